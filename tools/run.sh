@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what the build needs, builds the release configuration, lays out the sample bundle
+# and runs TevraPlayer on it. Extra arguments go to TevraPlayer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash tools/setup.sh
+
+builddir="build/release"
+export CCACHE_DIR="${CCACHE_DIR:-$PWD/build/ccache}"
+cmake -S . -B "$builddir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTEVRA_TESTS=OFF -DTEVRA_BENCHMARKS=OFF >/dev/null
+cmake --build "$builddir" -j "$(nproc)" --target TevraPlayer
+
+bundle="build/bundle"
+mkdir -p "$bundle/Data"
+if [ -d Content ]; then
+  cp -r Content/. "$bundle/Data/"
+fi
+
+exec "$builddir/Classes/TevraPlayer" --shell-bundle "$bundle" "$@"

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what the build needs, builds everything with sanitizers (address,undefined unless
+# TEVRA_SANITIZE says otherwise; "thread" gives a ThreadSanitizer build) and runs the tests.
+# Extra arguments go to ctest (for example: -L core).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash tools/setup.sh
+
+sanitize="${TEVRA_SANITIZE-address,undefined}"
+builddir="build/test-${sanitize//,/-}"
+[ -n "$sanitize" ] || builddir="build/test-plain"
+jobs="$(nproc)"
+
+export CCACHE_DIR="${CCACHE_DIR:-$PWD/build/ccache}"
+cmake -S . -B "$builddir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" \
+  -DTEVRA_SANITIZE="$sanitize" >/dev/null
+cmake --build "$builddir" -j "$jobs"
+
+export ASAN_OPTIONS="detect_stack_use_after_return=0:detect_leaks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+export TSAN_OPTIONS="halt_on_error=1${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
+cd "$builddir"
+ctest --output-on-failure -j "$jobs" "$@"
