@@ -1,8 +1,19 @@
-// Process entry of the player. Grows into the full launch path.
-#include <cstdio>
+// Process entry of the player: takes out the shell's own options, starts the engine on the
+// bundle folder, and shuts it down again.
+#include "Classes/PlayerStartup.h"
+#include "Classes/ShellOptions.h"
+#include <csignal>
 
-int main(int, char**)
+int main(int argc, char** argv)
 {
-    printf("TevraPlayer\n");
+    ShellOptions options;
+    if (ExtractShellOptions(argc, argv, options) != kShellOptionsOk)
+        return 2;
+
+    TevraPreInit(argc, argv, ShellBundleFolder());
+    // Writes to closed sockets report EPIPE instead of ending the process.
+    signal(SIGPIPE, SIG_IGN);
+
+    TevraPlayerShutdown();
     return 0;
 }

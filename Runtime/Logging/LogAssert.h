@@ -38,6 +38,18 @@ enum LogModes : int32_t
     kLogModeHasStacktrace = 0x400000,
 };
 
+// Log types an entry is classified into (indexes of the stack-trace settings tables).
+enum LogType : int32_t
+{
+    kLogTypeError = 0,
+    kLogTypeAssert = 1,
+    kLogTypeWarning = 2,
+    kLogTypeLog = 3,
+    kLogTypeException = 4,
+    kLogTypeDebug = 5, // present in the settings tables only; no entry is classified as Debug
+    kLogTypeCount = 6,
+};
+
 void DispatchLogEntry(const LogEntryData& entry);
 
 // Dispatches a plain message with a call site.

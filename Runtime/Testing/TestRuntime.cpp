@@ -1,10 +1,26 @@
 #include "Runtime/Testing/TestRuntime.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Bootstrap/BootConfigData.h"
+#include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/CommandLine.h"
+#include "Runtime/Utilities/StaticCallbackNode.h"
 
-// Grows with the runtime: memory, static start-up callbacks, main-thread identity.
-void TestRuntimeStartup(int, char**)
+// The player's start-up order: boot options and switches from the arguments (test executables
+// have no bundle, so no boot.config), then the one-time runtime initialisation: main thread,
+// memory manager, static start-up callbacks.
+void TestRuntimeStartup(int argc, char** argv)
 {
+    const char* const* arguments = argv;
+    BootConfig::InitFromCommandLine(argc > 1 ? arguments + 1 : nullptr, argc > 1 ? argc - 1 : 0);
+    SetupArgv(argc, arguments);
+    Thread::SetCurrentThreadAsMainThread();
+    InitializeMemory();
+    RunStartupCallbacks();
 }
 
 void TestRuntimeShutdown()
 {
+    RunShutdownCallbacks();
+    CleanupLogListeners();
 }

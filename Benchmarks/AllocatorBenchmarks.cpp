@@ -1,0 +1,159 @@
+// Allocate/free cost of the engine's allocators against glibc malloc and mimalloc, for small
+// blocks (16 B to 4 KB), on one thread and on every core.
+//   Pair:  allocate one block and free it at once.
+//   Batch: allocate 64 blocks of mixed sizes, then free them newest first (scratch-memory use).
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <dlfcn.h>
+#include "PlatformDependent/iPhonePlayer/SystemInfo.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Allocator/MemoryManager.h"
+
+namespace
+{
+    struct Mimalloc
+    {
+        void* (*malloc)(size_t) = nullptr;
+        void (*free)(void*) = nullptr;
+        Mimalloc()
+        {
+#ifdef TEVRA_MIMALLOC_LIBRARY
+            // RTLD_LOCAL keeps its malloc from replacing the process's.
+            if (void* library = dlopen(TEVRA_MIMALLOC_LIBRARY, RTLD_NOW | RTLD_LOCAL))
+            {
+                malloc = reinterpret_cast<void* (*)(size_t)>(dlsym(library, "mi_malloc"));
+                free = reinterpret_cast<void (*)(void*)>(dlsym(library, "mi_free"));
+            }
+#endif
+        }
+    };
+    const Mimalloc& GetMimalloc()
+    {
+        static const Mimalloc s_Mimalloc;
+        return s_Mimalloc;
+    }
+
+    enum Peer { kGlibc, kMimalloc, kDefault, kStack, kFrame };
+
+    // Gives each benchmark thread its temporary allocator for the run, as engine threads have.
+    struct ThreadScope
+    {
+        explicit ThreadScope(benchmark::State& state) : m_Worker(state.thread_index() != 0)
+        {
+            if (m_Worker)
+                GetMemoryManager().ThreadInitialize(0x40000);
+        }
+        ~ThreadScope()
+        {
+            if (m_Worker)
+                GetMemoryManager().ThreadCleanup();
+        }
+        bool m_Worker;
+    };
+
+    inline void* Allocate(Peer peer, size_t size)
+    {
+        switch (peer)
+        {
+            case kGlibc: return malloc(size);
+            case kMimalloc: return GetMimalloc().malloc(size);
+            case kDefault: return TEVRA_MALLOC(kMemDefault, size);
+            case kStack: return TEVRA_MALLOC(kMemTempAlloc, size);
+            case kFrame: return TEVRA_MALLOC(kMemTempJob4Frame, size);
+        }
+        return nullptr;
+    }
+
+    inline void Free(Peer peer, void* ptr)
+    {
+        switch (peer)
+        {
+            case kGlibc: free(ptr); break;
+            case kMimalloc: GetMimalloc().free(ptr); break;
+            case kDefault: TEVRA_FREE(kMemDefault, ptr); break;
+            case kStack: TEVRA_FREE(kMemTempAlloc, ptr); break;
+            case kFrame: TEVRA_FREE(kMemTempJob4Frame, ptr); break;
+        }
+    }
+
+    bool Available(Peer peer, benchmark::State& state)
+    {
+        if (peer == kMimalloc && GetMimalloc().malloc == nullptr)
+        {
+            state.SkipWithError("mimalloc is not available");
+            return false;
+        }
+        return true;
+    }
+
+    template<Peer peer>
+    void Pair(benchmark::State& state)
+    {
+        if (!Available(peer, state))
+            return;
+        ThreadScope scope(state);
+        const size_t size = static_cast<size_t>(state.range(0));
+        for (auto _ : state)
+        {
+            void* ptr = Allocate(peer, size);
+            benchmark::DoNotOptimize(ptr);
+            Free(peer, ptr);
+        }
+        state.SetItemsProcessed(state.iterations());
+    }
+
+    template<Peer peer>
+    void Batch(benchmark::State& state)
+    {
+        if (!Available(peer, state))
+            return;
+        ThreadScope scope(state);
+        constexpr int kCount = 64;
+        size_t sizes[kCount];
+        for (int i = 0; i < kCount; ++i)
+            sizes[i] = size_t(16) << ((i * 7) % 9); // 16 B .. 4 KB
+        void* blocks[kCount];
+        for (auto _ : state)
+        {
+            for (int i = 0; i < kCount; ++i)
+                blocks[i] = Allocate(peer, sizes[i]);
+            benchmark::DoNotOptimize(blocks);
+            for (int i = kCount - 1; i >= 0; --i)
+                Free(peer, blocks[i]);
+        }
+        state.SetItemsProcessed(state.iterations() * kCount);
+    }
+
+    void Configure(benchmark::internal::Benchmark* benchmark)
+    {
+        benchmark->Threads(1)->Threads(GetProcessorCount())->UseRealTime();
+    }
+
+    void ConfigurePairs(benchmark::internal::Benchmark* benchmark)
+    {
+        benchmark->RangeMultiplier(4)->Range(16, 4096);
+        Configure(benchmark);
+    }
+}
+
+BENCHMARK_TEMPLATE(Pair, kGlibc)->Apply(ConfigurePairs)->Name("Pair/glibc");
+BENCHMARK_TEMPLATE(Pair, kMimalloc)->Apply(ConfigurePairs)->Name("Pair/mimalloc");
+BENCHMARK_TEMPLATE(Pair, kDefault)->Apply(ConfigurePairs)->Name("Pair/ALLOC_DEFAULT");
+BENCHMARK_TEMPLATE(Pair, kStack)->Apply(ConfigurePairs)->Name("Pair/ALLOC_TEMP_THREAD");
+BENCHMARK_TEMPLATE(Pair, kFrame)->Apply(ConfigurePairs)->Name("Pair/ALLOC_TEMP_JOB_4_FRAMES");
+BENCHMARK_TEMPLATE(Batch, kGlibc)->Apply(Configure)->Name("Batch/glibc");
+BENCHMARK_TEMPLATE(Batch, kMimalloc)->Apply(Configure)->Name("Batch/mimalloc");
+BENCHMARK_TEMPLATE(Batch, kDefault)->Apply(Configure)->Name("Batch/ALLOC_DEFAULT");
+BENCHMARK_TEMPLATE(Batch, kStack)->Apply(Configure)->Name("Batch/ALLOC_TEMP_THREAD");
+BENCHMARK_TEMPLATE(Batch, kFrame)->Apply(Configure)->Name("Batch/ALLOC_TEMP_JOB_4_FRAMES");
+
+int main(int argc, char** argv)
+{
+    InitializeMemory();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,57 @@
+#include "Classes/PlayerStartup.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Bootstrap/BootConfigData.h"
+#include "Runtime/Logging/ConsolePrint.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/CommandLine.h"
+#include "Runtime/Utilities/StaticCallbackNode.h"
+
+// Set by the build (Classes/CMakeLists.txt).
+#ifndef TEVRA_BUILD_BRANCH
+#define TEVRA_BUILD_BRANCH "unknown"
+#endif
+#ifndef TEVRA_BUILD_VERSION
+#define TEVRA_BUILD_VERSION "unknown"
+#endif
+#ifndef TEVRA_BUILD_TYPE
+#define TEVRA_BUILD_TYPE "unknown"
+#endif
+#ifndef TEVRA_SCRIPTING_BACKEND
+#define TEVRA_SCRIPTING_BACKEND "oskrel"
+#endif
+
+namespace
+{
+// The one-time runtime initialisation.
+void PlayerStartupCore()
+{
+    Thread::SetCurrentThreadAsMainThread();
+    InitializeMemory();
+    RunStartupCallbacks();
+}
+}
+
+void TevraPreInit(int argc, const char* const* argv, const char* bundleFolder)
+{
+    ConsolePrintf("Built from '%s' branch, Version '%s', Build type '%s', Scripting Backend '%s'\n",
+                  TEVRA_BUILD_BRANCH, TEVRA_BUILD_VERSION, TEVRA_BUILD_TYPE, TEVRA_SCRIPTING_BACKEND);
+
+    const char* const* arguments = argc >= 2 ? argv + 1 : nullptr;
+    const int argumentCount = argc >= 2 ? argc - 1 : 0;
+    if (!BootConfig::InitFromFile(arguments, argumentCount, "%s/%s/%s", bundleFolder != nullptr ? bundleFolder : ".", "Data", "boot.config"))
+    {
+        DebugStringToFile("no boot config - using default values", "PlatformDependent/iPhonePlayer/LibEntryPoint", 167, kLogModeWarning);
+        BootConfig::InitFromCommandLine(arguments, argumentCount);
+    }
+
+    SetupArgv(argc, argv);
+    PlayerStartupCore();
+}
+
+void TevraPlayerShutdown()
+{
+    RunShutdownCallbacks();
+    CleanupLogListeners();
+}

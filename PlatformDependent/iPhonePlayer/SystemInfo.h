@@ -1,0 +1,7 @@
+#pragma once
+// Facts about the machine the player runs on.
+
+// Number of processors, read once and cached; at least 1.
+int GetProcessorCount();
+// Physical memory in megabytes (bytes shifted right by 20), read once and cached.
+int GetPhysicalMemoryMB();

@@ -1,0 +1,342 @@
+#include "Runtime/Allocator/AllocationPageTable.h"
+#include <cstdlib>
+#include <new>
+#include "Runtime/Logging/LogAssert.h"
+
+// Root and level-2 nodes: 128 children and a count; level-3 nodes: 32 children and a count;
+// leaves: 16 words of 32 bits and a count. Counts below the root are live bits in the
+// subtree; the root counts its live children, so registrations in an existing subtree never
+// touch memory shared with other stripes.
+struct AllocationPageTable::LeafNode
+{
+    uint32_t words[16];
+    uint32_t count;
+};
+struct AllocationPageTable::Level3Node
+{
+    LeafNode* children[32];
+    int64_t count;
+};
+struct AllocationPageTable::Level2Node
+{
+    Level3Node* children[128];
+    int64_t count;
+};
+struct AllocationPageTable::RootNode
+{
+    Level2Node* children[128];
+    std::atomic<int64_t> count;
+};
+
+namespace
+{
+    struct Index
+    {
+        uint32_t l1, l2, l3, word, bit;
+    };
+    inline Index Split(uintptr_t a)
+    {
+        return Index{static_cast<uint32_t>((a >> 25) & 127), static_cast<uint32_t>((a >> 18) & 127),
+                     static_cast<uint32_t>((a >> 13) & 31), static_cast<uint32_t>((a >> 9) & 15),
+                     1u << ((a >> 4) & 31)};
+    }
+}
+
+AllocationPageTable::AllocationPageTable()
+{
+    static_assert(sizeof(LeafNode) == 68 && sizeof(Level3Node) == 264 && sizeof(Level2Node) == 1032 && sizeof(RootNode) == 1032,
+                  "page table node sizes");
+}
+
+AllocationPageTable::~AllocationPageTable()
+{
+    auto freeRoot = [this](RegionSlot& slot) {
+        RootNode* root = slot.root.load(std::memory_order_relaxed);
+        if (root == nullptr)
+            return;
+        for (Level2Node* l2 : root->children)
+        {
+            if (l2 == nullptr)
+                continue;
+            for (Level3Node* l3 : l2->children)
+            {
+                if (l3 == nullptr)
+                    continue;
+                for (LeafNode* leaf : l3->children)
+                    if (leaf != nullptr)
+                        DeleteNode(leaf, sizeof(LeafNode));
+                DeleteNode(l3, sizeof(Level3Node));
+            }
+            DeleteNode(l2, sizeof(Level2Node));
+        }
+        DeleteNode(root, sizeof(RootNode));
+        slot.root.store(nullptr, std::memory_order_relaxed);
+    };
+    for (RegionSlot& slot : m_Primary)
+        freeRoot(slot);
+    OverflowChunk* chunk = m_Overflow.load(std::memory_order_relaxed);
+    while (chunk != nullptr)
+    {
+        for (RegionSlot& slot : chunk->slots)
+            freeRoot(slot);
+        OverflowChunk* next = chunk->next.load(std::memory_order_relaxed);
+        chunk->~OverflowChunk();
+        DeleteNode(chunk, sizeof(OverflowChunk));
+        chunk = next;
+    }
+}
+
+void* AllocationPageTable::NewNode(size_t size)
+{
+    // Nodes come zeroed from the system heap, not through labels: the table serves the
+    // allocators that the labels lead to.
+    void* node = calloc(1, size);
+    if (node != nullptr)
+        m_Overhead.fetch_add(size, std::memory_order_relaxed);
+    return node;
+}
+
+void AllocationPageTable::DeleteNode(void* node, size_t size)
+{
+    free(node);
+    m_Overhead.fetch_sub(size, std::memory_order_relaxed);
+}
+
+AllocatorMutex& AllocationPageTable::StripeFor(uintptr_t address) const
+{
+    uint32_t l1 = static_cast<uint32_t>((address >> 25) & 127);
+    return m_Stripes[(l1 + HighWord(address) * 37u) & (kStripeCount - 1)].lock;
+}
+
+AllocationPageTable::RegionSlot* AllocationPageTable::FindSlot(uint32_t highWord) const
+{
+    auto matches = [highWord](const RegionSlot& slot) {
+        return slot.root.load(std::memory_order_acquire) != nullptr && slot.highWord.load(std::memory_order_relaxed) == highWord;
+    };
+    // Slot 0 belongs to the addresses below 4 GB alone.
+    if (highWord == 0)
+        return matches(m_Primary[0]) ? const_cast<RegionSlot*>(&m_Primary[0]) : nullptr;
+    for (int i = 1; i < kPrimaryRegionSlots; ++i)
+        if (matches(m_Primary[i]))
+            return const_cast<RegionSlot*>(&m_Primary[i]);
+    for (OverflowChunk* chunk = m_Overflow.load(std::memory_order_acquire); chunk != nullptr; chunk = chunk->next.load(std::memory_order_acquire))
+        for (RegionSlot& slot : chunk->slots)
+            if (matches(slot))
+                return &slot;
+    return nullptr;
+}
+
+AllocationPageTable::RootNode* AllocationPageTable::FindRoot(uint32_t highWord) const
+{
+    RegionSlot* slot = FindSlot(highWord);
+    return slot != nullptr ? slot->root.load(std::memory_order_acquire) : nullptr;
+}
+
+bool AllocationPageTable::CreateRoot(uint32_t highWord, bool& firstBeyondPrimary)
+{
+    AllocatorMutex::AutoLock lock(m_StructureLock);
+    if (FindSlot(highWord) != nullptr)
+        return true;
+
+    RegionSlot* slot = nullptr;
+    if (highWord == 0)
+        slot = &m_Primary[0];
+    else
+    {
+        for (int i = 1; i < kPrimaryRegionSlots && slot == nullptr; ++i)
+            if (m_Primary[i].root.load(std::memory_order_relaxed) == nullptr)
+                slot = &m_Primary[i];
+        if (slot == nullptr)
+        {
+            // More regions than the primary slots: keep tracking them in the overflow list.
+            std::atomic<OverflowChunk*>* link = &m_Overflow;
+            while (slot == nullptr)
+            {
+                OverflowChunk* chunk = link->load(std::memory_order_relaxed);
+                if (chunk == nullptr)
+                {
+                    void* memory = NewNode(sizeof(OverflowChunk));
+                    if (memory == nullptr)
+                        return false;
+                    chunk = new (memory) OverflowChunk();
+                    link->store(chunk, std::memory_order_release);
+                }
+                for (RegionSlot& candidate : chunk->slots)
+                    if (candidate.root.load(std::memory_order_relaxed) == nullptr)
+                    {
+                        slot = &candidate;
+                        break;
+                    }
+                link = &chunk->next;
+            }
+            firstBeyondPrimary = !m_ReportedRegionOverflow.exchange(true);
+        }
+    }
+
+    RootNode* root = static_cast<RootNode*>(NewNode(sizeof(RootNode)));
+    if (root == nullptr)
+        return false;
+    slot->highWord.store(highWord, std::memory_order_relaxed);
+    slot->root.store(root, std::memory_order_release);
+    return true;
+}
+
+void AllocationPageTable::FreeRootIfEmpty(uint32_t highWord)
+{
+    // A root is read under any stripe lock of its region, so it goes only while all are held.
+    AllocatorMutex::AutoLock lock(m_StructureLock);
+    for (Stripe& stripe : m_Stripes)
+        stripe.lock.Lock();
+    RegionSlot* slot = FindSlot(highWord);
+    if (slot != nullptr)
+    {
+        RootNode* root = slot->root.load(std::memory_order_relaxed);
+        if (root->count.load(std::memory_order_relaxed) == 0)
+        {
+            slot->root.store(nullptr, std::memory_order_release);
+            DeleteNode(root, sizeof(RootNode));
+        }
+    }
+    for (int i = kStripeCount - 1; i >= 0; --i)
+        m_Stripes[i].lock.Unlock();
+}
+
+void AllocationPageTable::ReportRegionOverflow()
+{
+    TEVRA_LOG_ERROR("Using memoryadresses from more than 16GB of memory");
+}
+
+bool AllocationPageTable::Register(const void* ptr)
+{
+    const uintptr_t a = reinterpret_cast<uintptr_t>(ptr);
+    const uint32_t highWord = HighWord(a);
+    const Index ix = Split(a);
+    AllocatorMutex& stripe = StripeFor(a);
+    for (;;)
+    {
+        stripe.Lock();
+        RootNode* root = FindRoot(highWord);
+        if (root == nullptr)
+        {
+            stripe.Unlock();
+            bool report = false;
+            bool created = CreateRoot(highWord, report);
+            if (report)
+                ReportRegionOverflow();
+            if (!created)
+                return false;
+            continue;
+        }
+
+        // Take every missing node first so that a failure leaves the table as it was.
+        Level2Node* l2 = root->children[ix.l1];
+        Level3Node* l3 = l2 != nullptr ? l2->children[ix.l2] : nullptr;
+        LeafNode* leaf = l3 != nullptr ? l3->children[ix.l3] : nullptr;
+        Level2Node* newL2 = nullptr;
+        Level3Node* newL3 = nullptr;
+        LeafNode* newLeaf = nullptr;
+        bool ok = true;
+        if (l2 == nullptr)
+            ok = (newL2 = static_cast<Level2Node*>(NewNode(sizeof(Level2Node)))) != nullptr;
+        if (ok && l3 == nullptr)
+            ok = (newL3 = static_cast<Level3Node*>(NewNode(sizeof(Level3Node)))) != nullptr;
+        if (ok && leaf == nullptr)
+            ok = (newLeaf = static_cast<LeafNode*>(NewNode(sizeof(LeafNode)))) != nullptr;
+        if (!ok)
+        {
+            if (newL2)
+                DeleteNode(newL2, sizeof(Level2Node));
+            if (newL3)
+                DeleteNode(newL3, sizeof(Level3Node));
+            stripe.Unlock();
+            return false;
+        }
+        if (newL2)
+        {
+            root->children[ix.l1] = l2 = newL2;
+            root->count.fetch_add(1, std::memory_order_relaxed);
+        }
+        if (newL3)
+            l2->children[ix.l2] = l3 = newL3;
+        if (newLeaf)
+            l3->children[ix.l3] = leaf = newLeaf;
+
+        if ((leaf->words[ix.word] & ix.bit) == 0)
+        {
+            leaf->words[ix.word] |= ix.bit;
+            leaf->count++;
+            l3->count++;
+            l2->count++;
+        }
+        stripe.Unlock();
+        return true;
+    }
+}
+
+bool AllocationPageTable::Unregister(const void* ptr)
+{
+    const uintptr_t a = reinterpret_cast<uintptr_t>(ptr);
+    const uint32_t highWord = HighWord(a);
+    const Index ix = Split(a);
+    AllocatorMutex& stripe = StripeFor(a);
+    stripe.Lock();
+    RootNode* root = FindRoot(highWord);
+    Level2Node* l2 = root != nullptr ? root->children[ix.l1] : nullptr;
+    Level3Node* l3 = l2 != nullptr ? l2->children[ix.l2] : nullptr;
+    LeafNode* leaf = l3 != nullptr ? l3->children[ix.l3] : nullptr;
+    if (leaf == nullptr || (leaf->words[ix.word] & ix.bit) == 0)
+    {
+        stripe.Unlock();
+        return false;
+    }
+    leaf->words[ix.word] &= ~ix.bit;
+    bool rootEmpty = false;
+    if (--leaf->count == 0)
+    {
+        DeleteNode(leaf, sizeof(LeafNode));
+        l3->children[ix.l3] = nullptr;
+    }
+    if (--l3->count == 0)
+    {
+        DeleteNode(l3, sizeof(Level3Node));
+        l2->children[ix.l2] = nullptr;
+    }
+    if (--l2->count == 0)
+    {
+        DeleteNode(l2, sizeof(Level2Node));
+        root->children[ix.l1] = nullptr;
+        rootEmpty = root->count.fetch_sub(1, std::memory_order_relaxed) == 1;
+    }
+    stripe.Unlock();
+    if (rootEmpty)
+        FreeRootIfEmpty(highWord);
+    return true;
+}
+
+bool AllocationPageTable::Contains(const void* ptr) const
+{
+    const uintptr_t a = reinterpret_cast<uintptr_t>(ptr);
+    if (ptr == nullptr || (a & 15) != 0)
+        return false;
+    const Index ix = Split(a);
+    AllocatorMutex& stripe = StripeFor(a);
+    stripe.Lock();
+    RootNode* root = FindRoot(HighWord(a));
+    Level2Node* l2 = root != nullptr ? root->children[ix.l1] : nullptr;
+    Level3Node* l3 = l2 != nullptr ? l2->children[ix.l2] : nullptr;
+    LeafNode* leaf = l3 != nullptr ? l3->children[ix.l3] : nullptr;
+    bool contained = leaf != nullptr && (leaf->words[ix.word] & ix.bit) != 0;
+    stripe.Unlock();
+    return contained;
+}
+
+int AllocationPageTable::GetRegionCount() const
+{
+    int count = 0;
+    for (const RegionSlot& slot : m_Primary)
+        count += slot.root.load(std::memory_order_acquire) != nullptr;
+    for (OverflowChunk* chunk = m_Overflow.load(std::memory_order_acquire); chunk != nullptr; chunk = chunk->next.load(std::memory_order_acquire))
+        for (const RegionSlot& slot : chunk->slots)
+            count += slot.root.load(std::memory_order_acquire) != nullptr;
+    return count;
+}

@@ -1,0 +1,74 @@
+#pragma once
+// One bit per 16-byte granule of address space, set for every live block an allocator hands
+// out, so that "is this one of mine?" is answered in four indexed steps for any pointer.
+//
+// An address splits into a 4 GB region (bits 32-63), a level-1 index (bits 25-31), a level-2
+// index (bits 18-24), a level-3 index (bits 13-17), a leaf word (bits 9-12) and a bit (4-8).
+// Nodes are created on demand and freed when their last bit clears. The table is safe to use
+// from any thread: every 32 MB subtree is guarded by one of a set of stripe locks, so threads
+// working in different parts of the address space do not contend.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include "Runtime/Allocator/AllocatorMutex.h"
+
+class AllocationPageTable
+{
+public:
+    // Region slots searched first; regions beyond them still work, from an overflow list.
+    enum { kPrimaryRegionSlots = 5, kOverflowChunkSlots = 64, kStripeCount = 64 };
+
+    AllocationPageTable();
+    ~AllocationPageTable();
+    AllocationPageTable(const AllocationPageTable&) = delete;
+    AllocationPageTable& operator=(const AllocationPageTable&) = delete;
+
+    // Sets the bit of a 16-byte-aligned pointer. False when a node could not be allocated.
+    bool Register(const void* ptr);
+    // Clears the bit; false when it was not set.
+    bool Unregister(const void* ptr);
+    bool Contains(const void* ptr) const;
+
+    // Bytes held by the table's nodes (and overflow region lists).
+    size_t GetOverhead() const { return m_Overhead.load(std::memory_order_relaxed); }
+    // Number of 4 GB regions that currently hold blocks.
+    int GetRegionCount() const;
+
+private:
+    struct RootNode;
+    struct Level2Node;
+    struct Level3Node;
+    struct LeafNode;
+    struct RegionSlot
+    {
+        std::atomic<uint32_t> highWord{0};
+        std::atomic<RootNode*> root{nullptr};
+    };
+    struct OverflowChunk
+    {
+        RegionSlot slots[kOverflowChunkSlots];
+        std::atomic<OverflowChunk*> next{nullptr};
+    };
+    struct alignas(64) Stripe
+    {
+        mutable AllocatorMutex lock;
+    };
+
+    static uint32_t HighWord(uintptr_t address) { return static_cast<uint32_t>(address >> 32); }
+    AllocatorMutex& StripeFor(uintptr_t address) const;
+    RootNode* FindRoot(uint32_t highWord) const;
+    RegionSlot* FindSlot(uint32_t highWord) const;
+    // Creates the region's root when it has none; false when no memory was left.
+    bool CreateRoot(uint32_t highWord, bool& firstBeyondPrimary);
+    void FreeRootIfEmpty(uint32_t highWord);
+    void* NewNode(size_t size);
+    void DeleteNode(void* node, size_t size);
+    void ReportRegionOverflow();
+
+    RegionSlot m_Primary[kPrimaryRegionSlots];
+    std::atomic<OverflowChunk*> m_Overflow{nullptr};
+    std::atomic<size_t> m_Overhead{0};
+    std::atomic<bool> m_ReportedRegionOverflow{false};
+    AllocatorMutex m_StructureLock;
+    Stripe m_Stripes[kStripeCount];
+};

@@ -1,0 +1,84 @@
+#include "Runtime/Allocator/BaseAllocator.h"
+
+// Allocator identifiers start at 17: the first constructed allocator gets 17.
+static std::atomic<int> s_NextAllocatorIdentifier{16};
+
+BaseAllocator::BaseAllocator(const char* name, bool threadExclusive)
+    : m_Name(name), m_AllocatorIdentifier(s_NextAllocatorIdentifier.fetch_add(1) + 1), m_ThreadExclusive(threadExclusive)
+{
+}
+
+BaseAllocator::~BaseAllocator() = default;
+
+bool BaseAllocator::TryDeallocate(void* ptr)
+{
+    if (!Contains(ptr))
+        return false;
+    Deallocate(ptr);
+    return true;
+}
+
+size_t BaseAllocator::GetAllocatedMemorySize() const { return m_AllocatedBytes.load(std::memory_order_relaxed); }
+size_t BaseAllocator::GetReservedMemorySize() const { return m_ReservedBytes.load(std::memory_order_relaxed); }
+size_t BaseAllocator::GetPeakAllocatedMemorySize() const { return m_PeakAllocatedBytes.load(std::memory_order_relaxed); }
+size_t BaseAllocator::GetAllocatorOverhead() const { return m_OverheadBytes.load(std::memory_order_relaxed); }
+int BaseAllocator::GetNumberOfAllocations() const { return m_NumAllocations.load(std::memory_order_relaxed); }
+
+void BaseAllocator::ThreadInitialize(BaseAllocator*) {}
+void BaseAllocator::ThreadCleanup() {}
+void BaseAllocator::FrameMaintenance(bool) {}
+
+void BaseAllocator::LockStats() const
+{
+    if (!m_ThreadExclusive)
+        m_StatsLock.WriteLock();
+}
+
+void BaseAllocator::UnlockStats() const
+{
+    if (!m_ThreadExclusive)
+        m_StatsLock.WriteUnlock();
+}
+
+// The counters are atomics so that readers on other threads see whole values; writers are
+// serialised by the statistics lock, so plain load-and-store updates are enough.
+template<class T, class D>
+static inline void Add(std::atomic<T>& counter, D delta)
+{
+    counter.store(counter.load(std::memory_order_relaxed) + static_cast<T>(delta), std::memory_order_relaxed);
+}
+
+void BaseAllocator::RegisterAllocationStats(size_t size, size_t overhead, size_t reserved)
+{
+    LockStats();
+    Add(m_NumAllocations, 1);
+    Add(m_AllocatedBytes, size);
+    Add(m_OverheadBytes, overhead);
+    Add(m_ReservedBytes, reserved);
+    uint64_t allocated = m_AllocatedBytes.load(std::memory_order_relaxed);
+    if (allocated > m_PeakAllocatedBytes.load(std::memory_order_relaxed))
+        m_PeakAllocatedBytes.store(allocated, std::memory_order_relaxed);
+    UnlockStats();
+}
+
+void BaseAllocator::RegisterDeallocationStats(size_t size, size_t overhead, size_t reserved)
+{
+    LockStats();
+    Add(m_NumAllocations, -1);
+    Add(m_AllocatedBytes, -static_cast<int64_t>(size));
+    Add(m_OverheadBytes, -static_cast<int64_t>(overhead));
+    Add(m_ReservedBytes, -static_cast<int64_t>(reserved));
+    UnlockStats();
+}
+
+void BaseAllocator::AdjustStats(int64_t allocatedDelta, int64_t overheadDelta, int64_t reservedDelta)
+{
+    LockStats();
+    Add(m_AllocatedBytes, allocatedDelta);
+    Add(m_OverheadBytes, overheadDelta);
+    Add(m_ReservedBytes, reservedDelta);
+    uint64_t allocated = m_AllocatedBytes.load(std::memory_order_relaxed);
+    if (allocated > m_PeakAllocatedBytes.load(std::memory_order_relaxed))
+        m_PeakAllocatedBytes.store(allocated, std::memory_order_relaxed);
+    UnlockStats();
+}

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+#include <cstdint>
+#include <thread>
+#include <vector>
+#include "Runtime/Allocator/AllocationPageTable.h"
+#include "Runtime/Testing/LogCapture.h"
+
+// The table never touches the memory it tracks, so plain numbers stand for pointers here.
+static const void* Address(uint64_t value)
+{
+    return reinterpret_cast<const void*>(static_cast<uintptr_t>(value));
+}
+
+static uint64_t InRegion(uint32_t region, uint64_t offset)
+{
+    return (static_cast<uint64_t>(region) << 32) | offset;
+}
+
+TEST(AllocationPageTable, RegisterContainsUnregister)
+{
+    AllocationPageTable table;
+    const void* p = Address(InRegion(0x5555, 0x12340));
+    EXPECT_FALSE(table.Contains(p));
+    EXPECT_TRUE(table.Register(p));
+    EXPECT_TRUE(table.Contains(p));
+    // Neighbouring granules and interior addresses are not blocks.
+    EXPECT_FALSE(table.Contains(Address(InRegion(0x5555, 0x12350))));
+    EXPECT_FALSE(table.Contains(Address(InRegion(0x5555, 0x12330))));
+    EXPECT_FALSE(table.Contains(Address(InRegion(0x5555, 0x12348))));
+    EXPECT_TRUE(table.Unregister(p));
+    EXPECT_FALSE(table.Contains(p));
+    EXPECT_FALSE(table.Unregister(p));
+}
+
+TEST(AllocationPageTable, EmptiedNodesAreFreedAndOverheadReturns)
+{
+    AllocationPageTable table;
+    EXPECT_EQ(0u, table.GetOverhead());
+    const void* first = Address(InRegion(7, 0x100000));
+    ASSERT_TRUE(table.Register(first));
+    const size_t withOneBlock = table.GetOverhead();
+    EXPECT_EQ(1032u + 1032u + 264u + 68u, withOneBlock);
+
+    // A block in another leaf, level-3 and level-2 subtree of the same region.
+    const void* far = Address(InRegion(7, 0x7E000000));
+    ASSERT_TRUE(table.Register(far));
+    EXPECT_EQ(withOneBlock + 1032u + 264u + 68u, table.GetOverhead());
+    ASSERT_TRUE(table.Unregister(far));
+    EXPECT_EQ(withOneBlock, table.GetOverhead());
+
+    // The last block of the region takes the root with it.
+    ASSERT_TRUE(table.Unregister(first));
+    EXPECT_EQ(0u, table.GetOverhead());
+    EXPECT_EQ(0, table.GetRegionCount());
+}
+
+TEST(AllocationPageTable, AddressesBelow4GBKeepTheirOwnRegion)
+{
+    AllocationPageTable table;
+    // A high region registered first must not take the low addresses' slot.
+    const void* high = Address(InRegion(5, 0x40));
+    const void* low = Address(InRegion(0, 0x40));
+    ASSERT_TRUE(table.Register(high));
+    EXPECT_FALSE(table.Contains(low));
+    ASSERT_TRUE(table.Register(low));
+    EXPECT_TRUE(table.Contains(high));
+    EXPECT_TRUE(table.Contains(low));
+    ASSERT_TRUE(table.Unregister(low));
+    EXPECT_TRUE(table.Contains(high));
+    EXPECT_FALSE(table.Contains(low));
+    ASSERT_TRUE(table.Unregister(high));
+}
+
+TEST(AllocationPageTable, MoreRegionsThanSlotsAreStillTracked)
+{
+    AllocationPageTable table;
+    LogCapture capture;
+    std::vector<const void*> blocks;
+    for (uint32_t region = 1; region <= 80; ++region)
+        blocks.push_back(Address(InRegion(region * 3, 0x9990)));
+    for (const void* p : blocks)
+        ASSERT_TRUE(table.Register(p));
+    EXPECT_EQ(80, table.GetRegionCount());
+    for (const void* p : blocks)
+        EXPECT_TRUE(table.Contains(p));
+    // Reported once, when the first region beyond the primary slots is taken.
+    const std::string text = capture.Text();
+    const std::string message = "Using memoryadresses from more than 16GB of memory";
+    ASSERT_NE(std::string::npos, text.find(message));
+    EXPECT_EQ(std::string::npos, text.find(message, text.find(message) + 1));
+
+    for (const void* p : blocks)
+        EXPECT_TRUE(table.Unregister(p));
+    for (const void* p : blocks)
+        EXPECT_FALSE(table.Contains(p));
+    EXPECT_EQ(0, table.GetRegionCount());
+    // Region slots freed by one region can be taken by another.
+    ASSERT_TRUE(table.Register(Address(InRegion(999, 0x10))));
+    EXPECT_TRUE(table.Contains(Address(InRegion(999, 0x10))));
+    EXPECT_TRUE(table.Unregister(Address(InRegion(999, 0x10))));
+}
+
+TEST(AllocationPageTable, ConcurrentThreadsInSharedAndSeparateRegions)
+{
+    AllocationPageTable table;
+    constexpr int kThreads = 8;
+    constexpr int kBlocks = 4000;
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < kThreads; ++t)
+    {
+        threads.emplace_back([&table, &failures, t] {
+            // Half the threads share one region; the others get one each. Blocks interleave
+            // so that threads meet in the same leaves.
+            const uint32_t region = t % 2 == 0 ? 0x7000 : 0x7100 + t;
+            for (int round = 0; round < 3; ++round)
+            {
+                for (int i = 0; i < kBlocks; ++i)
+                    if (!table.Register(Address(InRegion(region, static_cast<uint64_t>(i * kThreads + t) * 16))))
+                        failures++;
+                for (int i = 0; i < kBlocks; ++i)
+                    if (!table.Contains(Address(InRegion(region, static_cast<uint64_t>(i * kThreads + t) * 16))))
+                        failures++;
+                for (int i = 0; i < kBlocks; ++i)
+                    if (!table.Unregister(Address(InRegion(region, static_cast<uint64_t>(i * kThreads + t) * 16))))
+                        failures++;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(0, failures.load());
+    EXPECT_EQ(0u, table.GetOverhead());
+    EXPECT_EQ(0, table.GetRegionCount());
+}

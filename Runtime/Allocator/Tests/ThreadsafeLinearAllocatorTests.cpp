@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <thread>
+#include <vector>
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/ThreadsafeLinearAllocator.h"
+#include "Runtime/Testing/LogCapture.h"
+
+namespace
+{
+    constexpr int kBlockSize = 4096;
+
+    class ThreadsafeLinearAllocatorTest : public testing::Test
+    {
+    protected:
+        void SetUp() override { InitializeMemory(); }
+
+        // Overflow allocations go to label 2 of the process-wide manager.
+        static ThreadsafeLinearAllocator* Make(int maxBlocks, int lifetime, bool leakChecks = true)
+        {
+            return new ThreadsafeLinearAllocator("ALLOC_TEST_JOB", kBlockSize, maxBlocks, lifetime, leakChecks, &GetMemoryManager());
+        }
+        static int CountOf(const std::string& text, const std::string& fragment)
+        {
+            int count = 0;
+            for (size_t at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1))
+                ++count;
+            return count;
+        }
+    };
+}
+
+TEST_F(ThreadsafeLinearAllocatorTest, AllocationsComeFromTheCurrentBlock)
+{
+    std::unique_ptr<ThreadsafeLinearAllocator> allocator(Make(4, 4));
+    EXPECT_EQ(1, allocator->GetBlockCount());
+    EXPECT_EQ(0, allocator->GetCurrentBlockIndex());
+    void* a = allocator->Allocate(100, 16);
+    void* b = allocator->Allocate(100, 64);
+    EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(b) % 64);
+    EXPECT_TRUE(allocator->Contains(a));
+    EXPECT_FALSE(ThreadsafeLinearAllocator::IsOverflowAllocation(a));
+    EXPECT_EQ(100u, allocator->GetPtrSize(b));
+    EXPECT_EQ(2, allocator->GetBlockLiveAllocations(0));
+    EXPECT_EQ(2, allocator->GetNumberOfAllocations());
+    EXPECT_GT(allocator->GetAllocatedMemorySize(), 200u);
+    allocator->Deallocate(a);
+    allocator->Deallocate(b);
+    EXPECT_EQ(0, allocator->GetBlockLiveAllocations(0));
+    EXPECT_EQ(0, allocator->GetNumberOfAllocations());
+    EXPECT_EQ(0u, allocator->GetAllocatedMemorySize());
+}
+
+TEST_F(ThreadsafeLinearAllocatorTest, FullBlockMovesOnAndLargeRequestsGetLargerBlocks)
+{
+    std::unique_ptr<ThreadsafeLinearAllocator> allocator(Make(8, 4));
+    void* a = allocator->Allocate(3000, 16);
+    void* b = allocator->Allocate(3000, 16); // does not fit behind a
+    EXPECT_EQ(2, allocator->GetBlockCount());
+    EXPECT_EQ(1, allocator->GetCurrentBlockIndex());
+    void* c = allocator->Allocate(10000, 16); // needs three standard blocks' worth
+    EXPECT_EQ(3, allocator->GetBlockCount());
+    EXPECT_EQ(3 * kBlockSize, allocator->GetBlockSize(2));
+    EXPECT_FALSE(ThreadsafeLinearAllocator::IsOverflowAllocation(c));
+    memset(c, 1, 10000);
+    allocator->Deallocate(a);
+    // Block 0 is free but too small; while the table has room, a new block is taken.
+    void* d = allocator->Allocate(kBlockSize * 2, 16);
+    EXPECT_FALSE(ThreadsafeLinearAllocator::IsOverflowAllocation(d));
+    allocator->Deallocate(b);
+    allocator->Deallocate(c);
+    allocator->Deallocate(d);
+}
+
+TEST_F(ThreadsafeLinearAllocatorTest, RequestsAboveEightBlocksOverflowToLabel2)
+{
+    std::unique_ptr<ThreadsafeLinearAllocator> allocator(Make(4, 4));
+    void* p = allocator->Allocate(8 * kBlockSize, 16);
+    ASSERT_NE(nullptr, p);
+    EXPECT_TRUE(ThreadsafeLinearAllocator::IsOverflowAllocation(p));
+    EXPECT_EQ(1, allocator->GetOverflowAllocationCount());
+    EXPECT_EQ(1, allocator->GetBlockCount());
+    EXPECT_TRUE(allocator->Contains(p));
+    memset(p, 3, 8 * kBlockSize);
+    allocator->Deallocate(p);
+    EXPECT_EQ(0, allocator->GetOverflowAllocationCount());
+    EXPECT_FALSE(allocator->Contains(p));
+}
+
+TEST_F(ThreadsafeLinearAllocatorTest, FullTableOverflowsUntilABlockEmpties)
+{
+    constexpr int kMaxBlocks = 64;
+    std::unique_ptr<ThreadsafeLinearAllocator> allocator(Make(kMaxBlocks, 4));
+    std::vector<void*> blocks;
+    for (int i = 0; i < kMaxBlocks; ++i)
+    {
+        blocks.push_back(allocator->Allocate(kBlockSize - 64, 16));
+        ASSERT_FALSE(ThreadsafeLinearAllocator::IsOverflowAllocation(blocks.back()));
+    }
+    EXPECT_EQ(kMaxBlocks, allocator->GetBlockCount());
+    void* overflow = allocator->Allocate(kBlockSize - 64, 16);
+    EXPECT_TRUE(ThreadsafeLinearAllocator::IsOverflowAllocation(overflow));
+    EXPECT_EQ(-1, allocator->GetCurrentBlockIndex());
+
+    // Freeing the last allocation of block 5 makes it current again.
+    allocator->Deallocate(blocks[5]);
+    EXPECT_EQ(5, allocator->GetCurrentBlockIndex());
+    void* again = allocator->Allocate(100, 16);
+    EXPECT_FALSE(ThreadsafeLinearAllocator::IsOverflowAllocation(again));
+    EXPECT_EQ(1, allocator->GetBlockLiveAllocations(5));
+    allocator->Deallocate(again);
+    allocator->Deallocate(overflow);
+    for (int i = 0; i < kMaxBlocks; ++i)
+        if (i != 5)
+            allocator->Deallocate(blocks[i]);
+}
+
+TEST_F(ThreadsafeLinearAllocatorTest, FullTableReplacesASmallFreeBlockForALargeRequest)
+{
+    std::unique_ptr<ThreadsafeLinearAllocator> allocator(Make(2, 4));
+    void* a = allocator->Allocate(3000, 16);
+    void* b = allocator->Allocate(3000, 16);
+    allocator->Deallocate(a);
+    // Block 0 is free but too small; the table is full, so block 0 gets larger memory.
+    void* c = allocator->Allocate(3 * kBlockSize, 16);
+    EXPECT_FALSE(ThreadsafeLinearAllocator::IsOverflowAllocation(c));
+    EXPECT_EQ(0, allocator->GetCurrentBlockIndex());
+    // Sized in whole standard blocks for the request including its alignment slack.
+    EXPECT_EQ(4 * kBlockSize, allocator->GetBlockSize(0));
+    EXPECT_EQ(static_cast<size_t>(5 * kBlockSize), allocator->GetReservedMemorySize());
+    memset(c, 4, 3 * kBlockSize);
+    allocator->Deallocate(b);
+    allocator->Deallocate(c);
+}
+
+TEST_F(ThreadsafeLinearAllocatorTest, ReallocateKeepsOrMovesTheBlock)
+{
+    std::unique_ptr<ThreadsafeLinearAllocator> allocator(Make(4, 4));
+    void* p = allocator->Allocate(200, 16);
+    memset(p, 6, 200);
+    EXPECT_EQ(p, allocator->Reallocate(p, 100, 16));
+    void* q = allocator->Reallocate(p, 400, 16);
+    EXPECT_NE(p, q);
+    EXPECT_EQ(6, static_cast<uint8_t*>(q)[199]);
+    EXPECT_EQ(400u, allocator->GetPtrSize(q));
+    EXPECT_EQ(1, allocator->GetNumberOfAllocations());
+    allocator->Deallocate(q);
+}
+
+TEST_F(ThreadsafeLinearAllocatorTest, LateFreeWarnsWithLifetimeAndAge)
+{
+    std::unique_ptr<ThreadsafeLinearAllocator> allocator(Make(4, 1));
+    void* p = allocator->Allocate(10, 16);
+    LogCapture capture;
+    for (int frame = 0; frame < 3; ++frame)
+        allocator->FrameMaintenance(false);
+    allocator->Deallocate(p);
+    EXPECT_TRUE(capture.Contains("Internal: deleting an allocation that is older than its permitted lifetime of 1 frames (age = 3)"));
+}
+
+TEST_F(ThreadsafeLinearAllocatorTest, FreeWithinLifetimeIsQuiet)
+{
+    std::unique_ptr<ThreadsafeLinearAllocator> allocator(Make(4, 2));
+    void* p = allocator->Allocate(10, 16);
+    LogCapture capture;
+    allocator->FrameMaintenance(false);
+    allocator->FrameMaintenance(false);
+    allocator->Deallocate(p);
+    EXPECT_EQ("", capture.Text());
+}
+
+TEST_F(ThreadsafeLinearAllocatorTest, FrameMaintenanceReportsOldAllocations)
+{
+    std::unique_ptr<ThreadsafeLinearAllocator> allocator(Make(4, 4));
+    void* p = allocator->Allocate(10, 16);
+    LogCapture capture;
+    for (int frame = 0; frame < 4; ++frame)
+        allocator->FrameMaintenance(false);
+    EXPECT_EQ("", capture.Text());
+    allocator->FrameMaintenance(false);
+    EXPECT_EQ(1, CountOf(capture.Text(), "Internal: JobTempAlloc has allocations that are more than 4 frames old - this is not allowed and likely a leak"));
+    EXPECT_EQ(1, CountOf(capture.Text(),
+                         "To Debug, enable the define: TLA_DEBUG_STACK_LEAK in ThreadsafeLinearAllocator.cpp. This will output the callstacks "
+                         "of the leaked allocations"));
+    capture.Clear();
+    allocator->FrameMaintenance(true);
+    EXPECT_EQ(1, CountOf(capture.Text(), "Internal: There are remaining Allocations on the JobTempAlloc. This is a leak, and will impact performance"));
+    capture.Clear();
+    allocator->Deallocate(p);
+    allocator->FrameMaintenance(true);
+    EXPECT_EQ(0, CountOf(capture.Text(), "remaining Allocations"));
+}
+
+TEST_F(ThreadsafeLinearAllocatorTest, WithoutLeakChecksNothingIsReported)
+{
+    std::unique_ptr<ThreadsafeLinearAllocator> allocator(Make(4, 15, false));
+    void* p = allocator->Allocate(10, 16);
+    LogCapture capture;
+    for (int frame = 0; frame < 20; ++frame)
+        allocator->FrameMaintenance(false);
+    allocator->Deallocate(p);
+    EXPECT_EQ("", capture.Text());
+}
+
+TEST_F(ThreadsafeLinearAllocatorTest, DoubleFreeIsReported)
+{
+    std::unique_ptr<ThreadsafeLinearAllocator> allocator(Make(4, 4));
+    void* keep = allocator->Allocate(10, 16);
+    void* p = allocator->Allocate(10, 16);
+    allocator->Deallocate(p);
+    LogCapture capture;
+    allocator->Deallocate(p);
+    EXPECT_TRUE(capture.Contains("Invalid memory pointer was detected in ThreadsafeLinearAllocator::Deallocate!"));
+    EXPECT_EQ(1, allocator->GetBlockLiveAllocations(0));
+    allocator->Deallocate(keep);
+}
+
+// Threads allocate, fill, check and free in small blocks, so that blocks fill up, get
+// replaced, empty out and are reset while other threads still reserve in them.
+TEST_F(ThreadsafeLinearAllocatorTest, ConcurrentAllocationsNeverOverlap)
+{
+    std::unique_ptr<ThreadsafeLinearAllocator> allocator(Make(6, 15, false));
+    constexpr int kThreads = 8;
+    constexpr int kRounds = 3000;
+    std::atomic<int> corrupted{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        threads.emplace_back([&, t] {
+            void* live[8] = {};
+            size_t sizes[8] = {};
+            for (int round = 0; round < kRounds; ++round)
+            {
+                const int slot = round % 8;
+                if (live[slot] != nullptr)
+                {
+                    const uint8_t* bytes = static_cast<uint8_t*>(live[slot]);
+                    for (size_t i = 0; i < sizes[slot]; ++i)
+                        if (bytes[i] != static_cast<uint8_t>(t * 31 + slot))
+                        {
+                            corrupted++;
+                            break;
+                        }
+                    allocator->Deallocate(live[slot]);
+                }
+                sizes[slot] = 16 + (round * 37 + t * 11) % 1500;
+                live[slot] = allocator->Allocate(sizes[slot], round % 3 == 0 ? 64 : 16);
+                memset(live[slot], t * 31 + slot, sizes[slot]);
+            }
+            for (void* p : live)
+                allocator->Deallocate(p);
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(0, corrupted.load());
+    EXPECT_EQ(0, allocator->GetNumberOfAllocations());
+    EXPECT_EQ(0, allocator->GetOverflowAllocationCount());
+    for (int i = 0; i < allocator->GetBlockCount(); ++i)
+        EXPECT_EQ(0, allocator->GetBlockLiveAllocations(i));
+}

@@ -1,0 +1,3 @@
+#include "Runtime/Allocator/TevraDefaultAllocatorImpl.h"
+
+template class TevraDefaultAllocator<LowLevelAllocator>;

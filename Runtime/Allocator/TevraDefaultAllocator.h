@@ -1,0 +1,42 @@
+#pragma once
+// The general-purpose allocator ("ALLOC_DEFAULT", "ALLOC_GAMEOBJECT", "ALLOC_GFX"): blocks
+// from the system heap with a one-word header, tracked in a page table so that the allocator
+// can tell its own blocks from any other pointer.
+//
+// Block layout: the user pointer p is aligned; the 8 bytes before it hold the requested size
+// shifted left by one, bit 0 set when there is a gap between the system block's start and
+// the header. With a gap of g bytes, the 32-bit word before the header holds g * 2 + 1 and
+// (for g >= 5) the first g - 4 bytes of the gap are 0xAB. The system block starts at p - 8 - g.
+#include "Runtime/Allocator/AllocationPageTable.h"
+#include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/LowLevelAllocator.h"
+
+template<class LLAlloc>
+class TevraDefaultAllocator : public BaseAllocator
+{
+public:
+    explicit TevraDefaultAllocator(const char* name);
+    ~TevraDefaultAllocator() override;
+
+    void* Allocate(size_t size, size_t alignment) override;
+    void* Reallocate(void* ptr, size_t size, size_t alignment) override;
+    void Deallocate(void* ptr) override;
+    bool TryDeallocate(void* ptr) override;
+    bool Contains(const void* ptr) const override;
+    size_t GetPtrSize(const void* ptr) const override;
+    size_t GetAllocatorOverhead() const override;
+
+    // Block header inspection (reports and tests).
+    static bool HasGap(const void* ptr);
+    static size_t GetGap(const void* ptr);
+    int GetRegionCount() const { return m_PageTable.GetRegionCount(); }
+    size_t GetPageTableOverhead() const { return m_PageTable.GetOverhead(); }
+
+private:
+    static void* WriteHeader(void* systemBlock, size_t size, size_t alignment);
+    void ReleaseBlock(void* ptr);
+
+    AllocationPageTable m_PageTable;
+};
+
+extern template class TevraDefaultAllocator<LowLevelAllocator>;

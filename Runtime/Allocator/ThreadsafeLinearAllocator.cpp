@@ -1,0 +1,414 @@
+#include "Runtime/Allocator/ThreadsafeLinearAllocator.h"
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Logging/LogAssert.h"
+
+namespace
+{
+    constexpr uint64_t kLiveUnit = uint64_t(1) << 32;
+    constexpr uint64_t kUsedMask = 0xFFFFFFFFu;
+    // Used-bytes value that marks a block as being replaced: larger than any block, so a
+    // thread still reserving in it takes the slow path, and small enough that concurrent adds
+    // never carry into the live count.
+    constexpr uint64_t kBlockBeingReplaced = uint64_t(1) << 31;
+
+    constexpr uint64_t kLiveMagic = 0xD06F0D;
+    constexpr uint64_t kFreedMagic = 0xCDCDCD;
+    constexpr uint64_t kOverflowBit = uint64_t(1) << 8;
+    constexpr size_t kMaxOffset = (size_t(1) << 23) - 1;
+
+    struct TagFields
+    {
+        uint64_t size;
+        uint64_t tag;
+    };
+    inline TagFields* HeaderOf(const void* ptr)
+    {
+        return reinterpret_cast<TagFields*>(static_cast<uint8_t*>(const_cast<void*>(ptr)) - 16);
+    }
+    inline uint64_t TagBlock(uint64_t tag) { return tag & 0xFF; }
+    inline uint64_t TagOffset(uint64_t tag) { return (tag >> 9) & 0x7FFFFF; }
+    inline uint64_t TagMagic(uint64_t tag) { return (tag >> 32) & 0xFFFFFF; }
+    inline int TagFrame(uint64_t tag) { return static_cast<int>((tag >> 56) & 15); }
+
+    const char* const kLeakHint =
+        "To Debug, enable the define: TLA_DEBUG_STACK_LEAK in ThreadsafeLinearAllocator.cpp. This will output the callstacks of the leaked allocations";
+}
+
+ThreadsafeLinearAllocator::ThreadsafeLinearAllocator(const char* name, int blockSize, int maxBlocks, int lifetimeFrames,
+                                                     bool leakChecks, MemoryManager* manager)
+    : BaseAllocator(name, false), m_Blocks(nullptr), m_CurrentBlock(-1), m_BlockCount(0), m_OverflowCount(0),
+      m_StandardBlockSize(blockSize), m_LargestBlockSize(blockSize * 8), m_MaxBlocks(maxBlocks),
+      m_LifetimeFrames(lifetimeFrames), m_FrameCounter(0), m_FrameAllocations(), m_LeakChecks(leakChecks), m_Manager(manager)
+{
+    void* table = calloc(static_cast<size_t>(maxBlocks), sizeof(Block));
+    if (table == nullptr)
+    {
+        TEVRA_LOG_ERROR("%s: could not allocate its block table", GetName());
+        m_MaxBlocks = 0;
+        return;
+    }
+    m_Blocks = static_cast<Block*>(table);
+    for (int i = 0; i < maxBlocks; ++i)
+        new (&m_Blocks[i]) Block{{nullptr}, {0}, {0}, {0}};
+    Mutex::AutoLock lock(m_Mutex);
+    AcquireBlock(static_cast<uint64_t>(blockSize));
+}
+
+ThreadsafeLinearAllocator::~ThreadsafeLinearAllocator()
+{
+    Mutex::AutoLock lock(m_Mutex);
+    const int64_t count = m_BlockCount.load();
+    for (int64_t i = 0; i < count; ++i)
+        free(m_Blocks[i].memory.load());
+    m_BlockCount.store(0);
+    m_CurrentBlock.store(-1);
+    free(m_Blocks);
+    m_Blocks = nullptr;
+}
+
+bool ThreadsafeLinearAllocator::TryResetBlock(int index)
+{
+    // Only a block with no live allocation is reset, and the check and the reset are one
+    // step: a thread that still holds the block's index and reserves in it meanwhile keeps
+    // its reservation.
+    Block& block = m_Blocks[index];
+    uint64_t value = block.usedAndLive.load();
+    while ((value >> 32) == 0)
+    {
+        if (block.usedAndLive.compare_exchange_weak(value, 0))
+        {
+            block.wasted.store(0, std::memory_order_relaxed);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ThreadsafeLinearAllocator::AcquireBlock(uint64_t request)
+{
+    const int64_t current = m_CurrentBlock.load();
+    const int64_t count = m_BlockCount.load();
+    int smallestFree = -1;
+    for (int64_t i = 0; i < count; ++i)
+    {
+        if (i == current || (m_Blocks[i].usedAndLive.load() >> 32) != 0)
+            continue;
+        if (static_cast<uint64_t>(m_Blocks[i].size.load()) >= request)
+        {
+            if (TryResetBlock(static_cast<int>(i)))
+            {
+                m_CurrentBlock.store(i);
+                return true;
+            }
+            continue;
+        }
+        if (smallestFree < 0 || m_Blocks[i].size.load() < m_Blocks[smallestFree].size.load())
+            smallestFree = static_cast<int>(i);
+    }
+
+    uint64_t newSize = static_cast<uint64_t>(m_StandardBlockSize);
+    if (request > newSize)
+        newSize *= (request + newSize - 1) / newSize;
+    if (newSize > 0x7FFFFFFF)
+        return false;
+
+    if (count < m_MaxBlocks)
+    {
+        uint8_t* memory = static_cast<uint8_t*>(malloc(newSize));
+        if (memory == nullptr)
+            return false;
+        Block& block = m_Blocks[count];
+        block.memory.store(memory);
+        block.size.store(static_cast<int>(newSize));
+        block.wasted.store(0);
+        block.usedAndLive.store(0);
+        m_BlockCount.store(count + 1);
+        m_CurrentBlock.store(count);
+        AdjustStats(0, 0, static_cast<int64_t>(newSize));
+        return true;
+    }
+
+    if (smallestFree >= 0 && m_Blocks[smallestFree].size.load() < m_LargestBlockSize)
+    {
+        Block& block = m_Blocks[smallestFree];
+        // Mark the block full before its memory changes, so that a thread still holding its
+        // index cannot reserve in the memory being replaced.
+        uint64_t value = block.usedAndLive.load();
+        do
+        {
+            if ((value >> 32) != 0)
+                return false;
+        } while (!block.usedAndLive.compare_exchange_weak(value, kBlockBeingReplaced));
+        uint8_t* memory = static_cast<uint8_t*>(malloc(newSize));
+        if (memory == nullptr)
+        {
+            block.usedAndLive.fetch_sub(kBlockBeingReplaced);
+            return false;
+        }
+        uint8_t* old = block.memory.exchange(memory);
+        const int oldSize = block.size.exchange(static_cast<int>(newSize));
+        free(old);
+        block.wasted.store(0);
+        // Threads that reserved meanwhile see the marker fail and give their bytes back as
+        // wasted under the mutex, which this thread holds; remove only the marker.
+        block.usedAndLive.fetch_sub(kBlockBeingReplaced);
+        m_CurrentBlock.store(smallestFree);
+        AdjustStats(0, 0, static_cast<int64_t>(newSize) - oldSize);
+        return true;
+    }
+    return false;
+}
+
+void* ThreadsafeLinearAllocator::FinishAllocation(uint8_t* reservation, size_t size, size_t alignment, uint64_t blockBits)
+{
+    uintptr_t start = reinterpret_cast<uintptr_t>(reservation);
+    uint8_t* ptr = reinterpret_cast<uint8_t*>((start + 15 + alignment) & ~(static_cast<uintptr_t>(alignment) - 1));
+    const int frame = m_FrameCounter.load(std::memory_order_relaxed) & 15;
+    TagFields* header = HeaderOf(ptr);
+    header->size = size;
+    header->tag = blockBits | (static_cast<uint64_t>(ptr - reservation) << 9) | (kLiveMagic << 32) |
+                  (static_cast<uint64_t>(frame) << 56) | (static_cast<uint64_t>(m_LifetimeFrames & 15) << 60);
+    m_FrameAllocations[frame].fetch_add(1, std::memory_order_relaxed);
+    return ptr;
+}
+
+void* ThreadsafeLinearAllocator::Allocate(size_t size, size_t alignment)
+{
+    FAIL_IF_V(alignment > kMaxOffset / 2, nullptr, "%s: alignment %zu is too large", GetName(), alignment);
+    uint64_t request;
+    if (__builtin_add_overflow(static_cast<uint64_t>(size), alignment + 15, &request))
+        return nullptr;
+
+    if (request <= static_cast<uint64_t>(m_LargestBlockSize))
+    {
+        for (;;)
+        {
+            const int64_t index = m_CurrentBlock.load();
+            if (index < 0)
+                break;
+            Block& block = m_Blocks[index];
+            const uint64_t before = block.usedAndLive.fetch_add(request + kLiveUnit);
+            const uint64_t used = (before & kUsedMask) + request;
+            if (used <= static_cast<uint64_t>(block.size.load()))
+                return FinishAllocation(block.memory.load() + used - request, size, alignment, static_cast<uint64_t>(index));
+
+            Mutex::AutoLock lock(m_Mutex);
+            uint64_t expected = before + request + kLiveUnit;
+            if (!block.usedAndLive.compare_exchange_strong(expected, before))
+            {
+                block.usedAndLive.fetch_sub(kLiveUnit);
+                block.wasted.fetch_add(static_cast<int>(request), std::memory_order_relaxed);
+            }
+            if (m_CurrentBlock.load() != index)
+                continue;
+            // The block may have been made fresh while this thread waited for the mutex.
+            if ((block.usedAndLive.load() & kUsedMask) + request <= static_cast<uint64_t>(block.size.load()))
+                continue;
+            if (!AcquireBlock(request))
+            {
+                m_CurrentBlock.store(-1);
+                break;
+            }
+        }
+    }
+
+    m_OverflowCount.fetch_add(1);
+    uint8_t* reservation = static_cast<uint8_t*>(AllocateOverflow(request));
+    if (reservation == nullptr)
+    {
+        m_OverflowCount.fetch_sub(1);
+        return nullptr;
+    }
+    return FinishAllocation(reservation, size, alignment, kOverflowBit);
+}
+
+void* ThreadsafeLinearAllocator::Reallocate(void* ptr, size_t size, size_t alignment)
+{
+    if (ptr == nullptr)
+        return Allocate(size, alignment);
+    const TagFields* header = HeaderOf(ptr);
+    FAIL_IF_V(TagMagic(header->tag) != kLiveMagic, nullptr,
+              "Invalid memory pointer was detected in ThreadsafeLinearAllocator::Reallocate!");
+    const size_t oldSize = header->size;
+    if (oldSize >= size && (reinterpret_cast<uintptr_t>(ptr) & (alignment - 1)) == 0)
+        return ptr;
+    void* block = Allocate(size, alignment);
+    if (block == nullptr)
+        return nullptr;
+    memcpy(block, ptr, size < oldSize ? size : oldSize);
+    Deallocate(ptr);
+    return block;
+}
+
+void ThreadsafeLinearAllocator::Deallocate(void* ptr)
+{
+    if (ptr == nullptr)
+        return;
+    TagFields* header = HeaderOf(ptr);
+    const uint64_t tag = header->tag;
+    if (TagMagic(tag) != kLiveMagic)
+    {
+        // A block that reached this label from another allocator (a reallocation that had to
+        // move to "TempOverflow") is still freed by its owner.
+        BaseAllocator* owner = m_Manager->GetAllocatorContainingPtr(ptr);
+        if (owner != nullptr && owner != this)
+        {
+            owner->Deallocate(ptr);
+            return;
+        }
+        TEVRA_LOG_ERROR("Invalid memory pointer was detected in ThreadsafeLinearAllocator::Deallocate!");
+        return;
+    }
+    const int frame = TagFrame(tag);
+    if (m_LeakChecks)
+    {
+        int now = m_FrameCounter.load(std::memory_order_relaxed) & 15;
+        if (now < frame)
+            now += 16;
+        if (frame + m_LifetimeFrames < now)
+            TEVRA_LOG_WARNING("Internal: deleting an allocation that is older than its permitted lifetime of %d frames (age = %d)",
+                              m_LifetimeFrames, now - frame);
+    }
+    header->tag = (tag & ~(uint64_t(0xFFFFFF) << 32)) | (kFreedMagic << 32);
+    m_FrameAllocations[frame].fetch_sub(1, std::memory_order_relaxed);
+
+    if (tag & kOverflowBit)
+    {
+        DeallocateOverflow(static_cast<uint8_t*>(ptr) - TagOffset(tag));
+        m_OverflowCount.fetch_sub(1);
+        return;
+    }
+
+    const int index = static_cast<int>(TagBlock(tag));
+    const uint64_t after = m_Blocks[index].usedAndLive.fetch_sub(kLiveUnit) - kLiveUnit;
+    if ((after >> 32) == 0 && m_CurrentBlock.load() < 0)
+    {
+        Mutex::AutoLock lock(m_Mutex);
+        if (m_CurrentBlock.load() < 0 && TryResetBlock(index))
+            m_CurrentBlock.store(index);
+    }
+}
+
+bool ThreadsafeLinearAllocator::TryDeallocate(void* ptr)
+{
+    if (!Contains(ptr))
+        return false;
+    Deallocate(ptr);
+    return true;
+}
+
+bool ThreadsafeLinearAllocator::Contains(const void* ptr) const
+{
+    if (ptr == nullptr)
+        return false;
+    const uint8_t* p = static_cast<const uint8_t*>(ptr);
+    const int64_t count = m_BlockCount.load(std::memory_order_acquire);
+    for (int64_t i = 0; i < count; ++i)
+    {
+        const uint8_t* memory = m_Blocks[i].memory.load(std::memory_order_relaxed);
+        if (p >= memory && p < memory + m_Blocks[i].size.load(std::memory_order_relaxed))
+            return true;
+    }
+    if (m_OverflowCount.load(std::memory_order_relaxed) <= 0 || (reinterpret_cast<uintptr_t>(ptr) & 15) != 0)
+        return false;
+    // An overflow allocation is the user pointer inside a label-2 block: check the header's
+    // marks, then that the block it names belongs to the overflow allocator.
+    const uint64_t tag = HeaderOf(ptr)->tag;
+    return TagMagic(tag) == kLiveMagic && (tag & kOverflowBit) != 0 && OverflowContains(p - TagOffset(tag));
+}
+
+size_t ThreadsafeLinearAllocator::GetPtrSize(const void* ptr) const
+{
+    return HeaderOf(ptr)->size;
+}
+
+bool ThreadsafeLinearAllocator::IsOverflowAllocation(const void* ptr)
+{
+    return (HeaderOf(ptr)->tag & kOverflowBit) != 0;
+}
+
+size_t ThreadsafeLinearAllocator::GetAllocatedMemorySize() const
+{
+    size_t total = 0;
+    const int64_t count = m_BlockCount.load(std::memory_order_acquire);
+    for (int64_t i = 0; i < count; ++i)
+    {
+        const uint64_t value = m_Blocks[i].usedAndLive.load(std::memory_order_relaxed);
+        if ((value >> 32) == 0)
+            continue;
+        const int64_t used = static_cast<int64_t>(value & kUsedMask) - m_Blocks[i].wasted.load(std::memory_order_relaxed);
+        if (used > 0)
+            total += static_cast<size_t>(used);
+    }
+    return total;
+}
+
+int ThreadsafeLinearAllocator::GetNumberOfAllocations() const
+{
+    int total = 0;
+    for (const std::atomic<int>& count : m_FrameAllocations)
+        total += count.load(std::memory_order_relaxed);
+    return total;
+}
+
+int ThreadsafeLinearAllocator::GetBlockLiveAllocations(int index) const
+{
+    if (index < 0 || index >= GetBlockCount())
+        return 0;
+    return static_cast<int>(m_Blocks[index].usedAndLive.load() >> 32);
+}
+
+int ThreadsafeLinearAllocator::GetBlockSize(int index) const
+{
+    if (index < 0 || index >= GetBlockCount())
+        return 0;
+    return m_Blocks[index].size.load();
+}
+
+void ThreadsafeLinearAllocator::FrameMaintenance(bool cleanup)
+{
+    const int frame = m_FrameCounter.load(std::memory_order_relaxed);
+    if (m_LeakChecks && frame >= m_LifetimeFrames &&
+        m_FrameAllocations[(frame - m_LifetimeFrames) & 15].load(std::memory_order_relaxed) != 0)
+    {
+        TEVRA_LOG_MODE(kLogModeWarningNoStacktrace,
+                       "Internal: JobTempAlloc has allocations that are more than 4 frames old - this is not allowed and likely a leak");
+        TEVRA_LOG_MODE(kLogModeWarningNoStacktrace, "%s", kLeakHint);
+    }
+    m_FrameCounter.store(frame + 1, std::memory_order_relaxed);
+
+    if (cleanup)
+    {
+        const int64_t count = m_BlockCount.load();
+        for (int64_t i = 0; i < count; ++i)
+        {
+            if ((m_Blocks[i].usedAndLive.load() >> 32) != 0)
+            {
+                TEVRA_LOG_MODE(kLogModeWarningNoStacktrace,
+                               "Internal: There are remaining Allocations on the JobTempAlloc. This is a leak, and will impact performance");
+                TEVRA_LOG_MODE(kLogModeWarningNoStacktrace, "%s", kLeakHint);
+                break;
+            }
+        }
+    }
+}
+
+void* ThreadsafeLinearAllocator::AllocateOverflow(size_t size)
+{
+    return m_Manager->Allocate(size, 16, kMemTempOverflow, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
+}
+
+void ThreadsafeLinearAllocator::DeallocateOverflow(void* ptr)
+{
+    m_Manager->Deallocate(ptr, kMemTempOverflow);
+}
+
+bool ThreadsafeLinearAllocator::OverflowContains(const void* ptr) const
+{
+    BaseAllocator* overflow = m_Manager->GetAllocator(kMemTempOverflow);
+    return overflow != nullptr && overflow->Contains(ptr);
+}

@@ -1,0 +1,75 @@
+#pragma once
+// Frame-lifetime scratch memory for jobs: large blocks filled by a lock-free bump pointer,
+// where a block becomes reusable once every allocation in it has been freed. Any thread may
+// allocate and any other may free. Each allocation records its frame and the lifetime the
+// allocator permits, and late frees or allocations left alive across frames are reported.
+#include <atomic>
+#include <cstdint>
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Allocator/BaseAllocator.h"
+
+class MemoryManager;
+
+class ThreadsafeLinearAllocator : public BaseAllocator
+{
+public:
+    // `manager` serves the "TempOverflow" label that takes what the blocks cannot.
+    ThreadsafeLinearAllocator(const char* name, int blockSize, int maxBlocks, int lifetimeFrames, bool leakChecks,
+                              MemoryManager* manager);
+    ~ThreadsafeLinearAllocator() override;
+
+    void* Allocate(size_t size, size_t alignment) override;
+    void* Reallocate(void* ptr, size_t size, size_t alignment) override;
+    void Deallocate(void* ptr) override;
+    bool TryDeallocate(void* ptr) override;
+    bool Contains(const void* ptr) const override;
+    size_t GetPtrSize(const void* ptr) const override;
+    size_t GetAllocatedMemorySize() const override;
+    int GetNumberOfAllocations() const override;
+    void FrameMaintenance(bool cleanup) override;
+
+    virtual void* AllocateOverflow(size_t size);
+    virtual void DeallocateOverflow(void* ptr);
+    virtual bool OverflowContains(const void* ptr) const;
+
+    // State for reports and tests.
+    int GetBlockCount() const { return static_cast<int>(m_BlockCount.load(std::memory_order_acquire)); }
+    int GetCurrentBlockIndex() const { return static_cast<int>(m_CurrentBlock.load(std::memory_order_acquire)); }
+    int GetBlockLiveAllocations(int index) const;
+    int GetBlockSize(int index) const;
+    int64_t GetOverflowAllocationCount() const { return m_OverflowCount.load(std::memory_order_relaxed); }
+    int GetFrameCounter() const { return m_FrameCounter.load(std::memory_order_relaxed); }
+    int GetLifetimeFrames() const { return m_LifetimeFrames; }
+    int GetStandardBlockSize() const { return m_StandardBlockSize; }
+    int GetLargestBlockSize() const { return m_LargestBlockSize; }
+    // Whether the block header of `ptr` marks it an overflow allocation.
+    static bool IsOverflowAllocation(const void* ptr);
+
+private:
+    struct Block
+    {
+        std::atomic<uint8_t*> memory;
+        std::atomic<int> size;
+        std::atomic<int> wasted;
+        // Low half: used bytes; high half: live allocations. One add reserves and counts.
+        std::atomic<uint64_t> usedAndLive;
+    };
+
+    bool AcquireBlock(uint64_t request);
+    bool TryResetBlock(int index);
+    void* FinishAllocation(uint8_t* reservation, size_t size, size_t alignment, uint64_t blockBits);
+
+    Block* m_Blocks;
+    std::atomic<int64_t> m_CurrentBlock;
+    std::atomic<int64_t> m_BlockCount;
+    std::atomic<int64_t> m_OverflowCount;
+    int m_StandardBlockSize;
+    int m_LargestBlockSize;
+    int m_MaxBlocks;
+    int m_LifetimeFrames;
+    Mutex m_Mutex;
+    std::atomic<int> m_FrameCounter;
+    std::atomic<int> m_FrameAllocations[16];
+    bool m_LeakChecks;
+    MemoryManager* m_Manager;
+};

@@ -1,0 +1,95 @@
+#pragma once
+// Stored form of arrays (dynamic_array, std::vector): the element count as int32, then each
+// element in its own stored form; plain scalars are copied as one block. Reading checks the
+// count against the bytes that remain before the container is sized. New elements start
+// value-initialised (object references as 0).
+//
+// Pairs are stored as "first" then "second".
+#include <cstdint>
+#include <type_traits>
+#include <utility>
+#include <vector>
+#include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Serialize/SerializeTraits.h"
+
+namespace transfer_detail
+{
+    template<class T>
+    inline constexpr bool kIsBlockCopyable = std::is_arithmetic_v<T> || std::is_enum_v<T>;
+
+    template<class Container, class Resize, class TransferFunction>
+    void TransferArray(Container& data, Resize&& resize, TransferFunction& transfer)
+    {
+        using T = typename Container::value_type;
+        if constexpr (TransferFunction::IsReading())
+        {
+            int32_t count = 0;
+            transfer.TransferBasicData(count);
+            if (!transfer.ValidateCount(count, SerializedMinimumSize<T>()))
+                return;
+            resize(static_cast<size_t>(count));
+            if constexpr (kIsBlockCopyable<T>)
+            {
+                if (count != 0)
+                    transfer.ReadDirect(data.data(), sizeof(T) * static_cast<size_t>(count));
+            }
+            else
+            {
+                for (T& element : data)
+                    transfer.Transfer(element, "data");
+            }
+        }
+        else
+        {
+            if (!transfer.ValidateCount(data.size(), SerializedMinimumSize<T>()))
+                return;
+            int32_t count = static_cast<int32_t>(data.size());
+            transfer.TransferBasicData(count);
+            if constexpr (kIsBlockCopyable<T>)
+                transfer.Write(data.data(), sizeof(T) * data.size());
+            else
+            {
+                for (T& element : data)
+                    transfer.Transfer(element, "data");
+            }
+        }
+    }
+}
+
+template<class T, size_t kAlign>
+struct SerializeTraits<dynamic_array<T, kAlign>>
+{
+    static constexpr size_t kMinStoredSize = 4;
+
+    template<class TransferFunction>
+    static void Transfer(dynamic_array<T, kAlign>& data, TransferFunction& transfer)
+    {
+        transfer_detail::TransferArray(data, [&](size_t count) { data.resize_initialized(count, true); }, transfer);
+    }
+};
+
+template<class T, class Allocator>
+struct SerializeTraits<std::vector<T, Allocator>>
+{
+    static_assert(!std::is_same_v<T, bool>, "std::vector<bool> has no element storage to transfer; use dynamic_array<bool>");
+    static constexpr size_t kMinStoredSize = 4;
+
+    template<class TransferFunction>
+    static void Transfer(std::vector<T, Allocator>& data, TransferFunction& transfer)
+    {
+        transfer_detail::TransferArray(data, [&](size_t count) { data.resize(count); }, transfer);
+    }
+};
+
+template<class First, class Second>
+struct SerializeTraits<std::pair<First, Second>>
+{
+    static constexpr size_t kMinStoredSize = SerializedMinimumSize<First>() + SerializedMinimumSize<Second>();
+
+    template<class TransferFunction>
+    static void Transfer(std::pair<First, Second>& data, TransferFunction& transfer)
+    {
+        transfer.Transfer(data.first, "first");
+        transfer.Transfer(data.second, "second");
+    }
+};

@@ -1,0 +1,297 @@
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <vector>
+#include "Runtime/Containers/HashMap.h"
+#include "Runtime/Containers/HashSet.h"
+
+namespace
+{
+    struct Object;
+
+    // Sends chosen keys to chosen hashes, to drive collisions and the marker values.
+    struct TableHash
+    {
+        uint32_t operator()(int key) const
+        {
+            switch (key)
+            {
+                case 1000: return 0xFFFFFFFFu;
+                case 1001: return 0xFFFFFFFEu;
+                case 1002: return 0xFFFFFFFDu;
+                case 1003: return 0xFFFFFFFCu;
+                default: return key >= 2000 ? 0x12345678u : core::hash_integer(static_cast<uint32_t>(key));
+            }
+        }
+    };
+
+    // Counts live instances, so that leaked or doubly destroyed elements show.
+    struct Tracked
+    {
+        static inline int live = 0;
+        int value;
+        explicit Tracked(int v = 0) : value(v) { ++live; }
+        Tracked(const Tracked& other) : value(other.value) { ++live; }
+        Tracked(Tracked&& other) noexcept : value(other.value) { ++live; }
+        ~Tracked() { --live; }
+        Tracked& operator=(const Tracked&) = default;
+    };
+}
+
+TEST(HashSetTests, IntegerHashIsJenkinsSixStep)
+{
+    const struct { uint32_t key, hash; } cases[] = {
+        {0x0u, 0x6b4ed927u}, {0x1u, 0xb48681b6u}, {0x2au, 0xc343bb70u},
+        {0xffffffffu, 0xfe64c182u}, {0x80000000u, 0x7e7b3c12u}, {0xfffffff4u, 0x8a5e3b9bu},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.hash, core::hash_integer(c.key)) << std::hex << c.key;
+    EXPECT_EQ(core::hash_integer(0xfffffff4u), core::hash<int>()(-12));
+    EXPECT_EQ(0xDEADBEEFu, core::hash_precomputed64()(0xDEADBEEF00000001ull));
+}
+
+TEST(HashSetTests, SlotLayoutsMatchStoredHashPlusElement)
+{
+    using InstanceIDMap = core::hash_map<int, Object*>;
+    using IntMap = core::hash_map<int, int>;
+    struct CellValue { float a[3], b[3]; int32_t c, d; };
+    using CellMap = core::hash_map<uint64_t, CellValue, core::hash_precomputed64>;
+
+    EXPECT_EQ(24u, InstanceIDMap::kSlotSize);
+    EXPECT_EQ(8u, InstanceIDMap::kMaskUnit);
+    EXPECT_EQ(12u, IntMap::kSlotSize);
+    EXPECT_EQ(4u, IntMap::kMaskUnit);
+    EXPECT_EQ(8u, core::hash_set<int>::kSlotSize);
+    EXPECT_EQ(8u, core::hash_set<int>::kMaskUnit);
+    EXPECT_EQ(48u, CellMap::kSlotSize);
+    EXPECT_EQ(16u, CellMap::kMaskUnit);
+}
+
+TEST(HashSetTests, NewAndClearedSetsUseTheSharedEmptyTable)
+{
+    core::hash_set<int> set;
+    EXPECT_EQ(1u, set.bucket_count());
+    EXPECT_EQ(0u, set.free_budget());
+    EXPECT_TRUE(set.find(7) == set.end());
+    EXPECT_TRUE(set.begin() == set.end());
+    EXPECT_EQ(0u, set.erase(7));
+
+    set.insert(7);
+    EXPECT_EQ(64u, set.bucket_count());
+    set.clear();
+    EXPECT_EQ(1u, set.bucket_count());
+    EXPECT_EQ(0u, set.size());
+    EXPECT_TRUE(set.find(7) == set.end());
+    EXPECT_TRUE(set.begin() == set.end());
+}
+
+TEST(HashSetTests, GrowthDoublesPastTheLoadLimit)
+{
+    core::hash_set<int> set;
+    set.insert(0);
+    EXPECT_EQ(64u, set.bucket_count());
+    EXPECT_EQ(41u, set.free_budget());
+    for (int i = 1; i < 42; ++i)
+        set.insert(i);
+    EXPECT_EQ(64u, set.bucket_count());
+    EXPECT_EQ(0u, set.free_budget());
+
+    set.insert(42);
+    EXPECT_EQ(128u, set.bucket_count());
+    EXPECT_EQ(85u - 43u, set.free_budget());
+    for (int i = 0; i <= 42; ++i)
+        EXPECT_TRUE(set.contains(i)) << i;
+    EXPECT_FALSE(set.contains(43));
+}
+
+TEST(HashSetTests, ExhaustedBudgetWithFewLiveElementsRebuildsAtTheSameSize)
+{
+    core::hash_set<int> set;
+    for (int i = 0; i < 42; ++i)
+        set.insert(i);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(1u, set.erase(i));
+    EXPECT_EQ(2u, set.size());
+    EXPECT_EQ(0u, set.free_budget());
+
+    set.insert(100);
+    EXPECT_EQ(64u, set.bucket_count());
+    // 42 - 2 after the rebuild, one of which the new key took.
+    EXPECT_EQ(39u, set.free_budget());
+    EXPECT_TRUE(set.contains(40));
+    EXPECT_TRUE(set.contains(41));
+    EXPECT_TRUE(set.contains(100));
+    EXPECT_FALSE(set.contains(5));
+}
+
+TEST(HashSetTests, InsertReusesDeletedSlotsWithoutSpendingBudget)
+{
+    core::hash_set<int> set;
+    set.insert(1);
+    set.insert(2);
+    const uint32_t budget = set.free_budget();
+    set.erase(1);
+    auto result = set.insert(1);
+    EXPECT_TRUE(result.second);
+    EXPECT_EQ(budget, set.free_budget());
+    EXPECT_EQ(2u, set.size());
+}
+
+TEST(HashSetTests, HashesThatLookLikeMarkersAreStoredAndFound)
+{
+    core::hash_map<int, int, TableHash> map;
+    for (int key : {1000, 1001, 1002, 1003, 1, 2})
+        EXPECT_TRUE(map.insert(key, key * 10).second);
+    for (int key : {1000, 1001, 1002, 1003, 1, 2})
+    {
+        auto it = map.find(key);
+        ASSERT_TRUE(it != map.end()) << key;
+        EXPECT_EQ(key * 10, it->second);
+    }
+    // All four marker-like hashes collide once their low bits are cleared.
+    EXPECT_EQ(0xFFFFFFFCu, map.stored_hash(1000));
+    EXPECT_EQ(0xFFFFFFFCu, map.stored_hash(1001));
+    EXPECT_EQ(0xFFFFFFFCu, map.stored_hash(1003));
+
+    map.erase(1001);
+    EXPECT_TRUE(map.find(1001) == map.end());
+    EXPECT_TRUE(map.find(1000) != map.end());
+    EXPECT_TRUE(map.find(1002) != map.end());
+}
+
+TEST(HashSetTests, FullCollisionChainsSurviveGrowthAndErase)
+{
+    // Every key hashes alike: each probe walks the whole chain.
+    core::hash_map<int, int, TableHash> map;
+    for (int i = 0; i < 200; ++i)
+        map.insert(2000 + i, i);
+    for (int i = 0; i < 200; i += 2)
+        map.erase(2000 + i);
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ(i % 2 == 1, map.find(2000 + i) != map.end()) << i;
+}
+
+TEST(HashSetTests, InsertingAnExistingKeyKeepsItsValue)
+{
+    core::hash_map<int, int> map;
+    auto first = map.insert(5, 50);
+    auto second = map.insert(5, 99);
+    EXPECT_TRUE(first.second);
+    EXPECT_FALSE(second.second);
+    EXPECT_TRUE(first.first == second.first);
+    EXPECT_EQ(50, second.first->second);
+    EXPECT_EQ(1u, map.size());
+
+    map[5] = 7;
+    map[6];
+    EXPECT_EQ(7, map.find(5)->second);
+    EXPECT_EQ(0, map.find(6)->second);
+}
+
+TEST(HashSetTests, GrowthAndEraseUnderLoadMatchAReferenceMap)
+{
+    std::mt19937 random(1234);
+    core::hash_map<int, int> map;
+    std::unordered_map<int, int> reference;
+    for (int step = 0; step < 200000; ++step)
+    {
+        // Keys from a range a little larger than the live set, so inserts hit deleted slots,
+        // existing keys and fresh ones alike; the range widens to force growth.
+        const int range = 1000 + step / 20;
+        const int key = static_cast<int>(random() % range) - range / 4;
+        const unsigned op = random() % 10;
+        if (op < 5)
+        {
+            auto result = map.insert(key, step);
+            auto expected = reference.insert({key, step});
+            ASSERT_EQ(expected.second, result.second);
+            ASSERT_EQ(expected.first->second, result.first->second);
+        }
+        else if (op < 8)
+            ASSERT_EQ(reference.erase(key), map.erase(key));
+        else
+        {
+            auto it = map.find(key);
+            auto expected = reference.find(key);
+            ASSERT_EQ(expected == reference.end(), it == map.end());
+            if (it != map.end())
+            {
+                ASSERT_EQ(expected->second, it->second);
+            }
+        }
+        ASSERT_EQ(reference.size(), map.size());
+        ASSERT_LE(map.size(), map.bucket_count() * 2 / 3);
+    }
+
+    size_t visited = 0;
+    for (const auto& entry : map)
+    {
+        ++visited;
+        auto expected = reference.find(entry.first);
+        ASSERT_TRUE(expected != reference.end());
+        EXPECT_EQ(expected->second, entry.second);
+    }
+    EXPECT_EQ(reference.size(), visited);
+}
+
+TEST(HashSetTests, ElementsAreDestroyedExactlyOnce)
+{
+    ASSERT_EQ(0, Tracked::live);
+    {
+        core::hash_map<int, Tracked> map;
+        for (int i = 0; i < 500; ++i)
+            map.insert(i, Tracked(i));
+        for (int i = 0; i < 500; i += 3)
+            map.erase(i);
+        EXPECT_EQ(static_cast<int>(map.size()), Tracked::live);
+
+        core::hash_map<int, Tracked> copy(map);
+        EXPECT_EQ(2 * static_cast<int>(map.size()), Tracked::live);
+        core::hash_map<int, Tracked> moved(std::move(copy));
+        EXPECT_EQ(0u, copy.size());
+        EXPECT_EQ(1u, copy.bucket_count());
+        EXPECT_EQ(2 * static_cast<int>(map.size()), Tracked::live);
+        moved.clear();
+        EXPECT_EQ(static_cast<int>(map.size()), Tracked::live);
+    }
+    EXPECT_EQ(0, Tracked::live);
+}
+
+TEST(HashSetTests, CopiesAndAssignmentsAreIndependent)
+{
+    core::hash_map<int, std::string> map;
+    for (int i = 0; i < 100; ++i)
+        map.insert(i, std::string(40, static_cast<char>('a' + i % 26)));
+    map.erase(10);
+
+    core::hash_map<int, std::string> copy(map);
+    core::hash_map<int, std::string> assigned;
+    assigned.insert(-1, "gone");
+    assigned = map;
+    map[20] = "changed";
+    map.erase(30);
+
+    for (auto* other : {&copy, &assigned})
+    {
+        EXPECT_EQ(99u, other->size());
+        EXPECT_TRUE(other->find(-1) == other->end());
+        EXPECT_TRUE(other->find(10) == other->end());
+        EXPECT_EQ(std::string(40, 'a' + 20 % 26), other->find(20)->second);
+        EXPECT_TRUE(other->find(30) != other->end());
+    }
+
+    copy = copy;
+    EXPECT_EQ(99u, copy.size());
+}
+
+TEST(HashSetTests, ReserveAvoidsRehashing)
+{
+    core::hash_set<int> set;
+    set.reserve(1000);
+    const uint32_t buckets = set.bucket_count();
+    EXPECT_GE(buckets * 2 / 3, 1000u);
+    for (int i = 0; i < 1000; ++i)
+        set.insert(i);
+    EXPECT_EQ(buckets, set.bucket_count());
+}

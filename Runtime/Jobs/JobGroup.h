@@ -1,0 +1,82 @@
+#pragma once
+// The job queue's pooled nodes. Internal to the job system.
+#include <cstdint>
+#include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Jobs/JobTypes.h"
+#include "Runtime/Threads/AtomicNode.h"
+#include "Runtime/Threads/AtomicOps.h"
+
+class JobQueue;
+
+// Kind bits of a job's flag word.
+enum JobInfoFlags : uint32_t
+{
+    kJobIndexMask = 0x1FFFFFFFu,
+    kJobCallWithIndex = 0x20000000u,
+    kJobKindListed = 0x40000000u,
+    kJobKindParallelFor = 0x60000000u,
+    kJobKindPlaceholder = 0xE0000000u,
+};
+
+// A job: the node's data words hold the function, the user data and the flag word.
+struct JobInfo : AtomicNode
+{
+    JobGroup* group;
+
+    JobInfo* NextJob() const { return static_cast<JobInfo*>(Next()); }
+    void* Function() const { return data[0]; }
+    void* UserData() const { return data[1]; }
+    uint32_t Flags() const { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(data[2])); }
+    void Set(void* function, void* userData, uint32_t flags, JobGroup* owner)
+    {
+        data[0] = function;
+        data[1] = userData;
+        data[2] = reinterpret_cast<void*>(static_cast<uintptr_t>(flags));
+        group = owner;
+    }
+};
+
+struct JobGroupDependency
+{
+    JobGroup* group;
+    uint64_t tag;
+};
+
+// Remaining-count bits: the jobs (and a pending combine function) still to finish, plus the
+// hold bit owned by whoever takes the group out of a batch or the pending queue.
+enum : uint32_t
+{
+    kJobGroupHoldBit = 0x80000000u,
+    kJobGroupCountMask = 0x7FFFFFFFu,
+};
+
+// A group of jobs. The head word changes only as a whole: its tag counts the group's life (even:
+// scheduled and held back; odd: released; +2: complete), so a fence naming an earlier life of a
+// recycled group reads as complete. Before release the list holds the group's jobs, afterwards
+// the waiters to notify on completion.
+struct alignas(16) JobGroup
+{
+    AtomicWord2 head; // lo: tag, hi: list (JobInfo*)
+    uint32_t remaining;
+    JobInfo* lastJob;
+    JobFunc* combine;
+    void* combineUserData;
+    AtomicNode* node; // carries the group through the group pool and the pending queue
+    JobGroupDependency* dependencies;
+    MemLabelId dependencyLabel;
+    JobGroup* dependency;
+    uint64_t dependencyTag;
+    int dependencyCount;
+    uint8_t releaseMode;
+    uint8_t manual;
+    uint8_t isDefault; // the queue's default dependency: stands for no dependency
+    uint32_t jobCount;
+    JobQueue* queue;
+};
+
+inline uint64_t JobGroupTag(const JobGroup* group) { return AtomicLoad(&group->head.lo); }
+inline uint64_t HeadTag(const AtomicWord2& word) { return word.lo; }
+inline JobInfo* HeadList(const AtomicWord2& word) { return reinterpret_cast<JobInfo*>(word.hi); }
+inline AtomicWord2 MakeHead(uint64_t tag, JobInfo* list) { return AtomicWord2{tag, reinterpret_cast<uint64_t>(list)}; }
+// Fence tags are 32-bit; group tags are compared in their low 32 bits.
+inline bool TagIs(uint64_t groupTag, uint32_t value) { return static_cast<uint32_t>(groupTag) == value; }

@@ -1,0 +1,938 @@
+#include "Runtime/Jobs/JobQueue.h"
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Bootstrap/BootConfigParameter.h"
+#include "Runtime/Jobs/JobBatch.h"
+#include "Runtime/Jobs/JobGroup.h"
+#include "Runtime/Jobs/JobWorkerSlots.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Threads/AtomicOps.h"
+#include "Runtime/Threads/AtomicQueue.h"
+#include "Runtime/Threads/AtomicStack.h"
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/Semaphore.h"
+#include "Runtime/Threads/SpinWait.h"
+#include "Runtime/Threads/Thread.h"
+
+struct JobQueue::WorkerRecord
+{
+    Thread thread;
+    JobQueue* queue;
+};
+
+namespace
+{
+BootConfigParameter<int> s_MaxLoopsWithoutJob("max-num-loops-no-job-before-going-idle", 10);
+
+// The group and job pools, shared by every queue; they live while any queue does.
+Mutex s_PoolMutex;
+int32_t s_LiveQueues = 0;
+AtomicStack* s_GroupPool = nullptr;
+AtomicStack* s_JobPool = nullptr;
+
+// The calling thread's wait semaphore, created on first need and freed when the thread ends.
+struct ThreadWaitState
+{
+    PlatformSemaphore* semaphore = nullptr;
+    ~ThreadWaitState() { TEVRA_DELETE(semaphore, kMemThread); }
+};
+thread_local ThreadWaitState t_WaitState;
+thread_local bool t_IsJobWorker = false;
+
+PlatformSemaphore* GetThreadWaitSemaphore()
+{
+    if (t_WaitState.semaphore == nullptr)
+    {
+        t_WaitState.semaphore = TEVRA_NEW(PlatformSemaphore, kMemThread)();
+        t_WaitState.semaphore->Create();
+    }
+    return t_WaitState.semaphore;
+}
+
+// A waiter entry that wakes a sleeping thread; recognised by its function, never run as a job.
+void WakeUpWaiter(void*) {}
+// Stands in for a job in dependency and manual groups.
+void PlaceholderJob(void*, unsigned int) {}
+// The one job of a group asked to run nothing, so that dependency and combine still apply.
+void EmptyJob(void*) {}
+
+void AcquirePools()
+{
+    Mutex::AutoLock lock(s_PoolMutex);
+    if (s_LiveQueues == 0)
+    {
+        s_GroupPool = CreateAtomicStack();
+        s_JobPool = CreateAtomicStack();
+    }
+    AtomicIncrement(&s_LiveQueues);
+}
+
+void ReleasePools()
+{
+    Mutex::AutoLock lock(s_PoolMutex);
+    if (AtomicDecrement(&s_LiveQueues) != 0)
+        return;
+    while (AtomicNode* node = s_JobPool->Pop())
+        TEVRA_FREE(kMemThread, node);
+    while (AtomicNode* node = s_GroupPool->Pop())
+    {
+        TEVRA_FREE(kMemThread, node->data[0]);
+        TEVRA_FREE(kMemThread, node);
+    }
+    DestroyAtomicStack(s_JobPool);
+    DestroyAtomicStack(s_GroupPool);
+    s_JobPool = s_GroupPool = nullptr;
+}
+
+JobInfo* AllocateJob()
+{
+    if (AtomicNode* node = s_JobPool->Pop())
+        return static_cast<JobInfo*>(node);
+    JobInfo* job = static_cast<JobInfo*>(TEVRA_MALLOC_ALIGNED(kMemThread, sizeof(JobInfo), alignof(JobInfo)));
+    job->Link(nullptr);
+    return job;
+}
+
+void RecycleJob(JobInfo* job)
+{
+    s_JobPool->Push(job);
+}
+
+// A snapshot of a head word; the compare-and-swap that uses it validates it.
+AtomicWord2 ReadHead(JobGroup* group)
+{
+    AtomicWord2 word;
+    word.lo = AtomicLoad(&group->head.lo);
+    word.hi = AtomicLoadRelaxed(&group->head.hi);
+    return word;
+}
+
+uint8_t LoadByte(const uint8_t* p) { return __atomic_load_n(p, __ATOMIC_ACQUIRE); }
+
+// Released jobs of up to a few queues, counted so that each queue is signalled once.
+struct QueueWakeCounts
+{
+    JobQueue* queues[4] = {};
+    unsigned int counts[4] = {};
+};
+} // namespace
+
+bool JobQueue::IsJobWorkerThread()
+{
+    return t_IsJobWorker;
+}
+
+// ---- set-up and shutdown -----------------------------------------------------------------
+
+JobQueue::JobQueue(int workerCount, uint64_t tempAllocatorSize, int firstProcessor, const char* name, const char* secondName)
+    : m_Workers(nullptr)
+    , m_WorkerCount(workerCount < 1 ? 1 : (workerCount > kMaxWorkerCount ? kMaxWorkerCount : workerCount))
+    , m_WakeSemaphore(m_WorkerCount)
+    , m_ParkSemaphore(m_WorkerCount)
+    , m_PendingJobCount(0)
+    , m_WorkerCounts(static_cast<uint64_t>(m_WorkerCount) << 32)
+    , m_QuitMode(kQuitNone)
+    , m_ShutdownStarted(0)
+    , m_DequeueLock(0)
+{
+    WARN_IF(workerCount < 1 || workerCount > kMaxWorkerCount, "Job queue worker count %d is outside 1..%d; using %d", workerCount, kMaxWorkerCount, m_WorkerCount);
+    AcquirePools();
+    m_ReadyStack = CreateAtomicStack();
+    m_PendingQueue = CreateAtomicQueue(kMemThread);
+
+    JobGroup* defaultGroup = CreateGroup(0, JobFence(), kJobQueueFlagNoDefaultDependency);
+    defaultGroup->isDefault = 1;
+    m_DefaultDependency.group = defaultGroup;
+    m_DefaultDependency.tag = static_cast<uint32_t>(JobGroupTag(defaultGroup) + 2);
+
+    snprintf(m_Name, sizeof(m_Name), "%s", name != nullptr ? name : "");
+    snprintf(m_SecondName, sizeof(m_SecondName), "%s", secondName != nullptr ? secondName : "");
+
+    m_Workers = static_cast<WorkerRecord*>(TEVRA_MALLOC_ALIGNED(kMemDynamicArray, sizeof(WorkerRecord) * m_WorkerCount, alignof(WorkerRecord)));
+    for (int i = 0; i < m_WorkerCount; ++i)
+        new (&m_Workers[i]) WorkerRecord();
+    for (int i = 0; i < m_WorkerCount; ++i)
+    {
+        WorkerRecord& record = m_Workers[i];
+        record.queue = this;
+        char threadName[80];
+        snprintf(threadName, sizeof(threadName), "%s.%s %d", m_Name, m_SecondName, i);
+        record.thread.SetName(threadName);
+        record.thread.SetTempAllocatorSize(tempAllocatorSize);
+        int affinity = firstProcessor >= 0 ? static_cast<int>(1u << ((firstProcessor + i) % 32)) : -1;
+        record.thread.Run(WorkerEntry, &record, 0, affinity);
+    }
+}
+
+JobQueue::~JobQueue()
+{
+    Shutdown(kQuitImmediately);
+
+    // Whatever never ran goes back to the pools.
+    while (AtomicNode* node = m_ReadyStack->Pop())
+        RecycleJob(static_cast<JobInfo*>(node));
+    while (AtomicNode* node = m_PendingQueue->Dequeue())
+    {
+        JobGroup* group = static_cast<JobGroup*>(node->data[0]);
+        group->node = node;
+        const uint64_t tag = JobGroupTag(group);
+        if ((tag & 1) == 0 && (AtomicLoad(&group->remaining) & kJobGroupCountMask) != 0)
+        {
+            // Never released: its jobs go back and the group reads as complete.
+            AtomicWord2 head = ReadHead(group);
+            for (JobInfo* job = HeadList(head); job != nullptr;)
+            {
+                JobInfo* next = job->NextJob();
+                RecycleJob(job);
+                job = next;
+            }
+            AtomicExchange128(&group->head, MakeHead(tag + 2, nullptr));
+            RecycleGroup(group);
+        }
+        else
+            DropHold(group);
+    }
+    RecycleGroup(m_DefaultDependency.group);
+    m_DefaultDependency.Clear();
+    DestroyAtomicQueue(m_PendingQueue);
+    DestroyAtomicStack(m_ReadyStack);
+    ReleasePools();
+}
+
+void JobQueue::Shutdown(QuitMode mode)
+{
+    if (AtomicExchange(&m_ShutdownStarted, 1) != 0)
+        return;
+    AtomicStore(&m_QuitMode, mode == kQuitWhenIdle ? int32_t(kQuitWhenIdle) : int32_t(kQuitImmediately));
+    // Everyone may run again, and every sleeper wakes to see the quit mode.
+    uint64_t counts = AtomicLoad(&m_WorkerCounts);
+    while (!AtomicCompareExchange(&m_WorkerCounts, &counts, (static_cast<uint64_t>(m_WorkerCount) << 32) | (counts & 0xFFFFFFFFu)))
+    {
+    }
+    m_WakeSemaphore.Signal(m_WorkerCount);
+    m_ParkSemaphore.Signal(m_WorkerCount);
+    for (int i = 0; i < m_WorkerCount; ++i)
+        m_Workers[i].thread.WaitForExit(true);
+    for (int i = 0; i < m_WorkerCount; ++i)
+        m_Workers[i].~WorkerRecord();
+    TEVRA_FREE(kMemDynamicArray, m_Workers);
+    m_Workers = nullptr;
+}
+
+bool JobQueue::IsShutDown() const
+{
+    return AtomicLoad(&m_ShutdownStarted) != 0;
+}
+
+void JobQueue::SetThreadPriority(int priority)
+{
+    if (m_Workers == nullptr)
+        return;
+    for (int i = 0; i < m_WorkerCount; ++i)
+        m_Workers[i].thread.SetPriority(priority);
+}
+
+Thread* JobQueue::GetWorkerThread(int index) const
+{
+    if (m_Workers == nullptr || index < 0 || index >= m_WorkerCount)
+        return nullptr;
+    return &m_Workers[index].thread;
+}
+
+int JobQueue::GetPendingJobCount() const
+{
+    return AtomicLoad(&m_PendingJobCount);
+}
+
+int JobQueue::GetActiveWorkerCount() const
+{
+    return static_cast<int>(AtomicLoad(&m_WorkerCounts) & 0xFFFFFFFFu);
+}
+
+void JobQueue::AddPendingJobs(int count)
+{
+    AtomicAdd(&m_PendingJobCount, count);
+}
+
+void JobQueue::SignalWorkers(unsigned int jobs)
+{
+    if (jobs == 0)
+        return;
+    m_WakeSemaphore.Signal(jobs < static_cast<unsigned int>(m_WorkerCount) ? static_cast<int32_t>(jobs) : m_WorkerCount);
+}
+
+void JobQueue::PushReady(JobInfo* first, JobInfo* last, unsigned int count)
+{
+    m_ReadyStack->PushAll(first, last);
+    SignalWorkers(count);
+}
+
+// ---- the worker loop ---------------------------------------------------------------------
+
+void* JobQueue::WorkerEntry(void* record)
+{
+    static_cast<WorkerRecord*>(record)->queue->WorkerLoop();
+    return nullptr;
+}
+
+void JobQueue::WorkerLoop()
+{
+    const int slot = AcquireJobWorkerSlot();
+    SetJobContextWord(slot >= 0 ? kJobContextHasSlot | static_cast<uint32_t>(slot) : 0);
+    t_IsJobWorker = true;
+    const int idleLimit = s_MaxLoopsWithoutJob.Get();
+    AtomicAdd(&m_WorkerCounts, 1ull);
+
+    int emptyLoops = 0;
+    while (AtomicLoad(&m_QuitMode) != kQuitImmediately)
+    {
+        uint64_t counts = AtomicLoad(&m_WorkerCounts);
+        if ((counts & 0xFFFFFFFFu) > (counts >> 32))
+        {
+            AtomicSub(&m_WorkerCounts, 1ull);
+            m_ParkSemaphore.WaitForSignal();
+            AtomicAdd(&m_WorkerCounts, 1ull);
+            continue;
+        }
+        if (ExecuteOneJob())
+        {
+            emptyLoops = 0;
+            continue;
+        }
+        if (AtomicLoad(&m_QuitMode) == kQuitWhenIdle)
+            break;
+        if (emptyLoops >= idleLimit || AtomicLoad(&m_PendingJobCount) < static_cast<int32_t>(AtomicLoad(&m_WorkerCounts) & 0xFFFFFFFFu))
+        {
+            AtomicSub(&m_WorkerCounts, 1ull);
+            m_WakeSemaphore.WaitForSignal();
+            AtomicAdd(&m_WorkerCounts, 1ull);
+            emptyLoops = 0;
+        }
+        else
+        {
+            Thread::Sleep(0.0);
+            ++emptyLoops;
+        }
+    }
+
+    AtomicSub(&m_WorkerCounts, 1ull);
+    t_IsJobWorker = false;
+    SetJobContextWord(0);
+    ReleaseJobWorkerSlot(slot);
+}
+
+bool JobQueue::ExecuteReadyJob()
+{
+    AtomicNode* node = m_ReadyStack->Pop();
+    if (node == nullptr)
+        return false;
+    ExecuteJob(static_cast<JobInfo*>(node), 1);
+    return true;
+}
+
+bool JobQueue::ExecuteOneJob()
+{
+    if (ExecuteReadyJob())
+        return true;
+    if (m_PendingQueue->IsEmpty())
+        return false;
+    // The pending queue has one consumer at a time; a thread that finds another one dequeuing
+    // leaves the group to it.
+    if (AtomicExchange(&m_DequeueLock, 1) != 0)
+        return false;
+    AtomicNode* node = m_PendingQueue->Dequeue();
+    AtomicStore(&m_DequeueLock, 0);
+    if (node == nullptr)
+        return false;
+    ReleaseDequeuedGroup(node);
+    return true;
+}
+
+// ---- groups ------------------------------------------------------------------------------
+
+bool JobQueue::IsRealDependency(const JobGroup* group)
+{
+    return group != nullptr && group->isDefault == 0;
+}
+
+JobGroup* JobQueue::CreateGroup(unsigned int jobCount, const JobFence& dependency, int flags)
+{
+    AtomicNode* node = s_GroupPool->Pop();
+    JobGroup* group;
+    if (node != nullptr)
+        group = static_cast<JobGroup*>(node->data[0]);
+    else
+    {
+        node = static_cast<AtomicNode*>(TEVRA_MALLOC_ALIGNED(kMemThread, sizeof(AtomicNode), alignof(AtomicNode)));
+        node->Link(nullptr);
+        group = static_cast<JobGroup*>(TEVRA_MALLOC_ALIGNED(kMemThread, sizeof(JobGroup), alignof(JobGroup)));
+        group->head.lo = 0;
+        group->head.hi = 0;
+        node->data[0] = group;
+        node->data[1] = node->data[2] = nullptr;
+    }
+    // Everything but the tag starts over; the tag keeps counting across lives.
+    group->remaining = 0;
+    group->lastJob = nullptr;
+    group->combine = nullptr;
+    group->combineUserData = nullptr;
+    group->node = node;
+    group->dependencies = nullptr;
+    group->dependencyLabel = kMemThread;
+    group->dependencyCount = 0;
+    group->releaseMode = 0;
+    group->manual = 0;
+    group->isDefault = 0;
+    group->jobCount = jobCount;
+    group->queue = this;
+
+    JobInfo* first = nullptr;
+    JobInfo* last = nullptr;
+    for (unsigned int i = 0; i < jobCount; ++i)
+    {
+        JobInfo* job = AllocateJob();
+        job->Link(nullptr);
+        job->group = group;
+        if (last != nullptr)
+            last->Link(job);
+        else
+            first = job;
+        last = job;
+    }
+    AtomicStore(&group->head.hi, reinterpret_cast<uint64_t>(first));
+    group->lastJob = last;
+    AtomicStore(&group->remaining, jobCount);
+
+    if (dependency.group != nullptr)
+    {
+        group->dependency = dependency.group;
+        group->dependencyTag = dependency.tag;
+    }
+    else if ((flags & kJobQueueFlagNoDefaultDependency) == 0)
+    {
+        group->dependency = m_DefaultDependency.group;
+        group->dependencyTag = m_DefaultDependency.tag;
+    }
+    else
+    {
+        group->dependency = nullptr;
+        group->dependencyTag = 0;
+    }
+    return group;
+}
+
+JobFence JobQueue::ScheduleGroup(JobGroup* group, int releaseMode)
+{
+    const unsigned int jobCount = group->jobCount;
+    AddPendingJobs(static_cast<int>(jobCount));
+    group->releaseMode = static_cast<uint8_t>(releaseMode);
+    AtomicWord2 head = ReadHead(group);
+    const uint64_t tag = HeadTag(head);
+    if (releaseMode != 0)
+    {
+        JobInfo* first = HeadList(head);
+        AtomicExchange128(&group->head, MakeHead(tag + 1, nullptr));
+        if (IsRealDependency(group->dependency))
+            AttachChain(first, group->lastJob, jobCount, group->dependency, static_cast<uint32_t>(group->dependencyTag));
+        else
+            m_ReadyStack->PushAll(first, group->lastJob);
+    }
+    else
+    {
+        AtomicFetchOr(&group->remaining, kJobGroupHoldBit);
+        m_PendingQueue->Enqueue(group->node);
+    }
+    SignalWorkers(jobCount);
+    JobFence fence;
+    fence.group = group;
+    fence.tag = static_cast<uint32_t>(tag + 2);
+    return fence;
+}
+
+void JobQueue::AttachChain(JobInfo* first, JobInfo* last, unsigned int count, JobGroup* dependency, uint32_t dependencyTag)
+{
+    for (;;)
+    {
+        if (!IsRealDependency(dependency))
+        {
+            first->group->queue->PushReady(first, last, count);
+            return;
+        }
+        AtomicWord2 head = ReadHead(dependency);
+        uint64_t tag = HeadTag(head);
+        if (TagIs(tag, dependencyTag - 2))
+        {
+            // The dependency is held back: release it here by taking its jobs. It cannot
+            // complete before they run, so our chain joins its waiters safely.
+            if (!AtomicCompareExchange128(&dependency->head, &head, MakeHead(tag + 1, nullptr)))
+                continue;
+            JobInfo* dependencyJobs = HeadList(head);
+            last->Link(nullptr);
+            AtomicWord2 waiters = MakeHead(tag + 1, nullptr);
+            while (!AtomicCompareExchange128(&dependency->head, &waiters, MakeHead(tag + 1, first)))
+                last->Link(HeadList(waiters));
+            // Its jobs in turn wait for its own dependency.
+            first = dependencyJobs;
+            last = dependency->lastJob;
+            count = dependency->jobCount;
+            dependencyTag = static_cast<uint32_t>(dependency->dependencyTag);
+            dependency = dependency->dependency;
+            continue;
+        }
+        if (TagIs(tag, dependencyTag - 1))
+        {
+            last->Link(HeadList(head));
+            if (AtomicCompareExchange128(&dependency->head, &head, MakeHead(tag, first)))
+                return;
+            continue; // another waiter joined, or the dependency completed meanwhile
+        }
+        first->group->queue->PushReady(first, last, count);
+        return;
+    }
+}
+
+bool JobQueue::ExecuteJob(JobInfo* job, uint32_t decrement)
+{
+    JobGroup* group = job->group;
+    AtomicDecrement(&group->queue->m_PendingJobCount);
+    const uint32_t flags = job->Flags();
+    if (flags & kJobCallWithIndex)
+        reinterpret_cast<JobForEachFunc*>(job->Function())(job->UserData(), flags & kJobIndexMask);
+    else
+        reinterpret_cast<JobFunc*>(job->Function())(job->UserData());
+
+    uint32_t remaining = AtomicSub(&group->remaining, decrement);
+    if ((remaining & kJobGroupCountMask) == 1 && group->combine != nullptr)
+    {
+        group->combine(group->combineUserData);
+        remaining = AtomicSub(&group->remaining, 1u);
+    }
+    if ((remaining & kJobGroupCountMask) != 0)
+    {
+        RecycleJob(job);
+        return false;
+    }
+    CompleteGroup(group);
+    if (remaining == 0)
+        RecycleGroup(group);
+    RecycleJob(job);
+    return true;
+}
+
+void JobQueue::CompleteGroup(JobGroup* group)
+{
+    AtomicWord2 head = ReadHead(group);
+    while (!AtomicCompareExchange128(&group->head, &head, MakeHead(HeadTag(head) + 1, nullptr)))
+    {
+    }
+    ReleaseWaiters(HeadList(head));
+}
+
+void JobQueue::ReleaseWaiters(JobInfo* waiters)
+{
+    QueueWakeCounts wake;
+    while (waiters != nullptr)
+    {
+        JobInfo* next = waiters->NextJob();
+        if (waiters->Function() == reinterpret_cast<void*>(&WakeUpWaiter))
+        {
+            static_cast<PlatformSemaphore*>(waiters->UserData())->Signal();
+            RecycleJob(waiters);
+        }
+        else
+        {
+            JobQueue* queue = waiters->group->queue;
+            queue->m_ReadyStack->Push(waiters);
+            int slot = 0;
+            while (slot < 4 && wake.queues[slot] != nullptr && wake.queues[slot] != queue)
+                ++slot;
+            if (slot < 4)
+            {
+                wake.queues[slot] = queue;
+                ++wake.counts[slot];
+            }
+            else
+                queue->SignalWorkers(1);
+        }
+        waiters = next;
+    }
+    for (int i = 0; i < 4 && wake.queues[i] != nullptr; ++i)
+        wake.queues[i]->SignalWorkers(wake.counts[i]);
+}
+
+void JobQueue::RecycleGroup(JobGroup* group)
+{
+    if (group->dependencies != nullptr)
+    {
+        TEVRA_FREE(group->dependencyLabel, group->dependencies);
+        group->dependencies = nullptr;
+    }
+    s_GroupPool->Push(group->node);
+}
+
+void JobQueue::DropHold(JobGroup* group)
+{
+    if (AtomicAdd(&group->remaining, kJobGroupHoldBit) != 0)
+        return;
+    // The last job may still be publishing the completion.
+    while ((JobGroupTag(group) & 1) != 0)
+        SpinWait::CpuRelax();
+    RecycleGroup(group);
+}
+
+bool JobQueue::ReleaseHeldGroup(JobGroup* group, uint64_t expectedTag, bool runFirst, bool ownsHold)
+{
+    AtomicWord2 head = ReadHead(group);
+    bool released = false;
+    while (HeadTag(head) == expectedTag)
+    {
+        if (AtomicCompareExchange128(&group->head, &head, MakeHead(expectedTag + 1, nullptr)))
+        {
+            released = true;
+            break;
+        }
+    }
+    bool holdDropped = false;
+    if (released)
+    {
+        JobInfo* first = HeadList(head);
+        JobInfo* last = group->lastJob;
+        const unsigned int count = group->jobCount;
+        if (IsRealDependency(group->dependency))
+            AttachChain(first, last, count, group->dependency, static_cast<uint32_t>(group->dependencyTag));
+        else if (runFirst)
+        {
+            if (first != last)
+                PushReady(first->NextJob(), last, count - 1);
+            ExecuteJob(first, ownsHold ? kJobGroupHoldBit + 1 : 1);
+            holdDropped = ownsHold;
+        }
+        else
+            PushReady(first, last, count);
+    }
+    if (ownsHold && !holdDropped)
+        DropHold(group);
+    return released;
+}
+
+void JobQueue::ReleaseDequeuedGroup(AtomicNode* node)
+{
+    JobGroup* group = static_cast<JobGroup*>(node->data[0]);
+    // The queue hands back another node than the one enqueued; it is the group's from now on.
+    group->node = node;
+    // While we own the hold bit the group cannot be recycled, so its tag is T (held), T + 1
+    // (released by a waiter) or T + 2 (complete). Complete groups have no jobs left, so an
+    // even tag with jobs left is T.
+    const uint64_t tag = JobGroupTag(group);
+    if ((tag & 1) == 0 && (AtomicLoad(&group->remaining) & kJobGroupCountMask) != 0)
+        ReleaseHeldGroup(group, tag, true, true);
+    else
+        DropHold(group);
+}
+
+// ---- scheduling --------------------------------------------------------------------------
+
+bool JobQueue::RunInlineWhenStopped(JobFence& fence, JobFence dependency)
+{
+    if (!IsShutDown())
+        return false;
+    WaitForFence(dependency, true);
+    fence.Clear();
+    return true;
+}
+
+void JobQueue::ScheduleJob(JobFence& fence, JobFunc* function, void* userData, int flags)
+{
+    ScheduleJobDepends(fence, function, userData, JobFence(), flags);
+}
+
+void JobQueue::ScheduleJobDepends(JobFence& fence, JobFunc* function, void* userData, JobFence dependency, int flags)
+{
+    if (fence.HasGroup())
+    {
+        WaitForFence(fence, true);
+        fence.Clear();
+    }
+    if (RunInlineWhenStopped(fence, dependency))
+    {
+        function(userData);
+        return;
+    }
+    JobGroup* group = CreateGroup(1, dependency, flags);
+    AtomicWord2 head = ReadHead(group);
+    HeadList(head)->Set(reinterpret_cast<void*>(function), userData, 0, group);
+    fence = ScheduleGroup(group, flags & kJobQueueFlagReleaseJobs);
+}
+
+void JobQueue::ScheduleJobForEach(JobFence& fence, JobForEachFunc* function, void* userData, unsigned int count, JobFunc* combine,
+                                  JobFence dependency, int flags)
+{
+    if (fence.HasGroup())
+    {
+        WaitForFence(fence, true);
+        fence.Clear();
+    }
+    FAIL_IF(count > kJobIndexMask + 1u, "A parallel-for of %u jobs is more than the %u a group can index", count, kJobIndexMask + 1u);
+    if (RunInlineWhenStopped(fence, dependency))
+    {
+        for (unsigned int i = 0; i < count; ++i)
+            function(userData, i);
+        if (combine != nullptr)
+            combine(userData);
+        return;
+    }
+    JobGroup* group = CreateGroup(count == 0 ? 1 : count, dependency, flags);
+    AtomicWord2 head = ReadHead(group);
+    if (count == 0)
+        HeadList(head)->Set(reinterpret_cast<void*>(&EmptyJob), nullptr, 0, group);
+    unsigned int i = 0;
+    for (JobInfo* job = count == 0 ? nullptr : HeadList(head); job != nullptr; job = job->NextJob(), ++i)
+        job->Set(reinterpret_cast<void*>(function), userData, kJobKindParallelFor | i, group);
+    if (combine != nullptr)
+    {
+        group->combine = combine;
+        group->combineUserData = userData;
+        AtomicAdd(&group->remaining, 1u);
+    }
+    fence = ScheduleGroup(group, flags & kJobQueueFlagReleaseJobs);
+}
+
+void JobQueue::ScheduleMultipleJobs(JobFence& fence, const JobDescription* jobs, unsigned int count, JobFence dependency, int flags)
+{
+    if (fence.HasGroup())
+    {
+        WaitForFence(fence, true);
+        fence.Clear();
+    }
+    FAIL_IF(count > 0 && jobs == nullptr, "ScheduleMultipleJobs was given %u jobs without a job array", count);
+    FAIL_IF(count > kJobIndexMask + 1u, "A group of %u jobs is more than the %u a group can index", count, kJobIndexMask + 1u);
+    if (RunInlineWhenStopped(fence, dependency))
+    {
+        for (unsigned int i = 0; i < count; ++i)
+            jobs[i].function(jobs[i].userData);
+        return;
+    }
+    JobGroup* group = CreateGroup(count == 0 ? 1 : count, dependency, flags);
+    AtomicWord2 head = ReadHead(group);
+    if (count == 0)
+        HeadList(head)->Set(reinterpret_cast<void*>(&EmptyJob), nullptr, 0, group);
+    unsigned int i = 0;
+    for (JobInfo* job = count == 0 ? nullptr : HeadList(head); job != nullptr; job = job->NextJob(), ++i)
+        job->Set(reinterpret_cast<void*>(jobs[i].function), jobs[i].userData, kJobKindListed | i, group);
+    fence = ScheduleGroup(group, flags & kJobQueueFlagReleaseJobs);
+}
+
+JobFence JobQueue::CreateDependencyGroup(const JobFence* fences, unsigned int count, JobFunc* combine, MemLabelId label)
+{
+    JobGroup* group = CreateGroup(count, JobFence(), kJobQueueFlagNoDefaultDependency);
+    AtomicWord2 head = ReadHead(group);
+    JobInfo* job = HeadList(head);
+    for (unsigned int i = 0; i < count; ++i, job = job->NextJob())
+        job->Set(reinterpret_cast<void*>(&PlaceholderJob), group, kJobKindPlaceholder | i, group);
+
+    group->dependencies = static_cast<JobGroupDependency*>(TEVRA_MALLOC(label, sizeof(JobGroupDependency) * count));
+    group->dependencyLabel = label;
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        group->dependencies[i].group = fences[i].group;
+        group->dependencies[i].tag = fences[i].tag;
+    }
+    group->dependencyCount = static_cast<int>(count);
+    if (combine != nullptr)
+    {
+        group->combine = combine;
+        group->combineUserData = group;
+        AtomicAdd(&group->remaining, 1u);
+    }
+    AddPendingJobs(static_cast<int>(count));
+    group->releaseMode = 1;
+    AtomicExchange128(&group->head, MakeHead(HeadTag(head) + 1, nullptr));
+
+    job = HeadList(head);
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        JobInfo* next = job->NextJob();
+        job->Link(nullptr);
+        if (IsRealDependency(fences[i].group))
+            AttachChain(job, job, 1, fences[i].group, fences[i].tag);
+        else
+            m_ReadyStack->Push(job);
+        job = next;
+    }
+    SignalWorkers(count);
+    JobFence fence;
+    fence.group = group;
+    fence.tag = static_cast<uint32_t>(HeadTag(head) + 2);
+    return fence;
+}
+
+void JobQueue::CombineJobFences(JobFence& result, JobBatch* batch, const JobFence* fences, unsigned int count, MemLabelId label)
+{
+    result.Clear();
+    FAIL_IF(count > 0 && fences == nullptr, "CombineJobFences was given %u fences without a fence array", count);
+    if (batch != nullptr)
+        batch->Kick();
+    // Only fences with a real group count.
+    unsigned int real = 0;
+    const JobFence* single = nullptr;
+    bool allSame = true;
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        if (!IsRealDependency(fences[i].group))
+            continue;
+        if (single == nullptr)
+            single = &fences[i];
+        else if (!(*single == fences[i]))
+            allSame = false;
+        ++real;
+    }
+    if (real == 0)
+        return;
+    if (allSame)
+    {
+        result = *single;
+        return;
+    }
+    if (IsShutDown())
+    {
+        for (unsigned int i = 0; i < count; ++i)
+            WaitForFence(fences[i], true);
+        return;
+    }
+    // Copy the real fences first: `result` may be one of them.
+    JobFence local[16];
+    JobFence* compact = real <= 16 ? local : static_cast<JobFence*>(TEVRA_MALLOC(kMemTempAlloc, sizeof(JobFence) * real));
+    unsigned int n = 0;
+    for (unsigned int i = 0; i < count; ++i)
+        if (IsRealDependency(fences[i].group))
+            compact[n++] = fences[i];
+    result = CreateDependencyGroup(compact, n, nullptr, label);
+    if (compact != local)
+        TEVRA_FREE(kMemTempAlloc, compact);
+}
+
+// ---- manual fences -----------------------------------------------------------------------
+
+void JobQueue::CreateManualJobFence(JobFence& fence)
+{
+    if (fence.HasGroup())
+    {
+        WaitForFence(fence, true);
+        fence.Clear();
+    }
+    JobGroup* group = CreateGroup(0, JobFence(), kJobQueueFlagNoDefaultDependency);
+    __atomic_store_n(&group->manual, uint8_t(1), __ATOMIC_RELEASE);
+    group->releaseMode = 1;
+    JobInfo* placeholder = AllocateJob();
+    placeholder->Set(reinterpret_cast<void*>(&PlaceholderJob), group, kJobKindPlaceholder, group);
+    placeholder->Link(nullptr);
+    const uint64_t tag = JobGroupTag(group);
+    AtomicExchange128(&group->head, MakeHead(tag + 1, placeholder));
+    fence.group = group;
+    fence.tag = static_cast<uint32_t>(tag + 2);
+}
+
+bool JobQueue::CompleteManualJobFenceGroup(JobFence& fence)
+{
+    JobGroup* group = fence.group;
+    const uint32_t t = fence.tag;
+    FAIL_IF_V(group == nullptr, false, "JobQueue::CompleteManualJobFenceGroup was called on a fence that has already completed");
+    const uint64_t before = JobGroupTag(group);
+    const uint8_t manual = LoadByte(&group->manual);
+    const uint64_t after = JobGroupTag(group);
+    FAIL_IF_V(before != after, false, "JobQueue::CompleteManualJobFenceGroup tag changed on another thread");
+    FAIL_IF_V(!TagIs(before, t - 1) && !TagIs(before, t - 2), false, "JobQueue::CompleteManualJobFenceGroup was called on a fence that has already completed");
+    FAIL_IF_V(manual != 1, false, "JobQueue::CompleteManualJobFenceGroup was called on a non-manual JobFence");
+
+    AtomicWord2 head = ReadHead(group);
+    for (;;)
+    {
+        FAIL_IF_V(!TagIs(HeadTag(head), t - 1), false, "JobQueue::CompleteManualJobFenceGroup was called on a fence that has already completed.");
+        if (AtomicCompareExchange128(&group->head, &head, MakeHead(HeadTag(head) + 1, nullptr)))
+            break;
+    }
+    // Take the group's own placeholder out of the waiters; the rest are released.
+    JobInfo* waiters = HeadList(head);
+    JobInfo** link = &waiters;
+    for (JobInfo* entry = waiters; entry != nullptr; entry = entry->NextJob())
+    {
+        if (entry->Function() == reinterpret_cast<void*>(&PlaceholderJob) && entry->UserData() == group)
+        {
+            *link = entry->NextJob();
+            RecycleJob(entry);
+            break;
+        }
+        link = reinterpret_cast<JobInfo**>(const_cast<AtomicNode**>(&entry->_next));
+    }
+    ReleaseWaiters(waiters);
+    __atomic_store_n(&group->manual, uint8_t(0), __ATOMIC_RELEASE);
+    RecycleGroup(group);
+    fence.Clear();
+    return true;
+}
+
+// ---- waiting -----------------------------------------------------------------------------
+
+bool JobQueue::IsFenceDone(const JobFence& fence)
+{
+    if (fence.group == nullptr || AtomicLoad(&s_LiveQueues) == 0 || !IsRealDependency(fence.group))
+        return true;
+    const uint64_t tag = JobGroupTag(fence.group);
+    return !TagIs(tag, fence.tag - 2) && !TagIs(tag, fence.tag - 1);
+}
+
+void JobQueue::SleepUntilComplete(JobGroup* group, uint32_t fenceTag)
+{
+    PlatformSemaphore* semaphore = GetThreadWaitSemaphore();
+    JobInfo* entry = AllocateJob();
+    entry->Set(reinterpret_cast<void*>(&WakeUpWaiter), semaphore, 0, group);
+    AtomicWord2 head = ReadHead(group);
+    for (;;)
+    {
+        if (!TagIs(HeadTag(head), fenceTag - 1))
+        {
+            RecycleJob(entry);
+            return;
+        }
+        entry->Link(HeadList(head));
+        if (AtomicCompareExchange128(&group->head, &head, MakeHead(HeadTag(head), entry)))
+            break;
+    }
+    semaphore->WaitForSignal(-1);
+}
+
+void JobQueue::WaitForFence(const JobFence& fence, bool helping)
+{
+    JobGroup* group = fence.group;
+    if (group == nullptr || AtomicLoad(&s_LiveQueues) == 0 || !IsRealDependency(group))
+        return;
+    const uint32_t t = fence.tag;
+    JobQueue* queue = group->queue;
+    uint64_t tag = JobGroupTag(group);
+    if (TagIs(tag, t - 2))
+        queue->ReleaseHeldGroup(group, tag, true, false);
+
+    const bool isWorker = t_IsJobWorker;
+    const bool helps = helping || isWorker;
+    SpinWait spin;
+    for (;;)
+    {
+        tag = JobGroupTag(group);
+        if (!TagIs(tag, t - 1))
+            return;
+        const bool stopped = queue->IsShutDown();
+        if (!helping && !stopped)
+            queue->SignalWorkers(static_cast<unsigned int>(queue->GetPendingJobCount()));
+        // A stopped queue has no workers: waiting threads run what is left.
+        if (stopped ? queue->ExecuteOneJob() : (helps && queue->ExecuteReadyJob()))
+            continue;
+        if (stopped)
+            spin.Spin();
+        else if (!isWorker)
+            SleepUntilComplete(group, t);
+        else
+            SpinWait::CpuRelax();
+    }
+}

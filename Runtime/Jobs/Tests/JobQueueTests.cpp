@@ -1,0 +1,456 @@
+#include "Runtime/Jobs/Tests/JobTestFixture.h"
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <vector>
+#include "Runtime/Jobs/BlockRangeJob.h"
+#include "Runtime/Jobs/JobBatch.h"
+#include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Threads/Thread.h"
+
+namespace
+{
+TEST(JobSystem, WorkerCountIsProcessorsMinusOneBetween1And128)
+{
+    struct Case
+    {
+        int processors, workers;
+    } cases[] = {{0, 1}, {1, 1}, {2, 1}, {3, 2}, {8, 7}, {129, 128}, {200, 128}};
+    for (const Case& c : cases)
+        EXPECT_EQ(c.workers, CalculateJobWorkerCount(c.processors)) << c.processors << " processors";
+}
+
+TEST(JobSystem, WithoutAJobSystemJobsRunOnTheCallingThread)
+{
+    if (IsJobSystemCreated())
+        GTEST_SKIP() << "a job system runs";
+    int ran = 0;
+    JobFence fence;
+    ScheduleJob(fence, [](void* p) { ++*static_cast<int*>(p); }, &ran);
+    EXPECT_EQ(1, ran);
+    EXPECT_FALSE(fence.HasGroup());
+    EXPECT_TRUE(IsFenceDone(fence));
+    ScheduleJobForEach(fence, [](void* p, unsigned) { ++*static_cast<int*>(p); }, &ran, 5, [](void* p) { *static_cast<int*>(p) *= 10; });
+    EXPECT_EQ(60, ran);
+}
+
+typedef JobSystemTest JobQueueTest;
+INSTANTIATE_TEST_SUITE_P(Workers, JobQueueTest, ::testing::Values(1, 7), [](const auto& info) { return std::to_string(info.param) + "Workers"; });
+
+TEST_P(JobQueueTest, WorkersAreNamedAfterTheQueue)
+{
+    Thread* first = GetJobQueue()->GetWorkerThread(0);
+    ASSERT_NE(nullptr, first);
+    EXPECT_STREQ("Job.Worker 0", first->GetName());
+    Thread* last = GetJobQueue()->GetWorkerThread(Workers() - 1);
+    EXPECT_EQ("Job.Worker " + std::to_string(Workers() - 1), std::string(last->GetName()));
+    EXPECT_EQ(nullptr, GetJobQueue()->GetWorkerThread(Workers()));
+}
+
+struct ParallelForData
+{
+    std::atomic<int> calls[100];
+    std::atomic<int> total{0};
+    std::atomic<int> combines{0};
+    int totalAtCombine = -1;
+};
+
+TEST_P(JobQueueTest, ParallelForCallsEveryIndexOnceThenCombinesOnce)
+{
+    ParallelForData data;
+    for (auto& c : data.calls)
+        c = 0;
+    JobFence fence;
+    ScheduleJobForEach(fence, [](void* p, unsigned i) {
+            ParallelForData* d = static_cast<ParallelForData*>(p);
+            d->calls[i].fetch_add(1);
+            d->total.fetch_add(1);
+        }, &data, 100, [](void* p) {
+            ParallelForData* d = static_cast<ParallelForData*>(p);
+            d->totalAtCombine = d->total.load();
+            d->combines.fetch_add(1);
+        });
+    SyncFence(fence);
+    EXPECT_FALSE(fence.HasGroup());
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(1, data.calls[i].load()) << "index " << i;
+    EXPECT_EQ(1, data.combines.load());
+    EXPECT_EQ(100, data.totalAtCombine);
+}
+
+TEST_P(JobQueueTest, ParallelForOfNothingStillRunsItsCombineAfterTheDependency)
+{
+    std::atomic<int> order{0};
+    int firstAt = -1, combineAt = -1;
+    struct Data
+    {
+        std::atomic<int>* order;
+        int* at;
+    } first{&order, &firstAt}, combine{&order, &combineAt};
+    JobFence before, after;
+    ScheduleJob(before, [](void* p) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        Data* d = static_cast<Data*>(p);
+        *d->at = d->order->fetch_add(1);
+    }, &first);
+    ScheduleJobForEachDepends(after, [](void*, unsigned) { ADD_FAILURE() << "no index to call"; }, &combine, 0, [](void* p) {
+        Data* d = static_cast<Data*>(p);
+        *d->at = d->order->fetch_add(1);
+    }, before);
+    SyncFence(after);
+    EXPECT_EQ(0, firstAt);
+    EXPECT_EQ(1, combineAt);
+    SyncFence(before);
+}
+
+struct ChainData
+{
+    std::atomic<int> next{0};
+    std::atomic<bool> ordered{true};
+};
+struct ChainLink
+{
+    ChainData* chain;
+    int position;
+};
+
+TEST_P(JobQueueTest, DependencyChainRunsInOrder)
+{
+    constexpr int kLength = 300;
+    ChainData chain;
+    std::vector<ChainLink> links(kLength);
+    JobFence previous;
+    std::vector<JobFence> fences(kLength);
+    for (int i = 0; i < kLength; ++i)
+    {
+        links[i] = ChainLink{&chain, i};
+        ScheduleJobDepends(fences[i], [](void* p) {
+            ChainLink* link = static_cast<ChainLink*>(p);
+            if (link->chain->next.fetch_add(1) != link->position)
+                link->chain->ordered = false;
+        }, &links[i], previous);
+        previous = fences[i];
+    }
+    SyncFence(previous);
+    EXPECT_EQ(kLength, chain.next.load());
+    EXPECT_TRUE(chain.ordered.load());
+    for (JobFence& f : fences)
+        EXPECT_TRUE(IsFenceDone(f));
+}
+
+struct CombineOrder
+{
+    std::atomic<int> parts{0};
+    std::atomic<bool> combined{false};
+    std::atomic<bool> dependentSawCombine{false};
+};
+
+TEST_P(JobQueueTest, DependentJobRunsOnlyAfterTheDependencysCombine)
+{
+    for (int round = 0; round < 20; ++round)
+    {
+        CombineOrder data;
+        JobFence group, dependent;
+        ScheduleJobForEach(group, [](void* p, unsigned) { static_cast<CombineOrder*>(p)->parts.fetch_add(1); }, &data, 16, [](void* p) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            static_cast<CombineOrder*>(p)->combined = true;
+        });
+        ScheduleJobDepends(dependent, [](void* p) {
+            CombineOrder* d = static_cast<CombineOrder*>(p);
+            d->dependentSawCombine = d->combined.load();
+        }, &data, group);
+        SyncFence(dependent);
+        EXPECT_TRUE(data.dependentSawCombine.load());
+        EXPECT_TRUE(IsFenceDone(group));
+        SyncFence(group);
+    }
+}
+
+TEST_P(JobQueueTest, ClearedAndRecycledFencesAreDone)
+{
+    JobFence cleared;
+    EXPECT_TRUE(IsFenceDone(cleared));
+
+    int value = 0;
+    JobFence first;
+    ScheduleJob(first, [](void* p) { ++*static_cast<int*>(p); }, &value);
+    JobFence stale = first;
+    SyncFence(first);
+    EXPECT_TRUE(IsFenceDone(stale));
+    // The pooled group is used again; the old fence still reads as complete while the new life
+    // is held back (pending) and after.
+    JobFence second;
+    ScheduleJob(second, [](void* p) { ++*static_cast<int*>(p); }, &value, 0);
+    if (second.group == stale.group)
+    {
+        EXPECT_NE(stale.tag, second.tag);
+    }
+    EXPECT_TRUE(IsFenceDone(stale));
+    SyncFence(second);
+    EXPECT_TRUE(IsFenceDone(stale));
+    EXPECT_EQ(2, value);
+}
+
+TEST_P(JobQueueTest, WaitingThreadRunsQueuedJobsItself)
+{
+    WorkerBlocker blocker(Workers());
+    ASSERT_TRUE(blocker.AllBlocked());
+    const Thread::ThreadID self = Thread::CurrentThreadID();
+    struct Data
+    {
+        Thread::ThreadID ranOn;
+        std::atomic<int> calls{0};
+    };
+    Data released, held;
+    JobFence releasedFence, heldFence;
+    auto record = [](void* p) {
+        Data* d = static_cast<Data*>(p);
+        d->ranOn = Thread::CurrentThreadID();
+        d->calls.fetch_add(1);
+    };
+    ScheduleJob(releasedFence, record, &released);                   // on the ready stack
+    ScheduleJob(heldFence, record, &held, /* pending queue */ 0);    // held back
+    EXPECT_FALSE(IsFenceDone(releasedFence));
+    EXPECT_FALSE(IsFenceDone(heldFence));
+    SyncFence(heldFence);
+    SyncFence(releasedFence);
+    EXPECT_EQ(1, released.calls.load());
+    EXPECT_EQ(1, held.calls.load());
+    EXPECT_TRUE(Thread::EqualsCurrentThreadID(released.ranOn));
+    EXPECT_TRUE(pthread_equal(self, held.ranOn));
+    blocker.Release();
+}
+
+TEST_P(JobQueueTest, NonHelpingWaitLeavesTheWorkToWorkers)
+{
+    struct Data
+    {
+        std::atomic<bool> ranOnWorker{false};
+        std::atomic<int> calls{0};
+    } data;
+    JobFence fence;
+    ScheduleJobForEach(fence, [](void* p, unsigned) {
+        Data* d = static_cast<Data*>(p);
+        d->calls.fetch_add(1);
+        if (JobQueue::IsJobWorkerThread())
+            d->ranOnWorker = true;
+    }, &data, 50, nullptr, 0);
+    SyncFenceWithoutHelping(fence);
+    EXPECT_EQ(50, data.calls.load());
+    EXPECT_TRUE(data.ranOnWorker.load());
+}
+
+struct NestedData
+{
+    std::atomic<int> leaves{0};
+};
+
+TEST_P(JobQueueTest, JobsThatWaitForTheirOwnChildrenMakeProgress)
+{
+    NestedData data;
+    JobFence fence;
+    ScheduleJobForEach(fence, [](void* p, unsigned) {
+        JobFence children;
+        ScheduleJobForEach(children, [](void* q, unsigned) { static_cast<NestedData*>(q)->leaves.fetch_add(1); }, p, 8, nullptr);
+        SyncFence(children);
+    }, &data, 8, nullptr);
+    SyncFence(fence);
+    EXPECT_EQ(64, data.leaves.load());
+}
+
+TEST_P(JobQueueTest, MultipleJobsEachRunTheirOwnFunction)
+{
+    int values[3] = {};
+    JobDescription jobs[3] = {
+        {[](void* p) { *static_cast<int*>(p) = 1; }, &values[0]},
+        {[](void* p) { *static_cast<int*>(p) = 2; }, &values[1]},
+        {[](void* p) { *static_cast<int*>(p) = 3; }, &values[2]},
+    };
+    JobFence fence;
+    ScheduleMultipleJobs(fence, jobs, 3);
+    SyncFence(fence);
+    EXPECT_EQ(1, values[0]);
+    EXPECT_EQ(2, values[1]);
+    EXPECT_EQ(3, values[2]);
+}
+
+TEST_P(JobQueueTest, CombinedFenceCompletesWhenAllHave)
+{
+    std::atomic<int> done{0};
+    JobFence fences[5];
+    for (JobFence& f : fences)
+        ScheduleJob(f, [](void* p) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            static_cast<std::atomic<int>*>(p)->fetch_add(1);
+        }, &done);
+    JobFence combined;
+    CombineJobFences(combined, nullptr, fences, 5);
+    JobFence after;
+    int seen = -1;
+    struct Data
+    {
+        std::atomic<int>* done;
+        int* seen;
+    } data{&done, &seen};
+    ScheduleJobDepends(after, [](void* p) { *static_cast<Data*>(p)->seen = static_cast<Data*>(p)->done->load(); }, &data, combined);
+    SyncFence(after);
+    EXPECT_EQ(5, seen);
+    EXPECT_TRUE(IsFenceDone(combined));
+    SyncFence(combined);
+
+    // No fence, cleared fences and one fence several times.
+    CombineJobFences(combined, nullptr, nullptr, 0);
+    EXPECT_FALSE(combined.HasGroup());
+    JobFence clearedOnes[2];
+    CombineJobFences(combined, nullptr, clearedOnes, 2);
+    EXPECT_FALSE(combined.HasGroup());
+    JobFence one;
+    ScheduleJob(one, [](void*) {}, nullptr);
+    JobFence same[3] = {one, one, JobFence()};
+    CombineJobFences(combined, nullptr, same, 3);
+    EXPECT_EQ(one, combined);
+    SyncFence(one);
+
+    // SyncFences waits for all and clears them.
+    for (JobFence& f : fences)
+        ScheduleJob(f, [](void* p) { static_cast<std::atomic<int>*>(p)->fetch_add(1); }, &done);
+    SyncFences(fences, 5);
+    EXPECT_EQ(10, done.load());
+    for (JobFence& f : fences)
+        EXPECT_FALSE(f.HasGroup());
+}
+
+TEST_P(JobQueueTest, RescheduledFenceWaitsForItsPreviousGroupFirst)
+{
+    std::atomic<int> runs{0};
+    JobFence fence;
+    ScheduleJob(fence, [](void* p) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        static_cast<std::atomic<int>*>(p)->fetch_add(1);
+    }, &runs);
+    ScheduleJob(fence, [](void* p) { static_cast<std::atomic<int>*>(p)->fetch_add(1); }, &runs);
+    EXPECT_GE(runs.load(), 1); // the first group completed before the second was scheduled
+    SyncFence(fence);
+    EXPECT_EQ(2, runs.load());
+}
+
+TEST_P(JobQueueTest, ManualFenceHoldsItsDependentsUntilCompleted)
+{
+    JobQueue* queue = GetJobQueue();
+    JobFence manual;
+    queue->CreateManualJobFence(manual);
+    EXPECT_FALSE(IsFenceDone(manual));
+    std::atomic<int> ran{0};
+    JobFence dependent;
+    ScheduleJobDepends(dependent, [](void* p) { static_cast<std::atomic<int>*>(p)->fetch_add(1); }, &ran, manual);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(0, ran.load());
+    EXPECT_FALSE(IsFenceDone(dependent));
+
+    // A thread waiting on the manual fence sleeps until it completes.
+    JobFence copy = manual;
+    std::atomic<bool> waited{false};
+    std::thread waiter([&] {
+        JobFence mine = copy;
+        SyncFence(mine);
+        waited = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(waited.load());
+
+    EXPECT_TRUE(queue->CompleteManualJobFenceGroup(manual));
+    EXPECT_FALSE(manual.HasGroup());
+    SyncFence(dependent);
+    EXPECT_EQ(1, ran.load());
+    waiter.join();
+    EXPECT_TRUE(waited.load());
+    EXPECT_TRUE(IsFenceDone(copy));
+}
+
+TEST_P(JobQueueTest, ManualFenceMisuseIsLoggedAndRefused)
+{
+    JobQueue* queue = GetJobQueue();
+    JobFence manual;
+    queue->CreateManualJobFence(manual);
+    JobFence copy = manual;
+    ASSERT_TRUE(queue->CompleteManualJobFenceGroup(manual));
+    {
+        LogCapture capture;
+        EXPECT_FALSE(queue->CompleteManualJobFenceGroup(copy));
+        EXPECT_TRUE(capture.Contains("JobQueue::CompleteManualJobFenceGroup was called on a fence that has already completed"));
+        EXPECT_EQ(manual, JobFence()); // left as it was
+        EXPECT_TRUE(copy.HasGroup());
+    }
+    {
+        LogCapture capture;
+        JobFence cleared;
+        EXPECT_FALSE(queue->CompleteManualJobFenceGroup(cleared));
+        EXPECT_TRUE(capture.Contains("already completed"));
+    }
+    {
+        WorkerBlocker blocker(Workers());
+        ASSERT_TRUE(blocker.AllBlocked());
+        JobFence ordinary;
+        ScheduleJob(ordinary, [](void*) {}, nullptr);
+        LogCapture capture;
+        EXPECT_FALSE(queue->CompleteManualJobFenceGroup(ordinary));
+        EXPECT_TRUE(capture.Contains("JobQueue::CompleteManualJobFenceGroup was called on a non-manual JobFence"));
+        EXPECT_TRUE(ordinary.HasGroup());
+        blocker.Release();
+        SyncFence(ordinary);
+    }
+}
+
+TEST_P(JobQueueTest, ManyThreadsScheduleAndWaitConcurrently)
+{
+    constexpr int kThreads = 4, kRounds = 200;
+    std::atomic<int> total{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        threads.emplace_back([&] {
+            JobFence previous;
+            for (int r = 0; r < kRounds; ++r)
+            {
+                JobFence next;
+                ScheduleJobForEachDepends(next, [](void* p, unsigned) { static_cast<std::atomic<int>*>(p)->fetch_add(1); }, &total, 4,
+                                          nullptr, previous, r % 3 == 0 ? 0 : kJobQueueFlagReleaseJobs);
+                if (r % 5 == 4)
+                    SyncFence(previous);
+                previous = next;
+            }
+            SyncFence(previous);
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    // Every group depended on its predecessor, so each thread's last fence covers its rounds.
+    EXPECT_EQ(kThreads * kRounds * 4, total.load());
+}
+
+TEST_P(JobQueueTest, StoppedJobSystemRunsNewJobsOnTheCallingThread)
+{
+    StopJobSystem();
+    int ran = 0;
+    JobFence fence;
+    ScheduleJob(fence, [](void* p) { ++*static_cast<int*>(p); }, &ran);
+    EXPECT_EQ(1, ran);
+    EXPECT_TRUE(IsFenceDone(fence));
+    ScheduleJobForEach(fence, [](void* p, unsigned) { ++*static_cast<int*>(p); }, &ran, 3, nullptr);
+    EXPECT_EQ(4, ran);
+}
+
+TEST_P(JobQueueTest, ExecuteOneJobQueueJobRunsReadyWork)
+{
+    WorkerBlocker blocker(Workers());
+    ASSERT_TRUE(blocker.AllBlocked());
+    int ran = 0;
+    JobFence fence;
+    ScheduleJob(fence, [](void* p) { ++*static_cast<int*>(p); }, &ran);
+    EXPECT_TRUE(ExecuteOneJobQueueJob());
+    EXPECT_EQ(1, ran);
+    EXPECT_TRUE(IsFenceDone(fence));
+    EXPECT_FALSE(ExecuteOneJobQueueJob());
+    blocker.Release();
+}
+} // namespace

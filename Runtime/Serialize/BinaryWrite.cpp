@@ -1,0 +1,81 @@
+#include "Runtime/Serialize/BinaryWrite.h"
+#include <cstring>
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Logging/LogAssert.h"
+
+BinaryWrite::BinaryWrite(uint32_t options, MemLabelId label)
+    : m_Options(options), m_Label(label)
+{
+}
+
+BinaryWrite::~BinaryWrite()
+{
+    if (m_Data != nullptr)
+        TEVRA_FREE(m_Label, m_Data);
+}
+
+bool BinaryWrite::Reserve(size_t size)
+{
+    if (size <= m_Capacity)
+        return true;
+    size_t capacity = m_Capacity < 256 ? 256 : m_Capacity;
+    while (capacity < size)
+    {
+        FAIL_IF_V(capacity > SIZE_MAX / 2, false, "Binary stream cannot grow to %zu bytes", size);
+        capacity *= 2;
+    }
+    void* data = ReallocateAligned(m_Data, capacity, 16, m_Label, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
+    FAIL_IF_V(data == nullptr, false, "Out of memory growing a binary stream to %zu bytes", capacity);
+    m_Data = static_cast<uint8_t*>(data);
+    m_Capacity = capacity;
+    return true;
+}
+
+void BinaryWrite::Write(const void* data, size_t size)
+{
+    if (size == 0 || m_Error)
+        return;
+    if (size > SIZE_MAX - m_Size || !Reserve(m_Size + size))
+    {
+        m_Error = true;
+        return;
+    }
+    memcpy(m_Data + m_Size, data, size);
+    m_Size += size;
+}
+
+void BinaryWrite::Align()
+{
+    static const uint8_t kZeros[4] = {0, 0, 0, 0};
+    size_t padding = (4 - (m_Size & 3)) & 3;
+    Write(kZeros, padding);
+}
+
+void BinaryWrite::TransferObjectReference(int32_t& instanceID)
+{
+    if (m_Options & kTransferFileReferences)
+    {
+        // File-local references need the persistent manager's remapper, which memory streams
+        // do not have.
+        if (!m_Error)
+            TEVRA_LOG_ERROR("Cannot write object reference %d as a file reference to a memory stream", instanceID);
+        m_Error = true;
+        return;
+    }
+    int64_t pathID = 0;
+    TransferBasicData(instanceID);
+    TransferBasicData(pathID);
+}
+
+bool BinaryWrite::ValidateCount(uint64_t count, size_t)
+{
+    if (m_Error)
+        return false;
+    if (count > 0x7FFFFFFFu)
+    {
+        TEVRA_LOG_ERROR("Cannot write %llu elements: stored counts are 32-bit", static_cast<unsigned long long>(count));
+        m_Error = true;
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,69 @@
+#include "Runtime/Testing/LogCapture.h"
+#include <atomic>
+#include <cstdio>
+
+namespace
+{
+std::atomic<LogCapture*> s_Active{nullptr};
+}
+
+LogCapture::LogCapture(bool passThrough)
+    : m_PassThrough(passThrough)
+    , m_Previous(s_Active.exchange(this))
+    , m_PreviousHook(GetConsolePrintHook())
+{
+    SetConsolePrintHook(&LogCapture::Hook);
+}
+
+LogCapture::~LogCapture()
+{
+    s_Active.store(m_Previous);
+    SetConsolePrintHook(m_PreviousHook);
+}
+
+int LogCapture::Hook(int outputType, const char* format, va_list args)
+{
+    LogCapture* capture = s_Active.load();
+    if (capture == nullptr)
+        return 1;
+    va_list measureArgs;
+    va_copy(measureArgs, args);
+    const int length = vsnprintf(nullptr, 0, format, measureArgs);
+    va_end(measureArgs);
+    std::string text;
+    if (length > 0)
+    {
+        text.resize(static_cast<size_t>(length) + 1);
+        vsnprintf(text.data(), text.size(), format, args);
+        text.resize(static_cast<size_t>(length));
+    }
+    std::lock_guard<std::mutex> lock(capture->m_Mutex);
+    capture->m_Prints.push_back(Print{outputType, std::move(text)});
+    return capture->m_PassThrough ? 1 : 0;
+}
+
+std::string LogCapture::Text() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    std::string all;
+    for (const Print& print : m_Prints)
+        all += print.text;
+    return all;
+}
+
+std::vector<LogCapture::Print> LogCapture::Prints() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Prints;
+}
+
+bool LogCapture::Contains(const std::string& fragment) const
+{
+    return Text().find(fragment) != std::string::npos;
+}
+
+void LogCapture::Clear()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Prints.clear();
+}

@@ -1,0 +1,30 @@
+#pragma once
+// Counting semaphore that blocks in the system. Create before use: Signal adds one, a wait takes
+// one or blocks until one arrives.
+#include <semaphore.h>
+
+class PlatformSemaphore
+{
+public:
+    PlatformSemaphore() = default;
+    ~PlatformSemaphore() { Destroy(); }
+    PlatformSemaphore(const PlatformSemaphore&) = delete;
+    PlatformSemaphore& operator=(const PlatformSemaphore&) = delete;
+
+    // Creates the semaphore with count 0. Creating it again starts it over at 0.
+    bool Create();
+    // Releases it; using it afterwards is refused until it is created again.
+    void Destroy();
+    // Releases it and creates it anew with count 0.
+    void Reset();
+    bool IsCreated() const { return m_Created; }
+
+    void Signal();
+    // Waits up to timeoutMs milliseconds (negative: forever, 0: only takes a pending signal).
+    // True when a signal was taken before the time ran out.
+    bool WaitForSignal(int timeoutMs = -1);
+
+private:
+    sem_t m_Semaphore{};
+    bool m_Created = false;
+};

@@ -1,0 +1,26 @@
+#include "Runtime/Utilities/DataPaths.h"
+#include "PlatformDependent/iPhonePlayer/ApplicationDirectories.h"
+#include "Runtime/Utilities/FileUtilities.h"
+
+namespace
+{
+core::string EnsureDirectory(const char* directory)
+{
+    if (directory == nullptr || directory[0] == '\0')
+        return core::string();
+    core::string path(directory);
+    if (IsDirectoryCreated(path) || CreateDirectoryRecursive(path))
+        return path;
+    return core::string();
+}
+} // namespace
+
+core::string GetPersistentDataPath()
+{
+    return EnsureDirectory(GetDocumentsDirectory());
+}
+
+core::string GetTemporaryCachePath()
+{
+    return EnsureDirectory(GetCachesDirectory());
+}

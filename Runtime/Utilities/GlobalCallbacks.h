@@ -1,0 +1,92 @@
+#pragma once
+// The engine-wide events: one callback list per event. Subsystems register on the member of
+// the event they need; the owner of the event invokes it.
+//
+//   GlobalCallbacks::Get().logMessage.Register(&OnLogMessage);
+//
+// Members not named yet are events whose owners have not joined the engine; each takes its
+// name and argument list when its owner arrives. The count and the place of every member stay.
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/CallbackArray.h"
+
+struct GlobalCallbacks
+{
+    CallbackArray levelLoaded;                       // 0: a level finished loading
+    CallbackArray event01;
+    CallbackArray event02;
+    CallbackArray event03;
+    CallbackArray event04;
+    CallbackArray event05;
+    CallbackArray event06;
+    CallbackArray event07;
+    CallbackArray event08;
+    CallbackArray event09;
+    CallbackArray event10;
+    CallbackArray event11;
+    CallbackArray event12;
+    CallbackArray event13;
+    CallbackArray event14;
+    CallbackArray event15;
+    CallbackArray event16;
+    CallbackArray event17;
+    CallbackArray event18;
+    CallbackArray event19;
+    CallbackArray event20;
+    CallbackArray event21;
+    CallbackArray event22;
+    CallbackArray event23;
+    CallbackArray event24;
+    CallbackArray event25;
+    CallbackArray event26;
+    CallbackArray event27;
+    CallbackArray event28;
+    CallbackArray event29;
+    CallbackArray event30;
+    CallbackArray event31;
+    CallbackArray event32;
+    CallbackArray event33;
+    CallbackArray event34;
+    CallbackArray event35;
+    CallbackArray event36;
+    CallbackArray event37;
+    CallbackArray event38;
+    CallbackArray event39;
+    CallbackArray event40;
+    CallbackArray event41;
+    CallbackArray event42;
+    CallbackArray event43;
+    CallbackArray event44;
+    CallbackArray event45;
+    CallbackArray event46;
+    CallbackArray event47;
+    CallbackArray event48;
+    CallbackArray event49;
+    CallbackArray event50;
+    CallbackArray event51;
+    CallbackArray event52;
+    CallbackArray event53;
+    CallbackArray event54;
+    CallbackArray event55;
+    CallbackArray event56;
+    CallbackArray event57;
+    CallbackArray event58;
+    CallbackArray event59;
+    CallbackArray event60;
+    CallbackArray event61;
+    CallbackArray event62;
+    CallbackArray event63;
+    CallbackArray event64;
+    CallbackArray event65;
+    CallbackArray3<const LogEntryData&, LogType, bool> logMessage; // 66: every log entry (entry, type, on main thread)
+    CallbackArray event67;
+    CallbackArray event68;
+    CallbackArray event69;
+    CallbackArray event70;
+    CallbackArray event71;
+    CallbackArray event72;
+    CallbackArray event73;
+
+    static GlobalCallbacks& Get();
+};
+
+inline constexpr int kGlobalCallbacksEventCount = 74;
