@@ -1,7 +1,7 @@
 // The math kernels against GLM and Eigen where they offer the same operation: point
-// transforms and four-bone skinning (vertices per second), 4x4 products and inverses,
-// quaternion-to-Euler conversion, and curve evaluation (no peer) on forward and random
-// playback.
+// transforms (packed and interleaved) and four-bone skinning (vertices per second), 4x4
+// products and inverses, quaternion-to-Euler conversion, and curve evaluation (no peer) on
+// forward and random playback.
 #include <benchmark/benchmark.h>
 #include <Eigen/Dense>
 #include <glm/glm.hpp>
@@ -138,6 +138,58 @@ static void BM_TransformPoints_Eigen(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kVertexCount);
 }
 BENCHMARK(BM_TransformPoints_Eigen);
+
+// Interleaved vertices as the dynamic vertex buffers hold them: position, normal and a
+// texture coordinate (32 bytes); positions and normals transformed, the coordinate copied.
+
+namespace
+{
+struct InterleavedVertex
+{
+    float position[3];
+    float normal[3];
+    float uv[2];
+};
+} // namespace
+
+static void BM_TransformPositionNormalUV_Tevra(benchmark::State& state)
+{
+    const std::vector<float> inFloats = RandomFloats(kVertexCount * 8, 9);
+    const InterleavedVertex* in = reinterpret_cast<const InterleavedVertex*>(inFloats.data());
+    std::vector<InterleavedVertex> out(kVertexCount);
+    const Matrix4x4f m = SomeTransform(0.7f);
+    for (auto _ : state)
+    {
+        TransformPositionNormalKernels[2](in, in + kVertexCount, in->uv, m, out.data(), sizeof(InterleavedVertex));
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kVertexCount);
+}
+BENCHMARK(BM_TransformPositionNormalUV_Tevra);
+
+static void BM_TransformPositionNormalUV_Glm(benchmark::State& state)
+{
+    const std::vector<float> inFloats = RandomFloats(kVertexCount * 8, 9);
+    const InterleavedVertex* in = reinterpret_cast<const InterleavedVertex*>(inFloats.data());
+    std::vector<InterleavedVertex> out(kVertexCount);
+    const glm::mat4 m = ToGlm(SomeTransform(0.7f));
+    for (auto _ : state)
+    {
+        for (size_t i = 0; i < kVertexCount; ++i)
+        {
+            const glm::vec3 p = glm::vec3(m * glm::vec4(in[i].position[0], in[i].position[1], in[i].position[2], 1.0f));
+            const glm::vec3 n = glm::vec3(m * glm::vec4(in[i].normal[0], in[i].normal[1], in[i].normal[2], 0.0f));
+            std::memcpy(out[i].position, &p, 12);
+            std::memcpy(out[i].normal, &n, 12);
+            std::memcpy(out[i].uv, in[i].uv, 8);
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kVertexCount);
+}
+BENCHMARK(BM_TransformPositionNormalUV_Glm);
 
 // ---------------------------------------------------------------------------------------
 // Four-bone skinning of positions and normals.

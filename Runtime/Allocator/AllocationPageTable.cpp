@@ -132,7 +132,7 @@ AllocationPageTable::RootNode* AllocationPageTable::FindRoot(uint32_t highWord) 
     return slot != nullptr ? slot->root.load(std::memory_order_acquire) : nullptr;
 }
 
-bool AllocationPageTable::CreateRoot(uint32_t highWord, bool& firstBeyondPrimary)
+bool AllocationPageTable::CreateRoot(uint32_t highWord, bool& regionUntracked)
 {
     AllocatorMutex::AutoLock lock(m_StructureLock);
     if (FindSlot(highWord) != nullptr)
@@ -157,7 +157,10 @@ bool AllocationPageTable::CreateRoot(uint32_t highWord, bool& firstBeyondPrimary
                 {
                     void* memory = NewNode(sizeof(OverflowChunk));
                     if (memory == nullptr)
+                    {
+                        regionUntracked = true;
                         return false;
+                    }
                     chunk = new (memory) OverflowChunk();
                     link->store(chunk, std::memory_order_release);
                 }
@@ -169,7 +172,6 @@ bool AllocationPageTable::CreateRoot(uint32_t highWord, bool& firstBeyondPrimary
                     }
                 link = &chunk->next;
             }
-            firstBeyondPrimary = !m_ReportedRegionOverflow.exchange(true);
         }
     }
 
@@ -219,9 +221,9 @@ bool AllocationPageTable::Register(const void* ptr)
         if (root == nullptr)
         {
             stripe.Unlock();
-            bool report = false;
-            bool created = CreateRoot(highWord, report);
-            if (report)
+            bool regionUntracked = false;
+            bool created = CreateRoot(highWord, regionUntracked);
+            if (regionUntracked)
                 ReportRegionOverflow();
             if (!created)
                 return false;

@@ -15,7 +15,8 @@
 class AllocationPageTable
 {
 public:
-    // Region slots searched first; regions beyond them still work, from an overflow list.
+    // Region slots searched first. A 64-bit heap (or a sanitizer's) spreads over many more
+    // 4 GB regions; those are kept in an overflow list that grows as needed.
     enum { kPrimaryRegionSlots = 5, kOverflowChunkSlots = 64, kStripeCount = 64 };
 
     AllocationPageTable();
@@ -58,8 +59,9 @@ private:
     AllocatorMutex& StripeFor(uintptr_t address) const;
     RootNode* FindRoot(uint32_t highWord) const;
     RegionSlot* FindSlot(uint32_t highWord) const;
-    // Creates the region's root when it has none; false when no memory was left.
-    bool CreateRoot(uint32_t highWord, bool& firstBeyondPrimary);
+    // Creates the region's root when it has none; false when no memory was left
+    // (`regionUntracked` when it was the region list that could not grow).
+    bool CreateRoot(uint32_t highWord, bool& regionUntracked);
     void FreeRootIfEmpty(uint32_t highWord);
     void* NewNode(size_t size);
     void DeleteNode(void* node, size_t size);
@@ -68,7 +70,6 @@ private:
     RegionSlot m_Primary[kPrimaryRegionSlots];
     std::atomic<OverflowChunk*> m_Overflow{nullptr};
     std::atomic<size_t> m_Overhead{0};
-    std::atomic<bool> m_ReportedRegionOverflow{false};
     AllocatorMutex m_StructureLock;
     Stripe m_Stripes[kStripeCount];
 };

@@ -70,8 +70,9 @@ public:
     typedef T* iterator;
     typedef const T* const_iterator;
 
-    static constexpr size_t kAlignment = kAlignOverride != 0 ? kAlignOverride : alignof(T);
-    static_assert((kAlignment & (kAlignment - 1)) == 0, "alignment must be a power of two");
+    // A function rather than a constant so that an array can be declared while T is still
+    // incomplete (a node holding an array of its children).
+    static constexpr size_t element_alignment() noexcept { return kAlignOverride != 0 ? kAlignOverride : alignof(T); }
 
     dynamic_array() noexcept { init(MemLabelId{kMemDynamicArrayId}); }
     explicit dynamic_array(MemLabelId label) noexcept { init(label); }
@@ -107,15 +108,14 @@ public:
     }
     dynamic_array(dynamic_array&& other) noexcept
     {
-        m_ptr = other.m_ptr;
-        m_label = other.m_label;
-        m_size = other.m_size;
-        m_capacity = other.m_capacity;
-        other.m_ptr = nullptr;
-        other.m_size = 0;
-        other.m_capacity = 0;
+        init(other.m_label);
+        take_buffer(other);
     }
-    ~dynamic_array() { release(); }
+    ~dynamic_array()
+    {
+        static_assert((element_alignment() & (element_alignment() - 1)) == 0, "alignment must be a power of two");
+        release();
+    }
 
     dynamic_array& operator=(const dynamic_array& other)
     {
@@ -135,12 +135,7 @@ public:
             return *this;
         }
         release();
-        m_ptr = other.m_ptr;
-        m_size = other.m_size;
-        m_capacity = other.m_capacity;
-        other.m_ptr = nullptr;
-        other.m_size = 0;
-        other.m_capacity = 0;
+        take_buffer(other);
         return *this;
     }
 
@@ -360,6 +355,18 @@ private:
         m_capacity = 0;
     }
 
+    // Takes the other array's buffer, size and capacity (not its label); the other is left
+    // empty and owned.
+    void take_buffer(dynamic_array& other) noexcept
+    {
+        m_ptr = other.m_ptr;
+        m_size = other.m_size;
+        m_capacity = other.m_capacity;
+        other.m_ptr = nullptr;
+        other.m_size = 0;
+        other.m_capacity = 0;
+    }
+
     bool holds(const T* p) const noexcept
     {
         return m_ptr != nullptr && !(p < data()) && p < data() + m_size;
@@ -417,7 +424,7 @@ private:
     void change_capacity(size_type newCapacity)
     {
         if (relocates_by_bytes())
-            dynamic_array_data::reallocate(*this, newCapacity, sizeof(T), kAlignment);
+            dynamic_array_data::reallocate(*this, newCapacity, sizeof(T), element_alignment());
         else
             move_to_new_buffer(newCapacity, m_size, 0);
     }
@@ -426,7 +433,7 @@ private:
     // unconstructed slots at gapIndex. Out of a borrowed buffer the elements are copied.
     void move_to_new_buffer(size_type newCapacity, size_type gapIndex, size_type gapCount)
     {
-        T* block = static_cast<T*>(dynamic_array_data::allocate_buffer(m_label, newCapacity, sizeof(T), kAlignment));
+        T* block = static_cast<T*>(dynamic_array_data::allocate_buffer(m_label, newCapacity, sizeof(T), element_alignment()));
         T* old = data();
         const bool owned = owns_data();
         for (size_type i = 0; i < m_size; ++i)
@@ -468,7 +475,7 @@ private:
     {
         T copy(std::forward<TValue>(value)); // the value may be one of our elements
         if (relocates_by_bytes())
-            dynamic_array_data::grow(*this, sizeof(T), kAlignment);
+            dynamic_array_data::grow(*this, sizeof(T), element_alignment());
         else
             move_to_new_buffer(capacity() == 0 ? 1 : capacity() * 2, m_size, 0);
         new (data() + m_size) T(std::move(copy));

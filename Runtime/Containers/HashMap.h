@@ -18,12 +18,20 @@ namespace core
 
         std::pair<typename base::iterator, bool> insert(const Key& key, const T& value)
         {
+            // Arguments taken from this map's own elements may move in a rehash.
+            if (this->ContainsAddress(&key) || this->ContainsAddress(&value))
+                return base::insert(std::pair<const Key, T>(key, value));
             return this->InsertWith(key, [&](void* memory) { new (memory) std::pair<const Key, T>(key, value); });
         }
 
         // The value stored under the key, inserted value-initialised when missing.
         T& operator[](const Key& key)
         {
+            if (this->ContainsAddress(&key))
+            {
+                const Key copy(key);
+                return (*this)[copy];
+            }
             return this->InsertWith(key, [&](void* memory) { new (memory) std::pair<const Key, T>(key, T()); }).first->second;
         }
     };

@@ -219,11 +219,16 @@ public:
     // unchanged and reported with the flag clear.
     std::pair<iterator, bool> insert(const Value& value)
     {
+        // An element of this table may move in a rehash before it is copied.
+        if (ContainsAddress(&value))
+            return insert(Value(value));
         return InsertWith(KeyOfValue()(value), [&](void* memory) { new (memory) Value(value); });
     }
 
     std::pair<iterator, bool> insert(Value&& value)
     {
+        if (ContainsAddress(&value))
+            return insert(Value(static_cast<const Value&>(value)));
         const auto& key = KeyOfValue()(value);
         return InsertWith(key, [&](void* memory) { new (memory) Value(std::move(value)); });
     }
@@ -291,6 +296,14 @@ public:
     uint32_t free_budget() const { return m_FreeBudget; }
 
 protected:
+    // True when the address lies in this table's slots: such an argument may move or vanish
+    // when an insert rehashes.
+    bool ContainsAddress(const void* address) const
+    {
+        const char* p = static_cast<const char*>(address);
+        return !IsSharedEmpty() && std::less_equal<const char*>()(m_Slots, p) && std::less<const char*>()(p, SlotsEnd());
+    }
+
     template<class K, class Construct>
     std::pair<iterator, bool> InsertWith(const K& key, Construct&& construct)
     {

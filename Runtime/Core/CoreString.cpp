@@ -38,17 +38,39 @@ inline int CompareBytes(const void* a, const void* b, size_t n)
 {
     return n == 0 ? 0 : memcmp(a, b, n);
 }
+
+const size_t kNotFound = static_cast<size_t>(-1);
+
+// First index at or after pos whose character matches.
+template<typename TChar, typename TMatch>
+size_t ScanUp(const TChar* d, size_t size, size_t pos, TMatch match)
+{
+    for (size_t i = pos; i < size; ++i)
+        if (match(d[i]))
+            return i;
+    return kNotFound;
+}
+
+// Scanning down from min(pos, size - 1), first index whose character matches.
+template<typename TChar, typename TMatch>
+size_t ScanDown(const TChar* d, size_t size, size_t pos, TMatch match)
+{
+    if (size == 0)
+        return kNotFound;
+    for (size_t i = pos < size ? pos : size - 1;; --i)
+    {
+        if (match(d[i]))
+            return i;
+        if (i == 0)
+            return kNotFound;
+    }
+}
 }
 
 template<typename TChar, typename TStorage>
 typename basic_string<TChar, TStorage>::size_type basic_string<TChar, TStorage>::Length(const TChar* text) noexcept
 {
-    if (text == nullptr)
-        return 0;
-    size_type n = 0;
-    while (text[n] != TChar())
-        ++n;
-    return n;
+    return basic_string_ref<TChar>(text).size();
 }
 
 template<typename TChar, typename TStorage>
@@ -388,11 +410,7 @@ template<typename TChar, typename TStorage>
 typename basic_string<TChar, TStorage>::size_type
 basic_string<TChar, TStorage>::find(TChar c, size_type pos) const noexcept
 {
-    const TChar* d = this->data();
-    for (size_type i = pos; i < this->m_size; ++i)
-        if (d[i] == c)
-            return i;
-    return npos;
+    return ScanUp(this->data(), this->m_size, pos, [c](TChar x) { return x == c; });
 }
 
 template<typename TChar, typename TStorage>
@@ -428,73 +446,35 @@ template<typename TChar, typename TStorage>
 typename basic_string<TChar, TStorage>::size_type
 basic_string<TChar, TStorage>::rfind(TChar c, size_type pos) const noexcept
 {
-    const size_type size = this->m_size;
-    if (size == 0)
-        return npos;
-    const TChar* d = this->data();
-    for (size_type i = pos < size ? pos : size - 1;; --i)
-    {
-        if (d[i] == c)
-            return i;
-        if (i == 0)
-            return npos;
-    }
+    return ScanDown(this->data(), this->m_size, pos, [c](TChar x) { return x == c; });
 }
 
 template<typename TChar, typename TStorage>
 typename basic_string<TChar, TStorage>::size_type
 basic_string<TChar, TStorage>::find_first_of(const TChar* set, size_type pos) const noexcept
 {
-    const TChar* d = this->data();
-    for (size_type i = pos; i < this->m_size; ++i)
-        if (SetContains(set, d[i]))
-            return i;
-    return npos;
+    return ScanUp(this->data(), this->m_size, pos, [set](TChar x) { return SetContains(set, x); });
 }
 
 template<typename TChar, typename TStorage>
 typename basic_string<TChar, TStorage>::size_type
 basic_string<TChar, TStorage>::find_first_not_of(const TChar* set, size_type pos) const noexcept
 {
-    const TChar* d = this->data();
-    for (size_type i = pos; i < this->m_size; ++i)
-        if (!SetContains(set, d[i]))
-            return i;
-    return npos;
+    return ScanUp(this->data(), this->m_size, pos, [set](TChar x) { return !SetContains(set, x); });
 }
 
 template<typename TChar, typename TStorage>
 typename basic_string<TChar, TStorage>::size_type
 basic_string<TChar, TStorage>::find_last_of(const TChar* set, size_type pos) const noexcept
 {
-    const size_type size = this->m_size;
-    if (size == 0)
-        return npos;
-    const TChar* d = this->data();
-    for (size_type i = pos < size ? pos : size - 1;; --i)
-    {
-        if (SetContains(set, d[i]))
-            return i;
-        if (i == 0)
-            return npos;
-    }
+    return ScanDown(this->data(), this->m_size, pos, [set](TChar x) { return SetContains(set, x); });
 }
 
 template<typename TChar, typename TStorage>
 typename basic_string<TChar, TStorage>::size_type
 basic_string<TChar, TStorage>::find_last_not_of(const TChar* set, size_type pos) const noexcept
 {
-    const size_type size = this->m_size;
-    if (size == 0)
-        return npos;
-    const TChar* d = this->data();
-    for (size_type i = pos < size ? pos : size - 1;; --i)
-    {
-        if (!SetContains(set, d[i]))
-            return i;
-        if (i == 0)
-            return npos;
-    }
+    return ScanDown(this->data(), this->m_size, pos, [set](TChar x) { return !SetContains(set, x); });
 }
 
 template<typename TChar, typename TStorage>

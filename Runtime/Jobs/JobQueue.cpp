@@ -8,6 +8,7 @@
 #include "Runtime/Jobs/JobGroup.h"
 #include "Runtime/Jobs/JobWorkerSlots.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Profiler/ProfilerMarker.h"
 #include "Runtime/Threads/AtomicOps.h"
 #include "Runtime/Threads/AtomicQueue.h"
 #include "Runtime/Threads/AtomicStack.h"
@@ -25,6 +26,7 @@ struct JobQueue::WorkerRecord
 namespace
 {
 BootConfigParameter<int> s_MaxLoopsWithoutJob("max-num-loops-no-job-before-going-idle", 10);
+ProfilerMarker s_CombineJobResults(kProfilerCategoryInternal, "CombineJobResults");
 
 // The group and job pools, shared by every queue; they live while any queue does.
 Mutex s_PoolMutex;
@@ -142,8 +144,10 @@ JobQueue::JobQueue(int workerCount, uint64_t tempAllocatorSize, int firstProcess
     m_ReadyStack = CreateAtomicStack();
     m_PendingQueue = CreateAtomicQueue(kMemThread);
 
-    JobGroup* defaultGroup = CreateGroup(0, JobFence(), kJobQueueFlagNoDefaultDependency);
+    // Never pooled, so that its mark never changes under a reader.
+    JobGroup* defaultGroup = AllocateGroup();
     defaultGroup->isDefault = 1;
+    InitializeGroup(defaultGroup, defaultGroup->node, 0, JobFence(), kJobQueueFlagNoDefaultDependency);
     m_DefaultDependency.group = defaultGroup;
     m_DefaultDependency.tag = static_cast<uint32_t>(JobGroupTag(defaultGroup) + 2);
 
@@ -194,7 +198,8 @@ JobQueue::~JobQueue()
         else
             DropHold(group);
     }
-    RecycleGroup(m_DefaultDependency.group);
+    TEVRA_FREE(kMemThread, m_DefaultDependency.group->node);
+    TEVRA_FREE(kMemThread, m_DefaultDependency.group);
     m_DefaultDependency.Clear();
     DestroyAtomicQueue(m_PendingQueue);
     DestroyAtomicStack(m_ReadyStack);
@@ -357,24 +362,31 @@ bool JobQueue::IsRealDependency(const JobGroup* group)
     return group != nullptr && group->isDefault == 0;
 }
 
+JobGroup* JobQueue::AllocateGroup()
+{
+    AtomicNode* node = static_cast<AtomicNode*>(TEVRA_MALLOC_ALIGNED(kMemThread, sizeof(AtomicNode), alignof(AtomicNode)));
+    node->Link(nullptr);
+    JobGroup* group = static_cast<JobGroup*>(TEVRA_MALLOC_ALIGNED(kMemThread, sizeof(JobGroup), alignof(JobGroup)));
+    group->head.lo = 0;
+    group->head.hi = 0;
+    group->isDefault = 0;
+    group->node = node;
+    node->data[0] = group;
+    node->data[1] = node->data[2] = nullptr;
+    return group;
+}
+
 JobGroup* JobQueue::CreateGroup(unsigned int jobCount, const JobFence& dependency, int flags)
 {
     AtomicNode* node = s_GroupPool->Pop();
-    JobGroup* group;
-    if (node != nullptr)
-        group = static_cast<JobGroup*>(node->data[0]);
-    else
-    {
-        node = static_cast<AtomicNode*>(TEVRA_MALLOC_ALIGNED(kMemThread, sizeof(AtomicNode), alignof(AtomicNode)));
-        node->Link(nullptr);
-        group = static_cast<JobGroup*>(TEVRA_MALLOC_ALIGNED(kMemThread, sizeof(JobGroup), alignof(JobGroup)));
-        group->head.lo = 0;
-        group->head.hi = 0;
-        node->data[0] = group;
-        node->data[1] = node->data[2] = nullptr;
-    }
+    JobGroup* group = node != nullptr ? static_cast<JobGroup*>(node->data[0]) : AllocateGroup();
+    InitializeGroup(group, node != nullptr ? node : group->node, jobCount, dependency, flags);
+    return group;
+}
+
+void JobQueue::InitializeGroup(JobGroup* group, AtomicNode* node, unsigned int jobCount, const JobFence& dependency, int flags)
+{
     // Everything but the tag starts over; the tag keeps counting across lives.
-    group->remaining = 0;
     group->lastJob = nullptr;
     group->combine = nullptr;
     group->combineUserData = nullptr;
@@ -383,10 +395,9 @@ JobGroup* JobQueue::CreateGroup(unsigned int jobCount, const JobFence& dependenc
     group->dependencyLabel = kMemThread;
     group->dependencyCount = 0;
     group->releaseMode = 0;
-    group->manual = 0;
-    group->isDefault = 0;
+    __atomic_store_n(&group->manual, uint8_t(0), __ATOMIC_RELAXED);
     group->jobCount = jobCount;
-    group->queue = this;
+    __atomic_store_n(&group->queue, this, __ATOMIC_RELAXED);
 
     JobInfo* first = nullptr;
     JobInfo* last = nullptr;
@@ -420,7 +431,6 @@ JobGroup* JobQueue::CreateGroup(unsigned int jobCount, const JobFence& dependenc
         group->dependency = nullptr;
         group->dependencyTag = 0;
     }
-    return group;
 }
 
 JobFence JobQueue::ScheduleGroup(JobGroup* group, int releaseMode)
@@ -457,7 +467,7 @@ void JobQueue::AttachChain(JobInfo* first, JobInfo* last, unsigned int count, Jo
     {
         if (!IsRealDependency(dependency))
         {
-            first->group->queue->PushReady(first, last, count);
+            JobGroupQueue(first->group)->PushReady(first, last, count);
             return;
         }
         AtomicWord2 head = ReadHead(dependency);
@@ -488,7 +498,7 @@ void JobQueue::AttachChain(JobInfo* first, JobInfo* last, unsigned int count, Jo
                 return;
             continue; // another waiter joined, or the dependency completed meanwhile
         }
-        first->group->queue->PushReady(first, last, count);
+        JobGroupQueue(first->group)->PushReady(first, last, count);
         return;
     }
 }
@@ -496,7 +506,7 @@ void JobQueue::AttachChain(JobInfo* first, JobInfo* last, unsigned int count, Jo
 bool JobQueue::ExecuteJob(JobInfo* job, uint32_t decrement)
 {
     JobGroup* group = job->group;
-    AtomicDecrement(&group->queue->m_PendingJobCount);
+    AtomicDecrement(&JobGroupQueue(group)->m_PendingJobCount);
     const uint32_t flags = job->Flags();
     if (flags & kJobCallWithIndex)
         reinterpret_cast<JobForEachFunc*>(job->Function())(job->UserData(), flags & kJobIndexMask);
@@ -506,6 +516,7 @@ bool JobQueue::ExecuteJob(JobInfo* job, uint32_t decrement)
     uint32_t remaining = AtomicSub(&group->remaining, decrement);
     if ((remaining & kJobGroupCountMask) == 1 && group->combine != nullptr)
     {
+        ProfilerMarkerScope combineScope(s_CombineJobResults);
         group->combine(group->combineUserData);
         remaining = AtomicSub(&group->remaining, 1u);
     }
@@ -543,7 +554,7 @@ void JobQueue::ReleaseWaiters(JobInfo* waiters)
         }
         else
         {
-            JobQueue* queue = waiters->group->queue;
+            JobQueue* queue = JobGroupQueue(waiters->group);
             queue->m_ReadyStack->Push(waiters);
             int slot = 0;
             while (slot < 4 && wake.queues[slot] != nullptr && wake.queues[slot] != queue)
@@ -909,8 +920,10 @@ void JobQueue::WaitForFence(const JobFence& fence, bool helping)
     if (group == nullptr || AtomicLoad(&s_LiveQueues) == 0 || !IsRealDependency(group))
         return;
     const uint32_t t = fence.tag;
-    JobQueue* queue = group->queue;
     uint64_t tag = JobGroupTag(group);
+    if (!TagIs(tag, t - 2) && !TagIs(tag, t - 1))
+        return;
+    JobQueue* queue = JobGroupQueue(group);
     if (TagIs(tag, t - 2))
         queue->ReleaseHeldGroup(group, tag, true, false);
 

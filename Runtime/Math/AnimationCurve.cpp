@@ -236,17 +236,29 @@ void AnimationCurveTpl<T>::SetConstantCache(Cache& cache, float start, float end
 }
 
 template<class T>
-T AnimationCurveTpl<T>::Evaluate(float t, Cache* cacheArg) const
+bool AnimationCurveTpl<T>::EvaluateWithoutSearch(float t, const Cache& cache, T& result) const
 {
     const size_t count = m_Curve.size();
     if (count == 1)
-        return m_Curve[0].value;
-    Cache& cache = cacheArg != nullptr ? *cacheArg : m_Cache;
-    if (cache.Serves(t))
-        return EvaluateCubic(cache, t);
-    if (count == 0)
-        return Filled<T>(0.0f);
+        result = m_Curve[0].value;
+    else if (cache.Serves(t))
+        result = EvaluateCubic(cache, t);
+    else if (count == 0)
+        result = Filled<T>(0.0f);
+    else
+        return false;
+    return true;
+}
 
+template<class T>
+T AnimationCurveTpl<T>::Evaluate(float t, Cache* cacheArg) const
+{
+    Cache& cache = cacheArg != nullptr ? *cacheArg : m_Cache;
+    T result;
+    if (EvaluateWithoutSearch(t, cache, result))
+        return result;
+
+    const size_t count = m_Curve.size();
     const KeyframeType& first = m_Curve[0];
     const KeyframeType& last = m_Curve[count - 1];
     const float begin = first.time, end = last.time;
@@ -286,26 +298,18 @@ T AnimationCurveTpl<T>::Evaluate(float t, Cache* cacheArg) const
         }
     }
 
-    int left, right;
-    FindIndexForSampling(cache, f, left, right);
-    if ((m_Curve[left].weightedMode & kWeightedModeOut) || (m_Curve[right].weightedMode & kWeightedModeIn))
-        return EvaluateWithoutCache(t);
-    CalculateCacheData(cache, left, right, offset);
-    return EvaluateCubic(cache, t);
+    return EvaluateSegment(cache, t, f, offset);
 }
 
 template<class T>
 T AnimationCurveTpl<T>::EvaluateClamp(float t, Cache* cacheArg) const
 {
-    const size_t count = m_Curve.size();
-    if (count == 1)
-        return m_Curve[0].value;
     Cache& cache = cacheArg != nullptr ? *cacheArg : m_ClampCache;
-    if (cache.Serves(t))
-        return EvaluateCubic(cache, t);
-    if (count == 0)
-        return Filled<T>(0.0f);
+    T result;
+    if (EvaluateWithoutSearch(t, cache, result))
+        return result;
 
+    const size_t count = m_Curve.size();
     const KeyframeType& first = m_Curve[0];
     const KeyframeType& last = m_Curve[count - 1];
     if (t > last.time)
@@ -319,11 +323,18 @@ T AnimationCurveTpl<T>::EvaluateClamp(float t, Cache* cacheArg) const
         return first.value;
     }
 
+    return EvaluateSegment(cache, t, t, 0.0f);
+}
+
+template<class T>
+T AnimationCurveTpl<T>::EvaluateSegment(Cache& cache, float t, float wrapped, float offset) const
+{
     int left, right;
-    FindIndexForSampling(cache, t, left, right);
+    FindIndexForSampling(cache, wrapped, left, right);
+    // Weighted segments are solved each time and never cached.
     if ((m_Curve[left].weightedMode & kWeightedModeOut) || (m_Curve[right].weightedMode & kWeightedModeIn))
         return EvaluateWithoutCache(t);
-    CalculateCacheData(cache, left, right, 0.0f);
+    CalculateCacheData(cache, left, right, offset);
     return EvaluateCubic(cache, t);
 }
 

@@ -144,6 +144,11 @@ public:
 
 private:
     T EvaluateCubic(const Cache& cache, float t) const;
+    // One key, a cache that serves t, or no key: answered without a key search (true).
+    bool EvaluateWithoutSearch(float t, const Cache& cache, T& result) const;
+    // Fills the cache with the segment holding wrapped (t shifted into the keys by offset)
+    // and evaluates it at t.
+    T EvaluateSegment(Cache& cache, float t, float wrapped, float offset) const;
     T Interpolate(const KeyframeType& l, const KeyframeType& r, float t) const;
     void SetConstantCache(Cache& cache, float start, float end, const T& value) const;
 

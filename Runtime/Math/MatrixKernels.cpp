@@ -2,17 +2,15 @@
 #include <cstring>
 #include <xmmintrin.h>
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/SimdMath.h"
 
 namespace
 {
-struct Columns
-{
-    __m128 c0, c1, c2, c3;
-};
+typedef simd::Matrix4 Columns;
 
 inline Columns LoadColumns(const float* m)
 {
-    return Columns{_mm_loadu_ps(m), _mm_loadu_ps(m + 4), _mm_loadu_ps(m + 8), _mm_loadu_ps(m + 12)};
+    return Columns::Load(m);
 }
 
 inline void StoreColumns(const Columns& c, float* m)

@@ -273,38 +273,39 @@ bool PolynomialCurve::BuildCurve(const AnimationCurve& curve, float scale)
     return true;
 }
 
+namespace
+{
+// The integral from 0 to the start of each segment, from the plain cubic coefficients.
+void BuildIntegrationCache(PolynomialCurve& curve)
+{
+    curve.integrationCache[0] = 0.0f;
+    float previous = 0.0f;
+    for (int i = 0; i < curve.segmentCount && i < PolynomialCurve::kMaxSegments; ++i)
+    {
+        const float delta = curve.times[i] - previous;
+        // Each entry is where a segment starts: there is none after the last segment.
+        if (i + 1 < PolynomialCurve::kMaxSegments)
+            curve.integrationCache[i + 1] = curve.integrationCache[i] + CubicIntegral(curve.segments[i], delta);
+        previous = curve.times[i];
+    }
+}
+} // namespace
+
 void PolynomialCurve::Integrate()
 {
-    integrationCache[0] = 0.0f;
-    float previous = 0.0f;
-    for (int i = 0; i < segmentCount && i < kMaxSegments; ++i)
-    {
-        const float delta = times[i] - previous;
-        // Each entry is where a segment starts: there is none after the last segment.
-        if (i + 1 < kMaxSegments)
-            integrationCache[i + 1] = integrationCache[i] + CubicIntegral(segments[i], delta);
-        previous = times[i];
-    }
+    BuildIntegrationCache(*this);
     for (float* segment : segments)
         ScaleSegment(segment, 1.0f / 4.0f, 1.0f / 3.0f, 1.0f / 2.0f, 1.0f);
 }
 
 void PolynomialCurve::DoubleIntegrate()
 {
-    integrationCache[0] = 0.0f;
-    float previous = 0.0f;
-    for (int i = 0; i < segmentCount && i < kMaxSegments; ++i)
-    {
-        const float delta = times[i] - previous;
-        if (i + 1 < kMaxSegments)
-            integrationCache[i + 1] = integrationCache[i] + CubicIntegral(segments[i], delta);
-        previous = times[i];
-    }
+    BuildIntegrationCache(*this);
     for (float* segment : segments)
         ScaleSegment(segment, 1.0f / 20.0f, 1.0f / 12.0f, 1.0f / 6.0f, 1.0f / 2.0f);
 
     doubleIntegrationCache[0] = 0.0f;
-    previous = 0.0f;
+    float previous = 0.0f;
     for (int i = 0; i < segmentCount && i < kMaxSegments; ++i)
     {
         const float delta = std::max(times[i] - previous, 0.0f);
@@ -387,12 +388,34 @@ inline double SignedCubeRoot(double v)
     const double root = std::pow(std::fabs(v), 1.0 / 3.0);
     return v < 0.0 ? -root : root;
 }
+
+// Real roots of a x^2 + b x + c = 0, the one with +sqrt first; a linear equation when a is
+// (nearly) 0.
+int QuadraticRoots(double a, double b, double c, double* roots)
+{
+    const double kSmall = static_cast<double>(0.00001f);
+    if (std::fabs(a) < kSmall)
+    {
+        if (std::fabs(b) > kSmall)
+        {
+            roots[0] = -c / b;
+            return 1;
+        }
+        return 0;
+    }
+    const double disc = b * b - 4.0 * a * c;
+    if (disc < 0.0)
+        return 0;
+    const double sqrtDisc = std::sqrt(disc);
+    roots[0] = (sqrtDisc - b) / (2.0 * a);
+    roots[1] = (-sqrtDisc - b) / (2.0 * a);
+    return 2;
+}
 } // namespace
 
 int CubicPolynomialRoots(double a, double b, double c, double d, double roots[3])
 {
     const double kCubicThreshold = static_cast<double>(0.0001f);
-    const double kSmall = static_cast<double>(0.00001f);
 
     if (std::fabs(a) >= kCubicThreshold)
     {
@@ -435,44 +458,10 @@ int CubicPolynomialRoots(double a, double b, double c, double d, double roots[3]
 
         const double x0 = static_cast<double>(static_cast<float>(root));
         roots[0] = x0;
-        // Deflate to the quadratic A x^2 + B x + C.
-        const double A = a;
-        const double B = a * x0 + b;
-        const double C = a * x0 * x0 + b * x0 + c;
-        if (std::fabs(A) < kSmall)
-        {
-            if (std::fabs(B) > kSmall)
-            {
-                roots[1] = -C / B;
-                return 2;
-            }
-            return 1;
-        }
-        const double disc = B * B - 4.0 * A * C;
-        if (disc < 0.0)
-            return 1;
-        const double sqrtDisc = std::sqrt(disc);
-        roots[1] = (-B + sqrtDisc) / (2.0 * A);
-        roots[2] = (-B - sqrtDisc) / (2.0 * A);
-        return 3;
+        // Deflate to the quadratic a x^2 + (a x0 + b) x + (a x0^2 + b x0 + c).
+        return 1 + QuadraticRoots(a, a * x0 + b, a * x0 * x0 + b * x0 + c, roots + 1);
     }
-
-    if (std::fabs(b) < kSmall)
-    {
-        if (std::fabs(c) > kSmall)
-        {
-            roots[0] = -d / c;
-            return 1;
-        }
-        return 0;
-    }
-    const double disc = c * c - 4.0 * b * d;
-    if (disc < 0.0)
-        return 0;
-    const double sqrtDisc = std::sqrt(disc);
-    roots[0] = (sqrtDisc - c) / (2.0 * b);
-    roots[1] = (-sqrtDisc - c) / (2.0 * b);
-    return 2;
+    return QuadraticRoots(b, c, d, roots);
 }
 
 void ExpandRange(std::pair<float, float>& range, const float values[4])

@@ -1,17 +1,15 @@
 #include "Runtime/Math/SkinningKernels.h"
 #include <xmmintrin.h>
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/SimdMath.h"
 
 namespace
 {
-struct BlendMatrix
-{
-    __m128 c0, c1, c2, c3;
-};
+typedef simd::Matrix4 BlendMatrix;
 
 inline BlendMatrix LoadBone(const Matrix4x4f& m)
 {
-    return BlendMatrix{_mm_loadu_ps(m.m_Data), _mm_loadu_ps(m.m_Data + 4), _mm_loadu_ps(m.m_Data + 8), _mm_loadu_ps(m.m_Data + 12)};
+    return BlendMatrix::Load(m.m_Data);
 }
 
 inline BlendMatrix Weighted(const Matrix4x4f& m, float weight)
@@ -61,58 +59,19 @@ struct FourBones
     }
 };
 
-inline __m128 Direction(const BlendMatrix& m, __m128 v)
-{
-    const __m128 x = _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 0, 0, 0));
-    const __m128 y = _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1));
-    const __m128 z = _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 2, 2));
-    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(m.c0, x), _mm_mul_ps(m.c1, y)), _mm_mul_ps(m.c2, z));
-}
-
-inline __m128 Point(const BlendMatrix& m, __m128 v)
-{
-    return _mm_add_ps(Direction(m, v), m.c3);
-}
-
-// Three floats loaded one by one: nothing past them is read.
-inline __m128 Load3(const uint8_t* p)
-{
-    const __m128 xy = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(p));
-    return _mm_movelh_ps(xy, _mm_load_ss(reinterpret_cast<const float*>(p + 8)));
-}
-
-inline void Store3(uint8_t* dst, __m128 v)
-{
-    _mm_storel_pi(reinterpret_cast<__m64*>(dst), v);
-    _mm_store_ss(reinterpret_cast<float*>(dst + 8), _mm_movehl_ps(v, v));
-}
-
-// Lanes 0..2 of xyz with lane 3 of w.
-inline __m128 WithW(__m128 xyz, __m128 w)
-{
-    return _mm_shuffle_ps(xyz, _mm_unpackhi_ps(xyz, w), _MM_SHUFFLE(3, 0, 1, 0));
-}
-
 // One vertex. While another vertex follows (kExact false), positions and normals are read
 // and written as whole four-float vectors: the four bytes past them belong to the same or
 // the next record and are overwritten in turn. The last vertex uses exact sizes.
 template<bool kNormal, bool kTangent, bool kExact>
 inline void SkinVertex(const BlendMatrix& m, const uint8_t* in, uint8_t* out)
 {
-    auto load = [](const uint8_t* p) { return kExact ? Load3(p) : _mm_loadu_ps(reinterpret_cast<const float*>(p)); };
-    auto store = [](uint8_t* p, __m128 v) {
-        if (kExact)
-            Store3(p, v);
-        else
-            _mm_storeu_ps(reinterpret_cast<float*>(p), v);
-    };
-    store(out, Point(m, load(in)));
+    simd::StoreField<kExact>(out, m.Point(simd::LoadField<kExact>(in)));
     if constexpr (kNormal)
-        store(out + 12, Direction(m, load(in + 12)));
+        simd::StoreField<kExact>(out + 12, m.Direction(simd::LoadField<kExact>(in + 12)));
     if constexpr (kTangent)
     {
         const __m128 tangent = _mm_loadu_ps(reinterpret_cast<const float*>(in + 24));
-        _mm_storeu_ps(reinterpret_cast<float*>(out + 24), WithW(Direction(m, tangent), tangent));
+        _mm_storeu_ps(reinterpret_cast<float*>(out + 24), simd::WithW(m.Direction(tangent), tangent));
     }
 }
 

@@ -2,45 +2,11 @@
 #include <cstring>
 #include <xmmintrin.h>
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/SimdMath.h"
 
 namespace
 {
-struct MatrixColumns
-{
-    __m128 c0, c1, c2, c3;
-
-    explicit MatrixColumns(const Matrix4x4f& m)
-        : c0(_mm_loadu_ps(m.m_Data)), c1(_mm_loadu_ps(m.m_Data + 4)), c2(_mm_loadu_ps(m.m_Data + 8)), c3(_mm_loadu_ps(m.m_Data + 12)) {}
-
-    __m128 Direction(__m128 v) const
-    {
-        const __m128 x = _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 0, 0, 0));
-        const __m128 y = _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1));
-        const __m128 z = _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 2, 2));
-        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, x), _mm_mul_ps(c1, y)), _mm_mul_ps(c2, z));
-    }
-    __m128 Point(__m128 v) const { return _mm_add_ps(Direction(v), c3); }
-};
-
-// Three floats loaded one by one: nothing past them is read.
-inline __m128 Load3(const uint8_t* p)
-{
-    const __m128 xy = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(p));
-    return _mm_movelh_ps(xy, _mm_load_ss(reinterpret_cast<const float*>(p + 8)));
-}
-
-// Exactly 12 bytes: nothing is written behind the three floats.
-inline void Store3(uint8_t* dst, __m128 v)
-{
-    _mm_storel_pi(reinterpret_cast<__m64*>(dst), v);
-    _mm_store_ss(reinterpret_cast<float*>(dst + 8), _mm_movehl_ps(v, v));
-}
-
-// Lanes 0..2 of xyz with lane 3 of w.
-inline __m128 WithW(__m128 xyz, __m128 w)
-{
-    return _mm_shuffle_ps(xyz, _mm_unpackhi_ps(xyz, w), _MM_SHUFFLE(3, 0, 1, 0));
-}
+typedef simd::Matrix4 MatrixColumns;
 
 // One vertex. While another vertex follows (kExact false), every field is read and written
 // as a whole four-float vector: the four bytes read past a field belong to the same or the
@@ -49,25 +15,18 @@ inline __m128 WithW(__m128 xyz, __m128 w)
 template<int kExtraBytes, bool kNormal, bool kTangent, bool kExact>
 inline void TransformVertex(const MatrixColumns& m, const uint8_t* in, const uint8_t* extra, uint8_t* out)
 {
-    auto load = [](const uint8_t* p) { return kExact ? Load3(p) : _mm_loadu_ps(reinterpret_cast<const float*>(p)); };
-    auto store = [](uint8_t* p, __m128 v) {
-        if (kExact)
-            Store3(p, v);
-        else
-            _mm_storeu_ps(reinterpret_cast<float*>(p), v);
-    };
-    store(out, m.Point(load(in)));
+    simd::StoreField<kExact>(out, m.Point(simd::LoadField<kExact>(in)));
     out += 12;
     if constexpr (kNormal)
     {
-        store(out, m.Direction(load(in + 12)));
+        simd::StoreField<kExact>(out, m.Direction(simd::LoadField<kExact>(in + 12)));
         out += 12;
     }
     if constexpr (kTangent)
     {
         // The tangent's 16 bytes end inside the record: always one load and one store.
         const __m128 tangent = _mm_loadu_ps(reinterpret_cast<const float*>(in + 24));
-        _mm_storeu_ps(reinterpret_cast<float*>(out), WithW(m.Direction(tangent), tangent));
+        _mm_storeu_ps(reinterpret_cast<float*>(out), simd::WithW(m.Direction(tangent), tangent));
         out += 16;
     }
     if constexpr (kExtraBytes > 0)
@@ -122,7 +81,7 @@ void TransformVertices(const void* inBegin, const void* inEnd, const void* extra
     if (stride == 0)
         return;
     constexpr size_t kRecordSize = 12 + (kNormal ? 12 : 0) + (kTangent ? 16 : 0) + kExtraBytes;
-    const MatrixColumns m(matrix);
+    const MatrixColumns m = MatrixColumns::Load(matrix.m_Data);
     const uint8_t* in = static_cast<const uint8_t*>(inBegin);
     const uint8_t* end = static_cast<const uint8_t*>(inEnd);
     const uint8_t* extra = static_cast<const uint8_t*>(extraSource);
@@ -156,7 +115,7 @@ static_assert(sizeof(SpriteVertexIn) == 20, "sprite vertices are 20 bytes");
 template<bool kNormal, bool kTangent>
 void WriteSprite(const void* inBegin, const void* inEnd, const Matrix4x4f& matrix, void* output, uint32_t value)
 {
-    const MatrixColumns m(matrix);
+    const MatrixColumns m = MatrixColumns::Load(matrix.m_Data);
     // The normal and the tangent are constants of the matrix.
     const float normal[3] = {-matrix.m_Data[8], -matrix.m_Data[9], -matrix.m_Data[10]};
     const float tangent[4] = {matrix.m_Data[0], matrix.m_Data[1], matrix.m_Data[2], -1.0f};
@@ -165,7 +124,7 @@ void WriteSprite(const void* inBegin, const void* inEnd, const Matrix4x4f& matri
     uint8_t* out = static_cast<uint8_t*>(output);
     for (; in < end; in += sizeof(SpriteVertexIn))
     {
-        Store3(out, m.Point(Load3(in)));
+        simd::Store3(out, m.Point(simd::Load3(in)));
         out += 12;
         if constexpr (kNormal)
         {

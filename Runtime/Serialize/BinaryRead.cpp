@@ -1,6 +1,7 @@
 #include "Runtime/Serialize/BinaryRead.h"
 #include <cstring>
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Serialize/PersistentManager.h"
 
 BinaryRead::BinaryRead(const void* data, size_t size, uint32_t options)
     : m_Data(static_cast<const uint8_t*>(data)), m_Size(data != nullptr ? size : 0), m_Options(options)
@@ -57,10 +58,19 @@ void BinaryRead::TransferObjectReference(int32_t& instanceID)
 {
     if (m_Options & kTransferFileReferences)
     {
-        if (!m_Error)
-            TEVRA_LOG_ERROR("Cannot resolve file references read from a memory stream");
-        Fail();
-        instanceID = 0;
+        if (GetPersistentManagerPtr() == nullptr)
+        {
+            if (!m_Error)
+                TEVRA_LOG_ERROR("Cannot resolve file references without a persistent manager");
+            Fail();
+            instanceID = 0;
+            return;
+        }
+        int32_t fileIndex = 0;
+        int64_t localID = 0;
+        TransferBasicData(fileIndex);
+        TransferBasicData(localID);
+        instanceID = m_Error ? 0 : GetPersistentManagerPtr()->FileAndLocalIDToInstanceID(fileIndex, localID);
         return;
     }
     int64_t pathID = 0;

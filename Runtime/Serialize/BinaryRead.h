@@ -16,6 +16,8 @@ public:
 
     static constexpr bool IsReading() { return true; }
     static constexpr bool IsWriting() { return false; }
+    static constexpr bool IsRemapping() { return false; }
+    bool WritesBackReferences() const { return true; }
     uint32_t GetFlags() const { return m_Options; }
 
     template<class T>
@@ -29,7 +31,9 @@ public:
     template<class T>
     void TransferBasicData(T& data) { Read(&data, sizeof(T)); }
 
-    // An object reference as BinaryWrite stores it; the path ID is read and dropped.
+    // An object reference as BinaryWrite stores it. With kTransferFileReferences the (file index,
+    // local ID) pair is turned into an instance ID by the persistent manager; without, the
+    // file-ID slot is the instance ID and the path ID is dropped.
     void TransferObjectReference(int32_t& instanceID);
 
     // Copies size bytes at the cursor; on a short stream fills dst with zeros and fails.

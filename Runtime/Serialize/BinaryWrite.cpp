@@ -2,6 +2,7 @@
 #include <cstring>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Serialize/PersistentManager.h"
 
 BinaryWrite::BinaryWrite(uint32_t options, MemLabelId label)
     : m_Options(options), m_Label(label)
@@ -55,11 +56,19 @@ void BinaryWrite::TransferObjectReference(int32_t& instanceID)
 {
     if (m_Options & kTransferFileReferences)
     {
-        // File-local references need the persistent manager's remapper, which memory streams
-        // do not have.
-        if (!m_Error)
-            TEVRA_LOG_ERROR("Cannot write object reference %d as a file reference to a memory stream", instanceID);
-        m_Error = true;
+        // File-local references come from the persistent manager's remapper.
+        if (GetPersistentManagerPtr() == nullptr)
+        {
+            if (!m_Error)
+                TEVRA_LOG_ERROR("Cannot write object reference %d as a file reference without a persistent manager", instanceID);
+            m_Error = true;
+            return;
+        }
+        int32_t fileIndex = 0;
+        int64_t localID = 0;
+        GetPersistentManagerPtr()->InstanceIDToFileAndLocalID(instanceID, fileIndex, localID);
+        TransferBasicData(fileIndex);
+        TransferBasicData(localID);
         return;
     }
     int64_t pathID = 0;

@@ -18,6 +18,8 @@ public:
 
     static constexpr bool IsReading() { return false; }
     static constexpr bool IsWriting() { return true; }
+    static constexpr bool IsRemapping() { return false; }
+    bool WritesBackReferences() const { return false; }
     uint32_t GetFlags() const { return m_Options; }
 
     // One named field; the name and flags describe the stored layout, the plain stream
@@ -33,8 +35,9 @@ public:
     template<class T>
     void TransferBasicData(const T& data) { Write(&data, sizeof(T)); }
 
-    // An object reference. Without kTransferFileReferences the instance ID is written as the
-    // 4-byte file-ID field and 8 zero bytes follow as the path ID.
+    // An object reference. With kTransferFileReferences the persistent manager turns the ID into
+    // (file index, local ID); without, the instance ID is written as the 4-byte file-ID field
+    // and 8 zero bytes follow as the path ID.
     void TransferObjectReference(int32_t& instanceID);
 
     // Element counts are stored as int32: a larger container cannot be written.

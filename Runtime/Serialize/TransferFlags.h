@@ -24,6 +24,7 @@ enum TransferOptions : uint32_t
 enum TransferMetaFlags : uint32_t
 {
     kMetaNone = 0,
+    kMetaHideInEditor = 0x1,
     kMetaStrongReference = 0x40,
     kMetaBoolean = 0x100,
     kMetaUnindexed = 0x1000,

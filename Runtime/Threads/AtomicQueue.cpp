@@ -14,7 +14,7 @@ AtomicQueue::AtomicQueue(MemLabelId label)
 
 AtomicQueue::~AtomicQueue()
 {
-    TEVRA_FREE(m_Label, m_Head);
+    TEVRA_FREE(m_Label, AtomicLoadRelaxed(&m_Head));
 }
 
 void AtomicQueue::Enqueue(AtomicNode* node)
@@ -33,20 +33,20 @@ void AtomicQueue::EnqueueAll(AtomicNode* first, AtomicNode* last)
 
 AtomicNode* AtomicQueue::Dequeue()
 {
-    AtomicNode* head = m_Head;
+    AtomicNode* head = AtomicLoadRelaxed(&m_Head);
     AtomicNode* next = AtomicLoad(&head->_next);
     if (next == nullptr)
         return nullptr;
     head->data[0] = next->data[0];
     head->data[1] = next->data[1];
     head->data[2] = next->data[2];
-    m_Head = next;
+    AtomicStore(&m_Head, next);
     return head;
 }
 
 bool AtomicQueue::IsEmpty() const
 {
-    return AtomicLoad(&m_Head->_next) == nullptr;
+    return AtomicLoad(&AtomicLoad(&m_Head)->_next) == nullptr;
 }
 
 AtomicQueue* CreateAtomicQueue(MemLabelId label)

@@ -21,12 +21,13 @@ public:
     // The old dummy node holding the data of the oldest entry, or null when the queue is empty.
     // Only one thread may dequeue at a time.
     AtomicNode* Dequeue();
+    // From another thread than the consumer this is a hint: the answer may be stale at once.
     bool IsEmpty() const;
 
     MemLabelId GetLabel() const { return m_Label; }
 
 private:
-    AtomicNode* m_Head;
+    AtomicNode* volatile m_Head; // written by the consumer only
     AtomicNode* volatile m_Tail;
     MemLabelId m_Label;
 };

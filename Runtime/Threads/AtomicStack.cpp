@@ -11,7 +11,8 @@ static inline AtomicWord2 ReadHead(volatile AtomicWord2* head)
 {
     AtomicWord2 word;
     word.hi = AtomicLoadRelaxed(&head->hi);
-    word.lo = AtomicLoadRelaxed(&head->lo);
+    // Acquire: the top node's link was published by the compare-and-swap that pushed it.
+    word.lo = AtomicLoad(&head->lo);
     return word;
 }
 

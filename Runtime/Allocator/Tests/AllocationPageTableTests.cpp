@@ -83,11 +83,8 @@ TEST(AllocationPageTable, MoreRegionsThanSlotsAreStillTracked)
     EXPECT_EQ(80, table.GetRegionCount());
     for (const void* p : blocks)
         EXPECT_TRUE(table.Contains(p));
-    // Reported once, when the first region beyond the primary slots is taken.
-    const std::string text = capture.Text();
-    const std::string message = "Using memoryadresses from more than 16GB of memory";
-    ASSERT_NE(std::string::npos, text.find(message));
-    EXPECT_EQ(std::string::npos, text.find(message, text.find(message) + 1));
+    // Tracking them is the normal case on this platform: nothing to report.
+    EXPECT_EQ("", capture.Text());
 
     for (const void* p : blocks)
         EXPECT_TRUE(table.Unregister(p));

@@ -76,7 +76,7 @@ TEST(IphoneNewLabelAllocator, FailedAlignedReallocationLeavesTheBlock)
     IphoneNewLabelAllocator allocator("TEST");
     void* p = allocator.Allocate(32, 64);
     memset(p, 0x5A, 32);
-    EXPECT_EQ(nullptr, allocator.Reallocate(p, SIZE_MAX / 2, 64));
+    EXPECT_EQ(nullptr, allocator.Reallocate(p, SIZE_MAX - 8, 64));
     EXPECT_TRUE(allocator.Contains(p));
     EXPECT_EQ(0x5A, static_cast<uint8_t*>(p)[31]);
     allocator.Deallocate(p);

@@ -4,6 +4,7 @@
 #include "Runtime/Logging/ConsolePrint.h"
 #include <cstdio>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -61,6 +62,11 @@ const ParseCase kParseCases[] = {
     {"second dash is part of the key", "", {"--a", "v"}, "[-a]'v';"},
     {"option repeated keeps the values of the last one", "", {"-a", "1", "-a", "2", "3"}, "[a]'2','3';"},
 };
+
+void PrintTo(const ParseCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class BootConfigParse : public testing::TestWithParam<ParseCase> {};
 }

@@ -81,6 +81,13 @@ struct alignas(32) Wide
 {
     float v[8];
 };
+
+// Declares an array of itself while still incomplete.
+struct TreeNode
+{
+    int value = 0;
+    dynamic_array<TreeNode> children;
+};
 }
 
 TEST(DynamicArrayLayout, MembersSitAtTheirOffsets)
@@ -699,4 +706,20 @@ TEST(DynamicArrayLabel, SwappedArraysKeepEachBufferWithItsLabel)
     }
     EXPECT_EQ(first.LiveBlocks(), 0u);
     EXPECT_EQ(second.LiveBlocks(), 0u);
+}
+
+TEST(DynamicArray, ElementTypeMayBeIncompleteWhereTheArrayIsDeclared)
+{
+    TreeNode root;
+    for (int i = 0; i < 5; ++i)
+    {
+        TreeNode child;
+        child.value = i;
+        child.children.resize_initialized(static_cast<size_t>(i));
+        root.children.push_back(std::move(child));
+    }
+    const TreeNode copy = root;
+    ASSERT_EQ(copy.children.size(), 5u);
+    EXPECT_EQ(copy.children[4].value, 4);
+    EXPECT_EQ(copy.children[4].children.size(), 4u);
 }

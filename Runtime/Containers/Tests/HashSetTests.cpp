@@ -295,3 +295,28 @@ TEST(HashSetTests, ReserveAvoidsRehashing)
         set.insert(i);
     EXPECT_EQ(buckets, set.bucket_count());
 }
+
+TEST(HashSetTests, ArgumentsTakenFromTheTableSurviveARehash)
+{
+    core::hash_map<int, std::string> map;
+    for (int i = 0; i < 42; ++i)
+        map.insert(i, std::string(30, static_cast<char>('a' + i % 26)));
+    ASSERT_EQ(0u, map.free_budget());
+
+    // Each insert below rehashes first; its arguments live in the slots being moved.
+    auto first = map.find(7);
+    map.insert(first->first + 100, first->second);
+    EXPECT_EQ(std::string(30, 'h'), map.find(107)->second);
+
+    core::hash_map<int, std::string> copy(map);
+    while (copy.free_budget() != 0)
+        copy.insert(static_cast<int>(1000 + copy.size()), "filler");
+    const std::pair<const int, std::string>& element = *copy.find(8);
+    EXPECT_FALSE(copy.insert(element).second);
+    EXPECT_EQ(std::string(30, 'i'), copy.find(8)->second);
+
+    while (copy.free_budget() != 0)
+        copy.insert(static_cast<int>(5000 + copy.size()), "filler");
+    copy[copy.find(9)->first] = "nine";
+    EXPECT_EQ("nine", copy.find(9)->second);
+}

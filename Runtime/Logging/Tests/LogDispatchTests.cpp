@@ -6,6 +6,7 @@
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include <csignal>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,6 +61,11 @@ const FormCase kFormCases[] = {
     {"script log is a log printed as log", 0x400, -1, "msg\n", 3},
     {"script assert", 0x200000, -1, "msg\n \n(Filename: Foo Line: 12)\n\n", 1},
 };
+
+void PrintTo(const FormCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class LogConsoleForm : public LogDispatchTest, public testing::WithParamInterface<FormCase> {};
 }

@@ -9,6 +9,7 @@
 #include "Runtime/Utilities/GUID.h"
 #include "Runtime/Utilities/Hash128.h"
 #include "Runtime/Utilities/HashFunctions.h"
+#include "Runtime/Utilities/SortedHashArrayMarker.h"
 #include "Runtime/Utilities/SpookyV2.h"
 
 namespace
@@ -353,4 +354,11 @@ TEST(GUID, HashAndOrdering)
     EXPECT_FALSE(GUID(1, 2, 3, 5) < GUID(1, 2, 3, 4));
     EXPECT_FALSE(guid < guid);
     EXPECT_TRUE(GUID(0, 9, 9, 9) < GUID(1, 0, 0, 0));
+}
+
+TEST(SortedHashArrayMarker, IsDeclaredInTheGlobalIlluminationCategory)
+{
+    EXPECT_STREQ("SortedHashArray.sort", gSortedHashArraySortMarker.GetName());
+    EXPECT_EQ(13, gSortedHashArraySortMarker.GetCategory());
+    EXPECT_EQ(0, gSortedHashArraySortMarker.GetFlags());
 }

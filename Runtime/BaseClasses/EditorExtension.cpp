@@ -1,0 +1,18 @@
+#include "Runtime/BaseClasses/EditorExtension.h"
+#include "Runtime/BaseClasses/ObjectDefines.h"
+
+EditorExtension::EditorExtension(MemLabelId label, ObjectCreationMode mode)
+    : Object(label, mode)
+{
+}
+
+EditorExtension::~EditorExtension() = default;
+
+template<class TransferFunction>
+void EditorExtension::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+}
+
+IMPLEMENT_OBJECT_CLASS(EditorExtension, 18, kTypeIsAbstract)
+IMPLEMENT_OBJECT_SERIALIZE(EditorExtension)

@@ -1,0 +1,28 @@
+#include "Runtime/BaseClasses/NamedObject.h"
+#include <cstring>
+#include "Runtime/BaseClasses/ObjectDefines.h"
+
+NamedObject::NamedObject(MemLabelId label, ObjectCreationMode mode)
+    : EditorExtension(label, mode), m_Name(label)
+{
+}
+
+NamedObject::~NamedObject() = default;
+
+void NamedObject::SetName(const char* name)
+{
+    if (name == nullptr)
+        name = "";
+    if (strcmp(m_Name.c_str(), name) != 0)
+        m_Name.assign(name);
+}
+
+template<class TransferFunction>
+void NamedObject::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Name, "m_Name", kMetaHideInEditor | kMetaSkipInFlaggedTransfers);
+}
+
+IMPLEMENT_OBJECT_CLASS(NamedObject, 130, kTypeIsAbstract)
+IMPLEMENT_OBJECT_SERIALIZE(NamedObject)

@@ -1,0 +1,469 @@
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include <algorithm>
+#include <atomic>
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Containers/HashSet.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Utilities/StaticCallbackNode.h"
+
+TypeRecord Object::s_TypeRecord = TEVRA_UNREGISTERED_TYPE_RECORD;
+
+// The object tables: instance ID to object, and one set of objects per runtime type index.
+class ObjectTables
+{
+public:
+    struct PointerHash
+    {
+        uint32_t operator()(const Object* object) const
+        {
+            return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(object)) * 0x5497FDB5u;
+        }
+    };
+    typedef core::hash_map<int32_t, Object*> IDTable;
+    typedef core::hash_set<Object*, PointerHash> ClassSet;
+
+    static IDTable* s_IDToObject;
+    static ClassSet* s_ClassSets; // kMaxRuntimeTypeCount sets
+
+    static bool Insert(Object* object);
+    static void Remove(Object* object);
+};
+
+ObjectTables::IDTable* ObjectTables::s_IDToObject = nullptr;
+ObjectTables::ClassSet* ObjectTables::s_ClassSets = nullptr;
+
+namespace
+{
+    const uint32_t kInstanceIDTableBuckets = 65536;
+    // The tables and the registry come up before anything that could create an object.
+    const int32_t kObjectTablesStartupOrder = -100;
+
+    Mutex s_ObjectTableMutex;
+    std::atomic<int64_t> s_NextRuntimeInstanceID{-10};
+    std::atomic<int32_t> s_DestroyGuard{0};
+    bool s_IsPlaying = false;
+
+    void RegisterObjectClass()
+    {
+        TypeRegistrationDesc desc = {};
+        desc.init = TEVRA_UNREGISTERED_TYPE_RECORD;
+        desc.init.className = "Object";
+        desc.init.classNamespace = "";
+        desc.init.module = "Core";
+        desc.init.persistentTypeID = 0;
+        desc.init.size = static_cast<int32_t>(sizeof(Object));
+        desc.init.isAbstract = true;
+        desc.type = &Object::s_TypeRecord;
+        TypeManager::Get().RegisterType(desc);
+    }
+
+    void InitializeObjectTables(void*)
+    {
+        CreateGlobalTypeManager();
+        ObjectTables::s_IDToObject = TEVRA_NEW(ObjectTables::IDTable, kMemBaseObject)(kMemBaseObject);
+        ObjectTables::s_IDToObject->reserve(kInstanceIDTableBuckets * 2 / 3);
+        ObjectTables::s_ClassSets = static_cast<ObjectTables::ClassSet*>(
+            TEVRA_MALLOC_ALIGNED(kMemBaseObject, sizeof(ObjectTables::ClassSet) * kMaxRuntimeTypeCount, alignof(ObjectTables::ClassSet)));
+        for (uint32_t i = 0; i < kMaxRuntimeTypeCount; ++i)
+            new (&ObjectTables::s_ClassSets[i]) ObjectTables::ClassSet(kMemHashMap);
+        RegisterObjectClass();
+    }
+
+    void CleanupObjectTables(void*)
+    {
+        if (ObjectTables::s_IDToObject != nullptr && !ObjectTables::s_IDToObject->empty())
+            TEVRA_LOG_WARNING("%zu objects were not destroyed before the object tables shut down", ObjectTables::s_IDToObject->size());
+        TEVRA_DELETE(ObjectTables::s_IDToObject, kMemBaseObject);
+        ObjectTables::s_IDToObject = nullptr;
+        if (ObjectTables::s_ClassSets != nullptr)
+        {
+            for (uint32_t i = 0; i < kMaxRuntimeTypeCount; ++i)
+                ObjectTables::s_ClassSets[i].~ClassSet();
+            TEVRA_FREE(kMemBaseObject, ObjectTables::s_ClassSets);
+            ObjectTables::s_ClassSets = nullptr;
+        }
+        DestroyGlobalTypeManager();
+    }
+
+    StaticCallbackNode s_ObjectTablesNode(&InitializeObjectTables, &CleanupObjectTables, kObjectTablesStartupOrder);
+
+    void StoreRuntimeTypeIndex(Object* object, uint32_t& flags)
+    {
+        const uint32_t index = object->GetType()->runtimeTypeIndex;
+        flags = (flags & ~(Object::kRuntimeTypeIndexMask << Object::kRuntimeTypeIndexShift)) |
+                ((index & Object::kRuntimeTypeIndexMask) << Object::kRuntimeTypeIndexShift);
+    }
+}
+
+bool ObjectTables::Insert(Object* object)
+{
+    FAIL_IF_V(s_IDToObject == nullptr, false, "Object registered before the object tables exist");
+    const int32_t instanceID = object->GetInstanceID();
+    const uint32_t typeIndex = object->GetRuntimeTypeIndex();
+    FAIL_IF_V(instanceID == 0, false, "Object of class %s registered without an instance ID", object->GetClassName());
+    FAIL_IF_V(typeIndex >= kMaxRuntimeTypeCount || typeIndex >= GetRuntimeTypes().count, false,
+              "Object of class %s registered, but the class has no runtime type index", object->GetClassName());
+    auto existing = s_IDToObject->find(instanceID);
+    FAIL_IF_V(existing != s_IDToObject->end() && existing->second != object, false,
+              "Instance ID %d is already used by another object (%s); the %s is not registered", instanceID,
+              existing->second != nullptr ? existing->second->GetClassName() : "null", object->GetClassName());
+    s_IDToObject->insert(instanceID, object);
+    s_ClassSets[typeIndex].insert(object);
+    return true;
+}
+
+void ObjectTables::Remove(Object* object)
+{
+    if (s_IDToObject == nullptr)
+        return;
+    auto found = s_IDToObject->find(object->GetInstanceID());
+    if (found != s_IDToObject->end() && found->second == object)
+        s_IDToObject->erase(found);
+    const uint32_t typeIndex = object->GetRuntimeTypeIndex();
+    if (typeIndex < kMaxRuntimeTypeCount)
+        s_ClassSets[typeIndex].erase(object);
+}
+
+// --- Object ---
+
+Object::Object(MemLabelId label, ObjectCreationMode)
+    : m_InstanceID(0),
+      m_Flags((static_cast<uint32_t>(label.identifier) & kMemLabelMask) | (kRuntimeTypeIndexMask << kRuntimeTypeIndexShift)),
+      m_EventList(nullptr)
+{
+    if (TEVRA_UNLIKELY(static_cast<uint32_t>(label.identifier) > kMemLabelMask))
+        TEVRA_LOG_ERROR("Memory label %d does not fit the object's flag word", label.identifier);
+}
+
+Object::~Object()
+{
+    // Objects freed without the destruction sequence still give their events and handle back.
+    ReleaseAllEvents();
+    m_ScriptingHandle.ReleaseAndClear();
+}
+
+void Object::CleanupBeforeDestroy() {}
+void Object::AwakeFromLoad(AwakeFromLoadMode) {}
+void Object::AwakeOnLoadingThread() {}
+void Object::CheckConsistency() {}
+void Object::Reset() {}
+void Object::ResetFromContext() {}
+bool Object::SuppliesOwnScriptingObject() const { return false; }
+const TypeRecord* Object::GetType() const { return &s_TypeRecord; }
+const char* Object::GetName() const { return ""; }
+void Object::SetName(const char*) {}
+bool Object::HasNoObjectReferences() const { return false; }
+size_t Object::GetAllocatedByteCount() const { return 0; }
+bool Object::NeedsPerObjectTypeTree() const { return false; }
+
+void Object::SetHideFlags(uint32_t hideFlags)
+{
+    m_Flags = (m_Flags & ~(kHideFlagsMask << kHideFlagsShift)) | ((hideFlags & kHideFlagsMask) << kHideFlagsShift);
+}
+
+void Object::SetIsPersistent(bool persistent)
+{
+    if (persistent)
+        m_Flags |= kPersistentBit;
+    else
+        m_Flags &= ~kPersistentBit;
+}
+
+void Object::SetCachedScriptingObject(ScriptingObjectPtr wrapper)
+{
+    if (wrapper != nullptr)
+    {
+        m_ScriptingHandle.AcquireStrong(wrapper);
+        return;
+    }
+    if (!m_ScriptingHandle.HasTarget())
+        return;
+    ScriptingObjectPtr current = m_ScriptingHandle.Resolve();
+    if (current != nullptr)
+        Scripting::SetCachedPtrOnScriptingWrapper(current, nullptr);
+    m_ScriptingHandle.ReleaseAndClear();
+}
+
+void Object::VirtualTransfer(BinaryWrite& transfer) { Transfer(transfer); }
+void Object::VirtualTransfer(BinaryRead& transfer) { Transfer(transfer); }
+void Object::VirtualTransfer(PPtrRemapTransfer& transfer) { Transfer(transfer); }
+void Object::VirtualTransfer(TypeTreeGenerate& transfer) { transfer.TransferRoot(*this, GetType()); }
+void Object::VirtualTransfer(SafeBinaryRead& transfer) { transfer.TransferRoot(*this, GetType()); }
+
+// --- Creation and registration ---
+
+Object* Object::CreateByType(const TypeRecord* expectedBase, const TypeRecord* type, int32_t instanceID, MemLabelId label,
+                             ObjectCreationMode mode)
+{
+    if (type == nullptr || type->factory == nullptr)
+        return nullptr;
+    FAIL_IF_V(type->runtimeTypeIndex >= kMaxRuntimeTypeCount, nullptr,
+              "Cannot create an object of class %s: the class has no runtime type index", type->className);
+    Object* object = type->factory(label, mode);
+    if (object == nullptr)
+        return nullptr;
+
+    bool registered = true;
+    if (instanceID != 0)
+    {
+        object->m_InstanceID = instanceID;
+        StoreRuntimeTypeIndex(object, object->m_Flags);
+        if (mode == kCreateObjectDefault)
+        {
+            ObjectTableLock lock;
+            registered = ObjectTables::Insert(object);
+        }
+        else if (mode == kCreateObjectDefaultNoLock)
+            registered = ObjectTables::Insert(object);
+    }
+    else
+    {
+        if (mode == kCreateObjectDefaultNoLock)
+            AllocateInstanceIDAndRegisterNoLock(object);
+        else
+            AllocateInstanceIDAndRegister(object);
+        registered = object->m_InstanceID != 0;
+    }
+
+    if (!registered)
+    {
+        // The ID belongs to another object: this one never joined the tables.
+        object->m_InstanceID = 0;
+        DeleteObjectWithoutUnregister(object);
+        return nullptr;
+    }
+
+    if (expectedBase != nullptr && !object->IsDerivedFrom(expectedBase))
+    {
+        object->Reset();
+        if (mode == kCreateObjectFromLoadingThread && instanceID != 0)
+            DeleteObjectWithoutUnregister(object);
+        else if (mode == kCreateObjectDefaultNoLock)
+            DestroySingleObjectUnlocked(object);
+        else
+            DestroySingleObject(object);
+        return nullptr;
+    }
+    return object;
+}
+
+void Object::AllocateInstanceIDAndRegister(Object* object)
+{
+    ObjectTableLock lock;
+    AllocateInstanceIDAndRegisterNoLock(object);
+}
+
+void Object::AllocateInstanceIDAndRegisterNoLock(Object* object)
+{
+    FAIL_IF(object == nullptr, "Cannot register a null object");
+    FAIL_IF(object->m_InstanceID != 0, "Object %d of class %s is already registered", object->m_InstanceID, object->GetClassName());
+    object->m_InstanceID = AllocateRuntimeInstanceID();
+    StoreRuntimeTypeIndex(object, object->m_Flags);
+    if (!ObjectTables::Insert(object))
+        object->m_InstanceID = 0;
+}
+
+void Object::RegisterInstanceID(Object* object)
+{
+    FAIL_IF(object == nullptr, "Cannot register a null object");
+    StoreRuntimeTypeIndex(object, object->m_Flags);
+    ObjectTables::Insert(object);
+}
+
+void Object::RegisterInstanceIDLocked(Object* object)
+{
+    ObjectTableLock lock;
+    RegisterInstanceID(object);
+}
+
+void Object::RegisterLoadedObject(Object* object)
+{
+    RegisterInstanceID(object);
+}
+
+void Object::UnregisterForDestruction(Object* object)
+{
+    if (object == nullptr)
+        return;
+    if (object->m_EventList != nullptr)
+    {
+        object->InvokeEvent(kObjectEventWillDestroy);
+        object->ReleaseAllEvents();
+    }
+    ObjectTables::Remove(object);
+    object->CleanupBeforeDestroy();
+    object->m_InstanceID = 0;
+    if (object->m_ScriptingHandle.HasTarget())
+        object->SetCachedScriptingObject(nullptr);
+}
+
+// --- Lookup ---
+
+Object* Object::IDToPointer(int32_t instanceID)
+{
+    if (ObjectTables::s_IDToObject == nullptr)
+        return nullptr;
+    auto found = ObjectTables::s_IDToObject->find(instanceID);
+    return found != ObjectTables::s_IDToObject->end() ? found->second : nullptr;
+}
+
+Object* Object::InstanceIDToObject(int32_t instanceID, bool lock)
+{
+    if (!lock)
+        return instanceID != 0 ? PPtrToObject(instanceID) : nullptr;
+    Object* object;
+    {
+        ObjectTableLock tableLock;
+        object = IDToPointer(instanceID);
+    }
+    if (object == nullptr && instanceID != 0)
+    {
+        PersistentManager* manager = GetPersistentManagerPtr();
+        if (manager != nullptr)
+            object = manager->FindPendingObject(instanceID);
+    }
+    return object;
+}
+
+bool Object::IsObjectAvailable(int32_t instanceID)
+{
+    if (IDToPointer(instanceID) != nullptr)
+        return true;
+    PersistentManager* manager = GetPersistentManagerPtr();
+    return instanceID != 0 && manager != nullptr && manager->IsObjectAvailable(instanceID);
+}
+
+void Object::ClearLoadedInstanceIDs(int32_t* instanceIDs, size_t count)
+{
+    if (instanceIDs == nullptr)
+        return;
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (instanceIDs[i] != 0 && IDToPointer(instanceIDs[i]) != nullptr)
+            instanceIDs[i] = 0;
+    }
+}
+
+namespace
+{
+    template<class Visit>
+    void VisitObjectsOfType(const TypeRecord* type, Visit&& visit)
+    {
+        if (type == nullptr || ObjectTables::s_ClassSets == nullptr)
+            return;
+        dynamic_array<const TypeRecord*> types(kMemTempAlloc);
+        TypeManager::Get().FindAllDerivedTypes(type, types, false);
+        for (const TypeRecord* derived : types)
+        {
+            for (Object* object : ObjectTables::s_ClassSets[derived->runtimeTypeIndex])
+                visit(object);
+        }
+    }
+}
+
+void Object::FindAllInstanceIDsOfType(const TypeRecord* type, dynamic_array<int32_t>& result, bool sort)
+{
+    const size_t first = result.size();
+    VisitObjectsOfType(type, [&](Object* object) { result.push_back(object->GetInstanceID()); });
+    if (sort)
+        std::sort(result.begin() + first, result.end());
+}
+
+void Object::FindObjectsOfType(const TypeRecord* type, dynamic_array<Object*>& result, bool sort)
+{
+    const size_t first = result.size();
+    VisitObjectsOfType(type, [&](Object* object) { result.push_back(object); });
+    if (sort)
+        std::sort(result.begin() + first, result.end(), [](const Object* a, const Object* b) { return a->GetInstanceID() < b->GetInstanceID(); });
+}
+
+size_t Object::GetLoadedObjectCount()
+{
+    return ObjectTables::s_IDToObject != nullptr ? ObjectTables::s_IDToObject->size() : 0;
+}
+
+// --- Destruction ---
+
+void DestroySingleObject(Object* object)
+{
+    if (object == nullptr)
+        return;
+    if (object->IsPersistent())
+    {
+        PersistentManager* manager = GetPersistentManagerPtr();
+        if (manager != nullptr)
+            manager->MakeObjectNotPersistent(object->GetInstanceID(), 1);
+    }
+    DestroySingleObjectKeepFileEntry(object);
+}
+
+void DestroySingleObjectKeepFileEntry(Object* object)
+{
+    if (object == nullptr)
+        return;
+    {
+        ObjectTableLock lock;
+        Object::UnregisterForDestruction(object);
+    }
+    // Outside the lock: a destructor may wait for jobs that look objects up under the lock.
+    DeleteObjectWithoutUnregister(object);
+}
+
+void DestroySingleObjectUnlocked(Object* object)
+{
+    if (object == nullptr)
+        return;
+    Object::UnregisterForDestruction(object);
+    DeleteObjectWithoutUnregister(object);
+}
+
+void DeleteObjectWithoutUnregister(Object* object)
+{
+    if (object == nullptr)
+        return;
+    const MemLabelId label = object->GetMemoryLabel();
+    object->~Object();
+    TEVRA_FREE(label, object);
+}
+
+void LockObjectTable() { s_ObjectTableMutex.Lock(); }
+void UnlockObjectTable() { s_ObjectTableMutex.Unlock(); }
+
+int32_t AllocateRuntimeInstanceID()
+{
+    return static_cast<int32_t>(s_NextRuntimeInstanceID.fetch_sub(2, std::memory_order_relaxed) - 2);
+}
+
+Object* ReadObjectFromPersistentManager(int32_t instanceID)
+{
+    if (instanceID <= 0)
+        return nullptr;
+    PersistentManager* manager = GetPersistentManagerPtr();
+    return manager != nullptr ? manager->LoadObject(instanceID) : nullptr;
+}
+
+void InstanceIDToFileAndLocalID(int32_t instanceID, int32_t& fileIndex, int64_t& localID)
+{
+    fileIndex = 0;
+    localID = 0;
+    PersistentManager* manager = GetPersistentManagerPtr();
+    if (manager != nullptr)
+        manager->InstanceIDToFileAndLocalID(instanceID, fileIndex, localID);
+}
+
+int32_t FileAndLocalIDToInstanceID(int32_t fileIndex, int64_t localID)
+{
+    PersistentManager* manager = GetPersistentManagerPtr();
+    return manager != nullptr ? manager->FileAndLocalIDToInstanceID(fileIndex, localID) : 0;
+}
+
+bool IsPlaying() { return s_IsPlaying; }
+void SetIsPlaying(bool playing) { s_IsPlaying = playing; }
+
+int32_t GetDestroyImmediateForbidden() { return s_DestroyGuard.load(std::memory_order_relaxed); }
+int32_t SetDestroyImmediateForbidden(int32_t value) { return s_DestroyGuard.exchange(value, std::memory_order_relaxed); }

@@ -1,0 +1,3 @@
+#include "Runtime/Utilities/SortedHashArrayMarker.h"
+
+ProfilerMarker gSortedHashArraySortMarker(kProfilerCategoryGi, "SortedHashArray.sort", kProfilerMarkerFlagNone);
