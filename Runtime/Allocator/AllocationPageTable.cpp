@@ -162,6 +162,7 @@ bool AllocationPageTable::CreateRoot(uint32_t highWord, bool& regionUntracked)
                         return false;
                     }
                     chunk = new (memory) OverflowChunk();
+                    m_RegionListOverhead.fetch_add(sizeof(OverflowChunk), std::memory_order_relaxed);
                     link->store(chunk, std::memory_order_release);
                 }
                 for (RegionSlot& candidate : chunk->slots)

@@ -30,8 +30,9 @@ public:
     bool Unregister(const void* ptr);
     bool Contains(const void* ptr) const;
 
-    // Bytes held by the table's nodes (and overflow region lists).
+    // Bytes held by the table: nodes, and the overflow region list (which only grows).
     size_t GetOverhead() const { return m_Overhead.load(std::memory_order_relaxed); }
+    size_t GetRegionListOverhead() const { return m_RegionListOverhead.load(std::memory_order_relaxed); }
     // Number of 4 GB regions that currently hold blocks.
     int GetRegionCount() const;
 
@@ -70,6 +71,7 @@ private:
     RegionSlot m_Primary[kPrimaryRegionSlots];
     std::atomic<OverflowChunk*> m_Overflow{nullptr};
     std::atomic<size_t> m_Overhead{0};
+    std::atomic<size_t> m_RegionListOverhead{0};
     AllocatorMutex m_StructureLock;
     Stripe m_Stripes[kStripeCount];
 };

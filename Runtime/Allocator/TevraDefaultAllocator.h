@@ -29,8 +29,7 @@ public:
     // Block header inspection (reports and tests).
     static bool HasGap(const void* ptr);
     static size_t GetGap(const void* ptr);
-    int GetRegionCount() const { return m_PageTable.GetRegionCount(); }
-    size_t GetPageTableOverhead() const { return m_PageTable.GetOverhead(); }
+    const AllocationPageTable& GetPageTable() const { return m_PageTable; }
 
 private:
     static void* WriteHeader(void* systemBlock, size_t size, size_t alignment);

@@ -2,6 +2,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Containers/HashSet.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -83,7 +84,7 @@ namespace
         if (ObjectTables::s_ClassSets != nullptr)
         {
             for (uint32_t i = 0; i < kMaxRuntimeTypeCount; ++i)
-                ObjectTables::s_ClassSets[i].~ClassSet();
+                std::destroy_at(&ObjectTables::s_ClassSets[i]);
             TEVRA_FREE(kMemBaseObject, ObjectTables::s_ClassSets);
             ObjectTables::s_ClassSets = nullptr;
         }

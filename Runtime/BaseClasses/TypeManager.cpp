@@ -33,10 +33,14 @@ const void* TypeRecord::FindAttribute(const void* kind) const
 
 // --- TypeAttributeKind ---
 
-TypeAttributeKind::TypeAttributeKind(const void* kindKey)
-    : bits{}, key(kindKey), next(s_FirstAttributeKind)
+TypeAttributeKind::TypeAttributeKind(const void* kindKey, bool linkIntoGlobalList)
+    : bits{}, key(kindKey), next(nullptr)
 {
-    s_FirstAttributeKind = this;
+    if (linkIntoGlobalList)
+    {
+        next = s_FirstAttributeKind;
+        s_FirstAttributeKind = this;
+    }
 }
 
 TypeAttributeKind* GetFirstTypeAttributeKind()

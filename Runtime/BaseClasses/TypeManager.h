@@ -98,7 +98,8 @@ struct RuntimeTypeArray
 // the bits.
 struct TypeAttributeKind
 {
-    explicit TypeAttributeKind(const void* kindKey);
+    // Linked into the global list unless asked not to (kinds of a registry of one's own).
+    explicit TypeAttributeKind(const void* kindKey, bool linkIntoGlobalList = true);
     TypeAttributeKind(const TypeAttributeKind&) = delete;
     TypeAttributeKind& operator=(const TypeAttributeKind&) = delete;
 

@@ -85,6 +85,7 @@ template<class First, class Second>
 struct SerializeTraits<std::pair<First, Second>>
 {
     static constexpr size_t kMinStoredSize = SerializedMinimumSize<First>() + SerializedMinimumSize<Second>();
+    static const char* GetTypeString() { return "pair"; }
 
     template<class TransferFunction>
     static void Transfer(std::pair<First, Second>& data, TransferFunction& transfer)

@@ -513,11 +513,16 @@ bool JobQueue::ExecuteJob(JobInfo* job, uint32_t decrement)
     else
         reinterpret_cast<JobFunc*>(job->Function())(job->UserData());
 
+    // Once this job is subtracted another thread may finish the group and recycle it, so
+    // everything needed afterwards is read first.
+    JobFunc* const combine = group->combine;
+    void* const combineUserData = group->combineUserData;
     uint32_t remaining = AtomicSub(&group->remaining, decrement);
-    if ((remaining & kJobGroupCountMask) == 1 && group->combine != nullptr)
+    if ((remaining & kJobGroupCountMask) == 1 && combine != nullptr)
     {
+        // Only the combine step is left, and it is ours.
         ProfilerMarkerScope combineScope(s_CombineJobResults);
-        group->combine(group->combineUserData);
+        combine(combineUserData);
         remaining = AtomicSub(&group->remaining, 1u);
     }
     if ((remaining & kJobGroupCountMask) != 0)

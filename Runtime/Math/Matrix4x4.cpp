@@ -256,13 +256,20 @@ inline bool EliminateColumn(AugmentedRows& r)
     return true;
 }
 
-// Back substitution of row K into the rows above it (right half only).
-template<int K>
+// Back substitution on the upper triangle, right half only. The four pivots are inverted
+// together, so that no division lies on the chain from one row to the next.
 inline void SubstituteBack(AugmentedRows& r)
 {
-    r.hi[K] = _mm_div_ps(r.hi[K], Broadcast<K>(r.lo[K]));
-    for (int i = 0; i < K; ++i)
-        r.hi[i] = _mm_sub_ps(r.hi[i], _mm_mul_ps(Broadcast<K>(r.lo[i]), r.hi[K]));
+    const __m128 d01 = _mm_shuffle_ps(r.lo[0], r.lo[1], _MM_SHUFFLE(1, 1, 0, 0));
+    const __m128 d23 = _mm_shuffle_ps(r.lo[2], r.lo[3], _MM_SHUFFLE(3, 3, 2, 2));
+    const __m128 inverse = _mm_div_ps(_mm_set1_ps(1.0f), _mm_shuffle_ps(d01, d23, _MM_SHUFFLE(2, 0, 2, 0)));
+    r.hi[3] = _mm_mul_ps(r.hi[3], Broadcast<3>(inverse));
+    r.hi[2] = _mm_mul_ps(_mm_sub_ps(r.hi[2], _mm_mul_ps(Broadcast<3>(r.lo[2]), r.hi[3])), Broadcast<2>(inverse));
+    r.hi[1] = _mm_sub_ps(r.hi[1], _mm_mul_ps(Broadcast<3>(r.lo[1]), r.hi[3]));
+    r.hi[1] = _mm_mul_ps(_mm_sub_ps(r.hi[1], _mm_mul_ps(Broadcast<2>(r.lo[1]), r.hi[2])), Broadcast<1>(inverse));
+    r.hi[0] = _mm_sub_ps(r.hi[0], _mm_mul_ps(Broadcast<3>(r.lo[0]), r.hi[3]));
+    r.hi[0] = _mm_sub_ps(r.hi[0], _mm_mul_ps(Broadcast<2>(r.lo[0]), r.hi[2]));
+    r.hi[0] = _mm_mul_ps(_mm_sub_ps(r.hi[0], _mm_mul_ps(Broadcast<1>(r.lo[0]), r.hi[1])), Broadcast<0>(inverse));
 }
 } // namespace
 
@@ -283,10 +290,7 @@ bool Matrix4x4f::Invert_Full(Matrix4x4f& out) const
     ok = ok && EliminateColumn<0>(rows) && EliminateColumn<1>(rows) && EliminateColumn<2>(rows) && EliminateColumn<3>(rows);
     if (ok)
     {
-        SubstituteBack<3>(rows);
-        SubstituteBack<2>(rows);
-        SubstituteBack<1>(rows);
-        SubstituteBack<0>(rows);
+        SubstituteBack(rows);
         __m128 r0 = rows.hi[0], r1 = rows.hi[1], r2 = rows.hi[2], r3 = rows.hi[3];
         // A nearly singular matrix overflows into infinities or NaNs: that is no inverse,
         // and reporting it as one would hand garbage on as a success.
@@ -322,32 +326,57 @@ void MultiplyMatrices3x4(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& o
     out = result;
 }
 
+namespace
+{
+// a x b in lanes 0..2; lane 3 is 0 when both lane 3s are finite.
+inline __m128 Cross(__m128 a, __m128 b)
+{
+    const __m128 aYZX = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 0, 2, 1));
+    const __m128 bYZX = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 0, 2, 1));
+    const __m128 c = _mm_sub_ps(_mm_mul_ps(a, bYZX), _mm_mul_ps(aYZX, b));
+    return _mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 0, 2, 1));
+}
+
+inline float Dot3(__m128 a, __m128 b)
+{
+    const __m128 p = _mm_mul_ps(a, b);
+    return _mm_cvtss_f32(_mm_add_ss(_mm_add_ss(p, _mm_shuffle_ps(p, p, _MM_SHUFFLE(1, 1, 1, 1))), _mm_movehl_ps(p, p)));
+}
+} // namespace
+
 bool InvertAffineMatrix(const Matrix4x4f& in, Matrix4x4f& out)
 {
-    const Vector3f c0 = in.GetAxisX(), c1 = in.GetAxisY(), c2 = in.GetAxisZ();
-    const Vector3f t = in.GetPosition();
-    const Vector3f c1xc2 = Cross(c1, c2);
-    const float d = Dot(c0, c1xc2);
+    // The basis columns with their bottom row cleared.
+    const __m128 keepXYZ = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+    const __m128 c0 = _mm_and_ps(_mm_loadu_ps(in.m_Data), keepXYZ);
+    const __m128 c1 = _mm_and_ps(_mm_loadu_ps(in.m_Data + 4), keepXYZ);
+    const __m128 c2 = _mm_and_ps(_mm_loadu_ps(in.m_Data + 8), keepXYZ);
+    const __m128 t = _mm_and_ps(_mm_loadu_ps(in.m_Data + 12), keepXYZ);
+    const __m128 c1xc2 = Cross(c1, c2);
+    const float d = Dot3(c0, c1xc2);
     // Near-singular (and non-finite) bases have no usable inverse.
     if (!(d * d >= 1e-25f) || !std::isfinite(d))
     {
         std::memset(out.m_Data, 0, sizeof(out.m_Data));
         return false;
     }
-    const float invD = 1.0f / d;
-    // Rows of the inverse block are the adjugate rows scaled by 1/d.
-    const Vector3f rows[3] = {c1xc2 * invD, Cross(c2, c0) * invD, Cross(c0, c1) * invD};
-    Matrix4x4f result;
-    for (int r = 0; r < 3; ++r)
-    {
-        result.Get(r, 0) = rows[r].x;
-        result.Get(r, 1) = rows[r].y;
-        result.Get(r, 2) = rows[r].z;
-        result.Get(r, 3) = -Dot(rows[r], t);
-        result.Get(3, r) = 0.0f;
-    }
-    result.Get(3, 3) = 1.0f;
-    out = result;
+    // Rows of the inverse block: the adjugate rows scaled by 1/d.
+    const __m128 invD = _mm_set1_ps(1.0f / d);
+    __m128 r0 = _mm_mul_ps(c1xc2, invD);
+    __m128 r1 = _mm_mul_ps(Cross(c2, c0), invD);
+    __m128 r2 = _mm_mul_ps(Cross(c0, c1), invD);
+    __m128 r3 = _mm_setzero_ps();
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+    // Translation -(inverse block * t), bottom row (0, 0, 0, 1).
+    const __m128 tx = _mm_shuffle_ps(t, t, _MM_SHUFFLE(0, 0, 0, 0));
+    const __m128 ty = _mm_shuffle_ps(t, t, _MM_SHUFFLE(1, 1, 1, 1));
+    const __m128 tz = _mm_shuffle_ps(t, t, _MM_SHUFFLE(2, 2, 2, 2));
+    const __m128 translation = _mm_add_ps(_mm_add_ps(_mm_mul_ps(r0, tx), _mm_mul_ps(r1, ty)), _mm_mul_ps(r2, tz));
+    const __m128 lastColumn = _mm_sub_ps(_mm_setr_ps(0.0f, 0.0f, 0.0f, 1.0f), _mm_and_ps(translation, keepXYZ));
+    _mm_storeu_ps(out.m_Data, r0);
+    _mm_storeu_ps(out.m_Data + 4, r1);
+    _mm_storeu_ps(out.m_Data + 8, r2);
+    _mm_storeu_ps(out.m_Data + 12, lastColumn);
     return true;
 }
 

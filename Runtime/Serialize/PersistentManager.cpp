@@ -157,20 +157,37 @@ bool PersistentManager::StoreObject(Object& object, const char* path, int64_t lo
     FAIL_IF_V(writer.HasError(), false, "Object %d of class %s could not be written", object.GetInstanceID(), object.GetClassName());
 
     Mutex::AutoLock lock(m_Mutex);
-    File* file = GetFileUnlocked(fileIndex);
+    SetImageUnlocked(*GetFileUnlocked(fileIndex), localID, object.GetType()->persistentTypeID, writer.GetData(), writer.GetSize());
+    object.SetIsPersistent(true);
+    return true;
+}
+
+void PersistentManager::SetImageUnlocked(File& file, int64_t localID, int32_t classID, const void* bytes, size_t size)
+{
     StoredImage* image;
-    auto existing = file->images.find(localID);
-    if (existing != file->images.end())
+    auto existing = file.images.find(localID);
+    if (existing != file.images.end())
         image = existing->second;
     else
     {
         image = TEVRA_NEW(StoredImage, m_Label)(StoredImage{0, dynamic_array<uint8_t>(m_Label)});
-        file->images.insert(localID, image);
+        file.images.insert(localID, image);
     }
-    image->classID = object.GetType()->persistentTypeID;
-    image->bytes.assign(writer.GetData(), writer.GetData() + writer.GetSize());
-    object.SetIsPersistent(true);
-    return true;
+    image->classID = classID;
+    const uint8_t* first = static_cast<const uint8_t*>(bytes);
+    image->bytes.assign(first, first + size);
+}
+
+int32_t PersistentManager::StoreObjectImage(const char* path, int64_t localID, int32_t classID, const void* bytes, size_t size)
+{
+    FAIL_IF_V(path == nullptr || path[0] == 0, 0, "Cannot store an object image without a file path");
+    FAIL_IF_V(bytes == nullptr && size != 0, 0, "Cannot store an object image without its bytes");
+    Mutex::AutoLock lock(m_Mutex);
+    const int32_t fileIndex = GetOrAddFileUnlocked(path);
+    const int32_t instanceID = MapUnlocked(fileIndex, localID);
+    if (instanceID != 0)
+        SetImageUnlocked(*GetFileUnlocked(fileIndex), localID, classID, bytes, size);
+    return instanceID;
 }
 
 void PersistentManager::UnloadFileImages(const char* path)

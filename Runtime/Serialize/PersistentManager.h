@@ -44,6 +44,9 @@ public:
     // object of that file, and maps the object's instance ID to it. False when the object
     // cannot be written.
     bool StoreObject(Object& object, const char* path, int64_t localID);
+    // Stores raw bytes as the image of an object of a class, mapping (path, local ID) to an
+    // instance ID; returns that ID (0 on failure). Reading checks the bytes when the object loads.
+    int32_t StoreObjectImage(const char* path, int64_t localID, int32_t classID, const void* bytes, size_t size);
     // Drops every image of a file (as if the file were closed); mappings stay.
     void UnloadFileImages(const char* path);
 
@@ -96,6 +99,7 @@ private:
     // Creates the object of an image, unregistered, and reads it; null on failure.
     Object* ReadObject(int32_t instanceID, int32_t classID, const dynamic_array<uint8_t>& bytes);
     bool CopyImageUnlocked(int32_t instanceID, int32_t& classID, dynamic_array<uint8_t>& bytes);
+    void SetImageUnlocked(File& file, int64_t localID, int32_t classID, const void* bytes, size_t size);
 
     MemLabelId m_Label;
     mutable Mutex m_Mutex;

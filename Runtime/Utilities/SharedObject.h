@@ -44,9 +44,9 @@ public:
         int32_t remaining;
         if constexpr (kThreadSafe)
         {
-            remaining = __atomic_sub_fetch(&m_RefCount, 1, __ATOMIC_RELEASE);
-            if (remaining == 0)
-                __atomic_thread_fence(__ATOMIC_ACQUIRE);
+            // Release publishes this holder's writes; acquire lets the last holder see everyone's
+            // before it destroys the object.
+            remaining = __atomic_sub_fetch(&m_RefCount, 1, __ATOMIC_ACQ_REL);
         }
         else
         {

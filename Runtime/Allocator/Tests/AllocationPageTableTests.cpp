@@ -91,6 +91,8 @@ TEST(AllocationPageTable, MoreRegionsThanSlotsAreStillTracked)
     for (const void* p : blocks)
         EXPECT_FALSE(table.Contains(p));
     EXPECT_EQ(0, table.GetRegionCount());
+    EXPECT_EQ(2 * 1032u, table.GetRegionListOverhead());
+    EXPECT_EQ(table.GetRegionListOverhead(), table.GetOverhead());
     // Region slots freed by one region can be taken by another.
     ASSERT_TRUE(table.Register(Address(InRegion(999, 0x10))));
     EXPECT_TRUE(table.Contains(Address(InRegion(999, 0x10))));
@@ -127,6 +129,6 @@ TEST(AllocationPageTable, ConcurrentThreadsInSharedAndSeparateRegions)
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(0, failures.load());
-    EXPECT_EQ(0u, table.GetOverhead());
+    EXPECT_EQ(table.GetRegionListOverhead(), table.GetOverhead());
     EXPECT_EQ(0, table.GetRegionCount());
 }

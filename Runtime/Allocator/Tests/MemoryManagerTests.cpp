@@ -564,3 +564,33 @@ TEST_F(MemoryManagerTest, ConcurrentAllocateReallocateFree)
     EXPECT_EQ(0, corrupted.load());
     EXPECT_EQ(0, failed.load());
 }
+
+TEST_F(MemoryManagerTest, GlobalNewAndDeleteUseTheNewDeleteLabel)
+{
+    BaseAllocator* newDelete = Manager().GetAllocator(kMemNewDelete);
+    int* value = new int(5);
+    EXPECT_TRUE(newDelete->Contains(value));
+    EXPECT_EQ(sizeof(int), newDelete->GetPtrSize(value));
+    delete value;
+    EXPECT_FALSE(newDelete->Contains(value));
+
+    // Size 0 still gives distinct blocks, of 4 bytes.
+    char* first = new char[0];
+    char* second = new char[0];
+    EXPECT_NE(first, second);
+    EXPECT_EQ(4u, newDelete->GetPtrSize(first));
+    delete[] first;
+    delete[] second;
+
+    struct alignas(256) Wide
+    {
+        char bytes[300];
+    };
+    Wide* wide = new Wide();
+    EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(wide) % 256);
+    EXPECT_TRUE(newDelete->Contains(wide));
+    delete wide;
+
+    std::vector<std::string> strings(100, std::string(200, 'x'));
+    EXPECT_TRUE(newDelete->Contains(strings.data()));
+}

@@ -208,25 +208,33 @@ TEST_F(TevraDefaultAllocatorTest, ContainsOnlyItsOwnBlocks)
 TEST_F(TevraDefaultAllocatorTest, StatisticsAndPageTableReturnToEmpty)
 {
     SystemAllocator allocator("TEST");
-    const size_t overheadBefore = allocator.GetAllocatorOverhead();
-    std::vector<void*> blocks;
-    for (int i = 0; i < 100; ++i)
-        blocks.push_back(allocator.Allocate(16 + i * 40, i % 2 ? 16 : 64));
-    EXPECT_EQ(100, allocator.GetNumberOfAllocations());
     size_t expected = 0;
     for (int i = 0; i < 100; ++i)
         expected += 16 + i * 40;
-    EXPECT_EQ(expected, allocator.GetAllocatedMemorySize());
-    EXPECT_EQ(expected, allocator.GetPeakAllocatedMemorySize());
-    EXPECT_GT(allocator.GetPageTableOverhead(), 0u);
-    for (void* p : blocks)
-        allocator.Deallocate(p);
-    EXPECT_EQ(0, allocator.GetNumberOfAllocations());
-    EXPECT_EQ(0u, allocator.GetAllocatedMemorySize());
-    EXPECT_EQ(0u, allocator.GetReservedMemorySize());
-    EXPECT_EQ(expected, allocator.GetPeakAllocatedMemorySize());
-    EXPECT_EQ(0u, allocator.GetPageTableOverhead());
-    EXPECT_EQ(overheadBefore, allocator.GetAllocatorOverhead());
+    // Twice: the first round may grow the page table's list of address regions, which stays.
+    size_t overheadAfterFirstRound = 0;
+    for (int round = 0; round < 2; ++round)
+    {
+        std::vector<void*> blocks;
+        for (int i = 0; i < 100; ++i)
+            blocks.push_back(allocator.Allocate(16 + i * 40, i % 2 ? 16 : 64));
+        EXPECT_EQ(100, allocator.GetNumberOfAllocations());
+        EXPECT_EQ(expected, allocator.GetAllocatedMemorySize());
+        EXPECT_EQ(expected, allocator.GetPeakAllocatedMemorySize());
+        EXPECT_GT(allocator.GetPageTable().GetOverhead(), 0u);
+        for (void* p : blocks)
+            allocator.Deallocate(p);
+        EXPECT_EQ(0, allocator.GetNumberOfAllocations());
+        EXPECT_EQ(0u, allocator.GetAllocatedMemorySize());
+        EXPECT_EQ(0u, allocator.GetReservedMemorySize());
+        EXPECT_EQ(expected, allocator.GetPeakAllocatedMemorySize());
+        if (round == 0)
+            overheadAfterFirstRound = allocator.GetAllocatorOverhead();
+        else
+            EXPECT_EQ(overheadAfterFirstRound, allocator.GetAllocatorOverhead());
+    }
+    // Every node of the page table is gone; only the region list may remain.
+    EXPECT_EQ(allocator.GetPageTable().GetRegionListOverhead(), allocator.GetPageTable().GetOverhead());
 }
 
 TEST_F(TevraDefaultAllocatorTest, RefusesForeignBlocksAndHugeSizes)

@@ -1,0 +1,102 @@
+#include "Runtime/Jobs/NativeJobFunctionRegistry.h"
+#include "Runtime/Jobs/ScriptJobs.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Threads/ReadWriteSpinLock.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
+#include "Runtime/Utilities/RuntimeStatic.h"
+
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
+namespace
+{
+RuntimeStatic<NativeJobFunctionRegistry> s_Registry(kMemManager, alignof(NativeJobFunctionRegistry), "Managers", "NativeJobFunctionRegistry");
+
+ReadWriteSpinLock s_SharedLock;
+NativeJobFunctionRegistry::FunctionTable s_SharedFunctions(kMemHashMap);
+
+void ClearSharedFunctionsBeforeDomainUnload()
+{
+    NativeJobFunctionRegistry::ClearSharedFunctions();
+}
+
+void Store(NativeJobFunctionRegistry::FunctionTable& table, const char* name, void* function, MemLabelId label)
+{
+    core::string key(name, label);
+    auto inserted = table.insert(key, function);
+    if (!inserted.second)
+        inserted.first->second = function;
+}
+
+void* Lookup(const NativeJobFunctionRegistry::FunctionTable& table, const char* name, MemLabelId label)
+{
+    auto it = table.find(core::string(name, label));
+    return it != table.end() ? it->second : nullptr;
+}
+}
+
+uint32_t NativeJobFunctionRegistry::NameHash::operator()(const core::string& name) const
+{
+    return XXH32(name.data(), name.size(), 0);
+}
+
+NativeJobFunctionRegistry::NativeJobFunctionRegistry(MemLabelId label)
+    : m_Functions(kMemHashMap)
+    , m_Label(label)
+{
+    // The scripting host connects compiled script code to the functions registered here once it
+    // runs; until then the registry only collects them.
+    RegisterFunction(kAbortFunctionName, reinterpret_cast<void*>(&AbortCompiledJob));
+    GlobalCallbacks::Get().event28.Register(&ClearSharedFunctionsBeforeDomainUnload);
+}
+
+NativeJobFunctionRegistry::~NativeJobFunctionRegistry()
+{
+    GlobalCallbacks::Get().event28.Unregister(&ClearSharedFunctionsBeforeDomainUnload);
+    ClearSharedFunctions();
+}
+
+void NativeJobFunctionRegistry::RegisterFunction(const char* name, void* function)
+{
+    FAIL_IF(name == nullptr || name[0] == '\0', "A native job function needs a name");
+    Store(m_Functions, name, function, kMemHashMap);
+}
+
+void* NativeJobFunctionRegistry::FindFunction(const char* name) const
+{
+    if (name == nullptr)
+        return nullptr;
+    return Lookup(m_Functions, name, kMemHashMap);
+}
+
+void NativeJobFunctionRegistry::RegisterSharedFunction(const char* name, void* function)
+{
+    FAIL_IF(name == nullptr || name[0] == '\0', "A native job function needs a name");
+    ReadWriteSpinLock::AutoWriteLock lock(s_SharedLock);
+    Store(s_SharedFunctions, name, function, kMemHashMap);
+}
+
+void* NativeJobFunctionRegistry::FindSharedFunction(const char* name)
+{
+    if (name == nullptr)
+        return nullptr;
+    ReadWriteSpinLock::AutoReadLock lock(s_SharedLock);
+    return Lookup(s_SharedFunctions, name, kMemHashMap);
+}
+
+size_t NativeJobFunctionRegistry::GetSharedFunctionCount()
+{
+    ReadWriteSpinLock::AutoReadLock lock(s_SharedLock);
+    return s_SharedFunctions.size();
+}
+
+void NativeJobFunctionRegistry::ClearSharedFunctions()
+{
+    ReadWriteSpinLock::AutoWriteLock lock(s_SharedLock);
+    s_SharedFunctions.clear();
+}
+
+NativeJobFunctionRegistry& GetNativeJobFunctionRegistry()
+{
+    return *s_Registry.Get();
+}
