@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 bash tools/setup.sh
 
 builddir="build/release"
-export CCACHE_DIR="${CCACHE_DIR:-$PWD/build/ccache}"
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 cmake -S . -B "$builddir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTEVRA_TESTS=OFF -DTEVRA_BENCHMARKS=OFF >/dev/null
 cmake --build "$builddir" -j "$(nproc)" --target TevraPlayer
 

@@ -12,7 +12,8 @@ builddir="build/test-${sanitize//,/-}"
 [ -n "$sanitize" ] || builddir="build/test-plain"
 jobs="$(nproc)"
 
-export CCACHE_DIR="${CCACHE_DIR:-$PWD/build/ccache}"
+# One compiler cache for every checkout on this machine: paths are made relative to the tree.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 cmake -S . -B "$builddir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" \
   -DTEVRA_SANITIZE="$sanitize" >/dev/null

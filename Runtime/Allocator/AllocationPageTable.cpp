@@ -6,7 +6,8 @@
 // Root and level-2 nodes: 128 children and a count; level-3 nodes: 32 children and a count;
 // leaves: 16 words of 32 bits and a count. Counts below the root are live bits in the
 // subtree; the root counts its live children, so registrations in an existing subtree never
-// touch memory shared with other stripes.
+// touch memory shared with other stripes. Root slots are written only under the stripe of
+// their subtree.
 struct AllocationPageTable::LeafNode
 {
     uint32_t words[16];
@@ -63,17 +64,20 @@ AllocationPageTable::~AllocationPageTable()
                 if (l3 == nullptr)
                     continue;
                 for (LeafNode* leaf : l3->children)
-                    if (leaf != nullptr)
-                        DeleteNode(leaf, sizeof(LeafNode));
-                DeleteNode(l3, sizeof(Level3Node));
+                    free(leaf);
+                free(l3);
             }
-            DeleteNode(l2, sizeof(Level2Node));
+            free(l2);
         }
         DeleteNode(root, sizeof(RootNode));
         slot.root.store(nullptr, std::memory_order_relaxed);
     };
     for (RegionSlot& slot : m_Primary)
         freeRoot(slot);
+    for (Stripe& stripe : m_Stripes)
+        for (int kind = 0; kind < kNodeKinds; ++kind)
+            while (stripe.spareCount[kind] > 0)
+                free(stripe.spares[kind][--stripe.spareCount[kind]]);
     OverflowChunk* chunk = m_Overflow.load(std::memory_order_relaxed);
     while (chunk != nullptr)
     {
@@ -102,10 +106,28 @@ void AllocationPageTable::DeleteNode(void* node, size_t size)
     m_Overhead.fetch_sub(size, std::memory_order_relaxed);
 }
 
-AllocatorMutex& AllocationPageTable::StripeFor(uintptr_t address) const
+AllocationPageTable::Stripe& AllocationPageTable::StripeFor(uintptr_t address) const
 {
     uint32_t l1 = static_cast<uint32_t>((address >> 25) & 127);
-    return m_Stripes[(l1 + HighWord(address) * 37u) & (kStripeCount - 1)].lock;
+    return m_Stripes[(l1 + HighWord(address) * 37u) & (kStripeCount - 1)];
+}
+
+void* AllocationPageTable::TakeNode(Stripe& stripe, NodeKind kind, size_t size)
+{
+    void* node = stripe.spareCount[kind] > 0 ? stripe.spares[kind][--stripe.spareCount[kind]] : calloc(1, size);
+    if (node != nullptr)
+        stripe.nodeBytes.store(stripe.nodeBytes.load(std::memory_order_relaxed) + size, std::memory_order_relaxed);
+    return node;
+}
+
+void AllocationPageTable::GiveNode(Stripe& stripe, NodeKind kind, void* node, size_t size)
+{
+    stripe.nodeBytes.store(stripe.nodeBytes.load(std::memory_order_relaxed) - size, std::memory_order_relaxed);
+    // Only emptied nodes come here, and an empty node is all zero: it can be reused as is.
+    if (stripe.spareCount[kind] < kSparesPerKind)
+        stripe.spares[kind][stripe.spareCount[kind]++] = node;
+    else
+        free(node);
 }
 
 AllocationPageTable::RegionSlot* AllocationPageTable::FindSlot(uint32_t highWord) const
@@ -184,44 +206,24 @@ bool AllocationPageTable::CreateRoot(uint32_t highWord, bool& regionUntracked)
     return true;
 }
 
-void AllocationPageTable::FreeRootIfEmpty(uint32_t highWord)
-{
-    // A root is read under any stripe lock of its region, so it goes only while all are held.
-    AllocatorMutex::AutoLock lock(m_StructureLock);
-    for (Stripe& stripe : m_Stripes)
-        stripe.lock.Lock();
-    RegionSlot* slot = FindSlot(highWord);
-    if (slot != nullptr)
-    {
-        RootNode* root = slot->root.load(std::memory_order_relaxed);
-        if (root->count.load(std::memory_order_relaxed) == 0)
-        {
-            slot->root.store(nullptr, std::memory_order_release);
-            DeleteNode(root, sizeof(RootNode));
-        }
-    }
-    for (int i = kStripeCount - 1; i >= 0; --i)
-        m_Stripes[i].lock.Unlock();
-}
-
 void AllocationPageTable::ReportRegionOverflow()
 {
     TEVRA_LOG_ERROR("Using memoryadresses from more than 16GB of memory");
 }
 
-bool AllocationPageTable::Register(const void* ptr)
+bool AllocationPageTable::Register(const void* ptr, size_t bytes)
 {
     const uintptr_t a = reinterpret_cast<uintptr_t>(ptr);
     const uint32_t highWord = HighWord(a);
     const Index ix = Split(a);
-    AllocatorMutex& stripe = StripeFor(a);
+    Stripe& stripe = StripeFor(a);
     for (;;)
     {
-        stripe.Lock();
+        stripe.lock.Lock();
         RootNode* root = FindRoot(highWord);
         if (root == nullptr)
         {
-            stripe.Unlock();
+            stripe.lock.Unlock();
             bool regionUntracked = false;
             bool created = CreateRoot(highWord, regionUntracked);
             if (regionUntracked)
@@ -240,18 +242,18 @@ bool AllocationPageTable::Register(const void* ptr)
         LeafNode* newLeaf = nullptr;
         bool ok = true;
         if (l2 == nullptr)
-            ok = (newL2 = static_cast<Level2Node*>(NewNode(sizeof(Level2Node)))) != nullptr;
+            ok = (newL2 = static_cast<Level2Node*>(TakeNode(stripe, kLevel2Kind, sizeof(Level2Node)))) != nullptr;
         if (ok && l3 == nullptr)
-            ok = (newL3 = static_cast<Level3Node*>(NewNode(sizeof(Level3Node)))) != nullptr;
+            ok = (newL3 = static_cast<Level3Node*>(TakeNode(stripe, kLevel3Kind, sizeof(Level3Node)))) != nullptr;
         if (ok && leaf == nullptr)
-            ok = (newLeaf = static_cast<LeafNode*>(NewNode(sizeof(LeafNode)))) != nullptr;
+            ok = (newLeaf = static_cast<LeafNode*>(TakeNode(stripe, kLeafKind, sizeof(LeafNode)))) != nullptr;
         if (!ok)
         {
             if (newL2)
-                DeleteNode(newL2, sizeof(Level2Node));
+                GiveNode(stripe, kLevel2Kind, newL2, sizeof(Level2Node));
             if (newL3)
-                DeleteNode(newL3, sizeof(Level3Node));
-            stripe.Unlock();
+                GiveNode(stripe, kLevel3Kind, newL3, sizeof(Level3Node));
+            stripe.lock.Unlock();
             return false;
         }
         if (newL2)
@@ -270,49 +272,54 @@ bool AllocationPageTable::Register(const void* ptr)
             leaf->count++;
             l3->count++;
             l2->count++;
+            stripe.liveBlocks.store(stripe.liveBlocks.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+            const uint64_t live = stripe.liveBytes.load(std::memory_order_relaxed) + bytes;
+            stripe.liveBytes.store(live, std::memory_order_relaxed);
+            if (live > stripe.peakCheckpoint)
+            {
+                // This stripe holds more than ever: the total may be a new peak.
+                stripe.peakCheckpoint = live + kPeakGranularity;
+                stripe.lock.Unlock();
+                UpdatePeak();
+                return true;
+            }
         }
-        stripe.Unlock();
+        stripe.lock.Unlock();
         return true;
     }
 }
 
-bool AllocationPageTable::Unregister(const void* ptr)
+bool AllocationPageTable::Unregister(const void* ptr, size_t bytes)
 {
     const uintptr_t a = reinterpret_cast<uintptr_t>(ptr);
-    const uint32_t highWord = HighWord(a);
     const Index ix = Split(a);
-    AllocatorMutex& stripe = StripeFor(a);
-    stripe.Lock();
-    RootNode* root = FindRoot(highWord);
+    Stripe& stripe = StripeFor(a);
+    AllocatorMutex::AutoLock lock(stripe.lock);
+    RootNode* root = FindRoot(HighWord(a));
     Level2Node* l2 = root != nullptr ? root->children[ix.l1] : nullptr;
     Level3Node* l3 = l2 != nullptr ? l2->children[ix.l2] : nullptr;
     LeafNode* leaf = l3 != nullptr ? l3->children[ix.l3] : nullptr;
     if (leaf == nullptr || (leaf->words[ix.word] & ix.bit) == 0)
-    {
-        stripe.Unlock();
         return false;
-    }
     leaf->words[ix.word] &= ~ix.bit;
-    bool rootEmpty = false;
+    stripe.liveBlocks.store(stripe.liveBlocks.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+    stripe.liveBytes.store(stripe.liveBytes.load(std::memory_order_relaxed) - bytes, std::memory_order_relaxed);
     if (--leaf->count == 0)
     {
-        DeleteNode(leaf, sizeof(LeafNode));
         l3->children[ix.l3] = nullptr;
+        GiveNode(stripe, kLeafKind, leaf, sizeof(LeafNode));
     }
     if (--l3->count == 0)
     {
-        DeleteNode(l3, sizeof(Level3Node));
         l2->children[ix.l2] = nullptr;
+        GiveNode(stripe, kLevel3Kind, l3, sizeof(Level3Node));
     }
     if (--l2->count == 0)
     {
-        DeleteNode(l2, sizeof(Level2Node));
         root->children[ix.l1] = nullptr;
-        rootEmpty = root->count.fetch_sub(1, std::memory_order_relaxed) == 1;
+        root->count.fetch_sub(1, std::memory_order_relaxed);
+        GiveNode(stripe, kLevel2Kind, l2, sizeof(Level2Node));
     }
-    stripe.Unlock();
-    if (rootEmpty)
-        FreeRootIfEmpty(highWord);
     return true;
 }
 
@@ -322,15 +329,13 @@ bool AllocationPageTable::Contains(const void* ptr) const
     if (ptr == nullptr || (a & 15) != 0)
         return false;
     const Index ix = Split(a);
-    AllocatorMutex& stripe = StripeFor(a);
-    stripe.Lock();
+    Stripe& stripe = StripeFor(a);
+    AllocatorMutex::AutoLock lock(stripe.lock);
     RootNode* root = FindRoot(HighWord(a));
     Level2Node* l2 = root != nullptr ? root->children[ix.l1] : nullptr;
     Level3Node* l3 = l2 != nullptr ? l2->children[ix.l2] : nullptr;
     LeafNode* leaf = l3 != nullptr ? l3->children[ix.l3] : nullptr;
-    bool contained = leaf != nullptr && (leaf->words[ix.word] & ix.bit) != 0;
-    stripe.Unlock();
-    return contained;
+    return leaf != nullptr && (leaf->words[ix.word] & ix.bit) != 0;
 }
 
 int AllocationPageTable::GetRegionCount() const
@@ -342,4 +347,44 @@ int AllocationPageTable::GetRegionCount() const
         for (const RegionSlot& slot : chunk->slots)
             count += slot.root.load(std::memory_order_acquire) != nullptr;
     return count;
+}
+
+int64_t AllocationPageTable::GetLiveBlocks() const
+{
+    int64_t total = 0;
+    for (const Stripe& stripe : m_Stripes)
+        total += stripe.liveBlocks.load(std::memory_order_relaxed);
+    return total;
+}
+
+uint64_t AllocationPageTable::GetLiveBytes() const
+{
+    uint64_t total = 0;
+    for (const Stripe& stripe : m_Stripes)
+        total += stripe.liveBytes.load(std::memory_order_relaxed);
+    return total;
+}
+
+void AllocationPageTable::UpdatePeak()
+{
+    const uint64_t live = GetLiveBytes();
+    uint64_t peak = m_PeakBytes.load(std::memory_order_relaxed);
+    while (live > peak && !m_PeakBytes.compare_exchange_weak(peak, live, std::memory_order_relaxed))
+    {
+    }
+}
+
+uint64_t AllocationPageTable::GetPeakBytes() const
+{
+    const uint64_t live = GetLiveBytes();
+    const uint64_t peak = m_PeakBytes.load(std::memory_order_relaxed);
+    return live > peak ? live : peak;
+}
+
+size_t AllocationPageTable::GetOverhead() const
+{
+    int64_t total = static_cast<int64_t>(m_Overhead.load(std::memory_order_relaxed));
+    for (const Stripe& stripe : m_Stripes)
+        total += stripe.nodeBytes.load(std::memory_order_relaxed);
+    return total > 0 ? static_cast<size_t>(total) : 0;
 }

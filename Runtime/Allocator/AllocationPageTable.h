@@ -4,9 +4,12 @@
 //
 // An address splits into a 4 GB region (bits 32-63), a level-1 index (bits 25-31), a level-2
 // index (bits 18-24), a level-3 index (bits 13-17), a leaf word (bits 9-12) and a bit (4-8).
-// Nodes are created on demand and freed when their last bit clears. The table is safe to use
-// from any thread: every 32 MB subtree is guarded by one of a set of stripe locks, so threads
-// working in different parts of the address space do not contend.
+// Nodes below a region's root are created on demand and freed when their last bit clears (a
+// few freed nodes are kept per stripe for reuse, so that a block allocated and freed again
+// and again does not go to the system each time). A region's root stays until the table is
+// destroyed: taking it away would mean stopping every thread that may be walking the region.
+// The table is safe to use from any thread: every 32 MB subtree is guarded by one of a set of
+// stripe locks, so threads working in different parts of the address space do not contend.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -24,16 +27,25 @@ public:
     AllocationPageTable(const AllocationPageTable&) = delete;
     AllocationPageTable& operator=(const AllocationPageTable&) = delete;
 
-    // Sets the bit of a 16-byte-aligned pointer. False when a node could not be allocated.
-    bool Register(const void* ptr);
-    // Clears the bit; false when it was not set.
-    bool Unregister(const void* ptr);
+    // Sets the bit of a 16-byte-aligned pointer and counts `bytes` as live. False when a node
+    // could not be allocated.
+    bool Register(const void* ptr, size_t bytes = 0);
+    // Clears the bit and takes `bytes` off the live count; false when the bit was not set.
+    bool Unregister(const void* ptr, size_t bytes = 0);
     bool Contains(const void* ptr) const;
 
+    // Live blocks and bytes, kept per stripe under the stripe locks the bits already take, so
+    // that an allocator's statistics cost no further synchronisation.
+    int64_t GetLiveBlocks() const;
+    uint64_t GetLiveBytes() const;
+    // Highest live byte count seen; exact to within kPeakGranularity per stripe.
+    uint64_t GetPeakBytes() const;
+    static constexpr uint64_t kPeakGranularity = 16 * 1024;
+
     // Bytes held by the table: nodes, and the overflow region list (which only grows).
-    size_t GetOverhead() const { return m_Overhead.load(std::memory_order_relaxed); }
+    size_t GetOverhead() const;
     size_t GetRegionListOverhead() const { return m_RegionListOverhead.load(std::memory_order_relaxed); }
-    // Number of 4 GB regions that currently hold blocks.
+    // Number of 4 GB regions that have held blocks.
     int GetRegionCount() const;
 
 private:
@@ -51,27 +63,41 @@ private:
         RegionSlot slots[kOverflowChunkSlots];
         std::atomic<OverflowChunk*> next{nullptr};
     };
+    enum NodeKind { kLevel2Kind, kLevel3Kind, kLeafKind, kNodeKinds };
+    enum { kSparesPerKind = 2 };
     struct alignas(64) Stripe
     {
         mutable AllocatorMutex lock;
+        // Emptied nodes (all zero again) kept for reuse; guarded by the lock.
+        void* spares[kNodeKinds][kSparesPerKind] = {};
+        int spareCount[kNodeKinds] = {};
+        // Written under the lock, read by the statistics without it.
+        std::atomic<int64_t> liveBlocks{0};
+        std::atomic<int64_t> nodeBytes{0}; // nodes below the roots
+        std::atomic<uint64_t> liveBytes{0};
+        uint64_t peakCheckpoint = 0;
     };
 
     static uint32_t HighWord(uintptr_t address) { return static_cast<uint32_t>(address >> 32); }
-    AllocatorMutex& StripeFor(uintptr_t address) const;
+    Stripe& StripeFor(uintptr_t address) const;
     RootNode* FindRoot(uint32_t highWord) const;
     RegionSlot* FindSlot(uint32_t highWord) const;
     // Creates the region's root when it has none; false when no memory was left
     // (`regionUntracked` when it was the region list that could not grow).
     bool CreateRoot(uint32_t highWord, bool& regionUntracked);
-    void FreeRootIfEmpty(uint32_t highWord);
     void* NewNode(size_t size);
     void DeleteNode(void* node, size_t size);
+    // Nodes below the root, through the stripe's spares (stripe lock held).
+    void* TakeNode(Stripe& stripe, NodeKind kind, size_t size);
+    void GiveNode(Stripe& stripe, NodeKind kind, void* node, size_t size);
     void ReportRegionOverflow();
+    void UpdatePeak();
 
     RegionSlot m_Primary[kPrimaryRegionSlots];
     std::atomic<OverflowChunk*> m_Overflow{nullptr};
-    std::atomic<size_t> m_Overhead{0};
+    std::atomic<size_t> m_Overhead{0}; // roots and region lists
     std::atomic<size_t> m_RegionListOverhead{0};
+    std::atomic<uint64_t> m_PeakBytes{0};
     AllocatorMutex m_StructureLock;
-    Stripe m_Stripes[kStripeCount];
+    mutable Stripe m_Stripes[kStripeCount];
 };

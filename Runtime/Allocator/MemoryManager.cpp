@@ -561,6 +561,9 @@ void MemoryManager::OutOfMemoryError(size_t size, size_t alignment, MemLabelId l
 // ---------------------------------------------------------------------------------------------
 // The process-wide manager and the entry points
 
+// Defined beside the global operator new and delete (NewDelete.cpp); see there.
+extern const int g_GlobalNewDeleteReplaced;
+
 namespace
 {
     alignas(64) unsigned char s_ManagerArena[sizeof(MemoryManager) + MemoryManager::kStaticArenaSize];
@@ -569,6 +572,9 @@ namespace
 
 MemoryManager& GetMemoryManager()
 {
+    // Keeps the global operator new and delete in the link.
+    static const volatile int s_NewDeleteReplaced = g_GlobalNewDeleteReplaced;
+    (void)s_NewDeleteReplaced;
     static MemoryManager* const s_Manager =
         new (s_ManagerArena) MemoryManager(s_ManagerArena + sizeof(MemoryManager), MemoryManager::kStaticArenaSize);
     return *s_Manager;

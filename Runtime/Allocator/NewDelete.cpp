@@ -4,6 +4,11 @@
 #include <new>
 #include "Runtime/Allocator/MemoryMacros.h"
 
+// The memory manager refers to this, so that the replacement is linked into every program
+// that uses the manager even when a runtime library (a sanitizer's) offers its own operators.
+extern const int g_GlobalNewDeleteReplaced;
+const int g_GlobalNewDeleteReplaced = 1;
+
 namespace
 {
     constexpr size_t kNewAlignment = 16;

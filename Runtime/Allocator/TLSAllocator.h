@@ -2,6 +2,7 @@
 // "ALLOC_TEMP_THREAD": stands for every thread's own temporary allocator in the memory
 // manager. It finds the calling thread's allocator through a thread-local slot and forwards
 // to it; a thread without one gets null, and the manager falls back to "TempOverflow".
+#include <cstdint>
 #include <pthread.h>
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Allocator/BaseAllocator.h"
@@ -48,6 +49,8 @@ private:
     pthread_key_t m_Key;
     bool m_HasKey;
     MemoryManager* m_Manager;
+    // Tells this instance apart in the calling thread's one-entry cache of its slot.
+    uint64_t m_Serial;
     mutable Mutex m_RegistryMutex;
 };
 

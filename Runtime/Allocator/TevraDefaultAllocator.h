@@ -24,7 +24,12 @@ public:
     bool TryDeallocate(void* ptr) override;
     bool Contains(const void* ptr) const override;
     size_t GetPtrSize(const void* ptr) const override;
+    // Statistics come from the page table, which counts under the locks it takes anyway.
+    size_t GetAllocatedMemorySize() const override;
+    size_t GetReservedMemorySize() const override;
+    size_t GetPeakAllocatedMemorySize() const override;
     size_t GetAllocatorOverhead() const override;
+    int GetNumberOfAllocations() const override;
 
     // Block header inspection (reports and tests).
     static bool HasGap(const void* ptr);

@@ -68,12 +68,11 @@ void* TevraDefaultAllocator<LLAlloc>::Allocate(size_t size, size_t alignment)
     if (block == nullptr)
         return nullptr;
     void* ptr = WriteHeader(block, size, alignment);
-    if (!m_PageTable.Register(ptr))
+    if (!m_PageTable.Register(ptr, size))
     {
         LLAlloc::Free(block);
         return nullptr;
     }
-    RegisterAllocationStats(size, DefaultAllocatorBlock::kBlockOverhead, size + DefaultAllocatorBlock::kBlockOverhead);
     return ptr;
 }
 
@@ -99,15 +98,14 @@ void* TevraDefaultAllocator<LLAlloc>::Reallocate(void* ptr, size_t size, size_t 
 
     // Unregister first: once the system block moves, its old address may be handed out
     // (and registered) by another thread.
-    m_PageTable.Unregister(ptr);
+    m_PageTable.Unregister(ptr, oldSize);
     uint8_t* newStart = static_cast<uint8_t*>(LLAlloc::Realloc(oldStart, total));
     if (newStart == nullptr)
     {
-        if (!m_PageTable.Register(ptr))
+        if (!m_PageTable.Register(ptr, oldSize))
             TEVRA_LOG_ERROR("%s: could not track a block after a failed reallocation", GetName());
         return nullptr;
     }
-    RegisterDeallocationStats(oldSize, DefaultAllocatorBlock::kBlockOverhead, oldSize + DefaultAllocatorBlock::kBlockOverhead);
 
     const size_t newGap = DefaultAllocatorBlock::GapFor(reinterpret_cast<uintptr_t>(newStart), alignment);
     uint8_t* newPtr = newStart + 8 + newGap;
@@ -115,22 +113,19 @@ void* TevraDefaultAllocator<LLAlloc>::Reallocate(void* ptr, size_t size, size_t 
         memmove(newPtr, newStart + 8 + oldGap, keep);
     WriteHeader(newStart, size, alignment);
 
-    if (!m_PageTable.Register(newPtr))
+    if (!m_PageTable.Register(newPtr, size))
     {
         TEVRA_LOG_ERROR("%s: out of memory tracking a reallocated block of %zu bytes", GetName(), size);
         LLAlloc::Free(newStart);
         return nullptr;
     }
-    RegisterAllocationStats(size, DefaultAllocatorBlock::kBlockOverhead, size + DefaultAllocatorBlock::kBlockOverhead);
     return newPtr;
 }
 
 template<class LLAlloc>
 void TevraDefaultAllocator<LLAlloc>::ReleaseBlock(void* ptr)
 {
-    const size_t size = GetPtrSize(ptr);
     LLAlloc::Free(static_cast<uint8_t*>(ptr) - 8 - GetGap(ptr));
-    RegisterDeallocationStats(size, DefaultAllocatorBlock::kBlockOverhead, size + DefaultAllocatorBlock::kBlockOverhead);
 }
 
 template<class LLAlloc>
@@ -138,14 +133,19 @@ void TevraDefaultAllocator<LLAlloc>::Deallocate(void* ptr)
 {
     if (ptr == nullptr)
         return;
-    FAIL_IF(!m_PageTable.Unregister(ptr), "%s: freeing a block it does not own", GetName());
-    ReleaseBlock(ptr);
+    // The header is read only once the page table has vouched for the block.
+    FAIL_IF(!m_PageTable.Contains(ptr), "%s: freeing a block it does not own", GetName());
+    TryDeallocate(ptr);
 }
 
 template<class LLAlloc>
 bool TevraDefaultAllocator<LLAlloc>::TryDeallocate(void* ptr)
 {
-    if (ptr == nullptr || !m_PageTable.Unregister(ptr))
+    if (ptr == nullptr || (reinterpret_cast<uintptr_t>(ptr) & 15) != 0)
+        return false;
+    // Reading the size before the ownership test is safe for the pointers that reach an
+    // allocator (every engine block has a header before it); it is used only if the bit was set.
+    if (!m_PageTable.Unregister(ptr, GetPtrSize(ptr)))
         return false;
     ReleaseBlock(ptr);
     return true;
@@ -164,7 +164,31 @@ size_t TevraDefaultAllocator<LLAlloc>::GetPtrSize(const void* ptr) const
 }
 
 template<class LLAlloc>
+size_t TevraDefaultAllocator<LLAlloc>::GetAllocatedMemorySize() const
+{
+    return static_cast<size_t>(m_PageTable.GetLiveBytes());
+}
+
+template<class LLAlloc>
+size_t TevraDefaultAllocator<LLAlloc>::GetReservedMemorySize() const
+{
+    return static_cast<size_t>(m_PageTable.GetLiveBytes()) + static_cast<size_t>(m_PageTable.GetLiveBlocks()) * DefaultAllocatorBlock::kBlockOverhead;
+}
+
+template<class LLAlloc>
+size_t TevraDefaultAllocator<LLAlloc>::GetPeakAllocatedMemorySize() const
+{
+    return static_cast<size_t>(m_PageTable.GetPeakBytes());
+}
+
+template<class LLAlloc>
 size_t TevraDefaultAllocator<LLAlloc>::GetAllocatorOverhead() const
 {
-    return BaseAllocator::GetAllocatorOverhead() + m_PageTable.GetOverhead();
+    return static_cast<size_t>(m_PageTable.GetLiveBlocks()) * DefaultAllocatorBlock::kBlockOverhead + m_PageTable.GetOverhead();
+}
+
+template<class LLAlloc>
+int TevraDefaultAllocator<LLAlloc>::GetNumberOfAllocations() const
+{
+    return static_cast<int>(m_PageTable.GetLiveBlocks());
 }

@@ -132,6 +132,35 @@ namespace
         return row >= 0 ? &s_DeclaredRecords[row] : nullptr;
     }
 
+    // The registration of a class with the given identity; a linked class brings its factory,
+    // size, attributes and callbacks, and its own record to fill.
+    TypeRegistrationDesc MakeRegistration(const char* className, const char* classNamespace, const char* module, int32_t classID,
+                                          uint32_t flags, const TypeRecord* base, const ClassCodeRegistration* code)
+    {
+        TypeRegistrationDesc registration = {};
+        TypeRecord& init = registration.init;
+        init = TEVRA_UNREGISTERED_TYPE_RECORD;
+        init.base = base;
+        init.className = className;
+        init.classNamespace = classNamespace != nullptr ? classNamespace : "";
+        init.module = module != nullptr ? module : "undefined";
+        init.persistentTypeID = classID;
+        init.isAbstract = (flags & kTypeIsAbstract) != 0;
+        init.isSealed = (flags & kTypeIsSealed) != 0;
+        if (code != nullptr)
+        {
+            init.factory = init.isAbstract ? nullptr : code->factory;
+            init.size = code->size;
+            init.attributes = code->attributes;
+            init.attributeCount = code->attributeCount;
+            registration.type = code->type;
+            registration.initCallback = code->initCallback;
+            registration.postInitCallback = code->postInitCallback;
+            registration.cleanupCallback = code->cleanupCallback;
+        }
+        return registration;
+    }
+
     void RegisterEngineClass(uint32_t row)
     {
         const EngineClassDesc& desc = kEngineClasses[row];
@@ -148,33 +177,17 @@ namespace
                 base = code->baseType;
             }
         }
-        TypeRegistrationDesc registration = {};
-        TypeRecord& init = registration.init;
-        init = TEVRA_UNREGISTERED_TYPE_RECORD;
-        init.base = base;
-        init.className = desc.className;
-        init.classNamespace = desc.classNamespace;
-        init.module = desc.module;
-        init.persistentTypeID = desc.classID;
-        init.isAbstract = (desc.flags & kTypeIsAbstract) != 0;
-        init.isSealed = (desc.flags & kTypeIsSealed) != 0;
-        if (code != nullptr)
+        TypeRegistrationDesc registration = MakeRegistration(desc.className, desc.classNamespace, desc.module, desc.classID, desc.flags, base, code);
+        if (code == nullptr)
         {
-            init.factory = init.isAbstract ? nullptr : code->factory;
-            init.size = code->size;
-            init.attributes = code->attributes != nullptr ? code->attributes : desc.attributes;
-            init.attributeCount = code->attributes != nullptr ? code->attributeCount : desc.attributeCount;
-            registration.initCallback = code->initCallback;
-            registration.postInitCallback = code->postInitCallback;
-            registration.cleanupCallback = code->cleanupCallback;
-            registration.type = code->type;
-        }
-        else
-        {
-            init.size = desc.size;
-            init.attributes = desc.attributes;
-            init.attributeCount = desc.attributeCount;
+            registration.init.size = desc.size;
             registration.type = &s_DeclaredRecords[row];
+        }
+        // The build's attributes hold for a class whose code declares none.
+        if (registration.init.attributes == nullptr)
+        {
+            registration.init.attributes = desc.attributes;
+            registration.init.attributeCount = desc.attributeCount;
         }
         TypeManager::Get().RegisterType(registration);
     }
@@ -248,23 +261,6 @@ void RegisterEngineClasses()
 
 void RegisterLinkedClass(const ClassCodeRegistration& code, const char* module)
 {
-    TypeRegistrationDesc registration = {};
-    TypeRecord& init = registration.init;
-    init = TEVRA_UNREGISTERED_TYPE_RECORD;
-    init.base = code.baseType;
-    init.factory = (code.flags & kTypeIsAbstract) != 0 ? nullptr : code.factory;
-    init.className = code.className;
-    init.classNamespace = code.classNamespace != nullptr ? code.classNamespace : "";
-    init.module = module != nullptr ? module : "undefined";
-    init.persistentTypeID = code.classID;
-    init.size = code.size;
-    init.isAbstract = (code.flags & kTypeIsAbstract) != 0;
-    init.isSealed = (code.flags & kTypeIsSealed) != 0;
-    init.attributes = code.attributes;
-    init.attributeCount = code.attributeCount;
-    registration.type = code.type;
-    registration.initCallback = code.initCallback;
-    registration.postInitCallback = code.postInitCallback;
-    registration.cleanupCallback = code.cleanupCallback;
-    TypeManager::Get().RegisterType(registration);
+    TypeManager::Get().RegisterType(
+        MakeRegistration(code.className, code.classNamespace, module, code.classID, code.flags, code.baseType, &code));
 }

@@ -95,14 +95,14 @@ void TypeManager::RegisterType(const TypeRegistrationDesc& desc)
                         init.className, init.persistentTypeID);
 
     auto existing = m_TypesByClassID.find(init.persistentTypeID);
-    if (existing != m_TypesByClassID.end() && existing->second != desc.type)
+    if (existing != m_TypesByClassID.end())
     {
         TEVRA_LOG_ERROR("ClassID %d (%s) conflicts with that of another class (%s). Please resolve the conflict.",
                         init.persistentTypeID, init.className, existing->second->className);
         // The later class replaces the earlier one; the earlier one must not keep its name.
         TypeRecord* replaced = existing->second;
         auto named = m_TypesByName.find(replaced->className);
-        if (named != m_TypesByName.end() && named->second == replaced)
+        if (replaced != desc.type && named != m_TypesByName.end() && named->second == replaced)
             m_TypesByName.erase(named);
     }
 

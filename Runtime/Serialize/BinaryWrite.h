@@ -11,7 +11,7 @@
 class BinaryWrite
 {
 public:
-    explicit BinaryWrite(uint32_t options = kTransferNoOptions, MemLabelId label = kMemDefault);
+    explicit BinaryWrite(uint32_t options = kTransferNoOptions, MemLabelId label = kMemSerialization);
     ~BinaryWrite();
     BinaryWrite(const BinaryWrite&) = delete;
     BinaryWrite& operator=(const BinaryWrite&) = delete;

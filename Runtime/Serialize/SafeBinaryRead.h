@@ -68,6 +68,16 @@ public:
         EndTransfer();
     }
 
+    // A compound field read member by member whatever type name it was stored under.
+    template<class T>
+    void TransferIgnoringStoredType(T& data, const char* name)
+    {
+        if (BeginTransfer(name, SerializeTypeName<T>(), nullptr) == kFieldMissing)
+            return;
+        TransferChildren(data);
+        EndTransfer();
+    }
+
     // The root of an object: the stored node "Base". Missing: nothing is read. Stored under
     // another class name: skipped.
     template<class T>

@@ -8,3 +8,4 @@
 // Stored forms of the core containers and strings.
 #include "Runtime/Containers/ArrayTransfer.h"
 #include "Runtime/Containers/StringTransfer.h"
+#include "Runtime/Serialize/MathTransfer.h"

@@ -1,8 +1,8 @@
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/File/FileAccessor.h"
-#include "Runtime/File/FileEntry.h"
-#include "Runtime/File/VirtualFileSystem.h"
+#include "Runtime/VirtualFileSystem/FileAccessor.h"
+#include "Runtime/VirtualFileSystem/FileEntry.h"
+#include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Threads/Thread.h"
 

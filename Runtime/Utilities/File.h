@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include "Runtime/Core/CoreString.h"
-#include "Runtime/File/FileSystemTypes.h"
+#include "Runtime/VirtualFileSystem/FileSystemTypes.h"
 
 class FileEntry;
 class FileAccessor;

@@ -1,9 +1,9 @@
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Containers/DynamicArray.h"
-#include "Runtime/File/FileAccessor.h"
-#include "Runtime/File/FileEntry.h"
-#include "Runtime/File/LocalFileSystemHandler.h"
-#include "Runtime/File/VirtualFileSystem.h"
+#include "Runtime/VirtualFileSystem/FileAccessor.h"
+#include "Runtime/VirtualFileSystem/FileEntry.h"
+#include "Runtime/VirtualFileSystem/LocalFileSystemHandler.h"
+#include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 #include "Runtime/Logging/ConsolePrint.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 

@@ -48,10 +48,13 @@ TEST(AllocationPageTable, EmptiedNodesAreFreedAndOverheadReturns)
     ASSERT_TRUE(table.Unregister(far));
     EXPECT_EQ(withOneBlock, table.GetOverhead());
 
-    // The last block of the region takes the root with it.
+    // The region's root stays for the next block of the region.
     ASSERT_TRUE(table.Unregister(first));
-    EXPECT_EQ(0u, table.GetOverhead());
-    EXPECT_EQ(0, table.GetRegionCount());
+    EXPECT_EQ(1032u, table.GetOverhead());
+    EXPECT_EQ(1, table.GetRegionCount());
+    ASSERT_TRUE(table.Register(first));
+    EXPECT_EQ(withOneBlock, table.GetOverhead());
+    ASSERT_TRUE(table.Unregister(first));
 }
 
 TEST(AllocationPageTable, AddressesBelow4GBKeepTheirOwnRegion)
@@ -90,13 +93,10 @@ TEST(AllocationPageTable, MoreRegionsThanSlotsAreStillTracked)
         EXPECT_TRUE(table.Unregister(p));
     for (const void* p : blocks)
         EXPECT_FALSE(table.Contains(p));
-    EXPECT_EQ(0, table.GetRegionCount());
+    // What remains: the roots of the 80 regions and the overflow list of region slots.
+    EXPECT_EQ(80, table.GetRegionCount());
     EXPECT_EQ(2 * 1032u, table.GetRegionListOverhead());
-    EXPECT_EQ(table.GetRegionListOverhead(), table.GetOverhead());
-    // Region slots freed by one region can be taken by another.
-    ASSERT_TRUE(table.Register(Address(InRegion(999, 0x10))));
-    EXPECT_TRUE(table.Contains(Address(InRegion(999, 0x10))));
-    EXPECT_TRUE(table.Unregister(Address(InRegion(999, 0x10))));
+    EXPECT_EQ(80 * 1032u + table.GetRegionListOverhead(), table.GetOverhead());
 }
 
 TEST(AllocationPageTable, ConcurrentThreadsInSharedAndSeparateRegions)
@@ -129,6 +129,6 @@ TEST(AllocationPageTable, ConcurrentThreadsInSharedAndSeparateRegions)
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(0, failures.load());
-    EXPECT_EQ(table.GetRegionListOverhead(), table.GetOverhead());
-    EXPECT_EQ(0, table.GetRegionCount());
+    EXPECT_EQ(5, table.GetRegionCount());
+    EXPECT_EQ(5 * 1032u + table.GetRegionListOverhead(), table.GetOverhead());
 }

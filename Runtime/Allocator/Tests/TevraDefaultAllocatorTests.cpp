@@ -227,14 +227,17 @@ TEST_F(TevraDefaultAllocatorTest, StatisticsAndPageTableReturnToEmpty)
         EXPECT_EQ(0, allocator.GetNumberOfAllocations());
         EXPECT_EQ(0u, allocator.GetAllocatedMemorySize());
         EXPECT_EQ(0u, allocator.GetReservedMemorySize());
-        EXPECT_EQ(expected, allocator.GetPeakAllocatedMemorySize());
+        // The peak is kept per stripe of the page table, to within a small granularity.
+        EXPECT_LE(allocator.GetPeakAllocatedMemorySize(), expected);
+        EXPECT_GE(allocator.GetPeakAllocatedMemorySize() + AllocationPageTable::kStripeCount * AllocationPageTable::kPeakGranularity, expected);
         if (round == 0)
             overheadAfterFirstRound = allocator.GetAllocatorOverhead();
         else
             EXPECT_EQ(overheadAfterFirstRound, allocator.GetAllocatorOverhead());
     }
-    // Every node of the page table is gone; only the region list may remain.
-    EXPECT_EQ(allocator.GetPageTable().GetRegionListOverhead(), allocator.GetPageTable().GetOverhead());
+    // Every node of the page table is gone but the regions' roots and the region list.
+    const AllocationPageTable& table = allocator.GetPageTable();
+    EXPECT_EQ(table.GetRegionCount() * 1032u + table.GetRegionListOverhead(), table.GetOverhead());
 }
 
 TEST_F(TevraDefaultAllocatorTest, RefusesForeignBlocksAndHugeSizes)

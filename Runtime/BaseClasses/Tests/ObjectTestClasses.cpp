@@ -30,7 +30,7 @@ void TestObjectBase::Reset()
 {
     TestObjectCounters& counters = TestObjectCounters::Get();
     ++counters.resets;
-    counters.sequence = counters.sequence * 10 + 1;
+    counters.sequence = (counters.sequence * 10 + 1) % 100000;
     m_Value = 0;
 }
 
@@ -39,7 +39,7 @@ void TestObjectBase::AwakeFromLoad(AwakeFromLoadMode mode)
     TestObjectCounters& counters = TestObjectCounters::Get();
     ++counters.awakes;
     counters.lastAwakeMode = mode;
-    counters.sequence = counters.sequence * 10 + 2;
+    counters.sequence = (counters.sequence * 10 + 2) % 100000;
     GetTestAwakeOrder().push_back(GetInstanceID());
 }
 

@@ -90,7 +90,8 @@ TEST(ObjectInstanceIDs, FirstRuntimeObjectsGetMinus12AndMinus14)
             const bool ok = first->GetInstanceID() == -12 && second->GetInstanceID() == -14;
             DestroySingleObject(first);
             DestroySingleObject(second);
-            std::exit(ok ? 0 : 1);
+            // Without static destruction: the job workers are still running.
+            std::_Exit(ok ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
 }
@@ -536,7 +537,7 @@ TEST_F(ObjectTest, ThreadsCreateAndDestroyObjectsConcurrently)
             std::vector<Object*> mine;
             for (int i = 0; i < kObjectsPerThread; ++i)
             {
-                Object* object = Object::CreateByType(TypeOf<TestObjectBase>(), TypeOf<TestObjectB>(), 0, kMemBaseObject, kCreateObjectDefault);
+                Object* object = Object::CreateByType(TypeOf<NamedObject>(), TypeOf<TestUnrelatedObject>(), 0, kMemBaseObject, kCreateObjectDefault);
                 if (object == nullptr || Object::InstanceIDToObject(object->GetInstanceID(), true) != object)
                     ++failures;
                 mine.push_back(object);
@@ -557,6 +558,6 @@ TEST_F(ObjectTest, ThreadsCreateAndDestroyObjectsConcurrently)
     std::sort(all.begin(), all.end());
     EXPECT_EQ(all.end(), std::adjacent_find(all.begin(), all.end())) << "instance IDs are unique";
     dynamic_array<Object*> left(kMemTempAlloc);
-    Object::FindObjectsOfType(TypeOf<TestObjectB>(), left, false);
+    Object::FindObjectsOfType(TypeOf<TestUnrelatedObject>(), left, false);
     EXPECT_TRUE(left.empty());
 }

@@ -350,6 +350,19 @@ TEST_F(LocalTypeManagerTest, NumberingTwiceGivesTheSameIndices)
     EXPECT_EQ(3u, m_Array->count);
 }
 
+TEST_F(LocalTypeManagerTest, RegisteringTheSameClassTwiceIsAConflictToo)
+{
+    TypeRecord* object = Register("Object", 0, nullptr, true);
+    TypeRegistrationDesc desc = {};
+    desc.init = *object;
+    desc.type = object;
+    LogCapture capture;
+    m_Manager->RegisterType(desc);
+    EXPECT_TRUE(capture.Contains("ClassID 0 (Object) conflicts with that of another class (Object)")) << capture.Text();
+    EXPECT_EQ(object, m_Manager->FindTypeByName("Object", false));
+    EXPECT_EQ(object, m_Manager->FindTypeByClassID(0));
+}
+
 TEST_F(LocalTypeManagerTest, RegisteringAfterNumberingIsReported)
 {
     TypeRecord* object = Register("Object", 0, nullptr, true);

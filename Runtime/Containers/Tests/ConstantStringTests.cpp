@@ -7,6 +7,7 @@
 #include "Runtime/Containers/CommonStringTable.h"
 #include "Runtime/Containers/CommonStrings.h"
 #include "Runtime/Containers/ConstantString.h"
+#include "Runtime/Containers/Tests/CountedLabel.h"
 
 namespace
 {
@@ -186,4 +187,29 @@ TEST(ConstantStringTests, CountsStayExactAcrossThreads)
         thread.join();
     EXPECT_EQ(1, shared.get_reference_count());
     EXPECT_STREQ("ThreadShared", shared.c_str());
+}
+
+TEST(ConstantStringTests, HeapTextsTakeLengthPlusNineBytesFreedOnceWithTheirOwnLabel)
+{
+    CountedLabel counted;
+    {
+        ConstantString common("m_GameObject", counted.label);
+        EXPECT_EQ(0, counted.Allocations());
+
+        auto* a = new ConstantString("HeapOwned", counted.label);
+        EXPECT_EQ(1, counted.Allocations());
+        EXPECT_EQ(9u + 9u, counted.SizeOf(a->c_str() - 8));
+
+        // Copies and releases happen without naming a label; the block's own label decides.
+        auto* b = new ConstantString(*a);
+        ConstantString c;
+        c = *b;
+        EXPECT_EQ(3, a->get_reference_count());
+        delete a;
+        delete b;
+        EXPECT_EQ(1, counted.Allocations());
+        c = ConstantString();
+        EXPECT_EQ(0, counted.Allocations());
+    }
+    EXPECT_EQ(0, counted.Allocations());
 }

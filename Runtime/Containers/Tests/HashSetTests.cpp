@@ -5,6 +5,7 @@
 #include <vector>
 #include "Runtime/Containers/HashMap.h"
 #include "Runtime/Containers/HashSet.h"
+#include "Runtime/Containers/Tests/CountedLabel.h"
 
 namespace
 {
@@ -319,4 +320,27 @@ TEST(HashSetTests, ArgumentsTakenFromTheTableSurviveARehash)
         copy.insert(static_cast<int>(5000 + copy.size()), "filler");
     copy[copy.find(9)->first] = "nine";
     EXPECT_EQ("nine", copy.find(9)->second);
+}
+
+TEST(HashSetTests, SlotsAreAllocatedAndFreedWithTheSetsLabel)
+{
+    CountedLabel counted;
+    {
+        core::hash_map<int, Object*> map(counted.label);
+        EXPECT_EQ(counted.label, map.get_memory_label());
+        EXPECT_EQ(0, counted.Allocations());
+        map.insert(1, nullptr);
+        EXPECT_EQ(1, counted.Allocations());
+        EXPECT_EQ(64u * 24u, counted.allocator.GetAllocatedMemorySize());
+        for (int i = 2; i <= 43; ++i)
+            map.insert(i, nullptr);
+        EXPECT_EQ(1, counted.Allocations()); // the old slots were freed on growth
+        EXPECT_EQ(128u * 24u, counted.allocator.GetAllocatedMemorySize());
+        core::hash_map<int, Object*> copy(map);
+        EXPECT_EQ(2, counted.Allocations());
+        map.clear();
+        EXPECT_EQ(1, counted.Allocations());
+    }
+    EXPECT_EQ(0, counted.Allocations());
+    EXPECT_EQ(kMemHashMap, core::hash_set<int>().get_memory_label());
 }

@@ -109,6 +109,8 @@ TEST_F(ModuleRegistryTests, InitializingModulesTwiceRegistersThemOnce)
     ModuleRegistry& registry = GetModuleRegistry();
     registry.GetEarlyPhase().Register(&OnEarly);
     const bool alreadyInitialized = registry.AreModulesInitialized();
+    // The engine's modules need the type registry, which this executable does not build.
+    LogCapture capture;
     registry.InitializeModules();
     const size_t modules = registry.GetModules().size();
     const uint32_t callbacks = registry.GetInitializePhase().GetCount();

@@ -1,0 +1,224 @@
+// The job system against oneTBB, on every core:
+//   EmptyJobLatency:  schedule one empty job and wait for it (dispatch-and-complete latency).
+//   EmptyJobs/1000:   schedule 1000 empty jobs in one group and wait (per-job overhead).
+//   ParallelFor/N:    a trivial loop body (y[i] = 2 x[i] + 1) over N items cut into ranges.
+//   DependentChain:   10000 jobs, each depending on the one before.
+// The job system runs the machine's default worker count (processors - 1) plus the waiting
+// main thread; oneTBB its default arena (one thread per processor, the main thread included).
+#include <benchmark/benchmark.h>
+#include <atomic>
+#include <vector>
+#include <tbb/global_control.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+#include <tbb/task_group.h>
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Jobs/BlockRangeJob.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Jobs/Jobs.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/StaticCallbackNode.h"
+
+namespace
+{
+void EmptyJob(void*) {}
+void EmptyForEachJob(void*, unsigned) {}
+
+// ---- latency of one empty job ----
+
+void BM_Jobs_EmptyJobLatency(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        JobFence fence;
+        ScheduleJob(fence, &EmptyJob, nullptr);
+        SyncFence(fence);
+    }
+}
+BENCHMARK(BM_Jobs_EmptyJobLatency);
+
+void BM_Tbb_EmptyJobLatency(benchmark::State& state)
+{
+    tbb::task_group group;
+    for (auto _ : state)
+    {
+        group.run([] {});
+        group.wait();
+    }
+}
+BENCHMARK(BM_Tbb_EmptyJobLatency);
+
+// ---- per-job overhead ----
+
+void BM_Jobs_EmptyJobs(benchmark::State& state)
+{
+    const unsigned count = static_cast<unsigned>(state.range(0));
+    for (auto _ : state)
+    {
+        JobFence fence;
+        ScheduleJobForEach(fence, &EmptyForEachJob, nullptr, count, nullptr);
+        SyncFence(fence);
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_Jobs_EmptyJobs)->Arg(1000);
+
+void BM_Tbb_EmptyJobs(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    tbb::task_group group;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < count; ++i)
+            group.run([] {});
+        group.wait();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_Tbb_EmptyJobs)->Arg(1000);
+
+// ---- parallel-for of trivial items ----
+
+struct LoopData
+{
+    const float* in;
+    float* out;
+    BlockRange ranges[kMaxJobRanges];
+    int rangeCount;
+};
+
+inline void LoopBody(const LoopData& data, uint64_t begin, uint64_t end)
+{
+    for (uint64_t i = begin; i < end; ++i)
+        data.out[i] = data.in[i] * 2.0f + 1.0f;
+}
+
+// Each job works its own range in blocks claimed from its end, then steals from later ranges.
+void RangeJob(void* userData, unsigned job)
+{
+    LoopData& data = *static_cast<LoopData*>(userData);
+    BlockRange& own = data.ranges[job];
+    for (;;)
+    {
+        int64_t index = ClaimRangeIndex(own);
+        if (index < 0)
+            break;
+        LoopBody(data, static_cast<uint64_t>(index), static_cast<uint64_t>(index) + 1);
+    }
+    int64_t index;
+    while ((index = StealRangeIndex(data.ranges, data.rangeCount, static_cast<int>(job))) >= 0)
+        LoopBody(data, static_cast<uint64_t>(index), static_cast<uint64_t>(index) + 1);
+}
+
+// Ranges worked as whole blocks: the cheap path when items cost the same.
+void BlockJob(void* userData, unsigned job)
+{
+    LoopData& data = *static_cast<LoopData*>(userData);
+    const BlockRange& range = data.ranges[job];
+    LoopBody(data, range.startIndex, range.startIndex + range.rangeSize);
+}
+
+template<bool kStealing>
+void BM_Jobs_ParallelFor(benchmark::State& state)
+{
+    const size_t count = static_cast<size_t>(state.range(0));
+    std::vector<float> in(count, 1.5f), out(count);
+    LoopData data{in.data(), out.data(), {}, 0};
+    for (auto _ : state)
+    {
+        data.rangeCount = CalculateJobBlockRanges(data.ranges, count, 256);
+        JobFence fence;
+        ScheduleJobForEach(fence, kStealing ? &RangeJob : &BlockJob, &data, static_cast<unsigned>(data.rangeCount), nullptr);
+        SyncFence(fence);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK_TEMPLATE(BM_Jobs_ParallelFor, false)->Name("BM_Jobs_ParallelFor")->RangeMultiplier(10)->Range(1000, 1000000);
+BENCHMARK_TEMPLATE(BM_Jobs_ParallelFor, true)->Name("BM_Jobs_ParallelForStealing")->RangeMultiplier(10)->Range(1000, 1000000);
+
+void BM_Tbb_ParallelFor(benchmark::State& state)
+{
+    const size_t count = static_cast<size_t>(state.range(0));
+    std::vector<float> in(count, 1.5f), out(count);
+    LoopData data{in.data(), out.data(), {}, 0};
+    for (auto _ : state)
+    {
+        tbb::parallel_for(tbb::blocked_range<size_t>(0, count, 256), [&](const tbb::blocked_range<size_t>& r) { LoopBody(data, r.begin(), r.end()); });
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_Tbb_ParallelFor)->RangeMultiplier(10)->Range(1000, 1000000);
+
+// ---- a chain of dependent jobs ----
+
+constexpr int kChainLength = 10000;
+
+void CountJob(void* counter)
+{
+    static_cast<std::atomic<int>*>(counter)->fetch_add(1, std::memory_order_relaxed);
+}
+
+void BM_Jobs_DependentChain(benchmark::State& state)
+{
+    std::atomic<int> counter{0};
+    for (auto _ : state)
+    {
+        JobFence previous;
+        for (int i = 0; i < kChainLength; ++i)
+        {
+            JobFence next;
+            ScheduleJobDepends(next, &CountJob, &counter, previous);
+            previous = next;
+        }
+        SyncFence(previous);
+    }
+    state.SetItemsProcessed(state.iterations() * kChainLength);
+}
+BENCHMARK(BM_Jobs_DependentChain)->Unit(benchmark::kMicrosecond);
+
+// Each task starts its successor when it is done: the same ordering through oneTBB.
+struct TbbChainLink
+{
+    tbb::task_group* group;
+    std::atomic<int>* counter;
+    int remaining;
+    void operator()() const
+    {
+        counter->fetch_add(1, std::memory_order_relaxed);
+        if (remaining > 1)
+            group->run(TbbChainLink{group, counter, remaining - 1});
+    }
+};
+
+void BM_Tbb_DependentChain(benchmark::State& state)
+{
+    std::atomic<int> counter{0};
+    tbb::task_group group;
+    for (auto _ : state)
+    {
+        group.run(TbbChainLink{&group, &counter, kChainLength});
+        group.wait();
+    }
+    state.SetItemsProcessed(state.iterations() * kChainLength);
+}
+BENCHMARK(BM_Tbb_DependentChain)->Unit(benchmark::kMicrosecond);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Thread::SetCurrentThreadAsMainThread();
+    InitializeMemory();
+    RunStartupCallbacks();
+    CreateJobSystem();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    StopJobSystem();
+    DestroyJobSystem();
+    RunShutdownCallbacks();
+    return 0;
+}

@@ -1,0 +1,199 @@
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Utilities/Word.h"
+
+// --- GameManager ---
+
+GameManager::GameManager(MemLabelId label, ObjectCreationMode mode)
+    : Object(label, mode)
+{
+}
+
+GameManager::~GameManager() = default;
+
+void GameManager::CleanupBeforeDestroy()
+{
+    Super::CleanupBeforeDestroy();
+    ManagerContext& context = GetManagerContext();
+    for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot)
+    {
+        if (context.m_Managers[slot] == this)
+            context.m_Managers[slot] = nullptr;
+    }
+}
+
+bool GameManager::HasManagerData() const
+{
+    return true;
+}
+
+void GameManager::OnManagerLoaded()
+{
+}
+
+void GameManager::OnManagerUnloading()
+{
+}
+
+template<class TransferFunction>
+void GameManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+}
+
+IMPLEMENT_OBJECT_CLASS(GameManager, 9, kTypeIsAbstract)
+IMPLEMENT_OBJECT_SERIALIZE(GameManager)
+
+// --- GlobalGameManager ---
+
+GlobalGameManager::GlobalGameManager(MemLabelId label, ObjectCreationMode mode)
+    : GameManager(label, mode)
+{
+}
+
+GlobalGameManager::~GlobalGameManager() = default;
+
+const char* GlobalGameManager::GetName() const
+{
+    return GetType()->className;
+}
+
+template<class TransferFunction>
+void GlobalGameManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+}
+
+IMPLEMENT_OBJECT_CLASS(GlobalGameManager, 6, kTypeIsAbstract)
+IMPLEMENT_OBJECT_SERIALIZE(GlobalGameManager)
+
+// --- LevelGameManager ---
+
+LevelGameManager::LevelGameManager(MemLabelId label, ObjectCreationMode mode)
+    : GameManager(label, mode)
+{
+}
+
+LevelGameManager::~LevelGameManager() = default;
+
+const char* LevelGameManager::GetName() const
+{
+    return GetType()->className;
+}
+
+template<class TransferFunction>
+void LevelGameManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+}
+
+IMPLEMENT_OBJECT_CLASS(LevelGameManager, 3, kTypeIsAbstract)
+IMPLEMENT_OBJECT_SERIALIZE(LevelGameManager)
+
+// --- Loading the project-wide managers ---
+
+namespace
+{
+    PreloadDataAccess s_PreloadDataAccess = {nullptr, nullptr};
+
+    // Slots the engine needs before graphics start, in loading order.
+    const int kEarlyManagerSlots[] = {
+        ManagerContext::kPlayerSettings,  ManagerContext::kInputManager,    ManagerContext::kBuildSettings,
+        ManagerContext::kGraphicsSettings, ManagerContext::kQualitySettings, ManagerContext::kRuntimeInitializeOnLoadManager,
+    };
+
+    // The object with that local identifier of that file, loaded when needed; null when it
+    // cannot be had.
+    Object* LoadFileObject(const char* path, int64_t localID)
+    {
+        PersistentManager* manager = GetPersistentManagerPtr();
+        FAIL_IF_V(manager == nullptr, nullptr, "Cannot load object %lld of \"%s\": no persistent manager", static_cast<long long>(localID),
+                  path != nullptr ? path : "");
+        if (path == nullptr || path[0] == 0)
+            return nullptr;
+        const int32_t instanceID = manager->GetInstanceIDFromPathAndLocalID(path, localID);
+        return PPtr<Object>::FromInstanceID(instanceID);
+    }
+
+    core::string FailedToLoadText(int slot)
+    {
+        return FormatString("Failed to load %s (internal index #%i).\r\nMost likely data file is corrupted, or built with mismatching\r\n"
+                            "editor and platform support versions.",
+                            ManagerContext::GetSlotClassName(slot), slot);
+    }
+
+    bool IsOfSlotClass(const Object& object, const TypeRecord* slotType)
+    {
+        return slotType != nullptr && object.GetType()->IsDerivedFrom(slotType);
+    }
+}
+
+core::string LoadEarlyGlobalManagers(const char* managersPath)
+{
+    ManagerContext& context = GetManagerContext();
+    for (int slot : kEarlyManagerSlots)
+    {
+        Object* object = LoadFileObject(managersPath, slot + 1);
+        if (object == nullptr || !IsOfSlotClass(*object, context.m_ManagerTypes[slot]))
+        {
+            // Getters cast the slot's object to the slot's class: a mistyped one is not kept.
+            context.m_Managers[slot] = nullptr;
+            return FailedToLoadText(slot);
+        }
+        context.m_Managers[slot] = object;
+    }
+    return core::string();
+}
+
+core::string LoadGlobalManagersAndPreloadData(const char* managersPath, const char* preloadDataPath, uint32_t slotMask)
+{
+    ManagerContext& context = GetManagerContext();
+    core::string firstError;
+    for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
+    {
+        const TypeRecord* slotType = context.m_ManagerTypes[slot];
+        if ((slotMask & (1u << slot)) == 0 || slotType == nullptr)
+            continue;
+        Object* object = LoadFileObject(managersPath, slot + 1);
+        if (object != nullptr && !IsOfSlotClass(*object, slotType))
+        {
+            TEVRA_LOG_ERROR("The object of manager slot %d in \"%s\" is a %s, not a %s; the slot stays empty", slot, managersPath,
+                            object->GetClassName(), slotType->className);
+            if (firstError.empty())
+                firstError = FailedToLoadText(slot);
+            object = nullptr;
+        }
+        context.m_Managers[slot] = object;
+    }
+
+    const TypeRecord* preloadType = s_PreloadDataAccess.type;
+    if (preloadType == nullptr && TypeManager::IsCreated())
+        preloadType = TypeManager::Get().FindTypeByName("PreloadData", false);
+    Object* preloadData = LoadFileObject(preloadDataPath, 1);
+    if (preloadData == nullptr || preloadType == nullptr || !preloadData->IsDerivedFrom(preloadType))
+        return core::string("PreloadData is missing. It should always be there.");
+
+    dynamic_array<int32_t> assets(kMemTempAlloc);
+    if (s_PreloadDataAccess.collectAssets != nullptr)
+        s_PreloadDataAccess.collectAssets(*preloadData, assets);
+    PersistentManager& manager = GetPersistentManager();
+    if (!assets.empty())
+        manager.LoadObjects(assets.data(), assets.size());
+    if (manager.FinishLoadingFile(preloadDataPath) != 0)
+        return core::string("PlayerInitEngineGraphics: Loading game manager assets failed");
+    return firstError;
+}
+
+void SetPreloadDataAccess(const PreloadDataAccess& access)
+{
+    s_PreloadDataAccess = access;
+}
+
+const PreloadDataAccess& GetPreloadDataAccess()
+{
+    return s_PreloadDataAccess;
+}

@@ -1,0 +1,46 @@
+#pragma once
+// Stored forms of the math value types that objects store: "Vector3f" (x, y, z floats) and
+// "AABB" (m_Center, m_Extent, each a Vector3f; six floats in the plain stream). The checked
+// reader accepts a box's centre and extent under any stored type name.
+#include <type_traits>
+#include "Runtime/Math/AABB.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Serialize/SafeBinaryRead.h"
+#include "Runtime/Serialize/SerializeTraits.h"
+
+template<>
+struct SerializeTraits<Vector3f>
+{
+    static constexpr size_t kMinStoredSize = 12;
+    static const char* GetTypeString() { return "Vector3f"; }
+
+    template<class TransferFunction>
+    static void Transfer(Vector3f& data, TransferFunction& transfer)
+    {
+        transfer.Transfer(data.x, "x");
+        transfer.Transfer(data.y, "y");
+        transfer.Transfer(data.z, "z");
+    }
+};
+
+template<>
+struct SerializeTraits<AABB>
+{
+    static constexpr size_t kMinStoredSize = 24;
+    static const char* GetTypeString() { return "AABB"; }
+
+    template<class TransferFunction>
+    static void Transfer(AABB& data, TransferFunction& transfer)
+    {
+        if constexpr (std::is_same_v<TransferFunction, SafeBinaryRead>)
+        {
+            transfer.TransferIgnoringStoredType(data.m_Center, "m_Center");
+            transfer.TransferIgnoringStoredType(data.m_Extent, "m_Extent");
+        }
+        else
+        {
+            transfer.Transfer(data.m_Center, "m_Center");
+            transfer.Transfer(data.m_Extent, "m_Extent");
+        }
+    }
+};

@@ -1,0 +1,3 @@
+#include "Runtime/VirtualFileSystem/FileAccessorHandler.h"
+
+FileAccessorHandler::~FileAccessorHandler() = default;

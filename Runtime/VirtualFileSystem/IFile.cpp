@@ -1,0 +1,3 @@
+#include "Runtime/VirtualFileSystem/IFile.h"
+
+IFile::~IFile() = default;
