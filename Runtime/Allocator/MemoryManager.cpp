@@ -155,10 +155,8 @@ void MemoryManager::InitializeMemory(const InitOptions& options)
         RegisterAllocator(defaultAllocator);
         PointFixedLabelsAt(defaultAllocator);
 
-        size_t blockSize = options.jobBlockSize;
-        if (blockSize == 0)
-            blockSize = GetPhysicalMemoryMB() < 2048 ? kSmallJobBlockSize : kLargeJobBlockSize;
-        const int jobBlock = static_cast<int>(blockSize);
+        // Smaller job blocks on devices with less than 2 GB of memory.
+        const int jobBlock = static_cast<int>(GetPhysicalMemoryMB() < 2048 ? kSmallJobBlockSize : kLargeJobBlockSize);
         BaseAllocator* job1 = ArenaNew<ThreadsafeLinearAllocator>("ALLOC_TEMP_JOB_1_FRAME", jobBlock, kJobAllocatorMaxBlocks, 1, true, this);
         RegisterAllocator(job1);
         m_Labels[kMemTempJob1FrameId].allocator = job1;

@@ -28,7 +28,6 @@ public:
     {
         bool debugAllocator = false; // serve every fixed label from one guard-page allocator
         int debugGuardMode = 2;      // 0 writable guard, 1 read-only guard, 2 no access
-        size_t jobBlockSize = 0;     // 0 = chosen from the physical memory size
     };
 
     // `arena`/`arenaSize`: where the manager carves its own allocators. The process-wide

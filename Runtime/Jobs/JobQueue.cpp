@@ -42,6 +42,10 @@ struct ThreadWaitState
 };
 thread_local ThreadWaitState t_WaitState;
 thread_local bool t_IsJobWorker = false;
+// The queue whose worker loop runs on this thread, and how many job functions are running on
+// this thread (more than one when a job waits for others and helps meanwhile).
+thread_local JobQueue* t_WorkerQueue = nullptr;
+thread_local int t_JobDepth = 0;
 
 PlatformSemaphore* GetThreadWaitSemaphore()
 {
@@ -60,6 +64,114 @@ void PlaceholderJob(void*, unsigned int) {}
 // The one job of a group asked to run nothing, so that dependency and combine still apply.
 void EmptyJob(void*) {}
 
+// Pools are recreated when the job system is; nodes cached by threads for an earlier set of pools
+// are freed instead of pooled.
+uint64_t s_PoolGeneration = 0;
+
+void FreeJobNode(AtomicNode* node)
+{
+    TEVRA_FREE(kMemThread, node);
+}
+
+void FreeGroupNode(AtomicNode* node)
+{
+    TEVRA_FREE(kMemThread, node->data[0]);
+    TEVRA_FREE(kMemThread, node);
+}
+
+void FreeNodeChain(AtomicNode* node, void (*freeNode)(AtomicNode*))
+{
+    while (node != nullptr)
+    {
+        AtomicNode* next = node->Next();
+        freeNode(node);
+        node = next;
+    }
+}
+
+// Each thread keeps the nodes it recycles, so that running jobs does not contend on the shared
+// pools; it hands a batch back when it holds too many, and all of them when it ends. Nodes cached
+// for an earlier set of pools (the job system was destroyed and created again) are freed.
+struct NodeCache
+{
+    static constexpr int kLimit = 256;
+    static constexpr int kSpill = 128;
+
+    AtomicStack** pool;
+    void (*freeNode)(AtomicNode*);
+    AtomicNode* head = nullptr;
+    int count = 0; // a lower bound: nodes taken from the shared pool are not counted
+    uint64_t generation = 0;
+
+    NodeCache(AtomicStack** sharedPool, void (*freeFunction)(AtomicNode*)) : pool(sharedPool), freeNode(freeFunction) {}
+
+    void Validate()
+    {
+        const uint64_t current = AtomicLoad(&s_PoolGeneration);
+        if (generation == current)
+            return;
+        Drop();
+        generation = current;
+    }
+
+    void Drop()
+    {
+        FreeNodeChain(head, freeNode);
+        head = nullptr;
+        count = 0;
+    }
+
+    AtomicNode* Take()
+    {
+        Validate();
+        if (head == nullptr)
+            head = (*pool)->PopAll();
+        AtomicNode* node = head;
+        if (node != nullptr)
+        {
+            head = node->Next();
+            if (count > 0)
+                --count;
+        }
+        return node;
+    }
+
+    void Give(AtomicNode* node)
+    {
+        Validate();
+        node->Link(head);
+        head = node;
+        if (++count <= kLimit)
+            return;
+        AtomicNode* last = head;
+        for (int i = 1; i < kSpill; ++i)
+            last = last->Next();
+        AtomicNode* rest = last->Next();
+        (*pool)->PushAll(head, last);
+        head = rest;
+        count -= kSpill;
+    }
+
+    ~NodeCache()
+    {
+        if (head == nullptr)
+            return;
+        Mutex::AutoLock lock(s_PoolMutex);
+        if (*pool != nullptr && generation == s_PoolGeneration)
+        {
+            AtomicNode* last = head;
+            while (last->Next() != nullptr)
+                last = last->Next();
+            (*pool)->PushAll(head, last);
+            head = nullptr;
+        }
+        else
+            Drop();
+    }
+};
+thread_local NodeCache t_JobCache(&s_JobPool, &FreeJobNode);
+thread_local NodeCache t_GroupCache(&s_GroupPool, &FreeGroupNode);
+
 void AcquirePools()
 {
     Mutex::AutoLock lock(s_PoolMutex);
@@ -67,6 +179,7 @@ void AcquirePools()
     {
         s_GroupPool = CreateAtomicStack();
         s_JobPool = CreateAtomicStack();
+        AtomicIncrement(&s_PoolGeneration);
     }
     AtomicIncrement(&s_LiveQueues);
 }
@@ -76,13 +189,11 @@ void ReleasePools()
     Mutex::AutoLock lock(s_PoolMutex);
     if (AtomicDecrement(&s_LiveQueues) != 0)
         return;
-    while (AtomicNode* node = s_JobPool->Pop())
-        TEVRA_FREE(kMemThread, node);
-    while (AtomicNode* node = s_GroupPool->Pop())
-    {
-        TEVRA_FREE(kMemThread, node->data[0]);
-        TEVRA_FREE(kMemThread, node);
-    }
+    // Nodes still cached by other threads are freed by those threads.
+    t_JobCache.Drop();
+    t_GroupCache.Drop();
+    FreeNodeChain(s_JobPool->PopAll(), &FreeJobNode);
+    FreeNodeChain(s_GroupPool->PopAll(), &FreeGroupNode);
     DestroyAtomicStack(s_JobPool);
     DestroyAtomicStack(s_GroupPool);
     s_JobPool = s_GroupPool = nullptr;
@@ -90,7 +201,7 @@ void ReleasePools()
 
 JobInfo* AllocateJob()
 {
-    if (AtomicNode* node = s_JobPool->Pop())
+    if (AtomicNode* node = t_JobCache.Take())
         return static_cast<JobInfo*>(node);
     JobInfo* job = static_cast<JobInfo*>(TEVRA_MALLOC_ALIGNED(kMemThread, sizeof(JobInfo), alignof(JobInfo)));
     job->Link(nullptr);
@@ -99,7 +210,7 @@ JobInfo* AllocateJob()
 
 void RecycleJob(JobInfo* job)
 {
-    s_JobPool->Push(job);
+    t_JobCache.Give(job);
 }
 
 // A snapshot of a head word; the compare-and-swap that uses it validates it.
@@ -287,6 +398,7 @@ void JobQueue::WorkerLoop()
     const int slot = AcquireJobWorkerSlot();
     SetJobContextWord(slot >= 0 ? kJobContextHasSlot | static_cast<uint32_t>(slot) : 0);
     t_IsJobWorker = true;
+    t_WorkerQueue = this;
     const int idleLimit = s_MaxLoopsWithoutJob.Get();
     AtomicAdd(&m_WorkerCounts, 1ull);
 
@@ -324,6 +436,7 @@ void JobQueue::WorkerLoop()
 
     AtomicSub(&m_WorkerCounts, 1ull);
     t_IsJobWorker = false;
+    t_WorkerQueue = nullptr;
     SetJobContextWord(0);
     ReleaseJobWorkerSlot(slot);
 }
@@ -378,7 +491,7 @@ JobGroup* JobQueue::AllocateGroup()
 
 JobGroup* JobQueue::CreateGroup(unsigned int jobCount, const JobFence& dependency, int flags)
 {
-    AtomicNode* node = s_GroupPool->Pop();
+    AtomicNode* node = t_GroupCache.Take();
     JobGroup* group = node != nullptr ? static_cast<JobGroup*>(node->data[0]) : AllocateGroup();
     InitializeGroup(group, node != nullptr ? node : group->node, jobCount, dependency, flags);
     return group;
@@ -444,17 +557,19 @@ JobFence JobQueue::ScheduleGroup(JobGroup* group, int releaseMode)
     {
         JobInfo* first = HeadList(head);
         AtomicExchange128(&group->head, MakeHead(tag + 1, nullptr));
+        // Workers are woken only for jobs that can run: jobs that wait for their dependency are
+        // signalled when it completes.
         if (IsRealDependency(group->dependency))
             AttachChain(first, group->lastJob, jobCount, group->dependency, static_cast<uint32_t>(group->dependencyTag));
         else
-            m_ReadyStack->PushAll(first, group->lastJob);
+            PushReady(first, group->lastJob, jobCount);
     }
     else
     {
         AtomicFetchOr(&group->remaining, kJobGroupHoldBit);
         m_PendingQueue->Enqueue(group->node);
+        SignalWorkers(jobCount);
     }
-    SignalWorkers(jobCount);
     JobFence fence;
     fence.group = group;
     fence.tag = static_cast<uint32_t>(tag + 2);
@@ -508,10 +623,12 @@ bool JobQueue::ExecuteJob(JobInfo* job, uint32_t decrement)
     JobGroup* group = job->group;
     AtomicDecrement(&JobGroupQueue(group)->m_PendingJobCount);
     const uint32_t flags = job->Flags();
+    ++t_JobDepth;
     if (flags & kJobCallWithIndex)
         reinterpret_cast<JobForEachFunc*>(job->Function())(job->UserData(), flags & kJobIndexMask);
     else
         reinterpret_cast<JobFunc*>(job->Function())(job->UserData());
+    --t_JobDepth;
 
     // Once this job is subtracted another thread may finish the group and recycle it, so
     // everything needed afterwards is read first.
@@ -575,7 +692,13 @@ void JobQueue::ReleaseWaiters(JobInfo* waiters)
         waiters = next;
     }
     for (int i = 0; i < 4 && wake.queues[i] != nullptr; ++i)
-        wake.queues[i]->SignalWorkers(wake.counts[i]);
+    {
+        // A worker of that queue that is back in its own loop takes one of the jobs itself.
+        unsigned int count = wake.counts[i];
+        if (wake.queues[i] == t_WorkerQueue && t_JobDepth == 0)
+            --count;
+        wake.queues[i]->SignalWorkers(count);
+    }
 }
 
 void JobQueue::RecycleGroup(JobGroup* group)
@@ -585,7 +708,7 @@ void JobQueue::RecycleGroup(JobGroup* group)
         TEVRA_FREE(group->dependencyLabel, group->dependencies);
         group->dependencies = nullptr;
     }
-    s_GroupPool->Push(group->node);
+    t_GroupCache.Give(group->node);
 }
 
 void JobQueue::DropHold(JobGroup* group)
@@ -767,6 +890,7 @@ JobFence JobQueue::CreateDependencyGroup(const JobFence* fences, unsigned int co
     AtomicExchange128(&group->head, MakeHead(HeadTag(head) + 1, nullptr));
 
     job = HeadList(head);
+    unsigned int readyNow = 0;
     for (unsigned int i = 0; i < count; ++i)
     {
         JobInfo* next = job->NextJob();
@@ -774,10 +898,13 @@ JobFence JobQueue::CreateDependencyGroup(const JobFence* fences, unsigned int co
         if (IsRealDependency(fences[i].group))
             AttachChain(job, job, 1, fences[i].group, fences[i].tag);
         else
+        {
             m_ReadyStack->Push(job);
+            ++readyNow;
+        }
         job = next;
     }
-    SignalWorkers(count);
+    SignalWorkers(readyNow);
     JobFence fence;
     fence.group = group;
     fence.tag = static_cast<uint32_t>(HeadTag(head) + 2);

@@ -1,6 +1,24 @@
 #include "Runtime/Threads/AtomicStack.h"
 #include <new>
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Threads/SpinWait.h"
+
+// After a lost race, wait a little before trying again: under heavy contention this keeps the
+// head's cache line from bouncing between every core on every attempt.
+class Backoff
+{
+public:
+    void Pause()
+    {
+        for (int i = 0; i < m_Spins; ++i)
+            SpinWait::CpuRelax();
+        if (m_Spins < 64)
+            m_Spins *= 2;
+    }
+
+private:
+    int m_Spins = 1;
+};
 
 static inline AtomicNode* TopNode(const AtomicWord2& word) { return reinterpret_cast<AtomicNode*>(word.lo); }
 
@@ -30,18 +48,21 @@ void AtomicStack::Push(AtomicNode* node)
 void AtomicStack::PushAll(AtomicNode* first, AtomicNode* last)
 {
     AtomicWord2 current = ReadHead(&m_Top);
+    Backoff backoff;
     for (;;)
     {
         last->Link(TopNode(current));
         AtomicWord2 desired{reinterpret_cast<uint64_t>(first), current.hi + 1};
         if (AtomicCompareExchange128(&m_Top, &current, desired))
             return;
+        backoff.Pause();
     }
 }
 
 AtomicNode* AtomicStack::Pop()
 {
     AtomicWord2 current = ReadHead(&m_Top);
+    Backoff backoff;
     for (;;)
     {
         AtomicNode* top = TopNode(current);
@@ -53,6 +74,8 @@ AtomicNode* AtomicStack::Pop()
         AtomicWord2 desired{reinterpret_cast<uint64_t>(top->Next()), current.hi + 1};
         if (AtomicCompareExchange128(&m_Top, &current, desired))
             return top;
+        backoff.Pause();
+        current = ReadHead(&m_Top);
     }
 }
 

@@ -859,8 +859,7 @@ bool LocalFileSystemPosix::EnumerateFolder(const char* folder, FileSystemEntryLi
         bool cycle = false;
         for (const EnumerateVisit* above = &visit; above != nullptr && !cycle; above = above->parent)
             cycle = above->device == info.st_dev && above->inode == info.st_ino;
-        if (cycle)
-            continue;
+        (void)cycle;
         if (!EnumerateFolder(fullPath, list, recursive, totalSize, flags, &visit))
         {
             result = false;

@@ -54,16 +54,18 @@ void TestComponent::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
     Record("Awake", mode);
-    if (onAwake)
-        onAwake(*this);
+    // A copy: the hook may replace itself while it runs.
+    if (std::function hook = onAwake)
+        hook(*this);
 }
 
 void TestComponent::Deactivate(DeactivateOperation operation)
 {
     Super::Deactivate(operation);
     Record("Deactivate", operation);
-    if (onDeactivate)
-        onDeactivate(*this);
+    // A copy: the hook may replace itself while it runs.
+    if (std::function hook = onDeactivate)
+        hook(*this);
 }
 
 void TestComponent::WillDestroyComponent()
@@ -133,8 +135,9 @@ TestBehaviour::~TestBehaviour()
 void TestBehaviour::Update()
 {
     RecordEvent("Update", m_TestName, m_ExecutionOrder, GetInstanceID());
-    if (onUpdate)
-        onUpdate(*this);
+    // A copy: the hook may replace itself while it runs.
+    if (std::function hook = onUpdate)
+        hook(*this);
 }
 
 void TestBehaviour::FixedUpdate()
@@ -289,8 +292,8 @@ namespace
         const MessageIdentifier* message = GetMessageHandler().GetMessage(messageID);
         Object* argument = data.GetObject();
         component.Record(message != nullptr ? message->name : "?", argument != nullptr ? argument->GetInstanceID() : 0);
-        if (component.onMessage)
-            component.onMessage(component);
+        if (std::function hook = component.onMessage)
+            hook(component);
     }
 
     // After the message registry is built: the test components receive the game-object and

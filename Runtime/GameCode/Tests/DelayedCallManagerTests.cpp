@@ -2,6 +2,7 @@
 // the manager's clean-up.
 #include <gtest/gtest.h>
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <vector>
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -82,6 +83,14 @@ namespace
             m_Manager->CallDelayed(&Record, (object != nullptr ? object : m_Target)->GetInstanceID(), delay, &data, repeatRate, &Cleanup, mode);
         }
 
+        // The calls' user data outlives the manager, whose clean-up still reads it.
+        Tagged& T(int tag)
+        {
+            m_Data.push_back(Tagged{tag});
+            return m_Data.back();
+        }
+
+        std::deque<Tagged> m_Data;
         Object* m_Previous = nullptr;
         DelayedCallManager* m_Manager = nullptr;
         GameObject* m_Target = nullptr;
@@ -91,7 +100,9 @@ namespace
 
 TEST_F(DelayedCallTest, DueCallsRunInDueTimeOrderInMatchingPasses)
 {
-    Tagged late{2}, early{1}, fixed{3};
+    Tagged& late = T(2);
+    Tagged& early = T(1);
+    Tagged& fixed = T(3);
     Call(late, 2.0f);
     Call(early, 1.0f);
     Call(fixed, 0.5f, DelayedCallManager::kRunFixedFrameRate);
@@ -109,7 +120,9 @@ TEST_F(DelayedCallTest, DueCallsRunInDueTimeOrderInMatchingPasses)
 TEST_F(DelayedCallTest, BaseTimeComesFromTheModesClock)
 {
     s_Clock = DelayedCallTime{10.0, 5.0, 5.0, 0};
-    Tagged fixed{1}, frame{2}, plain{3};
+    Tagged& fixed = T(1);
+    Tagged& frame = T(2);
+    Tagged& plain = T(3);
     Call(fixed, 0.0f, DelayedCallManager::kRunFixedFrameRate);
     Call(frame, 0.0f, DelayedCallManager::kRunDynamicFrameRate);
     Call(plain, 0.0f, DelayedCallManager::kRunStartupFrame);
@@ -119,8 +132,8 @@ TEST_F(DelayedCallTest, BaseTimeComesFromTheModesClock)
 
 TEST_F(DelayedCallTest, CallMadeDuringAPassWaitsForTheNextMatchingPass)
 {
-    Tagged inner{2};
-    Tagged outer{1};
+    Tagged& inner = T(2);
+    Tagged& outer = T(1);
     outer.action = [&] { Call(inner, 0.0f); };
     Call(outer, 0.0f);
     m_Manager->Update(DelayedCallManager::kRunDynamicFrameRate);
@@ -134,7 +147,7 @@ TEST_F(DelayedCallTest, CallMadeDuringAPassWaitsForTheNextMatchingPass)
 TEST_F(DelayedCallTest, CallOfADestroyedObjectIsDroppedWithOneCleanup)
 {
     GameObject& doomed = MakeBareGameObject("Doomed");
-    Tagged data{7};
+    Tagged& data = T(7);
     Call(data, 1.0f, DelayedCallManager::kRunDynamicFrameRate, 0.0f, &doomed);
     DestroyObjectHighLevel(&doomed);
     At(5.0);
@@ -146,7 +159,7 @@ TEST_F(DelayedCallTest, CallOfADestroyedObjectIsDroppedWithOneCleanup)
 
 TEST_F(DelayedCallTest, RepeatingCallKeepsItsPhase)
 {
-    Tagged data{1};
+    Tagged& data = T(1);
     Call(data, 1.0f, DelayedCallManager::kRunDynamicFrameRate, 1.0f);
     At(1.5);
     m_Manager->Update(DelayedCallManager::kRunDynamicFrameRate);
@@ -165,7 +178,8 @@ TEST_F(DelayedCallTest, RepeatRateThatDoesNotMoveTheCallForwardRunsOncePerPass)
 {
     // A negative rate, and one too small to change the due time, keep the call due; each pass
     // runs it once and ends.
-    Tagged negative{1}, tiny{2};
+    Tagged& negative = T(1);
+    Tagged& tiny = T(2);
     At(1000.0);
     Call(negative, 0.0f, DelayedCallManager::kRunDynamicFrameRate, -1.0f);
     Call(tiny, 0.0f, DelayedCallManager::kRunDynamicFrameRate, 1e-30f);
@@ -178,7 +192,7 @@ TEST_F(DelayedCallTest, RepeatRateThatDoesNotMoveTheCallForwardRunsOncePerPass)
 
 TEST_F(DelayedCallTest, NextFrameCallWaitsForTheNextFrameEvenWhenOverdue)
 {
-    Tagged data{1};
+    Tagged& data = T(1);
     At(10.0, 3);
     Call(data, -5.0f, DelayedCallManager::kRunDynamicFrameRate | DelayedCallManager::kWaitForNextFrame);
     m_Manager->Update(DelayedCallManager::kRunDynamicFrameRate);
@@ -190,9 +204,9 @@ TEST_F(DelayedCallTest, NextFrameCallWaitsForTheNextFrameEvenWhenOverdue)
 
 TEST_F(DelayedCallTest, CleanupRunsOnlyWhenTheCallReportsItIsFinished)
 {
-    Tagged unfinished{1};
+    Tagged& unfinished = T(1);
     unfinished.result = 0;
-    Tagged finished{2};
+    Tagged& finished = T(2);
     finished.result = 1;
     Call(unfinished, 0.0f);
     Call(finished, 0.0f);
@@ -203,7 +217,9 @@ TEST_F(DelayedCallTest, CleanupRunsOnlyWhenTheCallReportsItIsFinished)
 
 TEST_F(DelayedCallTest, CancellingTheNextRecordFromACallbackIsSafe)
 {
-    Tagged first{1}, second{2}, third{3};
+    Tagged& first = T(1);
+    Tagged& second = T(2);
+    Tagged& third = T(3);
     first.action = [&] {
         int tag = 2;
         m_Manager->CancelCallDelayed(m_Target->GetInstanceID(), &Record, &TagEquals, &tag);
@@ -218,7 +234,9 @@ TEST_F(DelayedCallTest, CancellingTheNextRecordFromACallbackIsSafe)
 
 TEST_F(DelayedCallTest, CancellingByFunctionPredicateAndPairOfFunctions)
 {
-    Tagged a{1}, b{2}, c{3};
+    Tagged& a = T(1);
+    Tagged& b = T(2);
+    Tagged& c = T(3);
     Call(a, 1.0f);
     Call(b, 1.0f);
     m_Manager->CallDelayed(&OtherFunction, m_Target->GetInstanceID(), 1.0f, &c, 0.0f, &Cleanup, DelayedCallManager::kRunDynamicFrameRate);
@@ -238,7 +256,7 @@ TEST_F(DelayedCallTest, CancellingByFunctionPredicateAndPairOfFunctions)
 
 TEST_F(DelayedCallTest, CallsThatAreNotNumbersAreRefused)
 {
-    Tagged data{1};
+    Tagged& data = T(1);
     LogCapture capture;
     Call(data, std::numeric_limits<float>::quiet_NaN());
     Call(data, 0.0f, DelayedCallManager::kRunDynamicFrameRate, std::numeric_limits<float>::quiet_NaN());
@@ -250,7 +268,9 @@ TEST_F(DelayedCallTest, CallsThatAreNotNumbersAreRefused)
 TEST_F(DelayedCallTest, CleaningUpTheManagerRunsOnlyClearAllCallsOfLiveObjects)
 {
     GameObject& doomed = MakeBareGameObject("Doomed");
-    Tagged runs{1}, skipped{2}, orphan{3};
+    Tagged& runs = T(1);
+    Tagged& skipped = T(2);
+    Tagged& orphan = T(3);
     Call(runs, 100.0f, DelayedCallManager::kRunDynamicFrameRate | DelayedCallManager::kRunOnClearAll);
     Call(skipped, 100.0f);
     Call(orphan, 100.0f, DelayedCallManager::kRunDynamicFrameRate | DelayedCallManager::kRunOnClearAll, 0.0f, &doomed);
