@@ -1,7 +1,9 @@
 // The job system against oneTBB, on every core:
 //   EmptyJobLatency:  schedule one empty job and wait for it (dispatch-and-complete latency).
 //   EmptyJobs/1000:   schedule 1000 empty jobs in one group and wait (per-job overhead).
-//   ParallelFor/N:    a trivial loop body (y[i] = 2 x[i] + 1) over N items cut into ranges.
+//   ParallelFor/N:    a trivial loop body (y[i] = 2 x[i] + 1) over N items cut into ranges,
+//                     each job working its range (ParallelFor) or claiming blocks of its range
+//                     and stealing blocks of later ones (ParallelForStealing).
 //   DependentChain:   10000 jobs, each depending on the one before.
 // The job system runs the machine's default worker count (processors - 1) plus the waiting
 // main thread; oneTBB its default arena (one thread per processor, the main thread included).
@@ -93,21 +95,18 @@ inline void LoopBody(const LoopData& data, uint64_t begin, uint64_t end)
         data.out[i] = data.in[i] * 2.0f + 1.0f;
 }
 
-// Each job works its own range in blocks claimed from its end, then steals from later ranges.
+// Each job works its own range in blocks claimed from its end, then steals blocks from later
+// ranges: a job whose thread was held up leaves its rest to the others.
+constexpr uint64_t kStealBlock = 2048;
+
 void RangeJob(void* userData, unsigned job)
 {
     LoopData& data = *static_cast<LoopData*>(userData);
-    BlockRange& own = data.ranges[job];
-    for (;;)
-    {
-        int64_t index = ClaimRangeIndex(own);
-        if (index < 0)
-            break;
-        LoopBody(data, static_cast<uint64_t>(index), static_cast<uint64_t>(index) + 1);
-    }
-    int64_t index;
-    while ((index = StealRangeIndex(data.ranges, data.rangeCount, static_cast<int>(job))) >= 0)
-        LoopBody(data, static_cast<uint64_t>(index), static_cast<uint64_t>(index) + 1);
+    uint64_t first, claimed;
+    while ((claimed = ClaimRangeIndices(data.ranges[job], kStealBlock, first)) != 0)
+        LoopBody(data, first, first + claimed);
+    while ((claimed = StealRangeIndices(data.ranges, data.rangeCount, static_cast<int>(job), kStealBlock, first)) != 0)
+        LoopBody(data, first, first + claimed);
 }
 
 // Ranges worked as whole blocks: the cheap path when items cost the same.

@@ -54,4 +54,6 @@ void TevraPlayerShutdown()
 {
     RunShutdownCallbacks();
     CleanupLogListeners();
+    // Last: tears down the allocators; later frees go through their owners' lookup.
+    GetMemoryManager().ThreadCleanup();
 }

@@ -60,24 +60,42 @@ uint64_t GetRangeEnd(const BlockRange* ranges, int rangeCount)
     return 0;
 }
 
-int64_t ClaimRangeIndex(BlockRange& range)
+uint64_t ClaimRangeIndices(BlockRange& range, uint64_t count, uint64_t& first)
 {
+    if (count == 0)
+        return 0;
     uint64_t size = AtomicLoad(&range.rangeSize);
     while (size != 0)
     {
-        if (AtomicCompareExchange(&range.rangeSize, &size, size - 1))
-            return static_cast<int64_t>(range.startIndex + size - 1);
+        const uint64_t claimed = size < count ? size : count;
+        if (AtomicCompareExchange(&range.rangeSize, &size, size - claimed))
+        {
+            first = range.startIndex + size - claimed;
+            return claimed;
+        }
     }
-    return -1;
+    return 0;
+}
+
+uint64_t StealRangeIndices(BlockRange* ranges, int rangeCount, int ownRange, uint64_t count, uint64_t& first)
+{
+    for (int i = rangeCount - 1; i > ownRange; --i)
+    {
+        const uint64_t claimed = ClaimRangeIndices(ranges[i], count, first);
+        if (claimed != 0)
+            return claimed;
+    }
+    return 0;
+}
+
+int64_t ClaimRangeIndex(BlockRange& range)
+{
+    uint64_t first;
+    return ClaimRangeIndices(range, 1, first) != 0 ? static_cast<int64_t>(first) : -1;
 }
 
 int64_t StealRangeIndex(BlockRange* ranges, int rangeCount, int ownRange)
 {
-    for (int i = rangeCount - 1; i > ownRange; --i)
-    {
-        const int64_t index = ClaimRangeIndex(ranges[i]);
-        if (index >= 0)
-            return index;
-    }
-    return -1;
+    uint64_t first;
+    return StealRangeIndices(ranges, rangeCount, ownRange, 1, first) != 0 ? static_cast<int64_t>(first) : -1;
 }

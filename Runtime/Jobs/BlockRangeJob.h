@@ -5,7 +5,8 @@
 //     int n = CalculateJobBlockRanges(ranges, itemCount, 64);
 //     ScheduleJobForEach(fence, ProcessRange, &data, n, nullptr);
 //     // in job j: take indices of ranges[j] with ClaimRangeIndex, then help the later
-//     // ranges with StealRangeIndex until it returns -1.
+//     // ranges with StealRangeIndex until it returns -1 (or use the block forms, which claim
+//     // several indices per atomic operation).
 #include <cstdint>
 
 constexpr int kMaxJobRanges = 16;
@@ -33,3 +34,8 @@ uint64_t GetRangeEnd(const BlockRange* ranges, int rangeCount);
 int64_t ClaimRangeIndex(BlockRange& range);
 // Claims the last index of the last range after `ownRange` that has any left; -1 when none has.
 int64_t StealRangeIndex(BlockRange* ranges, int rangeCount, int ownRange);
+
+// Block forms for cheap items: claim up to `count` indices at once, [first, first + claimed).
+// Return how many were claimed, 0 when there were none.
+uint64_t ClaimRangeIndices(BlockRange& range, uint64_t count, uint64_t& first);
+uint64_t StealRangeIndices(BlockRange* ranges, int rangeCount, int ownRange, uint64_t count, uint64_t& first);

@@ -242,13 +242,13 @@ bool JobQueue::IsJobWorkerThread()
 JobQueue::JobQueue(int workerCount, uint64_t tempAllocatorSize, int firstProcessor, const char* name, const char* secondName)
     : m_Workers(nullptr)
     , m_WorkerCount(workerCount < 1 ? 1 : (workerCount > kMaxWorkerCount ? kMaxWorkerCount : workerCount))
-    , m_WakeSemaphore(m_WorkerCount)
-    , m_ParkSemaphore(m_WorkerCount)
-    , m_PendingJobCount(0)
-    , m_WorkerCounts(static_cast<uint64_t>(m_WorkerCount) << 32)
     , m_QuitMode(kQuitNone)
     , m_ShutdownStarted(0)
+    , m_WorkerCounts(static_cast<uint64_t>(m_WorkerCount) << 32)
+    , m_PendingJobCount(0)
     , m_DequeueLock(0)
+    , m_WakeSemaphore(m_WorkerCount)
+    , m_ParkSemaphore(m_WorkerCount)
 {
     WARN_IF(workerCount < 1 || workerCount > kMaxWorkerCount, "Job queue worker count %d is outside 1..%d; using %d", workerCount, kMaxWorkerCount, m_WorkerCount);
     AcquirePools();
@@ -913,45 +913,40 @@ JobFence JobQueue::CreateDependencyGroup(const JobFence* fences, unsigned int co
 
 void JobQueue::CombineJobFences(JobFence& result, JobBatch* batch, const JobFence* fences, unsigned int count, MemLabelId label)
 {
-    result.Clear();
     FAIL_IF(count > 0 && fences == nullptr, "CombineJobFences was given %u fences without a fence array", count);
     if (batch != nullptr)
         batch->Kick();
-    // Only fences with a real group count.
+    // Only fences with a real group count. They are copied before `result` is written, as
+    // `result` may be one of them.
     unsigned int real = 0;
-    const JobFence* single = nullptr;
+    for (unsigned int i = 0; i < count; ++i)
+        if (IsRealDependency(fences[i].group))
+            ++real;
+    JobFence local[16];
+    JobFence* compact = real <= 16 ? local : static_cast<JobFence*>(TEVRA_MALLOC(kMemTempAlloc, sizeof(JobFence) * real));
+    unsigned int n = 0;
     bool allSame = true;
     for (unsigned int i = 0; i < count; ++i)
     {
         if (!IsRealDependency(fences[i].group))
             continue;
-        if (single == nullptr)
-            single = &fences[i];
-        else if (!(*single == fences[i]))
+        compact[n] = fences[i];
+        if (n > 0 && !(compact[n] == compact[0]))
             allSame = false;
-        ++real;
+        ++n;
     }
-    if (real == 0)
-        return;
-    if (allSame)
+    if (n == 0)
+        result.Clear();
+    else if (allSame)
+        result = compact[0];
+    else if (IsShutDown())
     {
-        result = *single;
-        return;
+        for (unsigned int i = 0; i < n; ++i)
+            WaitForFence(compact[i], true);
+        result.Clear();
     }
-    if (IsShutDown())
-    {
-        for (unsigned int i = 0; i < count; ++i)
-            WaitForFence(fences[i], true);
-        return;
-    }
-    // Copy the real fences first: `result` may be one of them.
-    JobFence local[16];
-    JobFence* compact = real <= 16 ? local : static_cast<JobFence*>(TEVRA_MALLOC(kMemTempAlloc, sizeof(JobFence) * real));
-    unsigned int n = 0;
-    for (unsigned int i = 0; i < count; ++i)
-        if (IsRealDependency(fences[i].group))
-            compact[n++] = fences[i];
-    result = CreateDependencyGroup(compact, n, nullptr, label);
+    else
+        result = CreateDependencyGroup(compact, n, nullptr, label);
     if (compact != local)
         TEVRA_FREE(kMemTempAlloc, compact);
 }

@@ -118,18 +118,19 @@ private:
     static void SleepUntilComplete(JobGroup* group, uint32_t fenceTag);
     static bool IsRealDependency(const JobGroup* group);
 
+    // Read by every worker on every loop: kept apart from the words that change per job.
     AtomicStack* m_ReadyStack;
     AtomicQueue* m_PendingQueue;
     JobFence m_DefaultDependency;
     WorkerRecord* m_Workers;
     int m_WorkerCount;
-    CappedSemaphore m_WakeSemaphore;
-    CappedSemaphore m_ParkSemaphore;
-    int32_t m_PendingJobCount;
-    uint64_t m_WorkerCounts; // active workers in the low half, allowed workers in the high half
     int32_t m_QuitMode;
     int32_t m_ShutdownStarted;
-    int32_t m_DequeueLock;
+    uint64_t m_WorkerCounts; // active workers in the low half, allowed workers in the high half
+    alignas(64) int32_t m_PendingJobCount; // changes with every job started
+    alignas(64) int32_t m_DequeueLock;
+    alignas(64) CappedSemaphore m_WakeSemaphore;
+    CappedSemaphore m_ParkSemaphore;
     char m_Name[32];
     char m_SecondName[32];
 };

@@ -859,7 +859,8 @@ bool LocalFileSystemPosix::EnumerateFolder(const char* folder, FileSystemEntryLi
         bool cycle = false;
         for (const EnumerateVisit* above = &visit; above != nullptr && !cycle; above = above->parent)
             cycle = above->device == info.st_dev && above->inode == info.st_ino;
-        (void)cycle;
+        if (cycle)
+            continue;
         if (!EnumerateFolder(fullPath, list, recursive, totalSize, flags, &visit))
         {
             result = false;

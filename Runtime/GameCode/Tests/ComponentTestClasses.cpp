@@ -1,9 +1,12 @@
 #include "Runtime/GameCode/Tests/ComponentTestClasses.h"
+#include <chrono>
+#include <thread>
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelTestEnvironment.h"
 #include "Runtime/BaseClasses/TypeAttributes.h"
+#include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Misc/ComponentRequirement.h"
 
 std::vector<ComponentEvent>& GetComponentEvents()
@@ -186,6 +189,37 @@ TestScriptBehaviour::~TestScriptBehaviour() = default;
 template<class TransferFunction>
 void TestScriptBehaviour::Transfer(TransferFunction& transfer) { Super::Transfer(transfer); }
 
+// --- TestFenceComponent ---
+
+int TestFenceComponent::s_Destroyed = 0;
+int TestFenceComponent::s_JobsFinishedInTime = 0;
+
+namespace
+{
+    void LookUpUnderTheObjectTableLock(void*)
+    {
+        Object::InstanceIDToObject(-1, true);
+    }
+}
+
+TestFenceComponent::TestFenceComponent(MemLabelId label, ObjectCreationMode mode) : Component(label, mode) {}
+
+TestFenceComponent::~TestFenceComponent()
+{
+    ++s_Destroyed;
+    JobFence fence;
+    ScheduleJob(fence, &LookUpUnderTheObjectTableLock, nullptr);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!IsFenceDone(fence) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (IsFenceDone(fence))
+        ++s_JobsFinishedInTime;
+    SyncFence(fence);
+}
+
+template<class TransferFunction>
+void TestFenceComponent::Transfer(TransferFunction& transfer) { Super::Transfer(transfer); }
+
 void GameObjectTestBase::SetUp()
 {
     GetComponentEvents().clear();
@@ -276,6 +310,8 @@ IMPLEMENT_OBJECT_CLASS(TestBehaviour, 930112, kTypeNoFlags)
 IMPLEMENT_OBJECT_SERIALIZE(TestBehaviour)
 IMPLEMENT_OBJECT_CLASS(TestRequiresMulti, 930114, kTypeNoFlags)
 IMPLEMENT_OBJECT_SERIALIZE(TestRequiresMulti)
+IMPLEMENT_OBJECT_CLASS(TestFenceComponent, 930115, kTypeNoFlags)
+IMPLEMENT_OBJECT_SERIALIZE(TestFenceComponent)
 IMPLEMENT_OBJECT_CLASS_FULL(TestScriptBehaviour, 930113, kTypeNoFlags, "", nullptr, nullptr, nullptr, kManagedObjectHostAttributes, 1)
 IMPLEMENT_OBJECT_SERIALIZE(TestScriptBehaviour)
 

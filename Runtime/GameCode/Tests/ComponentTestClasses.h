@@ -185,6 +185,18 @@ class TestScriptBehaviour : public Behaviour
     bool m_BeingDestroyed = false;
 };
 
+// Its destructor waits (up to two seconds, without running the job itself) for a job that looks
+// an object up under the object-table lock, and records whether the job finished meanwhile.
+class TestFenceComponent : public Component
+{
+    DECLARE_OBJECT_CLASS(TestFenceComponent, Component)
+    TestFenceComponent(MemLabelId label, ObjectCreationMode mode);
+    ~TestFenceComponent() override;
+
+    static int s_Destroyed;
+    static int s_JobsFinishedInTime;
+};
+
 // Installs the test classes' rule declarations again (after a test replaced them).
 void RestoreComponentTestRules();
 

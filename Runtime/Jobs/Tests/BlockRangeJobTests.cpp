@@ -76,6 +76,21 @@ TEST(BlockRangeJob, StealingTakesTheLastIndicesOfLaterRanges)
     EXPECT_EQ(0u, GetRangeEnd(ranges, 3));
 }
 
+TEST(BlockRangeJob, BlockClaimsTakeFromTheEnd)
+{
+    BlockRange ranges[2] = {{0, 5, 2}, {5, 3, 2}};
+    uint64_t first = 99;
+    EXPECT_EQ(2u, ClaimRangeIndices(ranges[0], 2, first));
+    EXPECT_EQ(3u, first);
+    EXPECT_EQ(3u, ClaimRangeIndices(ranges[0], 10, first));
+    EXPECT_EQ(0u, first);
+    EXPECT_EQ(0u, ClaimRangeIndices(ranges[0], 10, first));
+    EXPECT_EQ(0u, ClaimRangeIndices(ranges[1], 0, first));
+    EXPECT_EQ(3u, StealRangeIndices(ranges, 2, 0, 4, first));
+    EXPECT_EQ(5u, first);
+    EXPECT_EQ(0u, StealRangeIndices(ranges, 2, 0, 4, first));
+}
+
 // Every thread works its own range, then steals from the later ones: each index is claimed
 // exactly once.
 TEST(BlockRangeJob, ConcurrentClaimsAndStealsTakeEachIndexOnce)
@@ -88,9 +103,16 @@ TEST(BlockRangeJob, ConcurrentClaimsAndStealsTakeEachIndexOnce)
     for (int own = 0; own < n; ++own)
     {
         threads.emplace_back([&, own] {
+            // Single indices and blocks of 7 mixed.
             int64_t index;
+            uint64_t first, count;
             while ((index = ClaimRangeIndex(ranges[own])) >= 0 || (index = StealRangeIndex(ranges, n, own)) >= 0)
+            {
                 claimed[index].fetch_add(1);
+                if ((count = StealRangeIndices(ranges, n, own, 7, first)) != 0)
+                    for (uint64_t i = first; i < first + count; ++i)
+                        claimed[i].fetch_add(1);
+            }
         });
     }
     for (std::thread& t : threads)

@@ -311,6 +311,17 @@ TEST_P(JobQueueTest, CombinedFenceCompletesWhenAllHave)
     EXPECT_EQ(one, combined);
     SyncFence(one);
 
+    // The result may be one of the fences combined; more fences than a small local copy holds.
+    JobFence many[20];
+    for (JobFence& f : many)
+        ScheduleJob(f, [](void* p) { static_cast<std::atomic<int>*>(p)->fetch_add(1); }, &done);
+    CombineJobFences(many[0], nullptr, many, 20);
+    SyncFence(many[0]);
+    for (JobFence& f : many)
+        EXPECT_TRUE(IsFenceDone(f));
+    EXPECT_EQ(25, done.load());
+    done = 5;
+
     // SyncFences waits for all and clears them.
     for (JobFence& f : fences)
         ScheduleJob(f, [](void* p) { static_cast<std::atomic<int>*>(p)->fetch_add(1); }, &done);

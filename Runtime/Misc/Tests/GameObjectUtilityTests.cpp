@@ -361,6 +361,29 @@ TEST_F(GameObjectUtilityTest, SixHundredObjectsAreDeletedInBatchesOf256And256And
     EXPECT_EQ(before - Object::GetLoadedObjectCount(), 600u);
 }
 
+TEST_F(GameObjectUtilityTest, DestructorsWaitingForJobsThatTakeTheObjectTableLockComplete)
+{
+    // Batch deletion runs the destructors once the object-table lock is released, so a job
+    // that needs the lock can finish while a destructor waits for it on a worker.
+    GameObject& root = MakeGameObject("Root");
+    GameObject& child = MakeGameObject("Child");
+    Parent(child, root);
+    Add<TestFenceComponent>(root);
+    Add<TestFenceComponent>(child);
+    TestFenceComponent::s_Destroyed = 0;
+    TestFenceComponent::s_JobsFinishedInTime = 0;
+    DestroyObjectHighLevel(&root);
+    EXPECT_EQ(TestFenceComponent::s_Destroyed, 2);
+    EXPECT_EQ(TestFenceComponent::s_JobsFinishedInTime, 2);
+
+    // The same for a single component.
+    GameObject& go = MakeGameObject("Single");
+    TestFenceComponent& single = Add<TestFenceComponent>(go);
+    DestroyObjectHighLevel(&single);
+    EXPECT_EQ(TestFenceComponent::s_Destroyed, 3);
+    EXPECT_EQ(TestFenceComponent::s_JobsFinishedInTime, 3);
+}
+
 TEST_F(GameObjectUtilityTest, ObjectsMarkedNotToBeDestroyedNowAreProtected)
 {
     GameObject& go = MakeGameObject("Locked");
