@@ -2,8 +2,8 @@
 //   EmptyJobLatency:  schedule one empty job and wait for it (dispatch-and-complete latency).
 //   EmptyJobs/1000:   schedule 1000 empty jobs in one group and wait (per-job overhead).
 //   ParallelFor/N:    a trivial loop body (y[i] = 2 x[i] + 1) over N items cut into ranges,
-//                     each job working its range (ParallelFor) or claiming blocks of its range
-//                     and stealing blocks of later ones (ParallelForStealing).
+//                     each job working its range (ParallelFor) or claiming shrinking blocks of
+//                     its range and stealing halves of later ones (ParallelForStealing).
 //   DependentChain:   10000 jobs, each depending on the one before.
 // The job system runs the machine's default worker count (processors - 1) plus the waiting
 // main thread; oneTBB its default arena (one thread per processor, the main thread included).
@@ -91,22 +91,38 @@ struct LoopData
 
 inline void LoopBody(const LoopData& data, uint64_t begin, uint64_t end)
 {
+    // Local copies, so that the loop vectorises the same way whichever side calls it.
+    const float* in = data.in;
+    float* out = data.out;
     for (uint64_t i = begin; i < end; ++i)
-        data.out[i] = data.in[i] * 2.0f + 1.0f;
+        out[i] = in[i] * 2.0f + 1.0f;
 }
 
-// Each job works its own range in blocks claimed from its end, then steals blocks from later
-// ranges: a job whose thread was held up leaves its rest to the others.
-constexpr uint64_t kStealBlock = 2048;
+// Each job works its own range in blocks claimed from its end (a quarter of what is left at a
+// time), then takes half of what is left of a later range: a job whose thread was held up
+// leaves its rest to the others.
+constexpr uint64_t kMinimumClaim = 1024;
+
+inline uint64_t ClaimSize(const BlockRange& range, uint64_t divisor)
+{
+    const uint64_t left = __atomic_load_n(&range.rangeSize, __ATOMIC_RELAXED) / divisor;
+    return left > kMinimumClaim ? left : kMinimumClaim;
+}
 
 void RangeJob(void* userData, unsigned job)
 {
     LoopData& data = *static_cast<LoopData*>(userData);
     uint64_t first, claimed;
-    while ((claimed = ClaimRangeIndices(data.ranges[job], kStealBlock, first)) != 0)
+    while ((claimed = ClaimRangeIndices(data.ranges[job], ClaimSize(data.ranges[job], 4), first)) != 0)
         LoopBody(data, first, first + claimed);
-    while ((claimed = StealRangeIndices(data.ranges, data.rangeCount, static_cast<int>(job), kStealBlock, first)) != 0)
-        LoopBody(data, first, first + claimed);
+    for (int victim = data.rangeCount - 1; victim > static_cast<int>(job);)
+    {
+        claimed = ClaimRangeIndices(data.ranges[victim], ClaimSize(data.ranges[victim], 2), first);
+        if (claimed == 0)
+            --victim;
+        else
+            LoopBody(data, first, first + claimed);
+    }
 }
 
 // Ranges worked as whole blocks: the cheap path when items cost the same.

@@ -29,7 +29,6 @@ void CommitBatchDelete(BatchDelete& batch)
             if (batch.objects[i] != nullptr)
                 Object::UnregisterForDestruction(batch.objects[i]);
         }
-    for (uint32_t i = 0; i < count; ++i) { if (batch.objects[i]) DeleteObjectWithoutUnregister(batch.objects[i]); batch.objects[i] = nullptr; }
     }
     if (s_CommitObserver != nullptr)
         s_CommitObserver(count);

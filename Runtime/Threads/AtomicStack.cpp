@@ -1,23 +1,20 @@
 #include "Runtime/Threads/AtomicStack.h"
 #include <new>
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Threads/SpinWait.h"
 
-// After a lost race, wait a little before trying again: under heavy contention this keeps the
-// head's cache line from bouncing between every core on every attempt.
 class Backoff
 {
 public:
     void Pause()
     {
         for (int i = 0; i < m_Spins; ++i)
-            SpinWait::CpuRelax();
-        if (m_Spins < 64)
+            __asm__ __volatile__("" ::: "memory");
+        if (m_Spins < 1024)
             m_Spins *= 2;
     }
 
 private:
-    int m_Spins = 1;
+    int m_Spins = 16;
 };
 
 static inline AtomicNode* TopNode(const AtomicWord2& word) { return reinterpret_cast<AtomicNode*>(word.lo); }
@@ -48,14 +45,12 @@ void AtomicStack::Push(AtomicNode* node)
 void AtomicStack::PushAll(AtomicNode* first, AtomicNode* last)
 {
     AtomicWord2 current = ReadHead(&m_Top);
-    Backoff backoff;
     for (;;)
     {
         last->Link(TopNode(current));
         AtomicWord2 desired{reinterpret_cast<uint64_t>(first), current.hi + 1};
         if (AtomicCompareExchange128(&m_Top, &current, desired))
             return;
-        backoff.Pause();
     }
 }
 

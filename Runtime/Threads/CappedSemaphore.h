@@ -1,6 +1,6 @@
 #pragma once
 // A counting semaphore whose count never rises above a cap. Signals beyond the cap are dropped,
-// so a burst of signals wakes at most `cap` waiters and leaves at most `cap` pending signals:
+// so a flood of signals wakes at most `cap` waiters and leaves at most `cap` pending signals:
 // the job queues cap their worker wake-ups at the worker count this way.
 //
 // The count goes negative by the number of threads blocked in WaitForSignal; only those block

@@ -9,6 +9,7 @@
 #include "Runtime/GameCode/Tests/ComponentTestClasses.h"
 #include "Runtime/Serialize/BinaryRead.h"
 #include "Runtime/Serialize/BinaryWrite.h"
+#include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeGenerate.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -585,4 +586,82 @@ TEST_F(GameObjectTest, TypeTreeNamesTheStoredFields)
         ASSERT_NE(node, TypeTree::kNone) << field.name;
         EXPECT_EQ(std::string(tree.GetNode(node).type.c_str()), field.type) << field.name;
     }
+}
+
+TEST_F(GameObjectTest, CheckedReadingThroughTheGeneratedTypeTree)
+{
+    GameObject& go = MakeGameObject("Checked");
+    TestComponent& component = Add<TestComponent>(go);
+    go.SetLayer(3);
+    TypeTree tree;
+    TypeTreeGenerate generate(tree);
+    go.VirtualTransfer(generate);
+    BinaryWrite writer;
+    go.VirtualTransfer(writer);
+
+    GameObject& copy = MakeLoadedGameObject("");
+    SafeBinaryRead reader(tree, writer.GetData(), writer.GetSize());
+    copy.VirtualTransfer(reader);
+    ASSERT_FALSE(reader.HasError());
+    EXPECT_STREQ(copy.GetName(), "Checked");
+    EXPECT_EQ(copy.GetLayer(), 3u);
+    ASSERT_EQ(copy.GetComponentCount(), 2);
+    EXPECT_EQ(copy.GetComponentAtIndex(1), &component);
+    copy.GetComponentContainerInternal().clear();
+}
+
+TEST_F(GameObjectTest, CheckedReadingOfTheOldComponentListKeepsOnlyComponents)
+{
+    // Version 4 stored (class ID, component) pairs.
+    GameObject& go = MakeGameObject("Old");
+    TestComponent& component = Add<TestComponent>(go);
+    TypeTree tree;
+    tree.AddNode("GameObject", "Base", 0, -1, 0);
+    tree.GetNode(0).version = 4;
+    tree.AddNode("vector", "m_Component", 1, -1, 0);
+    tree.AddNode("Array", "Array", 2, -1, 0);
+    tree.AddNode("int", "size", 3, 4, 0);
+    tree.AddNode("pair", "data", 3, 16, 0);
+    tree.AddNode("int", "first", 4, 4, 0);
+    tree.AddNode("PPtr<Component>", "second", 4, 12, 0);
+    tree.AddNode("int", "m_FileID", 5, 4, 0);
+    tree.AddNode("SInt64", "m_PathID", 5, 8, 0);
+    tree.AddNode("unsigned int", "m_Layer", 1, 4, 0);
+    tree.AddNode("UInt16", "m_Tag", 1, 2, 0);
+    tree.AddNode("bool", "m_IsActive", 1, 1, 0);
+
+    std::vector<uint8_t> bytes;
+    auto put = [&](const void* data, size_t size) {
+        const uint8_t* p = static_cast<const uint8_t*>(data);
+        bytes.insert(bytes.end(), p, p + size);
+    };
+    const int32_t count = 3;
+    put(&count, 4);
+    const int32_t entries[3][2] = {{4, go.GetComponentAtIndex(0)->GetInstanceID()}, {114, 0}, {930100, component.GetInstanceID()}};
+    for (const auto& entry : entries)
+    {
+        const int64_t pathID = 0;
+        put(&entry[0], 4);
+        put(&entry[1], 4);
+        put(&pathID, 8);
+    }
+    const uint32_t layer = 7;
+    const uint16_t tag = 9;
+    const uint8_t active = 1;
+    put(&layer, 4);
+    put(&tag, 2);
+    put(&active, 1);
+
+    GameObject& copy = MakeLoadedGameObject("Kept");
+    SafeBinaryRead reader(tree, bytes.data(), bytes.size());
+    copy.VirtualTransfer(reader);
+    ASSERT_FALSE(reader.HasError());
+    ASSERT_EQ(copy.GetComponentCount(), 2);
+    EXPECT_EQ(copy.GetComponentAtIndex(0), go.GetComponentAtIndex(0));
+    EXPECT_EQ(copy.GetComponentAtIndex(1), &component);
+    EXPECT_EQ(copy.GetComponentPairAtIndex(1).typeIndex, TypeOf<TestComponent>()->runtimeTypeIndex);
+    EXPECT_EQ(copy.GetLayer(), 7u);
+    EXPECT_EQ(copy.GetTag(), 9u);
+    EXPECT_STREQ(copy.GetName(), "Kept"); // not stored: kept
+    copy.GetComponentContainerInternal().clear();
 }

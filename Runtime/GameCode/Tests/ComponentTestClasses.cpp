@@ -212,9 +212,13 @@ TestFenceComponent::~TestFenceComponent()
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     while (!IsFenceDone(fence) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // When the job is stuck behind a lock this thread holds, waiting for it would never end:
+    // the fence is then left to complete once the lock is released.
     if (IsFenceDone(fence))
+    {
         ++s_JobsFinishedInTime;
-    SyncFence(fence);
+        SyncFence(fence);
+    }
 }
 
 template<class TransferFunction>

@@ -145,6 +145,38 @@ TEST_P(JobBatchTest, BackgroundJobHandsItsResultToTheMainThread)
     EXPECT_EQ(0, background->ExecuteMainThreadJobs());
 }
 
+TEST_P(JobBatchTest, DependenciesCrossBetweenTheTwoQueues)
+{
+    BackgroundJobQueue* background = GetBackgroundJobQueue();
+    struct Data
+    {
+        std::atomic<int> step{0};
+        std::atomic<bool> ordered{true};
+        std::atomic<bool> lastOnBackground{false};
+    } data;
+    JobFence first;
+    ScheduleJob(first, [](void* p) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        static_cast<Data*>(p)->step = 1;
+    }, &data);
+    JobFence second = background->ScheduleJob([](void* p) {
+        Data* d = static_cast<Data*>(p);
+        if (d->step.exchange(2) != 1)
+            d->ordered = false;
+    }, &data, first);
+    JobFence third;
+    ScheduleJobDepends(third, [](void* p) {
+        Data* d = static_cast<Data*>(p);
+        if (d->step.exchange(3) != 2)
+            d->ordered = false;
+    }, &data, second);
+    SyncFence(third);
+    EXPECT_EQ(3, data.step.load());
+    EXPECT_TRUE(data.ordered.load());
+    EXPECT_TRUE(IsFenceDone(first));
+    EXPECT_TRUE(IsFenceDone(second));
+}
+
 TEST_P(JobBatchTest, ManyProducersQueueMainThreadCallbacks)
 {
     BackgroundJobQueue* background = GetBackgroundJobQueue();

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <set>
 #include <vector>
+#include "Runtime/Bootstrap/BootConfigData.h"
 #include "Runtime/Jobs/BlockRangeJob.h"
 #include "Runtime/Jobs/JobBatch.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -463,5 +464,64 @@ TEST_P(JobQueueTest, ExecuteOneJobQueueJobRunsReadyWork)
     EXPECT_TRUE(IsFenceDone(fence));
     EXPECT_FALSE(ExecuteOneJobQueueJob());
     blocker.Release();
+}
+} // namespace
+
+namespace
+{
+// Restores a boot option when the test ends.
+class BootOptionScope
+{
+public:
+    BootOptionScope(const char* key, const char* value) : m_Key(key)
+    {
+        BootConfigData& config = BootConfig::GetBootConfigData();
+        if (const char* old = config.HasKey(key) ? config.GetValue(key, 0) : nullptr)
+            m_Old = old;
+        config.Set(key, value);
+    }
+    ~BootOptionScope() { BootConfig::GetBootConfigData().Set(m_Key, m_Old.empty() ? "10" : m_Old.c_str()); }
+
+private:
+    const char* m_Key;
+    std::string m_Old;
+};
+
+TEST(JobQueueIdle, WorkersReadHowLongToLookForWorkBeforeSleeping)
+{
+    // A job waiting for a manual fence counts as pending without being runnable, so an idle
+    // worker keeps looking until the idle option sends it to sleep.
+    {
+        BootOptionScope option("max-num-loops-no-job-before-going-idle", "0");
+        JobQueue queue(1, 0x40000, -1, "Idle", "Worker");
+        JobFence manual, dependent;
+        queue.CreateManualJobFence(manual);
+        queue.ScheduleJobDepends(dependent, [](void*) {}, nullptr, manual);
+        EXPECT_TRUE(Eventually([&] { return queue.GetActiveWorkerCount() == 0; }));
+        EXPECT_TRUE(queue.CompleteManualJobFenceGroup(manual));
+        JobQueue::WaitForFence(dependent, true);
+    }
+    {
+        BootOptionScope option("max-num-loops-no-job-before-going-idle", "1000000000");
+        JobQueue queue(1, 0x40000, -1, "Busy", "Worker");
+        JobFence manual, dependent;
+        queue.CreateManualJobFence(manual);
+        queue.ScheduleJobDepends(dependent, [](void*) {}, nullptr, manual);
+        ASSERT_TRUE(Eventually([&] { return queue.GetActiveWorkerCount() == 1; }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        EXPECT_EQ(1, queue.GetActiveWorkerCount());
+        EXPECT_TRUE(queue.CompleteManualJobFenceGroup(manual));
+        JobQueue::WaitForFence(dependent, true);
+    }
+}
+
+TEST(JobQueueIdle, AffinityMasksAreRecordedFromTheFirstProcessor)
+{
+    JobQueue queue(3, 0x40000, 30, "Pinned", "Worker");
+    EXPECT_EQ(1 << 30, queue.GetWorkerThread(0)->GetPlatformThread().GetAffinityMask());
+    EXPECT_EQ(static_cast<int>(1u << 31), queue.GetWorkerThread(1)->GetPlatformThread().GetAffinityMask());
+    EXPECT_EQ(1 << 0, queue.GetWorkerThread(2)->GetPlatformThread().GetAffinityMask());
+    JobQueue unpinned(1, 0x40000, -1, "Free", "Worker");
+    EXPECT_EQ(-1, unpinned.GetWorkerThread(0)->GetPlatformThread().GetAffinityMask());
 }
 } // namespace

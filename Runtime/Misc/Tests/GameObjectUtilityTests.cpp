@@ -249,7 +249,7 @@ TEST_F(GameObjectUtilityTest, RequiredComponentCannotBeDestroyedUnlessASecondRem
     EXPECT_FALSE(ObjectExists(id));
 }
 
-TEST_F(GameObjectUtilityTest, ReplacingTransformClassSatisfiesTheRequirement)
+TEST_F(GameObjectUtilityTest, ReplacingClassSatisfiesTheRequirement)
 {
     GameObject& go = MakeGameObject("Go");
     core::string error;
