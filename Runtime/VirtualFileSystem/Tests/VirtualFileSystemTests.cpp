@@ -351,10 +351,17 @@ TEST(VirtualFileSystem, RoutingWhileHandlersMountAndUnmount)
 
 TEST(VirtualFileSystem, SingletonLifecycle)
 {
-    VirtualFileSystem* existing = GetVirtualFileSystemIfExists();
-    ASSERT_NE(nullptr, existing); // the tests have routed paths already
-    CreateVirtualFileSystem();     // a second creation keeps the one there is
-    EXPECT_EQ(existing, GetVirtualFileSystemIfExists());
-    EXPECT_EQ(existing, &GetVirtualFileSystem());
-    EXPECT_EQ(existing->GetLocalHandler(), &GetLocalFileSystemHandler());
+    // Code that runs before the runtime start-up gets one created on first use.
+    VirtualFileSystem& first = GetVirtualFileSystem();
+    EXPECT_EQ(&first, GetVirtualFileSystemIfExists());
+    CreateVirtualFileSystem(); // a second creation keeps the one there is
+    EXPECT_EQ(&first, GetVirtualFileSystemIfExists());
+    EXPECT_EQ(first.GetLocalHandler(), &GetLocalFileSystemHandler());
+
+    DestroyVirtualFileSystem();
+    EXPECT_EQ(nullptr, GetVirtualFileSystemIfExists());
+    DestroyVirtualFileSystem(); // nothing left to destroy
+    CreateVirtualFileSystem();
+    ASSERT_NE(nullptr, GetVirtualFileSystemIfExists());
+    EXPECT_EQ(GetVirtualFileSystemIfExists()->GetLocalHandler(), FileEntry("/x").GetHandler());
 }
