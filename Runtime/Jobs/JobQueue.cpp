@@ -47,6 +47,9 @@ thread_local bool t_IsJobWorker = false;
 thread_local JobQueue* t_WorkerQueue = nullptr;
 thread_local int t_JobDepth = 0;
 
+// Processor yield hints a waiting thread issues per round of looking before it sleeps.
+constexpr int kWaitSpinsPerLoop = 64;
+
 PlatformSemaphore* GetThreadWaitSemaphore()
 {
     if (t_WaitState.semaphore == nullptr)
@@ -251,6 +254,7 @@ JobQueue::JobQueue(int workerCount, uint64_t tempAllocatorSize, int firstProcess
     , m_ParkSemaphore(m_WorkerCount)
 {
     WARN_IF(workerCount < 1 || workerCount > kMaxWorkerCount, "Job queue worker count %d is outside 1..%d; using %d", workerCount, kMaxWorkerCount, m_WorkerCount);
+    m_IdleLoopLimit = s_MaxLoopsWithoutJob.Get();
     AcquirePools();
     m_ReadyStack = CreateAtomicStack();
     m_PendingQueue = CreateAtomicQueue(kMemThread);
@@ -420,7 +424,10 @@ void JobQueue::WorkerLoop()
         }
         if (AtomicLoad(&m_QuitMode) == kQuitWhenIdle)
             break;
-        if (emptyLoops >= idleLimit || AtomicLoad(&m_PendingJobCount) < static_cast<int32_t>(AtomicLoad(&m_WorkerCounts) & 0xFFFFFFFFu))
+        // Waking a sleeping worker costs the scheduling thread a system call (several
+        // microseconds on a virtual machine), so an idle worker looks for work a few more times
+        // before it sleeps, even when fewer jobs are pending than workers are awake.
+        if (emptyLoops >= idleLimit)
         {
             AtomicSub(&m_WorkerCounts, 1ull);
             m_WakeSemaphore.WaitForSignal();
@@ -429,7 +436,9 @@ void JobQueue::WorkerLoop()
         }
         else
         {
-            Thread::Sleep(0.0);
+            // A zero-length sleep: on Linux a nanosleep of 0 still waits out the timer slack
+            // (tens of microseconds), while yielding gives up the slice only when others wait.
+            Thread::Yield();
             ++emptyLoops;
         }
     }
@@ -1057,6 +1066,7 @@ void JobQueue::WaitForFence(const JobFence& fence, bool helping)
     const bool isWorker = t_IsJobWorker;
     const bool helps = helping || isWorker;
     SpinWait spin;
+    int idleLoops = 0;
     for (;;)
     {
         tag = JobGroupTag(group);
@@ -1070,9 +1080,18 @@ void JobQueue::WaitForFence(const JobFence& fence, bool helping)
             continue;
         if (stopped)
             spin.Spin();
-        else if (!isWorker)
-            SleepUntilComplete(group, t);
-        else
+        else if (isWorker)
             SpinWait::CpuRelax();
+        else if (idleLoops < queue->m_IdleLoopLimit * kWaitSpinsPerLoop)
+        {
+            // A short look before sleeping: the group often completes within microseconds,
+            // sooner than a sleeping thread is woken. Spin first, then yield the processor.
+            if (++idleLoops % kWaitSpinsPerLoop == 0)
+                Thread::Yield();
+            else
+                SpinWait::CpuRelax();
+        }
+        else
+            SleepUntilComplete(group, t);
     }
 }

@@ -124,6 +124,7 @@ private:
     JobFence m_DefaultDependency;
     WorkerRecord* m_Workers;
     int m_WorkerCount;
+    int m_IdleLoopLimit; // looks for work (or completion) before sleeping
     int32_t m_QuitMode;
     int32_t m_ShutdownStarted;
     uint64_t m_WorkerCounts; // active workers in the low half, allowed workers in the high half
