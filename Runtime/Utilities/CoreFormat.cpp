@@ -132,9 +132,9 @@ bool PowerOfTenAtLeast(uint64_t value, uint32_t exponent)
     return value <= power;
 }
 
-void AppendInteger(core::string& out, core::string_ref specification, bool negative, uint64_t magnitude, bool is32Bit, uint32_t raw32)
+void AppendInteger(core::string& out, core::string_ref formatSpec, bool negative, uint64_t magnitude, bool is32Bit, uint32_t raw32)
 {
-    if (specification.empty())
+    if (formatSpec.empty())
     {
         if (negative)
             out += '-';
@@ -142,12 +142,12 @@ void AppendInteger(core::string& out, core::string_ref specification, bool negat
         return;
     }
 
-    const char form = specification[0];
-    bool hasDigits = specification.size() > 1 && IsDigit(specification[1]);
+    const char form = formatSpec[0];
+    bool hasDigits = formatSpec.size() > 1 && IsDigit(formatSpec[1]);
     uint32_t n = 0;
     if (hasDigits)
     {
-        n = StringToUInt(specification.substr(1));
+        n = StringToUInt(formatSpec.substr(1));
         if (n > kMaxFormatWidth)
             n = kMaxFormatWidth;
     }
@@ -249,12 +249,12 @@ bool FormatPlaceholder(core::string& out, core::string_ref content, const Format
         alignment = StringToInt(content.substr(position + 1, alignmentEnd - position - 1));
         position = alignmentEnd;
     }
-    core::string_ref specification;
+    core::string_ref formatSpec;
     if (position < content.size() && content[position] == ':')
-        specification = content.substr(position + 1);
+        formatSpec = content.substr(position + 1);
 
     const size_t start = out.size();
-    arg->format(out, specification, arg->value);
+    arg->format(out, formatSpec, arg->value);
     const size_t written = out.size() - start;
 
     uint64_t width = alignment < 0 ? 0u - static_cast<uint64_t>(static_cast<int64_t>(alignment)) : static_cast<uint64_t>(alignment);
@@ -280,17 +280,17 @@ bool FormatPlaceholder(core::string& out, core::string_ref content, const Format
 
 namespace format_detail
 {
-void FormatInt32(core::string& out, core::string_ref specification, const void* value)
+void FormatInt32(core::string& out, core::string_ref formatSpec, const void* value)
 {
     const int32_t v = *static_cast<const int32_t*>(value);
     const bool negative = v < 0;
     const uint64_t magnitude = negative ? 0u - static_cast<uint64_t>(static_cast<int64_t>(v)) : static_cast<uint64_t>(v);
-    AppendInteger(out, specification, negative, magnitude, true, static_cast<uint32_t>(v));
+    AppendInteger(out, formatSpec, negative, magnitude, true, static_cast<uint32_t>(v));
 }
 
-void FormatUInt64(core::string& out, core::string_ref specification, const void* value)
+void FormatUInt64(core::string& out, core::string_ref formatSpec, const void* value)
 {
-    AppendInteger(out, specification, false, *static_cast<const uint64_t*>(value), false, 0);
+    AppendInteger(out, formatSpec, false, *static_cast<const uint64_t*>(value), false, 0);
 }
 
 void FormatStringRef(core::string& out, core::string_ref, const void* value)

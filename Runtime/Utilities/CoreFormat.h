@@ -5,14 +5,14 @@
 //   core::Format("{name}: {0:x8}", value, core::NamedArg("name", label))
 //
 // A placeholder holds an argument index or name, optionally ',' and an alignment (positive pads
-// on the left, negative on the right, with spaces), optionally ':' and a specification. "{{"
+// on the left, negative on the right, with spaces), optionally ":" and a format spec. "{{"
 // and "}}" give one brace; a placeholder without a matching argument is copied unchanged.
 //
 // Integer specifications: none (plain decimal); d/D n (at least n digits); f/F n (n zero
 // decimals, default 2); e/E n (n digits after the point, exponent of at least 3 digits, default
 // 6); x/X n (hexadecimal in byte pairs, zero-padded to n); any other letter n (plain when the
 // value is at most 10^n, else the e form with a 2-digit exponent; default 10 for 32-bit and 20
-// for 64-bit values). Texts ignore the specification.
+// for 64-bit values). Texts ignore the format spec.
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -22,8 +22,8 @@ namespace core
 {
 struct FormatArg
 {
-    // Appends the value's text under the given specification (the part after ':').
-    typedef void (*FormatFunction)(core::string& out, core::string_ref specification, const void* value);
+    // Appends the value's text under the given format spec (the part after ':').
+    typedef void (*FormatFunction)(core::string& out, core::string_ref formatSpec, const void* value);
 
     FormatFunction format;
     const void* value;
@@ -39,11 +39,11 @@ struct FormatArgs
 
 namespace format_detail
 {
-    void FormatInt32(core::string& out, core::string_ref specification, const void* value);
-    void FormatUInt64(core::string& out, core::string_ref specification, const void* value);
-    void FormatStringRef(core::string& out, core::string_ref specification, const void* value);
-    void FormatCoreString(core::string& out, core::string_ref specification, const void* value);
-    void FormatCString(core::string& out, core::string_ref specification, const void* value);
+    void FormatInt32(core::string& out, core::string_ref formatSpec, const void* value);
+    void FormatUInt64(core::string& out, core::string_ref formatSpec, const void* value);
+    void FormatStringRef(core::string& out, core::string_ref formatSpec, const void* value);
+    void FormatCoreString(core::string& out, core::string_ref formatSpec, const void* value);
+    void FormatCString(core::string& out, core::string_ref formatSpec, const void* value);
 }
 
 // A value captured for formatting. Integers up to 32 bits format as 32-bit signed values (unsigned
