@@ -12,6 +12,7 @@
 #include "PlatformDependent/iPhonePlayer/ApplicationDirectories.h"
 #include "Runtime/VirtualFileSystem/FileEntry.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
+#include "Runtime/VirtualFileSystem/Tests/FileSystemTestFixture.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Utilities/DataPaths.h"
 #include "Runtime/Utilities/File.h"
@@ -24,61 +25,11 @@ std::string Str(const core::string& s)
     return std::string(s.c_str(), s.size());
 }
 
-// A fresh temporary folder per test, removed afterwards.
-class FileUtilitiesTest : public testing::Test
+class FileUtilitiesTest : public TemporaryFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/tevra-file-tests-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        m_Root = pattern;
-    }
-
-    void TearDown() override
-    {
-        chmod(m_Root.c_str(), 0755);
-        const std::string command = "chmod -R u+rwx '" + m_Root + "' 2>/dev/null; rm -rf '" + m_Root + "'";
-        EXPECT_EQ(0, system(command.c_str()));
-    }
-
-    std::string PathOf(const std::string& name) const { return m_Root + "/" + name; }
-
-    void WriteFile(const std::string& name, const std::string& content) const
-    {
-        FILE* file = fopen(PathOf(name).c_str(), "wb");
-        ASSERT_NE(nullptr, file);
-        if (!content.empty())
-        {
-            ASSERT_EQ(content.size(), fwrite(content.data(), 1, content.size(), file));
-        }
-        fclose(file);
-    }
-
     static core::string S(const std::string& text) { return core::string(text.c_str()); }
-
-    std::string m_Root;
 };
-
-// Runs check without the privilege to bypass file permissions: directly for an ordinary user,
-// in a child process switched to the "nobody" user when the tests run as root.
-template<typename TCheck>
-bool WithoutPrivileges(TCheck check)
-{
-    if (geteuid() != 0)
-        return check();
-    const pid_t child = fork();
-    if (child == 0)
-    {
-        if (setgid(65534) != 0 || setuid(65534) != 0)
-            _exit(2);
-        _exit(check() ? 0 : 1);
-    }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child)
-        return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 } // namespace
 
 TEST_F(FileUtilitiesTest, ExistenceTests)
@@ -165,7 +116,7 @@ TEST_F(FileUtilitiesTest, CreateDirectoryWithoutPermissionFails)
     ASSERT_EQ(0, chmod(m_Root.c_str(), 0755));
     ASSERT_EQ(0, mkdir(PathOf("locked").c_str(), 0555));
     const std::string target = PathOf("locked/a/b");
-    EXPECT_TRUE(WithoutPrivileges([&] {
+    EXPECT_TRUE(RunWithoutPrivileges([&] {
         LogCapture capture;
         const bool created = CreateDirectoryRecursive(S(target));
         return !created && capture.Contains("CreateDirectory '" + PathOf("locked/a") + "' failed: Permission denied");
@@ -282,7 +233,7 @@ TEST_F(FileUtilitiesTest, ReadFromFileWithoutPermissionFails)
     WriteFile("secret", "hidden");
     ASSERT_EQ(0, chmod(PathOf("secret").c_str(), 0));
     const std::string path = PathOf("secret");
-    EXPECT_TRUE(WithoutPrivileges([&] {
+    EXPECT_TRUE(RunWithoutPrivileges([&] {
         char buffer[8];
         File file;
         return !ReadFromFile(S(path), buffer, 0, 6) && IsFileLocked(S(path)) && !file.Open(S(path), kFileOpenRead) &&
