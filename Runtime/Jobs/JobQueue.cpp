@@ -254,7 +254,7 @@ JobQueue::JobQueue(int workerCount, uint64_t tempAllocatorSize, int firstProcess
     , m_ParkSemaphore(m_WorkerCount)
 {
     WARN_IF(workerCount < 1 || workerCount > kMaxWorkerCount, "Job queue worker count %d is outside 1..%d; using %d", workerCount, kMaxWorkerCount, m_WorkerCount);
-    m_IdleLoopLimit = s_MaxLoopsWithoutJob.Get();
+    m_IdleLoopLimit = s_MaxLoopsWithoutJob.Get() > 0 ? s_MaxLoopsWithoutJob.Get() : 0;
     AcquirePools();
     m_ReadyStack = CreateAtomicStack();
     m_PendingQueue = CreateAtomicQueue(kMemThread);
@@ -1066,7 +1066,7 @@ void JobQueue::WaitForFence(const JobFence& fence, bool helping)
     const bool isWorker = t_IsJobWorker;
     const bool helps = helping || isWorker;
     SpinWait spin;
-    int idleLoops = 0;
+    int64_t idleLoops = 0;
     for (;;)
     {
         tag = JobGroupTag(group);
@@ -1082,7 +1082,7 @@ void JobQueue::WaitForFence(const JobFence& fence, bool helping)
             spin.Spin();
         else if (isWorker)
             SpinWait::CpuRelax();
-        else if (idleLoops < queue->m_IdleLoopLimit * kWaitSpinsPerLoop)
+        else if (idleLoops < static_cast<int64_t>(queue->m_IdleLoopLimit) * kWaitSpinsPerLoop)
         {
             // A short look before sleeping: the group often completes within microseconds,
             // sooner than a sleeping thread is woken. Spin first, then yield the processor.

@@ -23,9 +23,17 @@ void ProfilerMarker::Register(ProfilerMarker* marker, uint16_t category, const c
     marker->m_Name = name != nullptr ? name : "";
     marker->m_Metadata = nullptr;
     {
+        // A marker registered again keeps its place: linking it twice would close the list
+        // into a loop.
         SpinLock::AutoLock lock(s_StaticMarkersLock);
-        marker->m_Next = s_StaticMarkers;
-        s_StaticMarkers = marker;
+        bool linked = false;
+        for (ProfilerMarker* entry = s_StaticMarkers; entry != nullptr && !linked; entry = entry->m_Next)
+            linked = entry == marker;
+        if (!linked)
+        {
+            marker->m_Next = s_StaticMarkers;
+            s_StaticMarkers = marker;
+        }
     }
     if (ProfilerManager* manager = GetProfilerManager())
         manager->RegisterMarker(marker);

@@ -45,8 +45,8 @@ class ProfilerMarker
 {
 public:
     // Registration by a static initialiser: links the marker into the global list of static
-    // markers and, when the profiler manager exists, registers it there. Static storage only:
-    // a marker is never destroyed.
+    // markers (once, however often it registers) and, when the profiler manager exists,
+    // registers it there. Static storage only: a marker is never destroyed.
     ProfilerMarker(uint16_t category, const char* name, uint16_t flags = kProfilerMarkerFlagDefault);
     static void Register(ProfilerMarker* marker, uint16_t category, const char* name, uint16_t flags);
     ProfilerMarker(const ProfilerMarker&) = delete;

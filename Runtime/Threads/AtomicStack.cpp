@@ -2,6 +2,12 @@
 #include <new>
 #include "Runtime/Allocator/MemoryMacros.h"
 
+namespace
+{
+// After a lost race a popping thread waits a little, longer each time, before it tries again:
+// with many threads on one head this keeps the head's cache line from bouncing on every
+// attempt. A plain loop rather than processor pause hints, which some hypervisors turn into
+// costly exits when they come in long runs.
 class Backoff
 {
 public:
@@ -16,6 +22,7 @@ public:
 private:
     int m_Spins = 16;
 };
+}
 
 static inline AtomicNode* TopNode(const AtomicWord2& word) { return reinterpret_cast<AtomicNode*>(word.lo); }
 

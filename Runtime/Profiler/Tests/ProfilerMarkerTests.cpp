@@ -95,9 +95,21 @@ TEST(ProfilerMarker, StaticMarkersReceiveIdentifiersWhenTheManagerIsCreated)
 
     alignas(ProfilerMarker) static unsigned char storage[sizeof(ProfilerMarker)];
     ProfilerMarker* late = reinterpret_cast<ProfilerMarker*>(storage);
+    const bool firstRun = reinterpret_cast<const ProfilerMarker*>(storage)->GetName() == nullptr;
     ProfilerMarker::Register(late, kProfilerCategoryLoading, "ProfilerTests.RegisteredWithoutManager", kProfilerMarkerFlagDefault);
     EXPECT_EQ(kInvalidProfilerMarkerId, late->GetId());
-    EXPECT_EQ(late, GetStaticMarkerList());
+    if (firstRun)
+    {
+        EXPECT_EQ(late, GetStaticMarkerList()); // linked at the head
+    }
+    // Registering again (a repeated run) leaves the list a list.
+    ProfilerMarker::Register(late, kProfilerCategoryLoading, "ProfilerTests.RegisteredWithoutManager", kProfilerMarkerFlagDefault);
+    int appearances = 0;
+    size_t length = 0;
+    for (ProfilerMarker* marker = GetStaticMarkerList(); marker != nullptr && length < 100000; marker = marker->GetNext(), ++length)
+        appearances += marker == late;
+    EXPECT_EQ(1, appearances);
+    EXPECT_LT(length, 100000u);
 
     ProfilerManager::Create();
     ProfilerManager* manager = GetProfilerManager();
