@@ -2,34 +2,15 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
+#include "Platform/Foundation/NSBundle.h"
 
 namespace
 {
 const char kShellPrefix[] = "--shell-";
-char s_BundleFolder[PATH_MAX + 1] = ".";
 
 bool StartsWith(const char* text, const char* prefix)
 {
     return strncmp(text, prefix, strlen(prefix)) == 0;
-}
-
-// The folder of the running executable, as an application bundle would be.
-void SetDefaultBundleFolder()
-{
-    char path[PATH_MAX + 1];
-    const ssize_t length = readlink("/proc/self/exe", path, PATH_MAX);
-    if (length <= 0)
-        return;
-    path[length] = '\0';
-    char* slash = strrchr(path, '/');
-    if (slash == nullptr)
-        return;
-    if (slash == path)
-        slash[1] = '\0';
-    else
-        *slash = '\0';
-    SetShellBundleFolder(path);
 }
 }
 
@@ -77,11 +58,9 @@ ShellOptionsResult ExtractShellOptions(int& argc, char** argv, ShellOptions& opt
         argv[i] = nullptr;
     argc = kept;
 
+    // Without the option the bundle is the executable's folder (the platform's default).
     if (options.bundleFolder == nullptr)
-    {
-        SetDefaultBundleFolder();
         return kShellOptionsOk;
-    }
     if (!SetShellBundleFolder(options.bundleFolder))
     {
         fprintf(stderr, "%s: the --shell-bundle folder path is longer than %d characters\n", programName, PATH_MAX);
@@ -92,16 +71,11 @@ ShellOptionsResult ExtractShellOptions(int& argc, char** argv, ShellOptions& opt
 
 const char* ShellBundleFolder()
 {
-    return s_BundleFolder;
+    const char* folder = NSBundle::mainBundle()->bundlePath();
+    return folder != nullptr ? folder : ".";
 }
 
 bool SetShellBundleFolder(const char* folder)
 {
-    if (folder == nullptr)
-        return false;
-    const size_t length = strnlen(folder, PATH_MAX + 1);
-    if (length > PATH_MAX)
-        return false;
-    memcpy(s_BundleFolder, folder, length + 1);
-    return true;
+    return folder != nullptr && NSBundle::SetMainBundlePath(folder);
 }

@@ -22,7 +22,8 @@ ShellOptionsResult ExtractShellOptions(int& argc, char** argv, ShellOptions& opt
 
 void PrintShellUsage(const char* programName);
 
-// The bundle folder of this run (the option's value or the default), valid for the process.
+// The bundle folder of this run: the option's value, else the executable's folder (the
+// platform bundle's path; "." when even that is unknown). Valid until the folder is set again.
 const char* ShellBundleFolder();
 // False (nothing changed) for null or a path longer than PATH_MAX.
 bool SetShellBundleFolder(const char* folder);

@@ -1,7 +1,8 @@
 #pragma once
 // The folders the application shell hands to the engine: the application bundle (the folder
 // that holds "Data") and the user's documents and caches directories under the home folder.
-// Each text is computed once and kept for the process.
+// They are the platform layer's (Platform/Foundation NSBundle and NSPathUtilities); a text
+// stays valid until its override is set again.
 
 // The application bundle's path: the one set by the shell, else the directory of the running
 // executable.
@@ -17,6 +18,6 @@ const char* GetHomeDirectory();
 
 // The shell's overrides (its bundle and home options). Call at start-up, before other threads
 // read the folders; null returns to the default. The documents and caches directories follow a
-// new home folder.
-void SetApplicationBundlePath(const char* path);
-void SetHomeDirectory(const char* path);
+// new home folder. A relative home or a too long path is refused (false) and changes nothing.
+bool SetApplicationBundlePath(const char* path);
+bool SetHomeDirectory(const char* path);
