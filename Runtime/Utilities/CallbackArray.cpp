@@ -36,7 +36,7 @@ void CallbackArrayBase::UnregisterGeneric(GenericFunc function, void* userData)
         if (entry.function != function || entry.userData != userData)
             continue;
         entry = Entry{};
-        if (m_Invoking == this)
+        if (IsInvoking())
         {
             m_NeedsCompaction = true;
             return;
@@ -59,38 +59,29 @@ bool CallbackArrayBase::ContainsGeneric(GenericFunc function, void* userData) co
     return false;
 }
 
-CallbackArrayBase* CallbackArrayBase::BeginInvoke()
+void CallbackArrayBase::EndInvoke()
 {
-    CallbackArrayBase* previous = m_Invoking;
-    m_Invoking = this;
-    return previous;
-}
-
-void CallbackArrayBase::EndInvoke(CallbackArrayBase* previous)
-{
-    if (previous != nullptr)
-        return; // an outer invocation of this list is still walking it
-    if (m_NeedsCompaction)
+    if (m_InvokeDepth.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        return; // another invocation of this list is still walking it
+    if (!m_NeedsCompaction)
+        return;
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < m_Count; ++i)
     {
-        uint32_t kept = 0;
-        for (uint32_t i = 0; i < m_Count; ++i)
-        {
-            if (m_Entries[i].function != nullptr)
-                m_Entries[kept++] = m_Entries[i];
-        }
-        for (uint32_t i = kept; i < m_Count; ++i)
-            m_Entries[i] = Entry{};
-        m_Count = kept;
-        m_NeedsCompaction = false;
+        if (m_Entries[i].function != nullptr)
+            m_Entries[kept++] = m_Entries[i];
     }
-    m_Invoking = nullptr;
+    for (uint32_t i = kept; i < m_Count; ++i)
+        m_Entries[i] = Entry{};
+    m_Count = kept;
+    m_NeedsCompaction = false;
 }
 
 void CallbackArrayBase::Clear()
 {
     for (uint32_t i = 0; i < m_Count; ++i)
         m_Entries[i] = Entry{};
-    if (m_Invoking == this)
+    if (IsInvoking())
     {
         m_NeedsCompaction = true; // the running pass sees only cleared entries
         return;

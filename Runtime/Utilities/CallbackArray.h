@@ -10,8 +10,10 @@
 //
 // Callbacks run in registration order. A callback may unregister entries (itself included)
 // while the list is invoked: the entry is cleared at once and removed after the pass. Entries
-// appended by a callback run in the same pass. The lists take no locks: register, unregister
-// and invoke from one thread (normally the main thread).
+// appended by a callback run in the same pass. Registering and unregistering take no locks and
+// belong to one thread (normally the main thread); several threads may invoke a list at once
+// (the log listeners are invoked by whichever thread logs), so the invocation depth is atomic.
+#include <atomic>
 #include <cstdint>
 
 enum { kMaxCallback = 128 };
@@ -20,7 +22,7 @@ class CallbackArrayBase
 {
 public:
     uint32_t GetCount() const { return m_Count; }
-    bool IsInvoking() const { return m_Invoking != nullptr; }
+    bool IsInvoking() const { return m_InvokeDepth.load(std::memory_order_acquire) != 0; }
     void Clear();
 
 protected:
@@ -41,14 +43,14 @@ protected:
     void UnregisterGeneric(GenericFunc function, void* userData);
     bool ContainsGeneric(GenericFunc function, void* userData) const;
 
-    // Mark the start and end of an invocation; nested invocations of the same list compact
-    // only when the outermost one ends.
-    CallbackArrayBase* BeginInvoke();
-    void EndInvoke(CallbackArrayBase* previous);
+    // Mark the start and end of an invocation; nested or concurrent invocations of the same
+    // list compact only when the last one ends.
+    void BeginInvoke() { m_InvokeDepth.fetch_add(1, std::memory_order_acq_rel); }
+    void EndInvoke();
 
     Entry m_Entries[kMaxCallback] = {};
     uint32_t m_Count = 0;
-    CallbackArrayBase* m_Invoking = nullptr;
+    std::atomic<uint32_t> m_InvokeDepth{0};
     bool m_NeedsCompaction = false;
 };
 
@@ -91,7 +93,7 @@ public:
 
     void Invoke(Args... args)
     {
-        CallbackArrayBase* previous = BeginInvoke();
+        BeginInvoke();
         for (uint32_t i = 0; i < m_Count; ++i) // re-read: callbacks may append
         {
             const Entry& entry = m_Entries[i];
@@ -102,7 +104,7 @@ public:
             else
                 reinterpret_cast<FunctionType>(entry.function)(args...);
         }
-        EndInvoke(previous);
+        EndInvoke();
     }
 };
 

@@ -4,6 +4,8 @@
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace
@@ -138,4 +140,62 @@ TEST_F(CallbackArrayTest, RegistrationBeyondCapacityIsFatal)
             array.Register(&PlainB);
         },
         testing::KilledBySignal(SIGTRAP), "Callback registration failed\\. Increase kMaxCallback\\.");
+}
+
+namespace
+{
+std::atomic<int> s_ConcurrentCalls{0};
+void CountsCall(int) { s_ConcurrentCalls.fetch_add(1, std::memory_order_relaxed); }
+
+std::atomic<bool> s_HoldInvocation{false};
+std::atomic<bool> s_InvocationEntered{false};
+void HoldsTheInvocation(int)
+{
+    s_InvocationEntered.store(true);
+    while (s_HoldInvocation.load())
+        std::this_thread::yield();
+}
+}
+
+// Log listeners are invoked by whichever thread logs, so one list is walked by several threads
+// at once; every call must run and the list must end up idle.
+TEST_F(CallbackArrayTest, SeveralThreadsInvokeOneListAtOnce)
+{
+    s_ConcurrentCalls = 0;
+    array.Register(&CountsCall);
+    array.Register(&CountsCall);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([this] {
+            for (int i = 0; i < 2000; ++i)
+                array.Invoke(i);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(8 * 2000 * 2, s_ConcurrentCalls.load());
+    EXPECT_FALSE(array.IsInvoking());
+}
+
+// An entry removed while another thread walks the list is cleared at once and the list is
+// compacted only when the last walk ends.
+TEST_F(CallbackArrayTest, RemovalDuringAnotherThreadsInvokeCompactsWhenTheLastWalkEnds)
+{
+    s_ConcurrentCalls = 0;
+    s_HoldInvocation = true;
+    s_InvocationEntered = false;
+    array.Register(&HoldsTheInvocation);
+    array.Register(&CountsCall);
+    std::thread walker([this] { array.Invoke(1); });
+    while (!s_InvocationEntered.load())
+        std::this_thread::yield();
+
+    array.Unregister(&CountsCall);
+    EXPECT_TRUE(array.IsInvoking());
+    EXPECT_EQ(2u, array.GetCount()); // cleared, not yet removed
+
+    s_HoldInvocation = false;
+    walker.join();
+    EXPECT_FALSE(array.IsInvoking());
+    EXPECT_EQ(1u, array.GetCount());
+    EXPECT_EQ(0, s_ConcurrentCalls.load());
 }
