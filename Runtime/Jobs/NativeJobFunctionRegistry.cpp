@@ -47,12 +47,12 @@ NativeJobFunctionRegistry::NativeJobFunctionRegistry(MemLabelId label)
     // The scripting host connects compiled script code to the functions registered here once it
     // runs; until then the registry only collects them.
     RegisterFunction(kAbortFunctionName, reinterpret_cast<void*>(&AbortCompiledJob));
-    GlobalCallbacks::Get().event28.Register(&ClearSharedFunctionsBeforeDomainUnload);
+    GlobalCallbacks::Get().beforeDomainUnload.Register(&ClearSharedFunctionsBeforeDomainUnload);
 }
 
 NativeJobFunctionRegistry::~NativeJobFunctionRegistry()
 {
-    GlobalCallbacks::Get().event28.Unregister(&ClearSharedFunctionsBeforeDomainUnload);
+    GlobalCallbacks::Get().beforeDomainUnload.Unregister(&ClearSharedFunctionsBeforeDomainUnload);
     ClearSharedFunctions();
 }
 

@@ -65,10 +65,10 @@ void ReleaseScriptJobDataBeforeDomainUnload()
 
 void RegisterScriptJobDataCleanup()
 {
-    GlobalCallbacks::Get().event28.Register(&ReleaseScriptJobDataBeforeDomainUnload);
+    GlobalCallbacks::Get().beforeDomainUnload.Register(&ReleaseScriptJobDataBeforeDomainUnload);
 }
 
 void UnregisterScriptJobDataCleanup()
 {
-    GlobalCallbacks::Get().event28.Unregister(&ReleaseScriptJobDataBeforeDomainUnload);
+    GlobalCallbacks::Get().beforeDomainUnload.Unregister(&ReleaseScriptJobDataBeforeDomainUnload);
 }

@@ -39,7 +39,7 @@ struct GlobalCallbacks
     CallbackArray event25;
     CallbackArray event26;
     CallbackArray event27;
-    CallbackArray event28;
+    CallbackArray beforeDomainUnload;                // 28: the scripting domain is about to unload
     CallbackArray event29;
     CallbackArray event30;
     CallbackArray event31;

@@ -207,7 +207,7 @@ TEST_P(JobBatchTest, ScriptJobDataIsReleasedBeforeTheDomainUnloads)
     first->handles[2].handle = 12;
     CreateScriptJobData();
     EXPECT_EQ(2u, GetScriptJobDataCount());
-    GlobalCallbacks::Get().event28.Invoke();
+    GlobalCallbacks::Get().beforeDomainUnload.Invoke();
     EXPECT_EQ(0u, GetScriptJobDataCount());
     EXPECT_EQ(2, released.load()); // only the handles that were set
     SetScriptingGCHandleReleaseFunc(nullptr);

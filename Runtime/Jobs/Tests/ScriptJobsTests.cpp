@@ -307,7 +307,7 @@ TEST(NativeJobFunctionRegistry, SharedFunctionsAreEmptiedBeforeTheDomainUnloads)
     NativeJobFunctionRegistry::RegisterSharedFunction("RegistryTest.Shared", &a);
     EXPECT_EQ(&a, NativeJobFunctionRegistry::FindSharedFunction("RegistryTest.Shared"));
     EXPECT_EQ(1u, NativeJobFunctionRegistry::GetSharedFunctionCount());
-    GlobalCallbacks::Get().event28.Invoke();
+    GlobalCallbacks::Get().beforeDomainUnload.Invoke();
     EXPECT_EQ(0u, NativeJobFunctionRegistry::GetSharedFunctionCount());
     EXPECT_EQ(nullptr, NativeJobFunctionRegistry::FindSharedFunction("RegistryTest.Shared"));
     // The engine's own functions stay.
