@@ -10,10 +10,7 @@
 #include "Runtime/VirtualFileSystem/FileSystemHandler.h"
 #include "Runtime/VirtualFileSystem/HandlerChain.h"
 #include "Runtime/VirtualFileSystem/LocalFileSystemiPhone.h"
-#if __has_include("Runtime/VirtualFileSystem/MemoryFileSystem.h")
 #include "Runtime/VirtualFileSystem/MemoryFileSystem.h"
-#define TEVRA_HAS_MEMORY_FILE_SYSTEM 1
-#endif
 
 namespace
 {
@@ -38,9 +35,7 @@ VirtualFileSystem::VirtualFileSystem(MemLabelId label)
     m_Lock = TEVRA_NEW(ReadWriteLock, label)();
     m_LocalHandler = TEVRA_NEW(LocalFileSystemiPhone, label)(core::string());
     m_RootHandler = m_LocalHandler;
-#if TEVRA_HAS_MEMORY_FILE_SYSTEM
     m_MemoryHandler = TEVRA_NEW(MemoryFileSystem, label)("mem:/");
-#endif
 }
 
 VirtualFileSystem::~VirtualFileSystem()
