@@ -39,6 +39,11 @@ void GameManager::OnManagerUnloading()
 {
 }
 
+bool GameManager::WasLoadRefused() const
+{
+    return false;
+}
+
 template<class TransferFunction>
 void GameManager::Transfer(TransferFunction& transfer)
 {
@@ -119,6 +124,11 @@ namespace
         return PPtr<Object>::FromInstanceID(instanceID);
     }
 
+    bool IsRefusedManager(Object& object)
+    {
+        return object.GetType()->IsDerivedFrom(TypeOf<GameManager>()) && static_cast<GameManager&>(object).WasLoadRefused();
+    }
+
     core::string FailedToLoadText(int slot)
     {
         return FormatString("Failed to load %s (internal index #%i).\r\nMost likely data file is corrupted, or built with mismatching\r\n"
@@ -138,7 +148,7 @@ core::string LoadEarlyGlobalManagers(const char* managersPath)
     for (int slot : kEarlyManagerSlots)
     {
         Object* object = LoadFileObject(managersPath, slot + 1);
-        if (object == nullptr || !IsOfSlotClass(*object, context.m_ManagerTypes[slot]))
+        if (object == nullptr || !IsOfSlotClass(*object, context.m_ManagerTypes[slot]) || IsRefusedManager(*object))
         {
             // Getters cast the slot's object to the slot's class: a mistyped one is not kept.
             context.m_Managers[slot] = nullptr;
@@ -163,6 +173,12 @@ core::string LoadGlobalManagersAndPreloadData(const char* managersPath, const ch
         {
             TEVRA_LOG_ERROR("The object of manager slot %d in \"%s\" is a %s, not a %s; the slot stays empty", slot, managersPath,
                             object->GetClassName(), slotType->className);
+            if (firstError.empty())
+                firstError = FailedToLoadText(slot);
+            object = nullptr;
+        }
+        else if (object != nullptr && IsRefusedManager(*object))
+        {
             if (firstError.empty())
                 firstError = FailedToLoadText(slot);
             object = nullptr;

@@ -30,6 +30,9 @@ class GameManager : public Object
     // Notifications for subclasses; nothing by default.
     virtual void OnManagerLoaded();
     virtual void OnManagerUnloading();
+    // True when the manager's stored data was read but refused (for instance data written by an
+    // engine this player cannot read): loading the managers then fails as for a missing one.
+    virtual bool WasLoadRefused() const;
 };
 
 class GlobalGameManager : public GameManager

@@ -15,6 +15,7 @@ namespace
         {"int", kSerializedSInt32, 4}, {"SInt32", kSerializedSInt32, 4}, {"unsigned int", kSerializedUInt32, 4},
         {"UInt32", kSerializedUInt32, 4}, {"SInt64", kSerializedSInt64, 8}, {"UInt64", kSerializedUInt64, 8},
         {"float", kSerializedFloat, 4}, {"double", kSerializedDouble, 8},
+        {"Type*", kSerializedSInt32, 4}, // a class ID stored as a map key
     };
 }
 

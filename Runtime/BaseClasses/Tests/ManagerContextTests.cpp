@@ -4,6 +4,7 @@
 #include <vector>
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelTestEnvironment.h"
@@ -285,6 +286,32 @@ TEST_F(ManagerContextTest, AnEarlyManagerOfTheWrongClassStopsLoadingWithItsSlot)
     EXPECT_NE(nullptr, GetManagerFromContext(0));
     EXPECT_EQ(nullptr, GetManagerFromContext(1)) << "a manager of another class is not left in the slot";
     EXPECT_EQ(nullptr, GetManagerFromContext(10)) << "loading stops at the failed slot";
+}
+
+// Build settings written by an engine this player cannot read refuse their data; loading the
+// managers then fails with the slot's text instead of running on without a scene list.
+TEST_F(ManagerContextTest, RefusedBuildSettingsFailLoadingWithTheirSlot)
+{
+    ManagerContext& context = GetManagerContext();
+    for (int slot : kEarlySlots)
+        context.m_ManagerTypes[slot] = TypeOf<TestGlobalManager>();
+    context.m_ManagerTypes[ManagerContext::kBuildSettings] = TypeOf<BuildSettings>();
+    const std::string path = Path("globalgamemanagers");
+    for (int slot : kEarlySlots)
+        if (slot != ManagerContext::kBuildSettings)
+            StoreImage<TestGlobalManager>(path, slot + 1);
+    StoreImage<BuildSettings>(path, ManagerContext::kBuildSettings + 1, [](BuildSettings& settings) { settings.m_Version = "4.7.2f1"; });
+
+    LogCapture capture;
+    EXPECT_EQ(FailedToLoad("BuildSettings", 10), std::string(LoadEarlyGlobalManagers(path.c_str()).c_str()));
+    EXPECT_TRUE(capture.Contains("Incompatible build settings.")) << capture.Text();
+    EXPECT_EQ(nullptr, GetManagerFromContext(ManagerContext::kBuildSettings));
+    EXPECT_EQ(nullptr, GetManagerFromContext(ManagerContext::kGraphicsSettings)) << "loading stops at the refused slot";
+
+    context.m_Managers[ManagerContext::kBuildSettings] = nullptr;
+    const core::string result = LoadGlobalManagersAndPreloadData(path.c_str(), Path("preloaddata").c_str(), 1u << ManagerContext::kBuildSettings);
+    EXPECT_FALSE(result.empty());
+    EXPECT_EQ(nullptr, GetManagerFromContext(ManagerContext::kBuildSettings));
 }
 
 TEST_F(ManagerContextTest, AMissingEarlyManagerIsReportedWithItsSlot)

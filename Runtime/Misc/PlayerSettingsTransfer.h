@@ -1,0 +1,201 @@
+#pragma once
+// Stored forms shared by the settings managers (player, splash-screen and build settings) and
+// the transfer helpers their transfer functions use. Internal to Runtime/Misc.
+//
+// Value types of other areas are stored through small wrappers that name the stored type
+// ("Vector2f", "Rectf", "ColorRGBA", "GUID", "Hash128"), so that the value types stay free of
+// serialization code.
+#include <cstdint>
+#include <type_traits>
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/BaseClasses/TypeManager.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Serialize/RenamedFields.h"
+#include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Utilities/GUID.h"
+#include "Runtime/Utilities/Hash128.h"
+
+class Texture2D;
+class Sprite;
+
+namespace settings_transfer
+{
+    template<class TransferFunction>
+    inline constexpr bool kIsTypeTreeRead = std::is_same_v<TransferFunction, SafeBinaryRead>;
+    template<class TransferFunction>
+    inline constexpr bool kIsTypeTreeGenerate = std::is_same_v<TransferFunction, TypeTreeGenerate>;
+
+    // The class version the generated type tree records for the node being transferred.
+    template<class TransferFunction>
+    void SetStoredVersion(TransferFunction& transfer, int16_t version)
+    {
+        if constexpr (kIsTypeTreeGenerate<TransferFunction>)
+            transfer.SetVersion(version);
+        else
+            (void)transfer, (void)version;
+    }
+
+    // An enumeration stored as "int": copied through a temporary int.
+    template<class Enum, class TransferFunction>
+    void TransferEnum(TransferFunction& transfer, Enum& value, const char* name)
+    {
+        int32_t stored = static_cast<int32_t>(value);
+        transfer.Transfer(stored, name);
+        if constexpr (TransferFunction::IsReading())
+            value = static_cast<Enum>(stored);
+    }
+
+    // Whether type-tree data holds a field of that name under the current field.
+    inline bool HasStoredField(SafeBinaryRead& transfer, const char* name)
+    {
+        if (transfer.BeginTransfer(name, "", nullptr) == SafeBinaryRead::kFieldMissing)
+            return false;
+        transfer.EndTransfer();
+        return true;
+    }
+
+    // A field of className that older data may hold under a name registered with
+    // RegisterRenamedField: the type-tree reader falls back to the older names, in registration
+    // order, when the current name is not stored. Every other visitor uses the current name.
+    template<class T, class TransferFunction>
+    void TransferRenamable(TransferFunction& transfer, T& data, const char* className, const char* name)
+    {
+        if constexpr (kIsTypeTreeRead<TransferFunction>)
+        {
+            if (!HasStoredField(transfer, name))
+            {
+                core::string oldName(kMemTempAlloc);
+                for (size_t i = 0; FindRenamedFieldOldName(className, name, i, oldName); ++i)
+                {
+                    if (HasStoredField(transfer, oldName.c_str()))
+                    {
+                        transfer.Transfer(data, oldName.c_str());
+                        return;
+                    }
+                }
+                return;
+            }
+        }
+        transfer.Transfer(data, name);
+    }
+
+    struct StoredVector2
+    {
+        Vector2f& value;
+        static const char* GetTypeString() { return "Vector2f"; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            transfer.Transfer(value.x, "x");
+            transfer.Transfer(value.y, "y");
+        }
+    };
+
+    struct StoredRect
+    {
+        Rectf& value;
+        static const char* GetTypeString() { return "Rectf"; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            SetStoredVersion(transfer, 2);
+            transfer.Transfer(value.x, "x");
+            transfer.Transfer(value.y, "y");
+            transfer.Transfer(value.width, "width");
+            transfer.Transfer(value.height, "height");
+        }
+    };
+
+    struct StoredColor
+    {
+        ColorRGBAf& value;
+        static const char* GetTypeString() { return "ColorRGBA"; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            transfer.Transfer(value.r, "r");
+            transfer.Transfer(value.g, "g");
+            transfer.Transfer(value.b, "b");
+            transfer.Transfer(value.a, "a");
+        }
+    };
+
+    struct StoredGUID
+    {
+        GUID& value;
+        static const char* GetTypeString() { return "GUID"; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            transfer.Transfer(value.data[0], "data[0]");
+            transfer.Transfer(value.data[1], "data[1]");
+            transfer.Transfer(value.data[2], "data[2]");
+            transfer.Transfer(value.data[3], "data[3]");
+        }
+    };
+
+    struct StoredHash128
+    {
+        Hash128& value;
+        static const char* GetTypeString() { return "Hash128"; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer) { value.Transfer(transfer); }
+    };
+
+    // Transfers a value through its wrapper: TransferWrapped<StoredGUID>(transfer, guid, "productGUID").
+    template<class Wrapper, class TransferFunction, class T>
+    void TransferWrapped(TransferFunction& transfer, T& value, const char* name)
+    {
+        Wrapper wrapper{value};
+        transfer.Transfer(wrapper, name);
+    }
+
+    // Class names of referenced classes whose code lives in other modules.
+    template<class T>
+    struct ReferencedClassName;
+    template<>
+    struct ReferencedClassName<Texture2D>
+    {
+        static constexpr const char* kName = "Texture2D";
+    };
+    template<>
+    struct ReferencedClassName<Sprite>
+    {
+        static constexpr const char* kName = "Sprite";
+    };
+
+    // A persistent pointer to such a class, stored as "PPtr<ClassName>".
+    template<class T>
+    struct StoredReference
+    {
+        int32_t instanceID;
+    };
+
+    // Transfers a reference to a class named by ReferencedClassName.
+    template<class T, class TransferFunction>
+    void TransferReference(TransferFunction& transfer, PPtr<T>& reference, const char* name)
+    {
+        StoredReference<T> stored{reference.GetInstanceID()};
+        transfer.Transfer(stored, name);
+        reference.SetInstanceID(stored.instanceID);
+    }
+}
+
+template<class T>
+struct SerializeTraits<settings_transfer::StoredReference<T>>
+{
+    static constexpr size_t kMinStoredSize = 12;
+    static constexpr bool kIsObjectReference = true;
+    static const TypeRecord* GetReferencedType()
+    {
+        return TypeManager::IsCreated() ? TypeManager::Get().FindTypeByName(settings_transfer::ReferencedClassName<T>::kName) : nullptr;
+    }
+
+    template<class TransferFunction>
+    static void Transfer(settings_transfer::StoredReference<T>& data, TransferFunction& transfer)
+    {
+        transfer.TransferObjectReference(data.instanceID);
+    }
+};

@@ -1,0 +1,21 @@
+#pragma once
+// Core script methods that engine code invokes by name. The scripting host looks each one up
+// among the core scripting classes at start-up and installs an invoker for it here; until it
+// has, invoking does nothing and reports false.
+//
+//   if (GetManagerFromContext(ManagerContext::kManagedCodeManager) != nullptr)
+//       InvokeDeepLinkActivated(url);
+#include "Runtime/Core/CoreString.h"
+
+struct CoreScriptMethodInvokers
+{
+    // Runs the static script method "InvokeDeepLinkActivated" with the URL as its one string
+    // argument; script exceptions are handled by the invocation.
+    void (*deepLinkActivated)(const core::string& url);
+};
+
+void SetCoreScriptMethodInvokers(const CoreScriptMethodInvokers& invokers);
+const CoreScriptMethodInvokers& GetCoreScriptMethodInvokers();
+
+// Invokes "InvokeDeepLinkActivated" with a copy of the URL. False when no invoker is installed.
+bool InvokeDeepLinkActivated(const core::string& url);
