@@ -2,6 +2,7 @@
 // update pass over many behaviours, and looking objects up by instance ID (against a
 // std::unordered_map of the same IDs as a reference point).
 #include <benchmark/benchmark.h>
+#include "Benchmarks/ObjectModelBenchmarkMain.h"
 #include <algorithm>
 #include <cstdint>
 #include <random>
@@ -191,53 +192,9 @@ void BM_InstanceIDLookup_StdUnorderedMap(benchmark::State& state)
 }
 BENCHMARK(BM_InstanceIDLookup_StdUnorderedMap)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
-// The object model brought up the way engine initialisation does it.
-void StartObjectModel()
-{
-    CreateJobSystem();
-    RegisterEngineClasses();
-    for (const ClassCodeRegistration* code = GetFirstClassCodeRegistration(); code != nullptr; code = code->next)
-    {
-        if (!IsEngineClassID(code->classID))
-            RegisterLinkedClass(*code, "Benchmarks");
-    }
-    TypeManager::Get().AssignRuntimeTypeIndices();
-    GetMessageHandler().Initialize(TypeOf<Object>());
-    GetMessageHandler().BuildSupportTable();
-    GetManagerContext().InitializeTypes();
-    GetModuleRegistry().InitializeModules();
-    TypeManager::Get().CallInitCallbacks();
-}
-
-void StopObjectModel()
-{
-    TypeManager::Get().CallCleanupCallbacks();
-    {
-        ObjectTableLock lock;
-        dynamic_array<Object*> remaining(kMemTempAlloc);
-        Object::FindObjectsOfType(TypeOf<Object>(), remaining, false);
-        for (Object* object : remaining)
-            DestroySingleObjectUnlocked(object);
-    }
-    GetManagerContext().ClearManagers();
-    GetMessageHandler().Cleanup();
-    StopJobSystem();
-    DestroyJobSystem();
-}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    Thread::SetCurrentThreadAsMainThread();
-    InitializeMemory();
-    RunStartupCallbacks();
-    StartObjectModel();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    StopObjectModel();
-    RunShutdownCallbacks();
-    return 0;
+    return RunObjectModelBenchmarks(argc, argv);
 }
