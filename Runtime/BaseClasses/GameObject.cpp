@@ -9,7 +9,12 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
+#include "Runtime/SceneManager/TevraScene.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
+#include "Runtime/Transform/TransformHierarchy.h"
+#include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
 
 namespace
 {
@@ -364,7 +369,8 @@ void GameObject::ReplaceTransformComponent(Transform* newTransform)
     }
     const int oldIndex = GetComponentIndex(oldTransform);
 
-    oldTransform->RebuildHierarchy();
+    // The old transform's slot is what the new one takes over, so it must have one.
+    oldTransform->GetTransformAccess();
     if (Transform* father = oldTransform->GetParent())
     {
         const int entry = father->FindChildIndex(oldTransform);
@@ -375,8 +381,15 @@ void GameObject::ReplaceTransformComponent(Transform* newTransform)
         newTransform->SetParentInternal(father);
         oldTransform->SetParentInternal(nullptr);
     }
+    else if (oldTransform->IsInSceneRootList())
+    {
+        TevraScene* scene = oldTransform->GetScene();
+        RemoveFromSceneRoots(*oldTransform);
+        if (scene != nullptr)
+            AddToSceneRoots(*newTransform, *scene);
+    }
 
-    // The new transform takes the children and the local values over.
+    // The new transform takes the children, the slot and with it the live local values.
     oldTransform->GetChildrenInternal().swap(newTransform->GetChildrenInternal());
     for (Transform* child : newTransform->GetChildrenInternal())
     {
@@ -388,14 +401,25 @@ void GameObject::ReplaceTransformComponent(Transform* newTransform)
         if (child != nullptr && child->GetParent() == newTransform)
             child->SetParentInternal(oldTransform);
     }
-    newTransform->SetLocalPosition(oldTransform->GetLocalPosition());
-    newTransform->SetLocalRotation(oldTransform->GetLocalRotation());
-    newTransform->SetLocalScale(oldTransform->GetLocalScale());
+    newTransform->TakeOverHierarchySlot(*oldTransform);
 
     m_Component[static_cast<size_t>(oldIndex)] = ComponentPair::FromComponent(newTransform);
     oldTransform->SetGameObjectInternal(nullptr);
+    if (RectTransform* rect = DynamicObjectCast<RectTransform>(newTransform))
+    {
+        const Vector3f& position = rect->GetStagingLocalPosition();
+        rect->SetAnchoredPositionWithoutUpdate(Vector2f(position.x, position.y));
+    }
     FinishComponentAttachment(newTransform);
     DestroySingleObject(oldTransform);
+
+    const TransformAccess access = newTransform->GetTransformAccess();
+    if (access.hierarchy != nullptr)
+    {
+        GetTransformChangeDispatch().AddInterestsForType(*access.hierarchy, access.index, newTransform->GetType());
+        GetTransformHierarchyChangeDispatch().DispatchSingle(*access.hierarchy, static_cast<int32_t>(access.index),
+                                                            kHierarchyChangeReplaced);
+    }
 }
 
 void GameObject::RemoveComponentAtIndex(int index)
@@ -533,9 +557,12 @@ namespace
     {
         a.ClearHierarchy();
         b.ClearHierarchy();
-        const Vector3f position = a.GetLocalPosition();
-        const Quaternionf rotation = a.GetLocalRotation();
-        const Vector3f scale = a.GetLocalScale();
+        Transform* formerRootA = a.GetRoot();
+        Transform* formerRootB = b.GetRoot();
+        const Vector3f position = a.GetStagingLocalPosition();
+        const Quaternionf rotation = a.GetStagingLocalRotation();
+        const Vector3f scale = a.GetStagingLocalScale();
+        TevraScene* sceneOfA = FindSceneOfRoot(a);
 
         if (Transform* father = a.GetParent())
         {
@@ -556,6 +583,17 @@ namespace
             }
             a.SetParentInternal(nullptr);
         }
+        // A root list holds roots only; a root B follows A into A's scene.
+        if (b.GetParent() != nullptr)
+        {
+            if (b.IsInSceneRootList())
+                RemoveFromSceneRoots(b);
+        }
+        else if (sceneOfA != nullptr && FindSceneOfRoot(b) != sceneOfA)
+        {
+            RemoveFromSceneRoots(b);
+            AddToSceneRoots(b, *sceneOfA);
+        }
 
         Transform::TransformComList& children = a.GetChildrenInternal();
         for (Transform* child : children)
@@ -567,12 +605,19 @@ namespace
         }
         children.clear();
         b.RebuildHierarchy();
+        for (Transform* formerRoot : {formerRootA, formerRootB})
+        {
+            if (formerRoot != nullptr && formerRoot->GetTransformHierarchy() == nullptr)
+                formerRoot->RebuildHierarchy();
+        }
 
         if (copyLocalValues)
         {
             b.SetLocalPositionNotifying(position);
             b.SetLocalRotationNotifying(rotation);
             b.SetLocalScaleNotifying(scale);
+            if (RectTransform* rect = DynamicObjectCast<RectTransform>(&b))
+                rect->SetAnchoredPositionWithoutUpdate(Vector2f(position.x, position.y));
         }
     }
 }

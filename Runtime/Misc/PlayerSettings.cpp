@@ -340,7 +340,7 @@ void PlayerSettings::Transfer(TransferFunction& transfer)
     Field(transfer, companyName, "companyName");
     Field(transfer, productName, "productName");
     TransferReference(transfer, defaultCursor, "defaultCursor");
-    TransferWrapped<StoredVector2>(transfer, cursorHotspot, "cursorHotspot");
+    transfer.Transfer(cursorHotspot, "cursorHotspot");
     m_SplashScreenSettings.Transfer(transfer);
     TransferReference(transfer, m_HolographicTrackingLossScreen, "m_HolographicTrackingLossScreen");
     Field(transfer, defaultScreenWidth, "defaultScreenWidth");

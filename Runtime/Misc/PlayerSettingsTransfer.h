@@ -12,6 +12,7 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
+#include "Runtime/Serialize/MathTransfer.h"
 #include "Runtime/Serialize/RenamedFields.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Utilities/GUID.h"
@@ -81,18 +82,6 @@ namespace settings_transfer
         transfer.Transfer(data, name);
     }
 
-    struct StoredVector2
-    {
-        Vector2f& value;
-        static const char* GetTypeString() { return "Vector2f"; }
-        template<class TransferFunction>
-        void Transfer(TransferFunction& transfer)
-        {
-            transfer.Transfer(value.x, "x");
-            transfer.Transfer(value.y, "y");
-        }
-    };
-
     struct StoredRect
     {
         Rectf& value;
@@ -105,20 +94,6 @@ namespace settings_transfer
             transfer.Transfer(value.y, "y");
             transfer.Transfer(value.width, "width");
             transfer.Transfer(value.height, "height");
-        }
-    };
-
-    struct StoredColor
-    {
-        ColorRGBAf& value;
-        static const char* GetTypeString() { return "ColorRGBA"; }
-        template<class TransferFunction>
-        void Transfer(TransferFunction& transfer)
-        {
-            transfer.Transfer(value.r, "r");
-            transfer.Transfer(value.g, "g");
-            transfer.Transfer(value.b, "b");
-            transfer.Transfer(value.a, "a");
         }
     };
 

@@ -52,7 +52,7 @@ void SplashScreenSettings::Reset()
 template<class TransferFunction>
 void SplashScreenSettings::Transfer(TransferFunction& transfer)
 {
-    TransferWrapped<StoredColor>(transfer, m_SplashScreenBackgroundColor, "m_SplashScreenBackgroundColor");
+    transfer.Transfer(m_SplashScreenBackgroundColor, "m_SplashScreenBackgroundColor");
     if constexpr (kIsTypeTreeRead<TransferFunction>)
     {
         // The record is inline in the owner's stored form: the current stored node is the

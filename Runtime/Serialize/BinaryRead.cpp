@@ -1,10 +1,16 @@
 #include "Runtime/Serialize/BinaryRead.h"
 #include <cstring>
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Serialize/CachedReader.h"
 #include "Runtime/Serialize/PersistentManager.h"
 
 BinaryRead::BinaryRead(const void* data, size_t size, uint32_t options)
     : m_Data(static_cast<const uint8_t*>(data)), m_Size(data != nullptr ? size : 0), m_Options(options)
+{
+}
+
+BinaryRead::BinaryRead(CachedReader& reader, uint32_t options)
+    : m_Data(nullptr), m_Size(reader.GetEnd() - reader.GetPosition()), m_Options(options), m_Reader(&reader)
 {
 }
 
@@ -28,7 +34,17 @@ bool BinaryRead::Read(void* dst, size_t size)
             memset(dst, 0, size);
         return false;
     }
-    if (dst != nullptr)
+    if (m_Reader != nullptr)
+    {
+        if (!m_Reader->Read(dst, size))
+        {
+            Fail();
+            if (dst != nullptr)
+                memset(dst, 0, size);
+            return false;
+        }
+    }
+    else if (dst != nullptr)
         memcpy(dst, m_Data + m_Position, size);
     m_Position += size;
     return true;

@@ -7,10 +7,14 @@
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/TransferFlags.h"
 
+class CachedReader;
+
 class BinaryRead
 {
 public:
     BinaryRead(const void* data, size_t size, uint32_t options = kTransferNoOptions);
+    // Reads the stream that a cache reader's cursor gives, from its current position to its end.
+    explicit BinaryRead(CachedReader& reader, uint32_t options = kTransferNoOptions);
     BinaryRead(const BinaryRead&) = delete;
     BinaryRead& operator=(const BinaryRead&) = delete;
 
@@ -61,4 +65,5 @@ private:
     size_t m_Position = 0;
     uint32_t m_Options;
     bool m_Error = false;
+    CachedReader* m_Reader = nullptr;
 };

@@ -2,10 +2,16 @@
 #include <cstring>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Serialize/CachedWriter.h"
 #include "Runtime/Serialize/PersistentManager.h"
 
 BinaryWrite::BinaryWrite(uint32_t options, MemLabelId label)
     : m_Options(options), m_Label(label)
+{
+}
+
+BinaryWrite::BinaryWrite(CachedWriter& writer, uint32_t options)
+    : m_Options(options), m_Label(kMemSerialization), m_Writer(&writer)
 {
 }
 
@@ -36,6 +42,16 @@ void BinaryWrite::Write(const void* data, size_t size)
 {
     if (size == 0 || m_Error)
         return;
+    if (m_Writer != nullptr)
+    {
+        if (!m_Writer->Write(data, size))
+        {
+            m_Error = true;
+            return;
+        }
+        m_Size += size;
+        return;
+    }
     if (size > SIZE_MAX - m_Size || !Reserve(m_Size + size))
     {
         m_Error = true;
@@ -87,4 +103,13 @@ bool BinaryWrite::ValidateCount(uint64_t count, size_t)
         return false;
     }
     return true;
+}
+
+bool BinaryWrite::EndWriting(size_t* length)
+{
+    if (m_Writer != nullptr && !m_Writer->CompleteWriting())
+        m_Error = true;
+    if (length != nullptr)
+        *length = m_Size;
+    return !m_Error;
 }

@@ -8,10 +8,15 @@
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/TransferFlags.h"
 
+class CachedWriter;
+
 class BinaryWrite
 {
 public:
     explicit BinaryWrite(uint32_t options = kTransferNoOptions, MemLabelId label = kMemSerialization);
+    // Writes into a cache writer's blocks through the cursor instead of into memory of its own;
+    // GetData() is then null. EndWriting completes the stream.
+    explicit BinaryWrite(CachedWriter& writer, uint32_t options = kTransferNoOptions);
     ~BinaryWrite();
     BinaryWrite(const BinaryWrite&) = delete;
     BinaryWrite& operator=(const BinaryWrite&) = delete;
@@ -49,6 +54,9 @@ public:
 
     const uint8_t* GetData() const { return m_Data; }
     size_t GetSize() const { return m_Size; }
+    // Finishes the stream (a cache writer's is completed with its final length) and answers the
+    // bytes written; false when something could not be written.
+    bool EndWriting(size_t* length = nullptr);
     // True once something could not be written; the stream is then incomplete.
     bool HasError() const { return m_Error; }
 
@@ -61,4 +69,5 @@ private:
     size_t m_Size = 0;
     size_t m_Capacity = 0;
     bool m_Error = false;
+    CachedWriter* m_Writer = nullptr;
 };

@@ -1,12 +1,30 @@
 #pragma once
-// Stored forms of the math value types that objects store: "Vector3f" (x, y, z floats) and
+// Stored forms of the math value types that objects store: "Vector2f" (x, y), "Vector3f" (x, y,
+// z), "Quaternionf" (x, y, z, w), "ColorRGBA" (r, g, b, a; the float colour), all floats, and
 // "AABB" (m_Center, m_Extent, each a Vector3f; six floats in the plain stream). The checked
 // reader accepts a box's centre and extent under any stored type name.
 #include <type_traits>
 #include "Runtime/Math/AABB.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/SerializeTraits.h"
+
+template<>
+struct SerializeTraits<Vector2f>
+{
+    static constexpr size_t kMinStoredSize = 8;
+    static const char* GetTypeString() { return "Vector2f"; }
+
+    template<class TransferFunction>
+    static void Transfer(Vector2f& data, TransferFunction& transfer)
+    {
+        transfer.Transfer(data.x, "x");
+        transfer.Transfer(data.y, "y");
+    }
+};
 
 template<>
 struct SerializeTraits<Vector3f>
@@ -20,6 +38,38 @@ struct SerializeTraits<Vector3f>
         transfer.Transfer(data.x, "x");
         transfer.Transfer(data.y, "y");
         transfer.Transfer(data.z, "z");
+    }
+};
+
+template<>
+struct SerializeTraits<Quaternionf>
+{
+    static constexpr size_t kMinStoredSize = 16;
+    static const char* GetTypeString() { return "Quaternionf"; }
+
+    template<class TransferFunction>
+    static void Transfer(Quaternionf& data, TransferFunction& transfer)
+    {
+        transfer.Transfer(data.x, "x");
+        transfer.Transfer(data.y, "y");
+        transfer.Transfer(data.z, "z");
+        transfer.Transfer(data.w, "w");
+    }
+};
+
+template<>
+struct SerializeTraits<ColorRGBAf>
+{
+    static constexpr size_t kMinStoredSize = 16;
+    static const char* GetTypeString() { return "ColorRGBA"; }
+
+    template<class TransferFunction>
+    static void Transfer(ColorRGBAf& data, TransferFunction& transfer)
+    {
+        transfer.Transfer(data.r, "r");
+        transfer.Transfer(data.g, "g");
+        transfer.Transfer(data.b, "b");
+        transfer.Transfer(data.a, "a");
     }
 };
 

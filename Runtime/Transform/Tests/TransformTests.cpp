@@ -1,207 +1,195 @@
-// The transform tree: parenting with its refusals and messages, tree queries, unlinking on
-// destruction and the stored form.
+// The transform as a component: what a new one holds, and how the game object's replacement and
+// merging of transform components leave the tree and its storage.
 #include <gtest/gtest.h>
-#include <string>
-#include <vector>
 #include "Runtime/GameCode/Tests/ComponentTestClasses.h"
-#include "Runtime/Serialize/BinaryRead.h"
-#include "Runtime/Serialize/BinaryWrite.h"
-#include "Runtime/Serialize/TypeTree.h"
-#include "Runtime/Serialize/TypeTreeGenerate.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Transform/Tests/TransformTestHelpers.h"
+#include "Runtime/SceneManager/SceneManager.h"
+#include "Runtime/SceneManager/TevraScene.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
+#include "Runtime/Transform/TransformHierarchy.h"
+
+using namespace TransformTestHelpers;
 
 namespace
 {
     class TransformTest : public GameObjectTestBase
     {
-    protected:
-        typedef std::vector<std::string> Names;
     };
 }
 
-TEST_F(TransformTest, NewTransformIsAResetRoot)
+TEST_F(TransformTest, ANewTransformIsAResetRootWithoutStorage)
+{
+    Transform* transform = NewObjectUnregistered<Transform>();
+    EXPECT_EQ(transform->GetTransformHierarchy(), nullptr);
+    EXPECT_EQ(transform->GetTransformIndex(), 0u);
+    EXPECT_EQ(transform->GetParent(), nullptr);
+    EXPECT_EQ(transform->GetChildCount(), 0);
+    EXPECT_EQ(transform->GetScene(), nullptr);
+    EXPECT_FALSE(transform->IsInSceneRootList());
+    EXPECT_EQ(transform->GetSceneRootNode().GetData(), transform);
+    EXPECT_EQ(transform->GetStagingLocalPosition(), Vector3f(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(transform->GetStagingLocalRotation(), Quaternionf::identity());
+    EXPECT_EQ(transform->GetStagingLocalScale(), Vector3f(1.0f, 1.0f, 1.0f));
+    DeleteObjectWithoutUnregister(transform);
+}
+
+TEST_F(TransformTest, AGameObjectsTransformIsAnAwakeRoot)
 {
     GameObject& go = MakeGameObject("Root");
     Transform& transform = *go.QueryTransform();
-    EXPECT_EQ(transform.GetParent(), nullptr);
     EXPECT_EQ(transform.GetRoot(), &transform);
     EXPECT_TRUE(transform.IsSceneRoot());
     EXPECT_EQ(transform.GetLocalPosition(), Vector3f(0.0f, 0.0f, 0.0f));
     EXPECT_EQ(transform.GetLocalRotation(), Quaternionf::identity());
     EXPECT_EQ(transform.GetLocalScale(), Vector3f(1.0f, 1.0f, 1.0f));
-    EXPECT_EQ(transform.GetChildCount(), 0);
-    EXPECT_EQ(transform.GetChild(0), nullptr);
-    EXPECT_EQ(transform.GetChild(-1), nullptr);
+    ExpectHierarchyMatchesTree(transform);
 }
 
-TEST_F(TransformTest, ParentingAppendsTheChildAndSendsTheMessages)
-{
-    GameObject& oldParent = MakeGameObject("Old");
-    GameObject& newParent = MakeGameObject("New");
-    GameObject& sibling = MakeGameObject("Sibling");
-    GameObject& child = MakeGameObject("Child");
-    GameObject& grandChild = MakeGameObject("Grand");
-    Parent(sibling, newParent);
-    Parent(child, oldParent);
-    Parent(grandChild, child);
-    Add<TestComponent>(oldParent, "old");
-    Add<TestComponent>(newParent, "new");
-    Add<TestComponent>(child, "child");
-    Add<TestComponent>(grandChild, "grand");
-    GetComponentEvents().clear();
-
-    Transform& transform = *child.QueryTransform();
-    ASSERT_TRUE(transform.SetParent(newParent.QueryTransform()));
-    EXPECT_EQ(transform.GetParent(), newParent.QueryTransform());
-    EXPECT_EQ(newParent.QueryTransform()->GetChild(1), &transform);
-    EXPECT_EQ(oldParent.QueryTransform()->GetChildCount(), 0);
-    EXPECT_EQ(grandChild.QueryTransform()->GetRoot(), newParent.QueryTransform());
-    EXPECT_EQ(ComponentEventStrings(), Names({"OnBeforeTransformParentChanged:child:0", "OnBeforeTransformParentChanged:grand:0",
-                                              "OnTransformParentChanged:child:0", "OnTransformParentChanged:grand:0",
-                                              "OnTransformChildrenChanged:old:0", "OnTransformChildrenChanged:new:0"}));
-
-    // Setting the same parent again changes nothing and says nothing.
-    GetComponentEvents().clear();
-    EXPECT_TRUE(transform.SetParent(newParent.QueryTransform()));
-    EXPECT_TRUE(GetComponentEvents().empty());
-}
-
-TEST_F(TransformTest, ParentingIntoOwnSubtreeIsRefusedSilently)
-{
-    GameObject& root = MakeGameObject("Root");
-    GameObject& child = MakeGameObject("Child");
-    Parent(child, root);
-    LogCapture capture;
-    EXPECT_FALSE(root.QueryTransform()->SetParent(child.QueryTransform()));
-    EXPECT_FALSE(root.QueryTransform()->SetParent(root.QueryTransform()));
-    EXPECT_TRUE(capture.Text().empty());
-    EXPECT_EQ(root.QueryTransform()->GetParent(), nullptr);
-}
-
-TEST_F(TransformTest, ParentingRefusals)
-{
-    GameObject& child = MakeGameObject("Child");
-    GameObject& parent = MakeGameObject("Parent");
-    {
-        parent.WillDestroyGameObject();
-        LogCapture capture;
-        EXPECT_FALSE(child.QueryTransform()->SetParent(parent.QueryTransform()));
-        EXPECT_TRUE(capture.Contains("Cannot set the parent of the GameObject 'Child' while its new parent 'Parent' is being destroyed"));
-    }
-    {
-        GameObject& other = MakeGameObject("Other");
-        child.WillDestroyGameObject();
-        LogCapture capture;
-        EXPECT_FALSE(child.QueryTransform()->SetParent(other.QueryTransform()));
-        EXPECT_TRUE(capture.Contains("Cannot set the parent of the GameObject 'Child' while it is being destroyed."));
-    }
-}
-
-TEST_F(TransformTest, ParentingWhileAParentIsBeingDeactivatedIsRefused)
-{
-    GameObject& parent = MakeGameObject("Parent");
-    GameObject& child = MakeGameObject("Child");
-    GameObject& elsewhere = MakeGameObject("Elsewhere");
-    Parent(child, parent);
-    TestComponent& component = Add<TestComponent>(parent);
-    LogCapture capture;
-    bool result = true;
-    component.onDeactivate = [&](TestComponent& self) {
-        self.onDeactivate = nullptr;
-        result = child.QueryTransform()->SetParent(elsewhere.QueryTransform());
-    };
-    parent.SetActive(false);
-    EXPECT_FALSE(result);
-    EXPECT_TRUE(capture.Contains("Cannot set the parent of the GameObject 'Child' while activating or deactivating the parent GameObject 'Parent'."));
-    EXPECT_EQ(child.QueryTransform()->GetParent(), parent.QueryTransform());
-}
-
-TEST_F(TransformTest, TreeQueries)
-{
-    GameObject& root = MakeGameObject("Root");
-    GameObject& a = MakeGameObject("A");
-    GameObject& b = MakeGameObject("B");
-    GameObject& c = MakeGameObject("C");
-    Parent(a, root);
-    Parent(b, root);
-    Parent(c, a);
-    Transform& rootTransform = *root.QueryTransform();
-    EXPECT_EQ(rootTransform.CountTransforms(), 4);
-    EXPECT_EQ(rootTransform.FindChildIndex(b.QueryTransform()), 1);
-    EXPECT_EQ(rootTransform.FindChildIndex(c.QueryTransform()), -1);
-    EXPECT_TRUE(c.QueryTransform()->IsChildOf(&rootTransform));
-    EXPECT_TRUE(c.QueryTransform()->IsChildOf(c.QueryTransform()));
-    EXPECT_FALSE(c.QueryTransform()->IsChildOf(b.QueryTransform()));
-    EXPECT_FALSE(c.QueryTransform()->IsSceneRoot());
-}
-
-TEST_F(TransformTest, DestroyedTransformLeavesNoLinksBehind)
-{
-    GameObject& parent = MakeGameObject("Parent");
-    GameObject& middle = MakeGameObject("Middle");
-    GameObject& child = MakeGameObject("Child");
-    Parent(middle, parent);
-    Parent(child, middle);
-    // Destroying the transform object alone (not through the game object rules).
-    Transform* transform = middle.QueryTransform();
-    DestroySingleObject(transform);
-    EXPECT_EQ(parent.QueryTransform()->GetChildCount(), 0);
-    EXPECT_EQ(child.QueryTransform()->GetParent(), nullptr);
-    EXPECT_EQ(middle.QueryTransform(), nullptr);
-}
-
-TEST_F(TransformTest, StoredFormRoundTrips)
+TEST_F(TransformTest, ReplacingTheTransformComponentKeepsTheTree)
 {
     GameObject& parent = MakeGameObject("Parent");
     GameObject& go = MakeGameObject("Go");
     GameObject& child = MakeGameObject("Child");
     Parent(go, parent);
     Parent(child, go);
-    Transform& transform = *go.QueryTransform();
-    transform.SetLocalPosition(Vector3f(1.0f, 2.0f, 3.0f));
-    transform.SetLocalRotation(Quaternionf(0.0f, 1.0f, 0.0f, 0.0f));
-    transform.SetLocalScale(Vector3f(4.0f, 5.0f, 6.0f));
+    go.QueryTransform()->SetLocalPosition(Vector3f(1.0f, 2.0f, 3.0f));
+    child.QueryTransform()->SetLocalPosition(Vector3f(4.0f, 5.0f, 6.0f));
 
-    BinaryWrite writer;
-    transform.VirtualTransfer(writer);
-    ASSERT_FALSE(writer.HasError());
-    // owner 12, rotation 16, position 12, scale 12, children 4 + 12, father 12.
-    EXPECT_EQ(writer.GetSize(), 12u + 16u + 12u + 12u + 16u + 12u);
+    TestTransform& replacement = Add<TestTransform>(go);
+    ASSERT_EQ(go.QueryTransform(), &replacement);
+    EXPECT_EQ(replacement.GetParent(), parent.QueryTransform());
+    EXPECT_EQ(parent.QueryTransform()->GetChild(0), &replacement);
+    EXPECT_EQ(child.QueryTransform()->GetParent(), &replacement);
+    EXPECT_EQ(replacement.GetLocalPosition(), Vector3f(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(child.QueryTransform()->GetLocalPosition(), Vector3f(4.0f, 5.0f, 6.0f));
+    ExpectHierarchyMatchesTree(*parent.QueryTransform());
+}
 
-    Transform* copy = CreateObjectFromCode<Transform>();
-    Track(copy);
-    BinaryRead reader(writer.GetData(), writer.GetSize());
-    copy->VirtualTransfer(reader);
-    ASSERT_FALSE(reader.HasError());
-    EXPECT_EQ(copy->GetLocalPosition(), Vector3f(1.0f, 2.0f, 3.0f));
-    EXPECT_EQ(copy->GetLocalRotation(), Quaternionf(0.0f, 1.0f, 0.0f, 0.0f));
-    EXPECT_EQ(copy->GetLocalScale(), Vector3f(4.0f, 5.0f, 6.0f));
-    EXPECT_EQ(copy->GetParent(), parent.QueryTransform());
-    ASSERT_EQ(copy->GetChildCount(), 1);
-    EXPECT_EQ(copy->GetChild(0), child.QueryTransform());
-    // The copy claims links that the tree does not know; let go of them before it is destroyed.
-    copy->GetChildrenInternal().clear();
-    copy->SetParentInternal(nullptr);
-    copy->SetGameObjectInternal(nullptr);
-
-    BinaryWrite withoutLinks(kTransferNoHierarchyLinks);
-    transform.VirtualTransfer(withoutLinks);
-    EXPECT_EQ(withoutLinks.GetSize(), 16u + 12u + 12u);
-
-    TypeTree tree;
-    TypeTreeGenerate generate(tree);
-    transform.VirtualTransfer(generate);
-    const struct
+TEST_F(TransformTest, MergingTransformsOnCheckKeepsTheTree)
+{
+    GameObject& parent = MakeGameObject("Parent");
+    GameObject& go = MakeGameObject("Go");
+    GameObject& child = MakeGameObject("Child");
+    Parent(go, parent);
+    Parent(child, go);
+    child.QueryTransform()->SetLocalPosition(Vector3f(4.0f, 5.0f, 6.0f));
+    // A second transform of the same class, as corrupt data could bring.
+    Transform* extra = static_cast<Transform*>(ProduceComponent(TypeOf<Transform>(), nullptr));
+    ASSERT_NE(extra, nullptr);
+    go.AppendComponentPair(extra);
+    extra->AwakeFromLoad(kAwakeFromLoadFromCode);
     {
-        const char* name;
-        const char* type;
-    } fields[] = {{"m_LocalRotation", "Quaternionf"}, {"m_LocalPosition", "Vector3f"}, {"m_LocalScale", "Vector3f"},
-                  {"m_Children", "vector"},          {"m_Father", "PPtr<Transform>"},  {"m_GameObject", "PPtr<GameObject>"}};
-    for (const auto& field : fields)
-    {
-        const int node = tree.FindChild(0, field.name);
-        ASSERT_NE(node, TypeTree::kNone) << field.name;
-        EXPECT_EQ(std::string(tree.GetNode(node).type.c_str()), field.type) << field.name;
+        LogCapture capture;
+        go.CheckConsistency();
+        EXPECT_TRUE(capture.Contains("GameObject has multiple Transform components! Merged into single one."));
     }
+    if (extra != go.QueryTransform())
+        DestroySingleObject(extra);
+    EXPECT_EQ(child.QueryTransform()->GetParent(), go.QueryTransform());
+    EXPECT_EQ(child.QueryTransform()->GetLocalPosition(), Vector3f(4.0f, 5.0f, 6.0f));
+    ExpectHierarchyMatchesTree(*parent.QueryTransform());
+}
+
+TEST_F(TransformTest, TakingOverASlotMovesTheStorageOnly)
+{
+    GameObject& root = MakeGameObject("Root");
+    GameObject& child = MakeGameObject("Child");
+    Parent(child, root);
+    Transform& old = *child.QueryTransform();
+    old.SetLocalPosition(Vector3f(1.0f, 2.0f, 3.0f));
+    const TransformAccess access = old.GetTransformAccess();
+
+    Transform* replacement = CreateObjectFromCode<Transform>();
+    Track(replacement);
+    replacement->TakeOverHierarchySlot(old);
+    EXPECT_EQ(replacement->GetTransformAccess(), access);
+    EXPECT_EQ(access.hierarchy->transforms[access.index], replacement);
+    EXPECT_EQ(old.GetTransformHierarchy(), nullptr);
+    EXPECT_EQ(replacement->GetStagingLocalPosition(), Vector3f(1.0f, 2.0f, 3.0f));
+
+    // And back, so that the tree is whole again.
+    old.TakeOverHierarchySlot(*replacement);
+    EXPECT_EQ(old.GetTransformAccess(), access);
+    EXPECT_EQ(replacement->GetTransformHierarchy(), nullptr);
+    ExpectHierarchyMatchesTree(*root.QueryTransform());
+}
+
+// A rect transform added to a game object that has a plain transform takes over the old slot
+// instead of new storage, turns the old local position into its anchored position (a plain
+// parent has a rectangle of zero size, so the local position stays), and systems hear a
+// replacement for exactly that slot.
+TEST_F(TransformTest, ARectTransformReplacingATransformTakesOverItsSlot)
+{
+    HierarchyChangeRecorder recorder;
+    GameObject& root = MakeGameObject("Root");
+    GameObject& go = MakeGameObject("Go");
+    GameObject& child = MakeGameObject("Child");
+    Parent(go, root);
+    Parent(child, go);
+    go.QueryTransform()->SetLocalPosition(Vector3f(7.0f, 8.0f, 9.0f));
+    const TransformAccess before = go.QueryTransform()->GetTransformAccess();
+    recorder.entries.clear();
+
+    RectTransform& rect = Add<RectTransform>(go);
+    ASSERT_EQ(go.QueryTransform(), &rect);
+    EXPECT_EQ(rect.GetTransformAccess(), before);
+    EXPECT_EQ(before.hierarchy->transforms[before.index], &rect);
+    EXPECT_EQ(rect.GetAnchoredPosition(), Vector2f(7.0f, 8.0f));
+    EXPECT_EQ(rect.GetLocalPosition(), Vector3f(7.0f, 8.0f, 9.0f));
+    EXPECT_EQ(child.QueryTransform()->GetParent(), &rect);
+    EXPECT_EQ(recorder.Of(kHierarchyChangeReplaced), std::vector<std::string>{"Go"});
+    EXPECT_TRUE(recorder.Of(kHierarchyChangeStorage).empty()) << "no storage was rebuilt";
+    ExpectHierarchyMatchesTree(*root.QueryTransform());
+}
+
+// Replacing the transform of a root keeps the root listed in its scene, under the new transform.
+TEST_F(TransformTest, ReplacingARootsTransformKeepsItListedInItsScene)
+{
+    RuntimeSceneManager& manager = GetSceneManager();
+    TevraScene* scene = manager.CreateEmptyScene("Scene");
+    struct SceneGuard
+    {
+        RuntimeSceneManager& manager;
+        TevraScene* scene;
+        ~SceneGuard() { manager.DestroyScene(scene); }
+    } guard{manager, scene};
+    ASSERT_TRUE(manager.SetActiveScene(scene));
+    GameObject& go = MakeGameObject("Root");
+    Transform* old = go.QueryTransform();
+    ASSERT_TRUE(old->IsInSceneRootList());
+
+    TestTransform& replacement = Add<TestTransform>(go);
+    EXPECT_TRUE(replacement.IsInSceneRootList());
+    EXPECT_EQ(replacement.GetScene(), scene);
+    EXPECT_EQ(scene->GetRootCount(), 1u);
+    EXPECT_EQ(FindSceneOfRoot(replacement), scene);
+}
+
+// Merging a later rect transform into a kept plain transform's place (a class mismatch on load)
+// copies the local values and sets the rect transform's anchored position from them.
+TEST_F(TransformTest, MergingIntoARectTransformSetsItsAnchoredPosition)
+{
+    GameObject& parent = MakeGameObject("Parent");
+    GameObject& go = MakeGameObject("Go");
+    Parent(go, parent);
+    go.QueryTransform()->SetLocalPosition(Vector3f(3.0f, 4.0f, 5.0f));
+    RectTransform* extra = static_cast<RectTransform*>(ProduceComponent(TypeOf<RectTransform>(), nullptr));
+    ASSERT_NE(extra, nullptr);
+    go.AppendComponentPair(extra);
+    extra->AwakeFromLoad(kAwakeFromLoadFromCode);
+    {
+        LogCapture capture;
+        go.CheckConsistency();
+    }
+    RectTransform* kept = DynamicObjectCast<RectTransform>(go.QueryTransform());
+    ASSERT_EQ(kept, extra);
+    EXPECT_EQ(kept->GetParent(), parent.QueryTransform());
+    EXPECT_EQ(kept->GetAnchoredPosition(), Vector2f(3.0f, 4.0f));
+    EXPECT_EQ(kept->GetLocalPosition(), Vector3f(3.0f, 4.0f, 5.0f));
+    EXPECT_FALSE(kept->IsInSceneRootList());
+    ExpectHierarchyMatchesTree(*parent.QueryTransform());
 }

@@ -1,0 +1,3 @@
+#include "Runtime/Serialize/CacheReaderBase.h"
+
+CacheReaderBase::~CacheReaderBase() = default;

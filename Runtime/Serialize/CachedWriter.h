@@ -1,0 +1,49 @@
+#pragma once
+// CachedWriter: the cursor of a stream written into a CacheWriterBase. It keeps one block locked
+// at a time and copies bytes into it, moving to the next block when one is full.
+//
+//   CachedWriter writer;
+//   writer.InitWrite(cache);
+//   writer.Write(&value, sizeof(value));
+//   if (!writer.CompleteWriting()) ...   // unlocks and tells the cache the final length
+#include <cstddef>
+#include <cstdint>
+
+class CacheWriterBase;
+
+class CachedWriter
+{
+public:
+    CachedWriter() = default;
+    // Unlocks the block still locked, without completing the stream.
+    ~CachedWriter();
+    CachedWriter(const CachedWriter&) = delete;
+    CachedWriter& operator=(const CachedWriter&) = delete;
+
+    // Starts a stream at position 0 of the cache.
+    void InitWrite(CacheWriterBase& cache);
+    // Copies size bytes at the cursor, crossing block borders; false (logged) when a block cannot
+    // be had or nothing was initialised. After a failure the stream takes no more bytes.
+    bool Write(const void* data, size_t size);
+    // Bytes written so far.
+    size_t GetPosition() const;
+    // Unlocks the current block and sets the cache's final length to the position; false when a
+    // write failed.
+    bool CompleteWriting();
+    bool HasFailed() const { return m_Failed; }
+    CacheWriterBase* GetCacheWriter() const { return m_Cache; }
+
+private:
+    bool LockBlock(size_t block);
+    void UnlockBlock();
+
+    CacheWriterBase* m_Cache = nullptr;
+    size_t m_BlockSize = 0;
+    size_t m_Block = 0;
+    bool m_Locked = false;
+    uint8_t* m_BlockStart = nullptr;
+    uint8_t* m_BlockEnd = nullptr;
+    uint8_t* m_Cursor = nullptr;
+    size_t m_Position = 0;
+    bool m_Failed = false;
+};
