@@ -86,7 +86,7 @@ namespace
         // The calls' user data outlives the manager, whose clean-up still reads it.
         Tagged& T(int tag)
         {
-            m_Data.push_back(Tagged{tag});
+            m_Data.push_back(Tagged{tag, 0, {}});
             return m_Data.back();
         }
 

@@ -75,7 +75,9 @@ TEST(ComponentRequirement, NoEngineClassConflictsInThisBuild)
     for (const TypeRecord* type : components)
     {
         if (type->persistentTypeID < 900000)
+        {
             EXPECT_TRUE(GetConflictingComponents(type).empty()) << type->className;
+        }
     }
     // The mechanism applies declared conflicts: only the declaring class names the other.
     EXPECT_TRUE(Lists(GetConflictingComponents(TypeOf<TestConflictA>()), TypeOf<TestConflictB>()));
