@@ -48,40 +48,6 @@ namespace settings_transfer
             value = static_cast<Enum>(stored);
     }
 
-    // Whether type-tree data holds a field of that name under the current field.
-    inline bool HasStoredField(SafeBinaryRead& transfer, const char* name)
-    {
-        if (transfer.BeginTransfer(name, "", nullptr) == SafeBinaryRead::kFieldMissing)
-            return false;
-        transfer.EndTransfer();
-        return true;
-    }
-
-    // A field of className that older data may hold under a name registered with
-    // RegisterRenamedField: the type-tree reader falls back to the older names, in registration
-    // order, when the current name is not stored. Every other visitor uses the current name.
-    template<class T, class TransferFunction>
-    void TransferRenamable(TransferFunction& transfer, T& data, const char* className, const char* name)
-    {
-        if constexpr (kIsTypeTreeRead<TransferFunction>)
-        {
-            if (!HasStoredField(transfer, name))
-            {
-                core::string oldName(kMemTempAlloc);
-                for (size_t i = 0; FindRenamedFieldOldName(className, name, i, oldName); ++i)
-                {
-                    if (HasStoredField(transfer, oldName.c_str()))
-                    {
-                        transfer.Transfer(data, oldName.c_str());
-                        return;
-                    }
-                }
-                return;
-            }
-        }
-        transfer.Transfer(data, name);
-    }
-
     struct StoredRect
     {
         Rectf& value;

@@ -1,4 +1,5 @@
 #include "Runtime/Serialize/SafeBinaryRead.h"
+#include "Runtime/Serialize/RenamedFields.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -206,39 +207,57 @@ const char* SafeBinaryRead::RootTypeName(const TypeRecord* type)
     return type != nullptr ? type->className : "Object";
 }
 
+int32_t SafeBinaryRead::FindChildValueNamed(const char* name) const
+{
+    const int32_t parent = m_Stack.empty() ? 0 : m_Stack.back();
+    for (int32_t child = m_Values[static_cast<size_t>(parent)].firstChild; child >= 0; child = m_Values[static_cast<size_t>(child)].nextSibling)
+    {
+        if (m_Tree.GetNode(m_Values[static_cast<size_t>(child)].node).name == name)
+            return child;
+    }
+    return -1;
+}
+
+int32_t SafeBinaryRead::FindChildValue(const char* name) const
+{
+    const int32_t child = FindChildValueNamed(name);
+    if (child >= 0 || m_ClassName == nullptr)
+        return child;
+    core::string oldName(kMemTempAlloc);
+    for (size_t i = 0; FindRenamedFieldOldName(m_ClassName, name, i, oldName); ++i)
+    {
+        const int32_t renamed = FindChildValueNamed(oldName.c_str());
+        if (renamed >= 0)
+            return renamed;
+    }
+    return -1;
+}
+
 int SafeBinaryRead::BeginTransfer(const char* name, const char* typeName, ConversionFunction* conversion)
 {
     if (conversion != nullptr)
         *conversion = nullptr;
-    const int32_t parent = m_Stack.empty() ? 0 : m_Stack.back();
-    for (int32_t child = m_Values[static_cast<size_t>(parent)].firstChild; child >= 0; child = m_Values[static_cast<size_t>(child)].nextSibling)
-    {
-        const TypeTreeNode& node = m_Tree.GetNode(m_Values[static_cast<size_t>(child)].node);
-        if (node.name != name)
-            continue;
-        m_Stack.push_back(child);
-        if (node.type != typeName)
-            return kFieldConverted;
-        const bool fixedBasic = m_Tree.GetFirstChild(m_Values[static_cast<size_t>(child)].node) == TypeTree::kNone &&
-                                SerializedBasicTypeFromName(typeName) != kSerializedNotBasic;
-        return fixedBasic ? kFieldMatchesFixedSize : kFieldMatches;
-    }
-    return kFieldMissing;
+    const int32_t child = FindChildValue(name);
+    if (child < 0)
+        return kFieldMissing;
+    m_Stack.push_back(child);
+    const TypeTreeNode& node = m_Tree.GetNode(m_Values[static_cast<size_t>(child)].node);
+    if (node.type != typeName)
+        return kFieldConverted;
+    const bool fixedBasic = m_Tree.GetFirstChild(m_Values[static_cast<size_t>(child)].node) == TypeTree::kNone &&
+                            SerializedBasicTypeFromName(typeName) != kSerializedNotBasic;
+    return fixedBasic ? kFieldMatchesFixedSize : kFieldMatches;
 }
 
 int SafeBinaryRead::BeginObjectReference(const char* name)
 {
-    const int32_t parent = m_Stack.empty() ? 0 : m_Stack.back();
-    for (int32_t child = m_Values[static_cast<size_t>(parent)].firstChild; child >= 0; child = m_Values[static_cast<size_t>(child)].nextSibling)
-    {
-        const TypeTreeNode& node = m_Tree.GetNode(m_Values[static_cast<size_t>(child)].node);
-        if (node.name != name)
-            continue;
-        m_Stack.push_back(child);
-        // Any stored reference type reads as a reference; the class is checked on use.
-        return strncmp(node.type.c_str(), "PPtr<", 5) == 0 ? kFieldMatches : kFieldConverted;
-    }
-    return kFieldMissing;
+    const int32_t child = FindChildValue(name);
+    if (child < 0)
+        return kFieldMissing;
+    m_Stack.push_back(child);
+    // Any stored reference type reads as a reference; the class is checked on use.
+    const TypeTreeNode& node = m_Tree.GetNode(m_Values[static_cast<size_t>(child)].node);
+    return strncmp(node.type.c_str(), "PPtr<", 5) == 0 ? kFieldMatches : kFieldConverted;
 }
 
 void SafeBinaryRead::EndTransfer()

@@ -79,7 +79,9 @@ public:
     }
 
     // The root of an object: the stored node "Base". Missing: nothing is read. Stored under
-    // another class name: skipped.
+    // another class name: skipped. While the object's fields are read, a field missing under its
+    // current name is looked for under the older names registered for the class
+    // (RegisterRenamedField).
     template<class T>
     void TransferRoot(T& object, const TypeRecord* type)
     {
@@ -87,14 +89,18 @@ public:
         const int result = BeginTransfer("Base", RootTypeName(type), &conversion);
         if (result == kFieldMissing)
             return;
+        const char* outerClassName = m_ClassName;
+        m_ClassName = RootTypeName(type);
         if (result > 0)
             object.Transfer(*this);
         else if (conversion != nullptr)
             conversion(&object, *this);
+        m_ClassName = outerClassName;
         EndTransfer();
     }
 
-    // Opens the stored child of that name under the current field.
+    // Opens the stored child of that name (or of an older name of the field) under the current
+    // field.
     int BeginTransfer(const char* name, const char* typeName, ConversionFunction* conversion);
     void EndTransfer();
 
@@ -133,6 +139,10 @@ private:
     int32_t FindArrayValue(int32_t value) const;
     void Fail(const char* reason, size_t position);
     int BeginObjectReference(const char* name);
+    // The stored child of the current field with that name, else with an older name registered
+    // for the field of the class being read; -1 when there is none.
+    int32_t FindChildValue(const char* name) const;
+    int32_t FindChildValueNamed(const char* name) const;
     static const char* RootTypeName(const TypeRecord* type);
 
     // Reads a stored basic value at an offset, converting from its stored type.
@@ -234,4 +244,5 @@ private:
     bool m_Error;
     dynamic_array<Value> m_Values;   // 0 is the root above the stored "Base"
     dynamic_array<int32_t> m_Stack;  // open values
+    const char* m_ClassName = nullptr; // the class whose fields are being read
 };

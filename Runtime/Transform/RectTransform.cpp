@@ -108,38 +108,6 @@ namespace
         transfer.Transfer(value, name, kLayoutVectorMetaFlags);
     }
 
-    bool HasStoredField(SafeBinaryRead& transfer, const char* name)
-    {
-        if (transfer.BeginTransfer(name, "", nullptr) == SafeBinaryRead::kFieldMissing)
-            return false;
-        transfer.EndTransfer();
-        return true;
-    }
-
-    // The type-tree reader falls back to the older names registered for the field when the
-    // stored data lacks the current one.
-    template<class TransferFunction>
-    void TransferRenamableLayoutVector(TransferFunction& transfer, Vector2f& value, const char* name)
-    {
-        if constexpr (std::is_same_v<TransferFunction, SafeBinaryRead>)
-        {
-            if (!HasStoredField(transfer, name))
-            {
-                core::string oldName(kMemTempAlloc);
-                for (size_t i = 0; FindRenamedFieldOldName("RectTransform", name, i, oldName); ++i)
-                {
-                    if (HasStoredField(transfer, oldName.c_str()))
-                    {
-                        TransferLayoutVector(transfer, value, oldName.c_str());
-                        return;
-                    }
-                }
-                return;
-            }
-        }
-        TransferLayoutVector(transfer, value, name);
-    }
-
     // --- Animation binding ---
     RectTransform& AsRectTransform(Object& target) { return static_cast<RectTransform&>(target); }
 
@@ -606,7 +574,7 @@ void RectTransform::Transfer(TransferFunction& transfer)
     Super::Transfer(transfer);
     TransferLayoutVector(transfer, m_AnchorMin, "m_AnchorMin");
     TransferLayoutVector(transfer, m_AnchorMax, "m_AnchorMax");
-    TransferRenamableLayoutVector(transfer, m_AnchoredPosition, "m_AnchoredPosition");
+    TransferLayoutVector(transfer, m_AnchoredPosition, "m_AnchoredPosition"); // older data: "m_Position"
     TransferLayoutVector(transfer, m_SizeDelta, "m_SizeDelta");
     TransferLayoutVector(transfer, m_Pivot, "m_Pivot");
     if constexpr (TransferFunction::IsReading())
