@@ -2,7 +2,7 @@
 
 namespace
 {
-    CoreScriptMethodInvokers s_Invokers = {nullptr};
+    CoreScriptMethodInvokers s_Invokers = {nullptr, nullptr};
 }
 
 void SetCoreScriptMethodInvokers(const CoreScriptMethodInvokers& invokers)
@@ -22,5 +22,13 @@ bool InvokeDeepLinkActivated(const core::string& url)
     // The script side gets its own copy: the caller's string may change while the script runs.
     const core::string argument(url, kMemString);
     s_Invokers.deepLinkActivated(argument);
+    return true;
+}
+
+bool InvokeSendReapplyDrivenProperties(ScriptingObjectPtr rectTransform)
+{
+    if (s_Invokers.sendReapplyDrivenProperties == nullptr)
+        return false;
+    s_Invokers.sendReapplyDrivenProperties(rectTransform);
     return true;
 }

@@ -6,12 +6,16 @@
 //   if (GetManagerFromContext(ManagerContext::kManagedCodeManager) != nullptr)
 //       InvokeDeepLinkActivated(url);
 #include "Runtime/Core/CoreString.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
 
 struct CoreScriptMethodInvokers
 {
     // Runs the static script method "InvokeDeepLinkActivated" with the URL as its one string
     // argument; script exceptions are handled by the invocation.
     void (*deepLinkActivated)(const core::string& url);
+    // Runs the script method "SendReapplyDrivenProperties" of the script class RectTransform
+    // with the rect transform's script object as its one argument.
+    void (*sendReapplyDrivenProperties)(ScriptingObjectPtr rectTransform);
 };
 
 void SetCoreScriptMethodInvokers(const CoreScriptMethodInvokers& invokers);
@@ -19,3 +23,6 @@ const CoreScriptMethodInvokers& GetCoreScriptMethodInvokers();
 
 // Invokes "InvokeDeepLinkActivated" with a copy of the URL. False when no invoker is installed.
 bool InvokeDeepLinkActivated(const core::string& url);
+// Invokes "SendReapplyDrivenProperties" for the rect transform's script object. False when no
+// invoker is installed.
+bool InvokeSendReapplyDrivenProperties(ScriptingObjectPtr rectTransform);

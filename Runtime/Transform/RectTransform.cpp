@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Modules/OptionalModuleHooks.h"
+#include "Runtime/Scripting/CoreScriptMethods.h"
 #include "Runtime/Serialize/MathTransfer.h"
 #include "Runtime/Serialize/RenamedFields.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
@@ -26,8 +27,6 @@ namespace
 
     int32_t s_ChangeSystem = -1;
     int32_t s_ParentHierarchyChangeSystem = -1;
-    RectTransform::ReapplyDrivenPropertiesMethod s_ReapplyDrivenPropertiesMethod = nullptr;
-
     // Raised around every public rect transform operation; pending moves are folded in only by
     // the outermost one, so that an update never re-enters itself through a pending move.
     int s_UpdateDepth = 0;
@@ -266,11 +265,6 @@ int32_t RectTransform::GetChangeSystem()
 int32_t RectTransform::GetParentHierarchyChangeSystem()
 {
     return s_ParentHierarchyChangeSystem;
-}
-
-void RectTransform::SetReapplyDrivenPropertiesMethod(ReapplyDrivenPropertiesMethod method)
-{
-    s_ReapplyDrivenPropertiesMethod = method;
 }
 
 // --- Object operations ---
@@ -561,9 +555,9 @@ void RectTransform::SetLocalPositionZ(float z)
 
 void RectTransform::SendReapplyDrivenProperties()
 {
-    if (GetManagerFromContext(ManagerContext::kManagedCodeManager) == nullptr || s_ReapplyDrivenPropertiesMethod == nullptr)
+    if (GetManagerFromContext(ManagerContext::kManagedCodeManager) == nullptr)
         return;
-    s_ReapplyDrivenPropertiesMethod(GetCachedScriptingObject());
+    InvokeSendReapplyDrivenProperties(GetCachedScriptingObject());
 }
 
 // --- Stored form ---

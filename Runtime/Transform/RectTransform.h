@@ -19,7 +19,6 @@
 #include <cstdint>
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
-#include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Transform/Transform.h"
 
 class RectTransform : public Transform
@@ -121,10 +120,6 @@ public:
     // The hierarchy-change slot of "gRectTransformParentHierarchyChangeSystem" (-1 before).
     static int32_t GetParentHierarchyChangeSystem();
 
-    // The script method "SendReapplyDrivenProperties" of the script class RectTransform, as the
-    // scripting host resolves it at start-up: called with the rect transform's script object.
-    typedef void (*ReapplyDrivenPropertiesMethod)(ScriptingObjectPtr rectTransform);
-    static void SetReapplyDrivenPropertiesMethod(ReapplyDrivenPropertiesMethod method);
 
 private:
     void SetLayoutDefaults(bool keepAnchoredPosition);

@@ -1102,7 +1102,8 @@ TEST_F(PlayerSettingsTest, DeepLinksReachScriptsOnceTheScriptingManagerRuns)
 {
     static std::vector<std::string> s_Received;
     s_Received.clear();
-    CoreScriptMethodInvokers invokers = {[](const core::string& url) { s_Received.push_back(Str(url)); }};
+    CoreScriptMethodInvokers invokers = {};
+    invokers.deepLinkActivated = [](const core::string& url) { s_Received.push_back(Str(url)); };
     SetCoreScriptMethodInvokers(invokers);
 
     PlayerSettings& s = *CreateReset<PlayerSettings>();
@@ -1116,7 +1117,7 @@ TEST_F(PlayerSettingsTest, DeepLinksReachScriptsOnceTheScriptingManagerRuns)
     context.m_Managers[ManagerContext::kManagedCodeManager] = MakeTexture();
     s.SetDeepLinkURL(core::string("mechs://hangar"));
     context.m_Managers[ManagerContext::kManagedCodeManager] = previous;
-    SetCoreScriptMethodInvokers(CoreScriptMethodInvokers{nullptr});
+    SetCoreScriptMethodInvokers(CoreScriptMethodInvokers{});
 
     EXPECT_EQ("mechs://hangar", Str(s.GetDeepLinkURL()));
     EXPECT_EQ(std::vector<std::string>{"mechs://hangar"}, s_Received);
@@ -1165,7 +1166,7 @@ TEST_F(PlayerSettingsTest, TheCursorStateIgnoresANullTexture)
 
 TEST_F(PlayerSettingsTest, ADeepLinkWithoutAnInstalledInvokerIsOnlyStored)
 {
-    SetCoreScriptMethodInvokers(CoreScriptMethodInvokers{nullptr});
+    SetCoreScriptMethodInvokers(CoreScriptMethodInvokers{});
     EXPECT_FALSE(InvokeDeepLinkActivated(core::string("mechs://nowhere")));
 
     PlayerSettings& s = *CreateReset<PlayerSettings>();

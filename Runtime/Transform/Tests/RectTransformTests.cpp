@@ -17,6 +17,7 @@
 #include "Runtime/Modules/OptionalModuleHooks.h"
 #include "Runtime/Serialize/BinaryRead.h"
 #include "Runtime/Serialize/BinaryWrite.h"
+#include "Runtime/Scripting/CoreScriptMethods.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeGenerate.h"
@@ -108,7 +109,9 @@ namespace
         void SetManagedCodeManagerPresent(bool present)
         {
             GetManagerContext().m_Managers[ManagerContext::kManagedCodeManager] = present ? m_StandInManager : nullptr;
-            RectTransform::SetReapplyDrivenPropertiesMethod(present ? &CountReapply : nullptr);
+            CoreScriptMethodInvokers invokers = GetCoreScriptMethodInvokers();
+            invokers.sendReapplyDrivenProperties = present ? &CountReapply : nullptr;
+            SetCoreScriptMethodInvokers(invokers);
         }
         void MakeScriptSideObservable(Object& standIn)
         {
