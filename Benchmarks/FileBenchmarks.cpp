@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+#include "Benchmarks/BenchmarkTemporaryFile.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/File/AsyncReadManagerThreaded.h"
 #include "Runtime/Threads/Semaphore.h"
@@ -27,51 +28,6 @@ namespace
 constexpr size_t kBlockSize = 7 * 1024;
 constexpr size_t kLargeFileSize = 16 << 20;
 constexpr int kBatch = 64;
-
-// A file of the given size in /tmp, read once so that it sits in the page cache.
-class TemporaryFile
-{
-public:
-    explicit TemporaryFile(size_t size)
-    {
-        char pattern[] = "/tmp/tevra-file-bench-XXXXXX";
-        const int descriptor = mkstemp(pattern);
-        if (descriptor < 0)
-            return;
-        std::vector<char> bytes(size);
-        for (size_t i = 0; i < size; ++i)
-            bytes[i] = static_cast<char>(i * 7);
-        const bool written = write(descriptor, bytes.data(), size) == static_cast<ssize_t>(size);
-        if (written && pread(descriptor, bytes.data(), size, 0) == static_cast<ssize_t>(size))
-            m_Path = pattern;
-        close(descriptor);
-        if (!written)
-            unlink(pattern);
-    }
-    ~TemporaryFile()
-    {
-        if (!m_Path.empty())
-            unlink(m_Path.c_str());
-    }
-    const std::string& Path() const { return m_Path; }
-    bool Ok() const { return !m_Path.empty(); }
-
-private:
-    std::string m_Path;
-};
-
-// One file per size, kept for the whole run.
-const TemporaryFile& FileOfSize(size_t size)
-{
-    static std::vector<std::pair<size_t, TemporaryFile*>> s_Files;
-    for (const auto& file : s_Files)
-    {
-        if (file.first == size)
-            return *file.second;
-    }
-    s_Files.emplace_back(size, new TemporaryFile(size));
-    return *s_Files.back().second;
-}
 
 void SetBytes(benchmark::State& state, size_t perIteration)
 {
@@ -152,7 +108,7 @@ struct Batch
 void BM_WholeFile_Pread(benchmark::State& state)
 {
     const size_t size = static_cast<size_t>(state.range(0));
-    const TemporaryFile& file = FileOfSize(size);
+    const BenchmarkTemporaryFile& file = BenchmarkFileOfSize(size);
     std::vector<char> buffer(size);
     const int descriptor = open(file.Path().c_str(), O_RDONLY);
     if (descriptor < 0)
@@ -167,7 +123,7 @@ BENCHMARK(BM_WholeFile_Pread)->Arg(64 << 10)->Arg(1 << 20)->UseRealTime();
 void BM_WholeFile_Vfs(benchmark::State& state)
 {
     const size_t size = static_cast<size_t>(state.range(0));
-    const TemporaryFile& file = FileOfSize(size);
+    const BenchmarkTemporaryFile& file = BenchmarkFileOfSize(size);
     std::vector<char> buffer(size);
     File opened;
     if (!opened.Open(core::string(file.Path().c_str()), kFileOpenRead))
@@ -181,7 +137,7 @@ BENCHMARK(BM_WholeFile_Vfs)->Arg(64 << 10)->Arg(1 << 20)->UseRealTime();
 void BM_WholeFile_Async(benchmark::State& state)
 {
     const size_t size = static_cast<size_t>(state.range(0));
-    const TemporaryFile& file = FileOfSize(size);
+    const BenchmarkTemporaryFile& file = BenchmarkFileOfSize(size);
     std::vector<char> buffer(size);
     PlatformSemaphore done;
     done.Create();
@@ -203,7 +159,7 @@ BENCHMARK(BM_WholeFile_Async)->Arg(64 << 10)->Arg(1 << 20)->UseRealTime();
 void BM_WholeFile_AsyncBatch(benchmark::State& state)
 {
     const size_t size = static_cast<size_t>(state.range(0));
-    const TemporaryFile& file = FileOfSize(size);
+    const BenchmarkTemporaryFile& file = BenchmarkFileOfSize(size);
     const int count = 8;
     std::vector<char> buffer(size);
     Batch batch(count);
@@ -221,7 +177,7 @@ BENCHMARK(BM_WholeFile_AsyncBatch)->Arg(64 << 10)->Arg(1 << 20)->UseRealTime();
 void BM_WholeFile_AsyncSync(benchmark::State& state)
 {
     const size_t size = static_cast<size_t>(state.range(0));
-    const TemporaryFile& file = FileOfSize(size);
+    const BenchmarkTemporaryFile& file = BenchmarkFileOfSize(size);
     std::vector<char> buffer(size);
     AsyncReadCommand command;
     command.path = core::string(file.Path().c_str());
@@ -240,7 +196,7 @@ BENCHMARK(BM_WholeFile_AsyncSync)->Arg(64 << 10)->Arg(1 << 20)->UseRealTime();
 void BM_WholeFile_PreadOpenClose(benchmark::State& state)
 {
     const size_t size = static_cast<size_t>(state.range(0));
-    const TemporaryFile& file = FileOfSize(size);
+    const BenchmarkTemporaryFile& file = BenchmarkFileOfSize(size);
     std::vector<char> buffer(size);
     for (auto _ : state)
     {
@@ -257,7 +213,7 @@ BENCHMARK(BM_WholeFile_PreadOpenClose)->Arg(64 << 10)->Arg(1 << 20)->UseRealTime
 void BM_WholeFile_VfsOpenClose(benchmark::State& state)
 {
     const size_t size = static_cast<size_t>(state.range(0));
-    const TemporaryFile& file = FileOfSize(size);
+    const BenchmarkTemporaryFile& file = BenchmarkFileOfSize(size);
     std::vector<char> buffer(size);
     for (auto _ : state)
     {
@@ -282,7 +238,7 @@ uint64_t NextBlock(uint64_t offset)
 
 void BM_Block7K_Pread(benchmark::State& state)
 {
-    const TemporaryFile& file = FileOfSize(kLargeFileSize);
+    const BenchmarkTemporaryFile& file = BenchmarkFileOfSize(kLargeFileSize);
     std::vector<char> buffer(kBlockSize);
     const int descriptor = open(file.Path().c_str(), O_RDONLY);
     if (descriptor < 0)
@@ -300,7 +256,7 @@ BENCHMARK(BM_Block7K_Pread)->UseRealTime();
 
 void BM_Block7K_Vfs(benchmark::State& state)
 {
-    const TemporaryFile& file = FileOfSize(kLargeFileSize);
+    const BenchmarkTemporaryFile& file = BenchmarkFileOfSize(kLargeFileSize);
     std::vector<char> buffer(kBlockSize);
     File opened;
     if (!opened.Open(core::string(file.Path().c_str()), kFileOpenRead))
@@ -317,7 +273,7 @@ BENCHMARK(BM_Block7K_Vfs)->UseRealTime();
 
 void BM_Block7K_Async(benchmark::State& state)
 {
-    const TemporaryFile& file = FileOfSize(kLargeFileSize);
+    const BenchmarkTemporaryFile& file = BenchmarkFileOfSize(kLargeFileSize);
     std::vector<char> buffer(kBlockSize);
     PlatformSemaphore done;
     done.Create();
@@ -336,7 +292,7 @@ BENCHMARK(BM_Block7K_Async)->UseRealTime();
 
 void BM_Block7K_AsyncBatch(benchmark::State& state)
 {
-    const TemporaryFile& file = FileOfSize(kLargeFileSize);
+    const BenchmarkTemporaryFile& file = BenchmarkFileOfSize(kLargeFileSize);
     std::vector<char> buffer(kBlockSize * kBatch);
     Batch batch(kBatch);
     uint64_t offset = 0;
@@ -356,7 +312,7 @@ BENCHMARK(BM_Block7K_AsyncBatch)->UseRealTime();
 
 void BM_Block7K_AsyncSync(benchmark::State& state)
 {
-    const TemporaryFile& file = FileOfSize(kLargeFileSize);
+    const BenchmarkTemporaryFile& file = BenchmarkFileOfSize(kLargeFileSize);
     std::vector<char> buffer(kBlockSize);
     AsyncReadCommand command;
     command.path = core::string(file.Path().c_str());

@@ -7,6 +7,7 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+#include "Benchmarks/BenchmarkTemporaryFile.h"
 #include "Runtime/VirtualFileSystem/FileAccessor.h"
 #include "Runtime/VirtualFileSystem/FileEntry.h"
 #include "Runtime/VirtualFileSystem/FileSystemHandler.h"
@@ -91,34 +92,15 @@ void BM_FileEntryFromPath(benchmark::State& state)
 }
 BENCHMARK(BM_FileEntryFromPath);
 
-struct TemporaryFile
-{
-    TemporaryFile(size_t size)
-    {
-        char pattern[] = "/tmp/tevra-vfs-bench-XXXXXX";
-        const int descriptor = mkstemp(pattern);
-        path = pattern;
-        std::vector<char> bytes(size, 'x');
-        if (descriptor >= 0)
-        {
-            if (write(descriptor, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
-                path.clear();
-            close(descriptor);
-        }
-    }
-    ~TemporaryFile() { unlink(path.c_str()); }
-    std::string path;
-};
-
 constexpr size_t kFileSize = 16 << 20;
 
 void BM_ReadAtThroughAccessor(benchmark::State& state)
 {
-    TemporaryFile file(kFileSize);
+    const BenchmarkTemporaryFile& file = BenchmarkFileOfSize(kFileSize);
     const size_t chunk = static_cast<size_t>(state.range(0));
     std::vector<char> buffer(chunk);
     FileAccessor accessor;
-    if (!accessor.Open(file.path.c_str(), kFileOpenRead))
+    if (!accessor.Open(file.Path().c_str(), kFileOpenRead))
     {
         state.SkipWithError("could not open the temporary file");
         return;
@@ -138,10 +120,15 @@ BENCHMARK(BM_ReadAtThroughAccessor)->Arg(4096)->Arg(65536);
 // The peer: pread on a descriptor, no engine layer.
 void BM_ReadAtPosix(benchmark::State& state)
 {
-    TemporaryFile file(kFileSize);
+    const BenchmarkTemporaryFile& file = BenchmarkFileOfSize(kFileSize);
     const size_t chunk = static_cast<size_t>(state.range(0));
     std::vector<char> buffer(chunk);
-    const int descriptor = open(file.path.c_str(), O_RDONLY);
+    const int descriptor = open(file.Path().c_str(), O_RDONLY);
+    if (descriptor < 0)
+    {
+        state.SkipWithError("could not open the temporary file");
+        return;
+    }
     off_t position = 0;
     for (auto _ : state)
     {

@@ -5,15 +5,13 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/BuildInfo.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/StaticCallbackNode.h"
 
-// Set by the build (Classes/CMakeLists.txt).
+// Set by the build (Classes/CMakeLists.txt); the version is the engine's own (BuildInfo.h).
 #ifndef TEVRA_BUILD_BRANCH
 #define TEVRA_BUILD_BRANCH "unknown"
-#endif
-#ifndef TEVRA_BUILD_VERSION
-#define TEVRA_BUILD_VERSION "unknown"
 #endif
 #ifndef TEVRA_BUILD_TYPE
 #define TEVRA_BUILD_TYPE "unknown"
@@ -36,7 +34,7 @@ void PlayerStartupCore()
 void TevraPreInit(int argc, const char* const* argv, const char* bundleFolder)
 {
     ConsolePrintf("Built from '%s' branch, Version '%s', Build type '%s', Scripting Backend '%s'\n",
-                  TEVRA_BUILD_BRANCH, TEVRA_BUILD_VERSION, TEVRA_BUILD_TYPE, TEVRA_SCRIPTING_BACKEND);
+                  TEVRA_BUILD_BRANCH, kEngineVersionText, TEVRA_BUILD_TYPE, TEVRA_SCRIPTING_BACKEND);
 
     const char* const* arguments = argc >= 2 ? argv + 1 : nullptr;
     const int argumentCount = argc >= 2 ? argc - 1 : 0;

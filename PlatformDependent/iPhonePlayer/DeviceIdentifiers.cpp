@@ -7,6 +7,8 @@
 #include <mutex>
 #include <unistd.h>
 #include "PlatformDependent/iPhonePlayer/AdvertisingIdentifierRequest.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/Hash128.h"
 #include "Runtime/Utilities/HexDigits.h"
 #include "Runtime/Utilities/SpookyV2.h"
 
@@ -55,31 +57,20 @@ bool ReadVendorIdentifierFromFile(const char* path, char (&text)[kVendorIdentifi
     close(fd);
 
     // The machine identifier: 32 hexadecimal digits, optionally followed by a line end.
-    uint8_t machineId[16];
-    if (length < 32)
-        return false;
-    for (int i = 0; i < 16; ++i)
+    auto isLineSpace = [](char c) { return c == '\n' || c == '\r' || c == ' ' || c == '\t'; };
+    size_t digits = length;
+    while (digits > 0 && isLineSpace(content[digits - 1]))
+        --digits;
+    Hash128 machineId;
+    if (!StringToHash128(content, digits, machineId) || machineId == Hash128())
     {
-        const int high = HexDigitValue(content[i * 2]);
-        const int low = HexDigitValue(content[i * 2 + 1]);
-        if (high < 0 || low < 0)
-            return false;
-        machineId[i] = static_cast<uint8_t>((high << 4) | low);
-    }
-    for (size_t i = 32; i < length; ++i)
-    {
-        if (content[i] != '\n' && content[i] != '\r' && content[i] != ' ' && content[i] != '\t')
-            return false;
-    }
-    bool allZero = true;
-    for (uint8_t b : machineId)
-        allZero = allZero && b == 0;
-    if (allZero)
+        TEVRA_LOG_ERROR("The machine identifier file '%s' does not hold a machine identifier (32 hexadecimal digits, not all zero)", path);
         return false;
+    }
 
     uint64_t hash1 = kVendorSeed1;
     uint64_t hash2 = kVendorSeed2;
-    SpookyHash::Hash128(machineId, sizeof(machineId), &hash1, &hash2);
+    SpookyHash::Hash128(machineId.hashData.bytes, sizeof(machineId.hashData.bytes), &hash1, &hash2);
     uint8_t uuid[16];
     memcpy(uuid, &hash1, 8);
     memcpy(uuid + 8, &hash2, 8);

@@ -156,7 +156,7 @@ AllocationPageTable::RootNode* AllocationPageTable::FindRoot(uint32_t highWord) 
 
 bool AllocationPageTable::CreateRoot(uint32_t highWord, bool& regionUntracked)
 {
-    AllocatorMutex::AutoLock lock(m_StructureLock);
+    SpinLock::AutoLock lock(m_StructureLock);
     if (FindSlot(highWord) != nullptr)
         return true;
 
@@ -294,7 +294,7 @@ bool AllocationPageTable::Unregister(const void* ptr, size_t bytes)
     const uintptr_t a = reinterpret_cast<uintptr_t>(ptr);
     const Index ix = Split(a);
     Stripe& stripe = StripeFor(a);
-    AllocatorMutex::AutoLock lock(stripe.lock);
+    SpinLock::AutoLock lock(stripe.lock);
     RootNode* root = FindRoot(HighWord(a));
     Level2Node* l2 = root != nullptr ? root->children[ix.l1] : nullptr;
     Level3Node* l3 = l2 != nullptr ? l2->children[ix.l2] : nullptr;
@@ -330,7 +330,7 @@ bool AllocationPageTable::Contains(const void* ptr) const
         return false;
     const Index ix = Split(a);
     Stripe& stripe = StripeFor(a);
-    AllocatorMutex::AutoLock lock(stripe.lock);
+    SpinLock::AutoLock lock(stripe.lock);
     RootNode* root = FindRoot(HighWord(a));
     Level2Node* l2 = root != nullptr ? root->children[ix.l1] : nullptr;
     Level3Node* l3 = l2 != nullptr ? l2->children[ix.l2] : nullptr;

@@ -13,7 +13,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include "Runtime/Allocator/AllocatorMutex.h"
+#include "Runtime/Threads/SpinLock.h"
 
 class AllocationPageTable
 {
@@ -67,7 +67,7 @@ private:
     enum { kSparesPerKind = 2 };
     struct alignas(64) Stripe
     {
-        mutable AllocatorMutex lock;
+        mutable SpinLock lock;
         // Emptied nodes (all zero again) kept for reuse; guarded by the lock.
         void* spares[kNodeKinds][kSparesPerKind] = {};
         int spareCount[kNodeKinds] = {};
@@ -98,6 +98,6 @@ private:
     std::atomic<size_t> m_Overhead{0}; // roots and region lists
     std::atomic<size_t> m_RegionListOverhead{0};
     std::atomic<uint64_t> m_PeakBytes{0};
-    AllocatorMutex m_StructureLock;
+    SpinLock m_StructureLock;
     mutable Stripe m_Stripes[kStripeCount];
 };

@@ -68,18 +68,18 @@ int HandleManager::Allocate()
     m_Live[handle / 32] |= 1u << (handle & 31);
     m_LiveCount++;
     for (const BitSet& set : m_BitSets)
-        SetHandleBits(set, handle);
+        SetHandleBit(set, handle, *set.enabled);
     for (const DataArray& data : m_DataArrays)
         if (data.newValue != nullptr)
             memcpy(static_cast<char*>(*data.array) + static_cast<size_t>(handle) * data.elementSize, data.newValue, data.elementSize);
     return handle;
 }
 
-void HandleManager::SetHandleBits(const BitSet& set, int handle)
+void HandleManager::SetHandleBit(const BitSet& set, int handle, bool value)
 {
     uint32_t& word = (*set.bits)[handle / 32];
     const uint32_t bit = 1u << (handle & 31);
-    if (*set.enabled)
+    if (value)
     {
         if ((word & bit) == 0)
             (*set.setCount)++;
@@ -101,15 +101,7 @@ void HandleManager::Free(int handle)
     m_Live[handle / 32] &= ~(1u << (handle & 31));
     m_LiveCount--;
     for (const BitSet& set : m_BitSets)
-    {
-        uint32_t& word = (*set.bits)[handle / 32];
-        const uint32_t bit = 1u << (handle & 31);
-        if ((word & bit) != 0)
-        {
-            word &= ~bit;
-            (*set.setCount)--;
-        }
-    }
+        SetHandleBit(set, handle, false);
     for (const DataArray& data : m_DataArrays)
         if (data.freedValue != nullptr)
             memcpy(static_cast<char*>(*data.array) + static_cast<size_t>(handle) * data.elementSize, data.freedValue, data.elementSize);
@@ -174,7 +166,7 @@ void HandleManager::AddBitSet(uint32_t** bits, int* setCount, const bool* enable
         // Handles issued before the set existed take its current default.
         for (int handle = 0; handle < m_NextHandle; ++handle)
             if (IsLive(handle))
-                SetHandleBits(set, handle);
+                SetHandleBit(set, handle, *enabled);
     }
     m_BitSets.push_back(set);
 }

@@ -66,7 +66,8 @@ private:
     bool Grow();
     void ResizeBitSet(const BitSet& set, int oldCapacity);
     void ResizeDataArray(const DataArray& data);
-    void SetHandleBits(const BitSet& set, int handle);
+    // Sets or clears one handle's bit, keeping the set's count.
+    void SetHandleBit(const BitSet& set, int handle, bool value);
 
     int m_Capacity;
     int m_NextHandle;

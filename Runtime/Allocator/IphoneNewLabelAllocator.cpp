@@ -132,10 +132,7 @@ void* IphoneNewLabelAllocator::Reallocate(void* ptr, size_t size, size_t alignme
 
 void IphoneNewLabelAllocator::Deallocate(void* ptr)
 {
-    if (ptr == nullptr)
-        return;
-    FAIL_IF(!SharedBlocks().Unregister(ptr), "%s: freeing a block it does not own", GetName());
-    FreeSystemBlock(ptr);
+    FAIL_IF(ptr != nullptr && !TryDeallocate(ptr), "%s: freeing a block it does not own", GetName());
 }
 
 bool IphoneNewLabelAllocator::TryDeallocate(void* ptr)

@@ -65,7 +65,7 @@ namespace
 }
 
 MemoryManager::MemoryManager(void* arena, size_t arenaSize)
-    : m_Allocators(), m_AllocatorCompanionA(), m_AllocatorCompanionB(), m_NumAllocators(0), m_Initialized(false), m_Active(false),
+    : m_Allocators(), m_NumAllocators(0), m_Initialized(false), m_Active(false),
       m_DebugAllocatorOnly(false), m_TempAllocator(nullptr), m_BootstrapAllocator(nullptr), m_PreStartupTempAllocations(0),
       m_NumCustomAllocators(0), m_CustomFreeHead(0), m_Arena(static_cast<uint8_t*>(arena)), m_ArenaSize(arenaSize),
       m_ArenaUsed(0), m_MainThread(), m_HasMainThread(false)
@@ -235,10 +235,6 @@ void MemoryManager::ShutdownAllocators()
     m_Active.store(false, std::memory_order_release);
     for (int i = m_NumAllocators - 1; i >= 0; --i)
     {
-        if (m_AllocatorCompanionB[i] != nullptr)
-            static_cast<BaseAllocator*>(m_AllocatorCompanionB[i])->~BaseAllocator();
-        if (m_AllocatorCompanionA[i] != nullptr)
-            static_cast<BaseAllocator*>(m_AllocatorCompanionA[i])->~BaseAllocator();
         m_Allocators[i]->~BaseAllocator();
         m_Allocators[i] = nullptr;
     }

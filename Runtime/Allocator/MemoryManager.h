@@ -96,8 +96,6 @@ private:
     void* ReallocateMoving(void* ptr, size_t size, size_t alignment, MemLabelId label, int options, const char* file, int line);
 
     BaseAllocator* m_Allocators[kMaxAllocators];
-    void* m_AllocatorCompanionA[kMaxAllocators];
-    void* m_AllocatorCompanionB[kMaxAllocators];
     int m_NumAllocators;
     bool m_Initialized;
     std::atomic<bool> m_Active;

@@ -22,7 +22,7 @@ static void DestroyRegisteredPools(void*)
 static StaticCallbackNode s_RegisteredPoolsNode(CreateRegisteredPools, DestroyRegisteredPools, kStaticCallbackOrderEarly);
 
 MemoryPool::MemoryPool(MemLabelId label, bool, const char*, int blockSize, int bubbleSize, int alignment)
-    : m_BlockSize(0), m_BubbleSize(0), m_BlocksPerBubble(0), m_AllocationAllowed(true), m_Bubbles(label), m_FreeList(nullptr),
+    : m_BlockSize(0), m_BubbleSize(0), m_BlocksPerBubble(0), m_AllocationAllowed(true), m_FreeList(nullptr),
       m_BubbleAlignment(alignment), m_Label(label), m_SortedBubbles(label), m_LiveBlocks(label), m_LiveWordsPerBubble(0),
       m_AllocatedCount(0), m_Registered(false)
 {
@@ -94,9 +94,8 @@ void MemoryPool::Deallocate(void* block)
 
 void MemoryPool::DeallocateAll()
 {
-    for (void* bubble : m_Bubbles)
-        FreeWithLabel(bubble, m_Label);
-    m_Bubbles.clear_dealloc();
+    for (const BubbleRange& bubble : m_SortedBubbles)
+        FreeWithLabel(bubble.start, m_Label);
     m_SortedBubbles.clear_dealloc();
     m_LiveBlocks.clear_dealloc();
     m_FreeList = nullptr;
@@ -110,8 +109,7 @@ void MemoryPool::AddBubble()
         char* bubble = static_cast<char*>(AllocateAligned(m_BubbleSize, m_BubbleAlignment, m_Label, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
         if (bubble != nullptr)
         {
-            const int index = static_cast<int>(m_Bubbles.size());
-            m_Bubbles.push_back(bubble);
+            const int index = static_cast<int>(m_SortedBubbles.size());
             const BubbleRange range = {bubble, index};
             auto position = std::lower_bound(m_SortedBubbles.begin(), m_SortedBubbles.end(), range,
                                              [](const BubbleRange& a, const BubbleRange& b) { return std::less<char*>()(a.start, b.start); });

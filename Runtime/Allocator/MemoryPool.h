@@ -35,7 +35,7 @@ public:
     int GetBlockSize() const { return m_BlockSize; }
     int GetBubbleSize() const { return m_BubbleSize; }
     int GetBlocksPerBubble() const { return m_BlocksPerBubble; }
-    int GetBubbleCount() const { return static_cast<int>(m_Bubbles.size()); }
+    int GetBubbleCount() const { return static_cast<int>(m_SortedBubbles.size()); }
     int GetAllocatedCount() const { return m_AllocatedCount; }
     MemLabelId GetLabel() const { return m_Label; }
 
@@ -61,13 +61,14 @@ private:
     int m_BubbleSize;
     int m_BlocksPerBubble;
     bool m_AllocationAllowed;
-    dynamic_array<void*> m_Bubbles;
     void* m_FreeList;
     int m_BubbleAlignment;
     MemLabelId m_Label;
 
-    // Bookkeeping that lets a bad or repeated Deallocate be refused instead of corrupting the
-    // free list: bubbles sorted by address, and one bit per block that is handed out.
+    // The bubbles, sorted by address so that a block's bubble is found by a binary search (each
+    // keeps its number in allocation order, which indexes its live bits), and one bit per block
+    // that is handed out: a bad or repeated Deallocate is refused instead of corrupting the free
+    // list.
     dynamic_array<BubbleRange> m_SortedBubbles;
     dynamic_array<uint32_t> m_LiveBlocks;
     int m_LiveWordsPerBubble;

@@ -75,8 +75,11 @@ void QueueAllocator::Free(void* pointer)
     char* address = static_cast<char*>(pointer);
     FAIL_IF(address < m_Buffer + sizeof(BlockHeader) || address >= m_Buffer + m_Capacity,
             "QueueAllocator::Free called with a pointer outside the queue");
+    // Blocks start at multiples of 4 from the buffer; any other address is no block's, and its
+    // header could not even be read in place.
     BlockHeader* block = reinterpret_cast<BlockHeader*>(address) - 1;
-    FAIL_IF(block->magic != kQueueBlockMagic, "QueueAllocator::Free called with a pointer that is not a queue block");
+    FAIL_IF(((address - m_Buffer) & 3) != 0 || block->magic != kQueueBlockMagic,
+            "QueueAllocator::Free called with a pointer that is not a queue block");
     FAIL_IF(block->freed != 0, "QueueAllocator::Free called twice for the same block");
     block->freed = 1;
 }

@@ -113,47 +113,39 @@ bool TLSAllocator<U>::IsAssigned() const
 }
 
 template<class U>
-size_t TLSAllocator<U>::GetAllocatedMemorySize() const
+template<class R>
+R TLSAllocator<U>::SumOverThreads(R (BaseAllocator::*statistic)() const) const
 {
     Mutex::AutoLock lock(m_RegistryMutex);
-    size_t total = 0;
+    R total = 0;
     for (U* allocator : m_Registry)
         if (allocator != nullptr)
-            total += allocator->GetAllocatedMemorySize();
+            total += (allocator->*statistic)();
     return total;
+}
+
+template<class U>
+size_t TLSAllocator<U>::GetAllocatedMemorySize() const
+{
+    return SumOverThreads(&BaseAllocator::GetAllocatedMemorySize);
 }
 
 template<class U>
 size_t TLSAllocator<U>::GetReservedMemorySize() const
 {
-    Mutex::AutoLock lock(m_RegistryMutex);
-    size_t total = 0;
-    for (U* allocator : m_Registry)
-        if (allocator != nullptr)
-            total += allocator->GetReservedMemorySize();
-    return total;
+    return SumOverThreads(&BaseAllocator::GetReservedMemorySize);
 }
 
 template<class U>
 size_t TLSAllocator<U>::GetAllocatorOverhead() const
 {
-    Mutex::AutoLock lock(m_RegistryMutex);
-    size_t total = 0;
-    for (U* allocator : m_Registry)
-        if (allocator != nullptr)
-            total += allocator->GetAllocatorOverhead();
-    return total;
+    return SumOverThreads(&BaseAllocator::GetAllocatorOverhead);
 }
 
 template<class U>
 int TLSAllocator<U>::GetNumberOfAllocations() const
 {
-    Mutex::AutoLock lock(m_RegistryMutex);
-    int total = 0;
-    for (U* allocator : m_Registry)
-        if (allocator != nullptr)
-            total += allocator->GetNumberOfAllocations();
-    return total;
+    return SumOverThreads(&BaseAllocator::GetNumberOfAllocations);
 }
 
 template<class U>

@@ -44,6 +44,9 @@ public:
 
 private:
     void DestroyAllocator(UnderlyingAllocator* allocator);
+    // A statistic summed over every registered thread's allocator.
+    template<class R>
+    R SumOverThreads(R (BaseAllocator::*statistic)() const) const;
 
     UnderlyingAllocator* m_Registry[kMaxThreads];
     pthread_key_t m_Key;

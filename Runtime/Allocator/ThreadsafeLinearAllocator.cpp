@@ -293,14 +293,6 @@ void ThreadsafeLinearAllocator::Deallocate(void* ptr)
     }
 }
 
-bool ThreadsafeLinearAllocator::TryDeallocate(void* ptr)
-{
-    if (!Contains(ptr))
-        return false;
-    Deallocate(ptr);
-    return true;
-}
-
 bool ThreadsafeLinearAllocator::Contains(const void* ptr) const
 {
     if (ptr == nullptr)

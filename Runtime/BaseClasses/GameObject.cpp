@@ -46,14 +46,6 @@ namespace
         return pair.component != nullptr ? pair.component->GetInstanceID() : 0;
     }
 
-    const TypeRecord* RectTransformType()
-    {
-        static const TypeRecord* s_Type = nullptr;
-        if (s_Type == nullptr && TypeManager::IsCreated())
-            s_Type = TypeManager::Get().FindTypeByClassID(224);
-        return s_Type;
-    }
-
     // Meta flags of the stored component list.
     const uint32_t kComponentListMetaFlags = 0x10000041;
 
@@ -648,7 +640,6 @@ bool GameObject::EnsureUniqueTransform()
 
         Transform* kept = static_cast<Transform*>(m_Component[static_cast<size_t>(keptIndex)].component);
         Transform* later = static_cast<Transform*>(component);
-        const TypeRecord* rectTransform = RectTransformType();
         if (kept->GetType() == later->GetType() || mismatch)
         {
             MergeTransformInto(*later, *kept, false);
@@ -657,7 +648,7 @@ bool GameObject::EnsureUniqueTransform()
             continue;
         }
         mismatch = true;
-        if (rectTransform != nullptr && kept->IsDerivedFrom(rectTransform))
+        if (kept->Is<RectTransform>())
         {
             MergeTransformInto(*later, *kept, true);
             later->SetGameObjectInternal(nullptr);

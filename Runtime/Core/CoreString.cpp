@@ -386,17 +386,10 @@ template<typename TChar, typename TStorage>
 typename basic_string<TChar, TStorage>::size_type
 basic_string<TChar, TStorage>::find(const TChar* text, size_type pos, size_type length) const noexcept
 {
+    // An empty text is found at pos itself, even past the end.
     if (length == 0)
         return pos;
-    const size_type size = this->m_size;
-    if (pos > size || length > size - pos)
-        return npos;
-    const TChar* d = this->data();
-    const size_type last = size - length;
-    for (size_type i = pos; i <= last; ++i)
-        if (d[i] == text[0] && CompareBytes(d + i, text, length * sizeof(TChar)) == 0)
-            return i;
-    return npos;
+    return basic_string_ref<TChar>(this->data(), this->m_size).find(basic_string_ref<TChar>(text, length), pos);
 }
 
 template<typename TChar, typename TStorage>
@@ -410,7 +403,7 @@ template<typename TChar, typename TStorage>
 typename basic_string<TChar, TStorage>::size_type
 basic_string<TChar, TStorage>::find(TChar c, size_type pos) const noexcept
 {
-    return ScanUp(this->data(), this->m_size, pos, [c](TChar x) { return x == c; });
+    return basic_string_ref<TChar>(this->data(), this->m_size).find(c, pos);
 }
 
 template<typename TChar, typename TStorage>
@@ -446,7 +439,7 @@ template<typename TChar, typename TStorage>
 typename basic_string<TChar, TStorage>::size_type
 basic_string<TChar, TStorage>::rfind(TChar c, size_type pos) const noexcept
 {
-    return ScanDown(this->data(), this->m_size, pos, [c](TChar x) { return x == c; });
+    return basic_string_ref<TChar>(this->data(), this->m_size).rfind(c, pos);
 }
 
 template<typename TChar, typename TStorage>
@@ -488,12 +481,7 @@ basic_string<TChar, TStorage> basic_string<TChar, TStorage>::substr(size_type po
 template<typename TChar, typename TStorage>
 int basic_string<TChar, TStorage>::compare(const basic_string& other) const noexcept
 {
-    const size_type a = this->m_size;
-    const size_type b = other.m_size;
-    const int r = CompareBytes(this->data(), other.data(), (a < b ? a : b) * sizeof(TChar));
-    if (r != 0)
-        return r;
-    return a < b ? -1 : (a > b ? 1 : 0);
+    return basic_string_ref<TChar>(this->data(), this->m_size).compare(basic_string_ref<TChar>(other.data(), other.m_size));
 }
 
 template<typename TChar, typename TStorage>

@@ -64,6 +64,10 @@ bool AsyncReadManagerThreaded::Start()
     }
     m_Thread.SetName("Loading.AsyncRead");
     m_Started = m_Thread.Run(&AsyncReadManagerThreaded::WorkerEntry, this, 0, -1);
+    // Without a worker nothing would ever complete what is queued: the manager stops instead,
+    // so that queued and later requests fail rather than wait for good.
+    if (!m_Started)
+        Stop();
     return m_Started;
 }
 

@@ -26,7 +26,8 @@ public:
     AsyncReadManagerThreaded(const AsyncReadManagerThreaded&) = delete;
     AsyncReadManagerThreaded& operator=(const AsyncReadManagerThreaded&) = delete;
 
-    // Starts the worker thread "Loading.AsyncRead". False (logged) when it cannot start.
+    // Starts the worker thread "Loading.AsyncRead". False (logged) when it cannot start; the
+    // manager is then stopped (see Stop), so no request waits for a worker that never comes.
     bool Start();
     // Refuses new requests (they fail at once), lets a running worker read everything queued so
     // far and joins it, then fails whatever is still queued (all of it when the worker never

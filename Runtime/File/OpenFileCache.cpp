@@ -52,10 +52,10 @@ File* OpenFileCache::OpenFile(const core::string& path)
     }
     ClearSlot(slot);
 
+    // A failed open leaves the File closed and the slot free (stamp 0, no path).
     if (!m_Files[slot].Open(path, kFileOpenRead, File::kOpenFlagsNone))
     {
         TEVRA_LOG_ERROR("Could not open file %s for read", path.c_str());
-        ClearSlot(slot);
         return nullptr;
     }
     m_Stamps[slot] = m_Counter;

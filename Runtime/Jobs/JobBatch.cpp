@@ -25,11 +25,7 @@ JobBatch::~JobBatch()
 
 void JobBatch::ScheduleJob(JobFence& fence, JobFunc* function, void* userData, JobFence dependency)
 {
-    if (fence.HasGroup())
-    {
-        JobQueue::WaitForFence(fence, true);
-        fence.Clear();
-    }
+    SyncFence(fence);
     if (m_Queue == nullptr || m_Queue->IsShutDown())
     {
         JobQueue::WaitForFence(dependency, true);
@@ -45,11 +41,7 @@ void JobBatch::ScheduleJob(JobFence& fence, JobFunc* function, void* userData, J
 void JobBatch::ScheduleJobForEach(JobFence& fence, JobForEachFunc* function, void* userData, unsigned int count, JobFunc* combine,
                                   JobFence dependency)
 {
-    if (fence.HasGroup())
-    {
-        JobQueue::WaitForFence(fence, true);
-        fence.Clear();
-    }
+    SyncFence(fence);
     FAIL_IF(count > kJobIndexMask + 1u, "A parallel-for of %u jobs is more than the %u a group can index", count, kJobIndexMask + 1u);
     if (m_Queue == nullptr || m_Queue->IsShutDown())
     {

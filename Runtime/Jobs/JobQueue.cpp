@@ -7,6 +7,7 @@
 #include "Runtime/Jobs/JobBatch.h"
 #include "Runtime/Jobs/JobGroup.h"
 #include "Runtime/Jobs/JobWorkerSlots.h"
+#include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Profiler/ProfilerMarker.h"
 #include "Runtime/Threads/AtomicOps.h"
@@ -798,11 +799,7 @@ void JobQueue::ScheduleJob(JobFence& fence, JobFunc* function, void* userData, i
 
 void JobQueue::ScheduleJobDepends(JobFence& fence, JobFunc* function, void* userData, JobFence dependency, int flags)
 {
-    if (fence.HasGroup())
-    {
-        WaitForFence(fence, true);
-        fence.Clear();
-    }
+    SyncFence(fence);
     if (RunInlineWhenStopped(fence, dependency))
     {
         function(userData);
@@ -817,11 +814,7 @@ void JobQueue::ScheduleJobDepends(JobFence& fence, JobFunc* function, void* user
 void JobQueue::ScheduleJobForEach(JobFence& fence, JobForEachFunc* function, void* userData, unsigned int count, JobFunc* combine,
                                   JobFence dependency, int flags)
 {
-    if (fence.HasGroup())
-    {
-        WaitForFence(fence, true);
-        fence.Clear();
-    }
+    SyncFence(fence);
     FAIL_IF(count > kJobIndexMask + 1u, "A parallel-for of %u jobs is more than the %u a group can index", count, kJobIndexMask + 1u);
     if (RunInlineWhenStopped(fence, dependency))
     {
@@ -849,11 +842,7 @@ void JobQueue::ScheduleJobForEach(JobFence& fence, JobForEachFunc* function, voi
 
 void JobQueue::ScheduleMultipleJobs(JobFence& fence, const JobDescription* jobs, unsigned int count, JobFence dependency, int flags)
 {
-    if (fence.HasGroup())
-    {
-        WaitForFence(fence, true);
-        fence.Clear();
-    }
+    SyncFence(fence);
     FAIL_IF(count > 0 && jobs == nullptr, "ScheduleMultipleJobs was given %u jobs without a job array", count);
     FAIL_IF(count > kJobIndexMask + 1u, "A group of %u jobs is more than the %u a group can index", count, kJobIndexMask + 1u);
     if (RunInlineWhenStopped(fence, dependency))
@@ -964,11 +953,7 @@ void JobQueue::CombineJobFences(JobFence& result, JobBatch* batch, const JobFenc
 
 void JobQueue::CreateManualJobFence(JobFence& fence)
 {
-    if (fence.HasGroup())
-    {
-        WaitForFence(fence, true);
-        fence.Clear();
-    }
+    SyncFence(fence);
     JobGroup* group = CreateGroup(0, JobFence(), kJobQueueFlagNoDefaultDependency);
     __atomic_store_n(&group->manual, uint8_t(1), __ATOMIC_RELEASE);
     group->releaseMode = 1;

@@ -20,17 +20,17 @@ void ClearSharedFunctionsBeforeDomainUnload()
     NativeJobFunctionRegistry::ClearSharedFunctions();
 }
 
-void Store(NativeJobFunctionRegistry::FunctionTable& table, const char* name, void* function, MemLabelId label)
+void Store(NativeJobFunctionRegistry::FunctionTable& table, const char* name, void* function)
 {
-    core::string key(name, label);
+    core::string key(name, kMemHashMap);
     auto inserted = table.insert(key, function);
     if (!inserted.second)
         inserted.first->second = function;
 }
 
-void* Lookup(const NativeJobFunctionRegistry::FunctionTable& table, const char* name, MemLabelId label)
+void* Lookup(const NativeJobFunctionRegistry::FunctionTable& table, const char* name)
 {
-    auto it = table.find(core::string(name, label));
+    auto it = table.find(core::string(name, kMemHashMap));
     return it != table.end() ? it->second : nullptr;
 }
 }
@@ -40,9 +40,8 @@ uint32_t NativeJobFunctionRegistry::NameHash::operator()(const core::string& nam
     return XXH32(name.data(), name.size(), 0);
 }
 
-NativeJobFunctionRegistry::NativeJobFunctionRegistry(MemLabelId label)
+NativeJobFunctionRegistry::NativeJobFunctionRegistry()
     : m_Functions(kMemHashMap)
-    , m_Label(label)
 {
     // The scripting host connects compiled script code to the functions registered here once it
     // runs; until then the registry only collects them.
@@ -59,21 +58,21 @@ NativeJobFunctionRegistry::~NativeJobFunctionRegistry()
 void NativeJobFunctionRegistry::RegisterFunction(const char* name, void* function)
 {
     FAIL_IF(name == nullptr || name[0] == '\0', "A native job function needs a name");
-    Store(m_Functions, name, function, kMemHashMap);
+    Store(m_Functions, name, function);
 }
 
 void* NativeJobFunctionRegistry::FindFunction(const char* name) const
 {
     if (name == nullptr)
         return nullptr;
-    return Lookup(m_Functions, name, kMemHashMap);
+    return Lookup(m_Functions, name);
 }
 
 void NativeJobFunctionRegistry::RegisterSharedFunction(const char* name, void* function)
 {
     FAIL_IF(name == nullptr || name[0] == '\0', "A native job function needs a name");
     ReadWriteSpinLock::AutoWriteLock lock(s_SharedLock);
-    Store(s_SharedFunctions, name, function, kMemHashMap);
+    Store(s_SharedFunctions, name, function);
 }
 
 void* NativeJobFunctionRegistry::FindSharedFunction(const char* name)
@@ -81,7 +80,7 @@ void* NativeJobFunctionRegistry::FindSharedFunction(const char* name)
     if (name == nullptr)
         return nullptr;
     ReadWriteSpinLock::AutoReadLock lock(s_SharedLock);
-    return Lookup(s_SharedFunctions, name, kMemHashMap);
+    return Lookup(s_SharedFunctions, name);
 }
 
 size_t NativeJobFunctionRegistry::GetSharedFunctionCount()

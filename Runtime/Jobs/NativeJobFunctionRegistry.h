@@ -14,7 +14,7 @@ public:
     // The name under which the abort routine of compiled jobs is registered.
     static constexpr const char* kAbortFunctionName = "NativeJobs.AbortCompiledJob";
 
-    explicit NativeJobFunctionRegistry(MemLabelId label);
+    NativeJobFunctionRegistry();
     ~NativeJobFunctionRegistry();
     NativeJobFunctionRegistry(const NativeJobFunctionRegistry&) = delete;
     NativeJobFunctionRegistry& operator=(const NativeJobFunctionRegistry&) = delete;
@@ -37,7 +37,6 @@ public:
 
 private:
     FunctionTable m_Functions;
-    MemLabelId m_Label;
 };
 
 // Created on first use.

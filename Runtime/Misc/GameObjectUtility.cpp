@@ -127,11 +127,6 @@ namespace
         }
     }
 
-    bool StartsWithNoCase(const char* text, const char* prefix)
-    {
-        return strncasecmp(text, prefix, strlen(prefix)) == 0;
-    }
-
     // The script requirements of a script component being added (step of FindComponentsToAdd).
     bool FindScriptComponentsToAdd(GameObject& gameObject, ScriptingClassPtr scriptClass, ComponentsToAdd& toAdd,
                                    ComponentsToAdd& pending, core::string* error)
@@ -190,7 +185,7 @@ namespace
             if (requiredNamespace == nullptr)
                 requiredNamespace = "";
             const TypeRecord* engineType = nullptr;
-            if (strcasecmp(requiredNamespace, "TevraEngine") == 0 || StartsWithNoCase(requiredNamespace, "TevraEngine."))
+            if (StrICmp(requiredNamespace, "TevraEngine") == 0 || BeginsWithCaseInsensitive(requiredNamespace, "TevraEngine."))
             {
                 engineType = TypeManager::Get().FindTypeByName(scripting.GetClassName(requiredClass), false);
                 if (engineType != nullptr && !engineType->IsDerivedFrom(TypeOf<Component>()))

@@ -53,8 +53,7 @@ ProfilerManager::ProfilerManager(MemLabelId label)
     , m_MarkerCreatedCallbacks(label)
     , m_FrameCallbacks(label)
     , m_Recorders(label)
-    , m_ReleasedRecorders{dynamic_array<Recorder*>(label), dynamic_array<Recorder*>(label)}
-    , m_CurrentReleasedList(0)
+    , m_ReleasedRecorders(label)
     , m_Label(label)
 {
 }
@@ -63,12 +62,9 @@ ProfilerManager::~ProfilerManager()
 {
     {
         Mutex::AutoLock lock(m_ReleasedRecorderMutex);
-        for (dynamic_array<Recorder*>& list : m_ReleasedRecorders)
-        {
-            for (Recorder* recorder : list)
-                FreeRecorder(recorder);
-            list.clear_dealloc();
-        }
+        for (Recorder* recorder : m_ReleasedRecorders)
+            FreeRecorder(recorder);
+        m_ReleasedRecorders.clear_dealloc();
     }
     {
         // Live recorders may still be chained on static markers, which outlive the manager:
@@ -419,7 +415,7 @@ void ProfilerManager::ReleaseRecorder(Recorder* recorder)
     if (found)
     {
         Mutex::AutoLock lock(m_ReleasedRecorderMutex);
-        m_ReleasedRecorders[m_CurrentReleasedList].push_back(recorder);
+        m_ReleasedRecorders.push_back(recorder);
     }
 }
 

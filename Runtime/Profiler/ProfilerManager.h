@@ -139,9 +139,10 @@ private:
     ReadWriteSpinLock m_ChainLock;
     Mutex m_RecorderMutex;
     dynamic_array<Recorder*> m_Recorders;
+    // Recorders whose last user let go; emitters may still be inside their event function, so
+    // they are freed with the manager.
     Mutex m_ReleasedRecorderMutex;
-    dynamic_array<Recorder*> m_ReleasedRecorders[2];
-    int m_CurrentReleasedList;
+    dynamic_array<Recorder*> m_ReleasedRecorders;
     MemLabelId m_Label;
 };
 

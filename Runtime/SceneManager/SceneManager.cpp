@@ -1,4 +1,5 @@
 #include "Runtime/SceneManager/SceneManager.h"
+#include <algorithm>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/SceneManager/TevraScene.h"
@@ -58,19 +59,11 @@ void RuntimeSceneManager::DestroyScene(TevraScene* scene)
 {
     if (scene == nullptr)
         return;
-    auto it = m_Scenes.begin();
-    while (it != m_Scenes.end() && *it != scene)
-        ++it;
+    auto it = std::find(m_Scenes.begin(), m_Scenes.end(), scene);
     if (it == m_Scenes.end())
         return;
     m_Scenes.erase(it);
-    for (size_t i = 0; i < m_IntegratingScenes.size();)
-    {
-        if (m_IntegratingScenes[i] == scene)
-            m_IntegratingScenes.erase(m_IntegratingScenes.begin() + i);
-        else
-            ++i;
-    }
+    m_IntegratingScenes.erase(std::remove(m_IntegratingScenes.begin(), m_IntegratingScenes.end(), scene), m_IntegratingScenes.end());
     if (m_ActiveScene == scene)
         m_ActiveScene = nullptr;
     TEVRA_DELETE(scene, scene->GetMemoryLabel());

@@ -203,19 +203,25 @@ void PersistentManager::UnloadFileImages(const char* path)
 
 // --- Loading ---
 
-bool PersistentManager::CopyImageUnlocked(int32_t instanceID, int32_t& classID, dynamic_array<uint8_t>& bytes)
+PersistentManager::StoredImage* PersistentManager::FindImageUnlocked(int32_t instanceID) const
 {
     auto location = m_Locations.find(instanceID);
     if (location == m_Locations.end())
-        return false;
+        return nullptr;
     File* file = GetFileUnlocked(location->second.fileIndex);
     if (file == nullptr)
-        return false;
+        return nullptr;
     auto image = file->images.find(location->second.localID);
-    if (image == file->images.end())
+    return image != file->images.end() ? image->second : nullptr;
+}
+
+bool PersistentManager::CopyImageUnlocked(int32_t instanceID, int32_t& classID, dynamic_array<uint8_t>& bytes)
+{
+    const StoredImage* image = FindImageUnlocked(instanceID);
+    if (image == nullptr)
         return false;
-    classID = image->second->classID;
-    bytes = image->second->bytes;
+    classID = image->classID;
+    bytes = image->bytes;
     return true;
 }
 
@@ -345,16 +351,10 @@ void PersistentManager::RegisterLoadedObjects()
 bool PersistentManager::IsObjectAvailable(int32_t instanceID)
 {
     Mutex::AutoLock lock(m_Mutex);
-    auto location = m_Locations.find(instanceID);
-    if (location == m_Locations.end())
+    const StoredImage* image = FindImageUnlocked(instanceID);
+    if (image == nullptr)
         return false;
-    File* file = GetFileUnlocked(location->second.fileIndex);
-    if (file == nullptr)
-        return false;
-    auto image = file->images.find(location->second.localID);
-    if (image == file->images.end())
-        return false;
-    const TypeRecord* type = TypeManager::Get().FindTypeByClassID(image->second->classID);
+    const TypeRecord* type = TypeManager::Get().FindTypeByClassID(image->classID);
     return type != nullptr && !type->isAbstract && type->factory != nullptr;
 }
 

@@ -96,6 +96,8 @@ private:
     int32_t GetOrAddFileUnlocked(const char* path);
     int32_t MapUnlocked(int32_t fileIndex, int64_t localID);
     File* GetFileUnlocked(int32_t fileIndex) const;
+    // The image an instance ID maps to, or null.
+    StoredImage* FindImageUnlocked(int32_t instanceID) const;
     // Creates the object of an image, unregistered, and reads it; null on failure.
     Object* ReadObject(int32_t instanceID, int32_t classID, const dynamic_array<uint8_t>& bytes);
     bool CopyImageUnlocked(int32_t instanceID, int32_t& classID, dynamic_array<uint8_t>& bytes);

@@ -20,6 +20,25 @@ namespace
         }
     }
 
+    // The fewest bytes one value of a stored node takes: the sizes of its basic fields and the
+    // count of each array in it (padding only adds to that).
+    size_t MinimumStoredSize(const TypeTree& tree, int node, int depth)
+    {
+        const TypeTreeNode& treeNode = tree.GetNode(node);
+        if (treeNode.isArray)
+            return 4;
+        const int firstChild = tree.GetFirstChild(node);
+        if (firstChild == TypeTree::kNone)
+            return treeNode.byteSize > 0 ? static_cast<size_t>(treeNode.byteSize) : 0;
+        // Too deep to be read anyway: parsing refuses it.
+        if (depth > kMaxTreeDepth)
+            return 0;
+        size_t total = 0;
+        for (int child = firstChild; child != TypeTree::kNone; child = tree.GetNextSibling(child))
+            total += MinimumStoredSize(tree, child, depth + 1);
+        return total;
+    }
+
     template<class T>
     T LoadAs(const uint8_t* bytes)
     {
@@ -154,8 +173,10 @@ bool SafeBinaryRead::Parse(int node, size_t& position, int32_t parentValue, int 
         }
         else
         {
-            const bool empty = dataTreeNode.byteSize == 0;
-            if ((empty && count > kMaxEmptyElementCount) || (!empty && static_cast<uint64_t>(count) > remaining))
+            // The declared size of a stored element need not say that it stores nothing: its
+            // fields do.
+            const size_t minimum = count > 0 ? MinimumStoredSize(m_Tree, dataNode, depth + 1) : 0;
+            if ((minimum == 0 && count > kMaxEmptyElementCount) || (minimum != 0 && static_cast<uint64_t>(count) > remaining / minimum))
             {
                 Fail("array larger than the stream", position);
                 return false;

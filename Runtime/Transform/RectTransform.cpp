@@ -75,6 +75,13 @@ namespace
         }
     }
 
+    // Where the pivot sits in the parent's space when the anchored position is zero: the point
+    // between the anchor corners that the pivot names.
+    Vector2f PivotPointInParent(const Vector2f& anchorMin, const Vector2f& anchorMax, const Vector2f& pivot)
+    {
+        return Vector2f(anchorMin.x + (anchorMax.x - anchorMin.x) * pivot.x, anchorMin.y + (anchorMax.y - anchorMin.y) * pivot.y);
+    }
+
     RectTransform* FindRectTransform(int32_t instanceID)
     {
         return DynamicObjectCast<RectTransform>(Object::IDToPointer(instanceID));
@@ -383,8 +390,8 @@ Vector3f RectTransform::CalculateLocalPosition()
 {
     Vector2f anchorMin, anchorMax;
     GetParentAnchorCorners(anchorMin, anchorMax);
-    return Vector3f(anchorMin.x + (anchorMax.x - anchorMin.x) * m_Pivot.x + m_AnchoredPosition.x,
-                    anchorMin.y + (anchorMax.y - anchorMin.y) * m_Pivot.y + m_AnchoredPosition.y, GetLocalPosition().z);
+    const Vector2f pivotPoint = PivotPointInParent(anchorMin, anchorMax, m_Pivot);
+    return Vector3f(pivotPoint.x + m_AnchoredPosition.x, pivotPoint.y + m_AnchoredPosition.y, GetLocalPosition().z);
 }
 
 Rectf RectTransform::CalculateRect()
@@ -399,7 +406,11 @@ int RectTransform::UpdateRectTransform()
 {
     int result = 0;
     const Vector3f current = GetLocalPosition();
-    const Vector3f position = CalculateLocalPosition();
+    // One look at the parent's rectangle serves both the position and the size.
+    Vector2f anchorMin, anchorMax;
+    GetParentAnchorCorners(anchorMin, anchorMax);
+    const Vector2f pivotPoint = PivotPointInParent(anchorMin, anchorMax, m_Pivot);
+    const Vector3f position(pivotPoint.x + m_AnchoredPosition.x, pivotPoint.y + m_AnchoredPosition.y, current.z);
     if (position.x != current.x || position.y != current.y || position.z != current.z)
     {
         SetLocalPositionExcluding(position, OwnSystemMask());
@@ -407,8 +418,6 @@ int RectTransform::UpdateRectTransform()
         result |= kPositionChanged;
     }
 
-    Vector2f anchorMin, anchorMax;
-    GetParentAnchorCorners(anchorMin, anchorMax);
     const float width = m_SizeDelta.x + (anchorMax.x - anchorMin.x);
     const float height = m_SizeDelta.y + (anchorMax.y - anchorMin.y);
     const Rectf rect(-m_Pivot.x * width, -m_Pivot.y * height, width, height);
@@ -490,8 +499,8 @@ void RectTransform::UpdateAnchoredPositionFromLocalPosition(bool throughSetter)
     }
     Vector2f anchorMin, anchorMax;
     GetParentAnchorCorners(anchorMin, anchorMax);
-    const Vector2f anchored(local.x - (anchorMin.x + (anchorMax.x - anchorMin.x) * m_Pivot.x),
-                            local.y - (anchorMin.y + (anchorMax.y - anchorMin.y) * m_Pivot.y));
+    const Vector2f pivotPoint = PivotPointInParent(anchorMin, anchorMax, m_Pivot);
+    const Vector2f anchored(local.x - pivotPoint.x, local.y - pivotPoint.y);
     if (throughSetter)
         SetAnchoredPosition(anchored);
     else

@@ -5,7 +5,6 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Containers/DynamicArray.h"
-#include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/SceneManager/SceneManager.h"
 #include "Runtime/SceneManager/TevraScene.h"
@@ -18,12 +17,6 @@ namespace
 {
     int32_t s_HasChangedDeprecatedSystem = -1;
 
-    inline void CompleteFence(TransformHierarchy* hierarchy)
-    {
-        if (hierarchy != nullptr && hierarchy->fence.HasGroup())
-            SyncFence(hierarchy->fence);
-    }
-
     inline uint64_t HasChangedDeprecatedBit()
     {
         return s_HasChangedDeprecatedSystem >= 0 ? uint64_t(1) << s_HasChangedDeprecatedSystem : 0;
@@ -33,6 +26,12 @@ namespace
     // twice (a child listed twice, links that form a cycle) is taken once. Never dereferenced.
     char s_LayoutMarkerStorage;
     TransformHierarchy* const kLayoutMarker = reinterpret_cast<TransformHierarchy*>(&s_LayoutMarkerStorage);
+
+    // Removes every entry of the transform from a child list (corrupt data may list it twice).
+    void EraseAllEntries(Transform::TransformComList& children, const Transform* transform)
+    {
+        children.erase(std::remove(children.begin(), children.end(), transform), children.end());
+    }
 
     struct LayoutEntry
     {
@@ -51,7 +50,7 @@ namespace
         Object* added = data.GetObject();
         if (hierarchy == nullptr || added == nullptr)
             return;
-        CompleteFence(hierarchy);
+        TransformHierarchy::CompleteFence(hierarchy);
         const uint32_t slot = transform->GetTransformIndex();
         GetTransformChangeDispatch().AddInterestsForType(*hierarchy, slot, added->GetType());
         GetTransformHierarchyChangeDispatch().AddInterestsForType(*hierarchy, slot, added->GetType());
@@ -64,7 +63,7 @@ namespace
         Object* removed = data.GetObject();
         if (hierarchy == nullptr || removed == nullptr)
             return;
-        CompleteFence(hierarchy);
+        TransformHierarchy::CompleteFence(hierarchy);
         const uint32_t slot = transform->GetTransformIndex();
         GetTransformChangeDispatch().RecomputeInterestsForType(*hierarchy, slot, removed->GetType());
         GetTransformHierarchyChangeDispatch().RecomputeInterestsForType(*hierarchy, slot, removed->GetType());
@@ -121,15 +120,7 @@ namespace
         }
         TEVRA_LOG_ERROR_OBJECT(start->GetInstanceID(), "Transform '%s' is its own ancestor; it is detached from its parent",
                                start->GetName());
-        Transform* father = start->GetParent();
-        Transform::TransformComList& siblings = father->GetChildrenInternal();
-        for (size_t i = 0; i < siblings.size();)
-        {
-            if (siblings[i] == start)
-                siblings.erase(siblings.begin() + i);
-            else
-                ++i;
-        }
+        EraseAllEntries(start->GetParent()->GetChildrenInternal(), start);
         start->SetParentInternal(nullptr);
         return start;
     }
@@ -144,7 +135,7 @@ void DestroyTransformHierarchyDetaching(TransformHierarchy* hierarchy)
 {
     if (hierarchy == nullptr)
         return;
-    CompleteFence(hierarchy);
+    TransformHierarchy::CompleteFence(hierarchy);
     for (uint32_t slot = 0; slot < hierarchy->capacity; ++slot)
     {
         Transform* transform = hierarchy->transforms[slot];
@@ -191,7 +182,7 @@ TransformAccess Transform::GetTransformAccess() const
 {
     if (m_Hierarchy == nullptr)
         const_cast<Transform*>(this)->RebuildHierarchy();
-    CompleteFence(m_Hierarchy);
+    TransformHierarchy::CompleteFence(m_Hierarchy);
     return TransformAccess{m_Hierarchy, m_HierarchyIndex};
 }
 
@@ -307,7 +298,7 @@ void Transform::RebuildHierarchy()
             entry.oldHierarchy = old = nullptr;
         if (old != nullptr && std::find(oldHierarchies.begin(), oldHierarchies.end(), old) == oldHierarchies.end())
         {
-            CompleteFence(old);
+            TransformHierarchy::CompleteFence(old);
             oldHierarchies.push_back(old);
         }
     }
@@ -366,7 +357,7 @@ void Transform::ReallocateHierarchy(uint32_t capacity)
     TransformHierarchy* old = m_Hierarchy;
     if (old == nullptr || capacity == old->capacity)
         return;
-    CompleteFence(old);
+    TransformHierarchy::CompleteFence(old);
     Transform* root = old->transforms[0];
     TransformHierarchy* hierarchy = TransformHierarchy::Create(capacity, root->GetMemoryLabel());
     if (hierarchy == nullptr)
@@ -404,7 +395,7 @@ void Transform::ClearHierarchy()
     TransformHierarchy* hierarchy = m_Hierarchy;
     if (hierarchy == nullptr)
         return;
-    CompleteFence(hierarchy);
+    TransformHierarchy::CompleteFence(hierarchy);
     if (hierarchy->capacity > 0 && hierarchy->deepCount[0] > 0)
         GetTransformHierarchyChangeDispatch().DispatchSubtree(*hierarchy, 0, kHierarchyChangeClear);
     DestroyTransformHierarchyDetaching(hierarchy);
@@ -430,7 +421,9 @@ void Transform::LinkClonedHierarchy(TransformHierarchy& hierarchy, Transform* co
         transform->m_Children.reserve(source->m_Children.size());
         for (const Transform* sourceChild : source->m_Children)
         {
-            if (sourceChild == nullptr)
+            // slotMap covers the source hierarchy only: a child listed without being stored there
+            // (hand-edited links) has no copy.
+            if (sourceChild == nullptr || sourceChild->m_Hierarchy != source->m_Hierarchy)
                 continue;
             const int32_t newSlot = slotMap[sourceChild->m_HierarchyIndex];
             if (newSlot >= 0 && static_cast<uint32_t>(newSlot) < hierarchy.capacity && hierarchy.transforms[newSlot] != nullptr)
@@ -465,7 +458,7 @@ void Transform::CleanupBeforeDestroy()
 
     if (m_Hierarchy != nullptr)
     {
-        CompleteFence(m_Hierarchy);
+        TransformHierarchy::CompleteFence(m_Hierarchy);
         if (m_Father != nullptr && m_HierarchyIndex != 0)
         {
             // Only this subtree's storage goes; the rest of the tree keeps its hierarchy.
@@ -481,14 +474,7 @@ void Transform::CleanupBeforeDestroy()
 
     if (m_Father != nullptr)
     {
-        TransformComList& siblings = m_Father->m_Children;
-        for (size_t i = 0; i < siblings.size();)
-        {
-            if (siblings[i] == this)
-                siblings.erase(siblings.begin() + i);
-            else
-                ++i;
-        }
+        EraseAllEntries(m_Father->m_Children, this);
         m_Father = nullptr;
     }
     for (Transform* child : m_Children)
@@ -506,7 +492,7 @@ void Transform::AwakeFromLoad(AwakeFromLoadMode mode)
         RebuildHierarchy();
     if (m_Hierarchy == nullptr)
         return;
-    CompleteFence(m_Hierarchy);
+    TransformHierarchy::CompleteFence(m_Hierarchy);
     if (mode == kAwakeFromLoadDefault)
         CopyStagingToSlot(true);
 

@@ -480,7 +480,7 @@ void TransformChangeDispatch::GetAndClearChangedAsBatchedJobs(uint64_t systemMas
     for (int b = 0; b < batchCount; ++b)
     {
         const BatchRange& range = data.batches[b];
-        JobFence* fences = range.count * sizeof(JobFence) < 2000
+        JobFence* fences = range.count <= kStackFenceCount
             ? stackFences
             : static_cast<JobFence*>(TEVRA_MALLOC_ALIGNED(kMemTempAlloc, range.count * sizeof(JobFence), alignof(JobFence)));
         uint32_t fenceCount = 0;

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <new>
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
@@ -125,8 +124,7 @@ void TransformHierarchy::Destroy(TransformHierarchy* hierarchy)
 {
     if (hierarchy == nullptr)
         return;
-    if (hierarchy->fence.HasGroup())
-        SyncFence(hierarchy->fence);
+    CompleteFence(hierarchy);
     if (HasTransformChangeDispatch())
         GetTransformChangeDispatch().UnqueueHierarchy(*hierarchy);
     const MemLabelId label = hierarchy->label;

@@ -13,7 +13,7 @@
 // before it touches a hierarchy. Everything else here belongs to the main thread.
 #include <cstdint>
 #include "Runtime/Allocator/MemoryLabels.h"
-#include "Runtime/Jobs/JobTypes.h"
+#include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
 
@@ -80,6 +80,12 @@ struct TransformHierarchy
     static TransformHierarchy* Create(uint32_t capacity, MemLabelId label);
     // Completes the fence, leaves the change dispatch's queue, frees the block. Null is ignored.
     static void Destroy(TransformHierarchy* hierarchy);
+    // Waits for the jobs that still use the hierarchy and clears its fence. Null is ignored.
+    static void CompleteFence(TransformHierarchy* hierarchy)
+    {
+        if (hierarchy != nullptr && hierarchy->fence.HasGroup())
+            SyncFence(hierarchy->fence);
+    }
 
     // Detaches the free chain from its head up to and including lastSlot.
     static void TakeFreeChain(TransformHierarchy& hierarchy, int32_t lastSlot);

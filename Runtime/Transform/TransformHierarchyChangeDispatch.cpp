@@ -70,12 +70,7 @@ TransformHierarchyChangeDispatch::TransformHierarchyChangeDispatch()
     }
 }
 
-TransformHierarchyChangeDispatch::~TransformHierarchyChangeDispatch()
-{
-    m_TypeMasks.clear();
-    for (System& system : m_Systems)
-        system.name.clear();
-}
+TransformHierarchyChangeDispatch::~TransformHierarchyChangeDispatch() = default;
 
 int32_t TransformHierarchyChangeDispatch::RegisterSystem(const char* name, uint32_t kinds, Callback* callback)
 {

@@ -5,7 +5,6 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
-#include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/SceneManager/TevraScene.h"
 #include "Runtime/Transform/Transform.h"
@@ -16,12 +15,6 @@
 
 namespace
 {
-    inline void CompleteFence(TransformHierarchy* hierarchy)
-    {
-        if (hierarchy != nullptr && hierarchy->fence.HasGroup())
-            SyncFence(hierarchy->fence);
-    }
-
     const char* GameObjectNameOf(const Transform* transform)
     {
         const GameObject* gameObject = transform != nullptr ? transform->GetGameObjectPtr() : nullptr;
@@ -110,9 +103,9 @@ int Transform::GetHierarchyCount() const
 
 bool Transform::SetParent(Transform* newParent, bool worldPositionStays)
 {
-    CompleteFence(m_Hierarchy);
+    TransformHierarchy::CompleteFence(m_Hierarchy);
     if (newParent != nullptr)
-        CompleteFence(newParent->m_Hierarchy);
+        TransformHierarchy::CompleteFence(newParent->m_Hierarchy);
     Transform* oldParent = m_Father;
     if (newParent == oldParent)
         return true;
@@ -350,7 +343,7 @@ void Transform::RemoveFromHierarchy()
     TransformHierarchy* hierarchy = m_Hierarchy;
     if (hierarchy != nullptr)
     {
-        CompleteFence(hierarchy);
+        TransformHierarchy::CompleteFence(hierarchy);
         GetTransformHierarchyChangeDispatch().DispatchSubtree(*hierarchy, static_cast<int32_t>(m_HierarchyIndex), kHierarchyChangeDestroy);
     }
     if (m_Father != nullptr)

@@ -5,7 +5,6 @@
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Containers/ArrayTransfer.h"
-#include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/MathTransfer.h"
 #include "Runtime/Transform/Transform.h"
@@ -29,8 +28,7 @@ void Transform::Transfer(TransferFunction& transfer)
     {
         if (m_Hierarchy != nullptr)
         {
-            if (m_Hierarchy->fence.HasGroup())
-                SyncFence(m_Hierarchy->fence);
+            TransformHierarchy::CompleteFence(m_Hierarchy);
             CopySlotToStaging();
         }
     }
@@ -68,8 +66,7 @@ void Transform::Transfer(TransferFunction& transfer)
     {
         if (m_Hierarchy != nullptr)
         {
-            if (m_Hierarchy->fence.HasGroup())
-                SyncFence(m_Hierarchy->fence);
+            TransformHierarchy::CompleteFence(m_Hierarchy);
             CopyStagingToSlot(false);
         }
     }

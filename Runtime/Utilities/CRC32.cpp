@@ -16,22 +16,12 @@ constexpr uint32_t ReflectedCrcOfByte(uint32_t value)
     return value;
 }
 
-constexpr std::array<uint32_t, 256> MakeTable()
-{
-    std::array<uint32_t, 256> table{};
-    for (uint32_t i = 0; i < 256; ++i)
-        table[i] = ReflectedCrcOfByte(i);
-    return table;
-}
-
-// Built by the compiler into read-only data.
-constexpr std::array<uint32_t, 256> kCrcTable = MakeTable();
-
 // Tables for eight bytes per step: slice k holds the CRC of a byte followed by k zero bytes.
 constexpr std::array<std::array<uint32_t, 256>, 8> MakeSlicedTables()
 {
     std::array<std::array<uint32_t, 256>, 8> tables{};
-    tables[0] = MakeTable();
+    for (uint32_t i = 0; i < 256; ++i)
+        tables[0][i] = ReflectedCrcOfByte(i);
     for (int k = 1; k < 8; ++k)
     {
         for (uint32_t i = 0; i < 256; ++i)
@@ -40,7 +30,9 @@ constexpr std::array<std::array<uint32_t, 256>, 8> MakeSlicedTables()
     return tables;
 }
 
+// Built by the compiler into read-only data; slice 0 is the plain byte-wise table.
 constexpr std::array<std::array<uint32_t, 256>, 8> kSlicedTables = MakeSlicedTables();
+constexpr const std::array<uint32_t, 256>& kCrcTable = kSlicedTables[0];
 static_assert(std::endian::native == std::endian::little, "the eight-byte step reads little-endian words");
 
 // The copy built by the start-up walk, for the in-place form.

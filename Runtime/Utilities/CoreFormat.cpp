@@ -1,5 +1,6 @@
 #include "Runtime/Utilities/CoreFormat.h"
 #include <cstring>
+#include "Runtime/Utilities/HexDigits.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace core
@@ -102,7 +103,7 @@ void AppendExponentForm(core::string& out, bool negative, uint64_t magnitude, ui
 // Hexadecimal digits of value in whole bytes (at least one pair), zero-padded to width.
 void AppendHex(core::string& out, uint64_t value, bool upper, uint32_t width, int minimumDigits)
 {
-    const char* digitsTable = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    const char* digitsTable = upper ? kUpperHexDigits : kLowerHexDigits;
     char buffer[16];
     int length = 0;
     do

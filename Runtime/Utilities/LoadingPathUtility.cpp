@@ -1,13 +1,6 @@
 #include "Runtime/Utilities/LoadingPathUtility.h"
 #include <cstring>
-
-namespace
-{
-char FoldCase(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-} // namespace
+#include "Runtime/Utilities/Word.h"
 
 bool StartsWithPath(const core::string& path, const char* directory)
 {
@@ -28,7 +21,7 @@ bool StartsWithPath(const core::string& path, const char* directory)
     {
         // A directory written with '\' still matches the path's '/'.
         const bool separators = text[i] == '/' && directory[i] == '\\';
-        if (FoldCase(text[i]) != FoldCase(directory[i]) && !separators)
+        if (ToLowerAscii(text[i]) != ToLowerAscii(directory[i]) && !separators)
             return false;
     }
     if (m == n || text[n] == '/')

@@ -1,17 +1,13 @@
 #include "Runtime/Utilities/TevraVersion.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/BuildInfo.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace
 {
 inline bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-inline char ToLowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 const char* ReportError(const char* expected, char got)

@@ -1,6 +1,7 @@
 #include "Runtime/Utilities/Word.h"
 #include <cstdio>
 #include <cstring>
+#include "Runtime/Utilities/HexDigits.h"
 
 // --- Comparison and search --------------------------------------------------------------------
 
@@ -313,14 +314,13 @@ core::string FormatBytes(int64_t count)
 
 void BytesToHex(const void* bytes, size_t count, core::string& out)
 {
-    static const char kDigits[] = "0123456789abcdef";
     const uint8_t* p = static_cast<const uint8_t*>(bytes);
     out.resize(count * 2);
     char* dst = out.data();
     for (size_t i = 0; i < count; ++i)
     {
-        dst[i * 2] = kDigits[p[i] >> 4];
-        dst[i * 2 + 1] = kDigits[p[i] & 0xF];
+        dst[i * 2] = kLowerHexDigits[p[i] >> 4];
+        dst[i * 2 + 1] = kLowerHexDigits[p[i] & 0xF];
     }
 }
 

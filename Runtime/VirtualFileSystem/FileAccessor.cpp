@@ -40,49 +40,25 @@ bool FileAccessor::Close()
 bool FileAccessor::Read(uint64_t size, void* buffer, uint64_t* count)
 {
     FileAccessorHandler* accessor = m_Entry.GetAccessor();
-    if (accessor == nullptr)
-    {
-        if (count != nullptr)
-            *count = 0;
-        return false;
-    }
-    return accessor->Read(m_Entry, size, buffer, count);
+    return accessor != nullptr ? accessor->Read(m_Entry, size, buffer, count) : NothingTransferred(count);
 }
 
 bool FileAccessor::ReadAt(uint64_t position, uint64_t size, void* buffer, uint64_t* count)
 {
     FileAccessorHandler* accessor = m_Entry.GetAccessor();
-    if (accessor == nullptr)
-    {
-        if (count != nullptr)
-            *count = 0;
-        return false;
-    }
-    return accessor->ReadAt(m_Entry, position, size, buffer, count);
+    return accessor != nullptr ? accessor->ReadAt(m_Entry, position, size, buffer, count) : NothingTransferred(count);
 }
 
 bool FileAccessor::Write(uint64_t size, const void* data, uint64_t* count)
 {
     FileAccessorHandler* accessor = m_Entry.GetAccessor();
-    if (accessor == nullptr)
-    {
-        if (count != nullptr)
-            *count = 0;
-        return false;
-    }
-    return accessor->Write(m_Entry, size, data, count);
+    return accessor != nullptr ? accessor->Write(m_Entry, size, data, count) : NothingTransferred(count);
 }
 
 bool FileAccessor::WriteAt(uint64_t position, uint64_t size, const void* data, uint64_t* count)
 {
     FileAccessorHandler* accessor = m_Entry.GetAccessor();
-    if (accessor == nullptr)
-    {
-        if (count != nullptr)
-            *count = 0;
-        return false;
-    }
-    return accessor->WriteAt(m_Entry, position, size, data, count);
+    return accessor != nullptr ? accessor->WriteAt(m_Entry, position, size, data, count) : NothingTransferred(count);
 }
 
 bool FileAccessor::Seek(int64_t offset, FileOrigin origin)

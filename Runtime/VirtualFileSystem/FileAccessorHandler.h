@@ -30,3 +30,7 @@ public:
     // 0 when the size cannot be read.
     virtual uint64_t Size(FileEntry& entry) = 0;
 };
+
+// The answer of a read or write that could not start (no open file, no handler): sets the
+// optional count to 0 and answers false.
+bool NothingTransferred(uint64_t* count);

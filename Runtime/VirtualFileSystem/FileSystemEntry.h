@@ -16,5 +16,11 @@ struct FileSystemEntry
     bool Set(const char* fullPath, int64_t modified, bool directory, bool symLink, bool hidden);
 };
 
+// The name filters of an enumeration, on a name's last path component: kEnumerateSkipIgnoredNames
+// passes over names that start with '.', equal "cvs" in any letter case or end in '~';
+// kEnumerateSkipTempFiles passes over files whose name ends in ".tmp" in any letter case.
+bool IsIgnoredFileName(const char* name);
+bool IsTempFileName(const char* name);
+
 // Enumeration results, labelled "DynamicArray".
 typedef dynamic_array<FileSystemEntry> FileSystemEntryList;

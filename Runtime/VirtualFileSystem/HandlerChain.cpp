@@ -7,16 +7,6 @@
     for (size_t index_ = m_Handlers.size(); index_ > 0; --index_) \
         if (FileSystemHandler* handler = m_Handlers[index_ - 1]; handler != nullptr)
 
-namespace
-{
-bool NoOpenFile(uint64_t* count)
-{
-    if (count != nullptr)
-        *count = 0;
-    return false;
-}
-} // namespace
-
 HandlerChain::HandlerChain() : m_Handlers(kMemDynamicArray)
 {
 }
@@ -56,22 +46,22 @@ bool HandlerChain::Open(FileEntry& entry, FileOpenMode mode, uint32_t flags)
 
 bool HandlerChain::ReadAt(FileEntry&, uint64_t, uint64_t, void*, uint64_t* count)
 {
-    return NoOpenFile(count);
+    return NothingTransferred(count);
 }
 
 bool HandlerChain::Read(FileEntry&, uint64_t, void*, uint64_t* count)
 {
-    return NoOpenFile(count);
+    return NothingTransferred(count);
 }
 
 bool HandlerChain::WriteAt(FileEntry&, uint64_t, uint64_t, const void*, uint64_t* count)
 {
-    return NoOpenFile(count);
+    return NothingTransferred(count);
 }
 
 bool HandlerChain::Write(FileEntry&, uint64_t, const void*, uint64_t* count)
 {
-    return NoOpenFile(count);
+    return NothingTransferred(count);
 }
 
 bool HandlerChain::Close(FileEntry&)
@@ -270,11 +260,6 @@ bool HandlerChain::Exists(FileEntry& entry)
 }
 
 #undef FIRST_TRUE
-
-bool HandlerChain::DeleteRecursive(FileEntry& entry)
-{
-    return Delete(entry, true);
-}
 
 FileSystemReservedValue HandlerChain::ReservedValue(FileEntry& entry)
 {

@@ -45,7 +45,6 @@ public:
     bool CreateAsFile(FileEntry& entry) override;
     bool CreateDirectory(FileEntry& entry) override;
     bool Delete(FileEntry& entry, bool recursive) override;
-    bool DeleteRecursive(FileEntry& entry) override;
     bool GetRealPath(FileEntry& entry, FileEntry& realPath) override;
     bool Lock(FileEntry& entry, FileLockOperation operation) override;
     bool Copy(FileEntry& source, FileEntry& target) override;

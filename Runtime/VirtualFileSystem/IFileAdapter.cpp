@@ -8,13 +8,6 @@ IFile* OpenFile(FileEntry& entry)
 {
     return static_cast<IFile*>(entry.GetHandlerData());
 }
-
-bool NoFile(uint64_t* count)
-{
-    if (count != nullptr)
-        *count = 0;
-    return false;
-}
 } // namespace
 
 IFileAdapter::IFileAdapter(MemLabelId label, IFile* file, bool ownsFile)
@@ -39,25 +32,25 @@ bool IFileAdapter::Open(FileEntry& entry, FileOpenMode, uint32_t)
 bool IFileAdapter::ReadAt(FileEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* count)
 {
     IFile* file = OpenFile(entry);
-    return file != nullptr ? file->ReadAt(position, size, buffer, count) : NoFile(count);
+    return file != nullptr ? file->ReadAt(position, size, buffer, count) : NothingTransferred(count);
 }
 
 bool IFileAdapter::Read(FileEntry& entry, uint64_t size, void* buffer, uint64_t* count)
 {
     IFile* file = OpenFile(entry);
-    return file != nullptr ? file->Read(size, buffer, count) : NoFile(count);
+    return file != nullptr ? file->Read(size, buffer, count) : NothingTransferred(count);
 }
 
 bool IFileAdapter::WriteAt(FileEntry& entry, uint64_t position, uint64_t size, const void* data, uint64_t* count)
 {
     IFile* file = OpenFile(entry);
-    return file != nullptr ? file->WriteAt(position, size, data, count) : NoFile(count);
+    return file != nullptr ? file->WriteAt(position, size, data, count) : NothingTransferred(count);
 }
 
 bool IFileAdapter::Write(FileEntry& entry, uint64_t size, const void* data, uint64_t* count)
 {
     IFile* file = OpenFile(entry);
-    return file != nullptr ? file->Write(size, data, count) : NoFile(count);
+    return file != nullptr ? file->Write(size, data, count) : NothingTransferred(count);
 }
 
 bool IFileAdapter::Close(FileEntry& entry)

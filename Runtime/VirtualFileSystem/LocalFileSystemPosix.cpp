@@ -6,7 +6,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
-#include <strings.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -66,12 +65,6 @@ const char* ModeName(FileOpenMode mode)
         case kFileOpenAppend: return "appending";
         default: return "reading";
     }
-}
-
-bool EndsWithIgnoringCase(const char* text, size_t length, const char* suffix)
-{
-    const size_t suffixLength = strlen(suffix);
-    return length >= suffixLength && strcasecmp(text + length - suffixLength, suffix) == 0;
 }
 
 int64_t ModificationTicks(const struct stat& info)
@@ -828,10 +821,9 @@ bool LocalFileSystemPosix::EnumerateFolder(const char* folder, FileSystemEntryLi
             if (isDirectory ? (flags & (isHidden ? kEnumerateSkipHiddenFolders : kEnumerateSkipVisibleFolders)) != 0
                             : (flags & (isHidden ? kEnumerateSkipHiddenFiles : kEnumerateSkipVisibleFiles)) != 0)
                 continue;
-            if ((flags & kEnumerateSkipIgnoredNames) != 0 &&
-                (isHidden || strcasecmp(name, "cvs") == 0 || (nameLength > 0 && name[nameLength - 1] == '~')))
+            if ((flags & kEnumerateSkipIgnoredNames) != 0 && IsIgnoredFileName(name))
                 continue;
-            if ((flags & kEnumerateSkipTempFiles) != 0 && !isDirectory && EndsWithIgnoringCase(name, nameLength, ".tmp"))
+            if ((flags & kEnumerateSkipTempFiles) != 0 && !isDirectory && IsTempFileName(name))
                 continue;
         }
 

@@ -54,12 +54,6 @@ bool LiesUnder(const core::string& key, const core::string& folder)
     return folder[folder.size() - 1] == '/' || key[folder.size()] == '/';
 }
 
-bool IsIgnoredName(const char* name)
-{
-    const size_t length = strlen(name);
-    return name[0] == '.' || StrICmp(name, "cvs") == 0 || (length > 0 && name[length - 1] == '~');
-}
-
 core::string LowerCase(core::string_ref text)
 {
     core::string lower(text, kMemString);
@@ -317,41 +311,25 @@ bool MemoryFileSystem::Close(FileEntry& entry)
 bool MemoryFileSystem::ReadAt(FileEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* count)
 {
     NodeFile* file = OpenFileOf(entry);
-    if (file != nullptr)
-        return file->ReadAt(position, size, buffer, count);
-    if (count != nullptr)
-        *count = 0;
-    return false;
+    return file != nullptr ? file->ReadAt(position, size, buffer, count) : NothingTransferred(count);
 }
 
 bool MemoryFileSystem::Read(FileEntry& entry, uint64_t size, void* buffer, uint64_t* count)
 {
     NodeFile* file = OpenFileOf(entry);
-    if (file != nullptr)
-        return file->Read(size, buffer, count);
-    if (count != nullptr)
-        *count = 0;
-    return false;
+    return file != nullptr ? file->Read(size, buffer, count) : NothingTransferred(count);
 }
 
 bool MemoryFileSystem::WriteAt(FileEntry& entry, uint64_t position, uint64_t size, const void* data, uint64_t* count)
 {
     NodeFile* file = OpenFileOf(entry);
-    if (file != nullptr)
-        return file->WriteAt(position, size, data, count);
-    if (count != nullptr)
-        *count = 0;
-    return false;
+    return file != nullptr ? file->WriteAt(position, size, data, count) : NothingTransferred(count);
 }
 
 bool MemoryFileSystem::Write(FileEntry& entry, uint64_t size, const void* data, uint64_t* count)
 {
     NodeFile* file = OpenFileOf(entry);
-    if (file != nullptr)
-        return file->Write(size, data, count);
-    if (count != nullptr)
-        *count = 0;
-    return false;
+    return file != nullptr ? file->Write(size, data, count) : NothingTransferred(count);
 }
 
 bool MemoryFileSystem::Seek(FileEntry& entry, int64_t offset, FileOrigin origin)
@@ -710,9 +688,9 @@ bool MemoryFileSystem::Enumerate(FileEntry& entry, FileSystemEntryList& list, bo
             if ((flags & kEnumerateSkipVisibleFiles) != 0 && !isFolder)
                 continue;
             const char* last = LastComponent(name.c_str());
-            if ((flags & kEnumerateSkipIgnoredNames) != 0 && IsIgnoredName(last))
+            if ((flags & kEnumerateSkipIgnoredNames) != 0 && IsIgnoredFileName(last))
                 continue;
-            if ((flags & kEnumerateSkipTempFiles) != 0 && !isFolder && EndsWithCaseInsensitive(name, core::string_ref(".tmp")))
+            if ((flags & kEnumerateSkipTempFiles) != 0 && !isFolder && IsTempFileName(name.c_str()))
                 continue;
         }
 

@@ -3,16 +3,6 @@
 #include "Runtime/VirtualFileSystem/IFileAdapter.h"
 #include "Runtime/VirtualFileSystem/MemoryFileSystemData.h"
 
-namespace
-{
-bool Refuse(uint64_t* count)
-{
-    if (count != nullptr)
-        *count = 0;
-    return false;
-}
-} // namespace
-
 MemoryFile::MemoryFile(MemLabelId label, MemoryFileData* data, FileOpenMode mode)
     : m_Data(data), m_Mode(mode), m_Label(label), m_Position(0)
 {
@@ -43,9 +33,9 @@ bool MemoryFile::Close()
 bool MemoryFile::ReadAt(uint64_t position, uint64_t size, void* buffer, uint64_t* count)
 {
     if (m_Data == nullptr || (m_Mode != kFileOpenRead && m_Mode != kFileOpenReadWrite))
-        return Refuse(count);
+        return NothingTransferred(count);
     if (size != 0 && buffer == nullptr)
-        return Refuse(count);
+        return NothingTransferred(count);
     const uint64_t got = m_Data->Read(position, size, buffer);
     if (count != nullptr)
         *count = got;
@@ -65,9 +55,9 @@ bool MemoryFile::Read(uint64_t size, void* buffer, uint64_t* count)
 bool MemoryFile::WriteAt(uint64_t position, uint64_t size, const void* data, uint64_t* count)
 {
     if (m_Data == nullptr || m_Mode == kFileOpenRead)
-        return Refuse(count);
+        return NothingTransferred(count);
     if (size != 0 && data == nullptr)
-        return Refuse(count);
+        return NothingTransferred(count);
     const uint64_t written = m_Data->Write(position, size, data);
     m_Position = position + written;
     if (count != nullptr)

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include "PlatformDependent/iPhonePlayer/ApplicationDirectories.h"
 #include "PlatformDependent/iPhonePlayer/DeviceIdentifiers.h"
+#include "Runtime/Testing/LogCapture.h"
 
 namespace
 {
@@ -77,11 +78,22 @@ TEST_F(VendorIdentifierTest, MissingOrMalformedFilesGiveNone)
     for (const char* content : bad)
     {
         const std::string path = Write(("bad" + std::to_string(index++)).c_str(), content);
+        LogCapture capture;
         EXPECT_FALSE(ReadVendorIdentifierFromFile(path.c_str(), text)) << content;
         EXPECT_STREQ("", text);
+        EXPECT_TRUE(capture.Contains("does not hold a machine identifier")) << content;
     }
-    EXPECT_FALSE(ReadVendorIdentifierFromFile((m_Root + "/missing").c_str(), text));
-    EXPECT_FALSE(ReadVendorIdentifierFromFile(m_Root.c_str(), text)); // a directory
+    {
+        // No identifier file is a platform without one, not a fault.
+        LogCapture capture;
+        EXPECT_FALSE(ReadVendorIdentifierFromFile((m_Root + "/missing").c_str(), text));
+        EXPECT_EQ("", capture.Text());
+    }
+    {
+        LogCapture capture;
+        EXPECT_FALSE(ReadVendorIdentifierFromFile(m_Root.c_str(), text)); // a directory
+        EXPECT_TRUE(capture.Contains("does not hold a machine identifier"));
+    }
     EXPECT_FALSE(ReadVendorIdentifierFromFile(nullptr, text));
 }
 

@@ -63,10 +63,11 @@ TEST(QueueAllocatorTests, BadAndDoubleFreesAreRefused)
         queue.Free(&outside);
         EXPECT_TRUE(capture.Contains("outside the queue"));
     }
+    for (int offset : {4, 1, 2})
     {
         LogCapture capture;
-        queue.Free(block + 4);
-        EXPECT_TRUE(capture.Contains("not a queue block"));
+        queue.Free(block + offset);
+        EXPECT_TRUE(capture.Contains("not a queue block")) << "offset " << offset;
     }
     queue.Free(block);
     {

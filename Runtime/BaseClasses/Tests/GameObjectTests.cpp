@@ -13,6 +13,7 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeGenerate.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Transform/RectTransform.h"
 
 namespace
 {
@@ -447,6 +448,22 @@ TEST_F(GameObjectTest, ConsistencyMergesTransformsOfDifferentClassesIntoTheLater
     EXPECT_EQ(child.QueryTransform()->GetParent(), &special);
     EXPECT_EQ(special.GetChildCount(), 1);
     EXPECT_EQ(plain.GetChildCount(), 0);
+    EXPECT_EQ(plain.GetGameObjectPtr(), nullptr);
+    EXPECT_TRUE(capture.Contains("GameObject has multiple Transform components! Merged into single one."));
+}
+
+TEST_F(GameObjectTest, ConsistencyKeepsARectTransformOverALaterPlainTransform)
+{
+    GameObject& go = MakeLoadedGameObject("Twice");
+    RectTransform& rect = MakeDetached<RectTransform>();
+    Transform& plain = MakeDetached<Transform>();
+    go.AppendComponentPair(&rect);
+    go.AppendComponentPair(&plain);
+
+    LogCapture capture;
+    go.CheckConsistency();
+    ASSERT_EQ(go.GetComponentCount(), 1);
+    EXPECT_EQ(go.GetComponentAtIndex(0), &rect);
     EXPECT_EQ(plain.GetGameObjectPtr(), nullptr);
     EXPECT_TRUE(capture.Contains("GameObject has multiple Transform components! Merged into single one."));
 }

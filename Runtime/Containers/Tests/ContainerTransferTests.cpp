@@ -227,7 +227,8 @@ TEST(ContainerTransferTests, TruncatedElementsFailTheRead)
 {
     std::vector<core::string> strings = {core::string("first"), core::string("second")};
     std::vector<uint8_t> bytes = Write(strings);
-    bytes.resize(bytes.size() - 4);
+    ASSERT_GE(bytes.size(), 4u);
+    bytes.erase(bytes.end() - 4, bytes.end());
     std::vector<core::string> back;
     EXPECT_FALSE(Read(bytes, back));
 }

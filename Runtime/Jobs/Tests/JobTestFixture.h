@@ -8,6 +8,7 @@
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Jobs/Jobs.h"
+#include "Runtime/Threads/Tests/ThreadTestHelpers.h"
 
 class JobSystemTest : public ::testing::TestWithParam<int>
 {
@@ -33,18 +34,7 @@ private:
 };
 
 // Polls until the condition holds or a generous time-out passes.
-template<typename F>
-bool Eventually(F condition)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
-    }
-    return true;
-}
+inline bool Eventually(const std::function<bool()>& condition) { return threadtests::WaitUntil(condition, 30.0); }
 
 // Occupies every worker of the process-wide queue until Release: jobs scheduled meanwhile can
 // only run on a thread that waits for them.

@@ -105,7 +105,7 @@ TEST(Mutex, UnlockByNonOwnerIsRefused)
         Thread thread;
         ASSERT_TRUE(thread.Run(CallFunction, &body));
         ASSERT_TRUE(thread.WaitForExit());
-        out = log.Take();
+        out = log.Text();
     }
     EXPECT_NE(std::string::npos, out.find("Failed to unlock mutex")) << out;
     // Still held by its owner.

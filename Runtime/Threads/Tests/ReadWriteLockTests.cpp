@@ -4,22 +4,12 @@
 #include <thread>
 #include <vector>
 #include "Runtime/Threads/ReadWriteLock.h"
+#include "Runtime/Threads/Tests/ThreadTestHelpers.h"
 
 namespace
 {
 // Polls until the condition holds (or a generous time-out passes).
-template<typename F>
-bool Eventually(F condition)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return true;
-}
+bool Eventually(const std::function<bool()>& condition) { return threadtests::WaitUntil(condition, 20.0); }
 
 // Gives a thread that should stay blocked the chance to run wrongly.
 void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }

@@ -101,7 +101,7 @@ TEST(PlatformSemaphore, UseWithoutCreateIsRefused)
     semaphore.Signal();
     EXPECT_FALSE(semaphore.WaitForSignal(-1));
     EXPECT_FALSE(semaphore.WaitForSignal(0));
-    std::string out = log.Take();
+    std::string out = log.Text();
     EXPECT_NE(std::string::npos, out.find("Signalling a semaphore that was not created")) << out;
     EXPECT_NE(std::string::npos, out.find("Waiting on a semaphore that was not created")) << out;
 }

@@ -183,7 +183,7 @@ TEST(ThreadLocalKey, ValuesPerThreadAndInvalidKeyRefused)
     EXPECT_EQ(nullptr, GetThreadLocalValue(kInvalidThreadLocalKey));
     EXPECT_FALSE(SetThreadLocalValue(kInvalidThreadLocalKey, &a));
     FreeThreadLocalKey(kInvalidThreadLocalKey);
-    EXPECT_NE(std::string::npos, log.Take().find("without a key"));
+    EXPECT_NE(std::string::npos, log.Text().find("without a key"));
 }
 
 namespace

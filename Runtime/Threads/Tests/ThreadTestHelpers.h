@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Threads/Thread.h"
 
 namespace threadtests
@@ -85,25 +86,5 @@ namespace threadtests
     private:
         struct sigaction m_Previous = {};
         static inline std::atomic<int> s_Count{0};
-    };
-
-    // Collects what the log prints while it lives.
-    class LogCapture
-    {
-    public:
-        LogCapture() { testing::internal::CaptureStdout(); }
-        ~LogCapture()
-        {
-            if (!m_Taken)
-                testing::internal::GetCapturedStdout();
-        }
-        std::string Take()
-        {
-            m_Taken = true;
-            return testing::internal::GetCapturedStdout();
-        }
-
-    private:
-        bool m_Taken = false;
     };
 }

@@ -146,7 +146,7 @@ TEST(Thread, JoiningThreadNeverStartedIsRefused)
     LogCapture log;
     EXPECT_FALSE(thread.WaitForExit());
     EXPECT_FALSE(thread.WaitForExit(true));
-    std::string out = log.Take();
+    std::string out = log.Text();
     EXPECT_NE(std::string::npos, out.find("Thread 'Idle' cannot be joined")) << out;
 }
 
@@ -159,7 +159,7 @@ TEST(Thread, JoiningThreadTwiceIsRefused)
     ASSERT_TRUE(thread.WaitForExit());
     LogCapture log;
     EXPECT_FALSE(thread.WaitForExit());
-    std::string out = log.Take();
+    std::string out = log.Text();
     EXPECT_NE(std::string::npos, out.find("Thread 'Twice' cannot be joined")) << out;
 }
 
@@ -172,7 +172,7 @@ TEST(Thread, RunWhileStartedIsRefused)
         LogCapture log;
         int value = 0;
         EXPECT_FALSE(thread.Run(ReturnUserData, &value));
-        std::string out = log.Take();
+        std::string out = log.Text();
         EXPECT_NE(std::string::npos, out.find("Thread 'Busy' is already started")) << out;
         EXPECT_EQ(0, value);
     }
@@ -185,7 +185,7 @@ TEST(Thread, RunWithoutFunctionIsRefused)
     Thread thread;
     LogCapture log;
     EXPECT_FALSE(thread.Run(nullptr, nullptr));
-    EXPECT_NE(std::string::npos, log.Take().find("without a thread function"));
+    EXPECT_NE(std::string::npos, log.Text().find("without a thread function"));
     EXPECT_FALSE(thread.IsRunning());
 }
 
@@ -200,7 +200,7 @@ TEST(Thread, JoiningItselfLogsBothErrorsAndStaysJoinable)
         LogCapture log;
         ASSERT_TRUE(thread.Run(CallFunction, &body));
         ASSERT_TRUE(WaitUntil([&] { return !thread.IsRunning(); }));
-        out = log.Take();
+        out = log.Text();
     }
     EXPECT_FALSE(selfJoinResult);
     size_t selfJoin = out.find("***Thread 'SelfJoiner' tried to join itself!***");

@@ -6,21 +6,12 @@
 #include <vector>
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
+#include "Runtime/Threads/Tests/ThreadTestHelpers.h"
 
 namespace
 {
-template<typename F>
-bool Eventually(F condition)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return true;
-}
+// Polls until the condition holds (or a generous time-out passes).
+bool Eventually(const std::function<bool()>& condition) { return threadtests::WaitUntil(condition, 30.0); }
 
 struct Block16
 {

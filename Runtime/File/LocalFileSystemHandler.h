@@ -1,3 +1,0 @@
-#pragma once
-// The local file system handler.
-#include "Runtime/VirtualFileSystem/LocalFileSystemHandler.h"

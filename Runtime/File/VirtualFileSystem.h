@@ -1,3 +1,0 @@
-#pragma once
-// The process-wide file system.
-#include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
