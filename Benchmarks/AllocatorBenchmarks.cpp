@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <dlfcn.h>
-#include "PlatformDependent/iPhonePlayer/SystemInfo.h"
+#include "Runtime/Utilities/SystemInfo.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/MemoryManager.h"
 

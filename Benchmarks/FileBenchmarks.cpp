@@ -19,7 +19,7 @@
 #include "Runtime/File/AsyncReadManagerThreaded.h"
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/Thread.h"
-#include "Runtime/Utilities/File.h"
+#include "Runtime/File/File.h"
 #include "Runtime/Utilities/StaticCallbackNode.h"
 #include "Runtime/VirtualFileSystem/FileAccessor.h"
 

@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/Modules/ModuleRegistry.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/StaticCallbackNode.h"
@@ -29,7 +30,7 @@ inline void StartBenchmarkObjectModel()
     GetMessageHandler().Initialize(TypeOf<Object>());
     GetMessageHandler().BuildSupportTable();
     GetManagerContext().InitializeTypes();
-    GetModuleRegistry().InitializeModules();
+    GetModuleRegistry().InitializeModules(RegisterEngineModules);
     TypeManager::Get().CallInitCallbacks();
 }
 

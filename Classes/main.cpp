@@ -1,6 +1,6 @@
 // Process entry of the player: takes out the shell's own options, starts the engine on the
 // bundle folder, and shuts it down again.
-#include "Classes/PlayerStartup.h"
+#include "PlatformDependent/iPhonePlayer/PlayerStartup.h"
 #include "Classes/ShellOptions.h"
 #include <csignal>
 

@@ -7,6 +7,9 @@ cd "$(dirname "$0")/.."
 
 bash tools/setup.sh
 
+# The layer rules first: an include that reaches upward fails before anything is built.
+bash tools/check-layers.sh
+
 sanitize="${TEVRA_SANITIZE-address,undefined}"
 builddir="build/test-${sanitize//,/-}"
 [ -n "$sanitize" ] || builddir="build/test-plain"
@@ -16,7 +19,7 @@ jobs="$(nproc)"
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 cmake -S . -B "$builddir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" \
-  -DTEVRA_SANITIZE="$sanitize" >/dev/null
+  -DTEVRA_SANITIZE="$sanitize" -DTEVRA_WERROR=ON >/dev/null
 cmake --build "$builddir" -j "$jobs"
 
 export ASAN_OPTIONS="detect_stack_use_after_return=0:detect_leaks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"

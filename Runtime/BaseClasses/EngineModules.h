@@ -22,6 +22,8 @@ inline constexpr int kEngineModuleCount = 14;
 // Registers the 14 modules' records and phase callbacks with the module registry (what
 // RegisterEngineModules does); records already registered are left alone.
 void RegisterEngineModuleRecords();
+// The routine the engine's start-up hands to ModuleRegistry::InitializeModules.
+void RegisterEngineModules();
 
 // The core module's record (valid once the engine's modules registered).
 const ModuleRegistrationInfo& GetCoreModuleRegistration();

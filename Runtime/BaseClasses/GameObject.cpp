@@ -4,7 +4,7 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Containers/ConstantStringTransfer.h"
+#include "Runtime/Serialize/ConstantStringTransfer.h"
 #include "Runtime/GameCode/Component.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/GameObjectUtility.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Core/CoreString.h"
-#include "Runtime/Utilities/File.h"
+#include "Runtime/File/File.h"
 
 class OpenFileCache
 {

@@ -8,3 +8,8 @@ class Rand;
 void FillRandomState(Rand& random, bool useSystemSource);
 // The fallback alone: differs between calls of one process and between processes.
 void FillRandomStateFromEntropy(Rand& random);
+
+// The device's vendor identifier for the fallback comes from the player layer, which installs
+// its query at start-up; until then (and with null) the fallback hashes an empty identifier.
+typedef const char* (*DeviceIdentifierQuery)();
+void SetEntropyDeviceIdentifierQuery(DeviceIdentifierQuery query);

@@ -1,7 +1,6 @@
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
-#include "PlatformDependent/iPhonePlayer/DeviceIdentifiers.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Math/Random.h"
 #include "Runtime/Math/RandomEntropy.h"
@@ -16,6 +15,7 @@ namespace
 {
 Rand* s_GlobalRandom = nullptr;
 int32_t s_EntropyCounter = 0;
+DeviceIdentifierQuery s_DeviceIdentifierQuery = nullptr;
 
 uint64_t FoldedSpookyHash(const void* data, size_t length)
 {
@@ -60,7 +60,8 @@ void FillRandomStateFromEntropy(Rand& random)
     record[3] = static_cast<uint64_t>(static_cast<int64_t>(__atomic_add_fetch(&s_EntropyCounter, 1, __ATOMIC_SEQ_CST)));
     record[4] = static_cast<uint64_t>(static_cast<int64_t>(getpid()));
 
-    const char* vendor = GetDeviceVendorIdentifier();
+    const DeviceIdentifierQuery query = __atomic_load_n(&s_DeviceIdentifierQuery, __ATOMIC_ACQUIRE);
+    const char* vendor = query != nullptr ? query() : nullptr;
     record[5] = FoldedSpookyHash(vendor != nullptr ? vendor : "", vendor != nullptr ? strlen(vendor) : 0);
 
     uint64_t first = 0;
@@ -73,6 +74,11 @@ void FillRandomStateFromEntropy(Rand& random)
     random.y = words[1];
     random.z = words[2];
     random.w = words[3];
+}
+
+void SetEntropyDeviceIdentifierQuery(DeviceIdentifierQuery query)
+{
+    __atomic_store_n(&s_DeviceIdentifierQuery, query, __ATOMIC_RELEASE);
 }
 
 void FillRandomState(Rand& random, bool useSystemSource)

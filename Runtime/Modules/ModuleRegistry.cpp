@@ -42,7 +42,7 @@ bool ModuleRegistry::ContainsModule(const ModuleRegistrationInfo* info) const
     return std::find(m_Modules.begin(), m_Modules.end(), info) != m_Modules.end();
 }
 
-void ModuleRegistry::InitializeModules()
+void ModuleRegistry::InitializeModules(EngineModuleRegistration registerEngineModules)
 {
     if (m_ModulesInitialized)
         return;
@@ -51,7 +51,8 @@ void ModuleRegistry::InitializeModules()
     m_ModulesInitialized = true;
     RegisterTLSModule();
     RegisterJobSystemModule();
-    RegisterEngineModules();
+    if (registerEngineModules != nullptr)
+        registerEngineModules();
     RunStartupCallbacks();
     m_EarlyPhase.Invoke(*this);
 }

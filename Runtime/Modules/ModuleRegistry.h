@@ -27,10 +27,12 @@ public:
     ModuleRegistry(const ModuleRegistry&) = delete;
     ModuleRegistry& operator=(const ModuleRegistry&) = delete;
 
-    // Registers every module once: the TLS module, the job system, then the engine's modules;
-    // then the static start-up callbacks and the early phase (with this registry) run. Later
-    // calls do nothing.
-    void InitializeModules();
+    // Registers every module once: the TLS module, the job system, then the engine's modules
+    // through registerEngineModules (the object layer's RegisterEngineModules; the registry sits
+    // below it and cannot name it); then the static start-up callbacks and the early phase (with
+    // this registry) run. Later calls do nothing.
+    typedef void (*EngineModuleRegistration)();
+    void InitializeModules(EngineModuleRegistration registerEngineModules);
     bool AreModulesInitialized() const { return m_ModulesInitialized; }
 
     // Adds a module the usual way: its record, secondPhase to the second phase (a null one
@@ -67,4 +69,3 @@ ModuleRegistry& GetModuleRegistry();
 // Module registrations that InitializeModules runs, in this order.
 void RegisterTLSModule();
 void RegisterJobSystemModule();
-void RegisterEngineModules();

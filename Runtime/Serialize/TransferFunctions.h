@@ -6,6 +6,6 @@
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/TypeTreeGenerate.h"
 // Stored forms of the core containers and strings.
-#include "Runtime/Containers/ArrayTransfer.h"
-#include "Runtime/Containers/StringTransfer.h"
+#include "Runtime/Serialize/ArrayTransfer.h"
+#include "Runtime/Serialize/StringTransfer.h"
 #include "Runtime/Serialize/MathTransfer.h"

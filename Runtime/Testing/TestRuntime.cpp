@@ -1,7 +1,9 @@
 #include "Runtime/Testing/TestRuntime.h"
+#include "PlatformDependent/iPhonePlayer/DeviceIdentifiers.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Bootstrap/BootConfigData.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Math/RandomEntropy.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/StaticCallbackNode.h"
@@ -16,6 +18,7 @@ void TestRuntimeStartup(int argc, char** argv)
     SetupArgv(argc, arguments);
     Thread::SetCurrentThreadAsMainThread();
     InitializeMemory();
+    SetEntropyDeviceIdentifierQuery(GetDeviceVendorIdentifier);
     RunStartupCallbacks();
 }
 

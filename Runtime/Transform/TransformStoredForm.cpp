@@ -4,7 +4,7 @@
 #include <cmath>
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Containers/ArrayTransfer.h"
+#include "Runtime/Serialize/ArrayTransfer.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/MathTransfer.h"
 #include "Runtime/Transform/Transform.h"

@@ -15,7 +15,7 @@
 #include "Runtime/Logging/ConsolePrint.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/DateTime.h"
-#include "Runtime/Utilities/FileUtilities.h"
+#include "Runtime/File/FileUtilities.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/VirtualFileSystem/FileAccessor.h"
 #include "Runtime/VirtualFileSystem/FileEntry.h"

@@ -1,6 +1,6 @@
 #include "Runtime/VirtualFileSystem/MemoryFileSystemData.h"
 #include <cstring>
-#include "PlatformDependent/iPhonePlayer/SystemInfo.h"
+#include "Runtime/Utilities/SystemInfo.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Logging/LogAssert.h"
 

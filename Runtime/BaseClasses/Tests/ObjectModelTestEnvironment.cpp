@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/Modules/ModuleRegistry.h"
 #include "Runtime/Serialize/PersistentManager.h"
 
@@ -47,7 +48,7 @@ namespace
                 if (step->init != nullptr)
                     step->init();
             }
-            GetModuleRegistry().InitializeModules();
+            GetModuleRegistry().InitializeModules(RegisterEngineModules);
             TypeManager::Get().CallInitCallbacks();
         }
 

@@ -5,7 +5,7 @@
 #include <vector>
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Core/CoreString.h"
-#include "Runtime/Core/Tests/RecordingAllocator.h"
+#include "Runtime/Testing/RecordingAllocator.h"
 
 namespace
 {

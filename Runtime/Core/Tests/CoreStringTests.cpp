@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/Core/CoreString.h"
-#include "Runtime/Core/Tests/RecordingAllocator.h"
+#include "Runtime/Testing/RecordingAllocator.h"
 
 namespace
 {

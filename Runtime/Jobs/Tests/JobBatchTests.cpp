@@ -1,4 +1,4 @@
-#include "Runtime/Jobs/Tests/JobTestFixture.h"
+#include "Runtime/Testing/JobTestFixture.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Jobs/JobBatch.h"
 #include "Runtime/Jobs/ScriptJobData.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Jobs/Tests/JobTestFixture.h"
+#include "Runtime/Testing/JobTestFixture.h"
 #include <cstring>
 #include <mutex>
 #include <set>

@@ -111,10 +111,10 @@ TEST_F(ModuleRegistryTests, InitializingModulesTwiceRegistersThemOnce)
     const bool alreadyInitialized = registry.AreModulesInitialized();
     // The engine's modules need the type registry, which this executable does not build.
     LogCapture capture;
-    registry.InitializeModules();
+    registry.InitializeModules(nullptr);
     const size_t modules = registry.GetModules().size();
     const uint32_t callbacks = registry.GetInitializePhase().GetCount();
-    registry.InitializeModules();
+    registry.InitializeModules(nullptr);
     EXPECT_TRUE(registry.AreModulesInitialized());
     EXPECT_EQ(modules, registry.GetModules().size());
     EXPECT_EQ(callbacks, registry.GetInitializePhase().GetCount());

@@ -224,7 +224,9 @@ TEST(Recorder, OpenSampleIsCutAtPublicationAndDisablingClearsRunningValues)
     const uint64_t before = GetHighPrecisionTicks();
     s_StaticMarker.Begin();
     const uint64_t after = GetHighPrecisionTicks();
-    const uint64_t cut = after + 1000;
+    // Publication cuts the open sample at a time the clock has reached, so the sample's end
+    // below lies after the cut and the part after it belongs to the next period.
+    const uint64_t cut = GetHighPrecisionTicks();
     ProfilerManager::PublishRecorder(recorder, cut);
     int64_t time;
     uint64_t count;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 #include "Runtime/Threads/Mutex.h"
-#include "Runtime/Threads/Tests/ThreadTestHelpers.h"
+#include "Runtime/Testing/ThreadTestHelpers.h"
 
 using namespace threadtests;
 

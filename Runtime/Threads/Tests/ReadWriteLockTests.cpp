@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 #include "Runtime/Threads/ReadWriteLock.h"
-#include "Runtime/Threads/Tests/ThreadTestHelpers.h"
+#include "Runtime/Testing/ThreadTestHelpers.h"
 
 namespace
 {

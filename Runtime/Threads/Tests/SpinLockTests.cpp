@@ -3,7 +3,7 @@
 #include <vector>
 #include "Runtime/Threads/ReadWriteSpinLock.h"
 #include "Runtime/Threads/SpinLock.h"
-#include "Runtime/Threads/Tests/ThreadTestHelpers.h"
+#include "Runtime/Testing/ThreadTestHelpers.h"
 
 using namespace threadtests;
 

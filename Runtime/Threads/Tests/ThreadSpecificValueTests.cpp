@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include "Runtime/Threads/PlatformError.h"
-#include "Runtime/Threads/Tests/ThreadTestHelpers.h"
+#include "Runtime/Testing/ThreadTestHelpers.h"
 #include "Runtime/Threads/ThreadLocalKey.h"
 #include "Runtime/Threads/ThreadSpecificValue.h"
 #include "Runtime/Utilities/StaticCallbackNode.h"

@@ -5,7 +5,7 @@
 #include <limits>
 #include <sys/resource.h>
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Threads/Tests/ThreadTestHelpers.h"
+#include "Runtime/Testing/ThreadTestHelpers.h"
 #include "Runtime/Threads/Thread.h"
 
 using namespace threadtests;

@@ -6,7 +6,7 @@
 #include <vector>
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
-#include "Runtime/Threads/Tests/ThreadTestHelpers.h"
+#include "Runtime/Testing/ThreadTestHelpers.h"
 
 namespace
 {

@@ -11,7 +11,7 @@
 #include <vector>
 #include "Runtime/GameCode/Tests/ComponentTestClasses.h"
 #include "Runtime/Jobs/BlockRangeJob.h"
-#include "Runtime/Jobs/Tests/JobTestFixture.h"
+#include "Runtime/Testing/JobTestFixture.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Transform/Tests/TransformDispatchTestHierarchy.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"

@@ -10,7 +10,7 @@
 #include "Runtime/File/AsyncReadManagerThreaded.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Threads/Semaphore.h"
-#include "Runtime/VirtualFileSystem/Tests/FileSystemTestFixture.h"
+#include "Runtime/Testing/TemporaryFolderTest.h"
 #include "Runtime/VirtualFileSystem/Tests/MemoryFileSystemTestMount.h"
 
 namespace

@@ -4,7 +4,7 @@
 #include "Runtime/VirtualFileSystem/HandlerChain.h"
 #include "Runtime/VirtualFileSystem/LocalFileSystemHandler.h"
 #include "Runtime/VirtualFileSystem/Tests/FakeFileSystemHandler.h"
-#include "Runtime/VirtualFileSystem/Tests/FileSystemTestFixture.h"
+#include "Runtime/Testing/TemporaryFolderTest.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 
 TEST(HandlerChain, EmptyChainAnswersNothing)

@@ -9,7 +9,7 @@
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/VirtualFileSystem/FileEntry.h"
 #include "Runtime/VirtualFileSystem/LocalFileSystemiPhone.h"
-#include "Runtime/VirtualFileSystem/Tests/FileSystemTestFixture.h"
+#include "Runtime/Testing/TemporaryFolderTest.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 
 namespace

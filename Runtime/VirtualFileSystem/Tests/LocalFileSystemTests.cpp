@@ -12,7 +12,7 @@
 #include "Runtime/VirtualFileSystem/FileAccessor.h"
 #include "Runtime/VirtualFileSystem/FileEntry.h"
 #include "Runtime/VirtualFileSystem/LocalFileSystemPosix.h"
-#include "Runtime/VirtualFileSystem/Tests/FileSystemTestFixture.h"
+#include "Runtime/Testing/TemporaryFolderTest.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 
 namespace

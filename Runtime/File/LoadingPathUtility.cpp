@@ -1,4 +1,4 @@
-#include "Runtime/Utilities/LoadingPathUtility.h"
+#include "Runtime/File/LoadingPathUtility.h"
 #include <cstring>
 #include "Runtime/Utilities/Word.h"
 

@@ -1,4 +1,4 @@
-#include "Runtime/Utilities/File.h"
+#include "Runtime/File/File.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/VirtualFileSystem/FileAccessor.h"
 #include "Runtime/VirtualFileSystem/FileEntry.h"

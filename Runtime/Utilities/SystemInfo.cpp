@@ -1,4 +1,4 @@
-#include "PlatformDependent/iPhonePlayer/SystemInfo.h"
+#include "Runtime/Utilities/SystemInfo.h"
 #include <climits>
 #include <unistd.h>
 

@@ -8,7 +8,7 @@
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Jobs/Jobs.h"
-#include "Runtime/Threads/Tests/ThreadTestHelpers.h"
+#include "Runtime/Testing/ThreadTestHelpers.h"
 
 class JobSystemTest : public ::testing::TestWithParam<int>
 {

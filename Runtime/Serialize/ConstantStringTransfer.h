@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include "Runtime/Containers/ConstantString.h"
-#include "Runtime/Containers/StringTransfer.h"
+#include "Runtime/Serialize/StringTransfer.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/TypeTreeGenerate.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Core/CoreString.h"
-#include "Runtime/Utilities/LoadingPathUtility.h"
+#include "Runtime/File/LoadingPathUtility.h"
 
 TEST(StartsWithPath, Table)
 {

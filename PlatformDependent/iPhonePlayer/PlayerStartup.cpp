@@ -1,9 +1,11 @@
-#include "Classes/PlayerStartup.h"
+#include "PlatformDependent/iPhonePlayer/PlayerStartup.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "PlatformDependent/iPhonePlayer/DeviceIdentifiers.h"
 #include "Runtime/Bootstrap/BootConfigData.h"
 #include "Runtime/Logging/ConsolePrint.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Math/RandomEntropy.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/BuildInfo.h"
 #include "Runtime/Utilities/CommandLine.h"
@@ -27,6 +29,7 @@ void PlayerStartupCore()
 {
     Thread::SetCurrentThreadAsMainThread();
     InitializeMemory();
+    SetEntropyDeviceIdentifierQuery(GetDeviceVendorIdentifier);
     RunStartupCallbacks();
 }
 }

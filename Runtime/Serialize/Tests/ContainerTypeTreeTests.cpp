@@ -3,10 +3,10 @@
 #include <utility>
 #include <vector>
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Containers/ArrayTransfer.h"
+#include "Runtime/Serialize/ArrayTransfer.h"
 #include "Runtime/Containers/CommonStrings.h"
-#include "Runtime/Containers/ConstantStringTransfer.h"
-#include "Runtime/Containers/StringTransfer.h"
+#include "Runtime/Serialize/ConstantStringTransfer.h"
+#include "Runtime/Serialize/StringTransfer.h"
 #include "Runtime/Serialize/BinaryWrite.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/TypeTreeGenerate.h"

@@ -1,6 +1,6 @@
-#include "Runtime/Utilities/DataPaths.h"
+#include "PlatformDependent/iPhonePlayer/DataPaths.h"
 #include "PlatformDependent/iPhonePlayer/ApplicationDirectories.h"
-#include "Runtime/Utilities/FileUtilities.h"
+#include "Runtime/File/FileUtilities.h"
 
 namespace
 {

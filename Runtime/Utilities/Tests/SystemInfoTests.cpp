@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
-#include "PlatformDependent/iPhonePlayer/SystemInfo.h"
+#include "Runtime/Utilities/SystemInfo.h"
 
 TEST(SystemInfo, ProcessorCountFromSystem)
 {

@@ -1,4 +1,4 @@
-#include "Runtime/Utilities/FileUtilities.h"
+#include "Runtime/File/FileUtilities.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/VirtualFileSystem/FileAccessor.h"
 #include "Runtime/VirtualFileSystem/FileEntry.h"

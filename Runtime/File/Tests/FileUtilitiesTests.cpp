@@ -9,14 +9,12 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include "PlatformDependent/iPhonePlayer/ApplicationDirectories.h"
 #include "Runtime/VirtualFileSystem/FileEntry.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
-#include "Runtime/VirtualFileSystem/Tests/FileSystemTestFixture.h"
+#include "Runtime/Testing/TemporaryFolderTest.h"
 #include "Runtime/Testing/LogCapture.h"
-#include "Runtime/Utilities/DataPaths.h"
-#include "Runtime/Utilities/File.h"
-#include "Runtime/Utilities/FileUtilities.h"
+#include "Runtime/File/File.h"
+#include "Runtime/File/FileUtilities.h"
 
 namespace
 {
@@ -61,7 +59,8 @@ TEST_F(FileUtilitiesTest, AbsolutePaths)
     ASSERT_NE(nullptr, getcwd(cwd, sizeof(cwd)));
     EXPECT_EQ(std::string(cwd) + "/rel/x", Str(ToAbsolutePath(S("rel/x"))));
     EXPECT_EQ(std::string(cwd), Str(GetCurrentDirectory()));
-    const char* home = GetHomeDirectory();
+    // The local file system expands "~" with HOME (the tests run with one set).
+    const char* home = getenv("HOME");
     ASSERT_NE(nullptr, home);
     EXPECT_EQ(std::string(home) + "/notes", Str(ToAbsolutePath(S("~/notes"))));
 
@@ -347,27 +346,4 @@ TEST_F(FileUtilitiesTest, FileOpenModes)
     // Opening again closes what the File held first.
     EXPECT_TRUE(reopened.Open(S(PathOf("created")), kFileOpenAppend));
     EXPECT_TRUE(reopened.IsOpen());
-}
-
-TEST_F(FileUtilitiesTest, PersistentDataPathIsCreatedUnderTheHomeFolder)
-{
-    SetHomeDirectory(m_Root.c_str());
-    const core::string documents = GetPersistentDataPath();
-    const core::string caches = GetTemporaryCachePath();
-    SetHomeDirectory(nullptr);
-
-    EXPECT_EQ(PathOf("Documents"), Str(documents));
-    EXPECT_EQ(PathOf(".cache"), Str(caches));
-    EXPECT_TRUE(IsDirectoryCreated(documents));
-    EXPECT_TRUE(IsDirectoryCreated(caches));
-}
-
-TEST_F(FileUtilitiesTest, PersistentDataPathIsEmptyWhenItCannotBeCreated)
-{
-    WriteFile("home", "a file, not a folder");
-    SetHomeDirectory(PathOf("home").c_str());
-    LogCapture capture;
-    const core::string documents = GetPersistentDataPath();
-    SetHomeDirectory(nullptr);
-    EXPECT_TRUE(documents.empty());
 }

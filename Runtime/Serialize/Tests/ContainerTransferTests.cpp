@@ -3,10 +3,10 @@
 #include <string>
 #include <utility>
 #include <vector>
-#include "Runtime/Containers/ArrayTransfer.h"
+#include "Runtime/Serialize/ArrayTransfer.h"
 #include "Runtime/Containers/CommonStrings.h"
-#include "Runtime/Containers/ConstantStringTransfer.h"
-#include "Runtime/Containers/StringTransfer.h"
+#include "Runtime/Serialize/ConstantStringTransfer.h"
+#include "Runtime/Serialize/StringTransfer.h"
 #include "Runtime/Serialize/BinaryRead.h"
 #include "Runtime/Serialize/BinaryWrite.h"
 
