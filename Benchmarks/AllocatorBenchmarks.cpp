@@ -11,130 +11,137 @@
 
 namespace
 {
-    struct Mimalloc
+struct Mimalloc
+{
+    void* (*malloc)(size_t) = nullptr;
+    void (*free)(void*) = nullptr;
+    Mimalloc()
     {
-        void* (*malloc)(size_t) = nullptr;
-        void (*free)(void*) = nullptr;
-        Mimalloc()
-        {
 #ifdef TEVRA_MIMALLOC_LIBRARY
-            // RTLD_LOCAL keeps its malloc from replacing the process's.
-            if (void* library = dlopen(TEVRA_MIMALLOC_LIBRARY, RTLD_NOW | RTLD_LOCAL))
-            {
-                malloc = reinterpret_cast<void* (*)(size_t)>(dlsym(library, "mi_malloc"));
-                free = reinterpret_cast<void (*)(void*)>(dlsym(library, "mi_free"));
-            }
+        // RTLD_LOCAL keeps its malloc from replacing the process's.
+        if (void* library = dlopen(TEVRA_MIMALLOC_LIBRARY, RTLD_NOW | RTLD_LOCAL))
+        {
+            malloc = reinterpret_cast<void* (*)(size_t)>(dlsym(library, "mi_malloc"));
+            free = reinterpret_cast<void (*)(void*)>(dlsym(library, "mi_free"));
+        }
 #endif
-        }
-    };
-    const Mimalloc& GetMimalloc()
-    {
-        static const Mimalloc s_Mimalloc;
-        return s_Mimalloc;
     }
+};
+const Mimalloc& GetMimalloc()
+{
+    static const Mimalloc s_Mimalloc;
+    return s_Mimalloc;
+}
 
-    enum Peer { kGlibc, kMimalloc, kDefault, kStack, kFrame };
+enum Peer
+{
+    kGlibc,
+    kMimalloc,
+    kDefault,
+    kStack,
+    kFrame
+};
 
-    // Gives each benchmark thread its temporary allocator for the run, as engine threads have.
-    struct ThreadScope
+// Gives each benchmark thread its temporary allocator for the run, as engine threads have.
+struct ThreadScope
+{
+    explicit ThreadScope(benchmark::State& state) : m_Worker(state.thread_index() != 0)
     {
-        explicit ThreadScope(benchmark::State& state) : m_Worker(state.thread_index() != 0)
-        {
-            if (m_Worker)
-                GetMemoryManager().ThreadInitialize(0x40000);
-        }
-        ~ThreadScope()
-        {
-            if (m_Worker)
-                GetMemoryManager().ThreadCleanup();
-        }
-        bool m_Worker;
-    };
-
-    inline void* Allocate(Peer peer, size_t size)
-    {
-        switch (peer)
-        {
-            case kGlibc: return malloc(size);
-            case kMimalloc: return GetMimalloc().malloc(size);
-            case kDefault: return TEVRA_MALLOC(kMemDefault, size);
-            case kStack: return TEVRA_MALLOC(kMemTempAlloc, size);
-            case kFrame: return TEVRA_MALLOC(kMemTempJob4Frame, size);
-        }
-        return nullptr;
+        if (m_Worker)
+            GetMemoryManager().ThreadInitialize(0x40000);
     }
-
-    inline void Free(Peer peer, void* ptr)
+    ~ThreadScope()
     {
-        switch (peer)
-        {
-            case kGlibc: free(ptr); break;
-            case kMimalloc: GetMimalloc().free(ptr); break;
-            case kDefault: TEVRA_FREE(kMemDefault, ptr); break;
-            case kStack: TEVRA_FREE(kMemTempAlloc, ptr); break;
-            case kFrame: TEVRA_FREE(kMemTempJob4Frame, ptr); break;
-        }
+        if (m_Worker)
+            GetMemoryManager().ThreadCleanup();
     }
+    bool m_Worker;
+};
 
-    bool Available(Peer peer, benchmark::State& state)
+inline void* Allocate(Peer peer, size_t size)
+{
+    switch (peer)
     {
-        if (peer == kMimalloc && GetMimalloc().malloc == nullptr)
-        {
-            state.SkipWithError("mimalloc is not available");
-            return false;
-        }
-        return true;
+        case kGlibc: return malloc(size);
+        case kMimalloc: return GetMimalloc().malloc(size);
+        case kDefault: return TEVRA_MALLOC(kMemDefault, size);
+        case kStack: return TEVRA_MALLOC(kMemTempAlloc, size);
+        case kFrame: return TEVRA_MALLOC(kMemTempJob4Frame, size);
     }
+    return nullptr;
+}
 
-    template<Peer peer>
-    void Pair(benchmark::State& state)
+inline void Free(Peer peer, void* ptr)
+{
+    switch (peer)
     {
-        if (!Available(peer, state))
-            return;
-        ThreadScope scope(state);
-        const size_t size = static_cast<size_t>(state.range(0));
-        for (auto _ : state)
-        {
-            void* ptr = Allocate(peer, size);
-            benchmark::DoNotOptimize(ptr);
-            Free(peer, ptr);
-        }
-        state.SetItemsProcessed(state.iterations());
-    }
-
-    template<Peer peer>
-    void Batch(benchmark::State& state)
-    {
-        if (!Available(peer, state))
-            return;
-        ThreadScope scope(state);
-        constexpr int kCount = 64;
-        size_t sizes[kCount];
-        for (int i = 0; i < kCount; ++i)
-            sizes[i] = size_t(16) << ((i * 7) % 9); // 16 B .. 4 KB
-        void* blocks[kCount];
-        for (auto _ : state)
-        {
-            for (int i = 0; i < kCount; ++i)
-                blocks[i] = Allocate(peer, sizes[i]);
-            benchmark::DoNotOptimize(blocks);
-            for (int i = kCount - 1; i >= 0; --i)
-                Free(peer, blocks[i]);
-        }
-        state.SetItemsProcessed(state.iterations() * kCount);
-    }
-
-    void Configure(benchmark::internal::Benchmark* benchmark)
-    {
-        benchmark->Threads(1)->Threads(GetProcessorCount())->UseRealTime();
-    }
-
-    void ConfigurePairs(benchmark::internal::Benchmark* benchmark)
-    {
-        benchmark->RangeMultiplier(4)->Range(16, 4096);
-        Configure(benchmark);
+        case kGlibc: free(ptr); break;
+        case kMimalloc: GetMimalloc().free(ptr); break;
+        case kDefault: TEVRA_FREE(kMemDefault, ptr); break;
+        case kStack: TEVRA_FREE(kMemTempAlloc, ptr); break;
+        case kFrame: TEVRA_FREE(kMemTempJob4Frame, ptr); break;
     }
 }
+
+bool Available(Peer peer, benchmark::State& state)
+{
+    if (peer == kMimalloc && GetMimalloc().malloc == nullptr)
+    {
+        state.SkipWithError("mimalloc is not available");
+        return false;
+    }
+    return true;
+}
+
+template <Peer peer>
+void Pair(benchmark::State& state)
+{
+    if (!Available(peer, state))
+        return;
+    ThreadScope scope(state);
+    const size_t size = static_cast<size_t>(state.range(0));
+    for (auto _ : state)
+    {
+        void* ptr = Allocate(peer, size);
+        benchmark::DoNotOptimize(ptr);
+        Free(peer, ptr);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+template <Peer peer>
+void Batch(benchmark::State& state)
+{
+    if (!Available(peer, state))
+        return;
+    ThreadScope scope(state);
+    constexpr int kCount = 64;
+    size_t sizes[kCount];
+    for (int i = 0; i < kCount; ++i)
+        sizes[i] = size_t(16) << ((i * 7) % 9); // 16 B .. 4 KB
+    void* blocks[kCount];
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kCount; ++i)
+            blocks[i] = Allocate(peer, sizes[i]);
+        benchmark::DoNotOptimize(blocks);
+        for (int i = kCount - 1; i >= 0; --i)
+            Free(peer, blocks[i]);
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+
+void Configure(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->Threads(1)->Threads(GetProcessorCount())->UseRealTime();
+}
+
+void ConfigurePairs(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->RangeMultiplier(4)->Range(16, 4096);
+    Configure(benchmark);
+}
+} // namespace
 
 BENCHMARK_TEMPLATE(Pair, kGlibc)->Apply(ConfigurePairs)->Name("Pair/glibc");
 BENCHMARK_TEMPLATE(Pair, kMimalloc)->Apply(ConfigurePairs)->Name("Pair/mimalloc");

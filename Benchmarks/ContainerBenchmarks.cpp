@@ -15,122 +15,130 @@
 
 namespace
 {
-    struct Object;
+struct Object;
 
-    // Run-time objects take -12, -14, -16, ...; loaded ones positive IDs from the files. Mix both.
-    std::vector<int> InstanceIDs(size_t count)
-    {
-        std::vector<int> ids;
-        ids.reserve(count);
-        for (size_t i = 0; i < count; ++i)
-            ids.push_back(i % 4 == 0 ? static_cast<int>(i + 1) : -12 - 2 * static_cast<int>(i));
-        return ids;
-    }
-
-    std::vector<int> Shuffled(std::vector<int> ids)
-    {
-        std::mt19937 random(42);
-        std::shuffle(ids.begin(), ids.end(), random);
-        return ids;
-    }
-
-    Object* ValueFor(int id) { return reinterpret_cast<Object*>(static_cast<intptr_t>(id) * 16); }
-
-    template<class Map>
-    void Insert(Map& map, int id) { map.insert({id, ValueFor(id)}); }
-
-    template<class Map>
-    void BM_Lookup(benchmark::State& state)
-    {
-        const size_t count = static_cast<size_t>(state.range(0));
-        const std::vector<int> ids = InstanceIDs(count);
-        Map map;
-        for (int id : ids)
-            Insert(map, id);
-        const std::vector<int> order = Shuffled(ids);
-        size_t i = 0;
-        for (auto _ : state)
-        {
-            auto it = map.find(order[i]);
-            benchmark::DoNotOptimize(it->second);
-            if (++i == order.size())
-                i = 0;
-        }
-        state.SetItemsProcessed(state.iterations());
-    }
-
-    template<class Map>
-    void BM_LookupMiss(benchmark::State& state)
-    {
-        const size_t count = static_cast<size_t>(state.range(0));
-        const std::vector<int> ids = InstanceIDs(count);
-        Map map;
-        for (int id : ids)
-            Insert(map, id);
-        std::vector<int> misses = ids;
-        for (int& id : misses)
-            id = id > 0 ? -id - 1 : -id + 1;
-        misses = Shuffled(misses);
-        size_t i = 0;
-        for (auto _ : state)
-        {
-            benchmark::DoNotOptimize(map.find(misses[i]) == map.end());
-            if (++i == misses.size())
-                i = 0;
-        }
-        state.SetItemsProcessed(state.iterations());
-    }
-
-    template<class Map>
-    void BM_Insert(benchmark::State& state)
-    {
-        const size_t count = static_cast<size_t>(state.range(0));
-        const std::vector<int> ids = Shuffled(InstanceIDs(count));
-        for (auto _ : state)
-        {
-            Map map;
-            for (int id : ids)
-                Insert(map, id);
-            benchmark::DoNotOptimize(map.size());
-            state.PauseTiming();
-            { Map discard(std::move(map)); }
-            state.ResumeTiming();
-        }
-        state.SetItemsProcessed(state.iterations() * count);
-    }
-
-    template<class Map>
-    void BM_Erase(benchmark::State& state)
-    {
-        const size_t count = static_cast<size_t>(state.range(0));
-        const std::vector<int> ids = InstanceIDs(count);
-        const std::vector<int> order = Shuffled(ids);
-        for (auto _ : state)
-        {
-            state.PauseTiming();
-            Map* map = new Map;
-            for (int id : ids)
-                Insert(*map, id);
-            state.ResumeTiming();
-            for (int id : order)
-                map->erase(id);
-            benchmark::DoNotOptimize(map->size());
-            state.PauseTiming();
-            delete map;
-            state.ResumeTiming();
-        }
-        state.SetItemsProcessed(state.iterations() * count);
-    }
-
-    using CoreMap = core::hash_map<int, Object*>;
-    using StdMap = std::unordered_map<int, Object*>;
-    using AbslMap = absl::flat_hash_map<int, Object*>;
+// Run-time objects take -12, -14, -16, ...; loaded ones positive IDs from the files. Mix both.
+std::vector<int> InstanceIDs(size_t count)
+{
+    std::vector<int> ids;
+    ids.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        ids.push_back(i % 4 == 0 ? static_cast<int>(i + 1) : -12 - 2 * static_cast<int>(i));
+    return ids;
 }
 
-#define CONTAINER_BENCHMARKS(Map)                                                    \
-    BENCHMARK_TEMPLATE(BM_Lookup, Map)->Arg(1000)->Arg(100000)->Arg(1000000);       \
-    BENCHMARK_TEMPLATE(BM_LookupMiss, Map)->Arg(1000)->Arg(100000)->Arg(1000000);   \
-    BENCHMARK_TEMPLATE(BM_Insert, Map)->Arg(1000)->Arg(100000)->Arg(1000000);       \
+std::vector<int> Shuffled(std::vector<int> ids)
+{
+    std::mt19937 random(42);
+    std::shuffle(ids.begin(), ids.end(), random);
+    return ids;
+}
+
+Object* ValueFor(int id)
+{
+    return reinterpret_cast<Object*>(static_cast<intptr_t>(id) * 16);
+}
+
+template <class Map>
+void Insert(Map& map, int id)
+{
+    map.insert({id, ValueFor(id)});
+}
+
+template <class Map>
+void BM_Lookup(benchmark::State& state)
+{
+    const size_t count = static_cast<size_t>(state.range(0));
+    const std::vector<int> ids = InstanceIDs(count);
+    Map map;
+    for (int id : ids)
+        Insert(map, id);
+    const std::vector<int> order = Shuffled(ids);
+    size_t i = 0;
+    for (auto _ : state)
+    {
+        auto it = map.find(order[i]);
+        benchmark::DoNotOptimize(it->second);
+        if (++i == order.size())
+            i = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+template <class Map>
+void BM_LookupMiss(benchmark::State& state)
+{
+    const size_t count = static_cast<size_t>(state.range(0));
+    const std::vector<int> ids = InstanceIDs(count);
+    Map map;
+    for (int id : ids)
+        Insert(map, id);
+    std::vector<int> misses = ids;
+    for (int& id : misses)
+        id = id > 0 ? -id - 1 : -id + 1;
+    misses = Shuffled(misses);
+    size_t i = 0;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(map.find(misses[i]) == map.end());
+        if (++i == misses.size())
+            i = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+template <class Map>
+void BM_Insert(benchmark::State& state)
+{
+    const size_t count = static_cast<size_t>(state.range(0));
+    const std::vector<int> ids = Shuffled(InstanceIDs(count));
+    for (auto _ : state)
+    {
+        Map map;
+        for (int id : ids)
+            Insert(map, id);
+        benchmark::DoNotOptimize(map.size());
+        state.PauseTiming();
+        {
+            Map discard(std::move(map));
+        }
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+template <class Map>
+void BM_Erase(benchmark::State& state)
+{
+    const size_t count = static_cast<size_t>(state.range(0));
+    const std::vector<int> ids = InstanceIDs(count);
+    const std::vector<int> order = Shuffled(ids);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        Map* map = new Map;
+        for (int id : ids)
+            Insert(*map, id);
+        state.ResumeTiming();
+        for (int id : order)
+            map->erase(id);
+        benchmark::DoNotOptimize(map->size());
+        state.PauseTiming();
+        delete map;
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+using CoreMap = core::hash_map<int, Object*>;
+using StdMap = std::unordered_map<int, Object*>;
+using AbslMap = absl::flat_hash_map<int, Object*>;
+} // namespace
+
+#define CONTAINER_BENCHMARKS(Map) \
+    BENCHMARK_TEMPLATE(BM_Lookup, Map)->Arg(1000)->Arg(100000)->Arg(1000000); \
+    BENCHMARK_TEMPLATE(BM_LookupMiss, Map)->Arg(1000)->Arg(100000)->Arg(1000000); \
+    BENCHMARK_TEMPLATE(BM_Insert, Map)->Arg(1000)->Arg(100000)->Arg(1000000); \
     BENCHMARK_TEMPLATE(BM_Erase, Map)->Arg(1000)->Arg(100000)->Arg(1000000)
 
 CONTAINER_BENCHMARKS(CoreMap);

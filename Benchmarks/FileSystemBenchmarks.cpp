@@ -30,7 +30,10 @@ public:
     uint64_t Position(FileEntry&) override { return 0; }
     bool SetLength(FileEntry&, uint64_t) override { return false; }
     uint64_t Size(FileEntry&) override { return 0; }
-    bool CanHandle(const char* path) override { return m_Prefix.compare(0, std::string::npos, path, m_Prefix.size()) == 0; }
+    bool CanHandle(const char* path) override
+    {
+        return m_Prefix.compare(0, std::string::npos, path, m_Prefix.size()) == 0;
+    }
     core::string ToAbsolutePath(const char* path) override { return core::string(path); }
     bool IsAbsolutePath(const char* path) override { return CanHandle(path); }
     void Attach(FileEntry& entry) override { entry.SetHandler(this, this); }

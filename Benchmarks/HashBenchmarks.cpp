@@ -12,7 +12,8 @@ namespace
 {
 const std::vector<uint8_t>& Buffer(size_t size)
 {
-    static std::vector<uint8_t> data = [] {
+    static std::vector<uint8_t> data = []
+    {
         std::vector<uint8_t> bytes(1 << 20);
         uint32_t state = 0x12345678u;
         for (uint8_t& byte : bytes)
@@ -26,7 +27,7 @@ const std::vector<uint8_t>& Buffer(size_t size)
     return data;
 }
 
-template<typename THash>
+template <typename THash>
 void RunHash(benchmark::State& state, THash hash)
 {
     const size_t size = static_cast<size_t>(state.range(0));
@@ -38,12 +39,14 @@ void RunHash(benchmark::State& state, THash hash)
 
 void BM_SpookyHash128(benchmark::State& state)
 {
-    RunHash(state, [](const uint8_t* data, size_t size) {
-        uint64_t h1 = 0;
-        uint64_t h2 = 0;
-        SpookyHash::Hash128(data, size, &h1, &h2);
-        return h1 ^ h2;
-    });
+    RunHash(state,
+            [](const uint8_t* data, size_t size)
+            {
+                uint64_t h1 = 0;
+                uint64_t h2 = 0;
+                SpookyHash::Hash128(data, size, &h1, &h2);
+                return h1 ^ h2;
+            });
 }
 
 void BM_CityHash64(benchmark::State& state)
@@ -53,7 +56,8 @@ void BM_CityHash64(benchmark::State& state)
 
 void BM_Crc32(benchmark::State& state)
 {
-    RunHash(state, [](const uint8_t* data, size_t size) { return Crc32::Finalize(Crc32::Update(Crc32::Init(), data, size)); });
+    RunHash(state,
+            [](const uint8_t* data, size_t size) { return Crc32::Finalize(Crc32::Update(Crc32::Init(), data, size)); });
 }
 
 void BM_XXH32(benchmark::State& state)
@@ -68,10 +72,12 @@ void BM_XXH3_64(benchmark::State& state)
 
 void BM_XXH3_128(benchmark::State& state)
 {
-    RunHash(state, [](const uint8_t* data, size_t size) {
-        const XXH128_hash_t hash = XXH3_128bits(data, size);
-        return hash.low64 ^ hash.high64;
-    });
+    RunHash(state,
+            [](const uint8_t* data, size_t size)
+            {
+                const XXH128_hash_t hash = XXH3_128bits(data, size);
+                return hash.low64 ^ hash.high64;
+            });
 }
 } // namespace
 

@@ -133,7 +133,7 @@ void BlockJob(void* userData, unsigned job)
     LoopBody(data, range.startIndex, range.startIndex + range.rangeSize);
 }
 
-template<bool kStealing>
+template <bool kStealing>
 void BM_Jobs_ParallelFor(benchmark::State& state)
 {
     const size_t count = static_cast<size_t>(state.range(0));
@@ -143,14 +143,18 @@ void BM_Jobs_ParallelFor(benchmark::State& state)
     {
         data.rangeCount = CalculateJobBlockRanges(data.ranges, count, 256);
         JobFence fence;
-        ScheduleJobForEach(fence, kStealing ? &RangeJob : &BlockJob, &data, static_cast<unsigned>(data.rangeCount), nullptr);
+        ScheduleJobForEach(fence, kStealing ? &RangeJob : &BlockJob, &data, static_cast<unsigned>(data.rangeCount),
+                           nullptr);
         SyncFence(fence);
         benchmark::DoNotOptimize(out.data());
     }
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK_TEMPLATE(BM_Jobs_ParallelFor, false)->Name("BM_Jobs_ParallelFor")->RangeMultiplier(10)->Range(1000, 1000000);
-BENCHMARK_TEMPLATE(BM_Jobs_ParallelFor, true)->Name("BM_Jobs_ParallelForStealing")->RangeMultiplier(10)->Range(1000, 1000000);
+BENCHMARK_TEMPLATE(BM_Jobs_ParallelFor, true)
+    ->Name("BM_Jobs_ParallelForStealing")
+    ->RangeMultiplier(10)
+    ->Range(1000, 1000000);
 
 void BM_Tbb_ParallelFor(benchmark::State& state)
 {
@@ -159,7 +163,8 @@ void BM_Tbb_ParallelFor(benchmark::State& state)
     LoopData data{in.data(), out.data(), {}, 0};
     for (auto _ : state)
     {
-        tbb::parallel_for(tbb::blocked_range<size_t>(0, count, 256), [&](const tbb::blocked_range<size_t>& r) { LoopBody(data, r.begin(), r.end()); });
+        tbb::parallel_for(tbb::blocked_range<size_t>(0, count, 256),
+                          [&](const tbb::blocked_range<size_t>& r) { LoopBody(data, r.begin(), r.end()); });
         benchmark::DoNotOptimize(out.data());
     }
     state.SetItemsProcessed(state.iterations() * count);

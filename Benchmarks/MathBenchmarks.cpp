@@ -37,7 +37,8 @@ std::vector<float> RandomFloats(size_t count, unsigned seed)
 Matrix4x4f SomeTransform(float angle)
 {
     Matrix4x4f m;
-    m.SetTRS(Vector3f(1.0f, 2.0f, 3.0f), EulerToQuaternion(Vector3f(angle, 0.5f, -0.3f), kOrderZXY), Vector3f(1.5f, 0.8f, 1.1f));
+    m.SetTRS(Vector3f(1.0f, 2.0f, 3.0f), EulerToQuaternion(Vector3f(angle, 0.5f, -0.3f), kOrderZXY),
+             Vector3f(1.5f, 0.8f, 1.1f));
     return m;
 }
 
@@ -57,12 +58,13 @@ Eigen::Matrix4f ToEigen(const Matrix4x4f& m)
 
 struct SkinningData
 {
-    std::vector<float> input;  // position and normal, 24 bytes per vertex
+    std::vector<float> input; // position and normal, 24 bytes per vertex
     std::vector<float> output;
     std::vector<BoneWeights4> weights;
     std::vector<Matrix4x4f> bones;
 
-    SkinningData() : input(RandomFloats(kVertexCount * 6, 1)), output(kVertexCount * 6), weights(kVertexCount), bones(kBoneCount)
+    SkinningData()
+        : input(RandomFloats(kVertexCount * 6, 1)), output(kVertexCount * 6), weights(kVertexCount), bones(kBoneCount)
     {
         std::mt19937 rng(2);
         std::uniform_int_distribution<int32_t> bone(0, kBoneCount - 1);
@@ -199,7 +201,8 @@ static void BM_Skin4BonePositionNormal_Tevra(benchmark::State& state)
     SkinningData data;
     for (auto _ : state)
     {
-        Skin4BonePositionNormal(data.bones.data(), data.input.data(), data.input.data() + data.input.size(), data.weights.data(), data.output.data());
+        Skin4BonePositionNormal(data.bones.data(), data.input.data(), data.input.data() + data.input.size(),
+                                data.weights.data(), data.output.data());
         benchmark::DoNotOptimize(data.output.data());
         benchmark::ClobberMemory();
     }
@@ -269,7 +272,8 @@ std::vector<Matrix4x4f> Matrices(unsigned seed)
     std::mt19937 rng(seed);
     std::uniform_real_distribution<float> d(-3.0f, 3.0f);
     for (Matrix4x4f& x : m)
-        x.SetTRS(Vector3f(d(rng), d(rng), d(rng)), EulerToQuaternion(Vector3f(d(rng), d(rng), d(rng)), kOrderZXY), Vector3f(1.0f + 0.1f * d(rng), 1.0f, 1.0f));
+        x.SetTRS(Vector3f(d(rng), d(rng), d(rng)), EulerToQuaternion(Vector3f(d(rng), d(rng), d(rng)), kOrderZXY),
+                 Vector3f(1.0f + 0.1f * d(rng), 1.0f, 1.0f));
     return m;
 }
 } // namespace
@@ -394,7 +398,8 @@ std::vector<Quaternionf> Quaternions()
     std::vector<Quaternionf> q(kMatrixCount);
     const std::vector<float> angles = RandomFloats(kMatrixCount * 3, 7);
     for (size_t i = 0; i < kMatrixCount; ++i)
-        q[i] = EulerToQuaternion(Vector3f(angles[i * 3] * 3.0f, angles[i * 3 + 1] * 1.5f, angles[i * 3 + 2] * 3.0f), kOrderXYZ);
+        q[i] = EulerToQuaternion(Vector3f(angles[i * 3] * 3.0f, angles[i * 3 + 1] * 1.5f, angles[i * 3 + 2] * 3.0f),
+                                 kOrderXYZ);
     return q;
 }
 } // namespace

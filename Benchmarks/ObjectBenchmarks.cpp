@@ -38,7 +38,7 @@ class BenchBehaviour : public Behaviour
     BehaviourListNode m_Node;
 };
 
-template<class TransferFunction>
+template <class TransferFunction>
 void BenchBehaviour::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);

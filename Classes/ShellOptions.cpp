@@ -12,7 +12,7 @@ bool StartsWith(const char* text, const char* prefix)
 {
     return strncmp(text, prefix, strlen(prefix)) == 0;
 }
-}
+} // namespace
 
 void PrintShellUsage(const char* programName)
 {

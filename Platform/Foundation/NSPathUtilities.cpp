@@ -83,7 +83,8 @@ const char* Home(FolderState& state)
             passwd record;
             passwd* found = nullptr;
             char buffer[4096];
-            if (getpwuid_r(getuid(), &record, buffer, sizeof(buffer), &found) == 0 && found != nullptr && IsAbsolute(found->pw_dir))
+            if (getpwuid_r(getuid(), &record, buffer, sizeof(buffer), &found) == 0 && found != nullptr &&
+                IsAbsolute(found->pw_dir))
                 Store(state.home, found->pw_dir);
             else
                 Store(state.home, nullptr);

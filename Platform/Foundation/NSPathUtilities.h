@@ -34,4 +34,4 @@ namespace foundation
 // The shell's home folder (its home option); null or "" returns to the user's. Call at start-up,
 // before other threads read the folders. Relative or too long paths are refused (false).
 bool SetHomeDirectory(const char* path);
-}
+} // namespace foundation

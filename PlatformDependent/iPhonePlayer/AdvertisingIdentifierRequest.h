@@ -9,7 +9,8 @@
 class AdvertisingIdentifierListener
 {
 public:
-    virtual void OnAdvertisingIdentifier(const core::string& identifier, bool trackingEnabled, const core::string& errorText) = 0;
+    virtual void OnAdvertisingIdentifier(const core::string& identifier, bool trackingEnabled,
+                                         const core::string& errorText) = 0;
 
 protected:
     ~AdvertisingIdentifierListener() = default;

@@ -25,7 +25,10 @@ RuntimeStatic<ApplicationInfo> s_ApplicationInfo(kMemManager, 16, "", "");
 } // namespace
 
 ApplicationInfo::ApplicationInfo()
-    : m_ApplicationIdentifier(kMemString), m_ApplicationName(kMemString), m_Version(kMemString), m_InstallerName(kMemString)
+    : m_ApplicationIdentifier(kMemString),
+      m_ApplicationName(kMemString),
+      m_Version(kMemString),
+      m_InstallerName(kMemString)
 {
 }
 

@@ -39,8 +39,7 @@ bool ReadVendorIdentifierFromFile(const char* path, char (&text)[kVendorIdentifi
     do
     {
         fd = open(path, O_RDONLY | O_CLOEXEC);
-    }
-    while (fd < 0 && errno == EINTR);
+    } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return false;
     char content[128];
@@ -64,7 +63,9 @@ bool ReadVendorIdentifierFromFile(const char* path, char (&text)[kVendorIdentifi
     Hash128 machineId;
     if (!StringToHash128(content, digits, machineId) || machineId == Hash128())
     {
-        TEVRA_LOG_ERROR("The machine identifier file '%s' does not hold a machine identifier (32 hexadecimal digits, not all zero)", path);
+        TEVRA_LOG_ERROR(
+            "The machine identifier file '%s' does not hold a machine identifier (32 hexadecimal digits, not all zero)",
+            path);
         return false;
     }
 
@@ -92,8 +93,7 @@ bool ReadVendorIdentifierFromFile(const char* path, char (&text)[kVendorIdentifi
 
 const char* GetDeviceVendorIdentifier()
 {
-    std::call_once(s_VendorIdentifierOnce, [] {
-        s_HasVendorIdentifier = ReadVendorIdentifierFromFile("/etc/machine-id", s_VendorIdentifier);
-    });
+    std::call_once(s_VendorIdentifierOnce,
+                   [] { s_HasVendorIdentifier = ReadVendorIdentifierFromFile("/etc/machine-id", s_VendorIdentifier); });
     return s_HasVendorIdentifier ? s_VendorIdentifier : nullptr;
 }

@@ -14,7 +14,10 @@ bool FetchAdvertisingIdentifier(AdvertisingIdentifierRequest& request);
 // identifier itself is never handed out: the text is a hash of it for this vendor).
 const char* GetDeviceVendorIdentifier();
 
-enum { kVendorIdentifierTextSize = 37 }; // 36 characters and the terminator
+enum
+{
+    kVendorIdentifierTextSize = 37
+}; // 36 characters and the terminator
 
 // Derives the vendor identifier text from the machine-identifier file at path. False (and an
 // empty text) when the file is missing, unreadable or holds no identifier.

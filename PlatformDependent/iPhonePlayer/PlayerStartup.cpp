@@ -32,18 +32,20 @@ void PlayerStartupCore()
     SetEntropyDeviceIdentifierQuery(GetDeviceVendorIdentifier);
     RunStartupCallbacks();
 }
-}
+} // namespace
 
 void TevraPreInit(int argc, const char* const* argv, const char* bundleFolder)
 {
-    ConsolePrintf("Built from '%s' branch, Version '%s', Build type '%s', Scripting Backend '%s'\n",
-                  TEVRA_BUILD_BRANCH, kEngineVersionText, TEVRA_BUILD_TYPE, TEVRA_SCRIPTING_BACKEND);
+    ConsolePrintf("Built from '%s' branch, Version '%s', Build type '%s', Scripting Backend '%s'\n", TEVRA_BUILD_BRANCH,
+                  kEngineVersionText, TEVRA_BUILD_TYPE, TEVRA_SCRIPTING_BACKEND);
 
     const char* const* arguments = argc >= 2 ? argv + 1 : nullptr;
     const int argumentCount = argc >= 2 ? argc - 1 : 0;
-    if (!BootConfig::InitFromFile(arguments, argumentCount, "%s/%s/%s", bundleFolder != nullptr ? bundleFolder : ".", "Data", "boot.config"))
+    if (!BootConfig::InitFromFile(arguments, argumentCount, "%s/%s/%s", bundleFolder != nullptr ? bundleFolder : ".",
+                                  "Data", "boot.config"))
     {
-        DebugStringToFile("no boot config - using default values", "PlatformDependent/iPhonePlayer/LibEntryPoint", 167, kLogModeWarning);
+        DebugStringToFile("no boot config - using default values", "PlatformDependent/iPhonePlayer/LibEntryPoint", 167,
+                          kLogModeWarning);
         BootConfig::InitFromCommandLine(arguments, argumentCount);
     }
 

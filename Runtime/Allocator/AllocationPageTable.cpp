@@ -31,27 +31,28 @@ struct AllocationPageTable::RootNode
 
 namespace
 {
-    struct Index
-    {
-        uint32_t l1, l2, l3, word, bit;
-    };
-    inline Index Split(uintptr_t a)
-    {
-        return Index{static_cast<uint32_t>((a >> 25) & 127), static_cast<uint32_t>((a >> 18) & 127),
-                     static_cast<uint32_t>((a >> 13) & 31), static_cast<uint32_t>((a >> 9) & 15),
-                     1u << ((a >> 4) & 31)};
-    }
+struct Index
+{
+    uint32_t l1, l2, l3, word, bit;
+};
+inline Index Split(uintptr_t a)
+{
+    return Index{static_cast<uint32_t>((a >> 25) & 127), static_cast<uint32_t>((a >> 18) & 127),
+                 static_cast<uint32_t>((a >> 13) & 31), static_cast<uint32_t>((a >> 9) & 15), 1u << ((a >> 4) & 31)};
 }
+} // namespace
 
 AllocationPageTable::AllocationPageTable()
 {
-    static_assert(sizeof(LeafNode) == 68 && sizeof(Level3Node) == 264 && sizeof(Level2Node) == 1032 && sizeof(RootNode) == 1032,
+    static_assert(sizeof(LeafNode) == 68 && sizeof(Level3Node) == 264 && sizeof(Level2Node) == 1032 &&
+                      sizeof(RootNode) == 1032,
                   "page table node sizes");
 }
 
 AllocationPageTable::~AllocationPageTable()
 {
-    auto freeRoot = [this](RegionSlot& slot) {
+    auto freeRoot = [this](RegionSlot& slot)
+    {
         RootNode* root = slot.root.load(std::memory_order_relaxed);
         if (root == nullptr)
             return;
@@ -132,8 +133,10 @@ void AllocationPageTable::GiveNode(Stripe& stripe, NodeKind kind, void* node, si
 
 AllocationPageTable::RegionSlot* AllocationPageTable::FindSlot(uint32_t highWord) const
 {
-    auto matches = [highWord](const RegionSlot& slot) {
-        return slot.root.load(std::memory_order_acquire) != nullptr && slot.highWord.load(std::memory_order_relaxed) == highWord;
+    auto matches = [highWord](const RegionSlot& slot)
+    {
+        return slot.root.load(std::memory_order_acquire) != nullptr &&
+               slot.highWord.load(std::memory_order_relaxed) == highWord;
     };
     // Slot 0 belongs to the addresses below 4 GB alone.
     if (highWord == 0)
@@ -141,7 +144,8 @@ AllocationPageTable::RegionSlot* AllocationPageTable::FindSlot(uint32_t highWord
     for (int i = 1; i < kPrimaryRegionSlots; ++i)
         if (matches(m_Primary[i]))
             return const_cast<RegionSlot*>(&m_Primary[i]);
-    for (OverflowChunk* chunk = m_Overflow.load(std::memory_order_acquire); chunk != nullptr; chunk = chunk->next.load(std::memory_order_acquire))
+    for (OverflowChunk* chunk = m_Overflow.load(std::memory_order_acquire); chunk != nullptr;
+         chunk = chunk->next.load(std::memory_order_acquire))
         for (RegionSlot& slot : chunk->slots)
             if (matches(slot))
                 return &slot;
@@ -343,7 +347,8 @@ int AllocationPageTable::GetRegionCount() const
     int count = 0;
     for (const RegionSlot& slot : m_Primary)
         count += slot.root.load(std::memory_order_acquire) != nullptr;
-    for (OverflowChunk* chunk = m_Overflow.load(std::memory_order_acquire); chunk != nullptr; chunk = chunk->next.load(std::memory_order_acquire))
+    for (OverflowChunk* chunk = m_Overflow.load(std::memory_order_acquire); chunk != nullptr;
+         chunk = chunk->next.load(std::memory_order_acquire))
         for (const RegionSlot& slot : chunk->slots)
             count += slot.root.load(std::memory_order_acquire) != nullptr;
     return count;

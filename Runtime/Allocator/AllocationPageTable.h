@@ -20,7 +20,12 @@ class AllocationPageTable
 public:
     // Region slots searched first. A 64-bit heap (or a sanitizer's) spreads over many more
     // 4 GB regions; those are kept in an overflow list that grows as needed.
-    enum { kPrimaryRegionSlots = 5, kOverflowChunkSlots = 64, kStripeCount = 64 };
+    enum
+    {
+        kPrimaryRegionSlots = 5,
+        kOverflowChunkSlots = 64,
+        kStripeCount = 64
+    };
 
     AllocationPageTable();
     ~AllocationPageTable();
@@ -63,8 +68,17 @@ private:
         RegionSlot slots[kOverflowChunkSlots];
         std::atomic<OverflowChunk*> next{nullptr};
     };
-    enum NodeKind { kLevel2Kind, kLevel3Kind, kLeafKind, kNodeKinds };
-    enum { kSparesPerKind = 2 };
+    enum NodeKind
+    {
+        kLevel2Kind,
+        kLevel3Kind,
+        kLeafKind,
+        kNodeKinds
+    };
+    enum
+    {
+        kSparesPerKind = 2
+    };
     struct alignas(64) Stripe
     {
         mutable SpinLock lock;

@@ -4,7 +4,9 @@
 static std::atomic<int> s_NextAllocatorIdentifier{16};
 
 BaseAllocator::BaseAllocator(const char* name, bool threadExclusive)
-    : m_Name(name), m_AllocatorIdentifier(s_NextAllocatorIdentifier.fetch_add(1) + 1), m_ThreadExclusive(threadExclusive)
+    : m_Name(name),
+      m_AllocatorIdentifier(s_NextAllocatorIdentifier.fetch_add(1) + 1),
+      m_ThreadExclusive(threadExclusive)
 {
 }
 
@@ -18,11 +20,26 @@ bool BaseAllocator::TryDeallocate(void* ptr)
     return true;
 }
 
-size_t BaseAllocator::GetAllocatedMemorySize() const { return m_AllocatedBytes.load(std::memory_order_relaxed); }
-size_t BaseAllocator::GetReservedMemorySize() const { return m_ReservedBytes.load(std::memory_order_relaxed); }
-size_t BaseAllocator::GetPeakAllocatedMemorySize() const { return m_PeakAllocatedBytes.load(std::memory_order_relaxed); }
-size_t BaseAllocator::GetAllocatorOverhead() const { return m_OverheadBytes.load(std::memory_order_relaxed); }
-int BaseAllocator::GetNumberOfAllocations() const { return m_NumAllocations.load(std::memory_order_relaxed); }
+size_t BaseAllocator::GetAllocatedMemorySize() const
+{
+    return m_AllocatedBytes.load(std::memory_order_relaxed);
+}
+size_t BaseAllocator::GetReservedMemorySize() const
+{
+    return m_ReservedBytes.load(std::memory_order_relaxed);
+}
+size_t BaseAllocator::GetPeakAllocatedMemorySize() const
+{
+    return m_PeakAllocatedBytes.load(std::memory_order_relaxed);
+}
+size_t BaseAllocator::GetAllocatorOverhead() const
+{
+    return m_OverheadBytes.load(std::memory_order_relaxed);
+}
+int BaseAllocator::GetNumberOfAllocations() const
+{
+    return m_NumAllocations.load(std::memory_order_relaxed);
+}
 
 void BaseAllocator::ThreadInitialize(BaseAllocator*) {}
 void BaseAllocator::ThreadCleanup() {}
@@ -42,7 +59,7 @@ void BaseAllocator::UnlockStats() const
 
 // The counters are atomics so that readers on other threads see whole values; writers are
 // serialised by the statistics lock, so plain load-and-store updates are enough.
-template<class T, class D>
+template <class T, class D>
 static inline void Add(std::atomic<T>& counter, D delta)
 {
     counter.store(counter.load(std::memory_order_relaxed) + static_cast<T>(delta), std::memory_order_relaxed);

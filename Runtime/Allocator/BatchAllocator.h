@@ -16,7 +16,10 @@
 class BatchAllocator
 {
 public:
-    enum { kMaxEntries = 64 };
+    enum
+    {
+        kMaxEntries = 64
+    };
 
     BatchAllocator();
 
@@ -25,16 +28,17 @@ public:
     // array; otherwise it is the byte offset of that pointer inside the array of entry
     // parentIndex. When copyBytes is not 0, Commit copies that many bytes from the array the
     // pointer held before into the new one. Returns the entry's index, or -1 when refused.
-    int AddArray(void* destination, int parentIndex, size_t elementSize, size_t count, size_t alignment, size_t copyBytes = 0);
+    int AddArray(void* destination, int parentIndex, size_t elementSize, size_t count, size_t alignment,
+                 size_t copyBytes = 0);
 
-    template<class T>
+    template <class T>
     int AllocateRoot(T*& destination, size_t count = 1, size_t alignment = alignof(T))
     {
         return AddArray(&destination, -1, sizeof(T), count, alignment);
     }
 
     // An array whose pointer lies at fieldOffset bytes inside entry parentIndex's array.
-    template<class T>
+    template <class T>
     int AllocateField(int parentIndex, size_t fieldOffset, size_t count, size_t alignment = alignof(T))
     {
         return AddArray(reinterpret_cast<void*>(fieldOffset), parentIndex, sizeof(T), count, alignment);
@@ -51,7 +55,8 @@ public:
     uint64_t GetEntryOffset(int index) const { return m_Entries[index].offset; }
 
 private:
-    int AddArrayChecked(void* destination, int parentIndex, size_t elementSize, size_t count, size_t alignment, size_t copyBytes);
+    int AddArrayChecked(void* destination, int parentIndex, size_t elementSize, size_t count, size_t alignment,
+                        size_t copyBytes);
 
     struct Entry
     {

@@ -6,25 +6,28 @@
 
 namespace
 {
-    // The 16 bytes before the user pointer.
-    struct DebugHeader
-    {
-        uint64_t size;
-        uint16_t offsetFromRegionStart;
-        uint16_t regionSlack; // region size minus block size
-        uint32_t magic;
-    };
-    static_assert(sizeof(DebugHeader) == 16, "");
+// The 16 bytes before the user pointer.
+struct DebugHeader
+{
+    uint64_t size;
+    uint16_t offsetFromRegionStart;
+    uint16_t regionSlack; // region size minus block size
+    uint32_t magic;
+};
+static_assert(sizeof(DebugHeader) == 16, "");
 
-    inline DebugHeader* HeaderOf(const void* ptr)
-    {
-        return reinterpret_cast<DebugHeader*>(static_cast<uint8_t*>(const_cast<void*>(ptr)) - sizeof(DebugHeader));
-    }
+inline DebugHeader* HeaderOf(const void* ptr)
+{
+    return reinterpret_cast<DebugHeader*>(static_cast<uint8_t*>(const_cast<void*>(ptr)) - sizeof(DebugHeader));
 }
+} // namespace
 
 DebugAllocator::DebugAllocator(const char* name, int guardMode)
-    : BaseAllocator(name, false), m_PageSize(static_cast<size_t>(getpagesize())), m_Granularity(m_PageSize),
-      m_GuardMode(guardMode), m_NextAddressHint(0)
+    : BaseAllocator(name, false),
+      m_PageSize(static_cast<size_t>(getpagesize())),
+      m_Granularity(m_PageSize),
+      m_GuardMode(guardMode),
+      m_NextAddressHint(0)
 {
     // Learn where the system puts mappings and start handing out addresses above it.
     void* probe = mmap(nullptr, m_PageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -44,7 +47,8 @@ void* DebugAllocator::ReserveRegion(size_t size)
         size_t step = size + (m_PageSize << attempt) - m_PageSize;
         step = (step + m_Granularity - 1) & ~(m_Granularity - 1);
         uintptr_t wanted = m_NextAddressHint.fetch_add(step);
-        void* region = mmap(reinterpret_cast<void*>(wanted), size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void* region =
+            mmap(reinterpret_cast<void*>(wanted), size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (region == MAP_FAILED)
             continue;
         // Accept only mappings that do not fall back below the hint, so that addresses keep

@@ -11,7 +11,12 @@ class DebugAllocator : public BaseAllocator
 {
 public:
     // Guard page modes: 0 left writable, 1 read-only, 2 no access (memory discarded).
-    enum GuardMode { kGuardWritable = 0, kGuardReadOnly = 1, kGuardNoAccess = 2 };
+    enum GuardMode
+    {
+        kGuardWritable = 0,
+        kGuardReadOnly = 1,
+        kGuardNoAccess = 2
+    };
 
     explicit DebugAllocator(const char* name, int guardMode = kGuardNoAccess);
     ~DebugAllocator() override;

@@ -5,12 +5,21 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Logging/LogAssert.h"
 
-static int WordCount(int capacity) { return (capacity + 31) / 32; }
+static int WordCount(int capacity)
+{
+    return (capacity + 31) / 32;
+}
 
 HandleManager::HandleManager(int reuseDelay)
-    : m_Capacity(0), m_NextHandle(0), m_ReuseDelay(reuseDelay < 0 ? 0 : reuseDelay), m_ReadPosition(0)
-    , m_FreeHandles(kMemDynamicArray), m_BitSets(kMemDynamicArray), m_DataArrays(kMemDynamicArray)
-    , m_Live(kMemDynamicArray), m_LiveCount(0)
+    : m_Capacity(0),
+      m_NextHandle(0),
+      m_ReuseDelay(reuseDelay < 0 ? 0 : reuseDelay),
+      m_ReadPosition(0),
+      m_FreeHandles(kMemDynamicArray),
+      m_BitSets(kMemDynamicArray),
+      m_DataArrays(kMemDynamicArray),
+      m_Live(kMemDynamicArray),
+      m_LiveCount(0)
 {
 }
 
@@ -71,7 +80,8 @@ int HandleManager::Allocate()
         SetHandleBit(set, handle, *set.enabled);
     for (const DataArray& data : m_DataArrays)
         if (data.newValue != nullptr)
-            memcpy(static_cast<char*>(*data.array) + static_cast<size_t>(handle) * data.elementSize, data.newValue, data.elementSize);
+            memcpy(static_cast<char*>(*data.array) + static_cast<size_t>(handle) * data.elementSize, data.newValue,
+                   data.elementSize);
     return handle;
 }
 
@@ -95,7 +105,8 @@ void HandleManager::SetHandleBit(const BitSet& set, int handle, bool value)
 
 void HandleManager::Free(int handle)
 {
-    FAIL_IF(handle < 0 || handle >= m_NextHandle, "HandleManager::Free called with handle %d that was never issued", handle);
+    FAIL_IF(handle < 0 || handle >= m_NextHandle, "HandleManager::Free called with handle %d that was never issued",
+            handle);
     FAIL_IF(!IsLive(handle), "HandleManager::Free called twice for handle %d", handle);
 
     m_Live[handle / 32] &= ~(1u << (handle & 31));
@@ -104,7 +115,8 @@ void HandleManager::Free(int handle)
         SetHandleBit(set, handle, false);
     for (const DataArray& data : m_DataArrays)
         if (data.freedValue != nullptr)
-            memcpy(static_cast<char*>(*data.array) + static_cast<size_t>(handle) * data.elementSize, data.freedValue, data.elementSize);
+            memcpy(static_cast<char*>(*data.array) + static_cast<size_t>(handle) * data.elementSize, data.freedValue,
+                   data.elementSize);
     m_FreeHandles.push_back(handle);
 }
 
@@ -142,7 +154,8 @@ void HandleManager::ResizeBitSet(const BitSet& set, int oldCapacity)
     const int newWords = WordCount(m_Capacity);
     if (oldWords == newWords)
         return;
-    void* bits = ReallocateAligned(*set.bits, sizeof(uint32_t) * newWords, 16, kMemDefault, kAllocateOptionNone, __FILE__, __LINE__);
+    void* bits = ReallocateAligned(*set.bits, sizeof(uint32_t) * newWords, 16, kMemDefault, kAllocateOptionNone,
+                                   __FILE__, __LINE__);
     memset(static_cast<uint32_t*>(bits) + oldWords, 0, sizeof(uint32_t) * (newWords - oldWords));
     *set.bits = static_cast<uint32_t*>(bits);
 }
@@ -151,12 +164,14 @@ void HandleManager::ResizeDataArray(const DataArray& data)
 {
     if (m_Capacity == 0)
         return;
-    *data.array = ReallocateAligned(*data.array, static_cast<size_t>(m_Capacity) * data.elementSize, 16, kMemDefault, kAllocateOptionNone, __FILE__, __LINE__);
+    *data.array = ReallocateAligned(*data.array, static_cast<size_t>(m_Capacity) * data.elementSize, 16, kMemDefault,
+                                    kAllocateOptionNone, __FILE__, __LINE__);
 }
 
 void HandleManager::AddBitSet(uint32_t** bits, int* setCount, const bool* enabled)
 {
-    FAIL_IF(bits == nullptr || setCount == nullptr || enabled == nullptr, "HandleManager::AddBitSet needs bits, a count and an enabled flag");
+    FAIL_IF(bits == nullptr || setCount == nullptr || enabled == nullptr,
+            "HandleManager::AddBitSet needs bits, a count and an enabled flag");
     *bits = nullptr;
     *setCount = 0;
     const BitSet set = {bits, setCount, enabled};
@@ -173,8 +188,10 @@ void HandleManager::AddBitSet(uint32_t** bits, int* setCount, const bool* enable
 
 void HandleManager::AddDataArray(int elementSize, void** array, const void* newValue, const void* freedValue)
 {
-    FAIL_IF(array == nullptr || elementSize <= 0, "HandleManager::AddDataArray needs an array and a positive element size");
-    FAIL_IF(m_Capacity > 0 && static_cast<size_t>(m_Capacity) > SIZE_MAX / static_cast<size_t>(elementSize), "HandleManager data array is too large");
+    FAIL_IF(array == nullptr || elementSize <= 0,
+            "HandleManager::AddDataArray needs an array and a positive element size");
+    FAIL_IF(m_Capacity > 0 && static_cast<size_t>(m_Capacity) > SIZE_MAX / static_cast<size_t>(elementSize),
+            "HandleManager data array is too large");
     *array = nullptr;
     const DataArray data = {elementSize, array, newValue, freedValue};
     ResizeDataArray(data);

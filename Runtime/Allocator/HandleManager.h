@@ -16,7 +16,10 @@
 class HandleManager
 {
 public:
-    enum { kInvalidHandle = -1 };
+    enum
+    {
+        kInvalidHandle = -1
+    };
 
     explicit HandleManager(int reuseDelay = 0);
     ~HandleManager();

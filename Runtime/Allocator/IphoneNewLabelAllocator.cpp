@@ -8,67 +8,67 @@
 
 namespace
 {
-    // Header before the user pointer: requested size, then the distance back to the start
-    // of the system block.
-    struct BlockHeader
-    {
-        uint64_t size;
-        uint64_t offset;
-    };
-    static_assert(sizeof(BlockHeader) == 16, "");
+// Header before the user pointer: requested size, then the distance back to the start
+// of the system block.
+struct BlockHeader
+{
+    uint64_t size;
+    uint64_t offset;
+};
+static_assert(sizeof(BlockHeader) == 16, "");
 
-    inline BlockHeader* HeaderOf(const void* ptr)
-    {
-        return reinterpret_cast<BlockHeader*>(static_cast<uint8_t*>(const_cast<void*>(ptr)) - sizeof(BlockHeader));
-    }
-
-    // Shared by every instance, constructed on first use and never destroyed: blocks are
-    // freed through it until the very end of the process.
-    AllocationPageTable& SharedBlocks()
-    {
-        alignas(AllocationPageTable) static unsigned char storage[sizeof(AllocationPageTable)];
-        static AllocationPageTable* table = new (storage) AllocationPageTable();
-        return *table;
-    }
-
-    // glibc's malloc hands out 16-byte-aligned memory; larger alignments need posix_memalign.
-    constexpr size_t kMallocAlignment = 16;
-
-    void* AllocateSystemBlock(size_t size, size_t alignment)
-    {
-        const size_t lead = alignment > kMallocAlignment ? alignment : kMallocAlignment;
-        size_t total;
-        if (__builtin_add_overflow(size, lead, &total))
-            return nullptr;
-        void* start = nullptr;
-        if (alignment > kMallocAlignment)
-        {
-            if (posix_memalign(&start, alignment, total) != 0)
-                return nullptr;
-        }
-        else
-        {
-            start = malloc(total);
-            if (start == nullptr)
-                return nullptr;
-        }
-        uint8_t* ptr = static_cast<uint8_t*>(start) + lead;
-        BlockHeader* header = HeaderOf(ptr);
-        header->size = size;
-        header->offset = lead;
-        if (!SharedBlocks().Register(ptr))
-        {
-            free(start);
-            return nullptr;
-        }
-        return ptr;
-    }
-
-    void FreeSystemBlock(void* ptr)
-    {
-        free(static_cast<uint8_t*>(ptr) - HeaderOf(ptr)->offset);
-    }
+inline BlockHeader* HeaderOf(const void* ptr)
+{
+    return reinterpret_cast<BlockHeader*>(static_cast<uint8_t*>(const_cast<void*>(ptr)) - sizeof(BlockHeader));
 }
+
+// Shared by every instance, constructed on first use and never destroyed: blocks are
+// freed through it until the very end of the process.
+AllocationPageTable& SharedBlocks()
+{
+    alignas(AllocationPageTable) static unsigned char storage[sizeof(AllocationPageTable)];
+    static AllocationPageTable* table = new (storage) AllocationPageTable();
+    return *table;
+}
+
+// glibc's malloc hands out 16-byte-aligned memory; larger alignments need posix_memalign.
+constexpr size_t kMallocAlignment = 16;
+
+void* AllocateSystemBlock(size_t size, size_t alignment)
+{
+    const size_t lead = alignment > kMallocAlignment ? alignment : kMallocAlignment;
+    size_t total;
+    if (__builtin_add_overflow(size, lead, &total))
+        return nullptr;
+    void* start = nullptr;
+    if (alignment > kMallocAlignment)
+    {
+        if (posix_memalign(&start, alignment, total) != 0)
+            return nullptr;
+    }
+    else
+    {
+        start = malloc(total);
+        if (start == nullptr)
+            return nullptr;
+    }
+    uint8_t* ptr = static_cast<uint8_t*>(start) + lead;
+    BlockHeader* header = HeaderOf(ptr);
+    header->size = size;
+    header->offset = lead;
+    if (!SharedBlocks().Register(ptr))
+    {
+        free(start);
+        return nullptr;
+    }
+    return ptr;
+}
+
+void FreeSystemBlock(void* ptr)
+{
+    free(static_cast<uint8_t*>(ptr) - HeaderOf(ptr)->offset);
+}
+} // namespace
 
 IphoneNewLabelAllocator::IphoneNewLabelAllocator(const char* name) : BaseAllocator(name, false)
 {

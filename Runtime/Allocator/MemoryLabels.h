@@ -186,8 +186,14 @@ TEVRA_FIXED_MEM_LABELS(TEVRA_MEM_LABEL_CONSTANT)
 #undef TEVRA_MEM_LABEL_CONSTANT
 
 // Temporary labels (1..8) are dispatched apart from the regular ones.
-constexpr bool IsTempLabel(MemLabelId label) { return label.identifier >= kMemTempAllocId && label.identifier <= kMemTempJobAsyncId; }
-constexpr bool IsCustomLabel(MemLabelId label) { return label.identifier >= kMemFirstCustomLabelId; }
+constexpr bool IsTempLabel(MemLabelId label)
+{
+    return label.identifier >= kMemTempAllocId && label.identifier <= kMemTempJobAsyncId;
+}
+constexpr bool IsCustomLabel(MemLabelId label)
+{
+    return label.identifier >= kMemFirstCustomLabelId;
+}
 
 // The name a label carries in reports: the fixed table for 0..155, "Custom" for custom labels.
 const char* GetMemLabelName(MemLabelId label);

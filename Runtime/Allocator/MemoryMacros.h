@@ -13,22 +13,29 @@ enum AllocateOptions : int
 
 void* AllocateAligned(size_t size, size_t alignment, MemLabelId label, int options, const char* file, int line);
 void* AllocateWithLabel(size_t size, MemLabelId label, size_t alignment, const char* file, int line);
-void* ReallocateAligned(void* ptr, size_t size, size_t alignment, MemLabelId label, int options, const char* file, int line);
+void* ReallocateAligned(void* ptr, size_t size, size_t alignment, MemLabelId label, int options, const char* file,
+                        int line);
 void FreeWithLabel(void* ptr, MemLabelId label);
 void FreeWithLabelNoThrow(void* ptr, MemLabelId label) noexcept;
 
 #define TEVRA_MALLOC(label, size) AllocateWithLabel((size), (label), 16, __FILE__, __LINE__)
-#define TEVRA_MALLOC_ALIGNED(label, size, align) AllocateAligned((size), (align), (label), kAllocateOptionNone, __FILE__, __LINE__)
-#define TEVRA_MALLOC_NULL(label, size) AllocateAligned((size), 16, (label), kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__)
-#define TEVRA_REALLOC(label, ptr, size) ReallocateAligned((ptr), (size), 16, (label), kAllocateOptionNone, __FILE__, __LINE__)
-#define TEVRA_REALLOC_ALIGNED(label, ptr, size, align) ReallocateAligned((ptr), (size), (align), (label), kAllocateOptionNone, __FILE__, __LINE__)
+#define TEVRA_MALLOC_ALIGNED(label, size, align) \
+    AllocateAligned((size), (align), (label), kAllocateOptionNone, __FILE__, __LINE__)
+#define TEVRA_MALLOC_NULL(label, size) \
+    AllocateAligned((size), 16, (label), kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__)
+#define TEVRA_REALLOC(label, ptr, size) \
+    ReallocateAligned((ptr), (size), 16, (label), kAllocateOptionNone, __FILE__, __LINE__)
+#define TEVRA_REALLOC_ALIGNED(label, ptr, size, align) \
+    ReallocateAligned((ptr), (size), (align), (label), kAllocateOptionNone, __FILE__, __LINE__)
 #define TEVRA_FREE(label, ptr) FreeWithLabel((ptr), (label))
 
 // Placement construction in labelled memory: TEVRA_NEW(Foo, kMemDefault)(args...)
-#define TEVRA_NEW(type, label) new (AllocateAligned(sizeof(type), alignof(type), (label), kAllocateOptionNone, __FILE__, __LINE__)) type
-#define TEVRA_NEW_ALIGNED(type, label, align) new (AllocateAligned(sizeof(type), (align), (label), kAllocateOptionNone, __FILE__, __LINE__)) type
+#define TEVRA_NEW(type, label) \
+    new (AllocateAligned(sizeof(type), alignof(type), (label), kAllocateOptionNone, __FILE__, __LINE__)) type
+#define TEVRA_NEW_ALIGNED(type, label, align) \
+    new (AllocateAligned(sizeof(type), (align), (label), kAllocateOptionNone, __FILE__, __LINE__)) type
 
-template<typename T>
+template <typename T>
 inline void DeleteWithLabel(T* ptr, MemLabelId label)
 {
     if (ptr == nullptr)

@@ -19,56 +19,69 @@
 
 namespace
 {
-    using DefaultAllocator = TevraDefaultAllocator<LowLevelAllocator>;
-    using TempAllocator = TLSAllocator<StackAllocator>;
+using DefaultAllocator = TevraDefaultAllocator<LowLevelAllocator>;
+using TempAllocator = TLSAllocator<StackAllocator>;
 
-    constexpr size_t kSmallJobBlockSize = 0x40000;
-    constexpr size_t kLargeJobBlockSize = 0x100000;
-    constexpr int kJobAllocatorMaxBlocks = 64;
-    constexpr size_t kOverflowSlack = 65536;
-    constexpr size_t kStackAllocatorStorage = 256;
-    constexpr size_t kOutOfMemoryBufferSize = 0x8000;
-    static_assert(sizeof(StackAllocator) <= kStackAllocatorStorage, "a thread's stack allocator lives in 256 bytes");
+constexpr size_t kSmallJobBlockSize = 0x40000;
+constexpr size_t kLargeJobBlockSize = 0x100000;
+constexpr int kJobAllocatorMaxBlocks = 64;
+constexpr size_t kOverflowSlack = 65536;
+constexpr size_t kStackAllocatorStorage = 256;
+constexpr size_t kOutOfMemoryBufferSize = 0x8000;
+static_assert(sizeof(StackAllocator) <= kStackAllocatorStorage, "a thread's stack allocator lives in 256 bytes");
 
-    // Rounds an alignment up to a power of two of at least 16.
-    inline size_t RoundAlignment(size_t alignment)
-    {
-        if (alignment <= 16)
-            return 16;
-        size_t rounded = ((alignment - 1) | 15) + 1;
-        if ((rounded & (rounded - 1)) != 0)
-            rounded = size_t(1) << (64 - __builtin_clzll(rounded));
-        return rounded;
-    }
-
-    // True (after logging) when size plus alignment would wrap around.
-    bool ReportOverflow(size_t size, size_t alignment, int options)
-    {
-        if (size <= SIZE_MAX - alignment - kOverflowSlack)
-            return false;
-        if (options & kAllocateOptionReturnNullIfOutOfMemory)
-            DebugStringToFile("Overflow in memory allocator.", __FILE__, __LINE__, kLogModeWarning);
-        else
-            DebugStringToFile("Overflow in memory allocator.", __FILE__, __LINE__, kLogModeFatalError);
-        return true;
-    }
-
-    bool ReadDebugAllocatorSwitch(int& guardMode)
-    {
-        if (!HasARGV("debugallocator"))
-            return false;
-        const core::string value = GetValueForARG("debugallocator");
-        const char first = value.empty() ? '\0' : value[0];
-        guardMode = first == '0' ? DebugAllocator::kGuardWritable : first == '1' ? DebugAllocator::kGuardReadOnly : DebugAllocator::kGuardNoAccess;
-        return true;
-    }
+// Rounds an alignment up to a power of two of at least 16.
+inline size_t RoundAlignment(size_t alignment)
+{
+    if (alignment <= 16)
+        return 16;
+    size_t rounded = ((alignment - 1) | 15) + 1;
+    if ((rounded & (rounded - 1)) != 0)
+        rounded = size_t(1) << (64 - __builtin_clzll(rounded));
+    return rounded;
 }
 
+// True (after logging) when size plus alignment would wrap around.
+bool ReportOverflow(size_t size, size_t alignment, int options)
+{
+    if (size <= SIZE_MAX - alignment - kOverflowSlack)
+        return false;
+    if (options & kAllocateOptionReturnNullIfOutOfMemory)
+        DebugStringToFile("Overflow in memory allocator.", __FILE__, __LINE__, kLogModeWarning);
+    else
+        DebugStringToFile("Overflow in memory allocator.", __FILE__, __LINE__, kLogModeFatalError);
+    return true;
+}
+
+bool ReadDebugAllocatorSwitch(int& guardMode)
+{
+    if (!HasARGV("debugallocator"))
+        return false;
+    const core::string value = GetValueForARG("debugallocator");
+    const char first = value.empty() ? '\0' : value[0];
+    guardMode = first == '0'   ? DebugAllocator::kGuardWritable
+                : first == '1' ? DebugAllocator::kGuardReadOnly
+                               : DebugAllocator::kGuardNoAccess;
+    return true;
+}
+} // namespace
+
 MemoryManager::MemoryManager(void* arena, size_t arenaSize)
-    : m_Allocators(), m_NumAllocators(0), m_Initialized(false), m_Active(false),
-      m_DebugAllocatorOnly(false), m_TempAllocator(nullptr), m_BootstrapAllocator(nullptr), m_PreStartupTempAllocations(0),
-      m_NumCustomAllocators(0), m_CustomFreeHead(0), m_Arena(static_cast<uint8_t*>(arena)), m_ArenaSize(arenaSize),
-      m_ArenaUsed(0), m_MainThread(), m_HasMainThread(false)
+    : m_Allocators(),
+      m_NumAllocators(0),
+      m_Initialized(false),
+      m_Active(false),
+      m_DebugAllocatorOnly(false),
+      m_TempAllocator(nullptr),
+      m_BootstrapAllocator(nullptr),
+      m_PreStartupTempAllocations(0),
+      m_NumCustomAllocators(0),
+      m_CustomFreeHead(0),
+      m_Arena(static_cast<uint8_t*>(arena)),
+      m_ArenaSize(arenaSize),
+      m_ArenaUsed(0),
+      m_MainThread(),
+      m_HasMainThread(false)
 {
     for (int slot = 0; slot < kCustomSlotCount; ++slot)
         m_CustomSlots[slot] = static_cast<uintptr_t>(slot + 1);
@@ -98,7 +111,7 @@ void* MemoryManager::ArenaAllocate(size_t size, size_t alignment)
     return reinterpret_cast<void*>(start);
 }
 
-template<class T, class... Args>
+template <class T, class... Args>
 T* MemoryManager::ArenaNew(Args&&... args)
 {
     return new (ArenaAllocate(sizeof(T), alignof(T))) T(static_cast<Args&&>(args)...);
@@ -157,17 +170,21 @@ void MemoryManager::InitializeMemory(const InitOptions& options)
 
         // Smaller job blocks on devices with less than 2 GB of memory.
         const int jobBlock = static_cast<int>(GetPhysicalMemoryMB() < 2048 ? kSmallJobBlockSize : kLargeJobBlockSize);
-        BaseAllocator* job1 = ArenaNew<ThreadsafeLinearAllocator>("ALLOC_TEMP_JOB_1_FRAME", jobBlock, kJobAllocatorMaxBlocks, 1, true, this);
+        BaseAllocator* job1 = ArenaNew<ThreadsafeLinearAllocator>("ALLOC_TEMP_JOB_1_FRAME", jobBlock,
+                                                                  kJobAllocatorMaxBlocks, 1, true, this);
         RegisterAllocator(job1);
         m_Labels[kMemTempJob1FrameId].allocator = job1;
-        BaseAllocator* job2 = ArenaNew<ThreadsafeLinearAllocator>("ALLOC_TEMP_JOB_2_FRAMES", jobBlock, kJobAllocatorMaxBlocks, 2, true, this);
+        BaseAllocator* job2 = ArenaNew<ThreadsafeLinearAllocator>("ALLOC_TEMP_JOB_2_FRAMES", jobBlock,
+                                                                  kJobAllocatorMaxBlocks, 2, true, this);
         RegisterAllocator(job2);
         m_Labels[kMemTempJob2FrameId].allocator = job2;
-        BaseAllocator* job4 = ArenaNew<ThreadsafeLinearAllocator>("ALLOC_TEMP_JOB_4_FRAMES", jobBlock, kJobAllocatorMaxBlocks, 4, true, this);
+        BaseAllocator* job4 = ArenaNew<ThreadsafeLinearAllocator>("ALLOC_TEMP_JOB_4_FRAMES", jobBlock,
+                                                                  kJobAllocatorMaxBlocks, 4, true, this);
         RegisterAllocator(job4);
         m_Labels[kMemTempJob4FrameId].allocator = job4;
         m_Labels[kMemTempJobAllocId].allocator = job4;
-        BaseAllocator* async = ArenaNew<ThreadsafeLinearAllocator>("ALLOC_TEMP_JOB_ASYNC", jobBlock, kJobAllocatorMaxBlocks, 15, false, this);
+        BaseAllocator* async = ArenaNew<ThreadsafeLinearAllocator>("ALLOC_TEMP_JOB_ASYNC", jobBlock,
+                                                                   kJobAllocatorMaxBlocks, 15, false, this);
         RegisterAllocator(async);
         m_Labels[kMemTempJobAsyncId].allocator = async;
         m_Labels[kMemTempBackgroundJobAllocId].allocator = async;
@@ -182,7 +199,8 @@ void MemoryManager::InitializeMemory(const InitOptions& options)
 
         BaseAllocator* gfx = ArenaNew<DefaultAllocator>("ALLOC_GFX");
         RegisterAllocator(gfx);
-        for (int id : {kMemDynamicGeometryId, kMemVertexDataId, kMemImmediateGeometryId, kMemGeometryId, kMemBatchedGeometryId, kMemTextureId})
+        for (int id : {kMemDynamicGeometryId, kMemVertexDataId, kMemImmediateGeometryId, kMemGeometryId,
+                       kMemBatchedGeometryId, kMemTextureId})
             m_Labels[id].allocator = gfx;
 
         m_Labels[kMemBootstrapId].allocator = m_BootstrapAllocator;
@@ -303,7 +321,8 @@ MemLabelId MemoryManager::AddCustomAllocator(BaseAllocator* allocator)
     FAIL_IF_V(allocator == nullptr, MemLabelId{-1}, "AddCustomAllocator: no allocator given");
     Mutex::AutoLock lock(m_CustomMutex);
     const uintptr_t slot = m_CustomFreeHead;
-    FAIL_IF_V(slot >= static_cast<uintptr_t>(kCustomSlotCount), MemLabelId{-1}, "All %d custom memory labels are in use", kCustomSlotCount);
+    FAIL_IF_V(slot >= static_cast<uintptr_t>(kCustomSlotCount), MemLabelId{-1},
+              "All %d custom memory labels are in use", kCustomSlotCount);
     m_CustomFreeHead = m_CustomSlots[slot];
     m_CustomSlots[slot] = reinterpret_cast<uintptr_t>(allocator);
     ++m_NumCustomAllocators;
@@ -313,11 +332,11 @@ MemLabelId MemoryManager::AddCustomAllocator(BaseAllocator* allocator)
 void MemoryManager::RemoveCustomAllocator(MemLabelId label)
 {
     const int32_t slot = label.identifier - kMemFirstCustomLabelId;
-    FAIL_IF(label.identifier < kMemFirstCustomLabelId || slot >= kCustomSlotCount, "RemoveCustomAllocator: label %d is not a custom label",
-            label.identifier);
+    FAIL_IF(label.identifier < kMemFirstCustomLabelId || slot >= kCustomSlotCount,
+            "RemoveCustomAllocator: label %d is not a custom label", label.identifier);
     Mutex::AutoLock lock(m_CustomMutex);
-    FAIL_IF(m_CustomSlots[slot] <= static_cast<uintptr_t>(kCustomSlotCount), "RemoveCustomAllocator: custom label %d has no allocator",
-            label.identifier);
+    FAIL_IF(m_CustomSlots[slot] <= static_cast<uintptr_t>(kCustomSlotCount),
+            "RemoveCustomAllocator: custom label %d has no allocator", label.identifier);
     m_CustomSlots[slot] = m_CustomFreeHead;
     m_CustomFreeHead = static_cast<uintptr_t>(slot);
     --m_NumCustomAllocators;
@@ -399,8 +418,8 @@ void* MemoryManager::Allocate(size_t size, size_t alignment, MemLabelId label, i
         }
 
         BaseAllocator* allocator = GetAllocator(label);
-        FAIL_IF_V(allocator == nullptr, nullptr, "Allocation with memory label %d, which has no allocator (%s:%d)", label.identifier,
-                  file != nullptr ? file : "", line);
+        FAIL_IF_V(allocator == nullptr, nullptr, "Allocation with memory label %d, which has no allocator (%s:%d)",
+                  label.identifier, file != nullptr ? file : "", line);
         void* ptr = allocator->Allocate(size, alignment);
         if (ptr != nullptr || (options & kAllocateOptionReturnNullIfOutOfMemory))
             return ptr;
@@ -409,12 +428,13 @@ void* MemoryManager::Allocate(size_t size, size_t alignment, MemLabelId label, i
     }
 }
 
-void* MemoryManager::ReallocateMoving(void* ptr, size_t size, size_t alignment, MemLabelId label, int options, const char* file, int line)
+void* MemoryManager::ReallocateMoving(void* ptr, size_t size, size_t alignment, MemLabelId label, int options,
+                                      const char* file, int line)
 {
     // The block moves between allocators: only its owner knows how many bytes it holds.
     BaseAllocator* owner = GetAllocatorContainingPtr(ptr);
-    FAIL_IF_V(owner == nullptr, nullptr, "Reallocating a block that no allocator owns (label %d, %s:%d)", label.identifier,
-              file != nullptr ? file : "", line);
+    FAIL_IF_V(owner == nullptr, nullptr, "Reallocating a block that no allocator owns (label %d, %s:%d)",
+              label.identifier, file != nullptr ? file : "", line);
     void* block = Allocate(size, alignment, label, options, file, line);
     if (block == nullptr)
         return nullptr;
@@ -424,7 +444,8 @@ void* MemoryManager::ReallocateMoving(void* ptr, size_t size, size_t alignment, 
     return block;
 }
 
-void* MemoryManager::Reallocate(void* ptr, size_t size, size_t alignment, MemLabelId label, int options, const char* file, int line)
+void* MemoryManager::Reallocate(void* ptr, size_t size, size_t alignment, MemLabelId label, int options,
+                                const char* file, int line)
 {
     if (ptr == nullptr)
         return Allocate(size, alignment, label, options, file, line);
@@ -508,13 +529,15 @@ void MemoryManager::Deallocate(void* ptr, MemLabelId label)
 void MemoryManager::OutOfMemoryError(size_t size, size_t alignment, MemLabelId label, int line, const char* file)
 {
     char stackBuffer[512];
-    char* buffer = static_cast<char*>(Allocate(kOutOfMemoryBufferSize, 16, kMemTempAlloc, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
+    char* buffer = static_cast<char*>(Allocate(kOutOfMemoryBufferSize, 16, kMemTempAlloc,
+                                               kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
     const size_t capacity = buffer != nullptr ? kOutOfMemoryBufferSize : sizeof(stackBuffer);
     char* text = buffer != nullptr ? buffer : stackBuffer;
 
     const char* kShortMessage = "Could not allocate memory: System out of memory!\n";
     int length = snprintf(text, capacity,
-                          "Could not allocate memory: System out of memory!\nTrying to allocate: %zuB with %zu alignment. MemoryLabel: %s\n"
+                          "Could not allocate memory: System out of memory!\nTrying to allocate: %zuB with %zu "
+                          "alignment. MemoryLabel: %s\n"
                           "Allocation happened at: Line:%d in %s\n",
                           size, RoundAlignment(alignment), GetMemLabelName(label), line, file != nullptr ? file : "");
     if (length < 0 || static_cast<size_t>(length) >= capacity)
@@ -534,9 +557,10 @@ void MemoryManager::OutOfMemoryError(size_t size, size_t alignment, MemLabelId l
                 BaseAllocator* allocator = GetAllocatorByIndex(i);
                 if (allocator == nullptr)
                     continue;
-                int written = snprintf(text + used, capacity - used, "[ %s ] used: %zuB | peak: %zuB | reserved: %zuB \n", allocator->GetName(),
-                                       allocator->GetAllocatedMemorySize(), allocator->GetPeakAllocatedMemorySize(),
-                                       allocator->GetReservedMemorySize());
+                int written =
+                    snprintf(text + used, capacity - used, "[ %s ] used: %zuB | peak: %zuB | reserved: %zuB \n",
+                             allocator->GetName(), allocator->GetAllocatedMemorySize(),
+                             allocator->GetPeakAllocatedMemorySize(), allocator->GetReservedMemorySize());
                 if (written < 0 || static_cast<size_t>(written) >= capacity - used)
                 {
                     text[used] = '\0';
@@ -560,9 +584,9 @@ extern const int g_GlobalNewDeleteReplaced;
 
 namespace
 {
-    alignas(64) unsigned char s_ManagerArena[sizeof(MemoryManager) + MemoryManager::kStaticArenaSize];
-    bool s_SimulationActive = true;
-}
+alignas(64) unsigned char s_ManagerArena[sizeof(MemoryManager) + MemoryManager::kStaticArenaSize];
+bool s_SimulationActive = true;
+} // namespace
 
 MemoryManager& GetMemoryManager()
 {
@@ -596,7 +620,8 @@ void* AllocateWithLabel(size_t size, MemLabelId label, size_t alignment, const c
     return GetMemoryManager().Allocate(size, alignment, label, kAllocateOptionNone, file, line);
 }
 
-void* ReallocateAligned(void* ptr, size_t size, size_t alignment, MemLabelId label, int options, const char* file, int line)
+void* ReallocateAligned(void* ptr, size_t size, size_t alignment, MemLabelId label, int options, const char* file,
+                        int line)
 {
     return GetMemoryManager().Reallocate(ptr, size, alignment, label, options, file, line);
 }

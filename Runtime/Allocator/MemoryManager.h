@@ -11,7 +11,8 @@
 
 class BaseAllocator;
 class StackAllocator;
-template<class T> class TLSAllocator;
+template <class T>
+class TLSAllocator;
 
 class MemoryManager
 {
@@ -38,7 +39,8 @@ public:
     MemoryManager& operator=(const MemoryManager&) = delete;
 
     void* Allocate(size_t size, size_t alignment, MemLabelId label, int options, const char* file, int line);
-    void* Reallocate(void* ptr, size_t size, size_t alignment, MemLabelId label, int options, const char* file, int line);
+    void* Reallocate(void* ptr, size_t size, size_t alignment, MemLabelId label, int options, const char* file,
+                     int line);
     void Deallocate(void* ptr, MemLabelId label);
 
     BaseAllocator* GetAllocator(MemLabelId label);
@@ -90,10 +92,12 @@ private:
     };
 
     void* ArenaAllocate(size_t size, size_t alignment);
-    template<class T, class... Args> T* ArenaNew(Args&&... args);
+    template <class T, class... Args>
+    T* ArenaNew(Args&&... args);
     void RegisterAllocator(BaseAllocator* allocator);
     void PointFixedLabelsAt(BaseAllocator* allocator);
-    void* ReallocateMoving(void* ptr, size_t size, size_t alignment, MemLabelId label, int options, const char* file, int line);
+    void* ReallocateMoving(void* ptr, size_t size, size_t alignment, MemLabelId label, int options, const char* file,
+                           int line);
 
     BaseAllocator* m_Allocators[kMaxAllocators];
     int m_NumAllocators;

@@ -19,12 +19,22 @@ static void DestroyRegisteredPools(void*)
     s_RegisteredPools = nullptr;
 }
 
-static StaticCallbackNode s_RegisteredPoolsNode(CreateRegisteredPools, DestroyRegisteredPools, kStaticCallbackOrderEarly);
+static StaticCallbackNode s_RegisteredPoolsNode(CreateRegisteredPools, DestroyRegisteredPools,
+                                                kStaticCallbackOrderEarly);
 
 MemoryPool::MemoryPool(MemLabelId label, bool, const char*, int blockSize, int bubbleSize, int alignment)
-    : m_BlockSize(0), m_BubbleSize(0), m_BlocksPerBubble(0), m_AllocationAllowed(true), m_FreeList(nullptr),
-      m_BubbleAlignment(alignment), m_Label(label), m_SortedBubbles(label), m_LiveBlocks(label), m_LiveWordsPerBubble(0),
-      m_AllocatedCount(0), m_Registered(false)
+    : m_BlockSize(0),
+      m_BubbleSize(0),
+      m_BlocksPerBubble(0),
+      m_AllocationAllowed(true),
+      m_FreeList(nullptr),
+      m_BubbleAlignment(alignment),
+      m_Label(label),
+      m_SortedBubbles(label),
+      m_LiveBlocks(label),
+      m_LiveWordsPerBubble(0),
+      m_AllocatedCount(0),
+      m_Registered(false)
 {
     // The free list link lives in the block's first word, so blocks are pointer-sized and
     // pointer-aligned at least.
@@ -58,7 +68,8 @@ void* MemoryPool::Allocate()
 
 void* MemoryPool::Allocate(size_t size)
 {
-    FAIL_IF_V(size > static_cast<size_t>(m_BlockSize), nullptr, "requested larger amount than block size! requested: %d, blocksize: %d",
+    FAIL_IF_V(size > static_cast<size_t>(m_BlockSize), nullptr,
+              "requested larger amount than block size! requested: %d, blocksize: %d",
               size > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(size), m_BlockSize);
     if (m_FreeList == nullptr)
     {
@@ -106,13 +117,15 @@ void MemoryPool::AddBubble()
 {
     if (m_AllocationAllowed && m_BlocksPerBubble > 0)
     {
-        char* bubble = static_cast<char*>(AllocateAligned(m_BubbleSize, m_BubbleAlignment, m_Label, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
+        char* bubble = static_cast<char*>(AllocateAligned(m_BubbleSize, m_BubbleAlignment, m_Label,
+                                                          kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
         if (bubble != nullptr)
         {
             const int index = static_cast<int>(m_SortedBubbles.size());
             const BubbleRange range = {bubble, index};
             auto position = std::lower_bound(m_SortedBubbles.begin(), m_SortedBubbles.end(), range,
-                                             [](const BubbleRange& a, const BubbleRange& b) { return std::less<char*>()(a.start, b.start); });
+                                             [](const BubbleRange& a, const BubbleRange& b)
+                                             { return std::less<char*>()(a.start, b.start); });
             m_SortedBubbles.insert(position, range);
             m_LiveBlocks.resize_initialized(m_LiveBlocks.size() + m_LiveWordsPerBubble);
 
@@ -133,8 +146,9 @@ int MemoryPool::FindBubble(const void* block, int& blockIndex) const
 {
     const char* address = static_cast<const char*>(block);
     // The last bubble starting at or before the address.
-    auto position = std::upper_bound(m_SortedBubbles.begin(), m_SortedBubbles.end(), address,
-                                     [](const char* a, const BubbleRange& b) { return std::less<const char*>()(a, b.start); });
+    auto position =
+        std::upper_bound(m_SortedBubbles.begin(), m_SortedBubbles.end(), address,
+                         [](const char* a, const BubbleRange& b) { return std::less<const char*>()(a, b.start); });
     if (position == m_SortedBubbles.begin())
         return -1;
     const BubbleRange& range = *(position - 1);

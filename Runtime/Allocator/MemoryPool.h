@@ -14,7 +14,8 @@ public:
     // Blocks hold at least a pointer and are rounded up to a multiple of 8 bytes; bubbles are
     // rounded up to a multiple of 4096 bytes and hold at least one block. The thread-safety
     // flag and the name are not kept.
-    MemoryPool(MemLabelId label, bool threadSafe, const char* name, int blockSize, int bubbleSize = 0x8000, int alignment = 16);
+    MemoryPool(MemLabelId label, bool threadSafe, const char* name, int blockSize, int bubbleSize = 0x8000,
+               int alignment = 16);
     ~MemoryPool();
     MemoryPool(const MemoryPool&) = delete;
     MemoryPool& operator=(const MemoryPool&) = delete;

@@ -69,10 +69,7 @@ int PageAllocator::GetPageCount() const
     return count < kMaxPageCount ? count : kMaxPageCount;
 }
 
-PageAllocatorCursor::PageAllocatorCursor()
-    : m_Page(nullptr), m_Used(0), m_PageSize(0), m_Allocator(nullptr)
-{
-}
+PageAllocatorCursor::PageAllocatorCursor() : m_Page(nullptr), m_Used(0), m_PageSize(0), m_Allocator(nullptr) {}
 
 PageAllocatorCursor::PageAllocatorCursor(PageAllocator& allocator)
     : m_Page(nullptr), m_Used(0), m_PageSize(0), m_Allocator(&allocator)

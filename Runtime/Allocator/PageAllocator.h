@@ -11,7 +11,10 @@
 class PageAllocator
 {
 public:
-    enum { kMaxPageCount = 8192 };
+    enum
+    {
+        kMaxPageCount = 8192
+    };
     // The memory the page table allows at the pages' usual size, for the out-of-memory report.
     static constexpr uint64_t kMaxAllowedMemory = 0x10000000;
 
@@ -40,7 +43,10 @@ private:
 class PageAllocatorCursor
 {
 public:
-    enum { kDefaultPageSize = 0x8000 };
+    enum
+    {
+        kDefaultPageSize = 0x8000
+    };
 
     PageAllocatorCursor();
     // Takes a first page of 32 KB from the allocator.

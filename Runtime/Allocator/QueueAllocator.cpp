@@ -10,7 +10,8 @@ QueueAllocator::QueueAllocator(size_t size, MemLabelId label)
     FAIL_IF(size > 0x7FFFFFF0u, "QueueAllocator of %zu bytes is larger than supported", size);
     m_Capacity = static_cast<int>((size + 3) & ~size_t(3));
     if (m_Capacity > 0)
-        m_Buffer = static_cast<char*>(AllocateAligned(m_Capacity, 16, m_Label, kAllocateOptionNone, __FILE__, __LINE__));
+        m_Buffer =
+            static_cast<char*>(AllocateAligned(m_Capacity, 16, m_Label, kAllocateOptionNone, __FILE__, __LINE__));
     if (m_Buffer == nullptr)
         m_Capacity = 0;
 }
@@ -103,6 +104,7 @@ void QueueAllocator::Reclaim(bool force)
             m_Newest = nullptr;
             break;
         }
-        m_Oldest = block->wrap ? reinterpret_cast<BlockHeader*>(m_Buffer) : reinterpret_cast<BlockHeader*>(BlockEnd(block));
+        m_Oldest =
+            block->wrap ? reinterpret_cast<BlockHeader*>(m_Buffer) : reinterpret_cast<BlockHeader*>(BlockEnd(block));
     }
 }

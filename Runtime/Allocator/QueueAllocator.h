@@ -32,7 +32,7 @@ private:
     {
         uint16_t magic;
         uint8_t freed;
-        uint8_t wrap; // the next block starts at the buffer's beginning
+        uint8_t wrap;  // the next block starts at the buffer's beginning
         uint32_t size; // including this header
     };
     static_assert(sizeof(BlockHeader) == 8, "block header is 8 bytes");

@@ -6,29 +6,43 @@
 
 namespace
 {
-    struct StackHeader
-    {
-        uint8_t* previous;
-        uint32_t sizeAndFreed;
-        uint32_t unused;
-    };
-    static_assert(sizeof(StackHeader) == 16, "");
+struct StackHeader
+{
+    uint8_t* previous;
+    uint32_t sizeAndFreed;
+    uint32_t unused;
+};
+static_assert(sizeof(StackHeader) == 16, "");
 
-    constexpr size_t kHeaderSize = 16;
-    constexpr size_t kMaxStackAllocation = 0x7FFFFFFF;
+constexpr size_t kHeaderSize = 16;
+constexpr size_t kMaxStackAllocation = 0x7FFFFFFF;
 
-    inline StackHeader* HeaderOf(const void* ptr)
-    {
-        return reinterpret_cast<StackHeader*>(static_cast<uint8_t*>(const_cast<void*>(ptr)) - kHeaderSize);
-    }
-    inline size_t SizeOf(const void* ptr) { return HeaderOf(ptr)->sizeAndFreed >> 1; }
-    inline bool IsFreed(const void* ptr) { return (HeaderOf(ptr)->sizeAndFreed & 1) != 0; }
-    inline size_t AtLeast16(size_t alignment) { return alignment < 16 ? 16 : alignment; }
+inline StackHeader* HeaderOf(const void* ptr)
+{
+    return reinterpret_cast<StackHeader*>(static_cast<uint8_t*>(const_cast<void*>(ptr)) - kHeaderSize);
 }
+inline size_t SizeOf(const void* ptr)
+{
+    return HeaderOf(ptr)->sizeAndFreed >> 1;
+}
+inline bool IsFreed(const void* ptr)
+{
+    return (HeaderOf(ptr)->sizeAndFreed & 1) != 0;
+}
+inline size_t AtLeast16(size_t alignment)
+{
+    return alignment < 16 ? 16 : alignment;
+}
+} // namespace
 
 StackAllocator::StackAllocator(const char* name, size_t blockSize, MemLabelId overflowLabel, MemoryManager* manager)
-    : BaseAllocator(name, true), m_Block(static_cast<uint8_t*>(malloc(blockSize))), m_BlockSize(0), m_ConfiguredSize(blockSize),
-      m_OverflowLabel(overflowLabel), m_Top(nullptr), m_Manager(manager)
+    : BaseAllocator(name, true),
+      m_Block(static_cast<uint8_t*>(malloc(blockSize))),
+      m_BlockSize(0),
+      m_ConfiguredSize(blockSize),
+      m_OverflowLabel(overflowLabel),
+      m_Top(nullptr),
+      m_Manager(manager)
 {
     if (m_Block != nullptr)
     {

@@ -9,20 +9,24 @@ static std::atomic<uint64_t> s_TLSAllocatorSerial{0};
 
 namespace
 {
-    // The calling thread's allocator for the instance it last initialised with: one load on
-    // the fast path instead of a thread-specific lookup. Serials are never reused, so an entry
-    // of a destroyed instance never matches a later one at the same address.
-    struct CurrentThreadAllocator
-    {
-        uint64_t serial;
-        BaseAllocator* allocator;
-    };
-    thread_local CurrentThreadAllocator t_Current{0, nullptr};
-}
+// The calling thread's allocator for the instance it last initialised with: one load on
+// the fast path instead of a thread-specific lookup. Serials are never reused, so an entry
+// of a destroyed instance never matches a later one at the same address.
+struct CurrentThreadAllocator
+{
+    uint64_t serial;
+    BaseAllocator* allocator;
+};
+thread_local CurrentThreadAllocator t_Current{0, nullptr};
+} // namespace
 
-template<class U>
+template <class U>
 TLSAllocator<U>::TLSAllocator(const char* name, MemoryManager* manager)
-    : BaseAllocator(name, true), m_Registry(), m_HasKey(false), m_Manager(manager), m_Serial(s_TLSAllocatorSerial.fetch_add(1) + 1)
+    : BaseAllocator(name, true),
+      m_Registry(),
+      m_HasKey(false),
+      m_Manager(manager),
+      m_Serial(s_TLSAllocatorSerial.fetch_add(1) + 1)
 {
     // Each instance has its own slot, so private managers (tests) do not disturb the
     // process-wide one; still, the engine expects exactly one.
@@ -30,10 +34,11 @@ TLSAllocator<U>::TLSAllocator(const char* name, MemoryManager* manager)
         TEVRA_LOG_ERROR("Only one instance of the TLS allocator is allowed because of TLS implementation");
     m_HasKey = pthread_key_create(&m_Key, nullptr) == 0;
     if (!m_HasKey)
-        TEVRA_LOG_ERROR("%s: no thread-local storage key left; temporary memory will use its overflow label", GetName());
+        TEVRA_LOG_ERROR("%s: no thread-local storage key left; temporary memory will use its overflow label",
+                        GetName());
 }
 
-template<class U>
+template <class U>
 TLSAllocator<U>::~TLSAllocator()
 {
     {
@@ -50,13 +55,13 @@ TLSAllocator<U>::~TLSAllocator()
     s_TLSAllocatorInstances.fetch_sub(1);
 }
 
-template<class U>
+template <class U>
 int TLSAllocator<U>::GetInstanceCount()
 {
     return s_TLSAllocatorInstances.load();
 }
 
-template<class U>
+template <class U>
 U* TLSAllocator<U>::GetCurrentAllocator() const
 {
     if (t_Current.serial == m_Serial)
@@ -64,56 +69,56 @@ U* TLSAllocator<U>::GetCurrentAllocator() const
     return m_HasKey ? static_cast<U*>(pthread_getspecific(m_Key)) : nullptr;
 }
 
-template<class U>
+template <class U>
 void* TLSAllocator<U>::Allocate(size_t size, size_t alignment)
 {
     U* allocator = GetCurrentAllocator();
     return allocator != nullptr ? allocator->Allocate(size, alignment) : nullptr;
 }
 
-template<class U>
+template <class U>
 void* TLSAllocator<U>::Reallocate(void* ptr, size_t size, size_t alignment)
 {
     U* allocator = GetCurrentAllocator();
     return allocator != nullptr ? allocator->Reallocate(ptr, size, alignment) : nullptr;
 }
 
-template<class U>
+template <class U>
 void TLSAllocator<U>::Deallocate(void* ptr)
 {
     if (U* allocator = GetCurrentAllocator())
         allocator->Deallocate(ptr);
 }
 
-template<class U>
+template <class U>
 bool TLSAllocator<U>::TryDeallocate(void* ptr)
 {
     U* allocator = GetCurrentAllocator();
     return allocator != nullptr && allocator->TryDeallocate(ptr);
 }
 
-template<class U>
+template <class U>
 bool TLSAllocator<U>::Contains(const void* ptr) const
 {
     U* allocator = GetCurrentAllocator();
     return allocator != nullptr && allocator->Contains(ptr);
 }
 
-template<class U>
+template <class U>
 size_t TLSAllocator<U>::GetPtrSize(const void* ptr) const
 {
     U* allocator = GetCurrentAllocator();
     return allocator != nullptr ? allocator->GetPtrSize(ptr) : 0;
 }
 
-template<class U>
+template <class U>
 bool TLSAllocator<U>::IsAssigned() const
 {
     return GetCurrentAllocator() != nullptr;
 }
 
-template<class U>
-template<class R>
+template <class U>
+template <class R>
 R TLSAllocator<U>::SumOverThreads(R (BaseAllocator::*statistic)() const) const
 {
     Mutex::AutoLock lock(m_RegistryMutex);
@@ -124,31 +129,31 @@ R TLSAllocator<U>::SumOverThreads(R (BaseAllocator::*statistic)() const) const
     return total;
 }
 
-template<class U>
+template <class U>
 size_t TLSAllocator<U>::GetAllocatedMemorySize() const
 {
     return SumOverThreads(&BaseAllocator::GetAllocatedMemorySize);
 }
 
-template<class U>
+template <class U>
 size_t TLSAllocator<U>::GetReservedMemorySize() const
 {
     return SumOverThreads(&BaseAllocator::GetReservedMemorySize);
 }
 
-template<class U>
+template <class U>
 size_t TLSAllocator<U>::GetAllocatorOverhead() const
 {
     return SumOverThreads(&BaseAllocator::GetAllocatorOverhead);
 }
 
-template<class U>
+template <class U>
 int TLSAllocator<U>::GetNumberOfAllocations() const
 {
     return SumOverThreads(&BaseAllocator::GetNumberOfAllocations);
 }
 
-template<class U>
+template <class U>
 int TLSAllocator<U>::GetRegisteredThreadCount() const
 {
     Mutex::AutoLock lock(m_RegistryMutex);
@@ -158,7 +163,7 @@ int TLSAllocator<U>::GetRegisteredThreadCount() const
     return count;
 }
 
-template<class U>
+template <class U>
 void TLSAllocator<U>::ThreadInitialize(BaseAllocator* allocator)
 {
     if (!m_HasKey)
@@ -178,7 +183,7 @@ void TLSAllocator<U>::ThreadInitialize(BaseAllocator* allocator)
     // A full registry only leaves the allocator out of the statistics; it still serves its thread.
 }
 
-template<class U>
+template <class U>
 void TLSAllocator<U>::ThreadCleanup()
 {
     U* allocator = GetCurrentAllocator();
@@ -194,14 +199,14 @@ void TLSAllocator<U>::ThreadCleanup()
     DestroyAllocator(allocator);
 }
 
-template<class U>
+template <class U>
 void TLSAllocator<U>::DestroyAllocator(U* allocator)
 {
     allocator->~U();
     m_Manager->Deallocate(allocator, kMemManager);
 }
 
-template<class U>
+template <class U>
 void TLSAllocator<U>::FrameMaintenance(bool cleanup)
 {
     if (U* allocator = GetCurrentAllocator())

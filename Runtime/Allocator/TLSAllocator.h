@@ -9,11 +9,14 @@
 
 class MemoryManager;
 
-template<class UnderlyingAllocator>
+template <class UnderlyingAllocator>
 class TLSAllocator : public BaseAllocator
 {
 public:
-    enum { kMaxThreads = 128 };
+    enum
+    {
+        kMaxThreads = 128
+    };
 
     // `manager` owns the label-17 memory the per-thread allocators live in.
     TLSAllocator(const char* name, MemoryManager* manager);
@@ -45,7 +48,7 @@ public:
 private:
     void DestroyAllocator(UnderlyingAllocator* allocator);
     // A statistic summed over every registered thread's allocator.
-    template<class R>
+    template <class R>
     R SumOverThreads(R (BaseAllocator::*statistic)() const) const;
 
     UnderlyingAllocator* m_Registry[kMaxThreads];

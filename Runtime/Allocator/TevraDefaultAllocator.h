@@ -11,7 +11,7 @@
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/LowLevelAllocator.h"
 
-template<class LLAlloc>
+template <class LLAlloc>
 class TevraDefaultAllocator : public BaseAllocator
 {
 public:

@@ -9,40 +9,49 @@
 // Block header helpers.
 namespace DefaultAllocatorBlock
 {
-    inline uint64_t& HeaderWord(const void* ptr) { return *reinterpret_cast<uint64_t*>(static_cast<uint8_t*>(const_cast<void*>(ptr)) - 8); }
-    inline uint32_t& GapWord(const void* ptr) { return *reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(const_cast<void*>(ptr)) - 12); }
-    // What each block counts as overhead in the statistics: header, gap and slack as the
-    // system block is sized for the common 16-byte alignment.
-    constexpr size_t kBlockOverhead = 23;
-    inline size_t GapFor(uintptr_t systemStart, size_t alignment) { return (alignment - 1) & (0 - 8 - systemStart); }
-    // Bytes taken from the system for a block; false on overflow.
-    inline bool SystemSize(size_t size, size_t alignment, size_t& total)
-    {
-        return !__builtin_add_overflow(size, alignment + 7, &total);
-    }
+inline uint64_t& HeaderWord(const void* ptr)
+{
+    return *reinterpret_cast<uint64_t*>(static_cast<uint8_t*>(const_cast<void*>(ptr)) - 8);
 }
+inline uint32_t& GapWord(const void* ptr)
+{
+    return *reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(const_cast<void*>(ptr)) - 12);
+}
+// What each block counts as overhead in the statistics: header, gap and slack as the
+// system block is sized for the common 16-byte alignment.
+constexpr size_t kBlockOverhead = 23;
+inline size_t GapFor(uintptr_t systemStart, size_t alignment)
+{
+    return (alignment - 1) & (0 - 8 - systemStart);
+}
+// Bytes taken from the system for a block; false on overflow.
+inline bool SystemSize(size_t size, size_t alignment, size_t& total)
+{
+    return !__builtin_add_overflow(size, alignment + 7, &total);
+}
+} // namespace DefaultAllocatorBlock
 
-template<class LLAlloc>
+template <class LLAlloc>
 TevraDefaultAllocator<LLAlloc>::TevraDefaultAllocator(const char* name) : BaseAllocator(name, false)
 {
 }
 
-template<class LLAlloc>
+template <class LLAlloc>
 TevraDefaultAllocator<LLAlloc>::~TevraDefaultAllocator() = default;
 
-template<class LLAlloc>
+template <class LLAlloc>
 bool TevraDefaultAllocator<LLAlloc>::HasGap(const void* ptr)
 {
     return (DefaultAllocatorBlock::HeaderWord(ptr) & 1) != 0;
 }
 
-template<class LLAlloc>
+template <class LLAlloc>
 size_t TevraDefaultAllocator<LLAlloc>::GetGap(const void* ptr)
 {
     return HasGap(ptr) ? (DefaultAllocatorBlock::GapWord(ptr) >> 1) : 0;
 }
 
-template<class LLAlloc>
+template <class LLAlloc>
 void* TevraDefaultAllocator<LLAlloc>::WriteHeader(void* systemBlock, size_t size, size_t alignment)
 {
     uint8_t* start = static_cast<uint8_t*>(systemBlock);
@@ -58,7 +67,7 @@ void* TevraDefaultAllocator<LLAlloc>::WriteHeader(void* systemBlock, size_t size
     return ptr;
 }
 
-template<class LLAlloc>
+template <class LLAlloc>
 void* TevraDefaultAllocator<LLAlloc>::Allocate(size_t size, size_t alignment)
 {
     size_t total;
@@ -76,7 +85,7 @@ void* TevraDefaultAllocator<LLAlloc>::Allocate(size_t size, size_t alignment)
     return ptr;
 }
 
-template<class LLAlloc>
+template <class LLAlloc>
 void* TevraDefaultAllocator<LLAlloc>::Reallocate(void* ptr, size_t size, size_t alignment)
 {
     if (ptr == nullptr)
@@ -122,13 +131,13 @@ void* TevraDefaultAllocator<LLAlloc>::Reallocate(void* ptr, size_t size, size_t 
     return newPtr;
 }
 
-template<class LLAlloc>
+template <class LLAlloc>
 void TevraDefaultAllocator<LLAlloc>::ReleaseBlock(void* ptr)
 {
     LLAlloc::Free(static_cast<uint8_t*>(ptr) - 8 - GetGap(ptr));
 }
 
-template<class LLAlloc>
+template <class LLAlloc>
 void TevraDefaultAllocator<LLAlloc>::Deallocate(void* ptr)
 {
     if (ptr == nullptr)
@@ -138,7 +147,7 @@ void TevraDefaultAllocator<LLAlloc>::Deallocate(void* ptr)
     TryDeallocate(ptr);
 }
 
-template<class LLAlloc>
+template <class LLAlloc>
 bool TevraDefaultAllocator<LLAlloc>::TryDeallocate(void* ptr)
 {
     if (ptr == nullptr || (reinterpret_cast<uintptr_t>(ptr) & 15) != 0)
@@ -151,43 +160,45 @@ bool TevraDefaultAllocator<LLAlloc>::TryDeallocate(void* ptr)
     return true;
 }
 
-template<class LLAlloc>
+template <class LLAlloc>
 bool TevraDefaultAllocator<LLAlloc>::Contains(const void* ptr) const
 {
     return m_PageTable.Contains(ptr);
 }
 
-template<class LLAlloc>
+template <class LLAlloc>
 size_t TevraDefaultAllocator<LLAlloc>::GetPtrSize(const void* ptr) const
 {
     return static_cast<size_t>(DefaultAllocatorBlock::HeaderWord(ptr) >> 1);
 }
 
-template<class LLAlloc>
+template <class LLAlloc>
 size_t TevraDefaultAllocator<LLAlloc>::GetAllocatedMemorySize() const
 {
     return static_cast<size_t>(m_PageTable.GetLiveBytes());
 }
 
-template<class LLAlloc>
+template <class LLAlloc>
 size_t TevraDefaultAllocator<LLAlloc>::GetReservedMemorySize() const
 {
-    return static_cast<size_t>(m_PageTable.GetLiveBytes()) + static_cast<size_t>(m_PageTable.GetLiveBlocks()) * DefaultAllocatorBlock::kBlockOverhead;
+    return static_cast<size_t>(m_PageTable.GetLiveBytes()) +
+           static_cast<size_t>(m_PageTable.GetLiveBlocks()) * DefaultAllocatorBlock::kBlockOverhead;
 }
 
-template<class LLAlloc>
+template <class LLAlloc>
 size_t TevraDefaultAllocator<LLAlloc>::GetPeakAllocatedMemorySize() const
 {
     return static_cast<size_t>(m_PageTable.GetPeakBytes());
 }
 
-template<class LLAlloc>
+template <class LLAlloc>
 size_t TevraDefaultAllocator<LLAlloc>::GetAllocatorOverhead() const
 {
-    return static_cast<size_t>(m_PageTable.GetLiveBlocks()) * DefaultAllocatorBlock::kBlockOverhead + m_PageTable.GetOverhead();
+    return static_cast<size_t>(m_PageTable.GetLiveBlocks()) * DefaultAllocatorBlock::kBlockOverhead +
+           m_PageTable.GetOverhead();
 }
 
-template<class LLAlloc>
+template <class LLAlloc>
 int TevraDefaultAllocator<LLAlloc>::GetNumberOfAllocations() const
 {
     return static_cast<int>(m_PageTable.GetLiveBlocks());

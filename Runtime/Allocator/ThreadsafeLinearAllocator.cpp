@@ -8,41 +8,63 @@
 
 namespace
 {
-    constexpr uint64_t kLiveUnit = uint64_t(1) << 32;
-    constexpr uint64_t kUsedMask = 0xFFFFFFFFu;
-    // Used-bytes value that marks a block as being replaced: larger than any block, so a
-    // thread still reserving in it takes the slow path, and small enough that concurrent adds
-    // never carry into the live count.
-    constexpr uint64_t kBlockBeingReplaced = uint64_t(1) << 31;
+constexpr uint64_t kLiveUnit = uint64_t(1) << 32;
+constexpr uint64_t kUsedMask = 0xFFFFFFFFu;
+// Used-bytes value that marks a block as being replaced: larger than any block, so a
+// thread still reserving in it takes the slow path, and small enough that concurrent adds
+// never carry into the live count.
+constexpr uint64_t kBlockBeingReplaced = uint64_t(1) << 31;
 
-    constexpr uint64_t kLiveMagic = 0xD06F0D;
-    constexpr uint64_t kFreedMagic = 0xCDCDCD;
-    constexpr uint64_t kOverflowBit = uint64_t(1) << 8;
-    constexpr size_t kMaxOffset = (size_t(1) << 23) - 1;
+constexpr uint64_t kLiveMagic = 0xD06F0D;
+constexpr uint64_t kFreedMagic = 0xCDCDCD;
+constexpr uint64_t kOverflowBit = uint64_t(1) << 8;
+constexpr size_t kMaxOffset = (size_t(1) << 23) - 1;
 
-    struct TagFields
-    {
-        uint64_t size;
-        uint64_t tag;
-    };
-    inline TagFields* HeaderOf(const void* ptr)
-    {
-        return reinterpret_cast<TagFields*>(static_cast<uint8_t*>(const_cast<void*>(ptr)) - 16);
-    }
-    inline uint64_t TagBlock(uint64_t tag) { return tag & 0xFF; }
-    inline uint64_t TagOffset(uint64_t tag) { return (tag >> 9) & 0x7FFFFF; }
-    inline uint64_t TagMagic(uint64_t tag) { return (tag >> 32) & 0xFFFFFF; }
-    inline int TagFrame(uint64_t tag) { return static_cast<int>((tag >> 56) & 15); }
-
-    const char* const kLeakHint =
-        "To Debug, enable the define: TLA_DEBUG_STACK_LEAK in ThreadsafeLinearAllocator.cpp. This will output the callstacks of the leaked allocations";
+struct TagFields
+{
+    uint64_t size;
+    uint64_t tag;
+};
+inline TagFields* HeaderOf(const void* ptr)
+{
+    return reinterpret_cast<TagFields*>(static_cast<uint8_t*>(const_cast<void*>(ptr)) - 16);
 }
+inline uint64_t TagBlock(uint64_t tag)
+{
+    return tag & 0xFF;
+}
+inline uint64_t TagOffset(uint64_t tag)
+{
+    return (tag >> 9) & 0x7FFFFF;
+}
+inline uint64_t TagMagic(uint64_t tag)
+{
+    return (tag >> 32) & 0xFFFFFF;
+}
+inline int TagFrame(uint64_t tag)
+{
+    return static_cast<int>((tag >> 56) & 15);
+}
+
+const char* const kLeakHint = "To Debug, enable the define: TLA_DEBUG_STACK_LEAK in ThreadsafeLinearAllocator.cpp. "
+                              "This will output the callstacks of the leaked allocations";
+} // namespace
 
 ThreadsafeLinearAllocator::ThreadsafeLinearAllocator(const char* name, int blockSize, int maxBlocks, int lifetimeFrames,
                                                      bool leakChecks, MemoryManager* manager)
-    : BaseAllocator(name, false), m_Blocks(nullptr), m_CurrentBlock(-1), m_BlockCount(0), m_OverflowCount(0),
-      m_StandardBlockSize(blockSize), m_LargestBlockSize(blockSize * 8), m_MaxBlocks(maxBlocks),
-      m_LifetimeFrames(lifetimeFrames), m_FrameCounter(0), m_FrameAllocations(), m_LeakChecks(leakChecks), m_Manager(manager)
+    : BaseAllocator(name, false),
+      m_Blocks(nullptr),
+      m_CurrentBlock(-1),
+      m_BlockCount(0),
+      m_OverflowCount(0),
+      m_StandardBlockSize(blockSize),
+      m_LargestBlockSize(blockSize * 8),
+      m_MaxBlocks(maxBlocks),
+      m_LifetimeFrames(lifetimeFrames),
+      m_FrameCounter(0),
+      m_FrameAllocations(),
+      m_LeakChecks(leakChecks),
+      m_Manager(manager)
 {
     void* table = calloc(static_cast<size_t>(maxBlocks), sizeof(Block));
     if (table == nullptr)
@@ -163,7 +185,8 @@ bool ThreadsafeLinearAllocator::AcquireBlock(uint64_t request)
     return false;
 }
 
-void* ThreadsafeLinearAllocator::FinishAllocation(uint8_t* reservation, size_t size, size_t alignment, uint64_t blockBits)
+void* ThreadsafeLinearAllocator::FinishAllocation(uint8_t* reservation, size_t size, size_t alignment,
+                                                  uint64_t blockBits)
 {
     uintptr_t start = reinterpret_cast<uintptr_t>(reservation);
     uint8_t* ptr = reinterpret_cast<uint8_t*>((start + 15 + alignment) & ~(static_cast<uintptr_t>(alignment) - 1));
@@ -194,7 +217,8 @@ void* ThreadsafeLinearAllocator::Allocate(size_t size, size_t alignment)
             const uint64_t before = block.usedAndLive.fetch_add(request + kLiveUnit);
             const uint64_t used = (before & kUsedMask) + request;
             if (used <= static_cast<uint64_t>(block.size.load()))
-                return FinishAllocation(block.memory.load() + used - request, size, alignment, static_cast<uint64_t>(index));
+                return FinishAllocation(block.memory.load() + used - request, size, alignment,
+                                        static_cast<uint64_t>(index));
 
             Mutex::AutoLock lock(m_Mutex);
             uint64_t expected = before + request + kLiveUnit;
@@ -270,8 +294,9 @@ void ThreadsafeLinearAllocator::Deallocate(void* ptr)
         if (now < frame)
             now += 16;
         if (frame + m_LifetimeFrames < now)
-            TEVRA_LOG_WARNING("Internal: deleting an allocation that is older than its permitted lifetime of %d frames (age = %d)",
-                              m_LifetimeFrames, now - frame);
+            TEVRA_LOG_WARNING(
+                "Internal: deleting an allocation that is older than its permitted lifetime of %d frames (age = %d)",
+                m_LifetimeFrames, now - frame);
     }
     header->tag = (tag & ~(uint64_t(0xFFFFFF) << 32)) | (kFreedMagic << 32);
     m_FrameAllocations[frame].fetch_sub(1, std::memory_order_relaxed);
@@ -332,7 +357,8 @@ size_t ThreadsafeLinearAllocator::GetAllocatedMemorySize() const
         const uint64_t value = m_Blocks[i].usedAndLive.load(std::memory_order_relaxed);
         if ((value >> 32) == 0)
             continue;
-        const int64_t used = static_cast<int64_t>(value & kUsedMask) - m_Blocks[i].wasted.load(std::memory_order_relaxed);
+        const int64_t used =
+            static_cast<int64_t>(value & kUsedMask) - m_Blocks[i].wasted.load(std::memory_order_relaxed);
         if (used > 0)
             total += static_cast<size_t>(used);
     }
@@ -367,8 +393,8 @@ void ThreadsafeLinearAllocator::FrameMaintenance(bool cleanup)
     if (m_LeakChecks && frame >= m_LifetimeFrames &&
         m_FrameAllocations[(frame - m_LifetimeFrames) & 15].load(std::memory_order_relaxed) != 0)
     {
-        TEVRA_LOG_MODE(kLogModeWarningNoStacktrace,
-                       "Internal: JobTempAlloc has allocations that are more than 4 frames old - this is not allowed and likely a leak");
+        TEVRA_LOG_MODE(kLogModeWarningNoStacktrace, "Internal: JobTempAlloc has allocations that are more than 4 "
+                                                    "frames old - this is not allowed and likely a leak");
         TEVRA_LOG_MODE(kLogModeWarningNoStacktrace, "%s", kLeakHint);
     }
     m_FrameCounter.store(frame + 1, std::memory_order_relaxed);
@@ -381,7 +407,8 @@ void ThreadsafeLinearAllocator::FrameMaintenance(bool cleanup)
             if ((m_Blocks[i].usedAndLive.load() >> 32) != 0)
             {
                 TEVRA_LOG_MODE(kLogModeWarningNoStacktrace,
-                               "Internal: There are remaining Allocations on the JobTempAlloc. This is a leak, and will impact performance");
+                               "Internal: There are remaining Allocations on the JobTempAlloc. This is a leak, and "
+                               "will impact performance");
                 TEVRA_LOG_MODE(kLogModeWarningNoStacktrace, "%s", kLeakHint);
                 break;
             }

@@ -4,16 +4,15 @@
 
 namespace
 {
-    AnimationBindingRegistry* s_Registry = nullptr;
+AnimationBindingRegistry* s_Registry = nullptr;
 }
 
-AnimationBindingRegistry::AnimationBindingRegistry(MemLabelId label) : m_Entries(label)
-{
-}
+AnimationBindingRegistry::AnimationBindingRegistry(MemLabelId label) : m_Entries(label) {}
 
 bool AnimationBindingRegistry::Register(const TypeRecord* type, int32_t kind, IAnimationBinding* binding)
 {
-    FAIL_IF_V(type == nullptr || binding == nullptr, false, "Cannot register an animation binding without a class and a binding");
+    FAIL_IF_V(type == nullptr || binding == nullptr, false,
+              "Cannot register an animation binding without a class and a binding");
     for (Entry& entry : m_Entries)
     {
         if (entry.type == type && entry.kind == kind)

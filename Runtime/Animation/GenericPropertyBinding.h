@@ -28,7 +28,7 @@ inline uint32_t GenericPropertyNameHash(const char* name)
     return Crc32::Finalize(Crc32::Update(Crc32::Init(), name, std::strlen(name)));
 }
 
-template<size_t kMaxProperties>
+template <size_t kMaxProperties>
 class GenericPropertyBindingT
 {
 public:
@@ -40,8 +40,10 @@ public:
     // False (logged) when the table is full, a name is registered twice or an accessor is missing.
     bool Register(const char* name, GenericPropertyValueType valueType, FloatGetter getter, FloatSetter setter)
     {
-        FAIL_IF_V(name == nullptr || getter == nullptr || setter == nullptr, false, "Animated property needs a name, a getter and a setter");
-        FAIL_IF_V(m_Count >= kMaxProperties, false, "Cannot register animated property '%s': the table holds at most %zu properties", name,
+        FAIL_IF_V(name == nullptr || getter == nullptr || setter == nullptr, false,
+                  "Animated property needs a name, a getter and a setter");
+        FAIL_IF_V(m_Count >= kMaxProperties, false,
+                  "Cannot register animated property '%s': the table holds at most %zu properties", name,
                   kMaxProperties);
         const uint32_t hash = GenericPropertyNameHash(name);
         FAIL_IF_V(FindPropertyIndex(hash) >= 0, false, "Animated property '%s' is registered twice", name);
@@ -61,12 +63,21 @@ public:
         }
         return -1;
     }
-    int FindPropertyIndex(const char* name) const { return name != nullptr ? FindPropertyIndex(GenericPropertyNameHash(name)) : -1; }
+    int FindPropertyIndex(const char* name) const
+    {
+        return name != nullptr ? FindPropertyIndex(GenericPropertyNameHash(name)) : -1;
+    }
 
-    GenericPropertyValueType GetValueType(int index) const { return IsValid(index) ? m_Properties[index].valueType : kGenericPropertyFloat; }
+    GenericPropertyValueType GetValueType(int index) const
+    {
+        return IsValid(index) ? m_Properties[index].valueType : kGenericPropertyFloat;
+    }
 
     // 0 for an index that names no property.
-    float GetFloatValue(Object& target, int index) const { return IsValid(index) ? m_Properties[index].getter(target) : 0.0f; }
+    float GetFloatValue(Object& target, int index) const
+    {
+        return IsValid(index) ? m_Properties[index].getter(target) : 0.0f;
+    }
     // Nothing for an index that names no property.
     void SetFloatValue(Object& target, int index, float value) const
     {

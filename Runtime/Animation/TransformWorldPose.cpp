@@ -25,8 +25,8 @@ void TransformWorldToLocalPositionAndRotation(const TransformHierarchy& hierarch
     localRotation = ToQuaternion(r);
 }
 
-void SetTransformWorldPose(TransformHierarchy& hierarchy, int32_t slot, const Vector3f& position, const Quaternionf& rotation,
-                           const Matrix3x3f& rotationAndScale)
+void SetTransformWorldPose(TransformHierarchy& hierarchy, int32_t slot, const Vector3f& position,
+                           const Quaternionf& rotation, const Matrix3x3f& rotationAndScale)
 {
     Vector3f localPosition = position;
     Quaternionf localRotation = rotation;
@@ -58,6 +58,7 @@ void SetTransformWorldPose(TransformHierarchy& hierarchy, int32_t slot, const Ve
     _mm_store_ps(trs.scale, ClearW(Load(scale)));
     hierarchy.scaleKinds[slot] = CalculateTransformScaleKind(scale.x, scale.y, scale.z);
 
-    MarkTransformChanged(hierarchy, slot, hierarchy.localOnlySystems | hierarchy.positionSystems | hierarchy.rotationSystems,
+    MarkTransformChanged(hierarchy, slot,
+                         hierarchy.localOnlySystems | hierarchy.positionSystems | hierarchy.rotationSystems,
                          hierarchy.positionSystems | hierarchy.rotationSystems);
 }

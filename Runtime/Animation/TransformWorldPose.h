@@ -27,5 +27,5 @@ void TransformWorldToLocalPositionAndRotation(const TransformHierarchy& hierarch
 // scale; the scale kind is recomputed. Marks the slot for the local-only, position and rotation
 // systems and the rest of its subtree for the position and rotation systems. Does not queue the
 // hierarchy.
-void SetTransformWorldPose(TransformHierarchy& hierarchy, int32_t slot, const Vector3f& position, const Quaternionf& rotation,
-                           const Matrix3x3f& rotationAndScale);
+void SetTransformWorldPose(TransformHierarchy& hierarchy, int32_t slot, const Vector3f& position,
+                           const Quaternionf& rotation, const Matrix3x3f& rotationAndScale);

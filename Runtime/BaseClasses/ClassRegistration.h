@@ -22,7 +22,7 @@ struct EngineClassDesc
     int32_t baseClassID; // 0 for Object
     const char* module;
     int32_t size;
-    uint32_t flags;      // TypeFlags of ObjectDefines.h
+    uint32_t flags; // TypeFlags of ObjectDefines.h
     const char* classNamespace;
     const TypeAttribute* attributes;
     uint64_t attributeCount;

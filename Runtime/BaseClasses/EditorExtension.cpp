@@ -1,14 +1,11 @@
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 
-EditorExtension::EditorExtension(MemLabelId label, ObjectCreationMode mode)
-    : Object(label, mode)
-{
-}
+EditorExtension::EditorExtension(MemLabelId label, ObjectCreationMode mode) : Object(label, mode) {}
 
 EditorExtension::~EditorExtension() = default;
 
-template<class TransferFunction>
+template <class TransferFunction>
 void EditorExtension::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);

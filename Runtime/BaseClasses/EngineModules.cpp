@@ -5,92 +5,95 @@
 
 namespace
 {
-    struct RequirementByID
-    {
-        int32_t componentClassID;
-        int32_t requiredClassID;
-    };
+struct RequirementByID
+{
+    int32_t componentClassID;
+    int32_t requiredClassID;
+};
 
-    // Pairs whose classes this build does not register have no effect and are not listed.
-    const RequirementByID kCoreRequirements[] = {
-        {20, 4},   // Camera requires Transform
-        {96, 4},   // TrailRenderer
-        {120, 4},  // LineRenderer
-        {25, 4},   // Renderer
-        {108, 4},  // Light
-        {108, 4},  // Light, declared twice
-        {33, 4},   // MeshFilter
-        {23, 4},   // MeshRenderer
-        {133, 4},  // GUIElement
-        {92, 20},  // GUILayer requires Camera
-    };
-    const RequirementByID kAudioRequirements[] = {
-        {81, 4}, // AudioListener
-        {82, 4}, // AudioSource
-    };
-    const RequirementByID kParticleSystemRequirements[] = {
-        {198, 4}, // ParticleSystem
-        {199, 4}, // ParticleSystemRenderer
-        {199, 4}, // declared twice
-    };
-    const RequirementByID kPhysicsRequirements[] = {
-        {54, 4},  // Rigidbody
-        {56, 4},  // Collider
-        {65, 4},  // BoxCollider
-        {135, 4}, // SphereCollider
-    };
+// Pairs whose classes this build does not register have no effect and are not listed.
+const RequirementByID kCoreRequirements[] = {
+    {20, 4},  // Camera requires Transform
+    {96, 4},  // TrailRenderer
+    {120, 4}, // LineRenderer
+    {25, 4},  // Renderer
+    {108, 4}, // Light
+    {108, 4}, // Light, declared twice
+    {33, 4},  // MeshFilter
+    {23, 4},  // MeshRenderer
+    {133, 4}, // GUIElement
+    {92, 20}, // GUILayer requires Camera
+};
+const RequirementByID kAudioRequirements[] = {
+    {81, 4}, // AudioListener
+    {82, 4}, // AudioSource
+};
+const RequirementByID kParticleSystemRequirements[] = {
+    {198, 4}, // ParticleSystem
+    {199, 4}, // ParticleSystemRenderer
+    {199, 4}, // declared twice
+};
+const RequirementByID kPhysicsRequirements[] = {
+    {54, 4},  // Rigidbody
+    {56, 4},  // Collider
+    {65, 4},  // BoxCollider
+    {135, 4}, // SphereCollider
+};
 
-    struct ModuleDesc
-    {
-        const char* name;
-        const RequirementByID* requirements;
-        size_t requirementCount;
-    };
-    template<size_t N>
-    constexpr size_t CountOf(const RequirementByID (&)[N]) { return N; }
-
-    const ModuleDesc kModules[kEngineModuleCount] = {
-        {"Core", kCoreRequirements, CountOf(kCoreRequirements)},
-        {"AI", nullptr, 0},
-        {"Animation", nullptr, 0},
-        {"Audio", kAudioRequirements, CountOf(kAudioRequirements)},
-        {"DSPGraph", nullptr, 0},
-        {"GameCenter", nullptr, 0},
-        {"JSONSerialize", nullptr, 0},
-        {"ParticleSystem", kParticleSystemRequirements, CountOf(kParticleSystemRequirements)},
-        {"Physics", kPhysicsRequirements, CountOf(kPhysicsRequirements)},
-        {"TevraAnalytics", nullptr, 0},
-        {"TevraConnect", nullptr, 0},
-        {"TevraWebRequest", nullptr, 0},
-        {"Terrain", nullptr, 0},
-        {"Video", nullptr, 0},
-    };
-
-    const size_t kMaxPairsPerModule = 16;
-    ComponentRequirementPair s_Pairs[kEngineModuleCount][kMaxPairsPerModule];
-    ModuleRegistrationInfo s_Records[kEngineModuleCount];
-    bool s_Initialized[kEngineModuleCount];
-    bool s_Registered = false;
-
-    void ModuleSecondPhase() {}
-
-    // Resolves a module's pairs to class records; pairs naming unregistered classes are left out.
-    void BuildRecord(int module)
-    {
-        const ModuleDesc& desc = kModules[module];
-        size_t count = 0;
-        for (size_t i = 0; i < desc.requirementCount && count < kMaxPairsPerModule; ++i)
-        {
-            const TypeRecord* component = TypeManager::Get().FindTypeByClassID(desc.requirements[i].componentClassID);
-            const TypeRecord* required = TypeManager::Get().FindTypeByClassID(desc.requirements[i].requiredClassID);
-            if (component == nullptr || required == nullptr)
-                continue;
-            s_Pairs[module][count++] = ComponentRequirementPair{component, required};
-        }
-        s_Records[module].table = count != 0 ? s_Pairs[module] : nullptr;
-        s_Records[module].entryCount = count;
-    }
+struct ModuleDesc
+{
+    const char* name;
+    const RequirementByID* requirements;
+    size_t requirementCount;
+};
+template <size_t N>
+constexpr size_t CountOf(const RequirementByID (&)[N])
+{
+    return N;
 }
+
+const ModuleDesc kModules[kEngineModuleCount] = {
+    {"Core", kCoreRequirements, CountOf(kCoreRequirements)},
+    {"AI", nullptr, 0},
+    {"Animation", nullptr, 0},
+    {"Audio", kAudioRequirements, CountOf(kAudioRequirements)},
+    {"DSPGraph", nullptr, 0},
+    {"GameCenter", nullptr, 0},
+    {"JSONSerialize", nullptr, 0},
+    {"ParticleSystem", kParticleSystemRequirements, CountOf(kParticleSystemRequirements)},
+    {"Physics", kPhysicsRequirements, CountOf(kPhysicsRequirements)},
+    {"TevraAnalytics", nullptr, 0},
+    {"TevraConnect", nullptr, 0},
+    {"TevraWebRequest", nullptr, 0},
+    {"Terrain", nullptr, 0},
+    {"Video", nullptr, 0},
+};
+
+const size_t kMaxPairsPerModule = 16;
+ComponentRequirementPair s_Pairs[kEngineModuleCount][kMaxPairsPerModule];
+ModuleRegistrationInfo s_Records[kEngineModuleCount];
+bool s_Initialized[kEngineModuleCount];
+bool s_Registered = false;
+
+void ModuleSecondPhase() {}
+
+// Resolves a module's pairs to class records; pairs naming unregistered classes are left out.
+void BuildRecord(int module)
+{
+    const ModuleDesc& desc = kModules[module];
+    size_t count = 0;
+    for (size_t i = 0; i < desc.requirementCount && count < kMaxPairsPerModule; ++i)
+    {
+        const TypeRecord* component = TypeManager::Get().FindTypeByClassID(desc.requirements[i].componentClassID);
+        const TypeRecord* required = TypeManager::Get().FindTypeByClassID(desc.requirements[i].requiredClassID);
+        if (component == nullptr || required == nullptr)
+            continue;
+        s_Pairs[module][count++] = ComponentRequirementPair{component, required};
+    }
+    s_Records[module].table = count != 0 ? s_Pairs[module] : nullptr;
+    s_Records[module].entryCount = count;
+}
+} // namespace
 
 void RegisterEngineModuleRecords()
 {

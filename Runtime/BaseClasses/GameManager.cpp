@@ -8,10 +8,7 @@
 
 // --- GameManager ---
 
-GameManager::GameManager(MemLabelId label, ObjectCreationMode mode)
-    : Object(label, mode)
-{
-}
+GameManager::GameManager(MemLabelId label, ObjectCreationMode mode) : Object(label, mode) {}
 
 GameManager::~GameManager() = default;
 
@@ -31,20 +28,16 @@ bool GameManager::HasManagerData() const
     return true;
 }
 
-void GameManager::OnManagerLoaded()
-{
-}
+void GameManager::OnManagerLoaded() {}
 
-void GameManager::OnManagerUnloading()
-{
-}
+void GameManager::OnManagerUnloading() {}
 
 bool GameManager::WasLoadRefused() const
 {
     return false;
 }
 
-template<class TransferFunction>
+template <class TransferFunction>
 void GameManager::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
@@ -55,10 +48,7 @@ IMPLEMENT_OBJECT_SERIALIZE(GameManager)
 
 // --- GlobalGameManager ---
 
-GlobalGameManager::GlobalGameManager(MemLabelId label, ObjectCreationMode mode)
-    : GameManager(label, mode)
-{
-}
+GlobalGameManager::GlobalGameManager(MemLabelId label, ObjectCreationMode mode) : GameManager(label, mode) {}
 
 GlobalGameManager::~GlobalGameManager() = default;
 
@@ -67,7 +57,7 @@ const char* GlobalGameManager::GetName() const
     return GetType()->className;
 }
 
-template<class TransferFunction>
+template <class TransferFunction>
 void GlobalGameManager::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
@@ -78,10 +68,7 @@ IMPLEMENT_OBJECT_SERIALIZE(GlobalGameManager)
 
 // --- LevelGameManager ---
 
-LevelGameManager::LevelGameManager(MemLabelId label, ObjectCreationMode mode)
-    : GameManager(label, mode)
-{
-}
+LevelGameManager::LevelGameManager(MemLabelId label, ObjectCreationMode mode) : GameManager(label, mode) {}
 
 LevelGameManager::~LevelGameManager() = default;
 
@@ -90,7 +77,7 @@ const char* LevelGameManager::GetName() const
     return GetType()->className;
 }
 
-template<class TransferFunction>
+template <class TransferFunction>
 void LevelGameManager::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
@@ -103,44 +90,46 @@ IMPLEMENT_OBJECT_SERIALIZE(LevelGameManager)
 
 namespace
 {
-    PreloadDataAccess s_PreloadDataAccess = {nullptr, nullptr};
+PreloadDataAccess s_PreloadDataAccess = {nullptr, nullptr};
 
-    // Slots the engine needs before graphics start, in loading order.
-    const int kEarlyManagerSlots[] = {
-        ManagerContext::kPlayerSettings,  ManagerContext::kInputManager,    ManagerContext::kBuildSettings,
-        ManagerContext::kGraphicsSettings, ManagerContext::kQualitySettings, ManagerContext::kRuntimeInitializeOnLoadManager,
-    };
+// Slots the engine needs before graphics start, in loading order.
+const int kEarlyManagerSlots[] = {
+    ManagerContext::kPlayerSettings,  ManagerContext::kInputManager,
+    ManagerContext::kBuildSettings,   ManagerContext::kGraphicsSettings,
+    ManagerContext::kQualitySettings, ManagerContext::kRuntimeInitializeOnLoadManager,
+};
 
-    // The object with that local identifier of that file, loaded when needed; null when it
-    // cannot be had.
-    Object* LoadFileObject(const char* path, int64_t localID)
-    {
-        PersistentManager* manager = GetPersistentManagerPtr();
-        FAIL_IF_V(manager == nullptr, nullptr, "Cannot load object %lld of \"%s\": no persistent manager", static_cast<long long>(localID),
-                  path != nullptr ? path : "");
-        if (path == nullptr || path[0] == 0)
-            return nullptr;
-        const int32_t instanceID = manager->GetInstanceIDFromPathAndLocalID(path, localID);
-        return PPtr<Object>::FromInstanceID(instanceID);
-    }
-
-    bool IsRefusedManager(Object& object)
-    {
-        return object.GetType()->IsDerivedFrom(TypeOf<GameManager>()) && static_cast<GameManager&>(object).WasLoadRefused();
-    }
-
-    core::string FailedToLoadText(int slot)
-    {
-        return FormatString("Failed to load %s (internal index #%i).\r\nMost likely data file is corrupted, or built with mismatching\r\n"
-                            "editor and platform support versions.",
-                            ManagerContext::GetSlotClassName(slot), slot);
-    }
-
-    bool IsOfSlotClass(const Object& object, const TypeRecord* slotType)
-    {
-        return slotType != nullptr && object.GetType()->IsDerivedFrom(slotType);
-    }
+// The object with that local identifier of that file, loaded when needed; null when it
+// cannot be had.
+Object* LoadFileObject(const char* path, int64_t localID)
+{
+    PersistentManager* manager = GetPersistentManagerPtr();
+    FAIL_IF_V(manager == nullptr, nullptr, "Cannot load object %lld of \"%s\": no persistent manager",
+              static_cast<long long>(localID), path != nullptr ? path : "");
+    if (path == nullptr || path[0] == 0)
+        return nullptr;
+    const int32_t instanceID = manager->GetInstanceIDFromPathAndLocalID(path, localID);
+    return PPtr<Object>::FromInstanceID(instanceID);
 }
+
+bool IsRefusedManager(Object& object)
+{
+    return object.GetType()->IsDerivedFrom(TypeOf<GameManager>()) && static_cast<GameManager&>(object).WasLoadRefused();
+}
+
+core::string FailedToLoadText(int slot)
+{
+    return FormatString(
+        "Failed to load %s (internal index #%i).\r\nMost likely data file is corrupted, or built with mismatching\r\n"
+        "editor and platform support versions.",
+        ManagerContext::GetSlotClassName(slot), slot);
+}
+
+bool IsOfSlotClass(const Object& object, const TypeRecord* slotType)
+{
+    return slotType != nullptr && object.GetType()->IsDerivedFrom(slotType);
+}
+} // namespace
 
 core::string LoadEarlyGlobalManagers(const char* managersPath)
 {
@@ -171,8 +160,8 @@ core::string LoadGlobalManagersAndPreloadData(const char* managersPath, const ch
         Object* object = LoadFileObject(managersPath, slot + 1);
         if (object != nullptr && !IsOfSlotClass(*object, slotType))
         {
-            TEVRA_LOG_ERROR("The object of manager slot %d in \"%s\" is a %s, not a %s; the slot stays empty", slot, managersPath,
-                            object->GetClassName(), slotType->className);
+            TEVRA_LOG_ERROR("The object of manager slot %d in \"%s\" is a %s, not a %s; the slot stays empty", slot,
+                            managersPath, object->GetClassName(), slotType->className);
             if (firstError.empty())
                 firstError = FailedToLoadText(slot);
             object = nullptr;

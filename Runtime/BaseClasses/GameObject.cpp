@@ -18,53 +18,59 @@
 
 namespace
 {
-    ActiveGameObjectLists* s_ActiveGameObjects = nullptr;
+ActiveGameObjectLists* s_ActiveGameObjects = nullptr;
 
-    void CreateActiveGameObjectLists()
-    {
-        if (s_ActiveGameObjects == nullptr)
-            s_ActiveGameObjects = TEVRA_NEW(ActiveGameObjectLists, kMemBaseObject)();
-    }
-
-    void DestroyActiveGameObjectLists()
-    {
-        // The lists let go of every game object still linked.
-        TEVRA_DELETE(s_ActiveGameObjects, kMemBaseObject);
-        s_ActiveGameObjects = nullptr;
-    }
-
-    const char* ClassNameOfIndex(uint32_t typeIndex)
-    {
-        const RuntimeTypeArray& types = GetRuntimeTypes();
-        if (typeIndex < types.count && types.types[typeIndex] != nullptr)
-            return types.types[typeIndex]->className;
-        return "<null>";
-    }
-
-    int32_t InstanceIDOf(const ComponentPair& pair)
-    {
-        return pair.component != nullptr ? pair.component->GetInstanceID() : 0;
-    }
-
-    // Meta flags of the stored component list.
-    const uint32_t kComponentListMetaFlags = 0x10000041;
-
-    // The stored element of "m_Component": a "ComponentPair" holding "component".
-    struct StoredComponentPair
-    {
-        PPtr<Component> component;
-        static const char* GetTypeString() { return "ComponentPair"; }
-        template<class TransferFunction>
-        void Transfer(TransferFunction& transfer) { transfer.Transfer(component, "component"); }
-    };
+void CreateActiveGameObjectLists()
+{
+    if (s_ActiveGameObjects == nullptr)
+        s_ActiveGameObjects = TEVRA_NEW(ActiveGameObjectLists, kMemBaseObject)();
 }
 
-template<>
+void DestroyActiveGameObjectLists()
+{
+    // The lists let go of every game object still linked.
+    TEVRA_DELETE(s_ActiveGameObjects, kMemBaseObject);
+    s_ActiveGameObjects = nullptr;
+}
+
+const char* ClassNameOfIndex(uint32_t typeIndex)
+{
+    const RuntimeTypeArray& types = GetRuntimeTypes();
+    if (typeIndex < types.count && types.types[typeIndex] != nullptr)
+        return types.types[typeIndex]->className;
+    return "<null>";
+}
+
+int32_t InstanceIDOf(const ComponentPair& pair)
+{
+    return pair.component != nullptr ? pair.component->GetInstanceID() : 0;
+}
+
+// Meta flags of the stored component list.
+const uint32_t kComponentListMetaFlags = 0x10000041;
+
+// The stored element of "m_Component": a "ComponentPair" holding "component".
+struct StoredComponentPair
+{
+    PPtr<Component> component;
+    static const char* GetTypeString() { return "ComponentPair"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(component, "component");
+    }
+};
+} // namespace
+
+template <>
 struct SerializeTraits<StoredComponentPair>
 {
     static constexpr size_t kMinStoredSize = 12;
-    template<class TransferFunction>
-    static void Transfer(StoredComponentPair& data, TransferFunction& transfer) { data.Transfer(transfer); }
+    template <class TransferFunction>
+    static void Transfer(StoredComponentPair& data, TransferFunction& transfer)
+    {
+        data.Transfer(transfer);
+    }
 };
 
 // --- ComponentPair ---
@@ -153,7 +159,8 @@ bool GameObject::IsActive() const
     bool active = m_IsActive && !IsPersistent();
     m_IsActiveCached = active ? 1 : 0;
     const Transform* transform = QueryTransform();
-    if (transform != nullptr && transform->GetParent() != nullptr && transform->GetParent()->GetGameObjectPtr() != nullptr && active)
+    if (transform != nullptr && transform->GetParent() != nullptr &&
+        transform->GetParent()->GetGameObjectPtr() != nullptr && active)
     {
         active = transform->GetParent()->GetGameObjectPtr()->IsActive();
         m_IsActiveCached = active ? 1 : 0;
@@ -410,13 +417,14 @@ void GameObject::ReplaceTransformComponent(Transform* newTransform)
     {
         GetTransformChangeDispatch().AddInterestsForType(*access.hierarchy, access.index, newTransform->GetType());
         GetTransformHierarchyChangeDispatch().DispatchSingle(*access.hierarchy, static_cast<int32_t>(access.index),
-                                                            kHierarchyChangeReplaced);
+                                                             kHierarchyChangeReplaced);
     }
 }
 
 void GameObject::RemoveComponentAtIndex(int index)
 {
-    FAIL_IF(index < 0 || index >= GetComponentCount(), "Component index %d out of range on game object '%s'", index, GetName());
+    FAIL_IF(index < 0 || index >= GetComponentCount(), "Component index %d out of range on game object '%s'", index,
+            GetName());
     Component* component = m_Component[static_cast<size_t>(index)].component;
     m_Component.erase(m_Component.begin() + index);
     if (component != nullptr)
@@ -435,7 +443,8 @@ void GameObject::SetLayer(uint32_t layer)
 {
     if (layer >= kLayerCount)
     {
-        TEVRA_LOG_ERROR_OBJECT(GetInstanceID(), "A game object can only be in one layer. The layer needs to be in the range [0...31]");
+        TEVRA_LOG_ERROR_OBJECT(GetInstanceID(),
+                               "A game object can only be in one layer. The layer needs to be in the range [0...31]");
         return;
     }
     m_Layer = layer;
@@ -543,76 +552,76 @@ void GameObject::CopyGameObjectFields(const GameObject& source)
 
 namespace
 {
-    // Merges transform A into transform B: B takes A's place under A's father (or drops it when
-    // B has a father of its own) and A's children; with copy, also A's local values.
-    void MergeTransformInto(Transform& a, Transform& b, bool copyLocalValues)
-    {
-        a.ClearHierarchy();
-        b.ClearHierarchy();
-        Transform* formerRootA = a.GetRoot();
-        Transform* formerRootB = b.GetRoot();
-        const Vector3f position = a.GetStagingLocalPosition();
-        const Quaternionf rotation = a.GetStagingLocalRotation();
-        const Vector3f scale = a.GetStagingLocalScale();
-        TevraScene* sceneOfA = FindSceneOfRoot(a);
+// Merges transform A into transform B: B takes A's place under A's father (or drops it when
+// B has a father of its own) and A's children; with copy, also A's local values.
+void MergeTransformInto(Transform& a, Transform& b, bool copyLocalValues)
+{
+    a.ClearHierarchy();
+    b.ClearHierarchy();
+    Transform* formerRootA = a.GetRoot();
+    Transform* formerRootB = b.GetRoot();
+    const Vector3f position = a.GetStagingLocalPosition();
+    const Quaternionf rotation = a.GetStagingLocalRotation();
+    const Vector3f scale = a.GetStagingLocalScale();
+    TevraScene* sceneOfA = FindSceneOfRoot(a);
 
-        if (Transform* father = a.GetParent())
-        {
-            Transform::TransformComList& siblings = father->GetChildrenInternal();
-            const int entry = father->FindChildIndex(&a);
-            if (b.GetParent() != nullptr)
-            {
-                if (entry >= 0)
-                    siblings.erase(siblings.begin() + entry);
-            }
-            else
-            {
-                if (entry >= 0)
-                    siblings[static_cast<size_t>(entry)] = &b;
-                else
-                    siblings.push_back(&b);
-                b.SetParentInternal(father);
-            }
-            a.SetParentInternal(nullptr);
-        }
-        // A root list holds roots only; a root B follows A into A's scene.
+    if (Transform* father = a.GetParent())
+    {
+        Transform::TransformComList& siblings = father->GetChildrenInternal();
+        const int entry = father->FindChildIndex(&a);
         if (b.GetParent() != nullptr)
         {
-            if (b.IsInSceneRootList())
-                RemoveFromSceneRoots(b);
+            if (entry >= 0)
+                siblings.erase(siblings.begin() + entry);
         }
-        else if (sceneOfA != nullptr && FindSceneOfRoot(b) != sceneOfA)
+        else
         {
+            if (entry >= 0)
+                siblings[static_cast<size_t>(entry)] = &b;
+            else
+                siblings.push_back(&b);
+            b.SetParentInternal(father);
+        }
+        a.SetParentInternal(nullptr);
+    }
+    // A root list holds roots only; a root B follows A into A's scene.
+    if (b.GetParent() != nullptr)
+    {
+        if (b.IsInSceneRootList())
             RemoveFromSceneRoots(b);
-            AddToSceneRoots(b, *sceneOfA);
-        }
+    }
+    else if (sceneOfA != nullptr && FindSceneOfRoot(b) != sceneOfA)
+    {
+        RemoveFromSceneRoots(b);
+        AddToSceneRoots(b, *sceneOfA);
+    }
 
-        Transform::TransformComList& children = a.GetChildrenInternal();
-        for (Transform* child : children)
-        {
-            if (child == nullptr || child == &b || b.FindChildIndex(child) >= 0)
-                continue;
-            b.GetChildrenInternal().push_back(child);
-            child->SetParentInternal(&b);
-        }
-        children.clear();
-        b.RebuildHierarchy();
-        for (Transform* formerRoot : {formerRootA, formerRootB})
-        {
-            if (formerRoot != nullptr && formerRoot->GetTransformHierarchy() == nullptr)
-                formerRoot->RebuildHierarchy();
-        }
+    Transform::TransformComList& children = a.GetChildrenInternal();
+    for (Transform* child : children)
+    {
+        if (child == nullptr || child == &b || b.FindChildIndex(child) >= 0)
+            continue;
+        b.GetChildrenInternal().push_back(child);
+        child->SetParentInternal(&b);
+    }
+    children.clear();
+    b.RebuildHierarchy();
+    for (Transform* formerRoot : {formerRootA, formerRootB})
+    {
+        if (formerRoot != nullptr && formerRoot->GetTransformHierarchy() == nullptr)
+            formerRoot->RebuildHierarchy();
+    }
 
-        if (copyLocalValues)
-        {
-            b.SetLocalPositionNotifying(position);
-            b.SetLocalRotationNotifying(rotation);
-            b.SetLocalScaleNotifying(scale);
-            if (RectTransform* rect = DynamicObjectCast<RectTransform>(&b))
-                rect->SetAnchoredPositionWithoutUpdate(Vector2f(position.x, position.y));
-        }
+    if (copyLocalValues)
+    {
+        b.SetLocalPositionNotifying(position);
+        b.SetLocalRotationNotifying(rotation);
+        b.SetLocalScaleNotifying(scale);
+        if (RectTransform* rect = DynamicObjectCast<RectTransform>(&b))
+            rect->SetAnchoredPositionWithoutUpdate(Vector2f(position.x, position.y));
     }
 }
+} // namespace
 
 bool GameObject::EnsureUniqueTransform()
 {
@@ -693,9 +702,10 @@ void GameObject::CheckConsistency()
         {
             if (InstanceIDOf(m_Component[i]) == InstanceIDOf(m_Component[j]))
             {
-                DebugStringToFileFormat(__FILE__, __LINE__, kLogModeError, id,
-                                        "Object %s (named '%s') has multiple entries of the same %s component. Removing it!",
-                                        GetClassName(), GetName(), ClassNameOfIndex(m_Component[i].typeIndex));
+                DebugStringToFileFormat(
+                    __FILE__, __LINE__, kLogModeError, id,
+                    "Object %s (named '%s') has multiple entries of the same %s component. Removing it!",
+                    GetClassName(), GetName(), ClassNameOfIndex(m_Component[i].typeIndex));
                 m_Component.erase(m_Component.begin() + static_cast<ptrdiff_t>(j));
             }
             else
@@ -724,7 +734,8 @@ void GameObject::CheckConsistency()
         Component* component = m_Component[i].component;
         if (component == nullptr)
         {
-            TEVRA_LOG_ERROR_OBJECT(id, "Failed to load component (%s)! Removing it!", ClassNameOfIndex(m_Component[i].typeIndex));
+            TEVRA_LOG_ERROR_OBJECT(id, "Failed to load component (%s)! Removing it!",
+                                   ClassNameOfIndex(m_Component[i].typeIndex));
             m_Component.erase(m_Component.begin() + static_cast<ptrdiff_t>(i));
             continue;
         }
@@ -732,11 +743,13 @@ void GameObject::CheckConsistency()
         if (owner == nullptr)
         {
             component->SetGameObjectInternal(this);
-            TEVRA_LOG_ERROR_OBJECT(id, "Component (%s) has a broken GameObject reference. Fixing!", component->GetClassName());
+            TEVRA_LOG_ERROR_OBJECT(id, "Component (%s) has a broken GameObject reference. Fixing!",
+                                   component->GetClassName());
         }
         else if (owner != this)
         {
-            TEVRA_LOG_ERROR_OBJECT(id, "Component (%s) added to multiple GameObjects! Removing it!", component->GetClassName());
+            TEVRA_LOG_ERROR_OBJECT(id, "Component (%s) added to multiple GameObjects! Removing it!",
+                                   component->GetClassName());
             m_Component.erase(m_Component.begin() + static_cast<ptrdiff_t>(i));
             continue;
         }
@@ -746,7 +759,8 @@ void GameObject::CheckConsistency()
     if (!EnsureUniqueTransform())
     {
         if (IsPersistent())
-            TEVRA_LOG_ERROR_OBJECT(id, "Prefab has multiple Transform components! Removing them automatically would not be safe.");
+            TEVRA_LOG_ERROR_OBJECT(
+                id, "Prefab has multiple Transform components! Removing them automatically would not be safe.");
         else
             TEVRA_LOG_ERROR_OBJECT(id, "GameObject has multiple Transform components! Merged into single one.");
     }
@@ -754,7 +768,7 @@ void GameObject::CheckConsistency()
 
 // --- Stored form ---
 
-template<class TransferFunction>
+template <class TransferFunction>
 void GameObject::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
@@ -774,7 +788,8 @@ void GameObject::Transfer(TransferFunction& transfer)
                 m_Component.clear();
                 for (const std::pair<int32_t, PPtr<Component>>& entry : oldForm)
                 {
-                    Component* component = DynamicObjectCast<Component>(InstanceIDToObjectForTransfer(entry.second.GetInstanceID(), transfer.GetFlags()));
+                    Component* component = DynamicObjectCast<Component>(
+                        InstanceIDToObjectForTransfer(entry.second.GetInstanceID(), transfer.GetFlags()));
                     if (component != nullptr)
                         m_Component.push_back(ComponentPair::FromComponent(component));
                 }
@@ -799,7 +814,8 @@ void GameObject::Transfer(TransferFunction& transfer)
                     m_Component.reserve(stored.size());
                     for (const StoredComponentPair& entry : stored)
                     {
-                        Component* component = DynamicObjectCast<Component>(InstanceIDToObjectForTransfer(entry.component.GetInstanceID(), transfer.GetFlags()));
+                        Component* component = DynamicObjectCast<Component>(
+                            InstanceIDToObjectForTransfer(entry.component.GetInstanceID(), transfer.GetFlags()));
                         ComponentPair pair = ComponentPair::FromComponent(component);
                         if (component == nullptr)
                             pair.typeIndex = 0;
@@ -819,7 +835,8 @@ void GameObject::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_IsActive, "m_IsActive", kMetaBoolean);
 }
 
-IMPLEMENT_OBJECT_CLASS_WITH_CALLBACKS(GameObject, 1, kTypeNoFlags, &CreateActiveGameObjectLists, nullptr, &DestroyActiveGameObjectLists)
+IMPLEMENT_OBJECT_CLASS_WITH_CALLBACKS(GameObject, 1, kTypeNoFlags, &CreateActiveGameObjectLists, nullptr,
+                                      &DestroyActiveGameObjectLists)
 IMPLEMENT_OBJECT_SERIALIZE(GameObject)
 
 ActiveGameObjectLists* GetActiveGameObjectLists()

@@ -29,7 +29,7 @@ class Transform;
 // What a component's Deactivate is told about why it happens.
 enum DeactivateOperation : int32_t
 {
-    kNormalDeactivate = 0,                   // also the code of an activation pass
+    kNormalDeactivate = 0, // also the code of an activation pass
     kWillDestroySingleComponentDeactivate = 1,
     kWillDestroyGameObjectDeactivate = 2,
 };
@@ -115,7 +115,7 @@ class GameObject : public EditorExtension
     // The first component of exactly that class, else null.
     Component* QueryComponentByExactType(const TypeRecord* type) const;
     // Defined in Component.h.
-    template<class T>
+    template <class T>
     T* QueryComponent() const;
     // The first Transform-derived component.
     Transform* QueryTransform() const;

@@ -5,41 +5,41 @@
 
 namespace
 {
-    // Constant-initialised: readable before and after the engine's initialisation.
-    constinit ManagerContext s_ManagerContext = {};
+// Constant-initialised: readable before and after the engine's initialisation.
+constinit ManagerContext s_ManagerContext = {};
 
-    const char* const kSlotClassNames[ManagerContext::kManagerCount] = {
-        "PlayerSettings",
-        "InputManager",
-        "TagManager",
-        "AudioManager",
-        "ScriptMapper",
-        "ManagedCodeManager",
-        "GraphicsSettings",
-        "TimeManager",
-        "DelayedCallManager",
-        "PhysicsManager",
-        "BuildSettings",
-        "QualitySettings",
-        "ResourceManager",
-        "NavMeshProjectSettings",
-        "Physics2DSettings",
-        "ClusterInputManager",
-        "RuntimeInitializeOnLoadManager",
-        "TevraConnectSettings",
-        "StreamingManager",
-        "VFXManager",
-        "OcclusionCullingSettings",
-        "RenderSettings",
-        "LightmapSettings",
-        "NavMeshSettings",
-    };
+const char* const kSlotClassNames[ManagerContext::kManagerCount] = {
+    "PlayerSettings",
+    "InputManager",
+    "TagManager",
+    "AudioManager",
+    "ScriptMapper",
+    "ManagedCodeManager",
+    "GraphicsSettings",
+    "TimeManager",
+    "DelayedCallManager",
+    "PhysicsManager",
+    "BuildSettings",
+    "QualitySettings",
+    "ResourceManager",
+    "NavMeshProjectSettings",
+    "Physics2DSettings",
+    "ClusterInputManager",
+    "RuntimeInitializeOnLoadManager",
+    "TevraConnectSettings",
+    "StreamingManager",
+    "VFXManager",
+    "OcclusionCullingSettings",
+    "RenderSettings",
+    "LightmapSettings",
+    "NavMeshSettings",
+};
 
-    bool IsValidSlot(int slot)
-    {
-        return slot >= 0 && slot < ManagerContext::kManagerCount;
-    }
+bool IsValidSlot(int slot)
+{
+    return slot >= 0 && slot < ManagerContext::kManagerCount;
 }
+} // namespace
 
 void ManagerContext::InitializeTypes()
 {
@@ -84,15 +84,17 @@ bool IsManagerInContext(int slot)
 
 bool SetManagerInContext(int slot, Object* manager)
 {
-    FAIL_IF_V(!IsValidSlot(slot), false, "Manager context slot %d is out of range (0..%d)", slot, ManagerContext::kManagerCount - 1);
+    FAIL_IF_V(!IsValidSlot(slot), false, "Manager context slot %d is out of range (0..%d)", slot,
+              ManagerContext::kManagerCount - 1);
     if (manager != nullptr)
     {
         // A manager of another class would be read through the wrong class by every getter.
         const TypeRecord* slotType = s_ManagerContext.m_ManagerTypes[slot];
-        FAIL_IF_V(slotType == nullptr, false, "Manager context slot %d (%s) has no registered class; %s is not stored", slot,
-                  kSlotClassNames[slot], manager->GetClassName());
-        FAIL_IF_V(!manager->GetType()->IsDerivedFrom(slotType), false, "Manager context slot %d holds %s managers; %s is not stored", slot,
-                  slotType->className, manager->GetClassName());
+        FAIL_IF_V(slotType == nullptr, false, "Manager context slot %d (%s) has no registered class; %s is not stored",
+                  slot, kSlotClassNames[slot], manager->GetClassName());
+        FAIL_IF_V(!manager->GetType()->IsDerivedFrom(slotType), false,
+                  "Manager context slot %d holds %s managers; %s is not stored", slot, slotType->className,
+                  manager->GetClassName());
     }
     s_ManagerContext.m_Managers[slot] = manager;
     return true;

@@ -9,44 +9,49 @@
 
 namespace
 {
-    RuntimeStatic<MessageHandler> s_MessageHandler(kMemPermanent, alignof(MessageHandler), "BaseClasses", "MessageHandler");
+RuntimeStatic<MessageHandler> s_MessageHandler(kMemPermanent, alignof(MessageHandler), "BaseClasses", "MessageHandler");
 
-    const char* TypeNameOrNull(const TypeRecord* type)
-    {
-        return type != nullptr ? type->className : "null";
-    }
-
-    // Mask messages first, then by name; equal names keep their registration order.
-    bool SortsBefore(const MessageIdentifier* a, const MessageIdentifier* b)
-    {
-        const bool aMask = a->HasOption(MessageIdentifier::kSupportedInMask);
-        const bool bMask = b->HasOption(MessageIdentifier::kSupportedInMask);
-        if (aMask != bMask)
-            return aMask;
-        return strcmp(a->name, b->name) < 0;
-    }
-
-    bool SameScriptParameterClass(const char* a, const char* b)
-    {
-        if (a == nullptr || b == nullptr)
-            return a == b;
-        return strcmp(a, b) == 0;
-    }
-}
-
-MessageHandler::ClassTable::ClassTable(MemLabelId label)
-    : handlers(label), parameterTypes(label)
+const char* TypeNameOrNull(const TypeRecord* type)
 {
+    return type != nullptr ? type->className : "null";
 }
+
+// Mask messages first, then by name; equal names keep their registration order.
+bool SortsBefore(const MessageIdentifier* a, const MessageIdentifier* b)
+{
+    const bool aMask = a->HasOption(MessageIdentifier::kSupportedInMask);
+    const bool bMask = b->HasOption(MessageIdentifier::kSupportedInMask);
+    if (aMask != bMask)
+        return aMask;
+    return strcmp(a->name, b->name) < 0;
+}
+
+bool SameScriptParameterClass(const char* a, const char* b)
+{
+    if (a == nullptr || b == nullptr)
+        return a == b;
+    return strcmp(a, b) == 0;
+}
+} // namespace
+
+MessageHandler::ClassTable::ClassTable(MemLabelId label) : handlers(label), parameterTypes(label) {}
 
 MessageHandler::MessageHandler(MemLabelId label)
-    : m_Label(label), m_OwnRegistry(nullptr), m_ObjectType(nullptr), m_SupportBits(label), m_Registered(label), m_Tables(label),
-      m_MessageCount(0), m_MaskMessageCount(0), m_SupportClassCount(0), m_SupportMessageCount(0), m_SupportTableBuilt(false)
+    : m_Label(label),
+      m_OwnRegistry(nullptr),
+      m_ObjectType(nullptr),
+      m_SupportBits(label),
+      m_Registered(label),
+      m_Tables(label),
+      m_MessageCount(0),
+      m_MaskMessageCount(0),
+      m_SupportClassCount(0),
+      m_SupportMessageCount(0),
+      m_SupportTableBuilt(false)
 {
 }
 
-MessageHandler::MessageHandler(MemLabelId label, dynamic_array<MessageIdentifier*>& registry)
-    : MessageHandler(label)
+MessageHandler::MessageHandler(MemLabelId label, dynamic_array<MessageIdentifier*>& registry) : MessageHandler(label)
 {
     m_OwnRegistry = &registry;
 }
@@ -71,7 +76,8 @@ void MessageHandler::Initialize(const TypeRecord* objectType)
     auto byName = [](const MessageIdentifier* a, const MessageIdentifier* b) { return strcmp(a->name, b->name) < 0; };
     for (MessageIdentifier* message : registry)
     {
-        MessageIdentifier** position = std::lower_bound(firstDefinitions.begin(), firstDefinitions.end(), message, byName);
+        MessageIdentifier** position =
+            std::lower_bound(firstDefinitions.begin(), firstDefinitions.end(), message, byName);
         if (position == firstDefinitions.end() || strcmp((*position)->name, message->name) != 0)
         {
             firstDefinitions.insert(position, message);
@@ -81,9 +87,10 @@ void MessageHandler::Initialize(const TypeRecord* objectType)
         if (first.parameterType != message->parameterType ||
             !SameScriptParameterClass(first.scriptParameterClassName, message->scriptParameterClassName))
         {
-            TEVRA_LOG_ERROR("There are conflicting definitions of the message: %s. The parameter of one message has to be the same "
-                            "across all definitions of that message.",
-                            message->name);
+            TEVRA_LOG_ERROR(
+                "There are conflicting definitions of the message: %s. The parameter of one message has to be the same "
+                "across all definitions of that message.",
+                message->name);
         }
         if (first.options != message->options)
             TEVRA_LOG_ERROR("There are conflicting options of the message: %s", message->name);
@@ -100,7 +107,8 @@ void MessageHandler::Initialize(const TypeRecord* objectType)
     if (maskCount > 32)
     {
         // A component's mask has 32 bits; the rest cannot be answered from it.
-        TEVRA_LOG_ERROR("%u messages ask to be supported in the 32-bit message mask; only the first 32 can be", maskCount);
+        TEVRA_LOG_ERROR("%u messages ask to be supported in the 32-bit message mask; only the first 32 can be",
+                        maskCount);
         maskCount = 32;
     }
     m_MessageCount = static_cast<uint32_t>(registry.size());
@@ -111,7 +119,8 @@ void MessageHandler::Initialize(const TypeRecord* objectType)
     // Handlers registered earlier were stored under the old numbering, which no longer holds.
     if (!m_Registered.empty())
     {
-        TEVRA_LOG_WARNING("The message registry was numbered again; the message handlers registered before are forgotten");
+        TEVRA_LOG_WARNING(
+            "The message registry was numbered again; the message handlers registered before are forgotten");
         m_Registered.clear_dealloc();
         m_Tables.clear_dealloc();
     }
@@ -139,7 +148,8 @@ void MessageHandler::Cleanup()
 bool MessageHandler::IsNumberedHere(const MessageIdentifier& message) const
 {
     const dynamic_array<MessageIdentifier*>& registry = Registry();
-    return message.messageID >= 0 && static_cast<size_t>(message.messageID) < registry.size() && registry[message.messageID] == &message;
+    return message.messageID >= 0 && static_cast<size_t>(message.messageID) < registry.size() &&
+           registry[message.messageID] == &message;
 }
 
 void MessageHandler::GrowTable(ClassTable& table, size_t messageCount)
@@ -165,10 +175,11 @@ MessageHandler::ClassTable* MessageHandler::PrepareClassTable(const TypeRecord* 
     return &m_Registered[type->runtimeTypeIndex];
 }
 
-bool MessageHandler::RegisterMessageCallback(const TypeRecord* type, const MessageIdentifier& message, MessageCallback handler,
-                                             const TypeRecord* parameterType)
+bool MessageHandler::RegisterMessageCallback(const TypeRecord* type, const MessageIdentifier& message,
+                                             MessageCallback handler, const TypeRecord* parameterType)
 {
-    FAIL_IF_V(!IsNumberedHere(message), false, "The message %s is not numbered in the message registry; register handlers after it is built",
+    FAIL_IF_V(!IsNumberedHere(message), false,
+              "The message %s is not numbered in the message registry; register handlers after it is built",
               message.name);
     ClassTable* table = PrepareClassTable(type, "RegisterMessageCallback");
     if (table == nullptr)
@@ -251,9 +262,11 @@ void MessageHandler::BuildSupportTable()
             if (supported && table.handlers[m] != nullptr && table.parameterTypes[m] != nullptr &&
                 table.parameterTypes[m] != message.parameterType)
             {
-                TEVRA_LOG_ERROR("The message: %s in the class with type index: %d uses a parameter type that is different from the "
-                                "message's parameter type: %s != %s.",
-                                message.name, static_cast<int>(i), TypeNameOrNull(table.parameterTypes[m]), TypeNameOrNull(message.parameterType));
+                TEVRA_LOG_ERROR(
+                    "The message: %s in the class with type index: %d uses a parameter type that is different from the "
+                    "message's parameter type: %s != %s.",
+                    message.name, static_cast<int>(i), TypeNameOrNull(table.parameterTypes[m]),
+                    TypeNameOrNull(message.parameterType));
                 supported = false;
             }
             if (supported)
@@ -276,7 +289,8 @@ bool MessageHandler::HasHandler(Object* object, uint32_t classIndex, const Messa
     const size_t id = static_cast<size_t>(message.messageID);
     if (id < table.handlers.size() && table.handlers[id] != nullptr)
         return true;
-    if (table.scriptFallback == nullptr || !message.HasOption(MessageIdentifier::kSendToScripts) || table.scriptQuery == nullptr)
+    if (table.scriptFallback == nullptr || !message.HasOption(MessageIdentifier::kSendToScripts) ||
+        table.scriptQuery == nullptr)
         return false;
     MessageData empty;
     return table.scriptQuery(object, message.messageID, empty, message);

@@ -36,18 +36,20 @@ public:
     const TypeRecord* GetType() const { return m_Type; }
 
     // A scalar (int, float, bool) or a pointer to a record (collision data, a vector).
-    template<class T>
+    template <class T>
     void SetData(T value, const TypeRecord* type)
     {
-        static_assert(std::is_trivially_copyable_v<T> && sizeof(T) <= sizeof(uint64_t), "the scalar slot holds 8 bytes");
+        static_assert(std::is_trivially_copyable_v<T> && sizeof(T) <= sizeof(uint64_t),
+                      "the scalar slot holds 8 bytes");
         m_Type = type;
         m_Scalar = 0;
         memcpy(&m_Scalar, &value, sizeof(T));
     }
-    template<class T>
+    template <class T>
     T GetData() const
     {
-        static_assert(std::is_trivially_copyable_v<T> && sizeof(T) <= sizeof(uint64_t), "the scalar slot holds 8 bytes");
+        static_assert(std::is_trivially_copyable_v<T> && sizeof(T) <= sizeof(uint64_t),
+                      "the scalar slot holds 8 bytes");
         T value;
         memcpy(&value, &m_Scalar, sizeof(T));
         return value;
@@ -69,7 +71,8 @@ private:
 // A native handler: (receiver, message ID, data).
 typedef void (*MessageCallback)(Object* receiver, int messageID, MessageData& data);
 // Whether the receiver's script implements the message; given empty data.
-typedef bool (*ScriptMessageQuery)(Object* receiver, int messageID, MessageData& data, const MessageIdentifier& message);
+typedef bool (*ScriptMessageQuery)(Object* receiver, int messageID, MessageData& data,
+                                   const MessageIdentifier& message);
 
 class MessageHandler
 {
@@ -114,7 +117,8 @@ public:
     // One bit test; false for indices outside the table and before the table is built.
     bool IsSupported(uint32_t classIndex, int messageID) const
     {
-        if (classIndex >= m_SupportClassCount || messageID < 0 || static_cast<uint32_t>(messageID) >= m_SupportMessageCount)
+        if (classIndex >= m_SupportClassCount || messageID < 0 ||
+            static_cast<uint32_t>(messageID) >= m_SupportMessageCount)
             return false;
         const size_t bit = classIndex + static_cast<size_t>(m_SupportClassCount) * static_cast<uint32_t>(messageID);
         return (m_SupportBits[bit >> 5] >> (bit & 31)) & 1u;

@@ -61,7 +61,7 @@ public:
     const TypeRecord* parameterType;      // class of the carried value, null for none
     int32_t options;
     int32_t messageID;
-    const char* parameterTypeName;        // by-name parameter class, or null
+    const char* parameterTypeName; // by-name parameter class, or null
     StaticCallbackNode registrationNode;
 };
 

@@ -2,10 +2,7 @@
 #include <cstring>
 #include "Runtime/BaseClasses/ObjectDefines.h"
 
-NamedObject::NamedObject(MemLabelId label, ObjectCreationMode mode)
-    : EditorExtension(label, mode), m_Name(label)
-{
-}
+NamedObject::NamedObject(MemLabelId label, ObjectCreationMode mode) : EditorExtension(label, mode), m_Name(label) {}
 
 NamedObject::~NamedObject() = default;
 
@@ -17,7 +14,7 @@ void NamedObject::SetName(const char* name)
         m_Name.assign(name);
 }
 
-template<class TransferFunction>
+template <class TransferFunction>
 void NamedObject::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);

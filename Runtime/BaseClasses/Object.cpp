@@ -40,66 +40,67 @@ ObjectTables::ClassSet* ObjectTables::s_ClassSets = nullptr;
 
 namespace
 {
-    const uint32_t kInstanceIDTableBuckets = 65536;
-    // The tables and the registry come up before anything that could create an object.
-    const int32_t kObjectTablesStartupOrder = -100;
+const uint32_t kInstanceIDTableBuckets = 65536;
+// The tables and the registry come up before anything that could create an object.
+const int32_t kObjectTablesStartupOrder = -100;
 
-    Mutex s_ObjectTableMutex;
-    std::atomic<int64_t> s_NextRuntimeInstanceID{-10};
-    std::atomic<int32_t> s_DestroyGuard{0};
-    bool s_IsPlaying = false;
+Mutex s_ObjectTableMutex;
+std::atomic<int64_t> s_NextRuntimeInstanceID{-10};
+std::atomic<int32_t> s_DestroyGuard{0};
+bool s_IsPlaying = false;
 
-    void RegisterObjectClass()
-    {
-        TypeRegistrationDesc desc = {};
-        desc.init = TEVRA_UNREGISTERED_TYPE_RECORD;
-        desc.init.className = "Object";
-        desc.init.classNamespace = "";
-        desc.init.module = "Core";
-        desc.init.persistentTypeID = 0;
-        desc.init.size = static_cast<int32_t>(sizeof(Object));
-        desc.init.isAbstract = true;
-        desc.type = &Object::s_TypeRecord;
-        TypeManager::Get().RegisterType(desc);
-    }
-
-    void InitializeObjectTables(void*)
-    {
-        CreateGlobalTypeManager();
-        ObjectTables::s_IDToObject = TEVRA_NEW(ObjectTables::IDTable, kMemBaseObject)(kMemBaseObject);
-        ObjectTables::s_IDToObject->reserve(kInstanceIDTableBuckets * 2 / 3);
-        ObjectTables::s_ClassSets = static_cast<ObjectTables::ClassSet*>(
-            TEVRA_MALLOC_ALIGNED(kMemBaseObject, sizeof(ObjectTables::ClassSet) * kMaxRuntimeTypeCount, alignof(ObjectTables::ClassSet)));
-        for (uint32_t i = 0; i < kMaxRuntimeTypeCount; ++i)
-            new (&ObjectTables::s_ClassSets[i]) ObjectTables::ClassSet(kMemHashMap);
-        RegisterObjectClass();
-    }
-
-    void CleanupObjectTables(void*)
-    {
-        if (ObjectTables::s_IDToObject != nullptr && !ObjectTables::s_IDToObject->empty())
-            TEVRA_LOG_WARNING("%zu objects were not destroyed before the object tables shut down", ObjectTables::s_IDToObject->size());
-        TEVRA_DELETE(ObjectTables::s_IDToObject, kMemBaseObject);
-        ObjectTables::s_IDToObject = nullptr;
-        if (ObjectTables::s_ClassSets != nullptr)
-        {
-            for (uint32_t i = 0; i < kMaxRuntimeTypeCount; ++i)
-                std::destroy_at(&ObjectTables::s_ClassSets[i]);
-            TEVRA_FREE(kMemBaseObject, ObjectTables::s_ClassSets);
-            ObjectTables::s_ClassSets = nullptr;
-        }
-        DestroyGlobalTypeManager();
-    }
-
-    StaticCallbackNode s_ObjectTablesNode(&InitializeObjectTables, &CleanupObjectTables, kObjectTablesStartupOrder);
-
-    void StoreRuntimeTypeIndex(Object* object, uint32_t& flags)
-    {
-        const uint32_t index = object->GetType()->runtimeTypeIndex;
-        flags = (flags & ~(Object::kRuntimeTypeIndexMask << Object::kRuntimeTypeIndexShift)) |
-                ((index & Object::kRuntimeTypeIndexMask) << Object::kRuntimeTypeIndexShift);
-    }
+void RegisterObjectClass()
+{
+    TypeRegistrationDesc desc = {};
+    desc.init = TEVRA_UNREGISTERED_TYPE_RECORD;
+    desc.init.className = "Object";
+    desc.init.classNamespace = "";
+    desc.init.module = "Core";
+    desc.init.persistentTypeID = 0;
+    desc.init.size = static_cast<int32_t>(sizeof(Object));
+    desc.init.isAbstract = true;
+    desc.type = &Object::s_TypeRecord;
+    TypeManager::Get().RegisterType(desc);
 }
+
+void InitializeObjectTables(void*)
+{
+    CreateGlobalTypeManager();
+    ObjectTables::s_IDToObject = TEVRA_NEW(ObjectTables::IDTable, kMemBaseObject)(kMemBaseObject);
+    ObjectTables::s_IDToObject->reserve(kInstanceIDTableBuckets * 2 / 3);
+    ObjectTables::s_ClassSets = static_cast<ObjectTables::ClassSet*>(TEVRA_MALLOC_ALIGNED(
+        kMemBaseObject, sizeof(ObjectTables::ClassSet) * kMaxRuntimeTypeCount, alignof(ObjectTables::ClassSet)));
+    for (uint32_t i = 0; i < kMaxRuntimeTypeCount; ++i)
+        new (&ObjectTables::s_ClassSets[i]) ObjectTables::ClassSet(kMemHashMap);
+    RegisterObjectClass();
+}
+
+void CleanupObjectTables(void*)
+{
+    if (ObjectTables::s_IDToObject != nullptr && !ObjectTables::s_IDToObject->empty())
+        TEVRA_LOG_WARNING("%zu objects were not destroyed before the object tables shut down",
+                          ObjectTables::s_IDToObject->size());
+    TEVRA_DELETE(ObjectTables::s_IDToObject, kMemBaseObject);
+    ObjectTables::s_IDToObject = nullptr;
+    if (ObjectTables::s_ClassSets != nullptr)
+    {
+        for (uint32_t i = 0; i < kMaxRuntimeTypeCount; ++i)
+            std::destroy_at(&ObjectTables::s_ClassSets[i]);
+        TEVRA_FREE(kMemBaseObject, ObjectTables::s_ClassSets);
+        ObjectTables::s_ClassSets = nullptr;
+    }
+    DestroyGlobalTypeManager();
+}
+
+StaticCallbackNode s_ObjectTablesNode(&InitializeObjectTables, &CleanupObjectTables, kObjectTablesStartupOrder);
+
+void StoreRuntimeTypeIndex(Object* object, uint32_t& flags)
+{
+    const uint32_t index = object->GetType()->runtimeTypeIndex;
+    flags = (flags & ~(Object::kRuntimeTypeIndexMask << Object::kRuntimeTypeIndexShift)) |
+            ((index & Object::kRuntimeTypeIndexMask) << Object::kRuntimeTypeIndexShift);
+}
+} // namespace
 
 bool ObjectTables::Insert(Object* object)
 {
@@ -134,7 +135,8 @@ void ObjectTables::Remove(Object* object)
 
 Object::Object(MemLabelId label, ObjectCreationMode)
     : m_InstanceID(0),
-      m_Flags((static_cast<uint32_t>(label.identifier) & kMemLabelMask) | (kRuntimeTypeIndexMask << kRuntimeTypeIndexShift)),
+      m_Flags((static_cast<uint32_t>(label.identifier) & kMemLabelMask) |
+              (kRuntimeTypeIndexMask << kRuntimeTypeIndexShift)),
       m_EventList(nullptr)
 {
     if (TEVRA_UNLIKELY(static_cast<uint32_t>(label.identifier) > kMemLabelMask))
@@ -154,13 +156,31 @@ void Object::AwakeOnLoadingThread() {}
 void Object::CheckConsistency() {}
 void Object::Reset() {}
 void Object::ResetFromContext() {}
-bool Object::SuppliesOwnScriptingObject() const { return false; }
-const TypeRecord* Object::GetType() const { return &s_TypeRecord; }
-const char* Object::GetName() const { return ""; }
+bool Object::SuppliesOwnScriptingObject() const
+{
+    return false;
+}
+const TypeRecord* Object::GetType() const
+{
+    return &s_TypeRecord;
+}
+const char* Object::GetName() const
+{
+    return "";
+}
 void Object::SetName(const char*) {}
-bool Object::HasNoObjectReferences() const { return false; }
-size_t Object::GetAllocatedByteCount() const { return 0; }
-bool Object::NeedsPerObjectTypeTree() const { return false; }
+bool Object::HasNoObjectReferences() const
+{
+    return false;
+}
+size_t Object::GetAllocatedByteCount() const
+{
+    return 0;
+}
+bool Object::NeedsPerObjectTypeTree() const
+{
+    return false;
+}
 
 void Object::SetHideFlags(uint32_t hideFlags)
 {
@@ -190,16 +210,31 @@ void Object::SetCachedScriptingObject(ScriptingObjectPtr wrapper)
     m_ScriptingHandle.ReleaseAndClear();
 }
 
-void Object::VirtualTransfer(BinaryWrite& transfer) { Transfer(transfer); }
-void Object::VirtualTransfer(BinaryRead& transfer) { Transfer(transfer); }
-void Object::VirtualTransfer(PPtrRemapTransfer& transfer) { Transfer(transfer); }
-void Object::VirtualTransfer(TypeTreeGenerate& transfer) { transfer.TransferRoot(*this, GetType()); }
-void Object::VirtualTransfer(SafeBinaryRead& transfer) { transfer.TransferRoot(*this, GetType()); }
+void Object::VirtualTransfer(BinaryWrite& transfer)
+{
+    Transfer(transfer);
+}
+void Object::VirtualTransfer(BinaryRead& transfer)
+{
+    Transfer(transfer);
+}
+void Object::VirtualTransfer(PPtrRemapTransfer& transfer)
+{
+    Transfer(transfer);
+}
+void Object::VirtualTransfer(TypeTreeGenerate& transfer)
+{
+    transfer.TransferRoot(*this, GetType());
+}
+void Object::VirtualTransfer(SafeBinaryRead& transfer)
+{
+    transfer.TransferRoot(*this, GetType());
+}
 
 // --- Creation and registration ---
 
-Object* Object::CreateByType(const TypeRecord* expectedBase, const TypeRecord* type, int32_t instanceID, MemLabelId label,
-                             ObjectCreationMode mode)
+Object* Object::CreateByType(const TypeRecord* expectedBase, const TypeRecord* type, int32_t instanceID,
+                             MemLabelId label, ObjectCreationMode mode)
 {
     if (type == nullptr || type->factory == nullptr)
         return nullptr;
@@ -262,7 +297,8 @@ void Object::AllocateInstanceIDAndRegister(Object* object)
 void Object::AllocateInstanceIDAndRegisterNoLock(Object* object)
 {
     FAIL_IF(object == nullptr, "Cannot register a null object");
-    FAIL_IF(object->m_InstanceID != 0, "Object %d of class %s is already registered", object->m_InstanceID, object->GetClassName());
+    FAIL_IF(object->m_InstanceID != 0, "Object %d of class %s is already registered", object->m_InstanceID,
+            object->GetClassName());
     object->m_InstanceID = AllocateRuntimeInstanceID();
     StoreRuntimeTypeIndex(object, object->m_Flags);
     if (!ObjectTables::Insert(object))
@@ -352,20 +388,20 @@ void Object::ClearLoadedInstanceIDs(int32_t* instanceIDs, size_t count)
 
 namespace
 {
-    template<class Visit>
-    void VisitObjectsOfType(const TypeRecord* type, Visit&& visit)
+template <class Visit>
+void VisitObjectsOfType(const TypeRecord* type, Visit&& visit)
+{
+    if (type == nullptr || ObjectTables::s_ClassSets == nullptr)
+        return;
+    dynamic_array<const TypeRecord*> types(kMemTempAlloc);
+    TypeManager::Get().FindAllDerivedTypes(type, types, false);
+    for (const TypeRecord* derived : types)
     {
-        if (type == nullptr || ObjectTables::s_ClassSets == nullptr)
-            return;
-        dynamic_array<const TypeRecord*> types(kMemTempAlloc);
-        TypeManager::Get().FindAllDerivedTypes(type, types, false);
-        for (const TypeRecord* derived : types)
-        {
-            for (Object* object : ObjectTables::s_ClassSets[derived->runtimeTypeIndex])
-                visit(object);
-        }
+        for (Object* object : ObjectTables::s_ClassSets[derived->runtimeTypeIndex])
+            visit(object);
     }
 }
+} // namespace
 
 void Object::FindAllInstanceIDsOfType(const TypeRecord* type, dynamic_array<int32_t>& result, bool sort)
 {
@@ -380,7 +416,8 @@ void Object::FindObjectsOfType(const TypeRecord* type, dynamic_array<Object*>& r
     const size_t first = result.size();
     VisitObjectsOfType(type, [&](Object* object) { result.push_back(object); });
     if (sort)
-        std::sort(result.begin() + first, result.end(), [](const Object* a, const Object* b) { return a->GetInstanceID() < b->GetInstanceID(); });
+        std::sort(result.begin() + first, result.end(),
+                  [](const Object* a, const Object* b) { return a->GetInstanceID() < b->GetInstanceID(); });
 }
 
 size_t Object::GetLoadedObjectCount()
@@ -432,8 +469,14 @@ void DeleteObjectWithoutUnregister(Object* object)
     TEVRA_FREE(label, object);
 }
 
-void LockObjectTable() { s_ObjectTableMutex.Lock(); }
-void UnlockObjectTable() { s_ObjectTableMutex.Unlock(); }
+void LockObjectTable()
+{
+    s_ObjectTableMutex.Lock();
+}
+void UnlockObjectTable()
+{
+    s_ObjectTableMutex.Unlock();
+}
 
 int32_t AllocateRuntimeInstanceID()
 {
@@ -463,8 +506,20 @@ int32_t FileAndLocalIDToInstanceID(int32_t fileIndex, int64_t localID)
     return manager != nullptr ? manager->FileAndLocalIDToInstanceID(fileIndex, localID) : 0;
 }
 
-bool IsPlaying() { return s_IsPlaying; }
-void SetIsPlaying(bool playing) { s_IsPlaying = playing; }
+bool IsPlaying()
+{
+    return s_IsPlaying;
+}
+void SetIsPlaying(bool playing)
+{
+    s_IsPlaying = playing;
+}
 
-int32_t GetDestroyImmediateForbidden() { return s_DestroyGuard.load(std::memory_order_relaxed); }
-int32_t SetDestroyImmediateForbidden(int32_t value) { return s_DestroyGuard.exchange(value, std::memory_order_relaxed); }
+int32_t GetDestroyImmediateForbidden()
+{
+    return s_DestroyGuard.load(std::memory_order_relaxed);
+}
+int32_t SetDestroyImmediateForbidden(int32_t value)
+{
+    return s_DestroyGuard.exchange(value, std::memory_order_relaxed);
+}

@@ -52,19 +52,25 @@ enum DestroyGuardBits : int32_t
 
 // Declares a class's record, factory and transfer entries; put it first in the class body. The
 // access level after it is public.
-#define DECLARE_OBJECT_CLASS(ClassName, BaseName)                                        \
-public:                                                                                   \
-    typedef BaseName Super;                                                               \
-    static TypeRecord s_TypeRecord;                                                       \
-    static const TypeRecord* GetTypeStatic() { return &s_TypeRecord; }                    \
-    const TypeRecord* GetType() const override { return &s_TypeRecord; }                  \
-    static Object* CreateInstance(MemLabelId label, ObjectCreationMode mode);            \
-    template<class TransferFunction>                                                      \
-    void Transfer(TransferFunction& transfer);                                            \
-    void VirtualTransfer(BinaryWrite& transfer) override;                                 \
-    void VirtualTransfer(BinaryRead& transfer) override;                                  \
-    void VirtualTransfer(PPtrRemapTransfer& transfer) override;                           \
-    void VirtualTransfer(TypeTreeGenerate& transfer) override;                            \
+#define DECLARE_OBJECT_CLASS(ClassName, BaseName) \
+public: \
+    typedef BaseName Super; \
+    static TypeRecord s_TypeRecord; \
+    static const TypeRecord* GetTypeStatic() \
+    { \
+        return &s_TypeRecord; \
+    } \
+    const TypeRecord* GetType() const override \
+    { \
+        return &s_TypeRecord; \
+    } \
+    static Object* CreateInstance(MemLabelId label, ObjectCreationMode mode); \
+    template <class TransferFunction> \
+    void Transfer(TransferFunction& transfer); \
+    void VirtualTransfer(BinaryWrite& transfer) override; \
+    void VirtualTransfer(BinaryRead& transfer) override; \
+    void VirtualTransfer(PPtrRemapTransfer& transfer) override; \
+    void VirtualTransfer(TypeTreeGenerate& transfer) override; \
     void VirtualTransfer(SafeBinaryRead& transfer) override;
 
 class Object
@@ -115,8 +121,10 @@ public:
     static TypeRecord s_TypeRecord;
     static const TypeRecord* GetTypeStatic() { return &s_TypeRecord; }
     // Object itself stores no fields.
-    template<class TransferFunction>
-    void Transfer(TransferFunction&) {}
+    template <class TransferFunction>
+    void Transfer(TransferFunction&)
+    {
+    }
 
     int32_t GetInstanceID() const { return m_InstanceID; }
     uint32_t GetFlagWord() const { return m_Flags; }
@@ -132,8 +140,11 @@ public:
     {
         return GetRuntimeTypeIndex() - type->runtimeTypeIndex < type->descendantCount;
     }
-    template<class T>
-    bool Is() const { return IsDerivedFrom(T::GetTypeStatic()); }
+    template <class T>
+    bool Is() const
+    {
+        return IsDerivedFrom(T::GetTypeStatic());
+    }
     const char* GetClassName() const { return GetType()->className; }
 
     // Per-object event list; duplicates are allowed.
@@ -194,7 +205,7 @@ protected:
 };
 
 // Object* to T* when the object derives from T, else null.
-template<class T>
+template <class T>
 inline T* DynamicObjectCast(Object* object)
 {
     return object != nullptr && object->Is<T>() ? static_cast<T*>(object) : nullptr;
@@ -202,14 +213,15 @@ inline T* DynamicObjectCast(Object* object)
 
 // --- Creation from code ---
 // Allocates and constructs an object of T, not registered (ID 0).
-template<class T>
+template <class T>
 T* NewObjectUnregistered(MemLabelId label = kMemBaseObject, ObjectCreationMode mode = kCreateObjectDefault)
 {
-    void* memory = AllocateAligned(sizeof(T), alignof(T) > 16 ? alignof(T) : 16, label, kAllocateOptionNone, __FILE__, __LINE__);
+    void* memory =
+        AllocateAligned(sizeof(T), alignof(T) > 16 ? alignof(T) : 16, label, kAllocateOptionNone, __FILE__, __LINE__);
     return new (memory) T(label, mode);
 }
 // Allocate, construct, register under a new runtime ID, Reset, AwakeFromLoad(FromCode).
-template<class T>
+template <class T>
 T* CreateObjectFromCode(MemLabelId label = kMemBaseObject)
 {
     T* object = NewObjectUnregistered<T>(label);

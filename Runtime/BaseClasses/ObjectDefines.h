@@ -38,10 +38,10 @@ enum TypeFlags : uint32_t
 // The code side of a class, linked at static start-up into one global list.
 struct ClassCodeRegistration
 {
-    ClassCodeRegistration(TypeRecord* type, const TypeRecord* baseType, const char* className, const char* classNamespace,
-                          int32_t classID, int32_t size, uint32_t flags, TypeFactoryFunction factory,
-                          TypeCallback initCallback, TypeCallback postInitCallback, TypeCallback cleanupCallback,
-                          const TypeAttribute* attributes, uint64_t attributeCount);
+    ClassCodeRegistration(TypeRecord* type, const TypeRecord* baseType, const char* className,
+                          const char* classNamespace, int32_t classID, int32_t size, uint32_t flags,
+                          TypeFactoryFunction factory, TypeCallback initCallback, TypeCallback postInitCallback,
+                          TypeCallback cleanupCallback, const TypeAttribute* attributes, uint64_t attributeCount);
     ClassCodeRegistration(const ClassCodeRegistration&) = delete;
     ClassCodeRegistration& operator=(const ClassCodeRegistration&) = delete;
 
@@ -68,60 +68,78 @@ const ClassCodeRegistration* FindClassCodeRegistration(int32_t classID);
 
 namespace ObjectDefinesDetail
 {
-    template<class T, uint32_t kFlags>
-    Object* Produce(MemLabelId label, ObjectCreationMode mode)
+template <class T, uint32_t kFlags>
+Object* Produce(MemLabelId label, ObjectCreationMode mode)
+{
+    if constexpr ((kFlags & kTypeIsAbstract) != 0 || std::is_abstract_v<T>)
     {
-        if constexpr ((kFlags & kTypeIsAbstract) != 0 || std::is_abstract_v<T>)
-        {
-            (void)label;
-            (void)mode;
-            return nullptr;
-        }
-        else
-        {
-            void* memory = AllocateAligned(sizeof(T), alignof(T) > 16 ? alignof(T) : 16, label,
-                                           kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
-            if (memory == nullptr)
-                return nullptr;
-            return new (memory) T(label, mode);
-        }
+        (void)label;
+        (void)mode;
+        return nullptr;
     }
-
-    template<class T, uint32_t kFlags>
-    constexpr TypeFactoryFunction FactoryOf()
+    else
     {
-        if constexpr ((kFlags & kTypeIsAbstract) != 0 || std::is_abstract_v<T>)
+        void* memory = AllocateAligned(sizeof(T), alignof(T) > 16 ? alignof(T) : 16, label,
+                                       kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
+        if (memory == nullptr)
             return nullptr;
-        else
-            return &T::CreateInstance;
+        return new (memory) T(label, mode);
     }
 }
 
-#define IMPLEMENT_OBJECT_CLASS_FULL(ClassName, ClassID, Flags, Namespace, InitCallback, PostInitCallback, CleanupCallback, Attributes, AttributeCount) \
-    TypeRecord ClassName::s_TypeRecord = TEVRA_UNREGISTERED_TYPE_RECORD;                                                                           \
-    Object* ClassName::CreateInstance(MemLabelId label, ObjectCreationMode mode)                                                                   \
-    {                                                                                                                                              \
-        return ObjectDefinesDetail::Produce<ClassName, (Flags)>(label, mode);                                                                      \
-    }                                                                                                                                              \
-    static ClassCodeRegistration s_ClassCodeRegistration_##ClassName(                                                                              \
-        &ClassName::s_TypeRecord, ClassName::Super::GetTypeStatic(), #ClassName, (Namespace), (ClassID),                                          \
-        static_cast<int32_t>(sizeof(ClassName)), (Flags), ObjectDefinesDetail::FactoryOf<ClassName, (Flags)>(),                                  \
+template <class T, uint32_t kFlags>
+constexpr TypeFactoryFunction FactoryOf()
+{
+    if constexpr ((kFlags & kTypeIsAbstract) != 0 || std::is_abstract_v<T>)
+        return nullptr;
+    else
+        return &T::CreateInstance;
+}
+} // namespace ObjectDefinesDetail
+
+#define IMPLEMENT_OBJECT_CLASS_FULL(ClassName, ClassID, Flags, Namespace, InitCallback, PostInitCallback, \
+                                    CleanupCallback, Attributes, AttributeCount) \
+    TypeRecord ClassName::s_TypeRecord = TEVRA_UNREGISTERED_TYPE_RECORD; \
+    Object* ClassName::CreateInstance(MemLabelId label, ObjectCreationMode mode) \
+    { \
+        return ObjectDefinesDetail::Produce<ClassName, (Flags)>(label, mode); \
+    } \
+    static ClassCodeRegistration s_ClassCodeRegistration_##ClassName( \
+        &ClassName::s_TypeRecord, ClassName::Super::GetTypeStatic(), #ClassName, (Namespace), (ClassID), \
+        static_cast<int32_t>(sizeof(ClassName)), (Flags), ObjectDefinesDetail::FactoryOf<ClassName, (Flags)>(), \
         (InitCallback), (PostInitCallback), (CleanupCallback), (Attributes), (AttributeCount));
 
 #define IMPLEMENT_OBJECT_CLASS(ClassName, ClassID, Flags) \
     IMPLEMENT_OBJECT_CLASS_FULL(ClassName, ClassID, Flags, "", nullptr, nullptr, nullptr, nullptr, 0)
 
-#define IMPLEMENT_OBJECT_CLASS_WITH_CALLBACKS(ClassName, ClassID, Flags, InitCallback, PostInitCallback, CleanupCallback) \
-    IMPLEMENT_OBJECT_CLASS_FULL(ClassName, ClassID, Flags, "", InitCallback, PostInitCallback, CleanupCallback, nullptr, 0)
+#define IMPLEMENT_OBJECT_CLASS_WITH_CALLBACKS(ClassName, ClassID, Flags, InitCallback, PostInitCallback, \
+                                              CleanupCallback) \
+    IMPLEMENT_OBJECT_CLASS_FULL(ClassName, ClassID, Flags, "", InitCallback, PostInitCallback, CleanupCallback, \
+                                nullptr, 0)
 
-#define IMPLEMENT_OBJECT_SERIALIZE(ClassName)                                                                   \
-    template void ClassName::Transfer<BinaryWrite>(BinaryWrite&);                                              \
-    template void ClassName::Transfer<BinaryRead>(BinaryRead&);                                                \
-    template void ClassName::Transfer<PPtrRemapTransfer>(PPtrRemapTransfer&);                                  \
-    template void ClassName::Transfer<TypeTreeGenerate>(TypeTreeGenerate&);                                    \
-    template void ClassName::Transfer<SafeBinaryRead>(SafeBinaryRead&);                                        \
-    void ClassName::VirtualTransfer(BinaryWrite& transfer) { Transfer(transfer); }                             \
-    void ClassName::VirtualTransfer(BinaryRead& transfer) { Transfer(transfer); }                              \
-    void ClassName::VirtualTransfer(PPtrRemapTransfer& transfer) { Transfer(transfer); }                       \
-    void ClassName::VirtualTransfer(TypeTreeGenerate& transfer) { transfer.TransferRoot(*this, GetType()); }   \
-    void ClassName::VirtualTransfer(SafeBinaryRead& transfer) { transfer.TransferRoot(*this, GetType()); }
+#define IMPLEMENT_OBJECT_SERIALIZE(ClassName) \
+    template void ClassName::Transfer<BinaryWrite>(BinaryWrite&); \
+    template void ClassName::Transfer<BinaryRead>(BinaryRead&); \
+    template void ClassName::Transfer<PPtrRemapTransfer>(PPtrRemapTransfer&); \
+    template void ClassName::Transfer<TypeTreeGenerate>(TypeTreeGenerate&); \
+    template void ClassName::Transfer<SafeBinaryRead>(SafeBinaryRead&); \
+    void ClassName::VirtualTransfer(BinaryWrite& transfer) \
+    { \
+        Transfer(transfer); \
+    } \
+    void ClassName::VirtualTransfer(BinaryRead& transfer) \
+    { \
+        Transfer(transfer); \
+    } \
+    void ClassName::VirtualTransfer(PPtrRemapTransfer& transfer) \
+    { \
+        Transfer(transfer); \
+    } \
+    void ClassName::VirtualTransfer(TypeTreeGenerate& transfer) \
+    { \
+        transfer.TransferRoot(*this, GetType()); \
+    } \
+    void ClassName::VirtualTransfer(SafeBinaryRead& transfer) \
+    { \
+        transfer.TransferRoot(*this, GetType()); \
+    }

@@ -17,27 +17,27 @@ static_assert(sizeof(ObjectEventEntry) <= 32, "event entries are 32-byte pool bl
 
 namespace
 {
-    struct ObjectEventPool
-    {
-        explicit ObjectEventPool(MemLabelId label) : pool(label, true, "EventManager", 32, 4096, 16) {}
-        MemoryPool pool;
-    };
-    RuntimeStatic<ObjectEventPool> s_EventPool(kMemManager, 16, "BaseObject", "EventManager");
+struct ObjectEventPool
+{
+    explicit ObjectEventPool(MemLabelId label) : pool(label, true, "EventManager", 32, 4096, 16) {}
+    MemoryPool pool;
+};
+RuntimeStatic<ObjectEventPool> s_EventPool(kMemManager, 16, "BaseObject", "EventManager");
 
-    void AddReference(ObjectEventEntry* entry)
-    {
-        entry->referenceCount.fetch_add(1, std::memory_order_relaxed);
-    }
+void AddReference(ObjectEventEntry* entry)
+{
+    entry->referenceCount.fetch_add(1, std::memory_order_relaxed);
+}
 
-    void ReleaseReference(ObjectEventEntry* entry)
+void ReleaseReference(ObjectEventEntry* entry)
+{
+    if (entry->referenceCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
     {
-        if (entry->referenceCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        {
-            entry->~ObjectEventEntry();
-            s_EventPool->pool.Deallocate(entry);
-        }
+        entry->~ObjectEventEntry();
+        s_EventPool->pool.Deallocate(entry);
     }
 }
+} // namespace
 
 void Object::AddEvent(ObjectEventCallback callback, void* userData)
 {

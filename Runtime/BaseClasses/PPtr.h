@@ -23,15 +23,17 @@ Object* PPtrToObject(int32_t instanceID);
 // plain dereference.
 Object* InstanceIDToObjectForTransfer(int32_t instanceID, uint32_t transferOptions);
 
-template<class T>
+template <class T>
 class PPtr
 {
 public:
     PPtr() : m_InstanceID(0) {}
     PPtr(std::nullptr_t) : m_InstanceID(0) {}
     PPtr(const T* object) : m_InstanceID(object != nullptr ? object->GetInstanceID() : 0) {}
-    template<class U>
-    PPtr(const PPtr<U>& other) requires std::is_convertible_v<U*, T*> : m_InstanceID(other.GetInstanceID()) {}
+    template <class U>
+    PPtr(const PPtr<U>& other) requires std::is_convertible_v<U*, T*> : m_InstanceID(other.GetInstanceID())
+    {
+    }
 
     static PPtr FromInstanceID(int32_t instanceID)
     {
@@ -56,14 +58,17 @@ public:
     bool operator!=(const PPtr& other) const { return m_InstanceID != other.m_InstanceID; }
     bool operator<(const PPtr& other) const { return m_InstanceID < other.m_InstanceID; }
 
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer) { transfer.TransferObjectReference(m_InstanceID); }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.TransferObjectReference(m_InstanceID);
+    }
 
 private:
     int32_t m_InstanceID;
 };
 
-template<class T>
+template <class T>
 struct SerializeTraits<PPtr<T>>
 {
     // m_FileID (4 bytes) and m_PathID (8 bytes).
@@ -72,14 +77,17 @@ struct SerializeTraits<PPtr<T>>
     // The class named in the stored type name "PPtr<" + class + ">".
     static const TypeRecord* GetReferencedType() { return TypeOf<T>(); }
 
-    template<class TransferFunction>
-    static void Transfer(PPtr<T>& data, TransferFunction& transfer) { data.Transfer(transfer); }
+    template <class TransferFunction>
+    static void Transfer(PPtr<T>& data, TransferFunction& transfer)
+    {
+        data.Transfer(transfer);
+    }
 };
 
 // Transfers a reference held as a plain pointer in the stored form of a PPtr<T>. After reading
 // (or remapping) the ID is resolved and the pointer is kept only when the object is a T;
 // anything else leaves the field null.
-template<class T, class TransferFunction>
+template <class T, class TransferFunction>
 void TransferObjectPointer(TransferFunction& transfer, T*& pointer, const char* name, uint32_t metaFlags = 0)
 {
     PPtr<T> reference = PPtr<T>::FromInstanceID(pointer != nullptr ? pointer->GetInstanceID() : 0);

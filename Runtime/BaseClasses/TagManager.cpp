@@ -9,82 +9,87 @@
 
 namespace
 {
-    const MemLabelId kTagMapLabel = kMemResource;
+const MemLabelId kTagMapLabel = kMemResource;
 
-    const core::string& SharedEmptyString()
-    {
-        static const core::string s_Empty;
-        return s_Empty;
-    }
-
-    template<class Entry>
-    size_t LowerBoundByName(const dynamic_array<Entry>& entries, const char* name)
-    {
-        size_t first = 0;
-        size_t count = entries.size();
-        while (count > 0)
-        {
-            const size_t half = count / 2;
-            if (entries[first + half].name.compare(name) < 0)
-            {
-                first += half + 1;
-                count -= half + 1;
-            }
-            else
-                count = half;
-        }
-        return first;
-    }
-
-    template<class Entry>
-    size_t LowerBoundByNumber(const dynamic_array<Entry>& entries, uint32_t number)
-    {
-        return static_cast<size_t>(std::lower_bound(entries.begin(), entries.end(), number,
-                                                    [](const Entry& entry, uint32_t value) { return entry.number < value; }) -
-                                   entries.begin());
-    }
-
-    template<class Entry>
-    const Entry* FindByName(const dynamic_array<Entry>& entries, const char* name)
-    {
-        const size_t position = LowerBoundByName(entries, name);
-        return position < entries.size() && entries[position].name.compare(name) == 0 ? &entries[position] : nullptr;
-    }
-
-    template<class Entry>
-    const Entry* FindByNumber(const dynamic_array<Entry>& entries, uint32_t number)
-    {
-        const size_t position = LowerBoundByNumber(entries, number);
-        return position < entries.size() && entries[position].number == number ? &entries[position] : nullptr;
-    }
-
-    // Transfers a field and tells whether stored data had it and it was read. The type-tree
-    // reader leaves fields that the stored data does not have untouched; the plain reader
-    // always reads.
-    template<class TransferFunction, class T>
-    bool TransferIfStored(TransferFunction& transfer, T& data, const char* name)
-    {
-        if constexpr (std::is_same_v<TransferFunction, SafeBinaryRead>)
-        {
-            SafeBinaryRead::ConversionFunction conversion = nullptr;
-            const int found = transfer.BeginTransfer(name, SerializeTypeName<T>(), &conversion);
-            if (found == SafeBinaryRead::kFieldMissing)
-                return false;
-            transfer.EndTransfer();
-            transfer.Transfer(data, name);
-            return found > 0 || conversion != nullptr;
-        }
-        else
-        {
-            transfer.Transfer(data, name);
-            return true;
-        }
-    }
+const core::string& SharedEmptyString()
+{
+    static const core::string s_Empty;
+    return s_Empty;
 }
 
+template <class Entry>
+size_t LowerBoundByName(const dynamic_array<Entry>& entries, const char* name)
+{
+    size_t first = 0;
+    size_t count = entries.size();
+    while (count > 0)
+    {
+        const size_t half = count / 2;
+        if (entries[first + half].name.compare(name) < 0)
+        {
+            first += half + 1;
+            count -= half + 1;
+        }
+        else
+            count = half;
+    }
+    return first;
+}
+
+template <class Entry>
+size_t LowerBoundByNumber(const dynamic_array<Entry>& entries, uint32_t number)
+{
+    return static_cast<size_t>(std::lower_bound(entries.begin(), entries.end(), number,
+                                                [](const Entry& entry, uint32_t value)
+                                                { return entry.number < value; }) -
+                               entries.begin());
+}
+
+template <class Entry>
+const Entry* FindByName(const dynamic_array<Entry>& entries, const char* name)
+{
+    const size_t position = LowerBoundByName(entries, name);
+    return position < entries.size() && entries[position].name.compare(name) == 0 ? &entries[position] : nullptr;
+}
+
+template <class Entry>
+const Entry* FindByNumber(const dynamic_array<Entry>& entries, uint32_t number)
+{
+    const size_t position = LowerBoundByNumber(entries, number);
+    return position < entries.size() && entries[position].number == number ? &entries[position] : nullptr;
+}
+
+// Transfers a field and tells whether stored data had it and it was read. The type-tree
+// reader leaves fields that the stored data does not have untouched; the plain reader
+// always reads.
+template <class TransferFunction, class T>
+bool TransferIfStored(TransferFunction& transfer, T& data, const char* name)
+{
+    if constexpr (std::is_same_v<TransferFunction, SafeBinaryRead>)
+    {
+        SafeBinaryRead::ConversionFunction conversion = nullptr;
+        const int found = transfer.BeginTransfer(name, SerializeTypeName<T>(), &conversion);
+        if (found == SafeBinaryRead::kFieldMissing)
+            return false;
+        transfer.EndTransfer();
+        transfer.Transfer(data, name);
+        return found > 0 || conversion != nullptr;
+    }
+    else
+    {
+        transfer.Transfer(data, name);
+        return true;
+    }
+}
+} // namespace
+
 TagManager::TagManager(MemLabelId label, ObjectCreationMode mode)
-    : GlobalGameManager(label, mode), m_TagsByName(kTagMapLabel), m_NamesByTag(kTagMapLabel), m_LayersByName(kTagMapLabel),
-      m_SortingLayers(kMemDynamicArray), m_DefaultSortingLayer(0)
+    : GlobalGameManager(label, mode),
+      m_TagsByName(kTagMapLabel),
+      m_NamesByTag(kTagMapLabel),
+      m_LayersByName(kTagMapLabel),
+      m_SortingLayers(kMemDynamicArray),
+      m_DefaultSortingLayer(0)
 {
     for (core::string& name : m_LayerNames)
         name = core::string(kMemString);
@@ -139,8 +144,10 @@ void TagManager::RegisterTag(uint32_t tag, const char* name)
     // An empty name keeps its number (so that stored tag lists keep their positions) but cannot
     // be looked up by name.
     if (name[0] != 0)
-        m_TagsByName.insert(m_TagsByName.begin() + LowerBoundByName(m_TagsByName, name), TagNameEntry{core::string(name, kMemString), tag});
-    m_NamesByTag.insert(m_NamesByTag.begin() + LowerBoundByNumber(m_NamesByTag, tag), TagNameEntry{core::string(name, kMemString), tag});
+        m_TagsByName.insert(m_TagsByName.begin() + LowerBoundByName(m_TagsByName, name),
+                            TagNameEntry{core::string(name, kMemString), tag});
+    m_NamesByTag.insert(m_NamesByTag.begin() + LowerBoundByNumber(m_NamesByTag, tag),
+                        TagNameEntry{core::string(name, kMemString), tag});
 }
 
 void TagManager::RegisterLayer(uint32_t layer, const char* name)
@@ -158,7 +165,8 @@ void TagManager::RegisterLayer(uint32_t layer, const char* name)
         TEVRA_LOG_ERROR("Default GameObject BitMask for name: %s already registered", name);
         return;
     }
-    m_LayersByName.insert(m_LayersByName.begin() + LowerBoundByName(m_LayersByName, name), TagNameEntry{core::string(name, kMemString), layer});
+    m_LayersByName.insert(m_LayersByName.begin() + LowerBoundByName(m_LayersByName, name),
+                          TagNameEntry{core::string(name, kMemString), layer});
     m_LayerNames[layer].assign(name);
 }
 
@@ -225,7 +233,7 @@ void TagManager::RegisterUserTags(const dynamic_array<core::string>& tags)
         RegisterTag(kFirstUserTag + static_cast<uint32_t>(i), tags[i].c_str());
 }
 
-template<class TransferFunction>
+template <class TransferFunction>
 void TagManager::ReadTags(TransferFunction& transfer)
 {
     Reset();
@@ -244,7 +252,8 @@ void TagManager::ReadTags(TransferFunction& transfer)
         for (uint32_t layer = 0; layer < kLayerCount; ++layer)
         {
             char fieldName[32];
-            snprintf(fieldName, sizeof(fieldName), layer < kFirstUserLayer ? "Builtin Layer %u" : "User Layer %u", layer);
+            snprintf(fieldName, sizeof(fieldName), layer < kFirstUserLayer ? "Builtin Layer %u" : "User Layer %u",
+                     layer);
             core::string name;
             if (TransferIfStored(transfer, name, fieldName) && layer >= kFirstUserLayer)
                 RegisterLayer(layer, name.c_str());
@@ -268,7 +277,7 @@ void TagManager::ReadTags(TransferFunction& transfer)
     UpdateDefaultSortingLayer();
 }
 
-template<class TransferFunction>
+template <class TransferFunction>
 void TagManager::WriteTags(TransferFunction& transfer)
 {
     if constexpr (std::is_same_v<TransferFunction, TypeTreeGenerate>)
@@ -299,7 +308,7 @@ void TagManager::WriteTags(TransferFunction& transfer)
     transfer.Align();
 }
 
-template<class TransferFunction>
+template <class TransferFunction>
 void TagManager::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
@@ -312,7 +321,8 @@ void TagManager::Transfer(TransferFunction& transfer)
         WriteTags(transfer);
 }
 
-IMPLEMENT_OBJECT_CLASS_FULL(TagManager, 78, kTypeIsSealed, "", nullptr, nullptr, nullptr, kNoObjectReferencesAttributes, 1)
+IMPLEMENT_OBJECT_CLASS_FULL(TagManager, 78, kTypeIsSealed, "", nullptr, nullptr, nullptr, kNoObjectReferencesAttributes,
+                            1)
 IMPLEMENT_OBJECT_SERIALIZE(TagManager)
 
 TagManager* GetTagManager()

@@ -25,7 +25,7 @@ struct SortingLayerEntry
 
     static const char* GetTypeString() { return "SortingLayerEntry"; }
 
-    template<class TransferFunction>
+    template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(name, "name");
@@ -42,11 +42,15 @@ struct TagNameEntry
 
 namespace core
 {
-template<>
-struct is_trivially_relocatable<SortingLayerEntry> : std::true_type {};
-template<>
-struct is_trivially_relocatable<TagNameEntry> : std::true_type {};
-}
+template <>
+struct is_trivially_relocatable<SortingLayerEntry> : std::true_type
+{
+};
+template <>
+struct is_trivially_relocatable<TagNameEntry> : std::true_type
+{
+};
+} // namespace core
 
 class TagManager : public GlobalGameManager
 {
@@ -83,9 +87,9 @@ class TagManager : public GlobalGameManager
     int32_t GetDefaultSortingLayer() const { return m_DefaultSortingLayer; }
 
 private:
-    template<class TransferFunction>
+    template <class TransferFunction>
     void ReadTags(TransferFunction& transfer);
-    template<class TransferFunction>
+    template <class TransferFunction>
     void WriteTags(TransferFunction& transfer);
     void RegisterUserTags(const dynamic_array<core::string>& tags);
     void UpdateDefaultSortingLayer();

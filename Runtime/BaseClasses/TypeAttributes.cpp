@@ -2,19 +2,25 @@
 
 namespace
 {
-    // The kinds' keys: the addresses of these markers.
-    const char kManagedObjectHostKey = 0;
-    const char kNoObjectReferencesKey = 0;
+// The kinds' keys: the addresses of these markers.
+const char kManagedObjectHostKey = 0;
+const char kNoObjectReferencesKey = 0;
 
-    TypeAttributeKind s_ManagedObjectHostKind(&kManagedObjectHostKey);
-    TypeAttributeKind s_NoObjectReferencesKind(&kNoObjectReferencesKey);
-}
+TypeAttributeKind s_ManagedObjectHostKind(&kManagedObjectHostKey);
+TypeAttributeKind s_NoObjectReferencesKind(&kNoObjectReferencesKey);
+} // namespace
 
 const TypeAttribute kManagedObjectHostAttributes[1] = {{&kManagedObjectHostKey, &kManagedObjectHostKey}};
 const TypeAttribute kNoObjectReferencesAttributes[1] = {{&kNoObjectReferencesKey, &kNoObjectReferencesKey}};
 
-TypeAttributeKind& GetManagedObjectHostAttributeKind() { return s_ManagedObjectHostKind; }
-TypeAttributeKind& GetNoObjectReferencesAttributeKind() { return s_NoObjectReferencesKind; }
+TypeAttributeKind& GetManagedObjectHostAttributeKind()
+{
+    return s_ManagedObjectHostKind;
+}
+TypeAttributeKind& GetNoObjectReferencesAttributeKind()
+{
+    return s_NoObjectReferencesKind;
+}
 
 bool IsManagedObjectHostType(const TypeRecord* type)
 {

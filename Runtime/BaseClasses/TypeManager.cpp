@@ -6,18 +6,18 @@
 
 namespace
 {
-    TypeAttributeKind* s_FirstAttributeKind = nullptr;
+TypeAttributeKind* s_FirstAttributeKind = nullptr;
 
-    // Limits the base-class walk: a longer chain can only be a cycle in broken records.
-    const int kMaxClassDepth = 64;
+// Limits the base-class walk: a longer chain can only be a cycle in broken records.
+const int kMaxClassDepth = 64;
 
-    struct NumberingNode
-    {
-        TypeRecord* type;
-        int firstChild;
-        int nextSibling;
-    };
-}
+struct NumberingNode
+{
+    TypeRecord* type;
+    int firstChild;
+    int nextSibling;
+};
+} // namespace
 
 // --- TypeRecord ---
 
@@ -33,8 +33,7 @@ const void* TypeRecord::FindAttribute(const void* kind) const
 
 // --- TypeAttributeKind ---
 
-TypeAttributeKind::TypeAttributeKind(const void* kindKey, bool linkIntoGlobalList)
-    : bits{}, key(kindKey), next(nullptr)
+TypeAttributeKind::TypeAttributeKind(const void* kindKey, bool linkIntoGlobalList) : bits{}, key(kindKey), next(nullptr)
 {
     if (linkIntoGlobalList)
     {
@@ -88,11 +87,13 @@ TypeManager::~TypeManager()
 void TypeManager::RegisterType(const TypeRegistrationDesc& desc)
 {
     const TypeRecord& init = desc.init;
-    FAIL_IF(desc.type == nullptr, "Class %s (ID %d) registered without a record to fill", init.className, init.persistentTypeID);
+    FAIL_IF(desc.type == nullptr, "Class %s (ID %d) registered without a record to fill", init.className,
+            init.persistentTypeID);
     FAIL_IF(init.className == nullptr, "Class ID %d registered without a name", init.persistentTypeID);
     if (m_IndicesAssigned)
-        TEVRA_LOG_ERROR("Class %s (ID %d) was registered after runtime type indices were assigned; it has no runtime type index",
-                        init.className, init.persistentTypeID);
+        TEVRA_LOG_ERROR(
+            "Class %s (ID %d) was registered after runtime type indices were assigned; it has no runtime type index",
+            init.className, init.persistentTypeID);
 
     auto existing = m_TypesByClassID.find(init.persistentTypeID);
     if (existing != m_TypesByClassID.end())
@@ -115,7 +116,8 @@ void TypeManager::RegisterType(const TypeRegistrationDesc& desc)
         while (position < m_Callbacks.size() && m_Callbacks[position].classID < init.persistentTypeID)
             ++position;
         if (position == m_Callbacks.size() || m_Callbacks[position].classID != init.persistentTypeID)
-            m_Callbacks.insert(m_Callbacks.begin() + position, CallbackEntry{init.persistentTypeID, {nullptr, nullptr, nullptr}});
+            m_Callbacks.insert(m_Callbacks.begin() + position,
+                               CallbackEntry{init.persistentTypeID, {nullptr, nullptr, nullptr}});
         CallbackEntry& entry = m_Callbacks[position];
         entry.callbacks[0] = desc.initCallback;
         entry.callbacks[1] = desc.postInitCallback;
@@ -204,7 +206,8 @@ void TypeManager::AssignRuntimeTypeIndices()
         TypeRecord* type = nodes[static_cast<size_t>(nodeIndex)].type;
         type->runtimeTypeIndex = counter++;
         uint32_t descendants = 1;
-        for (int child = nodes[static_cast<size_t>(nodeIndex)].firstChild; child != -1; child = nodes[static_cast<size_t>(child)].nextSibling)
+        for (int child = nodes[static_cast<size_t>(nodeIndex)].firstChild; child != -1;
+             child = nodes[static_cast<size_t>(child)].nextSibling)
             descendants += self(child, self);
         type->descendantCount = descendants;
         return descendants;
@@ -217,7 +220,8 @@ void TypeManager::AssignRuntimeTypeIndices()
     }
 
     if (counter > kMaxRuntimeTypeCount)
-        TEVRA_LOG_ERROR("%u classes are registered but at most %u runtime type indices are supported; objects of the classes beyond cannot be created",
+        TEVRA_LOG_ERROR("%u classes are registered but at most %u runtime type indices are supported; objects of the "
+                        "classes beyond cannot be created",
                         counter, kMaxRuntimeTypeCount);
     m_RuntimeTypes.count = counter < kMaxRuntimeTypeCount ? counter : kMaxRuntimeTypeCount;
     memset(m_RuntimeTypes.types, 0, sizeof(m_RuntimeTypes.types));
@@ -265,7 +269,8 @@ const TypeRecord* TypeManager::GetPlaceholderType(int32_t classID)
     auto found = m_Placeholders.find(classID);
     if (found != m_Placeholders.end())
         return found->second;
-    TypeRecord* placeholder = static_cast<TypeRecord*>(TEVRA_MALLOC_ALIGNED(kMemBaseObject, sizeof(TypeRecord), alignof(TypeRecord)));
+    TypeRecord* placeholder =
+        static_cast<TypeRecord*>(TEVRA_MALLOC_ALIGNED(kMemBaseObject, sizeof(TypeRecord), alignof(TypeRecord)));
     *placeholder = TEVRA_UNREGISTERED_TYPE_RECORD;
     placeholder->persistentTypeID = classID;
     m_Placeholders.insert(classID, placeholder);
@@ -289,7 +294,8 @@ const TypeRecord* TypeManager::FindTypeByName(const char* name, bool caseInsensi
     return nullptr;
 }
 
-void TypeManager::FindAllDerivedTypes(const TypeRecord* type, dynamic_array<const TypeRecord*>& result, bool onlyNonAbstract) const
+void TypeManager::FindAllDerivedTypes(const TypeRecord* type, dynamic_array<const TypeRecord*>& result,
+                                      bool onlyNonAbstract) const
 {
     if (type == nullptr || type->runtimeTypeIndex >= m_RuntimeTypes.count)
         return;
@@ -319,9 +325,18 @@ void TypeManager::CallCallbacks(int which, bool descending)
     }
 }
 
-void TypeManager::CallInitCallbacks() { CallCallbacks(0, false); }
-void TypeManager::CallPostInitCallbacks() { CallCallbacks(1, false); }
-void TypeManager::CallCleanupCallbacks() { CallCallbacks(2, true); }
+void TypeManager::CallInitCallbacks()
+{
+    CallCallbacks(0, false);
+}
+void TypeManager::CallPostInitCallbacks()
+{
+    CallCallbacks(1, false);
+}
+void TypeManager::CallCleanupCallbacks()
+{
+    CallCallbacks(2, true);
+}
 
 void TypeManager::GetAllRegisteredTypes(dynamic_array<const TypeRecord*>& result) const
 {
@@ -334,9 +349,9 @@ void TypeManager::GetAllRegisteredTypes(dynamic_array<const TypeRecord*>& result
 
 namespace
 {
-    RuntimeTypeArray s_RuntimeTypes;
-    TypeManager* s_TypeManager = nullptr;
-}
+RuntimeTypeArray s_RuntimeTypes;
+TypeManager* s_TypeManager = nullptr;
+} // namespace
 
 RuntimeTypeArray& GetRuntimeTypes()
 {

@@ -19,9 +19,9 @@ struct Vector3f;
 // How an object is created by a factory (Object::CreateByType).
 enum ObjectCreationMode : int32_t
 {
-    kCreateObjectDefault = 0,          // registers under the object-table lock
+    kCreateObjectDefault = 0,           // registers under the object-table lock
     kCreateObjectFromLoadingThread = 1, // an object with a given ID stays unregistered
-    kCreateObjectDefaultNoLock = 2,    // the caller already holds the object-table lock
+    kCreateObjectDefaultNoLock = 2,     // the caller already holds the object-table lock
 };
 
 typedef Object* (*TypeFactoryFunction)(MemLabelId label, ObjectCreationMode mode);
@@ -46,14 +46,14 @@ struct TypeRecord
     const char* className;
     const char* classNamespace;
     const char* module;
-    int32_t persistentTypeID;    // the class ID stored in serialized files
-    int32_t size;                // object size in bytes; -1 in a placeholder
-    uint32_t runtimeTypeIndex;   // depth-first index, kRuntimeTypeIndexUnassigned until numbered
-    uint32_t descendantCount;    // classes in the subtree rooted here, this one included
+    int32_t persistentTypeID;  // the class ID stored in serialized files
+    int32_t size;              // object size in bytes; -1 in a placeholder
+    uint32_t runtimeTypeIndex; // depth-first index, kRuntimeTypeIndexUnassigned until numbered
+    uint32_t descendantCount;  // classes in the subtree rooted here, this one included
     bool isAbstract;
     bool isSealed;
-    bool isEditorOnly;           // not read by the registry; false for every class of the build
-    bool isStripped;             // known but removed from the build: no name entry, no index
+    bool isEditorOnly; // not read by the registry; false for every class of the build
+    bool isStripped;   // known but removed from the build: no name entry, no index
     const TypeAttribute* attributes;
     uint64_t attributeCount;
 
@@ -62,8 +62,11 @@ struct TypeRecord
     {
         return runtimeTypeIndex - baseType->runtimeTypeIndex < baseType->descendantCount;
     }
-    template<class T>
-    bool IsDerivedFrom() const { return IsDerivedFrom(T::GetTypeStatic()); }
+    template <class T>
+    bool IsDerivedFrom() const
+    {
+        return IsDerivedFrom(T::GetTypeStatic());
+    }
 
     bool HasRuntimeTypeIndex() const { return runtimeTypeIndex != kRuntimeTypeIndexUnassigned; }
     // The value of the attribute of the given kind, or null when the class does not carry it.
@@ -73,7 +76,10 @@ struct TypeRecord
 // The record of an unregistered class: what static records hold until registration copies the
 // real values into them.
 #define TEVRA_UNREGISTERED_TYPE_RECORD \
-    { nullptr, nullptr, "[UNREGISTERED]", "", "undefined", -1, -1, kRuntimeTypeIndexUnassigned, 0, false, false, false, false, nullptr, 0 }
+    { \
+        nullptr, nullptr, "[UNREGISTERED]", "", "undefined", -1, -1, kRuntimeTypeIndexUnassigned, 0, false, false, \
+            false, false, nullptr, 0 \
+    }
 
 // What TypeManager::RegisterType is given: the record's values, the record that receives them,
 // then the class's optional initialise, post-initialise and clean-up callbacks.
@@ -140,7 +146,8 @@ public:
     const TypeRecord* GetPlaceholderType(int32_t classID);
     const TypeRecord* FindTypeByName(const char* name, bool caseInsensitive = false) const;
     // Appends the records of the class and every class derived from it, in index order.
-    void FindAllDerivedTypes(const TypeRecord* type, dynamic_array<const TypeRecord*>& result, bool onlyNonAbstract) const;
+    void FindAllDerivedTypes(const TypeRecord* type, dynamic_array<const TypeRecord*>& result,
+                             bool onlyNonAbstract) const;
 
     void CallInitCallbacks();
     void CallPostInitCallbacks();
@@ -185,10 +192,18 @@ void DestroyGlobalTypeManager();
 // The record of a class: TypeOf<GameObject>(). Value types that travel with messages have
 // records too: TypeOf<int>(), TypeOf<bool>(), TypeOf<float>(), TypeOf<void>(), TypeOf<Vector3f>();
 // the others are found by class ID (Collision 100004, ...).
-template<class T>
-inline const TypeRecord* TypeOf() { return T::GetTypeStatic(); }
-template<> const TypeRecord* TypeOf<int>();
-template<> const TypeRecord* TypeOf<bool>();
-template<> const TypeRecord* TypeOf<float>();
-template<> const TypeRecord* TypeOf<void>();
-template<> const TypeRecord* TypeOf<Vector3f>();
+template <class T>
+inline const TypeRecord* TypeOf()
+{
+    return T::GetTypeStatic();
+}
+template <>
+const TypeRecord* TypeOf<int>();
+template <>
+const TypeRecord* TypeOf<bool>();
+template <>
+const TypeRecord* TypeOf<float>();
+template <>
+const TypeRecord* TypeOf<void>();
+template <>
+const TypeRecord* TypeOf<Vector3f>();

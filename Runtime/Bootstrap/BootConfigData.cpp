@@ -67,7 +67,7 @@ inline bool IsOptionArgument(const char* argument)
 {
     return argument[0] == '-' && argument[1] != '\0' && !(argument[1] >= '0' && argument[1] <= '9');
 }
-}
+} // namespace
 
 BootConfigData::~BootConfigData()
 {
@@ -339,7 +339,8 @@ bool BootConfigData::InitFromPath(const char* const* arguments, int argumentCoun
     char* buffer = stackBuffer;
     if (bufferSize >= kStackBufferSize)
     {
-        buffer = static_cast<char*>(AllocateAligned(bufferSize, 1, kMemTempAlloc, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
+        buffer = static_cast<char*>(
+            AllocateAligned(bufferSize, 1, kMemTempAlloc, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
         if (buffer == nullptr)
         {
             TEVRA_LOG_ERROR("Not enough memory to read the boot config '%s' (%zu bytes)", path, bufferSize - 1);
@@ -366,7 +367,8 @@ bool BootConfigData::InitFromPath(const char* const* arguments, int argumentCoun
     return true;
 }
 
-bool BootConfigData::InitFromFileV(const char* const* arguments, int argumentCount, const char* pathFormat, va_list args)
+bool BootConfigData::InitFromFileV(const char* const* arguments, int argumentCount, const char* pathFormat,
+                                   va_list args)
 {
     if (pathFormat == nullptr)
         return false;
@@ -400,7 +402,7 @@ namespace
 {
 // Constant-initialised: empty before any static initialiser runs; cleared at exit.
 constinit BootConfigData s_BootConfigData;
-}
+} // namespace
 
 BootConfigData& GetBootConfigData()
 {
@@ -430,4 +432,4 @@ void InitFromCommandLine(const char* const* arguments, int argumentCount)
 {
     s_BootConfigData.InitFromCommandLine(arguments, argumentCount);
 }
-}
+} // namespace BootConfig

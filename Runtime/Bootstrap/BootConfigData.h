@@ -75,4 +75,4 @@ const char* GetValue(const char* key, size_t index = 0);
 bool InitFromFile(const char* const* arguments, int argumentCount, const char* pathFormat, ...)
     __attribute__((format(printf, 3, 4)));
 void InitFromCommandLine(const char* const* arguments, int argumentCount);
-}
+} // namespace BootConfig

@@ -20,7 +20,7 @@ bool ParseLeadingInteger(const char* text, long long minimum, long long maximum,
     result = value;
     return true;
 }
-}
+} // namespace
 
 bool ParseBootConfigValue(const char* text, bool defaultValue)
 {

@@ -18,14 +18,18 @@ int ParseBootConfigValue(const char* text, int defaultValue);
 unsigned int ParseBootConfigValue(const char* text, unsigned int defaultValue);
 const char* ParseBootConfigValue(const char* text, const char* defaultValue);
 
-template<typename T>
+template <typename T>
 class BootConfigParameter
 {
 public:
     BootConfigParameter(const char* name, T defaultValue)
-        : m_Data(&BootConfig::GetBootConfigData()), m_Name(name), m_Default(defaultValue) {}
+        : m_Data(&BootConfig::GetBootConfigData()), m_Name(name), m_Default(defaultValue)
+    {
+    }
     BootConfigParameter(BootConfigData& data, const char* name, T defaultValue)
-        : m_Data(&data), m_Name(name), m_Default(defaultValue) {}
+        : m_Data(&data), m_Name(name), m_Default(defaultValue)
+    {
+    }
 
     T Get(size_t index = 0) const
     {

@@ -2,7 +2,8 @@
 #include <cmath>
 #include "Runtime/Utilities/CityHash.h"
 
-static_assert(sizeof(core::hash_map<uint64_t, CellFacingCache::Entry, core::hash_precomputed64>::value_type) == 40, "entry layout");
+static_assert(sizeof(core::hash_map<uint64_t, CellFacingCache::Entry, core::hash_precomputed64>::value_type) == 40,
+              "entry layout");
 
 // floor(value) as a 32-bit integer; out-of-range values (and NaN) are clamped instead of
 // overflowing.
@@ -16,10 +17,7 @@ static int32_t FloorToCell(float value)
     return static_cast<int32_t>(floored);
 }
 
-CellFacingCache::CellFacingCache(MemLabelId label)
-    : m_Entries(label)
-{
-}
+CellFacingCache::CellFacingCache(MemLabelId label) : m_Entries(label) {}
 
 uint32_t CellFacingCache::FacingCode(const Vector3f& direction)
 {

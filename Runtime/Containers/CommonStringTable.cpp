@@ -21,12 +21,12 @@ uint32_t CommonStringTable::Hash(const char* text, size_t length)
     return hash;
 }
 
-CommonStringTable::CommonStringTable(MemLabelId label)
-    : m_Label(label)
+CommonStringTable::CommonStringTable(MemLabelId label) : m_Label(label)
 {
     for (dynamic_array<Entry>& bucket : m_Buckets)
         bucket.set_memory_label(m_Label);
-    for (const char* text = kCommonStringBlock; text < kCommonStringBlock + kCommonStringBlockSize; text += strlen(text) + 1)
+    for (const char* text = kCommonStringBlock; text < kCommonStringBlock + kCommonStringBlockSize;
+         text += strlen(text) + 1)
     {
         const uint32_t hash = Hash(text, strlen(text));
         m_Buckets[hash % kBucketCount].push_back(Entry{hash, text});
@@ -72,7 +72,8 @@ const char* FindCommonString(const char* text, size_t length)
         return table->Find(text, length);
     if (text == nullptr)
         return nullptr;
-    for (const char* common = kCommonStringBlock; common < kCommonStringBlock + kCommonStringBlockSize; common += strlen(common) + 1)
+    for (const char* common = kCommonStringBlock; common < kCommonStringBlock + kCommonStringBlockSize;
+         common += strlen(common) + 1)
         if (IsSameText(common, text, length))
             return common;
     return nullptr;
@@ -90,4 +91,5 @@ static void DestroyCommonStringTable(void*)
     s_CommonStringTable = nullptr;
 }
 
-static StaticCallbackNode s_CommonStringTableNode(CreateCommonStringTable, DestroyCommonStringTable, kStaticCallbackOrderEarly);
+static StaticCallbackNode s_CommonStringTableNode(CreateCommonStringTable, DestroyCommonStringTable,
+                                                  kStaticCallbackOrderEarly);

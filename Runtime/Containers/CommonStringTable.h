@@ -10,7 +10,10 @@
 class CommonStringTable
 {
 public:
-    enum { kBucketCount = 21 };
+    enum
+    {
+        kBucketCount = 21
+    };
 
     explicit CommonStringTable(MemLabelId label);
     CommonStringTable(const CommonStringTable&) = delete;

@@ -21,4 +21,7 @@ inline bool IsCommonString(const char* text)
 }
 
 // The empty text at the end of the block.
-inline const char* GetCommonEmptyString() { return kCommonStringBlock + kCommonStringBlockSize - 1; }
+inline const char* GetCommonEmptyString()
+{
+    return kCommonStringBlock + kCommonStringBlockSize - 1;
+}

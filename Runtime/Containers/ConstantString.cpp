@@ -8,49 +8,48 @@
 
 namespace
 {
-    // Heap texts start with this header; the string points just past it.
-    struct HeapTextHeader
-    {
-        int32_t referenceCount;
-        MemLabelId label;
-    };
-    static_assert(sizeof(HeapTextHeader) == 8, "heap text header is 8 bytes");
-
-    HeapTextHeader* GetHeader(const char* text)
-    {
-        return reinterpret_cast<HeapTextHeader*>(const_cast<char*>(text) - sizeof(HeapTextHeader));
-    }
-
-    bool IsHeapText(const char* text) { return text != nullptr && !IsCommonString(text); }
-
-    std::atomic_ref<int32_t> ReferenceCount(const char* text) { return std::atomic_ref<int32_t>(GetHeader(text)->referenceCount); }
-}
-
-ConstantString::ConstantString()
-    : m_Buffer(GetCommonEmptyString())
+// Heap texts start with this header; the string points just past it.
+struct HeapTextHeader
 {
+    int32_t referenceCount;
+    MemLabelId label;
+};
+static_assert(sizeof(HeapTextHeader) == 8, "heap text header is 8 bytes");
+
+HeapTextHeader* GetHeader(const char* text)
+{
+    return reinterpret_cast<HeapTextHeader*>(const_cast<char*>(text) - sizeof(HeapTextHeader));
 }
 
-ConstantString::ConstantString(const char* text, MemLabelId label)
-    : m_Buffer(GetCommonEmptyString())
+bool IsHeapText(const char* text)
+{
+    return text != nullptr && !IsCommonString(text);
+}
+
+std::atomic_ref<int32_t> ReferenceCount(const char* text)
+{
+    return std::atomic_ref<int32_t>(GetHeader(text)->referenceCount);
+}
+} // namespace
+
+ConstantString::ConstantString() : m_Buffer(GetCommonEmptyString()) {}
+
+ConstantString::ConstantString(const char* text, MemLabelId label) : m_Buffer(GetCommonEmptyString())
 {
     assign(text, label);
 }
 
-ConstantString::ConstantString(const char* text, size_t length, MemLabelId label)
-    : m_Buffer(GetCommonEmptyString())
+ConstantString::ConstantString(const char* text, size_t length, MemLabelId label) : m_Buffer(GetCommonEmptyString())
 {
     assign(text, length, label);
 }
 
-ConstantString::ConstantString(const ConstantString& other)
-    : m_Buffer(other.m_Buffer)
+ConstantString::ConstantString(const ConstantString& other) : m_Buffer(other.m_Buffer)
 {
     acquire();
 }
 
-ConstantString::ConstantString(ConstantString&& other) noexcept
-    : m_Buffer(other.m_Buffer)
+ConstantString::ConstantString(ConstantString&& other) noexcept : m_Buffer(other.m_Buffer)
 {
     other.m_Buffer = GetCommonEmptyString();
 }
@@ -93,7 +92,8 @@ void ConstantString::assign(const char* text, size_t length, MemLabelId label)
         value = GetCommonEmptyString();
     else if ((value = FindCommonString(text, length)) == nullptr)
     {
-        HeapTextHeader* header = static_cast<HeapTextHeader*>(AllocateAligned(length + sizeof(HeapTextHeader) + 1, 16, label, kAllocateOptionNone, __FILE__, __LINE__));
+        HeapTextHeader* header = static_cast<HeapTextHeader*>(
+            AllocateAligned(length + sizeof(HeapTextHeader) + 1, 16, label, kAllocateOptionNone, __FILE__, __LINE__));
         header->referenceCount = 1;
         header->label = label;
         char* characters = reinterpret_cast<char*>(header + 1);

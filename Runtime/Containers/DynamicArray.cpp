@@ -16,7 +16,7 @@ size_t ByteSize(size_t count, size_t elementSize)
         return static_cast<size_t>(-1);
     return count * elementSize;
 }
-}
+} // namespace
 
 size_t dynamic_array_data::grown_capacity(const dynamic_array_data& array, size_t request, bool exact) noexcept
 {
@@ -36,7 +36,8 @@ void* dynamic_array_data::allocate_buffer(MemLabelId label, size_t count, size_t
 {
     if (count == 0)
         return nullptr;
-    return AllocateAligned(ByteSize(count, elementSize), alignment, label, kAllocateOptionNone, kAllocationSite, kAllocateLine);
+    return AllocateAligned(ByteSize(count, elementSize), alignment, label, kAllocateOptionNone, kAllocationSite,
+                           kAllocateLine);
 }
 
 void dynamic_array_data::free_buffer(dynamic_array_data& array) noexcept
@@ -65,11 +66,13 @@ void dynamic_array_data::reallocate(dynamic_array_data& array, size_t capacity, 
     else if (array.m_ptr == nullptr)
         array.m_ptr = allocate_buffer(array.m_label, capacity, elementSize, alignment);
     else
-        array.m_ptr = ReallocateAligned(array.m_ptr, ByteSize(capacity, elementSize), alignment, array.m_label, kAllocateOptionNone, kAllocationSite, kReallocateLine);
+        array.m_ptr = ReallocateAligned(array.m_ptr, ByteSize(capacity, elementSize), alignment, array.m_label,
+                                        kAllocateOptionNone, kAllocationSite, kReallocateLine);
     array.m_capacity = capacity << 1;
 }
 
-void dynamic_array_data::reserve_to(dynamic_array_data& array, size_t request, bool exact, size_t elementSize, size_t alignment)
+void dynamic_array_data::reserve_to(dynamic_array_data& array, size_t request, bool exact, size_t elementSize,
+                                    size_t alignment)
 {
     reallocate(array, grown_capacity(array, request, exact), elementSize, alignment);
 }
@@ -90,7 +93,8 @@ void dynamic_array_data::swap(dynamic_array_data& a, dynamic_array_data& b) noex
 bool dynamic_array_data::set_memory_label(dynamic_array_data& array, MemLabelId label)
 {
     FAIL_IF_V(array.owns_data() && array.m_ptr != nullptr && array.m_label != label, false,
-              "Cannot change the memory label of an array that holds memory allocated with label %d.", array.m_label.identifier);
+              "Cannot change the memory label of an array that holds memory allocated with label %d.",
+              array.m_label.identifier);
     array.m_label = label;
     return true;
 }

@@ -58,7 +58,7 @@ struct dynamic_array_data
     static bool set_memory_label(dynamic_array_data& array, MemLabelId label);
 };
 
-template<typename T, size_t kAlignOverride = 0>
+template <typename T, size_t kAlignOverride = 0>
 class dynamic_array : protected dynamic_array_data
 {
 public:
@@ -225,7 +225,7 @@ public:
         new (data() + m_size) T(std::move(value));
         ++m_size;
     }
-    template<typename... TArgs>
+    template <typename... TArgs>
     T& emplace_back(TArgs&&... args)
     {
         if (m_size + 1 > capacity())
@@ -367,10 +367,7 @@ private:
         other.m_capacity = 0;
     }
 
-    bool holds(const T* p) const noexcept
-    {
-        return m_ptr != nullptr && !(p < data()) && p < data() + m_size;
-    }
+    bool holds(const T* p) const noexcept { return m_ptr != nullptr && !(p < data()) && p < data() + m_size; }
 
     // Bytes may be copied to move the elements: always for plain data, for other relocatable
     // types only out of an owned buffer (a lender keeps its originals).
@@ -433,7 +430,8 @@ private:
     // unconstructed slots at gapIndex. Out of a borrowed buffer the elements are copied.
     void move_to_new_buffer(size_type newCapacity, size_type gapIndex, size_type gapCount)
     {
-        T* block = static_cast<T*>(dynamic_array_data::allocate_buffer(m_label, newCapacity, sizeof(T), element_alignment()));
+        T* block =
+            static_cast<T*>(dynamic_array_data::allocate_buffer(m_label, newCapacity, sizeof(T), element_alignment()));
         T* old = data();
         const bool owned = owns_data();
         for (size_type i = 0; i < m_size; ++i)
@@ -463,14 +461,15 @@ private:
         }
         else
         {
-            const size_type newCapacity = newSize > capacity() ? dynamic_array_data::grown_capacity(*this, newSize, false) : capacity();
+            const size_type newCapacity =
+                newSize > capacity() ? dynamic_array_data::grown_capacity(*this, newSize, false) : capacity();
             move_to_new_buffer(newCapacity, index, count);
         }
         m_size = newSize;
         return data() + index;
     }
 
-    template<typename TValue>
+    template <typename TValue>
     void emplace_back_grow(TValue&& value)
     {
         T copy(std::forward<TValue>(value)); // the value may be one of our elements
@@ -485,6 +484,8 @@ private:
 
 namespace core
 {
-template<typename T, size_t kAlignOverride>
-struct is_trivially_relocatable<dynamic_array<T, kAlignOverride>> : std::true_type {};
-}
+template <typename T, size_t kAlignOverride>
+struct is_trivially_relocatable<dynamic_array<T, kAlignOverride>> : std::true_type
+{
+};
+} // namespace core

@@ -3,8 +3,7 @@
 
 static const uint32_t kClearedFreeHead = 0xFFFFFFFFu;
 
-GenerationalIdPool::GenerationalIdPool(MemLabelId label)
-    : m_Entries(label), m_FreeHead(1)
+GenerationalIdPool::GenerationalIdPool(MemLabelId label) : m_Entries(label), m_FreeHead(1)
 {
     m_Entries.push_back(kIndexMask);
 }
@@ -36,7 +35,8 @@ bool GenerationalIdPool::IsLive(uint32_t identifier) const
 void GenerationalIdPool::Release(uint32_t identifier)
 {
     FAIL_IF(m_FreeHead == kClearedFreeHead, "GenerationalIdPool used after it was cleared");
-    FAIL_IF(!IsLive(identifier), "GenerationalIdPool::Release called with identifier 0x%08x that is not live", identifier);
+    FAIL_IF(!IsLive(identifier), "GenerationalIdPool::Release called with identifier 0x%08x that is not live",
+            identifier);
     const uint32_t index = GetIndex(identifier);
     uint32_t& entry = m_Entries[index];
     entry = (entry & ~kIndexMask) | m_FreeHead;

@@ -11,25 +11,34 @@ GrowableBuffer::GrowableBuffer(MemLabelId label, uint64_t blockSize)
 {
     if (m_BlockSize == 0 || (m_BlockSize & (m_BlockSize - 1)) != 0)
     {
-        TEVRA_LOG_ERROR("GrowableBuffer block size %llu is not a power of two; using 4096", static_cast<unsigned long long>(blockSize));
+        TEVRA_LOG_ERROR("GrowableBuffer block size %llu is not a power of two; using 4096",
+                        static_cast<unsigned long long>(blockSize));
         m_BlockSize = 4096;
     }
 }
 
 GrowableBuffer::GrowableBuffer(const GrowableBuffer& other)
-    : m_Label(other.m_Label), m_Data(nullptr), m_Capacity(other.m_Capacity), m_Size(other.m_Size), m_BlockSize(other.m_BlockSize)
+    : m_Label(other.m_Label),
+      m_Data(nullptr),
+      m_Capacity(other.m_Capacity),
+      m_Size(other.m_Size),
+      m_BlockSize(other.m_BlockSize)
 {
     if (m_Capacity != 0)
     {
-        m_Data = static_cast<uint8_t*>(AllocateAligned(m_Capacity, kGrowableBufferAlignment, m_Label, kAllocateOptionNone, __FILE__, __LINE__));
+        m_Data = static_cast<uint8_t*>(
+            AllocateAligned(m_Capacity, kGrowableBufferAlignment, m_Label, kAllocateOptionNone, __FILE__, __LINE__));
         if (m_Size != 0)
             memcpy(m_Data, other.m_Data, m_Size);
     }
 }
 
 GrowableBuffer::GrowableBuffer(GrowableBuffer&& other) noexcept
-    : m_Label(other.m_Label), m_Data(std::exchange(other.m_Data, nullptr)), m_Capacity(std::exchange(other.m_Capacity, 0)),
-      m_Size(std::exchange(other.m_Size, 0)), m_BlockSize(other.m_BlockSize)
+    : m_Label(other.m_Label),
+      m_Data(std::exchange(other.m_Data, nullptr)),
+      m_Capacity(std::exchange(other.m_Capacity, 0)),
+      m_Size(std::exchange(other.m_Size, 0)),
+      m_BlockSize(other.m_BlockSize)
 {
 }
 
@@ -73,7 +82,8 @@ bool GrowableBuffer::Reserve(size_t capacity)
         return true;
     FAIL_IF_V(capacity > SIZE_MAX - m_BlockSize, false, "GrowableBuffer cannot grow to %zu bytes", capacity);
     const size_t rounded = (capacity + m_BlockSize - 1) & ~size_t(m_BlockSize - 1);
-    void* data = ReallocateAligned(m_Data, rounded, kGrowableBufferAlignment, m_Label, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
+    void* data = ReallocateAligned(m_Data, rounded, kGrowableBufferAlignment, m_Label,
+                                   kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
     FAIL_IF_V(data == nullptr, false, "Out of memory growing a GrowableBuffer to %zu bytes", rounded);
     m_Data = static_cast<uint8_t*>(data);
     m_Capacity = rounded;

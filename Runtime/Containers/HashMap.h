@@ -6,33 +6,34 @@
 
 namespace core
 {
-    template<class Key, class T, class Hash = core::hash<Key>, class Equal = std::equal_to<Key>>
-    class hash_map : public hash_table<Key, std::pair<const Key, T>, hash_table_detail::select_first, Hash, Equal>
+template <class Key, class T, class Hash = core::hash<Key>, class Equal = std::equal_to<Key>>
+class hash_map : public hash_table<Key, std::pair<const Key, T>, hash_table_detail::select_first, Hash, Equal>
+{
+    using base = hash_table<Key, std::pair<const Key, T>, hash_table_detail::select_first, Hash, Equal>;
+
+public:
+    using mapped_type = T;
+    using base::base;
+    using base::insert;
+
+    std::pair<typename base::iterator, bool> insert(const Key& key, const T& value)
     {
-        using base = hash_table<Key, std::pair<const Key, T>, hash_table_detail::select_first, Hash, Equal>;
+        // Arguments taken from this map's own elements may move in a rehash.
+        if (this->ContainsAddress(&key) || this->ContainsAddress(&value))
+            return base::insert(std::pair<const Key, T>(key, value));
+        return this->InsertWith(key, [&](void* memory) { new (memory) std::pair<const Key, T>(key, value); });
+    }
 
-    public:
-        using mapped_type = T;
-        using base::base;
-        using base::insert;
-
-        std::pair<typename base::iterator, bool> insert(const Key& key, const T& value)
+    // The value stored under the key, inserted value-initialised when missing.
+    T& operator[](const Key& key)
+    {
+        if (this->ContainsAddress(&key))
         {
-            // Arguments taken from this map's own elements may move in a rehash.
-            if (this->ContainsAddress(&key) || this->ContainsAddress(&value))
-                return base::insert(std::pair<const Key, T>(key, value));
-            return this->InsertWith(key, [&](void* memory) { new (memory) std::pair<const Key, T>(key, value); });
+            const Key copy(key);
+            return (*this)[copy];
         }
-
-        // The value stored under the key, inserted value-initialised when missing.
-        T& operator[](const Key& key)
-        {
-            if (this->ContainsAddress(&key))
-            {
-                const Key copy(key);
-                return (*this)[copy];
-            }
-            return this->InsertWith(key, [&](void* memory) { new (memory) std::pair<const Key, T>(key, T()); }).first->second;
-        }
-    };
-}
+        return this->InsertWith(key, [&](void* memory) { new (memory) std::pair<const Key, T>(key, T()); })
+            .first->second;
+    }
+};
+} // namespace core

@@ -4,12 +4,12 @@
 
 namespace core
 {
-    template<class T, class Hash = core::hash<T>, class Equal = std::equal_to<T>>
-    class hash_set : public hash_table<T, T, hash_table_detail::identity, Hash, Equal>
-    {
-        using base = hash_table<T, T, hash_table_detail::identity, Hash, Equal>;
+template <class T, class Hash = core::hash<T>, class Equal = std::equal_to<T>>
+class hash_set : public hash_table<T, T, hash_table_detail::identity, Hash, Equal>
+{
+    using base = hash_table<T, T, hash_table_detail::identity, Hash, Equal>;
 
-    public:
-        using base::base;
-    };
-}
+public:
+    using base::base;
+};
+} // namespace core

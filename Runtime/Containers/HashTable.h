@@ -30,41 +30,51 @@ namespace core
 {
 namespace hash_table_detail
 {
-    inline constexpr uint32_t kEmptyHash = 0xFFFFFFFFu;
-    inline constexpr uint32_t kDeletedHash = 0xFFFFFFFEu;
-    inline constexpr uint32_t kMinBucketCount = 64;
-    inline constexpr MemLabelId kDefaultLabel = kMemHashMap;
+inline constexpr uint32_t kEmptyHash = 0xFFFFFFFFu;
+inline constexpr uint32_t kDeletedHash = 0xFFFFFFFEu;
+inline constexpr uint32_t kMinBucketCount = 64;
+inline constexpr MemLabelId kDefaultLabel = kMemHashMap;
 
-    // One slot marked empty; never written, never freed.
-    extern const uint32_t kSharedEmptySlot[];
+// One slot marked empty; never written, never freed.
+extern const uint32_t kSharedEmptySlot[];
 
-    void* AllocateSlots(size_t bytes, size_t alignment, MemLabelId label);
-    void FreeSlots(void* slots, MemLabelId label);
-    [[noreturn]] void ReportTableTooLarge(uint32_t bucketCount);
+void* AllocateSlots(size_t bytes, size_t alignment, MemLabelId label);
+void FreeSlots(void* slots, MemLabelId label);
+[[noreturn]] void ReportTableTooLarge(uint32_t bucketCount);
 
-    inline constexpr uint32_t LoadLimit(uint32_t bucketCount) { return static_cast<uint32_t>(uint64_t(bucketCount) * 2 / 3); }
-
-    struct identity
-    {
-        template<class T>
-        const T& operator()(const T& value) const { return value; }
-    };
-
-    struct select_first
-    {
-        template<class P>
-        const typename P::first_type& operator()(const P& pair) const { return pair.first; }
-    };
+inline constexpr uint32_t LoadLimit(uint32_t bucketCount)
+{
+    return static_cast<uint32_t>(uint64_t(bucketCount) * 2 / 3);
 }
 
-template<class Key, class Value, class KeyOfValue, class Hash, class Equal>
+struct identity
+{
+    template <class T>
+    const T& operator()(const T& value) const
+    {
+        return value;
+    }
+};
+
+struct select_first
+{
+    template <class P>
+    const typename P::first_type& operator()(const P& pair) const
+    {
+        return pair.first;
+    }
+};
+} // namespace hash_table_detail
+
+template <class Key, class Value, class KeyOfValue, class Hash, class Equal>
 class hash_table
 {
     static constexpr size_t kValueOffset = alignof(Value) > 4 ? alignof(Value) : 4;
     static constexpr size_t kSlotAlignment = alignof(Value) > 4 ? alignof(Value) : 4;
 
 public:
-    static constexpr size_t kSlotSize = (kValueOffset + sizeof(Value) + kSlotAlignment - 1) / kSlotAlignment * kSlotAlignment;
+    static constexpr size_t kSlotSize =
+        (kValueOffset + sizeof(Value) + kSlotAlignment - 1) / kSlotAlignment * kSlotAlignment;
     // Largest power of two that divides the slot size.
     static constexpr uint32_t kMaskUnit = static_cast<uint32_t>(kSlotSize & (~kSlotSize + 1));
 
@@ -73,7 +83,7 @@ private:
     static_assert(kMaskUnit >= 4, "slots hold a 32-bit hash, so their size is a multiple of 4");
     static_assert(kMaskUnit <= 0x80000000u, "slot too large");
 
-    template<bool IsConst>
+    template <bool IsConst>
     class iterator_base
     {
     public:
@@ -86,8 +96,10 @@ private:
 
         iterator_base() = default;
         iterator_base(slot_pointer slot, slot_pointer end) : m_Slot(slot), m_End(end) {}
-        template<bool OtherConst, class = std::enable_if_t<IsConst && !OtherConst>>
-        iterator_base(const iterator_base<OtherConst>& other) : m_Slot(other.m_Slot), m_End(other.m_End) {}
+        template <bool OtherConst, class = std::enable_if_t<IsConst && !OtherConst>>
+        iterator_base(const iterator_base<OtherConst>& other) : m_Slot(other.m_Slot), m_End(other.m_End)
+        {
+        }
 
         reference operator*() const { return *operator->(); }
         pointer operator->() const { return std::launder(reinterpret_cast<pointer>(m_Slot + kValueOffset)); }
@@ -115,7 +127,8 @@ private:
 
     private:
         friend class hash_table;
-        template<bool> friend class iterator_base;
+        template <bool>
+        friend class iterator_base;
         slot_pointer m_Slot = nullptr;
         slot_pointer m_End = nullptr;
     };
@@ -143,8 +156,13 @@ public:
     }
 
     hash_table(hash_table&& other) noexcept
-        : m_Slots(other.m_Slots), m_Mask(other.m_Mask), m_Count(other.m_Count), m_FreeBudget(other.m_FreeBudget),
-          m_Label(other.m_Label), m_Hash(std::move(other.m_Hash)), m_Equal(std::move(other.m_Equal))
+        : m_Slots(other.m_Slots),
+          m_Mask(other.m_Mask),
+          m_Count(other.m_Count),
+          m_FreeBudget(other.m_FreeBudget),
+          m_Label(other.m_Label),
+          m_Hash(std::move(other.m_Hash)),
+          m_Equal(std::move(other.m_Equal))
     {
         other.ResetToSharedEmpty();
     }
@@ -196,24 +214,30 @@ public:
     uint32_t bucket_count() const { return m_Mask / kMaskUnit + 1; }
     MemLabelId get_memory_label() const { return m_Label; }
 
-    template<class K>
+    template <class K>
     iterator find(const K& key)
     {
         char* slot = FindSlot(key);
         return iterator(slot, SlotsEnd());
     }
 
-    template<class K>
+    template <class K>
     const_iterator find(const K& key) const
     {
         const char* slot = const_cast<hash_table*>(this)->FindSlot(key);
         return const_iterator(slot, SlotsEnd());
     }
 
-    template<class K>
-    size_t count(const K& key) const { return find(key) != end() ? 1 : 0; }
-    template<class K>
-    bool contains(const K& key) const { return find(key) != end(); }
+    template <class K>
+    size_t count(const K& key) const
+    {
+        return find(key) != end() ? 1 : 0;
+    }
+    template <class K>
+    bool contains(const K& key) const
+    {
+        return find(key) != end();
+    }
 
     // Returns the slot holding an element with the value's key; an existing element is left
     // unchanged and reported with the flag clear.
@@ -244,7 +268,7 @@ public:
 
     void erase(const_iterator position) { erase(iterator(const_cast<char*>(position.m_Slot), SlotsEnd())); }
 
-    template<class K>
+    template <class K>
     size_t erase(const K& key)
     {
         iterator it = find(key);
@@ -289,8 +313,11 @@ public:
     }
 
     // The hash as the table stores it.
-    template<class K>
-    uint32_t stored_hash(const K& key) const { return static_cast<uint32_t>(m_Hash(key)) & ~3u; }
+    template <class K>
+    uint32_t stored_hash(const K& key) const
+    {
+        return static_cast<uint32_t>(m_Hash(key)) & ~3u;
+    }
 
     // Slots that inserts may still fill before the next rehash.
     uint32_t free_budget() const { return m_FreeBudget; }
@@ -301,10 +328,11 @@ protected:
     bool ContainsAddress(const void* address) const
     {
         const char* p = static_cast<const char*>(address);
-        return !IsSharedEmpty() && std::less_equal<const char*>()(m_Slots, p) && std::less<const char*>()(p, SlotsEnd());
+        return !IsSharedEmpty() && std::less_equal<const char*>()(m_Slots, p) &&
+               std::less<const char*>()(p, SlotsEnd());
     }
 
-    template<class K, class Construct>
+    template <class K, class Construct>
     std::pair<iterator, bool> InsertWith(const K& key, Construct&& construct)
     {
         const uint32_t hash = stored_hash(key);
@@ -339,7 +367,10 @@ protected:
     }
 
 private:
-    static char* SharedEmptySlots() { return const_cast<char*>(reinterpret_cast<const char*>(hash_table_detail::kSharedEmptySlot)); }
+    static char* SharedEmptySlots()
+    {
+        return const_cast<char*>(reinterpret_cast<const char*>(hash_table_detail::kSharedEmptySlot));
+    }
     static uint32_t& SlotHash(char* slot) { return *reinterpret_cast<uint32_t*>(slot); }
     static uint32_t SlotHash(const char* slot) { return *reinterpret_cast<const uint32_t*>(slot); }
     static Value& SlotValue(char* slot) { return *std::launder(reinterpret_cast<Value*>(slot + kValueOffset)); }
@@ -348,7 +379,7 @@ private:
     char* SlotAt(uint32_t maskedOffset) const { return m_Slots + size_t(maskedOffset) * kStride; }
     char* SlotsEnd() const { return m_Slots + size_t(bucket_count()) * kSlotSize; }
 
-    template<class K>
+    template <class K>
     char* FindSlot(const K& key)
     {
         const uint32_t hash = stored_hash(key);
@@ -384,7 +415,8 @@ private:
 
     void Rehash(uint32_t newBucketCount)
     {
-        char* newSlots = static_cast<char*>(hash_table_detail::AllocateSlots(size_t(newBucketCount) * kSlotSize, kSlotAlignment, m_Label));
+        char* newSlots = static_cast<char*>(
+            hash_table_detail::AllocateSlots(size_t(newBucketCount) * kSlotSize, kSlotAlignment, m_Label));
         memset(newSlots, 0xFF, size_t(newBucketCount) * kSlotSize);
         const uint32_t newMask = (newBucketCount - 1) * kMaskUnit;
 
@@ -419,7 +451,8 @@ private:
         if (other.IsSharedEmpty())
             return;
         const uint32_t buckets = other.bucket_count();
-        char* slots = static_cast<char*>(hash_table_detail::AllocateSlots(size_t(buckets) * kSlotSize, kSlotAlignment, m_Label));
+        char* slots =
+            static_cast<char*>(hash_table_detail::AllocateSlots(size_t(buckets) * kSlotSize, kSlotAlignment, m_Label));
         for (size_t i = 0; i < buckets; ++i)
         {
             const char* source = other.m_Slots + i * kSlotSize;
@@ -465,4 +498,4 @@ private:
     [[no_unique_address]] Hash m_Hash;
     [[no_unique_address]] Equal m_Equal;
 };
-}
+} // namespace core

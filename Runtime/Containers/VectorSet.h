@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-template<class T, class Compare = std::less<T>>
+template <class T, class Compare = std::less<T>>
 class vector_set
 {
 public:

@@ -11,21 +11,21 @@ namespace
 // many bytes fit on the stack, longer ones go to a temporary heap block.
 constexpr size_t kReplaceStackBytes = 2000;
 
-template<typename TChar>
+template <typename TChar>
 inline void CopyChars(TChar* dst, const TChar* src, size_t count)
 {
     if (count != 0)
         memcpy(dst, src, count * sizeof(TChar));
 }
 
-template<typename TChar>
+template <typename TChar>
 inline void MoveChars(TChar* dst, const TChar* src, size_t count)
 {
     if (count != 0 && dst != src)
         memmove(dst, src, count * sizeof(TChar));
 }
 
-template<typename TChar>
+template <typename TChar>
 inline bool SetContains(const TChar* set, TChar c)
 {
     for (; *set != TChar(); ++set)
@@ -42,7 +42,7 @@ inline int CompareBytes(const void* a, const void* b, size_t n)
 const size_t kNotFound = static_cast<size_t>(-1);
 
 // First index at or after pos whose character matches.
-template<typename TChar, typename TMatch>
+template <typename TChar, typename TMatch>
 size_t ScanUp(const TChar* d, size_t size, size_t pos, TMatch match)
 {
     for (size_t i = pos; i < size; ++i)
@@ -52,7 +52,7 @@ size_t ScanUp(const TChar* d, size_t size, size_t pos, TMatch match)
 }
 
 // Scanning down from min(pos, size - 1), first index whose character matches.
-template<typename TChar, typename TMatch>
+template <typename TChar, typename TMatch>
 size_t ScanDown(const TChar* d, size_t size, size_t pos, TMatch match)
 {
     if (size == 0)
@@ -65,15 +65,15 @@ size_t ScanDown(const TChar* d, size_t size, size_t pos, TMatch match)
             return kNotFound;
     }
 }
-}
+} // namespace
 
-template<typename TChar, typename TStorage>
+template <typename TChar, typename TStorage>
 typename basic_string<TChar, TStorage>::size_type basic_string<TChar, TStorage>::Length(const TChar* text) noexcept
 {
     return basic_string_ref<TChar>(text).size();
 }
 
-template<typename TChar, typename TStorage>
+template <typename TChar, typename TStorage>
 bool basic_string<TChar, TStorage>::contains(const TChar* p) const noexcept
 {
     const uintptr_t first = reinterpret_cast<uintptr_t>(this->data());
@@ -81,7 +81,7 @@ bool basic_string<TChar, TStorage>::contains(const TChar* p) const noexcept
     return at >= first && at < first + this->m_size * sizeof(TChar);
 }
 
-template<typename TChar, typename TStorage>
+template <typename TChar, typename TStorage>
 TChar* basic_string<TChar, TStorage>::take_storage(size_type n)
 {
     if (n <= kInlineCapacity)
@@ -95,14 +95,15 @@ TChar* basic_string<TChar, TStorage>::take_storage(size_type n)
     return this->m_data;
 }
 
-template<typename TChar, typename TStorage>
+template <typename TChar, typename TStorage>
 basic_string<TChar, TStorage>& basic_string<TChar, TStorage>::operator=(basic_string&& other) noexcept
 {
     if (&other == this)
         return *this;
     // A heap block can only change hands between equal labels; a view of this string's own
     // block must be copied before the block goes away.
-    if ((other.is_heap() && other.m_label != this->m_label) || (other.is_external() && this->is_heap() && contains(other.m_data)))
+    if ((other.is_heap() && other.m_label != this->m_label) ||
+        (other.is_external() && this->is_heap() && contains(other.m_data)))
         return assign(other.data(), other.size());
     if (this->is_heap())
         this->free_block(this->m_data);
@@ -113,7 +114,7 @@ basic_string<TChar, TStorage>& basic_string<TChar, TStorage>::operator=(basic_st
     return *this;
 }
 
-template<typename TChar, typename TStorage>
+template <typename TChar, typename TStorage>
 basic_string<TChar, TStorage>& basic_string<TChar, TStorage>::assign(const TChar* text, size_type length)
 {
     if (this->owns_data() && contains(text))
@@ -154,13 +155,13 @@ basic_string<TChar, TStorage>& basic_string<TChar, TStorage>::assign(const TChar
     return *this;
 }
 
-template<typename TChar, typename TStorage>
+template <typename TChar, typename TStorage>
 basic_string<TChar, TStorage>& basic_string<TChar, TStorage>::assign(const TChar* text)
 {
     return assign(text, Length(text));
 }
 
-template<typename TChar, typename TStorage>
+template <typename TChar, typename TStorage>
 basic_string<TChar, TStorage>& basic_string<TChar, TStorage>::assign(const basic_string& other)
 {
     if (&other == this)
@@ -175,7 +176,7 @@ basic_string<TChar, TStorage>& basic_string<TChar, TStorage>::assign(const basic
     return *this;
 }
 
-template<typename TChar, typename TStorage>
+template <typename TChar, typename TStorage>
 basic_string<TChar, TStorage>& basic_string<TChar, TStorage>::assign_external(const TChar* text, size_type length)
 {
     if (this->is_heap() && contains(text))
@@ -193,13 +194,13 @@ basic_string<TChar, TStorage>& basic_string<TChar, TStorage>::assign_external(co
     return *this;
 }
 
-template<typename TChar, typename TStorage>
+template <typename TChar, typename TStorage>
 basic_string<TChar, TStorage>& basic_string<TChar, TStorage>::assign_external(const TChar* text)
 {
     return assign_external(text, Length(text));
 }
 
-template<typename TChar, typename TStorage>
+template <typename TChar, typename TStorage>
 void basic_string<TChar, TStorage>::reserve(size_type n)
 {
     if (n < this->m_size)
@@ -239,7 +240,7 @@ void basic_string<TChar, TStorage>::reserve(size_type n)
     }
 }
 
-template<typename TChar, typename TStorage>
+template <typename TChar, typename TStorage>
 void basic_string<TChar, TStorage>::resize(size_type n, bool allowGrow)
 {
     if (this->is_external() && n <= this->m_size)
@@ -259,7 +260,7 @@ void basic_string<TChar, TStorage>::resize(size_type n, bool allowGrow)
     this->mutable_data()[n] = TChar();
 }
 
-template<typename TChar, typename TStorage>
+template <typename TChar, typename TStorage>
 void basic_string<TChar, TStorage>::resize(size_type n, TChar c, bool allowGrow)
 {
     const size_type old = this->m_size;
@@ -269,7 +270,7 @@ void basic_string<TChar, TStorage>::resize(size_type n, TChar c, bool allowGrow)
         d[i] = c;
 }
 
-template<typename TChar, typename TStorage>
+template <typename TChar, typename TStorage>
 void basic_string<TChar, TStorage>::clear() noexcept
 {
     if (this->is_external())
@@ -281,7 +282,7 @@ void basic_string<TChar, TStorage>::clear() noexcept
     this->mutable_data()[0] = TChar();
 }
 
-template<typename TChar, typename TStorage>
+template <typename TChar, typename TStorage>
 basic_string<TChar, TStorage>& basic_string<TChar, TStorage>::append(const TChar* text, size_type length)
 {
     if (length == 0)
@@ -296,13 +297,13 @@ basic_string<TChar, TStorage>& basic_string<TChar, TStorage>::append(const TChar
     return *this;
 }
 
-template<typename TChar, typename TStorage>
+template <typename TChar, typename TStorage>
 basic_string<TChar, TStorage>& basic_string<TChar, TStorage>::append(const TChar* text)
 {
     return append(text, Length(text));
 }
 
-template<typename TChar, typename TStorage>
+template <typename TChar, typename TStorage>
 basic_string<TChar, TStorage>& basic_string<TChar, TStorage>::append(size_type count, TChar c)
 {
     if (count != 0)
@@ -310,20 +311,20 @@ basic_string<TChar, TStorage>& basic_string<TChar, TStorage>::append(size_type c
     return *this;
 }
 
-template<typename TChar, typename TStorage>
+template <typename TChar, typename TStorage>
 void basic_string<TChar, TStorage>::pop_back()
 {
     if (this->m_size != 0)
         resize(this->m_size - 1);
 }
 
-template<typename TChar, typename TStorage>
+template <typename TChar, typename TStorage>
 basic_string<TChar, TStorage>& basic_string<TChar, TStorage>::insert(size_type pos, const TChar* text)
 {
     return replace(pos, 0, text, Length(text));
 }
 
-template<typename TChar, typename TStorage>
+template <typename TChar, typename TStorage>
 basic_string<TChar, TStorage>& basic_string<TChar, TStorage>::erase(size_type pos, size_type count)
 {
     FAIL_IF_V(pos > this->m_size, *this, "String erase at position %zu is past the end (size %zu).", pos, this->m_size);
@@ -337,10 +338,12 @@ basic_string<TChar, TStorage>& basic_string<TChar, TStorage>::erase(size_type po
     return *this;
 }
 
-template<typename TChar, typename TStorage>
-basic_string<TChar, TStorage>& basic_string<TChar, TStorage>::replace(size_type pos, size_type count, const TChar* text, size_type length)
+template <typename TChar, typename TStorage>
+basic_string<TChar, TStorage>& basic_string<TChar, TStorage>::replace(size_type pos, size_type count, const TChar* text,
+                                                                      size_type length)
 {
-    FAIL_IF_V(pos > this->m_size, *this, "String replace at position %zu is past the end (size %zu).", pos, this->m_size);
+    FAIL_IF_V(pos > this->m_size, *this, "String replace at position %zu is past the end (size %zu).", pos,
+              this->m_size);
     make_owned();
 
     // A source inside our own characters would be overwritten or moved by the shift below.
@@ -376,15 +379,15 @@ basic_string<TChar, TStorage>& basic_string<TChar, TStorage>::replace(size_type 
     return *this;
 }
 
-template<typename TChar, typename TStorage>
+template <typename TChar, typename TStorage>
 basic_string<TChar, TStorage>& basic_string<TChar, TStorage>::replace(size_type pos, size_type count, const TChar* text)
 {
     return replace(pos, count, text, Length(text));
 }
 
-template<typename TChar, typename TStorage>
-typename basic_string<TChar, TStorage>::size_type
-basic_string<TChar, TStorage>::find(const TChar* text, size_type pos, size_type length) const noexcept
+template <typename TChar, typename TStorage>
+typename basic_string<TChar, TStorage>::size_type basic_string<TChar, TStorage>::find(const TChar* text, size_type pos,
+                                                                                      size_type length) const noexcept
 {
     // An empty text is found at pos itself, even past the end.
     if (length == 0)
@@ -392,23 +395,23 @@ basic_string<TChar, TStorage>::find(const TChar* text, size_type pos, size_type 
     return basic_string_ref<TChar>(this->data(), this->m_size).find(basic_string_ref<TChar>(text, length), pos);
 }
 
-template<typename TChar, typename TStorage>
-typename basic_string<TChar, TStorage>::size_type
-basic_string<TChar, TStorage>::find(const TChar* text, size_type pos) const noexcept
+template <typename TChar, typename TStorage>
+typename basic_string<TChar, TStorage>::size_type basic_string<TChar, TStorage>::find(const TChar* text,
+                                                                                      size_type pos) const noexcept
 {
     return find(text, pos, Length(text));
 }
 
-template<typename TChar, typename TStorage>
-typename basic_string<TChar, TStorage>::size_type
-basic_string<TChar, TStorage>::find(TChar c, size_type pos) const noexcept
+template <typename TChar, typename TStorage>
+typename basic_string<TChar, TStorage>::size_type basic_string<TChar, TStorage>::find(TChar c,
+                                                                                      size_type pos) const noexcept
 {
     return basic_string_ref<TChar>(this->data(), this->m_size).find(c, pos);
 }
 
-template<typename TChar, typename TStorage>
-typename basic_string<TChar, TStorage>::size_type
-basic_string<TChar, TStorage>::rfind(const TChar* text, size_type pos, size_type length) const noexcept
+template <typename TChar, typename TStorage>
+typename basic_string<TChar, TStorage>::size_type basic_string<TChar, TStorage>::rfind(const TChar* text, size_type pos,
+                                                                                       size_type length) const noexcept
 {
     const size_type size = this->m_size;
     if (length > size)
@@ -428,69 +431,71 @@ basic_string<TChar, TStorage>::rfind(const TChar* text, size_type pos, size_type
     }
 }
 
-template<typename TChar, typename TStorage>
-typename basic_string<TChar, TStorage>::size_type
-basic_string<TChar, TStorage>::rfind(const TChar* text, size_type pos) const noexcept
+template <typename TChar, typename TStorage>
+typename basic_string<TChar, TStorage>::size_type basic_string<TChar, TStorage>::rfind(const TChar* text,
+                                                                                       size_type pos) const noexcept
 {
     return rfind(text, pos, Length(text));
 }
 
-template<typename TChar, typename TStorage>
-typename basic_string<TChar, TStorage>::size_type
-basic_string<TChar, TStorage>::rfind(TChar c, size_type pos) const noexcept
+template <typename TChar, typename TStorage>
+typename basic_string<TChar, TStorage>::size_type basic_string<TChar, TStorage>::rfind(TChar c,
+                                                                                       size_type pos) const noexcept
 {
     return basic_string_ref<TChar>(this->data(), this->m_size).rfind(c, pos);
 }
 
-template<typename TChar, typename TStorage>
+template <typename TChar, typename TStorage>
 typename basic_string<TChar, TStorage>::size_type
 basic_string<TChar, TStorage>::find_first_of(const TChar* set, size_type pos) const noexcept
 {
     return ScanUp(this->data(), this->m_size, pos, [set](TChar x) { return SetContains(set, x); });
 }
 
-template<typename TChar, typename TStorage>
+template <typename TChar, typename TStorage>
 typename basic_string<TChar, TStorage>::size_type
 basic_string<TChar, TStorage>::find_first_not_of(const TChar* set, size_type pos) const noexcept
 {
     return ScanUp(this->data(), this->m_size, pos, [set](TChar x) { return !SetContains(set, x); });
 }
 
-template<typename TChar, typename TStorage>
+template <typename TChar, typename TStorage>
 typename basic_string<TChar, TStorage>::size_type
 basic_string<TChar, TStorage>::find_last_of(const TChar* set, size_type pos) const noexcept
 {
     return ScanDown(this->data(), this->m_size, pos, [set](TChar x) { return SetContains(set, x); });
 }
 
-template<typename TChar, typename TStorage>
+template <typename TChar, typename TStorage>
 typename basic_string<TChar, TStorage>::size_type
 basic_string<TChar, TStorage>::find_last_not_of(const TChar* set, size_type pos) const noexcept
 {
     return ScanDown(this->data(), this->m_size, pos, [set](TChar x) { return !SetContains(set, x); });
 }
 
-template<typename TChar, typename TStorage>
+template <typename TChar, typename TStorage>
 basic_string<TChar, TStorage> basic_string<TChar, TStorage>::substr(size_type pos, size_type count) const
 {
-    FAIL_IF_V(pos > this->m_size, basic_string(this->m_label), "String substr at position %zu is past the end (size %zu).", pos, this->m_size);
+    FAIL_IF_V(pos > this->m_size, basic_string(this->m_label),
+              "String substr at position %zu is past the end (size %zu).", pos, this->m_size);
     const size_type rest = this->m_size - pos;
     return basic_string(this->data() + pos, count < rest ? count : rest, this->m_label);
 }
 
-template<typename TChar, typename TStorage>
+template <typename TChar, typename TStorage>
 int basic_string<TChar, TStorage>::compare(const basic_string& other) const noexcept
 {
-    return basic_string_ref<TChar>(this->data(), this->m_size).compare(basic_string_ref<TChar>(other.data(), other.m_size));
+    return basic_string_ref<TChar>(this->data(), this->m_size)
+        .compare(basic_string_ref<TChar>(other.data(), other.m_size));
 }
 
-template<typename TChar, typename TStorage>
+template <typename TChar, typename TStorage>
 int basic_string<TChar, TStorage>::compare(const TChar* text) const noexcept
 {
     return basic_string_ref<TChar>(this->data(), this->m_size).compare(basic_string_ref<TChar>(text));
 }
 
-template<typename TChar, typename TStorage>
+template <typename TChar, typename TStorage>
 bool basic_string<TChar, TStorage>::equals(const TChar* text) const noexcept
 {
     if (text == nullptr)
@@ -502,8 +507,9 @@ bool basic_string<TChar, TStorage>::equals(const TChar* text) const noexcept
     return text[this->m_size] == TChar();
 }
 
-template<typename TChar, typename TStorage>
-basic_string<TChar, TStorage> basic_string<TChar, TStorage>::Concat(MemLabelId label, const TChar* a, size_type aLength, const TChar* b, size_type bLength)
+template <typename TChar, typename TStorage>
+basic_string<TChar, TStorage> basic_string<TChar, TStorage>::Concat(MemLabelId label, const TChar* a, size_type aLength,
+                                                                    const TChar* b, size_type bLength)
 {
     basic_string result(label);
     const size_type total = aLength + bLength;
@@ -518,7 +524,7 @@ template class basic_string<char>;
 
 static_assert(sizeof(string) == 40, "the engine string is a data pointer, a 16-byte union, a size and a label");
 static_assert(std::is_nothrow_move_constructible_v<string>);
-}
+} // namespace core
 
 core::string ToLower(const core::string& text)
 {

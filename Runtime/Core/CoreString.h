@@ -19,7 +19,7 @@
 
 namespace core
 {
-template<typename TChar, typename TStorage = StringStorageDefault<TChar>>
+template <typename TChar, typename TStorage = StringStorageDefault<TChar>>
 class basic_string : public TStorage
 {
 public:
@@ -36,11 +36,21 @@ public:
     explicit basic_string(MemLabelId label) noexcept : TStorage(label) {}
     basic_string(const TChar* text) : TStorage() { assign(text); }
     basic_string(const TChar* text, MemLabelId label) : TStorage(label) { assign(text); }
-    basic_string(const TChar* text, size_type length, MemLabelId label = MemLabelId{kMemStringId}) : TStorage(label) { assign(text, length); }
-    template<typename TPointer,
-             typename = std::enable_if_t<std::is_pointer_v<TPointer> && std::is_same_v<std::remove_cv_t<std::remove_pointer_t<TPointer>>, TChar>>>
-    basic_string(TPointer first, TPointer last, MemLabelId label) : TStorage(label) { assign(first, static_cast<size_type>(last - first)); }
-    explicit basic_string(basic_string_ref<TChar> text, MemLabelId label = MemLabelId{kMemStringId}) : TStorage(label) { assign(text.data(), text.size()); }
+    basic_string(const TChar* text, size_type length, MemLabelId label = MemLabelId{kMemStringId}) : TStorage(label)
+    {
+        assign(text, length);
+    }
+    template <typename TPointer,
+              typename = std::enable_if_t<std::is_pointer_v<TPointer> &&
+                                          std::is_same_v<std::remove_cv_t<std::remove_pointer_t<TPointer>>, TChar>>>
+    basic_string(TPointer first, TPointer last, MemLabelId label) : TStorage(label)
+    {
+        assign(first, static_cast<size_type>(last - first));
+    }
+    explicit basic_string(basic_string_ref<TChar> text, MemLabelId label = MemLabelId{kMemStringId}) : TStorage(label)
+    {
+        assign(text.data(), text.size());
+    }
     // Copies keep the source's label unless one is given; a view is copied as a view.
     basic_string(const basic_string& other) : TStorage(other.get_memory_label()) { assign(other); }
     basic_string(const basic_string& other, MemLabelId label) : TStorage(label) { assign(other); }
@@ -75,13 +85,19 @@ public:
 
     basic_string& insert(size_type pos, const TChar* text, size_type length) { return replace(pos, 0, text, length); }
     basic_string& insert(size_type pos, const TChar* text);
-    basic_string& insert(size_type pos, const basic_string& other) { return replace(pos, 0, other.data(), other.size()); }
+    basic_string& insert(size_type pos, const basic_string& other)
+    {
+        return replace(pos, 0, other.data(), other.size());
+    }
     // Removes min(count, size - pos) characters at pos.
     basic_string& erase(size_type pos = 0, size_type count = npos);
     // Replaces min(count, size - pos) characters at pos by [text, text + length).
     basic_string& replace(size_type pos, size_type count, const TChar* text, size_type length);
     basic_string& replace(size_type pos, size_type count, const TChar* text);
-    basic_string& replace(size_type pos, size_type count, const basic_string& other) { return replace(pos, count, other.data(), other.size()); }
+    basic_string& replace(size_type pos, size_type count, const basic_string& other)
+    {
+        return replace(pos, count, other.data(), other.size());
+    }
 
     // Sets the size to n; new characters are not initialised. allowGrow selects doubling growth.
     void resize(size_type n, bool allowGrow = false);
@@ -104,15 +120,31 @@ public:
     bool empty() const noexcept { return this->m_size == 0; }
     const TChar* c_str() const noexcept { return this->data(); }
     // Writable access; a view is copied into owned storage first.
-    TChar* data() { make_owned(); return this->mutable_data(); }
+    TChar* data()
+    {
+        make_owned();
+        return this->mutable_data();
+    }
 
-    iterator begin() { make_owned(); return this->mutable_data(); }
-    iterator end() { make_owned(); return this->mutable_data() + this->m_size; }
+    iterator begin()
+    {
+        make_owned();
+        return this->mutable_data();
+    }
+    iterator end()
+    {
+        make_owned();
+        return this->mutable_data() + this->m_size;
+    }
     const_iterator begin() const noexcept { return this->data(); }
     const_iterator end() const noexcept { return this->data() + this->m_size; }
     const_iterator cbegin() const noexcept { return this->data(); }
     const_iterator cend() const noexcept { return this->data() + this->m_size; }
-    TChar& operator[](size_type i) { make_owned(); return this->mutable_data()[i]; }
+    TChar& operator[](size_type i)
+    {
+        make_owned();
+        return this->mutable_data()[i];
+    }
     const TChar& operator[](size_type i) const noexcept { return this->data()[i]; }
     TChar& front() { return (*this)[0]; }
     TChar& back() { return (*this)[this->m_size - 1]; }
@@ -124,7 +156,10 @@ public:
     // First index at or after pos where [text, text + length) occurs; length 0 gives pos.
     size_type find(const TChar* text, size_type pos, size_type length) const noexcept;
     size_type find(const TChar* text, size_type pos = 0) const noexcept;
-    size_type find(const basic_string& other, size_type pos = 0) const noexcept { return find(other.data(), pos, other.size()); }
+    size_type find(const basic_string& other, size_type pos = 0) const noexcept
+    {
+        return find(other.data(), pos, other.size());
+    }
     size_type find(TChar c, size_type pos = 0) const noexcept;
     // Last index at or before pos where the text occurs.
     size_type rfind(const TChar* text, size_type pos, size_type length) const noexcept;
@@ -159,10 +194,22 @@ public:
     friend bool operator>=(const basic_string& a, const basic_string& b) noexcept { return a.compare(b) >= 0; }
 
     // Concatenation: the result carries the label of the string operand (the left one for two).
-    friend basic_string operator+(const basic_string& a, const basic_string& b) { return Concat(a.get_memory_label(), a.data(), a.size(), b.data(), b.size()); }
-    friend basic_string operator+(const basic_string& a, const TChar* b) { return Concat(a.get_memory_label(), a.data(), a.size(), b, Length(b)); }
-    friend basic_string operator+(const TChar* a, const basic_string& b) { return Concat(b.get_memory_label(), a, Length(a), b.data(), b.size()); }
-    friend basic_string operator+(const basic_string& a, TChar b) { return Concat(a.get_memory_label(), a.data(), a.size(), &b, 1); }
+    friend basic_string operator+(const basic_string& a, const basic_string& b)
+    {
+        return Concat(a.get_memory_label(), a.data(), a.size(), b.data(), b.size());
+    }
+    friend basic_string operator+(const basic_string& a, const TChar* b)
+    {
+        return Concat(a.get_memory_label(), a.data(), a.size(), b, Length(b));
+    }
+    friend basic_string operator+(const TChar* a, const basic_string& b)
+    {
+        return Concat(b.get_memory_label(), a, Length(a), b.data(), b.size());
+    }
+    friend basic_string operator+(const basic_string& a, TChar b)
+    {
+        return Concat(a.get_memory_label(), a.data(), a.size(), &b, 1);
+    }
     friend void swap(basic_string& a, basic_string& b) noexcept { a.swap(b); }
 
 private:
@@ -187,9 +234,11 @@ typedef basic_string<char> string;
 
 extern template class basic_string<char>;
 
-template<typename TChar, typename TStorage>
-struct is_trivially_relocatable<basic_string<TChar, TStorage>> : std::true_type {};
-}
+template <typename TChar, typename TStorage>
+struct is_trivially_relocatable<basic_string<TChar, TStorage>> : std::true_type
+{
+};
+} // namespace core
 
 // Copy with ASCII 'A'-'Z' lowered and every other byte unchanged; keeps the source's label.
 core::string ToLower(const core::string& text);

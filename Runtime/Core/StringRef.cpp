@@ -9,9 +9,9 @@ inline int CompareChars(const char* a, const char* b, size_t n)
 {
     return n == 0 ? 0 : memcmp(a, b, n);
 }
-}
+} // namespace
 
-template<typename TChar>
+template <typename TChar>
 typename basic_string_ref<TChar>::size_type basic_string_ref<TChar>::find(TChar c, size_type pos) const noexcept
 {
     for (size_type i = pos; i < m_size; ++i)
@@ -20,8 +20,9 @@ typename basic_string_ref<TChar>::size_type basic_string_ref<TChar>::find(TChar 
     return npos;
 }
 
-template<typename TChar>
-typename basic_string_ref<TChar>::size_type basic_string_ref<TChar>::find(basic_string_ref text, size_type pos) const noexcept
+template <typename TChar>
+typename basic_string_ref<TChar>::size_type basic_string_ref<TChar>::find(basic_string_ref text,
+                                                                          size_type pos) const noexcept
 {
     if (text.m_size == 0)
         return pos <= m_size ? pos : npos;
@@ -34,7 +35,7 @@ typename basic_string_ref<TChar>::size_type basic_string_ref<TChar>::find(basic_
     return npos;
 }
 
-template<typename TChar>
+template <typename TChar>
 typename basic_string_ref<TChar>::size_type basic_string_ref<TChar>::rfind(TChar c, size_type pos) const noexcept
 {
     if (m_size == 0)
@@ -48,7 +49,7 @@ typename basic_string_ref<TChar>::size_type basic_string_ref<TChar>::rfind(TChar
     }
 }
 
-template<typename TChar>
+template <typename TChar>
 int basic_string_ref<TChar>::compare(basic_string_ref other) const noexcept
 {
     const size_type common = m_size < other.m_size ? m_size : other.m_size;
@@ -59,4 +60,4 @@ int basic_string_ref<TChar>::compare(basic_string_ref other) const noexcept
 }
 
 template class basic_string_ref<char>;
-}
+} // namespace core

@@ -5,7 +5,7 @@
 
 namespace core
 {
-template<typename TChar>
+template <typename TChar>
 class basic_string_ref
 {
 public:
@@ -73,4 +73,4 @@ private:
 typedef basic_string_ref<char> string_ref;
 
 extern template class basic_string_ref<char>;
-}
+} // namespace core

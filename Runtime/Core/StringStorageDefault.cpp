@@ -7,7 +7,7 @@ namespace
 {
 // Bytes for capacity characters and a terminator; a request that cannot be represented is
 // passed on as the largest size so that the memory manager reports it instead of wrapping.
-template<typename TChar>
+template <typename TChar>
 size_t BlockBytes(size_t capacity)
 {
     const size_t maxChars = static_cast<size_t>(-1) / sizeof(TChar);
@@ -15,9 +15,9 @@ size_t BlockBytes(size_t capacity)
         return static_cast<size_t>(-1);
     return (capacity + 1) * sizeof(TChar);
 }
-}
+} // namespace
 
-template<typename TChar>
+template <typename TChar>
 StringStorageDefault<TChar>::StringStorageDefault(StringStorageDefault&& other) noexcept
     : m_data(other.m_data), m_size(other.m_size), m_label(other.m_label)
 {
@@ -25,7 +25,7 @@ StringStorageDefault<TChar>::StringStorageDefault(StringStorageDefault&& other) 
     other.reset_to_empty_inline();
 }
 
-template<typename TChar>
+template <typename TChar>
 void StringStorageDefault<TChar>::deallocate() noexcept
 {
     if (is_heap())
@@ -33,19 +33,21 @@ void StringStorageDefault<TChar>::deallocate() noexcept
     reset_to_empty_inline();
 }
 
-template<typename TChar>
+template <typename TChar>
 TChar* StringStorageDefault<TChar>::allocate_block(size_type capacity) const
 {
-    return static_cast<TChar*>(AllocateAligned(BlockBytes<TChar>(capacity), 16, m_label, kAllocateOptionNone, __FILE__, __LINE__));
+    return static_cast<TChar*>(
+        AllocateAligned(BlockBytes<TChar>(capacity), 16, m_label, kAllocateOptionNone, __FILE__, __LINE__));
 }
 
-template<typename TChar>
+template <typename TChar>
 TChar* StringStorageDefault<TChar>::reallocate_block(TChar* block, size_type capacity) const
 {
-    return static_cast<TChar*>(ReallocateAligned(block, BlockBytes<TChar>(capacity), 16, m_label, kAllocateOptionNone, __FILE__, __LINE__));
+    return static_cast<TChar*>(
+        ReallocateAligned(block, BlockBytes<TChar>(capacity), 16, m_label, kAllocateOptionNone, __FILE__, __LINE__));
 }
 
-template<typename TChar>
+template <typename TChar>
 void StringStorageDefault<TChar>::swap_storage(StringStorageDefault& other) noexcept
 {
     TChar* data = m_data;
@@ -67,7 +69,7 @@ void StringStorageDefault<TChar>::swap_storage(StringStorageDefault& other) noex
 }
 
 // The layout is part of the engine's contract: data pointer, 16-byte union, size, label.
-template<typename TChar>
+template <typename TChar>
 struct StringStorageLayoutCheck : StringStorageDefault<TChar>
 {
     static void Check()
@@ -84,4 +86,4 @@ template struct StringStorageLayoutCheck<char>;
 static_assert(sizeof(StringStorageDefault<char>) == 40);
 
 template class StringStorageDefault<char>;
-}
+} // namespace core

@@ -13,7 +13,7 @@
 
 namespace core
 {
-template<typename TChar>
+template <typename TChar>
 class StringStorageDefault
 {
 public:
@@ -25,7 +25,9 @@ public:
     static constexpr size_type kInlineCapacity = kInlineLength - 1;
 
     StringStorageDefault() noexcept : StringStorageDefault(MemLabelId{kMemStringId}) {}
-    explicit StringStorageDefault(MemLabelId label) noexcept : m_data(nullptr), m_capacity(0), m_size(0), m_label(label) {}
+    explicit StringStorageDefault(MemLabelId label) noexcept : m_data(nullptr), m_capacity(0), m_size(0), m_label(label)
+    {
+    }
     // Takes the other storage as it is (label included); the other is left empty and inline.
     StringStorageDefault(StringStorageDefault&& other) noexcept;
     StringStorageDefault(const StringStorageDefault&) = delete;
@@ -45,7 +47,10 @@ public:
     const TChar* data() const noexcept { return m_data != nullptr ? m_data : m_inline; }
     size_type size() const noexcept { return m_size; }
     // Characters the string can hold without new storage; a view counts as full.
-    size_type capacity() const noexcept { return m_data == nullptr ? kInlineCapacity : (m_capacity != 0 ? m_capacity : m_size); }
+    size_type capacity() const noexcept
+    {
+        return m_data == nullptr ? kInlineCapacity : (m_capacity != 0 ? m_capacity : m_size);
+    }
     MemLabelId get_memory_label() const noexcept { return m_label; }
 
     // Frees an owned heap block with the label and leaves the string empty and inline.
@@ -77,4 +82,4 @@ protected:
 };
 
 extern template class StringStorageDefault<char>;
-}
+} // namespace core

@@ -7,9 +7,11 @@
 
 namespace core
 {
-template<typename T>
-struct is_trivially_relocatable : std::is_trivially_copyable<T> {};
+template <typename T>
+struct is_trivially_relocatable : std::is_trivially_copyable<T>
+{
+};
 
-template<typename T>
+template <typename T>
 inline constexpr bool is_trivially_relocatable_v = is_trivially_relocatable<T>::value;
-}
+} // namespace core

@@ -20,7 +20,7 @@ struct AsyncReadCommand
     enum Status : int32_t
     {
         kStatusDone = 0,
-        kStatusInProgress = 1,   // queued or being read
+        kStatusInProgress = 1, // queued or being read
         kStatusFailed = 2,
     };
 
@@ -36,17 +36,17 @@ struct AsyncReadCommand
     // inside it.
     typedef void (*Callback)(AsyncReadCommand& command, Status status);
 
-    core::string path;            // resolved through the virtual file system when opened
-    void* buffer = nullptr;       // destination of the single range
+    core::string path;      // resolved through the virtual file system when opened
+    void* buffer = nullptr; // destination of the single range
     uint64_t size = 0;
     uint64_t offset = 0;
     int32_t status = kStatusDone;
-    int32_t cancelled = 0;        // not 0 when the worker takes it: fails without reading
-    Range* ranges = nullptr;      // used instead of the single range when rangeCount > 0
+    int32_t cancelled = 0;   // not 0 when the worker takes it: fails without reading
+    Range* ranges = nullptr; // used instead of the single range when rangeCount > 0
     uint32_t rangeCount = 0;
-    void* userData = nullptr;     // for the callback's use
+    void* userData = nullptr; // for the callback's use
     Callback callback = nullptr;
-    int32_t priority = 0;         // not 0: overtakes every waiting normal command
+    int32_t priority = 0; // not 0: overtakes every waiting normal command
 
     Status GetStatus() const { return static_cast<Status>(__atomic_load_n(&status, __ATOMIC_ACQUIRE)); }
     void SetStatus(Status value) { __atomic_store_n(&status, static_cast<int32_t>(value), __ATOMIC_RELEASE); }

@@ -24,7 +24,8 @@ bool ReadRange(File& file, const core::string& path, void* buffer, uint64_t offs
 {
     if (size == 0)
         return true;
-    FAIL_IF_V(buffer == nullptr, false, "Asynchronous read of %llu bytes from file %s has no destination", static_cast<ull>(size), path.c_str());
+    FAIL_IF_V(buffer == nullptr, false, "Asynchronous read of %llu bytes from file %s has no destination",
+              static_cast<ull>(size), path.c_str());
     const size_t got = file.Read(offset, buffer, static_cast<size_t>(size));
     FAIL_IF_V(got != size, false, "Could not read %llu bytes at offset %llu from file %s: %llu bytes were read",
               static_cast<ull>(size), static_cast<ull>(offset), path.c_str(), static_cast<ull>(got));
@@ -33,12 +34,7 @@ bool ReadRange(File& file, const core::string& path, void* buffer, uint64_t offs
 } // namespace
 
 AsyncReadManagerThreaded::AsyncReadManagerThreaded(MemLabelId label)
-    : m_Label(label)
-    , m_Queue(label)
-    , m_Stopping(false)
-    , m_Started(false)
-    , m_WorkerCache(label)
-    , m_SyncCache(label)
+    : m_Label(label), m_Queue(label), m_Stopping(false), m_Started(false), m_WorkerCache(label), m_SyncCache(label)
 {
     m_Queue.reserve(16, true);
     m_WakeUp.Create();
@@ -95,7 +91,8 @@ void AsyncReadManagerThreaded::FailQueued()
         Mutex::AutoLock lock(m_QueueMutex);
         left.swap(m_Queue);
     }
-    WARN_IF(!left.empty(), "%zu asynchronous reads were still queued when the read manager stopped; they fail", left.size());
+    WARN_IF(!left.empty(), "%zu asynchronous reads were still queued when the read manager stopped; they fail",
+            left.size());
     for (AsyncReadCommand* command : left)
         Complete(*command, AsyncReadCommand::kStatusFailed);
 }
@@ -156,8 +153,8 @@ AsyncReadCommand::Status AsyncReadManagerThreaded::ReadWithWorkerCache(AsyncRead
         const bool read = ReadRange(*file, command.path, command.buffer, command.offset, command.size);
         return read ? AsyncReadCommand::kStatusDone : AsyncReadCommand::kStatusFailed;
     }
-    FAIL_IF_V(command.ranges == nullptr, AsyncReadCommand::kStatusFailed, "Asynchronous read of file %s names %u ranges but gives none",
-              command.path.c_str(), command.rangeCount);
+    FAIL_IF_V(command.ranges == nullptr, AsyncReadCommand::kStatusFailed,
+              "Asynchronous read of file %s names %u ranges but gives none", command.path.c_str(), command.rangeCount);
     // The first short range fails the command; the ranges after it are not read.
     for (uint32_t i = 0; i < command.rangeCount; ++i)
     {
@@ -208,7 +205,8 @@ void AsyncReadManagerThreaded::WorkerLoop()
                 normalFront = 0;
             }
 
-            const AsyncReadCommand::Status status = command->IsCancelled() ? AsyncReadCommand::kStatusFailed : ReadWithWorkerCache(*command);
+            const AsyncReadCommand::Status status =
+                command->IsCancelled() ? AsyncReadCommand::kStatusFailed : ReadWithWorkerCache(*command);
             // The command may be freed by its owner from here on: it is not touched again.
             Complete(*command, status);
             GetMemoryManager().ThreadTempAllocMaintenance();

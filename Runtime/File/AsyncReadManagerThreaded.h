@@ -54,7 +54,7 @@ private:
     MemLabelId m_Label;
     dynamic_array<AsyncReadCommand*> m_Queue;
     Mutex m_QueueMutex;
-    bool m_Stopping;                 // guarded by m_QueueMutex
+    bool m_Stopping; // guarded by m_QueueMutex
     Thread m_Thread;
     bool m_Started;
     PlatformSemaphore m_WakeUp;

@@ -16,9 +16,7 @@ void File::SetRetrySleepFunction(SleepFunction sleep)
     s_RetrySleep = sleep != nullptr ? sleep : &Thread::Sleep;
 }
 
-File::File() : m_Entry(nullptr), m_Accessor(nullptr), m_Position(0), m_Name(kMemString)
-{
-}
+File::File() : m_Entry(nullptr), m_Accessor(nullptr), m_Position(0), m_Name(kMemString) {}
 
 File::~File()
 {

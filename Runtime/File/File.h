@@ -18,7 +18,10 @@ public:
         // Retry a failed open: up to 5 attempts, 0.2 seconds apart.
         kOpenFlagsRetry = 2,
     };
-    enum { kOpenAttempts = 5 };
+    enum
+    {
+        kOpenAttempts = 5
+    };
     static constexpr double kRetryInterval = 0.2;
 
     File();

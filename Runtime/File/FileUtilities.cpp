@@ -71,7 +71,8 @@ bool CreateDirectory(const core::string& path)
 
     const core::string errorText = GetLocalFileSystemHandler().GetLastErrorText();
     const core::string currentDirectory = GetCurrentDirectory();
-    ConsolePrintf("CreateDirectory '%s' failed: %s (current dir: %s)\n", entry.GetPath(), errorText.c_str(), currentDirectory.c_str());
+    ConsolePrintf("CreateDirectory '%s' failed: %s (current dir: %s)\n", entry.GetPath(), errorText.c_str(),
+                  currentDirectory.c_str());
     return false;
 }
 

@@ -49,7 +49,8 @@ enum FolderContentsMode
 };
 // Inserts one text per entry of the folder (not recursive): relative to the current directory,
 // relative to base, or the full path, by mode. False when the folder cannot be listed.
-bool GetFolderContents(const core::string& path, std::set<core::string>& contents, int mode, const core::string& base = core::string());
+bool GetFolderContents(const core::string& path, std::set<core::string>& contents, int mode,
+                       const core::string& base = core::string());
 
 // Opens the path as given for reading and reads size bytes at position into buffer. True only
 // when all size bytes were read.

@@ -11,7 +11,10 @@
 class OpenFileCache
 {
 public:
-    enum { kCacheSize = 10 };
+    enum
+    {
+        kCacheSize = 10
+    };
 
     explicit OpenFileCache(MemLabelId label);
     // Closes every file.
@@ -38,6 +41,6 @@ private:
     MemLabelId m_Label;
     File m_Files[kCacheSize];
     core::string m_Paths[kCacheSize];
-    uint32_t m_Stamps[kCacheSize];   // last use; 0 marks a free slot
+    uint32_t m_Stamps[kCacheSize]; // last use; 0 marks a free slot
     uint32_t m_Counter;
 };

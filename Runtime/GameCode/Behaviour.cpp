@@ -2,8 +2,7 @@
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 
-Behaviour::Behaviour(MemLabelId label, ObjectCreationMode mode)
-    : Component(label, mode), m_Enabled(1), m_IsAdded(false)
+Behaviour::Behaviour(MemLabelId label, ObjectCreationMode mode) : Component(label, mode), m_Enabled(1), m_IsAdded(false)
 {
 }
 
@@ -47,19 +46,13 @@ void Behaviour::UpdateEnabledState(bool active)
     }
 }
 
-void Behaviour::Update()
-{
-}
+void Behaviour::Update() {}
 
-void Behaviour::FixedUpdate()
-{
-}
+void Behaviour::FixedUpdate() {}
 
-void Behaviour::LateUpdate()
-{
-}
+void Behaviour::LateUpdate() {}
 
-template<class TransferFunction>
+template <class TransferFunction>
 void Behaviour::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
@@ -67,5 +60,6 @@ void Behaviour::Transfer(TransferFunction& transfer)
     transfer.Align();
 }
 
-IMPLEMENT_OBJECT_CLASS_WITH_CALLBACKS(Behaviour, 8, kTypeIsAbstract, &CreateBehaviourManagers, nullptr, &DestroyBehaviourManagers)
+IMPLEMENT_OBJECT_CLASS_WITH_CALLBACKS(Behaviour, 8, kTypeIsAbstract, &CreateBehaviourManagers, nullptr,
+                                      &DestroyBehaviourManagers)
 IMPLEMENT_OBJECT_SERIALIZE(Behaviour)

@@ -6,16 +6,13 @@
 
 namespace
 {
-    BehaviourManager* s_BehaviourManager = nullptr;
-    FixedBehaviourManager* s_FixedBehaviourManager = nullptr;
-    LateBehaviourManager* s_LateBehaviourManager = nullptr;
-    UpdateManager* s_UpdateManager = nullptr;
-}
+BehaviourManager* s_BehaviourManager = nullptr;
+FixedBehaviourManager* s_FixedBehaviourManager = nullptr;
+LateBehaviourManager* s_LateBehaviourManager = nullptr;
+UpdateManager* s_UpdateManager = nullptr;
+} // namespace
 
-BaseBehaviourManager::BaseBehaviourManager()
-    : m_Lists(kMemManager)
-{
-}
+BaseBehaviourManager::BaseBehaviourManager() : m_Lists(kMemManager) {}
 
 BaseBehaviourManager::~BaseBehaviourManager()
 {

@@ -22,123 +22,127 @@
 
 namespace
 {
-    // Reference remapping of clones: owner links and component lists are the cloning code's
-    // own business, and no script callback runs on a half-made clone.
-    constexpr uint32_t kCloneRemapOptions = kTransferNoHierarchyLinks | kTransferNoScriptCallbacks;
-    constexpr uint32_t kCloneWriteOptions = kTransferNoHierarchyLinks;
-    constexpr uint32_t kCloneReadOptions = kTransferCloneRead | kTransferNoHierarchyLinks | kTransferNoScriptCallbacks;
+// Reference remapping of clones: owner links and component lists are the cloning code's
+// own business, and no script callback runs on a half-made clone.
+constexpr uint32_t kCloneRemapOptions = kTransferNoHierarchyLinks | kTransferNoScriptCallbacks;
+constexpr uint32_t kCloneWriteOptions = kTransferNoHierarchyLinks;
+constexpr uint32_t kCloneReadOptions = kTransferCloneRead | kTransferNoHierarchyLinks | kTransferNoScriptCallbacks;
 
-    CopyScriptInstanceReferenceForCloneFunction s_CopyScriptInstanceReference = nullptr;
+CopyScriptInstanceReferenceForCloneFunction s_CopyScriptInstanceReference = nullptr;
 
-    // A per-transform array of cloning: on the stack while it takes at most 1999 bytes with its
-    // alignment slack (249 pointers), else from the temporary allocator.
-    template<class T>
-    class CloneTempArray
+// A per-transform array of cloning: on the stack while it takes at most 1999 bytes with its
+// alignment slack (249 pointers), else from the temporary allocator.
+template <class T>
+class CloneTempArray
+{
+public:
+    static constexpr size_t kMaxStackBytes = 1999;
+
+    explicit CloneTempArray(size_t count)
     {
-    public:
-        static constexpr size_t kMaxStackBytes = 1999;
-
-        explicit CloneTempArray(size_t count)
-        {
-            const size_t bytes = count * sizeof(T);
-            if (bytes + alignof(T) - 1 <= kMaxStackBytes)
-                m_Data = reinterpret_cast<T*>(m_Stack);
-            else
-                m_Data = static_cast<T*>(TEVRA_MALLOC_ALIGNED(kMemTempAlloc, bytes, alignof(T) < 16 ? 16 : alignof(T)));
-            memset(static_cast<void*>(m_Data), 0, bytes);
-        }
-        ~CloneTempArray()
-        {
-            if (IsOnHeap())
-                TEVRA_FREE(kMemTempAlloc, m_Data);
-        }
-        CloneTempArray(const CloneTempArray&) = delete;
-        CloneTempArray& operator=(const CloneTempArray&) = delete;
-
-        T* Data() { return m_Data; }
-        T& operator[](size_t index) { return m_Data[index]; }
-        bool IsOnHeap() const { return m_Data != reinterpret_cast<const T*>(m_Stack); }
-
-    private:
-        alignas(16) unsigned char m_Stack[kMaxStackBytes + 1];
-        T* m_Data;
-    };
-
-    // Produces the clones of a game object and of its components, in the same order, each owned
-    // by the new game object; answers the new game object. cloneOfTransform receives the clone of
-    // sourceTransform when it is one of the components.
-    GameObject* ProduceGameObjectAndComponents(GameObject& source, const Component* sourceTransform, Component*& cloneOfTransform,
-                                               TempRemapTable& remap)
-    {
-        cloneOfTransform = nullptr;
-        GameObject* gameObject = static_cast<GameObject*>(ProduceClonedObject(source));
-        if (gameObject == nullptr)
-            return nullptr;
-        remap.push_back(TempRemapEntry(source.GetInstanceID(), gameObject->GetInstanceID()));
-        gameObject->CopyGameObjectFields(source);
-
-        GameObjectComponentArray& components = gameObject->GetComponentContainerInternal();
-        components.reserve(static_cast<size_t>(source.GetComponentCount()), true);
-        for (int i = 0; i < source.GetComponentCount(); ++i)
-        {
-            Component* component = source.GetComponentAtIndex(i);
-            // A missing component has nothing to clone.
-            if (component == nullptr)
-                continue;
-            Component* clone = static_cast<Component*>(ProduceClonedObject(*component));
-            if (clone == nullptr)
-            {
-                TEVRA_LOG_ERROR("Cloning '%s': a component of class %s could not be produced", source.GetName(), component->GetClassName());
-                continue;
-            }
-            components.push_back(ComponentPair::FromComponent(clone));
-            clone->SetGameObjectInternal(gameObject);
-            remap.push_back(TempRemapEntry(component->GetInstanceID(), clone->GetInstanceID()));
-            if (component == sourceTransform)
-                cloneOfTransform = clone;
-        }
-        return gameObject;
-    }
-
-    // The mask of the "gHasChangedDeprecatedSystem" bit, 0 before it is registered.
-    uint64_t HasChangedDeprecatedMask()
-    {
-        const int32_t bit = GetHasChangedDeprecatedSystem();
-        return bit >= 0 && bit < 64 ? uint64_t(1) << bit : 0;
-    }
-
-    // Copies the stored state of source into clone through the memory stream, then points the
-    // clone's references at the clones of the set.
-    void CopyStateIntoClone(Object& source, Object& clone, BlockMemoryCacheWriter& memory, PPtrRemapTransfer& remapTransfer)
-    {
-        CachedWriter cursor;
-        cursor.InitWrite(memory);
-        BinaryWrite write(cursor, kCloneWriteOptions);
-        source.VirtualTransfer(write);
-        size_t length = 0;
-        if (!write.EndWriting(&length))
-        {
-            TEVRA_LOG_ERROR_OBJECT(source.GetInstanceID(), "Cloning: the state of '%s' (%s) could not be written; the clone keeps its defaults",
-                                   source.GetName(), source.GetClassName());
-            return;
-        }
-
-        MemoryCacherReadBlocks blocks(memory.GetBlocks(), memory.GetBlockCount(), BlockMemoryCacheWriter::kBlockSize, length);
-        CachedReader reader;
-        reader.InitRead(blocks);
-        BinaryRead read(reader, kCloneReadOptions);
-        clone.VirtualTransfer(read);
-        reader.End();
-        if (read.HasError())
-            TEVRA_LOG_ERROR_OBJECT(source.GetInstanceID(), "Cloning: the state of '%s' (%s) could not be read back into its clone",
-                                   source.GetName(), source.GetClassName());
+        const size_t bytes = count * sizeof(T);
+        if (bytes + alignof(T) - 1 <= kMaxStackBytes)
+            m_Data = reinterpret_cast<T*>(m_Stack);
         else
-            WARN_IF(!read.AtEnd(), "Cloning: %zu bytes of the state of '%s' (%s) were not read back", read.GetRemaining(),
-                    source.GetName(), source.GetClassName());
-
-        clone.VirtualTransfer(remapTransfer);
+            m_Data = static_cast<T*>(TEVRA_MALLOC_ALIGNED(kMemTempAlloc, bytes, alignof(T) < 16 ? 16 : alignof(T)));
+        memset(static_cast<void*>(m_Data), 0, bytes);
     }
+    ~CloneTempArray()
+    {
+        if (IsOnHeap())
+            TEVRA_FREE(kMemTempAlloc, m_Data);
+    }
+    CloneTempArray(const CloneTempArray&) = delete;
+    CloneTempArray& operator=(const CloneTempArray&) = delete;
+
+    T* Data() { return m_Data; }
+    T& operator[](size_t index) { return m_Data[index]; }
+    bool IsOnHeap() const { return m_Data != reinterpret_cast<const T*>(m_Stack); }
+
+private:
+    alignas(16) unsigned char m_Stack[kMaxStackBytes + 1];
+    T* m_Data;
+};
+
+// Produces the clones of a game object and of its components, in the same order, each owned
+// by the new game object; answers the new game object. cloneOfTransform receives the clone of
+// sourceTransform when it is one of the components.
+GameObject* ProduceGameObjectAndComponents(GameObject& source, const Component* sourceTransform,
+                                           Component*& cloneOfTransform, TempRemapTable& remap)
+{
+    cloneOfTransform = nullptr;
+    GameObject* gameObject = static_cast<GameObject*>(ProduceClonedObject(source));
+    if (gameObject == nullptr)
+        return nullptr;
+    remap.push_back(TempRemapEntry(source.GetInstanceID(), gameObject->GetInstanceID()));
+    gameObject->CopyGameObjectFields(source);
+
+    GameObjectComponentArray& components = gameObject->GetComponentContainerInternal();
+    components.reserve(static_cast<size_t>(source.GetComponentCount()), true);
+    for (int i = 0; i < source.GetComponentCount(); ++i)
+    {
+        Component* component = source.GetComponentAtIndex(i);
+        // A missing component has nothing to clone.
+        if (component == nullptr)
+            continue;
+        Component* clone = static_cast<Component*>(ProduceClonedObject(*component));
+        if (clone == nullptr)
+        {
+            TEVRA_LOG_ERROR("Cloning '%s': a component of class %s could not be produced", source.GetName(),
+                            component->GetClassName());
+            continue;
+        }
+        components.push_back(ComponentPair::FromComponent(clone));
+        clone->SetGameObjectInternal(gameObject);
+        remap.push_back(TempRemapEntry(component->GetInstanceID(), clone->GetInstanceID()));
+        if (component == sourceTransform)
+            cloneOfTransform = clone;
+    }
+    return gameObject;
 }
+
+// The mask of the "gHasChangedDeprecatedSystem" bit, 0 before it is registered.
+uint64_t HasChangedDeprecatedMask()
+{
+    const int32_t bit = GetHasChangedDeprecatedSystem();
+    return bit >= 0 && bit < 64 ? uint64_t(1) << bit : 0;
+}
+
+// Copies the stored state of source into clone through the memory stream, then points the
+// clone's references at the clones of the set.
+void CopyStateIntoClone(Object& source, Object& clone, BlockMemoryCacheWriter& memory, PPtrRemapTransfer& remapTransfer)
+{
+    CachedWriter cursor;
+    cursor.InitWrite(memory);
+    BinaryWrite write(cursor, kCloneWriteOptions);
+    source.VirtualTransfer(write);
+    size_t length = 0;
+    if (!write.EndWriting(&length))
+    {
+        TEVRA_LOG_ERROR_OBJECT(source.GetInstanceID(),
+                               "Cloning: the state of '%s' (%s) could not be written; the clone keeps its defaults",
+                               source.GetName(), source.GetClassName());
+        return;
+    }
+
+    MemoryCacherReadBlocks blocks(memory.GetBlocks(), memory.GetBlockCount(), BlockMemoryCacheWriter::kBlockSize,
+                                  length);
+    CachedReader reader;
+    reader.InitRead(blocks);
+    BinaryRead read(reader, kCloneReadOptions);
+    clone.VirtualTransfer(read);
+    reader.End();
+    if (read.HasError())
+        TEVRA_LOG_ERROR_OBJECT(source.GetInstanceID(),
+                               "Cloning: the state of '%s' (%s) could not be read back into its clone",
+                               source.GetName(), source.GetClassName());
+    else
+        WARN_IF(!read.AtEnd(), "Cloning: %zu bytes of the state of '%s' (%s) were not read back", read.GetRemaining(),
+                source.GetName(), source.GetClassName());
+
+    clone.VirtualTransfer(remapTransfer);
+}
+} // namespace
 
 void SetCopyScriptInstanceReferenceForClone(CopyScriptInstanceReferenceForCloneFunction function)
 {
@@ -149,7 +153,8 @@ Object* ProduceClonedObject(Object& source)
 {
     const TypeRecord* type = source.GetType();
     Object* clone = Object::CreateByType(TypeOf<Object>(), type, 0, kMemBaseObject, kCreateObjectDefaultNoLock);
-    FAIL_IF_V(clone == nullptr, nullptr, "Cannot produce a clone of '%s': class %s cannot be created", source.GetName(), type->className);
+    FAIL_IF_V(clone == nullptr, nullptr, "Cannot produce a clone of '%s': class %s cannot be created", source.GetName(),
+              type->className);
     if (IsManagedObjectHostType(type) && s_CopyScriptInstanceReference != nullptr)
         s_CopyScriptInstanceReference(source, *clone);
     return clone;
@@ -158,7 +163,8 @@ Object* ProduceClonedObject(Object& source)
 Transform* CloneGameObjectHierarchy(Transform& root, Transform* parent, TempRemapTable& remap)
 {
     TransformAccess source = root.GetTransformAccess();
-    FAIL_IF_V(source.hierarchy == nullptr, nullptr, "Cannot clone '%s': its transform has no hierarchy", root.GetName());
+    FAIL_IF_V(source.hierarchy == nullptr, nullptr, "Cannot clone '%s': its transform has no hierarchy",
+              root.GetName());
     const int32_t count = source.hierarchy->deepCount[source.index];
     FAIL_IF_V(count <= 0, nullptr, "Cannot clone '%s': its transform holds no slot", root.GetName());
 
@@ -184,18 +190,22 @@ Transform* CloneGameObjectHierarchy(Transform& root, Transform* parent, TempRema
         // Growing may have moved the source too, when it shares the parent's tree.
         source = root.GetTransformAccess();
         destination = parentAccess.hierarchy;
-        FAIL_IF_V(destination == nullptr || source.hierarchy == nullptr, nullptr, "Cannot clone '%s' under '%s': no hierarchy to copy into",
-                  root.GetName(), parent->GetName());
+        FAIL_IF_V(destination == nullptr || source.hierarchy == nullptr, nullptr,
+                  "Cannot clone '%s' under '%s': no hierarchy to copy into", root.GetName(), parent->GetName());
         parentSlot = static_cast<int32_t>(parentAccess.index);
         insertAfter = parent->GetLastDescendantIndex();
-        TransformHierarchy::CopySubtree(*source.hierarchy, static_cast<int32_t>(source.index), *destination, options, first, last);
-        FAIL_IF_V(first < 0, nullptr, "Cannot clone '%s' under '%s': its hierarchy has no room", root.GetName(), parent->GetName());
+        TransformHierarchy::CopySubtree(*source.hierarchy, static_cast<int32_t>(source.index), *destination, options,
+                                        first, last);
+        FAIL_IF_V(first < 0, nullptr, "Cannot clone '%s' under '%s': its hierarchy has no room", root.GetName(),
+                  parent->GetName());
     }
     else
     {
         destination = TransformHierarchy::Create(static_cast<uint32_t>(count), kMemTransform);
-        FAIL_IF_V(destination == nullptr, nullptr, "Cannot clone '%s': no hierarchy of %d transforms", root.GetName(), count);
-        TransformHierarchy::CopySubtree(*source.hierarchy, static_cast<int32_t>(source.index), *destination, options, first, last);
+        FAIL_IF_V(destination == nullptr, nullptr, "Cannot clone '%s': no hierarchy of %d transforms", root.GetName(),
+                  count);
+        TransformHierarchy::CopySubtree(*source.hierarchy, static_cast<int32_t>(source.index), *destination, options,
+                                        first, last);
         if (first < 0)
         {
             TransformHierarchy::Destroy(destination);
@@ -338,7 +348,8 @@ Object* CloneObjectImpl(Object* source, Transform* parent, TempRemapTable& remap
         Object* clone = Object::IDToPointer(entry.second);
         if (original == nullptr || clone == nullptr)
         {
-            TEVRA_LOG_ERROR("Cloning: object %d or its clone %d no longer exists; its state is not copied", entry.first, entry.second);
+            TEVRA_LOG_ERROR("Cloning: object %d or its clone %d no longer exists; its state is not copied", entry.first,
+                            entry.second);
             continue;
         }
         // Game objects and plain transforms were copied while they were produced.
@@ -392,17 +403,17 @@ Object* AwakeClonedObjects(Object* clone, const TempRemapTable& remap)
 
 namespace
 {
-    Object* RenameClone(Object* clone)
+Object* RenameClone(Object* clone)
+{
+    if (clone != nullptr)
     {
-        if (clone != nullptr)
-        {
-            core::string name(clone->GetName());
-            name += "(Clone)";
-            clone->SetName(name.c_str());
-        }
-        return clone;
+        core::string name(clone->GetName());
+        name += "(Clone)";
+        clone->SetName(name.c_str());
     }
+    return clone;
 }
+} // namespace
 
 Object* CloneObject(Object* source)
 {

@@ -5,10 +5,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Logging/LogAssert.h"
 
-Component::Component(MemLabelId label, ObjectCreationMode mode)
-    : EditorExtension(label, mode), m_GameObject(nullptr)
-{
-}
+Component::Component(MemLabelId label, ObjectCreationMode mode) : EditorExtension(label, mode), m_GameObject(nullptr) {}
 
 Component::~Component() = default;
 
@@ -60,17 +57,11 @@ uint32_t Component::GetSupportedMessages()
     return 0;
 }
 
-void Component::SupportedMessagesDidChange(uint32_t)
-{
-}
+void Component::SupportedMessagesDidChange(uint32_t) {}
 
-void Component::WillDestroyComponent()
-{
-}
+void Component::WillDestroyComponent() {}
 
-void Component::Deactivate(DeactivateOperation)
-{
-}
+void Component::Deactivate(DeactivateOperation) {}
 
 bool Component::HasEnabledState() const
 {
@@ -84,9 +75,10 @@ bool Component::GetEnabled() const
 
 void Component::SetEnabled(bool)
 {
-    DebugStringToFileFormat(__FILE__, __LINE__, kLogModeWarning, GetInstanceID(),
-                            "Component of class '%s' does not support SetEnabled calls. Do not call SetEnabled on this class.",
-                            GetClassName());
+    DebugStringToFileFormat(
+        __FILE__, __LINE__, kLogModeWarning, GetInstanceID(),
+        "Component of class '%s' does not support SetEnabled calls. Do not call SetEnabled on this class.",
+        GetClassName());
 }
 
 void Component::SendMessage(const MessageIdentifier& message, MessageData& data)
@@ -106,7 +98,7 @@ void SendMessageToObject(Object& object, const MessageIdentifier& message, Messa
         MessageHandler::Dispatch(*table, &object, message.GetMessageID(), data);
 }
 
-template<class TransferFunction>
+template <class TransferFunction>
 void Component::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);

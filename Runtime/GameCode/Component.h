@@ -57,7 +57,7 @@ class Component : public EditorExtension
     {
         return m_GameObject != nullptr ? m_GameObject->QueryComponentByType(type) : nullptr;
     }
-    template<class T>
+    template <class T>
     T* QueryComponent() const
     {
         return m_GameObject != nullptr ? m_GameObject->QueryComponent<T>() : nullptr;
@@ -75,7 +75,7 @@ protected:
 // object: meshes, lists of listeners).
 void SendMessageToObject(Object& object, const MessageIdentifier& message, MessageData& data);
 
-template<class T>
+template <class T>
 T* GameObject::QueryComponent() const
 {
     return static_cast<T*>(QueryComponentByType(T::GetTypeStatic()));

@@ -13,51 +13,62 @@
 
 namespace
 {
-    // Nodes of the call set live under the manager label.
-    template<class T>
-    struct ManagerAllocator
+// Nodes of the call set live under the manager label.
+template <class T>
+struct ManagerAllocator
+{
+    using value_type = T;
+    ManagerAllocator() = default;
+    template <class U>
+    ManagerAllocator(const ManagerAllocator<U>&)
     {
-        using value_type = T;
-        ManagerAllocator() = default;
-        template<class U>
-        ManagerAllocator(const ManagerAllocator<U>&) {}
-        T* allocate(size_t count)
-        {
-            return static_cast<T*>(AllocateAligned(count * sizeof(T), alignof(T) > 16 ? alignof(T) : 16, kMemManager, kAllocateOptionNone,
-                                                   __FILE__, __LINE__));
-        }
-        void deallocate(T* pointer, size_t) { FreeWithLabel(pointer, kMemManager); }
-        template<class U>
-        bool operator==(const ManagerAllocator<U>&) const { return true; }
-        template<class U>
-        bool operator!=(const ManagerAllocator<U>&) const { return false; }
-    };
-
-    struct EarlierDue
-    {
-        bool operator()(const DelayedCallManager::Callback& a, const DelayedCallManager::Callback& b) const { return a.time < b.time; }
-    };
-
-    DelayedCallTime DefaultTimeSource()
-    {
-        const double now = GetTimeSinceStartup();
-        return DelayedCallTime{now, now, now, 0};
     }
-
-    DelayedCallTimeSource s_TimeSource = nullptr;
-
-    struct PendingCleanup
+    T* allocate(size_t count)
     {
-        DelayedCallManager::CleanupFunction cleanup;
-        void* userData;
-    };
-
-    int DestroyObjectDelayedCallback(Object* object, void*)
-    {
-        DestroyObjectChecked(object, false);
-        return 0;
+        return static_cast<T*>(AllocateAligned(count * sizeof(T), alignof(T) > 16 ? alignof(T) : 16, kMemManager,
+                                               kAllocateOptionNone, __FILE__, __LINE__));
     }
+    void deallocate(T* pointer, size_t) { FreeWithLabel(pointer, kMemManager); }
+    template <class U>
+    bool operator==(const ManagerAllocator<U>&) const
+    {
+        return true;
+    }
+    template <class U>
+    bool operator!=(const ManagerAllocator<U>&) const
+    {
+        return false;
+    }
+};
+
+struct EarlierDue
+{
+    bool operator()(const DelayedCallManager::Callback& a, const DelayedCallManager::Callback& b) const
+    {
+        return a.time < b.time;
+    }
+};
+
+DelayedCallTime DefaultTimeSource()
+{
+    const double now = GetTimeSinceStartup();
+    return DelayedCallTime{now, now, now, 0};
 }
+
+DelayedCallTimeSource s_TimeSource = nullptr;
+
+struct PendingCleanup
+{
+    DelayedCallManager::CleanupFunction cleanup;
+    void* userData;
+};
+
+int DestroyObjectDelayedCallback(Object* object, void*)
+{
+    DestroyObjectChecked(object, false);
+    return 0;
+}
+} // namespace
 
 // Ordered by due time; a new record goes after those with an equal time. Removals move `next`
 // (the record the running pass visits next) forward.
@@ -106,12 +117,14 @@ void DelayedCallManager::CleanupBeforeDestroy()
     Super::CleanupBeforeDestroy();
 }
 
-void DelayedCallManager::CallDelayed(DelayedCallFunction function, int32_t objectInstanceID, float delay, void* userData,
-                                     float repeatRate, CleanupFunction cleanup, int32_t mode)
+void DelayedCallManager::CallDelayed(DelayedCallFunction function, int32_t objectInstanceID, float delay,
+                                     void* userData, float repeatRate, CleanupFunction cleanup, int32_t mode)
 {
     if (function == nullptr || std::isnan(delay) || std::isnan(repeatRate))
     {
-        TEVRA_LOG_ERROR_OBJECT(objectInstanceID, "A delayed call needs a function, a delay and a repeat rate that are numbers; the call is dropped");
+        TEVRA_LOG_ERROR_OBJECT(
+            objectInstanceID,
+            "A delayed call needs a function, a delay and a repeat rate that are numbers; the call is dropped");
         if (cleanup != nullptr)
             cleanup(userData);
         return;
@@ -139,8 +152,8 @@ void DelayedCallManager::CallDelayed(DelayedCallFunction function, int32_t objec
     m_Calls->calls.insert(record);
 }
 
-void DelayedCallManager::CancelCallDelayed(int32_t objectInstanceID, DelayedCallFunction function, ShouldCancelFunction shouldCancel,
-                                           void* cancelData)
+void DelayedCallManager::CancelCallDelayed(int32_t objectInstanceID, DelayedCallFunction function,
+                                           ShouldCancelFunction shouldCancel, void* cancelData)
 {
     // Clean-ups run once the walk is over: one of them may cancel further calls.
     dynamic_array<PendingCleanup> cleanups(kMemTempAlloc);
@@ -159,7 +172,8 @@ void DelayedCallManager::CancelCallDelayed(int32_t objectInstanceID, DelayedCall
         pending.cleanup(pending.userData);
 }
 
-void DelayedCallManager::CancelCallDelayed(int32_t objectInstanceID, DelayedCallFunction functionA, DelayedCallFunction functionB)
+void DelayedCallManager::CancelCallDelayed(int32_t objectInstanceID, DelayedCallFunction functionA,
+                                           DelayedCallFunction functionB)
 {
     dynamic_array<PendingCleanup> cleanups(kMemTempAlloc);
     for (CallSet::Container::iterator it = m_Calls->calls.begin(); it != m_Calls->calls.end();)
@@ -175,8 +189,8 @@ void DelayedCallManager::CancelCallDelayed(int32_t objectInstanceID, DelayedCall
         pending.cleanup(pending.userData);
 }
 
-bool DelayedCallManager::HasDelayedCall(int32_t objectInstanceID, DelayedCallFunction function, ShouldCancelFunction predicate,
-                                        void* data) const
+bool DelayedCallManager::HasDelayedCall(int32_t objectInstanceID, DelayedCallFunction function,
+                                        ShouldCancelFunction predicate, void* data) const
 {
     for (const Callback& record : m_Calls->calls)
     {
@@ -243,7 +257,7 @@ size_t DelayedCallManager::GetCallCount() const
     return m_Calls->calls.size();
 }
 
-template<class TransferFunction>
+template <class TransferFunction>
 void DelayedCallManager::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
@@ -266,8 +280,10 @@ void DestroyObjectDelayed(Object* object, float delay)
 {
     DelayedCallManager* manager = GetDelayedCallManagerPtr();
     FAIL_IF(manager == nullptr, "Cannot destroy an object after a delay without a DelayedCallManager");
-    manager->CallDelayed(&DestroyObjectDelayedCallback, object != nullptr ? object->GetInstanceID() : 0, delay, nullptr, 0.0f, nullptr,
-                         DelayedCallManager::kRunFixedFrameRate | DelayedCallManager::kRunDynamicFrameRate | DelayedCallManager::kRunOnClearAll);
+    manager->CallDelayed(&DestroyObjectDelayedCallback, object != nullptr ? object->GetInstanceID() : 0, delay, nullptr,
+                         0.0f, nullptr,
+                         DelayedCallManager::kRunFixedFrameRate | DelayedCallManager::kRunDynamicFrameRate |
+                             DelayedCallManager::kRunOnClearAll);
 }
 
 void SetDelayedCallTimeSource(DelayedCallTimeSource source)

@@ -48,16 +48,16 @@ class DelayedCallManager : public GlobalGameManager
     // Schedules a call. A negative delay makes it due at once; a repeat rate other than 0
     // repeats it, each run adding the rate to its previous due time. A delay or rate that is
     // not a number is refused with an error (the clean-up runs).
-    void CallDelayed(DelayedCallFunction function, int32_t objectInstanceID, float delay, void* userData, float repeatRate,
-                     CleanupFunction cleanup, int32_t mode);
+    void CallDelayed(DelayedCallFunction function, int32_t objectInstanceID, float delay, void* userData,
+                     float repeatRate, CleanupFunction cleanup, int32_t mode);
     // Removes the object's calls of that function (those whose user data the predicate accepts,
     // when one is given), running their clean-ups.
-    void CancelCallDelayed(int32_t objectInstanceID, DelayedCallFunction function, ShouldCancelFunction shouldCancel = nullptr,
-                           void* cancelData = nullptr);
+    void CancelCallDelayed(int32_t objectInstanceID, DelayedCallFunction function,
+                           ShouldCancelFunction shouldCancel = nullptr, void* cancelData = nullptr);
     // Removes the object's calls of either function.
     void CancelCallDelayed(int32_t objectInstanceID, DelayedCallFunction functionA, DelayedCallFunction functionB);
-    bool HasDelayedCall(int32_t objectInstanceID, DelayedCallFunction function, ShouldCancelFunction predicate = nullptr,
-                        void* data = nullptr) const;
+    bool HasDelayedCall(int32_t objectInstanceID, DelayedCallFunction function,
+                        ShouldCancelFunction predicate = nullptr, void* data = nullptr) const;
 
     // One pass over the calls that are due and whose mode has a bit of modeMask.
     virtual void Update(int32_t modeMask);
@@ -66,8 +66,8 @@ class DelayedCallManager : public GlobalGameManager
 
     struct Callback
     {
-        double time;         // due time
-        int32_t frame;       // not before this frame count; -1 for no limit
+        double time;   // due time
+        int32_t frame; // not before this frame count; -1 for no limit
         float repeatRate;
         bool repeat;
         void* userData;
@@ -75,7 +75,7 @@ class DelayedCallManager : public GlobalGameManager
         CleanupFunction cleanup;
         int32_t objectInstanceID;
         int32_t mode;
-        int32_t timeStamp;   // the update counter when the record was made
+        int32_t timeStamp; // the update counter when the record was made
     };
 
 private:

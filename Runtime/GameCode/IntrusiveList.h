@@ -13,10 +13,10 @@
 // is left pointing at freed memory.
 #include <cstddef>
 
-template<class T>
+template <class T>
 class List;
 
-template<class T>
+template <class T>
 class ListNode
 {
 public:
@@ -59,7 +59,7 @@ private:
     T* m_Data;
 };
 
-template<class T>
+template <class T>
 class List
 {
 public:

@@ -7,133 +7,137 @@
 
 namespace
 {
-    RuntimeStatic<SendMessageQueue> s_SendMessageQueue(kMemDefault, alignof(SendMessageQueue), "GameCode", "SendMessageQueue");
-    SendMessageHooks s_Hooks = {};
+RuntimeStatic<SendMessageQueue> s_SendMessageQueue(kMemDefault, alignof(SendMessageQueue), "GameCode",
+                                                   "SendMessageQueue");
+SendMessageHooks s_Hooks = {};
 
-    // Element arrays carry their count in a 16-byte header in front of the first element.
-    const size_t kArrayHeaderSize = 16;
+// Element arrays carry their count in a 16-byte header in front of the first element.
+const size_t kArrayHeaderSize = 16;
 
-    SendMessageArgument EmptyArgument()
+SendMessageArgument EmptyArgument()
+{
+    SendMessageArgument argument;
+    memset(&argument, 0, sizeof(argument));
+    return argument;
+}
+
+char* CopyText(const char* text, size_t length, MemLabelId label)
+{
+    char* copy = static_cast<char*>(TEVRA_MALLOC(label, length + 1));
+    if (length != 0)
+        memcpy(copy, text, length);
+    copy[length] = 0;
+    return copy;
+}
+
+SendMessageArgument* AllocateElements(int64_t count, MemLabelId label)
+{
+    uint8_t* block = static_cast<uint8_t*>(
+        TEVRA_MALLOC(label, kArrayHeaderSize + static_cast<size_t>(count) * sizeof(SendMessageArgument)));
+    memcpy(block, &count, sizeof(count));
+    SendMessageArgument* elements = reinterpret_cast<SendMessageArgument*>(block + kArrayHeaderSize);
+    for (int64_t i = 0; i < count; ++i)
+        elements[i] = EmptyArgument();
+    return elements;
+}
+
+void DestroyArgument(SendMessageArgument& argument, MemLabelId label)
+{
+    if (argument.string != nullptr)
+        TEVRA_FREE(label, argument.string);
+    if (argument.elements != nullptr)
     {
-        SendMessageArgument argument;
-        memset(&argument, 0, sizeof(argument));
-        return argument;
+        uint8_t* block = reinterpret_cast<uint8_t*>(argument.elements) - kArrayHeaderSize;
+        int64_t count = 0;
+        memcpy(&count, block, sizeof(count));
+        for (int64_t i = count - 1; i >= 0; --i)
+            DestroyArgument(argument.elements[i], label);
+        TEVRA_FREE(label, block);
     }
+    argument = EmptyArgument();
+}
 
-    char* CopyText(const char* text, size_t length, MemLabelId label)
-    {
-        char* copy = static_cast<char*>(TEVRA_MALLOC(label, length + 1));
-        if (length != 0)
-            memcpy(copy, text, length);
-        copy[length] = 0;
+// Owned copy of an argument; anything that does not hold together becomes none. Levels
+// beyond what conversion delivers are not copied.
+SendMessageArgument CopyArgument(const SendMessageArgument& source, int level, MemLabelId label)
+{
+    SendMessageArgument copy = EmptyArgument();
+    if (level > kMaxSendMessageArgumentDepth + 1)
         return copy;
-    }
-
-    SendMessageArgument* AllocateElements(int64_t count, MemLabelId label)
+    switch (source.kind)
     {
-        uint8_t* block = static_cast<uint8_t*>(TEVRA_MALLOC(label, kArrayHeaderSize + static_cast<size_t>(count) * sizeof(SendMessageArgument)));
-        memcpy(block, &count, sizeof(count));
-        SendMessageArgument* elements = reinterpret_cast<SendMessageArgument*>(block + kArrayHeaderSize);
-        for (int64_t i = 0; i < count; ++i)
-            elements[i] = EmptyArgument();
-        return elements;
-    }
-
-    void DestroyArgument(SendMessageArgument& argument, MemLabelId label)
-    {
-        if (argument.string != nullptr)
-            TEVRA_FREE(label, argument.string);
-        if (argument.elements != nullptr)
+        case SendMessageArgument::kInteger:
+            copy.kind = source.kind;
+            copy.intValue = source.intValue;
+            break;
+        case SendMessageArgument::kFloat:
+            copy.kind = source.kind;
+            copy.floatValue = source.floatValue;
+            break;
+        case SendMessageArgument::kString:
         {
-            uint8_t* block = reinterpret_cast<uint8_t*>(argument.elements) - kArrayHeaderSize;
-            int64_t count = 0;
-            memcpy(&count, block, sizeof(count));
-            for (int64_t i = count - 1; i >= 0; --i)
-                DestroyArgument(argument.elements[i], label);
-            TEVRA_FREE(label, block);
+            FAIL_IF_V(source.stringLength < 0 || (source.string == nullptr && source.stringLength != 0), copy,
+                      "SendMessage string argument with length %lld and %s text is refused",
+                      static_cast<long long>(source.stringLength), source.string != nullptr ? "some" : "no");
+            copy.kind = source.kind;
+            copy.stringLength = source.stringLength;
+            copy.string = CopyText(source.string != nullptr ? source.string : "",
+                                   static_cast<size_t>(source.stringLength), label);
+            break;
         }
-        argument = EmptyArgument();
-    }
-
-    // Owned copy of an argument; anything that does not hold together becomes none. Levels
-    // beyond what conversion delivers are not copied.
-    SendMessageArgument CopyArgument(const SendMessageArgument& source, int level, MemLabelId label)
-    {
-        SendMessageArgument copy = EmptyArgument();
-        if (level > kMaxSendMessageArgumentDepth + 1)
-            return copy;
-        switch (source.kind)
+        case SendMessageArgument::kArray:
         {
-            case SendMessageArgument::kInteger:
-                copy.kind = source.kind;
-                copy.intValue = source.intValue;
-                break;
-            case SendMessageArgument::kFloat:
-                copy.kind = source.kind;
-                copy.floatValue = source.floatValue;
-                break;
-            case SendMessageArgument::kString:
-            {
-                FAIL_IF_V(source.stringLength < 0 || (source.string == nullptr && source.stringLength != 0), copy,
-                          "SendMessage string argument with length %lld and %s text is refused", static_cast<long long>(source.stringLength),
-                          source.string != nullptr ? "some" : "no");
-                copy.kind = source.kind;
-                copy.stringLength = source.stringLength;
-                copy.string = CopyText(source.string != nullptr ? source.string : "", static_cast<size_t>(source.stringLength), label);
-                break;
-            }
-            case SendMessageArgument::kArray:
-            {
-                FAIL_IF_V(source.elementCount < 0 || source.elementCount > kMaxSendMessageArrayLength ||
-                              (source.elements == nullptr && source.elementCount != 0),
-                          copy, "SendMessage array argument with %lld elements is refused", static_cast<long long>(source.elementCount));
-                copy.kind = source.kind;
-                copy.elementCount = source.elementCount;
-                copy.elements = AllocateElements(source.elementCount, label);
-                for (int64_t i = 0; i < source.elementCount; ++i)
-                    copy.elements[i] = CopyArgument(source.elements[i], level + 1, label);
-                break;
-            }
-            default:
-                break;
+            FAIL_IF_V(source.elementCount < 0 || source.elementCount > kMaxSendMessageArrayLength ||
+                          (source.elements == nullptr && source.elementCount != 0),
+                      copy, "SendMessage array argument with %lld elements is refused",
+                      static_cast<long long>(source.elementCount));
+            copy.kind = source.kind;
+            copy.elementCount = source.elementCount;
+            copy.elements = AllocateElements(source.elementCount, label);
+            for (int64_t i = 0; i < source.elementCount; ++i)
+                copy.elements[i] = CopyArgument(source.elements[i], level + 1, label);
+            break;
         }
-        return copy;
+        default: break;
     }
+    return copy;
+}
 
-    ScriptingObjectPtr ConvertAt(const SendMessageArgument& argument, int level)
+ScriptingObjectPtr ConvertAt(const SendMessageArgument& argument, int level)
+{
+    if (level > kMaxSendMessageArgumentDepth)
+        return SCRIPTING_NULL;
+    switch (argument.kind)
     {
-        if (level > kMaxSendMessageArgumentDepth)
-            return SCRIPTING_NULL;
-        switch (argument.kind)
+        case SendMessageArgument::kInteger:
+            return s_Hooks.createInteger != nullptr ? s_Hooks.createInteger(argument.intValue) : SCRIPTING_NULL;
+        case SendMessageArgument::kFloat:
+            return s_Hooks.createSingle != nullptr ? s_Hooks.createSingle(argument.floatValue) : SCRIPTING_NULL;
+        case SendMessageArgument::kString:
         {
-            case SendMessageArgument::kInteger:
-                return s_Hooks.createInteger != nullptr ? s_Hooks.createInteger(argument.intValue) : SCRIPTING_NULL;
-            case SendMessageArgument::kFloat:
-                return s_Hooks.createSingle != nullptr ? s_Hooks.createSingle(argument.floatValue) : SCRIPTING_NULL;
-            case SendMessageArgument::kString:
-            {
-                if (s_Hooks.createString == nullptr || argument.stringLength < 0)
-                    return SCRIPTING_NULL;
-                const char* text = argument.string != nullptr ? argument.string : "";
-                return s_Hooks.createString(text, argument.string != nullptr ? static_cast<size_t>(argument.stringLength) : 0);
-            }
-            case SendMessageArgument::kArray:
-            {
-                if (s_Hooks.createObjectArray == nullptr || argument.elementCount < 0 || (argument.elements == nullptr && argument.elementCount != 0))
-                    return SCRIPTING_NULL;
-                const size_t count = static_cast<size_t>(argument.elementCount);
-                ScriptingObjectPtr array = s_Hooks.createObjectArray(count);
-                if (array == SCRIPTING_NULL || s_Hooks.setArrayElement == nullptr)
-                    return array;
-                for (size_t i = 0; i < count; ++i)
-                    s_Hooks.setArrayElement(array, i, ConvertAt(argument.elements[i], level + 1));
-                return array;
-            }
-            default:
+            if (s_Hooks.createString == nullptr || argument.stringLength < 0)
                 return SCRIPTING_NULL;
+            const char* text = argument.string != nullptr ? argument.string : "";
+            return s_Hooks.createString(text,
+                                        argument.string != nullptr ? static_cast<size_t>(argument.stringLength) : 0);
         }
+        case SendMessageArgument::kArray:
+        {
+            if (s_Hooks.createObjectArray == nullptr || argument.elementCount < 0 ||
+                (argument.elements == nullptr && argument.elementCount != 0))
+                return SCRIPTING_NULL;
+            const size_t count = static_cast<size_t>(argument.elementCount);
+            ScriptingObjectPtr array = s_Hooks.createObjectArray(count);
+            if (array == SCRIPTING_NULL || s_Hooks.setArrayElement == nullptr)
+                return array;
+            for (size_t i = 0; i < count; ++i)
+                s_Hooks.setArrayElement(array, i, ConvertAt(argument.elements[i], level + 1));
+            return array;
+        }
+        default: return SCRIPTING_NULL;
     }
 }
+} // namespace
 
 // --- Arguments ---
 
@@ -178,10 +182,7 @@ SendMessageArgument SendMessageArgument::Array(SendMessageArgument* elements, in
 
 // --- Queue ---
 
-SendMessageQueue::SendMessageQueue(MemLabelId label)
-    : m_Label(label), m_Messages(label)
-{
-}
+SendMessageQueue::SendMessageQueue(MemLabelId label) : m_Label(label), m_Messages(label) {}
 
 SendMessageQueue::~SendMessageQueue()
 {

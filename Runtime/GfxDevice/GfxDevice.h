@@ -9,7 +9,7 @@ class GfxDevice;
 
 namespace gfx_device_detail
 {
-    inline GfxDevice* g_MainGfxDevice = nullptr;
+inline GfxDevice* g_MainGfxDevice = nullptr;
 }
 
 // True when a main-thread graphics device exists.

@@ -12,11 +12,11 @@ class Object;
 
 struct CursorState
 {
-    int32_t cursorTexture = 0;        // instance ID of the texture shown; 0 for the system cursor
+    int32_t cursorTexture = 0; // instance ID of the texture shown; 0 for the system cursor
     Vector2f cursorHotspot{0.0f, 0.0f};
     int32_t defaultCursorTexture = 0; // the project's default cursor
     Vector2f defaultCursorHotspot{0.0f, 0.0f};
-    bool cursorChanged = false;       // cleared by whoever shows the cursor
+    bool cursorChanged = false; // cleared by whoever shows the cursor
 };
 
 CursorState& GetCursorState();

@@ -6,8 +6,7 @@
 #include "Runtime/Threads/AtomicQueue.h"
 #include "Runtime/Threads/AtomicStack.h"
 
-BackgroundJobQueue::BackgroundJobQueue()
-    : m_Executing(0)
+BackgroundJobQueue::BackgroundJobQueue() : m_Executing(0)
 {
     m_Queue = TEVRA_NEW(JobQueue, kMemJobScheduler)(kWorkerCount, kTempAllocatorSize, -1, "Background Job", "Worker");
     m_Queue->SetThreadPriority(0);

@@ -22,7 +22,8 @@ public:
     BackgroundJobQueue(const BackgroundJobQueue&) = delete;
     BackgroundJobQueue& operator=(const BackgroundJobQueue&) = delete;
 
-    JobFence ScheduleJob(JobFunc* function, void* userData, JobFence dependency = JobFence(), int flags = kJobQueueFlagReleaseJobs);
+    JobFence ScheduleJob(JobFunc* function, void* userData, JobFence dependency = JobFence(),
+                         int flags = kJobQueueFlagReleaseJobs);
     // From any thread.
     void QueueMainThreadCallback(JobFunc* function, void* userData);
     // Runs every queued callback on the calling (main) thread; returns how many ran. A call while

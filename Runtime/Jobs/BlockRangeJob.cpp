@@ -3,7 +3,10 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Threads/AtomicOps.h"
 
-static inline uint64_t DivideRoundingUp(uint64_t value, uint64_t divisor) { return value / divisor + (value % divisor != 0 ? 1 : 0); }
+static inline uint64_t DivideRoundingUp(uint64_t value, uint64_t divisor)
+{
+    return value / divisor + (value % divisor != 0 ? 1 : 0);
+}
 
 int CalculateJobCountForWorkers(int workerCount, uint64_t count, uint64_t minimumIndicesPerJob)
 {
@@ -27,7 +30,8 @@ int CalculateJobCount(uint64_t count, uint64_t minimumIndicesPerJob)
     return CalculateJobCountForWorkers(GetJobQueueThreadCount(), count, minimumIndicesPerJob);
 }
 
-int CalculateJobBlockRangesForWorkers(int workerCount, BlockRange* ranges, uint64_t count, uint64_t minimumIndicesPerJob)
+int CalculateJobBlockRangesForWorkers(int workerCount, BlockRange* ranges, uint64_t count,
+                                      uint64_t minimumIndicesPerJob)
 {
     FAIL_IF_V(ranges == nullptr && count > 0, 0, "CalculateJobBlockRanges was given no range array");
     const int jobs = CalculateJobCountForWorkers(workerCount, count, minimumIndicesPerJob);

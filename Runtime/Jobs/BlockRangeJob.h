@@ -26,7 +26,8 @@ int CalculateJobCountForWorkers(int workerCount, uint64_t count, uint64_t minimu
 
 // Writes the ranges (at most kMaxJobRanges) and returns how many.
 int CalculateJobBlockRanges(BlockRange* ranges, uint64_t count, uint64_t minimumIndicesPerJob);
-int CalculateJobBlockRangesForWorkers(int workerCount, BlockRange* ranges, uint64_t count, uint64_t minimumIndicesPerJob);
+int CalculateJobBlockRangesForWorkers(int workerCount, BlockRange* ranges, uint64_t count,
+                                      uint64_t minimumIndicesPerJob);
 
 // start + size of the last range that still has indices, 0 when all are empty.
 uint64_t GetRangeEnd(const BlockRange* ranges, int rangeCount);

@@ -6,11 +6,11 @@
 #include "Runtime/Threads/AtomicQueue.h"
 
 JobBatch::JobBatch(int flags, int limit, JobQueue* queue)
-    : m_First(nullptr)
-    , m_Last(nullptr)
-    , m_Limit(limit)
-    , m_PendingJobs(0)
-    , m_Queue(queue != nullptr ? queue : GetJobQueue())
+    : m_First(nullptr),
+      m_Last(nullptr),
+      m_Limit(limit),
+      m_PendingJobs(0),
+      m_Queue(queue != nullptr ? queue : GetJobQueue())
 {
     if ((flags & kFlagNoDefaultDependency) == 0 && m_Queue != nullptr)
         m_DefaultDependency = m_Queue->GetDefaultDependency();
@@ -38,11 +38,12 @@ void JobBatch::ScheduleJob(JobFence& fence, JobFunc* function, void* userData, J
     Add(group, fence);
 }
 
-void JobBatch::ScheduleJobForEach(JobFence& fence, JobForEachFunc* function, void* userData, unsigned int count, JobFunc* combine,
-                                  JobFence dependency)
+void JobBatch::ScheduleJobForEach(JobFence& fence, JobForEachFunc* function, void* userData, unsigned int count,
+                                  JobFunc* combine, JobFence dependency)
 {
     SyncFence(fence);
-    FAIL_IF(count > kJobIndexMask + 1u, "A parallel-for of %u jobs is more than the %u a group can index", count, kJobIndexMask + 1u);
+    FAIL_IF(count > kJobIndexMask + 1u, "A parallel-for of %u jobs is more than the %u a group can index", count,
+            kJobIndexMask + 1u);
     if (m_Queue == nullptr || m_Queue->IsShutDown())
     {
         JobQueue::WaitForFence(dependency, true);

@@ -33,8 +33,8 @@ public:
     // As the queue's functions of the same names; the group waits for the next kick. Without a
     // queue the job runs at once on the calling thread.
     void ScheduleJob(JobFence& fence, JobFunc* function, void* userData, JobFence dependency = JobFence());
-    void ScheduleJobForEach(JobFence& fence, JobForEachFunc* function, void* userData, unsigned int count, JobFunc* combine,
-                            JobFence dependency = JobFence());
+    void ScheduleJobForEach(JobFence& fence, JobForEachFunc* function, void* userData, unsigned int count,
+                            JobFunc* combine, JobFence dependency = JobFence());
 
     // Hands every pending group to the workers (marking them for release when asked).
     void Kick(bool releaseJobs = false);

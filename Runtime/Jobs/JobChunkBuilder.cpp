@@ -1,10 +1,7 @@
 #include "Runtime/Jobs/JobChunkBuilder.h"
 
 JobChunkBuilder::JobChunkBuilder(uint32_t chunkCapacity, MemLabelId label)
-    : m_ChunkCapacity(chunkCapacity == 0 ? 1 : chunkCapacity)
-    , m_Chunks(label)
-    , m_Ranges(label)
-    , m_RangeSources(label)
+    : m_ChunkCapacity(chunkCapacity == 0 ? 1 : chunkCapacity), m_Chunks(label), m_Ranges(label), m_RangeSources(label)
 {
 }
 

@@ -8,7 +8,7 @@
 
 struct JobChunkRange
 {
-    uint32_t start;  // first item within its source
+    uint32_t start; // first item within its source
     uint32_t length;
 };
 

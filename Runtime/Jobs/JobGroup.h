@@ -71,13 +71,31 @@ struct alignas(16) JobGroup
     uint8_t manual;
     uint8_t isDefault; // a queue's default dependency, standing for none; fixed for the group's lifetime
     uint32_t jobCount;
-    JobQueue* queue;   // read by holders of stale fences too: accessed atomically
+    JobQueue* queue; // read by holders of stale fences too: accessed atomically
 };
 
-inline uint64_t JobGroupTag(const JobGroup* group) { return AtomicLoad(&group->head.lo); }
-inline JobQueue* JobGroupQueue(const JobGroup* group) { return __atomic_load_n(&group->queue, __ATOMIC_RELAXED); }
-inline uint64_t HeadTag(const AtomicWord2& word) { return word.lo; }
-inline JobInfo* HeadList(const AtomicWord2& word) { return reinterpret_cast<JobInfo*>(word.hi); }
-inline AtomicWord2 MakeHead(uint64_t tag, JobInfo* list) { return AtomicWord2{tag, reinterpret_cast<uint64_t>(list)}; }
+inline uint64_t JobGroupTag(const JobGroup* group)
+{
+    return AtomicLoad(&group->head.lo);
+}
+inline JobQueue* JobGroupQueue(const JobGroup* group)
+{
+    return __atomic_load_n(&group->queue, __ATOMIC_RELAXED);
+}
+inline uint64_t HeadTag(const AtomicWord2& word)
+{
+    return word.lo;
+}
+inline JobInfo* HeadList(const AtomicWord2& word)
+{
+    return reinterpret_cast<JobInfo*>(word.hi);
+}
+inline AtomicWord2 MakeHead(uint64_t tag, JobInfo* list)
+{
+    return AtomicWord2{tag, reinterpret_cast<uint64_t>(list)};
+}
 // Fence tags are 32-bit; group tags are compared in their low 32 bits.
-inline bool TagIs(uint64_t groupTag, uint32_t value) { return static_cast<uint32_t>(groupTag) == value; }
+inline bool TagIs(uint64_t groupTag, uint32_t value)
+{
+    return static_cast<uint32_t>(groupTag) == value;
+}

@@ -226,7 +226,10 @@ AtomicWord2 ReadHead(JobGroup* group)
     return word;
 }
 
-uint8_t LoadByte(const uint8_t* p) { return __atomic_load_n(p, __ATOMIC_ACQUIRE); }
+uint8_t LoadByte(const uint8_t* p)
+{
+    return __atomic_load_n(p, __ATOMIC_ACQUIRE);
+}
 
 // Released jobs of up to a few queues, counted so that each queue is signalled once.
 struct QueueWakeCounts
@@ -243,18 +246,20 @@ bool JobQueue::IsJobWorkerThread()
 
 // ---- set-up and shutdown -----------------------------------------------------------------
 
-JobQueue::JobQueue(int workerCount, uint64_t tempAllocatorSize, int firstProcessor, const char* name, const char* secondName)
-    : m_Workers(nullptr)
-    , m_WorkerCount(workerCount < 1 ? 1 : (workerCount > kMaxWorkerCount ? kMaxWorkerCount : workerCount))
-    , m_QuitMode(kQuitNone)
-    , m_ShutdownStarted(0)
-    , m_WorkerCounts(static_cast<uint64_t>(m_WorkerCount) << 32)
-    , m_PendingJobCount(0)
-    , m_DequeueLock(0)
-    , m_WakeSemaphore(m_WorkerCount)
-    , m_ParkSemaphore(m_WorkerCount)
+JobQueue::JobQueue(int workerCount, uint64_t tempAllocatorSize, int firstProcessor, const char* name,
+                   const char* secondName)
+    : m_Workers(nullptr),
+      m_WorkerCount(workerCount < 1 ? 1 : (workerCount > kMaxWorkerCount ? kMaxWorkerCount : workerCount)),
+      m_QuitMode(kQuitNone),
+      m_ShutdownStarted(0),
+      m_WorkerCounts(static_cast<uint64_t>(m_WorkerCount) << 32),
+      m_PendingJobCount(0),
+      m_DequeueLock(0),
+      m_WakeSemaphore(m_WorkerCount),
+      m_ParkSemaphore(m_WorkerCount)
 {
-    WARN_IF(workerCount < 1 || workerCount > kMaxWorkerCount, "Job queue worker count %d is outside 1..%d; using %d", workerCount, kMaxWorkerCount, m_WorkerCount);
+    WARN_IF(workerCount < 1 || workerCount > kMaxWorkerCount, "Job queue worker count %d is outside 1..%d; using %d",
+            workerCount, kMaxWorkerCount, m_WorkerCount);
     m_IdleLoopLimit = s_MaxLoopsWithoutJob.Get() > 0 ? s_MaxLoopsWithoutJob.Get() : 0;
     AcquirePools();
     m_ReadyStack = CreateAtomicStack();
@@ -270,7 +275,8 @@ JobQueue::JobQueue(int workerCount, uint64_t tempAllocatorSize, int firstProcess
     snprintf(m_Name, sizeof(m_Name), "%s", name != nullptr ? name : "");
     snprintf(m_SecondName, sizeof(m_SecondName), "%s", secondName != nullptr ? secondName : "");
 
-    m_Workers = static_cast<WorkerRecord*>(TEVRA_MALLOC_ALIGNED(kMemDynamicArray, sizeof(WorkerRecord) * m_WorkerCount, alignof(WorkerRecord)));
+    m_Workers = static_cast<WorkerRecord*>(
+        TEVRA_MALLOC_ALIGNED(kMemDynamicArray, sizeof(WorkerRecord) * m_WorkerCount, alignof(WorkerRecord)));
     for (int i = 0; i < m_WorkerCount; ++i)
         new (&m_Workers[i]) WorkerRecord();
     for (int i = 0; i < m_WorkerCount; ++i)
@@ -329,7 +335,8 @@ void JobQueue::Shutdown(QuitMode mode)
     AtomicStore(&m_QuitMode, mode == kQuitWhenIdle ? int32_t(kQuitWhenIdle) : int32_t(kQuitImmediately));
     // Everyone may run again, and every sleeper wakes to see the quit mode.
     uint64_t counts = AtomicLoad(&m_WorkerCounts);
-    while (!AtomicCompareExchange(&m_WorkerCounts, &counts, (static_cast<uint64_t>(m_WorkerCount) << 32) | (counts & 0xFFFFFFFFu)))
+    while (!AtomicCompareExchange(&m_WorkerCounts, &counts,
+                                  (static_cast<uint64_t>(m_WorkerCount) << 32) | (counts & 0xFFFFFFFFu)))
     {
     }
     m_WakeSemaphore.Signal(m_WorkerCount);
@@ -381,7 +388,8 @@ void JobQueue::SignalWorkers(unsigned int jobs)
 {
     if (jobs == 0)
         return;
-    m_WakeSemaphore.Signal(jobs < static_cast<unsigned int>(m_WorkerCount) ? static_cast<int32_t>(jobs) : m_WorkerCount);
+    m_WakeSemaphore.Signal(jobs < static_cast<unsigned int>(m_WorkerCount) ? static_cast<int32_t>(jobs)
+                                                                           : m_WorkerCount);
 }
 
 void JobQueue::PushReady(JobInfo* first, JobInfo* last, unsigned int count)
@@ -487,7 +495,8 @@ bool JobQueue::IsRealDependency(const JobGroup* group)
 
 JobGroup* JobQueue::AllocateGroup()
 {
-    AtomicNode* node = static_cast<AtomicNode*>(TEVRA_MALLOC_ALIGNED(kMemThread, sizeof(AtomicNode), alignof(AtomicNode)));
+    AtomicNode* node =
+        static_cast<AtomicNode*>(TEVRA_MALLOC_ALIGNED(kMemThread, sizeof(AtomicNode), alignof(AtomicNode)));
     node->Link(nullptr);
     JobGroup* group = static_cast<JobGroup*>(TEVRA_MALLOC_ALIGNED(kMemThread, sizeof(JobGroup), alignof(JobGroup)));
     group->head.lo = 0;
@@ -507,7 +516,8 @@ JobGroup* JobQueue::CreateGroup(unsigned int jobCount, const JobFence& dependenc
     return group;
 }
 
-void JobQueue::InitializeGroup(JobGroup* group, AtomicNode* node, unsigned int jobCount, const JobFence& dependency, int flags)
+void JobQueue::InitializeGroup(JobGroup* group, AtomicNode* node, unsigned int jobCount, const JobFence& dependency,
+                               int flags)
 {
     // Everything but the tag starts over; the tag keeps counting across lives.
     group->lastJob = nullptr;
@@ -570,7 +580,8 @@ JobFence JobQueue::ScheduleGroup(JobGroup* group, int releaseMode)
         // Workers are woken only for jobs that can run: jobs that wait for their dependency are
         // signalled when it completes.
         if (IsRealDependency(group->dependency))
-            AttachChain(first, group->lastJob, jobCount, group->dependency, static_cast<uint32_t>(group->dependencyTag));
+            AttachChain(first, group->lastJob, jobCount, group->dependency,
+                        static_cast<uint32_t>(group->dependencyTag));
         else
             PushReady(first, group->lastJob, jobCount);
     }
@@ -586,7 +597,8 @@ JobFence JobQueue::ScheduleGroup(JobGroup* group, int releaseMode)
     return fence;
 }
 
-void JobQueue::AttachChain(JobInfo* first, JobInfo* last, unsigned int count, JobGroup* dependency, uint32_t dependencyTag)
+void JobQueue::AttachChain(JobInfo* first, JobInfo* last, unsigned int count, JobGroup* dependency,
+                           uint32_t dependencyTag)
 {
     for (;;)
     {
@@ -811,11 +823,12 @@ void JobQueue::ScheduleJobDepends(JobFence& fence, JobFunc* function, void* user
     fence = ScheduleGroup(group, flags & kJobQueueFlagReleaseJobs);
 }
 
-void JobQueue::ScheduleJobForEach(JobFence& fence, JobForEachFunc* function, void* userData, unsigned int count, JobFunc* combine,
-                                  JobFence dependency, int flags)
+void JobQueue::ScheduleJobForEach(JobFence& fence, JobForEachFunc* function, void* userData, unsigned int count,
+                                  JobFunc* combine, JobFence dependency, int flags)
 {
     SyncFence(fence);
-    FAIL_IF(count > kJobIndexMask + 1u, "A parallel-for of %u jobs is more than the %u a group can index", count, kJobIndexMask + 1u);
+    FAIL_IF(count > kJobIndexMask + 1u, "A parallel-for of %u jobs is more than the %u a group can index", count,
+            kJobIndexMask + 1u);
     if (RunInlineWhenStopped(fence, dependency))
     {
         for (unsigned int i = 0; i < count; ++i)
@@ -840,11 +853,13 @@ void JobQueue::ScheduleJobForEach(JobFence& fence, JobForEachFunc* function, voi
     fence = ScheduleGroup(group, flags & kJobQueueFlagReleaseJobs);
 }
 
-void JobQueue::ScheduleMultipleJobs(JobFence& fence, const JobDescription* jobs, unsigned int count, JobFence dependency, int flags)
+void JobQueue::ScheduleMultipleJobs(JobFence& fence, const JobDescription* jobs, unsigned int count,
+                                    JobFence dependency, int flags)
 {
     SyncFence(fence);
     FAIL_IF(count > 0 && jobs == nullptr, "ScheduleMultipleJobs was given %u jobs without a job array", count);
-    FAIL_IF(count > kJobIndexMask + 1u, "A group of %u jobs is more than the %u a group can index", count, kJobIndexMask + 1u);
+    FAIL_IF(count > kJobIndexMask + 1u, "A group of %u jobs is more than the %u a group can index", count,
+            kJobIndexMask + 1u);
     if (RunInlineWhenStopped(fence, dependency))
     {
         for (unsigned int i = 0; i < count; ++i)
@@ -909,7 +924,8 @@ JobFence JobQueue::CreateDependencyGroup(const JobFence* fences, unsigned int co
     return fence;
 }
 
-void JobQueue::CombineJobFences(JobFence& result, JobBatch* batch, const JobFence* fences, unsigned int count, MemLabelId label)
+void JobQueue::CombineJobFences(JobFence& result, JobBatch* batch, const JobFence* fences, unsigned int count,
+                                MemLabelId label)
 {
     FAIL_IF(count > 0 && fences == nullptr, "CombineJobFences was given %u fences without a fence array", count);
     if (batch != nullptr)
@@ -921,7 +937,8 @@ void JobQueue::CombineJobFences(JobFence& result, JobBatch* batch, const JobFenc
         if (IsRealDependency(fences[i].group))
             ++real;
     JobFence local[16];
-    JobFence* compact = real <= 16 ? local : static_cast<JobFence*>(TEVRA_MALLOC(kMemTempAlloc, sizeof(JobFence) * real));
+    JobFence* compact =
+        real <= 16 ? local : static_cast<JobFence*>(TEVRA_MALLOC(kMemTempAlloc, sizeof(JobFence) * real));
     unsigned int n = 0;
     bool allSame = true;
     for (unsigned int i = 0; i < count; ++i)
@@ -970,18 +987,21 @@ bool JobQueue::CompleteManualJobFenceGroup(JobFence& fence)
 {
     JobGroup* group = fence.group;
     const uint32_t t = fence.tag;
-    FAIL_IF_V(group == nullptr, false, "JobQueue::CompleteManualJobFenceGroup was called on a fence that has already completed");
+    FAIL_IF_V(group == nullptr, false,
+              "JobQueue::CompleteManualJobFenceGroup was called on a fence that has already completed");
     const uint64_t before = JobGroupTag(group);
     const uint8_t manual = LoadByte(&group->manual);
     const uint64_t after = JobGroupTag(group);
     FAIL_IF_V(before != after, false, "JobQueue::CompleteManualJobFenceGroup tag changed on another thread");
-    FAIL_IF_V(!TagIs(before, t - 1) && !TagIs(before, t - 2), false, "JobQueue::CompleteManualJobFenceGroup was called on a fence that has already completed");
+    FAIL_IF_V(!TagIs(before, t - 1) && !TagIs(before, t - 2), false,
+              "JobQueue::CompleteManualJobFenceGroup was called on a fence that has already completed");
     FAIL_IF_V(manual != 1, false, "JobQueue::CompleteManualJobFenceGroup was called on a non-manual JobFence");
 
     AtomicWord2 head = ReadHead(group);
     for (;;)
     {
-        FAIL_IF_V(!TagIs(HeadTag(head), t - 1), false, "JobQueue::CompleteManualJobFenceGroup was called on a fence that has already completed.");
+        FAIL_IF_V(!TagIs(HeadTag(head), t - 1), false,
+                  "JobQueue::CompleteManualJobFenceGroup was called on a fence that has already completed.");
         if (AtomicCompareExchange128(&group->head, &head, MakeHead(HeadTag(head) + 1, nullptr)))
             break;
     }

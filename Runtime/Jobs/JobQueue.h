@@ -46,18 +46,20 @@ public:
     // and without a dependency, the group depends on the queue's default dependency (nothing).
     // After Shutdown the jobs run at once on the calling thread and the fence stays cleared.
     void ScheduleJob(JobFence& fence, JobFunc* function, void* userData, int flags = kJobQueueFlagReleaseJobs);
-    void ScheduleJobDepends(JobFence& fence, JobFunc* function, void* userData, JobFence dependency, int flags = kJobQueueFlagReleaseJobs);
+    void ScheduleJobDepends(JobFence& fence, JobFunc* function, void* userData, JobFence dependency,
+                            int flags = kJobQueueFlagReleaseJobs);
     // `count` jobs calling function(userData, i) for i in [0, count), then combine(userData) once
     // (when given) after all of them.
-    void ScheduleJobForEach(JobFence& fence, JobForEachFunc* function, void* userData, unsigned int count, JobFunc* combine,
-                            JobFence dependency = JobFence(), int flags = kJobQueueFlagReleaseJobs);
+    void ScheduleJobForEach(JobFence& fence, JobForEachFunc* function, void* userData, unsigned int count,
+                            JobFunc* combine, JobFence dependency = JobFence(), int flags = kJobQueueFlagReleaseJobs);
     // One group of `count` jobs, each with its own function and data.
-    void ScheduleMultipleJobs(JobFence& fence, const JobDescription* jobs, unsigned int count, JobFence dependency = JobFence(),
-                              int flags = kJobQueueFlagReleaseJobs);
+    void ScheduleMultipleJobs(JobFence& fence, const JobDescription* jobs, unsigned int count,
+                              JobFence dependency = JobFence(), int flags = kJobQueueFlagReleaseJobs);
     // A fence that completes when all the given fences have. No fence gives a cleared fence;
     // fences that all name the same group give that fence. `batch`, when given, is kicked first
     // so that groups it holds can complete. `label` is the memory label of the copy of the fences.
-    void CombineJobFences(JobFence& result, JobBatch* batch, const JobFence* fences, unsigned int count, MemLabelId label);
+    void CombineJobFences(JobFence& result, JobBatch* batch, const JobFence* fences, unsigned int count,
+                          MemLabelId label);
 
     // A group without jobs that completes only when CompleteManualJobFenceGroup is called.
     void CreateManualJobFence(JobFence& fence);
@@ -98,7 +100,8 @@ private:
 
     static JobGroup* AllocateGroup();
     JobGroup* CreateGroup(unsigned int jobCount, const JobFence& dependency, int flags);
-    void InitializeGroup(JobGroup* group, AtomicNode* node, unsigned int jobCount, const JobFence& dependency, int flags);
+    void InitializeGroup(JobGroup* group, AtomicNode* node, unsigned int jobCount, const JobFence& dependency,
+                         int flags);
     JobFence ScheduleGroup(JobGroup* group, int releaseMode);
     JobFence CreateDependencyGroup(const JobFence* fences, unsigned int count, JobFunc* combine, MemLabelId label);
     bool ReleaseHeldGroup(JobGroup* group, uint64_t expectedTag, bool runFirst, bool ownsHold);
@@ -109,7 +112,8 @@ private:
     void AddPendingJobs(int count);
     bool RunInlineWhenStopped(JobFence& fence, JobFence dependency);
 
-    static void AttachChain(JobInfo* first, JobInfo* last, unsigned int count, JobGroup* dependency, uint32_t dependencyTag);
+    static void AttachChain(JobInfo* first, JobInfo* last, unsigned int count, JobGroup* dependency,
+                            uint32_t dependencyTag);
     static bool ExecuteJob(JobInfo* job, uint32_t decrement);
     static void CompleteGroup(JobGroup* group);
     static void ReleaseWaiters(JobInfo* waiters);
@@ -127,7 +131,7 @@ private:
     int m_IdleLoopLimit; // looks for work (or completion) before sleeping
     int32_t m_QuitMode;
     int32_t m_ShutdownStarted;
-    uint64_t m_WorkerCounts; // active workers in the low half, allowed workers in the high half
+    uint64_t m_WorkerCounts;               // active workers in the low half, allowed workers in the high half
     alignas(64) int32_t m_PendingJobCount; // changes with every job started
     alignas(64) int32_t m_DequeueLock;
     alignas(64) CappedSemaphore m_WakeSemaphore;

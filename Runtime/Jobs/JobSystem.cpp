@@ -16,7 +16,7 @@ BackgroundJobQueue* s_BackgroundJobQueue = nullptr;
 JobBatch* s_JobBatch = nullptr;
 
 constexpr uint64_t kJobWorkerTempAllocatorSize = 0x40000;
-}
+} // namespace
 
 int CalculateJobWorkerCount(int processorCount)
 {
@@ -51,11 +51,13 @@ bool IsJobSystemCreated()
 void CreateJobSystem(int workerCount)
 {
     FAIL_IF(s_JobQueue != nullptr, "The job system is already created");
-    const int workers = workerCount > 0 ? CalculateJobWorkerCount(workerCount + 1) : CalculateJobWorkerCount(GetProcessorCount());
+    const int workers =
+        workerCount > 0 ? CalculateJobWorkerCount(workerCount + 1) : CalculateJobWorkerCount(GetProcessorCount());
     JobQueue* queue = TEVRA_NEW(JobQueue, kMemJobScheduler)(workers, kJobWorkerTempAllocatorSize, -1, "Job", "Worker");
     __atomic_store_n(&s_JobQueue, queue, __ATOMIC_RELEASE);
     __atomic_store_n(&s_BackgroundJobQueue, TEVRA_NEW(BackgroundJobQueue, kMemThread)(), __ATOMIC_RELEASE);
-    __atomic_store_n(&s_JobBatch, TEVRA_NEW(JobBatch, kMemJobScheduler)(0, JobBatch::kNoLimit, queue), __ATOMIC_RELEASE);
+    __atomic_store_n(&s_JobBatch, TEVRA_NEW(JobBatch, kMemJobScheduler)(0, JobBatch::kNoLimit, queue),
+                     __ATOMIC_RELEASE);
     RegisterScriptJobDataCleanup();
 }
 

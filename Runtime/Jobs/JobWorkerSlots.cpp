@@ -7,7 +7,7 @@ constexpr int kSlotWords = kMaxJobWorkerSlots / 64;
 uint64_t s_UsedSlots[kSlotWords];
 jmp_buf s_RecoveryBuffers[kMaxJobWorkerSlots];
 thread_local uint32_t t_JobContextWord = 0;
-}
+} // namespace
 
 int AcquireJobWorkerSlot()
 {

@@ -34,13 +34,14 @@ void ScheduleJobDepends(JobFence& fence, JobFunc* function, void* userData, JobF
     function(userData);
 }
 
-void ScheduleJobForEach(JobFence& fence, JobForEachFunc* function, void* userData, unsigned int count, JobFunc* combine, int flags)
+void ScheduleJobForEach(JobFence& fence, JobForEachFunc* function, void* userData, unsigned int count, JobFunc* combine,
+                        int flags)
 {
     ScheduleJobForEachDepends(fence, function, userData, count, combine, JobFence(), flags);
 }
 
-void ScheduleJobForEachDepends(JobFence& fence, JobForEachFunc* function, void* userData, unsigned int count, JobFunc* combine,
-                               JobFence dependency, int flags)
+void ScheduleJobForEachDepends(JobFence& fence, JobForEachFunc* function, void* userData, unsigned int count,
+                               JobFunc* combine, JobFence dependency, int flags)
 {
     if (JobQueue* queue = GetJobQueue())
         return queue->ScheduleJobForEach(fence, function, userData, count, combine, dependency, flags);
@@ -51,7 +52,8 @@ void ScheduleJobForEachDepends(JobFence& fence, JobForEachFunc* function, void* 
         combine(userData);
 }
 
-void ScheduleMultipleJobs(JobFence& fence, const JobDescription* jobs, unsigned int count, JobFence dependency, int flags)
+void ScheduleMultipleJobs(JobFence& fence, const JobDescription* jobs, unsigned int count, JobFence dependency,
+                          int flags)
 {
     if (JobQueue* queue = GetJobQueue())
         return queue->ScheduleMultipleJobs(fence, jobs, count, dependency, flags);

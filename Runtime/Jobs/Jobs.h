@@ -21,15 +21,17 @@ bool IsJobQueueCreated();
 int GetJobQueueThreadCount();
 
 void ScheduleJob(JobFence& fence, JobFunc* function, void* userData, int flags = kJobQueueFlagReleaseJobs);
-void ScheduleJobDepends(JobFence& fence, JobFunc* function, void* userData, JobFence dependency, int flags = kJobQueueFlagReleaseJobs);
+void ScheduleJobDepends(JobFence& fence, JobFunc* function, void* userData, JobFence dependency,
+                        int flags = kJobQueueFlagReleaseJobs);
 void ScheduleJobForEach(JobFence& fence, JobForEachFunc* function, void* userData, unsigned int count, JobFunc* combine,
                         int flags = kJobQueueFlagReleaseJobs);
-void ScheduleJobForEachDepends(JobFence& fence, JobForEachFunc* function, void* userData, unsigned int count, JobFunc* combine,
-                               JobFence dependency, int flags = kJobQueueFlagReleaseJobs);
-void ScheduleMultipleJobs(JobFence& fence, const JobDescription* jobs, unsigned int count, JobFence dependency = JobFence(),
-                          int flags = kJobQueueFlagReleaseJobs);
+void ScheduleJobForEachDepends(JobFence& fence, JobForEachFunc* function, void* userData, unsigned int count,
+                               JobFunc* combine, JobFence dependency, int flags = kJobQueueFlagReleaseJobs);
+void ScheduleMultipleJobs(JobFence& fence, const JobDescription* jobs, unsigned int count,
+                          JobFence dependency = JobFence(), int flags = kJobQueueFlagReleaseJobs);
 // A fence that completes when all the given ones have (see JobQueue::CombineJobFences).
-void CombineJobFences(JobFence& result, JobBatch* batch, const JobFence* fences, unsigned int count, MemLabelId label = kMemTempJobAlloc);
+void CombineJobFences(JobFence& result, JobBatch* batch, const JobFence* fences, unsigned int count,
+                      MemLabelId label = kMemTempJobAlloc);
 
 // Waits, running ready jobs meanwhile, and clears the fence.
 void SyncFence(JobFence& fence);

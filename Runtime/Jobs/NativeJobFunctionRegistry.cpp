@@ -10,7 +10,8 @@
 
 namespace
 {
-RuntimeStatic<NativeJobFunctionRegistry> s_Registry(kMemManager, alignof(NativeJobFunctionRegistry), "Managers", "NativeJobFunctionRegistry");
+RuntimeStatic<NativeJobFunctionRegistry> s_Registry(kMemManager, alignof(NativeJobFunctionRegistry), "Managers",
+                                                    "NativeJobFunctionRegistry");
 
 ReadWriteSpinLock s_SharedLock;
 NativeJobFunctionRegistry::FunctionTable s_SharedFunctions(kMemHashMap);
@@ -33,15 +34,14 @@ void* Lookup(const NativeJobFunctionRegistry::FunctionTable& table, const char* 
     auto it = table.find(core::string(name, kMemHashMap));
     return it != table.end() ? it->second : nullptr;
 }
-}
+} // namespace
 
 uint32_t NativeJobFunctionRegistry::NameHash::operator()(const core::string& name) const
 {
     return XXH32(name.data(), name.size(), 0);
 }
 
-NativeJobFunctionRegistry::NativeJobFunctionRegistry()
-    : m_Functions(kMemHashMap)
+NativeJobFunctionRegistry::NativeJobFunctionRegistry() : m_Functions(kMemHashMap)
 {
     // The scripting host connects compiled script code to the functions registered here once it
     // runs; until then the registry only collects them.

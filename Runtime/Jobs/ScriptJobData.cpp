@@ -20,7 +20,7 @@ void ReleaseHandle(ScriptingGCHandleRecord& record)
     record.handle = -1;
     record.type = 0;
 }
-}
+} // namespace
 
 ScriptJobData* CreateScriptJobData()
 {

@@ -44,18 +44,18 @@ void CallCompiled(void* function, const ScriptJobItem* items, int count, void* a
 {
     switch (count)
     {
-        case 1:
-            reinterpret_cast<CompiledJob1>(function)(items[0].jobData, argument1, argument2, nullptr, -1);
-            break;
+        case 1: reinterpret_cast<CompiledJob1>(function)(items[0].jobData, argument1, argument2, nullptr, -1); break;
         case 2:
-            reinterpret_cast<CompiledJob2>(function)(items[0].jobData, items[1].jobData, argument1, argument2, nullptr, -1);
+            reinterpret_cast<CompiledJob2>(function)(items[0].jobData, items[1].jobData, argument1, argument2, nullptr,
+                                                     -1);
             break;
         default:
-            reinterpret_cast<CompiledJob3>(function)(items[0].jobData, items[1].jobData, items[2].jobData, argument1, argument2, nullptr, -1);
+            reinterpret_cast<CompiledJob3>(function)(items[0].jobData, items[1].jobData, items[2].jobData, argument1,
+                                                     argument2, nullptr, -1);
             break;
     }
 }
-}
+} // namespace
 
 void SetNativelyCompiledJobsEnabled(bool enabled)
 {
@@ -85,7 +85,8 @@ void EnterJobContext(JobContextScope& scope, uint32_t kind)
     else
     {
         if (word & kJobContextCompiled)
-            memcpy(&scope.savedRecovery, GetJobWorkerSlotRecoveryBuffer(static_cast<int>(word & kJobContextSlotMask)), sizeof(jmp_buf));
+            memcpy(&scope.savedRecovery, GetJobWorkerSlotRecoveryBuffer(static_cast<int>(word & kJobContextSlotMask)),
+                   sizeof(jmp_buf));
         scope.word = kind | (word & kJobContextSlotMask) | kJobContextHasSlot;
     }
     SetJobContextWord(scope.word);
@@ -101,7 +102,8 @@ void LeaveJobContext(JobContextScope& scope)
         return;
     }
     if (scope.previous & kJobContextCompiled)
-        memcpy(GetJobWorkerSlotRecoveryBuffer(static_cast<int>(scope.previous & kJobContextSlotMask)), &scope.savedRecovery, sizeof(jmp_buf));
+        memcpy(GetJobWorkerSlotRecoveryBuffer(static_cast<int>(scope.previous & kJobContextSlotMask)),
+               &scope.savedRecovery, sizeof(jmp_buf));
     SetJobContextWord(scope.previous);
 }
 
@@ -110,7 +112,8 @@ void ExecuteScriptJob(const ScriptJobItem* items, int count, int kind, void* arg
     FAIL_IF(items == nullptr || count < 1 || count > 3, "A script job runs for 1 to 3 job data blocks, not %d", count);
     FAIL_IF(kind < 0 || kind >= kScriptJobEntryKindCount, "Unknown script job entry kind %d", kind);
     for (int i = 0; i < count; ++i)
-        FAIL_IF(items[i].jobData == nullptr || items[i].reflection == nullptr, "Script job data block %d has no data or reflection data", i);
+        FAIL_IF(items[i].jobData == nullptr || items[i].reflection == nullptr,
+                "Script job data block %d has no data or reflection data", i);
 
     void* compiled = AreNativelyCompiledJobsEnabled() ? items[0].reflection->compiledFunctions[kind] : nullptr;
     JobContextScope scope;
@@ -120,7 +123,9 @@ void ExecuteScriptJob(const ScriptJobItem* items, int count, int kind, void* arg
 
     if (compiled != nullptr)
     {
-        jmp_buf* recovery = (scope.word & kJobContextHasSlot) != 0 ? GetJobWorkerSlotRecoveryBuffer(static_cast<int>(scope.word & kJobContextSlotMask)) : nullptr;
+        jmp_buf* recovery = (scope.word & kJobContextHasSlot) != 0
+                                ? GetJobWorkerSlotRecoveryBuffer(static_cast<int>(scope.word & kJobContextSlotMask))
+                                : nullptr;
         if (recovery == nullptr)
             CallCompiled(compiled, items, count, argument1, argument2);
         else if (setjmp(*recovery) == 0)
@@ -129,14 +134,15 @@ void ExecuteScriptJob(const ScriptJobItem* items, int count, int kind, void* arg
     }
     else if (ScriptJobMethodInvoker invoker = __atomic_load_n(&s_MethodInvoker, __ATOMIC_ACQUIRE))
     {
-        void* data[3] = {items[0].jobData, count > 1 ? items[1].jobData : nullptr, count > 2 ? items[2].jobData : nullptr};
+        void* data[3] = {items[0].jobData, count > 1 ? items[1].jobData : nullptr,
+                         count > 2 ? items[2].jobData : nullptr};
         invoker(*items[0].reflection, data, count, argument1, argument2);
     }
     LeaveJobContext(scope);
 }
 
-void LogStringWithMode(const core::string& message, const char* file, int line, int column, int32_t mode, int32_t instanceID,
-                       int64_t identifier, int64_t reserved)
+void LogStringWithMode(const core::string& message, const char* file, int line, int column, int32_t mode,
+                       int32_t instanceID, int64_t identifier, int64_t reserved)
 {
     LogEntryData entry;
     entry.message = message.c_str();
@@ -172,7 +178,8 @@ void AbortCompiledJob(const char* exceptionName, const char* message)
         recovery = GetJobWorkerSlotRecoveryBuffer(static_cast<int>(word & kJobContextSlotMask));
     if (recovery == nullptr)
     {
-        TEVRA_LOG_FATAL("AbortCompiledJob was called outside a natively compiled job on this thread; there is no recovery point to return to");
+        TEVRA_LOG_FATAL("AbortCompiledJob was called outside a natively compiled job on this thread; there is no "
+                        "recovery point to return to");
         abort();
     }
     longjmp(*recovery, 1);

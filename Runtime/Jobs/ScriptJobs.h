@@ -27,11 +27,11 @@ struct ScriptJobReflectionData
 {
     void* compiledFunctions[kScriptJobEntryKindCount]; // null: no compiled entry for that kind
     void* scriptClass;
-    void* scriptMethod;                                // the method to invoke, or
-    int32_t scriptMethodIndex;                         // its index (-1: none)
-    const uint32_t* contextIndexFieldOffsets;          // int fields that receive the slot number + 1
+    void* scriptMethod;                       // the method to invoke, or
+    int32_t scriptMethodIndex;                // its index (-1: none)
+    const uint32_t* contextIndexFieldOffsets; // int fields that receive the slot number + 1
     uint32_t contextIndexFieldCount;
-    const uint32_t* referenceFieldOffsets;             // 8-byte fields that may hold a tagged indirection
+    const uint32_t* referenceFieldOffsets; // 8-byte fields that may hold a tagged indirection
     uint32_t referenceFieldCount;
 };
 
@@ -64,8 +64,8 @@ void LeaveJobContext(JobContextScope& scope);
 [[noreturn]] void AbortCompiledJob(const char* exceptionName, const char* message);
 
 // Logs a message through the log dispatch with every field given.
-void LogStringWithMode(const core::string& message, const char* file, int line, int column, int32_t mode, int32_t instanceID,
-                       int64_t identifier, int64_t reserved);
+void LogStringWithMode(const core::string& message, const char* file, int line, int column, int32_t mode,
+                       int32_t instanceID, int64_t identifier, int64_t reserved);
 
 // Whether compiled entries are used (otherwise every job runs through the scripting host).
 void SetNativelyCompiledJobsEnabled(bool enabled);

@@ -16,7 +16,7 @@ inline bool IsLineEnd(char c)
 {
     return c == '\n' || c == '\r';
 }
-}
+} // namespace
 
 void SetConsolePrintHook(ConsolePrintHook hook)
 {

@@ -6,9 +6,9 @@
 struct LogEntryData
 {
     const char* message = "";
-    const char* secondText = "";          // passed empty everywhere; not read by the dispatch
-    const char* strippedStackTrace = "";  // filled by the dispatch
-    const char* stackTrace = "";          // filled by the dispatch
+    const char* secondText = "";         // passed empty everywhere; not read by the dispatch
+    const char* strippedStackTrace = ""; // filled by the dispatch
+    const char* stackTrace = "";         // filled by the dispatch
     const char* file = "";
     int32_t line = 0;
     int32_t column = -1;
@@ -61,7 +61,8 @@ void DebugStringToFileFormat(const char* file, int line, int32_t mode, int32_t i
 
 #define TEVRA_LOG_MODE(mode, ...) DebugStringToFileFormat(__FILE__, __LINE__, (mode), 0, __VA_ARGS__)
 #define TEVRA_LOG_ERROR(...) TEVRA_LOG_MODE(kLogModeError, __VA_ARGS__)
-#define TEVRA_LOG_ERROR_OBJECT(instanceID, ...) DebugStringToFileFormat(__FILE__, __LINE__, kLogModeError, (instanceID), __VA_ARGS__)
+#define TEVRA_LOG_ERROR_OBJECT(instanceID, ...) \
+    DebugStringToFileFormat(__FILE__, __LINE__, kLogModeError, (instanceID), __VA_ARGS__)
 #define TEVRA_LOG_WARNING(...) TEVRA_LOG_MODE(kLogModeWarning, __VA_ARGS__)
 #define TEVRA_LOG(...) TEVRA_LOG_MODE(kLogModeLog, __VA_ARGS__)
 #define TEVRA_LOG_FATAL(...) TEVRA_LOG_MODE(kLogModeFatalError, __VA_ARGS__)
@@ -72,8 +73,28 @@ void DebugStringToFileFormat(const char* file, int line, int32_t mode, int32_t i
 //   FAIL_IF(size > remaining, "Truncated block: %zu bytes needed", size);
 //   FAIL_IF_V(count > kMax, false, "Too many entries (%u)", count);
 #define FAIL_IF(cond, ...) \
-    do { if (TEVRA_UNLIKELY(cond)) { TEVRA_LOG_ERROR(__VA_ARGS__); return; } } while (0)
+    do \
+    { \
+        if (TEVRA_UNLIKELY(cond)) \
+        { \
+            TEVRA_LOG_ERROR(__VA_ARGS__); \
+            return; \
+        } \
+    } while (0)
 #define FAIL_IF_V(cond, retval, ...) \
-    do { if (TEVRA_UNLIKELY(cond)) { TEVRA_LOG_ERROR(__VA_ARGS__); return (retval); } } while (0)
+    do \
+    { \
+        if (TEVRA_UNLIKELY(cond)) \
+        { \
+            TEVRA_LOG_ERROR(__VA_ARGS__); \
+            return (retval); \
+        } \
+    } while (0)
 #define WARN_IF(cond, ...) \
-    do { if (TEVRA_UNLIKELY(cond)) { TEVRA_LOG_WARNING(__VA_ARGS__); } } while (0)
+    do \
+    { \
+        if (TEVRA_UNLIKELY(cond)) \
+        { \
+            TEVRA_LOG_WARNING(__VA_ARGS__); \
+        } \
+    } while (0)

@@ -61,7 +61,7 @@ bool UsesLongForm(int32_t mode, LogType type)
         return (mode & kModeMaskAlwaysLongForm) != 0;
     return GetStackTraceLogType(type) != kStackTraceLogTypeNone || (mode & kModeMaskAlwaysLongForm) != 0;
 }
-}
+} // namespace
 
 LogType GetLogTypeFromMode(int32_t mode)
 {
@@ -146,7 +146,8 @@ void DispatchLogEntry(const LogEntryData& entry)
 {
     const int32_t mode = entry.mode;
     const LogType type = GetLogTypeFromMode(mode);
-    const StackTraceLogType setting = (mode & kLogModeDontExtractStacktrace) ? kStackTraceLogTypeNone : GetStackTraceLogType(type);
+    const StackTraceLogType setting =
+        (mode & kLogModeDontExtractStacktrace) ? kStackTraceLogTypeNone : GetStackTraceLogType(type);
     if ((mode & kLogModeHasStacktrace) && setting != kStackTraceLogTypeNone)
     {
         PrintLogEntry(entry);
@@ -168,12 +169,12 @@ void DispatchLogEntry(const LogEntryData& entry)
             {
                 file.assign(OrEmpty(entry.file));
                 const core::string message(OrEmpty(entry.message), kMemTempAlloc);
-                callback(message, strippedStackTrace, stackTrace, file, &copy.line, &copy.column, mode, entry.instanceID);
+                callback(message, strippedStackTrace, stackTrace, file, &copy.line, &copy.column, mode,
+                         entry.instanceID);
                 copy.file = file.c_str();
             }
             break;
-        default:
-            break;
+        default: break;
     }
     copy.stackTrace = stackTrace.c_str();
     copy.strippedStackTrace = strippedStackTrace.c_str();

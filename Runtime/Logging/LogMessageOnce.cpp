@@ -10,15 +10,25 @@
 namespace
 {
 // Standard-container allocator for the set's nodes, under the "Utility" label.
-template<typename T>
+template <typename T>
 struct UtilityAllocator
 {
     typedef T value_type;
     UtilityAllocator() = default;
-    template<typename U> UtilityAllocator(const UtilityAllocator<U>&) noexcept {}
-    T* allocate(size_t count) { return static_cast<T*>(TEVRA_MALLOC_ALIGNED(kMemUtility, count * sizeof(T), alignof(T))); }
+    template <typename U>
+    UtilityAllocator(const UtilityAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(size_t count)
+    {
+        return static_cast<T*>(TEVRA_MALLOC_ALIGNED(kMemUtility, count * sizeof(T), alignof(T)));
+    }
     void deallocate(T* pointer, size_t) noexcept { TEVRA_FREE(kMemUtility, pointer); }
-    template<typename U> bool operator==(const UtilityAllocator<U>&) const noexcept { return true; }
+    template <typename U>
+    bool operator==(const UtilityAllocator<U>&) const noexcept
+    {
+        return true;
+    }
 };
 
 struct LoggedMessage
@@ -43,8 +53,9 @@ struct LoggedMessages
     std::set<LoggedMessage, std::less<LoggedMessage>, UtilityAllocator<LoggedMessage>> seen;
 };
 
-RuntimeStatic<LoggedMessages, true> s_LoggedMessages(kMemUtility, 16, "Log System", "LogMessages", kStaticCallbackOrderDefault);
-}
+RuntimeStatic<LoggedMessages, true> s_LoggedMessages(kMemUtility, 16, "Log System", "LogMessages",
+                                                     kStaticCallbackOrderDefault);
+} // namespace
 
 void LogMessageOnce(const char* message, int32_t mode, int32_t instanceID)
 {

@@ -17,8 +17,9 @@ LogType GetLogTypeFromMode(int32_t mode);
 int32_t LogTypeToModeBits(int32_t logType, int32_t options = 0);
 
 // Fills the stripped and full script stack traces of an entry; may replace file, line, column.
-typedef void (*StackTraceCallback)(const core::string& message, core::string& strippedStackTrace, core::string& stackTrace,
-                                   core::string& file, int32_t* line, int32_t* column, int32_t mode, int32_t instanceID);
+typedef void (*StackTraceCallback)(const core::string& message, core::string& strippedStackTrace,
+                                   core::string& stackTrace, core::string& file, int32_t* line, int32_t* column,
+                                   int32_t mode, int32_t instanceID);
 void SetStackTraceCallback(StackTraceCallback callback);
 StackTraceCallback GetStackTraceCallback();
 

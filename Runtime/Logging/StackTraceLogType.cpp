@@ -20,7 +20,7 @@ inline bool IsValidMode(StackTraceLogType mode)
 {
     return mode >= kStackTraceLogTypeNotSet && mode < kStackTraceLogTypeCount;
 }
-}
+} // namespace
 
 void SetStackTraceLogType(LogType type, StackTraceLogType mode)
 {
@@ -40,7 +40,8 @@ void SetAllStackTraceLogTypes(StackTraceLogType mode)
 void SetDefaultStackTraceLogType(LogType type, StackTraceLogType mode)
 {
     FAIL_IF(!IsValidType(type), "Invalid log type %d for a stack trace setting", static_cast<int>(type));
-    FAIL_IF(!IsValidMode(mode) || mode == kStackTraceLogTypeNotSet, "Invalid stack trace log type %d", static_cast<int>(mode));
+    FAIL_IF(!IsValidMode(mode) || mode == kStackTraceLogTypeNotSet, "Invalid stack trace log type %d",
+            static_cast<int>(mode));
     const int32_t requested = s_Requested[type].load(std::memory_order_relaxed);
     s_Effective[type].store(requested != kStackTraceLogTypeNotSet ? requested : mode, std::memory_order_relaxed);
 }

@@ -10,9 +10,12 @@ int IntersectAnyAABB4(const AABB4& boxes, const AABB* list, size_t count)
     {
         const AABB& box = list[i];
         // Ordered comparisons are false for NaN, so such a pair never overlaps.
-        const __m128 overlapX = _mm_cmple_ps(simd::Abs(_mm_sub_ps(_mm_set1_ps(box.m_Center.x), cx)), _mm_add_ps(_mm_set1_ps(box.m_Extent.x), ex));
-        const __m128 overlapY = _mm_cmple_ps(simd::Abs(_mm_sub_ps(_mm_set1_ps(box.m_Center.y), cy)), _mm_add_ps(_mm_set1_ps(box.m_Extent.y), ey));
-        const __m128 overlapZ = _mm_cmple_ps(simd::Abs(_mm_sub_ps(_mm_set1_ps(box.m_Center.z), cz)), _mm_add_ps(_mm_set1_ps(box.m_Extent.z), ez));
+        const __m128 overlapX = _mm_cmple_ps(simd::Abs(_mm_sub_ps(_mm_set1_ps(box.m_Center.x), cx)),
+                                             _mm_add_ps(_mm_set1_ps(box.m_Extent.x), ex));
+        const __m128 overlapY = _mm_cmple_ps(simd::Abs(_mm_sub_ps(_mm_set1_ps(box.m_Center.y), cy)),
+                                             _mm_add_ps(_mm_set1_ps(box.m_Extent.y), ey));
+        const __m128 overlapZ = _mm_cmple_ps(simd::Abs(_mm_sub_ps(_mm_set1_ps(box.m_Center.z), cz)),
+                                             _mm_add_ps(_mm_set1_ps(box.m_Extent.z), ez));
         if (_mm_movemask_ps(_mm_and_ps(overlapX, _mm_and_ps(overlapY, overlapZ))) != 0)
             return 1;
     }

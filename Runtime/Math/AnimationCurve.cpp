@@ -7,15 +7,21 @@ namespace
 {
 // Values are handled as runs of floats: one for float, three for Vector3f, four for
 // Quaternionf.
-template<class T>
+template <class T>
 constexpr int kComponents = static_cast<int>(sizeof(T) / sizeof(float));
 
-template<class T>
-inline float* Components(T& v) { return reinterpret_cast<float*>(&v); }
-template<class T>
-inline const float* Components(const T& v) { return reinterpret_cast<const float*>(&v); }
+template <class T>
+inline float* Components(T& v)
+{
+    return reinterpret_cast<float*>(&v);
+}
+template <class T>
+inline const float* Components(const T& v)
+{
+    return reinterpret_cast<const float*>(&v);
+}
 
-template<class T>
+template <class T>
 inline T Filled(float f)
 {
     T v;
@@ -25,7 +31,7 @@ inline T Filled(float f)
     return v;
 }
 
-template<class T>
+template <class T>
 inline bool AllFinite(const T& v)
 {
     const float* c = Components(v);
@@ -35,7 +41,7 @@ inline bool AllFinite(const T& v)
     return true;
 }
 
-template<class T>
+template <class T>
 inline bool ComponentsEqual(const T& a, const T& b)
 {
     const float* ca = Components(a);
@@ -47,9 +53,9 @@ inline bool ComponentsEqual(const T& a, const T& b)
 }
 
 // Quaternion curves step as a whole: any stepped component holds the whole left value.
-template<class T>
+template <class T>
 constexpr bool kStepsAsWhole = false;
-template<>
+template <>
 constexpr bool kStepsAsWhole<Quaternionf> = true;
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
@@ -88,7 +94,10 @@ inline float CubeRoot(float v)
     return v < 0.0f ? -root : root;
 }
 
-inline bool InUnitRange(float u) { return u >= 0.0f && u <= 1.0f; }
+inline bool InUnitRange(float u)
+{
+    return u >= 0.0f && u <= 1.0f;
+}
 } // namespace
 
 float SolveBezierParameter(float x, float p1, float p2)
@@ -146,19 +155,19 @@ float SolveBezierParameter(float x, float p1, float p2)
     return 0.0f;
 }
 
-template<class T>
+template <class T>
 KeyframeTpl<T>::KeyframeTpl(float inTime, const T& inValue)
-    : time(inTime)
-    , value(inValue)
-    , inSlope(Filled<T>(0.0f))
-    , outSlope(Filled<T>(0.0f))
-    , weightedMode(kWeightedModeNone)
-    , inWeight(Filled<T>(kDefaultKeyframeWeight))
-    , outWeight(Filled<T>(kDefaultKeyframeWeight))
+    : time(inTime),
+      value(inValue),
+      inSlope(Filled<T>(0.0f)),
+      outSlope(Filled<T>(0.0f)),
+      weightedMode(kWeightedModeNone),
+      inWeight(Filled<T>(kDefaultKeyframeWeight)),
+      outWeight(Filled<T>(kDefaultKeyframeWeight))
 {
 }
 
-template<class T>
+template <class T>
 void AnimationCurveCache<T>::Invalidate()
 {
     index = 0;
@@ -168,16 +177,13 @@ void AnimationCurveCache<T>::Invalidate()
         c = Filled<T>(0.0f);
 }
 
-template<class T>
+template <class T>
 AnimationCurveTpl<T>::AnimationCurveTpl(MemLabelId label)
-    : m_Curve(label)
-    , m_PreInfinity(kInfinityClamp)
-    , m_PostInfinity(kInfinityClamp)
-    , m_RotationOrder(kOrderDefault)
+    : m_Curve(label), m_PreInfinity(kInfinityClamp), m_PostInfinity(kInfinityClamp), m_RotationOrder(kOrderDefault)
 {
 }
 
-template<class T>
+template <class T>
 int AnimationCurveTpl<T>::ToPublicWrapMode(int internalCode)
 {
     switch (internalCode)
@@ -190,28 +196,28 @@ int AnimationCurveTpl<T>::ToPublicWrapMode(int internalCode)
     }
 }
 
-template<class T>
+template <class T>
 void AnimationCurveTpl<T>::SetPreInfinityInternal(int mode)
 {
     m_PreInfinity = mode;
     InvalidateCache();
 }
 
-template<class T>
+template <class T>
 void AnimationCurveTpl<T>::SetPostInfinityInternal(int mode)
 {
     m_PostInfinity = mode;
     InvalidateCache();
 }
 
-template<class T>
+template <class T>
 void AnimationCurveTpl<T>::InvalidateCache()
 {
     m_Cache.Invalidate();
     m_ClampCache.Invalidate();
 }
 
-template<class T>
+template <class T>
 T AnimationCurveTpl<T>::EvaluateCubic(const Cache& cache, float t) const
 {
     const float u = t - cache.time;
@@ -226,7 +232,7 @@ T AnimationCurveTpl<T>::EvaluateCubic(const Cache& cache, float t) const
     return result;
 }
 
-template<class T>
+template <class T>
 void AnimationCurveTpl<T>::SetConstantCache(Cache& cache, float start, float end, const T& value) const
 {
     cache.time = start;
@@ -235,7 +241,7 @@ void AnimationCurveTpl<T>::SetConstantCache(Cache& cache, float start, float end
     cache.coeff[3] = value;
 }
 
-template<class T>
+template <class T>
 bool AnimationCurveTpl<T>::EvaluateWithoutSearch(float t, const Cache& cache, T& result) const
 {
     const size_t count = m_Curve.size();
@@ -250,7 +256,7 @@ bool AnimationCurveTpl<T>::EvaluateWithoutSearch(float t, const Cache& cache, T&
     return true;
 }
 
-template<class T>
+template <class T>
 T AnimationCurveTpl<T>::Evaluate(float t, Cache* cacheArg) const
 {
     Cache& cache = cacheArg != nullptr ? *cacheArg : m_Cache;
@@ -275,11 +281,8 @@ T AnimationCurveTpl<T>::Evaluate(float t, Cache* cacheArg) const
                 f = std::min(std::max(RepeatTime(t, begin, end), begin), end);
                 offset = t - f;
                 break;
-            case kInfinityClamp:
-                SetConstantCache(cache, end, kInfinity, last.value);
-                return last.value;
-            default:
-                return EvaluateWithoutCache(t);
+            case kInfinityClamp: SetConstantCache(cache, end, kInfinity, last.value); return last.value;
+            default: return EvaluateWithoutCache(t);
         }
     }
     else if (t < begin)
@@ -290,18 +293,15 @@ T AnimationCurveTpl<T>::Evaluate(float t, Cache* cacheArg) const
                 f = RepeatTime(t, begin, end);
                 offset = t - f;
                 break;
-            case kInfinityClamp:
-                SetConstantCache(cache, t - 1000.0f, begin, first.value);
-                return first.value;
-            default:
-                return EvaluateWithoutCache(t);
+            case kInfinityClamp: SetConstantCache(cache, t - 1000.0f, begin, first.value); return first.value;
+            default: return EvaluateWithoutCache(t);
         }
     }
 
     return EvaluateSegment(cache, t, f, offset);
 }
 
-template<class T>
+template <class T>
 T AnimationCurveTpl<T>::EvaluateClamp(float t, Cache* cacheArg) const
 {
     Cache& cache = cacheArg != nullptr ? *cacheArg : m_ClampCache;
@@ -326,7 +326,7 @@ T AnimationCurveTpl<T>::EvaluateClamp(float t, Cache* cacheArg) const
     return EvaluateSegment(cache, t, t, 0.0f);
 }
 
-template<class T>
+template <class T>
 T AnimationCurveTpl<T>::EvaluateSegment(Cache& cache, float t, float wrapped, float offset) const
 {
     int left, right;
@@ -338,7 +338,7 @@ T AnimationCurveTpl<T>::EvaluateSegment(Cache& cache, float t, float wrapped, fl
     return EvaluateCubic(cache, t);
 }
 
-template<class T>
+template <class T>
 T AnimationCurveTpl<T>::EvaluateWithoutCache(float t) const
 {
     const size_t count = m_Curve.size();
@@ -352,7 +352,7 @@ T AnimationCurveTpl<T>::EvaluateWithoutCache(float t) const
     return Interpolate(m_Curve[left], m_Curve[right], wrapped);
 }
 
-template<class T>
+template <class T>
 float AnimationCurveTpl<T>::WrapTime(float t) const
 {
     const size_t count = m_Curve.size();
@@ -377,7 +377,7 @@ float AnimationCurveTpl<T>::WrapTime(float t) const
     return RepeatTime(t, begin, end);
 }
 
-template<class T>
+template <class T>
 void AnimationCurveTpl<T>::FindIndexForSampling(const Cache& cache, float t, int& left, int& right) const
 {
     const int count = static_cast<int>(m_Curve.size());
@@ -415,8 +415,8 @@ void AnimationCurveTpl<T>::FindIndexForSampling(const Cache& cache, float t, int
     }
 
     // n = the number of keys whose time is at most t.
-    const KeyframeType* found = std::upper_bound(keys, keys + count, t,
-                                                 [](float time, const KeyframeType& key) { return time < key.time; });
+    const KeyframeType* found =
+        std::upper_bound(keys, keys + count, t, [](float time, const KeyframeType& key) { return time < key.time; });
     const int n = static_cast<int>(found - keys);
     // A time before the first key (which the wrapping arithmetic can produce by rounding)
     // samples the first segment rather than index -1.
@@ -424,7 +424,7 @@ void AnimationCurveTpl<T>::FindIndexForSampling(const Cache& cache, float t, int
     right = std::min(n, last);
 }
 
-template<class T>
+template <class T>
 void AnimationCurveTpl<T>::CalculateCacheData(Cache& cache, int left, int right, float timeOffset) const
 {
     const KeyframeType& l = m_Curve[left];
@@ -463,7 +463,7 @@ void AnimationCurveTpl<T>::CalculateCacheData(Cache& cache, int left, int right,
     }
 }
 
-template<class T>
+template <class T>
 T AnimationCurveTpl<T>::Interpolate(const KeyframeType& l, const KeyframeType& r, float t) const
 {
     const float dx = r.time - l.time;
@@ -489,13 +489,15 @@ T AnimationCurveTpl<T>::Interpolate(const KeyframeType& l, const KeyframeType& r
             const float w2 = (r.weightedMode & kWeightedModeIn) ? Components(r.inWeight)[i] : kDefaultKeyframeWeight;
             const float u = SolveBezierParameter(s, w1, 1.0f - w2);
             const float v = 1.0f - u;
-            value = v * v * v * lv + 3.0f * u * v * v * (lv + w1 * m1) + 3.0f * u * u * v * (rv - w2 * m2) + u * u * u * rv;
+            value =
+                v * v * v * lv + 3.0f * u * v * v * (lv + w1 * m1) + 3.0f * u * u * v * (rv - w2 * m2) + u * u * u * rv;
         }
         else
         {
             const float s2 = s * s;
             const float s3 = s2 * s;
-            value = (2.0f * s3 - 3.0f * s2 + 1.0f) * lv + (s3 - 2.0f * s2 + s) * m1 + (s3 - s2) * m2 + (3.0f * s2 - 2.0f * s3) * rv;
+            value = (2.0f * s3 - 3.0f * s2 + 1.0f) * lv + (s3 - 2.0f * s2 + s) * m1 + (s3 - s2) * m2 +
+                    (3.0f * s2 - 2.0f * s3) * rv;
         }
         if (IsStepped(outSlope, inSlope))
         {
@@ -509,7 +511,7 @@ T AnimationCurveTpl<T>::Interpolate(const KeyframeType& l, const KeyframeType& r
     return result;
 }
 
-template<class T>
+template <class T>
 std::pair<float, float> AnimationCurveTpl<T>::GetRange() const
 {
     if (m_Curve.empty())
@@ -517,7 +519,7 @@ std::pair<float, float> AnimationCurveTpl<T>::GetRange() const
     return std::make_pair(m_Curve.front().time, m_Curve.back().time);
 }
 
-template<class T>
+template <class T>
 int AnimationCurveTpl<T>::AddKey(const KeyframeType& key)
 {
     InvalidateCache();
@@ -532,24 +534,26 @@ int AnimationCurveTpl<T>::AddKey(const KeyframeType& key)
     return index;
 }
 
-template<class T>
+template <class T>
 void AnimationCurveTpl<T>::Assign(const KeyframeType* first, const KeyframeType* last)
 {
     m_Curve.assign(first, last);
-    KeyframeType* kept = std::remove_if(m_Curve.begin(), m_Curve.end(),
-                                        [](const KeyframeType& k) { return !std::isfinite(k.time) || !AllFinite(k.value); });
+    KeyframeType* kept =
+        std::remove_if(m_Curve.begin(), m_Curve.end(),
+                       [](const KeyframeType& k) { return !std::isfinite(k.time) || !AllFinite(k.value); });
     m_Curve.erase(kept, m_Curve.end());
     InvalidateCache();
 }
 
-template<class T>
+template <class T>
 void AnimationCurveTpl<T>::Sort()
 {
-    std::sort(m_Curve.begin(), m_Curve.end(), [](const KeyframeType& a, const KeyframeType& b) { return a.time < b.time; });
+    std::sort(m_Curve.begin(), m_Curve.end(),
+              [](const KeyframeType& a, const KeyframeType& b) { return a.time < b.time; });
     InvalidateCache();
 }
 
-template<class T>
+template <class T>
 void AnimationCurveTpl<T>::RemoveKeys(size_t first, size_t last)
 {
     const size_t count = m_Curve.size();
@@ -559,7 +563,7 @@ void AnimationCurveTpl<T>::RemoveKeys(size_t first, size_t last)
     InvalidateCache();
 }
 
-template<class T>
+template <class T>
 bool AnimationCurveTpl<T>::ScaleTime(float factor)
 {
     if (!std::isfinite(factor) || !(factor > 0.0f))
@@ -577,7 +581,7 @@ bool AnimationCurveTpl<T>::ScaleTime(float factor)
     return true;
 }
 
-template<class T>
+template <class T>
 void AnimationCurveTpl<T>::SetLinearTangents()
 {
     const size_t count = m_Curve.size();
@@ -596,7 +600,7 @@ void AnimationCurveTpl<T>::SetLinearTangents()
     InvalidateCache();
 }
 
-template<class T>
+template <class T>
 bool AnimationCurveTpl<T>::HasWeightedKeys() const
 {
     if (m_Curve.size() < 2)
@@ -607,7 +611,7 @@ bool AnimationCurveTpl<T>::HasWeightedKeys() const
     return false;
 }
 
-template<class T>
+template <class T>
 bool AnimationCurveTpl<T>::operator==(const AnimationCurveTpl& other) const
 {
     if (this == &other)

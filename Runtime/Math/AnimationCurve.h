@@ -20,8 +20,8 @@
 enum KeyframeWeightedMode : int32_t
 {
     kWeightedModeNone = 0,
-    kWeightedModeIn = 1,   // inWeight is in force
-    kWeightedModeOut = 2,  // outWeight is in force
+    kWeightedModeIn = 1,  // inWeight is in force
+    kWeightedModeOut = 2, // outWeight is in force
     kWeightedModeBoth = 3,
 };
 
@@ -36,13 +36,13 @@ enum CurveInfinityMode : int32_t
 // The float nearest to 1/3: the default tangent weight.
 inline constexpr float kDefaultKeyframeWeight = 1.0f / 3.0f;
 
-template<class T>
+template <class T>
 struct KeyframeTpl
 {
     float time;
     T value;
-    T inSlope;   // +infinity marks a stepped segment
-    T outSlope;  // +infinity marks a stepped segment
+    T inSlope;  // +infinity marks a stepped segment
+    T outSlope; // +infinity marks a stepped segment
     int32_t weightedMode;
     T inWeight;
     T outWeight;
@@ -54,13 +54,13 @@ struct KeyframeTpl
 
 typedef KeyframeTpl<float> Keyframe;
 
-template<class T>
+template <class T>
 struct AnimationCurveCache
 {
-    int32_t index;    // left key of the cached segment; where the next key search starts
-    float time;       // the cache serves time <= t < timeEnd (already shifted by any wrap offset)
+    int32_t index; // left key of the cached segment; where the next key search starts
+    float time;    // the cache serves time <= t < timeEnd (already shifted by any wrap offset)
     float timeEnd;
-    T coeff[4];       // value = coeff[3] + u * (coeff[2] + u * (coeff[1] + u * coeff[0])), u = t - time
+    T coeff[4]; // value = coeff[3] + u * (coeff[2] + u * (coeff[1] + u * coeff[0])), u = t - time
 
     AnimationCurveCache() { Invalidate(); }
     // No time is served: index 0 and time +infinity.
@@ -68,7 +68,7 @@ struct AnimationCurveCache
     bool Serves(float t) const { return time <= t && t < timeEnd; }
 };
 
-template<class T>
+template <class T>
 class AnimationCurveTpl
 {
 public:

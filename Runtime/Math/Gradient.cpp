@@ -25,7 +25,7 @@ int BoundedKeyCount(uint8_t count)
 }
 
 // Stable exchange sort (gnome sort) of n keys by their times; swap() exchanges key data.
-template<class Swap>
+template <class Swap>
 void GnomeSort(uint16_t* times, int n, Swap swapKeys)
 {
     int i = 1;
@@ -116,11 +116,13 @@ void Gradient::SetColorKeys(const GradientColorKey* keys, int count)
         m_Keys[i].b = keys[i].color.b;
         m_ColorTimes[i] = TimeToStored(keys[i].time);
     }
-    GnomeSort(m_ColorTimes, n, [this](int a, int b) {
-        std::swap(m_Keys[a].r, m_Keys[b].r);
-        std::swap(m_Keys[a].g, m_Keys[b].g);
-        std::swap(m_Keys[a].b, m_Keys[b].b);
-    });
+    GnomeSort(m_ColorTimes, n,
+              [this](int a, int b)
+              {
+                  std::swap(m_Keys[a].r, m_Keys[b].r);
+                  std::swap(m_Keys[a].g, m_Keys[b].g);
+                  std::swap(m_Keys[a].b, m_Keys[b].b);
+              });
     ConvertToTwoColorKeys();
 }
 

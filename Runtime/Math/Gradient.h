@@ -25,7 +25,10 @@ enum GradientMode : int32_t
 class Gradient
 {
 public:
-    enum { kMaxKeys = 8 };
+    enum
+    {
+        kMaxKeys = 8
+    };
 
     // White and opaque: two colour and two alpha keys at times 0 and 65535, blend mode.
     Gradient();
@@ -69,7 +72,10 @@ public:
 // ascending breakpoints in 0..1, with the reciprocal spacing of neighbours.
 struct OptimizedGradient
 {
-    enum { kMaxTimes = 16 };
+    enum
+    {
+        kMaxTimes = 16
+    };
 
     ColorRGBA32 colors[kMaxTimes];
     float times[kMaxTimes];     // the last one in use is 1.0, as are all after it

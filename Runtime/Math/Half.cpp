@@ -17,15 +17,15 @@ constexpr std::array<uint32_t, 256> BuildTable()
     for (uint32_t i = 0; i < 256; ++i)
     {
         if (i <= 101)
-            table[i] = MakeEntry(0, 25);                           // too small: zero
+            table[i] = MakeEntry(0, 25); // too small: zero
         else if (i <= 112)
-            table[i] = MakeEntry(0x400u >> (112 - i), 126 - i);   // half denormals
+            table[i] = MakeEntry(0x400u >> (112 - i), 126 - i); // half denormals
         else if (i <= 142)
-            table[i] = MakeEntry((i - 112) << 11, 13);            // half normals
+            table[i] = MakeEntry((i - 112) << 11, 13); // half normals
         else if (i <= 254)
-            table[i] = MakeEntry(0xF800, 25);                      // overflow: infinity
+            table[i] = MakeEntry(0xF800, 25); // overflow: infinity
         else
-            table[i] = MakeEntry(0xF800, 13);                      // infinity and NaN
+            table[i] = MakeEntry(0xF800, 13); // infinity and NaN
     }
     return table;
 }

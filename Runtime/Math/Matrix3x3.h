@@ -10,10 +10,11 @@ public:
     float m_Data[9];
 
     Matrix3x3f() = default;
-    constexpr Matrix3x3f(float m00, float m01, float m02,
-                         float m10, float m11, float m12,
-                         float m20, float m21, float m22)
-        : m_Data{m00, m10, m20, m01, m11, m21, m02, m12, m22} {}
+    constexpr Matrix3x3f(float m00, float m01, float m02, float m10, float m11, float m12, float m20, float m21,
+                         float m22)
+        : m_Data{m00, m10, m20, m01, m11, m21, m02, m12, m22}
+    {
+    }
     // The 3x3 block of a 4x4 matrix.
     explicit Matrix3x3f(const Matrix4x4f& m);
 
@@ -25,7 +26,12 @@ public:
     const float* GetPtr() const { return m_Data; }
 
     Vector3f GetColumn(int c) const { return Vector3f(m_Data[c * 3], m_Data[c * 3 + 1], m_Data[c * 3 + 2]); }
-    void SetColumn(int c, const Vector3f& v) { m_Data[c * 3] = v.x; m_Data[c * 3 + 1] = v.y; m_Data[c * 3 + 2] = v.z; }
+    void SetColumn(int c, const Vector3f& v)
+    {
+        m_Data[c * 3] = v.x;
+        m_Data[c * 3 + 1] = v.y;
+        m_Data[c * 3 + 2] = v.z;
+    }
 
     Matrix3x3f& SetIdentity();
     Matrix3x3f& SetZero();

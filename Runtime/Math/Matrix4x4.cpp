@@ -49,7 +49,8 @@ Matrix4x4f& Matrix4x4f::SetBasisTransposed(const Vector3f& x, const Vector3f& y,
     return *this;
 }
 
-Matrix4x4f& Matrix4x4f::SetPositionAndOrthoNormalBasis(const Vector3f& p, const Vector3f& x, const Vector3f& y, const Vector3f& z)
+Matrix4x4f& Matrix4x4f::SetPositionAndOrthoNormalBasis(const Vector3f& p, const Vector3f& x, const Vector3f& y,
+                                                       const Vector3f& z)
 {
     const Vector3f columns[4] = {x, y, z, p};
     for (int c = 0; c < 4; ++c)
@@ -183,10 +184,11 @@ struct Permutation
 };
 
 constexpr Permutation kPermutations[24] = {
-    {+1, {0, 1, 2, 3}}, {-1, {0, 1, 3, 2}}, {-1, {0, 2, 1, 3}}, {+1, {0, 2, 3, 1}}, {+1, {0, 3, 1, 2}}, {-1, {0, 3, 2, 1}},
-    {-1, {1, 0, 2, 3}}, {+1, {1, 0, 3, 2}}, {+1, {1, 2, 0, 3}}, {-1, {1, 2, 3, 0}}, {-1, {1, 3, 0, 2}}, {+1, {1, 3, 2, 0}},
-    {+1, {2, 0, 1, 3}}, {-1, {2, 0, 3, 1}}, {-1, {2, 1, 0, 3}}, {+1, {2, 1, 3, 0}}, {+1, {2, 3, 0, 1}}, {-1, {2, 3, 1, 0}},
-    {-1, {3, 0, 1, 2}}, {+1, {3, 0, 2, 1}}, {+1, {3, 1, 0, 2}}, {-1, {3, 1, 2, 0}}, {-1, {3, 2, 0, 1}}, {+1, {3, 2, 1, 0}},
+    {+1, {0, 1, 2, 3}}, {-1, {0, 1, 3, 2}}, {-1, {0, 2, 1, 3}}, {+1, {0, 2, 3, 1}}, {+1, {0, 3, 1, 2}},
+    {-1, {0, 3, 2, 1}}, {-1, {1, 0, 2, 3}}, {+1, {1, 0, 3, 2}}, {+1, {1, 2, 0, 3}}, {-1, {1, 2, 3, 0}},
+    {-1, {1, 3, 0, 2}}, {+1, {1, 3, 2, 0}}, {+1, {2, 0, 1, 3}}, {-1, {2, 0, 3, 1}}, {-1, {2, 1, 0, 3}},
+    {+1, {2, 1, 3, 0}}, {+1, {2, 3, 0, 1}}, {-1, {2, 3, 1, 0}}, {-1, {3, 0, 1, 2}}, {+1, {3, 0, 2, 1}},
+    {+1, {3, 1, 0, 2}}, {-1, {3, 1, 2, 0}}, {-1, {3, 2, 0, 1}}, {+1, {3, 2, 1, 0}},
 };
 } // namespace
 
@@ -205,8 +207,11 @@ float Matrix4x4f::GetDeterminant() const
 
 namespace
 {
-template<int K>
-inline __m128 Broadcast(__m128 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(K, K, K, K)); }
+template <int K>
+inline __m128 Broadcast(__m128 v)
+{
+    return _mm_shuffle_ps(v, v, _MM_SHUFFLE(K, K, K, K));
+}
 
 // Lanes holding an infinity or a NaN (x * 0 is NaN exactly for those).
 inline int NonFiniteLanes(__m128 v)
@@ -223,7 +228,7 @@ struct AugmentedRows
 };
 
 // Rows i - 1 and i exchange places when row i holds the strictly larger magnitude in column K.
-template<int K>
+template <int K>
 inline void BubbleUp(AugmentedRows& r, int i)
 {
     const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
@@ -239,7 +244,7 @@ inline void BubbleUp(AugmentedRows& r, int i)
 
 // Partial pivoting on column K, then elimination of column K below the pivot. False on a
 // zero pivot.
-template<int K>
+template <int K>
 inline bool EliminateColumn(AugmentedRows& r)
 {
     for (int i = 3; i > K; --i)
@@ -275,7 +280,8 @@ inline void SubstituteBack(AugmentedRows& r)
 
 bool Matrix4x4f::Invert_Full(Matrix4x4f& out) const
 {
-    __m128 c0 = _mm_loadu_ps(m_Data), c1 = _mm_loadu_ps(m_Data + 4), c2 = _mm_loadu_ps(m_Data + 8), c3 = _mm_loadu_ps(m_Data + 12);
+    __m128 c0 = _mm_loadu_ps(m_Data), c1 = _mm_loadu_ps(m_Data + 4), c2 = _mm_loadu_ps(m_Data + 8),
+           c3 = _mm_loadu_ps(m_Data + 12);
     // A matrix with an infinity or a NaN has no inverse, even where elimination happens to
     // produce finite numbers.
     bool ok = (NonFiniteLanes(c0) | NonFiniteLanes(c1) | NonFiniteLanes(c2) | NonFiniteLanes(c3)) == 0;
@@ -287,7 +293,8 @@ bool Matrix4x4f::Invert_Full(Matrix4x4f& out) const
     };
     // Gauss-Jordan elimination with partial pivoting: before eliminating column k the rows
     // below it are bubbled up from the bottom so that the larger magnitude rises.
-    ok = ok && EliminateColumn<0>(rows) && EliminateColumn<1>(rows) && EliminateColumn<2>(rows) && EliminateColumn<3>(rows);
+    ok = ok && EliminateColumn<0>(rows) && EliminateColumn<1>(rows) && EliminateColumn<2>(rows) &&
+         EliminateColumn<3>(rows);
     if (ok)
     {
         SubstituteBack(rows);
@@ -449,7 +456,8 @@ void TransformPoints3x4(const Matrix4x4f& m, const void* in, size_t inStride, vo
     }
 }
 
-void TransformVectors3x3(const Matrix4x4f& m, const void* in, size_t inStride, void* out, size_t outStride, size_t count)
+void TransformVectors3x3(const Matrix4x4f& m, const void* in, size_t inStride, void* out, size_t outStride,
+                         size_t count)
 {
     const char* src = static_cast<const char*>(in);
     char* dst = static_cast<char*>(out);

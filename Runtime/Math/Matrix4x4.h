@@ -13,11 +13,11 @@ public:
     float m_Data[16];
 
     Matrix4x4f() = default;
-    constexpr Matrix4x4f(float m00, float m01, float m02, float m03,
-                         float m10, float m11, float m12, float m13,
-                         float m20, float m21, float m22, float m23,
-                         float m30, float m31, float m32, float m33)
-        : m_Data{m00, m10, m20, m30, m01, m11, m21, m31, m02, m12, m22, m32, m03, m13, m23, m33} {}
+    constexpr Matrix4x4f(float m00, float m01, float m02, float m03, float m10, float m11, float m12, float m13,
+                         float m20, float m21, float m22, float m23, float m30, float m31, float m32, float m33)
+        : m_Data{m00, m10, m20, m30, m01, m11, m21, m31, m02, m12, m22, m32, m03, m13, m23, m33}
+    {
+    }
     explicit Matrix4x4f(const Matrix3x3f& m) { SetFromMatrix3x3(m); }
 
     float& Get(int row, int column) { return m_Data[row + column * 4]; }
@@ -33,7 +33,12 @@ public:
     Vector3f GetAxisY() const { return Vector3f(m_Data[4], m_Data[5], m_Data[6]); }
     Vector3f GetAxisZ() const { return Vector3f(m_Data[8], m_Data[9], m_Data[10]); }
     Vector3f GetPosition() const { return Vector3f(m_Data[12], m_Data[13], m_Data[14]); }
-    void SetPosition(const Vector3f& p) { m_Data[12] = p.x; m_Data[13] = p.y; m_Data[14] = p.z; }
+    void SetPosition(const Vector3f& p)
+    {
+        m_Data[12] = p.x;
+        m_Data[13] = p.y;
+        m_Data[14] = p.z;
+    }
 
     // Constructors of the whole matrix; each writes all sixteen entries.
     Matrix4x4f& SetIdentity();
@@ -41,7 +46,8 @@ public:
     Matrix4x4f& SetScale(const Vector3f& s);
     Matrix4x4f& SetBasis(const Vector3f& x, const Vector3f& y, const Vector3f& z);
     Matrix4x4f& SetBasisTransposed(const Vector3f& x, const Vector3f& y, const Vector3f& z);
-    Matrix4x4f& SetPositionAndOrthoNormalBasis(const Vector3f& p, const Vector3f& x, const Vector3f& y, const Vector3f& z);
+    Matrix4x4f& SetPositionAndOrthoNormalBasis(const Vector3f& p, const Vector3f& x, const Vector3f& y,
+                                               const Vector3f& z);
     Matrix4x4f& SetTR(const Vector3f& p, const Quaternionf& q);
     Matrix4x4f& SetTRS(const Vector3f& p, const Quaternionf& q, const Vector3f& s);
     Matrix4x4f& SetTRInverse(const Vector3f& p, const Quaternionf& q);
@@ -112,5 +118,7 @@ bool CompareApproximately(const Matrix4x4f& a, const Matrix4x4f& b, float epsilo
 
 // Points get the translation, vectors do not. Strides are in bytes; in and out each hold
 // count elements of three floats at their stride.
-void TransformPoints3x4(const Matrix4x4f& m, const void* in, size_t inStride, void* out, size_t outStride, size_t count);
-void TransformVectors3x3(const Matrix4x4f& m, const void* in, size_t inStride, void* out, size_t outStride, size_t count);
+void TransformPoints3x4(const Matrix4x4f& m, const void* in, size_t inStride, void* out, size_t outStride,
+                        size_t count);
+void TransformVectors3x3(const Matrix4x4f& m, const void* in, size_t inStride, void* out, size_t outStride,
+                         size_t count);

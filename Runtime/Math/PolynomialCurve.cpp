@@ -30,11 +30,20 @@ void ScaleSegment(float segment[4], float s0, float s1, float s2, float s3)
 }
 
 // a, b, c, d the coefficients of u^3, u^2, u, 1.
-inline float Cubic(const float s[4], float u) { return s[3] + u * (s[2] + u * (s[1] + u * s[0])); }
+inline float Cubic(const float s[4], float u)
+{
+    return s[3] + u * (s[2] + u * (s[1] + u * s[0]));
+}
 // After integration the same four stand for u^4, u^3, u^2, u.
-inline float Quartic(const float s[4], float u) { return u * (s[3] + u * (s[2] + u * (s[1] + u * s[0]))); }
+inline float Quartic(const float s[4], float u)
+{
+    return u * (s[3] + u * (s[2] + u * (s[1] + u * s[0])));
+}
 // After double integration they stand for u^5, u^4, u^3, u^2.
-inline float Quintic(const float s[4], float u) { return u * u * (s[3] + u * (s[2] + u * (s[1] + u * s[0]))); }
+inline float Quintic(const float s[4], float u)
+{
+    return u * u * (s[3] + u * (s[2] + u * (s[1] + u * s[0])));
+}
 
 // The integral over [0, delta] of the plain cubic s.
 inline float CubicIntegral(const float s[4], float delta)
@@ -44,7 +53,7 @@ inline float CubicIntegral(const float s[4], float delta)
 
 // Widens range by the values of the integrated curve at the stationary points inside
 // [start, end) of the integrated segment s, and at end.
-template<class Curve>
+template <class Curve>
 void WidenBySegment(const Curve& curve, const float s[4], float start, float end, std::pair<float, float>& range)
 {
     // The derivative of the integrated quartic is the original cubic.
@@ -62,7 +71,7 @@ void WidenBySegment(const Curve& curve, const float s[4], float start, float end
     ExpandRange(range, values);
 }
 
-template<class Curve>
+template <class Curve>
 std::pair<float, float> DoubleIntegratedRange(const Curve& curve)
 {
     std::pair<float, float> range(0.0f, 0.0f);
@@ -152,7 +161,8 @@ void OptimizedPolynomialCurve::Evaluate4(const float t[4], float out[4]) const
 void OptimizedPolynomialCurve::EvaluateIntegrated4(const float t[4], float out[4]) const
 {
     for (int i = 0; i < 4; ++i)
-        out[i] = Quartic(segments[0], std::min(t[i], timeValue)) + Quartic(segments[1], std::max(t[i] - timeValue, 0.0f));
+        out[i] =
+            Quartic(segments[0], std::min(t[i], timeValue)) + Quartic(segments[1], std::max(t[i] - timeValue, 0.0f));
 }
 
 void OptimizedPolynomialCurve::EvaluateDoubleIntegrated4(const float t[4], float out[4]) const
@@ -310,7 +320,8 @@ void PolynomialCurve::DoubleIntegrate()
     {
         const float delta = std::max(times[i] - previous, 0.0f);
         if (i + 1 < kMaxSegments)
-            doubleIntegrationCache[i + 1] = doubleIntegrationCache[i] + integrationCache[i] * delta + Quintic(segments[i], delta);
+            doubleIntegrationCache[i + 1] =
+                doubleIntegrationCache[i] + integrationCache[i] * delta + Quintic(segments[i], delta);
         previous = times[i];
     }
 }

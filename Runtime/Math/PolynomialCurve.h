@@ -42,7 +42,10 @@ enum PolynomialCurveValidity
 // Up to eight segments, for any curve whose keys need no wrapping inside 0..1.
 struct PolynomialCurve
 {
-    enum { kMaxSegments = 8 };
+    enum
+    {
+        kMaxSegments = 8
+    };
 
     // Coefficients of segment i in u = t - (end of segment i - 1, or 0).
     float segments[kMaxSegments][4];

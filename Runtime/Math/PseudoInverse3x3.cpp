@@ -17,8 +17,14 @@ constexpr float kQRTolerance = 1e-15f;
 constexpr float kSingularTolerance = 1e-6f;
 constexpr int kJacobiSweeps = 5;
 
-inline float Rsqrt(float v) { return _mm_cvtss_f32(simd::ReciprocalSqrt(_mm_set_ss(v))); }
-inline float Rcp(float v) { return _mm_cvtss_f32(simd::Reciprocal(_mm_set_ss(v))); }
+inline float Rsqrt(float v)
+{
+    return _mm_cvtss_f32(simd::ReciprocalSqrt(_mm_set_ss(v)));
+}
+inline float Rcp(float v)
+{
+    return _mm_cvtss_f32(simd::Reciprocal(_mm_set_ss(v)));
+}
 
 // Row-major 3x3 for local work.
 struct M3
@@ -150,7 +156,8 @@ void PseudoInverse3x3(const Vector3f in[3], Vector3f out[3])
 
     auto columnLength2 = [&b](int c) { return b.m[0][c] * b.m[0][c] + b.m[1][c] * b.m[1][c] + b.m[2][c] * b.m[2][c]; };
     float rho[3] = {columnLength2(0), columnLength2(1), columnLength2(2)};
-    auto order = [&](int c0, int c1) {
+    auto order = [&](int c0, int c1)
+    {
         if (rho[c0] < rho[c1])
         {
             SwapColumnsNegating(b, c0, c1);

@@ -88,8 +88,7 @@ Vector3f QuaternionToEuler(const Quaternionf& q, int order)
                 return Vector3f(std::atan2(2.0f * I, T1), middle, std::atan2(2.0f * C, T2));
             return Vector3f(std::atan2(A * B + C * D, C * B - A * D), middle, 0.0f);
         }
-        default:
-            return Vector3f::zero;
+        default: return Vector3f::zero;
     }
 }
 
@@ -133,7 +132,7 @@ Quaternionf MatrixToQuaternion(const Matrix4x4f& m)
 
 namespace
 {
-template<class MatrixType>
+template <class MatrixType>
 void WriteRotation(const Quaternionf& q, MatrixType& m)
 {
     const float x2 = q.x * 2.0f, y2 = q.y * 2.0f, z2 = q.z * 2.0f;

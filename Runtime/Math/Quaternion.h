@@ -41,27 +41,58 @@ enum RotationOrder
 // Hamilton product.
 inline Quaternionf operator*(const Quaternionf& a, const Quaternionf& b)
 {
-    return Quaternionf(a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
-                       a.w * b.y + a.y * b.w + a.z * b.x - a.x * b.z,
-                       a.w * b.z + a.z * b.w + a.x * b.y - a.y * b.x,
-                       a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z);
+    return Quaternionf(a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y + a.y * b.w + a.z * b.x - a.x * b.z,
+                       a.w * b.z + a.z * b.w + a.x * b.y - a.y * b.x, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z);
 }
-inline Quaternionf operator+(const Quaternionf& a, const Quaternionf& b) { return Quaternionf(a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w); }
-inline Quaternionf operator-(const Quaternionf& a, const Quaternionf& b) { return Quaternionf(a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w); }
-inline Quaternionf operator-(const Quaternionf& q) { return Quaternionf(-q.x, -q.y, -q.z, -q.w); }
-inline Quaternionf operator*(const Quaternionf& q, float s) { return Quaternionf(q.x * s, q.y * s, q.z * s, q.w * s); }
-inline Quaternionf operator*(float s, const Quaternionf& q) { return q * s; }
+inline Quaternionf operator+(const Quaternionf& a, const Quaternionf& b)
+{
+    return Quaternionf(a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w);
+}
+inline Quaternionf operator-(const Quaternionf& a, const Quaternionf& b)
+{
+    return Quaternionf(a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w);
+}
+inline Quaternionf operator-(const Quaternionf& q)
+{
+    return Quaternionf(-q.x, -q.y, -q.z, -q.w);
+}
+inline Quaternionf operator*(const Quaternionf& q, float s)
+{
+    return Quaternionf(q.x * s, q.y * s, q.z * s, q.w * s);
+}
+inline Quaternionf operator*(float s, const Quaternionf& q)
+{
+    return q * s;
+}
 
-inline float Dot(const Quaternionf& a, const Quaternionf& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
-inline float SqrMagnitude(const Quaternionf& q) { return Dot(q, q); }
-inline float Magnitude(const Quaternionf& q) { return std::sqrt(Dot(q, q)); }
-inline Quaternionf Normalize(const Quaternionf& q) { return q * (1.0f / Magnitude(q)); }
-inline Quaternionf Conjugate(const Quaternionf& q) { return Quaternionf(-q.x, -q.y, -q.z, q.w); }
-inline Quaternionf Inverse(const Quaternionf& q) { return Conjugate(q) * (1.0f / SqrMagnitude(q)); }
+inline float Dot(const Quaternionf& a, const Quaternionf& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+}
+inline float SqrMagnitude(const Quaternionf& q)
+{
+    return Dot(q, q);
+}
+inline float Magnitude(const Quaternionf& q)
+{
+    return std::sqrt(Dot(q, q));
+}
+inline Quaternionf Normalize(const Quaternionf& q)
+{
+    return q * (1.0f / Magnitude(q));
+}
+inline Quaternionf Conjugate(const Quaternionf& q)
+{
+    return Quaternionf(-q.x, -q.y, -q.z, q.w);
+}
+inline Quaternionf Inverse(const Quaternionf& q)
+{
+    return Conjugate(q) * (1.0f / SqrMagnitude(q));
+}
 inline bool CompareApproximately(const Quaternionf& a, const Quaternionf& b, float epsilon)
 {
-    return std::fabs(a.x - b.x) <= epsilon && std::fabs(a.y - b.y) <= epsilon &&
-           std::fabs(a.z - b.z) <= epsilon && std::fabs(a.w - b.w) <= epsilon;
+    return std::fabs(a.x - b.x) <= epsilon && std::fabs(a.y - b.y) <= epsilon && std::fabs(a.z - b.z) <= epsilon &&
+           std::fabs(a.w - b.w) <= epsilon;
 }
 
 // Euler angles (about x, y and z) applied in the given order. An order outside 0..5 gives

@@ -26,16 +26,27 @@ __m128 Arctangent(__m128 v)
 
 enum Term
 {
-    kTermA, kTermB, kTermC, kTermD, kTermI, kTermJ, kTermK, kTermM, kTermV,
-    kTermT1, kTermT2, kTermT3, kTermCount
+    kTermA,
+    kTermB,
+    kTermC,
+    kTermD,
+    kTermI,
+    kTermJ,
+    kTermK,
+    kTermM,
+    kTermV,
+    kTermT1,
+    kTermT2,
+    kTermT3,
+    kTermCount
 };
 
 struct OrderLayout
 {
-    int first, middle, last;  // axes in application order
-    float middleSign;         // the middle angle is asin(middleSign * 2 * s)
+    int first, middle, last; // axes in application order
+    float middleSign;        // the middle angle is asin(middleSign * 2 * s)
     Term s;
-    Term numerator[3];        // atan2(2 * numerator, denominator) for the outer axes
+    Term numerator[3]; // atan2(2 * numerator, denominator) for the outer axes
     Term denominator[3];
 };
 
@@ -52,7 +63,7 @@ constexpr OrderLayout kLayouts[6] = {
 
 namespace
 {
-template<int kOrder>
+template <int kOrder>
 __m128 ConvertInOrder(__m128 quaternion)
 {
     constexpr OrderLayout layout = kLayouts[kOrder];
@@ -100,7 +111,8 @@ __m128 ConvertInOrder(__m128 quaternion)
 
     const __m128 num = _mm_setr_ps(numerator[0], numerator[1], numerator[2], 0.0f);
     const __m128 den = _mm_setr_ps(denominator[0], denominator[1], denominator[2], 1.0f);
-    const __m128 isAsin = _mm_castsi128_ps(_mm_setr_epi32(layout.middle == 0 ? -1 : 0, layout.middle == 1 ? -1 : 0, layout.middle == 2 ? -1 : 0, 0));
+    const __m128 isAsin = _mm_castsi128_ps(
+        _mm_setr_epi32(layout.middle == 0 ? -1 : 0, layout.middle == 1 ? -1 : 0, layout.middle == 2 ? -1 : 0, 0));
     const __m128 zero = _mm_setzero_ps();
 
     // atan2 lanes: atan(a / b); asin lane: atan(v / sqrt(1 - v^2)), where v = +-1 meets the

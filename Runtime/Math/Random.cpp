@@ -6,7 +6,7 @@ namespace
 {
 constexpr uint32_t kSeedMultiplier = 1812433253u;
 constexpr float kTwoPi = 6.2831855f;
-}
+} // namespace
 
 void Rand::SetSeed(uint32_t seed)
 {

@@ -54,7 +54,8 @@ void FillRandomStateFromEntropy(Rand& random)
     record[1] = GetHighPrecisionTicks();
 
     char versionText[128];
-    const int versionLength = snprintf(versionText, sizeof(versionText), "%s_%s", kEngineVersionText, kBuildRevisionText);
+    const int versionLength =
+        snprintf(versionText, sizeof(versionText), "%s_%s", kEngineVersionText, kBuildRevisionText);
     record[2] = FoldedSpookyHash(versionText, versionLength > 0 ? static_cast<size_t>(versionLength) : 0);
 
     record[3] = static_cast<uint64_t>(static_cast<int64_t>(__atomic_add_fetch(&s_EntropyCounter, 1, __ATOMIC_SEQ_CST)));

@@ -4,8 +4,14 @@
 
 namespace simd
 {
-inline __m128 Abs(__m128 v) { return _mm_andnot_ps(_mm_set1_ps(-0.0f), v); }
-inline __m128 SignBits(__m128 v) { return _mm_and_ps(_mm_set1_ps(-0.0f), v); }
+inline __m128 Abs(__m128 v)
+{
+    return _mm_andnot_ps(_mm_set1_ps(-0.0f), v);
+}
+inline __m128 SignBits(__m128 v)
+{
+    return _mm_and_ps(_mm_set1_ps(-0.0f), v);
+}
 inline __m128 Select(__m128 mask, __m128 ifTrue, __m128 ifFalse)
 {
     return _mm_or_ps(_mm_and_ps(mask, ifTrue), _mm_andnot_ps(mask, ifFalse));
@@ -16,7 +22,8 @@ inline __m128 Select(__m128 mask, __m128 ifTrue, __m128 ifFalse)
 inline __m128 EstimateIsExtreme(__m128 estimate)
 {
     const __m128 magnitude = Abs(estimate);
-    return _mm_or_ps(_mm_cmpeq_ps(magnitude, _mm_setzero_ps()), _mm_cmpeq_ps(magnitude, _mm_set1_ps(__builtin_huge_valf())));
+    return _mm_or_ps(_mm_cmpeq_ps(magnitude, _mm_setzero_ps()),
+                     _mm_cmpeq_ps(magnitude, _mm_set1_ps(__builtin_huge_valf())));
 }
 
 // Reciprocal: hardware estimate refined by two Newton-Raphson steps.
@@ -78,13 +85,13 @@ inline void Store3(void* p, __m128 v)
 
 // A three-float field of a vertex record: exactly 12 bytes (kExact), or a whole four-float
 // vector whose last four bytes belong to whatever follows the field in the buffer.
-template<bool kExact>
+template <bool kExact>
 inline __m128 LoadField(const void* p)
 {
     return kExact ? Load3(p) : _mm_loadu_ps(static_cast<const float*>(p));
 }
 
-template<bool kExact>
+template <bool kExact>
 inline void StoreField(void* p, __m128 v)
 {
     if constexpr (kExact)

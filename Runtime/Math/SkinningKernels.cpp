@@ -62,7 +62,7 @@ struct FourBones
 // One vertex. While another vertex follows (kExact false), positions and normals are read
 // and written as whole four-float vectors: the four bytes past them belong to the same or
 // the next record and are overwritten in turn. The last vertex uses exact sizes.
-template<bool kNormal, bool kTangent, bool kExact>
+template <bool kNormal, bool kTangent, bool kExact>
 inline void SkinVertex(const BlendMatrix& m, const uint8_t* in, uint8_t* out)
 {
     simd::StoreField<kExact>(out, m.Point(simd::LoadField<kExact>(in)));
@@ -75,8 +75,9 @@ inline void SkinVertex(const BlendMatrix& m, const uint8_t* in, uint8_t* out)
     }
 }
 
-template<class Bones, bool kNormal, bool kTangent>
-void Skin(const Matrix4x4f* bones, const void* inBegin, const void* inEnd, const typename Bones::Data* boneData, void* output)
+template <class Bones, bool kNormal, bool kTangent>
+void Skin(const Matrix4x4f* bones, const void* inBegin, const void* inEnd, const typename Bones::Data* boneData,
+          void* output)
 {
     constexpr size_t kRecordSize = 12 + (kNormal ? 12 : 0) + (kTangent ? 16 : 0);
     const uint8_t* in = static_cast<const uint8_t*>(inBegin);
@@ -90,47 +91,56 @@ void Skin(const Matrix4x4f* bones, const void* inBegin, const void* inEnd, const
 }
 } // namespace
 
-void Skin1BonePosition(const Matrix4x4f* bones, const void* inBegin, const void* inEnd, const int32_t* boneIndices, void* output)
+void Skin1BonePosition(const Matrix4x4f* bones, const void* inBegin, const void* inEnd, const int32_t* boneIndices,
+                       void* output)
 {
     Skin<OneBone, false, false>(bones, inBegin, inEnd, boneIndices, output);
 }
 
-void Skin1BonePositionNormal(const Matrix4x4f* bones, const void* inBegin, const void* inEnd, const int32_t* boneIndices, void* output)
+void Skin1BonePositionNormal(const Matrix4x4f* bones, const void* inBegin, const void* inEnd,
+                             const int32_t* boneIndices, void* output)
 {
     Skin<OneBone, true, false>(bones, inBegin, inEnd, boneIndices, output);
 }
 
-void Skin1BonePositionNormalTangent(const Matrix4x4f* bones, const void* inBegin, const void* inEnd, const int32_t* boneIndices, void* output)
+void Skin1BonePositionNormalTangent(const Matrix4x4f* bones, const void* inBegin, const void* inEnd,
+                                    const int32_t* boneIndices, void* output)
 {
     Skin<OneBone, true, true>(bones, inBegin, inEnd, boneIndices, output);
 }
 
-void Skin2BonePosition(const Matrix4x4f* bones, const void* inBegin, const void* inEnd, const BoneWeights2* weights, void* output)
+void Skin2BonePosition(const Matrix4x4f* bones, const void* inBegin, const void* inEnd, const BoneWeights2* weights,
+                       void* output)
 {
     Skin<TwoBones, false, false>(bones, inBegin, inEnd, weights, output);
 }
 
-void Skin2BonePositionNormal(const Matrix4x4f* bones, const void* inBegin, const void* inEnd, const BoneWeights2* weights, void* output)
+void Skin2BonePositionNormal(const Matrix4x4f* bones, const void* inBegin, const void* inEnd,
+                             const BoneWeights2* weights, void* output)
 {
     Skin<TwoBones, true, false>(bones, inBegin, inEnd, weights, output);
 }
 
-void Skin2BonePositionNormalTangent(const Matrix4x4f* bones, const void* inBegin, const void* inEnd, const BoneWeights2* weights, void* output)
+void Skin2BonePositionNormalTangent(const Matrix4x4f* bones, const void* inBegin, const void* inEnd,
+                                    const BoneWeights2* weights, void* output)
 {
     Skin<TwoBones, true, true>(bones, inBegin, inEnd, weights, output);
 }
 
-void Skin4BonePosition(const Matrix4x4f* bones, const void* inBegin, const void* inEnd, const BoneWeights4* weights, void* output)
+void Skin4BonePosition(const Matrix4x4f* bones, const void* inBegin, const void* inEnd, const BoneWeights4* weights,
+                       void* output)
 {
     Skin<FourBones, false, false>(bones, inBegin, inEnd, weights, output);
 }
 
-void Skin4BonePositionNormal(const Matrix4x4f* bones, const void* inBegin, const void* inEnd, const BoneWeights4* weights, void* output)
+void Skin4BonePositionNormal(const Matrix4x4f* bones, const void* inBegin, const void* inEnd,
+                             const BoneWeights4* weights, void* output)
 {
     Skin<FourBones, true, false>(bones, inBegin, inEnd, weights, output);
 }
 
-void Skin4BonePositionNormalTangent(const Matrix4x4f* bones, const void* inBegin, const void* inEnd, const BoneWeights4* weights, void* output)
+void Skin4BonePositionNormalTangent(const Matrix4x4f* bones, const void* inBegin, const void* inEnd,
+                                    const BoneWeights4* weights, void* output)
 {
     Skin<FourBones, true, true>(bones, inBegin, inEnd, weights, output);
 }

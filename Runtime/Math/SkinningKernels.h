@@ -15,14 +15,23 @@ class Matrix4x4f;
 
 // Arguments: (bone palette, input begin, input end, per-vertex bone data, output).
 // One bone: one int32 index per vertex. Two bones: BoneWeights2. Four bones: BoneWeights4.
-void Skin1BonePosition(const Matrix4x4f* bones, const void* inBegin, const void* inEnd, const int32_t* boneIndices, void* output);
-void Skin1BonePositionNormal(const Matrix4x4f* bones, const void* inBegin, const void* inEnd, const int32_t* boneIndices, void* output);
-void Skin1BonePositionNormalTangent(const Matrix4x4f* bones, const void* inBegin, const void* inEnd, const int32_t* boneIndices, void* output);
+void Skin1BonePosition(const Matrix4x4f* bones, const void* inBegin, const void* inEnd, const int32_t* boneIndices,
+                       void* output);
+void Skin1BonePositionNormal(const Matrix4x4f* bones, const void* inBegin, const void* inEnd,
+                             const int32_t* boneIndices, void* output);
+void Skin1BonePositionNormalTangent(const Matrix4x4f* bones, const void* inBegin, const void* inEnd,
+                                    const int32_t* boneIndices, void* output);
 
-void Skin2BonePosition(const Matrix4x4f* bones, const void* inBegin, const void* inEnd, const BoneWeights2* weights, void* output);
-void Skin2BonePositionNormal(const Matrix4x4f* bones, const void* inBegin, const void* inEnd, const BoneWeights2* weights, void* output);
-void Skin2BonePositionNormalTangent(const Matrix4x4f* bones, const void* inBegin, const void* inEnd, const BoneWeights2* weights, void* output);
+void Skin2BonePosition(const Matrix4x4f* bones, const void* inBegin, const void* inEnd, const BoneWeights2* weights,
+                       void* output);
+void Skin2BonePositionNormal(const Matrix4x4f* bones, const void* inBegin, const void* inEnd,
+                             const BoneWeights2* weights, void* output);
+void Skin2BonePositionNormalTangent(const Matrix4x4f* bones, const void* inBegin, const void* inEnd,
+                                    const BoneWeights2* weights, void* output);
 
-void Skin4BonePosition(const Matrix4x4f* bones, const void* inBegin, const void* inEnd, const BoneWeights4* weights, void* output);
-void Skin4BonePositionNormal(const Matrix4x4f* bones, const void* inBegin, const void* inEnd, const BoneWeights4* weights, void* output);
-void Skin4BonePositionNormalTangent(const Matrix4x4f* bones, const void* inBegin, const void* inEnd, const BoneWeights4* weights, void* output);
+void Skin4BonePosition(const Matrix4x4f* bones, const void* inBegin, const void* inEnd, const BoneWeights4* weights,
+                       void* output);
+void Skin4BonePositionNormal(const Matrix4x4f* bones, const void* inBegin, const void* inEnd,
+                             const BoneWeights4* weights, void* output);
+void Skin4BonePositionNormalTangent(const Matrix4x4f* bones, const void* inBegin, const void* inEnd,
+                                    const BoneWeights4* weights, void* output);

@@ -46,9 +46,8 @@ void SphericalHarmonicsL2::AddDirectionalLight(const Vector3f& d, const ColorRGB
         (x * x - y * y) * 0.54627424f,
     };
     static const float kBandWeights[kCoeffCount] = {
-        0.28209478f, -0.32573497f, 0.32573497f, -0.32573497f,
-        0.2731371f, -0.2731371f, 0.07884789f, -0.2731371f,
-        0.13656854f,
+        0.28209478f, -0.32573497f, 0.32573497f, -0.32573497f, 0.2731371f,
+        -0.2731371f, 0.07884789f,  -0.2731371f, 0.13656854f,
     };
     const float channel[kColorChannels] = {color.r * 2.956793f, color.g * 2.956793f, color.b * 2.956793f};
     for (int ch = 0; ch < kColorChannels; ++ch)

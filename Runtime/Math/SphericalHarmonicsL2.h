@@ -10,7 +10,12 @@
 // Coefficient order within a channel: constant; y; z; x; xy; yz; z^2 - 1/3; xz; x^2 - y^2.
 struct SphericalHarmonicsL2
 {
-    enum { kCoeffCount = 9, kColorChannels = 3, kFloatCount = kCoeffCount * kColorChannels };
+    enum
+    {
+        kCoeffCount = 9,
+        kColorChannels = 3,
+        kFloatCount = kCoeffCount * kColorChannels
+    };
 
     float sh[kFloatCount]; // channel-major: red 0..8, green 0..8, blue 0..8
 

@@ -12,7 +12,7 @@ typedef simd::Matrix4 MatrixColumns;
 // as a whole four-float vector: the four bytes read past a field belong to the same or the
 // next record, and the four bytes written past one are overwritten by the next field or
 // record. The last vertex is read and written with exact sizes.
-template<int kExtraBytes, bool kNormal, bool kTangent, bool kExact>
+template <int kExtraBytes, bool kNormal, bool kTangent, bool kExact>
 inline void TransformVertex(const MatrixColumns& m, const uint8_t* in, const uint8_t* extra, uint8_t* out)
 {
     simd::StoreField<kExact>(out, m.Point(simd::LoadField<kExact>(in)));
@@ -33,8 +33,11 @@ inline void TransformVertex(const MatrixColumns& m, const uint8_t* in, const uin
         std::memcpy(out, extra, kExtraBytes);
 }
 
-template<int A, int B, int C, int D>
-inline __m128 Shuffle(__m128 a, __m128 b) { return _mm_shuffle_ps(a, b, _MM_SHUFFLE(D, C, B, A)); }
+template <int A, int B, int C, int D>
+inline __m128 Shuffle(__m128 a, __m128 b)
+{
+    return _mm_shuffle_ps(a, b, _MM_SHUFFLE(D, C, B, A));
+}
 
 // Packed positions, four at a time: three input vectors [x0 y0 z0 x1] [y1 z1 x2 y2]
 // [z2 x3 y3 z3] give the three output vectors of the same layout directly, each as a sum of
@@ -69,14 +72,18 @@ struct PackedPositionTransform
         const __m128 x2 = Shuffle<0, 2, 2, 2>(xs, xs);
         const __m128 y2 = Shuffle<0, 2, 2, 2>(ys, ys);
         const __m128 z2 = Shuffle<0, 3, 3, 3>(c, c);
-        _mm_storeu_ps(out, _mm_add_ps(_mm_add_ps(_mm_mul_ps(x0, p[0]), _mm_mul_ps(y0, p[1])), _mm_add_ps(_mm_mul_ps(z0, p[2]), p[3])));
-        _mm_storeu_ps(out + 4, _mm_add_ps(_mm_add_ps(_mm_mul_ps(x1, q[0]), _mm_mul_ps(y1, q[1])), _mm_add_ps(_mm_mul_ps(z1, q[2]), q[3])));
-        _mm_storeu_ps(out + 8, _mm_add_ps(_mm_add_ps(_mm_mul_ps(x2, r[0]), _mm_mul_ps(y2, r[1])), _mm_add_ps(_mm_mul_ps(z2, r[2]), r[3])));
+        _mm_storeu_ps(out, _mm_add_ps(_mm_add_ps(_mm_mul_ps(x0, p[0]), _mm_mul_ps(y0, p[1])),
+                                      _mm_add_ps(_mm_mul_ps(z0, p[2]), p[3])));
+        _mm_storeu_ps(out + 4, _mm_add_ps(_mm_add_ps(_mm_mul_ps(x1, q[0]), _mm_mul_ps(y1, q[1])),
+                                          _mm_add_ps(_mm_mul_ps(z1, q[2]), q[3])));
+        _mm_storeu_ps(out + 8, _mm_add_ps(_mm_add_ps(_mm_mul_ps(x2, r[0]), _mm_mul_ps(y2, r[1])),
+                                          _mm_add_ps(_mm_mul_ps(z2, r[2]), r[3])));
     }
 };
 
-template<int kExtraBytes, bool kNormal, bool kTangent>
-void TransformVertices(const void* inBegin, const void* inEnd, const void* extraSource, const Matrix4x4f& matrix, void* output, size_t stride)
+template <int kExtraBytes, bool kNormal, bool kTangent>
+void TransformVertices(const void* inBegin, const void* inEnd, const void* extraSource, const Matrix4x4f& matrix,
+                       void* output, size_t stride)
 {
     if (stride == 0)
         return;
@@ -112,7 +119,7 @@ struct SpriteVertexIn
 };
 static_assert(sizeof(SpriteVertexIn) == 20, "sprite vertices are 20 bytes");
 
-template<bool kNormal, bool kTangent>
+template <bool kNormal, bool kTangent>
 void WriteSprite(const void* inBegin, const void* inEnd, const Matrix4x4f& matrix, void* output, uint32_t value)
 {
     const MatrixColumns m = MatrixColumns::Load(matrix.m_Data);
@@ -144,40 +151,48 @@ void WriteSprite(const void* inBegin, const void* inEnd, const Matrix4x4f& matri
 } // namespace
 
 const TransformVerticesKernel TransformPositionKernels[6] = {
-    TransformVertices<0, false, false>, TransformVertices<4, false, false>, TransformVertices<8, false, false>,
+    TransformVertices<0, false, false>,  TransformVertices<4, false, false>,  TransformVertices<8, false, false>,
     TransformVertices<12, false, false>, TransformVertices<16, false, false>, TransformVertices<20, false, false>,
 };
 
 const TransformVerticesKernel TransformPositionNormalKernels[6] = {
-    TransformVertices<0, true, false>, TransformVertices<4, true, false>, TransformVertices<8, true, false>,
+    TransformVertices<0, true, false>,  TransformVertices<4, true, false>,  TransformVertices<8, true, false>,
     TransformVertices<12, true, false>, TransformVertices<16, true, false>, TransformVertices<20, true, false>,
 };
 
-template<int kExtraBytes>
+template <int kExtraBytes>
 void TransformPositionNormalTangent(const void* inBegin, const void* inEnd, const void* extraSource,
                                     const Matrix4x4f& matrix, void* output, size_t stride)
 {
     TransformVertices<kExtraBytes, true, true>(inBegin, inEnd, extraSource, matrix, output, stride);
 }
 
-template void TransformPositionNormalTangent<0>(const void*, const void*, const void*, const Matrix4x4f&, void*, size_t);
-template void TransformPositionNormalTangent<4>(const void*, const void*, const void*, const Matrix4x4f&, void*, size_t);
-template void TransformPositionNormalTangent<8>(const void*, const void*, const void*, const Matrix4x4f&, void*, size_t);
-template void TransformPositionNormalTangent<12>(const void*, const void*, const void*, const Matrix4x4f&, void*, size_t);
-template void TransformPositionNormalTangent<16>(const void*, const void*, const void*, const Matrix4x4f&, void*, size_t);
-template void TransformPositionNormalTangent<20>(const void*, const void*, const void*, const Matrix4x4f&, void*, size_t);
+template void TransformPositionNormalTangent<0>(const void*, const void*, const void*, const Matrix4x4f&, void*,
+                                                size_t);
+template void TransformPositionNormalTangent<4>(const void*, const void*, const void*, const Matrix4x4f&, void*,
+                                                size_t);
+template void TransformPositionNormalTangent<8>(const void*, const void*, const void*, const Matrix4x4f&, void*,
+                                                size_t);
+template void TransformPositionNormalTangent<12>(const void*, const void*, const void*, const Matrix4x4f&, void*,
+                                                 size_t);
+template void TransformPositionNormalTangent<16>(const void*, const void*, const void*, const Matrix4x4f&, void*,
+                                                 size_t);
+template void TransformPositionNormalTangent<20>(const void*, const void*, const void*, const Matrix4x4f&, void*,
+                                                 size_t);
 
 void WriteSpriteVertices(const void* inBegin, const void* inEnd, const Matrix4x4f& matrix, void* output, uint32_t value)
 {
     WriteSprite<false, false>(inBegin, inEnd, matrix, output, value);
 }
 
-void WriteSpriteVerticesNormal(const void* inBegin, const void* inEnd, const Matrix4x4f& matrix, void* output, uint32_t value)
+void WriteSpriteVerticesNormal(const void* inBegin, const void* inEnd, const Matrix4x4f& matrix, void* output,
+                               uint32_t value)
 {
     WriteSprite<true, false>(inBegin, inEnd, matrix, output, value);
 }
 
-void WriteSpriteVerticesNormalTangent(const void* inBegin, const void* inEnd, const Matrix4x4f& matrix, void* output, uint32_t value)
+void WriteSpriteVerticesNormalTangent(const void* inBegin, const void* inEnd, const Matrix4x4f& matrix, void* output,
+                                      uint32_t value)
 {
     WriteSprite<true, true>(inBegin, inEnd, matrix, output, value);
 }

@@ -23,16 +23,19 @@ extern const TransformVerticesKernel TransformPositionKernels[6];
 extern const TransformVerticesKernel TransformPositionNormalKernels[6];
 
 // The tangent-carrying variant, for kExtraBytes in 0, 4, ..., 20.
-template<int kExtraBytes>
+template <int kExtraBytes>
 void TransformPositionNormalTangent(const void* inBegin, const void* inEnd, const void* extraSource,
                                     const Matrix4x4f& matrix, void* output, size_t stride);
 
 // Sprite vertices: 20-byte input records of position (3 floats) and texture coordinate (2
 // floats). value (a packed colour) is written unchanged into every vertex.
 // Output: position, value, texture coordinate (24 bytes).
-void WriteSpriteVertices(const void* inBegin, const void* inEnd, const Matrix4x4f& matrix, void* output, uint32_t value);
+void WriteSpriteVertices(const void* inBegin, const void* inEnd, const Matrix4x4f& matrix, void* output,
+                         uint32_t value);
 // Output: position, normal = -column 2, value, texture coordinate (36 bytes).
-void WriteSpriteVerticesNormal(const void* inBegin, const void* inEnd, const Matrix4x4f& matrix, void* output, uint32_t value);
+void WriteSpriteVerticesNormal(const void* inBegin, const void* inEnd, const Matrix4x4f& matrix, void* output,
+                               uint32_t value);
 // Output: position, normal = -column 2, tangent = (column 0, -1), value, texture coordinate
 // (52 bytes).
-void WriteSpriteVerticesNormalTangent(const void* inBegin, const void* inEnd, const Matrix4x4f& matrix, void* output, uint32_t value);
+void WriteSpriteVerticesNormalTangent(const void* inBegin, const void* inEnd, const Matrix4x4f& matrix, void* output,
+                                      uint32_t value);

@@ -5,7 +5,7 @@
 
 namespace
 {
-    BatchDeleteCommitObserver s_CommitObserver = nullptr;
+BatchDeleteCommitObserver s_CommitObserver = nullptr;
 }
 
 BatchDelete CreateBatchDelete(uint32_t count)
@@ -13,9 +13,10 @@ BatchDelete CreateBatchDelete(uint32_t count)
     BatchDelete batch;
     batch.reservedObjectCount = std::min(count, BatchDelete::kMaxObjectCount);
     batch.objectCount = 0;
-    batch.objects = batch.reservedObjectCount != 0
-                        ? static_cast<Object**>(TEVRA_MALLOC(kMemTempJob4Frame, sizeof(Object*) * batch.reservedObjectCount))
-                        : nullptr;
+    batch.objects =
+        batch.reservedObjectCount != 0
+            ? static_cast<Object**>(TEVRA_MALLOC(kMemTempJob4Frame, sizeof(Object*) * batch.reservedObjectCount))
+            : nullptr;
     return batch;
 }
 

@@ -14,129 +14,143 @@ using namespace settings_transfer;
 
 namespace
 {
-    // What data without a stored engine version is taken to be: older than anything readable.
-    const char* const kVersionOfUnversionedData = "1.6.0";
+// What data without a stored engine version is taken to be: older than anything readable.
+const char* const kVersionOfUnversionedData = "1.6.0";
 
-    // Stored element of runtimeClassHashes: the class's persistent class ID ("Type*", -1 for
-    // none) and the hash.
-    struct StoredClassHash
+// Stored element of runtimeClassHashes: the class's persistent class ID ("Type*", -1 for
+// none) and the hash.
+struct StoredClassHash
+{
+    int32_t classID = -1;
+    Hash128 hash;
+
+    static const char* GetTypeString() { return "pair"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
     {
-        int32_t classID = -1;
-        Hash128 hash;
-
-        static const char* GetTypeString() { return "pair"; }
-        template<class TransferFunction>
-        void Transfer(TransferFunction& transfer)
+        if constexpr (kIsTypeTreeGenerate<TransferFunction>)
         {
-            if constexpr (kIsTypeTreeGenerate<TransferFunction>)
-            {
-                transfer.BeginTransfer("first", "Type*", kMetaNone);
-                transfer.SetCurrentByteSize(4);
-                transfer.EndTransfer();
-            }
-            else
-                transfer.Transfer(classID, "first");
-            TransferWrapped<StoredHash128>(transfer, hash, "second");
+            transfer.BeginTransfer("first", "Type*", kMetaNone);
+            transfer.SetCurrentByteSize(4);
+            transfer.EndTransfer();
         }
-    };
+        else
+            transfer.Transfer(classID, "first");
+        TransferWrapped<StoredHash128>(transfer, hash, "second");
+    }
+};
 
-    struct StoredScriptHash
+struct StoredScriptHash
+{
+    Hash128 first;
+    Hash128 second;
+
+    static const char* GetTypeString() { return "pair"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
     {
-        Hash128 first;
-        Hash128 second;
+        TransferWrapped<StoredHash128>(transfer, first, "first");
+        TransferWrapped<StoredHash128>(transfer, second, "second");
+    }
+};
 
-        static const char* GetTypeString() { return "pair"; }
-        template<class TransferFunction>
-        void Transfer(TransferFunction& transfer)
-        {
-            TransferWrapped<StoredHash128>(transfer, first, "first");
-            TransferWrapped<StoredHash128>(transfer, second, "second");
-        }
-    };
-
-}
+} // namespace
 
 // Stored sizes bound the element counts that readers accept.
-template<>
+template <>
 struct SerializeTraits<StoredClassHash>
 {
     static constexpr size_t kMinStoredSize = 4 + 16;
     static const char* GetTypeString() { return "pair"; }
-    template<class TransferFunction>
-    static void Transfer(StoredClassHash& data, TransferFunction& transfer) { data.Transfer(transfer); }
+    template <class TransferFunction>
+    static void Transfer(StoredClassHash& data, TransferFunction& transfer)
+    {
+        data.Transfer(transfer);
+    }
 };
 
-template<>
+template <>
 struct SerializeTraits<StoredScriptHash>
 {
     static constexpr size_t kMinStoredSize = 16 + 16;
     static const char* GetTypeString() { return "pair"; }
-    template<class TransferFunction>
-    static void Transfer(StoredScriptHash& data, TransferFunction& transfer) { data.Transfer(transfer); }
+    template <class TransferFunction>
+    static void Transfer(StoredScriptHash& data, TransferFunction& transfer)
+    {
+        data.Transfer(transfer);
+    }
 };
 
 namespace
 {
-    // A sorted map is stored as "map": an "Array" of pairs named "data".
-    template<class Pair, class TransferFunction>
-    void TransferMap(TransferFunction& transfer, dynamic_array<Pair>& pairs, const char* name)
+// A sorted map is stored as "map": an "Array" of pairs named "data".
+template <class Pair, class TransferFunction>
+void TransferMap(TransferFunction& transfer, dynamic_array<Pair>& pairs, const char* name)
+{
+    if constexpr (kIsTypeTreeGenerate<TransferFunction>)
     {
-        if constexpr (kIsTypeTreeGenerate<TransferFunction>)
-        {
-            transfer.BeginTransfer(name, "map", kMetaNone);
-            transfer.BeginTransfer("Array", "Array", kMetaNone);
-            int32_t size = 0;
-            transfer.Transfer(size, "size");
-            Pair element{};
-            transfer.Transfer(element, "data");
-            transfer.EndTransfer();
-            transfer.EndTransfer();
-        }
-        else if constexpr (kIsTypeTreeRead<TransferFunction>)
-            transfer.TransferIgnoringStoredType(pairs, name);
-        else
-            transfer.Transfer(pairs, name);
+        transfer.BeginTransfer(name, "map", kMetaNone);
+        transfer.BeginTransfer("Array", "Array", kMetaNone);
+        int32_t size = 0;
+        transfer.Transfer(size, "size");
+        Pair element{};
+        transfer.Transfer(element, "data");
+        transfer.EndTransfer();
+        transfer.EndTransfer();
     }
-
-    bool ClassHashLess(const BuildSettings::ClassHash& a, const BuildSettings::ClassHash& b)
-    {
-        if (a.first != b.first)
-            return std::less<const TypeRecord*>()(a.first, b.first);
-        // The halves are compared as little-endian 64-bit numbers: the host's own order here.
-        if (a.second.hashData.u64[0] != b.second.hashData.u64[0])
-            return a.second.hashData.u64[0] < b.second.hashData.u64[0];
-        return a.second.hashData.u64[1] < b.second.hashData.u64[1];
-    }
-
-    const TypeRecord* TypeForStoredClassID(int32_t classID)
-    {
-        if (classID == -1 || !TypeManager::IsCreated())
-            return nullptr;
-        TypeManager& types = TypeManager::Get();
-        const TypeRecord* type = types.FindTypeByClassID(classID);
-        return type != nullptr ? type : types.GetPlaceholderType(classID);
-    }
-
-    bool EqualIgnoringCase(const core::string& a, const core::string& b)
-    {
-        return a.size() == b.size() && StrICmp(a.c_str(), b.c_str()) == 0;
-    }
-
-    // Whether the path's first component is the folder name (ASCII case ignored), with the path
-    // ending after it or going on with '/'.
-    bool BeginsWithFolder(const core::string& path, const char* folder)
-    {
-        const size_t length = strlen(folder);
-        if (path.size() < length || StrNICmp(path.c_str(), folder, length) != 0)
-            return false;
-        return path.size() == length || path[length] == '/';
-    }
+    else if constexpr (kIsTypeTreeRead<TransferFunction>)
+        transfer.TransferIgnoringStoredType(pairs, name);
+    else
+        transfer.Transfer(pairs, name);
 }
 
+bool ClassHashLess(const BuildSettings::ClassHash& a, const BuildSettings::ClassHash& b)
+{
+    if (a.first != b.first)
+        return std::less<const TypeRecord*>()(a.first, b.first);
+    // The halves are compared as little-endian 64-bit numbers: the host's own order here.
+    if (a.second.hashData.u64[0] != b.second.hashData.u64[0])
+        return a.second.hashData.u64[0] < b.second.hashData.u64[0];
+    return a.second.hashData.u64[1] < b.second.hashData.u64[1];
+}
+
+const TypeRecord* TypeForStoredClassID(int32_t classID)
+{
+    if (classID == -1 || !TypeManager::IsCreated())
+        return nullptr;
+    TypeManager& types = TypeManager::Get();
+    const TypeRecord* type = types.FindTypeByClassID(classID);
+    return type != nullptr ? type : types.GetPlaceholderType(classID);
+}
+
+bool EqualIgnoringCase(const core::string& a, const core::string& b)
+{
+    return a.size() == b.size() && StrICmp(a.c_str(), b.c_str()) == 0;
+}
+
+// Whether the path's first component is the folder name (ASCII case ignored), with the path
+// ending after it or going on with '/'.
+bool BeginsWithFolder(const core::string& path, const char* folder)
+{
+    const size_t length = strlen(folder);
+    if (path.size() < length || StrNICmp(path.c_str(), folder, length) != 0)
+        return false;
+    return path.size() == length || path[length] == '/';
+}
+} // namespace
+
 BuildSettings::BuildSettings(MemLabelId label, ObjectCreationMode mode)
-    : GlobalGameManager(label, mode), scenes(kMemDynamicArray), levels(kMemDynamicArray), preloadedPlugins(kMemDynamicArray),
-      enabledVRDevices(kMemDynamicArray), buildTags(kMemDynamicArray), runtimeClassHashes(kMemDynamicArray),
-      scriptHashes(kMemDynamicArray), m_Version(kMemString), m_GraphicsAPIs(kMemDynamicArray), m_Refused(false)
+    : GlobalGameManager(label, mode),
+      scenes(kMemDynamicArray),
+      levels(kMemDynamicArray),
+      preloadedPlugins(kMemDynamicArray),
+      enabledVRDevices(kMemDynamicArray),
+      buildTags(kMemDynamicArray),
+      runtimeClassHashes(kMemDynamicArray),
+      scriptHashes(kMemDynamicArray),
+      m_Version(kMemString),
+      m_GraphicsAPIs(kMemDynamicArray),
+      m_Refused(false)
 {
     SetConstructedValues();
 }
@@ -222,7 +236,7 @@ void BuildSettings::Refuse()
     m_Refused = true;
 }
 
-template<class TransferFunction>
+template <class TransferFunction>
 void BuildSettings::TransferClassHashes(TransferFunction& transfer)
 {
     dynamic_array<StoredClassHash> stored(kMemTempAlloc);
@@ -247,7 +261,7 @@ void BuildSettings::TransferClassHashes(TransferFunction& transfer)
     }
 }
 
-template<class TransferFunction>
+template <class TransferFunction>
 void BuildSettings::TransferScriptHashes(TransferFunction& transfer)
 {
     dynamic_array<StoredScriptHash> stored(kMemTempAlloc);
@@ -270,7 +284,7 @@ void BuildSettings::TransferScriptHashes(TransferFunction& transfer)
     }
 }
 
-template<class TransferFunction>
+template <class TransferFunction>
 void BuildSettings::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);

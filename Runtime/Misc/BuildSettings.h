@@ -61,14 +61,14 @@ class BuildSettings : public GlobalGameManager
     bool WasLoadRefused() const override { return m_Refused; }
 
     // --- Stored fields, in memory order ---
-    dynamic_array<core::string> scenes;           // scene paths; index = build index
-    dynamic_array<core::string> levels;           // runtime only: "level%d" per scene
+    dynamic_array<core::string> scenes; // scene paths; index = build index
+    dynamic_array<core::string> levels; // runtime only: "level%d" per scene
     dynamic_array<core::string> preloadedPlugins;
     dynamic_array<core::string> enabledVRDevices;
     dynamic_array<core::string> buildTags;
     GUID buildGUID;
-    dynamic_array<ClassHash> runtimeClassHashes;  // by type record address, then hash
-    dynamic_array<ScriptHash> scriptHashes;       // in stored order
+    dynamic_array<ClassHash> runtimeClassHashes; // by type record address, then hash
+    dynamic_array<ScriptHash> scriptHashes;      // in stored order
     bool enableDynamicBatching;
     bool hasShadows;
     bool hasSoftShadows;
@@ -77,12 +77,12 @@ class BuildSettings : public GlobalGameManager
     bool usesOnMouseEvents;
     bool hasClusterRendering;
     core::string m_Version;
-    dynamic_array<int32_t> m_GraphicsAPIs;       // in order of preference
+    dynamic_array<int32_t> m_GraphicsAPIs; // in order of preference
 
 private:
-    template<class TransferFunction>
+    template <class TransferFunction>
     void TransferClassHashes(TransferFunction& transfer);
-    template<class TransferFunction>
+    template <class TransferFunction>
     void TransferScriptHashes(TransferFunction& transfer);
     // Logs the refusal and drops what was read: the manager is as constructed but for m_Version.
     void Refuse();

@@ -19,369 +19,379 @@
 
 namespace
 {
-    IComponentScriptingSupport* s_ScriptingSupport = nullptr;
+IComponentScriptingSupport* s_ScriptingSupport = nullptr;
 
-    const char* const kDestroyedMultipleTimes =
-        "Destroying object multiple times. Don't use DestroyImmediate on the same object in OnDisable or OnDestroy.";
-    const char* const kGameObjectInActivation = "Cannot destroy GameObject while it is being activated or deactivated.";
+const char* const kDestroyedMultipleTimes =
+    "Destroying object multiple times. Don't use DestroyImmediate on the same object in OnDisable or OnDestroy.";
+const char* const kGameObjectInActivation = "Cannot destroy GameObject while it is being activated or deactivated.";
 
-    void AppendError(core::string* error, const char* format, ...) __attribute__((format(printf, 2, 3)));
-    void AppendError(core::string* error, const char* format, ...)
+void AppendError(core::string* error, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void AppendError(core::string* error, const char* format, ...)
+{
+    if (error == nullptr)
+        return;
+    va_list args;
+    va_start(args, format);
+    const core::string text = FormatStringVA(format, args);
+    va_end(args);
+    error->append(text);
+}
+
+bool IsAlive(const Object* object, int32_t instanceID)
+{
+    return instanceID != 0 && Object::IDToPointer(instanceID) == object;
+}
+
+const TypeRecord* ScriptBehaviourType()
+{
+    if (s_ScriptingSupport != nullptr)
+        return s_ScriptingSupport->GetScriptBehaviourType();
+    return TypeManager::Get().FindTypeByClassID(114);
+}
+
+// The script class a component hosts; null without scripting support or script.
+ScriptingClassPtr ScriptClassOf(Component& component)
+{
+    if (s_ScriptingSupport == nullptr || !HostsScript(component.GetType()))
+        return nullptr;
+    return s_ScriptingSupport->GetScriptClassOfObject(component);
+}
+
+// The script-side class an addition entry stands for: its script class, else its engine
+// class's script type.
+ScriptingClassPtr ScriptTypeOfEntry(const ComponentToAdd& entry)
+{
+    if (entry.scriptClass != nullptr)
+        return entry.scriptClass;
+    return s_ScriptingSupport->GetScriptTypeOfEngineClass(entry.type);
+}
+
+bool ScriptComponentMatchesClass(Component& component, ScriptingClassPtr scriptClass)
+{
+    ScriptingClassPtr own = ScriptClassOf(component);
+    if (own == nullptr)
+        own = s_ScriptingSupport->GetScriptTypeOfEngineClass(component.GetType());
+    return own != nullptr && s_ScriptingSupport->IsSubclassOf(own, scriptClass);
+}
+
+bool CanAddRequiredComponent(GameObject& gameObject, const TypeRecord* required, core::string* error)
+{
+    if (!required->isAbstract)
+        return true;
+    dynamic_array<const TypeRecord*> derived(kMemTempAlloc);
+    TypeManager::Get().FindAllDerivedTypes(required, derived, true);
+    core::string names(kMemTempAlloc);
+    for (size_t i = 0; i < derived.size(); ++i)
     {
-        if (error == nullptr)
-            return;
-        va_list args;
-        va_start(args, format);
-        const core::string text = FormatStringVA(format, args);
-        va_end(args);
-        error->append(text);
+        if (i != 0)
+            names.append(" or ");
+        names.append("'");
+        names.append(derived[i]->className);
+        names.append("'");
     }
+    AppendError(error, "Adding component failed. Add required component of type %s to the game object '%s' first.",
+                names.c_str(), gameObject.GetName());
+    return false;
+}
 
-    bool IsAlive(const Object* object, int32_t instanceID)
+bool CheckScriptClassForAddComponent(Object* scriptAsset, core::string* error)
+{
+    if (scriptAsset == nullptr)
     {
-        return instanceID != 0 && Object::IDToPointer(instanceID) == object;
-    }
-
-    const TypeRecord* ScriptBehaviourType()
-    {
-        if (s_ScriptingSupport != nullptr)
-            return s_ScriptingSupport->GetScriptBehaviourType();
-        return TypeManager::Get().FindTypeByClassID(114);
-    }
-
-    // The script class a component hosts; null without scripting support or script.
-    ScriptingClassPtr ScriptClassOf(Component& component)
-    {
-        if (s_ScriptingSupport == nullptr || !HostsScript(component.GetType()))
-            return nullptr;
-        return s_ScriptingSupport->GetScriptClassOfObject(component);
-    }
-
-    // The script-side class an addition entry stands for: its script class, else its engine
-    // class's script type.
-    ScriptingClassPtr ScriptTypeOfEntry(const ComponentToAdd& entry)
-    {
-        if (entry.scriptClass != nullptr)
-            return entry.scriptClass;
-        return s_ScriptingSupport->GetScriptTypeOfEngineClass(entry.type);
-    }
-
-    bool ScriptComponentMatchesClass(Component& component, ScriptingClassPtr scriptClass)
-    {
-        ScriptingClassPtr own = ScriptClassOf(component);
-        if (own == nullptr)
-            own = s_ScriptingSupport->GetScriptTypeOfEngineClass(component.GetType());
-        return own != nullptr && s_ScriptingSupport->IsSubclassOf(own, scriptClass);
-    }
-
-    bool CanAddRequiredComponent(GameObject& gameObject, const TypeRecord* required, core::string* error)
-    {
-        if (!required->isAbstract)
-            return true;
-        dynamic_array<const TypeRecord*> derived(kMemTempAlloc);
-        TypeManager::Get().FindAllDerivedTypes(required, derived, true);
-        core::string names(kMemTempAlloc);
-        for (size_t i = 0; i < derived.size(); ++i)
-        {
-            if (i != 0)
-                names.append(" or ");
-            names.append("'");
-            names.append(derived[i]->className);
-            names.append("'");
-        }
-        AppendError(error, "Adding component failed. Add required component of type %s to the game object '%s' first.", names.c_str(),
-                    gameObject.GetName());
+        AppendError(error, "Can't add script behaviour because the script couldn't be found.");
         return false;
     }
-
-    bool CheckScriptClassForAddComponent(Object* scriptAsset, core::string* error)
+    const char* name = s_ScriptingSupport->GetScriptAssetClassName(scriptAsset);
+    switch (s_ScriptingSupport->ValidateScriptClass(scriptAsset))
     {
-        if (scriptAsset == nullptr)
-        {
-            AppendError(error, "Can't add script behaviour because the script couldn't be found.");
+        case 0: return true;
+        case -3:
+            AppendError(error,
+                        "Can't add script behaviour %s. The scripts file name does not match the name of the class "
+                        "defined in the script!",
+                        name);
             return false;
-        }
-        const char* name = s_ScriptingSupport->GetScriptAssetClassName(scriptAsset);
-        switch (s_ScriptingSupport->ValidateScriptClass(scriptAsset))
-        {
-            case 0:
-                return true;
-            case -3:
-                AppendError(error, "Can't add script behaviour %s. The scripts file name does not match the name of the class defined in the script!", name);
-                return false;
-            case -6:
-                AppendError(error, "Can't add script behaviour %s. Generic ScriptBehaviours are not supported!", name);
-                return false;
-            case -5:
-                AppendError(error, "Can't add script behaviour %s. The script can't be an interface!", name);
-                return false;
-            case -4:
-                AppendError(error, "Can't add script behaviour %s. The script class can't be abstract!", name);
-                return false;
-            case -1:
-                AppendError(error, "Script %s has not finished compilation yet. Please wait until compilation of the script has finished and try again.", name);
-                return false;
-            default:
-                AppendError(error, "Can't add script behaviour %s. The script needs to derive from ScriptBehaviour!", name);
-                return false;
-        }
-    }
-
-    // The script requirements of a script component being added (step of FindComponentsToAdd).
-    bool FindScriptComponentsToAdd(GameObject& gameObject, ScriptingClassPtr scriptClass, ComponentsToAdd& toAdd,
-                                   ComponentsToAdd& pending, core::string* error)
-    {
-        IComponentScriptingSupport& scripting = *s_ScriptingSupport;
-        Object* scriptAsset = scripting.FindScriptAssetForClass(scriptClass);
-        if (scriptAsset != nullptr && !CheckScriptClassForAddComponent(scriptAsset, error))
+        case -6:
+            AppendError(error, "Can't add script behaviour %s. Generic ScriptBehaviours are not supported!", name);
             return false;
-        const char* scriptName = scriptAsset != nullptr ? scripting.GetScriptAssetClassName(scriptAsset) : "<NULL>";
-
-        if (ScriptingClassPtr single = scripting.GetDisallowMultipleClass(scriptClass))
-        {
-            for (int i = 0; i < gameObject.GetComponentCount(); ++i)
-            {
-                Component* component = gameObject.GetComponentAtIndex(i);
-                if (component == nullptr)
-                    continue;
-                ScriptingClassPtr existing = ScriptClassOf(*component);
-                if (existing == nullptr || !scripting.IsSubclassOf(existing, single))
-                    continue;
-                if (existing == single)
-                    AppendError(error, "Can't add '%s' to %s because a '%s' is already added to the game object!", scriptName,
-                                gameObject.GetName(), scripting.GetClassName(existing));
-                else
-                    AppendError(error, "Can't add '%s' to %s because a '%s' is already added to the game object!\nA GameObject can only contain one '%s' component.",
-                                scriptName, gameObject.GetName(), scripting.GetClassName(existing), scripting.GetClassName(single));
-                return false;
-            }
-        }
-
-        dynamic_array<ScriptingClassPtr> required(kMemTempAlloc);
-        scripting.GetRequiredClasses(scriptClass, required);
-        for (ScriptingClassPtr requiredClass : required)
-        {
-            if (requiredClass == nullptr)
-                continue;
-            bool satisfied = false;
-            for (const ComponentToAdd& entry : pending)
-            {
-                ScriptingClassPtr entryClass = ScriptTypeOfEntry(entry);
-                if (entryClass != nullptr && scripting.IsSubclassOf(entryClass, requiredClass))
-                {
-                    satisfied = true;
-                    break;
-                }
-            }
-            for (int i = 0; !satisfied && i < gameObject.GetComponentCount(); ++i)
-            {
-                Component* component = gameObject.GetComponentAtIndex(i);
-                satisfied = component != nullptr && ScriptComponentMatchesClass(*component, requiredClass);
-            }
-            if (satisfied)
-                continue;
-
-            const char* requiredNamespace = scripting.GetClassNamespace(requiredClass);
-            if (requiredNamespace == nullptr)
-                requiredNamespace = "";
-            const TypeRecord* engineType = nullptr;
-            if (StrICmp(requiredNamespace, "TevraEngine") == 0 || BeginsWithCaseInsensitive(requiredNamespace, "TevraEngine."))
-            {
-                engineType = TypeManager::Get().FindTypeByName(scripting.GetClassName(requiredClass), false);
-                if (engineType != nullptr && !engineType->IsDerivedFrom(TypeOf<Component>()))
-                    engineType = nullptr;
-            }
-            if (engineType != nullptr)
-            {
-                if (!CanAddRequiredComponent(gameObject, engineType, error) ||
-                    !FindComponentsToAdd(gameObject, engineType, nullptr, toAdd, pending, error))
-                    return false;
-                continue;
-            }
-            if (scripting.FindScriptAssetForClass(requiredClass) == nullptr)
-                continue;
-            const TypeRecord* hostType = ScriptBehaviourType();
-            if (hostType == nullptr || !CanAddRequiredComponent(gameObject, hostType, error) ||
-                !FindComponentsToAdd(gameObject, hostType, requiredClass, toAdd, pending, error))
-                return false;
-        }
-        return true;
+        case -5:
+            AppendError(error, "Can't add script behaviour %s. The script can't be an interface!", name);
+            return false;
+        case -4:
+            AppendError(error, "Can't add script behaviour %s. The script class can't be abstract!", name);
+            return false;
+        case -1:
+            AppendError(error,
+                        "Script %s has not finished compilation yet. Please wait until compilation of the script has "
+                        "finished and try again.",
+                        name);
+            return false;
+        default:
+            AppendError(error, "Can't add script behaviour %s. The script needs to derive from ScriptBehaviour!", name);
+            return false;
     }
+}
 
-    // Adds the named components in order; a failure is logged with its reason.
-    void AddNamedComponents(GameObject& gameObject, const char* first, va_list names)
+// The script requirements of a script component being added (step of FindComponentsToAdd).
+bool FindScriptComponentsToAdd(GameObject& gameObject, ScriptingClassPtr scriptClass, ComponentsToAdd& toAdd,
+                               ComponentsToAdd& pending, core::string* error)
+{
+    IComponentScriptingSupport& scripting = *s_ScriptingSupport;
+    Object* scriptAsset = scripting.FindScriptAssetForClass(scriptClass);
+    if (scriptAsset != nullptr && !CheckScriptClassForAddComponent(scriptAsset, error))
+        return false;
+    const char* scriptName = scriptAsset != nullptr ? scripting.GetScriptAssetClassName(scriptAsset) : "<NULL>";
+
+    if (ScriptingClassPtr single = scripting.GetDisallowMultipleClass(scriptClass))
     {
-        const int32_t instanceID = gameObject.GetInstanceID();
-        for (const char* name = first; name != nullptr; name = va_arg(names, const char*))
-        {
-            if (!IsAlive(&gameObject, instanceID))
-                return;
-            core::string error(kMemTempAlloc);
-            if (AddComponent(gameObject, name, &error) == nullptr)
-                TEVRA_LOG_ERROR_OBJECT(instanceID, "%s", error.c_str());
-        }
-    }
-
-    GameObject* NewGameObject(const char* name, bool active, bool setHideFlags, uint32_t hideFlags)
-    {
-        GameObject* gameObject = NewObjectUnregistered<GameObject>(kMemBaseObject);
-        Object::AllocateInstanceIDAndRegister(gameObject);
-        if (setHideFlags)
-            gameObject->SetHideFlags(hideFlags);
-        gameObject->Reset();
-        gameObject->SetName(name);
-        gameObject->AwakeFromLoad(kAwakeFromLoadFromCode);
-        if (active)
-            gameObject->Activate();
-        return gameObject;
-    }
-
-    // --- Destruction of hierarchies ---
-
-    GameObject* GameObjectOf(Transform* transform)
-    {
-        return transform != nullptr ? transform->GetGameObjectPtr() : nullptr;
-    }
-
-    // Root first: marks every game object that is not in activation as being destroyed and
-    // counts it with its components; one in activation is skipped with its subtree.
-    void MarkHierarchyForDestruction(GameObject& gameObject, uint32_t& count)
-    {
-        if (gameObject.IsActivating())
-        {
-            TEVRA_LOG_ERROR_OBJECT(gameObject.GetInstanceID(), "%s", kGameObjectInActivation);
-            return;
-        }
-        gameObject.WillDestroyGameObject();
-        count += 1 + static_cast<uint32_t>(gameObject.GetComponentCount());
-        if (Transform* transform = gameObject.QueryTransform())
-        {
-            Transform::TransformComList& children = transform->GetChildrenInternal();
-            for (size_t i = 0; i < children.size(); ++i)
-            {
-                if (GameObject* child = GameObjectOf(children[i]))
-                    MarkHierarchyForDestruction(*child, count);
-            }
-        }
-    }
-
-    void AddToBatch(BatchDelete& batch, Object* object)
-    {
-        if (object->IsPersistent())
-        {
-            if (PersistentManager* manager = GetPersistentManagerPtr())
-                manager->MakeObjectNotPersistent(object->GetInstanceID(), 1);
-        }
-        if (batch.objectCount == batch.reservedObjectCount)
-        {
-            CommitBatchDelete(batch);
-            batch = CreateBatchDelete(BatchDelete::kMaxObjectCount);
-        }
-        batch.objects[batch.objectCount++] = object;
-    }
-
-    // Children first: components in list order, then the game object itself. The objects are
-    // collected before any batch is committed: committing takes them out of their game objects'
-    // and parents' lists.
-    void CollectHierarchyForDeletion(GameObject& gameObject, dynamic_array<Object*>& objects)
-    {
-        if (gameObject.IsActivating())
-        {
-            TEVRA_LOG_ERROR_OBJECT(gameObject.GetInstanceID(), "%s", kGameObjectInActivation);
-            return;
-        }
-        if (Transform* transform = gameObject.QueryTransform())
-        {
-            Transform::TransformComList& children = transform->GetChildrenInternal();
-            for (size_t i = 0; i < children.size(); ++i)
-            {
-                if (GameObject* child = GameObjectOf(children[i]))
-                    CollectHierarchyForDeletion(*child, objects);
-            }
-        }
         for (int i = 0; i < gameObject.GetComponentCount(); ++i)
         {
-            if (Component* component = gameObject.GetComponentAtIndex(i))
-                objects.push_back(component);
+            Component* component = gameObject.GetComponentAtIndex(i);
+            if (component == nullptr)
+                continue;
+            ScriptingClassPtr existing = ScriptClassOf(*component);
+            if (existing == nullptr || !scripting.IsSubclassOf(existing, single))
+                continue;
+            if (existing == single)
+                AppendError(error, "Can't add '%s' to %s because a '%s' is already added to the game object!",
+                            scriptName, gameObject.GetName(), scripting.GetClassName(existing));
+            else
+                AppendError(error,
+                            "Can't add '%s' to %s because a '%s' is already added to the game object!\nA GameObject "
+                            "can only contain one '%s' component.",
+                            scriptName, gameObject.GetName(), scripting.GetClassName(existing),
+                            scripting.GetClassName(single));
+            return false;
         }
-        objects.push_back(&gameObject);
     }
 
-    void DestroyGameObjectHierarchy(GameObject& gameObject)
+    dynamic_array<ScriptingClassPtr> required(kMemTempAlloc);
+    scripting.GetRequiredClasses(scriptClass, required);
+    for (ScriptingClassPtr requiredClass : required)
     {
-        const int32_t instanceID = gameObject.GetInstanceID();
-        gameObject.Deactivate(kWillDestroyGameObjectDeactivate);
+        if (requiredClass == nullptr)
+            continue;
+        bool satisfied = false;
+        for (const ComponentToAdd& entry : pending)
+        {
+            ScriptingClassPtr entryClass = ScriptTypeOfEntry(entry);
+            if (entryClass != nullptr && scripting.IsSubclassOf(entryClass, requiredClass))
+            {
+                satisfied = true;
+                break;
+            }
+        }
+        for (int i = 0; !satisfied && i < gameObject.GetComponentCount(); ++i)
+        {
+            Component* component = gameObject.GetComponentAtIndex(i);
+            satisfied = component != nullptr && ScriptComponentMatchesClass(*component, requiredClass);
+        }
+        if (satisfied)
+            continue;
+
+        const char* requiredNamespace = scripting.GetClassNamespace(requiredClass);
+        if (requiredNamespace == nullptr)
+            requiredNamespace = "";
+        const TypeRecord* engineType = nullptr;
+        if (StrICmp(requiredNamespace, "TevraEngine") == 0 ||
+            BeginsWithCaseInsensitive(requiredNamespace, "TevraEngine."))
+        {
+            engineType = TypeManager::Get().FindTypeByName(scripting.GetClassName(requiredClass), false);
+            if (engineType != nullptr && !engineType->IsDerivedFrom(TypeOf<Component>()))
+                engineType = nullptr;
+        }
+        if (engineType != nullptr)
+        {
+            if (!CanAddRequiredComponent(gameObject, engineType, error) ||
+                !FindComponentsToAdd(gameObject, engineType, nullptr, toAdd, pending, error))
+                return false;
+            continue;
+        }
+        if (scripting.FindScriptAssetForClass(requiredClass) == nullptr)
+            continue;
+        const TypeRecord* hostType = ScriptBehaviourType();
+        if (hostType == nullptr || !CanAddRequiredComponent(gameObject, hostType, error) ||
+            !FindComponentsToAdd(gameObject, hostType, requiredClass, toAdd, pending, error))
+            return false;
+    }
+    return true;
+}
+
+// Adds the named components in order; a failure is logged with its reason.
+void AddNamedComponents(GameObject& gameObject, const char* first, va_list names)
+{
+    const int32_t instanceID = gameObject.GetInstanceID();
+    for (const char* name = first; name != nullptr; name = va_arg(names, const char*))
+    {
         if (!IsAlive(&gameObject, instanceID))
             return;
-
-        uint32_t count = 0;
-        MarkHierarchyForDestruction(gameObject, count);
-
-        // Scene root lists belong to the scenes; this build has none to leave.
-        if (Transform* transform = gameObject.QueryTransform())
-            transform->RemoveFromHierarchy();
-
-        if (count == 0)
-            return;
-        dynamic_array<Object*> objects(kMemTempAlloc);
-        objects.reserve(count);
-        CollectHierarchyForDeletion(gameObject, objects);
-        BatchDelete batch = CreateBatchDelete(count);
-        for (Object* object : objects)
-            AddToBatch(batch, object);
-        CommitBatchDelete(batch);
+        core::string error(kMemTempAlloc);
+        if (AddComponent(gameObject, name, &error) == nullptr)
+            TEVRA_LOG_ERROR_OBJECT(instanceID, "%s", error.c_str());
     }
+}
 
-    void DestroyComponentHighLevel(Component& component)
+GameObject* NewGameObject(const char* name, bool active, bool setHideFlags, uint32_t hideFlags)
+{
+    GameObject* gameObject = NewObjectUnregistered<GameObject>(kMemBaseObject);
+    Object::AllocateInstanceIDAndRegister(gameObject);
+    if (setHideFlags)
+        gameObject->SetHideFlags(hideFlags);
+    gameObject->Reset();
+    gameObject->SetName(name);
+    gameObject->AwakeFromLoad(kAwakeFromLoadFromCode);
+    if (active)
+        gameObject->Activate();
+    return gameObject;
+}
+
+// --- Destruction of hierarchies ---
+
+GameObject* GameObjectOf(Transform* transform)
+{
+    return transform != nullptr ? transform->GetGameObjectPtr() : nullptr;
+}
+
+// Root first: marks every game object that is not in activation as being destroyed and
+// counts it with its components; one in activation is skipped with its subtree.
+void MarkHierarchyForDestruction(GameObject& gameObject, uint32_t& count)
+{
+    if (gameObject.IsActivating())
     {
-        const int32_t instanceID = component.GetInstanceID();
-        GameObject* owner = component.GetGameObjectPtr();
-        if (owner == nullptr)
-        {
-            component.WillDestroyComponent();
-            if (IsAlive(&component, instanceID))
-                DestroySingleObject(&component);
-            return;
-        }
-        if (owner->IsActive())
-        {
-            component.Deactivate(kWillDestroySingleComponentDeactivate);
-            if (!IsAlive(&component, instanceID))
-                return;
-        }
-        component.WillDestroyComponent();
-        if (!IsAlive(&component, instanceID))
-            return;
-        owner = component.GetGameObjectPtr();
-        const int index = owner != nullptr ? owner->GetComponentIndex(&component) : -1;
-        if (index == -1)
-            TEVRA_LOG_ERROR_OBJECT(instanceID, "Component Removing internal failure");
-        else
-            owner->RemoveComponentAtIndex(index);
-        if (IsAlive(&component, instanceID))
-            DestroySingleObject(&component);
+        TEVRA_LOG_ERROR_OBJECT(gameObject.GetInstanceID(), "%s", kGameObjectInActivation);
+        return;
     }
-
-    void CollectComponentsInHierarchy(GameObject& gameObject, bool includeInactive, const TypeRecord* type, dynamic_array<Component*>& result)
+    gameObject.WillDestroyGameObject();
+    count += 1 + static_cast<uint32_t>(gameObject.GetComponentCount());
+    if (Transform* transform = gameObject.QueryTransform())
     {
-        if (!includeInactive && !gameObject.IsActive())
-            return;
-        for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        Transform::TransformComList& children = transform->GetChildrenInternal();
+        for (size_t i = 0; i < children.size(); ++i)
         {
-            const ComponentPair& pair = gameObject.GetComponentPairAtIndex(i);
-            if (pair.component != nullptr && pair.typeIndex - type->runtimeTypeIndex < type->descendantCount)
-                result.push_back(pair.component);
-        }
-        if (Transform* transform = gameObject.QueryTransform())
-        {
-            for (int i = 0; i < transform->GetChildCount(); ++i)
-            {
-                if (GameObject* child = GameObjectOf(transform->GetChild(i)))
-                    CollectComponentsInHierarchy(*child, includeInactive, type, result);
-            }
+            if (GameObject* child = GameObjectOf(children[i]))
+                MarkHierarchyForDestruction(*child, count);
         }
     }
 }
+
+void AddToBatch(BatchDelete& batch, Object* object)
+{
+    if (object->IsPersistent())
+    {
+        if (PersistentManager* manager = GetPersistentManagerPtr())
+            manager->MakeObjectNotPersistent(object->GetInstanceID(), 1);
+    }
+    if (batch.objectCount == batch.reservedObjectCount)
+    {
+        CommitBatchDelete(batch);
+        batch = CreateBatchDelete(BatchDelete::kMaxObjectCount);
+    }
+    batch.objects[batch.objectCount++] = object;
+}
+
+// Children first: components in list order, then the game object itself. The objects are
+// collected before any batch is committed: committing takes them out of their game objects'
+// and parents' lists.
+void CollectHierarchyForDeletion(GameObject& gameObject, dynamic_array<Object*>& objects)
+{
+    if (gameObject.IsActivating())
+    {
+        TEVRA_LOG_ERROR_OBJECT(gameObject.GetInstanceID(), "%s", kGameObjectInActivation);
+        return;
+    }
+    if (Transform* transform = gameObject.QueryTransform())
+    {
+        Transform::TransformComList& children = transform->GetChildrenInternal();
+        for (size_t i = 0; i < children.size(); ++i)
+        {
+            if (GameObject* child = GameObjectOf(children[i]))
+                CollectHierarchyForDeletion(*child, objects);
+        }
+    }
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        if (Component* component = gameObject.GetComponentAtIndex(i))
+            objects.push_back(component);
+    }
+    objects.push_back(&gameObject);
+}
+
+void DestroyGameObjectHierarchy(GameObject& gameObject)
+{
+    const int32_t instanceID = gameObject.GetInstanceID();
+    gameObject.Deactivate(kWillDestroyGameObjectDeactivate);
+    if (!IsAlive(&gameObject, instanceID))
+        return;
+
+    uint32_t count = 0;
+    MarkHierarchyForDestruction(gameObject, count);
+
+    // Scene root lists belong to the scenes; this build has none to leave.
+    if (Transform* transform = gameObject.QueryTransform())
+        transform->RemoveFromHierarchy();
+
+    if (count == 0)
+        return;
+    dynamic_array<Object*> objects(kMemTempAlloc);
+    objects.reserve(count);
+    CollectHierarchyForDeletion(gameObject, objects);
+    BatchDelete batch = CreateBatchDelete(count);
+    for (Object* object : objects)
+        AddToBatch(batch, object);
+    CommitBatchDelete(batch);
+}
+
+void DestroyComponentHighLevel(Component& component)
+{
+    const int32_t instanceID = component.GetInstanceID();
+    GameObject* owner = component.GetGameObjectPtr();
+    if (owner == nullptr)
+    {
+        component.WillDestroyComponent();
+        if (IsAlive(&component, instanceID))
+            DestroySingleObject(&component);
+        return;
+    }
+    if (owner->IsActive())
+    {
+        component.Deactivate(kWillDestroySingleComponentDeactivate);
+        if (!IsAlive(&component, instanceID))
+            return;
+    }
+    component.WillDestroyComponent();
+    if (!IsAlive(&component, instanceID))
+        return;
+    owner = component.GetGameObjectPtr();
+    const int index = owner != nullptr ? owner->GetComponentIndex(&component) : -1;
+    if (index == -1)
+        TEVRA_LOG_ERROR_OBJECT(instanceID, "Component Removing internal failure");
+    else
+        owner->RemoveComponentAtIndex(index);
+    if (IsAlive(&component, instanceID))
+        DestroySingleObject(&component);
+}
+
+void CollectComponentsInHierarchy(GameObject& gameObject, bool includeInactive, const TypeRecord* type,
+                                  dynamic_array<Component*>& result)
+{
+    if (!includeInactive && !gameObject.IsActive())
+        return;
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        const ComponentPair& pair = gameObject.GetComponentPairAtIndex(i);
+        if (pair.component != nullptr && pair.typeIndex - type->runtimeTypeIndex < type->descendantCount)
+            result.push_back(pair.component);
+    }
+    if (Transform* transform = gameObject.QueryTransform())
+    {
+        for (int i = 0; i < transform->GetChildCount(); ++i)
+        {
+            if (GameObject* child = GameObjectOf(transform->GetChild(i)))
+                CollectComponentsInHierarchy(*child, includeInactive, type, result);
+        }
+    }
+}
+} // namespace
 
 // --- Scripting support ---
 
@@ -414,7 +424,8 @@ Component* AddComponent(GameObject& gameObject, const char* className, core::str
     if (s_ScriptingSupport != nullptr)
     {
         if (Object* scriptAsset = s_ScriptingSupport->FindScriptAssetForClassName(className))
-            return AddComponent(gameObject, ScriptBehaviourType(), s_ScriptingSupport->GetScriptClassOfAsset(scriptAsset), error);
+            return AddComponent(gameObject, ScriptBehaviourType(),
+                                s_ScriptingSupport->GetScriptClassOfAsset(scriptAsset), error);
     }
     if (type != nullptr)
         AppendError(error, "Can't add component because '%s' is not derived from Component.", className);
@@ -423,7 +434,8 @@ Component* AddComponent(GameObject& gameObject, const char* className, core::str
     return nullptr;
 }
 
-Component* AddComponent(GameObject& gameObject, const TypeRecord* type, ScriptingClassPtr scriptClass, core::string* error)
+Component* AddComponent(GameObject& gameObject, const TypeRecord* type, ScriptingClassPtr scriptClass,
+                        core::string* error)
 {
     ComponentsToAdd toAdd(kMemTempAlloc);
     ComponentsToAdd pending(kMemTempAlloc);
@@ -445,8 +457,8 @@ Component* AddComponent(GameObject& gameObject, const TypeRecord* type, Scriptin
     return result;
 }
 
-bool FindComponentsToAdd(GameObject& gameObject, const TypeRecord* type, ScriptingClassPtr scriptClass, ComponentsToAdd& toAdd,
-                         ComponentsToAdd& pending, core::string* error)
+bool FindComponentsToAdd(GameObject& gameObject, const TypeRecord* type, ScriptingClassPtr scriptClass,
+                         ComponentsToAdd& toAdd, ComponentsToAdd& pending, core::string* error)
 {
     if (gameObject.IsDestroying())
     {
@@ -455,13 +467,15 @@ bool FindComponentsToAdd(GameObject& gameObject, const TypeRecord* type, Scripti
     }
     if (type == nullptr || !type->IsDerivedFrom(TypeOf<Component>()))
     {
-        AppendError(error, "Can't add component because '%s' is not derived from Component.", type != nullptr ? type->className : "<null>");
+        AppendError(error, "Can't add component because '%s' is not derived from Component.",
+                    type != nullptr ? type->className : "<null>");
         return false;
     }
     if (Component* conflicting = FindConflictingComponent(gameObject, type))
     {
-        AppendError(error, "Can't add component '%s' to %s because it conflicts with the existing '%s' derived component!", type->className,
-                    gameObject.GetName(), conflicting->GetClassName());
+        AppendError(error,
+                    "Can't add component '%s' to %s because it conflicts with the existing '%s' derived component!",
+                    type->className, gameObject.GetName(), conflicting->GetClassName());
         return false;
     }
     if (!pending.empty())
@@ -473,8 +487,9 @@ bool FindComponentsToAdd(GameObject& gameObject, const TypeRecord* type, Scripti
             {
                 if (entry.type->IsDerivedFrom(conflict))
                 {
-                    AppendError(error, "Can't add component '%s' to %s because it conflicts with the '%s' derived component!", type->className,
-                                gameObject.GetName(), conflict->className);
+                    AppendError(error,
+                                "Can't add component '%s' to %s because it conflicts with the '%s' derived component!",
+                                type->className, gameObject.GetName(), conflict->className);
                     return false;
                 }
             }
@@ -482,13 +497,16 @@ bool FindComponentsToAdd(GameObject& gameObject, const TypeRecord* type, Scripti
     }
     if (!CanAddComponent(gameObject, type))
     {
-        AppendError(error, "Can't add component '%s' to %s because such a component is already added to the game object!", type->className,
-                    gameObject.GetName());
+        AppendError(error,
+                    "Can't add component '%s' to %s because such a component is already added to the game object!",
+                    type->className, gameObject.GetName());
         return false;
     }
     if (type->isAbstract)
     {
-        AppendError(error, "Cannot add component of type '%s' because it is abstract. Add component of type that is derived from '%s' instead.",
+        AppendError(error,
+                    "Cannot add component of type '%s' because it is abstract. Add component of type that is derived "
+                    "from '%s' instead.",
                     type->className, type->className);
         return false;
     }
@@ -508,7 +526,8 @@ bool FindComponentsToAdd(GameObject& gameObject, const TypeRecord* type, Scripti
             isPending = isPending || entry.type->IsDerivedFrom(requiredType);
         if (isPending)
             continue;
-        if (!CanAddRequiredComponent(gameObject, requiredType, error) || !FindComponentsToAdd(gameObject, requiredType, nullptr, toAdd, pending, error))
+        if (!CanAddRequiredComponent(gameObject, requiredType, error) ||
+            !FindComponentsToAdd(gameObject, requiredType, nullptr, toAdd, pending, error))
             return false;
     }
 
@@ -550,10 +569,13 @@ Component* FindConflictingComponent(const GameObject& gameObject, const TypeReco
 
 Component* ProduceComponent(const TypeRecord* type, core::string* error)
 {
-    Object* object = type != nullptr ? Object::CreateByType(TypeOf<Component>(), type, 0, kMemBaseObject, kCreateObjectDefault) : nullptr;
+    Object* object = type != nullptr
+                         ? Object::CreateByType(TypeOf<Component>(), type, 0, kMemBaseObject, kCreateObjectDefault)
+                         : nullptr;
     if (object == nullptr)
     {
-        AppendError(error, "Failure to create component of type '%s' (0x%08X)", type != nullptr ? type->className : "<null>",
+        AppendError(error, "Failure to create component of type '%s' (0x%08X)",
+                    type != nullptr ? type->className : "<null>",
                     type != nullptr ? static_cast<uint32_t>(type->persistentTypeID) : 0u);
         return nullptr;
     }
@@ -561,8 +583,8 @@ Component* ProduceComponent(const TypeRecord* type, core::string* error)
     return static_cast<Component*>(object);
 }
 
-Component* ProduceAndAttachComponent(GameObject& gameObject, const TypeRecord* type, ScriptingClassPtr scriptClass, Object* scriptAsset,
-                                     core::string* error)
+Component* ProduceAndAttachComponent(GameObject& gameObject, const TypeRecord* type, ScriptingClassPtr scriptClass,
+                                     Object* scriptAsset, core::string* error)
 {
     if (type == TypeOf<Transform>() && gameObject.QueryComponentByExactType(type) != nullptr)
     {
@@ -627,7 +649,8 @@ Component* AddComponentForConsistency(GameObject& gameObject, const TypeRecord* 
 
 // --- Creating ---
 
-GameObject* CreateGameObjectWithHideFlags(const char* name, bool active, uint32_t hideFlags, const char* componentName, ...)
+GameObject* CreateGameObjectWithHideFlags(const char* name, bool active, uint32_t hideFlags, const char* componentName,
+                                          ...)
 {
     GameObject* gameObject = NewGameObject(name, active, true, hideFlags);
     va_list names;
@@ -682,7 +705,8 @@ bool CanDestroyObject(Object* object, bool forced)
     if (object->Is<Component>())
     {
         Component& component = *static_cast<Component*>(object);
-        if (HostsScript(component.GetType()) && s_ScriptingSupport != nullptr && s_ScriptingSupport->IsBeingDestroyed(component))
+        if (HostsScript(component.GetType()) && s_ScriptingSupport != nullptr &&
+            s_ScriptingSupport->IsBeingDestroyed(component))
         {
             TEVRA_LOG_ERROR_OBJECT(component.GetInstanceID(), "%s", kDestroyedMultipleTimes);
             return false;
@@ -693,7 +717,9 @@ bool CanDestroyObject(Object* object, bool forced)
         const int32_t ownerID = owner->GetInstanceID();
         if (immediateForbidden)
         {
-            TEVRA_LOG_ERROR_OBJECT(ownerID, "Destroying components immediately is not permitted during physics trigger/contact, animation event callbacks or OnValidate. You must use Destroy instead.");
+            TEVRA_LOG_ERROR_OBJECT(ownerID,
+                                   "Destroying components immediately is not permitted during physics trigger/contact, "
+                                   "animation event callbacks or OnValidate. You must use Destroy instead.");
             return false;
         }
         if (owner->IsDestroying())
@@ -703,7 +729,8 @@ bool CanDestroyObject(Object* object, bool forced)
         }
         if (owner->IsActivating())
         {
-            TEVRA_LOG_ERROR_OBJECT(ownerID, "Cannot destroy Component while GameObject is being activated or deactivated.");
+            TEVRA_LOG_ERROR_OBJECT(ownerID,
+                                   "Cannot destroy Component while GameObject is being activated or deactivated.");
             return false;
         }
         if (!forced)
@@ -717,9 +744,11 @@ bool CanDestroyObject(Object* object, bool forced)
         }
         if (component.Is<Transform>())
         {
-            TEVRA_LOG_ERROR_OBJECT(ownerID,
-                                   "Can't destroy %s component of '%s'. If you want to destroy the game object, please call 'Destroy' on the game object instead. Destroying the %s component is not allowed.",
-                                   component.GetClassName(), owner->GetName(), component.GetClassName());
+            TEVRA_LOG_ERROR_OBJECT(
+                ownerID,
+                "Can't destroy %s component of '%s'. If you want to destroy the game object, please call 'Destroy' on "
+                "the game object instead. Destroying the %s component is not allowed.",
+                component.GetClassName(), owner->GetName(), component.GetClassName());
             return false;
         }
         return true;
@@ -731,7 +760,9 @@ bool CanDestroyObject(Object* object, bool forced)
         const int32_t id = gameObject.GetInstanceID();
         if (immediateForbidden)
         {
-            TEVRA_LOG_ERROR_OBJECT(id, "Destroying GameObjects immediately is not permitted during physics trigger/contact, animation event callbacks or OnValidate. You must use Destroy instead.");
+            TEVRA_LOG_ERROR_OBJECT(
+                id, "Destroying GameObjects immediately is not permitted during physics trigger/contact, animation "
+                    "event callbacks or OnValidate. You must use Destroy instead.");
             return false;
         }
         if (gameObject.IsDestroying())
@@ -751,7 +782,8 @@ bool CanDestroyObject(Object* object, bool forced)
             const uint32_t phase = parent->GetActivationState() & GameObject::kActivationInProgressMask;
             if (phase == GameObject::kActivatingFirstPhase || phase == GameObject::kDeactivatingFirstPhase)
             {
-                TEVRA_LOG_ERROR_OBJECT(id, "Cannot destroy GameObject while it's parent is being activated or deactivated.");
+                TEVRA_LOG_ERROR_OBJECT(
+                    id, "Cannot destroy GameObject while it's parent is being activated or deactivated.");
                 return false;
             }
         }
@@ -784,7 +816,8 @@ bool IsDestroyAllowedNow(Object* object)
 {
     if (object != nullptr && (object->GetHideFlags() & 64u) != 0)
     {
-        TEVRA_LOG_ERROR_OBJECT(object->GetInstanceID(), "Destroying object \"%s\" is not allowed at this time.", object->GetName());
+        TEVRA_LOG_ERROR_OBJECT(object->GetInstanceID(), "Destroying object \"%s\" is not allowed at this time.",
+                               object->GetName());
         return false;
     }
     return true;
@@ -799,7 +832,8 @@ bool CanRemoveComponent(Component& component, const TypeRecord* replacingTransfo
     if (type == TypeOf<Transform>())
     {
         AppendError(error,
-                    "Can't destroy Transform component of '%s'. If you want to destroy the game object, please call 'Destroy' on the game object instead. Destroying the transform component is not allowed.",
+                    "Can't destroy Transform component of '%s'. If you want to destroy the game object, please call "
+                    "'Destroy' on the game object instead. Destroying the transform component is not allowed.",
                     owner->GetName());
         return false;
     }
@@ -825,7 +859,8 @@ bool CanRemoveComponent(Component& component, const TypeRecord* replacingTransfo
             if (!dependents.empty())
                 dependents.append(", ");
             ScriptingClassPtr otherScript = ScriptClassOf(*other);
-            dependents.append(otherScript != nullptr ? s_ScriptingSupport->GetClassName(otherScript) : other->GetClassName());
+            dependents.append(otherScript != nullptr ? s_ScriptingSupport->GetClassName(otherScript)
+                                                     : other->GetClassName());
             break;
         }
     }
@@ -923,7 +958,8 @@ Component* FindMainCamera()
         for (int i = 0; i < gameObject.GetComponentCount(); ++i)
         {
             const ComponentPair& pair = gameObject.GetComponentPairAtIndex(i);
-            if (pair.component != nullptr && pair.typeIndex - cameraType->runtimeTypeIndex < cameraType->descendantCount &&
+            if (pair.component != nullptr &&
+                pair.typeIndex - cameraType->runtimeTypeIndex < cameraType->descendantCount &&
                 pair.component->GetEnabled())
                 return pair.component;
         }
@@ -949,7 +985,8 @@ Component* GetComponentOfTypeOrScript(GameObject& gameObject, const TypeRecord* 
     return nullptr;
 }
 
-void GetComponentsInHierarchy(GameObject& gameObject, bool includeInactive, const TypeRecord* type, dynamic_array<Component*>& result)
+void GetComponentsInHierarchy(GameObject& gameObject, bool includeInactive, const TypeRecord* type,
+                              dynamic_array<Component*>& result)
 {
     if (type != nullptr)
         CollectComponentsInHierarchy(gameObject, includeInactive, type, result);

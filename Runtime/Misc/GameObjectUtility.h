@@ -88,8 +88,8 @@ Component* AddComponent(GameObject& gameObject, const char* className, core::str
 Component* AddComponent(GameObject& gameObject, const TypeRecord* type, ScriptingClassPtr scriptClass = nullptr,
                         core::string* error = nullptr);
 // Decides what an addition needs, requirements before the components that need them.
-bool FindComponentsToAdd(GameObject& gameObject, const TypeRecord* type, ScriptingClassPtr scriptClass, ComponentsToAdd& toAdd,
-                         ComponentsToAdd& pending, core::string* error);
+bool FindComponentsToAdd(GameObject& gameObject, const TypeRecord* type, ScriptingClassPtr scriptClass,
+                         ComponentsToAdd& toAdd, ComponentsToAdd& pending, core::string* error);
 bool CanAddComponent(const GameObject& gameObject, const TypeRecord* type);
 Component* FindConflictingComponent(const GameObject& gameObject, const TypeRecord* type);
 Component* ProduceAndAttachComponent(GameObject& gameObject, const TypeRecord* type, ScriptingClassPtr scriptClass,
@@ -104,7 +104,8 @@ Component* AddComponentForConsistency(GameObject& gameObject, const TypeRecord* 
 // A new game object with the name, hide flags first, activated when asked, and the named
 // components added in order (a failure is logged and the rest are still added). The names end
 // with a null entry.
-GameObject* CreateGameObjectWithHideFlags(const char* name, bool active, uint32_t hideFlags, const char* componentName, ...);
+GameObject* CreateGameObjectWithHideFlags(const char* name, bool active, uint32_t hideFlags, const char* componentName,
+                                          ...);
 // A new active game object with the named components; the names end with a null entry.
 GameObject* CreateGameObject(const core::string& name, const char* componentName, ...);
 GameObject* CreateGameObject(const char* name, const char* componentName, ...);
@@ -138,7 +139,8 @@ Component* FindMainCamera();
 Component* GetComponentOfTypeOrScript(GameObject& gameObject, const TypeRecord* type, ScriptingClassPtr scriptClass);
 // Components of the class in the game object and its descendants, depth-first in child order;
 // inactive game objects only when asked.
-void GetComponentsInHierarchy(GameObject& gameObject, bool includeInactive, const TypeRecord* type, dynamic_array<Component*>& result);
+void GetComponentsInHierarchy(GameObject& gameObject, bool includeInactive, const TypeRecord* type,
+                              dynamic_array<Component*>& result);
 // The first component of the class on the game object or its ancestors.
 Component* FindComponentInAncestors(GameObject& gameObject, const TypeRecord* type);
 void SendMessageToAllActiveGameObjects(const MessageIdentifier& message, MessageData& data);

@@ -12,33 +12,33 @@ using namespace settings_transfer;
 
 namespace
 {
-    const char* const kClassName = "PlayerSettings";
+const char* const kClassName = "PlayerSettings";
 
-    const int32_t kMinTargetPixelDensity = 30;
-    const int32_t kMaxTargetPixelDensity = 1000;
-    const uint32_t kMaxPresentImmediateThreshold = 100;
+const int32_t kMinTargetPixelDensity = 30;
+const int32_t kMaxTargetPixelDensity = 1000;
+const uint32_t kMaxPresentImmediateThreshold = 100;
 
-    void InitializePlayerSettingsClass()
-    {
-        RegisterRenamedField(kClassName, "defaultWebScreenWidth", "defaultScreenWidthWeb");
-        RegisterRenamedField(kClassName, "defaultWebScreenHeight", "defaultScreenHeightWeb");
-        RegisterRenamedField(kClassName, "iPhoneBundleVersion", "bundleVersion");
-        RegisterRenamedField(kClassName, "enableHWStatistics", "submitAnalytics");
-        RegisterRenamedField(kClassName, "Override IPod Music", "muteOtherAudioSources");
-        RegisterRenamedField(kClassName, "singlePassStereoRendering", "m_StereoRenderingPath");
-    }
-
-    // Graphics exist now: the project's cursor can be shown.
-    void PostInitializePlayerSettingsClass()
-    {
-        if (const PlayerSettings* settings = GetPlayerSettings())
-            settings->ApplyDefaultCursor();
-    }
+void InitializePlayerSettingsClass()
+{
+    RegisterRenamedField(kClassName, "defaultWebScreenWidth", "defaultScreenWidthWeb");
+    RegisterRenamedField(kClassName, "defaultWebScreenHeight", "defaultScreenHeightWeb");
+    RegisterRenamedField(kClassName, "iPhoneBundleVersion", "bundleVersion");
+    RegisterRenamedField(kClassName, "enableHWStatistics", "submitAnalytics");
+    RegisterRenamedField(kClassName, "Override IPod Music", "muteOtherAudioSources");
+    RegisterRenamedField(kClassName, "singlePassStereoRendering", "m_StereoRenderingPath");
 }
+
+// Graphics exist now: the project's cursor can be shown.
+void PostInitializePlayerSettingsClass()
+{
+    if (const PlayerSettings* settings = GetPlayerSettings())
+        settings->ApplyDefaultCursor();
+}
+} // namespace
 
 // --- Nested stored forms ---
 
-template<class TransferFunction>
+template <class TransferFunction>
 void AspectRatios::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(m_Ratios[kAspect4by3], "4:3");
@@ -49,7 +49,7 @@ void AspectRatios::Transfer(TransferFunction& transfer)
     transfer.Align();
 }
 
-template<class TransferFunction>
+template <class TransferFunction>
 void VRCardboardSettings::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(depthFormat, "depthFormat");
@@ -57,7 +57,7 @@ void VRCardboardSettings::Transfer(TransferFunction& transfer)
     transfer.Transfer(enableTransitionView, "enableTransitionView");
 }
 
-template<class TransferFunction>
+template <class TransferFunction>
 void VRDaydreamSettings::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(depthFormat, "depthFormat");
@@ -69,14 +69,14 @@ void VRDaydreamSettings::Transfer(TransferFunction& transfer)
     transfer.Transfer(maximumSupportedHeadTracking, "maximumSupportedHeadTracking");
 }
 
-template<class TransferFunction>
+template <class TransferFunction>
 void VRHoloLensSettings::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(depthFormat, "depthFormat");
     transfer.Transfer(depthBufferSharingEnabled, "depthBufferSharingEnabled");
 }
 
-template<class TransferFunction>
+template <class TransferFunction>
 void VRLuminSettings::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(depthFormat, "depthFormat");
@@ -88,7 +88,7 @@ void VRLuminSettings::Transfer(TransferFunction& transfer)
     transfer.Align();
 }
 
-template<class TransferFunction>
+template <class TransferFunction>
 void VROculusSettings::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(sharedDepthBuffer, "sharedDepthBuffer");
@@ -99,7 +99,7 @@ void VROculusSettings::Transfer(TransferFunction& transfer)
     transfer.Align();
 }
 
-template<class TransferFunction>
+template <class TransferFunction>
 void VRSettings::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(none, "none");
@@ -121,9 +121,18 @@ void VRSettings::Transfer(TransferFunction& transfer)
 // --- PlayerSettings ---
 
 PlayerSettings::PlayerSettings(MemLabelId label, ObjectCreationMode mode)
-    : GlobalGameManager(label, mode), cloudProjectId(kMemString), projectName(kMemString), organizationId(kMemString),
-      companyName(kMemString), productName(kMemString), m_SplashScreenSettings(this), m_StackTraceTypes(kMemDynamicArray),
-      macAppStoreCategory(kMemString), m_DeepLinkURL(kMemString), bundleVersion(kMemString), preloadedAssets(kMemDynamicArray),
+    : GlobalGameManager(label, mode),
+      cloudProjectId(kMemString),
+      projectName(kMemString),
+      organizationId(kMemString),
+      companyName(kMemString),
+      productName(kMemString),
+      m_SplashScreenSettings(this),
+      m_StackTraceTypes(kMemDynamicArray),
+      macAppStoreCategory(kMemString),
+      m_DeepLinkURL(kMemString),
+      bundleVersion(kMemString),
+      preloadedAssets(kMemDynamicArray),
       m_ColorGamuts(kMemDynamicArray)
 {
     Reset();
@@ -244,9 +253,7 @@ void PlayerSettings::Reset()
     legacyClampBlendShapeWeights = false;
 }
 
-void PlayerSettings::ResetFromContext()
-{
-}
+void PlayerSettings::ResetFromContext() {}
 
 void PlayerSettings::CheckConsistency()
 {
@@ -275,8 +282,9 @@ void PlayerSettings::AwakeFromLoad(AwakeFromLoadMode mode)
     // count as ScriptOnly, as CheckConsistency would make them.
     for (int type = 0; type < kStackTraceTypeCount; ++type)
     {
-        const int32_t stored = static_cast<size_t>(type) < m_StackTraceTypes.size() ? m_StackTraceTypes[static_cast<size_t>(type)]
-                                                                                      : static_cast<int32_t>(kStackTraceLogTypeScriptOnly);
+        const int32_t stored = static_cast<size_t>(type) < m_StackTraceTypes.size()
+                                   ? m_StackTraceTypes[static_cast<size_t>(type)]
+                                   : static_cast<int32_t>(kStackTraceLogTypeScriptOnly);
         SetDefaultStackTraceLogType(static_cast<LogType>(type), static_cast<StackTraceLogType>(stored));
     }
 }
@@ -313,7 +321,7 @@ void PlayerSettings::ApplyDefaultCursor() const
         SetDefaultCursor(texture, cursorHotspot);
 }
 
-template<class TransferFunction>
+template <class TransferFunction>
 void PlayerSettings::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
@@ -459,7 +467,8 @@ void PlayerSettings::Transfer(TransferFunction& transfer)
     transfer.Transfer(legacyClampBlendShapeWeights, "legacyClampBlendShapeWeights");
 }
 
-IMPLEMENT_OBJECT_CLASS_WITH_CALLBACKS(PlayerSettings, 129, kTypeNoFlags, &InitializePlayerSettingsClass, &PostInitializePlayerSettingsClass, nullptr)
+IMPLEMENT_OBJECT_CLASS_WITH_CALLBACKS(PlayerSettings, 129, kTypeNoFlags, &InitializePlayerSettingsClass,
+                                      &PostInitializePlayerSettingsClass, nullptr)
 IMPLEMENT_OBJECT_SERIALIZE(PlayerSettings)
 
 PlayerSettings* GetPlayerSettings()

@@ -43,7 +43,7 @@ struct AspectRatios
     bool m_Ratios[kAspectRatioCount] = {true, true, true, true, true};
 
     static const char* GetTypeString() { return "AspectRatios"; }
-    template<class TransferFunction>
+    template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
 };
 
@@ -66,16 +66,22 @@ enum FramebufferDepthMemorylessMode : int32_t
 };
 
 // Enumerations of other platforms' options, held as their stored int.
-enum FullscreenMode : int32_t {};
-enum MetroInputSource : int32_t {};
+enum FullscreenMode : int32_t
+{
+};
+enum MetroInputSource : int32_t
+{
+};
 
 // Virtual-reality device options, carried through the stored form. Each device record is
 // stored under the type name its GetTypeString gives; the two "Google" records differ.
 struct VRDeviceNone
 {
     static const char* GetTypeString() { return "DeviceNone"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction&) {}
+    template <class TransferFunction>
+    void Transfer(TransferFunction&)
+    {
+    }
 };
 
 struct VRCardboardSettings
@@ -84,7 +90,7 @@ struct VRCardboardSettings
     bool enableTransitionView = false;
 
     static const char* GetTypeString() { return "Google"; }
-    template<class TransferFunction>
+    template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
 };
 
@@ -98,7 +104,7 @@ struct VRDaydreamSettings
     int32_t maximumSupportedHeadTracking = 1;
 
     static const char* GetTypeString() { return "Google"; }
-    template<class TransferFunction>
+    template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
 };
 
@@ -108,7 +114,7 @@ struct VRHoloLensSettings
     bool depthBufferSharingEnabled = true;
 
     static const char* GetTypeString() { return "HoloLens"; }
-    template<class TransferFunction>
+    template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
 };
 
@@ -121,7 +127,7 @@ struct VROculusSettings
     bool v2Signing = false;
 
     static const char* GetTypeString() { return "Oculus"; }
-    template<class TransferFunction>
+    template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
 };
 
@@ -134,7 +140,7 @@ struct VRLuminSettings
     uint32_t glCacheMaxFileSize = 8388608;
 
     static const char* GetTypeString() { return "Lumin"; }
-    template<class TransferFunction>
+    template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
 };
 
@@ -151,7 +157,7 @@ struct VRSettings
     VRLuminSettings lumin;
 
     static const char* GetTypeString() { return "VRSettings"; }
-    template<class TransferFunction>
+    template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
 };
 

@@ -23,118 +23,123 @@ class Sprite;
 
 namespace settings_transfer
 {
-    template<class TransferFunction>
-    inline constexpr bool kIsTypeTreeRead = std::is_same_v<TransferFunction, SafeBinaryRead>;
-    template<class TransferFunction>
-    inline constexpr bool kIsTypeTreeGenerate = std::is_same_v<TransferFunction, TypeTreeGenerate>;
+template <class TransferFunction>
+inline constexpr bool kIsTypeTreeRead = std::is_same_v<TransferFunction, SafeBinaryRead>;
+template <class TransferFunction>
+inline constexpr bool kIsTypeTreeGenerate = std::is_same_v<TransferFunction, TypeTreeGenerate>;
 
-    // The class version the generated type tree records for the node being transferred.
-    template<class TransferFunction>
-    void SetStoredVersion(TransferFunction& transfer, int16_t version)
-    {
-        if constexpr (kIsTypeTreeGenerate<TransferFunction>)
-            transfer.SetVersion(version);
-        else
-            (void)transfer, (void)version;
-    }
-
-    // An enumeration stored as "int": copied through a temporary int.
-    template<class Enum, class TransferFunction>
-    void TransferEnum(TransferFunction& transfer, Enum& value, const char* name)
-    {
-        int32_t stored = static_cast<int32_t>(value);
-        transfer.Transfer(stored, name);
-        if constexpr (TransferFunction::IsReading())
-            value = static_cast<Enum>(stored);
-    }
-
-    struct StoredRect
-    {
-        Rectf& value;
-        static const char* GetTypeString() { return "Rectf"; }
-        template<class TransferFunction>
-        void Transfer(TransferFunction& transfer)
-        {
-            SetStoredVersion(transfer, 2);
-            transfer.Transfer(value.x, "x");
-            transfer.Transfer(value.y, "y");
-            transfer.Transfer(value.width, "width");
-            transfer.Transfer(value.height, "height");
-        }
-    };
-
-    struct StoredGUID
-    {
-        GUID& value;
-        static const char* GetTypeString() { return "GUID"; }
-        template<class TransferFunction>
-        void Transfer(TransferFunction& transfer)
-        {
-            transfer.Transfer(value.data[0], "data[0]");
-            transfer.Transfer(value.data[1], "data[1]");
-            transfer.Transfer(value.data[2], "data[2]");
-            transfer.Transfer(value.data[3], "data[3]");
-        }
-    };
-
-    struct StoredHash128
-    {
-        Hash128& value;
-        static const char* GetTypeString() { return "Hash128"; }
-        template<class TransferFunction>
-        void Transfer(TransferFunction& transfer) { value.Transfer(transfer); }
-    };
-
-    // Transfers a value through its wrapper: TransferWrapped<StoredGUID>(transfer, guid, "productGUID").
-    template<class Wrapper, class TransferFunction, class T>
-    void TransferWrapped(TransferFunction& transfer, T& value, const char* name)
-    {
-        Wrapper wrapper{value};
-        transfer.Transfer(wrapper, name);
-    }
-
-    // Class names of referenced classes whose code lives in other modules.
-    template<class T>
-    struct ReferencedClassName;
-    template<>
-    struct ReferencedClassName<Texture2D>
-    {
-        static constexpr const char* kName = "Texture2D";
-    };
-    template<>
-    struct ReferencedClassName<Sprite>
-    {
-        static constexpr const char* kName = "Sprite";
-    };
-
-    // A persistent pointer to such a class, stored as "PPtr<ClassName>".
-    template<class T>
-    struct StoredReference
-    {
-        int32_t instanceID;
-    };
-
-    // Transfers a reference to a class named by ReferencedClassName.
-    template<class T, class TransferFunction>
-    void TransferReference(TransferFunction& transfer, PPtr<T>& reference, const char* name)
-    {
-        StoredReference<T> stored{reference.GetInstanceID()};
-        transfer.Transfer(stored, name);
-        reference.SetInstanceID(stored.instanceID);
-    }
+// The class version the generated type tree records for the node being transferred.
+template <class TransferFunction>
+void SetStoredVersion(TransferFunction& transfer, int16_t version)
+{
+    if constexpr (kIsTypeTreeGenerate<TransferFunction>)
+        transfer.SetVersion(version);
+    else
+        (void)transfer, (void)version;
 }
 
-template<class T>
+// An enumeration stored as "int": copied through a temporary int.
+template <class Enum, class TransferFunction>
+void TransferEnum(TransferFunction& transfer, Enum& value, const char* name)
+{
+    int32_t stored = static_cast<int32_t>(value);
+    transfer.Transfer(stored, name);
+    if constexpr (TransferFunction::IsReading())
+        value = static_cast<Enum>(stored);
+}
+
+struct StoredRect
+{
+    Rectf& value;
+    static const char* GetTypeString() { return "Rectf"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        SetStoredVersion(transfer, 2);
+        transfer.Transfer(value.x, "x");
+        transfer.Transfer(value.y, "y");
+        transfer.Transfer(value.width, "width");
+        transfer.Transfer(value.height, "height");
+    }
+};
+
+struct StoredGUID
+{
+    GUID& value;
+    static const char* GetTypeString() { return "GUID"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(value.data[0], "data[0]");
+        transfer.Transfer(value.data[1], "data[1]");
+        transfer.Transfer(value.data[2], "data[2]");
+        transfer.Transfer(value.data[3], "data[3]");
+    }
+};
+
+struct StoredHash128
+{
+    Hash128& value;
+    static const char* GetTypeString() { return "Hash128"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        value.Transfer(transfer);
+    }
+};
+
+// Transfers a value through its wrapper: TransferWrapped<StoredGUID>(transfer, guid, "productGUID").
+template <class Wrapper, class TransferFunction, class T>
+void TransferWrapped(TransferFunction& transfer, T& value, const char* name)
+{
+    Wrapper wrapper{value};
+    transfer.Transfer(wrapper, name);
+}
+
+// Class names of referenced classes whose code lives in other modules.
+template <class T>
+struct ReferencedClassName;
+template <>
+struct ReferencedClassName<Texture2D>
+{
+    static constexpr const char* kName = "Texture2D";
+};
+template <>
+struct ReferencedClassName<Sprite>
+{
+    static constexpr const char* kName = "Sprite";
+};
+
+// A persistent pointer to such a class, stored as "PPtr<ClassName>".
+template <class T>
+struct StoredReference
+{
+    int32_t instanceID;
+};
+
+// Transfers a reference to a class named by ReferencedClassName.
+template <class T, class TransferFunction>
+void TransferReference(TransferFunction& transfer, PPtr<T>& reference, const char* name)
+{
+    StoredReference<T> stored{reference.GetInstanceID()};
+    transfer.Transfer(stored, name);
+    reference.SetInstanceID(stored.instanceID);
+}
+} // namespace settings_transfer
+
+template <class T>
 struct SerializeTraits<settings_transfer::StoredReference<T>>
 {
     static constexpr size_t kMinStoredSize = 12;
     static constexpr bool kIsObjectReference = true;
     static const TypeRecord* GetReferencedType()
     {
-        return TypeManager::IsCreated() ? TypeManager::Get().FindTypeByName(settings_transfer::ReferencedClassName<T>::kName) : nullptr;
+        return TypeManager::IsCreated()
+                   ? TypeManager::Get().FindTypeByName(settings_transfer::ReferencedClassName<T>::kName)
+                   : nullptr;
     }
 
-    template<class TransferFunction>
+    template <class TransferFunction>
     static void Transfer(settings_transfer::StoredReference<T>& data, TransferFunction& transfer)
     {
         transfer.TransferObjectReference(data.instanceID);

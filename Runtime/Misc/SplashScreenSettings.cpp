@@ -5,12 +5,12 @@ using namespace settings_transfer;
 
 namespace
 {
-    // Projects saved before the default background colour changed stored the former default;
-    // those are read as the current default so that they keep the look they had.
-    const int16_t kLastVersionWithFormerDefaultColor = 12;
-}
+// Projects saved before the default background colour changed stored the former default;
+// those are read as the current default so that they keep the look they had.
+const int16_t kLastVersionWithFormerDefaultColor = 12;
+} // namespace
 
-template<class TransferFunction>
+template <class TransferFunction>
 void SplashScreenLogo::Transfer(TransferFunction& transfer)
 {
     TransferReference(transfer, logo, "logo");
@@ -19,12 +19,21 @@ void SplashScreenLogo::Transfer(TransferFunction& transfer)
 }
 
 SplashScreenSettings::SplashScreenSettings(PlayerSettings* owner)
-    : m_Owner(owner), m_ShowTevraSplashScreen(false), m_ShowTevraSplashLogo(false), m_SplashScreenLogoStyle(0),
-      m_SplashScreenAnimation(0), m_SplashScreenDrawMode(0), m_SplashScreenBackgroundAnimationZoom(0.0f),
-      m_SplashScreenLogoAnimationZoom(0.0f), m_SplashScreenBackgroundLandscapeAspect(0.0f),
-      m_SplashScreenBackgroundPortraitAspect(0.0f), m_SplashScreenOverlayOpacity(0.0f),
-      m_SplashScreenBackgroundLandscapeUvs(0.0f, 0.0f, 0.0f, 0.0f), m_SplashScreenBackgroundPortraitUvs(0.0f, 0.0f, 0.0f, 0.0f),
-      m_SplashScreenLogos(kMemDynamicArray), m_SplashScreenBackgroundColor(0.0f, 0.0f, 0.0f, 0.0f)
+    : m_Owner(owner),
+      m_ShowTevraSplashScreen(false),
+      m_ShowTevraSplashLogo(false),
+      m_SplashScreenLogoStyle(0),
+      m_SplashScreenAnimation(0),
+      m_SplashScreenDrawMode(0),
+      m_SplashScreenBackgroundAnimationZoom(0.0f),
+      m_SplashScreenLogoAnimationZoom(0.0f),
+      m_SplashScreenBackgroundLandscapeAspect(0.0f),
+      m_SplashScreenBackgroundPortraitAspect(0.0f),
+      m_SplashScreenOverlayOpacity(0.0f),
+      m_SplashScreenBackgroundLandscapeUvs(0.0f, 0.0f, 0.0f, 0.0f),
+      m_SplashScreenBackgroundPortraitUvs(0.0f, 0.0f, 0.0f, 0.0f),
+      m_SplashScreenLogos(kMemDynamicArray),
+      m_SplashScreenBackgroundColor(0.0f, 0.0f, 0.0f, 0.0f)
 {
 }
 
@@ -49,7 +58,7 @@ void SplashScreenSettings::Reset()
     m_SplashScreenLogos.clear_dealloc();
 }
 
-template<class TransferFunction>
+template <class TransferFunction>
 void SplashScreenSettings::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(m_SplashScreenBackgroundColor, "m_SplashScreenBackgroundColor");

@@ -36,18 +36,21 @@ struct SplashScreenLogo
     float duration = 0.0f; // seconds
 
     static const char* GetTypeString() { return "SplashScreenLogo"; }
-    template<class TransferFunction>
+    template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
 };
 
-template<>
+template <>
 struct SerializeTraits<SplashScreenLogo>
 {
     // logo (m_FileID 4 + m_PathID 8) and duration.
     static constexpr size_t kMinStoredSize = 16;
     static const char* GetTypeString() { return "SplashScreenLogo"; }
-    template<class TransferFunction>
-    static void Transfer(SplashScreenLogo& data, TransferFunction& transfer) { data.Transfer(transfer); }
+    template <class TransferFunction>
+    static void Transfer(SplashScreenLogo& data, TransferFunction& transfer)
+    {
+        data.Transfer(transfer);
+    }
 };
 
 class SplashScreenSettings
@@ -67,7 +70,7 @@ public:
     void Reset();
 
     // The 17 stored fields, inline in the owner's stored form.
-    template<class TransferFunction>
+    template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
 
     PlayerSettings* GetOwner() const { return m_Owner; }
@@ -77,7 +80,10 @@ public:
     float GetBackgroundLandscapeAspect() const { return m_SplashScreenBackgroundLandscapeAspect; }
     float GetBackgroundPortraitAspect() const { return m_SplashScreenBackgroundPortraitAspect; }
     // A negative stored opacity answers 0.
-    float GetOverlayOpacity() const { return m_SplashScreenOverlayOpacity < 0.0f ? 0.0f : m_SplashScreenOverlayOpacity; }
+    float GetOverlayOpacity() const
+    {
+        return m_SplashScreenOverlayOpacity < 0.0f ? 0.0f : m_SplashScreenOverlayOpacity;
+    }
     const Rectf& GetBackgroundLandscapeUvs() const { return m_SplashScreenBackgroundLandscapeUvs; }
     const Rectf& GetBackgroundPortraitUvs() const { return m_SplashScreenBackgroundPortraitUvs; }
     // Instance IDs of the background images; 0 for none.

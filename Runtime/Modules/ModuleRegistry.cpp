@@ -11,13 +11,16 @@ ModuleRegistry& GetModuleRegistry()
     return *s_ModuleRegistry;
 }
 
-ModuleRegistry::ModuleRegistry()
-    : m_Modules(kMemDynamicArray), m_ModulesInitialized(false)
-{
-}
+ModuleRegistry::ModuleRegistry() : m_Modules(kMemDynamicArray), m_ModulesInitialized(false) {}
 
-static void SetModuleFlag(void* flag) { *static_cast<bool*>(flag) = true; }
-static void ClearModuleFlag(void* flag) { *static_cast<bool*>(flag) = false; }
+static void SetModuleFlag(void* flag)
+{
+    *static_cast<bool*>(flag) = true;
+}
+static void ClearModuleFlag(void* flag)
+{
+    *static_cast<bool*>(flag) = false;
+}
 static void NoModuleSecondPhase() {}
 
 void ModuleRegistry::AddModuleRecord(const ModuleRegistrationInfo* info)
@@ -27,9 +30,11 @@ void ModuleRegistry::AddModuleRecord(const ModuleRegistrationInfo* info)
     m_Modules.push_back(info);
 }
 
-void ModuleRegistry::RegisterModule(const ModuleRegistrationInfo* info, PhaseCallbacks::FunctionType secondPhase, bool* initializedFlag)
+void ModuleRegistry::RegisterModule(const ModuleRegistrationInfo* info, PhaseCallbacks::FunctionType secondPhase,
+                                    bool* initializedFlag)
 {
-    FAIL_IF(info == nullptr || initializedFlag == nullptr, "Module registration needs a record and an initialised flag");
+    FAIL_IF(info == nullptr || initializedFlag == nullptr,
+            "Module registration needs a record and an initialised flag");
     FAIL_IF(ContainsModule(info), "Module record registered twice");
     m_Modules.push_back(info);
     m_SecondPhase.Register(secondPhase != nullptr ? secondPhase : &NoModuleSecondPhase);

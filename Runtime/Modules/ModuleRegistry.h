@@ -38,7 +38,8 @@ public:
     // Adds a module the usual way: its record, secondPhase to the second phase (a null one
     // registers a callback that does nothing), and to the initialise and cleanup phases the
     // callbacks that set and clear *initializedFlag.
-    void RegisterModule(const ModuleRegistrationInfo* info, PhaseCallbacks::FunctionType secondPhase, bool* initializedFlag);
+    void RegisterModule(const ModuleRegistrationInfo* info, PhaseCallbacks::FunctionType secondPhase,
+                        bool* initializedFlag);
     // Appends a record to the module list; a record is listed once.
     void AddModuleRecord(const ModuleRegistrationInfo* info);
 

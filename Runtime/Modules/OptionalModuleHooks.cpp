@@ -3,13 +3,13 @@
 
 namespace
 {
-    OptionalModuleHookFunction s_Hooks[kOptionalModuleHookCount] = {};
+OptionalModuleHookFunction s_Hooks[kOptionalModuleHookCount] = {};
 
-    bool IsValidHook(OptionalModuleHook hook)
-    {
-        return static_cast<int>(hook) >= 0 && hook < kOptionalModuleHookCount;
-    }
+bool IsValidHook(OptionalModuleHook hook)
+{
+    return static_cast<int>(hook) >= 0 && hook < kOptionalModuleHookCount;
 }
+} // namespace
 
 void SetOptionalModuleHook(OptionalModuleHook hook, OptionalModuleHookFunction function)
 {

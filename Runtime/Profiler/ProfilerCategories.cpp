@@ -1,6 +1,12 @@
 #include "Runtime/Profiler/ProfilerCategories.h"
 
-#define TEVRA_CATEGORY(name, color) {name, color, {uint8_t((color) >> 24), uint8_t((color) >> 16), uint8_t((color) >> 8), uint8_t(color)}}
+#define TEVRA_CATEGORY(name, color) \
+    { \
+        name, color, \
+        { \
+            uint8_t((color) >> 24), uint8_t((color) >> 16), uint8_t((color) >> 8), uint8_t(color) \
+        } \
+    }
 
 static const ProfilerCategoryInfo kCategories[kProfilerCategoryCount] = {
     TEVRA_CATEGORY("Render", 0x7B9E05FFu),

@@ -41,8 +41,8 @@ enum ProfilerCategory : uint16_t
 struct ProfilerCategoryInfo
 {
     const char* name;
-    uint32_t color;   // 0xRRGGBBAA
-    uint8_t rgba[4];  // the same colour as r, g, b, a bytes
+    uint32_t color;  // 0xRRGGBBAA
+    uint8_t rgba[4]; // the same colour as r, g, b, a bytes
 };
 
 // Neither checks the index: callers pass numbers below kProfilerCategoryCount.

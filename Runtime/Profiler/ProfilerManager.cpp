@@ -12,11 +12,17 @@ namespace
 {
 ProfilerManager* s_ProfilerManager = nullptr;
 
-void InitializeProfilerManager(void*) { ProfilerManager::Create(); }
-void CleanupProfilerManager(void*) { ProfilerManager::Destroy(); }
+void InitializeProfilerManager(void*)
+{
+    ProfilerManager::Create();
+}
+void CleanupProfilerManager(void*)
+{
+    ProfilerManager::Destroy();
+}
 
 StaticCallbackNode s_ProfilerManagerNode(&InitializeProfilerManager, &CleanupProfilerManager, -200);
-}
+} // namespace
 
 ProfilerManager* GetProfilerManager()
 {
@@ -28,7 +34,7 @@ uint32_t ProfilerManager::NameHash::operator()(const core::string& name) const
     return XXH32(name.data(), name.size(), 0x8f37154b);
 }
 
-template<typename F>
+template <typename F>
 void ProfilerManager::CallbackList<F>::Remove(F function, void* userData)
 {
     Mutex::AutoLock lock(mutex);
@@ -45,16 +51,16 @@ void ProfilerManager::CallbackList<F>::Remove(F function, void* userData)
 // ---- life cycle --------------------------------------------------------------------------
 
 ProfilerManager::ProfilerManager(MemLabelId label)
-    : m_LastMarkerId(-1)
-    , m_NameMap(label)
-    , m_MarkerBlocks(label)
-    , m_MarkerCount(0)
-    , m_CategoryCallbacks(label)
-    , m_MarkerCreatedCallbacks(label)
-    , m_FrameCallbacks(label)
-    , m_Recorders(label)
-    , m_ReleasedRecorders(label)
-    , m_Label(label)
+    : m_LastMarkerId(-1),
+      m_NameMap(label),
+      m_MarkerBlocks(label),
+      m_MarkerCount(0),
+      m_CategoryCallbacks(label),
+      m_MarkerCreatedCallbacks(label),
+      m_FrameCallbacks(label),
+      m_Recorders(label),
+      m_ReleasedRecorders(label),
+      m_Label(label)
 {
 }
 
@@ -391,7 +397,8 @@ void ProfilerManager::ReleaseRecorder(Recorder* recorder)
     do
     {
         FAIL_IF(count == 0, "Releasing a recorder that has no references left");
-    } while (!__atomic_compare_exchange_n(&recorder->referenceCount, &count, count - 1, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE));
+    } while (!__atomic_compare_exchange_n(&recorder->referenceCount, &count, count - 1, false, __ATOMIC_ACQ_REL,
+                                          __ATOMIC_ACQUIRE));
     if (count != 1)
         return;
     SetRecorderEnabled(recorder, false);

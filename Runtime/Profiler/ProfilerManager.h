@@ -101,7 +101,7 @@ public:
     static void Destroy();
 
 private:
-    template<typename F>
+    template <typename F>
     struct CallbackList
     {
         struct Entry
@@ -125,7 +125,8 @@ private:
 
     void AppendMarker(ProfilerMarker* marker);
     void RegisterStaticMarkers();
-    static void RecorderEvent(const ProfilerMarker* marker, uint32_t eventType, uint32_t metadataCount, const void* metadata, void* userData);
+    static void RecorderEvent(const ProfilerMarker* marker, uint32_t eventType, uint32_t metadataCount,
+                              const void* metadata, void* userData);
     void FreeRecorder(Recorder* recorder);
 
     int32_t m_LastMarkerId;

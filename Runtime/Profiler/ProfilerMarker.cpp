@@ -7,7 +7,7 @@ namespace
 // Both are constant-initialised, so markers may register from any static initialiser.
 ProfilerMarker* s_StaticMarkers = nullptr;
 SpinLock s_StaticMarkersLock;
-}
+} // namespace
 
 ProfilerMarker::ProfilerMarker(uint16_t category, const char* name, uint16_t flags)
 {

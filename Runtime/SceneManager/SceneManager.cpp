@@ -7,22 +7,22 @@
 
 namespace
 {
-    RuntimeSceneManager* s_SceneManager = nullptr;
+RuntimeSceneManager* s_SceneManager = nullptr;
 
-    void CreateSceneManager(void*)
-    {
-        if (s_SceneManager == nullptr)
-            s_SceneManager = TEVRA_NEW(RuntimeSceneManager, kMemSceneManager)(kMemSceneManager);
-    }
-
-    void DestroySceneManager(void*)
-    {
-        TEVRA_DELETE(s_SceneManager, kMemSceneManager);
-        s_SceneManager = nullptr;
-    }
-
-    StaticCallbackNode s_SceneManagerNode(&CreateSceneManager, &DestroySceneManager, kStaticCallbackOrderDefault);
+void CreateSceneManager(void*)
+{
+    if (s_SceneManager == nullptr)
+        s_SceneManager = TEVRA_NEW(RuntimeSceneManager, kMemSceneManager)(kMemSceneManager);
 }
+
+void DestroySceneManager(void*)
+{
+    TEVRA_DELETE(s_SceneManager, kMemSceneManager);
+    s_SceneManager = nullptr;
+}
+
+StaticCallbackNode s_SceneManagerNode(&CreateSceneManager, &DestroySceneManager, kStaticCallbackOrderDefault);
+} // namespace
 
 RuntimeSceneManager& GetSceneManager()
 {
@@ -63,7 +63,8 @@ void RuntimeSceneManager::DestroyScene(TevraScene* scene)
     if (it == m_Scenes.end())
         return;
     m_Scenes.erase(it);
-    m_IntegratingScenes.erase(std::remove(m_IntegratingScenes.begin(), m_IntegratingScenes.end(), scene), m_IntegratingScenes.end());
+    m_IntegratingScenes.erase(std::remove(m_IntegratingScenes.begin(), m_IntegratingScenes.end(), scene),
+                              m_IntegratingScenes.end());
     if (m_ActiveScene == scene)
         m_ActiveScene = nullptr;
     TEVRA_DELETE(scene, scene->GetMemoryLabel());
@@ -81,7 +82,8 @@ TevraScene* RuntimeSceneManager::GetSceneByHandle(int32_t handle) const
 
 bool RuntimeSceneManager::SetActiveScene(TevraScene* scene)
 {
-    if (scene == nullptr || scene == m_ActiveScene || scene->GetState() != TevraScene::kLoaded || GetSceneByHandle(scene->GetHandle()) != scene)
+    if (scene == nullptr || scene == m_ActiveScene || scene->GetState() != TevraScene::kLoaded ||
+        GetSceneByHandle(scene->GetHandle()) != scene)
         return false;
     m_ActiveScene = scene;
     return true;

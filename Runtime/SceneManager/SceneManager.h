@@ -22,7 +22,8 @@ class RuntimeSceneManager
 {
 public:
     // (user data, game object, new scene, old scene)
-    typedef void SceneChangedCallback(void* userData, GameObject* gameObject, TevraScene* newScene, TevraScene* oldScene);
+    typedef void SceneChangedCallback(void* userData, GameObject* gameObject, TevraScene* newScene,
+                                      TevraScene* oldScene);
 
     explicit RuntimeSceneManager(MemLabelId label);
     // Destroys every scene it still holds.

@@ -5,7 +5,11 @@
 #include "Runtime/Transform/Transform.h"
 
 TevraScene::TevraScene(MemLabelId label, int32_t handle, const char* name)
-    : m_Label(label), m_Handle(handle), m_Name(name != nullptr ? name : "", kMemString), m_State(kNotLoaded), m_CullingMask(~uint64_t(0))
+    : m_Label(label),
+      m_Handle(handle),
+      m_Name(name != nullptr ? name : "", kMemString),
+      m_State(kNotLoaded),
+      m_CullingMask(~uint64_t(0))
 {
 }
 

@@ -2,7 +2,7 @@
 
 namespace
 {
-    CoreScriptMethodInvokers s_Invokers = {nullptr, nullptr};
+CoreScriptMethodInvokers s_Invokers = {nullptr, nullptr};
 }
 
 void SetCoreScriptMethodInvokers(const CoreScriptMethodInvokers& invokers)

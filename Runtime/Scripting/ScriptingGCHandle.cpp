@@ -5,16 +5,16 @@
 
 namespace
 {
-    // Handle values and the objects they name, until the scripting runtime keeps them.
-    struct HandleTable
-    {
-        explicit HandleTable(MemLabelId label) : targets(label) {}
-        Mutex mutex;
-        core::hash_map<int64_t, ScriptingObjectPtr> targets;
-        int64_t nextHandle = 1;
-    };
-    RuntimeStatic<HandleTable> s_Handles(kMemScripting, 16, "Scripting", "GCHandles");
-}
+// Handle values and the objects they name, until the scripting runtime keeps them.
+struct HandleTable
+{
+    explicit HandleTable(MemLabelId label) : targets(label) {}
+    Mutex mutex;
+    core::hash_map<int64_t, ScriptingObjectPtr> targets;
+    int64_t nextHandle = 1;
+};
+RuntimeStatic<HandleTable> s_Handles(kMemScripting, 16, "Scripting", "GCHandles");
+} // namespace
 
 void ScriptingGCHandle::Acquire(ScriptingObjectPtr object, ScriptingGCHandleKind kind)
 {

@@ -8,11 +8,11 @@ class Object;
 
 namespace Scripting
 {
-    inline constexpr int kCachedPtrOffset = 16;
+inline constexpr int kCachedPtrOffset = 16;
 
-    // The engine object a wrapper holds; null for a null wrapper or a destroyed object.
-    Object* GetCachedPtrFromScriptingWrapper(ScriptingObjectPtr wrapper);
-    void SetCachedPtrOnScriptingWrapper(ScriptingObjectPtr wrapper, Object* object);
-    // The instance ID of the object behind a wrapper; 0 for null or a destroyed object.
-    int GetInstanceIDFromScriptingWrapper(ScriptingObjectPtr wrapper);
-}
+// The engine object a wrapper holds; null for a null wrapper or a destroyed object.
+Object* GetCachedPtrFromScriptingWrapper(ScriptingObjectPtr wrapper);
+void SetCachedPtrOnScriptingWrapper(ScriptingObjectPtr wrapper, Object* object);
+// The instance ID of the object behind a wrapper; 0 for null or a destroyed object.
+int GetInstanceIDFromScriptingWrapper(ScriptingObjectPtr wrapper);
+} // namespace Scripting

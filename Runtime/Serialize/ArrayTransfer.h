@@ -14,80 +14,83 @@
 
 namespace transfer_detail
 {
-    template<class T>
-    inline constexpr bool kIsBlockCopyable = std::is_arithmetic_v<T> || std::is_enum_v<T>;
+template <class T>
+inline constexpr bool kIsBlockCopyable = std::is_arithmetic_v<T> || std::is_enum_v<T>;
 
-    template<class Container, class Resize, class TransferFunction>
-    void TransferArray(Container& data, Resize&& resize, TransferFunction& transfer)
+template <class Container, class Resize, class TransferFunction>
+void TransferArray(Container& data, Resize&& resize, TransferFunction& transfer)
+{
+    using T = typename Container::value_type;
+    if constexpr (TransferFunction::IsReading())
     {
-        using T = typename Container::value_type;
-        if constexpr (TransferFunction::IsReading())
+        int32_t count = 0;
+        transfer.TransferBasicData(count);
+        if (!transfer.ValidateCount(count, SerializedMinimumSize<T>()))
+            return;
+        resize(static_cast<size_t>(count));
+        if constexpr (kIsBlockCopyable<T>)
         {
-            int32_t count = 0;
-            transfer.TransferBasicData(count);
-            if (!transfer.ValidateCount(count, SerializedMinimumSize<T>()))
-                return;
-            resize(static_cast<size_t>(count));
-            if constexpr (kIsBlockCopyable<T>)
-            {
-                if (count != 0)
-                    transfer.ReadDirect(data.data(), sizeof(T) * static_cast<size_t>(count));
-            }
-            else
-            {
-                for (T& element : data)
-                    transfer.Transfer(element, "data");
-            }
+            if (count != 0)
+                transfer.ReadDirect(data.data(), sizeof(T) * static_cast<size_t>(count));
         }
         else
         {
-            if (!transfer.ValidateCount(data.size(), SerializedMinimumSize<T>()))
-                return;
-            int32_t count = static_cast<int32_t>(data.size());
-            transfer.TransferBasicData(count);
-            if constexpr (kIsBlockCopyable<T>)
-                transfer.Write(data.data(), sizeof(T) * data.size());
-            else
-            {
-                for (T& element : data)
-                    transfer.Transfer(element, "data");
-            }
+            for (T& element : data)
+                transfer.Transfer(element, "data");
+        }
+    }
+    else
+    {
+        if (!transfer.ValidateCount(data.size(), SerializedMinimumSize<T>()))
+            return;
+        int32_t count = static_cast<int32_t>(data.size());
+        transfer.TransferBasicData(count);
+        if constexpr (kIsBlockCopyable<T>)
+            transfer.Write(data.data(), sizeof(T) * data.size());
+        else
+        {
+            for (T& element : data)
+                transfer.Transfer(element, "data");
         }
     }
 }
+} // namespace transfer_detail
 
-template<class T, size_t kAlign>
+template <class T, size_t kAlign>
 struct SerializeTraits<dynamic_array<T, kAlign>>
 {
     static constexpr size_t kMinStoredSize = 4;
 
-    template<class TransferFunction>
+    template <class TransferFunction>
     static void Transfer(dynamic_array<T, kAlign>& data, TransferFunction& transfer)
     {
-        transfer_detail::TransferArray(data, [&](size_t count) { data.resize_initialized(count, true); }, transfer);
+        transfer_detail::TransferArray(
+            data, [&](size_t count) { data.resize_initialized(count, true); }, transfer);
     }
 };
 
-template<class T, class Allocator>
+template <class T, class Allocator>
 struct SerializeTraits<std::vector<T, Allocator>>
 {
-    static_assert(!std::is_same_v<T, bool>, "std::vector<bool> has no element storage to transfer; use dynamic_array<bool>");
+    static_assert(!std::is_same_v<T, bool>,
+                  "std::vector<bool> has no element storage to transfer; use dynamic_array<bool>");
     static constexpr size_t kMinStoredSize = 4;
 
-    template<class TransferFunction>
+    template <class TransferFunction>
     static void Transfer(std::vector<T, Allocator>& data, TransferFunction& transfer)
     {
-        transfer_detail::TransferArray(data, [&](size_t count) { data.resize(count); }, transfer);
+        transfer_detail::TransferArray(
+            data, [&](size_t count) { data.resize(count); }, transfer);
     }
 };
 
-template<class First, class Second>
+template <class First, class Second>
 struct SerializeTraits<std::pair<First, Second>>
 {
     static constexpr size_t kMinStoredSize = SerializedMinimumSize<First>() + SerializedMinimumSize<Second>();
     static const char* GetTypeString() { return "pair"; }
 
-    template<class TransferFunction>
+    template <class TransferFunction>
     static void Transfer(std::pair<First, Second>& data, TransferFunction& transfer)
     {
         transfer.Transfer(data.first, "first");

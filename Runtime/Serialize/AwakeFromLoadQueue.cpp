@@ -5,24 +5,24 @@
 
 namespace
 {
-    bool DerivesFromNamed(const TypeRecord* type, const char* baseName)
-    {
-        const TypeRecord* base = TypeManager::Get().FindTypeByName(baseName, false);
-        return base != nullptr && type->IsDerivedFrom(base);
-    }
-
-    // The scripting host may configure a bucket per class; until it runs, no class has one.
-    int ConfiguredBucketOf(const TypeRecord*)
-    {
-        return AwakeFromLoadQueue::kNoConfiguredBucket;
-    }
-
-    // The script execution order of a script host; 0 until the scripting host supplies them.
-    int ExecutionOrderOf(const Object*)
-    {
-        return 0;
-    }
+bool DerivesFromNamed(const TypeRecord* type, const char* baseName)
+{
+    const TypeRecord* base = TypeManager::Get().FindTypeByName(baseName, false);
+    return base != nullptr && type->IsDerivedFrom(base);
 }
+
+// The scripting host may configure a bucket per class; until it runs, no class has one.
+int ConfiguredBucketOf(const TypeRecord*)
+{
+    return AwakeFromLoadQueue::kNoConfiguredBucket;
+}
+
+// The script execution order of a script host; 0 until the scripting host supplies them.
+int ExecutionOrderOf(const Object*)
+{
+    return 0;
+}
+} // namespace
 
 AwakeFromLoadQueue::AwakeFromLoadQueue(MemLabelId label)
 {
@@ -66,14 +66,15 @@ void AwakeFromLoadQueue::Add(Object& object)
 
 void AwakeFromLoadQueue::AwakeAll(AwakeFromLoadMode mode)
 {
-    std::stable_sort(m_Buckets[kScriptHostBucket].begin(), m_Buckets[kScriptHostBucket].end(), [](const Item& a, const Item& b)
-    {
-        const int orderA = ExecutionOrderOf(a.object);
-        const int orderB = ExecutionOrderOf(b.object);
-        if (orderA != orderB)
-            return orderA < orderB;
-        return a.instanceID > b.instanceID;
-    });
+    std::stable_sort(m_Buckets[kScriptHostBucket].begin(), m_Buckets[kScriptHostBucket].end(),
+                     [](const Item& a, const Item& b)
+                     {
+                         const int orderA = ExecutionOrderOf(a.object);
+                         const int orderB = ExecutionOrderOf(b.object);
+                         if (orderA != orderB)
+                             return orderA < orderB;
+                         return a.instanceID > b.instanceID;
+                     });
     for (dynamic_array<Item>& bucket : m_Buckets)
     {
         // Objects woken earlier may destroy later ones, or queue more: walk by index.

@@ -28,7 +28,8 @@ bool BinaryRead::Read(void* dst, size_t size)
     if (m_Error || size > m_Size - m_Position)
     {
         if (!m_Error)
-            TEVRA_LOG_ERROR("Binary stream is truncated: %zu bytes needed at offset %zu, %zu remain", size, m_Position, m_Size - m_Position);
+            TEVRA_LOG_ERROR("Binary stream is truncated: %zu bytes needed at offset %zu, %zu remain", size, m_Position,
+                            m_Size - m_Position);
         Fail();
         if (dst != nullptr)
             memset(dst, 0, size);
@@ -61,10 +62,12 @@ bool BinaryRead::ValidateCount(int64_t count, size_t minimumElementSize)
     if (m_Error)
         return false;
     size_t remaining = m_Size - m_Position;
-    bool fits = count >= 0 && (minimumElementSize == 0 || static_cast<uint64_t>(count) <= remaining / minimumElementSize);
+    bool fits =
+        count >= 0 && (minimumElementSize == 0 || static_cast<uint64_t>(count) <= remaining / minimumElementSize);
     if (!fits)
     {
-        TEVRA_LOG_ERROR("Binary stream holds an invalid element count %lld at offset %zu (%zu bytes remain)", static_cast<long long>(count), m_Position, remaining);
+        TEVRA_LOG_ERROR("Binary stream holds an invalid element count %lld at offset %zu (%zu bytes remain)",
+                        static_cast<long long>(count), m_Position, remaining);
         Fail();
     }
     return fits;

@@ -24,7 +24,7 @@ public:
     bool WritesBackReferences() const { return true; }
     uint32_t GetFlags() const { return m_Options; }
 
-    template<class T>
+    template <class T>
     void Transfer(T& data, const char* name, uint32_t metaFlags = kMetaNone)
     {
         (void)name;
@@ -32,8 +32,11 @@ public:
         SerializeTraits<T>::Transfer(data, *this);
     }
 
-    template<class T>
-    void TransferBasicData(T& data) { Read(&data, sizeof(T)); }
+    template <class T>
+    void TransferBasicData(T& data)
+    {
+        Read(&data, sizeof(T));
+    }
 
     // An object reference as BinaryWrite stores it. With kTransferFileReferences the (file index,
     // local ID) pair is turned into an instance ID by the persistent manager; without, the

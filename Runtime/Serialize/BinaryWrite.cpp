@@ -5,10 +5,7 @@
 #include "Runtime/Serialize/CachedWriter.h"
 #include "Runtime/Serialize/PersistentManager.h"
 
-BinaryWrite::BinaryWrite(uint32_t options, MemLabelId label)
-    : m_Options(options), m_Label(label)
-{
-}
+BinaryWrite::BinaryWrite(uint32_t options, MemLabelId label) : m_Options(options), m_Label(label) {}
 
 BinaryWrite::BinaryWrite(CachedWriter& writer, uint32_t options)
     : m_Options(options), m_Label(kMemSerialization), m_Writer(&writer)
@@ -31,7 +28,8 @@ bool BinaryWrite::Reserve(size_t size)
         FAIL_IF_V(capacity > SIZE_MAX / 2, false, "Binary stream cannot grow to %zu bytes", size);
         capacity *= 2;
     }
-    void* data = ReallocateAligned(m_Data, capacity, 16, m_Label, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
+    void* data =
+        ReallocateAligned(m_Data, capacity, 16, m_Label, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
     FAIL_IF_V(data == nullptr, false, "Out of memory growing a binary stream to %zu bytes", capacity);
     m_Data = static_cast<uint8_t*>(data);
     m_Capacity = capacity;
@@ -76,7 +74,8 @@ void BinaryWrite::TransferObjectReference(int32_t& instanceID)
         if (GetPersistentManagerPtr() == nullptr)
         {
             if (!m_Error)
-                TEVRA_LOG_ERROR("Cannot write object reference %d as a file reference without a persistent manager", instanceID);
+                TEVRA_LOG_ERROR("Cannot write object reference %d as a file reference without a persistent manager",
+                                instanceID);
             m_Error = true;
             return;
         }

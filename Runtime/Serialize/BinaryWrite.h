@@ -29,7 +29,7 @@ public:
 
     // One named field; the name and flags describe the stored layout, the plain stream
     // carries neither.
-    template<class T>
+    template <class T>
     void Transfer(T& data, const char* name, uint32_t metaFlags = kMetaNone)
     {
         (void)name;
@@ -37,8 +37,11 @@ public:
         SerializeTraits<T>::Transfer(data, *this);
     }
 
-    template<class T>
-    void TransferBasicData(const T& data) { Write(&data, sizeof(T)); }
+    template <class T>
+    void TransferBasicData(const T& data)
+    {
+        Write(&data, sizeof(T));
+    }
 
     // An object reference. With kTransferFileReferences the persistent manager turns the ID into
     // (file index, local ID); without, the instance ID is written as the 4-byte file-ID field

@@ -17,8 +17,8 @@ BlockMemoryCacheWriter::~BlockMemoryCacheWriter()
 
 bool BlockMemoryCacheWriter::ResizeBlocks(size_t count)
 {
-    FAIL_IF_V(count > kMaxBlockCount, false, "Memory stream cannot hold %zu blocks of %zu bytes (at most %zu)", count, kBlockSize,
-              kMaxBlockCount);
+    FAIL_IF_V(count > kMaxBlockCount, false, "Memory stream cannot hold %zu blocks of %zu bytes (at most %zu)", count,
+              kBlockSize, kMaxBlockCount);
     while (m_Blocks.size() > count)
     {
         TEVRA_FREE(m_Label, m_Blocks.back());
@@ -26,7 +26,8 @@ bool BlockMemoryCacheWriter::ResizeBlocks(size_t count)
     }
     while (m_Blocks.size() < count)
     {
-        void* block = AllocateAligned(kBlockSize, kBlockAlignment, m_Label, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
+        void* block = AllocateAligned(kBlockSize, kBlockAlignment, m_Label, kAllocateOptionReturnNullIfOutOfMemory,
+                                      __FILE__, __LINE__);
         FAIL_IF_V(block == nullptr, false, "Out of memory growing a memory stream to %zu blocks", count);
         m_Blocks.push_back(static_cast<uint8_t*>(block));
     }
@@ -44,10 +45,12 @@ bool BlockMemoryCacheWriter::CompleteWriting(size_t length)
 
 bool BlockMemoryCacheWriter::LockCacheBlock(size_t block, uint8_t** start, uint8_t** end)
 {
-    FAIL_IF_V(start == nullptr || end == nullptr, false, "Memory stream block %zu locked without a place for its bounds", block);
+    FAIL_IF_V(start == nullptr || end == nullptr, false,
+              "Memory stream block %zu locked without a place for its bounds", block);
     *start = nullptr;
     *end = nullptr;
-    FAIL_IF_V(block >= kMaxBlockCount, false, "Memory stream block %zu is beyond the longest stream (%zu blocks)", block, kMaxBlockCount);
+    FAIL_IF_V(block >= kMaxBlockCount, false, "Memory stream block %zu is beyond the longest stream (%zu blocks)",
+              block, kMaxBlockCount);
     if (block >= m_Blocks.size() && !ResizeBlocks(block + 1))
         return false;
     *start = m_Blocks[block];

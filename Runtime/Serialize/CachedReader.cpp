@@ -40,7 +40,8 @@ bool CachedReader::LockBlockAt(size_t position)
     m_Block = block;
     m_Locked = true;
     // The block must hold the stream's bytes up to its end or the block border.
-    const size_t expected = (m_Length - block * m_BlockSize) < m_BlockSize ? m_Length - block * m_BlockSize : m_BlockSize;
+    const size_t expected =
+        (m_Length - block * m_BlockSize) < m_BlockSize ? m_Length - block * m_BlockSize : m_BlockSize;
     FAIL_IF_V(start == nullptr || end < start || static_cast<size_t>(end - start) < expected, false,
               "Stream block %zu of \"%s\" holds fewer than %zu bytes", block, m_Cache->GetPathName(), expected);
     m_BlockStart = start;
@@ -53,8 +54,9 @@ bool CachedReader::Read(void* data, size_t size)
     FAIL_IF_V(m_Cache == nullptr, false, "Stream read before it was initialised");
     if (size == 0)
         return true;
-    FAIL_IF_V(size > m_Length - m_Position, false, "Stream \"%s\" is truncated: %zu bytes needed at offset %zu, %zu remain",
-              m_Cache->GetPathName(), size, m_Position, m_Length - m_Position);
+    FAIL_IF_V(size > m_Length - m_Position, false,
+              "Stream \"%s\" is truncated: %zu bytes needed at offset %zu, %zu remain", m_Cache->GetPathName(), size,
+              m_Position, m_Length - m_Position);
     FAIL_IF_V(m_BlockSize == 0, false, "Stream \"%s\" has blocks of 0 bytes", m_Cache->GetPathName());
 
     // A null destination only moves the cursor.

@@ -84,6 +84,7 @@ bool CachedWriter::CompleteWriting()
 {
     FAIL_IF_V(m_Cache == nullptr, false, "Stream completed before it was initialised");
     UnlockBlock();
-    FAIL_IF_V(m_Failed, false, "Stream \"%s\" is incomplete: a write failed after %zu bytes", m_Cache->GetPathName(), m_Position);
+    FAIL_IF_V(m_Failed, false, "Stream \"%s\" is incomplete: a write failed after %zu bytes", m_Cache->GetPathName(),
+              m_Position);
     return m_Cache->CompleteWriting(m_Position);
 }

@@ -9,13 +9,13 @@
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/TypeTreeGenerate.h"
 
-template<>
+template <>
 struct SerializeTraits<ConstantString>
 {
     static constexpr size_t kMinStoredSize = 4;
     static const char* GetTypeString() { return "string"; }
 
-    template<class TransferFunction>
+    template <class TransferFunction>
     static void Transfer(ConstantString& data, TransferFunction& transfer)
     {
         if constexpr (TransferFunction::IsRemapping())
@@ -42,14 +42,14 @@ struct SerializeTraits<ConstantString>
 
 // The type-tree visitors handle engine strings themselves; a ConstantString takes the same
 // path through a temporary string.
-template<>
+template <>
 inline void TypeTreeGenerate::TransferChildren<ConstantString>(ConstantString&)
 {
     core::string text(kMemString);
     TransferChildren(text);
 }
 
-template<>
+template <>
 inline void SafeBinaryRead::TransferChildren<ConstantString>(ConstantString& data)
 {
     const size_t size = strlen(data.c_str());

@@ -12,13 +12,13 @@
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 
-template<>
+template <>
 struct SerializeTraits<Vector2f>
 {
     static constexpr size_t kMinStoredSize = 8;
     static const char* GetTypeString() { return "Vector2f"; }
 
-    template<class TransferFunction>
+    template <class TransferFunction>
     static void Transfer(Vector2f& data, TransferFunction& transfer)
     {
         transfer.Transfer(data.x, "x");
@@ -26,13 +26,13 @@ struct SerializeTraits<Vector2f>
     }
 };
 
-template<>
+template <>
 struct SerializeTraits<Vector3f>
 {
     static constexpr size_t kMinStoredSize = 12;
     static const char* GetTypeString() { return "Vector3f"; }
 
-    template<class TransferFunction>
+    template <class TransferFunction>
     static void Transfer(Vector3f& data, TransferFunction& transfer)
     {
         transfer.Transfer(data.x, "x");
@@ -41,13 +41,13 @@ struct SerializeTraits<Vector3f>
     }
 };
 
-template<>
+template <>
 struct SerializeTraits<Quaternionf>
 {
     static constexpr size_t kMinStoredSize = 16;
     static const char* GetTypeString() { return "Quaternionf"; }
 
-    template<class TransferFunction>
+    template <class TransferFunction>
     static void Transfer(Quaternionf& data, TransferFunction& transfer)
     {
         transfer.Transfer(data.x, "x");
@@ -57,13 +57,13 @@ struct SerializeTraits<Quaternionf>
     }
 };
 
-template<>
+template <>
 struct SerializeTraits<ColorRGBAf>
 {
     static constexpr size_t kMinStoredSize = 16;
     static const char* GetTypeString() { return "ColorRGBA"; }
 
-    template<class TransferFunction>
+    template <class TransferFunction>
     static void Transfer(ColorRGBAf& data, TransferFunction& transfer)
     {
         transfer.Transfer(data.r, "r");
@@ -73,13 +73,13 @@ struct SerializeTraits<ColorRGBAf>
     }
 };
 
-template<>
+template <>
 struct SerializeTraits<AABB>
 {
     static constexpr size_t kMinStoredSize = 24;
     static const char* GetTypeString() { return "AABB"; }
 
-    template<class TransferFunction>
+    template <class TransferFunction>
     static void Transfer(AABB& data, TransferFunction& transfer)
     {
         if constexpr (std::is_same_v<TransferFunction, SafeBinaryRead>)

@@ -1,13 +1,15 @@
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/Logging/LogAssert.h"
 
-MemoryCacherReadBlocks::MemoryCacherReadBlocks(const uint8_t* const* blocks, size_t blockCount, size_t blockSize, size_t length)
+MemoryCacherReadBlocks::MemoryCacherReadBlocks(const uint8_t* const* blocks, size_t blockCount, size_t blockSize,
+                                               size_t length)
     : m_Blocks(blocks), m_BlockCount(blockCount), m_BlockSize(blockSize), m_Length(length)
 {
     const bool usable = blockSize != 0 && (blocks != nullptr || blockCount == 0) && blockCount <= SIZE_MAX / blockSize;
     if (!usable || length > blockCount * blockSize)
     {
-        TEVRA_LOG_ERROR("Memory blocks (%zu of %zu bytes) cannot hold a stream of %zu bytes", blockCount, blockSize, length);
+        TEVRA_LOG_ERROR("Memory blocks (%zu of %zu bytes) cannot hold a stream of %zu bytes", blockCount, blockSize,
+                        length);
         m_BlockCount = 0;
         m_Length = 0;
     }
@@ -17,7 +19,8 @@ MemoryCacherReadBlocks::~MemoryCacherReadBlocks() = default;
 
 bool MemoryCacherReadBlocks::LockCacheBlock(size_t block, const uint8_t** start, const uint8_t** end)
 {
-    FAIL_IF_V(start == nullptr || end == nullptr, false, "Memory block %zu locked without a place for its bounds", block);
+    FAIL_IF_V(start == nullptr || end == nullptr, false, "Memory block %zu locked without a place for its bounds",
+              block);
     *start = nullptr;
     *end = nullptr;
     FAIL_IF_V(block >= m_BlockCount || block * m_BlockSize >= m_Length, false,
@@ -28,9 +31,7 @@ bool MemoryCacherReadBlocks::LockCacheBlock(size_t block, const uint8_t** start,
     return true;
 }
 
-void MemoryCacherReadBlocks::UnlockCacheBlock(size_t)
-{
-}
+void MemoryCacherReadBlocks::UnlockCacheBlock(size_t) {}
 
 const char* MemoryCacherReadBlocks::GetPathName() const
 {

@@ -31,7 +31,7 @@ public:
     bool WritesBackReferences() const { return m_WriteBack; }
     uint32_t GetFlags() const { return m_Options; }
 
-    template<class T>
+    template <class T>
     void Transfer(T& data, const char* name, uint32_t metaFlags = kMetaNone)
     {
         (void)name;
@@ -56,8 +56,10 @@ public:
     uint32_t GetMetaFlags() const { return m_MetaFlags.empty() ? 0 : m_MetaFlags.back(); }
 
     // Plain-stream operations that container transfers call on their way to the elements.
-    template<class T>
-    void TransferBasicData(const T&) {}
+    template <class T>
+    void TransferBasicData(const T&)
+    {
+    }
     bool ValidateCount(uint64_t, size_t) { return true; }
     void Write(const void*, size_t) {}
     void Align() {}

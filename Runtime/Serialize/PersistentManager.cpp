@@ -8,10 +8,10 @@
 
 namespace
 {
-    PersistentManager* s_PersistentManager = nullptr;
-    // Loads running on this thread; a dereference inside one is refused.
-    thread_local int t_LoadDepth = 0;
-}
+PersistentManager* s_PersistentManager = nullptr;
+// Loads running on this thread; a dereference inside one is refused.
+thread_local int t_LoadDepth = 0;
+} // namespace
 
 PersistentManager* GetPersistentManagerPtr()
 {
@@ -119,8 +119,8 @@ int32_t PersistentManager::FileAndLocalIDToInstanceID(int32_t fileIndex, int64_t
     if (fileIndex == 0 && localID == 0)
         return 0;
     Mutex::AutoLock lock(m_Mutex);
-    FAIL_IF_V(GetFileUnlocked(fileIndex) == nullptr, 0, "Object reference names file index %d, which is not known (%zu files)",
-              fileIndex, m_Files.size());
+    FAIL_IF_V(GetFileUnlocked(fileIndex) == nullptr, 0,
+              "Object reference names file index %d, which is not known (%zu files)", fileIndex, m_Files.size());
     return MapUnlocked(fileIndex, localID);
 }
 
@@ -135,8 +135,10 @@ const char* PersistentManager::GetPathName(int32_t fileIndex) const
 
 bool PersistentManager::StoreObject(Object& object, const char* path, int64_t localID)
 {
-    FAIL_IF_V(path == nullptr || path[0] == 0, false, "Cannot store object %d without a file path", object.GetInstanceID());
-    FAIL_IF_V(object.GetInstanceID() == 0, false, "Cannot store an unregistered object of class %s", object.GetClassName());
+    FAIL_IF_V(path == nullptr || path[0] == 0, false, "Cannot store object %d without a file path",
+              object.GetInstanceID());
+    FAIL_IF_V(object.GetInstanceID() == 0, false, "Cannot store an unregistered object of class %s",
+              object.GetClassName());
     int32_t fileIndex;
     {
         Mutex::AutoLock lock(m_Mutex);
@@ -144,20 +146,24 @@ bool PersistentManager::StoreObject(Object& object, const char* path, int64_t lo
         File* file = GetFileUnlocked(fileIndex);
         auto mapped = file->localToInstanceID.find(localID);
         FAIL_IF_V(mapped != file->localToInstanceID.end() && mapped->second != object.GetInstanceID(), false,
-                  "Local identifier %lld of \"%s\" already names object %d", static_cast<long long>(localID), path, mapped->second);
+                  "Local identifier %lld of \"%s\" already names object %d", static_cast<long long>(localID), path,
+                  mapped->second);
         auto location = m_Locations.find(object.GetInstanceID());
-        FAIL_IF_V(location != m_Locations.end() && (location->second.fileIndex != fileIndex || location->second.localID != localID), false,
-                  "Object %d is already stored elsewhere", object.GetInstanceID());
+        FAIL_IF_V(location != m_Locations.end() &&
+                      (location->second.fileIndex != fileIndex || location->second.localID != localID),
+                  false, "Object %d is already stored elsewhere", object.GetInstanceID());
         file->localToInstanceID.insert(localID, object.GetInstanceID());
         m_Locations.insert(object.GetInstanceID(), Location{fileIndex, localID});
     }
     // Written outside the lock: the references are translated by this manager.
     BinaryWrite writer(kTransferFileReferences, m_Label);
     object.VirtualTransfer(writer);
-    FAIL_IF_V(writer.HasError(), false, "Object %d of class %s could not be written", object.GetInstanceID(), object.GetClassName());
+    FAIL_IF_V(writer.HasError(), false, "Object %d of class %s could not be written", object.GetInstanceID(),
+              object.GetClassName());
 
     Mutex::AutoLock lock(m_Mutex);
-    SetImageUnlocked(*GetFileUnlocked(fileIndex), localID, object.GetType()->persistentTypeID, writer.GetData(), writer.GetSize());
+    SetImageUnlocked(*GetFileUnlocked(fileIndex), localID, object.GetType()->persistentTypeID, writer.GetData(),
+                     writer.GetSize());
     object.SetIsPersistent(true);
     return true;
 }
@@ -178,7 +184,8 @@ void PersistentManager::SetImageUnlocked(File& file, int64_t localID, int32_t cl
     image->bytes.assign(first, first + size);
 }
 
-int32_t PersistentManager::StoreObjectImage(const char* path, int64_t localID, int32_t classID, const void* bytes, size_t size)
+int32_t PersistentManager::StoreObjectImage(const char* path, int64_t localID, int32_t classID, const void* bytes,
+                                            size_t size)
 {
     FAIL_IF_V(path == nullptr || path[0] == 0, 0, "Cannot store an object image without a file path");
     FAIL_IF_V(bytes == nullptr && size != 0, 0, "Cannot store an object image without its bytes");
@@ -228,8 +235,10 @@ bool PersistentManager::CopyImageUnlocked(int32_t instanceID, int32_t& classID, 
 Object* PersistentManager::ReadObject(int32_t instanceID, int32_t classID, const dynamic_array<uint8_t>& bytes)
 {
     const TypeRecord* type = TypeManager::Get().FindTypeByClassID(classID);
-    FAIL_IF_V(type == nullptr, nullptr, "Object %d names class ID %d, which this build does not register", instanceID, classID);
-    Object* object = Object::CreateByType(TypeOf<Object>(), type, instanceID, kMemBaseObject, kCreateObjectFromLoadingThread);
+    FAIL_IF_V(type == nullptr, nullptr, "Object %d names class ID %d, which this build does not register", instanceID,
+              classID);
+    Object* object =
+        Object::CreateByType(TypeOf<Object>(), type, instanceID, kMemBaseObject, kCreateObjectFromLoadingThread);
     FAIL_IF_V(object == nullptr, nullptr, "Could not create object %d of class %s", instanceID, type->className);
     object->SetIsPersistent(true);
     ++t_LoadDepth;
@@ -238,7 +247,8 @@ Object* PersistentManager::ReadObject(int32_t instanceID, int32_t classID, const
     --t_LoadDepth;
     if (reader.HasError())
     {
-        TEVRA_LOG_ERROR("The stored data of object %d (%s) is damaged; the object is not loaded", instanceID, type->className);
+        TEVRA_LOG_ERROR("The stored data of object %d (%s) is damaged; the object is not loaded", instanceID,
+                        type->className);
         DeleteObjectWithoutUnregister(object);
         return nullptr;
     }
@@ -329,10 +339,12 @@ Object* PersistentManager::FindPendingObject(int32_t instanceID)
 
 void PersistentManager::AddPendingObject(Object* object)
 {
-    FAIL_IF(object == nullptr || object->GetInstanceID() == 0, "Only objects with an instance ID can wait for registration");
+    FAIL_IF(object == nullptr || object->GetInstanceID() == 0,
+            "Only objects with an instance ID can wait for registration");
     Mutex::AutoLock lock(m_Mutex);
     auto existing = m_Pending.find(object->GetInstanceID());
-    FAIL_IF(existing != m_Pending.end() && existing->second != object, "Object %d was read twice", object->GetInstanceID());
+    FAIL_IF(existing != m_Pending.end() && existing->second != object, "Object %d was read twice",
+            object->GetInstanceID());
     m_Pending.insert(object->GetInstanceID(), object);
 }
 

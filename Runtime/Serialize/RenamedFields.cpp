@@ -6,27 +6,28 @@
 
 namespace
 {
-    struct RenamedField
-    {
-        core::string className;
-        core::string oldName;
-        core::string newName;
-    };
+struct RenamedField
+{
+    core::string className;
+    core::string oldName;
+    core::string newName;
+};
 
-    struct RenamedFieldTable
-    {
-        explicit RenamedFieldTable(MemLabelId label) : fields(label) {}
+struct RenamedFieldTable
+{
+    explicit RenamedFieldTable(MemLabelId label) : fields(label) {}
 
-        Mutex mutex;
-        dynamic_array<RenamedField> fields;
-    };
+    Mutex mutex;
+    dynamic_array<RenamedField> fields;
+};
 
-    RuntimeStatic<RenamedFieldTable> s_Table(kMemSerialization, alignof(RenamedFieldTable), "Serialize", "RenamedFields");
-}
+RuntimeStatic<RenamedFieldTable> s_Table(kMemSerialization, alignof(RenamedFieldTable), "Serialize", "RenamedFields");
+} // namespace
 
 void RegisterRenamedField(const char* className, const char* oldName, const char* newName)
 {
-    FAIL_IF(className == nullptr || oldName == nullptr || newName == nullptr, "RegisterRenamedField needs a class name, an old name and a new name");
+    FAIL_IF(className == nullptr || oldName == nullptr || newName == nullptr,
+            "RegisterRenamedField needs a class name, an old name and a new name");
     RenamedFieldTable& table = *s_Table;
     Mutex::AutoLock lock(table.mutex);
     for (const RenamedField& field : table.fields)

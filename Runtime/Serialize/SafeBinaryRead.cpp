@@ -6,76 +6,84 @@
 
 namespace
 {
-    const int kMaxTreeDepth = 128;
-    // Elements that store nothing cannot be bounded by the stream's length.
-    const int32_t kMaxEmptyElementCount = 1 << 16;
+const int kMaxTreeDepth = 128;
+// Elements that store nothing cannot be bounded by the stream's length.
+const int32_t kMaxEmptyElementCount = 1 << 16;
 
-    void SwapBytes(uint8_t* bytes, int size)
+void SwapBytes(uint8_t* bytes, int size)
+{
+    for (int i = 0; i < size / 2; ++i)
     {
-        for (int i = 0; i < size / 2; ++i)
-        {
-            uint8_t t = bytes[i];
-            bytes[i] = bytes[size - 1 - i];
-            bytes[size - 1 - i] = t;
-        }
-    }
-
-    // The fewest bytes one value of a stored node takes: the sizes of its basic fields and the
-    // count of each array in it (padding only adds to that).
-    size_t MinimumStoredSize(const TypeTree& tree, int node, int depth)
-    {
-        const TypeTreeNode& treeNode = tree.GetNode(node);
-        if (treeNode.isArray)
-            return 4;
-        const int firstChild = tree.GetFirstChild(node);
-        if (firstChild == TypeTree::kNone)
-            return treeNode.byteSize > 0 ? static_cast<size_t>(treeNode.byteSize) : 0;
-        // Too deep to be read anyway: parsing refuses it.
-        if (depth > kMaxTreeDepth)
-            return 0;
-        size_t total = 0;
-        for (int child = firstChild; child != TypeTree::kNone; child = tree.GetNextSibling(child))
-            total += MinimumStoredSize(tree, child, depth + 1);
-        return total;
-    }
-
-    template<class T>
-    T LoadAs(const uint8_t* bytes)
-    {
-        T value;
-        memcpy(&value, bytes, sizeof(T));
-        return value;
-    }
-
-    template<class T>
-    void StoreAs(void* out, T value) { memcpy(out, &value, sizeof(T)); }
-
-    // Stores a number as the requested basic type.
-    template<class N>
-    void StoreNumber(void* out, SerializedBasicType outType, N value)
-    {
-        switch (outType)
-        {
-            case kSerializedBool: StoreAs<bool>(out, value != 0); break;
-            case kSerializedChar: StoreAs<char>(out, static_cast<char>(value)); break;
-            case kSerializedSInt8: StoreAs<int8_t>(out, static_cast<int8_t>(value)); break;
-            case kSerializedUInt8: StoreAs<uint8_t>(out, static_cast<uint8_t>(value)); break;
-            case kSerializedSInt16: StoreAs<int16_t>(out, static_cast<int16_t>(value)); break;
-            case kSerializedUInt16: StoreAs<uint16_t>(out, static_cast<uint16_t>(value)); break;
-            case kSerializedSInt32: StoreAs<int32_t>(out, static_cast<int32_t>(value)); break;
-            case kSerializedUInt32: StoreAs<uint32_t>(out, static_cast<uint32_t>(value)); break;
-            case kSerializedSInt64: StoreAs<int64_t>(out, static_cast<int64_t>(value)); break;
-            case kSerializedUInt64: StoreAs<uint64_t>(out, static_cast<uint64_t>(value)); break;
-            case kSerializedFloat: StoreAs<float>(out, static_cast<float>(value)); break;
-            case kSerializedDouble: StoreAs<double>(out, static_cast<double>(value)); break;
-            default: break;
-        }
+        uint8_t t = bytes[i];
+        bytes[i] = bytes[size - 1 - i];
+        bytes[size - 1 - i] = t;
     }
 }
 
+// The fewest bytes one value of a stored node takes: the sizes of its basic fields and the
+// count of each array in it (padding only adds to that).
+size_t MinimumStoredSize(const TypeTree& tree, int node, int depth)
+{
+    const TypeTreeNode& treeNode = tree.GetNode(node);
+    if (treeNode.isArray)
+        return 4;
+    const int firstChild = tree.GetFirstChild(node);
+    if (firstChild == TypeTree::kNone)
+        return treeNode.byteSize > 0 ? static_cast<size_t>(treeNode.byteSize) : 0;
+    // Too deep to be read anyway: parsing refuses it.
+    if (depth > kMaxTreeDepth)
+        return 0;
+    size_t total = 0;
+    for (int child = firstChild; child != TypeTree::kNone; child = tree.GetNextSibling(child))
+        total += MinimumStoredSize(tree, child, depth + 1);
+    return total;
+}
+
+template <class T>
+T LoadAs(const uint8_t* bytes)
+{
+    T value;
+    memcpy(&value, bytes, sizeof(T));
+    return value;
+}
+
+template <class T>
+void StoreAs(void* out, T value)
+{
+    memcpy(out, &value, sizeof(T));
+}
+
+// Stores a number as the requested basic type.
+template <class N>
+void StoreNumber(void* out, SerializedBasicType outType, N value)
+{
+    switch (outType)
+    {
+        case kSerializedBool: StoreAs<bool>(out, value != 0); break;
+        case kSerializedChar: StoreAs<char>(out, static_cast<char>(value)); break;
+        case kSerializedSInt8: StoreAs<int8_t>(out, static_cast<int8_t>(value)); break;
+        case kSerializedUInt8: StoreAs<uint8_t>(out, static_cast<uint8_t>(value)); break;
+        case kSerializedSInt16: StoreAs<int16_t>(out, static_cast<int16_t>(value)); break;
+        case kSerializedUInt16: StoreAs<uint16_t>(out, static_cast<uint16_t>(value)); break;
+        case kSerializedSInt32: StoreAs<int32_t>(out, static_cast<int32_t>(value)); break;
+        case kSerializedUInt32: StoreAs<uint32_t>(out, static_cast<uint32_t>(value)); break;
+        case kSerializedSInt64: StoreAs<int64_t>(out, static_cast<int64_t>(value)); break;
+        case kSerializedUInt64: StoreAs<uint64_t>(out, static_cast<uint64_t>(value)); break;
+        case kSerializedFloat: StoreAs<float>(out, static_cast<float>(value)); break;
+        case kSerializedDouble: StoreAs<double>(out, static_cast<double>(value)); break;
+        default: break;
+    }
+}
+} // namespace
+
 SafeBinaryRead::SafeBinaryRead(const TypeTree& storedTree, const void* data, size_t size, uint32_t options)
-    : m_Tree(storedTree), m_Data(static_cast<const uint8_t*>(data)), m_Size(data != nullptr ? size : 0),
-      m_Options(options), m_Error(false), m_Values(kMemSerialization), m_Stack(kMemSerialization)
+    : m_Tree(storedTree),
+      m_Data(static_cast<const uint8_t*>(data)),
+      m_Size(data != nullptr ? size : 0),
+      m_Options(options),
+      m_Error(false),
+      m_Values(kMemSerialization),
+      m_Stack(kMemSerialization)
 {
     AddValue(-1, 0, -1);
     if (m_Tree.IsEmpty())
@@ -92,7 +100,8 @@ SafeBinaryRead::SafeBinaryRead(const TypeTree& storedTree, const void* data, siz
 void SafeBinaryRead::Fail(const char* reason, size_t position)
 {
     if (!m_Error)
-        TEVRA_LOG_ERROR("Stored data does not match its type tree: %s at offset %zu of %zu bytes", reason, position, m_Size);
+        TEVRA_LOG_ERROR("Stored data does not match its type tree: %s at offset %zu of %zu bytes", reason, position,
+                        m_Size);
     m_Error = true;
 }
 
@@ -176,7 +185,8 @@ bool SafeBinaryRead::Parse(int node, size_t& position, int32_t parentValue, int 
             // The declared size of a stored element need not say that it stores nothing: its
             // fields do.
             const size_t minimum = count > 0 ? MinimumStoredSize(m_Tree, dataNode, depth + 1) : 0;
-            if ((minimum == 0 && count > kMaxEmptyElementCount) || (minimum != 0 && static_cast<uint64_t>(count) > remaining / minimum))
+            if ((minimum == 0 && count > kMaxEmptyElementCount) ||
+                (minimum != 0 && static_cast<uint64_t>(count) > remaining / minimum))
             {
                 Fail("array larger than the stream", position);
                 return false;
@@ -231,7 +241,8 @@ const char* SafeBinaryRead::RootTypeName(const TypeRecord* type)
 int32_t SafeBinaryRead::FindChildValueNamed(const char* name) const
 {
     const int32_t parent = m_Stack.empty() ? 0 : m_Stack.back();
-    for (int32_t child = m_Values[static_cast<size_t>(parent)].firstChild; child >= 0; child = m_Values[static_cast<size_t>(child)].nextSibling)
+    for (int32_t child = m_Values[static_cast<size_t>(parent)].firstChild; child >= 0;
+         child = m_Values[static_cast<size_t>(child)].nextSibling)
     {
         if (m_Tree.GetNode(m_Values[static_cast<size_t>(child)].node).name == name)
             return child;
@@ -305,7 +316,8 @@ int32_t SafeBinaryRead::FindArrayValue(int32_t value) const
         return -1;
     if (m_Tree.GetNode(m_Values[static_cast<size_t>(value)].node).isArray)
         return value;
-    for (int32_t child = m_Values[static_cast<size_t>(value)].firstChild; child >= 0; child = m_Values[static_cast<size_t>(child)].nextSibling)
+    for (int32_t child = m_Values[static_cast<size_t>(value)].firstChild; child >= 0;
+         child = m_Values[static_cast<size_t>(child)].nextSibling)
     {
         if (m_Tree.GetNode(m_Values[static_cast<size_t>(child)].node).isArray)
             return child;
@@ -358,7 +370,8 @@ void SafeBinaryRead::ReadString(core::string& data)
     const int dataNode = m_Tree.FindChild(array.node, "data");
     if (array.basicElementCount < 0 || dataNode == TypeTree::kNone || m_Tree.GetNode(dataNode).byteSize != 1)
         return;
-    data.assign(reinterpret_cast<const char*>(m_Data + array.basicElementOffset), static_cast<size_t>(array.basicElementCount));
+    data.assign(reinterpret_cast<const char*>(m_Data + array.basicElementOffset),
+                static_cast<size_t>(array.basicElementCount));
 }
 
 void SafeBinaryRead::TransferObjectReference(int32_t& instanceID)

@@ -47,7 +47,7 @@ public:
     uint32_t GetFlags() const { return m_Options; }
     bool HasError() const { return m_Error; }
 
-    template<class T>
+    template <class T>
     void Transfer(T& data, const char* name, uint32_t metaFlags = kMetaNone)
     {
         (void)metaFlags;
@@ -69,7 +69,7 @@ public:
     }
 
     // A compound field read member by member whatever type name it was stored under.
-    template<class T>
+    template <class T>
     void TransferIgnoringStoredType(T& data, const char* name)
     {
         if (BeginTransfer(name, SerializeTypeName<T>(), nullptr) == kFieldMissing)
@@ -82,7 +82,7 @@ public:
     // another class name: skipped. While the object's fields are read, a field missing under its
     // current name is looked for under the older names registered for the class
     // (RegisterRenamedField).
-    template<class T>
+    template <class T>
     void TransferRoot(T& object, const TypeRecord* type)
     {
         ConversionFunction conversion = nullptr;
@@ -115,8 +115,11 @@ public:
     void TransferObjectReference(int32_t& instanceID);
 
     // The current stored field as a basic value (for fields whose traits read plain data).
-    template<class T>
-    void TransferBasicData(T& data) { ReadBasic(data, CurrentValue()); }
+    template <class T>
+    void TransferBasicData(T& data)
+    {
+        ReadBasic(data, CurrentValue());
+    }
     bool ValidateCount(int64_t count, size_t minimumElementSize);
     bool ReadDirect(void* dst, size_t size);
 
@@ -147,7 +150,7 @@ private:
 
     // Reads a stored basic value at an offset, converting from its stored type.
     bool ReadBasicAt(size_t offset, int storedNode, void* out, SerializedBasicType outType);
-    template<class T>
+    template <class T>
     void ReadBasic(T& data, int32_t value)
     {
         if (value < 0)
@@ -165,7 +168,7 @@ private:
         }
     }
 
-    template<class T>
+    template <class T>
     void TransferChildren(T& data)
     {
         if constexpr (kIsSerializedBasicType<T>)
@@ -181,7 +184,7 @@ private:
     void ReadString(core::string& data);
 
     // New elements start value-initialised (references as 0).
-    template<class Container>
+    template <class Container>
     static void ResizeContainer(Container& data, size_t count)
     {
         if constexpr (requires { data.resize_initialized(count, true); })
@@ -190,7 +193,7 @@ private:
             data.resize(count);
     }
 
-    template<class Container>
+    template <class Container>
     void ReadArray(Container& data)
     {
         using Element = typename Container::value_type;
@@ -215,7 +218,8 @@ private:
                         data[static_cast<size_t>(i)] = static_cast<Element>(raw);
                     }
                     else
-                        ReadBasicAt(array.basicElementOffset + stride * static_cast<size_t>(i), dataNode, &data[static_cast<size_t>(i)],
+                        ReadBasicAt(array.basicElementOffset + stride * static_cast<size_t>(i), dataNode,
+                                    &data[static_cast<size_t>(i)],
                                     SerializedBasicTypeFromName(SerializeTypeName<Element>()));
                 }
             }
@@ -242,7 +246,7 @@ private:
     size_t m_Size;
     uint32_t m_Options;
     bool m_Error;
-    dynamic_array<Value> m_Values;   // 0 is the root above the stored "Base"
-    dynamic_array<int32_t> m_Stack;  // open values
+    dynamic_array<Value> m_Values;     // 0 is the root above the stored "Base"
+    dynamic_array<int32_t> m_Stack;    // open values
     const char* m_ClassName = nullptr; // the class whose fields are being read
 };

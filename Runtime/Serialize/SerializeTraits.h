@@ -8,26 +8,32 @@
 #include <cstddef>
 #include <type_traits>
 
-template<class T, class Enable = void>
+template <class T, class Enable = void>
 struct SerializeTraits
 {
-    template<class TransferFunction>
-    static void Transfer(T& data, TransferFunction& transfer) { data.Transfer(transfer); }
+    template <class TransferFunction>
+    static void Transfer(T& data, TransferFunction& transfer)
+    {
+        data.Transfer(transfer);
+    }
 };
 
-template<class T>
+template <class T>
 struct SerializeTraits<T, std::enable_if_t<std::is_arithmetic_v<T> || std::is_enum_v<T>>>
 {
     // The fewest bytes one value of this type occupies in a binary stream.
     static constexpr size_t kMinStoredSize = sizeof(T);
 
-    template<class TransferFunction>
-    static void Transfer(T& data, TransferFunction& transfer) { transfer.TransferBasicData(data); }
+    template <class TransferFunction>
+    static void Transfer(T& data, TransferFunction& transfer)
+    {
+        transfer.TransferBasicData(data);
+    }
 };
 
 // The fewest bytes one stored element of T takes in a binary stream: readers bound element
 // counts with it before they size a container. Types that do not say take at least one byte.
-template<class T>
+template <class T>
 constexpr size_t SerializedMinimumSize()
 {
     if constexpr (requires { SerializeTraits<T>::kMinStoredSize; })

@@ -10,22 +10,28 @@
 
 namespace serialize_detail
 {
-    template<class T>
-    struct IsArrayContainer : std::false_type {};
-    template<class T, size_t kAlign>
-    struct IsArrayContainer<dynamic_array<T, kAlign>> : std::true_type {};
-    template<class T, class Allocator>
-    struct IsArrayContainer<std::vector<T, Allocator>> : std::true_type {};
-}
+template <class T>
+struct IsArrayContainer : std::false_type
+{
+};
+template <class T, size_t kAlign>
+struct IsArrayContainer<dynamic_array<T, kAlign>> : std::true_type
+{
+};
+template <class T, class Allocator>
+struct IsArrayContainer<std::vector<T, Allocator>> : std::true_type
+{
+};
+} // namespace serialize_detail
 
 // dynamic_array and std::vector: stored as "vector" holding an "Array" of "size" and "data".
-template<class T>
+template <class T>
 inline constexpr bool kIsSerializedArray = serialize_detail::IsArrayContainer<T>::value;
 
-template<class T>
+template <class T>
 inline constexpr bool kIsSerializedBasicType = std::is_arithmetic_v<T> || std::is_enum_v<T>;
 
-template<class T>
+template <class T>
 const char* SerializeTypeName()
 {
     if constexpr (std::is_enum_v<T>)
@@ -62,8 +68,18 @@ const char* SerializeTypeName()
 enum SerializedBasicType : int
 {
     kSerializedNotBasic = 0,
-    kSerializedBool, kSerializedChar, kSerializedSInt8, kSerializedUInt8, kSerializedSInt16, kSerializedUInt16,
-    kSerializedSInt32, kSerializedUInt32, kSerializedSInt64, kSerializedUInt64, kSerializedFloat, kSerializedDouble,
+    kSerializedBool,
+    kSerializedChar,
+    kSerializedSInt8,
+    kSerializedUInt8,
+    kSerializedSInt16,
+    kSerializedUInt16,
+    kSerializedSInt32,
+    kSerializedUInt32,
+    kSerializedSInt64,
+    kSerializedUInt64,
+    kSerializedFloat,
+    kSerializedDouble,
 };
 SerializedBasicType SerializedBasicTypeFromName(const char* typeName);
 // Stored width of a basic type; 0 for kSerializedNotBasic.

@@ -6,12 +6,12 @@
 #include "Runtime/Core/CoreString.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 
-template<>
+template <>
 struct SerializeTraits<core::string>
 {
     static constexpr size_t kMinStoredSize = 4;
 
-    template<class TransferFunction>
+    template <class TransferFunction>
     static void Transfer(core::string& data, TransferFunction& transfer)
     {
         if constexpr (TransferFunction::IsReading())

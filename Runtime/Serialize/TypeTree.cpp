@@ -1,10 +1,7 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include <cstdio>
 
-TypeTree::TypeTree(MemLabelId label)
-    : m_Nodes(label)
-{
-}
+TypeTree::TypeTree(MemLabelId label) : m_Nodes(label) {}
 
 int TypeTree::AddNode(const char* type, const char* name, int32_t level, int32_t byteSize, uint32_t metaFlags)
 {

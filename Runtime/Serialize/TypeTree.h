@@ -11,7 +11,7 @@ struct TypeTreeNode
 {
     core::string type;
     core::string name;
-    int32_t byteSize = -1;  // -1 when the size varies (arrays, and anything holding one)
+    int32_t byteSize = -1; // -1 when the size varies (arrays, and anything holding one)
     int32_t level = 0;
     uint32_t metaFlags = 0; // kMeta* of TransferFlags.h; kMetaAlignAfter after a padded field
     int16_t version = 1;

@@ -29,7 +29,7 @@ public:
     bool WritesBackReferences() const { return false; }
     uint32_t GetFlags() const { return m_Options; }
 
-    template<class T>
+    template <class T>
     void Transfer(T& data, const char* name, uint32_t metaFlags = kMetaNone)
     {
         if constexpr (requires { SerializeTraits<T>::kIsObjectReference; })
@@ -46,7 +46,7 @@ public:
     }
 
     // The root of an object: one node "Base" typed by the class name, holding its fields.
-    template<class T>
+    template <class T>
     void TransferRoot(T& object, const TypeRecord* type)
     {
         BeginTransfer("Base", RootTypeName(type), kMetaNone);
@@ -67,15 +67,17 @@ public:
     void TransferObjectReference(int32_t& instanceID);
 
     // Plain-stream operations that field transfers may call; they add nothing to the tree.
-    template<class T>
-    void TransferBasicData(const T&) {}
+    template <class T>
+    void TransferBasicData(const T&)
+    {
+    }
     bool ValidateCount(uint64_t, size_t) { return true; }
     void Write(const void*, size_t) {}
 
     TypeTree& GetTypeTree() { return m_Tree; }
 
 private:
-    template<class T>
+    template <class T>
     void TransferChildren(T& data)
     {
         if constexpr (kIsSerializedBasicType<T>)
@@ -92,7 +94,7 @@ private:
             SerializeTraits<T>::Transfer(data, *this);
     }
 
-    template<class Element>
+    template <class Element>
     void AddArray()
     {
         BeginTransfer("Array", "Array", kMetaNone);

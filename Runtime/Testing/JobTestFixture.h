@@ -34,7 +34,10 @@ private:
 };
 
 // Polls until the condition holds or a generous time-out passes.
-inline bool Eventually(const std::function<bool()>& condition) { return threadtests::WaitUntil(condition, 30.0); }
+inline bool Eventually(const std::function<bool()>& condition)
+{
+    return threadtests::WaitUntil(condition, 30.0);
+}
 
 // Occupies every worker of the process-wide queue until Release: jobs scheduled meanwhile can
 // only run on a thread that waits for them.
@@ -47,7 +50,10 @@ public:
             ScheduleJob(m_Fences[i], &Block, this);
     }
     ~WorkerBlocker() { Release(); }
-    bool AllBlocked() { return Eventually([&] { return m_Started.load() == m_Workers; }); }
+    bool AllBlocked()
+    {
+        return Eventually([&] { return m_Started.load() == m_Workers; });
+    }
     void Release()
     {
         m_Release = true;

@@ -8,9 +8,7 @@ std::atomic<LogCapture*> s_Active{nullptr};
 }
 
 LogCapture::LogCapture(bool passThrough)
-    : m_PassThrough(passThrough)
-    , m_Previous(s_Active.exchange(this))
-    , m_PreviousHook(GetConsolePrintHook())
+    : m_PassThrough(passThrough), m_Previous(s_Active.exchange(this)), m_PreviousHook(GetConsolePrintHook())
 {
     SetConsolePrintHook(&LogCapture::Hook);
 }

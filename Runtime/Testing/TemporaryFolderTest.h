@@ -72,7 +72,7 @@ protected:
 // Runs check as an ordinary user: directly when the tests are not run by root, otherwise in a
 // child process switched to "nobody" (root bypasses file permissions). The answer of check, or
 // false when the child could not run it.
-template<typename TCheck>
+template <typename TCheck>
 bool RunWithoutPrivileges(TCheck check)
 {
     if (geteuid() != 0)

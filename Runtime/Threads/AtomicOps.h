@@ -8,32 +8,53 @@
 #include <cstdint>
 #include <type_traits>
 
-template<typename T>
-concept AtomicInteger = std::is_integral_v<T> && (sizeof(T) == 4 || sizeof(T) == 8);
+template <typename T>
+concept AtomicInteger = std::is_integral_v<T> &&(sizeof(T) == 4 || sizeof(T) == 8);
 
-template<typename T>
-concept AtomicWordType = std::is_trivially_copyable_v<T> && (sizeof(T) == 4 || sizeof(T) == 8);
+template <typename T>
+concept AtomicWordType = std::is_trivially_copyable_v<T> &&(sizeof(T) == 4 || sizeof(T) == 8);
 
 // Returns the new value.
-template<AtomicInteger T>
-inline T AtomicAdd(volatile T* p, std::type_identity_t<T> value) { return __atomic_add_fetch(p, value, __ATOMIC_SEQ_CST); }
-template<AtomicInteger T>
-inline T AtomicSub(volatile T* p, std::type_identity_t<T> value) { return __atomic_sub_fetch(p, value, __ATOMIC_SEQ_CST); }
-template<AtomicInteger T>
-inline T AtomicIncrement(volatile T* p) { return __atomic_add_fetch(p, T(1), __ATOMIC_SEQ_CST); }
-template<AtomicInteger T>
-inline T AtomicDecrement(volatile T* p) { return __atomic_sub_fetch(p, T(1), __ATOMIC_SEQ_CST); }
+template <AtomicInteger T>
+inline T AtomicAdd(volatile T* p, std::type_identity_t<T> value)
+{
+    return __atomic_add_fetch(p, value, __ATOMIC_SEQ_CST);
+}
+template <AtomicInteger T>
+inline T AtomicSub(volatile T* p, std::type_identity_t<T> value)
+{
+    return __atomic_sub_fetch(p, value, __ATOMIC_SEQ_CST);
+}
+template <AtomicInteger T>
+inline T AtomicIncrement(volatile T* p)
+{
+    return __atomic_add_fetch(p, T(1), __ATOMIC_SEQ_CST);
+}
+template <AtomicInteger T>
+inline T AtomicDecrement(volatile T* p)
+{
+    return __atomic_sub_fetch(p, T(1), __ATOMIC_SEQ_CST);
+}
 
 // Returns the previous value.
-template<AtomicInteger T>
-inline T AtomicFetchAdd(volatile T* p, std::type_identity_t<T> value) { return __atomic_fetch_add(p, value, __ATOMIC_SEQ_CST); }
-template<AtomicInteger T>
-inline T AtomicFetchOr(volatile T* p, std::type_identity_t<T> value) { return __atomic_fetch_or(p, value, __ATOMIC_SEQ_CST); }
-template<AtomicInteger T>
-inline T AtomicFetchAnd(volatile T* p, std::type_identity_t<T> value) { return __atomic_fetch_and(p, value, __ATOMIC_SEQ_CST); }
+template <AtomicInteger T>
+inline T AtomicFetchAdd(volatile T* p, std::type_identity_t<T> value)
+{
+    return __atomic_fetch_add(p, value, __ATOMIC_SEQ_CST);
+}
+template <AtomicInteger T>
+inline T AtomicFetchOr(volatile T* p, std::type_identity_t<T> value)
+{
+    return __atomic_fetch_or(p, value, __ATOMIC_SEQ_CST);
+}
+template <AtomicInteger T>
+inline T AtomicFetchAnd(volatile T* p, std::type_identity_t<T> value)
+{
+    return __atomic_fetch_and(p, value, __ATOMIC_SEQ_CST);
+}
 
 // Integers and pointers.
-template<AtomicWordType T>
+template <AtomicWordType T>
 inline T AtomicExchange(volatile T* p, std::type_identity_t<T> value)
 {
     T previous;
@@ -43,33 +64,42 @@ inline T AtomicExchange(volatile T* p, std::type_identity_t<T> value)
 
 // Replaces *p with desired when it holds *expected. On failure *expected receives the value
 // found, so a retry loop needs no extra load.
-template<AtomicWordType T>
+template <AtomicWordType T>
 inline bool AtomicCompareExchange(volatile T* p, T* expected, std::type_identity_t<T> desired)
 {
     return __atomic_compare_exchange(p, expected, &desired, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
 }
 
-template<AtomicWordType T>
+template <AtomicWordType T>
 inline T AtomicLoad(const volatile T* p)
 {
     T value;
     __atomic_load(p, &value, __ATOMIC_ACQUIRE);
     return value;
 }
-template<AtomicWordType T>
+template <AtomicWordType T>
 inline T AtomicLoadRelaxed(const volatile T* p)
 {
     T value;
     __atomic_load(p, &value, __ATOMIC_RELAXED);
     return value;
 }
-template<AtomicWordType T>
-inline void AtomicStore(volatile T* p, std::type_identity_t<T> value) { __atomic_store(p, &value, __ATOMIC_RELEASE); }
-template<AtomicWordType T>
-inline void AtomicStoreRelaxed(volatile T* p, std::type_identity_t<T> value) { __atomic_store(p, &value, __ATOMIC_RELAXED); }
+template <AtomicWordType T>
+inline void AtomicStore(volatile T* p, std::type_identity_t<T> value)
+{
+    __atomic_store(p, &value, __ATOMIC_RELEASE);
+}
+template <AtomicWordType T>
+inline void AtomicStoreRelaxed(volatile T* p, std::type_identity_t<T> value)
+{
+    __atomic_store(p, &value, __ATOMIC_RELAXED);
+}
 
 // Full memory barrier.
-inline void AtomicMemoryBarrier() { __atomic_thread_fence(__ATOMIC_SEQ_CST); }
+inline void AtomicMemoryBarrier()
+{
+    __atomic_thread_fence(__ATOMIC_SEQ_CST);
+}
 
 // A 16-byte word changed as one: typically a pointer in lo and a tag in hi.
 struct alignas(16) AtomicWord2
@@ -83,12 +113,21 @@ static_assert(sizeof(AtomicWord2) == 16);
 
 namespace detail
 {
-    // The compiler's generic 16-byte atomics go through a library call; the legacy builtins on
-    // unsigned __int128 become the lock cmpxchg16b instruction itself.
-    inline unsigned __int128 ToWide(const AtomicWord2& w) { return (static_cast<unsigned __int128>(w.hi) << 64) | w.lo; }
-    inline AtomicWord2 FromWide(unsigned __int128 v) { return AtomicWord2{static_cast<uint64_t>(v), static_cast<uint64_t>(v >> 64)}; }
-    inline volatile unsigned __int128* Wide(volatile AtomicWord2* p) { return reinterpret_cast<volatile unsigned __int128*>(p); }
+// The compiler's generic 16-byte atomics go through a library call; the legacy builtins on
+// unsigned __int128 become the lock cmpxchg16b instruction itself.
+inline unsigned __int128 ToWide(const AtomicWord2& w)
+{
+    return (static_cast<unsigned __int128>(w.hi) << 64) | w.lo;
 }
+inline AtomicWord2 FromWide(unsigned __int128 v)
+{
+    return AtomicWord2{static_cast<uint64_t>(v), static_cast<uint64_t>(v >> 64)};
+}
+inline volatile unsigned __int128* Wide(volatile AtomicWord2* p)
+{
+    return reinterpret_cast<volatile unsigned __int128*>(p);
+}
+} // namespace detail
 
 // 16-byte compare-and-swap; on failure *expected receives the value found.
 inline bool AtomicCompareExchange128(volatile AtomicWord2* p, AtomicWord2* expected, AtomicWord2 desired)

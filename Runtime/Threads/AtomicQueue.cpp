@@ -2,8 +2,7 @@
 #include <new>
 #include "Runtime/Allocator/MemoryMacros.h"
 
-AtomicQueue::AtomicQueue(MemLabelId label)
-    : m_Label(label)
+AtomicQueue::AtomicQueue(MemLabelId label) : m_Label(label)
 {
     AtomicNode* dummy = static_cast<AtomicNode*>(TEVRA_MALLOC_ALIGNED(label, sizeof(AtomicNode), 8));
     dummy->Link(nullptr);

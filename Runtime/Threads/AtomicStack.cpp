@@ -22,9 +22,12 @@ public:
 private:
     int m_Spins = 16;
 };
-}
+} // namespace
 
-static inline AtomicNode* TopNode(const AtomicWord2& word) { return reinterpret_cast<AtomicNode*>(word.lo); }
+static inline AtomicNode* TopNode(const AtomicWord2& word)
+{
+    return reinterpret_cast<AtomicNode*>(word.lo);
+}
 
 // A snapshot of the head for a compare-and-swap loop to start from. The pair may be torn (each
 // half is read whole); the compare-and-swap that follows validates it and hands back the real

@@ -1,9 +1,7 @@
 #include "Runtime/Threads/CappedSemaphore.h"
 #include "Runtime/Threads/AtomicOps.h"
 
-CappedSemaphore::CappedSemaphore(int64_t cap)
-    : m_Count(0)
-    , m_Cap(cap < 0 ? 0 : cap)
+CappedSemaphore::CappedSemaphore(int64_t cap) : m_Count(0), m_Cap(cap < 0 ? 0 : cap)
 {
     m_Semaphore.Create();
 }

@@ -6,9 +6,15 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Threads/AtomicOps.h"
 
-static inline uint32_t EntrySize(uint32_t length) { return (length + 7u) & ~3u; }
+static inline uint32_t EntrySize(uint32_t length)
+{
+    return (length + 7u) & ~3u;
+}
 
-static inline bool IsValidRingSize(uint32_t size) { return size >= 16 && (size & (size - 1)) == 0; }
+static inline bool IsValidRingSize(uint32_t size)
+{
+    return size >= 16 && (size & (size - 1)) == 0;
+}
 
 static uint32_t ValidRingSize(uint32_t size)
 {
@@ -22,10 +28,7 @@ static uint32_t ValidRingSize(uint32_t size)
 }
 
 MultiWriterSingleReaderAtomicCircularBuffer::MultiWriterSingleReaderAtomicCircularBuffer(uint32_t size)
-    : m_Size(ValidRingSize(size))
-    , m_ReadOffset(0)
-    , m_CommittedOffset(0)
-    , m_ReservedOffset(0)
+    : m_Size(ValidRingSize(size)), m_ReadOffset(0), m_CommittedOffset(0), m_ReservedOffset(0)
 {
     m_Buffer = static_cast<uint8_t*>(TEVRA_MALLOC_ALIGNED(kMemThread, m_Size, 16));
     m_BufferEnd = m_Buffer + m_Size;
@@ -62,7 +65,7 @@ void MultiWriterSingleReaderAtomicCircularBuffer::CopyOut(uint32_t position, voi
 void* MultiWriterSingleReaderAtomicCircularBuffer::Reserve(uint32_t length)
 {
     FAIL_IF_V(length > m_Size || EntrySize(length) >= m_Size, nullptr,
-        "Circular buffer entry of %u bytes can never fit in a ring of %u bytes", length, m_Size);
+              "Circular buffer entry of %u bytes can never fit in a ring of %u bytes", length, m_Size);
     const uint32_t entrySize = EntrySize(length);
     uint32_t reserved = AtomicLoad(&m_ReservedOffset);
     for (;;)
@@ -87,17 +90,20 @@ void* MultiWriterSingleReaderAtomicCircularBuffer::Reserve(uint32_t length)
     return entry;
 }
 
-void MultiWriterSingleReaderAtomicCircularBuffer::Write(void* entry, const void* source, uint32_t offset, uint32_t length)
+void MultiWriterSingleReaderAtomicCircularBuffer::Write(void* entry, const void* source, uint32_t offset,
+                                                        uint32_t length)
 {
     FAIL_IF(entry == nullptr, "Circular buffer write without an entry");
     uint32_t entryLength;
     memcpy(&entryLength, entry, sizeof(entryLength));
     FAIL_IF(offset > entryLength || length > entryLength - offset,
-        "Circular buffer write of %u bytes at offset %u overruns an entry of %u bytes", length, offset, entryLength);
+            "Circular buffer write of %u bytes at offset %u overruns an entry of %u bytes", length, offset,
+            entryLength);
     CopyIn((EntryOffset(entry) + 4 + offset) & (m_Size - 1), source, length);
 }
 
-void MultiWriterSingleReaderAtomicCircularBuffer::Commit(void* entry, const void* source, uint32_t offset, uint32_t length)
+void MultiWriterSingleReaderAtomicCircularBuffer::Commit(void* entry, const void* source, uint32_t offset,
+                                                         uint32_t length)
 {
     FAIL_IF(entry == nullptr, "Circular buffer commit without an entry");
     if (source != nullptr)
@@ -126,8 +132,8 @@ bool MultiWriterSingleReaderAtomicCircularBuffer::Read(void* destination, uint32
     memcpy(&length, m_Buffer + read, sizeof(length));
     if (outLength != nullptr)
         *outLength = length;
-    FAIL_IF_V(length > capacity, false,
-        "Circular buffer entry of %u bytes does not fit the reader's %u bytes", length, capacity);
+    FAIL_IF_V(length > capacity, false, "Circular buffer entry of %u bytes does not fit the reader's %u bytes", length,
+              capacity);
     if (length > 0)
         CopyOut((read + 4) & (m_Size - 1), destination, length);
     AtomicStore(&m_ReadOffset, (read + EntrySize(length)) & (m_Size - 1));
@@ -136,7 +142,8 @@ bool MultiWriterSingleReaderAtomicCircularBuffer::Read(void* destination, uint32
 
 MultiWriterSingleReaderAtomicCircularBuffer* CreateMultiWriterSingleReaderAtomicCircularBuffer(uint32_t size)
 {
-    FAIL_IF_V(!IsValidRingSize(size), nullptr, "Circular buffer size %u is not a power of two of at least 16 bytes", size);
+    FAIL_IF_V(!IsValidRingSize(size), nullptr, "Circular buffer size %u is not a power of two of at least 16 bytes",
+              size);
     return TEVRA_NEW(MultiWriterSingleReaderAtomicCircularBuffer, kMemThread)(size);
 }
 

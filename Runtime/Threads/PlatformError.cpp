@@ -5,10 +5,10 @@
 
 namespace
 {
-    // Constant-initialised, so the callback is clear before any static constructor runs.
-    PlatformErrorCallback s_ErrorCallback = nullptr;
-    void* s_ErrorUserData = nullptr;
-}
+// Constant-initialised, so the callback is clear before any static constructor runs.
+PlatformErrorCallback s_ErrorCallback = nullptr;
+void* s_ErrorUserData = nullptr;
+} // namespace
 
 void SetPlatformErrorCallback(PlatformErrorCallback callback, void* userData)
 {

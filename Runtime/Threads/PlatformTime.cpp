@@ -4,20 +4,20 @@
 
 namespace
 {
-    // The monotonic clock counts nanoseconds, so one tick is one nanosecond.
-    constexpr double kTicksToNanoseconds = 1.0;
+// The monotonic clock counts nanoseconds, so one tick is one nanosecond.
+constexpr double kTicksToNanoseconds = 1.0;
 
-    // Bit pattern of the first reading; all ones (a NaN no clock produces) until it is taken.
-    constexpr uint64_t kNoStartTime = ~uint64_t(0);
-    uint64_t s_StartTimeBits = kNoStartTime;
+// Bit pattern of the first reading; all ones (a NaN no clock produces) until it is taken.
+constexpr uint64_t kNoStartTime = ~uint64_t(0);
+uint64_t s_StartTimeBits = kNoStartTime;
 
-    double ReadMonotonicSeconds()
-    {
-        timespec now;
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-    }
+double ReadMonotonicSeconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
+} // namespace
 
 uint64_t GetHighPrecisionTicks()
 {
@@ -48,6 +48,6 @@ double GetPlatformTimeSinceStart()
 
 namespace
 {
-    // Time counts from start-up, not from the first caller.
-    [[maybe_unused]] const double s_StartUpReading = GetPlatformTimeSinceStart();
-}
+// Time counts from start-up, not from the first caller.
+[[maybe_unused]] const double s_StartUpReading = GetPlatformTimeSinceStart();
+} // namespace

@@ -6,8 +6,14 @@
 // Monotonic ticks; multiply by GetTicksToNanosecondsRatio() for nanoseconds.
 uint64_t GetHighPrecisionTicks();
 double GetTicksToNanosecondsRatio();
-inline double TicksToNanoseconds(uint64_t ticks) { return static_cast<double>(ticks) * GetTicksToNanosecondsRatio(); }
-inline double TicksToSeconds(uint64_t ticks) { return TicksToNanoseconds(ticks) * 1e-9; }
+inline double TicksToNanoseconds(uint64_t ticks)
+{
+    return static_cast<double>(ticks) * GetTicksToNanosecondsRatio();
+}
+inline double TicksToSeconds(uint64_t ticks)
+{
+    return TicksToNanoseconds(ticks) * 1e-9;
+}
 
 // Seconds since the first call, which a static initialiser makes at program start.
 double GetPlatformTimeSinceStart();

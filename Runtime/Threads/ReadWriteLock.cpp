@@ -5,12 +5,20 @@ static constexpr uint64_t kOneReader = 1;
 static constexpr uint64_t kOneWaitingReader = 1ull << ReadWriteLock::kWaitingReadersShift;
 static constexpr uint64_t kOneWriter = 1ull << ReadWriteLock::kWritersShift;
 
-static inline uint64_t ActiveReaders(uint64_t state) { return state & ReadWriteLock::kCountMask; }
-static inline uint64_t WaitingReaders(uint64_t state) { return (state >> ReadWriteLock::kWaitingReadersShift) & ReadWriteLock::kCountMask; }
-static inline uint64_t Writers(uint64_t state) { return (state >> ReadWriteLock::kWritersShift) & ReadWriteLock::kCountMask; }
+static inline uint64_t ActiveReaders(uint64_t state)
+{
+    return state & ReadWriteLock::kCountMask;
+}
+static inline uint64_t WaitingReaders(uint64_t state)
+{
+    return (state >> ReadWriteLock::kWaitingReadersShift) & ReadWriteLock::kCountMask;
+}
+static inline uint64_t Writers(uint64_t state)
+{
+    return (state >> ReadWriteLock::kWritersShift) & ReadWriteLock::kCountMask;
+}
 
-ReadWriteLock::ReadWriteLock()
-    : m_State(0)
+ReadWriteLock::ReadWriteLock() : m_State(0)
 {
     m_ReadSemaphore.Create();
     m_WriteSemaphore.Create();

@@ -54,7 +54,10 @@ public:
 
     // The counts as they are now, for diagnostics and tests.
     uint32_t GetActiveReaders() const { return static_cast<uint32_t>(GetState() & kCountMask); }
-    uint32_t GetWaitingReaders() const { return static_cast<uint32_t>((GetState() >> kWaitingReadersShift) & kCountMask); }
+    uint32_t GetWaitingReaders() const
+    {
+        return static_cast<uint32_t>((GetState() >> kWaitingReadersShift) & kCountMask);
+    }
     uint32_t GetWriters() const { return static_cast<uint32_t>((GetState() >> kWritersShift) & kCountMask); }
     uint64_t GetState() const { return __atomic_load_n(&m_State, __ATOMIC_SEQ_CST); }
 

@@ -48,7 +48,8 @@ public:
     void WriteLock()
     {
         uint64_t expected = 0;
-        if (!__atomic_compare_exchange_n(&m_Counter, &expected, kWriterValue, false, __ATOMIC_ACQUIRE, __ATOMIC_RELAXED))
+        if (!__atomic_compare_exchange_n(&m_Counter, &expected, kWriterValue, false, __ATOMIC_ACQUIRE,
+                                         __ATOMIC_RELAXED))
             WriteLockContended();
     }
     void WriteUnlock() { __atomic_store_n(&m_Counter, 0, __ATOMIC_RELEASE); }

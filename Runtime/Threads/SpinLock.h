@@ -30,7 +30,8 @@ public:
     }
     bool TryLock()
     {
-        return __atomic_load_n(&m_Locked, __ATOMIC_RELAXED) == 0 && __atomic_exchange_n(&m_Locked, 1, __ATOMIC_ACQUIRE) == 0;
+        return __atomic_load_n(&m_Locked, __ATOMIC_RELAXED) == 0 &&
+               __atomic_exchange_n(&m_Locked, 1, __ATOMIC_ACQUIRE) == 0;
     }
     void Unlock() { __atomic_store_n(&m_Locked, 0, __ATOMIC_RELEASE); }
     bool IsLocked() const { return __atomic_load_n(&m_Locked, __ATOMIC_RELAXED) != 0; }

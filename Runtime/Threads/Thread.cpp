@@ -14,59 +14,59 @@
 
 namespace
 {
-    constexpr int kSchedulingPriorities[] = {15, 20, 25, 25, 35, 45};
-    constexpr int kNormalSchedulingPriority = 25;
+constexpr int kSchedulingPriorities[] = {15, 20, 25, 25, 35, 45};
+constexpr int kNormalSchedulingPriority = 25;
 
-    // Scheduling priority p runs at nice value 25 - p; the nice range bounds what can be set.
-    constexpr int kNiceOfPriorityZero = 25;
-    constexpr int kMinNice = -20;
-    constexpr int kMaxNice = 19;
-    constexpr int kMinSchedulingPriority = kNiceOfPriorityZero - kMaxNice;
-    constexpr int kMaxSchedulingPriority = kNiceOfPriorityZero - kMinNice;
+// Scheduling priority p runs at nice value 25 - p; the nice range bounds what can be set.
+constexpr int kNiceOfPriorityZero = 25;
+constexpr int kMinNice = -20;
+constexpr int kMaxNice = 19;
+constexpr int kMinSchedulingPriority = kNiceOfPriorityZero - kMaxNice;
+constexpr int kMaxSchedulingPriority = kNiceOfPriorityZero - kMinNice;
 
-    // Longer sleeps than this are cut (about 31 years): the conversion to the system's
-    // seconds must not overflow.
-    constexpr double kMaxSleepSeconds = 1e9;
+// Longer sleeps than this are cut (about 31 years): the conversion to the system's
+// seconds must not overflow.
+constexpr double kMaxSleepSeconds = 1e9;
 
-    pthread_t s_MainThreadID{};
-    bool s_HasMainThread = false;
+pthread_t s_MainThreadID{};
+bool s_HasMainThread = false;
 
-    bool ReadSchedulingPriority(pid_t systemThreadID, int* schedulingPriority)
-    {
-        errno = 0;
-        int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(systemThreadID));
-        if (nice == -1 && errno != 0)
-            return false;
-        *schedulingPriority = kNiceOfPriorityZero - nice;
-        return true;
-    }
-
-    bool WriteSchedulingPriority(pid_t systemThreadID, int schedulingPriority)
-    {
-        return setpriority(PRIO_PROCESS, static_cast<id_t>(systemThreadID), kNiceOfPriorityZero - schedulingPriority) == 0;
-    }
-
-    int ClampedSchedulingPriority(int priority)
-    {
-        return std::clamp(Thread::PriorityToSchedulingPriority(priority), kMinSchedulingPriority, kMaxSchedulingPriority);
-    }
-
-    // The system keeps 15 bytes of a thread's name; cut at a character boundary.
-    void SetSystemThreadName(const char* name)
-    {
-        char systemName[Thread::kMaxSystemNameLength + 1];
-        size_t length = strnlen(name, Thread::kMaxSystemNameLength + 1);
-        if (length > Thread::kMaxSystemNameLength)
-        {
-            length = Thread::kMaxSystemNameLength;
-            while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80)
-                --length;
-        }
-        memcpy(systemName, name, length);
-        systemName[length] = '\0';
-        pthread_setname_np(pthread_self(), systemName);
-    }
+bool ReadSchedulingPriority(pid_t systemThreadID, int* schedulingPriority)
+{
+    errno = 0;
+    int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(systemThreadID));
+    if (nice == -1 && errno != 0)
+        return false;
+    *schedulingPriority = kNiceOfPriorityZero - nice;
+    return true;
 }
+
+bool WriteSchedulingPriority(pid_t systemThreadID, int schedulingPriority)
+{
+    return setpriority(PRIO_PROCESS, static_cast<id_t>(systemThreadID), kNiceOfPriorityZero - schedulingPriority) == 0;
+}
+
+int ClampedSchedulingPriority(int priority)
+{
+    return std::clamp(Thread::PriorityToSchedulingPriority(priority), kMinSchedulingPriority, kMaxSchedulingPriority);
+}
+
+// The system keeps 15 bytes of a thread's name; cut at a character boundary.
+void SetSystemThreadName(const char* name)
+{
+    char systemName[Thread::kMaxSystemNameLength + 1];
+    size_t length = strnlen(name, Thread::kMaxSystemNameLength + 1);
+    if (length > Thread::kMaxSystemNameLength)
+    {
+        length = Thread::kMaxSystemNameLength;
+        while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80)
+            --length;
+    }
+    memcpy(systemName, name, length);
+    systemName[length] = '\0';
+    pthread_setname_np(pthread_self(), systemName);
+}
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // PlatformThread
@@ -87,7 +87,8 @@ bool PlatformThread::Create(Thread* thread, size_t stackSize, int affinityMask)
         size_t size = std::max<size_t>(stackSize, PTHREAD_STACK_MIN);
         size = (size + page - 1) / page * page;
         int stackResult = pthread_attr_setstacksize(&attributes, size);
-        WARN_IF(stackResult != 0, "Thread '%s' cannot have a stack of %zu bytes (error %d); it gets the default", thread->GetName(), size, stackResult);
+        WARN_IF(stackResult != 0, "Thread '%s' cannot have a stack of %zu bytes (error %d); it gets the default",
+                thread->GetName(), size, stackResult);
         m_ExplicitPriority = false;
     }
     else
@@ -181,7 +182,8 @@ void PlatformThread::ApplyPriorityLocked(Thread* thread)
 
 bool PlatformThread::Join(Thread* thread)
 {
-    FAIL_IF_V(!m_Created, false, "Thread '%s' cannot be joined: it was never started or has been joined already", thread->GetName());
+    FAIL_IF_V(!m_Created, false, "Thread '%s' cannot be joined: it was never started or has been joined already",
+              thread->GetName());
     if (pthread_equal(m_Handle, pthread_self()) != 0)
     {
         // Joining oneself is undefined for the system call, so it is not made; the outcome is
@@ -227,7 +229,8 @@ Thread::~Thread()
 bool Thread::Run(ThreadEntryFunction entry, void* userData, size_t stackSize, int affinityMask)
 {
     FAIL_IF_V(entry == nullptr, false, "Thread '%s' started without a thread function", GetName());
-    FAIL_IF_V(m_Thread.IsCreated(), false, "Thread '%s' is already started; wait for it to exit before running it again", GetName());
+    FAIL_IF_V(m_Thread.IsCreated(), false,
+              "Thread '%s' is already started; wait for it to exit before running it again", GetName());
     __atomic_store_n(&m_QuitSignaled, false, __ATOMIC_RELAXED);
     m_EntryPoint = entry;
     m_UserData = userData;
@@ -329,7 +332,8 @@ void Thread::SetCurrentThreadAsMainThread()
 
 bool Thread::IsMainThread()
 {
-    return __atomic_load_n(&s_HasMainThread, __ATOMIC_ACQUIRE) && pthread_equal(__atomic_load_n(&s_MainThreadID, __ATOMIC_ACQUIRE), pthread_self()) != 0;
+    return __atomic_load_n(&s_HasMainThread, __ATOMIC_ACQUIRE) &&
+           pthread_equal(__atomic_load_n(&s_MainThreadID, __ATOMIC_ACQUIRE), pthread_self()) != 0;
 }
 
 Thread::ThreadID Thread::GetMainThreadID()

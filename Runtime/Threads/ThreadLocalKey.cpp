@@ -19,7 +19,8 @@ void FreeThreadLocalKey(ThreadLocalKey key)
     if (key == kInvalidThreadLocalKey)
         return;
     int result = pthread_key_delete(static_cast<pthread_key_t>(key));
-    WARN_IF(result != 0, "Failed to delete thread-local key %llu (error %d)", static_cast<unsigned long long>(key), result);
+    WARN_IF(result != 0, "Failed to delete thread-local key %llu (error %d)", static_cast<unsigned long long>(key),
+            result);
 }
 
 void* GetThreadLocalValue(ThreadLocalKey key)

@@ -4,10 +4,10 @@
 
 namespace
 {
-    // Constant-initialised: usable from any static constructor.
-    SpinLock s_RegistryLock;
-    PlatformThreadSpecificValue* s_RegistryHead = nullptr;
-}
+// Constant-initialised: usable from any static constructor.
+SpinLock s_RegistryLock;
+PlatformThreadSpecificValue* s_RegistryHead = nullptr;
+} // namespace
 
 ThreadLocalKey PlatformThreadSpecificValue::AcquireKey()
 {
@@ -74,12 +74,12 @@ void CleanupThreadSpecificValues()
 
 namespace
 {
-    void CleanupThreadSpecificValuesCallback(void*)
-    {
-        CleanupThreadSpecificValues();
-    }
-
-    // Torn down after everything else at engine shutdown, so other cleanups still see their
-    // thread's values.
-    StaticCallbackNode s_CleanupNode(nullptr, CleanupThreadSpecificValuesCallback, kStaticCallbackOrderLast);
+void CleanupThreadSpecificValuesCallback(void*)
+{
+    CleanupThreadSpecificValues();
 }
+
+// Torn down after everything else at engine shutdown, so other cleanups still see their
+// thread's values.
+StaticCallbackNode s_CleanupNode(nullptr, CleanupThreadSpecificValuesCallback, kStaticCallbackOrderLast);
+} // namespace

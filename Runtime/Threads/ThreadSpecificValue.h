@@ -69,10 +69,11 @@ private:
 void CleanupThreadSpecificValues();
 
 // T: a pointer, integer, enum or other trivially copyable value of at most pointer size.
-template<typename T>
+template <typename T>
 class ThreadSpecificValue
 {
-    static_assert(std::is_trivially_copyable_v<T> && sizeof(T) <= sizeof(void*), "ThreadSpecificValue holds pointer-sized values");
+    static_assert(std::is_trivially_copyable_v<T> && sizeof(T) <= sizeof(void*),
+                  "ThreadSpecificValue holds pointer-sized values");
     static_assert(std::endian::native == std::endian::little);
 
 public:

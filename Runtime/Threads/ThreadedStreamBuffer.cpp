@@ -9,8 +9,14 @@
 // Positions are 32-bit and compared by wrapping differences, so a ring stays well below 2 GB.
 static constexpr size_t kMaxBufferSize = 1u << 30;
 
-static inline uint32_t RoundUp(uint32_t value, uint32_t alignment) { return (value + alignment - 1) & ~(alignment - 1); }
-static inline bool IsValidAlignment(uint32_t alignment) { return alignment != 0 && (alignment & (alignment - 1)) == 0 && alignment <= 64; }
+static inline uint32_t RoundUp(uint32_t value, uint32_t alignment)
+{
+    return (value + alignment - 1) & ~(alignment - 1);
+}
+static inline bool IsValidAlignment(uint32_t alignment)
+{
+    return alignment != 0 && (alignment & (alignment - 1)) == 0 && alignment <= 64;
+}
 
 // Bytes between a published position and a side's base, clamped to [0, size].
 static inline uint32_t ClampedDistance(uint32_t to, uint32_t from, uint32_t size)
@@ -28,8 +34,7 @@ static PlatformSemaphore* CreateSemaphoreRecord()
     return semaphore;
 }
 
-ThreadedStreamBuffer::ThreadedStreamBuffer(Mode mode, size_t size, MemLabelId label)
-    : m_Label(label)
+ThreadedStreamBuffer::ThreadedStreamBuffer(Mode mode, size_t size, MemLabelId label) : m_Label(label)
 {
     Reset();
     m_OwnedMemory = nullptr;
@@ -38,8 +43,7 @@ ThreadedStreamBuffer::ThreadedStreamBuffer(Mode mode, size_t size, MemLabelId la
     Create(mode, size);
 }
 
-ThreadedStreamBuffer::ThreadedStreamBuffer(MemLabelId label)
-    : m_Label(label)
+ThreadedStreamBuffer::ThreadedStreamBuffer(MemLabelId label) : m_Label(label)
 {
     Reset();
     m_OwnedMemory = nullptr;
@@ -48,8 +52,7 @@ ThreadedStreamBuffer::ThreadedStreamBuffer(MemLabelId label)
     m_MaxSingleWrite = INT_MAX;
 }
 
-ThreadedStreamBuffer::ThreadedStreamBuffer(const void* memory, size_t size)
-    : m_Label(kMemThread)
+ThreadedStreamBuffer::ThreadedStreamBuffer(const void* memory, size_t size) : m_Label(kMemThread)
 {
     Reset();
     m_OwnedMemory = nullptr;
@@ -58,7 +61,8 @@ ThreadedStreamBuffer::ThreadedStreamBuffer(const void* memory, size_t size)
     m_MaxSingleWrite = INT_MAX;
     if (size > kMaxBufferSize)
     {
-        TEVRA_LOG_ERROR("Stream buffer view of %zu bytes is larger than the %zu bytes a buffer can address", size, kMaxBufferSize);
+        TEVRA_LOG_ERROR("Stream buffer view of %zu bytes is larger than the %zu bytes a buffer can address", size,
+                        kMaxBufferSize);
         size = 0;
     }
     m_Reader.memory = static_cast<char*>(const_cast<void*>(memory));
@@ -94,12 +98,14 @@ void ThreadedStreamBuffer::FreeMemory()
 
 bool ThreadedStreamBuffer::Create(Mode mode, size_t size)
 {
-    FAIL_IF_V(mode != kModeThreaded && mode != kModeReadOnly && mode != kModeGrowable, false, "Invalid stream buffer mode %d", static_cast<int>(mode));
-    FAIL_IF_V(size > kMaxBufferSize, false, "Stream buffer of %zu bytes is larger than the %zu bytes a buffer can address", size, kMaxBufferSize);
+    FAIL_IF_V(mode != kModeThreaded && mode != kModeReadOnly && mode != kModeGrowable, false,
+              "Invalid stream buffer mode %d", static_cast<int>(mode));
+    FAIL_IF_V(size > kMaxBufferSize, false,
+              "Stream buffer of %zu bytes is larger than the %zu bytes a buffer can address", size, kMaxBufferSize);
     FAIL_IF_V(mode == kModeThreaded && size < 16, false, "Threaded stream buffer of %zu bytes is too small", size);
 
     IdleHook readerIdle = m_Reader.idleHook, writerIdle = m_Writer.idleHook;
-    void* readerIdleData = m_Reader.idleUserData, *writerIdleData = m_Writer.idleUserData;
+    void *readerIdleData = m_Reader.idleUserData, *writerIdleData = m_Writer.idleUserData;
     SpinHook spin = m_Reader.spinHook;
     void* spinData = m_Reader.spinUserData;
     WaitHook wait = m_WaitHook;
@@ -170,8 +176,11 @@ void ThreadedStreamBuffer::CallWaitHook()
 void* ThreadedStreamBuffer::GetWriteDataPointer(uint32_t size, uint32_t alignment)
 {
     FAIL_IF_V(m_Mode == kModeReadOnly, nullptr, "Writing to a read-only stream buffer");
-    FAIL_IF_V(size > m_MaxSingleWrite, nullptr, "Stream buffer write of %u bytes is larger than the largest single write (%u bytes)", size, m_MaxSingleWrite);
-    FAIL_IF_V(!IsValidAlignment(alignment), nullptr, "Stream buffer alignment %u is not a power of two of at most 64", alignment);
+    FAIL_IF_V(size > m_MaxSingleWrite, nullptr,
+              "Stream buffer write of %u bytes is larger than the largest single write (%u bytes)", size,
+              m_MaxSingleWrite);
+    FAIL_IF_V(!IsValidAlignment(alignment), nullptr, "Stream buffer alignment %u is not a power of two of at most 64",
+              alignment);
     uint32_t position = RoundUp(m_Writer.position, alignment);
     uint32_t end = position + size;
     if (end > m_Writer.limit)
@@ -225,7 +234,8 @@ uint32_t ThreadedStreamBuffer::ComputeWriterLimit() const
 
 ThreadedStreamBuffer::BufferPosition ThreadedStreamBuffer::GrowForWrite(uint32_t position, uint32_t end)
 {
-    FAIL_IF_V(end > kMaxBufferSize, PackPosition(kOverflowFailed, 0), "Growable stream buffer cannot grow to %u bytes", end);
+    FAIL_IF_V(end > kMaxBufferSize, PackPosition(kOverflowFailed, 0), "Growable stream buffer cannot grow to %u bytes",
+              end);
     uint64_t newSize = static_cast<uint64_t>(m_Writer.size) * 2;
     uint64_t wanted = end < 4096 ? 4096 : end;
     if (wanted > newSize)
@@ -233,7 +243,8 @@ ThreadedStreamBuffer::BufferPosition ThreadedStreamBuffer::GrowForWrite(uint32_t
     if (newSize > kMaxBufferSize)
         newSize = kMaxBufferSize;
     char* memory = static_cast<char*>(TEVRA_REALLOC_ALIGNED(m_Label, m_OwnedMemory, newSize, 64));
-    FAIL_IF_V(memory == nullptr, PackPosition(kOverflowFailed, 0), "Growable stream buffer could not grow to %llu bytes", static_cast<unsigned long long>(newSize));
+    FAIL_IF_V(memory == nullptr, PackPosition(kOverflowFailed, 0),
+              "Growable stream buffer could not grow to %llu bytes", static_cast<unsigned long long>(newSize));
     m_OwnedMemory = memory;
     m_Reader.memory = m_Writer.memory = memory;
     m_Reader.size = m_Writer.size = static_cast<uint32_t>(newSize);
@@ -245,7 +256,8 @@ ThreadedStreamBuffer::BufferPosition ThreadedStreamBuffer::HandleWriteOverflow(u
 {
     if (m_Mode == kModeGrowable)
         return GrowForWrite(position, end);
-    FAIL_IF_V(m_Mode != kModeThreaded, PackPosition(kOverflowFailed, 0), "Writing past the end of a read-only stream buffer");
+    FAIL_IF_V(m_Mode != kModeThreaded, PackPosition(kOverflowFailed, 0),
+              "Writing past the end of a read-only stream buffer");
 
     if (end > m_Writer.size)
     {
@@ -314,7 +326,8 @@ uint32_t ThreadedStreamBuffer::ChunkSizeFor(uint32_t chunkSize, uint32_t alignme
     return chunkSize;
 }
 
-void ThreadedStreamBuffer::WriteStreamingData(const void* data, uint32_t size, bool flush, uint32_t alignment, uint32_t chunkSize)
+void ThreadedStreamBuffer::WriteStreamingData(const void* data, uint32_t size, bool flush, uint32_t alignment,
+                                              uint32_t chunkSize)
 {
     FAIL_IF(!IsValidAlignment(alignment), "Stream buffer alignment %u is not a power of two of at most 64", alignment);
     void* lengthWord = GetWriteDataPointer(sizeof(uint32_t), alignof(uint32_t));
@@ -345,7 +358,8 @@ void ThreadedStreamBuffer::WriteStreamingData(const void* data, uint32_t size, b
 
 const void* ThreadedStreamBuffer::GetReadDataPointer(uint32_t size, uint32_t alignment)
 {
-    FAIL_IF_V(!IsValidAlignment(alignment), nullptr, "Stream buffer alignment %u is not a power of two of at most 64", alignment);
+    FAIL_IF_V(!IsValidAlignment(alignment), nullptr, "Stream buffer alignment %u is not a power of two of at most 64",
+              alignment);
     uint32_t position = RoundUp(m_Reader.position, alignment);
     uint32_t end = position + size;
     if (end < position || end > m_Reader.limit)
@@ -382,11 +396,13 @@ ThreadedStreamBuffer::BufferPosition ThreadedStreamBuffer::HandleReadOverflow(ui
         uint32_t limit = end < position ? 0 : ComputeReaderLimit();
         m_Reader.limit = limit;
         FAIL_IF_V(end < position || limit < end, PackPosition(kOverflowFailed, 0),
-            "Reading past the end of the stream buffer's data (%u bytes wanted at %u of %u)", end - position, position, limit);
+                  "Reading past the end of the stream buffer's data (%u bytes wanted at %u of %u)", end - position,
+                  position, limit);
         return PackPosition(position, end);
     }
     FAIL_IF_V(end < position || end - position > m_MaxSingleWrite, PackPosition(kOverflowFailed, 0),
-        "Stream buffer read of %u bytes is larger than the largest single write (%u bytes)", end - position, m_MaxSingleWrite);
+              "Stream buffer read of %u bytes is larger than the largest single write (%u bytes)", end - position,
+              m_MaxSingleWrite);
 
     if (end > m_Reader.size)
     {
@@ -444,9 +460,11 @@ ThreadedStreamBuffer::BufferPosition ThreadedStreamBuffer::HandleReadOverflow(ui
     }
 }
 
-bool ThreadedStreamBuffer::ReadStreamingData(void* destination, uint32_t size, bool flush, uint32_t alignment, uint32_t chunkSize)
+bool ThreadedStreamBuffer::ReadStreamingData(void* destination, uint32_t size, bool flush, uint32_t alignment,
+                                             uint32_t chunkSize)
 {
-    FAIL_IF_V(!IsValidAlignment(alignment), false, "Stream buffer alignment %u is not a power of two of at most 64", alignment);
+    FAIL_IF_V(!IsValidAlignment(alignment), false, "Stream buffer alignment %u is not a power of two of at most 64",
+              alignment);
     const uint32_t step = alignment > 4 ? alignment : 4;
     const uint32_t chunkAlignment = alignment > 4 ? alignment : 1;
     chunkSize = ChunkSizeFor(chunkSize, alignment);

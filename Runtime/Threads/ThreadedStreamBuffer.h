@@ -43,7 +43,10 @@ public:
 
     // An item's place: position and end, packed with the end in the high half.
     typedef uint64_t BufferPosition;
-    static BufferPosition PackPosition(uint32_t position, uint32_t end) { return (static_cast<uint64_t>(end) << 32) | position; }
+    static BufferPosition PackPosition(uint32_t position, uint32_t end)
+    {
+        return (static_cast<uint64_t>(end) << 32) | position;
+    }
     static uint32_t PositionOf(BufferPosition packed) { return static_cast<uint32_t>(packed); }
     static uint32_t EndOf(BufferPosition packed) { return static_cast<uint32_t>(packed >> 32); }
 
@@ -75,7 +78,7 @@ public:
     void* GetWriteDataPointer(uint32_t size, uint32_t alignment);
     // Publishes everything written so far and wakes a sleeping reader.
     void WriteSubmitData();
-    template<typename T>
+    template <typename T>
     void WriteValueType(const T& value)
     {
         if (void* p = GetWriteDataPointer(sizeof(T), alignof(T)))
@@ -85,7 +88,8 @@ public:
     // its own so the reader can consume it while the rest is written. Chunks start at positions
     // rounded up to `alignment` when it is above 4 and take their size rounded up to
     // max(alignment, 4).
-    void WriteStreamingData(const void* data, uint32_t size, bool flush = false, uint32_t alignment = 4, uint32_t chunkSize = 4096);
+    void WriteStreamingData(const void* data, uint32_t size, bool flush = false, uint32_t alignment = 4,
+                            uint32_t chunkSize = 4096);
     // Growable: the recording starts over at the beginning of the memory.
     void ResetWriter();
 
@@ -96,7 +100,7 @@ public:
     // Publishes how far the reader has read and wakes a waiting writer.
     void ReadReleaseData();
     // A value-type item; zero when there is none (single-threaded buffers).
-    template<typename T>
+    template <typename T>
     T ReadValueType()
     {
         T value{};
@@ -106,7 +110,8 @@ public:
     }
     // The chunks of a streamed block whose length word the caller has read; copied to
     // `destination` when it is given. False when a single-threaded buffer ran out of data.
-    bool ReadStreamingData(void* destination, uint32_t size, bool flush = false, uint32_t alignment = 4, uint32_t chunkSize = 4096);
+    bool ReadStreamingData(void* destination, uint32_t size, bool flush = false, uint32_t alignment = 4,
+                           uint32_t chunkSize = 4096);
 
     // Wake-ups: each clears the other side's waiting flag before signalling its semaphore.
     virtual void WakeReader();

@@ -20,232 +20,262 @@
 
 namespace
 {
-    // Meta flag every stored layout vector carries.
-    const uint32_t kLayoutVectorMetaFlags = 0x200000;
-    // The binding kind the animation system files rect transform bindings under.
-    const int32_t kRectTransformBindingKind = 28;
+// Meta flag every stored layout vector carries.
+const uint32_t kLayoutVectorMetaFlags = 0x200000;
+// The binding kind the animation system files rect transform bindings under.
+const int32_t kRectTransformBindingKind = 28;
 
-    int32_t s_ChangeSystem = -1;
-    int32_t s_ParentHierarchyChangeSystem = -1;
-    // Raised around every public rect transform operation; pending moves are folded in only by
-    // the outermost one, so that an update never re-enters itself through a pending move.
-    int s_UpdateDepth = 0;
+int32_t s_ChangeSystem = -1;
+int32_t s_ParentHierarchyChangeSystem = -1;
+// Raised around every public rect transform operation; pending moves are folded in only by
+// the outermost one, so that an update never re-enters itself through a pending move.
+int s_UpdateDepth = 0;
 
-    struct UpdateDepthScope
+struct UpdateDepthScope
+{
+    UpdateDepthScope() { ++s_UpdateDepth; }
+    ~UpdateDepthScope() { --s_UpdateDepth; }
+    UpdateDepthScope(const UpdateDepthScope&) = delete;
+    UpdateDepthScope& operator=(const UpdateDepthScope&) = delete;
+};
+
+uint64_t OwnSystemMask()
+{
+    return s_ChangeSystem >= 0 ? uint64_t(1) << s_ChangeSystem : 0;
+}
+
+// Equal within 10 units in the last place; values of different sign only when exactly equal
+// (so +0 and -0 are equal).
+bool EqualWithinTenUlps(float a, float b)
+{
+    int32_t ia, ib;
+    std::memcpy(&ia, &a, sizeof(ia));
+    std::memcpy(&ib, &b, sizeof(ib));
+    if ((ia < 0) != (ib < 0))
+        return a == b;
+    return std::llabs(static_cast<long long>(ia) - static_cast<long long>(ib)) <= 10;
+}
+
+void QueueHierarchyOf(Transform& transform)
+{
+    if (TransformHierarchy* hierarchy = transform.GetTransformHierarchy())
+        GetTransformChangeDispatch().QueueHierarchyIfChanged(*hierarchy);
+}
+
+// The instance IDs of the transforms of a list of accesses: the work done for each may
+// change the tree (messages reach user code), so transforms are looked up again one by one.
+void CollectInstanceIDs(const TransformAccess* transforms, uint32_t count, dynamic_array<int32_t>& ids)
+{
+    ids.reserve(count);
+    for (uint32_t i = 0; i < count; ++i)
     {
-        UpdateDepthScope() { ++s_UpdateDepth; }
-        ~UpdateDepthScope() { --s_UpdateDepth; }
-        UpdateDepthScope(const UpdateDepthScope&) = delete;
-        UpdateDepthScope& operator=(const UpdateDepthScope&) = delete;
-    };
-
-    uint64_t OwnSystemMask()
-    {
-        return s_ChangeSystem >= 0 ? uint64_t(1) << s_ChangeSystem : 0;
-    }
-
-    // Equal within 10 units in the last place; values of different sign only when exactly equal
-    // (so +0 and -0 are equal).
-    bool EqualWithinTenUlps(float a, float b)
-    {
-        int32_t ia, ib;
-        std::memcpy(&ia, &a, sizeof(ia));
-        std::memcpy(&ib, &b, sizeof(ib));
-        if ((ia < 0) != (ib < 0))
-            return a == b;
-        return std::llabs(static_cast<long long>(ia) - static_cast<long long>(ib)) <= 10;
-    }
-
-    void QueueHierarchyOf(Transform& transform)
-    {
-        if (TransformHierarchy* hierarchy = transform.GetTransformHierarchy())
-            GetTransformChangeDispatch().QueueHierarchyIfChanged(*hierarchy);
-    }
-
-    // The instance IDs of the transforms of a list of accesses: the work done for each may
-    // change the tree (messages reach user code), so transforms are looked up again one by one.
-    void CollectInstanceIDs(const TransformAccess* transforms, uint32_t count, dynamic_array<int32_t>& ids)
-    {
-        ids.reserve(count);
-        for (uint32_t i = 0; i < count; ++i)
-        {
-            const Transform* transform = transforms[i].hierarchy != nullptr ? transforms[i].hierarchy->transforms[transforms[i].index] : nullptr;
-            if (transform != nullptr)
-                ids.push_back(transform->GetInstanceID());
-        }
-    }
-
-    // Where the pivot sits in the parent's space when the anchored position is zero: the point
-    // between the anchor corners that the pivot names.
-    Vector2f PivotPointInParent(const Vector2f& anchorMin, const Vector2f& anchorMax, const Vector2f& pivot)
-    {
-        return Vector2f(anchorMin.x + (anchorMax.x - anchorMin.x) * pivot.x, anchorMin.y + (anchorMax.y - anchorMin.y) * pivot.y);
-    }
-
-    RectTransform* FindRectTransform(int32_t instanceID)
-    {
-        return DynamicObjectCast<RectTransform>(Object::IDToPointer(instanceID));
-    }
-
-    // A transform got a new parent: its layout is recomputed under the new parent's rectangle.
-    void OnParentHierarchyChanged(const TransformAccess* transforms, uint32_t count)
-    {
-        dynamic_array<int32_t> ids(kMemTempAlloc);
-        CollectInstanceIDs(transforms, count, ids);
-        for (int32_t id : ids)
-        {
-            if (RectTransform* rectTransform = FindRectTransform(id))
-            {
-                UpdateDepthScope depth;
-                rectTransform->UpdateRecursive(true);
-            }
-        }
-    }
-
-    void OnBeforeTransformParentChanged(Object*, int, MessageData&)
-    {
-        RectTransform::ProcessMovedRectTransforms();
-    }
-
-    // --- Stored form ---
-    template<class TransferFunction>
-    void TransferLayoutVector(TransferFunction& transfer, Vector2f& value, const char* name)
-    {
-        transfer.Transfer(value, name, kLayoutVectorMetaFlags);
-    }
-
-    // --- Animation binding ---
-    RectTransform& AsRectTransform(Object& target) { return static_cast<RectTransform&>(target); }
-
-    float GetLocalPositionZ(Object& target) { return AsRectTransform(target).GetLocalPosition().z; }
-    void SetLocalPositionZ(Object& target, float value) { AsRectTransform(target).SetLocalPositionZ(value); }
-
-    // One component of a layout vector. The anchored position is read after pending moves are
-    // folded in; the other values are read as stored.
-    typedef const Vector2f& (RectTransform::*StoredGetter)() const;
-    typedef bool (RectTransform::*LayoutSetter)(const Vector2f&);
-
-    template<int kAxis>
-    float GetAnchoredPositionAxis(Object& target) { return AsRectTransform(target).GetAnchoredPosition()[kAxis]; }
-    template<StoredGetter kGetter, int kAxis>
-    float GetStoredAxis(Object& target) { return (AsRectTransform(target).*kGetter)()[kAxis]; }
-
-    // One component replaced, the other kept; the script side hears about a change.
-    template<int kAxis>
-    void SetAxis(RectTransform& rectTransform, Vector2f value, float component, LayoutSetter setter)
-    {
-        value[kAxis] = component;
-        if ((rectTransform.*setter)(value))
-            rectTransform.SendReapplyDrivenProperties();
-    }
-    template<int kAxis>
-    void SetAnchoredPositionAxis(Object& target, float value)
-    {
-        RectTransform& t = AsRectTransform(target);
-        SetAxis<kAxis>(t, t.GetAnchoredPosition(), value, &RectTransform::SetAnchoredPosition);
-    }
-    template<StoredGetter kGetter, LayoutSetter kSetter, int kAxis>
-    void SetStoredAxis(Object& target, float value)
-    {
-        RectTransform& t = AsRectTransform(target);
-        SetAxis<kAxis>(t, (t.*kGetter)(), value, kSetter);
-    }
-
-    // The accessors of one stored layout vector's x and y.
-    template<StoredGetter kGetter, LayoutSetter kSetter>
-    void RegisterStoredVector(GenericPropertyBindingT<16ul>& table, const char* nameX, const char* nameY)
-    {
-        table.Register(nameX, kGenericPropertyFloat, &GetStoredAxis<kGetter, 0>, &SetStoredAxis<kGetter, kSetter, 0>);
-        table.Register(nameY, kGenericPropertyFloat, &GetStoredAxis<kGetter, 1>, &SetStoredAxis<kGetter, kSetter, 1>);
-    }
-
-    class RectTransformPropertyBinding : public IAnimationBinding
-    {
-    public:
-        RectTransformPropertyBinding()
-        {
-            m_Table.Register("m_LocalPosition.z", kGenericPropertyFloat, &GetLocalPositionZ, &SetLocalPositionZ);
-            m_Table.Register("m_AnchoredPosition.x", kGenericPropertyFloat, &GetAnchoredPositionAxis<0>, &SetAnchoredPositionAxis<0>);
-            m_Table.Register("m_AnchoredPosition.y", kGenericPropertyFloat, &GetAnchoredPositionAxis<1>, &SetAnchoredPositionAxis<1>);
-            RegisterStoredVector<&RectTransform::GetAnchorMin, &RectTransform::SetAnchorMin>(m_Table, "m_AnchorMin.x", "m_AnchorMin.y");
-            RegisterStoredVector<&RectTransform::GetAnchorMax, &RectTransform::SetAnchorMax>(m_Table, "m_AnchorMax.x", "m_AnchorMax.y");
-            RegisterStoredVector<&RectTransform::GetSizeDelta, &RectTransform::SetSizeDelta>(m_Table, "m_SizeDelta.x", "m_SizeDelta.y");
-            RegisterStoredVector<&RectTransform::GetPivot, &RectTransform::SetPivot>(m_Table, "m_Pivot.x", "m_Pivot.y");
-        }
-
-        float GetFloatValue(const BoundCurve& bound) const override
-        {
-            return bound.targetObject != nullptr ? m_Table.GetFloatValue(*bound.targetObject, bound.propertyIndex) : 0.0f;
-        }
-        void SetFloatValue(const BoundCurve& bound, float value) const override
-        {
-            if (bound.targetObject != nullptr)
-                m_Table.SetFloatValue(*bound.targetObject, bound.propertyIndex, value);
-        }
-        void SetPPtrValue(const BoundCurve&, int32_t) const override {}
-        int32_t GetPPtrValue(const BoundCurve&) const override { return 0; }
-        bool GenerateBinding(const char* attribute, bool, GenericBinding& outBinding) const override
-        {
-            if (m_Table.FindPropertyIndex(attribute) < 0)
-                return false;
-            outBinding.attribute = GenericPropertyNameHash(attribute);
-            return true;
-        }
-        int32_t BindValue(Object& target, const GenericBinding& binding, BoundCurve& outBound) const override
-        {
-            const int index = m_Table.FindPropertyIndex(binding.attribute);
-            if (index < 0)
-                return -1;
-            outBound.targetObject = &target;
-            outBound.propertyIndex = index;
-            return index;
-        }
-        core::string SerializedPropertyPathToCurveAttribute(Object&, const char*) const override { return core::string(kMemAnimation); }
-        core::string CurveAttributeToSerializedPath(const BoundCurve&) const override { return core::string(kMemAnimation); }
-
-    private:
-        GenericPropertyBindingT<16ul> m_Table;
-    };
-
-    RectTransformPropertyBinding* s_Binding = nullptr;
-
-    // --- Class registration ---
-    void InitRectTransformClass()
-    {
-        RegisterRenamedField("RectTransform", "m_Position", "m_AnchoredPosition");
-        s_ChangeSystem = GetTransformChangeDispatch().RegisterSystemForType("gRectTransformGlobalTChangeSystem", TypeOf<RectTransform>(),
-                                                                            kTransformChangePosition);
-        s_ParentHierarchyChangeSystem = GetTransformHierarchyChangeDispatch().RegisterSystemForType(
-            "gRectTransformParentHierarchyChangeSystem", TypeOf<RectTransform>(), kHierarchyChangeParent, &OnParentHierarchyChanged);
-        SetOptionalModuleHook(kHookProcessMovedRectTransforms, &RectTransform::ProcessMovedRectTransforms);
-        GetMessageHandler().RegisterMessageCallback(TypeOf<RectTransform>(), kOnBeforeTransformParentChanged, &OnBeforeTransformParentChanged,
-                                                    kOnBeforeTransformParentChanged.parameterType);
-        if (AnimationBindingRegistry* registry = GetAnimationBindingRegistry())
-        {
-            s_Binding = TEVRA_NEW(RectTransformPropertyBinding, kMemAnimation)();
-            registry->Register(TypeOf<RectTransform>(), kRectTransformBindingKind, s_Binding);
-        }
-    }
-
-    void CleanupRectTransformClass()
-    {
-        if (s_Binding != nullptr)
-        {
-            if (AnimationBindingRegistry* registry = GetAnimationBindingRegistry())
-                registry->Unregister(TypeOf<RectTransform>(), kRectTransformBindingKind);
-            TEVRA_DELETE(s_Binding, kMemAnimation);
-            s_Binding = nullptr;
-        }
-        if (GetOptionalModuleHook(kHookProcessMovedRectTransforms) == &RectTransform::ProcessMovedRectTransforms)
-            SetOptionalModuleHook(kHookProcessMovedRectTransforms, nullptr);
-        if (HasTransformHierarchyChangeDispatch())
-            GetTransformHierarchyChangeDispatch().UnregisterSystem(s_ParentHierarchyChangeSystem);
-        if (HasTransformChangeDispatch())
-            GetTransformChangeDispatch().UnregisterSystem(s_ChangeSystem);
-        s_ParentHierarchyChangeSystem = -1;
-        s_ChangeSystem = -1;
+        const Transform* transform =
+            transforms[i].hierarchy != nullptr ? transforms[i].hierarchy->transforms[transforms[i].index] : nullptr;
+        if (transform != nullptr)
+            ids.push_back(transform->GetInstanceID());
     }
 }
+
+// Where the pivot sits in the parent's space when the anchored position is zero: the point
+// between the anchor corners that the pivot names.
+Vector2f PivotPointInParent(const Vector2f& anchorMin, const Vector2f& anchorMax, const Vector2f& pivot)
+{
+    return Vector2f(anchorMin.x + (anchorMax.x - anchorMin.x) * pivot.x,
+                    anchorMin.y + (anchorMax.y - anchorMin.y) * pivot.y);
+}
+
+RectTransform* FindRectTransform(int32_t instanceID)
+{
+    return DynamicObjectCast<RectTransform>(Object::IDToPointer(instanceID));
+}
+
+// A transform got a new parent: its layout is recomputed under the new parent's rectangle.
+void OnParentHierarchyChanged(const TransformAccess* transforms, uint32_t count)
+{
+    dynamic_array<int32_t> ids(kMemTempAlloc);
+    CollectInstanceIDs(transforms, count, ids);
+    for (int32_t id : ids)
+    {
+        if (RectTransform* rectTransform = FindRectTransform(id))
+        {
+            UpdateDepthScope depth;
+            rectTransform->UpdateRecursive(true);
+        }
+    }
+}
+
+void OnBeforeTransformParentChanged(Object*, int, MessageData&)
+{
+    RectTransform::ProcessMovedRectTransforms();
+}
+
+// --- Stored form ---
+template <class TransferFunction>
+void TransferLayoutVector(TransferFunction& transfer, Vector2f& value, const char* name)
+{
+    transfer.Transfer(value, name, kLayoutVectorMetaFlags);
+}
+
+// --- Animation binding ---
+RectTransform& AsRectTransform(Object& target)
+{
+    return static_cast<RectTransform&>(target);
+}
+
+float GetLocalPositionZ(Object& target)
+{
+    return AsRectTransform(target).GetLocalPosition().z;
+}
+void SetLocalPositionZ(Object& target, float value)
+{
+    AsRectTransform(target).SetLocalPositionZ(value);
+}
+
+// One component of a layout vector. The anchored position is read after pending moves are
+// folded in; the other values are read as stored.
+typedef const Vector2f& (RectTransform::*StoredGetter)() const;
+typedef bool (RectTransform::*LayoutSetter)(const Vector2f&);
+
+template <int kAxis>
+float GetAnchoredPositionAxis(Object& target)
+{
+    return AsRectTransform(target).GetAnchoredPosition()[kAxis];
+}
+template <StoredGetter kGetter, int kAxis>
+float GetStoredAxis(Object& target)
+{
+    return (AsRectTransform(target).*kGetter)()[kAxis];
+}
+
+// One component replaced, the other kept; the script side hears about a change.
+template <int kAxis>
+void SetAxis(RectTransform& rectTransform, Vector2f value, float component, LayoutSetter setter)
+{
+    value[kAxis] = component;
+    if ((rectTransform.*setter)(value))
+        rectTransform.SendReapplyDrivenProperties();
+}
+template <int kAxis>
+void SetAnchoredPositionAxis(Object& target, float value)
+{
+    RectTransform& t = AsRectTransform(target);
+    SetAxis<kAxis>(t, t.GetAnchoredPosition(), value, &RectTransform::SetAnchoredPosition);
+}
+template <StoredGetter kGetter, LayoutSetter kSetter, int kAxis>
+void SetStoredAxis(Object& target, float value)
+{
+    RectTransform& t = AsRectTransform(target);
+    SetAxis<kAxis>(t, (t.*kGetter)(), value, kSetter);
+}
+
+// The accessors of one stored layout vector's x and y.
+template <StoredGetter kGetter, LayoutSetter kSetter>
+void RegisterStoredVector(GenericPropertyBindingT<16ul>& table, const char* nameX, const char* nameY)
+{
+    table.Register(nameX, kGenericPropertyFloat, &GetStoredAxis<kGetter, 0>, &SetStoredAxis<kGetter, kSetter, 0>);
+    table.Register(nameY, kGenericPropertyFloat, &GetStoredAxis<kGetter, 1>, &SetStoredAxis<kGetter, kSetter, 1>);
+}
+
+class RectTransformPropertyBinding : public IAnimationBinding
+{
+public:
+    RectTransformPropertyBinding()
+    {
+        m_Table.Register("m_LocalPosition.z", kGenericPropertyFloat, &GetLocalPositionZ, &SetLocalPositionZ);
+        m_Table.Register("m_AnchoredPosition.x", kGenericPropertyFloat, &GetAnchoredPositionAxis<0>,
+                         &SetAnchoredPositionAxis<0>);
+        m_Table.Register("m_AnchoredPosition.y", kGenericPropertyFloat, &GetAnchoredPositionAxis<1>,
+                         &SetAnchoredPositionAxis<1>);
+        RegisterStoredVector<&RectTransform::GetAnchorMin, &RectTransform::SetAnchorMin>(m_Table, "m_AnchorMin.x",
+                                                                                         "m_AnchorMin.y");
+        RegisterStoredVector<&RectTransform::GetAnchorMax, &RectTransform::SetAnchorMax>(m_Table, "m_AnchorMax.x",
+                                                                                         "m_AnchorMax.y");
+        RegisterStoredVector<&RectTransform::GetSizeDelta, &RectTransform::SetSizeDelta>(m_Table, "m_SizeDelta.x",
+                                                                                         "m_SizeDelta.y");
+        RegisterStoredVector<&RectTransform::GetPivot, &RectTransform::SetPivot>(m_Table, "m_Pivot.x", "m_Pivot.y");
+    }
+
+    float GetFloatValue(const BoundCurve& bound) const override
+    {
+        return bound.targetObject != nullptr ? m_Table.GetFloatValue(*bound.targetObject, bound.propertyIndex) : 0.0f;
+    }
+    void SetFloatValue(const BoundCurve& bound, float value) const override
+    {
+        if (bound.targetObject != nullptr)
+            m_Table.SetFloatValue(*bound.targetObject, bound.propertyIndex, value);
+    }
+    void SetPPtrValue(const BoundCurve&, int32_t) const override {}
+    int32_t GetPPtrValue(const BoundCurve&) const override { return 0; }
+    bool GenerateBinding(const char* attribute, bool, GenericBinding& outBinding) const override
+    {
+        if (m_Table.FindPropertyIndex(attribute) < 0)
+            return false;
+        outBinding.attribute = GenericPropertyNameHash(attribute);
+        return true;
+    }
+    int32_t BindValue(Object& target, const GenericBinding& binding, BoundCurve& outBound) const override
+    {
+        const int index = m_Table.FindPropertyIndex(binding.attribute);
+        if (index < 0)
+            return -1;
+        outBound.targetObject = &target;
+        outBound.propertyIndex = index;
+        return index;
+    }
+    core::string SerializedPropertyPathToCurveAttribute(Object&, const char*) const override
+    {
+        return core::string(kMemAnimation);
+    }
+    core::string CurveAttributeToSerializedPath(const BoundCurve&) const override
+    {
+        return core::string(kMemAnimation);
+    }
+
+private:
+    GenericPropertyBindingT<16ul> m_Table;
+};
+
+RectTransformPropertyBinding* s_Binding = nullptr;
+
+// --- Class registration ---
+void InitRectTransformClass()
+{
+    RegisterRenamedField("RectTransform", "m_Position", "m_AnchoredPosition");
+    s_ChangeSystem = GetTransformChangeDispatch().RegisterSystemForType(
+        "gRectTransformGlobalTChangeSystem", TypeOf<RectTransform>(), kTransformChangePosition);
+    s_ParentHierarchyChangeSystem = GetTransformHierarchyChangeDispatch().RegisterSystemForType(
+        "gRectTransformParentHierarchyChangeSystem", TypeOf<RectTransform>(), kHierarchyChangeParent,
+        &OnParentHierarchyChanged);
+    SetOptionalModuleHook(kHookProcessMovedRectTransforms, &RectTransform::ProcessMovedRectTransforms);
+    GetMessageHandler().RegisterMessageCallback(TypeOf<RectTransform>(), kOnBeforeTransformParentChanged,
+                                                &OnBeforeTransformParentChanged,
+                                                kOnBeforeTransformParentChanged.parameterType);
+    if (AnimationBindingRegistry* registry = GetAnimationBindingRegistry())
+    {
+        s_Binding = TEVRA_NEW(RectTransformPropertyBinding, kMemAnimation)();
+        registry->Register(TypeOf<RectTransform>(), kRectTransformBindingKind, s_Binding);
+    }
+}
+
+void CleanupRectTransformClass()
+{
+    if (s_Binding != nullptr)
+    {
+        if (AnimationBindingRegistry* registry = GetAnimationBindingRegistry())
+            registry->Unregister(TypeOf<RectTransform>(), kRectTransformBindingKind);
+        TEVRA_DELETE(s_Binding, kMemAnimation);
+        s_Binding = nullptr;
+    }
+    if (GetOptionalModuleHook(kHookProcessMovedRectTransforms) == &RectTransform::ProcessMovedRectTransforms)
+        SetOptionalModuleHook(kHookProcessMovedRectTransforms, nullptr);
+    if (HasTransformHierarchyChangeDispatch())
+        GetTransformHierarchyChangeDispatch().UnregisterSystem(s_ParentHierarchyChangeSystem);
+    if (HasTransformChangeDispatch())
+        GetTransformChangeDispatch().UnregisterSystem(s_ChangeSystem);
+    s_ParentHierarchyChangeSystem = -1;
+    s_ChangeSystem = -1;
+}
+} // namespace
 
 RectTransform::RectTransform(MemLabelId label, ObjectCreationMode mode)
     : Transform(label, mode),
@@ -353,11 +383,26 @@ bool RectTransform::SetLayoutValue(Vector2f& field, const Vector2f& value)
     return true;
 }
 
-bool RectTransform::SetAnchorMin(const Vector2f& value) { return SetLayoutValue(m_AnchorMin, value); }
-bool RectTransform::SetAnchorMax(const Vector2f& value) { return SetLayoutValue(m_AnchorMax, value); }
-bool RectTransform::SetAnchoredPosition(const Vector2f& value) { return SetLayoutValue(m_AnchoredPosition, value); }
-bool RectTransform::SetSizeDelta(const Vector2f& value) { return SetLayoutValue(m_SizeDelta, value); }
-bool RectTransform::SetPivot(const Vector2f& value) { return SetLayoutValue(m_Pivot, value); }
+bool RectTransform::SetAnchorMin(const Vector2f& value)
+{
+    return SetLayoutValue(m_AnchorMin, value);
+}
+bool RectTransform::SetAnchorMax(const Vector2f& value)
+{
+    return SetLayoutValue(m_AnchorMax, value);
+}
+bool RectTransform::SetAnchoredPosition(const Vector2f& value)
+{
+    return SetLayoutValue(m_AnchoredPosition, value);
+}
+bool RectTransform::SetSizeDelta(const Vector2f& value)
+{
+    return SetLayoutValue(m_SizeDelta, value);
+}
+bool RectTransform::SetPivot(const Vector2f& value)
+{
+    return SetLayoutValue(m_Pivot, value);
+}
 
 const Rectf& RectTransform::GetRect()
 {
@@ -398,7 +443,8 @@ Rectf RectTransform::CalculateRect()
 {
     Vector2f anchorMin, anchorMax;
     GetParentAnchorCorners(anchorMin, anchorMax);
-    return Rectf(anchorMin.x + m_AnchoredPosition.x - m_SizeDelta.x * m_Pivot.x, anchorMin.y + m_AnchoredPosition.y - m_SizeDelta.y * m_Pivot.y,
+    return Rectf(anchorMin.x + m_AnchoredPosition.x - m_SizeDelta.x * m_Pivot.x,
+                 anchorMin.y + m_AnchoredPosition.y - m_SizeDelta.y * m_Pivot.y,
                  m_SizeDelta.x + (anchorMax.x - anchorMin.x), m_SizeDelta.y + (anchorMax.y - anchorMin.y));
 }
 
@@ -542,7 +588,8 @@ void RectTransform::RestoreWorldRect()
 {
     UpdateDepthScope depth;
     const Rectf underNewParent = CalculateRect();
-    m_SizeDelta = Vector2f(m_SizeDelta.x + (m_SavedSize.x - underNewParent.width), m_SizeDelta.y + (m_SavedSize.y - underNewParent.height));
+    m_SizeDelta = Vector2f(m_SizeDelta.x + (m_SavedSize.x - underNewParent.width),
+                           m_SizeDelta.y + (m_SavedSize.y - underNewParent.height));
     UpdateRectTransform();
 
     const Transform* father = GetParent();
@@ -571,7 +618,7 @@ void RectTransform::SendReapplyDrivenProperties()
 
 // --- Stored form ---
 
-template<class TransferFunction>
+template <class TransferFunction>
 void RectTransform::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
@@ -584,5 +631,6 @@ void RectTransform::Transfer(TransferFunction& transfer)
         m_RectDirty = 1;
 }
 
-IMPLEMENT_OBJECT_CLASS_FULL(RectTransform, 224, kTypeIsSealed, "UI", &InitRectTransformClass, nullptr, &CleanupRectTransformClass, nullptr, 0)
+IMPLEMENT_OBJECT_CLASS_FULL(RectTransform, 224, kTypeIsSealed, "UI", &InitRectTransformClass, nullptr,
+                            &CleanupRectTransformClass, nullptr, 0)
 IMPLEMENT_OBJECT_SERIALIZE(RectTransform)

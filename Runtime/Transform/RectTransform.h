@@ -120,7 +120,6 @@ public:
     // The hierarchy-change slot of "gRectTransformParentHierarchyChangeSystem" (-1 before).
     static int32_t GetParentHierarchyChangeSystem();
 
-
 private:
     void SetLayoutDefaults(bool keepAnchoredPosition);
     bool SetLayoutValue(Vector2f& field, const Vector2f& value);

@@ -15,116 +15,118 @@
 
 namespace
 {
-    int32_t s_HasChangedDeprecatedSystem = -1;
+int32_t s_HasChangedDeprecatedSystem = -1;
 
-    inline uint64_t HasChangedDeprecatedBit()
-    {
-        return s_HasChangedDeprecatedSystem >= 0 ? uint64_t(1) << s_HasChangedDeprecatedSystem : 0;
-    }
-
-    // Marks a transform while a new hierarchy is being laid out, so that a transform reached
-    // twice (a child listed twice, links that form a cycle) is taken once. Never dereferenced.
-    char s_LayoutMarkerStorage;
-    TransformHierarchy* const kLayoutMarker = reinterpret_cast<TransformHierarchy*>(&s_LayoutMarkerStorage);
-
-    // Removes every entry of the transform from a child list (corrupt data may list it twice).
-    void EraseAllEntries(Transform::TransformComList& children, const Transform* transform)
-    {
-        children.erase(std::remove(children.begin(), children.end(), transform), children.end());
-    }
-
-    struct LayoutEntry
-    {
-        Transform* transform;
-        int32_t parentSlot;
-        TransformHierarchy* oldHierarchy;
-        uint32_t oldIndex;
-    };
-
-    // --- Class registration ---
-
-    void OnDidAddComponent(Object* receiver, int, MessageData& data)
-    {
-        Transform* transform = static_cast<Transform*>(receiver);
-        TransformHierarchy* hierarchy = transform->GetTransformHierarchy();
-        Object* added = data.GetObject();
-        if (hierarchy == nullptr || added == nullptr)
-            return;
-        TransformHierarchy::CompleteFence(hierarchy);
-        const uint32_t slot = transform->GetTransformIndex();
-        GetTransformChangeDispatch().AddInterestsForType(*hierarchy, slot, added->GetType());
-        GetTransformHierarchyChangeDispatch().AddInterestsForType(*hierarchy, slot, added->GetType());
-    }
-
-    void OnDidRemoveComponent(Object* receiver, int, MessageData& data)
-    {
-        Transform* transform = static_cast<Transform*>(receiver);
-        TransformHierarchy* hierarchy = transform->GetTransformHierarchy();
-        Object* removed = data.GetObject();
-        if (hierarchy == nullptr || removed == nullptr)
-            return;
-        TransformHierarchy::CompleteFence(hierarchy);
-        const uint32_t slot = transform->GetTransformIndex();
-        GetTransformChangeDispatch().RecomputeInterestsForType(*hierarchy, slot, removed->GetType());
-        GetTransformHierarchyChangeDispatch().RecomputeInterestsForType(*hierarchy, slot, removed->GetType());
-    }
-
-    void InitTransformClass()
-    {
-        // Messages are numbered before the class callbacks run; a program without the message
-        // registry has nobody to send them.
-        if (kOnDidAddComponent.GetMessageID() >= 0 && kOnDidRemoveComponent.GetMessageID() >= 0)
-        {
-            MessageHandler& handler = GetMessageHandler();
-            handler.RegisterMessageCallback(TypeOf<Transform>(), kOnDidAddComponent, &OnDidAddComponent, TypeOf<Component>());
-            handler.RegisterMessageCallback(TypeOf<Transform>(), kOnDidRemoveComponent, &OnDidRemoveComponent, TypeOf<Component>());
-            // Registered after the support bits were filled (a program that builds them before
-            // the class callbacks): fill them again so that the handlers are reached.
-            if (handler.IsSupportTableBuilt())
-                handler.BuildSupportTable();
-        }
-        TransformChangeDispatch& dispatch = GetTransformChangeDispatch();
-        s_HasChangedDeprecatedSystem =
-            dispatch.RegisterSystem("gHasChangedDeprecatedSystem", kTransformChangePosition | kTransformChangeRotation | kTransformChangeScale);
-        dispatch.SetExcludedSystems(HasChangedDeprecatedBit());
-    }
-
-    void CleanupTransformClass()
-    {
-        if (HasTransformChangeDispatch())
-        {
-            TransformChangeDispatch& dispatch = GetTransformChangeDispatch();
-            dispatch.SetExcludedSystems(dispatch.GetExcludedSystems() & ~HasChangedDeprecatedBit());
-            dispatch.UnregisterSystem(s_HasChangedDeprecatedSystem);
-        }
-        s_HasChangedDeprecatedSystem = -1;
-    }
-
-    // The top of the father chain. Links that loop (corrupt data) are cut at the starting
-    // transform, which becomes a root, so that no walk up the chain runs forever.
-    Transform* FindTopOfFatherChain(Transform* start)
-    {
-        Transform* slow = start;
-        Transform* fast = start;
-        for (;;)
-        {
-            if (fast->GetParent() == nullptr)
-                return fast;
-            fast = fast->GetParent();
-            if (fast->GetParent() == nullptr)
-                return fast;
-            fast = fast->GetParent();
-            slow = slow->GetParent();
-            if (slow == fast)
-                break;
-        }
-        TEVRA_LOG_ERROR_OBJECT(start->GetInstanceID(), "Transform '%s' is its own ancestor; it is detached from its parent",
-                               start->GetName());
-        EraseAllEntries(start->GetParent()->GetChildrenInternal(), start);
-        start->SetParentInternal(nullptr);
-        return start;
-    }
+inline uint64_t HasChangedDeprecatedBit()
+{
+    return s_HasChangedDeprecatedSystem >= 0 ? uint64_t(1) << s_HasChangedDeprecatedSystem : 0;
 }
+
+// Marks a transform while a new hierarchy is being laid out, so that a transform reached
+// twice (a child listed twice, links that form a cycle) is taken once. Never dereferenced.
+char s_LayoutMarkerStorage;
+TransformHierarchy* const kLayoutMarker = reinterpret_cast<TransformHierarchy*>(&s_LayoutMarkerStorage);
+
+// Removes every entry of the transform from a child list (corrupt data may list it twice).
+void EraseAllEntries(Transform::TransformComList& children, const Transform* transform)
+{
+    children.erase(std::remove(children.begin(), children.end(), transform), children.end());
+}
+
+struct LayoutEntry
+{
+    Transform* transform;
+    int32_t parentSlot;
+    TransformHierarchy* oldHierarchy;
+    uint32_t oldIndex;
+};
+
+// --- Class registration ---
+
+void OnDidAddComponent(Object* receiver, int, MessageData& data)
+{
+    Transform* transform = static_cast<Transform*>(receiver);
+    TransformHierarchy* hierarchy = transform->GetTransformHierarchy();
+    Object* added = data.GetObject();
+    if (hierarchy == nullptr || added == nullptr)
+        return;
+    TransformHierarchy::CompleteFence(hierarchy);
+    const uint32_t slot = transform->GetTransformIndex();
+    GetTransformChangeDispatch().AddInterestsForType(*hierarchy, slot, added->GetType());
+    GetTransformHierarchyChangeDispatch().AddInterestsForType(*hierarchy, slot, added->GetType());
+}
+
+void OnDidRemoveComponent(Object* receiver, int, MessageData& data)
+{
+    Transform* transform = static_cast<Transform*>(receiver);
+    TransformHierarchy* hierarchy = transform->GetTransformHierarchy();
+    Object* removed = data.GetObject();
+    if (hierarchy == nullptr || removed == nullptr)
+        return;
+    TransformHierarchy::CompleteFence(hierarchy);
+    const uint32_t slot = transform->GetTransformIndex();
+    GetTransformChangeDispatch().RecomputeInterestsForType(*hierarchy, slot, removed->GetType());
+    GetTransformHierarchyChangeDispatch().RecomputeInterestsForType(*hierarchy, slot, removed->GetType());
+}
+
+void InitTransformClass()
+{
+    // Messages are numbered before the class callbacks run; a program without the message
+    // registry has nobody to send them.
+    if (kOnDidAddComponent.GetMessageID() >= 0 && kOnDidRemoveComponent.GetMessageID() >= 0)
+    {
+        MessageHandler& handler = GetMessageHandler();
+        handler.RegisterMessageCallback(TypeOf<Transform>(), kOnDidAddComponent, &OnDidAddComponent,
+                                        TypeOf<Component>());
+        handler.RegisterMessageCallback(TypeOf<Transform>(), kOnDidRemoveComponent, &OnDidRemoveComponent,
+                                        TypeOf<Component>());
+        // Registered after the support bits were filled (a program that builds them before
+        // the class callbacks): fill them again so that the handlers are reached.
+        if (handler.IsSupportTableBuilt())
+            handler.BuildSupportTable();
+    }
+    TransformChangeDispatch& dispatch = GetTransformChangeDispatch();
+    s_HasChangedDeprecatedSystem = dispatch.RegisterSystem(
+        "gHasChangedDeprecatedSystem", kTransformChangePosition | kTransformChangeRotation | kTransformChangeScale);
+    dispatch.SetExcludedSystems(HasChangedDeprecatedBit());
+}
+
+void CleanupTransformClass()
+{
+    if (HasTransformChangeDispatch())
+    {
+        TransformChangeDispatch& dispatch = GetTransformChangeDispatch();
+        dispatch.SetExcludedSystems(dispatch.GetExcludedSystems() & ~HasChangedDeprecatedBit());
+        dispatch.UnregisterSystem(s_HasChangedDeprecatedSystem);
+    }
+    s_HasChangedDeprecatedSystem = -1;
+}
+
+// The top of the father chain. Links that loop (corrupt data) are cut at the starting
+// transform, which becomes a root, so that no walk up the chain runs forever.
+Transform* FindTopOfFatherChain(Transform* start)
+{
+    Transform* slow = start;
+    Transform* fast = start;
+    for (;;)
+    {
+        if (fast->GetParent() == nullptr)
+            return fast;
+        fast = fast->GetParent();
+        if (fast->GetParent() == nullptr)
+            return fast;
+        fast = fast->GetParent();
+        slow = slow->GetParent();
+        if (slow == fast)
+            break;
+    }
+    TEVRA_LOG_ERROR_OBJECT(start->GetInstanceID(), "Transform '%s' is its own ancestor; it is detached from its parent",
+                           start->GetName());
+    EraseAllEntries(start->GetParent()->GetChildrenInternal(), start);
+    start->SetParentInternal(nullptr);
+    return start;
+}
+} // namespace
 
 int32_t GetHasChangedDeprecatedSystem()
 {
@@ -164,17 +166,11 @@ Transform::Transform(MemLabelId label, ObjectCreationMode mode)
 
 Transform::~Transform() = default;
 
-void Transform::OnTransformReplaced()
-{
-}
+void Transform::OnTransformReplaced() {}
 
-void Transform::SaveWorldRectForParentChange()
-{
-}
+void Transform::SaveWorldRectForParentChange() {}
 
-void Transform::RestoreWorldRectAfterParentChange()
-{
-}
+void Transform::RestoreWorldRectAfterParentChange() {}
 
 // --- Storage ---
 
@@ -236,7 +232,8 @@ void Transform::RebuildHierarchy()
         Transform* father = transform->m_Father;
         if (father->FindChildIndex(transform) < 0)
         {
-            TEVRA_LOG_ERROR_OBJECT(transform->GetInstanceID(), "Transform '%s' was missing from its parent's children; added it",
+            TEVRA_LOG_ERROR_OBJECT(transform->GetInstanceID(),
+                                   "Transform '%s' was missing from its parent's children; added it",
                                    transform->GetName());
             father->m_Children.push_back(transform);
         }
@@ -254,7 +251,8 @@ void Transform::RebuildHierarchy()
         Transform* transform = entry.transform;
         if (transform->m_Hierarchy == kLayoutMarker)
         {
-            TEVRA_LOG_ERROR_OBJECT(transform->GetInstanceID(), "Transform '%s' is listed more than once in the hierarchy of '%s'",
+            TEVRA_LOG_ERROR_OBJECT(transform->GetInstanceID(),
+                                   "Transform '%s' is listed more than once in the hierarchy of '%s'",
                                    transform->GetName(), root->GetName());
             continue;
         }
@@ -270,7 +268,8 @@ void Transform::RebuildHierarchy()
                 continue;
             if (child->m_Hierarchy == kLayoutMarker)
             {
-                TEVRA_LOG_ERROR_OBJECT(child->GetInstanceID(), "Transform '%s' is listed more than once in the hierarchy of '%s'",
+                TEVRA_LOG_ERROR_OBJECT(child->GetInstanceID(),
+                                       "Transform '%s' is listed more than once in the hierarchy of '%s'",
                                        child->GetName(), root->GetName());
                 continue;
             }
@@ -401,11 +400,12 @@ void Transform::ClearHierarchy()
     DestroyTransformHierarchyDetaching(hierarchy);
 }
 
-void Transform::LinkClonedHierarchy(TransformHierarchy& hierarchy, Transform* const* sourceTransforms, const int32_t* slotMap,
-                                    int32_t firstSlot)
+void Transform::LinkClonedHierarchy(TransformHierarchy& hierarchy, Transform* const* sourceTransforms,
+                                    const int32_t* slotMap, int32_t firstSlot)
 {
     int32_t slot = firstSlot;
-    for (int32_t remaining = hierarchy.deepCount[firstSlot]; remaining > 0 && slot != -1; --remaining, slot = hierarchy.nextIndices[slot])
+    for (int32_t remaining = hierarchy.deepCount[firstSlot]; remaining > 0 && slot != -1;
+         --remaining, slot = hierarchy.nextIndices[slot])
     {
         Transform* transform = hierarchy.transforms[slot];
         if (transform == nullptr)
@@ -426,7 +426,8 @@ void Transform::LinkClonedHierarchy(TransformHierarchy& hierarchy, Transform* co
             if (sourceChild == nullptr || sourceChild->m_Hierarchy != source->m_Hierarchy)
                 continue;
             const int32_t newSlot = slotMap[sourceChild->m_HierarchyIndex];
-            if (newSlot >= 0 && static_cast<uint32_t>(newSlot) < hierarchy.capacity && hierarchy.transforms[newSlot] != nullptr)
+            if (newSlot >= 0 && static_cast<uint32_t>(newSlot) < hierarchy.capacity &&
+                hierarchy.transforms[newSlot] != nullptr)
                 transform->m_Children.push_back(hierarchy.transforms[newSlot]);
         }
     }

@@ -90,8 +90,8 @@ public:
     // hierarchy and index, m_Father from the parent index, and m_Children from the children of
     // the source transform that slot was copied from (sourceTransforms[slot]), each mapped
     // through slotMap (source slot -> new slot).
-    static void LinkClonedHierarchy(TransformHierarchy& hierarchy, Transform* const* sourceTransforms, const int32_t* slotMap,
-                                    int32_t firstSlot);
+    static void LinkClonedHierarchy(TransformHierarchy& hierarchy, Transform* const* sourceTransforms,
+                                    const int32_t* slotMap, int32_t firstSlot);
     // For the game object's transform replacement: this transform takes old's place in the tree
     // storage (its slot, or its staging values when old has none), old keeps no storage.
     void TakeOverHierarchySlot(Transform& old);

@@ -9,12 +9,17 @@ void TransformAccess::PermuteByIndex(const int32_t* indices, void* records, uint
 {
     if (count == 0)
         return;
-    FAIL_IF(indices == nullptr || records == nullptr, "PermuteByIndex was given %u records without an index list or records", count);
+    FAIL_IF(indices == nullptr || records == nullptr,
+            "PermuteByIndex was given %u records without an index list or records", count);
     // A bad index would read outside the records: refuse before anything moves.
     for (uint32_t i = 0; i < count; ++i)
-        FAIL_IF(indices[i] < 0 || uint32_t(indices[i]) >= count, "PermuteByIndex: index %d at %u is outside %u records", indices[i], i, count);
+        FAIL_IF(indices[i] < 0 || uint32_t(indices[i]) >= count, "PermuteByIndex: index %d at %u is outside %u records",
+                indices[i], i, count);
 
-    enum { kRecordSize = 16 };
+    enum
+    {
+        kRecordSize = 16
+    };
     char* copy = static_cast<char*>(TEVRA_MALLOC_ALIGNED(kMemTempAlloc, size_t(count) * kRecordSize, 16));
     memcpy(copy, records, size_t(count) * kRecordSize);
     char* out = static_cast<char*>(records);
@@ -27,17 +32,19 @@ void TransformAccess::SortIndices(dynamic_array<int32_t>& indices, const dynamic
 {
     const size_t accessCount = accesses.size();
     for (size_t i = 0; i < indices.size(); ++i)
-        FAIL_IF(indices[i] < 0 || size_t(indices[i]) >= accessCount, "SortIndices: index %d at %zu is outside %zu accesses", indices[i], i,
-                accessCount);
+        FAIL_IF(indices[i] < 0 || size_t(indices[i]) >= accessCount,
+                "SortIndices: index %d at %zu is outside %zu accesses", indices[i], i, accessCount);
 
     const TransformAccess* data = accesses.data();
-    std::sort(indices.begin(), indices.end(), [data](int32_t a, int32_t b) {
-        const TransformAccess& left = data[a];
-        const TransformAccess& right = data[b];
-        if (left.hierarchy != right.hierarchy)
-            return std::less<const TransformHierarchy*>()(left.hierarchy, right.hierarchy);
-        if (left.index != right.index)
-            return left.index < right.index;
-        return a < b; // equal accesses keep a fixed order
-    });
+    std::sort(indices.begin(), indices.end(),
+              [data](int32_t a, int32_t b)
+              {
+                  const TransformAccess& left = data[a];
+                  const TransformAccess& right = data[b];
+                  if (left.hierarchy != right.hierarchy)
+                      return std::less<const TransformHierarchy*>()(left.hierarchy, right.hierarchy);
+                  if (left.index != right.index)
+                      return left.index < right.index;
+                  return a < b; // equal accesses keep a fixed order
+              });
 }

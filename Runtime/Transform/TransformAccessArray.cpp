@@ -6,19 +6,11 @@
 #include "Runtime/Utilities/RuntimeStatic.h"
 #include "Runtime/Utilities/StaticCallbackNode.h"
 
-TransformAccessArray::TransformAccessArray(MemLabelId label)
-    : accesses(label)
-    , indices(label)
-    , changed(false)
-{
-}
+TransformAccessArray::TransformAccessArray(MemLabelId label) : accesses(label), indices(label), changed(false) {}
 
 // ---- the registry --------------------------------------------------------------------------
 
-TransformAccessArrayRegistry::TransformAccessArrayRegistry(MemLabelId label)
-    : m_Entries(label)
-{
-}
+TransformAccessArrayRegistry::TransformAccessArrayRegistry(MemLabelId label) : m_Entries(label) {}
 
 void TransformAccessArrayRegistry::Add(int32_t instanceID, TransformAccessArray* array, int32_t elementIndex)
 {
@@ -64,74 +56,79 @@ void TransformAccessArrayRegistry::Erase(int32_t instanceID)
 
 namespace
 {
-    RuntimeStatic<TransformAccessArrayRegistry> s_Registry(kMemTransform, alignof(TransformAccessArrayRegistry), "Transform",
-                                                           "TransformAccessArrays");
-    RuntimeStatic<core::hash_set<int32_t>> s_ClearedTransforms(kMemTransform, alignof(core::hash_set<int32_t>), "Transform",
-                                                               "ClearedTransforms");
+RuntimeStatic<TransformAccessArrayRegistry> s_Registry(kMemTransform, alignof(TransformAccessArrayRegistry),
+                                                       "Transform", "TransformAccessArrays");
+RuntimeStatic<core::hash_set<int32_t>> s_ClearedTransforms(kMemTransform, alignof(core::hash_set<int32_t>), "Transform",
+                                                           "ClearedTransforms");
 
-    int32_t s_ChangeSystem = -1;
-    int32_t s_DestroySystem = -1;
-    int32_t s_ClearSystem = -1;
+int32_t s_ChangeSystem = -1;
+int32_t s_DestroySystem = -1;
+int32_t s_ClearSystem = -1;
 
-    // The entry's place in its array; null when the array no longer has it.
-    TransformAccess* EntryAccess(const TransformAccessArrayEntry& entry)
-    {
-        TransformAccessArray& array = *entry.array;
-        if (size_t(entry.elementIndex) >= array.indices.size())
-            return nullptr;
-        const int32_t position = array.indices[entry.elementIndex];
-        if (position < 0 || size_t(position) >= array.accesses.size())
-            return nullptr;
-        return &array.accesses[position];
-    }
-
-    int32_t InstanceIDOfSlot(const TransformAccess& pair)
-    {
-        if (pair.hierarchy == nullptr || pair.index >= pair.hierarchy->capacity)
-            return 0;
-        const Transform* transform = pair.hierarchy->transforms[pair.index];
-        return transform != nullptr ? transform->GetInstanceID() : 0;
-    }
-
-    // Destroy and clear: the transform loses its storage. The access-array systems stop
-    // listening to its slot and every entry is emptied.
-    void DetachEntries(const TransformAccessArrayEntry* entries, uint32_t count)
-    {
-        const uint32_t systems = (s_ChangeSystem >= 0 ? 1u << s_ChangeSystem : 0u) | (s_DestroySystem >= 0 ? 1u << s_DestroySystem : 0u) |
-                                 (s_ClearSystem >= 0 ? 1u << s_ClearSystem : 0u);
-        if (const TransformAccess* recorded = EntryAccess(entries[0]))
-        {
-            if (recorded->hierarchy != nullptr && recorded->index < recorded->hierarchy->capacity)
-                recorded->hierarchy->hierarchyInterest[recorded->index] &= ~systems;
-        }
-        for (uint32_t i = 0; i < count; ++i)
-        {
-            if (TransformAccess* access = EntryAccess(entries[i]))
-                *access = TransformAccess::Null();
-            entries[i].array->changed = true;
-        }
-    }
-
-    void RegisterAccessArraySystems(void*)
-    {
-        TransformHierarchyChangeDispatch& dispatch = GetTransformHierarchyChangeDispatch();
-        s_ChangeSystem = dispatch.RegisterSystem("kTransformAccessArrayChangeHandle", kHierarchyChangeStorage, &TransformAccessArrayChangeHandler);
-        s_DestroySystem = dispatch.RegisterSystem("kTransformAccessArrayDestroyHandle", kHierarchyChangeDestroy, &TransformAccessArrayDestroyHandler);
-        s_ClearSystem = dispatch.RegisterSystem("kTransformAccessArrayClearHandle", kHierarchyChangeClear, &TransformAccessArrayClearHandler);
-    }
-
-    void UnregisterAccessArraySystems(void*)
-    {
-        if (!HasTransformHierarchyChangeDispatch())
-            return;
-        TransformHierarchyChangeDispatch& dispatch = GetTransformHierarchyChangeDispatch();
-        dispatch.UnregisterSystem(s_ClearSystem);
-        dispatch.UnregisterSystem(s_DestroySystem);
-        dispatch.UnregisterSystem(s_ChangeSystem);
-    }
-
-    StaticCallbackNode s_AccessArraySystemsNode(&RegisterAccessArraySystems, &UnregisterAccessArraySystems, kStaticCallbackOrderDefault);
+// The entry's place in its array; null when the array no longer has it.
+TransformAccess* EntryAccess(const TransformAccessArrayEntry& entry)
+{
+    TransformAccessArray& array = *entry.array;
+    if (size_t(entry.elementIndex) >= array.indices.size())
+        return nullptr;
+    const int32_t position = array.indices[entry.elementIndex];
+    if (position < 0 || size_t(position) >= array.accesses.size())
+        return nullptr;
+    return &array.accesses[position];
 }
+
+int32_t InstanceIDOfSlot(const TransformAccess& pair)
+{
+    if (pair.hierarchy == nullptr || pair.index >= pair.hierarchy->capacity)
+        return 0;
+    const Transform* transform = pair.hierarchy->transforms[pair.index];
+    return transform != nullptr ? transform->GetInstanceID() : 0;
+}
+
+// Destroy and clear: the transform loses its storage. The access-array systems stop
+// listening to its slot and every entry is emptied.
+void DetachEntries(const TransformAccessArrayEntry* entries, uint32_t count)
+{
+    const uint32_t systems = (s_ChangeSystem >= 0 ? 1u << s_ChangeSystem : 0u) |
+                             (s_DestroySystem >= 0 ? 1u << s_DestroySystem : 0u) |
+                             (s_ClearSystem >= 0 ? 1u << s_ClearSystem : 0u);
+    if (const TransformAccess* recorded = EntryAccess(entries[0]))
+    {
+        if (recorded->hierarchy != nullptr && recorded->index < recorded->hierarchy->capacity)
+            recorded->hierarchy->hierarchyInterest[recorded->index] &= ~systems;
+    }
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        if (TransformAccess* access = EntryAccess(entries[i]))
+            *access = TransformAccess::Null();
+        entries[i].array->changed = true;
+    }
+}
+
+void RegisterAccessArraySystems(void*)
+{
+    TransformHierarchyChangeDispatch& dispatch = GetTransformHierarchyChangeDispatch();
+    s_ChangeSystem = dispatch.RegisterSystem("kTransformAccessArrayChangeHandle", kHierarchyChangeStorage,
+                                             &TransformAccessArrayChangeHandler);
+    s_DestroySystem = dispatch.RegisterSystem("kTransformAccessArrayDestroyHandle", kHierarchyChangeDestroy,
+                                              &TransformAccessArrayDestroyHandler);
+    s_ClearSystem = dispatch.RegisterSystem("kTransformAccessArrayClearHandle", kHierarchyChangeClear,
+                                            &TransformAccessArrayClearHandler);
+}
+
+void UnregisterAccessArraySystems(void*)
+{
+    if (!HasTransformHierarchyChangeDispatch())
+        return;
+    TransformHierarchyChangeDispatch& dispatch = GetTransformHierarchyChangeDispatch();
+    dispatch.UnregisterSystem(s_ClearSystem);
+    dispatch.UnregisterSystem(s_DestroySystem);
+    dispatch.UnregisterSystem(s_ChangeSystem);
+}
+
+StaticCallbackNode s_AccessArraySystemsNode(&RegisterAccessArraySystems, &UnregisterAccessArraySystems,
+                                            kStaticCallbackOrderDefault);
+} // namespace
 
 TransformAccessArrayRegistry& GetTransformAccessArrayRegistry()
 {
@@ -180,29 +177,29 @@ void TransformAccessArrayChangeHandler(const TransformAccess* transforms, uint32
 
 namespace
 {
-    // Destroy and clear: the transforms lose their storage. Destroyed ones leave the registry;
-    // cleared ones keep their entries and are recorded.
-    void DetachTransforms(const TransformAccess* transforms, uint32_t count, bool cleared)
+// Destroy and clear: the transforms lose their storage. Destroyed ones leave the registry;
+// cleared ones keep their entries and are recorded.
+void DetachTransforms(const TransformAccess* transforms, uint32_t count, bool cleared)
+{
+    TransformAccessArrayRegistry* registry = s_Registry.GetIfCreated();
+    if (registry == nullptr)
+        return;
+    for (uint32_t i = 0; i < count; ++i)
     {
-        TransformAccessArrayRegistry* registry = s_Registry.GetIfCreated();
-        if (registry == nullptr)
-            return;
-        for (uint32_t i = 0; i < count; ++i)
-        {
-            const int32_t instanceID = InstanceIDOfSlot(transforms[i]);
-            if (instanceID == 0)
-                continue;
-            uint32_t entryCount = 0;
-            const TransformAccessArrayEntry* entries = registry->Find(instanceID, entryCount);
-            if (entryCount != 0)
-                DetachEntries(entries, entryCount);
-            if (cleared)
-                s_ClearedTransforms->insert(instanceID);
-            else if (entryCount != 0)
-                registry->Erase(instanceID);
-        }
+        const int32_t instanceID = InstanceIDOfSlot(transforms[i]);
+        if (instanceID == 0)
+            continue;
+        uint32_t entryCount = 0;
+        const TransformAccessArrayEntry* entries = registry->Find(instanceID, entryCount);
+        if (entryCount != 0)
+            DetachEntries(entries, entryCount);
+        if (cleared)
+            s_ClearedTransforms->insert(instanceID);
+        else if (entryCount != 0)
+            registry->Erase(instanceID);
     }
 }
+} // namespace
 
 void TransformAccessArrayDestroyHandler(const TransformAccess* transforms, uint32_t count)
 {

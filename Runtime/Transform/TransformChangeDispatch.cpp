@@ -17,23 +17,23 @@
 
 namespace
 {
-    TransformChangeDispatch* s_TransformChangeDispatch = nullptr;
+TransformChangeDispatch* s_TransformChangeDispatch = nullptr;
 
-    void CreateTransformChangeDispatch(void*)
-    {
-        if (s_TransformChangeDispatch == nullptr)
-            s_TransformChangeDispatch = TEVRA_NEW(TransformChangeDispatch, kMemDefault)();
-    }
-
-    void DestroyTransformChangeDispatch(void*)
-    {
-        TEVRA_DELETE(s_TransformChangeDispatch, kMemDefault);
-        s_TransformChangeDispatch = nullptr;
-    }
-
-    // Before the class registrations (order 0) that take system bits.
-    StaticCallbackNode s_TransformChangeDispatchNode(&CreateTransformChangeDispatch, &DestroyTransformChangeDispatch, -2);
+void CreateTransformChangeDispatch(void*)
+{
+    if (s_TransformChangeDispatch == nullptr)
+        s_TransformChangeDispatch = TEVRA_NEW(TransformChangeDispatch, kMemDefault)();
 }
+
+void DestroyTransformChangeDispatch(void*)
+{
+    TEVRA_DELETE(s_TransformChangeDispatch, kMemDefault);
+    s_TransformChangeDispatch = nullptr;
+}
+
+// Before the class registrations (order 0) that take system bits.
+StaticCallbackNode s_TransformChangeDispatchNode(&CreateTransformChangeDispatch, &DestroyTransformChangeDispatch, -2);
+} // namespace
 
 TransformChangeDispatch& GetTransformChangeDispatch()
 {
@@ -53,28 +53,28 @@ bool HasTransformChangeDispatch()
 
 namespace
 {
-    inline bool IsValidSystemIndex(int32_t systemIndex)
-    {
-        return systemIndex >= 0 && systemIndex < TransformChangeDispatch::kMaxSystems;
-    }
-
-    inline uint64_t SystemBit(int32_t systemIndex)
-    {
-        return uint64_t(1) << systemIndex;
-    }
-
-    constexpr int kInterestKindCount = int(kTransformChangeInterestKindCount);
-    // Interest bits beyond the nine kinds are ignored.
-    constexpr uint32_t kAllInterestKinds = (1u << kInterestKindCount) - 1;
+inline bool IsValidSystemIndex(int32_t systemIndex)
+{
+    return systemIndex >= 0 && systemIndex < TransformChangeDispatch::kMaxSystems;
 }
 
+inline uint64_t SystemBit(int32_t systemIndex)
+{
+    return uint64_t(1) << systemIndex;
+}
+
+constexpr int kInterestKindCount = int(kTransformChangeInterestKindCount);
+// Interest bits beyond the nine kinds are ignored.
+constexpr uint32_t kAllInterestKinds = (1u << kInterestKindCount) - 1;
+} // namespace
+
 TransformChangeDispatch::TransformChangeDispatch()
-    : m_PendingSystems(0)
-    , m_Queue(kMemDynamicArray)
-    , m_RegisteredSystems(0)
-    , m_TypeSystems(0)
-    , m_TypeMasks(kMemHashMap)
-    , m_ExcludedSystems(0)
+    : m_PendingSystems(0),
+      m_Queue(kMemDynamicArray),
+      m_RegisteredSystems(0),
+      m_TypeSystems(0),
+      m_TypeMasks(kMemHashMap),
+      m_ExcludedSystems(0)
 {
     for (uint64_t& mask : m_InterestMasks)
         mask = 0;
@@ -116,7 +116,8 @@ int32_t TransformChangeDispatch::RegisterSystem(const char* name, uint32_t inter
 
 int32_t TransformChangeDispatch::RegisterSystemForType(const char* name, const TypeRecord* type, uint32_t interests)
 {
-    FAIL_IF_V(type == nullptr, -1, "TransformChangeDispatch: system '%s' registered for no component type", name != nullptr ? name : "");
+    FAIL_IF_V(type == nullptr, -1, "TransformChangeDispatch: system '%s' registered for no component type",
+              name != nullptr ? name : "");
     const int32_t index = RegisterSystem(name, interests);
     if (index < 0)
         return index;
@@ -171,7 +172,7 @@ const core::string& TransformChangeDispatch::GetSystemName(int32_t systemIndex) 
 
 // ---- interests by component type, for both dispatches ------------------------------------------
 
-template<class Mask>
+template <class Mask>
 Mask CollectTransformTypeMasks(const Transform* transform, const core::hash_map<uint32_t, Mask>& typeMasks)
 {
     if (transform == nullptr || typeMasks.empty())
@@ -188,7 +189,8 @@ Mask CollectTransformTypeMasks(const Transform* transform, const core::hash_map<
     for (int i = 0, n = gameObject->GetComponentCount(); i < n; ++i)
     {
         const uint32_t typeIndex = gameObject->GetComponentPairAtIndex(i).typeIndex;
-        if (typeIndex == ComponentPair::kNoClassIndex || typeIndex - transformType->runtimeTypeIndex < transformType->descendantCount)
+        if (typeIndex == ComponentPair::kNoClassIndex ||
+            typeIndex - transformType->runtimeTypeIndex < transformType->descendantCount)
             continue;
         auto found = typeMasks.find(typeIndex);
         if (found != typeMasks.end())
@@ -197,7 +199,7 @@ Mask CollectTransformTypeMasks(const Transform* transform, const core::hash_map<
     return mask;
 }
 
-template<class Mask>
+template <class Mask>
 void AddSystemToTypeMasks(core::hash_map<uint32_t, Mask>& typeMasks, const TypeRecord* type, Mask bit)
 {
     dynamic_array<const TypeRecord*> types(kMemTempAlloc);
@@ -215,11 +217,11 @@ template void AddSystemToTypeMasks<uint32_t>(core::hash_map<uint32_t, uint32_t>&
 
 namespace
 {
-    constexpr int kLocalOnlyKind = 7;
-    constexpr int kPositionKind = 0;
-    constexpr int kRotationKind = 1;
-    constexpr int kScaleKind = 2;
-}
+constexpr int kLocalOnlyKind = 7;
+constexpr int kPositionKind = 0;
+constexpr int kRotationKind = 1;
+constexpr int kScaleKind = 2;
+} // namespace
 
 void TransformChangeDispatch::RegisterHierarchy(TransformHierarchy& hierarchy) const
 {
@@ -253,10 +255,12 @@ void TransformChangeDispatch::UnqueueHierarchy(TransformHierarchy& hierarchy)
     hierarchy.queueIndex = -1;
 }
 
-void TransformChangeDispatch::SetSystemInterested(TransformHierarchy& hierarchy, uint32_t slot, int32_t systemIndex, bool interested) const
+void TransformChangeDispatch::SetSystemInterested(TransformHierarchy& hierarchy, uint32_t slot, int32_t systemIndex,
+                                                  bool interested) const
 {
     FAIL_IF(!IsValidSystemIndex(systemIndex), "TransformChangeDispatch: no system %d", systemIndex);
-    FAIL_IF(slot >= hierarchy.capacity, "TransformChangeDispatch: slot %u is outside a hierarchy of %u", slot, hierarchy.capacity);
+    FAIL_IF(slot >= hierarchy.capacity, "TransformChangeDispatch: slot %u is outside a hierarchy of %u", slot,
+            hierarchy.capacity);
     // A system registered after the hierarchy was created reaches its copies here.
     RegisterHierarchy(hierarchy);
     const uint64_t bit = SystemBit(systemIndex);
@@ -272,18 +276,22 @@ void TransformChangeDispatch::SetSystemInterested(TransformHierarchy& hierarchy,
     }
 }
 
-bool TransformChangeDispatch::GetSystemInterested(const TransformHierarchy& hierarchy, uint32_t slot, int32_t systemIndex) const
+bool TransformChangeDispatch::GetSystemInterested(const TransformHierarchy& hierarchy, uint32_t slot,
+                                                  int32_t systemIndex) const
 {
     FAIL_IF_V(!IsValidSystemIndex(systemIndex), false, "TransformChangeDispatch: no system %d", systemIndex);
-    FAIL_IF_V(slot >= hierarchy.capacity, false, "TransformChangeDispatch: slot %u is outside a hierarchy of %u", slot, hierarchy.capacity);
+    FAIL_IF_V(slot >= hierarchy.capacity, false, "TransformChangeDispatch: slot %u is outside a hierarchy of %u", slot,
+              hierarchy.capacity);
     return (hierarchy.interest[slot] & SystemBit(systemIndex)) != 0;
 }
 
-void TransformChangeDispatch::AddInterestsForType(TransformHierarchy& hierarchy, uint32_t slot, const TypeRecord* type) const
+void TransformChangeDispatch::AddInterestsForType(TransformHierarchy& hierarchy, uint32_t slot,
+                                                  const TypeRecord* type) const
 {
     if (type == nullptr)
         return;
-    FAIL_IF(slot >= hierarchy.capacity, "TransformChangeDispatch: slot %u is outside a hierarchy of %u", slot, hierarchy.capacity);
+    FAIL_IF(slot >= hierarchy.capacity, "TransformChangeDispatch: slot %u is outside a hierarchy of %u", slot,
+            hierarchy.capacity);
     auto found = m_TypeMasks.find(type->runtimeTypeIndex);
     if (found == m_TypeMasks.end())
         return;
@@ -291,7 +299,8 @@ void TransformChangeDispatch::AddInterestsForType(TransformHierarchy& hierarchy,
     hierarchy.interestedSystems |= found->second;
 }
 
-void TransformChangeDispatch::RecomputeInterestsForType(TransformHierarchy& hierarchy, uint32_t slot, const TypeRecord* type) const
+void TransformChangeDispatch::RecomputeInterestsForType(TransformHierarchy& hierarchy, uint32_t slot,
+                                                        const TypeRecord* type) const
 {
     if (type == nullptr || !m_TypeMasks.contains(type->runtimeTypeIndex))
         return;
@@ -300,8 +309,10 @@ void TransformChangeDispatch::RecomputeInterestsForType(TransformHierarchy& hier
 
 void TransformChangeDispatch::RecomputeInterests(TransformHierarchy& hierarchy, uint32_t slot) const
 {
-    FAIL_IF(slot >= hierarchy.capacity, "TransformChangeDispatch: slot %u is outside a hierarchy of %u", slot, hierarchy.capacity);
-    const uint64_t mask = (hierarchy.interest[slot] & ~m_TypeSystems) | CollectTransformTypeMasks(hierarchy.transforms[slot], m_TypeMasks);
+    FAIL_IF(slot >= hierarchy.capacity, "TransformChangeDispatch: slot %u is outside a hierarchy of %u", slot,
+            hierarchy.capacity);
+    const uint64_t mask = (hierarchy.interest[slot] & ~m_TypeSystems) |
+                          CollectTransformTypeMasks(hierarchy.transforms[slot], m_TypeMasks);
     // Job workers read these masks; the stores are fenced on both sides.
     std::atomic_thread_fence(std::memory_order_seq_cst);
     hierarchy.interest[slot] = mask;
@@ -316,115 +327,116 @@ void TransformChangeDispatch::RecomputeInterests(TransformHierarchy& hierarchy, 
 
 namespace
 {
-    // Position of a batch's range in the queue; the batch job rewrites count to the number of
-    // hierarchies that stay queued, which it gathers at the front of its range.
-    struct BatchRange
+// Position of a batch's range in the queue; the batch job rewrites count to the number of
+// hierarchies that stay queued, which it gathers at the front of its range.
+struct BatchRange
+{
+    uint32_t start;
+    uint32_t count;
+};
+
+struct ChangedPassData
+{
+    void* jobUserData;
+    uint64_t systems;
+    TransformHierarchy** queue;
+    BatchRange batches[kMaxJobRanges];
+    int batchCount;
+    TransformChangeDispatch::BatchCallback* callback;
+    void* callbackUserData;
+    uint64_t excludedSystems;
+};
+
+struct BatchJobArgument
+{
+    ChangedPassData* data;
+    int batchIndex;
+};
+
+void CollectChangedBatchJob(void* userData)
+{
+    const BatchJobArgument& argument = *static_cast<const BatchJobArgument*>(userData);
+    ChangedPassData& data = *argument.data;
+    BatchRange& range = data.batches[argument.batchIndex];
+    const uint64_t systems = data.systems;
+
+    TransformAccess pairs[TransformChangeDispatch::kBatchSize];
+    uint64_t masks[TransformChangeDispatch::kBatchSize];
+    uint32_t pairCount = 0;
+    uint32_t survivors = 0;
+
+    for (uint32_t i = 0; i < range.count; ++i)
     {
-        uint32_t start;
-        uint32_t count;
-    };
-
-    struct ChangedPassData
-    {
-        void* jobUserData;
-        uint64_t systems;
-        TransformHierarchy** queue;
-        BatchRange batches[kMaxJobRanges];
-        int batchCount;
-        TransformChangeDispatch::BatchCallback* callback;
-        void* callbackUserData;
-        uint64_t excludedSystems;
-    };
-
-    struct BatchJobArgument
-    {
-        ChangedPassData* data;
-        int batchIndex;
-    };
-
-    void CollectChangedBatchJob(void* userData)
-    {
-        const BatchJobArgument& argument = *static_cast<const BatchJobArgument*>(userData);
-        ChangedPassData& data = *argument.data;
-        BatchRange& range = data.batches[argument.batchIndex];
-        const uint64_t systems = data.systems;
-
-        TransformAccess pairs[TransformChangeDispatch::kBatchSize];
-        uint64_t masks[TransformChangeDispatch::kBatchSize];
-        uint32_t pairCount = 0;
-        uint32_t survivors = 0;
-
-        for (uint32_t i = 0; i < range.count; ++i)
+        TransformHierarchy* hierarchy = data.queue[range.start + i];
+        uint64_t remaining = hierarchy->changedSystems & ~data.excludedSystems;
+        if ((remaining & systems) != 0 && hierarchy->capacity > 0)
         {
-            TransformHierarchy* hierarchy = data.queue[range.start + i];
-            uint64_t remaining = hierarchy->changedSystems & ~data.excludedSystems;
-            if ((remaining & systems) != 0 && hierarchy->capacity > 0)
+            int32_t slot = 0;
+            for (int32_t left = hierarchy->deepCount[0]; left > 0 && slot >= 0;
+                 --left, slot = hierarchy->nextIndices[slot])
             {
-                int32_t slot = 0;
-                for (int32_t left = hierarchy->deepCount[0]; left > 0 && slot >= 0; --left, slot = hierarchy->nextIndices[slot])
+                const uint64_t delivered = hierarchy->changed[slot] & systems;
+                if (delivered == 0)
+                    continue;
+                hierarchy->changed[slot] &= ~delivered;
+                pairs[pairCount] = TransformAccess{hierarchy, static_cast<uint32_t>(slot)};
+                masks[pairCount] = delivered;
+                if (++pairCount == TransformChangeDispatch::kBatchSize)
                 {
-                    const uint64_t delivered = hierarchy->changed[slot] & systems;
-                    if (delivered == 0)
-                        continue;
-                    hierarchy->changed[slot] &= ~delivered;
-                    pairs[pairCount] = TransformAccess{hierarchy, static_cast<uint32_t>(slot)};
-                    masks[pairCount] = delivered;
-                    if (++pairCount == TransformChangeDispatch::kBatchSize)
-                    {
-                        data.callback(data.callbackUserData, argument.batchIndex, pairs, masks, pairCount);
-                        pairCount = 0;
-                    }
+                    data.callback(data.callbackUserData, argument.batchIndex, pairs, masks, pairCount);
+                    pairCount = 0;
                 }
-                remaining &= ~systems;
-                hierarchy->changedSystems = remaining;
             }
-            if (remaining != 0)
-            {
-                // Still queued for other systems; the main thread gives it its final position.
-                hierarchy->queueIndex = -2;
-                data.queue[range.start + survivors++] = hierarchy;
-            }
-            else
-                hierarchy->queueIndex = -1;
+            remaining &= ~systems;
+            hierarchy->changedSystems = remaining;
         }
-        if (pairCount != 0)
-            data.callback(data.callbackUserData, argument.batchIndex, pairs, masks, pairCount);
-        range.count = survivors;
-    }
-
-    // Every batch left its survivors at the front of its range. Fill the gaps after each range,
-    // in batch order, with entries taken from the ends of later ranges, until the survivors form
-    // one run from position 0; returns their number.
-    uint32_t CloseUpQueue(TransformHierarchy** queue, const BatchRange* batches, int batchCount)
-    {
-        uint32_t total = 0;
-        for (int b = 0; b < batchCount; ++b)
-            total += batches[b].count;
-
-        int source = batchCount - 1;
-        uint32_t sourceLeft = source >= 0 ? batches[source].count : 0;
-        for (int b = 0; b < batchCount; ++b)
+        if (remaining != 0)
         {
-            const uint32_t gapEnd = b + 1 < batchCount ? batches[b + 1].start : batches[b].start + batches[b].count;
-            for (uint32_t hole = batches[b].start + batches[b].count; hole < gapEnd && hole < total; ++hole)
-            {
-                // The last survivor at or beyond the final run's end.
-                while (source > b && sourceLeft == 0)
-                {
-                    --source;
-                    sourceLeft = batches[source].count;
-                }
-                if (source <= b)
-                    return total;
-                const uint32_t from = batches[source].start + --sourceLeft;
-                if (from < total)
-                    return total; // everything beyond the holes is already in place
-                queue[hole] = queue[from];
-            }
+            // Still queued for other systems; the main thread gives it its final position.
+            hierarchy->queueIndex = -2;
+            data.queue[range.start + survivors++] = hierarchy;
         }
-        return total;
+        else
+            hierarchy->queueIndex = -1;
     }
+    if (pairCount != 0)
+        data.callback(data.callbackUserData, argument.batchIndex, pairs, masks, pairCount);
+    range.count = survivors;
 }
+
+// Every batch left its survivors at the front of its range. Fill the gaps after each range,
+// in batch order, with entries taken from the ends of later ranges, until the survivors form
+// one run from position 0; returns their number.
+uint32_t CloseUpQueue(TransformHierarchy** queue, const BatchRange* batches, int batchCount)
+{
+    uint32_t total = 0;
+    for (int b = 0; b < batchCount; ++b)
+        total += batches[b].count;
+
+    int source = batchCount - 1;
+    uint32_t sourceLeft = source >= 0 ? batches[source].count : 0;
+    for (int b = 0; b < batchCount; ++b)
+    {
+        const uint32_t gapEnd = b + 1 < batchCount ? batches[b + 1].start : batches[b].start + batches[b].count;
+        for (uint32_t hole = batches[b].start + batches[b].count; hole < gapEnd && hole < total; ++hole)
+        {
+            // The last survivor at or beyond the final run's end.
+            while (source > b && sourceLeft == 0)
+            {
+                --source;
+                sourceLeft = batches[source].count;
+            }
+            if (source <= b)
+                return total;
+            const uint32_t from = batches[source].start + --sourceLeft;
+            if (from < total)
+                return total; // everything beyond the holes is already in place
+            queue[hole] = queue[from];
+        }
+    }
+    return total;
+}
+} // namespace
 
 uint32_t TransformChangeDispatch::CountChangedUpperBound(uint64_t systemMask)
 {
@@ -442,8 +454,8 @@ uint32_t TransformChangeDispatch::CountChangedUpperBound(uint64_t systemMask)
     return count;
 }
 
-void TransformChangeDispatch::GetAndClearChangedAsBatchedJobs(uint64_t systemMask, BatchCallback* callback, void* callbackUserData,
-                                                              void* jobUserData)
+void TransformChangeDispatch::GetAndClearChangedAsBatchedJobs(uint64_t systemMask, BatchCallback* callback,
+                                                              void* callbackUserData, void* jobUserData)
 {
     if ((systemMask & m_PendingSystems) == 0 || m_Queue.empty())
         return;
@@ -451,8 +463,8 @@ void TransformChangeDispatch::GetAndClearChangedAsBatchedJobs(uint64_t systemMas
 
     BlockRange ranges[kMaxJobRanges];
     const int batchCount = CalculateJobBlockRanges(ranges, m_Queue.size(), 1);
-    FAIL_IF(batchCount <= 0 || batchCount > kMaxJobRanges, "TransformChangeDispatch: %d batches for %zu hierarchies", batchCount,
-            m_Queue.size());
+    FAIL_IF(batchCount <= 0 || batchCount > kMaxJobRanges, "TransformChangeDispatch: %d batches for %zu hierarchies",
+            batchCount, m_Queue.size());
 
     const size_t dataSize = sizeof(ChangedPassData) + sizeof(BatchJobArgument) * size_t(batchCount);
     char* block = static_cast<char*>(TEVRA_MALLOC_ALIGNED(kMemTempJobAlloc, dataSize, alignof(ChangedPassData)));
@@ -473,7 +485,10 @@ void TransformChangeDispatch::GetAndClearChangedAsBatchedJobs(uint64_t systemMas
     data.excludedSystems = m_ExcludedSystems;
 
     // Jobs that still use a hierarchy run before the batch that reads it.
-    enum { kStackFenceCount = 124 }; // below 2000 bytes
+    enum
+    {
+        kStackFenceCount = 124
+    }; // below 2000 bytes
     JobFence stackFences[kStackFenceCount];
     JobFence batchFences[kMaxJobRanges];
     JobBatch jobs;
@@ -481,8 +496,9 @@ void TransformChangeDispatch::GetAndClearChangedAsBatchedJobs(uint64_t systemMas
     {
         const BatchRange& range = data.batches[b];
         JobFence* fences = range.count <= kStackFenceCount
-            ? stackFences
-            : static_cast<JobFence*>(TEVRA_MALLOC_ALIGNED(kMemTempAlloc, range.count * sizeof(JobFence), alignof(JobFence)));
+                               ? stackFences
+                               : static_cast<JobFence*>(TEVRA_MALLOC_ALIGNED(
+                                     kMemTempAlloc, range.count * sizeof(JobFence), alignof(JobFence)));
         uint32_t fenceCount = 0;
         for (uint32_t i = 0; i < range.count; ++i)
         {
@@ -515,45 +531,45 @@ void TransformChangeDispatch::GetAndClearChangedAsBatchedJobs(uint64_t systemMas
 
 namespace
 {
-    struct ChangedOutput
-    {
-        TransformAccess* transforms;
-        uint64_t* masks;
-        uint32_t capacity;
-        std::atomic<uint32_t> count{0};
-    };
+struct ChangedOutput
+{
+    TransformAccess* transforms;
+    uint64_t* masks;
+    uint32_t capacity;
+    std::atomic<uint32_t> count{0};
+};
 
-    void CopyChangedCallback(void* userData, int, const TransformAccess* transforms, const uint64_t* masks, uint32_t count)
-    {
-        ChangedOutput& output = *static_cast<ChangedOutput*>(userData);
-        const uint32_t first = output.count.fetch_add(count, std::memory_order_relaxed);
-        // The upper bound sizes the output; never write past it.
-        if (first >= output.capacity)
-            return;
-        const uint32_t fitting = count < output.capacity - first ? count : output.capacity - first;
-        memcpy(output.transforms + first, transforms, sizeof(TransformAccess) * fitting);
-        if (output.masks != nullptr)
-            memcpy(output.masks + first, masks, sizeof(uint64_t) * fitting);
-    }
-
-    void CountCallsCallback(void* userData, int, const TransformAccess*, const uint64_t*, uint32_t)
-    {
-        static_cast<std::atomic<uint32_t>*>(userData)->fetch_add(1, std::memory_order_relaxed);
-    }
-
-    uint32_t CollectChanged(TransformChangeDispatch& dispatch, uint64_t systems, dynamic_array<TransformAccess>& out, uint64_t* masks,
-                            uint32_t capacity)
-    {
-        ChangedOutput output;
-        output.transforms = out.data();
-        output.masks = masks;
-        output.capacity = capacity;
-        dispatch.GetAndClearChangedAsBatchedJobs(systems, &CopyChangedCallback, &output);
-        uint32_t count = output.count.load(std::memory_order_relaxed);
-        WARN_IF(count > capacity, "TransformChangeDispatch: %u changed transforms exceed the bound of %u", count, capacity);
-        return count < capacity ? count : capacity;
-    }
+void CopyChangedCallback(void* userData, int, const TransformAccess* transforms, const uint64_t* masks, uint32_t count)
+{
+    ChangedOutput& output = *static_cast<ChangedOutput*>(userData);
+    const uint32_t first = output.count.fetch_add(count, std::memory_order_relaxed);
+    // The upper bound sizes the output; never write past it.
+    if (first >= output.capacity)
+        return;
+    const uint32_t fitting = count < output.capacity - first ? count : output.capacity - first;
+    memcpy(output.transforms + first, transforms, sizeof(TransformAccess) * fitting);
+    if (output.masks != nullptr)
+        memcpy(output.masks + first, masks, sizeof(uint64_t) * fitting);
 }
+
+void CountCallsCallback(void* userData, int, const TransformAccess*, const uint64_t*, uint32_t)
+{
+    static_cast<std::atomic<uint32_t>*>(userData)->fetch_add(1, std::memory_order_relaxed);
+}
+
+uint32_t CollectChanged(TransformChangeDispatch& dispatch, uint64_t systems, dynamic_array<TransformAccess>& out,
+                        uint64_t* masks, uint32_t capacity)
+{
+    ChangedOutput output;
+    output.transforms = out.data();
+    output.masks = masks;
+    output.capacity = capacity;
+    dispatch.GetAndClearChangedAsBatchedJobs(systems, &CopyChangedCallback, &output);
+    uint32_t count = output.count.load(std::memory_order_relaxed);
+    WARN_IF(count > capacity, "TransformChangeDispatch: %u changed transforms exceed the bound of %u", count, capacity);
+    return count < capacity ? count : capacity;
+}
+} // namespace
 
 uint32_t TransformChangeDispatch::GetChangedTransforms(int32_t systemIndex, dynamic_array<TransformAccess>& out)
 {

@@ -44,7 +44,11 @@ public:
     // (user data, batch index, pairs of (hierarchy, slot), the requested systems each had, count 1..32)
     typedef void BatchCallback(void* userData, int batchIndex, const TransformAccess* transforms, const uint64_t* masks,
                                uint32_t count);
-    enum { kMaxSystems = 64, kBatchSize = 32 };
+    enum
+    {
+        kMaxSystems = 64,
+        kBatchSize = 32
+    };
 
     TransformChangeDispatch();
     ~TransformChangeDispatch();
@@ -100,10 +104,10 @@ private:
 // Interests by component type, shared by both dispatches (Mask is uint64_t or uint32_t).
 // The OR of the masks of the transform's own runtime type and of the runtime types of every
 // component of its game object that is not a transform; 0 for a null transform.
-template<class Mask>
+template <class Mask>
 Mask CollectTransformTypeMasks(const Transform* transform, const core::hash_map<uint32_t, Mask>& typeMasks);
 // ORs the system's bit into the entry of the type and of every type derived from it.
-template<class Mask>
+template <class Mask>
 void AddSystemToTypeMasks(core::hash_map<uint32_t, Mask>& typeMasks, const TypeRecord* type, Mask bit);
 
 // The global instance (created by a start-up callback of order -2, destroyed at shutdown).

@@ -9,69 +9,70 @@
 
 namespace
 {
-    // A block is at most this many slots, so that every size computed below fits and every slot
-    // index fits an int32.
-    constexpr uint32_t kMaxHierarchyCapacity = 1u << 28;
+// A block is at most this many slots, so that every size computed below fits and every slot
+// index fits an int32.
+constexpr uint32_t kMaxHierarchyCapacity = 1u << 28;
 
-    inline size_t AlignUp(size_t offset, size_t alignment)
-    {
-        return (offset + alignment - 1) & ~(alignment - 1);
-    }
-
-    // Offsets of the arrays behind the header, each aligned to its element.
-    struct BlockLayout
-    {
-        size_t localTransforms;
-        size_t parentIndices;
-        size_t deepCount;
-        size_t transforms;
-        size_t changed;
-        size_t interest;
-        size_t hierarchyInterest;
-        size_t scaleKinds;
-        size_t nextIndices;
-        size_t previousIndices;
-        size_t total;
-
-        explicit BlockLayout(size_t n)
-        {
-            size_t offset = sizeof(TransformHierarchy);
-            auto place = [&offset](size_t elementSize, size_t alignment, size_t count) {
-                offset = AlignUp(offset, alignment);
-                const size_t at = offset;
-                offset += elementSize * count;
-                return at;
-            };
-            localTransforms = place(sizeof(TransformTRS), alignof(TransformTRS), n);
-            parentIndices = place(sizeof(int32_t), alignof(int32_t), n);
-            deepCount = place(sizeof(int32_t), alignof(int32_t), n);
-            transforms = place(sizeof(Transform*), alignof(Transform*), n);
-            changed = place(sizeof(uint64_t), alignof(uint64_t), n);
-            interest = place(sizeof(uint64_t), alignof(uint64_t), n);
-            hierarchyInterest = place(sizeof(uint32_t), alignof(uint32_t), n);
-            scaleKinds = place(sizeof(uint8_t), alignof(uint8_t), n);
-            nextIndices = place(sizeof(int32_t), alignof(int32_t), n);
-            previousIndices = place(sizeof(int32_t), alignof(int32_t), n);
-            total = AlignUp(offset, 16);
-        }
-    };
-
-    template<class T>
-    inline T* ArrayAt(TransformHierarchy* hierarchy, size_t offset)
-    {
-        return reinterpret_cast<T*>(reinterpret_cast<uint8_t*>(hierarchy) + offset);
-    }
-
-    inline bool IsSlotInRange(const TransformHierarchy& hierarchy, int32_t slot)
-    {
-        return slot >= 0 && static_cast<uint32_t>(slot) < hierarchy.capacity;
-    }
+inline size_t AlignUp(size_t offset, size_t alignment)
+{
+    return (offset + alignment - 1) & ~(alignment - 1);
 }
+
+// Offsets of the arrays behind the header, each aligned to its element.
+struct BlockLayout
+{
+    size_t localTransforms;
+    size_t parentIndices;
+    size_t deepCount;
+    size_t transforms;
+    size_t changed;
+    size_t interest;
+    size_t hierarchyInterest;
+    size_t scaleKinds;
+    size_t nextIndices;
+    size_t previousIndices;
+    size_t total;
+
+    explicit BlockLayout(size_t n)
+    {
+        size_t offset = sizeof(TransformHierarchy);
+        auto place = [&offset](size_t elementSize, size_t alignment, size_t count)
+        {
+            offset = AlignUp(offset, alignment);
+            const size_t at = offset;
+            offset += elementSize * count;
+            return at;
+        };
+        localTransforms = place(sizeof(TransformTRS), alignof(TransformTRS), n);
+        parentIndices = place(sizeof(int32_t), alignof(int32_t), n);
+        deepCount = place(sizeof(int32_t), alignof(int32_t), n);
+        transforms = place(sizeof(Transform*), alignof(Transform*), n);
+        changed = place(sizeof(uint64_t), alignof(uint64_t), n);
+        interest = place(sizeof(uint64_t), alignof(uint64_t), n);
+        hierarchyInterest = place(sizeof(uint32_t), alignof(uint32_t), n);
+        scaleKinds = place(sizeof(uint8_t), alignof(uint8_t), n);
+        nextIndices = place(sizeof(int32_t), alignof(int32_t), n);
+        previousIndices = place(sizeof(int32_t), alignof(int32_t), n);
+        total = AlignUp(offset, 16);
+    }
+};
+
+template <class T>
+inline T* ArrayAt(TransformHierarchy* hierarchy, size_t offset)
+{
+    return reinterpret_cast<T*>(reinterpret_cast<uint8_t*>(hierarchy) + offset);
+}
+
+inline bool IsSlotInRange(const TransformHierarchy& hierarchy, int32_t slot)
+{
+    return slot >= 0 && static_cast<uint32_t>(slot) < hierarchy.capacity;
+}
+} // namespace
 
 TransformHierarchy* TransformHierarchy::Create(uint32_t capacity, MemLabelId label)
 {
-    FAIL_IF_V(capacity > kMaxHierarchyCapacity, nullptr, "Transform hierarchy of %u transforms refused (at most %u)", capacity,
-              kMaxHierarchyCapacity);
+    FAIL_IF_V(capacity > kMaxHierarchyCapacity, nullptr, "Transform hierarchy of %u transforms refused (at most %u)",
+              capacity, kMaxHierarchyCapacity);
     const BlockLayout layout(capacity);
     void* memory = TEVRA_MALLOC_ALIGNED(label, layout.total, 16);
     TransformHierarchy* hierarchy = new (memory) TransformHierarchy();
@@ -134,7 +135,8 @@ void TransformHierarchy::Destroy(TransformHierarchy* hierarchy)
 
 void TransformHierarchy::TakeFreeChain(TransformHierarchy& hierarchy, int32_t lastSlot)
 {
-    FAIL_IF(!IsSlotInRange(hierarchy, lastSlot), "TakeFreeChain: slot %d outside the hierarchy (%u slots)", lastSlot, hierarchy.capacity);
+    FAIL_IF(!IsSlotInRange(hierarchy, lastSlot), "TakeFreeChain: slot %d outside the hierarchy (%u slots)", lastSlot,
+            hierarchy.capacity);
     const int32_t newHead = hierarchy.nextIndices[lastSlot];
     if (newHead != -1)
         hierarchy.previousIndices[newHead] = -1;
@@ -195,7 +197,8 @@ void TransformHierarchy::AddToDeepCounts(TransformHierarchy& hierarchy, int32_t 
 void TransformHierarchy::FixIndices(TransformHierarchy& hierarchy, int32_t slot)
 {
     int32_t s = slot;
-    for (int32_t remaining = hierarchy.deepCount[slot]; remaining > 0 && s != -1; --remaining, s = hierarchy.nextIndices[s])
+    for (int32_t remaining = hierarchy.deepCount[slot]; remaining > 0 && s != -1;
+         --remaining, s = hierarchy.nextIndices[s])
     {
         Transform* transform = hierarchy.transforms[s];
         if (transform == nullptr)
@@ -204,17 +207,19 @@ void TransformHierarchy::FixIndices(TransformHierarchy& hierarchy, int32_t slot)
         transform->m_HierarchyIndex = static_cast<uint32_t>(s);
         const Transform* father = transform->m_Father;
         // Pre-order: a father inside the run was fixed before its children.
-        hierarchy.parentIndices[s] = (s == 0 || father == nullptr) ? -1 : static_cast<int32_t>(father->m_HierarchyIndex);
+        hierarchy.parentIndices[s] =
+            (s == 0 || father == nullptr) ? -1 : static_cast<int32_t>(father->m_HierarchyIndex);
     }
 }
 
-void TransformHierarchy::CopySubtree(const TransformHierarchy& source, int32_t sourceSlot, TransformHierarchy& destination,
-                                     const TransformCopyOptions& options, int32_t& first, int32_t& last)
+void TransformHierarchy::CopySubtree(const TransformHierarchy& source, int32_t sourceSlot,
+                                     TransformHierarchy& destination, const TransformCopyOptions& options,
+                                     int32_t& first, int32_t& last)
 {
     first = -1;
     last = -1;
-    FAIL_IF(!IsSlotInRange(source, sourceSlot), "CopySubtree: source slot %d outside the hierarchy (%u slots)", sourceSlot,
-            source.capacity);
+    FAIL_IF(!IsSlotInRange(source, sourceSlot), "CopySubtree: source slot %d outside the hierarchy (%u slots)",
+            sourceSlot, source.capacity);
     const int32_t count = source.deepCount[sourceSlot];
     FAIL_IF(count <= 0, "CopySubtree: source slot %d holds no transform", sourceSlot);
 

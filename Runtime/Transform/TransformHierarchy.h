@@ -42,8 +42,8 @@ enum : uint8_t
 struct TransformCopyOptions
 {
     bool filter = false;
-    uint64_t keptInterest = 0;         // a: change-dispatch interest kept
-    uint64_t extraChanged = 0;         // b: changed bits added (before masking with the interest)
+    uint64_t keptInterest = 0;          // a: change-dispatch interest kept
+    uint64_t extraChanged = 0;          // b: changed bits added (before masking with the interest)
     uint32_t keptHierarchyInterest = 0; // c: hierarchy-change interest kept
 };
 
@@ -58,17 +58,17 @@ struct TransformHierarchy
     int32_t* deepCount;
     Transform** transforms;
 
-    int32_t queueIndex;                // position in the change dispatch's queue, -1 when absent
-    uint64_t changedSystems;           // OR of undispatched per-slot changed masks
-    uint64_t localOnlySystems;         // copy of the change dispatch's interest mask of kind 7
-    uint64_t positionSystems;          // kind 0
-    uint64_t rotationSystems;          // kind 1
-    uint64_t scaleSystems;             // kind 2
-    uint64_t* changed;                 // per slot
-    uint64_t* interest;                // per slot
-    uint64_t interestedSystems;        // OR of every per-slot interest ever set
-    uint32_t* hierarchyInterest;       // per slot, hierarchy-change systems
-    uint8_t* scaleKinds;               // per slot, TransformScaleKind bits
+    int32_t queueIndex;          // position in the change dispatch's queue, -1 when absent
+    uint64_t changedSystems;     // OR of undispatched per-slot changed masks
+    uint64_t localOnlySystems;   // copy of the change dispatch's interest mask of kind 7
+    uint64_t positionSystems;    // kind 0
+    uint64_t rotationSystems;    // kind 1
+    uint64_t scaleSystems;       // kind 2
+    uint64_t* changed;           // per slot
+    uint64_t* interest;          // per slot
+    uint64_t interestedSystems;  // OR of every per-slot interest ever set
+    uint32_t* hierarchyInterest; // per slot, hierarchy-change systems
+    uint8_t* scaleKinds;         // per slot, TransformScaleKind bits
     int32_t* nextIndices;
     int32_t* previousIndices;
 

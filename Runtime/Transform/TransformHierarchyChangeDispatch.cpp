@@ -11,23 +11,23 @@
 
 namespace
 {
-    TransformHierarchyChangeDispatch* s_HierarchyChangeDispatch = nullptr;
+TransformHierarchyChangeDispatch* s_HierarchyChangeDispatch = nullptr;
 
-    void CreateHierarchyChangeDispatch(void*)
-    {
-        if (s_HierarchyChangeDispatch == nullptr)
-            s_HierarchyChangeDispatch = TEVRA_NEW(TransformHierarchyChangeDispatch, kMemDefault)();
-    }
-
-    void DestroyHierarchyChangeDispatch(void*)
-    {
-        TEVRA_DELETE(s_HierarchyChangeDispatch, kMemDefault);
-        s_HierarchyChangeDispatch = nullptr;
-    }
-
-    // Before the registrations (order 0 and later) that take system slots.
-    StaticCallbackNode s_HierarchyChangeDispatchNode(&CreateHierarchyChangeDispatch, &DestroyHierarchyChangeDispatch, -2);
+void CreateHierarchyChangeDispatch(void*)
+{
+    if (s_HierarchyChangeDispatch == nullptr)
+        s_HierarchyChangeDispatch = TEVRA_NEW(TransformHierarchyChangeDispatch, kMemDefault)();
 }
+
+void DestroyHierarchyChangeDispatch(void*)
+{
+    TEVRA_DELETE(s_HierarchyChangeDispatch, kMemDefault);
+    s_HierarchyChangeDispatch = nullptr;
+}
+
+// Before the registrations (order 0 and later) that take system slots.
+StaticCallbackNode s_HierarchyChangeDispatchNode(&CreateHierarchyChangeDispatch, &DestroyHierarchyChangeDispatch, -2);
+} // namespace
 
 TransformHierarchyChangeDispatch& GetTransformHierarchyChangeDispatch()
 {
@@ -47,21 +47,19 @@ bool HasTransformHierarchyChangeDispatch()
 
 namespace
 {
-    inline bool IsValidSystemIndex(int32_t systemIndex)
-    {
-        return systemIndex >= 0 && systemIndex < TransformHierarchyChangeDispatch::kMaxSystems;
-    }
-
-    inline uint32_t SystemBit(int32_t systemIndex)
-    {
-        return uint32_t(1) << systemIndex;
-    }
+inline bool IsValidSystemIndex(int32_t systemIndex)
+{
+    return systemIndex >= 0 && systemIndex < TransformHierarchyChangeDispatch::kMaxSystems;
 }
 
+inline uint32_t SystemBit(int32_t systemIndex)
+{
+    return uint32_t(1) << systemIndex;
+}
+} // namespace
+
 TransformHierarchyChangeDispatch::TransformHierarchyChangeDispatch()
-    : m_RegisteredSystems(0)
-    , m_TypeSystems(0)
-    , m_TypeMasks(kMemHashMap)
+    : m_RegisteredSystems(0), m_TypeSystems(0), m_TypeMasks(kMemHashMap)
 {
     for (System& system : m_Systems)
     {
@@ -74,7 +72,8 @@ TransformHierarchyChangeDispatch::~TransformHierarchyChangeDispatch() = default;
 
 int32_t TransformHierarchyChangeDispatch::RegisterSystem(const char* name, uint32_t kinds, Callback* callback)
 {
-    FAIL_IF_V(callback == nullptr && kinds != 0, -1, "TransformHierarchyChangeDispatch: system '%s' registered without a callback",
+    FAIL_IF_V(callback == nullptr && kinds != 0, -1,
+              "TransformHierarchyChangeDispatch: system '%s' registered without a callback",
               name != nullptr ? name : "");
     int32_t index = -1;
     for (int32_t i = 0; i < kMaxSystems; ++i)
@@ -95,7 +94,8 @@ int32_t TransformHierarchyChangeDispatch::RegisterSystem(const char* name, uint3
     return index;
 }
 
-int32_t TransformHierarchyChangeDispatch::RegisterSystemForType(const char* name, const TypeRecord* type, uint32_t kinds, Callback* callback)
+int32_t TransformHierarchyChangeDispatch::RegisterSystemForType(const char* name, const TypeRecord* type,
+                                                                uint32_t kinds, Callback* callback)
 {
     FAIL_IF_V(type == nullptr, -1, "TransformHierarchyChangeDispatch: system '%s' registered for no component type",
               name != nullptr ? name : "");
@@ -113,7 +113,8 @@ void TransformHierarchyChangeDispatch::UnregisterSystem(int32_t& systemIndex)
 {
     if (systemIndex == -1)
         return;
-    FAIL_IF(!IsValidSystemIndex(systemIndex), "TransformHierarchyChangeDispatch: cannot unregister system %d", systemIndex);
+    FAIL_IF(!IsValidSystemIndex(systemIndex), "TransformHierarchyChangeDispatch: cannot unregister system %d",
+            systemIndex);
 
     const uint32_t bit = SystemBit(systemIndex);
     m_RegisteredSystems &= ~bit;
@@ -133,42 +134,48 @@ void TransformHierarchyChangeDispatch::UnregisterSystem(int32_t& systemIndex)
 const core::string& TransformHierarchyChangeDispatch::GetSystemName(int32_t systemIndex) const
 {
     static const core::string s_NoName;
-    FAIL_IF_V(!IsValidSystemIndex(systemIndex), s_NoName, "TransformHierarchyChangeDispatch: no system %d", systemIndex);
+    FAIL_IF_V(!IsValidSystemIndex(systemIndex), s_NoName, "TransformHierarchyChangeDispatch: no system %d",
+              systemIndex);
     return m_Systems[systemIndex].name;
 }
 
 // ---- interests -----------------------------------------------------------------------------
 
-void TransformHierarchyChangeDispatch::SetSystemInterested(TransformHierarchy& hierarchy, uint32_t slot, int32_t systemIndex,
-                                                           bool interested) const
+void TransformHierarchyChangeDispatch::SetSystemInterested(TransformHierarchy& hierarchy, uint32_t slot,
+                                                           int32_t systemIndex, bool interested) const
 {
     FAIL_IF(!IsValidSystemIndex(systemIndex), "TransformHierarchyChangeDispatch: no system %d", systemIndex);
-    FAIL_IF(slot >= hierarchy.capacity, "TransformHierarchyChangeDispatch: slot %u is outside a hierarchy of %u", slot, hierarchy.capacity);
+    FAIL_IF(slot >= hierarchy.capacity, "TransformHierarchyChangeDispatch: slot %u is outside a hierarchy of %u", slot,
+            hierarchy.capacity);
     if (interested)
         hierarchy.hierarchyInterest[slot] |= SystemBit(systemIndex);
     else
         hierarchy.hierarchyInterest[slot] &= ~SystemBit(systemIndex);
 }
 
-bool TransformHierarchyChangeDispatch::GetSystemInterested(const TransformHierarchy& hierarchy, uint32_t slot, int32_t systemIndex) const
+bool TransformHierarchyChangeDispatch::GetSystemInterested(const TransformHierarchy& hierarchy, uint32_t slot,
+                                                           int32_t systemIndex) const
 {
     FAIL_IF_V(!IsValidSystemIndex(systemIndex), false, "TransformHierarchyChangeDispatch: no system %d", systemIndex);
-    FAIL_IF_V(slot >= hierarchy.capacity, false, "TransformHierarchyChangeDispatch: slot %u is outside a hierarchy of %u", slot,
-              hierarchy.capacity);
+    FAIL_IF_V(slot >= hierarchy.capacity, false,
+              "TransformHierarchyChangeDispatch: slot %u is outside a hierarchy of %u", slot, hierarchy.capacity);
     return (hierarchy.hierarchyInterest[slot] & SystemBit(systemIndex)) != 0;
 }
 
-void TransformHierarchyChangeDispatch::AddInterestsForType(TransformHierarchy& hierarchy, uint32_t slot, const TypeRecord* type) const
+void TransformHierarchyChangeDispatch::AddInterestsForType(TransformHierarchy& hierarchy, uint32_t slot,
+                                                           const TypeRecord* type) const
 {
     if (type == nullptr)
         return;
-    FAIL_IF(slot >= hierarchy.capacity, "TransformHierarchyChangeDispatch: slot %u is outside a hierarchy of %u", slot, hierarchy.capacity);
+    FAIL_IF(slot >= hierarchy.capacity, "TransformHierarchyChangeDispatch: slot %u is outside a hierarchy of %u", slot,
+            hierarchy.capacity);
     auto found = m_TypeMasks.find(type->runtimeTypeIndex);
     if (found != m_TypeMasks.end())
         hierarchy.hierarchyInterest[slot] |= found->second;
 }
 
-void TransformHierarchyChangeDispatch::RecomputeInterestsForType(TransformHierarchy& hierarchy, uint32_t slot, const TypeRecord* type) const
+void TransformHierarchyChangeDispatch::RecomputeInterestsForType(TransformHierarchy& hierarchy, uint32_t slot,
+                                                                 const TypeRecord* type) const
 {
     if (type == nullptr || !m_TypeMasks.contains(type->runtimeTypeIndex))
         return;
@@ -177,9 +184,10 @@ void TransformHierarchyChangeDispatch::RecomputeInterestsForType(TransformHierar
 
 void TransformHierarchyChangeDispatch::RecomputeInterests(TransformHierarchy& hierarchy, uint32_t slot) const
 {
-    FAIL_IF(slot >= hierarchy.capacity, "TransformHierarchyChangeDispatch: slot %u is outside a hierarchy of %u", slot, hierarchy.capacity);
-    const uint32_t mask =
-        (hierarchy.hierarchyInterest[slot] & ~m_TypeSystems) | CollectTransformTypeMasks(hierarchy.transforms[slot], m_TypeMasks);
+    FAIL_IF(slot >= hierarchy.capacity, "TransformHierarchyChangeDispatch: slot %u is outside a hierarchy of %u", slot,
+            hierarchy.capacity);
+    const uint32_t mask = (hierarchy.hierarchyInterest[slot] & ~m_TypeSystems) |
+                          CollectTransformTypeMasks(hierarchy.transforms[slot], m_TypeMasks);
     // The stores are fenced on both sides, as for the change dispatch's interests.
     std::atomic_thread_fence(std::memory_order_seq_cst);
     hierarchy.hierarchyInterest[slot] = mask;
@@ -190,38 +198,39 @@ void TransformHierarchyChangeDispatch::RecomputeInterests(TransformHierarchy& hi
 
 namespace
 {
-    // Pair buffers of up to this many entries live on the stack.
-    constexpr uint32_t kStackPairCount = 124;
+// Pair buffers of up to this many entries live on the stack.
+constexpr uint32_t kStackPairCount = 124;
 
-    // A pair buffer: on the stack for short runs, from the temporary allocator beyond.
-    class PairBuffer
+// A pair buffer: on the stack for short runs, from the temporary allocator beyond.
+class PairBuffer
+{
+public:
+    explicit PairBuffer(uint32_t count)
+        : m_Pairs(count <= kStackPairCount
+                      ? m_Stack
+                      : static_cast<TransformAccess*>(TEVRA_MALLOC_ALIGNED(
+                            kMemTempAlloc, sizeof(TransformAccess) * count, alignof(TransformAccess))))
     {
-    public:
-        explicit PairBuffer(uint32_t count)
-            : m_Pairs(count <= kStackPairCount ? m_Stack
-                                               : static_cast<TransformAccess*>(TEVRA_MALLOC_ALIGNED(
-                                                     kMemTempAlloc, sizeof(TransformAccess) * count, alignof(TransformAccess))))
-        {
-        }
-        ~PairBuffer()
-        {
-            if (m_Pairs != m_Stack)
-                TEVRA_FREE(kMemTempAlloc, m_Pairs);
-        }
-        PairBuffer(const PairBuffer&) = delete;
-        PairBuffer& operator=(const PairBuffer&) = delete;
+    }
+    ~PairBuffer()
+    {
+        if (m_Pairs != m_Stack)
+            TEVRA_FREE(kMemTempAlloc, m_Pairs);
+    }
+    PairBuffer(const PairBuffer&) = delete;
+    PairBuffer& operator=(const PairBuffer&) = delete;
 
-        TransformAccess* Get() { return m_Pairs; }
+    TransformAccess* Get() { return m_Pairs; }
 
-    private:
-        TransformAccess m_Stack[kStackPairCount];
-        TransformAccess* m_Pairs;
-    };
-}
+private:
+    TransformAccess m_Stack[kStackPairCount];
+    TransformAccess* m_Pairs;
+};
+} // namespace
 
-template<class NextSlot>
-void TransformHierarchyChangeDispatch::DispatchAlong(TransformHierarchy& hierarchy, int32_t first, uint32_t count, uint32_t kinds,
-                                                     NextSlot next) const
+template <class NextSlot>
+void TransformHierarchyChangeDispatch::DispatchAlong(TransformHierarchy& hierarchy, int32_t first, uint32_t count,
+                                                     uint32_t kinds, NextSlot next) const
 {
     PairBuffer buffer(count);
     TransformAccess* pairs = buffer.Get();
@@ -244,25 +253,28 @@ void TransformHierarchyChangeDispatch::DispatchAlong(TransformHierarchy& hierarc
     }
 }
 
-void TransformHierarchyChangeDispatch::DispatchSubtree(TransformHierarchy& hierarchy, int32_t slot, uint32_t kinds) const
+void TransformHierarchyChangeDispatch::DispatchSubtree(TransformHierarchy& hierarchy, int32_t slot,
+                                                       uint32_t kinds) const
 {
     if (slot < 0)
         return;
-    FAIL_IF(uint32_t(slot) >= hierarchy.capacity, "TransformHierarchyChangeDispatch: slot %d is outside a hierarchy of %u", slot,
-            hierarchy.capacity);
+    FAIL_IF(uint32_t(slot) >= hierarchy.capacity,
+            "TransformHierarchyChangeDispatch: slot %d is outside a hierarchy of %u", slot, hierarchy.capacity);
     const int32_t count = hierarchy.deepCount[slot];
-    FAIL_IF(count <= 0 || uint32_t(count) > hierarchy.capacity, "TransformHierarchyChangeDispatch: slot %d has a subtree of %d", slot,
-            count);
+    FAIL_IF(count <= 0 || uint32_t(count) > hierarchy.capacity,
+            "TransformHierarchyChangeDispatch: slot %d has a subtree of %d", slot, count);
     const int32_t* nextIndices = hierarchy.nextIndices;
-    DispatchAlong(hierarchy, slot, static_cast<uint32_t>(count), kinds, [nextIndices](int32_t s) { return nextIndices[s]; });
+    DispatchAlong(hierarchy, slot, static_cast<uint32_t>(count), kinds,
+                  [nextIndices](int32_t s) { return nextIndices[s]; });
 }
 
-void TransformHierarchyChangeDispatch::DispatchSelfAndParents(TransformHierarchy& hierarchy, int32_t slot, uint32_t kinds) const
+void TransformHierarchyChangeDispatch::DispatchSelfAndParents(TransformHierarchy& hierarchy, int32_t slot,
+                                                              uint32_t kinds) const
 {
     if (slot < 0)
         return;
-    FAIL_IF(uint32_t(slot) >= hierarchy.capacity, "TransformHierarchyChangeDispatch: slot %d is outside a hierarchy of %u", slot,
-            hierarchy.capacity);
+    FAIL_IF(uint32_t(slot) >= hierarchy.capacity,
+            "TransformHierarchyChangeDispatch: slot %d is outside a hierarchy of %u", slot, hierarchy.capacity);
     uint32_t chainLength = 0;
     for (int32_t current = slot; current >= 0; current = hierarchy.parentIndices[current])
     {
@@ -278,12 +290,13 @@ void TransformHierarchyChangeDispatch::DispatchSingle(TransformHierarchy& hierar
 {
     if (slot < 0)
         return;
-    FAIL_IF(uint32_t(slot) >= hierarchy.capacity, "TransformHierarchyChangeDispatch: slot %d is outside a hierarchy of %u", slot,
-            hierarchy.capacity);
+    FAIL_IF(uint32_t(slot) >= hierarchy.capacity,
+            "TransformHierarchyChangeDispatch: slot %d is outside a hierarchy of %u", slot, hierarchy.capacity);
     for (int32_t system = 0; system < kMaxSystems; ++system)
     {
         const System& record = m_Systems[system];
-        if ((hierarchy.hierarchyInterest[slot] & SystemBit(system)) == 0 || (record.kinds & kinds) == 0 || record.callback == nullptr)
+        if ((hierarchy.hierarchyInterest[slot] & SystemBit(system)) == 0 || (record.kinds & kinds) == 0 ||
+            record.callback == nullptr)
             continue;
         const TransformAccess pair{&hierarchy, static_cast<uint32_t>(slot)};
         record.callback(&pair, 1);

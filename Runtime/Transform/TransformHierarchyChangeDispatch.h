@@ -14,19 +14,22 @@ struct TypeRecord;
 // Change kinds.
 enum TransformHierarchyChangeKind : uint32_t
 {
-    kHierarchyChangeStorage = 1,       // the (hierarchy, slot) of the transforms changed
-    kHierarchyChangeChildren = 2,      // a child was added or removed (the parent and ancestors)
-    kHierarchyChangeParent = 4,        // a new parent in the same hierarchy (5 across hierarchies)
-    kHierarchyChangeDestroy = 8,       // transforms are being destroyed
-    kHierarchyChangeReplaced = 16,     // the transform component was replaced
-    kHierarchyChangeClear = 32,        // the tree's storage is being cleared
+    kHierarchyChangeStorage = 1,   // the (hierarchy, slot) of the transforms changed
+    kHierarchyChangeChildren = 2,  // a child was added or removed (the parent and ancestors)
+    kHierarchyChangeParent = 4,    // a new parent in the same hierarchy (5 across hierarchies)
+    kHierarchyChangeDestroy = 8,   // transforms are being destroyed
+    kHierarchyChangeReplaced = 16, // the transform component was replaced
+    kHierarchyChangeClear = 32,    // the tree's storage is being cleared
 };
 
 class TransformHierarchyChangeDispatch
 {
 public:
     typedef void Callback(const TransformAccess* transforms, uint32_t count);
-    enum { kMaxSystems = 31 };
+    enum
+    {
+        kMaxSystems = 31
+    };
 
     TransformHierarchyChangeDispatch();
     ~TransformHierarchyChangeDispatch();
@@ -59,8 +62,9 @@ private:
     };
     // Calls each system whose kinds share a bit with `kinds` with the slots of the walk (count
     // slots from first, then next(slot)) that it is interested in, in walk order.
-    template<class NextSlot>
-    void DispatchAlong(TransformHierarchy& hierarchy, int32_t first, uint32_t count, uint32_t kinds, NextSlot next) const;
+    template <class NextSlot>
+    void DispatchAlong(TransformHierarchy& hierarchy, int32_t first, uint32_t count, uint32_t kinds,
+                       NextSlot next) const;
     uint32_t m_RegisteredSystems;
     System m_Systems[kMaxSystems];
     uint32_t m_TypeSystems;

@@ -15,47 +15,49 @@
 
 namespace
 {
-    const char* GameObjectNameOf(const Transform* transform)
-    {
-        const GameObject* gameObject = transform != nullptr ? transform->GetGameObjectPtr() : nullptr;
-        return gameObject != nullptr ? gameObject->GetName() : "";
-    }
+const char* GameObjectNameOf(const Transform* transform)
+{
+    const GameObject* gameObject = transform != nullptr ? transform->GetGameObjectPtr() : nullptr;
+    return gameObject != nullptr ? gameObject->GetName() : "";
+}
 
-    bool IsGameObjectDestroying(const Transform* transform)
-    {
-        return transform != nullptr && transform->GetGameObjectPtr() != nullptr && transform->GetGameObjectPtr()->IsDestroying();
-    }
+bool IsGameObjectDestroying(const Transform* transform)
+{
+    return transform != nullptr && transform->GetGameObjectPtr() != nullptr &&
+           transform->GetGameObjectPtr()->IsDestroying();
+}
 
-    bool IsGameObjectActivating(const Transform* transform)
-    {
-        return transform != nullptr && transform->GetGameObjectPtr() != nullptr && transform->GetGameObjectPtr()->IsActivating();
-    }
+bool IsGameObjectActivating(const Transform* transform)
+{
+    return transform != nullptr && transform->GetGameObjectPtr() != nullptr &&
+           transform->GetGameObjectPtr()->IsActivating();
+}
 
-    // Whether the object is still the one registered under its instance ID (a message receiver
-    // may have destroyed it). An unregistered object cannot be checked and counts as alive.
-    bool IsStillAlive(const Object* object, int32_t instanceID)
-    {
-        return instanceID == 0 || Object::IDToPointer(instanceID) == object;
-    }
+// Whether the object is still the one registered under its instance ID (a message receiver
+// may have destroyed it). An unregistered object cannot be checked and counts as alive.
+bool IsStillAlive(const Object* object, int32_t instanceID)
+{
+    return instanceID == 0 || Object::IDToPointer(instanceID) == object;
+}
 
-    void EraseChild(Transform::TransformComList& children, const Transform* child)
+void EraseChild(Transform::TransformComList& children, const Transform* child)
+{
+    for (size_t i = 0; i < children.size(); ++i)
     {
-        for (size_t i = 0; i < children.size(); ++i)
+        if (children[i] == child)
         {
-            if (children[i] == child)
-            {
-                children.erase(children.begin() + i);
-                return;
-            }
+            children.erase(children.begin() + i);
+            return;
         }
     }
-
-    // Every slot of the subtree at slot: changed |= interest & systems.
-    void MarkSubtreeChanged(TransformHierarchy& hierarchy, int32_t slot, uint64_t systems)
-    {
-        MarkTransformChanged(hierarchy, slot, systems, systems);
-    }
 }
+
+// Every slot of the subtree at slot: changed |= interest & systems.
+void MarkSubtreeChanged(TransformHierarchy& hierarchy, int32_t slot, uint64_t systems)
+{
+    MarkTransformChanged(hierarchy, slot, systems, systems);
+}
+} // namespace
 
 void Transform::SendMessageToSubtree(const MessageIdentifier& message, MessageData& data)
 {
@@ -112,25 +114,33 @@ bool Transform::SetParent(Transform* newParent, bool worldPositionStays)
 
     if (IsGameObjectDestroying(this))
     {
-        TEVRA_LOG_ERROR_OBJECT(GetInstanceID(), "Cannot set the parent of the GameObject '%s' while it is being destroyed.", GameObjectNameOf(this));
+        TEVRA_LOG_ERROR_OBJECT(GetInstanceID(),
+                               "Cannot set the parent of the GameObject '%s' while it is being destroyed.",
+                               GameObjectNameOf(this));
         return false;
     }
     if (IsGameObjectDestroying(newParent))
     {
-        TEVRA_LOG_ERROR_OBJECT(GetInstanceID(), "Cannot set the parent of the GameObject '%s' while its new parent '%s' is being destroyed",
-                               GameObjectNameOf(this), GameObjectNameOf(newParent));
+        TEVRA_LOG_ERROR_OBJECT(
+            GetInstanceID(),
+            "Cannot set the parent of the GameObject '%s' while its new parent '%s' is being destroyed",
+            GameObjectNameOf(this), GameObjectNameOf(newParent));
         return false;
     }
     if (IsGameObjectActivating(oldParent))
     {
-        TEVRA_LOG_ERROR_OBJECT(GetInstanceID(), "Cannot set the parent of the GameObject '%s' while activating or deactivating the parent GameObject '%s'.",
-                               GameObjectNameOf(this), GameObjectNameOf(oldParent));
+        TEVRA_LOG_ERROR_OBJECT(
+            GetInstanceID(),
+            "Cannot set the parent of the GameObject '%s' while activating or deactivating the parent GameObject '%s'.",
+            GameObjectNameOf(this), GameObjectNameOf(oldParent));
         return false;
     }
     if (IsGameObjectActivating(newParent))
     {
-        TEVRA_LOG_ERROR_OBJECT(GetInstanceID(), "Cannot set the parent of the GameObject '%s' while activating or deactivating the parent GameObject '%s'.",
-                               GameObjectNameOf(this), GameObjectNameOf(newParent));
+        TEVRA_LOG_ERROR_OBJECT(
+            GetInstanceID(),
+            "Cannot set the parent of the GameObject '%s' while activating or deactivating the parent GameObject '%s'.",
+            GameObjectNameOf(this), GameObjectNameOf(newParent));
         return false;
     }
     if (newParent != nullptr && newParent->IsChildOf(this))
@@ -179,9 +189,9 @@ bool Transform::SetParent(Transform* newParent, bool worldPositionStays)
     {
         newParent->EnsureCapacity(static_cast<uint32_t>(count));
         const TransformHierarchy& destination = *newParent->m_Hierarchy;
-        FAIL_IF_V(destination.capacity - static_cast<uint32_t>(destination.deepCount[0]) < static_cast<uint32_t>(count), false,
-                  "Cannot set the parent of the GameObject '%s': no room for %d more transforms under '%s'", GameObjectNameOf(this), count,
-                  GameObjectNameOf(newParent));
+        FAIL_IF_V(destination.capacity - static_cast<uint32_t>(destination.deepCount[0]) < static_cast<uint32_t>(count),
+                  false, "Cannot set the parent of the GameObject '%s': no room for %d more transforms under '%s'",
+                  GameObjectNameOf(this), count, GameObjectNameOf(newParent));
     }
     if (oldParent != nullptr)
         EraseChild(oldParent->m_Children, this);
@@ -194,7 +204,8 @@ bool Transform::SetParent(Transform* newParent, bool worldPositionStays)
     m_Father = newParent;
 
     // Move the storage.
-    TransformHierarchyChangeKind moveKind = static_cast<TransformHierarchyChangeKind>(kHierarchyChangeParent | kHierarchyChangeStorage);
+    TransformHierarchyChangeKind moveKind =
+        static_cast<TransformHierarchyChangeKind>(kHierarchyChangeParent | kHierarchyChangeStorage);
     TransformHierarchy* source = m_Hierarchy;
     const int32_t slot = static_cast<int32_t>(m_HierarchyIndex);
     const int32_t lastSlot = GetLastDescendantIndex();
@@ -250,13 +261,14 @@ bool Transform::SetParent(Transform* newParent, bool worldPositionStays)
     const TransformAccess access = GetTransformAccess();
     TransformHierarchy& hierarchy = *access.hierarchy;
     MarkSubtreeChanged(hierarchy, static_cast<int32_t>(access.index),
-                       dispatch.GetSystemMaskForInterests(kTransformChangePosition | kTransformChangeRotation | kTransformChangeScale |
-                                                          kTransformChangeParent));
+                       dispatch.GetSystemMaskForInterests(kTransformChangePosition | kTransformChangeRotation |
+                                                          kTransformChangeScale | kTransformChangeParent));
     dispatch.QueueHierarchyIfChanged(hierarchy);
 
     if (worldPositionStays)
     {
-        SetTransformWorldPose(hierarchy, static_cast<int32_t>(access.index), worldPosition, worldRotation, worldRotationAndScale);
+        SetTransformWorldPose(hierarchy, static_cast<int32_t>(access.index), worldPosition, worldRotation,
+                              worldRotationAndScale);
         RestoreWorldRectAfterParentChange();
     }
     dispatch.QueueHierarchyIfChanged(*m_Hierarchy);
@@ -264,11 +276,11 @@ bool Transform::SetParent(Transform* newParent, bool worldPositionStays)
     TransformHierarchyChangeDispatch& hierarchyDispatch = GetTransformHierarchyChangeDispatch();
     hierarchyDispatch.DispatchSubtree(*m_Hierarchy, static_cast<int32_t>(m_HierarchyIndex), moveKind);
     if (oldParent != nullptr && oldParent->m_Hierarchy != nullptr)
-        hierarchyDispatch.DispatchSelfAndParents(*oldParent->m_Hierarchy, static_cast<int32_t>(oldParent->m_HierarchyIndex),
-                                                 kHierarchyChangeChildren);
+        hierarchyDispatch.DispatchSelfAndParents(
+            *oldParent->m_Hierarchy, static_cast<int32_t>(oldParent->m_HierarchyIndex), kHierarchyChangeChildren);
     if (newParent != nullptr && newParent->m_Hierarchy != nullptr)
-        hierarchyDispatch.DispatchSelfAndParents(*newParent->m_Hierarchy, static_cast<int32_t>(newParent->m_HierarchyIndex),
-                                                 kHierarchyChangeChildren);
+        hierarchyDispatch.DispatchSelfAndParents(
+            *newParent->m_Hierarchy, static_cast<int32_t>(newParent->m_HierarchyIndex), kHierarchyChangeChildren);
 
     if (m_GameObject != nullptr)
         m_GameObject->UpdateActiveAfterParentChange();
@@ -282,7 +294,8 @@ bool Transform::SetParent(Transform* newParent, bool worldPositionStays)
         return true;
 
     // Scene root lists.
-    if (oldParent != nullptr && newParent == nullptr && m_Father == nullptr && rememberedScene != nullptr && !IsPersistent())
+    if (oldParent != nullptr && newParent == nullptr && m_Father == nullptr && rememberedScene != nullptr &&
+        !IsPersistent())
         AddToSceneRoots(*this, *rememberedScene);
     if (oldParent == nullptr)
         RemoveFromSceneRoots(*this);
@@ -322,8 +335,8 @@ void Transform::DetachSubtreeStorage(bool sendChildrenChanged)
         TransformHierarchy::UnlinkChain(*hierarchy, slot, last);
         TransformHierarchy::FreeChain(*hierarchy, slot, last);
         TransformHierarchy::AddToDeepCounts(*hierarchy, static_cast<int32_t>(father->m_HierarchyIndex), -count);
-        GetTransformHierarchyChangeDispatch().DispatchSelfAndParents(*hierarchy, static_cast<int32_t>(father->m_HierarchyIndex),
-                                                                   kHierarchyChangeChildren);
+        GetTransformHierarchyChangeDispatch().DispatchSelfAndParents(
+            *hierarchy, static_cast<int32_t>(father->m_HierarchyIndex), kHierarchyChangeChildren);
     }
     else if (hierarchy != nullptr)
     {
@@ -344,7 +357,8 @@ void Transform::RemoveFromHierarchy()
     if (hierarchy != nullptr)
     {
         TransformHierarchy::CompleteFence(hierarchy);
-        GetTransformHierarchyChangeDispatch().DispatchSubtree(*hierarchy, static_cast<int32_t>(m_HierarchyIndex), kHierarchyChangeDestroy);
+        GetTransformHierarchyChangeDispatch().DispatchSubtree(*hierarchy, static_cast<int32_t>(m_HierarchyIndex),
+                                                              kHierarchyChangeDestroy);
     }
     if (m_Father != nullptr)
     {

@@ -12,15 +12,15 @@
 
 namespace
 {
-    // Infinity and NaN (all exponent bits set) become 0.
-    inline void ZeroIfNotFinite(float& value)
-    {
-        if (!std::isfinite(value))
-            value = 0.0f;
-    }
+// Infinity and NaN (all exponent bits set) become 0.
+inline void ZeroIfNotFinite(float& value)
+{
+    if (!std::isfinite(value))
+        value = 0.0f;
 }
+} // namespace
 
-template<class TransferFunction>
+template <class TransferFunction>
 void Transform::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
@@ -56,7 +56,8 @@ void Transform::Transfer(TransferFunction& transfer)
                 m_Children.reserve(children.size());
                 // References to anything but a transform read as null.
                 for (const PPtr<Transform>& child : children)
-                    m_Children.push_back(DynamicObjectCast<Transform>(InstanceIDToObjectForTransfer(child.GetInstanceID(), transfer.GetFlags())));
+                    m_Children.push_back(DynamicObjectCast<Transform>(
+                        InstanceIDToObjectForTransfer(child.GetInstanceID(), transfer.GetFlags())));
             }
         }
         TransferObjectPointer(transfer, m_Father, "m_Father", kMetaHideInEditor);
@@ -84,8 +85,9 @@ void Transform::CheckConsistency()
 {
     Super::CheckConsistency();
 
-    float* values[] = {&m_LocalRotation.x, &m_LocalRotation.y, &m_LocalRotation.z, &m_LocalRotation.w, &m_LocalPosition.x,
-                       &m_LocalPosition.y, &m_LocalPosition.z,  &m_LocalScale.x,    &m_LocalScale.y,    &m_LocalScale.z};
+    float* values[] = {&m_LocalRotation.x, &m_LocalRotation.y, &m_LocalRotation.z, &m_LocalRotation.w,
+                       &m_LocalPosition.x, &m_LocalPosition.y, &m_LocalPosition.z, &m_LocalScale.x,
+                       &m_LocalScale.y,    &m_LocalScale.z};
     for (float* value : values)
         ZeroIfNotFinite(*value);
 
@@ -126,8 +128,8 @@ void Transform::CheckConsistency()
                 ++j;
         }
         if (removedDuplicate)
-            TEVRA_LOG_ERROR_OBJECT(child->GetInstanceID(),
-                                   "CheckConsistency: Transform child is linked multiple times to parent; removed extraneous links from parent");
+            TEVRA_LOG_ERROR_OBJECT(child->GetInstanceID(), "CheckConsistency: Transform child is linked multiple times "
+                                                           "to parent; removed extraneous links from parent");
         ++i;
     }
 }

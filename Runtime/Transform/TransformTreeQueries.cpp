@@ -10,32 +10,32 @@
 
 namespace
 {
-    // Nesting of path searches; a deeper walk gives up.
-    int s_FindDepth = 0;
-    constexpr int kMaxFindDepth = 2000;
+// Nesting of path searches; a deeper walk gives up.
+int s_FindDepth = 0;
+constexpr int kMaxFindDepth = 2000;
 
-    struct FindDepthScope
-    {
-        FindDepthScope() { ++s_FindDepth; }
-        ~FindDepthScope() { --s_FindDepth; }
-    };
+struct FindDepthScope
+{
+    FindDepthScope() { ++s_FindDepth; }
+    ~FindDepthScope() { --s_FindDepth; }
+};
 
-    // The name of the transform's game object, compared by its exact bytes.
-    bool NameEquals(const Transform* transform, const char* name, size_t length)
-    {
-        const GameObject* gameObject = transform->GetGameObjectPtr();
-        if (gameObject == nullptr)
-            return false;
-        const char* own = gameObject->GetName();
-        return strlen(own) == length && memcmp(own, name, length) == 0;
-    }
-
-    size_t ComponentLength(const char* path)
-    {
-        const char* slash = strchr(path, '/');
-        return slash != nullptr ? static_cast<size_t>(slash - path) : strlen(path);
-    }
+// The name of the transform's game object, compared by its exact bytes.
+bool NameEquals(const Transform* transform, const char* name, size_t length)
+{
+    const GameObject* gameObject = transform->GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return false;
+    const char* own = gameObject->GetName();
+    return strlen(own) == length && memcmp(own, name, length) == 0;
 }
+
+size_t ComponentLength(const char* path)
+{
+    const char* slash = strchr(path, '/');
+    return slash != nullptr ? static_cast<size_t>(slash - path) : strlen(path);
+}
+} // namespace
 
 Transform* Transform::GetChild(int index, ScriptingExceptionInfo* exception) const
 {

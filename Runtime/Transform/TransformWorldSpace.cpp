@@ -17,152 +17,155 @@ using namespace TransformKernels;
 
 namespace
 {
-    // Columns 0..2 of a 3x3 block and a translation column.
-    struct Affine
+// Columns 0..2 of a 3x3 block and a translation column.
+struct Affine
+{
+    __m128 c0, c1, c2, c3;
+
+    __m128 Direction(__m128 v) const
     {
-        __m128 c0, c1, c2, c3;
-
-        __m128 Direction(__m128 v) const
-        {
-            return _mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, SplatX(v)), _mm_mul_ps(c1, SplatY(v))), _mm_mul_ps(c2, SplatZ(v)));
-        }
-        __m128 Point(__m128 v) const { return _mm_add_ps(Direction(v), c3); }
-        // this · other
-        Affine Then(const Affine& other) const
-        {
-            return Affine{Direction(other.c0), Direction(other.c1), Direction(other.c2), Point(other.c3)};
-        }
-
-        void Store(Matrix4x4f& m) const
-        {
-            _mm_storeu_ps(m.m_Data + 0, ClearW(c0));
-            _mm_storeu_ps(m.m_Data + 4, ClearW(c1));
-            _mm_storeu_ps(m.m_Data + 8, ClearW(c2));
-            _mm_storeu_ps(m.m_Data + 12, ClearW(c3));
-            m.m_Data[15] = 1.0f;
-        }
-    };
-
-    // L(x) = diag(inv(c))·M(q)ᵀ·translate(−p).
-    Affine LevelWorldToLocal(const TransformTRS& trs)
+        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, SplatX(v)), _mm_mul_ps(c1, SplatY(v))), _mm_mul_ps(c2, SplatZ(v)));
+    }
+    __m128 Point(__m128 v) const { return _mm_add_ps(Direction(v), c3); }
+    // this · other
+    Affine Then(const Affine& other) const
     {
-        Affine level;
-        RotationColumns(Rotation(trs), level.c0, level.c1, level.c2);
-        Transpose3(level.c0, level.c1, level.c2);
-        const __m128 inverseScale = SafeReciprocal(Scale(trs));
-        level.c0 = _mm_mul_ps(level.c0, inverseScale);
-        level.c1 = _mm_mul_ps(level.c1, inverseScale);
-        level.c2 = _mm_mul_ps(level.c2, inverseScale);
-        level.c3 = _mm_sub_ps(_mm_setzero_ps(), level.Direction(Position(trs)));
-        return level;
+        return Affine{Direction(other.c0), Direction(other.c1), Direction(other.c2), Point(other.c3)};
     }
 
-    void StoreColumns3(Matrix3x3f& m, __m128 c0, __m128 c1, __m128 c2)
+    void Store(Matrix4x4f& m) const
     {
-        alignas(16) float f[12];
-        _mm_store_ps(f + 0, c0);
-        _mm_store_ps(f + 4, c1);
-        _mm_store_ps(f + 8, c2);
-        for (int c = 0; c < 3; ++c)
-            for (int r = 0; r < 3; ++r)
-                m.m_Data[c * 3 + r] = f[c * 4 + r];
+        _mm_storeu_ps(m.m_Data + 0, ClearW(c0));
+        _mm_storeu_ps(m.m_Data + 4, ClearW(c1));
+        _mm_storeu_ps(m.m_Data + 8, ClearW(c2));
+        _mm_storeu_ps(m.m_Data + 12, ClearW(c3));
+        m.m_Data[15] = 1.0f;
     }
+};
 
-    inline TransformTRS& SlotOf(const TransformAccess& access) { return access.hierarchy->localTransforms[access.index]; }
-
-    // A transform whose tree could not get its storage reads as an unmoved root and ignores
-    // writes; GetTransformAccess has logged why.
-    const TransformTRS kNoStorage = {{0.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 0.0f}};
-    inline const TransformTRS& SlotOrDefault(const TransformAccess& access)
-    {
-        return access.hierarchy != nullptr ? SlotOf(access) : kNoStorage;
-    }
-
-    inline bool SameVector(const float* stored, const Vector3f& v)
-    {
-        return stored[0] == v.x && stored[1] == v.y && stored[2] == v.z;
-    }
-
-    inline bool SameRotation(const float* stored, const Quaternionf& q)
-    {
-        return stored[0] == q.x && stored[1] == q.y && stored[2] == q.z && stored[3] == q.w;
-    }
-
-    inline void StoreVector(float* stored, const Vector3f& v)
-    {
-        stored[0] = v.x;
-        stored[1] = v.y;
-        stored[2] = v.z;
-        stored[3] = 0.0f;
-    }
-
-    inline void StoreRotation(float* stored, const Quaternionf& q)
-    {
-        stored[0] = q.x;
-        stored[1] = q.y;
-        stored[2] = q.z;
-        stored[3] = q.w;
-    }
-
-    inline void Queue(TransformHierarchy& hierarchy)
-    {
-        GetTransformChangeDispatch().QueueHierarchyIfChanged(hierarchy);
-    }
-
-    // Stores the local position when it differs (x, y and z by float equality); true when stored.
-    bool WriteLocalPosition(const TransformAccess& access, const Vector3f& position)
-    {
-        TransformTRS& trs = SlotOf(access);
-        if (SameVector(trs.position, position))
-            return false;
-        StoreVector(trs.position, position);
-        return true;
-    }
-
-    // Stores the normalised rotation when it differs in any of its four components.
-    bool WriteLocalRotation(const TransformAccess& access, const Quaternionf& rotation)
-    {
-        const Quaternionf normalized = NormalizeTransformRotation(rotation);
-        TransformTRS& trs = SlotOf(access);
-        if (SameRotation(trs.rotation, normalized))
-            return false;
-        StoreRotation(trs.rotation, normalized);
-        return true;
-    }
-
-    // Stores the scale when it differs, with its scale kind.
-    bool WriteLocalScale(const TransformAccess& access, const Vector3f& scale)
-    {
-        TransformTRS& trs = SlotOf(access);
-        if (SameVector(trs.scale, scale))
-            return false;
-        StoreVector(trs.scale, scale);
-        access.hierarchy->scaleKinds[access.index] = CalculateTransformScaleKind(scale.x, scale.y, scale.z);
-        return true;
-    }
-
-    void MarkPosition(const TransformAccess& access, uint64_t extraSystems, uint64_t excludedSystems)
-    {
-        TransformHierarchy& h = *access.hierarchy;
-        MarkTransformChanged(h, static_cast<int32_t>(access.index),
-                             (h.localOnlySystems | h.positionSystems | extraSystems) & ~excludedSystems,
-                             (h.positionSystems | extraSystems) & ~excludedSystems);
-    }
-
-    void MarkRotation(const TransformAccess& access, uint64_t extraSystems)
-    {
-        TransformHierarchy& h = *access.hierarchy;
-        MarkTransformChanged(h, static_cast<int32_t>(access.index), h.localOnlySystems | h.rotationSystems | extraSystems,
-                             h.positionSystems | h.rotationSystems | extraSystems);
-    }
-
-    void MarkScale(const TransformAccess& access, uint64_t extraSystems)
-    {
-        TransformHierarchy& h = *access.hierarchy;
-        MarkTransformChanged(h, static_cast<int32_t>(access.index), h.localOnlySystems | h.scaleSystems | extraSystems,
-                             h.positionSystems | h.rotationSystems | h.scaleSystems | extraSystems);
-    }
+// L(x) = diag(inv(c))·M(q)ᵀ·translate(−p).
+Affine LevelWorldToLocal(const TransformTRS& trs)
+{
+    Affine level;
+    RotationColumns(Rotation(trs), level.c0, level.c1, level.c2);
+    Transpose3(level.c0, level.c1, level.c2);
+    const __m128 inverseScale = SafeReciprocal(Scale(trs));
+    level.c0 = _mm_mul_ps(level.c0, inverseScale);
+    level.c1 = _mm_mul_ps(level.c1, inverseScale);
+    level.c2 = _mm_mul_ps(level.c2, inverseScale);
+    level.c3 = _mm_sub_ps(_mm_setzero_ps(), level.Direction(Position(trs)));
+    return level;
 }
+
+void StoreColumns3(Matrix3x3f& m, __m128 c0, __m128 c1, __m128 c2)
+{
+    alignas(16) float f[12];
+    _mm_store_ps(f + 0, c0);
+    _mm_store_ps(f + 4, c1);
+    _mm_store_ps(f + 8, c2);
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r)
+            m.m_Data[c * 3 + r] = f[c * 4 + r];
+}
+
+inline TransformTRS& SlotOf(const TransformAccess& access)
+{
+    return access.hierarchy->localTransforms[access.index];
+}
+
+// A transform whose tree could not get its storage reads as an unmoved root and ignores
+// writes; GetTransformAccess has logged why.
+const TransformTRS kNoStorage = {{0.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 0.0f}};
+inline const TransformTRS& SlotOrDefault(const TransformAccess& access)
+{
+    return access.hierarchy != nullptr ? SlotOf(access) : kNoStorage;
+}
+
+inline bool SameVector(const float* stored, const Vector3f& v)
+{
+    return stored[0] == v.x && stored[1] == v.y && stored[2] == v.z;
+}
+
+inline bool SameRotation(const float* stored, const Quaternionf& q)
+{
+    return stored[0] == q.x && stored[1] == q.y && stored[2] == q.z && stored[3] == q.w;
+}
+
+inline void StoreVector(float* stored, const Vector3f& v)
+{
+    stored[0] = v.x;
+    stored[1] = v.y;
+    stored[2] = v.z;
+    stored[3] = 0.0f;
+}
+
+inline void StoreRotation(float* stored, const Quaternionf& q)
+{
+    stored[0] = q.x;
+    stored[1] = q.y;
+    stored[2] = q.z;
+    stored[3] = q.w;
+}
+
+inline void Queue(TransformHierarchy& hierarchy)
+{
+    GetTransformChangeDispatch().QueueHierarchyIfChanged(hierarchy);
+}
+
+// Stores the local position when it differs (x, y and z by float equality); true when stored.
+bool WriteLocalPosition(const TransformAccess& access, const Vector3f& position)
+{
+    TransformTRS& trs = SlotOf(access);
+    if (SameVector(trs.position, position))
+        return false;
+    StoreVector(trs.position, position);
+    return true;
+}
+
+// Stores the normalised rotation when it differs in any of its four components.
+bool WriteLocalRotation(const TransformAccess& access, const Quaternionf& rotation)
+{
+    const Quaternionf normalized = NormalizeTransformRotation(rotation);
+    TransformTRS& trs = SlotOf(access);
+    if (SameRotation(trs.rotation, normalized))
+        return false;
+    StoreRotation(trs.rotation, normalized);
+    return true;
+}
+
+// Stores the scale when it differs, with its scale kind.
+bool WriteLocalScale(const TransformAccess& access, const Vector3f& scale)
+{
+    TransformTRS& trs = SlotOf(access);
+    if (SameVector(trs.scale, scale))
+        return false;
+    StoreVector(trs.scale, scale);
+    access.hierarchy->scaleKinds[access.index] = CalculateTransformScaleKind(scale.x, scale.y, scale.z);
+    return true;
+}
+
+void MarkPosition(const TransformAccess& access, uint64_t extraSystems, uint64_t excludedSystems)
+{
+    TransformHierarchy& h = *access.hierarchy;
+    MarkTransformChanged(h, static_cast<int32_t>(access.index),
+                         (h.localOnlySystems | h.positionSystems | extraSystems) & ~excludedSystems,
+                         (h.positionSystems | extraSystems) & ~excludedSystems);
+}
+
+void MarkRotation(const TransformAccess& access, uint64_t extraSystems)
+{
+    TransformHierarchy& h = *access.hierarchy;
+    MarkTransformChanged(h, static_cast<int32_t>(access.index), h.localOnlySystems | h.rotationSystems | extraSystems,
+                         h.positionSystems | h.rotationSystems | extraSystems);
+}
+
+void MarkScale(const TransformAccess& access, uint64_t extraSystems)
+{
+    TransformHierarchy& h = *access.hierarchy;
+    MarkTransformChanged(h, static_cast<int32_t>(access.index), h.localOnlySystems | h.scaleSystems | extraSystems,
+                         h.positionSystems | h.rotationSystems | h.scaleSystems | extraSystems);
+}
+} // namespace
 
 // --- By slot ---
 
@@ -227,7 +230,8 @@ void CalculateWorldRotationAndScale(const TransformHierarchy& hierarchy, int32_t
     Affine inverseRotation;
     RotationColumns(r, inverseRotation.c0, inverseRotation.c1, inverseRotation.c2);
     Transpose3(inverseRotation.c0, inverseRotation.c1, inverseRotation.c2);
-    StoreColumns3(result, inverseRotation.Direction(a.c0), inverseRotation.Direction(a.c1), inverseRotation.Direction(a.c2));
+    StoreColumns3(result, inverseRotation.Direction(a.c0), inverseRotation.Direction(a.c1),
+                  inverseRotation.Direction(a.c2));
 }
 
 void CalculateLocalToWorldMatrix(const TransformHierarchy& hierarchy, int32_t slot, Matrix4x4f& result)
@@ -307,7 +311,8 @@ Vector3f TransformDirectionInHierarchy(const TransformHierarchy& hierarchy, int3
     return ToVector3(d);
 }
 
-Vector3f InverseTransformDirectionInHierarchy(const TransformHierarchy& hierarchy, int32_t slot, const Vector3f& direction)
+Vector3f InverseTransformDirectionInHierarchy(const TransformHierarchy& hierarchy, int32_t slot,
+                                              const Vector3f& direction)
 {
     const TransformTRS* trs = hierarchy.localTransforms;
     const SlotChain chain(hierarchy, slot);
@@ -321,7 +326,8 @@ Vector3f InverseTransformDirectionInHierarchy(const TransformHierarchy& hierarch
     return ToVector3(d);
 }
 
-Vector3f TransformHierarchy::InverseTransformPoint(const TransformHierarchy& hierarchy, int32_t slot, const Vector3f& point)
+Vector3f TransformHierarchy::InverseTransformPoint(const TransformHierarchy& hierarchy, int32_t slot,
+                                                   const Vector3f& point)
 {
     const SlotChain chain(hierarchy, slot);
     __m128 v = Load(point);
@@ -331,7 +337,7 @@ Vector3f TransformHierarchy::InverseTransformPoint(const TransformHierarchy& hie
 }
 
 Quaternionf TransformAccess::InverseTransformRotationByParents(const TransformHierarchy& hierarchy, int32_t parentSlot,
-                                                              const Quaternionf& rotation)
+                                                               const Quaternionf& rotation)
 {
     const SlotChain chain(hierarchy, parentSlot);
     __m128 r = Load(rotation);
@@ -531,7 +537,8 @@ void Transform::SetPosition(const Vector3f& position)
         return;
     const TransformHierarchy& h = *access.hierarchy;
     const int32_t slot = static_cast<int32_t>(access.index);
-    const Vector3f local = slot != 0 ? TransformHierarchy::InverseTransformPoint(h, h.parentIndices[slot], position) : position;
+    const Vector3f local =
+        slot != 0 ? TransformHierarchy::InverseTransformPoint(h, h.parentIndices[slot], position) : position;
     if (!WriteLocalPosition(access, local))
         return;
     MarkPosition(access, 0, 0);
@@ -585,7 +592,8 @@ void Transform::SetPositionAndRotation(const Vector3f& position, const Quaternio
     Vector3f localPosition = position;
     Quaternionf localRotation = rotation;
     if (slot != 0)
-        TransformWorldToLocalPositionAndRotation(h, h.parentIndices[slot], position, rotation, localPosition, localRotation);
+        TransformWorldToLocalPositionAndRotation(h, h.parentIndices[slot], position, rotation, localPosition,
+                                                 localRotation);
     const bool positionChanged = WriteLocalPosition(access, localPosition);
     const bool rotationChanged = WriteLocalRotation(access, localRotation);
     if (!positionChanged && !rotationChanged)

@@ -37,7 +37,8 @@ Vector3f TransformPointInHierarchy(const TransformHierarchy& hierarchy, int32_t 
 // signs of every ancestor's scale are.
 Vector3f TransformDirectionInHierarchy(const TransformHierarchy& hierarchy, int32_t slot, const Vector3f& direction);
 // The exact reverse of TransformDirectionInHierarchy.
-Vector3f InverseTransformDirectionInHierarchy(const TransformHierarchy& hierarchy, int32_t slot, const Vector3f& direction);
+Vector3f InverseTransformDirectionInHierarchy(const TransformHierarchy& hierarchy, int32_t slot,
+                                              const Vector3f& direction);
 
 // --- Writing local values ---
 // The rotation as the setters store it: divided by its length, (0, 0, 0, 1) when its squared

@@ -15,12 +15,27 @@
 
 namespace TransformKernels
 {
-inline __m128 Position(const TransformTRS& trs) { return _mm_load_ps(trs.position); }
-inline __m128 Rotation(const TransformTRS& trs) { return _mm_load_ps(trs.rotation); }
-inline __m128 Scale(const TransformTRS& trs) { return _mm_load_ps(trs.scale); }
+inline __m128 Position(const TransformTRS& trs)
+{
+    return _mm_load_ps(trs.position);
+}
+inline __m128 Rotation(const TransformTRS& trs)
+{
+    return _mm_load_ps(trs.rotation);
+}
+inline __m128 Scale(const TransformTRS& trs)
+{
+    return _mm_load_ps(trs.scale);
+}
 
-inline __m128 Load(const Vector3f& v) { return _mm_setr_ps(v.x, v.y, v.z, 0.0f); }
-inline __m128 Load(const Quaternionf& q) { return _mm_setr_ps(q.x, q.y, q.z, q.w); }
+inline __m128 Load(const Vector3f& v)
+{
+    return _mm_setr_ps(v.x, v.y, v.z, 0.0f);
+}
+inline __m128 Load(const Quaternionf& q)
+{
+    return _mm_setr_ps(q.x, q.y, q.z, q.w);
+}
 
 inline Vector3f ToVector3(__m128 v)
 {
@@ -43,10 +58,22 @@ inline __m128 ClearW(__m128 v)
     return _mm_and_ps(v, mask);
 }
 
-inline __m128 SplatX(__m128 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 0, 0, 0)); }
-inline __m128 SplatY(__m128 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1)); }
-inline __m128 SplatZ(__m128 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 2, 2)); }
-inline __m128 SplatW(__m128 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 3, 3)); }
+inline __m128 SplatX(__m128 v)
+{
+    return _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 0, 0, 0));
+}
+inline __m128 SplatY(__m128 v)
+{
+    return _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1));
+}
+inline __m128 SplatZ(__m128 v)
+{
+    return _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 2, 2));
+}
+inline __m128 SplatW(__m128 v)
+{
+    return _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 3, 3));
+}
 
 // a × b on lanes x, y, z; lane w is aw·bw − aw·bw.
 inline __m128 Cross(__m128 a, __m128 b)
@@ -77,9 +104,12 @@ inline __m128 Multiply(__m128 a, __m128 b)
 {
     const __m128 flipW = _mm_setr_ps(0.0f, 0.0f, 0.0f, -0.0f);
     const __m128 t0 = _mm_mul_ps(SplatW(a), b);
-    const __m128 t1 = _mm_mul_ps(_mm_shuffle_ps(a, a, _MM_SHUFFLE(0, 2, 1, 0)), _mm_shuffle_ps(b, b, _MM_SHUFFLE(0, 3, 3, 3)));
-    const __m128 t2 = _mm_mul_ps(_mm_shuffle_ps(a, a, _MM_SHUFFLE(1, 0, 2, 1)), _mm_shuffle_ps(b, b, _MM_SHUFFLE(1, 1, 0, 2)));
-    const __m128 t3 = _mm_mul_ps(_mm_shuffle_ps(a, a, _MM_SHUFFLE(2, 1, 0, 2)), _mm_shuffle_ps(b, b, _MM_SHUFFLE(2, 0, 2, 1)));
+    const __m128 t1 =
+        _mm_mul_ps(_mm_shuffle_ps(a, a, _MM_SHUFFLE(0, 2, 1, 0)), _mm_shuffle_ps(b, b, _MM_SHUFFLE(0, 3, 3, 3)));
+    const __m128 t2 =
+        _mm_mul_ps(_mm_shuffle_ps(a, a, _MM_SHUFFLE(1, 0, 2, 1)), _mm_shuffle_ps(b, b, _MM_SHUFFLE(1, 1, 0, 2)));
+    const __m128 t3 =
+        _mm_mul_ps(_mm_shuffle_ps(a, a, _MM_SHUFFLE(2, 1, 0, 2)), _mm_shuffle_ps(b, b, _MM_SHUFFLE(2, 0, 2, 1)));
     return _mm_sub_ps(_mm_add_ps(t0, _mm_xor_ps(_mm_add_ps(t1, t2), flipW)), t3);
 }
 
@@ -117,7 +147,8 @@ inline __m128 ReciprocalSqrt(__m128 a)
 {
     const __m128 one = _mm_set1_ps(1.0f), half = _mm_set1_ps(0.5f);
     const __m128 estimate = _mm_rsqrt_ps(a);
-    __m128 r = _mm_add_ps(estimate, _mm_mul_ps(_mm_mul_ps(half, estimate), _mm_sub_ps(one, _mm_mul_ps(a, _mm_mul_ps(estimate, estimate)))));
+    __m128 r = _mm_add_ps(estimate, _mm_mul_ps(_mm_mul_ps(half, estimate),
+                                               _mm_sub_ps(one, _mm_mul_ps(a, _mm_mul_ps(estimate, estimate)))));
     r = _mm_add_ps(r, _mm_mul_ps(_mm_mul_ps(half, r), _mm_sub_ps(one, _mm_mul_ps(a, _mm_mul_ps(r, r)))));
     return simd::Select(simd::EstimateIsExtreme(estimate), estimate, r);
 }
@@ -217,7 +248,10 @@ public:
     int32_t operator[](int32_t i) const { return m_Slots[i]; }
 
 private:
-    enum { kInlineCount = 64 };
+    enum
+    {
+        kInlineCount = 64
+    };
     int32_t m_Inline[kInlineCount];
     int32_t* m_Slots;
     int32_t m_Count;

@@ -81,7 +81,8 @@ size_t Base64Decode(const char* text, size_t textLength, void* buffer, size_t bu
     int count = 0;
 
     // A group of k significant characters (2 to 4) yields k - 1 bytes, most significant first.
-    auto flushGroup = [&]() -> bool {
+    auto flushGroup = [&]() -> bool
+    {
         if (count >= 2)
         {
             const uint32_t value = bits << (6 * (4 - count));

@@ -5,7 +5,8 @@ void CallbackArrayBase::RegisterGeneric(GenericFunc plain, GenericFunc withUserD
 {
     if (m_Count >= kMaxCallback)
     {
-        DebugStringToFile("Callback registration failed. Increase kMaxCallback.", "./Runtime/Core/Callbacks/CallbackArray", 191, kLogModeFatalError);
+        DebugStringToFile("Callback registration failed. Increase kMaxCallback.",
+                          "./Runtime/Core/Callbacks/CallbackArray", 191, kLogModeFatalError);
         return;
     }
     if (plain == nullptr && withUserData == nullptr)

@@ -16,7 +16,10 @@
 #include <atomic>
 #include <cstdint>
 
-enum { kMaxCallback = 128 };
+enum
+{
+    kMaxCallback = 128
+};
 
 class CallbackArrayBase
 {
@@ -54,7 +57,7 @@ protected:
     bool m_NeedsCompaction = false;
 };
 
-template<typename... Args>
+template <typename... Args>
 class CallbackArrayN : public CallbackArrayBase
 {
 public:
@@ -109,6 +112,9 @@ public:
 };
 
 typedef CallbackArrayN<> CallbackArray;
-template<typename A1> using CallbackArray1 = CallbackArrayN<A1>;
-template<typename A1, typename A2> using CallbackArray2 = CallbackArrayN<A1, A2>;
-template<typename A1, typename A2, typename A3> using CallbackArray3 = CallbackArrayN<A1, A2, A3>;
+template <typename A1>
+using CallbackArray1 = CallbackArrayN<A1>;
+template <typename A1, typename A2>
+using CallbackArray2 = CallbackArrayN<A1, A2>;
+template <typename A1, typename A2, typename A3>
+using CallbackArray3 = CallbackArrayN<A1, A2, A3>;

@@ -157,8 +157,7 @@ uint64_t CityHash64(const void* data, size_t len)
         std::swap(z, x);
         s += 64;
         len -= 64;
-    }
-    while (len != 0);
+    } while (len != 0);
     return HashLen16(HashLen16(v.first, w.first) + ShiftMix(y) * k1 + z, HashLen16(v.second, w.second) + x);
 }
 

@@ -71,7 +71,7 @@ void ApplyStackTraceSwitches()
         }
     }
 }
-}
+} // namespace
 
 void SetupArgv(int argc, const char* const* argv)
 {
@@ -120,13 +120,32 @@ core::string GetValueForARG(const char* name)
     return core::string(MemLabelId{kMemStringId});
 }
 
-bool IsBatchmode() { return s_CommandLine.batchmode; }
-void SetIsBatchmode(bool value) { s_CommandLine.batchmode = value; }
+bool IsBatchmode()
+{
+    return s_CommandLine.batchmode;
+}
+void SetIsBatchmode(bool value)
+{
+    s_CommandLine.batchmode = value;
+}
 bool IsHeadless()
 {
-    return s_CommandLine.headless || (s_CommandLine.batchmode && s_CommandLine.nographics) || BootConfig::HasKey("headless");
+    return s_CommandLine.headless || (s_CommandLine.batchmode && s_CommandLine.nographics) ||
+           BootConfig::HasKey("headless");
 }
-bool IsInteractiveSession() { return !s_CommandLine.batchmode && !s_CommandLine.automated && !s_CommandLine.runningTests; }
-bool IsBatchModeOutputless() { return false; }
-int GetArgc() { return s_CommandLine.argc; }
-const char* const* GetArgv() { return s_CommandLine.argv; }
+bool IsInteractiveSession()
+{
+    return !s_CommandLine.batchmode && !s_CommandLine.automated && !s_CommandLine.runningTests;
+}
+bool IsBatchModeOutputless()
+{
+    return false;
+}
+int GetArgc()
+{
+    return s_CommandLine.argc;
+}
+const char* const* GetArgv()
+{
+    return s_CommandLine.argv;
+}

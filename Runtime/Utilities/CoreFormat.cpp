@@ -23,8 +23,7 @@ void AppendDecimal(core::string& out, uint64_t value)
     {
         buffer[length++] = static_cast<char>('0' + value % 10);
         value /= 10;
-    }
-    while (value != 0);
+    } while (value != 0);
     while (length > 0)
         out += buffer[--length];
 }
@@ -46,7 +45,8 @@ void AppendZeroPadded(core::string& out, const core::string& digits, uint32_t wi
 // d.ddd with `fraction` digits after the point, 'e' or 'E', '+' and an exponent of at least
 // `exponentDigits` digits. Digits beyond the kept ones are dropped; a first dropped digit of 5
 // or more rounds the kept digits up, carrying as far as needed.
-void AppendExponentForm(core::string& out, bool negative, uint64_t magnitude, uint32_t fraction, char letter, uint32_t exponentDigits)
+void AppendExponentForm(core::string& out, bool negative, uint64_t magnitude, uint32_t fraction, char letter,
+                        uint32_t exponentDigits)
 {
     const core::string digits = DecimalDigits(magnitude);
     uint32_t exponent = static_cast<uint32_t>(digits.size()) - 1;
@@ -110,8 +110,7 @@ void AppendHex(core::string& out, uint64_t value, bool upper, uint32_t width, in
     {
         buffer[length++] = digitsTable[value & 0xF];
         value >>= 4;
-    }
-    while (value != 0);
+    } while (value != 0);
     while (length < minimumDigits || (length & 1) != 0)
         buffer[length++] = '0';
     if (static_cast<uint32_t>(length) < width)
@@ -133,7 +132,8 @@ bool PowerOfTenAtLeast(uint64_t value, uint32_t exponent)
     return value <= power;
 }
 
-void AppendInteger(core::string& out, core::string_ref formatSpec, bool negative, uint64_t magnitude, bool is32Bit, uint32_t raw32)
+void AppendInteger(core::string& out, core::string_ref formatSpec, bool negative, uint64_t magnitude, bool is32Bit,
+                   uint32_t raw32)
 {
     if (formatSpec.empty())
     {
@@ -176,9 +176,7 @@ void AppendInteger(core::string& out, core::string_ref formatSpec, bool negative
             return;
         }
         case 'e':
-        case 'E':
-            AppendExponentForm(out, negative, magnitude, hasDigits ? n : 6, form, 3);
-            return;
+        case 'E': AppendExponentForm(out, negative, magnitude, hasDigits ? n : 6, form, 3); return;
         case 'x':
         case 'X':
         {
@@ -258,7 +256,8 @@ bool FormatPlaceholder(core::string& out, core::string_ref content, const Format
     arg->format(out, formatSpec, arg->value);
     const size_t written = out.size() - start;
 
-    uint64_t width = alignment < 0 ? 0u - static_cast<uint64_t>(static_cast<int64_t>(alignment)) : static_cast<uint64_t>(alignment);
+    uint64_t width =
+        alignment < 0 ? 0u - static_cast<uint64_t>(static_cast<int64_t>(alignment)) : static_cast<uint64_t>(alignment);
     if (width > kMaxFormatWidth)
         width = kMaxFormatWidth;
     if (width > written)
@@ -285,7 +284,8 @@ void FormatInt32(core::string& out, core::string_ref formatSpec, const void* val
 {
     const int32_t v = *static_cast<const int32_t*>(value);
     const bool negative = v < 0;
-    const uint64_t magnitude = negative ? 0u - static_cast<uint64_t>(static_cast<int64_t>(v)) : static_cast<uint64_t>(v);
+    const uint64_t magnitude =
+        negative ? 0u - static_cast<uint64_t>(static_cast<int64_t>(v)) : static_cast<uint64_t>(v);
     AppendInteger(out, formatSpec, negative, magnitude, true, static_cast<uint32_t>(v));
 }
 
@@ -398,4 +398,4 @@ core::string Format(core::string_ref format, const FormatArgs& args)
     }
     return out;
 }
-}
+} // namespace core

@@ -39,12 +39,12 @@ struct FormatArgs
 
 namespace format_detail
 {
-    void FormatInt32(core::string& out, core::string_ref formatSpec, const void* value);
-    void FormatUInt64(core::string& out, core::string_ref formatSpec, const void* value);
-    void FormatStringRef(core::string& out, core::string_ref formatSpec, const void* value);
-    void FormatCoreString(core::string& out, core::string_ref formatSpec, const void* value);
-    void FormatCString(core::string& out, core::string_ref formatSpec, const void* value);
-}
+void FormatInt32(core::string& out, core::string_ref formatSpec, const void* value);
+void FormatUInt64(core::string& out, core::string_ref formatSpec, const void* value);
+void FormatStringRef(core::string& out, core::string_ref formatSpec, const void* value);
+void FormatCoreString(core::string& out, core::string_ref formatSpec, const void* value);
+void FormatCString(core::string& out, core::string_ref formatSpec, const void* value);
+} // namespace format_detail
 
 // A value captured for formatting. Integers up to 32 bits format as 32-bit signed values (unsigned
 // 32-bit values as 64-bit unsigned ones, so that they keep their magnitude); 64-bit unsigned
@@ -52,7 +52,7 @@ namespace format_detail
 class FormatValue
 {
 public:
-    template<typename T, typename = std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>>
+    template <typename T, typename = std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>>
     FormatValue(const T& value)
     {
         static_assert(sizeof(T) <= 4 || std::is_unsigned_v<T>, "64-bit signed values have no format kind");
@@ -76,7 +76,11 @@ public:
     }
 
     FormatValue(const FormatValue& other) { CopyFrom(other); }
-    FormatValue& operator=(const FormatValue& other) { CopyFrom(other); return *this; }
+    FormatValue& operator=(const FormatValue& other)
+    {
+        CopyFrom(other);
+        return *this;
+    }
 
     const FormatArg& GetArg() const { return m_Arg; }
     void SetName(const char* name) { m_Arg.name = name; }
@@ -108,13 +112,19 @@ core::string Format(core::string_ref format, const FormatArgs& args);
 
 namespace format_detail
 {
-    template<typename T>
-    FormatValue MakeValue(const T& value) { return FormatValue(value); }
-    inline FormatValue MakeValue(const NamedArg& arg) { return arg.value; }
-    core::string FormatValues(core::string_ref format, const FormatValue* values, uint32_t count);
+template <typename T>
+FormatValue MakeValue(const T& value)
+{
+    return FormatValue(value);
 }
+inline FormatValue MakeValue(const NamedArg& arg)
+{
+    return arg.value;
+}
+core::string FormatValues(core::string_ref format, const FormatValue* values, uint32_t count);
+} // namespace format_detail
 
-template<typename... TArgs>
+template <typename... TArgs>
 core::string Format(core::string_ref format, const TArgs&... args)
 {
     static_assert(sizeof...(TArgs) <= 32, "at most 32 format arguments");
@@ -129,9 +139,9 @@ core::string Format(core::string_ref format, const TArgs&... args)
     }
 }
 
-template<typename... TArgs>
+template <typename... TArgs>
 core::string Format(const char* format, const TArgs&... args)
 {
     return Format(core::string_ref(format), args...);
 }
-}
+} // namespace core

@@ -19,7 +19,8 @@ void SecondsSinceEpochToTicks(int64_t seconds, int64_t& ticks)
 
 void TicksToSecondsSinceEpoch(int64_t ticks, int64_t& seconds)
 {
-    const int64_t sinceEpoch = static_cast<int64_t>(static_cast<uint64_t>(ticks) - static_cast<uint64_t>(kUnixEpochTicks));
+    const int64_t sinceEpoch =
+        static_cast<int64_t>(static_cast<uint64_t>(ticks) - static_cast<uint64_t>(kUnixEpochTicks));
     seconds = sinceEpoch / kTicksPerSecond;
 }
 

@@ -19,7 +19,8 @@ struct GUID
 
     bool operator==(const GUID& other) const
     {
-        return data[0] == other.data[0] && data[1] == other.data[1] && data[2] == other.data[2] && data[3] == other.data[3];
+        return data[0] == other.data[0] && data[1] == other.data[1] && data[2] == other.data[2] &&
+               data[3] == other.data[3];
     }
     bool operator!=(const GUID& other) const { return !(*this == other); }
     bool operator<(const GUID& other) const;
@@ -35,9 +36,9 @@ bool StringToGUID(const char* text, size_t length, GUID& guid);
 
 namespace core
 {
-    template<>
-    struct hash<GUID>
-    {
-        uint32_t operator()(const GUID& guid) const { return guid.data[0] ^ guid.data[1] ^ guid.data[2] ^ guid.data[3]; }
-    };
-}
+template <>
+struct hash<GUID>
+{
+    uint32_t operator()(const GUID& guid) const { return guid.data[0] ^ guid.data[1] ^ guid.data[2] ^ guid.data[3]; }
+};
+} // namespace core

@@ -12,7 +12,7 @@ namespace
 {
 // Constant-initialised (every entry, count and flag zero), so any static initialiser may register.
 constinit GlobalCallbacks s_GlobalCallbacks;
-}
+} // namespace
 
 GlobalCallbacks& GlobalCallbacks::Get()
 {

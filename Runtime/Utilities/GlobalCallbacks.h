@@ -11,7 +11,7 @@
 
 struct GlobalCallbacks
 {
-    CallbackArray levelLoaded;                       // 0: a level finished loading
+    CallbackArray levelLoaded; // 0: a level finished loading
     CallbackArray event01;
     CallbackArray event02;
     CallbackArray event03;
@@ -39,7 +39,7 @@ struct GlobalCallbacks
     CallbackArray event25;
     CallbackArray event26;
     CallbackArray event27;
-    CallbackArray beforeDomainUnload;                // 28: the scripting domain is about to unload
+    CallbackArray beforeDomainUnload; // 28: the scripting domain is about to unload
     CallbackArray event29;
     CallbackArray event30;
     CallbackArray event31;

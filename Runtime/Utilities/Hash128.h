@@ -15,7 +15,11 @@ struct Hash128
     } hashData;
 
     Hash128() : hashData{} {}
-    Hash128(uint64_t first, uint64_t second) : hashData{} { hashData.u64[0] = first; hashData.u64[1] = second; }
+    Hash128(uint64_t first, uint64_t second) : hashData{}
+    {
+        hashData.u64[0] = first;
+        hashData.u64[1] = second;
+    }
 
     bool operator==(const Hash128& other) const
     {
@@ -29,14 +33,14 @@ struct Hash128
     }
 
     // Stored as 16 fields "bytes[0]" to "bytes[15]" of type "UInt8", no padding of its own.
-    template<class TransferFunction>
+    template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
 };
 
 // The names of the 16 stored fields.
 extern const char* const kHash128ByteFieldNames[16];
 
-template<class TransferFunction>
+template <class TransferFunction>
 void Hash128::Transfer(TransferFunction& transfer)
 {
     for (int i = 0; i < 16; ++i)

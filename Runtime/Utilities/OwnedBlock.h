@@ -13,7 +13,9 @@ struct OwnedBlock
 
     OwnedBlock() = default;
     OwnedBlock(void* blockPointer, int32_t blockSize, bool ownsBlock, MemLabelId blockLabel)
-        : block(blockPointer), size(blockSize), owns(ownsBlock), label(blockLabel) {}
+        : block(blockPointer), size(blockSize), owns(ownsBlock), label(blockLabel)
+    {
+    }
     ~OwnedBlock();
 
     // One owner per block: copying would free it twice.

@@ -12,11 +12,10 @@ void CopyName(char (&destination)[RuntimeStaticBase::kMaxNameLength + 1], const 
         memcpy(destination, source, length);
     destination[length] = '\0';
 }
-}
+} // namespace
 
 RuntimeStaticBase::RuntimeStaticBase(MemLabelId label, uint64_t alignment, const char* areaName, const char* objectName)
-    : m_Label(label)
-    , m_Alignment(std::max<uint64_t>(alignment, 1))
+    : m_Label(label), m_Alignment(std::max<uint64_t>(alignment, 1))
 {
     SetNames(this, areaName, objectName);
 }

@@ -24,7 +24,10 @@ public:
     typedef void* (*ConstructFunc)(void* memory, MemLabelId label);
     typedef void (*DestructFunc)(void* object);
 
-    enum { kMaxNameLength = 31 };
+    enum
+    {
+        kMaxNameLength = 31
+    };
 
     // Creates the instance when it does not exist yet: size bytes with the stored label and
     // alignment, then construct(memory, label), published with a release store. Safe to call
@@ -67,7 +70,7 @@ protected:
     alignas(64) ReadWriteSpinLock m_Lock; // guards creation; on its own cache line
 };
 
-template<typename T, bool kCreateAtStartup = false>
+template <typename T, bool kCreateAtStartup = false>
 class RuntimeStatic : public RuntimeStaticBase
 {
 public:
@@ -75,7 +78,8 @@ public:
                            const char* objectName = nullptr, int32_t order = kStaticCallbackOrderDefault)
         : RuntimeStaticBase(label, alignment, areaName, objectName)
     {
-        StaticCallbackNode::Register(&m_Node, kCreateAtStartup ? &StartupCallback : nullptr, &ShutdownCallback, order, this);
+        StaticCallbackNode::Register(&m_Node, kCreateAtStartup ? &StartupCallback : nullptr, &ShutdownCallback, order,
+                                     this);
     }
 
     T* Get() { return static_cast<T*>(GetOrCreate(sizeof(T), &Construct)); }

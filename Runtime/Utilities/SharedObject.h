@@ -9,11 +9,11 @@
 #include <cstdint>
 #include "Runtime/Allocator/MemoryMacros.h"
 
-template<class T>
+template <class T>
 struct SharedObjectFactory
 {
     // Runs the virtual destructor and frees the complete object with its label.
-    template<class Base>
+    template <class Base>
     static void Destroy(Base* object, MemLabelId label)
     {
         void* memory = dynamic_cast<void*>(object);
@@ -22,7 +22,7 @@ struct SharedObjectFactory
     }
 };
 
-template<class T, bool kThreadSafe, class Factory = SharedObjectFactory<T> >
+template <class T, bool kThreadSafe, class Factory = SharedObjectFactory<T>>
 class SharedObject
 {
 public:
@@ -75,7 +75,7 @@ private:
     mutable int32_t m_RefCount;
 };
 
-template<class T, class Factory = SharedObjectFactory<T> >
+template <class T, class Factory = SharedObjectFactory<T>>
 class ThreadSharedObject : public SharedObject<T, true, Factory>
 {
 public:

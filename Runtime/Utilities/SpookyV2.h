@@ -15,7 +15,7 @@ public:
     static void Short(const void* message, size_t length, uint64_t* hash1, uint64_t* hash2);
 
     static constexpr size_t kNumVars = 12;
-    static constexpr size_t kBlockSize = kNumVars * 8;  // 96 bytes per block
-    static constexpr size_t kBufSize = 2 * kBlockSize;  // the short path's limit
+    static constexpr size_t kBlockSize = kNumVars * 8; // 96 bytes per block
+    static constexpr size_t kBufSize = 2 * kBlockSize; // the short path's limit
     static constexpr uint64_t kConst = 0xDEADBEEFDEADBEEFULL;
 };

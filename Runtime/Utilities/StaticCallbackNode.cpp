@@ -16,7 +16,7 @@ bool NodeRunsBefore(const StaticCallbackNode* a, const StaticCallbackNode* b)
         return a->order < b->order;
     return a < b;
 }
-}
+} // namespace
 
 StaticCallbackList& GetStaticCallbackList()
 {
@@ -49,7 +49,8 @@ void StaticCallbackList::UnlinkUnlocked(StaticCallbackNode* node)
     node->list = nullptr;
 }
 
-void StaticCallbackList::Register(StaticCallbackNode* node, StaticCallbackFunc initFunc, StaticCallbackFunc cleanupFunc, int32_t callbackOrder, void* data)
+void StaticCallbackList::Register(StaticCallbackNode* node, StaticCallbackFunc initFunc, StaticCallbackFunc cleanupFunc,
+                                  int32_t callbackOrder, void* data)
 {
     if (node == nullptr)
         return;
@@ -143,7 +144,8 @@ void StaticCallbackList::RunShutdown()
         TEVRA_FREE(kMemManager, nodes);
 }
 
-StaticCallbackNode::StaticCallbackNode(StaticCallbackFunc initFunc, StaticCallbackFunc cleanupFunc, int32_t callbackOrder, void* data)
+StaticCallbackNode::StaticCallbackNode(StaticCallbackFunc initFunc, StaticCallbackFunc cleanupFunc,
+                                       int32_t callbackOrder, void* data)
 {
     s_GlobalList.Register(this, initFunc, cleanupFunc, callbackOrder, data);
 }
@@ -153,7 +155,8 @@ StaticCallbackNode::~StaticCallbackNode()
     Unregister(this);
 }
 
-void StaticCallbackNode::Register(StaticCallbackNode* node, StaticCallbackFunc initFunc, StaticCallbackFunc cleanupFunc, int32_t callbackOrder, void* data)
+void StaticCallbackNode::Register(StaticCallbackNode* node, StaticCallbackFunc initFunc, StaticCallbackFunc cleanupFunc,
+                                  int32_t callbackOrder, void* data)
 {
     s_GlobalList.Register(node, initFunc, cleanupFunc, callbackOrder, data);
 }

@@ -40,14 +40,16 @@ struct StaticCallbackNode
 
     constexpr StaticCallbackNode() = default;
     // Registers at once in the global list; meant for static objects.
-    StaticCallbackNode(StaticCallbackFunc initFunc, StaticCallbackFunc cleanupFunc, int32_t callbackOrder = 0, void* data = nullptr);
+    StaticCallbackNode(StaticCallbackFunc initFunc, StaticCallbackFunc cleanupFunc, int32_t callbackOrder = 0,
+                       void* data = nullptr);
     ~StaticCallbackNode();
     StaticCallbackNode(const StaticCallbackNode&) = delete;
     StaticCallbackNode& operator=(const StaticCallbackNode&) = delete;
 
     // Fills the node, clears `initialised` and links it at the head of the global list. A node
     // that is already linked somewhere is unlinked first, so it is never in a list twice.
-    static void Register(StaticCallbackNode* node, StaticCallbackFunc init, StaticCallbackFunc cleanup, int32_t order, void* userData);
+    static void Register(StaticCallbackNode* node, StaticCallbackFunc init, StaticCallbackFunc cleanup, int32_t order,
+                         void* userData);
     // Unlinks the node from its list; a node that is not linked is left alone.
     static void Unregister(StaticCallbackNode* node);
 
@@ -63,7 +65,8 @@ public:
     StaticCallbackList(const StaticCallbackList&) = delete;
     StaticCallbackList& operator=(const StaticCallbackList&) = delete;
 
-    void Register(StaticCallbackNode* node, StaticCallbackFunc init, StaticCallbackFunc cleanup, int32_t order, void* userData);
+    void Register(StaticCallbackNode* node, StaticCallbackFunc init, StaticCallbackFunc cleanup, int32_t order,
+                  void* userData);
     void Unregister(StaticCallbackNode* node);
 
     // In ascending order (ties by node address, lower first), runs the init callback of every

@@ -70,12 +70,27 @@ const char* TevraVersion::Parse(TevraVersion& version, const char* text)
     switch (ToLowerAscii(*cursor))
     {
         case '\0': version.releaseType = kFinal; break;
-        case 'a': version.releaseType = kAlpha; ++cursor; break;
-        case 'b': version.releaseType = kBeta; ++cursor; break;
-        case 'f': version.releaseType = kFinal; ++cursor; break;
+        case 'a':
+            version.releaseType = kAlpha;
+            ++cursor;
+            break;
+        case 'b':
+            version.releaseType = kBeta;
+            ++cursor;
+            break;
+        case 'f':
+            version.releaseType = kFinal;
+            ++cursor;
+            break;
         // The engine writes its own final releases with 'v' ("2019.2.21v1").
-        case 'v': version.releaseType = kFinal; ++cursor; break;
-        case 'p': version.releaseType = kPatch; ++cursor; break;
+        case 'v':
+            version.releaseType = kFinal;
+            ++cursor;
+            break;
+        case 'p':
+            version.releaseType = kPatch;
+            ++cursor;
+            break;
         case 'x': version.releaseType = kExperimental; return cursor;
         default: return ReportError("release type(a|b|f|p|x)", *cursor);
     }

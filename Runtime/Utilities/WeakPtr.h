@@ -3,7 +3,7 @@
 // add the target pointer (cleared by the target's destructor) and a getter.
 #include "Runtime/Utilities/SharedObject.h"
 
-class WeakPtrSharedData : public ThreadSharedObject<WeakPtrSharedData, SharedObjectFactory<WeakPtrSharedData> >
+class WeakPtrSharedData : public ThreadSharedObject<WeakPtrSharedData, SharedObjectFactory<WeakPtrSharedData>>
 {
 public:
     explicit WeakPtrSharedData(MemLabelId label) : ThreadSharedObject(label) {}

@@ -388,7 +388,7 @@ core::string Trim(const core::string& text, const char* characters)
 
 namespace
 {
-template<typename TAppend>
+template <typename TAppend>
 void SplitPieces(core::string_ref text, char separator, size_t maxParts, TAppend append)
 {
     const size_t length = text.size();
@@ -419,7 +419,8 @@ void SplitPieces(core::string_ref text, char separator, size_t maxParts, TAppend
 
 void SplitString(core::string_ref text, char separator, std::vector<core::string>& out, size_t maxParts)
 {
-    SplitPieces(text, separator, maxParts, [&out](core::string_ref piece) { out.emplace_back(piece.data(), piece.size(), kMemString); });
+    SplitPieces(text, separator, maxParts,
+                [&out](core::string_ref piece) { out.emplace_back(piece.data(), piece.size(), kMemString); });
 }
 
 void SplitString(core::string_ref text, char separator, dynamic_array<core::string_ref>& out, size_t maxParts)
@@ -429,7 +430,8 @@ void SplitString(core::string_ref text, char separator, dynamic_array<core::stri
 
 namespace
 {
-void ReplaceAllImpl(core::string& text, core::string_ref what, core::string_ref with, size_t start, MemLabelId tempLabel)
+void ReplaceAllImpl(core::string& text, core::string_ref what, core::string_ref with, size_t start,
+                    MemLabelId tempLabel)
 {
     if (what.empty() || start > text.size())
         return;
@@ -518,10 +520,13 @@ void CopyStringTruncated(char* destination, const char* source, size_t destinati
 
 namespace
 {
-enum { kMaxFormatArgs = 10 };
+enum
+{
+    kMaxFormatArgs = 10
+};
 
 // Walks the format once; Emit receives each piece of output. Used twice: to measure and to write.
-template<typename TEmit>
+template <typename TEmit>
 void ExpandBracePlaceholders(const char* format, const char* const* args, int argCount, TEmit emit)
 {
     const char* p = format;
@@ -587,10 +592,12 @@ core::string FormatWithArgsVA(const char* format, va_list args)
     core::string result;
     result.resize(length);
     char* out = result.data();
-    ExpandBracePlaceholders(format, values, count, [&out](const char* text, size_t n) {
-        memcpy(out, text, n);
-        out += n;
-    });
+    ExpandBracePlaceholders(format, values, count,
+                            [&out](const char* text, size_t n)
+                            {
+                                memcpy(out, text, n);
+                                out += n;
+                            });
     return result;
 }
 

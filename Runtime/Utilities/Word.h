@@ -62,11 +62,11 @@ uint64_t StringToUInt64(core::string_ref text);
 // consumed (may be null) receives the number of characters read; 0 when no digit was found.
 float StringToFloat(core::string_ref text, size_t* consumed = nullptr);
 
-core::string IntToString(int32_t value);            // "%i"
-core::string UnsignedIntToString(uint32_t value);   // "%u"
-core::string Int64ToString(int64_t value);          // "%lli"
-core::string UInt64ToString(uint64_t value);        // "%llu"
-core::string FloatToString(float value);            // "%f"
+core::string IntToString(int32_t value);          // "%i"
+core::string UnsignedIntToString(uint32_t value); // "%u"
+core::string Int64ToString(int64_t value);        // "%lli"
+core::string UInt64ToString(uint64_t value);      // "%llu"
+core::string FloatToString(float value);          // "%f"
 
 // --- printf-style formatting ------------------------------------------------------------------
 
@@ -75,7 +75,10 @@ core::string FloatToString(float value);            // "%f"
 int VsnprintfSafe(char* buffer, size_t size, const char* format, va_list args) __attribute__((format(printf, 3, 0)));
 int SnprintfSafe(char* buffer, size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
-enum { kFormatStringBufferSize = 10240 };
+enum
+{
+    kFormatStringBufferSize = 10240
+};
 // Formats into a 10240-byte buffer: longer texts are cut to 10239 characters.
 core::string FormatStringVA(const char* format, va_list args) __attribute__((format(printf, 1, 0)));
 core::string FormatString(const char* format, ...) __attribute__((format(printf, 1, 2)));

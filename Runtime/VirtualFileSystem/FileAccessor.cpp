@@ -1,9 +1,7 @@
 #include "Runtime/VirtualFileSystem/FileAccessor.h"
 #include "Runtime/VirtualFileSystem/FileAccessorHandler.h"
 
-FileAccessor::FileAccessor() : m_IsOpen(false)
-{
-}
+FileAccessor::FileAccessor() : m_IsOpen(false) {}
 
 FileAccessor::~FileAccessor()
 {

@@ -5,8 +5,7 @@
 #include "Runtime/VirtualFileSystem/FileSystemHandler.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 
-FileEntry::FileEntry()
-    : m_Handler(nullptr), m_Accessor(nullptr), m_HandlerData(nullptr), m_Error(kFileSystemErrorNone)
+FileEntry::FileEntry() : m_Handler(nullptr), m_Accessor(nullptr), m_HandlerData(nullptr), m_Error(kFileSystemErrorNone)
 {
     m_Path[0] = '\0';
 }
@@ -77,7 +76,8 @@ bool FileEntry::StorePath(const char* path, bool convertSeparators)
     {
         m_Path[0] = '\0';
         m_Error = kFileSystemErrorFailed;
-        TEVRA_LOG_ERROR("File path is too long (%zu characters, at most %zu): %.128s...", length, sizeof(m_Path) - 1, path);
+        TEVRA_LOG_ERROR("File path is too long (%zu characters, at most %zu): %.128s...", length, sizeof(m_Path) - 1,
+                        path);
         return false;
     }
     for (size_t i = 0; i <= length; ++i)

@@ -42,7 +42,11 @@ public:
     FileSystemError GetLastError() const { return m_Error; }
 
     // For handlers: bind the entry, keep per-open state and report errors.
-    void SetHandler(FileSystemHandler* handler, FileAccessorHandler* accessor) { m_Handler = handler; m_Accessor = accessor; }
+    void SetHandler(FileSystemHandler* handler, FileAccessorHandler* accessor)
+    {
+        m_Handler = handler;
+        m_Accessor = accessor;
+    }
     void SetAccessor(FileAccessorHandler* accessor) { m_Accessor = accessor; }
     void SetHandlerData(void* data) { m_HandlerData = data; }
     void SetError(FileSystemError error) const { m_Error = error; }
@@ -86,6 +90,8 @@ private:
 
 namespace core
 {
-template<>
-struct is_trivially_relocatable<FileEntry> : std::true_type {};
-}
+template <>
+struct is_trivially_relocatable<FileEntry> : std::true_type
+{
+};
+} // namespace core

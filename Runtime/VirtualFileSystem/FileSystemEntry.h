@@ -6,8 +6,8 @@
 
 struct FileSystemEntry
 {
-    char path[kFileSystemMaxPath];  // full path, zero-terminated
-    int64_t lastModified;           // engine date-time ticks; 0 when unknown
+    char path[kFileSystemMaxPath]; // full path, zero-terminated
+    int64_t lastModified;          // engine date-time ticks; 0 when unknown
     bool isDirectory;
     bool isSymLink;
     bool isHidden;

@@ -6,12 +6,12 @@
 enum FileSystemError : int32_t
 {
     kFileSystemErrorNone = 0,
-    kFileSystemErrorNotFound = 1,       // errno ENOENT
-    kFileSystemErrorAlreadyExists = 7,  // errno EEXIST, or a folder created where one exists
-    kFileSystemErrorAccessDenied = 9,   // errno EPERM or EACCES
-    kFileSystemErrorCrossDevice = 10,   // errno EXDEV
-    kFileSystemErrorFailed = 14,        // any other failure
-    kFileSystemErrorNotSupported = 15,  // the handler does not implement the operation
+    kFileSystemErrorNotFound = 1,      // errno ENOENT
+    kFileSystemErrorAlreadyExists = 7, // errno EEXIST, or a folder created where one exists
+    kFileSystemErrorAccessDenied = 9,  // errno EPERM or EACCES
+    kFileSystemErrorCrossDevice = 10,  // errno EXDEV
+    kFileSystemErrorFailed = 14,       // any other failure
+    kFileSystemErrorNotSupported = 15, // the handler does not implement the operation
 };
 
 // The error code for a POSIX errno value (0 for 0).

@@ -65,7 +65,8 @@ public:
     // Where the file's bytes lie in a real file. Default: not supported.
     virtual bool GetFileLocation(FileEntry& entry, core::string& physicalPath, uint64_t& offset, uint64_t& size);
     // Appends the folder's contents to the list (with their full paths; never "." and "..").
-    virtual bool Enumerate(FileEntry& entry, FileSystemEntryList& list, bool recursive, uint64_t& totalSize, uint32_t flags) = 0;
+    virtual bool Enumerate(FileEntry& entry, FileSystemEntryList& list, bool recursive, uint64_t& totalSize,
+                           uint32_t flags) = 0;
     // Sets access and modification time to now. Default: not supported.
     virtual bool Touch(FileEntry& entry);
     virtual bool SetLastModified(FileEntry& entry, int64_t ticks);

@@ -6,10 +6,10 @@
 
 enum FileOpenMode : int32_t
 {
-    kFileOpenRead = 0,        // read only
-    kFileOpenWrite = 1,       // write; created, or truncated when it exists
-    kFileOpenReadWrite = 2,   // read and write; created when missing
-    kFileOpenAppend = 3,      // append; created when missing, positioned at the end
+    kFileOpenRead = 0,      // read only
+    kFileOpenWrite = 1,     // write; created, or truncated when it exists
+    kFileOpenReadWrite = 2, // read and write; created when missing
+    kFileOpenAppend = 3,    // append; created when missing, positioned at the end
 };
 
 enum FileOrigin : int32_t
@@ -35,9 +35,9 @@ enum FileEnumerateFlags : uint32_t
     kEnumerateSkipHiddenFolders = 0x04,
     kEnumerateSkipVisibleFiles = 0x08,
     kEnumerateSkipVisibleFolders = 0x10,
-    kEnumerateSkipIgnoredNames = 0x20,   // names starting with '.', equal to "cvs" or ending in '~'
-    kEnumerateSkipTempFiles = 0x40,      // files whose name ends in ".tmp"
-    kEnumerateOnlyTotalSize = 0x80,      // list nothing; add up the sizes of the files
+    kEnumerateSkipIgnoredNames = 0x20, // names starting with '.', equal to "cvs" or ending in '~'
+    kEnumerateSkipTempFiles = 0x40,    // files whose name ends in ".tmp"
+    kEnumerateOnlyTotalSize = 0x80,    // list nothing; add up the sizes of the files
 };
 
 // Paths in entries and enumeration records hold at most this many characters; longer paths are

@@ -7,9 +7,7 @@
     for (size_t index_ = m_Handlers.size(); index_ > 0; --index_) \
         if (FileSystemHandler* handler = m_Handlers[index_ - 1]; handler != nullptr)
 
-HandlerChain::HandlerChain() : m_Handlers(kMemDynamicArray)
-{
-}
+HandlerChain::HandlerChain() : m_Handlers(kMemDynamicArray) {}
 
 HandlerChain::~HandlerChain() = default;
 
@@ -129,9 +127,7 @@ void HandlerChain::Attach(FileEntry& entry)
     entry.SetHandler(this, this);
 }
 
-void HandlerChain::Detach(FileEntry&)
-{
-}
+void HandlerChain::Detach(FileEntry&) {}
 
 const char* HandlerChain::GetName() const
 {
@@ -272,7 +268,8 @@ FileSystemReservedValue HandlerChain::ReservedValue(FileEntry& entry)
     return FileSystemReservedValue{{0, 0, 0, 0}};
 }
 
-bool HandlerChain::Enumerate(FileEntry& entry, FileSystemEntryList& list, bool recursive, uint64_t& totalSize, uint32_t flags)
+bool HandlerChain::Enumerate(FileEntry& entry, FileSystemEntryList& list, bool recursive, uint64_t& totalSize,
+                             uint32_t flags)
 {
     bool any = false;
     FOR_EACH_HANDLER_NEWEST_FIRST(handler)

@@ -52,7 +52,8 @@ public:
     FileSystemReservedValue ReservedValue(FileEntry& entry) override;
     bool IsAvailable(FileEntry& entry, uint32_t flags) override;
     bool GetFileLocation(FileEntry& entry, core::string& physicalPath, uint64_t& offset, uint64_t& size) override;
-    bool Enumerate(FileEntry& entry, FileSystemEntryList& list, bool recursive, uint64_t& totalSize, uint32_t flags) override;
+    bool Enumerate(FileEntry& entry, FileSystemEntryList& list, bool recursive, uint64_t& totalSize,
+                   uint32_t flags) override;
     bool Touch(FileEntry& entry) override;
     bool Exists(FileEntry& entry) override;
     bool ResolvesRelativePaths(const char* path) override;

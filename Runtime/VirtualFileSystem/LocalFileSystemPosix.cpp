@@ -26,15 +26,14 @@ namespace
 thread_local int t_LastError = 0;
 
 // Repeats a system call while it fails with EINTR.
-template<typename TCall>
+template <typename TCall>
 auto RetryOnInterrupt(TCall call) -> decltype(call())
 {
     decltype(call()) result;
     do
     {
         result = call();
-    }
-    while (result == -1 && errno == EINTR);
+    } while (result == -1 && errno == EINTR);
     return result;
 }
 
@@ -171,7 +170,8 @@ bool LocalFileSystemPosix::Read(FileEntry& entry, uint64_t size, void* buffer, u
         return true;
     FAIL_IF_V(buffer == nullptr, false, "Read from file '%s' into no buffer", entry.GetPath());
 
-    const size_t request = size > static_cast<uint64_t>(SSIZE_MAX) ? static_cast<size_t>(SSIZE_MAX) : static_cast<size_t>(size);
+    const size_t request =
+        size > static_cast<uint64_t>(SSIZE_MAX) ? static_cast<size_t>(SSIZE_MAX) : static_cast<size_t>(size);
     const ssize_t got = RetryOnInterrupt([&] { return read(descriptor, buffer, request); });
     if (got > 0)
     {
@@ -182,7 +182,8 @@ bool LocalFileSystemPosix::Read(FileEntry& entry, uint64_t size, void* buffer, u
     if (got == 0)
     {
         entry.SetError(kFileSystemErrorFailed);
-        TEVRA_LOG_ERROR("Read past the end of file '%s' (%llu bytes asked for)", entry.GetPath(), static_cast<unsigned long long>(size));
+        TEVRA_LOG_ERROR("Read past the end of file '%s' (%llu bytes asked for)", entry.GetPath(),
+                        static_cast<unsigned long long>(size));
         return false;
     }
     const int error = errno;
@@ -208,7 +209,8 @@ bool LocalFileSystemPosix::Write(FileEntry& entry, uint64_t size, const void* da
     while (written < size)
     {
         const uint64_t left = size - written;
-        const size_t request = left > static_cast<uint64_t>(SSIZE_MAX) ? static_cast<size_t>(SSIZE_MAX) : static_cast<size_t>(left);
+        const size_t request =
+            left > static_cast<uint64_t>(SSIZE_MAX) ? static_cast<size_t>(SSIZE_MAX) : static_cast<size_t>(left);
         const ssize_t put = RetryOnInterrupt([&] { return write(descriptor, bytes + written, request); });
         if (put <= 0)
         {
@@ -236,7 +238,8 @@ bool LocalFileSystemPosix::ReadAt(FileEntry& entry, uint64_t position, uint64_t 
     return Seek(entry, static_cast<int64_t>(position), kFileOriginBegin) && Read(entry, size, buffer, count);
 }
 
-bool LocalFileSystemPosix::WriteAt(FileEntry& entry, uint64_t position, uint64_t size, const void* data, uint64_t* count)
+bool LocalFileSystemPosix::WriteAt(FileEntry& entry, uint64_t position, uint64_t size, const void* data,
+                                   uint64_t* count)
 {
     if (count != nullptr)
         *count = 0;
@@ -349,7 +352,8 @@ core::string LocalFileSystemPosix::GetHomeFolder()
             passwd record;
             passwd* found = nullptr;
             char buffer[4096];
-            if (getpwuid_r(getuid(), &record, buffer, sizeof(buffer), &found) == 0 && found != nullptr && found->pw_dir != nullptr)
+            if (getpwuid_r(getuid(), &record, buffer, sizeof(buffer), &found) == 0 && found != nullptr &&
+                found->pw_dir != nullptr)
                 m_HomeFolder.assign(found->pw_dir);
         }
         m_HomeFolderKnown.store(true, std::memory_order_release);
@@ -450,7 +454,8 @@ bool LocalFileSystemPosix::IsAvailable(FileEntry& entry, uint32_t flags)
     return Exists(entry);
 }
 
-bool LocalFileSystemPosix::GetFileLocation(FileEntry& entry, core::string& physicalPath, uint64_t& offset, uint64_t& size)
+bool LocalFileSystemPosix::GetFileLocation(FileEntry& entry, core::string& physicalPath, uint64_t& offset,
+                                           uint64_t& size)
 {
     if (!Exists(entry))
         return false;
@@ -515,7 +520,8 @@ bool LocalFileSystemPosix::CreateAsFile(FileEntry& entry)
     if (Exists(entry))
         return false;
     // Exclusive creation: a file that appeared since the test is not truncated.
-    const int descriptor = RetryOnInterrupt([&] { return open(entry.GetPath(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
+    const int descriptor =
+        RetryOnInterrupt([&] { return open(entry.GetPath(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
     if (descriptor == -1)
     {
         FailWith(entry, errno);
@@ -607,8 +613,8 @@ bool LocalFileSystemPosix::Lock(FileEntry& entry, FileLockOperation operation)
         }
         return Close(entry);
     }
-    FAIL_IF_V(operation != kFileLockShared && operation != kFileLockExclusive, false, "Invalid lock operation %d on '%s'",
-              static_cast<int>(operation), entry.GetPath());
+    FAIL_IF_V(operation != kFileLockShared && operation != kFileLockExclusive, false,
+              "Invalid lock operation %d on '%s'", static_cast<int>(operation), entry.GetPath());
 
     if (Descriptor(entry) == -1 && !OpenDescriptor(entry, kFileOpenReadWrite, true))
     {
@@ -633,7 +639,8 @@ bool LocalFileSystemPosix::SetReadOnly(FileEntry& entry, bool readOnly)
         FailWith(entry, errno);
         return false;
     }
-    const mode_t mode = readOnly ? (info.st_mode & 07777 & ~static_cast<mode_t>(0222)) : ((info.st_mode & 07777) | S_IWUSR);
+    const mode_t mode =
+        readOnly ? (info.st_mode & 07777 & ~static_cast<mode_t>(0222)) : ((info.st_mode & 07777) | S_IWUSR);
     if (chmod(entry.GetPath(), mode) == 0)
         return true;
     FailWith(entry, errno);
@@ -751,7 +758,8 @@ bool LocalFileSystemPosix::SetLastModified(FileEntry& entry, int64_t ticks)
 
 // --- Enumeration ------------------------------------------------------------------------------
 
-bool LocalFileSystemPosix::Enumerate(FileEntry& entry, FileSystemEntryList& list, bool recursive, uint64_t& totalSize, uint32_t flags)
+bool LocalFileSystemPosix::Enumerate(FileEntry& entry, FileSystemEntryList& list, bool recursive, uint64_t& totalSize,
+                                     uint32_t flags)
 {
     if (EnumerateFolder(entry.GetPath(), list, recursive, totalSize, flags, nullptr))
         return true;
@@ -759,8 +767,8 @@ bool LocalFileSystemPosix::Enumerate(FileEntry& entry, FileSystemEntryList& list
     return false;
 }
 
-bool LocalFileSystemPosix::EnumerateFolder(const char* folder, FileSystemEntryList& list, bool recursive, uint64_t& totalSize,
-                                           uint32_t flags, const EnumerateVisit* parent)
+bool LocalFileSystemPosix::EnumerateFolder(const char* folder, FileSystemEntryList& list, bool recursive,
+                                           uint64_t& totalSize, uint32_t flags, const EnumerateVisit* parent)
 {
     DIR* directory = opendir(folder);
     if (directory == nullptr)
@@ -945,7 +953,8 @@ bool LocalFileSystemPosix::GetAvailableDiskSpace(const char* path, uint64_t& byt
     struct statvfs info;
     if (path == nullptr || RetryOnInterrupt([&] { return statvfs(path, &info); }) != 0)
     {
-        ConsolePrintf("statvfs failed with errno=%d; path was %s\n", path == nullptr ? EINVAL : errno, path != nullptr ? path : "");
+        ConsolePrintf("statvfs failed with errno=%d; path was %s\n", path == nullptr ? EINVAL : errno,
+                      path != nullptr ? path : "");
         return false;
     }
     bytes = static_cast<uint64_t>(info.f_frsize) * static_cast<uint64_t>(info.f_bavail);

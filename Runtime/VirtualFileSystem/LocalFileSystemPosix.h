@@ -52,7 +52,8 @@ public:
     bool Move(FileEntry& source, FileEntry& target) override;
     bool IsAvailable(FileEntry& entry, uint32_t flags) override;
     bool GetFileLocation(FileEntry& entry, core::string& physicalPath, uint64_t& offset, uint64_t& size) override;
-    bool Enumerate(FileEntry& entry, FileSystemEntryList& list, bool recursive, uint64_t& totalSize, uint32_t flags) override;
+    bool Enumerate(FileEntry& entry, FileSystemEntryList& list, bool recursive, uint64_t& totalSize,
+                   uint32_t flags) override;
     bool Touch(FileEntry& entry) override;
     bool SetLastModified(FileEntry& entry, int64_t ticks) override;
     bool Exists(FileEntry& entry) override;
@@ -82,8 +83,8 @@ public:
 
 private:
     struct EnumerateVisit;
-    bool EnumerateFolder(const char* folder, FileSystemEntryList& list, bool recursive, uint64_t& totalSize, uint32_t flags,
-                         const EnumerateVisit* parent);
+    bool EnumerateFolder(const char* folder, FileSystemEntryList& list, bool recursive, uint64_t& totalSize,
+                         uint32_t flags, const EnumerateVisit* parent);
     bool OpenDescriptor(FileEntry& entry, FileOpenMode mode, bool logFailure);
 
     core::string m_HomeFolder;

@@ -41,9 +41,7 @@ bool SetExcludedFromBackup(const char* path, bool excluded)
     return removexattr(path, kExcludedFromBackupAttribute) == 0 || errno == ENODATA;
 }
 
-LocalFileSystemiPhone::LocalFileSystemiPhone(const core::string& homeFolder) : LocalFileSystemPosix(homeFolder)
-{
-}
+LocalFileSystemiPhone::LocalFileSystemiPhone(const core::string& homeFolder) : LocalFileSystemPosix(homeFolder) {}
 
 bool LocalFileSystemiPhone::SetAttributes(FileEntry& entry, uint32_t mask, uint32_t value)
 {

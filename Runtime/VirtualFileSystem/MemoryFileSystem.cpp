@@ -12,19 +12,30 @@
 namespace
 {
 // Standard containers of the handler allocate with the label "File".
-template<class T>
+template <class T>
 struct FileLabelAllocator
 {
     typedef T value_type;
     FileLabelAllocator() = default;
-    template<class U>
-    FileLabelAllocator(const FileLabelAllocator<U>&) {}
-    T* allocate(size_t count) { return static_cast<T*>(TEVRA_MALLOC_ALIGNED(kMemFile, count * sizeof(T), alignof(T) > 16 ? alignof(T) : 16)); }
+    template <class U>
+    FileLabelAllocator(const FileLabelAllocator<U>&)
+    {
+    }
+    T* allocate(size_t count)
+    {
+        return static_cast<T*>(TEVRA_MALLOC_ALIGNED(kMemFile, count * sizeof(T), alignof(T) > 16 ? alignof(T) : 16));
+    }
     void deallocate(T* pointer, size_t) { TEVRA_FREE(kMemFile, pointer); }
-    template<class U>
-    bool operator==(const FileLabelAllocator<U>&) const { return true; }
-    template<class U>
-    bool operator!=(const FileLabelAllocator<U>&) const { return false; }
+    template <class U>
+    bool operator==(const FileLabelAllocator<U>&) const
+    {
+        return true;
+    }
+    template <class U>
+    bool operator!=(const FileLabelAllocator<U>&) const
+    {
+        return false;
+    }
 };
 
 // Byte-wise order; a key sorts before its extensions, so a folder's contents follow it.
@@ -75,20 +86,20 @@ const char* LastComponent(const char* path)
 
 struct MemoryFileSystem::Node
 {
-    MemoryFileData* data;          // null for a folder
+    MemoryFileData* data; // null for a folder
     int64_t modified;
-    int32_t state;                 // NodeState, from the counts below
+    int32_t state; // NodeState, from the counts below
     int32_t attributes;
-    bool copyOnWrite;              // data shared with another node: clone before the first write
-    bool removed;                  // out of the tree; freed when its last open file closes
-    int32_t readers;               // open files on this node
+    bool copyOnWrite; // data shared with another node: clone before the first write
+    bool removed;     // out of the tree; freed when its last open file closes
+    int32_t readers;  // open files on this node
     int32_t writers;
-    core::string spelledPath;      // the path as created, when it differs from the key
+    core::string spelledPath; // the path as created, when it differs from the key
 };
 
 struct MemoryFileSystem::NodeMap
 {
-    typedef std::map<core::string, Node*, KeyLess, FileLabelAllocator<std::pair<const core::string, Node*> > > Map;
+    typedef std::map<core::string, Node*, KeyLess, FileLabelAllocator<std::pair<const core::string, Node*>>> Map;
     Map nodes;
 };
 
@@ -98,7 +109,9 @@ class MemoryFileSystem::NodeFile : public MemoryFile
 {
 public:
     NodeFile(MemoryFileData* data, FileOpenMode mode, Node* node, bool writer)
-        : MemoryFile(kMemFile, data, mode), m_Node(node), m_Writer(writer) {}
+        : MemoryFile(kMemFile, data, mode), m_Node(node), m_Writer(writer)
+    {
+    }
 
     Node* m_Node;
     bool m_Writer;
@@ -118,7 +131,8 @@ MemoryFileSystem::~MemoryFileSystem()
     for (auto& item : m_Nodes->nodes)
     {
         Node* node = item.second;
-        WARN_IF(node->readers + node->writers != 0, "Memory file system destroyed while '%s' is open", item.first.c_str());
+        WARN_IF(node->readers + node->writers != 0, "Memory file system destroyed while '%s' is open",
+                item.first.c_str());
         if (node->data != nullptr)
             node->data->Release();
         TEVRA_DELETE(node, kMemFile);
@@ -154,13 +168,16 @@ MemoryFileSystem::Node* MemoryFileSystem::FindNode(const core::string& key)
     return found != m_Nodes->nodes.end() ? found->second : nullptr;
 }
 
-MemoryFileSystem::Node* MemoryFileSystem::FindOrCreateNode(const core::string& key, const core::string& spelled, bool folder)
+MemoryFileSystem::Node* MemoryFileSystem::FindOrCreateNode(const core::string& key, const core::string& spelled,
+                                                           bool folder)
 {
     auto inserted = m_Nodes->nodes.emplace(key, nullptr);
     if (!inserted.second)
         return inserted.first->second;
     Node* node = TEVRA_NEW(Node, kMemFile)();
-    node->data = folder ? nullptr : TEVRA_NEW(MultiBlocksMemoryFileData, kMemFile)(kMemFile, kMemFile, MultiBlocksMemoryFileData::kDefaultBlockSize);
+    node->data = folder ? nullptr
+                        : TEVRA_NEW(MultiBlocksMemoryFileData, kMemFile)(kMemFile, kMemFile,
+                                                                         MultiBlocksMemoryFileData::kDefaultBlockSize);
     node->modified = 0;
     node->state = kNodeClosed;
     node->attributes = 0;
@@ -385,9 +402,7 @@ void MemoryFileSystem::Attach(FileEntry& entry)
     entry.SetHandler(this, this);
 }
 
-void MemoryFileSystem::Detach(FileEntry&)
-{
-}
+void MemoryFileSystem::Detach(FileEntry&) {}
 
 const char* MemoryFileSystem::GetName() const
 {
@@ -617,7 +632,8 @@ bool MemoryFileSystem::Move(FileEntry& source, FileEntry& target)
         core::string newSpelled;
     };
     dynamic_array<Moved> moves(kMemTempAlloc);
-    for (auto item = m_Nodes->nodes.find(sourceKey); item != m_Nodes->nodes.end() && StartsWith(item->first, sourceKey); ++item)
+    for (auto item = m_Nodes->nodes.find(sourceKey); item != m_Nodes->nodes.end() && StartsWith(item->first, sourceKey);
+         ++item)
     {
         if (item->first.size() != sourceKey.size() && !LiesUnder(item->first, sourceKey))
             continue;

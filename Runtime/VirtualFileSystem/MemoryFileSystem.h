@@ -30,7 +30,10 @@ public:
         kNodeClosed = 8,
     };
     // The attribute bit that QueryAttribute reports.
-    enum { kQueriedAttribute = 4 };
+    enum
+    {
+        kQueriedAttribute = 4
+    };
 
     // prefix: "mem:/" for the file system's own handler; kept without its trailing '/'.
     explicit MemoryFileSystem(const char* prefix);
@@ -94,7 +97,8 @@ public:
     // Lists with the prefix when the folder's path has it. Flags: 0x08 skips files, 0x10
     // folders, 0x20 ignored names, 0x40 ".tmp" files; the others have no effect and the total
     // is not touched.
-    bool Enumerate(FileEntry& entry, FileSystemEntryList& list, bool recursive, uint64_t& totalSize, uint32_t flags) override;
+    bool Enumerate(FileEntry& entry, FileSystemEntryList& list, bool recursive, uint64_t& totalSize,
+                   uint32_t flags) override;
     bool Touch(FileEntry& entry) override;
     bool Exists(FileEntry& entry) override;
 

@@ -34,11 +34,11 @@ uint64_t GetMemoryFileSizeLimit()
 // --- MultiBlocksMemoryFileData ----------------------------------------------------------------
 
 MultiBlocksMemoryFileData::MultiBlocksMemoryFileData(MemLabelId label, MemLabelId blockLabel, uint64_t blockSize)
-    : MemoryFileData(label)
-    , m_BlockLabel(blockLabel)
-    , m_BlockSize(blockSize != 0 ? blockSize : static_cast<uint64_t>(kDefaultBlockSize))
-    , m_Blocks(label)
-    , m_Size(0)
+    : MemoryFileData(label),
+      m_BlockLabel(blockLabel),
+      m_BlockSize(blockSize != 0 ? blockSize : static_cast<uint64_t>(kDefaultBlockSize)),
+      m_Blocks(label),
+      m_Size(0)
 {
     m_Blocks.reserve(64, true);
 }
@@ -70,8 +70,9 @@ bool MultiBlocksMemoryFileData::CheckEnd(uint64_t position, uint64_t size, const
 {
     uint64_t end;
     const bool fits = EndOf(position, size, end) && end <= GetMemoryFileSizeLimit();
-    FAIL_IF_V(!fits, false, "Memory file %s of %llu bytes at position %llu refused: it would pass the limit of %llu bytes",
-              operation, static_cast<ull>(size), static_cast<ull>(position), static_cast<ull>(GetMemoryFileSizeLimit()));
+    FAIL_IF_V(!fits, false,
+              "Memory file %s of %llu bytes at position %llu refused: it would pass the limit of %llu bytes", operation,
+              static_cast<ull>(size), static_cast<ull>(position), static_cast<ull>(GetMemoryFileSizeLimit()));
     return true;
 }
 
@@ -184,7 +185,8 @@ bool MultiBlocksMemoryFileData::Lock(void** bytes)
         *bytes = m_Blocks[0];
         return true;
     }
-    void* whole = AllocateAligned(static_cast<size_t>(m_Size), 16, m_BlockLabel, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
+    void* whole = AllocateAligned(static_cast<size_t>(m_Size), 16, m_BlockLabel, kAllocateOptionReturnNullIfOutOfMemory,
+                                  __FILE__, __LINE__);
     if (whole == nullptr)
     {
         m_Mutex.Unlock();
@@ -262,14 +264,17 @@ bool SingleBlockMemoryFileData::Reserve(uint64_t capacity)
         return true;
     FAIL_IF_V(!m_Owned, false, "Memory file over lent memory cannot grow from %llu to %llu bytes",
               static_cast<ull>(m_Capacity), static_cast<ull>(capacity));
-    FAIL_IF_V(capacity > GetMemoryFileSizeLimit(), false, "Memory file of %llu bytes refused: it would pass the limit of %llu bytes",
-              static_cast<ull>(capacity), static_cast<ull>(GetMemoryFileSizeLimit()));
+    FAIL_IF_V(capacity > GetMemoryFileSizeLimit(), false,
+              "Memory file of %llu bytes refused: it would pass the limit of %llu bytes", static_cast<ull>(capacity),
+              static_cast<ull>(GetMemoryFileSizeLimit()));
     // Growth by doubling keeps a run of appends linear.
     uint64_t grown = m_Capacity * 2 > capacity ? m_Capacity * 2 : capacity;
     if (grown > GetMemoryFileSizeLimit())
         grown = capacity;
-    void* bytes = ReallocateAligned(m_Bytes, static_cast<size_t>(grown), 16, GetMemoryLabel(), kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
-    FAIL_IF_V(bytes == nullptr, false, "Could not grow a memory file to %llu bytes: out of memory", static_cast<ull>(grown));
+    void* bytes = ReallocateAligned(m_Bytes, static_cast<size_t>(grown), 16, GetMemoryLabel(),
+                                    kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
+    FAIL_IF_V(bytes == nullptr, false, "Could not grow a memory file to %llu bytes: out of memory",
+              static_cast<ull>(grown));
     m_Bytes = static_cast<uint8_t*>(bytes);
     m_Capacity = grown;
     return true;
@@ -291,19 +296,23 @@ uint64_t SingleBlockMemoryFileData::Write(uint64_t position, uint64_t size, cons
     if (size == 0)
         return 0;
     uint64_t end;
-    FAIL_IF_V(!EndOf(position, size, end), 0, "Memory file write of %llu bytes at position %llu refused: past the end of the address range",
+    FAIL_IF_V(!EndOf(position, size, end), 0,
+              "Memory file write of %llu bytes at position %llu refused: past the end of the address range",
               static_cast<ull>(size), static_cast<ull>(position));
     uint64_t count = size;
     if (!m_Owned)
     {
         // Lent memory is never reallocated.
-        FAIL_IF_V(position >= m_Capacity, 0, "Memory file write at position %llu refused: the lent memory holds only %llu bytes",
+        FAIL_IF_V(position >= m_Capacity, 0,
+                  "Memory file write at position %llu refused: the lent memory holds only %llu bytes",
                   static_cast<ull>(position), static_cast<ull>(m_Capacity));
         if (end > m_Capacity)
         {
             count = m_Capacity - position;
-            TEVRA_LOG_ERROR("Memory file write of %llu bytes at position %llu cut to %llu bytes: the lent memory holds only %llu bytes",
-                            static_cast<ull>(size), static_cast<ull>(position), static_cast<ull>(count), static_cast<ull>(m_Capacity));
+            TEVRA_LOG_ERROR("Memory file write of %llu bytes at position %llu cut to %llu bytes: the lent memory holds "
+                            "only %llu bytes",
+                            static_cast<ull>(size), static_cast<ull>(position), static_cast<ull>(count),
+                            static_cast<ull>(m_Capacity));
             end = m_Capacity;
         }
     }

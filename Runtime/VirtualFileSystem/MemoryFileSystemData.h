@@ -18,7 +18,7 @@
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/SharedObject.h"
 
-class MemoryFileData : public ThreadSharedObject<MemoryFileData, SharedObjectFactory<MemoryFileData> >
+class MemoryFileData : public ThreadSharedObject<MemoryFileData, SharedObjectFactory<MemoryFileData>>
 {
 public:
     explicit MemoryFileData(MemLabelId label) : ThreadSharedObject(label) {}
@@ -51,7 +51,10 @@ uint64_t GetMemoryFileSizeLimit();
 class MultiBlocksMemoryFileData : public MemoryFileData
 {
 public:
-    enum { kDefaultBlockSize = 8192 };
+    enum
+    {
+        kDefaultBlockSize = 8192
+    };
 
     // Blocks are allocated with blockLabel, 16-byte aligned. blockSize must not be 0.
     MultiBlocksMemoryFileData(MemLabelId label, MemLabelId blockLabel, uint64_t blockSize = kDefaultBlockSize);

@@ -9,7 +9,8 @@ MemoryFile::MemoryFile(MemLabelId label, MemoryFileData* data, FileOpenMode mode
     if (m_Data != nullptr)
         m_Data->AddRef();
     else
-        m_Data = TEVRA_NEW(MultiBlocksMemoryFileData, label)(label, label, MultiBlocksMemoryFileData::kDefaultBlockSize);
+        m_Data =
+            TEVRA_NEW(MultiBlocksMemoryFileData, label)(label, label, MultiBlocksMemoryFileData::kDefaultBlockSize);
 }
 
 MemoryFile::~MemoryFile()
@@ -88,7 +89,8 @@ bool MemoryFile::Seek(int64_t offset, FileOrigin origin)
         case kFileOriginCurrent:
             if (offset < 0)
             {
-                const uint64_t back = offset == INT64_MIN ? static_cast<uint64_t>(INT64_MAX) + 1 : static_cast<uint64_t>(-offset);
+                const uint64_t back =
+                    offset == INT64_MIN ? static_cast<uint64_t>(INT64_MAX) + 1 : static_cast<uint64_t>(-offset);
                 if (back > m_Position)
                     return false;
                 target = m_Position - back;
@@ -105,8 +107,7 @@ bool MemoryFile::Seek(int64_t offset, FileOrigin origin)
                 return false;
             target = size - static_cast<uint64_t>(offset);
             break;
-        default:
-            return false;
+        default: return false;
     }
     if (target > size)
         return false;

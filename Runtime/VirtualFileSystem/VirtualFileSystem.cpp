@@ -22,15 +22,15 @@ char s_CurrentFolder[kFileSystemMaxPath] = "";
 } // namespace
 
 VirtualFileSystem::VirtualFileSystem(MemLabelId label)
-    : m_Label(label)
-    , m_RootHandler(nullptr)
-    , m_LocalHandler(nullptr)
-    , m_ArchiveHandler(nullptr)
-    , m_MemoryHandler(nullptr)
-    , m_Chain(nullptr)
-    , m_ArchiveFactory(nullptr)
-    , m_MountedHandlers(label)
-    , m_Lock(nullptr)
+    : m_Label(label),
+      m_RootHandler(nullptr),
+      m_LocalHandler(nullptr),
+      m_ArchiveHandler(nullptr),
+      m_MemoryHandler(nullptr),
+      m_Chain(nullptr),
+      m_ArchiveFactory(nullptr),
+      m_MountedHandlers(label),
+      m_Lock(nullptr)
 {
     m_Lock = TEVRA_NEW(ReadWriteLock, label)();
     m_LocalHandler = TEVRA_NEW(LocalFileSystemiPhone, label)(core::string());
@@ -128,7 +128,8 @@ bool VirtualFileSystem::InstallPlayerDataArchive(const char* dataFolder, const c
         factory = m_ArchiveFactory;
     }
 
-    if (archiveHandler == nullptr || factory->mountArchive == nullptr || !factory->mountArchive(archiveHandler, archivePath))
+    if (archiveHandler == nullptr || factory->mountArchive == nullptr ||
+        !factory->mountArchive(archiveHandler, archivePath))
     {
         ConsolePrintf("Failed to install Player data archive: %s!\n", archivePath);
         return false;
@@ -191,7 +192,8 @@ core::string VirtualFileSystem::SetCurrentFolder(const char* path)
     core::string previous(s_CurrentFolder);
     const char* text = path != nullptr ? path : "";
     const size_t length = strlen(text);
-    FAIL_IF_V(length >= sizeof(s_CurrentFolder), previous, "Current folder is too long (%zu characters): %.128s...", length, text);
+    FAIL_IF_V(length >= sizeof(s_CurrentFolder), previous, "Current folder is too long (%zu characters): %.128s...",
+              length, text);
     memcpy(s_CurrentFolder, text, length + 1);
     return previous;
 }

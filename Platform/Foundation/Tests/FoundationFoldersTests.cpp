@@ -97,7 +97,8 @@ TEST_F(FoundationFoldersTest, UserFoldersUnderTheHomeFolder)
         EXPECT_EQ(test.tilde, Text(NSSearchPathForDirectoriesInDomains(test.directory, NSUserDomainMask, false)));
     }
     EXPECT_EQ(nullptr, NSSearchPathForDirectoriesInDomains(NSLibraryDirectory, 0, true));
-    EXPECT_EQ(nullptr, NSSearchPathForDirectoriesInDomains(static_cast<NSSearchPathDirectory>(99), NSUserDomainMask, true));
+    EXPECT_EQ(nullptr,
+              NSSearchPathForDirectoriesInDomains(static_cast<NSSearchPathDirectory>(99), NSUserDomainMask, true));
 }
 
 TEST_F(FoundationFoldersTest, XdgVariablesApplyOnlyWithoutAShellHome)
@@ -106,8 +107,10 @@ TEST_F(FoundationFoldersTest, XdgVariablesApplyOnlyWithoutAShellHome)
     ScopedEnvironment cache("XDG_CACHE_HOME", "/var/cache/player");
     ScopedEnvironment data("XDG_DATA_HOME", "relative/ignored");
     foundation::SetHomeDirectory(nullptr);
-    EXPECT_EQ("/var/cache/player", Text(NSSearchPathForDirectoriesInDomains(NSCachesDirectory, NSUserDomainMask, true)));
-    EXPECT_EQ("/home/player/.local/share", Text(NSSearchPathForDirectoriesInDomains(NSLibraryDirectory, NSUserDomainMask, true)));
+    EXPECT_EQ("/var/cache/player",
+              Text(NSSearchPathForDirectoriesInDomains(NSCachesDirectory, NSUserDomainMask, true)));
+    EXPECT_EQ("/home/player/.local/share",
+              Text(NSSearchPathForDirectoriesInDomains(NSLibraryDirectory, NSUserDomainMask, true)));
 
     // The shell's home folder is a sandbox: everything lives under it.
     EXPECT_TRUE(foundation::SetHomeDirectory("/sandbox/"));

@@ -10,7 +10,8 @@ namespace
 {
 struct RecordingListener : AdvertisingIdentifierListener
 {
-    void OnAdvertisingIdentifier(const core::string& identifier, bool trackingEnabled, const core::string& errorText) override
+    void OnAdvertisingIdentifier(const core::string& identifier, bool trackingEnabled,
+                                 const core::string& errorText) override
     {
         identifiers.emplace_back(identifier.c_str(), identifier.size());
         tracking.push_back(trackingEnabled);
@@ -97,7 +98,8 @@ TEST(AdvertisingIdentifierRequest, PendingRequestOlderThanTwoMinutesIsReadAgain)
 {
     s_Fetches = 0;
     AdvertisingIdentifierRequest request(
-        [](AdvertisingIdentifierRequest& r) {
+        [](AdvertisingIdentifierRequest& r)
+        {
             ++s_Fetches;
             if (s_Fetches == 1)
             {
@@ -131,11 +133,13 @@ TEST(AdvertisingIdentifierRequest, ConcurrentRequestsNotifyEveryListenerOnce)
     RecordingListener listeners[8];
     std::vector<std::thread> threads;
     for (RecordingListener& listener : listeners)
-        threads.emplace_back([&request, &listener] {
-            for (int i = 0; i < 50; ++i)
-                request.Request(nullptr);
-            request.Request(&listener);
-        });
+        threads.emplace_back(
+            [&request, &listener]
+            {
+                for (int i = 0; i < 50; ++i)
+                    request.Request(nullptr);
+                request.Request(&listener);
+            });
     for (std::thread& thread : threads)
         thread.join();
     for (const RecordingListener& listener : listeners)

@@ -108,23 +108,25 @@ TEST(AllocationPageTable, ConcurrentThreadsInSharedAndSeparateRegions)
     std::atomic<int> failures{0};
     for (int t = 0; t < kThreads; ++t)
     {
-        threads.emplace_back([&table, &failures, t] {
-            // Half the threads share one region; the others get one each. Blocks interleave
-            // so that threads meet in the same leaves.
-            const uint32_t region = t % 2 == 0 ? 0x7000 : 0x7100 + t;
-            for (int round = 0; round < 3; ++round)
+        threads.emplace_back(
+            [&table, &failures, t]
             {
-                for (int i = 0; i < kBlocks; ++i)
-                    if (!table.Register(Address(InRegion(region, static_cast<uint64_t>(i * kThreads + t) * 16))))
-                        failures++;
-                for (int i = 0; i < kBlocks; ++i)
-                    if (!table.Contains(Address(InRegion(region, static_cast<uint64_t>(i * kThreads + t) * 16))))
-                        failures++;
-                for (int i = 0; i < kBlocks; ++i)
-                    if (!table.Unregister(Address(InRegion(region, static_cast<uint64_t>(i * kThreads + t) * 16))))
-                        failures++;
-            }
-        });
+                // Half the threads share one region; the others get one each. Blocks interleave
+                // so that threads meet in the same leaves.
+                const uint32_t region = t % 2 == 0 ? 0x7000 : 0x7100 + t;
+                for (int round = 0; round < 3; ++round)
+                {
+                    for (int i = 0; i < kBlocks; ++i)
+                        if (!table.Register(Address(InRegion(region, static_cast<uint64_t>(i * kThreads + t) * 16))))
+                            failures++;
+                    for (int i = 0; i < kBlocks; ++i)
+                        if (!table.Contains(Address(InRegion(region, static_cast<uint64_t>(i * kThreads + t) * 16))))
+                            failures++;
+                    for (int i = 0; i < kBlocks; ++i)
+                        if (!table.Unregister(Address(InRegion(region, static_cast<uint64_t>(i * kThreads + t) * 16))))
+                            failures++;
+                }
+            });
     }
     for (std::thread& thread : threads)
         thread.join();

@@ -8,15 +8,18 @@
 
 namespace
 {
-    struct alignas(16) Vec4 { float x, y, z, w; };
+struct alignas(16) Vec4
+{
+    float x, y, z, w;
+};
 
-    struct Node
-    {
-        int count;
-        int* indices;
-        float* weights;
-    };
-}
+struct Node
+{
+    int count;
+    int* indices;
+    float* weights;
+};
+} // namespace
 
 TEST(BatchAllocatorTests, ArraysArePlacedAtTheirAlignment)
 {
@@ -75,7 +78,14 @@ TEST(BatchAllocatorTests, CopySizeMovesTheOldContents)
 
 TEST(BatchAllocatorTests, RefusedDeclarationsRefuseTheCommit)
 {
-    const struct { int parent; size_t offset; size_t alignment; size_t copy; const char* message; } cases[] = {
+    const struct
+    {
+        int parent;
+        size_t offset;
+        size_t alignment;
+        size_t copy;
+        const char* message;
+    } cases[] = {
         {-1, 0, 3, 0, "not a power of two"},
         {1, 0, 4, 0, "does not exist"},
         {0, 8, 4, 0, "outside its parent"},

@@ -7,16 +7,16 @@
 
 namespace
 {
-    // Writes through a volatile pointer so the store is not optimised away.
-    void Poke(void* p, size_t offset)
-    {
-        static_cast<volatile uint8_t*>(p)[offset] = 0x42;
-    }
-    uint8_t Peek(const void* p, size_t offset)
-    {
-        return static_cast<const volatile uint8_t*>(p)[offset];
-    }
+// Writes through a volatile pointer so the store is not optimised away.
+void Poke(void* p, size_t offset)
+{
+    static_cast<volatile uint8_t*>(p)[offset] = 0x42;
 }
+uint8_t Peek(const void* p, size_t offset)
+{
+    return static_cast<const volatile uint8_t*>(p)[offset];
+}
+} // namespace
 
 TEST(DebugAllocator, BlocksEndRightBeforeTheGuardPage)
 {

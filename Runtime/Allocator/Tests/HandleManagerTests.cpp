@@ -139,7 +139,11 @@ TEST(HandleManagerTests, BitSetsFollowHandles)
 
 TEST(HandleManagerTests, DataArraysTakeNewAndFreedValues)
 {
-    struct Record { int a; float b; };
+    struct Record
+    {
+        int a;
+        float b;
+    };
     void* records = nullptr;
     const Record fresh = {7, 1.5f};
     const Record freed = {-1, 0.0f};

@@ -19,68 +19,71 @@
 
 namespace
 {
-    // A manager of its own, in its own arena, for tests of start-up, shutdown and modes.
-    struct PrivateManager
+// A manager of its own, in its own arena, for tests of start-up, shutdown and modes.
+struct PrivateManager
+{
+    alignas(64) unsigned char memory[sizeof(MemoryManager)];
+    alignas(64) unsigned char arena[MemoryManager::kStaticArenaSize];
+    MemoryManager* manager;
+
+    PrivateManager() { manager = new (memory) MemoryManager(arena, sizeof(arena)); }
+    ~PrivateManager() { manager->~MemoryManager(); }
+    MemoryManager* operator->() { return manager; }
+
+    // Initialises with the options; the second temporary allocator of the process
+    // reports itself, which is expected here.
+    void Initialize(const MemoryManager::InitOptions& options = {})
     {
-        alignas(64) unsigned char memory[sizeof(MemoryManager)];
-        alignas(64) unsigned char arena[MemoryManager::kStaticArenaSize];
-        MemoryManager* manager;
-
-        PrivateManager() { manager = new (memory) MemoryManager(arena, sizeof(arena)); }
-        ~PrivateManager() { manager->~MemoryManager(); }
-        MemoryManager* operator->() { return manager; }
-
-        // Initialises with the options; the second temporary allocator of the process
-        // reports itself, which is expected here.
-        void Initialize(const MemoryManager::InitOptions& options = {})
-        {
-            LogCapture capture;
-            manager->InitializeMemory(options);
-        }
-    };
-
-    std::unique_ptr<PrivateManager> MakePrivateManager() { return std::make_unique<PrivateManager>(); }
-
-    const char* OwnerName(MemoryManager& manager, const void* ptr)
-    {
-        BaseAllocator* owner = manager.GetAllocatorContainingPtr(ptr);
-        return owner != nullptr ? owner->GetName() : "(none)";
+        LogCapture capture;
+        manager->InitializeMemory(options);
     }
+};
 
-    void Fill(void* ptr, size_t size, uint32_t seed)
-    {
-        uint8_t* bytes = static_cast<uint8_t*>(ptr);
-        for (size_t i = 0; i < size; ++i)
-            bytes[i] = static_cast<uint8_t>(seed * 131 + i);
-    }
-    bool Check(const void* ptr, size_t size, uint32_t seed)
-    {
-        const uint8_t* bytes = static_cast<const uint8_t*>(ptr);
-        for (size_t i = 0; i < size; ++i)
-            if (bytes[i] != static_cast<uint8_t>(seed * 131 + i))
-                return false;
-        return true;
-    }
-
-    // An allocator that never has memory: drives the out-of-memory paths.
-    class FailingAllocator : public BaseAllocator
-    {
-    public:
-        FailingAllocator() : BaseAllocator("ALLOC_FAILING", false) {}
-        void* Allocate(size_t, size_t) override { return nullptr; }
-        void* Reallocate(void*, size_t, size_t) override { return nullptr; }
-        void Deallocate(void*) override {}
-        bool Contains(const void*) const override { return false; }
-        size_t GetPtrSize(const void*) const override { return 0; }
-    };
-
-    class MemoryManagerTest : public testing::Test
-    {
-    protected:
-        void SetUp() override { InitializeMemory(); }
-        MemoryManager& Manager() { return GetMemoryManager(); }
-    };
+std::unique_ptr<PrivateManager> MakePrivateManager()
+{
+    return std::make_unique<PrivateManager>();
 }
+
+const char* OwnerName(MemoryManager& manager, const void* ptr)
+{
+    BaseAllocator* owner = manager.GetAllocatorContainingPtr(ptr);
+    return owner != nullptr ? owner->GetName() : "(none)";
+}
+
+void Fill(void* ptr, size_t size, uint32_t seed)
+{
+    uint8_t* bytes = static_cast<uint8_t*>(ptr);
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<uint8_t>(seed * 131 + i);
+}
+bool Check(const void* ptr, size_t size, uint32_t seed)
+{
+    const uint8_t* bytes = static_cast<const uint8_t*>(ptr);
+    for (size_t i = 0; i < size; ++i)
+        if (bytes[i] != static_cast<uint8_t>(seed * 131 + i))
+            return false;
+    return true;
+}
+
+// An allocator that never has memory: drives the out-of-memory paths.
+class FailingAllocator : public BaseAllocator
+{
+public:
+    FailingAllocator() : BaseAllocator("ALLOC_FAILING", false) {}
+    void* Allocate(size_t, size_t) override { return nullptr; }
+    void* Reallocate(void*, size_t, size_t) override { return nullptr; }
+    void Deallocate(void*) override {}
+    bool Contains(const void*) const override { return false; }
+    size_t GetPtrSize(const void*) const override { return 0; }
+};
+
+class MemoryManagerTest : public testing::Test
+{
+protected:
+    void SetUp() override { InitializeMemory(); }
+    MemoryManager& Manager() { return GetMemoryManager(); }
+};
+} // namespace
 
 TEST_F(MemoryManagerTest, LabelsReachTheirAllocators)
 {
@@ -90,12 +93,33 @@ TEST_F(MemoryManagerTest, LabelsReachTheirAllocators)
         const char* allocator;
     };
     const Case cases[] = {
-        {1, "ALLOC_TEMP_THREAD"}, {2, "ALLOC_DEFAULT"}, {3, "ALLOC_TEMP_JOB_4_FRAMES"}, {4, "ALLOC_TEMP_JOB_1_FRAME"},
-        {5, "ALLOC_TEMP_JOB_2_FRAMES"}, {6, "ALLOC_TEMP_JOB_4_FRAMES"}, {7, "ALLOC_TEMP_JOB_ASYNC"}, {8, "ALLOC_TEMP_JOB_ASYNC"},
-        {10, "ALLOC_DEFAULT"}, {11, "ALLOC_DEFAULT"}, {13, "IOS new_delete"}, {15, "ALLOC_DEFAULT"}, {17, "ALLOC_DEFAULT"},
-        {18, "ALLOC_GFX"}, {19, "ALLOC_GFX"}, {20, "ALLOC_GFX"}, {21, "ALLOC_GFX"}, {22, "ALLOC_GFX"}, {25, "ALLOC_GFX"},
-        {23, "ALLOC_DEFAULT"}, {56, "ALLOC_GAMEOBJECT"}, {72, "ALLOC_DEFAULT"}, {73, "ALLOC_DEFAULT"}, {75, "ALLOC_DEFAULT"},
-        {81, "ALLOC_DEFAULT"}, {141, "IOS new_delete"}, {155, "ALLOC_DEFAULT"},
+        {1, "ALLOC_TEMP_THREAD"},
+        {2, "ALLOC_DEFAULT"},
+        {3, "ALLOC_TEMP_JOB_4_FRAMES"},
+        {4, "ALLOC_TEMP_JOB_1_FRAME"},
+        {5, "ALLOC_TEMP_JOB_2_FRAMES"},
+        {6, "ALLOC_TEMP_JOB_4_FRAMES"},
+        {7, "ALLOC_TEMP_JOB_ASYNC"},
+        {8, "ALLOC_TEMP_JOB_ASYNC"},
+        {10, "ALLOC_DEFAULT"},
+        {11, "ALLOC_DEFAULT"},
+        {13, "IOS new_delete"},
+        {15, "ALLOC_DEFAULT"},
+        {17, "ALLOC_DEFAULT"},
+        {18, "ALLOC_GFX"},
+        {19, "ALLOC_GFX"},
+        {20, "ALLOC_GFX"},
+        {21, "ALLOC_GFX"},
+        {22, "ALLOC_GFX"},
+        {25, "ALLOC_GFX"},
+        {23, "ALLOC_DEFAULT"},
+        {56, "ALLOC_GAMEOBJECT"},
+        {72, "ALLOC_DEFAULT"},
+        {73, "ALLOC_DEFAULT"},
+        {75, "ALLOC_DEFAULT"},
+        {81, "ALLOC_DEFAULT"},
+        {141, "IOS new_delete"},
+        {155, "ALLOC_DEFAULT"},
     };
     for (const Case& c : cases)
     {
@@ -109,8 +133,10 @@ TEST_F(MemoryManagerTest, LabelsReachTheirAllocators)
     EXPECT_EQ(nullptr, Manager().GetAllocator(MemLabelId{-3}));
 
     // Registration order, which reports follow.
-    const char* const order[] = {"ALLOC_DEFAULT", "ALLOC_TEMP_JOB_1_FRAME", "ALLOC_TEMP_JOB_2_FRAMES", "ALLOC_TEMP_JOB_4_FRAMES",
-                                 "ALLOC_TEMP_JOB_ASYNC", "IOS new_delete", "ALLOC_GAMEOBJECT", "ALLOC_GFX", "ALLOC_TEMP_THREAD"};
+    const char* const order[] = {
+        "ALLOC_DEFAULT",        "ALLOC_TEMP_JOB_1_FRAME", "ALLOC_TEMP_JOB_2_FRAMES", "ALLOC_TEMP_JOB_4_FRAMES",
+        "ALLOC_TEMP_JOB_ASYNC", "IOS new_delete",         "ALLOC_GAMEOBJECT",        "ALLOC_GFX",
+        "ALLOC_TEMP_THREAD"};
     ASSERT_EQ(9, Manager().GetAllocatorCount());
     for (int i = 0; i < 9; ++i)
         EXPECT_STREQ(order[i], Manager().GetAllocatorByIndex(i)->GetName());
@@ -139,7 +165,8 @@ TEST_F(MemoryManagerTest, SizeZeroAndAlignments)
         {
             void* p = TEVRA_MALLOC_ALIGNED(label, 24, alignment);
             ASSERT_NE(nullptr, p);
-            EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(p) % (alignment < 16 ? 16 : alignment)) << "label " << id << " alignment " << alignment;
+            EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(p) % (alignment < 16 ? 16 : alignment))
+                << "label " << id << " alignment " << alignment;
             memset(p, 0xEE, 24);
             TEVRA_FREE(label, p);
         }
@@ -225,27 +252,29 @@ TEST_F(MemoryManagerTest, WorkerThreadsTempMemoryOverflowsToLabel2)
     {
         std::string smallOwner, bigOwner, grownOwner;
         bool bigFreed = false, smallFreed = false, contentKept = false;
-        std::thread worker([&] {
-            MemoryManager& manager = GetMemoryManager();
-            if (c.initialize)
-                manager.ThreadInitialize(0x10000);
-            void* small = TEVRA_MALLOC(kMemTempAlloc, 100);
-            smallOwner = OwnerName(manager, small);
-            void* big = TEVRA_MALLOC(kMemTempAlloc, 2 * 1024 * 1024);
-            bigOwner = OwnerName(manager, big);
-            BaseAllocator* overflow = manager.GetAllocator(kMemTempOverflow);
-            TEVRA_FREE(kMemTempAlloc, big);
-            bigFreed = !overflow->Contains(big);
+        std::thread worker(
+            [&]
+            {
+                MemoryManager& manager = GetMemoryManager();
+                if (c.initialize)
+                    manager.ThreadInitialize(0x10000);
+                void* small = TEVRA_MALLOC(kMemTempAlloc, 100);
+                smallOwner = OwnerName(manager, small);
+                void* big = TEVRA_MALLOC(kMemTempAlloc, 2 * 1024 * 1024);
+                bigOwner = OwnerName(manager, big);
+                BaseAllocator* overflow = manager.GetAllocator(kMemTempOverflow);
+                TEVRA_FREE(kMemTempAlloc, big);
+                bigFreed = !overflow->Contains(big);
 
-            Fill(small, 100, 9);
-            void* grown = TEVRA_REALLOC(kMemTempAlloc, small, 100000);
-            grownOwner = OwnerName(manager, grown);
-            contentKept = Check(grown, 100, 9);
-            TEVRA_FREE(kMemTempAlloc, grown);
-            smallFreed = manager.GetAllocatorContainingPtr(grown) == nullptr;
-            if (c.initialize)
-                manager.ThreadCleanup();
-        });
+                Fill(small, 100, 9);
+                void* grown = TEVRA_REALLOC(kMemTempAlloc, small, 100000);
+                grownOwner = OwnerName(manager, grown);
+                contentKept = Check(grown, 100, 9);
+                TEVRA_FREE(kMemTempAlloc, grown);
+                smallFreed = manager.GetAllocatorContainingPtr(grown) == nullptr;
+                if (c.initialize)
+                    manager.ThreadCleanup();
+            });
         worker.join();
         EXPECT_EQ(c.smallOwner, smallOwner);
         EXPECT_EQ("ALLOC_DEFAULT", bigOwner);
@@ -291,7 +320,8 @@ TEST_F(MemoryManagerTest, CustomLabels)
     ASSERT_NE(a, b);
     EXPECT_STREQ("Custom", GetMemLabelName(a));
     EXPECT_EQ(&first, Manager().GetAllocator(a));
-    EXPECT_EQ(&first, Manager().GetAllocatorByIndex(Manager().GetAllocatorCount() + a.identifier - kMemFirstCustomLabelId));
+    EXPECT_EQ(&first,
+              Manager().GetAllocatorByIndex(Manager().GetAllocatorCount() + a.identifier - kMemFirstCustomLabelId));
 
     void* p = TEVRA_MALLOC(a, 80);
     EXPECT_TRUE(first.Contains(p));
@@ -321,7 +351,8 @@ TEST_F(MemoryManagerTest, OverflowingSizesAreRefused)
     EXPECT_EQ(nullptr, TEVRA_MALLOC_NULL(kMemDefault, SIZE_MAX - 100));
     EXPECT_TRUE(capture.Contains("Overflow in memory allocator."));
     void* p = TEVRA_MALLOC(kMemDefault, 16);
-    EXPECT_EQ(nullptr, ReallocateAligned(p, SIZE_MAX - 20, 16, kMemDefault, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
+    EXPECT_EQ(nullptr, ReallocateAligned(p, SIZE_MAX - 20, 16, kMemDefault, kAllocateOptionReturnNullIfOutOfMemory,
+                                         __FILE__, __LINE__));
     EXPECT_TRUE(Manager().GetAllocator(kMemDefault)->Contains(p));
     TEVRA_FREE(kMemDefault, p);
 }
@@ -357,7 +388,8 @@ TEST_F(MemoryManagerDeathTest, OutOfMemoryReportListsEveryAllocator)
             dup2(STDERR_FILENO, STDOUT_FILENO);
             AllocateAligned(100, 8, label, kAllocateOptionNone, "SomeFile.cpp", 77);
         },
-        "Could not allocate memory: System out of memory!\nTrying to allocate: 100B with 16 alignment\\. MemoryLabel: Custom\n"
+        "Could not allocate memory: System out of memory!\nTrying to allocate: 100B with 16 alignment\\. MemoryLabel: "
+        "Custom\n"
         "Allocation happened at: Line:77 in SomeFile\\.cpp\nMemory overview\n\n"
         "\\[ ALLOC_DEFAULT \\] used: [0-9]+B \\| peak: [0-9]+B \\| reserved: [0-9]+B \n"
         "\\[ ALLOC_TEMP_JOB_1_FRAME \\].*\\[ ALLOC_TEMP_JOB_ASYNC \\].*\\[ IOS new_delete \\].*\\[ ALLOC_GFX \\].*"
@@ -489,75 +521,77 @@ TEST_F(MemoryManagerTest, ConcurrentAllocateReallocateFree)
     constexpr int kThreads = 8;
     constexpr int kOperations = 6000;
     constexpr int kSlots = 32;
-    const MemLabelId labels[] = {kMemDefault, kMemNewDelete, kMemBaseObject, kMemTempAlloc, kMemTempJob4Frame,
-                                 kMemTempOverflow, kMemTexture, kMemTempJobAsync};
+    const MemLabelId labels[] = {kMemDefault,       kMemNewDelete,    kMemBaseObject, kMemTempAlloc,
+                                 kMemTempJob4Frame, kMemTempOverflow, kMemTexture,    kMemTempJobAsync};
     std::atomic<int> corrupted{0};
     std::atomic<int> failed{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
     {
-        threads.emplace_back([&, t] {
-            MemoryManager& manager = GetMemoryManager();
-            const bool ownTempAllocator = t % 2 == 0;
-            if (ownTempAllocator)
-                manager.ThreadInitialize(0x10000);
-            struct Block
+        threads.emplace_back(
+            [&, t]
             {
-                void* ptr = nullptr;
-                size_t size = 0;
-                uint32_t seed = 0;
-                MemLabelId label{0};
-            };
-            Block blocks[kSlots];
-            uint32_t random = 12345u + static_cast<uint32_t>(t) * 7919u;
-            auto next = [&random] { return random = random * 1664525u + 1013904223u; };
-            for (int op = 0; op < kOperations; ++op)
-            {
-                Block& block = blocks[next() % kSlots];
-                if (block.ptr != nullptr && !Check(block.ptr, block.size, block.seed))
-                    corrupted++;
-                const uint32_t action = next() % 3;
-                const size_t size = 16 + next() % 4080;
-                if (block.ptr == nullptr || action == 0)
+                MemoryManager& manager = GetMemoryManager();
+                const bool ownTempAllocator = t % 2 == 0;
+                if (ownTempAllocator)
+                    manager.ThreadInitialize(0x10000);
+                struct Block
                 {
-                    if (block.ptr != nullptr)
-                        TEVRA_FREE(block.label, block.ptr);
-                    block.label = labels[next() % 8];
-                    block.ptr = TEVRA_MALLOC_ALIGNED(block.label, size, next() % 4 == 0 ? 64 : 16);
-                }
-                else if (action == 1)
+                    void* ptr = nullptr;
+                    size_t size = 0;
+                    uint32_t seed = 0;
+                    MemLabelId label{0};
+                };
+                Block blocks[kSlots];
+                uint32_t random = 12345u + static_cast<uint32_t>(t) * 7919u;
+                auto next = [&random] { return random = random * 1664525u + 1013904223u; };
+                for (int op = 0; op < kOperations; ++op)
                 {
-                    void* moved = TEVRA_REALLOC(block.label, block.ptr, size);
-                    if (moved == nullptr || !Check(moved, std::min(size, block.size), block.seed))
+                    Block& block = blocks[next() % kSlots];
+                    if (block.ptr != nullptr && !Check(block.ptr, block.size, block.seed))
                         corrupted++;
-                    block.ptr = moved;
+                    const uint32_t action = next() % 3;
+                    const size_t size = 16 + next() % 4080;
+                    if (block.ptr == nullptr || action == 0)
+                    {
+                        if (block.ptr != nullptr)
+                            TEVRA_FREE(block.label, block.ptr);
+                        block.label = labels[next() % 8];
+                        block.ptr = TEVRA_MALLOC_ALIGNED(block.label, size, next() % 4 == 0 ? 64 : 16);
+                    }
+                    else if (action == 1)
+                    {
+                        void* moved = TEVRA_REALLOC(block.label, block.ptr, size);
+                        if (moved == nullptr || !Check(moved, std::min(size, block.size), block.seed))
+                            corrupted++;
+                        block.ptr = moved;
+                    }
+                    else
+                    {
+                        TEVRA_FREE(block.label, block.ptr);
+                        block.ptr = nullptr;
+                        continue;
+                    }
+                    if (block.ptr == nullptr)
+                    {
+                        failed++;
+                        continue;
+                    }
+                    block.size = size;
+                    block.seed = next();
+                    Fill(block.ptr, block.size, block.seed);
                 }
-                else
+                for (Block& block : blocks)
                 {
+                    if (block.ptr == nullptr)
+                        continue;
+                    if (!Check(block.ptr, block.size, block.seed))
+                        corrupted++;
                     TEVRA_FREE(block.label, block.ptr);
-                    block.ptr = nullptr;
-                    continue;
                 }
-                if (block.ptr == nullptr)
-                {
-                    failed++;
-                    continue;
-                }
-                block.size = size;
-                block.seed = next();
-                Fill(block.ptr, block.size, block.seed);
-            }
-            for (Block& block : blocks)
-            {
-                if (block.ptr == nullptr)
-                    continue;
-                if (!Check(block.ptr, block.size, block.seed))
-                    corrupted++;
-                TEVRA_FREE(block.label, block.ptr);
-            }
-            if (ownTempAllocator)
-                manager.ThreadCleanup();
-        });
+                if (ownTempAllocator)
+                    manager.ThreadCleanup();
+            });
     }
     for (std::thread& thread : threads)
         thread.join();

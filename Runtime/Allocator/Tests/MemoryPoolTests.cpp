@@ -10,7 +10,10 @@
 
 TEST(MemoryPoolTests, SizesAreRoundedUp)
 {
-    const struct { int block, bubble, expectedBlock, expectedBubble; } cases[] = {
+    const struct
+    {
+        int block, bubble, expectedBlock, expectedBubble;
+    } cases[] = {
         {4, 5000, 8, 8192}, {8, 4096, 8, 4096}, {12, 4096, 16, 4096}, {24, 1, 24, 4096}, {10000, 4096, 10000, 12288},
     };
     for (const auto& c : cases)

@@ -12,12 +12,12 @@
 
 namespace
 {
-    int PrintToStderr(int, const char* format, va_list args)
-    {
-        vfprintf(stderr, format, args);
-        return 0;
-    }
+int PrintToStderr(int, const char* format, va_list args)
+{
+    vfprintf(stderr, format, args);
+    return 0;
 }
+} // namespace
 
 TEST(PageAllocatorTests, PagesAre64ByteAlignedAndReleasedTogether)
 {
@@ -88,10 +88,12 @@ TEST(PageAllocatorTests, ConcurrentPageRequestsGetDistinctPages)
     std::vector<std::vector<void*>> perThread(4);
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
-        threads.emplace_back([&pages, &perThread, t] {
-            for (int i = 0; i < 500; ++i)
-                perThread[t].push_back(pages.AllocatePage(64));
-        });
+        threads.emplace_back(
+            [&pages, &perThread, t]
+            {
+                for (int i = 0; i < 500; ++i)
+                    perThread[t].push_back(pages.AllocatePage(64));
+            });
     for (std::thread& thread : threads)
         thread.join();
     std::set<void*> distinct;
@@ -110,5 +112,6 @@ TEST(PageAllocatorDeathTest, PageTableOverflowIsFatal)
             for (int i = 0; i <= PageAllocator::kMaxPageCount; ++i)
                 pages.AllocatePage(1);
         },
-        testing::KilledBySignal(SIGTRAP), "Overflowing Page Allocator out of memory\\. Maximum allowed memory: 256\\.0 MB");
+        testing::KilledBySignal(SIGTRAP),
+        "Overflowing Page Allocator out of memory\\. Maximum allowed memory: 256\\.0 MB");
 }

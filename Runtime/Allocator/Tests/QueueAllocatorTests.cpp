@@ -84,7 +84,12 @@ TEST(QueueAllocatorTests, FifoTrafficKeepsBlocksDisjoint)
     // A producer-consumer pattern of random sizes; every live block keeps its fill pattern.
     QueueAllocator queue(4096, kMemDefault);
     std::mt19937 random(7);
-    struct Live { unsigned char* data; size_t size; unsigned char fill; };
+    struct Live
+    {
+        unsigned char* data;
+        size_t size;
+        unsigned char fill;
+    };
     std::deque<Live> live;
     int allocated = 0;
     for (int step = 0; step < 20000; ++step)

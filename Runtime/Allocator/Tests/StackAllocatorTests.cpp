@@ -7,14 +7,14 @@
 
 namespace
 {
-    class StackAllocatorTest : public testing::Test
-    {
-    protected:
-        void SetUp() override { InitializeMemory(); }
-        // Overflowing requests go to label 2 of the process-wide manager.
-        StackAllocator m_Stack{"ALLOC_TEMP_THREAD", 4096, kMemTempOverflow, &GetMemoryManager()};
-    };
-}
+class StackAllocatorTest : public testing::Test
+{
+protected:
+    void SetUp() override { InitializeMemory(); }
+    // Overflowing requests go to label 2 of the process-wide manager.
+    StackAllocator m_Stack{"ALLOC_TEMP_THREAD", 4096, kMemTempOverflow, &GetMemoryManager()};
+};
+} // namespace
 
 TEST_F(StackAllocatorTest, FreeingBelowTheTopIsReclaimedWithTheTop)
 {

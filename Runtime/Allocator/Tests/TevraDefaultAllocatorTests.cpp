@@ -8,85 +8,85 @@
 
 namespace
 {
-    // A system heap whose blocks start at a chosen distance past a 256-byte boundary, and whose
-    // reallocation always moves the block to the next distance in a cycle. That makes the
-    // header gap and its changes on reallocation predictable.
-    struct ShiftedHeap
+// A system heap whose blocks start at a chosen distance past a 256-byte boundary, and whose
+// reallocation always moves the block to the next distance in a cycle. That makes the
+// header gap and its changes on reallocation predictable.
+struct ShiftedHeap
+{
+    static inline size_t s_Shift = 0; // start = 32 + shift past a 256-byte boundary
+    static inline std::vector<size_t> s_ReallocShifts;
+    static inline size_t s_ReallocCount = 0;
+
+    static void* Malloc(size_t size) { return Place(size, s_Shift); }
+    static void* Realloc(void* ptr, size_t size)
     {
-        static inline size_t s_Shift = 0; // start = 32 + shift past a 256-byte boundary
-        static inline std::vector<size_t> s_ReallocShifts;
-        static inline size_t s_ReallocCount = 0;
-
-        static void* Malloc(size_t size) { return Place(size, s_Shift); }
-        static void* Realloc(void* ptr, size_t size)
-        {
-            size_t shift = s_ReallocShifts.empty() ? s_Shift : s_ReallocShifts[s_ReallocCount++ % s_ReallocShifts.size()];
-            uint8_t* block = static_cast<uint8_t*>(Place(size, shift));
-            if (block == nullptr)
-                return nullptr;
-            // Like the system's realloc: the old contents move, up to the new size.
-            memcpy(block, ptr, std::min(size, SizeOf(ptr)));
-            Free(ptr);
-            return block;
-        }
-        static void Free(void* ptr)
-        {
-            if (ptr != nullptr)
-                free(static_cast<uint8_t*>(ptr) - OffsetOf(ptr));
-        }
-
-        static void* Place(size_t size, size_t shift)
-        {
-            uint8_t* raw = static_cast<uint8_t*>(aligned_alloc(256, ((size + shift + 32 + 255) / 256) * 256));
-            if (raw == nullptr)
-                return nullptr;
-            uint8_t* block = raw + 32 + shift;
-            memcpy(block - 16, &size, sizeof(size));
-            size_t offset = 32 + shift;
-            memcpy(block - 8, &offset, sizeof(offset));
-            return block;
-        }
-        static size_t SizeOf(void* block)
-        {
-            size_t size;
-            memcpy(&size, static_cast<uint8_t*>(block) - 16, sizeof(size));
-            return size;
-        }
-        static size_t OffsetOf(void* block)
-        {
-            size_t offset;
-            memcpy(&offset, static_cast<uint8_t*>(block) - 8, sizeof(offset));
-            return offset;
-        }
-    };
-
-    using ShiftedAllocator = TevraDefaultAllocator<ShiftedHeap>;
-    using SystemAllocator = TevraDefaultAllocator<LowLevelAllocator>;
-
-    void Fill(void* ptr, size_t size, uint8_t seed)
-    {
-        for (size_t i = 0; i < size; ++i)
-            static_cast<uint8_t*>(ptr)[i] = static_cast<uint8_t>(seed + i * 7);
+        size_t shift = s_ReallocShifts.empty() ? s_Shift : s_ReallocShifts[s_ReallocCount++ % s_ReallocShifts.size()];
+        uint8_t* block = static_cast<uint8_t*>(Place(size, shift));
+        if (block == nullptr)
+            return nullptr;
+        // Like the system's realloc: the old contents move, up to the new size.
+        memcpy(block, ptr, std::min(size, SizeOf(ptr)));
+        Free(ptr);
+        return block;
     }
-    bool Check(const void* ptr, size_t size, uint8_t seed)
+    static void Free(void* ptr)
     {
-        for (size_t i = 0; i < size; ++i)
-            if (static_cast<const uint8_t*>(ptr)[i] != static_cast<uint8_t>(seed + i * 7))
-                return false;
-        return true;
+        if (ptr != nullptr)
+            free(static_cast<uint8_t*>(ptr) - OffsetOf(ptr));
     }
 
-    class TevraDefaultAllocatorTest : public testing::Test
+    static void* Place(size_t size, size_t shift)
     {
-    protected:
-        void SetUp() override
-        {
-            ShiftedHeap::s_Shift = 0;
-            ShiftedHeap::s_ReallocShifts.clear();
-            ShiftedHeap::s_ReallocCount = 0;
-        }
-    };
+        uint8_t* raw = static_cast<uint8_t*>(aligned_alloc(256, ((size + shift + 32 + 255) / 256) * 256));
+        if (raw == nullptr)
+            return nullptr;
+        uint8_t* block = raw + 32 + shift;
+        memcpy(block - 16, &size, sizeof(size));
+        size_t offset = 32 + shift;
+        memcpy(block - 8, &offset, sizeof(offset));
+        return block;
+    }
+    static size_t SizeOf(void* block)
+    {
+        size_t size;
+        memcpy(&size, static_cast<uint8_t*>(block) - 16, sizeof(size));
+        return size;
+    }
+    static size_t OffsetOf(void* block)
+    {
+        size_t offset;
+        memcpy(&offset, static_cast<uint8_t*>(block) - 8, sizeof(offset));
+        return offset;
+    }
+};
+
+using ShiftedAllocator = TevraDefaultAllocator<ShiftedHeap>;
+using SystemAllocator = TevraDefaultAllocator<LowLevelAllocator>;
+
+void Fill(void* ptr, size_t size, uint8_t seed)
+{
+    for (size_t i = 0; i < size; ++i)
+        static_cast<uint8_t*>(ptr)[i] = static_cast<uint8_t>(seed + i * 7);
 }
+bool Check(const void* ptr, size_t size, uint8_t seed)
+{
+    for (size_t i = 0; i < size; ++i)
+        if (static_cast<const uint8_t*>(ptr)[i] != static_cast<uint8_t>(seed + i * 7))
+            return false;
+    return true;
+}
+
+class TevraDefaultAllocatorTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ShiftedHeap::s_Shift = 0;
+        ShiftedHeap::s_ReallocShifts.clear();
+        ShiftedHeap::s_ReallocCount = 0;
+    }
+};
+} // namespace
 
 TEST_F(TevraDefaultAllocatorTest, HeaderGapFollowsTheSystemBlockStart)
 {
@@ -229,7 +229,9 @@ TEST_F(TevraDefaultAllocatorTest, StatisticsAndPageTableReturnToEmpty)
         EXPECT_EQ(0u, allocator.GetReservedMemorySize());
         // The peak is kept per stripe of the page table, to within a small granularity.
         EXPECT_LE(allocator.GetPeakAllocatedMemorySize(), expected);
-        EXPECT_GE(allocator.GetPeakAllocatedMemorySize() + AllocationPageTable::kStripeCount * AllocationPageTable::kPeakGranularity, expected);
+        EXPECT_GE(allocator.GetPeakAllocatedMemorySize() +
+                      AllocationPageTable::kStripeCount * AllocationPageTable::kPeakGranularity,
+                  expected);
         if (round == 0)
             overheadAfterFirstRound = allocator.GetAllocatorOverhead();
         else

@@ -10,27 +10,28 @@
 
 namespace
 {
-    constexpr int kBlockSize = 4096;
+constexpr int kBlockSize = 4096;
 
-    class ThreadsafeLinearAllocatorTest : public testing::Test
+class ThreadsafeLinearAllocatorTest : public testing::Test
+{
+protected:
+    void SetUp() override { InitializeMemory(); }
+
+    // Overflow allocations go to label 2 of the process-wide manager.
+    static ThreadsafeLinearAllocator* Make(int maxBlocks, int lifetime, bool leakChecks = true)
     {
-    protected:
-        void SetUp() override { InitializeMemory(); }
-
-        // Overflow allocations go to label 2 of the process-wide manager.
-        static ThreadsafeLinearAllocator* Make(int maxBlocks, int lifetime, bool leakChecks = true)
-        {
-            return new ThreadsafeLinearAllocator("ALLOC_TEST_JOB", kBlockSize, maxBlocks, lifetime, leakChecks, &GetMemoryManager());
-        }
-        static int CountOf(const std::string& text, const std::string& fragment)
-        {
-            int count = 0;
-            for (size_t at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1))
-                ++count;
-            return count;
-        }
-    };
-}
+        return new ThreadsafeLinearAllocator("ALLOC_TEST_JOB", kBlockSize, maxBlocks, lifetime, leakChecks,
+                                             &GetMemoryManager());
+    }
+    static int CountOf(const std::string& text, const std::string& fragment)
+    {
+        int count = 0;
+        for (size_t at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1))
+            ++count;
+        return count;
+    }
+};
+} // namespace
 
 TEST_F(ThreadsafeLinearAllocatorTest, AllocationsComeFromTheCurrentBlock)
 {
@@ -157,7 +158,8 @@ TEST_F(ThreadsafeLinearAllocatorTest, LateFreeWarnsWithLifetimeAndAge)
     for (int frame = 0; frame < 3; ++frame)
         allocator->FrameMaintenance(false);
     allocator->Deallocate(p);
-    EXPECT_TRUE(capture.Contains("Internal: deleting an allocation that is older than its permitted lifetime of 1 frames (age = 3)"));
+    EXPECT_TRUE(capture.Contains(
+        "Internal: deleting an allocation that is older than its permitted lifetime of 1 frames (age = 3)"));
 }
 
 TEST_F(ThreadsafeLinearAllocatorTest, FreeWithinLifetimeIsQuiet)
@@ -180,13 +182,15 @@ TEST_F(ThreadsafeLinearAllocatorTest, FrameMaintenanceReportsOldAllocations)
         allocator->FrameMaintenance(false);
     EXPECT_EQ("", capture.Text());
     allocator->FrameMaintenance(false);
-    EXPECT_EQ(1, CountOf(capture.Text(), "Internal: JobTempAlloc has allocations that are more than 4 frames old - this is not allowed and likely a leak"));
-    EXPECT_EQ(1, CountOf(capture.Text(),
-                         "To Debug, enable the define: TLA_DEBUG_STACK_LEAK in ThreadsafeLinearAllocator.cpp. This will output the callstacks "
-                         "of the leaked allocations"));
+    EXPECT_EQ(1, CountOf(capture.Text(), "Internal: JobTempAlloc has allocations that are more than 4 frames old - "
+                                         "this is not allowed and likely a leak"));
+    EXPECT_EQ(1, CountOf(capture.Text(), "To Debug, enable the define: TLA_DEBUG_STACK_LEAK in "
+                                         "ThreadsafeLinearAllocator.cpp. This will output the callstacks "
+                                         "of the leaked allocations"));
     capture.Clear();
     allocator->FrameMaintenance(true);
-    EXPECT_EQ(1, CountOf(capture.Text(), "Internal: There are remaining Allocations on the JobTempAlloc. This is a leak, and will impact performance"));
+    EXPECT_EQ(1, CountOf(capture.Text(), "Internal: There are remaining Allocations on the JobTempAlloc. This is a "
+                                         "leak, and will impact performance"));
     capture.Clear();
     allocator->Deallocate(p);
     allocator->FrameMaintenance(true);
@@ -228,30 +232,32 @@ TEST_F(ThreadsafeLinearAllocatorTest, ConcurrentAllocationsNeverOverlap)
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
     {
-        threads.emplace_back([&, t] {
-            void* live[8] = {};
-            size_t sizes[8] = {};
-            for (int round = 0; round < kRounds; ++round)
+        threads.emplace_back(
+            [&, t]
             {
-                const int slot = round % 8;
-                if (live[slot] != nullptr)
+                void* live[8] = {};
+                size_t sizes[8] = {};
+                for (int round = 0; round < kRounds; ++round)
                 {
-                    const uint8_t* bytes = static_cast<uint8_t*>(live[slot]);
-                    for (size_t i = 0; i < sizes[slot]; ++i)
-                        if (bytes[i] != static_cast<uint8_t>(t * 31 + slot))
-                        {
-                            corrupted++;
-                            break;
-                        }
-                    allocator->Deallocate(live[slot]);
+                    const int slot = round % 8;
+                    if (live[slot] != nullptr)
+                    {
+                        const uint8_t* bytes = static_cast<uint8_t*>(live[slot]);
+                        for (size_t i = 0; i < sizes[slot]; ++i)
+                            if (bytes[i] != static_cast<uint8_t>(t * 31 + slot))
+                            {
+                                corrupted++;
+                                break;
+                            }
+                        allocator->Deallocate(live[slot]);
+                    }
+                    sizes[slot] = 16 + (round * 37 + t * 11) % 1500;
+                    live[slot] = allocator->Allocate(sizes[slot], round % 3 == 0 ? 64 : 16);
+                    memset(live[slot], t * 31 + slot, sizes[slot]);
                 }
-                sizes[slot] = 16 + (round * 37 + t * 11) % 1500;
-                live[slot] = allocator->Allocate(sizes[slot], round % 3 == 0 ? 64 : 16);
-                memset(live[slot], t * 31 + slot, sizes[slot]);
-            }
-            for (void* p : live)
-                allocator->Deallocate(p);
-        });
+                for (void* p : live)
+                    allocator->Deallocate(p);
+            });
     }
     for (std::thread& thread : threads)
         thread.join();

@@ -5,13 +5,16 @@
 
 namespace
 {
-    struct Bounds
+struct Bounds
+{
+    AABB m_Bounds;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
     {
-        AABB m_Bounds;
-        template<class TransferFunction>
-        void Transfer(TransferFunction& transfer) { transfer.Transfer(m_Bounds, "m_Bounds"); }
-    };
-}
+        transfer.Transfer(m_Bounds, "m_Bounds");
+    }
+};
+} // namespace
 
 TEST(AABBTransfer, PlainStreamIsSixFloats)
 {

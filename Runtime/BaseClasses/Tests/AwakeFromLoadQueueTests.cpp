@@ -12,10 +12,10 @@ TEST(AwakeFromLoadQueue, ClassesGoToTheirBuckets)
         int bucket;
     };
     const Case cases[] = {
-        {"TimeManager", 0}, {"TagManager", 0},     {"RenderSettings", 0}, {"Transform", 2},    {"RectTransform", 2},
-        {"Texture2D", 3},   {"RenderTexture", 3},  {"GameObject", 7},     {"Material", 7},     {"Mesh", 7},
-        {"BoxCollider", 13}, {"Collider", 13},     {"Camera", 16},        {"MeshRenderer", 16}, {"Rigidbody", 16},
-        {"ScriptBehaviour", 20},
+        {"TimeManager", 0},   {"TagManager", 0},    {"RenderSettings", 0}, {"Transform", 2},
+        {"RectTransform", 2}, {"Texture2D", 3},     {"RenderTexture", 3},  {"GameObject", 7},
+        {"Material", 7},      {"Mesh", 7},          {"BoxCollider", 13},   {"Collider", 13},
+        {"Camera", 16},       {"MeshRenderer", 16}, {"Rigidbody", 16},     {"ScriptBehaviour", 20},
     };
     for (const Case& c : cases)
     {
@@ -55,8 +55,8 @@ TEST(AwakeFromLoadQueue, WakesByBucketScriptsLargestIDFirstAndSkipsDestroyedObje
     queue.AwakeAll(kAwakeFromLoadFromCode);
     // Addition order within a bucket (b, then a1; a2 is gone), then the scripts, the largest
     // instance ID (the one created first) first.
-    const std::vector<int32_t> expected = {b->GetInstanceID(), a1->GetInstanceID(), s1->GetInstanceID(), s2->GetInstanceID(),
-                                           s3->GetInstanceID()};
+    const std::vector<int32_t> expected = {b->GetInstanceID(), a1->GetInstanceID(), s1->GetInstanceID(),
+                                           s2->GetInstanceID(), s3->GetInstanceID()};
     EXPECT_EQ(expected, GetTestAwakeOrder());
     EXPECT_EQ(kAwakeFromLoadFromCode, TestObjectCounters::Get().lastAwakeMode);
     EXPECT_TRUE(queue.IsEmpty());

@@ -14,18 +14,21 @@
 
 namespace
 {
-    const TypeRecord* Named(const char* name) { return TypeManager::Get().FindTypeByName(name, false); }
-
-    std::vector<std::string> DerivedNames(const char* name, bool onlyNonAbstract)
-    {
-        dynamic_array<const TypeRecord*> derived(kMemTempAlloc);
-        TypeManager::Get().FindAllDerivedTypes(Named(name), derived, onlyNonAbstract);
-        std::vector<std::string> names;
-        for (const TypeRecord* type : derived)
-            names.push_back(type->className);
-        return names;
-    }
+const TypeRecord* Named(const char* name)
+{
+    return TypeManager::Get().FindTypeByName(name, false);
 }
+
+std::vector<std::string> DerivedNames(const char* name, bool onlyNonAbstract)
+{
+    dynamic_array<const TypeRecord*> derived(kMemTempAlloc);
+    TypeManager::Get().FindAllDerivedTypes(Named(name), derived, onlyNonAbstract);
+    std::vector<std::string> names;
+    for (const TypeRecord* type : derived)
+        names.push_back(type->className);
+    return names;
+}
+} // namespace
 
 TEST(EngineClassRegistration, ClassIDsAndNamesOfTheBuild)
 {
@@ -49,7 +52,8 @@ TEST(EngineClassRegistration, ClassIDsAndNamesOfTheBuild)
         EXPECT_STREQ(table[i].classNamespace, type->classNamespace);
         EXPECT_EQ((table[i].flags & kTypeIsAbstract) != 0, type->isAbstract) << table[i].className;
         EXPECT_EQ((table[i].flags & kTypeIsSealed) != 0, type->isSealed) << table[i].className;
-        EXPECT_EQ(table[i].baseClassID, type->base != nullptr ? type->base->persistentTypeID : -1) << table[i].className;
+        EXPECT_EQ(table[i].baseClassID, type->base != nullptr ? type->base->persistentTypeID : -1)
+            << table[i].className;
         EXPECT_TRUE(type->IsDerivedFrom(TypeOf<Object>())) << table[i].className;
         EXPECT_FALSE(type->isStripped);
         if (type->isAbstract)
@@ -103,10 +107,18 @@ TEST(EngineClassRegistration, ValueTypesForMessages)
         int32_t classID;
         const char* name;
     };
-    const Case cases[] = {{100000, "int"}, {100001, "bool"}, {100002, "float"}, {100003, "ManagedObject"},
-                          {100004, "Collision"}, {100005, "Vector3f"}, {100006, "RootMotionData"}, {100007, "Collision2D"},
-                          {100008, "AudioMixerLiveUpdateFloat"}, {100009, "AudioMixerLiveUpdateBool"},
-                          {100010, "Polygon2D"}, {100011, "void"}};
+    const Case cases[] = {{100000, "int"},
+                          {100001, "bool"},
+                          {100002, "float"},
+                          {100003, "ManagedObject"},
+                          {100004, "Collision"},
+                          {100005, "Vector3f"},
+                          {100006, "RootMotionData"},
+                          {100007, "Collision2D"},
+                          {100008, "AudioMixerLiveUpdateFloat"},
+                          {100009, "AudioMixerLiveUpdateBool"},
+                          {100010, "Polygon2D"},
+                          {100011, "void"}};
     for (const Case& c : cases)
     {
         const TypeRecord* type = TypeManager::Get().FindTypeByClassID(c.classID);
@@ -122,12 +134,12 @@ TEST(EngineClassRegistration, ValueTypesForMessages)
 
 TEST(EngineClassRegistration, TextureSubtreeIsNumberedAlphabetically)
 {
-    const std::vector<std::string> expected = {"Texture", "CubemapArray", "LowerResBlitTexture", "RenderTexture",
-                                               "Texture2D", "Cubemap", "Texture2DArray", "Texture3D"};
+    const std::vector<std::string> expected = {"Texture",   "CubemapArray", "LowerResBlitTexture", "RenderTexture",
+                                               "Texture2D", "Cubemap",      "Texture2DArray",      "Texture3D"};
     EXPECT_EQ(expected, DerivedNames("Texture", false));
     EXPECT_EQ(8u, Named("Texture")->descendantCount);
     const std::vector<std::string> concrete = {"CubemapArray", "LowerResBlitTexture", "RenderTexture", "Texture2D",
-                                               "Cubemap", "Texture2DArray", "Texture3D"};
+                                               "Cubemap",      "Texture2DArray",      "Texture3D"};
     EXPECT_EQ(concrete, DerivedNames("Texture", true));
 }
 
@@ -156,11 +168,13 @@ TEST(EngineClassRegistration, LinkedClassesAreRegisteredIntoTheirOwnRecords)
 
 TEST(EngineClassRegistration, AttributeBits)
 {
-    const char* noReferences[] = {"Texture", "Texture2D", "Cubemap", "Texture3D", "Texture2DArray", "CubemapArray",
-                                  "RenderTexture", "LowerResBlitTexture", "Mesh", "TagManager", "ScriptAsset"};
+    const char* noReferences[] = {"Texture",        "Texture2D",    "Cubemap",       "Texture3D",
+                                  "Texture2DArray", "CubemapArray", "RenderTexture", "LowerResBlitTexture",
+                                  "Mesh",           "TagManager",   "ScriptAsset"};
     for (const char* name : noReferences)
         EXPECT_TRUE(HasNoObjectReferencesAttribute(Named(name))) << name;
-    const char* withReferences[] = {"GameObject", "Material", "TextAsset", "NamedObject", "ScriptBehaviour", "Transform"};
+    const char* withReferences[] = {"GameObject",  "Material",        "TextAsset",
+                                    "NamedObject", "ScriptBehaviour", "Transform"};
     for (const char* name : withReferences)
         EXPECT_FALSE(HasNoObjectReferencesAttribute(Named(name))) << name;
 
@@ -192,10 +206,10 @@ TEST(EngineClassRegistration, EngineModulesRecordTheirRequirementTables)
     std::vector<std::string> core;
     for (const ComponentRequirementPair& pair : RequirementPairsOf(GetCoreModuleRegistration()))
         core.push_back(std::string(pair.component->className) + ">" + pair.required->className);
-    const std::vector<std::string> expected = {"Camera>Transform", "TrailRenderer>Transform", "LineRenderer>Transform",
-                                               "Renderer>Transform", "Light>Transform", "Light>Transform",
-                                               "MeshFilter>Transform", "MeshRenderer>Transform", "GUIElement>Transform",
-                                               "GUILayer>Camera"};
+    const std::vector<std::string> expected = {
+        "Camera>Transform",     "TrailRenderer>Transform", "LineRenderer>Transform", "Renderer>Transform",
+        "Light>Transform",      "Light>Transform",         "MeshFilter>Transform",   "MeshRenderer>Transform",
+        "GUIElement>Transform", "GUILayer>Camera"};
     EXPECT_EQ(expected, core);
 
     // Every pair of every module names two registered classes.

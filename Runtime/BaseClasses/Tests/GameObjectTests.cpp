@@ -17,41 +17,41 @@
 
 namespace
 {
-    class GameObjectTest : public GameObjectTestBase
+class GameObjectTest : public GameObjectTestBase
+{
+protected:
+    static bool InList(List<GameObject>& list, GameObject& gameObject)
     {
-    protected:
-        static bool InList(List<GameObject>& list, GameObject& gameObject)
+        for (ListNode<GameObject>& node : list)
         {
-            for (ListNode<GameObject>& node : list)
-            {
-                if (node.GetData() == &gameObject)
-                    return true;
-            }
-            return false;
+            if (node.GetData() == &gameObject)
+                return true;
         }
-        static bool InTaggedList(GameObject& go) { return InList(GetActiveGameObjectLists()->tagged, go); }
-        static bool InUntaggedList(GameObject& go) { return InList(GetActiveGameObjectLists()->untagged, go); }
+        return false;
+    }
+    static bool InTaggedList(GameObject& go) { return InList(GetActiveGameObjectLists()->tagged, go); }
+    static bool InUntaggedList(GameObject& go) { return InList(GetActiveGameObjectLists()->untagged, go); }
 
-        // A game object made the way the loader makes one: registered, not awoken, components
-        // appended without attachment.
-        GameObject& MakeLoadedGameObject(const char* name)
-        {
-            GameObject* gameObject = NewObjectUnregistered<GameObject>();
-            Object::AllocateInstanceIDAndRegister(gameObject);
-            gameObject->SetName(name);
-            Track(gameObject);
-            return *gameObject;
-        }
-        template<class T>
-        T& MakeDetached(const char* testName = "")
-        {
-            T* component = CreateObjectFromCode<T>();
-            SetTestName(component, testName);
-            Track(component);
-            return *component;
-        }
-    };
-}
+    // A game object made the way the loader makes one: registered, not awoken, components
+    // appended without attachment.
+    GameObject& MakeLoadedGameObject(const char* name)
+    {
+        GameObject* gameObject = NewObjectUnregistered<GameObject>();
+        Object::AllocateInstanceIDAndRegister(gameObject);
+        gameObject->SetName(name);
+        Track(gameObject);
+        return *gameObject;
+    }
+    template <class T>
+    T& MakeDetached(const char* testName = "")
+    {
+        T* component = CreateObjectFromCode<T>();
+        SetTestName(component, testName);
+        Track(component);
+        return *component;
+    }
+};
+} // namespace
 
 TEST_F(GameObjectTest, CreatedGameObjectIsActiveNamedAndHoldsOnlyWhatItWasGiven)
 {
@@ -144,7 +144,8 @@ TEST_F(GameObjectTest, SetActiveFromInsideDeactivateIsRefusedWithoutAPass)
     GameObject& go = MakeGameObject("Busy");
     TestComponent& component = Add<TestComponent>(go, "busy");
     LogCapture capture;
-    component.onDeactivate = [&](TestComponent&) {
+    component.onDeactivate = [&](TestComponent&)
+    {
         component.onDeactivate = nullptr;
         go.SetActive(true);
     };
@@ -158,7 +159,8 @@ TEST_F(GameObjectTest, SetActiveFromInsideDeactivateIsRefusedWithoutAPass)
     // Inside Deactivate, SetActive(false) only clears the own flag.
     go.SetActive(true);
     capture.Clear();
-    component.onDeactivate = [&](TestComponent&) {
+    component.onDeactivate = [&](TestComponent&)
+    {
         component.onDeactivate = nullptr;
         go.SetActive(false);
     };
@@ -230,7 +232,8 @@ TEST_F(GameObjectTest, LayerRangeIsChecked)
     LogCapture capture;
     go.SetLayer(32);
     EXPECT_EQ(go.GetLayer(), 31u);
-    EXPECT_TRUE(capture.Contains("A game object can only be in one layer. The layer needs to be in the range [0...31]"));
+    EXPECT_TRUE(
+        capture.Contains("A game object can only be in one layer. The layer needs to be in the range [0...31]"));
     EXPECT_TRUE(ComponentEventStrings("OnLayersChanged").empty());
 }
 
@@ -304,7 +307,8 @@ TEST_F(GameObjectTest, SendMessageStopsWhenAHandlerDestroysTheGameObject)
     TestComponent& first = Add<TestComponent>(go, "first");
     Add<TestComponent>(go, "second");
     const int32_t id = go.GetInstanceID();
-    first.onMessage = [&](TestComponent& self) {
+    first.onMessage = [&](TestComponent& self)
+    {
         self.onMessage = nullptr;
         DestroyObjectHighLevel(&go);
     };
@@ -374,7 +378,8 @@ TEST_F(GameObjectTest, ConsistencyRemovesDuplicateAndNullEntries)
     EXPECT_EQ(go.GetComponentCount(), 2);
     EXPECT_EQ(go.GetComponentAtIndex(0), &transform);
     EXPECT_EQ(go.GetComponentAtIndex(1), &component);
-    EXPECT_TRUE(capture.Contains("Object GameObject (named 'Loaded') has multiple entries of the same TestComponent component. Removing it!"));
+    EXPECT_TRUE(capture.Contains(
+        "Object GameObject (named 'Loaded') has multiple entries of the same TestComponent component. Removing it!"));
     EXPECT_TRUE(capture.Contains("Component could not be loaded when loading game object. Cleaning up!"));
 }
 
@@ -480,7 +485,8 @@ TEST_F(GameObjectTest, ConsistencyLeavesPersistentObjectsWithSeveralTransformsAl
     go.CheckConsistency();
     go.SetIsPersistent(false);
     EXPECT_EQ(go.GetComponentCount(), 2);
-    EXPECT_TRUE(capture.Contains("Prefab has multiple Transform components! Removing them automatically would not be safe."));
+    EXPECT_TRUE(
+        capture.Contains("Prefab has multiple Transform components! Removing them automatically would not be safe."));
 }
 
 TEST_F(GameObjectTest, ComponentConsistencyAppendsItselfToAnOwnerThatDoesNotListIt)
@@ -648,13 +654,15 @@ TEST_F(GameObjectTest, CheckedReadingOfTheOldComponentListKeepsOnlyComponents)
     tree.AddNode("bool", "m_IsActive", 1, 1, 0);
 
     std::vector<uint8_t> bytes;
-    auto put = [&](const void* data, size_t size) {
+    auto put = [&](const void* data, size_t size)
+    {
         const uint8_t* p = static_cast<const uint8_t*>(data);
         bytes.insert(bytes.end(), p, p + size);
     };
     const int32_t count = 3;
     put(&count, 4);
-    const int32_t entries[3][2] = {{4, go.GetComponentAtIndex(0)->GetInstanceID()}, {114, 0}, {930100, component.GetInstanceID()}};
+    const int32_t entries[3][2] = {
+        {4, go.GetComponentAtIndex(0)->GetInstanceID()}, {114, 0}, {930100, component.GetInstanceID()}};
     for (const auto& entry : entries)
     {
         const int64_t pathID = 0;

@@ -40,18 +40,18 @@ class TestLevelManager : public LevelGameManager
     ~TestLevelManager() override = default;
 };
 
-template<class TransferFunction>
+template <class TransferFunction>
 void TestGlobalManager::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.Transfer(m_Setting, "m_Setting");
 }
-template<class TransferFunction>
+template <class TransferFunction>
 void TestOtherGlobalManager::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
 }
-template<class TransferFunction>
+template <class TransferFunction>
 void TestLevelManager::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
@@ -66,93 +66,98 @@ IMPLEMENT_OBJECT_SERIALIZE(TestLevelManager)
 
 namespace
 {
-    // The manager context's types are looked up once the classes are numbered, as engine
-    // initialisation does right after the message registry.
-    void InitManagerContextForTests()
-    {
-        GetManagerContext().InitializeTypes();
-    }
-    void CleanupManagerContextForTests()
-    {
-        ManagerContext& context = GetManagerContext();
-        context.ClearManagers();
-        for (const TypeRecord*& type : context.m_ManagerTypes)
-            type = nullptr;
-    }
-    ObjectModelTestStep s_ManagerContextStep(11, &InitManagerContextForTests, &CleanupManagerContextForTests);
-
-    const char kFailedToLoadTail[] =
-        ".\r\nMost likely data file is corrupted, or built with mismatching\r\neditor and platform support versions.";
-
-    std::string FailedToLoad(const char* className, int slot)
-    {
-        return std::string("Failed to load ") + className + " (internal index #" + std::to_string(slot) + ")" + kFailedToLoadTail;
-    }
-
-    void CollectTestReferences(Object& preloadData, dynamic_array<int32_t>& instanceIDs)
-    {
-        for (const PPtr<TestObjectBase>& reference : static_cast<TestObjectA&>(preloadData).m_References)
-            instanceIDs.push_back(reference.GetInstanceID());
-    }
-
-    // Keeps the context as it was: tests change slot types and fill slots.
-    class ManagerContextTest : public testing::Test
-    {
-    protected:
-        void SetUp() override
-        {
-            m_Saved = GetManagerContext();
-            m_SavedPreloadAccess = GetPreloadDataAccess();
-            ++s_FileCounter;
-        }
-        void TearDown() override
-        {
-            for (Object* object : m_Objects)
-                DestroySingleObject(object);
-            for (int32_t id : m_LoadedIDs)
-                DestroySingleObject(Object::IDToPointer(id));
-            GetManagerContext() = m_Saved;
-            SetPreloadDataAccess(m_SavedPreloadAccess);
-        }
-
-        template<class T>
-        T* Create()
-        {
-            T* object = CreateObjectFromCode<T>();
-            m_Objects.push_back(object);
-            return object;
-        }
-
-        // A file of this test only.
-        std::string Path(const char* name) const { return "ManagerContextTest" + std::to_string(s_FileCounter) + "/" + name; }
-
-        // Stores the plain stream of a new object of T as object localID of the file; the
-        // object itself is destroyed, so that loading creates it again.
-        template<class T>
-        int32_t StoreImage(const std::string& path, int64_t localID, void (*prepare)(T&) = nullptr)
-        {
-            T* object = CreateObjectFromCode<T>();
-            if (prepare != nullptr)
-                prepare(*object);
-            BinaryWrite writer(kTransferFileReferences);
-            object->VirtualTransfer(writer);
-            const int32_t classID = object->GetType()->persistentTypeID;
-            DestroySingleObject(object);
-            const int32_t id = GetPersistentManager().StoreObjectImage(path.c_str(), localID, classID, writer.GetData(), writer.GetSize());
-            m_LoadedIDs.push_back(id);
-            return id;
-        }
-
-        ManagerContext m_Saved;
-        PreloadDataAccess m_SavedPreloadAccess;
-        std::vector<Object*> m_Objects;
-        std::vector<int32_t> m_LoadedIDs;
-        static int s_FileCounter;
-    };
-    int ManagerContextTest::s_FileCounter = 0;
-
-    const int kEarlySlots[] = {0, 1, 10, 6, 11, 16};
+// The manager context's types are looked up once the classes are numbered, as engine
+// initialisation does right after the message registry.
+void InitManagerContextForTests()
+{
+    GetManagerContext().InitializeTypes();
 }
+void CleanupManagerContextForTests()
+{
+    ManagerContext& context = GetManagerContext();
+    context.ClearManagers();
+    for (const TypeRecord*& type : context.m_ManagerTypes)
+        type = nullptr;
+}
+ObjectModelTestStep s_ManagerContextStep(11, &InitManagerContextForTests, &CleanupManagerContextForTests);
+
+const char kFailedToLoadTail[] =
+    ".\r\nMost likely data file is corrupted, or built with mismatching\r\neditor and platform support versions.";
+
+std::string FailedToLoad(const char* className, int slot)
+{
+    return std::string("Failed to load ") + className + " (internal index #" + std::to_string(slot) + ")" +
+           kFailedToLoadTail;
+}
+
+void CollectTestReferences(Object& preloadData, dynamic_array<int32_t>& instanceIDs)
+{
+    for (const PPtr<TestObjectBase>& reference : static_cast<TestObjectA&>(preloadData).m_References)
+        instanceIDs.push_back(reference.GetInstanceID());
+}
+
+// Keeps the context as it was: tests change slot types and fill slots.
+class ManagerContextTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Saved = GetManagerContext();
+        m_SavedPreloadAccess = GetPreloadDataAccess();
+        ++s_FileCounter;
+    }
+    void TearDown() override
+    {
+        for (Object* object : m_Objects)
+            DestroySingleObject(object);
+        for (int32_t id : m_LoadedIDs)
+            DestroySingleObject(Object::IDToPointer(id));
+        GetManagerContext() = m_Saved;
+        SetPreloadDataAccess(m_SavedPreloadAccess);
+    }
+
+    template <class T>
+    T* Create()
+    {
+        T* object = CreateObjectFromCode<T>();
+        m_Objects.push_back(object);
+        return object;
+    }
+
+    // A file of this test only.
+    std::string Path(const char* name) const
+    {
+        return "ManagerContextTest" + std::to_string(s_FileCounter) + "/" + name;
+    }
+
+    // Stores the plain stream of a new object of T as object localID of the file; the
+    // object itself is destroyed, so that loading creates it again.
+    template <class T>
+    int32_t StoreImage(const std::string& path, int64_t localID, void (*prepare)(T&) = nullptr)
+    {
+        T* object = CreateObjectFromCode<T>();
+        if (prepare != nullptr)
+            prepare(*object);
+        BinaryWrite writer(kTransferFileReferences);
+        object->VirtualTransfer(writer);
+        const int32_t classID = object->GetType()->persistentTypeID;
+        DestroySingleObject(object);
+        const int32_t id =
+            GetPersistentManager().StoreObjectImage(path.c_str(), localID, classID, writer.GetData(), writer.GetSize());
+        m_LoadedIDs.push_back(id);
+        return id;
+    }
+
+    ManagerContext m_Saved;
+    PreloadDataAccess m_SavedPreloadAccess;
+    std::vector<Object*> m_Objects;
+    std::vector<int32_t> m_LoadedIDs;
+    static int s_FileCounter;
+};
+int ManagerContextTest::s_FileCounter = 0;
+
+const int kEarlySlots[] = {0, 1, 10, 6, 11, 16};
+} // namespace
 
 TEST_F(ManagerContextTest, SlotTypesAreLookedUpByClassName)
 {
@@ -169,7 +174,8 @@ TEST_F(ManagerContextTest, SlotTypesAreLookedUpByClassName)
         }
         ASSERT_NE(nullptr, type) << slot;
         EXPECT_STREQ(ManagerContext::GetSlotClassName(slot), type->className);
-        EXPECT_TRUE(type->IsDerivedFrom(slot < ManagerContext::kGlobalManagerCount ? TypeOf<GlobalGameManager>() : TypeOf<LevelGameManager>()))
+        EXPECT_TRUE(type->IsDerivedFrom(slot < ManagerContext::kGlobalManagerCount ? TypeOf<GlobalGameManager>()
+                                                                                   : TypeOf<LevelGameManager>()))
             << type->className;
     }
     EXPECT_STREQ("TevraConnectSettings", ManagerContext::GetSlotClassName(17));
@@ -184,7 +190,8 @@ TEST_F(ManagerContextTest, ManagersAreAbstractObjectsNamedAfterTheirClass)
     EXPECT_EQ(6, TypeOf<GlobalGameManager>()->persistentTypeID);
     EXPECT_EQ(3, TypeOf<LevelGameManager>()->persistentTypeID);
     EXPECT_EQ(TypeOf<Object>(), TypeOf<GameManager>()->base);
-    EXPECT_EQ(nullptr, Object::CreateByType(TypeOf<Object>(), TypeOf<GlobalGameManager>(), 0, kMemBaseObject, kCreateObjectDefault));
+    EXPECT_EQ(nullptr, Object::CreateByType(TypeOf<Object>(), TypeOf<GlobalGameManager>(), 0, kMemBaseObject,
+                                            kCreateObjectDefault));
 
     EXPECT_STREQ("TagManager", Create<TagManager>()->GetName());
     EXPECT_STREQ("TestGlobalManager", Create<TestGlobalManager>()->GetName());
@@ -217,7 +224,8 @@ TEST_F(ManagerContextTest, AManagerOfAnotherClassIsRefused)
     SetManagerInContext(ManagerContext::kTagManager, tags);
     LogCapture capture;
     EXPECT_FALSE(SetManagerInContext(ManagerContext::kTagManager, Create<TestGlobalManager>()));
-    EXPECT_TRUE(capture.Contains("Manager context slot 2 holds TagManager managers; TestGlobalManager is not stored")) << capture.Text();
+    EXPECT_TRUE(capture.Contains("Manager context slot 2 holds TagManager managers; TestGlobalManager is not stored"))
+        << capture.Text();
     EXPECT_EQ(tags, GetTagManager());
     EXPECT_FALSE(SetManagerInContext(ManagerContext::kPhysics2DSettings, Create<TestGlobalManager>()));
     EXPECT_FALSE(IsManagerInContext(ManagerContext::kPhysics2DSettings));
@@ -300,7 +308,8 @@ TEST_F(ManagerContextTest, RefusedBuildSettingsFailLoadingWithTheirSlot)
     for (int slot : kEarlySlots)
         if (slot != ManagerContext::kBuildSettings)
             StoreImage<TestGlobalManager>(path, slot + 1);
-    StoreImage<BuildSettings>(path, ManagerContext::kBuildSettings + 1, [](BuildSettings& settings) { settings.m_Version = "4.7.2f1"; });
+    StoreImage<BuildSettings>(path, ManagerContext::kBuildSettings + 1,
+                              [](BuildSettings& settings) { settings.m_Version = "4.7.2f1"; });
 
     LogCapture capture;
     EXPECT_EQ(FailedToLoad("BuildSettings", 10), std::string(LoadEarlyGlobalManagers(path.c_str()).c_str()));
@@ -309,7 +318,8 @@ TEST_F(ManagerContextTest, RefusedBuildSettingsFailLoadingWithTheirSlot)
     EXPECT_EQ(nullptr, GetManagerFromContext(ManagerContext::kGraphicsSettings)) << "loading stops at the refused slot";
 
     context.m_Managers[ManagerContext::kBuildSettings] = nullptr;
-    const core::string result = LoadGlobalManagersAndPreloadData(path.c_str(), Path("preloaddata").c_str(), 1u << ManagerContext::kBuildSettings);
+    const core::string result = LoadGlobalManagersAndPreloadData(path.c_str(), Path("preloaddata").c_str(),
+                                                                 1u << ManagerContext::kBuildSettings);
     EXPECT_FALSE(result.empty());
     EXPECT_EQ(nullptr, GetManagerFromContext(ManagerContext::kBuildSettings));
 }
@@ -347,16 +357,19 @@ TEST_F(ManagerContextTest, GlobalManagersAndPreloadDataLoadTogether)
     static int32_t s_Assets[2];
     s_Assets[0] = StoreImage<TestObjectB>(assets, 2);
     s_Assets[1] = StoreImage<TestObjectB>(assets, 3);
-    StoreImage<TestObjectA>(assets, 1, [](TestObjectA& preload) {
-        preload.m_References.push_back(PPtr<TestObjectBase>::FromInstanceID(s_Assets[0]));
-        preload.m_References.push_back(PPtr<TestObjectBase>::FromInstanceID(s_Assets[1]));
-    });
+    StoreImage<TestObjectA>(assets, 1,
+                            [](TestObjectA& preload)
+                            {
+                                preload.m_References.push_back(PPtr<TestObjectBase>::FromInstanceID(s_Assets[0]));
+                                preload.m_References.push_back(PPtr<TestObjectBase>::FromInstanceID(s_Assets[1]));
+                            });
     SetPreloadDataAccess(PreloadDataAccess{TypeOf<TestObjectA>(), &CollectTestReferences});
 
     // Every slot but the resource manager's.
     const uint32_t mask = kAllGlobalManagerSlots & ~(1u << ManagerContext::kResourceManager);
     LogCapture capture;
-    EXPECT_EQ("", std::string(LoadGlobalManagersAndPreloadData(managers.c_str(), assets.c_str(), mask).c_str())) << capture.Text();
+    EXPECT_EQ("", std::string(LoadGlobalManagersAndPreloadData(managers.c_str(), assets.c_str(), mask).c_str()))
+        << capture.Text();
     EXPECT_NE(nullptr, DynamicObjectCast<TagManager>(GetManagerFromContext(ManagerContext::kTagManager)));
     EXPECT_NE(nullptr, DynamicObjectCast<TestGlobalManager>(GetManagerFromContext(ManagerContext::kTimeManager)));
     EXPECT_EQ(nullptr, GetManagerFromContext(ManagerContext::kResourceManager)) << "its mask bit is clear";
@@ -373,16 +386,21 @@ TEST_F(ManagerContextTest, MissingPreloadDataIsReported)
     SetPreloadDataAccess(PreloadDataAccess{TypeOf<TestObjectA>(), &CollectTestReferences});
     const std::string assets = Path("globalgamemanagers.assets");
     EXPECT_EQ("PreloadData is missing. It should always be there.",
-              std::string(LoadGlobalManagersAndPreloadData(Path("globalgamemanagers").c_str(), assets.c_str(), kAllGlobalManagerSlots).c_str()));
+              std::string(LoadGlobalManagersAndPreloadData(Path("globalgamemanagers").c_str(), assets.c_str(),
+                                                           kAllGlobalManagerSlots)
+                              .c_str()));
     // An object of another class in its place is no preload data either.
     StoreImage<TestObjectB>(assets, 1);
     EXPECT_EQ("PreloadData is missing. It should always be there.",
-              std::string(LoadGlobalManagersAndPreloadData(Path("globalgamemanagers").c_str(), assets.c_str(), kAllGlobalManagerSlots).c_str()));
+              std::string(LoadGlobalManagersAndPreloadData(Path("globalgamemanagers").c_str(), assets.c_str(),
+                                                           kAllGlobalManagerSlots)
+                              .c_str()));
     // Without the loading subsystem's class, the registered "PreloadData" class is asked for.
     SetPreloadDataAccess(PreloadDataAccess{nullptr, nullptr});
     StoreImage<TestObjectA>(Path("other.assets"), 1);
     EXPECT_EQ("PreloadData is missing. It should always be there.",
-              std::string(LoadGlobalManagersAndPreloadData("", Path("other.assets").c_str(), kAllGlobalManagerSlots).c_str()));
+              std::string(
+                  LoadGlobalManagersAndPreloadData("", Path("other.assets").c_str(), kAllGlobalManagerSlots).c_str()));
 }
 
 TEST_F(ManagerContextTest, AGlobalManagerOfTheWrongClassIsLeftOutOfItsSlot)
@@ -401,7 +419,8 @@ TEST_F(ManagerContextTest, AGlobalManagerOfTheWrongClassIsLeftOutOfItsSlot)
     SetPreloadDataAccess(PreloadDataAccess{TypeOf<TestObjectA>(), &CollectTestReferences});
 
     LogCapture capture;
-    const core::string result = LoadGlobalManagersAndPreloadData(managers.c_str(), assets.c_str(), kAllGlobalManagerSlots);
+    const core::string result =
+        LoadGlobalManagersAndPreloadData(managers.c_str(), assets.c_str(), kAllGlobalManagerSlots);
     EXPECT_EQ(FailedToLoad("TagManager", 2), std::string(result.c_str()));
     EXPECT_TRUE(capture.Contains("is a TestGlobalManager, not a TagManager")) << capture.Text();
     EXPECT_EQ(nullptr, GetTagManager());

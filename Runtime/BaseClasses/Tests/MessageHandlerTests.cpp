@@ -13,114 +13,115 @@
 
 namespace
 {
-    // The engine's message registry is built as engine initialisation builds it: after the
-    // runtime type indices. The support table is built from what classes registered by then;
-    // handlers registered later need another BuildSupportTable.
-    void InitMessagesForTests()
-    {
-        GetMessageHandler().Initialize(TypeOf<Object>());
-        GetMessageHandler().BuildSupportTable();
-    }
-    void CleanupMessagesForTests()
-    {
-        GetMessageHandler().Cleanup();
-    }
-    ObjectModelTestStep s_MessagesStep(10, &InitMessagesForTests, &CleanupMessagesForTests);
-
-    // What the test handlers saw.
-    struct Delivery
-    {
-        std::string handler;
-        Object* receiver;
-        int messageID;
-        int value;
-    };
-    std::vector<Delivery>& Deliveries()
-    {
-        static std::vector<Delivery> deliveries;
-        return deliveries;
-    }
-    void BaseHandler(Object* receiver, int messageID, MessageData& data)
-    {
-        Deliveries().push_back({"base", receiver, messageID, data.GetData<int>()});
-    }
-    void DerivedHandler(Object* receiver, int messageID, MessageData& data)
-    {
-        Deliveries().push_back({"derived", receiver, messageID, data.GetData<int>()});
-    }
-    void ScriptFallback(Object* receiver, int messageID, MessageData& data)
-    {
-        Deliveries().push_back({"script", receiver, messageID, data.GetData<int>()});
-    }
-    // The test script implements every message whose name starts with "OnScript".
-    bool ScriptQuery(Object*, int, MessageData& data, const MessageIdentifier& message)
-    {
-        return data.GetType() == nullptr && strncmp(message.name, "OnScript", 8) == 0;
-    }
-
-    // A handler over a registry of its own, with messages that stay out of the engine's.
-    class LocalMessageHandlerTest : public testing::Test
-    {
-    protected:
-        LocalMessageHandlerTest() : m_Registry(kMemDefault), m_Handler(kMemDefault, m_Registry) {}
-
-        void SetUp() override { Deliveries().clear(); }
-        void TearDown() override
-        {
-            for (Object* object : m_Objects)
-                DestroySingleObject(object);
-            for (MessageIdentifier* message : m_Messages)
-                delete message;
-        }
-
-        MessageIdentifier& Define(const char* name, int32_t options, const TypeRecord* parameterType = nullptr,
-                                  const char* scriptParameterClassName = nullptr)
-        {
-            MessageIdentifier* message = new MessageIdentifier(name, options, parameterType, scriptParameterClassName, false);
-            m_Messages.push_back(message);
-            m_Registry.push_back(message);
-            return *message;
-        }
-
-        template<class T>
-        T* Create()
-        {
-            T* object = CreateObjectFromCode<T>();
-            m_Objects.push_back(object);
-            return object;
-        }
-
-        bool Supported(const TypeRecord* type, const MessageIdentifier& message) const
-        {
-            return m_Handler.IsSupported(type->runtimeTypeIndex, message.GetMessageID());
-        }
-
-        // Sends like a game object does: test the bit, then dispatch through the class's table.
-        bool Send(Object* object, const MessageIdentifier& message, int value)
-        {
-            const uint32_t index = object->GetRuntimeTypeIndex();
-            if (!m_Handler.IsSupported(index, message.GetMessageID()))
-                return false;
-            MessageData data;
-            data.SetData(value, TypeOf<int>());
-            MessageHandler::Dispatch(*m_Handler.GetClassTable(index), object, message.GetMessageID(), data);
-            return true;
-        }
-
-        dynamic_array<MessageIdentifier*> m_Registry;
-        MessageHandler m_Handler;
-        std::vector<MessageIdentifier*> m_Messages;
-        std::vector<Object*> m_Objects;
-    };
+// The engine's message registry is built as engine initialisation builds it: after the
+// runtime type indices. The support table is built from what classes registered by then;
+// handlers registered later need another BuildSupportTable.
+void InitMessagesForTests()
+{
+    GetMessageHandler().Initialize(TypeOf<Object>());
+    GetMessageHandler().BuildSupportTable();
 }
+void CleanupMessagesForTests()
+{
+    GetMessageHandler().Cleanup();
+}
+ObjectModelTestStep s_MessagesStep(10, &InitMessagesForTests, &CleanupMessagesForTests);
+
+// What the test handlers saw.
+struct Delivery
+{
+    std::string handler;
+    Object* receiver;
+    int messageID;
+    int value;
+};
+std::vector<Delivery>& Deliveries()
+{
+    static std::vector<Delivery> deliveries;
+    return deliveries;
+}
+void BaseHandler(Object* receiver, int messageID, MessageData& data)
+{
+    Deliveries().push_back({"base", receiver, messageID, data.GetData<int>()});
+}
+void DerivedHandler(Object* receiver, int messageID, MessageData& data)
+{
+    Deliveries().push_back({"derived", receiver, messageID, data.GetData<int>()});
+}
+void ScriptFallback(Object* receiver, int messageID, MessageData& data)
+{
+    Deliveries().push_back({"script", receiver, messageID, data.GetData<int>()});
+}
+// The test script implements every message whose name starts with "OnScript".
+bool ScriptQuery(Object*, int, MessageData& data, const MessageIdentifier& message)
+{
+    return data.GetType() == nullptr && strncmp(message.name, "OnScript", 8) == 0;
+}
+
+// A handler over a registry of its own, with messages that stay out of the engine's.
+class LocalMessageHandlerTest : public testing::Test
+{
+protected:
+    LocalMessageHandlerTest() : m_Registry(kMemDefault), m_Handler(kMemDefault, m_Registry) {}
+
+    void SetUp() override { Deliveries().clear(); }
+    void TearDown() override
+    {
+        for (Object* object : m_Objects)
+            DestroySingleObject(object);
+        for (MessageIdentifier* message : m_Messages)
+            delete message;
+    }
+
+    MessageIdentifier& Define(const char* name, int32_t options, const TypeRecord* parameterType = nullptr,
+                              const char* scriptParameterClassName = nullptr)
+    {
+        MessageIdentifier* message =
+            new MessageIdentifier(name, options, parameterType, scriptParameterClassName, false);
+        m_Messages.push_back(message);
+        m_Registry.push_back(message);
+        return *message;
+    }
+
+    template <class T>
+    T* Create()
+    {
+        T* object = CreateObjectFromCode<T>();
+        m_Objects.push_back(object);
+        return object;
+    }
+
+    bool Supported(const TypeRecord* type, const MessageIdentifier& message) const
+    {
+        return m_Handler.IsSupported(type->runtimeTypeIndex, message.GetMessageID());
+    }
+
+    // Sends like a game object does: test the bit, then dispatch through the class's table.
+    bool Send(Object* object, const MessageIdentifier& message, int value)
+    {
+        const uint32_t index = object->GetRuntimeTypeIndex();
+        if (!m_Handler.IsSupported(index, message.GetMessageID()))
+            return false;
+        MessageData data;
+        data.SetData(value, TypeOf<int>());
+        MessageHandler::Dispatch(*m_Handler.GetClassTable(index), object, message.GetMessageID(), data);
+        return true;
+    }
+
+    dynamic_array<MessageIdentifier*> m_Registry;
+    MessageHandler m_Handler;
+    std::vector<MessageIdentifier*> m_Messages;
+    std::vector<Object*> m_Objects;
+};
+} // namespace
 
 // --- The engine's messages ---
 
 TEST(MessageRegistryTests, MaskMessagesAreNumberedFirstInNameOrder)
 {
     const MessageIdentifier* const expected[] = {
-        &kOnAnimatorIK,       &kOnAnimatorMove,     &kOnCollisionEnter,    &kOnCollisionEnter2D,
-        &kOnCollisionExit,    &kOnCollisionExit2D,  &kOnCollisionStay,     &kOnCollisionStay2D,
+        &kOnAnimatorIK,        &kOnAnimatorMove,    &kOnCollisionEnter,   &kOnCollisionEnter2D,
+        &kOnCollisionExit,     &kOnCollisionExit2D, &kOnCollisionStay,    &kOnCollisionStay2D,
         &kOnDidVelocityChange, &kOnTriggerStay,     &kOnWillRenderObject,
     };
     for (int id = 0; id < 11; ++id)
@@ -140,7 +141,8 @@ TEST(MessageRegistryTests, OtherMessagesFollowInStrcmpOrder)
     for (size_t i = 0; i < registry.size(); ++i)
         EXPECT_EQ(static_cast<int32_t>(i), registry[i]->GetMessageID()) << registry[i]->name;
     for (size_t i = 12; i < registry.size(); ++i)
-        EXPECT_LT(strcmp(registry[i - 1]->name, registry[i]->name), 0) << registry[i - 1]->name << " / " << registry[i]->name;
+        EXPECT_LT(strcmp(registry[i - 1]->name, registry[i]->name), 0)
+            << registry[i - 1]->name << " / " << registry[i]->name;
     // Upper case sorts before lower case: the two tilemap messages named "k..." come last.
     EXPECT_EQ(11, kForceRecreateCollider.GetMessageID());
     EXPECT_STREQ("kOnTilemapTileChanged", registry[registry.size() - 2]->name);
@@ -181,8 +183,9 @@ TEST_F(LocalMessageHandlerTest, ConflictingParameterTypesAreReportedAndBothDefin
     MessageIdentifier& second = Define("OnConflict", MessageIdentifier::kSendToScripts, TypeOf<float>());
     LogCapture capture;
     m_Handler.Initialize(TypeOf<Object>());
-    EXPECT_TRUE(capture.Contains("There are conflicting definitions of the message: OnConflict. The parameter of one message has to be "
-                                 "the same across all definitions of that message."))
+    EXPECT_TRUE(capture.Contains(
+        "There are conflicting definitions of the message: OnConflict. The parameter of one message has to be "
+        "the same across all definitions of that message."))
         << capture.Text();
     EXPECT_FALSE(capture.Contains("conflicting options"));
     EXPECT_EQ(2u, m_Handler.GetMessageCount());
@@ -259,7 +262,8 @@ TEST_F(LocalMessageHandlerTest, ABaseClassHandlerReachesSubclassesOnlyAfterTheBu
     EXPECT_FALSE(Supported(TypeOf<TestObjectBase>(), message)) << "no bits before the build";
     EXPECT_FALSE(Supported(TypeOf<TestObjectA>(), message));
     EXPECT_TRUE(m_Handler.HasHandler(nullptr, TypeOf<TestObjectBase>()->runtimeTypeIndex, message));
-    EXPECT_FALSE(m_Handler.HasHandler(a, TypeOf<TestObjectA>()->runtimeTypeIndex, message)) << "inherited only by the build";
+    EXPECT_FALSE(m_Handler.HasHandler(a, TypeOf<TestObjectA>()->runtimeTypeIndex, message))
+        << "inherited only by the build";
 
     m_Handler.BuildSupportTable();
     EXPECT_TRUE(Supported(TypeOf<TestObjectBase>(), message));
@@ -306,12 +310,15 @@ TEST_F(LocalMessageHandlerTest, AHandlerWithTheWrongParameterTypeIsReportedAndNo
     m_Handler.RegisterMessageCallback(TypeOf<TestObjectB>(), untyped, &BaseHandler, TypeOf<int>());
     LogCapture capture;
     m_Handler.BuildSupportTable();
-    const std::string expected = "The message: OnTyped in the class with type index: " + std::to_string(TypeOf<TestObjectA>()->runtimeTypeIndex) +
-                                 " uses a parameter type that is different from the message's parameter type: float != int.";
+    const std::string expected =
+        "The message: OnTyped in the class with type index: " +
+        std::to_string(TypeOf<TestObjectA>()->runtimeTypeIndex) +
+        " uses a parameter type that is different from the message's parameter type: float != int.";
     EXPECT_TRUE(capture.Contains(expected)) << capture.Text();
-    EXPECT_TRUE(capture.Contains("The message: OnUntyped in the class with type index: " +
-                                 std::to_string(TypeOf<TestObjectB>()->runtimeTypeIndex) +
-                                 " uses a parameter type that is different from the message's parameter type: int != null."))
+    EXPECT_TRUE(
+        capture.Contains("The message: OnUntyped in the class with type index: " +
+                         std::to_string(TypeOf<TestObjectB>()->runtimeTypeIndex) +
+                         " uses a parameter type that is different from the message's parameter type: int != null."))
         << capture.Text();
     EXPECT_FALSE(Supported(TypeOf<TestObjectA>(), message));
     EXPECT_TRUE(Supported(TypeOf<TestObjectB>(), message)) << "a handler without parameter type accepts any";
@@ -330,7 +337,8 @@ TEST_F(LocalMessageHandlerTest, ScriptFallbackReceivesOnlyMessagesScriptsMayRece
     TestScriptHost* host = Create<TestScriptHost>();
     const uint32_t index = TypeOf<TestScriptHost>()->runtimeTypeIndex;
     EXPECT_TRUE(Supported(TypeOf<TestScriptHost>(), toScripts));
-    EXPECT_TRUE(Supported(TypeOf<TestScriptHost>(), notImplemented)) << "the bit says the class can; the query says the script does";
+    EXPECT_TRUE(Supported(TypeOf<TestScriptHost>(), notImplemented))
+        << "the bit says the class can; the query says the script does";
     EXPECT_FALSE(Supported(TypeOf<TestScriptHost>(), engineOnly));
     EXPECT_TRUE(m_Handler.HasHandler(host, index, toScripts));
     EXPECT_FALSE(m_Handler.HasHandler(host, index, notImplemented));
@@ -390,7 +398,8 @@ TEST_F(LocalMessageHandlerTest, RegistrationsAreRefusedWithoutNumberedMessageOrT
         EXPECT_TRUE(capture.Contains("not numbered")) << capture.Text();
     }
     m_Handler.Initialize(TypeOf<Object>());
-    MessageIdentifier stranger("OnStranger", MessageIdentifier::kNoOptions, static_cast<const TypeRecord*>(nullptr), nullptr, false);
+    MessageIdentifier stranger("OnStranger", MessageIdentifier::kNoOptions, static_cast<const TypeRecord*>(nullptr),
+                               nullptr, false);
     stranger.messageID = 0; // a number from somebody else's registry
     TypeRecord unnumbered = TEVRA_UNREGISTERED_TYPE_RECORD;
     LogCapture capture;
@@ -437,7 +446,8 @@ TEST_F(LocalMessageHandlerTest, NumberingAgainForgetsHandlersOfTheOldNumbering)
     EXPECT_EQ(0, earlier.GetMessageID());
     m_Handler.BuildSupportTable();
     EXPECT_FALSE(Supported(TypeOf<TestObjectA>(), message));
-    EXPECT_FALSE(Supported(TypeOf<TestObjectA>(), earlier)) << "the old handler must not answer the message that took its number";
+    EXPECT_FALSE(Supported(TypeOf<TestObjectA>(), earlier))
+        << "the old handler must not answer the message that took its number";
 }
 
 TEST(MessageDataTests, SlotsKeepWhatWasStored)

@@ -13,75 +13,76 @@
 
 namespace
 {
-    ObjectModelTestStep* s_FirstStep = nullptr;
-    PersistentManager* s_PersistentManager = nullptr;
+ObjectModelTestStep* s_FirstStep = nullptr;
+PersistentManager* s_PersistentManager = nullptr;
 
-    std::vector<ObjectModelTestStep*> SortedSteps()
+std::vector<ObjectModelTestStep*> SortedSteps()
+{
+    std::vector<ObjectModelTestStep*> steps;
+    for (ObjectModelTestStep* step = s_FirstStep; step != nullptr; step = step->next)
+        steps.push_back(step);
+    std::reverse(steps.begin(), steps.end());
+    std::stable_sort(steps.begin(), steps.end(),
+                     [](const ObjectModelTestStep* a, const ObjectModelTestStep* b) { return a->order < b->order; });
+    return steps;
+}
+
+class ObjectModelTestEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override
     {
-        std::vector<ObjectModelTestStep*> steps;
-        for (ObjectModelTestStep* step = s_FirstStep; step != nullptr; step = step->next)
-            steps.push_back(step);
-        std::reverse(steps.begin(), steps.end());
-        std::stable_sort(steps.begin(), steps.end(), [](const ObjectModelTestStep* a, const ObjectModelTestStep* b) { return a->order < b->order; });
-        return steps;
+        m_CreatedJobSystem = !IsJobSystemCreated();
+        if (m_CreatedJobSystem)
+            CreateJobSystem();
+        RegisterEngineClasses();
+        for (const ClassCodeRegistration* code = GetFirstClassCodeRegistration(); code != nullptr; code = code->next)
+        {
+            if (!IsEngineClassID(code->classID))
+                RegisterLinkedClass(*code, "Tests");
+        }
+        TypeManager::Get().AssignRuntimeTypeIndices();
+        s_PersistentManager = TEVRA_NEW(PersistentManager, kMemSerialization)(kMemSerialization);
+        SetPersistentManager(s_PersistentManager);
+        for (ObjectModelTestStep* step : SortedSteps())
+        {
+            if (step->init != nullptr)
+                step->init();
+        }
+        GetModuleRegistry().InitializeModules(RegisterEngineModules);
+        TypeManager::Get().CallInitCallbacks();
     }
 
-    class ObjectModelTestEnvironment : public testing::Environment
+    void TearDown() override
     {
-    public:
-        void SetUp() override
+        TypeManager::Get().CallCleanupCallbacks();
         {
-            m_CreatedJobSystem = !IsJobSystemCreated();
-            if (m_CreatedJobSystem)
-                CreateJobSystem();
-            RegisterEngineClasses();
-            for (const ClassCodeRegistration* code = GetFirstClassCodeRegistration(); code != nullptr; code = code->next)
-            {
-                if (!IsEngineClassID(code->classID))
-                    RegisterLinkedClass(*code, "Tests");
-            }
-            TypeManager::Get().AssignRuntimeTypeIndices();
-            s_PersistentManager = TEVRA_NEW(PersistentManager, kMemSerialization)(kMemSerialization);
-            SetPersistentManager(s_PersistentManager);
-            for (ObjectModelTestStep* step : SortedSteps())
-            {
-                if (step->init != nullptr)
-                    step->init();
-            }
-            GetModuleRegistry().InitializeModules(RegisterEngineModules);
-            TypeManager::Get().CallInitCallbacks();
+            ObjectTableLock lock;
+            dynamic_array<Object*> remaining(kMemTempAlloc);
+            Object::FindObjectsOfType(TypeOf<Object>(), remaining, false);
+            for (Object* object : remaining)
+                DestroySingleObjectUnlocked(object);
         }
-
-        void TearDown() override
+        std::vector<ObjectModelTestStep*> steps = SortedSteps();
+        for (auto step = steps.rbegin(); step != steps.rend(); ++step)
         {
-            TypeManager::Get().CallCleanupCallbacks();
-            {
-                ObjectTableLock lock;
-                dynamic_array<Object*> remaining(kMemTempAlloc);
-                Object::FindObjectsOfType(TypeOf<Object>(), remaining, false);
-                for (Object* object : remaining)
-                    DestroySingleObjectUnlocked(object);
-            }
-            std::vector<ObjectModelTestStep*> steps = SortedSteps();
-            for (auto step = steps.rbegin(); step != steps.rend(); ++step)
-            {
-                if ((*step)->cleanup != nullptr)
-                    (*step)->cleanup();
-            }
-            SetPersistentManager(nullptr);
-            TEVRA_DELETE(s_PersistentManager, kMemSerialization);
-            s_PersistentManager = nullptr;
-            if (m_CreatedJobSystem)
-                DestroyJobSystem();
+            if ((*step)->cleanup != nullptr)
+                (*step)->cleanup();
         }
+        SetPersistentManager(nullptr);
+        TEVRA_DELETE(s_PersistentManager, kMemSerialization);
+        s_PersistentManager = nullptr;
+        if (m_CreatedJobSystem)
+            DestroyJobSystem();
+    }
 
-    private:
-        bool m_CreatedJobSystem = false;
-    };
+private:
+    bool m_CreatedJobSystem = false;
+};
 
-    // gtest owns and deletes the environment.
-    testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment);
-}
+// gtest owns and deletes the environment.
+testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment);
+} // namespace
 
 ObjectModelTestStep::ObjectModelTestStep(int order_, Callback init_, Callback cleanup_)
     : order(order_), init(init_), cleanup(cleanup_), next(s_FirstStep)

@@ -50,7 +50,7 @@ void TestObjectBase::CleanupBeforeDestroy()
     counters.foundInTableDuringCleanup = Object::IDToPointer(GetInstanceID()) == this;
 }
 
-template<class TransferFunction>
+template <class TransferFunction>
 void TestObjectBase::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
@@ -64,14 +64,11 @@ IMPLEMENT_OBJECT_SERIALIZE(TestObjectBase)
 
 // --- TestObjectA ---
 
-TestObjectA::TestObjectA(MemLabelId label, ObjectCreationMode mode)
-    : TestObjectBase(label, mode)
-{
-}
+TestObjectA::TestObjectA(MemLabelId label, ObjectCreationMode mode) : TestObjectBase(label, mode) {}
 
 TestObjectA::~TestObjectA() = default;
 
-template<class TransferFunction>
+template <class TransferFunction>
 void TestObjectA::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
@@ -84,14 +81,11 @@ IMPLEMENT_OBJECT_SERIALIZE(TestObjectA)
 
 // --- TestObjectB ---
 
-TestObjectB::TestObjectB(MemLabelId label, ObjectCreationMode mode)
-    : TestObjectBase(label, mode)
-{
-}
+TestObjectB::TestObjectB(MemLabelId label, ObjectCreationMode mode) : TestObjectBase(label, mode) {}
 
 TestObjectB::~TestObjectB() = default;
 
-template<class TransferFunction>
+template <class TransferFunction>
 void TestObjectB::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
@@ -102,14 +96,11 @@ IMPLEMENT_OBJECT_SERIALIZE(TestObjectB)
 
 // --- TestUnrelatedObject ---
 
-TestUnrelatedObject::TestUnrelatedObject(MemLabelId label, ObjectCreationMode mode)
-    : NamedObject(label, mode)
-{
-}
+TestUnrelatedObject::TestUnrelatedObject(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode) {}
 
 TestUnrelatedObject::~TestUnrelatedObject() = default;
 
-template<class TransferFunction>
+template <class TransferFunction>
 void TestUnrelatedObject::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
@@ -120,10 +111,7 @@ IMPLEMENT_OBJECT_SERIALIZE(TestUnrelatedObject)
 
 // --- TestScriptHost ---
 
-TestScriptHost::TestScriptHost(MemLabelId label, ObjectCreationMode mode)
-    : NamedObject(label, mode)
-{
-}
+TestScriptHost::TestScriptHost(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode) {}
 
 TestScriptHost::~TestScriptHost() = default;
 
@@ -132,7 +120,7 @@ void TestScriptHost::AwakeFromLoad(AwakeFromLoadMode)
     GetTestAwakeOrder().push_back(GetInstanceID());
 }
 
-template<class TransferFunction>
+template <class TransferFunction>
 void TestScriptHost::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);

@@ -16,69 +16,69 @@
 
 namespace
 {
-    // Destroys what a test created, also when an assertion ends the test early.
-    class ObjectTest : public testing::Test
+// Destroys what a test created, also when an assertion ends the test early.
+class ObjectTest : public testing::Test
+{
+protected:
+    void SetUp() override
     {
-    protected:
-        void SetUp() override
-        {
-            TestObjectCounters::Get().Clear();
-            GetTestAwakeOrder().clear();
-        }
-        void TearDown() override
-        {
-            for (int32_t id : m_Created)
-                DestroySingleObject(Object::IDToPointer(id));
-        }
-        template<class T>
-        T* Create()
-        {
-            T* object = CreateObjectFromCode<T>(kMemBaseObject);
+        TestObjectCounters::Get().Clear();
+        GetTestAwakeOrder().clear();
+    }
+    void TearDown() override
+    {
+        for (int32_t id : m_Created)
+            DestroySingleObject(Object::IDToPointer(id));
+    }
+    template <class T>
+    T* Create()
+    {
+        T* object = CreateObjectFromCode<T>(kMemBaseObject);
+        m_Created.push_back(object->GetInstanceID());
+        return object;
+    }
+    void Track(Object* object)
+    {
+        if (object != nullptr)
             m_Created.push_back(object->GetInstanceID());
-            return object;
-        }
-        void Track(Object* object)
-        {
-            if (object != nullptr)
-                m_Created.push_back(object->GetInstanceID());
-        }
-
-        std::vector<int32_t> m_Created;
-    };
-
-    // A script wrapper as the runtime lays it out: a 16-byte header, then the native pointer.
-    struct FakeWrapper
-    {
-        void* header[2] = {nullptr, nullptr};
-        Object* cachedPtr = nullptr;
-        ScriptingObjectPtr AsScriptingObject() { return reinterpret_cast<ScriptingObjectPtr>(this); }
-    };
-
-    struct EventLog
-    {
-        std::vector<std::pair<int, int>> calls; // (tag, event code)
-        Object* removeFrom = nullptr;
-        void* removeUserData = nullptr;
-        ObjectEventCallback removeCallback = nullptr;
-    };
-    struct EventTag
-    {
-        EventLog* log;
-        int tag;
-    };
-    void RecordEvent(void* userData, Object*, int eventCode)
-    {
-        EventTag* tag = static_cast<EventTag*>(userData);
-        tag->log->calls.emplace_back(tag->tag, eventCode);
     }
-    void RecordAndRemove(void* userData, Object* sender, int eventCode)
-    {
-        EventTag* tag = static_cast<EventTag*>(userData);
-        tag->log->calls.emplace_back(tag->tag, eventCode);
-        EventLog* log = tag->log;
-        sender->RemoveEvent(log->removeCallback, log->removeUserData);
-    }
+
+    std::vector<int32_t> m_Created;
+};
+
+// A script wrapper as the runtime lays it out: a 16-byte header, then the native pointer.
+struct FakeWrapper
+{
+    void* header[2] = {nullptr, nullptr};
+    Object* cachedPtr = nullptr;
+    ScriptingObjectPtr AsScriptingObject() { return reinterpret_cast<ScriptingObjectPtr>(this); }
+};
+
+struct EventLog
+{
+    std::vector<std::pair<int, int>> calls; // (tag, event code)
+    Object* removeFrom = nullptr;
+    void* removeUserData = nullptr;
+    ObjectEventCallback removeCallback = nullptr;
+};
+struct EventTag
+{
+    EventLog* log;
+    int tag;
+};
+void RecordEvent(void* userData, Object*, int eventCode)
+{
+    EventTag* tag = static_cast<EventTag*>(userData);
+    tag->log->calls.emplace_back(tag->tag, eventCode);
 }
+void RecordAndRemove(void* userData, Object* sender, int eventCode)
+{
+    EventTag* tag = static_cast<EventTag*>(userData);
+    tag->log->calls.emplace_back(tag->tag, eventCode);
+    EventLog* log = tag->log;
+    sender->RemoveEvent(log->removeCallback, log->removeUserData);
+}
+} // namespace
 
 TEST(ObjectInstanceIDs, FirstRuntimeObjectsGetMinus12AndMinus14)
 {
@@ -119,7 +119,8 @@ TEST_F(ObjectTest, FlagWordHoldsLabelHideFlagsPersistenceAndTypeIndex)
     Object::AllocateInstanceIDAndRegister(object);
     Track(object);
     EXPECT_EQ(TypeOf<TestObjectA>()->runtimeTypeIndex, object->GetRuntimeTypeIndex());
-    EXPECT_EQ(TypeOf<TestObjectA>()->runtimeTypeIndex << 21 | static_cast<uint32_t>(kMemTextureId), object->GetFlagWord());
+    EXPECT_EQ(TypeOf<TestObjectA>()->runtimeTypeIndex << 21 | static_cast<uint32_t>(kMemTextureId),
+              object->GetFlagWord());
 
     object->SetIsPersistent(true);
     object->SetHideFlags(0xFF);
@@ -167,7 +168,8 @@ TEST_F(ObjectTest, CreatingFromCodeRegistersResetsAndAwakes)
 TEST_F(ObjectTest, CreateByTypeRegistersUnderEachMode)
 {
     const int32_t id0 = AllocateRuntimeInstanceID();
-    Object* mode0 = Object::CreateByType(TypeOf<TestObjectBase>(), TypeOf<TestObjectA>(), id0, kMemBaseObject, kCreateObjectDefault);
+    Object* mode0 = Object::CreateByType(TypeOf<TestObjectBase>(), TypeOf<TestObjectA>(), id0, kMemBaseObject,
+                                         kCreateObjectDefault);
     Track(mode0);
     ASSERT_NE(nullptr, mode0);
     EXPECT_EQ(id0, mode0->GetInstanceID());
@@ -177,7 +179,8 @@ TEST_F(ObjectTest, CreateByTypeRegistersUnderEachMode)
     Object* mode2;
     {
         ObjectTableLock lock;
-        mode2 = Object::CreateByType(TypeOf<Object>(), TypeOf<TestObjectB>(), id2, kMemBaseObject, kCreateObjectDefaultNoLock);
+        mode2 = Object::CreateByType(TypeOf<Object>(), TypeOf<TestObjectB>(), id2, kMemBaseObject,
+                                     kCreateObjectDefaultNoLock);
     }
     Track(mode2);
     ASSERT_NE(nullptr, mode2);
@@ -196,7 +199,8 @@ TEST_F(ObjectTest, CreateByTypeRegistersUnderEachMode)
 TEST_F(ObjectTest, ObjectsFromTheLoadingThreadStayUnregisteredUntilRegistered)
 {
     const int32_t id = 2000002;
-    Object* object = Object::CreateByType(TypeOf<Object>(), TypeOf<TestObjectA>(), id, kMemBaseObject, kCreateObjectFromLoadingThread);
+    Object* object = Object::CreateByType(TypeOf<Object>(), TypeOf<TestObjectA>(), id, kMemBaseObject,
+                                          kCreateObjectFromLoadingThread);
     ASSERT_NE(nullptr, object);
     EXPECT_EQ(id, object->GetInstanceID());
     EXPECT_TRUE(object->Is<TestObjectA>()) << "the type index is stored at creation";
@@ -220,7 +224,8 @@ TEST_F(ObjectTest, CreateByTypeOfTheWrongClassLeavesNothingBehind)
     Object::FindObjectsOfType(TypeOf<TestUnrelatedObject>(), unrelated, false);
     const size_t unrelatedBefore = unrelated.size();
 
-    const ObjectCreationMode modes[] = {kCreateObjectDefault, kCreateObjectDefaultNoLock, kCreateObjectFromLoadingThread};
+    const ObjectCreationMode modes[] = {kCreateObjectDefault, kCreateObjectDefaultNoLock,
+                                        kCreateObjectFromLoadingThread};
     for (ObjectCreationMode mode : modes)
     {
         TestObjectCounters::Get().Clear();
@@ -229,10 +234,12 @@ TEST_F(ObjectTest, CreateByTypeOfTheWrongClassLeavesNothingBehind)
         if (mode == kCreateObjectDefaultNoLock)
         {
             ObjectTableLock lock;
-            object = Object::CreateByType(TypeOf<TestObjectBase>(), TypeOf<TestUnrelatedObject>(), id, kMemBaseObject, mode);
+            object =
+                Object::CreateByType(TypeOf<TestObjectBase>(), TypeOf<TestUnrelatedObject>(), id, kMemBaseObject, mode);
         }
         else
-            object = Object::CreateByType(TypeOf<TestObjectBase>(), TypeOf<TestUnrelatedObject>(), id, kMemBaseObject, mode);
+            object =
+                Object::CreateByType(TypeOf<TestObjectBase>(), TypeOf<TestUnrelatedObject>(), id, kMemBaseObject, mode);
         EXPECT_EQ(nullptr, object) << "mode " << mode;
         EXPECT_EQ(before, Object::GetLoadedObjectCount()) << "mode " << mode;
     }
@@ -244,7 +251,8 @@ TEST_F(ObjectTest, CreateByTypeOfTheWrongClassLeavesNothingBehind)
 TEST_F(ObjectTest, CreateByTypeRefusesClassesWithoutFactory)
 {
     EXPECT_EQ(nullptr, Object::CreateByType(nullptr, nullptr, 0, kMemBaseObject, kCreateObjectDefault));
-    EXPECT_EQ(nullptr, Object::CreateByType(nullptr, TypeOf<TestObjectBase>(), 0, kMemBaseObject, kCreateObjectDefault));
+    EXPECT_EQ(nullptr,
+              Object::CreateByType(nullptr, TypeOf<TestObjectBase>(), 0, kMemBaseObject, kCreateObjectDefault));
     EXPECT_EQ(nullptr, Object::CreateByType(nullptr, TypeOf<Object>(), 0, kMemBaseObject, kCreateObjectDefault));
     const TypeRecord* placeholder = TypeManager::Get().GetPlaceholderType(212);
     EXPECT_EQ(nullptr, Object::CreateByType(nullptr, placeholder, 5000, kMemBaseObject, kCreateObjectDefault));
@@ -256,7 +264,8 @@ TEST_F(ObjectTest, AnInstanceIDTakenByAnotherObjectIsRefused)
     TestObjectA* existing = Create<TestObjectA>();
     const size_t before = Object::GetLoadedObjectCount();
     LogCapture capture;
-    Object* duplicate = Object::CreateByType(nullptr, TypeOf<TestObjectB>(), existing->GetInstanceID(), kMemBaseObject, kCreateObjectDefault);
+    Object* duplicate = Object::CreateByType(nullptr, TypeOf<TestObjectB>(), existing->GetInstanceID(), kMemBaseObject,
+                                             kCreateObjectDefault);
     EXPECT_EQ(nullptr, duplicate);
     EXPECT_TRUE(capture.Contains("is already used by another object")) << capture.Text();
     EXPECT_EQ(existing, Object::IDToPointer(existing->GetInstanceID()));
@@ -279,7 +288,8 @@ TEST_F(ObjectTest, DestructionRunsItsStepsInOrder)
     DestroySingleObject(object);
     EXPECT_EQ((std::vector<std::pair<int, int>>{{1, kObjectEventWillDestroy}}), log.calls);
     EXPECT_EQ(1, TestObjectCounters::Get().cleanups);
-    EXPECT_FALSE(TestObjectCounters::Get().foundInTableDuringCleanup) << "CleanupBeforeDestroy runs after the tables let go";
+    EXPECT_FALSE(TestObjectCounters::Get().foundInTableDuringCleanup)
+        << "CleanupBeforeDestroy runs after the tables let go";
     EXPECT_EQ(1, TestObjectCounters::Get().destructors);
     EXPECT_EQ(nullptr, Object::IDToPointer(id));
     EXPECT_EQ(nullptr, PPtr<TestObjectA>::FromInstanceID(id).operator TestObjectA*());
@@ -394,7 +404,8 @@ TEST_F(ObjectTest, FindObjectsOfAnAbstractClassFindsItsConcreteSubclasses)
     TestObjectB* b = Create<TestObjectB>();
     Create<TestUnrelatedObject>();
     // A loaded object with a positive ID sorts after the runtime ones.
-    Object* loaded = Object::CreateByType(nullptr, TypeOf<TestObjectB>(), 2000010, kMemBaseObject, kCreateObjectDefault);
+    Object* loaded =
+        Object::CreateByType(nullptr, TypeOf<TestObjectB>(), 2000010, kMemBaseObject, kCreateObjectDefault);
     Track(loaded);
     TestObjectA* a2 = Create<TestObjectA>();
 
@@ -483,35 +494,35 @@ TEST_F(ObjectTest, ShutdownStyleDestructionUnderTheCallersLock)
 
 namespace
 {
-    // An object whose destructor waits for a job that looks objects up under the object-table
-    // lock, as a transform's destructor waits for the jobs reading its hierarchy.
-    class TestFenceWaitingObject : public NamedObject
-    {
-        DECLARE_OBJECT_CLASS(TestFenceWaitingObject, NamedObject)
+// An object whose destructor waits for a job that looks objects up under the object-table
+// lock, as a transform's destructor waits for the jobs reading its hierarchy.
+class TestFenceWaitingObject : public NamedObject
+{
+    DECLARE_OBJECT_CLASS(TestFenceWaitingObject, NamedObject)
 
-        TestFenceWaitingObject(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode) {}
-        ~TestFenceWaitingObject() override
-        {
-            JobFence fence;
-            ScheduleJob(fence, &LookUpUnderTheLock, this);
-            SyncFence(fence);
-        }
-        static void LookUpUnderTheLock(void* self)
-        {
-            static_cast<TestFenceWaitingObject*>(self)->m_LookedUp = Object::InstanceIDToObject(-1, true) == nullptr;
-            s_JobRan.store(true);
-        }
-        bool m_LookedUp = false;
-        static std::atomic<bool> s_JobRan;
-    };
-    std::atomic<bool> TestFenceWaitingObject::s_JobRan{false};
-
-    template<class TransferFunction>
-    void TestFenceWaitingObject::Transfer(TransferFunction& transfer)
+    TestFenceWaitingObject(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+    ~TestFenceWaitingObject() override
     {
-        Super::Transfer(transfer);
+        JobFence fence;
+        ScheduleJob(fence, &LookUpUnderTheLock, this);
+        SyncFence(fence);
     }
+    static void LookUpUnderTheLock(void* self)
+    {
+        static_cast<TestFenceWaitingObject*>(self)->m_LookedUp = Object::InstanceIDToObject(-1, true) == nullptr;
+        s_JobRan.store(true);
+    }
+    bool m_LookedUp = false;
+    static std::atomic<bool> s_JobRan;
+};
+std::atomic<bool> TestFenceWaitingObject::s_JobRan{false};
+
+template <class TransferFunction>
+void TestFenceWaitingObject::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
 }
+} // namespace
 IMPLEMENT_OBJECT_CLASS(TestFenceWaitingObject, 910105, kTypeNoFlags)
 IMPLEMENT_OBJECT_SERIALIZE(TestFenceWaitingObject)
 
@@ -532,22 +543,24 @@ TEST_F(ObjectTest, ThreadsCreateAndDestroyObjectsConcurrently)
     std::atomic<int> failures{0};
     for (int t = 0; t < kThreads; ++t)
     {
-        threads.emplace_back([&, t]
-        {
-            std::vector<Object*> mine;
-            for (int i = 0; i < kObjectsPerThread; ++i)
+        threads.emplace_back(
+            [&, t]
             {
-                Object* object = Object::CreateByType(TypeOf<NamedObject>(), TypeOf<TestUnrelatedObject>(), 0, kMemBaseObject, kCreateObjectDefault);
-                if (object == nullptr || Object::InstanceIDToObject(object->GetInstanceID(), true) != object)
-                    ++failures;
-                mine.push_back(object);
-                ids[t].push_back(object != nullptr ? object->GetInstanceID() : 0);
-            }
-            for (size_t i = 0; i < mine.size(); i += 2)
-                DestroySingleObject(mine[i]);
-            for (size_t i = 1; i < mine.size(); i += 2)
-                DestroySingleObject(mine[i]);
-        });
+                std::vector<Object*> mine;
+                for (int i = 0; i < kObjectsPerThread; ++i)
+                {
+                    Object* object = Object::CreateByType(TypeOf<NamedObject>(), TypeOf<TestUnrelatedObject>(), 0,
+                                                          kMemBaseObject, kCreateObjectDefault);
+                    if (object == nullptr || Object::InstanceIDToObject(object->GetInstanceID(), true) != object)
+                        ++failures;
+                    mine.push_back(object);
+                    ids[t].push_back(object != nullptr ? object->GetInstanceID() : 0);
+                }
+                for (size_t i = 0; i < mine.size(); i += 2)
+                    DestroySingleObject(mine[i]);
+                for (size_t i = 1; i < mine.size(); i += 2)
+                    DestroySingleObject(mine[i]);
+            });
     }
     for (std::thread& thread : threads)
         thread.join();

@@ -12,79 +12,80 @@
 
 namespace
 {
-    class PPtrTest : public testing::Test
+class PPtrTest : public testing::Test
+{
+protected:
+    void SetUp() override { TestObjectCounters::Get().Clear(); }
+    void TearDown() override
     {
-    protected:
-        void SetUp() override { TestObjectCounters::Get().Clear(); }
-        void TearDown() override
-        {
-            for (int32_t id : m_Created)
-                DestroySingleObject(Object::IDToPointer(id));
-        }
-        template<class T>
-        T* Create()
-        {
-            T* object = CreateObjectFromCode<T>(kMemBaseObject);
-            m_Created.push_back(object->GetInstanceID());
-            return object;
-        }
-        void Track(int32_t instanceID) { m_Created.push_back(instanceID); }
-        // An object of a file, under the positive ID the persistent manager gives it, stored.
-        template<class T>
-        T* CreateStored(const char* path, int64_t localID)
-        {
-            const int32_t id = Manager().GetInstanceIDFromPathAndLocalID(path, localID);
-            T* object = static_cast<T*>(Object::CreateByType(TypeOf<T>(), TypeOf<T>(), id, kMemBaseObject, kCreateObjectDefault));
-            object->Reset();
-            object->AwakeFromLoad(kAwakeFromLoadFromCode);
-            return object;
-        }
-        PersistentManager& Manager() { return GetTestPersistentManager(); }
-
-        std::vector<int32_t> m_Created;
-    };
-
-    template<class T>
-    T Load(const uint8_t* bytes)
-    {
-        T value;
-        memcpy(&value, bytes, sizeof(T));
-        return value;
+        for (int32_t id : m_Created)
+            DestroySingleObject(Object::IDToPointer(id));
     }
-
-    struct ReferenceHolder
+    template <class T>
+    T* Create()
     {
-        PPtr<TestObjectBase> reference;
-        PPtr<TestObjectBase> strong;
-        int32_t number = 0;
-
-        template<class TransferFunction>
-        void Transfer(TransferFunction& transfer)
-        {
-            transfer.Transfer(reference, "reference");
-            transfer.Transfer(strong, "strong", kMetaStrongReference);
-            transfer.Transfer(number, "number");
-        }
-    };
-
-    class RecordingFunctor : public GenerateIDFunctor
-    {
-    public:
-        int32_t GenerateInstanceID(int32_t oldInstanceID, uint32_t metaFlags) override
-        {
-            seen.emplace_back(oldInstanceID, metaFlags);
-            return oldInstanceID == 0 ? 0 : oldInstanceID + offset;
-        }
-        std::vector<std::pair<int32_t, uint32_t>> seen;
-        int32_t offset = 0;
-    };
-
-    std::vector<uint8_t> Swapped(std::vector<uint8_t> bytes, size_t offset, size_t size)
-    {
-        std::reverse(bytes.begin() + static_cast<long>(offset), bytes.begin() + static_cast<long>(offset + size));
-        return bytes;
+        T* object = CreateObjectFromCode<T>(kMemBaseObject);
+        m_Created.push_back(object->GetInstanceID());
+        return object;
     }
+    void Track(int32_t instanceID) { m_Created.push_back(instanceID); }
+    // An object of a file, under the positive ID the persistent manager gives it, stored.
+    template <class T>
+    T* CreateStored(const char* path, int64_t localID)
+    {
+        const int32_t id = Manager().GetInstanceIDFromPathAndLocalID(path, localID);
+        T* object =
+            static_cast<T*>(Object::CreateByType(TypeOf<T>(), TypeOf<T>(), id, kMemBaseObject, kCreateObjectDefault));
+        object->Reset();
+        object->AwakeFromLoad(kAwakeFromLoadFromCode);
+        return object;
+    }
+    PersistentManager& Manager() { return GetTestPersistentManager(); }
+
+    std::vector<int32_t> m_Created;
+};
+
+template <class T>
+T Load(const uint8_t* bytes)
+{
+    T value;
+    memcpy(&value, bytes, sizeof(T));
+    return value;
 }
+
+struct ReferenceHolder
+{
+    PPtr<TestObjectBase> reference;
+    PPtr<TestObjectBase> strong;
+    int32_t number = 0;
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(reference, "reference");
+        transfer.Transfer(strong, "strong", kMetaStrongReference);
+        transfer.Transfer(number, "number");
+    }
+};
+
+class RecordingFunctor : public GenerateIDFunctor
+{
+public:
+    int32_t GenerateInstanceID(int32_t oldInstanceID, uint32_t metaFlags) override
+    {
+        seen.emplace_back(oldInstanceID, metaFlags);
+        return oldInstanceID == 0 ? 0 : oldInstanceID + offset;
+    }
+    std::vector<std::pair<int32_t, uint32_t>> seen;
+    int32_t offset = 0;
+};
+
+std::vector<uint8_t> Swapped(std::vector<uint8_t> bytes, size_t offset, size_t size)
+{
+    std::reverse(bytes.begin() + static_cast<long>(offset), bytes.begin() + static_cast<long>(offset + size));
+    return bytes;
+}
+} // namespace
 
 TEST_F(PPtrTest, NullAndDestroyedReferencesDereferenceToNull)
 {
@@ -158,9 +159,9 @@ TEST_F(PPtrTest, FileReferencesAreWrittenAsFileIndexAndLocalID)
         int64_t localID;
     };
     const Case cases[] = {
-        {0, 0, 0},                                         // null
+        {0, 0, 0},                                           // null
         {target->GetInstanceID(), fileIndex, 0x123456789LL}, // a stored object
-        {AllocateRuntimeInstanceID(), 0, 0},               // not in any file
+        {AllocateRuntimeInstanceID(), 0, 0},                 // not in any file
     };
     for (const Case& c : cases)
     {
@@ -381,7 +382,9 @@ TEST_F(PPtrTest, DirectPointerFieldsKeepOnlyObjectsOfTheirClass)
         int32_t storedID;
         TestObjectA* expected;
     };
-    const Case cases[] = {{partner->GetInstanceID(), partner}, {wrongClass->GetInstanceID(), nullptr}, {0, nullptr},
+    const Case cases[] = {{partner->GetInstanceID(), partner},
+                          {wrongClass->GetInstanceID(), nullptr},
+                          {0, nullptr},
                           {AllocateRuntimeInstanceID(), nullptr}};
     for (const Case& c : cases)
     {
@@ -412,7 +415,8 @@ TEST_F(PPtrTest, RemappingVisitsEveryReferenceWithItsMetaFlags)
     functor.offset = 1000;
     PPtrRemapTransfer collect(&functor, false);
     collect.Transfer(holder, "holder");
-    EXPECT_EQ((std::vector<std::pair<int32_t, uint32_t>>{{a->GetInstanceID(), 0u}, {c->GetInstanceID(), uint32_t(kMetaStrongReference)}}),
+    EXPECT_EQ((std::vector<std::pair<int32_t, uint32_t>>{{a->GetInstanceID(), 0u},
+                                                         {c->GetInstanceID(), uint32_t(kMetaStrongReference)}}),
               functor.seen);
     EXPECT_EQ(a->GetInstanceID(), holder.reference.GetInstanceID()) << "without write-back nothing changes";
     EXPECT_EQ(0u, collect.GetMetaFlags()) << "pushed flags are popped again";
@@ -464,7 +468,9 @@ TEST_F(PPtrTest, DereferencingWhileLoadingIsRefused)
     LogCapture capture;
     TestObjectA* loaded = PPtr<TestObjectA>::FromInstanceID(firstID);
     ASSERT_NE(nullptr, loaded);
-    EXPECT_TRUE(capture.Contains("Recursive Serialization is not supported. You can't dereference a PPtr while loading.")) << capture.Text();
+    EXPECT_TRUE(
+        capture.Contains("Recursive Serialization is not supported. You can't dereference a PPtr while loading."))
+        << capture.Text();
     EXPECT_EQ(nullptr, loaded->m_Partner);
     // The second object still loads on its own.
     EXPECT_NE(nullptr, static_cast<TestObjectA*>(PPtr<TestObjectA>::FromInstanceID(secondID)));
@@ -504,7 +510,8 @@ TEST_F(PPtrTest, DamagedStoredObjectsDoNotLoad)
     const int32_t id = Manager().StoreObjectImage("damaged.assets", 1, kTestObjectAClassID, damaged, sizeof(damaged));
     ASSERT_GT(id, 0);
     const int32_t unknownClass = Manager().StoreObjectImage("damaged.assets", 2, 212, damaged, sizeof(damaged));
-    const int32_t abstractClass = Manager().StoreObjectImage("damaged.assets", 3, kTestObjectBaseClassID, damaged, sizeof(damaged));
+    const int32_t abstractClass =
+        Manager().StoreObjectImage("damaged.assets", 3, kTestObjectBaseClassID, damaged, sizeof(damaged));
     const size_t before = Object::GetLoadedObjectCount();
     LogCapture capture;
     EXPECT_EQ(nullptr, static_cast<TestObjectA*>(PPtr<TestObjectA>::FromInstanceID(id)));

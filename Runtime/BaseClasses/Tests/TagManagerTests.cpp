@@ -10,141 +10,145 @@
 
 namespace
 {
-    std::string Str(const core::string& text) { return std::string(text.c_str(), text.size()); }
+std::string Str(const core::string& text)
+{
+    return std::string(text.c_str(), text.size());
+}
 
-    // The stored layout of version 1: 32 separate layer fields instead of "layers".
-    struct TagManagerVersion1Data
+// The stored layout of version 1: 32 separate layer fields instead of "layers".
+struct TagManagerVersion1Data
+{
+    dynamic_array<core::string> tags;
+    core::string layers[32];
+    dynamic_array<SortingLayerEntry> sortingLayers;
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
     {
-        dynamic_array<core::string> tags;
-        core::string layers[32];
-        dynamic_array<SortingLayerEntry> sortingLayers;
-
-        template<class TransferFunction>
-        void Transfer(TransferFunction& transfer)
+        transfer.Transfer(tags, "tags");
+        transfer.Align();
+        for (int layer = 0; layer < 32; ++layer)
         {
-            transfer.Transfer(tags, "tags");
-            transfer.Align();
-            for (int layer = 0; layer < 32; ++layer)
-            {
-                char name[32];
-                snprintf(name, sizeof(name), layer < 8 ? "Builtin Layer %d" : "User Layer %d", layer);
-                transfer.Transfer(layers[layer], name);
-            }
-            transfer.Transfer(sortingLayers, "m_SortingLayers");
-            transfer.Align();
+            char name[32];
+            snprintf(name, sizeof(name), layer < 8 ? "Builtin Layer %d" : "User Layer %d", layer);
+            transfer.Transfer(layers[layer], name);
         }
-    };
+        transfer.Transfer(sortingLayers, "m_SortingLayers");
+        transfer.Align();
+    }
+};
 
-    // Only the tag list of the current layout.
-    struct TagsOnlyData
+// Only the tag list of the current layout.
+struct TagsOnlyData
+{
+    dynamic_array<core::string> tags;
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
     {
-        dynamic_array<core::string> tags;
+        transfer.Transfer(tags, "tags");
+        transfer.Align();
+    }
+};
 
-        template<class TransferFunction>
-        void Transfer(TransferFunction& transfer)
-        {
-            transfer.Transfer(tags, "tags");
-            transfer.Align();
-        }
-    };
+SortingLayerEntry Sorting(const char* name, uint32_t uniqueID)
+{
+    SortingLayerEntry entry;
+    entry.name.assign(name);
+    entry.uniqueID = uniqueID;
+    return entry;
+}
 
-    SortingLayerEntry Sorting(const char* name, uint32_t uniqueID)
+class TagManagerTest : public testing::Test
+{
+protected:
+    void TearDown() override
     {
-        SortingLayerEntry entry;
-        entry.name.assign(name);
-        entry.uniqueID = uniqueID;
-        return entry;
+        for (Object* object : m_Objects)
+            DestroySingleObject(object);
     }
 
-    class TagManagerTest : public testing::Test
+    TagManager* Create()
     {
-    protected:
-        void TearDown() override
-        {
-            for (Object* object : m_Objects)
-                DestroySingleObject(object);
-        }
+        TagManager* tags = CreateObjectFromCode<TagManager>();
+        m_Objects.push_back(tags);
+        return tags;
+    }
 
-        TagManager* Create()
-        {
-            TagManager* tags = CreateObjectFromCode<TagManager>();
-            m_Objects.push_back(tags);
-            return tags;
-        }
+    std::vector<uint8_t> WritePlain(TagManager& tags, uint32_t options = kTransferNoOptions)
+    {
+        BinaryWrite writer(options);
+        tags.VirtualTransfer(writer);
+        EXPECT_FALSE(writer.HasError());
+        return std::vector<uint8_t>(writer.GetData(), writer.GetData() + writer.GetSize());
+    }
 
-        std::vector<uint8_t> WritePlain(TagManager& tags, uint32_t options = kTransferNoOptions)
-        {
-            BinaryWrite writer(options);
-            tags.VirtualTransfer(writer);
-            EXPECT_FALSE(writer.HasError());
-            return std::vector<uint8_t>(writer.GetData(), writer.GetData() + writer.GetSize());
-        }
+    TagManager* ReadPlain(const std::vector<uint8_t>& bytes, uint32_t options = kTransferNoOptions)
+    {
+        TagManager* tags = Create();
+        BinaryRead reader(bytes.data(), bytes.size(), options);
+        tags->VirtualTransfer(reader);
+        EXPECT_FALSE(reader.HasError());
+        EXPECT_TRUE(reader.AtEnd());
+        return tags;
+    }
 
-        TagManager* ReadPlain(const std::vector<uint8_t>& bytes, uint32_t options = kTransferNoOptions)
-        {
-            TagManager* tags = Create();
-            BinaryRead reader(bytes.data(), bytes.size(), options);
-            tags->VirtualTransfer(reader);
-            EXPECT_FALSE(reader.HasError());
-            EXPECT_TRUE(reader.AtEnd());
-            return tags;
-        }
+    // Reads stored data of any layout through its type tree, as a file of another version.
+    template <class Data>
+    TagManager* ReadWithTree(Data& data, int16_t version)
+    {
+        TypeTree tree;
+        TypeTreeGenerate generate(tree);
+        generate.TransferRoot(data, TypeOf<TagManager>());
+        tree.GetNode(0).version = version;
+        BinaryWrite writer;
+        writer.Transfer(data, "Base");
+        TagManager* tags = Create();
+        SafeBinaryRead reader(tree, writer.GetData(), writer.GetSize());
+        tags->VirtualTransfer(reader);
+        EXPECT_FALSE(reader.HasError());
+        return tags;
+    }
 
-        // Reads stored data of any layout through its type tree, as a file of another version.
-        template<class Data>
-        TagManager* ReadWithTree(Data& data, int16_t version)
-        {
-            TypeTree tree;
-            TypeTreeGenerate generate(tree);
-            generate.TransferRoot(data, TypeOf<TagManager>());
-            tree.GetNode(0).version = version;
-            BinaryWrite writer;
-            writer.Transfer(data, "Base");
-            TagManager* tags = Create();
-            SafeBinaryRead reader(tree, writer.GetData(), writer.GetSize());
-            tags->VirtualTransfer(reader);
-            EXPECT_FALSE(reader.HasError());
-            return tags;
-        }
+    // A project's settings: three tags, two user layers, three sorting layers.
+    void FillProject(TagManager& tags)
+    {
+        tags.RegisterTag(20000, "Enemy");
+        tags.RegisterTag(20001, "Ally");
+        tags.RegisterTag(20002, "Loot");
+        tags.RegisterLayer(8, "Units");
+        tags.RegisterLayer(31, "Last");
+        dynamic_array<SortingLayerEntry> sorting;
+        sorting.push_back(Sorting("Back", 7));
+        sorting.push_back(Sorting("Default", 0));
+        sorting.push_back(Sorting("Front", 3));
+        m_Sorting = sorting;
+    }
 
-        // A project's settings: three tags, two user layers, three sorting layers.
-        void FillProject(TagManager& tags)
-        {
-            tags.RegisterTag(20000, "Enemy");
-            tags.RegisterTag(20001, "Ally");
-            tags.RegisterTag(20002, "Loot");
-            tags.RegisterLayer(8, "Units");
-            tags.RegisterLayer(31, "Last");
-            dynamic_array<SortingLayerEntry> sorting;
-            sorting.push_back(Sorting("Back", 7));
-            sorting.push_back(Sorting("Default", 0));
-            sorting.push_back(Sorting("Front", 3));
-            m_Sorting = sorting;
-        }
+    void ExpectProject(const TagManager& tags)
+    {
+        EXPECT_EQ(20000, tags.TagNameToNumber("Enemy"));
+        EXPECT_EQ(20001, tags.TagNameToNumber("Ally"));
+        EXPECT_EQ(20002, tags.TagNameToNumber("Loot"));
+        EXPECT_EQ("Loot", Str(tags.TagNumberToName(20002)));
+        EXPECT_EQ("Units", Str(tags.LayerToName(8)));
+        EXPECT_EQ("Last", Str(tags.LayerToName(31)));
+        EXPECT_EQ(31, tags.LayerNameToIndex("Last"));
+        EXPECT_EQ("", Str(tags.LayerToName(9)));
+        EXPECT_EQ(5, tags.TagNameToNumber("MainCamera"));
+        EXPECT_EQ("UI", Str(tags.LayerToName(5)));
+    }
 
-        void ExpectProject(const TagManager& tags)
-        {
-            EXPECT_EQ(20000, tags.TagNameToNumber("Enemy"));
-            EXPECT_EQ(20001, tags.TagNameToNumber("Ally"));
-            EXPECT_EQ(20002, tags.TagNameToNumber("Loot"));
-            EXPECT_EQ("Loot", Str(tags.TagNumberToName(20002)));
-            EXPECT_EQ("Units", Str(tags.LayerToName(8)));
-            EXPECT_EQ("Last", Str(tags.LayerToName(31)));
-            EXPECT_EQ(31, tags.LayerNameToIndex("Last"));
-            EXPECT_EQ("", Str(tags.LayerToName(9)));
-            EXPECT_EQ(5, tags.TagNameToNumber("MainCamera"));
-            EXPECT_EQ("UI", Str(tags.LayerToName(5)));
-        }
-
-        std::vector<Object*> m_Objects;
-        dynamic_array<SortingLayerEntry> m_Sorting;
-    };
-}
+    std::vector<Object*> m_Objects;
+    dynamic_array<SortingLayerEntry> m_Sorting;
+};
+} // namespace
 
 TEST_F(TagManagerTest, AFreshManagerKnowsTheBuiltInNames)
 {
     TagManager* tags = Create();
-    const char* const builtinTags[] = {"Untagged", "Respawn", "Finish", "EditorOnly", "", "MainCamera", "Player", "GameController"};
+    const char* const builtinTags[] = {"Untagged", "Respawn",    "Finish", "EditorOnly",
+                                       "",         "MainCamera", "Player", "GameController"};
     for (uint32_t tag = 0; tag < 8; ++tag)
     {
         EXPECT_EQ(builtinTags[tag], Str(tags->TagNumberToName(tag))) << tag;
@@ -243,7 +247,8 @@ TEST_F(TagManagerTest, PlainStreamLayout)
     tags->RegisterTag(20000, "Enemy");
     const std::vector<uint8_t> bytes = WritePlain(*tags);
     // tags: count 1, length 5, "Enemy", 3 bytes padding.
-    const uint8_t head[] = {1, 0, 0, 0, 5, 0, 0, 0, 'E', 'n', 'e', 'm', 'y', 0, 0, 0, 32, 0, 0, 0, 7, 0, 0, 0, 'D', 'e', 'f', 'a', 'u', 'l', 't', 0};
+    const uint8_t head[] = {1,  0, 0, 0, 5, 0, 0, 0, 'E', 'n', 'e', 'm', 'y', 0,   0,   0,
+                            32, 0, 0, 0, 7, 0, 0, 0, 'D', 'e', 'f', 'a', 'u', 'l', 't', 0};
     ASSERT_GE(bytes.size(), sizeof(head));
     EXPECT_EQ(0, memcmp(head, bytes.data(), sizeof(head)));
     // sorting layers: count 1, "Default" padded, uniqueID 0.

@@ -12,66 +12,81 @@
 
 namespace
 {
-    class LocalTypeManagerTest : public testing::Test
+class LocalTypeManagerTest : public testing::Test
+{
+protected:
+    LocalTypeManagerTest()
+        : m_Array(std::make_unique<RuntimeTypeArray>()),
+          m_Kind(std::make_unique<TypeAttributeKind>(&m_KindKey, false)),
+          m_Manager(std::make_unique<TypeManager>(*m_Array, nullptr))
     {
-    protected:
-        LocalTypeManagerTest()
-            : m_Array(std::make_unique<RuntimeTypeArray>()),
-              m_Kind(std::make_unique<TypeAttributeKind>(&m_KindKey, false)),
-              m_Manager(std::make_unique<TypeManager>(*m_Array, nullptr))
-        {
-        }
+    }
 
-        void UseLocalAttributeKind() { m_Manager = std::make_unique<TypeManager>(*m_Array, m_Kind.get()); }
+    void UseLocalAttributeKind() { m_Manager = std::make_unique<TypeManager>(*m_Array, m_Kind.get()); }
 
-        TypeRecord* Register(const char* name, int32_t classID, const TypeRecord* base, bool isAbstract = false,
-                             TypeCallback init = nullptr, TypeCallback postInit = nullptr, TypeCallback cleanup = nullptr,
-                             const TypeAttribute* attributes = nullptr, uint64_t attributeCount = 0)
-        {
-            TypeRecord& record = m_Records.emplace_back();
-            record = TEVRA_UNREGISTERED_TYPE_RECORD;
-            TypeRegistrationDesc desc = {};
-            desc.init = TEVRA_UNREGISTERED_TYPE_RECORD;
-            desc.init.base = base;
-            desc.init.className = name;
-            desc.init.module = "Core";
-            desc.init.persistentTypeID = classID;
-            desc.init.size = 48;
-            desc.init.isAbstract = isAbstract;
-            desc.init.attributes = attributes;
-            desc.init.attributeCount = attributeCount;
-            desc.type = &record;
-            desc.initCallback = init;
-            desc.postInitCallback = postInit;
-            desc.cleanupCallback = cleanup;
-            m_Manager->RegisterType(desc);
-            return &record;
-        }
+    TypeRecord* Register(const char* name, int32_t classID, const TypeRecord* base, bool isAbstract = false,
+                         TypeCallback init = nullptr, TypeCallback postInit = nullptr, TypeCallback cleanup = nullptr,
+                         const TypeAttribute* attributes = nullptr, uint64_t attributeCount = 0)
+    {
+        TypeRecord& record = m_Records.emplace_back();
+        record = TEVRA_UNREGISTERED_TYPE_RECORD;
+        TypeRegistrationDesc desc = {};
+        desc.init = TEVRA_UNREGISTERED_TYPE_RECORD;
+        desc.init.base = base;
+        desc.init.className = name;
+        desc.init.module = "Core";
+        desc.init.persistentTypeID = classID;
+        desc.init.size = 48;
+        desc.init.isAbstract = isAbstract;
+        desc.init.attributes = attributes;
+        desc.init.attributeCount = attributeCount;
+        desc.type = &record;
+        desc.initCallback = init;
+        desc.postInitCallback = postInit;
+        desc.cleanupCallback = cleanup;
+        m_Manager->RegisterType(desc);
+        return &record;
+    }
 
-        std::vector<std::string> DerivedNames(const TypeRecord* type, bool onlyNonAbstract)
-        {
-            dynamic_array<const TypeRecord*> derived(kMemTempAlloc);
-            m_Manager->FindAllDerivedTypes(type, derived, onlyNonAbstract);
-            std::vector<std::string> names;
-            for (const TypeRecord* record : derived)
-                names.push_back(record->className);
-            return names;
-        }
+    std::vector<std::string> DerivedNames(const TypeRecord* type, bool onlyNonAbstract)
+    {
+        dynamic_array<const TypeRecord*> derived(kMemTempAlloc);
+        m_Manager->FindAllDerivedTypes(type, derived, onlyNonAbstract);
+        std::vector<std::string> names;
+        for (const TypeRecord* record : derived)
+            names.push_back(record->className);
+        return names;
+    }
 
-        char m_KindKey = 0;
-        std::unique_ptr<RuntimeTypeArray> m_Array;
-        std::unique_ptr<TypeAttributeKind> m_Kind;
-        std::unique_ptr<TypeManager> m_Manager;
-        std::deque<TypeRecord> m_Records;
-    };
+    char m_KindKey = 0;
+    std::unique_ptr<RuntimeTypeArray> m_Array;
+    std::unique_ptr<TypeAttributeKind> m_Kind;
+    std::unique_ptr<TypeManager> m_Manager;
+    std::deque<TypeRecord> m_Records;
+};
 
-    std::vector<int> s_CallbackLog;
-    void InitA() { s_CallbackLog.push_back(1); }
-    void InitB() { s_CallbackLog.push_back(2); }
-    void PostInitB() { s_CallbackLog.push_back(20); }
-    void CleanupA() { s_CallbackLog.push_back(-1); }
-    void CleanupB() { s_CallbackLog.push_back(-2); }
+std::vector<int> s_CallbackLog;
+void InitA()
+{
+    s_CallbackLog.push_back(1);
 }
+void InitB()
+{
+    s_CallbackLog.push_back(2);
+}
+void PostInitB()
+{
+    s_CallbackLog.push_back(20);
+}
+void CleanupA()
+{
+    s_CallbackLog.push_back(-1);
+}
+void CleanupB()
+{
+    s_CallbackLog.push_back(-2);
+}
+} // namespace
 
 TEST_F(LocalTypeManagerTest, SiblingsAreNumberedByNameWhateverTheRegistrationOrder)
 {
@@ -93,8 +108,8 @@ TEST_F(LocalTypeManagerTest, SiblingsAreNumberedByNameWhateverTheRegistrationOrd
     EXPECT_EQ(0u, object->runtimeTypeIndex);
     EXPECT_EQ(11u, object->descendantCount);
     EXPECT_EQ(8u, texture->descendantCount);
-    const std::vector<std::string> expected = {"Texture", "CubemapArray", "LowerResBlitTexture", "RenderTexture",
-                                               "Texture2D", "Cubemap", "Texture2DArray", "Texture3D"};
+    const std::vector<std::string> expected = {"Texture",   "CubemapArray", "LowerResBlitTexture", "RenderTexture",
+                                               "Texture2D", "Cubemap",      "Texture2DArray",      "Texture3D"};
     EXPECT_EQ(expected, DerivedNames(texture, false));
     // Consecutive indices in exactly that order.
     const TypeRecord* order[] = {texture, cubemapArray, lowRes, renderTexture, texture2D, cubemap, array, texture3D};
@@ -126,10 +141,10 @@ TEST_F(LocalTypeManagerTest, IsDerivedFromIsTheIndexRangeTest)
         bool derived;
     };
     const Case cases[] = {
-        {camera, camera, true},      {camera, behaviour, true},  {camera, component, true}, {camera, object, true},
-        {transform, behaviour, false}, {behaviour, camera, false}, {gameObject, component, false},
-        {object, component, false},  {component, gameObject, false},
-        {unnumbered, object, false}, {object, unnumbered, false}, {unnumbered, unnumbered, false},
+        {camera, camera, true},         {camera, behaviour, true},     {camera, component, true},
+        {camera, object, true},         {transform, behaviour, false}, {behaviour, camera, false},
+        {gameObject, component, false}, {object, component, false},    {component, gameObject, false},
+        {unnumbered, object, false},    {object, unnumbered, false},   {unnumbered, unnumbered, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.derived, c.type->IsDerivedFrom(c.base)) << c.type->className << " from " << c.base->className;
@@ -188,7 +203,8 @@ TEST_F(LocalTypeManagerTest, ConflictingClassIDsReportBothNamesAndTheLaterClassW
     TypeRecord* first = Register("FirstClass", 500, object);
     LogCapture capture;
     TypeRecord* second = Register("SecondClass", 500, object);
-    EXPECT_TRUE(capture.Contains("ClassID 500 (SecondClass) conflicts with that of another class (FirstClass). Please resolve the conflict."))
+    EXPECT_TRUE(capture.Contains(
+        "ClassID 500 (SecondClass) conflicts with that of another class (FirstClass). Please resolve the conflict."))
         << capture.Text();
     EXPECT_EQ(second, m_Manager->FindTypeByClassID(500));
     EXPECT_EQ(second, m_Manager->FindTypeByName("SecondClass", false));
@@ -210,8 +226,8 @@ TEST_F(LocalTypeManagerTest, NameLookupIsExactUnlessAskedOtherwise)
         const TypeRecord* expected;
     };
     const Case cases[] = {
-        {"GameObject", false, gameObject}, {"gameobject", false, nullptr}, {"gameobject", true, gameObject},
-        {"GAMEOBJECT", true, gameObject},  {"GameObjec", true, nullptr},   {"", false, nullptr},
+        {"GameObject", false, gameObject}, {"gameobject", false, nullptr},        {"gameobject", true, gameObject},
+        {"GAMEOBJECT", true, gameObject},  {"GameObjec", true, nullptr},          {"", false, nullptr},
         {nullptr, true, nullptr},          {"Physics2DSettings", false, nullptr},
     };
     for (const Case& c : cases)
@@ -264,16 +280,17 @@ TEST_F(LocalTypeManagerTest, PlaceholdersRequestedFromManyThreadsAgree)
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
     {
-        threads.emplace_back([&, t]
-        {
-            while (!go.load())
-                std::this_thread::yield();
-            for (int i = 0; i < kIDs; ++i)
+        threads.emplace_back(
+            [&, t]
             {
-                const int id = 5000 + (i * 7 + t) % kIDs;
-                seen[t][static_cast<size_t>(id - 5000)] = m_Manager->GetPlaceholderType(id);
-            }
-        });
+                while (!go.load())
+                    std::this_thread::yield();
+                for (int i = 0; i < kIDs; ++i)
+                {
+                    const int id = 5000 + (i * 7 + t) % kIDs;
+                    seen[t][static_cast<size_t>(id - 5000)] = m_Manager->GetPlaceholderType(id);
+                }
+            });
     }
     go.store(true);
     for (std::thread& thread : threads)

@@ -57,7 +57,10 @@ const ParseCase kParseCases[] = {
     {"argument replaces the file's values for its key", "a=1\nb=2\n", {"-a", "2"}, "[a]'2';[b]'2';"},
     {"argument key matches case-insensitively", "Key=1\n", {"-KEY", "9"}, "[Key]'9';"},
     {"option alone leaves the key without values", "a=1\n", {"-a"}, "[a]<none>;"},
-    {"values follow their option, negative numbers and lone dash included", "", {"x", "-k", "-5", "-", "y"}, "[]'x';[k]'-5','-','y';"},
+    {"values follow their option, negative numbers and lone dash included",
+     "",
+     {"x", "-k", "-5", "-", "y"},
+     "[]'x';[k]'-5','-','y';"},
     {"arguments apply after a text without a final line end", "a=1", {"-b", "2"}, "[a]'1';[b]'2';"},
     {"second dash is part of the key", "", {"--a", "v"}, "[-a]'v';"},
     {"option repeated keeps the values of the last one", "", {"-a", "1", "-a", "2", "3"}, "[a]'2','3';"},
@@ -68,8 +71,10 @@ void PrintTo(const ParseCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class BootConfigParse : public testing::TestWithParam<ParseCase> {};
-}
+class BootConfigParse : public testing::TestWithParam<ParseCase>
+{
+};
+} // namespace
 
 TEST_P(BootConfigParse, ContentMatches)
 {
@@ -99,8 +104,8 @@ TEST(BootConfigData, AppendAndSet)
     BootConfigData data;
     data.Append("k", "1");
     data.Append("K", "2");
-    data.Append("k", nullptr);  // key exists already; no value added
-    data.Append(nullptr, "x");  // ignored
+    data.Append("k", nullptr); // key exists already; no value added
+    data.Append(nullptr, "x"); // ignored
     EXPECT_EQ("[k]'1','2';", Dump(data));
     data.Set("k", "3");
     EXPECT_EQ("[k]'3';", Dump(data));
@@ -130,13 +135,13 @@ struct BoolCase
     bool defaultValue;
     bool expected;
 };
-}
+} // namespace
 
 TEST(BootConfigParameter, BoolParsing)
 {
     const BoolCase cases[] = {
-        {nullptr, false, true}, {"", false, true},     {"YES", false, true},  {"On", false, true},
-        {"true", false, true},  {"1", false, true},    {"0", true, false},    {"off", true, false},
+        {nullptr, false, true}, {"", false, true},      {"YES", false, true},  {"On", false, true},
+        {"true", false, true},  {"1", false, true},     {"0", true, false},    {"off", true, false},
         {"No", true, false},    {"FALSE", true, false}, {"maybe", true, true}, {"maybe", false, false},
         {"yes ", false, false}, {"2", true, true},
     };
@@ -151,18 +156,19 @@ TEST(BootConfigParameter, IntegerParsing)
     EXPECT_EQ(5, ParseBootConfigValue(static_cast<const char*>(nullptr), 5));
     EXPECT_EQ(-7, ParseBootConfigValue(" -7", 5));
     EXPECT_EQ(2147483647, ParseBootConfigValue("2147483647", 5));
-    EXPECT_EQ(5, ParseBootConfigValue("2147483648", 5));        // out of range: refused, not wrapped
+    EXPECT_EQ(5, ParseBootConfigValue("2147483648", 5)); // out of range: refused, not wrapped
     EXPECT_EQ(5, ParseBootConfigValue("-99999999999999999999", 5));
     EXPECT_EQ(4294967295u, ParseBootConfigValue("4294967295", 3u));
     EXPECT_EQ(3u, ParseBootConfigValue("4294967296", 3u));
-    EXPECT_EQ(3u, ParseBootConfigValue("-1", 3u));               // no wrap to a huge size
+    EXPECT_EQ(3u, ParseBootConfigValue("-1", 3u)); // no wrap to a huge size
     EXPECT_EQ(8u, ParseBootConfigValue("8k", 3u));
 }
 
 TEST(BootConfigParameter, GetReadsTheDataItWasGiven)
 {
     BootConfigData data;
-    data.InitFromText(nullptr, 0, "empty=\nnumber=12abc\nword=abc\nflag=off\nbare"); // a bare key mid-text would take the next line
+    data.InitFromText(nullptr, 0,
+                      "empty=\nnumber=12abc\nword=abc\nflag=off\nbare"); // a bare key mid-text would take the next line
     EXPECT_TRUE(BootConfigParameter<bool>(data, "empty", false).Get());
     EXPECT_TRUE(BootConfigParameter<bool>(data, "bare", false).Get());
     EXPECT_FALSE(BootConfigParameter<bool>(data, "flag", true).Get());
@@ -220,7 +226,7 @@ protected:
     ConsolePrintHook previousHook = nullptr;
 };
 std::string BootConfigFile::s_Captured;
-}
+} // namespace
 
 TEST_F(BootConfigFile, ReadsTheFileThenTheArguments)
 {

@@ -6,13 +6,17 @@
 
 TEST(CellFacingCacheTests, FacingCodeFollowsTheLargestComponent)
 {
-    const struct { Vector3f direction; uint32_t code; } cases[] = {
-        {{0, 0, 0}, 1}, {{1, 0, 0}, 0}, {{-1, 0, 0}, 1}, {{1, 1, 1}, 0}, {{-1, 1, 0}, 1},
-        {{0, 1, 1}, 2}, {{0, -1, 1}, 3}, {{0.5f, -2, 1}, 3}, {{0, 0, 1}, 4}, {{0.1f, 0.5f, -1}, 5},
-        {{-0.0f, 0, 0}, 1},
+    const struct
+    {
+        Vector3f direction;
+        uint32_t code;
+    } cases[] = {
+        {{0, 0, 0}, 1},  {{1, 0, 0}, 0},     {{-1, 0, 0}, 1}, {{1, 1, 1}, 0},        {{-1, 1, 0}, 1},    {{0, 1, 1}, 2},
+        {{0, -1, 1}, 3}, {{0.5f, -2, 1}, 3}, {{0, 0, 1}, 4},  {{0.1f, 0.5f, -1}, 5}, {{-0.0f, 0, 0}, 1},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.code, CellFacingCache::FacingCode(c.direction)) << c.direction.x << "," << c.direction.y << "," << c.direction.z;
+        EXPECT_EQ(c.code, CellFacingCache::FacingCode(c.direction))
+            << c.direction.x << "," << c.direction.y << "," << c.direction.z;
 }
 
 TEST(CellFacingCacheTests, KeyHashesTheCellAndAddsTheFacing)
@@ -24,9 +28,12 @@ TEST(CellFacingCacheTests, KeyHashesTheCellAndAddsTheFacing)
 
     // Cells are four times as tall as they are wide.
     const Vector3f up(0, 1, 0);
-    EXPECT_EQ(CellFacingCache::ComputeKey(Vector3f(0, 0, 0), up, 2.0f), CellFacingCache::ComputeKey(Vector3f(1.9f, 7.9f, 1.9f), up, 2.0f));
-    EXPECT_NE(CellFacingCache::ComputeKey(Vector3f(0, 0, 0), up, 2.0f), CellFacingCache::ComputeKey(Vector3f(0, 8.0f, 0), up, 2.0f));
-    EXPECT_NE(CellFacingCache::ComputeKey(Vector3f(0, 0, 0), up, 2.0f), CellFacingCache::ComputeKey(Vector3f(-0.1f, 0, 0), up, 2.0f));
+    EXPECT_EQ(CellFacingCache::ComputeKey(Vector3f(0, 0, 0), up, 2.0f),
+              CellFacingCache::ComputeKey(Vector3f(1.9f, 7.9f, 1.9f), up, 2.0f));
+    EXPECT_NE(CellFacingCache::ComputeKey(Vector3f(0, 0, 0), up, 2.0f),
+              CellFacingCache::ComputeKey(Vector3f(0, 8.0f, 0), up, 2.0f));
+    EXPECT_NE(CellFacingCache::ComputeKey(Vector3f(0, 0, 0), up, 2.0f),
+              CellFacingCache::ComputeKey(Vector3f(-0.1f, 0, 0), up, 2.0f));
 }
 
 TEST(CellFacingCacheTests, OutOfRangePositionsDoNotOverflow)
@@ -34,7 +41,8 @@ TEST(CellFacingCacheTests, OutOfRangePositionsDoNotOverflow)
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const int32_t clamped[3] = {INT32_MAX, INT32_MIN, 0};
-    EXPECT_EQ(CityHash64(clamped, sizeof(clamped)) ^ 1, CellFacingCache::ComputeKey(Vector3f(inf, -1e30f, nan), Vector3f(0, 0, 0), 1.0f));
+    EXPECT_EQ(CityHash64(clamped, sizeof(clamped)) ^ 1,
+              CellFacingCache::ComputeKey(Vector3f(inf, -1e30f, nan), Vector3f(0, 0, 0), 1.0f));
     EXPECT_NO_FATAL_FAILURE(CellFacingCache::ComputeKey(Vector3f(1, 1, 1), Vector3f(1, 0, 0), 0.0f));
 }
 

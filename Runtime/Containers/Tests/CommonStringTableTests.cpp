@@ -15,7 +15,8 @@ TEST(CommonStringTableTests, FindsEveryCommonTextByContent)
 {
     CommonStringTable table(kMemString);
     int found = 0;
-    for (const char* text = kCommonStringBlock; text < kCommonStringBlock + kCommonStringBlockSize; text += strlen(text) + 1)
+    for (const char* text = kCommonStringBlock; text < kCommonStringBlock + kCommonStringBlockSize;
+         text += strlen(text) + 1)
     {
         std::string copy(text);
         EXPECT_EQ(text, table.Find(copy.c_str())) << text;

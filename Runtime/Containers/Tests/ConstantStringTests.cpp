@@ -11,27 +11,31 @@
 
 namespace
 {
-    const char* CommonText(const char* text)
-    {
-        const char* common = FindCommonString(text, strlen(text));
-        EXPECT_NE(nullptr, common) << text;
-        return common;
-    }
-
-    // The label a heap text carries in its header, just before the characters.
-    int32_t StoredLabel(const ConstantString& s)
-    {
-        int32_t label;
-        memcpy(&label, s.c_str() - 4, sizeof(label));
-        return label;
-    }
+const char* CommonText(const char* text)
+{
+    const char* common = FindCommonString(text, strlen(text));
+    EXPECT_NE(nullptr, common) << text;
+    return common;
 }
+
+// The label a heap text carries in its header, just before the characters.
+int32_t StoredLabel(const ConstantString& s)
+{
+    int32_t label;
+    memcpy(&label, s.c_str() - 4, sizeof(label));
+    return label;
+}
+} // namespace
 
 TEST(ConstantStringTests, CommonBlockHoldsTheNamesInStoredOrder)
 {
     // Type trees name these texts by their byte offset in the block.
-    const struct { const char* text; size_t offset; } cases[] = {
-        {"AABB", 0}, {"Array", 49}, {"Base", 55}, {"data", 106}, {"int", 225},
+    const struct
+    {
+        const char* text;
+        size_t offset;
+    } cases[] = {
+        {"AABB", 0},     {"Array", 49},   {"Base", 55},    {"data", 106},           {"int", 225},
         {"m_Name", 433}, {"string", 849}, {"vector", 990}, {"m_PrefabAsset", 1147},
     };
     for (const auto& c : cases)
@@ -40,7 +44,8 @@ TEST(ConstantStringTests, CommonBlockHoldsTheNamesInStoredOrder)
     EXPECT_STREQ("", GetCommonEmptyString());
 
     int count = 0;
-    for (const char* text = kCommonStringBlock; text < kCommonStringBlock + kCommonStringBlockSize; text += strlen(text) + 1)
+    for (const char* text = kCommonStringBlock; text < kCommonStringBlock + kCommonStringBlockSize;
+         text += strlen(text) + 1)
         ++count;
     EXPECT_EQ(kCommonStringCount, count);
 }
@@ -175,14 +180,16 @@ TEST(ConstantStringTests, CountsStayExactAcrossThreads)
     ConstantString shared("ThreadShared", kMemString);
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
-        threads.emplace_back([&shared] {
-            for (int i = 0; i < 20000; ++i)
+        threads.emplace_back(
+            [&shared]
             {
-                ConstantString copy(shared);
-                ConstantString other;
-                other = copy;
-            }
-        });
+                for (int i = 0; i < 20000; ++i)
+                {
+                    ConstantString copy(shared);
+                    ConstantString other;
+                    other = copy;
+                }
+            });
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(1, shared.get_reference_count());

@@ -21,7 +21,7 @@ struct RawArray
     uint64_t capacityWord;
 };
 
-template<typename T>
+template <typename T>
 RawArray Raw(const dynamic_array<T>& a)
 {
     RawArray r;
@@ -33,7 +33,7 @@ RawArray Raw(const dynamic_array<T>& a)
     return r;
 }
 
-template<typename T>
+template <typename T>
 std::vector<T> Items(const dynamic_array<T>& a)
 {
     return std::vector<T>(a.begin(), a.end());
@@ -57,11 +57,36 @@ struct Tracked
 
     Tracked() : self(this), value(0) { ++s_Live; }
     Tracked(int v) : self(this), value(v) { ++s_Live; }
-    Tracked(const Tracked& o) : self(this), value(o.value) { EXPECT_TRUE(o.Valid()); ++s_Live; }
-    Tracked(Tracked&& o) noexcept : self(this), value(o.value) { EXPECT_TRUE(o.Valid()); o.value = -1; ++s_Live; }
-    Tracked& operator=(const Tracked& o) { EXPECT_TRUE(Valid() && o.Valid()); value = o.value; return *this; }
-    Tracked& operator=(Tracked&& o) noexcept { EXPECT_TRUE(Valid() && o.Valid()); value = o.value; o.value = -1; return *this; }
-    ~Tracked() { EXPECT_TRUE(Valid()); --s_Live; self = nullptr; }
+    Tracked(const Tracked& o) : self(this), value(o.value)
+    {
+        EXPECT_TRUE(o.Valid());
+        ++s_Live;
+    }
+    Tracked(Tracked&& o) noexcept : self(this), value(o.value)
+    {
+        EXPECT_TRUE(o.Valid());
+        o.value = -1;
+        ++s_Live;
+    }
+    Tracked& operator=(const Tracked& o)
+    {
+        EXPECT_TRUE(Valid() && o.Valid());
+        value = o.value;
+        return *this;
+    }
+    Tracked& operator=(Tracked&& o) noexcept
+    {
+        EXPECT_TRUE(Valid() && o.Valid());
+        value = o.value;
+        o.value = -1;
+        return *this;
+    }
+    ~Tracked()
+    {
+        EXPECT_TRUE(Valid());
+        --s_Live;
+        self = nullptr;
+    }
     bool Valid() const { return self == this; }
 };
 int Tracked::s_Live = 0;
@@ -88,7 +113,7 @@ struct TreeNode
     int value = 0;
     dynamic_array<TreeNode> children;
 };
-}
+} // namespace
 
 TEST(DynamicArrayLayout, MembersSitAtTheirOffsets)
 {
@@ -144,17 +169,15 @@ TEST(DynamicArray, ReserveAndResizeChooseCapacityByExactFlag)
         size_t capacity;
     };
     const Case cases[] = {
-        {8, 10, false, 16},
-        {8, 10, true, 10},
-        {8, 20, false, 20}, // doubling does not reach the request
-        {8, 8, false, 8},   // nothing to do
-        {8, 4, true, 8},    // never shrinks
-        {0, 3, false, 3},
-        {0, 0, false, 0},
+        {8, 10, false, 16}, {8, 10, true, 10}, {8, 20, false, 20}, // doubling does not reach the request
+        {8, 8, false, 8},                                          // nothing to do
+        {8, 4, true, 8},                                           // never shrinks
+        {0, 3, false, 3},   {0, 0, false, 0},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(std::to_string(c.initialCapacity) + " -> " + std::to_string(c.request) + (c.exact ? " exact" : ""));
+        SCOPED_TRACE(std::to_string(c.initialCapacity) + " -> " + std::to_string(c.request) +
+                     (c.exact ? " exact" : ""));
         dynamic_array<int> a(kLabelA);
         a.reserve(c.initialCapacity, true);
         ASSERT_EQ(a.capacity(), c.initialCapacity);
@@ -368,9 +391,17 @@ TEST(DynamicArray, InsertAndErase)
         {"insert end", [](dynamic_array<int>& a) { a.insert(a.end(), 9); }, {0, 1, 2, 3, 4, 9}},
         {"insert count", [](dynamic_array<int>& a) { a.insert(a.begin() + 1, 3, 7); }, {0, 7, 7, 7, 1, 2, 3, 4}},
         {"insert none", [](dynamic_array<int>& a) { a.insert(a.begin() + 1, 0, 7); }, {0, 1, 2, 3, 4}},
-        {"insert range", [](dynamic_array<int>& a) { const int r[] = {5, 6}; a.insert(a.begin() + 3, r, r + 2); }, {0, 1, 2, 5, 6, 3, 4}},
+        {"insert range",
+         [](dynamic_array<int>& a)
+         {
+             const int r[] = {5, 6};
+             a.insert(a.begin() + 3, r, r + 2);
+         },
+         {0, 1, 2, 5, 6, 3, 4}},
         {"insert own element", [](dynamic_array<int>& a) { a.insert(a.begin(), a[4]); }, {4, 0, 1, 2, 3, 4}},
-        {"insert own range", [](dynamic_array<int>& a) { a.insert(a.begin() + 1, a.begin(), a.end()); }, {0, 0, 1, 2, 3, 4, 1, 2, 3, 4}},
+        {"insert own range",
+         [](dynamic_array<int>& a) { a.insert(a.begin() + 1, a.begin(), a.end()); },
+         {0, 0, 1, 2, 3, 4, 1, 2, 3, 4}},
         {"erase front", [](dynamic_array<int>& a) { a.erase(a.begin()); }, {1, 2, 3, 4}},
         {"erase middle", [](dynamic_array<int>& a) { a.erase(a.begin() + 2); }, {0, 1, 3, 4}},
         {"erase last", [](dynamic_array<int>& a) { a.erase(a.end() - 1); }, {0, 1, 2, 3}},
@@ -378,8 +409,21 @@ TEST(DynamicArray, InsertAndErase)
         {"erase empty range", [](dynamic_array<int>& a) { a.erase(a.begin() + 1, a.begin() + 1); }, {0, 1, 2, 3, 4}},
         {"erase all", [](dynamic_array<int>& a) { a.erase(a.begin(), a.end()); }, {}},
         {"pop_back", [](dynamic_array<int>& a) { a.pop_back(); }, {0, 1, 2, 3}},
-        {"push own element", [](dynamic_array<int>& a) { a.shrink_to_fit(); a.push_back(a[0]); a.push_back(a[5]); }, {0, 1, 2, 3, 4, 0, 0}},
-        {"emplace own element", [](dynamic_array<int>& a) { a.shrink_to_fit(); a.emplace_back(a[3]); }, {0, 1, 2, 3, 4, 3}},
+        {"push own element",
+         [](dynamic_array<int>& a)
+         {
+             a.shrink_to_fit();
+             a.push_back(a[0]);
+             a.push_back(a[5]);
+         },
+         {0, 1, 2, 3, 4, 0, 0}},
+        {"emplace own element",
+         [](dynamic_array<int>& a)
+         {
+             a.shrink_to_fit();
+             a.emplace_back(a[3]);
+         },
+         {0, 1, 2, 3, 4, 3}},
         {"assign own range", [](dynamic_array<int>& a) { a.assign(a.begin() + 1, a.begin() + 3); }, {1, 2}},
         {"clear", [](dynamic_array<int>& a) { a.clear(); }, {}},
     };
@@ -526,7 +570,8 @@ TEST(DynamicArray, ElementsThatAreNotRelocatableByBytesMoveOneByOne)
         a.insert(a.begin() + 2, 2, Tracked(100));
         a.erase(a.begin() + 5, a.begin() + 8);
         a.insert(a.begin(), a[1]);
-        const std::vector<int> expected = [] {
+        const std::vector<int> expected = []
+        {
             std::vector<int> v;
             for (int i = 0; i < 20; ++i)
                 v.push_back(i);
@@ -619,7 +664,8 @@ TEST(DynamicArray, HoldsEngineStringsAndStandardStrings)
     borrowed.push_back(core::string("c"));
     EXPECT_TRUE(borrowed.owns_data());
     EXPECT_EQ(borrowed[0], lender[0]);
-    EXPECT_NE(static_cast<const core::string&>(borrowed[0]).c_str(), static_cast<const core::string&>(lender[0]).c_str());
+    EXPECT_NE(static_cast<const core::string&>(borrowed[0]).c_str(),
+              static_cast<const core::string&>(lender[0]).c_str());
 
     // Nested arrays relocate by bytes as well.
     dynamic_array<dynamic_array<int>> nested(kLabelA);

@@ -9,41 +9,44 @@
 
 namespace
 {
-    struct Object;
+struct Object;
 
-    // Sends chosen keys to chosen hashes, to drive collisions and the marker values.
-    struct TableHash
+// Sends chosen keys to chosen hashes, to drive collisions and the marker values.
+struct TableHash
+{
+    uint32_t operator()(int key) const
     {
-        uint32_t operator()(int key) const
+        switch (key)
         {
-            switch (key)
-            {
-                case 1000: return 0xFFFFFFFFu;
-                case 1001: return 0xFFFFFFFEu;
-                case 1002: return 0xFFFFFFFDu;
-                case 1003: return 0xFFFFFFFCu;
-                default: return key >= 2000 ? 0x12345678u : core::hash_integer(static_cast<uint32_t>(key));
-            }
+            case 1000: return 0xFFFFFFFFu;
+            case 1001: return 0xFFFFFFFEu;
+            case 1002: return 0xFFFFFFFDu;
+            case 1003: return 0xFFFFFFFCu;
+            default: return key >= 2000 ? 0x12345678u : core::hash_integer(static_cast<uint32_t>(key));
         }
-    };
+    }
+};
 
-    // Counts live instances, so that leaked or doubly destroyed elements show.
-    struct Tracked
-    {
-        static inline int live = 0;
-        int value;
-        explicit Tracked(int v = 0) : value(v) { ++live; }
-        Tracked(const Tracked& other) : value(other.value) { ++live; }
-        Tracked(Tracked&& other) noexcept : value(other.value) { ++live; }
-        ~Tracked() { --live; }
-        Tracked& operator=(const Tracked&) = default;
-    };
-}
+// Counts live instances, so that leaked or doubly destroyed elements show.
+struct Tracked
+{
+    static inline int live = 0;
+    int value;
+    explicit Tracked(int v = 0) : value(v) { ++live; }
+    Tracked(const Tracked& other) : value(other.value) { ++live; }
+    Tracked(Tracked&& other) noexcept : value(other.value) { ++live; }
+    ~Tracked() { --live; }
+    Tracked& operator=(const Tracked&) = default;
+};
+} // namespace
 
 TEST(HashSetTests, IntegerHashIsJenkinsSixStep)
 {
-    const struct { uint32_t key, hash; } cases[] = {
-        {0x0u, 0x6b4ed927u}, {0x1u, 0xb48681b6u}, {0x2au, 0xc343bb70u},
+    const struct
+    {
+        uint32_t key, hash;
+    } cases[] = {
+        {0x0u, 0x6b4ed927u},        {0x1u, 0xb48681b6u},        {0x2au, 0xc343bb70u},
         {0xffffffffu, 0xfe64c182u}, {0x80000000u, 0x7e7b3c12u}, {0xfffffff4u, 0x8a5e3b9bu},
     };
     for (const auto& c : cases)
@@ -56,7 +59,11 @@ TEST(HashSetTests, SlotLayoutsMatchStoredHashPlusElement)
 {
     using InstanceIDMap = core::hash_map<int, Object*>;
     using IntMap = core::hash_map<int, int>;
-    struct CellValue { float a[3], b[3]; int32_t c, d; };
+    struct CellValue
+    {
+        float a[3], b[3];
+        int32_t c, d;
+    };
     using CellMap = core::hash_map<uint64_t, CellValue, core::hash_precomputed64>;
 
     EXPECT_EQ(24u, InstanceIDMap::kSlotSize);

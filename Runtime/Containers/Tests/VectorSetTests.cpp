@@ -6,7 +6,12 @@
 TEST(VectorSetTests, InsertKeepsOrderAndRefusesDuplicates)
 {
     vector_set<int> set;
-    const struct { int value; bool inserted; size_t position; } steps[] = {
+    const struct
+    {
+        int value;
+        bool inserted;
+        size_t position;
+    } steps[] = {
         {5, true, 0}, {1, true, 0}, {9, true, 2}, {5, false, 1}, {7, true, 2}, {-3, true, 0}, {9, false, 4},
     };
     for (const auto& step : steps)

@@ -64,7 +64,7 @@ std::string Text(size_t n)
         t.push_back(static_cast<char>('a' + i % 26));
     return t;
 }
-}
+} // namespace
 
 TEST(CoreStringLayout, DefaultStringIsEmptyInlineWithStringLabel)
 {
@@ -114,7 +114,8 @@ TEST(CoreString, InlineAndHeapStorageAroundFifteenCharacters)
         size_t length;
         bool inlineStorage;
     };
-    const Case cases[] = {{0, true}, {1, true}, {14, true}, {15, true}, {16, false}, {17, false}, {40, false}, {1000, false}};
+    const Case cases[] = {{0, true},   {1, true},   {14, true},  {15, true},
+                          {16, false}, {17, false}, {40, false}, {1000, false}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.length);
@@ -259,14 +260,10 @@ TEST(CoreString, ResizeChoosesCapacityByGrowFlag)
         size_t capacity;
     };
     const Case cases[] = {
-        {10, 20, true, 30}, // inline capacity 15, doubled
-        {10, 20, false, 20},
-        {10, 40, true, 40}, // doubling would not reach
-        {10, 15, true, 15}, // fits inline
-        {20, 21, true, 40},
-        {20, 21, false, 21},
-        {20, 20, true, 20},
-        {20, 5, true, 20}, // shrinking keeps storage
+        {10, 20, true, 30},                                                              // inline capacity 15, doubled
+        {10, 20, false, 20}, {10, 40, true, 40},                                         // doubling would not reach
+        {10, 15, true, 15},                                                              // fits inline
+        {20, 21, true, 40},  {20, 21, false, 21}, {20, 20, true, 20}, {20, 5, true, 20}, // shrinking keeps storage
     };
     for (const Case& c : cases)
     {
@@ -501,14 +498,10 @@ TEST(CoreString, EraseRemovesAtMostWhatIsThere)
     };
     const std::string longText = Text(26);
     const Case cases[] = {
-        {"0123456789", 0, 3, "3456789"},
-        {"0123456789", 4, 2, "01236789"},
-        {"0123456789", 7, 100, "0123456"},
-        {"0123456789", 3, core::string::npos, "012"},
-        {"0123456789", 10, 5, "0123456789"},
-        {"0123456789", 0, 0, "0123456789"},
-        {"0123456789", 0, 10, ""},
-        {longText, 1, 20, longText.substr(0, 1) + longText.substr(21)},
+        {"0123456789", 0, 3, "3456789"},     {"0123456789", 4, 2, "01236789"},
+        {"0123456789", 7, 100, "0123456"},   {"0123456789", 3, core::string::npos, "012"},
+        {"0123456789", 10, 5, "0123456789"}, {"0123456789", 0, 0, "0123456789"},
+        {"0123456789", 0, 10, ""},           {longText, 1, 20, longText.substr(0, 1) + longText.substr(21)},
     };
     for (const Case& c : cases)
     {
@@ -731,8 +724,8 @@ TEST(CoreString, FindLastOfAndLastNotOf)
         {"path/to/file", "/", 0, npos, 0},
         {"trailing   ", " ", npos, 10, 7},
         {"   ", " ", npos, 2, npos},
-        {"", "/", npos, npos, npos},    // empty string
-        {"abc", "", npos, npos, 2},     // empty set: the start index itself
+        {"", "/", npos, npos, npos}, // empty string
+        {"abc", "", npos, npos, 2},  // empty set: the start index itself
         {"abc", "", 1, npos, 1},
         {"abc", "cb", 100, 2, 0},
     };
@@ -769,10 +762,10 @@ TEST(CoreString, OrderingIsByUnsignedBytesThenLength)
     const Case cases[] = {
         {"abc", "abd", -1},
         {"abc", "abc", 0},
-        {"ab", "abc", -1},               // a prefix sorts first
+        {"ab", "abc", -1}, // a prefix sorts first
         {"", "a", -1},
-        {"b", "abc", 1},                 // decided at the first differing byte
-        {"\x7f", "\x80", -1},            // bytes above 127 sort after ASCII
+        {"b", "abc", 1},      // decided at the first differing byte
+        {"\x7f", "\x80", -1}, // bytes above 127 sort after ASCII
         {"z", "\xc3\xa9", -1},
         {std::string("a\0b", 3), std::string("a\0c", 3), -1},
         {std::string("a\0", 2), "a", 1},
@@ -783,7 +776,7 @@ TEST(CoreString, OrderingIsByUnsignedBytesThenLength)
         const core::string a(c.a.data(), c.a.size(), kLabelA);
         const core::string b(c.b.data(), c.b.size(), kLabelB);
         EXPECT_EQ(a < b, c.expected < 0);
-        EXPECT_EQ(b < a, c.expected > 0);
+        EXPECT_EQ(b<a, c.expected> 0);
         EXPECT_EQ(a == b, c.expected == 0);
         EXPECT_EQ(a != b, c.expected != 0);
         EXPECT_EQ(a <= b, c.expected <= 0);
@@ -837,7 +830,8 @@ TEST(CoreString, ConcatenationCarriesTheStringOperandsLabel)
     EXPECT_EQ(Str(longer), a + b);
     EXPECT_EQ(longer.capacity(), 33u);
 
-    const core::string fromView = [] {
+    const core::string fromView = []
+    {
         core::string v;
         v.assign_external("viewed");
         return v + "!";
@@ -879,7 +873,8 @@ TEST(CoreString, StandardContainersCopyMoveAndSortEngineStrings)
     std::vector<std::string> expected;
     for (int i = 0; i < 200; ++i)
     {
-        std::string text = (i % 3 == 0 ? Text(5 + i % 40) : Repeat(static_cast<char>('a' + i % 26), 1 + i % 20)) + std::to_string(i);
+        std::string text =
+            (i % 3 == 0 ? Text(5 + i % 40) : Repeat(static_cast<char>('a' + i % 26), 1 + i % 20)) + std::to_string(i);
         names.push_back(core::string(text.c_str(), kLabelA));
         expected.push_back(text);
     }

@@ -115,11 +115,14 @@ TEST_F(FileUtilitiesTest, CreateDirectoryWithoutPermissionFails)
     ASSERT_EQ(0, chmod(m_Root.c_str(), 0755));
     ASSERT_EQ(0, mkdir(PathOf("locked").c_str(), 0555));
     const std::string target = PathOf("locked/a/b");
-    EXPECT_TRUE(RunWithoutPrivileges([&] {
-        LogCapture capture;
-        const bool created = CreateDirectoryRecursive(S(target));
-        return !created && capture.Contains("CreateDirectory '" + PathOf("locked/a") + "' failed: Permission denied");
-    }));
+    EXPECT_TRUE(RunWithoutPrivileges(
+        [&]
+        {
+            LogCapture capture;
+            const bool created = CreateDirectoryRecursive(S(target));
+            return !created &&
+                   capture.Contains("CreateDirectory '" + PathOf("locked/a") + "' failed: Permission denied");
+        }));
     EXPECT_FALSE(IsFileOrDirectoryCreated(S(PathOf("locked/a"))));
 }
 
@@ -232,12 +235,14 @@ TEST_F(FileUtilitiesTest, ReadFromFileWithoutPermissionFails)
     WriteFile("secret", "hidden");
     ASSERT_EQ(0, chmod(PathOf("secret").c_str(), 0));
     const std::string path = PathOf("secret");
-    EXPECT_TRUE(RunWithoutPrivileges([&] {
-        char buffer[8];
-        File file;
-        return !ReadFromFile(S(path), buffer, 0, 6) && IsFileLocked(S(path)) && !file.Open(S(path), kFileOpenRead) &&
-               IsFileCreated(S(path)) && GetFileLength(S(path)) == 6;
-    }));
+    EXPECT_TRUE(RunWithoutPrivileges(
+        [&]
+        {
+            char buffer[8];
+            File file;
+            return !ReadFromFile(S(path), buffer, 0, 6) && IsFileLocked(S(path)) &&
+                   !file.Open(S(path), kFileOpenRead) && IsFileCreated(S(path)) && GetFileLength(S(path)) == 6;
+        }));
 }
 
 TEST(WordsForBits, Table)

@@ -13,21 +13,22 @@ TEST(StartsWithPath, Table)
     };
     const Case cases[] = {
         {"Assets/Scenes/Level.tevra", "Assets/Scenes", true},
-        {"assets/scenes/Level.tevra", "Assets/Scenes/", true},  // other letter case, trailing '/'
-        {"Assets/Scenes", "Assets/Scenes/", true},               // the directory itself
+        {"assets/scenes/Level.tevra", "Assets/Scenes/", true}, // other letter case, trailing '/'
+        {"Assets/Scenes", "Assets/Scenes/", true},             // the directory itself
         {"Assets/Scenes/", "Assets/Scenes", true},
-        {"Assets/ScenesX/Level.tevra", "Assets/Scenes", false},  // a longer first component
-        {"Assets/Scene", "Assets/Scenes", false},                // shorter than the directory
-        {"Assets", "", true},                                    // an empty directory holds everything
+        {"Assets/ScenesX/Level.tevra", "Assets/Scenes", false}, // a longer first component
+        {"Assets/Scene", "Assets/Scenes", false},               // shorter than the directory
+        {"Assets", "", true},                                   // an empty directory holds everything
         {"", "", true},
         {"", "Assets", false},
-        {"a/b/c", "axb", false},                                 // a '/' matches no other character
-        {"Assets/Scenes/x", "Assets\\Scenes", true},             // a directory written with '\'
-        {"Assets\\Scenes/x", "Assets/Scenes", false},            // the path's '\' is no separator
+        {"a/b/c", "axb", false},                      // a '/' matches no other character
+        {"Assets/Scenes/x", "Assets\\Scenes", true},  // a directory written with '\'
+        {"Assets\\Scenes/x", "Assets/Scenes", false}, // the path's '\' is no separator
         {"A/b", "a", true},
     };
     for (const Case& test : cases)
-        EXPECT_EQ(test.expected, StartsWithPath(core::string(test.path), test.directory)) << test.path << " in " << test.directory;
+        EXPECT_EQ(test.expected, StartsWithPath(core::string(test.path), test.directory))
+            << test.path << " in " << test.directory;
     EXPECT_TRUE(StartsWithPath(core::string("x"), nullptr));
 }
 

@@ -13,41 +13,41 @@
 
 namespace
 {
-    class BehaviourTest : public GameObjectTestBase
+class BehaviourTest : public GameObjectTestBase
+{
+protected:
+    TestBehaviour& AddBehaviour(GameObject& go, const char* name, int executionOrder = 0)
     {
-    protected:
-        TestBehaviour& AddBehaviour(GameObject& go, const char* name, int executionOrder = 0)
+        // The behaviour joins its manager while it is added; it joins again under its
+        // execution order (at the end of that order's list).
+        TestBehaviour& behaviour = Add<TestBehaviour>(go, name);
+        behaviour.m_ExecutionOrder = executionOrder;
+        if (behaviour.IsAddedToManager())
         {
-            // The behaviour joins its manager while it is added; it joins again under its
-            // execution order (at the end of that order's list).
-            TestBehaviour& behaviour = Add<TestBehaviour>(go, name);
-            behaviour.m_ExecutionOrder = executionOrder;
-            if (behaviour.IsAddedToManager())
-            {
-                behaviour.RemoveFromManager();
-                behaviour.AddToManager();
-            }
-            return behaviour;
+            behaviour.RemoveFromManager();
+            behaviour.AddToManager();
         }
-        static std::vector<std::string> UpdatePass()
+        return behaviour;
+    }
+    static std::vector<std::string> UpdatePass()
+    {
+        GetComponentEvents().clear();
+        GetBehaviourManager().Update();
+        return Updates();
+    }
+    static std::vector<std::string> Updates()
+    {
+        std::vector<std::string> names;
+        for (const ComponentEvent& event : GetComponentEvents())
         {
-            GetComponentEvents().clear();
-            GetBehaviourManager().Update();
-            return Updates();
+            if (event.what == "Update")
+                names.push_back(event.name);
         }
-        static std::vector<std::string> Updates()
-        {
-            std::vector<std::string> names;
-            for (const ComponentEvent& event : GetComponentEvents())
-            {
-                if (event.what == "Update")
-                    names.push_back(event.name);
-            }
-            return names;
-        }
-        typedef std::vector<std::string> Names;
-    };
-}
+        return names;
+    }
+    typedef std::vector<std::string> Names;
+};
+} // namespace
 
 // --- Enabled state ---
 
@@ -116,7 +116,8 @@ TEST_F(BehaviourTest, PlainComponentsRefuseSetEnabled)
     Transform& transform = *go.QueryTransform();
     LogCapture capture;
     transform.SetEnabled(false);
-    EXPECT_TRUE(capture.Contains("Component of class 'Transform' does not support SetEnabled calls. Do not call SetEnabled on this class."));
+    EXPECT_TRUE(capture.Contains(
+        "Component of class 'Transform' does not support SetEnabled calls. Do not call SetEnabled on this class."));
     EXPECT_TRUE(transform.GetEnabled());
     EXPECT_FALSE(transform.HasEnabledState());
 }
@@ -168,8 +169,10 @@ TEST_F(BehaviourTest, ExecutionOrdersAreCalledInAscendingOrder)
     GetComponentEvents().clear();
     GetFixedBehaviourManager().Update();
     GetLateBehaviourManager().Update();
-    EXPECT_EQ(ComponentEventStrings("FixedUpdate"), Names({"FixedUpdate:early:-100", "FixedUpdate:default:0", "FixedUpdate:late:100"}));
-    EXPECT_EQ(ComponentEventStrings("LateUpdate"), Names({"LateUpdate:early:-100", "LateUpdate:default:0", "LateUpdate:late:100"}));
+    EXPECT_EQ(ComponentEventStrings("FixedUpdate"),
+              Names({"FixedUpdate:early:-100", "FixedUpdate:default:0", "FixedUpdate:late:100"}));
+    EXPECT_EQ(ComponentEventStrings("LateUpdate"),
+              Names({"LateUpdate:early:-100", "LateUpdate:default:0", "LateUpdate:late:100"}));
 }
 
 TEST_F(BehaviourTest, ReenabledBehaviourMovesToTheEndOfItsOrder)
@@ -203,7 +206,8 @@ TEST_F(BehaviourTest, BehaviourOfANewExecutionOrderAddedDuringAPassWaits)
     TestBehaviour& first = AddBehaviour(go, "first", 0);
     GameObject& other = MakeGameObject("Other", false);
     TestBehaviour& added = AddBehaviour(other, "added", -5);
-    first.onUpdate = [&](TestBehaviour& self) {
+    first.onUpdate = [&](TestBehaviour& self)
+    {
         self.onUpdate = nullptr;
         other.SetActive(true);
     };
@@ -219,7 +223,8 @@ TEST_F(BehaviourTest, DestroyingABehaviourNotYetCalledPreventsTheCall)
     GameObject& victimObject = MakeGameObject("Victim");
     TestBehaviour& victim = AddBehaviour(victimObject, "victim");
     AddBehaviour(go, "after");
-    killer.onUpdate = [&](TestBehaviour& self) {
+    killer.onUpdate = [&](TestBehaviour& self)
+    {
         self.onUpdate = nullptr;
         DestroyObjectHighLevel(&victim);
     };
@@ -235,7 +240,8 @@ TEST_F(BehaviourTest, DestroyingTheGameObjectOfALaterBehaviourPreventsItsCall)
     TestBehaviour& killer = AddBehaviour(go, "killer");
     GameObject& victimObject = MakeGameObject("Victim");
     AddBehaviour(victimObject, "victim");
-    killer.onUpdate = [&](TestBehaviour& self) {
+    killer.onUpdate = [&](TestBehaviour& self)
+    {
         self.onUpdate = nullptr;
         DestroyObjectHighLevel(&victimObject);
     };
@@ -259,7 +265,8 @@ TEST_F(BehaviourTest, BehaviourDestroyingItsOwnGameObjectDuringUpdate)
     TestBehaviour& self = AddBehaviour(go, "self");
     GameObject& other = MakeGameObject("Other");
     AddBehaviour(other, "other");
-    self.onUpdate = [&](TestBehaviour& behaviour) {
+    self.onUpdate = [&](TestBehaviour& behaviour)
+    {
         behaviour.onUpdate = nullptr;
         DestroyObjectHighLevel(&go);
     };

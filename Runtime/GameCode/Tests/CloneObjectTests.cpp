@@ -42,7 +42,7 @@ class CloneSelfDestroyingComponent : public Component
 
 bool CloneSelfDestroyingComponent::s_DestroyOnAwake = false;
 
-template<class TransferFunction>
+template <class TransferFunction>
 void CloneSelfDestroyingComponent::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
@@ -53,95 +53,96 @@ IMPLEMENT_OBJECT_SERIALIZE(CloneSelfDestroyingComponent)
 
 namespace
 {
-    constexpr float kEpsilon = 1e-4f;
+constexpr float kEpsilon = 1e-4f;
 
-    class CloneObjectTest : public GameObjectTestBase
+class CloneObjectTest : public GameObjectTestBase
+{
+protected:
+    void TearDown() override
     {
-    protected:
-        void TearDown() override
-        {
-            CloneSelfDestroyingComponent::s_DestroyOnAwake = false;
-            SetCopyScriptInstanceReferenceForClone(nullptr);
-            GameObjectTestBase::TearDown();
-        }
+        CloneSelfDestroyingComponent::s_DestroyOnAwake = false;
+        SetCopyScriptInstanceReferenceForClone(nullptr);
+        GameObjectTestBase::TearDown();
+    }
 
-        // A tree of count game objects, each with a TestComponent; node i hangs under node
-        // (i - 1) / branching, so the nodes are numbered in breadth-first order.
-        std::vector<GameObject*> MakeTree(const char* prefix, int count, int branching)
+    // A tree of count game objects, each with a TestComponent; node i hangs under node
+    // (i - 1) / branching, so the nodes are numbered in breadth-first order.
+    std::vector<GameObject*> MakeTree(const char* prefix, int count, int branching)
+    {
+        std::vector<GameObject*> nodes;
+        for (int i = 0; i < count; ++i)
         {
-            std::vector<GameObject*> nodes;
-            for (int i = 0; i < count; ++i)
-            {
-                GameObject& go = MakeGameObject((std::string(prefix) + std::to_string(i)).c_str());
-                Add<TestComponent>(go);
-                if (i > 0)
-                    Parent(go, *nodes[static_cast<size_t>((i - 1) / branching)]);
-                nodes.push_back(&go);
-            }
-            return nodes;
+            GameObject& go = MakeGameObject((std::string(prefix) + std::to_string(i)).c_str());
+            Add<TestComponent>(go);
+            if (i > 0)
+                Parent(go, *nodes[static_cast<size_t>((i - 1) / branching)]);
+            nodes.push_back(&go);
         }
+        return nodes;
+    }
 
-        GameObject* Clone(Object* source)
+    GameObject* Clone(Object* source)
+    {
+        Object* clone = CloneObject(source);
+        GameObject* go = DynamicObjectCast<GameObject>(clone);
+        if (go == nullptr)
         {
-            Object* clone = CloneObject(source);
-            GameObject* go = DynamicObjectCast<GameObject>(clone);
-            if (go == nullptr)
-            {
-                if (Component* component = DynamicObjectCast<Component>(clone))
-                    go = component->GetGameObjectPtr();
-            }
-            Track(go);
-            return go;
+            if (Component* component = DynamicObjectCast<Component>(clone))
+                go = component->GetGameObjectPtr();
         }
+        Track(go);
+        return go;
+    }
 
-        static TestComponent* TestComponentOf(GameObject& go) { return go.QueryComponent<TestComponent>(); }
+    static TestComponent* TestComponentOf(GameObject& go) { return go.QueryComponent<TestComponent>(); }
 
-        // Pre-order of the transforms under (and including) root, through the child lists.
-        static void PreOrder(Transform* root, std::vector<Transform*>& out)
-        {
-            out.push_back(root);
-            for (int i = 0; i < root->GetChildCount(); ++i)
-                PreOrder(root->GetChild(i), out);
-        }
-        static std::vector<Transform*> PreOrder(GameObject& root)
-        {
-            std::vector<Transform*> out;
-            PreOrder(root.QueryTransform(), out);
-            return out;
-        }
+    // Pre-order of the transforms under (and including) root, through the child lists.
+    static void PreOrder(Transform* root, std::vector<Transform*>& out)
+    {
+        out.push_back(root);
+        for (int i = 0; i < root->GetChildCount(); ++i)
+            PreOrder(root->GetChild(i), out);
+    }
+    static std::vector<Transform*> PreOrder(GameObject& root)
+    {
+        std::vector<Transform*> out;
+        PreOrder(root.QueryTransform(), out);
+        return out;
+    }
 
-        // Every invariant of the storage of the tree that holds transform: the chain from slot 0
-        // is the pre-order of the child lists, each slot knows its transform and parent, and the
-        // deep counts are the subtree sizes.
-        static void ExpectConsistentStorage(Transform& transform)
+    // Every invariant of the storage of the tree that holds transform: the chain from slot 0
+    // is the pre-order of the child lists, each slot knows its transform and parent, and the
+    // deep counts are the subtree sizes.
+    static void ExpectConsistentStorage(Transform& transform)
+    {
+        Transform* root = &transform;
+        while (root->GetParent() != nullptr)
+            root = root->GetParent();
+        std::vector<Transform*> order;
+        PreOrder(root, order);
+        const TransformAccess access = root->GetTransformAccess();
+        ASSERT_NE(nullptr, access.hierarchy);
+        const TransformHierarchy& h = *access.hierarchy;
+        ASSERT_EQ(0u, access.index);
+        ASSERT_EQ(static_cast<int32_t>(order.size()), h.deepCount[0]);
+        int32_t slot = 0;
+        for (size_t i = 0; i < order.size(); ++i)
         {
-            Transform* root = &transform;
-            while (root->GetParent() != nullptr)
-                root = root->GetParent();
-            std::vector<Transform*> order;
-            PreOrder(root, order);
-            const TransformAccess access = root->GetTransformAccess();
-            ASSERT_NE(nullptr, access.hierarchy);
-            const TransformHierarchy& h = *access.hierarchy;
-            ASSERT_EQ(0u, access.index);
-            ASSERT_EQ(static_cast<int32_t>(order.size()), h.deepCount[0]);
-            int32_t slot = 0;
-            for (size_t i = 0; i < order.size(); ++i)
-            {
-                ASSERT_NE(-1, slot) << i;
-                Transform* t = order[i];
-                EXPECT_EQ(t, h.transforms[slot]) << i;
-                EXPECT_EQ(access.hierarchy, t->GetTransformHierarchy()) << i;
-                EXPECT_EQ(static_cast<uint32_t>(slot), t->GetTransformIndex()) << i;
-                const int32_t parentSlot = t->GetParent() != nullptr ? static_cast<int32_t>(t->GetParent()->GetTransformIndex()) : -1;
-                EXPECT_EQ(parentSlot, h.parentIndices[slot]) << i;
-                EXPECT_EQ(t->CountTransforms(), h.deepCount[slot]) << i;
-                slot = h.nextIndices[slot];
-            }
-            EXPECT_EQ(-1, slot);
+            ASSERT_NE(-1, slot) << i;
+            Transform* t = order[i];
+            EXPECT_EQ(t, h.transforms[slot]) << i;
+            EXPECT_EQ(access.hierarchy, t->GetTransformHierarchy()) << i;
+            EXPECT_EQ(static_cast<uint32_t>(slot), t->GetTransformIndex()) << i;
+            const int32_t parentSlot =
+                t->GetParent() != nullptr ? static_cast<int32_t>(t->GetParent()->GetTransformIndex()) : -1;
+            EXPECT_EQ(parentSlot, h.parentIndices[slot]) << i;
+            EXPECT_EQ(t->CountTransforms(), h.deepCount[slot]) << i;
+            slot = h.nextIndices[slot];
         }
-    };
-}
+        EXPECT_EQ(-1, slot);
+    }
+};
+} // namespace
 
 // --- Whole trees ---
 
@@ -429,7 +430,10 @@ TEST_F(CloneObjectTest, ScriptHostsGetTheirScriptInstanceReferenceFromTheSource)
 {
     static std::vector<std::pair<int32_t, int32_t>> calls;
     calls.clear();
-    SetCopyScriptInstanceReferenceForClone([](Object& source, Object& clone) { calls.push_back({source.GetInstanceID(), clone.GetInstanceID()}); });
+    SetCopyScriptInstanceReferenceForClone(
+        [](Object& source, Object& clone) {
+            calls.push_back({source.GetInstanceID(), clone.GetInstanceID()});
+        });
 
     TestScriptHost* host = CreateObjectFromCode<TestScriptHost>();
     TestObjectA* plain = CreateObjectFromCode<TestObjectA>();
@@ -538,7 +542,8 @@ TEST_F(CloneObjectTest, ClonesLoseEveryHideFlagAndAwakeOnceFromCode)
             woken.push_back(event.instanceID);
         }
     }
-    std::vector<int32_t> expected = {clone->GetComponentAtIndex(1)->GetInstanceID(), cloneChild.GetComponentAtIndex(1)->GetInstanceID()};
+    std::vector<int32_t> expected = {clone->GetComponentAtIndex(1)->GetInstanceID(),
+                                     cloneChild.GetComponentAtIndex(1)->GetInstanceID()};
     std::sort(expected.begin(), expected.end());
     std::sort(woken.begin(), woken.end());
     EXPECT_EQ(expected, woken);
@@ -578,8 +583,10 @@ TEST_F(CloneObjectTest, ClonePlacedAtAPositionAndRotationKeepsItsChildrensLocalV
     EXPECT_TRUE(CompareApproximately(rotation, placed->GetRotation(), kEpsilon));
     Transform* copyBarrel = placed->GetChild(0);
     EXPECT_TRUE(CompareApproximately(Vector3f(0.0f, 0.0f, 1.0f), copyBarrel->GetLocalPosition(), kEpsilon));
-    EXPECT_TRUE(CompareApproximately(placed->TransformPoint(Vector3f(0.0f, 0.0f, 1.0f)), copyBarrel->GetPosition(), kEpsilon));
-    EXPECT_TRUE(CompareApproximately(position + RotateVectorByQuaternion(rotation, Vector3f(0.0f, 0.0f, 2.0f)), copyBarrel->GetPosition(), kEpsilon));
+    EXPECT_TRUE(
+        CompareApproximately(placed->TransformPoint(Vector3f(0.0f, 0.0f, 1.0f)), copyBarrel->GetPosition(), kEpsilon));
+    EXPECT_TRUE(CompareApproximately(position + RotateVectorByQuaternion(rotation, Vector3f(0.0f, 0.0f, 2.0f)),
+                                     copyBarrel->GetPosition(), kEpsilon));
     // The source did not move.
     EXPECT_TRUE(CompareApproximately(Vector3f(1.0f, 2.0f, 3.0f), source.QueryTransform()->GetPosition(), kEpsilon));
 }
@@ -588,10 +595,12 @@ TEST_F(CloneObjectTest, PlacingAClonedComponentMovesItsOwnersCopy)
 {
     GameObject& source = MakeGameObject("Owner");
     TestComponent& component = Add<TestComponent>(source);
-    TestComponent* copy = DynamicObjectCast<TestComponent>(CloneObject(&component, Vector3f(5.0f, 6.0f, 7.0f), Quaternionf::identity()));
+    TestComponent* copy =
+        DynamicObjectCast<TestComponent>(CloneObject(&component, Vector3f(5.0f, 6.0f, 7.0f), Quaternionf::identity()));
     ASSERT_NE(nullptr, copy);
     Track(copy->GetGameObjectPtr());
-    EXPECT_TRUE(CompareApproximately(Vector3f(5.0f, 6.0f, 7.0f), copy->GetGameObject().QueryTransform()->GetPosition(), kEpsilon));
+    EXPECT_TRUE(CompareApproximately(Vector3f(5.0f, 6.0f, 7.0f), copy->GetGameObject().QueryTransform()->GetPosition(),
+                                     kEpsilon));
 }
 
 TEST_F(CloneObjectTest, APlacedRectTransformCopyKeepsItsLayoutAndFoldsTheMoveIntoItsAnchoredPosition)
@@ -640,14 +649,14 @@ TEST_F(CloneObjectTest, APlacedRectTransformCopyKeepsItsLayoutAndFoldsTheMoveInt
 
 namespace
 {
-    // Clones under a parent the way the script bindings would, renaming aside.
-    GameObject* CloneUnder(GameObject& source, Transform& parent)
-    {
-        TempRemapTable remap(kMemTempAlloc);
-        Object* clone = CloneObjectImpl(&source, &parent, remap);
-        return DynamicObjectCast<GameObject>(AwakeClonedObjects(clone, remap));
-    }
+// Clones under a parent the way the script bindings would, renaming aside.
+GameObject* CloneUnder(GameObject& source, Transform& parent)
+{
+    TempRemapTable remap(kMemTempAlloc);
+    Object* clone = CloneObjectImpl(&source, &parent, remap);
+    return DynamicObjectCast<GameObject>(AwakeClonedObjects(clone, remap));
 }
+} // namespace
 
 TEST_F(CloneObjectTest, CloningUnderAParentAppendsTheCopyAsItsLastChildInItsStorage)
 {
@@ -672,7 +681,8 @@ TEST_F(CloneObjectTest, CloningUnderAParentAppendsTheCopyAsItsLastChildInItsStor
     EXPECT_EQ(7, copy->CountTransforms());
     ExpectConsistentStorage(*copy);
     // The local values came along: the copy sits at the parent's point (1, 0, 0).
-    EXPECT_TRUE(CompareApproximately(parent.QueryTransform()->TransformPoint(Vector3f(1.0f, 0.0f, 0.0f)), copy->GetPosition(), kEpsilon));
+    EXPECT_TRUE(CompareApproximately(parent.QueryTransform()->TransformPoint(Vector3f(1.0f, 0.0f, 0.0f)),
+                                     copy->GetPosition(), kEpsilon));
     EXPECT_TRUE(CompareApproximately(Vector3f(0.0f, 11.0f, 0.0f), copy->GetPosition(), kEpsilon));
     // The source tree kept its own storage.
     ExpectConsistentStorage(*tree[0]->QueryTransform());
@@ -711,7 +721,9 @@ TEST_F(CloneObjectTest, CloningUnderAParentOfTheSameTreeThatMustGrowKeepsBothCop
         Transform* leafCopy = copy->GetChild(i);
         EXPECT_STREQ(("Leaf" + std::to_string(i)).c_str(), leafCopy->GetGameObject().GetName());
         EXPECT_NE(a.QueryTransform()->GetChild(i), leafCopy);
-        EXPECT_TRUE(CompareApproximately(Vector3f(static_cast<float>(i), 0.0f, 5.0f), leafCopy->GetPosition(), kEpsilon)) << i;
+        EXPECT_TRUE(
+            CompareApproximately(Vector3f(static_cast<float>(i), 0.0f, 5.0f), leafCopy->GetPosition(), kEpsilon))
+            << i;
     }
 }
 
@@ -727,7 +739,9 @@ TEST_F(CloneObjectTest, AClonedRootJoinsItsSourcesScene)
 
     static std::vector<std::pair<int32_t, TevraScene*>> moves;
     moves.clear();
-    auto record = [](void*, GameObject* go, TevraScene* newScene, TevraScene*) { moves.push_back({go->GetInstanceID(), newScene}); };
+    auto record = [](void*, GameObject* go, TevraScene* newScene, TevraScene*) {
+        moves.push_back({go->GetInstanceID(), newScene});
+    };
     manager.RegisterSceneChangedCallback(record, nullptr);
     GameObject* clone = Clone(&source);
     manager.UnregisterSceneChangedCallback(record, nullptr);
@@ -748,33 +762,35 @@ TEST_F(CloneObjectTest, AClonedRootJoinsItsSourcesScene)
 
 namespace
 {
-    void NoHierarchyCallback(const TransformAccess*, uint32_t) {}
+void NoHierarchyCallback(const TransformAccess*, uint32_t) {}
 
-    // Systems registered for the test, released at its end.
-    struct CloneTestSystems
+// Systems registered for the test, released at its end.
+struct CloneTestSystems
+{
+    int32_t plain = -1;
+    int32_t byType = -1;
+    int32_t hierarchyPlain = -1;
+    int32_t hierarchyByType = -1;
+
+    CloneTestSystems()
     {
-        int32_t plain = -1;
-        int32_t byType = -1;
-        int32_t hierarchyPlain = -1;
-        int32_t hierarchyByType = -1;
-
-        CloneTestSystems()
-        {
-            plain = GetTransformChangeDispatch().RegisterSystem("CloneTestPlain", kTransformChangePosition);
-            byType = GetTransformChangeDispatch().RegisterSystemForType("CloneTestByType", TypeOf<TestComponent>(), kTransformChangePosition);
-            hierarchyPlain = GetTransformHierarchyChangeDispatch().RegisterSystem("CloneTestHierarchyPlain", kHierarchyChangeParent, &NoHierarchyCallback);
-            hierarchyByType = GetTransformHierarchyChangeDispatch().RegisterSystemForType("CloneTestHierarchyByType", TypeOf<TestComponent>(),
-                                                                                            kHierarchyChangeParent, &NoHierarchyCallback);
-        }
-        ~CloneTestSystems()
-        {
-            GetTransformHierarchyChangeDispatch().UnregisterSystem(hierarchyByType);
-            GetTransformHierarchyChangeDispatch().UnregisterSystem(hierarchyPlain);
-            GetTransformChangeDispatch().UnregisterSystem(byType);
-            GetTransformChangeDispatch().UnregisterSystem(plain);
-        }
-    };
-}
+        plain = GetTransformChangeDispatch().RegisterSystem("CloneTestPlain", kTransformChangePosition);
+        byType = GetTransformChangeDispatch().RegisterSystemForType("CloneTestByType", TypeOf<TestComponent>(),
+                                                                    kTransformChangePosition);
+        hierarchyPlain = GetTransformHierarchyChangeDispatch().RegisterSystem(
+            "CloneTestHierarchyPlain", kHierarchyChangeParent, &NoHierarchyCallback);
+        hierarchyByType = GetTransformHierarchyChangeDispatch().RegisterSystemForType(
+            "CloneTestHierarchyByType", TypeOf<TestComponent>(), kHierarchyChangeParent, &NoHierarchyCallback);
+    }
+    ~CloneTestSystems()
+    {
+        GetTransformHierarchyChangeDispatch().UnregisterSystem(hierarchyByType);
+        GetTransformHierarchyChangeDispatch().UnregisterSystem(hierarchyPlain);
+        GetTransformChangeDispatch().UnregisterSystem(byType);
+        GetTransformChangeDispatch().UnregisterSystem(plain);
+    }
+};
+} // namespace
 
 TEST_F(CloneObjectTest, TheCopysStorageKeepsOnlyTypeInterestsAndTheChangedFlag)
 {
@@ -798,15 +814,18 @@ TEST_F(CloneObjectTest, TheCopysStorageKeepsOnlyTypeInterestsAndTheChangedFlag)
     Transform* sourceTransform = source.QueryTransform();
     TransformAccess access = sourceTransform->GetTransformAccess();
     GetTransformChangeDispatch().SetSystemInterested(*access.hierarchy, access.index, systems.plain, true);
-    GetTransformHierarchyChangeDispatch().SetSystemInterested(*access.hierarchy, access.index, systems.hierarchyPlain, true);
+    GetTransformHierarchyChangeDispatch().SetSystemInterested(*access.hierarchy, access.index, systems.hierarchyPlain,
+                                                              true);
     // Deliver what is pending, then move the source: the type system has a change waiting.
     dynamic_array<TransformAccess> changed(kMemTempAlloc);
     GetTransformChangeDispatch().GetChangedTransforms(systems.byType, changed);
     GetTransformChangeDispatch().GetChangedTransforms(systems.plain, changed);
     sourceTransform->SetLocalPosition(Vector3f(1.0f, 0.0f, 0.0f));
     access = sourceTransform->GetTransformAccess();
-    ASSERT_EQ(plainBit | typeBit | hasChangedBit, access.hierarchy->interest[access.index] & (plainBit | typeBit | hasChangedBit));
-    ASSERT_EQ(hierarchyPlainBit | hierarchyTypeBit, access.hierarchy->hierarchyInterest[access.index] & (hierarchyPlainBit | hierarchyTypeBit));
+    ASSERT_EQ(plainBit | typeBit | hasChangedBit,
+              access.hierarchy->interest[access.index] & (plainBit | typeBit | hasChangedBit));
+    ASSERT_EQ(hierarchyPlainBit | hierarchyTypeBit,
+              access.hierarchy->hierarchyInterest[access.index] & (hierarchyPlainBit | hierarchyTypeBit));
     ASSERT_NE(0u, access.hierarchy->changed[access.index] & typeBit);
 
     GameObject* clone = Clone(&source);

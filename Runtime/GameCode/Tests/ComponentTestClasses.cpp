@@ -28,11 +28,11 @@ std::vector<std::string> ComponentEventStrings(const char* what)
 
 namespace
 {
-    void RecordEvent(const char* what, const std::string& name, int value, int32_t instanceID)
-    {
-        GetComponentEvents().push_back(ComponentEvent{what, name, value, instanceID});
-    }
+void RecordEvent(const char* what, const std::string& name, int value, int32_t instanceID)
+{
+    GetComponentEvents().push_back(ComponentEvent{what, name, value, instanceID});
 }
+} // namespace
 
 // --- TestComponent ---
 
@@ -83,7 +83,7 @@ void TestComponent::SupportedMessagesDidChange(uint32_t mask)
     Record("SupportedMessagesDidChange", static_cast<int>(mask));
 }
 
-template<class TransferFunction>
+template <class TransferFunction>
 void TestComponent::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
@@ -92,16 +92,22 @@ void TestComponent::Transfer(TransferFunction& transfer)
 
 TestDerivedComponent::TestDerivedComponent(MemLabelId label, ObjectCreationMode mode) : TestComponent(label, mode) {}
 TestDerivedComponent::~TestDerivedComponent() = default;
-template<class TransferFunction>
-void TestDerivedComponent::Transfer(TransferFunction& transfer) { Super::Transfer(transfer); }
+template <class TransferFunction>
+void TestDerivedComponent::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+}
 
 // --- Classes for the component rules ---
 
-#define TEST_COMPONENT_CLASS(ClassName, BaseName)                                                               \
-    ClassName::ClassName(MemLabelId label, ObjectCreationMode mode) : BaseName(label, mode) {}                  \
-    ClassName::~ClassName() = default;                                                                          \
-    template<class TransferFunction>                                                                            \
-    void ClassName::Transfer(TransferFunction& transfer) { Super::Transfer(transfer); }
+#define TEST_COMPONENT_CLASS(ClassName, BaseName) \
+    ClassName::ClassName(MemLabelId label, ObjectCreationMode mode) : BaseName(label, mode) {} \
+    ClassName::~ClassName() = default; \
+    template <class TransferFunction> \
+    void ClassName::Transfer(TransferFunction& transfer) \
+    { \
+        Super::Transfer(transfer); \
+    }
 
 TEST_COMPONENT_CLASS(TestMultiComponent, Component)
 TEST_COMPONENT_CLASS(TestRequiresTransform, Component)
@@ -120,8 +126,11 @@ void TestTransform::OnTransformReplaced()
 {
     RecordEvent("TransformReplaced", "", 0, GetInstanceID());
 }
-template<class TransferFunction>
-void TestTransform::Transfer(TransferFunction& transfer) { Super::Transfer(transfer); }
+template <class TransferFunction>
+void TestTransform::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+}
 
 // --- TestBehaviour ---
 
@@ -181,13 +190,19 @@ void TestBehaviour::AwakeFromLoad(AwakeFromLoadMode mode)
     RecordEvent("Awake", m_TestName, mode, GetInstanceID());
 }
 
-template<class TransferFunction>
-void TestBehaviour::Transfer(TransferFunction& transfer) { Super::Transfer(transfer); }
+template <class TransferFunction>
+void TestBehaviour::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+}
 
 TestScriptBehaviour::TestScriptBehaviour(MemLabelId label, ObjectCreationMode mode) : Behaviour(label, mode) {}
 TestScriptBehaviour::~TestScriptBehaviour() = default;
-template<class TransferFunction>
-void TestScriptBehaviour::Transfer(TransferFunction& transfer) { Super::Transfer(transfer); }
+template <class TransferFunction>
+void TestScriptBehaviour::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+}
 
 // --- TestFenceComponent ---
 
@@ -196,11 +211,11 @@ int TestFenceComponent::s_JobsFinishedInTime = 0;
 
 namespace
 {
-    void LookUpUnderTheObjectTableLock(void*)
-    {
-        Object::InstanceIDToObject(-1, true);
-    }
+void LookUpUnderTheObjectTableLock(void*)
+{
+    Object::InstanceIDToObject(-1, true);
 }
+} // namespace
 
 TestFenceComponent::TestFenceComponent(MemLabelId label, ObjectCreationMode mode) : Component(label, mode) {}
 
@@ -221,8 +236,11 @@ TestFenceComponent::~TestFenceComponent()
     }
 }
 
-template<class TransferFunction>
-void TestFenceComponent::Transfer(TransferFunction& transfer) { Super::Transfer(transfer); }
+template <class TransferFunction>
+void TestFenceComponent::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+}
 
 void GameObjectTestBase::SetUp()
 {
@@ -316,57 +334,59 @@ IMPLEMENT_OBJECT_CLASS(TestRequiresMulti, 930114, kTypeNoFlags)
 IMPLEMENT_OBJECT_SERIALIZE(TestRequiresMulti)
 IMPLEMENT_OBJECT_CLASS(TestFenceComponent, 930115, kTypeNoFlags)
 IMPLEMENT_OBJECT_SERIALIZE(TestFenceComponent)
-IMPLEMENT_OBJECT_CLASS_FULL(TestScriptBehaviour, 930113, kTypeNoFlags, "", nullptr, nullptr, nullptr, kManagedObjectHostAttributes, 1)
+IMPLEMENT_OBJECT_CLASS_FULL(TestScriptBehaviour, 930113, kTypeNoFlags, "", nullptr, nullptr, nullptr,
+                            kManagedObjectHostAttributes, 1)
 IMPLEMENT_OBJECT_SERIALIZE(TestScriptBehaviour)
 
 namespace
 {
-    ComponentRequirementPair s_TestRequirements[4];
-    ComponentRequirementPair s_TestConflicts[1];
-    const TypeRecord* s_TestAllowMultiple[4];
-    ComponentRuleDeclarations s_TestRules;
+ComponentRequirementPair s_TestRequirements[4];
+ComponentRequirementPair s_TestConflicts[1];
+const TypeRecord* s_TestAllowMultiple[4];
+ComponentRuleDeclarations s_TestRules;
 
-    void OnTestMessage(Object* receiver, int messageID, MessageData& data)
-    {
-        TestComponent& component = *static_cast<TestComponent*>(receiver);
-        const MessageIdentifier* message = GetMessageHandler().GetMessage(messageID);
-        Object* argument = data.GetObject();
-        component.Record(message != nullptr ? message->name : "?", argument != nullptr ? argument->GetInstanceID() : 0);
-        if (std::function hook = component.onMessage)
-            hook(component);
-    }
-
-    // After the message registry is built: the test components receive the game-object and
-    // transform messages, and the test classes' component rules are declared.
-    void InitComponentTestClasses()
-    {
-        MessageHandler& handler = GetMessageHandler();
-        const MessageIdentifier* messages[] = {&kOnLayersChanged, &kOnDidAddComponent, &kOnDidRemoveComponent, &kOnBeforeTransformParentChanged,
-                                               &kOnTransformParentChanged, &kOnTransformChildrenChanged};
-        for (const MessageIdentifier* message : messages)
-            handler.RegisterMessageCallback(TypeOf<TestComponent>(), *message, &OnTestMessage, message->parameterType);
-        handler.BuildSupportTable();
-
-        s_TestRequirements[0] = {TypeOf<TestRequiresTransform>(), TypeOf<Transform>()};
-        s_TestRequirements[1] = {TypeOf<TestRequiresRequirer>(), TypeOf<TestRequiresTransform>()};
-        s_TestRequirements[2] = {TypeOf<TestRequiresAbstract>(), TypeOf<TestAbstractComponent>()};
-        s_TestRequirements[3] = {TypeOf<TestRequiresMulti>(), TypeOf<TestMultiComponent>()};
-        s_TestConflicts[0] = {TypeOf<TestConflictA>(), TypeOf<TestConflictB>()};
-        s_TestAllowMultiple[0] = TypeOf<TestMultiComponent>();
-        s_TestAllowMultiple[1] = TypeOf<TestComponent>();
-        s_TestAllowMultiple[2] = TypeOf<TestBehaviour>();
-        s_TestAllowMultiple[3] = TypeOf<TestScriptBehaviour>();
-        s_TestRules = ComponentRuleDeclarations{s_TestRequirements, 4, s_TestConflicts, 1, s_TestAllowMultiple, 4};
-        SetAdditionalComponentRules(&s_TestRules);
-    }
-
-    void CleanupComponentTestClasses()
-    {
-        SetAdditionalComponentRules(nullptr);
-    }
-
-    ObjectModelTestStep s_ComponentTestStep(12, &InitComponentTestClasses, &CleanupComponentTestClasses);
+void OnTestMessage(Object* receiver, int messageID, MessageData& data)
+{
+    TestComponent& component = *static_cast<TestComponent*>(receiver);
+    const MessageIdentifier* message = GetMessageHandler().GetMessage(messageID);
+    Object* argument = data.GetObject();
+    component.Record(message != nullptr ? message->name : "?", argument != nullptr ? argument->GetInstanceID() : 0);
+    if (std::function hook = component.onMessage)
+        hook(component);
 }
+
+// After the message registry is built: the test components receive the game-object and
+// transform messages, and the test classes' component rules are declared.
+void InitComponentTestClasses()
+{
+    MessageHandler& handler = GetMessageHandler();
+    const MessageIdentifier* messages[] = {&kOnLayersChanged,          &kOnDidAddComponent,
+                                           &kOnDidRemoveComponent,     &kOnBeforeTransformParentChanged,
+                                           &kOnTransformParentChanged, &kOnTransformChildrenChanged};
+    for (const MessageIdentifier* message : messages)
+        handler.RegisterMessageCallback(TypeOf<TestComponent>(), *message, &OnTestMessage, message->parameterType);
+    handler.BuildSupportTable();
+
+    s_TestRequirements[0] = {TypeOf<TestRequiresTransform>(), TypeOf<Transform>()};
+    s_TestRequirements[1] = {TypeOf<TestRequiresRequirer>(), TypeOf<TestRequiresTransform>()};
+    s_TestRequirements[2] = {TypeOf<TestRequiresAbstract>(), TypeOf<TestAbstractComponent>()};
+    s_TestRequirements[3] = {TypeOf<TestRequiresMulti>(), TypeOf<TestMultiComponent>()};
+    s_TestConflicts[0] = {TypeOf<TestConflictA>(), TypeOf<TestConflictB>()};
+    s_TestAllowMultiple[0] = TypeOf<TestMultiComponent>();
+    s_TestAllowMultiple[1] = TypeOf<TestComponent>();
+    s_TestAllowMultiple[2] = TypeOf<TestBehaviour>();
+    s_TestAllowMultiple[3] = TypeOf<TestScriptBehaviour>();
+    s_TestRules = ComponentRuleDeclarations{s_TestRequirements, 4, s_TestConflicts, 1, s_TestAllowMultiple, 4};
+    SetAdditionalComponentRules(&s_TestRules);
+}
+
+void CleanupComponentTestClasses()
+{
+    SetAdditionalComponentRules(nullptr);
+}
+
+ObjectModelTestStep s_ComponentTestStep(12, &InitComponentTestClasses, &CleanupComponentTestClasses);
+} // namespace
 
 void RestoreComponentTestRules()
 {

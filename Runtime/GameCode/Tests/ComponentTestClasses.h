@@ -22,9 +22,9 @@
 
 struct ComponentEvent
 {
-    std::string what;   // "Awake", "Deactivate", "WillDestroy", "Destructor", "Update", message names ...
-    std::string name;   // the component's test name
-    int value;          // awake mode, deactivate operation, ...
+    std::string what; // "Awake", "Deactivate", "WillDestroy", "Destructor", "Update", message names ...
+    std::string name; // the component's test name
+    int value;        // awake mode, deactivate operation, ...
     int32_t instanceID;
 };
 
@@ -218,7 +218,7 @@ protected:
     // Parents child under parent.
     void Parent(GameObject& child, GameObject& parent);
     // Adds a component through AddComponent; fails the test when it is refused.
-    template<class T>
+    template <class T>
     T& Add(GameObject& gameObject, const char* testName = "")
     {
         core::string error;

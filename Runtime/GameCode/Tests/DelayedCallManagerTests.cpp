@@ -12,91 +12,93 @@
 
 namespace
 {
-    DelayedCallTime s_Clock;
-    DelayedCallTime TestClock() { return s_Clock; }
-
-    // What the calls did.
-    struct CallLog
-    {
-        std::vector<int> calls;     // the tag of each call, in order
-        std::vector<int> cleanups;  // the tag of each clean-up
-    };
-    CallLog s_Log;
-
-    struct Tagged
-    {
-        int tag;
-        int result = 0;
-        std::function<void()> action;
-    };
-
-    int Record(Object*, void* userData)
-    {
-        Tagged& data = *static_cast<Tagged*>(userData);
-        s_Log.calls.push_back(data.tag);
-        if (data.action)
-            data.action();
-        return data.result;
-    }
-    int OtherFunction(Object*, void* userData)
-    {
-        s_Log.calls.push_back(-static_cast<Tagged*>(userData)->tag);
-        return 1;
-    }
-    void Cleanup(void* userData)
-    {
-        s_Log.cleanups.push_back(static_cast<Tagged*>(userData)->tag);
-    }
-    bool TagEquals(void* userData, void* cancelData)
-    {
-        return static_cast<Tagged*>(userData)->tag == *static_cast<int*>(cancelData);
-    }
-
-    class DelayedCallTest : public GameObjectTestBase
-    {
-    protected:
-        void SetUp() override
-        {
-            GameObjectTestBase::SetUp();
-            s_Clock = DelayedCallTime{0.0, 0.0, 0.0, 0};
-            s_Log = CallLog();
-            SetDelayedCallTimeSource(&TestClock);
-            m_Previous = GetManagerFromContext(ManagerContext::kDelayedCallManager);
-            m_Manager = CreateObjectFromCode<DelayedCallManager>();
-            ASSERT_TRUE(SetManagerInContext(ManagerContext::kDelayedCallManager, m_Manager));
-            m_Target = &MakeBareGameObject("Target");
-        }
-        void TearDown() override
-        {
-            if (m_Manager != nullptr)
-                DestroySingleObject(m_Manager);
-            SetManagerInContext(ManagerContext::kDelayedCallManager, m_Previous);
-            SetDelayedCallTimeSource(nullptr);
-            GameObjectTestBase::TearDown();
-        }
-        void At(double time, int frame = 0)
-        {
-            s_Clock = DelayedCallTime{time, time, time, frame};
-        }
-        void Call(Tagged& data, float delay, int mode = DelayedCallManager::kRunDynamicFrameRate, float repeatRate = 0.0f, Object* object = nullptr)
-        {
-            m_Manager->CallDelayed(&Record, (object != nullptr ? object : m_Target)->GetInstanceID(), delay, &data, repeatRate, &Cleanup, mode);
-        }
-
-        // The calls' user data outlives the manager, whose clean-up still reads it.
-        Tagged& T(int tag)
-        {
-            m_Data.push_back(Tagged{tag, 0, {}});
-            return m_Data.back();
-        }
-
-        std::deque<Tagged> m_Data;
-        Object* m_Previous = nullptr;
-        DelayedCallManager* m_Manager = nullptr;
-        GameObject* m_Target = nullptr;
-    };
-    typedef std::vector<int> Tags;
+DelayedCallTime s_Clock;
+DelayedCallTime TestClock()
+{
+    return s_Clock;
 }
+
+// What the calls did.
+struct CallLog
+{
+    std::vector<int> calls;    // the tag of each call, in order
+    std::vector<int> cleanups; // the tag of each clean-up
+};
+CallLog s_Log;
+
+struct Tagged
+{
+    int tag;
+    int result = 0;
+    std::function<void()> action;
+};
+
+int Record(Object*, void* userData)
+{
+    Tagged& data = *static_cast<Tagged*>(userData);
+    s_Log.calls.push_back(data.tag);
+    if (data.action)
+        data.action();
+    return data.result;
+}
+int OtherFunction(Object*, void* userData)
+{
+    s_Log.calls.push_back(-static_cast<Tagged*>(userData)->tag);
+    return 1;
+}
+void Cleanup(void* userData)
+{
+    s_Log.cleanups.push_back(static_cast<Tagged*>(userData)->tag);
+}
+bool TagEquals(void* userData, void* cancelData)
+{
+    return static_cast<Tagged*>(userData)->tag == *static_cast<int*>(cancelData);
+}
+
+class DelayedCallTest : public GameObjectTestBase
+{
+protected:
+    void SetUp() override
+    {
+        GameObjectTestBase::SetUp();
+        s_Clock = DelayedCallTime{0.0, 0.0, 0.0, 0};
+        s_Log = CallLog();
+        SetDelayedCallTimeSource(&TestClock);
+        m_Previous = GetManagerFromContext(ManagerContext::kDelayedCallManager);
+        m_Manager = CreateObjectFromCode<DelayedCallManager>();
+        ASSERT_TRUE(SetManagerInContext(ManagerContext::kDelayedCallManager, m_Manager));
+        m_Target = &MakeBareGameObject("Target");
+    }
+    void TearDown() override
+    {
+        if (m_Manager != nullptr)
+            DestroySingleObject(m_Manager);
+        SetManagerInContext(ManagerContext::kDelayedCallManager, m_Previous);
+        SetDelayedCallTimeSource(nullptr);
+        GameObjectTestBase::TearDown();
+    }
+    void At(double time, int frame = 0) { s_Clock = DelayedCallTime{time, time, time, frame}; }
+    void Call(Tagged& data, float delay, int mode = DelayedCallManager::kRunDynamicFrameRate, float repeatRate = 0.0f,
+              Object* object = nullptr)
+    {
+        m_Manager->CallDelayed(&Record, (object != nullptr ? object : m_Target)->GetInstanceID(), delay, &data,
+                               repeatRate, &Cleanup, mode);
+    }
+
+    // The calls' user data outlives the manager, whose clean-up still reads it.
+    Tagged& T(int tag)
+    {
+        m_Data.push_back(Tagged{tag, 0, {}});
+        return m_Data.back();
+    }
+
+    std::deque<Tagged> m_Data;
+    Object* m_Previous = nullptr;
+    DelayedCallManager* m_Manager = nullptr;
+    GameObject* m_Target = nullptr;
+};
+typedef std::vector<int> Tags;
+} // namespace
 
 TEST_F(DelayedCallTest, DueCallsRunInDueTimeOrderInMatchingPasses)
 {
@@ -126,7 +128,8 @@ TEST_F(DelayedCallTest, BaseTimeComesFromTheModesClock)
     Call(fixed, 0.0f, DelayedCallManager::kRunFixedFrameRate);
     Call(frame, 0.0f, DelayedCallManager::kRunDynamicFrameRate);
     Call(plain, 0.0f, DelayedCallManager::kRunStartupFrame);
-    m_Manager->Update(DelayedCallManager::kRunFixedFrameRate | DelayedCallManager::kRunDynamicFrameRate | DelayedCallManager::kRunStartupFrame);
+    m_Manager->Update(DelayedCallManager::kRunFixedFrameRate | DelayedCallManager::kRunDynamicFrameRate |
+                      DelayedCallManager::kRunStartupFrame);
     EXPECT_EQ(s_Log.calls, Tags({2, 3})); // the fixed-rate call is due at 10
 }
 
@@ -220,7 +223,8 @@ TEST_F(DelayedCallTest, CancellingTheNextRecordFromACallbackIsSafe)
     Tagged& first = T(1);
     Tagged& second = T(2);
     Tagged& third = T(3);
-    first.action = [&] {
+    first.action = [&]
+    {
         int tag = 2;
         m_Manager->CancelCallDelayed(m_Target->GetInstanceID(), &Record, &TagEquals, &tag);
     };
@@ -239,7 +243,8 @@ TEST_F(DelayedCallTest, CancellingByFunctionPredicateAndPairOfFunctions)
     Tagged& c = T(3);
     Call(a, 1.0f);
     Call(b, 1.0f);
-    m_Manager->CallDelayed(&OtherFunction, m_Target->GetInstanceID(), 1.0f, &c, 0.0f, &Cleanup, DelayedCallManager::kRunDynamicFrameRate);
+    m_Manager->CallDelayed(&OtherFunction, m_Target->GetInstanceID(), 1.0f, &c, 0.0f, &Cleanup,
+                           DelayedCallManager::kRunDynamicFrameRate);
     int tag = 2;
     EXPECT_TRUE(m_Manager->HasDelayedCall(m_Target->GetInstanceID(), &Record, &TagEquals, &tag));
     m_Manager->CancelCallDelayed(m_Target->GetInstanceID(), &Record, &TagEquals, &tag);

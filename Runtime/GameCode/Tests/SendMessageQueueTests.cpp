@@ -12,139 +12,141 @@
 
 namespace
 {
-    // Script values of these tests: what the hooks were asked to make.
-    struct FakeValue
-    {
-        std::string kind;
-        int32_t integer = 0;
-        float single = 0.0f;
-        std::string text;
-        std::vector<FakeValue*> elements;
-    };
+// Script values of these tests: what the hooks were asked to make.
+struct FakeValue
+{
+    std::string kind;
+    int32_t integer = 0;
+    float single = 0.0f;
+    std::string text;
+    std::vector<FakeValue*> elements;
+};
 
-    struct Delivery
-    {
-        Object* gameObject;
-        std::string method;
-        FakeValue* value;
-    };
+struct Delivery
+{
+    Object* gameObject;
+    std::string method;
+    FakeValue* value;
+};
 
-    struct FakeScripting
-    {
-        std::deque<FakeValue> values;
-        std::vector<Delivery> deliveries;
-        std::vector<std::pair<std::string, Object*>> objects; // path -> game object
-        std::vector<std::string> receivers;                     // methods some script has
-        std::function<void()> duringDelivery;
+struct FakeScripting
+{
+    std::deque<FakeValue> values;
+    std::vector<Delivery> deliveries;
+    std::vector<std::pair<std::string, Object*>> objects; // path -> game object
+    std::vector<std::string> receivers;                   // methods some script has
+    std::function<void()> duringDelivery;
 
-        static FakeScripting*& Current()
+    static FakeScripting*& Current()
+    {
+        static FakeScripting* current = nullptr;
+        return current;
+    }
+    static FakeValue* Make(const char* kind)
+    {
+        FakeValue& value = Current()->values.emplace_back();
+        value.kind = kind;
+        return &value;
+    }
+    static ScriptingObjectPtr Ptr(FakeValue* value) { return reinterpret_cast<ScriptingObjectPtr>(value); }
+    static FakeValue* Value(ScriptingObjectPtr value) { return reinterpret_cast<FakeValue*>(value); }
+
+    static Object* Find(const char* path)
+    {
+        for (auto& entry : Current()->objects)
         {
-            static FakeScripting* current = nullptr;
-            return current;
+            if (entry.first == path)
+                return entry.second;
         }
-        static FakeValue* Make(const char* kind)
+        return nullptr;
+    }
+    static bool Send(Object* gameObject, const char* method, ScriptingObjectPtr value)
+    {
+        FakeScripting& self = *Current();
+        for (const std::string& receiver : self.receivers)
         {
-            FakeValue& value = Current()->values.emplace_back();
-            value.kind = kind;
-            return &value;
-        }
-        static ScriptingObjectPtr Ptr(FakeValue* value) { return reinterpret_cast<ScriptingObjectPtr>(value); }
-        static FakeValue* Value(ScriptingObjectPtr value) { return reinterpret_cast<FakeValue*>(value); }
-
-        static Object* Find(const char* path)
-        {
-            for (auto& entry : Current()->objects)
+            if (receiver == method)
             {
-                if (entry.first == path)
-                    return entry.second;
+                self.deliveries.push_back({gameObject, method, Value(value)});
+                if (self.duringDelivery)
+                    self.duringDelivery();
+                return true;
             }
-            return nullptr;
         }
-        static bool Send(Object* gameObject, const char* method, ScriptingObjectPtr value)
-        {
-            FakeScripting& self = *Current();
-            for (const std::string& receiver : self.receivers)
-            {
-                if (receiver == method)
-                {
-                    self.deliveries.push_back({gameObject, method, Value(value)});
-                    if (self.duringDelivery)
-                        self.duringDelivery();
-                    return true;
-                }
-            }
-            return false;
-        }
-        static ScriptingObjectPtr Integer(int32_t v)
-        {
-            FakeValue* value = Make("int");
-            value->integer = v;
-            return Ptr(value);
-        }
-        static ScriptingObjectPtr Single(float v)
-        {
-            FakeValue* value = Make("float");
-            value->single = v;
-            return Ptr(value);
-        }
-        static ScriptingObjectPtr String(const char* bytes, size_t length)
-        {
-            FakeValue* value = Make("string");
-            value->text.assign(bytes, length);
-            return Ptr(value);
-        }
-        static ScriptingObjectPtr Array(size_t count)
-        {
-            FakeValue* value = Make("array");
-            value->elements.resize(count, nullptr);
-            return Ptr(value);
-        }
-        static void SetElement(ScriptingObjectPtr array, size_t index, ScriptingObjectPtr element)
-        {
-            Value(array)->elements.at(index) = Value(element);
-        }
-    };
-
-    class SendMessageQueueTest : public testing::Test
+        return false;
+    }
+    static ScriptingObjectPtr Integer(int32_t v)
     {
-    protected:
-        void SetUp() override
-        {
-            m_SavedHooks = GetSendMessageHooks();
-            FakeScripting::Current() = &m_Scripting;
-            SetSendMessageHooks(SendMessageHooks{&FakeScripting::Find, &FakeScripting::Send, &FakeScripting::Integer, &FakeScripting::Single,
-                                                 &FakeScripting::String, &FakeScripting::Array, &FakeScripting::SetElement});
-            m_Target = CreateObjectFromCode<TestObjectA>();
-            m_Other = CreateObjectFromCode<TestObjectB>();
-            m_Scripting.objects = {{"/Menu", m_Target}, {"Menu/Score", m_Other}};
-            m_Scripting.receivers = {"Ping", "SetScore"};
-        }
-        void TearDown() override
-        {
-            SetSendMessageHooks(m_SavedHooks);
-            FakeScripting::Current() = nullptr;
-            DestroySingleObject(m_Target);
-            DestroySingleObject(m_Other);
-        }
+        FakeValue* value = Make("int");
+        value->integer = v;
+        return Ptr(value);
+    }
+    static ScriptingObjectPtr Single(float v)
+    {
+        FakeValue* value = Make("float");
+        value->single = v;
+        return Ptr(value);
+    }
+    static ScriptingObjectPtr String(const char* bytes, size_t length)
+    {
+        FakeValue* value = Make("string");
+        value->text.assign(bytes, length);
+        return Ptr(value);
+    }
+    static ScriptingObjectPtr Array(size_t count)
+    {
+        FakeValue* value = Make("array");
+        value->elements.resize(count, nullptr);
+        return Ptr(value);
+    }
+    static void SetElement(ScriptingObjectPtr array, size_t index, ScriptingObjectPtr element)
+    {
+        Value(array)->elements.at(index) = Value(element);
+    }
+};
 
-        // An array chain `depth` levels deep (the outer array is level 1) ending in an integer.
-        SendMessageArgument Nested(int depth)
-        {
-            m_Chain.assign(static_cast<size_t>(depth), SendMessageArgument::None());
-            m_Chain[static_cast<size_t>(depth - 1)] = SendMessageArgument::Integer(99);
-            for (int level = depth - 1; level >= 1; --level)
-                m_Chain[static_cast<size_t>(level - 1)] = SendMessageArgument::Array(&m_Chain[static_cast<size_t>(level)], 1);
-            return m_Chain[0];
-        }
+class SendMessageQueueTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_SavedHooks = GetSendMessageHooks();
+        FakeScripting::Current() = &m_Scripting;
+        SetSendMessageHooks(SendMessageHooks{&FakeScripting::Find, &FakeScripting::Send, &FakeScripting::Integer,
+                                             &FakeScripting::Single, &FakeScripting::String, &FakeScripting::Array,
+                                             &FakeScripting::SetElement});
+        m_Target = CreateObjectFromCode<TestObjectA>();
+        m_Other = CreateObjectFromCode<TestObjectB>();
+        m_Scripting.objects = {{"/Menu", m_Target}, {"Menu/Score", m_Other}};
+        m_Scripting.receivers = {"Ping", "SetScore"};
+    }
+    void TearDown() override
+    {
+        SetSendMessageHooks(m_SavedHooks);
+        FakeScripting::Current() = nullptr;
+        DestroySingleObject(m_Target);
+        DestroySingleObject(m_Other);
+    }
 
-        SendMessageHooks m_SavedHooks;
-        FakeScripting m_Scripting;
-        SendMessageQueue m_Queue;
-        Object* m_Target = nullptr;
-        Object* m_Other = nullptr;
-        std::vector<SendMessageArgument> m_Chain;
-    };
-}
+    // An array chain `depth` levels deep (the outer array is level 1) ending in an integer.
+    SendMessageArgument Nested(int depth)
+    {
+        m_Chain.assign(static_cast<size_t>(depth), SendMessageArgument::None());
+        m_Chain[static_cast<size_t>(depth - 1)] = SendMessageArgument::Integer(99);
+        for (int level = depth - 1; level >= 1; --level)
+            m_Chain[static_cast<size_t>(level - 1)] =
+                SendMessageArgument::Array(&m_Chain[static_cast<size_t>(level)], 1);
+        return m_Chain[0];
+    }
+
+    SendMessageHooks m_SavedHooks;
+    FakeScripting m_Scripting;
+    SendMessageQueue m_Queue;
+    Object* m_Target = nullptr;
+    Object* m_Other = nullptr;
+    std::vector<SendMessageArgument> m_Chain;
+};
+} // namespace
 
 TEST_F(SendMessageQueueTest, AnEmptyQueueProducesNoOutput)
 {
@@ -162,7 +164,8 @@ TEST_F(SendMessageQueueTest, EntriesAreDeliveredInOrderWithTheirConvertedArgumen
     m_Queue.Enqueue("Menu/Score", "SetScore", SendMessageArgument::Float(2.5f));
     const char text[] = {'h', 'i', 0, 'x'};
     m_Queue.Enqueue("/Menu", "Ping", SendMessageArgument::String(text, 4));
-    SendMessageArgument elements[] = {SendMessageArgument::Integer(1), SendMessageArgument::None(), SendMessageArgument::String("ab", 2)};
+    SendMessageArgument elements[] = {SendMessageArgument::Integer(1), SendMessageArgument::None(),
+                                      SendMessageArgument::String("ab", 2)};
     m_Queue.Enqueue("/Menu", "Ping", SendMessageArgument::Array(elements, 3));
     m_Queue.Enqueue("/Menu", "Ping", SendMessageArgument::None());
     EXPECT_EQ(5u, m_Queue.GetCount());

@@ -18,12 +18,15 @@ TEST(BlockRangeJob, CutsCountsIntoRanges)
 {
     const RangeCase cases[] = {
         {3, 10, 1, {{0, 2}, {2, 2}, {4, 2}, {6, 2}, {8, 2}}},
-        {0, 1000, 1, {{0, 1000}}},       // no workers: one range covers everything
+        {0, 1000, 1, {{0, 1000}}}, // no workers: one range covers everything
         {5, 100, 64, {{0, 50}, {50, 50}}},
         {7, 7, 1, {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}}},
-        {7, 10, 0, {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 1}, {8, 1}, {9, 1}}}, // minimum 0 counts as 1
-        {127, 1000000, 1, {}},           // capped at 16 ranges, checked below
-        {1, 0, 1, {}},                   // nothing to cut
+        {7,
+         10,
+         0,
+         {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 1}, {8, 1}, {9, 1}}}, // minimum 0 counts as 1
+        {127, 1000000, 1, {}}, // capped at 16 ranges, checked below
+        {1, 0, 1, {}},         // nothing to cut
         {1, 5, 100, {{0, 5}}},
     };
     for (const RangeCase& c : cases)
@@ -102,18 +105,20 @@ TEST(BlockRangeJob, ConcurrentClaimsAndStealsTakeEachIndexOnce)
     std::vector<std::thread> threads;
     for (int own = 0; own < n; ++own)
     {
-        threads.emplace_back([&, own] {
-            // Single indices and blocks of 7 mixed.
-            int64_t index;
-            uint64_t first, count;
-            while ((index = ClaimRangeIndex(ranges[own])) >= 0 || (index = StealRangeIndex(ranges, n, own)) >= 0)
+        threads.emplace_back(
+            [&, own]
             {
-                claimed[index].fetch_add(1);
-                if ((count = StealRangeIndices(ranges, n, own, 7, first)) != 0)
-                    for (uint64_t i = first; i < first + count; ++i)
-                        claimed[i].fetch_add(1);
-            }
-        });
+                // Single indices and blocks of 7 mixed.
+                int64_t index;
+                uint64_t first, count;
+                while ((index = ClaimRangeIndex(ranges[own])) >= 0 || (index = StealRangeIndex(ranges, n, own)) >= 0)
+                {
+                    claimed[index].fetch_add(1);
+                    if ((count = StealRangeIndices(ranges, n, own, 7, first)) != 0)
+                        for (uint64_t i = first; i < first + count; ++i)
+                            claimed[i].fetch_add(1);
+                }
+            });
     }
     for (std::thread& t : threads)
         t.join();

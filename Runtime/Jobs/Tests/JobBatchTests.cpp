@@ -8,9 +8,13 @@
 namespace
 {
 typedef JobSystemTest JobBatchTest;
-INSTANTIATE_TEST_SUITE_P(Workers, JobBatchTest, ::testing::Values(1, 7), [](const auto& info) { return std::to_string(info.param) + "Workers"; });
+INSTANTIATE_TEST_SUITE_P(Workers, JobBatchTest, ::testing::Values(1, 7),
+                         [](const auto& info) { return std::to_string(info.param) + "Workers"; });
 
-void Count(void* counter) { static_cast<std::atomic<int>*>(counter)->fetch_add(1); }
+void Count(void* counter)
+{
+    static_cast<std::atomic<int>*>(counter)->fetch_add(1);
+}
 
 TEST_P(JobBatchTest, GroupsWaitForTheKick)
 {
@@ -35,7 +39,8 @@ TEST_P(JobBatchTest, WaitingOnAHeldGroupRunsItAndTheKickStillFinishesTheRest)
     {
         JobBatch batch;
         batch.ScheduleJob(a, &Count, &ran);
-        batch.ScheduleJobForEach(b, [](void* p, unsigned) { Count(p); }, &ran, 5, &Count);
+        batch.ScheduleJobForEach(
+            b, [](void* p, unsigned) { Count(p); }, &ran, 5, &Count);
         SyncFence(a); // released by the waiting thread, long before the kick
         EXPECT_EQ(1, ran.load());
     } // the destructor kicks
@@ -69,15 +74,23 @@ TEST_P(JobBatchTest, BatchedGroupsKeepTheirDependencies)
     } data;
     JobBatch batch;
     JobFence first, second;
-    batch.ScheduleJob(first, [](void* p) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        static_cast<Data*>(p)->step = 1;
-    }, &data);
-    batch.ScheduleJob(second, [](void* p) {
-        Data* d = static_cast<Data*>(p);
-        if (d->step.load() != 1)
-            d->ordered = false;
-    }, &data, first);
+    batch.ScheduleJob(
+        first,
+        [](void* p)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            static_cast<Data*>(p)->step = 1;
+        },
+        &data);
+    batch.ScheduleJob(
+        second,
+        [](void* p)
+        {
+            Data* d = static_cast<Data*>(p);
+            if (d->step.load() != 1)
+                d->ordered = false;
+        },
+        &data, first);
     JobFence both;
     JobFence list[2] = {first, second};
     CombineJobFences(both, &batch, list, 2); // kicks the batch first
@@ -111,7 +124,9 @@ TEST_P(JobBatchTest, BackgroundWorkersRunAtTheLowestPriority)
         ASSERT_NE(nullptr, thread);
         EXPECT_EQ(0, thread->GetPriority());
         EXPECT_EQ("Background Job.Worker " + std::to_string(i), std::string(thread->GetName()));
-        EXPECT_TRUE(Eventually([&] { return thread->GetPlatformThread().GetReadBackPriority() == Thread::PriorityToSchedulingPriority(0); }))
+        EXPECT_TRUE(Eventually(
+            [&]
+            { return thread->GetPlatformThread().GetReadBackPriority() == Thread::PriorityToSchedulingPriority(0); }))
             << "worker " << i << " reads back " << thread->GetPlatformThread().GetReadBackPriority();
     }
 }
@@ -127,15 +142,21 @@ TEST_P(JobBatchTest, BackgroundJobHandsItsResultToTheMainThread)
         Thread::ThreadID callbackThread;
     } data;
     data.queue = background;
-    JobFence fence = background->ScheduleJob([](void* p) {
-        Data* d = static_cast<Data*>(p);
-        d->ranOnWorker = JobQueue::IsJobWorkerThread();
-        d->queue->QueueMainThreadCallback([](void* q) {
-            Data* e = static_cast<Data*>(q);
-            e->callbackThread = Thread::CurrentThreadID();
-            e->callbacks.fetch_add(1);
-        }, d);
-    }, &data);
+    JobFence fence = background->ScheduleJob(
+        [](void* p)
+        {
+            Data* d = static_cast<Data*>(p);
+            d->ranOnWorker = JobQueue::IsJobWorkerThread();
+            d->queue->QueueMainThreadCallback(
+                [](void* q)
+                {
+                    Data* e = static_cast<Data*>(q);
+                    e->callbackThread = Thread::CurrentThreadID();
+                    e->callbacks.fetch_add(1);
+                },
+                d);
+        },
+        &data);
     SyncFenceWithoutHelping(fence);
     EXPECT_TRUE(data.ranOnWorker.load());
     EXPECT_EQ(0, data.callbacks.load()); // not before the main thread asks
@@ -155,21 +176,32 @@ TEST_P(JobBatchTest, DependenciesCrossBetweenTheTwoQueues)
         std::atomic<bool> lastOnBackground{false};
     } data;
     JobFence first;
-    ScheduleJob(first, [](void* p) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        static_cast<Data*>(p)->step = 1;
-    }, &data);
-    JobFence second = background->ScheduleJob([](void* p) {
-        Data* d = static_cast<Data*>(p);
-        if (d->step.exchange(2) != 1)
-            d->ordered = false;
-    }, &data, first);
+    ScheduleJob(
+        first,
+        [](void* p)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            static_cast<Data*>(p)->step = 1;
+        },
+        &data);
+    JobFence second = background->ScheduleJob(
+        [](void* p)
+        {
+            Data* d = static_cast<Data*>(p);
+            if (d->step.exchange(2) != 1)
+                d->ordered = false;
+        },
+        &data, first);
     JobFence third;
-    ScheduleJobDepends(third, [](void* p) {
-        Data* d = static_cast<Data*>(p);
-        if (d->step.exchange(3) != 2)
-            d->ordered = false;
-    }, &data, second);
+    ScheduleJobDepends(
+        third,
+        [](void* p)
+        {
+            Data* d = static_cast<Data*>(p);
+            if (d->step.exchange(3) != 2)
+                d->ordered = false;
+        },
+        &data, second);
     SyncFence(third);
     EXPECT_EQ(3, data.step.load());
     EXPECT_TRUE(data.ordered.load());
@@ -183,10 +215,12 @@ TEST_P(JobBatchTest, ManyProducersQueueMainThreadCallbacks)
     std::atomic<int> calls{0};
     std::vector<std::thread> producers;
     for (int t = 0; t < 8; ++t)
-        producers.emplace_back([&] {
-            for (int i = 0; i < 500; ++i)
-                background->QueueMainThreadCallback(&Count, &calls);
-        });
+        producers.emplace_back(
+            [&]
+            {
+                for (int i = 0; i < 500; ++i)
+                    background->QueueMainThreadCallback(&Count, &calls);
+            });
     int executed = 0;
     while (executed < 4000)
         executed += background->ExecuteMainThreadJobs();

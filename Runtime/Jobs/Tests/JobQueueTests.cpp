@@ -27,16 +27,20 @@ TEST(JobSystem, WithoutAJobSystemJobsRunOnTheCallingThread)
         GTEST_SKIP() << "a job system runs";
     int ran = 0;
     JobFence fence;
-    ScheduleJob(fence, [](void* p) { ++*static_cast<int*>(p); }, &ran);
+    ScheduleJob(
+        fence, [](void* p) { ++*static_cast<int*>(p); }, &ran);
     EXPECT_EQ(1, ran);
     EXPECT_FALSE(fence.HasGroup());
     EXPECT_TRUE(IsFenceDone(fence));
-    ScheduleJobForEach(fence, [](void* p, unsigned) { ++*static_cast<int*>(p); }, &ran, 5, [](void* p) { *static_cast<int*>(p) *= 10; });
+    ScheduleJobForEach(
+        fence, [](void* p, unsigned) { ++*static_cast<int*>(p); }, &ran, 5,
+        [](void* p) { *static_cast<int*>(p) *= 10; });
     EXPECT_EQ(60, ran);
 }
 
 typedef JobSystemTest JobQueueTest;
-INSTANTIATE_TEST_SUITE_P(Workers, JobQueueTest, ::testing::Values(1, 7), [](const auto& info) { return std::to_string(info.param) + "Workers"; });
+INSTANTIATE_TEST_SUITE_P(Workers, JobQueueTest, ::testing::Values(1, 7),
+                         [](const auto& info) { return std::to_string(info.param) + "Workers"; });
 
 TEST_P(JobQueueTest, WorkersAreNamedAfterTheQueue)
 {
@@ -62,11 +66,17 @@ TEST_P(JobQueueTest, ParallelForCallsEveryIndexOnceThenCombinesOnce)
     for (auto& c : data.calls)
         c = 0;
     JobFence fence;
-    ScheduleJobForEach(fence, [](void* p, unsigned i) {
+    ScheduleJobForEach(
+        fence,
+        [](void* p, unsigned i)
+        {
             ParallelForData* d = static_cast<ParallelForData*>(p);
             d->calls[i].fetch_add(1);
             d->total.fetch_add(1);
-        }, &data, 100, [](void* p) {
+        },
+        &data, 100,
+        [](void* p)
+        {
             ParallelForData* d = static_cast<ParallelForData*>(p);
             d->totalAtCombine = d->total.load();
             d->combines.fetch_add(1);
@@ -89,15 +99,23 @@ TEST_P(JobQueueTest, ParallelForOfNothingStillRunsItsCombineAfterTheDependency)
         int* at;
     } first{&order, &firstAt}, combine{&order, &combineAt};
     JobFence before, after;
-    ScheduleJob(before, [](void* p) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        Data* d = static_cast<Data*>(p);
-        *d->at = d->order->fetch_add(1);
-    }, &first);
-    ScheduleJobForEachDepends(after, [](void*, unsigned) { ADD_FAILURE() << "no index to call"; }, &combine, 0, [](void* p) {
-        Data* d = static_cast<Data*>(p);
-        *d->at = d->order->fetch_add(1);
-    }, before);
+    ScheduleJob(
+        before,
+        [](void* p)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            Data* d = static_cast<Data*>(p);
+            *d->at = d->order->fetch_add(1);
+        },
+        &first);
+    ScheduleJobForEachDepends(
+        after, [](void*, unsigned) { ADD_FAILURE() << "no index to call"; }, &combine, 0,
+        [](void* p)
+        {
+            Data* d = static_cast<Data*>(p);
+            *d->at = d->order->fetch_add(1);
+        },
+        before);
     SyncFence(after);
     EXPECT_EQ(0, firstAt);
     EXPECT_EQ(1, combineAt);
@@ -125,11 +143,15 @@ TEST_P(JobQueueTest, DependencyChainRunsInOrder)
     for (int i = 0; i < kLength; ++i)
     {
         links[i] = ChainLink{&chain, i};
-        ScheduleJobDepends(fences[i], [](void* p) {
-            ChainLink* link = static_cast<ChainLink*>(p);
-            if (link->chain->next.fetch_add(1) != link->position)
-                link->chain->ordered = false;
-        }, &links[i], previous);
+        ScheduleJobDepends(
+            fences[i],
+            [](void* p)
+            {
+                ChainLink* link = static_cast<ChainLink*>(p);
+                if (link->chain->next.fetch_add(1) != link->position)
+                    link->chain->ordered = false;
+            },
+            &links[i], previous);
         previous = fences[i];
     }
     SyncFence(previous);
@@ -152,14 +174,21 @@ TEST_P(JobQueueTest, DependentJobRunsOnlyAfterTheDependencysCombine)
     {
         CombineOrder data;
         JobFence group, dependent;
-        ScheduleJobForEach(group, [](void* p, unsigned) { static_cast<CombineOrder*>(p)->parts.fetch_add(1); }, &data, 16, [](void* p) {
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-            static_cast<CombineOrder*>(p)->combined = true;
-        });
-        ScheduleJobDepends(dependent, [](void* p) {
-            CombineOrder* d = static_cast<CombineOrder*>(p);
-            d->dependentSawCombine = d->combined.load();
-        }, &data, group);
+        ScheduleJobForEach(
+            group, [](void* p, unsigned) { static_cast<CombineOrder*>(p)->parts.fetch_add(1); }, &data, 16,
+            [](void* p)
+            {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                static_cast<CombineOrder*>(p)->combined = true;
+            });
+        ScheduleJobDepends(
+            dependent,
+            [](void* p)
+            {
+                CombineOrder* d = static_cast<CombineOrder*>(p);
+                d->dependentSawCombine = d->combined.load();
+            },
+            &data, group);
         SyncFence(dependent);
         EXPECT_TRUE(data.dependentSawCombine.load());
         EXPECT_TRUE(IsFenceDone(group));
@@ -174,14 +203,16 @@ TEST_P(JobQueueTest, ClearedAndRecycledFencesAreDone)
 
     int value = 0;
     JobFence first;
-    ScheduleJob(first, [](void* p) { ++*static_cast<int*>(p); }, &value);
+    ScheduleJob(
+        first, [](void* p) { ++*static_cast<int*>(p); }, &value);
     JobFence stale = first;
     SyncFence(first);
     EXPECT_TRUE(IsFenceDone(stale));
     // The pooled group is used again; the old fence still reads as complete while the new life
     // is held back (pending) and after.
     JobFence second;
-    ScheduleJob(second, [](void* p) { ++*static_cast<int*>(p); }, &value, 0);
+    ScheduleJob(
+        second, [](void* p) { ++*static_cast<int*>(p); }, &value, 0);
     if (second.group == stale.group)
     {
         EXPECT_NE(stale.tag, second.tag);
@@ -204,13 +235,14 @@ TEST_P(JobQueueTest, WaitingThreadRunsQueuedJobsItself)
     };
     Data released, held;
     JobFence releasedFence, heldFence;
-    auto record = [](void* p) {
+    auto record = [](void* p)
+    {
         Data* d = static_cast<Data*>(p);
         d->ranOn = Thread::CurrentThreadID();
         d->calls.fetch_add(1);
     };
-    ScheduleJob(releasedFence, record, &released);                   // on the ready stack
-    ScheduleJob(heldFence, record, &held, /* pending queue */ 0);    // held back
+    ScheduleJob(releasedFence, record, &released);                // on the ready stack
+    ScheduleJob(heldFence, record, &held, /* pending queue */ 0); // held back
     EXPECT_FALSE(IsFenceDone(releasedFence));
     EXPECT_FALSE(IsFenceDone(heldFence));
     SyncFence(heldFence);
@@ -230,12 +262,16 @@ TEST_P(JobQueueTest, NonHelpingWaitLeavesTheWorkToWorkers)
         std::atomic<int> calls{0};
     } data;
     JobFence fence;
-    ScheduleJobForEach(fence, [](void* p, unsigned) {
-        Data* d = static_cast<Data*>(p);
-        d->calls.fetch_add(1);
-        if (JobQueue::IsJobWorkerThread())
-            d->ranOnWorker = true;
-    }, &data, 50, nullptr, 0);
+    ScheduleJobForEach(
+        fence,
+        [](void* p, unsigned)
+        {
+            Data* d = static_cast<Data*>(p);
+            d->calls.fetch_add(1);
+            if (JobQueue::IsJobWorkerThread())
+                d->ranOnWorker = true;
+        },
+        &data, 50, nullptr, 0);
     SyncFenceWithoutHelping(fence);
     EXPECT_EQ(50, data.calls.load());
     EXPECT_TRUE(data.ranOnWorker.load());
@@ -250,11 +286,16 @@ TEST_P(JobQueueTest, JobsThatWaitForTheirOwnChildrenMakeProgress)
 {
     NestedData data;
     JobFence fence;
-    ScheduleJobForEach(fence, [](void* p, unsigned) {
-        JobFence children;
-        ScheduleJobForEach(children, [](void* q, unsigned) { static_cast<NestedData*>(q)->leaves.fetch_add(1); }, p, 8, nullptr);
-        SyncFence(children);
-    }, &data, 8, nullptr);
+    ScheduleJobForEach(
+        fence,
+        [](void* p, unsigned)
+        {
+            JobFence children;
+            ScheduleJobForEach(
+                children, [](void* q, unsigned) { static_cast<NestedData*>(q)->leaves.fetch_add(1); }, p, 8, nullptr);
+            SyncFence(children);
+        },
+        &data, 8, nullptr);
     SyncFence(fence);
     EXPECT_EQ(64, data.leaves.load());
 }
@@ -280,10 +321,14 @@ TEST_P(JobQueueTest, CombinedFenceCompletesWhenAllHave)
     std::atomic<int> done{0};
     JobFence fences[5];
     for (JobFence& f : fences)
-        ScheduleJob(f, [](void* p) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            static_cast<std::atomic<int>*>(p)->fetch_add(1);
-        }, &done);
+        ScheduleJob(
+            f,
+            [](void* p)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                static_cast<std::atomic<int>*>(p)->fetch_add(1);
+            },
+            &done);
     JobFence combined;
     CombineJobFences(combined, nullptr, fences, 5);
     JobFence after;
@@ -293,7 +338,8 @@ TEST_P(JobQueueTest, CombinedFenceCompletesWhenAllHave)
         std::atomic<int>* done;
         int* seen;
     } data{&done, &seen};
-    ScheduleJobDepends(after, [](void* p) { *static_cast<Data*>(p)->seen = static_cast<Data*>(p)->done->load(); }, &data, combined);
+    ScheduleJobDepends(
+        after, [](void* p) { *static_cast<Data*>(p)->seen = static_cast<Data*>(p)->done->load(); }, &data, combined);
     SyncFence(after);
     EXPECT_EQ(5, seen);
     EXPECT_TRUE(IsFenceDone(combined));
@@ -306,7 +352,8 @@ TEST_P(JobQueueTest, CombinedFenceCompletesWhenAllHave)
     CombineJobFences(combined, nullptr, clearedOnes, 2);
     EXPECT_FALSE(combined.HasGroup());
     JobFence one;
-    ScheduleJob(one, [](void*) {}, nullptr);
+    ScheduleJob(
+        one, [](void*) {}, nullptr);
     JobFence same[3] = {one, one, JobFence()};
     CombineJobFences(combined, nullptr, same, 3);
     EXPECT_EQ(one, combined);
@@ -315,7 +362,8 @@ TEST_P(JobQueueTest, CombinedFenceCompletesWhenAllHave)
     // The result may be one of the fences combined; more fences than a small local copy holds.
     JobFence many[20];
     for (JobFence& f : many)
-        ScheduleJob(f, [](void* p) { static_cast<std::atomic<int>*>(p)->fetch_add(1); }, &done);
+        ScheduleJob(
+            f, [](void* p) { static_cast<std::atomic<int>*>(p)->fetch_add(1); }, &done);
     CombineJobFences(many[0], nullptr, many, 20);
     SyncFence(many[0]);
     for (JobFence& f : many)
@@ -325,7 +373,8 @@ TEST_P(JobQueueTest, CombinedFenceCompletesWhenAllHave)
 
     // SyncFences waits for all and clears them.
     for (JobFence& f : fences)
-        ScheduleJob(f, [](void* p) { static_cast<std::atomic<int>*>(p)->fetch_add(1); }, &done);
+        ScheduleJob(
+            f, [](void* p) { static_cast<std::atomic<int>*>(p)->fetch_add(1); }, &done);
     SyncFences(fences, 5);
     EXPECT_EQ(10, done.load());
     for (JobFence& f : fences)
@@ -336,11 +385,16 @@ TEST_P(JobQueueTest, RescheduledFenceWaitsForItsPreviousGroupFirst)
 {
     std::atomic<int> runs{0};
     JobFence fence;
-    ScheduleJob(fence, [](void* p) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        static_cast<std::atomic<int>*>(p)->fetch_add(1);
-    }, &runs);
-    ScheduleJob(fence, [](void* p) { static_cast<std::atomic<int>*>(p)->fetch_add(1); }, &runs);
+    ScheduleJob(
+        fence,
+        [](void* p)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            static_cast<std::atomic<int>*>(p)->fetch_add(1);
+        },
+        &runs);
+    ScheduleJob(
+        fence, [](void* p) { static_cast<std::atomic<int>*>(p)->fetch_add(1); }, &runs);
     EXPECT_GE(runs.load(), 1); // the first group completed before the second was scheduled
     SyncFence(fence);
     EXPECT_EQ(2, runs.load());
@@ -354,7 +408,8 @@ TEST_P(JobQueueTest, ManualFenceHoldsItsDependentsUntilCompleted)
     EXPECT_FALSE(IsFenceDone(manual));
     std::atomic<int> ran{0};
     JobFence dependent;
-    ScheduleJobDepends(dependent, [](void* p) { static_cast<std::atomic<int>*>(p)->fetch_add(1); }, &ran, manual);
+    ScheduleJobDepends(
+        dependent, [](void* p) { static_cast<std::atomic<int>*>(p)->fetch_add(1); }, &ran, manual);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(0, ran.load());
     EXPECT_FALSE(IsFenceDone(dependent));
@@ -362,11 +417,13 @@ TEST_P(JobQueueTest, ManualFenceHoldsItsDependentsUntilCompleted)
     // A thread waiting on the manual fence sleeps until it completes.
     JobFence copy = manual;
     std::atomic<bool> waited{false};
-    std::thread waiter([&] {
-        JobFence mine = copy;
-        SyncFence(mine);
-        waited = true;
-    });
+    std::thread waiter(
+        [&]
+        {
+            JobFence mine = copy;
+            SyncFence(mine);
+            waited = true;
+        });
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(waited.load());
 
@@ -389,7 +446,8 @@ TEST_P(JobQueueTest, ManualFenceMisuseIsLoggedAndRefused)
     {
         LogCapture capture;
         EXPECT_FALSE(queue->CompleteManualJobFenceGroup(copy));
-        EXPECT_TRUE(capture.Contains("JobQueue::CompleteManualJobFenceGroup was called on a fence that has already completed"));
+        EXPECT_TRUE(
+            capture.Contains("JobQueue::CompleteManualJobFenceGroup was called on a fence that has already completed"));
         EXPECT_EQ(manual, JobFence()); // left as it was
         EXPECT_TRUE(copy.HasGroup());
     }
@@ -403,7 +461,8 @@ TEST_P(JobQueueTest, ManualFenceMisuseIsLoggedAndRefused)
         WorkerBlocker blocker(Workers());
         ASSERT_TRUE(blocker.AllBlocked());
         JobFence ordinary;
-        ScheduleJob(ordinary, [](void*) {}, nullptr);
+        ScheduleJob(
+            ordinary, [](void*) {}, nullptr);
         LogCapture capture;
         EXPECT_FALSE(queue->CompleteManualJobFenceGroup(ordinary));
         EXPECT_TRUE(capture.Contains("JobQueue::CompleteManualJobFenceGroup was called on a non-manual JobFence"));
@@ -420,19 +479,22 @@ TEST_P(JobQueueTest, ManyThreadsScheduleAndWaitConcurrently)
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
     {
-        threads.emplace_back([&] {
-            JobFence previous;
-            for (int r = 0; r < kRounds; ++r)
+        threads.emplace_back(
+            [&]
             {
-                JobFence next;
-                ScheduleJobForEachDepends(next, [](void* p, unsigned) { static_cast<std::atomic<int>*>(p)->fetch_add(1); }, &total, 4,
-                                          nullptr, previous, r % 3 == 0 ? 0 : kJobQueueFlagReleaseJobs);
-                if (r % 5 == 4)
-                    SyncFence(previous);
-                previous = next;
-            }
-            SyncFence(previous);
-        });
+                JobFence previous;
+                for (int r = 0; r < kRounds; ++r)
+                {
+                    JobFence next;
+                    ScheduleJobForEachDepends(
+                        next, [](void* p, unsigned) { static_cast<std::atomic<int>*>(p)->fetch_add(1); }, &total, 4,
+                        nullptr, previous, r % 3 == 0 ? 0 : kJobQueueFlagReleaseJobs);
+                    if (r % 5 == 4)
+                        SyncFence(previous);
+                    previous = next;
+                }
+                SyncFence(previous);
+            });
     }
     for (std::thread& t : threads)
         t.join();
@@ -445,10 +507,12 @@ TEST_P(JobQueueTest, StoppedJobSystemRunsNewJobsOnTheCallingThread)
     StopJobSystem();
     int ran = 0;
     JobFence fence;
-    ScheduleJob(fence, [](void* p) { ++*static_cast<int*>(p); }, &ran);
+    ScheduleJob(
+        fence, [](void* p) { ++*static_cast<int*>(p); }, &ran);
     EXPECT_EQ(1, ran);
     EXPECT_TRUE(IsFenceDone(fence));
-    ScheduleJobForEach(fence, [](void* p, unsigned) { ++*static_cast<int*>(p); }, &ran, 3, nullptr);
+    ScheduleJobForEach(
+        fence, [](void* p, unsigned) { ++*static_cast<int*>(p); }, &ran, 3, nullptr);
     EXPECT_EQ(4, ran);
 }
 
@@ -458,7 +522,8 @@ TEST_P(JobQueueTest, ExecuteOneJobQueueJobRunsReadyWork)
     ASSERT_TRUE(blocker.AllBlocked());
     int ran = 0;
     JobFence fence;
-    ScheduleJob(fence, [](void* p) { ++*static_cast<int*>(p); }, &ran);
+    ScheduleJob(
+        fence, [](void* p) { ++*static_cast<int*>(p); }, &ran);
     EXPECT_TRUE(ExecuteOneJobQueueJob());
     EXPECT_EQ(1, ran);
     EXPECT_TRUE(IsFenceDone(fence));
@@ -496,7 +561,8 @@ TEST(JobQueueIdle, WorkersReadHowLongToLookForWorkBeforeSleeping)
         JobQueue queue(1, 0x40000, -1, "Idle", "Worker");
         JobFence manual, dependent;
         queue.CreateManualJobFence(manual);
-        queue.ScheduleJobDepends(dependent, [](void*) {}, nullptr, manual);
+        queue.ScheduleJobDepends(
+            dependent, [](void*) {}, nullptr, manual);
         EXPECT_TRUE(Eventually([&] { return queue.GetActiveWorkerCount() == 0; }));
         EXPECT_TRUE(queue.CompleteManualJobFenceGroup(manual));
         JobQueue::WaitForFence(dependent, true);
@@ -506,7 +572,8 @@ TEST(JobQueueIdle, WorkersReadHowLongToLookForWorkBeforeSleeping)
         JobQueue queue(1, 0x40000, -1, "Busy", "Worker");
         JobFence manual, dependent;
         queue.CreateManualJobFence(manual);
-        queue.ScheduleJobDepends(dependent, [](void*) {}, nullptr, manual);
+        queue.ScheduleJobDepends(
+            dependent, [](void*) {}, nullptr, manual);
         ASSERT_TRUE(Eventually([&] { return queue.GetActiveWorkerCount() == 1; }));
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         EXPECT_EQ(1, queue.GetActiveWorkerCount());

@@ -160,13 +160,15 @@ TEST_F(ScriptJobsTest, ScriptEntryRunsThroughTheScriptingHost)
     };
     static Invocation seen;
     seen = Invocation{};
-    SetScriptJobMethodInvoker([](const ScriptJobReflectionData&, void* const* data, int count, void* a1, void*) {
-        ++seen.calls;
-        seen.count = count;
-        memcpy(seen.data, data, sizeof(seen.data));
-        seen.argument1 = a1;
-        seen.contextWord = GetJobContextWord();
-    });
+    SetScriptJobMethodInvoker(
+        [](const ScriptJobReflectionData&, void* const* data, int count, void* a1, void*)
+        {
+            ++seen.calls;
+            seen.count = count;
+            memcpy(seen.data, data, sizeof(seen.data));
+            seen.argument1 = a1;
+            seen.contextWord = GetJobContextWord();
+        });
     ScriptJobReflectionData reflection = MakeReflection(reinterpret_cast<void*>(&CompiledTwo));
     JobData d0{}, d1{};
     ScriptJobItem items[2] = {{&d0, &reflection}, {&d1, &reflection}};
@@ -250,7 +252,8 @@ TEST_F(ScriptJobsTest, AbortWithoutARecoveryPointIsFatalInsteadOfJumpingElsewher
 }
 
 typedef JobSystemTest ScriptJobsOnWorkersTest;
-INSTANTIATE_TEST_SUITE_P(Workers, ScriptJobsOnWorkersTest, ::testing::Values(1, 7), [](const auto& info) { return std::to_string(info.param) + "Workers"; });
+INSTANTIATE_TEST_SUITE_P(Workers, ScriptJobsOnWorkersTest, ::testing::Values(1, 7),
+                         [](const auto& info) { return std::to_string(info.param) + "Workers"; });
 
 TEST_P(ScriptJobsOnWorkersTest, CompiledJobsAbortSafelyOnManyWorkersAtOnce)
 {
@@ -261,24 +264,27 @@ TEST_P(ScriptJobsOnWorkersTest, CompiledJobsAbortSafelyOnManyWorkersAtOnce)
         std::atomic<int> slotMismatch{0};
         std::mutex logging;
     } shared;
-    shared.reflection = MakeReflection(reinterpret_cast<void*>(+[](void*, void*, void*, void*, int) {
-        AbortCompiledJob("ParallelException", "every job gives up");
-    }));
+    shared.reflection = MakeReflection(reinterpret_cast<void*>(
+        +[](void*, void*, void*, void*, int) { AbortCompiledJob("ParallelException", "every job gives up"); }));
     LogCapture capture;
     JobFence fence;
-    ScheduleJobForEach(fence, [](void* p, unsigned) {
-        Shared* s = static_cast<Shared*>(p);
-        const uint32_t before = GetJobContextWord();
-        JobData data{};
-        ScriptJobItem item{&data, &s->reflection};
-        // The jobs take turns only because logging from several threads at once is not safe
-        // yet; each still aborts on its own worker, into its own slot's recovery point.
-        std::lock_guard<std::mutex> turn(s->logging);
-        ExecuteScriptJob(&item, 1, kScriptJobExecute, nullptr, nullptr);
-        if (GetJobContextWord() != before)
-            s->slotMismatch.fetch_add(1);
-        s->finished.fetch_add(1);
-    }, &shared, 64, nullptr);
+    ScheduleJobForEach(
+        fence,
+        [](void* p, unsigned)
+        {
+            Shared* s = static_cast<Shared*>(p);
+            const uint32_t before = GetJobContextWord();
+            JobData data{};
+            ScriptJobItem item{&data, &s->reflection};
+            // The jobs take turns only because logging from several threads at once is not safe
+            // yet; each still aborts on its own worker, into its own slot's recovery point.
+            std::lock_guard<std::mutex> turn(s->logging);
+            ExecuteScriptJob(&item, 1, kScriptJobExecute, nullptr, nullptr);
+            if (GetJobContextWord() != before)
+                s->slotMismatch.fetch_add(1);
+            s->finished.fetch_add(1);
+        },
+        &shared, 64, nullptr);
     SyncFence(fence);
     EXPECT_EQ(64, shared.finished.load());
     EXPECT_EQ(0, shared.slotMismatch.load());
@@ -287,7 +293,8 @@ TEST_P(ScriptJobsOnWorkersTest, CompiledJobsAbortSafelyOnManyWorkersAtOnce)
 TEST(NativeJobFunctionRegistry, HoldsTheAbortRoutineAndReplacesRepeatedNames)
 {
     NativeJobFunctionRegistry& registry = GetNativeJobFunctionRegistry();
-    EXPECT_EQ(reinterpret_cast<void*>(&AbortCompiledJob), registry.FindFunction(NativeJobFunctionRegistry::kAbortFunctionName));
+    EXPECT_EQ(reinterpret_cast<void*>(&AbortCompiledJob),
+              registry.FindFunction(NativeJobFunctionRegistry::kAbortFunctionName));
     int a = 0, b = 0;
     registry.RegisterFunction("RegistryTest.Function", &a);
     registry.RegisterFunction("RegistryTest.Function", &b);

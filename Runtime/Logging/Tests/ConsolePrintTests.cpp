@@ -13,7 +13,7 @@ std::vector<std::string> Texts(const LogCapture& capture)
         texts.push_back(print.text);
     return texts;
 }
-}
+} // namespace
 
 TEST(ConsolePrintLong, LongSingleLineIsSplitIntoChunksOf1023)
 {
@@ -45,7 +45,7 @@ TEST(ConsolePrintLong, LineEndsSplitPiecesAndRunsOfThemAreSkipped)
         {"abc\n", 3, {"abc\n"}},
         {"", -1, {}},
         {"\n\r\n", -1, {}},
-        {"x", 0, {"x\n"}},     // a chunk of 0 would never advance: the default size is used
+        {"x", 0, {"x\n"}}, // a chunk of 0 would never advance: the default size is used
         {"xyz", -7, {"xyz\n"}},
     };
     for (const auto& c : cases)
@@ -76,7 +76,7 @@ int CountingHook(int outputType, const char* format, va_list)
     EXPECT_STREQ("value %d\n", format);
     return s_HookResult;
 }
-}
+} // namespace
 
 TEST(ConsolePrint, HookDecidesWhetherStandardOutputAlsoGetsTheText)
 {

@@ -38,7 +38,7 @@ struct FormCase
 {
     const char* name;
     int32_t mode;
-    int setting;        // -1: leave the defaults
+    int setting; // -1: leave the defaults
     const char* expected;
     int outputType;
 };
@@ -53,7 +53,8 @@ const FormCase kFormCases[] = {
     {"log, default None", 0x4, -1, "msg\n", 3},
     {"plain log mode 0", 0x0, -1, "msg\n", 0},
     {"error set to None", 0x1, 0, "msg\n", 0},
-    {"error set to Full", 0x1, 2, "msg\nStacktrace is not supported on this platform. \n(Filename: Foo Line: 12)\n\n", 0},
+    {"error set to Full", 0x1, 2, "msg\nStacktrace is not supported on this platform. \n(Filename: Foo Line: 12)\n\n",
+     0},
     {"log set to Full", 0x4, 2, "msg\nStacktrace is not supported on this platform. \n(Filename: Foo Line: 12)\n\n", 3},
     {"warning without stack trace still long", 0x40200, 2, "msg\n \n(Filename: Foo Line: 12)\n\n", 2},
     {"error without stack trace is short", 0x40001, 2, "msg\n", 0},
@@ -67,8 +68,10 @@ void PrintTo(const FormCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class LogConsoleForm : public LogDispatchTest, public testing::WithParamInterface<FormCase> {};
-}
+class LogConsoleForm : public LogDispatchTest, public testing::WithParamInterface<FormCase>
+{
+};
+} // namespace
 
 TEST_P(LogConsoleForm, PrintsTheExactText)
 {
@@ -92,10 +95,10 @@ TEST_F(LogDispatchTest, ClassificationFollowsTheTypeOrder)
         int32_t mode;
         LogType type;
     } cases[] = {
-        {0x20001, kLogTypeException}, {0x1, kLogTypeError},     {0x10, kLogTypeError},    {0x40, kLogTypeError},
-        {0x100, kLogTypeError},       {0x800, kLogTypeError},   {0x3, kLogTypeError},     {0x2, kLogTypeAssert},
-        {0x200000, kLogTypeAssert},   {0x202, kLogTypeAssert},  {0x80, kLogTypeWarning},  {0x200, kLogTypeWarning},
-        {0x1000, kLogTypeWarning},    {0x4, kLogTypeLog},       {0x400, kLogTypeLog},     {0x4000, kLogTypeLog},
+        {0x20001, kLogTypeException}, {0x1, kLogTypeError},    {0x10, kLogTypeError},   {0x40, kLogTypeError},
+        {0x100, kLogTypeError},       {0x800, kLogTypeError},  {0x3, kLogTypeError},    {0x2, kLogTypeAssert},
+        {0x200000, kLogTypeAssert},   {0x202, kLogTypeAssert}, {0x80, kLogTypeWarning}, {0x200, kLogTypeWarning},
+        {0x1000, kLogTypeWarning},    {0x4, kLogTypeLog},      {0x400, kLogTypeLog},    {0x4000, kLogTypeLog},
         {0x40000, kLogTypeLog},       {0, kLogTypeLog},
     };
     for (const auto& c : cases)
@@ -139,7 +142,7 @@ void FakeProvider(const core::string& message, core::string& stripped, core::str
     file = "Assets/Script.cs";
     *line = 99;
 }
-}
+} // namespace
 
 TEST_F(LogDispatchTest, ScriptOnlyAsksTheProviderWhichMayReplaceFileAndLine)
 {
@@ -206,7 +209,7 @@ int PrintToStderr(int, const char* format, va_list args)
     vfprintf(stderr, format, args);
     return 0;
 }
-}
+} // namespace
 
 TEST_F(LogDispatchTest, FatalEntryPrintsThenTraps)
 {
@@ -254,7 +257,7 @@ int RecordingLoggingHook(int, const char* format, va_list args)
         TEVRA_LOG("from hook at depth two");
     return 0;
 }
-}
+} // namespace
 
 TEST_F(LogDispatchTest, ListenerNestingDepthTwoPrintsDepthThreeDrops)
 {
@@ -316,7 +319,7 @@ void WarnIfNegative(int value)
     WARN_IF(value < 0, "Negative value %d", value);
     ++s_WarnCount;
 }
-}
+} // namespace
 
 TEST(LogGuards, RefusalReturnsValueAndLogsTheCallSite)
 {

@@ -25,7 +25,7 @@ protected:
         return modes;
     }
 };
-}
+} // namespace
 
 TEST_F(StackTraceLogTypeTest, StartsWithScriptOnlyForAllButLog)
 {

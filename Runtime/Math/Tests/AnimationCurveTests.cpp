@@ -21,7 +21,8 @@ Keyframe Key(float time, float value, float inSlope = 0.0f, float outSlope = 0.0
 AnimationCurve MakeCurve(int pre, int post)
 {
     AnimationCurve curve;
-    const Keyframe keys[] = {Key(1.0f, 2.0f, 0.0f, 1.0f), Key(1.5f, 3.0f, -2.0f, -2.0f), Key(2.25f, -1.0f, 0.5f, 4.0f), Key(3.0f, 0.5f, 1.0f, 0.0f)};
+    const Keyframe keys[] = {Key(1.0f, 2.0f, 0.0f, 1.0f), Key(1.5f, 3.0f, -2.0f, -2.0f), Key(2.25f, -1.0f, 0.5f, 4.0f),
+                             Key(3.0f, 0.5f, 1.0f, 0.0f)};
     curve.Assign(keys, keys + 4);
     curve.SetPreInfinityInternal(pre);
     curve.SetPostInfinityInternal(post);
@@ -33,7 +34,8 @@ float Hermite(const Keyframe& l, const Keyframe& r, float t)
 {
     const double dx = r.time - l.time;
     const double s = (t - l.time) / dx;
-    const double h00 = 2 * s * s * s - 3 * s * s + 1, h10 = s * s * s - 2 * s * s + s, h01 = -2 * s * s * s + 3 * s * s, h11 = s * s * s - s * s;
+    const double h00 = 2 * s * s * s - 3 * s * s + 1, h10 = s * s * s - 2 * s * s + s, h01 = -2 * s * s * s + 3 * s * s,
+                 h11 = s * s * s - s * s;
     return static_cast<float>(h00 * l.value + h10 * dx * l.outSlope + h01 * r.value + h11 * dx * r.inSlope);
 }
 
@@ -77,7 +79,8 @@ TEST(MathCurve, EvaluationMatchesHermiteReferenceInEveryWrapMode)
                     continue;
                 const float expected = ReferenceEvaluate(curve, t);
                 EXPECT_NEAR(expected, curve.Evaluate(t), 2e-4f) << "pre " << pre << " post " << post << " t " << t;
-                EXPECT_NEAR(expected, curve.EvaluateWithoutCache(t), 2e-4f) << "pre " << pre << " post " << post << " t " << t;
+                EXPECT_NEAR(expected, curve.EvaluateWithoutCache(t), 2e-4f)
+                    << "pre " << pre << " post " << post << " t " << t;
             }
         }
     }
@@ -301,7 +304,8 @@ TEST(MathCurve, VectorCurvesStepPerComponentAndQuaternionCurvesAsAWhole)
 TEST(MathCurve, KeysAtOneTimeGiveTheLeftValue)
 {
     AnimationCurve curve;
-    const Keyframe keys[] = {Key(0.0f, 0.0f), Key(1.0f, 2.0f, 5.0f, 5.0f), Key(1.0f, 8.0f, -5.0f, 0.0f), Key(2.0f, 8.0f)};
+    const Keyframe keys[] = {Key(0.0f, 0.0f), Key(1.0f, 2.0f, 5.0f, 5.0f), Key(1.0f, 8.0f, -5.0f, 0.0f),
+                             Key(2.0f, 8.0f)};
     curve.Assign(keys, keys + 4);
     // A cache whose search starts at key 1 meets the zero-length segment (1, 2).
     AnimationCurve::Cache cache;
@@ -376,7 +380,6 @@ TEST(MathCurve, SolveBezierParameterInvertsTheTimeBezier)
     // The linear case is returned without a range check.
     EXPECT_NEAR(1.5f, SolveBezierParameter(1.5f, 1.0f / 3.0f, 2.0f / 3.0f), 1e-5f);
     EXPECT_NEAR(-0.25f, SolveBezierParameter(-0.25f, 1.0f / 3.0f, 2.0f / 3.0f), 1e-5f);
-
 }
 
 TEST(MathCurve, AddKeyKeepsTimeOrderAndRefusesDuplicates)
@@ -399,7 +402,8 @@ TEST(MathCurve, AddKeyKeepsTimeOrderAndRefusesDuplicates)
 TEST(MathCurve, AssignDropsNonFiniteKeysAndSortOrders)
 {
     const float nan = std::nanf("");
-    const Keyframe keys[] = {Key(3.0f, 1.0f), Key(nan, 1.0f), Key(1.0f, 2.0f), Key(2.0f, kInf), Key(-kInf, 0.0f), Key(2.0f, 5.0f)};
+    const Keyframe keys[] = {Key(3.0f, 1.0f), Key(nan, 1.0f),   Key(1.0f, 2.0f),
+                             Key(2.0f, kInf), Key(-kInf, 0.0f), Key(2.0f, 5.0f)};
     AnimationCurve curve;
     curve.Assign(keys, keys + 6);
     ASSERT_EQ(3u, curve.GetKeyCount());

@@ -40,8 +40,8 @@ TEST(MathHalf, EdgeValues)
         {1.0f, 0x3C00},
         {-1.0f, 0xBC00},
         {65504.0f, 0x7BFF},
-        {65519.0f, 0x7BFF},                       // still rounds down to the largest half
-        {65520.0f, 0x7C00},                       // rounds up into infinity
+        {65519.0f, 0x7BFF}, // still rounds down to the largest half
+        {65520.0f, 0x7C00}, // rounds up into infinity
         {1e6f, 0x7C00},
         {-1e6f, 0xFC00},
         {std::numeric_limits<float>::infinity(), 0x7C00},
@@ -50,8 +50,8 @@ TEST(MathHalf, EdgeValues)
         {-1e-8f, 0x8000},
         {0.0f, 0x0000},
         {-0.0f, 0x8000},
-        {6.1035156e-05f, 0x0400},                 // smallest normal half
-        {5.9604645e-08f, 0x0001},                 // smallest denormal half
+        {6.1035156e-05f, 0x0400}, // smallest normal half
+        {5.9604645e-08f, 0x0001}, // smallest denormal half
         {0.5f, 0x3800},
         {0.1f, 0x2E66},
         {3.14159265f, 0x4248},
@@ -84,7 +84,8 @@ TEST(MathHalf, EveryHalfValueRoundTripsAndRoundingIsToNearest)
         if (h + 1 < 0x7C00)
         {
             // Just below the midpoint to the next half rounds down, just above rounds up.
-            const double mid = (HalfToDouble(static_cast<uint16_t>(h)) + HalfToDouble(static_cast<uint16_t>(h + 1))) / 2.0;
+            const double mid =
+                (HalfToDouble(static_cast<uint16_t>(h)) + HalfToDouble(static_cast<uint16_t>(h + 1))) / 2.0;
             ASSERT_EQ(h, FloatToHalf(std::nextafter(static_cast<float>(mid), 0.0f))) << h;
             ASSERT_EQ(h + 1, FloatToHalf(std::nextafter(static_cast<float>(mid), 1e9f))) << h;
         }

@@ -140,7 +140,7 @@ TEST(MathGradient, EvaluateBlendsColourAndAlphaSeparately)
     g.SetMode(kGradientModeFixed);
     g.Evaluate4Color32(times, out);
     EXPECT_EQ(ColorRGBA32(255, 0, 0, 0), out[0]);
-    EXPECT_EQ(ColorRGBA32(0, 255, 0, 0), out[1]);   // the first colour key not before 0.25
+    EXPECT_EQ(ColorRGBA32(0, 255, 0, 0), out[1]); // the first colour key not before 0.25
     EXPECT_EQ(ColorRGBA32(0, 255, 0, 255), out[2]);
     EXPECT_EQ(ColorRGBA32(0, 0, 255, 255), out[3]);
 

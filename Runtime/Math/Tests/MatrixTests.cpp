@@ -187,10 +187,7 @@ TEST(MathMatrix, InvertFullEdgeCases)
     EXPECT_TRUE(IsAllZero(out));
 
     // A first column starting with 0 needs a row swap.
-    const Matrix4x4f swapped(0, 1, 0, 0,
-                             1, 0, 0, 0,
-                             0, 0, 2, 0,
-                             0, 0, 0, 1);
+    const Matrix4x4f swapped(0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1);
     ASSERT_TRUE(swapped.Invert_Full(out));
     EXPECT_TRUE(CompareApproximately(Matrix4x4f::identity, swapped * out, 1e-6f));
 
@@ -260,10 +257,8 @@ TEST(MathMatrix, ComputeTransformType)
         TransformType expected;
     };
     const Case cases[] = {
-        {Vector3f(1, 1, 1), kNoScaleTransform},
-        {Vector3f(2, 2, 2), kUniformScaleTransform},
-        {Vector3f(1, 2, 1), kNonUniformScaleTransform},
-        {Vector3f(1, 0, 1), kNonUniformScaleTransform},
+        {Vector3f(1, 1, 1), kNoScaleTransform},         {Vector3f(2, 2, 2), kUniformScaleTransform},
+        {Vector3f(1, 2, 1), kNonUniformScaleTransform}, {Vector3f(1, 0, 1), kNonUniformScaleTransform},
         {Vector3f(0, 0, 0), kNonUniformScaleTransform},
     };
     for (const Case& c : cases)
@@ -297,7 +292,8 @@ TEST(MathMatrix, ProjectionsAndDepthRange)
     EXPECT_EQ(0.0f, p.Get(3, 3));
 
     // A point on the near plane maps to depth -1, one on the far plane to +1.
-    auto depth = [](const Matrix4x4f& m, float z) {
+    auto depth = [](const Matrix4x4f& m, float z)
+    {
         const float clipZ = m.Get(2, 2) * z + m.Get(2, 3);
         const float clipW = m.Get(3, 2) * z + m.Get(3, 3);
         return clipZ / clipW;
@@ -435,11 +431,11 @@ TEST(MathMatrix, IntersectAnyAABB4)
         int expected;
     };
     const Case cases[] = {
-        {AABB(Vector3f(20.5f, 0.5f, 0), Vector3f(0.1f, 0.1f, 0.1f)), 1},   // inside box 2
-        {AABB(Vector3f(32, 0, 0), Vector3f(1, 1, 1)), 1},                  // touching box 3
-        {AABB(Vector3f(5, 0, 0), Vector3f(3.9f, 1, 1)), 0},                // in the gap
-        {AABB(Vector3f(0, 2.0001f, 0), Vector3f(1, 1, 1)), 0},             // just apart on y
-        {AABB(Vector3f(0, 0, nan), Vector3f(1, 1, 1)), 0},                 // NaN never overlaps
+        {AABB(Vector3f(20.5f, 0.5f, 0), Vector3f(0.1f, 0.1f, 0.1f)), 1}, // inside box 2
+        {AABB(Vector3f(32, 0, 0), Vector3f(1, 1, 1)), 1},                // touching box 3
+        {AABB(Vector3f(5, 0, 0), Vector3f(3.9f, 1, 1)), 0},              // in the gap
+        {AABB(Vector3f(0, 2.0001f, 0), Vector3f(1, 1, 1)), 0},           // just apart on y
+        {AABB(Vector3f(0, 0, nan), Vector3f(1, 1, 1)), 0},               // NaN never overlaps
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, IntersectAnyAABB4(boxes, &c.box, 1)) << c.box.m_Center.x;

@@ -56,7 +56,8 @@ std::vector<AnimationCurve> TestCurves()
     curves.push_back(MakeCurve({Key(0, 0), Key(1, 1)}));
     curves.push_back(MakeCurve({Key(0, 1, 0, -3), Key(0.4f, -0.5f, 2, 2), Key(1, 2, 1, 1)}));
     curves.push_back(MakeCurve({Key(0.2f, 1.5f, 0, 1), Key(0.8f, -1, -4, 0)}));
-    curves.push_back(MakeCurve({Key(0.1f, 0, 0, 5), Key(0.3f, 1, 0, 0), Key(0.5f, -1, 3, 3), Key(0.7f, 2, -2, -2), Key(0.9f, 0.5f, 0, 0)}));
+    curves.push_back(MakeCurve(
+        {Key(0.1f, 0, 0, 5), Key(0.3f, 1, 0, 0), Key(0.5f, -1, 3, 3), Key(0.7f, 2, -2, -2), Key(0.9f, 0.5f, 0, 0)}));
     std::vector<Keyframe> nine;
     for (int i = 0; i < 9; ++i)
         nine.push_back(Key(i / 8.0f, std::sin(i * 0.9f), std::cos(i * 0.9f), std::cos(i * 0.9f)));
@@ -310,16 +311,14 @@ TEST(MathPolynomialCurve, CubicRoots)
         double roots[3];
     };
     const Case cases[] = {
-        {1, -6, 11, -6, 3, {3, 2, 1}},
-        {1, -3, 3, -1, 3, {1, 1, 1}},          // triple root
-        {2, 0, 0, 0, 3, {0, 0, 0}},            // triple root at 0
-        {1, 0, 0, 1, 1, {-1, 0, 0}},           // one real root, g = 0
-        {1, 0, 0, -8, 1, {2, 0, 0}},
-        {1, 0, 1, 0, 1, {0, 0, 0}},            // x (x^2 + 1)
-        {0, 1, -3, 2, 2, {2, 1, 0}},           // quadratic
-        {0, 1, 0, 1, 0, {0, 0, 0}},            // no real root
-        {0, 0, 2, -1, 1, {0.5, 0, 0}},         // linear
-        {0, 0, 0, 5, 0, {0, 0, 0}},            // constant
+        {1, -6, 11, -6, 3, {3, 2, 1}}, {1, -3, 3, -1, 3, {1, 1, 1}}, // triple root
+        {2, 0, 0, 0, 3, {0, 0, 0}},                                  // triple root at 0
+        {1, 0, 0, 1, 1, {-1, 0, 0}},                                 // one real root, g = 0
+        {1, 0, 0, -8, 1, {2, 0, 0}},   {1, 0, 1, 0, 1, {0, 0, 0}},   // x (x^2 + 1)
+        {0, 1, -3, 2, 2, {2, 1, 0}},                                 // quadratic
+        {0, 1, 0, 1, 0, {0, 0, 0}},                                  // no real root
+        {0, 0, 2, -1, 1, {0.5, 0, 0}},                               // linear
+        {0, 0, 0, 5, 0, {0, 0, 0}},                                  // constant
     };
     for (const Case& c : cases)
     {

@@ -41,7 +41,8 @@ TEST(Rand, ReferenceSequence)
         uint32_t seed;
         uint32_t words[6];
     };
-    auto reference = [](uint32_t seed, uint32_t* out, int count) {
+    auto reference = [](uint32_t seed, uint32_t* out, int count)
+    {
         uint64_t s[4];
         s[0] = seed;
         for (int i = 1; i < 4; ++i)

@@ -68,7 +68,8 @@ TEST(MathRotation, EulerToQuaternionAppliesAxesInOrderSequence)
             const Vector3f euler = RandomEuler(rng, order);
             const Quaternionf q = EulerToQuaternion(euler, order);
             for (const Vector3f& v : probes)
-                EXPECT_TRUE(VectorNear(RotateInSequence(euler, order, v), RotateVectorByQuaternion(q, v), 2e-5f)) << "order " << order;
+                EXPECT_TRUE(VectorNear(RotateInSequence(euler, order, v), RotateVectorByQuaternion(q, v), 2e-5f))
+                    << "order " << order;
         }
     }
 }
@@ -246,12 +247,9 @@ TEST(MathRotation, FromToRotationTurnsOneDirectionIntoAnother)
         Vector3f from, to;
     };
     const Case cases[] = {
-        {Vector3f(1, 0, 0), Vector3f(0, 1, 0)},
-        {Vector3f(0, 0, 2), Vector3f(0, -3, 0.1f)},
-        {Vector3f(1, 1, 1), Vector3f(-1, 0.5f, 2)},
-        {Vector3f(1, 0, 0), Vector3f(-1, 0, 0)},
-        {Vector3f(0, 1, 0), Vector3f(0, -5, 0)},
-        {Vector3f(0.3f, 0.4f, 0.5f), Vector3f(0.3f, 0.4f, 0.5f)},
+        {Vector3f(1, 0, 0), Vector3f(0, 1, 0)},     {Vector3f(0, 0, 2), Vector3f(0, -3, 0.1f)},
+        {Vector3f(1, 1, 1), Vector3f(-1, 0.5f, 2)}, {Vector3f(1, 0, 0), Vector3f(-1, 0, 0)},
+        {Vector3f(0, 1, 0), Vector3f(0, -5, 0)},    {Vector3f(0.3f, 0.4f, 0.5f), Vector3f(0.3f, 0.4f, 0.5f)},
     };
     for (const Case& c : cases)
     {

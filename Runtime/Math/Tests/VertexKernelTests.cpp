@@ -14,7 +14,8 @@ constexpr uint8_t kGuard = 0xCD;
 Matrix4x4f SomeTransform()
 {
     Matrix4x4f m;
-    m.SetTRS(Vector3f(1.5f, -2.0f, 3.25f), EulerToQuaternion(Vector3f(0.3f, 1.2f, -0.7f), kOrderXYZ), Vector3f(2.0f, 0.5f, 1.5f));
+    m.SetTRS(Vector3f(1.5f, -2.0f, 3.25f), EulerToQuaternion(Vector3f(0.3f, 1.2f, -0.7f), kOrderXYZ),
+             Vector3f(2.0f, 0.5f, 1.5f));
     m.Get(3, 0) = 0.25f; // a projective row must not matter: the kernels keep three components
     return m;
 }
@@ -79,7 +80,8 @@ TEST(MathVertexKernels, PointTransformsCopyExtraBytesForEveryTableEntry)
             const uint8_t* in = reinterpret_cast<const uint8_t*>(input.data());
             const size_t recordSize = (withNormals ? 24 : 12) + extraBytes;
             GuardedOutput out(vertexCount * recordSize);
-            const TransformVerticesKernel kernel = withNormals ? TransformPositionNormalKernels[index] : TransformPositionKernels[index];
+            const TransformVerticesKernel kernel =
+                withNormals ? TransformPositionNormalKernels[index] : TransformPositionKernels[index];
             kernel(in, in + vertexCount * stride, in + 24, m, out.Get(), stride);
             for (size_t v = 0; v < vertexCount; ++v)
             {
@@ -97,7 +99,8 @@ TEST(MathVertexKernels, PointTransformsCopyExtraBytesForEveryTableEntry)
                     for (int k = 0; k < 3; ++k)
                         EXPECT_NEAR(expected[k], actual[k], 1e-4f);
                 }
-                EXPECT_EQ(0, std::memcmp(in + v * stride + 24, rec + (withNormals ? 24 : 12), extraBytes)) << "extra " << extraBytes;
+                EXPECT_EQ(0, std::memcmp(in + v * stride + 24, rec + (withNormals ? 24 : 12), extraBytes))
+                    << "extra " << extraBytes;
             }
             EXPECT_TRUE(out.GuardIntact()) << "extra " << extraBytes << " normals " << withNormals;
         }
@@ -268,7 +271,8 @@ void CheckSkinning(int bonesPerVertex, Layout layout, const std::vector<Matrix4x
         float w[4] = {weight(rng), weight(rng), weight(rng), weight(rng)};
         const float sum2 = w[0] + w[1], sum4 = w[0] + w[1] + w[2] + w[3];
         two[v] = BoneWeights2{{w[0] / sum2, w[1] / sum2}, {boneIndex(rng), boneIndex(rng)}};
-        four[v] = BoneWeights4{{w[0] / sum4, w[1] / sum4, w[2] / sum4, w[3] / sum4}, {boneIndex(rng), boneIndex(rng), boneIndex(rng), boneIndex(rng)}};
+        four[v] = BoneWeights4{{w[0] / sum4, w[1] / sum4, w[2] / sum4, w[3] / sum4},
+                               {boneIndex(rng), boneIndex(rng), boneIndex(rng), boneIndex(rng)}};
     }
 
     GuardedOutput out(vertexCount * layout);
@@ -304,7 +308,8 @@ void CheckSkinning(int bonesPerVertex, Layout layout, const std::vector<Matrix4x
         float expected[3];
         ReferenceTransform(b, src, expected, true);
         for (int k = 0; k < 3; ++k)
-            EXPECT_NEAR(expected[k], rec[k], 1e-3f) << bonesPerVertex << " bones, layout " << layout << ", vertex " << v;
+            EXPECT_NEAR(expected[k], rec[k], 1e-3f)
+                << bonesPerVertex << " bones, layout " << layout << ", vertex " << v;
         if (layout >= kPositionNormal)
         {
             ReferenceTransform(b, src + 3, expected, false);
@@ -329,7 +334,8 @@ TEST(MathVertexKernels, SkinningMatchesAScalarReference)
     std::vector<Matrix4x4f> palette(6);
     for (size_t i = 0; i < palette.size(); ++i)
     {
-        palette[i].SetTRS(Vector3f(i * 1.0f, -2.0f * i, 0.5f), EulerToQuaternion(Vector3f(0.1f * i, 0.7f, -0.3f * i), kOrderZXY),
+        palette[i].SetTRS(Vector3f(i * 1.0f, -2.0f * i, 0.5f),
+                          EulerToQuaternion(Vector3f(0.1f * i, 0.7f, -0.3f * i), kOrderZXY),
                           Vector3f(1.0f + 0.1f * i, 1.0f, 0.8f));
     }
     for (int bones : {1, 2, 4})

@@ -12,133 +12,136 @@ using namespace settings_tests;
 
 namespace
 {
-    std::vector<std::string> Strings(const dynamic_array<core::string>& texts)
-    {
-        std::vector<std::string> result;
-        for (const core::string& text : texts)
-            result.push_back(Str(text));
-        return result;
-    }
-
-    void Assign(dynamic_array<core::string>& texts, std::initializer_list<const char*> values)
-    {
-        texts.clear();
-        for (const char* value : values)
-            texts.push_back(core::string(value));
-    }
-
-    const TypeRecord* ClassType(int32_t classID)
-    {
-        return TypeManager::Get().FindTypeByClassID(classID);
-    }
-
-    bool SameHashes(const dynamic_array<BuildSettings::ClassHash>& a, const dynamic_array<BuildSettings::ClassHash>& b)
-    {
-        if (a.size() != b.size())
-            return false;
-        for (size_t i = 0; i < a.size(); ++i)
-        {
-            if (a[i].first != b[i].first || a[i].second != b[i].second)
-                return false;
-        }
-        return true;
-    }
-
-    // Type-tree data of a layout without m_Version.
-    struct Unversioned
-    {
-        dynamic_array<core::string> scenes;
-        template<class TransferFunction>
-        void Transfer(TransferFunction& transfer)
-        {
-            transfer.Transfer(scenes, "scenes");
-            transfer.Align();
-        }
-    };
-
-    class BuildSettingsTest : public SettingsTest
-    {
-    protected:
-        // A build of three scenes with every field away from its default.
-        BuildSettings& MakeBuild(const char* version = "2019.2.21v1")
-        {
-            BuildSettings& build = *Construct<BuildSettings>();
-            Assign(build.scenes, {"Assets/Scenes/Menu.scn", "Assets/Scenes/Battle.scn", "Assets/Other/Menu.scn"});
-            Assign(build.preloadedPlugins, {"libaudio"});
-            Assign(build.enabledVRDevices, {"None", "Oculus"});
-            Assign(build.buildTags, {"release", "", "mech"});
-            build.buildGUID = GUID(9, 8, 7, 6);
-            build.hasShadows = false;
-            build.hasSoftShadows = false;
-            build.hasLocalLightShadows = true;
-            build.enableDynamicBatching = false;
-            build.isDebugBuild = false;
-            build.usesOnMouseEvents = false;
-            build.hasClusterRendering = true;
-            build.m_Version.assign(version);
-            build.runtimeClassHashes.push_back(BuildSettings::ClassHash(ClassType(1), Hash128(5, 6)));
-            build.runtimeClassHashes.push_back(BuildSettings::ClassHash(nullptr, Hash128(7, 8)));
-            build.runtimeClassHashes.push_back(BuildSettings::ClassHash(TypeManager::Get().GetPlaceholderType(4242424), Hash128(1, 2)));
-            build.runtimeClassHashes.push_back(BuildSettings::ClassHash(ClassType(4), Hash128(3, 4)));
-            build.scriptHashes.push_back(BuildSettings::ScriptHash(Hash128(20, 21), Hash128(22, 23)));
-            build.scriptHashes.push_back(BuildSettings::ScriptHash(Hash128(10, 11), Hash128(12, 13)));
-            build.m_GraphicsAPIs.push_back(17);
-            build.m_GraphicsAPIs.push_back(11);
-            return build;
-        }
-
-        static dynamic_array<BuildSettings::ClassHash> SortedClassHashes(const BuildSettings& build)
-        {
-            dynamic_array<BuildSettings::ClassHash> sorted(build.runtimeClassHashes);
-            std::sort(sorted.begin(), sorted.end(), [](const BuildSettings::ClassHash& a, const BuildSettings::ClassHash& b) {
-                if (a.first != b.first)
-                    return std::less<const TypeRecord*>()(a.first, b.first);
-                return a.second < b.second;
-            });
-            return sorted;
-        }
-
-        static void ExpectSameExceptClassHashes(const BuildSettings& a, const BuildSettings& b)
-        {
-            EXPECT_EQ(Strings(a.scenes), Strings(b.scenes));
-            EXPECT_EQ(Strings(a.preloadedPlugins), Strings(b.preloadedPlugins));
-            EXPECT_EQ(Strings(a.enabledVRDevices), Strings(b.enabledVRDevices));
-            EXPECT_EQ(Strings(a.buildTags), Strings(b.buildTags));
-            EXPECT_TRUE(a.buildGUID == b.buildGUID);
-            EXPECT_EQ(a.hasShadows, b.hasShadows);
-            EXPECT_EQ(a.hasSoftShadows, b.hasSoftShadows);
-            EXPECT_EQ(a.hasLocalLightShadows, b.hasLocalLightShadows);
-            EXPECT_EQ(a.enableDynamicBatching, b.enableDynamicBatching);
-            EXPECT_EQ(a.isDebugBuild, b.isDebugBuild);
-            EXPECT_EQ(a.usesOnMouseEvents, b.usesOnMouseEvents);
-            EXPECT_EQ(a.hasClusterRendering, b.hasClusterRendering);
-            EXPECT_EQ(Str(a.m_Version), Str(b.m_Version));
-            ASSERT_EQ(a.scriptHashes.size(), b.scriptHashes.size());
-            for (size_t i = 0; i < a.scriptHashes.size(); ++i)
-            {
-                EXPECT_TRUE(a.scriptHashes[i].first == b.scriptHashes[i].first) << i;
-                EXPECT_TRUE(a.scriptHashes[i].second == b.scriptHashes[i].second) << i;
-            }
-            EXPECT_EQ(std::vector<int32_t>(a.m_GraphicsAPIs.begin(), a.m_GraphicsAPIs.end()),
-                      std::vector<int32_t>(b.m_GraphicsAPIs.begin(), b.m_GraphicsAPIs.end()));
-        }
-
-        static void ExpectEmptyAsConstructed(const BuildSettings& build)
-        {
-            EXPECT_TRUE(build.scenes.empty());
-            EXPECT_TRUE(build.preloadedPlugins.empty());
-            EXPECT_TRUE(build.enabledVRDevices.empty());
-            EXPECT_TRUE(build.buildTags.empty());
-            EXPECT_FALSE(build.buildGUID.IsValid());
-            EXPECT_TRUE(build.runtimeClassHashes.empty());
-            EXPECT_TRUE(build.scriptHashes.empty());
-            EXPECT_TRUE(build.m_GraphicsAPIs.empty());
-            EXPECT_TRUE(build.hasShadows && build.hasSoftShadows && build.hasLocalLightShadows && build.enableDynamicBatching &&
-                        build.isDebugBuild && build.usesOnMouseEvents);
-            EXPECT_FALSE(build.hasClusterRendering);
-        }
-    };
+std::vector<std::string> Strings(const dynamic_array<core::string>& texts)
+{
+    std::vector<std::string> result;
+    for (const core::string& text : texts)
+        result.push_back(Str(text));
+    return result;
 }
+
+void Assign(dynamic_array<core::string>& texts, std::initializer_list<const char*> values)
+{
+    texts.clear();
+    for (const char* value : values)
+        texts.push_back(core::string(value));
+}
+
+const TypeRecord* ClassType(int32_t classID)
+{
+    return TypeManager::Get().FindTypeByClassID(classID);
+}
+
+bool SameHashes(const dynamic_array<BuildSettings::ClassHash>& a, const dynamic_array<BuildSettings::ClassHash>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        if (a[i].first != b[i].first || a[i].second != b[i].second)
+            return false;
+    }
+    return true;
+}
+
+// Type-tree data of a layout without m_Version.
+struct Unversioned
+{
+    dynamic_array<core::string> scenes;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(scenes, "scenes");
+        transfer.Align();
+    }
+};
+
+class BuildSettingsTest : public SettingsTest
+{
+protected:
+    // A build of three scenes with every field away from its default.
+    BuildSettings& MakeBuild(const char* version = "2019.2.21v1")
+    {
+        BuildSettings& build = *Construct<BuildSettings>();
+        Assign(build.scenes, {"Assets/Scenes/Menu.scn", "Assets/Scenes/Battle.scn", "Assets/Other/Menu.scn"});
+        Assign(build.preloadedPlugins, {"libaudio"});
+        Assign(build.enabledVRDevices, {"None", "Oculus"});
+        Assign(build.buildTags, {"release", "", "mech"});
+        build.buildGUID = GUID(9, 8, 7, 6);
+        build.hasShadows = false;
+        build.hasSoftShadows = false;
+        build.hasLocalLightShadows = true;
+        build.enableDynamicBatching = false;
+        build.isDebugBuild = false;
+        build.usesOnMouseEvents = false;
+        build.hasClusterRendering = true;
+        build.m_Version.assign(version);
+        build.runtimeClassHashes.push_back(BuildSettings::ClassHash(ClassType(1), Hash128(5, 6)));
+        build.runtimeClassHashes.push_back(BuildSettings::ClassHash(nullptr, Hash128(7, 8)));
+        build.runtimeClassHashes.push_back(
+            BuildSettings::ClassHash(TypeManager::Get().GetPlaceholderType(4242424), Hash128(1, 2)));
+        build.runtimeClassHashes.push_back(BuildSettings::ClassHash(ClassType(4), Hash128(3, 4)));
+        build.scriptHashes.push_back(BuildSettings::ScriptHash(Hash128(20, 21), Hash128(22, 23)));
+        build.scriptHashes.push_back(BuildSettings::ScriptHash(Hash128(10, 11), Hash128(12, 13)));
+        build.m_GraphicsAPIs.push_back(17);
+        build.m_GraphicsAPIs.push_back(11);
+        return build;
+    }
+
+    static dynamic_array<BuildSettings::ClassHash> SortedClassHashes(const BuildSettings& build)
+    {
+        dynamic_array<BuildSettings::ClassHash> sorted(build.runtimeClassHashes);
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const BuildSettings::ClassHash& a, const BuildSettings::ClassHash& b)
+                  {
+                      if (a.first != b.first)
+                          return std::less<const TypeRecord*>()(a.first, b.first);
+                      return a.second < b.second;
+                  });
+        return sorted;
+    }
+
+    static void ExpectSameExceptClassHashes(const BuildSettings& a, const BuildSettings& b)
+    {
+        EXPECT_EQ(Strings(a.scenes), Strings(b.scenes));
+        EXPECT_EQ(Strings(a.preloadedPlugins), Strings(b.preloadedPlugins));
+        EXPECT_EQ(Strings(a.enabledVRDevices), Strings(b.enabledVRDevices));
+        EXPECT_EQ(Strings(a.buildTags), Strings(b.buildTags));
+        EXPECT_TRUE(a.buildGUID == b.buildGUID);
+        EXPECT_EQ(a.hasShadows, b.hasShadows);
+        EXPECT_EQ(a.hasSoftShadows, b.hasSoftShadows);
+        EXPECT_EQ(a.hasLocalLightShadows, b.hasLocalLightShadows);
+        EXPECT_EQ(a.enableDynamicBatching, b.enableDynamicBatching);
+        EXPECT_EQ(a.isDebugBuild, b.isDebugBuild);
+        EXPECT_EQ(a.usesOnMouseEvents, b.usesOnMouseEvents);
+        EXPECT_EQ(a.hasClusterRendering, b.hasClusterRendering);
+        EXPECT_EQ(Str(a.m_Version), Str(b.m_Version));
+        ASSERT_EQ(a.scriptHashes.size(), b.scriptHashes.size());
+        for (size_t i = 0; i < a.scriptHashes.size(); ++i)
+        {
+            EXPECT_TRUE(a.scriptHashes[i].first == b.scriptHashes[i].first) << i;
+            EXPECT_TRUE(a.scriptHashes[i].second == b.scriptHashes[i].second) << i;
+        }
+        EXPECT_EQ(std::vector<int32_t>(a.m_GraphicsAPIs.begin(), a.m_GraphicsAPIs.end()),
+                  std::vector<int32_t>(b.m_GraphicsAPIs.begin(), b.m_GraphicsAPIs.end()));
+    }
+
+    static void ExpectEmptyAsConstructed(const BuildSettings& build)
+    {
+        EXPECT_TRUE(build.scenes.empty());
+        EXPECT_TRUE(build.preloadedPlugins.empty());
+        EXPECT_TRUE(build.enabledVRDevices.empty());
+        EXPECT_TRUE(build.buildTags.empty());
+        EXPECT_FALSE(build.buildGUID.IsValid());
+        EXPECT_TRUE(build.runtimeClassHashes.empty());
+        EXPECT_TRUE(build.scriptHashes.empty());
+        EXPECT_TRUE(build.m_GraphicsAPIs.empty());
+        EXPECT_TRUE(build.hasShadows && build.hasSoftShadows && build.hasLocalLightShadows &&
+                    build.enableDynamicBatching && build.isDebugBuild && build.usesOnMouseEvents);
+        EXPECT_FALSE(build.hasClusterRendering);
+    }
+};
+} // namespace
 
 TEST_F(BuildSettingsTest, RegistrationAndSlot)
 {
@@ -304,7 +307,8 @@ TEST_F(BuildSettingsTest, ClassHashesStoredInAnyOrderAreHeldSorted)
     {
         const BuildSettings::ClassHash& a = copy.runtimeClassHashes[i - 1];
         const BuildSettings::ClassHash& b = copy.runtimeClassHashes[i];
-        EXPECT_TRUE(std::less<const TypeRecord*>()(a.first, b.first) || (a.first == b.first && a.second < b.second)) << i;
+        EXPECT_TRUE(std::less<const TypeRecord*>()(a.first, b.first) || (a.first == b.first && a.second < b.second))
+            << i;
     }
     EXPECT_TRUE(SameHashes(SortedClassHashes(source), copy.runtimeClassHashes));
     // Script hashes keep their stored order.
@@ -318,8 +322,8 @@ TEST_F(BuildSettingsTest, StoredEngineVersionsAreChecked)
         const char* version;
         bool accepted;
     } cases[] = {
-        {"2019.2.21v1", true}, {"5.0.0a1", true}, {"5.0.0b1", true}, {"5.0.0", true}, {"5.1.0f3", true}, {"2022.3.1f1", true},
-        {"4.7.2f1", false}, {"5.0.0a0", false}, {"1.6.0", false}, {"4.99.99p9", false},
+        {"2019.2.21v1", true}, {"5.0.0a1", true},  {"5.0.0b1", true},  {"5.0.0", true},  {"5.1.0f3", true},
+        {"2022.3.1f1", true},  {"4.7.2f1", false}, {"5.0.0a0", false}, {"1.6.0", false}, {"4.99.99p9", false},
     };
     for (const auto& c : cases)
     {
@@ -435,7 +439,9 @@ TEST_F(BuildSettingsTest, DamagedStreamsAreRefusedWithoutCrashing)
     {
         LogCapture capture;
         BuildSettings& copy = *Construct<BuildSettings>();
-        EXPECT_FALSE(ReadPlain(copy, std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)))) << cut;
+        EXPECT_FALSE(
+            ReadPlain(copy, std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut))))
+            << cut;
     }
     // A scene count far beyond the stream.
     std::vector<uint8_t> corrupted = bytes;

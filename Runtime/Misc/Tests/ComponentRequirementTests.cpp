@@ -5,23 +5,23 @@
 
 namespace
 {
-    const TypeRecord* Named(const char* name)
-    {
-        const TypeRecord* type = TypeManager::Get().FindTypeByName(name);
-        EXPECT_NE(type, nullptr) << name;
-        return type;
-    }
-
-    bool Lists(const ComponentTypeList& list, const TypeRecord* type)
-    {
-        for (const TypeRecord* entry : list)
-        {
-            if (entry == type)
-                return true;
-        }
-        return false;
-    }
+const TypeRecord* Named(const char* name)
+{
+    const TypeRecord* type = TypeManager::Get().FindTypeByName(name);
+    EXPECT_NE(type, nullptr) << name;
+    return type;
 }
+
+bool Lists(const ComponentTypeList& list, const TypeRecord* type)
+{
+    for (const TypeRecord* entry : list)
+    {
+        if (entry == type)
+            return true;
+    }
+    return false;
+}
+} // namespace
 
 TEST(ComponentRequirement, EngineClassesRequireTheirDeclaredClasses)
 {
@@ -30,8 +30,8 @@ TEST(ComponentRequirement, EngineClassesRequireTheirDeclaredClasses)
         const char* component;
         const char* required;
     } cases[] = {
-        {"MeshRenderer", "Transform"}, {"GUILayer", "Camera"},        {"Camera", "Transform"},
-        {"AudioSource", "Transform"},  {"BoxCollider", "Transform"},  {"ParticleSystemRenderer", "Transform"},
+        {"MeshRenderer", "Transform"}, {"GUILayer", "Camera"},         {"Camera", "Transform"},
+        {"AudioSource", "Transform"},  {"BoxCollider", "Transform"},   {"ParticleSystemRenderer", "Transform"},
         {"Rigidbody", "Transform"},    {"TrailRenderer", "Transform"}, {"Light", "Transform"},
     };
     for (const auto& test : cases)

@@ -16,26 +16,26 @@
 
 namespace
 {
-    class GameObjectUtilityTest : public GameObjectTestBase
+class GameObjectUtilityTest : public GameObjectTestBase
+{
+protected:
+    static std::vector<std::string> ClassNames(GameObject& go)
     {
-    protected:
-        static std::vector<std::string> ClassNames(GameObject& go)
-        {
-            std::vector<std::string> names;
-            for (int i = 0; i < go.GetComponentCount(); ++i)
-                names.push_back(go.GetComponentAtIndex(i)->GetClassName());
-            return names;
-        }
-        Component* TryAdd(GameObject& go, const TypeRecord* type, std::string& error)
-        {
-            core::string text;
-            Component* component = AddComponent(go, type, nullptr, &text);
-            error = text.c_str();
-            return component;
-        }
-        typedef std::vector<std::string> Names;
-    };
-}
+        std::vector<std::string> names;
+        for (int i = 0; i < go.GetComponentCount(); ++i)
+            names.push_back(go.GetComponentAtIndex(i)->GetClassName());
+        return names;
+    }
+    Component* TryAdd(GameObject& go, const TypeRecord* type, std::string& error)
+    {
+        core::string text;
+        Component* component = AddComponent(go, type, nullptr, &text);
+        error = text.c_str();
+        return component;
+    }
+    typedef std::vector<std::string> Names;
+};
+} // namespace
 
 // --- Adding ---
 
@@ -88,11 +88,17 @@ TEST_F(GameObjectUtilityTest, RefusalsExplainThemselves)
         const TypeRecord* type;
         const char* error;
     } cases[] = {
-        {TypeOf<TestRequiresTransform>(), "Can't add component 'TestRequiresTransform' to Target because such a component is already added to the game object!"},
-        {TypeOf<Transform>(), "Can't add component 'Transform' to Target because such a component is already added to the game object!"},
-        {TypeOf<TestAbstractComponent>(), "Cannot add component of type 'TestAbstractComponent' because it is abstract. Add component of type that is derived from 'TestAbstractComponent' instead."},
-        {TypeOf<TestRequiresAbstract>(), "Adding component failed. Add required component of type 'TestConcreteA' or 'TestConcreteB' to the game object 'Target' first."},
-        {TypeOf<TestConflictA>(), "Can't add component 'TestConflictA' to Target because it conflicts with the existing 'TestConflictB' derived component!"},
+        {TypeOf<TestRequiresTransform>(), "Can't add component 'TestRequiresTransform' to Target because such a "
+                                          "component is already added to the game object!"},
+        {TypeOf<Transform>(),
+         "Can't add component 'Transform' to Target because such a component is already added to the game object!"},
+        {TypeOf<TestAbstractComponent>(),
+         "Cannot add component of type 'TestAbstractComponent' because it is abstract. Add component of type that is "
+         "derived from 'TestAbstractComponent' instead."},
+        {TypeOf<TestRequiresAbstract>(), "Adding component failed. Add required component of type 'TestConcreteA' or "
+                                         "'TestConcreteB' to the game object 'Target' first."},
+        {TypeOf<TestConflictA>(), "Can't add component 'TestConflictA' to Target because it conflicts with the "
+                                  "existing 'TestConflictB' derived component!"},
         {TypeOf<GameObject>(), "Can't add component because 'GameObject' is not derived from Component."},
         {TypeManager::Get().FindTypeByName("Camera"), "Failure to create component of type 'Camera' (0x00000014)"},
     };
@@ -114,7 +120,8 @@ TEST_F(GameObjectUtilityTest, ConflictWithinOneRequestIsRefused)
     pending.push_back(ComponentToAdd{TypeOf<TestConflictB>(), nullptr});
     core::string error;
     EXPECT_FALSE(FindComponentsToAdd(go, TypeOf<TestConflictA>(), nullptr, toAdd, pending, &error));
-    EXPECT_STREQ(error.c_str(), "Can't add component 'TestConflictA' to Target because it conflicts with the 'TestConflictB' derived component!");
+    EXPECT_STREQ(error.c_str(), "Can't add component 'TestConflictA' to Target because it conflicts with the "
+                                "'TestConflictB' derived component!");
     EXPECT_TRUE(toAdd.empty());
 }
 
@@ -218,12 +225,16 @@ TEST_F(GameObjectUtilityTest, TransformCannotBeDestroyedEvenWhenForced)
     {
         LogCapture capture;
         EXPECT_FALSE(CanDestroyObject(transform, false));
-        EXPECT_TRUE(capture.Contains("Can't destroy Transform component of 'Body'. If you want to destroy the game object, please call 'Destroy' on the game object instead. Destroying the transform component is not allowed."));
+        EXPECT_TRUE(capture.Contains(
+            "Can't destroy Transform component of 'Body'. If you want to destroy the game object, please call "
+            "'Destroy' on the game object instead. Destroying the transform component is not allowed."));
     }
     {
         LogCapture capture;
         DestroyObjectChecked(transform, true);
-        EXPECT_TRUE(capture.Contains("Can't destroy Transform component of 'Body'. If you want to destroy the game object, please call 'Destroy' on the game object instead. Destroying the Transform component is not allowed."));
+        EXPECT_TRUE(capture.Contains(
+            "Can't destroy Transform component of 'Body'. If you want to destroy the game object, please call "
+            "'Destroy' on the game object instead. Destroying the Transform component is not allowed."));
     }
     EXPECT_EQ(go.QueryTransform(), transform);
     const int32_t id = go.GetInstanceID();
@@ -266,7 +277,8 @@ TEST_F(GameObjectUtilityTest, DestroyingFromInsideDeactivateIsRefused)
     GameObject& go = MakeGameObject("Busy");
     TestComponent& component = Add<TestComponent>(go, "busy");
     LogCapture capture;
-    component.onDeactivate = [&](TestComponent& self) {
+    component.onDeactivate = [&](TestComponent& self)
+    {
         self.onDeactivate = nullptr;
         DestroyObjectChecked(&go, false);
         DestroyObjectChecked(&self, false);
@@ -286,8 +298,12 @@ TEST_F(GameObjectUtilityTest, DestroyRulesForGuardsAndRepeatedDestruction)
         LogCapture capture;
         EXPECT_FALSE(CanDestroyObject(&go, false));
         EXPECT_FALSE(CanDestroyObject(&component, false));
-        EXPECT_TRUE(capture.Contains("Destroying GameObjects immediately is not permitted during physics trigger/contact, animation event callbacks or OnValidate. You must use Destroy instead."));
-        EXPECT_TRUE(capture.Contains("Destroying components immediately is not permitted during physics trigger/contact, animation event callbacks or OnValidate. You must use Destroy instead."));
+        EXPECT_TRUE(
+            capture.Contains("Destroying GameObjects immediately is not permitted during physics trigger/contact, "
+                             "animation event callbacks or OnValidate. You must use Destroy instead."));
+        EXPECT_TRUE(
+            capture.Contains("Destroying components immediately is not permitted during physics trigger/contact, "
+                             "animation event callbacks or OnValidate. You must use Destroy instead."));
     }
     SetDestroyImmediateForbidden(previous);
     EXPECT_TRUE(CanDestroyObject(nullptr, false));
@@ -296,7 +312,8 @@ TEST_F(GameObjectUtilityTest, DestroyRulesForGuardsAndRepeatedDestruction)
     LogCapture capture;
     EXPECT_FALSE(CanDestroyObject(&go, false));
     EXPECT_FALSE(CanDestroyObject(&component, false));
-    EXPECT_TRUE(capture.Contains("Destroying object multiple times. Don't use DestroyImmediate on the same object in OnDisable or OnDestroy."));
+    EXPECT_TRUE(capture.Contains(
+        "Destroying object multiple times. Don't use DestroyImmediate on the same object in OnDisable or OnDestroy."));
     DestroyObjectHighLevel(&go);
 }
 
@@ -309,8 +326,9 @@ TEST_F(GameObjectUtilityTest, DestroyingAComponentDeactivatesRemovesAndAnnounces
     GetComponentEvents().clear();
     DestroyObjectChecked(&victim, false);
     EXPECT_FALSE(ObjectExists(id));
-    EXPECT_EQ(ComponentEventStrings(), Names({"Deactivate:victim:1", "WillDestroy:victim:0", "OnDidRemoveComponent:listener:" + std::to_string(id),
-                                              "Destructor:victim:0"}));
+    EXPECT_EQ(ComponentEventStrings(),
+              Names({"Deactivate:victim:1", "WillDestroy:victim:0",
+                     "OnDidRemoveComponent:listener:" + std::to_string(id), "Destructor:victim:0"}));
 }
 
 TEST_F(GameObjectUtilityTest, DestroyingAGameObjectTakesItsHierarchyChildrenFirst)
@@ -332,16 +350,20 @@ TEST_F(GameObjectUtilityTest, DestroyingAGameObjectTakesItsHierarchyChildrenFirs
     EXPECT_FALSE(ObjectExists(goID));
     EXPECT_FALSE(ObjectExists(childID));
     EXPECT_EQ(parent.QueryTransform()->GetChildCount(), 0);
-    EXPECT_EQ(ComponentEventStrings(), Names({"Deactivate:child:2", "Deactivate:go:2", "WillDestroy:go:0", "OnTransformChildrenChanged:parent:0",
-                                              "Destructor:child:0", "Destructor:go:0"}));
+    EXPECT_EQ(ComponentEventStrings(),
+              Names({"Deactivate:child:2", "Deactivate:go:2", "WillDestroy:go:0", "OnTransformChildrenChanged:parent:0",
+                     "Destructor:child:0", "Destructor:go:0"}));
     EXPECT_EQ(GetBehaviourManager().CountBehaviours(), 0u);
 }
 
 namespace
 {
-    std::vector<uint32_t> s_Commits;
-    void RecordCommit(uint32_t count) { s_Commits.push_back(count); }
+std::vector<uint32_t> s_Commits;
+void RecordCommit(uint32_t count)
+{
+    s_Commits.push_back(count);
 }
+} // namespace
 
 TEST_F(GameObjectUtilityTest, SixHundredObjectsAreDeletedInBatchesOf256And256And88)
 {
@@ -443,26 +465,26 @@ TEST_F(GameObjectUtilityTest, MainCameraNeedsACameraOnAMainCameraTaggedObject)
 
 namespace
 {
-    class TagFromNameTest : public GameObjectUtilityTest
+class TagFromNameTest : public GameObjectUtilityTest
+{
+protected:
+    void SetUp() override
     {
-    protected:
-        void SetUp() override
-        {
-            GameObjectUtilityTest::SetUp();
-            m_Previous = GetManagerFromContext(ManagerContext::kTagManager);
-            m_Tags = CreateObjectFromCode<TagManager>();
-            SetManagerInContext(ManagerContext::kTagManager, m_Tags);
-        }
-        void TearDown() override
-        {
-            DestroySingleObject(m_Tags);
-            SetManagerInContext(ManagerContext::kTagManager, m_Previous);
-            GameObjectUtilityTest::TearDown();
-        }
-        Object* m_Previous = nullptr;
-        TagManager* m_Tags = nullptr;
-    };
-}
+        GameObjectUtilityTest::SetUp();
+        m_Previous = GetManagerFromContext(ManagerContext::kTagManager);
+        m_Tags = CreateObjectFromCode<TagManager>();
+        SetManagerInContext(ManagerContext::kTagManager, m_Tags);
+    }
+    void TearDown() override
+    {
+        DestroySingleObject(m_Tags);
+        SetManagerInContext(ManagerContext::kTagManager, m_Previous);
+        GameObjectUtilityTest::TearDown();
+    }
+    Object* m_Previous = nullptr;
+    TagManager* m_Tags = nullptr;
+};
+} // namespace
 
 TEST_F(TagFromNameTest, ScriptFormRaisesExceptionsAndContextFormLogs)
 {
@@ -554,117 +576,138 @@ TEST_F(GameObjectUtilityTest, TextForms)
 
 namespace
 {
-    struct FakeScriptClass
-    {
-        const char* name;
-        const char* classNamespace;
-        const FakeScriptClass* parent;
-        bool disallowMultiple;
-        std::vector<const FakeScriptClass*> required;
-        int validation;
-        Object* asset;
-    };
-    ScriptingClassPtr AsScriptClass(const FakeScriptClass* fake) { return reinterpret_cast<ScriptingClassPtr>(const_cast<FakeScriptClass*>(fake)); }
-    const FakeScriptClass* AsFake(ScriptingClassPtr klass) { return reinterpret_cast<const FakeScriptClass*>(klass); }
-
-    class FakeScripting : public IComponentScriptingSupport
-    {
-    public:
-        std::vector<FakeScriptClass*> classes;
-        std::vector<Component*> attached;
-
-        const TypeRecord* GetScriptBehaviourType() override { return TypeOf<TestScriptBehaviour>(); }
-        Object* FindScriptAssetForClassName(const char* className) override
-        {
-            for (FakeScriptClass* klass : classes)
-                if (strcmp(klass->name, className) == 0)
-                    return klass->asset;
-            return nullptr;
-        }
-        Object* FindScriptAssetForClass(ScriptingClassPtr scriptClass) override { return scriptClass != nullptr ? AsFake(scriptClass)->asset : nullptr; }
-        ScriptingClassPtr GetScriptClassOfAsset(Object* scriptAsset) override
-        {
-            for (FakeScriptClass* klass : classes)
-                if (klass->asset == scriptAsset && scriptAsset != nullptr)
-                    return AsScriptClass(klass);
-            return nullptr;
-        }
-        const char* GetScriptAssetClassName(Object* scriptAsset) override { return AsFake(GetScriptClassOfAsset(scriptAsset))->name; }
-        int ValidateScriptClass(Object* scriptAsset) override { return AsFake(GetScriptClassOfAsset(scriptAsset))->validation; }
-        ScriptingClassPtr GetDisallowMultipleClass(ScriptingClassPtr scriptClass) override
-        {
-            for (const FakeScriptClass* klass = AsFake(scriptClass); klass != nullptr; klass = klass->parent)
-                if (klass->disallowMultiple)
-                    return AsScriptClass(klass);
-            return nullptr;
-        }
-        void GetRequiredClasses(ScriptingClassPtr scriptClass, dynamic_array<ScriptingClassPtr>& result) override
-        {
-            for (const FakeScriptClass* required : AsFake(scriptClass)->required)
-                result.push_back(AsScriptClass(required));
-        }
-        const char* GetClassName(ScriptingClassPtr scriptClass) override { return AsFake(scriptClass)->name; }
-        const char* GetClassNamespace(ScriptingClassPtr scriptClass) override { return AsFake(scriptClass)->classNamespace; }
-        core::string GetClassFullName(ScriptingClassPtr scriptClass) override
-        {
-            core::string name(AsFake(scriptClass)->classNamespace);
-            if (!name.empty())
-                name.append(".");
-            name.append(AsFake(scriptClass)->name);
-            return name;
-        }
-        bool IsSubclassOf(ScriptingClassPtr scriptClass, ScriptingClassPtr base) override
-        {
-            for (const FakeScriptClass* klass = AsFake(scriptClass); klass != nullptr; klass = klass->parent)
-                if (klass == AsFake(base))
-                    return true;
-            return false;
-        }
-        ScriptingClassPtr GetScriptClassOfObject(Object& host) override
-        {
-            TestScriptBehaviour* behaviour = DynamicObjectCast<TestScriptBehaviour>(&host);
-            return behaviour != nullptr ? behaviour->m_ScriptClass : nullptr;
-        }
-        ScriptingClassPtr GetScriptTypeOfEngineClass(const TypeRecord*) override { return nullptr; }
-        void AttachScript(Component& component, Object*, ScriptingClassPtr scriptClass) override
-        {
-            static_cast<TestScriptBehaviour&>(component).m_ScriptClass = scriptClass;
-            attached.push_back(&component);
-        }
-        bool IsBeingDestroyed(Component& component) override { return static_cast<TestScriptBehaviour&>(component).m_BeingDestroyed; }
-    };
-
-    class ScriptComponentTest : public GameObjectUtilityTest
-    {
-    protected:
-        void SetUp() override
-        {
-            GameObjectUtilityTest::SetUp();
-            for (FakeScriptClass* klass : {&m_Weapon, &m_Gun, &m_Ammo, &m_Broken, &m_NeedsEngine})
-            {
-                klass->asset = CreateObjectFromCode<TestMultiComponent>();
-                Track(klass->asset);
-                m_Scripting.classes.push_back(klass);
-            }
-            m_Gun.required.push_back(&m_Ammo);
-            m_NeedsEngine.required.push_back(&m_EngineComponent);
-            SetComponentScriptingSupport(&m_Scripting);
-        }
-        void TearDown() override
-        {
-            SetComponentScriptingSupport(nullptr);
-            GameObjectUtilityTest::TearDown();
-        }
-
-        FakeScriptClass m_Weapon{"Weapon", "Game", nullptr, true, {}, 0, nullptr};
-        FakeScriptClass m_Gun{"Gun", "Game", &m_Weapon, false, {}, 0, nullptr};
-        FakeScriptClass m_Ammo{"Ammo", "Game", nullptr, false, {}, 0, nullptr};
-        FakeScriptClass m_Broken{"Broken", "Game", nullptr, false, {}, -4, nullptr};
-        FakeScriptClass m_EngineComponent{"TestComponent", "TevraEngine", nullptr, false, {}, 0, nullptr};
-        FakeScriptClass m_NeedsEngine{"NeedsEngine", "Game", nullptr, false, {}, 0, nullptr};
-        FakeScripting m_Scripting;
-    };
+struct FakeScriptClass
+{
+    const char* name;
+    const char* classNamespace;
+    const FakeScriptClass* parent;
+    bool disallowMultiple;
+    std::vector<const FakeScriptClass*> required;
+    int validation;
+    Object* asset;
+};
+ScriptingClassPtr AsScriptClass(const FakeScriptClass* fake)
+{
+    return reinterpret_cast<ScriptingClassPtr>(const_cast<FakeScriptClass*>(fake));
 }
+const FakeScriptClass* AsFake(ScriptingClassPtr klass)
+{
+    return reinterpret_cast<const FakeScriptClass*>(klass);
+}
+
+class FakeScripting : public IComponentScriptingSupport
+{
+public:
+    std::vector<FakeScriptClass*> classes;
+    std::vector<Component*> attached;
+
+    const TypeRecord* GetScriptBehaviourType() override { return TypeOf<TestScriptBehaviour>(); }
+    Object* FindScriptAssetForClassName(const char* className) override
+    {
+        for (FakeScriptClass* klass : classes)
+            if (strcmp(klass->name, className) == 0)
+                return klass->asset;
+        return nullptr;
+    }
+    Object* FindScriptAssetForClass(ScriptingClassPtr scriptClass) override
+    {
+        return scriptClass != nullptr ? AsFake(scriptClass)->asset : nullptr;
+    }
+    ScriptingClassPtr GetScriptClassOfAsset(Object* scriptAsset) override
+    {
+        for (FakeScriptClass* klass : classes)
+            if (klass->asset == scriptAsset && scriptAsset != nullptr)
+                return AsScriptClass(klass);
+        return nullptr;
+    }
+    const char* GetScriptAssetClassName(Object* scriptAsset) override
+    {
+        return AsFake(GetScriptClassOfAsset(scriptAsset))->name;
+    }
+    int ValidateScriptClass(Object* scriptAsset) override
+    {
+        return AsFake(GetScriptClassOfAsset(scriptAsset))->validation;
+    }
+    ScriptingClassPtr GetDisallowMultipleClass(ScriptingClassPtr scriptClass) override
+    {
+        for (const FakeScriptClass* klass = AsFake(scriptClass); klass != nullptr; klass = klass->parent)
+            if (klass->disallowMultiple)
+                return AsScriptClass(klass);
+        return nullptr;
+    }
+    void GetRequiredClasses(ScriptingClassPtr scriptClass, dynamic_array<ScriptingClassPtr>& result) override
+    {
+        for (const FakeScriptClass* required : AsFake(scriptClass)->required)
+            result.push_back(AsScriptClass(required));
+    }
+    const char* GetClassName(ScriptingClassPtr scriptClass) override { return AsFake(scriptClass)->name; }
+    const char* GetClassNamespace(ScriptingClassPtr scriptClass) override
+    {
+        return AsFake(scriptClass)->classNamespace;
+    }
+    core::string GetClassFullName(ScriptingClassPtr scriptClass) override
+    {
+        core::string name(AsFake(scriptClass)->classNamespace);
+        if (!name.empty())
+            name.append(".");
+        name.append(AsFake(scriptClass)->name);
+        return name;
+    }
+    bool IsSubclassOf(ScriptingClassPtr scriptClass, ScriptingClassPtr base) override
+    {
+        for (const FakeScriptClass* klass = AsFake(scriptClass); klass != nullptr; klass = klass->parent)
+            if (klass == AsFake(base))
+                return true;
+        return false;
+    }
+    ScriptingClassPtr GetScriptClassOfObject(Object& host) override
+    {
+        TestScriptBehaviour* behaviour = DynamicObjectCast<TestScriptBehaviour>(&host);
+        return behaviour != nullptr ? behaviour->m_ScriptClass : nullptr;
+    }
+    ScriptingClassPtr GetScriptTypeOfEngineClass(const TypeRecord*) override { return nullptr; }
+    void AttachScript(Component& component, Object*, ScriptingClassPtr scriptClass) override
+    {
+        static_cast<TestScriptBehaviour&>(component).m_ScriptClass = scriptClass;
+        attached.push_back(&component);
+    }
+    bool IsBeingDestroyed(Component& component) override
+    {
+        return static_cast<TestScriptBehaviour&>(component).m_BeingDestroyed;
+    }
+};
+
+class ScriptComponentTest : public GameObjectUtilityTest
+{
+protected:
+    void SetUp() override
+    {
+        GameObjectUtilityTest::SetUp();
+        for (FakeScriptClass* klass : {&m_Weapon, &m_Gun, &m_Ammo, &m_Broken, &m_NeedsEngine})
+        {
+            klass->asset = CreateObjectFromCode<TestMultiComponent>();
+            Track(klass->asset);
+            m_Scripting.classes.push_back(klass);
+        }
+        m_Gun.required.push_back(&m_Ammo);
+        m_NeedsEngine.required.push_back(&m_EngineComponent);
+        SetComponentScriptingSupport(&m_Scripting);
+    }
+    void TearDown() override
+    {
+        SetComponentScriptingSupport(nullptr);
+        GameObjectUtilityTest::TearDown();
+    }
+
+    FakeScriptClass m_Weapon{"Weapon", "Game", nullptr, true, {}, 0, nullptr};
+    FakeScriptClass m_Gun{"Gun", "Game", &m_Weapon, false, {}, 0, nullptr};
+    FakeScriptClass m_Ammo{"Ammo", "Game", nullptr, false, {}, 0, nullptr};
+    FakeScriptClass m_Broken{"Broken", "Game", nullptr, false, {}, -4, nullptr};
+    FakeScriptClass m_EngineComponent{"TestComponent", "TevraEngine", nullptr, false, {}, 0, nullptr};
+    FakeScriptClass m_NeedsEngine{"NeedsEngine", "Game", nullptr, false, {}, 0, nullptr};
+    FakeScripting m_Scripting;
+};
+} // namespace
 
 TEST_F(ScriptComponentTest, ScriptAddedByNameBringsItsRequiredScripts)
 {
@@ -689,10 +732,12 @@ TEST_F(ScriptComponentTest, OneInstanceScriptsAndInvalidScriptsAreRefused)
     ASSERT_NE(AddComponent(go, "Gun"), nullptr);
     core::string error;
     EXPECT_EQ(AddComponent(go, "Weapon", &error), nullptr);
-    EXPECT_STREQ(error.c_str(), "Can't add 'Weapon' to Armed because a 'Gun' is already added to the game object!\nA GameObject can only contain one 'Weapon' component.");
+    EXPECT_STREQ(error.c_str(), "Can't add 'Weapon' to Armed because a 'Gun' is already added to the game object!\nA "
+                                "GameObject can only contain one 'Weapon' component.");
     error.clear();
     EXPECT_EQ(AddComponent(go, "Gun", &error), nullptr);
-    EXPECT_STREQ(error.c_str(), "Can't add 'Gun' to Armed because a 'Gun' is already added to the game object!\nA GameObject can only contain one 'Weapon' component.");
+    EXPECT_STREQ(error.c_str(), "Can't add 'Gun' to Armed because a 'Gun' is already added to the game object!\nA "
+                                "GameObject can only contain one 'Weapon' component.");
     error.clear();
     EXPECT_EQ(AddComponent(go, "Broken", &error), nullptr);
     EXPECT_STREQ(error.c_str(), "Can't add script behaviour Broken. The script class can't be abstract!");

@@ -10,30 +10,31 @@ using namespace settings_tests;
 
 namespace
 {
-    // Stored data holding only the splash screen's background colour.
-    struct StoredColorOnly
+// Stored data holding only the splash screen's background colour.
+struct StoredColorOnly
+{
+    float r, g, b, a;
+    static const char* GetTypeString() { return "ColorRGBA"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
     {
-        float r, g, b, a;
-        static const char* GetTypeString() { return "ColorRGBA"; }
-        template<class TransferFunction>
-        void Transfer(TransferFunction& transfer)
-        {
-            transfer.Transfer(r, "r");
-            transfer.Transfer(g, "g");
-            transfer.Transfer(b, "b");
-            transfer.Transfer(a, "a");
-        }
-    };
-
-    OneField<StoredColorOnly> BackgroundColor(const ColorRGBAf& color)
-    {
-        return OneField<StoredColorOnly>{StoredColorOnly{color.r, color.g, color.b, color.a}, "m_SplashScreenBackgroundColor"};
+        transfer.Transfer(r, "r");
+        transfer.Transfer(g, "g");
+        transfer.Transfer(b, "b");
+        transfer.Transfer(a, "a");
     }
+};
 
-    class SplashScreenSettingsTest : public SettingsTest
-    {
-    };
+OneField<StoredColorOnly> BackgroundColor(const ColorRGBAf& color)
+{
+    return OneField<StoredColorOnly>{StoredColorOnly{color.r, color.g, color.b, color.a},
+                                     "m_SplashScreenBackgroundColor"};
 }
+
+class SplashScreenSettingsTest : public SettingsTest
+{
+};
+} // namespace
 
 TEST_F(SplashScreenSettingsTest, ResetGivesTheDefaults)
 {
@@ -66,7 +67,8 @@ TEST_F(SplashScreenSettingsTest, ResetGivesTheDefaults)
     EXPECT_EQ(&settings, splash.GetOwner());
 
     // The former default differs from the current one.
-    EXPECT_EQ(ColorRGBAf(34.0f / 255.0f, 44.0f / 255.0f, 54.0f / 255.0f, 1.0f), kSplashScreenFormerDefaultBackgroundColor);
+    EXPECT_EQ(ColorRGBAf(34.0f / 255.0f, 44.0f / 255.0f, 54.0f / 255.0f, 1.0f),
+              kSplashScreenFormerDefaultBackgroundColor);
     EXPECT_NE(kSplashScreenDefaultBackgroundColor, kSplashScreenFormerDefaultBackgroundColor);
 }
 
@@ -117,7 +119,8 @@ TEST_F(SplashScreenSettingsTest, TheFormerDefaultColourOfOldDataBecomesTheCurren
         PlayerSettings& settings = *Construct<PlayerSettings>();
         OneField<StoredColorOnly> stored = BackgroundColor(c.stored);
         ASSERT_TRUE(ReadStored(settings, stored, c.version));
-        EXPECT_EQ(c.expected, settings.GetSplashScreenSettings().m_SplashScreenBackgroundColor) << "version " << c.version;
+        EXPECT_EQ(c.expected, settings.GetSplashScreenSettings().m_SplashScreenBackgroundColor)
+            << "version " << c.version;
     }
 
     // The plain stream carries no version: the stored colour is kept.
@@ -151,14 +154,16 @@ TEST_F(SplashScreenSettingsTest, LogosRoundTripInBothForms)
         PlayerSettings& source = *CreateReset<PlayerSettings>();
         SplashScreenSettings& splash = source.GetSplashScreenSettings();
         for (size_t i = 0; i < count; ++i)
-            splash.m_SplashScreenLogos.push_back(SplashScreenLogo{PPtr<Sprite>::FromInstanceID(-100 - 2 * static_cast<int32_t>(i)), 0.5f + static_cast<float>(i)});
+            splash.m_SplashScreenLogos.push_back(SplashScreenLogo{
+                PPtr<Sprite>::FromInstanceID(-100 - 2 * static_cast<int32_t>(i)), 0.5f + static_cast<float>(i)});
         splash.m_SplashScreenBackgroundPortrait = PPtr<Texture2D>::FromInstanceID(-300);
 
         PlayerSettings& plain = *Construct<PlayerSettings>();
         ASSERT_TRUE(ReadPlain(plain, WritePlain(source)));
         PlayerSettings& checked = *Construct<PlayerSettings>();
         // A logo already there is replaced, not kept.
-        checked.GetSplashScreenSettings().m_SplashScreenLogos.push_back(SplashScreenLogo{PPtr<Sprite>::FromInstanceID(-7), 9.0f});
+        checked.GetSplashScreenSettings().m_SplashScreenLogos.push_back(
+            SplashScreenLogo{PPtr<Sprite>::FromInstanceID(-7), 9.0f});
         ASSERT_TRUE(RoundTripWithTree(source, checked));
         for (PlayerSettings* copy : {&plain, &checked})
         {

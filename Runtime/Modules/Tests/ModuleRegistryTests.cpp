@@ -6,16 +6,22 @@
 
 namespace
 {
-    std::vector<std::string> s_Calls;
+std::vector<std::string> s_Calls;
 
-    void SecondPhaseA() { s_Calls.push_back("secondA"); }
-    void SecondPhaseB() { s_Calls.push_back("secondB"); }
-
-    struct PhaseFixture : testing::Test
-    {
-        void SetUp() override { s_Calls.clear(); }
-    };
+void SecondPhaseA()
+{
+    s_Calls.push_back("secondA");
 }
+void SecondPhaseB()
+{
+    s_Calls.push_back("secondB");
+}
+
+struct PhaseFixture : testing::Test
+{
+    void SetUp() override { s_Calls.clear(); }
+};
+} // namespace
 
 using ModuleRegistryTests = PhaseFixture;
 
@@ -65,16 +71,22 @@ TEST_F(ModuleRegistryTests, ARecordIsListedOnce)
 
 namespace
 {
-    ModuleRegistry* s_Registry = nullptr;
+ModuleRegistry* s_Registry = nullptr;
 
-    void RemovesItself()
-    {
-        s_Calls.push_back("removes itself");
-        s_Registry->GetInitializePhase().Unregister(&RemovesItself);
-    }
-    void First() { s_Calls.push_back("first"); }
-    void Last() { s_Calls.push_back("last"); }
+void RemovesItself()
+{
+    s_Calls.push_back("removes itself");
+    s_Registry->GetInitializePhase().Unregister(&RemovesItself);
 }
+void First()
+{
+    s_Calls.push_back("first");
+}
+void Last()
+{
+    s_Calls.push_back("last");
+}
+} // namespace
 
 TEST_F(ModuleRegistryTests, ACallbackRemovingItselfDoesNotStopThePhase)
 {
@@ -95,14 +107,14 @@ TEST_F(ModuleRegistryTests, ACallbackRemovingItselfDoesNotStopThePhase)
 
 namespace
 {
-    int s_EarlyCalls = 0;
-    ModuleRegistry* s_EarlyArgument = nullptr;
-    void OnEarly(ModuleRegistry& registry)
-    {
-        ++s_EarlyCalls;
-        s_EarlyArgument = &registry;
-    }
+int s_EarlyCalls = 0;
+ModuleRegistry* s_EarlyArgument = nullptr;
+void OnEarly(ModuleRegistry& registry)
+{
+    ++s_EarlyCalls;
+    s_EarlyArgument = &registry;
 }
+} // namespace
 
 TEST_F(ModuleRegistryTests, InitializingModulesTwiceRegistersThemOnce)
 {

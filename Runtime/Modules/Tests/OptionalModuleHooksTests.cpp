@@ -4,23 +4,26 @@
 
 namespace
 {
-    int s_Calls = 0;
-    void CountCall() { ++s_Calls; }
-
-    // Keeps whatever a module installed in the slot and puts it back afterwards.
-    class OptionalModuleHooksTest : public testing::Test
-    {
-    protected:
-        void SetUp() override
-        {
-            m_Saved = GetOptionalModuleHook(kHookProcessMovedRectTransforms);
-            s_Calls = 0;
-        }
-        void TearDown() override { SetOptionalModuleHook(kHookProcessMovedRectTransforms, m_Saved); }
-
-        OptionalModuleHookFunction m_Saved = nullptr;
-    };
+int s_Calls = 0;
+void CountCall()
+{
+    ++s_Calls;
 }
+
+// Keeps whatever a module installed in the slot and puts it back afterwards.
+class OptionalModuleHooksTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Saved = GetOptionalModuleHook(kHookProcessMovedRectTransforms);
+        s_Calls = 0;
+    }
+    void TearDown() override { SetOptionalModuleHook(kHookProcessMovedRectTransforms, m_Saved); }
+
+    OptionalModuleHookFunction m_Saved = nullptr;
+};
+} // namespace
 
 TEST_F(OptionalModuleHooksTest, FilledSlotRunsEmptySlotIsSkipped)
 {

@@ -21,8 +21,9 @@ TEST(ProfilerCategories, TableHoldsNamesAndColours)
         uint16_t index;
         const char* name;
         uint32_t color;
-    } cases[] = {{0, "Render", 0x7B9E05FF}, {1, "Scripts", 0x3488A7FF}, {5, "Physics", 0xCC7000FF}, {17, "GC", 0x72680CFF},
-                 {24, "Internal", 0x646464BF}, {29, "Build Interface", 0x4EC9B0FF}, {30, "Input", 0x4EC9F0FF}};
+    } cases[] = {{0, "Render", 0x7B9E05FF}, {1, "Scripts", 0x3488A7FF},   {5, "Physics", 0xCC7000FF},
+                 {17, "GC", 0x72680CFF},    {24, "Internal", 0x646464BF}, {29, "Build Interface", 0x4EC9B0FF},
+                 {30, "Input", 0x4EC9F0FF}};
     for (const Case& c : cases)
     {
         EXPECT_STREQ(c.name, GetCategoryName(c.index));
@@ -37,7 +38,8 @@ TEST(ProfilerCategories, TableHoldsNamesAndColours)
 struct EventLog
 {
     std::vector<std::string> calls;
-    static void Record(const ProfilerMarker* marker, uint32_t type, uint32_t count, const void* metadata, void* userData)
+    static void Record(const ProfilerMarker* marker, uint32_t type, uint32_t count, const void* metadata,
+                       void* userData)
     {
         EXPECT_EQ(0u, count);
         EXPECT_EQ(nullptr, metadata);
@@ -73,8 +75,12 @@ TEST(ProfilerMarker, ChainedRecordsAreCalledNewestFirstForEveryEvent)
     {
         std::vector<int> seen;
     } seen;
-    ProfilerMarkerCallback c{[](const ProfilerMarker*, uint32_t, uint32_t, const void*, void* p) { static_cast<Order*>(p)->seen.push_back(1); }, &seen, nullptr};
-    ProfilerMarkerCallback d{[](const ProfilerMarker*, uint32_t, uint32_t, const void*, void* p) { static_cast<Order*>(p)->seen.push_back(2); }, &seen, nullptr};
+    ProfilerMarkerCallback c{[](const ProfilerMarker*, uint32_t, uint32_t, const void*, void* p)
+                             { static_cast<Order*>(p)->seen.push_back(1); },
+                             &seen, nullptr};
+    ProfilerMarkerCallback d{[](const ProfilerMarker*, uint32_t, uint32_t, const void*, void* p)
+                             { static_cast<Order*>(p)->seen.push_back(2); },
+                             &seen, nullptr};
     manager.RemoveMarkerCallback(&a, &s_StaticMarker);
     manager.RemoveMarkerCallback(&b, &s_StaticMarker);
     manager.RemoveMarkerCallback(&b, &s_StaticMarker); // not on the chain any more: nothing
@@ -96,17 +102,20 @@ TEST(ProfilerMarker, StaticMarkersReceiveIdentifiersWhenTheManagerIsCreated)
     alignas(ProfilerMarker) static unsigned char storage[sizeof(ProfilerMarker)];
     ProfilerMarker* late = reinterpret_cast<ProfilerMarker*>(storage);
     const bool firstRun = reinterpret_cast<const ProfilerMarker*>(storage)->GetName() == nullptr;
-    ProfilerMarker::Register(late, kProfilerCategoryLoading, "ProfilerTests.RegisteredWithoutManager", kProfilerMarkerFlagDefault);
+    ProfilerMarker::Register(late, kProfilerCategoryLoading, "ProfilerTests.RegisteredWithoutManager",
+                             kProfilerMarkerFlagDefault);
     EXPECT_EQ(kInvalidProfilerMarkerId, late->GetId());
     if (firstRun)
     {
         EXPECT_EQ(late, GetStaticMarkerList()); // linked at the head
     }
     // Registering again (a repeated run) leaves the list a list.
-    ProfilerMarker::Register(late, kProfilerCategoryLoading, "ProfilerTests.RegisteredWithoutManager", kProfilerMarkerFlagDefault);
+    ProfilerMarker::Register(late, kProfilerCategoryLoading, "ProfilerTests.RegisteredWithoutManager",
+                             kProfilerMarkerFlagDefault);
     int appearances = 0;
     size_t length = 0;
-    for (ProfilerMarker* marker = GetStaticMarkerList(); marker != nullptr && length < 100000; marker = marker->GetNext(), ++length)
+    for (ProfilerMarker* marker = GetStaticMarkerList(); marker != nullptr && length < 100000;
+         marker = marker->GetNext(), ++length)
         appearances += marker == late;
     EXPECT_EQ(1, appearances);
     EXPECT_LT(length, 100000u);
@@ -134,7 +143,10 @@ TEST(ProfilerMarker, StaticMarkersReceiveIdentifiersWhenTheManagerIsCreated)
 struct CreatedLog
 {
     std::vector<const ProfilerMarker*> markers;
-    static void Record(const ProfilerMarker* marker, void* userData) { static_cast<CreatedLog*>(userData)->markers.push_back(marker); }
+    static void Record(const ProfilerMarker* marker, void* userData)
+    {
+        static_cast<CreatedLog*>(userData)->markers.push_back(marker);
+    }
 };
 
 TEST(ProfilerManager, LaterMarkersShareIdentifiersOnlyWithinTheirCategory)
@@ -272,9 +284,7 @@ TEST(Recorder, ThreadFilterCountsOnlyThatThread)
     Recorder* recorder = manager.CreateRecorder(&s_StaticMarker);
     manager.SetRecorderEnabled(recorder, true);
     manager.SetRecorderThreadFilter(recorder, Thread::CurrentThreadID());
-    std::thread other([] {
-        ProfilerMarkerScope scope(s_StaticMarker);
-    });
+    std::thread other([] { ProfilerMarkerScope scope(s_StaticMarker); });
     other.join();
     {
         ProfilerMarkerScope scope(s_StaticMarker);
@@ -303,12 +313,14 @@ TEST(ProfilerMarkerStress, EmittersAndListenersConcurrently)
     std::atomic<bool> stop{false};
     std::vector<std::thread> emitters;
     for (int t = 0; t < 8; ++t)
-        emitters.emplace_back([&] {
-            while (!stop.load())
+        emitters.emplace_back(
+            [&]
             {
-                ProfilerMarkerScope scope(s_StaticMarker);
-            }
-        });
+                while (!stop.load())
+                {
+                    ProfilerMarkerScope scope(s_StaticMarker);
+                }
+            });
     for (int i = 0; i < 50; ++i)
     {
         Recorder* recorder = manager.CreateRecorder(&s_StaticMarker);

@@ -8,24 +8,24 @@
 
 namespace
 {
-    class SceneManagerTest : public GameObjectTestBase
+class SceneManagerTest : public GameObjectTestBase
+{
+protected:
+    void TearDown() override
     {
-    protected:
-        void TearDown() override
-        {
-            for (TevraScene* scene : m_Scenes)
-                GetSceneManager().DestroyScene(scene);
-            GameObjectTestBase::TearDown();
-        }
-        TevraScene* MakeScene(const char* name)
-        {
-            TevraScene* scene = GetSceneManager().CreateEmptyScene(name);
-            m_Scenes.push_back(scene);
-            return scene;
-        }
-        std::vector<TevraScene*> m_Scenes;
-    };
-}
+        for (TevraScene* scene : m_Scenes)
+            GetSceneManager().DestroyScene(scene);
+        GameObjectTestBase::TearDown();
+    }
+    TevraScene* MakeScene(const char* name)
+    {
+        TevraScene* scene = GetSceneManager().CreateEmptyScene(name);
+        m_Scenes.push_back(scene);
+        return scene;
+    }
+    std::vector<TevraScene*> m_Scenes;
+};
+} // namespace
 
 TEST_F(SceneManagerTest, ScenesAndTheActiveOne)
 {
@@ -97,7 +97,8 @@ TEST_F(SceneManagerTest, MovesBetweenScenesAreAnnounced)
     TevraScene* b = MakeScene("B");
     static std::vector<TevraScene*> heard;
     heard.clear();
-    auto callback = [](void* userData, GameObject*, TevraScene* to, TevraScene* from) {
+    auto callback = [](void* userData, GameObject*, TevraScene* to, TevraScene* from)
+    {
         EXPECT_EQ(userData, &heard);
         heard.push_back(to);
         heard.push_back(from);

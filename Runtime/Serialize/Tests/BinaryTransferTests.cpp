@@ -6,24 +6,27 @@
 
 namespace
 {
-    struct Record
+struct Record
+{
+    uint8_t flag = 0;
+    int32_t value = 0;
+    double weight = 0;
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
     {
-        uint8_t flag = 0;
-        int32_t value = 0;
-        double weight = 0;
+        transfer.Transfer(flag, "m_Flag");
+        transfer.Align();
+        transfer.Transfer(value, "m_Value");
+        transfer.Transfer(weight, "m_Weight");
+    }
+};
 
-        template<class TransferFunction>
-        void Transfer(TransferFunction& transfer)
-        {
-            transfer.Transfer(flag, "m_Flag");
-            transfer.Align();
-            transfer.Transfer(value, "m_Value");
-            transfer.Transfer(weight, "m_Weight");
-        }
-    };
-
-    std::vector<uint8_t> Bytes(const BinaryWrite& writer) { return std::vector<uint8_t>(writer.GetData(), writer.GetData() + writer.GetSize()); }
+std::vector<uint8_t> Bytes(const BinaryWrite& writer)
+{
+    return std::vector<uint8_t>(writer.GetData(), writer.GetData() + writer.GetSize());
 }
+} // namespace
 
 TEST(BinaryTransferTests, FieldsFollowEachOtherWithPaddingOnlyWhereAligned)
 {
@@ -78,9 +81,14 @@ TEST(BinaryTransferTests, AlignmentPaddingMustBePresent)
 TEST(BinaryTransferTests, CountsAreCheckedAgainstTheRemainingBytes)
 {
     const uint8_t data[16] = {};
-    const struct { int64_t count; size_t elementSize; bool accepted; } cases[] = {
-        {0, 4, true}, {4, 4, true}, {5, 4, false}, {16, 1, true}, {17, 1, false},
-        {-1, 1, false}, {0x7FFFFFFF, 1, false}, {3, 0, true},
+    const struct
+    {
+        int64_t count;
+        size_t elementSize;
+        bool accepted;
+    } cases[] = {
+        {0, 4, true},   {4, 4, true},   {5, 4, false},          {16, 1, true},
+        {17, 1, false}, {-1, 1, false}, {0x7FFFFFFF, 1, false}, {3, 0, true},
     };
     for (const auto& c : cases)
     {

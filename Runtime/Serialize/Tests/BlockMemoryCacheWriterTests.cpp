@@ -20,56 +20,60 @@
 
 namespace
 {
-    // A label of its own, so that the tests can count the writer's blocks.
-    class CountedLabel
+// A label of its own, so that the tests can count the writer's blocks.
+class CountedLabel
+{
+public:
+    CountedLabel() : m_Allocator("ALLOC_MEMORY_STREAM_TEST")
     {
-    public:
-        CountedLabel() : m_Allocator("ALLOC_MEMORY_STREAM_TEST") { m_Label = GetMemoryManager().AddCustomAllocator(&m_Allocator); }
-        ~CountedLabel() { GetMemoryManager().RemoveCustomAllocator(m_Label); }
-        MemLabelId Label() const { return m_Label; }
-        int Allocations() const { return m_Allocator.GetNumberOfAllocations(); }
-        bool Owns(const void* ptr) const { return m_Allocator.Contains(ptr); }
-
-    private:
-        TevraDefaultAllocator<LowLevelAllocator> m_Allocator;
-        MemLabelId m_Label;
-    };
-
-    std::vector<uint8_t> Pattern(size_t size)
-    {
-        std::vector<uint8_t> bytes(size);
-        for (size_t i = 0; i < size; ++i)
-            bytes[i] = static_cast<uint8_t>(i * 7 + 3);
-        return bytes;
+        m_Label = GetMemoryManager().AddCustomAllocator(&m_Allocator);
     }
+    ~CountedLabel() { GetMemoryManager().RemoveCustomAllocator(m_Label); }
+    MemLabelId Label() const { return m_Label; }
+    int Allocations() const { return m_Allocator.GetNumberOfAllocations(); }
+    bool Owns(const void* ptr) const { return m_Allocator.Contains(ptr); }
 
-    std::vector<uint8_t> ReadBack(const BlockMemoryCacheWriter& memory)
-    {
-        MemoryCacherReadBlocks blocks(memory.GetBlocks(), memory.GetBlockCount(), BlockMemoryCacheWriter::kBlockSize, memory.GetFileLength());
-        CachedReader reader;
-        reader.InitRead(blocks);
-        std::vector<uint8_t> bytes(memory.GetFileLength());
-        EXPECT_TRUE(reader.Read(bytes.data(), bytes.size()));
-        return bytes;
-    }
+private:
+    TevraDefaultAllocator<LowLevelAllocator> m_Allocator;
+    MemLabelId m_Label;
+};
 
-    struct Record
-    {
-        int32_t id = 0;
-        core::string name;
-        dynamic_array<int32_t> values;
-        int32_t reference = 0;
-
-        template<class TransferFunction>
-        void Transfer(TransferFunction& transfer)
-        {
-            transfer.Transfer(id, "m_ID");
-            transfer.Transfer(name, "m_Name");
-            transfer.Transfer(values, "m_Values");
-            transfer.TransferObjectReference(reference);
-        }
-    };
+std::vector<uint8_t> Pattern(size_t size)
+{
+    std::vector<uint8_t> bytes(size);
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<uint8_t>(i * 7 + 3);
+    return bytes;
 }
+
+std::vector<uint8_t> ReadBack(const BlockMemoryCacheWriter& memory)
+{
+    MemoryCacherReadBlocks blocks(memory.GetBlocks(), memory.GetBlockCount(), BlockMemoryCacheWriter::kBlockSize,
+                                  memory.GetFileLength());
+    CachedReader reader;
+    reader.InitRead(blocks);
+    std::vector<uint8_t> bytes(memory.GetFileLength());
+    EXPECT_TRUE(reader.Read(bytes.data(), bytes.size()));
+    return bytes;
+}
+
+struct Record
+{
+    int32_t id = 0;
+    core::string name;
+    dynamic_array<int32_t> values;
+    int32_t reference = 0;
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(id, "m_ID");
+        transfer.Transfer(name, "m_Name");
+        transfer.Transfer(values, "m_Values");
+        transfer.TransferObjectReference(reference);
+    }
+};
+} // namespace
 
 TEST(BlockMemoryCacheWriterTests, DescribesItselfAsAMemoryStreamOf256ByteBlocks)
 {
@@ -348,7 +352,8 @@ TEST(RemapFunctorTempRemapTableTests, MapsListedIDsAndLeavesOthersAlone)
         int32_t in;
         int32_t out;
     };
-    const Case cases[] = {{-20, -120}, {5, 105}, {-12, -112}, {-400, -500}, {0, 0}, {-14, -14}, {6, 6}, {-401, -401}, {1000, 1000}};
+    const Case cases[] = {{-20, -120}, {5, 105}, {-12, -112},  {-400, -500}, {0, 0},
+                          {-14, -14},  {6, 6},   {-401, -401}, {1000, 1000}};
     for (const Case& c : cases)
         EXPECT_EQ(c.out, functor.GenerateInstanceID(c.in, 0)) << c.in;
 

@@ -12,50 +12,53 @@
 
 namespace
 {
-    // An object reference as the object model keeps one: the instance ID.
-    struct ObjectRef
-    {
-        int32_t instanceID = 0;
-        bool operator==(const ObjectRef& other) const { return instanceID == other.instanceID; }
-    };
+// An object reference as the object model keeps one: the instance ID.
+struct ObjectRef
+{
+    int32_t instanceID = 0;
+    bool operator==(const ObjectRef& other) const { return instanceID == other.instanceID; }
+};
 
-    template<class T>
-    std::vector<uint8_t> Write(T& value)
-    {
-        BinaryWrite writer;
-        writer.Transfer(value, "Base");
-        EXPECT_FALSE(writer.HasError());
-        return std::vector<uint8_t>(writer.GetData(), writer.GetData() + writer.GetSize());
-    }
-
-    template<class T>
-    bool Read(const std::vector<uint8_t>& bytes, T& value)
-    {
-        BinaryRead reader(bytes.data(), bytes.size());
-        reader.Transfer(value, "Base");
-        return !reader.HasError() && reader.AtEnd();
-    }
-
-    std::vector<uint8_t> Int32(int32_t value)
-    {
-        std::vector<uint8_t> bytes(4);
-        memcpy(bytes.data(), &value, 4);
-        return bytes;
-    }
-
-    std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<uint8_t>& b)
-    {
-        a.insert(a.end(), b.begin(), b.end());
-        return a;
-    }
+template <class T>
+std::vector<uint8_t> Write(T& value)
+{
+    BinaryWrite writer;
+    writer.Transfer(value, "Base");
+    EXPECT_FALSE(writer.HasError());
+    return std::vector<uint8_t>(writer.GetData(), writer.GetData() + writer.GetSize());
 }
 
-template<>
+template <class T>
+bool Read(const std::vector<uint8_t>& bytes, T& value)
+{
+    BinaryRead reader(bytes.data(), bytes.size());
+    reader.Transfer(value, "Base");
+    return !reader.HasError() && reader.AtEnd();
+}
+
+std::vector<uint8_t> Int32(int32_t value)
+{
+    std::vector<uint8_t> bytes(4);
+    memcpy(bytes.data(), &value, 4);
+    return bytes;
+}
+
+std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<uint8_t>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+} // namespace
+
+template <>
 struct SerializeTraits<ObjectRef>
 {
     static constexpr size_t kMinStoredSize = 12;
-    template<class TransferFunction>
-    static void Transfer(ObjectRef& data, TransferFunction& transfer) { transfer.TransferObjectReference(data.instanceID); }
+    template <class TransferFunction>
+    static void Transfer(ObjectRef& data, TransferFunction& transfer)
+    {
+        transfer.TransferObjectReference(data.instanceID);
+    }
 };
 
 TEST(ContainerTransferTests, StringIsLengthBytesAndPadding)
@@ -91,8 +94,15 @@ TEST(ContainerTransferTests, StringsRoundTripAcrossStorageSizes)
 
 TEST(ContainerTransferTests, CorruptedStringLengthsAreRefused)
 {
-    const struct { int32_t length; size_t bytesAfter; } cases[] = {
-        {-1, 8}, {9, 8}, {0x7FFFFFFF, 8}, {static_cast<int32_t>(0x80000000u), 8},
+    const struct
+    {
+        int32_t length;
+        size_t bytesAfter;
+    } cases[] = {
+        {-1, 8},
+        {9, 8},
+        {0x7FFFFFFF, 8},
+        {static_cast<int32_t>(0x80000000u), 8},
     };
     for (const auto& c : cases)
     {

@@ -13,113 +13,112 @@
 
 namespace
 {
-    struct Record
+struct Record
+{
+    core::string m_Name;
+    std::vector<ConstantString> m_Names;
+    std::pair<core::string, PPtr<Object>> m_Binding;
+    dynamic_array<PPtr<Object>> m_References;
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
     {
-        core::string m_Name;
-        std::vector<ConstantString> m_Names;
-        std::pair<core::string, PPtr<Object>> m_Binding;
-        dynamic_array<PPtr<Object>> m_References;
-
-        template<class TransferFunction>
-        void Transfer(TransferFunction& transfer)
-        {
-            transfer.Transfer(m_Name, "m_Name");
-            transfer.Transfer(m_Names, "m_Names");
-            transfer.Transfer(m_Binding, "m_Binding");
-            transfer.Transfer(m_References, "m_References");
-        }
-    };
-
-    // An older layout of the same record: no names, a single constant string.
-    struct OlderRecord
-    {
-        core::string m_Name;
-        ConstantString m_Label;
-
-        template<class TransferFunction>
-        void Transfer(TransferFunction& transfer)
-        {
-            transfer.Transfer(m_Name, "m_Name");
-            transfer.Transfer(m_Label, "m_Label");
-        }
-    };
-
-    template<class T>
-    void Generate(T& value, TypeTree& tree)
-    {
-        TypeTreeGenerate generate(tree);
-        generate.BeginTransfer("Base", "Record", kMetaNone);
-        value.Transfer(generate);
-        generate.EndTransfer();
+        transfer.Transfer(m_Name, "m_Name");
+        transfer.Transfer(m_Names, "m_Names");
+        transfer.Transfer(m_Binding, "m_Binding");
+        transfer.Transfer(m_References, "m_References");
     }
+};
 
-    template<class T>
-    std::vector<uint8_t> Write(T& value)
-    {
-        BinaryWrite writer;
-        value.Transfer(writer);
-        return std::vector<uint8_t>(writer.GetData(), writer.GetData() + writer.GetSize());
-    }
+// An older layout of the same record: no names, a single constant string.
+struct OlderRecord
+{
+    core::string m_Name;
+    ConstantString m_Label;
 
-    std::string Describe(const TypeTree& tree)
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
     {
-        std::string lines;
-        for (int i = 0; i < tree.GetNodeCount(); ++i)
-        {
-            const TypeTreeNode& node = tree.GetNode(i);
-            lines += std::string(static_cast<size_t>(node.level) * 2, ' ') + node.name.c_str() + " " + node.type.c_str();
-            if (node.metaFlags & kMetaAlignAfter)
-                lines += " align";
-            lines += "\n";
-        }
-        return lines;
+        transfer.Transfer(m_Name, "m_Name");
+        transfer.Transfer(m_Label, "m_Label");
     }
+};
 
-    Record MakeRecord()
-    {
-        Record record;
-        record.m_Name = "Turret";
-        for (const char* text : {"m_Name", "barrel", "", "PPtr<Transform>"})
-            record.m_Names.emplace_back(text, kMemString);
-        record.m_Binding = {core::string("_MainTex"), PPtr<Object>::FromInstanceID(-20)};
-        record.m_References.push_back(PPtr<Object>::FromInstanceID(-12));
-        record.m_References.push_back(PPtr<Object>::FromInstanceID(44));
-        return record;
-    }
+template <class T>
+void Generate(T& value, TypeTree& tree)
+{
+    TypeTreeGenerate generate(tree);
+    generate.BeginTransfer("Base", "Record", kMetaNone);
+    value.Transfer(generate);
+    generate.EndTransfer();
 }
+
+template <class T>
+std::vector<uint8_t> Write(T& value)
+{
+    BinaryWrite writer;
+    value.Transfer(writer);
+    return std::vector<uint8_t>(writer.GetData(), writer.GetData() + writer.GetSize());
+}
+
+std::string Describe(const TypeTree& tree)
+{
+    std::string lines;
+    for (int i = 0; i < tree.GetNodeCount(); ++i)
+    {
+        const TypeTreeNode& node = tree.GetNode(i);
+        lines += std::string(static_cast<size_t>(node.level) * 2, ' ') + node.name.c_str() + " " + node.type.c_str();
+        if (node.metaFlags & kMetaAlignAfter)
+            lines += " align";
+        lines += "\n";
+    }
+    return lines;
+}
+
+Record MakeRecord()
+{
+    Record record;
+    record.m_Name = "Turret";
+    for (const char* text : {"m_Name", "barrel", "", "PPtr<Transform>"})
+        record.m_Names.emplace_back(text, kMemString);
+    record.m_Binding = {core::string("_MainTex"), PPtr<Object>::FromInstanceID(-20)};
+    record.m_References.push_back(PPtr<Object>::FromInstanceID(-12));
+    record.m_References.push_back(PPtr<Object>::FromInstanceID(44));
+    return record;
+}
+} // namespace
 
 TEST(ContainerTypeTreeTests, ConstantStringVectorsAndPairsAreDeclaredAsStrings)
 {
     Record record;
     TypeTree tree;
     Generate(record, tree);
-    const std::string expected =
-        "Base Record\n"
-        "  m_Name string\n"
-        "    Array Array align\n"
-        "      size int\n"
-        "      data char\n"
-        "  m_Names vector\n"
-        "    Array Array\n"
-        "      size int\n"
-        "      data string\n"
-        "        Array Array align\n"
-        "          size int\n"
-        "          data char\n"
-        "  m_Binding pair\n"
-        "    first string\n"
-        "      Array Array align\n"
-        "        size int\n"
-        "        data char\n"
-        "    second PPtr<Object>\n"
-        "      m_FileID int\n"
-        "      m_PathID SInt64\n"
-        "  m_References vector\n"
-        "    Array Array\n"
-        "      size int\n"
-        "      data PPtr<Object>\n"
-        "        m_FileID int\n"
-        "        m_PathID SInt64\n";
+    const std::string expected = "Base Record\n"
+                                 "  m_Name string\n"
+                                 "    Array Array align\n"
+                                 "      size int\n"
+                                 "      data char\n"
+                                 "  m_Names vector\n"
+                                 "    Array Array\n"
+                                 "      size int\n"
+                                 "      data string\n"
+                                 "        Array Array align\n"
+                                 "          size int\n"
+                                 "          data char\n"
+                                 "  m_Binding pair\n"
+                                 "    first string\n"
+                                 "      Array Array align\n"
+                                 "        size int\n"
+                                 "        data char\n"
+                                 "    second PPtr<Object>\n"
+                                 "      m_FileID int\n"
+                                 "      m_PathID SInt64\n"
+                                 "  m_References vector\n"
+                                 "    Array Array\n"
+                                 "      size int\n"
+                                 "      data PPtr<Object>\n"
+                                 "        m_FileID int\n"
+                                 "        m_PathID SInt64\n";
     EXPECT_EQ(expected, Describe(tree));
 }
 

@@ -5,14 +5,14 @@
 
 namespace
 {
-    std::string OldName(const char* className, const char* newName, size_t n)
-    {
-        core::string oldName;
-        if (!FindRenamedFieldOldName(className, newName, n, oldName))
-            return "<none>";
-        return std::string(oldName.c_str(), oldName.size());
-    }
+std::string OldName(const char* className, const char* newName, size_t n)
+{
+    core::string oldName;
+    if (!FindRenamedFieldOldName(className, newName, n, oldName))
+        return "<none>";
+    return std::string(oldName.c_str(), oldName.size());
 }
+} // namespace
 
 TEST(RenamedFieldsTests, OlderNamesAreFoundPerClassAndFieldInRegistrationOrder)
 {

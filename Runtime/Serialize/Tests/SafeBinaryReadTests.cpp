@@ -8,40 +8,45 @@
 
 namespace
 {
-    // An element that stores nothing.
-    struct Holder
+// An element that stores nothing.
+struct Holder
+{
+    static const char* GetTypeString() { return "Holder"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction&)
     {
-        static const char* GetTypeString() { return "Holder"; }
-        template<class TransferFunction>
-        void Transfer(TransferFunction&) {}
-    };
-
-    struct Record
-    {
-        std::vector<Holder> m_List;
-        template<class TransferFunction>
-        void Transfer(TransferFunction& transfer) { transfer.Transfer(m_List, "m_List"); }
-    };
-
-    // "Base" holding "m_List", a vector whose elements hold one field of no bytes; the element
-    // node declares the size given.
-    void BuildTree(TypeTree& tree, int32_t declaredElementSize)
-    {
-        tree.AddNode("Record", "Base", 0, -1, kMetaNone);
-        tree.AddNode("vector", "m_List", 1, -1, kMetaNone);
-        tree.AddNode("Array", "Array", 2, -1, kMetaNone);
-        tree.AddNode("int", "size", 3, 4, kMetaNone);
-        tree.AddNode("Holder", "data", 3, declaredElementSize, kMetaNone);
-        tree.AddNode("Nothing", "m_Nothing", 4, 0, kMetaNone);
     }
+};
 
-    std::vector<uint8_t> Stream(int32_t count, size_t trailingBytes)
+struct Record
+{
+    std::vector<Holder> m_List;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
     {
-        std::vector<uint8_t> bytes(4 + trailingBytes, 0);
-        memcpy(bytes.data(), &count, 4);
-        return bytes;
+        transfer.Transfer(m_List, "m_List");
     }
+};
+
+// "Base" holding "m_List", a vector whose elements hold one field of no bytes; the element
+// node declares the size given.
+void BuildTree(TypeTree& tree, int32_t declaredElementSize)
+{
+    tree.AddNode("Record", "Base", 0, -1, kMetaNone);
+    tree.AddNode("vector", "m_List", 1, -1, kMetaNone);
+    tree.AddNode("Array", "Array", 2, -1, kMetaNone);
+    tree.AddNode("int", "size", 3, 4, kMetaNone);
+    tree.AddNode("Holder", "data", 3, declaredElementSize, kMetaNone);
+    tree.AddNode("Nothing", "m_Nothing", 4, 0, kMetaNone);
 }
+
+std::vector<uint8_t> Stream(int32_t count, size_t trailingBytes)
+{
+    std::vector<uint8_t> bytes(4 + trailingBytes, 0);
+    memcpy(bytes.data(), &count, 4);
+    return bytes;
+}
+} // namespace
 
 TEST(SafeBinaryReadTests, ArraysOfElementsThatStoreNothingAreBoundedWhateverSizeTheyDeclare)
 {
@@ -55,11 +60,8 @@ TEST(SafeBinaryReadTests, ArraysOfElementsThatStoreNothingAreBoundedWhateverSize
     // Such elements take no bytes, so the stream's length does not bound their count: a
     // count of 100000 backed by as many stray bytes is refused as well.
     const Case cases[] = {
-        {0, 3, 0, false},
-        {-1, 3, 0, false},
-        {0, 100000, 100000, true},
-        {-1, 100000, 100000, true},
-        {-1, 100000, 0, true},
+        {0, 3, 0, false},           {-1, 3, 0, false},     {0, 100000, 100000, true},
+        {-1, 100000, 100000, true}, {-1, 100000, 0, true},
     };
     for (const Case& c : cases)
     {

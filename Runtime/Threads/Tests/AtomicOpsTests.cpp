@@ -65,21 +65,24 @@ TEST(AtomicOps, Counters128StayConsistentUnderContention)
     std::atomic<int> torn{0};
     const int kThreads = 4;
     const int kIterations = 20000;
-    RunConcurrently(kThreads, [&](int index) {
-        for (int i = 0; i < kIterations; ++i)
+    RunConcurrently(
+        kThreads,
+        [&](int index)
         {
-            AtomicWord2 current = AtomicLoad128(&word);
-            if (current.hi != current.lo * 3)
-                torn.fetch_add(1);
-            while (!AtomicCompareExchange128(&word, &current, AtomicWord2{current.lo + 1, current.hi + 3}))
+            for (int i = 0; i < kIterations; ++i)
             {
+                AtomicWord2 current = AtomicLoad128(&word);
                 if (current.hi != current.lo * 3)
                     torn.fetch_add(1);
+                while (!AtomicCompareExchange128(&word, &current, AtomicWord2{current.lo + 1, current.hi + 3}))
+                {
+                    if (current.hi != current.lo * 3)
+                        torn.fetch_add(1);
+                }
+                if (index == 0)
+                    AtomicIncrement(&counter);
             }
-            if (index == 0)
-                AtomicIncrement(&counter);
-        }
-    });
+        });
     AtomicWord2 last = AtomicLoad128(&word);
     EXPECT_EQ(uint64_t(kThreads) * kIterations, last.lo);
     EXPECT_EQ(uint64_t(kThreads) * kIterations * 3, last.hi);
@@ -93,13 +96,15 @@ TEST(AtomicOps, AddIsAtomicUnderContention)
     int64_t large = 0;
     const int kThreads = 4;
     const int kIterations = 50000;
-    RunConcurrently(kThreads, [&](int) {
-        for (int i = 0; i < kIterations; ++i)
-        {
-            AtomicAdd(&small, 2);
-            AtomicIncrement(&large);
-        }
-    });
+    RunConcurrently(kThreads,
+                    [&](int)
+                    {
+                        for (int i = 0; i < kIterations; ++i)
+                        {
+                            AtomicAdd(&small, 2);
+                            AtomicIncrement(&large);
+                        }
+                    });
     EXPECT_EQ(2 * kThreads * kIterations, small);
     EXPECT_EQ(int64_t(kThreads) * kIterations, large);
 }

@@ -8,8 +8,14 @@
 
 namespace
 {
-static void* Word(intptr_t v) { return reinterpret_cast<void*>(v); }
-static intptr_t Value(void* p) { return reinterpret_cast<intptr_t>(p); }
+static void* Word(intptr_t v)
+{
+    return reinterpret_cast<void*>(v);
+}
+static intptr_t Value(void* p)
+{
+    return reinterpret_cast<intptr_t>(p);
+}
 
 TEST(AtomicQueue, EmptyQueueDequeuesNull)
 {
@@ -89,17 +95,19 @@ TEST(AtomicQueueStress, EightProducersOneConsumerKeepPerProducerOrder)
     std::vector<std::thread> producers;
     for (int p = 0; p < kProducers; ++p)
     {
-        producers.emplace_back([&, p] {
-            for (int i = 0; i < kPerProducer; ++i)
+        producers.emplace_back(
+            [&, p]
             {
-                AtomicNode* node = pool->Pop();
-                if (node == nullptr)
-                    node = static_cast<AtomicNode*>(TEVRA_MALLOC(kMemThread, sizeof(AtomicNode)));
-                node->data[0] = Word(p);
-                node->data[1] = Word(i);
-                queue->Enqueue(node);
-            }
-        });
+                for (int i = 0; i < kPerProducer; ++i)
+                {
+                    AtomicNode* node = pool->Pop();
+                    if (node == nullptr)
+                        node = static_cast<AtomicNode*>(TEVRA_MALLOC(kMemThread, sizeof(AtomicNode)));
+                    node->data[0] = Word(p);
+                    node->data[1] = Word(i);
+                    queue->Enqueue(node);
+                }
+            });
     }
     int next[kProducers] = {};
     int received = 0;

@@ -69,19 +69,21 @@ TEST(AtomicStackStress, EightThreadsNeverShareOrLoseANode)
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
     {
-        threads.emplace_back([&] {
-            for (int r = 0; r < kRounds; ++r)
+        threads.emplace_back(
+            [&]
             {
-                AtomicNode* node = stack->Pop();
-                if (node == nullptr)
-                    continue;
-                int index = static_cast<int>(reinterpret_cast<intptr_t>(node->data[0]));
-                if (owners[index].fetch_add(1) != 0)
-                    doubleOwned.fetch_add(1);
-                owners[index].fetch_sub(1);
-                stack->Push(node);
-            }
-        });
+                for (int r = 0; r < kRounds; ++r)
+                {
+                    AtomicNode* node = stack->Pop();
+                    if (node == nullptr)
+                        continue;
+                    int index = static_cast<int>(reinterpret_cast<intptr_t>(node->data[0]));
+                    if (owners[index].fetch_add(1) != 0)
+                        doubleOwned.fetch_add(1);
+                    owners[index].fetch_sub(1);
+                    stack->Push(node);
+                }
+            });
     }
     for (std::thread& t : threads)
         t.join();
@@ -112,29 +114,33 @@ TEST(AtomicStackStress, ProducersAndConsumersDeliverEveryNodeOnce)
     std::vector<std::thread> threads;
     for (int p = 0; p < kProducers; ++p)
     {
-        threads.emplace_back([&, p] {
-            for (int i = 0; i < kPerProducer; ++i)
+        threads.emplace_back(
+            [&, p]
             {
-                int index = p * kPerProducer + i;
-                nodes[index].data[0] = reinterpret_cast<void*>(static_cast<intptr_t>(index));
-                stack->Push(&nodes[index]);
-            }
-        });
+                for (int i = 0; i < kPerProducer; ++i)
+                {
+                    int index = p * kPerProducer + i;
+                    nodes[index].data[0] = reinterpret_cast<void*>(static_cast<intptr_t>(index));
+                    stack->Push(&nodes[index]);
+                }
+            });
     }
     for (int c = 0; c < kConsumers; ++c)
     {
-        threads.emplace_back([&] {
-            while (consumed.load() < kTotal)
+        threads.emplace_back(
+            [&]
             {
-                if (AtomicNode* node = stack->Pop())
+                while (consumed.load() < kTotal)
                 {
-                    received[reinterpret_cast<intptr_t>(node->data[0])].fetch_add(1);
-                    consumed.fetch_add(1);
+                    if (AtomicNode* node = stack->Pop())
+                    {
+                        received[reinterpret_cast<intptr_t>(node->data[0])].fetch_add(1);
+                        consumed.fetch_add(1);
+                    }
+                    else
+                        std::this_thread::yield();
                 }
-                else
-                    std::this_thread::yield();
-            }
-        });
+            });
     }
     for (std::thread& t : threads)
         t.join();

@@ -9,7 +9,10 @@
 namespace
 {
 // Polls until the condition holds (or a generous time-out passes).
-bool Eventually(const std::function<bool()>& condition) { return threadtests::WaitUntil(condition, 20.0); }
+bool Eventually(const std::function<bool()>& condition)
+{
+    return threadtests::WaitUntil(condition, 20.0);
+}
 
 TEST(CappedSemaphore, CountNeverRisesAboveTheCap)
 {
@@ -30,10 +33,12 @@ TEST(CappedSemaphore, SignalReleasesAsManyWaitersAsTheNegativePartShrinks)
     std::atomic<int> woken{0};
     std::vector<std::thread> waiters;
     for (int i = 0; i < 2; ++i)
-        waiters.emplace_back([&] {
-            semaphore.WaitForSignal();
-            woken.fetch_add(1);
-        });
+        waiters.emplace_back(
+            [&]
+            {
+                semaphore.WaitForSignal();
+                woken.fetch_add(1);
+            });
     ASSERT_TRUE(Eventually([&] { return semaphore.GetCount() == -2; }));
 
     EXPECT_EQ(1, semaphore.Signal(1));

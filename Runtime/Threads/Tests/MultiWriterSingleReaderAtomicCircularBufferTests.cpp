@@ -142,21 +142,23 @@ TEST(MultiWriterSingleReaderAtomicCircularBufferStress, FourWritersOneReader)
     std::vector<std::thread> writers;
     for (int w = 0; w < kWriters; ++w)
     {
-        writers.emplace_back([=] {
-            for (int i = 0; i < kPerWriter; ++i)
+        writers.emplace_back(
+            [=]
             {
-                uint8_t record[32];
-                uint32_t length = 8 + static_cast<uint32_t>(i % 23);
-                record[0] = static_cast<uint8_t>(w);
-                memcpy(record + 1, &i, sizeof(i));
-                for (uint32_t k = 5; k < length; ++k)
-                    record[k] = static_cast<uint8_t>(i + k);
-                void* entry;
-                while ((entry = ring->Reserve(length)) == nullptr)
-                    std::this_thread::yield();
-                ring->Commit(entry, record, 0, length);
-            }
-        });
+                for (int i = 0; i < kPerWriter; ++i)
+                {
+                    uint8_t record[32];
+                    uint32_t length = 8 + static_cast<uint32_t>(i % 23);
+                    record[0] = static_cast<uint8_t>(w);
+                    memcpy(record + 1, &i, sizeof(i));
+                    for (uint32_t k = 5; k < length; ++k)
+                        record[k] = static_cast<uint8_t>(i + k);
+                    void* entry;
+                    while ((entry = ring->Reserve(length)) == nullptr)
+                        std::this_thread::yield();
+                    ring->Commit(entry, record, 0, length);
+                }
+            });
     }
     int next[kWriters] = {};
     int received = 0;

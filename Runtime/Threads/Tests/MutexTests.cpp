@@ -6,20 +6,21 @@ using namespace threadtests;
 
 namespace
 {
-    bool TryLockFromOtherThread(Mutex& mutex)
+bool TryLockFromOtherThread(Mutex& mutex)
+{
+    bool taken = false;
+    std::function<void()> body = [&]
     {
-        bool taken = false;
-        std::function<void()> body = [&] {
-            taken = mutex.TryLock();
-            if (taken)
-                mutex.Unlock();
-        };
-        Thread thread;
-        thread.Run(CallFunction, &body);
-        thread.WaitForExit();
-        return taken;
-    }
+        taken = mutex.TryLock();
+        if (taken)
+            mutex.Unlock();
+    };
+    Thread thread;
+    thread.Run(CallFunction, &body);
+    thread.WaitForExit();
+    return taken;
 }
+} // namespace
 
 TEST(Mutex, IsRecursiveForItsOwner)
 {
@@ -53,18 +54,20 @@ TEST(Mutex, GuardsSharedStateUnderContention)
     int64_t counter = 0;
     int inside = 0;
     std::atomic<int> overlaps{0};
-    RunConcurrently(kThreads, [&](int) {
-        for (int i = 0; i < kIterations; ++i)
-        {
-            Mutex::AutoLock lock(mutex);
-            // Recursion inside the guarded section must not release the lock early.
-            Mutex::AutoLock again(mutex);
-            if (++inside != 1)
-                overlaps.fetch_add(1);
-            counter += 1;
-            --inside;
-        }
-    });
+    RunConcurrently(kThreads,
+                    [&](int)
+                    {
+                        for (int i = 0; i < kIterations; ++i)
+                        {
+                            Mutex::AutoLock lock(mutex);
+                            // Recursion inside the guarded section must not release the lock early.
+                            Mutex::AutoLock again(mutex);
+                            if (++inside != 1)
+                                overlaps.fetch_add(1);
+                            counter += 1;
+                            --inside;
+                        }
+                    });
     EXPECT_EQ(int64_t(kThreads) * kIterations, counter);
     EXPECT_EQ(0, overlaps.load());
 }
@@ -74,7 +77,8 @@ TEST(Mutex, BlockUntilUnlockedWaitsForHolder)
     Mutex mutex;
     std::atomic<bool> holding{false};
     std::atomic<bool> released{false};
-    std::function<void()> body = [&] {
+    std::function<void()> body = [&]
+    {
         mutex.Lock();
         holding = true;
         Thread::Sleep(0.03);

@@ -32,29 +32,29 @@ TEST(PlatformTime, TicksAreMonotonicNanoseconds)
 
 namespace
 {
-    // Seconds since this process started, from the kernel's process record; negative when
-    // unavailable.
-    double ProcessAgeSeconds()
+// Seconds since this process started, from the kernel's process record; negative when
+// unavailable.
+double ProcessAgeSeconds()
+{
+    std::ifstream stat("/proc/self/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    size_t end = text.rfind(')');
+    if (end == std::string::npos)
+        return -1.0;
+    // Fields after the command name start at field 3; the start time is field 22.
+    std::istringstream fields(text.substr(end + 2));
+    std::string field;
+    for (int i = 3; i <= 22 && fields >> field; ++i)
     {
-        std::ifstream stat("/proc/self/stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-        size_t end = text.rfind(')');
-        if (end == std::string::npos)
-            return -1.0;
-        // Fields after the command name start at field 3; the start time is field 22.
-        std::istringstream fields(text.substr(end + 2));
-        std::string field;
-        for (int i = 3; i <= 22 && fields >> field; ++i)
-        {
-        }
-        std::ifstream uptimeFile("/proc/uptime");
-        double uptime = -1.0;
-        uptimeFile >> uptime;
-        if (uptime < 0.0 || field.empty())
-            return -1.0;
-        return uptime - std::stod(field) / double(sysconf(_SC_CLK_TCK));
     }
+    std::ifstream uptimeFile("/proc/uptime");
+    double uptime = -1.0;
+    uptimeFile >> uptime;
+    if (uptime < 0.0 || field.empty())
+        return -1.0;
+    return uptime - std::stod(field) / double(sysconf(_SC_CLK_TCK));
 }
+} // namespace
 
 TEST(PlatformTime, TimeSinceStartCountsFromStartUp)
 {

@@ -9,10 +9,16 @@
 namespace
 {
 // Polls until the condition holds (or a generous time-out passes).
-bool Eventually(const std::function<bool()>& condition) { return threadtests::WaitUntil(condition, 20.0); }
+bool Eventually(const std::function<bool()>& condition)
+{
+    return threadtests::WaitUntil(condition, 20.0);
+}
 
 // Gives a thread that should stay blocked the chance to run wrongly.
-void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
+void Settle()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
 
 TEST(ReadWriteLock, QueuedReaderWaitsBehindAWaitingWriter)
 {
@@ -21,19 +27,23 @@ TEST(ReadWriteLock, QueuedReaderWaitsBehindAWaitingWriter)
     lock.ReadLock(); // two readers hold it
     std::atomic<bool> writerIn{false}, writerMayLeave{false}, readerIn{false};
 
-    std::thread writer([&] {
-        lock.WriteLock();
-        writerIn = true;
-        while (!writerMayLeave)
-            std::this_thread::yield();
-        lock.WriteUnlock();
-    });
+    std::thread writer(
+        [&]
+        {
+            lock.WriteLock();
+            writerIn = true;
+            while (!writerMayLeave)
+                std::this_thread::yield();
+            lock.WriteUnlock();
+        });
     ASSERT_TRUE(Eventually([&] { return lock.GetWriters() == 1; }));
-    std::thread reader([&] {
-        lock.ReadLock();
-        readerIn = true;
-        lock.ReadUnlock();
-    });
+    std::thread reader(
+        [&]
+        {
+            lock.ReadLock();
+            readerIn = true;
+            lock.ReadUnlock();
+        });
     ASSERT_TRUE(Eventually([&] { return lock.GetWaitingReaders() == 1; }));
     EXPECT_EQ(2u, lock.GetActiveReaders());
 
@@ -56,11 +66,13 @@ TEST(ReadWriteLock, ReleasingWriterWakesTheNextWriter)
     ReadWriteLock lock;
     lock.WriteLock();
     std::atomic<bool> secondIn{false};
-    std::thread second([&] {
-        lock.WriteLock();
-        secondIn = true;
-        lock.WriteUnlock();
-    });
+    std::thread second(
+        [&]
+        {
+            lock.WriteLock();
+            secondIn = true;
+            lock.WriteUnlock();
+        });
     ASSERT_TRUE(Eventually([&] { return lock.GetWriters() == 2; }));
     Settle();
     EXPECT_FALSE(secondIn);
@@ -79,20 +91,24 @@ TEST(ReadWriteLock, ReleasingWriterPrefersQueuedReadersOverTheNextWriter)
     std::vector<std::thread> readers;
     for (int i = 0; i < 3; ++i)
     {
-        readers.emplace_back([&] {
-            lock.ReadLock();
-            readersIn.fetch_add(1);
-            while (!readersMayLeave)
-                std::this_thread::yield();
-            lock.ReadUnlock();
-        });
+        readers.emplace_back(
+            [&]
+            {
+                lock.ReadLock();
+                readersIn.fetch_add(1);
+                while (!readersMayLeave)
+                    std::this_thread::yield();
+                lock.ReadUnlock();
+            });
     }
     ASSERT_TRUE(Eventually([&] { return lock.GetWaitingReaders() == 3; }));
-    std::thread writer([&] {
-        lock.WriteLock();
-        writerIn = true;
-        lock.WriteUnlock();
-    });
+    std::thread writer(
+        [&]
+        {
+            lock.WriteLock();
+            writerIn = true;
+            lock.WriteUnlock();
+        });
     ASSERT_TRUE(Eventually([&] { return lock.GetWriters() == 2; }));
 
     lock.WriteUnlock();
@@ -118,23 +134,25 @@ TEST(ReadWriteLockStress, ReadersNeverSeeAHalfWrittenPair)
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t)
     {
-        threads.emplace_back([&, t] {
-            for (int i = 0; i < 2000; ++i)
+        threads.emplace_back(
+            [&, t]
             {
-                if ((i + t) % 4 == 0)
+                for (int i = 0; i < 2000; ++i)
                 {
-                    ReadWriteLock::AutoWriteLock write(lock);
-                    ++a;
-                    ++b;
+                    if ((i + t) % 4 == 0)
+                    {
+                        ReadWriteLock::AutoWriteLock write(lock);
+                        ++a;
+                        ++b;
+                    }
+                    else
+                    {
+                        ReadWriteLock::AutoReadLock read(lock);
+                        if (a != b)
+                            torn.fetch_add(1);
+                    }
                 }
-                else
-                {
-                    ReadWriteLock::AutoReadLock read(lock);
-                    if (a != b)
-                        torn.fetch_add(1);
-                }
-            }
-        });
+            });
     }
     for (std::thread& t : threads)
         t.join();

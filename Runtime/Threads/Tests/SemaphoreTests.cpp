@@ -32,7 +32,8 @@ TEST(PlatformSemaphore, TimedWaitWakesOnSignalFromOtherThread)
 {
     PlatformSemaphore semaphore;
     ASSERT_TRUE(semaphore.Create());
-    std::function<void()> body = [&] {
+    std::function<void()> body = [&]
+    {
         Thread::Sleep(0.02);
         semaphore.Signal();
     };
@@ -52,24 +53,26 @@ TEST(PlatformSemaphore, EverySignalReachesAWaiter)
     const int kItemsPerProducer = 2000;
     std::atomic<int64_t> produced{0};
     std::atomic<int64_t> consumed{0};
-    RunConcurrently(kProducers + kConsumers, [&](int index) {
-        if (index < kProducers)
-        {
-            for (int i = 1; i <= kItemsPerProducer; ++i)
-            {
-                produced.fetch_add(i);
-                semaphore.Signal();
-            }
-        }
-        else
-        {
-            for (int i = 0; i < kItemsPerProducer * kProducers / kConsumers; ++i)
-            {
-                semaphore.WaitForSignal(-1);
-                consumed.fetch_add(1);
-            }
-        }
-    });
+    RunConcurrently(kProducers + kConsumers,
+                    [&](int index)
+                    {
+                        if (index < kProducers)
+                        {
+                            for (int i = 1; i <= kItemsPerProducer; ++i)
+                            {
+                                produced.fetch_add(i);
+                                semaphore.Signal();
+                            }
+                        }
+                        else
+                        {
+                            for (int i = 0; i < kItemsPerProducer * kProducers / kConsumers; ++i)
+                            {
+                                semaphore.WaitForSignal(-1);
+                                consumed.fetch_add(1);
+                            }
+                        }
+                    });
     EXPECT_EQ(int64_t(kProducers) * kItemsPerProducer, consumed.load());
     EXPECT_EQ(int64_t(kProducers) * kItemsPerProducer * (kItemsPerProducer + 1) / 2, produced.load());
     EXPECT_FALSE(semaphore.WaitForSignal(0));
@@ -142,7 +145,8 @@ TEST(PlatformSemaphore, InterruptedWaitsKeepWaiting)
         std::atomic<bool> result{!c.expected};
         std::atomic<double> waited{0.0};
         std::atomic<pthread_t> waiter{};
-        std::function<void()> body = [&] {
+        std::function<void()> body = [&]
+        {
             waiter = Thread::CurrentThreadID();
             started = true;
             auto start = std::chrono::steady_clock::now();

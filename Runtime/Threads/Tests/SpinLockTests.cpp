@@ -9,26 +9,26 @@ using namespace threadtests;
 
 namespace
 {
-    // Writers set every slot to one new value; readers must never see a mix.
-    struct Record
-    {
-        static constexpr int kSlots = 16;
-        int64_t slots[kSlots] = {};
+// Writers set every slot to one new value; readers must never see a mix.
+struct Record
+{
+    static constexpr int kSlots = 16;
+    int64_t slots[kSlots] = {};
 
-        void Write(int64_t value)
-        {
-            for (int64_t& slot : slots)
-                slot = value;
-        }
-        bool Consistent() const
-        {
-            for (int64_t slot : slots)
-                if (slot != slots[0])
-                    return false;
-            return true;
-        }
-    };
-}
+    void Write(int64_t value)
+    {
+        for (int64_t& slot : slots)
+            slot = value;
+    }
+    bool Consistent() const
+    {
+        for (int64_t slot : slots)
+            if (slot != slots[0])
+                return false;
+        return true;
+    }
+};
+} // namespace
 
 TEST(SpinLock, TryLockFailsWhileHeld)
 {
@@ -50,16 +50,18 @@ TEST(SpinLock, GuardsSharedStateUnderContention)
     std::atomic<int> torn{0};
     const int kThreads = 4;
     const int kIterations = 20000;
-    RunConcurrently(kThreads, [&](int index) {
-        for (int i = 0; i < kIterations; ++i)
-        {
-            SpinLock::AutoLock guard(lock);
-            if (!record.Consistent())
-                torn.fetch_add(1);
-            record.Write(index * 1000000 + i);
-            ++writes;
-        }
-    });
+    RunConcurrently(kThreads,
+                    [&](int index)
+                    {
+                        for (int i = 0; i < kIterations; ++i)
+                        {
+                            SpinLock::AutoLock guard(lock);
+                            if (!record.Consistent())
+                                torn.fetch_add(1);
+                            record.Write(index * 1000000 + i);
+                            ++writes;
+                        }
+                    });
     EXPECT_EQ(int64_t(kThreads) * kIterations, writes);
     EXPECT_EQ(0, torn.load());
     EXPECT_TRUE(record.Consistent());
@@ -89,13 +91,15 @@ TEST(ReadWriteSpinLock, SeveralReadersHoldItTogether)
     const int kReaders = 3;
     std::atomic<int> holding{0};
     std::atomic<bool> allHeld{false};
-    RunConcurrently(kReaders, [&](int) {
-        ReadWriteSpinLock::AutoReadLock guard(lock);
-        holding.fetch_add(1);
-        // Every reader waits until all hold the lock at the same time.
-        if (WaitUntil([&] { return holding.load() == kReaders; }, 10.0))
-            allHeld = true;
-    });
+    RunConcurrently(kReaders,
+                    [&](int)
+                    {
+                        ReadWriteSpinLock::AutoReadLock guard(lock);
+                        holding.fetch_add(1);
+                        // Every reader waits until all hold the lock at the same time.
+                        if (WaitUntil([&] { return holding.load() == kReaders; }, 10.0))
+                            allHeld = true;
+                    });
     EXPECT_TRUE(allHeld);
     EXPECT_EQ(0u, lock.GetCounter());
 }
@@ -105,7 +109,8 @@ TEST(ReadWriteSpinLock, ReaderWaitsWhileWriterHolds)
     ReadWriteSpinLock lock;
     lock.WriteLock();
     std::atomic<bool> reading{false};
-    std::function<void()> body = [&] {
+    std::function<void()> body = [&]
+    {
         lock.ReadLock();
         reading = true;
         lock.ReadUnlock();
@@ -127,7 +132,8 @@ TEST(ReadWriteSpinLock, WriterWaitsWhileReadersHold)
     lock.ReadLock();
     lock.ReadLock();
     std::atomic<bool> writing{false};
-    std::function<void()> body = [&] {
+    std::function<void()> body = [&]
+    {
         lock.WriteLock();
         writing = true;
         lock.WriteUnlock();
@@ -154,26 +160,28 @@ TEST(ReadWriteSpinLock, ReadersNeverSeeHalfWrittenState)
     const int kWriters = 2;
     const int kReaders = 3;
     const int kIterations = 5000;
-    RunConcurrently(kWriters + kReaders, [&](int index) {
-        for (int i = 0; i < kIterations; ++i)
-        {
-            if (index < kWriters)
-            {
-                ReadWriteSpinLock::AutoWriteLock guard(lock);
-                if (!record.Consistent())
-                    torn.fetch_add(1);
-                record.Write(index * 1000000 + i);
-                ++writes;
-            }
-            else
-            {
-                ReadWriteSpinLock::AutoReadLock guard(lock);
-                if (!record.Consistent())
-                    torn.fetch_add(1);
-                reads.fetch_add(1);
-            }
-        }
-    });
+    RunConcurrently(kWriters + kReaders,
+                    [&](int index)
+                    {
+                        for (int i = 0; i < kIterations; ++i)
+                        {
+                            if (index < kWriters)
+                            {
+                                ReadWriteSpinLock::AutoWriteLock guard(lock);
+                                if (!record.Consistent())
+                                    torn.fetch_add(1);
+                                record.Write(index * 1000000 + i);
+                                ++writes;
+                            }
+                            else
+                            {
+                                ReadWriteSpinLock::AutoReadLock guard(lock);
+                                if (!record.Consistent())
+                                    torn.fetch_add(1);
+                                reads.fetch_add(1);
+                            }
+                        }
+                    });
     EXPECT_EQ(int64_t(kWriters) * kIterations, writes);
     EXPECT_EQ(int64_t(kReaders) * kIterations, reads.load());
     EXPECT_EQ(0, torn.load());

@@ -10,23 +10,23 @@ using namespace threadtests;
 
 namespace
 {
-    template<typename T>
-    T ReadOnOtherThread(const ThreadSpecificValue<T>& value)
-    {
-        T seen{};
-        std::function<void()> body = [&] { seen = value; };
-        Thread thread;
-        thread.Run(CallFunction, &body);
-        thread.WaitForExit();
-        return seen;
-    }
-
-    enum class Mode : uint8_t
-    {
-        kNone,
-        kFast = 7,
-    };
+template <typename T>
+T ReadOnOtherThread(const ThreadSpecificValue<T>& value)
+{
+    T seen{};
+    std::function<void()> body = [&] { seen = value; };
+    Thread thread;
+    thread.Run(CallFunction, &body);
+    thread.WaitForExit();
+    return seen;
 }
+
+enum class Mode : uint8_t
+{
+    kNone,
+    kFast = 7,
+};
+} // namespace
 
 TEST(ThreadSpecificValue, EachThreadHasItsOwnValue)
 {
@@ -37,7 +37,8 @@ TEST(ThreadSpecificValue, EachThreadHasItsOwnValue)
 
     int seenBefore = -1;
     int seenAfter = -1;
-    std::function<void()> body = [&] {
+    std::function<void()> body = [&]
+    {
         seenBefore = value;
         value = 7;
         seenAfter = value;
@@ -91,14 +92,16 @@ TEST(ThreadSpecificValue, FirstWritesFromManyThreadsShareOneKey)
 {
     ThreadSpecificValue<int> value;
     std::atomic<int> mismatches{0};
-    RunConcurrently(8, [&](int index) {
-        for (int i = 1; i <= 200; ++i)
-        {
-            value = index * 1000 + i;
-            if (value.Get() != index * 1000 + i)
-                mismatches.fetch_add(1);
-        }
-    });
+    RunConcurrently(8,
+                    [&](int index)
+                    {
+                        for (int i = 1; i <= 200; ++i)
+                        {
+                            value = index * 1000 + i;
+                            if (value.Get() != index * 1000 + i)
+                                mismatches.fetch_add(1);
+                        }
+                    });
     EXPECT_EQ(0, mismatches.load());
     EXPECT_EQ(0, value.Get());
 }
@@ -109,7 +112,8 @@ TEST(ThreadSpecificValue, ResetAllThreadsForgetsEveryValue)
     value = 5;
     std::atomic<int> stage{0};
     std::atomic<int> seenAfterReset{-1};
-    std::function<void()> body = [&] {
+    std::function<void()> body = [&]
+    {
         value = 9;
         stage = 1;
         WaitUntil([&] { return stage.load() == 2; });
@@ -188,16 +192,19 @@ TEST(ThreadLocalKey, ValuesPerThreadAndInvalidKeyRefused)
 
 namespace
 {
-    int s_RaisedCode = 0;
-    int s_RaisedCount = 0;
-    int RecoverWith7(int code, void* userData)
-    {
-        s_RaisedCode = code;
-        ++s_RaisedCount;
-        return userData == &s_RaisedCode ? 7 : 0;
-    }
-    int Refuse(int, void*) { return 0; }
+int s_RaisedCode = 0;
+int s_RaisedCount = 0;
+int RecoverWith7(int code, void* userData)
+{
+    s_RaisedCode = code;
+    ++s_RaisedCount;
+    return userData == &s_RaisedCode ? 7 : 0;
 }
+int Refuse(int, void*)
+{
+    return 0;
+}
+} // namespace
 
 TEST(PlatformError, InstalledCallbackCanRecover)
 {

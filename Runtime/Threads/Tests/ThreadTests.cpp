@@ -12,33 +12,33 @@ using namespace threadtests;
 
 namespace
 {
-    int CurrentNice()
-    {
-        errno = 0;
-        return getpriority(PRIO_PROCESS, 0);
-    }
-
-    std::string CurrentSystemName()
-    {
-        char name[64] = {};
-        pthread_getname_np(pthread_self(), name, sizeof(name));
-        return name;
-    }
-
-    void* ReturnUserData(void* userData)
-    {
-        *static_cast<int*>(userData) += 1;
-        return userData;
-    }
-
-    void* SpinUntilQuit(void* userData)
-    {
-        Thread* self = static_cast<Thread*>(userData);
-        while (!self->IsQuitSignaled())
-            Thread::Sleep(0.0005);
-        return nullptr;
-    }
+int CurrentNice()
+{
+    errno = 0;
+    return getpriority(PRIO_PROCESS, 0);
 }
+
+std::string CurrentSystemName()
+{
+    char name[64] = {};
+    pthread_getname_np(pthread_self(), name, sizeof(name));
+    return name;
+}
+
+void* ReturnUserData(void* userData)
+{
+    *static_cast<int*>(userData) += 1;
+    return userData;
+}
+
+void* SpinUntilQuit(void* userData)
+{
+    Thread* self = static_cast<Thread*>(userData);
+    while (!self->IsQuitSignaled())
+        Thread::Sleep(0.0005);
+    return nullptr;
+}
+} // namespace
 
 TEST(Thread, DefaultsBeforeRun)
 {
@@ -123,7 +123,8 @@ TEST(Thread, SystemNameIsCutTo15Bytes)
         {"Exactly15Chars.", "Exactly15Chars."},
         {"Background Job.Worker 10", "Background Job."},
         // Eight two-byte characters: the cut falls inside the eighth, which is dropped whole.
-        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"},
+        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9",
+         "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"},
     };
     for (const Case& c : cases)
     {
@@ -219,7 +220,8 @@ TEST(Thread, DestroyingRunningThreadStopsAndJoinsIt)
         LogCapture log;
         // The body outlives the thread record, whose destructor joins.
         Thread* self = nullptr;
-        std::function<void()> body = [&] {
+        std::function<void()> body = [&]
+        {
             while (!self->IsQuitSignaled())
                 Thread::Sleep(0.0005);
             finished = true;
@@ -237,7 +239,8 @@ TEST(Thread, CustomStackSizeIsAtLeastWhatWasAsked)
     for (size_t size : sizes)
     {
         size_t actual = 0;
-        std::function<void()> body = [&] {
+        std::function<void()> body = [&]
+        {
             pthread_attr_t attributes;
             if (pthread_getattr_np(pthread_self(), &attributes) == 0)
             {
@@ -264,7 +267,8 @@ TEST(Thread, AffinityMaskIsRecorded)
 TEST(Thread, ThreadHasTemporaryMemory)
 {
     bool allocated = false;
-    std::function<void()> body = [&] {
+    std::function<void()> body = [&]
+    {
         // Within and beyond the thread's block.
         void* small = TEVRA_MALLOC(kMemTempAlloc, 256);
         void* large = TEVRA_MALLOC(kMemTempAlloc, 32 * 1024);
@@ -292,7 +296,8 @@ TEST(Thread, MainThreadIdentity)
     bool isMain = true;
     bool equalsMain = true;
     bool equalsOwn = false;
-    std::function<void()> body = [&] {
+    std::function<void()> body = [&]
+    {
         isMain = Thread::IsMainThread();
         equalsMain = Thread::EqualsCurrentThreadID(mainID);
         equalsOwn = Thread::EqualsCurrentThreadID(Thread::CurrentThreadID());
@@ -350,7 +355,8 @@ TEST(ThreadSleep, SignalsDoNotCutTheSleepShort)
     std::atomic<double> slept{0.0};
     std::atomic<pthread_t> sleeper{};
     std::atomic<bool> started{false};
-    std::function<void()> body = [&] {
+    std::function<void()> body = [&]
+    {
         sleeper = Thread::CurrentThreadID();
         started = true;
         auto start = std::chrono::steady_clock::now();
@@ -434,7 +440,8 @@ TEST_F(ThreadPriority, SetPriorityAppliesAtOnceWhileRunning)
     std::atomic<int> nice{99};
     std::atomic<bool> check{false};
     std::atomic<bool> done{false};
-    std::function<void()> body = [&] {
+    std::function<void()> body = [&]
+    {
         while (!done)
         {
             if (check.exchange(false))
@@ -442,7 +449,8 @@ TEST_F(ThreadPriority, SetPriorityAppliesAtOnceWhileRunning)
             Thread::Sleep(0.0002);
         }
     };
-    auto niceNow = [&] {
+    auto niceNow = [&]
+    {
         nice = 99;
         check = true;
         EXPECT_TRUE(WaitUntil([&] { return nice != 99; }));
@@ -478,7 +486,8 @@ TEST_F(ThreadPriority, CustomStackInheritsCreatorsPriority)
     int childReadBack = 0;
     int childPriority = -1;
     std::function<void()> child = [&] { childNice = CurrentNice(); };
-    std::function<void()> creator = [&] {
+    std::function<void()> creator = [&]
+    {
         Thread thread;
         if (!thread.Run(CallFunction, &child, 128 * 1024))
             return;

@@ -11,7 +11,10 @@
 namespace
 {
 // Polls until the condition holds (or a generous time-out passes).
-bool Eventually(const std::function<bool()>& condition) { return threadtests::WaitUntil(condition, 30.0); }
+bool Eventually(const std::function<bool()>& condition)
+{
+    return threadtests::WaitUntil(condition, 30.0);
+}
 
 struct Block16
 {
@@ -53,14 +56,16 @@ TEST(ThreadedStreamBuffer, WriterAFullBufferAheadWaitsForTheReader)
     std::atomic<int> writerSlept{0};
     std::atomic<bool> done{false};
     stream.SetWriterIdleHook(SetFlag, &writerSlept);
-    std::thread writer([&] {
-        for (uint64_t i = 0; i < 5; ++i)
+    std::thread writer(
+        [&]
         {
-            stream.WriteValueType(Block16{i, ~i});
-            stream.WriteSubmitData();
-        }
-        done = true;
-    });
+            for (uint64_t i = 0; i < 5; ++i)
+            {
+                stream.WriteValueType(Block16{i, ~i});
+                stream.WriteSubmitData();
+            }
+            done = true;
+        });
     ASSERT_TRUE(Eventually([&] { return writerSlept.load() > 0; }));
     EXPECT_FALSE(done);
     for (uint64_t i = 0; i < 5; ++i)
@@ -80,12 +85,20 @@ TEST(ThreadedStreamBuffer, ReaderWithoutDataSleepsAndIsWokenBySubmit)
     std::atomic<int> readerSlept{0};
     std::atomic<int> spins{0};
     stream.SetReaderIdleHook(SetFlag, &readerSlept);
-    stream.SetReaderSpinHook([](void* counter) { static_cast<std::atomic<int>*>(counter)->fetch_add(1); return false; }, &spins);
+    stream.SetReaderSpinHook(
+        [](void* counter)
+        {
+            static_cast<std::atomic<int>*>(counter)->fetch_add(1);
+            return false;
+        },
+        &spins);
     uint64_t received = 0;
-    std::thread reader([&] {
-        received = stream.ReadValueType<uint64_t>();
-        stream.ReadReleaseData();
-    });
+    std::thread reader(
+        [&]
+        {
+            received = stream.ReadValueType<uint64_t>();
+            stream.ReadReleaseData();
+        });
     ASSERT_TRUE(Eventually([&] { return readerSlept.load() > 0; }));
     EXPECT_GE(spins.load(), 10000);
     stream.WriteValueType(uint64_t(0xC0FFEE));
@@ -180,21 +193,23 @@ TEST(ThreadedStreamBuffer, StreamedBlockWithAlignedChunksRoundTrips)
     for (size_t i = 0; i < source.size(); ++i)
         source[i] = static_cast<uint8_t>(i * 7 + 3);
     std::vector<uint8_t> target(source.size());
-    std::thread reader([&] {
-        for (int round = 0; round < 20; ++round)
+    std::thread reader(
+        [&]
         {
-            uint32_t length = stream.ReadValueType<uint32_t>();
-            ASSERT_EQ(source.size(), length);
-            ASSERT_TRUE(stream.ReadStreamingData(target.data(), length, false, 16, 100));
-            ASSERT_EQ(0, memcmp(source.data(), target.data(), length));
-            // A chunk size of 0 means "as large as possible".
-            length = stream.ReadValueType<uint32_t>();
-            ASSERT_TRUE(stream.ReadStreamingData(target.data(), length, true, 4, 0));
-            ASSERT_EQ(0, memcmp(source.data(), target.data(), length));
-            EXPECT_EQ(0u, stream.ReadValueType<uint32_t>());
-            ASSERT_TRUE(stream.ReadStreamingData(nullptr, 0));
-        }
-    });
+            for (int round = 0; round < 20; ++round)
+            {
+                uint32_t length = stream.ReadValueType<uint32_t>();
+                ASSERT_EQ(source.size(), length);
+                ASSERT_TRUE(stream.ReadStreamingData(target.data(), length, false, 16, 100));
+                ASSERT_EQ(0, memcmp(source.data(), target.data(), length));
+                // A chunk size of 0 means "as large as possible".
+                length = stream.ReadValueType<uint32_t>();
+                ASSERT_TRUE(stream.ReadStreamingData(target.data(), length, true, 4, 0));
+                ASSERT_EQ(0, memcmp(source.data(), target.data(), length));
+                EXPECT_EQ(0u, stream.ReadValueType<uint32_t>());
+                ASSERT_TRUE(stream.ReadStreamingData(nullptr, 0));
+            }
+        });
     for (int round = 0; round < 20; ++round)
     {
         stream.WriteStreamingData(source.data(), static_cast<uint32_t>(source.size()), false, 16, 100);
@@ -232,31 +247,35 @@ TEST(ThreadedStreamBufferStress, OneGigabyteTransferKeepsEveryByte)
     }
 
     uint64_t written = 0, read = 0;
-    std::thread producer([&] {
-        std::vector<uint64_t> block(pattern);
-        uint64_t sum = 0;
-        for (size_t b = 0; b < kBlocks; ++b)
+    std::thread producer(
+        [&]
         {
-            block[b % kBlockWords] = b; // every block differs
-            sum = Checksum(block.data(), kBlockWords, sum);
-            stream.WriteStreamingData(block.data(), kBlockSize, false, 8, 64 * 1024);
-            block[b % kBlockWords] = pattern[b % kBlockWords];
-        }
-        written = sum;
-    });
-    std::thread consumer([&] {
-        std::vector<uint64_t> block(kBlockWords);
-        uint64_t sum = 0;
-        for (size_t b = 0; b < kBlocks; ++b)
+            std::vector<uint64_t> block(pattern);
+            uint64_t sum = 0;
+            for (size_t b = 0; b < kBlocks; ++b)
+            {
+                block[b % kBlockWords] = b; // every block differs
+                sum = Checksum(block.data(), kBlockWords, sum);
+                stream.WriteStreamingData(block.data(), kBlockSize, false, 8, 64 * 1024);
+                block[b % kBlockWords] = pattern[b % kBlockWords];
+            }
+            written = sum;
+        });
+    std::thread consumer(
+        [&]
         {
-            uint32_t length = stream.ReadValueType<uint32_t>();
-            if (length != kBlockSize)
-                break;
-            stream.ReadStreamingData(block.data(), length, false, 8, 64 * 1024);
-            sum = Checksum(block.data(), kBlockWords, sum);
-        }
-        read = sum;
-    });
+            std::vector<uint64_t> block(kBlockWords);
+            uint64_t sum = 0;
+            for (size_t b = 0; b < kBlocks; ++b)
+            {
+                uint32_t length = stream.ReadValueType<uint32_t>();
+                if (length != kBlockSize)
+                    break;
+                stream.ReadStreamingData(block.data(), length, false, 8, 64 * 1024);
+                sum = Checksum(block.data(), kBlockWords, sum);
+            }
+            read = sum;
+        });
     producer.join();
     consumer.join();
     EXPECT_NE(0u, written);

@@ -29,122 +29,122 @@
 
 namespace
 {
-    // The test components record the two rect transform messages; the animation binding registry
-    // exists, as it does when the animation module is present.
-    void RecordRectTransformMessage(Object* receiver, int messageID, MessageData&)
-    {
-        const MessageIdentifier* message = GetMessageHandler().GetMessage(messageID);
-        static_cast<TestComponent*>(receiver)->Record(message != nullptr ? message->name : "?", 0);
-    }
-
-    void InitRectTransformTests()
-    {
-        MessageHandler& handler = GetMessageHandler();
-        handler.RegisterMessageCallback(TypeOf<TestComponent>(), kOnRectTransformDimensionsChange, &RecordRectTransformMessage,
-                                        kOnRectTransformDimensionsChange.parameterType);
-        handler.RegisterMessageCallback(TypeOf<TestComponent>(), kOnRectTransformRemoved, &RecordRectTransformMessage,
-                                        kOnRectTransformRemoved.parameterType);
-        handler.BuildSupportTable();
-        CreateAnimationBindingRegistry();
-    }
-
-    void CleanupRectTransformTests()
-    {
-        DestroyAnimationBindingRegistry();
-    }
-
-    ObjectModelTestStep s_RectTransformTestStep(13, &InitRectTransformTests, &CleanupRectTransformTests);
-
-    int s_ReapplyCalls = 0;
-    void CountReapply(ScriptingObjectPtr)
-    {
-        ++s_ReapplyCalls;
-    }
-
-    typedef std::vector<std::string> Names;
-
-    class RectTransformTest : public GameObjectTestBase
-    {
-    protected:
-        void SetUp() override
-        {
-            GameObjectTestBase::SetUp();
-            // The class registered its own handlers after the test step built the table.
-            GetMessageHandler().BuildSupportTable();
-            s_ReapplyCalls = 0;
-        }
-        void TearDown() override
-        {
-            GameObjectTestBase::TearDown();
-            SetManagedCodeManagerPresent(false);
-        }
-
-        // A game object whose transform is a rect transform, optionally under a parent, with a
-        // test component that records messages under the given name.
-        RectTransform& MakeRect(const char* name, GameObject* parent = nullptr)
-        {
-            GameObject* gameObject = CreateGameObjectWithHideFlags(name, true, 0, "RectTransform", nullptr);
-            Track(gameObject);
-            RectTransform* rect = gameObject->QueryComponent<RectTransform>();
-            EXPECT_NE(nullptr, rect);
-            if (parent != nullptr)
-            {
-                EXPECT_TRUE(rect->SetParent(parent->QueryTransform(), false));
-            }
-            Add<TestComponent>(*gameObject, name);
-            return *rect;
-        }
-        // A rect transform whose own rect is (0, 0, width, height): pivot (0, 0) under a plain
-        // transform.
-        RectTransform& MakeCanvas(const char* name, float width, float height)
-        {
-            RectTransform& canvas = MakeRect(name);
-            canvas.SetPivot(Vector2f(0, 0));
-            canvas.SetSizeDelta(Vector2f(width, height));
-            return canvas;
-        }
-        static GameObject* Owner(RectTransform& rect) { return rect.GetGameObjectPtr(); }
-
-        // The script side sees calls only while a managed code manager exists.
-        void SetManagedCodeManagerPresent(bool present)
-        {
-            GetManagerContext().m_Managers[ManagerContext::kManagedCodeManager] = present ? m_StandInManager : nullptr;
-            CoreScriptMethodInvokers invokers = GetCoreScriptMethodInvokers();
-            invokers.sendReapplyDrivenProperties = present ? &CountReapply : nullptr;
-            SetCoreScriptMethodInvokers(invokers);
-        }
-        void MakeScriptSideObservable(Object& standIn)
-        {
-            m_StandInManager = &standIn;
-            SetManagedCodeManagerPresent(true);
-        }
-
-        uint64_t PendingMove(RectTransform& rect)
-        {
-            const TransformAccess access = rect.GetTransformAccess();
-            return access.hierarchy->changed[access.index] & (uint64_t(1) << RectTransform::GetChangeSystem());
-        }
-
-        Object* m_StandInManager = nullptr;
-    };
-
-    void ExpectRect(const Rectf& expected, const Rectf& actual)
-    {
-        EXPECT_FLOAT_EQ(expected.x, actual.x);
-        EXPECT_FLOAT_EQ(expected.y, actual.y);
-        EXPECT_FLOAT_EQ(expected.width, actual.width);
-        EXPECT_FLOAT_EQ(expected.height, actual.height);
-    }
-
-    float NextFloat(float value, int steps)
-    {
-        int32_t bits;
-        std::memcpy(&bits, &value, sizeof(bits));
-        bits += steps;
-        std::memcpy(&value, &bits, sizeof(bits));
-        return value;
-    }
+// The test components record the two rect transform messages; the animation binding registry
+// exists, as it does when the animation module is present.
+void RecordRectTransformMessage(Object* receiver, int messageID, MessageData&)
+{
+    const MessageIdentifier* message = GetMessageHandler().GetMessage(messageID);
+    static_cast<TestComponent*>(receiver)->Record(message != nullptr ? message->name : "?", 0);
 }
+
+void InitRectTransformTests()
+{
+    MessageHandler& handler = GetMessageHandler();
+    handler.RegisterMessageCallback(TypeOf<TestComponent>(), kOnRectTransformDimensionsChange,
+                                    &RecordRectTransformMessage, kOnRectTransformDimensionsChange.parameterType);
+    handler.RegisterMessageCallback(TypeOf<TestComponent>(), kOnRectTransformRemoved, &RecordRectTransformMessage,
+                                    kOnRectTransformRemoved.parameterType);
+    handler.BuildSupportTable();
+    CreateAnimationBindingRegistry();
+}
+
+void CleanupRectTransformTests()
+{
+    DestroyAnimationBindingRegistry();
+}
+
+ObjectModelTestStep s_RectTransformTestStep(13, &InitRectTransformTests, &CleanupRectTransformTests);
+
+int s_ReapplyCalls = 0;
+void CountReapply(ScriptingObjectPtr)
+{
+    ++s_ReapplyCalls;
+}
+
+typedef std::vector<std::string> Names;
+
+class RectTransformTest : public GameObjectTestBase
+{
+protected:
+    void SetUp() override
+    {
+        GameObjectTestBase::SetUp();
+        // The class registered its own handlers after the test step built the table.
+        GetMessageHandler().BuildSupportTable();
+        s_ReapplyCalls = 0;
+    }
+    void TearDown() override
+    {
+        GameObjectTestBase::TearDown();
+        SetManagedCodeManagerPresent(false);
+    }
+
+    // A game object whose transform is a rect transform, optionally under a parent, with a
+    // test component that records messages under the given name.
+    RectTransform& MakeRect(const char* name, GameObject* parent = nullptr)
+    {
+        GameObject* gameObject = CreateGameObjectWithHideFlags(name, true, 0, "RectTransform", nullptr);
+        Track(gameObject);
+        RectTransform* rect = gameObject->QueryComponent<RectTransform>();
+        EXPECT_NE(nullptr, rect);
+        if (parent != nullptr)
+        {
+            EXPECT_TRUE(rect->SetParent(parent->QueryTransform(), false));
+        }
+        Add<TestComponent>(*gameObject, name);
+        return *rect;
+    }
+    // A rect transform whose own rect is (0, 0, width, height): pivot (0, 0) under a plain
+    // transform.
+    RectTransform& MakeCanvas(const char* name, float width, float height)
+    {
+        RectTransform& canvas = MakeRect(name);
+        canvas.SetPivot(Vector2f(0, 0));
+        canvas.SetSizeDelta(Vector2f(width, height));
+        return canvas;
+    }
+    static GameObject* Owner(RectTransform& rect) { return rect.GetGameObjectPtr(); }
+
+    // The script side sees calls only while a managed code manager exists.
+    void SetManagedCodeManagerPresent(bool present)
+    {
+        GetManagerContext().m_Managers[ManagerContext::kManagedCodeManager] = present ? m_StandInManager : nullptr;
+        CoreScriptMethodInvokers invokers = GetCoreScriptMethodInvokers();
+        invokers.sendReapplyDrivenProperties = present ? &CountReapply : nullptr;
+        SetCoreScriptMethodInvokers(invokers);
+    }
+    void MakeScriptSideObservable(Object& standIn)
+    {
+        m_StandInManager = &standIn;
+        SetManagedCodeManagerPresent(true);
+    }
+
+    uint64_t PendingMove(RectTransform& rect)
+    {
+        const TransformAccess access = rect.GetTransformAccess();
+        return access.hierarchy->changed[access.index] & (uint64_t(1) << RectTransform::GetChangeSystem());
+    }
+
+    Object* m_StandInManager = nullptr;
+};
+
+void ExpectRect(const Rectf& expected, const Rectf& actual)
+{
+    EXPECT_FLOAT_EQ(expected.x, actual.x);
+    EXPECT_FLOAT_EQ(expected.y, actual.y);
+    EXPECT_FLOAT_EQ(expected.width, actual.width);
+    EXPECT_FLOAT_EQ(expected.height, actual.height);
+}
+
+float NextFloat(float value, int steps)
+{
+    int32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    bits += steps;
+    std::memcpy(&value, &bits, sizeof(bits));
+    return value;
+}
+} // namespace
 
 TEST_F(RectTransformTest, ClassAndSystemsAreRegistered)
 {
@@ -152,9 +152,11 @@ TEST_F(RectTransformTest, ClassAndSystemsAreRegistered)
     EXPECT_EQ(224, TypeOf<RectTransform>()->persistentTypeID);
     ASSERT_GE(RectTransform::GetChangeSystem(), 0);
     ASSERT_GE(RectTransform::GetParentHierarchyChangeSystem(), 0);
-    EXPECT_STREQ("gRectTransformGlobalTChangeSystem", GetTransformChangeDispatch().GetSystemName(RectTransform::GetChangeSystem()).c_str());
-    EXPECT_STREQ("gRectTransformParentHierarchyChangeSystem",
-                 GetTransformHierarchyChangeDispatch().GetSystemName(RectTransform::GetParentHierarchyChangeSystem()).c_str());
+    EXPECT_STREQ("gRectTransformGlobalTChangeSystem",
+                 GetTransformChangeDispatch().GetSystemName(RectTransform::GetChangeSystem()).c_str());
+    EXPECT_STREQ(
+        "gRectTransformParentHierarchyChangeSystem",
+        GetTransformHierarchyChangeDispatch().GetSystemName(RectTransform::GetParentHierarchyChangeSystem()).c_str());
     EXPECT_EQ(&RectTransform::ProcessMovedRectTransforms, GetOptionalModuleHook(kHookProcessMovedRectTransforms));
 
     // A rect transform's slot is interested in the rect transform's systems; a plain transform's
@@ -304,7 +306,8 @@ TEST_F(RectTransformTest, DimensionChangesAreAnnouncedChildrenFirst)
     GetComponentEvents().clear();
 
     ASSERT_TRUE(root.SetSizeDelta(Vector2f(300, 100)));
-    EXPECT_EQ(Names({"OnRectTransformDimensionsChange:B:0", "OnRectTransformDimensionsChange:A:0", "OnRectTransformDimensionsChange:Root:0"}),
+    EXPECT_EQ(Names({"OnRectTransformDimensionsChange:B:0", "OnRectTransformDimensionsChange:A:0",
+                     "OnRectTransformDimensionsChange:Root:0"}),
               ComponentEventStrings("OnRectTransformDimensionsChange"));
     ExpectRect(Rectf(-150, -50, 300, 100), a.GetRect());
     EXPECT_EQ(Vector3f(150, 50, 0), a.GetLocalPosition());
@@ -370,7 +373,8 @@ TEST_F(RectTransformTest, AwakeReplacesAPendingMoveByTheAnchoredPosition)
 TEST_F(RectTransformTest, ResetAndReplacementDefaults)
 {
     RectTransform& rect = MakeRect("Rect");
-    auto scramble = [&] {
+    auto scramble = [&]
+    {
         rect.SetAnchorMin(Vector2f(0.1f, 0.2f));
         rect.SetAnchorMax(Vector2f(0.3f, 0.4f));
         rect.SetAnchoredPosition(Vector2f(7, 8));
@@ -409,7 +413,8 @@ TEST_F(RectTransformTest, DeactivateAnnouncesRemovalToTheSubtree)
     EXPECT_EQ(1, s_ReapplyCalls);
 
     rect.Deactivate(kWillDestroySingleComponentDeactivate);
-    EXPECT_EQ(Names({"OnRectTransformRemoved:Rect:0", "OnRectTransformRemoved:Child:0"}), ComponentEventStrings("OnRectTransformRemoved"));
+    EXPECT_EQ(Names({"OnRectTransformRemoved:Rect:0", "OnRectTransformRemoved:Child:0"}),
+              ComponentEventStrings("OnRectTransformRemoved"));
     EXPECT_EQ(2, s_ReapplyCalls);
 }
 
@@ -441,7 +446,8 @@ TEST_F(RectTransformTest, NewParentUpdatesTheLayout)
     ASSERT_TRUE(rect.SetParent(large.GetGameObjectPtr()->QueryTransform(), false));
     ExpectRect(Rectf(-200, -150, 400, 300), rect.GetRectNoUpdate());
     EXPECT_EQ(Vector3f(200, 150, 0), rect.GetLocalPosition());
-    EXPECT_EQ(Names({"OnRectTransformDimensionsChange:Rect:0"}), ComponentEventStrings("OnRectTransformDimensionsChange"));
+    EXPECT_EQ(Names({"OnRectTransformDimensionsChange:Rect:0"}),
+              ComponentEventStrings("OnRectTransformDimensionsChange"));
 }
 
 // Re-parenting with the world position kept keeps the world position and the size.
@@ -516,7 +522,8 @@ TEST_F(RectTransformTest, StoredFormRoundTrips)
 
     BinaryWrite writer(kTransferNoHierarchyLinks);
     rect.VirtualTransfer(writer);
-    auto check = [](RectTransform& back) {
+    auto check = [](RectTransform& back)
+    {
         EXPECT_EQ(Vector2f(0.1f, 0.2f), back.GetAnchorMin());
         EXPECT_EQ(Vector2f(0.7f, 0.8f), back.GetAnchorMax());
         EXPECT_EQ(Vector2f(-3, 4), back.GetAnchoredPosition());
@@ -568,9 +575,9 @@ TEST_F(RectTransformTest, AnimationBindingReadsAndWritesTheLayout)
         float value;
     };
     const Case cases[] = {
-        {"m_LocalPosition.z", -3},  {"m_AnchoredPosition.x", 11}, {"m_AnchoredPosition.y", 12}, {"m_AnchorMin.x", 0.1f},
-        {"m_AnchorMin.y", 0.2f},    {"m_AnchorMax.x", 0.8f},      {"m_AnchorMax.y", 0.9f},      {"m_SizeDelta.x", 50},
-        {"m_SizeDelta.y", 60},      {"m_Pivot.x", 0.0f},          {"m_Pivot.y", 1.0f},
+        {"m_LocalPosition.z", -3}, {"m_AnchoredPosition.x", 11}, {"m_AnchoredPosition.y", 12}, {"m_AnchorMin.x", 0.1f},
+        {"m_AnchorMin.y", 0.2f},   {"m_AnchorMax.x", 0.8f},      {"m_AnchorMax.y", 0.9f},      {"m_SizeDelta.x", 50},
+        {"m_SizeDelta.y", 60},     {"m_Pivot.x", 0.0f},          {"m_Pivot.y", 1.0f},
     };
     int index = 0;
     for (const Case& c : cases)
@@ -636,7 +643,10 @@ TEST(AnimationBindingRegistry, RegisterFindAndUnregister)
         int32_t GetPPtrValue(const BoundCurve&) const override { return 0; }
         bool GenerateBinding(const char*, bool, GenericBinding&) const override { return false; }
         int32_t BindValue(Object&, const GenericBinding&, BoundCurve&) const override { return -1; }
-        core::string SerializedPropertyPathToCurveAttribute(Object&, const char*) const override { return core::string(); }
+        core::string SerializedPropertyPathToCurveAttribute(Object&, const char*) const override
+        {
+            return core::string();
+        }
         core::string CurveAttributeToSerializedPath(const BoundCurve&) const override { return core::string(); }
     };
     NullBinding first, second;

@@ -11,16 +11,16 @@
 
 namespace
 {
-    TransformHierarchy* FakeHierarchy(uintptr_t address)
-    {
-        return reinterpret_cast<TransformHierarchy*>(address);
-    }
-
-    std::vector<TransformAccess> ToVector(const dynamic_array<TransformAccess>& accesses)
-    {
-        return std::vector<TransformAccess>(accesses.begin(), accesses.end());
-    }
+TransformHierarchy* FakeHierarchy(uintptr_t address)
+{
+    return reinterpret_cast<TransformHierarchy*>(address);
 }
+
+std::vector<TransformAccess> ToVector(const dynamic_array<TransformAccess>& accesses)
+{
+    return std::vector<TransformAccess>(accesses.begin(), accesses.end());
+}
+} // namespace
 
 // ---- PermuteByIndex and SortIndices -----------------------------------------------------------
 
@@ -53,7 +53,8 @@ TEST(TransformAccessPermute, RecordIBecomesTheFormerRecordAtIndexI)
 
 TEST(TransformAccessPermute, BadIndexLeavesTheRecordsAlone)
 {
-    std::vector<TransformAccess> records = {{FakeHierarchy(0x10), 0}, {FakeHierarchy(0x20), 1}, {FakeHierarchy(0x30), 2}};
+    std::vector<TransformAccess> records = {
+        {FakeHierarchy(0x10), 0}, {FakeHierarchy(0x20), 1}, {FakeHierarchy(0x30), 2}};
     const std::vector<TransformAccess> before = records;
     LogCapture capture;
     for (const std::vector<int32_t>& indices : {std::vector<int32_t>{2, 1, 3}, std::vector<int32_t>{-1, 0, 1}})
@@ -83,8 +84,9 @@ TEST(TransformAccessSort, IndicesAscendByHierarchyThenSlot)
 
     // Sorting then permuting puts the accesses of one hierarchy together, as navigation does.
     TransformAccess::PermuteByIndex(indices.data(), accesses.data(), static_cast<uint32_t>(accesses.size()));
-    const std::vector<TransformAccess> expected = {{FakeHierarchy(0x1000), 2}, {FakeHierarchy(0x1000), 2}, {FakeHierarchy(0x1000), 9},
-                                                   {FakeHierarchy(0x2000), 0}, {FakeHierarchy(0x3000), 1}, {FakeHierarchy(0x3000), 4}};
+    const std::vector<TransformAccess> expected = {{FakeHierarchy(0x1000), 2}, {FakeHierarchy(0x1000), 2},
+                                                   {FakeHierarchy(0x1000), 9}, {FakeHierarchy(0x2000), 0},
+                                                   {FakeHierarchy(0x3000), 1}, {FakeHierarchy(0x3000), 4}};
     EXPECT_EQ(ToVector(accesses), expected);
 
     // A subset of the accesses sorts the same way.
@@ -115,67 +117,67 @@ TEST(TransformAccessSort, IndexOutsideTheAccessesIsRefused)
 
 namespace
 {
-    class TransformAccessArrayTest : public GameObjectTestBase
+class TransformAccessArrayTest : public GameObjectTestBase
+{
+protected:
+    void SetUp() override
     {
-    protected:
-        void SetUp() override
-        {
-            GameObjectTestBase::SetUp();
-            m_Change = GetTransformAccessArrayChangeSystem();
-            m_Destroy = GetTransformAccessArrayDestroySystem();
-            m_Clear = GetTransformAccessArrayClearSystem();
-            ASSERT_GE(m_Change, 0);
-            ASSERT_GE(m_Destroy, 0);
-            ASSERT_GE(m_Clear, 0);
-        }
-        void TearDown() override
-        {
-            for (TransformAccessArray* array : m_Arrays)
-                GetTransformAccessArrayRegistry().RemoveArray(array);
-            GameObjectTestBase::TearDown();
-        }
+        GameObjectTestBase::SetUp();
+        m_Change = GetTransformAccessArrayChangeSystem();
+        m_Destroy = GetTransformAccessArrayDestroySystem();
+        m_Clear = GetTransformAccessArrayClearSystem();
+        ASSERT_GE(m_Change, 0);
+        ASSERT_GE(m_Destroy, 0);
+        ASSERT_GE(m_Clear, 0);
+    }
+    void TearDown() override
+    {
+        for (TransformAccessArray* array : m_Arrays)
+            GetTransformAccessArrayRegistry().RemoveArray(array);
+        GameObjectTestBase::TearDown();
+    }
 
-        // A hierarchy whose slots hold new transforms, all listening to the three systems.
-        void Fill(TestHierarchy& h)
+    // A hierarchy whose slots hold new transforms, all listening to the three systems.
+    void Fill(TestHierarchy& h)
+    {
+        TransformHierarchyChangeDispatch& dispatch = GetTransformHierarchyChangeDispatch();
+        for (uint32_t slot = 0; slot < h->capacity; ++slot)
         {
-            TransformHierarchyChangeDispatch& dispatch = GetTransformHierarchyChangeDispatch();
-            for (uint32_t slot = 0; slot < h->capacity; ++slot)
-            {
-                h->transforms[slot] = MakeGameObject("Slot").QueryTransform();
-                for (int32_t system : {m_Change, m_Destroy, m_Clear})
-                    dispatch.SetSystemInterested(*h, slot, system, true);
-            }
+            h->transforms[slot] = MakeGameObject("Slot").QueryTransform();
+            for (int32_t system : {m_Change, m_Destroy, m_Clear})
+                dispatch.SetSystemInterested(*h, slot, system, true);
         }
+    }
 
-        // Puts the slot's transform into the array at a new element; its position is the
-        // reverse of the element order, so that the two differ.
-        void Track(TransformAccessArray& array, TestHierarchy& h, uint32_t slot)
-        {
-            if (std::find(m_Arrays.begin(), m_Arrays.end(), &array) == m_Arrays.end())
-                m_Arrays.push_back(&array);
-            array.accesses.insert(array.accesses.begin(), TransformAccess{h.get(), slot});
-            for (int32_t& position : array.indices)
-                ++position;
-            const int32_t element = static_cast<int32_t>(array.indices.size());
-            array.indices.push_back(0);
-            GetTransformAccessArrayRegistry().Add(h->transforms[slot]->GetInstanceID(), &array, element);
-        }
+    // Puts the slot's transform into the array at a new element; its position is the
+    // reverse of the element order, so that the two differ.
+    void Track(TransformAccessArray& array, TestHierarchy& h, uint32_t slot)
+    {
+        if (std::find(m_Arrays.begin(), m_Arrays.end(), &array) == m_Arrays.end())
+            m_Arrays.push_back(&array);
+        array.accesses.insert(array.accesses.begin(), TransformAccess{h.get(), slot});
+        for (int32_t& position : array.indices)
+            ++position;
+        const int32_t element = static_cast<int32_t>(array.indices.size());
+        array.indices.push_back(0);
+        GetTransformAccessArrayRegistry().Add(h->transforms[slot]->GetInstanceID(), &array, element);
+    }
 
-        uint32_t Entries(const Transform* transform)
-        {
-            uint32_t count = 0;
-            GetTransformAccessArrayRegistry().Find(transform->GetInstanceID(), count);
-            return count;
-        }
+    uint32_t Entries(const Transform* transform)
+    {
+        uint32_t count = 0;
+        GetTransformAccessArrayRegistry().Find(transform->GetInstanceID(), count);
+        return count;
+    }
 
-        uint32_t SystemBits() const { return (1u << m_Change) | (1u << m_Destroy) | (1u << m_Clear); }
+    uint32_t SystemBits() const { return (1u << m_Change) | (1u << m_Destroy) | (1u << m_Clear); }
 
-        int32_t m_Change = -1;
-        int32_t m_Destroy = -1;
-        int32_t m_Clear = -1;
-        std::vector<TransformAccessArray*> m_Arrays;
-    };
-}
+    int32_t m_Change = -1;
+    int32_t m_Destroy = -1;
+    int32_t m_Clear = -1;
+    std::vector<TransformAccessArray*> m_Arrays;
+};
+} // namespace
 
 TEST_F(TransformAccessArrayTest, StorageChangeWritesTheNewPairIntoEveryEntry)
 {
@@ -283,7 +285,8 @@ TEST_F(TransformAccessArrayTest, RemovingAnArrayDropsOnlyItsEntries)
     EXPECT_EQ(GetTransformAccessArrayRegistry().GetTransformCount(), before - 1);
     EXPECT_EQ(Entries(h->transforms[0]), 0u);
     uint32_t count = 0;
-    const TransformAccessArrayEntry* entries = GetTransformAccessArrayRegistry().Find(h->transforms[1]->GetInstanceID(), count);
+    const TransformAccessArrayEntry* entries =
+        GetTransformAccessArrayRegistry().Find(h->transforms[1]->GetInstanceID(), count);
     ASSERT_EQ(count, 1u);
     EXPECT_EQ(entries[0].array, &kept);
 
@@ -310,7 +313,8 @@ TEST_F(TransformAccessArrayTest, EntriesFollowRealTransformsThroughMovesClearsAn
             GetTransformHierarchyChangeDispatch().SetSystemInterested(*access.hierarchy, access.index, system, true);
         array.indices.push_back(static_cast<int32_t>(array.accesses.size()));
         array.accesses.push_back(access);
-        GetTransformAccessArrayRegistry().Add(transform->GetInstanceID(), &array, static_cast<int32_t>(array.indices.size() - 1));
+        GetTransformAccessArrayRegistry().Add(transform->GetInstanceID(), &array,
+                                              static_cast<int32_t>(array.indices.size() - 1));
     }
 
     // Moving to another hierarchy rewrites the entry.

@@ -18,64 +18,65 @@
 
 namespace
 {
-    uint64_t Bit(int32_t system)
-    {
-        return uint64_t(1) << system;
-    }
-
-    typedef std::tuple<const TransformHierarchy*, uint32_t, uint64_t> Delivery;
-
-    // Records every (hierarchy, slot, mask) a pass delivers, from whichever worker.
-    struct Deliveries
-    {
-        std::mutex mutex;
-        std::vector<Delivery> items;
-        std::vector<int> batchIndices;
-        std::vector<uint32_t> counts;
-        std::vector<std::pair<int32_t, int32_t>> queueIndicesSeen; // of two watched hierarchies
-        const TransformHierarchy* watched[2] = {nullptr, nullptr};
-
-        static void Callback(void* userData, int batchIndex, const TransformAccess* transforms, const uint64_t* masks, uint32_t count)
-        {
-            Deliveries& self = *static_cast<Deliveries*>(userData);
-            std::lock_guard<std::mutex> lock(self.mutex);
-            self.batchIndices.push_back(batchIndex);
-            self.counts.push_back(count);
-            for (uint32_t i = 0; i < count; ++i)
-                self.items.emplace_back(transforms[i].hierarchy, transforms[i].index, masks[i]);
-            if (self.watched[0] != nullptr)
-                self.queueIndicesSeen.emplace_back(self.watched[0]->queueIndex, self.watched[1]->queueIndex);
-        }
-        std::vector<Delivery> Sorted() const
-        {
-            std::vector<Delivery> sorted = items;
-            std::sort(sorted.begin(), sorted.end());
-            return sorted;
-        }
-    };
-
-    // Every queued hierarchy knows its position.
-    void ExpectQueueConsistent(const TransformChangeDispatch& dispatch)
-    {
-        const dynamic_array<TransformHierarchy*>& queue = dispatch.GetQueue();
-        for (size_t i = 0; i < queue.size(); ++i)
-            EXPECT_EQ(queue[i]->queueIndex, static_cast<int32_t>(i)) << "queue position " << i;
-    }
-
-    class TransformChangeDispatchTest : public GameObjectTestBase
-    {
-    protected:
-        void TearDown() override
-        {
-            // Hierarchies of the test die with it; none may stay queued.
-            while (!m_Dispatch.GetQueue().empty())
-                m_Dispatch.UnqueueHierarchy(*m_Dispatch.GetQueue()[0]);
-            GameObjectTestBase::TearDown();
-        }
-
-        TransformChangeDispatch m_Dispatch;
-    };
+uint64_t Bit(int32_t system)
+{
+    return uint64_t(1) << system;
 }
+
+typedef std::tuple<const TransformHierarchy*, uint32_t, uint64_t> Delivery;
+
+// Records every (hierarchy, slot, mask) a pass delivers, from whichever worker.
+struct Deliveries
+{
+    std::mutex mutex;
+    std::vector<Delivery> items;
+    std::vector<int> batchIndices;
+    std::vector<uint32_t> counts;
+    std::vector<std::pair<int32_t, int32_t>> queueIndicesSeen; // of two watched hierarchies
+    const TransformHierarchy* watched[2] = {nullptr, nullptr};
+
+    static void Callback(void* userData, int batchIndex, const TransformAccess* transforms, const uint64_t* masks,
+                         uint32_t count)
+    {
+        Deliveries& self = *static_cast<Deliveries*>(userData);
+        std::lock_guard<std::mutex> lock(self.mutex);
+        self.batchIndices.push_back(batchIndex);
+        self.counts.push_back(count);
+        for (uint32_t i = 0; i < count; ++i)
+            self.items.emplace_back(transforms[i].hierarchy, transforms[i].index, masks[i]);
+        if (self.watched[0] != nullptr)
+            self.queueIndicesSeen.emplace_back(self.watched[0]->queueIndex, self.watched[1]->queueIndex);
+    }
+    std::vector<Delivery> Sorted() const
+    {
+        std::vector<Delivery> sorted = items;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted;
+    }
+};
+
+// Every queued hierarchy knows its position.
+void ExpectQueueConsistent(const TransformChangeDispatch& dispatch)
+{
+    const dynamic_array<TransformHierarchy*>& queue = dispatch.GetQueue();
+    for (size_t i = 0; i < queue.size(); ++i)
+        EXPECT_EQ(queue[i]->queueIndex, static_cast<int32_t>(i)) << "queue position " << i;
+}
+
+class TransformChangeDispatchTest : public GameObjectTestBase
+{
+protected:
+    void TearDown() override
+    {
+        // Hierarchies of the test die with it; none may stay queued.
+        while (!m_Dispatch.GetQueue().empty())
+            m_Dispatch.UnqueueHierarchy(*m_Dispatch.GetQueue()[0]);
+        GameObjectTestBase::TearDown();
+    }
+
+    TransformChangeDispatch m_Dispatch;
+};
+} // namespace
 
 // ---- registration ----------------------------------------------------------------------------
 
@@ -92,8 +93,10 @@ TEST_F(TransformChangeDispatchTest, NewDispatchHasUnknownNamesAndNoSystems)
 
 TEST_F(TransformChangeDispatchTest, RegistrationTakesTheLowestBitAndJoinsTheKindsOfItsInterests)
 {
-    int32_t lights = m_Dispatch.RegisterSystem("Lights", kTransformChangePosition | kTransformChangeRotation | kTransformChangeScale | kTransformChangeLight);
-    int32_t local = m_Dispatch.RegisterSystem("Local", kTransformChangeLocalOnly | 0x200 /* beyond the kinds: ignored */);
+    int32_t lights = m_Dispatch.RegisterSystem("Lights", kTransformChangePosition | kTransformChangeRotation |
+                                                             kTransformChangeScale | kTransformChangeLight);
+    int32_t local =
+        m_Dispatch.RegisterSystem("Local", kTransformChangeLocalOnly | 0x200 /* beyond the kinds: ignored */);
     int32_t parent = m_Dispatch.RegisterSystem("Parent", kTransformChangeParent);
     EXPECT_EQ(lights, 0);
     EXPECT_EQ(local, 1);
@@ -251,8 +254,10 @@ TEST_F(TransformChangeDispatchTest, LateSystemReachesAnExistingHierarchyThroughS
 TEST_F(TransformChangeDispatchTest, InterestsByComponentTypeFollowTheGameObjectsComponents)
 {
     const int32_t plain = m_Dispatch.RegisterSystem("Plain", kTransformChangePosition);
-    const int32_t byComponent = m_Dispatch.RegisterSystemForType("ByComponent", TypeOf<TestComponent>(), kTransformChangePosition);
-    const int32_t byTransform = m_Dispatch.RegisterSystemForType("ByTransform", TypeOf<TestTransform>(), kTransformChangeRotation);
+    const int32_t byComponent =
+        m_Dispatch.RegisterSystemForType("ByComponent", TypeOf<TestComponent>(), kTransformChangePosition);
+    const int32_t byTransform =
+        m_Dispatch.RegisterSystemForType("ByTransform", TypeOf<TestTransform>(), kTransformChangeRotation);
     EXPECT_EQ(m_Dispatch.GetTypeSystems(), Bit(byComponent) | Bit(byTransform));
 
     GameObject& withDerived = MakeGameObject("WithDerived");
@@ -300,8 +305,10 @@ TEST_F(TransformChangeDispatchTest, InterestsByComponentTypeFollowTheGameObjects
 
 TEST_F(TransformChangeDispatchTest, TheTransformsOwnTypeCounts)
 {
-    const int32_t byTransform = m_Dispatch.RegisterSystemForType("ByTransform", TypeOf<Transform>(), kTransformChangePosition);
-    const int32_t byTestTransform = m_Dispatch.RegisterSystemForType("ByTestTransform", TypeOf<TestTransform>(), kTransformChangePosition);
+    const int32_t byTransform =
+        m_Dispatch.RegisterSystemForType("ByTransform", TypeOf<Transform>(), kTransformChangePosition);
+    const int32_t byTestTransform =
+        m_Dispatch.RegisterSystemForType("ByTestTransform", TypeOf<TestTransform>(), kTransformChangePosition);
     GameObject& go = MakeGameObject("Plain");
     TestHierarchy h(TestHierarchy::Flat(1));
     h->transforms[0] = go.QueryTransform();
@@ -319,7 +326,8 @@ TEST_F(TransformChangeDispatchTest, TheTransformsOwnTypeCounts)
 TEST_F(TransformChangeDispatchTest, QueueingAndUnqueueingKeepQueueIndices)
 {
     const int32_t a = m_Dispatch.RegisterSystem("A", kTransformChangePosition);
-    TestHierarchy h0(TestHierarchy::Flat(1)), h1(TestHierarchy::Flat(1)), h2(TestHierarchy::Flat(1)), idle(TestHierarchy::Flat(1));
+    TestHierarchy h0(TestHierarchy::Flat(1)), h1(TestHierarchy::Flat(1)), h2(TestHierarchy::Flat(1)),
+        idle(TestHierarchy::Flat(1));
     for (TestHierarchy* h : {&h0, &h1, &h2})
     {
         h->SetInterestAll(Bit(a));
@@ -597,37 +605,37 @@ TEST_F(TransformChangeDispatchTest, SurvivorIsMarkedDuringThePassAndQueuedForThe
 
 namespace
 {
-    class TransformChangeDispatchJobsTest : public JobSystemTest
+class TransformChangeDispatchJobsTest : public JobSystemTest
+{
+protected:
+    void TearDown() override
     {
-    protected:
-        void TearDown() override
-        {
-            while (!m_Dispatch.GetQueue().empty())
-                m_Dispatch.UnqueueHierarchy(*m_Dispatch.GetQueue()[0]);
-            JobSystemTest::TearDown();
-        }
+        while (!m_Dispatch.GetQueue().empty())
+            m_Dispatch.UnqueueHierarchy(*m_Dispatch.GetQueue()[0]);
+        JobSystemTest::TearDown();
+    }
 
-        TransformChangeDispatch m_Dispatch;
-    };
+    TransformChangeDispatch m_Dispatch;
+};
 
-    // A job that marks slots changed in a run of hierarchies, standing in for a job that writes
-    // transforms while the pass is about to read them.
-    struct MarkingJob
+// A job that marks slots changed in a run of hierarchies, standing in for a job that writes
+// transforms while the pass is about to read them.
+struct MarkingJob
+{
+    std::vector<TransformHierarchy*> hierarchies;
+    uint64_t system;
+
+    static void Run(void* userData)
     {
-        std::vector<TransformHierarchy*> hierarchies;
-        uint64_t system;
-
-        static void Run(void* userData)
+        MarkingJob& job = *static_cast<MarkingJob*>(userData);
+        for (TransformHierarchy* h : job.hierarchies)
         {
-            MarkingJob& job = *static_cast<MarkingJob*>(userData);
-            for (TransformHierarchy* h : job.hierarchies)
-            {
-                const int32_t lastSlot = static_cast<int32_t>(h->capacity) - 1;
-                h->changed[lastSlot] |= job.system;
-            }
+            const int32_t lastSlot = static_cast<int32_t>(h->capacity) - 1;
+            h->changed[lastSlot] |= job.system;
         }
-    };
-}
+    }
+};
+} // namespace
 
 TEST_P(TransformChangeDispatchJobsTest, ManyHierarchiesAreCollectedExactlyOnceAcrossBatches)
 {
@@ -644,12 +652,14 @@ TEST_P(TransformChangeDispatchJobsTest, ManyHierarchiesAreCollectedExactlyOnceAc
     for (int i = 0; i < kHierarchies; ++i)
     {
         const int32_t size = 1 + static_cast<int32_t>(random() % 70);
-        hierarchies.push_back(std::make_unique<TestHierarchy>(i % 2 ? TestHierarchy::Chain(size) : TestHierarchy::Flat(size)));
+        hierarchies.push_back(
+            std::make_unique<TestHierarchy>(i % 2 ? TestHierarchy::Chain(size) : TestHierarchy::Flat(size)));
         TestHierarchy& h = *hierarchies.back();
         h.SetInterestAll(Bit(a) | Bit(b) | Bit(c));
         for (int32_t slot = 0; slot < size; ++slot)
         {
-            const uint64_t bits = (random() % 3 == 0 ? Bit(a) : 0) | (random() % 4 == 0 ? Bit(b) : 0) | (random() % 5 == 0 ? Bit(c) : 0);
+            const uint64_t bits =
+                (random() % 3 == 0 ? Bit(a) : 0) | (random() % 4 == 0 ? Bit(b) : 0) | (random() % 5 == 0 ? Bit(c) : 0);
             if (bits == 0)
                 continue;
             h.MarkChanged(slot, bits);
@@ -793,47 +803,48 @@ TEST(TransformChangeDispatchGlobal, ExistsAfterStartUp)
 
 namespace
 {
-    // Systems on the engine's dispatch, released after the test.
-    class TransformChangeDispatchOnTreesTest : public GameObjectTestBase
+// Systems on the engine's dispatch, released after the test.
+class TransformChangeDispatchOnTreesTest : public GameObjectTestBase
+{
+protected:
+    void TearDown() override
     {
-    protected:
-        void TearDown() override
-        {
-            for (int32_t& system : m_Systems)
-                GetTransformChangeDispatch().UnregisterSystem(system);
-            GameObjectTestBase::TearDown();
-        }
+        for (int32_t& system : m_Systems)
+            GetTransformChangeDispatch().UnregisterSystem(system);
+        GameObjectTestBase::TearDown();
+    }
 
-        int32_t Register(const char* name, uint32_t interests, const TypeRecord* type = nullptr)
-        {
-            TransformChangeDispatch& dispatch = GetTransformChangeDispatch();
-            m_Systems.push_back(type != nullptr ? dispatch.RegisterSystemForType(name, type, interests) : dispatch.RegisterSystem(name, interests));
-            return m_Systems.back();
-        }
+    int32_t Register(const char* name, uint32_t interests, const TypeRecord* type = nullptr)
+    {
+        TransformChangeDispatch& dispatch = GetTransformChangeDispatch();
+        m_Systems.push_back(type != nullptr ? dispatch.RegisterSystemForType(name, type, interests)
+                                            : dispatch.RegisterSystem(name, interests));
+        return m_Systems.back();
+    }
 
-        static void Interested(Transform& transform, int32_t system)
-        {
-            const TransformAccess access = transform.GetTransformAccess();
-            GetTransformChangeDispatch().SetSystemInterested(*access.hierarchy, access.index, system, true);
-        }
+    static void Interested(Transform& transform, int32_t system)
+    {
+        const TransformAccess access = transform.GetTransformAccess();
+        GetTransformChangeDispatch().SetSystemInterested(*access.hierarchy, access.index, system, true);
+    }
 
-        // The game-object names of the transforms the system collects now, sorted.
-        static std::vector<std::string> Collect(int32_t system)
-        {
-            dynamic_array<TransformAccess> out(kMemTempAlloc);
-            GetTransformChangeDispatch().GetChangedTransforms(system, out);
-            std::vector<std::string> names;
-            for (const TransformAccess& access : out)
-                names.push_back(access.hierarchy->transforms[access.index]->GetGameObject().GetName());
-            std::sort(names.begin(), names.end());
-            return names;
-        }
+    // The game-object names of the transforms the system collects now, sorted.
+    static std::vector<std::string> Collect(int32_t system)
+    {
+        dynamic_array<TransformAccess> out(kMemTempAlloc);
+        GetTransformChangeDispatch().GetChangedTransforms(system, out);
+        std::vector<std::string> names;
+        for (const TransformAccess& access : out)
+            names.push_back(access.hierarchy->transforms[access.index]->GetGameObject().GetName());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
 
-        std::vector<int32_t> m_Systems;
-    };
+    std::vector<int32_t> m_Systems;
+};
 
-    typedef std::vector<std::string> Names;
-}
+typedef std::vector<std::string> Names;
+} // namespace
 
 TEST_F(TransformChangeDispatchOnTreesTest, TwoSystemsEachCollectTheirOwnChangesOfRealTransforms)
 {
@@ -862,9 +873,10 @@ TEST_F(TransformChangeDispatchOnTreesTest, TwoSystemsEachCollectTheirOwnChangesO
     EXPECT_EQ(Collect(turns), Names({"Child", "Root"}));
     // The child's world position moved with its parent's rotation; it waited for the other system.
     EXPECT_EQ(Collect(moves), Names({"Child"}));
-    EXPECT_TRUE(GetTransformChangeDispatch().GetQueue().empty() ||
-                std::none_of(GetTransformChangeDispatch().GetQueue().begin(), GetTransformChangeDispatch().GetQueue().end(),
-                             [&](TransformHierarchy* h) { return h == root.QueryTransform()->GetTransformHierarchy(); }));
+    EXPECT_TRUE(
+        GetTransformChangeDispatch().GetQueue().empty() ||
+        std::none_of(GetTransformChangeDispatch().GetQueue().begin(), GetTransformChangeDispatch().GetQueue().end(),
+                     [&](TransformHierarchy* h) { return h == root.QueryTransform()->GetTransformHierarchy(); }));
 
     // The script-visible changed flag is never collected by a pass and stays in the slots.
     const int32_t hasChanged = GetHasChangedDeprecatedSystem();

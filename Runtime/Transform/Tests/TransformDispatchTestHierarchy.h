@@ -15,9 +15,16 @@ class TestHierarchy
 {
 public:
     explicit TestHierarchy(const std::vector<int32_t>& parents)
-        : m_TRS(parents.size()), m_Parents(parents), m_DeepCount(parents.size(), 1), m_Transforms(parents.size(), nullptr),
-          m_Changed(parents.size(), 0), m_Interest(parents.size(), 0), m_HierarchyInterest(parents.size(), 0),
-          m_ScaleKinds(parents.size(), 0), m_Next(parents.size()), m_Previous(parents.size())
+        : m_TRS(parents.size()),
+          m_Parents(parents),
+          m_DeepCount(parents.size(), 1),
+          m_Transforms(parents.size(), nullptr),
+          m_Changed(parents.size(), 0),
+          m_Interest(parents.size(), 0),
+          m_HierarchyInterest(parents.size(), 0),
+          m_ScaleKinds(parents.size(), 0),
+          m_Next(parents.size()),
+          m_Previous(parents.size())
     {
         const int32_t n = static_cast<int32_t>(parents.size());
         for (int32_t i = n - 1; i > 0; --i)

@@ -13,57 +13,66 @@
 
 namespace
 {
-    struct Call
-    {
-        char system;
-        std::vector<uint32_t> slots;
-        bool fromTempAlloc;
+struct Call
+{
+    char system;
+    std::vector<uint32_t> slots;
+    bool fromTempAlloc;
 
-        bool operator==(const Call& other) const { return system == other.system && slots == other.slots; }
-    };
+    bool operator==(const Call& other) const { return system == other.system && slots == other.slots; }
+};
 
-    std::vector<Call>& Calls()
-    {
-        static std::vector<Call> calls;
-        return calls;
-    }
-
-    void Record(char system, const TransformAccess* transforms, uint32_t count)
-    {
-        Call call{system, {}, GetMemoryManager().GetAllocator(kMemTempAlloc)->Contains(transforms)};
-        for (uint32_t i = 0; i < count; ++i)
-            call.slots.push_back(transforms[i].index);
-        Calls().push_back(call);
-    }
-
-    void CallbackA(const TransformAccess* transforms, uint32_t count) { Record('A', transforms, count); }
-    void CallbackB(const TransformAccess* transforms, uint32_t count) { Record('B', transforms, count); }
-    void CallbackC(const TransformAccess* transforms, uint32_t count) { Record('C', transforms, count); }
-
-    uint32_t Bit(int32_t system)
-    {
-        return uint32_t(1) << system;
-    }
-
-    class TransformHierarchyChangeDispatchTest : public GameObjectTestBase
-    {
-    protected:
-        void SetUp() override
-        {
-            GameObjectTestBase::SetUp();
-            Calls().clear();
-        }
-
-        // Sets the system's interest on the listed slots.
-        void Interest(TestHierarchy& h, int32_t system, std::initializer_list<int32_t> slots)
-        {
-            for (int32_t slot : slots)
-                m_Dispatch.SetSystemInterested(*h, static_cast<uint32_t>(slot), system, true);
-        }
-
-        TransformHierarchyChangeDispatch m_Dispatch;
-    };
+std::vector<Call>& Calls()
+{
+    static std::vector<Call> calls;
+    return calls;
 }
+
+void Record(char system, const TransformAccess* transforms, uint32_t count)
+{
+    Call call{system, {}, GetMemoryManager().GetAllocator(kMemTempAlloc)->Contains(transforms)};
+    for (uint32_t i = 0; i < count; ++i)
+        call.slots.push_back(transforms[i].index);
+    Calls().push_back(call);
+}
+
+void CallbackA(const TransformAccess* transforms, uint32_t count)
+{
+    Record('A', transforms, count);
+}
+void CallbackB(const TransformAccess* transforms, uint32_t count)
+{
+    Record('B', transforms, count);
+}
+void CallbackC(const TransformAccess* transforms, uint32_t count)
+{
+    Record('C', transforms, count);
+}
+
+uint32_t Bit(int32_t system)
+{
+    return uint32_t(1) << system;
+}
+
+class TransformHierarchyChangeDispatchTest : public GameObjectTestBase
+{
+protected:
+    void SetUp() override
+    {
+        GameObjectTestBase::SetUp();
+        Calls().clear();
+    }
+
+    // Sets the system's interest on the listed slots.
+    void Interest(TestHierarchy& h, int32_t system, std::initializer_list<int32_t> slots)
+    {
+        for (int32_t slot : slots)
+            m_Dispatch.SetSystemInterested(*h, static_cast<uint32_t>(slot), system, true);
+    }
+
+    TransformHierarchyChangeDispatch m_Dispatch;
+};
+} // namespace
 
 // ---- registration ----------------------------------------------------------------------------
 
@@ -281,8 +290,10 @@ TEST_F(TransformHierarchyChangeDispatchTest, BrokenParentChainIsRefused)
 TEST_F(TransformHierarchyChangeDispatchTest, InterestsByComponentTypeFollowTheGameObjectsComponents)
 {
     const int32_t plain = m_Dispatch.RegisterSystem("Plain", kHierarchyChangeParent, &CallbackA);
-    const int32_t byComponent = m_Dispatch.RegisterSystemForType("ByComponent", TypeOf<TestComponent>(), kHierarchyChangeParent, &CallbackB);
-    const int32_t byTransform = m_Dispatch.RegisterSystemForType("ByTransform", TypeOf<Transform>(), kHierarchyChangeParent, &CallbackC);
+    const int32_t byComponent =
+        m_Dispatch.RegisterSystemForType("ByComponent", TypeOf<TestComponent>(), kHierarchyChangeParent, &CallbackB);
+    const int32_t byTransform =
+        m_Dispatch.RegisterSystemForType("ByTransform", TypeOf<Transform>(), kHierarchyChangeParent, &CallbackC);
     EXPECT_EQ(m_Dispatch.GetTypeSystems(), Bit(byComponent) | Bit(byTransform));
 
     GameObject& withDerived = MakeGameObject("WithDerived");
@@ -352,90 +363,103 @@ TEST(TransformHierarchyChangeDispatchGlobal, ExistsAfterStartUpWithTheAccessArra
 
 namespace
 {
-    struct NamedCall
-    {
-        char system;
-        std::vector<std::string> names;
-        bool operator==(const NamedCall& other) const { return system == other.system && names == other.names; }
-    };
+struct NamedCall
+{
+    char system;
+    std::vector<std::string> names;
+    bool operator==(const NamedCall& other) const { return system == other.system && names == other.names; }
+};
 
-    std::vector<NamedCall>& NamedCalls()
-    {
-        static std::vector<NamedCall> calls;
-        return calls;
-    }
-
-    void RecordNames(char system, const TransformAccess* transforms, uint32_t count)
-    {
-        NamedCall call{system, {}};
-        for (uint32_t i = 0; i < count; ++i)
-        {
-            const Transform* transform = transforms[i].hierarchy->transforms[transforms[i].index];
-            call.names.push_back(transform != nullptr ? transform->GetGameObject().GetName() : "(none)");
-        }
-        NamedCalls().push_back(call);
-    }
-
-    void StorageCallback(const TransformAccess* transforms, uint32_t count) { RecordNames('S', transforms, count); }
-    void ParentCallback(const TransformAccess* transforms, uint32_t count) { RecordNames('P', transforms, count); }
-    void ChildrenCallback(const TransformAccess* transforms, uint32_t count) { RecordNames('C', transforms, count); }
-    void DestroyCallback(const TransformAccess* transforms, uint32_t count) { RecordNames('D', transforms, count); }
-
-    // Systems on the engine's dispatch, interested in every transform the test names.
-    class HierarchyChangeOnTreesTest : public GameObjectTestBase
-    {
-    protected:
-        void SetUp() override
-        {
-            GameObjectTestBase::SetUp();
-            TransformHierarchyChangeDispatch& dispatch = GetTransformHierarchyChangeDispatch();
-            m_Systems[0] = dispatch.RegisterSystem("TestStorage", kHierarchyChangeStorage, &StorageCallback);
-            m_Systems[1] = dispatch.RegisterSystem("TestParent", kHierarchyChangeParent, &ParentCallback);
-            m_Systems[2] = dispatch.RegisterSystem("TestChildren", kHierarchyChangeChildren, &ChildrenCallback);
-            m_Systems[3] = dispatch.RegisterSystem("TestDestroy", kHierarchyChangeDestroy, &DestroyCallback);
-            for (int32_t system : m_Systems)
-                ASSERT_GE(system, 0);
-            NamedCalls().clear();
-        }
-        void TearDown() override
-        {
-            for (int32_t& system : m_Systems)
-                GetTransformHierarchyChangeDispatch().UnregisterSystem(system);
-            GameObjectTestBase::TearDown();
-        }
-
-        void Watch(std::initializer_list<GameObject*> gameObjects)
-        {
-            for (GameObject* go : gameObjects)
-            {
-                const TransformAccess access = go->QueryTransform()->GetTransformAccess();
-                for (int32_t system : m_Systems)
-                    GetTransformHierarchyChangeDispatch().SetSystemInterested(*access.hierarchy, access.index, system, true);
-            }
-        }
-
-        // Root -> (A -> A1), B, every transform watched.
-        struct Tree
-        {
-            GameObject* root;
-            GameObject* a;
-            GameObject* a1;
-            GameObject* b;
-        };
-        Tree MakeWatchedTree()
-        {
-            Tree tree{&MakeGameObject("Root"), &MakeGameObject("A"), &MakeGameObject("A1"), &MakeGameObject("B")};
-            Parent(*tree.a, *tree.root);
-            Parent(*tree.a1, *tree.a);
-            Parent(*tree.b, *tree.root);
-            Watch({tree.root, tree.a, tree.a1, tree.b});
-            NamedCalls().clear();
-            return tree;
-        }
-
-        int32_t m_Systems[4] = {-1, -1, -1, -1};
-    };
+std::vector<NamedCall>& NamedCalls()
+{
+    static std::vector<NamedCall> calls;
+    return calls;
 }
+
+void RecordNames(char system, const TransformAccess* transforms, uint32_t count)
+{
+    NamedCall call{system, {}};
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const Transform* transform = transforms[i].hierarchy->transforms[transforms[i].index];
+        call.names.push_back(transform != nullptr ? transform->GetGameObject().GetName() : "(none)");
+    }
+    NamedCalls().push_back(call);
+}
+
+void StorageCallback(const TransformAccess* transforms, uint32_t count)
+{
+    RecordNames('S', transforms, count);
+}
+void ParentCallback(const TransformAccess* transforms, uint32_t count)
+{
+    RecordNames('P', transforms, count);
+}
+void ChildrenCallback(const TransformAccess* transforms, uint32_t count)
+{
+    RecordNames('C', transforms, count);
+}
+void DestroyCallback(const TransformAccess* transforms, uint32_t count)
+{
+    RecordNames('D', transforms, count);
+}
+
+// Systems on the engine's dispatch, interested in every transform the test names.
+class HierarchyChangeOnTreesTest : public GameObjectTestBase
+{
+protected:
+    void SetUp() override
+    {
+        GameObjectTestBase::SetUp();
+        TransformHierarchyChangeDispatch& dispatch = GetTransformHierarchyChangeDispatch();
+        m_Systems[0] = dispatch.RegisterSystem("TestStorage", kHierarchyChangeStorage, &StorageCallback);
+        m_Systems[1] = dispatch.RegisterSystem("TestParent", kHierarchyChangeParent, &ParentCallback);
+        m_Systems[2] = dispatch.RegisterSystem("TestChildren", kHierarchyChangeChildren, &ChildrenCallback);
+        m_Systems[3] = dispatch.RegisterSystem("TestDestroy", kHierarchyChangeDestroy, &DestroyCallback);
+        for (int32_t system : m_Systems)
+            ASSERT_GE(system, 0);
+        NamedCalls().clear();
+    }
+    void TearDown() override
+    {
+        for (int32_t& system : m_Systems)
+            GetTransformHierarchyChangeDispatch().UnregisterSystem(system);
+        GameObjectTestBase::TearDown();
+    }
+
+    void Watch(std::initializer_list<GameObject*> gameObjects)
+    {
+        for (GameObject* go : gameObjects)
+        {
+            const TransformAccess access = go->QueryTransform()->GetTransformAccess();
+            for (int32_t system : m_Systems)
+                GetTransformHierarchyChangeDispatch().SetSystemInterested(*access.hierarchy, access.index, system,
+                                                                          true);
+        }
+    }
+
+    // Root -> (A -> A1), B, every transform watched.
+    struct Tree
+    {
+        GameObject* root;
+        GameObject* a;
+        GameObject* a1;
+        GameObject* b;
+    };
+    Tree MakeWatchedTree()
+    {
+        Tree tree{&MakeGameObject("Root"), &MakeGameObject("A"), &MakeGameObject("A1"), &MakeGameObject("B")};
+        Parent(*tree.a, *tree.root);
+        Parent(*tree.a1, *tree.a);
+        Parent(*tree.b, *tree.root);
+        Watch({tree.root, tree.a, tree.a1, tree.b});
+        NamedCalls().clear();
+        return tree;
+    }
+
+    int32_t m_Systems[4] = {-1, -1, -1, -1};
+};
+} // namespace
 
 TEST_F(HierarchyChangeOnTreesTest, ReparentingWithinOneHierarchyDispatchesParentThenBothChildrenChains)
 {

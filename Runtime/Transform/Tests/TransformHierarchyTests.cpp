@@ -16,44 +16,44 @@ using namespace TransformTestHelpers;
 
 namespace
 {
-    std::vector<int32_t> Chain(const TransformHierarchy& h, int32_t head)
+std::vector<int32_t> Chain(const TransformHierarchy& h, int32_t head)
+{
+    std::vector<int32_t> slots;
+    int32_t previous = -1;
+    for (int32_t s = head; s != -1 && slots.size() <= h.capacity; s = h.nextIndices[s])
     {
-        std::vector<int32_t> slots;
-        int32_t previous = -1;
-        for (int32_t s = head; s != -1 && slots.size() <= h.capacity; s = h.nextIndices[s])
-        {
-            EXPECT_EQ(h.previousIndices[s], previous) << "slot " << s;
-            previous = s;
-            slots.push_back(s);
-        }
-        return slots;
+        EXPECT_EQ(h.previousIndices[s], previous) << "slot " << s;
+        previous = s;
+        slots.push_back(s);
     }
-
-    typedef std::vector<int32_t> Slots;
-
-    struct HierarchyHolder
-    {
-        explicit HierarchyHolder(uint32_t capacity) : h(TransformHierarchy::Create(capacity, kMemTransform)) {}
-        ~HierarchyHolder() { TransformHierarchy::Destroy(h); }
-        TransformHierarchy* h;
-    };
-
-    // Lays out a used chain 0..n-1 as a tree given by parent slots (pre-order), with deep counts.
-    void LayOut(TransformHierarchy& h, const std::vector<int32_t>& parents)
-    {
-        const int32_t n = static_cast<int32_t>(parents.size());
-        TransformHierarchy::TakeFreeChain(h, n - 1);
-        for (int32_t s = 0; s < n; ++s)
-        {
-            h.parentIndices[s] = parents[static_cast<size_t>(s)];
-            h.deepCount[s] = 1;
-            h.localTransforms[s].position[0] = static_cast<float>(s);
-            h.scaleKinds[s] = static_cast<uint8_t>(s & 7);
-        }
-        for (int32_t s = n - 1; s > 0; --s)
-            h.deepCount[parents[static_cast<size_t>(s)]] += h.deepCount[s];
-    }
+    return slots;
 }
+
+typedef std::vector<int32_t> Slots;
+
+struct HierarchyHolder
+{
+    explicit HierarchyHolder(uint32_t capacity) : h(TransformHierarchy::Create(capacity, kMemTransform)) {}
+    ~HierarchyHolder() { TransformHierarchy::Destroy(h); }
+    TransformHierarchy* h;
+};
+
+// Lays out a used chain 0..n-1 as a tree given by parent slots (pre-order), with deep counts.
+void LayOut(TransformHierarchy& h, const std::vector<int32_t>& parents)
+{
+    const int32_t n = static_cast<int32_t>(parents.size());
+    TransformHierarchy::TakeFreeChain(h, n - 1);
+    for (int32_t s = 0; s < n; ++s)
+    {
+        h.parentIndices[s] = parents[static_cast<size_t>(s)];
+        h.deepCount[s] = 1;
+        h.localTransforms[s].position[0] = static_cast<float>(s);
+        h.scaleKinds[s] = static_cast<uint8_t>(s & 7);
+    }
+    for (int32_t s = n - 1; s > 0; --s)
+        h.deepCount[parents[static_cast<size_t>(s)]] += h.deepCount[s];
+}
+} // namespace
 
 TEST(TransformHierarchyBlock, CreateChainsEverySlotFreeInOrder)
 {
@@ -241,9 +241,9 @@ TEST(TransformHierarchyBlock, ScaleKinds)
         float x, y, z;
         uint8_t kind;
     } cases[] = {
-        {1.0f, 1.0f, 1.0f, 0},     {1.0f, 1.0f, 1.00005f, 0}, {2.0f, 2.0f, 2.0f, 1},   {1.0f, 2.0f, 1.0f, 2},
-        {-1.0f, 1.0f, 1.0f, 6},    {-1.0f, -1.0f, 1.0f, 2},   {-1.0f, -1.0f, -1.0f, 6}, {-0.0f, 1.0f, 1.0f, 6},
-        {-2.0f, -2.0f, 2.0f, 2},   {1.0002f, 1.0f, 1.0f, 2},  {0.0f, 0.0f, 0.0f, 1},    {1.00009f, 1.00009f, 1.00009f, 0},
+        {1.0f, 1.0f, 1.0f, 0},   {1.0f, 1.0f, 1.00005f, 0}, {2.0f, 2.0f, 2.0f, 1},    {1.0f, 2.0f, 1.0f, 2},
+        {-1.0f, 1.0f, 1.0f, 6},  {-1.0f, -1.0f, 1.0f, 2},   {-1.0f, -1.0f, -1.0f, 6}, {-0.0f, 1.0f, 1.0f, 6},
+        {-2.0f, -2.0f, 2.0f, 2}, {1.0002f, 1.0f, 1.0f, 2},  {0.0f, 0.0f, 0.0f, 1},    {1.00009f, 1.00009f, 1.00009f, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CalculateTransformScaleKind(c.x, c.y, c.z), c.kind) << c.x << " " << c.y << " " << c.z;
@@ -274,10 +274,10 @@ TEST(TransformHierarchyBlock, WorldScaleKindCombinesAncestors)
 
 namespace
 {
-    class TransformStorageTest : public GameObjectTestBase
-    {
-    };
-}
+class TransformStorageTest : public GameObjectTestBase
+{
+};
+} // namespace
 
 TEST_F(TransformStorageTest, AGameObjectsTransformOwnsABlockOfOne)
 {
@@ -376,7 +376,8 @@ TEST_F(TransformStorageTest, AwakeWithModeZeroMovesStagingIntoTheSlotAndMarksCha
 {
     TransformChangeDispatch& dispatch = GetTransformChangeDispatch();
     int32_t local = dispatch.RegisterSystemForType("TestAwakeLocal", TypeOf<Transform>(), kTransformChangeLocalOnly);
-    int32_t position = dispatch.RegisterSystemForType("TestAwakePosition", TypeOf<Transform>(), kTransformChangePosition);
+    int32_t position =
+        dispatch.RegisterSystemForType("TestAwakePosition", TypeOf<Transform>(), kTransformChangePosition);
     GameObject& root = MakeGameObject("Root");
     GameObject& child = MakeGameObject("Child");
     Parent(child, root);
@@ -408,10 +409,11 @@ TEST_F(TransformStorageTest, AwakeWithModeZeroMovesStagingIntoTheSlotAndMarksCha
 TEST_F(TransformStorageTest, InterestsFollowTheComponentsOfTheGameObject)
 {
     TransformChangeDispatch& dispatch = GetTransformChangeDispatch();
-    int32_t system = dispatch.RegisterSystemForType("TestComponentInterest", TypeOf<TestComponent>(), kTransformChangePosition);
-    int32_t hierarchySystem =
-        GetTransformHierarchyChangeDispatch().RegisterSystemForType("TestComponentHierarchy", TypeOf<TestComponent>(), kHierarchyChangeParent,
-                                                                     [](const TransformAccess*, uint32_t) {});
+    int32_t system =
+        dispatch.RegisterSystemForType("TestComponentInterest", TypeOf<TestComponent>(), kTransformChangePosition);
+    int32_t hierarchySystem = GetTransformHierarchyChangeDispatch().RegisterSystemForType(
+        "TestComponentHierarchy", TypeOf<TestComponent>(), kHierarchyChangeParent,
+        [](const TransformAccess*, uint32_t) {});
     GameObject& go = MakeGameObject("Go");
     Transform& transform = *go.QueryTransform();
     const TransformAccess access = transform.GetTransformAccess();

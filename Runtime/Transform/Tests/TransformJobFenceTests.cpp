@@ -13,58 +13,58 @@ using namespace TransformTestHelpers;
 
 namespace
 {
-    class TransformJobFenceTest : public GameObjectTestBase
-    {
-    };
+class TransformJobFenceTest : public GameObjectTestBase
+{
+};
 
-    // Reads every slot of the tree along the chain, many times over so that the main thread
-    // reaches its next operation while the job still runs, and adds the x of the positions.
-    struct SumJob
+// Reads every slot of the tree along the chain, many times over so that the main thread
+// reaches its next operation while the job still runs, and adds the x of the positions.
+struct SumJob
+{
+    TransformHierarchy* hierarchy;
+    double sum;
+    static void Run(void* data)
     {
-        TransformHierarchy* hierarchy;
-        double sum;
-        static void Run(void* data)
+        SumJob& job = *static_cast<SumJob*>(data);
+        double sum = 0.0;
+        for (int round = 0; round < 2000; ++round)
         {
-            SumJob& job = *static_cast<SumJob*>(data);
-            double sum = 0.0;
-            for (int round = 0; round < 2000; ++round)
-            {
-                sum = 0.0;
-                const TransformHierarchy& h = *job.hierarchy;
-                int32_t slot = 0;
-                for (int32_t n = h.deepCount[0]; n > 0; --n, slot = h.nextIndices[slot])
-                    sum += h.localTransforms[slot].position[0];
-            }
-            job.sum = sum;
-        }
-    };
-
-    // Writes the x of every slot's position.
-    struct WriteJob
-    {
-        TransformHierarchy* hierarchy;
-        float value;
-        static void Run(void* data)
-        {
-            WriteJob& job = *static_cast<WriteJob*>(data);
-            TransformHierarchy& h = *job.hierarchy;
+            sum = 0.0;
+            const TransformHierarchy& h = *job.hierarchy;
             int32_t slot = 0;
             for (int32_t n = h.deepCount[0]; n > 0; --n, slot = h.nextIndices[slot])
-                h.localTransforms[slot].position[0] = job.value;
+                sum += h.localTransforms[slot].position[0];
         }
-    };
-
-    template<class Job>
-    void ScheduleOn(Transform& transform, Job& job)
-    {
-        // Completes whatever ran before, then hands the hierarchy to the job.
-        TransformHierarchy* hierarchy = transform.GetTransformAccess().hierarchy;
-        job.hierarchy = hierarchy;
-        JobFence fence;
-        ScheduleJob(fence, &Job::Run, &job);
-        hierarchy->fence = fence;
+        job.sum = sum;
     }
+};
+
+// Writes the x of every slot's position.
+struct WriteJob
+{
+    TransformHierarchy* hierarchy;
+    float value;
+    static void Run(void* data)
+    {
+        WriteJob& job = *static_cast<WriteJob*>(data);
+        TransformHierarchy& h = *job.hierarchy;
+        int32_t slot = 0;
+        for (int32_t n = h.deepCount[0]; n > 0; --n, slot = h.nextIndices[slot])
+            h.localTransforms[slot].position[0] = job.value;
+    }
+};
+
+template <class Job>
+void ScheduleOn(Transform& transform, Job& job)
+{
+    // Completes whatever ran before, then hands the hierarchy to the job.
+    TransformHierarchy* hierarchy = transform.GetTransformAccess().hierarchy;
+    job.hierarchy = hierarchy;
+    JobFence fence;
+    ScheduleJob(fence, &Job::Run, &job);
+    hierarchy->fence = fence;
 }
+} // namespace
 
 TEST_F(TransformJobFenceTest, OperationsWaitForJobsOnTheirHierarchy)
 {

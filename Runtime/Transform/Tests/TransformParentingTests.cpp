@@ -20,83 +20,84 @@ using namespace TransformTestHelpers;
 
 namespace
 {
-    typedef std::vector<std::string> Names;
+typedef std::vector<std::string> Names;
 
-    class TransformParentingTest : public GameObjectTestBase
+class TransformParentingTest : public GameObjectTestBase
+{
+protected:
+    Transform& T(GameObject& go) { return *go.QueryTransform(); }
+
+    std::vector<int32_t> FreeChain(const TransformHierarchy& h)
     {
-    protected:
-        Transform& T(GameObject& go) { return *go.QueryTransform(); }
-
-        std::vector<int32_t> FreeChain(const TransformHierarchy& h)
-        {
-            std::vector<int32_t> slots;
-            for (int32_t s = h.firstFree; s != -1 && slots.size() <= h.capacity; s = h.nextIndices[s])
-                slots.push_back(s);
-            return slots;
-        }
-    };
-
-    Quaternionf AxisAngle(Vector3f axis, float angle)
-    {
-        const float length = std::sqrt(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z);
-        const float s = std::sin(angle * 0.5f) / length;
-        return Quaternionf(axis.x * s, axis.y * s, axis.z * s, std::cos(angle * 0.5f));
+        std::vector<int32_t> slots;
+        for (int32_t s = h.firstFree; s != -1 && slots.size() <= h.capacity; s = h.nextIndices[s])
+            slots.push_back(s);
+        return slots;
     }
+};
 
-    void ExpectNear(const Vector3f& expected, const Vector3f& actual, float tolerance)
-    {
-        EXPECT_NEAR(expected.x, actual.x, tolerance);
-        EXPECT_NEAR(expected.y, actual.y, tolerance);
-        EXPECT_NEAR(expected.z, actual.z, tolerance);
-    }
-
-    // Same rotation up to the sign of the quaternion.
-    void ExpectSameRotation(const Quaternionf& expected, const Quaternionf& actual, float tolerance)
-    {
-        const float dot = expected.x * actual.x + expected.y * actual.y + expected.z * actual.z + expected.w * actual.w;
-        EXPECT_NEAR(1.0f, std::fabs(dot), tolerance) << "(" << actual.x << ", " << actual.y << ", " << actual.z << ", " << actual.w << ")";
-    }
-
-    // Plain double-precision affine matrices for the reference product.
-    struct Affine
-    {
-        double m[3][4];
-
-        static Affine FromTRS(const Vector3f& p, const Quaternionf& q, const Vector3f& s)
-        {
-            const double x = q.x, y = q.y, z = q.z, w = q.w;
-            const double r[3][3] = {{1 - 2 * (y * y + z * z), 2 * (x * y - z * w), 2 * (x * z + y * w)},
-                                    {2 * (x * y + z * w), 1 - 2 * (x * x + z * z), 2 * (y * z - x * w)},
-                                    {2 * (x * z - y * w), 2 * (y * z + x * w), 1 - 2 * (x * x + y * y)}};
-            const double scale[3] = {s.x, s.y, s.z};
-            const double position[3] = {p.x, p.y, p.z};
-            Affine a;
-            for (int row = 0; row < 3; ++row)
-            {
-                for (int column = 0; column < 3; ++column)
-                    a.m[row][column] = r[row][column] * scale[column];
-                a.m[row][3] = position[row];
-            }
-            return a;
-        }
-
-        Affine operator*(const Affine& b) const
-        {
-            Affine out;
-            for (int row = 0; row < 3; ++row)
-            {
-                for (int column = 0; column < 4; ++column)
-                {
-                    double sum = column == 3 ? m[row][3] : 0.0;
-                    for (int k = 0; k < 3; ++k)
-                        sum += m[row][k] * b.m[k][column];
-                    out.m[row][column] = sum;
-                }
-            }
-            return out;
-        }
-    };
+Quaternionf AxisAngle(Vector3f axis, float angle)
+{
+    const float length = std::sqrt(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z);
+    const float s = std::sin(angle * 0.5f) / length;
+    return Quaternionf(axis.x * s, axis.y * s, axis.z * s, std::cos(angle * 0.5f));
 }
+
+void ExpectNear(const Vector3f& expected, const Vector3f& actual, float tolerance)
+{
+    EXPECT_NEAR(expected.x, actual.x, tolerance);
+    EXPECT_NEAR(expected.y, actual.y, tolerance);
+    EXPECT_NEAR(expected.z, actual.z, tolerance);
+}
+
+// Same rotation up to the sign of the quaternion.
+void ExpectSameRotation(const Quaternionf& expected, const Quaternionf& actual, float tolerance)
+{
+    const float dot = expected.x * actual.x + expected.y * actual.y + expected.z * actual.z + expected.w * actual.w;
+    EXPECT_NEAR(1.0f, std::fabs(dot), tolerance)
+        << "(" << actual.x << ", " << actual.y << ", " << actual.z << ", " << actual.w << ")";
+}
+
+// Plain double-precision affine matrices for the reference product.
+struct Affine
+{
+    double m[3][4];
+
+    static Affine FromTRS(const Vector3f& p, const Quaternionf& q, const Vector3f& s)
+    {
+        const double x = q.x, y = q.y, z = q.z, w = q.w;
+        const double r[3][3] = {{1 - 2 * (y * y + z * z), 2 * (x * y - z * w), 2 * (x * z + y * w)},
+                                {2 * (x * y + z * w), 1 - 2 * (x * x + z * z), 2 * (y * z - x * w)},
+                                {2 * (x * z - y * w), 2 * (y * z + x * w), 1 - 2 * (x * x + y * y)}};
+        const double scale[3] = {s.x, s.y, s.z};
+        const double position[3] = {p.x, p.y, p.z};
+        Affine a;
+        for (int row = 0; row < 3; ++row)
+        {
+            for (int column = 0; column < 3; ++column)
+                a.m[row][column] = r[row][column] * scale[column];
+            a.m[row][3] = position[row];
+        }
+        return a;
+    }
+
+    Affine operator*(const Affine& b) const
+    {
+        Affine out;
+        for (int row = 0; row < 3; ++row)
+        {
+            for (int column = 0; column < 4; ++column)
+            {
+                double sum = column == 3 ? m[row][3] : 0.0;
+                for (int k = 0; k < 3; ++k)
+                    sum += m[row][k] * b.m[k][column];
+                out.m[row][column] = sum;
+            }
+        }
+        return out;
+    }
+};
+} // namespace
 
 TEST_F(TransformParentingTest, SettingTheCurrentParentSucceedsWithoutEffect)
 {
@@ -155,7 +156,8 @@ TEST_F(TransformParentingTest, ARootJoiningATreeBringsItsWholeHierarchy)
     ExpectHierarchyMatchesTree(T(parent));
     // Moved to another hierarchy: kinds 4 and 1 together, then the new parent's chain.
     EXPECT_EQ(recorder.Of(kHierarchyChangeParent), (Names{"Mover", "MoverChild"}));
-    EXPECT_EQ(recorder.Of(kHierarchyChangeStorage), (Names{"Parent", "Mover", "MoverChild"})) << "the reallocation, then the move";
+    EXPECT_EQ(recorder.Of(kHierarchyChangeStorage), (Names{"Parent", "Mover", "MoverChild"}))
+        << "the reallocation, then the move";
     EXPECT_EQ(recorder.Of(kHierarchyChangeChildren), (Names{"Parent"}));
 }
 
@@ -261,8 +263,10 @@ TEST_F(TransformParentingTest, BecomingARootGivesAnExactBlockAtSlotZero)
 TEST_F(TransformParentingTest, ParentingMarksTheMovedSubtreeForItsSystems)
 {
     TransformChangeDispatch& dispatch = GetTransformChangeDispatch();
-    int32_t parentSystem = dispatch.RegisterSystemForType("TestParentKind", TypeOf<Transform>(), kTransformChangeParent);
-    int32_t localSystem = dispatch.RegisterSystemForType("TestLocalKind", TypeOf<Transform>(), kTransformChangeLocalOnly);
+    int32_t parentSystem =
+        dispatch.RegisterSystemForType("TestParentKind", TypeOf<Transform>(), kTransformChangeParent);
+    int32_t localSystem =
+        dispatch.RegisterSystemForType("TestLocalKind", TypeOf<Transform>(), kTransformChangeLocalOnly);
     GameObject& a = MakeGameObject("A");
     GameObject& b = MakeGameObject("B");
     GameObject& child = MakeGameObject("Child");
@@ -321,7 +325,8 @@ TEST_F(TransformParentingTest, ChainOf32MatchesTheProductOfLocalMatrices)
     Affine reference = Affine::FromTRS(Vector3f(0, 0, 0), Quaternionf::identity(), Vector3f(1, 1, 1));
     Quaternionf referenceRotation = Quaternionf::identity();
     uint32_t state = 12345;
-    auto next = [&state]() {
+    auto next = [&state]()
+    {
         state = state * 1664525u + 1013904223u;
         return static_cast<float>(state >> 8) / static_cast<float>(1u << 24) * 2.0f - 1.0f;
     };
@@ -383,14 +388,16 @@ TEST_F(TransformParentingTest, MessagesInOrder)
     Add<TestComponent>(grandChild, "grand");
     GetComponentEvents().clear();
     ASSERT_TRUE(T(child).SetParent(&T(newParent)));
-    EXPECT_EQ(ComponentEventStrings(), (Names{"OnBeforeTransformParentChanged:child:0", "OnBeforeTransformParentChanged:grand:0",
-                                              "OnTransformParentChanged:child:0", "OnTransformParentChanged:grand:0",
-                                              "OnTransformChildrenChanged:old:0", "OnTransformChildrenChanged:new:0"}));
+    EXPECT_EQ(ComponentEventStrings(),
+              (Names{"OnBeforeTransformParentChanged:child:0", "OnBeforeTransformParentChanged:grand:0",
+                     "OnTransformParentChanged:child:0", "OnTransformParentChanged:grand:0",
+                     "OnTransformChildrenChanged:old:0", "OnTransformChildrenChanged:new:0"}));
     GetComponentEvents().clear();
     ASSERT_TRUE(T(child).SetParent(nullptr));
-    EXPECT_EQ(ComponentEventStrings(), (Names{"OnBeforeTransformParentChanged:child:0", "OnBeforeTransformParentChanged:grand:0",
-                                              "OnTransformParentChanged:child:0", "OnTransformParentChanged:grand:0",
-                                              "OnTransformChildrenChanged:new:0"}));
+    EXPECT_EQ(ComponentEventStrings(),
+              (Names{"OnBeforeTransformParentChanged:child:0", "OnBeforeTransformParentChanged:grand:0",
+                     "OnTransformParentChanged:child:0", "OnTransformParentChanged:grand:0",
+                     "OnTransformChildrenChanged:new:0"}));
 }
 
 TEST_F(TransformParentingTest, ARefusalLeavesTheTreeAsItWas)
@@ -402,11 +409,14 @@ TEST_F(TransformParentingTest, ARefusalLeavesTheTreeAsItWas)
         const char* message;
     } cases[] = {
         {"child destroying", 0, "Cannot set the parent of the GameObject 'Child' while it is being destroyed."},
-        {"new parent destroying", 1, "Cannot set the parent of the GameObject 'Child' while its new parent 'New' is being destroyed"},
+        {"new parent destroying", 1,
+         "Cannot set the parent of the GameObject 'Child' while its new parent 'New' is being destroyed"},
         {"old parent deactivating", 2,
-         "Cannot set the parent of the GameObject 'Child' while activating or deactivating the parent GameObject 'Old'."},
+         "Cannot set the parent of the GameObject 'Child' while activating or deactivating the parent GameObject "
+         "'Old'."},
         {"new parent deactivating", 3,
-         "Cannot set the parent of the GameObject 'Child' while activating or deactivating the parent GameObject 'New'."},
+         "Cannot set the parent of the GameObject 'Child' while activating or deactivating the parent GameObject "
+         "'New'."},
     };
     for (const auto& c : cases)
     {
@@ -417,7 +427,8 @@ TEST_F(TransformParentingTest, ARefusalLeavesTheTreeAsItWas)
         Parent(child, oldParent);
         bool result = true;
         std::string log;
-        auto attempt = [&]() {
+        auto attempt = [&]()
+        {
             LogCapture capture;
             result = T(child).SetParent(&T(newParent));
             log = capture.Text();
@@ -431,7 +442,8 @@ TEST_F(TransformParentingTest, ARefusalLeavesTheTreeAsItWas)
         {
             GameObject& deactivated = c.who == 2 ? oldParent : newParent;
             TestComponent& hook = Add<TestComponent>(deactivated);
-            hook.onDeactivate = [&](TestComponent& self) {
+            hook.onDeactivate = [&](TestComponent& self)
+            {
                 self.onDeactivate = nullptr;
                 attempt();
             };
@@ -470,7 +482,9 @@ TEST_F(TransformParentingTest, SceneRootLists)
     };
     static std::vector<Move> moves;
     moves.clear();
-    auto onMoved = [](void*, GameObject* gameObject, TevraScene* to, TevraScene* from) { moves.push_back({gameObject->GetName(), to, from}); };
+    auto onMoved = [](void*, GameObject* gameObject, TevraScene* to, TevraScene* from) {
+        moves.push_back({gameObject->GetName(), to, from});
+    };
     manager.RegisterSceneChangedCallback(onMoved, nullptr);
 
     ASSERT_TRUE(manager.SetActiveScene(first));
@@ -576,7 +590,8 @@ TEST_F(TransformParentingTest, ReceiversThatDestroyObjectsDoNotBreakTheMove)
         GameObject& child = MakeGameObject("Child");
         TestComponent& listener = Add<TestComponent>(child, "child");
         const int32_t newParentID = newParent.GetInstanceID();
-        listener.onMessage = [&](TestComponent& self) {
+        listener.onMessage = [&](TestComponent& self)
+        {
             self.onMessage = nullptr;
             DestroyObjectHighLevel(Object::IDToPointer(newParentID));
         };
@@ -593,7 +608,8 @@ TEST_F(TransformParentingTest, ReceiversThatDestroyObjectsDoNotBreakTheMove)
         Parent(child, oldParent);
         TestComponent& listener = Add<TestComponent>(child, "child");
         const int32_t childID = child.GetInstanceID();
-        listener.onMessage = [&](TestComponent& self) {
+        listener.onMessage = [&](TestComponent& self)
+        {
             const std::vector<ComponentEvent>& events = GetComponentEvents();
             if (events.empty() || events.back().what != "OnTransformParentChanged")
                 return;

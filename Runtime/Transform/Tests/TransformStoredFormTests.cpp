@@ -22,51 +22,51 @@ using namespace TransformTestHelpers;
 
 namespace
 {
-    class TransformStoredFormTest : public GameObjectTestBase
+class TransformStoredFormTest : public GameObjectTestBase
+{
+protected:
+    Transform& T(GameObject& go) { return *go.QueryTransform(); }
+
+    // A registered transform outside any game object, awoken (it has a block of its own).
+    Transform& MakeLooseTransform()
     {
-    protected:
-        Transform& T(GameObject& go) { return *go.QueryTransform(); }
+        Transform* transform = CreateObjectFromCode<Transform>();
+        Track(transform);
+        return *transform;
+    }
 
-        // A registered transform outside any game object, awoken (it has a block of its own).
-        Transform& MakeLooseTransform()
-        {
-            Transform* transform = CreateObjectFromCode<Transform>();
-            Track(transform);
-            return *transform;
-        }
-
-        // Lets a transform that read links the tree does not know forget them before it dies.
-        static void ForgetLinks(Transform& transform)
-        {
-            transform.ClearHierarchy();
-            transform.GetChildrenInternal().clear();
-            transform.SetParentInternal(nullptr);
-            transform.SetGameObjectInternal(nullptr);
-        }
-    };
-
-    // Stream offsets of the in-memory form with links: owner 12, rotation 16, position 12,
-    // scale 12, children count 4 + 12 per child, father 12.
-    constexpr size_t kFirstChildOffset = 12 + 16 + 12 + 12 + 4;
-
-    class RecordingFunctor : public GenerateIDFunctor
+    // Lets a transform that read links the tree does not know forget them before it dies.
+    static void ForgetLinks(Transform& transform)
     {
-    public:
-        struct Visit
-        {
-            int32_t id;
-            uint32_t metaFlags;
-        };
-        std::vector<Visit> visits;
-        int32_t replacement = 0;
+        transform.ClearHierarchy();
+        transform.GetChildrenInternal().clear();
+        transform.SetParentInternal(nullptr);
+        transform.SetGameObjectInternal(nullptr);
+    }
+};
 
-        int32_t GenerateInstanceID(int32_t oldInstanceID, uint32_t metaFlags) override
-        {
-            visits.push_back({oldInstanceID, metaFlags});
-            return replacement != 0 ? replacement : oldInstanceID;
-        }
+// Stream offsets of the in-memory form with links: owner 12, rotation 16, position 12,
+// scale 12, children count 4 + 12 per child, father 12.
+constexpr size_t kFirstChildOffset = 12 + 16 + 12 + 12 + 4;
+
+class RecordingFunctor : public GenerateIDFunctor
+{
+public:
+    struct Visit
+    {
+        int32_t id;
+        uint32_t metaFlags;
     };
-}
+    std::vector<Visit> visits;
+    int32_t replacement = 0;
+
+    int32_t GenerateInstanceID(int32_t oldInstanceID, uint32_t metaFlags) override
+    {
+        visits.push_back({oldInstanceID, metaFlags});
+        return replacement != 0 ? replacement : oldInstanceID;
+    }
+};
+} // namespace
 
 TEST_F(TransformStoredFormTest, BinaryRoundTripMovesLiveValuesThroughStaging)
 {
@@ -152,8 +152,9 @@ TEST_F(TransformStoredFormTest, TypeTreeFieldsInOrder)
     {
         const char* name;
         const char* type;
-    } expected[] = {{"m_GameObject", "PPtr<GameObject>"}, {"m_LocalRotation", "Quaternionf"}, {"m_LocalPosition", "Vector3f"},
-                    {"m_LocalScale", "Vector3f"},         {"m_Children", "vector"},          {"m_Father", "PPtr<Transform>"}};
+    } expected[] = {
+        {"m_GameObject", "PPtr<GameObject>"}, {"m_LocalRotation", "Quaternionf"}, {"m_LocalPosition", "Vector3f"},
+        {"m_LocalScale", "Vector3f"},         {"m_Children", "vector"},           {"m_Father", "PPtr<Transform>"}};
     ASSERT_EQ(tree.GetChildCount(0), 6);
     int node = tree.GetFirstChild(0);
     for (const auto& field : expected)
@@ -364,18 +365,19 @@ TEST_F(TransformStoredFormTest, CheckConsistencyRepairsStagingValues)
         Vector3f expectedPosition;
         Vector3f expectedScale;
     } cases[] = {
-        {"NaN in the rotation becomes 0 before the normalisation", Quaternionf(nan, 0.0f, 0.0f, 2.0f), Vector3f(0, 0, 0), Vector3f(1, 1, 1),
-         Quaternionf(0.0f, 0.0f, 0.0f, 1.0f), Vector3f(0, 0, 0), Vector3f(1, 1, 1)},
-        {"zero rotation", Quaternionf(0.0f, 0.0f, 0.0f, 0.0f), Vector3f(0, 0, 0), Vector3f(1, 1, 1), Quaternionf::identity(),
-         Vector3f(0, 0, 0), Vector3f(1, 1, 1)},
+        {"NaN in the rotation becomes 0 before the normalisation", Quaternionf(nan, 0.0f, 0.0f, 2.0f),
+         Vector3f(0, 0, 0), Vector3f(1, 1, 1), Quaternionf(0.0f, 0.0f, 0.0f, 1.0f), Vector3f(0, 0, 0),
+         Vector3f(1, 1, 1)},
+        {"zero rotation", Quaternionf(0.0f, 0.0f, 0.0f, 0.0f), Vector3f(0, 0, 0), Vector3f(1, 1, 1),
+         Quaternionf::identity(), Vector3f(0, 0, 0), Vector3f(1, 1, 1)},
         {"nearly unit rotation is kept", Quaternionf(0.0f, 0.0f, 0.0f, 1.000005f), Vector3f(0, 0, 0), Vector3f(1, 1, 1),
          Quaternionf(0.0f, 0.0f, 0.0f, 1.000005f), Vector3f(0, 0, 0), Vector3f(1, 1, 1)},
         {"long rotation is normalised", Quaternionf(0.0f, 3.0f, 0.0f, 4.0f), Vector3f(0, 0, 0), Vector3f(1, 1, 1),
          Quaternionf(0.0f, 0.6f, 0.0f, 0.8f), Vector3f(0, 0, 0), Vector3f(1, 1, 1)},
-        {"tiny rotation", Quaternionf(0.000001f, 0.0f, 0.0f, 0.0f), Vector3f(0, 0, 0), Vector3f(1, 1, 1), Quaternionf::identity(),
-         Vector3f(0, 0, 0), Vector3f(1, 1, 1)},
-        {"infinite position and NaN scale", Quaternionf::identity(), Vector3f(inf, 2.0f, -inf), Vector3f(nan, 2.0f, 3.0f),
-         Quaternionf::identity(), Vector3f(0.0f, 2.0f, 0.0f), Vector3f(0.0f, 2.0f, 3.0f)},
+        {"tiny rotation", Quaternionf(0.000001f, 0.0f, 0.0f, 0.0f), Vector3f(0, 0, 0), Vector3f(1, 1, 1),
+         Quaternionf::identity(), Vector3f(0, 0, 0), Vector3f(1, 1, 1)},
+        {"infinite position and NaN scale", Quaternionf::identity(), Vector3f(inf, 2.0f, -inf),
+         Vector3f(nan, 2.0f, 3.0f), Quaternionf::identity(), Vector3f(0.0f, 2.0f, 0.0f), Vector3f(0.0f, 2.0f, 3.0f)},
     };
     GameObject& go = MakeGameObject("Go");
     Transform& transform = T(go);
@@ -428,7 +430,8 @@ TEST_F(TransformStoredFormTest, CheckConsistencyRepairsChildLinks)
     const std::string text = capture.Text();
     EXPECT_NE(text.find("CheckConsistency: Transform child can't be loaded"), std::string::npos);
     EXPECT_NE(text.find("CheckConsistency: Transform child has another parent"), std::string::npos);
-    const std::string duplicate = "CheckConsistency: Transform child is linked multiple times to parent; removed extraneous links from parent";
+    const std::string duplicate =
+        "CheckConsistency: Transform child is linked multiple times to parent; removed extraneous links from parent";
     const size_t first = text.find(duplicate);
     ASSERT_NE(first, std::string::npos);
     EXPECT_EQ(text.find(duplicate, first + 1), std::string::npos) << "one message for all duplicates";

@@ -16,10 +16,10 @@ using namespace TransformTestHelpers;
 
 namespace
 {
-    class TransformTest : public GameObjectTestBase
-    {
-    };
-}
+class TransformTest : public GameObjectTestBase
+{
+};
+} // namespace
 
 TEST_F(TransformTest, ANewTransformIsAResetRootWithoutStorage)
 {

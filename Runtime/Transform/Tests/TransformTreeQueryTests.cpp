@@ -9,52 +9,52 @@
 
 namespace
 {
-    // Root
-    // +-A
-    // | +-X
-    // | +-Y
-    // +-B
-    // | +-X
-    // +-A
-    //   +-Z
-    class TransformTreeQueryTest : public GameObjectTestBase
+// Root
+// +-A
+// | +-X
+// | +-Y
+// +-B
+// | +-X
+// +-A
+//   +-Z
+class TransformTreeQueryTest : public GameObjectTestBase
+{
+protected:
+    void SetUp() override
     {
-    protected:
-        void SetUp() override
-        {
-            GameObjectTestBase::SetUp();
-            root = &Make("Root", nullptr);
-            a = &Make("A", root);
-            ax = &Make("X", a);
-            ay = &Make("Y", a);
-            b = &Make("B", root);
-            bx = &Make("X", b);
-            a2 = &Make("A", root);
-            a2z = &Make("Z", a2);
-        }
+        GameObjectTestBase::SetUp();
+        root = &Make("Root", nullptr);
+        a = &Make("A", root);
+        ax = &Make("X", a);
+        ay = &Make("Y", a);
+        b = &Make("B", root);
+        bx = &Make("X", b);
+        a2 = &Make("A", root);
+        a2z = &Make("Z", a2);
+    }
 
-        Transform& Make(const char* name, Transform* parent)
+    Transform& Make(const char* name, Transform* parent)
+    {
+        // A name no other test's objects have, so that searches from the roots find these.
+        GameObject& go = MakeGameObject(name);
+        Transform& transform = *go.QueryTransform();
+        if (parent != nullptr)
         {
-            // A name no other test's objects have, so that searches from the roots find these.
-            GameObject& go = MakeGameObject(name);
-            Transform& transform = *go.QueryTransform();
-            if (parent != nullptr)
-            {
-                EXPECT_TRUE(transform.SetParent(parent));
-            }
-            return transform;
+            EXPECT_TRUE(transform.SetParent(parent));
         }
+        return transform;
+    }
 
-        Transform* root = nullptr;
-        Transform* a = nullptr;
-        Transform* ax = nullptr;
-        Transform* ay = nullptr;
-        Transform* b = nullptr;
-        Transform* bx = nullptr;
-        Transform* a2 = nullptr;
-        Transform* a2z = nullptr;
-    };
-}
+    Transform* root = nullptr;
+    Transform* a = nullptr;
+    Transform* ax = nullptr;
+    Transform* ay = nullptr;
+    Transform* b = nullptr;
+    Transform* bx = nullptr;
+    Transform* a2 = nullptr;
+    Transform* a2z = nullptr;
+};
+} // namespace
 
 TEST_F(TransformTreeQueryTest, ChildrenAndAncestry)
 {

@@ -19,160 +19,160 @@
 // pre-order (parent[i] < i), which is how the depth-first chain lays slots out.
 namespace
 {
-    struct LocalTRS
-    {
-        Vector3f position;
-        Quaternionf rotation;
-        Vector3f scale;
-    };
+struct LocalTRS
+{
+    Vector3f position;
+    Quaternionf rotation;
+    Vector3f scale;
+};
 
-    void Set(TransformHierarchy& h, int32_t slot, const LocalTRS& local)
-    {
-        TransformTRS& trs = h.localTransforms[slot];
-        const float values[12] = {local.position.x, local.position.y, local.position.z, 0.0f,
-                                  local.rotation.x, local.rotation.y, local.rotation.z, local.rotation.w,
-                                  local.scale.x,    local.scale.y,    local.scale.z,    0.0f};
-        std::memcpy(trs.position, values, 16);
-        std::memcpy(trs.rotation, values + 4, 16);
-        std::memcpy(trs.scale, values + 8, 16);
-    }
-
-    LocalTRS Get(const TransformHierarchy& h, int32_t slot)
-    {
-        const TransformTRS& trs = h.localTransforms[slot];
-        return LocalTRS{Vector3f(trs.position[0], trs.position[1], trs.position[2]),
-                        Quaternionf(trs.rotation[0], trs.rotation[1], trs.rotation[2], trs.rotation[3]),
-                        Vector3f(trs.scale[0], trs.scale[1], trs.scale[2])};
-    }
-
-    // Distinct bits for the four mask copies the setters read.
-    void UseTestSystems(TestHierarchy& h)
-    {
-        h->localOnlySystems = 1u << 0;
-        h->positionSystems = 1u << 1;
-        h->rotationSystems = 1u << 2;
-        h->scaleSystems = 1u << 3;
-        h.SetInterestAll(~uint64_t(0));
-    }
-
-    // --- Double-precision reference ---
-    struct DMatrix
-    {
-        double m[4][4]; // [row][column]
-
-        static DMatrix Identity()
-        {
-            DMatrix r{};
-            for (int i = 0; i < 4; ++i)
-                r.m[i][i] = 1.0;
-            return r;
-        }
-        DMatrix operator*(const DMatrix& b) const
-        {
-            DMatrix r{};
-            for (int i = 0; i < 4; ++i)
-                for (int j = 0; j < 4; ++j)
-                    for (int k = 0; k < 4; ++k)
-                        r.m[i][j] += m[i][k] * b.m[k][j];
-            return r;
-        }
-    };
-
-    DMatrix RotationMatrix(const Quaternionf& qf)
-    {
-        const double n = std::sqrt(double(qf.x) * qf.x + double(qf.y) * qf.y + double(qf.z) * qf.z + double(qf.w) * qf.w);
-        const double x = qf.x / n, y = qf.y / n, z = qf.z / n, w = qf.w / n;
-        DMatrix r = DMatrix::Identity();
-        r.m[0][0] = 1 - 2 * (y * y + z * z);
-        r.m[1][0] = 2 * (x * y + w * z);
-        r.m[2][0] = 2 * (x * z - w * y);
-        r.m[0][1] = 2 * (x * y - w * z);
-        r.m[1][1] = 1 - 2 * (x * x + z * z);
-        r.m[2][1] = 2 * (y * z + w * x);
-        r.m[0][2] = 2 * (x * z + w * y);
-        r.m[1][2] = 2 * (y * z - w * x);
-        r.m[2][2] = 1 - 2 * (x * x + y * y);
-        return r;
-    }
-
-    DMatrix LocalMatrix(const LocalTRS& t)
-    {
-        DMatrix r = RotationMatrix(t.rotation);
-        for (int row = 0; row < 3; ++row)
-        {
-            r.m[row][0] *= t.scale.x;
-            r.m[row][1] *= t.scale.y;
-            r.m[row][2] *= t.scale.z;
-        }
-        r.m[0][3] = t.position.x;
-        r.m[1][3] = t.position.y;
-        r.m[2][3] = t.position.z;
-        return r;
-    }
-
-    DMatrix NaiveLocalToWorld(const TransformHierarchy& h, int32_t slot)
-    {
-        DMatrix m = LocalMatrix(Get(h, slot));
-        for (int32_t s = slot; s != 0;)
-        {
-            s = h.parentIndices[s];
-            m = LocalMatrix(Get(h, s)) * m;
-        }
-        return m;
-    }
-
-    // |a − b| within a relative tolerance of the magnitude.
-    void ExpectNear(double expected, float actual, double relative, const char* what)
-    {
-        EXPECT_NEAR(expected, double(actual), relative * std::max(1.0, std::fabs(expected))) << what;
-    }
-
-    void ExpectVectorNear(const Vector3f& expected, const Vector3f& actual, float tolerance)
-    {
-        EXPECT_NEAR(expected.x, actual.x, tolerance);
-        EXPECT_NEAR(expected.y, actual.y, tolerance);
-        EXPECT_NEAR(expected.z, actual.z, tolerance);
-    }
-
-    // Same rotation: q or −q.
-    void ExpectSameRotation(const Quaternionf& expected, const Quaternionf& actual, float tolerance)
-    {
-        const float sign = Dot(expected, actual) < 0.0f ? -1.0f : 1.0f;
-        EXPECT_NEAR(expected.x, sign * actual.x, tolerance);
-        EXPECT_NEAR(expected.y, sign * actual.y, tolerance);
-        EXPECT_NEAR(expected.z, sign * actual.z, tolerance);
-        EXPECT_NEAR(expected.w, sign * actual.w, tolerance);
-    }
-
-    Quaternionf AxisAngle(Vector3f axis, float angle)
-    {
-        axis = Normalize(axis);
-        const float s = std::sin(angle * 0.5f);
-        return Quaternionf(axis.x * s, axis.y * s, axis.z * s, std::cos(angle * 0.5f));
-    }
-
-    LocalTRS RandomTRS(std::mt19937& random, float minScale, float maxScale, bool negativeScales)
-    {
-        std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
-        std::uniform_real_distribution<float> scale(minScale, maxScale);
-        LocalTRS t;
-        t.position = Vector3f(unit(random) * 3.0f, unit(random) * 3.0f, unit(random) * 3.0f);
-        t.rotation = AxisAngle(Vector3f(unit(random), unit(random), unit(random) + 1.5f), unit(random) * 3.0f);
-        t.scale = Vector3f(scale(random), scale(random), scale(random));
-        if (negativeScales && unit(random) < -0.5f)
-            t.scale.x = -t.scale.x;
-        if (negativeScales && unit(random) < -0.5f)
-            t.scale.z = -t.scale.z;
-        return t;
-    }
-
-    void Randomize(TransformHierarchy& h, uint32_t seed, float minScale, float maxScale, bool negativeScales)
-    {
-        std::mt19937 random(seed);
-        for (uint32_t i = 0; i < h.capacity; ++i)
-            Set(h, static_cast<int32_t>(i), RandomTRS(random, minScale, maxScale, negativeScales));
-    }
+void Set(TransformHierarchy& h, int32_t slot, const LocalTRS& local)
+{
+    TransformTRS& trs = h.localTransforms[slot];
+    const float values[12] = {local.position.x, local.position.y, local.position.z, 0.0f,
+                              local.rotation.x, local.rotation.y, local.rotation.z, local.rotation.w,
+                              local.scale.x,    local.scale.y,    local.scale.z,    0.0f};
+    std::memcpy(trs.position, values, 16);
+    std::memcpy(trs.rotation, values + 4, 16);
+    std::memcpy(trs.scale, values + 8, 16);
 }
+
+LocalTRS Get(const TransformHierarchy& h, int32_t slot)
+{
+    const TransformTRS& trs = h.localTransforms[slot];
+    return LocalTRS{Vector3f(trs.position[0], trs.position[1], trs.position[2]),
+                    Quaternionf(trs.rotation[0], trs.rotation[1], trs.rotation[2], trs.rotation[3]),
+                    Vector3f(trs.scale[0], trs.scale[1], trs.scale[2])};
+}
+
+// Distinct bits for the four mask copies the setters read.
+void UseTestSystems(TestHierarchy& h)
+{
+    h->localOnlySystems = 1u << 0;
+    h->positionSystems = 1u << 1;
+    h->rotationSystems = 1u << 2;
+    h->scaleSystems = 1u << 3;
+    h.SetInterestAll(~uint64_t(0));
+}
+
+// --- Double-precision reference ---
+struct DMatrix
+{
+    double m[4][4]; // [row][column]
+
+    static DMatrix Identity()
+    {
+        DMatrix r{};
+        for (int i = 0; i < 4; ++i)
+            r.m[i][i] = 1.0;
+        return r;
+    }
+    DMatrix operator*(const DMatrix& b) const
+    {
+        DMatrix r{};
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j)
+                for (int k = 0; k < 4; ++k)
+                    r.m[i][j] += m[i][k] * b.m[k][j];
+        return r;
+    }
+};
+
+DMatrix RotationMatrix(const Quaternionf& qf)
+{
+    const double n = std::sqrt(double(qf.x) * qf.x + double(qf.y) * qf.y + double(qf.z) * qf.z + double(qf.w) * qf.w);
+    const double x = qf.x / n, y = qf.y / n, z = qf.z / n, w = qf.w / n;
+    DMatrix r = DMatrix::Identity();
+    r.m[0][0] = 1 - 2 * (y * y + z * z);
+    r.m[1][0] = 2 * (x * y + w * z);
+    r.m[2][0] = 2 * (x * z - w * y);
+    r.m[0][1] = 2 * (x * y - w * z);
+    r.m[1][1] = 1 - 2 * (x * x + z * z);
+    r.m[2][1] = 2 * (y * z + w * x);
+    r.m[0][2] = 2 * (x * z + w * y);
+    r.m[1][2] = 2 * (y * z - w * x);
+    r.m[2][2] = 1 - 2 * (x * x + y * y);
+    return r;
+}
+
+DMatrix LocalMatrix(const LocalTRS& t)
+{
+    DMatrix r = RotationMatrix(t.rotation);
+    for (int row = 0; row < 3; ++row)
+    {
+        r.m[row][0] *= t.scale.x;
+        r.m[row][1] *= t.scale.y;
+        r.m[row][2] *= t.scale.z;
+    }
+    r.m[0][3] = t.position.x;
+    r.m[1][3] = t.position.y;
+    r.m[2][3] = t.position.z;
+    return r;
+}
+
+DMatrix NaiveLocalToWorld(const TransformHierarchy& h, int32_t slot)
+{
+    DMatrix m = LocalMatrix(Get(h, slot));
+    for (int32_t s = slot; s != 0;)
+    {
+        s = h.parentIndices[s];
+        m = LocalMatrix(Get(h, s)) * m;
+    }
+    return m;
+}
+
+// |a − b| within a relative tolerance of the magnitude.
+void ExpectNear(double expected, float actual, double relative, const char* what)
+{
+    EXPECT_NEAR(expected, double(actual), relative * std::max(1.0, std::fabs(expected))) << what;
+}
+
+void ExpectVectorNear(const Vector3f& expected, const Vector3f& actual, float tolerance)
+{
+    EXPECT_NEAR(expected.x, actual.x, tolerance);
+    EXPECT_NEAR(expected.y, actual.y, tolerance);
+    EXPECT_NEAR(expected.z, actual.z, tolerance);
+}
+
+// Same rotation: q or −q.
+void ExpectSameRotation(const Quaternionf& expected, const Quaternionf& actual, float tolerance)
+{
+    const float sign = Dot(expected, actual) < 0.0f ? -1.0f : 1.0f;
+    EXPECT_NEAR(expected.x, sign * actual.x, tolerance);
+    EXPECT_NEAR(expected.y, sign * actual.y, tolerance);
+    EXPECT_NEAR(expected.z, sign * actual.z, tolerance);
+    EXPECT_NEAR(expected.w, sign * actual.w, tolerance);
+}
+
+Quaternionf AxisAngle(Vector3f axis, float angle)
+{
+    axis = Normalize(axis);
+    const float s = std::sin(angle * 0.5f);
+    return Quaternionf(axis.x * s, axis.y * s, axis.z * s, std::cos(angle * 0.5f));
+}
+
+LocalTRS RandomTRS(std::mt19937& random, float minScale, float maxScale, bool negativeScales)
+{
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    std::uniform_real_distribution<float> scale(minScale, maxScale);
+    LocalTRS t;
+    t.position = Vector3f(unit(random) * 3.0f, unit(random) * 3.0f, unit(random) * 3.0f);
+    t.rotation = AxisAngle(Vector3f(unit(random), unit(random), unit(random) + 1.5f), unit(random) * 3.0f);
+    t.scale = Vector3f(scale(random), scale(random), scale(random));
+    if (negativeScales && unit(random) < -0.5f)
+        t.scale.x = -t.scale.x;
+    if (negativeScales && unit(random) < -0.5f)
+        t.scale.z = -t.scale.z;
+    return t;
+}
+
+void Randomize(TransformHierarchy& h, uint32_t seed, float minScale, float maxScale, bool negativeScales)
+{
+    std::mt19937 random(seed);
+    for (uint32_t i = 0; i < h.capacity; ++i)
+        Set(h, static_cast<int32_t>(i), RandomTRS(random, minScale, maxScale, negativeScales));
+}
+} // namespace
 
 // Depth 32: world position, local-to-world matrix, rotation-and-scale and the world-to-local
 // matrix against a double-precision product of the local TRS matrices.
@@ -182,7 +182,7 @@ TEST(TransformWorldSpace, Depth32QueriesMatchNaiveMatrixProduct)
     {
         SCOPED_TRACE(negativeScales ? "with negative scales" : "positive scales");
         TestHierarchy h(TestHierarchy::Chain(33));
-    Randomize(*h, negativeScales ? 7u : 3u, 0.9f, 1.1f, negativeScales);
+        Randomize(*h, negativeScales ? 7u : 3u, 0.9f, 1.1f, negativeScales);
         const TransformHierarchy& hierarchy = *h;
         for (int32_t slot : {0, 1, 7, 32})
         {
@@ -497,69 +497,69 @@ TEST(TransformWorldSpace, WorldPoseWriterKeepsWorldPose)
 // --- Through transforms: setters, marking and queueing ---
 namespace
 {
-    class TransformWorldSpaceTest : public GameObjectTestBase
+class TransformWorldSpaceTest : public GameObjectTestBase
+{
+protected:
+    void SetUp() override
     {
-    protected:
-        void SetUp() override
+        GameObjectTestBase::SetUp();
+        TransformChangeDispatch& dispatch = GetTransformChangeDispatch();
+        m_Systems[0] = dispatch.RegisterSystem("TestLocalOnly", kTransformChangeLocalOnly);
+        m_Systems[1] = dispatch.RegisterSystem("TestPosition", kTransformChangePosition);
+        m_Systems[2] = dispatch.RegisterSystem("TestRotation", kTransformChangeRotation);
+        m_Systems[3] = dispatch.RegisterSystem("TestScale", kTransformChangeScale);
+        m_Systems[4] = dispatch.RegisterSystem("TestAnimation", kTransformChangeAnimation);
+        for (int32_t system : m_Systems)
+            ASSERT_GE(system, 0);
+        L = Bit(0);
+        T = Bit(1);
+        R = Bit(2);
+        S = Bit(3);
+        E = Bit(4);
+    }
+    void TearDown() override
+    {
+        GameObjectTestBase::TearDown();
+        for (int32_t& system : m_Systems)
+            GetTransformChangeDispatch().UnregisterSystem(system);
+    }
+
+    uint64_t Bit(int i) const { return uint64_t(1) << m_Systems[i]; }
+    uint64_t TestMask() const { return L | T | R | S | E; }
+
+    // Every slot of the transform's hierarchy interested in the test systems, nothing of
+    // theirs changed, the hierarchy out of the queue.
+    void PrepareHierarchy(Transform& transform)
+    {
+        const TransformAccess access = transform.GetTransformAccess();
+        TransformHierarchy& h = *access.hierarchy;
+        for (int32_t slot = 0, n = h.deepCount[0]; n > 0; --n, slot = h.nextIndices[slot])
         {
-            GameObjectTestBase::SetUp();
-            TransformChangeDispatch& dispatch = GetTransformChangeDispatch();
-            m_Systems[0] = dispatch.RegisterSystem("TestLocalOnly", kTransformChangeLocalOnly);
-            m_Systems[1] = dispatch.RegisterSystem("TestPosition", kTransformChangePosition);
-            m_Systems[2] = dispatch.RegisterSystem("TestRotation", kTransformChangeRotation);
-            m_Systems[3] = dispatch.RegisterSystem("TestScale", kTransformChangeScale);
-            m_Systems[4] = dispatch.RegisterSystem("TestAnimation", kTransformChangeAnimation);
             for (int32_t system : m_Systems)
-                ASSERT_GE(system, 0);
-            L = Bit(0);
-            T = Bit(1);
-            R = Bit(2);
-            S = Bit(3);
-            E = Bit(4);
+                GetTransformChangeDispatch().SetSystemInterested(h, static_cast<uint32_t>(slot), system, true);
         }
-        void TearDown() override
-        {
-            GameObjectTestBase::TearDown();
-            for (int32_t& system : m_Systems)
-                GetTransformChangeDispatch().UnregisterSystem(system);
-        }
+        ClearChanges(transform);
+    }
+    void ClearChanges(Transform& transform)
+    {
+        const TransformAccess access = transform.GetTransformAccess();
+        TransformHierarchy& h = *access.hierarchy;
+        for (int32_t slot = 0, n = h.deepCount[0]; n > 0; --n, slot = h.nextIndices[slot])
+            h.changed[slot] &= ~TestMask();
+        GetTransformChangeDispatch().UnqueueHierarchy(h);
+        h.changedSystems = 0;
+    }
+    uint64_t Changed(Transform& transform)
+    {
+        const TransformAccess access = transform.GetTransformAccess();
+        return access.hierarchy->changed[access.index] & TestMask();
+    }
+    bool Queued(Transform& transform) { return transform.GetTransformAccess().hierarchy->queueIndex != -1; }
 
-        uint64_t Bit(int i) const { return uint64_t(1) << m_Systems[i]; }
-        uint64_t TestMask() const { return L | T | R | S | E; }
-
-        // Every slot of the transform's hierarchy interested in the test systems, nothing of
-        // theirs changed, the hierarchy out of the queue.
-        void PrepareHierarchy(Transform& transform)
-        {
-            const TransformAccess access = transform.GetTransformAccess();
-            TransformHierarchy& h = *access.hierarchy;
-            for (int32_t slot = 0, n = h.deepCount[0]; n > 0; --n, slot = h.nextIndices[slot])
-            {
-                for (int32_t system : m_Systems)
-                    GetTransformChangeDispatch().SetSystemInterested(h, static_cast<uint32_t>(slot), system, true);
-            }
-            ClearChanges(transform);
-        }
-        void ClearChanges(Transform& transform)
-        {
-            const TransformAccess access = transform.GetTransformAccess();
-            TransformHierarchy& h = *access.hierarchy;
-            for (int32_t slot = 0, n = h.deepCount[0]; n > 0; --n, slot = h.nextIndices[slot])
-                h.changed[slot] &= ~TestMask();
-            GetTransformChangeDispatch().UnqueueHierarchy(h);
-            h.changedSystems = 0;
-        }
-        uint64_t Changed(Transform& transform)
-        {
-            const TransformAccess access = transform.GetTransformAccess();
-            return access.hierarchy->changed[access.index] & TestMask();
-        }
-        bool Queued(Transform& transform) { return transform.GetTransformAccess().hierarchy->queueIndex != -1; }
-
-        int32_t m_Systems[5] = {-1, -1, -1, -1, -1};
-        uint64_t L = 0, T = 0, R = 0, S = 0, E = 0;
-    };
-}
+    int32_t m_Systems[5] = {-1, -1, -1, -1, -1};
+    uint64_t L = 0, T = 0, R = 0, S = 0, E = 0;
+};
+} // namespace
 
 // Each setter marks the transform itself and the rest of its subtree with its own masks, leaves
 // everything outside the subtree alone, and queues the hierarchy or not.
@@ -596,13 +596,19 @@ TEST_F(TransformWorldSpaceTest, SettersMarkSelfAndSubtreeAndQueue)
         {"SetRotation", [&](Transform& x) { x.SetRotation(turned); }, L | R, T | R, true},
         {"SetLocalScale", [&](Transform& x) { x.SetLocalScale(Vector3f(1, 2, 3)); }, L | S, T | R | S, true},
         {"SetPositionAndRotation",
-         [&](Transform& x) { x.SetPositionAndRotation(Vector3f(-6, 2, 1), AxisAngle(Vector3f(0, 1, 0), -0.7f)); }, L | T | R, T | R, true},
-        {"SetLocalPositionExcluding", [&](Transform& x) { x.SetLocalPositionExcluding(Vector3f(7, 7, 7), T); }, L, 0, false},
-        {"SetLocalPositionNotifying", [&](Transform& x) { x.SetLocalPositionNotifying(Vector3f(8, 8, 8), E); }, L | T | E, T | E, false},
-        {"SetLocalRotationNotifying", [&](Transform& x) { x.SetLocalRotationNotifying(AxisAngle(Vector3f(0, 1, 0), 2.0f), E); },
-         L | R | E, T | R | E, false},
-        {"SetLocalScaleNotifying", [&](Transform& x) { x.SetLocalScaleNotifying(Vector3f(4, 4, 4), E); }, L | S | E, T | R | S | E, false},
-        {"SetLocalPosition to the stored value", [&](Transform& x) { x.SetLocalPosition(x.GetLocalPosition()); }, 0, 0, false},
+         [&](Transform& x) { x.SetPositionAndRotation(Vector3f(-6, 2, 1), AxisAngle(Vector3f(0, 1, 0), -0.7f)); },
+         L | T | R, T | R, true},
+        {"SetLocalPositionExcluding", [&](Transform& x) { x.SetLocalPositionExcluding(Vector3f(7, 7, 7), T); }, L, 0,
+         false},
+        {"SetLocalPositionNotifying", [&](Transform& x) { x.SetLocalPositionNotifying(Vector3f(8, 8, 8), E); },
+         L | T | E, T | E, false},
+        {"SetLocalRotationNotifying",
+         [&](Transform& x) { x.SetLocalRotationNotifying(AxisAngle(Vector3f(0, 1, 0), 2.0f), E); }, L | R | E,
+         T | R | E, false},
+        {"SetLocalScaleNotifying", [&](Transform& x) { x.SetLocalScaleNotifying(Vector3f(4, 4, 4), E); }, L | S | E,
+         T | R | S | E, false},
+        {"SetLocalPosition to the stored value", [&](Transform& x) { x.SetLocalPosition(x.GetLocalPosition()); }, 0, 0,
+         false},
         {"SetLocalScale to the stored value", [&](Transform& x) { x.SetLocalScale(x.GetLocalScale()); }, 0, 0, false},
         {"LookAt its own position", [&](Transform& x) { x.LookAt(x.GetPosition(), Vector3f(0, 1, 0)); }, 0, 0, false},
     };
@@ -721,7 +727,8 @@ TEST_F(TransformWorldSpaceTest, WorldSettersRoundTripUnderRotatedScaledParents)
     EXPECT_EQ(access, t.GetLocalToWorldMatrix(filled));
     EXPECT_EQ(0, std::memcmp(filled.m_Data, toWorld.m_Data, sizeof(filled.m_Data)));
     ExpectVectorNear(t.GetPosition(), t.GetLocalToWorldMatrixNoScale().GetPosition(), 0.0f);
-    EXPECT_TRUE(CompareApproximately(Matrix4x4f::identity, t.GetWorldToLocalMatrixNoScale() * t.GetLocalToWorldMatrixNoScale(), 1e-5f));
+    EXPECT_TRUE(CompareApproximately(Matrix4x4f::identity,
+                                     t.GetWorldToLocalMatrixNoScale() * t.GetLocalToWorldMatrixNoScale(), 1e-5f));
 }
 
 TEST_F(TransformWorldSpaceTest, SetPositionUnderZeroScaleStoresZeroOnThatAxis)
@@ -743,12 +750,14 @@ TEST_F(TransformWorldSpaceTest, LocalScaleKeepsItsScaleKind)
         Vector3f scale;
         uint8_t kind;
     };
-    const Case cases[] = {{Vector3f(2, 2, 2), 1}, {Vector3f(1, 2, 1), 2}, {Vector3f(-1, 1, 1), 6}, {Vector3f(1, 1, 1.00005f), 0}};
+    const Case cases[] = {
+        {Vector3f(2, 2, 2), 1}, {Vector3f(1, 2, 1), 2}, {Vector3f(-1, 1, 1), 6}, {Vector3f(1, 1, 1.00005f), 0}};
     for (const Case& c : cases)
     {
         t.SetLocalScale(c.scale);
         const TransformAccess access = t.GetTransformAccess();
-        EXPECT_EQ(c.kind, access.hierarchy->scaleKinds[access.index]) << c.scale.x << " " << c.scale.y << " " << c.scale.z;
+        EXPECT_EQ(c.kind, access.hierarchy->scaleKinds[access.index])
+            << c.scale.x << " " << c.scale.y << " " << c.scale.z;
         EXPECT_EQ(c.scale, t.GetLocalScale());
     }
     t.SetLocalScaleNotifying(Vector3f(3, 3, 3), 0);

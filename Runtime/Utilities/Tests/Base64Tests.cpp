@@ -33,7 +33,7 @@ TEST(Base64Decode, DecodingTable)
         {"QUJDRA==", "ABCD"},
         {"SGVsbG8sIFdvcmxkIQ==", "Hello, World!"},
         {"SGVs bG8s\r\nIFdv cmxk IQ==", "Hello, World!"},
-        {"QQ", "A"},        // missing padding
+        {"QQ", "A"}, // missing padding
         {"QUI", "AB"},
         {"+/+/", "\xFB\xFF\xBF"},
         {std::string("QU\0JD", 5), "ABC"}, // zero bytes are skipped too

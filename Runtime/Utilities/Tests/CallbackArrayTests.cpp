@@ -12,8 +12,14 @@ namespace
 {
 std::vector<std::string> s_Calls;
 
-void PlainA(int value) { s_Calls.push_back("A" + std::to_string(value)); }
-void PlainB(int value) { s_Calls.push_back("B" + std::to_string(value)); }
+void PlainA(int value)
+{
+    s_Calls.push_back("A" + std::to_string(value));
+}
+void PlainB(int value)
+{
+    s_Calls.push_back("B" + std::to_string(value));
+}
 void WithData(void* userData, int value)
 {
     s_Calls.push_back(std::string(static_cast<const char*>(userData)) + std::to_string(value));
@@ -34,7 +40,10 @@ void AppendsPlainB(int value)
     s_Array->Register(&PlainB);
 }
 
-void NoArguments() { s_Calls.push_back("none"); }
+void NoArguments()
+{
+    s_Calls.push_back("none");
+}
 void ThreeArguments(int a, const std::string& b, double c)
 {
     s_Calls.push_back(std::to_string(a) + b + std::to_string(static_cast<int>(c)));
@@ -58,7 +67,7 @@ int PrintToStderr(int, const char* format, va_list args)
     vfprintf(stderr, format, args);
     return 0;
 }
-}
+} // namespace
 
 TEST_F(CallbackArrayTest, CallsInRegistrationOrderWithUserDataFirst)
 {
@@ -79,8 +88,8 @@ TEST_F(CallbackArrayTest, UnregisterNeedsBothFunctionAndUserDataToMatch)
     array.Register(&WithData, second);
     array.Register(&PlainA);
     array.Unregister(&WithData, second);
-    array.Unregister(&WithData, nullptr);   // no such entry
-    array.Unregister(&PlainB);              // never registered
+    array.Unregister(&WithData, nullptr); // no such entry
+    array.Unregister(&PlainB);            // never registered
     EXPECT_TRUE(array.Contains(&WithData, first));
     EXPECT_FALSE(array.Contains(&WithData, second));
     array.Invoke(1);
@@ -145,7 +154,10 @@ TEST_F(CallbackArrayTest, RegistrationBeyondCapacityIsFatal)
 namespace
 {
 std::atomic<int> s_ConcurrentCalls{0};
-void CountsCall(int) { s_ConcurrentCalls.fetch_add(1, std::memory_order_relaxed); }
+void CountsCall(int)
+{
+    s_ConcurrentCalls.fetch_add(1, std::memory_order_relaxed);
+}
 
 std::atomic<bool> s_HoldInvocation{false};
 std::atomic<bool> s_InvocationEntered{false};
@@ -155,7 +167,7 @@ void HoldsTheInvocation(int)
     while (s_HoldInvocation.load())
         std::this_thread::yield();
 }
-}
+} // namespace
 
 // Log listeners are invoked by whichever thread logs, so one list is walked by several threads
 // at once; every call must run and the list must end up idle.
@@ -166,10 +178,12 @@ TEST_F(CallbackArrayTest, SeveralThreadsInvokeOneListAtOnce)
     array.Register(&CountsCall);
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t)
-        threads.emplace_back([this] {
-            for (int i = 0; i < 2000; ++i)
-                array.Invoke(i);
-        });
+        threads.emplace_back(
+            [this]
+            {
+                for (int i = 0; i < 2000; ++i)
+                    array.Invoke(i);
+            });
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(8 * 2000 * 2, s_ConcurrentCalls.load());

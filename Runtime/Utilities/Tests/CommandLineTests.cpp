@@ -23,7 +23,8 @@ protected:
         SetupArgv(m_SavedArgc, m_SavedArgv);
         ResetStackTraceLogTypes();
         // The boot options as the test runtime read them from the process arguments.
-        BootConfig::InitFromCommandLine(m_SavedArgc > 1 ? m_SavedArgv + 1 : nullptr, m_SavedArgc > 1 ? m_SavedArgc - 1 : 0);
+        BootConfig::InitFromCommandLine(m_SavedArgc > 1 ? m_SavedArgv + 1 : nullptr,
+                                        m_SavedArgc > 1 ? m_SavedArgc - 1 : 0);
     }
 
     void Setup(std::vector<const char*> arguments)
@@ -62,7 +63,7 @@ struct FlagCase
     bool headless;
     bool interactive;
 };
-}
+} // namespace
 
 TEST_F(CommandLineTest, FlagsFromSwitches)
 {
@@ -126,7 +127,7 @@ TEST_F(CommandLineTest, ValuesRunUpToTheNextSwitch)
     Setup({"-k", "-5", "-", "word", "-next", "x", "-empty", "", "after", "-k", "second"});
     EXPECT_EQ((std::vector<std::string>{"-5", "-", "word"}), Values("k")); // first occurrence only
     EXPECT_EQ((std::vector<std::string>{"x"}), Values("NEXT"));
-    EXPECT_EQ((std::vector<std::string>{}), Values("empty"));              // stops at the empty argument
+    EXPECT_EQ((std::vector<std::string>{}), Values("empty")); // stops at the empty argument
     EXPECT_EQ((std::vector<std::string>{}), Values("missing"));
     EXPECT_STREQ("-5", GetValueForARG("k").c_str());
     EXPECT_STREQ("", GetValueForARG("empty").c_str());

@@ -42,7 +42,7 @@ TEST(CoreFormat, IntegerSpecificationTable)
         {"{0:E2}", 123456789, "1.23E+008"},
         {"{0:e2}", 5, "5.00e+000"},
         {"{0:e0}", 7, "7e+000"},
-        {"{0:e1}", 999, "1.0e+003"},  // rounding carries through the nines
+        {"{0:e1}", 999, "1.0e+003"}, // rounding carries through the nines
         {"{0:e2}", 1995, "2.00e+003"},
         {"{0:e2}", 1994, "1.99e+003"},
         {"{0:e}", -42, "-4.200000e+001"},
@@ -97,8 +97,8 @@ TEST(CoreFormat, TextsIgnoreTheSpecification)
 
 TEST(CoreFormat, NamedArguments)
 {
-    EXPECT_EQ("mesh has 12 vertices",
-              Str(core::Format("{name} has {count} vertices", core::NamedArg("name", "mesh"), core::NamedArg("count", 12))));
+    EXPECT_EQ("mesh has 12 vertices", Str(core::Format("{name} has {count} vertices", core::NamedArg("name", "mesh"),
+                                                       core::NamedArg("count", 12))));
     EXPECT_EQ("7 and 0007", Str(core::Format("{0} and {n:d4}", 7, core::NamedArg("n", 7))));
     EXPECT_EQ("{missing}", Str(core::Format("{missing}", core::NamedArg("name", 1))));
     EXPECT_EQ("{name2}", Str(core::Format("{name2}", core::NamedArg("name", 1))));

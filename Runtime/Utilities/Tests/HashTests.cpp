@@ -29,7 +29,8 @@ std::vector<uint8_t> SpookyMessage(size_t length)
 // The data of CityHash's published test program.
 const std::vector<char>& CityTestData()
 {
-    static std::vector<char> data = [] {
+    static std::vector<char> data = []
+    {
         std::vector<char> bytes(1 << 20);
         const uint64_t k0 = 0xC3A5C85C97CB3127ULL;
         uint64_t a = 9;
@@ -293,9 +294,15 @@ TEST(GUID, TextRoundTripsAndRejectsBadTexts)
         EXPECT_EQ(guid, parsed);
     }
     GUID parsed;
-    ASSERT_TRUE(StringToGUID("876543210000000000000000" "10FEDCBA", 32, parsed));
+    ASSERT_TRUE(StringToGUID("876543210000000000000000"
+                             "10FEDCBA",
+                             32, parsed));
     EXPECT_EQ(GUID(0x12345678, 0, 0, 0xABCDEF01), parsed);
-    const char* bad[] = {"", "xyz", "876543210000000000000000" "10fedcbz", "876543210000000000000000" "10fedcb"};
+    const char* bad[] = {"", "xyz",
+                         "876543210000000000000000"
+                         "10fedcbz",
+                         "876543210000000000000000"
+                         "10fedcb"};
     for (const char* text : bad)
     {
         GUID result(1, 2, 3, 4);

@@ -24,14 +24,8 @@ TEST(PathNameUtility, AppendPathNameTable)
         const char* b;
         const char* expected;
     } cases[] = {
-        {"a/", "/b", "a/b"},
-        {"a", "b", "a/b"},
-        {"", "b", "b"},
-        {"a", "", "a"},
-        {"a/", "b", "a/b"},
-        {"a", "/b", "a/b"},
-        {"/", "b", "/b"},
-        {"", "", ""},
+        {"a/", "/b", "a/b"}, {"a", "b", "a/b"},  {"", "b", "b"},   {"a", "", "a"},
+        {"a/", "b", "a/b"},  {"a", "/b", "a/b"}, {"/", "b", "/b"}, {"", "", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.expected, Str(AppendPathName(c.a, c.b))) << c.a << " + " << c.b;
@@ -67,16 +61,8 @@ TEST(PathNameUtility, ExtensionsTable)
 TEST(PathNameUtility, DeleteLastPathNameComponentTable)
 {
     const PathCase cases[] = {
-        {"a/b/c/", "a/b"},
-        {"a/b/c", "a/b"},
-        {"/a", "/"},
-        {"abc", ""},
-        {"a//b", "a"},
-        {"a/", ""},
-        {"/", "/"},
-        {"//a", "/"},
-        {"", ""},
-        {"/a/b", "/a"},
+        {"a/b/c/", "a/b"}, {"a/b/c", "a/b"}, {"/a", "/"},  {"abc", ""}, {"a//b", "a"},
+        {"a/", ""},        {"/", "/"},       {"//a", "/"}, {"", ""},    {"/a/b", "/a"},
     };
     for (const PathCase& c : cases)
         EXPECT_EQ(c.expected, Str(DeleteLastPathNameComponent(c.input))) << c.input;

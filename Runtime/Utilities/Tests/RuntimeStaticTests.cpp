@@ -50,7 +50,7 @@ protected:
         s_Destroyed = 0;
     }
 };
-}
+} // namespace
 
 TEST_F(RuntimeStaticTest, LazyInstanceIsCreatedOnFirstUseOnly)
 {
@@ -90,11 +90,13 @@ TEST_F(RuntimeStaticTest, RacingFirstUsersConstructOnceAndShareThePointer)
     std::vector<std::thread> threads;
     for (int i = 0; i < kThreads; ++i)
     {
-        threads.emplace_back([&, i] {
-            while (!go.load())
-                std::this_thread::yield();
-            seen[i] = instance.Get();
-        });
+        threads.emplace_back(
+            [&, i]
+            {
+                while (!go.load())
+                    std::this_thread::yield();
+                seen[i] = instance.Get();
+            });
     }
     go = true;
     for (std::thread& t : threads)

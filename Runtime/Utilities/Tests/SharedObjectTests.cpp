@@ -75,14 +75,16 @@ TEST(SharedObject, ConcurrentReferencesDestroyExactlyOnce)
     for (int t = 0; t < 4; ++t)
     {
         object->AddRef();
-        threads.emplace_back([object] {
-            for (int i = 0; i < 10000; ++i)
+        threads.emplace_back(
+            [object]
             {
-                object->AddRef();
+                for (int i = 0; i < 10000; ++i)
+                {
+                    object->AddRef();
+                    object->Release();
+                }
                 object->Release();
-            }
-            object->Release();
-        });
+            });
     }
     for (std::thread& thread : threads)
         thread.join();

@@ -31,9 +31,12 @@ void RecordCleanup(void* userData)
 
 // Proves that the test runtime ran the global start-up walk before any test.
 int s_GlobalInitCount = 0;
-void CountGlobalInit(void*) { ++s_GlobalInitCount; }
-StaticCallbackNode s_GlobalNode(CountGlobalInit, nullptr, 0);
+void CountGlobalInit(void*)
+{
+    ++s_GlobalInitCount;
 }
+StaticCallbackNode s_GlobalNode(CountGlobalInit, nullptr, 0);
+} // namespace
 
 TEST(StaticCallbackNode, GlobalStartupWalkRanBeforeTests)
 {
@@ -57,7 +60,7 @@ TEST(StaticCallbackNode, StartupAscendingTiesByAddressShutdownInExactReverse)
 
     list.RunStartup();
     list.RunShutdown();
-    const std::vector<std::string> expected = {"init:b", "init:c", "init:d", "init:a",
+    const std::vector<std::string> expected = {"init:b",    "init:c",    "init:d",    "init:a",
                                                "cleanup:a", "cleanup:d", "cleanup:c", "cleanup:b"};
     EXPECT_EQ(expected, log.calls);
     for (StaticCallbackNode& node : nodes)

@@ -12,7 +12,8 @@ TEST(SystemInfo, ProcessorCountFromSystem)
 
 TEST(SystemInfo, PhysicalMemoryInMegabytes)
 {
-    unsigned long long bytes = static_cast<unsigned long long>(sysconf(_SC_PHYS_PAGES)) * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE));
+    unsigned long long bytes = static_cast<unsigned long long>(sysconf(_SC_PHYS_PAGES)) *
+                               static_cast<unsigned long long>(sysconf(_SC_PAGESIZE));
     int megabytes = GetPhysicalMemoryMB();
     EXPECT_GT(megabytes, 0);
     EXPECT_EQ(static_cast<int>(bytes >> 20), megabytes);

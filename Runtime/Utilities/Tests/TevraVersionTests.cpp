@@ -65,8 +65,12 @@ TEST(TevraVersion, ErrorsAreLoggedAndKeepTheFieldsRead)
     };
     const Case cases[] = {
         {"2019,2", {2019, 0, 0, 0, 0}, "Invalid version provided - separator (.) or end of string expected, got ,"},
-        {"2019.2.21q1", {2019, 2, 21, 0, 0}, "Invalid version provided - release type(a|b|f|p|x) or end of string expected, got q"},
-        {"2019.y", {2019, 0, 0, 0, 0}, "Invalid version provided - number digit(0 - 9) or end of string expected, got y"},
+        {"2019.2.21q1",
+         {2019, 2, 21, 0, 0},
+         "Invalid version provided - release type(a|b|f|p|x) or end of string expected, got q"},
+        {"2019.y",
+         {2019, 0, 0, 0, 0},
+         "Invalid version provided - number digit(0 - 9) or end of string expected, got y"},
         {"v2019", {0, 0, 0, 0, 0}, "number digit(0 - 9)"},
         {"2019.2.21fz", {2019, 2, 21, 2, 0}, "got z"},
     };

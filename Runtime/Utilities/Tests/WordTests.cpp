@@ -170,14 +170,8 @@ TEST(WordFormat, FormatBytesTable)
         const char* text;
     };
     const Case cases[] = {
-        {-1, "Unknown"},
-        {0, "0 B"},
-        {511, "511 B"},
-        {512, "0.5 KB"},
-        {0x7FFFF, "512.0 KB"},
-        {0x80000, "0.5 MB"},
-        {0x1FFFFFFF, "512.0 MB"},
-        {0x20000000, "0.50 GB"},
+        {-1, "Unknown"},        {0, "0 B"},          {511, "511 B"},           {512, "0.5 KB"},
+        {0x7FFFF, "512.0 KB"},  {0x80000, "0.5 MB"}, {0x1FFFFFFF, "512.0 MB"}, {0x20000000, "0.50 GB"},
         {3LL << 30, "3.00 GB"},
     };
     for (const Case& c : cases)

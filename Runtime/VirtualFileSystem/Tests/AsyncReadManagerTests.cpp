@@ -170,23 +170,26 @@ TEST_F(AsyncReadManagerTest, CommandsFromSeveralThreadsAllComplete)
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
     {
-        threads.emplace_back([&, t] {
-            std::vector<AsyncReadCommand> commands(kPerThread);
-            std::vector<std::vector<uint8_t>> buffers(kPerThread);
-            for (int i = 0; i < kPerThread; ++i)
+        threads.emplace_back(
+            [&, t]
             {
-                buffers[i].resize(1000 + 37 * i);
-                commands[i] = Command(static_cast<uint64_t>(t * 20000 + i * 101), buffers[i].size(), buffers[i].data());
-                commands[i].priority = (i % 7 == 3) ? 1 : 0;
-                manager.Request(commands[i]);
-            }
-            for (int i = 0; i < kPerThread; ++i)
-            {
-                if (!WaitForStatus(commands[i]) || commands[i].GetStatus() != AsyncReadCommand::kStatusDone ||
-                    !HoldsFileBytes(buffers[i].data(), commands[i].offset, commands[i].size))
-                    ++failures[t];
-            }
-        });
+                std::vector<AsyncReadCommand> commands(kPerThread);
+                std::vector<std::vector<uint8_t>> buffers(kPerThread);
+                for (int i = 0; i < kPerThread; ++i)
+                {
+                    buffers[i].resize(1000 + 37 * i);
+                    commands[i] =
+                        Command(static_cast<uint64_t>(t * 20000 + i * 101), buffers[i].size(), buffers[i].data());
+                    commands[i].priority = (i % 7 == 3) ? 1 : 0;
+                    manager.Request(commands[i]);
+                }
+                for (int i = 0; i < kPerThread; ++i)
+                {
+                    if (!WaitForStatus(commands[i]) || commands[i].GetStatus() != AsyncReadCommand::kStatusDone ||
+                        !HoldsFileBytes(buffers[i].data(), commands[i].offset, commands[i].size))
+                        ++failures[t];
+                }
+            });
     }
     for (std::thread& thread : threads)
         thread.join();
@@ -214,7 +217,8 @@ TEST_F(AsyncReadManagerTest, MissingFilesAndReadsPastTheEndFailWithALogEntry)
         manager.Request(pastEnd);
         ASSERT_TRUE(WaitForStatus(pastEnd));
         EXPECT_EQ(AsyncReadCommand::kStatusFailed, pastEnd.GetStatus());
-        EXPECT_TRUE(capture.Contains("Could not read 64 bytes at offset 99990 from file " + PathOf("data.bin") + ": 10 bytes were read"));
+        EXPECT_TRUE(capture.Contains("Could not read 64 bytes at offset 99990 from file " + PathOf("data.bin") +
+                                     ": 10 bytes were read"));
         EXPECT_TRUE(HoldsFileBytes(buffer, kFileSize - 10, 10));
     }
     {
@@ -310,7 +314,8 @@ TEST_F(AsyncReadManagerTest, APriorityCommandRunsAsSoonAsTheCurrentReadFinishes)
     uint8_t buffer[12][8];
     AsyncReadCommand blocker = Command(0, 8, buffer[0]);
     blocker.userData = &gate;
-    blocker.callback = [](AsyncReadCommand& command, AsyncReadCommand::Status) {
+    blocker.callback = [](AsyncReadCommand& command, AsyncReadCommand::Status)
+    {
         Gate* held = static_cast<Gate*>(command.userData);
         held->entered.Signal();
         held->release.WaitForSignal(-1);
@@ -355,7 +360,8 @@ TEST_F(AsyncReadManagerTest, SynchronousRequestsReadOnlyTheSingleRangeOnTheCalle
 
     std::thread::id calledOn;
     command.userData = &calledOn;
-    command.callback = [](AsyncReadCommand& done, AsyncReadCommand::Status status) {
+    command.callback = [](AsyncReadCommand& done, AsyncReadCommand::Status status)
+    {
         EXPECT_EQ(AsyncReadCommand::kStatusDone, status);
         *static_cast<std::thread::id*>(done.userData) = std::this_thread::get_id();
     };

@@ -108,12 +108,8 @@ TEST_F(LocalFoldersTest, ParentAndLastComponent)
         const char* parent;
     };
     const Case cases[] = {
-        {"first/second/", true, "first"},
-        {"/name", true, ""},
-        {"name", false, "unchanged"},
-        {"a\\b\\c", true, "a/b"},
-        {"/", false, "unchanged"},
-        {"/a//b//", true, "/a/"},
+        {"first/second/", true, "first"}, {"/name", true, ""},       {"name", false, "unchanged"},
+        {"a\\b\\c", true, "a/b"},         {"/", false, "unchanged"}, {"/a//b//", true, "/a/"},
     };
     for (const Case& test : cases)
     {
@@ -144,8 +140,8 @@ TEST_F(LocalFoldersTest, BackupExclusionAttribute)
     EXPECT_EQ(1, value);
     EXPECT_TRUE(entry.SetAttributes(8, 0)); // mask bit 3 alone removes it
     EXPECT_EQ(-1, getxattr(path.c_str(), "user.com.apple.MobileBackup", &value, 1));
-    EXPECT_TRUE(entry.SetAttributes(1, 0)); // nothing to do: no call, true
-    EXPECT_TRUE(entry.SetAttributes(2, 2)); // other bits are not stored
+    EXPECT_TRUE(entry.SetAttributes(1, 0));                  // nothing to do: no call, true
+    EXPECT_TRUE(entry.SetAttributes(2, 2));                  // other bits are not stored
     EXPECT_TRUE(SetExcludedFromBackup(path.c_str(), false)); // already absent
     FileEntry missing(PathOf("missing").c_str(), &handler);
     EXPECT_FALSE(missing.SetAttributes(1, 1));

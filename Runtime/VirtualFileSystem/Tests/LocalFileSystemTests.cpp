@@ -153,7 +153,8 @@ TEST_F(LocalFileSystemTest, MissingFileFailsToOpenWithItsErrorAndALogEntry)
     LogCapture capture;
     EXPECT_FALSE(accessor.Open(PathOf("missing").c_str(), kFileOpenRead));
     EXPECT_EQ(kFileSystemErrorNotFound, accessor.GetError());
-    EXPECT_TRUE(capture.Contains("Could not open file '" + PathOf("missing") + "' for reading: No such file or directory"))
+    EXPECT_TRUE(
+        capture.Contains("Could not open file '" + PathOf("missing") + "' for reading: No such file or directory"))
         << capture.Text();
     // A failed open leaves the accessor open until Close releases what it left.
     EXPECT_TRUE(accessor.IsOpen());
@@ -177,23 +178,28 @@ TEST_F(LocalFileSystemTest, PermissionErrorsAreReportedAndNeverTruncate)
     MakeFolder("sealed", 0555);
     const std::string root = m_Root;
 
-    EXPECT_TRUE(RunWithoutPrivileges([&] {
-        LogCapture capture;
-        FileAccessor accessor;
-        // Read-write on a file that exists but may not be written: refused, not recreated.
-        if (accessor.Open((root + "/readonly").c_str(), kFileOpenReadWrite) || accessor.GetError() != kFileSystemErrorAccessDenied)
-            return false;
-        accessor.Close();
-        if (accessor.Open((root + "/secret").c_str(), kFileOpenRead) || accessor.GetError() != kFileSystemErrorAccessDenied)
-            return false;
-        accessor.Close();
-        FileEntry folder((root + "/sealed/child").c_str());
-        if (folder.CreateDirectory() || folder.GetError() != kFileSystemErrorAccessDenied)
-            return false;
-        if (GetVirtualFileSystem().GetLastErrorString() != core::string("Permission denied"))
-            return false;
-        return capture.Contains("for reading and writing: Permission denied") && capture.Contains("for reading: Permission denied");
-    }));
+    EXPECT_TRUE(RunWithoutPrivileges(
+        [&]
+        {
+            LogCapture capture;
+            FileAccessor accessor;
+            // Read-write on a file that exists but may not be written: refused, not recreated.
+            if (accessor.Open((root + "/readonly").c_str(), kFileOpenReadWrite) ||
+                accessor.GetError() != kFileSystemErrorAccessDenied)
+                return false;
+            accessor.Close();
+            if (accessor.Open((root + "/secret").c_str(), kFileOpenRead) ||
+                accessor.GetError() != kFileSystemErrorAccessDenied)
+                return false;
+            accessor.Close();
+            FileEntry folder((root + "/sealed/child").c_str());
+            if (folder.CreateDirectory() || folder.GetError() != kFileSystemErrorAccessDenied)
+                return false;
+            if (GetVirtualFileSystem().GetLastErrorString() != core::string("Permission denied"))
+                return false;
+            return capture.Contains("for reading and writing: Permission denied") &&
+                   capture.Contains("for reading: Permission denied");
+        }));
     EXPECT_EQ("precious", ReadFile("readonly"));
     EXPECT_FALSE(PathExists("sealed/child"));
 }
@@ -316,8 +322,8 @@ TEST_F(LocalFileSystemTest, EnumerateMarksLinksAndDoesNotFollowLinkCycles)
     MakeFolder("tree");
     MakeFolder("tree/sub");
     WriteFile("tree/sub/file", "x");
-    ASSERT_EQ(0, symlink(PathOf("tree").c_str(), PathOf("tree/sub/up").c_str()));     // a cycle
-    ASSERT_EQ(0, symlink(PathOf("tree/sub").c_str(), PathOf("tree/self").c_str()));  // back into the tree
+    ASSERT_EQ(0, symlink(PathOf("tree").c_str(), PathOf("tree/sub/up").c_str()));   // a cycle
+    ASSERT_EQ(0, symlink(PathOf("tree/sub").c_str(), PathOf("tree/self").c_str())); // back into the tree
     ASSERT_EQ(0, symlink(PathOf("nowhere").c_str(), PathOf("tree/dangling").c_str()));
 
     FileEntry entry = Entry("tree");
@@ -419,13 +425,15 @@ TEST_F(LocalFileSystemTest, FailedRecursiveDeleteReportsFailure)
     WriteFile("tree/loose", "x");
     ASSERT_EQ(0, chmod(PathOf("tree/sealed").c_str(), 0555));
     const std::string tree = PathOf("tree");
-    EXPECT_TRUE(RunWithoutPrivileges([&] {
-        FileEntry entry(tree.c_str());
-        const bool deleted = entry.Delete(true);
-        FileEntry again(tree.c_str());
-        const bool deletedThroughDefault = again.GetHandler()->DeleteRecursive(again);
-        return !deleted && !deletedThroughDefault && entry.GetError() != kFileSystemErrorNone;
-    }));
+    EXPECT_TRUE(RunWithoutPrivileges(
+        [&]
+        {
+            FileEntry entry(tree.c_str());
+            const bool deleted = entry.Delete(true);
+            FileEntry again(tree.c_str());
+            const bool deletedThroughDefault = again.GetHandler()->DeleteRecursive(again);
+            return !deleted && !deletedThroughDefault && entry.GetError() != kFileSystemErrorNone;
+        }));
     EXPECT_TRUE(PathExists("tree/sealed/file"));
 }
 

@@ -12,7 +12,7 @@
 namespace
 {
 // Owns one reference to a data object for the test's lifetime.
-template<class T>
+template <class T>
 class DataRef
 {
 public:
@@ -27,7 +27,8 @@ private:
 
 DataRef<MultiBlocksMemoryFileData> NewBlocks(uint64_t blockSize = 8192)
 {
-    return DataRef<MultiBlocksMemoryFileData>(TEVRA_NEW(MultiBlocksMemoryFileData, kMemFile)(kMemFile, kMemFile, blockSize));
+    return DataRef<MultiBlocksMemoryFileData>(
+        TEVRA_NEW(MultiBlocksMemoryFileData, kMemFile)(kMemFile, kMemFile, blockSize));
 }
 
 std::string ReadAll(MemoryFileData* data)
@@ -94,7 +95,8 @@ TEST(MemoryFileData, LockingNonEmptyDataNeverGivesNull)
 TEST(MemoryFileData, CutBytesDoNotComeBack)
 {
     DataRef<MultiBlocksMemoryFileData> blocks = NewBlocks(16);
-    DataRef<SingleBlockMemoryFileData> single(TEVRA_NEW(SingleBlockMemoryFileData, kMemFile)(kMemFile, nullptr, 0, false));
+    DataRef<SingleBlockMemoryFileData> single(
+        TEVRA_NEW(SingleBlockMemoryFileData, kMemFile)(kMemFile, nullptr, 0, false));
     MemoryFileData* stores[] = {blocks.get(), single.get()};
     for (MemoryFileData* data : stores)
     {
@@ -120,9 +122,7 @@ TEST(MemoryFileData, WritesAndLengthsPastTheLimitAreRefused)
         uint64_t size;
     };
     const Case cases[] = {
-        {kHuge, 4},
-        {GetMemoryFileSizeLimit(), 1},
-        {UINT64_MAX - 1, 4}, // the end does not fit 64 bits
+        {kHuge, 4}, {GetMemoryFileSizeLimit(), 1}, {UINT64_MAX - 1, 4}, // the end does not fit 64 bits
     };
     for (const Case& test : cases)
     {
@@ -149,7 +149,8 @@ TEST(MemoryFileData, WritesAndLengthsPastTheLimitAreRefused)
     EXPECT_FALSE(file.SetLength(kHuge));
     EXPECT_EQ("head", ReadAll(data.get()));
 
-    DataRef<SingleBlockMemoryFileData> single(TEVRA_NEW(SingleBlockMemoryFileData, kMemFile)(kMemFile, nullptr, 0, false));
+    DataRef<SingleBlockMemoryFileData> single(
+        TEVRA_NEW(SingleBlockMemoryFileData, kMemFile)(kMemFile, nullptr, 0, false));
     EXPECT_EQ(0u, single->Write(kHuge, 4, "tail"));
     EXPECT_EQ(0u, single->Write(UINT64_MAX, 4, "tail"));
     EXPECT_FALSE(single->SetLength(kHuge));

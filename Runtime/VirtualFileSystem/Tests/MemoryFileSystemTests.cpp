@@ -20,7 +20,10 @@ class MemoryFileSystemTest : public testing::Test
 protected:
     void SetUp() override { ASSERT_TRUE(m_Mount.IsMounted()); }
 
-    static bool Write(const char* path, const std::string& content) { return MountedMemoryFileSystem::WriteFile(path, content); }
+    static bool Write(const char* path, const std::string& content)
+    {
+        return MountedMemoryFileSystem::WriteFile(path, content);
+    }
     static std::string Read(const char* path) { return MountedMemoryFileSystem::ReadFile(path); }
     static bool Exists(const char* path) { return FileEntry(path).Exists(); }
     static bool Copy(const char* from, const char* to)
@@ -360,7 +363,8 @@ TEST_F(MemoryFileSystemTest, MovingAFolderMovesEverythingUnderItKeepingLetterCas
     ASSERT_TRUE(Write("mem:/Old/Sub/Deep.TXT", "deep"));
     ASSERT_TRUE(Write("mem:/Old/Top", "top"));
     ASSERT_TRUE(Write("mem:/Older", "sibling"));
-    ASSERT_TRUE(FileEntry("mem:/Old/Top").SetAttributes(MemoryFileSystem::kQueriedAttribute, MemoryFileSystem::kQueriedAttribute));
+    ASSERT_TRUE(FileEntry("mem:/Old/Top")
+                    .SetAttributes(MemoryFileSystem::kQueriedAttribute, MemoryFileSystem::kQueriedAttribute));
 
     ASSERT_TRUE(Move("mem:/old", "mem:/New"));
     EXPECT_EQ(Names({"mem:/New/Sub/", "mem:/New/Sub/Deep.TXT", "mem:/New/Top"}), List("mem:/new", true));
@@ -388,12 +392,12 @@ TEST_F(MemoryFileSystemTest, MoveRefusals)
     EXPECT_FALSE(Move("mem:/missing", "mem:/x"));
     EXPECT_FALSE(Move("mem:/", "mem:/x"));              // the root
     EXPECT_FALSE(Move("mem:/dir/file", "mem:/folder")); // onto an existing folder
-    EXPECT_FALSE(Move("mem:/dir", "mem:/DIR"));          // onto itself
-    EXPECT_FALSE(Move("mem:/dir", "mem:/dir/inner"));    // into itself
+    EXPECT_FALSE(Move("mem:/dir", "mem:/DIR"));         // onto itself
+    EXPECT_FALSE(Move("mem:/dir", "mem:/dir/inner"));   // into itself
     {
         FileAccessor writer;
         ASSERT_TRUE(writer.Open("mem:/dir/file", kFileOpenReadWrite));
-        EXPECT_FALSE(Move("mem:/dir", "mem:/moved"));    // something under it is being written
+        EXPECT_FALSE(Move("mem:/dir", "mem:/moved")); // something under it is being written
         FileAccessor busy;
         ASSERT_TRUE(busy.Open("mem:/busy", kFileOpenReadWrite));
         writer.Close();
@@ -432,13 +436,26 @@ TEST_F(MemoryFileSystemTest, EnumerationFlagsAndRecursion)
         Names expected;
     };
     const Case cases[] = {
-        {0, false, {"mem:/list/.hidden", "mem:/list/CVS", "mem:/list/Folder/", "mem:/list/backup~", "mem:/list/plain", "mem:/list/scratch.TMP"}},
-        {0, true, {"mem:/list/.hidden", "mem:/list/CVS", "mem:/list/Folder/", "mem:/list/Folder/inner", "mem:/list/backup~", "mem:/list/plain", "mem:/list/scratch.TMP"}},
-        {kEnumerateSkipVisibleFolders, false, {"mem:/list/.hidden", "mem:/list/CVS", "mem:/list/backup~", "mem:/list/plain", "mem:/list/scratch.TMP"}},
+        {0,
+         false,
+         {"mem:/list/.hidden", "mem:/list/CVS", "mem:/list/Folder/", "mem:/list/backup~", "mem:/list/plain",
+          "mem:/list/scratch.TMP"}},
+        {0,
+         true,
+         {"mem:/list/.hidden", "mem:/list/CVS", "mem:/list/Folder/", "mem:/list/Folder/inner", "mem:/list/backup~",
+          "mem:/list/plain", "mem:/list/scratch.TMP"}},
+        {kEnumerateSkipVisibleFolders,
+         false,
+         {"mem:/list/.hidden", "mem:/list/CVS", "mem:/list/backup~", "mem:/list/plain", "mem:/list/scratch.TMP"}},
         {kEnumerateSkipVisibleFiles, true, {"mem:/list/Folder/"}},
         {kEnumerateSkipIgnoredNames, false, {"mem:/list/Folder/", "mem:/list/plain", "mem:/list/scratch.TMP"}},
-        {kEnumerateSkipTempFiles, false, {"mem:/list/.hidden", "mem:/list/CVS", "mem:/list/Folder/", "mem:/list/backup~", "mem:/list/plain"}},
-        {kEnumerateSkipHiddenFiles | kEnumerateOnlyTotalSize, false, {"mem:/list/.hidden", "mem:/list/CVS", "mem:/list/Folder/", "mem:/list/backup~", "mem:/list/plain", "mem:/list/scratch.TMP"}},
+        {kEnumerateSkipTempFiles,
+         false,
+         {"mem:/list/.hidden", "mem:/list/CVS", "mem:/list/Folder/", "mem:/list/backup~", "mem:/list/plain"}},
+        {kEnumerateSkipHiddenFiles | kEnumerateOnlyTotalSize,
+         false,
+         {"mem:/list/.hidden", "mem:/list/CVS", "mem:/list/Folder/", "mem:/list/backup~", "mem:/list/plain",
+          "mem:/list/scratch.TMP"}},
     };
     for (const Case& test : cases)
         EXPECT_EQ(test.expected, List("mem:/list/", test.recursive, test.flags)) << test.flags << " " << test.recursive;
@@ -544,41 +561,46 @@ TEST_F(MemoryFileSystemTest, ThreadsUseTheFileSystemAtTheSameTime)
     std::vector<int> failures(kThreads + 1, 0);
     for (int t = 0; t < kThreads; ++t)
     {
-        threads.emplace_back([t, &failures] {
+        threads.emplace_back(
+            [t, &failures]
+            {
+                for (int i = 0; i < 40; ++i)
+                {
+                    const std::string path = "mem:/thread" + std::to_string(t) + "/file" + std::to_string(i % 5);
+                    const std::string content(100 + i, static_cast<char>('A' + t));
+                    if (!MountedMemoryFileSystem::WriteFile(path.c_str(), content) ||
+                        MountedMemoryFileSystem::ReadFile(path.c_str()) != content)
+                        ++failures[t];
+                    FileAccessor reader;
+                    if (reader.Open("mem:/shared", kFileOpenRead))
+                    {
+                        char buffer[16];
+                        uint64_t count = 0;
+                        if (!reader.ReadAt(8000, sizeof(buffer), buffer, &count) || count != sizeof(buffer) ||
+                            std::count(buffer, buffer + 16, buffer[0]) != 16)
+                            ++failures[t];
+                    }
+                }
+            });
+    }
+    threads.emplace_back(
+        [&failures, kThreads]
+        {
             for (int i = 0; i < 40; ++i)
             {
-                const std::string path = "mem:/thread" + std::to_string(t) + "/file" + std::to_string(i % 5);
-                const std::string content(100 + i, static_cast<char>('A' + t));
-                if (!MountedMemoryFileSystem::WriteFile(path.c_str(), content) || MountedMemoryFileSystem::ReadFile(path.c_str()) != content)
-                    ++failures[t];
-                FileAccessor reader;
-                if (reader.Open("mem:/shared", kFileOpenRead))
+                // Readers never keep the only writer out.
+                FileAccessor writer;
+                if (!writer.Open("mem:/shared", kFileOpenReadWrite))
                 {
-                    char buffer[16];
-                    uint64_t count = 0;
-                    if (!reader.ReadAt(8000, sizeof(buffer), buffer, &count) || count != sizeof(buffer) ||
-                        std::count(buffer, buffer + 16, buffer[0]) != 16)
-                        ++failures[t];
+                    ++failures[kThreads];
+                    continue;
                 }
+                const std::string block(20000, static_cast<char>('b' + i % 20));
+                uint64_t count = 0;
+                if (!writer.WriteAt(0, block.size(), block.data(), &count))
+                    ++failures[kThreads];
             }
         });
-    }
-    threads.emplace_back([&failures, kThreads] {
-        for (int i = 0; i < 40; ++i)
-        {
-            // Readers never keep the only writer out.
-            FileAccessor writer;
-            if (!writer.Open("mem:/shared", kFileOpenReadWrite))
-            {
-                ++failures[kThreads];
-                continue;
-            }
-            const std::string block(20000, static_cast<char>('b' + i % 20));
-            uint64_t count = 0;
-            if (!writer.WriteAt(0, block.size(), block.data(), &count))
-                ++failures[kThreads];
-        }
-    });
     for (std::thread& thread : threads)
         thread.join();
     for (int t = 0; t <= kThreads; ++t)

@@ -18,7 +18,10 @@ protected:
     }
 
     static core::string Path(int index) { return core::string(("mem:/cache/file" + std::to_string(index)).c_str()); }
-    bool IsOpen(int index) { return m_Mount.Handler().GetNodeState(Path(index).c_str()) != MemoryFileSystem::kNodeClosed; }
+    bool IsOpen(int index)
+    {
+        return m_Mount.Handler().GetNodeState(Path(index).c_str()) != MemoryFileSystem::kNodeClosed;
+    }
 
     MountedMemoryFileSystem m_Mount;
 };

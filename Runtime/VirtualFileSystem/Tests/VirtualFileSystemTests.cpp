@@ -235,7 +235,8 @@ struct FakeArchives
     }
 };
 
-const ArchiveFileSystemFactory kFakeArchiveFactory = {&FakeArchives::Create, &FakeArchives::Destroy, &FakeArchives::Mount};
+const ArchiveFileSystemFactory kFakeArchiveFactory = {&FakeArchives::Create, &FakeArchives::Destroy,
+                                                      &FakeArchives::Mount};
 
 class InstallPlayerDataArchiveTest : public TemporaryFolderTest
 {
@@ -305,7 +306,8 @@ TEST_F(InstallPlayerDataArchiveTest, ArchiveThatCannotBeMountedIsReported)
     VirtualFileSystem fileSystem(kMemFile);
     LogCapture capture;
     EXPECT_FALSE(fileSystem.InstallPlayerDataArchive(m_Root.c_str(), PathOf("data.tevra3d").c_str()));
-    EXPECT_TRUE(capture.Contains("Failed to install Player data archive: " + PathOf("data.tevra3d") + "!")) << capture.Text();
+    EXPECT_TRUE(capture.Contains("Failed to install Player data archive: " + PathOf("data.tevra3d") + "!"))
+        << capture.Text();
 
     // Without an archive module nothing can be mounted either.
     VirtualFileSystem::SetArchiveFileSystemFactory(nullptr);
@@ -319,23 +321,25 @@ TEST_F(InstallPlayerDataArchiveTest, ArchiveThatCannotBeMountedIsReported)
 TEST(VirtualFileSystem, RoutingWhileHandlersMountAndUnmount)
 {
     VirtualFileSystem fileSystem(kMemFile);
-    FakeFileSystemHandler handlers[4] = {FakeFileSystemHandler("a:"), FakeFileSystemHandler("b:"), FakeFileSystemHandler("c:"),
-                                         FakeFileSystemHandler("d:")};
+    FakeFileSystemHandler handlers[4] = {FakeFileSystemHandler("a:"), FakeFileSystemHandler("b:"),
+                                         FakeFileSystemHandler("c:"), FakeFileSystemHandler("d:")};
     ASSERT_TRUE(fileSystem.MountHandler(&handlers[0]));
     std::atomic<bool> stop{false};
     std::atomic<int> misrouted{0};
     std::vector<std::thread> readers;
     for (int r = 0; r < 3; ++r)
     {
-        readers.emplace_back([&] {
-            while (!stop.load())
+        readers.emplace_back(
+            [&]
             {
-                if (fileSystem.FindHandler("a:file") != &handlers[0])
-                    ++misrouted;
-                if (fileSystem.FindHandler("/local") != fileSystem.GetLocalHandler())
-                    ++misrouted;
-            }
-        });
+                while (!stop.load())
+                {
+                    if (fileSystem.FindHandler("a:file") != &handlers[0])
+                        ++misrouted;
+                    if (fileSystem.FindHandler("/local") != fileSystem.GetLocalHandler())
+                        ++misrouted;
+                }
+            });
     }
     for (int round = 0; round < 2000; ++round)
     {
