@@ -1,4 +1,5 @@
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/BaseClasses/ObjectLoader.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include <algorithm>
 #include <atomic>
@@ -7,7 +8,6 @@
 #include "Runtime/Containers/HashSet.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
-#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/StaticCallbackNode.h"
@@ -48,6 +48,7 @@ Mutex s_ObjectTableMutex;
 std::atomic<int64_t> s_NextRuntimeInstanceID{-10};
 std::atomic<int32_t> s_DestroyGuard{0};
 bool s_IsPlaying = false;
+std::atomic<IObjectLoader*> s_ObjectLoader{nullptr};
 
 void RegisterObjectClass()
 {
@@ -360,9 +361,9 @@ Object* Object::InstanceIDToObject(int32_t instanceID, bool lock)
     }
     if (object == nullptr && instanceID != 0)
     {
-        PersistentManager* manager = GetPersistentManagerPtr();
-        if (manager != nullptr)
-            object = manager->FindPendingObject(instanceID);
+        IObjectLoader* loader = GetObjectLoader();
+        if (loader != nullptr)
+            object = loader->FindPendingObject(instanceID);
     }
     return object;
 }
@@ -371,8 +372,8 @@ bool Object::IsObjectAvailable(int32_t instanceID)
 {
     if (IDToPointer(instanceID) != nullptr)
         return true;
-    PersistentManager* manager = GetPersistentManagerPtr();
-    return instanceID != 0 && manager != nullptr && manager->IsObjectAvailable(instanceID);
+    IObjectLoader* loader = GetObjectLoader();
+    return instanceID != 0 && loader != nullptr && loader->IsObjectAvailable(instanceID);
 }
 
 void Object::ClearLoadedInstanceIDs(int32_t* instanceIDs, size_t count)
@@ -433,9 +434,9 @@ void DestroySingleObject(Object* object)
         return;
     if (object->IsPersistent())
     {
-        PersistentManager* manager = GetPersistentManagerPtr();
-        if (manager != nullptr)
-            manager->MakeObjectNotPersistent(object->GetInstanceID(), 1);
+        IObjectLoader* loader = GetObjectLoader();
+        if (loader != nullptr)
+            loader->MakeObjectNotPersistent(object->GetInstanceID(), 1);
     }
     DestroySingleObjectKeepFileEntry(object);
 }
@@ -483,27 +484,37 @@ int32_t AllocateRuntimeInstanceID()
     return static_cast<int32_t>(s_NextRuntimeInstanceID.fetch_sub(2, std::memory_order_relaxed) - 2);
 }
 
+IObjectLoader* GetObjectLoader()
+{
+    return s_ObjectLoader.load(std::memory_order_acquire);
+}
+
+void SetObjectLoader(IObjectLoader* loader)
+{
+    s_ObjectLoader.store(loader, std::memory_order_release);
+}
+
 Object* ReadObjectFromPersistentManager(int32_t instanceID)
 {
     if (instanceID <= 0)
         return nullptr;
-    PersistentManager* manager = GetPersistentManagerPtr();
-    return manager != nullptr ? manager->LoadObject(instanceID) : nullptr;
+    IObjectLoader* loader = GetObjectLoader();
+    return loader != nullptr ? loader->LoadMissingObject(instanceID) : nullptr;
 }
 
 void InstanceIDToFileAndLocalID(int32_t instanceID, int32_t& fileIndex, int64_t& localID)
 {
     fileIndex = 0;
     localID = 0;
-    PersistentManager* manager = GetPersistentManagerPtr();
-    if (manager != nullptr)
-        manager->InstanceIDToFileAndLocalID(instanceID, fileIndex, localID);
+    IObjectLoader* loader = GetObjectLoader();
+    if (loader != nullptr)
+        loader->InstanceIDToFileAndLocalID(instanceID, fileIndex, localID);
 }
 
 int32_t FileAndLocalIDToInstanceID(int32_t fileIndex, int64_t localID)
 {
-    PersistentManager* manager = GetPersistentManagerPtr();
-    return manager != nullptr ? manager->FileAndLocalIDToInstanceID(fileIndex, localID) : 0;
+    IObjectLoader* loader = GetObjectLoader();
+    return loader != nullptr ? loader->FileAndLocalIDToInstanceID(fileIndex, localID) : 0;
 }
 
 bool IsPlaying()

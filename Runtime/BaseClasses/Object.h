@@ -258,9 +258,10 @@ public:
 
 // A new runtime instance ID: -12, -14, -16, ... never reused within a run.
 int32_t AllocateRuntimeInstanceID();
-// Null for IDs <= 0, else the persistent manager's load by instance ID.
+// Null for IDs <= 0, else the installed loader's load of an object the object table does not
+// hold (callers have searched the table).
 Object* ReadObjectFromPersistentManager(int32_t instanceID);
-// Translation between instance IDs and (file index, local ID), by the persistent manager.
+// Translation between instance IDs and (file index, local ID), by the installed loader.
 void InstanceIDToFileAndLocalID(int32_t instanceID, int32_t& fileIndex, int64_t& localID);
 int32_t FileAndLocalIDToInstanceID(int32_t fileIndex, int64_t localID);
 

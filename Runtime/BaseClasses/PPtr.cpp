@@ -1,5 +1,5 @@
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/BaseClasses/ObjectLoader.h"
 #include "Runtime/Serialize/TransferFlags.h"
 
 Object* PPtrToObject(int32_t instanceID)
@@ -17,8 +17,8 @@ Object* InstanceIDToObjectForTransfer(int32_t instanceID, uint32_t transferOptio
     const uint32_t loadingThreadRemap = kTransferFileReferences | kTransferDeferredReferences;
     if ((transferOptions & loadingThreadRemap) == loadingThreadRemap)
     {
-        PersistentManager* manager = GetPersistentManagerPtr();
-        return manager != nullptr ? manager->LoadObjectOnLoadingThread(instanceID) : nullptr;
+        IObjectLoader* loader = GetObjectLoader();
+        return loader != nullptr ? loader->LoadObjectOnLoadingThread(instanceID) : nullptr;
     }
     return PPtrToObject(instanceID);
 }

@@ -1,4 +1,5 @@
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/BaseClasses/ObjectLoader.h"
 #include <cstdarg>
 #include <cstring>
 #include "Runtime/BaseClasses/GameObject.h"
@@ -12,7 +13,6 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/BatchDeleteObjects.h"
 #include "Runtime/Misc/ComponentRequirement.h"
-#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Threads/PlatformTime.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Word.h"
@@ -278,8 +278,8 @@ void AddToBatch(BatchDelete& batch, Object* object)
 {
     if (object->IsPersistent())
     {
-        if (PersistentManager* manager = GetPersistentManagerPtr())
-            manager->MakeObjectNotPersistent(object->GetInstanceID(), 1);
+        if (IObjectLoader* loader = GetObjectLoader())
+            loader->MakeObjectNotPersistent(object->GetInstanceID(), 1);
     }
     if (batch.objectCount == batch.reservedObjectCount)
     {

@@ -28,6 +28,8 @@ PersistentManager& GetPersistentManager()
 void SetPersistentManager(PersistentManager* manager)
 {
     s_PersistentManager = manager;
+    // Objects reach the manager only through the loader hook.
+    SetObjectLoader(manager);
 }
 
 PersistentManager::PersistentManager(MemLabelId label)
@@ -262,6 +264,13 @@ Object* PersistentManager::LoadObject(int32_t instanceID)
         return nullptr;
     if (Object* loaded = Object::IDToPointer(instanceID))
         return loaded;
+    return LoadMissingObject(instanceID);
+}
+
+Object* PersistentManager::LoadMissingObject(int32_t instanceID)
+{
+    if (instanceID == 0)
+        return nullptr;
     int32_t classID = 0;
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
     Object* pendingObject = nullptr;

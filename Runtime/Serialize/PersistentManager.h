@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/BaseClasses/ObjectLoader.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Containers/HashMap.h"
 #include "Runtime/Core/CoreString.h"
@@ -20,7 +21,7 @@
 
 class Object;
 
-class PersistentManager
+class PersistentManager : public IObjectLoader
 {
 public:
     explicit PersistentManager(MemLabelId label = kMemSerialization);
@@ -33,9 +34,9 @@ public:
     // IDs 2, 4, 6, ...; 0 for an empty path.
     int32_t GetInstanceIDFromPathAndLocalID(const char* path, int64_t localID);
     // (0, 0) for ID 0 or an ID the remapper does not know.
-    void InstanceIDToFileAndLocalID(int32_t instanceID, int32_t& fileIndex, int64_t& localID);
+    void InstanceIDToFileAndLocalID(int32_t instanceID, int32_t& fileIndex, int64_t& localID) override;
     // 0 for (0, 0); the entry is created when needed; an unknown file index gives 0 and an error.
-    int32_t FileAndLocalIDToInstanceID(int32_t fileIndex, int64_t localID);
+    int32_t FileAndLocalIDToInstanceID(int32_t fileIndex, int64_t localID) override;
     // The path of a 1-based file index; null when out of range.
     const char* GetPathName(int32_t fileIndex) const;
 
@@ -54,25 +55,27 @@ public:
     // Null when the remapper does not know the ID. An object read by the loading thread is
     // registered and returned; otherwise it is read from its image now. A load requested while
     // one is running on this thread is refused with an error.
-    virtual Object* LoadObject(int32_t instanceID);
+    Object* LoadObject(int32_t instanceID);
+    // LoadObject for a caller that has just searched the object table: no second search.
+    Object* LoadMissingObject(int32_t instanceID) override;
     // The object from the instance-ID table, else from the objects read but not registered,
     // else read now and kept unregistered; null when the remapper does not map the ID.
-    Object* LoadObjectOnLoadingThread(int32_t instanceID);
+    Object* LoadObjectOnLoadingThread(int32_t instanceID) override;
     void LoadObjects(const int32_t* instanceIDs, size_t count);
     // The object with that ID that the loading thread read and did not register yet, or null.
-    Object* FindPendingObject(int32_t instanceID);
+    Object* FindPendingObject(int32_t instanceID) override;
     // Hands an object read on the loading thread (created unregistered with its ID) to the
     // manager until RegisterLoadedObjects.
     void AddPendingObject(Object* object);
     // Under the object-table lock registers every pending object.
     void RegisterLoadedObjects();
     // True when the ID maps to an image whose class is registered and not abstract.
-    bool IsObjectAvailable(int32_t instanceID);
+    bool IsObjectAvailable(int32_t instanceID) override;
     // 0 on success; images are complete as soon as they are stored.
     int FinishLoadingFile(const char* path);
     // With mode 1: forgets the object's entry in its file and its instance ID, and clears the
     // object's persistent bit. Nothing for a loaded object that is not persistent.
-    void MakeObjectNotPersistent(int32_t instanceID, int mode);
+    void MakeObjectNotPersistent(int32_t instanceID, int mode) override;
 
 private:
     struct StoredImage
