@@ -15,11 +15,9 @@
 #include "Runtime/Logging/ConsolePrint.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/DateTime.h"
-#include "Runtime/File/FileUtilities.h"
 #include "Runtime/Utilities/PathNameUtility.h"
-#include "Runtime/VirtualFileSystem/FileAccessor.h"
 #include "Runtime/VirtualFileSystem/FileEntry.h"
-#include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
+#include "Runtime/VirtualFileSystem/VirtualFileSystem.h" // the engine's current folder
 
 namespace
 {
@@ -480,14 +478,16 @@ bool LocalFileSystemPosix::IsLocked(FileEntry& entry)
     {
         // A folder is locked when anything in it is. Folders reached through symbolic links
         // are not part of it (and could lead back into it).
+        // Local paths stay with this handler: no trip back through the virtual file system.
         FileSystemEntryList contents(kMemTempAlloc);
-        GetVirtualFileSystem().Enumerate(entry.GetPath(), contents, false, 0);
+        uint64_t totalSize = 0;
+        EnumerateFolder(entry.GetPath(), contents, false, totalSize, 0, nullptr);
         for (const FileSystemEntry& item : contents)
         {
             if (item.isDirectory && item.isSymLink)
                 continue;
-            FileEntry child(item.path);
-            if (child.GetHandler() != nullptr && child.GetHandler()->IsLocked(child))
+            FileEntry child(item.path, this);
+            if (IsLocked(child))
                 return true;
         }
         return false;
@@ -649,9 +649,8 @@ bool LocalFileSystemPosix::SetReadOnly(FileEntry& entry, bool readOnly)
 
 bool LocalFileSystemPosix::Copy(FileEntry& source, FileEntry& target)
 {
-    VirtualFileSystem& fileSystem = GetVirtualFileSystem();
-    const core::string sourcePath = fileSystem.ToAbsolutePath(source.GetPath());
-    const core::string targetPath = fileSystem.ToAbsolutePath(target.GetPath());
+    const core::string sourcePath = ToAbsolutePath(source.GetPath());
+    const core::string targetPath = ToAbsolutePath(target.GetPath());
 
     // Opening the target truncates it: copying a file onto itself would destroy it.
     struct stat sourceInfo;
@@ -664,20 +663,37 @@ bool LocalFileSystemPosix::Copy(FileEntry& source, FileEntry& target)
         return false;
     }
 
-    FileAccessor input;
-    FileAccessor output;
-    if (!input.Open(sourcePath.c_str(), kFileOpenRead))
+    // Both ends are local files: they are opened by this handler, not through the virtual file
+    // system, and closed on every path out.
+    FileEntry input(sourcePath.c_str(), this);
+    FileEntry output(targetPath.c_str(), this);
+    struct Closer
+    {
+        LocalFileSystemPosix& handler;
+        FileEntry& entry;
+        bool open = false;
+        ~Closer()
+        {
+            if (open)
+                handler.Close(entry);
+        }
+    };
+    Closer closeInput{*this, input};
+    Closer closeOutput{*this, output};
+    closeInput.open = Open(input, kFileOpenRead, 0);
+    if (!closeInput.open)
     {
         source.SetError(input.GetError());
         return false;
     }
-    if (!output.Open(targetPath.c_str(), kFileOpenWrite))
+    closeOutput.open = Open(output, kFileOpenWrite, 0);
+    if (!closeOutput.open)
     {
         target.SetError(output.GetError());
         return false;
     }
 
-    const uint64_t size = input.Size();
+    const uint64_t size = Size(input);
     if (size > 0)
     {
         const size_t bufferSize = size < 65536 ? static_cast<size_t>(size) : 65536;
@@ -688,16 +704,16 @@ bool LocalFileSystemPosix::Copy(FileEntry& source, FileEntry& target)
         {
             const uint64_t want = size - written < bufferSize ? size - written : bufferSize;
             uint64_t got = 0;
-            if (!input.Read(want, buffer, &got) || got == 0)
+            if (!Read(input, want, buffer, &got) || got == 0)
             {
-                source.SetError(input.GetError());
+                source.SetError(input.GetError() != kFileSystemErrorNone ? input.GetError() : kFileSystemErrorFailed);
                 ok = false;
                 break;
             }
             uint64_t put = 0;
-            if (!output.Write(got, buffer, &put) || put != got)
+            if (!Write(output, got, buffer, &put) || put != got)
             {
-                target.SetError(output.GetError());
+                target.SetError(output.GetError() != kFileSystemErrorNone ? output.GetError() : kFileSystemErrorFailed);
                 ok = false;
                 break;
             }
@@ -904,7 +920,7 @@ core::string LocalFileSystemPosix::GetTemporaryCachePath()
     if (persistent.empty())
         return core::string();
     const core::string caches = AppendPathName(core::string_ref(persistent), core::string_ref("Caches"));
-    ::CreateDirectory(caches);
+    MakeFolders(caches, 0755);
     return caches;
 }
 
