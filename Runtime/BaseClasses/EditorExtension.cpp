@@ -1,4 +1,5 @@
 #include "Runtime/BaseClasses/EditorExtension.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 
 EditorExtension::EditorExtension(MemLabelId label, ObjectCreationMode mode) : Object(label, mode) {}
@@ -11,5 +12,5 @@ void EditorExtension::Transfer(TransferFunction& transfer)
     Super::Transfer(transfer);
 }
 
-IMPLEMENT_OBJECT_CLASS(EditorExtension, 18, kTypeIsAbstract)
+IMPLEMENT_OBJECT_CLASS(EditorExtension, kClassIDEditorExtension, kTypeIsAbstract)
 IMPLEMENT_OBJECT_SERIALIZE(EditorExtension)

@@ -1,6 +1,7 @@
 // The engine modules' records: each module's requirement table, resolved to class records
 // when the modules register.
 #include "Runtime/BaseClasses/EngineModules.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
@@ -13,31 +14,26 @@ struct RequirementByID
 
 // Pairs whose classes this build does not register have no effect and are not listed.
 const RequirementByID kCoreRequirements[] = {
-    {20, 4},  // Camera requires Transform
-    {96, 4},  // TrailRenderer
-    {120, 4}, // LineRenderer
-    {25, 4},  // Renderer
-    {108, 4}, // Light
-    {108, 4}, // Light, declared twice
-    {33, 4},  // MeshFilter
-    {23, 4},  // MeshRenderer
-    {133, 4}, // GUIElement
-    {92, 20}, // GUILayer requires Camera
+    {kClassIDCamera, kClassIDTransform},       {kClassIDTrailRenderer, kClassIDTransform},
+    {kClassIDLineRenderer, kClassIDTransform}, {kClassIDRenderer, kClassIDTransform},
+    {kClassIDLight, kClassIDTransform},        {kClassIDLight, kClassIDTransform}, // Light, declared twice
+    {kClassIDMeshFilter, kClassIDTransform},   {kClassIDMeshRenderer, kClassIDTransform},
+    {kClassIDGUIElement, kClassIDTransform},   {kClassIDGUILayer, kClassIDCamera},
 };
 const RequirementByID kAudioRequirements[] = {
-    {81, 4}, // AudioListener
-    {82, 4}, // AudioSource
+    {kClassIDAudioListener, kClassIDTransform},
+    {kClassIDAudioSource, kClassIDTransform},
 };
 const RequirementByID kParticleSystemRequirements[] = {
-    {198, 4}, // ParticleSystem
-    {199, 4}, // ParticleSystemRenderer
-    {199, 4}, // declared twice
+    {kClassIDParticleSystem, kClassIDTransform},
+    {kClassIDParticleSystemRenderer, kClassIDTransform},
+    {kClassIDParticleSystemRenderer, kClassIDTransform}, // declared twice
 };
 const RequirementByID kPhysicsRequirements[] = {
-    {54, 4},  // Rigidbody
-    {56, 4},  // Collider
-    {65, 4},  // BoxCollider
-    {135, 4}, // SphereCollider
+    {kClassIDRigidbody, kClassIDTransform},
+    {kClassIDCollider, kClassIDTransform},
+    {kClassIDBoxCollider, kClassIDTransform},
+    {kClassIDSphereCollider, kClassIDTransform},
 };
 
 struct ModuleDesc

@@ -1,4 +1,5 @@
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/BaseClasses/PPtr.h"
@@ -43,7 +44,7 @@ void GameManager::Transfer(TransferFunction& transfer)
     Super::Transfer(transfer);
 }
 
-IMPLEMENT_OBJECT_CLASS(GameManager, 9, kTypeIsAbstract)
+IMPLEMENT_OBJECT_CLASS(GameManager, kClassIDGameManager, kTypeIsAbstract)
 IMPLEMENT_OBJECT_SERIALIZE(GameManager)
 
 // --- GlobalGameManager ---
@@ -63,7 +64,7 @@ void GlobalGameManager::Transfer(TransferFunction& transfer)
     Super::Transfer(transfer);
 }
 
-IMPLEMENT_OBJECT_CLASS(GlobalGameManager, 6, kTypeIsAbstract)
+IMPLEMENT_OBJECT_CLASS(GlobalGameManager, kClassIDGlobalGameManager, kTypeIsAbstract)
 IMPLEMENT_OBJECT_SERIALIZE(GlobalGameManager)
 
 // --- LevelGameManager ---
@@ -83,7 +84,7 @@ void LevelGameManager::Transfer(TransferFunction& transfer)
     Super::Transfer(transfer);
 }
 
-IMPLEMENT_OBJECT_CLASS(LevelGameManager, 3, kTypeIsAbstract)
+IMPLEMENT_OBJECT_CLASS(LevelGameManager, kClassIDLevelGameManager, kTypeIsAbstract)
 IMPLEMENT_OBJECT_SERIALIZE(LevelGameManager)
 
 // --- Loading the project-wide managers ---

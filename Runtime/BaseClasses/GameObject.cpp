@@ -1,4 +1,5 @@
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
@@ -835,8 +836,8 @@ void GameObject::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_IsActive, "m_IsActive", kMetaBoolean);
 }
 
-IMPLEMENT_OBJECT_CLASS_WITH_CALLBACKS(GameObject, 1, kTypeNoFlags, &CreateActiveGameObjectLists, nullptr,
-                                      &DestroyActiveGameObjectLists)
+IMPLEMENT_OBJECT_CLASS_WITH_CALLBACKS(GameObject, kClassIDGameObject, kTypeNoFlags, &CreateActiveGameObjectLists,
+                                      nullptr, &DestroyActiveGameObjectLists)
 IMPLEMENT_OBJECT_SERIALIZE(GameObject)
 
 ActiveGameObjectLists* GetActiveGameObjectLists()

@@ -1,4 +1,5 @@
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
 #include <cstring>
 #include "Runtime/BaseClasses/ObjectDefines.h"
 
@@ -21,5 +22,5 @@ void NamedObject::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Name, "m_Name", kMetaHideInEditor | kMetaSkipInFlaggedTransfers);
 }
 
-IMPLEMENT_OBJECT_CLASS(NamedObject, 130, kTypeIsAbstract)
+IMPLEMENT_OBJECT_CLASS(NamedObject, kClassIDNamedObject, kTypeIsAbstract)
 IMPLEMENT_OBJECT_SERIALIZE(NamedObject)

@@ -1,4 +1,5 @@
 #include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
 #include <algorithm>
 #include <cstdio>
 #include <type_traits>
@@ -321,8 +322,8 @@ void TagManager::Transfer(TransferFunction& transfer)
         WriteTags(transfer);
 }
 
-IMPLEMENT_OBJECT_CLASS_FULL(TagManager, 78, kTypeIsSealed, "", nullptr, nullptr, nullptr, kNoObjectReferencesAttributes,
-                            1)
+IMPLEMENT_OBJECT_CLASS_FULL(TagManager, kClassIDTagManager, kTypeIsSealed, "", nullptr, nullptr, nullptr,
+                            kNoObjectReferencesAttributes, 1)
 IMPLEMENT_OBJECT_SERIALIZE(TagManager)
 
 TagManager* GetTagManager()

@@ -1,4 +1,5 @@
 #include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 
@@ -60,6 +61,6 @@ void Behaviour::Transfer(TransferFunction& transfer)
     transfer.Align();
 }
 
-IMPLEMENT_OBJECT_CLASS_WITH_CALLBACKS(Behaviour, 8, kTypeIsAbstract, &CreateBehaviourManagers, nullptr,
+IMPLEMENT_OBJECT_CLASS_WITH_CALLBACKS(Behaviour, kClassIDBehaviour, kTypeIsAbstract, &CreateBehaviourManagers, nullptr,
                                       &DestroyBehaviourManagers)
 IMPLEMENT_OBJECT_SERIALIZE(Behaviour)

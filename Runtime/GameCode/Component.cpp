@@ -1,4 +1,5 @@
 #include "Runtime/GameCode/Component.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
@@ -107,5 +108,5 @@ void Component::Transfer(TransferFunction& transfer)
         TransferObjectPointer(transfer, m_GameObject, "m_GameObject", kMetaHideInEditor | kMetaStrongReference);
 }
 
-IMPLEMENT_OBJECT_CLASS_FULL(Component, 2, kTypeNoFlags, "Tevra", nullptr, nullptr, nullptr, nullptr, 0)
+IMPLEMENT_OBJECT_CLASS_FULL(Component, kClassIDComponent, kTypeNoFlags, "Tevra", nullptr, nullptr, nullptr, nullptr, 0)
 IMPLEMENT_OBJECT_SERIALIZE(Component)

@@ -1,4 +1,5 @@
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
 #include <cmath>
 #include <cfloat>
 #include <iterator>
@@ -263,7 +264,7 @@ void DelayedCallManager::Transfer(TransferFunction& transfer)
     Super::Transfer(transfer);
 }
 
-IMPLEMENT_OBJECT_CLASS(DelayedCallManager, 98, kTypeNoFlags)
+IMPLEMENT_OBJECT_CLASS(DelayedCallManager, kClassIDDelayedCallManager, kTypeNoFlags)
 IMPLEMENT_OBJECT_SERIALIZE(DelayedCallManager)
 
 DelayedCallManager* GetDelayedCallManagerPtr()

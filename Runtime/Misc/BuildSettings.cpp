@@ -1,4 +1,5 @@
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -335,7 +336,7 @@ void BuildSettings::Transfer(TransferFunction& transfer)
     }
 }
 
-IMPLEMENT_OBJECT_CLASS(BuildSettings, 141, kTypeNoFlags)
+IMPLEMENT_OBJECT_CLASS(BuildSettings, kClassIDBuildSettings, kTypeNoFlags)
 IMPLEMENT_OBJECT_SERIALIZE(BuildSettings)
 
 BuildSettings& GetBuildSettings()

@@ -1,4 +1,5 @@
 #include "Runtime/Misc/ComponentRequirement.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Modules/ModuleRegistry.h"
@@ -16,10 +17,10 @@ const size_t kCoreConflictCount = 0;
 // Exact classes that may appear several times on one game object, in their stored order
 // (listed classes that this build does not register are left out).
 const int32_t kAllowMultipleClassIDs[] = {
-    82,  // AudioSource
-    114, // ScriptBehaviour
-    65,  // BoxCollider
-    135, // SphereCollider
+    kClassIDAudioSource,
+    kClassIDScriptBehaviour,
+    kClassIDBoxCollider,
+    kClassIDSphereCollider,
 };
 
 struct ComponentRuleTables

@@ -1,4 +1,5 @@
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ObjectLoader.h"
 #include <cstdarg>
 #include <cstring>
@@ -46,7 +47,7 @@ const TypeRecord* ScriptBehaviourType()
 {
     if (s_ScriptingSupport != nullptr)
         return s_ScriptingSupport->GetScriptBehaviourType();
-    return TypeManager::Get().FindTypeByClassID(114);
+    return TypeManager::Get().FindTypeByClassID(kClassIDScriptBehaviour);
 }
 
 // The script class a component hosts; null without scripting support or script.
@@ -946,7 +947,7 @@ void FindGameObjectsWithTag(uint32_t tag, dynamic_array<GameObject*>& result)
 
 Component* FindMainCamera()
 {
-    const TypeRecord* cameraType = TypeManager::Get().FindTypeByClassID(20);
+    const TypeRecord* cameraType = TypeManager::Get().FindTypeByClassID(kClassIDCamera);
     ActiveGameObjectLists* lists = GetActiveGameObjectLists();
     if (cameraType == nullptr || lists == nullptr)
         return nullptr;

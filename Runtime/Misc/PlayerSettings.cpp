@@ -1,4 +1,5 @@
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -467,8 +468,8 @@ void PlayerSettings::Transfer(TransferFunction& transfer)
     transfer.Transfer(legacyClampBlendShapeWeights, "legacyClampBlendShapeWeights");
 }
 
-IMPLEMENT_OBJECT_CLASS_WITH_CALLBACKS(PlayerSettings, 129, kTypeNoFlags, &InitializePlayerSettingsClass,
-                                      &PostInitializePlayerSettingsClass, nullptr)
+IMPLEMENT_OBJECT_CLASS_WITH_CALLBACKS(PlayerSettings, kClassIDPlayerSettings, kTypeNoFlags,
+                                      &InitializePlayerSettingsClass, &PostInitializePlayerSettingsClass, nullptr)
 IMPLEMENT_OBJECT_SERIALIZE(PlayerSettings)
 
 PlayerSettings* GetPlayerSettings()

@@ -1,4 +1,5 @@
 #include "Runtime/Transform/RectTransform.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
@@ -631,6 +632,6 @@ void RectTransform::Transfer(TransferFunction& transfer)
         m_RectDirty = 1;
 }
 
-IMPLEMENT_OBJECT_CLASS_FULL(RectTransform, 224, kTypeIsSealed, "UI", &InitRectTransformClass, nullptr,
+IMPLEMENT_OBJECT_CLASS_FULL(RectTransform, kClassIDRectTransform, kTypeIsSealed, "UI", &InitRectTransformClass, nullptr,
                             &CleanupRectTransformClass, nullptr, 0)
 IMPLEMENT_OBJECT_SERIALIZE(RectTransform)

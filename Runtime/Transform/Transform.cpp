@@ -1,4 +1,5 @@
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
 #include <algorithm>
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -510,4 +511,5 @@ void Transform::AwakeFromLoad(AwakeFromLoadMode mode)
     }
 }
 
-IMPLEMENT_OBJECT_CLASS_WITH_CALLBACKS(Transform, 4, kTypeNoFlags, &InitTransformClass, nullptr, &CleanupTransformClass)
+IMPLEMENT_OBJECT_CLASS_WITH_CALLBACKS(Transform, kClassIDTransform, kTypeNoFlags, &InitTransformClass, nullptr,
+                                      &CleanupTransformClass)
