@@ -2,7 +2,7 @@
 // Device identifiers the analytics and the random-number start-up ask the platform for.
 #include <cstddef>
 
-struct AdvertisingIdentifierRequest;
+class AdvertisingIdentifierRequest;
 
 // Reads the device's advertising identifier and whether advertising tracking is enabled into
 // the request record. This platform has no advertising-identifier service: the identifier is

@@ -67,7 +67,8 @@ TEST(GrowableBufferTests, AssignmentAndMove)
     b = a;
     EXPECT_EQ(3u, b.GetSize());
     EXPECT_EQ(0, memcmp("one", b.GetData(), 3));
-    b = b;
+    GrowableBuffer& self = b; // assigning through an alias: a self-assignment the compiler cannot see
+    b = self;
     EXPECT_EQ(3u, b.GetSize());
 
     GrowableBuffer c(std::move(a));

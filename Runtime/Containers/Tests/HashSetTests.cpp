@@ -289,7 +289,8 @@ TEST(HashSetTests, CopiesAndAssignmentsAreIndependent)
         EXPECT_TRUE(other->find(30) != other->end());
     }
 
-    copy = copy;
+    auto& self = copy; // assigning through an alias: a self-assignment the compiler cannot see
+    copy = self;
     EXPECT_EQ(99u, copy.size());
 }
 

@@ -27,7 +27,7 @@ protected:
                                         m_SavedArgc > 1 ? m_SavedArgc - 1 : 0);
     }
 
-    void Setup(std::vector<const char*> arguments)
+    void SetArguments(std::vector<const char*> arguments)
     {
         m_Arguments = std::move(arguments);
         m_Arguments.insert(m_Arguments.begin(), "TevraPlayer");
@@ -81,7 +81,7 @@ TEST_F(CommandLineTest, FlagsFromSwitches)
     };
     for (const FlagCase& c : cases)
     {
-        Setup(c.arguments);
+        SetArguments(c.arguments);
         std::string label;
         for (const char* a : c.arguments)
             label += std::string(a) + " ";
@@ -94,7 +94,7 @@ TEST_F(CommandLineTest, FlagsFromSwitches)
 
 TEST_F(CommandLineTest, BatchmodeCanBeReplacedLater)
 {
-    Setup({"-batchmode", "-nographics"});
+    SetArguments({"-batchmode", "-nographics"});
     SetIsBatchmode(false);
     EXPECT_FALSE(IsBatchmode());
     EXPECT_FALSE(IsHeadless());
@@ -103,7 +103,7 @@ TEST_F(CommandLineTest, BatchmodeCanBeReplacedLater)
 
 TEST_F(CommandLineTest, HeadlessBootOptionMakesTheRunHeadless)
 {
-    Setup({});
+    SetArguments({});
     const char* bootArguments[] = {"-headless"};
     BootConfig::InitFromCommandLine(bootArguments, 1);
     EXPECT_TRUE(IsHeadless());
@@ -113,7 +113,7 @@ TEST_F(CommandLineTest, HeadlessBootOptionMakesTheRunHeadless)
 
 TEST_F(CommandLineTest, HasArgvMatchesWholeNamesCaseInsensitively)
 {
-    Setup({"-DebugAllocator", "-x", "value"});
+    SetArguments({"-DebugAllocator", "-x", "value"});
     EXPECT_TRUE(HasARGV("debugallocator"));
     EXPECT_TRUE(HasARGV("DEBUGALLOCATOR"));
     EXPECT_FALSE(HasARGV("debug"));
@@ -124,7 +124,7 @@ TEST_F(CommandLineTest, HasArgvMatchesWholeNamesCaseInsensitively)
 
 TEST_F(CommandLineTest, ValuesRunUpToTheNextSwitch)
 {
-    Setup({"-k", "-5", "-", "word", "-next", "x", "-empty", "", "after", "-k", "second"});
+    SetArguments({"-k", "-5", "-", "word", "-next", "x", "-empty", "", "after", "-k", "second"});
     EXPECT_EQ((std::vector<std::string>{"-5", "-", "word"}), Values("k")); // first occurrence only
     EXPECT_EQ((std::vector<std::string>{"x"}), Values("NEXT"));
     EXPECT_EQ((std::vector<std::string>{}), Values("empty")); // stops at the empty argument
@@ -137,34 +137,34 @@ TEST_F(CommandLineTest, ValuesRunUpToTheNextSwitch)
 
 TEST_F(CommandLineTest, SwitchAtTheEndHasNoValues)
 {
-    Setup({"a", "-last"});
+    SetArguments({"a", "-last"});
     EXPECT_TRUE(Values("last").empty());
     EXPECT_STREQ("", GetValueForARG("last").c_str());
 }
 
 TEST_F(CommandLineTest, StackTraceLogTypeSwitch)
 {
-    Setup({"-stackTraceLogType", "full"}); // case matters for the value
+    SetArguments({"-stackTraceLogType", "full"}); // case matters for the value
     EXPECT_EQ((std::vector<int>{1, 1, 1, 0, 1, 1}), Effective());
-    Setup({"-stackTraceLogType", "Full"});
+    SetArguments({"-stackTraceLogType", "Full"});
     EXPECT_EQ((std::vector<int>{2, 2, 2, 2, 2, 2}), Effective());
-    Setup({"-stacktracelogtype", "None"}); // the switch name does not
+    SetArguments({"-stacktracelogtype", "None"}); // the switch name does not
     EXPECT_EQ((std::vector<int>{0, 0, 0, 0, 0, 0}), Effective());
-    Setup({"-stackTraceLogType", "ScriptOnly"});
+    SetArguments({"-stackTraceLogType", "ScriptOnly"});
     EXPECT_EQ((std::vector<int>{1, 1, 1, 1, 1, 1}), Effective());
     EXPECT_EQ(kStackTraceLogTypeScriptOnly, GetRequestedStackTraceLogType(kLogTypeLog));
 }
 
 TEST_F(CommandLineTest, ForceFullStacktraceSwitch)
 {
-    Setup({"-forceFullStacktrace", "Error", "Warning", "-x", "Log"});
+    SetArguments({"-forceFullStacktrace", "Error", "Warning", "-x", "Log"});
     EXPECT_EQ((std::vector<int>{2, 1, 2, 0, 1, 1}), Effective());
 
     ResetStackTraceLogTypes();
-    Setup({"-forceFullStacktrace", "", "Error"});
+    SetArguments({"-forceFullStacktrace", "", "Error"});
     EXPECT_EQ((std::vector<int>{1, 1, 1, 0, 1, 1}), Effective());
 
     ResetStackTraceLogTypes();
-    Setup({"-forceFullStacktrace", "error", "Debug", "Nonsense", "Log"});
+    SetArguments({"-forceFullStacktrace", "error", "Debug", "Nonsense", "Log"});
     EXPECT_EQ((std::vector<int>{1, 1, 1, 2, 1, 2}), Effective());
 }

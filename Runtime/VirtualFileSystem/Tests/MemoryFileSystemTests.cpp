@@ -584,7 +584,7 @@ TEST_F(MemoryFileSystemTest, ThreadsUseTheFileSystemAtTheSameTime)
             });
     }
     threads.emplace_back(
-        [&failures, kThreads]
+        [&failures]
         {
             for (int i = 0; i < 40; ++i)
             {
