@@ -155,7 +155,9 @@ bool NSPropertyListFromJSON(const char* text, size_t length, NSPropertyListValue
     out = NSPropertyListValue();
     rapidjson::Document document;
     // Iterative parsing: the nesting of an outside file cannot exhaust the stack.
-    document.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag>(text, length);
+    document
+        .Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag | rapidjson::kParseNanAndInfFlag>(
+            text, length);
     if (document.HasParseError())
     {
         error = std::string("not a JSON document (") + rapidjson::GetParseError_En(document.GetParseError()) +

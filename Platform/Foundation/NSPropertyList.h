@@ -2,7 +2,7 @@
 // Property lists: the values of information dictionaries, settings panes and user defaults.
 // On this platform a property-list file is a JSON document, so a person can read and edit it:
 // true/false are booleans, numbers without a fraction or exponent are integers, other numbers
-// are doubles, and strings, arrays and objects (dictionaries, in file order) map one to one.
+// are doubles (NaN and Infinity included), and strings, arrays and objects (dictionaries, in file order) map one to one.
 #include <cstdint>
 #include <string>
 #include <utility>

@@ -1,5 +1,6 @@
 #include "Platform/Foundation/NSUserDefaults.h"
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,19 @@ const char* const kKindNames[] = {"bool", "integer", "float", "double", "string"
 const NSPropertyListValue::Kind kKinds[] = {NSPropertyListValue::kBool, NSPropertyListValue::kInteger,
                                             NSPropertyListValue::kFloat, NSPropertyListValue::kDouble,
                                             NSPropertyListValue::kString};
+
+// Floats that are not numbers or are infinite go out as NaN, Infinity and -Infinity, which the
+// reader accepts: the writer alone would leave the entry without a value, and the whole file
+// unreadable.
+void WriteReal(rapidjson::PrettyWriter<rapidjson::StringBuffer>& writer, double value)
+{
+    if (std::isnan(value))
+        writer.RawValue("NaN", 3, rapidjson::kNumberType);
+    else if (std::isinf(value))
+        writer.RawValue(value > 0 ? "Infinity" : "-Infinity", value > 0 ? 8 : 9, rapidjson::kNumberType);
+    else
+        writer.Double(value);
+}
 
 std::string Serialize(const std::map<std::string, NSPropertyListValue>& values)
 {
@@ -42,11 +56,11 @@ std::string Serialize(const std::map<std::string, NSPropertyListValue>& values)
                 break;
             case NSPropertyListValue::kFloat:
                 writer.Key("float");
-                writer.Double(value.real);
+                WriteReal(writer, value.real);
                 break;
             case NSPropertyListValue::kDouble:
                 writer.Key("double");
-                writer.Double(value.real);
+                WriteReal(writer, value.real);
                 break;
             default:
                 writer.Key("string");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <cmath>
 #include <csignal>
+#include <limits>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -63,6 +65,26 @@ TEST_F(NSUserDefaultsTest, EveryKindIsSetReadBackAndDeleted)
     ASSERT_TRUE(reopened.valueForKey("ratio", value));
     EXPECT_EQ(NSPropertyListValue::Double(0.1), value);
     EXPECT_FALSE(reopened.valueForKey("name", value));
+}
+
+TEST_F(NSUserDefaultsTest, FloatsThatAreNotNumbersSurviveTheFile)
+{
+    {
+        NSUserDefaults store(StorePath().c_str());
+        ASSERT_TRUE(store.setFloat(std::numeric_limits<float>::quiet_NaN(), "nan"));
+        ASSERT_TRUE(store.setDouble(-std::numeric_limits<double>::infinity(), "low"));
+        ASSERT_TRUE(store.setInteger(1, "after"));
+    }
+    LogCapture capture;
+    NSUserDefaults reopened(StorePath().c_str());
+    EXPECT_EQ("", capture.Text());
+    NSPropertyListValue value;
+    ASSERT_TRUE(reopened.valueForKey("nan", value));
+    EXPECT_EQ(NSPropertyListValue::kFloat, value.kind);
+    EXPECT_TRUE(std::isnan(value.real));
+    ASSERT_TRUE(reopened.valueForKey("low", value));
+    EXPECT_EQ(-std::numeric_limits<double>::infinity(), value.real);
+    EXPECT_TRUE(reopened.valueForKey("after", value));
 }
 
 TEST_F(NSUserDefaultsTest, ASecondProcessReadsWhatTheFirstWroteBeforeItWasKilled)
