@@ -1,12 +1,19 @@
 #include "Platform/Foundation/NSPropertyList.h"
+#include "Platform/Foundation/RapidJson.h"
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
+
+NSPropertyListValue::NSPropertyListValue() = default;
+NSPropertyListValue::NSPropertyListValue(const NSPropertyListValue& other) = default;
+NSPropertyListValue::NSPropertyListValue(NSPropertyListValue&& other) noexcept = default;
+NSPropertyListValue& NSPropertyListValue::operator=(const NSPropertyListValue& other) = default;
+NSPropertyListValue& NSPropertyListValue::operator=(NSPropertyListValue&& other) noexcept = default;
+NSPropertyListValue::~NSPropertyListValue() = default;
 
 NSPropertyListValue NSPropertyListValue::Bool(bool value)
 {
@@ -98,78 +105,125 @@ bool NSPropertyListValue::operator==(const NSPropertyListValue& other) const
 
 namespace
 {
-bool Convert(const rapidjson::Value& json, NSPropertyListValue& out, int depth, std::string& error)
+// Builds the value from the reader's events. Numbers arrive as their text and are converted
+// here, exactly and with range checks; nesting deeper than the limit stops the reader.
+struct PropertyListBuilder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, PropertyListBuilder>
 {
-    if (depth > kPropertyListMaxDepth)
+    NSPropertyListValue root;
+    std::vector<NSPropertyListValue*> open; // the collections being filled, innermost last
+    std::string key;
+    std::string error;
+
+    NSPropertyListValue* Place()
     {
-        error = "nested deeper than " + std::to_string(kPropertyListMaxDepth) + " levels";
-        return false;
-    }
-    out = NSPropertyListValue();
-    if (json.IsBool())
-        out = NSPropertyListValue::Bool(json.GetBool());
-    else if (json.IsInt64())
-        out = NSPropertyListValue::Integer(json.GetInt64());
-    else if (json.IsUint64())
-    {
-        error = "an integer does not fit 64 bits";
-        return false;
-    }
-    else if (json.IsNumber())
-        out = NSPropertyListValue::Double(json.GetDouble());
-    else if (json.IsString())
-        out = NSPropertyListValue::String(std::string(json.GetString(), json.GetStringLength()));
-    else if (json.IsArray())
-    {
-        out.kind = NSPropertyListValue::kArray;
-        out.array.resize(json.Size());
-        for (rapidjson::SizeType i = 0; i < json.Size(); ++i)
+        if (open.empty())
+            return &root;
+        NSPropertyListValue* parent = open.back();
+        if (parent->kind == NSPropertyListValue::kArray)
         {
-            if (!Convert(json[i], out.array[i], depth + 1, error))
-                return false;
+            parent->array.emplace_back();
+            return &parent->array.back();
         }
+        parent->dictionary.emplace_back(key, NSPropertyListValue());
+        return &parent->dictionary.back().second;
     }
-    else if (json.IsObject())
+
+    bool Put(const NSPropertyListValue& value)
     {
-        out.kind = NSPropertyListValue::kDictionary;
-        out.dictionary.reserve(json.MemberCount());
-        for (auto member = json.MemberBegin(); member != json.MemberEnd(); ++member)
-        {
-            out.dictionary.emplace_back(std::string(member->name.GetString(), member->name.GetStringLength()),
-                                        NSPropertyListValue());
-            if (!Convert(member->value, out.dictionary.back().second, depth + 1, error))
-                return false;
-        }
+        *Place() = value;
+        return true;
     }
-    else
+
+    bool Null()
     {
         error = "null is not a property-list value";
         return false;
     }
-    return true;
-}
+    bool Bool(bool value) { return Put(NSPropertyListValue::Bool(value)); }
+    bool String(const char* text, rapidjson::SizeType length, bool)
+    {
+        return Put(NSPropertyListValue::String(std::string(text, length)));
+    }
+    bool RawNumber(const char* text, rapidjson::SizeType length, bool)
+    {
+        // The reader hands over a terminated copy of the number's text.
+        const std::string number(text, length);
+        char* end = nullptr;
+        errno = 0;
+        if (number.find_first_of(".eE") == std::string::npos)
+        {
+            const long long value = strtoll(number.c_str(), &end, 10);
+            if (errno == ERANGE || end == number.c_str() || *end != '\0')
+            {
+                error = "an integer does not fit 64 bits";
+                return false;
+            }
+            return Put(NSPropertyListValue::Integer(value));
+        }
+        const double value = strtod(number.c_str(), &end);
+        if ((errno == ERANGE && std::isinf(value)) || end == number.c_str() || *end != '\0')
+        {
+            error = "a number is out of range";
+            return false;
+        }
+        return Put(NSPropertyListValue::Double(value));
+    }
+    bool Open(NSPropertyListValue::Kind kind)
+    {
+        if (static_cast<int>(open.size()) >= kPropertyListMaxDepth)
+        {
+            error = "nested deeper than " + std::to_string(kPropertyListMaxDepth) + " levels";
+            return false;
+        }
+        NSPropertyListValue* value = Place();
+        value->kind = kind;
+        open.push_back(value);
+        return true;
+    }
+    bool StartObject() { return Open(NSPropertyListValue::kDictionary); }
+    bool Key(const char* text, rapidjson::SizeType length, bool)
+    {
+        key.assign(text, length);
+        return true;
+    }
+    bool EndObject(rapidjson::SizeType)
+    {
+        open.pop_back();
+        return true;
+    }
+    bool StartArray() { return Open(NSPropertyListValue::kArray); }
+    bool EndArray(rapidjson::SizeType)
+    {
+        open.pop_back();
+        return true;
+    }
+};
 } // namespace
 
 bool NSPropertyListFromJSON(const char* text, size_t length, NSPropertyListValue& out, std::string& error)
 {
     out = NSPropertyListValue();
-    rapidjson::Document document;
+    error.clear();
+    if (text == nullptr)
+    {
+        error = "no text";
+        return false;
+    }
+    PropertyListBuilder builder;
+    rapidjson::MemoryStream stream(text, length);
+    rapidjson::Reader reader;
     // Iterative parsing: the nesting of an outside file cannot exhaust the stack.
-    document
-        .Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag | rapidjson::kParseNanAndInfFlag>(
-            text, length);
-    if (document.HasParseError())
+    const rapidjson::ParseResult result =
+        reader.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag>(stream, builder);
+    if (result.IsError())
     {
-        error = std::string("not a JSON document (") + rapidjson::GetParseError_En(document.GetParseError()) +
-                " at offset " + std::to_string(document.GetErrorOffset()) + ")";
+        error = !builder.error.empty()
+                    ? builder.error
+                    : std::string("not a JSON document (") + rapidjson::GetParseError_En(result.Code()) +
+                          " at offset " + std::to_string(result.Offset()) + ")";
         return false;
     }
-    // Conversion recurses, but no deeper than the depth limit.
-    if (!Convert(document, out, 0, error))
-    {
-        out = NSPropertyListValue();
-        return false;
-    }
+    out = std::move(builder.root);
     return true;
 }
 

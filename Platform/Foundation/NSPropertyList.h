@@ -2,7 +2,7 @@
 // Property lists: the values of information dictionaries, settings panes and user defaults.
 // On this platform a property-list file is a JSON document, so a person can read and edit it:
 // true/false are booleans, numbers without a fraction or exponent are integers, other numbers
-// are doubles (NaN and Infinity included), and strings, arrays and objects (dictionaries, in file order) map one to one.
+// are doubles, and strings, arrays and objects (dictionaries, in file order) map one to one.
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -29,6 +29,14 @@ struct NSPropertyListValue
     std::vector<NSPropertyListValue> array;
     std::vector<std::pair<std::string, NSPropertyListValue>> dictionary;
 
+    // Out of line: the members hold collections of this type, which is complete only there.
+    NSPropertyListValue();
+    NSPropertyListValue(const NSPropertyListValue& other);
+    NSPropertyListValue(NSPropertyListValue&& other) noexcept;
+    NSPropertyListValue& operator=(const NSPropertyListValue& other);
+    NSPropertyListValue& operator=(NSPropertyListValue&& other) noexcept;
+    ~NSPropertyListValue();
+
     static NSPropertyListValue Bool(bool value);
     static NSPropertyListValue Integer(int64_t value);
     static NSPropertyListValue Float(float value);
@@ -54,7 +62,8 @@ constexpr int kPropertyListMaxDepth = 64;
 constexpr size_t kPropertyListMaxFileSize = 16u << 20;
 
 // Parses a JSON document. False, with the reason in error, when the text is not JSON (also when
-// truncated), nests too deep, or holds an integer that does not fit 64 bits.
+// truncated), nests too deep, or holds an integer that does not fit 64 bits or a number beyond
+// the range of doubles.
 bool NSPropertyListFromJSON(const char* text, size_t length, NSPropertyListValue& out, std::string& error);
 // Parses an XML property list (the form of provisioning profiles): a "plist" element holding one
 // of dict (key / value pairs), array, string, integer, real, true, false, date (kept as a string)

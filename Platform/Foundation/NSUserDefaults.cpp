@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/prettywriter.h>
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/Foundation/NSPathUtilities.h"
+#include "Platform/Foundation/RapidJson.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
@@ -20,17 +20,35 @@ const NSPropertyListValue::Kind kKinds[] = {NSPropertyListValue::kBool, NSProper
                                             NSPropertyListValue::kFloat, NSPropertyListValue::kDouble,
                                             NSPropertyListValue::kString};
 
-// Floats that are not numbers or are infinite go out as NaN, Infinity and -Infinity, which the
-// reader accepts: the writer alone would leave the entry without a value, and the whole file
-// unreadable.
+// JSON has no numbers for NaN and the infinities: they are stored as the strings "NaN",
+// "Infinity" and "-Infinity" (the writer alone would leave the entry without a value, and the
+// whole file unreadable).
 void WriteReal(rapidjson::PrettyWriter<rapidjson::StringBuffer>& writer, double value)
 {
     if (std::isnan(value))
-        writer.RawValue("NaN", 3, rapidjson::kNumberType);
+        writer.String("NaN");
     else if (std::isinf(value))
-        writer.RawValue(value > 0 ? "Infinity" : "-Infinity", value > 0 ? 8 : 9, rapidjson::kNumberType);
+        writer.String(value > 0 ? "Infinity" : "-Infinity");
     else
         writer.Double(value);
+}
+
+// The value of a stored float or double: a number, or one of the strings of WriteReal.
+bool ReadReal(const NSPropertyListValue& value, double& real)
+{
+    if (value.kind == NSPropertyListValue::kInteger)
+        real = static_cast<double>(value.integer);
+    else if (value.kind == NSPropertyListValue::kDouble)
+        real = value.real;
+    else if (value.kind == NSPropertyListValue::kString && value.string == "NaN")
+        real = std::numeric_limits<double>::quiet_NaN();
+    else if (value.kind == NSPropertyListValue::kString && value.string == "Infinity")
+        real = std::numeric_limits<double>::infinity();
+    else if (value.kind == NSPropertyListValue::kString && value.string == "-Infinity")
+        real = -std::numeric_limits<double>::infinity();
+    else
+        return false;
+    return true;
 }
 
 std::string Serialize(const std::map<std::string, NSPropertyListValue>& values)
@@ -99,16 +117,13 @@ bool ReadEntries(const NSPropertyListValue& document, std::map<std::string, NSPr
                 continue;
             known = true;
             const NSPropertyListValue::Kind want = kKinds[i];
-            const bool isNumber =
-                value.kind == NSPropertyListValue::kInteger || value.kind == NSPropertyListValue::kDouble;
             if (want == NSPropertyListValue::kBool && value.kind == NSPropertyListValue::kBool)
                 break;
             if (want == NSPropertyListValue::kInteger && value.kind == NSPropertyListValue::kInteger)
                 break;
-            if ((want == NSPropertyListValue::kFloat || want == NSPropertyListValue::kDouble) && isNumber)
+            double real = 0.0;
+            if ((want == NSPropertyListValue::kFloat || want == NSPropertyListValue::kDouble) && ReadReal(value, real))
             {
-                const double real =
-                    value.kind == NSPropertyListValue::kInteger ? static_cast<double>(value.integer) : value.real;
                 value = want == NSPropertyListValue::kFloat ? NSPropertyListValue::Float(static_cast<float>(real))
                                                             : NSPropertyListValue::Double(real);
                 break;

@@ -22,7 +22,13 @@ TEST(NSPropertyList, JsonValuesKeepTheirKinds)
     EXPECT_EQ(NSPropertyListValue::Bool(true), *value.Find("o")->Find("k"));
     EXPECT_EQ(nullptr, value.Find("missing"));
 
-    const char* const bad[] = {"", "{", "{\"a\": null}", "[1, 2", "{\"a\": 18446744073709551615}"};
+    const std::string zeros = "[-0e-99999, 0.0e300, 1e-400]";
+    ASSERT_TRUE(NSPropertyListFromJSON(zeros.data(), zeros.size(), value, error)) << error;
+    for (const NSPropertyListValue& zero : value.array)
+        EXPECT_EQ(0.0, zero.real);
+
+    const char* const bad[] = {"",        "{",        "{\"a\": null}", "[1, 2",      "{\"a\": 18446744073709551615}",
+                               "[1e999]", "[-1e999]", "[NaN]",         "[Infinity]", "[0e8888]"};
     for (const char* text : bad)
     {
         EXPECT_FALSE(NSPropertyListFromJSON(text, strlen(text), value, error)) << text;

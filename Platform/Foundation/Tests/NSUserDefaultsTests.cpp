@@ -85,6 +85,8 @@ TEST_F(NSUserDefaultsTest, FloatsThatAreNotNumbersSurviveTheFile)
     ASSERT_TRUE(reopened.valueForKey("low", value));
     EXPECT_EQ(-std::numeric_limits<double>::infinity(), value.real);
     EXPECT_TRUE(reopened.valueForKey("after", value));
+    EXPECT_NE(std::string::npos, ReadFile("Preferences/game.json").find("\"float\": \"NaN\""))
+        << ReadFile("Preferences/game.json");
 }
 
 TEST_F(NSUserDefaultsTest, ASecondProcessReadsWhatTheFirstWroteBeforeItWasKilled)
@@ -140,6 +142,7 @@ TEST_F(NSUserDefaultsTest, ABadFileIsReportedSetAsideAndTheStoreStartsEmpty)
         "{\"level\": 3}",                                  // an entry without its kind
         "{\"level\": {\"integer\": \"three\"}}",           // a value of the wrong type
         "{\"level\": {\"integer\": 3.5}}",
+        "{\"level\": {\"float\": \"Nope\"}}",
         "{\"level\": {\"colour\": 3}}", // an unknown kind
         "{\"level\": {\"integer\": 3, \"float\": 3}}",
         "{\"level\": {\"integer\": 99999999999999999999}}",
