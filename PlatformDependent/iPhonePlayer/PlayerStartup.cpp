@@ -1,6 +1,7 @@
 #include "PlatformDependent/iPhonePlayer/PlayerStartup.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
+#include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "PlatformDependent/iPhonePlayer/SettingsBundle.h"
 #include "Runtime/Bootstrap/BootConfigData.h"
 #include "Runtime/Logging/ConsolePrint.h"
@@ -57,6 +58,8 @@ void TevraPreInit(int argc, const char* const* argv, const char* bundleFolder)
 
 void TevraPlayerShutdown()
 {
+    // Preferences are written through as they change; this stores any change whose write failed.
+    PlayerPrefs::Sync();
     RunShutdownCallbacks();
     CleanupLogListeners();
     // Last: tears down the allocators; later frees go through their owners' lookup.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "Platform/Foundation/NSBundle.h"
+#include "Platform/Foundation/NSLog.h"
 #include "Platform/Foundation/NSNotificationCenter.h"
 #include "Platform/Foundation/NSPropertyList.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -150,4 +151,15 @@ TEST(NSNotificationCenter, ObserversByNameAndForEveryName)
     center->postNotificationName("kTevraOnOpenURL", nullptr);
     EXPECT_EQ(1u, one.names.size());
     EXPECT_EQ(0u, center->addObserver("x", nullptr, nullptr));
+}
+
+TEST(NSLog, OneStampedLineOnStandardError)
+{
+    testing::internal::CaptureStderr();
+    NSLog("Uncaught exception: %s: %d\n", "name", 7);
+    const std::string line = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(testing::internal::RE::FullMatch(
+        line,
+        testing::internal::RE("[0-9-]+ [0-9:]+\\.[0-9]+ PlayerTests\\[[0-9]+:[0-9]+\\] Uncaught exception: name: 7\n")))
+        << line;
 }
