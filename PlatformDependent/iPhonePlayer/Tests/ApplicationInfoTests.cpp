@@ -131,3 +131,16 @@ TEST_F(ApplicationBundleTest, InstallModeFromTheBundlesProfile)
     EXPECT_EQ(ApplicationInfo::kInstallModeEnterprise, info.GetInstallMode());
     EXPECT_STREQ("", info.GetInstallerName().c_str());
 }
+
+TEST_F(ApplicationBundleTest, LaunchStoryboardNameIsCopiedOnce)
+{
+    // The only test of this executable that asks: the first answer is kept for the process.
+    WriteFile("Game.app/Info.plist", R"({"UILaunchStoryboardName": "LaunchScreen"})");
+    const char* name = GetLaunchStoryboardName();
+    ASSERT_NE(nullptr, name);
+    EXPECT_STREQ("LaunchScreen", name);
+    WriteFile("Game.app/Info.plist", R"({"UILaunchStoryboardName": "Other"})");
+    NSBundle::SetMainBundlePath(PathOf("Game.app").c_str());
+    EXPECT_EQ(name, GetLaunchStoryboardName());
+    EXPECT_STREQ("LaunchScreen", GetLaunchStoryboardName());
+}
