@@ -1,8 +1,13 @@
 #include "Classes/ShellOptions.h"
 #include <climits>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include "Platform/Foundation/NSBundle.h"
+#include "Platform/Foundation/NSRunLoop.h"
+#include "Platform/UIKit/UIDevice.h"
+#include "Platform/UIKit/UIScreen.h"
+#include "PlatformDependent/iPhonePlayer/ApplicationDirectories.h"
 
 namespace
 {
@@ -12,14 +17,101 @@ bool StartsWith(const char* text, const char* prefix)
 {
     return strncmp(text, prefix, strlen(prefix)) == 0;
 }
+
+// "<w>x<h>" or "<w>x<h>@<scale>", each a positive number.
+bool ParseScreen(const char* text, ShellOptions& options)
+{
+    char* end = nullptr;
+    const double width = strtod(text, &end);
+    if (end == text || *end != 'x')
+        return false;
+    const char* heightText = end + 1;
+    const double height = strtod(heightText, &end);
+    if (end == heightText)
+        return false;
+    double scale = 1.0;
+    if (*end == '@')
+    {
+        const char* scaleText = end + 1;
+        scale = strtod(scaleText, &end);
+        if (end == scaleText)
+            return false;
+    }
+    if (*end != '\0' || !std::isfinite(width) || !std::isfinite(height) || !std::isfinite(scale) || width <= 0.0 ||
+        height <= 0.0 || scale <= 0.0 || width > 100000.0 || height > 100000.0 || scale > 16.0)
+        return false;
+    options.screenWidth = width;
+    options.screenHeight = height;
+    options.screenScale = scale;
+    return true;
+}
+
+bool ParseRate(const char* text, int& rate)
+{
+    char* end = nullptr;
+    const long value = strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < 1 || value > 1000)
+        return false;
+    rate = static_cast<int>(value);
+    return true;
+}
+
+ShellOptionsResult Refuse(const char* programName, const char* problem, const char* option)
+{
+    fprintf(stderr, "%s: %s '%s'\n", programName, problem, option);
+    PrintShellUsage(programName);
+    return kShellOptionsError;
+}
+
+// The options take effect on the platform: bundle and home first, since the rest may read them.
+ShellOptionsResult Apply(const char* programName, const ShellOptions& options)
+{
+    if (options.bundleFolder != nullptr && !SetApplicationBundlePath(options.bundleFolder))
+    {
+        fprintf(stderr, "%s: the --shell-bundle folder path is longer than %d characters\n", programName, PATH_MAX);
+        return kShellOptionsError;
+    }
+    if (options.homeFolder != nullptr && !SetHomeDirectory(options.homeFolder))
+        return Refuse(programName, "--shell-home needs an absolute folder path shorter than PATH_MAX, not",
+                      options.homeFolder);
+    if (options.model != nullptr)
+        uikit::SetModelIdentifier(options.model);
+    if (options.deviceName != nullptr)
+        uikit::SetDeviceName(options.deviceName);
+    if (options.systemVersion != nullptr)
+        uikit::SetSystemVersion(options.systemVersion);
+    if (options.screenWidth > 0.0 || options.maximumFramesPerSecond > 0)
+    {
+        UIScreenDescription screen;
+        if (options.screenWidth > 0.0)
+        {
+            screen.width = options.screenWidth;
+            screen.height = options.screenHeight;
+            screen.scale = options.screenScale;
+        }
+        if (options.maximumFramesPerSecond > 0)
+            screen.maximumFramesPerSecond = options.maximumFramesPerSecond;
+        uikit::SetScreens({screen});
+    }
+    if (options.virtualClock)
+        NSRunLoop::mainRunLoop()->setVirtualClock(true);
+    return kShellOptionsOk;
+}
 } // namespace
 
 void PrintShellUsage(const char* programName)
 {
     fprintf(stderr,
-            "Usage: %s [--shell-bundle <folder>] [engine arguments...]\n"
-            "  --shell-bundle <folder>  the application bundle: the folder holding \"Data\"\n"
-            "                           (default: the folder of the executable)\n"
+            "Usage: %s [--shell-<option> ...] [engine arguments...]\n"
+            "  --shell-bundle <folder>         the application bundle: the folder holding \"Data\"\n"
+            "                                  (default: the folder of the executable)\n"
+            "  --shell-home <folder>           the home folder (absolute) of the user's folders\n"
+            "  --shell-model <identifier>      the device model to act as, such as iPhone10,3\n"
+            "  --shell-device-name <name>      the device's name\n"
+            "  --shell-system-version <text>   the system version the device reports\n"
+            "  --shell-screen <w>x<h>[@scale]  the main screen's size in points and its scale\n"
+            "  --shell-max-fps <rate>          the main screen's maximum frame rate (1 to 1000)\n"
+            "  --shell-virtual-clock           time advances without sleeping\n"
             "Engine arguments are switches such as -batchmode and boot options such as\n"
             "-key value, which replace the values of Data/boot.config for their key.\n",
             programName != nullptr && programName[0] != '\0' ? programName : "TevraPlayer");
@@ -29,7 +121,20 @@ ShellOptionsResult ExtractShellOptions(int& argc, char** argv, ShellOptions& opt
 {
     if (argv == nullptr || argc < 1)
         return kShellOptionsOk;
-    const char* programName = argv[0];
+    const char* programName = argv[0] != nullptr ? argv[0] : "TevraPlayer";
+    struct TextOption
+    {
+        const char* name;
+        const char* ShellOptions::*field;
+    };
+    static const TextOption kTextOptions[] = {
+        {"--shell-bundle", &ShellOptions::bundleFolder},
+        {"--shell-home", &ShellOptions::homeFolder},
+        {"--shell-model", &ShellOptions::model},
+        {"--shell-device-name", &ShellOptions::deviceName},
+        {"--shell-system-version", &ShellOptions::systemVersion},
+    };
+
     int kept = 1;
     for (int i = 1; i < argc; ++i)
     {
@@ -39,43 +144,31 @@ ShellOptionsResult ExtractShellOptions(int& argc, char** argv, ShellOptions& opt
             argv[kept++] = argv[i];
             continue;
         }
-        if (strcmp(argument, "--shell-bundle") == 0)
+        if (strcmp(argument, "--shell-virtual-clock") == 0)
         {
-            if (i + 1 >= argc || argv[i + 1] == nullptr || argv[i + 1][0] == '\0')
-            {
-                fprintf(stderr, "%s: --shell-bundle needs a folder\n", programName);
-                PrintShellUsage(programName);
-                return kShellOptionsError;
-            }
-            options.bundleFolder = argv[++i];
+            options.virtualClock = true;
             continue;
         }
-        fprintf(stderr, "%s: unknown option '%s'\n", programName, argument);
-        PrintShellUsage(programName);
-        return kShellOptionsError;
+        const bool takesValue = strcmp(argument, "--shell-screen") == 0 || strcmp(argument, "--shell-max-fps") == 0;
+        const TextOption* textOption = nullptr;
+        for (const TextOption& candidate : kTextOptions)
+        {
+            if (strcmp(argument, candidate.name) == 0)
+                textOption = &candidate;
+        }
+        if (textOption == nullptr && !takesValue)
+            return Refuse(programName, "unknown option", argument);
+        if (i + 1 >= argc || argv[i + 1] == nullptr || argv[i + 1][0] == '\0')
+            return Refuse(programName, "a value is needed after", argument);
+        const char* value = argv[++i];
+        if (textOption != nullptr)
+            options.*(textOption->field) = value;
+        else if (strcmp(argument, "--shell-screen") == 0 ? !ParseScreen(value, options)
+                                                         : !ParseRate(value, options.maximumFramesPerSecond))
+            return Refuse(programName, "a bad value follows", argument);
     }
     for (int i = kept; i < argc; ++i)
         argv[i] = nullptr;
     argc = kept;
-
-    // Without the option the bundle is the executable's folder (the platform's default).
-    if (options.bundleFolder == nullptr)
-        return kShellOptionsOk;
-    if (!SetShellBundleFolder(options.bundleFolder))
-    {
-        fprintf(stderr, "%s: the --shell-bundle folder path is longer than %d characters\n", programName, PATH_MAX);
-        return kShellOptionsError;
-    }
-    return kShellOptionsOk;
-}
-
-const char* ShellBundleFolder()
-{
-    const char* folder = NSBundle::mainBundle()->bundlePath();
-    return folder != nullptr ? folder : ".";
-}
-
-bool SetShellBundleFolder(const char* folder)
-{
-    return folder != nullptr && NSBundle::SetMainBundlePath(folder);
+    return Apply(programName, options);
 }

@@ -2,28 +2,39 @@
 // The player's own options. They start with "--shell-" and are removed from the arguments
 // before the engine reads its switches and boot options:
 //
-//   --shell-bundle <folder>   the application bundle: the folder holding "Data"
-//                             (default: the folder of the executable)
+//   --shell-bundle <folder>         the application bundle: the folder holding "Data"
+//                                   (default: the folder of the executable)
+//   --shell-home <folder>           the home folder (absolute) the user's folders live under
+//   --shell-model <identifier>      the device model the player acts as ("iPhone10,3")
+//   --shell-device-name <name>      the device's name
+//   --shell-system-version <text>   the system version the device reports
+//   --shell-screen <w>x<h>[@scale]  the main screen's size in points and its scale
+//   --shell-max-fps <rate>          the main screen's maximum frame rate (1 to 1000)
+//   --shell-virtual-clock           the run loop's clock advances without sleeping
 
 struct ShellOptions
 {
     const char* bundleFolder = nullptr;
+    const char* homeFolder = nullptr;
+    const char* model = nullptr;
+    const char* deviceName = nullptr;
+    const char* systemVersion = nullptr;
+    double screenWidth = 0.0; // 0: the platform's default screen
+    double screenHeight = 0.0;
+    double screenScale = 0.0;
+    int maximumFramesPerSecond = 0;
+    bool virtualClock = false;
 };
 
 enum ShellOptionsResult
 {
     kShellOptionsOk,
-    kShellOptionsError, // unknown option or missing value; usage has been printed
+    kShellOptionsError, // unknown option, missing or bad value; usage has been printed
 };
 
 // Takes the shell options out of argv (in place; argc shrinks, the program name and the order
-// of the other arguments stay, argv[argc] stays null) and fills options.
+// of the other arguments stay, argv[argc] stays null), fills options and applies them to the
+// platform (bundle, home folder, device facts, screen, clock).
 ShellOptionsResult ExtractShellOptions(int& argc, char** argv, ShellOptions& options);
 
 void PrintShellUsage(const char* programName);
-
-// The bundle folder of this run: the option's value, else the executable's folder (the
-// platform bundle's path; "." when even that is unknown). Valid until the folder is set again.
-const char* ShellBundleFolder();
-// False (nothing changed) for null or a path longer than PATH_MAX.
-bool SetShellBundleFolder(const char* folder);

@@ -1,7 +1,9 @@
 // Process entry of the player: takes out the shell's own options, starts the engine on the
 // bundle folder, and shuts it down again.
-#include "PlatformDependent/iPhonePlayer/PlayerStartup.h"
 #include "Classes/ShellOptions.h"
+#include "PlatformDependent/iPhonePlayer/ApplicationDirectories.h"
+#include "PlatformDependent/iPhonePlayer/DebuggerWaits.h"
+#include "PlatformDependent/iPhonePlayer/PlayerStartup.h"
 #include <csignal>
 
 int main(int argc, char** argv)
@@ -13,6 +15,8 @@ int main(int argc, char** argv)
     TevraPreInit(argc, argv, ShellBundleFolder());
     // Writes to closed sockets report EPIPE instead of ending the process.
     signal(SIGPIPE, SIG_IGN);
+    // The engine's launch offers the native debugger its pause first.
+    WaitForNativeDebugger();
 
     TevraPlayerShutdown();
     return 0;

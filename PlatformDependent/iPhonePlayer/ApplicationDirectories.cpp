@@ -1,13 +1,30 @@
 #include "PlatformDependent/iPhonePlayer/ApplicationDirectories.h"
+#include <cerrno>
+#include "Platform/Foundation/BackupExclusion.h"
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/Foundation/NSPathUtilities.h"
 
-// The folders come from the platform layer, which owns the shell's overrides and the XDG rules;
-// this file only gives the engine its names for them.
+// The folders come from the platform layer, which owns the shell's overrides, the XDG rules and
+// the kept texts; this file gives the engine its names for them.
 
-const char* GetApplicationBundlePath()
+const char* ShellBundleFolder()
 {
     return NSBundle::mainBundle()->bundlePath();
+}
+
+const char* ShellDocumentsFolder()
+{
+    return NSSearchPathForDirectoriesInDomains(NSDocumentDirectory, NSUserDomainMask, true);
+}
+
+const char* ShellLibraryFolder()
+{
+    return NSSearchPathForDirectoriesInDomains(NSLibraryDirectory, NSUserDomainMask, true);
+}
+
+const char* ShellCachesFolder()
+{
+    return NSSearchPathForDirectoriesInDomains(NSCachesDirectory, NSUserDomainMask, true);
 }
 
 const char* GetHomeDirectory()
@@ -15,14 +32,11 @@ const char* GetHomeDirectory()
     return NSHomeDirectory();
 }
 
-const char* GetDocumentsDirectory()
+bool ShellSetNoBackup(const char* path, bool flag)
 {
-    return NSSearchPathForDirectoriesInDomains(NSDocumentDirectory, NSUserDomainMask, true);
-}
-
-const char* GetCachesDirectory()
-{
-    return NSSearchPathForDirectoriesInDomains(NSCachesDirectory, NSUserDomainMask, true);
+    if (!flag && !IsExcludedFromBackup(path))
+        return false;
+    return SetExcludedFromBackup(path, flag);
 }
 
 bool SetApplicationBundlePath(const char* path)

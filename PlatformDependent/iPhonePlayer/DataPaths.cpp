@@ -17,10 +17,10 @@ core::string EnsureDirectory(const char* directory)
 
 core::string GetPersistentDataPath()
 {
-    return EnsureDirectory(GetDocumentsDirectory());
+    return EnsureDirectory(ShellDocumentsFolder());
 }
 
 core::string GetTemporaryCachePath()
 {
-    return EnsureDirectory(GetCachesDirectory());
+    return EnsureDirectory(ShellCachesFolder());
 }

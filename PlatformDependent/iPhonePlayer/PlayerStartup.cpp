@@ -1,6 +1,8 @@
 #include "PlatformDependent/iPhonePlayer/PlayerStartup.h"
 #include "Runtime/Allocator/MemoryManager.h"
-#include "PlatformDependent/iPhonePlayer/DeviceIdentifiers.h"
+#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
+#include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
+#include "PlatformDependent/iPhonePlayer/SettingsBundle.h"
 #include "Runtime/Bootstrap/BootConfigData.h"
 #include "Runtime/Logging/ConsolePrint.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -29,7 +31,7 @@ void PlayerStartupCore()
 {
     Thread::SetCurrentThreadAsMainThread();
     InitializeMemory();
-    SetEntropyDeviceIdentifierQuery(GetDeviceVendorIdentifier);
+    SetEntropyDeviceIdentifierQuery(QueryVendorId);
     RunStartupCallbacks();
 }
 } // namespace
@@ -38,6 +40,7 @@ void TevraPreInit(int argc, const char* const* argv, const char* bundleFolder)
 {
     ConsolePrintf("Built from '%s' branch, Version '%s', Build type '%s', Scripting Backend '%s'\n", TEVRA_BUILD_BRANCH,
                   kEngineVersionText, TEVRA_BUILD_TYPE, TEVRA_SCRIPTING_BACKEND);
+    RegisterSettingsDefaults();
 
     const char* const* arguments = argc >= 2 ? argv + 1 : nullptr;
     const int argumentCount = argc >= 2 ? argc - 1 : 0;
@@ -55,6 +58,8 @@ void TevraPreInit(int argc, const char* const* argv, const char* bundleFolder)
 
 void TevraPlayerShutdown()
 {
+    // Preferences are written through as they change; this stores any change whose write failed.
+    PlayerPrefs::Sync();
     RunShutdownCallbacks();
     CleanupLogListeners();
     // Last: tears down the allocators; later frees go through their owners' lookup.

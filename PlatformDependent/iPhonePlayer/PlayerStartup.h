@@ -7,5 +7,6 @@
 // manager, static start-up callbacks).
 void TevraPreInit(int argc, const char* const* argv, const char* bundleFolder);
 
-// Runs the static shutdown callbacks and releases the log's listeners.
+// Stores pending preferences, runs the static shutdown callbacks and releases the log's
+// listeners.
 void TevraPlayerShutdown();

@@ -47,3 +47,8 @@ private:
     const char* m_Name;
     T m_Default;
 };
+
+// A boolean start-up switch: one static record per switch, read through Get (index 0) whenever
+// the switch is consulted.
+//   static BootConfigBoolOption s_WaitForNativeDebugger("wait-for-native-debugger", false);
+typedef BootConfigParameter<bool> BootConfigBoolOption;

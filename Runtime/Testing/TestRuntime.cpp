@@ -1,5 +1,5 @@
 #include "Runtime/Testing/TestRuntime.h"
-#include "PlatformDependent/iPhonePlayer/DeviceIdentifiers.h"
+#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Bootstrap/BootConfigData.h"
 #include "Runtime/Logging/LogSystem.h"
@@ -18,7 +18,7 @@ void TestRuntimeStartup(int argc, char** argv)
     SetupArgv(argc, arguments);
     Thread::SetCurrentThreadAsMainThread();
     InitializeMemory();
-    SetEntropyDeviceIdentifierQuery(GetDeviceVendorIdentifier);
+    SetEntropyDeviceIdentifierQuery(QueryVendorId);
     RunStartupCallbacks();
 }
 

@@ -1,16 +1,10 @@
 #include "Runtime/VirtualFileSystem/LocalFileSystemiPhone.h"
-#include <cerrno>
-#include <sys/xattr.h>
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/Foundation/NSPathUtilities.h"
 #include "Runtime/VirtualFileSystem/FileEntry.h"
 
 namespace
 {
-// The backup-exclusion attribute; Linux keeps attributes of ordinary users in the "user."
-// namespace.
-const char kExcludedFromBackupAttribute[] = "user.com.apple.MobileBackup";
-
 core::string Text(const char* text)
 {
     return core::string(text != nullptr ? text : "");
@@ -28,26 +22,20 @@ core::string GetUserFolder(NSSearchPathDirectory kind)
 }
 } // namespace
 
-bool SetExcludedFromBackup(const char* path, bool excluded)
+bool ApplyBackupExclusionFlags(const char* path, uint32_t mask, uint32_t values)
 {
-    if (path == nullptr)
-        return false;
-    if (excluded)
-    {
-        const char value = 1;
-        return setxattr(path, kExcludedFromBackupAttribute, &value, 1, 0) == 0;
-    }
-    // Removing an attribute the file does not have leaves it as asked.
-    return removexattr(path, kExcludedFromBackupAttribute) == 0 || errno == ENODATA;
+    if ((mask & 9) == 0)
+        return true;
+    if ((mask & 8) == 0 && (values & 9) == 0)
+        return true;
+    return SetExcludedFromBackup(path, (values & 9) != 0);
 }
 
 LocalFileSystemiPhone::LocalFileSystemiPhone(const core::string& homeFolder) : LocalFileSystemPosix(homeFolder) {}
 
 bool LocalFileSystemiPhone::SetAttributes(FileEntry& entry, uint32_t mask, uint32_t value)
 {
-    if ((mask & 9) != 0 && ((value & 9) != 0 || (mask & 8) != 0))
-        return SetExcludedFromBackup(entry.GetPath(), (value & 9) != 0);
-    return true;
+    return ApplyBackupExclusionFlags(entry.GetPath(), mask, value);
 }
 
 core::string LocalFileSystemiPhone::GetApplicationContentsPath()

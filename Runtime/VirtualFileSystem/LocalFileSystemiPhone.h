@@ -2,6 +2,8 @@
 // The local handler of this system: POSIX file access, with the application's folders taken from
 // the platform's bundle and user folders, and the backup-exclusion attribute behind
 // SetAttributes.
+#include <cstdint>
+#include "Platform/Foundation/BackupExclusion.h"
 #include "Runtime/VirtualFileSystem/LocalFileSystemPosix.h"
 
 class LocalFileSystemiPhone : public LocalFileSystemPosix
@@ -9,8 +11,7 @@ class LocalFileSystemiPhone : public LocalFileSystemPosix
 public:
     explicit LocalFileSystemiPhone(const core::string& homeFolder = core::string());
 
-    // Mask bit 0 or 3 selects the backup exclusion: set when the value has bit 0 or 3, removed
-    // otherwise (answer: whether the attribute call succeeded). Every other mask: true.
+    // The backup exclusion of the entry's path (ApplyBackupExclusionFlags).
     bool SetAttributes(FileEntry& entry, uint32_t mask, uint32_t value) override;
 
     // The application bundle.
@@ -22,6 +23,9 @@ public:
     core::string GetPersistentDataPath() override;
 };
 
-// Sets (flag true) or removes the extended attribute that excludes the path from device backups;
-// true when the system call succeeded.
-bool SetExcludedFromBackup(const char* path, bool excluded);
+// Applies the engine's file flags to the path's backup exclusion: only bits 0 and 3 matter. A mask
+// with neither does nothing; a mask without bit 3 whose values have neither does nothing;
+// otherwise the path is excluded when the values have bit 0 or 3 and returned to backups when
+// not. True when nothing was to do or the path is as asked (also when an attribute to remove
+// was never there).
+bool ApplyBackupExclusionFlags(const char* path, uint32_t mask, uint32_t values);

@@ -3,7 +3,6 @@
 #include <thread>
 #include <vector>
 #include "PlatformDependent/iPhonePlayer/AdvertisingIdentifierRequest.h"
-#include "PlatformDependent/iPhonePlayer/ApplicationInfo.h"
 #include "PlatformDependent/iPhonePlayer/DeviceIdentifiers.h"
 
 namespace
@@ -155,12 +154,4 @@ TEST(AdvertisingIdentifierRequest, PlatformAnswerOnThisPlatform)
     ASSERT_EQ(1u, listener.identifiers.size());
     EXPECT_EQ("", listener.identifiers[0]);
     EXPECT_FALSE(listener.tracking[0]);
-}
-
-TEST(ApplicationInfo, RecordIsProcessWide)
-{
-    ApplicationInfo& info = GetApplicationInfo();
-    EXPECT_EQ(&info, &GetApplicationInfo());
-    EXPECT_FALSE(info.GetApplicationName().empty()); // named after the bundle folder
-    EXPECT_EQ(ApplicationInfo::kInstallModeUnknown, info.GetInstallMode());
 }

@@ -5,7 +5,8 @@
 #include <string>
 #include <unistd.h>
 #include "PlatformDependent/iPhonePlayer/ApplicationDirectories.h"
-#include "PlatformDependent/iPhonePlayer/DeviceIdentifiers.h"
+#include "Platform/UIKit/UIDevice.h"
+#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace
@@ -99,8 +100,8 @@ TEST_F(VendorIdentifierTest, MissingOrMalformedFilesGiveNone)
 
 TEST(VendorIdentifier, ProcessValueIsStable)
 {
-    const char* first = GetDeviceVendorIdentifier();
-    EXPECT_EQ(first, GetDeviceVendorIdentifier());
+    const char* first = QueryVendorId();
+    EXPECT_EQ(first, QueryVendorId());
     if (access("/etc/machine-id", R_OK) == 0 && first != nullptr)
     {
         EXPECT_TRUE(IsUuidText(first)) << first;
@@ -111,15 +112,15 @@ TEST(ApplicationDirectories, HomeOverrideMovesDocumentsAndCaches)
 {
     SetHomeDirectory("/tmp/tevra-home");
     EXPECT_STREQ("/tmp/tevra-home", GetHomeDirectory());
-    EXPECT_STREQ("/tmp/tevra-home/Documents", GetDocumentsDirectory());
-    EXPECT_STREQ("/tmp/tevra-home/.cache", GetCachesDirectory());
+    EXPECT_STREQ("/tmp/tevra-home/Documents", ShellDocumentsFolder());
+    EXPECT_STREQ("/tmp/tevra-home/.cache", ShellCachesFolder());
     SetHomeDirectory(nullptr);
     ASSERT_NE(nullptr, GetHomeDirectory());
     EXPECT_STRNE("/tmp/tevra-home", GetHomeDirectory());
 
     SetApplicationBundlePath("/opt/game");
-    EXPECT_STREQ("/opt/game", GetApplicationBundlePath());
+    EXPECT_STREQ("/opt/game", ShellBundleFolder());
     SetApplicationBundlePath(nullptr);
-    ASSERT_NE(nullptr, GetApplicationBundlePath());
-    EXPECT_EQ('/', GetApplicationBundlePath()[0]);
+    ASSERT_NE(nullptr, ShellBundleFolder());
+    EXPECT_EQ('/', ShellBundleFolder()[0]);
 }

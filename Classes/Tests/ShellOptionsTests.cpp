@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "Classes/ShellOptions.h"
+#include "Platform/Foundation/NSBundle.h"
+#include "Platform/Foundation/NSPathUtilities.h"
+#include "Platform/Foundation/NSRunLoop.h"
+#include "Platform/UIKit/UIDevice.h"
+#include "Platform/UIKit/UIScreen.h"
+#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
+
+namespace
+{
+// argv as the process gets it, writable, null-terminated.
+class Arguments
+{
+public:
+    Arguments(std::initializer_list<const char*> words)
+    {
+        for (const char* word : words)
+            m_Storage.emplace_back(word);
+        for (std::string& word : m_Storage)
+            m_Pointers.push_back(word.data());
+        m_Pointers.push_back(nullptr);
+        argc = static_cast<int>(m_Storage.size());
+    }
+    char** argv() { return m_Pointers.data(); }
+    std::vector<std::string> Remaining() const
+    {
+        std::vector<std::string> remaining;
+        for (int i = 0; i < argc; ++i)
+            remaining.emplace_back(m_Pointers[i]);
+        return remaining;
+    }
+    int argc;
+
+private:
+    std::vector<std::string> m_Storage;
+    std::vector<char*> m_Pointers;
+};
+
+class ShellOptionsTest : public testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        uikit::ResetDeviceFacts();
+        uikit::ResetScreens();
+        ResetDeviceInfoCaches();
+        NSBundle::SetMainBundlePath(nullptr);
+        foundation::SetHomeDirectory(nullptr);
+        NSRunLoop::mainRunLoop()->setVirtualClock(false);
+    }
+};
+} // namespace
+
+TEST_F(ShellOptionsTest, TheShellActsAsTheDeviceModelItIsGiven)
+{
+    Arguments arguments({"TevraPlayer", "--shell-model", "iPhone10,3", "-batchmode", "--shell-screen", "375x812@3",
+                         "--shell-max-fps", "120", "--shell-system-version", "12.4", "--shell-device-name", "Rig",
+                         "--shell-home", "/tmp/tevra-shell-home", "--shell-bundle", "/opt/Game.app",
+                         "--shell-virtual-clock", "-logFile", "x"});
+    ShellOptions options;
+    ASSERT_EQ(kShellOptionsOk, ExtractShellOptions(arguments.argc, arguments.argv(), options));
+    EXPECT_EQ((std::vector<std::string>{"TevraPlayer", "-batchmode", "-logFile", "x"}), arguments.Remaining());
+    EXPECT_EQ(nullptr, arguments.argv()[arguments.argc]);
+
+    ResetDeviceInfoCaches();
+    EXPECT_STREQ("iPhone10,3", QueryModelIdentifier());
+    EXPECT_EQ(39, QueryDeviceGeneration());
+    EXPECT_EQ(26, QueryDeviceOrientationMask());
+    EXPECT_EQ(458.0f, QueryScreenDpi());
+    EXPECT_STREQ("12.4", QuerySystemVersion());
+    EXPECT_STREQ("Rig", QueryDeviceName());
+    EXPECT_EQ(812.0, UIScreen::mainScreen()->bounds().height);
+    EXPECT_EQ(3.0, UIScreen::mainScreen()->scale());
+    EXPECT_EQ(120, UIScreen::mainScreen()->maximumFramesPerSecond());
+    EXPECT_STREQ("/tmp/tevra-shell-home", NSHomeDirectory());
+    EXPECT_STREQ("/opt/Game.app", NSBundle::mainBundle()->bundlePath());
+    EXPECT_TRUE(NSRunLoop::mainRunLoop()->usesVirtualClock());
+}
+
+TEST_F(ShellOptionsTest, BadOptionsAreRefused)
+{
+    const std::vector<std::vector<const char*>> cases = {
+        {"TevraPlayer", "--shell-bogus"},
+        {"TevraPlayer", "--shell-model"},
+        {"TevraPlayer", "--shell-model", ""},
+        {"TevraPlayer", "--shell-screen", "375"},
+        {"TevraPlayer", "--shell-screen", "375x0"},
+        {"TevraPlayer", "--shell-screen", "375x667@"},
+        {"TevraPlayer", "--shell-screen", "-375x667"},
+        {"TevraPlayer", "--shell-screen", "375x667@2x"},
+        {"TevraPlayer", "--shell-screen", "nanx667"},
+        {"TevraPlayer", "--shell-max-fps", "0"},
+        {"TevraPlayer", "--shell-max-fps", "60fps"},
+        {"TevraPlayer", "--shell-max-fps", "99999999999999999999"},
+        {"TevraPlayer", "--shell-home", "relative/home"},
+    };
+    for (const auto& words : cases)
+    {
+        std::vector<std::string> storage(words.begin(), words.end());
+        std::vector<char*> argv;
+        for (std::string& word : storage)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        int argc = static_cast<int>(storage.size());
+        ShellOptions options;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(kShellOptionsError, ExtractShellOptions(argc, argv.data(), options)) << words.back();
+        EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("Usage: ")) << words.back();
+    }
+    EXPECT_EQ(60, UIScreen::mainScreen()->maximumFramesPerSecond());
+}

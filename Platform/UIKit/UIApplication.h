@@ -1,0 +1,16 @@
+#pragma once
+// The application object: on this platform it keeps the settings the engine gives the system.
+#include <atomic>
+
+class UIApplication
+{
+public:
+    static UIApplication* sharedApplication();
+
+    // When set, the device does not dim or lock the screen for lack of touches.
+    bool isIdleTimerDisabled() const { return m_IdleTimerDisabled.load(); }
+    void setIdleTimerDisabled(bool disabled) { m_IdleTimerDisabled.store(disabled); }
+
+private:
+    std::atomic<bool> m_IdleTimerDisabled{false};
+};
