@@ -539,11 +539,11 @@ uint64_t GameObject::GetSceneCullingMask() const
     TevraScene* scene = nullptr;
     if (const Transform* transform = QueryTransform())
         scene = FindSceneOfRoot(*transform);
-    if (scene == nullptr)
-    {
-        const RuntimeSceneManager* manager = GetSceneManagerPtr();
-        scene = manager != nullptr ? manager->GetActiveScene() : nullptr;
-    }
+    const RuntimeSceneManager* manager = GetSceneManagerPtr();
+    if (scene == nullptr && manager != nullptr)
+        scene = manager->GetActiveScene();
+    if (scene == nullptr && manager != nullptr)
+        scene = manager->GetLastLoadedScene();
     return scene != nullptr ? scene->GetCullingMask() : ~uint64_t(0);
 }
 

@@ -80,11 +80,13 @@ TEST_F(GameObjectSceneTest, CullingMaskComesFromTheRootsSceneElseTheActiveSceneE
 
     manager.DestroyScene(active);
     m_Scenes.erase(m_Scenes.begin());
-    EXPECT_EQ(early.GetSceneCullingMask(), ~uint64_t(0)) << "no active scene any more";
+    EXPECT_EQ(early.GetSceneCullingMask(), 0x100u) << "none set active: the most recently loaded scene";
+    other->SetState(TevraScene::kNotLoaded);
+    EXPECT_EQ(early.GetSceneCullingMask(), ~uint64_t(0)) << "no scene loaded";
     manager.PushIntegratingScene(other);
-    EXPECT_EQ(early.GetSceneCullingMask(), 0x100u) << "while none is set active, the scene being integrated";
+    EXPECT_EQ(early.GetSceneCullingMask(), 0x100u) << "the scene being integrated";
     manager.PopIntegratingScene();
-    EXPECT_EQ(child.GetSceneCullingMask(), 0x100u);
+    EXPECT_EQ(child.GetSceneCullingMask(), 0x100u) << "its own scene, loaded or not";
 }
 
 TEST_F(GameObjectSceneTest, AMissingTransformIsAddedToTheMostRecentlyLoadedScene)
