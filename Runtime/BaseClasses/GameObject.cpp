@@ -10,6 +10,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
+#include "Runtime/SceneManager/SceneManager.h"
 #include "Runtime/SceneManager/TevraScene.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
@@ -536,8 +537,15 @@ void GameObject::WillDestroyGameObject()
 
 uint64_t GameObject::GetSceneCullingMask() const
 {
-    // Without scenes every culling bit is set.
-    return ~uint64_t(0);
+    TevraScene* scene = nullptr;
+    if (const Transform* transform = QueryTransform())
+        scene = FindSceneOfRoot(*transform);
+    const RuntimeSceneManager* manager = GetSceneManagerPtr();
+    if (scene == nullptr && manager != nullptr)
+        scene = manager->GetActiveScene();
+    if (scene == nullptr && manager != nullptr)
+        scene = manager->GetLastLoadedScene();
+    return scene != nullptr ? scene->GetCullingMask() : ~uint64_t(0);
 }
 
 void GameObject::CopyGameObjectFields(const GameObject& source)
@@ -679,6 +687,16 @@ bool GameObject::EnsureUniqueTransform()
         TEVRA_LOG_ERROR_OBJECT(GetInstanceID(), "Transform component could not be found on game object. Adding one!");
         Component* added = AddComponentForConsistency(*this, TypeOf<Transform>());
         keptIndex = added != nullptr ? GetComponentIndex(added) : -1;
+        // The new root belongs to the most recently loaded scene, whichever scene took it in.
+        const RuntimeSceneManager* manager = GetSceneManagerPtr();
+        TevraScene* lastLoaded = manager != nullptr ? manager->GetLastLoadedScene() : nullptr;
+        Transform* transform = added != nullptr ? static_cast<Transform*>(added) : nullptr;
+        if (lastLoaded != nullptr && transform != nullptr && transform->GetScene() != lastLoaded)
+        {
+            TevraScene* oldScene = transform->GetScene();
+            AddToSceneRoots(*transform, *lastLoaded);
+            TevraScene::OnRootMovedBetweenScenes(*this, lastLoaded, oldScene);
+        }
     }
 
     if (keptIndex > 0)

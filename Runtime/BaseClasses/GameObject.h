@@ -152,7 +152,9 @@ class GameObject : public EditorExtension
 
     // Marks the object as being destroyed and tells every component.
     void WillDestroyGameObject();
-    // The culling mask of the scene that holds the object; all bits without scenes.
+    // The culling mask of the scene whose root list holds the root of the object's transform,
+    // else of the scene manager's active scene (the one set active, else the one being
+    // integrated, else the most recently loaded), else all bits set.
     uint64_t GetSceneCullingMask() const;
     // Layer, tag, own flag and name of the source; the activity is re-derived.
     void CopyGameObjectFields(const GameObject& source);

@@ -1,8 +1,10 @@
 #include "Runtime/GameCode/SendMessageQueue.h"
 #include <cstring>
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Logging/ConsolePrint.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 
 namespace
@@ -234,7 +236,8 @@ void SendMessageQueue::Drain()
     {
         const char* path = entry.objectPath != nullptr ? entry.objectPath : "";
         const char* method = entry.methodName != nullptr ? entry.methodName : "";
-        Object* gameObject = s_Hooks.findGameObjectByPath != nullptr ? s_Hooks.findGameObjectByPath(path) : nullptr;
+        Transform* transform = Transform::FindGameObjectByPath(path);
+        GameObject* gameObject = transform != nullptr ? transform->GetGameObjectPtr() : nullptr;
         if (gameObject == nullptr)
         {
             ConsolePrintf("SendMessage: object %s not found!\n", path);

@@ -17,7 +17,7 @@
 #include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Threads/Mutex.h"
 
-class Object;
+class GameObject;
 
 // One argument: none, an integer, a float, a string or an array of arguments. In a queued
 // entry the string and the elements are owned by the entry; elements are allocated with a
@@ -95,20 +95,21 @@ private:
 // The global queue, created on first call.
 SendMessageQueue& GetSendMessageQueue();
 
-// The drain: under the queue's mutex, for each entry in order, finds the game object by path
-// and asks the scripting host to call the method on its scripts with the converted argument;
-// "SendMessage: object %s not found!" or "SendMessage: object %s does not have receiver for
-// function %s!" is printed when that fails. Then every entry is destroyed.
+// The drain: under the queue's mutex, for each entry in order, finds the game object by its
+// hierarchy path (Transform::FindGameObjectByPath: a leading "/" makes it absolute, only active
+// objects are found) and asks the scripting host to call the method on its scripts with the
+// converted argument. A path that names no active game object prints "SendMessage: object %s
+// not found!"; a found object whose scripts do not take the method (or any object while no
+// scripting host is installed) prints "SendMessage: object %s does not have receiver for
+// function %s!". Then every entry is destroyed.
 void SendMessage(SendMessageQueue& queue);
 
-// What the queue needs of the scripting host and of the transform hierarchy. Until they are
-// installed no object is found and no script value is made.
+// What the queue needs of the scripting host. Until it is installed no script value is made and
+// no script receives a message.
 struct SendMessageHooks
 {
-    // The game object at a hierarchy path (a leading "/" makes it absolute), or null.
-    Object* (*findGameObjectByPath)(const char* path);
     // Calls the method on every script of the game object that has it; true when one did.
-    bool (*sendToScripts)(Object* gameObject, const char* methodName, ScriptingObjectPtr value);
+    bool (*sendToScripts)(GameObject* gameObject, const char* methodName, ScriptingObjectPtr value);
     // Script values.
     ScriptingObjectPtr (*createInteger)(int32_t value);
     ScriptingObjectPtr (*createSingle)(float value);

@@ -6,8 +6,9 @@
 // brightest channel 1, alpha 1.
 ColorRGBAf CorrelatedColorTemperatureToRGB(float kelvin);
 
-// The active colour space of the project's player settings, or -1 when there are none.
-// The player settings register where the value comes from while they exist.
+// The active colour space of the project's player settings (0 gamma, 1 linear), or -1 when
+// they are not loaded. The player settings' code installs the query at start-up; without it
+// the answer is -1.
 int GetActiveColorSpace();
 typedef int (*ActiveColorSpaceQuery)();
 void SetActiveColorSpaceQuery(ActiveColorSpaceQuery query);

@@ -14,6 +14,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/BatchDeleteObjects.h"
 #include "Runtime/Misc/ComponentRequirement.h"
+#include "Runtime/SceneManager/TevraScene.h"
 #include "Runtime/Threads/PlatformTime.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Word.h"
@@ -327,9 +328,14 @@ void DestroyGameObjectHierarchy(GameObject& gameObject)
     uint32_t count = 0;
     MarkHierarchyForDestruction(gameObject, count);
 
-    // Scene root lists belong to the scenes; this build has none to leave.
+    // A scene root leaves its scene's root list before the hierarchy goes, even when nothing of
+    // it can be destroyed now.
     if (Transform* transform = gameObject.QueryTransform())
+    {
+        if (transform->IsSceneRoot())
+            RemoveFromSceneRoots(*transform);
         transform->RemoveFromHierarchy();
+    }
 
     if (count == 0)
         return;

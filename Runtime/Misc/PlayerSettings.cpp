@@ -6,8 +6,10 @@
 #include "Runtime/Input/Cursor.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/StackTraceLogType.h"
+#include "Runtime/Math/ColorUtility.h"
 #include "Runtime/Misc/PlayerSettingsTransfer.h"
 #include "Runtime/Scripting/CoreScriptMethods.h"
+#include "Runtime/Utilities/StaticCallbackNode.h"
 
 using namespace settings_transfer;
 
@@ -28,6 +30,25 @@ void InitializePlayerSettingsClass()
     RegisterRenamedField(kClassName, "Override IPod Music", "muteOtherAudioSources");
     RegisterRenamedField(kClassName, "singlePassStereoRendering", "m_StereoRenderingPath");
 }
+
+// The rendering code's active colour space: the project's, or -1 before the settings load.
+int QueryActiveColorSpace()
+{
+    const PlayerSettings* settings = GetPlayerSettings();
+    return settings != nullptr ? settings->GetDesiredColorSpace() : -1;
+}
+
+void InstallActiveColorSpaceQuery(void*)
+{
+    SetActiveColorSpaceQuery(&QueryActiveColorSpace);
+}
+
+void RemoveActiveColorSpaceQuery(void*)
+{
+    SetActiveColorSpaceQuery(nullptr);
+}
+
+StaticCallbackNode s_ActiveColorSpaceQueryNode(&InstallActiveColorSpaceQuery, &RemoveActiveColorSpaceQuery);
 
 // Graphics exist now: the project's cursor can be shown.
 void PostInitializePlayerSettingsClass()

@@ -80,6 +80,16 @@ TevraScene* RuntimeSceneManager::GetSceneByHandle(int32_t handle) const
     return nullptr;
 }
 
+TevraScene* RuntimeSceneManager::GetLastLoadedScene() const
+{
+    for (size_t i = m_Scenes.size(); i > 0; --i)
+    {
+        if (m_Scenes[i - 1]->GetState() != TevraScene::kNotLoaded)
+            return m_Scenes[i - 1];
+    }
+    return nullptr;
+}
+
 bool RuntimeSceneManager::SetActiveScene(TevraScene* scene)
 {
     if (scene == nullptr || scene == m_ActiveScene || scene->GetState() != TevraScene::kLoaded ||

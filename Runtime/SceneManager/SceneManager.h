@@ -39,6 +39,9 @@ public:
     const dynamic_array<TevraScene*>& GetScenes() const { return m_Scenes; }
     // The scene of the list with that handle, or null.
     TevraScene* GetSceneByHandle(int32_t handle) const;
+    // The most recently loaded scene: the last scene of the list that is loading or loaded
+    // (state other than not loaded), or null.
+    TevraScene* GetLastLoadedScene() const;
 
     // Only a loaded scene of the list that is not active yet becomes active.
     bool SetActiveScene(TevraScene* scene);

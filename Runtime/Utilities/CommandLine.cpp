@@ -141,6 +141,10 @@ bool IsBatchModeOutputless()
 {
     return false;
 }
+bool IsParticleRenderingDisabled()
+{
+    return false;
+}
 int GetArgc()
 {
     return s_CommandLine.argc;

@@ -30,6 +30,9 @@ bool IsHeadless();
 bool IsInteractiveSession();
 // This player has no outputless batch mode; audio start-up asks.
 bool IsBatchModeOutputless();
+// Particle rendering asks before it creates its three shared rendering resources (true would
+// skip them). This player always creates them, headless runs included.
+bool IsParticleRenderingDisabled();
 
 int GetArgc();
 const char* const* GetArgv();

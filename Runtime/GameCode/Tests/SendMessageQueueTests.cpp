@@ -6,8 +6,8 @@
 #include <string>
 #include <thread>
 #include <vector>
-#include "Runtime/BaseClasses/Tests/ObjectTestClasses.h"
 #include "Runtime/GameCode/SendMessageQueue.h"
+#include "Runtime/GameCode/Tests/ComponentTestClasses.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace
@@ -24,7 +24,7 @@ struct FakeValue
 
 struct Delivery
 {
-    Object* gameObject;
+    GameObject* gameObject;
     std::string method;
     FakeValue* value;
 };
@@ -33,8 +33,7 @@ struct FakeScripting
 {
     std::deque<FakeValue> values;
     std::vector<Delivery> deliveries;
-    std::vector<std::pair<std::string, Object*>> objects; // path -> game object
-    std::vector<std::string> receivers;                   // methods some script has
+    std::vector<std::string> receivers; // methods some script has
     std::function<void()> duringDelivery;
 
     static FakeScripting*& Current()
@@ -51,16 +50,7 @@ struct FakeScripting
     static ScriptingObjectPtr Ptr(FakeValue* value) { return reinterpret_cast<ScriptingObjectPtr>(value); }
     static FakeValue* Value(ScriptingObjectPtr value) { return reinterpret_cast<FakeValue*>(value); }
 
-    static Object* Find(const char* path)
-    {
-        for (auto& entry : Current()->objects)
-        {
-            if (entry.first == path)
-                return entry.second;
-        }
-        return nullptr;
-    }
-    static bool Send(Object* gameObject, const char* method, ScriptingObjectPtr value)
+    static bool Send(GameObject* gameObject, const char* method, ScriptingObjectPtr value)
     {
         FakeScripting& self = *Current();
         for (const std::string& receiver : self.receivers)
@@ -105,27 +95,28 @@ struct FakeScripting
     }
 };
 
-class SendMessageQueueTest : public testing::Test
+// The scene of these tests: a root "Menu" with a child "Score", found by their paths.
+class SendMessageQueueTest : public GameObjectTestBase
 {
 protected:
     void SetUp() override
     {
+        GameObjectTestBase::SetUp();
         m_SavedHooks = GetSendMessageHooks();
         FakeScripting::Current() = &m_Scripting;
-        SetSendMessageHooks(SendMessageHooks{&FakeScripting::Find, &FakeScripting::Send, &FakeScripting::Integer,
-                                             &FakeScripting::Single, &FakeScripting::String, &FakeScripting::Array,
+        SetSendMessageHooks(SendMessageHooks{&FakeScripting::Send, &FakeScripting::Integer, &FakeScripting::Single,
+                                             &FakeScripting::String, &FakeScripting::Array,
                                              &FakeScripting::SetElement});
-        m_Target = CreateObjectFromCode<TestObjectA>();
-        m_Other = CreateObjectFromCode<TestObjectB>();
-        m_Scripting.objects = {{"/Menu", m_Target}, {"Menu/Score", m_Other}};
+        m_Target = &MakeGameObject("Menu");
+        m_Other = &MakeGameObject("Score");
+        Parent(*m_Other, *m_Target);
         m_Scripting.receivers = {"Ping", "SetScore"};
     }
     void TearDown() override
     {
         SetSendMessageHooks(m_SavedHooks);
         FakeScripting::Current() = nullptr;
-        DestroySingleObject(m_Target);
-        DestroySingleObject(m_Other);
+        GameObjectTestBase::TearDown();
     }
 
     // An array chain `depth` levels deep (the outer array is level 1) ending in an integer.
@@ -142,8 +133,8 @@ protected:
     SendMessageHooks m_SavedHooks;
     FakeScripting m_Scripting;
     SendMessageQueue m_Queue;
-    Object* m_Target = nullptr;
-    Object* m_Other = nullptr;
+    GameObject* m_Target = nullptr;
+    GameObject* m_Other = nullptr;
     std::vector<SendMessageArgument> m_Chain;
 };
 } // namespace
@@ -327,15 +318,50 @@ TEST_F(SendMessageQueueTest, EntriesComeFromAnyThread)
     }
 }
 
-TEST(SendMessageQueueWithoutHooksTests, NothingIsFoundBeforeTheHooksAreInstalled)
+TEST_F(SendMessageQueueTest, ObjectsAreFoundByTheirHierarchyPath)
 {
-    const SendMessageHooks saved = GetSendMessageHooks();
+    GameObject& inactive = MakeGameObject("Hidden", false);
+    Parent(inactive, *m_Target);
+    struct Case
+    {
+        const char* path;
+        GameObject* found;
+    };
+    const Case cases[] = {
+        {"/Menu", m_Target},   {"Menu", m_Target},  {"Menu/Score", m_Other},  {"/Menu/Score", m_Other},
+        {"Score", m_Other},    {"/Score", nullptr}, {"Menu/Hidden", nullptr}, {"Menu/Nope", nullptr},
+        {"/Missing", nullptr}, {"", nullptr},       {"/", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        m_Scripting.deliveries.clear();
+        m_Queue.Enqueue(c.path, "Ping", SendMessageArgument::Integer(1));
+        LogCapture capture;
+        SendMessage(m_Queue);
+        if (c.found != nullptr)
+        {
+            EXPECT_EQ("", capture.Text()) << c.path;
+            ASSERT_EQ(1u, m_Scripting.deliveries.size()) << c.path;
+            EXPECT_EQ(c.found, m_Scripting.deliveries[0].gameObject) << c.path;
+        }
+        else
+        {
+            EXPECT_EQ(std::string("SendMessage: object ") + c.path + " not found!\n", capture.Text());
+            EXPECT_TRUE(m_Scripting.deliveries.empty()) << c.path;
+        }
+    }
+}
+
+TEST_F(SendMessageQueueTest, WithoutTheScriptingHostFoundObjectsHaveNoReceiver)
+{
     SetSendMessageHooks(SendMessageHooks{});
-    SendMessageQueue queue;
-    queue.Enqueue("/Menu", "Ping", SendMessageArgument::Integer(1));
+    m_Queue.Enqueue("/Menu", "Ping", SendMessageArgument::Integer(1));
+    m_Queue.Enqueue("/Missing", "Ping", SendMessageArgument::Integer(2));
     EXPECT_EQ(nullptr, ConvertSendMessageArgument(SendMessageArgument::Integer(1)));
     LogCapture capture;
-    SendMessage(queue);
-    EXPECT_EQ("SendMessage: object /Menu not found!\n", capture.Text());
-    SetSendMessageHooks(saved);
+    SendMessage(m_Queue);
+    EXPECT_EQ("SendMessage: object /Menu does not have receiver for function Ping!\n"
+              "SendMessage: object /Missing not found!\n",
+              capture.Text());
+    EXPECT_EQ(0u, m_Queue.GetCount());
 }

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Input/Cursor.h"
 #include "Runtime/Logging/StackTraceLogType.h"
+#include "Runtime/Math/ColorUtility.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/Tests/PlayerSettingsTestHelpers.h"
 #include "Runtime/Scripting/CoreScriptMethods.h"
@@ -538,6 +539,19 @@ TEST_F(PlayerSettingsTest, RegistrationAndSlot)
     EXPECT_EQ(settings, GetPlayerSettings());
     ASSERT_TRUE(SetManagerInContext(ManagerContext::kPlayerSettings, nullptr));
     EXPECT_EQ(nullptr, GetPlayerSettings());
+}
+
+TEST_F(PlayerSettingsTest, TheActiveColorSpaceIsTheProjectsOnceTheSettingsExist)
+{
+    ASSERT_EQ(nullptr, GetPlayerSettings());
+    EXPECT_EQ(-1, GetActiveColorSpace()) << "before the settings load";
+    PlayerSettings* settings = CreateReset<PlayerSettings>();
+    ASSERT_TRUE(SetManagerInContext(ManagerContext::kPlayerSettings, settings));
+    EXPECT_EQ(0, GetActiveColorSpace()) << "gamma by default";
+    settings->m_ActiveColorSpace = 1;
+    EXPECT_EQ(1, GetActiveColorSpace()) << "linear, read when asked";
+    ASSERT_TRUE(SetManagerInContext(ManagerContext::kPlayerSettings, nullptr));
+    EXPECT_EQ(-1, GetActiveColorSpace()) << "after the settings went";
 }
 
 TEST_F(PlayerSettingsTest, ConstructionGivesTheDefaults)

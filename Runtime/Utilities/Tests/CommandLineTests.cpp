@@ -88,8 +88,11 @@ TEST_F(CommandLineTest, FlagsFromSwitches)
         EXPECT_EQ(c.batchmode, IsBatchmode()) << label;
         EXPECT_EQ(c.headless, IsHeadless()) << label;
         EXPECT_EQ(c.interactive, IsInteractiveSession()) << label;
+        // Neither the silent audio output nor the skipping of particle rendering resources
+        // follows from any switch.
+        EXPECT_FALSE(IsBatchModeOutputless()) << label;
+        EXPECT_FALSE(IsParticleRenderingDisabled()) << label;
     }
-    EXPECT_FALSE(IsBatchModeOutputless());
 }
 
 TEST_F(CommandLineTest, BatchmodeCanBeReplacedLater)
