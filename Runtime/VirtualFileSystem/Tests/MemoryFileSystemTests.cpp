@@ -309,8 +309,8 @@ TEST_F(MemoryFileSystemTest, CopyRefusesFoldersMissingSourcesAndFilesOpenForWrit
     EXPECT_EQ("other", Read("mem:/other"));
 }
 
-// A file whose bytes were shared by a copy used to stay marked open after its first writer
-// closed, locking it for good.
+// A file whose bytes are shared with a copy is closed again when its first writer closes; it is
+// not left locked.
 TEST_F(MemoryFileSystemTest, FilesSharingBytesWithACopyCloseNormally)
 {
     ASSERT_TRUE(Write("mem:/source", "abc"));
