@@ -641,7 +641,7 @@ TEST_F(MemoryFileSystemTest, ThreadsUseTheFileSystemAtTheSameTime)
             });
     }
     threads.emplace_back(
-        [&failures, kThreads]
+        [&failures]
         {
             for (int i = 0; i < 40; ++i)
             {
