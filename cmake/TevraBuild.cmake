@@ -19,6 +19,11 @@ if(TEVRA_SANITIZE)
     # The garbage collector scans real stacks; fake stacks hide live objects from it.
     list(APPEND _tevra_san_flags --param=asan-use-after-return=0)
   endif()
+  if("thread" IN_LIST _tevra_sanitizers AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC warns at every standalone fence that ThreadSanitizer does not model fences; the
+    # lock-free code uses a few on purpose, and the warning would stop a -Werror build.
+    list(APPEND _tevra_san_flags -Wno-tsan)
+  endif()
   add_compile_options(${_tevra_san_flags})
   add_link_options("-fsanitize=${TEVRA_SANITIZE}")
 endif()

@@ -4,11 +4,14 @@
 #include "Runtime/Utilities/Word.h"
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 // Entries are single malloc blocks with their text stored inline behind the fields: the boot
 // options are read before the memory manager exists, and they outlive it (cleared at exit).
@@ -22,6 +25,8 @@ struct BootConfigData::KeyEntry
 {
     KeyEntry* next;
     ValueEntry* values;
+    ValueEntry* lastValue;
+    size_t hash;
     char* key;
 };
 
@@ -44,6 +49,20 @@ bool KeyEquals(const char* stored, const char* key, size_t keyLength)
     }
     return stored[keyLength] == '\0';
 }
+
+// Folds ASCII case like KeyEquals, so keys that compare equal hash alike (FNV-1a).
+size_t HashKey(const char* key, size_t keyLength)
+{
+    uint64_t hash = 14695981039346656037ull;
+    for (size_t i = 0; i < keyLength; ++i)
+    {
+        hash ^= static_cast<unsigned char>(ToLowerAscii(key[i]));
+        hash *= 1099511628211ull;
+    }
+    return static_cast<size_t>(hash ^ (hash >> 29));
+}
+
+const size_t kInitialIndexCapacity = 16;
 
 inline bool IsWhitespace(char c)
 {
@@ -91,41 +110,106 @@ void BootConfigData::Clear()
         key = nextKey;
     }
     m_Head = nullptr;
+    m_Tail = nullptr;
+    free(m_Index);
+    m_Index = nullptr;
+    m_IndexCapacity = 0;
+    m_KeyCount = 0;
 }
 
 BootConfigData::KeyEntry* BootConfigData::FindKey(const char* key, size_t keyLength) const
 {
-    for (KeyEntry* entry = m_Head; entry != nullptr; entry = entry->next)
+    if (m_Index == nullptr)
+        return nullptr;
+    const size_t hash = HashKey(key, keyLength);
+    const size_t mask = m_IndexCapacity - 1;
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask)
     {
-        if (KeyEquals(entry->key, key, keyLength))
+        KeyEntry* entry = m_Index[slot];
+        if (entry == nullptr)
+            return nullptr;
+        if (entry->hash == hash && KeyEquals(entry->key, key, keyLength))
             return entry;
     }
-    return nullptr;
+}
+
+bool BootConfigData::GrowIndex()
+{
+    const size_t capacity = m_IndexCapacity == 0 ? kInitialIndexCapacity : m_IndexCapacity * 2;
+    KeyEntry** index = static_cast<KeyEntry**>(calloc(capacity, sizeof(KeyEntry*)));
+    FAIL_IF_V(index == nullptr, false, "Out of memory indexing %zu boot option keys", m_KeyCount);
+    for (KeyEntry* entry = m_Head; entry != nullptr; entry = entry->next)
+    {
+        size_t slot = entry->hash & (capacity - 1);
+        while (index[slot] != nullptr)
+            slot = (slot + 1) & (capacity - 1);
+        index[slot] = entry;
+    }
+    free(m_Index);
+    m_Index = index;
+    m_IndexCapacity = capacity;
+    return true;
 }
 
 BootConfigData::KeyEntry* BootConfigData::FindOrCreateKey(const char* key, size_t keyLength)
 {
-    KeyEntry* last = nullptr;
-    for (KeyEntry* entry = m_Head; entry != nullptr; entry = entry->next)
-    {
-        if (KeyEquals(entry->key, key, keyLength))
-            return entry;
-        last = entry;
-    }
+    if (KeyEntry* existing = FindKey(key, keyLength))
+        return existing;
     FAIL_IF_V(keyLength > SIZE_MAX - sizeof(KeyEntry) - 1, nullptr, "Boot option key too long (%zu bytes)", keyLength);
+    // At most half full, so that every search meets an empty slot soon.
+    if ((m_KeyCount + 1) * 2 > m_IndexCapacity && !GrowIndex())
+        return nullptr;
     KeyEntry* entry = static_cast<KeyEntry*>(malloc(sizeof(KeyEntry) + keyLength + 1));
     FAIL_IF_V(entry == nullptr, nullptr, "Out of memory storing a boot option key (%zu bytes)", keyLength);
     entry->next = nullptr;
     entry->values = nullptr;
+    entry->lastValue = nullptr;
+    entry->hash = HashKey(key, keyLength);
     entry->key = reinterpret_cast<char*>(entry + 1);
     if (keyLength > 0)
         memcpy(entry->key, key, keyLength);
     entry->key[keyLength] = '\0';
-    if (last != nullptr)
-        last->next = entry;
+    if (m_Tail != nullptr)
+        m_Tail->next = entry;
     else
         m_Head = entry;
+    m_Tail = entry;
+    size_t slot = entry->hash & (m_IndexCapacity - 1);
+    while (m_Index[slot] != nullptr)
+        slot = (slot + 1) & (m_IndexCapacity - 1);
+    m_Index[slot] = entry;
+    ++m_KeyCount;
     return entry;
+}
+
+void BootConfigData::AppendValue(KeyEntry* entry, const char* value, size_t valueLength)
+{
+    FAIL_IF(valueLength > SIZE_MAX - sizeof(ValueEntry) - 1, "Boot option value too long (%zu bytes)", valueLength);
+    ValueEntry* valueEntry = static_cast<ValueEntry*>(malloc(sizeof(ValueEntry) + valueLength + 1));
+    FAIL_IF(valueEntry == nullptr, "Out of memory storing a boot option value (%zu bytes)", valueLength);
+    valueEntry->next = nullptr;
+    valueEntry->value = reinterpret_cast<char*>(valueEntry + 1);
+    if (valueLength > 0)
+        memcpy(valueEntry->value, value, valueLength);
+    valueEntry->value[valueLength] = '\0';
+    if (entry->lastValue != nullptr)
+        entry->lastValue->next = valueEntry;
+    else
+        entry->values = valueEntry;
+    entry->lastValue = valueEntry;
+}
+
+void BootConfigData::RemoveValues(KeyEntry* entry)
+{
+    ValueEntry* old = entry->values;
+    entry->values = nullptr;
+    entry->lastValue = nullptr;
+    while (old != nullptr)
+    {
+        ValueEntry* next = old->next;
+        free(old);
+        old = next;
+    }
 }
 
 void BootConfigData::Append(const char* key, size_t keyLength, const char* value, size_t valueLength)
@@ -135,18 +219,7 @@ void BootConfigData::Append(const char* key, size_t keyLength, const char* value
     KeyEntry* entry = FindOrCreateKey(key, keyLength);
     if (entry == nullptr || value == nullptr)
         return;
-    FAIL_IF(valueLength > SIZE_MAX - sizeof(ValueEntry) - 1, "Boot option value too long (%zu bytes)", valueLength);
-    ValueEntry* valueEntry = static_cast<ValueEntry*>(malloc(sizeof(ValueEntry) + valueLength + 1));
-    FAIL_IF(valueEntry == nullptr, "Out of memory storing a boot option value (%zu bytes)", valueLength);
-    valueEntry->next = nullptr;
-    valueEntry->value = reinterpret_cast<char*>(valueEntry + 1);
-    if (valueLength > 0)
-        memcpy(valueEntry->value, value, valueLength);
-    valueEntry->value[valueLength] = '\0';
-    ValueEntry** tail = &entry->values;
-    while (*tail != nullptr)
-        tail = &(*tail)->next;
-    *tail = valueEntry;
+    AppendValue(entry, value, valueLength);
 }
 
 void BootConfigData::Append(const char* key, const char* value)
@@ -163,16 +236,9 @@ void BootConfigData::Set(const char* key, size_t keyLength, const char* value, s
     KeyEntry* entry = FindOrCreateKey(key, keyLength);
     if (entry == nullptr)
         return;
-    ValueEntry* old = entry->values;
-    entry->values = nullptr;
-    while (old != nullptr)
-    {
-        ValueEntry* next = old->next;
-        free(old);
-        old = next;
-    }
+    RemoveValues(entry);
     if (value != nullptr)
-        Append(key, keyLength, value, valueLength);
+        AppendValue(entry, value, valueLength);
 }
 
 void BootConfigData::Set(const char* key, const char* value)
@@ -213,10 +279,7 @@ size_t BootConfigData::GetValueCount(const char* key) const
 
 size_t BootConfigData::GetKeyCount() const
 {
-    size_t count = 0;
-    for (const KeyEntry* entry = m_Head; entry != nullptr; entry = entry->next)
-        ++count;
-    return count;
+    return m_KeyCount;
 }
 
 const char* BootConfigData::GetKeyAt(size_t index) const
@@ -272,7 +335,9 @@ void BootConfigData::ApplyArguments(const char* const* arguments, int argumentCo
 {
     if (arguments == nullptr)
         return;
-    const char* currentKey = "";
+    // The current key is looked up once, not again for each of its values.
+    KeyEntry* current = nullptr;
+    bool currentIsEmptyKey = true;
     for (int i = 0; i < argumentCount; ++i)
     {
         const char* argument = arguments[i];
@@ -280,12 +345,17 @@ void BootConfigData::ApplyArguments(const char* const* arguments, int argumentCo
             continue;
         if (IsOptionArgument(argument))
         {
-            currentKey = argument + 1;
-            Set(currentKey, nullptr);
+            current = FindOrCreateKey(argument + 1, strlen(argument + 1));
+            currentIsEmptyKey = false;
+            if (current != nullptr)
+                RemoveValues(current);
         }
         else
         {
-            Append(currentKey, argument);
+            if (current == nullptr && currentIsEmptyKey)
+                current = FindOrCreateKey("", 0);
+            if (current != nullptr)
+                AppendValue(current, argument, strlen(argument));
         }
     }
 }
@@ -305,36 +375,35 @@ void BootConfigData::InitFromCommandLine(const char* const* arguments, int argum
 
 bool BootConfigData::InitFromPath(const char* const* arguments, int argumentCount, const char* path)
 {
-    FILE* file = fopen(path, "rb");
-    if (file == nullptr)
+    // Without blocking: opening a pipe for reading would otherwise wait for a writer before
+    // the file type can be checked.
+    const int file = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (file < 0)
+    {
+        // A missing file is the normal case; anything else that keeps it from opening is not.
+        if (errno != ENOENT && errno != ENOTDIR)
+            TEVRA_LOG_ERROR("Could not open the boot config '%s': %s", path, strerror(errno));
         return false;
+    }
 
-    // Folders open too, and report a meaningless size.
+    // Folders, pipes and devices open too, and report no meaningful size.
     struct stat status;
-    if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode))
+    if (fstat(file, &status) != 0 || !S_ISREG(status.st_mode))
     {
         TEVRA_LOG_ERROR("The boot config '%s' is not a regular file", path);
-        fclose(file);
+        close(file);
+        return false;
+    }
+    if (status.st_size > kMaxFileSize)
+    {
+        TEVRA_LOG_ERROR("The boot config '%s' is too large (%lld bytes, at most %ld)", path,
+                        static_cast<long long>(status.st_size), kMaxFileSize);
+        close(file);
         return false;
     }
 
-    long size = -1;
-    if (fseek(file, 0, SEEK_END) == 0)
-        size = ftell(file);
-    if (size < 0 || fseek(file, 0, SEEK_SET) != 0)
-    {
-        TEVRA_LOG_ERROR("Could not determine the size of the boot config '%s': %s", path, strerror(errno));
-        fclose(file);
-        return false;
-    }
-    if (size > kMaxFileSize)
-    {
-        TEVRA_LOG_ERROR("The boot config '%s' is too large (%ld bytes, at most %ld)", path, size, kMaxFileSize);
-        fclose(file);
-        return false;
-    }
-
-    const size_t bufferSize = static_cast<size_t>(size) + 1;
+    const size_t size = static_cast<size_t>(status.st_size);
+    const size_t bufferSize = size + 1;
     char stackBuffer[kStackBufferSize];
     char* buffer = stackBuffer;
     if (bufferSize >= kStackBufferSize)
@@ -343,23 +412,35 @@ bool BootConfigData::InitFromPath(const char* const* arguments, int argumentCoun
             AllocateAligned(bufferSize, 1, kMemTempAlloc, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
         if (buffer == nullptr)
         {
-            TEVRA_LOG_ERROR("Not enough memory to read the boot config '%s' (%zu bytes)", path, bufferSize - 1);
-            fclose(file);
+            TEVRA_LOG_ERROR("Not enough memory to read the boot config '%s' (%zu bytes)", path, size);
+            close(file);
             return false;
         }
     }
 
-    const size_t read = bufferSize > 1 ? fread(buffer, 1, bufferSize - 1, file) : 0;
-    const bool readFailed = read != bufferSize - 1 || ferror(file);
-    fclose(file);
-    if (readFailed)
+    size_t read = 0;
+    int readError = 0;
+    while (read < size)
     {
-        TEVRA_LOG_ERROR("Could not read the boot config '%s': %zu of %zu bytes read", path, read, bufferSize - 1);
+        const ssize_t got = ::read(file, buffer + read, size - read);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            readError = errno;
+        if (got <= 0)
+            break;
+        read += static_cast<size_t>(got);
+    }
+    close(file);
+    if (read != size)
+    {
+        TEVRA_LOG_ERROR("Could not read the boot config '%s': %zu of %zu bytes read%s%s", path, read, size,
+                        readError != 0 ? ": " : "", readError != 0 ? strerror(readError) : "");
         if (buffer != stackBuffer)
             TEVRA_FREE(kMemTempAlloc, buffer);
         return false;
     }
-    buffer[bufferSize - 1] = '\0';
+    buffer[size] = '\0';
 
     InitFromText(arguments, argumentCount, buffer);
     if (buffer != stackBuffer)

@@ -43,7 +43,9 @@ public:
     void InitFromCommandLine(const char* const* arguments, int argumentCount);
     // Reads the file whose path is formatted from pathFormat, then InitFromText on its content.
     // Returns false, leaving the content untouched, when the path cannot be formatted, the file
-    // does not open, or it cannot be read whole (the last two are logged as errors).
+    // does not exist, or it is not a regular file, cannot be opened or cannot be read whole
+    // (these are logged as errors with their reason; a missing file is the normal case and
+    // is not). Never waits on a pipe or device at the path.
     bool InitFromFile(const char* const* arguments, int argumentCount, const char* pathFormat, ...)
         __attribute__((format(printf, 4, 5)));
     bool InitFromFileV(const char* const* arguments, int argumentCount, const char* pathFormat, va_list args)
@@ -60,10 +62,19 @@ private:
 
     KeyEntry* FindKey(const char* key, size_t keyLength) const;
     KeyEntry* FindOrCreateKey(const char* key, size_t keyLength);
+    bool GrowIndex();
+    static void AppendValue(KeyEntry* entry, const char* value, size_t valueLength);
+    static void RemoveValues(KeyEntry* entry);
     void ParseText(const char* text);
     bool InitFromPath(const char* const* arguments, int argumentCount, const char* path);
 
+    // Keys in insertion order, and an open-addressed index over them (capacity a power of two,
+    // at most half full), so that a long file or command line is read in linear time.
     KeyEntry* m_Head = nullptr;
+    KeyEntry* m_Tail = nullptr;
+    KeyEntry** m_Index = nullptr;
+    size_t m_IndexCapacity = 0;
+    size_t m_KeyCount = 0;
 };
 
 namespace BootConfig

@@ -151,15 +151,21 @@ core::string MemoryFileSystem::MakeKey(const char* path, core::string* spelled) 
         if (found != nullptr)
             text = text.substr(static_cast<size_t>(found - text.data()) + m_Prefix.size());
     }
-    size_t start = 0;
-    while (start < text.size() && text[start] == '/')
-        ++start;
-    text = text.substr(start);
-    if (!text.empty() && text[text.size() - 1] == '/')
-        text = text.substr(0, text.size() - 1);
+    // One form for every spelling of a path: no leading or trailing '/', no empty components
+    // ("a//b" is "a/b"). What a listing reports then leads back to the same node.
+    core::string normalised(kMemString);
+    normalised.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == '/' && (normalised.empty() || normalised[normalised.size() - 1] == '/'))
+            continue;
+        normalised.push_back(text[i]);
+    }
+    if (!normalised.empty() && normalised[normalised.size() - 1] == '/')
+        normalised.resize(normalised.size() - 1);
     if (spelled != nullptr)
-        spelled->assign(text.data(), text.size());
-    return LowerCase(text);
+        spelled->assign(normalised.data(), normalised.size());
+    return LowerCase(normalised);
 }
 
 MemoryFileSystem::Node* MemoryFileSystem::FindNode(const core::string& key)
@@ -620,22 +626,26 @@ bool MemoryFileSystem::Move(FileEntry& source, FileEntry& target)
         return false;
     if (to == from || (to != nullptr && to->writers > 0))
         return false;
-    // A folder cannot move into itself.
-    if (from->data == nullptr && LiesUnder(targetKey, sourceKey))
+    // Nothing moves inside itself: a file's key may have nodes under it too, and they would be
+    // overwritten by what moves there.
+    if (LiesUnder(targetKey, sourceKey))
         return false;
 
     // What moves: the source and, for a folder, everything under it, with the paths it goes to.
+    // Nodes under a file's key are not the file's: they stay.
+    const bool folder = from->data == nullptr;
     struct Moved
     {
         core::string oldKey;
         core::string newKey;
         core::string newSpelled;
+        Node* node;
     };
     dynamic_array<Moved> moves(kMemTempAlloc);
     for (auto item = m_Nodes->nodes.find(sourceKey); item != m_Nodes->nodes.end() && StartsWith(item->first, sourceKey);
          ++item)
     {
-        if (item->first.size() != sourceKey.size() && !LiesUnder(item->first, sourceKey))
+        if (item->first.size() != sourceKey.size() && (!folder || !LiesUnder(item->first, sourceKey)))
             continue;
         const Node* node = item->second;
         if (node->data != nullptr && node->writers > 0)
@@ -647,15 +657,19 @@ bool MemoryFileSystem::Move(FileEntry& source, FileEntry& target)
         move.newSpelled = targetSpelled;
         move.newSpelled.append(spelled.c_str() + sourceKey.size(), spelled.size() - sourceKey.size());
         move.newKey = LowerCase(move.newSpelled);
+        move.node = item->second;
         const Node* existing = FindNode(move.newKey);
         if (existing != nullptr && existing->data != nullptr && existing->writers > 0)
             return false;
     }
 
+    // Every old key leaves the map before any new one is filled: a new key may be the old key
+    // of a node that has yet to move (moving "a/x" to "a" turns "a/x/x" into "a/x").
+    for (const Moved& move : moves)
+        m_Nodes->nodes.erase(move.oldKey);
     for (const Moved& move : moves)
     {
-        auto item = m_Nodes->nodes.find(move.oldKey);
-        Node* old = item->second;
+        Node* old = move.node;
         Node* moved = FindOrCreateNode(move.newKey, move.newSpelled, true);
         if (moved->data != nullptr)
             moved->data->Release();
@@ -664,7 +678,6 @@ bool MemoryFileSystem::Move(FileEntry& source, FileEntry& target)
         moved->attributes = old->attributes;
         moved->copyOnWrite = old->copyOnWrite;
         old->data = nullptr;
-        m_Nodes->nodes.erase(item);
         DiscardNode(old);
     }
     return true;
@@ -673,10 +686,7 @@ bool MemoryFileSystem::Move(FileEntry& source, FileEntry& target)
 bool MemoryFileSystem::Enumerate(FileEntry& entry, FileSystemEntryList& list, bool recursive, uint64_t&, uint32_t flags)
 {
     const bool withPrefix = IsAbsolutePath(entry.GetPath());
-    core::string startKey = MakeKey(entry.GetPath(), nullptr);
-    // One trailing '/' of the start key does not count.
-    if (!startKey.empty() && startKey[startKey.size() - 1] == '/')
-        startKey.resize(startKey.size() - 1);
+    const core::string startKey = MakeKey(entry.GetPath(), nullptr);
 
     Mutex::AutoLock lock(m_Mutex);
     auto item = m_Nodes->nodes.find(startKey);

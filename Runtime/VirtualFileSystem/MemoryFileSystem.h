@@ -90,7 +90,8 @@ public:
     // The target shares the source's bytes until it is first opened for writing, when it gets a
     // copy of its own. Later writes through the source show in the target until then.
     bool Copy(FileEntry& source, FileEntry& target) override;
-    // Moves a file or a folder with everything under it, keeping letter case and dates.
+    // Moves a file, or a folder with everything under it, keeping letter case and dates. Nodes
+    // under a file's key stay; a target under the source's key is refused.
     bool Move(FileEntry& source, FileEntry& target) override;
     bool IsAvailable(FileEntry& entry, uint32_t flags) override;
     bool GetFileLocation(FileEntry& entry, core::string& physicalPath, uint64_t& offset, uint64_t& size) override;
@@ -121,8 +122,9 @@ private:
         NodeState state;
     };
 
-    // The lookup key of a path: after the prefix, without leading '/' and one trailing '/',
-    // lower case. spelled (may be null) receives the same text before lowering.
+    // The lookup key of a path: after the prefix, without leading or trailing '/' and with
+    // every run of '/' made one, lower case. spelled (may be null) receives the same text
+    // before lowering.
     core::string MakeKey(const char* path, core::string* spelled) const;
     // With the mutex held.
     Node* FindNode(const core::string& key);

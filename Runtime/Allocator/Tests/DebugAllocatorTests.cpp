@@ -2,6 +2,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <unistd.h>
 #include "Runtime/Allocator/DebugAllocator.h"
 #include "Runtime/Testing/LogCapture.h"
 
@@ -15,6 +16,34 @@ void Poke(void* p, size_t offset)
 uint8_t Peek(const void* p, size_t offset)
 {
     return static_cast<const volatile uint8_t*>(p)[offset];
+}
+
+// Exit codes of a death-test child that pokes a byte: only a memory fault at that very byte
+// gives kFaultAtTheByte, so a test tells the guard page's fault from any other death.
+enum
+{
+    kNoFault = 40,
+    kFaultAtTheByte = 41,
+    kFaultElsewhere = 42
+};
+void* volatile s_ExpectedFault = nullptr;
+
+void OnFault(int, siginfo_t* info, void*)
+{
+    _exit(info->si_addr == s_ExpectedFault ? kFaultAtTheByte : kFaultElsewhere);
+}
+
+[[noreturn]] void PokeExpectingFault(void* p, size_t offset)
+{
+    s_ExpectedFault = static_cast<uint8_t*>(p) + offset;
+    struct sigaction action = {};
+    action.sa_sigaction = OnFault;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGSEGV, &action, nullptr);
+    sigaction(SIGBUS, &action, nullptr);
+    Poke(p, offset);
+    _exit(kNoFault);
 }
 } // namespace
 
@@ -73,7 +102,7 @@ TEST(DebugAllocatorDeathTest, OverrunPastTheEndFaultsWithNoAccessGuard)
     // Size a multiple of 16: the byte after the block is the guard page's first byte.
     void* p = allocator.Allocate(48, 16);
     Poke(p, 47);
-    EXPECT_DEATH(Poke(p, 48), "");
+    EXPECT_EXIT(PokeExpectingFault(p, 48), testing::ExitedWithCode(kFaultAtTheByte), "");
     allocator.Deallocate(p);
 }
 
@@ -82,7 +111,7 @@ TEST(DebugAllocatorDeathTest, ReadOnlyGuardAllowsReadsAndCatchesWrites)
     DebugAllocator allocator("ALLOC_DEBUG", DebugAllocator::kGuardReadOnly);
     void* p = allocator.Allocate(32, 16);
     EXPECT_EQ(0, Peek(p, 32));
-    EXPECT_DEATH(Poke(p, 32), "");
+    EXPECT_EXIT(PokeExpectingFault(p, 32), testing::ExitedWithCode(kFaultAtTheByte), "");
     allocator.Deallocate(p);
 }
 
@@ -100,5 +129,5 @@ TEST(DebugAllocatorDeathTest, UseAfterFreeFaults)
     DebugAllocator allocator("ALLOC_DEBUG");
     void* p = allocator.Allocate(32, 16);
     allocator.Deallocate(p);
-    EXPECT_DEATH(Poke(p, 0), "");
+    EXPECT_EXIT(PokeExpectingFault(p, 0), testing::ExitedWithCode(kFaultAtTheByte), "");
 }

@@ -301,8 +301,8 @@ TEST_F(TagManagerTest, PlainStreamRoundTrip)
 
 TEST_F(TagManagerTest, EmptyTagNamesAreWrittenSoLaterTagsKeepTheirNumbers)
 {
-    // Written for a file (flag bit 0), where empty names used to be left out and every later tag
-    // moved down one number.
+    // Written for a file (flag bit 0), empty names are written too: leaving them out would move
+    // every later tag down one number.
     TagManager* tags = Create();
     tags->RegisterTag(20000, "A");
     tags->RegisterTag(20001, "");

@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/StackAllocator.h"
+#include "Runtime/Allocator/TLSAllocator.h"
 #include "Runtime/Bootstrap/BootConfigData.h"
 #include "Runtime/Bootstrap/BootConfigParameter.h"
 #include "Runtime/Logging/ConsolePrint.h"
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ostream>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -97,6 +103,53 @@ TEST(BootConfigData, LookupsAreCaseInsensitiveOverTheWholeKey)
     EXPECT_STREQ("3", data.GetValue("FOOBAR"));
     EXPECT_FALSE(data.HasKey(nullptr));
     EXPECT_EQ(nullptr, data.GetValue("missing"));
+}
+
+// Sizes that take hours when every line or argument searches what came before it.
+TEST(BootConfigData, LongFilesAndCommandLinesAreReadWhole)
+{
+    constexpr int kLines = 300000;
+    std::string oneKey;
+    std::string manyKeys;
+    for (int i = 0; i < kLines; ++i)
+    {
+        oneKey += "key=" + std::to_string(i) + "\n";
+        manyKeys += "Key" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+    }
+    BootConfigData data;
+    data.InitFromText(nullptr, 0, oneKey.c_str());
+    ASSERT_EQ(1u, data.GetKeyCount());
+    ASSERT_EQ(static_cast<size_t>(kLines), data.GetValueCount("KEY"));
+    EXPECT_STREQ("0", data.GetValue("key", 0));
+    EXPECT_STREQ("299999", data.GetValue("key", kLines - 1));
+
+    data.InitFromText(nullptr, 0, manyKeys.c_str());
+    ASSERT_EQ(static_cast<size_t>(kLines), data.GetKeyCount());
+    EXPECT_STREQ("Key0", data.GetKeyAt(0));
+    for (int i : {0, 1, 4711, kLines - 1})
+        EXPECT_STREQ(std::to_string(i).c_str(), data.GetValue(("kEY" + std::to_string(i)).c_str())) << i;
+
+    // As many options and values on the command line, after the file's keys.
+    std::vector<std::string> words;
+    for (int i = 0; i < kLines; ++i)
+        words.push_back(i % 2 == 0 ? "-key" + std::to_string(i) : "v" + std::to_string(i));
+    for (int i = 0; i < kLines; ++i)
+        words.push_back("w" + std::to_string(i));
+    std::vector<const char*> arguments;
+    for (const std::string& word : words)
+        arguments.push_back(word.c_str());
+    data.InitFromText(arguments.data(), static_cast<int>(arguments.size()), manyKeys.c_str());
+    EXPECT_EQ(static_cast<size_t>(kLines), data.GetKeyCount());
+    EXPECT_STREQ("v1", data.GetValue("key0"));
+    EXPECT_EQ(1u, data.GetValueCount("key2"));
+    EXPECT_STREQ("v3", data.GetValue("key2"));
+    EXPECT_STREQ("1", data.GetValue("key1")); // an odd key only the file gave
+    EXPECT_EQ(static_cast<size_t>(kLines) + 1, data.GetValueCount("key299998"));
+    EXPECT_STREQ("w299999", data.GetValue("key299998", kLines));
+
+    data.InitFromCommandLine(arguments.data() + kLines, kLines);
+    ASSERT_EQ(1u, data.GetKeyCount());
+    EXPECT_EQ(static_cast<size_t>(kLines), data.GetValueCount(""));
 }
 
 TEST(BootConfigData, AppendAndSet)
@@ -246,14 +299,52 @@ TEST_F(BootConfigFile, MissingFileReturnsFalseAndLeavesContentUntouched)
     EXPECT_EQ("", s_Captured); // a missing file is the normal case, not an error
 }
 
-TEST_F(BootConfigFile, UnreadableFileIsRefusedWithAnError)
+TEST_F(BootConfigFile, FolderIsRefusedWithAnError)
 {
-    // A folder opens with fopen on Linux, but has no size and cannot be read.
+    // A folder opens for reading on Linux, but has no size and cannot be read.
     BootConfigData data;
     data.Append("kept", "1");
     EXPECT_FALSE(data.InitFromFile(nullptr, 0, "%s/Data", folder.c_str()));
     EXPECT_EQ("[kept]'1';", Dump(data));
-    EXPECT_NE(std::string::npos, s_Captured.find("boot config")) << s_Captured;
+    EXPECT_NE(std::string::npos, s_Captured.find("is not a regular file")) << s_Captured;
+}
+
+TEST_F(BootConfigFile, PipeIsRefusedWithoutWaitingForAWriter)
+{
+    const std::string path = folder + "/Data/boot.config";
+    ASSERT_EQ(0, mkfifo(path.c_str(), 0600));
+    // In a child process that a forgotten writer cannot keep waiting for ever.
+    EXPECT_EXIT(
+        {
+            alarm(60);
+            BootConfigData data;
+            data.Append("kept", "1");
+            const bool read = data.InitFromFile(nullptr, 0, "%s", path.c_str());
+            const bool reported = s_Captured.find("is not a regular file") != std::string::npos;
+            _exit(!read && reported && Dump(data) == "[kept]'1';" ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+TEST_F(BootConfigFile, FileThatDoesNotOpenIsReportedWithTheReason)
+{
+    // A link to itself exists but can never be opened, whoever runs the test.
+    const std::string path = folder + "/Data/boot.config";
+    ASSERT_EQ(0, symlink(path.c_str(), path.c_str()));
+    BootConfigData data;
+    data.Append("kept", "1");
+    EXPECT_FALSE(data.InitFromFile(nullptr, 0, "%s", path.c_str()));
+    EXPECT_EQ("[kept]'1';", Dump(data));
+    EXPECT_NE(std::string::npos, s_Captured.find("Could not open the boot config")) << s_Captured;
+    EXPECT_NE(std::string::npos, s_Captured.find(strerror(ELOOP))) << s_Captured;
+}
+
+TEST_F(BootConfigFile, FileUnderAPlainFileIsMissing)
+{
+    Write("a=1\n");
+    BootConfigData data;
+    EXPECT_FALSE(data.InitFromFile(nullptr, 0, "%s/Data/boot.config/boot.config", folder.c_str()));
+    EXPECT_EQ("", s_Captured);
 }
 
 TEST_F(BootConfigFile, EmptyFileGivesEmptyContentPlusArguments)
@@ -268,7 +359,9 @@ TEST_F(BootConfigFile, EmptyFileGivesEmptyContentPlusArguments)
 
 TEST_F(BootConfigFile, FilesAroundTheStackBufferSizeAreReadWhole)
 {
-    // 1998 bytes fit the stack buffer with their terminator; 1999 and more take the heap.
+    // 1998 bytes fit the stack buffer with their terminator; 1999 and more take a temporary
+    // allocation. Each size is read on a thread of its own, whose temporary allocator has
+    // served nothing before, so that its peak tells whether the read went through it.
     for (size_t size : {1998u, 1999u, 2000u, 70000u})
     {
         const std::string tail = "last=end";
@@ -276,9 +369,25 @@ TEST_F(BootConfigFile, FilesAroundTheStackBufferSizeAreReadWhole)
         ASSERT_EQ(size, content.size());
         Write(content);
         BootConfigData data;
-        ASSERT_TRUE(data.InitFromFile(nullptr, 0, "%s/Data/boot.config", folder.c_str())) << size;
+        bool read = false;
+        size_t peakTemporary = 0;
+        std::thread reader(
+            [&]
+            {
+                GetMemoryManager().ThreadInitialize(0x20000);
+                read = data.InitFromFile(nullptr, 0, "%s/Data/boot.config", folder.c_str());
+                StackAllocator* temporary = GetMemoryManager().GetTempAllocator()->GetCurrentAllocator();
+                peakTemporary = temporary != nullptr ? temporary->GetPeakAllocatedMemorySize() : SIZE_MAX;
+                GetMemoryManager().ThreadCleanup();
+            });
+        reader.join();
+        ASSERT_TRUE(read) << size;
         EXPECT_STREQ("end", data.GetValue("last")) << size;
         EXPECT_EQ(size - tail.size() - 8, strlen(data.GetValue("filler"))) << size;
+        if (size < 1999)
+            EXPECT_EQ(0u, peakTemporary) << size;
+        else
+            EXPECT_GE(peakTemporary, size + 1) << size;
     }
 }
 

@@ -2,7 +2,6 @@
 #include <cmath>
 #include <limits>
 #include "Runtime/Containers/CellFacingCache.h"
-#include "Runtime/Utilities/CityHash.h"
 
 TEST(CellFacingCacheTests, FacingCodeFollowsTheLargestComponent)
 {
@@ -21,10 +20,11 @@ TEST(CellFacingCacheTests, FacingCodeFollowsTheLargestComponent)
 
 TEST(CellFacingCacheTests, KeyHashesTheCellAndAddsTheFacing)
 {
-    const int32_t cell[3] = {2, 2, -1};
-    const uint64_t cellHash = CityHash64(cell, sizeof(cell));
-    EXPECT_EQ(cellHash ^ 0, CellFacingCache::ComputeKey(Vector3f(2.5f, 9.0f, -0.5f), Vector3f(1, 0, 0), 1.0f));
-    EXPECT_EQ(cellHash ^ 5, CellFacingCache::ComputeKey(Vector3f(2.5f, 9.0f, -0.5f), Vector3f(0, 0, -3), 1.0f));
+    // Cell (2, 2, -1): CityHash64 of its three little-endian integers is 0x73d381f8bc0cbe76
+    // (the hash itself is checked against the published reference results).
+    EXPECT_EQ(0x73d381f8bc0cbe76ull, CellFacingCache::ComputeKey(Vector3f(2.5f, 9.0f, -0.5f), Vector3f(1, 0, 0), 1.0f));
+    EXPECT_EQ(0x73d381f8bc0cbe73ull,
+              CellFacingCache::ComputeKey(Vector3f(2.5f, 9.0f, -0.5f), Vector3f(0, 0, -3), 1.0f));
 
     // Cells are four times as tall as they are wide.
     const Vector3f up(0, 1, 0);
@@ -40,9 +40,8 @@ TEST(CellFacingCacheTests, OutOfRangePositionsDoNotOverflow)
 {
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const int32_t clamped[3] = {INT32_MAX, INT32_MIN, 0};
-    EXPECT_EQ(CityHash64(clamped, sizeof(clamped)) ^ 1,
-              CellFacingCache::ComputeKey(Vector3f(inf, -1e30f, nan), Vector3f(0, 0, 0), 1.0f));
+    // Cell (INT32_MAX, INT32_MIN, 0), facing 1.
+    EXPECT_EQ(0x520e00642912f977ull, CellFacingCache::ComputeKey(Vector3f(inf, -1e30f, nan), Vector3f(0, 0, 0), 1.0f));
     EXPECT_NO_FATAL_FAILURE(CellFacingCache::ComputeKey(Vector3f(1, 1, 1), Vector3f(1, 0, 0), 0.0f));
 }
 

@@ -21,7 +21,9 @@ TEST(StartsWithPath, Table)
         {"Assets", "", true},                                   // an empty directory holds everything
         {"", "", true},
         {"", "Assets", false},
-        {"a/b/c", "axb", false},                      // a '/' matches no other character
+        {"a/b/c", "axb", false}, // a '/' matches no other character
+        {"a/c", "abc", false},   // nor stands in for one
+        {"Assets/Scenes/x", "AssetsXScenes", false},
         {"Assets/Scenes/x", "Assets\\Scenes", true},  // a directory written with '\'
         {"Assets\\Scenes/x", "Assets/Scenes", false}, // the path's '\' is no separator
         {"A/b", "a", true},

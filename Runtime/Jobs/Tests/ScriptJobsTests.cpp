@@ -1,6 +1,8 @@
 #include "Runtime/Testing/JobTestFixture.h"
+#include <csignal>
 #include <cstring>
 #include <mutex>
+#include <unistd.h>
 #include "Runtime/Jobs/JobWorkerSlots.h"
 #include "Runtime/Jobs/NativeJobFunctionRegistry.h"
 #include "Runtime/Jobs/ScriptJobs.h"
@@ -248,7 +250,13 @@ TEST_F(ScriptJobsTest, RefusesBadCalls)
 TEST_F(ScriptJobsTest, AbortWithoutARecoveryPointIsFatalInsteadOfJumpingElsewhere)
 {
     // Another thread holds a compiled call's recovery point meanwhile; the abort must not use it.
-    EXPECT_DEATH(AbortCompiledJob("StrayException", "no job is running"), "");
+    // The fatal entry traps; the console goes to standard error so that its text can be matched.
+    EXPECT_EXIT(
+        {
+            dup2(STDERR_FILENO, STDOUT_FILENO);
+            AbortCompiledJob("StrayException", "no job is running");
+        },
+        testing::KilledBySignal(SIGTRAP), "AbortCompiledJob was called outside a natively compiled job");
 }
 
 typedef JobSystemTest ScriptJobsOnWorkersTest;

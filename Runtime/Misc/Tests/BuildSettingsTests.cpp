@@ -5,7 +5,6 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/Tests/PlayerSettingsTestHelpers.h"
-#include "Runtime/Serialize/SerializeTypeName.h"
 #include "Runtime/Testing/LogCapture.h"
 
 using namespace settings_tests;
@@ -280,8 +279,6 @@ TEST_F(BuildSettingsTest, TypeTreeRoundTripKeepsEveryField)
 
 TEST_F(BuildSettingsTest, TypeTreeReaderResolvesStoredClassIDs)
 {
-    if (SerializedBasicTypeFromName("Type*") == kSerializedNotBasic)
-        GTEST_SKIP() << "the type-tree reader does not read class IDs stored as \"Type*\" yet";
     BuildSettings& source = MakeBuild();
     BuildSettings& copy = *Construct<BuildSettings>();
     ASSERT_TRUE(RoundTripWithTree(source, copy));

@@ -3,6 +3,7 @@
 #include <thread>
 #include <vector>
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Testing/RecordingAllocator.h"
 #include "Runtime/Threads/AtomicQueue.h"
 #include "Runtime/Threads/AtomicStack.h"
 
@@ -74,14 +75,20 @@ TEST(AtomicQueue, EnqueueAllKeepsOrderAcrossChains)
 
 TEST(AtomicQueue, DestroyingAPairFreesQueuedNodes)
 {
-    AtomicQueue* a = CreateAtomicQueue(kMemThread);
-    AtomicQueue* b = CreateAtomicQueue(kMemThread);
+    RecordingAllocator recorder;
+    const MemLabelId label = recorder.Label();
+    AtomicQueue* a = CreateAtomicQueue(label);
+    AtomicQueue* b = CreateAtomicQueue(label);
     for (int i = 0; i < 3; ++i)
     {
-        a->Enqueue(static_cast<AtomicNode*>(TEVRA_MALLOC(kMemThread, sizeof(AtomicNode))));
-        b->Enqueue(static_cast<AtomicNode*>(TEVRA_MALLOC(kMemThread, sizeof(AtomicNode))));
+        a->Enqueue(static_cast<AtomicNode*>(TEVRA_MALLOC(label, sizeof(AtomicNode))));
+        b->Enqueue(static_cast<AtomicNode*>(TEVRA_MALLOC(label, sizeof(AtomicNode))));
     }
-    DestroyAtomicQueuePair(a, b, kMemThread); // the leak checker of the sanitizer build sees the rest
+    ASSERT_GE(recorder.LiveBlocks(), 6u);
+    DestroyAtomicQueuePair(a, b, label);
+    // The queued nodes, the dummies and the queues themselves.
+    EXPECT_EQ(0u, recorder.LiveBlocks());
+    EXPECT_EQ(recorder.Allocations(), recorder.Frees());
 }
 
 // Eight producers take nodes from a shared pool stack (allocating when it runs dry) and enqueue

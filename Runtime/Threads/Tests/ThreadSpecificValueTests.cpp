@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <csignal>
 #include <cstdlib>
 #include "Runtime/Threads/PlatformError.h"
 #include "Runtime/Testing/ThreadTestHelpers.h"
@@ -217,13 +218,13 @@ TEST(PlatformError, InstalledCallbackCanRecover)
 TEST(PlatformErrorDeathTest, AbortsWithoutRecovery)
 {
     // The log goes to standard output, which death tests do not match; the abort is what counts.
-    EXPECT_DEATH(RaisePlatformError(0x42), "");
-    EXPECT_DEATH(
+    EXPECT_EXIT(RaisePlatformError(0x42), testing::KilledBySignal(SIGABRT), "");
+    EXPECT_EXIT(
         {
             SetPlatformErrorCallback(Refuse, nullptr);
             RaisePlatformError(0x43);
         },
-        "");
+        testing::KilledBySignal(SIGABRT), "");
 }
 
 TEST(PlatformErrorDeathTest, RunningOutOfKeysRaisesTheKeyError)
@@ -238,10 +239,10 @@ TEST(PlatformErrorDeathTest, RunningOutOfKeysRaisesTheKeyError)
             exit(refused && s_RaisedCode == kPlatformErrorThreadLocalKey && s_RaisedCount == 1 ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
-    EXPECT_DEATH(
+    EXPECT_EXIT(
         {
             for (int i = 0; i < 100000; ++i)
                 AllocThreadLocalKey();
         },
-        "");
+        testing::KilledBySignal(SIGABRT), "");
 }

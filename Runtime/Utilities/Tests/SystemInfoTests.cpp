@@ -1,21 +1,63 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include "Runtime/Utilities/SystemInfo.h"
+
+// What the kernel itself reports, read from its own files rather than through the calls the
+// code makes.
+namespace
+{
+// The online processors: a list of ranges such as "0-3,6,8-11".
+int CountOnlineProcessors()
+{
+    std::ifstream file("/sys/devices/system/cpu/online");
+    std::string list;
+    if (!std::getline(file, list))
+        return -1;
+    int count = 0;
+    std::stringstream ranges(list);
+    std::string range;
+    while (std::getline(ranges, range, ','))
+    {
+        const size_t dash = range.find('-');
+        const int first = std::stoi(range.substr(0, dash));
+        const int last = dash == std::string::npos ? first : std::stoi(range.substr(dash + 1));
+        count += last - first + 1;
+    }
+    return count;
+}
+
+long long MemTotalKilobytes()
+{
+    std::ifstream file("/proc/meminfo");
+    std::string name;
+    long long kilobytes = -1;
+    while (file >> name)
+    {
+        if (name == "MemTotal:")
+        {
+            file >> kilobytes;
+            break;
+        }
+        file.ignore(1 << 16, '\n');
+    }
+    return kilobytes;
+}
+} // namespace
 
 TEST(SystemInfo, ProcessorCountFromSystem)
 {
-    int count = GetProcessorCount();
-    EXPECT_GE(count, 1);
-    EXPECT_EQ(sysconf(_SC_NPROCESSORS_ONLN), count);
-    EXPECT_EQ(count, GetProcessorCount());
+    const int expected = CountOnlineProcessors();
+    ASSERT_GT(expected, 0);
+    EXPECT_EQ(expected, GetProcessorCount());
+    EXPECT_EQ(expected, GetProcessorCount());
 }
 
 TEST(SystemInfo, PhysicalMemoryInMegabytes)
 {
-    unsigned long long bytes = static_cast<unsigned long long>(sysconf(_SC_PHYS_PAGES)) *
-                               static_cast<unsigned long long>(sysconf(_SC_PAGESIZE));
-    int megabytes = GetPhysicalMemoryMB();
-    EXPECT_GT(megabytes, 0);
-    EXPECT_EQ(static_cast<int>(bytes >> 20), megabytes);
-    EXPECT_EQ(megabytes, GetPhysicalMemoryMB());
+    const long long kilobytes = MemTotalKilobytes();
+    ASSERT_GT(kilobytes, 0);
+    EXPECT_EQ(static_cast<int>(kilobytes / 1024), GetPhysicalMemoryMB());
+    EXPECT_EQ(GetPhysicalMemoryMB(), GetPhysicalMemoryMB());
 }

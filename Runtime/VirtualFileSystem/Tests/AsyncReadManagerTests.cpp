@@ -369,8 +369,8 @@ TEST_F(AsyncReadManagerTest, SynchronousRequestsReadOnlyTheSingleRangeOnTheCalle
     EXPECT_EQ(std::this_thread::get_id(), calledOn);
 }
 
-// Commands still waiting when the manager stops used to be dropped, leaving their owners
-// waiting for good; they complete as failed now, and later requests fail at once.
+// Commands still waiting when the manager stops complete as failed, so that no owner waits for
+// good; later requests fail at once.
 TEST_F(AsyncReadManagerTest, CommandsStillQueuedAtShutdownFail)
 {
     CompletionLog log;

@@ -110,7 +110,7 @@ TEST(MemoryFileData, CutBytesDoNotComeBack)
     }
 }
 
-// A write at an absurd position used to grow the block table to match it.
+// A write or length at an absurd position is refused; the block table never grows to match it.
 TEST(MemoryFileData, WritesAndLengthsPastTheLimitAreRefused)
 {
     DataRef<MultiBlocksMemoryFileData> data = NewBlocks();

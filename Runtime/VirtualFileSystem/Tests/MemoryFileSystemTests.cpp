@@ -309,8 +309,8 @@ TEST_F(MemoryFileSystemTest, CopyRefusesFoldersMissingSourcesAndFilesOpenForWrit
     EXPECT_EQ("other", Read("mem:/other"));
 }
 
-// A file whose bytes were shared by a copy used to stay marked open after its first writer
-// closed, locking it for good.
+// A file whose bytes are shared with a copy is closed again when its first writer closes; it is
+// not left locked.
 TEST_F(MemoryFileSystemTest, FilesSharingBytesWithACopyCloseNormally)
 {
     ASSERT_TRUE(Write("mem:/source", "abc"));
@@ -415,6 +415,63 @@ TEST_F(MemoryFileSystemTest, MoveRefusals)
     EXPECT_EQ('f', byte);
     reader.Close();
     EXPECT_EQ(MemoryFileSystem::kNodeClosed, State("mem:/moved/file"));
+}
+
+TEST_F(MemoryFileSystemTest, MovingAFileLeavesWhatLiesUnderItsKey)
+{
+    // Any path may hold a file, so a file's key can have other files under it.
+    ASSERT_TRUE(Write("mem:/a", "outer"));
+    ASSERT_TRUE(Write("mem:/a/b", "inner"));
+
+    EXPECT_FALSE(Move("mem:/a", "mem:/a/b"));
+    EXPECT_FALSE(Move("mem:/a", "mem:/A/new"));
+    EXPECT_EQ(Names({"mem:/a", "mem:/a/b"}), List("mem:/", true));
+    EXPECT_EQ("outer", Read("mem:/a"));
+    EXPECT_EQ("inner", Read("mem:/a/b"));
+
+    ASSERT_TRUE(Move("mem:/a", "mem:/c"));
+    EXPECT_EQ(Names({"mem:/a/b", "mem:/c"}), List("mem:/", true));
+    EXPECT_EQ("outer", Read("mem:/c"));
+    EXPECT_EQ("inner", Read("mem:/a/b"));
+}
+
+TEST_F(MemoryFileSystemTest, MovingAFolderUpOverItsOwnPathKeepsEveryFile)
+{
+    // Moving "p/x" to "p" turns "p/x/x/y" into "p/x/y", the old path of another moving file.
+    ASSERT_TRUE(Write("mem:/p", "replaced"));
+    ASSERT_TRUE(FileEntry("mem:/p/x").CreateDirectory());
+    ASSERT_TRUE(FileEntry("mem:/p/x/x").CreateDirectory());
+    ASSERT_TRUE(Write("mem:/p/x/x/y", "deep"));
+    ASSERT_TRUE(Write("mem:/p/x/y", "shallow"));
+
+    ASSERT_TRUE(Move("mem:/p/x", "mem:/p"));
+    EXPECT_EQ(Names({"mem:/p/", "mem:/p/x/", "mem:/p/x/y", "mem:/p/y"}), List("mem:/", true));
+    EXPECT_EQ("deep", Read("mem:/p/x/y"));
+    EXPECT_EQ("shallow", Read("mem:/p/y"));
+}
+
+TEST_F(MemoryFileSystemTest, RepeatedSlashesNameOneNodeThatItsListedPathReaches)
+{
+    ASSERT_TRUE(Write("mem:/trail//", "t"));
+    ASSERT_TRUE(FileEntry("mem://Dir").CreateDirectory());
+    ASSERT_TRUE(Write("mem:/dir///File", "f"));
+    EXPECT_EQ("f", Read("mem:/DIR/file"));
+    EXPECT_EQ(Names({"mem:/Dir/", "mem:/dir/File", "mem:/trail"}), List("mem:/", true));
+    EXPECT_EQ(Names({"mem:/dir/File"}), List("mem:/dir//"));
+
+    // Whatever a listing reports can be deleted by that path.
+    FileSystemEntryList list(kMemTempAlloc);
+    ASSERT_TRUE(GetVirtualFileSystem().Enumerate("mem:/", list, true));
+    std::vector<std::string> listed;
+    for (const FileSystemEntry& item : list)
+        listed.push_back(item.path);
+    std::reverse(listed.begin(), listed.end()); // contents before their folder
+    for (const std::string& path : listed)
+    {
+        FileEntry entry(path.c_str());
+        EXPECT_TRUE(entry.GetHandler()->Delete(entry, false)) << path;
+    }
+    EXPECT_EQ(Names(), List("mem:/", true));
 }
 
 TEST_F(MemoryFileSystemTest, EnumerationFlagsAndRecursion)
