@@ -18,6 +18,8 @@ const int kDecodeOk = 0;
 const int kDecodeIncomplete = 1;
 const int kDecodeFailed = -1;
 const int kDecodeReadFailed = -2;
+// Another reader took a record for the block between the look-up and the acquisition.
+const int kDecodeRetry = 2;
 
 // How much of a legacy archive's data start is collected while waiting for its directory.
 const size_t kMaxDirectoryStreamSize = 16u << 20;
@@ -143,9 +145,13 @@ bool ArchiveStorageReader::ReadFromBlock(uint32_t block, uint32_t inBlock, uint3
         return ReadStored(m_CompressedOffsets[block] + inBlock, length, buffer, count);
 
     int status = kDecodeOk;
-    CachedBlock* record = FindCachedBlock(block, inBlock);
-    if (record == nullptr)
-        record = AcquireCachedBlock(block, &status);
+    CachedBlock* record = nullptr;
+    do
+    {
+        record = FindCachedBlock(block, inBlock);
+        if (record == nullptr)
+            record = AcquireCachedBlock(block, &status);
+    } while (record == nullptr && status == kDecodeRetry);
     if (record == nullptr)
         return status >= 0;
 
@@ -225,6 +231,16 @@ CachedBlock* ArchiveStorageReader::AcquireCachedBlock(uint32_t block, int* statu
     CachedBlock* chosen = nullptr;
     {
         Mutex::AutoLock lock(m_CacheMutex);
+        // A block that is not streamed is decoded once: when another reader has taken a record
+        // for it since this one looked, share that record instead.
+        for (CachedBlock* record : m_CachedBlocks)
+        {
+            if (!streamed && record->blockIndex == block)
+            {
+                *status = kDecodeRetry;
+                return nullptr;
+            }
+        }
         for (CachedBlock* record : m_CachedBlocks)
         {
             int expected = 0;
@@ -396,6 +412,11 @@ int ArchiveStorageReader::DecodeNextWindow(CachedBlock* record, uint32_t maximum
             break;
     }
     record->data.resize_uninitialized(produced);
+    // The table promises the block's decoded size: a stream that ends or stalls before it is
+    // corrupt, never a short success.
+    FAIL_IF_V(result == kDecodeIncomplete, kDecodeFailed,
+              "Archive %s: streamed block %u ends at byte %u, before its %u bytes", GetArchivePath(), block,
+              record->windowStart + produced, uncompressed);
     FAIL_IF_V(result == kDecodeFailed, result, "Archive %s: streamed block %u cannot be decoded at byte %u",
               GetArchivePath(), block, record->windowStart + produced);
     return result;
