@@ -86,7 +86,7 @@ InspectedFile ReadThroughFileSystem(ArchiveFileSystem& fileSystem, const std::st
         result.bytesRead += count;
     }
     file.Close();
-    result.cameShort = result.bytesRead < size;
+    result.cameShort = !result.failed && result.bytesRead < size;
     result.sha256 = hash.Hex();
     return result;
 }
@@ -112,7 +112,7 @@ InspectedFile ReadThroughReader(ArchiveStorageReader& reader, const ArchiveNode&
         hash.Update(buffer.data(), size_t(count));
         result.bytesRead += count;
     }
-    result.cameShort = result.bytesRead < result.size;
+    result.cameShort = !result.failed && result.bytesRead < result.size;
     result.sha256 = hash.Hex();
     return result;
 }
