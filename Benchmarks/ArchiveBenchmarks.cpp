@@ -1,7 +1,9 @@
 // Reading 64 MB archives through the engine against the bare decoders on the same blocks (the
 // archive files sit in the page cache, so the figures show decoding and the layers' cost):
 //   Whole/<kind>:       the one 64 MB file of the archive read whole through the archive file
-//                       system; Bare: every block decoded straight from memory into one buffer.
+//                       system; Bare: every block decoded straight from memory into one buffer;
+//                       BareFromFile: each block's stored bytes read with pread, then decoded
+//                       (what any reader of the file pays; the engine's own cost is the rest).
 //   Random4K/<kind>:    4 KB at a random offset of the whole file (each read lands in another
 //                       block, which is decoded); Bare: the containing block decoded, 4 KB copied.
 //   Random4KInBlock/<kind>: 4 KB at random offsets inside one 128 KB block: after the first read,
@@ -12,6 +14,7 @@
 #include <lzma.h>
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -209,6 +212,39 @@ void BM_WholeBare(benchmark::State& state, CompressionType kind)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kDataSize));
 }
 
+void BM_WholeBareFromFile(benchmark::State& state, CompressionType kind)
+{
+    ArchiveFixture& fixture = Fixture(kind);
+    const int descriptor = fixture.ok ? open(fixture.path.c_str(), O_RDONLY) : -1;
+    if (descriptor < 0)
+        return state.SkipWithError("could not open the archive");
+    std::vector<uint8_t> buffer(kDataSize);
+    ArchiveFixture fromFile; // the tables of the fixture over a buffer read from the file
+    fromFile.uncompressedSizes = fixture.uncompressedSizes;
+    fromFile.compressedSizes = fixture.compressedSizes;
+    fromFile.kinds = fixture.kinds;
+    fromFile.uncompressedOffsets = fixture.uncompressedOffsets;
+    fromFile.compressedOffsets.assign(fixture.compressedOffsets.size(), 0);
+    fromFile.fileBytes.resize(kBlockSize);
+    for (auto _ : state)
+    {
+        for (size_t block = 0; block < fixture.uncompressedSizes.size(); ++block)
+        {
+            const ssize_t size = ssize_t(fixture.compressedSizes[block]);
+            if (pread(descriptor, fromFile.fileBytes.data(), size_t(size), off_t(fixture.compressedOffsets[block])) !=
+                    size ||
+                !BareDecode(fromFile, block, buffer.data() + fixture.uncompressedOffsets[block]))
+            {
+                close(descriptor);
+                return state.SkipWithError("decode failed");
+            }
+        }
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    close(descriptor);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kDataSize));
+}
+
 void BM_Random4K(benchmark::State& state, CompressionType kind, bool inOneBlock)
 {
     ArchiveFixture& fixture = Fixture(kind);
@@ -267,8 +303,10 @@ void BM_Random4KBare(benchmark::State& state, CompressionType kind)
 
 BENCHMARK_CAPTURE(BM_Whole, Lz4, kCompressionLz4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_WholeBare, Lz4, kCompressionLz4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_WholeBareFromFile, Lz4, kCompressionLz4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Whole, Lzma, kCompressionLzma)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_WholeBare, Lzma, kCompressionLzma)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_WholeBareFromFile, Lzma, kCompressionLzma)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Random4K, Lz4, kCompressionLz4, false)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Random4KBare, Lz4, kCompressionLz4)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Random4K, Lzma, kCompressionLzma, false)->UseRealTime();
