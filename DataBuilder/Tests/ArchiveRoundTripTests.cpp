@@ -272,3 +272,30 @@ TEST_P(LegacyArchiveTest, DirectoryIsKnownOnceTheDataStartIsRead)
 INSTANTIATE_TEST_SUITE_P(Layouts, LegacyArchiveTest, testing::Values(ArchiveLayout::kWeb, ArchiveLayout::kRaw),
                          [](const testing::TestParamInfo<ArchiveLayout>& info)
                          { return std::string(info.param == ArchiveLayout::kWeb ? "Web" : "Raw"); });
+
+TEST_F(ArchiveTest, BlocksThatCompressionDoesNotShrinkAreWrittenStored)
+{
+    for (CompressionType kind : {kCompressionLz4, kCompressionLz4HC, kCompressionLzma})
+    {
+        ArchiveWriteOptions options;
+        options.blockCompression = kind;
+        options.blockSize = 4096;
+        // Text, then noise: the first blocks shrink, the last ones do not.
+        const std::string path =
+            WriteArchive("mixed.tevra3d", {SampleFile("text", 8192, 1), SampleFile("noise", 8192, 2, false)}, options);
+        ReaderHolder reader;
+        ASSERT_EQ(kArchiveReadOk, reader.Open(path));
+        const auto& blocks = reader->GetBlocks();
+        ASSERT_EQ(4u, blocks.size());
+        for (size_t i = 0; i < 2; ++i)
+        {
+            EXPECT_EQ(uint32_t(kind), blocks[i].flags & kBlockCompressionMask) << kind;
+            EXPECT_LT(blocks[i].compressedSize, blocks[i].uncompressedSize) << kind;
+        }
+        for (size_t i = 2; i < 4; ++i)
+        {
+            EXPECT_EQ(0u, blocks[i].flags) << kind;
+            EXPECT_EQ(blocks[i].uncompressedSize, blocks[i].compressedSize) << kind;
+        }
+    }
+}
