@@ -7,37 +7,11 @@
 #include "Runtime/Utilities/Word.h"
 #include "Runtime/VirtualFileSystem/FileEntry.h"
 #include "Runtime/VirtualFileSystem/MemoryFileSystemData.h"
+#include "Runtime/VirtualFileSystem/FileLabelAllocator.h"
 #include "Runtime/VirtualFileSystem/MemoryFileSystemFile.h"
 
 namespace
 {
-// Standard containers of the handler allocate with the label "File".
-template <class T>
-struct FileLabelAllocator
-{
-    typedef T value_type;
-    FileLabelAllocator() = default;
-    template <class U>
-    FileLabelAllocator(const FileLabelAllocator<U>&)
-    {
-    }
-    T* allocate(size_t count)
-    {
-        return static_cast<T*>(TEVRA_MALLOC_ALIGNED(kMemFile, count * sizeof(T), alignof(T) > 16 ? alignof(T) : 16));
-    }
-    void deallocate(T* pointer, size_t) { TEVRA_FREE(kMemFile, pointer); }
-    template <class U>
-    bool operator==(const FileLabelAllocator<U>&) const
-    {
-        return true;
-    }
-    template <class U>
-    bool operator!=(const FileLabelAllocator<U>&) const
-    {
-        return false;
-    }
-};
-
 // Byte-wise order; a key sorts before its extensions, so a folder's contents follow it.
 struct KeyLess
 {

@@ -7,6 +7,7 @@
 #include "Runtime/Logging/ConsolePrint.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Threads/ReadWriteLock.h"
+#include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveFileSystem.h"
 #include "Runtime/VirtualFileSystem/FileSystemHandler.h"
 #include "Runtime/VirtualFileSystem/HandlerChain.h"
 #include "Runtime/VirtualFileSystem/LocalFileSystemiPhone.h"
@@ -15,7 +16,7 @@
 namespace
 {
 std::atomic<VirtualFileSystem*> s_VirtualFileSystem{nullptr};
-std::atomic<const ArchiveFileSystemFactory*> s_ArchiveFactory{nullptr};
+std::atomic<const ArchiveFileSystemFactory*> s_ArchiveFactory{&kArchiveFileSystemFactory};
 
 // The current folder outlives the file system object: it is a process global.
 char s_CurrentFolder[kFileSystemMaxPath] = "";

@@ -17,8 +17,8 @@ class LocalFileSystemHandler;
 class HandlerChain;
 class ReadWriteLock;
 
-// How the archive file system joins the virtual file system: the archive module registers these
-// before the player data archive is installed.
+// How the archive file system joins the virtual file system: the archive file system's own
+// (kArchiveFileSystemFactory) unless another is set, as tests do.
 struct ArchiveFileSystemFactory
 {
     // A new archive handler serving the archives mounted into it under mountFolder. Runs while

@@ -11,6 +11,7 @@
 #include "Runtime/VirtualFileSystem/LocalFileSystemPosix.h"
 #include "Runtime/VirtualFileSystem/Tests/FakeFileSystemHandler.h"
 #include "Runtime/Testing/TemporaryFolderTest.h"
+#include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveFileSystem.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 
 namespace
@@ -249,7 +250,7 @@ protected:
     }
     void TearDown() override
     {
-        VirtualFileSystem::SetArchiveFileSystemFactory(nullptr);
+        VirtualFileSystem::SetArchiveFileSystemFactory(&kArchiveFileSystemFactory);
         TemporaryFolderTest::TearDown();
     }
 };

@@ -1,0 +1,323 @@
+#include "DataBuilder/DataBuilderCommand.h"
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include "DataBuilder/ArchiveInspector.h"
+#include "DataBuilder/ArchiveWriter.h"
+#include "Runtime/Logging/ConsolePrint.h"
+
+namespace
+{
+const int kExitOk = 0;
+const int kExitFailed = 1;
+const int kExitUsage = 2;
+
+const char* const kMainUsage = "Usage: DataBuilder <command> [options] [arguments]\n"
+                               "\n"
+                               "Builds and inspects the engine's data files.\n"
+                               "\n"
+                               "Commands:\n"
+                               "  archive   write an archive from files and folders\n"
+                               "  inspect   open an archive with the engine and report what it holds\n"
+                               "\n"
+                               "Run 'DataBuilder <command> --help' for a command's options.\n";
+
+const char* const kArchiveUsage =
+    "Usage: DataBuilder archive [options] OUT FILES-OR-FOLDER...\n"
+    "\n"
+    "Writes a \"TevraFS\" archive. A file is stored under its name, a folder's files under their\n"
+    "paths inside the folder (with a folder node for each subfolder).\n"
+    "\n"
+    "Options:\n"
+    "  --compression KIND        block compression: none, lz4, lz4hc, lzma (default lz4)\n"
+    "  --blocks-info-compression KIND\n"
+    "                            compression of the block table and directory (default: as blocks)\n"
+    "  --block-size SIZE         bytes per block, with an optional K or M suffix (default 128K)\n"
+    "  --streamed                mark LZMA blocks streamed (decoded in 64 KiB windows)\n"
+    "  --blocks-info-at-end      put the block table and directory at the end of the archive\n"
+    "  --padded-header           write the padded header form\n"
+    "  --no-directory            write no directory\n"
+    "  --layout LAYOUT           fs (default), fs-as-web, archive, web or raw\n"
+    "  --lzma-level N            LZMA preset level 0-9 (default 6)\n"
+    "  -h, --help                show this text\n";
+
+const char* const kInspectUsage =
+    "Usage: DataBuilder inspect [--json] FILE\n"
+    "\n"
+    "Opens the archive with the engine's reader and prints its header, blocks and directory, then\n"
+    "reads every file in it through the archive file system and reports, per file, the bytes\n"
+    "read, whether the read failed or came short, and the SHA-256 of what was read. Exits 0 when\n"
+    "the engine opens the archive, 1 with the engine's log entries when it refuses it.\n"
+    "\n"
+    "Options:\n"
+    "  --json       print one JSON document instead of text\n"
+    "  -h, --help   show this text\n";
+
+std::ostream* s_LogStream = nullptr;
+
+// Engine console output goes to the command's error stream, keeping out clean for reports.
+int LogToErrorStream(int, const char* format, va_list args)
+{
+    char text[4096];
+    vsnprintf(text, sizeof(text), format, args);
+    if (s_LogStream != nullptr)
+        *s_LogStream << text;
+    return 0;
+}
+
+class LogRedirect
+{
+public:
+    explicit LogRedirect(std::ostream& err) : m_Previous(GetConsolePrintHook()), m_PreviousStream(s_LogStream)
+    {
+        s_LogStream = &err;
+        SetConsolePrintHook(&LogToErrorStream);
+    }
+    ~LogRedirect()
+    {
+        SetConsolePrintHook(m_Previous);
+        s_LogStream = m_PreviousStream;
+    }
+
+private:
+    ConsolePrintHook m_Previous;
+    std::ostream* m_PreviousStream;
+};
+
+int Usage(std::ostream& err, const char* usage, const std::string& problem)
+{
+    err << "DataBuilder: " << problem << "\n\n" << usage;
+    return kExitUsage;
+}
+
+bool IsHelp(const std::string& argument)
+{
+    return argument == "-h" || argument == "--help";
+}
+
+bool ParseSize(const std::string& text, uint32_t& size)
+{
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    unsigned long long value = strtoull(text.c_str(), &end, 10);
+    if (end == text.c_str())
+        return false;
+    const std::string suffix(end);
+    if (suffix == "K" || suffix == "k")
+        value *= 1024;
+    else if (suffix == "M" || suffix == "m")
+        value *= 1024 * 1024;
+    else if (!suffix.empty())
+        return false;
+    if (value == 0 || value > 0xFFFFFFFFull)
+        return false;
+    size = uint32_t(value);
+    return true;
+}
+
+bool ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& bytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+// The inputs: files under their names, folders' contents under their paths inside the folder.
+bool CollectInputs(const std::vector<std::string>& inputs, std::vector<ArchiveInputFile>& files, std::ostream& err)
+{
+    namespace fs = std::filesystem;
+    for (const std::string& input : inputs)
+    {
+        std::error_code error;
+        const fs::path root(input);
+        if (fs::is_directory(root, error))
+        {
+            std::vector<fs::path> found;
+            for (fs::recursive_directory_iterator it(root, error), end; !error && it != end; it.increment(error))
+                found.push_back(it->path());
+            if (error)
+            {
+                err << "DataBuilder archive: cannot list '" << input << "': " << error.message() << "\n";
+                return false;
+            }
+            std::sort(found.begin(), found.end());
+            for (const fs::path& path : found)
+            {
+                ArchiveInputFile file;
+                file.path = path.lexically_relative(root).generic_string();
+                file.isDirectory = fs::is_directory(path, error);
+                if (!file.isDirectory && !ReadWholeFile(path, file.bytes))
+                {
+                    err << "DataBuilder archive: cannot read '" << path.string() << "'\n";
+                    return false;
+                }
+                files.push_back(std::move(file));
+            }
+        }
+        else
+        {
+            ArchiveInputFile file;
+            file.path = root.filename().generic_string();
+            if (!fs::is_regular_file(root, error) || !ReadWholeFile(root, file.bytes))
+            {
+                err << "DataBuilder archive: cannot read '" << input << "'\n";
+                return false;
+            }
+            files.push_back(std::move(file));
+        }
+    }
+    return true;
+}
+
+int RunArchive(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
+{
+    ArchiveWriteOptions options;
+    bool blocksInfoCompressionSet = false;
+    std::vector<std::string> positional;
+    for (size_t i = 0; i < arguments.size(); ++i)
+    {
+        const std::string& argument = arguments[i];
+        auto value = [&](std::string& into)
+        {
+            if (i + 1 >= arguments.size())
+                return false;
+            into = arguments[++i];
+            return true;
+        };
+        std::string text;
+        if (IsHelp(argument))
+        {
+            out << kArchiveUsage;
+            return kExitOk;
+        }
+        else if (argument == "--compression" || argument == "--blocks-info-compression")
+        {
+            CompressionType kind;
+            if (!value(text) || !ParseCompressionName(text, kind))
+                return Usage(err, kArchiveUsage, argument + " takes none, lz4, lz4hc or lzma");
+            if (argument == "--compression")
+                options.blockCompression = kind;
+            else
+            {
+                options.blocksInfoCompression = kind;
+                blocksInfoCompressionSet = true;
+            }
+        }
+        else if (argument == "--block-size")
+        {
+            if (!value(text) || !ParseSize(text, options.blockSize))
+                return Usage(err, kArchiveUsage, "--block-size takes a size from 1 byte to 4G");
+        }
+        else if (argument == "--lzma-level")
+        {
+            if (!value(text) || text.size() != 1 || text[0] < '0' || text[0] > '9')
+                return Usage(err, kArchiveUsage, "--lzma-level takes 0 to 9");
+            options.lzmaLevel = uint32_t(text[0] - '0');
+        }
+        else if (argument == "--layout")
+        {
+            if (!value(text))
+                return Usage(err, kArchiveUsage, "--layout takes fs, fs-as-web, archive, web or raw");
+            if (text == "fs")
+                options.layout = ArchiveLayout::kFS;
+            else if (text == "fs-as-web")
+                options.layout = ArchiveLayout::kFSAsWeb;
+            else if (text == "archive")
+                options.layout = ArchiveLayout::kArchive;
+            else if (text == "web")
+                options.layout = ArchiveLayout::kWeb;
+            else if (text == "raw")
+                options.layout = ArchiveLayout::kRaw;
+            else
+                return Usage(err, kArchiveUsage, "--layout takes fs, fs-as-web, archive, web or raw");
+        }
+        else if (argument == "--streamed")
+            options.streamed = true;
+        else if (argument == "--blocks-info-at-end")
+            options.blocksInfoAtEnd = true;
+        else if (argument == "--padded-header")
+            options.paddedHeader = true;
+        else if (argument == "--no-directory")
+            options.directoryInBlocksInfo = false;
+        else if (argument.size() > 1 && argument[0] == '-')
+            return Usage(err, kArchiveUsage, "unknown option " + argument);
+        else
+            positional.push_back(argument);
+    }
+    if (positional.size() < 2)
+        return Usage(err, kArchiveUsage, "archive needs OUT and at least one file or folder");
+    if (!blocksInfoCompressionSet)
+        options.blocksInfoCompression = options.blockCompression;
+    if (options.layout == ArchiveLayout::kFSAsWeb)
+        options.paddedHeader = true;
+
+    std::vector<ArchiveInputFile> files;
+    if (!CollectInputs(std::vector<std::string>(positional.begin() + 1, positional.end()), files, err))
+        return kExitFailed;
+    std::string error;
+    if (!WriteArchiveFile(positional[0], files, options, error))
+    {
+        err << "DataBuilder archive: " << error << "\n";
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+int RunInspect(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
+{
+    bool json = false;
+    std::vector<std::string> positional;
+    for (const std::string& argument : arguments)
+    {
+        if (IsHelp(argument))
+        {
+            out << kInspectUsage;
+            return kExitOk;
+        }
+        if (argument == "--json")
+            json = true;
+        else if (argument.size() > 1 && argument[0] == '-')
+            return Usage(err, kInspectUsage, "unknown option " + argument);
+        else
+            positional.push_back(argument);
+    }
+    if (positional.size() != 1)
+        return Usage(err, kInspectUsage, "inspect takes one FILE");
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(positional[0], error))
+    {
+        err << "DataBuilder inspect: '" << positional[0] << "' is not a file\n";
+        return kExitFailed;
+    }
+    const int result = InspectArchive(positional[0], json, out);
+    if (result != kExitOk)
+        err << "DataBuilder inspect: the engine refused '" << positional[0] << "'\n";
+    return result;
+}
+} // namespace
+
+int RunDataBuilder(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
+{
+    LogRedirect redirect(err);
+    if (arguments.empty())
+        return Usage(err, kMainUsage, "no command given");
+    const std::string& command = arguments[0];
+    if (IsHelp(command))
+    {
+        out << kMainUsage;
+        return kExitOk;
+    }
+    const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
+    if (command == "archive")
+        return RunArchive(rest, out, err);
+    if (command == "inspect")
+        return RunInspect(rest, out, err);
+    return Usage(err, kMainUsage, "unknown command '" + command + "'");
+}
