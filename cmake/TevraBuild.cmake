@@ -17,7 +17,11 @@ if(TEVRA_SANITIZE)
   endif()
   if("address" IN_LIST _tevra_sanitizers)
     # The garbage collector scans real stacks; fake stacks hide live objects from it.
-    list(APPEND _tevra_san_flags --param=asan-use-after-return=0)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+      list(APPEND _tevra_san_flags -fsanitize-address-use-after-return=never)
+    else()
+      list(APPEND _tevra_san_flags --param=asan-use-after-return=0)
+    endif()
   endif()
   if("thread" IN_LIST _tevra_sanitizers AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # GCC warns at every standalone fence that ThreadSanitizer does not model fences; the
