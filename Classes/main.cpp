@@ -2,10 +2,14 @@
 // bundle folder, and shuts it down again.
 #include "PlatformDependent/iPhonePlayer/PlayerStartup.h"
 #include "Classes/ShellOptions.h"
+#include "Platform/ScriptRuntime/Collector.h"
 #include <csignal>
 
 int main(int argc, char** argv)
 {
+    // The script collector starts first, on the main thread, before any other thread exists.
+    if (!osk::StartCollector())
+        return 1;
     ShellOptions options;
     if (ExtractShellOptions(argc, argv, options) != kShellOptionsOk)
         return 2;

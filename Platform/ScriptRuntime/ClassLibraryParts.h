@@ -1,0 +1,11 @@
+#pragma once
+// The parts of the class library's image, each defined by its own source, in this order.
+#include "Platform/ScriptRuntime/ScriptClass.h"
+
+namespace osk
+{
+// The whole class library image; DefineImages runs it before every other image.
+void DefineCorlibImage(Image& image);
+
+void DefineCorlibCoreClasses(Image& image);
+} // namespace osk
