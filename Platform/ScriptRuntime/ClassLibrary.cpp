@@ -1,4 +1,5 @@
 #include "Platform/ScriptRuntime/ClassLibraryParts.h"
+#include "Platform/ScriptRuntime/Collections.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 
 namespace osk
@@ -6,5 +7,6 @@ namespace osk
 void DefineCorlibImage(Image& image)
 {
     DefineCorlibCoreClasses(image);
+    DefineCorlibCollections(image);
 }
 } // namespace osk

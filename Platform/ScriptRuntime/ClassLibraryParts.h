@@ -8,4 +8,5 @@ namespace osk
 void DefineCorlibImage(Image& image);
 
 void DefineCorlibCoreClasses(Image& image);
+void DefineCorlibCollections(Image& image);
 } // namespace osk
