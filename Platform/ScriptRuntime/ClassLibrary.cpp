@@ -8,5 +8,6 @@ void DefineCorlibImage(Image& image)
 {
     DefineCorlibCoreClasses(image);
     DefineCorlibCollections(image);
+    DefineCorlibText(image);
 }
 } // namespace osk

@@ -9,4 +9,5 @@ void DefineCorlibImage(Image& image);
 
 void DefineCorlibCoreClasses(Image& image);
 void DefineCorlibCollections(Image& image);
+void DefineCorlibText(Image& image);
 } // namespace osk

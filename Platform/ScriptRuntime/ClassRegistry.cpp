@@ -387,6 +387,8 @@ ClassBuilder::ClassBuilder(Image& image, const char* namespaze, const char* name
     m_Class->elementSize = 8;
 }
 
+ClassBuilder::ClassBuilder(Class* existing) : m_Class(existing), m_Image(*existing->image), m_Extending(true) {}
+
 ClassBuilder& ClassBuilder::Parent(Class* parent)
 {
     m_Class->parent = parent;
@@ -549,6 +551,13 @@ ClassBuilder& ClassBuilder::Finalizer(void (*finalizer)(Object*))
 
 Class* ClassBuilder::Done()
 {
+    if (m_Extending)
+    {
+        m_Class->vtable.clear();
+        m_Class->interfaceOffsets.clear();
+        LayOutVirtualTable(m_Class);
+        return m_Class;
+    }
     InitializeTypes(m_Class);
     if (m_Class->finalizer == nullptr && m_Class->parent != nullptr)
         m_Class->finalizer = m_Class->parent->finalizer;

@@ -64,6 +64,9 @@ class ClassBuilder
 {
 public:
     ClassBuilder(Image& image, const char* namespaze, const char* name, uint32_t instanceSize);
+    // Adds members to a class that is done already; only for classes that nothing derives from
+    // (their virtual table is laid out again).
+    explicit ClassBuilder(Class* existing);
 
     ClassBuilder& Parent(Class* parent);
     ClassBuilder& Flags(uint32_t flags);
@@ -103,5 +106,6 @@ public:
 private:
     Class* m_Class;
     Image& m_Image;
+    bool m_Extending = false;
 };
 } // namespace osk
