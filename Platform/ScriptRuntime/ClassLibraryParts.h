@@ -10,4 +10,10 @@ void DefineCorlibImage(Image& image);
 void DefineCorlibCoreClasses(Image& image);
 void DefineCorlibCollections(Image& image);
 void DefineCorlibText(Image& image);
+void DefineCorlibReflection(Image& image);
+void DefineCorlibUri(Image& image);
+void DefineCorlibRegex(Image& image);
+
+// An exception class deriving from System.Exception's SystemException, for the parts.
+Class* ExceptionClassFor(Image& image, const char* namespaze, const char* name);
 } // namespace osk

@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
+#include "Platform/ScriptRuntime/EnumUtilities.h"
 #include "Platform/ScriptRuntime/Invoker.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
@@ -21,6 +22,9 @@ osk::Class* s_Square;
 osk::Class* s_Named;
 osk::Class* s_Thrower;
 osk::Class* s_Counter;
+osk::Class* s_Level;
+const int32_t kLow = 1;
+const int32_t kHigh = 7;
 
 void Finalize(osk::Object* object)
 {
@@ -106,6 +110,12 @@ void DefineImage(osk::Image& image)
                 {{"message", osk::ByVal(c.string)}}, osk::kMethodAttributePublic | osk::kMethodAttributeStatic);
     s_Thrower = thrower.Done();
     s_InnerMethod = s_Thrower->methods[0];
+    osk::ClassBuilder level(image, "RT", "Level", sizeof(osk::Object) + 4);
+    s_Level = level.GetClass();
+    level.Enum(c.int32)
+        .StaticField("Low", osk::ByVal(s_Level), const_cast<int32_t*>(&kLow), osk::kEnumValueAttributes)
+        .StaticField("High", osk::ByVal(s_Level), const_cast<int32_t*>(&kHigh), osk::kEnumValueAttributes)
+        .Done();
     s_Counter = osk::ClassBuilder(image, "RT", "Counter", sizeof(osk::Object))
                     .StaticField("value", osk::ByVal(c.int32), &s_CounterValue)
                     .ClassConstructor(&Counter_StaticConstructor)
@@ -152,5 +162,9 @@ osk::Class* ThrowerClass()
 osk::Class* CounterClass()
 {
     return s_Counter;
+}
+osk::Class* LevelEnum()
+{
+    return s_Level;
 }
 } // namespace rt

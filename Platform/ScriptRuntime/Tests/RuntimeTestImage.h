@@ -47,4 +47,6 @@ osk::Class* SquareClass();
 osk::Class* NamedInterface();
 osk::Class* ThrowerClass();
 osk::Class* CounterClass();
+// RT.Level: an Int32 enumeration, Low = 1 and High = 7.
+osk::Class* LevelEnum();
 } // namespace rt
