@@ -5,6 +5,7 @@
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/InternalCalls.h"
+#include "Platform/ScriptRuntime/Invoker.h"
 #include "Platform/ScriptRuntime/Invoke.h"
 #include "Platform/ScriptRuntime/Monitor.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
@@ -204,4 +205,48 @@ TEST(ScriptInvoke, DelegatesCallTheirListInOrder)
     osk::Object* result = osk::InvokeDelegate(combined, nullptr, &exception);
     EXPECT_EQ(25.0f, *static_cast<float*>(osk::Unbox(result))) << "the last call's result";
     EXPECT_EQ(2u, combined->invocationList->length);
+}
+
+namespace
+{
+int32_t s_HandlerCalls = 0;
+std::string s_HandledMessage;
+void RecordUnhandled(osk::Object* sender, osk::Object* exception)
+{
+    ++s_HandlerCalls;
+    s_HandledMessage = osk::GetExceptionMessage(exception);
+    (void)sender;
+}
+} // namespace
+
+TEST(ScriptInvoke, UnhandledExceptionGoesToTheDomainsHandler)
+{
+    // The handler is a delegate over a static method taking (sender, exception).
+    static osk::Method handler;
+    handler.name = "OnUnhandled";
+    handler.klass = rt::ThrowerClass();
+    handler.returnType = osk::ByVal(osk::Corlib().voidClass);
+    handler.parameters = {{"sender", osk::ByVal(osk::Corlib().object)}, {"e", osk::ByVal(osk::Corlib().object)}};
+    handler.flags = osk::kMethodAttributePublic | osk::kMethodAttributeStatic;
+    handler.invoker = &osk::StaticInvoker<&RecordUnhandled>::Invoke;
+    osk::Domain* domain = osk::GetRootDomain();
+    osk::SetUnhandledExceptionHandler(
+        domain, osk::NewDelegate(osk::Corlib().unhandledExceptionEventHandler, nullptr, &handler));
+    osk::Collect();
+    osk::HandleUnhandledException(osk::CreateInvalidOperationException("nobody caught me"));
+    EXPECT_EQ(1, s_HandlerCalls);
+    EXPECT_EQ("nobody caught me", s_HandledMessage);
+    osk::SetUnhandledExceptionHandler(domain, nullptr);
+}
+
+TEST(ScriptInvoke, CompareExchangeOfAReferenceField)
+{
+    rt::Node* node = static_cast<rt::Node*>(osk::AllocateObject(rt::NodeClass()));
+    rt::Node* first = static_cast<rt::Node*>(osk::AllocateObject(rt::NodeClass()));
+    rt::Node* second = static_cast<rt::Node*>(osk::AllocateObject(rt::NodeClass()));
+    osk::Object** field = reinterpret_cast<osk::Object**>(&node->next);
+    EXPECT_EQ(nullptr, osk::CompareExchangeReference(field, first, nullptr));
+    EXPECT_EQ(first, node->next);
+    EXPECT_EQ(first, osk::CompareExchangeReference(field, second, nullptr)) << "comparand differs: unchanged";
+    EXPECT_EQ(first, node->next);
 }
