@@ -18,7 +18,6 @@ namespace
 {
 CorlibClasses s_Corlib = {};
 
-constexpr uint16_t kPublic = kMethodAttributePublic;
 constexpr uint16_t kPublicStatic = kMethodAttributePublic | kMethodAttributeStatic;
 constexpr uint16_t kPublicVirtual = kMethodAttributePublic | kMethodAttributeVirtual;
 
