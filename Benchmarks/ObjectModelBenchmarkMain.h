@@ -5,6 +5,7 @@
 //
 //   int main(int argc, char** argv) { return RunObjectModelBenchmarks(argc, argv); }
 #include <benchmark/benchmark.h>
+#include "Platform/ScriptRuntime/Collector.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -52,6 +53,7 @@ inline void StopBenchmarkObjectModel()
 
 inline int RunObjectModelBenchmarks(int argc, char** argv)
 {
+    osk::StartCollector();
     Thread::SetCurrentThreadAsMainThread();
     InitializeMemory();
     RunStartupCallbacks();

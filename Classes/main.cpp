@@ -4,10 +4,14 @@
 #include "PlatformDependent/iPhonePlayer/ApplicationDirectories.h"
 #include "PlatformDependent/iPhonePlayer/DebuggerWaits.h"
 #include "PlatformDependent/iPhonePlayer/PlayerStartup.h"
+#include "Platform/ScriptRuntime/Collector.h"
 #include <csignal>
 
 int main(int argc, char** argv)
 {
+    // The script collector starts first, on the main thread, before any other thread exists.
+    if (!osk::StartCollector())
+        return 1;
     ShellOptions options;
     if (ExtractShellOptions(argc, argv, options) != kShellOptionsOk)
         return 2;

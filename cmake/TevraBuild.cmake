@@ -128,8 +128,12 @@ function(tevra_area)
   endif()
 endfunction()
 
-# tevra_test_executable(<name> <label>): one GoogleTest executable per subsystem.
+# tevra_test_executable(<name> <label> [OWN_MAIN]): one GoogleTest executable per subsystem.
+# OWN_MAIN: one of the executable's test sources defines main. The shared test library is still
+# linked for its helpers; its own main lives alone in TestMain.cpp, an archive member that the
+# linker then never pulls in, because main is already defined.
 function(tevra_test_executable name label)
+  cmake_parse_arguments(_arg "OWN_MAIN" "" "" ${ARGN})
   add_executable(${name})
   target_link_libraries(${name} PRIVATE TevraTestMain TevraEngine GTest::gtest GTest::gmock)
   tevra_target_defaults(${name})

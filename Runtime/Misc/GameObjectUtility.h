@@ -14,6 +14,7 @@
 #include <cstdint>
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Core/CoreString.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
 
 class Component;
 class GameObject;
@@ -22,8 +23,6 @@ class MessageIdentifier;
 class Object;
 class Transform;
 struct TypeRecord;
-struct ScriptingClass;
-typedef ScriptingClass* ScriptingClassPtr;
 
 // --- What the scripting host answers about script components ---
 // Installed by the scripting host; without it no class name resolves to a script and no

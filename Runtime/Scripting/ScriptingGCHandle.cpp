@@ -1,42 +1,30 @@
 #include "Runtime/Scripting/ScriptingGCHandle.h"
-#include "Runtime/Containers/HashMap.h"
-#include "Runtime/Threads/Mutex.h"
-#include "Runtime/Utilities/RuntimeStatic.h"
-
-namespace
-{
-// Handle values and the objects they name, until the scripting runtime keeps them.
-struct HandleTable
-{
-    explicit HandleTable(MemLabelId label) : targets(label) {}
-    Mutex mutex;
-    core::hash_map<int64_t, ScriptingObjectPtr> targets;
-    int64_t nextHandle = 1;
-};
-RuntimeStatic<HandleTable> s_Handles(kMemScripting, 16, "Scripting", "GCHandles");
-} // namespace
+#include "Platform/ScriptRuntime/GCHandles.h"
 
 void ScriptingGCHandle::Acquire(ScriptingObjectPtr object, ScriptingGCHandleKind kind)
 {
     ReleaseAndClear();
+    m_Kind = kind;
     if (object == nullptr || kind == kGCHandleNone)
         return;
-    HandleTable& table = *s_Handles;
-    Mutex::AutoLock lock(table.mutex);
-    m_Handle = table.nextHandle++;
-    table.targets.insert(m_Handle, object);
-    m_Kind = kind;
-    m_Cached = kind == kGCHandleStrong ? object : nullptr;
+    if (kind == kGCHandleWeak)
+    {
+        m_Handle = osk::NewWeakHandle(object);
+        return;
+    }
+    m_Handle = osk::NewStrongHandle(object);
+    m_Cached = object;
+}
+
+void ScriptingGCHandle::Release()
+{
+    if (m_Handle != kInvalidHandle)
+        osk::FreeHandle(static_cast<uint32_t>(m_Handle));
 }
 
 void ScriptingGCHandle::ReleaseAndClear()
 {
-    if (m_Handle != kInvalidHandle)
-    {
-        HandleTable& table = *s_Handles;
-        Mutex::AutoLock lock(table.mutex);
-        table.targets.erase(m_Handle);
-    }
+    Release();
     m_Handle = kInvalidHandle;
     m_Kind = kGCHandleNone;
     m_Cached = nullptr;
@@ -44,26 +32,19 @@ void ScriptingGCHandle::ReleaseAndClear()
 
 ScriptingObjectPtr ScriptingGCHandle::Resolve() const
 {
-    if (m_Kind == kGCHandleStrong)
+    if (m_Kind == kGCHandleStrong && m_Cached != nullptr)
         return m_Cached;
     return ResolveTarget(m_Handle);
 }
 
 ScriptingObjectPtr ScriptingGCHandle::ResolveTarget(int64_t handle)
 {
-    if (handle == kInvalidHandle || !s_Handles.IsCreated())
+    if (handle == kInvalidHandle || handle <= 0 || handle > UINT32_MAX)
         return nullptr;
-    HandleTable& table = *s_Handles;
-    Mutex::AutoLock lock(table.mutex);
-    auto found = table.targets.find(handle);
-    return found != table.targets.end() ? found->second : nullptr;
+    return osk::GetHandleTarget(static_cast<uint32_t>(handle));
 }
 
 uint32_t ScriptingGCHandle::GetLiveHandleCount()
 {
-    if (!s_Handles.IsCreated())
-        return 0;
-    HandleTable& table = *s_Handles;
-    Mutex::AutoLock lock(table.mutex);
-    return static_cast<uint32_t>(table.targets.size());
+    return osk::GetLiveHandleCount();
 }

@@ -1,10 +1,8 @@
 #pragma once
-// A runtime handle that keeps a script object alive (strong) or follows it until the collector
-// reclaims it (weak). The record is {handle (-1 = none), kind, cached target}; a strong handle
-// caches its target so that resolving it needs no call into the runtime.
-//
-// Until the scripting runtime joins the engine, handles live in a small table of our own: they
-// name their targets but keep nothing alive.
+// A runtime handle that keeps a script object alive (strong, and pinned: the collector never
+// moves objects) or follows it until the collector reclaims it (weak). The record is
+// {handle (-1 = none), kind, cached target}; a strong handle caches its target so that resolving
+// it needs no call into the runtime. The handles are the scripting runtime's (osk::NewStrongHandle).
 #include <cstdint>
 #include "Runtime/Scripting/ScriptingTypes.h"
 
@@ -29,6 +27,9 @@ public:
     // held is released first.
     void Acquire(ScriptingObjectPtr object, ScriptingGCHandleKind kind);
     void AcquireStrong(ScriptingObjectPtr object) { Acquire(object, kGCHandleStrong); }
+    void AcquireWeak(ScriptingObjectPtr object) { Acquire(object, kGCHandleWeak); }
+    // Frees the runtime handle when it is set; the record keeps its fields.
+    void Release();
     // Frees the handle when it is set and resets the record to {-1, none, null}.
     void ReleaseAndClear();
 
@@ -38,9 +39,10 @@ public:
     // The script object: the cached one for a strong handle, else the runtime's answer.
     ScriptingObjectPtr Resolve() const;
 
-    // The script object a handle refers to; null for -1 or a handle that is not live.
+    // The script object a handle refers to; null for -1, a handle that is not live, or a weak
+    // handle whose target was collected.
     static ScriptingObjectPtr ResolveTarget(int64_t handle);
-    // Live handles in the table (for tests and leak checks).
+    // Live handles of the runtime (for tests and leak checks).
     static uint32_t GetLiveHandleCount();
 
 private:

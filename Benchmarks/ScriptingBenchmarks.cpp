@@ -1,0 +1,166 @@
+// The scripting runtime against its peers: a script method found by name and invoked through
+// the API layer (against a direct C++ call and an empty Lua function through lua_pcall),
+// allocation of small objects (against bare GC_MALLOC), and a full collection with a million
+// live objects.
+#include <benchmark/benchmark.h>
+#include <gc.h>
+#include <lua.hpp>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include "Platform/ScriptRuntime/ClassLibrary.h"
+#include "Platform/ScriptRuntime/ClassRegistry.h"
+#include "Platform/ScriptRuntime/Collector.h"
+#include "Platform/ScriptRuntime/GCHandles.h"
+#include "Platform/ScriptRuntime/Invoke.h"
+#include "Platform/ScriptRuntime/Invoker.h"
+#include "Platform/ScriptRuntime/MetadataFile.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/StaticCallbackNode.h"
+
+namespace
+{
+constexpr int64_t kCount = 1000000;
+
+struct Small : osk::Object
+{
+    osk::Object* next;
+};
+OSK_SCRIPT_CLASS(Small);
+
+osk::Class* s_Small;
+
+void Empty() {}
+
+__attribute__((noinline)) void DirectEmpty()
+{
+    benchmark::ClobberMemory();
+}
+
+void DefineImage(osk::Image& image)
+{
+    const osk::CorlibClasses& c = osk::Corlib();
+    osk::ClassBuilder small(image, "Bench", "Small", sizeof(Small));
+    s_Small = small.GetClass();
+    small.Field("next", osk::ByVal(s_Small), osk::OffsetOf(&Small::next))
+        .Method("Empty", &osk::StaticInvoker<&Empty>::Invoke, osk::ByVal(c.voidClass), {},
+                osk::kMethodAttributePublic | osk::kMethodAttributeStatic)
+        .Done();
+}
+osk::ImageRegistration s_Image("Benchmarks.dll", &DefineImage);
+
+void InvokeThroughApi(benchmark::State& state)
+{
+    ScriptingImagePtr image = osk::OpenAssembly(Scripting::GetDomain(), "Benchmarks.dll");
+    ScriptingMethodPtr method =
+        Scripting::GetMethodByName(Scripting::GetClassFromImage(image, "Bench", "Small"), "Empty", 0);
+    for (auto _ : state)
+    {
+        for (int64_t i = 0; i < kCount; ++i)
+        {
+            ScriptingExceptionPtr exception = nullptr;
+            benchmark::DoNotOptimize(Scripting::InvokeMethod(method, nullptr, nullptr, &exception));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(InvokeThroughApi)->Unit(benchmark::kMillisecond);
+
+void DirectCall(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        for (int64_t i = 0; i < kCount; ++i)
+            DirectEmpty();
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(DirectCall)->Unit(benchmark::kMillisecond);
+
+void LuaPcall(benchmark::State& state)
+{
+    lua_State* lua = luaL_newstate();
+    luaL_dostring(lua, "function f() end");
+    for (auto _ : state)
+    {
+        for (int64_t i = 0; i < kCount; ++i)
+        {
+            lua_getglobal(lua, "f");
+            lua_pcall(lua, 0, 0, 0);
+        }
+    }
+    lua_close(lua);
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(LuaPcall)->Unit(benchmark::kMillisecond);
+
+void AllocateSmallObjects(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        for (int64_t i = 0; i < kCount; ++i)
+            benchmark::DoNotOptimize(osk::AllocateObject(s_Small));
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(AllocateSmallObjects)->Unit(benchmark::kMillisecond);
+
+void BareGCMalloc(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        for (int64_t i = 0; i < kCount; ++i)
+        {
+            osk::Object* object = static_cast<osk::Object*>(GC_MALLOC(sizeof(Small)));
+            object->klass = s_Small;
+            benchmark::DoNotOptimize(object);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(BareGCMalloc)->Unit(benchmark::kMillisecond);
+
+void FullCollectionWithLiveObjects(benchmark::State& state)
+{
+    osk::Array* live = osk::NewArray(s_Small, kCount);
+    const uint32_t handle = osk::NewStrongHandle(live);
+    for (int64_t i = 0; i < kCount; ++i)
+        osk::StoreReference(&osk::ArrayElements<osk::Object*>(live)[i], osk::AllocateObject(s_Small));
+    live = nullptr;
+    for (auto _ : state)
+        osk::Collect();
+    osk::FreeHandle(handle);
+}
+BENCHMARK(FullCollectionWithLiveObjects)->Unit(benchmark::kMillisecond);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!osk::StartCollector())
+        return 1;
+    Thread::SetCurrentThreadAsMainThread();
+    InitializeMemory();
+    RunStartupCallbacks();
+    char folder[] = "/tmp/ScriptingBenchmarksXXXXXX";
+    if (mkdtemp(folder) == nullptr || !osk::WriteMetadataFile(folder))
+        return 1;
+    osk::SetDirectories(folder, folder);
+    const bool started = osk::Initialize("OSKREL Root Domain") != nullptr;
+    unlink((std::string(folder) + "/" + osk::kMetadataFileName).c_str());
+    rmdir(folder);
+    if (!started)
+        return 1;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    osk::Shutdown();
+    RunShutdownCallbacks();
+    osk::StopCollector();
+    return 0;
+}

@@ -1,0 +1,85 @@
+#pragma once
+// The class library's core classes as the runtime and native code use them, and the layouts of
+// the library objects that native code reads.
+#include "Platform/ScriptRuntime/ScriptClass.h"
+
+namespace osk
+{
+struct CorlibClasses
+{
+    Class* object;
+    Class* valueType;
+    Class* enumClass;
+    Class* string;
+    Class* array;
+    Class* type; // System.Type; its instances are the reflection type objects
+    Class* voidClass;
+    Class* boolean;
+    Class* charClass;
+    Class* sbyte;
+    Class* byte;
+    Class* int16;
+    Class* uint16;
+    Class* int32;
+    Class* uint32;
+    Class* int64;
+    Class* uint64;
+    Class* intptr;
+    Class* uintptr;
+    Class* single;
+    Class* doubleClass;
+    Class* delegate;
+    Class* multicastDelegate;
+    Class* attribute;
+    Class* attributeUsageAttribute;
+    Class* exception;
+    Class* systemException;
+    Class* argumentException;
+    Class* argumentNullException;
+    Class* argumentOutOfRangeException;
+    Class* nullReferenceException;
+    Class* invalidCastException;
+    Class* indexOutOfRangeException;
+    Class* invalidOperationException;
+    Class* missingMethodException;
+    Class* notSupportedException;
+    Class* formatException;
+    Class* overflowException;
+    Class* outOfMemoryException;
+    Class* keyNotFoundException;
+    Class* targetParameterCountException;
+    Class* synchronizationLockException;
+    Class* unhandledExceptionEventHandler;
+};
+
+// The class library's classes; all null until the class library image is defined.
+const CorlibClasses& Corlib();
+
+struct Exception : Object
+{
+    String* message;
+    String* stackTrace;
+    Object* innerException;
+    String* className; // set for exceptions made by class name, for the log
+};
+OSK_SCRIPT_CLASS(Exception);
+
+struct ArgumentException : Exception
+{
+    String* paramName;
+};
+OSK_SCRIPT_CLASS(ArgumentException);
+
+// System.Type: the reflection type object of a class.
+struct ReflectionType : Object
+{
+    Class* klass;
+};
+OSK_SCRIPT_CLASS(ReflectionType);
+
+// The reflection type object of a class, made on first request and kept for the process.
+ReflectionType* GetTypeObject(Class* klass);
+Class* GetClassFromTypeObject(Object* typeObject);
+
+void DefineCorlibCoreClasses(Image& image);
+} // namespace osk

@@ -1,0 +1,94 @@
+#include "Runtime/Utilities/UTF8.h"
+#include <cstdint>
+
+namespace
+{
+constexpr char32_t kReplacement = 0xFFFD;
+
+char* EncodeUTF8(char32_t code, char* out)
+{
+    if (code < 0x80)
+        *out++ = static_cast<char>(code);
+    else if (code < 0x800)
+    {
+        *out++ = static_cast<char>(0xC0 | (code >> 6));
+        *out++ = static_cast<char>(0x80 | (code & 0x3F));
+    }
+    else if (code < 0x10000)
+    {
+        *out++ = static_cast<char>(0xE0 | (code >> 12));
+        *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (code & 0x3F));
+    }
+    else
+    {
+        *out++ = static_cast<char>(0xF0 | (code >> 18));
+        *out++ = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (code & 0x3F));
+    }
+    return out;
+}
+} // namespace
+
+void ConvertUTF16toUTF8(const char16_t* chars, size_t count, char* output, size_t* outputBytes)
+{
+    char* out = output;
+    for (size_t i = 0; i < count; ++i)
+    {
+        char32_t code = chars[i];
+        if (code >= 0xD800 && code <= 0xDBFF)
+        {
+            if (i + 1 < count && chars[i + 1] >= 0xDC00 && chars[i + 1] <= 0xDFFF)
+            {
+                code = 0x10000 + ((code - 0xD800) << 10) + (chars[i + 1] - 0xDC00);
+                ++i;
+            }
+            else
+                code = kReplacement;
+        }
+        else if (code >= 0xDC00 && code <= 0xDFFF)
+            code = kReplacement;
+        out = EncodeUTF8(code, out);
+    }
+    *outputBytes = static_cast<size_t>(out - output);
+}
+
+size_t ConvertUTF8toUTF16(const char* bytes, size_t count, char16_t* output)
+{
+    const uint8_t* in = reinterpret_cast<const uint8_t*>(bytes);
+    size_t written = 0;
+    size_t i = 0;
+    while (i < count)
+    {
+        const uint8_t lead = in[i];
+        char32_t code = kReplacement;
+        size_t length = 1;
+        if (lead < 0x80)
+            code = lead;
+        else if (lead >= 0xC2 && lead <= 0xF4)
+        {
+            const size_t need = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+            char32_t value = lead & (need == 2 ? 0x1F : need == 3 ? 0x0F : 0x07);
+            size_t k = 1;
+            for (; k < need && i + k < count && (in[i + k] & 0xC0) == 0x80; ++k)
+                value = (value << 6) | (in[i + k] & 0x3F);
+            length = k;
+            const char32_t minimum = need == 2 ? 0x80 : need == 3 ? 0x800 : 0x10000;
+            if (k == need && value >= minimum && value <= 0x10FFFF && !(value >= 0xD800 && value <= 0xDFFF))
+                code = value;
+        }
+        i += length;
+        // A supplementary character takes a surrogate pair, and came from four bytes: the
+        // output never outgrows the input.
+        if (code >= 0x10000)
+        {
+            code -= 0x10000;
+            output[written++] = static_cast<char16_t>(0xD800 + (code >> 10));
+            output[written++] = static_cast<char16_t>(0xDC00 + (code & 0x3FF));
+        }
+        else
+            output[written++] = static_cast<char16_t>(code);
+    }
+    return written;
+}

@@ -1,0 +1,11 @@
+#pragma once
+// Conversions between UTF-16 and UTF-8. Malformed input (an unpaired surrogate, a bad UTF-8
+// sequence) becomes U+FFFD; nothing is refused.
+#include <cstddef>
+
+// Writes the UTF-8 form of count UTF-16 units into output, which holds at least 4 bytes per
+// unit, and stores the byte count.
+void ConvertUTF16toUTF8(const char16_t* chars, size_t count, char* output, size_t* outputBytes);
+// Writes the UTF-16 form of count UTF-8 bytes into output, which holds at least count units;
+// returns the unit count.
+size_t ConvertUTF8toUTF16(const char* bytes, size_t count, char16_t* output);
