@@ -32,6 +32,13 @@ void TransferArray(Container& data, Resize&& resize, TransferFunction& transfer)
         {
             if (count != 0)
                 transfer.ReadDirect(data.data(), sizeof(T) * static_cast<size_t>(count));
+            if constexpr (std::is_same_v<T, bool>)
+            {
+                // Stored bools are bytes: anything but 0 is true, and never another value.
+                uint8_t* bytes = reinterpret_cast<uint8_t*>(data.data());
+                for (size_t i = 0; i < static_cast<size_t>(count); ++i)
+                    bytes[i] = bytes[i] != 0 ? 1 : 0;
+            }
         }
         else
         {

@@ -63,6 +63,8 @@ public:
     bool ValidateCount(uint64_t, size_t) { return true; }
     void Write(const void*, size_t) {}
     void Align() {}
+    void TransferTypelessSize(int32_t&, const char*, uint32_t = kMetaNone) {}
+    void TransferTypelessBytes(int32_t, const void*) {}
 
 private:
     GenerateIDFunctor* m_Functor;
