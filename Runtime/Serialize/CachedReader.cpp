@@ -87,13 +87,20 @@ bool CachedReader::LockBlockAt(uint64_t position)
         m_OutOfBounds = true;
         return false;
     }
-    const uint64_t begin = block * m_BlockSize;
+    uint64_t begin = block * m_BlockSize;
     uint64_t length = static_cast<uint64_t>(end - start);
     if (length > m_BlockSize)
         length = m_BlockSize;
-    // Bytes past the range are never served by the inline path.
+    // Bytes outside the range are never served by the inline path.
     if (begin + length > m_RangeEnd)
         length = m_RangeEnd > begin ? m_RangeEnd - begin : 0;
+    if (begin < m_RangeStart)
+    {
+        const uint64_t before = m_RangeStart - begin < length ? m_RangeStart - begin : length;
+        start += before;
+        length -= before;
+        begin += before;
+    }
     m_BlockData = start;
     m_BlockBegin = begin;
     m_BlockLength = length;

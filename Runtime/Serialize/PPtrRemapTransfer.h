@@ -15,7 +15,7 @@ class GenerateIDFunctor
 public:
     virtual ~GenerateIDFunctor() = default;
     // Instance ID in, instance ID out; metaFlags are those of the fields around the reference.
-    virtual int32_t GenerateInstanceID(int32_t oldInstanceID, uint32_t metaFlags) = 0;
+    virtual int32_t RemapID(int32_t oldInstanceID, uint32_t metaFlags) = 0;
 };
 
 class PPtrRemapTransfer

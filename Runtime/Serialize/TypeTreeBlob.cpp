@@ -6,6 +6,13 @@
 namespace
 {
 const char kHeaderInvalid[] = "Fatal error while reading file. Header is invalid!";
+const char kTruncated[] = "Type tree data is truncated";
+
+bool Truncated()
+{
+    TEVRA_LOG_ERROR("%s", kTruncated);
+    return false;
+}
 
 bool UsesBlobForm(int fileVersion)
 {
@@ -61,18 +68,17 @@ void SwapNode(TypeTreeNode& node)
 bool ReadBlob(TypeTree& tree, const uint8_t*& cursor, const uint8_t* end, int fileVersion, bool swap)
 {
     uint32_t nodeCount = 0;
-    if (!ReadU32(cursor, end, swap, nodeCount))
-        return false;
+    FAIL_IF_V(!ReadU32(cursor, end, swap, nodeCount), false, "%s", kTruncated);
     if (nodeCount == 0)
         return true;
     uint32_t stringSize = 0;
-    if (!ReadU32(cursor, end, swap, stringSize))
-        return false;
+    FAIL_IF_V(!ReadU32(cursor, end, swap, stringSize), false, "%s", kTruncated);
     const size_t nodeSize = BlobNodeSize(fileVersion);
     // 64-bit arithmetic: the product of two 32-bit values cannot overflow it.
     const uint64_t needed = static_cast<uint64_t>(nodeCount) * nodeSize + stringSize;
-    if (needed > static_cast<uint64_t>(end - cursor))
-        return false;
+    FAIL_IF_V(needed > static_cast<uint64_t>(end - cursor), false,
+              "Type tree of %u nodes and %u bytes of names runs past its data (%lld bytes)", nodeCount, stringSize,
+              static_cast<long long>(end - cursor));
 
     TypeTreeShareableData& data = tree.GetData();
     data.m_Nodes.resize_uninitialized(nodeCount, true);
@@ -109,7 +115,7 @@ bool ReadRecursiveNode(TypeTree& tree, int index, const uint8_t*& cursor, const 
     const char* typeName = nullptr;
     const char* fieldName = nullptr;
     if (!ReadCString(cursor, end, typeName) || !ReadCString(cursor, end, fieldName))
-        return false;
+        return Truncated();
     // Older files name 32-bit integers by their width.
     if (strcmp(typeName, "SInt32") == 0)
         typeName = "int";
@@ -121,17 +127,17 @@ bool ReadRecursiveNode(TypeTree& tree, int index, const uint8_t*& cursor, const 
     uint32_t byteSize = 0, skipped = 0, nodeIndex = 0xFFFFFFFFu, isArray = 0, version = 0, metaFlags = 0,
              childCount = 0;
     if (!ReadU32(cursor, end, swap, byteSize))
-        return false;
+        return Truncated();
     if (fileVersion == 2 && !ReadU32(cursor, end, swap, skipped))
-        return false;
+        return Truncated();
     if (fileVersion != 3 && !ReadU32(cursor, end, swap, nodeIndex))
-        return false;
+        return Truncated();
     if (!ReadU32(cursor, end, swap, isArray) || !ReadU32(cursor, end, swap, version))
-        return false;
+        return Truncated();
     if (fileVersion != 3 && !ReadU32(cursor, end, swap, metaFlags))
-        return false;
+        return Truncated();
     if (!ReadU32(cursor, end, swap, childCount))
-        return false;
+        return Truncated();
 
     TypeTreeNode& node = tree.GetNode(index);
     node.m_ByteSize = static_cast<int32_t>(byteSize);

@@ -71,7 +71,7 @@ struct ReferenceHolder
 class RecordingFunctor : public GenerateIDFunctor
 {
 public:
-    int32_t GenerateInstanceID(int32_t oldInstanceID, uint32_t metaFlags) override
+    int32_t RemapID(int32_t oldInstanceID, uint32_t metaFlags) override
     {
         seen.emplace_back(oldInstanceID, metaFlags);
         return oldInstanceID == 0 ? 0 : oldInstanceID + offset;
@@ -432,7 +432,7 @@ TEST_F(PPtrTest, RemappingVisitsEveryReferenceWithItsMetaFlags)
     {
     public:
         int32_t from = 0, to = 0;
-        int32_t GenerateInstanceID(int32_t id, uint32_t) override { return id == from ? to : id; }
+        int32_t RemapID(int32_t id, uint32_t) override { return id == from ? to : id; }
     } swap;
     swap.from = b->GetInstanceID();
     swap.to = c->GetInstanceID(); // a TestObjectB: fine for the PPtr, wrong for the plain pointer

@@ -124,7 +124,7 @@ struct OneField
 class RecordingFunctor : public GenerateIDFunctor
 {
 public:
-    int32_t GenerateInstanceID(int32_t oldInstanceID, uint32_t) override
+    int32_t RemapID(int32_t oldInstanceID, uint32_t) override
     {
         seen.push_back(oldInstanceID);
         return oldInstanceID + offset;

@@ -362,11 +362,11 @@ TEST(RemapFunctorTempRemapTableTests, MapsListedIDsAndLeavesOthersAlone)
     const Case cases[] = {{-20, -120}, {5, 105}, {-12, -112},  {-400, -500}, {0, 0},
                           {-14, -14},  {6, 6},   {-401, -401}, {1000, 1000}};
     for (const Case& c : cases)
-        EXPECT_EQ(c.out, functor.GenerateInstanceID(c.in, 0)) << c.in;
+        EXPECT_EQ(c.out, functor.RemapID(c.in, 0)) << c.in;
 
     TempRemapTable empty(kMemTempAlloc);
     RemapFunctorTempRemapTable none(empty);
-    EXPECT_EQ(-20, none.GenerateInstanceID(-20, 0));
+    EXPECT_EQ(-20, none.RemapID(-20, 0));
     EXPECT_EQ(nullptr, FindInTempRemapTable(empty, 3));
 }
 

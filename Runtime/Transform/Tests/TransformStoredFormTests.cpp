@@ -60,7 +60,7 @@ public:
     std::vector<Visit> visits;
     int32_t replacement = 0;
 
-    int32_t GenerateInstanceID(int32_t oldInstanceID, uint32_t metaFlags) override
+    int32_t RemapID(int32_t oldInstanceID, uint32_t metaFlags) override
     {
         visits.push_back({oldInstanceID, metaFlags});
         return replacement != 0 ? replacement : oldInstanceID;
