@@ -72,7 +72,7 @@ struct SerializeTraits<dynamic_array<T, kAlign>>
     static void Transfer(dynamic_array<T, kAlign>& data, TransferFunction& transfer)
     {
         transfer_detail::TransferArray(
-            data, [&](size_t count) { data.resize_initialized(count, true); }, transfer);
+            data, [&](size_t count) { data.resize_initialized(count, T{}, true); }, transfer);
     }
 };
 

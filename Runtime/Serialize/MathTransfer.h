@@ -1,10 +1,10 @@
 #pragma once
 // Stored forms of the math value types that objects store: "Vector2f" (x, y), "Vector3f" (x, y,
-// z), "Quaternionf" (x, y, z, w), "ColorRGBA" (r, g, b, a; the float colour), all floats, and
-// "AABB" (m_Center, m_Extent, each a Vector3f; six floats in the plain stream), and
-// "Matrix4x4f": 16 floats "e00" ... "e33" row by row, while memory holds the matrix column by
-// column. The checked
-// reader accepts a box's centre and extent under any stored type name.
+// z), "Vector4f" (x, y, z, w; its node flagged 0x200000), "Quaternionf" (x, y, z, w),
+// "ColorRGBA" (r, g, b, a; the float colour), all floats; "AABB" (m_Center, m_Extent, each a
+// Vector3f; six floats in the plain stream); and "Matrix4x4f": 16 floats "e00" ... "e33" row by
+// row, while memory holds the matrix column by column. The checked reader accepts a box's
+// centre and extent under any stored type name.
 #include <type_traits>
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Color.h"
@@ -12,6 +12,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Math/Vector4.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 
@@ -41,6 +42,24 @@ struct SerializeTraits<Vector3f>
         transfer.Transfer(data.x, "x");
         transfer.Transfer(data.y, "y");
         transfer.Transfer(data.z, "z");
+    }
+};
+
+template <>
+struct SerializeTraits<Vector4f>
+{
+    static constexpr size_t kMinStoredSize = 16;
+    static const char* GetTypeString() { return "Vector4f"; }
+
+    template <class TransferFunction>
+    static void Transfer(Vector4f& data, TransferFunction& transfer)
+    {
+        if constexpr (requires { transfer.AddMetaFlag(0x200000u); })
+            transfer.AddMetaFlag(0x200000u);
+        transfer.Transfer(data.x, "x");
+        transfer.Transfer(data.y, "y");
+        transfer.Transfer(data.z, "z");
+        transfer.Transfer(data.w, "w");
     }
 };
 

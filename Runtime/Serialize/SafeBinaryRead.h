@@ -239,8 +239,9 @@ private:
     template <class Container>
     static void ResizeContainer(Container& data, size_t count)
     {
-        if constexpr (requires { data.resize_initialized(count, true); })
-            data.resize_initialized(count, true);
+        using Element = typename Container::value_type;
+        if constexpr (requires { data.resize_initialized(count, Element{}, true); })
+            data.resize_initialized(count, Element{}, true);
         else
             data.resize(count);
     }

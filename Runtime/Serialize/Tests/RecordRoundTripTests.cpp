@@ -217,3 +217,22 @@ TEST(RecordRoundTripTests, EveryNodeOfTheRecordTreeDescribesTheStream)
     std::vector<uint8_t> bytes = WriteRecord(record);
     EXPECT_TRUE(SwapStream(tree, bytes));
 }
+
+TEST(RecordRoundTripTests, Vector4fFlagsItsNodeAndReadsByName)
+{
+    Vector4f value(1, 2, 3, 4);
+    TypeTree tree;
+    TypeTreeGenerate generate(tree);
+    generate.Transfer(value, "m_Vector");
+    ASSERT_EQ(5, tree.GetNodeCount());
+    EXPECT_EQ(0x200000u, tree.GetNode(0).m_MetaFlag);
+    EXPECT_EQ(16, tree.GetNode(0).m_ByteSize);
+    EXPECT_STREQ("w", tree.GetFieldName(4));
+    BinaryWrite writer;
+    writer.Transfer(value, "m_Vector");
+    Vector4f back(0, 0, 0, 0);
+    SafeBinaryRead reader(tree, writer.GetData(), writer.GetSize());
+    reader.Transfer(back, "m_Vector");
+    EXPECT_EQ(4.0f, back.w);
+    EXPECT_EQ(2.0f, back.y);
+}

@@ -468,3 +468,61 @@ TEST(SafeBinaryReadLayoutTests, FixedSizeArraysAreLocatedByArithmeticAndStringsO
         EXPECT_EQ(source.m_Inners[i].m_Small, inners[i].m_Small);
     }
 }
+
+namespace
+{
+struct Flags
+{
+    dynamic_array<bool> m_Bools{kMemTempAlloc};
+    bool m_One = false;
+    static const char* GetTypeString() { return "Flags"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Bools, "m_Bools");
+        transfer.Transfer(m_One, "m_One");
+        transfer.Align();
+    }
+};
+
+uint8_t StoredByte(const bool& value)
+{
+    uint8_t byte;
+    memcpy(&byte, &value, 1);
+    return byte;
+}
+} // namespace
+
+// Stored bools are bytes that may hold any value: every reader gives true for all but 0, and
+// never puts another value than 0 or 1 into a bool.
+TEST(SafeBinaryReadLayoutTests, StoredBoolsAreNormalised)
+{
+    Flags shape;
+    TypeTree tree;
+    TypeTreeGenerate generate(tree);
+    generate.Transfer(shape, "Base");
+    const std::vector<uint8_t> bytes = {4, 0, 0, 0, 0, 1, 2, 255, 7, 0, 0, 0};
+    for (const bool checked : {false, true})
+    {
+        Flags flags;
+        bool error = false;
+        if (checked)
+        {
+            SafeBinaryRead reader(tree, bytes.data(), bytes.size());
+            reader.Transfer(flags, "Base");
+            error = reader.HasError();
+        }
+        else
+        {
+            BinaryRead reader(bytes.data(), bytes.size());
+            reader.Transfer(flags, "Base");
+            error = reader.HasError();
+        }
+        EXPECT_FALSE(error) << checked;
+        ASSERT_EQ(4u, flags.m_Bools.size()) << checked;
+        const uint8_t expected[] = {0, 1, 1, 1};
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_EQ(expected[i], StoredByte(flags.m_Bools[i])) << checked << " " << i;
+        EXPECT_EQ(1, StoredByte(flags.m_One)) << checked;
+    }
+}
