@@ -28,6 +28,19 @@ size_t SingleBlockSize(size_t size)
     return size < 4 ? 4 : (size + 3) & ~static_cast<size_t>(3);
 }
 
+// Names are short: an inline comparison beats a call.
+inline bool SameText(const char* a, const char* b)
+{
+    if (a == b)
+        return true;
+    while (*a != 0 && *a == *b)
+    {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
 bool HasAlignMarks(const TypeTreeNode& node)
 {
     return (node.m_MetaFlag & (kMetaAlignAfter | kMetaAnyChildAligns)) != 0;
@@ -308,7 +321,7 @@ int SafeBinaryRead::BeginTransfer(const char* name, const char* typeName, Conver
         position = parent.resumePosition;
         for (int child = parent.resumeChild; child != TypeTree::kNone; child = m_Tree->GetNextSibling(child))
         {
-            if (strcmp(m_Tree->GetFieldName(child), name) == 0)
+            if (SameText(m_Tree->GetFieldName(child), name))
             {
                 found = child;
                 break;
@@ -324,7 +337,7 @@ int SafeBinaryRead::BeginTransfer(const char* name, const char* typeName, Conver
                  child = m_Tree->GetNextSibling(child))
             {
                 const char* storedName = m_Tree->GetFieldName(child);
-                if (strcmp(storedName, name) == 0 || IsFormerName(parent.typeName, name, storedName))
+                if (SameText(storedName, name) || IsFormerName(parent.typeName, name, storedName))
                 {
                     found = child;
                     break;
@@ -368,9 +381,13 @@ int SafeBinaryRead::BeginTransfer(const char* name, const char* typeName, Conver
     const TypeTreeNode& node = m_Tree->GetNode(found);
     // An array's elements start behind its count.
     const uint64_t elements = node.IsArray() ? position + 4 : position;
-    m_Frames.push_back(Frame{found, typeName, position, 1, firstChild, position, 0, 0, elements});
-    if (acceptAnyType || strcmp(m_Tree->GetTypeName(found), typeName) == 0)
+    m_Frames.push_back(Frame{found, typeName, position, 1, firstChild, position, 0, 0, elements, false});
+    const bool sameType = SameText(m_Tree->GetTypeName(found), typeName);
+    m_Frames.back().typeMatches = sameType;
+    if (acceptAnyType || sameType)
+    {
         return node.m_ByteSize != -1 && !HasAlignMarks(node) ? kFieldMatchesFixedSize : kFieldMatches;
+    }
     if (conversion != nullptr)
         *conversion = FindTypeConversion(m_Tree->GetTypeName(found), typeName);
     return kFieldConverted;
@@ -472,7 +489,7 @@ bool SafeBinaryRead::ReadStoredValue(void* value, size_t size)
     if (ConvertEndianess())
         SwapBytes(bytes, size);
     // A stored bool is whatever byte the stream holds: only 0 is false.
-    if (strcmp(m_Tree->GetTypeName(node), "bool") == 0)
+    if (size == 1 && strcmp(m_Tree->GetTypeName(node), "bool") == 0)
         bytes[0] = bytes[0] != 0 ? 1 : 0;
     memcpy(value, bytes, size);
     return true;
@@ -498,8 +515,11 @@ void SafeBinaryRead::ReadBasicBytes(void* data, size_t size, const char* typeNam
 {
     if (m_Frames.empty())
         return;
-    const int node = m_Frames.back().node;
-    if (strcmp(m_Tree->GetTypeName(node), typeName) != 0)
+    const Frame& frame = m_Frames.back();
+    const int node = frame.node;
+    // The frame knows whether the type it was opened with matched.
+    const bool matches = frame.typeName == typeName ? frame.typeMatches : SameText(m_Tree->GetTypeName(node), typeName);
+    if (!matches)
     {
         // Read as another type than the frame asked for: through the conversion of the pair.
         Convert(data, FindTypeConversion(m_Tree->GetTypeName(node), typeName));

@@ -178,6 +178,8 @@ private:
         int32_t elementIndex;
         int32_t cachedElementIndex;
         uint64_t cachedElementPosition;
+        // The stored type name equals typeName (or any was accepted).
+        bool typeMatches;
     };
 
     static const char* RootTypeName(const TypeRecord* type);

@@ -128,32 +128,9 @@ bool TypeTree::IsEmpty() const
            GetNode(0).m_NameStrOffset == 0;
 }
 
-const char* TypeTree::GetString(uint32_t offset) const
+const char* TypeTree::GetCommonString(uint32_t offset)
 {
-    if (offset & kCommonStringOffsetBit)
-    {
-        const uint32_t common = offset & ~kCommonStringOffsetBit;
-        return common < kCommonStringBlockSize ? kCommonStringBlock + common : nullptr;
-    }
-    const dynamic_array<char>& buffer = m_Data->m_StringBuffer;
-    if (offset >= buffer.size())
-        return buffer.empty() && offset == 0 ? "" : nullptr;
-    // Only strings whose terminator lies inside the buffer are handed out.
-    if (memchr(buffer.data() + offset, 0, buffer.size() - offset) == nullptr)
-        return nullptr;
-    return buffer.data() + offset;
-}
-
-const char* TypeTree::GetTypeName(int index) const
-{
-    const char* text = GetString(GetNode(index).m_TypeStrOffset);
-    return text != nullptr ? text : "";
-}
-
-const char* TypeTree::GetFieldName(int index) const
-{
-    const char* text = GetString(GetNode(index).m_NameStrOffset);
-    return text != nullptr ? text : "";
+    return offset < kCommonStringBlockSize ? kCommonStringBlock + offset : nullptr;
 }
 
 uint32_t TypeTree::StoreString(const char* name)
@@ -224,13 +201,6 @@ int TypeTree::AddNode(const char* type, const char* name, int32_t level, int32_t
     node.m_MetaFlag = metaFlags;
     node.m_TypeFlags = strcmp(type, "Array") == 0 ? TypeTreeNode::kFlagIsArray : 0;
     return index;
-}
-
-int TypeTree::GetFirstChild(int index) const
-{
-    if (index < 0 || index + 1 >= GetNodeCount())
-        return kNone;
-    return GetNode(index + 1).m_Level == GetNode(index).m_Level + 1 ? index + 1 : kNone;
 }
 
 int TypeTree::GetNextSibling(int index) const

@@ -115,8 +115,17 @@ public:
     int GetNodeCount() const { return static_cast<int>(m_Data->m_Nodes.size()); }
     const TypeTreeNode& GetNode(int index) const { return m_Data->m_Nodes[static_cast<size_t>(index)]; }
     TypeTreeNode& GetNode(int index) { return m_Data->m_Nodes[static_cast<size_t>(index)]; }
-    const char* GetTypeName(int index) const;
-    const char* GetFieldName(int index) const;
+    // Names as text; "" for an offset outside both buffers.
+    const char* GetTypeName(int index) const
+    {
+        const char* text = GetString(GetNode(index).m_TypeStrOffset);
+        return text != nullptr ? text : "";
+    }
+    const char* GetFieldName(int index) const
+    {
+        const char* text = GetString(GetNode(index).m_NameStrOffset);
+        return text != nullptr ? text : "";
+    }
     TypeTreeIterator Root() const { return TypeTreeIterator(this, 0); }
 
     // Building.
@@ -129,15 +138,29 @@ public:
     // append. Array nodes get the array flag from their type name "Array".
     int AddNode(const char* type, const char* name, int32_t level, int32_t byteSize, uint32_t metaFlags);
 
-    int GetFirstChild(int index) const;
+    int GetFirstChild(int index) const
+    {
+        if (index < 0 || index + 1 >= GetNodeCount())
+            return kNone;
+        return GetNode(index + 1).m_Level == GetNode(index).m_Level + 1 ? index + 1 : kNone;
+    }
     int GetNextSibling(int index) const;
     int GetFather(int index) const;
     // The direct child of that name, or kNone.
     int FindChild(int parent, const char* name) const;
     int GetChildCount(int parent) const;
 
-    // The string an offset designates; null when it lies outside both buffers.
-    const char* GetString(uint32_t offset) const;
+    // The string an offset designates; null when it lies outside both buffers (or the tree's
+    // buffer does not end with a terminator).
+    const char* GetString(uint32_t offset) const
+    {
+        if (offset & kCommonStringOffsetBit)
+            return GetCommonString(offset & ~kCommonStringOffsetBit);
+        const dynamic_array<char>& buffer = m_Data->m_StringBuffer;
+        if (offset >= buffer.size())
+            return buffer.empty() && offset == 0 ? "" : nullptr;
+        return buffer.back() == 0 ? buffer.data() + offset : nullptr;
+    }
     // The offset under which a name is stored, adding it to the tree's buffer when needed.
     uint32_t StoreString(const char* name);
 
@@ -154,6 +177,7 @@ public:
     core::string Dump() const;
 
 private:
+    static const char* GetCommonString(uint32_t offset);
     void ReleaseShared();
 
     TypeTreeShareableData* m_Data;
