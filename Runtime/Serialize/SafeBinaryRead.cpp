@@ -12,6 +12,8 @@ namespace
 // array, and all of them together at most as many as the stream has bytes.
 const int32_t kMaxEmptyElementCount = 1 << 16;
 const uint32_t kUnknownSize = 0xFFFFFFFFu;
+const uint64_t kNoAlignedSize = ~uint64_t(0);
+const uint64_t kUnknownAlignedSize = ~uint64_t(0) - 1;
 
 void SwapBytes(uint8_t* bytes, size_t size)
 {
@@ -61,6 +63,7 @@ SafeBinaryRead::SafeBinaryRead()
       m_TypelessPosition(0),
       m_Frames(kMemTempAlloc),
       m_MinimumSizes(kMemTempAlloc),
+      m_AlignedSizes(kMemTempAlloc),
       m_Block(nullptr),
       m_Memory(nullptr, 0, 4, 0),
       m_Cache(&m_OwnCache)
@@ -82,6 +85,7 @@ SafeBinaryRead::SafeBinaryRead(const TypeTree& storedTree, const void* data, siz
       m_TypelessPosition(0),
       m_Frames(kMemTempAlloc),
       m_MinimumSizes(kMemTempAlloc),
+      m_AlignedSizes(kMemTempAlloc),
       m_Block(static_cast<const uint8_t*>(data)),
       m_Memory(&m_Block, data != nullptr ? 1 : 0, SingleBlockSize(size), data != nullptr ? size : 0),
       m_Cache(&m_OwnCache)
@@ -104,6 +108,7 @@ CachedReader& SafeBinaryRead::Open(const TypeTree& storedTree, uint64_t start, u
     m_Checked = false;
     m_Frames.clear();
     m_MinimumSizes.clear();
+    m_AlignedSizes.clear();
     return m_OwnCache;
 }
 
@@ -153,6 +158,55 @@ uint32_t SafeBinaryRead::MinimumStoredSize(int node)
     return cached;
 }
 
+uint64_t SafeBinaryRead::ArithmeticSkip(int node, uint64_t position, int depth) const
+{
+    const TypeTreeNode& treeNode = m_Tree->GetNode(node);
+    if (treeNode.IsArray() || depth >= TypeTree::kMaxLevels)
+        return kNoAlignedSize;
+    if (treeNode.m_ByteSize == -1 || (treeNode.m_MetaFlag & kMetaAnyChildAligns) != 0)
+    {
+        const int first = m_Tree->GetFirstChild(node);
+        if (first == TypeTree::kNone)
+        {
+            if (treeNode.m_ByteSize == -1)
+                return kNoAlignedSize;
+            position += static_cast<uint64_t>(treeNode.m_ByteSize);
+        }
+        for (int child = first; child != TypeTree::kNone; child = m_Tree->GetNextSibling(child))
+        {
+            position = ArithmeticSkip(child, position, depth + 1);
+            if (position == kNoAlignedSize)
+                return kNoAlignedSize;
+        }
+    }
+    else
+        position += static_cast<uint64_t>(treeNode.m_ByteSize);
+    if (treeNode.m_MetaFlag & kMetaAlignAfter)
+        position = (position + 3) & ~static_cast<uint64_t>(3);
+    return position;
+}
+
+uint64_t SafeBinaryRead::AlignedSkipSize(int node)
+{
+    if (m_AlignedSizes.empty())
+        m_AlignedSizes.resize_initialized(static_cast<size_t>(m_Tree->GetNodeCount()), kUnknownAlignedSize);
+    uint64_t& cached = m_AlignedSizes[static_cast<size_t>(node)];
+    if (cached == kUnknownAlignedSize)
+        cached = ArithmeticSkip(node, 0, 0);
+    return cached;
+}
+
+uint64_t SafeBinaryRead::ElementStride(int element, uint64_t dataStart)
+{
+    if (IsFixedElement(element))
+        return static_cast<uint64_t>(m_Tree->GetNode(element).m_ByteSize);
+    // Elements that keep the stream aligned and hold no arrays all take the same bytes.
+    if (((dataStart - m_Start) & 3) != 0)
+        return kNoAlignedSize;
+    const uint64_t aligned = AlignedSkipSize(element);
+    return aligned != kNoAlignedSize && (aligned & 3) == 0 ? aligned : kNoAlignedSize;
+}
+
 bool SafeBinaryRead::IsFixedElement(int node) const
 {
     const TypeTreeNode& treeNode = m_Tree->GetNode(node);
@@ -197,6 +251,22 @@ bool SafeBinaryRead::SkipNode(int node, uint64_t& position, int depth)
     }
     const TypeTreeNode& treeNode = m_Tree->GetNode(node);
     const uint64_t end = m_Start + m_Size;
+    if ((treeNode.m_ByteSize == -1 || (treeNode.m_MetaFlag & kMetaAnyChildAligns) != 0) &&
+        ((position - m_Start) & 3) == 0)
+    {
+        // Without arrays inside, the stored size from an aligned start is always the same.
+        const uint64_t aligned = AlignedSkipSize(node);
+        if (aligned != kNoAlignedSize)
+        {
+            position += aligned;
+            if (position > end)
+            {
+                Fail("truncated field", end);
+                return false;
+            }
+            return true;
+        }
+    }
     if (treeNode.m_ByteSize == -1 || (treeNode.m_MetaFlag & kMetaAnyChildAligns) != 0)
     {
         if (treeNode.IsArray())
@@ -217,8 +287,9 @@ bool SafeBinaryRead::SkipNode(int node, uint64_t& position, int depth)
             position += 4;
             if (!CheckCount(count, dataNode, position, m_Validating))
                 return false;
-            if (IsFixedElement(dataNode))
-                position += static_cast<uint64_t>(count) * static_cast<uint64_t>(m_Tree->GetNode(dataNode).m_ByteSize);
+            const uint64_t stride = ElementStride(dataNode, position);
+            if (stride != kNoAlignedSize)
+                position += static_cast<uint64_t>(count) * stride;
             else if (MinimumStoredSize(dataNode) == 0)
             {
                 // Elements of no bytes: after the first one only padding could differ, and it is
@@ -273,6 +344,7 @@ bool SafeBinaryRead::CheckStream()
         return false;
     }
     m_MinimumSizes.clear();
+    m_AlignedSizes.clear();
     m_EmptyElementBudget = m_Size;
     uint64_t position = m_Start;
     m_Validating = true;
@@ -355,9 +427,9 @@ int SafeBinaryRead::BeginTransfer(const char* name, const char* typeName, Conver
         {
             // Element elementIndex of the array.
             const int32_t index = parent.elementIndex++;
-            const TypeTreeNode& element = m_Tree->GetNode(found);
-            if (IsFixedElement(found))
-                position += static_cast<uint64_t>(index) * static_cast<uint64_t>(element.m_ByteSize);
+            const uint64_t stride = ElementStride(found, position);
+            if (stride != kNoAlignedSize)
+                position += static_cast<uint64_t>(index) * stride;
             else
             {
                 int32_t from = 0;

@@ -195,6 +195,13 @@ private:
     bool ReadInt32At(uint64_t position, int32_t& value);
     uint32_t MinimumStoredSize(int node);
     bool IsFixedElement(int node) const;
+    // The bytes of a subtree without arrays read from a position aligned to 4 (padding
+    // included), or ~0 when it holds an array or a field of no known size.
+    uint64_t ArithmeticSkip(int node, uint64_t position, int depth) const;
+    uint64_t AlignedSkipSize(int node);
+    // The distance between consecutive elements of an array whose data starts there, or ~0 when
+    // the elements differ in size.
+    uint64_t ElementStride(int element, uint64_t dataStart);
     bool IsFormerName(const char* className, const char* name, const char* storedName) const;
     int BeginObjectReference(const char* name);
     void Convert(void* data, ConversionFunction conversion);
@@ -292,6 +299,7 @@ private:
     uint64_t m_TypelessPosition;
     dynamic_array<Frame> m_Frames;
     dynamic_array<uint32_t> m_MinimumSizes; // per stored node; UINT32_MAX until computed
+    dynamic_array<uint64_t> m_AlignedSizes; // per stored node, for AlignedSkipSize
     // Over memory: one block holding the stream.
     const uint8_t* m_Block;
     MemoryCacherReadBlocks m_Memory;

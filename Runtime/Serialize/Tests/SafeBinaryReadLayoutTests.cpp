@@ -526,3 +526,78 @@ TEST(SafeBinaryReadLayoutTests, StoredBoolsAreNormalised)
         EXPECT_EQ(1, StoredByte(flags.m_One)) << checked;
     }
 }
+
+namespace
+{
+struct Padded
+{
+    uint8_t m_A = 0;
+    int16_t m_B = 0;
+    static const char* GetTypeString() { return "Padded"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_A, "m_A");
+        transfer.Align();
+        transfer.Transfer(m_B, "m_B");
+        transfer.Align();
+    }
+};
+
+template <bool kAlignLead>
+struct PaddedList
+{
+    uint8_t m_Lead = 0;
+    std::vector<Padded> m_List;
+    int32_t m_Tail = 0;
+    static const char* GetTypeString() { return "PaddedList"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Lead, "m_Lead");
+        if (kAlignLead)
+            transfer.Align();
+        transfer.Transfer(m_List, "m_List");
+        transfer.Transfer(m_Tail, "m_Tail");
+    }
+};
+
+template <bool kAlignLead>
+void CheckPaddedList()
+{
+    PaddedList<kAlignLead> source;
+    source.m_Lead = 9;
+    for (int i = 0; i < 5; ++i)
+    {
+        Padded padded;
+        padded.m_A = static_cast<uint8_t>(i + 1);
+        padded.m_B = static_cast<int16_t>(-100 * i);
+        source.m_List.push_back(padded);
+    }
+    source.m_Tail = 0x12345678;
+    BinaryWrite writer;
+    writer.Transfer(source, "Base");
+    TypeTree tree;
+    TypeTreeGenerate generate(tree);
+    generate.Transfer(source, "Base");
+    PaddedList<kAlignLead> copy;
+    SafeBinaryRead reader(tree, writer.GetData(), writer.GetSize());
+    reader.Transfer(copy, "Base");
+    EXPECT_FALSE(reader.HasError()) << kAlignLead;
+    ASSERT_EQ(5u, copy.m_List.size()) << kAlignLead;
+    for (size_t i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ(source.m_List[i].m_A, copy.m_List[i].m_A) << kAlignLead << " " << i;
+        EXPECT_EQ(source.m_List[i].m_B, copy.m_List[i].m_B) << kAlignLead << " " << i;
+    }
+    EXPECT_EQ(0x12345678, copy.m_Tail) << kAlignLead;
+}
+} // namespace
+
+// Elements with padding inside are located by one stride when the array's data is aligned, and
+// walked one by one when it is not; both give the stored values.
+TEST(SafeBinaryReadLayoutTests, PaddedElementsAreLocatedAlignedOrNot)
+{
+    CheckPaddedList<true>();
+    CheckPaddedList<false>();
+}
