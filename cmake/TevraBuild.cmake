@@ -13,7 +13,10 @@ if(TEVRA_SANITIZE)
   string(REPLACE "," ";" _tevra_sanitizers "${TEVRA_SANITIZE}")
   set(_tevra_san_flags "-fsanitize=${TEVRA_SANITIZE}" -fno-omit-frame-pointer)
   if("undefined" IN_LIST _tevra_sanitizers)
-    list(APPEND _tevra_san_flags -fno-sanitize-recover=undefined)
+    # Out-of-range float-to-integer conversions are not in "undefined"; readers of stored
+    # numbers must never make one.
+    list(APPEND _tevra_san_flags -fsanitize=float-cast-overflow -fno-sanitize-recover=undefined,float-cast-overflow)
+    add_link_options(-fsanitize=float-cast-overflow)
   endif()
   if("address" IN_LIST _tevra_sanitizers)
     # The garbage collector scans real stacks; fake stacks hide live objects from it.

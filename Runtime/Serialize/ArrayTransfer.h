@@ -32,6 +32,13 @@ void TransferArray(Container& data, Resize&& resize, TransferFunction& transfer)
         {
             if (count != 0)
                 transfer.ReadDirect(data.data(), sizeof(T) * static_cast<size_t>(count));
+            if constexpr (std::is_same_v<T, bool>)
+            {
+                // Stored bools are bytes: anything but 0 is true, and never another value.
+                uint8_t* bytes = reinterpret_cast<uint8_t*>(data.data());
+                for (size_t i = 0; i < static_cast<size_t>(count); ++i)
+                    bytes[i] = bytes[i] != 0 ? 1 : 0;
+            }
         }
         else
         {
@@ -65,7 +72,7 @@ struct SerializeTraits<dynamic_array<T, kAlign>>
     static void Transfer(dynamic_array<T, kAlign>& data, TransferFunction& transfer)
     {
         transfer_detail::TransferArray(
-            data, [&](size_t count) { data.resize_initialized(count, true); }, transfer);
+            data, [&](size_t count) { data.resize_initialized(count, T{}, true); }, transfer);
     }
 };
 

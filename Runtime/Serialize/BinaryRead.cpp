@@ -1,73 +1,50 @@
 #include "Runtime/Serialize/BinaryRead.h"
 #include <cstring>
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Serialize/CachedReader.h"
 #include "Runtime/Serialize/PersistentManager.h"
 
-BinaryRead::BinaryRead(const void* data, size_t size, uint32_t options)
-    : m_Data(static_cast<const uint8_t*>(data)), m_Size(data != nullptr ? size : 0), m_Options(options)
+namespace
 {
+// One block holding the whole stream; block sizes are multiples of 4.
+size_t SingleBlockSize(size_t size)
+{
+    return size < 4 ? 4 : (size + 3) & ~static_cast<size_t>(3);
+}
+} // namespace
+
+BinaryRead::BinaryRead(const void* data, size_t size, uint32_t options)
+    : m_Options(options),
+      m_Block(static_cast<const uint8_t*>(data)),
+      m_Memory(&m_Block, data != nullptr ? 1 : 0, SingleBlockSize(size), data != nullptr ? size : 0),
+      m_Reader(&m_OwnReader),
+      m_Start(0)
+{
+    m_OwnReader.InitRead(m_Memory);
 }
 
 BinaryRead::BinaryRead(CachedReader& reader, uint32_t options)
-    : m_Data(nullptr), m_Size(reader.GetEnd() - reader.GetPosition()), m_Options(options), m_Reader(&reader)
+    : m_Options(options), m_Block(nullptr), m_Memory(nullptr, 0, 4, 0), m_Reader(&reader), m_Start(reader.GetPosition())
 {
 }
 
 void BinaryRead::Fail()
 {
-    // After the first failure the rest of the stream is unusable: stop there.
+    // After the first failure the rest of the stream is unusable: every later read gives zeros.
     m_Error = true;
-    m_Position = m_Size;
-}
-
-bool BinaryRead::Read(void* dst, size_t size)
-{
-    if (size == 0)
-        return !m_Error;
-    if (m_Error || size > m_Size - m_Position)
-    {
-        if (!m_Error)
-            TEVRA_LOG_ERROR("Binary stream is truncated: %zu bytes needed at offset %zu, %zu remain", size, m_Position,
-                            m_Size - m_Position);
-        Fail();
-        if (dst != nullptr)
-            memset(dst, 0, size);
-        return false;
-    }
-    if (m_Reader != nullptr)
-    {
-        if (!m_Reader->Read(dst, size))
-        {
-            Fail();
-            if (dst != nullptr)
-                memset(dst, 0, size);
-            return false;
-        }
-    }
-    else if (dst != nullptr)
-        memcpy(dst, m_Data + m_Position, size);
-    m_Position += size;
-    return true;
-}
-
-void BinaryRead::Align()
-{
-    size_t padding = (4 - (m_Position & 3)) & 3;
-    Read(nullptr, padding);
+    m_Reader->SetPosition(m_Reader->GetEnd());
 }
 
 bool BinaryRead::ValidateCount(int64_t count, size_t minimumElementSize)
 {
-    if (m_Error)
+    if (HasError())
         return false;
-    size_t remaining = m_Size - m_Position;
-    bool fits =
+    const uint64_t remaining = m_Reader->GetRemaining();
+    const bool fits =
         count >= 0 && (minimumElementSize == 0 || static_cast<uint64_t>(count) <= remaining / minimumElementSize);
     if (!fits)
     {
-        TEVRA_LOG_ERROR("Binary stream holds an invalid element count %lld at offset %zu (%zu bytes remain)",
-                        static_cast<long long>(count), m_Position, remaining);
+        TEVRA_LOG_ERROR("Binary stream holds an invalid element count %lld at offset %zu (%llu bytes remain)",
+                        static_cast<long long>(count), GetPosition(), static_cast<unsigned long long>(remaining));
         Fail();
     }
     return fits;
@@ -77,22 +54,40 @@ void BinaryRead::TransferObjectReference(int32_t& instanceID)
 {
     if (m_Options & kTransferFileReferences)
     {
-        if (GetPersistentManagerPtr() == nullptr)
-        {
-            if (!m_Error)
-                TEVRA_LOG_ERROR("Cannot resolve file references without a persistent manager");
-            Fail();
-            instanceID = 0;
-            return;
-        }
         int32_t fileIndex = 0;
         int64_t localID = 0;
         TransferBasicData(fileIndex);
         TransferBasicData(localID);
-        instanceID = m_Error ? 0 : GetPersistentManagerPtr()->FileAndLocalIDToInstanceID(fileIndex, localID);
+        if (HasError())
+        {
+            instanceID = 0;
+            return;
+        }
+        if (GetPersistentManagerPtr() == nullptr)
+        {
+            TEVRA_LOG_ERROR("Cannot resolve file references without a persistent manager");
+            Fail();
+            instanceID = 0;
+            return;
+        }
+        instanceID = GetPersistentManagerPtr()->FileAndLocalIDToInstanceID(fileIndex, localID);
         return;
     }
     int64_t pathID = 0;
     TransferBasicData(instanceID);
     TransferBasicData(pathID);
+}
+
+void BinaryRead::TransferTypelessSize(int32_t& size, const char*, uint32_t)
+{
+    TransferBasicData(size);
+    if (!ValidateCount(size, 1))
+        size = 0;
+}
+
+void BinaryRead::TransferTypelessBytes(int32_t count, void* bytes)
+{
+    if (count > 0)
+        ReadDirect(bytes, static_cast<size_t>(count));
+    Align();
 }

@@ -1,19 +1,22 @@
 #pragma once
-// Reads a plain binary stream held in memory back through an object's transfer function.
-// Every read is checked against the bytes that remain: a read past the end yields zero bytes,
-// logs one error and sets the reader's error state, which callers check after the transfer.
+// Reads a plain binary stream back through an object's transfer function, through a
+// CachedReader: over a caller's reader (a range of a file or of memory blocks), or over one piece
+// of memory. Reads past the end give zero bytes and set the reader's error state (logged once),
+// which callers check after the transfer; counts read from the stream are checked against the
+// bytes that remain before anything is sized with them.
 #include <cstddef>
 #include <cstdint>
+#include "Runtime/Serialize/CachedReader.h"
+#include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/TransferFlags.h"
-
-class CachedReader;
 
 class BinaryRead
 {
 public:
     BinaryRead(const void* data, size_t size, uint32_t options = kTransferNoOptions);
-    // Reads the stream that a cache reader's cursor gives, from its current position to its end.
+    // Reads the stream that a cache reader's cursor gives, from its current position to the end
+    // of its range.
     explicit BinaryRead(CachedReader& reader, uint32_t options = kTransferNoOptions);
     BinaryRead(const BinaryRead&) = delete;
     BinaryRead& operator=(const BinaryRead&) = delete;
@@ -35,38 +38,53 @@ public:
     template <class T>
     void TransferBasicData(T& data)
     {
-        Read(&data, sizeof(T));
+        if constexpr (std::is_same_v<T, bool>)
+        {
+            // Any stored byte but 0 is true; the byte is never copied into a bool as it is.
+            uint8_t stored = 0;
+            m_Reader->Read(&stored, 1);
+            data = stored != 0;
+        }
+        else
+            m_Reader->Read(&data, sizeof(T));
     }
 
     // An object reference as BinaryWrite stores it. With kTransferFileReferences the (file index,
     // local ID) pair is turned into an instance ID by the persistent manager; without, the
     // file-ID slot is the instance ID and the path ID is dropped.
     void TransferObjectReference(int32_t& instanceID);
+    // A byte blob: its size (int32), then the bytes and padding to a multiple of 4. A null
+    // destination skips the bytes.
+    void TransferTypelessSize(int32_t& size, const char* name, uint32_t metaFlags = kMetaNone);
+    void TransferTypelessBytes(int32_t count, void* bytes);
 
     // Copies size bytes at the cursor; on a short stream fills dst with zeros and fails.
-    bool Read(void* dst, size_t size);
-    bool ReadDirect(void* dst, size_t size) { return Read(dst, size); }
+    bool Read(void* dst, size_t size) { return m_Reader->ReadLarge(dst, size); }
+    bool ReadDirect(void* dst, size_t size) { return m_Reader->ReadLarge(dst, size); }
     // Moves the cursor to the next multiple of 4 of the stream position.
-    void Align();
+    void Align() { m_Reader->Align(); }
 
     // Checks an element count just read from the stream before a container is sized with
     // it: a negative count, or one whose elements could not fit in the bytes that remain,
     // fails the read.
     bool ValidateCount(int64_t count, size_t minimumElementSize);
 
-    size_t GetPosition() const { return m_Position; }
-    size_t GetSize() const { return m_Size; }
-    size_t GetRemaining() const { return m_Size - m_Position; }
-    bool HasError() const { return m_Error; }
-    bool AtEnd() const { return m_Position == m_Size; }
+    size_t GetPosition() const { return static_cast<size_t>(m_Reader->GetPosition() - m_Start); }
+    size_t GetSize() const { return static_cast<size_t>(m_Reader->GetEnd() - m_Start); }
+    // Nothing remains once the stream failed.
+    size_t GetRemaining() const { return HasError() ? 0 : static_cast<size_t>(m_Reader->GetRemaining()); }
+    bool HasError() const { return m_Error || m_Reader->IsOutOfBounds(); }
+    bool AtEnd() const { return m_Reader->GetPosition() == m_Reader->GetEnd(); }
+    CachedReader& GetCachedReader() { return *m_Reader; }
 
 private:
     void Fail();
 
-    const uint8_t* m_Data;
-    size_t m_Size;
-    size_t m_Position = 0;
     uint32_t m_Options;
     bool m_Error = false;
-    CachedReader* m_Reader = nullptr;
+    const uint8_t* m_Block;
+    MemoryCacherReadBlocks m_Memory;
+    CachedReader m_OwnReader;
+    CachedReader* m_Reader;
+    uint64_t m_Start;
 };

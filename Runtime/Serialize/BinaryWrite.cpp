@@ -112,3 +112,15 @@ bool BinaryWrite::EndWriting(size_t* length)
         *length = m_Size;
     return !m_Error;
 }
+
+void BinaryWrite::TransferTypelessSize(int32_t& size, const char*, uint32_t)
+{
+    TransferBasicData(size);
+}
+
+void BinaryWrite::TransferTypelessBytes(int32_t count, const void* bytes)
+{
+    if (count > 0 && bytes != nullptr)
+        Write(bytes, static_cast<size_t>(count));
+    Align();
+}

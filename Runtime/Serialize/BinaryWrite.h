@@ -48,6 +48,10 @@ public:
     // and 8 zero bytes follow as the path ID.
     void TransferObjectReference(int32_t& instanceID);
 
+    // A byte blob: its size as int32, then the bytes and zero padding to a multiple of 4.
+    void TransferTypelessSize(int32_t& size, const char* name, uint32_t metaFlags = kMetaNone);
+    void TransferTypelessBytes(int32_t count, const void* bytes);
+
     // Element counts are stored as int32: a larger container cannot be written.
     bool ValidateCount(uint64_t count, size_t minimumElementSize);
 

@@ -1,14 +1,18 @@
 #pragma once
 // Stored forms of the math value types that objects store: "Vector2f" (x, y), "Vector3f" (x, y,
-// z), "Quaternionf" (x, y, z, w), "ColorRGBA" (r, g, b, a; the float colour), all floats, and
-// "AABB" (m_Center, m_Extent, each a Vector3f; six floats in the plain stream). The checked
-// reader accepts a box's centre and extent under any stored type name.
+// z), "Vector4f" (x, y, z, w; its node flagged 0x200000), "Quaternionf" (x, y, z, w),
+// "ColorRGBA" (r, g, b, a; the float colour), all floats; "AABB" (m_Center, m_Extent, each a
+// Vector3f; six floats in the plain stream); and "Matrix4x4f": 16 floats "e00" ... "e33" row by
+// row, while memory holds the matrix column by column. The checked reader accepts a box's
+// centre and extent under any stored type name.
 #include <type_traits>
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Math/Vector4.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 
@@ -38,6 +42,24 @@ struct SerializeTraits<Vector3f>
         transfer.Transfer(data.x, "x");
         transfer.Transfer(data.y, "y");
         transfer.Transfer(data.z, "z");
+    }
+};
+
+template <>
+struct SerializeTraits<Vector4f>
+{
+    static constexpr size_t kMinStoredSize = 16;
+    static const char* GetTypeString() { return "Vector4f"; }
+
+    template <class TransferFunction>
+    static void Transfer(Vector4f& data, TransferFunction& transfer)
+    {
+        if constexpr (requires { transfer.AddMetaFlag(0x200000u); })
+            transfer.AddMetaFlag(0x200000u);
+        transfer.Transfer(data.x, "x");
+        transfer.Transfer(data.y, "y");
+        transfer.Transfer(data.z, "z");
+        transfer.Transfer(data.w, "w");
     }
 };
 
@@ -91,6 +113,25 @@ struct SerializeTraits<AABB>
         {
             transfer.Transfer(data.m_Center, "m_Center");
             transfer.Transfer(data.m_Extent, "m_Extent");
+        }
+    }
+};
+
+template <>
+struct SerializeTraits<Matrix4x4f>
+{
+    static constexpr size_t kMinStoredSize = 64;
+    static const char* GetTypeString() { return "Matrix4x4f"; }
+
+    template <class TransferFunction>
+    static void Transfer(Matrix4x4f& data, TransferFunction& transfer)
+    {
+        static const char* const kNames[16] = {"e00", "e01", "e02", "e03", "e10", "e11", "e12", "e13",
+                                               "e20", "e21", "e22", "e23", "e30", "e31", "e32", "e33"};
+        for (int row = 0; row < 4; ++row)
+        {
+            for (int column = 0; column < 4; ++column)
+                transfer.Transfer(data.Get(row, column), kNames[row * 4 + column]);
         }
     }
 };

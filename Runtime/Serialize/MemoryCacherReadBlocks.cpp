@@ -1,4 +1,5 @@
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
+#include <cstring>
 #include "Runtime/Logging/LogAssert.h"
 
 MemoryCacherReadBlocks::MemoryCacherReadBlocks(const uint8_t* const* blocks, size_t blockCount, size_t blockSize,
@@ -32,6 +33,32 @@ bool MemoryCacherReadBlocks::LockCacheBlock(size_t block, const uint8_t** start,
 }
 
 void MemoryCacherReadBlocks::UnlockCacheBlock(size_t) {}
+
+bool MemoryCacherReadBlocks::DirectRead(void* destination, uint64_t position, size_t size)
+{
+    FAIL_IF_V(position > m_Length || size > m_Length - position, false,
+              "Direct read of %zu bytes at %llu is outside a stream of %zu bytes", size,
+              static_cast<unsigned long long>(position), m_Length);
+    uint8_t* out = static_cast<uint8_t*>(destination);
+    while (size > 0)
+    {
+        const size_t block = static_cast<size_t>(position / m_BlockSize);
+        const size_t offset = static_cast<size_t>(position % m_BlockSize);
+        size_t chunk = m_BlockSize - offset;
+        if (chunk > size)
+            chunk = size;
+        memcpy(out, m_Blocks[block] + offset, chunk);
+        out += chunk;
+        position += chunk;
+        size -= chunk;
+    }
+    return true;
+}
+
+const void* MemoryCacherReadBlocks::GetAddressOfMemory() const
+{
+    return m_BlockCount != 0 ? m_Blocks[0] : nullptr;
+}
 
 const char* MemoryCacherReadBlocks::GetPathName() const
 {

@@ -10,7 +10,7 @@ void PPtrRemapTransfer::TransferObjectReference(int32_t& instanceID)
 {
     if (m_Functor == nullptr)
         return;
-    const int32_t newID = m_Functor->GenerateInstanceID(instanceID, GetMetaFlags());
+    const int32_t newID = m_Functor->RemapID(instanceID, GetMetaFlags());
     if (m_WriteBack)
         instanceID = newID;
 }

@@ -15,7 +15,7 @@ class GenerateIDFunctor
 public:
     virtual ~GenerateIDFunctor() = default;
     // Instance ID in, instance ID out; metaFlags are those of the fields around the reference.
-    virtual int32_t GenerateInstanceID(int32_t oldInstanceID, uint32_t metaFlags) = 0;
+    virtual int32_t RemapID(int32_t oldInstanceID, uint32_t metaFlags) = 0;
 };
 
 class PPtrRemapTransfer
@@ -63,6 +63,8 @@ public:
     bool ValidateCount(uint64_t, size_t) { return true; }
     void Write(const void*, size_t) {}
     void Align() {}
+    void TransferTypelessSize(int32_t&, const char*, uint32_t = kMetaNone) {}
+    void TransferTypelessBytes(int32_t, const void*) {}
 
 private:
     GenerateIDFunctor* m_Functor;

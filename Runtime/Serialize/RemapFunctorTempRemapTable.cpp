@@ -17,7 +17,7 @@ const TempRemapEntry* FindInTempRemapTable(const TempRemapTable& table, int32_t 
     return found;
 }
 
-int32_t RemapFunctorTempRemapTable::GenerateInstanceID(int32_t oldInstanceID, uint32_t)
+int32_t RemapFunctorTempRemapTable::RemapID(int32_t oldInstanceID, uint32_t)
 {
     const TempRemapEntry* entry = FindInTempRemapTable(m_Table, oldInstanceID);
     return entry != nullptr ? entry->second : oldInstanceID;

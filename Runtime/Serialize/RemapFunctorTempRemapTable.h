@@ -30,7 +30,7 @@ public:
     // The table must stay sorted and alive while the functor is used.
     explicit RemapFunctorTempRemapTable(const TempRemapTable& table) : m_Table(table) {}
 
-    int32_t GenerateInstanceID(int32_t oldInstanceID, uint32_t metaFlags) override;
+    int32_t RemapID(int32_t oldInstanceID, uint32_t metaFlags) override;
 
 private:
     const TempRemapTable& m_Table;

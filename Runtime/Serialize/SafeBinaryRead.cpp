@@ -1,236 +1,115 @@
 #include "Runtime/Serialize/SafeBinaryRead.h"
-#include "Runtime/Serialize/RenamedFields.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Serialize/RenamedFields.h"
+#include "Runtime/Serialize/TypeConversions.h"
+#include "Runtime/Serialize/TypeTreeBlob.h"
 
 namespace
 {
-const int kMaxTreeDepth = 128;
-// Elements that store nothing cannot be bounded by the stream's length.
+// Elements that store nothing are not bounded by the stream's length: at most this many per
+// array, and all of them together at most as many as the stream has bytes.
 const int32_t kMaxEmptyElementCount = 1 << 16;
+const uint32_t kUnknownSize = 0xFFFFFFFFu;
+const uint64_t kNoAlignedSize = ~uint64_t(0);
+const uint64_t kUnknownAlignedSize = ~uint64_t(0) - 1;
 
-void SwapBytes(uint8_t* bytes, int size)
+void SwapBytes(uint8_t* bytes, size_t size)
 {
-    for (int i = 0; i < size / 2; ++i)
+    for (size_t i = 0; i < size / 2; ++i)
     {
-        uint8_t t = bytes[i];
+        const uint8_t t = bytes[i];
         bytes[i] = bytes[size - 1 - i];
         bytes[size - 1 - i] = t;
     }
 }
 
-// The fewest bytes one value of a stored node takes: the sizes of its basic fields and the
-// count of each array in it (padding only adds to that).
-size_t MinimumStoredSize(const TypeTree& tree, int node, int depth)
+size_t SingleBlockSize(size_t size)
 {
-    const TypeTreeNode& treeNode = tree.GetNode(node);
-    if (treeNode.isArray)
-        return 4;
-    const int firstChild = tree.GetFirstChild(node);
-    if (firstChild == TypeTree::kNone)
-        return treeNode.byteSize > 0 ? static_cast<size_t>(treeNode.byteSize) : 0;
-    // Too deep to be read anyway: parsing refuses it.
-    if (depth > kMaxTreeDepth)
-        return 0;
-    size_t total = 0;
-    for (int child = firstChild; child != TypeTree::kNone; child = tree.GetNextSibling(child))
-        total += MinimumStoredSize(tree, child, depth + 1);
-    return total;
+    return size < 4 ? 4 : (size + 3) & ~static_cast<size_t>(3);
 }
 
-template <class T>
-T LoadAs(const uint8_t* bytes)
+// Names are short: an inline comparison beats a call.
+inline bool SameText(const char* a, const char* b)
 {
-    T value;
-    memcpy(&value, bytes, sizeof(T));
-    return value;
-}
-
-template <class T>
-void StoreAs(void* out, T value)
-{
-    memcpy(out, &value, sizeof(T));
-}
-
-// Stores a number as the requested basic type.
-template <class N>
-void StoreNumber(void* out, SerializedBasicType outType, N value)
-{
-    switch (outType)
+    if (a == b)
+        return true;
+    while (*a != 0 && *a == *b)
     {
-        case kSerializedBool: StoreAs<bool>(out, value != 0); break;
-        case kSerializedChar: StoreAs<char>(out, static_cast<char>(value)); break;
-        case kSerializedSInt8: StoreAs<int8_t>(out, static_cast<int8_t>(value)); break;
-        case kSerializedUInt8: StoreAs<uint8_t>(out, static_cast<uint8_t>(value)); break;
-        case kSerializedSInt16: StoreAs<int16_t>(out, static_cast<int16_t>(value)); break;
-        case kSerializedUInt16: StoreAs<uint16_t>(out, static_cast<uint16_t>(value)); break;
-        case kSerializedSInt32: StoreAs<int32_t>(out, static_cast<int32_t>(value)); break;
-        case kSerializedUInt32: StoreAs<uint32_t>(out, static_cast<uint32_t>(value)); break;
-        case kSerializedSInt64: StoreAs<int64_t>(out, static_cast<int64_t>(value)); break;
-        case kSerializedUInt64: StoreAs<uint64_t>(out, static_cast<uint64_t>(value)); break;
-        case kSerializedFloat: StoreAs<float>(out, static_cast<float>(value)); break;
-        case kSerializedDouble: StoreAs<double>(out, static_cast<double>(value)); break;
-        default: break;
+        ++a;
+        ++b;
     }
+    return *a == *b;
+}
+
+bool HasAlignMarks(const TypeTreeNode& node)
+{
+    return (node.m_MetaFlag & (kMetaAlignAfter | kMetaAnyChildAligns)) != 0;
 }
 } // namespace
 
-SafeBinaryRead::SafeBinaryRead(const TypeTree& storedTree, const void* data, size_t size, uint32_t options)
-    : m_Tree(storedTree),
-      m_Data(static_cast<const uint8_t*>(data)),
-      m_Size(data != nullptr ? size : 0),
-      m_Options(options),
+SafeBinaryRead::SafeBinaryRead()
+    : m_Tree(nullptr),
+      m_Options(0),
+      m_ObjectLabel(kMemSerialization),
+      m_Start(0),
+      m_Size(0),
       m_Error(false),
-      m_Values(kMemSerialization),
-      m_Stack(kMemSerialization)
+      m_Checked(false),
+      m_Validating(false),
+      m_WarnedConversion(false),
+      m_EmptyElementBudget(0),
+      m_TypelessPosition(0),
+      m_Frames(kMemTempAlloc),
+      m_MinimumSizes(kMemTempAlloc),
+      m_AlignedSizes(kMemTempAlloc),
+      m_Block(nullptr),
+      m_Memory(nullptr, 0, 4, 0),
+      m_Cache(&m_OwnCache)
 {
-    AddValue(-1, 0, -1);
-    if (m_Tree.IsEmpty())
-        return;
-    size_t position = 0;
-    if (!Parse(0, position, 0, 0))
-    {
-        // Nothing of a stream that does not match its tree is read.
-        m_Values.resize_uninitialized(1);
-        m_Values[0].firstChild = m_Values[0].lastChild = -1;
-    }
+    m_Frames.reserve(64);
 }
 
-void SafeBinaryRead::Fail(const char* reason, size_t position)
+SafeBinaryRead::SafeBinaryRead(const TypeTree& storedTree, const void* data, size_t size, uint32_t options)
+    : m_Tree(&storedTree),
+      m_Options(options),
+      m_ObjectLabel(kMemSerialization),
+      m_Start(0),
+      m_Size(data != nullptr ? size : 0),
+      m_Error(false),
+      m_Checked(false),
+      m_Validating(false),
+      m_WarnedConversion(false),
+      m_EmptyElementBudget(0),
+      m_TypelessPosition(0),
+      m_Frames(kMemTempAlloc),
+      m_MinimumSizes(kMemTempAlloc),
+      m_AlignedSizes(kMemTempAlloc),
+      m_Block(static_cast<const uint8_t*>(data)),
+      m_Memory(&m_Block, data != nullptr ? 1 : 0, SingleBlockSize(size), data != nullptr ? size : 0),
+      m_Cache(&m_OwnCache)
 {
-    if (!m_Error)
-        TEVRA_LOG_ERROR("Stored data does not match its type tree: %s at offset %zu of %zu bytes", reason, position,
-                        m_Size);
-    m_Error = true;
+    m_Frames.reserve(64);
+    m_OwnCache.InitRead(m_Memory, 0, m_Size);
 }
 
-int32_t SafeBinaryRead::AddValue(int node, size_t offset, int32_t parentValue)
-{
-    const int32_t index = static_cast<int32_t>(m_Values.size());
-    m_Values.push_back(Value{node, -1, -1, -1, offset, -1, 0});
-    if (parentValue >= 0)
-    {
-        Value& parent = m_Values[static_cast<size_t>(parentValue)];
-        if (parent.lastChild < 0)
-            parent.firstChild = index;
-        else
-            m_Values[static_cast<size_t>(parent.lastChild)].nextSibling = index;
-        parent.lastChild = index;
-    }
-    return index;
-}
+SafeBinaryRead::~SafeBinaryRead() = default;
 
-bool SafeBinaryRead::Parse(int node, size_t& position, int32_t parentValue, int depth)
+CachedReader& SafeBinaryRead::Open(const TypeTree& storedTree, uint64_t start, uint64_t size, uint32_t options,
+                                   MemLabelId objectLabel)
 {
-    if (depth > kMaxTreeDepth)
-    {
-        Fail("type tree nested too deeply", position);
-        return false;
-    }
-    if (node < 0 || node >= m_Tree.GetNodeCount())
-    {
-        Fail("type tree node out of range", position);
-        return false;
-    }
-    const int32_t value = AddValue(node, position, parentValue);
-    const TypeTreeNode& treeNode = m_Tree.GetNode(node);
-    if (treeNode.isArray)
-    {
-        const int sizeNode = m_Tree.FindChild(node, "size");
-        const int dataNode = m_Tree.FindChild(node, "data");
-        if (sizeNode == TypeTree::kNone || dataNode == TypeTree::kNone)
-        {
-            Fail("array without size or data", position);
-            return false;
-        }
-        if (m_Size - position < 4)
-        {
-            Fail("truncated array size", position);
-            return false;
-        }
-        uint8_t sizeBytes[4];
-        memcpy(sizeBytes, m_Data + position, 4);
-        if (m_Options & kTransferSwapEndian)
-            SwapBytes(sizeBytes, 4);
-        const int32_t count = LoadAs<int32_t>(sizeBytes);
-        AddValue(sizeNode, position, value);
-        position += 4;
-        const TypeTreeNode& dataTreeNode = m_Tree.GetNode(dataNode);
-        const size_t remaining = m_Size - position;
-        if (count < 0)
-        {
-            Fail("negative array size", position);
-            return false;
-        }
-        const SerializedBasicType basic = SerializedBasicTypeFromName(dataTreeNode.type.c_str());
-        const bool basicElements = m_Tree.GetFirstChild(dataNode) == TypeTree::kNone && basic != kSerializedNotBasic &&
-                                   dataTreeNode.byteSize == SerializedBasicTypeSize(basic) &&
-                                   (dataTreeNode.metaFlags & kMetaAlignAfter) == 0;
-        if (basicElements)
-        {
-            const size_t stride = static_cast<size_t>(dataTreeNode.byteSize);
-            if (static_cast<uint64_t>(count) > remaining / stride)
-            {
-                Fail("array larger than the stream", position);
-                return false;
-            }
-            Value& array = m_Values[static_cast<size_t>(value)];
-            array.basicElementCount = count;
-            array.basicElementOffset = position;
-            position += stride * static_cast<size_t>(count);
-        }
-        else
-        {
-            // The declared size of a stored element need not say that it stores nothing: its
-            // fields do.
-            const size_t minimum = count > 0 ? MinimumStoredSize(m_Tree, dataNode, depth + 1) : 0;
-            if ((minimum == 0 && count > kMaxEmptyElementCount) ||
-                (minimum != 0 && static_cast<uint64_t>(count) > remaining / minimum))
-            {
-                Fail("array larger than the stream", position);
-                return false;
-            }
-            for (int32_t i = 0; i < count; ++i)
-            {
-                if (!Parse(dataNode, position, value, depth + 1))
-                    return false;
-            }
-        }
-    }
-    else if (m_Tree.GetFirstChild(node) != TypeTree::kNone)
-    {
-        for (int child = m_Tree.GetFirstChild(node); child != TypeTree::kNone; child = m_Tree.GetNextSibling(child))
-        {
-            if (!Parse(child, position, value, depth + 1))
-                return false;
-        }
-    }
-    else
-    {
-        if (treeNode.byteSize < 0)
-        {
-            Fail("field without a size", position);
-            return false;
-        }
-        if (static_cast<size_t>(treeNode.byteSize) > m_Size - position)
-        {
-            Fail("truncated field", position);
-            return false;
-        }
-        position += static_cast<size_t>(treeNode.byteSize);
-    }
-    if (treeNode.metaFlags & kMetaAlignAfter)
-    {
-        const size_t padding = (4 - (position & 3)) & 3;
-        if (padding > m_Size - position)
-        {
-            Fail("truncated padding", position);
-            return false;
-        }
-        position += padding;
-    }
-    return true;
+    m_Tree = &storedTree;
+    m_Start = start;
+    m_Size = size;
+    m_Options = options;
+    m_ObjectLabel = objectLabel;
+    m_Error = false;
+    m_Checked = false;
+    m_Frames.clear();
+    m_MinimumSizes.clear();
+    m_AlignedSizes.clear();
+    return m_OwnCache;
 }
 
 const char* SafeBinaryRead::RootTypeName(const TypeRecord* type)
@@ -238,140 +117,545 @@ const char* SafeBinaryRead::RootTypeName(const TypeRecord* type)
     return type != nullptr ? type->className : "Object";
 }
 
-int32_t SafeBinaryRead::FindChildValueNamed(const char* name) const
+void SafeBinaryRead::Fail(const char* reason, uint64_t position)
 {
-    const int32_t parent = m_Stack.empty() ? 0 : m_Stack.back();
-    for (int32_t child = m_Values[static_cast<size_t>(parent)].firstChild; child >= 0;
-         child = m_Values[static_cast<size_t>(child)].nextSibling)
-    {
-        if (m_Tree.GetNode(m_Values[static_cast<size_t>(child)].node).name == name)
-            return child;
-    }
-    return -1;
+    if (!m_Error)
+        TEVRA_LOG_ERROR("Stored data does not match its type tree: %s at offset %llu of %llu bytes", reason,
+                        static_cast<unsigned long long>(position - m_Start), static_cast<unsigned long long>(m_Size));
+    m_Error = true;
 }
 
-int32_t SafeBinaryRead::FindChildValue(const char* name) const
+bool SafeBinaryRead::ReadInt32At(uint64_t position, int32_t& value)
 {
-    const int32_t child = FindChildValueNamed(name);
-    if (child >= 0 || m_ClassName == nullptr)
-        return child;
+    value = 0;
+    if (!m_Cache->ReadAt(position, &value, 4))
+        return false;
+    if (ConvertEndianess())
+        SwapBytes(reinterpret_cast<uint8_t*>(&value), 4);
+    return true;
+}
+
+uint32_t SafeBinaryRead::MinimumStoredSize(int node)
+{
+    if (m_MinimumSizes.empty())
+        m_MinimumSizes.resize_initialized(static_cast<size_t>(m_Tree->GetNodeCount()), kUnknownSize);
+    uint32_t& cached = m_MinimumSizes[static_cast<size_t>(node)];
+    if (cached != kUnknownSize)
+        return cached;
+    const TypeTreeNode& treeNode = m_Tree->GetNode(node);
+    uint64_t total = 0;
+    if (treeNode.IsArray())
+        total = 4;
+    else if (m_Tree->GetFirstChild(node) == TypeTree::kNone)
+        total = treeNode.m_ByteSize > 0 ? static_cast<uint64_t>(treeNode.m_ByteSize) : 0;
+    else
+    {
+        // Depth is bounded by the well-formed check (50 levels).
+        for (int child = m_Tree->GetFirstChild(node); child != TypeTree::kNone; child = m_Tree->GetNextSibling(child))
+            total += MinimumStoredSize(child);
+    }
+    cached = total >= kUnknownSize ? kUnknownSize - 1 : static_cast<uint32_t>(total);
+    return cached;
+}
+
+uint64_t SafeBinaryRead::ArithmeticSkip(int node, uint64_t position, int depth) const
+{
+    const TypeTreeNode& treeNode = m_Tree->GetNode(node);
+    if (treeNode.IsArray() || depth >= TypeTree::kMaxLevels)
+        return kNoAlignedSize;
+    if (treeNode.m_ByteSize == -1 || (treeNode.m_MetaFlag & kMetaAnyChildAligns) != 0)
+    {
+        const int first = m_Tree->GetFirstChild(node);
+        if (first == TypeTree::kNone)
+        {
+            if (treeNode.m_ByteSize == -1)
+                return kNoAlignedSize;
+            position += static_cast<uint64_t>(treeNode.m_ByteSize);
+        }
+        for (int child = first; child != TypeTree::kNone; child = m_Tree->GetNextSibling(child))
+        {
+            position = ArithmeticSkip(child, position, depth + 1);
+            if (position == kNoAlignedSize)
+                return kNoAlignedSize;
+        }
+    }
+    else
+        position += static_cast<uint64_t>(treeNode.m_ByteSize);
+    if (treeNode.m_MetaFlag & kMetaAlignAfter)
+        position = (position + 3) & ~static_cast<uint64_t>(3);
+    return position;
+}
+
+uint64_t SafeBinaryRead::AlignedSkipSize(int node)
+{
+    if (m_AlignedSizes.empty())
+        m_AlignedSizes.resize_initialized(static_cast<size_t>(m_Tree->GetNodeCount()), kUnknownAlignedSize);
+    uint64_t& cached = m_AlignedSizes[static_cast<size_t>(node)];
+    if (cached == kUnknownAlignedSize)
+        cached = ArithmeticSkip(node, 0, 0);
+    return cached;
+}
+
+uint64_t SafeBinaryRead::ElementStride(int element, uint64_t dataStart)
+{
+    if (IsFixedElement(element))
+        return static_cast<uint64_t>(m_Tree->GetNode(element).m_ByteSize);
+    // Elements that keep the stream aligned and hold no arrays all take the same bytes.
+    if (((dataStart - m_Start) & 3) != 0)
+        return kNoAlignedSize;
+    const uint64_t aligned = AlignedSkipSize(element);
+    return aligned != kNoAlignedSize && (aligned & 3) == 0 ? aligned : kNoAlignedSize;
+}
+
+bool SafeBinaryRead::IsFixedElement(int node) const
+{
+    const TypeTreeNode& treeNode = m_Tree->GetNode(node);
+    return treeNode.m_ByteSize != -1 && !HasAlignMarks(treeNode);
+}
+
+bool SafeBinaryRead::CheckCount(int32_t count, int elementNode, uint64_t position, bool charge)
+{
+    if (count < 0)
+    {
+        Fail("negative array size", position);
+        return false;
+    }
+    const uint64_t end = m_Start + m_Size;
+    const uint64_t remaining = position < end ? end - position : 0;
+    const uint32_t minimum = MinimumStoredSize(elementNode);
+    if (minimum == 0)
+    {
+        if (count > kMaxEmptyElementCount || (charge && static_cast<uint64_t>(count) > m_EmptyElementBudget))
+        {
+            Fail("array larger than the stream", position);
+            return false;
+        }
+        if (charge)
+            m_EmptyElementBudget -= static_cast<uint64_t>(count);
+        return true;
+    }
+    if (static_cast<uint64_t>(count) > remaining / minimum)
+    {
+        Fail("array larger than the stream", position);
+        return false;
+    }
+    return true;
+}
+
+bool SafeBinaryRead::SkipNode(int node, uint64_t& position, int depth)
+{
+    if (depth >= TypeTree::kMaxLevels)
+    {
+        Fail("type tree nested too deeply", position);
+        return false;
+    }
+    const TypeTreeNode& treeNode = m_Tree->GetNode(node);
+    const uint64_t end = m_Start + m_Size;
+    if ((treeNode.m_ByteSize == -1 || (treeNode.m_MetaFlag & kMetaAnyChildAligns) != 0) &&
+        ((position - m_Start) & 3) == 0)
+    {
+        // Without arrays inside, the stored size from an aligned start is always the same.
+        const uint64_t aligned = AlignedSkipSize(node);
+        if (aligned != kNoAlignedSize)
+        {
+            position += aligned;
+            if (position > end)
+            {
+                Fail("truncated field", end);
+                return false;
+            }
+            return true;
+        }
+    }
+    if (treeNode.m_ByteSize == -1 || (treeNode.m_MetaFlag & kMetaAnyChildAligns) != 0)
+    {
+        if (treeNode.IsArray())
+        {
+            const int sizeNode = m_Tree->GetFirstChild(node);
+            const int dataNode = sizeNode == TypeTree::kNone ? TypeTree::kNone : m_Tree->GetNextSibling(sizeNode);
+            if (dataNode == TypeTree::kNone)
+            {
+                Fail("array without size or data", position);
+                return false;
+            }
+            int32_t count = 0;
+            if (end - position < 4 || !ReadInt32At(position, count))
+            {
+                Fail("truncated array size", position);
+                return false;
+            }
+            position += 4;
+            if (!CheckCount(count, dataNode, position, m_Validating))
+                return false;
+            const uint64_t stride = ElementStride(dataNode, position);
+            if (stride != kNoAlignedSize)
+                position += static_cast<uint64_t>(count) * stride;
+            else if (MinimumStoredSize(dataNode) == 0)
+            {
+                // Elements of no bytes: after the first one only padding could differ, and it is
+                // already done.
+                if (count > 0 && !SkipNode(dataNode, position, depth + 1))
+                    return false;
+            }
+            else
+            {
+                for (int32_t i = 0; i < count; ++i)
+                {
+                    if (!SkipNode(dataNode, position, depth + 1))
+                        return false;
+                }
+            }
+        }
+        else if (m_Tree->GetFirstChild(node) != TypeTree::kNone)
+        {
+            for (int child = m_Tree->GetFirstChild(node); child != TypeTree::kNone;
+                 child = m_Tree->GetNextSibling(child))
+            {
+                if (!SkipNode(child, position, depth + 1))
+                    return false;
+            }
+        }
+        else if (treeNode.m_ByteSize == -1)
+        {
+            Fail("field without a size", position);
+            return false;
+        }
+        else
+            position += static_cast<uint64_t>(treeNode.m_ByteSize);
+    }
+    else
+        position += static_cast<uint64_t>(treeNode.m_ByteSize);
+    if (treeNode.m_MetaFlag & kMetaAlignAfter)
+        position = m_Start + ((position - m_Start + 3) & ~static_cast<uint64_t>(3));
+    if (position > end)
+    {
+        Fail("truncated field", end);
+        return false;
+    }
+    return true;
+}
+
+bool SafeBinaryRead::CheckStream()
+{
+    m_Checked = true;
+    if (m_Tree == nullptr || !IsTypeTreeWellFormed(*m_Tree))
+    {
+        Fail("malformed type tree", m_Start);
+        return false;
+    }
+    m_MinimumSizes.clear();
+    m_AlignedSizes.clear();
+    m_EmptyElementBudget = m_Size;
+    uint64_t position = m_Start;
+    m_Validating = true;
+    const bool fits = SkipNode(0, position, 0);
+    m_Validating = false;
+    // The read itself gets its own budget: it meets the same arrays again.
+    m_EmptyElementBudget = m_Size;
+    return fits;
+}
+
+bool SafeBinaryRead::IsFormerName(const char* className, const char* name, const char* storedName) const
+{
+    if (className == nullptr)
+        return false;
     core::string oldName(kMemTempAlloc);
-    for (size_t i = 0; FindRenamedFieldOldName(m_ClassName, name, i, oldName); ++i)
+    for (size_t i = 0; FindRenamedFieldOldName(className, name, i, oldName); ++i)
     {
-        const int32_t renamed = FindChildValueNamed(oldName.c_str());
-        if (renamed >= 0)
-            return renamed;
+        if (oldName == storedName)
+            return true;
     }
-    return -1;
+    return false;
 }
 
-int SafeBinaryRead::BeginTransfer(const char* name, const char* typeName, ConversionFunction* conversion)
+int SafeBinaryRead::BeginTransfer(const char* name, const char* typeName, ConversionFunction* conversion,
+                                  bool acceptAnyType)
 {
     if (conversion != nullptr)
         *conversion = nullptr;
-    const int32_t child = FindChildValue(name);
-    if (child < 0)
+    if (m_Error)
         return kFieldMissing;
-    m_Stack.push_back(child);
-    const TypeTreeNode& node = m_Tree.GetNode(m_Values[static_cast<size_t>(child)].node);
-    if (node.type != typeName)
-        return kFieldConverted;
-    const bool fixedBasic = m_Tree.GetFirstChild(m_Values[static_cast<size_t>(child)].node) == TypeTree::kNone &&
-                            SerializedBasicTypeFromName(typeName) != kSerializedNotBasic;
-    return fixedBasic ? kFieldMatchesFixedSize : kFieldMatches;
-}
+    int found = TypeTree::kNone;
+    uint64_t position = 0;
+    if (m_Frames.empty())
+    {
+        if (!m_Checked && !CheckStream())
+            return kFieldMissing;
+        WARN_IF(strcmp(name, m_Tree->GetFieldName(0)) != 0, "name != m_OldBaseType.Name()");
+        found = 0;
+        position = m_Start;
+    }
+    else
+    {
+        Frame& parent = m_Frames.back();
+        // Forward from where the last field was found: fields asked for in stored order cost
+        // one comparison each.
+        position = parent.resumePosition;
+        for (int child = parent.resumeChild; child != TypeTree::kNone; child = m_Tree->GetNextSibling(child))
+        {
+            if (SameText(m_Tree->GetFieldName(child), name))
+            {
+                found = child;
+                break;
+            }
+            if (!SkipNode(child, position, 0))
+                return kFieldMissing;
+        }
+        if (found == TypeTree::kNone)
+        {
+            // From the first child again, also under the field's former names.
+            position = parent.position;
+            for (int child = m_Tree->GetFirstChild(parent.node); child != TypeTree::kNone;
+                 child = m_Tree->GetNextSibling(child))
+            {
+                const char* storedName = m_Tree->GetFieldName(child);
+                if (SameText(storedName, name) || IsFormerName(parent.typeName, name, storedName))
+                {
+                    found = child;
+                    break;
+                }
+                if (!SkipNode(child, position, 0))
+                    return kFieldMissing;
+            }
+        }
+        if (found == TypeTree::kNone)
+            return kFieldMissing;
+        parent.resumeChild = found;
+        parent.resumePosition = position;
 
-int SafeBinaryRead::BeginObjectReference(const char* name)
-{
-    const int32_t child = FindChildValue(name);
-    if (child < 0)
-        return kFieldMissing;
-    m_Stack.push_back(child);
-    // Any stored reference type reads as a reference; the class is checked on use.
-    const TypeTreeNode& node = m_Tree.GetNode(m_Values[static_cast<size_t>(child)].node);
-    return strncmp(node.type.c_str(), "PPtr<", 5) == 0 ? kFieldMatches : kFieldConverted;
+        if (m_Tree->GetNode(parent.node).IsArray() && found != m_Tree->GetFirstChild(parent.node))
+        {
+            // Element elementIndex of the array.
+            const int32_t index = parent.elementIndex++;
+            const uint64_t stride = ElementStride(found, position);
+            if (stride != kNoAlignedSize)
+                position += static_cast<uint64_t>(index) * stride;
+            else
+            {
+                int32_t from = 0;
+                if (index >= parent.cachedElementIndex)
+                {
+                    from = parent.cachedElementIndex;
+                    position = parent.cachedElementPosition;
+                }
+                for (int32_t i = from; i < index; ++i)
+                {
+                    if (!SkipNode(found, position, 0))
+                        return kFieldMissing;
+                }
+                parent.cachedElementIndex = index;
+                parent.cachedElementPosition = position;
+            }
+        }
+    }
+
+    const int firstChild = m_Tree->GetFirstChild(found);
+    const TypeTreeNode& node = m_Tree->GetNode(found);
+    // An array's elements start behind its count.
+    const uint64_t elements = node.IsArray() ? position + 4 : position;
+    m_Frames.push_back(Frame{found, typeName, position, 1, firstChild, position, 0, 0, elements, false});
+    const bool sameType = SameText(m_Tree->GetTypeName(found), typeName);
+    m_Frames.back().typeMatches = sameType;
+    if (acceptAnyType || sameType)
+    {
+        return node.m_ByteSize != -1 && !HasAlignMarks(node) ? kFieldMatchesFixedSize : kFieldMatches;
+    }
+    if (conversion != nullptr)
+        *conversion = FindTypeConversion(m_Tree->GetTypeName(found), typeName);
+    return kFieldConverted;
 }
 
 void SafeBinaryRead::EndTransfer()
 {
-    if (!m_Stack.empty())
-        m_Stack.pop_back();
+    if (!m_Frames.empty())
+        m_Frames.pop_back();
+}
+
+bool SafeBinaryRead::BeginArrayTransfer(const char* name, const char* typeName, int32_t& size)
+{
+    if (BeginTransfer(name, typeName, nullptr, true) == kFieldMissing)
+        return false;
+    const int arrayNode = m_Frames.back().node;
+    const int sizeNode = m_Tree->GetFirstChild(arrayNode);
+    const int dataNode = sizeNode == TypeTree::kNone ? TypeTree::kNone : m_Tree->GetNextSibling(sizeNode);
+    if (!m_Tree->GetNode(arrayNode).IsArray() || dataNode == TypeTree::kNone)
+    {
+        // Stored as something else than an array: nothing to read.
+        EndTransfer();
+        return false;
+    }
+    int32_t stored = 0;
+    ConversionFunction conversion = nullptr;
+    const int result = BeginTransfer("size", "int", &conversion);
+    if (result == kFieldMissing)
+    {
+        EndTransfer();
+        return false;
+    }
+    if (result > 0)
+        ReadBasic(stored);
+    else if (conversion != nullptr)
+        conversion(&stored, *this);
+    const uint64_t dataPosition = m_Frames.back().position + 4;
+    EndTransfer();
+    if (!CheckCount(stored, dataNode, dataPosition, true))
+    {
+        EndTransfer();
+        return false;
+    }
+    size = stored;
+    Frame& array = m_Frames.back();
+    array.elementIndex = 0;
+    array.cachedElementIndex = 0;
+    array.cachedElementPosition = dataPosition;
+    return true;
+}
+
+void SafeBinaryRead::EndArrayTransfer()
+{
+    EndTransfer();
+}
+
+void SafeBinaryRead::SetVersion(int16_t version)
+{
+    if (!m_Frames.empty())
+        m_Frames.back().version = version;
+}
+
+bool SafeBinaryRead::IsCurrentVersion() const
+{
+    return !m_Frames.empty() && m_Tree->GetNode(m_Frames.back().node).m_Version == m_Frames.back().version;
 }
 
 bool SafeBinaryRead::IsOldVersion(int16_t version) const
 {
-    const int32_t value = CurrentValue();
-    return value > 0 && m_Tree.GetNode(m_Values[static_cast<size_t>(value)].node).version == version;
+    return !m_Frames.empty() && m_Tree->GetNode(m_Frames.back().node).m_Version == version;
 }
 
 bool SafeBinaryRead::IsVersionSmallerOrEqual(int16_t version) const
 {
-    const int32_t value = CurrentValue();
-    return value > 0 && m_Tree.GetNode(m_Values[static_cast<size_t>(value)].node).version <= version;
+    return !m_Frames.empty() && m_Tree->GetNode(m_Frames.back().node).m_Version <= version;
 }
 
-int32_t SafeBinaryRead::FindArrayValue(int32_t value) const
+TypeTreeIterator SafeBinaryRead::GetCurrentStoredNode() const
 {
-    if (value <= 0)
-        return -1;
-    if (m_Tree.GetNode(m_Values[static_cast<size_t>(value)].node).isArray)
-        return value;
-    for (int32_t child = m_Values[static_cast<size_t>(value)].firstChild; child >= 0;
-         child = m_Values[static_cast<size_t>(child)].nextSibling)
-    {
-        if (m_Tree.GetNode(m_Values[static_cast<size_t>(child)].node).isArray)
-            return child;
-    }
-    return -1;
+    return m_Frames.empty() ? TypeTreeIterator() : TypeTreeIterator(m_Tree, m_Frames.back().node);
 }
 
-bool SafeBinaryRead::ReadBasicAt(size_t offset, int storedNode, void* out, SerializedBasicType outType)
+uint64_t SafeBinaryRead::GetCurrentPosition() const
 {
-    if (storedNode < 0 || outType == kSerializedNotBasic)
+    return m_Frames.empty() ? m_Start : m_Frames.back().position;
+}
+
+bool SafeBinaryRead::ReadStoredValue(void* value, size_t size)
+{
+    if (m_Frames.empty() || size == 0 || size > 8)
         return false;
-    const SerializedBasicType storedType = SerializedBasicTypeFromName(m_Tree.GetNode(storedNode).type.c_str());
-    const int size = SerializedBasicTypeSize(storedType);
-    if (size == 0 || offset > m_Size || static_cast<size_t>(size) > m_Size - offset)
+    const int node = m_Frames.back().node;
+    if (m_Tree->GetNode(node).m_ByteSize != static_cast<int32_t>(size) ||
+        m_Tree->GetFirstChild(node) != TypeTree::kNone)
         return false;
-    uint8_t bytes[8];
-    memcpy(bytes, m_Data + offset, static_cast<size_t>(size));
-    if (m_Options & kTransferSwapEndian)
+    uint8_t bytes[8] = {};
+    if (!m_Cache->ReadAt(m_Frames.back().position, bytes, size))
+        return false;
+    if (ConvertEndianess())
         SwapBytes(bytes, size);
-    if (storedType == outType)
+    // A stored bool is whatever byte the stream holds: only 0 is false.
+    if (size == 1 && strcmp(m_Tree->GetTypeName(node), "bool") == 0)
+        bytes[0] = bytes[0] != 0 ? 1 : 0;
+    memcpy(value, bytes, size);
+    return true;
+}
+
+void SafeBinaryRead::WarnNoConversion()
+{
+    if (m_WarnedConversion || m_Frames.empty())
+        return;
+    m_WarnedConversion = true;
+    const Frame& frame = m_Frames.back();
+    TEVRA_LOG_WARNING("Stored field '%s' of type %s cannot be read as %s; it keeps its value",
+                      m_Tree->GetFieldName(frame.node), m_Tree->GetTypeName(frame.node), frame.typeName);
+}
+
+void SafeBinaryRead::Convert(void* data, ConversionFunction conversion)
+{
+    if (conversion == nullptr || !conversion(data, *this))
+        WarnNoConversion();
+}
+
+void SafeBinaryRead::ReadBasicBytes(void* data, size_t size, const char* typeName)
+{
+    if (m_Frames.empty())
+        return;
+    const Frame& frame = m_Frames.back();
+    const int node = frame.node;
+    // The frame knows whether the type it was opened with matched.
+    const bool matches = frame.typeName == typeName ? frame.typeMatches : SameText(m_Tree->GetTypeName(node), typeName);
+    if (!matches)
     {
-        memcpy(out, bytes, static_cast<size_t>(size));
-        return true;
+        // Read as another type than the frame asked for: through the conversion of the pair.
+        Convert(data, FindTypeConversion(m_Tree->GetTypeName(node), typeName));
+        return;
     }
-    switch (storedType)
+    uint8_t bytes[8];
+    if (size > sizeof(bytes) || !ReadStoredValue(bytes, size))
+        return;
+    memcpy(data, bytes, size);
+}
+
+bool SafeBinaryRead::ReadPlainElements(void* data, size_t count, size_t size)
+{
+    const Frame& array = m_Frames.back();
+    const int sizeNode = m_Tree->GetFirstChild(array.node);
+    const int dataNode = m_Tree->GetNextSibling(sizeNode);
+    if (m_Tree->GetNode(dataNode).m_ByteSize != static_cast<int32_t>(size))
+        return false;
+    const uint64_t start = array.cachedElementPosition;
+    if (!m_Cache->SetPosition(start) || !m_Cache->ReadLarge(data, static_cast<uint64_t>(count) * size))
+        return true; // zeros, and the reader's error state says so
+    if (ConvertEndianess() && size > 1)
     {
-        case kSerializedFloat: StoreNumber(out, outType, LoadAs<float>(bytes)); break;
-        case kSerializedDouble: StoreNumber(out, outType, LoadAs<double>(bytes)); break;
-        case kSerializedBool: StoreNumber(out, outType, static_cast<int64_t>(bytes[0] != 0)); break;
-        case kSerializedChar: StoreNumber(out, outType, static_cast<int64_t>(LoadAs<char>(bytes))); break;
-        case kSerializedSInt8: StoreNumber(out, outType, static_cast<int64_t>(LoadAs<int8_t>(bytes))); break;
-        case kSerializedUInt8: StoreNumber(out, outType, static_cast<uint64_t>(LoadAs<uint8_t>(bytes))); break;
-        case kSerializedSInt16: StoreNumber(out, outType, static_cast<int64_t>(LoadAs<int16_t>(bytes))); break;
-        case kSerializedUInt16: StoreNumber(out, outType, static_cast<uint64_t>(LoadAs<uint16_t>(bytes))); break;
-        case kSerializedSInt32: StoreNumber(out, outType, static_cast<int64_t>(LoadAs<int32_t>(bytes))); break;
-        case kSerializedUInt32: StoreNumber(out, outType, static_cast<uint64_t>(LoadAs<uint32_t>(bytes))); break;
-        case kSerializedSInt64: StoreNumber(out, outType, LoadAs<int64_t>(bytes)); break;
-        case kSerializedUInt64: StoreNumber(out, outType, LoadAs<uint64_t>(bytes)); break;
-        default: return false;
+        uint8_t* bytes = static_cast<uint8_t*>(data);
+        for (size_t i = 0; i < count; ++i)
+            SwapBytes(bytes + i * size, size);
     }
     return true;
 }
 
 void SafeBinaryRead::ReadString(core::string& data)
 {
-    const int32_t arrayValue = FindArrayValue(CurrentValue());
-    if (arrayValue < 0)
+    int32_t size = static_cast<int32_t>(data.size());
+    if (!BeginArrayTransfer("Array", "Array", size))
         return;
-    const Value& array = m_Values[static_cast<size_t>(arrayValue)];
-    const int dataNode = m_Tree.FindChild(array.node, "data");
-    if (array.basicElementCount < 0 || dataNode == TypeTree::kNone || m_Tree.GetNode(dataNode).byteSize != 1)
-        return;
-    data.assign(reinterpret_cast<const char*>(m_Data + array.basicElementOffset),
-                static_cast<size_t>(array.basicElementCount));
+    if (size == 0)
+        data.clear();
+    else
+    {
+        const int first = BeginTransfer("data", "char", nullptr);
+        if (first != kFieldMissing)
+            EndTransfer();
+        m_Frames.back().elementIndex = 0;
+        core::string text(kMemString);
+        text.resize(static_cast<size_t>(size));
+        if (first == kFieldMatchesFixedSize && ReadPlainElements(text.data(), static_cast<size_t>(size), 1))
+            data = text;
+        else if (first != kFieldMissing)
+        {
+            for (int32_t i = 0; i < size; ++i)
+                Transfer(text.data()[i], "data");
+            data = text;
+        }
+    }
+    EndArrayTransfer();
+}
+
+int SafeBinaryRead::BeginObjectReference(const char* name)
+{
+    const int result = BeginTransfer(name, "PPtr<Object>", nullptr, true);
+    if (result == kFieldMissing)
+        return result;
+    // Any stored reference type reads as a reference; the class is checked on use.
+    return strncmp(m_Tree->GetTypeName(m_Frames.back().node), "PPtr<", 5) == 0 ? kFieldMatches : kFieldConverted;
 }
 
 void SafeBinaryRead::TransferObjectReference(int32_t& instanceID)
@@ -386,14 +670,34 @@ void SafeBinaryRead::TransferObjectReference(int32_t& instanceID)
         instanceID = fileID;
 }
 
+void SafeBinaryRead::TransferTypelessSize(int32_t& size, const char* name, uint32_t)
+{
+    int32_t stored = 0;
+    m_TypelessPosition = 0;
+    if (BeginArrayTransfer(name, "TypelessData", stored))
+    {
+        m_TypelessPosition = m_Frames.back().cachedElementPosition;
+        EndArrayTransfer();
+    }
+    size = stored;
+}
+
+void SafeBinaryRead::TransferTypelessBytes(int32_t count, void* bytes)
+{
+    if (count <= 0 || bytes == nullptr || m_TypelessPosition == 0)
+        return;
+    if (m_Cache->SetPosition(m_TypelessPosition))
+        m_Cache->ReadLarge(bytes, static_cast<uint64_t>(count));
+}
+
 bool SafeBinaryRead::ValidateCount(int64_t, size_t)
 {
-    Fail("plain-stream count read through a type tree", 0);
+    Fail("plain-stream count read through a type tree", GetCurrentPosition());
     return false;
 }
 
 bool SafeBinaryRead::ReadDirect(void*, size_t)
 {
-    Fail("plain-stream bytes read through a type tree", 0);
+    Fail("plain-stream bytes read through a type tree", GetCurrentPosition());
     return false;
 }

@@ -1,18 +1,32 @@
 #pragma once
 // Reads a binary stream through the type tree it was written with, field by field by name: a
-// field the stored data does not have is skipped (the object keeps its value), a field stored
-// with another basic type is converted, and a stream of the other byte order
-// (kTransferSwapEndian) is swapped value by value. The whole stream is checked against the
-// tree before anything is read: a truncated or inconsistent stream fails as a whole, with one
-// error, and reads nothing.
+// field the stored data does not have keeps its value, a stored field the class no longer asks
+// for is skipped by position arithmetic over the stored tree, a field stored with another basic
+// type goes through a registered conversion (TypeConversions.h), a field stored under a former
+// name is found through the renamed-field table, and a stream of the other byte order
+// (kTransferSwapEndian) is swapped value by value.
+//
+// Before anything is read the whole stored object is walked once over the tree: a tree that is
+// not well formed, a negative count, a count that the bytes left cannot hold, or data running
+// past the end fails the read as a whole, with one error, and nothing is read. The walk and
+// every container sized by the read are bounded by the stream's bytes, not by the tree's
+// shape: elements that store nothing share one budget of as many elements as the stream has
+// bytes (and at most 65536 per array).
 //
 //   SafeBinaryRead reader(storedTree, bytes, size, kTransferFileReferences);
 //   object->VirtualTransfer(reader);
+//
+// Over a file's block reader:
+//   SafeBinaryRead reader;
+//   reader.Open(storedTree, start, size, options, label).InitRead(fileCache, start, size);
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Core/CoreString.h"
+#include "Runtime/Serialize/CachedReader.h"
+#include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/SerializeTypeName.h"
 #include "Runtime/Serialize/TransferFlags.h"
@@ -23,8 +37,8 @@ struct TypeRecord;
 class SafeBinaryRead
 {
 public:
-    // Converts a field stored with another type; given the field and the reader positioned on
-    // the stored field. Null when no conversion exists (the field is then skipped).
+    // Converts the current stored field into the field at data (of the type the caller asked
+    // for); true when it wrote the field.
     typedef bool (*ConversionFunction)(void* data, SafeBinaryRead& reader);
 
     // Results of BeginTransfer.
@@ -36,16 +50,27 @@ public:
         kFieldMatchesFixedSize = 2,
     };
 
+    // An empty reader; Open sets it up.
+    SafeBinaryRead();
+    // Reads [data, data + size) through the stored tree.
     SafeBinaryRead(const TypeTree& storedTree, const void* data, size_t size, uint32_t options = kTransferNoOptions);
     SafeBinaryRead(const SafeBinaryRead&) = delete;
     SafeBinaryRead& operator=(const SafeBinaryRead&) = delete;
+    ~SafeBinaryRead();
+
+    // Reads the object stored at [start, start + size) through the stored tree; the caller opens
+    // the returned reader on its source over that range before the transfer.
+    CachedReader& Open(const TypeTree& storedTree, uint64_t start, uint64_t size, uint32_t options,
+                       MemLabelId objectLabel);
 
     static constexpr bool IsReading() { return true; }
     static constexpr bool IsWriting() { return false; }
     static constexpr bool IsRemapping() { return false; }
     bool WritesBackReferences() const { return true; }
     uint32_t GetFlags() const { return m_Options; }
-    bool HasError() const { return m_Error; }
+    bool HasError() const { return m_Error || m_Cache->IsOutOfBounds(); }
+    bool ConvertEndianess() const { return (m_Options & kTransferSwapEndian) != 0; }
+    MemLabelId GetMemoryLabel() const { return m_ObjectLabel; }
 
     template <class T>
     void Transfer(T& data, const char* name, uint32_t metaFlags = kMetaNone)
@@ -56,15 +81,13 @@ public:
         if constexpr (requires { SerializeTraits<T>::kIsObjectReference; })
             result = BeginObjectReference(name);
         else
-            result = BeginTransfer(name, SerializeTypeName<T>(), &conversion);
+            result = BeginTransfer(name, SerializeTypeName<T>(), &conversion, kIsSerializedArray<T>);
         if (result == kFieldMissing)
             return;
         if (result > 0)
             TransferChildren(data);
-        else if constexpr (kIsSerializedBasicType<T>)
-            ReadBasic(data, CurrentValue());
-        else if (conversion != nullptr)
-            conversion(&data, *this);
+        else
+            Convert(&data, conversion);
         EndTransfer();
     }
 
@@ -72,16 +95,15 @@ public:
     template <class T>
     void TransferIgnoringStoredType(T& data, const char* name)
     {
-        if (BeginTransfer(name, SerializeTypeName<T>(), nullptr) == kFieldMissing)
+        if (BeginTransfer(name, SerializeTypeName<T>(), nullptr, true) == kFieldMissing)
             return;
         TransferChildren(data);
         EndTransfer();
     }
 
-    // The root of an object: the stored node "Base". Missing: nothing is read. Stored under
-    // another class name: skipped. While the object's fields are read, a field missing under its
-    // current name is looked for under the older names registered for the class
-    // (RegisterRenamedField).
+    // The root of an object: the stored root node. Stored under another class name: nothing is
+    // read. While the object's fields are read, a field missing under its current name is looked
+    // for under the former names registered for the class (RegisterRenamedField).
     template <class T>
     void TransferRoot(T& object, const TypeRecord* type)
     {
@@ -89,90 +111,127 @@ public:
         const int result = BeginTransfer("Base", RootTypeName(type), &conversion);
         if (result == kFieldMissing)
             return;
-        const char* outerClassName = m_ClassName;
-        m_ClassName = RootTypeName(type);
         if (result > 0)
             object.Transfer(*this);
         else if (conversion != nullptr)
             conversion(&object, *this);
-        m_ClassName = outerClassName;
         EndTransfer();
     }
 
-    // Opens the stored child of that name (or of an older name of the field) under the current
-    // field.
-    int BeginTransfer(const char* name, const char* typeName, ConversionFunction* conversion);
+    // Opens the stored child of that name (or of a former name of the field) under the current
+    // field; the first call opens the object's root. Result: kFieldMissing (nothing opened; do
+    // not call EndTransfer), kFieldMatches (read its parts), kFieldMatchesFixedSize (read it as
+    // plain bytes at GetCurrentPosition()) or kFieldConverted (stored with another type name;
+    // conversion receives the registered routine or null). acceptAnyType takes any stored type
+    // name as equal.
+    int BeginTransfer(const char* name, const char* typeName, ConversionFunction* conversion,
+                      bool acceptAnyType = false);
     void EndTransfer();
+    // Opens an array field and reads its stored element count into size; false (size unchanged)
+    // when the array is not stored.
+    bool BeginArrayTransfer(const char* name, const char* typeName, int32_t& size);
+    void EndArrayTransfer();
 
-    // The version of the current stored field.
+    // The version the transfer function declares for the current field, and comparisons with the
+    // stored one.
+    void SetVersion(int16_t version);
+    bool IsCurrentVersion() const;
     bool IsOldVersion(int16_t version) const;
     bool IsVersionSmallerOrEqual(int16_t version) const;
-    void SetVersion(int16_t) {}
     void Align() {}
 
     // Reads "m_FileID" and "m_PathID" by name; with kTransferFileReferences the pair is turned
     // into an instance ID by the persistent manager, else the file ID is the instance ID.
     void TransferObjectReference(int32_t& instanceID);
+    // A byte blob ("TypelessData"): its stored size (0 when not stored), then its bytes.
+    void TransferTypelessSize(int32_t& size, const char* name, uint32_t metaFlags = kMetaNone);
+    void TransferTypelessBytes(int32_t count, void* bytes);
 
     // The current stored field as a basic value (for fields whose traits read plain data).
     template <class T>
     void TransferBasicData(T& data)
     {
-        ReadBasic(data, CurrentValue());
+        ReadBasic(data);
     }
     bool ValidateCount(int64_t count, size_t minimumElementSize);
     bool ReadDirect(void* dst, size_t size);
 
+    // For conversion routines: the current stored field's node, and its value read as size
+    // plain bytes (byte-swapped under kTransferSwapEndian; a stored bool normalised to 0 or 1).
+    // False when the stored field is not that wide.
+    TypeTreeIterator GetCurrentStoredNode() const;
+    bool ReadStoredValue(void* value, size_t size);
+    uint64_t GetCurrentPosition() const;
+    CachedReader& GetCachedReader() { return *m_Cache; }
+
 private:
-    struct Value
+    struct Frame
     {
-        int32_t node;
-        int32_t firstChild;
-        int32_t lastChild;
-        int32_t nextSibling;
-        size_t offset;
-        // Arrays of fixed-size basic elements keep no value per element.
-        int32_t basicElementCount;
-        size_t basicElementOffset;
+        int node;
+        const char* typeName;
+        uint64_t position;
+        int32_t version;
+        // Where the next child search starts.
+        int resumeChild;
+        uint64_t resumePosition;
+        // For array frames: the next element, and the last element located.
+        int32_t elementIndex;
+        int32_t cachedElementIndex;
+        uint64_t cachedElementPosition;
+        // The stored type name equals typeName (or any was accepted).
+        bool typeMatches;
     };
 
-    bool Parse(int node, size_t& position, int32_t parentValue, int depth);
-    int32_t AddValue(int node, size_t offset, int32_t parentValue);
-    int32_t CurrentValue() const { return m_Stack.empty() ? -1 : m_Stack.back(); }
-    int32_t FindArrayValue(int32_t value) const;
-    void Fail(const char* reason, size_t position);
-    int BeginObjectReference(const char* name);
-    // The stored child of the current field with that name, else with an older name registered
-    // for the field of the class being read; -1 when there is none.
-    int32_t FindChildValue(const char* name) const;
-    int32_t FindChildValueNamed(const char* name) const;
     static const char* RootTypeName(const TypeRecord* type);
+    // Walks the whole stored object once; false (logged) when it does not fit the stream.
+    bool CheckStream();
+    void Fail(const char* reason, uint64_t position);
+    // The position after the stored field at node, or false.
+    bool SkipNode(int node, uint64_t& position, int depth);
+    // A stored element count: not negative, and its elements fit in the bytes left.
+    // Elements that store nothing are charged to the budget when charge is set (the first walk,
+    // and arrays that size a container).
+    bool CheckCount(int32_t count, int elementNode, uint64_t position, bool charge);
+    bool ReadInt32At(uint64_t position, int32_t& value);
+    uint32_t MinimumStoredSize(int node);
+    bool IsFixedElement(int node) const;
+    // The bytes of a subtree without arrays read from a position aligned to 4 (padding
+    // included), or ~0 when it holds an array or a field of no known size.
+    uint64_t ArithmeticSkip(int node, uint64_t position, int depth) const;
+    uint64_t AlignedSkipSize(int node);
+    // The distance between consecutive elements of an array whose data starts there, or ~0 when
+    // the elements differ in size.
+    uint64_t ElementStride(int element, uint64_t dataStart);
+    bool IsFormerName(const char* className, const char* name, const char* storedName) const;
+    int BeginObjectReference(const char* name);
+    void Convert(void* data, ConversionFunction conversion);
+    void WarnNoConversion();
 
-    // Reads a stored basic value at an offset, converting from its stored type.
-    bool ReadBasicAt(size_t offset, int storedNode, void* out, SerializedBasicType outType);
     template <class T>
-    void ReadBasic(T& data, int32_t value)
+    void ReadBasic(T& data)
     {
-        if (value < 0)
-            return;
         if constexpr (std::is_enum_v<T>)
         {
             std::underlying_type_t<T> raw = static_cast<std::underlying_type_t<T>>(data);
-            ReadBasic(raw, value);
+            ReadBasic(raw);
             data = static_cast<T>(raw);
         }
-        else
+        else if constexpr (std::is_same_v<T, bool>)
         {
-            const Value& v = m_Values[static_cast<size_t>(value)];
-            ReadBasicAt(v.offset, v.node, &data, SerializedBasicTypeFromName(SerializeTypeName<T>()));
+            uint8_t stored = data ? 1 : 0;
+            ReadBasicBytes(&stored, 1, "bool");
+            data = stored != 0;
         }
+        else
+            ReadBasicBytes(&data, sizeof(T), SerializeTypeName<T>());
     }
+    void ReadBasicBytes(void* data, size_t size, const char* typeName);
 
     template <class T>
     void TransferChildren(T& data)
     {
         if constexpr (kIsSerializedBasicType<T>)
-            ReadBasic(data, CurrentValue());
+            ReadBasic(data);
         else if constexpr (std::is_same_v<T, core::string>)
             ReadString(data);
         else if constexpr (kIsSerializedArray<T>)
@@ -182,13 +241,16 @@ private:
     }
 
     void ReadString(core::string& data);
+    // Reads count plain elements of size bytes stored back to back at the current position.
+    bool ReadPlainElements(void* data, size_t count, size_t size);
 
     // New elements start value-initialised (references as 0).
     template <class Container>
     static void ResizeContainer(Container& data, size_t count)
     {
-        if constexpr (requires { data.resize_initialized(count, true); })
-            data.resize_initialized(count, true);
+        using Element = typename Container::value_type;
+        if constexpr (requires { data.resize_initialized(count, Element{}, true); })
+            data.resize_initialized(count, Element{}, true);
         else
             data.resize(count);
     }
@@ -197,56 +259,50 @@ private:
     void ReadArray(Container& data)
     {
         using Element = typename Container::value_type;
-        const int32_t arrayValue = FindArrayValue(CurrentValue());
-        if (arrayValue < 0)
+        int32_t size = static_cast<int32_t>(data.size());
+        if (!BeginArrayTransfer("Array", "Array", size))
             return;
-        const Value& array = m_Values[static_cast<size_t>(arrayValue)];
-        const int dataNode = m_Tree.FindChild(array.node, "data");
-        if (array.basicElementCount >= 0)
+        ResizeContainer(data, static_cast<size_t>(size));
+        if (size > 0)
         {
-            ResizeContainer(data, static_cast<size_t>(array.basicElementCount));
-            if constexpr (kIsSerializedBasicType<Element>)
+            const int first = BeginTransfer("data", SerializeTypeName<Element>(), nullptr);
+            if (first != kFieldMissing)
+                EndTransfer();
+            m_Frames.back().elementIndex = 0;
+            bool done = false;
+            if constexpr (kIsSerializedBasicType<Element> && !std::is_same_v<Element, bool>)
             {
-                const size_t stride = static_cast<size_t>(m_Tree.GetNode(dataNode).byteSize);
-                for (int32_t i = 0; i < array.basicElementCount; ++i)
-                {
-                    if constexpr (std::is_enum_v<Element>)
-                    {
-                        std::underlying_type_t<Element> raw{};
-                        ReadBasicAt(array.basicElementOffset + stride * static_cast<size_t>(i), dataNode, &raw,
-                                    SerializedBasicTypeFromName(SerializeTypeName<Element>()));
-                        data[static_cast<size_t>(i)] = static_cast<Element>(raw);
-                    }
-                    else
-                        ReadBasicAt(array.basicElementOffset + stride * static_cast<size_t>(i), dataNode,
-                                    &data[static_cast<size_t>(i)],
-                                    SerializedBasicTypeFromName(SerializeTypeName<Element>()));
-                }
+                // Plain elements of the same type lie back to back: one copy.
+                if (first == kFieldMatchesFixedSize)
+                    done = ReadPlainElements(data.data(), static_cast<size_t>(size), sizeof(Element));
             }
-            return;
+            if (!done)
+            {
+                for (Element& element : data)
+                    Transfer(element, "data");
+            }
         }
-        // One value per element after the "size" value.
-        size_t count = 0;
-        for (int32_t child = array.firstChild; child >= 0; child = m_Values[static_cast<size_t>(child)].nextSibling)
-            count += m_Values[static_cast<size_t>(child)].node == dataNode ? 1 : 0;
-        ResizeContainer(data, count);
-        size_t index = 0;
-        for (int32_t child = array.firstChild; child >= 0; child = m_Values[static_cast<size_t>(child)].nextSibling)
-        {
-            if (m_Values[static_cast<size_t>(child)].node != dataNode)
-                continue;
-            m_Stack.push_back(child);
-            TransferChildren(data[index++]);
-            m_Stack.pop_back();
-        }
+        EndArrayTransfer();
     }
 
-    const TypeTree& m_Tree;
-    const uint8_t* m_Data;
-    size_t m_Size;
+    const TypeTree* m_Tree;
     uint32_t m_Options;
+    MemLabelId m_ObjectLabel;
+    uint64_t m_Start;
+    uint64_t m_Size;
     bool m_Error;
-    dynamic_array<Value> m_Values;     // 0 is the root above the stored "Base"
-    dynamic_array<int32_t> m_Stack;    // open values
-    const char* m_ClassName = nullptr; // the class whose fields are being read
+    bool m_Checked;
+    bool m_Validating;
+    bool m_WarnedConversion;
+    // Elements that store nothing which the stream may still describe.
+    uint64_t m_EmptyElementBudget;
+    uint64_t m_TypelessPosition;
+    dynamic_array<Frame> m_Frames;
+    dynamic_array<uint32_t> m_MinimumSizes; // per stored node; UINT32_MAX until computed
+    dynamic_array<uint64_t> m_AlignedSizes; // per stored node, for AlignedSkipSize
+    // Over memory: one block holding the stream.
+    const uint8_t* m_Block;
+    MemoryCacherReadBlocks m_Memory;
+    CachedReader m_OwnCache;
+    CachedReader* m_Cache;
 };

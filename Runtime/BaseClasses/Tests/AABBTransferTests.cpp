@@ -42,17 +42,17 @@ TEST(AABBTransfer, TypeTreeAndCheckedReadingUnderAnotherTypeName)
     TypeTreeGenerate generate(tree);
     bounds.Transfer(generate);
     ASSERT_EQ(9, tree.GetNodeCount());
-    EXPECT_EQ("AABB", tree.GetNode(0).type);
-    EXPECT_EQ(24, tree.GetNode(0).byteSize);
-    EXPECT_EQ("m_Center", tree.GetNode(1).name);
-    EXPECT_EQ("Vector3f", tree.GetNode(1).type);
-    EXPECT_EQ("x", tree.GetNode(2).name);
-    EXPECT_EQ("float", tree.GetNode(2).type);
-    EXPECT_EQ("m_Extent", tree.GetNode(5).name);
+    EXPECT_EQ("AABB", core::string(tree.GetTypeName(0)));
+    EXPECT_EQ(24, tree.GetNode(0).m_ByteSize);
+    EXPECT_EQ("m_Center", core::string(tree.GetFieldName(1)));
+    EXPECT_EQ("Vector3f", core::string(tree.GetTypeName(1)));
+    EXPECT_EQ("x", core::string(tree.GetFieldName(2)));
+    EXPECT_EQ("float", core::string(tree.GetTypeName(2)));
+    EXPECT_EQ("m_Extent", core::string(tree.GetFieldName(5)));
 
     // Stored by an older writer that named the members' type differently.
-    tree.GetNode(1).type = "Vector3";
-    tree.GetNode(5).type = "float3";
+    core::string(tree.GetTypeName(1)) = "Vector3";
+    core::string(tree.GetTypeName(5)) = "float3";
     BinaryWrite writer;
     bounds.Transfer(writer);
     Bounds back{};

@@ -584,19 +584,19 @@ TEST_F(GameObjectTest, TypeTreeNamesTheStoredFields)
     go.VirtualTransfer(generate);
     ASSERT_FALSE(tree.IsEmpty());
     const int root = 0;
-    EXPECT_EQ(std::string(tree.GetNode(root).type.c_str()), "GameObject");
-    EXPECT_EQ(tree.GetNode(root).version, 6);
+    EXPECT_EQ(std::string(tree.GetTypeName(root)), "GameObject");
+    EXPECT_EQ(tree.GetNode(root).m_Version, 6);
     const int components = tree.FindChild(root, "m_Component");
     ASSERT_NE(components, TypeTree::kNone);
-    EXPECT_EQ(std::string(tree.GetNode(components).type.c_str()), "vector");
+    EXPECT_EQ(std::string(tree.GetTypeName(components)), "vector");
     const int array = tree.FindChild(components, "Array");
     ASSERT_NE(array, TypeTree::kNone);
     const int element = tree.FindChild(array, "data");
     ASSERT_NE(element, TypeTree::kNone);
-    EXPECT_EQ(std::string(tree.GetNode(element).type.c_str()), "ComponentPair");
+    EXPECT_EQ(std::string(tree.GetTypeName(element)), "ComponentPair");
     const int reference = tree.FindChild(element, "component");
     ASSERT_NE(reference, TypeTree::kNone);
-    EXPECT_EQ(std::string(tree.GetNode(reference).type.c_str()), "PPtr<Component>");
+    EXPECT_EQ(std::string(tree.GetTypeName(reference)), "PPtr<Component>");
 
     const struct
     {
@@ -607,7 +607,7 @@ TEST_F(GameObjectTest, TypeTreeNamesTheStoredFields)
     {
         const int node = tree.FindChild(root, field.name);
         ASSERT_NE(node, TypeTree::kNone) << field.name;
-        EXPECT_EQ(std::string(tree.GetNode(node).type.c_str()), field.type) << field.name;
+        EXPECT_EQ(std::string(tree.GetTypeName(node)), field.type) << field.name;
     }
 }
 
@@ -640,7 +640,7 @@ TEST_F(GameObjectTest, CheckedReadingOfTheOldComponentListKeepsOnlyComponents)
     TestComponent& component = Add<TestComponent>(go);
     TypeTree tree;
     tree.AddNode("GameObject", "Base", 0, -1, 0);
-    tree.GetNode(0).version = 4;
+    tree.GetNode(0).m_Version = 4;
     tree.AddNode("vector", "m_Component", 1, -1, 0);
     tree.AddNode("Array", "Array", 2, -1, 0);
     tree.AddNode("int", "size", 3, 4, 0);

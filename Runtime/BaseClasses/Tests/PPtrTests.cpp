@@ -71,7 +71,7 @@ struct ReferenceHolder
 class RecordingFunctor : public GenerateIDFunctor
 {
 public:
-    int32_t GenerateInstanceID(int32_t oldInstanceID, uint32_t metaFlags) override
+    int32_t RemapID(int32_t oldInstanceID, uint32_t metaFlags) override
     {
         seen.emplace_back(oldInstanceID, metaFlags);
         return oldInstanceID == 0 ? 0 : oldInstanceID + offset;
@@ -206,41 +206,42 @@ TEST_F(PPtrTest, TypeTreeOfReferences)
     object->VirtualTransfer(generate);
 
     ASSERT_FALSE(tree.IsEmpty());
-    EXPECT_EQ("Base", tree.GetNode(0).name);
-    EXPECT_EQ("TestObjectA", tree.GetNode(0).type);
+    EXPECT_EQ("Base", core::string(tree.GetFieldName(0)));
+    EXPECT_EQ("TestObjectA", core::string(tree.GetTypeName(0)));
     const int reference = tree.FindChild(0, "m_Reference");
     ASSERT_NE(TypeTree::kNone, reference);
-    EXPECT_EQ("PPtr<TestObjectBase>", tree.GetNode(reference).type);
-    EXPECT_EQ(12, tree.GetNode(reference).byteSize);
+    EXPECT_EQ("PPtr<TestObjectBase>", core::string(tree.GetTypeName(reference)));
+    EXPECT_EQ(12, tree.GetNode(reference).m_ByteSize);
     const int fileID = tree.FindChild(reference, "m_FileID");
     const int pathID = tree.FindChild(reference, "m_PathID");
     ASSERT_NE(TypeTree::kNone, fileID);
     ASSERT_NE(TypeTree::kNone, pathID);
     EXPECT_EQ(tree.GetFirstChild(reference), fileID) << "m_FileID comes first";
-    EXPECT_EQ("int", tree.GetNode(fileID).type);
-    EXPECT_EQ(4, tree.GetNode(fileID).byteSize);
-    EXPECT_EQ(1u, tree.GetNode(fileID).metaFlags);
-    EXPECT_EQ("SInt64", tree.GetNode(pathID).type);
-    EXPECT_EQ(8, tree.GetNode(pathID).byteSize);
-    EXPECT_EQ(1u, tree.GetNode(pathID).metaFlags);
+    EXPECT_EQ("int", core::string(tree.GetTypeName(fileID)));
+    EXPECT_EQ(4, tree.GetNode(fileID).m_ByteSize);
+    EXPECT_EQ(0x800001u, tree.GetNode(fileID).m_MetaFlag);
+    EXPECT_EQ("SInt64", core::string(tree.GetTypeName(pathID)));
+    EXPECT_EQ(8, tree.GetNode(pathID).m_ByteSize);
+    EXPECT_EQ(0x800001u, tree.GetNode(pathID).m_MetaFlag);
     EXPECT_EQ(2, tree.GetChildCount(reference));
 
     const int partner = tree.FindChild(0, "m_Partner");
     ASSERT_NE(TypeTree::kNone, partner);
-    EXPECT_EQ("PPtr<TestObjectA>", tree.GetNode(partner).type);
+    EXPECT_EQ("PPtr<TestObjectA>", core::string(tree.GetTypeName(partner)));
 
     const int list = tree.FindChild(0, "m_References");
     ASSERT_NE(TypeTree::kNone, list);
-    EXPECT_EQ("vector", tree.GetNode(list).type);
+    EXPECT_EQ("vector", core::string(tree.GetTypeName(list)));
     const int array = tree.FindChild(list, "Array");
     ASSERT_NE(TypeTree::kNone, array);
-    EXPECT_EQ("int", tree.GetNode(tree.FindChild(array, "size")).type);
-    EXPECT_EQ("PPtr<TestObjectBase>", tree.GetNode(tree.FindChild(array, "data")).type);
+    EXPECT_EQ("int", core::string(tree.GetTypeName(tree.FindChild(array, "size"))));
+    EXPECT_EQ("PPtr<TestObjectBase>", core::string(tree.GetTypeName(tree.FindChild(array, "data"))));
 
     const int name = tree.FindChild(0, "m_Name");
     ASSERT_NE(TypeTree::kNone, name);
-    EXPECT_EQ("string", tree.GetNode(name).type);
-    EXPECT_EQ(0x80001u, tree.GetNode(name).metaFlags);
+    EXPECT_EQ("string", core::string(tree.GetTypeName(name)));
+    // The string's padding shows as kMetaAnyChildAligns on its node.
+    EXPECT_EQ(0x80001u | kMetaAnyChildAligns, tree.GetNode(name).m_MetaFlag);
     EXPECT_EQ(tree.GetFirstChild(0), name) << "the base class's fields come first";
 }
 
@@ -431,7 +432,7 @@ TEST_F(PPtrTest, RemappingVisitsEveryReferenceWithItsMetaFlags)
     {
     public:
         int32_t from = 0, to = 0;
-        int32_t GenerateInstanceID(int32_t id, uint32_t) override { return id == from ? to : id; }
+        int32_t RemapID(int32_t id, uint32_t) override { return id == from ? to : id; }
     } swap;
     swap.from = b->GetInstanceID();
     swap.to = c->GetInstanceID(); // a TestObjectB: fine for the PPtr, wrong for the plain pointer

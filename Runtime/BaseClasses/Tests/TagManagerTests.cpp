@@ -100,7 +100,7 @@ protected:
         TypeTree tree;
         TypeTreeGenerate generate(tree);
         generate.TransferRoot(data, TypeOf<TagManager>());
-        tree.GetNode(0).version = version;
+        tree.GetNode(0).m_Version = version;
         BinaryWrite writer;
         writer.Transfer(data, "Base");
         TagManager* tags = Create();
@@ -385,8 +385,8 @@ TEST_F(TagManagerTest, TypeTreeOfTheStoredForm)
     TypeTreeGenerate generate(tree);
     tags->VirtualTransfer(generate);
     ASSERT_FALSE(tree.IsEmpty());
-    EXPECT_EQ("TagManager", Str(tree.GetNode(0).type));
-    EXPECT_EQ(2, tree.GetNode(0).version);
+    EXPECT_EQ("TagManager", Str(core::string(tree.GetTypeName(0))));
+    EXPECT_EQ(2, tree.GetNode(0).m_Version);
     const int tagList = tree.FindChild(0, "tags");
     const int layerList = tree.FindChild(0, "layers");
     const int sorting = tree.FindChild(0, "m_SortingLayers");
@@ -394,20 +394,20 @@ TEST_F(TagManagerTest, TypeTreeOfTheStoredForm)
     ASSERT_NE(TypeTree::kNone, layerList);
     ASSERT_NE(TypeTree::kNone, sorting);
     EXPECT_EQ(3, tree.GetChildCount(0));
-    EXPECT_EQ("vector", Str(tree.GetNode(tagList).type));
+    EXPECT_EQ("vector", Str(core::string(tree.GetTypeName(tagList))));
     const int tagData = tree.FindChild(tree.FindChild(tagList, "Array"), "data");
     ASSERT_NE(TypeTree::kNone, tagData);
-    EXPECT_EQ("string", Str(tree.GetNode(tagData).type));
+    EXPECT_EQ("string", Str(core::string(tree.GetTypeName(tagData))));
     const int entry = tree.FindChild(tree.FindChild(sorting, "Array"), "data");
     ASSERT_NE(TypeTree::kNone, entry);
-    EXPECT_EQ("SortingLayerEntry", Str(tree.GetNode(entry).type));
+    EXPECT_EQ("SortingLayerEntry", Str(core::string(tree.GetTypeName(entry))));
     const int name = tree.FindChild(entry, "name");
     const int uniqueID = tree.FindChild(entry, "uniqueID");
     ASSERT_NE(TypeTree::kNone, name);
     ASSERT_NE(TypeTree::kNone, uniqueID);
-    EXPECT_EQ("string", Str(tree.GetNode(name).type));
-    EXPECT_EQ("unsigned int", Str(tree.GetNode(uniqueID).type));
-    EXPECT_EQ(4, tree.GetNode(uniqueID).byteSize);
+    EXPECT_EQ("string", Str(core::string(tree.GetTypeName(name))));
+    EXPECT_EQ("unsigned int", Str(core::string(tree.GetTypeName(uniqueID))));
+    EXPECT_EQ(4, tree.GetNode(uniqueID).m_ByteSize);
     EXPECT_EQ(2, tree.GetChildCount(entry)) << "the flag byte is not stored";
 }
 

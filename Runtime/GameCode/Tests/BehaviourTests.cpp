@@ -152,7 +152,7 @@ TEST_F(BehaviourTest, EnabledSwitchIsStoredAsOneAlignedByte)
     behaviour.VirtualTransfer(generate);
     const int enabled = tree.FindChild(0, "m_Enabled");
     ASSERT_NE(enabled, TypeTree::kNone);
-    EXPECT_EQ(std::string(tree.GetNode(enabled).type.c_str()), "UInt8");
+    EXPECT_EQ(std::string(tree.GetTypeName(enabled)), "UInt8");
     EXPECT_NE(tree.FindChild(0, "m_GameObject"), TypeTree::kNone);
 }
 

@@ -176,8 +176,8 @@ TEST_F(BuildSettingsTest, TypeTreeListsTheStoredFormInOrder)
 {
     TypeTree tree;
     GenerateTree(*Construct<BuildSettings>(), tree);
-    EXPECT_EQ("BuildSettings", Str(tree.GetNode(0).type));
-    EXPECT_EQ(2, tree.GetNode(0).version);
+    EXPECT_EQ("BuildSettings", Str(core::string(tree.GetTypeName(0))));
+    EXPECT_EQ(2, tree.GetNode(0).m_Version);
     struct Expected
     {
         const char* name;
@@ -207,35 +207,35 @@ TEST_F(BuildSettingsTest, TypeTreeListsTheStoredFormInOrder)
     {
         ASSERT_LT(index, sizeof(expected) / sizeof(expected[0]));
         const TypeTreeNode& node = tree.GetNode(child);
-        EXPECT_EQ(expected[index].name, Str(node.name));
-        EXPECT_EQ(expected[index].type, Str(node.type)) << expected[index].name;
-        EXPECT_EQ(expected[index].alignAfter, (node.metaFlags & kMetaAlignAfter) != 0) << expected[index].name;
+        EXPECT_EQ(expected[index].name, Str(core::string(tree.GetFieldName(child))));
+        EXPECT_EQ(expected[index].type, Str(core::string(tree.GetTypeName(child)))) << expected[index].name;
+        EXPECT_EQ(expected[index].alignAfter, (node.m_MetaFlag & kMetaAlignAfter) != 0) << expected[index].name;
     }
     EXPECT_EQ(sizeof(expected) / sizeof(expected[0]), index);
 
     // Each scene path is a string padded after its characters.
     const int scenesArray = tree.FindChild(tree.FindChild(0, "scenes"), "Array");
-    EXPECT_EQ("string", Str(tree.GetNode(tree.FindChild(scenesArray, "data")).type));
+    EXPECT_EQ("string", Str(core::string(tree.GetTypeName(tree.FindChild(scenesArray, "data")))));
 
     // runtimeClassHashes: map / Array / data pair / first "Type*" (4 bytes), second "Hash128".
     const int classArray = tree.FindChild(tree.FindChild(0, "runtimeClassHashes"), "Array");
     ASSERT_NE(TypeTree::kNone, classArray);
     EXPECT_EQ((std::vector<std::string>{"size", "data"}), ChildNames(tree, classArray));
     const int pair = tree.FindChild(classArray, "data");
-    EXPECT_EQ("pair", Str(tree.GetNode(pair).type));
+    EXPECT_EQ("pair", Str(core::string(tree.GetTypeName(pair))));
     EXPECT_EQ((std::vector<std::string>{"first", "second"}), ChildNames(tree, pair));
     const int first = tree.FindChild(pair, "first");
-    EXPECT_EQ("Type*", Str(tree.GetNode(first).type));
-    EXPECT_EQ(4, tree.GetNode(first).byteSize);
+    EXPECT_EQ("Type*", Str(core::string(tree.GetTypeName(first))));
+    EXPECT_EQ(4, tree.GetNode(first).m_ByteSize);
     const int second = tree.FindChild(pair, "second");
-    EXPECT_EQ("Hash128", Str(tree.GetNode(second).type));
+    EXPECT_EQ("Hash128", Str(core::string(tree.GetTypeName(second))));
     EXPECT_EQ(16, tree.GetChildCount(second));
-    EXPECT_EQ("bytes[0]", Str(tree.GetNode(tree.GetFirstChild(second)).name));
-    EXPECT_EQ("UInt8", Str(tree.GetNode(tree.GetFirstChild(second)).type));
+    EXPECT_EQ("bytes[0]", Str(core::string(tree.GetFieldName(tree.GetFirstChild(second)))));
+    EXPECT_EQ("UInt8", Str(core::string(tree.GetTypeName(tree.GetFirstChild(second)))));
 
     const int scriptPair = tree.FindChild(tree.FindChild(tree.FindChild(0, "scriptHashes"), "Array"), "data");
-    EXPECT_EQ("Hash128", Str(tree.GetNode(tree.FindChild(scriptPair, "first")).type));
-    EXPECT_EQ("Hash128", Str(tree.GetNode(tree.FindChild(scriptPair, "second")).type));
+    EXPECT_EQ("Hash128", Str(core::string(tree.GetTypeName(tree.FindChild(scriptPair, "first")))));
+    EXPECT_EQ("Hash128", Str(core::string(tree.GetTypeName(tree.FindChild(scriptPair, "second")))));
 }
 
 TEST_F(BuildSettingsTest, PlainRoundTripKeepsEveryFieldAndSortsClassHashes)

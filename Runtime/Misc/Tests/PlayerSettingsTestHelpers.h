@@ -86,7 +86,7 @@ protected:
         TypeTree tree;
         TypeTreeGenerate generate(tree);
         generate.TransferRoot(data, object.GetType());
-        tree.GetNode(0).version = version;
+        tree.GetNode(0).m_Version = version;
         BinaryWrite writer;
         writer.Transfer(data, "Base");
         SafeBinaryRead reader(tree, writer.GetData(), writer.GetSize());
@@ -99,7 +99,7 @@ protected:
     {
         std::vector<std::string> names;
         for (int child = tree.GetFirstChild(node); child != TypeTree::kNone; child = tree.GetNextSibling(child))
-            names.push_back(Str(tree.GetNode(child).name));
+            names.push_back(Str(core::string(tree.GetFieldName(child))));
         return names;
     }
 
@@ -124,7 +124,7 @@ struct OneField
 class RecordingFunctor : public GenerateIDFunctor
 {
 public:
-    int32_t GenerateInstanceID(int32_t oldInstanceID, uint32_t) override
+    int32_t RemapID(int32_t oldInstanceID, uint32_t) override
     {
         seen.push_back(oldInstanceID);
         return oldInstanceID + offset;

@@ -640,19 +640,20 @@ TEST_F(PlayerSettingsTest, TypeTreeListsTheStoredFormInOrder)
     TypeTree tree;
     GenerateTree(*CreateReset<PlayerSettings>(), tree);
     ASSERT_FALSE(tree.IsEmpty());
-    EXPECT_EQ("Base", Str(tree.GetNode(0).name));
-    EXPECT_EQ("PlayerSettings", Str(tree.GetNode(0).type));
-    EXPECT_EQ(18, tree.GetNode(0).version);
+    EXPECT_EQ("Base", Str(core::string(tree.GetFieldName(0))));
+    EXPECT_EQ("PlayerSettings", Str(core::string(tree.GetTypeName(0))));
+    EXPECT_EQ(18, tree.GetNode(0).m_Version);
 
     size_t index = 0;
     for (int child = tree.GetFirstChild(0); child != TypeTree::kNone; child = tree.GetNextSibling(child), ++index)
     {
         const TypeTreeNode& node = tree.GetNode(child);
-        ASSERT_LT(index, sizeof(kStoredForm) / sizeof(kStoredForm[0])) << "extra field " << Str(node.name);
+        ASSERT_LT(index, sizeof(kStoredForm) / sizeof(kStoredForm[0]))
+            << "extra field " << Str(core::string(tree.GetFieldName(child)));
         const StoredField& expected = kStoredForm[index];
-        EXPECT_EQ(expected.name, Str(node.name)) << index;
-        EXPECT_EQ(expected.type, Str(node.type)) << expected.name;
-        EXPECT_EQ(expected.alignAfter, (node.metaFlags & kMetaAlignAfter) != 0) << expected.name;
+        EXPECT_EQ(expected.name, Str(core::string(tree.GetFieldName(child)))) << index;
+        EXPECT_EQ(expected.type, Str(core::string(tree.GetTypeName(child)))) << expected.name;
+        EXPECT_EQ(expected.alignAfter, (node.m_MetaFlag & kMetaAlignAfter) != 0) << expected.name;
     }
     EXPECT_EQ(sizeof(kStoredForm) / sizeof(kStoredForm[0]), index);
 }
@@ -664,13 +665,13 @@ TEST_F(PlayerSettingsTest, TypeTreeOfTheNestedForms)
 
     const int guid = tree.FindChild(0, "productGUID");
     EXPECT_EQ((std::vector<std::string>{"data[0]", "data[1]", "data[2]", "data[3]"}), ChildNames(tree, guid));
-    EXPECT_EQ(16, tree.GetNode(guid).byteSize);
+    EXPECT_EQ(16, tree.GetNode(guid).m_ByteSize);
     EXPECT_EQ((std::vector<std::string>{"x", "y"}), ChildNames(tree, tree.FindChild(0, "cursorHotspot")));
     EXPECT_EQ((std::vector<std::string>{"m_FileID", "m_PathID"}), ChildNames(tree, tree.FindChild(0, "defaultCursor")));
 
     const int ratios = tree.FindChild(0, "m_SupportedAspectRatios");
     EXPECT_EQ((std::vector<std::string>{"4:3", "5:4", "16:10", "16:9", "Others"}), ChildNames(tree, ratios));
-    EXPECT_TRUE(tree.GetNode(tree.FindChild(ratios, "Others")).metaFlags & kMetaAlignAfter);
+    EXPECT_TRUE(tree.GetNode(tree.FindChild(ratios, "Others")).m_MetaFlag & kMetaAlignAfter);
 
     const int vr = tree.FindChild(0, "vrSettings");
     EXPECT_EQ((std::vector<std::string>{"none", "cardboard", "daydream", "hololens", "lumin", "oculus",
@@ -697,22 +698,22 @@ TEST_F(PlayerSettingsTest, TypeTreeOfTheNestedForms)
     {
         const int node = tree.FindChild(vr, device.name);
         ASSERT_NE(TypeTree::kNone, node) << device.name;
-        EXPECT_EQ(device.type, Str(tree.GetNode(node).type));
+        EXPECT_EQ(device.type, Str(core::string(tree.GetTypeName(node))));
         EXPECT_EQ(device.fields, ChildNames(tree, node)) << device.name;
-        EXPECT_TRUE(tree.GetNode(node).metaFlags & kMetaAlignAfter) << device.name;
+        EXPECT_TRUE(tree.GetNode(node).m_MetaFlag & kMetaAlignAfter) << device.name;
     }
     const int daydream = tree.FindChild(vr, "daydream");
-    EXPECT_TRUE(tree.GetNode(tree.FindChild(daydream, "useProtectedVideoMemory")).metaFlags & kMetaAlignAfter);
+    EXPECT_TRUE(tree.GetNode(tree.FindChild(daydream, "useProtectedVideoMemory")).m_MetaFlag & kMetaAlignAfter);
     const int lumin = tree.FindChild(vr, "lumin");
-    EXPECT_TRUE(tree.GetNode(tree.FindChild(lumin, "enableGLCache")).metaFlags & kMetaAlignAfter);
-    EXPECT_EQ("unsigned int", Str(tree.GetNode(tree.FindChild(lumin, "glCacheMaxBlobSize")).type));
+    EXPECT_TRUE(tree.GetNode(tree.FindChild(lumin, "enableGLCache")).m_MetaFlag & kMetaAlignAfter);
+    EXPECT_EQ("unsigned int", Str(core::string(tree.GetTypeName(tree.FindChild(lumin, "glCacheMaxBlobSize")))));
 
     const int assets = tree.FindChild(0, "preloadedAssets");
     const int array = tree.FindChild(assets, "Array");
     ASSERT_NE(TypeTree::kNone, array);
-    EXPECT_EQ("PPtr<Object>", Str(tree.GetNode(tree.FindChild(array, "data")).type));
+    EXPECT_EQ("PPtr<Object>", Str(core::string(tree.GetTypeName(tree.FindChild(array, "data")))));
     const int modes = tree.FindChild(tree.FindChild(0, "m_StackTraceTypes"), "Array");
-    EXPECT_EQ("int", Str(tree.GetNode(tree.FindChild(modes, "data")).type));
+    EXPECT_EQ("int", Str(core::string(tree.GetTypeName(tree.FindChild(modes, "data")))));
 }
 
 TEST_F(PlayerSettingsTest, PlainStreamStartsWithTheIdentityAndScreenFields)
@@ -914,7 +915,9 @@ TEST_F(PlayerSettingsTest, DamagedStreamsAreRefused)
         PlayerSettings& copy = *Construct<PlayerSettings>();
         const std::vector<uint8_t> truncated(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
         EXPECT_FALSE(ReadPlain(copy, truncated)) << cut;
-        EXPECT_NE(std::string::npos, capture.Text().find("Binary stream")) << capture.Text();
+        EXPECT_TRUE(capture.Text().find("Binary stream") != std::string::npos ||
+                    capture.Text().find("[Position out of bounds!]") != std::string::npos)
+            << capture.Text();
 
         // The type-tree reader checks the whole stream first and reads nothing.
         TypeTree tree;

@@ -83,17 +83,17 @@ TEST_F(SplashScreenSettingsTest, TypeTreeOfTheSplashFields)
     {
         const int rect = tree.FindChild(0, name);
         ASSERT_NE(TypeTree::kNone, rect) << name;
-        EXPECT_EQ(2, tree.GetNode(rect).version) << name;
+        EXPECT_EQ(2, tree.GetNode(rect).m_Version) << name;
         EXPECT_EQ((std::vector<std::string>{"x", "y", "width", "height"}), ChildNames(tree, rect));
     }
     const int logos = tree.FindChild(0, "m_SplashScreenLogos");
     const int array = tree.FindChild(logos, "Array");
     ASSERT_NE(TypeTree::kNone, array);
     const int element = tree.FindChild(array, "data");
-    EXPECT_EQ("SplashScreenLogo", Str(tree.GetNode(element).type));
+    EXPECT_EQ("SplashScreenLogo", Str(core::string(tree.GetTypeName(element))));
     EXPECT_EQ((std::vector<std::string>{"logo", "duration"}), ChildNames(tree, element));
-    EXPECT_EQ("PPtr<Sprite>", Str(tree.GetNode(tree.FindChild(element, "logo")).type));
-    EXPECT_TRUE(tree.GetNode(tree.FindChild(element, "duration")).metaFlags & kMetaAlignAfter);
+    EXPECT_EQ("PPtr<Sprite>", Str(core::string(tree.GetTypeName(tree.FindChild(element, "logo")))));
+    EXPECT_TRUE(tree.GetNode(tree.FindChild(element, "duration")).m_MetaFlag & kMetaAlignAfter);
 }
 
 TEST_F(SplashScreenSettingsTest, TheFormerDefaultColourOfOldDataBecomesTheCurrentOne)

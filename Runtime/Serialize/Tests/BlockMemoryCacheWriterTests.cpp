@@ -241,14 +241,21 @@ TEST(BlockMemoryCacheWriterTests, ReaderRefusesToReadPastTheEnd)
     reader.InitRead(blocks);
     uint8_t buffer[400];
     ASSERT_TRUE(reader.Read(buffer, 250));
+    EXPECT_EQ(0, memcmp(buffer, bytes.data(), 250));
     LogCapture capture;
+    memset(buffer, 0xAB, sizeof(buffer));
     EXPECT_FALSE(reader.Read(buffer, 51));
-    EXPECT_TRUE(capture.Contains("truncated"));
+    EXPECT_TRUE(capture.Contains("[Position out of bounds!]")) << capture.Text();
+    // The refused read gives zeros, never stale or foreign bytes.
+    EXPECT_EQ(std::vector<uint8_t>(51, 0), std::vector<uint8_t>(buffer, buffer + 51));
+    EXPECT_TRUE(reader.IsOutOfBounds());
     EXPECT_EQ(250u, reader.GetPosition());
-    // What remains can still be read, across the border.
-    ASSERT_TRUE(reader.Read(buffer, 50));
-    EXPECT_EQ(0, memcmp(buffer, bytes.data() + 250, 50));
-    EXPECT_FALSE(reader.Read(buffer, 1));
+    // Once out of bounds the reading stays so: later reads give zeros without further messages.
+    const size_t messages = capture.Prints().size();
+    memset(buffer, 0xAB, 50);
+    EXPECT_FALSE(reader.Read(buffer, 50));
+    EXPECT_EQ(std::vector<uint8_t>(50, 0), std::vector<uint8_t>(buffer, buffer + 50));
+    EXPECT_EQ(messages, capture.Prints().size());
 }
 
 TEST(BlockMemoryCacheWriterTests, BlockReaderRefusesALengthItsBlocksCannotHold)
@@ -258,7 +265,7 @@ TEST(BlockMemoryCacheWriterTests, BlockReaderRefusesALengthItsBlocksCannotHold)
     LogCapture capture;
     MemoryCacherReadBlocks tooLong(blocks, 1, 256, 257);
     EXPECT_TRUE(capture.Contains("cannot hold"));
-    EXPECT_EQ(0u, tooLong.GetFileLength());
+    EXPECT_EQ(0u, tooLong.GetStreamLength());
     const uint8_t* start;
     const uint8_t* end;
     EXPECT_FALSE(tooLong.LockCacheBlock(0, &start, &end));
@@ -355,11 +362,11 @@ TEST(RemapFunctorTempRemapTableTests, MapsListedIDsAndLeavesOthersAlone)
     const Case cases[] = {{-20, -120}, {5, 105}, {-12, -112},  {-400, -500}, {0, 0},
                           {-14, -14},  {6, 6},   {-401, -401}, {1000, 1000}};
     for (const Case& c : cases)
-        EXPECT_EQ(c.out, functor.GenerateInstanceID(c.in, 0)) << c.in;
+        EXPECT_EQ(c.out, functor.RemapID(c.in, 0)) << c.in;
 
     TempRemapTable empty(kMemTempAlloc);
     RemapFunctorTempRemapTable none(empty);
-    EXPECT_EQ(-20, none.GenerateInstanceID(-20, 0));
+    EXPECT_EQ(-20, none.RemapID(-20, 0));
     EXPECT_EQ(nullptr, FindInTempRemapTable(empty, 3));
 }
 

@@ -67,8 +67,9 @@ std::string Describe(const TypeTree& tree)
     for (int i = 0; i < tree.GetNodeCount(); ++i)
     {
         const TypeTreeNode& node = tree.GetNode(i);
-        lines += std::string(static_cast<size_t>(node.level) * 2, ' ') + node.name.c_str() + " " + node.type.c_str();
-        if (node.metaFlags & kMetaAlignAfter)
+        lines +=
+            std::string(static_cast<size_t>(node.m_Level) * 2, ' ') + tree.GetFieldName(i) + " " + tree.GetTypeName(i);
+        if (node.m_MetaFlag & kMetaAlignAfter)
             lines += " align";
         lines += "\n";
     }

@@ -512,11 +512,11 @@ TEST_F(RectTransformTest, StoredFormRoundTrips)
         ASSERT_NE(TypeTree::kNone, node) << name;
         EXPECT_GT(node, previous) << name;
         previous = node;
-        EXPECT_STREQ("Vector2f", tree.GetNode(node).type.c_str());
-        EXPECT_EQ(0x200000u, tree.GetNode(node).metaFlags & 0x200000u) << name;
+        EXPECT_STREQ("Vector2f", tree.GetTypeName(node));
+        EXPECT_EQ(0x200000u, tree.GetNode(node).m_MetaFlag & 0x200000u) << name;
         EXPECT_EQ(2, tree.GetChildCount(node));
-        EXPECT_EQ(4, tree.GetNode(tree.FindChild(node, "x")).byteSize);
-        EXPECT_EQ(4, tree.GetNode(tree.FindChild(node, "y")).byteSize);
+        EXPECT_EQ(4, tree.GetNode(tree.FindChild(node, "x")).m_ByteSize);
+        EXPECT_EQ(4, tree.GetNode(tree.FindChild(node, "y")).m_ByteSize);
     }
     EXPECT_LT(tree.FindChild(0, "m_LocalScale"), tree.FindChild(0, "m_AnchorMin"));
 
@@ -551,7 +551,7 @@ TEST_F(RectTransformTest, StoredFormRoundTrips)
         // Older data stored the anchored position as "m_Position".
         const int node = treeWithoutLinks.FindChild(0, "m_AnchoredPosition");
         ASSERT_NE(TypeTree::kNone, node);
-        treeWithoutLinks.GetNode(node).name.assign("m_Position");
+        treeWithoutLinks.SetFieldName(node, "m_Position");
         RectTransform& old = MakeRect("Old read");
         SafeBinaryRead oldReader(treeWithoutLinks, writer.GetData(), writer.GetSize(), kTransferNoHierarchyLinks);
         old.VirtualTransfer(oldReader);

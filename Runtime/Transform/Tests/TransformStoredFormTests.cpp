@@ -60,7 +60,7 @@ public:
     std::vector<Visit> visits;
     int32_t replacement = 0;
 
-    int32_t GenerateInstanceID(int32_t oldInstanceID, uint32_t metaFlags) override
+    int32_t RemapID(int32_t oldInstanceID, uint32_t metaFlags) override
     {
         visits.push_back({oldInstanceID, metaFlags});
         return replacement != 0 ? replacement : oldInstanceID;
@@ -145,8 +145,8 @@ TEST_F(TransformStoredFormTest, TypeTreeFieldsInOrder)
     TypeTree tree;
     TypeTreeGenerate generate(tree);
     T(go).VirtualTransfer(generate);
-    EXPECT_STREQ(tree.GetNode(0).type.c_str(), "Transform");
-    EXPECT_STREQ(tree.GetNode(0).name.c_str(), "Base");
+    EXPECT_STREQ(tree.GetTypeName(0), "Transform");
+    EXPECT_STREQ(tree.GetFieldName(0), "Base");
 
     const struct
     {
@@ -160,8 +160,8 @@ TEST_F(TransformStoredFormTest, TypeTreeFieldsInOrder)
     for (const auto& field : expected)
     {
         ASSERT_NE(node, TypeTree::kNone);
-        EXPECT_STREQ(tree.GetNode(node).name.c_str(), field.name);
-        EXPECT_STREQ(tree.GetNode(node).type.c_str(), field.type) << field.name;
+        EXPECT_STREQ(tree.GetFieldName(node), field.name);
+        EXPECT_STREQ(tree.GetTypeName(node), field.type) << field.name;
         node = tree.GetNextSibling(node);
     }
 
@@ -171,26 +171,26 @@ TEST_F(TransformStoredFormTest, TypeTreeFieldsInOrder)
     for (const char* name : components)
     {
         ASSERT_NE(component, TypeTree::kNone);
-        EXPECT_STREQ(tree.GetNode(component).name.c_str(), name);
-        EXPECT_STREQ(tree.GetNode(component).type.c_str(), "float");
+        EXPECT_STREQ(tree.GetFieldName(component), name);
+        EXPECT_STREQ(tree.GetTypeName(component), "float");
         component = tree.GetNextSibling(component);
     }
 
     const int children = tree.FindChild(0, "m_Children");
-    EXPECT_EQ(tree.GetNode(children).metaFlags & 0x41u, 0x41u);
+    EXPECT_EQ(tree.GetNode(children).m_MetaFlag & 0x41u, 0x41u);
     const int array = tree.FindChild(children, "Array");
     ASSERT_NE(array, TypeTree::kNone);
     const int element = tree.FindChild(array, "data");
     ASSERT_NE(element, TypeTree::kNone);
-    EXPECT_STREQ(tree.GetNode(element).type.c_str(), "PPtr<Transform>");
+    EXPECT_STREQ(tree.GetTypeName(element), "PPtr<Transform>");
     const int father = tree.FindChild(0, "m_Father");
-    EXPECT_EQ(tree.GetNode(father).metaFlags & 0x41u, 0x1u);
+    EXPECT_EQ(tree.GetNode(father).m_MetaFlag & 0x41u, 0x1u);
     const int fileID = tree.FindChild(father, "m_FileID");
     const int pathID = tree.FindChild(father, "m_PathID");
     ASSERT_NE(fileID, TypeTree::kNone);
     ASSERT_NE(pathID, TypeTree::kNone);
-    EXPECT_STREQ(tree.GetNode(fileID).type.c_str(), "int");
-    EXPECT_STREQ(tree.GetNode(pathID).type.c_str(), "SInt64");
+    EXPECT_STREQ(tree.GetTypeName(fileID), "int");
+    EXPECT_STREQ(tree.GetTypeName(pathID), "SInt64");
 }
 
 TEST_F(TransformStoredFormTest, OptionWithoutLinksLeavesOutChildrenAndFather)

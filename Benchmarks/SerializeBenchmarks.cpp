@@ -1,0 +1,245 @@
+// Reading serialized data: BinaryRead of a 64 MB float array and of 1e5 small objects against
+// memcpy of the same bytes, and the type-tree-checked reader against the plain one on the same
+// data, through a tree equal to the class's and through an older tree (fields in another order,
+// one more field, an int where a float is now).
+#include <benchmark/benchmark.h>
+#include <cstring>
+#include <vector>
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/StaticCallbackNode.h"
+
+namespace
+{
+const size_t kFloatCount = 16 * 1024 * 1024; // 64 MB
+const size_t kSmallCount = 100000;
+
+struct FloatArray
+{
+    dynamic_array<float> m_Values{kMemTempAlloc};
+    static const char* GetTypeString() { return "FloatArray"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Values, "m_Values");
+    }
+};
+
+struct Small
+{
+    int32_t m_Id = 0;
+    float m_Health = 0;
+    Vector3f m_Position = Vector3f(0, 0, 0);
+    uint8_t m_Team = 0;
+    static const char* GetTypeString() { return "Small"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Id, "m_Id");
+        transfer.Transfer(m_Health, "m_Health");
+        transfer.Transfer(m_Position, "m_Position");
+        transfer.Transfer(m_Team, "m_Team");
+        transfer.Align();
+    }
+};
+
+// The older layout of Small: health stored as an int after the position, and a field since
+// removed.
+struct OldSmall
+{
+    int32_t m_Id = 0;
+    Vector3f m_Position = Vector3f(0, 0, 0);
+    int32_t m_Health = 0;
+    int32_t m_Removed = 0;
+    uint8_t m_Team = 0;
+    static const char* GetTypeString() { return "Small"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Id, "m_Id");
+        transfer.Transfer(m_Position, "m_Position");
+        transfer.Transfer(m_Health, "m_Health");
+        transfer.Transfer(m_Removed, "m_Removed");
+        transfer.Transfer(m_Team, "m_Team");
+        transfer.Align();
+    }
+};
+
+template <class T>
+struct Many
+{
+    std::vector<T> m_Items;
+    static const char* GetTypeString() { return "Many"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Items, "m_Items");
+    }
+};
+
+template <class T>
+std::vector<uint8_t> Write(T& value)
+{
+    BinaryWrite writer;
+    writer.Transfer(value, "Base");
+    return std::vector<uint8_t>(writer.GetData(), writer.GetData() + writer.GetSize());
+}
+
+template <class T>
+void Generate(T& value, TypeTree& tree)
+{
+    TypeTreeGenerate generate(tree);
+    generate.Transfer(value, "Base");
+}
+
+const std::vector<uint8_t>& FloatStream()
+{
+    static const std::vector<uint8_t> bytes = []
+    {
+        FloatArray source;
+        source.m_Values.resize_initialized(kFloatCount);
+        for (size_t i = 0; i < kFloatCount; ++i)
+            source.m_Values[i] = static_cast<float>(i);
+        return Write(source);
+    }();
+    return bytes;
+}
+
+template <class T>
+Many<T> MakeMany()
+{
+    Many<T> many;
+    many.m_Items.resize(kSmallCount);
+    for (size_t i = 0; i < kSmallCount; ++i)
+    {
+        many.m_Items[i].m_Id = static_cast<int32_t>(i);
+        many.m_Items[i].m_Team = static_cast<uint8_t>(i & 3);
+    }
+    return many;
+}
+
+void BM_MemcpyFloatArray(benchmark::State& state)
+{
+    const std::vector<uint8_t>& bytes = FloatStream();
+    std::vector<uint8_t> out(bytes.size());
+    for (auto _ : state)
+    {
+        memcpy(out.data(), bytes.data(), bytes.size());
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_MemcpyFloatArray)->Unit(benchmark::kMillisecond);
+
+void BM_BinaryReadFloatArray(benchmark::State& state)
+{
+    const std::vector<uint8_t>& bytes = FloatStream();
+    FloatArray target;
+    target.m_Values.resize_initialized(kFloatCount);
+    for (auto _ : state)
+    {
+        BinaryRead reader(bytes.data(), bytes.size());
+        reader.Transfer(target, "Base");
+        benchmark::DoNotOptimize(target.m_Values.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_BinaryReadFloatArray)->Unit(benchmark::kMillisecond);
+
+void BM_SafeBinaryReadFloatArray(benchmark::State& state)
+{
+    const std::vector<uint8_t>& bytes = FloatStream();
+    FloatArray target;
+    TypeTree tree;
+    Generate(target, tree);
+    target.m_Values.resize_initialized(kFloatCount);
+    for (auto _ : state)
+    {
+        SafeBinaryRead reader(tree, bytes.data(), bytes.size());
+        reader.Transfer(target, "Base");
+        benchmark::DoNotOptimize(target.m_Values.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_SafeBinaryReadFloatArray)->Unit(benchmark::kMillisecond);
+
+void BM_MemcpySmallObjects(benchmark::State& state)
+{
+    Many<Small> source = MakeMany<Small>();
+    const std::vector<uint8_t> bytes = Write(source);
+    std::vector<uint8_t> out(bytes.size());
+    for (auto _ : state)
+    {
+        memcpy(out.data(), bytes.data(), bytes.size());
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_MemcpySmallObjects)->Unit(benchmark::kMicrosecond);
+
+void BM_BinaryReadSmallObjects(benchmark::State& state)
+{
+    Many<Small> source = MakeMany<Small>();
+    const std::vector<uint8_t> bytes = Write(source);
+    Many<Small> target = MakeMany<Small>();
+    for (auto _ : state)
+    {
+        BinaryRead reader(bytes.data(), bytes.size());
+        reader.Transfer(target, "Base");
+        benchmark::DoNotOptimize(target.m_Items.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_BinaryReadSmallObjects)->Unit(benchmark::kMicrosecond);
+
+void BM_SafeBinaryReadSmallObjectsMatchingTree(benchmark::State& state)
+{
+    Many<Small> source = MakeMany<Small>();
+    const std::vector<uint8_t> bytes = Write(source);
+    TypeTree tree;
+    Generate(source, tree);
+    Many<Small> target = MakeMany<Small>();
+    for (auto _ : state)
+    {
+        SafeBinaryRead reader(tree, bytes.data(), bytes.size());
+        reader.Transfer(target, "Base");
+        benchmark::DoNotOptimize(target.m_Items.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_SafeBinaryReadSmallObjectsMatchingTree)->Unit(benchmark::kMicrosecond);
+
+void BM_SafeBinaryReadSmallObjectsOlderTree(benchmark::State& state)
+{
+    Many<OldSmall> source = MakeMany<OldSmall>();
+    const std::vector<uint8_t> bytes = Write(source);
+    TypeTree tree;
+    Generate(source, tree);
+    Many<Small> target = MakeMany<Small>();
+    for (auto _ : state)
+    {
+        SafeBinaryRead reader(tree, bytes.data(), bytes.size());
+        reader.Transfer(target, "Base");
+        benchmark::DoNotOptimize(target.m_Items.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_SafeBinaryReadSmallObjectsOlderTree)->Unit(benchmark::kMicrosecond);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Thread::SetCurrentThreadAsMainThread();
+    InitializeMemory();
+    RunStartupCallbacks();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    RunShutdownCallbacks();
+    return 0;
+}

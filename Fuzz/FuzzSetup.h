@@ -1,0 +1,21 @@
+#pragma once
+// Start-up shared by the fuzz targets: the runtime's memory and start-up callbacks, and a quiet
+// console (refusals of bad input are logged on every run).
+#include <cstdarg>
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Logging/ConsolePrint.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/StaticCallbackNode.h"
+
+inline int FuzzQuietConsole(int, const char*, va_list)
+{
+    return 0;
+}
+
+inline void FuzzStartRuntime()
+{
+    Thread::SetCurrentThreadAsMainThread();
+    InitializeMemory();
+    RunStartupCallbacks();
+    SetConsolePrintHook(&FuzzQuietConsole);
+}

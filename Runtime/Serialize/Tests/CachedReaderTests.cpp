@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+#include <cstring>
+#include <numeric>
+#include <vector>
+#include "Runtime/Serialize/CachedReader.h"
+#include "Runtime/Serialize/CachedWriter.h"
+#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/MemoryCacheWriter.h"
+#include "Runtime/Serialize/MemoryCacherReadBlocks.h"
+#include "Runtime/Testing/LogCapture.h"
+
+namespace
+{
+// 100 bytes 0..99 in blocks of 8.
+struct Blocks
+{
+    std::vector<uint8_t> bytes = std::vector<uint8_t>(100);
+    std::vector<const uint8_t*> pointers;
+    Blocks()
+    {
+        std::iota(bytes.begin(), bytes.end(), 0);
+        for (size_t i = 0; i < bytes.size(); i += 8)
+            pointers.push_back(bytes.data() + i);
+    }
+};
+
+// A source that cannot give one of its blocks, and leaves stale bytes where it was asked to.
+class FailingBlocks : public MemoryCacherReadBlocks
+{
+public:
+    FailingBlocks(const uint8_t* const* blocks, size_t count, size_t length, size_t failing)
+        : MemoryCacherReadBlocks(blocks, count, 8, length), m_Failing(failing)
+    {
+    }
+    bool LockCacheBlock(size_t block, const uint8_t** start, const uint8_t** end) override
+    {
+        if (block != m_Failing)
+            return MemoryCacherReadBlocks::LockCacheBlock(block, start, end);
+        static const uint8_t stale[8] = {0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
+        *start = stale;
+        *end = stale + 8;
+        return false;
+    }
+
+private:
+    size_t m_Failing;
+};
+} // namespace
+
+TEST(CachedReaderTests, ReadsCrossBlockBordersInOrder)
+{
+    Blocks b;
+    MemoryCacherReadBlocks source(b.pointers.data(), b.pointers.size(), 8, b.bytes.size());
+    CachedReader reader;
+    reader.InitRead(source);
+    uint8_t out[30];
+    ASSERT_TRUE(reader.Read(out, 5));
+    ASSERT_TRUE(reader.Read(out + 5, 6));        // 5..10 spans blocks 0 and 1
+    ASSERT_TRUE(reader.ReadLarge(out + 11, 19)); // 11..29 spans three blocks
+    for (int i = 0; i < 30; ++i)
+        EXPECT_EQ(i, out[i]);
+    EXPECT_EQ(30u, reader.GetPosition());
+    ASSERT_TRUE(reader.Align());
+    EXPECT_EQ(32u, reader.GetPosition());
+    ASSERT_TRUE(reader.Skip(60));
+    uint32_t last = 0;
+    ASSERT_TRUE(reader.Read(&last, 4));
+    EXPECT_EQ(0x5F5E5D5Cu, last); // bytes 92..95
+    EXPECT_EQ(96u, reader.EndRead());
+
+    // Direct reads spanning three blocks.
+    uint8_t direct[12];
+    ASSERT_TRUE(source.DirectRead(direct, 6, 12));
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(6 + i, direct[i]);
+    LogCapture capture;
+    EXPECT_FALSE(source.DirectRead(direct, 95, 12)) << "an out-of-range direct read does not read";
+}
+
+TEST(CachedReaderTests, ReadsOutsideTheRangeGiveZerosAndStaySo)
+{
+    Blocks b;
+    MemoryCacherReadBlocks source(b.pointers.data(), b.pointers.size(), 8, b.bytes.size());
+    struct Case
+    {
+        uint64_t start, size, position, length;
+    };
+    const Case cases[] = {
+        {0, 100, 96, 5}, // past the stream
+        {10, 20, 28, 4}, // past the range
+        {10, 20, 4, 2},  // before the range
+        {90, 50, 99, 2}, // a range longer than the stream
+    };
+    for (const Case& c : cases)
+    {
+        CachedReader reader;
+        reader.InitRead(source, c.start, c.size);
+        LogCapture capture;
+        uint8_t out[8];
+        memset(out, 0xAB, sizeof(out));
+        EXPECT_FALSE(reader.ReadAt(c.position, out, static_cast<size_t>(c.length))) << c.position;
+        for (uint64_t i = 0; i < c.length; ++i)
+            EXPECT_EQ(0, out[i]);
+        EXPECT_TRUE(reader.IsOutOfBounds());
+        EXPECT_TRUE(capture.Contains("is corrupted!")) << capture.Text();
+        const size_t messages = capture.Prints().size();
+        EXPECT_FALSE(reader.ReadAt(c.start, out, 1)) << "later reads of the same reading give zeros";
+        EXPECT_EQ(0, out[0]);
+        EXPECT_EQ(messages, capture.Prints().size());
+    }
+}
+
+TEST(CachedReaderTests, ABlockTheSourceCannotGiveIsNeverRead)
+{
+    Blocks b;
+    FailingBlocks source(b.pointers.data(), b.pointers.size(), b.bytes.size(), 1);
+    CachedReader reader;
+    reader.InitRead(source);
+    uint8_t out[12];
+    memset(out, 0xAB, sizeof(out));
+    LogCapture capture;
+    EXPECT_FALSE(reader.Read(out, 12));
+    for (uint8_t byte : out)
+        EXPECT_EQ(0, byte);
+    EXPECT_TRUE(capture.Contains("cannot give block 1")) << capture.Text();
+}
+
+TEST(CachedReaderTests, MemoryStreamsUseBlocksOf256Bytes)
+{
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    {
+        MemoryCacheWriter memory(bytes);
+        CachedWriter writer;
+        writer.InitWrite(memory);
+        const char ten[] = "0123456789";
+        ASSERT_TRUE(writer.Write(ten, 10));
+        ASSERT_TRUE(writer.CompleteWriting());
+        EXPECT_STREQ("MemoryStream", memory.GetPathName());
+    }
+    EXPECT_EQ(10u, bytes.size());
+    EXPECT_EQ(10u, bytes.capacity());
+
+    bytes.resize_initialized(600, uint8_t(7));
+    MemoryCacheReader source(bytes);
+    EXPECT_STREQ("MemoryStream", source.GetPathName());
+    const uint8_t* start = nullptr;
+    const uint8_t* end = nullptr;
+    const size_t expected[] = {256, 256, 88};
+    for (size_t block = 0; block < 3; ++block)
+    {
+        ASSERT_TRUE(source.LockCacheBlock(block, &start, &end));
+        EXPECT_EQ(bytes.data() + block * 256, start);
+        EXPECT_EQ(expected[block], static_cast<size_t>(end - start));
+        source.UnlockCacheBlock(block);
+    }
+    EXPECT_FALSE(source.LockCacheBlock(3, &start, &end));
+    EXPECT_EQ(nullptr, start);
+}
+
+TEST(CachedReaderTests, WriterCrossesBlocksOfTheMemoryStream)
+{
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    std::vector<uint8_t> pattern(1000);
+    std::iota(pattern.begin(), pattern.end(), 0);
+    MemoryCacheWriter memory(bytes);
+    CachedWriter writer;
+    writer.InitWrite(memory);
+    ASSERT_TRUE(writer.Write(pattern.data(), 300));
+    ASSERT_TRUE(writer.Write(pattern.data() + 300, 700));
+    ASSERT_TRUE(writer.CompleteWriting());
+    ASSERT_EQ(1000u, bytes.size());
+    EXPECT_EQ(0, memcmp(bytes.data(), pattern.data(), 1000));
+
+    MemoryCacheReader source(bytes);
+    CachedReader reader;
+    reader.InitRead(source);
+    std::vector<uint8_t> back(1000);
+    ASSERT_TRUE(reader.ReadLarge(back.data(), 1000));
+    EXPECT_EQ(pattern, back);
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The registry of conversions between stored basic types, consulted by the type-tree-checked
+// reader when a field is stored under another type name than the one it is read as. It holds
+// the standard conversions from its creation: "float" <-> "double", "int" -> "float", and
+// between the integer types "UInt64", "SInt64", "int", "unsigned int", "UInt16", "SInt16",
+// "UInt8", "SInt8" and "bool" (truncating or sign-extending; non-zero becomes true), and a
+// class ID ("Type*") read as an integer. A floating-point value is never converted to an
+// integer: such a field keeps its value.
+//
+// Registration happens at start-up; lookups come from any reading thread afterwards.
+#include "Runtime/Serialize/SafeBinaryRead.h"
+
+// Adds or replaces the routine for (stored type, expected type). The texts must live as long as
+// the program.
+void RegisterTypeConversion(const char* storedType, const char* expectedType,
+                            SafeBinaryRead::ConversionFunction routine);
+// The routine for the pair, or null.
+SafeBinaryRead::ConversionFunction FindTypeConversion(const char* storedType, const char* expectedType);
+// Removes every conversion (engine shutdown); the registry is not filled again.
+void ClearTypeConversions();
