@@ -390,6 +390,19 @@ void MemoryManager::FreeWithoutLabel(void* ptr)
 
 void* MemoryManager::Allocate(size_t size, size_t alignment, MemLabelId label, int options, const char* file, int line)
 {
+    // Scratch memory of a thread that has its stack allocator: the bump, inline. A thread
+    // has one only while the manager is active.
+    if (label.identifier == kMemTempAllocId)
+        if (TempAllocator* temp = m_TempAllocator)
+            if (StackAllocator* stack = temp->GetCurrentAllocator())
+                if (void* ptr = stack->TryAllocate(size != 0 ? size : 1, RoundAlignment(alignment)))
+                    return ptr;
+    return AllocateSlow(size, alignment, label, options, file, line);
+}
+
+void* MemoryManager::AllocateSlow(size_t size, size_t alignment, MemLabelId label, int options, const char* file,
+                                  int line)
+{
     for (;;)
     {
         if (size == 0)
@@ -492,6 +505,17 @@ void* MemoryManager::Reallocate(void* ptr, size_t size, size_t alignment, MemLab
 }
 
 void MemoryManager::Deallocate(void* ptr, MemLabelId label)
+{
+    // Freeing the newest scratch block of the calling thread: a pointer move, inline.
+    if (label.identifier == kMemTempAllocId)
+        if (TempAllocator* temp = m_TempAllocator)
+            if (StackAllocator* stack = temp->GetCurrentAllocator())
+                if (stack->TryFreeTop(ptr))
+                    return;
+    DeallocateSlow(ptr, label);
+}
+
+void MemoryManager::DeallocateSlow(void* ptr, MemLabelId label)
 {
     if (ptr == nullptr)
         return;
