@@ -1,7 +1,8 @@
 #pragma once
 // Counting semaphore that blocks in the system. Create before use: Signal adds one, a wait takes
-// one or blocks until one arrives.
-#include <semaphore.h>
+// one or blocks until one arrives. Built on a futex word, so that signalling several waiters at
+// once is one system call.
+#include <cstdint>
 
 class PlatformSemaphore
 {
@@ -20,11 +21,14 @@ public:
     bool IsCreated() const { return m_Created; }
 
     void Signal();
+    // Adds `count` signals, waking up to that many waiters with one system call.
+    void Signal(int count);
     // Waits up to timeoutMs milliseconds (negative: forever, 0: only takes a pending signal).
     // True when a signal was taken before the time ran out.
     bool WaitForSignal(int timeoutMs = -1);
 
 private:
-    sem_t m_Semaphore{};
+    uint32_t m_Count = 0;   // pending signals (the futex word)
+    uint32_t m_Waiters = 0; // threads blocked, or about to block, in a wait
     bool m_Created = false;
 };
