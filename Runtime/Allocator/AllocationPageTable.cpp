@@ -298,13 +298,16 @@ bool AllocationPageTable::Unregister(const void* ptr, size_t bytes)
     const uintptr_t a = reinterpret_cast<uintptr_t>(ptr);
     const Index ix = Split(a);
     Stripe& stripe = StripeFor(a);
-    SpinLock::AutoLock lock(stripe.lock);
+    stripe.lock.Lock();
     RootNode* root = FindRoot(HighWord(a));
     Level2Node* l2 = root != nullptr ? root->children[ix.l1] : nullptr;
     Level3Node* l3 = l2 != nullptr ? l2->children[ix.l2] : nullptr;
     LeafNode* leaf = l3 != nullptr ? l3->children[ix.l3] : nullptr;
     if (leaf == nullptr || (leaf->words[ix.word] & ix.bit) == 0)
+    {
+        stripe.lock.Unlock();
         return false;
+    }
     leaf->words[ix.word] &= ~ix.bit;
     stripe.liveBlocks.store(stripe.liveBlocks.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
     stripe.liveBytes.store(stripe.liveBytes.load(std::memory_order_relaxed) - bytes, std::memory_order_relaxed);
@@ -318,13 +321,35 @@ bool AllocationPageTable::Unregister(const void* ptr, size_t bytes)
         l2->children[ix.l2] = nullptr;
         GiveNode(stripe, kLevel3Kind, l3, sizeof(Level3Node));
     }
+    bool rootEmptied = false;
     if (--l2->count == 0)
     {
         root->children[ix.l1] = nullptr;
-        root->count.fetch_sub(1, std::memory_order_relaxed);
+        rootEmptied = root->count.fetch_sub(1, std::memory_order_relaxed) == 1;
         GiveNode(stripe, kLevel2Kind, l2, sizeof(Level2Node));
     }
+    stripe.lock.Unlock();
+    if (rootEmptied)
+        ReleaseRootIfEmpty(HighWord(a));
     return true;
+}
+
+void AllocationPageTable::ReleaseRootIfEmpty(uint32_t highWord)
+{
+    // Every walk of a root happens under one stripe lock, so holding them all means nobody is
+    // walking it. A block registered in between refills the root: it is kept then.
+    SpinLock::AutoLock structureLock(m_StructureLock);
+    for (Stripe& stripe : m_Stripes)
+        stripe.lock.Lock();
+    RegionSlot* slot = FindSlot(highWord);
+    RootNode* root = slot != nullptr ? slot->root.load(std::memory_order_relaxed) : nullptr;
+    if (root != nullptr && root->count.load(std::memory_order_relaxed) == 0)
+    {
+        slot->root.store(nullptr, std::memory_order_release);
+        DeleteNode(root, sizeof(RootNode));
+    }
+    for (Stripe& stripe : m_Stripes)
+        stripe.lock.Unlock();
 }
 
 bool AllocationPageTable::Contains(const void* ptr) const

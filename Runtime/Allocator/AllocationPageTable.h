@@ -4,10 +4,10 @@
 //
 // An address splits into a 4 GB region (bits 32-63), a level-1 index (bits 25-31), a level-2
 // index (bits 18-24), a level-3 index (bits 13-17), a leaf word (bits 9-12) and a bit (4-8).
-// Nodes below a region's root are created on demand and freed when their last bit clears (a
-// few freed nodes are kept per stripe for reuse, so that a block allocated and freed again
-// and again does not go to the system each time). A region's root stays until the table is
-// destroyed: taking it away would mean stopping every thread that may be walking the region.
+// Nodes are created on demand and freed when their last bit clears (a few freed nodes below
+// the roots are kept per stripe for reuse, so that a block allocated and freed again and again
+// does not go to the system each time). A region's root goes with its last block: that takes
+// every stripe lock at once, so that no thread is walking the region while it goes.
 // The table is safe to use from any thread: every 32 MB subtree is guarded by one of a set of
 // stripe locks, so threads working in different parts of the address space do not contend.
 #include <atomic>
@@ -50,7 +50,7 @@ public:
     // Bytes held by the table: nodes, and the overflow region list (which only grows).
     size_t GetOverhead() const;
     size_t GetRegionListOverhead() const { return m_RegionListOverhead.load(std::memory_order_relaxed); }
-    // Number of 4 GB regions that have held blocks.
+    // Number of 4 GB regions that hold blocks.
     int GetRegionCount() const;
 
 private:
@@ -99,6 +99,8 @@ private:
     // Creates the region's root when it has none; false when no memory was left
     // (`regionUntracked` when it was the region list that could not grow).
     bool CreateRoot(uint32_t highWord, bool& regionUntracked);
+    // Frees the region's root when it has no children left (no lock held on entry).
+    void ReleaseRootIfEmpty(uint32_t highWord);
     void* NewNode(size_t size);
     void DeleteNode(void* node, size_t size);
     // Nodes below the root, through the stripe's spares (stripe lock held).

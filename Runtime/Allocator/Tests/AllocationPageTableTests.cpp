@@ -48,13 +48,42 @@ TEST(AllocationPageTable, EmptiedNodesAreFreedAndOverheadReturns)
     ASSERT_TRUE(table.Unregister(far));
     EXPECT_EQ(withOneBlock, table.GetOverhead());
 
-    // The region's root stays for the next block of the region.
+    // The region's last block takes the root with it.
     ASSERT_TRUE(table.Unregister(first));
-    EXPECT_EQ(1032u, table.GetOverhead());
-    EXPECT_EQ(1, table.GetRegionCount());
+    EXPECT_EQ(0u, table.GetOverhead());
+    EXPECT_EQ(0, table.GetRegionCount());
+    EXPECT_FALSE(table.Contains(first));
     ASSERT_TRUE(table.Register(first));
     EXPECT_EQ(withOneBlock, table.GetOverhead());
+    EXPECT_TRUE(table.Contains(first));
     ASSERT_TRUE(table.Unregister(first));
+    EXPECT_EQ(0u, table.GetOverhead());
+}
+
+TEST(AllocationPageTable, RegionEmptiedWhileOthersWalkIt)
+{
+    // Each thread has its own subtree of one region, so they take different stripe locks
+    // while the region's root comes and goes under them.
+    AllocationPageTable table;
+    constexpr int kThreads = 6;
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(
+            [&table, &failures, t]
+            {
+                const void* p = Address(InRegion(0x6123, (static_cast<uint64_t>(t) << 25) | 0x40));
+                for (int i = 0; i < 3000; ++i)
+                {
+                    if (!table.Register(p) || !table.Contains(p) || !table.Unregister(p) || table.Contains(p))
+                        failures++;
+                }
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(0, failures.load());
+    EXPECT_EQ(0, table.GetRegionCount());
+    EXPECT_EQ(0u, table.GetOverhead());
 }
 
 TEST(AllocationPageTable, AddressesBelow4GBKeepTheirOwnRegion)
@@ -93,10 +122,16 @@ TEST(AllocationPageTable, MoreRegionsThanSlotsAreStillTracked)
         EXPECT_TRUE(table.Unregister(p));
     for (const void* p : blocks)
         EXPECT_FALSE(table.Contains(p));
-    // What remains: the roots of the 80 regions and the overflow list of region slots.
-    EXPECT_EQ(80, table.GetRegionCount());
-    EXPECT_EQ(2 * 1032u, table.GetRegionListOverhead());
-    EXPECT_EQ(80 * 1032u + table.GetRegionListOverhead(), table.GetOverhead());
+    // What remains: the overflow list of region slots, whose free slots serve new regions.
+    EXPECT_EQ(0, table.GetRegionCount());
+    const size_t listOverhead = table.GetRegionListOverhead();
+    EXPECT_EQ(2 * 1032u, listOverhead);
+    EXPECT_EQ(listOverhead, table.GetOverhead());
+    for (const void* p : blocks)
+        ASSERT_TRUE(table.Register(p));
+    EXPECT_EQ(listOverhead, table.GetRegionListOverhead());
+    for (const void* p : blocks)
+        EXPECT_TRUE(table.Unregister(p));
 }
 
 TEST(AllocationPageTable, ConcurrentThreadsInSharedAndSeparateRegions)
@@ -131,6 +166,6 @@ TEST(AllocationPageTable, ConcurrentThreadsInSharedAndSeparateRegions)
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(0, failures.load());
-    EXPECT_EQ(5, table.GetRegionCount());
-    EXPECT_EQ(5 * 1032u + table.GetRegionListOverhead(), table.GetOverhead());
+    EXPECT_EQ(0, table.GetRegionCount());
+    EXPECT_EQ(table.GetRegionListOverhead(), table.GetOverhead());
 }

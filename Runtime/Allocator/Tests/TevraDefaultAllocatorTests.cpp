@@ -205,6 +205,18 @@ TEST_F(TevraDefaultAllocatorTest, ContainsOnlyItsOwnBlocks)
     free(fromMalloc);
 }
 
+TEST_F(TevraDefaultAllocatorTest, FreeingTheOnlyBlockReturnsTheOverhead)
+{
+    SystemAllocator allocator("TEST");
+    const size_t before = allocator.GetAllocatorOverhead();
+    void* p = allocator.Allocate(64, 16);
+    ASSERT_NE(nullptr, p);
+    // Header and four page-table nodes.
+    EXPECT_GE(allocator.GetAllocatorOverhead(), before + 1032u + 1032u + 264u + 68u);
+    allocator.Deallocate(p);
+    EXPECT_EQ(before, allocator.GetAllocatorOverhead());
+}
+
 TEST_F(TevraDefaultAllocatorTest, StatisticsAndPageTableReturnToEmpty)
 {
     SystemAllocator allocator("TEST");
@@ -237,9 +249,10 @@ TEST_F(TevraDefaultAllocatorTest, StatisticsAndPageTableReturnToEmpty)
         else
             EXPECT_EQ(overheadAfterFirstRound, allocator.GetAllocatorOverhead());
     }
-    // Every node of the page table is gone but the regions' roots and the region list.
+    // Every node of the page table is gone, roots included; only the region list stays.
     const AllocationPageTable& table = allocator.GetPageTable();
-    EXPECT_EQ(table.GetRegionCount() * 1032u + table.GetRegionListOverhead(), table.GetOverhead());
+    EXPECT_EQ(0, table.GetRegionCount());
+    EXPECT_EQ(table.GetRegionListOverhead(), table.GetOverhead());
 }
 
 TEST_F(TevraDefaultAllocatorTest, RefusesForeignBlocksAndHugeSizes)
