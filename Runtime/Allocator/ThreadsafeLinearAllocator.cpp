@@ -106,19 +106,25 @@ ThreadFrameCounts* AcquireThreadCounts()
     return record;
 }
 
-// The calling thread's record, or null when it has none (any more).
-inline ThreadFrameCounts* ThreadCounts()
+// Gives the calling thread a record on its first count.
+__attribute__((noinline)) ThreadFrameCounts* AdoptThreadCounts()
 {
-    ThreadFrameCounts* record = t_Counts;
-    if (__builtin_expect(record != nullptr, 1) || t_CountsReleased)
-        return record;
-    record = AcquireThreadCounts();
+    ThreadFrameCounts* record = AcquireThreadCounts();
     if (record != nullptr)
     {
         t_Counts = record;
         t_CountsOwner.armed = true; // the owner hands the record back at thread exit
     }
     return record;
+}
+
+// The calling thread's record, or null when it has none (any more).
+inline ThreadFrameCounts* ThreadCounts()
+{
+    ThreadFrameCounts* record = t_Counts;
+    if (__builtin_expect(record != nullptr, 1) || t_CountsReleased)
+        return record;
+    return AdoptThreadCounts();
 }
 
 int AcquireCounterSlot()
@@ -203,7 +209,7 @@ ThreadsafeLinearAllocator::~ThreadsafeLinearAllocator()
         ReleaseCounterSlot(m_CounterSlot);
 }
 
-void ThreadsafeLinearAllocator::CountFrameAllocation(int frame, int delta)
+inline void ThreadsafeLinearAllocator::CountFrameAllocation(int frame, int delta)
 {
     ThreadFrameCounts* record = m_CounterSlot >= 0 ? ThreadCounts() : nullptr;
     if (record == nullptr)

@@ -261,8 +261,8 @@ JobQueue::JobQueue(int workerCount, uint64_t tempAllocatorSize, int firstProcess
       m_QuitMode(kQuitNone),
       m_ShutdownStarted(0),
       m_WorkerCounts(static_cast<uint64_t>(m_WorkerCount) << 32),
-      m_PendingJobCount(0),
       m_WorkerPending(nullptr),
+      m_PendingJobCount(0),
       m_DequeueLock(0),
       m_WakeSemaphore(m_WorkerCount),
       m_ParkSemaphore(m_WorkerCount)

@@ -134,8 +134,8 @@ private:
     int32_t m_QuitMode;
     int32_t m_ShutdownStarted;
     uint64_t m_WorkerCounts;               // active workers in the low half, allowed workers in the high half
+    int32_t* m_WorkerPending;              // each worker's share of the pending count, a line apart
     alignas(64) int32_t m_PendingJobCount; // what threads other than the workers scheduled or started
-    int32_t* m_WorkerPending;              // each worker's share, one cache line apart
     alignas(64) int32_t m_DequeueLock;
     alignas(64) CappedSemaphore m_WakeSemaphore;
     CappedSemaphore m_ParkSemaphore;
