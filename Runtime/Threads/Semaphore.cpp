@@ -9,17 +9,22 @@
 
 namespace
 {
-long Futex(uint32_t* word, int operation, uint32_t value, const timespec* timeout, uint32_t mask)
+constexpr uint64_t kCountMask = 0xFFFFFFFFu;
+constexpr uint64_t kWaiter = uint64_t(1) << 32;
+
+long Futex(uint64_t* state, int operation, uint32_t value, const timespec* timeout, uint32_t mask)
 {
-    return syscall(SYS_futex, word, operation, value, timeout, nullptr, mask);
+    // The low half of the state is the futex word (little-endian).
+    return syscall(SYS_futex, reinterpret_cast<uint32_t*>(state), operation, value, timeout, nullptr, mask);
 }
 
-// Takes one pending signal when there is one.
-bool TryTake(uint32_t* count)
+// Takes one pending signal when there is one; `leaving` also counts the caller out of the
+// waiters in the same step.
+bool TryTake(uint64_t* state, uint64_t leaving)
 {
-    uint32_t value = __atomic_load_n(count, __ATOMIC_SEQ_CST);
-    while (value != 0)
-        if (__atomic_compare_exchange_n(count, &value, value - 1, true, __ATOMIC_ACQUIRE, __ATOMIC_RELAXED))
+    uint64_t value = __atomic_load_n(state, __ATOMIC_SEQ_CST);
+    while ((value & kCountMask) != 0)
+        if (__atomic_compare_exchange_n(state, &value, value - 1 - leaving, true, __ATOMIC_SEQ_CST, __ATOMIC_RELAXED))
             return true;
     return false;
 }
@@ -40,8 +45,7 @@ bool PlatformSemaphore::Create()
 {
     if (m_Created)
         Destroy();
-    __atomic_store_n(&m_Count, 0u, __ATOMIC_RELAXED);
-    __atomic_store_n(&m_Waiters, 0u, __ATOMIC_RELAXED);
+    __atomic_store_n(&m_State, uint64_t(0), __ATOMIC_RELAXED);
     m_Created = true;
     return true;
 }
@@ -68,26 +72,27 @@ void PlatformSemaphore::Signal(int count)
     if (count <= 0)
         return;
     // At the maximum count every waiter finds a signal anyway.
-    uint32_t value = __atomic_load_n(&m_Count, __ATOMIC_RELAXED);
-    uint32_t raised;
+    uint64_t value = __atomic_load_n(&m_State, __ATOMIC_RELAXED);
+    uint64_t raised;
     do
     {
-        WARN_IF(value >= static_cast<uint32_t>(INT_MAX), "Semaphore count overflow (error %d)", EOVERFLOW);
-        if (value >= static_cast<uint32_t>(INT_MAX))
+        const uint64_t pending = value & kCountMask;
+        WARN_IF(pending >= static_cast<uint64_t>(INT_MAX), "Semaphore count overflow (error %d)", EOVERFLOW);
+        if (pending >= static_cast<uint64_t>(INT_MAX))
             return;
-        raised = static_cast<uint32_t>(INT_MAX) - value < static_cast<uint32_t>(count) ? INT_MAX - value
-                                                                                       : static_cast<uint32_t>(count);
-    } while (!__atomic_compare_exchange_n(&m_Count, &value, value + raised, true, __ATOMIC_SEQ_CST, __ATOMIC_RELAXED));
-    // The count and the waiter count are both sequentially consistent: a waiter that
-    // registered before this load is woken, one that registers after it sees the count.
-    if (__atomic_load_n(&m_Waiters, __ATOMIC_SEQ_CST) != 0)
-        Futex(&m_Count, FUTEX_WAKE_PRIVATE, raised, nullptr, 0);
+        const uint64_t room = static_cast<uint64_t>(INT_MAX) - pending;
+        raised = room < static_cast<uint64_t>(count) ? room : static_cast<uint64_t>(count);
+    } while (!__atomic_compare_exchange_n(&m_State, &value, value + raised, true, __ATOMIC_SEQ_CST, __ATOMIC_RELAXED));
+    // Nothing of the semaphore is read after that step: a waiter may take the signal and
+    // destroy the semaphore at once. The wake-up only names the address.
+    if ((value >> 32) != 0)
+        Futex(&m_State, FUTEX_WAKE_PRIVATE, static_cast<uint32_t>(raised), nullptr, 0);
 }
 
 bool PlatformSemaphore::WaitForSignal(int timeoutMs)
 {
     FAIL_IF_V(!m_Created, false, "Waiting on a semaphore that was not created");
-    if (TryTake(&m_Count))
+    if (TryTake(&m_State, 0))
         return true;
     if (timeoutMs == 0)
         return false;
@@ -100,26 +105,21 @@ bool PlatformSemaphore::WaitForSignal(int timeoutMs)
         clock_gettime(CLOCK_MONOTONIC, &deadline);
         AddMilliseconds(deadline, timeoutMs);
     }
-    __atomic_fetch_add(&m_Waiters, 1u, __ATOMIC_SEQ_CST);
-    bool taken = false;
+    __atomic_fetch_add(&m_State, kWaiter, __ATOMIC_SEQ_CST);
     for (;;)
     {
-        if (TryTake(&m_Count))
-        {
-            taken = true;
-            break;
-        }
+        if (TryTake(&m_State, kWaiter))
+            return true;
         // Sleeps only while the count is still 0; signals interrupt the wait, which is then
         // resumed.
         const long result =
-            Futex(&m_Count, FUTEX_WAIT_BITSET_PRIVATE, 0, timeoutMs > 0 ? &deadline : nullptr, FUTEX_BITSET_MATCH_ANY);
+            Futex(&m_State, FUTEX_WAIT_BITSET_PRIVATE, 0, timeoutMs > 0 ? &deadline : nullptr, FUTEX_BITSET_MATCH_ANY);
         if (result != 0 && errno == ETIMEDOUT)
-        {
-            taken = TryTake(&m_Count);
             break;
-        }
         WARN_IF(result != 0 && errno != EAGAIN && errno != EINTR, "Waiting on semaphore failed (error %d)", errno);
     }
-    __atomic_fetch_sub(&m_Waiters, 1u, __ATOMIC_SEQ_CST);
-    return taken;
+    if (TryTake(&m_State, kWaiter))
+        return true;
+    __atomic_fetch_sub(&m_State, kWaiter, __ATOMIC_SEQ_CST);
+    return false;
 }

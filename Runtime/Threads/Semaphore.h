@@ -28,7 +28,9 @@ public:
     bool WaitForSignal(int timeoutMs = -1);
 
 private:
-    uint32_t m_Count = 0;   // pending signals (the futex word)
-    uint32_t m_Waiters = 0; // threads blocked, or about to block, in a wait
+    // Pending signals in the low half (the futex word), threads blocked or about to block in a
+    // wait in the high half: one word, so that a signal and the wake-up it causes touch the
+    // semaphore in one atomic step, and a woken waiter may destroy it at once.
+    uint64_t m_State = 0;
     bool m_Created = false;
 };
