@@ -91,9 +91,6 @@ private:
         int32_t substitute;
     };
 
-    // Everything but the inline fast path of the temporary label.
-    void* AllocateSlow(size_t size, size_t alignment, MemLabelId label, int options, const char* file, int line);
-    void DeallocateSlow(void* ptr, MemLabelId label);
     void* ArenaAllocate(size_t size, size_t alignment);
     template <class T, class... Args>
     T* ArenaNew(Args&&... args);
