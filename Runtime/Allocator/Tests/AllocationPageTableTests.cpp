@@ -187,10 +187,9 @@ TEST(AllocationPageTable, LookupsWhileNodesComeAndGo)
         churners.emplace_back(
             [&, t]
             {
-                // Blocks of their own beside the live one (in its leaf word), in other leaves
-                // of its region, and in regions that come and go.
-                const uint64_t offsets[] = {0x1250 + static_cast<uint64_t>(t) * 0x10,
-                                            (static_cast<uint64_t>(t + 1) << 13) | 0x20,
+                // Blocks beside the live one, in other leaves of its region, and in regions
+                // that come and go.
+                const uint64_t offsets[] = {0x1250, (static_cast<uint64_t>(t + 1) << 13) | 0x20,
                                             (static_cast<uint64_t>(t + 1) << 25) | 0x30};
                 for (int i = 0; i < 4000; ++i)
                 {
