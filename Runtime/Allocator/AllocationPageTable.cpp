@@ -31,18 +31,6 @@ struct AllocationPageTable::RootNode
 
 namespace
 {
-// Pointers and bit words that lookups read without a lock are read and written atomically.
-template <class T>
-inline T Load(const T& field)
-{
-    return __atomic_load_n(&field, __ATOMIC_ACQUIRE);
-}
-template <class T>
-inline void Store(T& field, T value)
-{
-    __atomic_store_n(&field, value, __ATOMIC_RELEASE);
-}
-
 struct Index
 {
     uint32_t l1, l2, l3, word, bit;
@@ -88,9 +76,9 @@ AllocationPageTable::~AllocationPageTable()
     for (RegionSlot& slot : m_Primary)
         freeRoot(slot);
     for (Stripe& stripe : m_Stripes)
-        for (NodePool& pool : stripe.spares)
-            FreePool(pool);
-    FreePool(m_SpareRoots);
+        for (int kind = 0; kind < kNodeKinds; ++kind)
+            while (stripe.spareCount[kind] > 0)
+                free(stripe.spares[kind][--stripe.spareCount[kind]]);
     OverflowChunk* chunk = m_Overflow.load(std::memory_order_relaxed);
     while (chunk != nullptr)
     {
@@ -125,34 +113,9 @@ AllocationPageTable::Stripe& AllocationPageTable::StripeFor(uintptr_t address) c
     return m_Stripes[(l1 + HighWord(address) * 37u) & (kStripeCount - 1)];
 }
 
-bool AllocationPageTable::PoolNode(NodePool& pool, void* node)
-{
-    if (pool.count == pool.capacity)
-    {
-        const int capacity = pool.capacity == 0 ? 16 : pool.capacity * 2;
-        void** nodes = static_cast<void**>(realloc(pool.nodes, sizeof(void*) * static_cast<size_t>(capacity)));
-        if (nodes == nullptr)
-            return false;
-        pool.nodes = nodes;
-        pool.capacity = capacity;
-    }
-    pool.nodes[pool.count++] = node;
-    return true;
-}
-
-void AllocationPageTable::FreePool(NodePool& pool)
-{
-    while (pool.count > 0)
-        free(pool.nodes[--pool.count]);
-    free(pool.nodes);
-    pool.nodes = nullptr;
-    pool.capacity = 0;
-}
-
 void* AllocationPageTable::TakeNode(Stripe& stripe, NodeKind kind, size_t size)
 {
-    NodePool& pool = stripe.spares[kind];
-    void* node = pool.count > 0 ? pool.nodes[--pool.count] : calloc(1, size);
+    void* node = stripe.spareCount[kind] > 0 ? stripe.spares[kind][--stripe.spareCount[kind]] : calloc(1, size);
     if (node != nullptr)
         stripe.nodeBytes.store(stripe.nodeBytes.load(std::memory_order_relaxed) + size, std::memory_order_relaxed);
     return node;
@@ -161,10 +124,10 @@ void* AllocationPageTable::TakeNode(Stripe& stripe, NodeKind kind, size_t size)
 void AllocationPageTable::GiveNode(Stripe& stripe, NodeKind kind, void* node, size_t size)
 {
     stripe.nodeBytes.store(stripe.nodeBytes.load(std::memory_order_relaxed) - size, std::memory_order_relaxed);
-    // Only emptied nodes come here, and an empty node is all zero: it can be reused as is. A
-    // lookup may still be reading it, so it is not freed (unless the pool cannot grow, when
-    // memory is short anyway).
-    if (!PoolNode(stripe.spares[kind], node))
+    // Only emptied nodes come here, and an empty node is all zero: it can be reused as is.
+    if (stripe.spareCount[kind] < kSparesPerKind)
+        stripe.spares[kind][stripe.spareCount[kind]++] = node;
+    else
         free(node);
 }
 
@@ -239,14 +202,7 @@ bool AllocationPageTable::CreateRoot(uint32_t highWord, bool& regionUntracked)
         }
     }
 
-    RootNode* root = nullptr;
-    if (m_SpareRoots.count > 0)
-    {
-        root = static_cast<RootNode*>(m_SpareRoots.nodes[--m_SpareRoots.count]);
-        m_Overhead.fetch_add(sizeof(RootNode), std::memory_order_relaxed);
-    }
-    else
-        root = static_cast<RootNode*>(NewNode(sizeof(RootNode)));
+    RootNode* root = static_cast<RootNode*>(NewNode(sizeof(RootNode)));
     if (root == nullptr)
         return false;
     slot->highWord.store(highWord, std::memory_order_relaxed);
@@ -282,9 +238,9 @@ bool AllocationPageTable::Register(const void* ptr, size_t bytes)
         }
 
         // Take every missing node first so that a failure leaves the table as it was.
-        Level2Node* l2 = Load(root->children[ix.l1]);
-        Level3Node* l3 = l2 != nullptr ? Load(l2->children[ix.l2]) : nullptr;
-        LeafNode* leaf = l3 != nullptr ? Load(l3->children[ix.l3]) : nullptr;
+        Level2Node* l2 = root->children[ix.l1];
+        Level3Node* l3 = l2 != nullptr ? l2->children[ix.l2] : nullptr;
+        LeafNode* leaf = l3 != nullptr ? l3->children[ix.l3] : nullptr;
         Level2Node* newL2 = nullptr;
         Level3Node* newL3 = nullptr;
         LeafNode* newLeaf = nullptr;
@@ -304,30 +260,19 @@ bool AllocationPageTable::Register(const void* ptr, size_t bytes)
             stripe.lock.Unlock();
             return false;
         }
-        // Each node is linked in only once it is complete below, for lookups walking down.
-        if (newLeaf)
-            leaf = newLeaf;
-        if (newL3)
-        {
-            Store(newL3->children[ix.l3], leaf);
-            l3 = newL3;
-        }
-        else if (newLeaf)
-            Store(l3->children[ix.l3], leaf);
         if (newL2)
         {
-            Store(newL2->children[ix.l2], l3);
+            root->children[ix.l1] = l2 = newL2;
             root->count.fetch_add(1, std::memory_order_relaxed);
-            Store(root->children[ix.l1], newL2);
-            l2 = newL2;
         }
-        else if (newL3)
-            Store(l2->children[ix.l2], l3);
+        if (newL3)
+            l2->children[ix.l2] = l3 = newL3;
+        if (newLeaf)
+            l3->children[ix.l3] = leaf = newLeaf;
 
-        const uint32_t word = Load(leaf->words[ix.word]);
-        if ((word & ix.bit) == 0)
+        if ((leaf->words[ix.word] & ix.bit) == 0)
         {
-            Store(leaf->words[ix.word], word | ix.bit);
+            leaf->words[ix.word] |= ix.bit;
             leaf->count++;
             l3->count++;
             l2->count++;
@@ -355,32 +300,31 @@ bool AllocationPageTable::Unregister(const void* ptr, size_t bytes)
     Stripe& stripe = StripeFor(a);
     stripe.lock.Lock();
     RootNode* root = FindRoot(HighWord(a));
-    Level2Node* l2 = root != nullptr ? Load(root->children[ix.l1]) : nullptr;
-    Level3Node* l3 = l2 != nullptr ? Load(l2->children[ix.l2]) : nullptr;
-    LeafNode* leaf = l3 != nullptr ? Load(l3->children[ix.l3]) : nullptr;
-    const uint32_t word = leaf != nullptr ? Load(leaf->words[ix.word]) : 0;
-    if ((word & ix.bit) == 0)
+    Level2Node* l2 = root != nullptr ? root->children[ix.l1] : nullptr;
+    Level3Node* l3 = l2 != nullptr ? l2->children[ix.l2] : nullptr;
+    LeafNode* leaf = l3 != nullptr ? l3->children[ix.l3] : nullptr;
+    if (leaf == nullptr || (leaf->words[ix.word] & ix.bit) == 0)
     {
         stripe.lock.Unlock();
         return false;
     }
-    Store(leaf->words[ix.word], word & ~ix.bit);
+    leaf->words[ix.word] &= ~ix.bit;
     stripe.liveBlocks.store(stripe.liveBlocks.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
     stripe.liveBytes.store(stripe.liveBytes.load(std::memory_order_relaxed) - bytes, std::memory_order_relaxed);
     if (--leaf->count == 0)
     {
-        Store(l3->children[ix.l3], static_cast<LeafNode*>(nullptr));
+        l3->children[ix.l3] = nullptr;
         GiveNode(stripe, kLeafKind, leaf, sizeof(LeafNode));
     }
     if (--l3->count == 0)
     {
-        Store(l2->children[ix.l2], static_cast<Level3Node*>(nullptr));
+        l2->children[ix.l2] = nullptr;
         GiveNode(stripe, kLevel3Kind, l3, sizeof(Level3Node));
     }
     bool rootEmptied = false;
     if (--l2->count == 0)
     {
-        Store(root->children[ix.l1], static_cast<Level2Node*>(nullptr));
+        root->children[ix.l1] = nullptr;
         rootEmptied = root->count.fetch_sub(1, std::memory_order_relaxed) == 1;
         GiveNode(stripe, kLevel2Kind, l2, sizeof(Level2Node));
     }
@@ -392,9 +336,8 @@ bool AllocationPageTable::Unregister(const void* ptr, size_t bytes)
 
 void AllocationPageTable::ReleaseRootIfEmpty(uint32_t highWord)
 {
-    // Every change below a root happens under one stripe lock, so holding them all means
-    // nobody is changing it. A block registered in between refills the root: it is kept then.
-    // Lookups may still be reading it: its memory is kept for the next root.
+    // Every walk of a root happens under one stripe lock, so holding them all means nobody is
+    // walking it. A block registered in between refills the root: it is kept then.
     SpinLock::AutoLock structureLock(m_StructureLock);
     for (Stripe& stripe : m_Stripes)
         stripe.lock.Lock();
@@ -403,10 +346,7 @@ void AllocationPageTable::ReleaseRootIfEmpty(uint32_t highWord)
     if (root != nullptr && root->count.load(std::memory_order_relaxed) == 0)
     {
         slot->root.store(nullptr, std::memory_order_release);
-        if (PoolNode(m_SpareRoots, root))
-            m_Overhead.fetch_sub(sizeof(RootNode), std::memory_order_relaxed);
-        else
-            DeleteNode(root, sizeof(RootNode));
+        DeleteNode(root, sizeof(RootNode));
     }
     for (Stripe& stripe : m_Stripes)
         stripe.lock.Unlock();
@@ -417,46 +357,14 @@ bool AllocationPageTable::Contains(const void* ptr) const
     const uintptr_t a = reinterpret_cast<uintptr_t>(ptr);
     if (ptr == nullptr || (a & 15) != 0)
         return false;
-    // Without a lock: nodes that leave the table stay readable, and a walk whose path changed
-    // while it was read is walked again. After a few changed walks the stripe lock is taken.
-    bool answer = false;
-    for (int attempt = 0; attempt < 8; ++attempt)
-        if (ContainsWalk(ptr, answer))
-            return answer;
     const Index ix = Split(a);
-    SpinLock::AutoLock lock(StripeFor(a).lock);
+    Stripe& stripe = StripeFor(a);
+    SpinLock::AutoLock lock(stripe.lock);
     RootNode* root = FindRoot(HighWord(a));
-    Level2Node* l2 = root != nullptr ? Load(root->children[ix.l1]) : nullptr;
-    Level3Node* l3 = l2 != nullptr ? Load(l2->children[ix.l2]) : nullptr;
-    LeafNode* leaf = l3 != nullptr ? Load(l3->children[ix.l3]) : nullptr;
-    return leaf != nullptr && (Load(leaf->words[ix.word]) & ix.bit) != 0;
-}
-
-bool AllocationPageTable::ContainsWalk(const void* ptr, bool& answer) const
-{
-    const uintptr_t a = reinterpret_cast<uintptr_t>(ptr);
-    const uint32_t highWord = HighWord(a);
-    const Index ix = Split(a);
-    const RegionSlot* slot = FindSlot(highWord);
-    RootNode* root = slot != nullptr ? slot->root.load(std::memory_order_acquire) : nullptr;
-    Level2Node* l2 = root != nullptr ? Load(root->children[ix.l1]) : nullptr;
-    Level3Node* l3 = l2 != nullptr ? Load(l2->children[ix.l2]) : nullptr;
-    LeafNode* leaf = l3 != nullptr ? Load(l3->children[ix.l3]) : nullptr;
-    answer = leaf != nullptr && (Load(leaf->words[ix.word]) & ix.bit) != 0;
-    // The path must still be the table's: a node read on the way may have left the table and
-    // been reused elsewhere meanwhile. A block that is live keeps its whole path in place.
-    if (slot == nullptr)
-        return FindSlot(highWord) == nullptr;
-    if (slot->root.load(std::memory_order_acquire) != root ||
-        slot->highWord.load(std::memory_order_acquire) != highWord)
-        return false;
-    if (root == nullptr)
-        return true;
-    if (Load(root->children[ix.l1]) != l2)
-        return false;
-    if (l2 != nullptr && Load(l2->children[ix.l2]) != l3)
-        return false;
-    return l3 == nullptr || Load(l3->children[ix.l3]) == leaf;
+    Level2Node* l2 = root != nullptr ? root->children[ix.l1] : nullptr;
+    Level3Node* l3 = l2 != nullptr ? l2->children[ix.l2] : nullptr;
+    LeafNode* leaf = l3 != nullptr ? l3->children[ix.l3] : nullptr;
+    return leaf != nullptr && (leaf->words[ix.word] & ix.bit) != 0;
 }
 
 int AllocationPageTable::GetRegionCount() const

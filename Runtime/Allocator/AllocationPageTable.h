@@ -4,13 +4,12 @@
 //
 // An address splits into a 4 GB region (bits 32-63), a level-1 index (bits 25-31), a level-2
 // index (bits 18-24), a level-3 index (bits 13-17), a leaf word (bits 9-12) and a bit (4-8).
-// Nodes are created on demand and leave the table when their last bit clears; a region's root
-// goes with its last block. Their bytes leave the overhead then, but their memory is kept for
-// the next node of the same kind until the table goes: lookups walk the table without a lock,
-// and a node they still hold must stay readable. A lookup checks afterwards that the path it
-// walked is still the table's, and walks again when it is not.
-// Changes are safe from any thread: every 32 MB subtree is guarded by one of a set of stripe
-// locks, so threads working in different parts of the address space do not contend.
+// Nodes are created on demand and freed when their last bit clears (a few freed nodes below
+// the roots are kept per stripe for reuse, so that a block allocated and freed again and again
+// does not go to the system each time). A region's root goes with its last block: that takes
+// every stripe lock at once, so that no thread is walking the region while it goes.
+// The table is safe to use from any thread: every 32 MB subtree is guarded by one of a set of
+// stripe locks, so threads working in different parts of the address space do not contend.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -76,18 +75,16 @@ private:
         kLeafKind,
         kNodeKinds
     };
-    // Nodes that left the table (all zero again), kept for reuse.
-    struct NodePool
+    enum
     {
-        void** nodes = nullptr;
-        int count = 0;
-        int capacity = 0;
+        kSparesPerKind = 2
     };
     struct alignas(64) Stripe
     {
         mutable SpinLock lock;
-        NodePool spares[kNodeKinds]; // guarded by the lock
-
+        // Emptied nodes (all zero again) kept for reuse; guarded by the lock.
+        void* spares[kNodeKinds][kSparesPerKind] = {};
+        int spareCount[kNodeKinds] = {};
         // Written under the lock, read by the statistics without it.
         std::atomic<int64_t> liveBlocks{0};
         std::atomic<int64_t> nodeBytes{0}; // nodes below the roots
@@ -110,10 +107,6 @@ private:
     void* TakeNode(Stripe& stripe, NodeKind kind, size_t size);
     void GiveNode(Stripe& stripe, NodeKind kind, void* node, size_t size);
     void ReportRegionOverflow();
-    // Keeps a node that left the table; false when the pool could not grow.
-    static bool PoolNode(NodePool& pool, void* node);
-    static void FreePool(NodePool& pool);
-    bool ContainsWalk(const void* ptr, bool& answer) const;
     void UpdatePeak();
 
     RegionSlot m_Primary[kPrimaryRegionSlots];
@@ -122,6 +115,5 @@ private:
     std::atomic<size_t> m_RegionListOverhead{0};
     std::atomic<uint64_t> m_PeakBytes{0};
     SpinLock m_StructureLock;
-    NodePool m_SpareRoots; // guarded by the structure lock
     mutable Stripe m_Stripes[kStripeCount];
 };

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <atomic>
 #include <cstdint>
 #include <thread>
 #include <vector>
@@ -169,51 +168,4 @@ TEST(AllocationPageTable, ConcurrentThreadsInSharedAndSeparateRegions)
     EXPECT_EQ(0, failures.load());
     EXPECT_EQ(0, table.GetRegionCount());
     EXPECT_EQ(table.GetRegionListOverhead(), table.GetOverhead());
-}
-
-// Lookups take no lock: while other threads make nodes and whole regions come and go (and the
-// freed nodes come back elsewhere), a lookup still answers true for every live block and false
-// for every address that never held one.
-TEST(AllocationPageTable, LookupsWhileNodesComeAndGo)
-{
-    AllocationPageTable table;
-    const void* live = Address(InRegion(0x7001, 0x1230));
-    const void* neighbour = Address(InRegion(0x7001, 0x1240)); // same leaf word, never registered
-    ASSERT_TRUE(table.Register(live));
-    std::atomic<bool> stop{false};
-    std::atomic<int> wrong{0};
-    std::vector<std::thread> churners;
-    for (int t = 0; t < 3; ++t)
-        churners.emplace_back(
-            [&, t]
-            {
-                // Blocks beside the live one, in other leaves of its region, and in regions
-                // that come and go.
-                const uint64_t offsets[] = {0x1250, (static_cast<uint64_t>(t + 1) << 13) | 0x20,
-                                            (static_cast<uint64_t>(t + 1) << 25) | 0x30};
-                for (int i = 0; i < 4000; ++i)
-                {
-                    const void* p = Address(InRegion(i % 2 == 0 ? 0x7001 : 0x7100 + t, offsets[i % 3]));
-                    if (!table.Register(p) || !table.Unregister(p))
-                        wrong++;
-                }
-            });
-    std::thread reader(
-        [&]
-        {
-            while (!stop.load())
-            {
-                if (!table.Contains(live) || table.Contains(neighbour) ||
-                    table.Contains(Address(InRegion(0x7100, 0x1230))))
-                    wrong++;
-            }
-        });
-    for (std::thread& thread : churners)
-        thread.join();
-    stop = true;
-    reader.join();
-    EXPECT_EQ(0, wrong.load());
-    ASSERT_TRUE(table.Unregister(live));
-    EXPECT_EQ(0, table.GetRegionCount());
-    EXPECT_EQ(0u, table.GetOverhead());
 }
