@@ -57,45 +57,23 @@ void BaseAllocator::UnlockStats() const
         m_StatsLock.WriteUnlock();
 }
 
-// The counters are atomics so that readers on other threads see whole values; writers are
-// serialised by the statistics lock, so plain load-and-store updates are enough.
-template <class T, class D>
-static inline void Add(std::atomic<T>& counter, D delta)
-{
-    counter.store(counter.load(std::memory_order_relaxed) + static_cast<T>(delta), std::memory_order_relaxed);
-}
-
-void BaseAllocator::RegisterAllocationStats(size_t size, size_t overhead, size_t reserved)
+void BaseAllocator::RegisterAllocationStatsLocked(size_t size, size_t overhead, size_t reserved)
 {
     LockStats();
-    Add(m_NumAllocations, 1);
-    Add(m_AllocatedBytes, size);
-    Add(m_OverheadBytes, overhead);
-    Add(m_ReservedBytes, reserved);
-    uint64_t allocated = m_AllocatedBytes.load(std::memory_order_relaxed);
-    if (allocated > m_PeakAllocatedBytes.load(std::memory_order_relaxed))
-        m_PeakAllocatedBytes.store(allocated, std::memory_order_relaxed);
+    AddStats(1, static_cast<int64_t>(size), static_cast<int64_t>(overhead), static_cast<int64_t>(reserved));
     UnlockStats();
 }
 
-void BaseAllocator::RegisterDeallocationStats(size_t size, size_t overhead, size_t reserved)
+void BaseAllocator::RegisterDeallocationStatsLocked(size_t size, size_t overhead, size_t reserved)
 {
     LockStats();
-    Add(m_NumAllocations, -1);
-    Add(m_AllocatedBytes, -static_cast<int64_t>(size));
-    Add(m_OverheadBytes, -static_cast<int64_t>(overhead));
-    Add(m_ReservedBytes, -static_cast<int64_t>(reserved));
+    AddStats(-1, -static_cast<int64_t>(size), -static_cast<int64_t>(overhead), -static_cast<int64_t>(reserved));
     UnlockStats();
 }
 
 void BaseAllocator::AdjustStats(int64_t allocatedDelta, int64_t overheadDelta, int64_t reservedDelta)
 {
     LockStats();
-    Add(m_AllocatedBytes, allocatedDelta);
-    Add(m_OverheadBytes, overheadDelta);
-    Add(m_ReservedBytes, reservedDelta);
-    uint64_t allocated = m_AllocatedBytes.load(std::memory_order_relaxed);
-    if (allocated > m_PeakAllocatedBytes.load(std::memory_order_relaxed))
-        m_PeakAllocatedBytes.store(allocated, std::memory_order_relaxed);
+    AddStats(0, allocatedDelta, overheadDelta, reservedDelta);
     UnlockStats();
 }

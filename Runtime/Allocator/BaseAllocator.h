@@ -46,12 +46,43 @@ public:
 protected:
     // Statistics updates. `size` is the requested size, `overhead` headers and bookkeeping,
     // `reserved` what was taken from the system.
-    void RegisterAllocationStats(size_t size, size_t overhead, size_t reserved);
-    void RegisterDeallocationStats(size_t size, size_t overhead, size_t reserved);
+    // Inline for thread-exclusive allocators, whose statistics take no lock.
+    void RegisterAllocationStats(size_t size, size_t overhead, size_t reserved)
+    {
+        if (m_ThreadExclusive)
+            AddStats(1, static_cast<int64_t>(size), static_cast<int64_t>(overhead), static_cast<int64_t>(reserved));
+        else
+            RegisterAllocationStatsLocked(size, overhead, reserved);
+    }
+    void RegisterDeallocationStats(size_t size, size_t overhead, size_t reserved)
+    {
+        if (m_ThreadExclusive)
+            AddStats(-1, -static_cast<int64_t>(size), -static_cast<int64_t>(overhead), -static_cast<int64_t>(reserved));
+        else
+            RegisterDeallocationStatsLocked(size, overhead, reserved);
+    }
     // Signed adjustments for resizes and for reservations made apart from single blocks.
     void AdjustStats(int64_t allocatedDelta, int64_t overheadDelta, int64_t reservedDelta);
 
 private:
+    void RegisterAllocationStatsLocked(size_t size, size_t overhead, size_t reserved);
+    void RegisterDeallocationStatsLocked(size_t size, size_t overhead, size_t reserved);
+    // The counters are atomics so that readers on other threads see whole values; writers
+    // are serialised (by the statistics lock, or by being the one thread), so plain loads and
+    // stores are enough.
+    void AddStats(int count, int64_t allocated, int64_t overhead, int64_t reserved)
+    {
+        m_NumAllocations.store(m_NumAllocations.load(std::memory_order_relaxed) + count, std::memory_order_relaxed);
+        const uint64_t total = m_AllocatedBytes.load(std::memory_order_relaxed) + static_cast<uint64_t>(allocated);
+        m_AllocatedBytes.store(total, std::memory_order_relaxed);
+        m_OverheadBytes.store(m_OverheadBytes.load(std::memory_order_relaxed) + static_cast<uint64_t>(overhead),
+                              std::memory_order_relaxed);
+        if (reserved != 0)
+            m_ReservedBytes.store(m_ReservedBytes.load(std::memory_order_relaxed) + static_cast<uint64_t>(reserved),
+                                  std::memory_order_relaxed);
+        if (allocated >= 0 && total > m_PeakAllocatedBytes.load(std::memory_order_relaxed))
+            m_PeakAllocatedBytes.store(total, std::memory_order_relaxed);
+    }
     void LockStats() const;
     void UnlockStats() const;
 

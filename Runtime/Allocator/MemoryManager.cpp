@@ -610,14 +610,48 @@ bool IsSimulationActive()
     return s_SimulationActive;
 }
 
-void* AllocateAligned(size_t size, size_t alignment, MemLabelId label, int options, const char* file, int line)
+namespace
 {
-    return GetMemoryManager().Allocate(size, alignment, label, options, file, line);
+// Scratch memory of a thread that has its stack allocator: label to the thread's allocator to
+// the bump, inline in the entry points. A thread has one only while the manager is active.
+inline void* TryTempAllocate(const MemoryManager& manager, size_t size, size_t alignment)
+{
+    if (TempAllocator* temp = manager.GetTempAllocator())
+        if (StackAllocator* stack = temp->GetCurrentAllocator())
+            return stack->TryAllocate(size != 0 ? size : 1, RoundAlignment(alignment));
+    return nullptr;
 }
 
-void* AllocateWithLabel(size_t size, MemLabelId label, size_t alignment, const char* file, int line)
+// Freeing the newest scratch block of the calling thread: a pointer move.
+inline bool TryTempFree(const MemoryManager& manager, void* ptr)
 {
-    return GetMemoryManager().Allocate(size, alignment, label, kAllocateOptionNone, file, line);
+    if (TempAllocator* temp = manager.GetTempAllocator())
+        if (StackAllocator* stack = temp->GetCurrentAllocator())
+            return stack->TryFreeTop(ptr);
+    return false;
+}
+} // namespace
+
+// The manager's dispatch is inlined here: the entry points are the only calls on the path.
+__attribute__((flatten)) void* AllocateAligned(size_t size, size_t alignment, MemLabelId label, int options,
+                                               const char* file, int line)
+{
+    MemoryManager& manager = GetMemoryManager();
+    if (label.identifier == kMemTempAllocId)
+        if (void* ptr = TryTempAllocate(manager, size, alignment))
+            return ptr;
+    return manager.Allocate(size, alignment, label, options, file, line);
+}
+
+// The manager's dispatch is inlined here: the entry points are the only calls on the path.
+__attribute__((flatten)) void* AllocateWithLabel(size_t size, MemLabelId label, size_t alignment, const char* file,
+                                                 int line)
+{
+    MemoryManager& manager = GetMemoryManager();
+    if (label.identifier == kMemTempAllocId)
+        if (void* ptr = TryTempAllocate(manager, size, alignment))
+            return ptr;
+    return manager.Allocate(size, alignment, label, kAllocateOptionNone, file, line);
 }
 
 void* ReallocateAligned(void* ptr, size_t size, size_t alignment, MemLabelId label, int options, const char* file,
@@ -626,12 +660,16 @@ void* ReallocateAligned(void* ptr, size_t size, size_t alignment, MemLabelId lab
     return GetMemoryManager().Reallocate(ptr, size, alignment, label, options, file, line);
 }
 
-void FreeWithLabel(void* ptr, MemLabelId label)
+// The manager's dispatch is inlined here: the entry points are the only calls on the path.
+__attribute__((flatten)) void FreeWithLabel(void* ptr, MemLabelId label)
 {
-    GetMemoryManager().Deallocate(ptr, label);
+    MemoryManager& manager = GetMemoryManager();
+    if (label.identifier == kMemTempAllocId && TryTempFree(manager, ptr))
+        return;
+    manager.Deallocate(ptr, label);
 }
 
 void FreeWithLabelNoThrow(void* ptr, MemLabelId label) noexcept
 {
-    GetMemoryManager().Deallocate(ptr, label);
+    FreeWithLabel(ptr, label);
 }

@@ -6,20 +6,9 @@
 
 namespace
 {
-struct StackHeader
+inline StackAllocator::StackHeader* HeaderOf(const void* ptr)
 {
-    uint8_t* previous;
-    uint32_t sizeAndFreed;
-    uint32_t unused;
-};
-static_assert(sizeof(StackHeader) == 16, "");
-
-constexpr size_t kHeaderSize = 16;
-constexpr size_t kMaxStackAllocation = 0x7FFFFFFF;
-
-inline StackHeader* HeaderOf(const void* ptr)
-{
-    return reinterpret_cast<StackHeader*>(static_cast<uint8_t*>(const_cast<void*>(ptr)) - kHeaderSize);
+    return StackAllocator::HeaderOf(ptr);
 }
 inline size_t SizeOf(const void* ptr)
 {
@@ -80,21 +69,9 @@ uint8_t* StackAllocator::FreePosition() const
 
 void* StackAllocator::Allocate(size_t size, size_t alignment)
 {
-    const uintptr_t mask = alignment - 1;
-    const uintptr_t freePos = reinterpret_cast<uintptr_t>(FreePosition());
-    const uintptr_t end = reinterpret_cast<uintptr_t>(m_Block + m_BlockSize);
-    const uintptr_t aligned = (freePos + mask) & ~mask;
-    const size_t headerRoom = (kHeaderSize + mask) & ~mask;
-    if (size > kMaxStackAllocation || aligned >= end || end - aligned < ((size + headerRoom + mask) & ~mask))
-        return OverflowAllocate(size, alignment);
-
-    uint8_t* ptr = reinterpret_cast<uint8_t*>(aligned + headerRoom);
-    StackHeader* header = HeaderOf(ptr);
-    header->previous = m_Top;
-    header->sizeAndFreed = static_cast<uint32_t>(size << 1);
-    m_Top = ptr;
-    RegisterAllocationStats(size, kHeaderSize, 0);
-    return ptr;
+    if (void* ptr = TryAllocate(size, alignment))
+        return ptr;
+    return OverflowAllocate(size, alignment);
 }
 
 void StackAllocator::ReleaseTop()

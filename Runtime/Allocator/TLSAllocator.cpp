@@ -7,18 +7,7 @@
 static std::atomic<int> s_TLSAllocatorInstances{0};
 static std::atomic<uint64_t> s_TLSAllocatorSerial{0};
 
-namespace
-{
-// The calling thread's allocator for the instance it last initialised with: one load on
-// the fast path instead of a thread-specific lookup. Serials are never reused, so an entry
-// of a destroyed instance never matches a later one at the same address.
-struct CurrentThreadAllocator
-{
-    uint64_t serial;
-    BaseAllocator* allocator;
-};
-thread_local CurrentThreadAllocator t_Current{0, nullptr};
-} // namespace
+constinit thread_local TLSAllocatorCurrent t_TLSAllocatorCurrent{0, nullptr};
 
 template <class U>
 TLSAllocator<U>::TLSAllocator(const char* name, MemoryManager* manager)
@@ -62,10 +51,8 @@ int TLSAllocator<U>::GetInstanceCount()
 }
 
 template <class U>
-U* TLSAllocator<U>::GetCurrentAllocator() const
+U* TLSAllocator<U>::GetCurrentAllocatorFromKey() const
 {
-    if (t_Current.serial == m_Serial)
-        return static_cast<U*>(t_Current.allocator);
     return m_HasKey ? static_cast<U*>(pthread_getspecific(m_Key)) : nullptr;
 }
 
@@ -172,7 +159,7 @@ void TLSAllocator<U>::ThreadInitialize(BaseAllocator* allocator)
         return;
     }
     pthread_setspecific(m_Key, allocator);
-    t_Current = CurrentThreadAllocator{m_Serial, allocator};
+    t_TLSAllocatorCurrent = TLSAllocatorCurrent{m_Serial, allocator};
     Mutex::AutoLock lock(m_RegistryMutex);
     for (U*& slot : m_Registry)
         if (slot == nullptr)
@@ -190,8 +177,8 @@ void TLSAllocator<U>::ThreadCleanup()
     if (allocator == nullptr)
         return;
     pthread_setspecific(m_Key, nullptr);
-    if (t_Current.serial == m_Serial)
-        t_Current = CurrentThreadAllocator{0, nullptr};
+    if (t_TLSAllocatorCurrent.serial == m_Serial)
+        t_TLSAllocatorCurrent = TLSAllocatorCurrent{0, nullptr};
     Mutex::AutoLock lock(m_RegistryMutex);
     for (U*& slot : m_Registry)
         if (slot == allocator)

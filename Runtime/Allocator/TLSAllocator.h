@@ -9,6 +9,16 @@
 
 class MemoryManager;
 
+// The calling thread's allocator for the instance it last initialised with: one load on the
+// fast path instead of a thread-specific lookup. Serials are never reused, so an entry of a
+// destroyed instance never matches a later one at the same address.
+struct TLSAllocatorCurrent
+{
+    uint64_t serial;
+    BaseAllocator* allocator;
+};
+extern constinit thread_local TLSAllocatorCurrent t_TLSAllocatorCurrent;
+
 template <class UnderlyingAllocator>
 class TLSAllocator : public BaseAllocator
 {
@@ -41,11 +51,17 @@ public:
     void ThreadCleanup() override;
     void FrameMaintenance(bool cleanup) override;
 
-    UnderlyingAllocator* GetCurrentAllocator() const;
+    UnderlyingAllocator* GetCurrentAllocator() const
+    {
+        if (t_TLSAllocatorCurrent.serial == m_Serial)
+            return static_cast<UnderlyingAllocator*>(t_TLSAllocatorCurrent.allocator);
+        return GetCurrentAllocatorFromKey();
+    }
     int GetRegisteredThreadCount() const;
     static int GetInstanceCount();
 
 private:
+    UnderlyingAllocator* GetCurrentAllocatorFromKey() const;
     void DestroyAllocator(UnderlyingAllocator* allocator);
     // A statistic summed over every registered thread's allocator.
     template <class R>

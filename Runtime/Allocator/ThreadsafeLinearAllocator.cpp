@@ -46,6 +46,116 @@ inline int TagFrame(uint64_t tag)
     return static_cast<int>((tag >> 56) & 15);
 }
 
+// ---- per-thread per-frame live counts ----
+//
+// Every thread has one record of counts, a column of 16 per-frame counters per allocator slot.
+// Only the owning thread writes its record, with plain loads and stores; readers sum the
+// records. Records are never freed: a thread that ends leaves its record, counts included, for
+// the next thread to take, since its allocations may still be freed by others (whose records
+// then go below zero). So the sum over all records stays exact.
+constexpr int kCounterSlots = 16;
+
+struct alignas(64) ThreadFrameCounts
+{
+    std::atomic<int> counts[kCounterSlots][16];
+    std::atomic<bool> inUse;
+    ThreadFrameCounts* next;
+};
+
+std::atomic<ThreadFrameCounts*> s_CountRecords{nullptr};
+std::atomic<uint32_t> s_UsedCounterSlots{0};
+
+constinit thread_local ThreadFrameCounts* t_Counts = nullptr;
+// Set once the thread's record was handed back at thread exit: frees made by later exit-time
+// code go to the allocator's shared counts.
+constinit thread_local bool t_CountsReleased = false;
+
+struct ThreadCountsOwner
+{
+    bool armed = false;
+    ~ThreadCountsOwner()
+    {
+        if (t_Counts != nullptr)
+            t_Counts->inUse.store(false, std::memory_order_release);
+        t_Counts = nullptr;
+        t_CountsReleased = true;
+    }
+};
+thread_local ThreadCountsOwner t_CountsOwner;
+
+ThreadFrameCounts* AcquireThreadCounts()
+{
+    for (ThreadFrameCounts* record = s_CountRecords.load(std::memory_order_acquire); record != nullptr;
+         record = record->next)
+    {
+        bool expected = false;
+        if (!record->inUse.load(std::memory_order_relaxed) &&
+            record->inUse.compare_exchange_strong(expected, true, std::memory_order_acquire))
+            return record;
+    }
+    // System heap: the counts serve the allocators themselves and outlive every label.
+    void* memory = aligned_alloc(alignof(ThreadFrameCounts), sizeof(ThreadFrameCounts));
+    if (memory == nullptr)
+        return nullptr;
+    ThreadFrameCounts* record = static_cast<ThreadFrameCounts*>(memset(memory, 0, sizeof(ThreadFrameCounts)));
+    record->inUse.store(true, std::memory_order_relaxed);
+    ThreadFrameCounts* head = s_CountRecords.load(std::memory_order_relaxed);
+    do
+        record->next = head;
+    while (!s_CountRecords.compare_exchange_weak(head, record, std::memory_order_release, std::memory_order_relaxed));
+    return record;
+}
+
+// Gives the calling thread a record on its first count.
+__attribute__((noinline)) ThreadFrameCounts* AdoptThreadCounts()
+{
+    ThreadFrameCounts* record = AcquireThreadCounts();
+    if (record != nullptr)
+    {
+        t_Counts = record;
+        t_CountsOwner.armed = true; // the owner hands the record back at thread exit
+    }
+    return record;
+}
+
+// The calling thread's record, or null when it has none (any more).
+inline ThreadFrameCounts* ThreadCounts()
+{
+    ThreadFrameCounts* record = t_Counts;
+    if (__builtin_expect(record != nullptr, 1) || t_CountsReleased)
+        return record;
+    return AdoptThreadCounts();
+}
+
+int AcquireCounterSlot()
+{
+    uint32_t used = s_UsedCounterSlots.load(std::memory_order_relaxed);
+    for (;;)
+    {
+        const uint32_t freeSlots = ~used & ((uint64_t(1) << kCounterSlots) - 1);
+        if (freeSlots == 0)
+            return -1;
+        const int slot = __builtin_ctz(freeSlots);
+        if (s_UsedCounterSlots.compare_exchange_weak(used, used | (1u << slot), std::memory_order_acq_rel))
+            return slot;
+    }
+}
+
+// Zeroes a slot's column in every record; nobody counts in it while it is free.
+void ClearCounterSlot(int slot)
+{
+    for (ThreadFrameCounts* record = s_CountRecords.load(std::memory_order_acquire); record != nullptr;
+         record = record->next)
+        for (std::atomic<int>& count : record->counts[slot])
+            count.store(0, std::memory_order_relaxed);
+}
+
+void ReleaseCounterSlot(int slot)
+{
+    ClearCounterSlot(slot);
+    s_UsedCounterSlots.fetch_and(~(1u << slot), std::memory_order_release);
+}
+
 const char* const kLeakHint = "To Debug, enable the define: TLA_DEBUG_STACK_LEAK in ThreadsafeLinearAllocator.cpp. "
                               "This will output the callstacks of the leaked allocations";
 } // namespace
@@ -63,10 +173,14 @@ ThreadsafeLinearAllocator::ThreadsafeLinearAllocator(const char* name, int block
       m_LifetimeFrames(lifetimeFrames),
       m_FrameCounter(0),
       m_FrameAllocations(),
+      m_CounterSlot(AcquireCounterSlot()),
       m_LeakChecks(leakChecks),
       m_Manager(manager)
 {
-    void* table = calloc(static_cast<size_t>(maxBlocks), sizeof(Block));
+    if (m_CounterSlot >= 0)
+        ClearCounterSlot(m_CounterSlot);
+    void* table =
+        maxBlocks > 0 ? aligned_alloc(alignof(Block), static_cast<size_t>(maxBlocks) * sizeof(Block)) : nullptr;
     if (table == nullptr)
     {
         TEVRA_LOG_ERROR("%s: could not allocate its block table", GetName());
@@ -74,6 +188,7 @@ ThreadsafeLinearAllocator::ThreadsafeLinearAllocator(const char* name, int block
         return;
     }
     m_Blocks = static_cast<Block*>(table);
+    memset(table, 0, static_cast<size_t>(maxBlocks) * sizeof(Block));
     for (int i = 0; i < maxBlocks; ++i)
         new (&m_Blocks[i]) Block{{nullptr}, {0}, {0}, {0}};
     Mutex::AutoLock lock(m_Mutex);
@@ -90,6 +205,31 @@ ThreadsafeLinearAllocator::~ThreadsafeLinearAllocator()
     m_CurrentBlock.store(-1);
     free(m_Blocks);
     m_Blocks = nullptr;
+    if (m_CounterSlot >= 0)
+        ReleaseCounterSlot(m_CounterSlot);
+}
+
+inline void ThreadsafeLinearAllocator::CountFrameAllocation(int frame, int delta)
+{
+    ThreadFrameCounts* record = m_CounterSlot >= 0 ? ThreadCounts() : nullptr;
+    if (record == nullptr)
+    {
+        m_FrameAllocations[frame].fetch_add(delta, std::memory_order_relaxed);
+        return;
+    }
+    std::atomic<int>& count = record->counts[m_CounterSlot][frame];
+    count.store(count.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
+}
+
+int ThreadsafeLinearAllocator::SumFrameAllocations(int frame) const
+{
+    int total = m_FrameAllocations[frame].load(std::memory_order_relaxed);
+    if (m_CounterSlot < 0)
+        return total;
+    for (const ThreadFrameCounts* record = s_CountRecords.load(std::memory_order_acquire); record != nullptr;
+         record = record->next)
+        total += record->counts[m_CounterSlot][frame].load(std::memory_order_relaxed);
+    return total;
 }
 
 bool ThreadsafeLinearAllocator::TryResetBlock(int index)
@@ -195,7 +335,7 @@ void* ThreadsafeLinearAllocator::FinishAllocation(uint8_t* reservation, size_t s
     header->size = size;
     header->tag = blockBits | (static_cast<uint64_t>(ptr - reservation) << 9) | (kLiveMagic << 32) |
                   (static_cast<uint64_t>(frame) << 56) | (static_cast<uint64_t>(m_LifetimeFrames & 15) << 60);
-    m_FrameAllocations[frame].fetch_add(1, std::memory_order_relaxed);
+    CountFrameAllocation(frame, 1);
     return ptr;
 }
 
@@ -299,7 +439,7 @@ void ThreadsafeLinearAllocator::Deallocate(void* ptr)
                 m_LifetimeFrames, now - frame);
     }
     header->tag = (tag & ~(uint64_t(0xFFFFFF) << 32)) | (kFreedMagic << 32);
-    m_FrameAllocations[frame].fetch_sub(1, std::memory_order_relaxed);
+    CountFrameAllocation(frame, -1);
 
     if (tag & kOverflowBit)
     {
@@ -367,10 +507,12 @@ size_t ThreadsafeLinearAllocator::GetAllocatedMemorySize() const
 
 int ThreadsafeLinearAllocator::GetNumberOfAllocations() const
 {
+    // The per-thread counts are read one after another while threads allocate and free, so
+    // a free can be seen before the allocation it undoes: never report fewer than none.
     int total = 0;
-    for (const std::atomic<int>& count : m_FrameAllocations)
-        total += count.load(std::memory_order_relaxed);
-    return total;
+    for (int frame = 0; frame < 16; ++frame)
+        total += SumFrameAllocations(frame);
+    return total > 0 ? total : 0;
 }
 
 int ThreadsafeLinearAllocator::GetBlockLiveAllocations(int index) const
@@ -390,8 +532,7 @@ int ThreadsafeLinearAllocator::GetBlockSize(int index) const
 void ThreadsafeLinearAllocator::FrameMaintenance(bool cleanup)
 {
     const int frame = m_FrameCounter.load(std::memory_order_relaxed);
-    if (m_LeakChecks && frame >= m_LifetimeFrames &&
-        m_FrameAllocations[(frame - m_LifetimeFrames) & 15].load(std::memory_order_relaxed) != 0)
+    if (m_LeakChecks && frame >= m_LifetimeFrames && SumFrameAllocations((frame - m_LifetimeFrames) & 15) != 0)
     {
         TEVRA_LOG_MODE(kLogModeWarningNoStacktrace, "Internal: JobTempAlloc has allocations that are more than 4 "
                                                     "frames old - this is not allowed and likely a leak");

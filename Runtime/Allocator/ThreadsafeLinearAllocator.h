@@ -45,7 +45,9 @@ public:
     static bool IsOverflowAllocation(const void* ptr);
 
 private:
-    struct Block
+    // Its own cache line: the used-and-live word of the current block is what every thread
+    // changes, and the blocks around it should not share that line.
+    struct alignas(64) Block
     {
         std::atomic<uint8_t*> memory;
         std::atomic<int> size;
@@ -57,9 +59,15 @@ private:
     bool AcquireBlock(uint64_t request);
     bool TryResetBlock(int index);
     void* FinishAllocation(uint8_t* reservation, size_t size, size_t alignment, uint64_t blockBits);
+    // The per-frame live counts are kept per thread (each thread writes only its own, so
+    // counting an allocation or a free takes no locked instruction) and summed when asked.
+    void CountFrameAllocation(int frame, int delta);
+    int SumFrameAllocations(int frame) const;
 
     Block* m_Blocks;
-    std::atomic<int64_t> m_CurrentBlock;
+    // Read on every allocation and written only when the block changes: kept off the lines
+    // that other fields change on.
+    alignas(64) std::atomic<int64_t> m_CurrentBlock;
     std::atomic<int64_t> m_BlockCount;
     std::atomic<int64_t> m_OverflowCount;
     int m_StandardBlockSize;
@@ -68,7 +76,11 @@ private:
     int m_LifetimeFrames;
     Mutex m_Mutex;
     std::atomic<int> m_FrameCounter;
+    // Counts of threads that have no per-thread counts (all taken, or the thread is ending),
+    // and of every thread when the allocator has no slot among them.
     std::atomic<int> m_FrameAllocations[16];
+    // This allocator's column in every thread's counts; -1 when none was free.
+    int m_CounterSlot;
     bool m_LeakChecks;
     MemoryManager* m_Manager;
 };

@@ -47,6 +47,14 @@ thread_local bool t_IsJobWorker = false;
 // this thread (more than one when a job waits for others and helps meanwhile).
 thread_local JobQueue* t_WorkerQueue = nullptr;
 thread_local int t_JobDepth = 0;
+// A job released by a group that this worker completed, kept to run next on this thread
+// instead of going through the ready stack and waking another worker: a dependent job runs
+// where its dependency finished, while the data it reads is still in this processor's cache.
+thread_local JobInfo* t_HandOffJob = nullptr;
+// The index of this worker in its queue (valid while t_WorkerQueue is set).
+thread_local int t_WorkerIndex = 0;
+// Each worker's share of its queue's pending job count is on a line of its own.
+constexpr int kPendingStride = 64 / sizeof(int32_t);
 
 // Processor yield hints a waiting thread issues per round of looking before it sleeps.
 constexpr int kWaitSpinsPerLoop = 64;
@@ -253,6 +261,7 @@ JobQueue::JobQueue(int workerCount, uint64_t tempAllocatorSize, int firstProcess
       m_QuitMode(kQuitNone),
       m_ShutdownStarted(0),
       m_WorkerCounts(static_cast<uint64_t>(m_WorkerCount) << 32),
+      m_WorkerPending(nullptr),
       m_PendingJobCount(0),
       m_DequeueLock(0),
       m_WakeSemaphore(m_WorkerCount),
@@ -275,6 +284,9 @@ JobQueue::JobQueue(int workerCount, uint64_t tempAllocatorSize, int firstProcess
     snprintf(m_Name, sizeof(m_Name), "%s", name != nullptr ? name : "");
     snprintf(m_SecondName, sizeof(m_SecondName), "%s", secondName != nullptr ? secondName : "");
 
+    m_WorkerPending =
+        static_cast<int32_t*>(TEVRA_MALLOC_ALIGNED(kMemThread, sizeof(int32_t) * kPendingStride * m_WorkerCount, 64));
+    memset(m_WorkerPending, 0, sizeof(int32_t) * kPendingStride * m_WorkerCount);
     m_Workers = static_cast<WorkerRecord*>(
         TEVRA_MALLOC_ALIGNED(kMemDynamicArray, sizeof(WorkerRecord) * m_WorkerCount, alignof(WorkerRecord)));
     for (int i = 0; i < m_WorkerCount; ++i)
@@ -325,6 +337,8 @@ JobQueue::~JobQueue()
     m_DefaultDependency.Clear();
     DestroyAtomicQueue(m_PendingQueue);
     DestroyAtomicStack(m_ReadyStack);
+    TEVRA_FREE(kMemThread, m_WorkerPending);
+    m_WorkerPending = nullptr;
     ReleasePools();
 }
 
@@ -371,7 +385,13 @@ Thread* JobQueue::GetWorkerThread(int index) const
 
 int JobQueue::GetPendingJobCount() const
 {
-    return AtomicLoad(&m_PendingJobCount);
+    // The shares are read one after another while jobs start, so a start can be seen before
+    // the scheduling it follows: never report fewer than none.
+    int32_t total = AtomicLoad(&m_PendingJobCount);
+    if (m_WorkerPending != nullptr)
+        for (int i = 0; i < m_WorkerCount; ++i)
+            total += __atomic_load_n(&m_WorkerPending[i * kPendingStride], __ATOMIC_ACQUIRE);
+    return total > 0 ? total : 0;
 }
 
 int JobQueue::GetActiveWorkerCount() const
@@ -381,7 +401,16 @@ int JobQueue::GetActiveWorkerCount() const
 
 void JobQueue::AddPendingJobs(int count)
 {
-    AtomicAdd(&m_PendingJobCount, count);
+    // The count is summed when asked: a worker counts in its own share (written only by it, so
+    // without a locked instruction), other threads in the shared count. Scheduling and starting
+    // jobs then do not contend on one line.
+    if (t_WorkerQueue == this)
+    {
+        int32_t* share = &m_WorkerPending[t_WorkerIndex * kPendingStride];
+        __atomic_store_n(share, __atomic_load_n(share, __ATOMIC_RELAXED) + count, __ATOMIC_RELEASE);
+    }
+    else
+        AtomicAdd(&m_PendingJobCount, count);
 }
 
 void JobQueue::SignalWorkers(unsigned int jobs)
@@ -402,7 +431,9 @@ void JobQueue::PushReady(JobInfo* first, JobInfo* last, unsigned int count)
 
 void* JobQueue::WorkerEntry(void* record)
 {
-    static_cast<WorkerRecord*>(record)->queue->WorkerLoop();
+    WorkerRecord* worker = static_cast<WorkerRecord*>(record);
+    t_WorkerIndex = static_cast<int>(worker - worker->queue->m_Workers);
+    worker->queue->WorkerLoop();
     return nullptr;
 }
 
@@ -428,6 +459,7 @@ void JobQueue::WorkerLoop()
         }
         if (ExecuteOneJob())
         {
+            RunHandOffJobs();
             emptyLoops = 0;
             continue;
         }
@@ -459,6 +491,19 @@ void JobQueue::WorkerLoop()
     ReleaseJobWorkerSlot(slot);
 }
 
+bool JobQueue::RunHandOffJobs()
+{
+    if (t_HandOffJob == nullptr)
+        return false;
+    // A chain of dependent jobs runs here one after another, each handed on by the last.
+    while (JobInfo* job = t_HandOffJob)
+    {
+        t_HandOffJob = nullptr;
+        ExecuteJob(job, 1);
+    }
+    return true;
+}
+
 bool JobQueue::ExecuteReadyJob()
 {
     AtomicNode* node = m_ReadyStack->Pop();
@@ -470,6 +515,8 @@ bool JobQueue::ExecuteReadyJob()
 
 bool JobQueue::ExecuteOneJob()
 {
+    if (RunHandOffJobs())
+        return true;
     if (ExecuteReadyJob())
         return true;
     if (m_PendingQueue->IsEmpty())
@@ -643,7 +690,7 @@ void JobQueue::AttachChain(JobInfo* first, JobInfo* last, unsigned int count, Jo
 bool JobQueue::ExecuteJob(JobInfo* job, uint32_t decrement)
 {
     JobGroup* group = job->group;
-    AtomicDecrement(&JobGroupQueue(group)->m_PendingJobCount);
+    JobGroupQueue(group)->AddPendingJobs(-1);
     const uint32_t flags = job->Flags();
     ++t_JobDepth;
     if (flags & kJobCallWithIndex)
@@ -696,6 +743,11 @@ void JobQueue::ReleaseWaiters(JobInfo* waiters)
             static_cast<PlatformSemaphore*>(waiters->UserData())->Signal();
             RecycleJob(waiters);
         }
+        else if (t_HandOffJob == nullptr && t_JobDepth == 0 && JobGroupQueue(waiters->group) == t_WorkerQueue)
+        {
+            // A worker back in its own loop runs one released job itself, next.
+            t_HandOffJob = waiters;
+        }
         else
         {
             JobQueue* queue = JobGroupQueue(waiters->group);
@@ -714,13 +766,7 @@ void JobQueue::ReleaseWaiters(JobInfo* waiters)
         waiters = next;
     }
     for (int i = 0; i < 4 && wake.queues[i] != nullptr; ++i)
-    {
-        // A worker of that queue that is back in its own loop takes one of the jobs itself.
-        unsigned int count = wake.counts[i];
-        if (wake.queues[i] == t_WorkerQueue && t_JobDepth == 0)
-            --count;
-        wake.queues[i]->SignalWorkers(count);
-    }
+        wake.queues[i]->SignalWorkers(wake.counts[i]);
 }
 
 void JobQueue::RecycleGroup(JobGroup* group)

@@ -107,6 +107,8 @@ private:
     bool ReleaseHeldGroup(JobGroup* group, uint64_t expectedTag, bool runFirst, bool ownsHold);
     void ReleaseDequeuedGroup(AtomicNode* node);
     bool ExecuteReadyJob();
+    // Runs the jobs this worker's completions handed to it; true when there were any.
+    static bool RunHandOffJobs();
     void PushReady(JobInfo* first, JobInfo* last, unsigned int count);
     void SignalWorkers(unsigned int jobs);
     void AddPendingJobs(int count);
@@ -132,7 +134,8 @@ private:
     int32_t m_QuitMode;
     int32_t m_ShutdownStarted;
     uint64_t m_WorkerCounts;               // active workers in the low half, allowed workers in the high half
-    alignas(64) int32_t m_PendingJobCount; // changes with every job started
+    int32_t* m_WorkerPending;              // each worker's share of the pending count, a line apart
+    alignas(64) int32_t m_PendingJobCount; // what threads other than the workers scheduled or started
     alignas(64) int32_t m_DequeueLock;
     alignas(64) CappedSemaphore m_WakeSemaphore;
     CappedSemaphore m_ParkSemaphore;

@@ -24,8 +24,8 @@ int32_t CappedSemaphore::Signal(int32_t n)
             raised = desired - old;
             // Every unit of the negative part that went away is one blocked thread to release.
             int32_t released = (old < 0 ? -old : 0) - (desired < 0 ? -desired : 0);
-            for (int32_t i = 0; i < released; ++i)
-                m_Semaphore.Signal();
+            // One system call however many there are.
+            m_Semaphore.Signal(released);
             return raised;
         }
     }

@@ -35,15 +35,24 @@ auto RetryOnInterrupt(TCall call) -> decltype(call())
     return result;
 }
 
-int* DescriptorSlot(FileEntry& entry)
+// An open file's slot: the descriptor, then the file position when a positioned read left
+// the system's position behind. A positioned read is then one system call; the position is
+// moved only when something reads it or depends on it.
+struct DescriptorSlotData
 {
-    return static_cast<int*>(entry.GetHandlerData());
+    int descriptor;
+    int64_t pendingPosition; // -1: the system's position is the file position
+};
+
+DescriptorSlotData* DescriptorSlot(FileEntry& entry)
+{
+    return static_cast<DescriptorSlotData*>(entry.GetHandlerData());
 }
 
 int Descriptor(FileEntry& entry)
 {
-    const int* slot = DescriptorSlot(entry);
-    return slot != nullptr ? *slot : -1;
+    const DescriptorSlotData* slot = DescriptorSlot(entry);
+    return slot != nullptr ? slot->descriptor : -1;
 }
 
 // Stores the failing call's errno in the entry and as the thread's last local failure.
@@ -143,8 +152,10 @@ bool LocalFileSystemPosix::OpenDescriptor(FileEntry& entry, FileOpenMode mode, b
         descriptor = -1;
     }
 
-    int* slot = static_cast<int*>(TEVRA_MALLOC_ALIGNED(kMemFile, sizeof(int), 16));
-    *slot = descriptor;
+    DescriptorSlotData* slot = static_cast<DescriptorSlotData*>(
+        TEVRA_MALLOC_ALIGNED(kMemFile, sizeof(DescriptorSlotData), alignof(DescriptorSlotData)));
+    slot->descriptor = descriptor;
+    slot->pendingPosition = -1;
     entry.SetHandlerData(slot);
     entry.SetHandler(this, this);
     if (descriptor == -1)
@@ -167,6 +178,8 @@ bool LocalFileSystemPosix::Read(FileEntry& entry, uint64_t size, void* buffer, u
     if (size == 0)
         return true;
     FAIL_IF_V(buffer == nullptr, false, "Read from file '%s' into no buffer", entry.GetPath());
+    if (!SyncPosition(entry))
+        return false;
 
     const size_t request =
         size > static_cast<uint64_t>(SSIZE_MAX) ? static_cast<size_t>(SSIZE_MAX) : static_cast<size_t>(size);
@@ -199,6 +212,8 @@ bool LocalFileSystemPosix::Write(FileEntry& entry, uint64_t size, const void* da
     if (size == 0)
         return true;
     FAIL_IF_V(data == nullptr, false, "Write to file '%s' from no buffer", entry.GetPath());
+    if (!SyncPosition(entry))
+        return false;
 
     // Short writes continue until everything is written, so true always means every byte.
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
@@ -233,7 +248,53 @@ bool LocalFileSystemPosix::ReadAt(FileEntry& entry, uint64_t position, uint64_t 
         *count = 0;
     FAIL_IF_V(position > static_cast<uint64_t>(INT64_MAX), false, "Read position %llu out of range in file '%s'",
               static_cast<unsigned long long>(position), entry.GetPath());
-    return Seek(entry, static_cast<int64_t>(position), kFileOriginBegin) && Read(entry, size, buffer, count);
+    DescriptorSlotData* slot = DescriptorSlot(entry);
+    const int descriptor = slot != nullptr ? slot->descriptor : -1;
+    if (descriptor == -1 || size == 0 || buffer == nullptr)
+        return Seek(entry, static_cast<int64_t>(position), kFileOriginBegin) && Read(entry, size, buffer, count);
+
+    // One positioned read; afterwards the file position is where a seek and a read would have
+    // left it.
+    const size_t request =
+        size > static_cast<uint64_t>(SSIZE_MAX) ? static_cast<size_t>(SSIZE_MAX) : static_cast<size_t>(size);
+    const ssize_t got =
+        RetryOnInterrupt([&] { return pread(descriptor, buffer, request, static_cast<off_t>(position)); });
+    if (got < 0 && errno == ESPIPE)
+        return Seek(entry, static_cast<int64_t>(position), kFileOriginBegin) && Read(entry, size, buffer, count);
+    const int error = errno;
+    slot->pendingPosition = static_cast<int64_t>(position) + (got > 0 ? got : 0);
+    if (got > 0)
+    {
+        if (count != nullptr)
+            *count = static_cast<uint64_t>(got);
+        return true;
+    }
+    if (got == 0)
+    {
+        entry.SetError(kFileSystemErrorFailed);
+        TEVRA_LOG_ERROR("Read past the end of file '%s' (%llu bytes asked for)", entry.GetPath(),
+                        static_cast<unsigned long long>(size));
+        return false;
+    }
+    FailWith(entry, error);
+    TEVRA_LOG_ERROR("Could not read file '%s': %s", entry.GetPath(), strerror(error));
+    return false;
+}
+
+bool LocalFileSystemPosix::SyncPosition(FileEntry& entry)
+{
+    DescriptorSlotData* slot = DescriptorSlot(entry);
+    if (slot == nullptr || slot->pendingPosition < 0)
+        return true;
+    const int64_t position = slot->pendingPosition;
+    slot->pendingPosition = -1;
+    if (RetryOnInterrupt([&] { return lseek(slot->descriptor, static_cast<off_t>(position), SEEK_SET); }) >= 0)
+        return true;
+    const int error = errno;
+    FailWith(entry, error);
+    TEVRA_LOG_ERROR("Could not seek to offset %lld (origin %d) in file '%s': %s", static_cast<long long>(position),
+                    static_cast<int>(kFileOriginBegin), entry.GetPath(), strerror(error));
+    return false;
 }
 
 bool LocalFileSystemPosix::WriteAt(FileEntry& entry, uint64_t position, uint64_t size, const void* data,
@@ -252,9 +313,15 @@ bool LocalFileSystemPosix::Seek(FileEntry& entry, int64_t offset, FileOrigin ori
     if (descriptor == -1)
         return false;
     const int whence = origin == kFileOriginEnd ? SEEK_END : origin == kFileOriginCurrent ? SEEK_CUR : SEEK_SET;
+    // A seek from the current position counts from where the last positioned read left it.
+    if (whence == SEEK_CUR && !SyncPosition(entry))
+        return false;
     const off_t position = RetryOnInterrupt([&] { return lseek(descriptor, static_cast<off_t>(offset), whence); });
     if (position >= 0)
+    {
+        DescriptorSlot(entry)->pendingPosition = -1;
         return true;
+    }
     const int error = errno;
     FailWith(entry, error);
     TEVRA_LOG_ERROR("Could not seek to offset %lld (origin %d) in file '%s': %s", static_cast<long long>(offset),
@@ -267,16 +334,18 @@ uint64_t LocalFileSystemPosix::Position(FileEntry& entry)
     const int descriptor = Descriptor(entry);
     if (descriptor == -1)
         return 0;
+    if (DescriptorSlot(entry)->pendingPosition >= 0)
+        return static_cast<uint64_t>(DescriptorSlot(entry)->pendingPosition);
     const off_t position = RetryOnInterrupt([&] { return lseek(descriptor, 0, SEEK_CUR); });
     return static_cast<uint64_t>(static_cast<int64_t>(position));
 }
 
 bool LocalFileSystemPosix::Close(FileEntry& entry)
 {
-    int* slot = DescriptorSlot(entry);
+    DescriptorSlotData* slot = DescriptorSlot(entry);
     if (slot == nullptr)
         return true;
-    const int descriptor = *slot;
+    const int descriptor = slot->descriptor;
     TEVRA_FREE(kMemFile, slot);
     entry.SetHandlerData(nullptr);
     if (descriptor == -1)

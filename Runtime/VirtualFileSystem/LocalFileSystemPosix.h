@@ -86,6 +86,8 @@ private:
     bool EnumerateFolder(const char* folder, FileSystemEntryList& list, bool recursive, uint64_t& totalSize,
                          uint32_t flags, const EnumerateVisit* parent);
     bool OpenDescriptor(FileEntry& entry, FileOpenMode mode, bool logFailure);
+    // Moves the system's file position to where a positioned read left the file position.
+    bool SyncPosition(FileEntry& entry);
 
     core::string m_HomeFolder;
     std::atomic<bool> m_HomeFolderKnown;

@@ -238,6 +238,30 @@ TEST_F(MemoryManagerTest, MainThreadTempOverflowGoesToTheFourFrameAllocator)
     TEVRA_FREE(kMemTempAlloc, small);
 }
 
+// The labelled entry points serve label 1 from the thread's stack allocator directly; its
+// statistics, alignment and out-of-order frees are what the allocator itself gives.
+TEST_F(MemoryManagerTest, TempLabelThroughTheEntryPointsKeepsTheStackAllocatorsBooks)
+{
+    StackAllocator* stack = Manager().GetTempAllocator()->GetCurrentAllocator();
+    ASSERT_NE(nullptr, stack);
+    const int countBefore = stack->GetNumberOfAllocations();
+    const size_t bytesBefore = stack->GetAllocatedMemorySize();
+    void* a = TEVRA_MALLOC_ALIGNED(kMemTempAlloc, 40, 64);
+    void* b = TEVRA_MALLOC(kMemTempAlloc, 0); // a zero-byte request still gets a block
+    EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(a) % 64);
+    EXPECT_EQ(b, stack->GetTop());
+    EXPECT_EQ(countBefore + 2, stack->GetNumberOfAllocations());
+    EXPECT_EQ(bytesBefore + 41, stack->GetAllocatedMemorySize());
+    TEVRA_FREE(kMemTempAlloc, a); // below the top: reclaimed with it
+    EXPECT_EQ(b, stack->GetTop());
+    TEVRA_FREE(kMemTempAlloc, b);
+    EXPECT_EQ(countBefore, stack->GetNumberOfAllocations());
+    EXPECT_EQ(bytesBefore, stack->GetAllocatedMemorySize());
+    void* c = TEVRA_MALLOC_ALIGNED(kMemTempAlloc, 40, 64);
+    EXPECT_EQ(a, c); // the whole range came back
+    TEVRA_FREE(kMemTempAlloc, c);
+}
+
 TEST_F(MemoryManagerTest, WorkerThreadsTempMemoryOverflowsToLabel2)
 {
     struct Case

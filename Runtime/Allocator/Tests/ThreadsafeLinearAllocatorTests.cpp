@@ -267,3 +267,79 @@ TEST_F(ThreadsafeLinearAllocatorTest, ConcurrentAllocationsNeverOverlap)
     for (int i = 0; i < allocator->GetBlockCount(); ++i)
         EXPECT_EQ(0, allocator->GetBlockLiveAllocations(i));
 }
+
+// The per-frame counts are kept per thread: an allocation made on one thread and freed on
+// another, by a thread that has ended meanwhile, still counts once and leaves once.
+TEST_F(ThreadsafeLinearAllocatorTest, AllocationsFreedByAnotherThreadAfterTheirThreadEnded)
+{
+    std::unique_ptr<ThreadsafeLinearAllocator> allocator(Make(4, 1));
+    constexpr int kCount = 5;
+    void* blocks[kCount] = {};
+    std::thread maker(
+        [&]
+        {
+            for (void*& block : blocks)
+                block = allocator->Allocate(32, 16);
+        });
+    maker.join();
+    EXPECT_EQ(kCount, allocator->GetNumberOfAllocations());
+
+    // The made allocations are old now: the frame that holds them is reported.
+    {
+        LogCapture capture;
+        allocator->FrameMaintenance(false);
+        allocator->FrameMaintenance(false);
+        EXPECT_TRUE(capture.Contains("JobTempAlloc has allocations that are more than 4 frames old")) << capture.Text();
+    }
+    std::thread freer(
+        [&]
+        {
+            for (void* block : blocks)
+                allocator->Deallocate(block);
+        });
+    freer.join();
+    EXPECT_EQ(0, allocator->GetNumberOfAllocations());
+    LogCapture capture;
+    allocator->FrameMaintenance(false);
+    allocator->FrameMaintenance(true);
+    EXPECT_EQ("", capture.Text());
+}
+
+// Counts read while other threads allocate and free are never below zero, and add up once
+// they stop.
+TEST_F(ThreadsafeLinearAllocatorTest, AllocationCountReadWhileThreadsAllocate)
+{
+    std::unique_ptr<ThreadsafeLinearAllocator> allocator(Make(8, 15, false));
+    constexpr int kThreads = 4;
+    constexpr int kKept = 10;
+    std::atomic<bool> stop{false};
+    std::atomic<int> negative{0};
+    std::vector<std::thread> threads;
+    std::vector<void*> kept[kThreads];
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(
+            [&, t]
+            {
+                for (int round = 0; round < 20000; ++round)
+                    allocator->Deallocate(allocator->Allocate(24, 16));
+                for (int i = 0; i < kKept; ++i)
+                    kept[t].push_back(allocator->Allocate(24, 16));
+            });
+    std::thread reader(
+        [&]
+        {
+            while (!stop.load())
+                if (allocator->GetNumberOfAllocations() < 0)
+                    negative++;
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    stop = true;
+    reader.join();
+    EXPECT_EQ(0, negative.load());
+    EXPECT_EQ(kThreads * kKept, allocator->GetNumberOfAllocations());
+    for (std::vector<void*>& blocks : kept)
+        for (void* block : blocks)
+            allocator->Deallocate(block);
+    EXPECT_EQ(0, allocator->GetNumberOfAllocations());
+}

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <atomic>
+#include <memory>
+#include <vector>
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Testing/ThreadTestHelpers.h"
 
@@ -164,4 +167,34 @@ TEST(PlatformSemaphore, InterruptedWaitsKeepWaiting)
         EXPECT_EQ(c.expected, result.load()) << c.timeoutMs;
         EXPECT_GE(waited.load(), c.atLeastSeconds) << c.timeoutMs;
     }
+}
+
+// Several signals given at once release exactly that many blocked waiters.
+TEST(PlatformSemaphore, SignalManyReleasesThatManyWaiters)
+{
+    PlatformSemaphore semaphore;
+    ASSERT_TRUE(semaphore.Create());
+    constexpr int kWaiters = 5;
+    std::atomic<int> released{0};
+    std::vector<std::unique_ptr<Thread>> threads;
+    std::function<void()> body = [&]
+    {
+        semaphore.WaitForSignal(-1);
+        released.fetch_add(1);
+    };
+    for (int i = 0; i < kWaiters; ++i)
+    {
+        threads.push_back(std::make_unique<Thread>());
+        ASSERT_TRUE(threads.back()->Run(CallFunction, &body));
+    }
+    semaphore.Signal(3);
+    ASSERT_TRUE(WaitUntil([&] { return released.load() == 3; }));
+    Thread::Sleep(0.02);
+    EXPECT_EQ(3, released.load());
+    semaphore.Signal(0); // nothing
+    semaphore.Signal(2);
+    for (std::unique_ptr<Thread>& thread : threads)
+        EXPECT_TRUE(thread->WaitForExit());
+    EXPECT_EQ(kWaiters, released.load());
+    EXPECT_FALSE(semaphore.WaitForSignal(0));
 }

@@ -93,6 +93,42 @@ TEST_F(LocalFileSystemTest, WriteReadSeekThroughTheVirtualFileSystem)
     EXPECT_TRUE(accessor.Close()); // closing again is harmless
 }
 
+// A positioned read leaves the file position after the bytes read; whatever uses the position
+// next starts from there.
+TEST_F(LocalFileSystemTest, PositionedReadLeavesThePositionForWhatFollows)
+{
+    WriteFile("data", "0123456789");
+    FileAccessor accessor;
+    ASSERT_TRUE(accessor.Open(PathOf("data").c_str(), kFileOpenReadWrite));
+    char buffer[4] = {};
+    uint64_t count = 0;
+
+    ASSERT_TRUE(accessor.ReadAt(2, 3, buffer, &count));
+    EXPECT_EQ(0, memcmp(buffer, "234", 3));
+    ASSERT_TRUE(accessor.Read(2, buffer, &count)); // a plain read continues after it
+    EXPECT_EQ(0, memcmp(buffer, "56", 2));
+    EXPECT_EQ(7u, accessor.Position());
+
+    ASSERT_TRUE(accessor.ReadAt(1, 1, buffer, &count));
+    ASSERT_TRUE(accessor.Seek(2, kFileOriginCurrent)); // counts from after the positioned read
+    EXPECT_EQ(4u, accessor.Position());
+
+    ASSERT_TRUE(accessor.ReadAt(0, 2, buffer, &count));
+    ASSERT_TRUE(accessor.Write(2, "ab", &count)); // a write lands after it too
+    ASSERT_TRUE(accessor.ReadAt(8, 2, buffer, &count));
+    ASSERT_TRUE(accessor.Seek(1, kFileOriginBegin)); // a seek from the start replaces it
+    ASSERT_TRUE(accessor.Read(1, buffer, &count));
+    EXPECT_EQ('1', buffer[0]);
+    {
+        LogCapture capture;
+        EXPECT_FALSE(accessor.ReadAt(10, 1, buffer, &count)); // at the end: refused, position there
+        EXPECT_TRUE(capture.Contains("Read past the end")) << capture.Text();
+    }
+    EXPECT_EQ(10u, accessor.Position());
+    accessor.Close();
+    EXPECT_EQ("01ab456789", ReadFile("data"));
+}
+
 TEST_F(LocalFileSystemTest, OpenModes)
 {
     WriteFile("data", "0123456789");
