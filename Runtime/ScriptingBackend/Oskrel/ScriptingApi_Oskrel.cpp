@@ -13,6 +13,7 @@
 #include "Platform/ScriptRuntime/ScriptThread.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 #include "Runtime/Utilities/TimeSinceStartup.h"
@@ -248,7 +249,7 @@ size_t GetClassUserDataOffset()
     return osk::GetClassUserDataOffset();
 }
 
-void GetFields(ScriptingClassPtr klass, dynamic_array<ScriptingFieldPtr>& fields)
+void GetFields(ScriptingClassPtr klass, TempAllocVector<ScriptingFieldPtr>& fields)
 {
     if (klass == nullptr)
         return;
@@ -256,7 +257,7 @@ void GetFields(ScriptingClassPtr klass, dynamic_array<ScriptingFieldPtr>& fields
         fields.push_back(field);
 }
 
-void GetNestedTypes(ScriptingClassPtr klass, dynamic_array<ScriptingClassPtr>& nested)
+void GetNestedTypes(ScriptingClassPtr klass, TempAllocVector<ScriptingClassPtr>& nested)
 {
     if (klass == nullptr)
         return;
@@ -264,7 +265,7 @@ void GetNestedTypes(ScriptingClassPtr klass, dynamic_array<ScriptingClassPtr>& n
         nested.push_back(inner);
 }
 
-void GetMethods(ScriptingClassPtr klass, dynamic_array<ScriptingMethodPtr>& methods)
+void GetMethods(ScriptingClassPtr klass, TempAllocVector<ScriptingMethodPtr>& methods)
 {
     if (klass == nullptr)
         return;

@@ -58,7 +58,7 @@ TEST(ScriptingApi, ClassQueries)
     EXPECT_EQ(animal, Scripting::GetParentClass(dog));
     EXPECT_EQ(nullptr, Scripting::GetParentClass(Corlib("System", "Object")));
     EXPECT_EQ(nullptr, Scripting::GetDeclaringClass(dog));
-    dynamic_array<ScriptingClassPtr> nested(kMemTempAlloc);
+    Scripting::TempAllocVector<ScriptingClassPtr> nested;
     Scripting::GetNestedTypes(animal, nested);
     ASSERT_EQ(1u, nested.size());
     EXPECT_EQ(animal, Scripting::GetDeclaringClass(nested[0]));
@@ -103,10 +103,14 @@ TEST(ScriptingApi, FieldsAreFoundThroughTheParents)
     EXPECT_EQ(osk::kFieldAttributePublic, Scripting::GetFieldAttributes(legs));
     EXPECT_EQ(Corlib("System", "Int32"), Scripting::GetClassFromType(Scripting::GetFieldType(legs)));
     EXPECT_EQ(nullptr, Scripting::GetFieldByName(dog, "m_Tail"));
-    dynamic_array<ScriptingFieldPtr> fields(kMemTempAlloc);
+    Scripting::TempAllocVector<ScriptingFieldPtr> fields;
     Scripting::GetFields(dog, fields);
     ASSERT_EQ(1u, fields.size()) << "a class's own fields only";
     EXPECT_STREQ("m_Good", Scripting::GetFieldName(fields[0]));
+    Scripting::GetFields(ApiClass("Animal"), fields);
+    ASSERT_LE(2u, fields.size()) << "the fields are appended";
+    EXPECT_EQ(fields[0], Scripting::GetFieldByName(dog, "m_Good"));
+    EXPECT_EQ(ApiClass("Animal"), Scripting::GetFieldClass(fields[1]));
 }
 
 TEST(ScriptingApi, MethodsByNameCountAndFlags)
@@ -154,7 +158,7 @@ TEST(ScriptingApi, MethodsByNameCountAndFlags)
     void* iterator = nullptr;
     while (Scripting::IterateMethods(dog, &iterator) != nullptr)
         ++visited;
-    dynamic_array<ScriptingMethodPtr> methods(kMemTempAlloc);
+    Scripting::TempAllocVector<ScriptingMethodPtr> methods;
     Scripting::GetMethods(dog, methods);
     EXPECT_EQ(static_cast<int>(methods.size()), visited);
 
