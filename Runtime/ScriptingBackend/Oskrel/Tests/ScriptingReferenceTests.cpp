@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <gc.h>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 #include "Platform/ScriptRuntime/ClassLibrary.h"
@@ -17,6 +19,13 @@ template <class Reference>
 Reference* NewHolder(size_t count)
 {
     return static_cast<Reference*>(osk::AllocateMemory(count * sizeof(Reference), false));
+}
+
+// Starts a collection now, so that the stores that follow happen while it marks in steps.
+void StartIncrementalCollection()
+{
+    GC_start_incremental_collection();
+    ASSERT_TRUE(Scripting::GCCollectALittle()) << "the collection ends in one step: nothing is tested";
 }
 
 // Runs the collection under way to its end in small steps.
@@ -85,33 +94,66 @@ TEST(ScriptingReference, NullComparisonAndConversions)
     EXPECT_EQ(nullptr, copy);
 }
 
-TEST(ScriptingReference, StoresIntoScannedHolderSurviveIncrementalCollection)
+namespace
 {
-    ASSERT_TRUE(Scripting::GCIsIncremental());
+// Strings made before the collection starts sit in a source holder; while the collection marks
+// in steps, each moves to the target and leaves the source. Once the collector has scanned the
+// target and not yet the source, a moved string is reachable from nowhere it will still look,
+// unless the barrier of the store makes it look at the target again. Returns how many strings
+// were lost.
+int32_t LostWhenMovedDuringIncrementalCollection(const std::function<void(int32_t, osk::String*)>& store,
+                                                 const std::function<ScriptingStringPtr(int32_t)>& load, int32_t count)
+{
     TimeSliceScope slice(250000);
-    // The holder is marked and scanned early in each collection; the strings stored into it
-    // afterwards are reachable from nowhere else, so only the barrier of the store tells the
-    // collector to look at the holder again.
-    constexpr int32_t kCount = 20000;
-    ScriptingStringPtr* holder = NewHolder<ScriptingStringPtr>(kCount);
+    ScriptingStringPtr* source = NewHolder<ScriptingStringPtr>(static_cast<size_t>(count));
     WeakWatch watch;
-    for (int32_t i = 0; i < kCount; ++i)
+    for (int32_t i = 0; i < count; ++i)
     {
-        holder[i] = Scripting::NewStringUtf8(std::to_string(i).c_str()).Get();
-        watch.Watch(holder[i]);
+        source[i] = Scripting::NewStringUtf8(std::to_string(i).c_str()).Get();
+        watch.Watch(source[i]);
+    }
+    StartIncrementalCollection();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        store(i, source[i].Get());
+        source[i] = nullptr;
         if (i % 16 == 0)
             Scripting::GCCollectALittle();
     }
     FinishCollection();
-    EXPECT_EQ(0, watch.CountCollected());
 
-    int32_t broken = 0;
-    for (int32_t i = 0; i < kCount; ++i)
+    int32_t lost = watch.CountCollected();
+    for (int32_t i = 0; i < count; ++i)
     {
-        if (Scripting::ScriptingStringToCoreString(holder[i]) != std::to_string(i).c_str())
-            ++broken;
+        if (Scripting::ScriptingStringToCoreString(load(i)) != std::to_string(i).c_str())
+            ++lost;
     }
-    EXPECT_EQ(0, broken);
+    return lost;
+}
+} // namespace
+
+TEST(ScriptingReference, StoreThroughTheWrapperIntoAScannedHolderSurvivesIncrementalCollection)
+{
+    ASSERT_TRUE(Scripting::GCIsIncremental());
+    constexpr int32_t kCount = 20000;
+    ScriptingStringPtr* holder = NewHolder<ScriptingStringPtr>(kCount);
+    EXPECT_EQ(0,
+              LostWhenMovedDuringIncrementalCollection([holder](int32_t i, osk::String* value) { holder[i] = value; },
+                                                       [holder](int32_t i) { return holder[i]; }, kCount));
+}
+
+TEST(ScriptingReference, ArrayElementStoreSurvivesIncrementalCollection)
+{
+    ASSERT_TRUE(Scripting::GCIsIncremental());
+    constexpr int32_t kCount = 20000;
+    ScriptingArrayPtr array =
+        Scripting::NewArray(Scripting::GetClassFromImage(Scripting::GetCorlibImage(), "System", "String"), 8, kCount);
+    ASSERT_NE(nullptr, array);
+    EXPECT_EQ(0, LostWhenMovedDuringIncrementalCollection(
+                     [array](int32_t i, osk::String* value) { Scripting::SetArrayObjectElement(array, i, value); },
+                     [array](int32_t i)
+                     { return static_cast<ScriptingStringPtr>(*Scripting::GetObjectArrayElementPtr(array, i)); },
+                     kCount));
 }
 
 TEST(ScriptingReference, ResultsHandedOutThroughAnOutParameterSurviveIncrementalCollection)
@@ -125,6 +167,7 @@ TEST(ScriptingReference, ResultsHandedOutThroughAnOutParameterSurviveIncremental
     constexpr int32_t kCount = 2000;
     ScriptingExceptionPtr* exceptions = NewHolder<ScriptingExceptionPtr>(kCount);
     WeakWatch watch;
+    StartIncrementalCollection();
     for (int32_t i = 0; i < kCount; ++i)
     {
         void* arguments[] = {Scripting::NewStringUtf8(std::to_string(i).c_str()).Get()};
