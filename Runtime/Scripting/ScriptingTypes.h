@@ -37,8 +37,8 @@ typedef const osk::CustomAttributeInfo* ScriptingCustomAttrInfoPtr;
 
 inline constexpr ScriptingObjectPtr SCRIPTING_NULL = nullptr;
 
-// A wrapper stands wherever a pointer to a script object could: in a script object's fields, an
-// array's elements, a local or a C++ record, copied with memcpy.
+// A wrapper stands wherever the collector's rules let a pointer to a script object stand: in a
+// script object's fields, an array's elements, a local of an attached thread.
 static_assert(sizeof(ScriptingObjectPtr) == sizeof(osk::Object*) && sizeof(ScriptingArrayPtr) == sizeof(void*) &&
                   sizeof(ScriptingStringPtr) == sizeof(void*),
               "a script reference is one pointer");
