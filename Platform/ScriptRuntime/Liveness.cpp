@@ -105,6 +105,11 @@ LivenessState* LivenessBegin(Class* filter, int32_t capacity, LivenessRegisterCa
     return state;
 }
 
+void* GetLivenessUserData(const LivenessState* state)
+{
+    return state != nullptr ? state->userData : nullptr;
+}
+
 void LivenessFromRoot(Object* root, LivenessState* state)
 {
     if (state == nullptr)

@@ -19,4 +19,6 @@ void LivenessFromRoot(Object* root, LivenessState* state);
 void LivenessFromStatics(LivenessState* state);
 // Reports what is left and frees the state.
 void LivenessEnd(LivenessState* state);
+// The user data given to LivenessBegin; null for a null state.
+void* GetLivenessUserData(const LivenessState* state);
 } // namespace osk

@@ -9,10 +9,10 @@ void ScriptingGCHandle::Acquire(ScriptingObjectPtr object, ScriptingGCHandleKind
         return;
     if (kind == kGCHandleWeak)
     {
-        m_Handle = osk::NewWeakHandle(object);
+        m_Handle = osk::NewWeakHandle(object.Get());
         return;
     }
-    m_Handle = osk::NewStrongHandle(object);
+    m_Handle = osk::NewStrongHandle(object.Get());
     m_Cached = object;
 }
 

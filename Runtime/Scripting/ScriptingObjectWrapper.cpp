@@ -9,7 +9,7 @@ Object* GetCachedPtrFromScriptingWrapper(ScriptingObjectPtr wrapper)
     if (wrapper == nullptr)
         return nullptr;
     Object* object;
-    memcpy(&object, reinterpret_cast<const char*>(wrapper) + kCachedPtrOffset, sizeof(object));
+    memcpy(&object, reinterpret_cast<const char*>(wrapper.Get()) + kCachedPtrOffset, sizeof(object));
     return object;
 }
 
@@ -17,7 +17,7 @@ void SetCachedPtrOnScriptingWrapper(ScriptingObjectPtr wrapper, Object* object)
 {
     if (wrapper == nullptr)
         return;
-    memcpy(reinterpret_cast<char*>(wrapper) + kCachedPtrOffset, &object, sizeof(object));
+    memcpy(reinterpret_cast<char*>(wrapper.Get()) + kCachedPtrOffset, &object, sizeof(object));
 }
 
 int GetInstanceIDFromScriptingWrapper(ScriptingObjectPtr wrapper)

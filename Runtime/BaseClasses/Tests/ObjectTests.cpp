@@ -51,7 +51,7 @@ struct FakeWrapper
 {
     void* header[2] = {nullptr, nullptr};
     Object* cachedPtr = nullptr;
-    ScriptingObjectPtr AsScriptingObject() { return reinterpret_cast<ScriptingObjectPtr>(this); }
+    ScriptingObjectPtr AsScriptingObject() { return reinterpret_cast<osk::Object*>(this); }
 };
 
 struct EventLog

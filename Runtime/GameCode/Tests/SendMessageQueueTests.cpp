@@ -47,8 +47,8 @@ struct FakeScripting
         value.kind = kind;
         return &value;
     }
-    static ScriptingObjectPtr Ptr(FakeValue* value) { return reinterpret_cast<ScriptingObjectPtr>(value); }
-    static FakeValue* Value(ScriptingObjectPtr value) { return reinterpret_cast<FakeValue*>(value); }
+    static ScriptingObjectPtr Ptr(FakeValue* value) { return reinterpret_cast<osk::Object*>(value); }
+    static FakeValue* Value(ScriptingObjectPtr value) { return reinterpret_cast<FakeValue*>(value.Get()); }
 
     static bool Send(GameObject* gameObject, const char* method, ScriptingObjectPtr value)
     {

@@ -13,6 +13,7 @@
 #include "Platform/ScriptRuntime/ScriptThread.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 #include "Runtime/Utilities/TimeSinceStartup.h"
@@ -51,11 +52,25 @@ bool MatchesFlags(ScriptingMethodPtr method, int32_t flags)
     return true;
 }
 
+// The engine's liveness callback receives wrappers; the runtime reports raw pointers, which have
+// the wrapper's layout. The forwarder lives from LivenessBegin to LivenessEnd.
+struct LivenessForwarder
+{
+    void (*registerObjects)(ScriptingObjectPtr* objects, int32_t count, void* userData);
+    void* userData;
+};
+
+void ForwardLivenessObjects(osk::Object** objects, int32_t count, void* data)
+{
+    const LivenessForwarder* forwarder = static_cast<const LivenessForwarder*>(data);
+    forwarder->registerObjects(reinterpret_cast<ScriptingObjectPtr*>(objects), count, forwarder->userData);
+}
+
 ScriptingObjectPtr ConstructAttribute(const osk::CustomAttribute& entry)
 {
     ScriptingObjectPtr attribute = osk::AllocateObject(entry.klass);
     if (entry.initialize != nullptr)
-        entry.initialize(attribute);
+        entry.initialize(attribute.Get());
     return attribute;
 }
 } // namespace
@@ -220,7 +235,7 @@ ScriptingObjectPtr GetSystemTypeObject(ScriptingClassPtr klass)
 
 ScriptingClassPtr GetClassFromSystemType(ScriptingObjectPtr typeObject)
 {
-    return osk::GetClassFromTypeObject(typeObject);
+    return osk::GetClassFromTypeObject(typeObject.Get());
 }
 
 void SetClassUserData(ScriptingClassPtr klass, void* data)
@@ -234,7 +249,7 @@ size_t GetClassUserDataOffset()
     return osk::GetClassUserDataOffset();
 }
 
-void GetFields(ScriptingClassPtr klass, dynamic_array<ScriptingFieldPtr>& fields)
+void GetFields(ScriptingClassPtr klass, TempAllocVector<ScriptingFieldPtr>& fields)
 {
     if (klass == nullptr)
         return;
@@ -242,7 +257,7 @@ void GetFields(ScriptingClassPtr klass, dynamic_array<ScriptingFieldPtr>& fields
         fields.push_back(field);
 }
 
-void GetNestedTypes(ScriptingClassPtr klass, dynamic_array<ScriptingClassPtr>& nested)
+void GetNestedTypes(ScriptingClassPtr klass, TempAllocVector<ScriptingClassPtr>& nested)
 {
     if (klass == nullptr)
         return;
@@ -250,7 +265,7 @@ void GetNestedTypes(ScriptingClassPtr klass, dynamic_array<ScriptingClassPtr>& n
         nested.push_back(inner);
 }
 
-void GetMethods(ScriptingClassPtr klass, dynamic_array<ScriptingMethodPtr>& methods)
+void GetMethods(ScriptingClassPtr klass, TempAllocVector<ScriptingMethodPtr>& methods)
 {
     if (klass == nullptr)
         return;
@@ -523,8 +538,8 @@ void RunDefaultConstructor(ScriptingObjectPtr object)
         FindMethod(object->klass, ".ctor", 0, kFindMethodInstanceOnly | kFindMethodThisClassOnly);
     if (constructor == nullptr)
         return;
-    ScriptingExceptionPtr exception = nullptr;
-    osk::Invoke(constructor, object, nullptr, &exception);
+    osk::Object* exception = nullptr;
+    osk::Invoke(constructor, object.Get(), nullptr, &exception);
     if (exception != nullptr)
         TEVRA_LOG_ERROR("%s: %s\n%s", osk::GetFullName(exception->klass).c_str(),
                         osk::GetExceptionMessage(exception).c_str(), osk::GetExceptionStackTrace(exception).c_str());
@@ -537,7 +552,7 @@ ScriptingClassPtr GetObjectClass(ScriptingObjectPtr object)
 
 void* UnboxObject(ScriptingObjectPtr boxed)
 {
-    return osk::Unbox(boxed);
+    return osk::Unbox(boxed.Get());
 }
 
 ScriptingStringPtr NewStringUtf8(const char* text)
@@ -569,7 +584,7 @@ core::string ScriptingStringToCoreString(ScriptingStringPtr string)
                         ? static_cast<char*>(alloca(scratchBytes))
                         : static_cast<char*>(TEVRA_MALLOC_ALIGNED(kMemTempAlloc, scratchBytes, 1));
     size_t bytes = 0;
-    ConvertUTF16toUTF8(osk::StringChars(string), length, scratch, &bytes);
+    ConvertUTF16toUTF8(osk::StringChars(string.Get()), length, scratch, &bytes);
     core::string result(scratch, bytes, kMemString);
     if (scratchBytes > kStackScratchBytes)
         TEVRA_FREE(kMemTempAlloc, scratch);
@@ -607,27 +622,34 @@ uint32_t GetArrayLengthNoNullCheck(ScriptingArrayPtr array)
 
 void* GetArrayElementPtr(ScriptingArrayPtr array, int32_t index, int32_t elementSize)
 {
-    return osk::ArrayElements<char>(array) + static_cast<ptrdiff_t>(index) * elementSize;
+    return osk::ArrayElements<char>(array.Get()) + static_cast<ptrdiff_t>(index) * elementSize;
 }
 
 ScriptingObjectPtr* GetObjectArrayElementPtr(ScriptingArrayPtr array, int32_t index)
 {
-    return osk::ArrayElements<ScriptingObjectPtr>(array) + index;
+    return osk::ArrayElements<ScriptingObjectPtr>(array.Get()) + index;
 }
 
 void SetArrayObjectElement(ScriptingArrayPtr array, int32_t index, ScriptingObjectPtr value)
 {
-    osk::StoreReference(GetObjectArrayElementPtr(array, index), value);
+    // The pointer assignment applies the barrier to the element's own slot.
+    *GetObjectArrayElementPtr(array, index) = value.Get();
 }
 
 ScriptingObjectPtr InvokeMethod(ScriptingMethodPtr method, void* receiver, void** arguments,
                                 ScriptingExceptionPtr* exception, bool convertArguments, int32_t argumentCount)
 {
     FAIL_IF_V(method == nullptr, nullptr, "Failed to call function because it was null");
-    if (convertArguments)
-        return osk::InvokeConvertArgs(method, receiver, reinterpret_cast<osk::Object**>(arguments), argumentCount,
-                                      exception);
-    return osk::Invoke(method, receiver, arguments, exception);
+    // The runtime reports the exception into a local; the out-parameter then receives it through
+    // the barrier like every other reference handed back.
+    osk::Object* raised = nullptr;
+    osk::Object* result = convertArguments
+                              ? osk::InvokeConvertArgs(method, receiver, reinterpret_cast<osk::Object**>(arguments),
+                                                       argumentCount, exception != nullptr ? &raised : nullptr)
+                              : osk::Invoke(method, receiver, arguments, exception != nullptr ? &raised : nullptr);
+    if (exception != nullptr)
+        *exception = raised;
+    return result;
 }
 
 ScriptingCustomAttrInfoPtr GetClassCustomAttributes(ScriptingClassPtr klass)
@@ -739,12 +761,16 @@ osk::LivenessState* LivenessBegin(ScriptingClassPtr filter, int32_t capacity,
                                   void (*registerObjects)(ScriptingObjectPtr* objects, int32_t count, void* userData),
                                   void* userData, void (*stopWorld)(), void (*startWorld)())
 {
-    return osk::LivenessBegin(filter, capacity, registerObjects, userData, stopWorld, startWorld);
+    LivenessForwarder* forwarder = TEVRA_NEW(LivenessForwarder, kMemScripting)();
+    forwarder->registerObjects = registerObjects;
+    forwarder->userData = userData;
+    return osk::LivenessBegin(filter, capacity, registerObjects != nullptr ? &ForwardLivenessObjects : nullptr,
+                              forwarder, stopWorld, startWorld);
 }
 
 void LivenessFromRoot(ScriptingObjectPtr root, osk::LivenessState* state)
 {
-    osk::LivenessFromRoot(root, state);
+    osk::LivenessFromRoot(root.Get(), state);
 }
 
 void LivenessFromStatics(osk::LivenessState* state)
@@ -754,7 +780,10 @@ void LivenessFromStatics(osk::LivenessState* state)
 
 void LivenessEnd(osk::LivenessState* state)
 {
+    LivenessForwarder* forwarder = static_cast<LivenessForwarder*>(osk::GetLivenessUserData(state));
     osk::LivenessEnd(state);
+    if (forwarder != nullptr)
+        TEVRA_DELETE(forwarder, kMemScripting);
 }
 
 void RegisterInternalCall(const char* name, const void* function)

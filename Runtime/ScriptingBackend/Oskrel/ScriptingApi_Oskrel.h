@@ -4,7 +4,8 @@
 // references it stores, the string conversion, the method-search rules and the internal-call
 // observers. Lookups return null and tests return false; the callers decide what that means.
 #include <cstdint>
-#include "Runtime/Containers/DynamicArray.h"
+#include <vector>
+#include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Core/CoreString.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 
@@ -18,6 +19,10 @@ namespace Scripting
 // Generic collection names tested by IsGenericList and IsGenericDictionary.
 inline constexpr const char* kGenericListName = "List`1";
 inline constexpr const char* kGenericDictionaryName = "Dictionary`2";
+
+// The vectors that GetFields, GetNestedTypes and GetMethods fill: scratch of the caller.
+template <class T>
+using TempAllocVector = std::vector<T, stl_allocator<T, kMemTempAllocId>>;
 
 // Flags of FindMethod and FindMethodInHierarchy.
 enum FindMethodFlags : int32_t
@@ -62,9 +67,9 @@ void SetClassUserData(ScriptingClassPtr klass, void* data);
 // The byte offset of the class user-data word, read once at start-up.
 size_t GetClassUserDataOffset();
 // Append the class's own fields / nested classes / methods (not its parents').
-void GetFields(ScriptingClassPtr klass, dynamic_array<ScriptingFieldPtr>& fields);
-void GetNestedTypes(ScriptingClassPtr klass, dynamic_array<ScriptingClassPtr>& nested);
-void GetMethods(ScriptingClassPtr klass, dynamic_array<ScriptingMethodPtr>& methods);
+void GetFields(ScriptingClassPtr klass, TempAllocVector<ScriptingFieldPtr>& fields);
+void GetNestedTypes(ScriptingClassPtr klass, TempAllocVector<ScriptingClassPtr>& nested);
+void GetMethods(ScriptingClassPtr klass, TempAllocVector<ScriptingMethodPtr>& methods);
 // The next method after the iterator cell (which starts null); null at the end.
 ScriptingMethodPtr IterateMethods(ScriptingClassPtr klass, void** iterator);
 bool IsGenericList(ScriptingClassPtr klass);

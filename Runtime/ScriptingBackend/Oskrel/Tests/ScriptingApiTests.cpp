@@ -58,7 +58,7 @@ TEST(ScriptingApi, ClassQueries)
     EXPECT_EQ(animal, Scripting::GetParentClass(dog));
     EXPECT_EQ(nullptr, Scripting::GetParentClass(Corlib("System", "Object")));
     EXPECT_EQ(nullptr, Scripting::GetDeclaringClass(dog));
-    dynamic_array<ScriptingClassPtr> nested(kMemTempAlloc);
+    Scripting::TempAllocVector<ScriptingClassPtr> nested;
     Scripting::GetNestedTypes(animal, nested);
     ASSERT_EQ(1u, nested.size());
     EXPECT_EQ(animal, Scripting::GetDeclaringClass(nested[0]));
@@ -103,10 +103,14 @@ TEST(ScriptingApi, FieldsAreFoundThroughTheParents)
     EXPECT_EQ(osk::kFieldAttributePublic, Scripting::GetFieldAttributes(legs));
     EXPECT_EQ(Corlib("System", "Int32"), Scripting::GetClassFromType(Scripting::GetFieldType(legs)));
     EXPECT_EQ(nullptr, Scripting::GetFieldByName(dog, "m_Tail"));
-    dynamic_array<ScriptingFieldPtr> fields(kMemTempAlloc);
+    Scripting::TempAllocVector<ScriptingFieldPtr> fields;
     Scripting::GetFields(dog, fields);
     ASSERT_EQ(1u, fields.size()) << "a class's own fields only";
     EXPECT_STREQ("m_Good", Scripting::GetFieldName(fields[0]));
+    Scripting::GetFields(ApiClass("Animal"), fields);
+    ASSERT_LE(2u, fields.size()) << "the fields are appended";
+    EXPECT_EQ(fields[0], Scripting::GetFieldByName(dog, "m_Good"));
+    EXPECT_EQ(ApiClass("Animal"), Scripting::GetFieldClass(fields[1]));
 }
 
 TEST(ScriptingApi, MethodsByNameCountAndFlags)
@@ -154,7 +158,7 @@ TEST(ScriptingApi, MethodsByNameCountAndFlags)
     void* iterator = nullptr;
     while (Scripting::IterateMethods(dog, &iterator) != nullptr)
         ++visited;
-    dynamic_array<ScriptingMethodPtr> methods(kMemTempAlloc);
+    Scripting::TempAllocVector<ScriptingMethodPtr> methods;
     Scripting::GetMethods(dog, methods);
     EXPECT_EQ(static_cast<int>(methods.size()), visited);
 
@@ -182,7 +186,7 @@ TEST(ScriptingApi, VirtualOverrideIsFoundForTheObject)
     EXPECT_EQ(ApiClass("Dog"), Scripting::GetMethodClass(resolved));
     ScriptingExceptionPtr exception = nullptr;
     ScriptingStringPtr said =
-        static_cast<ScriptingStringPtr>(Scripting::InvokeMethod(resolved, dog, nullptr, &exception));
+        static_cast<ScriptingStringPtr>(Scripting::InvokeMethod(resolved, dog.Get(), nullptr, &exception));
     EXPECT_EQ("Woof", Scripting::ScriptingStringToCoreString(said));
     ScriptingMethodPtr sleep = Scripting::GetMethodByName(ApiClass("Animal"), "Sleep", 0);
     EXPECT_EQ(sleep, Scripting::GetVirtualMethod(dog, sleep)) << "a non-virtual method is itself";
@@ -220,7 +224,7 @@ TEST(ScriptingApi, AttributesOfClassesMethodsAndFields)
     ASSERT_NE(nullptr, info);
     EXPECT_EQ(nullptr, Scripting::GetClassCustomAttributes(ApiClass("Animal")));
     EXPECT_TRUE(Scripting::HasCustomAttribute(info, marker));
-    api::Marker* attribute = static_cast<api::Marker*>(Scripting::GetCustomAttribute(info, marker));
+    api::Marker* attribute = static_cast<api::Marker*>(Scripting::GetCustomAttribute(info, marker).Get());
     ASSERT_NE(nullptr, attribute);
     EXPECT_EQ(3, attribute->value);
     ScriptingArrayPtr all = Scripting::ConstructCustomAttributes(info);
@@ -234,9 +238,9 @@ TEST(ScriptingApi, ObjectsArraysAndConstructors)
 {
     ScriptingObjectPtr dog = Scripting::NewObject(ApiClass("Dog"));
     ASSERT_NE(nullptr, dog);
-    EXPECT_EQ(0, static_cast<api::Dog*>(dog)->m_Legs) << "the constructor is not run";
+    EXPECT_EQ(0, static_cast<api::Dog*>(dog.Get())->m_Legs) << "the constructor is not run";
     Scripting::RunDefaultConstructor(dog);
-    EXPECT_EQ(4, static_cast<api::Dog*>(dog)->m_Legs);
+    EXPECT_EQ(4, static_cast<api::Dog*>(dog.Get())->m_Legs);
     Scripting::RunDefaultConstructor(nullptr);
     EXPECT_EQ(nullptr, Scripting::NewObject(nullptr));
     EXPECT_EQ(ApiClass("Dog"), Scripting::GetObjectClass(dog));
@@ -244,12 +248,12 @@ TEST(ScriptingApi, ObjectsArraysAndConstructors)
     int32_t value = 41;
     ScriptingObjectPtr boxed = osk::Box(Corlib("System", "Int32"), &value);
     EXPECT_EQ(41, *static_cast<int32_t*>(Scripting::UnboxObject(boxed)));
-    EXPECT_EQ(reinterpret_cast<char*>(boxed) + 16, Scripting::UnboxObject(boxed));
+    EXPECT_EQ(reinterpret_cast<char*>(boxed.Get()) + 16, Scripting::UnboxObject(boxed));
 
     ScriptingArrayPtr vectors = Scripting::NewArray(ApiClass("Vector3"), 12, 3);
     EXPECT_EQ(3u, Scripting::GetArrayLength(vectors));
     EXPECT_EQ(0u, Scripting::GetArrayLength(nullptr));
-    EXPECT_EQ(reinterpret_cast<char*>(vectors) + 32 + 24, Scripting::GetArrayElementPtr(vectors, 2, 12));
+    EXPECT_EQ(reinterpret_cast<char*>(vectors.Get()) + 32 + 24, Scripting::GetArrayElementPtr(vectors, 2, 12));
     ScriptingArrayPtr dogs = Scripting::NewArray(ApiClass("Dog"), 8, 2);
     Scripting::SetArrayObjectElement(dogs, 1, dog);
     Scripting::GCCollect();
@@ -293,8 +297,8 @@ TEST(ScriptingApi, InvocationWithTwelveArgumentsOfEveryKind)
     intptr_t pointer = 0x1234;
     uint64_t uint64 = UINT64_MAX;
     int32_t out = 0;
-    void* arguments[12] = {&boolean, &integer, &single, text,     object,  &vector,
-                           array,    &color,   &int64,  &pointer, &uint64, &out};
+    void* arguments[12] = {&boolean,    &integer, &single, text.Get(), object.Get(), &vector,
+                           array.Get(), &color,   &int64,  &pointer,   &uint64,      &out};
     ScriptingExceptionPtr exception = nullptr;
     ScriptingObjectPtr result = Scripting::InvokeMethod(everything, nullptr, arguments, &exception);
     ASSERT_EQ(nullptr, exception);
@@ -317,12 +321,12 @@ TEST(ScriptingApi, InvocationWithTwelveArgumentsOfEveryKind)
 TEST(ScriptingApi, EscapedExceptionIsCaptured)
 {
     ScriptingMethodPtr fail = Scripting::GetMethodByName(ApiClass("Calls"), "Fail", 1);
-    void* arguments[] = {Scripting::NewStringUtf8("broken")};
+    void* arguments[] = {Scripting::NewStringUtf8("broken").Get()};
     ScriptingExceptionPtr exception = nullptr;
     EXPECT_EQ(nullptr, Scripting::InvokeMethod(fail, nullptr, arguments, &exception));
     ASSERT_NE(nullptr, exception);
     EXPECT_EQ(Corlib("System", "InvalidOperationException"), Scripting::GetObjectClass(exception));
-    EXPECT_EQ("broken", Scripting::ScriptingStringToCoreString(static_cast<osk::Exception*>(exception)->message));
+    EXPECT_EQ("broken", Scripting::ScriptingStringToCoreString(static_cast<osk::Exception*>(exception.Get())->message));
 
     // The converting form takes boxed values and checks the count.
     ScriptingMethodPtr fetch = Scripting::GetMethodByName(ApiClass("Dog"), "Fetch", 1);
@@ -330,7 +334,7 @@ TEST(ScriptingApi, EscapedExceptionIsCaptured)
     Scripting::RunDefaultConstructor(dog);
     int32_t times = 3;
     void* boxed[] = {osk::Box(Corlib("System", "Int32"), &times)};
-    ScriptingObjectPtr result = Scripting::InvokeMethod(fetch, dog, boxed, &exception, true, 1);
+    ScriptingObjectPtr result = Scripting::InvokeMethod(fetch, dog.Get(), boxed, &exception, true, 1);
     ASSERT_EQ(nullptr, exception);
     EXPECT_EQ(12, *static_cast<int32_t*>(Scripting::UnboxObject(result)));
 }
@@ -403,7 +407,7 @@ TEST(ScriptingApi, LivenessReportsReachableObjectsOfTheClass)
     Scripting::LivenessFromRoot(dogs, state);
     Scripting::LivenessEnd(state);
     ASSERT_EQ(1u, found.size()) << "the one name string, reached twice";
-    EXPECT_EQ(static_cast<ScriptingObjectPtr>(static_cast<api::Dog*>(dog)->m_Name), found[0]);
+    EXPECT_EQ(static_cast<ScriptingObjectPtr>(static_cast<api::Dog*>(dog.Get())->m_Name), found[0]);
 }
 
 TEST(ScriptingApi, ThreadsAttachToTheDomain)
