@@ -21,6 +21,7 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+#include "Benchmarks/BenchmarkMain.h"
 #include "DataBuilder/ArchiveWriter.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/MemoryManager.h"
@@ -317,14 +318,5 @@ BENCHMARK_CAPTURE(BM_Random4K, LzmaInBlock, kCompressionLzma, true)->UseRealTime
 
 int main(int argc, char** argv)
 {
-    Thread::SetCurrentThreadAsMainThread();
-    InitializeMemory();
-    RunStartupCallbacks();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    RunShutdownCallbacks();
-    return 0;
+    return RunRuntimeBenchmarks(argc, argv);
 }

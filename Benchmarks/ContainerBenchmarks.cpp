@@ -8,6 +8,7 @@
 #include <random>
 #include <unordered_map>
 #include <vector>
+#include "Benchmarks/BenchmarkMain.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Containers/HashMap.h"
 #include "Runtime/Threads/Thread.h"
@@ -148,14 +149,5 @@ CONTAINER_BENCHMARKS(AbslMap);
 // The engine's containers allocate through the memory manager: bring it up as the player does.
 int main(int argc, char** argv)
 {
-    Thread::SetCurrentThreadAsMainThread();
-    InitializeMemory();
-    RunStartupCallbacks();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    RunShutdownCallbacks();
-    return 0;
+    return RunRuntimeBenchmarks(argc, argv);
 }

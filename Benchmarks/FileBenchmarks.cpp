@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+#include "Benchmarks/BenchmarkMain.h"
 #include "Benchmarks/BenchmarkTemporaryFile.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/File/AsyncReadManagerThreaded.h"
@@ -330,16 +331,12 @@ BENCHMARK(BM_Block7K_AsyncSync)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    Thread::SetCurrentThreadAsMainThread();
-    InitializeMemory();
-    RunStartupCallbacks();
-    CreateAsyncReadManager();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    DestroyAsyncReadManager();
-    RunShutdownCallbacks();
-    return 0;
+    return RunRuntimeBenchmarks(
+        argc, argv,
+        []
+        {
+            CreateAsyncReadManager();
+            return true;
+        },
+        [] { DestroyAsyncReadManager(); });
 }

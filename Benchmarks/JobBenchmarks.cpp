@@ -14,6 +14,7 @@
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 #include <tbb/task_group.h>
+#include "Benchmarks/BenchmarkMain.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Jobs/BlockRangeJob.h"
 #include "Runtime/Jobs/JobSystem.h"
@@ -228,17 +229,16 @@ BENCHMARK(BM_Tbb_DependentChain)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    Thread::SetCurrentThreadAsMainThread();
-    InitializeMemory();
-    RunStartupCallbacks();
-    CreateJobSystem();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    StopJobSystem();
-    DestroyJobSystem();
-    RunShutdownCallbacks();
-    return 0;
+    return RunRuntimeBenchmarks(
+        argc, argv,
+        []
+        {
+            CreateJobSystem();
+            return true;
+        },
+        []
+        {
+            StopJobSystem();
+            DestroyJobSystem();
+        });
 }

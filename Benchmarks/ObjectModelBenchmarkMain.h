@@ -5,6 +5,7 @@
 //
 //   int main(int argc, char** argv) { return RunObjectModelBenchmarks(argc, argv); }
 #include <benchmark/benchmark.h>
+#include "Benchmarks/BenchmarkMain.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
@@ -54,16 +55,12 @@ inline void StopBenchmarkObjectModel()
 inline int RunObjectModelBenchmarks(int argc, char** argv)
 {
     osk::StartCollector();
-    Thread::SetCurrentThreadAsMainThread();
-    InitializeMemory();
-    RunStartupCallbacks();
-    StartBenchmarkObjectModel();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    StopBenchmarkObjectModel();
-    RunShutdownCallbacks();
-    return 0;
+    return RunRuntimeBenchmarks(
+        argc, argv,
+        []
+        {
+            StartBenchmarkObjectModel();
+            return true;
+        },
+        [] { StopBenchmarkObjectModel(); });
 }
