@@ -2,6 +2,7 @@
 #include <cstring>
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/StreamingInfo.h"
 
 namespace
 {
@@ -90,4 +91,9 @@ void BinaryRead::TransferTypelessBytes(int32_t count, void* bytes)
     if (count > 0)
         ReadDirect(bytes, static_cast<size_t>(count));
     Align();
+}
+
+void BinaryRead::TransferStreamingInfo(StreamingInfo& info, const char* name, uint32_t metaFlags)
+{
+    Transfer(info, name, metaFlags);
 }

@@ -11,6 +11,8 @@
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/TransferFlags.h"
 
+struct StreamingInfo;
+
 class BinaryRead
 {
 public:
@@ -57,6 +59,8 @@ public:
     // destination skips the bytes.
     void TransferTypelessSize(int32_t& size, const char* name, uint32_t metaFlags = kMetaNone);
     void TransferTypelessBytes(int32_t count, void* bytes);
+    // A reference to data kept outside the object: offset, size and path.
+    void TransferStreamingInfo(StreamingInfo& info, const char* name, uint32_t metaFlags = kMetaNone);
 
     // Copies size bytes at the cursor; on a short stream fills dst with zeros and fails.
     bool Read(void* dst, size_t size) { return m_Reader->ReadLarge(dst, size); }

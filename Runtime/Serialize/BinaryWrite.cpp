@@ -4,6 +4,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/CachedWriter.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/StreamingInfo.h"
 
 BinaryWrite::BinaryWrite(uint32_t options, MemLabelId label) : m_Options(options), m_Label(label) {}
 
@@ -123,4 +124,9 @@ void BinaryWrite::TransferTypelessBytes(int32_t count, const void* bytes)
     if (count > 0 && bytes != nullptr)
         Write(bytes, static_cast<size_t>(count));
     Align();
+}
+
+void BinaryWrite::TransferStreamingInfo(StreamingInfo& info, const char* name, uint32_t metaFlags)
+{
+    Transfer(info, name, metaFlags);
 }

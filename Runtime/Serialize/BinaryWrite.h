@@ -8,6 +8,8 @@
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/TransferFlags.h"
 
+struct StreamingInfo;
+
 class CachedWriter;
 
 class BinaryWrite
@@ -51,6 +53,8 @@ public:
     // A byte blob: its size as int32, then the bytes and zero padding to a multiple of 4.
     void TransferTypelessSize(int32_t& size, const char* name, uint32_t metaFlags = kMetaNone);
     void TransferTypelessBytes(int32_t count, const void* bytes);
+    // A reference to data kept outside the object: offset, size and path.
+    void TransferStreamingInfo(StreamingInfo& info, const char* name, uint32_t metaFlags = kMetaNone);
 
     // Element counts are stored as int32: a larger container cannot be written.
     bool ValidateCount(uint64_t count, size_t minimumElementSize);

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include "Runtime/Serialize/ResourceImage.h"
 
 class CacheReaderBase;
 
@@ -70,6 +71,15 @@ public:
     // Unlocks the current block; reading may go on afterwards.
     void End();
     CacheReaderBase* GetCacheReader() const { return m_Cache; }
+    // The resource images of the serialized file being read, copied in by the file before it
+    // reads an object; they outlive the reading. Kept across InitRead.
+    void SetResourceImageGroup(const ResourceImageGroup& group) { m_ResourceImages = group; }
+    const ResourceImageGroup& GetResourceImageGroup() const { return m_ResourceImages; }
+    // The image in a slot, or null when the file has none there or the slot is out of range.
+    ResourceImage* GetResourceImage(int slot) const
+    {
+        return slot >= 0 && slot < kResourceImageSlotCount ? m_ResourceImages.images[slot] : nullptr;
+    }
 
 private:
     bool ReadSlow(void* data, size_t size);
@@ -91,4 +101,5 @@ private:
     uint64_t m_RangeStart = 0;
     uint64_t m_RangeEnd = 0;
     bool m_OutOfBounds = false;
+    ResourceImageGroup m_ResourceImages;
 };

@@ -75,6 +75,53 @@ bool CachedWriter::Write(const void* data, size_t size)
     return true;
 }
 
+bool CachedWriter::WriteLarge(const void* data, size_t size)
+{
+    FAIL_IF_V(m_Cache == nullptr, false, "Stream written before it was initialised");
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    while (size > 0)
+    {
+        const size_t chunk = size < m_BlockSize || m_BlockSize == 0 ? size : m_BlockSize;
+        if (!Write(bytes, chunk))
+            return false;
+        bytes += chunk;
+        size -= chunk;
+    }
+    return true;
+}
+
+bool CachedWriter::Align()
+{
+    static const uint8_t kZeros[4] = {};
+    FAIL_IF_V(m_Cache == nullptr, false, "Stream aligned before it was initialised");
+    if (m_Failed)
+        return false;
+    const size_t padding = (4 - (m_Position & 3)) & 3;
+    return padding == 0 || Write(kZeros, padding);
+}
+
+bool CachedWriter::SetPosition(size_t position)
+{
+    FAIL_IF_V(m_Cache == nullptr, false, "Stream positioned before it was initialised");
+    if (m_Failed)
+        return false;
+    FAIL_IF_V(m_BlockSize == 0, false, "Stream \"%s\" has blocks of 0 bytes", m_Cache->GetPathName());
+    const size_t block = position / m_BlockSize;
+    if (!m_Locked || block != m_Block)
+    {
+        if (!LockBlock(block))
+        {
+            TEVRA_LOG_ERROR("Stream \"%s\" cannot take block %zu", m_Cache->GetPathName(), block);
+            UnlockBlock();
+            m_Failed = true;
+            return false;
+        }
+    }
+    m_Cursor = m_BlockStart + (position - block * m_BlockSize);
+    m_Position = position;
+    return true;
+}
+
 size_t CachedWriter::GetPosition() const
 {
     return m_Position;

@@ -25,8 +25,16 @@ public:
     // Copies size bytes at the cursor, crossing block borders; false (logged) when a block cannot
     // be had or nothing was initialised. After a failure the stream takes no more bytes.
     bool Write(const void* data, size_t size);
-    // Bytes written so far.
+    // Copies a buffer of any length, one block at a time.
+    bool WriteLarge(const void* data, size_t size);
+    // Writes zero bytes until the position is a multiple of 4 (block sizes are multiples of 4).
+    bool Align();
+    // The cursor's absolute position.
     size_t GetPosition() const;
+    // Moves the cursor to an absolute position, locking the block that holds it; later writes
+    // overwrite from there. The stream ends where the cursor is when it is completed, so a caller
+    // that patches earlier bytes moves back to the end first.
+    bool SetPosition(size_t position);
     // Unlocks the current block and sets the cache's final length to the position; false when a
     // write failed.
     bool CompleteWriting();

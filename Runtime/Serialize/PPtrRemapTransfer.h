@@ -10,6 +10,8 @@
 #include "Runtime/Serialize/SerializeTypeName.h"
 #include "Runtime/Serialize/TransferFlags.h"
 
+struct StreamingInfo;
+
 class GenerateIDFunctor
 {
 public:
@@ -65,6 +67,8 @@ public:
     void Align() {}
     void TransferTypelessSize(int32_t&, const char*, uint32_t = kMetaNone) {}
     void TransferTypelessBytes(int32_t, const void*) {}
+    // Holds no references.
+    void TransferStreamingInfo(StreamingInfo&, const char*, uint32_t = kMetaNone) {}
 
 private:
     GenerateIDFunctor* m_Functor;

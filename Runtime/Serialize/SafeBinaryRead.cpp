@@ -5,6 +5,7 @@
 #include "Runtime/Serialize/RenamedFields.h"
 #include "Runtime/Serialize/TypeConversions.h"
 #include "Runtime/Serialize/TypeTreeBlob.h"
+#include "Runtime/Serialize/StreamingInfo.h"
 
 namespace
 {
@@ -700,4 +701,10 @@ bool SafeBinaryRead::ReadDirect(void*, size_t)
 {
     Fail("plain-stream bytes read through a type tree", GetCurrentPosition());
     return false;
+}
+
+void SafeBinaryRead::TransferStreamingInfo(StreamingInfo& info, const char* name, uint32_t)
+{
+    // Files name the record's type in more than one way; its fields are matched by name.
+    TransferIgnoringStoredType(info, name);
 }

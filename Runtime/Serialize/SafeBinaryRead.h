@@ -32,6 +32,8 @@
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TypeTree.h"
 
+struct StreamingInfo;
+
 struct TypeRecord;
 
 class SafeBinaryRead
@@ -146,6 +148,8 @@ public:
     // A byte blob ("TypelessData"): its stored size (0 when not stored), then its bytes.
     void TransferTypelessSize(int32_t& size, const char* name, uint32_t metaFlags = kMetaNone);
     void TransferTypelessBytes(int32_t count, void* bytes);
+    // A reference to data kept outside the object: offset, size and path.
+    void TransferStreamingInfo(StreamingInfo& info, const char* name, uint32_t metaFlags = kMetaNone);
 
     // The current stored field as a basic value (for fields whose traits read plain data).
     template <class T>

@@ -7,6 +7,7 @@
 #include "Runtime/Serialize/TypeTreeGenerate.h"
 #include "Runtime/Utilities/CityHash.h"
 #include "Runtime/Utilities/StaticCallbackNode.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 
 namespace
 {
@@ -115,12 +116,24 @@ void FlushTypeTreeCaches()
 
 namespace
 {
+void FlushTypeTreeCachesListener(void*)
+{
+    FlushTypeTreeCaches();
+}
+
+void InitializeTypeTreeCaches(void*)
+{
+    // Whoever owns the flush event decides when the cached trees are stale.
+    GlobalCallbacks::Get().flushSerializationCaches.Register(&FlushTypeTreeCachesListener);
+}
+
 void CleanupTypeTreeCaches(void*)
 {
+    GlobalCallbacks::Get().flushSerializationCaches.Unregister(&FlushTypeTreeCachesListener);
     // Engine shutdown: the cached trees go back to the memory manager before it stops.
     FlushTypeTreeCaches();
 }
-StaticCallbackNode s_TypeTreeCacheNode(nullptr, &CleanupTypeTreeCaches, -999);
+StaticCallbackNode s_TypeTreeCacheNode(&InitializeTypeTreeCaches, &CleanupTypeTreeCaches, -999);
 } // namespace
 
 size_t GetTypeTreeCacheCount()

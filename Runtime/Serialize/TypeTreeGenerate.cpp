@@ -2,6 +2,7 @@
 #include <cstring>
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Serialize/StreamingInfo.h"
 
 TypeTreeGenerate::TypeTreeGenerate(TypeTree& tree, uint32_t options)
     : m_Tree(tree), m_Options(options), m_Current(-1), m_Open(kMemTypeTree)
@@ -165,4 +166,9 @@ void TypeTreeGenerate::TransferTypelessSize(int32_t& size, const char* name, uin
 void TypeTreeGenerate::TransferTypelessBytes(int32_t, void*)
 {
     m_Typeless = false;
+}
+
+void TypeTreeGenerate::TransferStreamingInfo(StreamingInfo& info, const char* name, uint32_t metaFlags)
+{
+    Transfer(info, name, metaFlags);
 }

@@ -17,6 +17,8 @@
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TypeTree.h"
 
+struct StreamingInfo;
+
 struct TypeRecord;
 
 class TypeTreeGenerate
@@ -92,6 +94,8 @@ public:
     // A byte blob whose layout the tree does not describe: "TypelessData" array of "UInt8".
     void TransferTypelessSize(int32_t& size, const char* name, uint32_t metaFlags = kMetaNone);
     void TransferTypelessBytes(int32_t count, void* bytes);
+    // A reference to data kept outside the object: offset, size and path.
+    void TransferStreamingInfo(StreamingInfo& info, const char* name, uint32_t metaFlags = kMetaNone);
 
     // Plain-stream operations that field transfers may call; they add nothing to the tree.
     template <class T>

@@ -21,7 +21,7 @@ struct GlobalCallbacks
     CallbackArray event07;
     CallbackArray event08;
     CallbackArray event09;
-    CallbackArray event10;
+    CallbackArray1<void*> flushSerializationCaches; // 10: drop the serialization caches (the raiser's context)
     CallbackArray event11;
     CallbackArray event12;
     CallbackArray event13;

@@ -7,6 +7,7 @@
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/TypeTreeCache.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 
 namespace
 {
@@ -100,6 +101,23 @@ TEST_F(TransferUtilityTest, CollectingFollowsStrongReferencesOnly)
     const std::set<int32_t> expected = {root->GetInstanceID(), owned->GetInstanceID(), part->GetInstanceID(),
                                         deep->GetInstanceID()};
     EXPECT_EQ(expected, ids);
+}
+
+TEST_F(TransferUtilityTest, TreeCacheIsFlushedByTheSerializationCacheEvent)
+{
+    FlushTypeTreeCaches();
+    SerializeTestObject* object = Make<SerializeTestObject>();
+    TypeTree kept;
+    ASSERT_TRUE(GenerateTypeTreeCached(object, 0, kept));
+    ASSERT_EQ(1u, GetTypeTreeCacheCount());
+    GlobalCallbacks::Get().flushSerializationCaches.Invoke(nullptr);
+    EXPECT_EQ(0u, GetTypeTreeCacheCount());
+    EXPECT_STREQ("SerializeTestObject", kept.GetTypeName(0));
+    // The listener stays registered: a later event flushes again.
+    TypeTree again;
+    ASSERT_TRUE(GenerateTypeTreeCached(object, 0, again));
+    GlobalCallbacks::Get().flushSerializationCaches.Invoke(nullptr);
+    EXPECT_EQ(0u, GetTypeTreeCacheCount());
 }
 
 TEST_F(TransferUtilityTest, TreeCacheGeneratesEachLayoutOnce)
