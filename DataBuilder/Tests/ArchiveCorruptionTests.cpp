@@ -231,7 +231,9 @@ TEST_F(ArchiveCorruptionTest, IncompleteLzmaStreamIsRefused)
         // The stream stops halfway, and the table agrees: the data simply ends too soon.
         std::vector<uint8_t> bytes = good;
         PutU32(bytes, offsets.Block(0) + 4, compressed / 2);
-        bytes.resize(bytes.size() - (compressed - compressed / 2));
+        const size_t cut = compressed - compressed / 2;
+        ASSERT_LT(cut, bytes.size());
+        bytes.erase(bytes.end() - static_cast<std::ptrdiff_t>(cut), bytes.end());
         const Outcome outcome = OpenAndReadAll(bytes);
         EXPECT_EQ(kArchiveReadOk, outcome.openResult) << streamed;
         EXPECT_TRUE(outcome.readFailed) << streamed;
