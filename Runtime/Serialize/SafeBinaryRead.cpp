@@ -364,6 +364,20 @@ bool SafeBinaryRead::SkipNode(int node, uint64_t& position, int depth)
     return true;
 }
 
+bool SafeBinaryRead::SkipSibling(int node, uint64_t& position)
+{
+    // Most fields passed over are plain values inside the stream: no call for them.
+    const TypeTreeNode& treeNode = m_Tree->GetNode(node);
+    const uint64_t end = m_Start + m_Size;
+    if (treeNode.m_ByteSize >= 0 && !HasAlignMarks(treeNode) && position <= end &&
+        static_cast<uint64_t>(treeNode.m_ByteSize) <= end - position)
+    {
+        position += static_cast<uint64_t>(treeNode.m_ByteSize);
+        return true;
+    }
+    return SkipNode(node, position, 0);
+}
+
 bool SafeBinaryRead::CheckStream()
 {
     m_Checked = true;
@@ -460,7 +474,7 @@ int SafeBinaryRead::BeginTransfer(const char* name, const char* typeName, Conver
             const int next = NextSibling(start);
             if (next != TypeTree::kNone && SameText(FieldName(next), name))
             {
-                if (!SkipNode(start, position, 0))
+                if (!SkipSibling(start, position))
                     return kFieldMissing;
                 found = next;
             }
@@ -472,7 +486,7 @@ int SafeBinaryRead::BeginTransfer(const char* name, const char* typeName, Conver
                 found = child;
                 break;
             }
-            if (!SkipNode(child, position, 0))
+            if (!SkipSibling(child, position))
                 return kFieldMissing;
         }
         if (found == TypeTree::kNone)
@@ -487,7 +501,7 @@ int SafeBinaryRead::BeginTransfer(const char* name, const char* typeName, Conver
                     found = child;
                     break;
                 }
-                if (!SkipNode(child, position, 0))
+                if (!SkipSibling(child, position))
                     return kFieldMissing;
             }
         }

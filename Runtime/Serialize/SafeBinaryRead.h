@@ -207,6 +207,8 @@ private:
     void Fail(const char* reason, uint64_t position);
     // The position after the stored field at node, or false.
     bool SkipNode(int node, uint64_t& position, int depth);
+    // SkipNode for a sibling of the field being looked for.
+    bool SkipSibling(int node, uint64_t& position);
     // A stored element count: not negative, and its elements fit in the bytes left.
     // Elements that store nothing are charged to the budget when charge is set (the first walk,
     // and arrays that size a container).
