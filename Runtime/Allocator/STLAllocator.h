@@ -16,6 +16,11 @@ public:
     typedef T value_type;
     typedef size_t size_type;
     typedef ptrdiff_t difference_type;
+    // Older containers (sparsehash) still ask for these.
+    typedef T* pointer;
+    typedef const T* const_pointer;
+    typedef T& reference;
+    typedef const T& const_reference;
 
     template <class U>
     struct rebind

@@ -8,13 +8,19 @@
 // Keys 0xFEFEFEFEFEFEFEFE and 0xFFFFFFFFFFFFFFFF mark empty and deleted slots and cannot be
 // stored. Writes are rare (once per distinct key between flushes); each copies the table.
 //
-//   GfxDoubleCache<Entry, KeyHash> cache;
+// The tables and their slots live under the memory label given at construction.
+//
+//   GfxDoubleCache<Entry, KeyHash> cache(kMemTypeTree);
 //   cache.Find(key, [&](const Entry& entry) { use(entry); });
 //   cache.Insert(key, entry);
 #include <sparsehash/dense_hash_map>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <thread>
+#include <utility>
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Threads/Mutex.h"
 
 template <class Value, class Hash>
@@ -24,8 +30,8 @@ public:
     static constexpr uint64_t kEmptyKey = 0xFEFEFEFEFEFEFEFEull;
     static constexpr uint64_t kDeletedKey = 0xFFFFFFFFFFFFFFFFull;
 
-    GfxDoubleCache() : m_Table(nullptr), m_Readers(0) {}
-    ~GfxDoubleCache() { delete m_Table.load(); }
+    explicit GfxDoubleCache(MemLabelId label) : m_Label(label), m_Table(nullptr), m_Readers(0) {}
+    ~GfxDoubleCache() { TEVRA_DELETE(m_Table.load(), m_Label); }
     GfxDoubleCache(const GfxDoubleCache&) = delete;
     GfxDoubleCache& operator=(const GfxDoubleCache&) = delete;
 
@@ -60,7 +66,7 @@ public:
         Table* old = m_Table.load(std::memory_order_seq_cst);
         if (old != nullptr && old->find(key) != old->end())
             return false;
-        Table* table = old != nullptr ? new Table(*old) : NewTable();
+        Table* table = old != nullptr ? TEVRA_NEW(Table, m_Label)(*old) : NewTable();
         (*table)[key] = value;
         m_Table.store(table, std::memory_order_seq_cst);
         Retire(old);
@@ -79,7 +85,7 @@ public:
             for (typename Table::iterator it = old->begin(); it != old->end(); ++it)
                 release(it->second);
         }
-        delete old;
+        TEVRA_DELETE(old, m_Label);
     }
 
     size_t GetCount() const
@@ -90,11 +96,13 @@ public:
     }
 
 private:
-    typedef google::dense_hash_map<uint64_t, Value, Hash> Table;
+    typedef std::pair<const uint64_t, Value> Slot;
+    typedef stl_allocator<Slot> SlotAllocator;
+    typedef google::dense_hash_map<uint64_t, Value, Hash, std::equal_to<uint64_t>, SlotAllocator> Table;
 
-    static Table* NewTable()
+    Table* NewTable() const
     {
-        Table* table = new Table(32);
+        Table* table = TEVRA_NEW(Table, m_Label)(32, Hash(), std::equal_to<uint64_t>(), SlotAllocator(m_Label));
         table->set_empty_key(kEmptyKey);
         table->set_deleted_key(kDeletedKey);
         return table;
@@ -112,9 +120,10 @@ private:
         if (old == nullptr)
             return;
         WaitForReaders();
-        delete old;
+        TEVRA_DELETE(old, m_Label);
     }
 
+    MemLabelId m_Label;
     std::atomic<Table*> m_Table;
     mutable std::atomic<int> m_Readers;
     mutable Mutex m_Mutex;

@@ -44,6 +44,32 @@ inline bool SameText(const char* a, const char* b)
     return *a == *b;
 }
 
+// Values are read one at a time: each common width gets its own constant-size copy instead of
+// a library call.
+inline void CopySmall(void* to, const void* from, size_t size)
+{
+    switch (size)
+    {
+        case 1: memcpy(to, from, 1); break;
+        case 2: memcpy(to, from, 2); break;
+        case 4: memcpy(to, from, 4); break;
+        case 8: memcpy(to, from, 8); break;
+        default: memcpy(to, from, size); break;
+    }
+}
+
+inline bool ReadSmall(CachedReader& reader, uint64_t position, void* to, size_t size)
+{
+    switch (size)
+    {
+        case 1: return reader.ReadAt(position, to, 1);
+        case 2: return reader.ReadAt(position, to, 2);
+        case 4: return reader.ReadAt(position, to, 4);
+        case 8: return reader.ReadAt(position, to, 8);
+        default: return reader.ReadAt(position, to, size);
+    }
+}
+
 bool HasAlignMarks(const TypeTreeNode& node)
 {
     return (node.m_MetaFlag & (kMetaAlignAfter | kMetaAnyChildAligns)) != 0;
@@ -63,6 +89,7 @@ SafeBinaryRead::SafeBinaryRead()
       m_EmptyElementBudget(0),
       m_TypelessPosition(0),
       m_Frames(kMemTempAlloc),
+      m_Nodes(kMemTempAlloc),
       m_MinimumSizes(kMemTempAlloc),
       m_AlignedSizes(kMemTempAlloc),
       m_Block(nullptr),
@@ -85,6 +112,7 @@ SafeBinaryRead::SafeBinaryRead(const TypeTree& storedTree, const void* data, siz
       m_EmptyElementBudget(0),
       m_TypelessPosition(0),
       m_Frames(kMemTempAlloc),
+      m_Nodes(kMemTempAlloc),
       m_MinimumSizes(kMemTempAlloc),
       m_AlignedSizes(kMemTempAlloc),
       m_Block(static_cast<const uint8_t*>(data)),
@@ -108,6 +136,7 @@ CachedReader& SafeBinaryRead::Open(const TypeTree& storedTree, uint64_t start, u
     m_Error = false;
     m_Checked = false;
     m_Frames.clear();
+    m_Nodes.clear();
     m_MinimumSizes.clear();
     m_AlignedSizes.clear();
     return m_OwnCache;
@@ -152,7 +181,7 @@ uint32_t SafeBinaryRead::MinimumStoredSize(int node)
     else
     {
         // Depth is bounded by the well-formed check (50 levels).
-        for (int child = m_Tree->GetFirstChild(node); child != TypeTree::kNone; child = m_Tree->GetNextSibling(child))
+        for (int child = m_Tree->GetFirstChild(node); child != TypeTree::kNone; child = NextSibling(child))
             total += MinimumStoredSize(child);
     }
     cached = total >= kUnknownSize ? kUnknownSize - 1 : static_cast<uint32_t>(total);
@@ -173,7 +202,7 @@ uint64_t SafeBinaryRead::ArithmeticSkip(int node, uint64_t position, int depth) 
                 return kNoAlignedSize;
             position += static_cast<uint64_t>(treeNode.m_ByteSize);
         }
-        for (int child = first; child != TypeTree::kNone; child = m_Tree->GetNextSibling(child))
+        for (int child = first; child != TypeTree::kNone; child = NextSibling(child))
         {
             position = ArithmeticSkip(child, position, depth + 1);
             if (position == kNoAlignedSize)
@@ -273,7 +302,7 @@ bool SafeBinaryRead::SkipNode(int node, uint64_t& position, int depth)
         if (treeNode.IsArray())
         {
             const int sizeNode = m_Tree->GetFirstChild(node);
-            const int dataNode = sizeNode == TypeTree::kNone ? TypeTree::kNone : m_Tree->GetNextSibling(sizeNode);
+            const int dataNode = sizeNode == TypeTree::kNone ? TypeTree::kNone : NextSibling(sizeNode);
             if (dataNode == TypeTree::kNone)
             {
                 Fail("array without size or data", position);
@@ -309,8 +338,7 @@ bool SafeBinaryRead::SkipNode(int node, uint64_t& position, int depth)
         }
         else if (m_Tree->GetFirstChild(node) != TypeTree::kNone)
         {
-            for (int child = m_Tree->GetFirstChild(node); child != TypeTree::kNone;
-                 child = m_Tree->GetNextSibling(child))
+            for (int child = m_Tree->GetFirstChild(node); child != TypeTree::kNone; child = NextSibling(child))
             {
                 if (!SkipNode(child, position, depth + 1))
                     return false;
@@ -336,6 +364,20 @@ bool SafeBinaryRead::SkipNode(int node, uint64_t& position, int depth)
     return true;
 }
 
+bool SafeBinaryRead::SkipSibling(int node, uint64_t& position)
+{
+    // Most fields passed over are plain values inside the stream: no call for them.
+    const TypeTreeNode& treeNode = m_Tree->GetNode(node);
+    const uint64_t end = m_Start + m_Size;
+    if (treeNode.m_ByteSize >= 0 && !HasAlignMarks(treeNode) && position <= end &&
+        static_cast<uint64_t>(treeNode.m_ByteSize) <= end - position)
+    {
+        position += static_cast<uint64_t>(treeNode.m_ByteSize);
+        return true;
+    }
+    return SkipNode(node, position, 0);
+}
+
 bool SafeBinaryRead::CheckStream()
 {
     m_Checked = true;
@@ -344,6 +386,7 @@ bool SafeBinaryRead::CheckStream()
         Fail("malformed type tree", m_Start);
         return false;
     }
+    IndexStoredNodes();
     m_MinimumSizes.clear();
     m_AlignedSizes.clear();
     m_EmptyElementBudget = m_Size;
@@ -354,6 +397,35 @@ bool SafeBinaryRead::CheckStream()
     // The read itself gets its own budget: it meets the same arrays again.
     m_EmptyElementBudget = m_Size;
     return fits;
+}
+
+void SafeBinaryRead::IndexStoredNodes()
+{
+    const int count = m_Tree->GetNodeCount();
+    m_Nodes.resize_uninitialized(static_cast<size_t>(count));
+    // The last node met at each level whose next sibling is still open; a well-formed tree
+    // keeps every level below kMaxLevels and steps down at most one level at a time.
+    int open[TypeTree::kMaxLevels];
+    int top = -1;
+    for (int i = 0; i < count; ++i)
+    {
+        const int level = m_Tree->GetNode(i).m_Level;
+        StoredNode& stored = m_Nodes[static_cast<size_t>(i)];
+        stored.fieldName = m_Tree->GetFieldName(i);
+        stored.typeName = m_Tree->GetTypeName(i);
+        stored.nextSibling = TypeTree::kNone;
+        stored.nameRepeats = false;
+        for (; top > level; --top)
+            m_Nodes[static_cast<size_t>(open[top])].nextSibling = TypeTree::kNone;
+        if (top == level)
+        {
+            StoredNode& previous = m_Nodes[static_cast<size_t>(open[top])];
+            previous.nextSibling = i;
+            previous.nameRepeats = SameText(previous.fieldName, stored.fieldName);
+        }
+        top = level;
+        open[top] = i;
+    }
 }
 
 bool SafeBinaryRead::IsFormerName(const char* className, const char* name, const char* storedName) const
@@ -392,30 +464,44 @@ int SafeBinaryRead::BeginTransfer(const char* name, const char* typeName, Conver
         // Forward from where the last field was found: fields asked for in stored order cost
         // one comparison each.
         position = parent.resumePosition;
-        for (int child = parent.resumeChild; child != TypeTree::kNone; child = m_Tree->GetNextSibling(child))
+        int start = parent.resumeChild;
+        // Fields asked for in stored order: the one after the last found is the usual answer.
+        // It is taken at once unless the last found carries the same name too (then the
+        // search below finds that one first, as it always did); otherwise the last found
+        // cannot match.
+        if (start != TypeTree::kNone && !m_Nodes[static_cast<size_t>(start)].nameRepeats)
         {
-            if (SameText(m_Tree->GetFieldName(child), name))
+            const int next = NextSibling(start);
+            if (next != TypeTree::kNone && SameText(FieldName(next), name))
+            {
+                if (!SkipSibling(start, position))
+                    return kFieldMissing;
+                found = next;
+            }
+        }
+        for (int child = start; found == TypeTree::kNone && child != TypeTree::kNone; child = NextSibling(child))
+        {
+            if (SameText(FieldName(child), name))
             {
                 found = child;
                 break;
             }
-            if (!SkipNode(child, position, 0))
+            if (!SkipSibling(child, position))
                 return kFieldMissing;
         }
         if (found == TypeTree::kNone)
         {
             // From the first child again, also under the field's former names.
             position = parent.position;
-            for (int child = m_Tree->GetFirstChild(parent.node); child != TypeTree::kNone;
-                 child = m_Tree->GetNextSibling(child))
+            for (int child = m_Tree->GetFirstChild(parent.node); child != TypeTree::kNone; child = NextSibling(child))
             {
-                const char* storedName = m_Tree->GetFieldName(child);
+                const char* storedName = FieldName(child);
                 if (SameText(storedName, name) || IsFormerName(parent.typeName, name, storedName))
                 {
                     found = child;
                     break;
                 }
-                if (!SkipNode(child, position, 0))
+                if (!SkipSibling(child, position))
                     return kFieldMissing;
             }
         }
@@ -455,14 +541,14 @@ int SafeBinaryRead::BeginTransfer(const char* name, const char* typeName, Conver
     // An array's elements start behind its count.
     const uint64_t elements = node.IsArray() ? position + 4 : position;
     m_Frames.push_back(Frame{found, typeName, position, 1, firstChild, position, 0, 0, elements, false});
-    const bool sameType = SameText(m_Tree->GetTypeName(found), typeName);
+    const bool sameType = SameText(TypeName(found), typeName);
     m_Frames.back().typeMatches = sameType;
     if (acceptAnyType || sameType)
     {
         return node.m_ByteSize != -1 && !HasAlignMarks(node) ? kFieldMatchesFixedSize : kFieldMatches;
     }
     if (conversion != nullptr)
-        *conversion = FindTypeConversion(m_Tree->GetTypeName(found), typeName);
+        *conversion = FindTypeConversion(TypeName(found), typeName);
     return kFieldConverted;
 }
 
@@ -478,7 +564,7 @@ bool SafeBinaryRead::BeginArrayTransfer(const char* name, const char* typeName, 
         return false;
     const int arrayNode = m_Frames.back().node;
     const int sizeNode = m_Tree->GetFirstChild(arrayNode);
-    const int dataNode = sizeNode == TypeTree::kNone ? TypeTree::kNone : m_Tree->GetNextSibling(sizeNode);
+    const int dataNode = sizeNode == TypeTree::kNone ? TypeTree::kNone : NextSibling(sizeNode);
     if (!m_Tree->GetNode(arrayNode).IsArray() || dataNode == TypeTree::kNone)
     {
         // Stored as something else than an array: nothing to read.
@@ -557,14 +643,14 @@ bool SafeBinaryRead::ReadStoredValue(void* value, size_t size)
         m_Tree->GetFirstChild(node) != TypeTree::kNone)
         return false;
     uint8_t bytes[8] = {};
-    if (!m_Cache->ReadAt(m_Frames.back().position, bytes, size))
+    if (!ReadSmall(*m_Cache, m_Frames.back().position, bytes, size))
         return false;
     if (ConvertEndianess())
         SwapBytes(bytes, size);
     // A stored bool is whatever byte the stream holds: only 0 is false.
-    if (size == 1 && strcmp(m_Tree->GetTypeName(node), "bool") == 0)
+    if (size == 1 && SameText(TypeName(node), "bool"))
         bytes[0] = bytes[0] != 0 ? 1 : 0;
-    memcpy(value, bytes, size);
+    CopySmall(value, bytes, size);
     return true;
 }
 
@@ -591,17 +677,16 @@ void SafeBinaryRead::ReadBasicBytes(void* data, size_t size, const char* typeNam
     const Frame& frame = m_Frames.back();
     const int node = frame.node;
     // The frame knows whether the type it was opened with matched.
-    const bool matches = frame.typeName == typeName ? frame.typeMatches : SameText(m_Tree->GetTypeName(node), typeName);
+    const bool matches = frame.typeName == typeName ? frame.typeMatches : SameText(TypeName(node), typeName);
     if (!matches)
     {
         // Read as another type than the frame asked for: through the conversion of the pair.
         Convert(data, FindTypeConversion(m_Tree->GetTypeName(node), typeName));
         return;
     }
-    uint8_t bytes[8];
-    if (size > sizeof(bytes) || !ReadStoredValue(bytes, size))
-        return;
-    memcpy(data, bytes, size);
+    // Written only when the whole value was read.
+    if (size <= 8)
+        ReadStoredValue(data, size);
 }
 
 bool SafeBinaryRead::ReadPlainElements(void* data, size_t count, size_t size)

@@ -186,12 +186,29 @@ private:
         bool typeMatches;
     };
 
+    // What the reads ask of every stored node, taken from the tree once per object: the tree
+    // finds siblings by scanning and names through its string offsets.
+    struct StoredNode
+    {
+        const char* fieldName;
+        const char* typeName;
+        int nextSibling;
+        // The next sibling has the same name: a search from this node must look at it first.
+        bool nameRepeats;
+    };
+
     static const char* RootTypeName(const TypeRecord* type);
+    void IndexStoredNodes();
+    const char* FieldName(int node) const { return m_Nodes[static_cast<size_t>(node)].fieldName; }
+    const char* TypeName(int node) const { return m_Nodes[static_cast<size_t>(node)].typeName; }
+    int NextSibling(int node) const { return m_Nodes[static_cast<size_t>(node)].nextSibling; }
     // Walks the whole stored object once; false (logged) when it does not fit the stream.
     bool CheckStream();
     void Fail(const char* reason, uint64_t position);
     // The position after the stored field at node, or false.
     bool SkipNode(int node, uint64_t& position, int depth);
+    // SkipNode for a sibling of the field being looked for.
+    bool SkipSibling(int node, uint64_t& position);
     // A stored element count: not negative, and its elements fit in the bytes left.
     // Elements that store nothing are charged to the budget when charge is set (the first walk,
     // and arrays that size a container).
@@ -302,6 +319,7 @@ private:
     uint64_t m_EmptyElementBudget;
     uint64_t m_TypelessPosition;
     dynamic_array<Frame> m_Frames;
+    dynamic_array<StoredNode> m_Nodes;      // per stored node, once the tree is known well formed
     dynamic_array<uint32_t> m_MinimumSizes; // per stored node; UINT32_MAX until computed
     dynamic_array<uint64_t> m_AlignedSizes; // per stored node, for AlignedSkipSize
     // Over memory: one block holding the stream.

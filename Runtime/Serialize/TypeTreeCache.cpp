@@ -28,7 +28,7 @@ typedef GfxDoubleCache<CachedTypeTreeData, HashGenerator> TypeTreeCacheTable;
 
 TypeTreeCacheTable& GetCache()
 {
-    static TypeTreeCacheTable cache;
+    static TypeTreeCacheTable cache(kMemTypeTree);
     return cache;
 }
 

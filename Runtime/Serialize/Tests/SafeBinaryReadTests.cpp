@@ -84,3 +84,46 @@ TEST(SafeBinaryReadTests, ArraysOfElementsThatStoreNothingAreBoundedWhateverSize
             EXPECT_EQ(static_cast<size_t>(c.count), record.m_List.size());
     }
 }
+
+// Fields are found by name whatever order they are asked in; of two stored siblings of one
+// name the first one after the last field found answers, as a search in stored order would.
+TEST(SafeBinaryReadTests, FieldsAreFoundInAnyOrderAndRepeatedNamesKeepTheSearchOrder)
+{
+    struct Case
+    {
+        std::vector<const char*> stored;
+        std::vector<const char*> asked;
+        std::vector<int32_t> expected; // -1: kept (not stored)
+    };
+    const Case cases[] = {
+        {{"a", "b", "c"}, {"a", "b", "c"}, {1, 2, 3}}, {{"a", "b", "c"}, {"c", "b", "a"}, {3, 2, 1}},
+        {{"a", "b", "c"}, {"a", "c", "b"}, {1, 3, 2}}, {{"a", "b", "c"}, {"a", "missing", "b", "c"}, {1, -1, 2, 3}},
+        {{"a", "a", "b"}, {"a", "a", "b"}, {1, 1, 3}}, {{"a", "a", "b"}, {"b", "a"}, {3, 1}},
+        {{"a", "b", "b"}, {"a", "b", "b"}, {1, 2, 2}},
+    };
+    for (const Case& c : cases)
+    {
+        TypeTree tree;
+        tree.AddNode("Record", "Base", 0, -1, kMetaNone);
+        std::vector<uint8_t> bytes;
+        for (size_t i = 0; i < c.stored.size(); ++i)
+        {
+            tree.AddNode("int", c.stored[i], 1, 4, kMetaNone);
+            const int32_t value = static_cast<int32_t>(i + 1);
+            bytes.insert(bytes.end(), reinterpret_cast<const uint8_t*>(&value),
+                         reinterpret_cast<const uint8_t*>(&value) + 4);
+        }
+        SafeBinaryRead reader(tree, bytes.data(), bytes.size());
+        ASSERT_NE(SafeBinaryRead::kFieldMissing, reader.BeginTransfer("Base", "Record", nullptr));
+        std::vector<int32_t> values;
+        for (const char* name : c.asked)
+        {
+            int32_t value = -1;
+            reader.Transfer(value, name);
+            values.push_back(value);
+        }
+        reader.EndTransfer();
+        EXPECT_FALSE(reader.HasError());
+        EXPECT_EQ(c.expected, values) << c.stored.size() << " stored, first asked " << c.asked[0];
+    }
+}
