@@ -196,9 +196,12 @@ void BM_BinaryReadSmallObjects(benchmark::State& state)
 }
 BENCHMARK(BM_BinaryReadSmallObjects)->Unit(benchmark::kMicrosecond);
 
-void BM_SafeBinaryReadSmallObjectsMatchingTree(benchmark::State& state)
+// Small objects read through the tree of the layout they were stored with: the current one
+// (Small) or an older one (OldSmall).
+template <class Stored>
+void BM_SafeBinaryReadSmallObjects(benchmark::State& state)
 {
-    Many<Small> source = MakeMany<Small>();
+    Many<Stored> source = MakeMany<Stored>();
     const std::vector<uint8_t> bytes = Write(source);
     TypeTree tree;
     Generate(source, tree);
@@ -211,24 +214,12 @@ void BM_SafeBinaryReadSmallObjectsMatchingTree(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
-BENCHMARK(BM_SafeBinaryReadSmallObjectsMatchingTree)->Unit(benchmark::kMicrosecond);
-
-void BM_SafeBinaryReadSmallObjectsOlderTree(benchmark::State& state)
-{
-    Many<OldSmall> source = MakeMany<OldSmall>();
-    const std::vector<uint8_t> bytes = Write(source);
-    TypeTree tree;
-    Generate(source, tree);
-    Many<Small> target = MakeMany<Small>();
-    for (auto _ : state)
-    {
-        SafeBinaryRead reader(tree, bytes.data(), bytes.size());
-        reader.Transfer(target, "Base");
-        benchmark::DoNotOptimize(target.m_Items.data());
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
-}
-BENCHMARK(BM_SafeBinaryReadSmallObjectsOlderTree)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SafeBinaryReadSmallObjects<Small>)
+    ->Name("BM_SafeBinaryReadSmallObjectsMatchingTree")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SafeBinaryReadSmallObjects<OldSmall>)
+    ->Name("BM_SafeBinaryReadSmallObjectsOlderTree")
+    ->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv)

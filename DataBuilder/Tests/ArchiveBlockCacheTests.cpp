@@ -161,7 +161,7 @@ TEST_F(ArchiveTest, WebArchiveSkipsTheLengthFieldBehindTheProperties)
     const ArchiveInputFile file = SampleFile("a", 70000, 7);
     std::vector<uint8_t> bytes = BuildBytes({file}, options);
     ReaderHolder reader;
-    ASSERT_EQ(kArchiveReadOk, reader.Open(WriteBytes("web.unity3d", bytes)));
+    ASSERT_EQ(kArchiveReadOk, reader.Open(WriteBytes("web.archive", bytes)));
     ASSERT_TRUE(reader->SkipsWebLengthField());
     const uint64_t dataOffset = reader->GetDataOffset();
     // The stored block is 8 bytes longer than the table says: properties, length, stream.

@@ -230,7 +230,7 @@ TEST_P(LegacyArchiveTest, DirectoryIsKnownOnceTheDataStartIsRead)
     const std::vector<ArchiveInputFile> files = {
         SampleFile("level0", 5000, 1),  SampleFile("a.assets", 100, 2), SampleFile("b.sharedAssets", 10, 3),
         SampleFile("c.txt", 200000, 4), SampleFile("d.", 3, 5),         SampleFile("Sub.d/e", 7, 6)};
-    const std::string path = WriteArchive("legacy.unity3d", files, options);
+    const std::string path = WriteArchive("legacy.archive", files, options);
     ReaderHolder reader;
     ASSERT_EQ(kArchiveReadOk, reader.Open(path));
     const bool web = GetParam() == ArchiveLayout::kWeb;

@@ -29,6 +29,31 @@ char* EncodeUTF8(char32_t code, char* out)
     }
     return out;
 }
+
+// The code point of the UTF-8 sequence at the start of bytes (count > 0 bytes available), and in
+// length the bytes it takes; kInvalidSequence for an overlong form, a surrogate, a value past
+// U+10FFFF, a bad lead byte or a sequence cut short (length then covers the bytes that belong to
+// the bad sequence, at least one).
+constexpr char32_t kInvalidSequence = 0xFFFFFFFF;
+char32_t DecodeUTF8Sequence(const uint8_t* in, size_t count, size_t& length)
+{
+    const uint8_t lead = in[0];
+    length = 1;
+    if (lead < 0x80)
+        return lead;
+    if (lead < 0xC2 || lead > 0xF4)
+        return kInvalidSequence;
+    const size_t need = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t value = lead & (need == 2 ? 0x1F : need == 3 ? 0x0F : 0x07);
+    size_t k = 1;
+    for (; k < need && k < count && (in[k] & 0xC0) == 0x80; ++k)
+        value = (value << 6) | (in[k] & 0x3F);
+    length = k;
+    const char32_t minimum = need == 2 ? 0x80 : need == 3 ? 0x800 : 0x10000;
+    if (k == need && value >= minimum && value <= 0x10FFFF && !(value >= 0xD800 && value <= 0xDFFF))
+        return value;
+    return kInvalidSequence;
+}
 } // namespace
 
 void ConvertUTF16toUTF8(const char16_t* chars, size_t count, char* output, size_t* outputBytes)
@@ -61,23 +86,10 @@ size_t ConvertUTF8toUTF16(const char* bytes, size_t count, char16_t* output)
     size_t i = 0;
     while (i < count)
     {
-        const uint8_t lead = in[i];
-        char32_t code = kReplacement;
         size_t length = 1;
-        if (lead < 0x80)
-            code = lead;
-        else if (lead >= 0xC2 && lead <= 0xF4)
-        {
-            const size_t need = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-            char32_t value = lead & (need == 2 ? 0x1F : need == 3 ? 0x0F : 0x07);
-            size_t k = 1;
-            for (; k < need && i + k < count && (in[i + k] & 0xC0) == 0x80; ++k)
-                value = (value << 6) | (in[i + k] & 0x3F);
-            length = k;
-            const char32_t minimum = need == 2 ? 0x80 : need == 3 ? 0x800 : 0x10000;
-            if (k == need && value >= minimum && value <= 0x10FFFF && !(value >= 0xD800 && value <= 0xDFFF))
-                code = value;
-        }
+        char32_t code = DecodeUTF8Sequence(in + i, count - i, length);
+        if (code == kInvalidSequence)
+            code = kReplacement;
         i += length;
         // A supplementary character takes a surrogate pair, and came from four bytes: the
         // output never outgrows the input.
@@ -91,4 +103,18 @@ size_t ConvertUTF8toUTF16(const char* bytes, size_t count, char16_t* output)
             output[written++] = static_cast<char16_t>(code);
     }
     return written;
+}
+
+bool IsValidUtf8(const char* text, size_t length)
+{
+    const uint8_t* in = reinterpret_cast<const uint8_t*>(text);
+    size_t i = 0;
+    while (i < length)
+    {
+        size_t taken = 1;
+        if (DecodeUTF8Sequence(in + i, length - i, taken) == kInvalidSequence)
+            return false;
+        i += taken;
+    }
+    return true;
 }

@@ -9,3 +9,6 @@ void ConvertUTF16toUTF8(const char16_t* chars, size_t count, char* output, size_
 // Writes the UTF-16 form of count UTF-8 bytes into output, which holds at least count units;
 // returns the unit count.
 size_t ConvertUTF8toUTF16(const char* bytes, size_t count, char16_t* output);
+// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past
+// U+10FFFF, no sequence cut short).
+bool IsValidUtf8(const char* text, size_t length);
