@@ -1,7 +1,6 @@
 // The class library's text: string operations, StringBuilder, invariant ToString and Parse of
 // the primitive types, String.Format, enumeration names and GUIDs.
 #include <cstring>
-#include <sys/random.h>
 #include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "Platform/ScriptRuntime/ClassLibraryParts.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
@@ -12,6 +11,7 @@
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "Platform/ScriptRuntime/TextFormatting.h"
+#include "Runtime/Utilities/RandomSeedBytes.h"
 
 namespace osk
 {
@@ -301,7 +301,7 @@ struct Guid
 Guid Guid_NewGuid()
 {
     Guid guid;
-    if (getrandom(&guid, sizeof(guid), 0) != static_cast<ssize_t>(sizeof(guid)))
+    if (!GetRandomSeedBytes(&guid, sizeof(guid)))
         RaiseInvalidOperationException("No random bytes are available for a new GUID.");
     guid.c = static_cast<uint16_t>((guid.c & 0x0FFF) | 0x4000);  // version 4
     guid.d[0] = static_cast<uint8_t>((guid.d[0] & 0x3F) | 0x80); // RFC 4122 variant
