@@ -1,0 +1,182 @@
+#pragma once
+// The reader of one serialized file: a 20-byte big-endian header, a metadata block (engine
+// version, target platform, the stored classes with their type trees, the object table, script
+// references, external files, reference types) read once into memory, then the data of single
+// objects read on request. An object whose stored tree equals its class's current tree (and is
+// in this machine's byte order) reads through the plain BinaryRead; any other through the
+// checked SafeBinaryRead.
+//
+// The file is reference counted: the persistent manager holds one reference per open file slot.
+//
+//   SerializedFile* file = TEVRA_NEW(SerializedFile, kMemSerialization)(kMemSerialization);
+//   if (file->OpenForReading(path, images, 7168, false, 0, 0, kWholeStream) != 0)
+//       file->Release();
+//   file->ReadObject(localID, 1, true, &tree, &checked, *object);
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Core/CoreString.h"
+#include "Runtime/Serialize/ResourceImage.h"
+
+class CacheReaderBase;
+class Object;
+class TypeTree;
+struct TypeRecord;
+
+// A 16-byte GUID or hash as four 32-bit words (each word swapped on its own in big-endian files).
+struct SerializedGUID
+{
+    uint32_t data[4] = {0, 0, 0, 0};
+
+    bool IsZero() const { return (data[0] | data[1] | data[2] | data[3]) == 0; }
+    friend bool operator==(const SerializedGUID& a, const SerializedGUID& b)
+    {
+        return a.data[0] == b.data[0] && a.data[1] == b.data[1] && a.data[2] == b.data[2] && a.data[3] == b.data[3];
+    }
+};
+
+// An external file named by a serialized file: its path, GUID and kind.
+struct FileIdentifier
+{
+    core::string pathName;
+    int32_t type = 0;
+    SerializedGUID guid;
+};
+
+// A (file, object) reference as stored: local file index 0 names the file itself, n names its
+// external n.
+struct LocalSerializedObjectIdentifier
+{
+    int32_t localSerializedFileIndex = 0;
+    int64_t localIdentifierInFile = 0;
+};
+
+class SerializedFile
+{
+public:
+    enum : uint32_t
+    {
+        kWholeStream = 0xFFFFFFFFu,
+    };
+    // Results of OpenForReading.
+    enum OpenResult : int
+    {
+        kOpenSucceeded = 0,
+        kOpenNewerVersion = 1,
+        kOpenTooLarge = 2,
+        kOpenFailed = -1,
+    };
+    static constexpr int kNewestVersion = 20;
+    static constexpr int kTargetPlatform = 9;
+
+    // One stored class record of the metadata.
+    struct StoredType
+    {
+        const TypeRecord* type = nullptr; // null for class -1; a placeholder for unknown IDs
+        SerializedGUID scriptID;
+        SerializedGUID oldTypeHash;
+        uint8_t stripped = 0;
+        uint8_t needsComparison = 1;
+        int16_t scriptTypeIndex = -1;
+        TypeTree* tree = nullptr;     // owned
+        int32_t comparisonState = -1; // -1 not compared, 0 equal to the class's tree, 1 differs
+    };
+
+    struct ObjectEntry
+    {
+        int64_t localID;
+        uint32_t start; // absolute, relative to the file start
+        uint32_t byteSize;
+        uint32_t typeIndex; // into the stored types
+    };
+
+    explicit SerializedFile(MemLabelId label);
+    SerializedFile(const SerializedFile&) = delete;
+    SerializedFile& operator=(const SerializedFile&) = delete;
+
+    // Opens a cacher on the path (through the virtual file system) and reads header and metadata.
+    // 0 success, 1 newer version, 2 file too large, -1 any other failure; every failure is
+    // logged with the path. The caller releases the file after a failure.
+    int OpenForReading(const core::string& path, const ResourceImageGroup& images, size_t cacheBlockSize,
+                       bool readAhead, uint32_t options, uint32_t startOffset, uint32_t extent);
+
+    bool HasObject(int64_t localID) const;
+    // The class of the object's stored type; null when the ID is absent.
+    const TypeRecord* GetStoredClass(int64_t localID) const;
+    // The class, script reference ((-1, 0) when none) and memory label of the object; false when
+    // the ID is absent.
+    bool GetProduceData(int64_t localID, const TypeRecord*& type, LocalSerializedObjectIdentifier& script,
+                        MemLabelId& label) const;
+    // Appends, in object-table order, the local IDs whose stored class has a factory.
+    void GetProducibleLocalIDs(dynamic_array<int64_t>& localIDs) const;
+    // The local ID of the last object record; 0 when there is none.
+    int64_t GetHighestLocalID() const;
+
+    // Reads the object's data into the object. Mode 1 reads with deferred references. Reports the
+    // stored tree (may be null) and whether the checked reader ran. Nothing for an absent ID.
+    void ReadObject(int64_t localID, int mode, bool isPersistent, const TypeTree** outTree, bool* outChecked,
+                    Object& object);
+
+    // Appends an external; returns the stored copy.
+    const FileIdentifier& AddExternal(const FileIdentifier& identifier);
+
+    const dynamic_array<StoredType>& GetStoredTypes() const { return m_Types; }
+    const dynamic_array<StoredType>& GetReferenceTypes() const { return m_RefTypes; }
+    const dynamic_array<ObjectEntry>& GetObjects() const { return m_Objects; }
+    size_t GetObjectCount() const { return m_Objects.size(); }
+    const dynamic_array<LocalSerializedObjectIdentifier>& GetScriptReferences() const { return m_ScriptReferences; }
+    // Externals in stored order: external n (local file index n) is element n - 1.
+    size_t GetExternalCount() const;
+    const FileIdentifier& GetExternal(size_t index) const;
+
+    // Header facts, for tools.
+    int GetVersion() const { return m_Version; }
+    bool IsBigEndian() const { return m_SwapEndian != 0; }
+    bool HasTypeTrees() const { return m_HasTypeTrees != 0; }
+    int32_t GetTargetPlatform() const { return m_TargetPlatform; }
+    const core::string& GetEngineVersion() const { return m_EngineVersion; }
+    uint32_t GetOptions() const { return m_Options; }
+    // The label of the objects this file produces ("BaseObject").
+    MemLabelId GetObjectMemLabel() const { return m_ObjectMemLabel; }
+
+    CacheReaderBase* GetReader() const { return m_Reader; }
+    // Exchanges the reader; the caller owns what it takes out and what it puts back.
+    void SetReader(CacheReaderBase* reader) { m_Reader = reader; }
+
+    void AddRef() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
+    // The last release destroys the file and frees it with the "Serialization" label.
+    void Release();
+
+private:
+    ~SerializedFile();
+    // Members are the implementation's; the accessors above are the interface.
+    dynamic_array<StoredType> m_Types;
+    dynamic_array<StoredType> m_RefTypes;
+    MemLabelId m_MemLabel;
+    MemLabelId m_ObjectMemLabel;
+    uint32_t m_StartOffset = 0;
+    uint32_t m_Extent = 0;
+    dynamic_array<ObjectEntry> m_Objects;
+    uint8_t m_SwapEndian = 0;
+    uint32_t m_Options = 0;
+    uint8_t m_HasTypeTrees = 0;
+    int32_t m_TargetPlatform = -2;
+    int m_Version = 0;
+    core::string m_EngineVersion;
+    dynamic_array<LocalSerializedObjectIdentifier> m_ScriptReferences;
+    void* m_Externals = nullptr; // block array of FileIdentifier, 64 entries a block
+    CacheReaderBase* m_Reader = nullptr;
+    ResourceImageGroup m_Images;
+    std::atomic<int32_t> m_RefCount{1};
+};
+
+// Former class IDs of registered classes mapped to their current ID; built once at engine start
+// before any file opens, emptied at shutdown.
+void BuildClassIDRemapTable();
+void ClearClassIDRemapTable();
+// -1 for a negative ID; the current ID of a former one; else the ID itself.
+int32_t RemapClassID(int32_t classID);
+// 218 for local ID 12000 of the built-in resource file, else -1.
+int32_t BuiltinScriptSubstitute(const FileIdentifier& external, int64_t localID);
