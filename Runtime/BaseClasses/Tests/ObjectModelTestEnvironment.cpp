@@ -9,6 +9,8 @@
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/Modules/ModuleRegistry.h"
+#include "Runtime/Scripting/ExecutionOrderManager.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/PersistentManager.h"
 
 namespace
@@ -42,6 +44,7 @@ public:
                 RegisterLinkedClass(*code, "Tests");
         }
         TypeManager::Get().AssignRuntimeTypeIndices();
+        RegisterAwakeBuckets();
         s_PersistentManager = TEVRA_NEW(PersistentManager, kMemSerialization)(kMemSerialization);
         SetPersistentManager(s_PersistentManager);
         for (ObjectModelTestStep* step : SortedSteps())
@@ -72,6 +75,7 @@ public:
         SetPersistentManager(nullptr);
         TEVRA_DELETE(s_PersistentManager, kMemSerialization);
         s_PersistentManager = nullptr;
+        GetExecutionOrderManager().Clear();
         if (m_CreatedJobSystem)
             DestroyJobSystem();
     }

@@ -14,6 +14,12 @@ std::vector<int32_t>& GetTestAwakeOrder()
     return order;
 }
 
+std::function<void(Object&)>& GetTestAwakeHook()
+{
+    static std::function<void(Object&)> hook;
+    return hook;
+}
+
 // --- TestObjectBase ---
 
 TestObjectBase::TestObjectBase(MemLabelId label, ObjectCreationMode mode)
@@ -41,6 +47,8 @@ void TestObjectBase::AwakeFromLoad(AwakeFromLoadMode mode)
     counters.lastAwakeMode = mode;
     counters.sequence = (counters.sequence * 10 + 2) % 100000;
     GetTestAwakeOrder().push_back(GetInstanceID());
+    if (GetTestAwakeHook())
+        GetTestAwakeHook()(*this);
 }
 
 void TestObjectBase::CleanupBeforeDestroy()
