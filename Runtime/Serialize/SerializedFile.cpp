@@ -233,24 +233,23 @@ int SerializedFile::OpenForReading(const core::string& path, const ResourceImage
 
     switch (result)
     {
-    case kOpenSucceeded:
-        break;
-    case kOpenNewerVersion:
-        TEVRA_LOG_ERROR("Failed to load '%s' because it was serialized with a newer version of Tevra. (Has a higher "
-                        "SerializedFile version)",
-                        path.c_str());
-        break;
-    case kOpenTooLarge:
-        TEVRA_LOG_ERROR("Serialized file size of %s (%llu bytes) exceeds maximum. File name: '%s'.  Serialized files "
-                        "over %s (%llu bytes) cannot be loaded by the player.  Some likely ways to reduce this are "
-                        "utilizing asset bundles, re-balancing asset locations, or limiting their serialized size e.g. "
-                        "limiting the maximum texture sizes.",
-                        FormatBytes(static_cast<int64_t>(length)).c_str(), static_cast<unsigned long long>(length),
-                        path.c_str(), FormatBytes(4294967295ll).c_str(), 4294967295ull);
-        break;
-    default:
-        TEVRA_LOG_ERROR("Unknown error occurred while loading '%s'.", path.c_str());
-        break;
+        case kOpenSucceeded: break;
+        case kOpenNewerVersion:
+            TEVRA_LOG_ERROR(
+                "Failed to load '%s' because it was serialized with a newer version of Tevra. (Has a higher "
+                "SerializedFile version)",
+                path.c_str());
+            break;
+        case kOpenTooLarge:
+            TEVRA_LOG_ERROR(
+                "Serialized file size of %s (%llu bytes) exceeds maximum. File name: '%s'.  Serialized files "
+                "over %s (%llu bytes) cannot be loaded by the player.  Some likely ways to reduce this are "
+                "utilizing asset bundles, re-balancing asset locations, or limiting their serialized size e.g. "
+                "limiting the maximum texture sizes.",
+                FormatBytes(static_cast<int64_t>(length)).c_str(), static_cast<unsigned long long>(length),
+                path.c_str(), FormatBytes(4294967295ll).c_str(), 4294967295ull);
+            break;
+        default: TEVRA_LOG_ERROR("Unknown error occurred while loading '%s'.", path.c_str()); break;
     }
     return result;
 }
@@ -600,7 +599,8 @@ bool SerializedFile::ReadMetadata(uint32_t dataOffset, const uint8_t* buffer, si
                     seen.resize_initialized(m_Types.size(), uint8_t(1));
             }
         }
-        m_Objects.push_back(ObjectEntry{localID, static_cast<uint32_t>(start), byteSize, static_cast<uint32_t>(typeIndex)});
+        m_Objects.push_back(
+            ObjectEntry{localID, static_cast<uint32_t>(start), byteSize, static_cast<uint32_t>(typeIndex)});
     }
     if (!SortObjects())
         return false;
@@ -609,7 +609,8 @@ bool SerializedFile::ReadMetadata(uint32_t dataOffset, const uint8_t* buffer, si
     {
         const char* text = m_EngineVersion.c_str();
         const char* lineFeed = strchr(text, '\n');
-        const bool matches = lineFeed != nullptr ? strcmp(lineFeed + 1, "2") == 0 : strcmp(text, kExpectedEngineVersion) == 0;
+        const bool matches =
+            lineFeed != nullptr ? strcmp(lineFeed + 1, "2") == 0 : strcmp(text, kExpectedEngineVersion) == 0;
         FAIL_IF_V(!matches, false,
                   "Invalid serialized file version. File: \"%s\". Expected version: 2019.2.21v1. Actual version: %s.",
                   path, text);
@@ -744,8 +745,8 @@ void SerializedFile::ApplyClassSubstitutions()
             if (candidate == type->persistentTypeID)
                 continue;
         }
-        object.typeIndex =
-            static_cast<uint32_t>(FindOrAddTypeVariant(TypeForClassID(candidate), stripped, -1, static_cast<int>(object.typeIndex)));
+        object.typeIndex = static_cast<uint32_t>(
+            FindOrAddTypeVariant(TypeForClassID(candidate), stripped, -1, static_cast<int>(object.typeIndex)));
     }
 }
 
@@ -766,8 +767,8 @@ FileIdentifier& SerializedFile::AppendExternal()
     const size_t block = m_ExternalCount / kExternalBlockSize;
     if (block == m_ExternalBlocks.size())
     {
-        void* memory = TEVRA_MALLOC_ALIGNED(m_MemLabel, sizeof(FileIdentifier) * kExternalBlockSize,
-                                            alignof(FileIdentifier));
+        void* memory =
+            TEVRA_MALLOC_ALIGNED(m_MemLabel, sizeof(FileIdentifier) * kExternalBlockSize, alignof(FileIdentifier));
         m_ExternalBlocks.push_back(static_cast<FileIdentifier*>(memory));
     }
     FileIdentifier* slot = m_ExternalBlocks[block] + m_ExternalCount % kExternalBlockSize;
@@ -809,13 +810,11 @@ const FileIdentifier& SerializedFile::AddExternal(const FileIdentifier& identifi
 
 namespace
 {
-const SerializedFile::ObjectEntry* FindEntry(const dynamic_array<SerializedFile::ObjectEntry>& objects,
-                                             int64_t localID)
+const SerializedFile::ObjectEntry* FindEntry(const dynamic_array<SerializedFile::ObjectEntry>& objects, int64_t localID)
 {
-    const auto found = std::lower_bound(objects.begin(), objects.end(), localID,
-                                        [](const SerializedFile::ObjectEntry& entry, int64_t id) {
-                                            return entry.localID < id;
-                                        });
+    const auto found =
+        std::lower_bound(objects.begin(), objects.end(), localID,
+                         [](const SerializedFile::ObjectEntry& entry, int64_t id) { return entry.localID < id; });
     return found != objects.end() && found->localID == localID ? &*found : nullptr;
 }
 } // namespace
@@ -961,17 +960,18 @@ void SerializedFile::ReportSizeMismatch(const TypeRecord* type, uint64_t expecte
     const int expectedBytes = static_cast<int>(expected);
     if (type == nullptr)
     {
-        TEVRA_LOG_ERROR("Mismatched serialization in an unknown class. (Read %d bytes but expected %d bytes)", readBytes,
-                        expectedBytes);
+        TEVRA_LOG_ERROR("Mismatched serialization in an unknown class. (Read %d bytes but expected %d bytes)",
+                        readBytes, expectedBytes);
     }
     else if (IsManagedObjectHostType(type))
     {
         // The script's own name needs its script asset in memory; the scripting host that can
         // tell is not reachable from here.
-        TEVRA_LOG_ERROR("A scripted object (%s) has a different serialization layout when loading. (Read %d bytes but "
-                        "expected %d bytes)\nDid you #ifdef TEVRA_EDITOR a section of your serialized properties in any "
-                        "of your scripts?",
-                        "script unknown or not yet loaded", readBytes, expectedBytes);
+        TEVRA_LOG_ERROR(
+            "A scripted object (%s) has a different serialization layout when loading. (Read %d bytes but "
+            "expected %d bytes)\nDid you #ifdef TEVRA_EDITOR a section of your serialized properties in any "
+            "of your scripts?",
+            "script unknown or not yet loaded", readBytes, expectedBytes);
     }
     else if (type->factory != nullptr)
     {
