@@ -20,6 +20,12 @@ std::function<void(Object&)>& GetTestAwakeHook()
     return hook;
 }
 
+std::function<void(Object&)>& GetTestReadHook()
+{
+    static std::function<void(Object&)> hook;
+    return hook;
+}
+
 // --- TestObjectBase ---
 
 TestObjectBase::TestObjectBase(MemLabelId label, ObjectCreationMode mode)
@@ -61,6 +67,8 @@ void TestObjectBase::CleanupBeforeDestroy()
 template <class TransferFunction>
 void TestObjectBase::Transfer(TransferFunction& transfer)
 {
+    if (transfer.IsReading() && GetTestReadHook())
+        GetTestReadHook()(*this);
     Super::Transfer(transfer);
     transfer.Transfer(m_Value, "m_Value");
     transfer.Transfer(m_Reference, "m_Reference");

@@ -82,6 +82,8 @@ class TestScriptHost : public NamedObject
 std::vector<int32_t>& GetTestAwakeOrder();
 // Called by TestObjectBase::AwakeFromLoad after it recorded the object, when set.
 std::function<void(Object&)>& GetTestAwakeHook();
+// Called when the data of a TestObjectBase starts to be read, when set.
+std::function<void(Object&)>& GetTestReadHook();
 
 // Class IDs of the test classes.
 enum : int32_t
