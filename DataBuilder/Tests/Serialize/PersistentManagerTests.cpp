@@ -13,6 +13,7 @@
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Serialize/TypeConversions.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveFileSystem.h"
@@ -716,4 +717,25 @@ TEST(PathNamePersistentManager, PathsAreNamedWithoutRegardToAsciiCase)
     EXPECT_EQ(-1, manager.FileIdentifierToFileIndex(lookup, 2)) << "options bit 0 allows creation";
     EXPECT_EQ(4, manager.FileIdentifierToFileIndex(lookup, 3));
     EXPECT_TRUE(manager.FileIndexToPathName(99).empty()) << "an index never handed out names nothing";
+}
+
+TEST(PathNamePersistentManager, CreationRegistersTheTypeConversionsOncePerProcess)
+{
+    // The manager of the process (the first creation registers the conversions).
+    PersistentManager* previous = GetPersistentManagerPtr();
+    SetPersistentManager(nullptr);
+    CreatePathNamePersistentManager();
+    EXPECT_NE(nullptr, GetPersistentManagerPtr());
+    EXPECT_NE(nullptr, FindTypeConversion("int", "float"));
+    CleanupPersistentManager();
+    EXPECT_EQ(nullptr, GetPersistentManagerPtr());
+
+    // Shutdown empties the registry; a later manager does not fill it again.
+    ClearTypeConversions();
+    CreatePathNamePersistentManager();
+    EXPECT_EQ(nullptr, FindTypeConversion("int", "float"));
+    CleanupPersistentManager();
+
+    RegisterStandardTypeConversions();
+    SetPersistentManager(previous);
 }
