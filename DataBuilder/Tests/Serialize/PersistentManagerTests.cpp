@@ -739,3 +739,48 @@ TEST(PathNamePersistentManager, CreationRegistersTheTypeConversionsOncePerProces
     RegisterStandardTypeConversions();
     SetPersistentManager(previous);
 }
+
+TEST_F(PersistentManagerTest, TheMainThreadAndALoadingThreadLoadTheSameFileAtOnce)
+{
+    // Each object is read once and integrated once, whichever thread gets to it first.
+    const std::string path = PathOf("shared.assets");
+    std::vector<Stored> stored;
+    for (int i = 1; i <= 60; ++i)
+        stored.push_back(Stored{Make<AwakeRecorder>(i * 3), i});
+    Write(path, stored);
+    std::vector<int32_t> ids;
+    for (int i = 1; i <= 60; ++i)
+        ids.push_back(IDOf(path, i));
+
+    std::thread loader(
+        [this, &ids]
+        {
+            for (size_t first = 0; first < ids.size(); first += 10)
+            {
+                LoadProgress progress;
+                Manager().LoadObjects(ids.data() + first, 10, progress, true, PersistentManager::kLockFlagNone);
+            }
+        });
+    for (size_t i = ids.size(); i-- > 0;)
+    {
+        AwakeRecorder* object =
+            dynamic_cast<AwakeRecorder*>(static_cast<Object*>(PPtr<Object>::FromInstanceID(ids[i])));
+        ASSERT_NE(nullptr, object) << i;
+        EXPECT_EQ(static_cast<int32_t>(i + 1) * 3, object->m_Value);
+    }
+    loader.join();
+    Manager().AwakePendingObjects();
+
+    std::vector<int32_t> awakened = AwakenedIDs();
+    std::sort(awakened.begin(), awakened.end());
+    std::vector<int32_t> expected = ids;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, awakened) << "every object woke exactly once";
+    for (size_t i = 0; i < ids.size(); ++i)
+    {
+        AwakeRecorder* object = dynamic_cast<AwakeRecorder*>(Object::IDToPointer(ids[i]));
+        ASSERT_NE(nullptr, object);
+        EXPECT_EQ(1, object->m_LoadingThreadAwakes);
+    }
+    EXPECT_EQ(0u, Manager().GetPendingObjectCount());
+}
