@@ -242,6 +242,8 @@ int SerializedFile::OpenForReading(const core::string& path, const ResourceImage
                                    bool readAhead, uint32_t options, uint32_t startOffset, uint32_t extent)
 {
     m_StartOffset = startOffset;
+    // Handed over whatever the result: the file frees them when it goes.
+    m_Images = images;
     TEVRA_DELETE(m_Reader, m_MemLabel);
     m_Reader = TEVRA_NEW(FileCacherRead, m_MemLabel)(m_MemLabel, path, cacheBlockSize, readAhead);
 
@@ -253,8 +255,8 @@ int SerializedFile::OpenForReading(const core::string& path, const ResourceImage
     }
     else
     {
-        m_Extent = extent == kWholeStream ? static_cast<uint32_t>(length) : extent;
-        m_Images = images;
+        // An extent past the stream's end is cut to it: sizes are checked against bytes that exist.
+        m_Extent = extent == kWholeStream || extent > length ? static_cast<uint32_t>(length) : extent;
         m_Options = options | kTransferPlayerFile;
         m_SwapEndian = (options & kTransferSwapEndian) ? 1 : 0;
         result = ReadHeader();

@@ -420,6 +420,13 @@ TEST_F(SerializedFileTest, AFileInsideALargerStreamOpensAtItsOffset)
     EXPECT_EQ(SerializedFile::kOpenFailed,
               OpenPath("mem:/test.assets", 0, 100, static_cast<uint32_t>(file.size() + 99)));
     EXPECT_TRUE(capture.Contains("Unknown error occurred while loading 'mem:/test.assets'."));
+
+    // An extent the stream does not have makes no room for the sizes the header claims.
+    std::vector<uint8_t> claims = file;
+    const uint8_t huge[8] = {0xE0, 0, 0, 0, 0xF0, 0, 0, 0}; // metadata size, file size
+    std::copy(huge, huge + 8, claims.begin());
+    WriteMemoryFile("mem:/test.assets", claims);
+    EXPECT_EQ(SerializedFile::kOpenFailed, OpenPath("mem:/test.assets", 0, 0, 0xFFFFFFF0u));
 }
 
 TEST_F(SerializedFileTest, ALooseFileOnDiskOpens)
