@@ -5,14 +5,17 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 #include "DataBuilder/TypeTreeStreamWalker.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Serialize/CacheReaderBase.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeCache.h"
 #include "Runtime/Utilities/UTF8.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageHeader.h"
 
@@ -394,6 +397,55 @@ private:
     std::vector<bool> m_Text;
 };
 
+// The tree that describes each stored type's objects: the stored one, or, for a file that stores
+// none, the tree the class generates today (what the engine reads such objects with). Made once
+// per stored type.
+class LayoutSource
+{
+public:
+    explicit LayoutSource(const SerializedFile& file) : m_Current(file.GetStoredTypes().size()) {}
+    LayoutSource(const LayoutSource&) = delete;
+    LayoutSource& operator=(const LayoutSource&) = delete;
+
+    // Null with the reason when neither exists.
+    const TypeTree* Find(const SerializedFile::StoredType* type, uint32_t typeIndex, bool& current, std::string& why)
+    {
+        current = false;
+        if (type != nullptr && type->tree != nullptr)
+            return type->tree;
+        current = true;
+        if (type == nullptr || type->type == nullptr || type->type->factory == nullptr || type->type->isAbstract)
+        {
+            why = "the file stores no type tree for this type and its class cannot be made";
+            return nullptr;
+        }
+        Layout& layout = m_Current[typeIndex];
+        if (!layout.tried)
+        {
+            layout.tried = true;
+            Object* object =
+                Object::CreateByType(TypeOf<Object>(), type->type, 0, kMemBaseObject, kCreateObjectDefault);
+            if (object != nullptr)
+            {
+                layout.tree = std::make_unique<TypeTree>();
+                GenerateTypeTreeCached(object, kTransferPlayerFile | kTransferGeneratedTypeTree, *layout.tree);
+                DestroySingleObject(object);
+            }
+        }
+        if (layout.tree == nullptr)
+            why = "the file stores no type tree for this type and its class could not be made";
+        return layout.tree.get();
+    }
+
+private:
+    struct Layout
+    {
+        bool tried = false;
+        std::unique_ptr<TypeTree> tree;
+    };
+    std::vector<Layout> m_Current;
+};
+
 bool ReadHeader(CacheReaderBase& reader, Header& header)
 {
     uint8_t bytes[20];
@@ -488,6 +540,7 @@ void PrintText(std::ostream& out, const std::string& shownPath, SerializedFile& 
     const auto& objects = file.GetObjects();
     out << "Objects: " << objects.size() << "\n";
     std::vector<uint8_t> bytes;
+    LayoutSource layouts(file);
     for (const SerializedFile::ObjectEntry& entry : objects)
     {
         const SerializedFile::StoredType* type = TypeOfObject(file, entry);
@@ -499,9 +552,12 @@ void PrintText(std::ostream& out, const std::string& shownPath, SerializedFile& 
         if (script.has)
             out << "    script (" << script.reference.localSerializedFileIndex << ", "
                 << script.reference.localIdentifierInFile << ")\n";
-        if (type == nullptr || type->tree == nullptr)
+        bool current = false;
+        std::string error;
+        const TypeTree* tree = layouts.Find(type, entry.typeIndex, current, error);
+        if (tree == nullptr)
         {
-            out << "    fields not decoded: the file stores no type tree for this type\n";
+            out << "    fields not decoded: " << error << "\n";
             continue;
         }
         if (!ReadObjectBytes(file, entry, bytes))
@@ -509,9 +565,10 @@ void PrintText(std::ostream& out, const std::string& shownPath, SerializedFile& 
             out << "    fields not decoded: the object's bytes could not be read\n";
             continue;
         }
+        if (current)
+            out << "    (no stored tree: fields decoded through the class's current layout)\n";
         TextPrinter printer(out, file.IsBigEndian(), 4);
-        std::string error;
-        if (!WalkTypeTreeStream(*type->tree, bytes.data(), bytes.size(), file.IsBigEndian(), printer, &error))
+        if (!WalkTypeTreeStream(*tree, bytes.data(), bytes.size(), file.IsBigEndian(), printer, &error))
             out << "    DATA DOES NOT FOLLOW ITS TREE: " << error << "\n";
     }
 
@@ -621,6 +678,7 @@ void PrintJson(std::ostream& out, const std::string& shownPath, SerializedFile& 
     json.Key("objects");
     json.StartArray();
     std::vector<uint8_t> bytes;
+    LayoutSource layouts(file);
     for (const SerializedFile::ObjectEntry& entry : file.GetObjects())
     {
         const SerializedFile::StoredType* type = TypeOfObject(file, entry);
@@ -650,10 +708,13 @@ void PrintJson(std::ostream& out, const std::string& shownPath, SerializedFile& 
         }
         else
             json.Null();
-        if (type == nullptr || type->tree == nullptr)
+        bool current = false;
+        std::string why;
+        const TypeTree* tree = layouts.Find(type, entry.typeIndex, current, why);
+        if (tree == nullptr)
         {
             json.Key("error");
-            json.String("the file stores no type tree for this type");
+            json.String(why.c_str());
         }
         else if (!ReadObjectBytes(file, entry, bytes))
         {
@@ -666,11 +727,13 @@ void PrintJson(std::ostream& out, const std::string& shownPath, SerializedFile& 
             // half-written value behind.
             TypeTreeStreamVisitor check;
             std::string error;
-            if (WalkTypeTreeStream(*type->tree, bytes.data(), bytes.size(), file.IsBigEndian(), check, &error))
+            json.Key("layout");
+            json.String(current ? "current" : "stored");
+            if (WalkTypeTreeStream(*tree, bytes.data(), bytes.size(), file.IsBigEndian(), check, &error))
             {
                 json.Key("fields");
                 JsonPrinter printer(json, file.IsBigEndian());
-                WalkTypeTreeStream(*type->tree, bytes.data(), bytes.size(), file.IsBigEndian(), printer, nullptr);
+                WalkTypeTreeStream(*tree, bytes.data(), bytes.size(), file.IsBigEndian(), printer, nullptr);
             }
             else
             {

@@ -115,8 +115,8 @@ TEST_F(SerializedFileInspectTest, JsonListsWhatWasWrittenInEveryFormVersionAndBy
         bool bigEndian;
         bool typeTrees;
     };
-    const Case cases[] = {{9, false, true},  {9, true, true},   {14, false, true}, {17, true, true},
-                          {19, false, true}, {20, false, true}, {20, true, true},  {20, false, false}};
+    const Case cases[] = {{9, false, true},  {9, true, true},  {14, false, true},  {17, true, true}, {19, false, true},
+                          {20, false, true}, {20, true, true}, {20, false, false}, {17, true, false}};
     for (const Case& c : cases)
     {
         SerializedFileWriter::Settings settings;
@@ -159,13 +159,9 @@ TEST_F(SerializedFileInspectTest, JsonListsWhatWasWrittenInEveryFormVersionAndBy
             EXPECT_EQ(11500000, document["scriptReferences"][0]["localID"].GetInt64()) << where;
         }
 
-        if (!c.typeTrees)
-        {
-            EXPECT_FALSE(first->HasMember("fields")) << where;
-            EXPECT_TRUE(first->HasMember("error")) << where;
-            EXPECT_TRUE(document["types"][0]["nodes"].IsNull()) << where;
-            continue;
-        }
+        // Without stored trees the fields are decoded through the classes' current layouts.
+        EXPECT_STREQ(c.typeTrees ? "stored" : "current", (*first)["layout"].GetString()) << where;
+        EXPECT_EQ(c.typeTrees, !document["types"][0]["nodes"].IsNull()) << where;
         ASSERT_TRUE(first->HasMember("fields")) << where << run.out;
         const rapidjson::Value& fields = (*first)["fields"];
         EXPECT_STREQ("first", fields["m_Name"].GetString()) << where;
@@ -182,6 +178,8 @@ TEST_F(SerializedFileInspectTest, JsonListsWhatWasWrittenInEveryFormVersionAndBy
         EXPECT_EQ(1, (*outer)["fields"]["m_Target"]["m_FileID"].GetInt()) << where;
         EXPECT_EQ(99, (*outer)["fields"]["m_Target"]["m_PathID"].GetInt64()) << where;
 
+        if (!c.typeTrees)
+            continue;
         // The stored tree is listed node by node.
         bool sawWeight = false;
         for (const rapidjson::Value& type : document["types"].GetArray())

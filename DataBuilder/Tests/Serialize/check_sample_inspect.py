@@ -38,9 +38,9 @@ def main():
         assert scripts == [(1, 11500000)], scripts
 
     objects = {o["localID"]: o for o in report["objects"]}
-    if not trees:
-        assert all("fields" not in o for o in objects.values()), objects
-        return
+    # Without stored trees the fields are decoded through the classes' current layouts.
+    layouts = {o["layout"] for o in objects.values()}
+    assert layouts == {"stored" if trees else "current"}, layouts
     assert objects[1]["fields"]["m_Name"] == "Mech", objects[1]
     assert objects[3]["fields"]["m_Name"] == "Cockpit", objects[3]
     mech = objects[2]["fields"]
