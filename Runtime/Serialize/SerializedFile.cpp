@@ -112,8 +112,8 @@ public:
     // Text up to its NUL; a text without one runs past the block and fails.
     bool ReadString(core::string* text)
     {
-        if (m_Failed)
-            return false;
+        if (m_Failed || m_Cursor == m_End)
+            return Fail();
         const void* nul = memchr(m_Cursor, 0, static_cast<size_t>(m_End - m_Cursor));
         if (nul == nullptr)
             return Fail();

@@ -158,7 +158,11 @@ TEST_F(SerializedFileTest, ProduceDataGivesClassScriptAndTheObjectsLabel)
     SerializedFileTestObject* b = NewObjectUnregistered<SerializedFileTestObject>();
     writer.AddObject(*a, 1);
     writer.AddObject(*b, 2, script);
-    EXPECT_FALSE(writer.AddObject(*b, 2));
+    {
+        LogCapture capture;
+        EXPECT_FALSE(writer.AddObject(*b, 2));
+        EXPECT_TRUE(capture.Contains("Local ID 2 is used twice"));
+    }
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(writer.Write(bytes));
     DeleteObjectWithoutUnregister(a);
@@ -302,28 +306,41 @@ TEST_F(SerializedFileTest, SizeMismatchesOfThePlainReadAreReported)
     TypeTree tree = *m_File->GetStoredTypes()[0].tree;
     CloseFile();
 
-    // Four bytes of slack after a stream whose tree matches: the plain read stops short.
+    // Four bytes of slack after a stream whose tree matches: the plain read stops short. The
+    // report names the stored class as well as it can.
     std::vector<uint8_t> longer = stream;
     longer.insert(longer.end(), 4, 0);
-    SerializedFileWriter writer(SerializedFileWriter::Settings{});
-    writer.AddRawObject(1, kSerializedFileTestObjectClassID, &tree, longer.data(), longer.size());
-    std::vector<uint8_t> bytes;
-    ASSERT_TRUE(writer.Write(bytes));
-    ASSERT_EQ(SerializedFile::kOpenSucceeded, OpenBytes(bytes));
-    SerializedFileTestObject* object = NewReadTarget();
+    const std::string counts =
+        "(Read " + std::to_string(stream.size()) + " bytes but expected " + std::to_string(longer.size()) + " bytes)";
+    struct Case
     {
+        int32_t storedClassID;
+        std::string message;
+    };
+    const Case cases[] = {
+        {kSerializedFileTestObjectClassID,
+         "Mismatched serialization in the builtin class 'SerializedFileTestObject'. "},
+        {31099, "Mismatched serialization in the unknown class with type id '31099'. "},
+        {-1, "Mismatched serialization in an unknown class. "},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.storedClassID);
+        SerializedFileWriter writer(SerializedFileWriter::Settings{});
+        writer.AddRawObject(1, c.storedClassID, &tree, longer.data(), longer.size());
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(writer.Write(bytes));
+        ASSERT_EQ(SerializedFile::kOpenSucceeded, OpenBytes(bytes));
+        SerializedFileTestObject* object = NewReadTarget();
         LogCapture capture;
         const ReadOutcome outcome = ReadInto(*m_File, 1, *object);
         EXPECT_FALSE(outcome.complete);
         EXPECT_FALSE(outcome.checked);
-        const std::string expected =
-            "Mismatched serialization in the builtin class 'SerializedFileTestObject'. (Read " +
-            std::to_string(stream.size()) + " bytes but expected " + std::to_string(longer.size()) + " bytes)";
-        EXPECT_TRUE(capture.Contains(expected)) << capture.Text();
+        EXPECT_TRUE(capture.Contains(c.message + counts)) << capture.Text();
         // What was read is kept.
         EXPECT_TRUE(HoldsFill(*object, 1));
+        DeleteReadTarget(object);
     }
-    DeleteReadTarget(object);
     DeleteObjectWithoutUnregister(source);
 }
 
