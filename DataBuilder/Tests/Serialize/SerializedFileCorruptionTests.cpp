@@ -389,6 +389,34 @@ TEST_F(SerializedFileTest, Version16ObjectsWithDifferentScriptsGetTypeVariants)
     DeleteReadTarget(object);
 }
 
+TEST_F(SerializedFileTest, ManyScriptsEachGetOneVariantOfTheStoredType)
+{
+    SerializedFileWriter::Settings settings;
+    settings.version = 16;
+    SerializedFileWriter writer(settings);
+    const int kScripts = 300;
+    for (int i = 0; i < kScripts; ++i)
+        writer.AddScriptReference({0, 1000 + i});
+    SerializedFileTestObject* a = NewObjectUnregistered<SerializedFileTestObject>();
+    for (int i = 0; i < 2 * kScripts; ++i)
+        writer.AddObject(*a, i + 1, static_cast<int16_t>((i * 7) % kScripts));
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(writer.Write(bytes));
+    DeleteObjectWithoutUnregister(a);
+    ASSERT_EQ(SerializedFile::kOpenSucceeded, OpenBytes(bytes));
+    EXPECT_EQ(size_t(kScripts), m_File->GetStoredTypes().size());
+    for (int i = 0; i < 2 * kScripts; ++i)
+    {
+        const TypeRecord* type = nullptr;
+        LocalSerializedObjectIdentifier script;
+        MemLabelId label = kMemDefault;
+        ASSERT_TRUE(m_File->GetProduceData(i + 1, type, script, label));
+        ASSERT_EQ(1000 + (i * 7) % kScripts, script.localIdentifierInFile) << i;
+        const uint32_t typeIndex = m_File->GetObjects()[static_cast<size_t>(i)].typeIndex;
+        ASSERT_EQ((i * 7) % kScripts, m_File->GetStoredTypes()[typeIndex].scriptTypeIndex);
+    }
+}
+
 TEST_F(SerializedFileTest, ACheckedReadThatStopsShortIsNotReported)
 {
     TypeTree oldTree;

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <cstdio>
 #include <cstring>
 #include "DataBuilder/ArchiveWriter.h"
 #include "DataBuilder/Tests/Serialize/SerializedFileTestSupport.h"
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TypeTree.h"
@@ -432,4 +435,36 @@ TEST_F(SerializedFileTest, ALooseFileOnDiskOpens)
     EXPECT_TRUE(ReadInto(*m_File, 1, *object).complete);
     EXPECT_TRUE(HoldsFill(*object, 4));
     DeleteReadTarget(object);
+}
+
+TEST_F(SerializedFileTest, AFileOverFourGigabytesIsRefusedAsTooLarge)
+{
+    // Sparse: no disk space is used.
+    const std::string path = PathOf("huge.assets");
+    FILE* file = fopen(path.c_str(), "wb");
+    ASSERT_NE(nullptr, file);
+    fclose(file);
+    ASSERT_EQ(0, truncate(path.c_str(), 4294967295ll));
+    LogCapture capture;
+    EXPECT_EQ(SerializedFile::kOpenTooLarge, OpenPath(path));
+    EXPECT_TRUE(capture.Contains("(4294967295 bytes) exceeds maximum. File name: '" + path + "'.")) << capture.Text();
+    EXPECT_FALSE(capture.Contains("Unknown error"));
+}
+
+TEST_F(SerializedFileTest, TheFileOwnsTheResourceImagesItIsGiven)
+{
+    WriteFile("level0.resS", "streamed bytes");
+    WriteFile("level0.resG", "global bytes");
+    ResourceImageGroup images;
+    images.images[kResourceImageGlobal] = TEVRA_NEW(ResourceImage, kMemFile)(PathOf("level0.resG").c_str());
+    images.images[kResourceImageStreamed] = TEVRA_NEW(ResourceImage, kMemFile)(PathOf("level0.resS").c_str());
+    WriteMemoryFile("mem:/test.assets", WriteThreeObjects({20, true, false}));
+    CloseFile();
+    m_File = TEVRA_NEW(SerializedFile, kMemSerialization)(kMemSerialization);
+    ASSERT_EQ(SerializedFile::kOpenSucceeded,
+              m_File->OpenForReading("mem:/test.assets", images, 7168, true, 0, 0, SerializedFile::kWholeStream));
+    SerializedFileTestObject* object = NewReadTarget();
+    EXPECT_TRUE(ReadInto(*m_File, 2, *object).complete);
+    DeleteReadTarget(object);
+    // Released by the fixture, with the images; the leak checker sees anything left.
 }
