@@ -1,16 +1,20 @@
-// Loading objects from serialized files: a file of 5e4 small objects and a file of a few large
-// float arrays, each cold and warm, against reading the same bytes with pread.
+// Loading serialized files through the persistent manager (LoadWholeFile: every object read,
+// registered and awakened): a file of 5e4 small objects and a file of a few large float arrays,
+// each cold and warm, against reading the same bytes with pread.
 //
-// "Warm": the file is open and its bytes sit in the page cache; an iteration reads every object
-// of the open file. "Cold": before each iteration (outside the timing) the file is closed (and the
-// asynchronous read manager's cached descriptor for its path dropped) and its pages are dropped
-// from the page cache with posix_fadvise(POSIX_FADV_DONTNEED); the iteration opens it again
-// (header and metadata) and reads every object, so the bytes come from the disk. The pread
-// peers do the same to one descriptor: cold drops the pages first, warm reads cached pages.
+// Between iterations, outside the timing, the loaded objects are destroyed as unloading unused
+// assets destroys them (their file entries stay, so the next load reads them again under the
+// same instance IDs). "Warm": the file stays open in its manager slot and its bytes in the page
+// cache. "Cold": the manager also closes the file's slot (UnloadFile), the asynchronous read
+// manager drops its cached descriptor for the path, and the file's pages are dropped from the
+// page cache with posix_fadvise(POSIX_FADV_DONTNEED) after an fdatasync; the load then opens the
+// file again (header and metadata) and its bytes come from the disk. The pread peers read the
+// whole file into memory with one descriptor: cold drops the pages first, warm reads cached ones.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 #include "Benchmarks/ObjectModelBenchmarkMain.h"
@@ -19,8 +23,10 @@
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/File/AsyncReadManagerThreaded.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/ClassIDRemapTable.h"
-#include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Serialize/PathNamePersistentManager.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
 // A small object: a name and a few scalars, about 40 bytes stored.
@@ -166,89 +172,59 @@ bool DropPageCache(const std::string& path)
     return dropped;
 }
 
-SerializedFile* OpenFile(const std::string& path)
+// The objects a whole-file load made, by instance ID (taken once, after the first load).
+std::vector<int32_t> LoadedInstanceIDs(const core::string& path)
 {
-    SerializedFile* file = TEVRA_NEW(SerializedFile, kMemSerialization)(kMemSerialization);
-    if (file->OpenForReading(core::string(path.c_str()), ResourceImageGroup(), 7168, false, 0, 0,
-                             SerializedFile::kWholeStream) != SerializedFile::kOpenSucceeded)
+    dynamic_array<int64_t> localIDs(kMemTempAlloc);
+    GetPersistentManager().GetLoadableLocalIDs(path, localIDs);
+    std::vector<int32_t> ids;
+    for (int64_t localID : localIDs)
+        ids.push_back(GetPersistentManager().PathAndLocalIDToInstanceID(path, localID));
+    return ids;
+}
+
+// Destroys the loaded objects as unloading unused assets does: their file entries stay, so the
+// next load reads them again under the same instance IDs.
+void DestroyLoaded(const std::vector<int32_t>& ids)
+{
+    for (int32_t id : ids)
     {
-        file->Release();
-        return nullptr;
+        if (Object* object = Object::IDToPointer(id))
+            DestroySingleObjectKeepFileEntry(object);
     }
-    return file;
 }
 
-void CloseFile(SerializedFile* file, const std::string& path)
-{
-    if (file != nullptr)
-        file->Release();
-    AsyncReadCloseCachedFile(core::string(path.c_str()));
-}
-
-// Reads every object of the file into a new object of its class; returns the bytes read.
-template <class T>
-uint64_t ReadAllObjects(SerializedFile& file, std::vector<T*>& objects)
-{
-    uint64_t bytes = 0;
-    for (const SerializedFile::ObjectEntry& entry : file.GetObjects())
-    {
-        T* object = NewObjectUnregistered<T>(kMemBaseObject, kCreateObjectDefault);
-        const TypeTree* tree = nullptr;
-        bool checked = false;
-        file.ReadObject(entry.localID, 1, true, &tree, &checked, *object);
-        objects.push_back(object);
-        bytes += entry.byteSize;
-    }
-    return bytes;
-}
-
-template <class T>
-void DeleteAll(std::vector<T*>& objects)
-{
-    for (T* object : objects)
-        DeleteObjectWithoutUnregister(object);
-    objects.clear();
-}
-
-template <class T>
-void LoadObjects(benchmark::State& state, const BenchmarkSerializedFile& source, bool cold)
+void LoadWholeFile(benchmark::State& state, const BenchmarkSerializedFile& source, bool cold)
 {
     if (!source.Ok())
         return state.SkipWithError("could not write the file");
-    SerializedFile* file = cold ? nullptr : OpenFile(source.Path());
-    if (!cold && file == nullptr)
+    const core::string path(source.Path().c_str());
+    PersistentManager& manager = GetPersistentManager();
+    if (manager.LoadWholeFile(path) != 0)
         return state.SkipWithError("the engine refused the file");
-    std::vector<T*> objects;
+    const std::vector<int32_t> ids = LoadedInstanceIDs(path);
     uint64_t bytes = 0;
+    const uint64_t fileSize = static_cast<uint64_t>(std::filesystem::file_size(source.Path()));
     for (auto _ : state)
     {
+        state.PauseTiming();
+        DestroyLoaded(ids);
         if (cold)
         {
-            state.PauseTiming();
-            DeleteAll(objects);
-            CloseFile(file, source.Path());
-            file = nullptr;
+            manager.UnloadFile(path, true);
+            AsyncReadCloseCachedFile(path);
             if (!DropPageCache(source.Path()))
                 return state.SkipWithError("could not drop the file's pages");
-            state.ResumeTiming();
-            file = OpenFile(source.Path());
-            if (file == nullptr)
-                return state.SkipWithError("the engine refused the file");
         }
-        else
-        {
-            state.PauseTiming();
-            DeleteAll(objects);
-            state.ResumeTiming();
-        }
-        bytes += ReadAllObjects(*file, objects);
-        benchmark::DoNotOptimize(objects.data());
+        state.ResumeTiming();
+        if (manager.LoadWholeFile(path) != 0)
+            return state.SkipWithError("the engine refused the file");
+        bytes += fileSize;
     }
-    const size_t perIteration = objects.size();
-    DeleteAll(objects);
-    CloseFile(file, source.Path());
+    DestroyLoaded(ids);
+    manager.UnloadFile(path, true);
     state.SetBytesProcessed(static_cast<int64_t>(bytes));
-    state.counters["objects"] = static_cast<double>(perIteration);
+    state.counters["objects"] = static_cast<double>(ids.size());
 }
 
 void PreadFile(benchmark::State& state, const BenchmarkSerializedFile& source, bool cold)
@@ -281,7 +257,7 @@ void PreadFile(benchmark::State& state, const BenchmarkSerializedFile& source, b
 
 void BM_LoadSmallObjects(benchmark::State& state)
 {
-    LoadObjects<LoadBenchSmallObject>(state, SmallFile(), state.range(0) != 0);
+    LoadWholeFile(state, SmallFile(), state.range(0) != 0);
 }
 BENCHMARK(BM_LoadSmallObjects)->ArgName("cold")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -293,7 +269,7 @@ BENCHMARK(BM_PreadSmallObjectsFile)->ArgName("cold")->Arg(0)->Arg(1)->Unit(bench
 
 void BM_LoadLargeArrays(benchmark::State& state)
 {
-    LoadObjects<LoadBenchArrayObject>(state, LargeFile(), state.range(0) != 0);
+    LoadWholeFile(state, LargeFile(), state.range(0) != 0);
 }
 BENCHMARK(BM_LoadLargeArrays)->ArgName("cold")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -312,14 +288,18 @@ int main(int argc, char** argv)
         []
         {
             StartBenchmarkObjectModel();
-            CreateAsyncReadManager();
+            RegisterAwakeBuckets();
             BuildClassIDRemapTable();
+            // The player's order: the persistent manager, then the asynchronous read manager.
+            CreatePathNamePersistentManager();
+            CreateAsyncReadManager();
             return true;
         },
         []
         {
-            ClearClassIDRemapTable();
-            DestroyAsyncReadManager();
             StopBenchmarkObjectModel();
+            CleanupPersistentManager();
+            DestroyAsyncReadManager();
+            ClearClassIDRemapTable();
         });
 }
