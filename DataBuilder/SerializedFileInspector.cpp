@@ -1,6 +1,4 @@
 #include "DataBuilder/SerializedFileInspector.h"
-#include <rapidjson/prettywriter.h>
-#include <rapidjson/stringbuffer.h>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -8,6 +6,7 @@
 #include <memory>
 #include <vector>
 #include "DataBuilder/TypeTreeStreamWalker.h"
+#include "Platform/Foundation/RapidJson.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/TypeManager.h"
