@@ -104,6 +104,7 @@ struct ScalarValue
     int64_t i = 0;
     uint64_t u = 0;
     double f = 0;
+    bool doublePrecision = false;
 };
 
 ScalarValue DecodeScalar(const TypeTreeIterator& node, const uint8_t* stored, size_t size, bool swapped)
@@ -150,13 +151,14 @@ ScalarValue DecodeScalar(const TypeTreeIterator& node, const uint8_t* stored, si
     {
         memcpy(&value.f, bytes, 8);
         value.kind = ScalarValue::kFloat;
+        value.doublePrecision = true;
     }
     else if (type == "bool" || (size == 1 && (node.GetNode().m_MetaFlag & kMetaBoolean) != 0))
     {
         value.kind = ScalarValue::kBool;
         value.u = raw;
     }
-    else if (type.rfind("UInt", 0) == 0 || type.rfind("unsigned", 0) == 0 || type == "FileSize" || type == "UInt8")
+    else if (type.rfind("UInt", 0) == 0 || type.rfind("unsigned", 0) == 0 || type == "FileSize")
     {
         value.kind = ScalarValue::kUnsigned;
         value.u = raw;
@@ -176,7 +178,10 @@ std::string FormatScalar(const ScalarValue& value)
     char text[64];
     switch (value.kind)
     {
-        case ScalarValue::kFloat: snprintf(text, sizeof(text), "%.9g", value.f); break;
+        // Enough digits to read the stored value back exactly.
+        case ScalarValue::kFloat:
+            snprintf(text, sizeof(text), value.doublePrecision ? "%.17g" : "%.9g", value.f);
+            break;
         case ScalarValue::kBool:
             snprintf(text, sizeof(text), value.u == 0 ? "false" : (value.u == 1 ? "true" : "true (%" PRIu64 ")"),
                      value.u);
