@@ -21,27 +21,6 @@ bool DependencyLess(const ResourceManager_Dependency& a, const ResourceManager_D
 }
 } // namespace
 
-template <>
-struct SerializeTraits<ResourceManager_Dependency>
-{
-    // A reference (4 + 8 bytes) and an array count.
-    static constexpr size_t kMinStoredSize = 12 + 4;
-    static const char* GetTypeString() { return "ResourceManager_Dependency"; }
-    template <class TransferFunction>
-    static void Transfer(ResourceManager_Dependency& data, TransferFunction& transfer)
-    {
-        data.Transfer(transfer);
-    }
-};
-
-template <class TransferFunction>
-void ResourceManager_Dependency::Transfer(TransferFunction& transfer)
-{
-    transfer.Transfer(m_Object, "m_Object");
-    transfer.Transfer(m_Dependencies, "m_Dependencies");
-    transfer.Align();
-}
-
 ResourceManager::ResourceManager(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode), m_DependentAssets(kMemResource)
 {

@@ -18,6 +18,8 @@
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Containers/HashSet.h"
 #include "Runtime/Core/CoreString.h"
+#include "Runtime/Serialize/ArrayTransfer.h"
+#include "Runtime/Serialize/SerializeTraits.h"
 
 struct ResourceManager_Dependency
 {
@@ -26,7 +28,25 @@ struct ResourceManager_Dependency
 
     static const char* GetTypeString() { return "ResourceManager_Dependency"; }
     template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Object, "m_Object");
+        transfer.Transfer(m_Dependencies, "m_Dependencies");
+        transfer.Align();
+    }
+};
+
+template <>
+struct SerializeTraits<ResourceManager_Dependency>
+{
+    // A reference (4 + 8 bytes) and an array count.
+    static constexpr size_t kMinStoredSize = 12 + 4;
+    static const char* GetTypeString() { return "ResourceManager_Dependency"; }
+    template <class TransferFunction>
+    static void Transfer(ResourceManager_Dependency& data, TransferFunction& transfer)
+    {
+        data.Transfer(transfer);
+    }
 };
 
 class ResourceManager : public GlobalGameManager

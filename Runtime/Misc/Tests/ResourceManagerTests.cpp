@@ -1,0 +1,298 @@
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <string>
+#include <vector>
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Misc/GarbageCollectSharedAssets.h"
+#include "Runtime/Misc/PlayerSettingsTransfer.h"
+#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Misc/Tests/PlayerSettingsTestHelpers.h"
+#include "Runtime/Misc/Tests/UnloadTestClasses.h"
+#include "Runtime/Misc/Tests/UnloadTestFixture.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Testing/PersistentTestFiles.h"
+
+using namespace settings_tests;
+
+namespace
+{
+// The stored form of a ResourceManager, filled by hand.
+struct StoredResourceManager
+{
+    dynamic_array<std::pair<core::string, PPtr<Object>>> container{kMemTempAlloc};
+    dynamic_array<ResourceManager_Dependency> dependencies{kMemTempAlloc};
+
+    void Add(const char* path, int32_t instanceID)
+    {
+        container.push_back(std::make_pair(core::string(path), PPtr<Object>::FromInstanceID(instanceID)));
+    }
+    void Depends(int32_t object, std::vector<int32_t> on)
+    {
+        ResourceManager_Dependency record;
+        record.m_Object = PPtr<Object>::FromInstanceID(object);
+        for (int32_t id : on)
+            record.m_Dependencies.push_back(PPtr<Object>::FromInstanceID(id));
+        dependencies.push_back(record);
+    }
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        settings_transfer::TransferMap(transfer, container, "m_Container");
+        transfer.Transfer(dependencies, "m_DependentAssets");
+        transfer.Align();
+    }
+};
+
+std::vector<int32_t> RecordObjects(const ResourceManager& manager)
+{
+    std::vector<int32_t> objects;
+    for (const ResourceManager_Dependency& record : manager.GetDependentAssets())
+        objects.push_back(record.m_Object.GetInstanceID());
+    return objects;
+}
+
+std::vector<int32_t> RangeIDs(ResourceManager::Range range)
+{
+    std::vector<int32_t> ids;
+    for (auto it = range.first; it != range.second; ++it)
+        ids.push_back(it->second.GetInstanceID());
+    return ids;
+}
+
+// The same stored data read through the type tree, and as plain data.
+enum class Reader
+{
+    kTypeTree,
+    kPlain
+};
+
+bool ReadInto(ResourceManager& manager, StoredResourceManager& stored, Reader reader)
+{
+    if (reader == Reader::kPlain)
+    {
+        BinaryWrite writer;
+        writer.Transfer(stored, "Base");
+        BinaryRead read(writer.GetData(), writer.GetSize());
+        manager.VirtualTransfer(read);
+        return !read.HasError() && read.AtEnd();
+    }
+    TypeTree tree;
+    TypeTreeGenerate generate(tree);
+    generate.TransferRoot(stored, manager.GetType());
+    BinaryWrite writer;
+    writer.Transfer(stored, "Base");
+    SafeBinaryRead read(tree, writer.GetData(), writer.GetSize());
+    manager.VirtualTransfer(read);
+    return !read.HasError();
+}
+
+class ResourceManagerTest : public SettingsTest
+{
+};
+
+TEST_F(ResourceManagerTest, StoredFormIsAMapOfPathsAndAVectorOfDependencyRecords)
+{
+    ResourceManager* manager = Construct<ResourceManager>();
+    TypeTree tree;
+    GenerateTree(*manager, tree);
+    EXPECT_EQ(ChildNames(tree, 0), (std::vector<std::string>{"m_Container", "m_DependentAssets"}));
+
+    const int container = tree.FindChild(0, "m_Container");
+    EXPECT_STREQ(tree.GetTypeName(container), "map");
+    const int pair = tree.FindChild(tree.FindChild(container, "Array"), "data");
+    EXPECT_STREQ(tree.GetTypeName(pair), "pair");
+    EXPECT_STREQ(tree.GetTypeName(tree.FindChild(pair, "first")), "string");
+    EXPECT_STREQ(tree.GetTypeName(tree.FindChild(pair, "second")), "PPtr<Object>");
+
+    const int dependencies = tree.FindChild(0, "m_DependentAssets");
+    EXPECT_STREQ(tree.GetTypeName(dependencies), "vector");
+    const int record = tree.FindChild(tree.FindChild(dependencies, "Array"), "data");
+    EXPECT_STREQ(tree.GetTypeName(record), "ResourceManager_Dependency");
+    EXPECT_EQ(ChildNames(tree, record), (std::vector<std::string>{"m_Object", "m_Dependencies"}));
+    EXPECT_TRUE(manager->HasNoObjectReferences());
+}
+
+TEST_F(ResourceManagerTest, ReadingSortsTheDependencyRecordsAndKeepsEveryPathEntry)
+{
+    for (Reader reader : {Reader::kTypeTree, Reader::kPlain})
+    {
+        SCOPED_TRACE(reader == Reader::kPlain ? "plain" : "type tree");
+        StoredResourceManager stored;
+        stored.Add("textures/logo", 11);
+        stored.Add("sounds/boom", 12);
+        stored.Add("textures/logo", 13);
+        stored.Add("Mixed/Case", 14);
+        stored.Depends(30, {1, 2});
+        stored.Depends(10, {3});
+        stored.Depends(20, {});
+        ResourceManager* manager = Construct<ResourceManager>();
+        ASSERT_TRUE(ReadInto(*manager, stored, reader));
+
+        EXPECT_EQ(RecordObjects(*manager), (std::vector<int32_t>{10, 20, 30}));
+        EXPECT_EQ(manager->GetDependentAssets()[2].m_Dependencies.size(), 2u);
+        std::vector<int32_t> logo = RangeIDs(manager->GetPathRange("Textures/LOGO"));
+        std::sort(logo.begin(), logo.end());
+        EXPECT_EQ(logo, (std::vector<int32_t>{11, 13})) << "any letter case finds both entries";
+        EXPECT_EQ(RangeIDs(manager->GetPathRange("sounds/boom")), std::vector<int32_t>{12});
+        EXPECT_TRUE(RangeIDs(manager->GetPathRange("missing")).empty());
+        EXPECT_TRUE(RangeIDs(manager->GetPathRange("Mixed/Case")).empty()) << "keys are taken as stored";
+        EXPECT_EQ(manager->GetContainer().size(), 4u);
+    }
+}
+
+TEST_F(ResourceManagerTest, ReadingReplacesWhatWasReadBefore)
+{
+    ResourceManager* manager = Construct<ResourceManager>();
+    StoredResourceManager first;
+    first.Add("a", 1);
+    first.Depends(5, {6});
+    ASSERT_TRUE(ReadInto(*manager, first, Reader::kPlain));
+    StoredResourceManager second;
+    second.Add("b", 2);
+    ASSERT_TRUE(ReadInto(*manager, second, Reader::kPlain));
+    EXPECT_TRUE(RangeIDs(manager->GetPathRange("a")).empty());
+    EXPECT_EQ(RangeIDs(manager->GetPathRange("b")), std::vector<int32_t>{2});
+    EXPECT_TRUE(manager->GetDependentAssets().empty());
+}
+
+TEST_F(ResourceManagerTest, WritingAndReadingBackGivesTheSameTables)
+{
+    StoredResourceManager stored;
+    stored.Add("b", 2);
+    stored.Add("a", 1);
+    stored.Depends(7, {8, 9});
+    ResourceManager* source = Construct<ResourceManager>();
+    ASSERT_TRUE(ReadInto(*source, stored, Reader::kPlain));
+    ResourceManager* copy = Construct<ResourceManager>();
+    ASSERT_TRUE(ReadPlain(*copy, WritePlain(*source)));
+    EXPECT_EQ(RangeIDs(copy->GetPathRange("a")), std::vector<int32_t>{1});
+    EXPECT_EQ(RangeIDs(copy->GetPathRange("b")), std::vector<int32_t>{2});
+    ASSERT_EQ(copy->GetDependentAssets().size(), 1u);
+    EXPECT_EQ(copy->GetDependentAssets()[0].m_Dependencies[1].GetInstanceID(), 9);
+    ASSERT_TRUE(RoundTripWithTree(*source, *copy));
+    EXPECT_EQ(copy->GetContainer().size(), 2u);
+}
+
+TEST_F(ResourceManagerTest, RemappingVisitsEveryReferenceAndWritesBack)
+{
+    StoredResourceManager stored;
+    stored.Add("b", 2);
+    stored.Add("a", 1);
+    stored.Depends(7, {8, 9});
+    ResourceManager* manager = Construct<ResourceManager>();
+    ASSERT_TRUE(ReadInto(*manager, stored, Reader::kPlain));
+    RecordingFunctor functor;
+    functor.offset = 100;
+    PPtrRemapTransfer remap(&functor, true);
+    manager->VirtualTransfer(remap);
+    EXPECT_EQ(functor.seen, (std::vector<int32_t>{1, 2, 7, 8, 9}));
+    EXPECT_EQ(RangeIDs(manager->GetPathRange("a")), std::vector<int32_t>{101});
+    EXPECT_EQ(RangeIDs(manager->GetPathRange("b")), std::vector<int32_t>{102});
+    EXPECT_EQ(manager->GetDependentAssets()[0].m_Dependencies[0].GetInstanceID(), 108);
+}
+
+// Assets in one file, the manager in a "globalgamemanagers"-like file that references them.
+class ResourceManagerFileTest : public UnloadTestFixture
+{
+protected:
+    // Writes four assets (local IDs 1..4) and a manager (local ID 1 of its own file) whose tables
+    // the callback fills with the assets' in-memory IDs; loads the manager back from its file.
+    // ids receives the instance IDs the four stored assets have from then on.
+    template <class Fill>
+    ResourceManager* WriteAndLoad(Fill fill, std::vector<int32_t>& ids)
+    {
+        std::vector<UnloadTestAsset*> assets;
+        std::vector<TestFileObject> objects;
+        for (int i = 0; i < 4; ++i)
+        {
+            assets.push_back(Make<UnloadTestAsset>(false));
+            objects.push_back({assets.back(), i + 1});
+        }
+        const std::string assetPath = MakeTestFilePath("resources.assets");
+        EXPECT_TRUE(WriteTestFile(assetPath, objects));
+
+        StoredResourceManager stored;
+        fill(stored, assets);
+        ResourceManager* manager = Make<ResourceManager>(false);
+        EXPECT_TRUE(ReadInto(*manager, stored, Reader::kPlain));
+        std::vector<TestFileExternal> externals;
+        for (int i = 0; i < 4; ++i)
+            externals.push_back({assets[i]->GetInstanceID(), assetPath, i + 1});
+        const std::string managersPath = MakeTestFilePath("globalgamemanagers");
+        EXPECT_TRUE(WriteTestFile(managersPath, {{manager, 1}}, externals));
+        for (UnloadTestAsset* asset : assets)
+            DestroySingleObject(asset);
+        DestroySingleObject(manager);
+
+        PersistentManager& persistent = GetPersistentManager();
+        for (int i = 0; i < 4; ++i)
+            ids.push_back(persistent.PathAndLocalIDToInstanceID(assetPath.c_str(), i + 1));
+        const int32_t managerID = persistent.PathAndLocalIDToInstanceID(managersPath.c_str(), 1);
+        m_Made.push_back(managerID);
+        for (int32_t id : ids)
+            m_Made.push_back(id);
+        return dynamic_cast<ResourceManager*>(persistent.LoadObject(managerID));
+    }
+};
+
+TEST_F(ResourceManagerFileTest, AResourceIsFoundByPathAndTypeAndItsDependenciesArePreloaded)
+{
+    std::vector<int32_t> ids;
+    ResourceManager* manager = WriteAndLoad(
+        [](StoredResourceManager& stored, std::vector<UnloadTestAsset*>& assets)
+        {
+            stored.Add("textures/logo", assets[0]->GetInstanceID());
+            // The first depends on the second, which depends on the first and the third: a cycle.
+            stored.Depends(assets[0]->GetInstanceID(), {assets[1]->GetInstanceID()});
+            stored.Depends(assets[1]->GetInstanceID(), {assets[0]->GetInstanceID(), assets[2]->GetInstanceID()});
+        },
+        ids);
+    ASSERT_NE(manager, nullptr);
+    const std::vector<int32_t> found = RangeIDs(manager->GetPathRange("Textures/Logo"));
+    ASSERT_EQ(found, std::vector<int32_t>{ids[0]}) << "the reference now names the stored asset";
+    for (int32_t id : ids)
+        EXPECT_FALSE(Alive(id)) << "nothing is loaded by reading the manager";
+
+    manager->PreloadDependencies(found[0]);
+    EXPECT_TRUE(Alive(ids[1]));
+    EXPECT_TRUE(Alive(ids[2])) << "dependencies of dependencies";
+    EXPECT_TRUE(Alive(ids[0])) << "reached through the cycle";
+    EXPECT_FALSE(Alive(ids[3])) << "not a dependency";
+    Object* resource = PPtr<Object>::FromInstanceID(found[0]);
+    EXPECT_NE(DynamicObjectCast<UnloadTestAsset>(resource), nullptr);
+}
+
+TEST_F(ResourceManagerFileTest, AnObjectWithoutADependencyRecordPreloadsNothing)
+{
+    std::vector<int32_t> ids;
+    ResourceManager* manager =
+        WriteAndLoad([](StoredResourceManager& stored, std::vector<UnloadTestAsset*>& assets)
+                     { stored.Depends(assets[1]->GetInstanceID(), {assets[2]->GetInstanceID()}); },
+                     ids);
+    ASSERT_NE(manager, nullptr);
+    manager->PreloadDependencies(ids[0]);
+    manager->PreloadDependencies(0);
+    for (int32_t id : ids)
+        EXPECT_FALSE(Alive(id));
+}
+
+TEST_F(ResourceManagerFileTest, AssetsReferencedOnlyByTheResourceManagerAreUnloaded)
+{
+    std::vector<int32_t> ids;
+    ResourceManager* manager = WriteAndLoad([](StoredResourceManager& stored, std::vector<UnloadTestAsset*>& assets)
+                                            { stored.Add("textures/logo", assets[0]->GetInstanceID()); },
+                                            ids);
+    ASSERT_NE(manager, nullptr);
+    manager->SetHideFlags(32);
+    Object* loaded = PPtr<Object>::FromInstanceID(ids[0]);
+    ASSERT_NE(loaded, nullptr);
+
+    UnloadUnusedAssets(false, false);
+
+    EXPECT_TRUE(Alive(manager->GetInstanceID()));
+    EXPECT_FALSE(Alive(ids[0])) << "the manager's references are not followed";
+    Object* reloaded = PPtr<Object>::FromInstanceID(ids[0]);
+    EXPECT_NE(reloaded, nullptr) << "an unloaded asset loads again from its file";
+}
+} // namespace
