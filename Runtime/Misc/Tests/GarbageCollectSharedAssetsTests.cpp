@@ -300,3 +300,84 @@ TEST_F(UnloadUnusedAssetsTest, WithoutAScriptingRuntimeNoScriptObjectIsAlive)
     EXPECT_FALSE(Alive(id));
 }
 } // namespace
+
+namespace
+{
+// A hierarchy as an asset file holds one (a prefab): a persistent parent and child, each with a
+// transform and a component.
+struct StoredHierarchy
+{
+    GameObject* parent;
+    GameObject* child;
+    UnloadTestComponent* childComponent;
+};
+
+class UnloadStoredHierarchyTest : public UnloadTestFixture
+{
+protected:
+    StoredHierarchy MakeStoredHierarchy()
+    {
+        StoredHierarchy hierarchy;
+        hierarchy.parent = &MakeGameObject("Parent");
+        hierarchy.child = &MakeGameObject("Child");
+        EXPECT_TRUE(hierarchy.child->QueryTransform()->SetParent(hierarchy.parent->QueryTransform()));
+        hierarchy.childComponent =
+            static_cast<UnloadTestComponent*>(AddComponent(*hierarchy.child, TypeOf<UnloadTestComponent>()));
+        for (GameObject* gameObject : {hierarchy.parent, hierarchy.child})
+        {
+            gameObject->SetIsPersistent(true);
+            for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+                gameObject->GetComponentAtIndex(i)->SetIsPersistent(true);
+        }
+        return hierarchy;
+    }
+    static std::vector<int32_t> IDsOf(const StoredHierarchy& hierarchy)
+    {
+        std::vector<int32_t> ids;
+        for (GameObject* gameObject : {hierarchy.parent, hierarchy.child})
+        {
+            ids.push_back(gameObject->GetInstanceID());
+            for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+                ids.push_back(gameObject->GetComponentAtIndex(i)->GetInstanceID());
+        }
+        return ids;
+    }
+};
+
+TEST_F(UnloadStoredHierarchyTest, AReferenceToOneOfItsObjectsKeepsTheWholeHierarchyAndWhatItReferences)
+{
+    const StoredHierarchy hierarchy = MakeStoredHierarchy();
+    UnloadTestAsset* referencedByChild = Make<UnloadTestAsset>(true);
+    hierarchy.childComponent->m_Reference = referencedByChild;
+    // The scene references the parent's game object only.
+    UnloadTestAsset* holder = Make<UnloadTestAsset>(true);
+    holder->SetHideFlags(32);
+    holder->m_Reference = hierarchy.parent;
+
+    UnloadUnusedAssets(false, false);
+
+    for (int32_t id : IDsOf(hierarchy))
+        EXPECT_TRUE(Alive(id)) << id;
+    EXPECT_TRUE(Alive(referencedByChild->GetInstanceID()));
+}
+
+TEST_F(UnloadStoredHierarchyTest, AnUnreferencedHierarchyIsUnloadedWholeWithOrWithoutTheDeleteThread)
+{
+    for (bool thread : {false, true})
+    {
+        SCOPED_TRACE(thread ? "on the delete thread" : "on the main thread");
+        if (thread)
+            CreateBatchDeleteThread();
+        const StoredHierarchy hierarchy = MakeStoredHierarchy();
+        const std::vector<int32_t> ids = IDsOf(hierarchy);
+        TakeDestructorThreadNames();
+
+        UnloadUnusedAssets(false, false);
+        StopBatchDeleteThread();
+
+        for (int32_t id : ids)
+            EXPECT_FALSE(Alive(id)) << id;
+        EXPECT_EQ(TakeDestructorThreadNames().size(), 1u) << "the one test component";
+    }
+}
+} // namespace
