@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -10,6 +11,7 @@
 #include "Runtime/Misc/Tests/UnloadTestClasses.h"
 #include "Runtime/Misc/Tests/UnloadTestFixture.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Testing/PersistentTestFiles.h"
 
 using namespace settings_tests;
@@ -192,6 +194,33 @@ TEST_F(ResourceManagerTest, RemappingVisitsEveryReferenceAndWritesBack)
     EXPECT_EQ(manager->GetDependentAssets()[0].m_Dependencies[0].GetInstanceID(), 108);
 }
 
+TEST_F(ResourceManagerTest, CountsBeyondTheStoredDataAreRefused)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<int32_t> words;
+    };
+    const Case cases[] = {
+        {"container count far beyond the data", {0x3FFFFFFF}},
+        {"negative container count", {-1}},
+        {"dependency count far beyond the data", {0, 0x7FFFFFFF}},
+        {"truncated dependency record", {0, 1, 5}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes(c.words.size() * 4);
+        memcpy(bytes.data(), c.words.data(), bytes.size());
+        ResourceManager* manager = Construct<ResourceManager>();
+        LogCapture capture;
+        EXPECT_FALSE(ReadPlain(*manager, bytes));
+        EXPECT_FALSE(capture.Text().empty()) << "refused with a message";
+        EXPECT_LE(manager->GetContainer().size(), 1u);
+        EXPECT_LE(manager->GetDependentAssets().size(), 1u);
+    }
+}
+
 // Assets in one file, the manager in a "globalgamemanagers"-like file that references them.
 class ResourceManagerFileTest : public UnloadTestFixture
 {
@@ -277,18 +306,21 @@ TEST_F(ResourceManagerFileTest, AnObjectWithoutADependencyRecordPreloadsNothing)
         EXPECT_FALSE(Alive(id));
 }
 
-TEST_F(ResourceManagerFileTest, AssetsReferencedOnlyByTheResourceManagerAreUnloaded)
+TEST_F(ResourceManagerFileTest, TheInstalledResourceManagerSurvivesButAssetsOnlyItReferencesAreUnloaded)
 {
     std::vector<int32_t> ids;
     ResourceManager* manager = WriteAndLoad([](StoredResourceManager& stored, std::vector<UnloadTestAsset*>& assets)
                                             { stored.Add("textures/logo", assets[0]->GetInstanceID()); },
                                             ids);
     ASSERT_NE(manager, nullptr);
-    manager->SetHideFlags(32);
+    // Installed as the project's resource manager: the managers of the context are roots.
+    ASSERT_TRUE(SetManagerInContext(ManagerContext::kResourceManager, manager));
+    EXPECT_EQ(GetResourceManager(), manager);
     Object* loaded = PPtr<Object>::FromInstanceID(ids[0]);
     ASSERT_NE(loaded, nullptr);
 
     UnloadUnusedAssets(false, false);
+    SetManagerInContext(ManagerContext::kResourceManager, nullptr);
 
     EXPECT_TRUE(Alive(manager->GetInstanceID()));
     EXPECT_FALSE(Alive(ids[0])) << "the manager's references are not followed";
