@@ -5,6 +5,7 @@
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/Tests/UnloadTestClasses.h"
 #include "Runtime/Misc/Tests/UnloadTestFixture.h"
+#include "Runtime/PreloadManager/PreloadData.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
@@ -133,6 +134,20 @@ TEST_F(UnloadUnusedAssetsTest, ReferencesOfNoTraceClassesAreNotFollowed)
         EXPECT_TRUE(Alive(root->GetInstanceID())) << "reached objects of the class are kept";
         EXPECT_EQ(Alive(targetID), c.survives);
     }
+}
+
+TEST_F(UnloadUnusedAssetsTest, AssetsListedOnlyByAPreloadDataAreUnloaded)
+{
+    PreloadData* preload = Make<PreloadData>(true);
+    preload->SetHideFlags(32);
+    UnloadTestAsset* listed = Make<UnloadTestAsset>(true);
+    preload->m_Assets.push_back(listed->GetInstanceID());
+    const int32_t listedID = listed->GetInstanceID();
+
+    UnloadUnusedAssets(false, false);
+
+    EXPECT_TRUE(Alive(preload->GetInstanceID()));
+    EXPECT_FALSE(Alive(listedID));
 }
 
 TEST_F(UnloadUnusedAssetsTest, NoTraceObjectsReachedByReferenceAreKept)
