@@ -5,10 +5,11 @@
 #include <vector>
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Misc/BuiltinResourceTable.h"
-#include "Runtime/Misc/Tests/UnloadTestClasses.h"
-#include "Runtime/Misc/Tests/UnloadTestFixture.h"
+#include "DataBuilder/Tests/Loading/UnloadTestClasses.h"
+#include "DataBuilder/Tests/Loading/UnloadTestFixture.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Testing/ObjectModelTestRuntime.h"
 #include "Runtime/Testing/PersistentTestFiles.h"
 
 namespace
@@ -31,7 +32,13 @@ int32_t ClassIDOf(const BuiltinResourceEntry& entry)
     return entry.type != nullptr ? entry.type->persistentTypeID : -1;
 }
 
-TEST(BuiltinResourceTable, InitializeListsEveryResourceSortedByNameThenClass)
+class BuiltinResourceTableTest : public testing::Test
+{
+protected:
+    void SetUp() override { StartObjectModelForTests(); }
+};
+
+TEST_F(BuiltinResourceTableTest, InitializeListsEveryResourceSortedByNameThenClass)
 {
     BuiltinResourceTable table(kMemResource);
     EXPECT_FALSE(table.IsReady());
@@ -63,7 +70,7 @@ TEST(BuiltinResourceTable, InitializeListsEveryResourceSortedByNameThenClass)
     EXPECT_EQ(arial, (std::vector<int64_t>{10102, 10100, 10103}));
 }
 
-TEST(BuiltinResourceTable, FindsAnEntryOnlyByItsNameAndExactClass)
+TEST_F(BuiltinResourceTableTest, FindsAnEntryOnlyByItsNameAndExactClass)
 {
     BuiltinResourceTable table(kMemResource);
     table.Initialize();
@@ -102,7 +109,7 @@ TEST(BuiltinResourceTable, FindsAnEntryOnlyByItsNameAndExactClass)
     EXPECT_EQ(table.GetResourceInstanceID(TypeManager::Get().GetPlaceholderType(128), "Arial.ttf"), 0);
 }
 
-TEST(BuiltinResourceTable, GetResourceTellsWhenItCannotAnswerExceptForOtherNamesBeforeInitialisation)
+TEST_F(BuiltinResourceTableTest, GetResourceTellsWhenItCannotAnswerExceptForOtherNamesBeforeInitialisation)
 {
     struct Case
     {
@@ -132,7 +139,7 @@ TEST(BuiltinResourceTable, GetResourceTellsWhenItCannotAnswerExceptForOtherNames
     }
 }
 
-TEST(BuiltinResourceTable, InstanceIDLookupAndUnloadingNeverLog)
+TEST_F(BuiltinResourceTableTest, InstanceIDLookupAndUnloadingNeverLog)
 {
     BuiltinResourceTable table(kMemResource);
     table.Initialize();
@@ -222,7 +229,7 @@ TEST_F(BuiltinResourceFileTest, AnUnloadedResourceLoadsAgainAndUnloadingAllEmpti
     EXPECT_TRUE(m_Table.GetResources().empty());
 }
 
-TEST(BuiltinResourceTable, TheGlobalTableExistsEmptyUntilInitialised)
+TEST_F(BuiltinResourceTableTest, TheGlobalTableExistsEmptyUntilInitialised)
 {
     EXPECT_FALSE(GetBuiltinResources().IsReady());
     EXPECT_TRUE(GetBuiltinResources().GetResources().empty());

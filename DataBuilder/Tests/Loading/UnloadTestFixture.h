@@ -1,5 +1,6 @@
 #pragma once
-// A fixture for tests that run the unused-asset collection: every object that exists when the
+// A fixture for tests that run the unused-asset collection (the object model is started first):
+// every object that exists when the
 // test starts is protected with hide flag 32 (and given its flags back at the end), so that the
 // collection judges only what the test makes; objects the test made and that are still alive are
 // destroyed at its end.
@@ -10,12 +11,14 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Testing/ObjectModelTestRuntime.h"
 
 class UnloadTestFixture : public testing::Test
 {
 protected:
     void SetUp() override
     {
+        StartObjectModelForTests();
         dynamic_array<Object*> existing(kMemTempAlloc);
         Object::FindObjectsOfType(TypeOf<Object>(), existing, false);
         for (Object* object : existing)

@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 #include "Runtime/Misc/BatchDeleteObjects.h"
-#include "Runtime/Misc/Tests/UnloadTestClasses.h"
-#include "Runtime/Misc/Tests/UnloadTestFixture.h"
+#include "DataBuilder/Tests/Loading/UnloadTestClasses.h"
+#include "DataBuilder/Tests/Loading/UnloadTestFixture.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "Runtime/Misc/Tests/UnloadTestClasses.h"
+#include "DataBuilder/Tests/Loading/UnloadTestClasses.h"
 #include <pthread.h>
 #include <mutex>
 #include "Runtime/BaseClasses/ObjectDefines.h"
