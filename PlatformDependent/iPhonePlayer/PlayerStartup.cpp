@@ -8,6 +8,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/RandomEntropy.h"
+#include "Runtime/Misc/BatchDeleteObjects.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/BuildInfo.h"
@@ -55,6 +56,8 @@ void TevraPreInit(int argc, const char* const* argv, const char* bundleFolder)
 
     SetupArgv(argc, argv);
     PlayerStartupCore();
+    // Destructors of unloaded objects run on their own thread from here on.
+    CreateBatchDeleteThread();
 }
 
 void TevraPlayerShutdown()
@@ -63,6 +66,8 @@ void TevraPlayerShutdown()
     // anything it uses goes away.
     StopPreloadManager();
     ReleasePreloadManager();
+    // Every batch handed over so far is deleted before the thread goes.
+    StopBatchDeleteThread();
     // Preferences are written through as they change; this stores any change whose write failed.
     PlayerPrefs::Sync();
     RunShutdownCallbacks();

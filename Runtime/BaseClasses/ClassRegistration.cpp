@@ -74,7 +74,7 @@ const EngineClassDesc kEngineClasses[] = {
     {"DelayedCallManager", 98, 6, "Core", 88, 0, "", nullptr, 0},
     {"BuildSettings", 141, 6, "Core", 376, 0, "", nullptr, 0},
     {"RuntimeInitializeOnLoadManager", 300, 6, "Core", 408, 0, "", nullptr, 0},
-    {"ResourceManager", 147, 6, "Core", 112, 0, "", nullptr, 0},
+    {"ResourceManager", 147, 6, "Core", 112, 0, "", kNoRefs, 1},
     {"ScriptMapper", 94, 6, "Core", 112, 0, "", nullptr, 0},
     {"ManagedCodeManager", 116, 6, "Core", 552, 0, "", nullptr, 0},
     {"NavMeshProjectSettings", 126, 6, "AI", 1640, 0, "", nullptr, 0},

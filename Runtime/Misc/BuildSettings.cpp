@@ -84,27 +84,6 @@ struct SerializeTraits<StoredScriptHash>
 
 namespace
 {
-// A sorted map is stored as "map": an "Array" of pairs named "data".
-template <class Pair, class TransferFunction>
-void TransferMap(TransferFunction& transfer, dynamic_array<Pair>& pairs, const char* name)
-{
-    if constexpr (kIsTypeTreeGenerate<TransferFunction>)
-    {
-        transfer.BeginTransfer(name, "map", kMetaNone);
-        transfer.BeginTransfer("Array", "Array", kMetaNone);
-        int32_t size = 0;
-        transfer.Transfer(size, "size");
-        Pair element{};
-        transfer.Transfer(element, "data");
-        transfer.EndTransfer();
-        transfer.EndTransfer();
-    }
-    else if constexpr (kIsTypeTreeRead<TransferFunction>)
-        transfer.TransferIgnoringStoredType(pairs, name);
-    else
-        transfer.Transfer(pairs, name);
-}
-
 bool ClassHashLess(const BuildSettings::ClassHash& a, const BuildSettings::ClassHash& b)
 {
     if (a.first != b.first)

@@ -38,6 +38,27 @@ void SetStoredVersion(TransferFunction& transfer, int16_t version)
         (void)transfer, (void)version;
 }
 
+// A sorted map is stored as "map": an "Array" of pairs named "data".
+template <class Pair, class TransferFunction>
+void TransferMap(TransferFunction& transfer, dynamic_array<Pair>& pairs, const char* name)
+{
+    if constexpr (kIsTypeTreeGenerate<TransferFunction>)
+    {
+        transfer.BeginTransfer(name, "map", kMetaNone);
+        transfer.BeginTransfer("Array", "Array", kMetaNone);
+        int32_t size = 0;
+        transfer.Transfer(size, "size");
+        Pair element{};
+        transfer.Transfer(element, "data");
+        transfer.EndTransfer();
+        transfer.EndTransfer();
+    }
+    else if constexpr (kIsTypeTreeRead<TransferFunction>)
+        transfer.TransferIgnoringStoredType(pairs, name);
+    else
+        transfer.Transfer(pairs, name);
+}
+
 // An enumeration stored as "int": copied through a temporary int.
 template <class Enum, class TransferFunction>
 void TransferEnum(TransferFunction& transfer, Enum& value, const char* name)

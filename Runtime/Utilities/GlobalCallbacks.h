@@ -9,6 +9,8 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/CallbackArray.h"
 
+struct GarbageCollectorThreadState;
+
 struct GlobalCallbacks
 {
     CallbackArray levelLoaded; // 0: a level finished loading
@@ -19,7 +21,7 @@ struct GlobalCallbacks
     CallbackArray event05;
     CallbackArray event06;
     CallbackArray event07;
-    CallbackArray event08;
+    CallbackArray1<GarbageCollectorThreadState&> unusedAssetRoots; // 8: mark roots for the unused-asset collection
     CallbackArray event09;
     CallbackArray1<void*> flushSerializationCaches; // 10: drop the serialization caches (the raiser's context)
     CallbackArray event11;
