@@ -109,7 +109,7 @@ Object* LoadFileObject(const char* path, int64_t localID)
               static_cast<long long>(localID), path != nullptr ? path : "");
     if (path == nullptr || path[0] == 0)
         return nullptr;
-    const int32_t instanceID = manager->GetInstanceIDFromPathAndLocalID(path, localID);
+    const int32_t instanceID = manager->PathAndLocalIDToInstanceID(core::string(path), localID);
     return PPtr<Object>::FromInstanceID(instanceID);
 }
 
@@ -188,8 +188,13 @@ core::string LoadGlobalManagersAndPreloadData(const char* managersPath, const ch
         s_PreloadDataAccess.collectAssets(*preloadData, assets);
     PersistentManager& manager = GetPersistentManager();
     if (!assets.empty())
-        manager.LoadObjects(assets.data(), assets.size());
-    if (manager.FinishLoadingFile(preloadDataPath) != 0)
+    {
+        LoadProgress progress;
+        progress.totalItems = static_cast<float>(assets.size());
+        manager.LoadObjects(assets.data(), assets.size(), progress, true, PersistentManager::kLockFlagNone);
+    }
+    // The rest of the file, and everything read above, is read and woken here.
+    if (manager.LoadWholeFile(core::string(preloadDataPath)) != 0)
         return core::string("PlayerInitEngineGraphics: Loading game manager assets failed");
     return firstError;
 }

@@ -206,7 +206,7 @@ void GameObject::ActivateAwakeRecursively(DeactivateOperation operation)
 {
     AwakeFromLoadQueue queue(kMemTempAlloc);
     ActivateAwakeRecursivelyInternal(operation, queue);
-    queue.AwakeAll(kAwakeFromLoadActivation);
+    queue.AwakeInOrder(kAwakeFromLoadActivation);
 }
 
 void GameObject::ActivateAwakeRecursivelyInternal(DeactivateOperation operation, AwakeFromLoadQueue& queue)

@@ -92,6 +92,8 @@ class GameObject : public EditorExtension
     bool IsActive() const;
     // The own flag.
     bool IsSelfActive() const { return m_IsActive; }
+    // Forgets the cached activity; the next IsActive derives it again (objects just loaded).
+    void ClearCachedActiveState() { m_IsActiveCached = kActiveNotEvaluated; }
     void Activate();
     void Deactivate(DeactivateOperation operation = kNormalDeactivate);
     void SetActive(bool active);

@@ -18,7 +18,7 @@ Object* InstanceIDToObjectForTransfer(int32_t instanceID, uint32_t transferOptio
     if ((transferOptions & loadingThreadRemap) == loadingThreadRemap)
     {
         IObjectLoader* loader = GetObjectLoader();
-        return loader != nullptr ? loader->LoadObjectOnLoadingThread(instanceID) : nullptr;
+        return loader != nullptr ? loader->ProduceReferencedObject(instanceID) : nullptr;
     }
     return PPtrToObject(instanceID);
 }

@@ -5,10 +5,17 @@ namespace
 // The kinds' keys: the addresses of these markers.
 const char kManagedObjectHostKey = 0;
 const char kNoObjectReferencesKey = 0;
+const char kFormerClassIDsKey = 0;
+const char kFormerClassIDKey = 0;
 
 TypeAttributeKind s_ManagedObjectHostKind(&kManagedObjectHostKey);
 TypeAttributeKind s_NoObjectReferencesKind(&kNoObjectReferencesKey);
+TypeAttributeKind s_FormerClassIDsKind(&kFormerClassIDsKey);
+TypeAttributeKind s_FormerClassIDKind(&kFormerClassIDKey);
 } // namespace
+
+const void* const kFormerClassIDsAttributeKey = &kFormerClassIDsKey;
+const void* const kFormerClassIDAttributeKey = &kFormerClassIDKey;
 
 const TypeAttribute kManagedObjectHostAttributes[1] = {{&kManagedObjectHostKey, &kManagedObjectHostKey}};
 const TypeAttribute kNoObjectReferencesAttributes[1] = {{&kNoObjectReferencesKey, &kNoObjectReferencesKey}};
@@ -20,6 +27,15 @@ TypeAttributeKind& GetManagedObjectHostAttributeKind()
 TypeAttributeKind& GetNoObjectReferencesAttributeKind()
 {
     return s_NoObjectReferencesKind;
+}
+
+TypeAttributeKind& GetFormerClassIDsAttributeKind()
+{
+    return s_FormerClassIDsKind;
+}
+TypeAttributeKind& GetFormerClassIDAttributeKind()
+{
+    return s_FormerClassIDKind;
 }
 
 bool IsManagedObjectHostType(const TypeRecord* type)
@@ -35,4 +51,14 @@ const void* GetManagedObjectHost(const TypeRecord* type)
 bool HasNoObjectReferencesAttribute(const TypeRecord* type)
 {
     return s_NoObjectReferencesKind.IsSet(type);
+}
+
+const FormerClassIDList* GetFormerClassIDs(const TypeRecord* type)
+{
+    return type != nullptr ? static_cast<const FormerClassIDList*>(type->FindAttribute(&kFormerClassIDsKey)) : nullptr;
+}
+
+const int32_t* GetFormerClassID(const TypeRecord* type)
+{
+    return type != nullptr ? static_cast<const int32_t*>(type->FindAttribute(&kFormerClassIDKey)) : nullptr;
 }

@@ -372,7 +372,7 @@ Object* AwakeClonedObjects(Object* clone, const TempRemapTable& remap)
     for (const TempRemapEntry& entry : remap)
     {
         if (Object* object = Object::IDToPointer(entry.second))
-            ++bucketCounts[AwakeFromLoadQueue::GetBucketOfType(object->GetType())];
+            ++bucketCounts[AwakeFromLoadQueue::GetBucket(object->GetType())];
     }
     for (int bucket = 0; bucket < AwakeFromLoadQueue::kBucketCount; ++bucket)
     {
@@ -387,7 +387,7 @@ Object* AwakeClonedObjects(Object* clone, const TempRemapTable& remap)
         object->SetHideFlags(0);
         queue.Add(*object);
     }
-    queue.AwakeAll(kAwakeFromLoadFromCode);
+    queue.AwakeInOrder(kAwakeFromLoadFromCode);
 
     Object* result = cloneID != 0 ? Object::IDToPointer(cloneID) : nullptr;
     if (result == nullptr)

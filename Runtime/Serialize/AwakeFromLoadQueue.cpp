@@ -1,7 +1,11 @@
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include <algorithm>
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/TypeAttributes.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Scripting/ExecutionOrderManager.h"
+#include "Runtime/Transform/Transform.h"
 
 namespace
 {
@@ -11,16 +15,21 @@ bool DerivesFromNamed(const TypeRecord* type, const char* baseName)
     return base != nullptr && type->IsDerivedFrom(base);
 }
 
-// The scripting host may configure a bucket per class; until it runs, no class has one.
-int ConfiguredBucketOf(const TypeRecord*)
+// The scripting host's execution context is saved and cleared while objects wake, so that script
+// code run by an awake call does not see the context of whoever triggered the load. No context
+// exists until the scripting host does: the scope then has nothing to save.
+class AwakeScope
 {
-    return AwakeFromLoadQueue::kNoConfiguredBucket;
-}
+public:
+    AwakeScope() {}
+    ~AwakeScope() {}
+    AwakeScope(const AwakeScope&) = delete;
+    AwakeScope& operator=(const AwakeScope&) = delete;
+};
 
-// The script execution order of a script host; 0 until the scripting host supplies them.
-int ExecutionOrderOf(const Object*)
+Object* Resolve(const AwakeFromLoadQueue::Item& item)
 {
-    return 0;
+    return PPtr<Object>::FromInstanceID(item.instanceID);
 }
 } // namespace
 
@@ -30,17 +39,23 @@ AwakeFromLoadQueue::AwakeFromLoadQueue(MemLabelId label)
         bucket = dynamic_array<Item>(label);
 }
 
+void AwakeFromLoadQueue::Reserve(size_t count)
+{
+    for (int bucket = 1; bucket < kBucketCount; ++bucket)
+        m_Buckets[bucket].reserve(count);
+}
+
 void AwakeFromLoadQueue::Reserve(int bucket, size_t count)
 {
     FAIL_IF(bucket < 0 || bucket >= kBucketCount, "Awake queue bucket %d does not exist", bucket);
     m_Buckets[bucket].reserve(count);
 }
 
-int AwakeFromLoadQueue::GetBucketOfType(const TypeRecord* type)
+int AwakeFromLoadQueue::GetBucket(const TypeRecord* type)
 {
     if (type == nullptr)
         return kDefaultBucket;
-    const int configured = ConfiguredBucketOf(type);
+    const int configured = GetExecutionOrderManager().GetAwakeBucket(type);
     if (configured >= 0 && configured < kBucketCount)
         return configured;
     if (DerivesFromNamed(type, "Transform"))
@@ -61,38 +76,96 @@ int AwakeFromLoadQueue::GetBucketOfType(const TypeRecord* type)
 void AwakeFromLoadQueue::Add(Object& object)
 {
     const TypeRecord* type = object.GetType();
-    m_Buckets[GetBucketOfType(type)].push_back(Item{&object, object.GetInstanceID(), type});
+    m_Buckets[GetBucket(type)].push_back(Item{&object, object.GetInstanceID(), type});
 }
 
-void AwakeFromLoadQueue::AwakeAll(AwakeFromLoadMode mode)
+void AwakeFromLoadQueue::RegisterObjectInstanceIDs()
 {
-    std::stable_sort(m_Buckets[kScriptHostBucket].begin(), m_Buckets[kScriptHostBucket].end(),
-                     [](const Item& a, const Item& b)
+    ObjectTableLock lock;
+    for (dynamic_array<Item>& bucket : m_Buckets)
+    {
+        for (const Item& item : bucket)
+            Object::RegisterLoadedObject(item.object);
+    }
+}
+
+void AwakeFromLoadQueue::AwakeBucket(int bucket, AwakeFromLoadMode mode)
+{
+    // Walk by index and look every object up again: an awake call may destroy later entries.
+    dynamic_array<Item>& items = m_Buckets[bucket];
+    for (size_t i = 0; i < items.size(); ++i)
+    {
+        if (Object* object = Resolve(items[i]))
+            object->AwakeFromLoad(mode);
+    }
+}
+
+void AwakeFromLoadQueue::AwakeFromLoad()
+{
+    const TypeRecord* gameObjectType = TypeOf<GameObject>();
+    for (int bucket = 0; bucket < kBucketCount; ++bucket)
+    {
+        dynamic_array<Item>& items = m_Buckets[bucket];
+        if (items.empty())
+            continue;
+        std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.instanceID < b.instanceID; });
+        AwakeScope scope;
+        // Loaded game objects derive their activity afresh once their components are in.
+        for (const Item& item : items)
+        {
+            Object* object = Resolve(item);
+            if (object != nullptr && object->IsDerivedFrom(gameObjectType))
+                static_cast<GameObject*>(object)->ClearCachedActiveState();
+        }
+        const bool guard = bucket == kGameObjectBucket;
+        const int32_t previous = guard ? SetDestroyImmediateForbidden(kInsideAwakeOrValidate) : 0;
+        AwakeBucket(bucket, kAwakeFromLoadFromFile);
+        if (guard)
+            SetDestroyImmediateForbidden(previous);
+    }
+}
+
+void AwakeFromLoadQueue::AwakeInOrder(AwakeFromLoadMode mode)
+{
+    dynamic_array<Item>& scripts = m_Buckets[kScriptHostBucket];
+    const ExecutionOrderManager& orders = GetExecutionOrderManager();
+    std::stable_sort(scripts.begin(), scripts.end(),
+                     [&orders](const Item& a, const Item& b)
                      {
-                         const int orderA = ExecutionOrderOf(a.object);
-                         const int orderB = ExecutionOrderOf(b.object);
+                         const int orderA = orders.GetExecutionOrder(a.instanceID, a.type);
+                         const int orderB = orders.GetExecutionOrder(b.instanceID, b.type);
                          if (orderA != orderB)
                              return orderA < orderB;
                          return a.instanceID > b.instanceID;
                      });
-    for (dynamic_array<Item>& bucket : m_Buckets)
+    for (int bucket = 0; bucket < kBucketCount; ++bucket)
     {
-        // Objects woken earlier may destroy later ones, or queue more: walk by index.
-        for (size_t i = 0; i < bucket.size(); ++i)
-        {
-            const Item item = bucket[i];
-            Object* object = Object::IDToPointer(item.instanceID);
-            if (object != nullptr && object == item.object)
-                object->AwakeFromLoad(mode);
-        }
-        bucket.clear();
+        if (m_Buckets[bucket].empty())
+            continue;
+        AwakeScope scope;
+        AwakeBucket(bucket, mode);
+    }
+}
+
+void AwakeFromLoadQueue::CompleteTransformHierarchies()
+{
+    for (const Item& item : m_Buckets[kTransformBucket])
+    {
+        Object* object = Resolve(item);
+        if (object == nullptr || !object->IsDerivedFrom(TypeOf<Transform>()))
+            continue;
+        Transform* transform = static_cast<Transform*>(object);
+        if (transform->GetTransformHierarchy() == nullptr)
+            transform->RebuildHierarchy();
     }
 }
 
 void AwakeFromLoadQueue::Clear()
 {
     for (dynamic_array<Item>& bucket : m_Buckets)
-        bucket.clear();
+    {
+        bucket.clear_dealloc();
+    }
 }
 
 bool AwakeFromLoadQueue::IsEmpty() const
@@ -113,4 +186,33 @@ size_t AwakeFromLoadQueue::GetBucketSize(int bucket) const
 const AwakeFromLoadQueue::Item& AwakeFromLoadQueue::GetItem(int bucket, size_t index) const
 {
     return m_Buckets[bucket][index];
+}
+
+void RegisterAwakeBuckets()
+{
+    struct Fixed
+    {
+        const char* className;
+        int bucket;
+    };
+    static const Fixed kFixed[] = {
+        {"GameObject", AwakeFromLoadQueue::kGameObjectBucket},
+        {"Shader", AwakeFromLoadQueue::kShaderBucket},
+        {"Material", AwakeFromLoadQueue::kMaterialBucket},
+        {"Rigidbody", AwakeFromLoadQueue::kRigidbodyBucket},
+        {"ParticleSystem", AwakeFromLoadQueue::kParticleSystemBucket},
+    };
+    ExecutionOrderManager& orders = GetExecutionOrderManager();
+    for (const Fixed& fixed : kFixed)
+    {
+        // A class this build does not register has no objects to order.
+        if (const TypeRecord* type = TypeManager::Get().FindTypeByName(fixed.className, false))
+            orders.RegisterAwakeBucket(type, fixed.bucket, 0);
+    }
+}
+
+void AwakeObjectFromLoad(Object& object, AwakeFromLoadMode mode)
+{
+    AwakeScope scope;
+    object.AwakeFromLoad(mode);
 }

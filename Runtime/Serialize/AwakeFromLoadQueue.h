@@ -1,8 +1,13 @@
 #pragma once
 // Objects waiting for AwakeFromLoad, in 21 buckets that fix the order in which classes wake:
-// managers first, then transforms, textures, everything else, colliders, other components, and
-// script hosts last. Within a bucket objects wake in the order they were added, except the
-// script bucket, which wakes in script execution order (ties: the larger instance ID first).
+// project managers first, game objects, transforms, textures, shaders, materials, everything
+// else, rigid bodies, colliders, particle systems, other components, and script hosts last. The
+// execution-order table may name a class's bucket; other classes follow fixed rules.
+//
+//   AwakeFromLoadQueue queue(kMemTempAlloc);
+//   queue.Add(*object);                  // for every loaded object
+//   queue.RegisterObjectInstanceIDs();   // into the instance-ID table
+//   queue.AwakeFromLoad();               // each bucket sorted by instance ID, mode 3
 #include <cstddef>
 #include <cstdint>
 #include "Runtime/BaseClasses/Object.h"
@@ -12,14 +17,18 @@ class AwakeFromLoadQueue
 {
 public:
     static constexpr int kBucketCount = 21;
-    static constexpr int kNoConfiguredBucket = 21;
     enum : int
     {
         kManagerBucket = 0,
+        kGameObjectBucket = 1,
         kTransformBucket = 2,
         kTextureBucket = 3,
+        kShaderBucket = 4,
+        kMaterialBucket = 5,
         kDefaultBucket = 7,
+        kRigidbodyBucket = 11,
         kColliderBucket = 13,
+        kParticleSystemBucket = 15,
         kComponentBucket = 16,
         kScriptHostBucket = 20,
     };
@@ -35,20 +44,38 @@ public:
     AwakeFromLoadQueue(const AwakeFromLoadQueue&) = delete;
     AwakeFromLoadQueue& operator=(const AwakeFromLoadQueue&) = delete;
 
+    // Room for count entries in each of the buckets 1 to 20.
+    void Reserve(size_t count);
+    // Room for count entries in one bucket.
     void Reserve(int bucket, size_t count);
-    // Appends the object to the bucket of its class.
+    // Appends {object, its instance ID, its class} to the bucket of its class.
     void Add(Object& object);
-    // Wakes every queued object that still exists (looked up again by instance ID), bucket 0
-    // to 20; the queue is left empty.
-    void AwakeAll(AwakeFromLoadMode mode);
+    // Under the object-table lock, every queued object in bucket order gets its runtime type
+    // index and enters the instance-ID table.
+    void RegisterObjectInstanceIDs();
+    // After loading: bucket by bucket, sorted by instance ID, AwakeFromLoad(3) on every entry whose
+    // ID still resolves; game objects first forget their cached active state.
+    void AwakeFromLoad();
+    // Bucket by bucket in the order of addition (scripts by execution order, ties larger ID
+    // first), AwakeFromLoad(mode) on every entry whose ID still resolves.
+    void AwakeInOrder(AwakeFromLoadMode mode);
+    // Builds the transform hierarchy of every queued transform that has none yet.
+    void CompleteTransformHierarchies();
     void Clear();
     bool IsEmpty() const;
     size_t GetBucketSize(int bucket) const;
     const Item& GetItem(int bucket, size_t index) const;
 
     // The bucket objects of that class go to.
-    static int GetBucketOfType(const TypeRecord* type);
+    static int GetBucket(const TypeRecord* type);
 
 private:
+    void AwakeBucket(int bucket, AwakeFromLoadMode mode);
+
     dynamic_array<Item> m_Buckets[kBucketCount];
 };
+
+// Registers the fixed buckets of engine classes with the execution-order table (engine start).
+void RegisterAwakeBuckets();
+// AwakeFromLoad(mode) on one object inside the awake scope.
+void AwakeObjectFromLoad(Object& object, AwakeFromLoadMode mode);

@@ -3,6 +3,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/CachedWriter.h"
+#include "Runtime/Serialize/FileReferenceMap.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/StreamingInfo.h"
 
@@ -69,6 +70,15 @@ void BinaryWrite::Align()
 
 void BinaryWrite::TransferObjectReference(int32_t& instanceID)
 {
+    if ((m_Options & kTransferFileReferences) && m_ReferenceMap != nullptr)
+    {
+        int32_t fileID = 0;
+        int64_t pathID = 0;
+        m_ReferenceMap->InstanceIDToFileReference(instanceID, fileID, pathID);
+        TransferBasicData(fileID);
+        TransferBasicData(pathID);
+        return;
+    }
     if (m_Options & kTransferFileReferences)
     {
         // File-local references come from the persistent manager's remapper.

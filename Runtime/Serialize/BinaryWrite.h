@@ -11,6 +11,7 @@
 struct StreamingInfo;
 
 class CachedWriter;
+class IFileReferenceMap;
 
 class BinaryWrite
 {
@@ -45,10 +46,13 @@ public:
         Write(&data, sizeof(T));
     }
 
-    // An object reference. With kTransferFileReferences the persistent manager turns the ID into
-    // (file index, local ID); without, the instance ID is written as the 4-byte file-ID field
+    // An object reference. With kTransferFileReferences the file's reference map, when one is
+    // installed, else the persistent manager turns the ID into (file index, local ID); without, the instance ID is written as the 4-byte file-ID field
     // and 8 zero bytes follow as the path ID.
     void TransferObjectReference(int32_t& instanceID);
+    // Installs (or, with null, removes) the map that file references are taken from; it
+    // outlives the writing.
+    void SetFileReferenceMap(IFileReferenceMap* map) { m_ReferenceMap = map; }
 
     // A byte blob: its size as int32, then the bytes and zero padding to a multiple of 4.
     void TransferTypelessSize(int32_t& size, const char* name, uint32_t metaFlags = kMetaNone);
@@ -81,4 +85,5 @@ private:
     size_t m_Capacity = 0;
     bool m_Error = false;
     CachedWriter* m_Writer = nullptr;
+    IFileReferenceMap* m_ReferenceMap = nullptr;
 };

@@ -1,17 +1,42 @@
 #include "Runtime/Serialize/PersistentManager.h"
-#include <cstring>
+#include <algorithm>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/File/FileUtilities.h"
+#include "Runtime/Logging/ConsolePrint.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Serialize/BinaryRead.h"
-#include "Runtime/Serialize/BinaryWrite.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
+#include "Runtime/Serialize/FileCacherRead.h"
+#include "Runtime/Serialize/Remapper.h"
+#include "Runtime/Serialize/TransferFlags.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace
 {
 PersistentManager* s_PersistentManager = nullptr;
-// Loads running on this thread; a dereference inside one is refused.
-thread_local int t_LoadDepth = 0;
+
+// The two built-in resource files are read with the built-in resource option.
+const char* const kBuiltinResourcePaths[] = {"library/tevra default resources", "library/tevra editor resources"};
+
+bool IsBuiltinResourcePath(const core::string& path)
+{
+    for (const char* builtin : kBuiltinResourcePaths)
+    {
+        if (StrICmp(path.c_str(), builtin) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool ByFileThenLocalID(int32_t fileA, int64_t localA, int32_t fileB, int64_t localB)
+{
+    if (fileA != fileB)
+        return fileA < fileB;
+    return localA < localB;
+}
 } // namespace
+
+// --- Global access ---
 
 PersistentManager* GetPersistentManagerPtr()
 {
@@ -32,74 +57,953 @@ void SetPersistentManager(PersistentManager* manager)
     SetObjectLoader(manager);
 }
 
+void CleanupPersistentManager()
+{
+    PersistentManager* manager = s_PersistentManager;
+    SetPersistentManager(nullptr);
+    if (manager != nullptr)
+        TEVRA_DELETE(manager, kMemManager);
+}
+
+// --- Progress ---
+
+void LoadProgress::ItemsDone(float count)
+{
+    doneItems = std::min(doneItems + count, totalItems);
+    if (progressOutput != nullptr)
+        *progressOutput = totalItems == 0.0f ? 1.0f : scale * doneItems / totalItems;
+}
+
+void LoadProgress::ObjectLoaded(Object* object) const
+{
+    for (const CallbackEntry& entry : callbacks)
+        entry.function(object, entry.userData);
+}
+
+// --- File-ID maps ---
+
+int32_t PersistentManager::FileIDMap::Find(int32_t key) const
+{
+    auto position = std::lower_bound(m_Pairs.begin(), m_Pairs.end(), key,
+                                     [](const std::pair<int32_t, int32_t>& pair, int32_t k) { return pair.first < k; });
+    return position != m_Pairs.end() && position->first == key ? position->second : -1;
+}
+
+void PersistentManager::FileIDMap::Insert(int32_t key, int32_t value)
+{
+    auto position = std::lower_bound(m_Pairs.begin(), m_Pairs.end(), key,
+                                     [](const std::pair<int32_t, int32_t>& pair, int32_t k) { return pair.first < k; });
+    if (position != m_Pairs.end() && position->first == key)
+        position->second = value;
+    else
+        m_Pairs.insert(position, std::make_pair(key, value));
+}
+
+// --- Construction ---
+
 PersistentManager::PersistentManager(MemLabelId label)
-    : m_Label(label), m_Files(label), m_Locations(label), m_Pending(label), m_NextInstanceID(2)
+    : m_FileSlots(label),
+      m_Remapper(TEVRA_NEW(Remapper, kMemSerialization)()),
+      m_PendingObjects(label),
+      m_MemLabel(label)
 {
 }
 
 PersistentManager::~PersistentManager()
 {
-    for (File* file : m_Files)
     {
-        for (auto& image : file->images)
-            TEVRA_DELETE(image.second, m_Label);
-        TEVRA_DELETE(file, m_Label);
+        Mutex::AutoLock lock(m_FileMutex);
+        for (size_t i = 0; i < m_FileSlots.size(); ++i)
+            CloseFileSlot(static_cast<int32_t>(i), true);
+        TEVRA_DELETE(m_Remapper, kMemSerialization);
+        m_Remapper = nullptr;
     }
-    if (!m_Pending.empty())
-        TEVRA_LOG_WARNING("%zu objects read from files were never registered", m_Pending.size());
+    // Objects produced but never integrated belong to nobody else.
+    for (auto& entry : m_PendingObjects)
+        DeleteObjectWithoutUnregister(entry.second.object);
 }
 
-// --- Remapper ---
-
-int32_t PersistentManager::FindFileIndexUnlocked(const char* path) const
+int PersistentManager::Lock(int needed, int lockFlags)
 {
-    for (size_t i = 0; i < m_Files.size(); ++i)
+    const int missing = needed & ~lockFlags;
+    if (missing & kFileLock)
+        m_FileMutex.Lock();
+    if (missing & kIntegrationLock)
+        m_IntegrationMutex.Lock();
+    return missing;
+}
+
+void PersistentManager::Unlock(int taken)
+{
+    if (taken & kIntegrationLock)
+        m_IntegrationMutex.Unlock();
+    if (taken & kFileLock)
+        m_FileMutex.Unlock();
+}
+
+// --- File slots ---
+
+void PersistentManager::AddFileSlot()
+{
+    m_FileSlots.push_back(FileSlot());
+    m_GlobalToLocalFileIDs.emplace_back();
+    m_LocalToGlobalFileIDs.emplace_back();
+}
+
+PersistentManager::FileSlot* PersistentManager::OpenFileSlot(int32_t fileIndex)
+{
+    if (fileIndex < 0 || static_cast<size_t>(fileIndex) >= m_FileSlots.size())
+        return nullptr;
+    FileSlot& slot = m_FileSlots[static_cast<size_t>(fileIndex)];
+    if (slot.file != nullptr)
+        return &slot;
+
+    const core::string path = FileIndexToPathName(fileIndex);
+    if (path.empty())
+        return nullptr;
+    core::string resolved = path;
+    for (const auto& redirect : m_PathRedirects)
     {
-        if (m_Files[i]->path == path)
-            return static_cast<int32_t>(i + 1);
+        if (StrICmp(redirect.first.c_str(), path.c_str()) == 0)
+        {
+            resolved = redirect.second;
+            break;
+        }
     }
+    if (!IsFileCreated(resolved))
+        return nullptr;
+    const uint32_t options = IsBuiltinResourcePath(path) ? static_cast<uint32_t>(kTransferBuiltinResourceFile) : 0u;
+
+    SerializedFile* file = TEVRA_NEW(SerializedFile, kMemSerialization)(kMemSerialization);
+    // The file owns the images it is handed (and frees them with the file label).
+    ResourceImageGroup images;
+    const char* const extensions[] = {"resG", "res"};
+    for (int image = 0; image < 2; ++image)
+    {
+        const core::string imagePath = resolved + "." + extensions[image];
+        if (IsFileCreated(imagePath))
+            images.images[image] = TEVRA_NEW(ResourceImage, kMemFile)(imagePath);
+    }
+    slot.openResult =
+        file->OpenForReading(resolved, images, kCacheBlockSize, false, options, 0, SerializedFile::kWholeStream);
+    if (slot.openResult != SerializedFile::kOpenSucceeded)
+    {
+        file->Release();
+        return nullptr;
+    }
+    slot.file = file;
+    RegisterExternals(fileIndex, slot);
+    return &slot;
+}
+
+void PersistentManager::RegisterExternals(int32_t fileIndex, FileSlot& slot)
+{
+    slot.highestLocalID = std::max(slot.highestLocalID, slot.file->GetHighestLocalID());
+    const size_t count = slot.file->GetExternalCount();
+    for (size_t j = 1; j <= count; ++j)
+    {
+        // Copied: creating a file index may add slots and move this one.
+        const FileIdentifier external = slot.file->GetExternal(j - 1);
+        const int32_t globalIndex = FileIdentifierToFileIndex(external, 3);
+        if (globalIndex < 0)
+            continue;
+        m_GlobalToLocalFileIDs[static_cast<size_t>(fileIndex)].Insert(globalIndex, static_cast<int32_t>(j));
+        m_LocalToGlobalFileIDs[static_cast<size_t>(fileIndex)].Insert(static_cast<int32_t>(j), globalIndex);
+    }
+    m_GlobalToLocalFileIDs[static_cast<size_t>(fileIndex)].Insert(fileIndex, 0);
+    m_LocalToGlobalFileIDs[static_cast<size_t>(fileIndex)].Insert(0, fileIndex);
+}
+
+void PersistentManager::CloseFileSlot(int32_t fileIndex, bool destroyDeletedList)
+{
+    FileSlot& slot = m_FileSlots[static_cast<size_t>(fileIndex)];
+    if (destroyDeletedList && slot.deletedLocalIDs != nullptr)
+    {
+        TEVRA_DELETE(slot.deletedLocalIDs, kMemSerialization);
+        slot.deletedLocalIDs = nullptr;
+    }
+    if (slot.file != nullptr)
+    {
+        slot.file->Release();
+        slot.file = nullptr;
+    }
+    m_GlobalToLocalFileIDs[static_cast<size_t>(fileIndex)].Clear();
+    m_LocalToGlobalFileIDs[static_cast<size_t>(fileIndex)].Clear();
+}
+
+SerializedFile* PersistentManager::GetFileAt(int32_t fileIndex, int lockFlags)
+{
+    if (fileIndex == -1)
+        return nullptr;
+    const int taken = Lock(kFileLock, lockFlags);
+    FileSlot* slot = OpenFileSlot(fileIndex);
+    Unlock(taken);
+    return slot != nullptr ? slot->file : nullptr;
+}
+
+SerializedFile* PersistentManager::GetFileByPath(const core::string& path, int lockFlags)
+{
+    const int taken = Lock(kFileLock, lockFlags);
+    SerializedFile* file = GetFileAt(PathNameToFileIndex(path, true), lockFlags | kFileLock);
+    Unlock(taken);
+    return file;
+}
+
+bool PersistentManager::IsFileOpen(int32_t fileIndex)
+{
+    Mutex::AutoLock lock(m_FileMutex);
+    return fileIndex >= 0 && static_cast<size_t>(fileIndex) < m_FileSlots.size() &&
+           m_FileSlots[static_cast<size_t>(fileIndex)].file != nullptr;
+}
+
+SerializedFile* PersistentManager::GetFileIfObjectAvailable(int32_t fileIndex, int64_t localID)
+{
+    if (fileIndex == -1)
+        return nullptr;
+    FileSlot* slot = OpenFileSlot(fileIndex);
+    if (slot == nullptr || !slot->file->HasObject(localID))
+        return nullptr;
+    if (slot->deletedLocalIDs != nullptr && std::find(slot->deletedLocalIDs->begin(), slot->deletedLocalIDs->end(),
+                                                      localID) != slot->deletedLocalIDs->end())
+        return nullptr;
+    return slot->file;
+}
+
+void PersistentManager::MarkLocalIDDeleted(int32_t fileIndex, int64_t localID)
+{
+    FileSlot* slot = OpenFileSlot(fileIndex);
+    if (slot == nullptr)
+        return;
+    if (slot->deletedLocalIDs == nullptr)
+        slot->deletedLocalIDs = TEVRA_NEW(dynamic_array<int64_t>, kMemSerialization)(kMemSerialization);
+    slot->deletedLocalIDs->push_back(localID);
+}
+
+// --- Producing and reading ---
+
+Object* PersistentManager::ProduceObject(SerializedFile& file, int64_t localID, int32_t instanceID, int32_t, int)
+{
+    const TypeRecord* type = nullptr;
+    LocalSerializedObjectIdentifier script;
+    MemLabelId label = kMemBaseObject;
+    if (!file.GetProduceData(localID, type, script, label))
+        return nullptr;
+    FAIL_IF_V(type == nullptr, nullptr, "Could not produce class with NULL type.");
+    Object* object = Object::CreateByType(TypeOf<Object>(), type, instanceID, label, kCreateObjectFromLoadingThread);
+    FAIL_IF_V(object == nullptr, nullptr,
+              "Could not produce class with ID %d.\nThis could be caused by a class being stripped from the build "
+              "even though it is needed. Try disabling 'Strip Engine Code' in Player Settings.",
+              type->persistentTypeID);
+    // Objects that host a script are given their script by the scripting host, which does not
+    // exist yet: their script reference stays unresolved.
+    return object;
+}
+
+PersistentManager::PendingObject* PersistentManager::FindOrProducePending(SerializedFile& file, int32_t fileIndex,
+                                                                          int64_t localID, int32_t instanceID,
+                                                                          bool markRead, int lockFlags, bool* produced)
+{
+    const int taken = Lock(kIntegrationLock, lockFlags);
+    PendingObject* result = nullptr;
+    if (produced != nullptr)
+        *produced = false;
+    auto found = m_PendingObjects.find(instanceID);
+    if (found != m_PendingObjects.end())
+    {
+        if (markRead)
+            found->second.dataRead = true;
+        result = &found->second;
+    }
+    else if (Object* object = ProduceObject(file, localID, instanceID, fileIndex, lockFlags | kIntegrationLock))
+    {
+        PendingObject entry;
+        entry.instanceID = instanceID;
+        entry.object = object;
+        entry.ready = false;
+        entry.dataRead = markRead;
+        result = &m_PendingObjects.insert(instanceID, entry).first->second;
+        if (produced != nullptr)
+            *produced = true;
+    }
+    Unlock(taken);
+    return result;
+}
+
+Object* PersistentManager::ReadObjectFromFile(int32_t instanceID, int32_t fileIndex, int64_t localID,
+                                              SerializedFile* file, bool isPersistent, int lockFlags)
+{
+    const int taken = Lock(kFileLock, lockFlags);
+    lockFlags |= kFileLock;
+    if (file == nullptr)
+        file = GetFileIfObjectAvailable(fileIndex, localID);
+    Object* object = nullptr;
+    bool produced = false;
+    if (file != nullptr)
+    {
+        // The entry may move when the table grows while the object is read: keep the object.
+        PendingObject* pending =
+            FindOrProducePending(*file, fileIndex, localID, instanceID, true, lockFlags, &produced);
+        object = pending != nullptr ? pending->object : nullptr;
+    }
+    if (object != nullptr)
+    {
+        // Every read defers references: objects they name are produced, never read recursively.
+        m_ReadingFileIndex = fileIndex;
+        const bool complete = file->ReadObject(localID, 1, isPersistent, nullptr, nullptr, *object);
+        m_ReadingFileIndex = -1;
+
+        const int integrationTaken = Lock(kIntegrationLock, lockFlags);
+        if (!complete && produced)
+        {
+            // Damaged data (already reported by the file): an object nobody has been handed yet is
+            // dropped rather than woken half read. One that other objects already point at stays.
+            RemovePending(instanceID);
+            DeleteObjectWithoutUnregister(object);
+            object = nullptr;
+        }
+        else
+        {
+            object->AwakeOnLoadingThread();
+            auto entry = m_PendingObjects.find(instanceID);
+            if (entry != m_PendingObjects.end())
+                entry->second.ready = true;
+        }
+        Unlock(integrationTaken);
+    }
+    Unlock(taken);
+    return object;
+}
+
+void PersistentManager::RemovePending(int32_t instanceID)
+{
+    auto found = m_PendingObjects.find(instanceID);
+    if (found != m_PendingObjects.end())
+        m_PendingObjects.erase(found);
+}
+
+void PersistentManager::ReadProducedObjects(int lockFlags)
+{
+    const int taken = Lock(kFileLock, lockFlags);
+    lockFlags |= kFileLock;
+    dynamic_array<ReadRecord> records(kMemTempAlloc);
+    records.reserve(100);
+    for (;;)
+    {
+        records.clear();
+        {
+            const int integrationTaken = Lock(kIntegrationLock, lockFlags);
+            for (const auto& entry : m_PendingObjects)
+            {
+                if (!entry.second.dataRead)
+                    records.push_back(ReadRecord{-1, 0, entry.first});
+            }
+            Unlock(integrationTaken);
+        }
+        if (records.empty())
+            break;
+        for (ReadRecord& record : records)
+        {
+            SerializedObjectIdentifier identifier;
+            m_Remapper->InstanceIDToIdentifier(record.instanceID, identifier);
+            record.fileIndex = identifier.serializedFileIndex;
+            record.localID = identifier.localIdentifierInFile;
+        }
+        std::sort(records.begin(), records.end(),
+                  [](const ReadRecord& a, const ReadRecord& b)
+                  { return ByFileThenLocalID(a.fileIndex, a.localID, b.fileIndex, b.localID); });
+        for (const ReadRecord& record : records)
+        {
+            if (record.fileIndex != -1)
+                ReadObjectFromFile(record.instanceID, record.fileIndex, record.localID, nullptr, true, lockFlags);
+        }
+        // An entry that could not be read (its ID forgotten or its object gone from the file
+        // meanwhile) is not tried again: it integrates as produced.
+        const int integrationTaken = Lock(kIntegrationLock, lockFlags);
+        for (const ReadRecord& record : records)
+        {
+            auto entry = m_PendingObjects.find(record.instanceID);
+            if (entry != m_PendingObjects.end())
+                entry->second.dataRead = true;
+        }
+        Unlock(integrationTaken);
+    }
+    Unlock(taken);
+}
+
+// --- Loading ---
+
+Object* PersistentManager::TakeReadyObject(int32_t instanceID)
+{
+    Object* object = nullptr;
+    auto found = m_PendingObjects.find(instanceID);
+    if (found != m_PendingObjects.end() && found->second.ready)
+    {
+        object = found->second.object;
+        m_PendingObjects.erase(found);
+        Object::RegisterInstanceIDLocked(object);
+    }
+    return object;
+}
+
+Object* PersistentManager::LoadObject(int32_t instanceID)
+{
+    if (instanceID == 0)
+        return nullptr;
+    Object* ready;
+    {
+        Mutex::AutoLock lock(m_IntegrationMutex);
+        ready = TakeReadyObject(instanceID);
+    }
+    if (ready != nullptr)
+    {
+        AwakeObjectFromLoad(*ready, kAwakeFromLoadFromFile);
+        return ready;
+    }
+
+    Mutex::AutoLock lock(m_FileMutex);
+    FAIL_IF_V(m_ReadingFileIndex != -1, nullptr,
+              "Recursive Serialization is not supported. You can't dereference a PPtr while loading. (Constructors "
+              "of C# classes may not load objects either. See stacktrace.)");
+    Object* object = LoadObjectWithoutAwake(instanceID, kFileLock);
+    if (object != nullptr)
+        IntegrateAllPendingObjects(kFileLock);
+    return object;
+}
+
+Object* PersistentManager::LoadObjectWithoutAwake(int32_t instanceID, int lockFlags)
+{
+    const int taken = Lock(kFileLock, lockFlags);
+    lockFlags |= kFileLock;
+    Object* object = nullptr;
+    {
+        const int integrationTaken = Lock(kIntegrationLock, lockFlags);
+        auto found = m_PendingObjects.find(instanceID);
+        if (found != m_PendingObjects.end() && found->second.dataRead)
+            object = found->second.object;
+        Unlock(integrationTaken);
+    }
+    if (object == nullptr)
+    {
+        SerializedObjectIdentifier identifier;
+        if (m_Remapper->InstanceIDToIdentifier(instanceID, identifier))
+            object = ReadObjectFromFile(instanceID, identifier.serializedFileIndex, identifier.localIdentifierInFile,
+                                        nullptr, true, lockFlags);
+    }
+    Unlock(taken);
+    return object;
+}
+
+Object* PersistentManager::ProduceReferencedObject(int32_t instanceID, int lockFlags)
+{
+    if (instanceID == 0)
+        return nullptr;
+    const int taken = Lock(kFileLock | kIntegrationLock, lockFlags);
+    lockFlags |= kFileLock | kIntegrationLock;
+    Object* object;
+    {
+        ObjectTableLock tableLock;
+        object = Object::IDToPointer(instanceID);
+    }
+    if (object == nullptr)
+    {
+        auto found = m_PendingObjects.find(instanceID);
+        if (found != m_PendingObjects.end())
+            object = found->second.object;
+    }
+    if (object == nullptr)
+    {
+        SerializedObjectIdentifier identifier;
+        if (m_Remapper->InstanceIDToIdentifier(instanceID, identifier))
+        {
+            SerializedFile* file =
+                GetFileIfObjectAvailable(identifier.serializedFileIndex, identifier.localIdentifierInFile);
+            if (file != nullptr)
+            {
+                PendingObject* pending =
+                    FindOrProducePending(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile,
+                                         instanceID, false, lockFlags, nullptr);
+                object = pending != nullptr ? pending->object : nullptr;
+            }
+        }
+    }
+    Unlock(taken);
+    return object;
+}
+
+void PersistentManager::DropQueuedAndLoadedIDs(int32_t* instanceIDs, size_t count, int lockFlags)
+{
+    const int taken = Lock(kIntegrationLock, lockFlags);
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (instanceIDs[i] != 0 && m_PendingObjects.find(instanceIDs[i]) != m_PendingObjects.end())
+            instanceIDs[i] = 0;
+    }
+    Unlock(taken);
+    ObjectTableLock tableLock;
+    Object::ClearLoadedInstanceIDs(instanceIDs, count);
+}
+
+void PersistentManager::LoadObjects(const int32_t* instanceIDs, size_t count, LoadProgress& progress, bool sortByFile,
+                                    int lockFlags)
+{
+    if (count == 0 || instanceIDs == nullptr)
+        return;
+    const int taken = Lock(kFileLock, lockFlags);
+    lockFlags |= kFileLock;
+    dynamic_array<int32_t> ids(kMemTempAlloc);
+    ids.assign(instanceIDs, instanceIDs + count);
+    DropQueuedAndLoadedIDs(ids.data(), ids.size(), lockFlags);
+    dynamic_array<ReadRecord> records(kMemTempAlloc);
+    records.reserve(count);
+    for (int32_t id : ids)
+    {
+        SerializedObjectIdentifier identifier;
+        const bool known = id != 0 && m_Remapper->InstanceIDToIdentifier(id, identifier);
+        records.push_back(ReadRecord{identifier.serializedFileIndex, identifier.localIdentifierInFile, known ? id : 0});
+    }
+    if (sortByFile)
+        std::stable_sort(records.begin(), records.end(),
+                         [](const ReadRecord& a, const ReadRecord& b)
+                         { return ByFileThenLocalID(a.fileIndex, a.localID, b.fileIndex, b.localID); });
+    for (const ReadRecord& record : records)
+    {
+        progress.ItemsDone(1.0f);
+        if (record.instanceID == 0)
+            continue;
+        Object* object =
+            ReadObjectFromFile(record.instanceID, record.fileIndex, record.localID, nullptr, true, lockFlags);
+        progress.ObjectLoaded(object);
+    }
+    ReadProducedObjects(lockFlags);
+    Unlock(taken);
+}
+
+int PersistentManager::LoadFileObjects(const core::string& path, const int64_t* localIDs, int32_t* instanceIDs,
+                                       int count, int loadFlags, LoadProgress& progress, int lockFlags)
+{
+    const int taken = Lock(kFileLock, lockFlags);
+    lockFlags |= kFileLock;
+    const int32_t fileIndex = PathNameToFileIndex(path, true);
+    SerializedFile* file = GetFileAt(fileIndex, lockFlags);
+    if (file == nullptr)
+    {
+        Unlock(taken);
+        return 1;
+    }
+
+    // Whole-file loads read in large sequential blocks.
+    CacheReaderBase* ownReader = file->GetReader();
+    const core::string readerPath = ownReader != nullptr ? core::string(ownReader->GetPathName()) : path;
+    FileCacherRead* wholeFileReader =
+        TEVRA_NEW(FileCacherRead, kMemTempAlloc)(kMemTempAlloc, readerPath, kWholeFileCacheBlockSize, true);
+    file->SetReader(wholeFileReader);
+
+    dynamic_array<int64_t> allLocalIDs(kMemTempAlloc);
+    dynamic_array<int32_t> allInstanceIDs(kMemTempAlloc);
+    if (count == -1)
+    {
+        GetLoadableLocalIDs(path, allLocalIDs);
+        progress.totalItems += static_cast<float>(allLocalIDs.size());
+        allInstanceIDs.resize_initialized(allLocalIDs.size(), 0);
+        localIDs = allLocalIDs.data();
+        instanceIDs = allInstanceIDs.data();
+        count = static_cast<int>(allLocalIDs.size());
+    }
+    if (count < 0 || localIDs == nullptr || instanceIDs == nullptr)
+        count = 0;
+    const size_t objectCount = static_cast<size_t>(count);
+
+    const bool sceneFile = (loadFlags & kLoadFlagSceneFile) != 0;
+    bool preallocated = false;
+    if (sceneFile)
+    {
+        int64_t highest = 0;
+        for (size_t i = 0; i < objectCount; ++i)
+            highest = std::max(highest, localIDs[i]);
+        int32_t first = 0, last = 0;
+        // A range too large for the ID space is refused; the objects then get one ID each.
+        preallocated = objectCount != 0 && m_Remapper->PreallocateRange(highest, fileIndex, first, last);
+        for (size_t i = 0; preallocated && i < objectCount; ++i)
+            instanceIDs[i] = localIDs[i] >= 0 ? first + static_cast<int32_t>(localIDs[i]) * 2 : 0;
+    }
+    if (!preallocated)
+    {
+        for (size_t i = 0; i < objectCount; ++i)
+            instanceIDs[i] = m_Remapper->GetOrCreateInstanceID(SerializedObjectIdentifier{fileIndex, localIDs[i]});
+        DropQueuedAndLoadedIDs(instanceIDs, objectCount, lockFlags);
+    }
+
+    for (size_t i = 0; i < objectCount; ++i)
+    {
+        progress.ItemsDone(1.0f);
+        if (instanceIDs[i] == 0)
+            continue;
+        Object* object = ReadObjectFromFile(instanceIDs[i], fileIndex, localIDs[i], file, !sceneFile, lockFlags);
+        progress.ObjectLoaded(object);
+    }
+    ReadProducedObjects(lockFlags);
+    if (preallocated)
+        m_Remapper->ClearPreallocation();
+    else if (sceneFile)
+    {
+        // Scene objects are not known to the Remapper after their load, however they got IDs.
+        for (size_t i = 0; i < objectCount; ++i)
+            m_Remapper->Remove(instanceIDs[i]);
+    }
+
+    file->SetReader(ownReader);
+    TEVRA_DELETE(wholeFileReader, kMemTempAlloc);
+    Unlock(taken);
     return 0;
 }
 
-int32_t PersistentManager::GetOrAddFileUnlocked(const char* path)
+int PersistentManager::LoadWholeFile(const core::string& path)
 {
-    const int32_t existing = FindFileIndexUnlocked(path);
-    if (existing != 0)
-        return existing;
-    File* file = TEVRA_NEW(File, m_Label)();
-    file->path.assign(path);
-    m_Files.push_back(file);
-    return static_cast<int32_t>(m_Files.size());
+    Mutex::AutoLock lock(m_FileMutex);
+    LoadProgress progress;
+    const int result = LoadFileObjects(path, nullptr, nullptr, -1, kLoadFlagNone, progress, kFileLock);
+    AwakePendingObjects();
+    return result;
 }
 
-PersistentManager::File* PersistentManager::GetFileUnlocked(int32_t fileIndex) const
+bool PersistentManager::ReloadObjectFromDisk(Object& object)
 {
-    if (fileIndex <= 0 || static_cast<size_t>(fileIndex) > m_Files.size())
-        return nullptr;
-    return m_Files[static_cast<size_t>(fileIndex - 1)];
-}
-
-int32_t PersistentManager::MapUnlocked(int32_t fileIndex, int64_t localID)
-{
-    File* file = GetFileUnlocked(fileIndex);
+    Mutex::AutoLock lock(m_FileMutex);
+    const int32_t instanceID = object.GetInstanceID();
+    SerializedObjectIdentifier identifier;
+    if (!m_Remapper->InstanceIDToIdentifier(instanceID, identifier))
+    {
+        TEVRA_LOG_ERROR_OBJECT(instanceID, "Trying to reload asset from disk that is not stored on disk");
+        return false;
+    }
+    SerializedFile* file = GetFileIfObjectAvailable(identifier.serializedFileIndex, identifier.localIdentifierInFile);
     if (file == nullptr)
+    {
+        TEVRA_LOG_ERROR_OBJECT(instanceID, "Trying to reload asset but can't find object on disk");
+        return false;
+    }
+    m_ReadingFileIndex = identifier.serializedFileIndex;
+    file->ReadObject(identifier.localIdentifierInFile, 1, true, nullptr, nullptr, object);
+    object.AwakeOnLoadingThread();
+    m_ReadingFileIndex = -1;
+    object.AwakeFromLoad(kAwakeFromLoadFromFile);
+    IntegrateAllPendingObjects(kFileLock);
+    return true;
+}
+
+// --- Integration ---
+
+void PersistentManager::IntegrateAllPendingObjects(int lockFlags)
+{
+    const int taken = Lock(kIntegrationLock, lockFlags);
+    lockFlags |= kIntegrationLock;
+    while (!m_PendingObjects.empty())
+    {
+        ReadProducedObjects(lockFlags);
+        AwakePendingObjects();
+    }
+    Unlock(taken);
+}
+
+void PersistentManager::AwakePendingObjects()
+{
+    AwakeFromLoadQueue queue(kMemTempAlloc);
+    {
+        Mutex::AutoLock lock(m_IntegrationMutex);
+        for (auto& entry : m_PendingObjects)
+        {
+            if (entry.second.object != nullptr)
+                queue.Add(*entry.second.object);
+        }
+        m_PendingObjects.clear();
+    }
+    queue.RegisterObjectInstanceIDs();
+    queue.AwakeFromLoad();
+}
+
+void PersistentManager::MovePendingObjectsToAwakeQueue(const int32_t* instanceIDs, size_t count,
+                                                       AwakeFromLoadQueue& queue, int lockFlags)
+{
+    const int taken = Lock(kIntegrationLock, lockFlags);
+    for (size_t i = 0; instanceIDs != nullptr && i < count; ++i)
+    {
+        auto found = m_PendingObjects.find(instanceIDs[i]);
+        if (found == m_PendingObjects.end())
+            continue;
+        if (found->second.object != nullptr)
+            queue.Add(*found->second.object);
+        m_PendingObjects.erase(found);
+    }
+    Unlock(taken);
+}
+
+void PersistentManager::QueuePendingForTimeSlicedAwake(dynamic_array<int32_t>& target,
+                                                       std::atomic<int32_t>* publishedCount, int lockFlags)
+{
+    AwakeFromLoadQueue queue(kMemTempAlloc);
+    const int taken = Lock(kIntegrationLock, lockFlags);
+    for (auto& entry : m_PendingObjects)
+    {
+        if (entry.second.object != nullptr)
+            queue.Add(*entry.second.object);
+    }
+    Unlock(taken);
+    for (int bucket = 0; bucket < AwakeFromLoadQueue::kBucketCount; ++bucket)
+    {
+        for (size_t i = 0; i < queue.GetBucketSize(bucket); ++i)
+        {
+            target.push_back(queue.GetItem(bucket, i).instanceID);
+            if (publishedCount != nullptr)
+                publishedCount->fetch_add(1, std::memory_order_release);
+        }
+    }
+}
+
+bool PersistentManager::TryLockIntegration()
+{
+    return m_IntegrationMutex.TryLock();
+}
+
+Object* PersistentManager::IntegrateReadyObject(int32_t instanceID)
+{
+    Object* object = TakeReadyObject(instanceID);
+    m_IntegrationMutex.Unlock();
+    if (object != nullptr)
+        AwakeObjectFromLoad(*object, kAwakeFromLoadFromFile);
+    return object;
+}
+
+Object* PersistentManager::FindReadyPendingObject(int32_t instanceID)
+{
+    Mutex::AutoLock lock(m_IntegrationMutex);
+    auto found = m_PendingObjects.find(instanceID);
+    return found != m_PendingObjects.end() && found->second.ready ? found->second.object : nullptr;
+}
+
+size_t PersistentManager::GetPendingObjectCount()
+{
+    Mutex::AutoLock lock(m_IntegrationMutex);
+    return m_PendingObjects.size();
+}
+
+// --- References and identity ---
+
+int32_t PersistentManager::FileLocalReferenceToInstanceID(int32_t fileIndex,
+                                                          const LocalSerializedObjectIdentifier& reference,
+                                                          int lockFlags)
+{
+    if (reference.localIdentifierInFile == 0)
         return 0;
-    auto found = file->localToInstanceID.find(localID);
-    if (found != file->localToInstanceID.end())
-        return found->second;
-    FAIL_IF_V(m_NextInstanceID > 0x7FFFFFFD, 0, "The persistent manager has run out of instance IDs");
-    const int32_t instanceID = m_NextInstanceID;
-    m_NextInstanceID += 2;
-    file->localToInstanceID.insert(localID, instanceID);
-    m_Locations.insert(instanceID, Location{fileIndex, localID});
+    const int taken = Lock(kFileLock, lockFlags);
+    if (fileIndex == -1)
+        fileIndex = m_ReadingFileIndex;
+    int32_t globalIndex = fileIndex;
+    if (reference.localSerializedFileIndex != 0)
+    {
+        // Without a file there is no table to look the external up in.
+        globalIndex = -1;
+        if (fileIndex >= 0 && static_cast<size_t>(fileIndex) < m_LocalToGlobalFileIDs.size())
+            globalIndex =
+                m_LocalToGlobalFileIDs[static_cast<size_t>(fileIndex)].Find(reference.localSerializedFileIndex);
+        else
+            TEVRA_LOG_ERROR("A reference to external file %d cannot be resolved: no file is being read",
+                            reference.localSerializedFileIndex);
+    }
+    const int32_t instanceID = globalIndex < 0 ? 0
+                                               : m_Remapper->GetOrCreateInstanceID(SerializedObjectIdentifier{
+                                                     globalIndex, reference.localIdentifierInFile});
+    Unlock(taken);
     return instanceID;
 }
 
-int32_t PersistentManager::GetInstanceIDFromPathAndLocalID(const char* path, int64_t localID)
+LocalSerializedObjectIdentifier PersistentManager::InstanceIDToFileLocalReference(int32_t instanceID)
 {
-    FAIL_IF_V(path == nullptr || path[0] == 0, 0, "An object reference needs a file path");
-    Mutex::AutoLock lock(m_Mutex);
-    return MapUnlocked(GetOrAddFileUnlocked(path), localID);
+    LocalSerializedObjectIdentifier reference;
+    if (instanceID == 0)
+        return reference;
+    Mutex::AutoLock lock(m_FileMutex);
+    SerializedObjectIdentifier identifier;
+    // Without a file being written there are no local file IDs to give.
+    if (m_WritingFileIndex < 0 || static_cast<size_t>(m_WritingFileIndex) >= m_FileSlots.size() ||
+        !m_Remapper->InstanceIDToIdentifier(instanceID, identifier))
+        return reference;
+    const size_t writing = static_cast<size_t>(m_WritingFileIndex);
+    int32_t localFileID = m_GlobalToLocalFileIDs[writing].Find(identifier.serializedFileIndex);
+    if (localFileID < 0)
+    {
+        SerializedFile* file = m_FileSlots[writing].file;
+        if (file == nullptr)
+            return reference;
+        file->AddExternal(FileIndexToFileIdentifier(identifier.serializedFileIndex));
+        localFileID = static_cast<int32_t>(file->GetExternalCount());
+        m_GlobalToLocalFileIDs[writing].Insert(identifier.serializedFileIndex, localFileID);
+        m_LocalToGlobalFileIDs[writing].Insert(localFileID, identifier.serializedFileIndex);
+    }
+    reference.localSerializedFileIndex = localFileID;
+    reference.localIdentifierInFile = identifier.localIdentifierInFile;
+    return reference;
+}
+
+int32_t PersistentManager::PathAndLocalIDToInstanceID(const core::string& path, int64_t localID)
+{
+    Mutex::AutoLock lock(m_FileMutex);
+    const int32_t fileIndex = PathNameToFileIndex(path, true);
+    return m_Remapper->GetOrCreateInstanceID(SerializedObjectIdentifier{fileIndex, localID});
+}
+
+const TypeRecord* PersistentManager::GetStoredClassOfObject(int32_t instanceID)
+{
+    Mutex::AutoLock lock(m_FileMutex);
+    SerializedObjectIdentifier identifier;
+    if (!m_Remapper->InstanceIDToIdentifier(instanceID, identifier))
+        return nullptr;
+    FileSlot* slot = OpenFileSlot(identifier.serializedFileIndex);
+    return slot != nullptr ? slot->file->GetStoredClass(identifier.localIdentifierInFile) : nullptr;
+}
+
+bool PersistentManager::IsObjectOnDisk(int32_t instanceID)
+{
+    Mutex::AutoLock lock(m_FileMutex);
+    SerializedObjectIdentifier identifier;
+    if (!m_Remapper->InstanceIDToIdentifier(instanceID, identifier))
+        return false;
+    SerializedFile* file = GetFileIfObjectAvailable(identifier.serializedFileIndex, identifier.localIdentifierInFile);
+    if (file == nullptr)
+        return false;
+    const TypeRecord* type = file->GetStoredClass(identifier.localIdentifierInFile);
+    return type != nullptr && !type->isAbstract;
+}
+
+void PersistentManager::DetachObjectFromFile(int32_t instanceID, int deleteMode)
+{
+    Mutex::AutoLock lock(m_FileMutex);
+    Object* object = Object::IDToPointer(instanceID);
+    if (object != nullptr && !object->IsPersistent())
+        return;
+    SerializedObjectIdentifier identifier;
+    if (deleteMode == 1 && m_Remapper->InstanceIDToIdentifier(instanceID, identifier))
+        MarkLocalIDDeleted(identifier.serializedFileIndex, identifier.localIdentifierInFile);
+    m_Remapper->Remove(instanceID);
+    if (object != nullptr)
+        object->SetIsPersistent(false);
+}
+
+// --- Queries over files ---
+
+void PersistentManager::GetLoadableLocalIDs(const core::string& path, dynamic_array<int64_t>& localIDs)
+{
+    Mutex::AutoLock lock(m_FileMutex);
+    const int32_t fileIndex = PathNameToFileIndex(path, true);
+    FileSlot* slot = OpenFileSlot(fileIndex);
+    if (slot == nullptr)
+        return;
+    const size_t first = localIDs.size();
+    slot->file->GetProducibleLocalIDs(localIDs);
+    if (slot->deletedLocalIDs == nullptr || slot->deletedLocalIDs->empty())
+        return;
+    const dynamic_array<int64_t>& deleted = *slot->deletedLocalIDs;
+    auto kept = std::remove_if(localIDs.begin() + first, localIDs.end(),
+                               [&deleted](int64_t id)
+                               { return std::find(deleted.begin(), deleted.end(), id) != deleted.end(); });
+    localIDs.resize_uninitialized(static_cast<size_t>(kept - localIDs.begin()));
+}
+
+void PersistentManager::GetLocalIDsAndClasses(const core::string& path, dynamic_array<int64_t>& localIDs,
+                                              dynamic_array<const TypeRecord*>& classes)
+{
+    Mutex::AutoLock lock(m_FileMutex);
+    const size_t first = localIDs.size();
+    GetLoadableLocalIDs(path, localIDs);
+    SerializedFile* file = GetFileAt(PathNameToFileIndex(path, true), kFileLock);
+    for (size_t i = first; i < localIDs.size(); ++i)
+        classes.push_back(file != nullptr ? file->GetStoredClass(localIDs[i]) : nullptr);
+}
+
+// --- Closing files ---
+
+void PersistentManager::UnloadUnusedFiles()
+{
+    Mutex::AutoLock lock(m_FileMutex);
+    int closed = 0;
+    int kept = 0;
+    for (size_t i = 0; i < m_FileSlots.size(); ++i)
+    {
+        FileSlot& slot = m_FileSlots[i];
+        if (slot.file == nullptr)
+            continue;
+        // Files with deleted objects stay open so that the deletions are remembered.
+        if (slot.deletedLocalIDs == nullptr || slot.deletedLocalIDs->empty())
+        {
+            CloseFileSlot(static_cast<int32_t>(i), true);
+            ++closed;
+        }
+        else
+            ++kept;
+    }
+    ConsolePrintf("Unloading %d Unused Serialized files (Serialized files now loaded: %d)\n", closed, kept);
+}
+
+void PersistentManager::UnloadFile(const core::string& path, bool dropDeleted)
+{
+    Mutex::AutoLock lock(m_FileMutex);
+    const int32_t fileIndex = PathNameToFileIndex(path, false);
+    if (fileIndex < 0 || static_cast<size_t>(fileIndex) >= m_FileSlots.size() ||
+        m_FileSlots[static_cast<size_t>(fileIndex)].file == nullptr)
+        return;
+    CloseFileSlot(fileIndex, dropDeleted);
+    Mutex::AutoLock setLock(m_LoadedSetMutex);
+    m_LoadedPathSet.erase(path);
+}
+
+bool PersistentManager::IsPathInLoadedSet(const core::string& path)
+{
+    Mutex::AutoLock lock(m_LoadedSetMutex);
+    return m_LoadedPathSet.find(path) != m_LoadedPathSet.end();
+}
+
+void PersistentManager::SetPathRedirect(const core::string& path, const core::string& replacement)
+{
+    Mutex::AutoLock lock(m_FileMutex);
+    auto position = std::lower_bound(m_PathRedirects.begin(), m_PathRedirects.end(), path,
+                                     [](const std::pair<core::string, core::string>& entry, const core::string& key)
+                                     { return StrICmp(entry.first.c_str(), key.c_str()) < 0; });
+    const bool present = position != m_PathRedirects.end() && StrICmp(position->first.c_str(), path.c_str()) == 0;
+    if (replacement.empty())
+    {
+        if (present)
+            m_PathRedirects.erase(position);
+    }
+    else if (present)
+        position->second = replacement;
+    else
+        m_PathRedirects.insert(position, std::make_pair(path, replacement));
+}
+
+// --- What the object model asks ---
+
+Object* PersistentManager::LoadMissingObject(int32_t instanceID)
+{
+    return LoadObject(instanceID);
+}
+
+Object* PersistentManager::ProduceReferencedObject(int32_t instanceID)
+{
+    return ProduceReferencedObject(instanceID, kLockFlagNone);
+}
+
+Object* PersistentManager::FindPendingObject(int32_t instanceID)
+{
+    return FindReadyPendingObject(instanceID);
+}
+
+bool PersistentManager::IsObjectAvailable(int32_t instanceID)
+{
+    return IsObjectOnDisk(instanceID);
+}
+
+void PersistentManager::MakeObjectNotPersistent(int32_t instanceID, int mode)
+{
+    DetachObjectFromFile(instanceID, mode);
 }
 
 void PersistentManager::InstanceIDToFileAndLocalID(int32_t instanceID, int32_t& fileIndex, int64_t& localID)
@@ -108,308 +1012,15 @@ void PersistentManager::InstanceIDToFileAndLocalID(int32_t instanceID, int32_t& 
     localID = 0;
     if (instanceID == 0)
         return;
-    Mutex::AutoLock lock(m_Mutex);
-    auto found = m_Locations.find(instanceID);
-    if (found == m_Locations.end())
+    Mutex::AutoLock lock(m_FileMutex);
+    SerializedObjectIdentifier identifier;
+    if (!m_Remapper->InstanceIDToIdentifier(instanceID, identifier))
         return;
-    fileIndex = found->second.fileIndex;
-    localID = found->second.localID;
+    fileIndex = identifier.serializedFileIndex;
+    localID = identifier.localIdentifierInFile;
 }
 
 int32_t PersistentManager::FileAndLocalIDToInstanceID(int32_t fileIndex, int64_t localID)
 {
-    if (fileIndex == 0 && localID == 0)
-        return 0;
-    Mutex::AutoLock lock(m_Mutex);
-    FAIL_IF_V(GetFileUnlocked(fileIndex) == nullptr, 0,
-              "Object reference names file index %d, which is not known (%zu files)", fileIndex, m_Files.size());
-    return MapUnlocked(fileIndex, localID);
-}
-
-const char* PersistentManager::GetPathName(int32_t fileIndex) const
-{
-    Mutex::AutoLock lock(m_Mutex);
-    File* file = GetFileUnlocked(fileIndex);
-    return file != nullptr ? file->path.c_str() : nullptr;
-}
-
-// --- Stored objects ---
-
-bool PersistentManager::StoreObject(Object& object, const char* path, int64_t localID)
-{
-    FAIL_IF_V(path == nullptr || path[0] == 0, false, "Cannot store object %d without a file path",
-              object.GetInstanceID());
-    FAIL_IF_V(object.GetInstanceID() == 0, false, "Cannot store an unregistered object of class %s",
-              object.GetClassName());
-    int32_t fileIndex;
-    {
-        Mutex::AutoLock lock(m_Mutex);
-        fileIndex = GetOrAddFileUnlocked(path);
-        File* file = GetFileUnlocked(fileIndex);
-        auto mapped = file->localToInstanceID.find(localID);
-        FAIL_IF_V(mapped != file->localToInstanceID.end() && mapped->second != object.GetInstanceID(), false,
-                  "Local identifier %lld of \"%s\" already names object %d", static_cast<long long>(localID), path,
-                  mapped->second);
-        auto location = m_Locations.find(object.GetInstanceID());
-        FAIL_IF_V(location != m_Locations.end() &&
-                      (location->second.fileIndex != fileIndex || location->second.localID != localID),
-                  false, "Object %d is already stored elsewhere", object.GetInstanceID());
-        file->localToInstanceID.insert(localID, object.GetInstanceID());
-        m_Locations.insert(object.GetInstanceID(), Location{fileIndex, localID});
-    }
-    // Written outside the lock: the references are translated by this manager.
-    BinaryWrite writer(kTransferFileReferences, m_Label);
-    object.VirtualTransfer(writer);
-    FAIL_IF_V(writer.HasError(), false, "Object %d of class %s could not be written", object.GetInstanceID(),
-              object.GetClassName());
-
-    Mutex::AutoLock lock(m_Mutex);
-    SetImageUnlocked(*GetFileUnlocked(fileIndex), localID, object.GetType()->persistentTypeID, writer.GetData(),
-                     writer.GetSize());
-    object.SetIsPersistent(true);
-    return true;
-}
-
-void PersistentManager::SetImageUnlocked(File& file, int64_t localID, int32_t classID, const void* bytes, size_t size)
-{
-    StoredImage* image;
-    auto existing = file.images.find(localID);
-    if (existing != file.images.end())
-        image = existing->second;
-    else
-    {
-        image = TEVRA_NEW(StoredImage, m_Label)(StoredImage{0, dynamic_array<uint8_t>(m_Label)});
-        file.images.insert(localID, image);
-    }
-    image->classID = classID;
-    const uint8_t* first = static_cast<const uint8_t*>(bytes);
-    image->bytes.assign(first, first + size);
-}
-
-int32_t PersistentManager::StoreObjectImage(const char* path, int64_t localID, int32_t classID, const void* bytes,
-                                            size_t size)
-{
-    FAIL_IF_V(path == nullptr || path[0] == 0, 0, "Cannot store an object image without a file path");
-    FAIL_IF_V(bytes == nullptr && size != 0, 0, "Cannot store an object image without its bytes");
-    Mutex::AutoLock lock(m_Mutex);
-    const int32_t fileIndex = GetOrAddFileUnlocked(path);
-    const int32_t instanceID = MapUnlocked(fileIndex, localID);
-    if (instanceID != 0)
-        SetImageUnlocked(*GetFileUnlocked(fileIndex), localID, classID, bytes, size);
-    return instanceID;
-}
-
-void PersistentManager::UnloadFileImages(const char* path)
-{
-    Mutex::AutoLock lock(m_Mutex);
-    File* file = GetFileUnlocked(FindFileIndexUnlocked(path));
-    if (file == nullptr)
-        return;
-    for (auto& image : file->images)
-        TEVRA_DELETE(image.second, m_Label);
-    file->images.clear();
-}
-
-// --- Loading ---
-
-PersistentManager::StoredImage* PersistentManager::FindImageUnlocked(int32_t instanceID) const
-{
-    auto location = m_Locations.find(instanceID);
-    if (location == m_Locations.end())
-        return nullptr;
-    File* file = GetFileUnlocked(location->second.fileIndex);
-    if (file == nullptr)
-        return nullptr;
-    auto image = file->images.find(location->second.localID);
-    return image != file->images.end() ? image->second : nullptr;
-}
-
-bool PersistentManager::CopyImageUnlocked(int32_t instanceID, int32_t& classID, dynamic_array<uint8_t>& bytes)
-{
-    const StoredImage* image = FindImageUnlocked(instanceID);
-    if (image == nullptr)
-        return false;
-    classID = image->classID;
-    bytes = image->bytes;
-    return true;
-}
-
-Object* PersistentManager::ReadObject(int32_t instanceID, int32_t classID, const dynamic_array<uint8_t>& bytes)
-{
-    const TypeRecord* type = TypeManager::Get().FindTypeByClassID(classID);
-    FAIL_IF_V(type == nullptr, nullptr, "Object %d names class ID %d, which this build does not register", instanceID,
-              classID);
-    Object* object =
-        Object::CreateByType(TypeOf<Object>(), type, instanceID, kMemBaseObject, kCreateObjectFromLoadingThread);
-    FAIL_IF_V(object == nullptr, nullptr, "Could not create object %d of class %s", instanceID, type->className);
-    object->SetIsPersistent(true);
-    ++t_LoadDepth;
-    BinaryRead reader(bytes.data(), bytes.size(), kTransferFileReferences);
-    object->VirtualTransfer(reader);
-    --t_LoadDepth;
-    if (reader.HasError())
-    {
-        TEVRA_LOG_ERROR("The stored data of object %d (%s) is damaged; the object is not loaded", instanceID,
-                        type->className);
-        DeleteObjectWithoutUnregister(object);
-        return nullptr;
-    }
-    object->AwakeOnLoadingThread();
-    return object;
-}
-
-Object* PersistentManager::LoadObject(int32_t instanceID)
-{
-    if (instanceID == 0)
-        return nullptr;
-    if (Object* loaded = Object::IDToPointer(instanceID))
-        return loaded;
-    return LoadMissingObject(instanceID);
-}
-
-Object* PersistentManager::LoadMissingObject(int32_t instanceID)
-{
-    if (instanceID == 0)
-        return nullptr;
-    int32_t classID = 0;
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    Object* pendingObject = nullptr;
-    {
-        Mutex::AutoLock lock(m_Mutex);
-        if (m_Locations.find(instanceID) == m_Locations.end())
-            return nullptr;
-        auto pending = m_Pending.find(instanceID);
-        if (pending != m_Pending.end())
-        {
-            pendingObject = pending->second;
-            m_Pending.erase(pending);
-        }
-        else if (t_LoadDepth > 0)
-        {
-            TEVRA_LOG_ERROR("Recursive Serialization is not supported. You can't dereference a PPtr while loading. "
-                            "(Constructors of scripts run while loading; move such code to Awake or Start.)");
-            return nullptr;
-        }
-        else if (!CopyImageUnlocked(instanceID, classID, bytes))
-            return nullptr;
-    }
-    // Registered outside the manager's lock: the object-table lock is never taken under it.
-    if (pendingObject != nullptr)
-    {
-        Object::RegisterInstanceIDLocked(pendingObject);
-        return pendingObject;
-    }
-    Object* object = ReadObject(instanceID, classID, bytes);
-    if (object == nullptr)
-        return nullptr;
-    Object::RegisterInstanceIDLocked(object);
-    if (Object::IDToPointer(instanceID) != object)
-    {
-        DeleteObjectWithoutUnregister(object);
-        return nullptr;
-    }
-    object->AwakeFromLoad(kAwakeFromLoadFromFile);
-    return object;
-}
-
-Object* PersistentManager::LoadObjectOnLoadingThread(int32_t instanceID)
-{
-    if (instanceID == 0)
-        return nullptr;
-    if (Object* object = Object::InstanceIDToObject(instanceID, true))
-        return object;
-    int32_t classID = 0;
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    {
-        Mutex::AutoLock lock(m_Mutex);
-        if (!CopyImageUnlocked(instanceID, classID, bytes))
-            return nullptr;
-    }
-    Object* object = ReadObject(instanceID, classID, bytes);
-    if (object != nullptr)
-        AddPendingObject(object);
-    return object;
-}
-
-void PersistentManager::LoadObjects(const int32_t* instanceIDs, size_t count)
-{
-    if (instanceIDs == nullptr)
-        return;
-    for (size_t i = 0; i < count; ++i)
-        LoadObject(instanceIDs[i]);
-}
-
-Object* PersistentManager::FindPendingObject(int32_t instanceID)
-{
-    Mutex::AutoLock lock(m_Mutex);
-    auto found = m_Pending.find(instanceID);
-    return found != m_Pending.end() ? found->second : nullptr;
-}
-
-void PersistentManager::AddPendingObject(Object* object)
-{
-    FAIL_IF(object == nullptr || object->GetInstanceID() == 0,
-            "Only objects with an instance ID can wait for registration");
-    Mutex::AutoLock lock(m_Mutex);
-    auto existing = m_Pending.find(object->GetInstanceID());
-    FAIL_IF(existing != m_Pending.end() && existing->second != object, "Object %d was read twice",
-            object->GetInstanceID());
-    m_Pending.insert(object->GetInstanceID(), object);
-}
-
-void PersistentManager::RegisterLoadedObjects()
-{
-    core::hash_map<int32_t, Object*> pending(kMemTempAlloc);
-    {
-        Mutex::AutoLock lock(m_Mutex);
-        pending.swap(m_Pending);
-    }
-    ObjectTableLock lock;
-    for (auto& entry : pending)
-        Object::RegisterLoadedObject(entry.second);
-}
-
-bool PersistentManager::IsObjectAvailable(int32_t instanceID)
-{
-    Mutex::AutoLock lock(m_Mutex);
-    const StoredImage* image = FindImageUnlocked(instanceID);
-    if (image == nullptr)
-        return false;
-    const TypeRecord* type = TypeManager::Get().FindTypeByClassID(image->classID);
-    return type != nullptr && !type->isAbstract && type->factory != nullptr;
-}
-
-int PersistentManager::FinishLoadingFile(const char*)
-{
-    return 0;
-}
-
-void PersistentManager::MakeObjectNotPersistent(int32_t instanceID, int mode)
-{
-    Object* object = Object::IDToPointer(instanceID);
-    if (object != nullptr && !object->IsPersistent())
-        return;
-    if (mode != 1)
-        return;
-    {
-        Mutex::AutoLock lock(m_Mutex);
-        auto location = m_Locations.find(instanceID);
-        if (location != m_Locations.end())
-        {
-            File* file = GetFileUnlocked(location->second.fileIndex);
-            if (file != nullptr)
-            {
-                file->localToInstanceID.erase(location->second.localID);
-                auto image = file->images.find(location->second.localID);
-                if (image != file->images.end())
-                {
-                    TEVRA_DELETE(image->second, m_Label);
-                    file->images.erase(image);
-                }
-            }
-            m_Locations.erase(location);
-        }
-    }
-    if (object != nullptr)
-        object->SetIsPersistent(false);
+    return FileLocalReferenceToInstanceID(-1, LocalSerializedObjectIdentifier{fileIndex, localID}, kLockFlagNone);
 }

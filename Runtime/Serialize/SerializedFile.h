@@ -116,10 +116,12 @@ public:
 
     // Reads the object's data into the object. Mode 1 reads with deferred references. Reports the
     // stored tree (may be null) and whether the checked reader ran. Nothing for an absent ID.
-    void ReadObject(int64_t localID, int mode, bool isPersistent, const TypeTree** outTree, bool* outChecked,
+    // False (logged) when the object is absent, when its data did not read whole (the object
+    // keeps what was read) or when a big-endian object has no tree to read it by.
+    bool ReadObject(int64_t localID, int mode, bool isPersistent, const TypeTree** outTree, bool* outChecked,
                     Object& object);
 
-    // Appends an external; returns the stored copy.
+    // Appends an external; returns the stored copy, which stays where it is while the file lives.
     const FileIdentifier& AddExternal(const FileIdentifier& identifier);
 
     const dynamic_array<StoredType>& GetStoredTypes() const { return m_Types; }
@@ -151,6 +153,23 @@ public:
 
 private:
     ~SerializedFile();
+
+    class MetadataReader;
+    int ReadHeader();
+    bool ReadMetadata(uint32_t dataOffset, const uint8_t* buffer, size_t size, uint64_t objectLimit);
+    bool ReadStoredType(StoredType& type, MetadataReader& reader, bool typeTrees, int32_t* rawClassID);
+    int FindOrAddTypeVariant(const TypeRecord* type, uint8_t stripped, int16_t scriptTypeIndex, int baseIndex);
+    int AddScriptReference(const LocalSerializedObjectIdentifier& script);
+    bool ExtractScriptReference(const TypeTree& tree, uint32_t objectStart, uint32_t objectSize,
+                                LocalSerializedObjectIdentifier& script);
+    bool CheckIndices();
+    bool SortObjects();
+    void ApplyClassSubstitutions();
+    void ReportSizeMismatch(const TypeRecord* type, uint64_t expected, uint64_t read, Object& object) const;
+    const char* GetReaderPath() const;
+    FileIdentifier& AppendExternal();
+    void DestroyExternals();
+
     // Members are the implementation's; the accessors above are the interface.
     dynamic_array<StoredType> m_Types;
     dynamic_array<StoredType> m_RefTypes;
@@ -166,17 +185,14 @@ private:
     int m_Version = 0;
     core::string m_EngineVersion;
     dynamic_array<LocalSerializedObjectIdentifier> m_ScriptReferences;
-    void* m_Externals = nullptr; // block array of FileIdentifier, 64 entries a block
+    // Externals in blocks of kExternalBlockSize that never move, so stored copies stay valid.
+    static constexpr size_t kExternalBlockSize = 64;
+    dynamic_array<FileIdentifier*> m_ExternalBlocks;
+    size_t m_ExternalCount = 0;
     CacheReaderBase* m_Reader = nullptr;
     ResourceImageGroup m_Images;
     std::atomic<int32_t> m_RefCount{1};
 };
 
-// Former class IDs of registered classes mapped to their current ID; built once at engine start
-// before any file opens, emptied at shutdown.
-void BuildClassIDRemapTable();
-void ClearClassIDRemapTable();
-// -1 for a negative ID; the current ID of a former one; else the ID itself.
-int32_t RemapClassID(int32_t classID);
 // 218 for local ID 12000 of the built-in resource file, else -1.
 int32_t BuiltinScriptSubstitute(const FileIdentifier& external, int64_t localID);

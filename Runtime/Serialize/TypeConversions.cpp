@@ -46,7 +46,21 @@ struct Registry
     template <class From, class To>
     void Add(const char* storedType, const char* expectedType)
     {
-        conversions.push_back(Conversion{storedType, expectedType, &ConvertValue<From, To>});
+        Set(storedType, expectedType, &ConvertValue<From, To>);
+    }
+
+    // Adds or replaces; the caller holds the mutex.
+    void Set(const char* storedType, const char* expectedType, SafeBinaryRead::ConversionFunction routine)
+    {
+        for (Conversion& conversion : conversions)
+        {
+            if (strcmp(conversion.storedType, storedType) == 0 && strcmp(conversion.expectedType, expectedType) == 0)
+            {
+                conversion.routine = routine;
+                return;
+            }
+        }
+        conversions.push_back(Conversion{storedType, expectedType, routine});
     }
 
     template <class From>
@@ -63,7 +77,7 @@ struct Registry
         Add<From, bool>(storedType, "bool");
     }
 
-    Registry()
+    void AddStandard()
     {
         Add<float, double>("float", "double");
         Add<double, float>("double", "float");
@@ -98,15 +112,7 @@ void RegisterTypeConversion(const char* storedType, const char* expectedType,
 {
     Registry& registry = GetRegistry();
     Mutex::AutoLock lock(registry.mutex);
-    for (Conversion& conversion : registry.conversions)
-    {
-        if (strcmp(conversion.storedType, storedType) == 0 && strcmp(conversion.expectedType, expectedType) == 0)
-        {
-            conversion.routine = routine;
-            return;
-        }
-    }
-    registry.conversions.push_back(Conversion{storedType, expectedType, routine});
+    registry.Set(storedType, expectedType, routine);
 }
 
 SafeBinaryRead::ConversionFunction FindTypeConversion(const char* storedType, const char* expectedType)
@@ -119,6 +125,13 @@ SafeBinaryRead::ConversionFunction FindTypeConversion(const char* storedType, co
             return conversion.routine;
     }
     return nullptr;
+}
+
+void RegisterStandardTypeConversions()
+{
+    Registry& registry = GetRegistry();
+    Mutex::AutoLock lock(registry.mutex);
+    registry.AddStandard();
 }
 
 void ClearTypeConversions()

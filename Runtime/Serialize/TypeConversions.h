@@ -1,8 +1,8 @@
 #pragma once
 // The registry of conversions between stored basic types, consulted by the type-tree-checked
-// reader when a field is stored under another type name than the one it is read as. It holds
-// the standard conversions from its creation: "float" <-> "double", "int" -> "float", and
-// between the integer types "UInt64", "SInt64", "int", "unsigned int", "UInt16", "SInt16",
+// reader when a field is stored under another type name than the one it is read as. The
+// standard conversions, registered when the persistent manager is created: "float" <->
+// "double", "int" -> "float", and between the integer types "UInt64", "SInt64", "int", "unsigned int", "UInt16", "SInt16",
 // "UInt8", "SInt8" and "bool" (truncating or sign-extending; non-zero becomes true), and a
 // class ID ("Type*") read as an integer. A floating-point value is never converted to an
 // integer: such a field keeps its value.
@@ -10,6 +10,8 @@
 // Registration happens at start-up; lookups come from any reading thread afterwards.
 #include "Runtime/Serialize/SafeBinaryRead.h"
 
+// Adds the standard conversions (once per process, at the persistent manager's creation).
+void RegisterStandardTypeConversions();
 // Adds or replaces the routine for (stored type, expected type). The texts must live as long as
 // the program.
 void RegisterTypeConversion(const char* storedType, const char* expectedType,

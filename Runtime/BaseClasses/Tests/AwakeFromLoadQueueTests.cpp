@@ -2,7 +2,68 @@
 #include <gtest/gtest.h>
 #include <vector>
 #include "Runtime/BaseClasses/Tests/ObjectTestClasses.h"
+#include "Runtime/Scripting/ExecutionOrderManager.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/BaseClasses/GameObject.h"
+
+namespace
+{
+// Gives test classes buckets of the execution-order table for one test, and takes them back.
+class ScopedAwakeBuckets
+{
+public:
+    void Set(const TypeRecord* type, int bucket, int order = 0)
+    {
+        GetExecutionOrderManager().RegisterAwakeBucket(type, bucket, order);
+        m_Types.push_back(type);
+    }
+    ~ScopedAwakeBuckets()
+    {
+        for (const TypeRecord* type : m_Types)
+            GetExecutionOrderManager().RegisterAwakeBucket(type, ExecutionOrderManager::kNoAwakeBucket, 0);
+    }
+
+private:
+    std::vector<const TypeRecord*> m_Types;
+};
+
+// An object of the class with a chosen instance ID, left out of the object table (as the loader
+// produces them).
+template <class T>
+T* ProduceWithID(int32_t instanceID)
+{
+    return static_cast<T*>(Object::CreateByType(TypeOf<Object>(), TypeOf<T>(), instanceID, kMemBaseObject,
+                                                kCreateObjectFromLoadingThread));
+}
+
+class AwakeFromLoadQueueTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        GetTestAwakeOrder().clear();
+        TestObjectCounters::Get().Clear();
+    }
+    void TearDown() override
+    {
+        GetTestAwakeHook() = nullptr;
+        for (Object* object : m_Objects)
+        {
+            if (Object::IDToPointer(object->GetInstanceID()) == object)
+                DestroySingleObject(object);
+        }
+    }
+    template <class T>
+    T* Keep(T* object)
+    {
+        m_Objects.push_back(object);
+        return object;
+    }
+
+    std::vector<Object*> m_Objects;
+};
+} // namespace
 
 TEST(AwakeFromLoadQueue, ClassesGoToTheirBuckets)
 {
@@ -11,30 +72,43 @@ TEST(AwakeFromLoadQueue, ClassesGoToTheirBuckets)
         const char* className;
         int bucket;
     };
+    // Fixed buckets of the execution-order table (registered at engine start), then the rules.
     const Case cases[] = {
-        {"TimeManager", 0},   {"TagManager", 0},    {"RenderSettings", 0}, {"Transform", 2},
-        {"RectTransform", 2}, {"Texture2D", 3},     {"RenderTexture", 3},  {"GameObject", 7},
-        {"Material", 7},      {"Mesh", 7},          {"BoxCollider", 13},   {"Collider", 13},
-        {"Camera", 16},       {"MeshRenderer", 16}, {"Rigidbody", 16},     {"ScriptBehaviour", 20},
+        {"GameObject", 1},    {"Shader", 4},          {"Material", 5},
+        {"Rigidbody", 11},    {"ParticleSystem", 15}, {"TimeManager", 0},
+        {"TagManager", 0},    {"RenderSettings", 0},  {"Transform", 2},
+        {"RectTransform", 2}, {"Texture2D", 3},       {"RenderTexture", 3},
+        {"Mesh", 7},          {"BoxCollider", 13},    {"Collider", 13},
+        {"Camera", 16},       {"MeshRenderer", 16},   {"ScriptBehaviour", 20},
     };
     for (const Case& c : cases)
     {
         const TypeRecord* type = TypeManager::Get().FindTypeByName(c.className, false);
         ASSERT_NE(nullptr, type) << c.className;
-        EXPECT_EQ(c.bucket, AwakeFromLoadQueue::GetBucketOfType(type)) << c.className;
+        EXPECT_EQ(c.bucket, AwakeFromLoadQueue::GetBucket(type)) << c.className;
     }
-    EXPECT_EQ(20, AwakeFromLoadQueue::GetBucketOfType(TypeOf<TestScriptHost>()));
-    EXPECT_EQ(7, AwakeFromLoadQueue::GetBucketOfType(TypeOf<TestObjectA>()));
+    EXPECT_EQ(20, AwakeFromLoadQueue::GetBucket(TypeOf<TestScriptHost>()));
+    EXPECT_EQ(7, AwakeFromLoadQueue::GetBucket(TypeOf<TestObjectA>()));
 }
 
-TEST(AwakeFromLoadQueue, WakesByBucketScriptsLargestIDFirstAndSkipsDestroyedObjects)
+TEST(AwakeFromLoadQueue, TheTableOverridesTheRulesAndCanBeTakenBack)
 {
-    TestScriptHost* s1 = CreateObjectFromCode<TestScriptHost>();
-    TestScriptHost* s2 = CreateObjectFromCode<TestScriptHost>();
-    TestScriptHost* s3 = CreateObjectFromCode<TestScriptHost>();
-    TestObjectA* a1 = CreateObjectFromCode<TestObjectA>();
+    {
+        ScopedAwakeBuckets buckets;
+        buckets.Set(TypeOf<TestScriptHost>(), 3);
+        EXPECT_EQ(3, AwakeFromLoadQueue::GetBucket(TypeOf<TestScriptHost>()));
+    }
+    EXPECT_EQ(20, AwakeFromLoadQueue::GetBucket(TypeOf<TestScriptHost>()));
+}
+
+TEST_F(AwakeFromLoadQueueTest, InOrderWakesByBucketScriptsLargestIDFirstAndSkipsDestroyedObjects)
+{
+    TestScriptHost* s1 = Keep(CreateObjectFromCode<TestScriptHost>());
+    TestScriptHost* s2 = Keep(CreateObjectFromCode<TestScriptHost>());
+    TestScriptHost* s3 = Keep(CreateObjectFromCode<TestScriptHost>());
+    TestObjectA* a1 = Keep(CreateObjectFromCode<TestObjectA>());
     TestObjectA* a2 = CreateObjectFromCode<TestObjectA>();
-    TestObjectB* b = CreateObjectFromCode<TestObjectB>();
+    TestObjectB* b = Keep(CreateObjectFromCode<TestObjectB>());
     GetTestAwakeOrder().clear();
 
     AwakeFromLoadQueue queue(kMemTempAlloc);
@@ -48,20 +122,137 @@ TEST(AwakeFromLoadQueue, WakesByBucketScriptsLargestIDFirstAndSkipsDestroyedObje
     EXPECT_EQ(3u, queue.GetBucketSize(AwakeFromLoadQueue::kScriptHostBucket));
     EXPECT_EQ(3u, queue.GetBucketSize(AwakeFromLoadQueue::kDefaultBucket));
     EXPECT_EQ(a2->GetInstanceID(), queue.GetItem(AwakeFromLoadQueue::kDefaultBucket, 1).instanceID);
-    const int32_t a2ID = a2->GetInstanceID();
     DestroySingleObject(a2);
 
     TestObjectCounters::Get().Clear();
-    queue.AwakeAll(kAwakeFromLoadFromCode);
+    queue.AwakeInOrder(kAwakeFromLoadFromCode);
     // Addition order within a bucket (b, then a1; a2 is gone), then the scripts, the largest
-    // instance ID (the one created first) first.
+    // instance ID (the one created first: runtime IDs count down) first.
     const std::vector<int32_t> expected = {b->GetInstanceID(), a1->GetInstanceID(), s1->GetInstanceID(),
                                            s2->GetInstanceID(), s3->GetInstanceID()};
     EXPECT_EQ(expected, GetTestAwakeOrder());
     EXPECT_EQ(kAwakeFromLoadFromCode, TestObjectCounters::Get().lastAwakeMode);
+    // Awakening leaves the entries; Clear empties the queue.
+    EXPECT_FALSE(queue.IsEmpty());
+    queue.Clear();
     EXPECT_TRUE(queue.IsEmpty());
-    (void)a2ID;
+}
 
-    for (Object* object : std::vector<Object*>{s1, s2, s3, a1, b})
-        DestroySingleObject(object);
+TEST_F(AwakeFromLoadQueueTest, MaterialTextureAndGameObjectBucketsWakeGameObjectTextureMaterial)
+{
+    // The engine's texture and material classes are placeholders here: test classes stand in
+    // for the three, in their buckets.
+    ASSERT_EQ(AwakeFromLoadQueue::kMaterialBucket,
+              AwakeFromLoadQueue::GetBucket(TypeManager::Get().FindTypeByName("Material", false)));
+    ASSERT_EQ(AwakeFromLoadQueue::kTextureBucket,
+              AwakeFromLoadQueue::GetBucket(TypeManager::Get().FindTypeByName("Texture2D", false)));
+    ASSERT_EQ(AwakeFromLoadQueue::kGameObjectBucket, AwakeFromLoadQueue::GetBucket(TypeOf<GameObject>()));
+    ScopedAwakeBuckets buckets;
+    buckets.Set(TypeOf<TestObjectA>(), AwakeFromLoadQueue::kMaterialBucket);
+    buckets.Set(TypeOf<TestObjectB>(), AwakeFromLoadQueue::kTextureBucket);
+    buckets.Set(TypeOf<TestScriptHost>(), AwakeFromLoadQueue::kGameObjectBucket);
+
+    TestObjectA* material = Keep(ProduceWithID<TestObjectA>(1000002));
+    TestObjectB* texture = Keep(ProduceWithID<TestObjectB>(1000004));
+    TestScriptHost* gameObject = Keep(ProduceWithID<TestScriptHost>(1000006));
+    AwakeFromLoadQueue queue(kMemTempAlloc);
+    queue.Reserve(4);
+    queue.Add(*material);
+    queue.Add(*texture);
+    queue.Add(*gameObject);
+    EXPECT_EQ(nullptr, Object::IDToPointer(1000002));
+    queue.RegisterObjectInstanceIDs();
+    EXPECT_EQ(material, Object::IDToPointer(1000002));
+    EXPECT_EQ(gameObject, Object::IDToPointer(1000006));
+    EXPECT_TRUE(material->IsDerivedFrom(TypeOf<TestObjectA>())) << "registration sets the runtime type index";
+
+    queue.AwakeFromLoad();
+    const std::vector<int32_t> expected = {1000006, 1000004, 1000002};
+    EXPECT_EQ(expected, GetTestAwakeOrder());
+    EXPECT_EQ(kAwakeFromLoadFromFile, TestObjectCounters::Get().lastAwakeMode);
+}
+
+TEST_F(AwakeFromLoadQueueTest, EqualScriptOrdersWakeLargerIDFirstInOrderAndSmallerFirstSorted)
+{
+    TestScriptHost* ten = Keep(ProduceWithID<TestScriptHost>(1000010));
+    TestScriptHost* twelve = Keep(ProduceWithID<TestScriptHost>(1000012));
+    AwakeFromLoadQueue queue(kMemTempAlloc);
+    queue.Add(*ten);
+    queue.Add(*twelve);
+    queue.RegisterObjectInstanceIDs();
+
+    queue.AwakeInOrder(kAwakeFromLoadFromCode);
+    EXPECT_EQ((std::vector<int32_t>{1000012, 1000010}), GetTestAwakeOrder());
+    GetTestAwakeOrder().clear();
+    queue.AwakeFromLoad();
+    EXPECT_EQ((std::vector<int32_t>{1000010, 1000012}), GetTestAwakeOrder());
+}
+
+TEST_F(AwakeFromLoadQueueTest, ScriptsWakeByExecutionOrderBeforeInstanceID)
+{
+    TestScriptHost* late = Keep(CreateObjectFromCode<TestScriptHost>());
+    TestObjectA* early = Keep(CreateObjectFromCode<TestObjectA>());
+    ScopedAwakeBuckets buckets;
+    buckets.Set(TypeOf<TestScriptHost>(), AwakeFromLoadQueue::kScriptHostBucket, 5);
+    buckets.Set(TypeOf<TestObjectA>(), AwakeFromLoadQueue::kScriptHostBucket, -5);
+    GetTestAwakeOrder().clear();
+    AwakeFromLoadQueue queue(kMemTempAlloc);
+    queue.Add(*late);
+    queue.Add(*early);
+    queue.AwakeInOrder(kAwakeFromLoadActivation);
+    EXPECT_EQ((std::vector<int32_t>{early->GetInstanceID(), late->GetInstanceID()}), GetTestAwakeOrder());
+}
+
+TEST_F(AwakeFromLoadQueueTest, AnObjectDestroyedByAnEarlierAwakeIsSkipped)
+{
+    TestObjectA* first = Keep(ProduceWithID<TestObjectA>(1000020));
+    TestObjectA* second = ProduceWithID<TestObjectA>(1000022);
+    TestObjectA* third = Keep(ProduceWithID<TestObjectA>(1000024));
+    AwakeFromLoadQueue queue(kMemTempAlloc);
+    queue.Add(*third);
+    queue.Add(*second);
+    queue.Add(*first);
+    queue.RegisterObjectInstanceIDs();
+    GetTestAwakeHook() = [](Object& woken)
+    {
+        if (woken.GetInstanceID() == 1000020)
+            DestroySingleObject(Object::IDToPointer(1000022));
+    };
+    queue.AwakeFromLoad();
+    EXPECT_EQ((std::vector<int32_t>{1000020, 1000024}), GetTestAwakeOrder());
+}
+
+TEST_F(AwakeFromLoadQueueTest, GameObjectBucketWakesUnderTheDestroyGuard)
+{
+    ScopedAwakeBuckets buckets;
+    buckets.Set(TypeOf<TestObjectA>(), AwakeFromLoadQueue::kGameObjectBucket);
+    TestObjectA* inBucketOne = Keep(ProduceWithID<TestObjectA>(1000030));
+    TestObjectB* inDefault = Keep(ProduceWithID<TestObjectB>(1000032));
+    AwakeFromLoadQueue queue(kMemTempAlloc);
+    queue.Add(*inDefault);
+    queue.Add(*inBucketOne);
+    queue.RegisterObjectInstanceIDs();
+    std::vector<int32_t> guards;
+    GetTestAwakeHook() = [&guards](Object&) { guards.push_back(GetDestroyImmediateForbidden()); };
+    const int32_t before = GetDestroyImmediateForbidden();
+    queue.AwakeFromLoad();
+    EXPECT_EQ((std::vector<int32_t>{kInsideAwakeOrValidate, before}), guards);
+    EXPECT_EQ(before, GetDestroyImmediateForbidden());
+    // The guard belongs to the sorted awakening after loading only.
+    guards.clear();
+    queue.AwakeInOrder(kAwakeFromLoadFromCode);
+    EXPECT_EQ((std::vector<int32_t>{before, before}), guards);
+}
+
+TEST_F(AwakeFromLoadQueueTest, CompletesTheHierarchyOfQueuedTransforms)
+{
+    Transform* transform = static_cast<Transform*>(Keep(Object::CreateByType(
+        TypeOf<Object>(), TypeOf<Transform>(), 1000040, kMemBaseObject, kCreateObjectFromLoadingThread)));
+    ASSERT_NE(nullptr, transform);
+    ASSERT_EQ(nullptr, transform->GetTransformHierarchy());
+    AwakeFromLoadQueue queue(kMemTempAlloc);
+    queue.Add(*transform);
+    queue.RegisterObjectInstanceIDs();
+    queue.CompleteTransformHierarchies();
+    EXPECT_NE(nullptr, transform->GetTransformHierarchy());
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 #include "Runtime/BaseClasses/GameManager.h"
@@ -11,7 +12,9 @@
 #include "Runtime/BaseClasses/Tests/ObjectTestClasses.h"
 #include "Runtime/Serialize/BinaryWrite.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/FileReferenceMap.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Testing/PersistentTestFiles.h"
 
 // Managers that exist only in these tests.
 class TestGlobalManager : public GlobalGameManager
@@ -104,7 +107,6 @@ protected:
     {
         m_Saved = GetManagerContext();
         m_SavedPreloadAccess = GetPreloadDataAccess();
-        ++s_FileCounter;
     }
     void TearDown() override
     {
@@ -125,36 +127,72 @@ protected:
     }
 
     // A file of this test only.
-    std::string Path(const char* name) const
-    {
-        return "ManagerContextTest" + std::to_string(s_FileCounter) + "/" + name;
-    }
+    std::string Path(const char* name) const { return m_Folder + "-" + name; }
 
-    // Stores the plain stream of a new object of T as object localID of the file; the
-    // object itself is destroyed, so that loading creates it again.
+    // Stores the plain stream of a new object of T as object localID of the file, beside what
+    // the file already holds; the object itself is destroyed, so that loading creates it again.
+    // References to objects of the same file are stored as such.
     template <class T>
     int32_t StoreImage(const std::string& path, int64_t localID, void (*prepare)(T&) = nullptr)
     {
         T* object = CreateObjectFromCode<T>();
         if (prepare != nullptr)
             prepare(*object);
+        SameFileReferences references(path);
         BinaryWrite writer(kTransferFileReferences);
+        writer.SetFileReferenceMap(&references);
         object->VirtualTransfer(writer);
         const int32_t classID = object->GetType()->persistentTypeID;
         DestroySingleObject(object);
-        const int32_t id =
-            GetPersistentManager().StoreObjectImage(path.c_str(), localID, classID, writer.GetData(), writer.GetSize());
+        std::vector<RawImage>& images = m_Files[path];
+        images.push_back(
+            RawImage{localID, classID, std::vector<uint8_t>(writer.GetData(), writer.GetData() + writer.GetSize())});
+        // Without type trees: the streams read back through the plain reader.
+        SerializedFileWriter::Settings settings;
+        settings.typeTrees = false;
+        SerializedFileWriter file(settings);
+        for (const RawImage& image : images)
+            EXPECT_TRUE(
+                file.AddRawObject(image.localID, image.classID, nullptr, image.bytes.data(), image.bytes.size()));
+        EXPECT_TRUE(file.WriteToFile(path));
+        const int32_t id = GetPersistentManager().PathAndLocalIDToInstanceID(core::string(path.c_str()), localID);
         m_LoadedIDs.push_back(id);
         return id;
     }
+
+    struct RawImage
+    {
+        int64_t localID;
+        int32_t classID;
+        std::vector<uint8_t> bytes;
+    };
+    class SameFileReferences : public IFileReferenceMap
+    {
+    public:
+        explicit SameFileReferences(const std::string& path)
+            : m_FileIndex(GetPersistentManager().PathNameToFileIndex(core::string(path.c_str()), true))
+        {
+        }
+        void InstanceIDToFileReference(int32_t instanceID, int32_t& fileID, int64_t& pathID) override
+        {
+            int32_t fileIndex = -1;
+            GetPersistentManager().InstanceIDToFileAndLocalID(instanceID, fileIndex, pathID);
+            fileID = 0;
+            if (fileIndex != m_FileIndex)
+                pathID = 0;
+        }
+
+    private:
+        int32_t m_FileIndex;
+    };
 
     ManagerContext m_Saved;
     PreloadDataAccess m_SavedPreloadAccess;
     std::vector<Object*> m_Objects;
     std::vector<int32_t> m_LoadedIDs;
-    static int s_FileCounter;
+    std::map<std::string, std::vector<RawImage>> m_Files;
+    std::string m_Folder = MakeTestFilePath("ManagerContextTest");
 };
-int ManagerContextTest::s_FileCounter = 0;
 
 const int kEarlySlots[] = {0, 1, 10, 6, 11, 16};
 } // namespace

@@ -18,7 +18,7 @@ public:
         missing.push_back(instanceID);
         return answer;
     }
-    Object* LoadObjectOnLoadingThread(int32_t instanceID) override
+    Object* ProduceReferencedObject(int32_t instanceID) override
     {
         loadingThread.push_back(instanceID);
         return answer;

@@ -6,15 +6,17 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/File/AsyncReadManagerThreaded.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/Modules/ModuleRegistry.h"
-#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Scripting/ExecutionOrderManager.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
+#include "Runtime/Serialize/PathNamePersistentManager.h"
 
 namespace
 {
 ObjectModelTestStep* s_FirstStep = nullptr;
-PersistentManager* s_PersistentManager = nullptr;
 
 std::vector<ObjectModelTestStep*> SortedSteps()
 {
@@ -42,8 +44,11 @@ public:
                 RegisterLinkedClass(*code, "Tests");
         }
         TypeManager::Get().AssignRuntimeTypeIndices();
-        s_PersistentManager = TEVRA_NEW(PersistentManager, kMemSerialization)(kMemSerialization);
-        SetPersistentManager(s_PersistentManager);
+        RegisterAwakeBuckets();
+        // The player's order: the persistent manager, then the asynchronous read manager.
+        CreatePathNamePersistentManager();
+        m_CreatedReadManager = GetAsyncReadManager() == nullptr;
+        CreateAsyncReadManager();
         for (ObjectModelTestStep* step : SortedSteps())
         {
             if (step->init != nullptr)
@@ -69,15 +74,17 @@ public:
             if ((*step)->cleanup != nullptr)
                 (*step)->cleanup();
         }
-        SetPersistentManager(nullptr);
-        TEVRA_DELETE(s_PersistentManager, kMemSerialization);
-        s_PersistentManager = nullptr;
+        CleanupPersistentManager();
+        if (m_CreatedReadManager)
+            DestroyAsyncReadManager();
+        GetExecutionOrderManager().Clear();
         if (m_CreatedJobSystem)
             DestroyJobSystem();
     }
 
 private:
     bool m_CreatedJobSystem = false;
+    bool m_CreatedReadManager = false;
 };
 
 // gtest owns and deletes the environment.
@@ -92,5 +99,5 @@ ObjectModelTestStep::ObjectModelTestStep(int order_, Callback init_, Callback cl
 
 PersistentManager& GetTestPersistentManager()
 {
-    return *s_PersistentManager;
+    return GetPersistentManager();
 }

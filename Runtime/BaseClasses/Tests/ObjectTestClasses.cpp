@@ -14,6 +14,18 @@ std::vector<int32_t>& GetTestAwakeOrder()
     return order;
 }
 
+std::function<void(Object&)>& GetTestAwakeHook()
+{
+    static std::function<void(Object&)> hook;
+    return hook;
+}
+
+std::function<void(Object&)>& GetTestReadHook()
+{
+    static std::function<void(Object&)> hook;
+    return hook;
+}
+
 // --- TestObjectBase ---
 
 TestObjectBase::TestObjectBase(MemLabelId label, ObjectCreationMode mode)
@@ -41,6 +53,8 @@ void TestObjectBase::AwakeFromLoad(AwakeFromLoadMode mode)
     counters.lastAwakeMode = mode;
     counters.sequence = (counters.sequence * 10 + 2) % 100000;
     GetTestAwakeOrder().push_back(GetInstanceID());
+    if (GetTestAwakeHook())
+        GetTestAwakeHook()(*this);
 }
 
 void TestObjectBase::CleanupBeforeDestroy()
@@ -53,6 +67,8 @@ void TestObjectBase::CleanupBeforeDestroy()
 template <class TransferFunction>
 void TestObjectBase::Transfer(TransferFunction& transfer)
 {
+    if (transfer.IsReading() && GetTestReadHook())
+        GetTestReadHook()(*this);
     Super::Transfer(transfer);
     transfer.Transfer(m_Value, "m_Value");
     transfer.Transfer(m_Reference, "m_Reference");

@@ -2,6 +2,7 @@
 // Classes that exist only in the objects tests: an abstract base with two concrete subclasses,
 // an unrelated class, and a script host. They count the virtual operations run on them.
 #include <cstdint>
+#include <functional>
 #include <vector>
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
@@ -79,6 +80,10 @@ class TestScriptHost : public NamedObject
 
 // A record of which objects woke, in order.
 std::vector<int32_t>& GetTestAwakeOrder();
+// Called by TestObjectBase::AwakeFromLoad after it recorded the object, when set.
+std::function<void(Object&)>& GetTestAwakeHook();
+// Called when the data of a TestObjectBase starts to be read, when set.
+std::function<void(Object&)>& GetTestReadHook();
 
 // Class IDs of the test classes.
 enum : int32_t

@@ -11,7 +11,9 @@
 #include "Runtime/BaseClasses/Tests/ObjectTestClasses.h"
 #include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Testing/PersistentTestFiles.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace
@@ -207,14 +209,13 @@ TEST_F(ObjectTest, ObjectsFromTheLoadingThreadStayUnregisteredUntilRegistered)
     EXPECT_EQ(nullptr, Object::IDToPointer(id));
     EXPECT_EQ(nullptr, Object::InstanceIDToObject(id, true));
 
-    // Handed to the persistent manager, the locked lookup finds it before registration.
-    GetTestPersistentManager().AddPendingObject(object);
-    EXPECT_EQ(object, Object::InstanceIDToObject(id, true));
-    EXPECT_EQ(nullptr, Object::IDToPointer(id));
-    GetTestPersistentManager().RegisterLoadedObjects();
+    // Registered by the integration step, it enters the table.
+    AwakeFromLoadQueue queue(kMemTempAlloc);
+    queue.Add(*object);
+    queue.RegisterObjectInstanceIDs();
     Track(object);
     EXPECT_EQ(object, Object::IDToPointer(id));
-    EXPECT_EQ(nullptr, GetTestPersistentManager().FindPendingObject(id));
+    EXPECT_EQ(object, Object::InstanceIDToObject(id, true));
 }
 
 TEST_F(ObjectTest, CreateByTypeOfTheWrongClassLeavesNothingBehind)
@@ -307,10 +308,18 @@ TEST_F(ObjectTest, DestructionRunsItsStepsInOrder)
 TEST_F(ObjectTest, DestroyingAPersistentObjectForgetsItsFileEntry)
 {
     PersistentManager& manager = GetTestPersistentManager();
-    TestObjectA* object = Create<TestObjectA>();
-    ASSERT_TRUE(manager.StoreObject(*object, "persistent-destroy.assets", 7));
+    const core::string path(MakeTestFilePath("persistent-destroy.assets").c_str());
+    {
+        TestObjectA* first = Create<TestObjectA>();
+        TestObjectA* second = Create<TestObjectA>();
+        ASSERT_TRUE(WriteTestFile(path.c_str(), {{first, 7}, {second, 8}}));
+        DestroySingleObject(first);
+        DestroySingleObject(second);
+    }
+    const int32_t id = manager.PathAndLocalIDToInstanceID(path, 7);
+    Object* object = PPtr<Object>::FromInstanceID(id);
+    ASSERT_NE(nullptr, object);
     EXPECT_TRUE(object->IsPersistent());
-    const int32_t id = object->GetInstanceID();
     int32_t fileIndex = 0;
     int64_t localID = 0;
     manager.InstanceIDToFileAndLocalID(id, fileIndex, localID);
@@ -322,9 +331,9 @@ TEST_F(ObjectTest, DestroyingAPersistentObjectForgetsItsFileEntry)
     EXPECT_EQ(0, localID);
 
     // Keeping the entry leaves the mapping for a later load.
-    TestObjectA* kept = Create<TestObjectA>();
-    ASSERT_TRUE(manager.StoreObject(*kept, "persistent-destroy.assets", 8));
-    const int32_t keptID = kept->GetInstanceID();
+    const int32_t keptID = manager.PathAndLocalIDToInstanceID(path, 8);
+    Object* kept = PPtr<Object>::FromInstanceID(keptID);
+    ASSERT_NE(nullptr, kept);
     DestroySingleObjectKeepFileEntry(kept);
     manager.InstanceIDToFileAndLocalID(keptID, fileIndex, localID);
     EXPECT_EQ(8, localID);
@@ -447,10 +456,13 @@ TEST_F(ObjectTest, AvailabilityAsksThePersistentManagerForUnloadedIDs)
     EXPECT_FALSE(Object::IsObjectAvailable(AllocateRuntimeInstanceID()));
 
     PersistentManager& manager = GetTestPersistentManager();
+    const core::string path(MakeTestFilePath("availability.assets").c_str());
     TestObjectA* stored = Create<TestObjectA>();
-    ASSERT_TRUE(manager.StoreObject(*stored, "availability.assets", 1));
-    const int32_t unloaded = manager.GetInstanceIDFromPathAndLocalID("availability.assets", 2);
-    EXPECT_TRUE(Object::IsObjectAvailable(stored->GetInstanceID()));
+    ASSERT_TRUE(WriteTestFile(path.c_str(), {{stored, 1}}));
+    const int32_t onDisk = manager.PathAndLocalIDToInstanceID(path, 1);
+    const int32_t unloaded = manager.PathAndLocalIDToInstanceID(path, 2);
+    EXPECT_TRUE(Object::IsObjectAvailable(onDisk));
+    EXPECT_EQ(nullptr, Object::IDToPointer(onDisk)) << "asking does not load";
     EXPECT_FALSE(Object::IsObjectAvailable(unloaded)) << "mapped, but the file holds no such object";
 }
 

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <thread>
 #include <vector>
 #include "Runtime/BaseClasses/Tests/ObjectModelTestEnvironment.h"
 #include "Runtime/BaseClasses/Tests/ObjectTestClasses.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Testing/PersistentTestFiles.h"
 
 namespace
 {
@@ -18,6 +21,7 @@ protected:
     void SetUp() override { TestObjectCounters::Get().Clear(); }
     void TearDown() override
     {
+        GetTestReadHook() = nullptr;
         for (int32_t id : m_Created)
             DestroySingleObject(Object::IDToPointer(id));
     }
@@ -29,18 +33,26 @@ protected:
         return object;
     }
     void Track(int32_t instanceID) { m_Created.push_back(instanceID); }
-    // An object of a file, under the positive ID the persistent manager gives it, stored.
-    template <class T>
-    T* CreateStored(const char* path, int64_t localID)
+    // Writes the objects into a new file, destroys them, and gives the instance IDs that the
+    // persistent manager has for them in that file.
+    std::vector<int32_t> StoreAndForget(const char* name, const std::vector<TestFileObject>& objects,
+                                        const std::vector<TestFileExternal>& externals = {})
     {
-        const int32_t id = Manager().GetInstanceIDFromPathAndLocalID(path, localID);
-        T* object =
-            static_cast<T*>(Object::CreateByType(TypeOf<T>(), TypeOf<T>(), id, kMemBaseObject, kCreateObjectDefault));
-        object->Reset();
-        object->AwakeFromLoad(kAwakeFromLoadFromCode);
-        return object;
+        m_Path = MakeTestFilePath(name);
+        std::vector<int32_t> ids;
+        EXPECT_TRUE(WriteTestFile(m_Path, objects, externals));
+        for (const TestFileObject& entry : objects)
+        {
+            m_Created.erase(std::remove(m_Created.begin(), m_Created.end(), entry.object->GetInstanceID()),
+                            m_Created.end());
+            DestroySingleObject(entry.object);
+            ids.push_back(Manager().PathAndLocalIDToInstanceID(core::string(m_Path.c_str()), entry.localID));
+            Track(ids.back());
+        }
+        return ids;
     }
     PersistentManager& Manager() { return GetTestPersistentManager(); }
+    std::string m_Path;
 
     std::vector<int32_t> m_Created;
 };
@@ -80,11 +92,6 @@ public:
     int32_t offset = 0;
 };
 
-std::vector<uint8_t> Swapped(std::vector<uint8_t> bytes, size_t offset, size_t size)
-{
-    std::reverse(bytes.begin() + static_cast<long>(offset), bytes.begin() + static_cast<long>(offset + size));
-    return bytes;
-}
 } // namespace
 
 TEST_F(PPtrTest, NullAndDestroyedReferencesDereferenceToNull)
@@ -111,13 +118,11 @@ TEST_F(PPtrTest, NullAndDestroyedReferencesDereferenceToNull)
 
 TEST_F(PPtrTest, APersistentObjectLoadsOnDereference)
 {
-    TestObjectA* original = CreateStored<TestObjectA>("load-on-dereference.assets", 5);
+    TestObjectA* original = Create<TestObjectA>();
     original->m_Value = 41;
     original->SetName("stored");
-    ASSERT_TRUE(Manager().StoreObject(*original, "load-on-dereference.assets", 5));
-    const int32_t id = original->GetInstanceID();
-    DestroySingleObjectKeepFileEntry(original); // as if unloaded
-    Track(id);
+    const int32_t id = StoreAndForget("load-on-dereference.assets", {{original, 5}})[0];
+    ASSERT_GT(id, 0);
     EXPECT_EQ(nullptr, Object::IDToPointer(id));
 
     TestObjectCounters::Get().Clear();
@@ -145,12 +150,15 @@ TEST_F(PPtrTest, NegativeIDsNeverLoad)
 
 TEST_F(PPtrTest, FileReferencesAreWrittenAsFileIndexAndLocalID)
 {
-    TestObjectB* target = Create<TestObjectB>();
-    ASSERT_TRUE(Manager().StoreObject(*target, "file-references.assets", 0x123456789LL));
-    int32_t fileIndex = 0;
+    const int32_t targetID = StoreAndForget("file-references.assets", {{Create<TestObjectB>(), 0x123456789LL}})[0];
+    const std::string targetPath = m_Path;
+    TestObjectB* target = PPtr<TestObjectB>::FromInstanceID(targetID);
+    ASSERT_NE(nullptr, target);
+    int32_t fileIndex = -1;
     int64_t localID = 0;
     Manager().InstanceIDToFileAndLocalID(target->GetInstanceID(), fileIndex, localID);
-    ASSERT_NE(0, fileIndex);
+    ASSERT_EQ(0x123456789LL, localID);
+    ASSERT_GE(fileIndex, 0);
 
     struct Case
     {
@@ -172,12 +180,16 @@ TEST_F(PPtrTest, FileReferencesAreWrittenAsFileIndexAndLocalID)
         ASSERT_EQ(12u, writer.GetSize());
         EXPECT_EQ(c.fileIndex, Load<int32_t>(writer.GetData()));
         EXPECT_EQ(c.localID, Load<int64_t>(writer.GetData() + 4));
-
-        PPtr<TestObjectBase> back = PPtr<TestObjectBase>::FromInstanceID(777);
-        BinaryRead reader(writer.GetData(), writer.GetSize(), kTransferFileReferences);
-        reader.Transfer(back, "m_Reference");
-        EXPECT_EQ(c.fileIndex != 0 ? c.instanceID : 0, back.GetInstanceID());
     }
+
+    // Read back from a file, a reference to the target's file resolves to the target.
+    TestObjectA* holder = Create<TestObjectA>();
+    holder->m_Reference = PPtr<TestObjectBase>(target);
+    const int32_t holderID = StoreAndForget("file-references-holder.assets", {{holder, 1}},
+                                            {{target->GetInstanceID(), targetPath, 0x123456789LL}})[0];
+    TestObjectA* loaded = PPtr<TestObjectA>::FromInstanceID(holderID);
+    ASSERT_NE(nullptr, loaded);
+    EXPECT_EQ(target->GetInstanceID(), loaded->m_Reference.GetInstanceID());
 
     // Without remapping the instance ID travels in the file-ID slot.
     PPtr<TestObjectBase> reference(target);
@@ -189,13 +201,14 @@ TEST_F(PPtrTest, FileReferencesAreWrittenAsFileIndexAndLocalID)
 
 TEST_F(PPtrTest, AReferenceToAnUnknownFileReadsAsNull)
 {
+    // No file is being read: there is no list of externals to find file 127 in.
     const uint8_t bytes[12] = {0x7F, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
     PPtr<TestObjectBase> back = PPtr<TestObjectBase>::FromInstanceID(5);
     LogCapture capture;
     BinaryRead reader(bytes, sizeof(bytes), kTransferFileReferences);
     reader.Transfer(back, "m_Reference");
     EXPECT_EQ(0, back.GetInstanceID());
-    EXPECT_TRUE(capture.Contains("file index 127")) << capture.Text();
+    EXPECT_TRUE(capture.Contains("external file 127")) << capture.Text();
 }
 
 TEST_F(PPtrTest, TypeTreeOfReferences)
@@ -247,31 +260,31 @@ TEST_F(PPtrTest, TypeTreeOfReferences)
 
 TEST_F(PPtrTest, OtherByteOrderReadsTheSameReference)
 {
-    // A stored reference with its own type tree: m_FileID (int), m_PathID (SInt64).
-    TypeTree tree;
-    tree.AddNode("PPtr<TestObjectBase>", "m_Reference", 0, 12, 0);
-    tree.AddNode("int", "m_FileID", 1, 4, 1);
-    tree.AddNode("SInt64", "m_PathID", 1, 8, 1);
-
-    const int32_t expected = Manager().GetInstanceIDFromPathAndLocalID("byte-order.assets", 0x0102030405060708LL);
-    int32_t fileIndex = 0;
-    int64_t localID = 0;
-    Manager().InstanceIDToFileAndLocalID(expected, fileIndex, localID);
-    std::vector<uint8_t> native(12);
-    memcpy(native.data(), &fileIndex, 4);
-    memcpy(native.data() + 4, &localID, 8);
-    const std::vector<uint8_t> swapped = Swapped(Swapped(native, 0, 4), 4, 8);
-    ASSERT_NE(native, swapped);
-
-    PPtr<TestObjectBase> fromNative, fromSwapped;
-    SafeBinaryRead nativeReader(tree, native.data(), native.size(), kTransferFileReferences);
-    nativeReader.Transfer(fromNative, "m_Reference");
-    SafeBinaryRead swappedReader(tree, swapped.data(), swapped.size(), kTransferFileReferences | kTransferSwapEndian);
-    swappedReader.Transfer(fromSwapped, "m_Reference");
-    EXPECT_FALSE(nativeReader.HasError());
-    EXPECT_FALSE(swappedReader.HasError());
-    EXPECT_EQ(expected, fromNative.GetInstanceID());
-    EXPECT_EQ(expected, fromSwapped.GetInstanceID());
+    // The same objects in a little- and a big-endian file: the reference reads the same.
+    std::vector<int32_t> targets;
+    std::vector<int32_t> references;
+    for (bool bigEndian : {false, true})
+    {
+        TestObjectA* holder = Create<TestObjectA>();
+        TestObjectB* target = Create<TestObjectB>();
+        holder->m_Reference = PPtr<TestObjectBase>(target);
+        SerializedFileWriter::Settings settings;
+        settings.bigEndian = bigEndian;
+        const std::string path = MakeTestFilePath(bigEndian ? "byte-order-big.assets" : "byte-order-little.assets");
+        ASSERT_TRUE(WriteTestFile(path, {{holder, 1}, {target, 0x0102030405060708LL}}, {}, settings));
+        DestroySingleObject(holder);
+        DestroySingleObject(target);
+        m_Created.clear();
+        const int32_t holderID = Manager().PathAndLocalIDToInstanceID(core::string(path.c_str()), 1);
+        targets.push_back(Manager().PathAndLocalIDToInstanceID(core::string(path.c_str()), 0x0102030405060708LL));
+        Track(holderID);
+        Track(targets.back());
+        TestObjectA* loaded = PPtr<TestObjectA>::FromInstanceID(holderID);
+        ASSERT_NE(nullptr, loaded) << bigEndian;
+        references.push_back(loaded->m_Reference.GetInstanceID());
+    }
+    EXPECT_EQ(targets, references);
+    EXPECT_NE(references[0], references[1]) << "two files, two objects";
 }
 
 TEST_F(PPtrTest, CheckedReadingFollowsTheStoredTree)
@@ -454,71 +467,99 @@ TEST_F(PPtrTest, RemappingVisitsEveryReferenceWithItsMetaFlags)
 TEST_F(PPtrTest, DereferencingWhileLoadingIsRefused)
 {
     // Two stored objects, the first pointing at the second through a plain pointer.
-    TestObjectA* first = CreateStored<TestObjectA>("recursive.assets", 1);
-    TestObjectA* second = CreateStored<TestObjectA>("recursive.assets", 2);
-    ASSERT_TRUE(Manager().StoreObject(*second, "recursive.assets", 2));
+    TestObjectA* first = Create<TestObjectA>();
+    TestObjectA* second = Create<TestObjectA>();
     first->m_Partner = second;
-    ASSERT_TRUE(Manager().StoreObject(*first, "recursive.assets", 1));
-    const int32_t firstID = first->GetInstanceID();
-    const int32_t secondID = second->GetInstanceID();
-    DestroySingleObjectKeepFileEntry(first);
-    DestroySingleObjectKeepFileEntry(second);
-    Track(firstID);
-    Track(secondID);
+    second->m_Value = 2;
+    const std::vector<int32_t> ids = StoreAndForget("recursive.assets", {{first, 1}, {second, 2}});
 
+    // While the first object's data is read, its class dereferences the second.
+    Object* dereferenced = reinterpret_cast<Object*>(1);
+    const int32_t secondID = ids[1];
+    GetTestReadHook() = [&dereferenced, secondID](Object& reading)
+    {
+        if (reading.GetInstanceID() != secondID)
+            dereferenced = PPtr<Object>::FromInstanceID(secondID);
+    };
     LogCapture capture;
-    TestObjectA* loaded = PPtr<TestObjectA>::FromInstanceID(firstID);
-    ASSERT_NE(nullptr, loaded);
+    TestObjectA* loaded = PPtr<TestObjectA>::FromInstanceID(ids[0]);
+    GetTestReadHook() = nullptr;
+    ASSERT_NE(nullptr, loaded) << "the outer read goes on";
+    EXPECT_EQ(nullptr, dereferenced);
     EXPECT_TRUE(
         capture.Contains("Recursive Serialization is not supported. You can't dereference a PPtr while loading."))
         << capture.Text();
-    EXPECT_EQ(nullptr, loaded->m_Partner);
-    // The second object still loads on its own.
-    EXPECT_NE(nullptr, static_cast<TestObjectA*>(PPtr<TestObjectA>::FromInstanceID(secondID)));
+    // The plain pointer was resolved without a recursive read: the second object was produced
+    // and read afterwards.
+    ASSERT_NE(nullptr, loaded->m_Partner);
+    EXPECT_EQ(secondID, loaded->m_Partner->GetInstanceID());
+    EXPECT_EQ(2, loaded->m_Partner->m_Value);
+    EXPECT_EQ(loaded->m_Partner, static_cast<TestObjectA*>(PPtr<TestObjectA>::FromInstanceID(secondID)));
 }
 
 TEST_F(PPtrTest, LoadingThreadReferencesStayUnregisteredUntilIntegration)
 {
-    TestObjectA* partner = CreateStored<TestObjectA>("loading-thread.assets", 1);
-    partner->m_Value = 8;
-    ASSERT_TRUE(Manager().StoreObject(*partner, "loading-thread.assets", 1));
-    const int32_t partnerID = partner->GetInstanceID();
-    DestroySingleObjectKeepFileEntry(partner);
-    Track(partnerID);
-
     TestObjectA* source = Create<TestObjectA>();
-    source->m_Partner = nullptr;
-    PPtr<TestObjectA> stored = PPtr<TestObjectA>::FromInstanceID(partnerID);
-    BinaryWrite writer(kTransferFileReferences);
-    writer.Transfer(stored, "m_Partner");
+    TestObjectA* partner = Create<TestObjectA>();
+    partner->m_Value = 8;
+    source->m_Partner = partner;
+    const std::vector<int32_t> ids = StoreAndForget("loading-thread.assets", {{source, 1}, {partner, 2}});
+    const int32_t sourceID = ids[0];
+    const int32_t partnerID = ids[1];
 
-    BinaryRead reader(writer.GetData(), writer.GetSize(), kTransferFileReferences | kTransferDeferredReferences);
-    TransferObjectPointer(reader, source->m_Partner, "m_Partner");
-    ASSERT_NE(nullptr, source->m_Partner);
-    EXPECT_EQ(partnerID, source->m_Partner->GetInstanceID());
-    EXPECT_EQ(8, source->m_Partner->m_Value);
+    // The loading thread reads the source; the partner it points at is produced and read too.
+    std::thread loader(
+        [this, sourceID]
+        {
+            LoadProgress progress;
+            progress.totalItems = 1;
+            Manager().LoadObjects(&sourceID, 1, progress, true, PersistentManager::kLockFlagNone);
+        });
+    loader.join();
+    EXPECT_EQ(nullptr, Object::IDToPointer(sourceID));
     EXPECT_EQ(nullptr, Object::IDToPointer(partnerID));
-    EXPECT_EQ(source->m_Partner, Manager().FindPendingObject(partnerID));
-    EXPECT_EQ(source->m_Partner, Object::InstanceIDToObject(partnerID, true));
+    TestObjectA* pendingSource = static_cast<TestObjectA*>(Manager().FindPendingObject(sourceID));
+    ASSERT_NE(nullptr, pendingSource);
+    ASSERT_NE(nullptr, pendingSource->m_Partner);
+    EXPECT_EQ(partnerID, pendingSource->m_Partner->GetInstanceID());
+    EXPECT_EQ(8, pendingSource->m_Partner->m_Value);
+    EXPECT_EQ(pendingSource->m_Partner, Manager().FindPendingObject(partnerID));
+    EXPECT_EQ(pendingSource->m_Partner, Object::InstanceIDToObject(partnerID, true));
 
-    Manager().RegisterLoadedObjects();
-    EXPECT_EQ(source->m_Partner, Object::IDToPointer(partnerID));
+    // The main thread integrates them.
+    TestObjectCounters::Get().Clear();
+    Manager().AwakePendingObjects();
+    EXPECT_EQ(pendingSource, Object::IDToPointer(sourceID));
+    EXPECT_EQ(pendingSource->m_Partner, Object::IDToPointer(partnerID));
+    EXPECT_EQ(2, TestObjectCounters::Get().awakes);
+    EXPECT_EQ(0u, Manager().GetPendingObjectCount());
 }
 
 TEST_F(PPtrTest, DamagedStoredObjectsDoNotLoad)
 {
     const uint8_t damaged[3] = {1, 2, 3};
-    const int32_t id = Manager().StoreObjectImage("damaged.assets", 1, kTestObjectAClassID, damaged, sizeof(damaged));
+    const std::string path = MakeTestFilePath("damaged.assets");
+    {
+        SerializedFileWriter::Settings settings;
+        settings.typeTrees = false;
+        SerializedFileWriter writer(settings);
+        ASSERT_TRUE(writer.AddRawObject(1, kTestObjectAClassID, nullptr, damaged, sizeof(damaged)));
+        ASSERT_TRUE(writer.AddRawObject(2, 212, nullptr, damaged, sizeof(damaged)));
+        ASSERT_TRUE(writer.AddRawObject(3, kTestObjectBaseClassID, nullptr, damaged, sizeof(damaged)));
+        ASSERT_TRUE(writer.WriteToFile(path));
+    }
+    const core::string file(path.c_str());
+    const int32_t id = Manager().PathAndLocalIDToInstanceID(file, 1);
     ASSERT_GT(id, 0);
-    const int32_t unknownClass = Manager().StoreObjectImage("damaged.assets", 2, 212, damaged, sizeof(damaged));
-    const int32_t abstractClass =
-        Manager().StoreObjectImage("damaged.assets", 3, kTestObjectBaseClassID, damaged, sizeof(damaged));
+    const int32_t unknownClass = Manager().PathAndLocalIDToInstanceID(file, 2);
+    const int32_t abstractClass = Manager().PathAndLocalIDToInstanceID(file, 3);
     const size_t before = Object::GetLoadedObjectCount();
     LogCapture capture;
     EXPECT_EQ(nullptr, static_cast<TestObjectA*>(PPtr<TestObjectA>::FromInstanceID(id)));
-    EXPECT_TRUE(capture.Contains("is damaged")) << capture.Text();
+    EXPECT_TRUE(capture.Contains("TestObjectA")) << capture.Text();
+    EXPECT_EQ(0u, Manager().GetPendingObjectCount());
     EXPECT_EQ(nullptr, ReadObjectFromPersistentManager(unknownClass));
-    EXPECT_TRUE(capture.Contains("class ID 212")) << capture.Text();
+    EXPECT_TRUE(capture.Contains("Could not produce class with ID 212")) << capture.Text();
     EXPECT_EQ(nullptr, ReadObjectFromPersistentManager(abstractClass));
     EXPECT_FALSE(Object::IsObjectAvailable(abstractClass));
     EXPECT_EQ(before, Object::GetLoadedObjectCount());

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Serialize/TypeConversions.h"
 #include "Runtime/Serialize/TypeTreeCache.h"
 
 SerializeTestObject::SerializeTestObject(MemLabelId label, ObjectCreationMode mode)
@@ -69,6 +70,8 @@ public:
                 RegisterLinkedClass(*code, "Tests");
         }
         TypeManager::Get().AssignRuntimeTypeIndices();
+        // What the persistent manager's creation registers at engine start.
+        RegisterStandardTypeConversions();
     }
 
     void TearDown() override { FlushTypeTreeCaches(); }

@@ -1,0 +1,80 @@
+#pragma once
+// The two-way table between the instance IDs of objects that come from serialized files and
+// their (file index, local ID) identifiers. Loaded objects get positive even IDs counting up from
+// 2, never reused; objects made at run time take negative IDs, so the ranges never meet. While a
+// preallocated range is active for one file, the ID of each of its objects follows from its local
+// ID alone: first + 2 * localID.
+//
+// Not locked: the persistent manager owns the only Remapper and calls it under its file mutex.
+//
+//   Remapper remapper;
+//   int32_t id = remapper.GetOrCreateInstanceID(SerializedObjectIdentifier{fileIndex, localID});
+#include <cstdint>
+#include <functional>
+#include <map>
+#include "Runtime/Allocator/STLAllocator.h"
+
+struct SerializedObjectIdentifier
+{
+    int32_t serializedFileIndex = -1; // -1: none
+    int64_t localIdentifierInFile = 0;
+
+    friend bool operator<(const SerializedObjectIdentifier& a, const SerializedObjectIdentifier& b)
+    {
+        if (a.serializedFileIndex != b.serializedFileIndex)
+            return a.serializedFileIndex < b.serializedFileIndex;
+        return a.localIdentifierInFile < b.localIdentifierInFile;
+    }
+    friend bool operator==(const SerializedObjectIdentifier& a, const SerializedObjectIdentifier& b)
+    {
+        return a.serializedFileIndex == b.serializedFileIndex && a.localIdentifierInFile == b.localIdentifierInFile;
+    }
+};
+
+class Remapper
+{
+public:
+    static constexpr int32_t kMaxInstanceID = 2147483647;
+    // The largest local ID a preallocated range may cover. Files whose local IDs are larger (or
+    // sparse hashes) load with one ID per object instead, so that one load cannot take a large
+    // share of the ID space for good.
+    static constexpr int64_t kMaxPreallocatedLocalID = (int64_t(1) << 23) - 1;
+
+    Remapper();
+    Remapper(const Remapper&) = delete;
+    Remapper& operator=(const Remapper&) = delete;
+
+    // 0 for file index -1, and 0 (logged) when the ID space is exhausted.
+    int32_t GetOrCreateInstanceID(const SerializedObjectIdentifier& identifier);
+    // False and (-1, 0) when the ID is not known.
+    bool InstanceIDToIdentifier(int32_t instanceID, SerializedObjectIdentifier& identifier) const;
+    // Forgets the ID; the ID is never handed out again. IDs of an active range are ignored.
+    void Remove(int32_t instanceID);
+    // Reserves first .. last = first + 2 * highestLocalID for the local IDs 0 .. highestLocalID
+    // of the file. False (and nothing reserved) when the range would be too large or the ID
+    // space would overflow; the caller then asks for one ID per object.
+    bool PreallocateRange(int64_t highestLocalID, int32_t fileIndex, int32_t& firstID, int32_t& lastID);
+    void ClearPreallocation();
+    // Adds step to the highest ID handed out. False (logged, nothing changed) when the sum would
+    // pass kMaxInstanceID.
+    bool IncreaseHighestID(int32_t step);
+
+    int32_t GetHighestID() const { return m_HighestID; }
+    bool IsPreallocationActive() const { return m_PreallocatedFileIndex != -1; }
+    size_t GetMappedCount() const { return m_IdentifierToInstanceID.size(); }
+
+private:
+    typedef std::map<SerializedObjectIdentifier, int32_t, std::less<SerializedObjectIdentifier>,
+                     stl_allocator<std::pair<const SerializedObjectIdentifier, int32_t>, kMemSerializationId>>
+        IdentifierToInstanceIDMap;
+    typedef std::map<int32_t, SerializedObjectIdentifier, std::less<int32_t>,
+                     stl_allocator<std::pair<const int32_t, SerializedObjectIdentifier>, kMemSerializationId>>
+        InstanceIDToIdentifierMap;
+
+    IdentifierToInstanceIDMap m_IdentifierToInstanceID;
+    InstanceIDToIdentifierMap m_InstanceIDToIdentifier;
+    int32_t m_HighestID = 0;
+    int32_t m_PreallocatedFirst = 0;
+    int32_t m_PreallocatedLast = 0;
+    int32_t m_PreallocatedFileIndex = -1;
+};

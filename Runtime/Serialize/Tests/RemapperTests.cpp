@@ -1,0 +1,170 @@
+// Instance IDs of objects stored in files: handed out, looked up, preallocated, exhausted.
+#include <gtest/gtest.h>
+#include "Runtime/Serialize/Remapper.h"
+#include "Runtime/Testing/LogCapture.h"
+
+namespace
+{
+SerializedObjectIdentifier Id(int32_t file, int64_t local)
+{
+    return SerializedObjectIdentifier{file, local};
+}
+
+const char kOverflowText[] = "The highest instance ID in the Remapper has overflown.";
+} // namespace
+
+TEST(Remapper, HandsOutEvenIDsFromTwoAndNeverReusesThem)
+{
+    Remapper remapper;
+    EXPECT_EQ(2, remapper.GetOrCreateInstanceID(Id(0, 1)));
+    EXPECT_EQ(4, remapper.GetOrCreateInstanceID(Id(0, 2)));
+    EXPECT_EQ(2, remapper.GetOrCreateInstanceID(Id(0, 1))) << "the same identifier keeps its ID";
+    remapper.Remove(2);
+    EXPECT_EQ(6, remapper.GetOrCreateInstanceID(Id(0, 1))) << "a removed ID is not handed out again";
+    SerializedObjectIdentifier found;
+    EXPECT_FALSE(remapper.InstanceIDToIdentifier(2, found));
+    EXPECT_EQ(Id(-1, 0), found);
+    EXPECT_TRUE(remapper.InstanceIDToIdentifier(6, found));
+    EXPECT_EQ(Id(0, 1), found);
+}
+
+TEST(Remapper, IdentifiersAreOrderedByFileThenLocalIDAndLocalIDsAre64Bit)
+{
+    Remapper remapper;
+    const int64_t big = int64_t(1) << 40;
+    const int32_t a = remapper.GetOrCreateInstanceID(Id(1, big));
+    const int32_t b = remapper.GetOrCreateInstanceID(Id(1, big + 1));
+    const int32_t c = remapper.GetOrCreateInstanceID(Id(2, big));
+    EXPECT_EQ(3u, remapper.GetMappedCount()) << "local IDs differing above 32 bits are distinct";
+    SerializedObjectIdentifier found;
+    ASSERT_TRUE(remapper.InstanceIDToIdentifier(b, found));
+    EXPECT_EQ(Id(1, big + 1), found);
+    EXPECT_NE(a, c);
+}
+
+TEST(Remapper, FileIndexMinusOneGivesZeroAndCreatesNothing)
+{
+    Remapper remapper;
+    EXPECT_EQ(0, remapper.GetOrCreateInstanceID(Id(-1, 5)));
+    EXPECT_EQ(0u, remapper.GetMappedCount());
+    EXPECT_EQ(0, remapper.GetHighestID());
+}
+
+TEST(Remapper, PreallocatedRangeMapsLocalIDsArithmetically)
+{
+    Remapper remapper;
+    int32_t first = 0, last = 0;
+    ASSERT_TRUE(remapper.PreallocateRange(5, 7, first, last));
+    EXPECT_EQ(2, first);
+    EXPECT_EQ(12, last);
+    EXPECT_EQ(8, remapper.GetOrCreateInstanceID(Id(7, 3)));
+    EXPECT_EQ(0u, remapper.GetMappedCount()) << "range IDs are not entered into the maps";
+
+    struct Case
+    {
+        int32_t instanceID;
+        bool found;
+        SerializedObjectIdentifier identifier;
+    };
+    const Case cases[] = {
+        {8, true, Id(7, 3)}, {9, true, Id(7, 3)}, // the division truncates
+        {2, true, Id(7, 0)}, {12, true, Id(7, 5)}, {14, false, Id(-1, 0)},
+    };
+    for (const Case& c : cases)
+    {
+        SerializedObjectIdentifier found;
+        EXPECT_EQ(c.found, remapper.InstanceIDToIdentifier(c.instanceID, found)) << c.instanceID;
+        EXPECT_EQ(c.identifier, found) << c.instanceID;
+    }
+    // Other files keep counting after the range.
+    EXPECT_EQ(14, remapper.GetOrCreateInstanceID(Id(3, 1)));
+
+    remapper.ClearPreallocation();
+    SerializedObjectIdentifier found;
+    EXPECT_FALSE(remapper.InstanceIDToIdentifier(8, found)) << "range IDs are forgotten with the range";
+    EXPECT_EQ(16, remapper.GetOrCreateInstanceID(Id(7, 3))) << "a former range object gets a new ID";
+}
+
+TEST(Remapper, LocalIDsOutsideTheRangeGetOrdinaryIDs)
+{
+    // first + 2k for a k beyond the range would be an ID handed out later to another object.
+    Remapper remapper;
+    int32_t first = 0, last = 0;
+    ASSERT_TRUE(remapper.PreallocateRange(2, 1, first, last));
+    const int32_t beyond = remapper.GetOrCreateInstanceID(Id(1, 3));
+    const int32_t negative = remapper.GetOrCreateInstanceID(Id(1, -1));
+    EXPECT_GT(beyond, last);
+    EXPECT_GT(negative, last);
+    EXPECT_NE(beyond, negative);
+    EXPECT_EQ(beyond, remapper.GetOrCreateInstanceID(Id(1, 3)));
+}
+
+TEST(Remapper, RangesTooLargeAreRefusedWithoutTakingIDs)
+{
+    struct Case
+    {
+        int64_t highestLocalID;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {0, true},
+        {Remapper::kMaxPreallocatedLocalID, true},
+        {Remapper::kMaxPreallocatedLocalID + 1, false},
+        {int64_t(1) << 31, false}, // first + 2k would not fit in 32 bits
+        {int64_t(1) << 40, false},
+        {-1, false},
+    };
+    for (const Case& c : cases)
+    {
+        Remapper remapper;
+        LogCapture capture;
+        int32_t first = -1, last = -1;
+        EXPECT_EQ(c.accepted, remapper.PreallocateRange(c.highestLocalID, 0, first, last)) << c.highestLocalID;
+        EXPECT_EQ(c.accepted, remapper.IsPreallocationActive());
+        if (!c.accepted)
+        {
+            EXPECT_EQ(0, remapper.GetHighestID()) << "a refused range takes no IDs";
+            EXPECT_EQ(0, first);
+            EXPECT_TRUE(capture.Contains("too large")) << capture.Text();
+        }
+    }
+}
+
+TEST(Remapper, IncreasingPastTheLastIDIsRefused)
+{
+    struct Case
+    {
+        int32_t start;
+        int32_t step;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {2147483646, 1, true}, {2147483646, 2, false}, {2147483645, 2, true}, {0, 2147483647, true}, {2, -2, false},
+    };
+    for (const Case& c : cases)
+    {
+        Remapper remapper;
+        if (c.start != 0)
+        {
+            ASSERT_TRUE(remapper.IncreaseHighestID(c.start));
+        }
+        LogCapture capture;
+        EXPECT_EQ(c.accepted, remapper.IncreaseHighestID(c.step)) << c.start << " + " << c.step;
+        EXPECT_EQ(c.accepted ? c.start + c.step : c.start, remapper.GetHighestID());
+        EXPECT_EQ(!c.accepted, capture.Contains(kOverflowText)) << capture.Text();
+    }
+}
+
+TEST(Remapper, ExhaustedIDSpaceRefusesNewObjectsAndRanges)
+{
+    Remapper remapper;
+    ASSERT_TRUE(remapper.IncreaseHighestID(2147483646));
+    LogCapture capture;
+    EXPECT_EQ(0, remapper.GetOrCreateInstanceID(Id(0, 1)));
+    EXPECT_EQ(0u, remapper.GetMappedCount());
+    EXPECT_TRUE(capture.Contains(kOverflowText));
+    int32_t first = 0, last = 0;
+    EXPECT_FALSE(remapper.PreallocateRange(0, 0, first, last));
+    EXPECT_FALSE(remapper.IsPreallocationActive());
+    EXPECT_EQ(2147483646, remapper.GetHighestID());
+}
