@@ -36,6 +36,7 @@ enum ClassID : int32_t
     kClassIDGUIElement = 133,
     kClassIDSphereCollider = 135,
     kClassIDBuildSettings = 141,
+    kClassIDPreloadData = 150,
     kClassIDParticleSystem = 198,
     kClassIDParticleSystemRenderer = 199,
     kClassIDRectTransform = 224,

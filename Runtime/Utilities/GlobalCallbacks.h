@@ -12,8 +12,8 @@
 struct GlobalCallbacks
 {
     CallbackArray levelLoaded; // 0: a level finished loading
-    CallbackArray event01;
-    CallbackArray event02;
+    CallbackArray loadingThreadTick; // 1: the preload thread woke up (raised on that thread)
+    CallbackArray1<bool> preloadingState; // 2: whether loading is still going on (main thread)
     CallbackArray event03;
     CallbackArray event04;
     CallbackArray event05;
