@@ -47,7 +47,7 @@ const EngineClassDesc kEngineClasses[] = {
     {"TextAsset", 49, 130, "Core", 96, 0, "", nullptr, 0},
     {"ComputeShader", 72, 130, "Core", 424, 0, "", nullptr, 0},
     {"LowerResBlitTexture", 1480428607, 27, "Core", 208, 0, "", kNoRefs, 1},
-    {"PreloadData", 150, 130, "Core", 120, 0, "", nullptr, 0},
+    {"PreloadData", 150, 130, "Core", 120, 0, "", kNoRefs, 1},
     {"RectTransform", 224, 4, "Core", 248, S, "UI", nullptr, 0},
     {"Transform", 4, 2, "Core", 184, 0, "", nullptr, 0},
     {"Sprite", 213, 130, "Core", 432, 0, "", nullptr, 0},

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/PreloadManager/PreloadData.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -91,7 +92,6 @@ IMPLEMENT_OBJECT_SERIALIZE(LevelGameManager)
 
 namespace
 {
-PreloadDataAccess s_PreloadDataAccess = {nullptr, nullptr};
 
 // Slots the engine needs before graphics start, in loading order.
 const int kEarlyManagerSlots[] = {
@@ -176,16 +176,11 @@ core::string LoadGlobalManagersAndPreloadData(const char* managersPath, const ch
         context.m_Managers[slot] = object;
     }
 
-    const TypeRecord* preloadType = s_PreloadDataAccess.type;
-    if (preloadType == nullptr && TypeManager::IsCreated())
-        preloadType = TypeManager::Get().FindTypeByName("PreloadData", false);
-    Object* preloadData = LoadFileObject(preloadDataPath, 1);
-    if (preloadData == nullptr || preloadType == nullptr || !preloadData->IsDerivedFrom(preloadType))
+    PreloadData* preloadData = DynamicObjectCast<PreloadData>(LoadFileObject(preloadDataPath, 1));
+    if (preloadData == nullptr)
         return core::string("PreloadData is missing. It should always be there.");
 
-    dynamic_array<int32_t> assets(kMemTempAlloc);
-    if (s_PreloadDataAccess.collectAssets != nullptr)
-        s_PreloadDataAccess.collectAssets(*preloadData, assets);
+    dynamic_array<int32_t> assets(preloadData->m_Assets, MemLabelId{kMemTempAllocId});
     PersistentManager& manager = GetPersistentManager();
     if (!assets.empty())
     {
@@ -197,14 +192,4 @@ core::string LoadGlobalManagersAndPreloadData(const char* managersPath, const ch
     if (manager.LoadWholeFile(core::string(preloadDataPath)) != 0)
         return core::string("PlayerInitEngineGraphics: Loading game manager assets failed");
     return firstError;
-}
-
-void SetPreloadDataAccess(const PreloadDataAccess& access)
-{
-    s_PreloadDataAccess = access;
-}
-
-const PreloadDataAccess& GetPreloadDataAccess()
-{
-    return s_PreloadDataAccess;
 }

@@ -70,14 +70,3 @@ core::string LoadEarlyGlobalManagers(const char* managersPath);
 // slot's class is left out of the slot, with an error.
 core::string LoadGlobalManagersAndPreloadData(const char* managersPath, const char* preloadDataPath, uint32_t slotMask);
 inline constexpr uint32_t kAllGlobalManagerSlots = (1u << 20) - 1;
-
-// What the loading needs of the preload data: its class and the instance IDs of the assets it
-// lists. The loading subsystem installs it with its PreloadData class; until then the class is
-// looked up by the name "PreloadData" and no assets are listed.
-struct PreloadDataAccess
-{
-    const TypeRecord* type; // null: the class registered as "PreloadData"
-    void (*collectAssets)(Object& preloadData, dynamic_array<int32_t>& instanceIDs);
-};
-void SetPreloadDataAccess(const PreloadDataAccess& access);
-const PreloadDataAccess& GetPreloadDataAccess();

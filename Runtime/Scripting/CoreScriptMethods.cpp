@@ -2,7 +2,7 @@
 
 namespace
 {
-CoreScriptMethodInvokers s_Invokers = {nullptr, nullptr};
+CoreScriptMethodInvokers s_Invokers = {nullptr, nullptr, nullptr};
 }
 
 void SetCoreScriptMethodInvokers(const CoreScriptMethodInvokers& invokers)
@@ -30,5 +30,13 @@ bool InvokeSendReapplyDrivenProperties(ScriptingObjectPtr rectTransform)
     if (s_Invokers.sendReapplyDrivenProperties == nullptr)
         return false;
     s_Invokers.sendReapplyDrivenProperties(rectTransform);
+    return true;
+}
+
+bool InvokeAsyncOperationCompletionEvent(ScriptingObjectPtr asyncOperation)
+{
+    if (s_Invokers.invokeCompletionEvent == nullptr)
+        return false;
+    s_Invokers.invokeCompletionEvent(asyncOperation);
     return true;
 }

@@ -16,6 +16,9 @@ struct CoreScriptMethodInvokers
     // Runs the script method "SendReapplyDrivenProperties" of the script class RectTransform
     // with the rect transform's script object as its one argument.
     void (*sendReapplyDrivenProperties)(ScriptingObjectPtr rectTransform);
+    // Runs the script method "InvokeCompletionEvent" (no arguments) of a script "AsyncOperation"
+    // object; script exceptions are handled by the invocation.
+    void (*invokeCompletionEvent)(ScriptingObjectPtr asyncOperation);
 };
 
 void SetCoreScriptMethodInvokers(const CoreScriptMethodInvokers& invokers);
@@ -26,3 +29,6 @@ bool InvokeDeepLinkActivated(const core::string& url);
 // Invokes "SendReapplyDrivenProperties" for the rect transform's script object. False when no
 // invoker is installed.
 bool InvokeSendReapplyDrivenProperties(ScriptingObjectPtr rectTransform);
+// Invokes "InvokeCompletionEvent" on the script "AsyncOperation" object. False when no invoker
+// is installed.
+bool InvokeAsyncOperationCompletionEvent(ScriptingObjectPtr asyncOperation);

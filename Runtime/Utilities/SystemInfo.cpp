@@ -22,11 +22,24 @@ int ReadPhysicalMemoryMB()
 }
 } // namespace
 
+namespace
+{
+int s_ProcessorCountOverride = 0;
+}
+
 int GetProcessorCount()
 {
+    const int overridden = __atomic_load_n(&s_ProcessorCountOverride, __ATOMIC_RELAXED);
+    if (overridden > 0)
+        return overridden;
     // Function-local statics are initialised once, thread-safely.
     static const int s_Count = ReadProcessorCount();
     return s_Count;
+}
+
+void SetProcessorCountOverride(int count)
+{
+    __atomic_store_n(&s_ProcessorCountOverride, count > 0 ? count : 0, __ATOMIC_RELAXED);
 }
 
 int GetPhysicalMemoryMB()

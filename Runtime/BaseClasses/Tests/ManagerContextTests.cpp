@@ -8,6 +8,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/PreloadManager/PreloadData.h"
 #include "Runtime/BaseClasses/Tests/ObjectModelTestEnvironment.h"
 #include "Runtime/BaseClasses/Tests/ObjectTestClasses.h"
 #include "Runtime/Serialize/BinaryWrite.h"
@@ -93,21 +94,11 @@ std::string FailedToLoad(const char* className, int slot)
            kFailedToLoadTail;
 }
 
-void CollectTestReferences(Object& preloadData, dynamic_array<int32_t>& instanceIDs)
-{
-    for (const PPtr<TestObjectBase>& reference : static_cast<TestObjectA&>(preloadData).m_References)
-        instanceIDs.push_back(reference.GetInstanceID());
-}
-
 // Keeps the context as it was: tests change slot types and fill slots.
 class ManagerContextTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_Saved = GetManagerContext();
-        m_SavedPreloadAccess = GetPreloadDataAccess();
-    }
+    void SetUp() override { m_Saved = GetManagerContext(); }
     void TearDown() override
     {
         for (Object* object : m_Objects)
@@ -115,7 +106,6 @@ protected:
         for (int32_t id : m_LoadedIDs)
             DestroySingleObject(Object::IDToPointer(id));
         GetManagerContext() = m_Saved;
-        SetPreloadDataAccess(m_SavedPreloadAccess);
     }
 
     template <class T>
@@ -187,7 +177,6 @@ protected:
     };
 
     ManagerContext m_Saved;
-    PreloadDataAccess m_SavedPreloadAccess;
     std::vector<Object*> m_Objects;
     std::vector<int32_t> m_LoadedIDs;
     std::map<std::string, std::vector<RawImage>> m_Files;
@@ -395,13 +384,12 @@ TEST_F(ManagerContextTest, GlobalManagersAndPreloadDataLoadTogether)
     static int32_t s_Assets[2];
     s_Assets[0] = StoreImage<TestObjectB>(assets, 2);
     s_Assets[1] = StoreImage<TestObjectB>(assets, 3);
-    StoreImage<TestObjectA>(assets, 1,
-                            [](TestObjectA& preload)
+    StoreImage<PreloadData>(assets, 1,
+                            [](PreloadData& preload)
                             {
-                                preload.m_References.push_back(PPtr<TestObjectBase>::FromInstanceID(s_Assets[0]));
-                                preload.m_References.push_back(PPtr<TestObjectBase>::FromInstanceID(s_Assets[1]));
+                                preload.m_Assets.push_back(s_Assets[0]);
+                                preload.m_Assets.push_back(s_Assets[1]);
                             });
-    SetPreloadDataAccess(PreloadDataAccess{TypeOf<TestObjectA>(), &CollectTestReferences});
 
     // Every slot but the resource manager's.
     const uint32_t mask = kAllGlobalManagerSlots & ~(1u << ManagerContext::kResourceManager);
@@ -421,7 +409,6 @@ TEST_F(ManagerContextTest, MissingPreloadDataIsReported)
     ManagerContext& context = GetManagerContext();
     for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
         context.m_ManagerTypes[slot] = nullptr;
-    SetPreloadDataAccess(PreloadDataAccess{TypeOf<TestObjectA>(), &CollectTestReferences});
     const std::string assets = Path("globalgamemanagers.assets");
     EXPECT_EQ("PreloadData is missing. It should always be there.",
               std::string(LoadGlobalManagersAndPreloadData(Path("globalgamemanagers").c_str(), assets.c_str(),
@@ -433,12 +420,6 @@ TEST_F(ManagerContextTest, MissingPreloadDataIsReported)
               std::string(LoadGlobalManagersAndPreloadData(Path("globalgamemanagers").c_str(), assets.c_str(),
                                                            kAllGlobalManagerSlots)
                               .c_str()));
-    // Without the loading subsystem's class, the registered "PreloadData" class is asked for.
-    SetPreloadDataAccess(PreloadDataAccess{nullptr, nullptr});
-    StoreImage<TestObjectA>(Path("other.assets"), 1);
-    EXPECT_EQ("PreloadData is missing. It should always be there.",
-              std::string(
-                  LoadGlobalManagersAndPreloadData("", Path("other.assets").c_str(), kAllGlobalManagerSlots).c_str()));
 }
 
 TEST_F(ManagerContextTest, AGlobalManagerOfTheWrongClassIsLeftOutOfItsSlot)
@@ -453,8 +434,7 @@ TEST_F(ManagerContextTest, AGlobalManagerOfTheWrongClassIsLeftOutOfItsSlot)
     const std::string assets = Path("globalgamemanagers.assets");
     StoreImage<TestGlobalManager>(managers, 3); // not a TagManager
     StoreImage<TestGlobalManager>(managers, 8);
-    StoreImage<TestObjectA>(assets, 1);
-    SetPreloadDataAccess(PreloadDataAccess{TypeOf<TestObjectA>(), &CollectTestReferences});
+    StoreImage<PreloadData>(assets, 1);
 
     LogCapture capture;
     const core::string result =
