@@ -1,101 +1,19 @@
 #include "Runtime/BaseClasses/Tests/ObjectModelTestEnvironment.h"
 #include <gtest/gtest.h>
-#include <algorithm>
-#include <vector>
-#include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/Object.h"
-#include "Runtime/BaseClasses/ObjectDefines.h"
-#include "Runtime/File/AsyncReadManagerThreaded.h"
-#include "Runtime/Jobs/JobSystem.h"
-#include "Runtime/BaseClasses/EngineModules.h"
-#include "Runtime/Modules/ModuleRegistry.h"
-#include "Runtime/Scripting/ExecutionOrderManager.h"
-#include "Runtime/Serialize/AwakeFromLoadQueue.h"
-#include "Runtime/Serialize/PathNamePersistentManager.h"
+#include "Runtime/Serialize/PersistentManager.h"
 
 namespace
 {
-ObjectModelTestStep* s_FirstStep = nullptr;
-
-std::vector<ObjectModelTestStep*> SortedSteps()
-{
-    std::vector<ObjectModelTestStep*> steps;
-    for (ObjectModelTestStep* step = s_FirstStep; step != nullptr; step = step->next)
-        steps.push_back(step);
-    std::reverse(steps.begin(), steps.end());
-    std::stable_sort(steps.begin(), steps.end(),
-                     [](const ObjectModelTestStep* a, const ObjectModelTestStep* b) { return a->order < b->order; });
-    return steps;
-}
-
 class ObjectModelTestEnvironment : public testing::Environment
 {
 public:
-    void SetUp() override
-    {
-        m_CreatedJobSystem = !IsJobSystemCreated();
-        if (m_CreatedJobSystem)
-            CreateJobSystem();
-        RegisterEngineClasses();
-        for (const ClassCodeRegistration* code = GetFirstClassCodeRegistration(); code != nullptr; code = code->next)
-        {
-            if (!IsEngineClassID(code->classID))
-                RegisterLinkedClass(*code, "Tests");
-        }
-        TypeManager::Get().AssignRuntimeTypeIndices();
-        RegisterAwakeBuckets();
-        // The player's order: the persistent manager, then the asynchronous read manager.
-        CreatePathNamePersistentManager();
-        m_CreatedReadManager = GetAsyncReadManager() == nullptr;
-        CreateAsyncReadManager();
-        for (ObjectModelTestStep* step : SortedSteps())
-        {
-            if (step->init != nullptr)
-                step->init();
-        }
-        GetModuleRegistry().InitializeModules(RegisterEngineModules);
-        TypeManager::Get().CallInitCallbacks();
-    }
-
-    void TearDown() override
-    {
-        TypeManager::Get().CallCleanupCallbacks();
-        {
-            ObjectTableLock lock;
-            dynamic_array<Object*> remaining(kMemTempAlloc);
-            Object::FindObjectsOfType(TypeOf<Object>(), remaining, false);
-            for (Object* object : remaining)
-                DestroySingleObjectUnlocked(object);
-        }
-        std::vector<ObjectModelTestStep*> steps = SortedSteps();
-        for (auto step = steps.rbegin(); step != steps.rend(); ++step)
-        {
-            if ((*step)->cleanup != nullptr)
-                (*step)->cleanup();
-        }
-        CleanupPersistentManager();
-        if (m_CreatedReadManager)
-            DestroyAsyncReadManager();
-        GetExecutionOrderManager().Clear();
-        if (m_CreatedJobSystem)
-            DestroyJobSystem();
-    }
-
-private:
-    bool m_CreatedJobSystem = false;
-    bool m_CreatedReadManager = false;
+    void SetUp() override { StartObjectModelForTests(); }
+    void TearDown() override { StopObjectModelForTests(); }
 };
 
 // gtest owns and deletes the environment.
 testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment);
 } // namespace
-
-ObjectModelTestStep::ObjectModelTestStep(int order_, Callback init_, Callback cleanup_)
-    : order(order_), init(init_), cleanup(cleanup_), next(s_FirstStep)
-{
-    s_FirstStep = this;
-}
 
 PersistentManager& GetTestPersistentManager()
 {
