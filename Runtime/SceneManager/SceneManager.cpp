@@ -201,9 +201,11 @@ TevraScene* RuntimeSceneManager::LoadSceneSync(const core::string& path, const c
     LoadSceneOperation* operation =
         CreateSceneAndLoadOperation(path, sceneFileName, sharedAssetsName, guid, buildIndex, forced, &scene);
     GetPreloadManager().WaitForAllAsyncOperationsToComplete();
-    if (operation != nullptr)
-        operation->Release();
-    return scene;
+    // A load whose scene file could not be read gave its scene up: the record goes with the
+    // operation, so there is no scene to return.
+    const bool failed = operation->HasFailed();
+    operation->Release();
+    return failed ? nullptr : scene;
 }
 
 TevraScene* RuntimeSceneManager::CreateEmptyScene(int32_t localPhysicsMode)

@@ -58,7 +58,8 @@ public:
     // The queued load operation of an existing record (creator's reference).
     LoadSceneOperation* CreateSceneLoadOperation(TevraScene* scene, const core::string& sceneFileName,
                                                  const LoadSceneParameters& parameters);
-    // CreateSceneAndLoadOperation finished before returning; the scene.
+    // CreateSceneAndLoadOperation finished before returning; the scene, or null when its scene
+    // file could not be read (the error is logged and the loaded scenes stay).
     TevraScene* LoadSceneSync(const core::string& path, const core::string& sceneFileName,
                               const core::string& sharedAssetsName, const GUID& guid, int32_t buildIndex,
                               const LoadSceneParameters& parameters);
