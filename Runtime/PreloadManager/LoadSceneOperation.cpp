@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/GameCode/Component.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/PreloadManager/PreloadData.h"
@@ -284,6 +285,9 @@ void LoadSceneOperation::IntegrateSingle()
 
     m_AwakeQueue.RegisterObjectInstanceIDs();
     AwakeScene();
+    // Calls that waited for the load to complete run now.
+    if (DelayedCallManager* delayedCalls = GetDelayedCallManagerPtr())
+        delayedCalls->Update(DelayedCallManager::kAfterLoadingCompleted);
     InvokePreloadingState();
     if (m_LoadMode != kLoadSceneFirstScene)
     {

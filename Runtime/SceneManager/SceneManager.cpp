@@ -21,7 +21,7 @@ RuntimeSceneManager* s_SceneManager = nullptr;
 void CreateSceneManager(void*)
 {
     if (s_SceneManager == nullptr)
-        s_SceneManager = TEVRA_NEW(RuntimeSceneManager, kMemSceneManager)(kMemSceneManager);
+        s_SceneManager = TEVRA_NEW(RuntimeSceneManager, kMemSceneManager)();
 }
 
 void DestroySceneManager(void*)
@@ -73,9 +73,8 @@ RuntimeSceneManager* GetSceneManagerPtr()
     return s_SceneManager;
 }
 
-RuntimeSceneManager::RuntimeSceneManager(MemLabelId label)
-    : m_Label(label),
-      m_Scenes(kMemDynamicArray),
+RuntimeSceneManager::RuntimeSceneManager()
+    : m_Scenes(kMemDynamicArray),
       m_LoadingScenes(kMemDynamicArray),
       m_ActiveScene(nullptr),
       m_IntegratingScenes(kMemDynamicArray),

@@ -32,7 +32,7 @@ public:
     typedef void SceneChangedCallback(void* userData, GameObject* gameObject, TevraScene* newScene,
                                       TevraScene* oldScene);
 
-    explicit RuntimeSceneManager(MemLabelId label);
+    RuntimeSceneManager();
     // Releases every scene of the list, then the don't-destroy-on-load scene.
     virtual ~RuntimeSceneManager();
     RuntimeSceneManager(const RuntimeSceneManager&) = delete;
@@ -121,7 +121,6 @@ private:
     static void OnSceneUnloaded(int32_t handle);
     static void OnActiveSceneChanged(TevraScene* previous, TevraScene* scene);
 
-    MemLabelId m_Label;
     dynamic_array<TevraScene*> m_Scenes;
     dynamic_array<TevraScene*> m_LoadingScenes;
     TevraScene* m_ActiveScene;

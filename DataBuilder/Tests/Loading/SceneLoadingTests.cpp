@@ -320,9 +320,19 @@ TEST_F(SceneLoadingTest, AnAdditiveLoadWaitsForActivationAndKeepsTheActiveScene)
     EXPECT_EQ(second->GetState(), TevraScene::kLoading);
     EXPECT_EQ(FindGameObject("L1Root"), nullptr) << "not registered before the final step";
 
+    static std::vector<std::pair<int32_t, std::string>> timings;
+    timings.clear();
+    auto heard = [](const LoadSceneOperation::Timings& record, const char* name)
+    {
+        timings.push_back({record.buildIndex, name});
+        EXPECT_GE(record.totalMs, record.loadingMs);
+    };
+    LoadSceneOperation::GetTimingCallbacks().Register(heard);
     operation->SetAllowSceneActivation(true);
     GetPreloadManager().UpdatePreloading();
+    LoadSceneOperation::GetTimingCallbacks().Unregister(heard);
     EXPECT_TRUE(operation->IsDone()) << "the first pump after the release finishes it";
+    EXPECT_EQ(timings, (std::vector<std::pair<int32_t, std::string>>{{1, "Level1"}})) << "reported once";
     EXPECT_FLOAT_EQ(operation->GetProgress(), 1.0f);
     EXPECT_EQ(second->GetState(), TevraScene::kLoaded);
     EXPECT_EQ(manager.GetActiveScene(), first) << "an additive load keeps the active scene";

@@ -12,6 +12,8 @@
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/GameCode/Tests/ComponentTestClasses.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/PreloadManager/LoadSceneOperation.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/SceneManager/SceneManager.h"
 #include "Runtime/SceneManager/TevraScene.h"
 #include "Runtime/Scripting/CoreScriptMethods.h"
@@ -566,4 +568,64 @@ TEST_F(SceneManagerTest, ScenesAskedForThemOwnPhysicsScenes)
     RemoveSceneForTest(shared);
     EXPECT_EQ(physics.destroyed, std::vector<int32_t>{5}) << "a scene's own physics scene goes with it";
     SetPhysicsInterface(saved);
+}
+
+TEST_F(SceneManagerTest, RootsThatLeaveTheirPhysicsSceneAreReactivated)
+{
+    TevraScene* a = MakeScene();
+    TevraScene* b = MakeScene();
+    GameObject& go = MakeGameObject("Go");
+    Add<TestComponent>(go, "c");
+    GetComponentEvents().clear();
+    TevraScene::OnRootMovedBetweenScenes(go, b, a);
+    EXPECT_TRUE(ComponentEventStrings("Deactivate").empty()) << "both scenes share the physics scene";
+    TevraScene::OnRootMovedBetweenScenes(go, nullptr, a);
+    EXPECT_EQ(ComponentEventStrings("Deactivate").size(), 1u) << "to no scene: deactivated";
+    EXPECT_TRUE(go.IsActive()) << "and activated again";
+    GetComponentEvents().clear();
+    TevraScene::OnRootMovedBetweenScenes(go, a, a);
+    EXPECT_TRUE(GetComponentEvents().empty()) << "no move, nothing";
+}
+
+TEST_F(SceneManagerTest, LoadsStillQueuedAtQuitAreDroppedAndTheirScenesUnloaded)
+{
+    RuntimeSceneManager& manager = GetSceneManager();
+    LoadSceneParameters parameters;
+    parameters.loadMode = kLoadSceneAdditive;
+    TevraScene* scene = nullptr;
+    LoadSceneOperation* operation =
+        manager.CreateSceneAndLoadOperation(core::string("Assets/Levels/Queued.scene"), core::string("queued"),
+                                            core::string("sharedassets4.assets"), GUID(), 4, parameters, &scene);
+    ASSERT_NE(operation, nullptr);
+    ASSERT_NE(scene, nullptr);
+    EXPECT_STREQ(scene->GetName(), "Queued");
+    EXPECT_EQ(scene->GetBuildIndex(), 4);
+    EXPECT_EQ(scene->GetSharedAssetsName(), "sharedassets4.assets");
+    EXPECT_EQ(scene->GetState(), TevraScene::kLoading);
+    EXPECT_TRUE(ListHolds(manager.GetScenes(), scene));
+    EXPECT_TRUE(ListHolds(manager.GetLoadingScenes(), scene));
+    EXPECT_EQ(scene->GetReferenceCount(), 3) << "the scene list, the loading list and the operation";
+    EXPECT_EQ(operation->GetScene(), scene);
+    EXPECT_EQ(operation->GetSceneFileName(), "queued");
+    EXPECT_FALSE(operation->IsDone());
+    EXPECT_TRUE(operation->GetAllowSceneActivation());
+    EXPECT_FALSE(operation->MustCompleteNextFrame());
+    dynamic_array<TevraScene*> loaded(kMemTempAlloc);
+    manager.CollectLoadedScenes(loaded);
+    EXPECT_TRUE(ListHolds(loaded, scene)) << "a loading scene counts";
+
+    // The player's quit: the loading stops (the thread never started: the load is dropped), then
+    // the scenes still loading are unloaded.
+    scene->Retain();
+    StopPreloadManager();
+    EXPECT_FALSE(operation->IsDone());
+    operation->Release();
+    EXPECT_EQ(scene->GetReferenceCount(), 3) << "the operation let its scene go";
+    manager.UnloadLoadingScenes();
+    EXPECT_TRUE(manager.GetLoadingScenes().empty());
+    EXPECT_FALSE(ListHolds(manager.GetScenes(), scene));
+    EXPECT_EQ(scene->GetState(), TevraScene::kNotLoaded);
+    EXPECT_EQ(scene->GetReferenceCount(), 1);
+    scene->Release();
+    ReleasePreloadManager();
 }
