@@ -8,7 +8,11 @@
 #include <iterator>
 #include "DataBuilder/ArchiveInspector.h"
 #include "DataBuilder/ArchiveWriter.h"
+#include "DataBuilder/SampleSerializedFile.h"
+#include "DataBuilder/SerializedFileInspector.h"
 #include "Runtime/Logging/ConsolePrint.h"
+#include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveFileSystem.h"
+#include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 
 namespace
 {
@@ -21,8 +25,10 @@ const char* const kMainUsage = "Usage: DataBuilder <command> [options] [argument
                                "Builds and inspects the engine's data files.\n"
                                "\n"
                                "Commands:\n"
-                               "  archive   write an archive from files and folders\n"
-                               "  inspect   open an archive with the engine and report what it holds\n"
+                               "  archive      write an archive from files and folders\n"
+                               "  serialized   write a sample serialized file from objects built in memory\n"
+                               "  inspect      open an archive or a serialized file with the engine and report\n"
+                               "               what it holds\n"
                                "\n"
                                "Run 'DataBuilder <command> --help' for a command's options.\n";
 
@@ -46,16 +52,43 @@ const char* const kArchiveUsage =
     "  -h, --help                show this text\n";
 
 const char* const kInspectUsage =
-    "Usage: DataBuilder inspect [--json] FILE\n"
+    "Usage: DataBuilder inspect [--json] [--entry NAME] FILE\n"
     "\n"
-    "Opens the archive with the engine's reader and prints its header, blocks and directory, then\n"
-    "reads every file in it through the archive file system and reports, per file, the bytes\n"
-    "read, whether the read failed or came short, and the SHA-256 of what was read. Exits 0 when\n"
-    "the engine opens the archive, 1 with the engine's log entries when it refuses it.\n"
+    "Opens FILE with the engine's own readers and reports what it holds; an archive or a\n"
+    "serialized file, told apart by their first bytes.\n"
+    "\n"
+    "An archive: its header, blocks and directory, then every file in it read through the\n"
+    "archive file system, with the bytes read, whether the read failed or came short, and the\n"
+    "SHA-256 of what was read.\n"
+    "\n"
+    "A serialized file: its header (version, byte order, sizes, data offset, engine version,\n"
+    "target platform, whether it stores type trees), its stored types with their type trees, its\n"
+    "objects (local ID, class, offset, size) with their fields decoded through the stored trees,\n"
+    "its script references and its external files.\n"
+    "\n"
+    "Exits 0 when the engine opens the file, 1 with the engine's log entries when it refuses it.\n"
     "\n"
     "Options:\n"
-    "  --json       print one JSON document instead of text\n"
-    "  -h, --help   show this text\n";
+    "  --entry NAME   FILE is an archive: inspect the serialized file NAME inside it, read\n"
+    "                 through the archive mounted as the player mounts it\n"
+    "  --json         print one JSON document instead of text\n"
+    "  -h, --help     show this text\n";
+
+const char* const kSerializedUsage =
+    "Usage: DataBuilder serialized [options] OUT\n"
+    "\n"
+    "Writes a sample serialized file built from engine objects in memory: game object \"Mech\"\n"
+    "(local ID 1) with its transform (2), game object \"Cockpit\" (3) with its transform (4), a\n"
+    "child of 2, the tag manager (5) and the build settings (6). A third child of 2 is object 7\n"
+    "of the external file \"sharedassets0.assets\", which (from version 11) also holds the one\n"
+    "script reference.\n"
+    "Try 'DataBuilder inspect OUT' on it.\n"
+    "\n"
+    "Options:\n"
+    "  --version N      format version, 9 to 20 (default 20)\n"
+    "  --big-endian     store metadata and object data big-endian\n"
+    "  --no-type-trees  store no type trees (versions 13 and later)\n"
+    "  -h, --help       show this text\n";
 
 std::ostream* s_LogStream = nullptr;
 
@@ -270,12 +303,40 @@ int RunArchive(const std::vector<std::string>& arguments, std::ostream& out, std
     return kExitOk;
 }
 
+bool FileStartsWithArchiveSignature(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    char bytes[16] = {};
+    in.read(bytes, sizeof(bytes));
+    return StartsWithArchiveSignature(reinterpret_cast<const uint8_t*>(bytes), size_t(in.gcount()));
+}
+
+// The entry is read through the virtual file system with the archive mounted, as the player
+// reads the files of its data archive.
+int InspectArchiveEntry(const std::string& archive, const std::string& entry, bool json, std::ostream& out)
+{
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(archive, error);
+    const std::string folder = absolute.parent_path().generic_string();
+    ArchiveFileSystem fileSystem(kMemFile, folder.c_str());
+    if (!fileSystem.MountArchive(absolute.generic_string().c_str(), nullptr))
+        return kExitFailed;
+    if (!GetVirtualFileSystem().MountHandler(&fileSystem))
+        return kExitFailed;
+    const int result = InspectSerializedFile(folder + "/" + entry, archive + ":" + entry, json, out);
+    GetVirtualFileSystem().UnmountHandler(&fileSystem);
+    return result;
+}
+
 int RunInspect(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
 {
     bool json = false;
+    std::string entry;
+    bool hasEntry = false;
     std::vector<std::string> positional;
-    for (const std::string& argument : arguments)
+    for (size_t i = 0; i < arguments.size(); ++i)
     {
+        const std::string& argument = arguments[i];
         if (IsHelp(argument))
         {
             out << kInspectUsage;
@@ -283,6 +344,13 @@ int RunInspect(const std::vector<std::string>& arguments, std::ostream& out, std
         }
         if (argument == "--json")
             json = true;
+        else if (argument == "--entry")
+        {
+            if (i + 1 >= arguments.size() || arguments[i + 1].empty())
+                return Usage(err, kInspectUsage, "--entry takes the NAME of a file inside the archive");
+            entry = arguments[++i];
+            hasEntry = true;
+        }
         else if (argument.size() > 1 && argument[0] == '-')
             return Usage(err, kInspectUsage, "unknown option " + argument);
         else
@@ -290,16 +358,70 @@ int RunInspect(const std::vector<std::string>& arguments, std::ostream& out, std
     }
     if (positional.size() != 1)
         return Usage(err, kInspectUsage, "inspect takes one FILE");
+    const std::string& path = positional[0];
     std::error_code error;
-    if (!std::filesystem::is_regular_file(positional[0], error))
+    if (!std::filesystem::is_regular_file(path, error))
     {
-        err << "DataBuilder inspect: '" << positional[0] << "' is not a file\n";
+        err << "DataBuilder inspect: '" << path << "' is not a file\n";
         return kExitFailed;
     }
-    const int result = InspectArchive(positional[0], json, out);
+    const bool archive = FileStartsWithArchiveSignature(path);
+    if (hasEntry && !archive)
+    {
+        err << "DataBuilder inspect: --entry needs an archive, and '" << path << "' is not one\n";
+        return kExitFailed;
+    }
+    int result;
+    if (hasEntry)
+        result = InspectArchiveEntry(path, entry, json, out);
+    else if (archive)
+        result = InspectArchive(path, json, out);
+    else
+        result = InspectSerializedFile(path, path, json, out);
     if (result != kExitOk)
-        err << "DataBuilder inspect: the engine refused '" << positional[0] << "'\n";
+        err << "DataBuilder inspect: the engine refused '" << (hasEntry ? path + ":" + entry : path) << "'\n";
     return result;
+}
+
+int RunSerialized(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
+{
+    SerializedFileWriter::Settings settings;
+    std::vector<std::string> positional;
+    for (size_t i = 0; i < arguments.size(); ++i)
+    {
+        const std::string& argument = arguments[i];
+        if (IsHelp(argument))
+        {
+            out << kSerializedUsage;
+            return kExitOk;
+        }
+        if (argument == "--version")
+        {
+            const std::string text = i + 1 < arguments.size() ? arguments[++i] : std::string();
+            char* end = nullptr;
+            const long version = strtol(text.c_str(), &end, 10);
+            if (text.empty() || *end != 0 || version < 9 || version > 20)
+                return Usage(err, kSerializedUsage, "--version takes 9 to 20");
+            settings.version = int(version);
+        }
+        else if (argument == "--big-endian")
+            settings.bigEndian = true;
+        else if (argument == "--no-type-trees")
+            settings.typeTrees = false;
+        else if (argument.size() > 1 && argument[0] == '-')
+            return Usage(err, kSerializedUsage, "unknown option " + argument);
+        else
+            positional.push_back(argument);
+    }
+    if (positional.size() != 1)
+        return Usage(err, kSerializedUsage, "serialized takes one OUT");
+    std::string error;
+    if (!WriteSampleSerializedFile(positional[0], settings, error))
+    {
+        err << "DataBuilder serialized: " << error << "\n";
+        return kExitFailed;
+    }
+    return kExitOk;
 }
 } // namespace
 
@@ -319,5 +441,7 @@ int RunDataBuilder(const std::vector<std::string>& arguments, std::ostream& out,
         return RunArchive(rest, out, err);
     if (command == "inspect")
         return RunInspect(rest, out, err);
+    if (command == "serialized")
+        return RunSerialized(rest, out, err);
     return Usage(err, kMainUsage, "unknown command '" + command + "'");
 }

@@ -192,19 +192,19 @@ PersistentManager::FileSlot* PersistentManager::OpenFileSlot(int32_t fileIndex)
         return nullptr;
     }
     slot.file = file;
-    RegisterExternals(fileIndex, slot);
-    return &slot;
+    RegisterExternals(fileIndex, *file);
+    return &m_FileSlots[static_cast<size_t>(fileIndex)];
 }
 
-void PersistentManager::RegisterExternals(int32_t fileIndex, FileSlot& slot)
+void PersistentManager::RegisterExternals(int32_t fileIndex, SerializedFile& file)
 {
-    slot.highestLocalID = std::max(slot.highestLocalID, slot.file->GetHighestLocalID());
-    const size_t count = slot.file->GetExternalCount();
+    // Naming an external may add file slots: the slot is looked up again, never held.
+    FileSlot& slot = m_FileSlots[static_cast<size_t>(fileIndex)];
+    slot.highestLocalID = std::max(slot.highestLocalID, file.GetHighestLocalID());
+    const size_t count = file.GetExternalCount();
     for (size_t j = 1; j <= count; ++j)
     {
-        // Copied: creating a file index may add slots and move this one.
-        const FileIdentifier external = slot.file->GetExternal(j - 1);
-        const int32_t globalIndex = FileIdentifierToFileIndex(external, 3);
+        const int32_t globalIndex = FileIdentifierToFileIndex(file.GetExternal(j - 1), 3);
         if (globalIndex < 0)
             continue;
         m_GlobalToLocalFileIDs[static_cast<size_t>(fileIndex)].Insert(globalIndex, static_cast<int32_t>(j));

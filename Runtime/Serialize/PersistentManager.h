@@ -225,7 +225,7 @@ private:
     void Unlock(int taken);
 
     FileSlot* OpenFileSlot(int32_t fileIndex);
-    void RegisterExternals(int32_t fileIndex, FileSlot& slot);
+    void RegisterExternals(int32_t fileIndex, SerializedFile& file);
     void CloseFileSlot(int32_t fileIndex, bool destroyDeletedList);
     SerializedFile* GetFileIfObjectAvailable(int32_t fileIndex, int64_t localID);
     void MarkLocalIDDeleted(int32_t fileIndex, int64_t localID);

@@ -2,7 +2,10 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <set>
+#include <utility>
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/TypeAttributes.h"
 #include "Runtime/BaseClasses/TypeManager.h"
@@ -65,7 +68,33 @@ int32_t ClassIDOf(const TypeRecord* type)
 {
     return type != nullptr ? type->persistentTypeID : -1;
 }
+uint64_t VariantKey(const TypeRecord* type, uint8_t stripped, int16_t scriptTypeIndex)
+{
+    return (uint64_t(uint32_t(ClassIDOf(type))) << 32) | (uint64_t(stripped != 0 ? 1 : 0) << 16) |
+           uint16_t(scriptTypeIndex);
+}
 } // namespace
+
+// (variant key, record index) pairs: the first pair of a key names the first record that has it.
+struct SerializedFile::TypeVariantIndex
+{
+    typedef std::pair<uint64_t, int32_t> Entry;
+    std::set<Entry, std::less<Entry>, stl_allocator<Entry, kMemTempAllocId>> entries;
+
+    void Add(const StoredType& type, size_t index)
+    {
+        entries.insert(Entry(VariantKey(type.type, type.stripped, type.scriptTypeIndex), int32_t(index)));
+    }
+    void Remove(const StoredType& type, size_t index)
+    {
+        entries.erase(Entry(VariantKey(type.type, type.stripped, type.scriptTypeIndex), int32_t(index)));
+    }
+    int Find(uint64_t key) const
+    {
+        const auto found = entries.lower_bound(Entry(key, INT32_MIN));
+        return found != entries.end() && found->first == key ? found->second : -1;
+    }
+};
 
 // A cursor over the metadata block in the file's byte order. A read past the end fails the
 // reader for good; every later read fails too.
@@ -112,8 +141,8 @@ public:
     // Text up to its NUL; a text without one runs past the block and fails.
     bool ReadString(core::string* text)
     {
-        if (m_Failed)
-            return false;
+        if (m_Failed || m_Cursor == m_End)
+            return Fail();
         const void* nul = memchr(m_Cursor, 0, static_cast<size_t>(m_End - m_Cursor));
         if (nul == nullptr)
             return Fail();
@@ -213,6 +242,8 @@ int SerializedFile::OpenForReading(const core::string& path, const ResourceImage
                                    bool readAhead, uint32_t options, uint32_t startOffset, uint32_t extent)
 {
     m_StartOffset = startOffset;
+    // Handed over whatever the result: the file frees them when it goes.
+    m_Images = images;
     TEVRA_DELETE(m_Reader, m_MemLabel);
     m_Reader = TEVRA_NEW(FileCacherRead, m_MemLabel)(m_MemLabel, path, cacheBlockSize, readAhead);
 
@@ -224,8 +255,8 @@ int SerializedFile::OpenForReading(const core::string& path, const ResourceImage
     }
     else
     {
-        m_Extent = extent == kWholeStream ? static_cast<uint32_t>(length) : extent;
-        m_Images = images;
+        // An extent past the stream's end is cut to it: sizes are checked against bytes that exist.
+        m_Extent = extent == kWholeStream || extent > length ? static_cast<uint32_t>(length) : extent;
         m_Options = options | kTransferPlayerFile;
         m_SwapEndian = (options & kTransferSwapEndian) ? 1 : 0;
         result = ReadHeader();
@@ -311,10 +342,13 @@ int SerializedFile::ReadHeader()
     metadata.resize_uninitialized(metadataLength, true);
     if (metadataLength != 0 && !m_Reader->DirectRead(metadata.data(), metadataPosition, metadataLength))
         return kOpenFailed;
-    if (!ReadMetadata(dataOffset, metadata.data(), metadata.size(), objectLimit))
-        return kOpenFailed;
-    ApplyClassSubstitutions();
-    return kOpenSucceeded;
+    TypeVariantIndex variants;
+    m_VariantIndex = &variants;
+    const bool read = ReadMetadata(dataOffset, metadata.data(), metadata.size(), objectLimit);
+    if (read)
+        ApplyClassSubstitutions();
+    m_VariantIndex = nullptr;
+    return read ? kOpenSucceeded : kOpenFailed;
 }
 
 bool SerializedFile::ReadStoredType(StoredType& type, MetadataReader& reader, bool typeTrees, int32_t* rawClassID)
@@ -371,7 +405,13 @@ int SerializedFile::FindOrAddTypeVariant(const TypeRecord* type, uint8_t strippe
 {
     const int32_t classID = ClassIDOf(type);
     const bool baseMatches = baseIndex < 0 || ClassIDOf(m_Types[static_cast<size_t>(baseIndex)].type) == classID;
-    if (baseMatches)
+    if (baseMatches && m_VariantIndex != nullptr)
+    {
+        const int found = m_VariantIndex->Find(VariantKey(type, stripped, scriptTypeIndex));
+        if (found >= 0)
+            return found;
+    }
+    else if (baseMatches)
     {
         for (size_t i = 0; i < m_Types.size(); ++i)
         {
@@ -396,7 +436,21 @@ int SerializedFile::FindOrAddTypeVariant(const TypeRecord* type, uint8_t strippe
         }
     }
     m_Types.push_back(added);
+    if (m_VariantIndex != nullptr)
+        m_VariantIndex->Add(added, m_Types.size() - 1);
     return static_cast<int>(m_Types.size() - 1);
+}
+
+void SerializedFile::UpdateStoredType(size_t index, const TypeRecord* type, uint8_t stripped, int16_t scriptTypeIndex)
+{
+    StoredType& record = m_Types[index];
+    if (m_VariantIndex != nullptr)
+        m_VariantIndex->Remove(record, index);
+    record.type = type;
+    record.stripped = stripped;
+    record.scriptTypeIndex = scriptTypeIndex;
+    if (m_VariantIndex != nullptr)
+        m_VariantIndex->Add(record, index);
 }
 
 int SerializedFile::AddScriptReference(const LocalSerializedObjectIdentifier& script)
@@ -490,6 +544,8 @@ bool SerializedFile::ReadMetadata(uint32_t dataOffset, const uint8_t* buffer, si
                   "Unable to load type information from this file.");
         if (version < 16)
             recordByClassID[rawClassID] = i;
+        if (m_VariantIndex != nullptr)
+            m_VariantIndex->Add(m_Types[static_cast<size_t>(i)], static_cast<size_t>(i));
     }
     if (version >= 7 && version <= 13 && !reader.Skip(4))
         return false;
@@ -561,7 +617,7 @@ bool SerializedFile::ReadMetadata(uint32_t dataOffset, const uint8_t* buffer, si
             StoredType& record = m_Types[static_cast<size_t>(typeIndex)];
             if (record.type == nullptr || record.type->persistentTypeID == -1)
             {
-                record.type = objectType;
+                UpdateStoredType(static_cast<size_t>(typeIndex), objectType, record.stripped, record.scriptTypeIndex);
                 record.needsComparison = 0;
             }
             if (ClassIDOf(record.type) != ClassIDOf(objectType))
@@ -587,8 +643,7 @@ bool SerializedFile::ReadMetadata(uint32_t dataOffset, const uint8_t* buffer, si
             StoredType& record = m_Types[static_cast<size_t>(typeIndex)];
             if (!seen[static_cast<size_t>(typeIndex)])
             {
-                record.stripped = stripped;
-                record.scriptTypeIndex = scriptTypeIndex;
+                UpdateStoredType(static_cast<size_t>(typeIndex), record.type, stripped, scriptTypeIndex);
                 seen[static_cast<size_t>(typeIndex)] = 1;
             }
             FAIL_IF_V(record.stripped != stripped, false, "Invalid serialized file. File: \"%s\"", path);

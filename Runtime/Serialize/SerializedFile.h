@@ -157,10 +157,14 @@ private:
     ~SerializedFile();
 
     class MetadataReader;
+    struct TypeVariantIndex;
     int ReadHeader();
     bool ReadMetadata(uint32_t dataOffset, const uint8_t* buffer, size_t size, uint64_t objectLimit);
     bool ReadStoredType(StoredType& type, MetadataReader& reader, bool typeTrees, int32_t* rawClassID);
     int FindOrAddTypeVariant(const TypeRecord* type, uint8_t stripped, int16_t scriptTypeIndex, int baseIndex);
+    // Changes a stored type's class, stripped flag or script type index, keeping the variant
+    // index in step.
+    void UpdateStoredType(size_t index, const TypeRecord* type, uint8_t stripped, int16_t scriptTypeIndex);
     int AddScriptReference(const LocalSerializedObjectIdentifier& script);
     bool ExtractScriptReference(const TypeTree& tree, uint32_t objectStart, uint32_t objectSize,
                                 LocalSerializedObjectIdentifier& script);
@@ -193,6 +197,9 @@ private:
     size_t m_ExternalCount = 0;
     CacheReaderBase* m_Reader = nullptr;
     ResourceImageGroup m_Images;
+    // The stored types by (class, stripped, script type index) while the metadata is read, so
+    // that finding a variant is not a scan of every record for every object.
+    TypeVariantIndex* m_VariantIndex = nullptr;
     std::atomic<int32_t> m_RefCount{1};
 };
 

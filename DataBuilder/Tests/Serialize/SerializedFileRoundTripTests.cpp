@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <cstdio>
 #include <cstring>
 #include "DataBuilder/ArchiveWriter.h"
 #include "DataBuilder/Tests/Serialize/SerializedFileTestSupport.h"
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TypeTree.h"
@@ -158,7 +161,11 @@ TEST_F(SerializedFileTest, ProduceDataGivesClassScriptAndTheObjectsLabel)
     SerializedFileTestObject* b = NewObjectUnregistered<SerializedFileTestObject>();
     writer.AddObject(*a, 1);
     writer.AddObject(*b, 2, script);
-    EXPECT_FALSE(writer.AddObject(*b, 2));
+    {
+        LogCapture capture;
+        EXPECT_FALSE(writer.AddObject(*b, 2));
+        EXPECT_TRUE(capture.Contains("Local ID 2 is used twice"));
+    }
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(writer.Write(bytes));
     DeleteObjectWithoutUnregister(a);
@@ -302,28 +309,41 @@ TEST_F(SerializedFileTest, SizeMismatchesOfThePlainReadAreReported)
     TypeTree tree = *m_File->GetStoredTypes()[0].tree;
     CloseFile();
 
-    // Four bytes of slack after a stream whose tree matches: the plain read stops short.
+    // Four bytes of slack after a stream whose tree matches: the plain read stops short. The
+    // report names the stored class as well as it can.
     std::vector<uint8_t> longer = stream;
     longer.insert(longer.end(), 4, 0);
-    SerializedFileWriter writer(SerializedFileWriter::Settings{});
-    writer.AddRawObject(1, kSerializedFileTestObjectClassID, &tree, longer.data(), longer.size());
-    std::vector<uint8_t> bytes;
-    ASSERT_TRUE(writer.Write(bytes));
-    ASSERT_EQ(SerializedFile::kOpenSucceeded, OpenBytes(bytes));
-    SerializedFileTestObject* object = NewReadTarget();
+    const std::string counts =
+        "(Read " + std::to_string(stream.size()) + " bytes but expected " + std::to_string(longer.size()) + " bytes)";
+    struct Case
     {
+        int32_t storedClassID;
+        std::string message;
+    };
+    const Case cases[] = {
+        {kSerializedFileTestObjectClassID,
+         "Mismatched serialization in the builtin class 'SerializedFileTestObject'. "},
+        {31099, "Mismatched serialization in the unknown class with type id '31099'. "},
+        {-1, "Mismatched serialization in an unknown class. "},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.storedClassID);
+        SerializedFileWriter writer(SerializedFileWriter::Settings{});
+        writer.AddRawObject(1, c.storedClassID, &tree, longer.data(), longer.size());
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(writer.Write(bytes));
+        ASSERT_EQ(SerializedFile::kOpenSucceeded, OpenBytes(bytes));
+        SerializedFileTestObject* object = NewReadTarget();
         LogCapture capture;
         const ReadOutcome outcome = ReadInto(*m_File, 1, *object);
         EXPECT_FALSE(outcome.complete);
         EXPECT_FALSE(outcome.checked);
-        const std::string expected =
-            "Mismatched serialization in the builtin class 'SerializedFileTestObject'. (Read " +
-            std::to_string(stream.size()) + " bytes but expected " + std::to_string(longer.size()) + " bytes)";
-        EXPECT_TRUE(capture.Contains(expected)) << capture.Text();
+        EXPECT_TRUE(capture.Contains(c.message + counts)) << capture.Text();
         // What was read is kept.
         EXPECT_TRUE(HoldsFill(*object, 1));
+        DeleteReadTarget(object);
     }
-    DeleteReadTarget(object);
     DeleteObjectWithoutUnregister(source);
 }
 
@@ -400,6 +420,13 @@ TEST_F(SerializedFileTest, AFileInsideALargerStreamOpensAtItsOffset)
     EXPECT_EQ(SerializedFile::kOpenFailed,
               OpenPath("mem:/test.assets", 0, 100, static_cast<uint32_t>(file.size() + 99)));
     EXPECT_TRUE(capture.Contains("Unknown error occurred while loading 'mem:/test.assets'."));
+
+    // An extent the stream does not have makes no room for the sizes the header claims.
+    std::vector<uint8_t> claims = file;
+    const uint8_t huge[8] = {0xE0, 0, 0, 0, 0xF0, 0, 0, 0}; // metadata size, file size
+    std::copy(huge, huge + 8, claims.begin());
+    WriteMemoryFile("mem:/test.assets", claims);
+    EXPECT_EQ(SerializedFile::kOpenFailed, OpenPath("mem:/test.assets", 0, 0, 0xFFFFFFF0u));
 }
 
 TEST_F(SerializedFileTest, ALooseFileOnDiskOpens)
@@ -415,4 +442,36 @@ TEST_F(SerializedFileTest, ALooseFileOnDiskOpens)
     EXPECT_TRUE(ReadInto(*m_File, 1, *object).complete);
     EXPECT_TRUE(HoldsFill(*object, 4));
     DeleteReadTarget(object);
+}
+
+TEST_F(SerializedFileTest, AFileOverFourGigabytesIsRefusedAsTooLarge)
+{
+    // Sparse: no disk space is used.
+    const std::string path = PathOf("huge.assets");
+    FILE* file = fopen(path.c_str(), "wb");
+    ASSERT_NE(nullptr, file);
+    fclose(file);
+    ASSERT_EQ(0, truncate(path.c_str(), 4294967295ll));
+    LogCapture capture;
+    EXPECT_EQ(SerializedFile::kOpenTooLarge, OpenPath(path));
+    EXPECT_TRUE(capture.Contains("(4294967295 bytes) exceeds maximum. File name: '" + path + "'.")) << capture.Text();
+    EXPECT_FALSE(capture.Contains("Unknown error"));
+}
+
+TEST_F(SerializedFileTest, TheFileOwnsTheResourceImagesItIsGiven)
+{
+    WriteFile("level0.resS", "streamed bytes");
+    WriteFile("level0.resG", "global bytes");
+    ResourceImageGroup images;
+    images.images[kResourceImageGlobal] = TEVRA_NEW(ResourceImage, kMemFile)(PathOf("level0.resG").c_str());
+    images.images[kResourceImageStreamed] = TEVRA_NEW(ResourceImage, kMemFile)(PathOf("level0.resS").c_str());
+    WriteMemoryFile("mem:/test.assets", WriteThreeObjects({20, true, false}));
+    CloseFile();
+    m_File = TEVRA_NEW(SerializedFile, kMemSerialization)(kMemSerialization);
+    ASSERT_EQ(SerializedFile::kOpenSucceeded,
+              m_File->OpenForReading("mem:/test.assets", images, 7168, true, 0, 0, SerializedFile::kWholeStream));
+    SerializedFileTestObject* object = NewReadTarget();
+    EXPECT_TRUE(ReadInto(*m_File, 2, *object).complete);
+    DeleteReadTarget(object);
+    // Released by the fixture, with the images; the leak checker sees anything left.
 }

@@ -2,6 +2,7 @@
 #include <set>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/BaseClasses/TypeAttributes.h"
 #include "Runtime/File/AsyncReadManagerThreaded.h"
 #include "Runtime/Serialize/BinaryWrite.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -62,6 +63,34 @@ void SerializedFileRefObject::Transfer(TransferFunction& transfer)
 
 IMPLEMENT_OBJECT_CLASS(SerializedFileRefObject, kSerializedFileRefObjectClassID, kTypeNoFlags)
 IMPLEMENT_OBJECT_SERIALIZE(SerializedFileRefObject)
+
+const int32_t kRenamedObjectFormerIDs[2] = {31010, 31011};
+const int32_t kRenamedObjectFormerID = 31012;
+
+namespace
+{
+const FormerClassIDList kRenamedObjectFormerList = {2, kRenamedObjectFormerIDs};
+const TypeAttribute kRenamedObjectAttributes[2] = {{kFormerClassIDsAttributeKey, &kRenamedObjectFormerList},
+                                                   {kFormerClassIDAttributeKey, &kRenamedObjectFormerID}};
+} // namespace
+
+SerializedFileRenamedObject::SerializedFileRenamedObject(MemLabelId label, ObjectCreationMode mode)
+    : NamedObject(label, mode)
+{
+}
+
+SerializedFileRenamedObject::~SerializedFileRenamedObject() = default;
+
+template <class TransferFunction>
+void SerializedFileRenamedObject::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Number, "m_Number");
+}
+
+IMPLEMENT_OBJECT_CLASS_FULL(SerializedFileRenamedObject, kSerializedFileRenamedObjectClassID, kTypeNoFlags, "", nullptr,
+                            nullptr, nullptr, kRenamedObjectAttributes, 2)
+IMPLEMENT_OBJECT_SERIALIZE(SerializedFileRenamedObject)
 
 namespace serialized_file_test
 {

@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Core/CoreString.h"
+#include "Runtime/Serialize/ClassIDRemapTable.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Testing/TemporaryFolderTest.h"
 
@@ -21,7 +22,12 @@ enum
 {
     kSerializedFileTestObjectClassID = 31001,
     kSerializedFileRefObjectClassID = 31002,
+    kSerializedFileRenamedObjectClassID = 31003,
 };
+
+// Former class IDs of SerializedFileRenamedObject: a list and a single one.
+extern const int32_t kRenamedObjectFormerIDs[2];
+extern const int32_t kRenamedObjectFormerID;
 
 // Scalars of each width, an array and a string: what a layout change or a byte-order mistake
 // would scramble.
@@ -51,6 +57,16 @@ public:
     SerializedFileRefObject(MemLabelId label, ObjectCreationMode mode);
     ~SerializedFileRefObject() override;
     PPtr<Object> m_Target;
+};
+
+// Stored under other class IDs before (its former-class-ID attributes name them).
+class SerializedFileRenamedObject : public NamedObject
+{
+    DECLARE_OBJECT_CLASS(SerializedFileRenamedObject, NamedObject)
+public:
+    SerializedFileRenamedObject(MemLabelId label, ObjectCreationMode mode);
+    ~SerializedFileRenamedObject() override;
+    int32_t m_Number = 0;
 };
 
 namespace serialized_file_test
