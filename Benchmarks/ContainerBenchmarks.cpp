@@ -1,16 +1,21 @@
 // The instance-ID map (int keys to object pointers) against std::unordered_map and
 // absl::flat_hash_map: lookups of present keys, inserts into an empty map (growth included)
-// and erases of every key, at 1e3, 1e5 and 1e6 entries.
+// and erases of every key, at 1e3, 1e5 and 1e6 entries. The chained ring buffer of the time-sliced
+// awake queue: a burst of instance IDs pushed before any is read (blocks chained from 1024
+// elements, freed as the reader leaves them), against std::deque; and one push and one pop at a
+// time, which stays in its first block.
 #include <benchmark/benchmark.h>
 #include <absl/container/flat_hash_map.h>
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <random>
 #include <unordered_map>
 #include <vector>
 #include "Benchmarks/BenchmarkMain.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Containers/HashMap.h"
+#include "Runtime/Containers/dynamic_ringbuffer.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/StaticCallbackNode.h"
 
@@ -131,6 +136,57 @@ void BM_Erase(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
 }
 
+void BM_RingbufferBurst(benchmark::State& state)
+{
+    const int32_t count = static_cast<int32_t>(state.range(0));
+    for (auto _ : state)
+    {
+        dynamic_ringbuffer<int32_t> queue(kMemSerialization);
+        for (int32_t i = 0; i < count; ++i)
+            queue.push_back(i);
+        int64_t sum = 0;
+        while (const int32_t* next = queue.front())
+        {
+            sum += *next;
+            queue.pop_front();
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+void BM_DequeBurst(benchmark::State& state)
+{
+    const int32_t count = static_cast<int32_t>(state.range(0));
+    for (auto _ : state)
+    {
+        std::deque<int32_t> queue;
+        for (int32_t i = 0; i < count; ++i)
+            queue.push_back(i);
+        int64_t sum = 0;
+        while (!queue.empty())
+        {
+            sum += queue.front();
+            queue.pop_front();
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+void BM_RingbufferOneAtATime(benchmark::State& state)
+{
+    dynamic_ringbuffer<int32_t> queue(kMemSerialization);
+    int32_t value = 0;
+    for (auto _ : state)
+    {
+        queue.push_back(value++);
+        benchmark::DoNotOptimize(*queue.front());
+        queue.pop_front();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 using CoreMap = core::hash_map<int, Object*>;
 using StdMap = std::unordered_map<int, Object*>;
 using AbslMap = absl::flat_hash_map<int, Object*>;
@@ -145,6 +201,9 @@ using AbslMap = absl::flat_hash_map<int, Object*>;
 CONTAINER_BENCHMARKS(CoreMap);
 CONTAINER_BENCHMARKS(StdMap);
 CONTAINER_BENCHMARKS(AbslMap);
+BENCHMARK(BM_RingbufferBurst)->Arg(1000)->Arg(100000)->Arg(1000000);
+BENCHMARK(BM_DequeBurst)->Arg(1000)->Arg(100000)->Arg(1000000);
+BENCHMARK(BM_RingbufferOneAtATime);
 
 // The engine's containers allocate through the memory manager: bring it up as the player does.
 int main(int argc, char** argv)

@@ -8,6 +8,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/RandomEntropy.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/BuildInfo.h"
 #include "Runtime/Utilities/CommandLine.h"
@@ -58,6 +59,10 @@ void TevraPreInit(int argc, const char* const* argv, const char* bundleFolder)
 
 void TevraPlayerShutdown()
 {
+    // The loading thread finishes what it has taken and drops what is still queued before
+    // anything it uses goes away.
+    StopPreloadManager();
+    ReleasePreloadManager();
     // Preferences are written through as they change; this stores any change whose write failed.
     PlayerPrefs::Sync();
     RunShutdownCallbacks();

@@ -84,12 +84,14 @@ public:
         if (taken == 0)
             return nullptr;
         const uint64_t write = block->writePosition.load(std::memory_order_relaxed);
-        return &block->storage[static_cast<size_t>(write % block->capacity)];
+        return &block->storage[block->Slot(write)];
     }
     // Publishes n elements written at the last reservation.
     void write_commit(size_t n)
     {
-        m_WriteBlock.load(std::memory_order_relaxed)->writePosition.fetch_add(n, std::memory_order_release);
+        // The producer alone moves the write position: a plain release store adds n.
+        std::atomic<uint64_t>& write = m_WriteBlock.load(std::memory_order_relaxed)->writePosition;
+        write.store(write.load(std::memory_order_relaxed) + n, std::memory_order_release);
     }
     // False when the maximum capacity is reached.
     bool push_back(const T& value)
@@ -133,12 +135,14 @@ public:
         if (available == 0)
             return nullptr;
         const uint64_t read = block->readPosition.load(std::memory_order_relaxed);
-        return &block->storage[static_cast<size_t>(read % block->capacity)];
+        return &block->storage[block->Slot(read)];
     }
     // Consumes n elements of the last peek.
     void read_commit(size_t n)
     {
-        m_ReadBlock.load(std::memory_order_relaxed)->readPosition.fetch_add(n, std::memory_order_release);
+        // The consumer alone moves the read position: a plain release store adds n.
+        std::atomic<uint64_t>& read = m_ReadBlock.load(std::memory_order_relaxed)->readPosition;
+        read.store(read.load(std::memory_order_relaxed) + n, std::memory_order_release);
     }
     // The next element, or null when none is published.
     T* front()
@@ -157,13 +161,24 @@ public:
 private:
     struct alignas(64) Block
     {
-        Block(size_t blockCapacity, MemLabelId label) : storage(blockCapacity, T(), label), capacity(blockCapacity) {}
+        Block(size_t blockCapacity, MemLabelId label)
+            : storage(blockCapacity, T(), label),
+              capacity(blockCapacity),
+              mask((blockCapacity & (blockCapacity - 1)) == 0 ? blockCapacity - 1 : 0)
+        {
+        }
+
+        // The slot of a position: a mask for the usual power-of-two capacities, else the remainder.
+        size_t Slot(uint64_t position) const
+        {
+            return static_cast<size_t>(mask != 0 ? position & mask : position % capacity);
+        }
 
         size_t FreeContiguous() const
         {
             const uint64_t write = writePosition.load(std::memory_order_relaxed);
             const uint64_t read = readPosition.load(std::memory_order_acquire);
-            const uint64_t toEnd = capacity - write % capacity;
+            const uint64_t toEnd = capacity - Slot(write);
             const uint64_t free = capacity - (write - read);
             return static_cast<size_t>(std::min(toEnd, free));
         }
@@ -171,7 +186,7 @@ private:
         {
             const uint64_t read = readPosition.load(std::memory_order_relaxed);
             const uint64_t write = writePosition.load(std::memory_order_acquire);
-            const uint64_t toEnd = capacity - read % capacity;
+            const uint64_t toEnd = capacity - Slot(read);
             return static_cast<size_t>(std::min(toEnd, write - read));
         }
 
@@ -179,6 +194,7 @@ private:
         alignas(64) std::atomic<uint64_t> writePosition{0};
         alignas(64) dynamic_array<T> storage;
         size_t capacity;
+        uint64_t mask; // capacity - 1 when the capacity is a power of two, else 0
         std::atomic<Block*> next{nullptr};
     };
 

@@ -3,6 +3,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Bootstrap/BootConfigParameter.h"
 #include "Runtime/Graphics/AsyncUploadManager.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/PreloadManager/PreloadManagerOperation.h"
 #include "Runtime/Threads/PlatformTime.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
@@ -43,8 +44,7 @@ PreloadManager::~PreloadManager()
 
 void PreloadManager::AddToQueue(PreloadManagerOperation* operation)
 {
-    if (operation == nullptr)
-        return;
+    FAIL_IF(operation == nullptr, "A null operation cannot be queued on the preload manager");
     Mutex::AutoLock lock(m_QueueMutex);
     operation->Retain();
     m_Queue.push_back(operation);
@@ -97,11 +97,9 @@ void PreloadManager::StartThreadIfNeeded(int flags)
 
 void* PreloadManager::LoadingThreadEntry(void* manager)
 {
-    PreloadManager* self = static_cast<PreloadManager*>(manager);
-    // No scripting domain is attached until the scripting host exists; the field is cleared so
-    // that a later start captures it afresh.
-    self->m_ScriptingDomain = nullptr;
-    self->LoadingThreadLoop();
+    // No scripting domain is captured until the scripting host exists, so the thread attaches
+    // to none.
+    static_cast<PreloadManager*>(manager)->LoadingThreadLoop();
     return nullptr;
 }
 

@@ -4,6 +4,8 @@
 #include <vector>
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/EngineModules.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/File/AsyncReadManagerThreaded.h"
@@ -68,6 +70,11 @@ void StartObjectModelForTests()
     CreatePathNamePersistentManager();
     s_CreatedReadManager = GetAsyncReadManager() == nullptr;
     CreateAsyncReadManager();
+    // The message registry is built after the runtime type indices, from what classes
+    // registered by then; the manager context's types are looked up right after it.
+    GetMessageHandler().Initialize(TypeOf<Object>());
+    GetMessageHandler().BuildSupportTable();
+    GetManagerContext().InitializeTypes();
     for (ObjectModelTestStep* step : SortedSteps())
     {
         if (step->init != nullptr)
@@ -96,6 +103,11 @@ void StopObjectModelForTests()
         if ((*step)->cleanup != nullptr)
             (*step)->cleanup();
     }
+    ManagerContext& context = GetManagerContext();
+    context.ClearManagers();
+    for (const TypeRecord*& type : context.m_ManagerTypes)
+        type = nullptr;
+    GetMessageHandler().Cleanup();
     CleanupPersistentManager();
     if (s_CreatedReadManager)
         DestroyAsyncReadManager();

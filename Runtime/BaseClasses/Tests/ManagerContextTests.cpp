@@ -70,21 +70,6 @@ IMPLEMENT_OBJECT_SERIALIZE(TestLevelManager)
 
 namespace
 {
-// The manager context's types are looked up once the classes are numbered, as engine
-// initialisation does right after the message registry.
-void InitManagerContextForTests()
-{
-    GetManagerContext().InitializeTypes();
-}
-void CleanupManagerContextForTests()
-{
-    ManagerContext& context = GetManagerContext();
-    context.ClearManagers();
-    for (const TypeRecord*& type : context.m_ManagerTypes)
-        type = nullptr;
-}
-ObjectModelTestStep s_ManagerContextStep(11, &InitManagerContextForTests, &CleanupManagerContextForTests);
-
 const char kFailedToLoadTail[] =
     ".\r\nMost likely data file is corrupted, or built with mismatching\r\neditor and platform support versions.";
 

@@ -13,20 +13,6 @@
 
 namespace
 {
-// The engine's message registry is built as engine initialisation builds it: after the
-// runtime type indices. The support table is built from what classes registered by then;
-// handlers registered later need another BuildSupportTable.
-void InitMessagesForTests()
-{
-    GetMessageHandler().Initialize(TypeOf<Object>());
-    GetMessageHandler().BuildSupportTable();
-}
-void CleanupMessagesForTests()
-{
-    GetMessageHandler().Cleanup();
-}
-ObjectModelTestStep s_MessagesStep(10, &InitMessagesForTests, &CleanupMessagesForTests);
-
 // What the test handlers saw.
 struct Delivery
 {

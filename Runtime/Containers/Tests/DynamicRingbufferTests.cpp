@@ -39,25 +39,29 @@ TEST(DynamicRingbuffer, StartsEmptyWithOneBlockOfTheDefaultCapacity)
 
 TEST(DynamicRingbuffer, KeepsOrderAcrossTheWrapOfOneBlock)
 {
-    // Interleaved pushes and pops move the positions past the end of a 4-slot block several
-    // times; a block that never fills is never replaced.
-    dynamic_ringbuffer<int32_t> queue(kMemDefault, 4);
-    std::vector<int32_t> popped;
-    int32_t next = 0;
-    for (int round = 0; round < 10; ++round)
+    // Interleaved pushes and pops move the positions past the end of the block several times; a
+    // block that never fills is never replaced. Capacities of powers of two and others.
+    for (size_t capacity : {4u, 3u, 5u})
     {
-        for (int i = 0; i < 3; ++i)
-            ASSERT_TRUE(queue.push_back(next++));
-        for (int i = 0; i < 3; ++i)
+        dynamic_ringbuffer<int32_t> queue(kMemDefault, capacity);
+        std::vector<int32_t> popped;
+        int32_t next = 0;
+        const int perRound = static_cast<int>(capacity) - 1;
+        for (int round = 0; round < 10; ++round)
         {
-            const int32_t* value = queue.front();
-            ASSERT_NE(nullptr, value);
-            popped.push_back(*value);
-            queue.pop_front();
+            for (int i = 0; i < perRound; ++i)
+                ASSERT_TRUE(queue.push_back(next++));
+            for (int i = 0; i < perRound; ++i)
+            {
+                const int32_t* value = queue.front();
+                ASSERT_NE(nullptr, value);
+                popped.push_back(*value);
+                queue.pop_front();
+            }
         }
+        EXPECT_EQ(Sequence(0, 10 * perRound), popped) << "capacity " << capacity;
+        EXPECT_EQ(capacity, queue.capacity());
     }
-    EXPECT_EQ(Sequence(0, 30), popped);
-    EXPECT_EQ(4u, queue.capacity());
 }
 
 TEST(DynamicRingbuffer, ReservationsStopAtTheEndOfTheBlockAndAtTheReadPosition)

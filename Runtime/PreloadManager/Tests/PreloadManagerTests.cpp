@@ -5,9 +5,11 @@
 #include <thread>
 #include <vector>
 #include <dirent.h>
+#include "Runtime/Bootstrap/BootConfigData.h"
 #include "Runtime/Graphics/AsyncUploadManager.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/PreloadManager/Tests/RecordingOperation.h"
+#include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Testing/ThreadTestHelpers.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/SystemInfo.h"
@@ -113,6 +115,16 @@ TEST_F(PreloadManagerTest, APumpOverAnEmptyQueueTakesOneStepAndStartsNoThread)
     EXPECT_FALSE(Manager().GetThread().GetPlatformThread().IsCreated());
     EXPECT_FALSE(Manager().IsLoadingOrQueued());
     EXPECT_FALSE(Manager().UpdatePreloadingSingleStep(0, 100));
+}
+
+TEST_F(PreloadManagerTest, ANullOperationIsRefusedWithAnError)
+{
+    LogCapture capture;
+    Manager().AddToQueue(nullptr);
+    EXPECT_TRUE(capture.Contains("A null operation cannot be queued")) << capture.Text();
+    EXPECT_FALSE(Manager().IsLoadingOrQueued());
+    Manager().UpdatePreloading();
+    EXPECT_FALSE(Manager().GetThread().GetPlatformThread().IsCreated());
 }
 
 TEST_F(PreloadManagerTest, TheThreadTakesTheHighestPriorityFirstAndEqualPrioritiesInArrivalOrder)
@@ -325,6 +337,16 @@ TEST_F(PreloadManagerTest, TheLoadingThreadRunsOnAMachineOfTwoProcessors)
 
     operation->ReleasePerform();
     ASSERT_TRUE(PumpUntil([&] { return operation->IsDone(); }));
+}
+
+TEST_F(PreloadManagerTest, TheBootOptionSetsTheLoadingThreadStackSize)
+{
+    BootConfig::GetBootConfigData().Set("preload-manager-thread-stack-size", "1048576");
+    RecordingOperation* operation = Queue("stack");
+    ASSERT_TRUE(PumpUntil([&] { return operation->IsDone(); }));
+    BootConfig::GetBootConfigData().Set("preload-manager-thread-stack-size", "0");
+    EXPECT_GE(operation->performStackSize.load(), size_t(1048576));
+    EXPECT_LT(operation->performStackSize.load(), size_t(2 * 1048576));
 }
 
 TEST(PreloadManagerAffinity, TheMaskIsAHintSkippedWhenTheMachineHasTooFewProcessors)

@@ -5,6 +5,7 @@
 // the test sets.
 #include <atomic>
 #include <mutex>
+#include <pthread.h>
 #include <string>
 #include <vector>
 #include "Runtime/PreloadManager/PreloadManagerOperation.h"
@@ -64,6 +65,14 @@ public:
     void Perform() override
     {
         m_Log.Add("perform " + m_Name);
+        pthread_attr_t attributes;
+        if (pthread_getattr_np(pthread_self(), &attributes) == 0)
+        {
+            size_t stackSize = 0;
+            pthread_attr_getstacksize(&attributes, &stackSize);
+            performStackSize = stackSize;
+            pthread_attr_destroy(&attributes);
+        }
         if (m_HoldPerform)
         {
             m_ReachedPerform.Signal();
@@ -102,6 +111,9 @@ public:
     std::vector<int> threadPriorities;
     std::vector<std::vector<float>> timings;
     int (*recordThreadPriority)() = nullptr;
+
+    // The stack size of the thread that ran Perform.
+    std::atomic<size_t> performStackSize{0};
 
     // Answers.
     std::atomic<int> slicesUntilDone{0};
