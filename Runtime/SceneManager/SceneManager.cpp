@@ -4,9 +4,11 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/PreloadManager/UnloadUnusedAssetsOperation.h"
 #include "Runtime/Scripting/CoreScriptMethods.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Transform/Transform.h"
@@ -83,6 +85,7 @@ RuntimeSceneManager::RuntimeSceneManager()
     GlobalCallbacks& callbacks = GlobalCallbacks::Get();
     callbacks.sceneUnloaded.Register(&OnSceneUnloaded);
     callbacks.activeSceneChanged.Register(&OnActiveSceneChanged);
+    callbacks.unusedAssetRoots.Register(&MarkLevelManagersAsLive);
 }
 
 RuntimeSceneManager::~RuntimeSceneManager()
@@ -90,6 +93,7 @@ RuntimeSceneManager::~RuntimeSceneManager()
     GlobalCallbacks& callbacks = GlobalCallbacks::Get();
     callbacks.sceneUnloaded.Unregister(&OnSceneUnloaded);
     callbacks.activeSceneChanged.Unregister(&OnActiveSceneChanged);
+    callbacks.unusedAssetRoots.Unregister(&MarkLevelManagersAsLive);
     m_ActiveScene = nullptr;
     m_IntegratingScenes.clear();
     for (TevraScene* scene : m_LoadingScenes)
@@ -187,6 +191,13 @@ LoadSceneOperation* RuntimeSceneManager::CreateSceneLoadOperation(TevraScene* sc
     scene->Retain();
     m_LoadingScenes.push_back(scene);
     GetPreloadManager().AddToQueue(operation);
+    // A single load leaves the old scenes' assets behind: the unload queued after it collects
+    // what nothing reaches any more once the new scene is in.
+    if (parameters.loadMode == kLoadSceneSingle)
+    {
+        if (UnloadUnusedAssetsOperation* unload = UnloadUnusedAssetsOperation::Create(true, false))
+            unload->Release();
+    }
     return operation;
 }
 
@@ -511,6 +522,23 @@ bool RuntimeSceneManager::RemoveFromList(dynamic_array<TevraScene*>& list, Tevra
 }
 
 // --- Script events ---
+
+void RuntimeSceneManager::MarkLevelManagersAsLive(GarbageCollectorThreadState& collector)
+{
+    // The per-scene managers are neither persistent nor components: without this they would
+    // look unreachable to the unused-asset collection.
+    if (s_SceneManager == nullptr)
+        return;
+    for (TevraScene* scene : s_SceneManager->m_Scenes)
+    {
+        for (int i = 0; i < TevraScene::kLevelManagerCount; ++i)
+        {
+            const int32_t id = scene->GetLevelManagerID(i);
+            if (id != 0)
+                MarkObjectAsLive(id, collector);
+        }
+    }
+}
 
 void RuntimeSceneManager::OnSceneUnloaded(int32_t handle)
 {

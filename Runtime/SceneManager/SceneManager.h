@@ -22,6 +22,7 @@
 #include "Runtime/Utilities/GUID.h"
 
 class GameObject;
+struct GarbageCollectorThreadState;
 class LoadSceneOperation;
 class Object;
 
@@ -120,6 +121,7 @@ private:
     void UnloadSceneInternal(TevraScene* scene, bool destroySceneObjects);
     bool RemoveFromList(dynamic_array<TevraScene*>& list, TevraScene* scene);
     static void OnSceneUnloaded(int32_t handle);
+    static void MarkLevelManagersAsLive(GarbageCollectorThreadState& collector);
     static void OnActiveSceneChanged(TevraScene* previous, TevraScene* scene);
 
     dynamic_array<TevraScene*> m_Scenes;

@@ -424,6 +424,29 @@ TEST_F(SceneLoadingTest, ASingleLoadReplacesLoadedScenesButKeepsLoadingOnesAndKe
     EXPECT_EQ(loading->GetState(), TevraScene::kLoaded);
 }
 
+TEST_F(SceneLoadingTest, ASingleLoadUnloadsTheAssetsNothingReachesButKeepsTheNewScenesManagers)
+{
+    UseFolder(m_Loose);
+    RuntimeSceneManager& manager = GetSceneManager();
+    ASSERT_NE(LoadFirstScene(), nullptr);
+    // The first scene's shared asset: only its file's PreloadData names it, and the collection
+    // does not follow PreloadData.
+    const int32_t sharedID = GetPersistentManager().PathAndLocalIDToInstanceID(core::string("sharedassets0.assets"), 2);
+    ASSERT_NE(Object::IDToPointer(sharedID), nullptr);
+
+    OperationHolder single{manager.LoadSceneAsyncNameIndex(core::string("Level1"), -1, {0, 0}, false)};
+    ASSERT_NE(single.operation, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return single->IsDone() && !GetPreloadManager().IsLoadingOrQueued(); }));
+
+    EXPECT_EQ(Object::IDToPointer(sharedID), nullptr) << "the unload queued behind the single load collects it";
+    // Level1 has no settings manager of its own: the scene made a default one, which nothing but
+    // the scene refers to.
+    TevraScene* second = single->GetScene();
+    Object* settings = second->GetLevelManager(kSettingsSlot);
+    ASSERT_NE(settings, nullptr) << "the scene's managers are roots of the collection";
+    EXPECT_TRUE(settings->IsDerivedFrom(TypeOf<LoadTestSettings>()));
+}
+
 TEST_F(SceneLoadingTest, SceneFilesThatCannotBeReadEndTheLoadAndLeaveTheScenes)
 {
     UseFolder(m_Loose);
