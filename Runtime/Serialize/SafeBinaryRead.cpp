@@ -387,6 +387,7 @@ void SafeBinaryRead::IndexStoredNodes()
         const int level = treeNode.m_Level;
         StoredNode& stored = m_Nodes[static_cast<size_t>(i)];
         stored.fieldName = m_Tree->GetFieldName(i);
+        stored.fieldNameLength = static_cast<uint32_t>(strlen(stored.fieldName));
         stored.typeName = m_Tree->GetTypeName(i);
         stored.nextSibling = TypeTree::kNone;
         stored.firstChild = m_Tree->GetFirstChild(i);
@@ -426,7 +427,18 @@ bool SafeBinaryRead::IsFormerName(const char* className, const char* name, const
 
 inline bool SafeBinaryRead::FieldNameIs(int node, const char* name) const
 {
-    return SameText(m_Nodes[static_cast<size_t>(node)].fieldName, name);
+    const StoredNode& stored = m_Nodes[static_cast<size_t>(node)];
+    const char* text = stored.fieldName;
+    if (text == name)
+        return true;
+    // The stored text holds no zero before its end: a name equal so far has not ended either.
+    const uint32_t length = stored.fieldNameLength;
+    for (uint32_t i = 0; i < length; ++i)
+    {
+        if (name[i] != text[i])
+            return false;
+    }
+    return name[length] == 0;
 }
 
 inline bool SafeBinaryRead::TypeNameIs(int node, const char* typeName, bool staticTypeName)

@@ -205,6 +205,7 @@ private:
     {
         const char* fieldName;
         const char* typeName;
+        uint32_t fieldNameLength;
         int nextSibling;
         int firstChild;
         int32_t byteSize;
