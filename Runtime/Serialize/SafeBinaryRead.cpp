@@ -343,11 +343,16 @@ bool SafeBinaryRead::SkipSibling(int node, uint64_t& position)
     // Most fields passed over are plain values inside the stream: no call for them.
     const StoredNode& stored = m_Nodes[static_cast<size_t>(node)];
     const uint64_t end = m_Start + m_Size;
-    if (stored.isPlain && stored.byteSize >= 0 && position <= end &&
-        static_cast<uint64_t>(stored.byteSize) <= end - position)
+    if (stored.sizeIsFixed && position <= end && static_cast<uint64_t>(stored.byteSize) <= end - position)
     {
-        position += static_cast<uint64_t>(stored.byteSize);
-        return true;
+        uint64_t after = position + static_cast<uint64_t>(stored.byteSize);
+        if (stored.alignsAfter)
+            after = m_Start + ((after - m_Start + 3) & ~static_cast<uint64_t>(3));
+        if (after <= end)
+        {
+            position = after;
+            return true;
+        }
     }
     return SkipNode(node, position, 0);
 }
@@ -395,9 +400,14 @@ void SafeBinaryRead::IndexStoredNodes()
         stored.nameRepeats = false;
         stored.isArray = treeNode.IsArray();
         stored.isPlain = treeNode.m_ByteSize != -1 && !HasAlignMarks(treeNode);
+        stored.sizeIsFixed = treeNode.m_ByteSize >= 0 && (treeNode.m_MetaFlag & kMetaAnyChildAligns) == 0;
+        stored.alignsAfter = (treeNode.m_MetaFlag & kMetaAlignAfter) != 0;
         stored.isBool = SameText(stored.typeName, "bool");
         stored.matchedType = nullptr;
         stored.convertedTo = nullptr;
+        stored.followedBy = TypeTree::kNone;
+        stored.followedFromFirst = false;
+        stored.followedParentType = nullptr;
         stored.conversion = nullptr;
         for (; top > level; --top)
             m_Nodes[static_cast<size_t>(open[top])].nextSibling = TypeTree::kNone;
@@ -485,6 +495,23 @@ inline int SafeBinaryRead::QuickField(const char* name, uint64_t& position)
                 parent.resumePosition = position;
                 return next;
             }
+            // The field asked for after this one the last time, when the name is the same: the
+            // search is bound to find it again (the same names from the same resume point, and
+            // for a search from the first child the same former names of the same static type
+            // name). The resume child's name differs, or the search would not have been needed.
+            if (resume.followedBy != TypeTree::kNone &&
+                (!resume.followedFromFirst || resume.followedParentType == parent.typeName) &&
+                FieldNameIs(resume.followedBy, name))
+            {
+                uint64_t at = 0;
+                const int found = FollowSearch(resume.followedBy, resume.followedFromFirst, at);
+                if (found == TypeTree::kNone)
+                    return TypeTree::kNone; // failed (logged); the search fails the same way
+                position = at;
+                parent.resumeChild = found;
+                parent.resumePosition = at;
+                return found;
+            }
         }
         else if (start == parent.strideElement && parent.elementStride != kNoAlignedSize && FieldNameIs(start, name))
         {
@@ -530,9 +557,18 @@ int SafeBinaryRead::LocateField(const char* name, uint64_t& position)
     }
     if (found == TypeTree::kNone)
     {
-        found = SearchField(name, position);
+        SearchResult how = kFoundOtherwise;
+        found = SearchField(name, position, how);
         if (found == TypeTree::kNone)
             return TypeTree::kNone;
+        if (start != TypeTree::kNone && parent.resumeFound &&
+            (how == kFoundAhead || (how == kFoundFromFirst && parent.staticType)))
+        {
+            StoredNode& resume = m_Nodes[static_cast<size_t>(start)];
+            resume.followedBy = found;
+            resume.followedFromFirst = how == kFoundFromFirst;
+            resume.followedParentType = parent.typeName;
+        }
     }
     parent.resumeChild = found;
     parent.resumePosition = position;
@@ -571,14 +607,18 @@ int SafeBinaryRead::LocateField(const char* name, uint64_t& position)
     return found;
 }
 
-int SafeBinaryRead::SearchField(const char* name, uint64_t& position)
+int SafeBinaryRead::SearchField(const char* name, uint64_t& position, SearchResult& how)
 {
     const Frame& parent = m_Frames.back();
+    how = kFoundOtherwise;
     position = parent.resumePosition;
     for (int child = parent.resumeChild; child != TypeTree::kNone; child = NextSibling(child))
     {
         if (FieldNameIs(child, name))
+        {
+            how = kFoundAhead;
             return child;
+        }
         if (!SkipSibling(child, position))
             return TypeTree::kNone;
     }
@@ -587,8 +627,12 @@ int SafeBinaryRead::SearchField(const char* name, uint64_t& position)
     for (int child = m_Nodes[static_cast<size_t>(parent.node)].firstChild; child != TypeTree::kNone;
          child = NextSibling(child))
     {
-        const char* storedName = FieldName(child);
-        if (SameText(storedName, name) || IsFormerName(parent.typeName, name, storedName))
+        if (FieldNameIs(child, name))
+        {
+            how = kFoundFromFirst;
+            return child;
+        }
+        if (IsFormerName(parent.typeName, name, FieldName(child)))
             return child;
         if (!SkipSibling(child, position))
             return TypeTree::kNone;
@@ -596,13 +640,37 @@ int SafeBinaryRead::SearchField(const char* name, uint64_t& position)
     return TypeTree::kNone;
 }
 
-inline void SafeBinaryRead::PushFrame(int node, const char* typeName, uint64_t position, bool typeMatches)
+int SafeBinaryRead::FollowSearch(int target, bool fromFirst, uint64_t& position)
+{
+    // The same skips as the search that found target, without its name comparisons.
+    const Frame& parent = m_Frames.back();
+    position = parent.resumePosition;
+    int child = parent.resumeChild;
+    for (; child != TypeTree::kNone && (fromFirst || child != target); child = NextSibling(child))
+    {
+        if (!SkipSibling(child, position))
+            return TypeTree::kNone;
+    }
+    if (!fromFirst)
+        return child;
+    position = parent.position;
+    for (child = m_Nodes[static_cast<size_t>(parent.node)].firstChild; child != TypeTree::kNone && child != target;
+         child = NextSibling(child))
+    {
+        if (!SkipSibling(child, position))
+            return TypeTree::kNone;
+    }
+    return child;
+}
+
+inline void SafeBinaryRead::PushFrame(int node, const char* typeName, uint64_t position, bool typeMatches,
+                                      bool staticType)
 {
     const StoredNode& stored = m_Nodes[static_cast<size_t>(node)];
     // An array's elements start behind its count.
     const uint64_t elements = stored.isArray ? position + 4 : position;
     m_Frames.push_back(Frame{node, typeName, position, 1, stored.firstChild, position, 0, 0, elements, typeMatches,
-                             false, stored.isArray, TypeTree::kNone, 0});
+                             false, stored.isArray, staticType, TypeTree::kNone, 0});
 }
 
 SafeBinaryRead::ConversionFunction SafeBinaryRead::FindConversion(int node, const char* typeName)
@@ -639,7 +707,7 @@ int SafeBinaryRead::BeginField(const char* name, const char* typeName, Conversio
             const StoredNode& stored = m_Nodes[static_cast<size_t>(found)];
             if (stored.matchedType == typeName)
             {
-                PushFrame(found, typeName, position, true);
+                PushFrame(found, typeName, position, true, true);
                 return stored.isPlain ? kFieldMatchesFixedSize : kFieldMatches;
             }
             return OpenField(found, position, typeName, conversion, acceptAnyType, staticTypeName);
@@ -676,7 +744,7 @@ int SafeBinaryRead::OpenField(int found, uint64_t position, const char* typeName
                               bool acceptAnyType, bool staticTypeName)
 {
     const bool sameType = TypeNameIs(found, typeName, staticTypeName);
-    PushFrame(found, typeName, position, sameType);
+    PushFrame(found, typeName, position, sameType, staticTypeName);
     if (acceptAnyType || sameType)
         return m_Nodes[static_cast<size_t>(found)].isPlain ? kFieldMatchesFixedSize : kFieldMatches;
     if (conversion != nullptr)
@@ -740,7 +808,7 @@ void SafeBinaryRead::FinishValue(void* data, size_t size, int found, uint64_t po
         return;
     }
     // Stored with another type: the conversion reads it through the field's frame.
-    PushFrame(found, typeName, position, false);
+    PushFrame(found, typeName, position, false, true);
     Convert(data, FindConversion(found, typeName));
     EndTransfer();
 }

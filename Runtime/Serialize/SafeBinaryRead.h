@@ -116,7 +116,8 @@ public:
     void TransferRoot(T& object, const TypeRecord* type)
     {
         ConversionFunction conversion = nullptr;
-        const int result = BeginTransfer("Base", RootTypeName(type), &conversion);
+        // Class names of type records are static texts.
+        const int result = BeginField("Base", RootTypeName(type), &conversion, false, true);
         if (result == kFieldMissing)
             return;
         if (result > 0)
@@ -193,6 +194,8 @@ private:
         // The resume child was itself found already (the next search rarely wants it again).
         bool resumeFound;
         bool isArray;
+        // typeName is a static text (its address names its contents for good).
+        bool staticType;
         // For array frames: the distance between elements of the element node strideElement
         // (kNone until one is located).
         int strideElement;
@@ -214,6 +217,9 @@ private:
         bool isArray;
         // A fixed byte size and no alignment marks: read or skipped as plain bytes.
         bool isPlain;
+        // Skipped by its byte size (and alignment after it).
+        bool sizeIsFixed;
+        bool alignsAfter;
         // Stored as "bool": any byte but 0 reads as true.
         bool isBool;
         // A static type name found equal to the stored one.
@@ -222,6 +228,18 @@ private:
         // (only names from the common-string block, which never change, are kept).
         const char* convertedTo;
         ConversionFunction conversion;
+        // The sibling that the field asked for after this one was found at, the last time a
+        // search was needed; from the first child, under the parent's type name
+        // followedParentType.
+        int followedBy;
+        bool followedFromFirst;
+        const char* followedParentType;
+    };
+    enum SearchResult
+    {
+        kFoundAhead,     // by name, from the resume point on
+        kFoundFromFirst, // by name, from the first child
+        kFoundOtherwise, // under a former name, or not found
     };
 
     static const char* RootTypeName(const TypeRecord* type);
@@ -248,8 +266,10 @@ private:
     // FindField's cases that need no search; kNone (nothing changed) for the others.
     int QuickField(const char* name, uint64_t& position);
     int LocateField(const char* name, uint64_t& position);
-    int SearchField(const char* name, uint64_t& position);
-    void PushFrame(int node, const char* typeName, uint64_t position, bool typeMatches);
+    int SearchField(const char* name, uint64_t& position, SearchResult& how);
+    // The skips of the search that found target before (see SearchResult).
+    int FollowSearch(int target, bool fromFirst, uint64_t& position);
+    void PushFrame(int node, const char* typeName, uint64_t position, bool typeMatches, bool staticType);
     ConversionFunction FindConversion(int node, const char* typeName);
     // Transfer of one arithmetic value (not bool) of kSize bytes and that static type name.
     template <size_t kSize>
