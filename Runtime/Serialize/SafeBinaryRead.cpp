@@ -104,6 +104,8 @@ CachedReader& SafeBinaryRead::Open(const TypeTree& storedTree, uint64_t start, u
                                    MemLabelId objectLabel)
 {
     m_Tree = &storedTree;
+    // The stream now comes through the reader the caller opens, not from memory.
+    m_Block = nullptr;
     m_Start = start;
     m_Size = size;
     m_Options = options;
@@ -408,6 +410,10 @@ void SafeBinaryRead::IndexStoredNodes()
         stored.followedBy = TypeTree::kNone;
         stored.followedFromFirst = false;
         stored.followedParentType = nullptr;
+        stored.followedByArithmetic = false;
+        stored.followedPhase = 0;
+        stored.followedAhead = 0;
+        stored.followedFromParent = 0;
         stored.conversion = nullptr;
         for (; top > level; --top)
             m_Nodes[static_cast<size_t>(open[top])].nextSibling = TypeTree::kNone;
@@ -463,64 +469,79 @@ inline bool SafeBinaryRead::TypeNameIs(int node, const char* typeName, bool stat
     return true;
 }
 
+inline int SafeBinaryRead::PeekField(const Frame& parent, const char* name, uint64_t& position) const
+{
+    const int start = parent.resumeChild;
+    if (start == TypeTree::kNone)
+        return TypeTree::kNone;
+    if (parent.isArray)
+    {
+        if (start != parent.strideElement || parent.elementStride == kNoAlignedSize || !FieldNameIs(start, name))
+            return TypeTree::kNone;
+        position = parent.resumePosition + static_cast<uint64_t>(parent.elementIndex) * parent.elementStride;
+        return start;
+    }
+    if (!parent.resumeFound)
+    {
+        if (!FieldNameIs(start, name))
+            return TypeTree::kNone;
+        position = parent.resumePosition;
+        return start;
+    }
+    // The one after the last found is the usual answer. It is taken at once unless the last
+    // found carries the same name too (then the search finds that one first).
+    const StoredNode& resume = m_Nodes[static_cast<size_t>(start)];
+    const int next = resume.nextSibling;
+    const uint64_t end = m_Start + m_Size;
+    const uint64_t from = parent.resumePosition;
+    if (next == TypeTree::kNone || resume.nameRepeats || !resume.isPlain || resume.byteSize < 0 || from > end ||
+        static_cast<uint64_t>(resume.byteSize) > end - from || !FieldNameIs(next, name))
+        return TypeTree::kNone;
+    position = from + static_cast<uint64_t>(resume.byteSize);
+    return next;
+}
+
+inline void SafeBinaryRead::TakeField(Frame& parent, int found, uint64_t position)
+{
+    if (parent.isArray)
+    {
+        ++parent.elementIndex;
+        return;
+    }
+    parent.resumeChild = found;
+    parent.resumePosition = position;
+    parent.resumeFound = true;
+}
+
 inline int SafeBinaryRead::QuickField(const char* name, uint64_t& position)
 {
-    // The usual cases without a call: the field after the last found when the last found is a
-    // plain value, the first field asked for, and the next element of an array whose elements
-    // are located by arithmetic. kNone, with nothing changed, when the whole search is needed.
+    Frame& parent = m_Frames.back();
+    const int found = PeekField(parent, name, position);
+    if (found == TypeTree::kNone)
+        return FollowedField(name, position);
+    TakeField(parent, found, position);
+    return found;
+}
+
+int SafeBinaryRead::FollowedField(const char* name, uint64_t& position)
+{
     Frame& parent = m_Frames.back();
     const int start = parent.resumeChild;
-    if (start != TypeTree::kNone)
-    {
-        if (!parent.resumeFound)
-        {
-            if (!parent.isArray && FieldNameIs(start, name))
-            {
-                parent.resumeFound = true;
-                position = parent.resumePosition;
-                return start;
-            }
-        }
-        else if (!parent.isArray)
-        {
-            const StoredNode& resume = m_Nodes[static_cast<size_t>(start)];
-            const int next = resume.nextSibling;
-            const uint64_t end = m_Start + m_Size;
-            const uint64_t from = parent.resumePosition;
-            if (next != TypeTree::kNone && !resume.nameRepeats && resume.isPlain && resume.byteSize >= 0 &&
-                from <= end && static_cast<uint64_t>(resume.byteSize) <= end - from && FieldNameIs(next, name))
-            {
-                position = from + static_cast<uint64_t>(resume.byteSize);
-                parent.resumeChild = next;
-                parent.resumePosition = position;
-                return next;
-            }
-            // The field asked for after this one the last time, when the name is the same: the
-            // search is bound to find it again (the same names from the same resume point, and
-            // for a search from the first child the same former names of the same static type
-            // name). The resume child's name differs, or the search would not have been needed.
-            if (resume.followedBy != TypeTree::kNone &&
-                (!resume.followedFromFirst || resume.followedParentType == parent.typeName) &&
-                FieldNameIs(resume.followedBy, name))
-            {
-                uint64_t at = 0;
-                const int found = FollowSearch(resume.followedBy, resume.followedFromFirst, at);
-                if (found == TypeTree::kNone)
-                    return TypeTree::kNone; // failed (logged); the search fails the same way
-                position = at;
-                parent.resumeChild = found;
-                parent.resumePosition = at;
-                return found;
-            }
-        }
-        else if (start == parent.strideElement && parent.elementStride != kNoAlignedSize && FieldNameIs(start, name))
-        {
-            const int32_t index = parent.elementIndex++;
-            position = parent.resumePosition + static_cast<uint64_t>(index) * parent.elementStride;
-            return start;
-        }
-    }
-    return TypeTree::kNone;
+    if (start == TypeTree::kNone || parent.isArray || !parent.resumeFound)
+        return TypeTree::kNone;
+    // The field asked for after this one the last time, when the name is the same: the search
+    // is bound to find it again (the same names from the same resume point, and for a search
+    // from the first child the same former names of the same static type name). The resume
+    // child's name differs, or the search would not have been needed.
+    const StoredNode& resume = m_Nodes[static_cast<size_t>(start)];
+    if (resume.followedBy == TypeTree::kNone ||
+        (resume.followedFromFirst && resume.followedParentType != parent.typeName) ||
+        !FieldNameIs(resume.followedBy, name))
+        return TypeTree::kNone;
+    const int found = FollowSearch(resume.followedBy, resume.followedFromFirst, position);
+    if (found != TypeTree::kNone)
+        TakeField(parent, found, position);
+    return found; // kNone: failed (logged); the search fails the same way
 }
 
 inline int SafeBinaryRead::FindField(const char* name, uint64_t& position)
@@ -564,10 +585,7 @@ int SafeBinaryRead::LocateField(const char* name, uint64_t& position)
         if (start != TypeTree::kNone && parent.resumeFound &&
             (how == kFoundAhead || (how == kFoundFromFirst && parent.staticType)))
         {
-            StoredNode& resume = m_Nodes[static_cast<size_t>(start)];
-            resume.followedBy = found;
-            resume.followedFromFirst = how == kFoundFromFirst;
-            resume.followedParentType = parent.typeName;
+            RememberFollower(start, found, how == kFoundFromFirst);
         }
     }
     parent.resumeChild = found;
@@ -640,10 +658,64 @@ int SafeBinaryRead::SearchField(const char* name, uint64_t& position, SearchResu
     return TypeTree::kNone;
 }
 
+bool SafeBinaryRead::SkipFixedSiblings(int from, int to, uint64_t& position) const
+{
+    for (int child = from; child != to; child = NextSibling(child))
+    {
+        const StoredNode& stored = m_Nodes[static_cast<size_t>(child)];
+        if (!stored.sizeIsFixed)
+            return false;
+        position += static_cast<uint64_t>(stored.byteSize);
+        if (stored.alignsAfter)
+            position = m_Start + ((position - m_Start + 3) & ~static_cast<uint64_t>(3));
+    }
+    return true;
+}
+
+void SafeBinaryRead::RememberFollower(int start, int found, bool fromFirst)
+{
+    const Frame& parent = m_Frames.back();
+    StoredNode& resume = m_Nodes[static_cast<size_t>(start)];
+    resume.followedBy = found;
+    resume.followedFromFirst = fromFirst;
+    resume.followedParentType = parent.typeName;
+    // When every sibling passed over has a fixed size, the skips come to the same distances
+    // from starts of the same alignment.
+    uint64_t ahead = parent.resumePosition;
+    uint64_t fromParent = parent.position;
+    resume.followedByArithmetic =
+        fromFirst ? SkipFixedSiblings(start, TypeTree::kNone, ahead) &&
+                        SkipFixedSiblings(m_Nodes[static_cast<size_t>(parent.node)].firstChild, found, fromParent)
+                  : SkipFixedSiblings(start, found, ahead);
+    resume.followedPhase =
+        static_cast<uint8_t>(((parent.resumePosition - m_Start) & 3) | (((parent.position - m_Start) & 3) << 2));
+    resume.followedAhead = ahead - parent.resumePosition;
+    resume.followedFromParent = fromParent - parent.position;
+}
+
 int SafeBinaryRead::FollowSearch(int target, bool fromFirst, uint64_t& position)
 {
     // The same skips as the search that found target, without its name comparisons.
     const Frame& parent = m_Frames.back();
+    const StoredNode& resume = m_Nodes[static_cast<size_t>(parent.resumeChild)];
+    const uint64_t end = m_Start + m_Size;
+    const uint8_t phase =
+        static_cast<uint8_t>(((parent.resumePosition - m_Start) & 3) | (((parent.position - m_Start) & 3) << 2));
+    if (resume.followedByArithmetic && phase == resume.followedPhase && parent.resumePosition <= end &&
+        resume.followedAhead <= end - parent.resumePosition)
+    {
+        // Skips that only move forward stay inside the stream when the last one does.
+        if (!fromFirst)
+        {
+            position = parent.resumePosition + resume.followedAhead;
+            return target;
+        }
+        if (parent.position <= end && resume.followedFromParent <= end - parent.position)
+        {
+            position = parent.position + resume.followedFromParent;
+            return target;
+        }
+    }
     position = parent.resumePosition;
     int child = parent.resumeChild;
     for (; child != TypeTree::kNone && (fromFirst || child != target); child = NextSibling(child))
@@ -757,24 +829,55 @@ void SafeBinaryRead::TransferValue(void* data, const char* name, const char* typ
 {
     if (!m_Error && !m_Frames.empty())
     {
+        Frame& parent = m_Frames.back();
         uint64_t position = 0;
-        const int found = QuickField(name, position);
-        if (found != TypeTree::kNone)
+        const int found = PeekField(parent, name, position);
+        if (found == TypeTree::kNone)
         {
-            const StoredNode& stored = m_Nodes[static_cast<size_t>(found)];
-            if (stored.matchedType == typeName && stored.byteSize == static_cast<int32_t>(kSize) &&
-                stored.firstChild == TypeTree::kNone)
-                ReadValueAt<kSize>(position, data, stored.isBool);
-            else
-                FinishValue(data, kSize, found, position, typeName);
+            TransferValueSearching(data, kSize, name, typeName, true);
             return;
         }
+        TakeField(parent, found, position);
+        // Of the stored type, from a stream in memory: no call.
+        const StoredNode& stored = m_Nodes[static_cast<size_t>(found)];
+        const uint64_t end = m_Start + m_Size;
+        if (stored.matchedType == typeName && stored.byteSize == static_cast<int32_t>(kSize) &&
+            stored.firstChild == TypeTree::kNone && m_Block != nullptr && !m_Cache->IsOutOfBounds() &&
+            position <= end && kSize <= end - position)
+        {
+            uint8_t bytes[kSize];
+            memcpy(bytes, m_Block + (position - m_Start), kSize);
+            if constexpr (kSize > 1)
+            {
+                if (ConvertEndianess())
+                    SwapBytes(bytes, kSize);
+            }
+            // A stored bool is whatever byte the stream holds: only 0 is false.
+            if (kSize == 1 && stored.isBool)
+                bytes[0] = bytes[0] != 0 ? 1 : 0;
+            memcpy(data, bytes, kSize);
+            return;
+        }
+        FinishValue(data, kSize, found, position, typeName);
+        return;
     }
-    TransferValueSearching(data, kSize, name, typeName);
+    TransferValueSearching(data, kSize, name, typeName, false);
 }
 
-void SafeBinaryRead::TransferValueSearching(void* data, size_t size, const char* name, const char* typeName)
+void SafeBinaryRead::TransferValueSearching(void* data, size_t size, const char* name, const char* typeName,
+                                            bool peeked)
 {
+    if (peeked)
+    {
+        // The quick places were looked at already.
+        uint64_t position = 0;
+        int found = FollowedField(name, position);
+        if (found == TypeTree::kNone)
+            found = LocateField(name, position);
+        if (found != TypeTree::kNone)
+            FinishValue(data, size, found, position, typeName);
+        return;
+    }
     if (m_Error)
         return;
     if (m_Frames.empty())
@@ -792,7 +895,7 @@ void SafeBinaryRead::TransferValueSearching(void* data, size_t size, const char*
         return;
     }
     uint64_t position = 0;
-    const int found = LocateField(name, position);
+    const int found = FindField(name, position);
     if (found != TypeTree::kNone)
         FinishValue(data, size, found, position, typeName);
 }

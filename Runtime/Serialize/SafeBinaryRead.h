@@ -234,6 +234,14 @@ private:
         int followedBy;
         bool followedFromFirst;
         const char* followedParentType;
+        // The search's skips by arithmetic: from a resume position and a parent position of
+        // followedPhase's alignments (low two bits, next two), the search passes followedAhead
+        // bytes from the resume point and finds the field followedFromParent bytes after the
+        // parent's start (when from the first child).
+        bool followedByArithmetic;
+        uint8_t followedPhase;
+        uint64_t followedAhead;
+        uint64_t followedFromParent;
     };
     enum SearchResult
     {
@@ -265,16 +273,28 @@ private:
     int FindField(const char* name, uint64_t& position);
     // FindField's cases that need no search; kNone (nothing changed) for the others.
     int QuickField(const char* name, uint64_t& position);
+    // Where a field asked for in stored order lies, without changing anything: the first child
+    // of a frame not searched yet, the sibling after a plain field found last, or the next
+    // element of an array located by arithmetic; kNone otherwise. TakeField makes it found.
+    int PeekField(const Frame& parent, const char* name, uint64_t& position) const;
+    void TakeField(Frame& parent, int found, uint64_t position);
+    // The sibling where the search found the same name after the current resume point before
+    // (see StoredNode::followedBy); kNone (nothing changed, unless a skip failed) otherwise.
+    int FollowedField(const char* name, uint64_t& position);
     int LocateField(const char* name, uint64_t& position);
     int SearchField(const char* name, uint64_t& position, SearchResult& how);
     // The skips of the search that found target before (see SearchResult).
     int FollowSearch(int target, bool fromFirst, uint64_t& position);
+    void RememberFollower(int start, int found, bool fromFirst);
+    // Adds the sizes of the siblings [from, to) to position; false when one has no fixed size.
+    bool SkipFixedSiblings(int from, int to, uint64_t& position) const;
     void PushFrame(int node, const char* typeName, uint64_t position, bool typeMatches, bool staticType);
     ConversionFunction FindConversion(int node, const char* typeName);
     // Transfer of one arithmetic value (not bool) of kSize bytes and that static type name.
     template <size_t kSize>
     void TransferValue(void* data, const char* name, const char* typeName);
-    void TransferValueSearching(void* data, size_t size, const char* name, const char* typeName);
+    // peeked: PeekField found nothing for the current frame already.
+    void TransferValueSearching(void* data, size_t size, const char* name, const char* typeName, bool peeked);
     // The value of the stored field found at position.
     void FinishValue(void* data, size_t size, int found, uint64_t position, const char* typeName);
     bool ReadValue(uint64_t position, void* value, size_t size, bool storedBool);

@@ -237,3 +237,71 @@ TEST(SafeBinaryReadRepeatTests, ATypeNameBufferThatChangesIsComparedByItsText)
     EXPECT_EQ(7, asInt);
     EXPECT_EQ(7.0f, asFloat);
 }
+
+namespace
+{
+// Asks for z, then y, then x: each found by a search from the first field.
+struct Bytes
+{
+    uint8_t x = 0;
+    uint8_t y = 0;
+    uint8_t z = 0;
+    static const char* GetTypeString() { return "Bytes"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(z, "z");
+        transfer.Transfer(y, "y");
+        transfer.Transfer(x, "x");
+    }
+};
+
+struct ManyBytes
+{
+    std::vector<Bytes> m_Items;
+    static const char* GetTypeString() { return "ManyBytes"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Items, "m_Items");
+    }
+};
+} // namespace
+
+TEST(SafeBinaryReadRepeatTests, FieldsFoundAgainAreLocatedFromElementsOfEveryAlignment)
+{
+    // x is aligned after, so the elements take 6 bytes from an aligned start and 4 from a
+    // start 2 bytes past one: y lies 4 or 2 bytes into its element.
+    TypeTree tree;
+    tree.AddNode("ManyBytes", "Base", 0, -1, kMetaAnyChildAligns);
+    tree.AddNode("vector", "m_Items", 1, -1, kMetaAnyChildAligns);
+    tree.AddNode("Array", "Array", 2, -1, kMetaAnyChildAligns);
+    tree.AddNode("int", "size", 3, 4, kMetaNone);
+    tree.AddNode("Bytes", "data", 3, -1, kMetaAnyChildAligns);
+    tree.AddNode("UInt8", "x", 4, 1, kMetaAlignAfter);
+    tree.AddNode("UInt8", "y", 4, 1, kMetaNone);
+    tree.AddNode("UInt8", "z", 4, 1, kMetaNone);
+    const int32_t count = 5;
+    std::vector<uint8_t> bytes;
+    Append(bytes, &count, 4);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        bytes.push_back(static_cast<uint8_t>(10 + i));
+        while (bytes.size() % 4 != 0)
+            bytes.push_back(0xEE);
+        bytes.push_back(static_cast<uint8_t>(20 + i));
+        bytes.push_back(static_cast<uint8_t>(30 + i));
+    }
+
+    ManyBytes many;
+    SafeBinaryRead reader(tree, bytes.data(), bytes.size());
+    reader.Transfer(many, "Base");
+    EXPECT_FALSE(reader.HasError());
+    ASSERT_EQ(static_cast<size_t>(count), many.m_Items.size());
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const Bytes& item = many.m_Items[static_cast<size_t>(i)];
+        EXPECT_EQ(std::vector<int>({10 + i, 20 + i, 30 + i}), std::vector<int>({item.x, item.y, item.z}))
+            << "element " << i;
+    }
+}
