@@ -13,6 +13,13 @@
 // shape: elements that store nothing share one budget of as many elements as the stream has
 // bytes (and at most 65536 per array).
 //
+// Fields asked for in stored order are found without a search. Where a search was needed, the
+// reader remembers which sibling it ended at and, when the same name is asked for after the
+// same field again (the next element of an array), repeats only the search's skips. Field names
+// are compared by their text every time (callers may build them in reused buffers); type names
+// from SerializeTypeName are static texts, so a match with a stored type name is remembered by
+// address. What is remembered belongs to the reader, which reads one object on one thread.
+//
 //   SafeBinaryRead reader(storedTree, bytes, size, kTransferFileReferences);
 //   object->VirtualTransfer(reader);
 //
