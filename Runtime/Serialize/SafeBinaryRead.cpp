@@ -426,6 +426,12 @@ void SafeBinaryRead::IndexStoredNodes()
         top = level;
         open[top] = i;
     }
+    for (StoredNode& stored : m_Nodes)
+    {
+        stored.leafSize = stored.firstChild == TypeTree::kNone ? stored.byteSize : -1;
+        stored.plainBeforeNext =
+            stored.nextSibling != TypeTree::kNone && !stored.nameRepeats && stored.isPlain && stored.byteSize >= 0;
+    }
 }
 
 bool SafeBinaryRead::IsFormerName(const char* className, const char* name, const char* storedName) const
@@ -494,8 +500,8 @@ inline int SafeBinaryRead::PeekField(const Frame& parent, const char* name, uint
     const int next = resume.nextSibling;
     const uint64_t end = m_Start + m_Size;
     const uint64_t from = parent.resumePosition;
-    if (next == TypeTree::kNone || resume.nameRepeats || !resume.isPlain || resume.byteSize < 0 || from > end ||
-        static_cast<uint64_t>(resume.byteSize) > end - from || !FieldNameIs(next, name))
+    if (!resume.plainBeforeNext || from > end || static_cast<uint64_t>(resume.byteSize) > end - from ||
+        !FieldNameIs(next, name))
         return TypeTree::kNone;
     position = from + static_cast<uint64_t>(resume.byteSize);
     return next;
@@ -841,9 +847,8 @@ void SafeBinaryRead::TransferValue(void* data, const char* name, const char* typ
         // Of the stored type, from a stream in memory: no call.
         const StoredNode& stored = m_Nodes[static_cast<size_t>(found)];
         const uint64_t end = m_Start + m_Size;
-        if (stored.matchedType == typeName && stored.byteSize == static_cast<int32_t>(kSize) &&
-            stored.firstChild == TypeTree::kNone && m_Block != nullptr && !m_Cache->IsOutOfBounds() &&
-            position <= end && kSize <= end - position)
+        if (stored.matchedType == typeName && stored.leafSize == static_cast<int32_t>(kSize) && m_Block != nullptr &&
+            !m_Cache->IsOutOfBounds() && position <= end && kSize <= end - position)
         {
             uint8_t bytes[kSize];
             memcpy(bytes, m_Block + (position - m_Start), kSize);

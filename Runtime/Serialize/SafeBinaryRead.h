@@ -229,6 +229,10 @@ private:
         bool alignsAfter;
         // Stored as "bool": any byte but 0 reads as true.
         bool isBool;
+        // The next sibling lies byteSize bytes on, and a search from here would find it first.
+        bool plainBeforeNext;
+        // byteSize for a field without children, else -1.
+        int32_t leafSize;
         // A static type name found equal to the stored one.
         const char* matchedType;
         // The conversion last looked up for this node, and the requested type name it was for
