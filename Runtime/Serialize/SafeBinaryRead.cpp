@@ -1,6 +1,7 @@
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/TypeManager.h"
+#include "Runtime/Containers/CommonStrings.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/RenamedFields.h"
 #include "Runtime/Serialize/TypeConversions.h"
@@ -42,32 +43,6 @@ inline bool SameText(const char* a, const char* b)
         ++b;
     }
     return *a == *b;
-}
-
-// Values are read one at a time: each common width gets its own constant-size copy instead of
-// a library call.
-inline void CopySmall(void* to, const void* from, size_t size)
-{
-    switch (size)
-    {
-        case 1: memcpy(to, from, 1); break;
-        case 2: memcpy(to, from, 2); break;
-        case 4: memcpy(to, from, 4); break;
-        case 8: memcpy(to, from, 8); break;
-        default: memcpy(to, from, size); break;
-    }
-}
-
-inline bool ReadSmall(CachedReader& reader, uint64_t position, void* to, size_t size)
-{
-    switch (size)
-    {
-        case 1: return reader.ReadAt(position, to, 1);
-        case 2: return reader.ReadAt(position, to, 2);
-        case 4: return reader.ReadAt(position, to, 4);
-        case 8: return reader.ReadAt(position, to, 8);
-        default: return reader.ReadAt(position, to, size);
-    }
 }
 
 bool HasAlignMarks(const TypeTreeNode& node)
@@ -129,6 +104,8 @@ CachedReader& SafeBinaryRead::Open(const TypeTree& storedTree, uint64_t start, u
                                    MemLabelId objectLabel)
 {
     m_Tree = &storedTree;
+    // The stream now comes through the reader the caller opens, not from memory.
+    m_Block = nullptr;
     m_Start = start;
     m_Size = size;
     m_Options = options;
@@ -239,8 +216,7 @@ uint64_t SafeBinaryRead::ElementStride(int element, uint64_t dataStart)
 
 bool SafeBinaryRead::IsFixedElement(int node) const
 {
-    const TypeTreeNode& treeNode = m_Tree->GetNode(node);
-    return treeNode.m_ByteSize != -1 && !HasAlignMarks(treeNode);
+    return m_Nodes[static_cast<size_t>(node)].isPlain;
 }
 
 bool SafeBinaryRead::CheckCount(int32_t count, int elementNode, uint64_t position, bool charge)
@@ -367,13 +343,18 @@ bool SafeBinaryRead::SkipNode(int node, uint64_t& position, int depth)
 bool SafeBinaryRead::SkipSibling(int node, uint64_t& position)
 {
     // Most fields passed over are plain values inside the stream: no call for them.
-    const TypeTreeNode& treeNode = m_Tree->GetNode(node);
+    const StoredNode& stored = m_Nodes[static_cast<size_t>(node)];
     const uint64_t end = m_Start + m_Size;
-    if (treeNode.m_ByteSize >= 0 && !HasAlignMarks(treeNode) && position <= end &&
-        static_cast<uint64_t>(treeNode.m_ByteSize) <= end - position)
+    if (stored.sizeIsFixed && position <= end && static_cast<uint64_t>(stored.byteSize) <= end - position)
     {
-        position += static_cast<uint64_t>(treeNode.m_ByteSize);
-        return true;
+        uint64_t after = position + static_cast<uint64_t>(stored.byteSize);
+        if (stored.alignsAfter)
+            after = m_Start + ((after - m_Start + 3) & ~static_cast<uint64_t>(3));
+        if (after <= end)
+        {
+            position = after;
+            return true;
+        }
     }
     return SkipNode(node, position, 0);
 }
@@ -409,12 +390,31 @@ void SafeBinaryRead::IndexStoredNodes()
     int top = -1;
     for (int i = 0; i < count; ++i)
     {
-        const int level = m_Tree->GetNode(i).m_Level;
+        const TypeTreeNode& treeNode = m_Tree->GetNode(i);
+        const int level = treeNode.m_Level;
         StoredNode& stored = m_Nodes[static_cast<size_t>(i)];
         stored.fieldName = m_Tree->GetFieldName(i);
+        stored.fieldNameLength = static_cast<uint32_t>(strlen(stored.fieldName));
         stored.typeName = m_Tree->GetTypeName(i);
         stored.nextSibling = TypeTree::kNone;
+        stored.firstChild = m_Tree->GetFirstChild(i);
+        stored.byteSize = treeNode.m_ByteSize;
         stored.nameRepeats = false;
+        stored.isArray = treeNode.IsArray();
+        stored.isPlain = treeNode.m_ByteSize != -1 && !HasAlignMarks(treeNode);
+        stored.sizeIsFixed = treeNode.m_ByteSize >= 0 && (treeNode.m_MetaFlag & kMetaAnyChildAligns) == 0;
+        stored.alignsAfter = (treeNode.m_MetaFlag & kMetaAlignAfter) != 0;
+        stored.isBool = SameText(stored.typeName, "bool");
+        stored.matchedType = nullptr;
+        stored.convertedTo = nullptr;
+        stored.followedBy = TypeTree::kNone;
+        stored.followedFromFirst = false;
+        stored.followedParentType = nullptr;
+        stored.followedByArithmetic = false;
+        stored.followedPhase = 0;
+        stored.followedAhead = 0;
+        stored.followedFromParent = 0;
+        stored.conversion = nullptr;
         for (; top > level; --top)
             m_Nodes[static_cast<size_t>(open[top])].nextSibling = TypeTree::kNone;
         if (top == level)
@@ -425,6 +425,12 @@ void SafeBinaryRead::IndexStoredNodes()
         }
         top = level;
         open[top] = i;
+    }
+    for (StoredNode& stored : m_Nodes)
+    {
+        stored.leafSize = stored.firstChild == TypeTree::kNone ? stored.byteSize : -1;
+        stored.plainBeforeNext =
+            stored.nextSibling != TypeTree::kNone && !stored.nameRepeats && stored.isPlain && stored.byteSize >= 0;
     }
 }
 
@@ -441,11 +447,356 @@ bool SafeBinaryRead::IsFormerName(const char* className, const char* name, const
     return false;
 }
 
+inline bool SafeBinaryRead::FieldNameIs(int node, const char* name) const
+{
+    const StoredNode& stored = m_Nodes[static_cast<size_t>(node)];
+    const char* text = stored.fieldName;
+    if (text == name)
+        return true;
+    // The stored text holds no zero before its end: a name equal so far has not ended either.
+    const uint32_t length = stored.fieldNameLength;
+    for (uint32_t i = 0; i < length; ++i)
+    {
+        if (name[i] != text[i])
+            return false;
+    }
+    return name[length] == 0;
+}
+
+inline bool SafeBinaryRead::TypeNameIs(int node, const char* typeName, bool staticTypeName)
+{
+    StoredNode& stored = m_Nodes[static_cast<size_t>(node)];
+    if (stored.matchedType == typeName)
+        return true;
+    if (!SameText(stored.typeName, typeName))
+        return false;
+    if (staticTypeName)
+        stored.matchedType = typeName;
+    return true;
+}
+
+inline int SafeBinaryRead::PeekField(const Frame& parent, const char* name, uint64_t& position) const
+{
+    const int start = parent.resumeChild;
+    if (start == TypeTree::kNone)
+        return TypeTree::kNone;
+    if (parent.isArray)
+    {
+        if (start != parent.strideElement || parent.elementStride == kNoAlignedSize || !FieldNameIs(start, name))
+            return TypeTree::kNone;
+        position = parent.resumePosition + static_cast<uint64_t>(parent.elementIndex) * parent.elementStride;
+        return start;
+    }
+    if (!parent.resumeFound)
+    {
+        if (!FieldNameIs(start, name))
+            return TypeTree::kNone;
+        position = parent.resumePosition;
+        return start;
+    }
+    // The one after the last found is the usual answer. It is taken at once unless the last
+    // found carries the same name too (then the search finds that one first).
+    const StoredNode& resume = m_Nodes[static_cast<size_t>(start)];
+    const int next = resume.nextSibling;
+    const uint64_t end = m_Start + m_Size;
+    const uint64_t from = parent.resumePosition;
+    if (!resume.plainBeforeNext || from > end || static_cast<uint64_t>(resume.byteSize) > end - from ||
+        !FieldNameIs(next, name))
+        return TypeTree::kNone;
+    position = from + static_cast<uint64_t>(resume.byteSize);
+    return next;
+}
+
+inline void SafeBinaryRead::TakeField(Frame& parent, int found, uint64_t position)
+{
+    if (parent.isArray)
+    {
+        ++parent.elementIndex;
+        return;
+    }
+    parent.resumeChild = found;
+    parent.resumePosition = position;
+    parent.resumeFound = true;
+}
+
+inline int SafeBinaryRead::QuickField(const char* name, uint64_t& position)
+{
+    Frame& parent = m_Frames.back();
+    const int found = PeekField(parent, name, position);
+    if (found == TypeTree::kNone)
+        return FollowedField(name, position);
+    TakeField(parent, found, position);
+    return found;
+}
+
+int SafeBinaryRead::FollowedField(const char* name, uint64_t& position)
+{
+    Frame& parent = m_Frames.back();
+    const int start = parent.resumeChild;
+    if (start == TypeTree::kNone || parent.isArray || !parent.resumeFound)
+        return TypeTree::kNone;
+    // The field asked for after this one the last time, when the name is the same: the search
+    // is bound to find it again (the same names from the same resume point, and for a search
+    // from the first child the same former names of the same static type name). The resume
+    // child's name differs, or the search would not have been needed.
+    const StoredNode& resume = m_Nodes[static_cast<size_t>(start)];
+    if (resume.followedBy == TypeTree::kNone ||
+        (resume.followedFromFirst && resume.followedParentType != parent.typeName) ||
+        !FieldNameIs(resume.followedBy, name))
+        return TypeTree::kNone;
+    const int found = FollowSearch(resume.followedBy, resume.followedFromFirst, position);
+    if (found != TypeTree::kNone)
+        TakeField(parent, found, position);
+    return found; // kNone: failed (logged); the search fails the same way
+}
+
+inline int SafeBinaryRead::FindField(const char* name, uint64_t& position)
+{
+    const int found = QuickField(name, position);
+    return found != TypeTree::kNone ? found : LocateField(name, position);
+}
+
+int SafeBinaryRead::LocateField(const char* name, uint64_t& position)
+{
+    Frame& parent = m_Frames.back();
+    // Forward from where the last field was found: fields asked for in stored order cost one
+    // comparison each.
+    position = parent.resumePosition;
+    const int start = parent.resumeChild;
+    int found = TypeTree::kNone;
+    if (start != TypeTree::kNone)
+    {
+        const StoredNode& resume = m_Nodes[static_cast<size_t>(start)];
+        if (parent.resumeFound && !resume.nameRepeats && resume.nextSibling != TypeTree::kNone &&
+            FieldNameIs(resume.nextSibling, name))
+        {
+            // The one after the last found is the usual answer. It is taken at once unless the
+            // last found carries the same name too (then the search finds that one first).
+            if (!SkipSibling(start, position))
+                return TypeTree::kNone;
+            found = resume.nextSibling;
+        }
+        else if (FieldNameIs(start, name))
+        {
+            // The first field asked for, the next element of an array, or the same field again.
+            found = start;
+        }
+    }
+    if (found == TypeTree::kNone)
+    {
+        SearchResult how = kFoundOtherwise;
+        found = SearchField(name, position, how);
+        if (found == TypeTree::kNone)
+            return TypeTree::kNone;
+        if (start != TypeTree::kNone && parent.resumeFound &&
+            (how == kFoundAhead || (how == kFoundFromFirst && parent.staticType)))
+        {
+            RememberFollower(start, found, how == kFoundFromFirst);
+        }
+    }
+    parent.resumeChild = found;
+    parent.resumePosition = position;
+    parent.resumeFound = true;
+
+    const StoredNode& parentNode = m_Nodes[static_cast<size_t>(parent.node)];
+    if (parentNode.isArray && found != parentNode.firstChild)
+    {
+        // Element elementIndex of the array; every element starts at the same data position.
+        const int32_t index = parent.elementIndex++;
+        if (parent.strideElement != found)
+        {
+            parent.strideElement = found;
+            parent.elementStride = ElementStride(found, position);
+        }
+        const uint64_t stride = parent.elementStride;
+        if (stride != kNoAlignedSize)
+            position += static_cast<uint64_t>(index) * stride;
+        else
+        {
+            int32_t from = 0;
+            if (index >= parent.cachedElementIndex)
+            {
+                from = parent.cachedElementIndex;
+                position = parent.cachedElementPosition;
+            }
+            for (int32_t i = from; i < index; ++i)
+            {
+                if (!SkipNode(found, position, 0))
+                    return TypeTree::kNone;
+            }
+            parent.cachedElementIndex = index;
+            parent.cachedElementPosition = position;
+        }
+    }
+    return found;
+}
+
+int SafeBinaryRead::SearchField(const char* name, uint64_t& position, SearchResult& how)
+{
+    const Frame& parent = m_Frames.back();
+    how = kFoundOtherwise;
+    position = parent.resumePosition;
+    for (int child = parent.resumeChild; child != TypeTree::kNone; child = NextSibling(child))
+    {
+        if (FieldNameIs(child, name))
+        {
+            how = kFoundAhead;
+            return child;
+        }
+        if (!SkipSibling(child, position))
+            return TypeTree::kNone;
+    }
+    // From the first child again, also under the field's former names.
+    position = parent.position;
+    for (int child = m_Nodes[static_cast<size_t>(parent.node)].firstChild; child != TypeTree::kNone;
+         child = NextSibling(child))
+    {
+        if (FieldNameIs(child, name))
+        {
+            how = kFoundFromFirst;
+            return child;
+        }
+        if (IsFormerName(parent.typeName, name, FieldName(child)))
+            return child;
+        if (!SkipSibling(child, position))
+            return TypeTree::kNone;
+    }
+    return TypeTree::kNone;
+}
+
+bool SafeBinaryRead::SkipFixedSiblings(int from, int to, uint64_t& position) const
+{
+    for (int child = from; child != to; child = NextSibling(child))
+    {
+        const StoredNode& stored = m_Nodes[static_cast<size_t>(child)];
+        if (!stored.sizeIsFixed)
+            return false;
+        position += static_cast<uint64_t>(stored.byteSize);
+        if (stored.alignsAfter)
+            position = m_Start + ((position - m_Start + 3) & ~static_cast<uint64_t>(3));
+    }
+    return true;
+}
+
+void SafeBinaryRead::RememberFollower(int start, int found, bool fromFirst)
+{
+    const Frame& parent = m_Frames.back();
+    StoredNode& resume = m_Nodes[static_cast<size_t>(start)];
+    resume.followedBy = found;
+    resume.followedFromFirst = fromFirst;
+    resume.followedParentType = parent.typeName;
+    // When every sibling passed over has a fixed size, the skips come to the same distances
+    // from starts of the same alignment.
+    uint64_t ahead = parent.resumePosition;
+    uint64_t fromParent = parent.position;
+    resume.followedByArithmetic =
+        fromFirst ? SkipFixedSiblings(start, TypeTree::kNone, ahead) &&
+                        SkipFixedSiblings(m_Nodes[static_cast<size_t>(parent.node)].firstChild, found, fromParent)
+                  : SkipFixedSiblings(start, found, ahead);
+    resume.followedPhase =
+        static_cast<uint8_t>(((parent.resumePosition - m_Start) & 3) | (((parent.position - m_Start) & 3) << 2));
+    resume.followedAhead = ahead - parent.resumePosition;
+    resume.followedFromParent = fromParent - parent.position;
+}
+
+int SafeBinaryRead::FollowSearch(int target, bool fromFirst, uint64_t& position)
+{
+    // The same skips as the search that found target, without its name comparisons.
+    const Frame& parent = m_Frames.back();
+    const StoredNode& resume = m_Nodes[static_cast<size_t>(parent.resumeChild)];
+    const uint64_t end = m_Start + m_Size;
+    const uint8_t phase =
+        static_cast<uint8_t>(((parent.resumePosition - m_Start) & 3) | (((parent.position - m_Start) & 3) << 2));
+    if (resume.followedByArithmetic && phase == resume.followedPhase && parent.resumePosition <= end &&
+        resume.followedAhead <= end - parent.resumePosition)
+    {
+        // Skips that only move forward stay inside the stream when the last one does.
+        if (!fromFirst)
+        {
+            position = parent.resumePosition + resume.followedAhead;
+            return target;
+        }
+        if (parent.position <= end && resume.followedFromParent <= end - parent.position)
+        {
+            position = parent.position + resume.followedFromParent;
+            return target;
+        }
+    }
+    position = parent.resumePosition;
+    int child = parent.resumeChild;
+    for (; child != TypeTree::kNone && (fromFirst || child != target); child = NextSibling(child))
+    {
+        if (!SkipSibling(child, position))
+            return TypeTree::kNone;
+    }
+    if (!fromFirst)
+        return child;
+    position = parent.position;
+    for (child = m_Nodes[static_cast<size_t>(parent.node)].firstChild; child != TypeTree::kNone && child != target;
+         child = NextSibling(child))
+    {
+        if (!SkipSibling(child, position))
+            return TypeTree::kNone;
+    }
+    return child;
+}
+
+inline void SafeBinaryRead::PushFrame(int node, const char* typeName, uint64_t position, bool typeMatches,
+                                      bool staticType)
+{
+    const StoredNode& stored = m_Nodes[static_cast<size_t>(node)];
+    // An array's elements start behind its count.
+    const uint64_t elements = stored.isArray ? position + 4 : position;
+    m_Frames.push_back(Frame{node, typeName, position, 1, stored.firstChild, position, 0, 0, elements, typeMatches,
+                             false, stored.isArray, staticType, TypeTree::kNone, 0});
+}
+
+SafeBinaryRead::ConversionFunction SafeBinaryRead::FindConversion(int node, const char* typeName)
+{
+    StoredNode& stored = m_Nodes[static_cast<size_t>(node)];
+    if (stored.convertedTo == typeName)
+        return stored.conversion;
+    ConversionFunction conversion = FindTypeConversion(stored.typeName, typeName);
+    if (IsCommonString(typeName))
+    {
+        stored.convertedTo = typeName;
+        stored.conversion = conversion;
+    }
+    return conversion;
+}
+
 int SafeBinaryRead::BeginTransfer(const char* name, const char* typeName, ConversionFunction* conversion,
                                   bool acceptAnyType)
 {
+    return BeginField(name, typeName, conversion, acceptAnyType, false);
+}
+
+int SafeBinaryRead::BeginField(const char* name, const char* typeName, ConversionFunction* conversion,
+                               bool acceptAnyType, bool staticTypeName)
+{
     if (conversion != nullptr)
         *conversion = nullptr;
+    if (!m_Error && !m_Frames.empty())
+    {
+        uint64_t position = 0;
+        const int found = QuickField(name, position);
+        if (found != TypeTree::kNone)
+        {
+            const StoredNode& stored = m_Nodes[static_cast<size_t>(found)];
+            if (stored.matchedType == typeName)
+            {
+                PushFrame(found, typeName, position, true, true);
+                return stored.isPlain ? kFieldMatchesFixedSize : kFieldMatches;
+            }
+            return OpenField(found, position, typeName, conversion, acceptAnyType, staticTypeName);
+        }
+    }
+    return BeginFieldSearching(name, typeName, conversion, acceptAnyType, staticTypeName);
+}
+
+int SafeBinaryRead::BeginFieldSearching(const char* name, const char* typeName, ConversionFunction* conversion,
+                                        bool acceptAnyType, bool staticTypeName)
+{
     if (m_Error)
         return kFieldMissing;
     int found = TypeTree::kNone;
@@ -460,96 +811,114 @@ int SafeBinaryRead::BeginTransfer(const char* name, const char* typeName, Conver
     }
     else
     {
-        Frame& parent = m_Frames.back();
-        // Forward from where the last field was found: fields asked for in stored order cost
-        // one comparison each.
-        position = parent.resumePosition;
-        int start = parent.resumeChild;
-        // Fields asked for in stored order: the one after the last found is the usual answer.
-        // It is taken at once unless the last found carries the same name too (then the
-        // search below finds that one first, as it always did); otherwise the last found
-        // cannot match.
-        if (start != TypeTree::kNone && !m_Nodes[static_cast<size_t>(start)].nameRepeats)
-        {
-            const int next = NextSibling(start);
-            if (next != TypeTree::kNone && SameText(FieldName(next), name))
-            {
-                if (!SkipSibling(start, position))
-                    return kFieldMissing;
-                found = next;
-            }
-        }
-        for (int child = start; found == TypeTree::kNone && child != TypeTree::kNone; child = NextSibling(child))
-        {
-            if (SameText(FieldName(child), name))
-            {
-                found = child;
-                break;
-            }
-            if (!SkipSibling(child, position))
-                return kFieldMissing;
-        }
-        if (found == TypeTree::kNone)
-        {
-            // From the first child again, also under the field's former names.
-            position = parent.position;
-            for (int child = m_Tree->GetFirstChild(parent.node); child != TypeTree::kNone; child = NextSibling(child))
-            {
-                const char* storedName = FieldName(child);
-                if (SameText(storedName, name) || IsFormerName(parent.typeName, name, storedName))
-                {
-                    found = child;
-                    break;
-                }
-                if (!SkipSibling(child, position))
-                    return kFieldMissing;
-            }
-        }
+        found = LocateField(name, position);
         if (found == TypeTree::kNone)
             return kFieldMissing;
-        parent.resumeChild = found;
-        parent.resumePosition = position;
-
-        if (m_Tree->GetNode(parent.node).IsArray() && found != m_Tree->GetFirstChild(parent.node))
-        {
-            // Element elementIndex of the array.
-            const int32_t index = parent.elementIndex++;
-            const uint64_t stride = ElementStride(found, position);
-            if (stride != kNoAlignedSize)
-                position += static_cast<uint64_t>(index) * stride;
-            else
-            {
-                int32_t from = 0;
-                if (index >= parent.cachedElementIndex)
-                {
-                    from = parent.cachedElementIndex;
-                    position = parent.cachedElementPosition;
-                }
-                for (int32_t i = from; i < index; ++i)
-                {
-                    if (!SkipNode(found, position, 0))
-                        return kFieldMissing;
-                }
-                parent.cachedElementIndex = index;
-                parent.cachedElementPosition = position;
-            }
-        }
     }
+    return OpenField(found, position, typeName, conversion, acceptAnyType, staticTypeName);
+}
 
-    const int firstChild = m_Tree->GetFirstChild(found);
-    const TypeTreeNode& node = m_Tree->GetNode(found);
-    // An array's elements start behind its count.
-    const uint64_t elements = node.IsArray() ? position + 4 : position;
-    m_Frames.push_back(Frame{found, typeName, position, 1, firstChild, position, 0, 0, elements, false});
-    const bool sameType = SameText(TypeName(found), typeName);
-    m_Frames.back().typeMatches = sameType;
+int SafeBinaryRead::OpenField(int found, uint64_t position, const char* typeName, ConversionFunction* conversion,
+                              bool acceptAnyType, bool staticTypeName)
+{
+    const bool sameType = TypeNameIs(found, typeName, staticTypeName);
+    PushFrame(found, typeName, position, sameType, staticTypeName);
     if (acceptAnyType || sameType)
-    {
-        return node.m_ByteSize != -1 && !HasAlignMarks(node) ? kFieldMatchesFixedSize : kFieldMatches;
-    }
+        return m_Nodes[static_cast<size_t>(found)].isPlain ? kFieldMatchesFixedSize : kFieldMatches;
     if (conversion != nullptr)
-        *conversion = FindTypeConversion(TypeName(found), typeName);
+        *conversion = FindConversion(found, typeName);
     return kFieldConverted;
+}
+
+template <size_t kSize>
+void SafeBinaryRead::TransferValue(void* data, const char* name, const char* typeName)
+{
+    if (!m_Error && !m_Frames.empty())
+    {
+        Frame& parent = m_Frames.back();
+        uint64_t position = 0;
+        const int found = PeekField(parent, name, position);
+        if (found == TypeTree::kNone)
+        {
+            TransferValueSearching(data, kSize, name, typeName, true);
+            return;
+        }
+        TakeField(parent, found, position);
+        // Of the stored type, from a stream in memory: no call.
+        const StoredNode& stored = m_Nodes[static_cast<size_t>(found)];
+        const uint64_t end = m_Start + m_Size;
+        if (stored.matchedType == typeName && stored.leafSize == static_cast<int32_t>(kSize) && m_Block != nullptr &&
+            !m_Cache->IsOutOfBounds() && position <= end && kSize <= end - position)
+        {
+            uint8_t bytes[kSize];
+            memcpy(bytes, m_Block + (position - m_Start), kSize);
+            if constexpr (kSize > 1)
+            {
+                if (ConvertEndianess())
+                    SwapBytes(bytes, kSize);
+            }
+            // A stored bool is whatever byte the stream holds: only 0 is false.
+            if (kSize == 1 && stored.isBool)
+                bytes[0] = bytes[0] != 0 ? 1 : 0;
+            memcpy(data, bytes, kSize);
+            return;
+        }
+        FinishValue(data, kSize, found, position, typeName);
+        return;
+    }
+    TransferValueSearching(data, kSize, name, typeName, false);
+}
+
+void SafeBinaryRead::TransferValueSearching(void* data, size_t size, const char* name, const char* typeName,
+                                            bool peeked)
+{
+    if (peeked)
+    {
+        // The quick places were looked at already.
+        uint64_t position = 0;
+        int found = FollowedField(name, position);
+        if (found == TypeTree::kNone)
+            found = LocateField(name, position);
+        if (found != TypeTree::kNone)
+            FinishValue(data, size, found, position, typeName);
+        return;
+    }
+    if (m_Error)
+        return;
+    if (m_Frames.empty())
+    {
+        // The object's root itself: the whole check comes first.
+        ConversionFunction conversion = nullptr;
+        const int result = BeginField(name, typeName, &conversion, false, true);
+        if (result == kFieldMissing)
+            return;
+        if (result > 0)
+            ReadBasicBytes(data, size, typeName);
+        else
+            Convert(data, conversion);
+        EndTransfer();
+        return;
+    }
+    uint64_t position = 0;
+    const int found = FindField(name, position);
+    if (found != TypeTree::kNone)
+        FinishValue(data, size, found, position, typeName);
+}
+
+void SafeBinaryRead::FinishValue(void* data, size_t size, int found, uint64_t position, const char* typeName)
+{
+    if (TypeNameIs(found, typeName, true))
+    {
+        // Written only when the whole value was read.
+        const StoredNode& stored = m_Nodes[static_cast<size_t>(found)];
+        if (stored.byteSize == static_cast<int32_t>(size) && stored.firstChild == TypeTree::kNone)
+            ReadValue(position, data, size, stored.isBool);
+        return;
+    }
+    // Stored with another type: the conversion reads it through the field's frame.
+    PushFrame(found, typeName, position, false, true);
+    Convert(data, FindConversion(found, typeName));
+    EndTransfer();
 }
 
 void SafeBinaryRead::EndTransfer()
@@ -562,10 +931,10 @@ bool SafeBinaryRead::BeginArrayTransfer(const char* name, const char* typeName, 
 {
     if (BeginTransfer(name, typeName, nullptr, true) == kFieldMissing)
         return false;
-    const int arrayNode = m_Frames.back().node;
-    const int sizeNode = m_Tree->GetFirstChild(arrayNode);
+    const StoredNode& arrayNode = m_Nodes[static_cast<size_t>(m_Frames.back().node)];
+    const int sizeNode = arrayNode.firstChild;
     const int dataNode = sizeNode == TypeTree::kNone ? TypeTree::kNone : NextSibling(sizeNode);
-    if (!m_Tree->GetNode(arrayNode).IsArray() || dataNode == TypeTree::kNone)
+    if (!arrayNode.isArray || dataNode == TypeTree::kNone)
     {
         // Stored as something else than an array: nothing to read.
         EndTransfer();
@@ -573,7 +942,7 @@ bool SafeBinaryRead::BeginArrayTransfer(const char* name, const char* typeName, 
     }
     int32_t stored = 0;
     ConversionFunction conversion = nullptr;
-    const int result = BeginTransfer("size", "int", &conversion);
+    const int result = BeginTransfer(SizeName(), SerializeTypeName<int32_t>(), &conversion);
     if (result == kFieldMissing)
     {
         EndTransfer();
@@ -638,19 +1007,46 @@ bool SafeBinaryRead::ReadStoredValue(void* value, size_t size)
 {
     if (m_Frames.empty() || size == 0 || size > 8)
         return false;
-    const int node = m_Frames.back().node;
-    if (m_Tree->GetNode(node).m_ByteSize != static_cast<int32_t>(size) ||
-        m_Tree->GetFirstChild(node) != TypeTree::kNone)
+    const StoredNode& stored = m_Nodes[static_cast<size_t>(m_Frames.back().node)];
+    if (stored.byteSize != static_cast<int32_t>(size) || stored.firstChild != TypeTree::kNone)
         return false;
+    return ReadValue(m_Frames.back().position, value, size, stored.isBool);
+}
+
+bool SafeBinaryRead::ReadValue(uint64_t position, void* value, size_t size, bool storedBool)
+{
+    switch (size)
+    {
+        case 1: return ReadValueAt<1>(position, value, storedBool);
+        case 2: return ReadValueAt<2>(position, value, storedBool);
+        case 4: return ReadValueAt<4>(position, value, storedBool);
+        case 8: return ReadValueAt<8>(position, value, storedBool);
+        default: break;
+    }
     uint8_t bytes[8] = {};
-    if (!ReadSmall(*m_Cache, m_Frames.back().position, bytes, size))
+    if (size > sizeof(bytes) || !m_Cache->ReadAt(position, bytes, size))
         return false;
     if (ConvertEndianess())
         SwapBytes(bytes, size);
+    memcpy(value, bytes, size);
+    return true;
+}
+
+template <size_t kSize>
+inline bool SafeBinaryRead::ReadValueAt(uint64_t position, void* value, bool storedBool)
+{
+    uint8_t bytes[kSize];
+    if (!m_Cache->ReadAt(position, bytes, kSize))
+        return false;
+    if constexpr (kSize > 1)
+    {
+        if (ConvertEndianess())
+            SwapBytes(bytes, kSize);
+    }
     // A stored bool is whatever byte the stream holds: only 0 is false.
-    if (size == 1 && SameText(TypeName(node), "bool"))
+    if (kSize == 1 && storedBool)
         bytes[0] = bytes[0] != 0 ? 1 : 0;
-    CopySmall(value, bytes, size);
+    memcpy(value, bytes, kSize);
     return true;
 }
 
@@ -677,11 +1073,11 @@ void SafeBinaryRead::ReadBasicBytes(void* data, size_t size, const char* typeNam
     const Frame& frame = m_Frames.back();
     const int node = frame.node;
     // The frame knows whether the type it was opened with matched.
-    const bool matches = frame.typeName == typeName ? frame.typeMatches : SameText(TypeName(node), typeName);
+    const bool matches = frame.typeName == typeName ? frame.typeMatches : TypeNameIs(node, typeName, false);
     if (!matches)
     {
         // Read as another type than the frame asked for: through the conversion of the pair.
-        Convert(data, FindTypeConversion(m_Tree->GetTypeName(node), typeName));
+        Convert(data, FindConversion(node, typeName));
         return;
     }
     // Written only when the whole value was read.
@@ -692,9 +1088,9 @@ void SafeBinaryRead::ReadBasicBytes(void* data, size_t size, const char* typeNam
 bool SafeBinaryRead::ReadPlainElements(void* data, size_t count, size_t size)
 {
     const Frame& array = m_Frames.back();
-    const int sizeNode = m_Tree->GetFirstChild(array.node);
-    const int dataNode = m_Tree->GetNextSibling(sizeNode);
-    if (m_Tree->GetNode(dataNode).m_ByteSize != static_cast<int32_t>(size))
+    const int sizeNode = m_Nodes[static_cast<size_t>(array.node)].firstChild;
+    const int dataNode = NextSibling(sizeNode);
+    if (m_Nodes[static_cast<size_t>(dataNode)].byteSize != static_cast<int32_t>(size))
         return false;
     const uint64_t start = array.cachedElementPosition;
     if (!m_Cache->SetPosition(start) || !m_Cache->ReadLarge(data, static_cast<uint64_t>(count) * size))
@@ -711,13 +1107,13 @@ bool SafeBinaryRead::ReadPlainElements(void* data, size_t count, size_t size)
 void SafeBinaryRead::ReadString(core::string& data)
 {
     int32_t size = static_cast<int32_t>(data.size());
-    if (!BeginArrayTransfer("Array", "Array", size))
+    if (!BeginArrayTransfer(ArrayName(), ArrayName(), size))
         return;
     if (size == 0)
         data.clear();
     else
     {
-        const int first = BeginTransfer("data", "char", nullptr);
+        const int first = BeginTransfer(ElementName(), SerializeTypeName<char>(), nullptr);
         if (first != kFieldMissing)
             EndTransfer();
         m_Frames.back().elementIndex = 0;
@@ -727,12 +1123,31 @@ void SafeBinaryRead::ReadString(core::string& data)
             data = text;
         else if (first != kFieldMissing)
         {
+            const char* elementName = ElementName();
             for (int32_t i = 0; i < size; ++i)
-                Transfer(text.data()[i], "data");
+                Transfer(text.data()[i], elementName);
             data = text;
         }
     }
     EndArrayTransfer();
+}
+
+const char* SafeBinaryRead::ArrayName()
+{
+    static const char* const name = CommonStringOrSelf("Array");
+    return name;
+}
+
+const char* SafeBinaryRead::ElementName()
+{
+    static const char* const name = CommonStringOrSelf("data");
+    return name;
+}
+
+const char* SafeBinaryRead::SizeName()
+{
+    static const char* const name = CommonStringOrSelf("size");
+    return name;
 }
 
 int SafeBinaryRead::BeginObjectReference(const char* name)
@@ -793,3 +1208,8 @@ void SafeBinaryRead::TransferStreamingInfo(StreamingInfo& info, const char* name
     // Files name the record's type in more than one way; its fields are matched by name.
     TransferIgnoringStoredType(info, name);
 }
+
+template void SafeBinaryRead::TransferValue<1>(void*, const char*, const char*);
+template void SafeBinaryRead::TransferValue<2>(void*, const char*, const char*);
+template void SafeBinaryRead::TransferValue<4>(void*, const char*, const char*);
+template void SafeBinaryRead::TransferValue<8>(void*, const char*, const char*);

@@ -13,6 +13,13 @@
 // shape: elements that store nothing share one budget of as many elements as the stream has
 // bytes (and at most 65536 per array).
 //
+// Fields asked for in stored order are found without a search. Where a search was needed, the
+// reader remembers which sibling it ended at and, when the same name is asked for after the
+// same field again (the next element of an array), repeats only the search's skips. Field names
+// are compared by their text every time (callers may build them in reused buffers); type names
+// from SerializeTypeName are static texts, so a match with a stored type name is remembered by
+// address. What is remembered belongs to the reader, which reads one object on one thread.
+//
 //   SafeBinaryRead reader(storedTree, bytes, size, kTransferFileReferences);
 //   object->VirtualTransfer(reader);
 //
@@ -78,12 +85,18 @@ public:
     void Transfer(T& data, const char* name, uint32_t metaFlags = kMetaNone)
     {
         (void)metaFlags;
+        if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool> && sizeof(T) <= 8)
+        {
+            // Plain values need no frame of their own unless they are converted.
+            TransferValue<sizeof(T)>(&data, name, SerializeTypeName<T>());
+            return;
+        }
         ConversionFunction conversion = nullptr;
         int result;
         if constexpr (requires { SerializeTraits<T>::kIsObjectReference; })
             result = BeginObjectReference(name);
         else
-            result = BeginTransfer(name, SerializeTypeName<T>(), &conversion, kIsSerializedArray<T>);
+            result = BeginField(name, SerializeTypeName<T>(), &conversion, kIsSerializedArray<T>, true);
         if (result == kFieldMissing)
             return;
         if (result > 0)
@@ -97,7 +110,7 @@ public:
     template <class T>
     void TransferIgnoringStoredType(T& data, const char* name)
     {
-        if (BeginTransfer(name, SerializeTypeName<T>(), nullptr, true) == kFieldMissing)
+        if (BeginField(name, SerializeTypeName<T>(), nullptr, true, true) == kFieldMissing)
             return;
         TransferChildren(data);
         EndTransfer();
@@ -110,7 +123,8 @@ public:
     void TransferRoot(T& object, const TypeRecord* type)
     {
         ConversionFunction conversion = nullptr;
-        const int result = BeginTransfer("Base", RootTypeName(type), &conversion);
+        // Class names of type records are static texts.
+        const int result = BeginField("Base", RootTypeName(type), &conversion, false, true);
         if (result == kFieldMissing)
             return;
         if (result > 0)
@@ -184,6 +198,15 @@ private:
         uint64_t cachedElementPosition;
         // The stored type name equals typeName (or any was accepted).
         bool typeMatches;
+        // The resume child was itself found already (the next search rarely wants it again).
+        bool resumeFound;
+        bool isArray;
+        // typeName is a static text (its address names its contents for good).
+        bool staticType;
+        // For array frames: the distance between elements of the element node strideElement
+        // (kNone until one is located).
+        int strideElement;
+        uint64_t elementStride;
     };
 
     // What the reads ask of every stored node, taken from the tree once per object: the tree
@@ -192,9 +215,50 @@ private:
     {
         const char* fieldName;
         const char* typeName;
+        uint32_t fieldNameLength;
         int nextSibling;
+        int firstChild;
+        int32_t byteSize;
         // The next sibling has the same name: a search from this node must look at it first.
         bool nameRepeats;
+        bool isArray;
+        // A fixed byte size and no alignment marks: read or skipped as plain bytes.
+        bool isPlain;
+        // Skipped by its byte size (and alignment after it).
+        bool sizeIsFixed;
+        bool alignsAfter;
+        // Stored as "bool": any byte but 0 reads as true.
+        bool isBool;
+        // The next sibling lies byteSize bytes on, and a search from here would find it first.
+        bool plainBeforeNext;
+        // byteSize for a field without children, else -1.
+        int32_t leafSize;
+        // A static type name found equal to the stored one.
+        const char* matchedType;
+        // The conversion last looked up for this node, and the requested type name it was for
+        // (only names from the common-string block, which never change, are kept).
+        const char* convertedTo;
+        ConversionFunction conversion;
+        // The sibling that the field asked for after this one was found at, the last time a
+        // search was needed; from the first child, under the parent's type name
+        // followedParentType.
+        int followedBy;
+        bool followedFromFirst;
+        const char* followedParentType;
+        // The search's skips by arithmetic: from a resume position and a parent position of
+        // followedPhase's alignments (low two bits, next two), the search passes followedAhead
+        // bytes from the resume point and finds the field followedFromParent bytes after the
+        // parent's start (when from the first child).
+        bool followedByArithmetic;
+        uint8_t followedPhase;
+        uint64_t followedAhead;
+        uint64_t followedFromParent;
+    };
+    enum SearchResult
+    {
+        kFoundAhead,     // by name, from the resume point on
+        kFoundFromFirst, // by name, from the first child
+        kFoundOtherwise, // under a former name, or not found
     };
 
     static const char* RootTypeName(const TypeRecord* type);
@@ -202,6 +266,52 @@ private:
     const char* FieldName(int node) const { return m_Nodes[static_cast<size_t>(node)].fieldName; }
     const char* TypeName(int node) const { return m_Nodes[static_cast<size_t>(node)].typeName; }
     int NextSibling(int node) const { return m_Nodes[static_cast<size_t>(node)].nextSibling; }
+    bool FieldNameIs(int node, const char* name) const;
+    // staticTypeName: typeName is a text that never changes (a SerializeTypeName), so a match
+    // may be remembered by its address.
+    bool TypeNameIs(int node, const char* typeName, bool staticTypeName);
+    // BeginTransfer, for type names that may be static.
+    int BeginField(const char* name, const char* typeName, ConversionFunction* conversion, bool acceptAnyType,
+                   bool staticTypeName);
+    int BeginFieldSearching(const char* name, const char* typeName, ConversionFunction* conversion, bool acceptAnyType,
+                            bool staticTypeName);
+    // Pushes the frame of the stored field found at position and compares its type.
+    int OpenField(int found, uint64_t position, const char* typeName, ConversionFunction* conversion,
+                  bool acceptAnyType, bool staticTypeName);
+    // The stored child of the current frame for the field name (updating the frame's resume
+    // point and array cursor) and its position; TypeTree::kNone when the stream has no such
+    // field or a skip failed.
+    int FindField(const char* name, uint64_t& position);
+    // FindField's cases that need no search; kNone (nothing changed) for the others.
+    int QuickField(const char* name, uint64_t& position);
+    // Where a field asked for in stored order lies, without changing anything: the first child
+    // of a frame not searched yet, the sibling after a plain field found last, or the next
+    // element of an array located by arithmetic; kNone otherwise. TakeField makes it found.
+    int PeekField(const Frame& parent, const char* name, uint64_t& position) const;
+    void TakeField(Frame& parent, int found, uint64_t position);
+    // The sibling where the search found the same name after the current resume point before
+    // (see StoredNode::followedBy); kNone (nothing changed, unless a skip failed) otherwise.
+    int FollowedField(const char* name, uint64_t& position);
+    int LocateField(const char* name, uint64_t& position);
+    int SearchField(const char* name, uint64_t& position, SearchResult& how);
+    // The skips of the search that found target before (see SearchResult).
+    int FollowSearch(int target, bool fromFirst, uint64_t& position);
+    void RememberFollower(int start, int found, bool fromFirst);
+    // Adds the sizes of the siblings [from, to) to position; false when one has no fixed size.
+    bool SkipFixedSiblings(int from, int to, uint64_t& position) const;
+    void PushFrame(int node, const char* typeName, uint64_t position, bool typeMatches, bool staticType);
+    ConversionFunction FindConversion(int node, const char* typeName);
+    // Transfer of one arithmetic value (not bool) of kSize bytes and that static type name.
+    template <size_t kSize>
+    void TransferValue(void* data, const char* name, const char* typeName);
+    // peeked: PeekField found nothing for the current frame already.
+    void TransferValueSearching(void* data, size_t size, const char* name, const char* typeName, bool peeked);
+    // The value of the stored field found at position.
+    void FinishValue(void* data, size_t size, int found, uint64_t position, const char* typeName);
+    bool ReadValue(uint64_t position, void* value, size_t size, bool storedBool);
+    // A stored plain value of kSize bytes at position into value (swapped, bools normalised).
+    template <size_t kSize>
+    bool ReadValueAt(uint64_t position, void* value, bool storedBool);
     // Walks the whole stored object once; false (logged) when it does not fit the stream.
     bool CheckStream();
     void Fail(const char* reason, uint64_t position);
@@ -262,6 +372,11 @@ private:
     }
 
     void ReadString(core::string& data);
+    // The names of array parts as the common-string block holds them: stored trees usually
+    // point at the same texts, so they compare by pointer.
+    static const char* ArrayName();
+    static const char* ElementName();
+    static const char* SizeName();
     // Reads count plain elements of size bytes stored back to back at the current position.
     bool ReadPlainElements(void* data, size_t count, size_t size);
 
@@ -281,12 +396,12 @@ private:
     {
         using Element = typename Container::value_type;
         int32_t size = static_cast<int32_t>(data.size());
-        if (!BeginArrayTransfer("Array", "Array", size))
+        if (!BeginArrayTransfer(ArrayName(), ArrayName(), size))
             return;
         ResizeContainer(data, static_cast<size_t>(size));
         if (size > 0)
         {
-            const int first = BeginTransfer("data", SerializeTypeName<Element>(), nullptr);
+            const int first = BeginField(ElementName(), SerializeTypeName<Element>(), nullptr, false, true);
             if (first != kFieldMissing)
                 EndTransfer();
             m_Frames.back().elementIndex = 0;
@@ -299,8 +414,9 @@ private:
             }
             if (!done)
             {
+                const char* elementName = ElementName();
                 for (Element& element : data)
-                    Transfer(element, "data");
+                    Transfer(element, elementName);
             }
         }
         EndArrayTransfer();

@@ -1,5 +1,6 @@
 #include "Runtime/Serialize/SerializeTypeName.h"
 #include <cstring>
+#include "Runtime/Containers/CommonStringTable.h"
 
 namespace
 {
@@ -41,4 +42,10 @@ int SerializedBasicTypeSize(SerializedBasicType type)
             return entry.size;
     }
     return 0;
+}
+
+const char* CommonStringOrSelf(const char* text)
+{
+    const char* common = FindCommonString(text, strlen(text));
+    return common != nullptr ? common : text;
 }

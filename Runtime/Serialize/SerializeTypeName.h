@@ -31,11 +31,13 @@ inline constexpr bool kIsSerializedArray = serialize_detail::IsArrayContainer<T>
 template <class T>
 inline constexpr bool kIsSerializedBasicType = std::is_arithmetic_v<T> || std::is_enum_v<T>;
 
+namespace serialize_detail
+{
 template <class T>
-const char* SerializeTypeName()
+const char* TypeNameText()
 {
     if constexpr (std::is_enum_v<T>)
-        return SerializeTypeName<std::underlying_type_t<T>>();
+        return TypeNameText<std::underlying_type_t<T>>();
     else if constexpr (std::is_same_v<T, bool>)
         return "bool";
     else if constexpr (std::is_same_v<T, char>)
@@ -62,6 +64,19 @@ const char* SerializeTypeName()
         return T::GetTypeString();
     else
         return "Generic";
+}
+} // namespace serialize_detail
+
+// The common-string block's copy of text when the block holds it (stored type trees name such
+// types by pointers into the block, so a type name from here usually compares by pointer), else
+// text itself.
+const char* CommonStringOrSelf(const char* text);
+
+template <class T>
+const char* SerializeTypeName()
+{
+    static const char* const name = CommonStringOrSelf(serialize_detail::TypeNameText<T>());
+    return name;
 }
 
 // Basic stored types by name, for conversions between them.
