@@ -2,7 +2,7 @@
 
 namespace
 {
-CoreScriptMethodInvokers s_Invokers = {nullptr, nullptr, nullptr};
+CoreScriptMethodInvokers s_Invokers = {};
 }
 
 void SetCoreScriptMethodInvokers(const CoreScriptMethodInvokers& invokers)
@@ -38,5 +38,29 @@ bool InvokeAsyncOperationCompletionEvent(ScriptingObjectPtr asyncOperation)
     if (s_Invokers.invokeCompletionEvent == nullptr)
         return false;
     s_Invokers.invokeCompletionEvent(asyncOperation);
+    return true;
+}
+
+bool InvokeSceneLoaded(int32_t sceneHandle, int32_t loadMode)
+{
+    if (s_Invokers.sceneLoaded == nullptr)
+        return false;
+    s_Invokers.sceneLoaded(sceneHandle, loadMode);
+    return true;
+}
+
+bool InvokeSceneUnloaded(int32_t sceneHandle)
+{
+    if (s_Invokers.sceneUnloaded == nullptr)
+        return false;
+    s_Invokers.sceneUnloaded(sceneHandle);
+    return true;
+}
+
+bool InvokeActiveSceneChanged(int32_t previousSceneHandle, int32_t newSceneHandle)
+{
+    if (s_Invokers.activeSceneChanged == nullptr)
+        return false;
+    s_Invokers.activeSceneChanged(previousSceneHandle, newSceneHandle);
     return true;
 }

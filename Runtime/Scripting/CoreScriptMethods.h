@@ -5,6 +5,7 @@
 //
 //   if (GetManagerFromContext(ManagerContext::kManagedCodeManager) != nullptr)
 //       InvokeDeepLinkActivated(url);
+#include <cstdint>
 #include "Runtime/Core/CoreString.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 
@@ -19,6 +20,13 @@ struct CoreScriptMethodInvokers
     // Runs the script method "InvokeCompletionEvent" (no arguments) of a script "AsyncOperation"
     // object; script exceptions are handled by the invocation.
     void (*invokeCompletionEvent)(ScriptingObjectPtr asyncOperation);
+    // Run the static methods "Internal_SceneLoaded" (scene handle, load mode),
+    // "Internal_SceneUnloaded" (scene handle) and "Internal_ActiveSceneChanged" (previous scene
+    // handle or 0, new scene handle) of the script class SceneManager of the namespace
+    // "TevraEngine.SceneManagement".
+    void (*sceneLoaded)(int32_t sceneHandle, int32_t loadMode);
+    void (*sceneUnloaded)(int32_t sceneHandle);
+    void (*activeSceneChanged)(int32_t previousSceneHandle, int32_t newSceneHandle);
 };
 
 void SetCoreScriptMethodInvokers(const CoreScriptMethodInvokers& invokers);
@@ -32,3 +40,7 @@ bool InvokeSendReapplyDrivenProperties(ScriptingObjectPtr rectTransform);
 // Invokes "InvokeCompletionEvent" on the script "AsyncOperation" object. False when no invoker
 // is installed.
 bool InvokeAsyncOperationCompletionEvent(ScriptingObjectPtr asyncOperation);
+// The scene events; each false when no invoker is installed.
+bool InvokeSceneLoaded(int32_t sceneHandle, int32_t loadMode);
+bool InvokeSceneUnloaded(int32_t sceneHandle);
+bool InvokeActiveSceneChanged(int32_t previousSceneHandle, int32_t newSceneHandle);

@@ -142,6 +142,8 @@ public:
     uint32_t GetOptions() const { return m_Options; }
     // The label of the objects this file produces ("BaseObject").
     MemLabelId GetObjectMemLabel() const { return m_ObjectMemLabel; }
+    // A scene load gives the objects of its scene file the label of its scene record.
+    void SetObjectMemLabel(MemLabelId label) { m_ObjectMemLabel = label; }
 
     CacheReaderBase* GetReader() const { return m_Reader; }
     // Exchanges the reader; the caller owns what it takes out and what it puts back.

@@ -9,7 +9,9 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/CallbackArray.h"
 
+class AwakeFromLoadQueue;
 struct GarbageCollectorThreadState;
+class TevraScene;
 
 struct GlobalCallbacks
 {
@@ -73,11 +75,13 @@ struct GlobalCallbacks
     CallbackArray event57;
     CallbackArray event58;
     CallbackArray event59;
-    CallbackArray event60;
-    CallbackArray event61;
-    CallbackArray event62;
-    CallbackArray event63;
-    CallbackArray event64;
+    CallbackArray1<int32_t> sceneUnloaded; // 60: a scene was unloaded (its handle)
+    CallbackArray2<TevraScene*, TevraScene*> activeSceneChanged; // 61: (previous or null, new)
+    CallbackArray2<TevraScene*, TevraScene*> scenesMerged; // 62: (source, destination)
+    // 63: a loaded scene's objects are registered, not yet awake (handle, its objects, load mode)
+    CallbackArray3<int32_t, AwakeFromLoadQueue&, int32_t> sceneLoadedBeforeAwake;
+    // 64: a loaded scene's objects are awake (handle, its objects, load mode)
+    CallbackArray3<int32_t, AwakeFromLoadQueue&, int32_t> sceneLoaded;
     CallbackArray event65;
     CallbackArray3<const LogEntryData&, LogType, bool> logMessage; // 66: every log entry (entry, type, on main thread)
     CallbackArray event67;

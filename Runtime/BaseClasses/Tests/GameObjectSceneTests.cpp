@@ -6,6 +6,7 @@
 #include "Runtime/GameCode/Tests/ComponentTestClasses.h"
 #include "Runtime/SceneManager/SceneManager.h"
 #include "Runtime/SceneManager/TevraScene.h"
+#include "Runtime/Testing/SceneTestHelpers.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -19,11 +20,12 @@ protected:
         GetSceneManager().UnregisterSceneChangedCallback(&Heard, this);
         GameObjectTestBase::TearDown();
         for (TevraScene* scene : m_Scenes)
-            GetSceneManager().DestroyScene(scene);
+            RemoveSceneForTest(scene);
     }
-    TevraScene* MakeScene(const char* name, uint64_t cullingMask)
+    // The name only tells the scenes apart where the test is read; scenes made here have none.
+    TevraScene* MakeScene(const char* /*name*/, uint64_t cullingMask)
     {
-        TevraScene* scene = GetSceneManager().CreateEmptyScene(name);
+        TevraScene* scene = GetSceneManager().CreateEmptyScene(0);
         scene->SetCullingMask(cullingMask);
         m_Scenes.push_back(scene);
         return scene;
@@ -78,14 +80,15 @@ TEST_F(GameObjectSceneTest, CullingMaskComesFromTheRootsSceneElseTheActiveSceneE
     other->SetCullingMask(0x100);
     EXPECT_EQ(child.GetSceneCullingMask(), 0x100u) << "the mask is read, not remembered";
 
-    manager.DestroyScene(active);
+    RemoveSceneForTest(active);
     m_Scenes.erase(m_Scenes.begin());
     EXPECT_EQ(early.GetSceneCullingMask(), 0x100u) << "none set active: the most recently loaded scene";
     other->SetState(TevraScene::kNotLoaded);
     EXPECT_EQ(early.GetSceneCullingMask(), ~uint64_t(0)) << "no scene loaded";
     manager.PushIntegratingScene(other);
     EXPECT_EQ(early.GetSceneCullingMask(), 0x100u) << "the scene being integrated";
-    manager.PopIntegratingScene();
+    manager.FinishSceneLoad(other, kLoadSceneAdditive);
+    other->SetState(TevraScene::kNotLoaded);
     EXPECT_EQ(child.GetSceneCullingMask(), 0x100u) << "its own scene, loaded or not";
 }
 

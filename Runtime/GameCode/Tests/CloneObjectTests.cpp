@@ -15,6 +15,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/SceneManager/SceneManager.h"
 #include "Runtime/SceneManager/TevraScene.h"
+#include "Runtime/Testing/SceneTestHelpers.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
@@ -730,8 +731,8 @@ TEST_F(CloneObjectTest, CloningUnderAParentOfTheSameTreeThatMustGrowKeepsBothCop
 TEST_F(CloneObjectTest, AClonedRootJoinsItsSourcesScene)
 {
     RuntimeSceneManager& manager = GetSceneManager();
-    TevraScene* first = manager.CreateEmptyScene("First");
-    TevraScene* second = manager.CreateEmptyScene("Second");
+    TevraScene* first = manager.CreateEmptyScene(0);
+    TevraScene* second = manager.CreateEmptyScene(0);
     ASSERT_TRUE(manager.SetActiveScene(first));
     GameObject& source = MakeGameObject("InFirst");
     ASSERT_EQ(first, FindSceneOfRoot(*source.QueryTransform()));
@@ -754,8 +755,8 @@ TEST_F(CloneObjectTest, AClonedRootJoinsItsSourcesScene)
 
     DestroyObjectHighLevel(clone);
     DestroyObjectHighLevel(&source);
-    manager.DestroyScene(second);
-    manager.DestroyScene(first);
+    RemoveSceneForTest(second);
+    RemoveSceneForTest(first);
 }
 
 // --- Change interests of the copy's storage ---

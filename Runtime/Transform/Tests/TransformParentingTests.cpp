@@ -10,6 +10,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/SceneManager/SceneManager.h"
 #include "Runtime/SceneManager/TevraScene.h"
+#include "Runtime/Testing/SceneTestHelpers.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Transform/Tests/TransformTestHelpers.h"
 #include "Runtime/Transform/Transform.h"
@@ -461,8 +462,8 @@ TEST_F(TransformParentingTest, ARefusalLeavesTheTreeAsItWas)
 TEST_F(TransformParentingTest, SceneRootLists)
 {
     RuntimeSceneManager& manager = GetSceneManager();
-    TevraScene* first = manager.CreateEmptyScene("First");
-    TevraScene* second = manager.CreateEmptyScene("Second");
+    TevraScene* first = manager.CreateEmptyScene(0);
+    TevraScene* second = manager.CreateEmptyScene(0);
     // Whatever happens below, later tests find no scenes.
     struct SceneGuard
     {
@@ -471,7 +472,7 @@ TEST_F(TransformParentingTest, SceneRootLists)
         ~SceneGuard()
         {
             for (TevraScene* scene : scenes)
-                manager.DestroyScene(scene);
+                RemoveSceneForTest(scene);
         }
     } guard{manager, {first, second}};
     struct Move
@@ -525,7 +526,7 @@ TEST_F(TransformParentingTest, SceneRootLists)
     EXPECT_EQ(second->GetRootCount(), 1u);
 
     manager.UnregisterSceneChangedCallback(onMoved, nullptr);
-    manager.DestroyScene(first);
+    RemoveSceneForTest(first);
     EXPECT_EQ(T(a).GetScene(), nullptr);
     EXPECT_FALSE(T(a).IsInSceneRootList());
 }

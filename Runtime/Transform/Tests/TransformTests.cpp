@@ -7,6 +7,7 @@
 #include "Runtime/Transform/Tests/TransformTestHelpers.h"
 #include "Runtime/SceneManager/SceneManager.h"
 #include "Runtime/SceneManager/TevraScene.h"
+#include "Runtime/Testing/SceneTestHelpers.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
@@ -150,12 +151,12 @@ TEST_F(TransformTest, ARectTransformReplacingATransformTakesOverItsSlot)
 TEST_F(TransformTest, ReplacingARootsTransformKeepsItListedInItsScene)
 {
     RuntimeSceneManager& manager = GetSceneManager();
-    TevraScene* scene = manager.CreateEmptyScene("Scene");
+    TevraScene* scene = manager.CreateEmptyScene(0);
     struct SceneGuard
     {
         RuntimeSceneManager& manager;
         TevraScene* scene;
-        ~SceneGuard() { manager.DestroyScene(scene); }
+        ~SceneGuard() { RemoveSceneForTest(scene); }
     } guard{manager, scene};
     ASSERT_TRUE(manager.SetActiveScene(scene));
     GameObject& go = MakeGameObject("Root");
