@@ -1,11 +1,10 @@
 #include "DataBuilder/ArchiveInspector.h"
 #include <mbedtls/sha256.h>
-#include <rapidjson/prettywriter.h>
-#include <rapidjson/stringbuffer.h>
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include "DataBuilder/ArchiveWriter.h"
+#include "Platform/Foundation/RapidJson.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveFileSystem.h"

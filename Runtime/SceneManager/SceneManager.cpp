@@ -257,6 +257,10 @@ bool RuntimeSceneManager::SetActiveScene(TevraScene* scene)
 {
     if (scene == nullptr || scene == m_ActiveScene || scene->GetState() != TevraScene::kLoaded)
         return false;
+    // A record that left the list may still be held elsewhere, but is about to go: it never
+    // becomes the active scene.
+    if (scene != m_DontDestroyOnLoadScene && std::find(m_Scenes.begin(), m_Scenes.end(), scene) == m_Scenes.end())
+        return false;
     TevraScene* previous = m_ActiveScene;
     m_ActiveScene = scene;
     scene->InstallLevelManagers();

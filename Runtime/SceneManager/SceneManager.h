@@ -77,7 +77,8 @@ public:
     TevraScene* GetLastLoadedScene() const;
     // The scene set active, else the innermost integrating scene, else null.
     TevraScene* GetActiveScene() const;
-    // Only a loaded scene that is not active yet becomes active; its managers are installed.
+    // Only a loaded scene of the list (or the don't-destroy-on-load scene) that is not active yet
+    // becomes active; its managers are installed.
     bool SetActiveScene(TevraScene* scene);
     // The scene a new root transform joins: the innermost integrating scene, else the active
     // scene, else null.

@@ -626,6 +626,8 @@ TEST_F(SceneManagerTest, LoadsStillQueuedAtQuitAreDroppedAndTheirScenesUnloaded)
     EXPECT_FALSE(ListHolds(manager.GetScenes(), scene));
     EXPECT_EQ(scene->GetState(), TevraScene::kNotLoaded);
     EXPECT_EQ(scene->GetReferenceCount(), 1);
+    scene->SetState(TevraScene::kLoaded);
+    EXPECT_FALSE(manager.SetActiveScene(scene)) << "a record out of the list never becomes active";
     scene->Release();
     ReleasePreloadManager();
 }
