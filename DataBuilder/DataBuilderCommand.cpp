@@ -8,6 +8,7 @@
 #include <iterator>
 #include "DataBuilder/ArchiveInspector.h"
 #include "DataBuilder/ArchiveWriter.h"
+#include "DataBuilder/SampleBundle.h"
 #include "DataBuilder/SampleSerializedFile.h"
 #include "DataBuilder/SerializedFileInspector.h"
 #include "Runtime/Logging/ConsolePrint.h"
@@ -26,6 +27,7 @@ const char* const kMainUsage = "Usage: DataBuilder <command> [options] [argument
                                "\n"
                                "Commands:\n"
                                "  archive      write an archive from files and folders\n"
+                               "  bundle       write the sample player bundle\n"
                                "  serialized   write a sample serialized file from objects built in memory\n"
                                "  inspect      open an archive or a serialized file with the engine and report\n"
                                "               what it holds\n"
@@ -50,6 +52,25 @@ const char* const kArchiveUsage =
     "  --layout LAYOUT           fs (default), fs-as-web, archive, web or raw\n"
     "  --lzma-level N            LZMA preset level 0-9 (default 6)\n"
     "  -h, --help                show this text\n";
+
+const char* const kBundleUsage =
+    "Usage: DataBuilder bundle OUT\n"
+    "\n"
+    "Writes the sample player bundle into the folder OUT (created when missing): its \"Data\"\n"
+    "folder holds, loose and packed into the player data archive \"data.tevra3d\":\n"
+    "  globalgamemanagers         the project-wide managers: player settings, tags, delayed calls,\n"
+    "                             build settings listing the scenes \"level0\" and \"level1\", and\n"
+    "                             the resource manager, which reaches the prefab \"prefabs/mech\"\n"
+    "  globalgamemanagers.assets  the managers' preload data\n"
+    "  resources.assets           the prefab \"Mech\" with a child \"Turret\"\n"
+    "  level0, level1             the scenes: game objects with transforms in a hierarchy\n"
+    "  sharedassets0.assets,      each scene's preload data (local ID 1) naming its shared\n"
+    "  sharedassets1.assets       assets\n"
+    "and an empty \"Managed\" folder. Start the player on it with\n"
+    "'TevraPlayer --shell-bundle OUT'; try 'DataBuilder inspect' on any of its files.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help     show this text\n";
 
 const char* const kInspectUsage =
     "Usage: DataBuilder inspect [--json] [--entry NAME] FILE\n"
@@ -383,6 +404,31 @@ int RunInspect(const std::vector<std::string>& arguments, std::ostream& out, std
     return result;
 }
 
+int RunBundle(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
+{
+    std::vector<std::string> positional;
+    for (const std::string& argument : arguments)
+    {
+        if (IsHelp(argument))
+        {
+            out << kBundleUsage;
+            return kExitOk;
+        }
+        if (argument.size() > 1 && argument[0] == '-')
+            return Usage(err, kBundleUsage, "unknown option " + argument);
+        positional.push_back(argument);
+    }
+    if (positional.size() != 1)
+        return Usage(err, kBundleUsage, "bundle takes one OUT");
+    std::string error;
+    if (!WriteSampleBundle(positional[0], error))
+    {
+        err << "DataBuilder bundle: " << error << "\n";
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
 int RunSerialized(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
 {
     SerializedFileWriter::Settings settings;
@@ -439,6 +485,8 @@ int RunDataBuilder(const std::vector<std::string>& arguments, std::ostream& out,
     const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
     if (command == "archive")
         return RunArchive(rest, out, err);
+    if (command == "bundle")
+        return RunBundle(rest, out, err);
     if (command == "inspect")
         return RunInspect(rest, out, err);
     if (command == "serialized")

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what the build needs, builds the release configuration, lays out the sample bundle
-# and runs TevraPlayer on it. Extra arguments go to TevraPlayer.
+# Installs what the build needs, builds the release configuration, writes the sample bundle with
+# DataBuilder and runs TevraPlayer on it. Extra arguments go to TevraPlayer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,10 +9,11 @@ bash tools/setup.sh
 builddir="build/release"
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 cmake -S . -B "$builddir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTEVRA_TESTS=OFF -DTEVRA_BENCHMARKS=OFF >/dev/null
-cmake --build "$builddir" -j "$(nproc)" --target TevraPlayer
+cmake --build "$builddir" -j "$(nproc)" --target TevraPlayer DataBuilder
 
 bundle="build/bundle"
-mkdir -p "$bundle/Data"
+rm -rf "$bundle"
+"$builddir/DataBuilder/DataBuilder" bundle "$bundle"
 if [ -d Content ]; then
   cp -r Content/. "$bundle/Data/"
 fi

@@ -1,0 +1,297 @@
+#include "DataBuilder/SampleBundle.h"
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <utility>
+#include "DataBuilder/ArchiveWriter.h"
+#include "DataBuilder/SerializedFileWriter.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/PlayerSettingsTransfer.h"
+#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/PreloadManager/PreloadData.h"
+#include "Runtime/Serialize/BinaryRead.h"
+#include "Runtime/Serialize/BinaryWrite.h"
+#include "Runtime/Transform/Transform.h"
+
+namespace
+{
+const char* const kResourcesFile = "resources.assets";
+
+// Every object the sample makes, destroyed (children before parents) whatever happens to the
+// writing.
+class MadeObjects
+{
+public:
+    MadeObjects() = default;
+    MadeObjects(const MadeObjects&) = delete;
+    MadeObjects& operator=(const MadeObjects&) = delete;
+    ~MadeObjects()
+    {
+        for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
+        {
+            Object* object = Object::IDToPointer(it->first);
+            if (object == nullptr)
+                continue;
+            if (it->second)
+                DestroyObjectHighLevel(static_cast<GameObject*>(object));
+            else
+                DestroySingleObject(object);
+        }
+    }
+
+    template <class T>
+    T* Create()
+    {
+        T* object = CreateObjectFromCode<T>();
+        if (object != nullptr)
+            m_Made.emplace_back(object->GetInstanceID(), false);
+        return object;
+    }
+
+    GameObject* CreateGameObjectNamed(const char* name)
+    {
+        GameObject* gameObject = CreateGameObject(name, "Transform", nullptr);
+        if (gameObject != nullptr)
+            m_Made.emplace_back(gameObject->GetInstanceID(), true);
+        return gameObject;
+    }
+
+private:
+    std::vector<std::pair<int32_t, bool>> m_Made; // instance ID, is a game object
+};
+
+// Game objects with transforms built from a table (parents before their children) and added to
+// the writer from firstLocalID on, each game object followed by its transform. Each object sits
+// one unit further along x than the one before, so that the hierarchy's transforms differ.
+bool AddHierarchy(MadeObjects& made, const std::vector<SampleBundleGameObject>& table, SerializedFileWriter& writer,
+                  int64_t firstLocalID, std::vector<GameObject*>* created = nullptr)
+{
+    std::vector<GameObject*> objects;
+    for (const SampleBundleGameObject& entry : table)
+    {
+        GameObject* gameObject = made.CreateGameObjectNamed(entry.name);
+        Transform* transform = gameObject != nullptr ? gameObject->QueryTransform() : nullptr;
+        if (transform == nullptr)
+            return false;
+        transform->SetLocalPosition(Vector3f(static_cast<float>(objects.size()), 0.0f, 0.0f));
+        if (entry.parent[0] != 0)
+        {
+            Transform* parent = nullptr;
+            for (GameObject* candidate : objects)
+            {
+                if (strcmp(candidate->GetName(), entry.parent) == 0)
+                    parent = candidate->QueryTransform();
+            }
+            if (parent == nullptr || !transform->SetParent(parent, false))
+                return false;
+        }
+        objects.push_back(gameObject);
+    }
+    int64_t localID = firstLocalID;
+    for (GameObject* gameObject : objects)
+    {
+        if (!writer.AddObject(*gameObject, localID++) || !writer.AddObject(*gameObject->QueryTransform(), localID++))
+            return false;
+    }
+    if (created != nullptr)
+        *created = objects;
+    return true;
+}
+
+// The resource manager's stored form, filled here because the manager changes only by reading it.
+struct StoredResourceManager
+{
+    dynamic_array<std::pair<core::string, PPtr<Object>>> container{kMemTempAlloc};
+    dynamic_array<ResourceManager_Dependency> dependencies{kMemTempAlloc};
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        settings_transfer::TransferMap(transfer, container, "m_Container");
+        transfer.Transfer(dependencies, "m_DependentAssets");
+        transfer.Align();
+    }
+};
+
+bool FillResourceManager(ResourceManager& manager, int32_t resourceInstanceID)
+{
+    StoredResourceManager stored;
+    stored.container.push_back(
+        std::make_pair(core::string(kSampleBundleResourcePath), PPtr<Object>::FromInstanceID(resourceInstanceID)));
+    BinaryWrite write;
+    write.Transfer(stored, "Base");
+    BinaryRead read(write.GetData(), write.GetSize());
+    manager.VirtualTransfer(read);
+    return !read.HasError() && read.AtEnd();
+}
+
+typedef std::vector<std::pair<std::string, std::vector<uint8_t>>> WrittenFiles;
+
+bool Finish(SerializedFileWriter& writer, const char* name, WrittenFiles& files, std::string& error)
+{
+    std::vector<uint8_t> bytes;
+    if (!writer.Write(bytes))
+    {
+        error = std::string("cannot build '") + name + "'";
+        return false;
+    }
+    files.emplace_back(name, std::move(bytes));
+    return true;
+}
+
+// "resources.assets" and the managers that reach its prefab by path.
+bool BuildManagers(WrittenFiles& files, std::string& error)
+{
+    MadeObjects made;
+    SerializedFileWriter resources{SerializedFileWriter::Settings{}};
+    std::vector<GameObject*> prefab;
+    if (!AddHierarchy(made, {{"Mech", ""}, {"Turret", "Mech"}}, resources, 1, &prefab))
+    {
+        error = "the prefab of 'resources.assets' could not be built";
+        return false;
+    }
+    if (!Finish(resources, kResourcesFile, files, error))
+        return false;
+
+    const SerializedFileWriter::Settings settings;
+    SerializedFileWriter managers(settings);
+    managers.MapExternalObject(prefab[0]->GetInstanceID(), kResourcesFile, 1);
+    PlayerSettings* player = made.Create<PlayerSettings>();
+    TagManager* tags = made.Create<TagManager>();
+    DelayedCallManager* delayedCalls = made.Create<DelayedCallManager>();
+    BuildSettings* build = made.Create<BuildSettings>();
+    ResourceManager* resourceManager = made.Create<ResourceManager>();
+    if (player == nullptr || tags == nullptr || delayedCalls == nullptr || build == nullptr ||
+        resourceManager == nullptr || !FillResourceManager(*resourceManager, prefab[0]->GetInstanceID()))
+    {
+        error = "the managers of 'globalgamemanagers' could not be built";
+        return false;
+    }
+    tags->RegisterLayer(8, "Mechs");
+    for (const std::string& scene : GetSampleBundleScenes())
+        build->scenes.push_back(core::string(scene.c_str()));
+    build->m_Version = settings.engineVersion.c_str();
+    if (!managers.AddObject(*player, 1) || !managers.AddObject(*tags, 3) || !managers.AddObject(*delayedCalls, 9) ||
+        !managers.AddObject(*build, 11) || !managers.AddObject(*resourceManager, 13))
+    {
+        error = "the managers of 'globalgamemanagers' could not be added";
+        return false;
+    }
+    if (!Finish(managers, "globalgamemanagers", files, error))
+        return false;
+
+    SerializedFileWriter managerAssets{SerializedFileWriter::Settings{}};
+    PreloadData* preload = made.Create<PreloadData>();
+    if (preload == nullptr || !managerAssets.AddObject(*preload, 1))
+    {
+        error = "the preload data of 'globalgamemanagers.assets' could not be built";
+        return false;
+    }
+    return Finish(managerAssets, "globalgamemanagers.assets", files, error);
+}
+
+bool BuildScene(int buildIndex, WrittenFiles& files, std::string& error)
+{
+    const std::string level = "level" + std::to_string(buildIndex);
+    const std::string shared = "sharedassets" + std::to_string(buildIndex) + ".assets";
+    MadeObjects made;
+    SerializedFileWriter scene{SerializedFileWriter::Settings{}};
+    if (!AddHierarchy(made, GetSampleBundleSceneObjects(buildIndex), scene, 1))
+    {
+        error = "the scene of '" + level + "' could not be built";
+        return false;
+    }
+    if (!Finish(scene, level.c_str(), files, error))
+        return false;
+
+    SerializedFileWriter assets{SerializedFileWriter::Settings{}};
+    PreloadData* preload = made.Create<PreloadData>();
+    std::vector<GameObject*> crate;
+    const bool built = preload != nullptr && assets.AddObject(*preload, 1) &&
+                       (buildIndex != 0 || AddHierarchy(made, {{"Crate", ""}}, assets, 2, &crate));
+    if (!built)
+    {
+        error = "the shared assets of '" + shared + "' could not be built";
+        return false;
+    }
+    for (GameObject* gameObject : crate)
+    {
+        preload->m_Assets.push_back(gameObject->GetInstanceID());
+        preload->m_Assets.push_back(gameObject->QueryTransform()->GetInstanceID());
+    }
+    return Finish(assets, shared.c_str(), files, error);
+}
+
+bool WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out.flush());
+}
+} // namespace
+
+const std::vector<std::string>& GetSampleBundleDataFiles()
+{
+    static const std::vector<std::string> files = {
+        "resources.assets", "globalgamemanagers",  "globalgamemanagers.assets", "level0", "sharedassets0.assets",
+        "level1",           "sharedassets1.assets"};
+    return files;
+}
+
+const std::vector<std::string>& GetSampleBundleScenes()
+{
+    static const std::vector<std::string> scenes = {"Assets/Scenes/Arena.tevrascene",
+                                                    "Assets/Scenes/Hangar.tevrascene"};
+    return scenes;
+}
+
+const std::vector<SampleBundleGameObject>& GetSampleBundleSceneObjects(int buildIndex)
+{
+    static const std::vector<SampleBundleGameObject> arena = {{"Arena", ""},       {"Walker", ""},
+                                                              {"SpawnA", "Arena"}, {"SpawnB", "Arena"},
+                                                              {"Torso", "Walker"}, {"Cockpit", "Torso"}};
+    static const std::vector<SampleBundleGameObject> hangar = {
+        {"Hangar", ""}, {"Crane", ""}, {"Bay1", "Hangar"}, {"Bay2", "Hangar"}};
+    static const std::vector<SampleBundleGameObject> none;
+    return buildIndex == 0 ? arena : buildIndex == 1 ? hangar : none;
+}
+
+bool WriteSampleBundle(const std::string& folder, std::string& error)
+{
+    WrittenFiles files;
+    if (!BuildManagers(files, error) || !BuildScene(0, files, error) || !BuildScene(1, files, error))
+        return false;
+
+    namespace fs = std::filesystem;
+    const fs::path data = fs::path(folder) / "Data";
+    std::error_code fileError;
+    fs::create_directories(data / "Managed", fileError);
+    if (fileError)
+    {
+        error = "cannot create '" + (data / "Managed").string() + "': " + fileError.message();
+        return false;
+    }
+    std::vector<ArchiveInputFile> packed;
+    for (const auto& [name, bytes] : files)
+    {
+        if (!WriteBytes(data / name, bytes))
+        {
+            error = "cannot write '" + (data / name).string() + "'";
+            return false;
+        }
+        packed.push_back(ArchiveInputFile{name, bytes, false});
+    }
+    if (!WriteArchiveFile((data / kSampleBundleArchiveName).string(), packed, ArchiveWriteOptions{}, error))
+    {
+        error = "cannot write '" + (data / kSampleBundleArchiveName).string() + "': " + error;
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The sample player bundle of `DataBuilder bundle`: a bundle folder whose "Data" folder holds
+// what the player reads at start, built from engine objects in memory and written with the
+// serialized-file writer, both as loose files and packed into the player data archive
+// "data.tevra3d", plus an empty "Managed" folder.
+//
+//   "globalgamemanagers"         the project-wide managers, the manager of context slot i at local
+//                                ID i + 1: PlayerSettings (1), TagManager (3), DelayedCallManager
+//                                (9), BuildSettings (11) listing the two scenes, ResourceManager
+//                                (13) whose container maps "prefabs/mech" to the prefab of
+//                                "resources.assets"
+//   "globalgamemanagers.assets"  the PreloadData (1) of the managers' assets, listing none
+//   "resources.assets"           the prefab: game object "Mech" (1) with its transform (2) and a
+//                                child "Turret" (3) with its transform (4)
+//   "level0", "level1"           the scenes, in build order, each game object of
+//                                GetSampleBundleSceneObjects followed by its transform from local
+//                                ID 1 on
+//   "sharedassets0.assets",      each scene's shared assets: the PreloadData (1) naming the
+//   "sharedassets1.assets"       file's assets, a game object "Crate" (2) and its transform (3)
+//                                in the first, none in the second
+#include <string>
+#include <vector>
+
+constexpr const char* kSampleBundleArchiveName = "data.tevra3d";
+constexpr const char* kSampleBundleResourcePath = "prefabs/mech";
+
+// The serialized files of the sample's "Data" folder, in the order they are written.
+const std::vector<std::string>& GetSampleBundleDataFiles();
+// The scene paths of the sample's build settings, in build order.
+const std::vector<std::string>& GetSampleBundleScenes();
+// The game objects of a sample scene, roots first then children in hierarchy order, with their
+// parents' names ("" for a root). Empty for any other build index.
+struct SampleBundleGameObject
+{
+    const char* name;
+    const char* parent;
+};
+const std::vector<SampleBundleGameObject>& GetSampleBundleSceneObjects(int buildIndex);
+
+// Writes the bundle into folder (created when missing; files already there are replaced). False
+// with the reason when a file could not be built or written. Needs the object model running.
+bool WriteSampleBundle(const std::string& folder, std::string& error);

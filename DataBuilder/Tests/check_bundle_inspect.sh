@@ -1,0 +1,43 @@
+#!/bin/sh
+# Writes the sample bundle and inspects every file of it with the engine's readers: each loose
+# file opens, the archive holds the same bytes (same SHA-256) and each file read through the
+# mounted archive reports what the loose file reports.
+# Usage: check_bundle_inspect.sh DATABUILDER
+set -u
+builder="$1"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+"$builder" bundle "$work/b" || fail "bundle exited $?"
+data="$work/b/Data"
+[ -d "$data/Managed" ] || fail "no Managed folder"
+[ -z "$(ls -A "$data/Managed")" ] || fail "Managed is not empty"
+
+"$builder" inspect "$data/data.tevra3d" > "$work/archive.txt" || fail "the archive does not open"
+grep -q '^Summary: 7 files, 0 failed, 0 short$' "$work/archive.txt" || fail "archive summary: $(grep Summary "$work/archive.txt")"
+
+for file in globalgamemanagers globalgamemanagers.assets resources.assets level0 sharedassets0.assets level1 sharedassets1.assets; do
+  "$builder" inspect "$data/$file" > "$work/loose.txt" || fail "$file does not open"
+  sum=$(sha256sum "$data/$file" | cut -d' ' -f1)
+  grep -q "^  $file: read [0-9]* of [0-9]* bytes, ok, sha256 $sum\$" "$work/archive.txt" || fail "$file is not packed whole"
+  "$builder" inspect --entry "$file" "$data/data.tevra3d" > "$work/packed.txt" || fail "$file does not open from the archive"
+  tail -n +2 "$work/loose.txt" > "$work/loose-body.txt"
+  tail -n +2 "$work/packed.txt" > "$work/packed-body.txt"
+  cmp -s "$work/loose-body.txt" "$work/packed-body.txt" || fail "$file reads differently from the archive"
+  cp "$work/loose.txt" "$work/$file.txt"
+done
+
+# What the files are for: the scene list, the path of the resource, the scenes' objects and the
+# shared assets' preload data.
+grep -q '\[0\] (string) = "Assets/Scenes/Arena.tevrascene"' "$work/globalgamemanagers.txt" || fail "no first scene"
+grep -q '\[1\] (string) = "Assets/Scenes/Hangar.tevrascene"' "$work/globalgamemanagers.txt" || fail "no second scene"
+grep -q 'first (string) = "prefabs/mech"' "$work/globalgamemanagers.txt" || fail "no resource path"
+grep -q 'external 1: resources.assets' "$work/globalgamemanagers.txt" || fail "the resources file is not an external"
+grep -q 'object 1: PreloadData' "$work/sharedassets0.assets.txt" || fail "no preload data at local ID 1"
+grep -q 'object 1: PreloadData' "$work/globalgamemanagers.assets.txt" || fail "no managers' preload data"
+for name in Arena Walker SpawnA SpawnB Torso Cockpit; do
+  grep -q "m_Name (string) = \"$name\"" "$work/level0.txt" || fail "level0 lacks $name"
+done
+[ "$(grep -c 'object [0-9]*: GameObject' "$work/level1.txt")" -eq 4 ] || fail "level1 does not hold 4 game objects"
+echo "ok"
