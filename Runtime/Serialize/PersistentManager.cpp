@@ -1,5 +1,6 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include <algorithm>
+#include <atomic>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/File/FileUtilities.h"
@@ -70,8 +71,10 @@ void CleanupPersistentManager()
 void LoadProgress::ItemsDone(float count)
 {
     doneItems = std::min(doneItems + count, totalItems);
+    // The output is an operation's progress, which the main thread reads while this thread loads.
     if (progressOutput != nullptr)
-        *progressOutput = totalItems == 0.0f ? 1.0f : scale * doneItems / totalItems;
+        std::atomic_ref<float>(*progressOutput)
+            .store(totalItems == 0.0f ? 1.0f : scale * doneItems / totalItems, std::memory_order_relaxed);
 }
 
 void LoadProgress::ObjectLoaded(Object* object) const
