@@ -3,7 +3,7 @@
 #include <vector>
 #include "Runtime/Misc/BatchDeleteObjects.h"
 #include "DataBuilder/Tests/Loading/UnloadTestClasses.h"
-#include "DataBuilder/Tests/Loading/UnloadTestFixture.h"
+#include "Runtime/Testing/UnloadTestFixture.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Misc/BuiltinResourceTable.h"
 #include "DataBuilder/Tests/Loading/UnloadTestClasses.h"
-#include "DataBuilder/Tests/Loading/UnloadTestFixture.h"
+#include "Runtime/Testing/UnloadTestFixture.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Testing/ObjectModelTestRuntime.h"

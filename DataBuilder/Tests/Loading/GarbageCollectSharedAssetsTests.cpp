@@ -4,7 +4,7 @@
 #include "Runtime/Misc/BatchDeleteObjects.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "DataBuilder/Tests/Loading/UnloadTestClasses.h"
-#include "DataBuilder/Tests/Loading/UnloadTestFixture.h"
+#include "Runtime/Testing/UnloadTestFixture.h"
 #include "Runtime/PreloadManager/PreloadData.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Transform/Transform.h"

@@ -3,10 +3,11 @@
 #include <utility>
 #include <vector>
 #include "DataBuilder/Tests/Loading/UnloadTestClasses.h"
-#include "DataBuilder/Tests/Loading/UnloadTestFixture.h"
+#include "Runtime/Testing/UnloadTestFixture.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/PlayerSettingsTransfer.h"
+#include "Runtime/Misc/Tests/StoredResourceManager.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -14,34 +15,6 @@
 
 namespace
 {
-// The stored form of a ResourceManager, filled by hand.
-struct StoredResourceManager
-{
-    dynamic_array<std::pair<core::string, PPtr<Object>>> container{kMemTempAlloc};
-    dynamic_array<ResourceManager_Dependency> dependencies{kMemTempAlloc};
-
-    void Add(const char* path, int32_t instanceID)
-    {
-        container.push_back(std::make_pair(core::string(path), PPtr<Object>::FromInstanceID(instanceID)));
-    }
-    void Depends(int32_t object, std::vector<int32_t> on)
-    {
-        ResourceManager_Dependency record;
-        record.m_Object = PPtr<Object>::FromInstanceID(object);
-        for (int32_t id : on)
-            record.m_Dependencies.push_back(PPtr<Object>::FromInstanceID(id));
-        dependencies.push_back(record);
-    }
-
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        settings_transfer::TransferMap(transfer, container, "m_Container");
-        transfer.Transfer(dependencies, "m_DependentAssets");
-        transfer.Align();
-    }
-};
-
 // Reads the stored form into the manager as plain data.
 bool ReadStored(ResourceManager& manager, StoredResourceManager& stored)
 {
@@ -50,14 +23,6 @@ bool ReadStored(ResourceManager& manager, StoredResourceManager& stored)
     BinaryRead read(writer.GetData(), writer.GetSize());
     manager.VirtualTransfer(read);
     return !read.HasError() && read.AtEnd();
-}
-
-std::vector<int32_t> RangeIDs(ResourceManager::Range range)
-{
-    std::vector<int32_t> ids;
-    for (auto it = range.first; it != range.second; ++it)
-        ids.push_back(it->second.GetInstanceID());
-    return ids;
 }
 
 // Assets in one file, the manager in a "globalgamemanagers"-like file that references them.

@@ -6,54 +6,19 @@
 #include "Runtime/Misc/PlayerSettingsTransfer.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/Tests/PlayerSettingsTestHelpers.h"
+#include "Runtime/Misc/Tests/StoredResourceManager.h"
 #include "Runtime/Testing/LogCapture.h"
 
 using namespace settings_tests;
 
 namespace
 {
-// The stored form of a ResourceManager, filled by hand.
-struct StoredResourceManager
-{
-    dynamic_array<std::pair<core::string, PPtr<Object>>> container{kMemTempAlloc};
-    dynamic_array<ResourceManager_Dependency> dependencies{kMemTempAlloc};
-
-    void Add(const char* path, int32_t instanceID)
-    {
-        container.push_back(std::make_pair(core::string(path), PPtr<Object>::FromInstanceID(instanceID)));
-    }
-    void Depends(int32_t object, std::vector<int32_t> on)
-    {
-        ResourceManager_Dependency record;
-        record.m_Object = PPtr<Object>::FromInstanceID(object);
-        for (int32_t id : on)
-            record.m_Dependencies.push_back(PPtr<Object>::FromInstanceID(id));
-        dependencies.push_back(record);
-    }
-
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        settings_transfer::TransferMap(transfer, container, "m_Container");
-        transfer.Transfer(dependencies, "m_DependentAssets");
-        transfer.Align();
-    }
-};
-
 std::vector<int32_t> RecordObjects(const ResourceManager& manager)
 {
     std::vector<int32_t> objects;
     for (const ResourceManager_Dependency& record : manager.GetDependentAssets())
         objects.push_back(record.m_Object.GetInstanceID());
     return objects;
-}
-
-std::vector<int32_t> RangeIDs(ResourceManager::Range range)
-{
-    std::vector<int32_t> ids;
-    for (auto it = range.first; it != range.second; ++it)
-        ids.push_back(it->second.GetInstanceID());
-    return ids;
 }
 
 // The same stored data read through the type tree, and as plain data.

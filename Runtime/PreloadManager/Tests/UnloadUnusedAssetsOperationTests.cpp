@@ -7,7 +7,7 @@
 #include "Runtime/PreloadManager/PreloadData.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/PreloadManager/UnloadUnusedAssetsOperation.h"
-#include "Runtime/Testing/ObjectModelTestRuntime.h"
+#include "Runtime/Testing/UnloadTestFixture.h"
 
 namespace
 {
@@ -32,47 +32,20 @@ public:
     std::atomic<bool> m_Performed{false};
 };
 
-class UnloadUnusedAssetsOperationTest : public testing::Test
+class UnloadUnusedAssetsOperationTest : public UnloadTestFixture
 {
 protected:
-    void SetUp() override
-    {
-        StartObjectModelForTests();
-        // Objects of earlier tests are not this test's to unload.
-        dynamic_array<Object*> existing(kMemTempAlloc);
-        Object::FindObjectsOfType(TypeOf<Object>(), existing, false);
-        for (Object* object : existing)
-        {
-            m_Protected.emplace_back(object->GetInstanceID(), object->GetHideFlags());
-            object->SetHideFlags(object->GetHideFlags() | 32);
-        }
-    }
     void TearDown() override
     {
         GetPreloadManager().WaitForAllAsyncOperationsToComplete();
-        for (int32_t id : m_Made)
-        {
-            if (Object* object = Object::IDToPointer(id))
-                DestroySingleObject(object);
-        }
-        for (const auto& entry : m_Protected)
-        {
-            if (Object* object = Object::IDToPointer(entry.first))
-                object->SetHideFlags(entry.second);
-        }
+        UnloadTestFixture::TearDown();
     }
     int32_t MakeAsset(bool persistent, uint32_t hideFlags = 0)
     {
-        PreloadData* asset = CreateObjectFromCode<PreloadData>();
-        asset->SetIsPersistent(persistent);
+        PreloadData* asset = Make<PreloadData>(persistent);
         asset->SetHideFlags(hideFlags);
-        m_Made.push_back(asset->GetInstanceID());
         return asset->GetInstanceID();
     }
-    static bool Alive(int32_t id) { return Object::IDToPointer(id) != nullptr; }
-
-    std::vector<int32_t> m_Made;
-    std::vector<std::pair<int32_t, uint32_t>> m_Protected;
 };
 
 TEST_F(UnloadUnusedAssetsOperationTest, UnloadsUnusedAssetsThroughThePreloadManagerWithItsFlags)
