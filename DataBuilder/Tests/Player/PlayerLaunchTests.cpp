@@ -105,6 +105,7 @@ TEST_P(PlayerLaunchBundleTest, TheSampleBundleLaunchesAndLoadsItsFirstScene)
 
     EXPECT_TRUE(PlayerCleanup(true));
     EXPECT_FALSE(IsEngineInitialized());
+    EXPECT_FALSE(IsScriptingRuntimeInitialized());
     EXPECT_EQ(2, PlayerGetState());
 }
 
