@@ -30,6 +30,9 @@ public:
     }
 };
 
+ScriptingRuntimeRunner s_ScriptingRuntimeRunner;
+StartupMethodRunner* s_Runner = &s_ScriptingRuntimeRunner;
+
 bool IsFirstSceneLoad(int32_t loadMode)
 {
     return loadMode == kLoadSceneFirstScene || loadMode == kLoadModeWithAllStages;
@@ -144,8 +147,12 @@ void RuntimeInitializeOnLoadManager::RunStage(int32_t stage)
         GetManagerFromContext(ManagerContext::kRuntimeInitializeOnLoadManager));
     if (manager == nullptr)
         return;
-    ScriptingRuntimeRunner runner;
-    manager->RunStageWith(stage, runner);
+    manager->RunStageWith(stage, *s_Runner);
+}
+
+void RuntimeInitializeOnLoadManager::SetMethodRunner(StartupMethodRunner* runner)
+{
+    s_Runner = runner != nullptr ? runner : &s_ScriptingRuntimeRunner;
 }
 
 void RuntimeInitializeOnLoadManager::RunStageWith(int32_t stage, StartupMethodRunner& runner) const

@@ -95,8 +95,11 @@ class RuntimeInitializeOnLoadManager : public GlobalGameManager
     ~RuntimeInitializeOnLoadManager() override;
 
     // Runs the stage's two lists of the manager in slot 16 (nothing when there is none) through
-    // the scripting runtime.
+    // the installed runner.
     static void RunStage(int32_t stage);
+    // Installs the runner that RunStage uses; null restores the scripting runtime's. The caller
+    // keeps ownership.
+    static void SetMethodRunner(StartupMethodRunner* runner);
     // Runs the stage's engine list, then its game list, through the runner. An entry whose
     // method, class, assembly or namespace index lies outside its table is skipped with an error;
     // an entry the runner does not find is skipped silently. Any other stage runs nothing.

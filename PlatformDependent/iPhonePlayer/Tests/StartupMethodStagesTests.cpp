@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/SceneManager/LoadSceneParameters.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 
 namespace
 {
@@ -157,5 +161,79 @@ TEST_F(StartupMethodStagesTest, WithoutAManagerInItsSlotAStageDoesNothing)
     LogCapture capture;
     RuntimeInitializeOnLoadManager::RunStage(kRuntimeInitializeBeforeSceneLoad);
     EXPECT_EQ("", capture.Text());
+}
+} // namespace
+
+namespace
+{
+// The stages as the launch events run them, through the manager in slot 16.
+class StartupStageEventsTest : public StartupMethodStagesTest
+{
+protected:
+    void SetUp() override
+    {
+        StartupMethodStagesTest::SetUp();
+        GetManagerContext().m_Managers[ManagerContext::kRuntimeInitializeOnLoadManager] = m_Manager;
+        RuntimeInitializeOnLoadManager::SetMethodRunner(&m_Runner);
+    }
+    void TearDown() override
+    {
+        RuntimeInitializeOnLoadManager::SetMethodRunner(nullptr);
+        StartupMethodStagesTest::TearDown();
+    }
+
+    // The method names run, engine and game methods alike, one entry per call.
+    std::vector<std::string> Methods()
+    {
+        std::vector<std::string> methods;
+        for (const std::string& call : m_Runner.calls)
+            methods.push_back(call.substr(call.rfind('.') + 1));
+        m_Runner.calls.clear();
+        return methods;
+    }
+
+    RecordingRunner m_Runner;
+};
+
+TEST_F(StartupStageEventsTest, LaunchEventsRunTheirStagesInOrder)
+{
+    GlobalCallbacks& callbacks = GlobalCallbacks::Get();
+    callbacks.afterPlayerGraphicsInit.Invoke();
+    EXPECT_EQ((std::vector<std::string>{"Subsystems", "Subsystems", "AfterAssemblies", "AfterAssemblies"}), Methods());
+    callbacks.beforeFirstSceneLoad.Invoke();
+    EXPECT_EQ((std::vector<std::string>{"BeforeSplash", "BeforeSplash"}), Methods());
+
+    AwakeFromLoadQueue objects(kMemTempAlloc);
+    const struct
+    {
+        int32_t loadMode;
+        std::vector<std::string> beforeAwake;
+        std::vector<std::string> afterAwake;
+    } loads[] = {
+        {kLoadSceneFirstScene, {"Before", "Before"}, {"After", "After"}},
+        {4,
+         {"Subsystems", "Subsystems", "AfterAssemblies", "AfterAssemblies", "BeforeSplash", "BeforeSplash", "Before",
+          "Before"},
+         {"After", "After"}},
+        {kLoadSceneSingle, {}, {}},
+        {kLoadSceneAdditive, {}, {}},
+    };
+    for (const auto& load : loads)
+    {
+        callbacks.sceneLoadedBeforeAwake.Invoke(1, objects, load.loadMode);
+        EXPECT_EQ(load.beforeAwake, Methods()) << "mode " << load.loadMode;
+        callbacks.sceneLoaded.Invoke(1, objects, load.loadMode);
+        EXPECT_EQ(load.afterAwake, Methods()) << "mode " << load.loadMode;
+    }
+}
+
+// The listeners leave with the engine: a second engine hears each event once.
+TEST_F(StartupStageEventsTest, CleanupRemovesTheListeners)
+{
+    CleanupEngine();
+    StartupMethodStagesTest::SetUp();
+    GetManagerContext().m_Managers[ManagerContext::kRuntimeInitializeOnLoadManager] = m_Manager;
+    GlobalCallbacks::Get().beforeFirstSceneLoad.Invoke();
+    EXPECT_EQ((std::vector<std::string>{"BeforeSplash", "BeforeSplash"}), Methods());
 }
 } // namespace
