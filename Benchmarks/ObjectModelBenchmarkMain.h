@@ -1,7 +1,8 @@
 #pragma once
 // The main of a benchmark program that needs the object model: memory and start-up callbacks,
 // then the engine's own initialisation (InitializeEngineNoGraphics, with the program's own
-// classes registered under "Benchmarks"), torn down by CleanupEngine after the benchmarks ran.
+// classes registered under "Benchmarks", without the batch-deletion thread), torn down by
+// CleanupEngine after the benchmarks ran.
 //
 //   int main(int argc, char** argv) { return RunObjectModelBenchmarks(argc, argv); }
 #include <benchmark/benchmark.h>
@@ -13,6 +14,8 @@ inline bool StartBenchmarkObjectModel()
 {
     EngineInitializationOptions options;
     options.linkedClassModule = "Benchmarks";
+    // Benchmarks that measure deletion start the batch-deletion thread where they want it.
+    options.batchDeletionThread = false;
     return InitializeEngineNoGraphics(options);
 }
 
