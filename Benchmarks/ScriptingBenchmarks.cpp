@@ -17,6 +17,7 @@
 #include "Platform/ScriptRuntime/Invoker.h"
 #include "Platform/ScriptRuntime/MetadataFile.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "PlatformDependent/iPhonePlayer/PlayerCore.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
 #include "Runtime/Threads/Thread.h"
@@ -142,9 +143,7 @@ int main(int argc, char** argv)
 {
     if (!osk::StartCollector())
         return 1;
-    Thread::SetCurrentThreadAsMainThread();
-    InitializeMemory();
-    RunStartupCallbacks();
+    PlayerStartupCore();
     char folder[] = "/tmp/ScriptingBenchmarksXXXXXX";
     if (mkdtemp(folder) == nullptr || !osk::WriteMetadataFile(folder))
         return 1;
@@ -160,7 +159,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     osk::Shutdown();
-    RunShutdownCallbacks();
+    PlayerShutdownCore();
     osk::StopCollector();
     return 0;
 }

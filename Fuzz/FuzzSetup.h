@@ -2,10 +2,8 @@
 // Start-up shared by the fuzz targets: the runtime's memory and start-up callbacks, and a quiet
 // console (refusals of bad input are logged on every run).
 #include <cstdarg>
-#include "Runtime/Allocator/MemoryManager.h"
+#include "PlatformDependent/iPhonePlayer/PlayerCore.h"
 #include "Runtime/Logging/ConsolePrint.h"
-#include "Runtime/Threads/Thread.h"
-#include "Runtime/Utilities/StaticCallbackNode.h"
 
 inline int FuzzQuietConsole(int, const char*, va_list)
 {
@@ -14,8 +12,6 @@ inline int FuzzQuietConsole(int, const char*, va_list)
 
 inline void FuzzStartRuntime()
 {
-    Thread::SetCurrentThreadAsMainThread();
-    InitializeMemory();
-    RunStartupCallbacks();
+    PlayerStartupCore();
     SetConsolePrintHook(&FuzzQuietConsole);
 }

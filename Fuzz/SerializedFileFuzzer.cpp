@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include "Fuzz/FuzzSetup.h"
-#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
@@ -65,14 +65,10 @@ const int32_t kInstanceID = 2000000002;
 bool Start()
 {
     FuzzStartRuntime();
-    RegisterEngineClasses();
-    for (const ClassCodeRegistration* code = GetFirstClassCodeRegistration(); code != nullptr; code = code->next)
-    {
-        if (!IsEngineClassID(code->classID))
-            RegisterLinkedClass(*code, "Fuzz");
-    }
-    TypeManager::Get().AssignRuntimeTypeIndices();
-    CreateAsyncReadManager();
+    EngineInitializationOptions options;
+    options.linkedClassModule = "Fuzz";
+    if (!InitializeEngineNoGraphics(options))
+        return false;
     GetVirtualFileSystem().MountHandler(GetVirtualFileSystem().GetMemoryHandler());
     return true;
 }

@@ -9,15 +9,10 @@
 #include "DataBuilder/SerializedFileInspector.h"
 #include "Fuzz/FuzzSetup.h"
 #include "Platform/Foundation/RapidJson.h"
-#include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/EngineModules.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/File/AsyncReadManagerThreaded.h"
-#include "Runtime/Jobs/JobSystem.h"
-#include "Runtime/Modules/ModuleRegistry.h"
 #include "Runtime/Serialize/ClassIDRemapTable.h"
 #include "Runtime/Serialize/TypeTreeCache.h"
 #include "Runtime/VirtualFileSystem/FileAccessor.h"
@@ -32,16 +27,8 @@ const char kPath[] = "mem:/fuzz.assets";
 bool Start()
 {
     FuzzStartRuntime();
-    CreateJobSystem();
-    RegisterEngineClasses();
-    TypeManager::Get().AssignRuntimeTypeIndices();
-    BuildClassIDRemapTable();
-    GetMessageHandler().Initialize(TypeOf<Object>());
-    GetMessageHandler().BuildSupportTable();
-    GetManagerContext().InitializeTypes();
-    GetModuleRegistry().InitializeModules(RegisterEngineModules);
-    TypeManager::Get().CallInitCallbacks();
-    CreateAsyncReadManager();
+    if (!InitializeEngineNoGraphics())
+        return false;
     GetVirtualFileSystem().MountHandler(GetVirtualFileSystem().GetMemoryHandler());
     return true;
 }
