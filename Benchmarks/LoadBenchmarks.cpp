@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 #include "Benchmarks/ObjectModelBenchmarkMain.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "DataBuilder/SerializedFileWriter.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
@@ -284,22 +285,5 @@ int main(int argc, char** argv)
 {
     osk::StartCollector();
     return RunRuntimeBenchmarks(
-        argc, argv,
-        []
-        {
-            StartBenchmarkObjectModel();
-            RegisterAwakeBuckets();
-            BuildClassIDRemapTable();
-            // The player's order: the persistent manager, then the asynchronous read manager.
-            CreatePathNamePersistentManager();
-            CreateAsyncReadManager();
-            return true;
-        },
-        []
-        {
-            StopBenchmarkObjectModel();
-            CleanupPersistentManager();
-            DestroyAsyncReadManager();
-            ClearClassIDRemapTable();
-        });
+        argc, argv, [] { return StartBenchmarkObjectModel(); }, [] { StopBenchmarkObjectModel(); });
 }

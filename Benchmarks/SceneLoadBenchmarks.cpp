@@ -18,6 +18,8 @@
 #include "DataBuilder/SerializedFileWriter.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/File/AsyncReadManagerThreaded.h"
+#include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/SceneManager/SceneManager.h"
@@ -194,17 +196,7 @@ int main(int argc, char** argv)
 {
     osk::StartCollector();
     return RunRuntimeBenchmarks(
-        argc, argv,
-        []
-        {
-            StartBenchmarkObjectModel();
-            RegisterAwakeBuckets();
-            BuildClassIDRemapTable();
-            // The player's order: the persistent manager, then the asynchronous read manager.
-            CreatePathNamePersistentManager();
-            CreateAsyncReadManager();
-            return true;
-        },
+        argc, argv, [] { return StartBenchmarkObjectModel(); },
         []
         {
             StopPreloadManager();
@@ -212,8 +204,5 @@ int main(int argc, char** argv)
             UnloadEverything();
             s_Scene.reset();
             StopBenchmarkObjectModel();
-            CleanupPersistentManager();
-            DestroyAsyncReadManager();
-            ClearClassIDRemapTable();
         });
 }

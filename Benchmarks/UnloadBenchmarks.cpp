@@ -2,6 +2,8 @@
 // through chains of references, and batch deletion with and without the delete thread.
 #include <benchmark/benchmark.h>
 #include "Benchmarks/ObjectModelBenchmarkMain.h"
+#include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include <cstdint>
 #include <vector>
 #include "Runtime/BaseClasses/NamedObject.h"

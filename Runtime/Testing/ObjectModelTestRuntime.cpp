@@ -2,25 +2,12 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <vector>
-#include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/EngineModules.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
-#include "Runtime/BaseClasses/Object.h"
-#include "Runtime/BaseClasses/ObjectDefines.h"
-#include "Runtime/File/AsyncReadManagerThreaded.h"
-#include "Runtime/Jobs/JobSystem.h"
-#include "Runtime/Modules/ModuleRegistry.h"
-#include "Runtime/Scripting/ExecutionOrderManager.h"
-#include "Runtime/Serialize/AwakeFromLoadQueue.h"
-#include "Runtime/Serialize/PathNamePersistentManager.h"
+#include "Runtime/Misc/EngineInitialization.h"
 
 namespace
 {
 ObjectModelTestStep* s_FirstStep = nullptr;
 bool s_Started = false;
-bool s_CreatedJobSystem = false;
-bool s_CreatedReadManager = false;
 
 std::vector<ObjectModelTestStep*> SortedSteps()
 {
@@ -50,38 +37,40 @@ ObjectModelTestStep::ObjectModelTestStep(int order_, Callback init_, Callback cl
     s_FirstStep = this;
 }
 
-void StartObjectModelForTests()
+namespace
 {
-    if (s_Started)
-        return;
-    s_Started = true;
-    s_CreatedJobSystem = !IsJobSystemCreated();
-    if (s_CreatedJobSystem)
-        CreateJobSystem();
-    RegisterEngineClasses();
-    for (const ClassCodeRegistration* code = GetFirstClassCodeRegistration(); code != nullptr; code = code->next)
-    {
-        if (!IsEngineClassID(code->classID))
-            RegisterLinkedClass(*code, "Tests");
-    }
-    TypeManager::Get().AssignRuntimeTypeIndices();
-    RegisterAwakeBuckets();
-    // The player's order: the persistent manager, then the asynchronous read manager.
-    CreatePathNamePersistentManager();
-    s_CreatedReadManager = GetAsyncReadManager() == nullptr;
-    CreateAsyncReadManager();
-    // The message registry is built after the runtime type indices, from what classes
-    // registered by then; the manager context's types are looked up right after it.
-    GetMessageHandler().Initialize(TypeOf<Object>());
-    GetMessageHandler().BuildSupportTable();
-    GetManagerContext().InitializeTypes();
+bool RunTestSteps()
+{
     for (ObjectModelTestStep* step : SortedSteps())
     {
         if (step->init != nullptr)
             step->init();
     }
-    GetModuleRegistry().InitializeModules(RegisterEngineModules);
-    TypeManager::Get().CallInitCallbacks();
+    return true;
+}
+
+void CleanupTestSteps()
+{
+    std::vector<ObjectModelTestStep*> steps = SortedSteps();
+    for (auto step = steps.rbegin(); step != steps.rend(); ++step)
+    {
+        if ((*step)->cleanup != nullptr)
+            (*step)->cleanup();
+    }
+}
+} // namespace
+
+void StartObjectModelForTests()
+{
+    if (s_Started)
+        return;
+    EngineInitializationOptions options;
+    options.linkedClassModule = "Tests";
+    options.batchDeletionThread = false;
+    options.callerSteps = &RunTestSteps;
+    options.callerCleanup = &CleanupTestSteps;
+    s_Started = InitializeEngineNoGraphics(options);
+    ASSERT_TRUE(s_Started) << "the engine's initialisation failed";
 }
 
 void StopObjectModelForTests()
@@ -89,31 +78,7 @@ void StopObjectModelForTests()
     if (!s_Started)
         return;
     s_Started = false;
-    TypeManager::Get().CallCleanupCallbacks();
-    {
-        ObjectTableLock lock;
-        dynamic_array<Object*> remaining(kMemTempAlloc);
-        Object::FindObjectsOfType(TypeOf<Object>(), remaining, false);
-        for (Object* object : remaining)
-            DestroySingleObjectUnlocked(object);
-    }
-    std::vector<ObjectModelTestStep*> steps = SortedSteps();
-    for (auto step = steps.rbegin(); step != steps.rend(); ++step)
-    {
-        if ((*step)->cleanup != nullptr)
-            (*step)->cleanup();
-    }
-    ManagerContext& context = GetManagerContext();
-    context.ClearManagers();
-    for (const TypeRecord*& type : context.m_ManagerTypes)
-        type = nullptr;
-    GetMessageHandler().Cleanup();
-    CleanupPersistentManager();
-    if (s_CreatedReadManager)
-        DestroyAsyncReadManager();
-    GetExecutionOrderManager().Clear();
-    if (s_CreatedJobSystem)
-        DestroyJobSystem();
+    CleanupEngine();
 }
 
 bool IsObjectModelStartedForTests()

@@ -1,15 +1,8 @@
 #pragma once
-// The object model of a test executable, brought up as engine initialisation does:
-//
-//   job system, RegisterEngineClasses and every other linked class (test classes, module
-//   "Tests"), TypeManager::AssignRuntimeTypeIndices, the awake buckets, a persistent manager and
-//   the asynchronous read manager, the message registry, the manager context's types, the
-//   steps below, the module registry
-//   (RegisterEngineModules), TypeManager::CallInitCallbacks;
-//   at the end TypeManager::CallCleanupCallbacks, the remaining objects destroyed under the
-//   object-table lock, the steps' cleanups in reverse, the manager context, the message
-//   registry, the persistent manager, the read manager
-//   and job system (each only when it was created here).
+// The object model of a test executable, brought up by the engine's own initialisation
+// (InitializeEngineNoGraphics) with every other linked class (test classes) registered under
+// module "Tests" and the steps below run between the manager table's types and the modules;
+// taken down by CleanupEngine.
 //
 // The objects tests bring it up before their first test. Executables where only some tests need
 // objects (the file tests) call StartObjectModelForTests from those tests' set-up: the first

@@ -15,18 +15,18 @@ struct GarbageCollectorThreadState;
 
 struct GlobalCallbacks
 {
-    CallbackArray levelLoaded; // 0: a level finished loading
-    CallbackArray loadingThreadTick; // 1: the preload thread woke up (raised on that thread)
-    CallbackArray1<bool> preloadingState; // 2: whether loading is still going on (main thread)
-    CallbackArray event03;
-    CallbackArray event04;
-    CallbackArray event05;
-    CallbackArray event06;
-    CallbackArray event07;
+    CallbackArray levelLoaded;                    // 0: a level finished loading
+    CallbackArray loadingThreadTick;              // 1: the preload thread woke up (raised on that thread)
+    CallbackArray1<bool> preloadingState;         // 2: whether loading is still going on (main thread)
+    CallbackArray afterEngineGraphicsInit;        // 3: the engine's graphics half is up
+    CallbackArray afterPlayerGraphicsInit;        // 4: the player's graphics launch step finished
+    CallbackArray beforeFirstSceneLoad;           // 5: the player is about to load its first scene
+    CallbackArray beforeDestroyAllObjects;        // 6: shutdown starts destroying every object
+    CallbackArray objectsDestroyedBeforeManagers; // 7: shutdown destroyed every object but the managers
     CallbackArray1<GarbageCollectorThreadState&> unusedAssetRoots; // 8: mark roots for the unused-asset collection
-    CallbackArray event09;
+    CallbackArray afterDestroyAllObjects;                          // 9: shutdown destroyed every object
     CallbackArray1<void*> flushSerializationCaches; // 10: drop the serialization caches (the raiser's context)
-    CallbackArray event11;
+    CallbackArray afterSceneReplaced;               // 11: a load replaced the loaded scenes
     CallbackArray event12;
     CallbackArray event13;
     CallbackArray event14;
@@ -75,9 +75,9 @@ struct GlobalCallbacks
     CallbackArray event57;
     CallbackArray event58;
     CallbackArray event59;
-    CallbackArray1<int32_t> sceneUnloaded; // 60: a scene was unloaded (its handle)
+    CallbackArray1<int32_t> sceneUnloaded;                       // 60: a scene was unloaded (its handle)
     CallbackArray2<TevraScene*, TevraScene*> activeSceneChanged; // 61: (previous or null, new)
-    CallbackArray2<TevraScene*, TevraScene*> scenesMerged; // 62: (source, destination)
+    CallbackArray2<TevraScene*, TevraScene*> scenesMerged;       // 62: (source, destination)
     // 63: a loaded scene's objects are registered, not yet awake (handle, its objects, load mode)
     CallbackArray3<int32_t, AwakeFromLoadQueue&, int32_t> sceneLoadedBeforeAwake;
     // 64: a loaded scene's objects are awake (handle, its objects, load mode)

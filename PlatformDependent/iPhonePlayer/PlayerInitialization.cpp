@@ -1,0 +1,140 @@
+#include "PlatformDependent/iPhonePlayer/PlayerInitialization.h"
+#include "PlatformDependent/iPhonePlayer/DebuggerWaits.h"
+#include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/File/FileUtilities.h"
+#include "Runtime/Logging/ConsolePrint.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/BuiltinResourceTable.h"
+#include "Runtime/Misc/EngineInitialization.h"
+#include "Runtime/PreloadManager/LoadSceneOperation.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/SceneManager/LoadSceneParameters.h"
+#include "Runtime/SceneManager/SceneManager.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
+
+namespace
+{
+const char kManagersFile[] = "globalgamemanagers";
+const char kManagerAssetsFile[] = "globalgamemanagers.assets";
+
+int s_PlayerState = 0;
+
+// The managers loaded before graphics start, left out when the others are loaded.
+uint32_t EarlyManagerMask()
+{
+    return (1u << ManagerContext::kPlayerSettings) | (1u << ManagerContext::kInputManager) |
+           (1u << ManagerContext::kBuildSettings) | (1u << ManagerContext::kGraphicsSettings) |
+           (1u << ManagerContext::kQualitySettings) | (1u << ManagerContext::kRuntimeInitializeOnLoadManager);
+}
+} // namespace
+
+bool PlayerInitEngineNoGraphics(const core::string& dataPath, const core::string& applicationPath)
+{
+    WaitForNativeDebugger();
+    // The player's files are named relative to its data folder.
+    VirtualFileSystem::SetCurrentFolder(dataPath.c_str());
+    if (!InitializeEngineNoGraphics())
+    {
+        ConsolePrintf("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
+        return false;
+    }
+    // The built-in resource files, once the persistent manager exists.
+    SetBuiltinResourcePathRedirects(applicationPath);
+
+    const core::string archivePath = AppendPathName(dataPath, core::string("data.tevra3d"));
+    GetVirtualFileSystem().InstallPlayerDataArchive(dataPath.c_str(), archivePath.c_str());
+
+    const core::string managersPath = AppendPathName(dataPath, core::string(kManagersFile));
+    if (!IsFileCreated(managersPath))
+    {
+        ConsolePrintf("No GlobalGameManagers file was found at %s, quitting player!\n", dataPath.c_str());
+        return false;
+    }
+    const core::string error = LoadEarlyGlobalManagers(kManagersFile);
+    if (!error.empty())
+    {
+        ConsolePrintf("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool PlayerInitEngineGraphics()
+{
+    if (!InitializeEngineGraphics())
+    {
+        ConsolePrintf("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
+        return false;
+    }
+    WaitForManagedDebugger();
+    const core::string error = LoadGlobalManagersAndPreloadData(kManagersFile, kManagerAssetsFile,
+                                                                kAllGlobalManagerSlots & ~EarlyManagerMask());
+    if (!error.empty())
+    {
+        ConsolePrintf("PlayerInitEngineGraphics: %s\n", error.c_str());
+        return false;
+    }
+    GlobalCallbacks::Get().afterPlayerGraphicsInit.Invoke();
+    return true;
+}
+
+bool PlayerLoadFirstScene(bool async, LoadSceneOperation** outOperation)
+{
+    if (outOperation != nullptr)
+        *outOperation = nullptr;
+    GlobalCallbacks::Get().beforeFirstSceneLoad.Invoke();
+    const BuildSettings* build = GetBuildSettingsPtr();
+    FAIL_IF_V(build == nullptr, false, "PlayerLoadFirstScene: no build settings are loaded");
+    // A build without scenes cannot start; its list is not read past its end.
+    FAIL_IF_V(build->scenes.empty(), false, "PlayerLoadFirstScene: the build settings list no scene");
+
+    LoadSceneParameters parameters;
+    parameters.loadMode = kLoadSceneFirstScene;
+    RuntimeSceneManager& scenes = GetSceneManager();
+    if (!async)
+    {
+        const bool loaded =
+            scenes.LoadSceneSync(build->scenes[0], core::string("level0"), core::string("sharedassets0.assets"), GUID(),
+                                 0, parameters) != nullptr;
+        FAIL_IF_V(!loaded, false, "PlayerLoadFirstScene: the first scene \"%s\" could not be loaded",
+                  build->scenes[0].c_str());
+        return true;
+    }
+    LoadSceneOperation* operation = scenes.CreateSceneAndLoadOperation(
+        build->scenes[0], core::string("level0"), core::string("sharedassets0.assets"), GUID(), 0, parameters, nullptr);
+    FAIL_IF_V(operation == nullptr, false, "PlayerLoadFirstScene: the first scene \"%s\" could not be queued",
+              build->scenes[0].c_str());
+    if (outOperation != nullptr)
+        *outOperation = operation;
+    else
+        operation->Release();
+    return true;
+}
+
+int PlayerGetState()
+{
+    return s_PlayerState;
+}
+
+bool PlayerCleanup(bool /*force*/)
+{
+    if (!IsEngineInitialized())
+        return false;
+    s_PlayerState = 2;
+    // Nothing can refuse the quit before scripts run. Loading stops, then the scenes go.
+    StopPreloadManager();
+    if (RuntimeSceneManager* scenes = GetSceneManagerPtr())
+    {
+        scenes->UnloadLoadingScenes();
+        scenes->RemoveUnloadedScenes();
+    }
+    ReleasePreloadManager();
+    PlayerPrefs::Sync();
+    CleanupEngine();
+    return true;
+}

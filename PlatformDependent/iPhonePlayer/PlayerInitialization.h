@@ -1,0 +1,39 @@
+#pragma once
+// The player's launch steps over the engine's initialisation, and its cleanup:
+//
+//   if (!PlayerInitEngineNoGraphics(bundle + "/Data", bundle))   // message printed
+//       exit(1);
+//   ... the graphics device is created ...
+//   if (!PlayerInitEngineGraphics())
+//       exit(1);
+//   PlayerLoadFirstScene(false);
+//   ...
+//   PlayerCleanup(true);
+#include "Runtime/Core/CoreString.h"
+
+class LoadSceneOperation;
+
+// Offers the native-debugger pause, makes dataPath the folder relative paths resolve against,
+// initialises the engine (InitializeEngineNoGraphics), points the built-in resource files at the
+// application folder, mounts "<dataPath>/data.tevra3d" when it exists and loads the early
+// managers of "globalgamemanagers". False after printing why.
+bool PlayerInitEngineNoGraphics(const core::string& dataPath, const core::string& applicationPath);
+
+// Once the graphics device exists: the engine's graphics half, the managed-debugger pause, the
+// other global managers with the preload data of "globalgamemanagers.assets", then
+// afterPlayerGraphicsInit. False after printing why.
+bool PlayerInitEngineGraphics();
+
+// Raises beforeFirstSceneLoad, then loads the build settings' first scene as "level0" with
+// "sharedassets0.assets" in first-scene mode: at once when async is false, else as a queued
+// operation returned in outOperation (the caller's reference). False with an error when no
+// build settings are loaded, when they list no scene, or when the scene cannot be read.
+bool PlayerLoadFirstScene(bool async, LoadSceneOperation** outOperation = nullptr);
+
+// Player state: 0 running, 1 (not entered from paused), 2 paused.
+int PlayerGetState();
+
+// Quits: stops loading, unloads the scenes, flushes the preferences and shuts the engine down
+// (CleanupEngine). Without scripts nothing refuses the quit, so it always goes ahead and
+// returns true; a second call does nothing and returns false.
+bool PlayerCleanup(bool force);

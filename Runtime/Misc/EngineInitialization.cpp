@@ -1,0 +1,335 @@
+#include "Runtime/Misc/EngineInitialization.h"
+#include <vector>
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/EngineModules.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/File/AsyncReadManagerThreaded.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Logging/ConsolePrint.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/BatchDeleteObjects.h"
+#include "Runtime/Misc/BuiltinResourceTable.h"
+#include "Runtime/Modules/ModuleRegistry.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/Scripting/ExecutionOrderManager.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
+#include "Runtime/Serialize/ClassIDRemapTable.h"
+#include "Runtime/Serialize/PathNamePersistentManager.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/TypeConversions.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/BuildInfo.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
+
+namespace
+{
+EngineInitializationOptions s_Options;
+bool s_Initialized = false;
+bool s_GraphicsInitialized = false;
+// Services a test executable may have started before the engine: those are left to it.
+bool s_CreatedJobSystem = false;
+bool s_CreatedReadManager = false;
+
+bool SetMainThread()
+{
+    Thread::SetCurrentThreadAsMainThread();
+    return true;
+}
+
+bool StartJobSystem()
+{
+    s_CreatedJobSystem = !IsJobSystemCreated();
+    if (s_CreatedJobSystem)
+        CreateJobSystem(s_Options.jobWorkerCount);
+    return IsJobSystemCreated();
+}
+
+void EndJobSystem()
+{
+    if (!s_CreatedJobSystem)
+        return;
+    StopJobSystem();
+    DestroyJobSystem();
+    s_CreatedJobSystem = false;
+}
+
+bool StartBatchDeletion()
+{
+    if (!s_Options.batchDeletionThread)
+        return true;
+    // Destructors of unloaded objects run on their own thread from here on.
+    CreateBatchDeleteThread();
+    return IsBatchDeleteThreadRunning();
+}
+
+bool RegisterClasses()
+{
+    RegisterEngineClasses();
+    if (s_Options.linkedClassModule != nullptr)
+    {
+        for (const ClassCodeRegistration* code = GetFirstClassCodeRegistration(); code != nullptr; code = code->next)
+        {
+            if (!IsEngineClassID(code->classID))
+                RegisterLinkedClass(*code, s_Options.linkedClassModule);
+        }
+    }
+    TypeManager::Get().AssignRuntimeTypeIndices();
+    RegisterAwakeBuckets();
+    return TypeOf<Object>() != nullptr;
+}
+
+bool BuildRemapTable()
+{
+    BuildClassIDRemapTable();
+    return true;
+}
+
+bool CreatePersistentManager()
+{
+    // Registers the serialized type conversions too.
+    CreatePathNamePersistentManager();
+    return GetPersistentManagerPtr() != nullptr;
+}
+
+void DestroyPersistentManager()
+{
+    CleanupPersistentManager();
+    ClearTypeConversions();
+}
+
+bool StartAsyncRead()
+{
+    s_CreatedReadManager = GetAsyncReadManager() == nullptr;
+    if (s_CreatedReadManager)
+        CreateAsyncReadManager();
+    return GetAsyncReadManager() != nullptr && GetAsyncReadManager()->IsStarted();
+}
+
+void EndAsyncRead()
+{
+    if (s_CreatedReadManager)
+        DestroyAsyncReadManager();
+    s_CreatedReadManager = false;
+}
+
+bool BuildMessageTables()
+{
+    MessageHandler& handler = GetMessageHandler();
+    handler.Initialize(TypeOf<Object>());
+    handler.BuildSupportTable();
+    return true;
+}
+
+void ReleaseMessageTables()
+{
+    GetMessageHandler().Cleanup();
+}
+
+bool FillManagerTypes()
+{
+    GetManagerContext().InitializeTypes();
+    return true;
+}
+
+void ClearManagerTypes()
+{
+    ManagerContext& context = GetManagerContext();
+    context.ClearManagers();
+    for (const TypeRecord*& type : context.m_ManagerTypes)
+        type = nullptr;
+}
+
+bool RunCallerSteps()
+{
+    return s_Options.callerSteps == nullptr || s_Options.callerSteps();
+}
+
+void RunCallerCleanup()
+{
+    if (s_Options.callerCleanup != nullptr)
+        s_Options.callerCleanup();
+}
+
+bool InitializeModules()
+{
+    GetModuleRegistry().InitializeModules(RegisterEngineModules);
+    return GetModuleRegistry().AreModulesInitialized();
+}
+
+void CleanupModules()
+{
+    GetModuleRegistry().RunCleanupPhase();
+}
+
+bool CallClassInit()
+{
+    TypeManager::Get().CallInitCallbacks();
+    return true;
+}
+
+void CallClassCleanup()
+{
+    TypeManager::Get().CallCleanupCallbacks();
+}
+
+void ClearExecutionOrders()
+{
+    GetExecutionOrderManager().Clear();
+}
+
+const EngineInitializationStep kNoGraphicsSteps[] = {
+    {"main thread", &SetMainThread, nullptr},
+    {"job system", &StartJobSystem, &EndJobSystem},
+    {"batch deletion", &StartBatchDeletion, &StopBatchDeleteThread},
+    {"class registration", &RegisterClasses, &ClearExecutionOrders},
+    {"class-ID remapping", &BuildRemapTable, &ClearClassIDRemapTable},
+    {"persistent manager", &CreatePersistentManager, &DestroyPersistentManager},
+    {"asynchronous read", &StartAsyncRead, &EndAsyncRead},
+    {"message tables", &BuildMessageTables, &ReleaseMessageTables},
+    {"manager types", &FillManagerTypes, &ClearManagerTypes},
+    {"caller steps", &RunCallerSteps, &RunCallerCleanup},
+    {"modules", &InitializeModules, &CleanupModules},
+    {"class init callbacks", &CallClassInit, &CallClassCleanup},
+};
+constexpr size_t kNoGraphicsStepCount = sizeof(kNoGraphicsSteps) / sizeof(kNoGraphicsSteps[0]);
+
+// Each pass takes a fresh list: a deletion may take other objects with it.
+template <class Predicate>
+void DeleteObjectsWhere(Predicate predicate)
+{
+    dynamic_array<Object*> objects(kMemTempAlloc);
+    Object::FindObjectsOfType(TypeOf<Object>(), objects, false);
+    std::vector<int32_t> ids;
+    ids.reserve(objects.size());
+    for (Object* object : objects)
+    {
+        if (predicate(*object))
+            ids.push_back(object->GetInstanceID());
+    }
+    for (int32_t id : ids)
+    {
+        Object* object = Object::IDToPointer(id);
+        if (object != nullptr)
+            DestroySingleObjectUnlocked(object);
+    }
+}
+
+bool IsManager(const Object& object)
+{
+    return object.GetType()->IsDerivedFrom(TypeOf<GameManager>());
+}
+} // namespace
+
+bool RunInitializationSteps(const char* what, const EngineInitializationStep* steps, size_t count)
+{
+    for (size_t index = 0; index < count; ++index)
+    {
+        if (!steps[index].initialize())
+        {
+            TEVRA_LOG_ERROR("%s: step '%s' failed", what, steps[index].name);
+            RunCleanupSteps(steps, index + 1);
+            return false;
+        }
+    }
+    return true;
+}
+
+void RunCleanupSteps(const EngineInitializationStep* steps, size_t count)
+{
+    for (size_t index = count; index > 0; --index)
+    {
+        if (steps[index - 1].cleanup != nullptr)
+            steps[index - 1].cleanup();
+    }
+}
+
+const EngineInitializationStep* GetEngineNoGraphicsSteps(size_t& count)
+{
+    count = kNoGraphicsStepCount;
+    return kNoGraphicsSteps;
+}
+
+bool InitializeEngineNoGraphics(const EngineInitializationOptions& options)
+{
+    FAIL_IF_V(s_Initialized, false, "InitializeEngineNoGraphics: the engine is already initialised");
+    s_Options = options;
+    if (!RunInitializationSteps("InitializeEngineNoGraphics", kNoGraphicsSteps, kNoGraphicsStepCount))
+        return false;
+    s_Initialized = true;
+    return true;
+}
+
+bool IsEngineInitialized()
+{
+    return s_Initialized;
+}
+
+bool InitializeEngineGraphics()
+{
+    if (s_GraphicsInitialized)
+        return true;
+    FAIL_IF_V(!s_Initialized, false, "InitializeEngineGraphics: the engine is not initialised");
+    ConsolePrintf("Initialize engine version: %s\n", kEngineVersionText);
+    BuiltinResourceTable& builtins = GetBuiltinResources();
+    if (!builtins.IsReady())
+        builtins.Initialize();
+    s_GraphicsInitialized = true;
+    GlobalCallbacks::Get().afterEngineGraphicsInit.Invoke();
+    return true;
+}
+
+bool IsEngineGraphicsInitialized()
+{
+    return s_GraphicsInitialized;
+}
+
+bool CleanupEngineGraphics()
+{
+    if (!s_GraphicsInitialized)
+        return true;
+    GetBuiltinResources().UnloadAllResources();
+    s_GraphicsInitialized = false;
+    return true;
+}
+
+void DestroyAllObjects()
+{
+    GlobalCallbacks::Get().beforeDestroyAllObjects.Invoke();
+    {
+        ObjectTableLock lock;
+        DeleteObjectsWhere([](const Object& object) { return !IsManager(object) && !object.HasHideFlag4(); });
+        GlobalCallbacks::Get().objectsDestroyedBeforeManagers.Invoke();
+        DeleteObjectsWhere([](const Object& object) { return !IsManager(object); });
+        ManagerContext& context = GetManagerContext();
+        for (int slot = ManagerContext::kManagerCount - 1; slot >= 1; --slot)
+        {
+            Object* manager = context.m_Managers[slot];
+            if (manager == nullptr)
+                continue;
+            context.m_Managers[slot] = nullptr;
+            DestroySingleObjectUnlocked(manager);
+        }
+        DeleteObjectsWhere([](const Object&) { return true; });
+    }
+    GlobalCallbacks::Get().afterDestroyAllObjects.Invoke();
+}
+
+void CleanupEngine()
+{
+    if (!s_Initialized)
+        return;
+    // The loading thread finishes what it has taken and drops what is still queued before
+    // anything it uses goes away.
+    StopPreloadManager();
+    ReleasePreloadManager();
+    // Objects whose deletion was handed to the batch-deletion thread are gone before the rest.
+    StopBatchDeleteThread();
+    DestroyAllObjects();
+    CleanupEngineGraphics();
+    RunCleanupSteps(kNoGraphicsSteps, kNoGraphicsStepCount);
+    s_Initialized = false;
+}

@@ -1,0 +1,74 @@
+#pragma once
+// The engine's own start-up and shutdown, beneath the player. The player, the test executables,
+// the benchmark programs and the data tools all bring the engine up through these, so the
+// object model is brought up in one order everywhere:
+//
+//   EngineInitializationOptions options;               // the player's defaults
+//   if (!InitializeEngineNoGraphics(options))          // the failed step is in the log
+//       return false;
+//   ...
+//   CleanupEngine();
+//
+// InitializeEngineNoGraphics runs its steps in order: main-thread identity, the job system, the
+// batch-deletion thread, class registration and runtime type indices (with the awake-queue
+// buckets), the class-ID remapping table, the persistent manager (and its type conversions),
+// the asynchronous read thread, the message tables, the manager table's types, the caller's own
+// steps, the engine modules and the classes' init callbacks. A step that fails is logged by name;
+// the steps already taken are undone in reverse and the call reports false.
+//
+// CleanupEngine stops the preload manager, destroys every object (DestroyAllObjects), takes the
+// graphics half down and undoes the no-graphics steps in reverse.
+#include <cstddef>
+
+struct EngineInitializationOptions
+{
+    // Classes linked into the executable that are not engine classes (test or benchmark
+    // classes) are registered under this module name; null registers engine classes only.
+    const char* linkedClassModule = nullptr;
+    // Start the batch-deletion thread. Test executables that check where and when destructors
+    // run start it in the tests that want it.
+    bool batchDeletionThread = true;
+    // Job workers; -1 chooses from the processor count.
+    int jobWorkerCount = -1;
+    // Steps of the caller's own, run after the manager table's types and before the modules
+    // (test executables add their messages and classes' support here); either may be null.
+    bool (*callerSteps)() = nullptr;
+    void (*callerCleanup)() = nullptr;
+};
+
+// One step of an initialisation sequence: its name (for the log), what brings it up (false:
+// failed) and what takes it down again (may be null).
+struct EngineInitializationStep
+{
+    const char* name;
+    bool (*initialize)();
+    void (*cleanup)();
+};
+
+// Runs the steps in order. When one fails, logs "<what>: step '<name>' failed", runs the cleanups
+// of the steps already taken in reverse and returns false. Otherwise returns true.
+bool RunInitializationSteps(const char* what, const EngineInitializationStep* steps, size_t count);
+// Runs the cleanups of the first count steps in reverse.
+void RunCleanupSteps(const EngineInitializationStep* steps, size_t count);
+
+// The no-graphics steps in order (for the log and the tests).
+const EngineInitializationStep* GetEngineNoGraphicsSteps(size_t& count);
+
+// False (logged) when a step fails, or when the engine is already initialised.
+bool InitializeEngineNoGraphics(const EngineInitializationOptions& options = EngineInitializationOptions());
+bool IsEngineInitialized();
+
+// Once the graphics device exists: prints "Initialize engine version: <version>", builds the
+// built-in resource table and raises afterEngineGraphicsInit. A second call does nothing.
+bool InitializeEngineGraphics();
+bool IsEngineGraphicsInitialized();
+// Undoes InitializeEngineGraphics; does nothing when it did not run. Always true.
+bool CleanupEngineGraphics();
+
+// Destroys every engine object: ordinary objects first, then the managers of slots 23 down to 1,
+// then whatever remains (slot 0's manager last), under the object-table lock, raising
+// beforeDestroyAllObjects, objectsDestroyedBeforeManagers and afterDestroyAllObjects.
+void DestroyAllObjects();
+
+// Shuts the engine down; does nothing when it is not initialised.
+void CleanupEngine();
