@@ -1,11 +1,12 @@
-// Process entry of the player: takes out the shell's own options, starts the engine on the
-// bundle folder, and shuts it down again.
+// Process entry of the player: takes out the shell's own options, pre-initialises the engine on
+// the bundle folder and runs the application: launch, the first scene, frames, termination.
+#include <csignal>
+#include <cstdio>
 #include "Classes/ShellOptions.h"
+#include "Classes/TevraAppController.h"
 #include "PlatformDependent/iPhonePlayer/ApplicationDirectories.h"
-#include "PlatformDependent/iPhonePlayer/DebuggerWaits.h"
 #include "PlatformDependent/iPhonePlayer/PlayerStartup.h"
 #include "Platform/ScriptRuntime/Collector.h"
-#include <csignal>
 
 int main(int argc, char** argv)
 {
@@ -15,13 +16,14 @@ int main(int argc, char** argv)
     ShellOptions options;
     if (ExtractShellOptions(argc, argv, options) != kShellOptionsOk)
         return 2;
+    // Console lines and log lines keep their order when the output is a pipe or a file.
+    setvbuf(stdout, nullptr, _IOLBF, 0);
 
     TevraPreInit(argc, argv, ShellBundleFolder());
     // Writes to closed sockets report EPIPE instead of ending the process.
     signal(SIGPIPE, SIG_IGN);
-    // The engine's launch offers the native debugger its pause first.
-    WaitForNativeDebugger();
 
-    TevraPlayerShutdown();
-    return 0;
+    TevraAppController controller(GetTevraEngineEntries());
+    controller.SetFrameLimit(options.frameCount);
+    return controller.Run();
 }

@@ -10,7 +10,28 @@
 //   TevraCleanup()                   at termination, or after a quit or unload request
 //
 // A start-up step that fails prints "   <what> failed" to standard output and ends the process
-// with status 1.
+// with status 1. After TevraCleanup every entry but TevraPreInit does nothing: a stopped engine
+// is never touched again and never cleaned up twice.
+
+// Starts the scripting runtime on "<bundle>/Data/Managed"; on failure prints
+// "   OSKREL initialization failed" and exits with 1. Then mounts "res:", and initialises the
+// engine without graphics on "<bundle>/Data"; on failure prints
+// "   engine initialization failed" and exits with 1.
+void TevraLaunchNoGraphics(const char* bundlePath);
+// The engine's graphics half and the other global managers; on failure prints
+// "   gfx intialization failed" and exits with 1.
+void TevraLaunchGraphics();
+// Loads the first scene of the build settings ("level0") before returning; on failure prints
+// "   first scene load failed" and exits with 1.
+void TevraLoadFirstScene();
+// One frame: the loading that runs each frame.
+void TevraFrame();
+void TevraFrameEx(bool skipRendering);
+bool TevraIsPaused();
+// Unloads "res:", quits the player and shuts the runtime down. Once only.
+void TevraCleanup();
+// Launched and not yet cleaned up.
+bool TevraIsRunning();
 
 // The rendering-API codes shared with the shell.
 enum TevraRenderingAPI

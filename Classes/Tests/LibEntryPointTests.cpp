@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <vector>
-#include "PlatformDependent/iPhonePlayer/LibEntryPoint.h"
+#include "Classes/LibEntryPoint.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Misc/BuildSettings.h"
