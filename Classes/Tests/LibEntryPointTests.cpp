@@ -103,3 +103,16 @@ TEST_F(AssetCatalogMountTest, ResPathsReadTheBundlesAssetsWhileMounted)
     FileEntry after("res:greeting");
     EXPECT_FALSE(after.Exists());
 }
+
+TEST(LaunchEntries, BeforeLaunchNothingIsStartedOrCleanedUp)
+{
+    ASSERT_FALSE(TevraIsRunning());
+    // Each would reach an engine that does not exist, or end the process, if it acted.
+    TevraLaunchGraphics();
+    TevraLoadFirstScene();
+    TevraFrame();
+    TevraCleanup();
+    EXPECT_FALSE(TevraIsRunning());
+    EXPECT_FALSE(TevraIsPaused());
+    EXPECT_FALSE(IsAssetCatalogMounted());
+}
