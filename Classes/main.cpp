@@ -25,5 +25,8 @@ int main(int argc, char** argv)
 
     TevraAppController controller(GetTevraEngineEntries());
     controller.SetFrameLimit(options.frameCount);
-    return controller.Run();
+    const int status = controller.Run();
+    printf("Ran %d frame%s; the engine has shut down.\n", controller.GetFramesRun(),
+           controller.GetFramesRun() == 1 ? "" : "s");
+    return status;
 }
