@@ -10,11 +10,15 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/GraphicsSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PlayerSettingsTransfer.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/PreloadManager/PreloadData.h"
 #include "Runtime/Serialize/BinaryRead.h"
 #include "Runtime/Serialize/BinaryWrite.h"
@@ -168,8 +172,13 @@ bool BuildManagers(WrittenFiles& files, std::string& error)
     DelayedCallManager* delayedCalls = made.Create<DelayedCallManager>();
     BuildSettings* build = made.Create<BuildSettings>();
     ResourceManager* resourceManager = made.Create<ResourceManager>();
-    if (player == nullptr || tags == nullptr || delayedCalls == nullptr || build == nullptr ||
-        resourceManager == nullptr || !FillResourceManager(*resourceManager, prefab[0]->GetInstanceID()))
+    InputManager* input = made.Create<InputManager>();
+    GraphicsSettings* graphics = made.Create<GraphicsSettings>();
+    QualitySettings* quality = made.Create<QualitySettings>();
+    RuntimeInitializeOnLoadManager* startupMethods = made.Create<RuntimeInitializeOnLoadManager>();
+    if (player == nullptr || tags == nullptr || delayedCalls == nullptr || build == nullptr || input == nullptr ||
+        graphics == nullptr || quality == nullptr || startupMethods == nullptr || resourceManager == nullptr ||
+        !FillResourceManager(*resourceManager, prefab[0]->GetInstanceID()))
     {
         error = "the managers of 'globalgamemanagers' could not be built";
         return false;
@@ -178,8 +187,10 @@ bool BuildManagers(WrittenFiles& files, std::string& error)
     for (const std::string& scene : GetSampleBundleScenes())
         build->scenes.push_back(core::string(scene.c_str()));
     build->m_Version = settings.engineVersion.c_str();
-    if (!managers.AddObject(*player, 1) || !managers.AddObject(*tags, 3) || !managers.AddObject(*delayedCalls, 9) ||
-        !managers.AddObject(*build, 11) || !managers.AddObject(*resourceManager, 13))
+    if (!managers.AddObject(*player, 1) || !managers.AddObject(*input, 2) || !managers.AddObject(*tags, 3) ||
+        !managers.AddObject(*graphics, 7) || !managers.AddObject(*delayedCalls, 9) || !managers.AddObject(*build, 11) ||
+        !managers.AddObject(*quality, 12) || !managers.AddObject(*resourceManager, 13) ||
+        !managers.AddObject(*startupMethods, 17))
     {
         error = "the managers of 'globalgamemanagers' could not be added";
         return false;

@@ -5,10 +5,12 @@
 // "data.tevra3d", plus an empty "Managed" folder.
 //
 //   "globalgamemanagers"         the project-wide managers, the manager of context slot i at local
-//                                ID i + 1: PlayerSettings (1), TagManager (3), DelayedCallManager
-//                                (9), BuildSettings (11) listing the two scenes, ResourceManager
+//                                ID i + 1: PlayerSettings (1), InputManager (2), TagManager (3),
+//                                GraphicsSettings (7), DelayedCallManager (9), BuildSettings (11)
+//                                listing the two scenes, QualitySettings (12), ResourceManager
 //                                (13) whose container maps "prefabs/mech" to the prefab of
-//                                "resources.assets"
+//                                "resources.assets", RuntimeInitializeOnLoadManager (17) listing
+//                                no start-up method
 //   "globalgamemanagers.assets"  the PreloadData (1) of the managers' assets, listing none
 //   "resources.assets"           the prefab: game object "Mech" (1) with its transform (2) and a
 //                                child "Turret" (3) with its transform (4)

@@ -7,11 +7,21 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/File/AsyncReadManagerThreaded.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Logging/ConsolePrint.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/BatchDeleteObjects.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/GraphicsSettings.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/PreloadManager/PreloadData.h"
 #include "Runtime/Misc/BuiltinResourceTable.h"
 #include "Runtime/Modules/ModuleRegistry.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
@@ -129,8 +139,29 @@ void ReleaseMessageTables()
     GetMessageHandler().Cleanup();
 }
 
+// The classes of the project-wide managers and of the managers' preload data: the launch reads
+// them whatever else a program uses, so their code is linked into every program that initialises
+// the engine (a class without code cannot be loaded).
+const TypeRecord* (*const kLaunchClasses[])() = {
+    &PlayerSettings::GetTypeStatic,
+    &InputManager::GetTypeStatic,
+    &TagManager::GetTypeStatic,
+    &GraphicsSettings::GetTypeStatic,
+    &DelayedCallManager::GetTypeStatic,
+    &BuildSettings::GetTypeStatic,
+    &QualitySettings::GetTypeStatic,
+    &ResourceManager::GetTypeStatic,
+    &RuntimeInitializeOnLoadManager::GetTypeStatic,
+    &PreloadData::GetTypeStatic,
+};
+
 bool FillManagerTypes()
 {
+    for (const auto typeOf : kLaunchClasses)
+    {
+        if (typeOf() == nullptr)
+            return false;
+    }
     GetManagerContext().InitializeTypes();
     return true;
 }

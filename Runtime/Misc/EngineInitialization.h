@@ -46,7 +46,8 @@ struct EngineInitializationStep
 };
 
 // Runs the steps in order. When one fails, logs "<what>: step '<name>' failed", runs the cleanups
-// of the steps already taken in reverse and returns false. Otherwise returns true.
+// of that step (which releases what it took before failing) and of the steps before it, in
+// reverse, and returns false. Otherwise returns true.
 bool RunInitializationSteps(const char* what, const EngineInitializationStep* steps, size_t count);
 // Runs the cleanups of the first count steps in reverse.
 void RunCleanupSteps(const EngineInitializationStep* steps, size_t count);
