@@ -5,8 +5,10 @@
 #include "PlatformDependent/iPhonePlayer/PlayerInitialization.h"
 #include "PlatformDependent/iPhonePlayer/PlayerStartup.h"
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/File/FileUtilities.h"
+#include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
@@ -89,14 +91,6 @@ struct RunState
     bool firstSceneLoaded = false;
 };
 RunState s_Run;
-
-// The scripting runtime's start: its assemblies' folder must exist.
-bool TevraStartScriptingRuntime(const char* managedFolder)
-{
-    return IsDirectoryCreated(core::string(managedFolder, kMemString));
-}
-
-void TevraStopScriptingRuntime() {}
 } // namespace
 
 void TevraLaunchNoGraphics(const char* bundlePath)
@@ -105,7 +99,7 @@ void TevraLaunchNoGraphics(const char* bundlePath)
         return;
     const core::string bundle(bundlePath != nullptr ? bundlePath : "", kMemString);
     const core::string dataPath = bundle + "/Data";
-    if (!TevraStartScriptingRuntime((dataPath + "/Managed").c_str()))
+    if (!InitializeScriptingRuntime(dataPath + "/Managed"))
         LaunchFailed("OSKREL initialization failed");
     TevraMountAssetCatalog(bundle.c_str());
     s_Run.launched = true;
@@ -117,6 +111,9 @@ void TevraLaunchGraphics()
 {
     if (!TevraIsRunning())
         return;
+    // Headless, the device is the one of renderer 4, which draws nothing.
+    if (!CreateNullGfxDevice())
+        LaunchFailed("gfx device intialization failed");
     if (!PlayerInitEngineGraphics())
         LaunchFailed("gfx intialization failed");
 }
@@ -136,13 +133,24 @@ void TevraFrame()
     TevraFrameEx(false);
 }
 
-void TevraFrameEx(bool)
+void TevraFrameEx(bool skipRendering)
 {
     if (!TevraIsRunning())
         return;
     PreloadManager* preload = GetPreloadManagerPtr();
     if (preload != nullptr)
         preload->UpdatePreloading();
+    // The frame is drawn and presented; the device has nothing to draw yet.
+    if (!skipRendering && IsGfxDevice())
+    {
+        GfxDevice& device = GetGfxDevice();
+        if (!device.IsValidState() && !device.HandleInvalidState())
+            return;
+        if (!device.IsInsideFrame())
+            device.BeginFrame();
+        device.EndFrame();
+        device.PresentFrame(-1);
+    }
 }
 
 bool TevraIsPaused()
@@ -157,7 +165,8 @@ void TevraCleanup()
     s_Run.cleanedUp = true;
     TevraUnmountAssetCatalog();
     PlayerCleanup(true);
-    TevraStopScriptingRuntime();
+    DestroyGfxDevice();
+    ShutdownScriptingRuntime();
     TevraPlayerShutdown();
 }
 

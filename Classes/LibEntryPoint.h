@@ -18,17 +18,20 @@
 // engine without graphics on "<bundle>/Data"; on failure prints
 // "   engine initialization failed" and exits with 1.
 void TevraLaunchNoGraphics(const char* bundlePath);
-// The engine's graphics half and the other global managers; on failure prints
-// "   gfx intialization failed" and exits with 1.
+// Creates the graphics device (headless: renderer 4, which draws nothing); on failure prints
+// "   gfx device intialization failed" and exits with 1. Then the engine's graphics half and the
+// other global managers; on failure prints "   gfx intialization failed" and exits with 1.
 void TevraLaunchGraphics();
 // Loads the first scene of the build settings ("level0") before returning; on failure prints
 // "   first scene load failed" and exits with 1.
 void TevraLoadFirstScene();
-// One frame: the loading that runs each frame.
+// One frame: the loading that runs each frame, then the frame drawn and presented on the device
+// unless rendering is skipped.
 void TevraFrame();
 void TevraFrameEx(bool skipRendering);
 bool TevraIsPaused();
-// Unloads "res:", quits the player and shuts the runtime down. Once only.
+// Unloads "res:", quits the player, removes the graphics device, stops the scripting runtime and
+// shuts the runtime down. Once only.
 void TevraCleanup();
 // Launched and not yet cleaned up.
 bool TevraIsRunning();
