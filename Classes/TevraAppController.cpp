@@ -1,4 +1,5 @@
 #include "Classes/TevraAppController.h"
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include "Platform/Foundation/NSBundle.h"
@@ -11,6 +12,12 @@
 namespace
 {
 TevraAppController* s_AppController = nullptr;
+volatile sig_atomic_t s_TerminationSignalled = 0;
+
+void OnTerminationSignal(int)
+{
+    s_TerminationSignalled = 1;
+}
 
 void Say(const char* line)
 {
@@ -197,10 +204,21 @@ int TevraAppController::Run()
     DidFinishLaunching(nullptr);
     DidBecomeActive();
     NSRunLoop* runLoop = NSRunLoop::mainRunLoop();
-    while (!m_TerminationRequested)
-        runLoop->runOnce(runLoop->currentTime() + 1.0);
+    // The wait for the next timer is short, so that a signal is seen soon.
+    while (!m_TerminationRequested && s_TerminationSignalled == 0)
+        runLoop->runOnce(runLoop->currentTime() + 0.1);
+    s_TerminationSignalled = 0;
     WillTerminate();
     return 0;
+}
+
+void InstallTerminationSignals()
+{
+    struct sigaction action = {};
+    action.sa_handler = &OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
 }
 
 void ShellQuitApplication()

@@ -69,8 +69,8 @@ public:
     int GetFramesRun() const { return m_FramesRun; }
 
     // Runs the application the way the system does: launch, activation, then the main run loop
-    // until termination is asked for (frame limit reached, RequestTermination); then
-    // WillTerminate. Returns the process status, 0.
+    // until termination is asked for (frame limit reached, RequestTermination, SIGINT or SIGTERM
+    // once InstallTerminationSignals ran); then WillTerminate. Returns the process status, 0.
     int Run();
     void RequestTermination() { m_TerminationRequested = true; }
 
@@ -103,6 +103,10 @@ private:
     bool m_TerminationRequested = false;
     bool m_Terminated = false;
 };
+
+// SIGINT and SIGTERM ask the running application to terminate in order, as the system's
+// termination does, instead of ending the process at once.
+void InstallTerminationSignals();
 
 // The quit and unload hooks the engine's frame entry calls after it cleaned up (forwarded to the
 // live controller; quit without one ends the process with status 0).

@@ -24,6 +24,7 @@ int main(int argc, char** argv)
     signal(SIGPIPE, SIG_IGN);
 
     TevraAppController controller(GetTevraEngineEntries());
+    InstallTerminationSignals();
     controller.SetFrameLimit(options.frameCount);
     const int status = controller.Run();
     printf("Ran %d frame%s; the engine has shut down.\n", controller.GetFramesRun(),

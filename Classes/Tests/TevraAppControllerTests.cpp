@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <csignal>
 #include <string>
 #include <vector>
 #include "Classes/TevraAppController.h"
@@ -214,4 +215,26 @@ TEST_F(TevraAppControllerTest, ASecondStartIsRefused)
     EXPECT_TRUE(capture.Contains("[TevraAppController startTevra:] called after Tevra has been initialized"));
     EXPECT_TRUE(m_Engine.calls.empty());
     controller.WillTerminate();
+}
+
+TEST_F(TevraAppControllerTest, ATerminationSignalEndsTheRunInOrder)
+{
+    struct sigaction previousInt = {}, previousTerm = {};
+    sigaction(SIGINT, nullptr, &previousInt);
+    sigaction(SIGTERM, nullptr, &previousTerm);
+    InstallTerminationSignals();
+    // The first frame signals, as a user's Ctrl-C during the run would.
+    static const TevraEngineEntries* s_Base = &kRecordingEntries;
+    TevraEngineEntries signalling = kRecordingEntries;
+    signalling.frame = []
+    {
+        s_Base->frame();
+        raise(SIGTERM);
+    };
+    TevraAppController run(signalling);
+    EXPECT_EQ(0, run.Run());
+    EXPECT_EQ(1, run.GetFramesRun());
+    EXPECT_EQ("cleanup", m_Engine.calls.back()) << "terminated through the controller, not killed";
+    sigaction(SIGINT, &previousInt, nullptr);
+    sigaction(SIGTERM, &previousTerm, nullptr);
 }
