@@ -5,16 +5,12 @@
 //
 //   int main(int argc, char** argv) { return RunRuntimeBenchmarks(argc, argv); }
 #include <benchmark/benchmark.h>
-#include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Threads/Thread.h"
-#include "Runtime/Utilities/StaticCallbackNode.h"
+#include "PlatformDependent/iPhonePlayer/PlayerCore.h"
 
 // start may refuse the run (false: exit status 1); either may be null.
 inline int RunRuntimeBenchmarks(int argc, char** argv, bool (*start)() = nullptr, void (*stop)() = nullptr)
 {
-    Thread::SetCurrentThreadAsMainThread();
-    InitializeMemory();
-    RunStartupCallbacks();
+    PlayerStartupCore();
     if (start != nullptr && !start())
         return 1;
     benchmark::Initialize(&argc, argv);
@@ -24,6 +20,6 @@ inline int RunRuntimeBenchmarks(int argc, char** argv, bool (*start)() = nullptr
     benchmark::Shutdown();
     if (stop != nullptr)
         stop();
-    RunShutdownCallbacks();
+    PlayerShutdownCore();
     return 0;
 }

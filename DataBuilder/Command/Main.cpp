@@ -5,28 +5,24 @@
 #include <vector>
 #include "DataBuilder/DataBuilderCommand.h"
 #include "Platform/ScriptRuntime/Collector.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "PlatformDependent/iPhonePlayer/PlayerCore.h"
 #include "Runtime/Misc/EngineInitialization.h"
-#include "Runtime/Threads/Thread.h"
-#include "Runtime/Utilities/StaticCallbackNode.h"
 
 int main(int argc, char** argv)
 {
     osk::StartCollector();
-    Thread::SetCurrentThreadAsMainThread();
-    InitializeMemory();
-    RunStartupCallbacks();
+    PlayerStartupCore();
     // Serialized files are written from engine objects and read into them.
     if (!InitializeEngineNoGraphics())
     {
         std::cerr << "DataBuilder: the engine's initialisation failed\n";
-        RunShutdownCallbacks();
+        PlayerShutdownCore();
         return 1;
     }
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const int result = RunDataBuilder(arguments, std::cout, std::cerr);
     std::cout.flush();
     CleanupEngine();
-    RunShutdownCallbacks();
+    PlayerShutdownCore();
     return result;
 }

@@ -13,6 +13,7 @@
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/SceneManager/LoadSceneParameters.h"
 #include "Runtime/SceneManager/SceneManager.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
@@ -136,5 +137,7 @@ bool PlayerCleanup(bool /*force*/)
     ReleasePreloadManager();
     PlayerPrefs::Sync();
     CleanupEngine();
+    // Last: nothing of the engine calls scripts any more.
+    ShutdownScriptingRuntime();
     return true;
 }

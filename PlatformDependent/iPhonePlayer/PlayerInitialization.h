@@ -33,7 +33,7 @@ bool PlayerLoadFirstScene(bool async, LoadSceneOperation** outOperation = nullpt
 // Player state: 0 running, 1 (not entered from paused), 2 paused.
 int PlayerGetState();
 
-// Quits: stops loading, unloads the scenes, flushes the preferences and shuts the engine down
-// (CleanupEngine). Without scripts nothing refuses the quit, so it always goes ahead and
+// Quits: stops loading, unloads the scenes, flushes the preferences, shuts the engine down
+// (CleanupEngine) and then the scripting runtime. Without scripts nothing refuses the quit, so it always goes ahead and
 // returns true; a second call does nothing and returns false.
 bool PlayerCleanup(bool force);

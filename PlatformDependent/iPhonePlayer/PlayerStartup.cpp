@@ -1,19 +1,13 @@
 #include "PlatformDependent/iPhonePlayer/PlayerStartup.h"
 #include "Runtime/Allocator/MemoryManager.h"
-#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
+#include "PlatformDependent/iPhonePlayer/PlayerCore.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "PlatformDependent/iPhonePlayer/SettingsBundle.h"
 #include "Runtime/Bootstrap/BootConfigData.h"
 #include "Runtime/Logging/ConsolePrint.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Math/RandomEntropy.h"
-#include "Runtime/Misc/BatchDeleteObjects.h"
-#include "Runtime/PreloadManager/PreloadManager.h"
-#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/BuildInfo.h"
 #include "Runtime/Utilities/CommandLine.h"
-#include "Runtime/Utilities/StaticCallbackNode.h"
 
 // Set by the build (Classes/CMakeLists.txt); the version is the engine's own (BuildInfo.h).
 #ifndef TEVRA_BUILD_BRANCH
@@ -25,18 +19,6 @@
 #ifndef TEVRA_SCRIPTING_BACKEND
 #define TEVRA_SCRIPTING_BACKEND "oskrel"
 #endif
-
-namespace
-{
-// The one-time runtime initialisation.
-void PlayerStartupCore()
-{
-    Thread::SetCurrentThreadAsMainThread();
-    InitializeMemory();
-    SetEntropyDeviceIdentifierQuery(QueryVendorId);
-    RunStartupCallbacks();
-}
-} // namespace
 
 void TevraPreInit(int argc, const char* const* argv, const char* bundleFolder)
 {
@@ -56,22 +38,15 @@ void TevraPreInit(int argc, const char* const* argv, const char* bundleFolder)
 
     SetupArgv(argc, argv);
     PlayerStartupCore();
-    // Destructors of unloaded objects run on their own thread from here on.
-    CreateBatchDeleteThread();
 }
 
 void TevraPlayerShutdown()
 {
-    // The loading thread finishes what it has taken and drops what is still queued before
-    // anything it uses goes away.
-    StopPreloadManager();
-    ReleasePreloadManager();
-    // Every batch handed over so far is deleted before the thread goes.
-    StopBatchDeleteThread();
+    // The engine itself is shut down by PlayerCleanup (CleanupEngine), which also stops the
+    // loading and batch-deletion threads.
     // Preferences are written through as they change; this stores any change whose write failed.
     PlayerPrefs::Sync();
-    RunShutdownCallbacks();
-    CleanupLogListeners();
+    PlayerShutdownCore();
     // Last: tears down the allocators; later frees go through their owners' lookup.
     GetMemoryManager().ThreadCleanup();
 }
