@@ -164,9 +164,9 @@ void TevraCleanup()
         return;
     s_Run.cleanedUp = true;
     TevraUnmountAssetCatalog();
+    // The player's cleanup also stops the scripting runtime; the device goes after it.
     PlayerCleanup(true);
     DestroyGfxDevice();
-    ShutdownScriptingRuntime();
     TevraPlayerShutdown();
 }
 

@@ -30,8 +30,8 @@ void TevraLoadFirstScene();
 void TevraFrame();
 void TevraFrameEx(bool skipRendering);
 bool TevraIsPaused();
-// Unloads "res:", quits the player, removes the graphics device, stops the scripting runtime and
-// shuts the runtime down. Once only.
+// Unloads "res:", quits the player (which stops the scripting runtime), removes the graphics
+// device and shuts the runtime down. Once only.
 void TevraCleanup();
 // Launched and not yet cleaned up.
 bool TevraIsRunning();
