@@ -56,6 +56,17 @@ bool ParseRate(const char* text, int& rate)
     return true;
 }
 
+// A frame count: 1 to 100000000.
+bool ParseCount(const char* text, int& count)
+{
+    char* end = nullptr;
+    const long value = strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < 1 || value > 100000000)
+        return false;
+    count = static_cast<int>(value);
+    return true;
+}
+
 ShellOptionsResult Refuse(const char* programName, const char* problem, const char* option)
 {
     fprintf(stderr, "%s: %s '%s'\n", programName, problem, option);
@@ -112,6 +123,8 @@ void PrintShellUsage(const char* programName)
             "  --shell-screen <w>x<h>[@scale]  the main screen's size in points and its scale\n"
             "  --shell-max-fps <rate>          the main screen's maximum frame rate (1 to 1000)\n"
             "  --shell-virtual-clock           time advances without sleeping\n"
+            "  --shell-frames <count>          terminate after that many frames (default: run\n"
+            "                                  until the game quits)\n"
             "Engine arguments are switches such as -batchmode and boot options such as\n"
             "-key value, which replace the values of Data/boot.config for their key.\n",
             programName != nullptr && programName[0] != '\0' ? programName : "TevraPlayer");
@@ -149,7 +162,8 @@ ShellOptionsResult ExtractShellOptions(int& argc, char** argv, ShellOptions& opt
             options.virtualClock = true;
             continue;
         }
-        const bool takesValue = strcmp(argument, "--shell-screen") == 0 || strcmp(argument, "--shell-max-fps") == 0;
+        const bool takesValue = strcmp(argument, "--shell-screen") == 0 || strcmp(argument, "--shell-max-fps") == 0 ||
+                                strcmp(argument, "--shell-frames") == 0;
         const TextOption* textOption = nullptr;
         for (const TextOption& candidate : kTextOptions)
         {
@@ -163,8 +177,9 @@ ShellOptionsResult ExtractShellOptions(int& argc, char** argv, ShellOptions& opt
         const char* value = argv[++i];
         if (textOption != nullptr)
             options.*(textOption->field) = value;
-        else if (strcmp(argument, "--shell-screen") == 0 ? !ParseScreen(value, options)
-                                                         : !ParseRate(value, options.maximumFramesPerSecond))
+        else if (strcmp(argument, "--shell-screen") == 0   ? !ParseScreen(value, options)
+                 : strcmp(argument, "--shell-frames") == 0 ? !ParseCount(value, options.frameCount)
+                                                           : !ParseRate(value, options.maximumFramesPerSecond))
             return Refuse(programName, "a bad value follows", argument);
     }
     for (int i = kept; i < argc; ++i)

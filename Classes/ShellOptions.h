@@ -11,6 +11,8 @@
 //   --shell-screen <w>x<h>[@scale]  the main screen's size in points and its scale
 //   --shell-max-fps <rate>          the main screen's maximum frame rate (1 to 1000)
 //   --shell-virtual-clock           the run loop's clock advances without sleeping
+//   --shell-frames <count>          the application terminates after that many frames
+//                                   (default: it runs until the engine asks to quit)
 
 struct ShellOptions
 {
@@ -24,6 +26,7 @@ struct ShellOptions
     double screenScale = 0.0;
     int maximumFramesPerSecond = 0;
     bool virtualClock = false;
+    int frameCount = 0; // 0: no limit
 };
 
 enum ShellOptionsResult

@@ -1,11 +1,12 @@
-// Process entry of the player: takes out the shell's own options, starts the engine on the
-// bundle folder, and shuts it down again.
+// Process entry of the player: takes out the shell's own options, pre-initialises the engine on
+// the bundle folder and runs the application: launch, the first scene, frames, termination.
+#include <csignal>
+#include <cstdio>
 #include "Classes/ShellOptions.h"
+#include "Classes/TevraAppController.h"
 #include "PlatformDependent/iPhonePlayer/ApplicationDirectories.h"
-#include "PlatformDependent/iPhonePlayer/DebuggerWaits.h"
 #include "PlatformDependent/iPhonePlayer/PlayerStartup.h"
 #include "Platform/ScriptRuntime/Collector.h"
-#include <csignal>
 
 int main(int argc, char** argv)
 {
@@ -15,13 +16,18 @@ int main(int argc, char** argv)
     ShellOptions options;
     if (ExtractShellOptions(argc, argv, options) != kShellOptionsOk)
         return 2;
+    // Console lines and log lines keep their order when the output is a pipe or a file.
+    setvbuf(stdout, nullptr, _IOLBF, 0);
 
     TevraPreInit(argc, argv, ShellBundleFolder());
     // Writes to closed sockets report EPIPE instead of ending the process.
     signal(SIGPIPE, SIG_IGN);
-    // The engine's launch offers the native debugger its pause first.
-    WaitForNativeDebugger();
 
-    TevraPlayerShutdown();
-    return 0;
+    TevraAppController controller(GetTevraEngineEntries());
+    InstallTerminationSignals();
+    controller.SetFrameLimit(options.frameCount);
+    const int status = controller.Run();
+    printf("Ran %d frame%s; the engine has shut down.\n", controller.GetFramesRun(),
+           controller.GetFramesRun() == 1 ? "" : "s");
+    return status;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build needs, builds the release configuration, writes the sample bundle with
-# DataBuilder and runs TevraPlayer on it. Extra arguments go to TevraPlayer.
+# DataBuilder and runs TevraPlayer on it. Extra arguments go to TevraPlayer; without any, the
+# player runs 60 frames on the virtual clock and terminates.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,4 +19,10 @@ if [ -d Content ]; then
   cp -r Content/. "$bundle/Data/"
 fi
 
+if [ $# -eq 0 ]; then
+  set -- --shell-virtual-clock --shell-frames 60
+fi
+echo "== Running TevraPlayer on the sample bundle $bundle: $*"
+echo "== It launches the engine without graphics, loads the global managers and the first scene,"
+echo "== runs its frames and terminates; each step prints its line below."
 exec "$builddir/Classes/TevraPlayer" --shell-bundle "$bundle" "$@"

@@ -56,10 +56,27 @@ protected:
 
 TEST_F(ShellOptionsTest, TheShellActsAsTheDeviceModelItIsGiven)
 {
-    Arguments arguments({"TevraPlayer", "--shell-model", "iPhone10,3", "-batchmode", "--shell-screen", "375x812@3",
-                         "--shell-max-fps", "120", "--shell-system-version", "12.4", "--shell-device-name", "Rig",
-                         "--shell-home", "/tmp/tevra-shell-home", "--shell-bundle", "/opt/Game.app",
-                         "--shell-virtual-clock", "-logFile", "x"});
+    Arguments arguments({"TevraPlayer",
+                         "--shell-model",
+                         "iPhone10,3",
+                         "-batchmode",
+                         "--shell-screen",
+                         "375x812@3",
+                         "--shell-max-fps",
+                         "120",
+                         "--shell-system-version",
+                         "12.4",
+                         "--shell-device-name",
+                         "Rig",
+                         "--shell-home",
+                         "/tmp/tevra-shell-home",
+                         "--shell-bundle",
+                         "/opt/Game.app",
+                         "--shell-virtual-clock",
+                         "-logFile",
+                         "x",
+                         "--shell-frames",
+                         "3"});
     ShellOptions options;
     ASSERT_EQ(kShellOptionsOk, ExtractShellOptions(arguments.argc, arguments.argv(), options));
     EXPECT_EQ((std::vector<std::string>{"TevraPlayer", "-batchmode", "-logFile", "x"}), arguments.Remaining());
@@ -78,6 +95,7 @@ TEST_F(ShellOptionsTest, TheShellActsAsTheDeviceModelItIsGiven)
     EXPECT_STREQ("/tmp/tevra-shell-home", NSHomeDirectory());
     EXPECT_STREQ("/opt/Game.app", NSBundle::mainBundle()->bundlePath());
     EXPECT_TRUE(NSRunLoop::mainRunLoop()->usesVirtualClock());
+    EXPECT_EQ(3, options.frameCount);
 }
 
 TEST_F(ShellOptionsTest, BadOptionsAreRefused)
@@ -96,6 +114,10 @@ TEST_F(ShellOptionsTest, BadOptionsAreRefused)
         {"TevraPlayer", "--shell-max-fps", "60fps"},
         {"TevraPlayer", "--shell-max-fps", "99999999999999999999"},
         {"TevraPlayer", "--shell-home", "relative/home"},
+        {"TevraPlayer", "--shell-frames", "0"},
+        {"TevraPlayer", "--shell-frames", "-1"},
+        {"TevraPlayer", "--shell-frames", "2x"},
+        {"TevraPlayer", "--shell-frames"},
     };
     for (const auto& words : cases)
     {

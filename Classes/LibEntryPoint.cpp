@@ -1,0 +1,176 @@
+#include "Classes/LibEntryPoint.h"
+#include <cstdio>
+#include <cstdlib>
+#include "PlatformDependent/iPhonePlayer/AssetCatalogFileSystem.h"
+#include "PlatformDependent/iPhonePlayer/PlayerInitialization.h"
+#include "PlatformDependent/iPhonePlayer/PlayerStartup.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
+
+namespace
+{
+// Launch state; main thread only.
+struct LaunchState
+{
+    AssetCatalogFileSystemHandler* assetCatalog = nullptr;
+};
+LaunchState s_Launch;
+} // namespace
+
+int TevraGetRequestedRenderingAPIs(int max, int* out)
+{
+    if (max < 1 || out == nullptr)
+        return 0;
+    int written = 0;
+    if (const BuildSettings* settings = GetBuildSettingsPtr())
+    {
+        const size_t considered =
+            settings->m_GraphicsAPIs.size() < size_t(max) ? settings->m_GraphicsAPIs.size() : size_t(max);
+        for (size_t i = 0; i < considered; ++i)
+        {
+            switch (settings->m_GraphicsAPIs[i])
+            {
+                case 8: out[written++] = kTevraRenderingAPIOpenGLES2; break;
+                case 11: out[written++] = kTevraRenderingAPIOpenGLES3; break;
+                case 16: out[written++] = kTevraRenderingAPIMetal; break;
+                default: break;
+            }
+        }
+    }
+    if (written == 0)
+        out[written++] = kTevraRenderingAPIOpenGLES2;
+    return written;
+}
+
+bool TevraMountAssetCatalog(const char* bundlePath)
+{
+    if (s_Launch.assetCatalog != nullptr)
+        return false;
+    const core::string assets = AppendPathName(bundlePath != nullptr ? bundlePath : "", "Assets");
+    s_Launch.assetCatalog = TEVRA_NEW(AssetCatalogFileSystemHandler, kMemFile)("res:", assets.c_str());
+    GetVirtualFileSystem().MountHandler(s_Launch.assetCatalog);
+    return true;
+}
+
+void TevraUnmountAssetCatalog()
+{
+    if (s_Launch.assetCatalog == nullptr)
+        return;
+    if (VirtualFileSystem* files = GetVirtualFileSystemIfExists())
+        files->UnmountHandler(s_Launch.assetCatalog);
+    TEVRA_DELETE(s_Launch.assetCatalog, kMemFile);
+    s_Launch.assetCatalog = nullptr;
+}
+
+bool IsAssetCatalogMounted()
+{
+    return s_Launch.assetCatalog != nullptr;
+}
+
+namespace
+{
+// The launch steps that fail end the process as the shell expects: message, status 1, nothing
+// cleaned up.
+[[noreturn]] void LaunchFailed(const char* what)
+{
+    printf("   %s\n", what);
+    fflush(stdout);
+    exit(1);
+}
+
+struct RunState
+{
+    bool launched = false;
+    bool cleanedUp = false;
+    bool firstSceneLoaded = false;
+};
+RunState s_Run;
+} // namespace
+
+void TevraLaunchNoGraphics(const char* bundlePath)
+{
+    if (s_Run.launched)
+        return;
+    const core::string bundle(bundlePath != nullptr ? bundlePath : "", kMemString);
+    const core::string dataPath = bundle + "/Data";
+    if (!InitializeScriptingRuntime(dataPath + "/Managed"))
+        LaunchFailed("OSKREL initialization failed");
+    TevraMountAssetCatalog(bundle.c_str());
+    s_Run.launched = true;
+    if (!PlayerInitEngineNoGraphics(dataPath, bundle))
+        LaunchFailed("engine initialization failed");
+}
+
+void TevraLaunchGraphics()
+{
+    if (!TevraIsRunning())
+        return;
+    // Headless, the device is the one of renderer 4, which draws nothing.
+    if (!CreateNullGfxDevice())
+        LaunchFailed("gfx device intialization failed");
+    if (!PlayerInitEngineGraphics())
+        LaunchFailed("gfx intialization failed");
+}
+
+void TevraLoadFirstScene()
+{
+    if (!TevraIsRunning() || s_Run.firstSceneLoaded)
+        return;
+    // Without a start-up splash the first scene loads at once, so the first frame runs on it.
+    if (!PlayerLoadFirstScene(false))
+        LaunchFailed("first scene load failed");
+    s_Run.firstSceneLoaded = true;
+}
+
+void TevraFrame()
+{
+    TevraFrameEx(false);
+}
+
+void TevraFrameEx(bool skipRendering)
+{
+    if (!TevraIsRunning())
+        return;
+    PreloadManager* preload = GetPreloadManagerPtr();
+    if (preload != nullptr)
+        preload->UpdatePreloading();
+    // The frame is drawn and presented; the device has nothing to draw yet.
+    if (!skipRendering && IsGfxDevice())
+    {
+        GfxDevice& device = GetGfxDevice();
+        if (!device.IsValidState() && !device.HandleInvalidState())
+            return;
+        if (!device.IsInsideFrame())
+            device.BeginFrame();
+        device.EndFrame();
+        device.PresentFrame(-1);
+    }
+}
+
+bool TevraIsPaused()
+{
+    return TevraIsRunning() && PlayerGetState() == 2;
+}
+
+void TevraCleanup()
+{
+    if (!s_Run.launched || s_Run.cleanedUp)
+        return;
+    s_Run.cleanedUp = true;
+    TevraUnmountAssetCatalog();
+    // The player's cleanup also stops the scripting runtime; the device goes after it.
+    PlayerCleanup(true);
+    DestroyGfxDevice();
+    TevraPlayerShutdown();
+}
+
+bool TevraIsRunning()
+{
+    return s_Run.launched && !s_Run.cleanedUp;
+}

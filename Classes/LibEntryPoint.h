@@ -1,0 +1,57 @@
+#pragma once
+// The engine's launch entries as the application shell calls them: start-up in order, the
+// per-frame entry, pause and focus, and cleanup. Main thread only.
+//
+//   TevraPreInit (PlayerStartup.h)   boot options, runtime start-up
+//   TevraLaunchNoGraphics(bundle)    scripting runtime, "res:" assets, engine without graphics
+//   TevraLaunchGraphics()            graphics device and the engine's graphics half
+//   TevraLoadFirstScene()            the first scene of the build settings
+//   TevraFrame()                     each frame
+//   TevraCleanup()                   at termination, or after a quit or unload request
+//
+// A start-up step that fails prints "   <what> failed" to standard output and ends the process
+// with status 1. After TevraCleanup every entry but TevraPreInit does nothing: a stopped engine
+// is never touched again and never cleaned up twice.
+
+// Starts the scripting runtime on "<bundle>/Data/Managed"; on failure prints
+// "   OSKREL initialization failed" and exits with 1. Then mounts "res:", and initialises the
+// engine without graphics on "<bundle>/Data"; on failure prints
+// "   engine initialization failed" and exits with 1.
+void TevraLaunchNoGraphics(const char* bundlePath);
+// Creates the graphics device (headless: renderer 4, which draws nothing); on failure prints
+// "   gfx device intialization failed" and exits with 1. Then the engine's graphics half and the
+// other global managers; on failure prints "   gfx intialization failed" and exits with 1.
+void TevraLaunchGraphics();
+// Loads the first scene of the build settings ("level0") before returning; on failure prints
+// "   first scene load failed" and exits with 1.
+void TevraLoadFirstScene();
+// One frame: the loading that runs each frame, then the frame drawn and presented on the device
+// unless rendering is skipped.
+void TevraFrame();
+void TevraFrameEx(bool skipRendering);
+bool TevraIsPaused();
+// Unloads "res:", quits the player (which stops the scripting runtime), removes the graphics
+// device and shuts the runtime down. Once only.
+void TevraCleanup();
+// Launched and not yet cleaned up.
+bool TevraIsRunning();
+
+// The rendering-API codes shared with the shell.
+enum TevraRenderingAPI
+{
+    kTevraRenderingAPINone = 0,
+    kTevraRenderingAPIOpenGLES2 = 2,
+    kTevraRenderingAPIOpenGLES3 = 3,
+    kTevraRenderingAPIMetal = 4,
+};
+
+// Writes at most max codes for the build settings' graphics APIs, in their order (renderer ids 8,
+// 11, 16 become codes 2, 3, 4; others are skipped); when none is known, the single code 2.
+// Returns the number written; 0 when max is below 1 or out is null.
+int TevraGetRequestedRenderingAPIs(int max, int* out);
+
+// Mounts the asset-catalog file system ("res:" reads "<bundle>/Assets/<name>") on the virtual
+// file system; false when it is already mounted. TevraCleanup unmounts it.
+bool TevraMountAssetCatalog(const char* bundlePath);
+void TevraUnmountAssetCatalog();
+bool IsAssetCatalogMounted();

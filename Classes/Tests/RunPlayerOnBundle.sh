@@ -1,0 +1,56 @@
+#!/bin/sh
+# Runs TevraPlayer on a bundle written by DataBuilder and checks its exit status and output.
+#
+#   RunPlayerOnBundle.sh <DataBuilder> <TevraPlayer> <variant> <status> <pattern>... -- <player arguments>...
+#
+# variant: "sample" (the sample bundle as written), "no-globalgamemanagers" (without the global
+# managers, loose or archived) or "no-managed" (without the Managed folder). Each pattern is an
+# extended regular expression that a whole line of the output must match, in the order given;
+# "{bundle}" in a pattern stands for the bundle folder. Output: the player's, then what failed.
+set -u
+databuilder=$1 player=$2 variant=$3 status=$4
+shift 4
+patterns_file=$(mktemp) || exit 1
+while [ $# -gt 0 ] && [ "$1" != "--" ]; do
+  printf '%s\n' "$1" >>"$patterns_file"
+  shift
+done
+[ $# -gt 0 ] && shift
+
+bundle=$(mktemp -d) || exit 1
+trap 'rm -rf "$bundle" "$patterns_file"' EXIT
+"$databuilder" bundle "$bundle" >/dev/null || { echo "DataBuilder could not write the bundle"; exit 1; }
+case $variant in
+  sample) ;;
+  no-globalgamemanagers) rm -f "$bundle/Data/globalgamemanagers" "$bundle/Data/data.tevra3d" ;;
+  no-managed) rm -rf "$bundle/Data/Managed" ;;
+  *) echo "unknown variant $variant"; exit 1 ;;
+esac
+
+output=$("$player" --shell-bundle "$bundle" --shell-home "$bundle/home" --shell-virtual-clock "$@" 2>&1)
+actual=$?
+printf '%s\n' "$output"
+echo "--- exit status $actual"
+result=0
+if [ "$actual" -ne "$status" ]; then
+  echo "FAILED: the exit status is $actual, not $status"
+  result=1
+fi
+# Each pattern in turn must match a whole line after the line the previous one matched.
+printf '%s\n' "$output" | awk -v bundle="$bundle" -v patterns="$patterns_file" '
+  BEGIN {
+    count = 0
+    while ((getline line < patterns) > 0) {
+      gsub(/\{bundle\}/, bundle, line)
+      wanted[++count] = "^(" line ")$"
+    }
+    next_index = 1
+  }
+  next_index <= count && $0 ~ wanted[next_index] { next_index++ }
+  END {
+    if (next_index <= count) {
+      print "FAILED: no line matches, in order: " wanted[next_index]
+      exit 1
+    }
+  }' || result=1
+exit $result

@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+#include <csignal>
+#include <string>
+#include <vector>
+#include "Classes/TevraAppController.h"
+#include "Platform/Foundation/NSRunLoop.h"
+#include "Runtime/Testing/LogCapture.h"
+
+namespace
+{
+// Records the engine entries the controller calls, in order.
+struct RecordingEngine
+{
+    std::vector<std::string> calls;
+    bool paused = false;
+    bool customBackground = false;
+};
+RecordingEngine* s_Engine = nullptr;
+
+void Record(const std::string& call)
+{
+    s_Engine->calls.push_back(call);
+}
+
+const TevraEngineEntries kRecordingEntries = {
+    [](const char*) { Record("launchNoGraphics"); },
+    [] { Record("launchGraphics"); },
+    [] { Record("loadFirstScene"); },
+    [] { return s_Engine->paused; },
+    [](bool paused)
+    {
+        Record(paused ? "pause(true)" : "pause(false)");
+        s_Engine->paused = paused;
+    },
+    [] { Record("prepareToPause"); },
+    [] { Record("prepareToResume"); },
+    [](bool focused) { Record(focused ? "setFocus(true)" : "setFocus(false)"); },
+    [] { Record("lowMemory"); },
+    [] { Record("cleanup"); },
+    [] { Record("frame"); },
+    [] { return s_Engine->customBackground; },
+};
+
+class TevraAppControllerTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        s_Engine = &m_Engine;
+        NSRunLoop::mainRunLoop()->setVirtualClock(true);
+        testing::internal::CaptureStdout();
+    }
+    void TearDown() override
+    {
+        testing::internal::GetCapturedStdout();
+        NSRunLoop::mainRunLoop()->setVirtualClock(false);
+        s_Engine = nullptr;
+    }
+
+    // What the controller printed since the last call.
+    std::string Output()
+    {
+        std::string text = testing::internal::GetCapturedStdout();
+        testing::internal::CaptureStdout();
+        return text;
+    }
+
+    // Launch, activation and the scheduled start, as the system runs them.
+    void LaunchAndStart(TevraAppController& controller)
+    {
+        controller.WillFinishLaunching(nullptr);
+        controller.DidFinishLaunching(nullptr);
+        controller.DidBecomeActive();
+        NSRunLoop* runLoop = NSRunLoop::mainRunLoop();
+        ASSERT_TRUE(runLoop->runOnce(runLoop->currentTime()));
+        ASSERT_TRUE(controller.IsEngineReady());
+        m_Engine.calls.clear();
+    }
+
+    RecordingEngine m_Engine;
+};
+} // namespace
+
+TEST_F(TevraAppControllerTest, ActivationSchedulesOneStartThatBringsTheEngineUpInOrder)
+{
+    TevraAppController controller(kRecordingEntries);
+    EXPECT_EQ(&controller, TevraAppController::Get());
+    controller.WillFinishLaunching(nullptr);
+    controller.DidFinishLaunching(nullptr);
+    EXPECT_EQ((std::vector<std::string>{"launchNoGraphics"}), m_Engine.calls);
+    controller.DidBecomeActive();
+    // A second activation before the start ran schedules nothing more.
+    controller.DidBecomeActive();
+    EXPECT_TRUE(controller.IsStartScheduled());
+    EXPECT_FALSE(controller.IsEngineReady());
+    EXPECT_EQ(1u, m_Engine.calls.size()) << "the start waits for the run loop";
+
+    NSRunLoop* runLoop = NSRunLoop::mainRunLoop();
+    EXPECT_TRUE(runLoop->runOnce(runLoop->currentTime()));
+    EXPECT_FALSE(runLoop->runOnce(runLoop->currentTime())) << "only one start was scheduled";
+    EXPECT_EQ((std::vector<std::string>{"launchNoGraphics", "launchGraphics", "loadFirstScene", "setFocus(true)"}),
+              m_Engine.calls);
+    EXPECT_TRUE(controller.IsEngineReady());
+    EXPECT_TRUE(controller.HasDisplayLink());
+    EXPECT_EQ("-> applicationDidFinishLaunching()\n-> applicationDidBecomeActive()\n-> applicationDidBecomeActive()\n",
+              Output());
+}
+
+TEST_F(TevraAppControllerTest, TerminateCleansUpOnlyAReadyEngineAndOnlyOnce)
+{
+    {
+        TevraAppController early(kRecordingEntries);
+        early.DidFinishLaunching(nullptr);
+        early.WillTerminate();
+        EXPECT_EQ((std::vector<std::string>{"launchNoGraphics"}), m_Engine.calls) << "not ready: no cleanup";
+    }
+    Output();
+    m_Engine.calls.clear();
+
+    TevraAppController controller(kRecordingEntries);
+    LaunchAndStart(controller);
+    controller.WillTerminate();
+    controller.WillTerminate();
+    EXPECT_EQ((std::vector<std::string>{"cleanup"}), m_Engine.calls);
+    EXPECT_FALSE(controller.IsEngineReady());
+    EXPECT_FALSE(controller.HasDisplayLink());
+    // Activation after shutdown does not touch the stopped engine.
+    controller.DidBecomeActive();
+    controller.WillResignActive();
+    controller.DidReceiveMemoryWarning();
+    EXPECT_EQ((std::vector<std::string>{"cleanup"}), m_Engine.calls);
+    EXPECT_NE(std::string::npos, Output().find("-> applicationWillTerminate()\n-> applicationWillTerminate()\n"));
+}
+
+TEST_F(TevraAppControllerTest, ResignPausesAfterALastFrameAndActivationResumesOnlyThatPause)
+{
+    struct Case
+    {
+        const char* name;
+        bool pausedBefore;
+        bool customBackground;
+        std::vector<std::string> resign;
+        std::vector<std::string> activate;
+    };
+    const Case cases[] = {
+        {"running",
+         false,
+         false,
+         {"setFocus(false)", "prepareToPause", "frame", "pause(true)"},
+         {"prepareToResume", "pause(false)", "setFocus(true)"}},
+        {"already paused", true, false, {"setFocus(false)"}, {"setFocus(true)"}},
+        {"custom background behaviour", false, true, {"setFocus(false)"}, {"setFocus(true)"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Engine = RecordingEngine();
+        m_Engine.paused = c.pausedBefore;
+        m_Engine.customBackground = c.customBackground;
+        TevraAppController controller(kRecordingEntries);
+        LaunchAndStart(controller);
+        controller.WillResignActive();
+        EXPECT_TRUE(controller.IsApplicationResigned());
+        EXPECT_EQ(c.resign, m_Engine.calls);
+        m_Engine.calls.clear();
+        controller.DidBecomeActive();
+        EXPECT_FALSE(controller.IsApplicationResigned());
+        EXPECT_EQ(c.activate, m_Engine.calls);
+        EXPECT_EQ(c.pausedBefore, m_Engine.paused);
+        m_Engine.calls.clear();
+        controller.WillTerminate();
+    }
+}
+
+TEST_F(TevraAppControllerTest, RunTerminatesAfterTheFrameLimitWithTheConsoleLinesInOrder)
+{
+    TevraAppController controller(kRecordingEntries);
+    controller.SetFrameLimit(3);
+    EXPECT_EQ(0, controller.Run());
+    EXPECT_EQ(3, controller.GetFramesRun());
+    EXPECT_EQ((std::vector<std::string>{"launchNoGraphics", "launchGraphics", "loadFirstScene", "setFocus(true)",
+                                        "frame", "frame", "frame", "cleanup"}),
+              m_Engine.calls);
+    EXPECT_EQ("-> applicationDidFinishLaunching()\n-> applicationDidBecomeActive()\n-> applicationWillTerminate()\n",
+              Output());
+}
+
+TEST_F(TevraAppControllerTest, QuitAndUnloadHooksLeaveTheEngineStopped)
+{
+    TevraAppController controller(kRecordingEntries);
+    LaunchAndStart(controller);
+    ShellStopFramePump();
+    EXPECT_FALSE(controller.IsEngineReady());
+    EXPECT_FALSE(controller.HasDisplayLink());
+
+    int quits = 0;
+    TevraAppController quitting(kRecordingEntries);
+    LaunchAndStart(quitting);
+    quitting.SetQuitHandler([](void* count) { ++*static_cast<int*>(count); }, &quits);
+    ShellQuitApplication();
+    EXPECT_EQ(1, quits);
+    EXPECT_FALSE(quitting.IsEngineReady());
+    EXPECT_TRUE(quitting.IsApplicationResigned());
+    // Terminating afterwards does not clean up a second time.
+    quitting.WillTerminate();
+    EXPECT_TRUE(m_Engine.calls.empty());
+}
+
+TEST_F(TevraAppControllerTest, ASecondStartIsRefused)
+{
+    TevraAppController controller(kRecordingEntries);
+    LaunchAndStart(controller);
+    LogCapture capture;
+    controller.StartTevra();
+    EXPECT_TRUE(capture.Contains("[TevraAppController startTevra:] called after Tevra has been initialized"));
+    EXPECT_TRUE(m_Engine.calls.empty());
+    controller.WillTerminate();
+}
+
+TEST_F(TevraAppControllerTest, ATerminationSignalEndsTheRunInOrder)
+{
+    struct sigaction previousInt = {}, previousTerm = {};
+    sigaction(SIGINT, nullptr, &previousInt);
+    sigaction(SIGTERM, nullptr, &previousTerm);
+    InstallTerminationSignals();
+    // The first frame signals, as a user's Ctrl-C during the run would.
+    static const TevraEngineEntries* s_Base = &kRecordingEntries;
+    TevraEngineEntries signalling = kRecordingEntries;
+    signalling.frame = []
+    {
+        s_Base->frame();
+        raise(SIGTERM);
+    };
+    TevraAppController run(signalling);
+    EXPECT_EQ(0, run.Run());
+    EXPECT_EQ(1, run.GetFramesRun());
+    EXPECT_EQ("cleanup", m_Engine.calls.back()) << "terminated through the controller, not killed";
+    sigaction(SIGINT, &previousInt, nullptr);
+    sigaction(SIGTERM, &previousTerm, nullptr);
+}

@@ -1,0 +1,236 @@
+#include "Classes/TevraAppController.h"
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include "Platform/Foundation/NSBundle.h"
+#include "Platform/Foundation/NSNotificationCenter.h"
+#include "Platform/Foundation/NSRunLoop.h"
+#include "Platform/QuartzCore/CADisplayLink.h"
+#include "Platform/UIKit/UIScreen.h"
+#include "Runtime/Logging/LogAssert.h"
+
+namespace
+{
+TevraAppController* s_AppController = nullptr;
+volatile sig_atomic_t s_TerminationSignalled = 0;
+
+void OnTerminationSignal(int)
+{
+    s_TerminationSignalled = 1;
+}
+
+void Say(const char* line)
+{
+    puts(line);
+    fflush(stdout);
+}
+} // namespace
+
+TevraAppController::TevraAppController(const TevraEngineEntries& engine) : m_Engine(engine)
+{
+    s_AppController = this;
+}
+
+TevraAppController::~TevraAppController()
+{
+    if (m_StartTimer != 0)
+        NSRunLoop::mainRunLoop()->removeTimer(m_StartTimer);
+    DestroyDisplayLink();
+    if (s_AppController == this)
+        s_AppController = nullptr;
+}
+
+TevraAppController* TevraAppController::Get()
+{
+    return s_AppController;
+}
+
+bool TevraAppController::WillFinishLaunching(void* launchOptions)
+{
+    NSNotificationCenter::defaultCenter()->postNotificationName("kTevraWillFinishLaunchingWithOptions", this,
+                                                                launchOptions);
+    return true;
+}
+
+bool TevraAppController::DidFinishLaunching(void*)
+{
+    Say("-> applicationDidFinishLaunching()");
+    m_Engine.launchNoGraphics(NSBundle::mainBundle()->bundlePath());
+    return true;
+}
+
+void TevraAppController::DidBecomeActive()
+{
+    Say("-> applicationDidBecomeActive()");
+    if (m_EngineReady)
+    {
+        if (m_Engine.isPaused() && !m_WasPausedAtResign)
+        {
+            m_Engine.prepareToResume();
+            m_Engine.pause(false);
+        }
+        m_Engine.setFocus(true);
+    }
+    else if (!m_StartScheduled)
+    {
+        m_StartScheduled = true;
+        NSRunLoop* runLoop = NSRunLoop::mainRunLoop();
+        m_StartTimer = runLoop->addTimer(runLoop->currentTime(), 0.0, &TevraAppController::StartTevraTimer, this);
+    }
+    m_ApplicationResigned = false;
+}
+
+void TevraAppController::StartTevraTimer(void* userData)
+{
+    TevraAppController* controller = static_cast<TevraAppController*>(userData);
+    controller->m_StartTimer = 0;
+    controller->StartTevra();
+}
+
+void TevraAppController::StartTevra()
+{
+    // A second start would bring the engine up over itself.
+    FAIL_IF(m_EngineReady, "[TevraAppController startTevra:] called after Tevra has been initialized");
+    m_Engine.launchGraphics();
+    m_Engine.loadFirstScene();
+    m_EngineReady = true;
+    CreateDisplayLink();
+    m_Engine.setFocus(true);
+}
+
+void TevraAppController::WillResignActive()
+{
+    Say("-> applicationWillResignActive()");
+    if (m_EngineReady)
+    {
+        m_Engine.setFocus(false);
+        m_WasPausedAtResign = m_Engine.isPaused();
+        if (!m_WasPausedAtResign && !m_Engine.useCustomAppBackgroundBehavior())
+        {
+            m_Engine.prepareToPause();
+            // One last frame before the pause.
+            Repaint();
+            m_Engine.pause(true);
+        }
+    }
+    m_ApplicationResigned = true;
+}
+
+void TevraAppController::DidEnterBackground()
+{
+    Say("-> applicationDidEnterBackground()");
+}
+
+void TevraAppController::WillEnterForeground()
+{
+    Say("-> applicationWillEnterForeground()");
+}
+
+void TevraAppController::DidReceiveMemoryWarning()
+{
+    Say("WARNING -> applicationDidReceiveMemoryWarning()");
+    if (m_EngineReady)
+        m_Engine.lowMemory();
+}
+
+void TevraAppController::WillTerminate()
+{
+    Say("-> applicationWillTerminate()");
+    // Ready is cleared with the cleanup: a second terminate, or a later activation, never
+    // reaches a stopped engine.
+    if (m_EngineReady)
+    {
+        m_EngineReady = false;
+        DestroyDisplayLink();
+        m_Engine.cleanup();
+    }
+}
+
+void TevraAppController::QuitApplication()
+{
+    m_EngineReady = false;
+    m_ApplicationResigned = true;
+    DestroyDisplayLink();
+    if (m_QuitHandler != nullptr)
+    {
+        m_QuitHandler(m_QuitUserData);
+        return;
+    }
+    exit(0);
+}
+
+void TevraAppController::StopFramePump()
+{
+    m_EngineReady = false;
+    DestroyDisplayLink();
+}
+
+void TevraAppController::CreateDisplayLink()
+{
+    if (m_DisplayLink != nullptr)
+        return;
+    m_DisplayLink =
+        new CADisplayLink(&TevraAppController::DisplayLinkTick, this, UIScreen::mainScreen()->maximumFramesPerSecond());
+    m_DisplayLink->addToRunLoop(NSRunLoop::mainRunLoop());
+}
+
+void TevraAppController::DestroyDisplayLink()
+{
+    if (m_DisplayLink == nullptr)
+        return;
+    m_DisplayLink->invalidate();
+    delete m_DisplayLink;
+    m_DisplayLink = nullptr;
+}
+
+void TevraAppController::DisplayLinkTick(CADisplayLink*, void* userData)
+{
+    static_cast<TevraAppController*>(userData)->Repaint();
+}
+
+void TevraAppController::Repaint()
+{
+    if (!m_EngineReady)
+        return;
+    m_Engine.frame();
+    ++m_FramesRun;
+    if (m_FrameLimit > 0 && m_FramesRun >= m_FrameLimit)
+        m_TerminationRequested = true;
+}
+
+int TevraAppController::Run()
+{
+    WillFinishLaunching(nullptr);
+    DidFinishLaunching(nullptr);
+    DidBecomeActive();
+    NSRunLoop* runLoop = NSRunLoop::mainRunLoop();
+    // The wait for the next timer is short, so that a signal is seen soon.
+    while (!m_TerminationRequested && s_TerminationSignalled == 0)
+        runLoop->runOnce(runLoop->currentTime() + 0.1);
+    s_TerminationSignalled = 0;
+    WillTerminate();
+    return 0;
+}
+
+void InstallTerminationSignals()
+{
+    struct sigaction action = {};
+    action.sa_handler = &OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+void ShellQuitApplication()
+{
+    if (TevraAppController* controller = TevraAppController::Get())
+        controller->QuitApplication();
+    else
+        exit(0);
+}
+
+void ShellStopFramePump()
+{
+    if (TevraAppController* controller = TevraAppController::Get())
+        controller->StopFramePump();
+}

@@ -1,0 +1,114 @@
+#pragma once
+// The application delegate: receives the application's lifecycle callbacks and turns each into
+// calls on the engine's launch entries in a fixed order. The engine without graphics starts when
+// launching finishes; graphics, the first scene and the frame pump start in StartTevra, which the
+// first activation schedules on the main run loop. Main thread only.
+//
+// Console lines ("-> applicationDidFinishLaunching()" and the others) go to standard output.
+#include <cstdint>
+
+class CADisplayLink;
+
+// The engine entries the controller drives. GetTevraEngineEntries gives the launch entries; tests
+// give their own to watch the order.
+struct TevraEngineEntries
+{
+    void (*launchNoGraphics)(const char* bundlePath);
+    void (*launchGraphics)();
+    void (*loadFirstScene)();
+    bool (*isPaused)();
+    void (*pause)(bool paused);
+    void (*prepareToPause)();
+    void (*prepareToResume)();
+    void (*setFocus)(bool focused);
+    void (*lowMemory)();
+    void (*cleanup)();
+    // One frame (the repaint of the frame pump).
+    void (*frame)();
+    bool (*useCustomAppBackgroundBehavior)();
+};
+const TevraEngineEntries& GetTevraEngineEntries();
+
+class TevraAppController
+{
+public:
+    explicit TevraAppController(const TevraEngineEntries& engine);
+    ~TevraAppController();
+    TevraAppController(const TevraAppController&) = delete;
+    TevraAppController& operator=(const TevraAppController&) = delete;
+
+    // The live controller (the most recently constructed one), or null.
+    static TevraAppController* Get();
+
+    // Posts "kTevraWillFinishLaunchingWithOptions"; true.
+    bool WillFinishLaunching(void* launchOptions);
+    // Starts the engine without graphics on the main bundle; true.
+    bool DidFinishLaunching(void* launchOptions);
+    void DidBecomeActive();
+    // Graphics, first scene, the engine becomes ready, the frame pump starts, focus.
+    void StartTevra();
+    void WillResignActive();
+    void DidEnterBackground();
+    void WillEnterForeground();
+    void DidReceiveMemoryWarning();
+    // Cleans the engine up when it is ready; a second call does nothing more.
+    void WillTerminate();
+
+    // Hooks after the engine cleaned itself up on a quit or unload request: the engine is no
+    // longer ready. Quit calls the quit handler when one is set and otherwise ends the process
+    // with status 0; unload stops the frame pump and the process keeps running.
+    void QuitApplication();
+    void StopFramePump();
+
+    // The frame pump: each tick hands one frame to the engine. With a limit, the application
+    // terminates after that many frames.
+    void CreateDisplayLink();
+    void DestroyDisplayLink();
+    void Repaint();
+    void SetFrameLimit(int frames) { m_FrameLimit = frames; }
+    int GetFramesRun() const { return m_FramesRun; }
+
+    // Runs the application the way the system does: launch, activation, then the main run loop
+    // until termination is asked for (frame limit reached, RequestTermination, SIGINT or SIGTERM
+    // once InstallTerminationSignals ran); then WillTerminate. Returns the process status, 0.
+    int Run();
+    void RequestTermination() { m_TerminationRequested = true; }
+
+    bool IsEngineReady() const { return m_EngineReady; }
+    bool IsStartScheduled() const { return m_StartScheduled; }
+    bool IsApplicationResigned() const { return m_ApplicationResigned; }
+    bool HasDisplayLink() const { return m_DisplayLink != nullptr; }
+    typedef void (*QuitHandler)(void* userData);
+    void SetQuitHandler(QuitHandler handler, void* userData)
+    {
+        m_QuitHandler = handler;
+        m_QuitUserData = userData;
+    }
+
+private:
+    static void StartTevraTimer(void* userData);
+    static void DisplayLinkTick(CADisplayLink* link, void* userData);
+
+    const TevraEngineEntries& m_Engine;
+    CADisplayLink* m_DisplayLink = nullptr;
+    QuitHandler m_QuitHandler = nullptr;
+    void* m_QuitUserData = nullptr;
+    int m_FrameLimit = 0;
+    int m_FramesRun = 0;
+    uint64_t m_StartTimer = 0;
+    bool m_EngineReady = false;
+    bool m_StartScheduled = false;
+    bool m_ApplicationResigned = false;
+    bool m_WasPausedAtResign = false;
+    bool m_TerminationRequested = false;
+    bool m_Terminated = false;
+};
+
+// SIGINT and SIGTERM ask the running application to terminate in order, as the system's
+// termination does, instead of ending the process at once.
+void InstallTerminationSignals();
+
+// The quit and unload hooks the engine's frame entry calls after it cleaned up (forwarded to the
+// live controller; quit without one ends the process with status 0).
+void ShellQuitApplication();
+void ShellStopFramePump();
