@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unistd.h>
 #include "Platform/Foundation/NSRunLoop.h"
 #include "Platform/UIKit/UIDevice.h"
 #include "Platform/UIKit/UIScreen.h"
@@ -74,10 +76,26 @@ ShellOptionsResult Refuse(const char* programName, const char* problem, const ch
     return kShellOptionsError;
 }
 
+// A bundle's path is absolute, as the system hands it to an application; the engine changes its
+// current folder to the data folder, so a path relative to where the player was started would
+// stop naming the bundle. A relative path is taken from the working folder here, once.
+bool SetBundleFolder(const char* folder)
+{
+    if (folder[0] == '/')
+        return SetApplicationBundlePath(folder);
+    char workingFolder[PATH_MAX];
+    if (getcwd(workingFolder, sizeof(workingFolder)) == nullptr)
+        return false;
+    std::string absolute(workingFolder);
+    if (strcmp(folder, ".") != 0)
+        absolute.append("/").append(folder);
+    return SetApplicationBundlePath(absolute.c_str());
+}
+
 // The options take effect on the platform: bundle and home first, since the rest may read them.
 ShellOptionsResult Apply(const char* programName, const ShellOptions& options)
 {
-    if (options.bundleFolder != nullptr && !SetApplicationBundlePath(options.bundleFolder))
+    if (options.bundleFolder != nullptr && !SetBundleFolder(options.bundleFolder))
     {
         fprintf(stderr, "%s: the --shell-bundle folder path is longer than %d characters\n", programName, PATH_MAX);
         return kShellOptionsError;

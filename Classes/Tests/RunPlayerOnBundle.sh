@@ -3,7 +3,8 @@
 #
 #   RunPlayerOnBundle.sh <DataBuilder> <TevraPlayer> <variant> <status> <pattern>... -- <player arguments>...
 #
-# variant: "sample" (the sample bundle as written), "no-globalgamemanagers" (without the global
+# variant: "sample" (the sample bundle as written), "sample-relative" (the same, named by a path
+# relative to the player's working folder), "no-globalgamemanagers" (without the global
 # managers, loose or archived) or "no-managed" (without the Managed folder). Each pattern is an
 # extended regular expression that a whole line of the output must match, in the order given;
 # "{bundle}" in a pattern stands for the bundle folder. Output: the player's, then what failed.
@@ -20,14 +21,16 @@ done
 bundle=$(mktemp -d) || exit 1
 trap 'rm -rf "$bundle" "$patterns_file"' EXIT
 "$databuilder" bundle "$bundle" >/dev/null || { echo "DataBuilder could not write the bundle"; exit 1; }
+bundle_argument=$bundle
 case $variant in
   sample) ;;
+  sample-relative) cd "$(dirname "$bundle")" && bundle_argument=$(basename "$bundle") || exit 1 ;;
   no-globalgamemanagers) rm -f "$bundle/Data/globalgamemanagers" "$bundle/Data/data.tevra3d" ;;
   no-managed) rm -rf "$bundle/Data/Managed" ;;
   *) echo "unknown variant $variant"; exit 1 ;;
 esac
 
-output=$("$player" --shell-bundle "$bundle" --shell-home "$bundle/home" --shell-virtual-clock "$@" 2>&1)
+output=$("$player" --shell-bundle "$bundle_argument" --shell-home "$bundle/home" --shell-virtual-clock "$@" 2>&1)
 actual=$?
 printf '%s\n' "$output"
 echo "--- exit status $actual"

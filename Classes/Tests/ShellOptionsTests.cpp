@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <climits>
 #include <string>
+#include <utility>
 #include <vector>
+#include <unistd.h>
 #include "Classes/ShellOptions.h"
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/Foundation/NSPathUtilities.h"
@@ -96,6 +99,25 @@ TEST_F(ShellOptionsTest, TheShellActsAsTheDeviceModelItIsGiven)
     EXPECT_STREQ("/opt/Game.app", NSBundle::mainBundle()->bundlePath());
     EXPECT_TRUE(NSRunLoop::mainRunLoop()->usesVirtualClock());
     EXPECT_EQ(3, options.frameCount);
+}
+
+TEST_F(ShellOptionsTest, ARelativeBundleFolderIsTakenFromTheWorkingFolder)
+{
+    char workingFolder[PATH_MAX];
+    ASSERT_NE(nullptr, getcwd(workingFolder, sizeof(workingFolder)));
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"Game.app", std::string(workingFolder) + "/Game.app"},
+        {"build/bundle", std::string(workingFolder) + "/build/bundle"},
+        {".", std::string(workingFolder)},
+        {"/opt/Game.app", "/opt/Game.app"},
+    };
+    for (const auto& c : cases)
+    {
+        Arguments arguments({"TevraPlayer", "--shell-bundle", c.first});
+        ShellOptions options;
+        ASSERT_EQ(kShellOptionsOk, ExtractShellOptions(arguments.argc, arguments.argv(), options)) << c.first;
+        EXPECT_EQ(c.second, NSBundle::mainBundle()->bundlePath()) << c.first;
+    }
 }
 
 TEST_F(ShellOptionsTest, BadOptionsAreRefused)
