@@ -1,10 +1,13 @@
 #include "DataBuilder/Tests/Loading/LoadingTestSupport.h"
+#include <cstring>
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/SceneManager/TevraScene.h"
 #include "Runtime/Testing/ObjectModelTestRuntime.h"
+#include "Runtime/Transform/Transform.h"
 
 namespace
 {
@@ -110,3 +113,23 @@ IMPLEMENT_OBJECT_CLASS(LoadTestComponent, 930411, kTypeNoFlags)
 IMPLEMENT_OBJECT_SERIALIZE(LoadTestComponent)
 IMPLEMENT_OBJECT_CLASS(LoadTestSettings, 930412, kTypeNoFlags)
 IMPLEMENT_OBJECT_SERIALIZE(LoadTestSettings)
+
+GameObject* FindGameObject(const char* name, std::optional<bool> persistent)
+{
+    dynamic_array<Object*> found(kMemTempAlloc);
+    Object::FindObjectsOfType(TypeOf<GameObject>(), found, true);
+    for (Object* object : found)
+    {
+        if (strcmp(object->GetName(), name) == 0 && (!persistent || object->IsPersistent() == *persistent))
+            return static_cast<GameObject*>(object);
+    }
+    return nullptr;
+}
+
+std::vector<std::string> RootNames(TevraScene& scene)
+{
+    std::vector<std::string> names;
+    for (ListNode<Transform>& node : scene.GetRootTransforms())
+        names.push_back(node.GetData()->GetGameObjectPtr()->GetName());
+    return names;
+}

@@ -3,6 +3,7 @@
 // registry and the manager context (StartLoadingTestRuntime from a test's set-up), and small
 // classes that scenes and asset files are written from. Each records its awakes in one log.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 #include "Runtime/BaseClasses/GameManager.h"
@@ -14,6 +15,14 @@ void StartLoadingTestRuntime();
 
 // "Awake:<class>:<name>:<mode>" and "LevelWasLoaded:<name>:<build index>", in order.
 std::vector<std::string>& GetLoadingTestLog();
+
+class GameObject;
+class TevraScene;
+// The first game object of that name (registered, active or not), or null; with a persistence
+// given, only one that is (or is not) persistent.
+GameObject* FindGameObject(const char* name, std::optional<bool> persistent = std::nullopt);
+// The names of the scene's root game objects, in root order.
+std::vector<std::string> RootNames(TevraScene& scene);
 
 // An asset with a name and a number.
 class LoadTestAsset : public NamedObject

@@ -34,26 +34,6 @@ namespace
 {
 constexpr uint32_t kAllGlobalSlots = (1u << ManagerContext::kGlobalManagerCount) - 1;
 
-GameObject* FindGameObject(const char* name, bool persistent)
-{
-    dynamic_array<Object*> found(kMemTempAlloc);
-    Object::FindObjectsOfType(TypeOf<GameObject>(), found, true);
-    for (Object* object : found)
-    {
-        if (strcmp(object->GetName(), name) == 0 && object->IsPersistent() == persistent)
-            return static_cast<GameObject*>(object);
-    }
-    return nullptr;
-}
-
-std::vector<std::string> RootNames(TevraScene& scene)
-{
-    std::vector<std::string> names;
-    for (ListNode<Transform>& node : scene.GetRootTransforms())
-        names.push_back(node.GetData()->GetGameObjectPtr()->GetName());
-    return names;
-}
-
 const char* ParentName(GameObject& gameObject)
 {
     Transform* parent = gameObject.QueryTransform()->GetParent();

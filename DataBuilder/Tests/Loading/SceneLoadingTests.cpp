@@ -88,26 +88,6 @@ bool WriteSharedAssets(const std::string& path)
     return written;
 }
 
-GameObject* FindGameObject(const char* name)
-{
-    dynamic_array<Object*> found(kMemTempAlloc);
-    Object::FindObjectsOfType(TypeOf<GameObject>(), found, true);
-    for (Object* object : found)
-    {
-        if (strcmp(object->GetName(), name) == 0)
-            return static_cast<GameObject*>(object);
-    }
-    return nullptr;
-}
-
-std::vector<std::string> RootNames(TevraScene& scene)
-{
-    std::vector<std::string> names;
-    for (ListNode<Transform>& node : scene.GetRootTransforms())
-        names.push_back(node.GetData()->GetGameObjectPtr()->GetName());
-    return names;
-}
-
 // Pumps the preload manager once per frame until the condition holds; bounded.
 template <class Condition>
 bool PumpUntil(Condition condition)
