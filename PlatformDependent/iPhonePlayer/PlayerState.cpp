@@ -59,6 +59,7 @@ void PlayerSetState(int newState, bool notify)
 
 void PlayerSetFocus(bool focused, bool force)
 {
+    // The screen manager suppresses the cursor lock while unfocused once it manages the cursor.
     if (GetBuildSettingsPtr() == nullptr)
         return;
     if (int(focused) == s_Focus && !force)
@@ -105,7 +106,8 @@ bool PlayerHandleQuit(bool force)
     const bool goesAhead = force || input == nullptr || input->GetShouldQuit() || input->GetShouldUnload();
     if (!goesAhead)
         return false;
-    // Loading stops, then every loaded scene goes.
+    // Scripts hear of the quit, the audio output shuts down and the cursor is given back once
+    // those run in the player. Loading stops, then every loaded scene goes.
     StopPreloadManager();
     if (RuntimeSceneManager* scenes = GetSceneManagerPtr())
     {
