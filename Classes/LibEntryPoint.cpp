@@ -2,9 +2,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include "PlatformDependent/iPhonePlayer/AssetCatalogFileSystem.h"
+#include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
 #include "PlatformDependent/iPhonePlayer/PlayerInitialization.h"
+#include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
+#include "PlatformDependent/iPhonePlayer/PlayerState.h"
 #include "PlatformDependent/iPhonePlayer/PlayerStartup.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/TypeManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
@@ -137,6 +145,8 @@ void TevraFrameEx(bool skipRendering)
 {
     if (!TevraIsRunning())
         return;
+    // The pause and resume the shell recorded since the last frame reach the game objects now.
+    DeliverPlatformEvents();
     PreloadManager* preload = GetPreloadManagerPtr();
     if (preload != nullptr)
         preload->UpdatePreloading();
@@ -155,7 +165,65 @@ void TevraFrameEx(bool skipRendering)
 
 bool TevraIsPaused()
 {
-    return TevraIsRunning() && PlayerGetState() == 2;
+    return TevraIsRunning() && PlayerGetState() == kPlayerPaused;
+}
+
+namespace
+{
+// Set when the pause message already went out (or will, with the next frame's platform events),
+// so that the pause entry does not send it a second time.
+bool s_PauseMessageSent = false;
+
+void WarnUnlessMainThread()
+{
+    if (!Thread::IsMainThread())
+    {
+        std::printf("Warning: Calling TevraPause functions should be done on the main thread!");
+        std::fflush(stdout);
+    }
+}
+} // namespace
+
+void TevraPause(bool paused)
+{
+    WarnUnlessMainThread();
+    if (!s_PauseMessageSent)
+    {
+        MessageData data;
+        data.SetData(paused, TypeOf<bool>());
+        SendMessageToAllActiveGameObjects(kOnApplicationPause, data);
+    }
+    s_PauseMessageSent = false;
+    PlayerSetState(paused ? kPlayerPaused : kPlayerRunning, true);
+    PlayerPrefs::Sync();
+}
+
+void TevraPrepareToPause()
+{
+    WarnUnlessMainThread();
+    if (PlayerGetState() == kPlayerPaused || IsResumePending())
+        return;
+    s_PauseMessageSent = true;
+    MarkPausePending();
+}
+
+void TevraPrepareToResume()
+{
+    WarnUnlessMainThread();
+    if (PlayerGetState() != kPlayerPaused || IsPausePending())
+        return;
+    s_PauseMessageSent = true;
+    MarkResumePending();
+}
+
+void TevraSetFocus(bool focused)
+{
+    PlayerSetFocus(focused, false);
+}
+
+void TevraLowMemory()
+{
+    PlayerLowMemory();
 }
 
 void TevraCleanup()

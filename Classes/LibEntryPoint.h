@@ -30,6 +30,19 @@ void TevraLoadFirstScene();
 void TevraFrame();
 void TevraFrameEx(bool skipRendering);
 bool TevraIsPaused();
+// Pause and resume. Each warns on standard output when called off the main thread, and carries on.
+// TevraPause broadcasts "OnApplicationPause" with paused to the game objects, unless a prepare
+// entry already arranged for it, then pauses (state 2) or resumes (state 0) the player and stores
+// the preferences.
+void TevraPause(bool paused);
+// Arrange for "OnApplicationPause" true / false to go out with the next frame's platform events:
+// nothing when already paused / not paused, or while the opposite request is pending.
+void TevraPrepareToPause();
+void TevraPrepareToResume();
+// The application gained or lost focus (repeated values are ignored).
+void TevraSetFocus(bool focused);
+// The system is short of memory: runs the player's low-memory callbacks.
+void TevraLowMemory();
 // Unloads "res:", quits the player (which stops the scripting runtime), removes the graphics
 // device and shuts the runtime down. Once only.
 void TevraCleanup();

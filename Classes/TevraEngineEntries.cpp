@@ -2,7 +2,6 @@
 #include "Classes/FirstSceneReport.h"
 #include "Classes/LibEntryPoint.h"
 #include "Classes/TevraAppController.h"
-#include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "PlatformDependent/iPhonePlayer/ShellAccessors.h"
 
 namespace
@@ -13,29 +12,11 @@ void LoadFirstSceneAndReport()
     PrintFirstSceneReport();
 }
 
-// Pause keeps the preferences stored; the player state's pause and focus handling and the
-// low-memory callbacks come with the player loop.
-void Pause(bool)
-{
-    PlayerPrefs::Sync();
-}
-
-void Nothing() {}
-void NoFocusChange(bool) {}
-
 const TevraEngineEntries kEntries = {
-    &TevraLaunchNoGraphics,
-    &TevraLaunchGraphics,
-    &LoadFirstSceneAndReport,
-    &TevraIsPaused,
-    &Pause,
-    &Nothing,
-    &Nothing,
-    &NoFocusChange,
-    &Nothing,
-    &TevraCleanup,
-    &TevraFrame,
-    &GetUseCustomAppBackgroundBehavior,
+    &TevraLaunchNoGraphics, &TevraLaunchGraphics, &LoadFirstSceneAndReport,
+    &TevraIsPaused,         &TevraPause,          &TevraPrepareToPause,
+    &TevraPrepareToResume,  &TevraSetFocus,       &TevraLowMemory,
+    &TevraCleanup,          &TevraFrame,          &GetUseCustomAppBackgroundBehavior,
 };
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "PlatformDependent/iPhonePlayer/PlayerInitialization.h"
 #include "PlatformDependent/iPhonePlayer/DebuggerWaits.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
+#include "PlatformDependent/iPhonePlayer/PlayerState.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/File/FileUtilities.h"
@@ -22,8 +23,6 @@ namespace
 {
 const char kManagersFile[] = "globalgamemanagers";
 const char kManagerAssetsFile[] = "globalgamemanagers.assets";
-
-int s_PlayerState = 0;
 
 // The managers loaded before graphics start, left out when the others are loaded.
 uint32_t EarlyManagerMask()
@@ -117,22 +116,16 @@ bool PlayerLoadFirstScene(bool async, LoadSceneOperation** outOperation)
     return true;
 }
 
-int PlayerGetState()
-{
-    return s_PlayerState;
-}
-
-bool PlayerCleanup(bool /*force*/)
+bool PlayerCleanup(bool force)
 {
     if (!IsEngineInitialized())
         return false;
-    s_PlayerState = 2;
-    // Nothing can refuse the quit before scripts run. Loading stops, then the scenes go.
-    StopPreloadManager();
-    if (RuntimeSceneManager* scenes = GetSceneManagerPtr())
+    PlayerSetStateDirect(kPlayerPaused);
+    // The quit stops loading and unloads the scenes when it goes ahead.
+    if (!PlayerHandleQuit(force))
     {
-        scenes->UnloadLoadingScenes();
-        scenes->RemoveUnloadedScenes();
+        PlayerSetStateDirect(kPlayerRunning);
+        return false;
     }
     ReleasePreloadManager();
     PlayerPrefs::Sync();

@@ -30,10 +30,8 @@ bool PlayerInitEngineGraphics();
 // build settings are loaded, when they list no scene, or when the scene cannot be read.
 bool PlayerLoadFirstScene(bool async, LoadSceneOperation** outOperation = nullptr);
 
-// Player state: 0 running, 1 (not entered from paused), 2 paused.
-int PlayerGetState();
-
-// Quits: stops loading, unloads the scenes, flushes the preferences, shuts the engine down
-// (CleanupEngine) and then the scripting runtime. Without scripts nothing refuses the quit, so it always goes ahead and
-// returns true; a second call does nothing and returns false.
+// Quits: pauses the player, broadcasts "OnApplicationQuit" (PlayerHandleQuit: stops loading and
+// unloads the scenes), flushes the preferences, shuts the engine down (CleanupEngine) and then
+// the scripting runtime. A quit that does not go ahead leaves the player running and returns
+// false; a second call does nothing and returns false.
 bool PlayerCleanup(bool force);

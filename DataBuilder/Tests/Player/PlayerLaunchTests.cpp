@@ -5,6 +5,7 @@
 #include <string>
 #include "DataBuilder/SampleBundle.h"
 #include "PlatformDependent/iPhonePlayer/PlayerInitialization.h"
+#include "PlatformDependent/iPhonePlayer/PlayerState.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"

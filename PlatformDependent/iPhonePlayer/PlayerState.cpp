@@ -1,0 +1,118 @@
+#include "PlatformDependent/iPhonePlayer/PlayerState.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/TypeManager.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/SceneManager/SceneManager.h"
+
+namespace
+{
+int s_PlayerState = kPlayerRunning;
+int s_Focus = 0;
+
+CallbackArray1<bool> s_PauseStateCallbacks;
+CallbackArray s_LowMemoryCallbacks;
+
+void BroadcastBool(const MessageIdentifier& message, bool value)
+{
+    MessageData data;
+    data.SetData(value, TypeOf<bool>());
+    SendMessageToAllActiveGameObjects(message, data);
+}
+} // namespace
+
+int PlayerGetState()
+{
+    return s_PlayerState;
+}
+
+void PlayerSetStateDirect(int state)
+{
+    s_PlayerState = state;
+}
+
+CallbackArray1<bool>& GetPlayerPauseStateCallbacks()
+{
+    return s_PauseStateCallbacks;
+}
+
+void PlayerSetState(int newState, bool notify)
+{
+    if (newState == s_PlayerState)
+        return;
+    // Paused cannot go straight to the intermediate state.
+    if (newState == kPlayerStateOne && s_PlayerState == kPlayerPaused)
+        return;
+    if (GetBuildSettingsPtr() == nullptr)
+        return;
+    // The audio module and the director pause and resume with the player, the time manager
+    // restarts its frame timing, and the screen manager hides the cursor and suppresses its
+    // lock while paused; none of them is part of the player yet, so the state change is all.
+    s_PlayerState = newState;
+    if (notify && (newState == kPlayerRunning || newState == kPlayerPaused))
+        s_PauseStateCallbacks.Invoke(newState == kPlayerPaused);
+}
+
+void PlayerSetFocus(bool focused, bool force)
+{
+    // The screen manager suppresses the cursor lock while unfocused once it manages the cursor.
+    if (GetBuildSettingsPtr() == nullptr)
+        return;
+    if (int(focused) == s_Focus && !force)
+        return;
+    s_Focus = int(focused);
+    // Touch input is reset on losing focus, and scripts hear of the change first, once input
+    // and scripts run in the player.
+    BroadcastBool(kOnApplicationFocus, focused);
+}
+
+int PlayerGetFocus()
+{
+    return s_Focus;
+}
+
+CallbackArray& GetPlayerLowMemoryCallbacks()
+{
+    return s_LowMemoryCallbacks;
+}
+
+void PlayerLowMemory()
+{
+    // Scripts hear of it through their own callback once a scripting host runs them.
+    s_LowMemoryCallbacks.Invoke();
+}
+
+bool PlayerHandleQuit(bool force)
+{
+    if (GetPlayerSettings() == nullptr)
+        return true;
+    InputManager* input = GetInputManagerPtr();
+    if (input != nullptr)
+    {
+        input->SetShouldQuit(true);
+        input->SetShouldUnload(true);
+        input->SetExitCode(0);
+    }
+    {
+        MessageData data;
+        SendMessageToAllActiveGameObjects(kOnApplicationQuit, data);
+    }
+    // Scripts may refuse a quit that is not forced; without a scripting host nothing refuses,
+    // so the requests stay set.
+    const bool goesAhead = force || input == nullptr || input->GetShouldQuit() || input->GetShouldUnload();
+    if (!goesAhead)
+        return false;
+    // Scripts hear of the quit, the audio output shuts down and the cursor is given back once
+    // those run in the player. Loading stops, then every loaded scene goes.
+    StopPreloadManager();
+    if (RuntimeSceneManager* scenes = GetSceneManagerPtr())
+    {
+        scenes->UnloadLoadingScenes();
+        scenes->RemoveUnloadedScenes();
+    }
+    return true;
+}

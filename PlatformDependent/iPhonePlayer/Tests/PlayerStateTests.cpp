@@ -1,0 +1,181 @@
+// The player's run state, focus, low-memory notice and quit decision.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
+#include "PlatformDependent/iPhonePlayer/PlayerState.h"
+#include "PlatformDependent/iPhonePlayer/Tests/PlayerTestEnvironment.h"
+#include "Runtime/Input/InputManager.h"
+
+namespace
+{
+using Strings = std::vector<std::string>;
+
+std::vector<int>& PauseCalls()
+{
+    static std::vector<int> calls;
+    return calls;
+}
+void OnPauseState(bool paused)
+{
+    PauseCalls().push_back(paused ? 1 : 0);
+}
+void OnPauseStateWithData(void* userData, bool paused)
+{
+    PauseCalls().push_back(*static_cast<int*>(userData) + (paused ? 1 : 0));
+}
+
+int s_LowMemoryCalls = 0;
+void OnLowMemory()
+{
+    ++s_LowMemoryCalls;
+}
+
+class PlayerStateTest : public PlayerEngineTest
+{
+protected:
+    void SetUp() override
+    {
+        PlayerEngineTest::SetUp();
+        PauseCalls().clear();
+        s_LowMemoryCalls = 0;
+    }
+    void TearDown() override
+    {
+        GetPlayerPauseStateCallbacks().Unregister(&OnPauseState);
+        GetPlayerPauseStateCallbacks().Unregister(&OnPauseStateWithData, &m_Offset);
+        GetPlayerLowMemoryCallbacks().Unregister(&OnLowMemory);
+        PlayerEngineTest::TearDown();
+    }
+    int m_Offset = 10;
+};
+
+TEST_F(PlayerStateTest, StateChangesFollowTheirRules)
+{
+    struct Case
+    {
+        const char* what;
+        bool buildSettings;
+        int from;
+        int to;
+        int expected;
+    };
+    const Case cases[] = {
+        {"no build settings loaded", false, 0, 2, 0},
+        {"no build settings, paused", false, 2, 0, 2},
+        {"running to paused", true, 0, 2, 2},
+        {"paused to running", true, 2, 0, 0},
+        {"running to 1", true, 0, 1, 1},
+        {"1 to paused", true, 1, 2, 2},
+        {"1 while paused is refused", true, 2, 1, 2},
+        {"the same state", true, 2, 2, 2},
+    };
+    bool installed = false;
+    for (const Case& c : cases)
+    {
+        if (c.buildSettings && !installed)
+        {
+            InstallBuildSettings();
+            installed = true;
+        }
+        ASSERT_EQ(c.buildSettings, installed) << "cases without build settings come first: " << c.what;
+        PlayerSetStateDirect(c.from);
+        PlayerSetState(c.to, false);
+        EXPECT_EQ(PlayerGetState(), c.expected) << c.what;
+    }
+}
+
+TEST_F(PlayerStateTest, NotifiedChangesRunThePauseStateCallbacks)
+{
+    InstallBuildSettings();
+    GetPlayerPauseStateCallbacks().Register(&OnPauseState);
+    GetPlayerPauseStateCallbacks().Register(&OnPauseStateWithData, &m_Offset);
+
+    PlayerSetState(kPlayerPaused, true);
+    EXPECT_EQ(PauseCalls(), (std::vector<int>{1, 11})) << "paused, each with its user data";
+    PlayerSetState(kPlayerPaused, true);
+    EXPECT_EQ(PauseCalls().size(), 2u) << "no change, no call";
+    PlayerSetState(kPlayerRunning, false);
+    EXPECT_EQ(PauseCalls().size(), 2u) << "a change without notify is silent";
+    PlayerSetState(kPlayerStateOne, true);
+    EXPECT_EQ(PlayerGetState(), kPlayerStateOne);
+    EXPECT_EQ(PauseCalls().size(), 2u) << "state 1 is not told";
+    PlayerSetState(kPlayerRunning, true);
+    EXPECT_EQ(PauseCalls(), (std::vector<int>{1, 11, 0, 10}));
+}
+
+TEST_F(PlayerStateTest, FocusIsBroadcastOnceForEachChangeUnlessForced)
+{
+    MakeListener("Active");
+    MakeListener("Inactive", false);
+    PlayerSetFocus(true, false);
+    EXPECT_TRUE(GetApplicationMessages().empty()) << "nothing without build settings";
+
+    InstallBuildSettings();
+    PlayerSetFocus(false, true); // a known start, whatever an earlier test left
+    GetApplicationMessages().clear();
+    PlayerSetFocus(false, false);
+    EXPECT_TRUE(GetApplicationMessages().empty()) << "the same value again";
+    PlayerSetFocus(true, false);
+    EXPECT_EQ(PlayerGetFocus(), 1);
+    PlayerSetFocus(true, false);
+    PlayerSetFocus(true, true);
+    PlayerSetFocus(false, false);
+    EXPECT_EQ(PlayerGetFocus(), 0);
+    EXPECT_EQ(GetApplicationMessages(),
+              (Strings{"OnApplicationFocus:1", "OnApplicationFocus:1", "OnApplicationFocus:0"}))
+        << "active game objects only; a forced repeat goes out";
+}
+
+TEST_F(PlayerStateTest, LowMemoryRunsItsCallbacks)
+{
+    PlayerLowMemory();
+    GetPlayerLowMemoryCallbacks().Register(&OnLowMemory);
+    PlayerLowMemory();
+    PlayerLowMemory();
+    EXPECT_EQ(s_LowMemoryCalls, 2);
+}
+
+TEST_F(PlayerStateTest, QuitWithoutPlayerSettingsGoesAheadSilently)
+{
+    MakeListener("Listener");
+    InstallInputManager();
+    EXPECT_TRUE(PlayerHandleQuit(false));
+    EXPECT_TRUE(GetApplicationMessages().empty());
+    EXPECT_FALSE(GetInputManagerPtr()->GetShouldQuit()) << "nothing was requested";
+}
+
+TEST_F(PlayerStateTest, QuitBroadcastsAndSetsTheQuitRequests)
+{
+    MakeListener("Listener");
+    InstallPlayerSettings();
+    InstallInputManager();
+    InputManager& input = *GetInputManagerPtr();
+    input.SetExitCode(3);
+    for (bool force : {false, true})
+    {
+        GetApplicationMessages().clear();
+        input.SetShouldQuit(false);
+        input.SetShouldUnload(false);
+        EXPECT_TRUE(PlayerHandleQuit(force)) << "nothing refuses the quit; force " << force;
+        EXPECT_EQ(GetApplicationMessages(), Strings{"OnApplicationQuit"});
+        EXPECT_TRUE(input.GetShouldQuit());
+        EXPECT_TRUE(input.GetShouldUnload());
+        EXPECT_EQ(input.GetExitCode(), 0);
+    }
+}
+
+TEST_F(PlayerStateTest, PendingPauseAndResumeAreDeliveredOnceInOrder)
+{
+    MakeListener("Listener");
+    MarkResumePending();
+    MarkPausePending();
+    EXPECT_TRUE(IsPausePending());
+    EXPECT_TRUE(IsResumePending());
+    DeliverPlatformEvents();
+    EXPECT_FALSE(IsPausePending());
+    EXPECT_FALSE(IsResumePending());
+    DeliverPlatformEvents();
+    EXPECT_EQ(GetApplicationMessages(), (Strings{"OnApplicationPause:1", "OnApplicationPause:0"}));
+}
+} // namespace
