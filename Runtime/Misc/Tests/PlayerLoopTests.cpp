@@ -5,7 +5,9 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/Tests/PlayerSettingsTestHelpers.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 
 using namespace settings_tests;
 
@@ -45,6 +47,11 @@ void InstallReplacement()
 {
     g_Calls.push_back("installing");
     EXPECT_TRUE(SetPlayerLoop(g_ReplacementTree));
+}
+
+void RecordPreloadingState(bool loading)
+{
+    g_Calls.push_back(loading ? "loading" : "idle");
 }
 
 void BackToDefault()
@@ -280,6 +287,19 @@ TEST_F(PlayerLoopTest, MalformedTreesAreRefused)
     ASSERT_TRUE(SetPlayerLoopSystemFunction("PostLateUpdate/ProfilerEndFrame", &Record<9>));
     PlayerLoop();
     EXPECT_EQ((std::vector<std::string>{"system9"}), g_Calls) << "the default tree still runs";
+}
+
+TEST_F(PlayerLoopTest, EveryFramePumpsThePreloadManager)
+{
+    GetPreloadManager();
+    InstallPlayerLoopCoreSystems();
+    GlobalCallbacks::Get().preloadingState.Register(&RecordPreloadingState);
+    PlayerLoop();
+    PlayerLoop();
+    GlobalCallbacks::Get().preloadingState.Unregister(&RecordPreloadingState);
+    StopPreloadManager();
+    ReleasePreloadManager();
+    EXPECT_EQ((std::vector<std::string>{"idle", "idle"}), g_Calls) << "one pump a frame, nothing queued";
 }
 
 TEST_F(PlayerLoopTest, WorldPlaysInThePlayer)
