@@ -2,6 +2,7 @@
 #include "PlatformDependent/iPhonePlayer/DebuggerWaits.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "PlatformDependent/iPhonePlayer/PlayerState.h"
+#include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -133,6 +134,8 @@ bool PlayerCleanup(bool force)
         return false;
     }
     ReleasePreloadManager();
+    // A replacement tree installed by scripts does not outlive the player.
+    ResetToDefaultLoop();
     PlayerPrefs::Sync();
     CleanupEngine();
     // Last: nothing of the engine calls scripts any more.
