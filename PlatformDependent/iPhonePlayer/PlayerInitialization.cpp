@@ -2,6 +2,8 @@
 #include "PlatformDependent/iPhonePlayer/DebuggerWaits.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "PlatformDependent/iPhonePlayer/PlayerState.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/File/FileUtilities.h"
@@ -93,6 +95,10 @@ bool PlayerLoadFirstScene(bool async, LoadSceneOperation** outOperation)
     // A build without scenes cannot start; its list is not read past its end.
     FAIL_IF_V(build->scenes.empty(), false, "PlayerLoadFirstScene: the build settings list no scene");
 
+    // The game starts its clock with its first scene.
+    if (TimeManager* time = GetTimeManagerPtr())
+        time->ResetTime(true);
+
     LoadSceneParameters parameters;
     parameters.loadMode = kLoadSceneFirstScene;
     RuntimeSceneManager& scenes = GetSceneManager();
@@ -128,6 +134,8 @@ bool PlayerCleanup(bool force)
         return false;
     }
     ReleasePreloadManager();
+    // A replacement tree installed by scripts does not outlive the player.
+    ResetToDefaultLoop();
     PlayerPrefs::Sync();
     CleanupEngine();
     // Last: nothing of the engine calls scripts any more.

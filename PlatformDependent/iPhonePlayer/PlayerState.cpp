@@ -1,4 +1,5 @@
 #include "PlatformDependent/iPhonePlayer/PlayerState.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/TypeManager.h"
@@ -49,10 +50,12 @@ void PlayerSetState(int newState, bool notify)
         return;
     if (GetBuildSettingsPtr() == nullptr)
         return;
-    // The audio module and the director pause and resume with the player, the time manager
-    // restarts its frame timing, and the screen manager hides the cursor and suppresses its
-    // lock while paused; none of them is part of the player yet, so the state change is all.
+    // The audio module and the director pause and resume with the player and the screen manager
+    // hides the cursor and suppresses its lock while paused, once they are part of the player.
     s_PlayerState = newState;
+    // The time spent paused is not a frame step.
+    if (TimeManager* time = GetTimeManagerPtr())
+        time->RestartFrameTiming();
     if (notify && (newState == kPlayerRunning || newState == kPlayerPaused))
         s_PauseStateCallbacks.Invoke(newState == kPlayerPaused);
 }

@@ -1,3 +1,4 @@
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include <set>
 #include "Runtime/BaseClasses/GameManager.h"
@@ -295,6 +296,9 @@ void LoadSceneOperation::IntegrateSingle()
         data.SetData<int>(m_Scene->GetBuildIndex(), TypeOf<int>());
         SendMessageToAllActiveGameObjects(kOnLevelWasLoaded, data);
     }
+    // Time since level load counts from here, and the frame that follows does not advance time.
+    if (TimeManager* time = GetTimeManagerPtr())
+        time->OnLevelLoaded();
     GlobalCallbacks::Get().levelLoaded.Invoke();
 }
 

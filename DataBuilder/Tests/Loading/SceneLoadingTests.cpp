@@ -18,6 +18,7 @@
 #include "DataBuilder/Tests/Loading/LoadingTestSupport.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
@@ -469,4 +470,41 @@ TEST_F(SceneLoadingTest, SceneFilesThatCannotBeReadEndTheLoadAndLeaveTheScenes)
         EXPECT_TRUE(manager.GetLoadingScenes().empty()) << c.name;
         EXPECT_NE(FindGameObject("L0Root"), nullptr) << c.name;
     }
+}
+
+namespace
+{
+double s_SceneTestClock = 0.0;
+double SceneTestClock()
+{
+    return s_SceneTestClock;
+}
+} // namespace
+
+TEST_F(SceneLoadingTest, AnIntegratedSceneMarksTheLevelLoad)
+{
+    UseFolder(m_Loose);
+    const TimeManager::RealClock savedClock = TimeManager::GetRealClock();
+    Object* savedTime = GetManagerFromContext(ManagerContext::kTimeManager);
+    TimeManager::SetRealClock(&SceneTestClock);
+    TimeManager* time = CreateObjectFromCode<TimeManager>();
+    ASSERT_TRUE(SetManagerInContext(ManagerContext::kTimeManager, time));
+    time->ResetTime(true);
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        s_SceneTestClock += 0.1;
+        time->UpdateTime();
+    }
+    const double beforeLoad = time->GetGameTime();
+    ASSERT_GT(beforeLoad, 0.0);
+
+    EXPECT_NE(LoadFirstScene(), nullptr);
+    EXPECT_EQ(0.0, time->GetTimeSinceLevelLoad());
+    s_SceneTestClock += 0.1;
+    time->UpdateTime();
+    EXPECT_EQ(beforeLoad, time->GetGameTime()) << "the frame after a load does not advance time";
+
+    SetManagerInContext(ManagerContext::kTimeManager, savedTime);
+    DestroySingleObject(time);
+    TimeManager::SetRealClock(savedClock);
 }

@@ -5,7 +5,9 @@
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
 #include "PlatformDependent/iPhonePlayer/PlayerState.h"
 #include "PlatformDependent/iPhonePlayer/Tests/PlayerTestEnvironment.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TimeManager.h"
 
 namespace
 {
@@ -177,5 +179,39 @@ TEST_F(PlayerStateTest, PendingPauseAndResumeAreDeliveredOnceInOrder)
     EXPECT_FALSE(IsResumePending());
     DeliverPlatformEvents();
     EXPECT_EQ(GetApplicationMessages(), (Strings{"OnApplicationPause:1", "OnApplicationPause:0"}));
+}
+} // namespace
+
+namespace
+{
+double s_Clock = 0.0;
+double StateTestClock()
+{
+    return s_Clock;
+}
+
+TEST_F(PlayerStateTest, PauseAndResumeRestartFrameTiming)
+{
+    InstallBuildSettings();
+    const TimeManager::RealClock savedClock = TimeManager::GetRealClock();
+    Object* savedTime = GetManagerFromContext(ManagerContext::kTimeManager);
+    TimeManager::SetRealClock(&StateTestClock);
+    TimeManager* time = CreateObjectFromCode<TimeManager>();
+    SetManagerInContext(ManagerContext::kTimeManager, time);
+    time->ResetTime(true);
+    time->UpdateTime();
+    time->UpdateTime();
+    PlayerSetStateDirect(kPlayerRunning);
+
+    PlayerSetState(kPlayerPaused, true);
+    s_Clock += 30.0; // a long pause
+    PlayerSetState(kPlayerRunning, true);
+    const double before = time->GetGameTime();
+    time->UpdateTime();
+    EXPECT_NEAR(0.02, time->GetGameTime() - before, 1e-6) << "the pause is not a step of game time";
+
+    SetManagerInContext(ManagerContext::kTimeManager, savedTime);
+    DestroySingleObject(time);
+    TimeManager::SetRealClock(savedClock);
 }
 } // namespace
