@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
@@ -99,6 +100,8 @@ struct RunState
     bool firstSceneLoaded = false;
 };
 RunState s_Run;
+// Puts the player's own frame steps in the player loop (below).
+void InstallPlayerSystems();
 } // namespace
 
 void TevraLaunchNoGraphics(const char* bundlePath)
@@ -113,6 +116,7 @@ void TevraLaunchNoGraphics(const char* bundlePath)
     s_Run.launched = true;
     if (!PlayerInitEngineNoGraphics(dataPath, bundle))
         LaunchFailed("engine initialization failed");
+    InstallPlayerSystems();
 }
 
 void TevraLaunchGraphics()
@@ -141,26 +145,48 @@ void TevraFrame()
     TevraFrameEx(false);
 }
 
+namespace
+{
+bool s_SkipRendering = false;
+
+// The frame is drawn and presented; the device has nothing to draw yet.
+void PresentFrame()
+{
+    if (s_SkipRendering || !IsGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    if (!device.IsValidState() && !device.HandleInvalidState())
+        return;
+    if (!device.IsInsideFrame())
+        device.BeginFrame();
+    device.EndFrame();
+    device.PresentFrame(-1);
+}
+
+void InstallPlayerSystems()
+{
+    // The pause and resume the shell recorded since the last frame reach the game objects early
+    // in the frame.
+    SetPlayerLoopSystemFunction("EarlyUpdate/DeliverIosPlatformEvents", &DeliverPlatformEvents);
+    SetPlayerLoopSystemFunction("PostLateUpdate/PresentAfterDraw", &PresentFrame);
+}
+} // namespace
+
 void TevraFrameEx(bool skipRendering)
 {
     if (!TevraIsRunning())
         return;
-    // The pause and resume the shell recorded since the last frame reach the game objects now.
-    DeliverPlatformEvents();
-    PreloadManager* preload = GetPreloadManagerPtr();
-    if (preload != nullptr)
-        preload->UpdatePreloading();
-    // The frame is drawn and presented; the device has nothing to draw yet.
-    if (!skipRendering && IsGfxDevice())
+    s_SkipRendering = skipRendering;
+    if (s_Run.firstSceneLoaded)
     {
-        GfxDevice& device = GetGfxDevice();
-        if (!device.IsValidState() && !device.HandleInvalidState())
-            return;
-        if (!device.IsInsideFrame())
-            device.BeginFrame();
-        device.EndFrame();
-        device.PresentFrame(-1);
+        PlayerLoop();
+        return;
     }
+    // Before the first scene runs, a frame only pumps loading and presents.
+    DeliverPlatformEvents();
+    if (PreloadManager* preload = GetPreloadManagerPtr())
+        preload->UpdatePreloading();
+    PresentFrame();
 }
 
 bool TevraIsPaused()

@@ -10,9 +10,15 @@
 #include "Platform/UIKit/UIDevice.h"
 #include "Platform/UIKit/UIScreen.h"
 #include "PlatformDependent/iPhonePlayer/ApplicationDirectories.h"
+#include "Runtime/Input/TimeManager.h"
 
 namespace
 {
+double RunLoopClock()
+{
+    return NSRunLoop::mainRunLoop()->currentTime();
+}
+
 const char kShellPrefix[] = "--shell-";
 
 bool StartsWith(const char* text, const char* prefix)
@@ -123,7 +129,11 @@ ShellOptionsResult Apply(const char* programName, const ShellOptions& options)
         uikit::SetScreens({screen});
     }
     if (options.virtualClock)
+    {
         NSRunLoop::mainRunLoop()->setVirtualClock(true);
+        // Game time follows the same clock, so a run gives the same frames on any machine.
+        TimeManager::SetRealClock(&RunLoopClock);
+    }
     return kShellOptionsOk;
 }
 } // namespace

@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GraphicsSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -173,12 +174,13 @@ bool BuildManagers(WrittenFiles& files, std::string& error)
     BuildSettings* build = made.Create<BuildSettings>();
     ResourceManager* resourceManager = made.Create<ResourceManager>();
     InputManager* input = made.Create<InputManager>();
+    TimeManager* time = made.Create<TimeManager>();
     GraphicsSettings* graphics = made.Create<GraphicsSettings>();
     QualitySettings* quality = made.Create<QualitySettings>();
     RuntimeInitializeOnLoadManager* startupMethods = made.Create<RuntimeInitializeOnLoadManager>();
     if (player == nullptr || tags == nullptr || delayedCalls == nullptr || build == nullptr || input == nullptr ||
-        graphics == nullptr || quality == nullptr || startupMethods == nullptr || resourceManager == nullptr ||
-        !FillResourceManager(*resourceManager, prefab[0]->GetInstanceID()))
+        time == nullptr || graphics == nullptr || quality == nullptr || startupMethods == nullptr ||
+        resourceManager == nullptr || !FillResourceManager(*resourceManager, prefab[0]->GetInstanceID()))
     {
         error = "the managers of 'globalgamemanagers' could not be built";
         return false;
@@ -188,9 +190,9 @@ bool BuildManagers(WrittenFiles& files, std::string& error)
         build->scenes.push_back(core::string(scene.c_str()));
     build->m_Version = settings.engineVersion.c_str();
     if (!managers.AddObject(*player, 1) || !managers.AddObject(*input, 2) || !managers.AddObject(*tags, 3) ||
-        !managers.AddObject(*graphics, 7) || !managers.AddObject(*delayedCalls, 9) || !managers.AddObject(*build, 11) ||
-        !managers.AddObject(*quality, 12) || !managers.AddObject(*resourceManager, 13) ||
-        !managers.AddObject(*startupMethods, 17))
+        !managers.AddObject(*graphics, 7) || !managers.AddObject(*time, 8) || !managers.AddObject(*delayedCalls, 9) ||
+        !managers.AddObject(*build, 11) || !managers.AddObject(*quality, 12) ||
+        !managers.AddObject(*resourceManager, 13) || !managers.AddObject(*startupMethods, 17))
     {
         error = "the managers of 'globalgamemanagers' could not be added";
         return false;

@@ -2,6 +2,7 @@
 #include "PlatformDependent/iPhonePlayer/DebuggerWaits.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "PlatformDependent/iPhonePlayer/PlayerState.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/File/FileUtilities.h"
@@ -92,6 +93,10 @@ bool PlayerLoadFirstScene(bool async, LoadSceneOperation** outOperation)
     FAIL_IF_V(build == nullptr, false, "PlayerLoadFirstScene: no build settings are loaded");
     // A build without scenes cannot start; its list is not read past its end.
     FAIL_IF_V(build->scenes.empty(), false, "PlayerLoadFirstScene: the build settings list no scene");
+
+    // The game starts its clock with its first scene.
+    if (TimeManager* time = GetTimeManagerPtr())
+        time->ResetTime(true);
 
     LoadSceneParameters parameters;
     parameters.loadMode = kLoadSceneFirstScene;

@@ -11,6 +11,7 @@ enum ClassID : int32_t
     kClassIDComponent = 2,
     kClassIDLevelGameManager = 3,
     kClassIDTransform = 4,
+    kClassIDTimeManager = 5,
     kClassIDGlobalGameManager = 6,
     kClassIDBehaviour = 8,
     kClassIDGameManager = 9,

@@ -14,9 +14,11 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BatchDeleteObjects.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GraphicsSettings.h"
+#include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/ResourceManager.h"
@@ -143,15 +145,11 @@ void ReleaseMessageTables()
 // them whatever else a program uses, so their code is linked into every program that initialises
 // the engine (a class without code cannot be loaded).
 const TypeRecord* (*const kLaunchClasses[])() = {
-    &PlayerSettings::GetTypeStatic,
-    &InputManager::GetTypeStatic,
-    &TagManager::GetTypeStatic,
-    &GraphicsSettings::GetTypeStatic,
-    &DelayedCallManager::GetTypeStatic,
-    &BuildSettings::GetTypeStatic,
-    &QualitySettings::GetTypeStatic,
-    &ResourceManager::GetTypeStatic,
-    &RuntimeInitializeOnLoadManager::GetTypeStatic,
+    &PlayerSettings::GetTypeStatic,   &InputManager::GetTypeStatic,
+    &TimeManager::GetTypeStatic,      &TagManager::GetTypeStatic,
+    &GraphicsSettings::GetTypeStatic, &DelayedCallManager::GetTypeStatic,
+    &BuildSettings::GetTypeStatic,    &QualitySettings::GetTypeStatic,
+    &ResourceManager::GetTypeStatic,  &RuntimeInitializeOnLoadManager::GetTypeStatic,
     &PreloadData::GetTypeStatic,
 };
 
@@ -212,6 +210,18 @@ void ClearExecutionOrders()
     GetExecutionOrderManager().Clear();
 }
 
+bool InstallPlayerLoopSystems()
+{
+    InstallPlayerLoopCoreSystems();
+    return true;
+}
+
+void FreePlayerLoopSystems()
+{
+    FreePlayerLoops();
+    ClearPlayerLoopSystemFunctions();
+}
+
 const EngineInitializationStep kNoGraphicsSteps[] = {
     {"main thread", &SetMainThread, nullptr},
     {"job system", &StartJobSystem, &EndJobSystem},
@@ -225,6 +235,8 @@ const EngineInitializationStep kNoGraphicsSteps[] = {
     {"caller steps", &RunCallerSteps, &RunCallerCleanup},
     {"modules", &InitializeModules, &CleanupModules},
     {"class init callbacks", &CallClassInit, &CallClassCleanup},
+    // Last: the systems call into everything above.
+    {"player loop", &InstallPlayerLoopSystems, &FreePlayerLoopSystems},
 };
 constexpr size_t kNoGraphicsStepCount = sizeof(kNoGraphicsSteps) / sizeof(kNoGraphicsSteps[0]);
 

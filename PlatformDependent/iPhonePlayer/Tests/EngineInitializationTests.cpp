@@ -93,7 +93,7 @@ TEST(EngineInitialization, TheNoGraphicsStepsComeInTheEnginesOrder)
     EXPECT_EQ(
         (std::vector<std::string>{"main thread", "job system", "batch deletion", "class registration",
                                   "class-ID remapping", "persistent manager", "asynchronous read", "message tables",
-                                  "manager types", "caller steps", "modules", "class init callbacks"}),
+                                  "manager types", "caller steps", "modules", "class init callbacks", "player loop"}),
         names);
 }
 
