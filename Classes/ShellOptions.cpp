@@ -150,6 +150,8 @@ void PrintShellUsage(const char* programName)
             "  --shell-system-version <text>   the system version the device reports\n"
             "  --shell-screen <w>x<h>[@scale]  the main screen's size in points and its scale\n"
             "  --shell-max-fps <rate>          the main screen's maximum frame rate (1 to 1000)\n"
+            "  --shell-fps <rate>              the frame rate to run at (1 to 1000, at most the\n"
+            "                                  screen's maximum; default: the target frame rate)\n"
             "  --shell-virtual-clock           time advances without sleeping\n"
             "  --shell-frames <count>          terminate after that many frames (default: run\n"
             "                                  until the game quits)\n"
@@ -191,7 +193,7 @@ ShellOptionsResult ExtractShellOptions(int& argc, char** argv, ShellOptions& opt
             continue;
         }
         const bool takesValue = strcmp(argument, "--shell-screen") == 0 || strcmp(argument, "--shell-max-fps") == 0 ||
-                                strcmp(argument, "--shell-frames") == 0;
+                                strcmp(argument, "--shell-fps") == 0 || strcmp(argument, "--shell-frames") == 0;
         const TextOption* textOption = nullptr;
         for (const TextOption& candidate : kTextOptions)
         {
@@ -207,6 +209,7 @@ ShellOptionsResult ExtractShellOptions(int& argc, char** argv, ShellOptions& opt
             options.*(textOption->field) = value;
         else if (strcmp(argument, "--shell-screen") == 0   ? !ParseScreen(value, options)
                  : strcmp(argument, "--shell-frames") == 0 ? !ParseCount(value, options.frameCount)
+                 : strcmp(argument, "--shell-fps") == 0    ? !ParseRate(value, options.framesPerSecond)
                                                            : !ParseRate(value, options.maximumFramesPerSecond))
             return Refuse(programName, "a bad value follows", argument);
     }

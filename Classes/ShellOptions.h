@@ -10,6 +10,8 @@
 //   --shell-system-version <text>   the system version the device reports
 //   --shell-screen <w>x<h>[@scale]  the main screen's size in points and its scale
 //   --shell-max-fps <rate>          the main screen's maximum frame rate (1 to 1000)
+//   --shell-fps <rate>              the frame rate the frame pump asks for (1 to 1000; the
+//                                   screen's maximum caps it; default: the target frame rate)
 //   --shell-virtual-clock           the run loop's clock advances without sleeping
 //   --shell-frames <count>          the application terminates after that many frames
 //                                   (default: it runs until the engine asks to quit)
@@ -25,6 +27,7 @@ struct ShellOptions
     double screenHeight = 0.0;
     double screenScale = 0.0;
     int maximumFramesPerSecond = 0;
+    int framesPerSecond = 0; // 0: the target frame rate
     bool virtualClock = false;
     int frameCount = 0; // 0: no limit
 };

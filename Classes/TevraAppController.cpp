@@ -2,6 +2,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
+#include "Classes/RenderingAPISelection.h"
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/Foundation/NSNotificationCenter.h"
 #include "Platform/Foundation/NSRunLoop.h"
@@ -56,6 +58,9 @@ bool TevraAppController::DidFinishLaunching(void*)
 {
     Say("-> applicationDidFinishLaunching()");
     m_Engine.launchNoGraphics(NSBundle::mainBundle()->bundlePath());
+    // Chosen once for the process, before any view exists; the build settings are loaded now.
+    if (!IsRenderingAPISelected())
+        SelectRenderingAPI(GetPlatformRenderingBackends());
     return true;
 }
 
@@ -171,7 +176,34 @@ void TevraAppController::CreateDisplayLink()
         return;
     m_DisplayLink =
         new CADisplayLink(&TevraAppController::DisplayLinkTick, this, UIScreen::mainScreen()->maximumFramesPerSecond());
+    CallbackFramerateChange(m_RequestedFramesPerSecond > 0 ? m_RequestedFramesPerSecond : -1);
     m_DisplayLink->addToRunLoop(NSRunLoop::mainRunLoop());
+}
+
+void TevraAppController::CallbackFramerateChange(int framesPerSecond)
+{
+    const int maximum = UIScreen::mainScreen()->maximumFramesPerSecond();
+    if (framesPerSecond <= 0)
+        framesPerSecond = GetShellTargetFrameRate();
+    m_PumpTouches = framesPerSecond >= maximum && ShellCpuCount() > 1;
+    if (m_DisplayLink != nullptr)
+        m_DisplayLink->setPreferredFramesPerSecond(framesPerSecond < maximum ? framesPerSecond : maximum);
+}
+
+int TevraAppController::GetPreferredFramesPerSecond() const
+{
+    return m_DisplayLink != nullptr ? m_DisplayLink->preferredFramesPerSecond() : 0;
+}
+
+void TevraAppController::RepaintDisplayLink()
+{
+    CADisplayLink* link = m_DisplayLink;
+    link->setPaused(true);
+    if (!m_ApplicationResigned)
+        Repaint();
+    // The frame may have stopped the pump (quit or unload) and freed the link.
+    if (m_DisplayLink == link)
+        link->setPaused(false);
 }
 
 void TevraAppController::DestroyDisplayLink()
@@ -185,7 +217,7 @@ void TevraAppController::DestroyDisplayLink()
 
 void TevraAppController::DisplayLinkTick(CADisplayLink*, void* userData)
 {
-    static_cast<TevraAppController*>(userData)->Repaint();
+    static_cast<TevraAppController*>(userData)->RepaintDisplayLink();
 }
 
 void TevraAppController::Repaint()
@@ -227,6 +259,28 @@ void ShellQuitApplication()
         controller->QuitApplication();
     else
         exit(0);
+}
+
+void ShellFramerateChangeCallback(int framesPerSecond)
+{
+    if (TevraAppController* controller = TevraAppController::Get())
+        controller->CallbackFramerateChange(framesPerSecond);
+}
+
+int GetShellTargetFrameRate()
+{
+    // No script has set a target frame rate: the handheld default.
+    return 30;
+}
+
+int ShellCpuCount()
+{
+    static const int s_Count = []
+    {
+        const long count = sysconf(_SC_NPROCESSORS_ONLN);
+        return count > 0 ? static_cast<int>(count) : 1;
+    }();
+    return s_Count;
 }
 
 void ShellStopFramePump()

@@ -64,8 +64,19 @@ public:
     // terminates after that many frames.
     void CreateDisplayLink();
     void DestroyDisplayLink();
+    // A display-link tick: the link is paused while the frame runs, so a slow frame does not
+    // queue more ticks; while the application is resigned no frame runs.
+    void RepaintDisplayLink();
     void Repaint();
     void SetFrameLimit(int frames) { m_FrameLimit = frames; }
+    // The rate the display link asks for when it is created (0 or less: the target frame rate).
+    void SetRequestedFramesPerSecond(int framesPerSecond) { m_RequestedFramesPerSecond = framesPerSecond; }
+    // A new frame rate: 0 or less means the target frame rate. The display link runs at the
+    // smaller of the rate and the screen's maximum; touches are pumped after each frame when
+    // the rate reaches the maximum on a device with more than one CPU.
+    void CallbackFramerateChange(int framesPerSecond);
+    bool IsPumpingTouches() const { return m_PumpTouches; }
+    int GetPreferredFramesPerSecond() const;
     int GetFramesRun() const { return m_FramesRun; }
 
     // Runs the application the way the system does: launch, activation, then the main run loop
@@ -94,6 +105,7 @@ private:
     QuitHandler m_QuitHandler = nullptr;
     void* m_QuitUserData = nullptr;
     int m_FrameLimit = 0;
+    int m_RequestedFramesPerSecond = 0;
     int m_FramesRun = 0;
     uint64_t m_StartTimer = 0;
     bool m_EngineReady = false;
@@ -101,6 +113,7 @@ private:
     bool m_ApplicationResigned = false;
     bool m_WasPausedAtResign = false;
     bool m_TerminationRequested = false;
+    bool m_PumpTouches = false;
     bool m_Terminated = false;
 };
 
@@ -112,3 +125,9 @@ void InstallTerminationSignals();
 // live controller; quit without one ends the process with status 0).
 void ShellQuitApplication();
 void ShellStopFramePump();
+// The script setter of the target frame rate: the live controller's CallbackFramerateChange.
+void ShellFramerateChangeCallback(int framesPerSecond);
+// The frame rate used when none is asked for.
+int GetShellTargetFrameRate();
+// The number of CPUs, read once.
+int ShellCpuCount();

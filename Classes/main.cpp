@@ -26,6 +26,7 @@ int main(int argc, char** argv)
     TevraAppController controller(GetTevraEngineEntries());
     InstallTerminationSignals();
     controller.SetFrameLimit(options.frameCount);
+    controller.SetRequestedFramesPerSecond(options.framesPerSecond);
     const int status = controller.Run();
     printf("Ran %d frame%s; the engine has shut down.\n", controller.GetFramesRun(),
            controller.GetFramesRun() == 1 ? "" : "s");

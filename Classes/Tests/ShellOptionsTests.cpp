@@ -79,7 +79,9 @@ TEST_F(ShellOptionsTest, TheShellActsAsTheDeviceModelItIsGiven)
                          "-logFile",
                          "x",
                          "--shell-frames",
-                         "3"});
+                         "3",
+                         "--shell-fps",
+                         "30"});
     ShellOptions options;
     ASSERT_EQ(kShellOptionsOk, ExtractShellOptions(arguments.argc, arguments.argv(), options));
     EXPECT_EQ((std::vector<std::string>{"TevraPlayer", "-batchmode", "-logFile", "x"}), arguments.Remaining());
@@ -99,6 +101,7 @@ TEST_F(ShellOptionsTest, TheShellActsAsTheDeviceModelItIsGiven)
     EXPECT_STREQ("/opt/Game.app", NSBundle::mainBundle()->bundlePath());
     EXPECT_TRUE(NSRunLoop::mainRunLoop()->usesVirtualClock());
     EXPECT_EQ(3, options.frameCount);
+    EXPECT_EQ(30, options.framesPerSecond);
 }
 
 TEST_F(ShellOptionsTest, ARelativeBundleFolderIsTakenFromTheWorkingFolder)
@@ -140,6 +143,10 @@ TEST_F(ShellOptionsTest, BadOptionsAreRefused)
         {"TevraPlayer", "--shell-frames", "-1"},
         {"TevraPlayer", "--shell-frames", "2x"},
         {"TevraPlayer", "--shell-frames"},
+        {"TevraPlayer", "--shell-fps", "0"},
+        {"TevraPlayer", "--shell-fps", "1001"},
+        {"TevraPlayer", "--shell-fps", "29.97"},
+        {"TevraPlayer", "--shell-fps"},
     };
     for (const auto& words : cases)
     {

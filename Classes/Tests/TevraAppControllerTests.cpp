@@ -4,6 +4,7 @@
 #include <vector>
 #include "Classes/TevraAppController.h"
 #include "Platform/Foundation/NSRunLoop.h"
+#include "Platform/UIKit/UIScreen.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace
@@ -237,4 +238,94 @@ TEST_F(TevraAppControllerTest, ATerminationSignalEndsTheRunInOrder)
     EXPECT_EQ("cleanup", m_Engine.calls.back()) << "terminated through the controller, not killed";
     sigaction(SIGINT, &previousInt, nullptr);
     sigaction(SIGTERM, &previousTerm, nullptr);
+}
+
+TEST_F(TevraAppControllerTest, FrameRateIsCappedByTheScreenAndTouchesArePumpedAtItsMaximum)
+{
+    struct Case
+    {
+        int screenMaximum;
+        int requested; // 0 or less: the target frame rate, 30
+        int preferred;
+        bool atMaximum;
+    };
+    const Case cases[] = {
+        {60, 120, 60, true}, {60, 60, 60, true},  {60, 45, 45, false}, {120, 60, 60, false},
+        {60, 0, 30, false},  {60, -1, 30, false}, {30, -1, 30, true},  {24, 0, 24, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "maximum " << c.screenMaximum << ", requested " << c.requested);
+        UIScreenDescription screen;
+        screen.maximumFramesPerSecond = c.screenMaximum;
+        ASSERT_TRUE(uikit::SetScreens({screen}));
+        TevraAppController controller(kRecordingEntries);
+        LaunchAndStart(controller);
+        controller.CallbackFramerateChange(c.requested);
+        EXPECT_EQ(controller.GetPreferredFramesPerSecond(), c.preferred);
+        EXPECT_EQ(controller.IsPumpingTouches(), c.atMaximum && ShellCpuCount() > 1);
+        controller.WillTerminate();
+    }
+    uikit::ResetScreens();
+}
+
+TEST_F(TevraAppControllerTest, RequestedRateDrivesTheDisplayLinkFromTheStart)
+{
+    struct Case
+    {
+        int requested;
+        int preferred;
+        int framesInOneSecond;
+    };
+    // Screen maximum 60: nothing asked for runs at the target rate of 30.
+    const Case cases[] = {{0, 30, 30}, {20, 20, 20}, {240, 60, 60}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.requested);
+        m_Engine = RecordingEngine();
+        TevraAppController controller(kRecordingEntries);
+        controller.SetRequestedFramesPerSecond(c.requested);
+        LaunchAndStart(controller);
+        EXPECT_EQ(controller.GetPreferredFramesPerSecond(), c.preferred);
+        NSRunLoop* runLoop = NSRunLoop::mainRunLoop();
+        runLoop->runUntilDate(runLoop->currentTime() + 1.0 + 1e-6);
+        EXPECT_EQ(controller.GetFramesRun(), c.framesInOneSecond);
+        controller.WillTerminate();
+    }
+}
+
+TEST_F(TevraAppControllerTest, WhileResignedTheDisplayLinkTicksButNoFrameRuns)
+{
+    m_Engine.customBackground = true; // no pause on resign: only the resigned flag holds frames back
+    TevraAppController controller(kRecordingEntries);
+    controller.SetRequestedFramesPerSecond(10);
+    LaunchAndStart(controller);
+    NSRunLoop* runLoop = NSRunLoop::mainRunLoop();
+    controller.WillResignActive();
+    m_Engine.calls.clear();
+    EXPECT_EQ(runLoop->runUntilDate(runLoop->currentTime() + 0.5 + 1e-6), 5) << "the link keeps firing";
+    EXPECT_TRUE(m_Engine.calls.empty());
+    EXPECT_EQ(controller.GetFramesRun(), 0);
+    controller.DidBecomeActive();
+    m_Engine.calls.clear();
+    runLoop->runUntilDate(runLoop->currentTime() + 0.5 + 1e-6);
+    EXPECT_EQ(controller.GetFramesRun(), 5);
+    controller.WillTerminate();
+}
+
+TEST_F(TevraAppControllerTest, AFrameThatQuitsStopsThePumpFromInsideItsTick)
+{
+    // The frame entry ends the engine through the quit hook, as a script's quit does: the display
+    // link is released inside its own tick.
+    static int s_Quits = 0;
+    s_Quits = 0;
+    TevraEngineEntries quitting = kRecordingEntries;
+    quitting.frame = [] { ShellQuitApplication(); };
+    TevraAppController controller(quitting);
+    controller.SetQuitHandler([](void*) { ++s_Quits; }, nullptr);
+    LaunchAndStart(controller);
+    NSRunLoop* runLoop = NSRunLoop::mainRunLoop();
+    runLoop->runUntilDate(runLoop->currentTime() + 0.5);
+    EXPECT_EQ(s_Quits, 1);
+    EXPECT_FALSE(controller.HasDisplayLink());
 }

@@ -2,6 +2,7 @@
 #include <cstring>
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/EndOfFrameCallback.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 
 namespace
@@ -414,4 +415,6 @@ void InstallPlayerLoopCoreSystems()
 {
     SetPlayerLoopSystemFunction("Initialization/PlayerUpdateTime", &PlayerUpdateTimeSystem);
     SetPlayerLoopSystemFunction("EarlyUpdate/UpdatePreloading", &UpdatePreloadingSystem);
+    // Work queued from any thread during the frame (replaced cache tables, ...) runs last.
+    SetPlayerLoopSystemFunction("PostLateUpdate/TriggerEndOfFrameCallbacks", &EndOfFrameCallbacks::Trigger);
 }

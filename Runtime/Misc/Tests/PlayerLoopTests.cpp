@@ -3,10 +3,12 @@
 #include <vector>
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/EndOfFrameCallback.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/Tests/PlayerSettingsTestHelpers.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Testing/ThreadTestHelpers.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 
 using namespace settings_tests;
@@ -300,6 +302,34 @@ TEST_F(PlayerLoopTest, EveryFramePumpsThePreloadManager)
     StopPreloadManager();
     ReleasePreloadManager();
     EXPECT_EQ((std::vector<std::string>{"idle", "idle"}), g_Calls) << "one pump a frame, nothing queued";
+}
+
+// Records that it ran, then destroys itself.
+class EndOfFrameProbe final : public EndOfFrameCallback
+{
+public:
+    void Execute() override
+    {
+        g_Calls.push_back("end of frame");
+        TEVRA_DELETE(this, kMemDefault);
+    }
+};
+
+TEST_F(PlayerLoopTest, WorkQueuedFromAnotherThreadRunsOnceAtTheEndOfTheFrame)
+{
+    InstallPlayerLoopCoreSystems();
+    ASSERT_TRUE(SetPlayerLoopSystemFunction("PostLateUpdate/PresentAfterDraw", &Record<1>));
+    EndOfFrameCallbacks::Trigger(); // both queues empty, whatever ran before
+    EndOfFrameCallbacks::Trigger();
+    threadtests::RunConcurrently(1,
+                                 [](int) { EndOfFrameCallbacks::Enqueue(TEVRA_NEW(EndOfFrameProbe, kMemDefault)()); });
+    PlayerLoop();
+    EXPECT_EQ(g_Calls, (std::vector<std::string>{"system1", "end of frame"})) << "after the frame's other systems";
+    PlayerLoop();
+    EXPECT_EQ(g_Calls, (std::vector<std::string>{"system1", "end of frame", "system1"})) << "once";
+    // The frames pumped loading, which made the preload manager.
+    StopPreloadManager();
+    ReleasePreloadManager();
 }
 
 TEST_F(PlayerLoopTest, WorldPlaysInThePlayer)
