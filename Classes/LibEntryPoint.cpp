@@ -19,6 +19,7 @@
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 
@@ -115,7 +116,13 @@ void TevraLaunchNoGraphics(const char* bundlePath)
     TevraMountAssetCatalog(bundle.c_str());
     s_Run.launched = true;
     if (!PlayerInitEngineNoGraphics(dataPath, bundle))
+    {
+        // The engine's services may be up (its threads among them): they stop before the process
+        // ends, so no worker still runs while static data is torn down.
+        if (IsEngineInitialized())
+            CleanupEngine();
         LaunchFailed("engine initialization failed");
+    }
     InstallPlayerSystems();
 }
 

@@ -80,24 +80,30 @@ bool ArchiveFileSystem::MountArchive(const char* archivePath, const char* mountP
     }
     reader->SetMountPrefix(mountPrefix);
 
-    Mutex::AutoLock lock(m_Mutex);
-    const core::string path(archivePath, m_Label);
-    if (!m_ArchivesByPath.insert(path, reader).second)
+    bool mounted;
     {
-        reader->ReleaseFile();
-        reader->Release();
-        return false;
+        Mutex::AutoLock lock(m_Mutex);
+        const core::string path(archivePath, m_Label);
+        mounted = m_ArchivesByPath.insert(path, reader).second;
+        if (mounted)
+        {
+            reader->SetArchiveFolder(DeleteLastPathNameComponent(path));
+            m_Archives.push_back(reader);
+            for (const ArchiveNode& node : reader->GetNodes())
+            {
+                core::string key(reader->GetMountPrefix(), m_Label);
+                key += node.path;
+                m_Files[key] = FileRecord(reader, &node);
+            }
+        }
     }
-    reader->SetArchiveFolder(DeleteLastPathNameComponent(path));
-    m_Archives.push_back(reader);
-    for (const ArchiveNode& node : reader->GetNodes())
-    {
-        core::string key(reader->GetMountPrefix(), m_Label);
-        key += node.path;
-        m_Files[key] = FileRecord(reader, &node);
-    }
+    // A reader's file lock is never taken under this handler's lock: opening an archive's file
+    // goes through the file system, which may come back here (the player data archive is
+    // searched before loose files), so the only order is reader, then handler.
     reader->ReleaseFile();
-    return true;
+    if (!mounted)
+        reader->Release();
+    return mounted;
 }
 
 dynamic_array<ArchiveStorageReader*> ArchiveFileSystem::GetArchives()
@@ -157,23 +163,25 @@ bool ArchiveFileSystem::Open(FileEntry& entry, FileOpenMode mode, uint32_t)
 {
     if (mode != kFileOpenRead)
         return false;
-    ArchiveReadFile* file = nullptr;
+    FileRecord record;
     {
         Mutex::AutoLock lock(m_Mutex);
-        const FileRecord record = FindNode(entry);
+        record = FindNode(entry);
         if (record.first == nullptr)
             return false;
+        // The reference keeps the reader (and its nodes) alive once the lock is released.
         record.first->AddRef();
-        // A file whose archive cannot be opened is not opened either.
-        if (!record.first->AcquireFile(true))
-        {
-            record.first->ReleaseFile();
-            record.first->Release();
-            entry.SetError(kFileSystemErrorFailed);
-            return false;
-        }
-        file = TEVRA_NEW(ArchiveReadFile, kMemFile)(record.first, record.second);
     }
+    // Outside the handler's lock: acquiring the archive's file may open it through the file
+    // system, which may ask this handler again.
+    if (!record.first->AcquireFile(true))
+    {
+        record.first->ReleaseFile();
+        record.first->Release();
+        entry.SetError(kFileSystemErrorFailed);
+        return false;
+    }
+    ArchiveReadFile* file = TEVRA_NEW(ArchiveReadFile, kMemFile)(record.first, record.second);
     entry.SetHandler(this, this);
     entry.SetHandlerData(file);
     return true;
