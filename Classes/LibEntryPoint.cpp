@@ -85,12 +85,16 @@ bool IsAssetCatalogMounted()
 
 namespace
 {
-// The launch steps that fail end the process as the shell expects: message, status 1, nothing
-// cleaned up.
+// The launch steps that fail end the process as the shell expects: message, status 1, with the
+// engine stopped when it was started.
 [[noreturn]] void LaunchFailed(const char* what)
 {
     printf("   %s\n", what);
     fflush(stdout);
+    // The engine's services may be up (its threads among them): they stop before the process
+    // ends, so no worker still runs while static data is torn down.
+    if (IsEngineInitialized())
+        CleanupEngine();
     exit(1);
 }
 
@@ -116,13 +120,7 @@ void TevraLaunchNoGraphics(const char* bundlePath)
     TevraMountAssetCatalog(bundle.c_str());
     s_Run.launched = true;
     if (!PlayerInitEngineNoGraphics(dataPath, bundle))
-    {
-        // The engine's services may be up (its threads among them): they stop before the process
-        // ends, so no worker still runs while static data is torn down.
-        if (IsEngineInitialized())
-            CleanupEngine();
         LaunchFailed("engine initialization failed");
-    }
     InstallPlayerSystems();
 }
 

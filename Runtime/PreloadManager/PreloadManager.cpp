@@ -91,8 +91,16 @@ void PreloadManager::StartThreadIfNeeded(int flags)
     static BootConfigParameter<int> s_StackSize("preload-manager-thread-stack-size", 0);
     const int stackSize = s_StackSize.Get();
     m_Thread.SetTempAllocatorSize(kTempAllocatorSize);
-    m_Thread.Run(&PreloadManager::LoadingThreadEntry, this, stackSize > 0 ? static_cast<size_t>(stackSize) : 0,
-                 GetThreadAffinity(kThreadAffinityMask, GetProcessorCount()));
+    const int affinity = GetThreadAffinity(kThreadAffinityMask, GetProcessorCount());
+    if (m_Thread.Run(&PreloadManager::LoadingThreadEntry, this, stackSize > 0 ? static_cast<size_t>(stackSize) : 0,
+                     affinity) ||
+        stackSize <= 0)
+        return;
+    // A stack the system cannot give (the size comes from the boot options) must not leave every
+    // load waiting for a thread that never starts.
+    TEVRA_LOG_WARNING("The loading thread could not start with a stack of %d bytes; it uses the default stack",
+                      stackSize);
+    m_Thread.Run(&PreloadManager::LoadingThreadEntry, this, 0, affinity);
 }
 
 void* PreloadManager::LoadingThreadEntry(void* manager)
