@@ -39,6 +39,10 @@ NullGfxDevice::NullGfxDevice()
 void NullGfxDevice::BeginFrame()
 {
     m_InsideFrame = true;
+    // Records hold one frame: a long headless run keeps no more than that.
+    m_Draws.clear();
+    m_Clears.clear();
+    m_ProfileEvents.clear();
 }
 
 void NullGfxDevice::EndFrame()
@@ -51,10 +55,6 @@ void NullGfxDevice::EndFrame()
 void NullGfxDevice::PresentFrame(int)
 {
     ++m_PresentCount;
-    // Records hold one frame: a long headless run keeps no more than that.
-    m_Draws.clear();
-    m_Clears.clear();
-    m_ProfileEvents.clear();
 }
 
 void NullGfxDevice::Clear(uint32_t flags, const ColorRGBAf& color, float depth, uint32_t stencil)

@@ -1,7 +1,7 @@
 #pragma once
 // The device of renderer 4: accepts every operation and draws nothing, so that the engine's
 // graphics start-up and frames run headless. It counts frames and presents, and keeps a record of
-// what was drawn since the last present (clears, immediate-mode primitives with the pass state
+// what was drawn since the current or last frame began (clears, immediate-mode primitives with the pass state
 // they were drawn with, profile events), which is all anyone can observe of it.
 //
 //   if (!CreateNullGfxDevice())    // installs it as the main device
@@ -108,10 +108,10 @@ public:
 
     uint64_t GetFrameCount() const { return m_FrameCount; }
     uint64_t GetPresentCount() const { return m_PresentCount; }
-    // What was drawn since the last present, which empties the records.
+    // What was drawn since the last frame began (BeginFrame empties the records).
     const dynamic_array<DrawRecord>& GetDraws() const { return m_Draws; }
     const dynamic_array<ClearRecord>& GetClears() const { return m_Clears; }
-    // Profile events since the last present, in order.
+    // Profile events since the frame began, in order.
     struct ProfileEvent
     {
         const ProfilerMarker* marker;

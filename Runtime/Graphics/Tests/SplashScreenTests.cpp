@@ -87,11 +87,13 @@ public:
             m_Made.push_back(white->GetInstanceID());
     }
 
-    // One frame: draw, present (so that the device's record holds this frame only).
+    // One frame as the player draws it: the device's records then hold this frame only.
     void Frame(SplashScreen& splash)
     {
-        Device().PresentFrame(-1);
+        Device().BeginFrame();
         splash.Draw();
+        Device().EndFrame();
+        Device().PresentFrame(-1);
     }
 
     PlayerSettings* m_PlayerSettings = nullptr;
@@ -344,7 +346,9 @@ TEST_F(SplashScreenTest, BackgroundColourIsCorrectedForContrastAndConvertedInLin
 TEST_F(SplashScreenTest, ABackgroundWithoutImageIsOneScreenQuadOfTheWhiteTexture)
 {
     SplashScreen splash(&TestClock);
-    Frame(splash);
+    splash.Draw(); // outside a frame: it opens and closes one of its own
+    EXPECT_EQ(Device().GetFrameCount(), 1u);
+    EXPECT_FALSE(Device().IsInsideFrame());
     ASSERT_EQ(Device().GetDraws().size(), 1u);
     const NullGfxDevice::DrawRecord& quad = Device().GetDraws()[0];
     EXPECT_EQ(quad.type, kPrimitiveQuads);
@@ -367,7 +371,6 @@ TEST_F(SplashScreenTest, ABackgroundWithoutImageIsOneScreenQuadOfTheWhiteTexture
     EXPECT_STREQ(background->GetName(), "SplashScreen-Background");
     EXPECT_EQ(background->GetHideFlags(), 61u);
     EXPECT_STREQ(splash.GetForegroundMaterial()->GetName(), "SplashScreen-Foreground");
-    EXPECT_EQ(Device().GetFrameCount(), 1u) << "the splash opened and closed a frame of its own";
     Track(splash);
 }
 
@@ -376,7 +379,6 @@ TEST_F(SplashScreenTest, DrawingIsBracketedByItsProfileEventsInsideAnOpenFrame)
     Settings().m_SplashScreenLogos.push_back(SplashScreenLogo{MakeSprite(64, 64), 2.0f});
     SplashScreen splash(&TestClock);
     s_Now = 1.0;
-    Device().PresentFrame(-1);
     Device().BeginFrame();
     splash.Draw();
     EXPECT_TRUE(Device().IsInsideFrame()) << "a frame the player opened stays open";
