@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Graphics/SplashScreen.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Misc/BuiltinResourceTable.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/SplashScreenSettings.h"
 #include "Runtime/Profiler/ProfilerMarker.h"
@@ -559,6 +560,115 @@ TEST_F(SplashScreenTest, BackgroundImageZoomsInOverTheWholeSplash)
         EXPECT_NEAR(quad.vertices[2].uv.x - quad.vertices[0].uv.x, step.shrink, 1e-4f) << "at " << step.time;
         EXPECT_NEAR((quad.vertices[2].uv.x + quad.vertices[0].uv.x) / 2, 0.5f, 1e-5f) << "centred";
     }
+    Track(splash);
+}
+} // namespace
+
+namespace
+{
+// The built-in engine logo, made in memory under the instance ID of its built-in resource entry,
+// so that the splash finds it as it would in the built-in resources file.
+class SplashEngineLogoTest : public SplashScreenTest
+{
+public:
+    void SetUp() override
+    {
+        SplashScreenTest::SetUp();
+        BuiltinResourceTable& table = GetBuiltinResources();
+        if (!table.IsReady())
+            table.Initialize();
+        const int32_t id = table.GetResourceInstanceID(TypeOf<Sprite>(), "TevraSplash-cube.png");
+        ASSERT_NE(id, 0);
+        m_EngineLogo = static_cast<Sprite*>(
+            Object::CreateByType(TypeOf<Sprite>(), TypeOf<Sprite>(), id, kMemBaseObject, kCreateObjectDefault));
+        ASSERT_NE(m_EngineLogo, nullptr);
+        m_EngineLogo->SetRect(Rectf(0, 0, 100, 100), 100.0f);
+        m_Made.push_back(id);
+    }
+
+    Sprite* m_EngineLogo = nullptr;
+};
+
+struct EngineLogoCase
+{
+    const char* name;
+    int style;
+    bool projectLogo;     // one project logo of 200 x 100 pixels, 2 s
+    bool engineLogoEntry; // the engine logo itself stands in the logo list
+    bool below;           // the engine logo is drawn beneath the project logo
+    ColorRGBAf engineColor;
+};
+
+TEST_F(SplashEngineLogoTest, TheEngineLogoShowsAloneOrBeneathTheProjectLogosInItsStyleColour)
+{
+    const EngineLogoCase cases[] = {
+        {"no logos: the engine logo alone, light style", 1, false, false, false, {1, 1, 1, 1}},
+        {"no logos: the engine logo alone, dark style", 0, false, false, false, {0, 0, 0, 1}},
+        {"a project logo: the engine logo beneath it", 1, true, false, true, {1, 1, 1, 1}},
+        {"the engine logo listed: shown as an entry, not beneath", 0, true, true, false, {0, 0, 0, 1}},
+    };
+    for (const EngineLogoCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Settings().Reset();
+        Settings().m_SplashScreenLogoStyle = c.style;
+        Settings().m_SplashScreenAnimation = 0; // no zoom: sizes are the boxes'
+        if (c.engineLogoEntry)
+            Settings().m_SplashScreenLogos.push_back(SplashScreenLogo{m_EngineLogo, 2.0f});
+        else if (c.projectLogo)
+            Settings().m_SplashScreenLogos.push_back(SplashScreenLogo{MakeSprite(200, 100), 2.0f});
+        s_Now = 0.0;
+        SplashScreen splash(&TestClock);
+        splash.AdvanceClock();
+        EXPECT_EQ(splash.GetEngineLogo(), m_EngineLogo->GetInstanceID());
+        EXPECT_EQ(splash.GetShowEngineLogoBelow(), c.below);
+        s_Now = 1.0;
+        Frame(splash);
+        Track(splash);
+        const auto& draws = Device().GetDraws();
+        const int32_t colorID = FastPropertyName::FromName("_Color").index;
+        // Screen 1024 x 768: m = 768, the logo box (64, 0, 896, 768), engine logo height
+        // E = 0.21 m = 161.28.
+        if (!c.below)
+        {
+            ASSERT_EQ(draws.size(), 2u);
+            const NullGfxDevice::DrawRecord& engine = draws[1];
+            EXPECT_EQ(engine.GetColor(colorID).r, c.engineColor.r);
+            EXPECT_EQ(engine.GetColor(colorID).a, 1.0f);
+            // Centred in (64, 384 - E / 2, 896, E) at scale 1: a square of side E.
+            EXPECT_NEAR(engine.vertices[0].position.y, 384.0f - 80.64f, 1e-2f);
+            EXPECT_NEAR(engine.vertices[2].position.y, 384.0f + 80.64f, 1e-2f);
+            EXPECT_NEAR(engine.vertices[0].position.x, 512.0f - 80.64f, 1e-2f);
+            continue;
+        }
+        ASSERT_EQ(draws.size(), 3u);
+        // The project logo stands on the bottom of the upper half's box (64, 384, 896, 384)
+        // scaled by 0.8 about its centre: bottom edge 576 - 153.6.
+        const NullGfxDevice::DrawRecord& project = draws[1];
+        EXPECT_NEAR(project.vertices[0].position.y, 422.4f, 1e-2f);
+        EXPECT_EQ(project.GetColor(colorID).r, 1.0f);
+        // The engine logo in (64, 0.15 * 768 + 192 / 2 - E / 2, 896, E), over the whole splash.
+        const NullGfxDevice::DrawRecord& engine = draws[2];
+        EXPECT_NEAR(engine.vertices[0].position.y, 130.56f, 1e-2f);
+        EXPECT_NEAR(engine.vertices[2].position.y, 291.84f, 1e-2f);
+        EXPECT_EQ(engine.GetColor(colorID).r, c.engineColor.r);
+    }
+}
+
+TEST_F(SplashEngineLogoTest, AFinishedSplashUnloadsTheEngineLogo)
+{
+    const int32_t id = m_EngineLogo->GetInstanceID();
+    SplashScreen splash(&TestClock);
+    Frame(splash);
+    EXPECT_EQ(splash.GetCurrentLogo(), id) << "shown alone for 2 s";
+    s_Now = 2.0;
+    Frame(splash);
+    EXPECT_NE(Object::IDToPointer(id), nullptr) << "kept while the fade runs";
+    s_Now = 2.5;
+    Frame(splash);
+    EXPECT_EQ(splash.GetState(), 3);
+    EXPECT_EQ(Object::IDToPointer(id), nullptr);
+    EXPECT_EQ(splash.GetCurrentLogo(), 0);
     Track(splash);
 }
 } // namespace
