@@ -141,7 +141,8 @@ void TevraLaunchGraphics()
 
 void TevraLoadFirstScene()
 {
-    if (!TevraIsRunning() || s_Run.firstSceneLoaded)
+    // Once loaded, or while it loads under the splash, the first scene is not asked for again.
+    if (!TevraIsRunning() || s_Run.firstSceneLoaded || s_Run.firstSceneOperation != nullptr)
         return;
     // Without a start-up splash the first scene loads at once, so the first frame runs on it.
     if (!IsSplashScreenEnabled())
@@ -153,7 +154,7 @@ void TevraLoadFirstScene()
     }
     // With it, the scene loads underneath and activates once the splash starts to fade.
     LoadSceneOperation* operation = nullptr;
-    if (s_Run.firstSceneOperation != nullptr || !PlayerLoadFirstScene(true, &operation) || operation == nullptr)
+    if (!PlayerLoadFirstScene(true, &operation) || operation == nullptr)
         LaunchFailed("first scene load failed");
     operation->SetAllowSceneActivation(false);
     s_Run.firstSceneOperation = operation;

@@ -73,6 +73,7 @@ TEST_F(SplashLaunchTest, TheFirstSceneActivatesOnlyOnceTheSplashFades)
     GetPlayerSettings()->GetSplashScreenSettings().m_ShowTevraSplashScreen = true;
     TevraLaunchGraphics();
     TevraLoadFirstScene();
+    TevraLoadFirstScene(); // while it loads, asking again does nothing
     EXPECT_FALSE(TevraIsFirstSceneLoaded());
     EXPECT_EQ(GetSplashScreen().GetState(), 0);
 
