@@ -72,6 +72,8 @@ TEST_F(SplashLaunchTest, TheFirstSceneActivatesOnlyOnceTheSplashFades)
     // alone for 2 s, then the fade.
     GetPlayerSettings()->GetSplashScreenSettings().m_ShowTevraSplashScreen = true;
     TevraLaunchGraphics();
+    NullGfxDevice& device = static_cast<NullGfxDevice&>(GetGfxDevice());
+    device.SetSRGBWrite(true);
     TevraLoadFirstScene();
     TevraLoadFirstScene(); // while it loads, asking again does nothing
     EXPECT_FALSE(TevraIsFirstSceneLoaded());
@@ -97,7 +99,9 @@ TEST_F(SplashLaunchTest, TheFirstSceneActivatesOnlyOnceTheSplashFades)
         EXPECT_EQ(GetSplashScreen().GetState(), step.splashState) << "at " << step.time;
         EXPECT_EQ(TevraIsFirstSceneLoaded(), step.sceneLoaded) << "at " << step.time;
         EXPECT_EQ(FirstSceneActive(), step.sceneLoaded) << "at " << step.time;
-        EXPECT_GT(static_cast<NullGfxDevice&>(GetGfxDevice()).GetDraws().size(), 0u) << "the splash drew";
+        ASSERT_GT(device.GetDraws().size(), 0u) << "the splash drew";
+        EXPECT_FALSE(device.GetDraws()[0].sRGBWrite) << "the splash draws with sRGB writes off";
+        EXPECT_TRUE(device.GetSRGBWrite()) << "and the device's mode comes back";
     }
 
     // The splash stands still while the scene activates: its fade is held at full background.
@@ -125,6 +129,6 @@ TEST_F(SplashLaunchTest, TheFirstSceneActivatesOnlyOnceTheSplashFades)
         EXPECT_EQ(GetSplashScreen().GetState(), step.splashState) << "at " << step.time;
         EXPECT_TRUE(TevraIsFirstSceneLoaded());
     }
-    EXPECT_TRUE(static_cast<NullGfxDevice&>(GetGfxDevice()).GetDraws().empty()) << "a finished splash draws nothing";
+    EXPECT_TRUE(device.GetDraws().empty()) << "a finished splash draws nothing";
 }
 } // namespace
