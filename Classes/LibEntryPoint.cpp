@@ -16,6 +16,8 @@
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Graphics/SplashScreen.h"
+#include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -103,6 +105,8 @@ struct RunState
     bool launched = false;
     bool cleanedUp = false;
     bool firstSceneLoaded = false;
+    // The first scene loading under the start-up splash, held back until the splash fades.
+    LoadSceneOperation* firstSceneOperation = nullptr;
 };
 RunState s_Run;
 // Puts the player's own frame steps in the player loop (below).
@@ -137,12 +141,28 @@ void TevraLaunchGraphics()
 
 void TevraLoadFirstScene()
 {
-    if (!TevraIsRunning() || s_Run.firstSceneLoaded)
+    // Once loaded, or while it loads under the splash, the first scene is not asked for again.
+    if (!TevraIsRunning() || s_Run.firstSceneLoaded || s_Run.firstSceneOperation != nullptr)
         return;
     // Without a start-up splash the first scene loads at once, so the first frame runs on it.
-    if (!PlayerLoadFirstScene(false))
+    if (!IsSplashScreenEnabled())
+    {
+        if (!PlayerLoadFirstScene(false))
+            LaunchFailed("first scene load failed");
+        s_Run.firstSceneLoaded = true;
+        return;
+    }
+    // With it, the scene loads underneath and activates once the splash starts to fade.
+    LoadSceneOperation* operation = nullptr;
+    if (!PlayerLoadFirstScene(true, &operation) || operation == nullptr)
         LaunchFailed("first scene load failed");
-    s_Run.firstSceneLoaded = true;
+    operation->SetAllowSceneActivation(false);
+    s_Run.firstSceneOperation = operation;
+}
+
+bool TevraIsFirstSceneLoaded()
+{
+    return s_Run.firstSceneLoaded;
 }
 
 void TevraFrame()
@@ -164,6 +184,11 @@ void PresentFrame()
         return;
     if (!device.IsInsideFrame())
         device.BeginFrame();
+    // The start-up splash goes on top until it has finished, drawn with sRGB writes off.
+    const bool sRGBWrite = device.GetSRGBWrite();
+    device.SetSRGBWrite(false);
+    DrawSplashScreen();
+    device.SetSRGBWrite(sRGBWrite);
     device.EndFrame();
     device.PresentFrame(-1);
 }
@@ -189,6 +214,30 @@ void TevraFrameEx(bool skipRendering)
     }
     // Before the first scene runs, a frame only pumps loading and presents.
     DeliverPlatformEvents();
+    LoadSceneOperation* operation = s_Run.firstSceneOperation;
+    if (operation != nullptr && IsSplashScreenFading())
+    {
+        // The splash stands still while the scene activates, so that its fade runs over the
+        // game's first frames.
+        if (!operation->GetAllowSceneActivation())
+        {
+            operation->SetAllowSceneActivation(true);
+            SetSplashScreenPaused(true);
+        }
+        if (PreloadManager* preload = GetPreloadManagerPtr())
+            preload->UpdatePreloading();
+        if (operation->IsDone())
+        {
+            s_Run.firstSceneOperation = nullptr;
+            operation->Release();
+            s_Run.firstSceneLoaded = true;
+            SetSplashScreenPaused(false);
+            PlayerLoop();
+            return;
+        }
+        PresentFrame();
+        return;
+    }
     if (PreloadManager* preload = GetPreloadManagerPtr())
         preload->UpdatePreloading();
     PresentFrame();
@@ -262,6 +311,11 @@ void TevraCleanup()
     if (!s_Run.launched || s_Run.cleanedUp)
         return;
     s_Run.cleanedUp = true;
+    if (LoadSceneOperation* operation = s_Run.firstSceneOperation)
+    {
+        s_Run.firstSceneOperation = nullptr;
+        operation->Release();
+    }
     TevraUnmountAssetCatalog();
     // The player's cleanup also stops the scripting runtime; the device goes after it.
     PlayerCleanup(true);

@@ -22,9 +22,13 @@ void TevraLaunchNoGraphics(const char* bundlePath);
 // "   gfx device intialization failed" and exits with 1. Then the engine's graphics half and the
 // other global managers; on failure prints "   gfx intialization failed" and exits with 1.
 void TevraLaunchGraphics();
-// Loads the first scene of the build settings ("level0") before returning; on failure prints
-// "   first scene load failed" and exits with 1.
+// Loads the first scene of the build settings ("level0") before returning; with the start-up
+// splash enabled, starts loading it instead and lets it activate once the splash fades. On
+// failure prints "   first scene load failed" and exits with 1.
 void TevraLoadFirstScene();
+// True once the first scene is active: at once without the start-up splash, otherwise in the
+// frame that finishes its activation after the splash began to fade.
+bool TevraIsFirstSceneLoaded();
 // One frame: the loading that runs each frame, then the frame drawn and presented on the device
 // unless rendering is skipped.
 void TevraFrame();

@@ -9,14 +9,24 @@ namespace
 void LoadFirstSceneAndReport()
 {
     TevraLoadFirstScene();
-    PrintFirstSceneReport();
+    if (TevraIsFirstSceneLoaded())
+        PrintFirstSceneReport();
+}
+
+// Under the start-up splash the first scene becomes active in a later frame.
+void FrameAndReport()
+{
+    const bool loaded = TevraIsFirstSceneLoaded();
+    TevraFrame();
+    if (!loaded && TevraIsFirstSceneLoaded())
+        PrintFirstSceneReport();
 }
 
 const TevraEngineEntries kEntries = {
     &TevraLaunchNoGraphics, &TevraLaunchGraphics, &LoadFirstSceneAndReport,
     &TevraIsPaused,         &TevraPause,          &TevraPrepareToPause,
     &TevraPrepareToResume,  &TevraSetFocus,       &TevraLowMemory,
-    &TevraCleanup,          &TevraFrame,          &GetUseCustomAppBackgroundBehavior,
+    &TevraCleanup,          &FrameAndReport,      &GetUseCustomAppBackgroundBehavior,
 };
 } // namespace
 

@@ -186,6 +186,8 @@ bool BuildManagers(WrittenFiles& files, std::string& error)
         return false;
     }
     tags->RegisterLayer(8, "Mechs");
+    // The sample starts straight into its first scene: no engine splash before it.
+    player->GetSplashScreenSettings().m_ShowTevraSplashScreen = false;
     for (const std::string& scene : GetSampleBundleScenes())
         build->scenes.push_back(core::string(scene.c_str()));
     build->m_Version = settings.engineVersion.c_str();

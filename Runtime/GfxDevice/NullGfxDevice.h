@@ -1,17 +1,70 @@
 #pragma once
 // The device of renderer 4: accepts every operation and draws nothing, so that the engine's
-// graphics start-up and frames run headless. It counts frames and presents, which is all anyone
-// can observe of it.
+// graphics start-up and frames run headless. It counts frames and presents, and keeps a record of
+// what was drawn since the current or last frame began (clears, immediate-mode primitives with the pass state
+// they were drawn with, profile events), which is all anyone can observe of it.
 //
 //   if (!CreateNullGfxDevice())    // installs it as the main device
 //       ...
+//   const NullGfxDevice::DrawRecord& quad = device.GetDraws()[0];
 //   DestroyGfxDevice();
 #include <cstdint>
+#include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector3.h"
 
 class NullGfxDevice : public GfxDevice
 {
 public:
+    struct Vertex
+    {
+        Vector3f position;
+        Vector2f uv;
+        ColorRGBAf color;
+    };
+    struct TextureProperty
+    {
+        int32_t propertyID;
+        int32_t textureInstanceID;
+    };
+    struct ColorProperty
+    {
+        int32_t propertyID;
+        ColorRGBAf color;
+    };
+    // One immediate-mode primitive list and the state it was drawn with.
+    struct DrawRecord
+    {
+        DrawRecord() : vertices(kMemGfxDevice), textures(kMemGfxDevice), colors(kMemGfxDevice) {}
+
+        GfxPrimitiveType type = kPrimitiveQuads;
+        dynamic_array<Vertex> vertices;
+        int32_t shaderInstanceID = 0;
+        int pass = 0;
+        dynamic_array<TextureProperty> textures;
+        dynamic_array<ColorProperty> colors;
+        Rectf viewport;
+        Matrix4x4f projection;
+        bool sRGBWrite = false;
+
+        // The property's value when drawn: 0 and (0, 0, 0, 0) when it was not set.
+        int32_t GetTexture(int32_t propertyID) const;
+        ColorRGBAf GetColor(int32_t propertyID) const;
+    };
+    struct ClearRecord
+    {
+        uint32_t flags;
+        ColorRGBAf color;
+        float depth;
+        uint32_t stencil;
+    };
+
+    NullGfxDevice();
+
     int GetRenderer() const override { return kGfxRendererNull; }
     bool IsValidState() const override { return true; }
     bool HandleInvalidState() override { return true; }
@@ -29,14 +82,63 @@ public:
 
     void FinishRendering() override {}
 
+    void Clear(uint32_t flags, const ColorRGBAf& color, float depth, uint32_t stencil) override;
+    void SetViewport(const Rectf& rect) override { m_Viewport = rect; }
+    const Rectf& GetViewport() const override { return m_Viewport; }
+    void SetProjectionMatrix(const Matrix4x4f& matrix) override { m_Projection = matrix; }
+    const Matrix4x4f& GetProjectionMatrix() const override { return m_Projection; }
+    void SetViewMatrix(const Matrix4x4f& matrix) override { m_View = matrix; }
+    const Matrix4x4f& GetViewMatrix() const override { return m_View; }
+    void SetShaderPass(int32_t shaderInstanceID, int pass) override;
+    void SetTextureProperty(int32_t propertyID, int32_t textureInstanceID) override;
+    void SetColorProperty(int32_t propertyID, const ColorRGBAf& color) override;
+    void ImmediateBegin(GfxPrimitiveType type) override;
+    void ImmediateColor(float r, float g, float b, float a) override { m_Current.color = ColorRGBAf(r, g, b, a); }
+    void ImmediateTexCoord(float u, float v) override { m_Current.uv = Vector2f(u, v); }
+    void ImmediateVertex(float x, float y, float z) override;
+    void ImmediateEnd() override;
+    int GetDisplayWidth() const override { return m_DisplayWidth; }
+    int GetDisplayHeight() const override { return m_DisplayHeight; }
+
+    void BeginProfileEvent(const ProfilerMarker& marker) override;
+    void EndProfileEvent(const ProfilerMarker& marker) override;
+
+    // The headless display's size in pixels (1024 x 768 until set).
+    void SetDisplaySize(int width, int height);
+
     uint64_t GetFrameCount() const { return m_FrameCount; }
     uint64_t GetPresentCount() const { return m_PresentCount; }
+    // What was drawn since the last frame began (BeginFrame empties the records).
+    const dynamic_array<DrawRecord>& GetDraws() const { return m_Draws; }
+    const dynamic_array<ClearRecord>& GetClears() const { return m_Clears; }
+    // Profile events since the frame began, in order.
+    struct ProfileEvent
+    {
+        const ProfilerMarker* marker;
+        bool begin;
+    };
+    const dynamic_array<ProfileEvent>& GetProfileEvents() const { return m_ProfileEvents; }
 
 private:
     bool m_InsideFrame = false;
     bool m_SRGBWrite = false;
+    bool m_InPrimitive = false;
     uint64_t m_FrameCount = 0;
     uint64_t m_PresentCount = 0;
+    int m_DisplayWidth = 1024;
+    int m_DisplayHeight = 768;
+    Rectf m_Viewport;
+    Matrix4x4f m_Projection;
+    Matrix4x4f m_View;
+    int32_t m_Shader = 0;
+    int m_Pass = 0;
+    dynamic_array<TextureProperty> m_Textures;
+    dynamic_array<ColorProperty> m_Colors;
+    Vertex m_Current;
+    DrawRecord m_Primitive;
+    dynamic_array<DrawRecord> m_Draws;
+    dynamic_array<ClearRecord> m_Clears;
+    dynamic_array<ProfileEvent> m_ProfileEvents;
 };
 
 // Creates the null device and installs it as the main device. False (logged) when a device is

@@ -27,7 +27,7 @@ struct GlobalCallbacks
     CallbackArray afterDestroyAllObjects;                          // 9: shutdown destroyed every object
     CallbackArray1<void*> flushSerializationCaches; // 10: drop the serialization caches (the raiser's context)
     CallbackArray afterSceneReplaced;               // 11: a load replaced the loaded scenes
-    CallbackArray event12;
+    CallbackArray1<int> splashScreenStateChanged;   // 12: the start-up splash entered a state (0 to 3)
     CallbackArray event13;
     CallbackArray event14;
     CallbackArray event15;

@@ -229,6 +229,11 @@ void InitializeFastPropertyNames()
                         s_DeferredDropped);
 }
 
+bool AreFastPropertyNamesInitialized()
+{
+    return s_Registry.load(std::memory_order_acquire) != nullptr;
+}
+
 void CleanupFastPropertyNames()
 {
     NameRegistry* registry = s_Registry.exchange(nullptr, std::memory_order_acq_rel);

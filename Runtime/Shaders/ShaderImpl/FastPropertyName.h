@@ -49,4 +49,7 @@ int32_t FindPropertyByNameHash(uint32_t hash);
 
 // Start-up and shutdown of the name registry; run by the static start-up walk.
 void InitializeFastPropertyNames();
+// True between start-up and shutdown of the registry. Code that interns names it does not keep
+// (a stack record, a temporary text) asks first: before start-up, Init keeps both for later.
+bool AreFastPropertyNamesInitialized();
 void CleanupFastPropertyNames();

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <vector>
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/Graphics/Renderer.h"
+#include "Runtime/Misc/GarbageCollectSharedAssets.h"
+#include "Runtime/Testing/UnloadTestFixture.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
+
+// A stored asset that the collection may unload: it stands for materials, transforms and game
+// objects, which a renderer names only by instance ID.
+class RendererReferenceTestAsset : public NamedObject
+{
+    DECLARE_OBJECT_CLASS(RendererReferenceTestAsset, NamedObject)
+
+    RendererReferenceTestAsset(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+    ~RendererReferenceTestAsset() override = default;
+};
+
+template <class TransferFunction>
+void RendererReferenceTestAsset::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+}
+
+IMPLEMENT_OBJECT_CLASS(RendererReferenceTestAsset, 930600, kTypeNoFlags)
+IMPLEMENT_OBJECT_SERIALIZE(RendererReferenceTestAsset)
+
+namespace
+{
+void MarkTestRenderer(void* renderer, GarbageCollectorThreadState& collector)
+{
+    MarkRendererReferencesAsLive(*static_cast<const Renderer*>(renderer), collector);
+}
+
+// Slots of a case: an index into the case's assets, kEmpty for instance ID 0, kUnknown for an ID
+// that names no object.
+constexpr int kEmpty = -1;
+constexpr int kUnknown = -2;
+
+struct MarkCase
+{
+    const char* name;
+    std::vector<int> materials;
+    int probeAnchor;
+    std::vector<int> survivors; // asset indices still alive after the collection
+};
+
+class RendererReferenceTest : public UnloadTestFixture
+{
+protected:
+    int32_t IdOf(int slot) const
+    {
+        if (slot == kEmpty)
+            return 0;
+        if (slot == kUnknown)
+            return 0x7FFFFF00;
+        return m_Assets[size_t(slot)];
+    }
+
+    std::vector<int32_t> m_Assets;
+};
+
+TEST_F(RendererReferenceTest, MaterialsAndProbeAnchorSurviveTheCollectionOtherReferencesDoNot)
+{
+    // Assets 0 to 2 are free to use; asset 3 is the static batch root and asset 4 the probe
+    // volume override of every case.
+    const MarkCase cases[] = {
+        {"materials and probe anchor", {0, 1}, 2, {0, 1, 2}},
+        {"no materials: only the probe anchor", {}, 2, {2}},
+        {"a material twice", {1, 1}, kEmpty, {1}},
+        {"an empty material slot", {kEmpty, 0}, kEmpty, {0}},
+        {"an unknown material", {kUnknown, 2}, 0, {0, 2}},
+        {"nothing at all", {}, kEmpty, {}},
+    };
+    for (const MarkCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Assets.clear();
+        for (int i = 0; i < 5; ++i)
+            m_Assets.push_back(Make<RendererReferenceTestAsset>(true)->GetInstanceID());
+
+        Renderer renderer;
+        for (int slot : c.materials)
+            renderer.m_Materials.push_back(PPtr<Material>::FromInstanceID(IdOf(slot)));
+        renderer.m_ProbeAnchor = PPtr<Transform>::FromInstanceID(IdOf(c.probeAnchor));
+        renderer.m_StaticBatchRoot = PPtr<Transform>::FromInstanceID(m_Assets[3]);
+        renderer.m_LightProbeVolumeOverride = PPtr<GameObject>::FromInstanceID(m_Assets[4]);
+
+        GlobalCallbacks::Get().unusedAssetRoots.Register(&MarkTestRenderer, &renderer);
+        UnloadUnusedAssets(false, false);
+        GlobalCallbacks::Get().unusedAssetRoots.Unregister(&MarkTestRenderer, &renderer);
+
+        for (int i = 0; i < 5; ++i)
+        {
+            const bool expected = std::find(c.survivors.begin(), c.survivors.end(), i) != c.survivors.end();
+            EXPECT_EQ(Alive(m_Assets[size_t(i)]), expected) << "asset " << i;
+        }
+    }
+}
+} // namespace
