@@ -45,15 +45,17 @@ public:
     static bool IsOverflowAllocation(const void* ptr);
 
 private:
-    // Its own cache line: the used-and-live word of the current block is what every thread
-    // changes, and the blocks around it should not share that line.
+    // The used-and-live word of the current block is what every thread changes: it has a
+    // cache line to itself, apart from the block's memory and size, which every allocation
+    // reads right after its add and which change only when the block is replaced. Sharing
+    // the line would make each reader miss again on a line the other threads keep taking.
     struct alignas(64) Block
     {
         std::atomic<uint8_t*> memory;
         std::atomic<int> size;
         std::atomic<int> wasted;
         // Low half: used bytes; high half: live allocations. One add reserves and counts.
-        std::atomic<uint64_t> usedAndLive;
+        alignas(64) std::atomic<uint64_t> usedAndLive;
     };
 
     bool AcquireBlock(uint64_t request);
