@@ -191,6 +191,19 @@ AllocationPageTable::RootNode* AllocationPageTable::FindRoot(uint32_t highWord) 
     return slot != nullptr ? slot->root.load(std::memory_order_acquire) : nullptr;
 }
 
+AllocationPageTable::RootNode* AllocationPageTable::FindRootLocked(Stripe& stripe, uint32_t highWord) const
+{
+    if (stripe.lastRoot != nullptr && stripe.lastHighWord == highWord)
+        return stripe.lastRoot;
+    RootNode* root = FindRoot(highWord);
+    if (root != nullptr)
+    {
+        stripe.lastHighWord = highWord;
+        stripe.lastRoot = root;
+    }
+    return root;
+}
+
 bool AllocationPageTable::CreateRoot(uint32_t highWord, bool& regionUntracked)
 {
     SpinLock::AutoLock lock(m_StructureLock);
@@ -257,7 +270,7 @@ bool AllocationPageTable::Register(const void* ptr, size_t bytes)
     for (;;)
     {
         stripe.lock.Lock();
-        RootNode* root = FindRoot(highWord);
+        RootNode* root = FindRootLocked(stripe, highWord);
         if (root == nullptr)
         {
             stripe.lock.Unlock();
@@ -356,7 +369,7 @@ bool AllocationPageTable::Unregister(const void* ptr, size_t bytes)
     const Index ix = Split(a);
     Stripe& stripe = StripeFor(a);
     SpinLock::AutoLock lock(stripe.lock);
-    RootNode* root = FindRoot(HighWord(a));
+    RootNode* root = FindRootLocked(stripe, HighWord(a));
     Level2Node* l2 = root != nullptr ? Load(root->children[ix.l1]) : nullptr;
     Level3Node* l3 = l2 != nullptr ? Load(l2->children[ix.l2]) : nullptr;
     LeafNode* leaf = l3 != nullptr ? Load(l3->children[ix.l3]) : nullptr;

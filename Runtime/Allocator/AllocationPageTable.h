@@ -95,6 +95,9 @@ private:
         std::atomic<uint32_t> sequence{0};
         // Guarded by the lock.
         int emptyNodes = 0;
+        // The region root the stripe's last registration used (roots stay with their slots).
+        uint32_t lastHighWord = 0;
+        RootNode* lastRoot = nullptr;
         uint64_t peakCheckpoint = 0;
         // Written under the lock, read by the statistics without it.
         std::atomic<int64_t> liveBlocks{0};
@@ -113,6 +116,8 @@ private:
     Stripe& StripeFor(uintptr_t address) const;
     RootNode* FindRoot(uint32_t highWord) const;
     RegionSlot* FindSlot(uint32_t highWord) const;
+    // The region's root through the stripe's memory of the last one (stripe lock held).
+    RootNode* FindRootLocked(Stripe& stripe, uint32_t highWord) const;
     // Creates the region's root when it has none; false when no memory was left
     // (`regionUntracked` when it was the region list that could not grow).
     bool CreateRoot(uint32_t highWord, bool& regionUntracked);
