@@ -187,7 +187,8 @@ void ReleaseCounterSlot(int slot)
     s_UsedCounterSlots.fetch_and(~(1u << slot), std::memory_order_release);
 }
 
-// Tokens a reservation takes; a thread with this many given back returns the rest to the block.
+// Tokens a reservation takes. A reservation holding twice as many (frees of other threads'
+// allocations in its block) sends further frees to the block's shared word.
 constexpr int64_t kReservationTokens = 64;
 // A reservation is this part of a standard block; requests up to a quarter of it are carved.
 constexpr int kReservationsPerBlock = 64;
