@@ -4,28 +4,29 @@
 #include "Runtime/Logging/LogAssert.h"
 
 // Root and level-2 nodes: 128 children and a count; level-3 nodes: 32 children and a count;
-// leaves: 16 words of 32 bits and a count. Counts below the root are live bits in the
-// subtree; the root counts its live children, so registrations in an existing subtree never
-// touch memory shared with other stripes. Root slots are written only under the stripe of
-// their subtree.
+// leaves: 16 words of 32 bits and a count. Counts below the root are live bits in the subtree;
+// the root counts the children it has, so registrations in an existing subtree never touch
+// memory shared with other stripes. Below the root, everything is written under the stripe
+// lock of its subtree and read by lookups without it; root slots are written under the stripe
+// of their subtree too.
 struct AllocationPageTable::LeafNode
 {
-    uint32_t words[16];
-    uint32_t count;
+    std::atomic<uint32_t> words[16];
+    std::atomic<uint32_t> count;
 };
 struct AllocationPageTable::Level3Node
 {
-    LeafNode* children[32];
-    int64_t count;
+    std::atomic<LeafNode*> children[32];
+    std::atomic<int64_t> count;
 };
 struct AllocationPageTable::Level2Node
 {
-    Level3Node* children[128];
-    int64_t count;
+    std::atomic<Level3Node*> children[128];
+    std::atomic<int64_t> count;
 };
 struct AllocationPageTable::RootNode
 {
-    Level2Node* children[128];
+    std::atomic<Level2Node*> children[128];
     std::atomic<int64_t> count;
 };
 
@@ -40,6 +41,22 @@ inline Index Split(uintptr_t a)
     return Index{static_cast<uint32_t>((a >> 25) & 127), static_cast<uint32_t>((a >> 18) & 127),
                  static_cast<uint32_t>((a >> 13) & 31), static_cast<uint32_t>((a >> 9) & 15), 1u << ((a >> 4) & 31)};
 }
+
+// Values written only under a lock that the writer holds: a load and a store, no locked
+// instruction.
+template <class T>
+inline T Add(std::atomic<T>& value, T delta)
+{
+    const T result = value.load(std::memory_order_relaxed) + delta;
+    value.store(result, std::memory_order_relaxed);
+    return result;
+}
+
+template <class T>
+inline T Load(const std::atomic<T>& value)
+{
+    return value.load(std::memory_order_relaxed);
+}
 } // namespace
 
 AllocationPageTable::AllocationPageTable()
@@ -49,44 +66,54 @@ AllocationPageTable::AllocationPageTable()
                   "page table node sizes");
 }
 
+template <class Visit>
+void AllocationPageTable::ForEachRoot(Visit visit) const
+{
+    for (const RegionSlot& slot : m_Primary)
+        if (RootNode* root = slot.root.load(std::memory_order_acquire))
+            visit(slot.highWord.load(std::memory_order_relaxed), root);
+    for (OverflowChunk* chunk = m_Overflow.load(std::memory_order_acquire); chunk != nullptr;
+         chunk = chunk->next.load(std::memory_order_acquire))
+        for (const RegionSlot& slot : chunk->slots)
+            if (RootNode* root = slot.root.load(std::memory_order_acquire))
+                visit(slot.highWord.load(std::memory_order_relaxed), root);
+}
+
 AllocationPageTable::~AllocationPageTable()
 {
-    auto freeRoot = [this](RegionSlot& slot)
-    {
-        RootNode* root = slot.root.load(std::memory_order_relaxed);
-        if (root == nullptr)
-            return;
-        for (Level2Node* l2 : root->children)
+    ForEachRoot(
+        [](uint32_t, RootNode* root)
         {
-            if (l2 == nullptr)
-                continue;
-            for (Level3Node* l3 : l2->children)
+            for (std::atomic<Level2Node*>& l2Slot : root->children)
             {
-                if (l3 == nullptr)
+                Level2Node* l2 = Load(l2Slot);
+                if (l2 == nullptr)
                     continue;
-                for (LeafNode* leaf : l3->children)
-                    free(leaf);
-                free(l3);
+                for (std::atomic<Level3Node*>& l3Slot : l2->children)
+                {
+                    Level3Node* l3 = Load(l3Slot);
+                    if (l3 == nullptr)
+                        continue;
+                    for (std::atomic<LeafNode*>& leaf : l3->children)
+                        free(Load(leaf));
+                    free(l3);
+                }
+                free(l2);
             }
-            free(l2);
-        }
-        DeleteNode(root, sizeof(RootNode));
-        slot.root.store(nullptr, std::memory_order_relaxed);
-    };
-    for (RegionSlot& slot : m_Primary)
-        freeRoot(slot);
-    for (Stripe& stripe : m_Stripes)
-        for (int kind = 0; kind < kNodeKinds; ++kind)
-            while (stripe.spareCount[kind] > 0)
-                free(stripe.spares[kind][--stripe.spareCount[kind]]);
+            free(root);
+        });
+    for (NodePool& pool : m_Pools)
+    {
+        for (size_t i = 0; i < pool.count; ++i)
+            free(pool.nodes[i]);
+        free(pool.nodes);
+    }
     OverflowChunk* chunk = m_Overflow.load(std::memory_order_relaxed);
     while (chunk != nullptr)
     {
-        for (RegionSlot& slot : chunk->slots)
-            freeRoot(slot);
         OverflowChunk* next = chunk->next.load(std::memory_order_relaxed);
         chunk->~OverflowChunk();
-        DeleteNode(chunk, sizeof(OverflowChunk));
+        free(chunk);
         chunk = next;
     }
 }
@@ -95,16 +122,7 @@ void* AllocationPageTable::NewNode(size_t size)
 {
     // Nodes come zeroed from the system heap, not through labels: the table serves the
     // allocators that the labels lead to.
-    void* node = calloc(1, size);
-    if (node != nullptr)
-        m_Overhead.fetch_add(size, std::memory_order_relaxed);
-    return node;
-}
-
-void AllocationPageTable::DeleteNode(void* node, size_t size)
-{
-    free(node);
-    m_Overhead.fetch_sub(size, std::memory_order_relaxed);
+    return calloc(1, size);
 }
 
 AllocationPageTable::Stripe& AllocationPageTable::StripeFor(uintptr_t address) const
@@ -113,22 +131,37 @@ AllocationPageTable::Stripe& AllocationPageTable::StripeFor(uintptr_t address) c
     return m_Stripes[(l1 + HighWord(address) * 37u) & (kStripeCount - 1)];
 }
 
-void* AllocationPageTable::TakeNode(Stripe& stripe, NodeKind kind, size_t size)
+void* AllocationPageTable::TakeNode(NodeKind kind, size_t size)
 {
-    void* node = stripe.spareCount[kind] > 0 ? stripe.spares[kind][--stripe.spareCount[kind]] : calloc(1, size);
+    NodePool& pool = m_Pools[kind];
+    SpinLock::AutoLock lock(m_PoolLock);
+    // A node that left the tree is empty again, all zero: it is reused as it is.
+    if (pool.count > 0)
+        return pool.nodes[--pool.count];
+    // Every node made has a place in the pool from the start, so that a node leaving the tree
+    // can always be kept.
+    if (pool.made == pool.capacity)
+    {
+        const size_t capacity = pool.capacity == 0 ? 64 : pool.capacity * 2;
+        void** nodes = static_cast<void**>(realloc(pool.nodes, capacity * sizeof(void*)));
+        if (nodes == nullptr)
+            return nullptr;
+        pool.nodes = nodes;
+        pool.capacity = capacity;
+    }
+    void* node = NewNode(size);
     if (node != nullptr)
-        stripe.nodeBytes.store(stripe.nodeBytes.load(std::memory_order_relaxed) + size, std::memory_order_relaxed);
+        ++pool.made;
     return node;
 }
 
-void AllocationPageTable::GiveNode(Stripe& stripe, NodeKind kind, void* node, size_t size)
+void AllocationPageTable::PoolNode(NodeKind kind, void* node)
 {
-    stripe.nodeBytes.store(stripe.nodeBytes.load(std::memory_order_relaxed) - size, std::memory_order_relaxed);
-    // Only emptied nodes come here, and an empty node is all zero: it can be reused as is.
-    if (stripe.spareCount[kind] < kSparesPerKind)
-        stripe.spares[kind][stripe.spareCount[kind]++] = node;
-    else
-        free(node);
+    NodePool& pool = m_Pools[kind];
+    SpinLock::AutoLock lock(m_PoolLock);
+    if (pool.count < pool.capacity)
+        pool.nodes[pool.count++] = node;
+    // Otherwise the node stays unreachable; a lookup may still read it, so it is never freed.
 }
 
 AllocationPageTable::RegionSlot* AllocationPageTable::FindSlot(uint32_t highWord) const
@@ -156,6 +189,19 @@ AllocationPageTable::RootNode* AllocationPageTable::FindRoot(uint32_t highWord) 
 {
     RegionSlot* slot = FindSlot(highWord);
     return slot != nullptr ? slot->root.load(std::memory_order_acquire) : nullptr;
+}
+
+AllocationPageTable::RootNode* AllocationPageTable::FindRootLocked(Stripe& stripe, uint32_t highWord) const
+{
+    if (stripe.lastRoot != nullptr && stripe.lastHighWord == highWord)
+        return stripe.lastRoot;
+    RootNode* root = FindRoot(highWord);
+    if (root != nullptr)
+    {
+        stripe.lastHighWord = highWord;
+        stripe.lastRoot = root;
+    }
+    return root;
 }
 
 bool AllocationPageTable::CreateRoot(uint32_t highWord, bool& regionUntracked)
@@ -224,7 +270,7 @@ bool AllocationPageTable::Register(const void* ptr, size_t bytes)
     for (;;)
     {
         stripe.lock.Lock();
-        RootNode* root = FindRoot(highWord);
+        RootNode* root = FindRootLocked(stripe, highWord);
         if (root == nullptr)
         {
             stripe.lock.Unlock();
@@ -237,48 +283,72 @@ bool AllocationPageTable::Register(const void* ptr, size_t bytes)
             continue;
         }
 
-        // Take every missing node first so that a failure leaves the table as it was.
-        Level2Node* l2 = root->children[ix.l1];
-        Level3Node* l3 = l2 != nullptr ? l2->children[ix.l2] : nullptr;
-        LeafNode* leaf = l3 != nullptr ? l3->children[ix.l3] : nullptr;
-        Level2Node* newL2 = nullptr;
-        Level3Node* newL3 = nullptr;
-        LeafNode* newLeaf = nullptr;
-        bool ok = true;
+        // Missing nodes are attached empty: a failure further down leaves them as emptied
+        // nodes, which leave the tree like any other.
+        Level2Node* l2 = Load(root->children[ix.l1]);
         if (l2 == nullptr)
-            ok = (newL2 = static_cast<Level2Node*>(TakeNode(stripe, kLevel2Kind, sizeof(Level2Node)))) != nullptr;
-        if (ok && l3 == nullptr)
-            ok = (newL3 = static_cast<Level3Node*>(TakeNode(stripe, kLevel3Kind, sizeof(Level3Node)))) != nullptr;
-        if (ok && leaf == nullptr)
-            ok = (newLeaf = static_cast<LeafNode*>(TakeNode(stripe, kLeafKind, sizeof(LeafNode)))) != nullptr;
-        if (!ok)
         {
-            if (newL2)
-                GiveNode(stripe, kLevel2Kind, newL2, sizeof(Level2Node));
-            if (newL3)
-                GiveNode(stripe, kLevel3Kind, newL3, sizeof(Level3Node));
-            stripe.lock.Unlock();
-            return false;
-        }
-        if (newL2)
-        {
-            root->children[ix.l1] = l2 = newL2;
+            if ((l2 = static_cast<Level2Node*>(TakeNode(kLevel2Kind, sizeof(Level2Node)))) == nullptr)
+            {
+                stripe.lock.Unlock();
+                return false;
+            }
+            root->children[ix.l1].store(l2, std::memory_order_release);
             root->count.fetch_add(1, std::memory_order_relaxed);
+            ++stripe.emptyNodes;
         }
-        if (newL3)
-            l2->children[ix.l2] = l3 = newL3;
-        if (newLeaf)
-            l3->children[ix.l3] = leaf = newLeaf;
-
-        if ((leaf->words[ix.word] & ix.bit) == 0)
+        Level3Node* l3 = Load(l2->children[ix.l2]);
+        if (l3 == nullptr)
         {
-            leaf->words[ix.word] |= ix.bit;
-            leaf->count++;
-            l3->count++;
-            l2->count++;
-            stripe.liveBlocks.store(stripe.liveBlocks.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-            const uint64_t live = stripe.liveBytes.load(std::memory_order_relaxed) + bytes;
-            stripe.liveBytes.store(live, std::memory_order_relaxed);
+            if ((l3 = static_cast<Level3Node*>(TakeNode(kLevel3Kind, sizeof(Level3Node)))) == nullptr)
+            {
+                stripe.lock.Unlock();
+                return false;
+            }
+            l2->children[ix.l2].store(l3, std::memory_order_release);
+            ++stripe.emptyNodes;
+        }
+        LeafNode* leaf = Load(l3->children[ix.l3]);
+        if (leaf == nullptr)
+        {
+            if ((leaf = static_cast<LeafNode*>(TakeNode(kLeafKind, sizeof(LeafNode)))) == nullptr)
+            {
+                stripe.lock.Unlock();
+                return false;
+            }
+            l3->children[ix.l3].store(leaf, std::memory_order_release);
+            ++stripe.emptyNodes;
+        }
+
+        const uint32_t word = Load(leaf->words[ix.word]);
+        if ((word & ix.bit) == 0)
+        {
+            leaf->words[ix.word].store(word | ix.bit, std::memory_order_relaxed);
+            // A node that gets its first bit counts as overhead again.
+            int filled = 0;
+            int64_t bytesFilled = 0;
+            if (Add(leaf->count, 1u) == 1)
+            {
+                ++filled;
+                bytesFilled += sizeof(LeafNode);
+            }
+            if (Add(l3->count, int64_t(1)) == 1)
+            {
+                ++filled;
+                bytesFilled += sizeof(Level3Node);
+            }
+            if (Add(l2->count, int64_t(1)) == 1)
+            {
+                ++filled;
+                bytesFilled += sizeof(Level2Node);
+            }
+            if (filled != 0)
+            {
+                Add(stripe.nodeBytes, bytesFilled);
+                stripe.emptyNodes -= filled;
+            }
+            Add(stripe.liveBlocks, int64_t(1));
+            const uint64_t live = Add(stripe.liveBytes, static_cast<uint64_t>(bytes));
             if (live > stripe.peakCheckpoint)
             {
                 // This stripe holds more than ever: the total may be a new peak.
@@ -298,58 +368,122 @@ bool AllocationPageTable::Unregister(const void* ptr, size_t bytes)
     const uintptr_t a = reinterpret_cast<uintptr_t>(ptr);
     const Index ix = Split(a);
     Stripe& stripe = StripeFor(a);
-    stripe.lock.Lock();
-    RootNode* root = FindRoot(HighWord(a));
-    Level2Node* l2 = root != nullptr ? root->children[ix.l1] : nullptr;
-    Level3Node* l3 = l2 != nullptr ? l2->children[ix.l2] : nullptr;
-    LeafNode* leaf = l3 != nullptr ? l3->children[ix.l3] : nullptr;
-    if (leaf == nullptr || (leaf->words[ix.word] & ix.bit) == 0)
-    {
-        stripe.lock.Unlock();
+    SpinLock::AutoLock lock(stripe.lock);
+    RootNode* root = FindRootLocked(stripe, HighWord(a));
+    Level2Node* l2 = root != nullptr ? Load(root->children[ix.l1]) : nullptr;
+    Level3Node* l3 = l2 != nullptr ? Load(l2->children[ix.l2]) : nullptr;
+    LeafNode* leaf = l3 != nullptr ? Load(l3->children[ix.l3]) : nullptr;
+    const uint32_t word = leaf != nullptr ? Load(leaf->words[ix.word]) : 0;
+    if ((word & ix.bit) == 0)
         return false;
-    }
-    leaf->words[ix.word] &= ~ix.bit;
-    stripe.liveBlocks.store(stripe.liveBlocks.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
-    stripe.liveBytes.store(stripe.liveBytes.load(std::memory_order_relaxed) - bytes, std::memory_order_relaxed);
-    if (--leaf->count == 0)
+    leaf->words[ix.word].store(word & ~ix.bit, std::memory_order_relaxed);
+    Add(stripe.liveBlocks, int64_t(-1));
+    Add(stripe.liveBytes, 0 - static_cast<uint64_t>(bytes));
+    // An emptied node stops counting as overhead now and stays in place for the next block.
+    int emptied = 0;
+    int64_t bytesEmptied = 0;
+    if (Add(leaf->count, 0u - 1u) == 0)
     {
-        l3->children[ix.l3] = nullptr;
-        GiveNode(stripe, kLeafKind, leaf, sizeof(LeafNode));
+        ++emptied;
+        bytesEmptied += sizeof(LeafNode);
     }
-    if (--l3->count == 0)
+    if (Add(l3->count, int64_t(-1)) == 0)
     {
-        l2->children[ix.l2] = nullptr;
-        GiveNode(stripe, kLevel3Kind, l3, sizeof(Level3Node));
+        ++emptied;
+        bytesEmptied += sizeof(Level3Node);
     }
-    bool rootEmptied = false;
-    if (--l2->count == 0)
+    if (Add(l2->count, int64_t(-1)) == 0)
     {
-        root->children[ix.l1] = nullptr;
-        rootEmptied = root->count.fetch_sub(1, std::memory_order_relaxed) == 1;
-        GiveNode(stripe, kLevel2Kind, l2, sizeof(Level2Node));
+        ++emptied;
+        bytesEmptied += sizeof(Level2Node);
     }
-    stripe.lock.Unlock();
-    if (rootEmptied)
-        ReleaseRootIfEmpty(HighWord(a));
+    if (emptied != 0)
+    {
+        Add(stripe.nodeBytes, -bytesEmptied);
+        stripe.emptyNodes += emptied;
+        if (stripe.emptyNodes > kEmptyNodesPerStripe)
+            ReleaseEmptyNodes(stripe);
+    }
     return true;
 }
 
-void AllocationPageTable::ReleaseRootIfEmpty(uint32_t highWord)
+void AllocationPageTable::ReleaseEmptyNodes(Stripe& stripe)
 {
-    // Every walk of a root happens under one stripe lock, so holding them all means nobody is
-    // walking it. A block registered in between refills the root: it is kept then.
-    SpinLock::AutoLock structureLock(m_StructureLock);
+    // Lookups that walk the stripe meanwhile see the sequence change and look again under the
+    // lock, which this thread holds.
+    const uint32_t sequence = Load(stripe.sequence);
+    stripe.sequence.store(sequence + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    const size_t stripeIndex = static_cast<size_t>(&stripe - m_Stripes);
+    ForEachRoot(
+        [&](uint32_t highWord, RootNode* root)
+        {
+            for (uint32_t l1 = 0; l1 < 128; ++l1)
+            {
+                if (((l1 + highWord * 37u) & (kStripeCount - 1)) != stripeIndex)
+                    continue;
+                Level2Node* l2 = Load(root->children[l1]);
+                if (l2 == nullptr)
+                    continue;
+                for (std::atomic<Level3Node*>& l3Slot : l2->children)
+                {
+                    Level3Node* l3 = Load(l3Slot);
+                    if (l3 == nullptr)
+                        continue;
+                    for (std::atomic<LeafNode*>& leafSlot : l3->children)
+                    {
+                        LeafNode* leaf = Load(leafSlot);
+                        if (leaf != nullptr && Load(leaf->count) == 0)
+                        {
+                            leafSlot.store(nullptr, std::memory_order_relaxed);
+                            PoolNode(kLeafKind, leaf);
+                        }
+                    }
+                    if (Load(l3->count) == 0)
+                    {
+                        l3Slot.store(nullptr, std::memory_order_relaxed);
+                        PoolNode(kLevel3Kind, l3);
+                    }
+                }
+                if (Load(l2->count) == 0)
+                {
+                    root->children[l1].store(nullptr, std::memory_order_relaxed);
+                    root->count.fetch_sub(1, std::memory_order_relaxed);
+                    PoolNode(kLevel2Kind, l2);
+                }
+            }
+        });
+    stripe.emptyNodes = 0;
+    stripe.sequence.store(sequence + 2, std::memory_order_release);
+}
+
+void AllocationPageTable::ReleaseEmptyNodes()
+{
     for (Stripe& stripe : m_Stripes)
-        stripe.lock.Lock();
-    RegionSlot* slot = FindSlot(highWord);
-    RootNode* root = slot != nullptr ? slot->root.load(std::memory_order_relaxed) : nullptr;
-    if (root != nullptr && root->count.load(std::memory_order_relaxed) == 0)
     {
-        slot->root.store(nullptr, std::memory_order_release);
-        DeleteNode(root, sizeof(RootNode));
+        SpinLock::AutoLock lock(stripe.lock);
+        if (stripe.emptyNodes > 0)
+            ReleaseEmptyNodes(stripe);
     }
-    for (Stripe& stripe : m_Stripes)
-        stripe.lock.Unlock();
+}
+
+bool AllocationPageTable::LookUp(const Stripe& stripe, uintptr_t a, bool& settled) const
+{
+    const uint32_t sequence = stripe.sequence.load(std::memory_order_acquire);
+    if ((sequence & 1) != 0)
+    {
+        settled = false;
+        return false;
+    }
+    const Index ix = Split(a);
+    RootNode* root = FindRoot(HighWord(a));
+    Level2Node* l2 = root != nullptr ? root->children[ix.l1].load(std::memory_order_acquire) : nullptr;
+    Level3Node* l3 = l2 != nullptr ? l2->children[ix.l2].load(std::memory_order_acquire) : nullptr;
+    LeafNode* leaf = l3 != nullptr ? l3->children[ix.l3].load(std::memory_order_acquire) : nullptr;
+    const bool set = leaf != nullptr && (leaf->words[ix.word].load(std::memory_order_relaxed) & ix.bit) != 0;
+    std::atomic_thread_fence(std::memory_order_acquire);
+    settled = stripe.sequence.load(std::memory_order_relaxed) == sequence;
+    return set;
 }
 
 bool AllocationPageTable::Contains(const void* ptr) const
@@ -357,25 +491,32 @@ bool AllocationPageTable::Contains(const void* ptr) const
     const uintptr_t a = reinterpret_cast<uintptr_t>(ptr);
     if (ptr == nullptr || (a & 15) != 0)
         return false;
-    const Index ix = Split(a);
     Stripe& stripe = StripeFor(a);
+    bool settled = false;
+    const bool set = LookUp(stripe, a, settled);
+    if (settled)
+        return set;
+    // Nodes were leaving the tree meanwhile: no node moves while the lock is held.
     SpinLock::AutoLock lock(stripe.lock);
-    RootNode* root = FindRoot(HighWord(a));
-    Level2Node* l2 = root != nullptr ? root->children[ix.l1] : nullptr;
-    Level3Node* l3 = l2 != nullptr ? l2->children[ix.l2] : nullptr;
-    LeafNode* leaf = l3 != nullptr ? l3->children[ix.l3] : nullptr;
-    return leaf != nullptr && (leaf->words[ix.word] & ix.bit) != 0;
+    return LookUp(stripe, a, settled);
 }
 
 int AllocationPageTable::GetRegionCount() const
 {
     int count = 0;
-    for (const RegionSlot& slot : m_Primary)
-        count += slot.root.load(std::memory_order_acquire) != nullptr;
-    for (OverflowChunk* chunk = m_Overflow.load(std::memory_order_acquire); chunk != nullptr;
-         chunk = chunk->next.load(std::memory_order_acquire))
-        for (const RegionSlot& slot : chunk->slots)
-            count += slot.root.load(std::memory_order_acquire) != nullptr;
+    ForEachRoot(
+        [&count](uint32_t, RootNode* root)
+        {
+            for (const std::atomic<Level2Node*>& child : root->children)
+            {
+                const Level2Node* l2 = child.load(std::memory_order_acquire);
+                if (l2 != nullptr && Load(l2->count) > 0)
+                {
+                    ++count;
+                    return;
+                }
+            }
+        });
     return count;
 }
 
@@ -413,7 +554,8 @@ uint64_t AllocationPageTable::GetPeakBytes() const
 
 size_t AllocationPageTable::GetOverhead() const
 {
-    int64_t total = static_cast<int64_t>(m_Overhead.load(std::memory_order_relaxed));
+    int64_t total = static_cast<int64_t>(m_RegionListOverhead.load(std::memory_order_relaxed)) +
+                    static_cast<int64_t>(GetRegionCount()) * static_cast<int64_t>(sizeof(RootNode));
     for (const Stripe& stripe : m_Stripes)
         total += stripe.nodeBytes.load(std::memory_order_relaxed);
     return total > 0 ? static_cast<size_t>(total) : 0;

@@ -4,12 +4,17 @@
 //
 // An address splits into a 4 GB region (bits 32-63), a level-1 index (bits 25-31), a level-2
 // index (bits 18-24), a level-3 index (bits 13-17), a leaf word (bits 9-12) and a bit (4-8).
-// Nodes are created on demand and freed when their last bit clears (a few freed nodes below
-// the roots are kept per stripe for reuse, so that a block allocated and freed again and again
-// does not go to the system each time). A region's root goes with its last block: that takes
-// every stripe lock at once, so that no thread is walking the region while it goes.
-// The table is safe to use from any thread: every 32 MB subtree is guarded by one of a set of
-// stripe locks, so threads working in different parts of the address space do not contend.
+//
+// Lookups take no lock: every 32 MB subtree has a stripe whose sequence number changes only
+// while nodes are taken out of the tree, and a lookup that saw it change looks again under the
+// stripe's lock. Registration takes the stripe lock, which threads working in different parts
+// of the address space do not share.
+//
+// Nodes are created on demand. A node whose last bit clears stops counting as overhead at once
+// but stays in place, so that a block allocated and freed again and again does not take and
+// give nodes each time; emptied nodes leave the tree when a stripe holds many of them and at
+// frame maintenance. Nodes that left the tree are kept for reuse (a lookup may still be reading
+// one) and go back to the system with the table. A region's root stays with its slot.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -47,11 +52,14 @@ public:
     uint64_t GetPeakBytes() const;
     static constexpr uint64_t kPeakGranularity = 16 * 1024;
 
-    // Bytes held by the table: nodes, and the overflow region list (which only grows).
+    // Bytes held by the table for live blocks: nodes that hold bits, the roots of regions with
+    // blocks, and the overflow region list (which only grows).
     size_t GetOverhead() const;
     size_t GetRegionListOverhead() const { return m_RegionListOverhead.load(std::memory_order_relaxed); }
     // Number of 4 GB regions that hold blocks.
     int GetRegionCount() const;
+    // Takes the emptied nodes out of the tree (kept for reuse).
+    void ReleaseEmptyNodes();
 
 private:
     struct RootNode;
@@ -77,43 +85,62 @@ private:
     };
     enum
     {
-        kSparesPerKind = 2
+        // Emptied nodes a stripe keeps in place before it takes them out of the tree.
+        kEmptyNodesPerStripe = 16
     };
     struct alignas(64) Stripe
     {
         mutable SpinLock lock;
-        // Emptied nodes (all zero again) kept for reuse; guarded by the lock.
-        void* spares[kNodeKinds][kSparesPerKind] = {};
-        int spareCount[kNodeKinds] = {};
+        // Odd while nodes are being taken out of the stripe's subtrees; changes each time.
+        std::atomic<uint32_t> sequence{0};
+        // Guarded by the lock.
+        int emptyNodes = 0;
+        // The region root the stripe's last registration used (roots stay with their slots).
+        uint32_t lastHighWord = 0;
+        RootNode* lastRoot = nullptr;
+        uint64_t peakCheckpoint = 0;
         // Written under the lock, read by the statistics without it.
         std::atomic<int64_t> liveBlocks{0};
-        std::atomic<int64_t> nodeBytes{0}; // nodes below the roots
+        std::atomic<int64_t> nodeBytes{0}; // nodes below the roots that hold bits
         std::atomic<uint64_t> liveBytes{0};
-        uint64_t peakCheckpoint = 0;
+    };
+    struct NodePool
+    {
+        void** nodes = nullptr;
+        size_t count = 0;
+        size_t capacity = 0;
+        size_t made = 0; // nodes of this kind taken from the system
     };
 
     static uint32_t HighWord(uintptr_t address) { return static_cast<uint32_t>(address >> 32); }
     Stripe& StripeFor(uintptr_t address) const;
     RootNode* FindRoot(uint32_t highWord) const;
     RegionSlot* FindSlot(uint32_t highWord) const;
+    // The region's root through the stripe's memory of the last one (stripe lock held).
+    RootNode* FindRootLocked(Stripe& stripe, uint32_t highWord) const;
     // Creates the region's root when it has none; false when no memory was left
     // (`regionUntracked` when it was the region list that could not grow).
     bool CreateRoot(uint32_t highWord, bool& regionUntracked);
-    // Frees the region's root when it has no children left (no lock held on entry).
-    void ReleaseRootIfEmpty(uint32_t highWord);
     void* NewNode(size_t size);
-    void DeleteNode(void* node, size_t size);
-    // Nodes below the root, through the stripe's spares (stripe lock held).
-    void* TakeNode(Stripe& stripe, NodeKind kind, size_t size);
-    void GiveNode(Stripe& stripe, NodeKind kind, void* node, size_t size);
+    // Nodes below the roots come from the pool of nodes that left the tree, else the system.
+    void* TakeNode(NodeKind kind, size_t size);
+    void PoolNode(NodeKind kind, void* node);
+    // Whether the bit of `a` is set, walking without the lock; false in `settled` when the
+    // stripe changed meanwhile.
+    bool LookUp(const Stripe& stripe, uintptr_t a, bool& settled) const;
+    // Takes the stripe's emptied nodes out of the tree (stripe lock held).
+    void ReleaseEmptyNodes(Stripe& stripe);
     void ReportRegionOverflow();
     void UpdatePeak();
+    template <class Visit>
+    void ForEachRoot(Visit visit) const;
 
     RegionSlot m_Primary[kPrimaryRegionSlots];
     std::atomic<OverflowChunk*> m_Overflow{nullptr};
-    std::atomic<size_t> m_Overhead{0}; // roots and region lists
     std::atomic<size_t> m_RegionListOverhead{0};
     std::atomic<uint64_t> m_PeakBytes{0};
     SpinLock m_StructureLock;
+    SpinLock m_PoolLock;
+    NodePool m_Pools[kNodeKinds];
     mutable Stripe m_Stripes[kStripeCount];
 };

@@ -29,6 +29,8 @@ public:
     size_t GetReservedMemorySize() const override;
     size_t GetPeakAllocatedMemorySize() const override;
     size_t GetAllocatorOverhead() const override;
+    // Page-table nodes emptied since the last frame leave the table.
+    void FrameMaintenance(bool cleanup) override;
     int GetNumberOfAllocations() const override;
 
     // Block header inspection (reports and tests).

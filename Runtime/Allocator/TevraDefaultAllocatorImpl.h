@@ -61,7 +61,14 @@ void* TevraDefaultAllocator<LLAlloc>::WriteHeader(void* systemBlock, size_t size
     if (gap != 0)
     {
         DefaultAllocatorBlock::GapWord(ptr) = static_cast<uint32_t>(gap * 2 + 1);
-        if (gap >= 5)
+        // The usual gap (8 bytes, for a 16-byte alignment of a system block aligned to 8) is
+        // filled with one store rather than a call.
+        if (gap == 8)
+        {
+            const uint32_t fill = 0xABABABABu;
+            memcpy(start, &fill, sizeof(fill));
+        }
+        else if (gap >= 5)
             memset(start, 0xAB, gap - 4);
     }
     return ptr;
@@ -196,6 +203,12 @@ size_t TevraDefaultAllocator<LLAlloc>::GetAllocatorOverhead() const
 {
     return static_cast<size_t>(m_PageTable.GetLiveBlocks()) * DefaultAllocatorBlock::kBlockOverhead +
            m_PageTable.GetOverhead();
+}
+
+template <class LLAlloc>
+void TevraDefaultAllocator<LLAlloc>::FrameMaintenance(bool)
+{
+    m_PageTable.ReleaseEmptyNodes();
 }
 
 template <class LLAlloc>

@@ -55,15 +55,32 @@ inline int TagFrame(uint64_t tag)
 // then go below zero). So the sum over all records stays exact.
 constexpr int kCounterSlots = 16;
 
+// A thread's reservation in one block of one allocator: bytes it carves its small
+// allocations from, and live counts ("tokens") it added to the block ahead of them. The block's
+// live count is its live allocations plus the tokens threads hold in it, so it cannot be reused
+// while a thread still carves from it. An allocation spends a token and a free by the same
+// thread in the same block gives one back, without touching the block's shared word. Written
+// only by the owning thread; read by the statistics.
+struct ThreadReservation
+{
+    std::atomic<uint8_t*> cursor;
+    std::atomic<uint8_t*> end;
+    std::atomic<int64_t> blockPlusOne; // 0: none
+    std::atomic<int64_t> tokens;
+};
+
 struct alignas(64) ThreadFrameCounts
 {
     std::atomic<int> counts[kCounterSlots][16];
+    ThreadReservation reservations[kCounterSlots];
     std::atomic<bool> inUse;
     ThreadFrameCounts* next;
 };
 
 std::atomic<ThreadFrameCounts*> s_CountRecords{nullptr};
 std::atomic<uint32_t> s_UsedCounterSlots{0};
+// The allocator holding each slot, so that a thread ending hands its reservations back.
+std::atomic<ThreadsafeLinearAllocator*> s_SlotOwners[kCounterSlots];
 
 constinit thread_local ThreadFrameCounts* t_Counts = nullptr;
 // Set once the thread's record was handed back at thread exit: frees made by later exit-time
@@ -76,7 +93,13 @@ struct ThreadCountsOwner
     ~ThreadCountsOwner()
     {
         if (t_Counts != nullptr)
+        {
+            for (int slot = 0; slot < kCounterSlots; ++slot)
+                if (t_Counts->reservations[slot].blockPlusOne.load(std::memory_order_relaxed) != 0)
+                    if (ThreadsafeLinearAllocator* owner = s_SlotOwners[slot].load(std::memory_order_acquire))
+                        owner->ReleaseThreadReservation();
             t_Counts->inUse.store(false, std::memory_order_release);
+        }
         t_Counts = nullptr;
         t_CountsReleased = true;
     }
@@ -146,15 +169,29 @@ void ClearCounterSlot(int slot)
 {
     for (ThreadFrameCounts* record = s_CountRecords.load(std::memory_order_acquire); record != nullptr;
          record = record->next)
+    {
         for (std::atomic<int>& count : record->counts[slot])
             count.store(0, std::memory_order_relaxed);
+        ThreadReservation& reservation = record->reservations[slot];
+        reservation.cursor.store(nullptr, std::memory_order_relaxed);
+        reservation.end.store(nullptr, std::memory_order_relaxed);
+        reservation.blockPlusOne.store(0, std::memory_order_relaxed);
+        reservation.tokens.store(0, std::memory_order_relaxed);
+    }
 }
 
 void ReleaseCounterSlot(int slot)
 {
+    s_SlotOwners[slot].store(nullptr, std::memory_order_release);
     ClearCounterSlot(slot);
     s_UsedCounterSlots.fetch_and(~(1u << slot), std::memory_order_release);
 }
+
+// Tokens a reservation takes. A reservation holding twice as many (frees of other threads'
+// allocations in its block) sends further frees to the block's shared word.
+constexpr int64_t kReservationTokens = 64;
+// A reservation is this part of a standard block; requests up to a quarter of it are carved.
+constexpr int kReservationsPerBlock = 64;
 
 const char* const kLeakHint = "To Debug, enable the define: TLA_DEBUG_STACK_LEAK in ThreadsafeLinearAllocator.cpp. "
                               "This will output the callstacks of the leaked allocations";
@@ -177,8 +214,12 @@ ThreadsafeLinearAllocator::ThreadsafeLinearAllocator(const char* name, int block
       m_LeakChecks(leakChecks),
       m_Manager(manager)
 {
+    m_ReservationSize = blockSize / kReservationsPerBlock;
     if (m_CounterSlot >= 0)
+    {
         ClearCounterSlot(m_CounterSlot);
+        s_SlotOwners[m_CounterSlot].store(this, std::memory_order_release);
+    }
     void* table =
         maxBlocks > 0 ? aligned_alloc(alignof(Block), static_cast<size_t>(maxBlocks) * sizeof(Block)) : nullptr;
     if (table == nullptr)
@@ -346,6 +387,11 @@ void* ThreadsafeLinearAllocator::Allocate(size_t size, size_t alignment)
     if (__builtin_add_overflow(static_cast<uint64_t>(size), alignment + 15, &request))
         return nullptr;
 
+    if (request * 4 <= static_cast<uint64_t>(m_ReservationSize) && m_CounterSlot >= 0)
+        if (ThreadFrameCounts* record = ThreadCounts())
+            if (void* ptr = AllocateFromReservation(record, request, size, alignment))
+                return ptr;
+
     if (request <= static_cast<uint64_t>(m_LargestBlockSize))
     {
         for (;;)
@@ -449,12 +495,123 @@ void ThreadsafeLinearAllocator::Deallocate(void* ptr)
     }
 
     const int index = static_cast<int>(TagBlock(tag));
-    const uint64_t after = m_Blocks[index].usedAndLive.fetch_sub(kLiveUnit) - kLiveUnit;
+    if (m_CounterSlot >= 0)
+        if (ThreadFrameCounts* record = ThreadCounts())
+        {
+            // A block this thread holds a reservation in keeps its live count: the count
+            // becomes a token of the reservation.
+            ThreadReservation& reservation = record->reservations[m_CounterSlot];
+            const int64_t tokens = reservation.tokens.load(std::memory_order_relaxed);
+            if (reservation.blockPlusOne.load(std::memory_order_relaxed) == index + 1 &&
+                tokens < 2 * kReservationTokens)
+            {
+                reservation.tokens.store(tokens + 1, std::memory_order_relaxed);
+                return;
+            }
+        }
+    ReleaseLiveCounts(index, 1);
+}
+
+void ThreadsafeLinearAllocator::ReleaseLiveCounts(int index, uint64_t count)
+{
+    const uint64_t after = m_Blocks[index].usedAndLive.fetch_sub(count * kLiveUnit) - count * kLiveUnit;
     if ((after >> 32) == 0 && m_CurrentBlock.load() < 0)
     {
         Mutex::AutoLock lock(m_Mutex);
         if (m_CurrentBlock.load() < 0 && TryResetBlock(index))
             m_CurrentBlock.store(index);
+    }
+}
+
+void* ThreadsafeLinearAllocator::AllocateFromReservation(void* threadRecord, uint64_t request, size_t size,
+                                                         size_t alignment)
+{
+    ThreadReservation& reservation = static_cast<ThreadFrameCounts*>(threadRecord)->reservations[m_CounterSlot];
+    uint8_t* cursor = reservation.cursor.load(std::memory_order_relaxed);
+    const int64_t tokens = reservation.tokens.load(std::memory_order_relaxed);
+    // The last token stays with the reservation until it is handed back, so that a held
+    // reservation always pins its block.
+    if (tokens > 1 && static_cast<uint64_t>(reservation.end.load(std::memory_order_relaxed) - cursor) >= request)
+    {
+        reservation.cursor.store(cursor + request, std::memory_order_relaxed);
+        reservation.tokens.store(tokens - 1, std::memory_order_relaxed);
+        return FinishAllocation(cursor, size, alignment,
+                                static_cast<uint64_t>(reservation.blockPlusOne.load(std::memory_order_relaxed) - 1));
+    }
+    ReleaseThreadReservation();
+
+    // A new reservation in the current block, in one add like any allocation. When the block
+    // has no room for a whole one the request takes the ordinary path, which moves on to the
+    // next block as it always does.
+    const int64_t index = m_CurrentBlock.load();
+    if (index < 0)
+        return nullptr;
+    Block& block = m_Blocks[index];
+    const uint64_t bytes = static_cast<uint64_t>(m_ReservationSize);
+    const uint64_t add = bytes + static_cast<uint64_t>(kReservationTokens) * kLiveUnit;
+    const uint64_t before = block.usedAndLive.fetch_add(add);
+    const uint64_t used = (before & kUsedMask) + bytes;
+    if (used > static_cast<uint64_t>(block.size.load()))
+    {
+        // Taken back whole: reservations that failed meanwhile keep their bytes as wasted, and
+        // none succeeded past the end. A block emptied meanwhile is made current as a free
+        // would have.
+        const uint64_t after = block.usedAndLive.fetch_sub(add) - add;
+        if ((after >> 32) == 0 && m_CurrentBlock.load() < 0)
+        {
+            Mutex::AutoLock lock(m_Mutex);
+            if (m_CurrentBlock.load() < 0 && TryResetBlock(static_cast<int>(index)))
+                m_CurrentBlock.store(index);
+        }
+        return nullptr;
+    }
+    uint8_t* start = block.memory.load() + used - bytes;
+    reservation.blockPlusOne.store(index + 1, std::memory_order_relaxed);
+    reservation.end.store(start + bytes, std::memory_order_relaxed);
+    reservation.cursor.store(start + request, std::memory_order_relaxed);
+    reservation.tokens.store(kReservationTokens - 1, std::memory_order_relaxed);
+    return FinishAllocation(start, size, alignment, static_cast<uint64_t>(index));
+}
+
+void ThreadsafeLinearAllocator::ReleaseThreadReservation()
+{
+    ThreadFrameCounts* record = t_Counts;
+    if (record == nullptr || m_CounterSlot < 0)
+        return;
+    ThreadReservation& reservation = record->reservations[m_CounterSlot];
+    const int64_t blockPlusOne = reservation.blockPlusOne.load(std::memory_order_relaxed);
+    if (blockPlusOne == 0)
+        return;
+    const int index = static_cast<int>(blockPlusOne - 1);
+    // The bytes never carved are wasted, recorded while the tokens still pin the block.
+    const int64_t unused =
+        reservation.end.load(std::memory_order_relaxed) - reservation.cursor.load(std::memory_order_relaxed);
+    if (unused > 0)
+        m_Blocks[index].wasted.fetch_add(static_cast<int>(unused), std::memory_order_relaxed);
+    const int64_t tokens = reservation.tokens.load(std::memory_order_relaxed);
+    reservation.blockPlusOne.store(0, std::memory_order_relaxed);
+    reservation.tokens.store(0, std::memory_order_relaxed);
+    reservation.cursor.store(nullptr, std::memory_order_relaxed);
+    reservation.end.store(nullptr, std::memory_order_relaxed);
+    if (tokens > 0)
+        ReleaseLiveCounts(index, static_cast<uint64_t>(tokens));
+}
+
+void ThreadsafeLinearAllocator::HeldByThreads(int index, int64_t& tokens, int64_t& unusedBytes) const
+{
+    tokens = 0;
+    unusedBytes = 0;
+    if (m_CounterSlot < 0)
+        return;
+    for (const ThreadFrameCounts* record = s_CountRecords.load(std::memory_order_acquire); record != nullptr;
+         record = record->next)
+    {
+        const ThreadReservation& reservation = record->reservations[m_CounterSlot];
+        if (reservation.blockPlusOne.load(std::memory_order_relaxed) != index + 1)
+            continue;
+        tokens += reservation.tokens.load(std::memory_order_relaxed);
+        unusedBytes +=
+            reservation.end.load(std::memory_order_relaxed) - reservation.cursor.load(std::memory_order_relaxed);
     }
 }
 
@@ -495,10 +652,12 @@ size_t ThreadsafeLinearAllocator::GetAllocatedMemorySize() const
     for (int64_t i = 0; i < count; ++i)
     {
         const uint64_t value = m_Blocks[i].usedAndLive.load(std::memory_order_relaxed);
-        if ((value >> 32) == 0)
+        int64_t tokens, unused;
+        HeldByThreads(static_cast<int>(i), tokens, unused);
+        if (static_cast<int64_t>(value >> 32) - tokens <= 0)
             continue;
         const int64_t used =
-            static_cast<int64_t>(value & kUsedMask) - m_Blocks[i].wasted.load(std::memory_order_relaxed);
+            static_cast<int64_t>(value & kUsedMask) - m_Blocks[i].wasted.load(std::memory_order_relaxed) - unused;
         if (used > 0)
             total += static_cast<size_t>(used);
     }
@@ -519,7 +678,11 @@ int ThreadsafeLinearAllocator::GetBlockLiveAllocations(int index) const
 {
     if (index < 0 || index >= GetBlockCount())
         return 0;
-    return static_cast<int>(m_Blocks[index].usedAndLive.load() >> 32);
+    // Tokens that threads hold in the block are not allocations.
+    int64_t tokens, unused;
+    HeldByThreads(index, tokens, unused);
+    const int64_t live = static_cast<int64_t>(m_Blocks[index].usedAndLive.load() >> 32) - tokens;
+    return live > 0 ? static_cast<int>(live) : 0;
 }
 
 int ThreadsafeLinearAllocator::GetBlockSize(int index) const
@@ -545,7 +708,7 @@ void ThreadsafeLinearAllocator::FrameMaintenance(bool cleanup)
         const int64_t count = m_BlockCount.load();
         for (int64_t i = 0; i < count; ++i)
         {
-            if ((m_Blocks[i].usedAndLive.load() >> 32) != 0)
+            if (GetBlockLiveAllocations(static_cast<int>(i)) != 0)
             {
                 TEVRA_LOG_MODE(kLogModeWarningNoStacktrace,
                                "Internal: There are remaining Allocations on the JobTempAlloc. This is a leak, and "

@@ -43,22 +43,34 @@ public:
     int GetLargestBlockSize() const { return m_LargestBlockSize; }
     // Whether the block header of `ptr` marks it an overflow allocation.
     static bool IsOverflowAllocation(const void* ptr);
+    // Hands the calling thread's reservation back to its block (when a thread ends).
+    void ReleaseThreadReservation();
 
 private:
-    // Its own cache line: the used-and-live word of the current block is what every thread
-    // changes, and the blocks around it should not share that line.
+    // The used-and-live word of the current block is what every thread changes: it has a
+    // cache line to itself, apart from the block's memory and size, which every allocation
+    // reads right after its add and which change only when the block is replaced. Sharing
+    // the line would make each reader miss again on a line the other threads keep taking.
     struct alignas(64) Block
     {
         std::atomic<uint8_t*> memory;
         std::atomic<int> size;
         std::atomic<int> wasted;
         // Low half: used bytes; high half: live allocations. One add reserves and counts.
-        std::atomic<uint64_t> usedAndLive;
+        alignas(64) std::atomic<uint64_t> usedAndLive;
     };
 
     bool AcquireBlock(uint64_t request);
     bool TryResetBlock(int index);
     void* FinishAllocation(uint8_t* reservation, size_t size, size_t alignment, uint64_t blockBits);
+    // Small requests are carved from the calling thread's reservation, without a locked
+    // instruction; null when the current block has no room for a new reservation.
+    void* AllocateFromReservation(void* threadRecord, uint64_t request, size_t size, size_t alignment);
+    // Takes `count` live allocations off a block; an emptied block is made current when there
+    // is none.
+    void ReleaseLiveCounts(int index, uint64_t count);
+    // Tokens and uncarved bytes that threads' reservations hold in a block.
+    void HeldByThreads(int index, int64_t& tokens, int64_t& unusedBytes) const;
     // The per-frame live counts are kept per thread (each thread writes only its own, so
     // counting an allocation or a free takes no locked instruction) and summed when asked.
     void CountFrameAllocation(int frame, int delta);
@@ -81,6 +93,7 @@ private:
     std::atomic<int> m_FrameAllocations[16];
     // This allocator's column in every thread's counts; -1 when none was free.
     int m_CounterSlot;
+    int m_ReservationSize; // bytes of one thread reservation
     bool m_LeakChecks;
     MemoryManager* m_Manager;
 };

@@ -504,13 +504,78 @@ bool JobQueue::RunHandOffJobs()
     return true;
 }
 
+int JobQueue::ClaimSize(const JobInfo* job) const
+{
+    // A parallel-for goes onto the stack in index order: the jobs after this one in its group
+    // are likely below it. Taking a share of them in one step (a smaller share as they run out,
+    // so that every thread still finds some) spares the contended stack head and the group's
+    // count a locked change per job; a group of few jobs is still taken one at a time.
+    const uint32_t flags = job->Flags();
+    if ((flags & ~kJobIndexMask) != kJobKindParallelFor)
+        return 0;
+    const uint32_t index = flags & kJobIndexMask;
+    const uint32_t after = job->group->jobCount > index + 1 ? job->group->jobCount - index - 1 : 0;
+    const uint32_t share = after / (2u * static_cast<uint32_t>(m_WorkerCount + 1));
+    return static_cast<int>(share < kMaxClaimedJobs ? share : kMaxClaimedJobs);
+}
+
 bool JobQueue::ExecuteReadyJob()
 {
     AtomicNode* node = m_ReadyStack->Pop();
     if (node == nullptr)
         return false;
-    ExecuteJob(static_cast<JobInfo*>(node), 1);
+    JobInfo* job = static_cast<JobInfo*>(node);
+    const int extra = ClaimSize(job);
+    if (extra == 0)
+    {
+        ExecuteJob(job, 1);
+        return true;
+    }
+    AtomicNode* taken[kMaxClaimedJobs];
+    const int count = m_ReadyStack->PopUpTo(taken, extra);
+    // Only the group's own jobs are kept: a job of another group may be what one of these
+    // waits for, and it must stay where waiting threads find it.
+    JobInfo* claimed[kMaxClaimedJobs + 1];
+    claimed[0] = job;
+    int kept = 1;
+    AtomicNode* othersFirst = nullptr;
+    AtomicNode* othersLast = nullptr;
+    int others = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        JobInfo* candidate = static_cast<JobInfo*>(taken[i]);
+        if (candidate->group == job->group)
+        {
+            claimed[kept++] = candidate;
+            continue;
+        }
+        candidate->Link(nullptr);
+        if (othersLast != nullptr)
+            othersLast->Link(candidate);
+        else
+            othersFirst = candidate;
+        othersLast = candidate;
+        ++others;
+    }
+    if (others != 0)
+        PushReady(static_cast<JobInfo*>(othersFirst), static_cast<JobInfo*>(othersLast),
+                  static_cast<unsigned int>(others));
+    ExecuteClaimedJobs(claimed, kept);
     return true;
+}
+
+void JobQueue::ExecuteClaimedJobs(JobInfo** jobs, int count)
+{
+    // Jobs of one group: they run one after another and are subtracted from it together.
+    JobGroup* group = jobs[0]->group;
+    JobGroupQueue(group)->AddPendingJobs(-count);
+    ++t_JobDepth;
+    for (int i = 0; i < count; ++i)
+        RunJobFunction(jobs[i]);
+    --t_JobDepth;
+    FinishJobs(group, static_cast<uint32_t>(count));
+    for (int i = 0; i < count; ++i)
+        RecycleJob(jobs[i]);
 }
 
 bool JobQueue::ExecuteOneJob()
@@ -687,19 +752,18 @@ void JobQueue::AttachChain(JobInfo* first, JobInfo* last, unsigned int count, Jo
     }
 }
 
-bool JobQueue::ExecuteJob(JobInfo* job, uint32_t decrement)
+void JobQueue::RunJobFunction(JobInfo* job)
 {
-    JobGroup* group = job->group;
-    JobGroupQueue(group)->AddPendingJobs(-1);
     const uint32_t flags = job->Flags();
-    ++t_JobDepth;
     if (flags & kJobCallWithIndex)
         reinterpret_cast<JobForEachFunc*>(job->Function())(job->UserData(), flags & kJobIndexMask);
     else
         reinterpret_cast<JobFunc*>(job->Function())(job->UserData());
-    --t_JobDepth;
+}
 
-    // Once this job is subtracted another thread may finish the group and recycle it, so
+bool JobQueue::FinishJobs(JobGroup* group, uint32_t decrement)
+{
+    // Once these jobs are subtracted another thread may finish the group and recycle it, so
     // everything needed afterwards is read first.
     JobFunc* const combine = group->combine;
     void* const combineUserData = group->combineUserData;
@@ -712,15 +776,23 @@ bool JobQueue::ExecuteJob(JobInfo* job, uint32_t decrement)
         remaining = AtomicSub(&group->remaining, 1u);
     }
     if ((remaining & kJobGroupCountMask) != 0)
-    {
-        RecycleJob(job);
         return false;
-    }
     CompleteGroup(group);
     if (remaining == 0)
         RecycleGroup(group);
-    RecycleJob(job);
     return true;
+}
+
+bool JobQueue::ExecuteJob(JobInfo* job, uint32_t decrement)
+{
+    JobGroup* group = job->group;
+    JobGroupQueue(group)->AddPendingJobs(-1);
+    ++t_JobDepth;
+    RunJobFunction(job);
+    --t_JobDepth;
+    const bool completed = FinishJobs(group, decrement);
+    RecycleJob(job);
+    return completed;
 }
 
 void JobQueue::CompleteGroup(JobGroup* group)

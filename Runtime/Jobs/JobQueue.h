@@ -31,6 +31,8 @@ public:
     };
 
     static constexpr int kMaxWorkerCount = 128;
+    // Most jobs of one parallel-for a thread takes from the ready stack at once.
+    static constexpr uint32_t kMaxClaimedJobs = 32;
 
     // Starts `workerCount` workers (1 to 128) with the given temporary-allocator block size,
     // named "<name>.<secondName> <index>". With firstProcessor >= 0, worker i records the
@@ -107,6 +109,9 @@ private:
     bool ReleaseHeldGroup(JobGroup* group, uint64_t expectedTag, bool runFirst, bool ownsHold);
     void ReleaseDequeuedGroup(AtomicNode* node);
     bool ExecuteReadyJob();
+    // How many more jobs to take from the ready stack along with `job`.
+    int ClaimSize(const JobInfo* job) const;
+    static void ExecuteClaimedJobs(JobInfo** jobs, int count);
     // Runs the jobs this worker's completions handed to it; true when there were any.
     static bool RunHandOffJobs();
     void PushReady(JobInfo* first, JobInfo* last, unsigned int count);
@@ -117,6 +122,10 @@ private:
     static void AttachChain(JobInfo* first, JobInfo* last, unsigned int count, JobGroup* dependency,
                             uint32_t dependencyTag);
     static bool ExecuteJob(JobInfo* job, uint32_t decrement);
+    static void RunJobFunction(JobInfo* job);
+    // Subtracts finished jobs from their group and completes it when they were the last;
+    // true when it completed.
+    static bool FinishJobs(JobGroup* group, uint32_t decrement);
     static void CompleteGroup(JobGroup* group);
     static void ReleaseWaiters(JobInfo* waiters);
     static void DropHold(JobGroup* group);

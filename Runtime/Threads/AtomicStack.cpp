@@ -84,6 +84,31 @@ AtomicNode* AtomicStack::Pop()
     }
 }
 
+int AtomicStack::PopUpTo(AtomicNode** nodes, int limit)
+{
+    AtomicWord2 current = ReadHead(&m_Top);
+    Backoff backoff;
+    for (;;)
+    {
+        int count = 0;
+        AtomicNode* node = TopNode(current);
+        // Links read here may belong to nodes other threads have taken meanwhile; then the
+        // counter has moved and the exchange below fails, so a stale walk is never used.
+        while (node != nullptr && count < limit)
+        {
+            nodes[count++] = node;
+            node = node->Next();
+        }
+        if (count == 0)
+            return 0;
+        AtomicWord2 desired{reinterpret_cast<uint64_t>(node), current.hi + 1};
+        if (AtomicCompareExchange128(&m_Top, &current, desired))
+            return count;
+        backoff.Pause();
+        current = ReadHead(&m_Top);
+    }
+}
+
 AtomicNode* AtomicStack::PopAll()
 {
     AtomicWord2 current = ReadHead(&m_Top);

@@ -169,3 +169,47 @@ TEST(AllocationPageTable, ConcurrentThreadsInSharedAndSeparateRegions)
     EXPECT_EQ(0, table.GetRegionCount());
     EXPECT_EQ(table.GetRegionListOverhead(), table.GetOverhead());
 }
+
+// Lookups take no lock while another thread empties many leaves of the same subtree, so that
+// emptied nodes keep leaving the table under them: a live block is always found, and a granule
+// that never held a block never is.
+TEST(AllocationPageTable, LookupsStayRightWhileEmptiedNodesLeave)
+{
+    AllocationPageTable table;
+    const uint32_t region = 0x6200;
+    const void* live = Address(InRegion(region, 0x40));
+    ASSERT_TRUE(table.Register(live));
+    std::atomic<bool> done{false};
+    std::atomic<int> failures{0};
+    std::thread churn(
+        [&]
+        {
+            // 40 leaves of the same 32 MB subtree as `live` (one stripe), each filled and emptied.
+            for (int round = 0; round < 1000; ++round)
+            {
+                for (uint64_t leaf = 1; leaf <= 40; ++leaf)
+                    if (!table.Register(Address(InRegion(region, leaf << 13))))
+                        failures++;
+                for (uint64_t leaf = 1; leaf <= 40; ++leaf)
+                    if (!table.Unregister(Address(InRegion(region, leaf << 13))))
+                        failures++;
+            }
+            done = true;
+        });
+    int lookups = 0;
+    while (!done || lookups == 0)
+    {
+        if (!table.Contains(live))
+            failures++;
+        // The granule after a churned block shares its leaf but never holds a block.
+        if (table.Contains(Address(InRegion(region, (uint64_t(1 + lookups % 40) << 13) + 16))))
+            failures++;
+        ++lookups;
+    }
+    churn.join();
+    EXPECT_EQ(0, failures.load());
+    ASSERT_TRUE(table.Unregister(live));
+    table.ReleaseEmptyNodes();
+    EXPECT_EQ(0, table.GetRegionCount());
+    EXPECT_EQ(0u, table.GetOverhead());
+}

@@ -11,6 +11,8 @@
 namespace
 {
 constexpr int kBlockSize = 4096;
+// Blocks large enough that small requests are carved from per-thread reservations.
+constexpr int kReservingBlockSize = 64 * 1024;
 
 class ThreadsafeLinearAllocatorTest : public testing::Test
 {
@@ -18,9 +20,10 @@ protected:
     void SetUp() override { InitializeMemory(); }
 
     // Overflow allocations go to label 2 of the process-wide manager.
-    static ThreadsafeLinearAllocator* Make(int maxBlocks, int lifetime, bool leakChecks = true)
+    static ThreadsafeLinearAllocator* Make(int maxBlocks, int lifetime, bool leakChecks = true,
+                                           int blockSize = kBlockSize)
     {
-        return new ThreadsafeLinearAllocator("ALLOC_TEST_JOB", kBlockSize, maxBlocks, lifetime, leakChecks,
+        return new ThreadsafeLinearAllocator("ALLOC_TEST_JOB", blockSize, maxBlocks, lifetime, leakChecks,
                                              &GetMemoryManager());
     }
     static int CountOf(const std::string& text, const std::string& fragment)
@@ -225,47 +228,106 @@ TEST_F(ThreadsafeLinearAllocatorTest, DoubleFreeIsReported)
 // replaced, empty out and are reset while other threads still reserve in them.
 TEST_F(ThreadsafeLinearAllocatorTest, ConcurrentAllocationsNeverOverlap)
 {
-    std::unique_ptr<ThreadsafeLinearAllocator> allocator(Make(6, 15, false));
-    constexpr int kThreads = 8;
-    constexpr int kRounds = 3000;
-    std::atomic<int> corrupted{0};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
+    for (int blockSize : {kBlockSize, kReservingBlockSize})
     {
-        threads.emplace_back(
-            [&, t]
-            {
-                void* live[8] = {};
-                size_t sizes[8] = {};
-                for (int round = 0; round < kRounds; ++round)
+        SCOPED_TRACE(blockSize);
+        std::unique_ptr<ThreadsafeLinearAllocator> allocator(Make(6, 15, false, blockSize));
+        constexpr int kThreads = 8;
+        constexpr int kRounds = 3000;
+        std::atomic<int> corrupted{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+        {
+            threads.emplace_back(
+                [&, t]
                 {
-                    const int slot = round % 8;
-                    if (live[slot] != nullptr)
+                    void* live[8] = {};
+                    size_t sizes[8] = {};
+                    for (int round = 0; round < kRounds; ++round)
                     {
-                        const uint8_t* bytes = static_cast<uint8_t*>(live[slot]);
-                        for (size_t i = 0; i < sizes[slot]; ++i)
-                            if (bytes[i] != static_cast<uint8_t>(t * 31 + slot))
-                            {
-                                corrupted++;
-                                break;
-                            }
-                        allocator->Deallocate(live[slot]);
+                        const int slot = round % 8;
+                        if (live[slot] != nullptr)
+                        {
+                            const uint8_t* bytes = static_cast<uint8_t*>(live[slot]);
+                            for (size_t i = 0; i < sizes[slot]; ++i)
+                                if (bytes[i] != static_cast<uint8_t>(t * 31 + slot))
+                                {
+                                    corrupted++;
+                                    break;
+                                }
+                            allocator->Deallocate(live[slot]);
+                        }
+                        sizes[slot] = 16 + (round * 37 + t * 11) % 1500;
+                        live[slot] = allocator->Allocate(sizes[slot], round % 3 == 0 ? 64 : 16);
+                        memset(live[slot], t * 31 + slot, sizes[slot]);
                     }
-                    sizes[slot] = 16 + (round * 37 + t * 11) % 1500;
-                    live[slot] = allocator->Allocate(sizes[slot], round % 3 == 0 ? 64 : 16);
-                    memset(live[slot], t * 31 + slot, sizes[slot]);
-                }
-                for (void* p : live)
-                    allocator->Deallocate(p);
-            });
+                    for (void* p : live)
+                        allocator->Deallocate(p);
+                });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        EXPECT_EQ(0, corrupted.load());
+        EXPECT_EQ(0, allocator->GetNumberOfAllocations());
+        EXPECT_EQ(0, allocator->GetOverflowAllocationCount());
+        for (int i = 0; i < allocator->GetBlockCount(); ++i)
+            EXPECT_EQ(0, allocator->GetBlockLiveAllocations(i));
     }
-    for (std::thread& thread : threads)
-        thread.join();
-    EXPECT_EQ(0, corrupted.load());
+}
+
+// Small allocations made from one thread's reservation and freed by another: the counts are
+// exact while the maker still holds its reservation, and nothing is left once they are freed.
+TEST_F(ThreadsafeLinearAllocatorTest, ReservedAllocationsFreedByAnotherThread)
+{
+    std::unique_ptr<ThreadsafeLinearAllocator> allocator(Make(2, 4, true, kReservingBlockSize));
+    constexpr int kCount = 10;
+    void* blocks[kCount] = {};
+    std::atomic<int> stage{0};
+    std::thread maker(
+        [&]
+        {
+            for (void*& block : blocks)
+                block = allocator->Allocate(40, 16);
+            stage = 1;
+            while (stage.load() != 2)
+                std::this_thread::yield();
+        });
+    while (stage.load() != 1)
+        std::this_thread::yield();
+    EXPECT_EQ(kCount, allocator->GetBlockLiveAllocations(0));
+    EXPECT_EQ(kCount, allocator->GetNumberOfAllocations());
+    EXPECT_GE(allocator->GetAllocatedMemorySize(), static_cast<size_t>(kCount * 40));
+    EXPECT_LT(allocator->GetAllocatedMemorySize(), static_cast<size_t>(kCount * 128));
+    for (void* block : blocks)
+        allocator->Deallocate(block);
+    EXPECT_EQ(0, allocator->GetBlockLiveAllocations(0));
     EXPECT_EQ(0, allocator->GetNumberOfAllocations());
-    EXPECT_EQ(0, allocator->GetOverflowAllocationCount());
-    for (int i = 0; i < allocator->GetBlockCount(); ++i)
-        EXPECT_EQ(0, allocator->GetBlockLiveAllocations(i));
+    EXPECT_EQ(0u, allocator->GetAllocatedMemorySize());
+    {
+        LogCapture capture;
+        allocator->FrameMaintenance(true);
+        EXPECT_EQ("", capture.Text());
+    }
+    stage = 2;
+    maker.join();
+    EXPECT_EQ(0, allocator->GetBlockLiveAllocations(0));
+}
+
+// A thread that ends while it holds a reservation hands it back: its block can empty and be
+// made current again once the table is full.
+TEST_F(ThreadsafeLinearAllocatorTest, ThreadEndingHandsItsReservationBack)
+{
+    std::unique_ptr<ThreadsafeLinearAllocator> allocator(Make(1, 4, true, kReservingBlockSize));
+    std::thread worker([&] { allocator->Deallocate(allocator->Allocate(40, 16)); });
+    worker.join();
+    void* first = allocator->Allocate(kReservingBlockSize / 2, 16);
+    void* overflow = allocator->Allocate(kReservingBlockSize / 2, 16);
+    ASSERT_FALSE(ThreadsafeLinearAllocator::IsOverflowAllocation(first));
+    ASSERT_TRUE(ThreadsafeLinearAllocator::IsOverflowAllocation(overflow));
+    EXPECT_EQ(-1, allocator->GetCurrentBlockIndex());
+    allocator->Deallocate(first);
+    EXPECT_EQ(0, allocator->GetCurrentBlockIndex());
+    allocator->Deallocate(overflow);
 }
 
 // The per-frame counts are kept per thread: an allocation made on one thread and freed on

@@ -300,6 +300,28 @@ TEST_P(JobQueueTest, JobsThatWaitForTheirOwnChildrenMakeProgress)
     EXPECT_EQ(64, data.leaves.load());
 }
 
+// Groups large enough that threads take several of their jobs at once, while the ready stack
+// holds jobs of many groups: every job runs once and every wait ends.
+TEST_P(JobQueueTest, LargeNestedParallelForsMakeProgress)
+{
+    constexpr unsigned kOuter = 200, kInner = 100;
+    NestedData data;
+    JobFence fence;
+    ScheduleJobForEach(
+        fence,
+        [](void* p, unsigned)
+        {
+            JobFence children;
+            ScheduleJobForEach(
+                children, [](void* q, unsigned) { static_cast<NestedData*>(q)->leaves.fetch_add(1); }, p, kInner,
+                nullptr);
+            SyncFence(children);
+        },
+        &data, kOuter, nullptr);
+    SyncFence(fence);
+    EXPECT_EQ(static_cast<int>(kOuter * kInner), data.leaves.load());
+}
+
 TEST_P(JobQueueTest, MultipleJobsEachRunTheirOwnFunction)
 {
     int values[3] = {};

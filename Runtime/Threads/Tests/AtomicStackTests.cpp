@@ -49,9 +49,39 @@ TEST_F(StackFixture, HeadHasItsOwnCacheLine)
     EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(stack) % 64);
 }
 
-// Eight threads pop and push back a small pool of nodes as fast as they can. A node held by two
-// threads at once (a stale head reinstalled) or a node lost shows up in the ownership marks.
-TEST(AtomicStackStress, EightThreadsNeverShareOrLoseANode)
+TEST_F(StackFixture, PopUpToTakesAtMostTheLimitFromTheTop)
+{
+    struct Case
+    {
+        int limit;
+        int expected;
+    };
+    for (const Case& c : {Case{1, 1}, Case{2, 2}, Case{3, 3}, Case{8, 3}})
+    {
+        AtomicNode nodes[3] = {};
+        for (AtomicNode& n : nodes)
+            stack->Push(&n);
+        AtomicNode* taken[8] = {};
+        ASSERT_EQ(c.expected, stack->PopUpTo(taken, c.limit)) << "limit " << c.limit;
+        for (int i = 0; i < c.expected; ++i)
+            EXPECT_EQ(&nodes[2 - i], taken[i]) << "limit " << c.limit << ", node " << i;
+        // What is left is still a well-formed stack.
+        int left = 0;
+        while (AtomicNode* n = stack->Pop())
+        {
+            EXPECT_EQ(&nodes[2 - c.expected - left], n);
+            ++left;
+        }
+        EXPECT_EQ(3 - c.expected, left);
+    }
+    AtomicNode* none[1];
+    EXPECT_EQ(0, stack->PopUpTo(none, 1));
+}
+
+// Eight threads pop (one node, or several at once) and push back a small pool of nodes as fast
+// as they can. A node held by two threads at once (a stale head reinstalled) or a node lost
+// shows up in the ownership marks.
+void RunOwnershipStress(int popLimit)
 {
     constexpr int kThreads = 8;
     constexpr int kNodes = 4; // few nodes: the same node returns to the top often
@@ -74,14 +104,23 @@ TEST(AtomicStackStress, EightThreadsNeverShareOrLoseANode)
             {
                 for (int r = 0; r < kRounds; ++r)
                 {
-                    AtomicNode* node = stack->Pop();
-                    if (node == nullptr)
-                        continue;
-                    int index = static_cast<int>(reinterpret_cast<intptr_t>(node->data[0]));
-                    if (owners[index].fetch_add(1) != 0)
-                        doubleOwned.fetch_add(1);
-                    owners[index].fetch_sub(1);
-                    stack->Push(node);
+                    AtomicNode* taken[kNodes];
+                    int count = 0;
+                    if (popLimit == 1)
+                        count = (taken[0] = stack->Pop()) != nullptr ? 1 : 0;
+                    else
+                        count = stack->PopUpTo(taken, popLimit);
+                    for (int i = 0; i < count; ++i)
+                    {
+                        int index = static_cast<int>(reinterpret_cast<intptr_t>(taken[i]->data[0]));
+                        if (owners[index].fetch_add(1) != 0)
+                            doubleOwned.fetch_add(1);
+                    }
+                    for (int i = 0; i < count; ++i)
+                    {
+                        owners[static_cast<int>(reinterpret_cast<intptr_t>(taken[i]->data[0]))].fetch_sub(1);
+                        stack->Push(taken[i]);
+                    }
                 }
             });
     }
@@ -100,6 +139,16 @@ TEST(AtomicStackStress, EightThreadsNeverShareOrLoseANode)
     }
     EXPECT_EQ(kNodes, count);
     DestroyAtomicStack(stack);
+}
+
+TEST(AtomicStackStress, EightThreadsNeverShareOrLoseANode)
+{
+    RunOwnershipStress(1);
+}
+
+TEST(AtomicStackStress, EightThreadsTakingSeveralAtOnceNeverShareOrLoseANode)
+{
+    RunOwnershipStress(3);
 }
 
 // Four producers push distinct nodes while four consumers pop them: every node arrives once.
