@@ -7,6 +7,7 @@
 #include "Runtime/Serialize/TypeConversions.h"
 #include "Runtime/Serialize/TypeTreeBlob.h"
 #include "Runtime/Serialize/StreamingInfo.h"
+#include "Runtime/Utilities/ProgramReadOnlyData.h"
 
 namespace
 {
@@ -63,7 +64,6 @@ SafeBinaryRead::SafeBinaryRead()
       m_WarnedConversion(false),
       m_EmptyElementBudget(0),
       m_TypelessPosition(0),
-      m_Frames(kMemTempAlloc),
       m_Nodes(kMemTempAlloc),
       m_MinimumSizes(kMemTempAlloc),
       m_AlignedSizes(kMemTempAlloc),
@@ -71,7 +71,6 @@ SafeBinaryRead::SafeBinaryRead()
       m_Memory(nullptr, 0, 4, 0),
       m_Cache(&m_OwnCache)
 {
-    m_Frames.reserve(64);
 }
 
 SafeBinaryRead::SafeBinaryRead(const TypeTree& storedTree, const void* data, size_t size, uint32_t options)
@@ -86,7 +85,6 @@ SafeBinaryRead::SafeBinaryRead(const TypeTree& storedTree, const void* data, siz
       m_WarnedConversion(false),
       m_EmptyElementBudget(0),
       m_TypelessPosition(0),
-      m_Frames(kMemTempAlloc),
       m_Nodes(kMemTempAlloc),
       m_MinimumSizes(kMemTempAlloc),
       m_AlignedSizes(kMemTempAlloc),
@@ -94,7 +92,6 @@ SafeBinaryRead::SafeBinaryRead(const TypeTree& storedTree, const void* data, siz
       m_Memory(&m_Block, data != nullptr ? 1 : 0, SingleBlockSize(size), data != nullptr ? size : 0),
       m_Cache(&m_OwnCache)
 {
-    m_Frames.reserve(64);
     m_OwnCache.InitRead(m_Memory, 0, m_Size);
 }
 
@@ -394,6 +391,7 @@ void SafeBinaryRead::IndexStoredNodes()
         const int level = treeNode.m_Level;
         StoredNode& stored = m_Nodes[static_cast<size_t>(i)];
         stored.fieldName = m_Tree->GetFieldName(i);
+        stored.matchedName = nullptr;
         stored.fieldNameLength = static_cast<uint32_t>(strlen(stored.fieldName));
         stored.typeName = m_Tree->GetTypeName(i);
         stored.nextSibling = TypeTree::kNone;
@@ -447,11 +445,11 @@ bool SafeBinaryRead::IsFormerName(const char* className, const char* name, const
     return false;
 }
 
-inline bool SafeBinaryRead::FieldNameIs(int node, const char* name) const
+inline bool SafeBinaryRead::FieldNameIs(int node, const char* name)
 {
-    const StoredNode& stored = m_Nodes[static_cast<size_t>(node)];
+    StoredNode& stored = m_Nodes[static_cast<size_t>(node)];
     const char* text = stored.fieldName;
-    if (text == name)
+    if (stored.matchedName == name || text == name)
         return true;
     // The stored text holds no zero before its end: a name equal so far has not ended either.
     const uint32_t length = stored.fieldNameLength;
@@ -460,7 +458,12 @@ inline bool SafeBinaryRead::FieldNameIs(int node, const char* name) const
         if (name[i] != text[i])
             return false;
     }
-    return name[length] == 0;
+    if (name[length] != 0)
+        return false;
+    // A text that can never change is the same text whenever its address comes again.
+    if (IsProgramReadOnlyData(name, length + 1))
+        stored.matchedName = name;
+    return true;
 }
 
 inline bool SafeBinaryRead::TypeNameIs(int node, const char* typeName, bool staticTypeName)
@@ -475,7 +478,7 @@ inline bool SafeBinaryRead::TypeNameIs(int node, const char* typeName, bool stat
     return true;
 }
 
-inline int SafeBinaryRead::PeekField(const Frame& parent, const char* name, uint64_t& position) const
+inline int SafeBinaryRead::PeekField(const Frame& parent, const char* name, uint64_t& position)
 {
     const int start = parent.resumeChild;
     if (start == TypeTree::kNone)
@@ -741,14 +744,20 @@ int SafeBinaryRead::FollowSearch(int target, bool fromFirst, uint64_t& position)
     return child;
 }
 
-inline void SafeBinaryRead::PushFrame(int node, const char* typeName, uint64_t position, bool typeMatches,
+inline bool SafeBinaryRead::PushFrame(int node, const char* typeName, uint64_t position, bool typeMatches,
                                       bool staticType)
 {
+    if (m_Frames.full())
+    {
+        Fail("fields nested too deeply", position);
+        return false;
+    }
     const StoredNode& stored = m_Nodes[static_cast<size_t>(node)];
     // An array's elements start behind its count.
     const uint64_t elements = stored.isArray ? position + 4 : position;
     m_Frames.push_back(Frame{node, typeName, position, 1, stored.firstChild, position, 0, 0, elements, typeMatches,
                              false, stored.isArray, staticType, TypeTree::kNone, 0});
+    return true;
 }
 
 SafeBinaryRead::ConversionFunction SafeBinaryRead::FindConversion(int node, const char* typeName)
@@ -785,7 +794,8 @@ int SafeBinaryRead::BeginField(const char* name, const char* typeName, Conversio
             const StoredNode& stored = m_Nodes[static_cast<size_t>(found)];
             if (stored.matchedType == typeName)
             {
-                PushFrame(found, typeName, position, true, true);
+                if (!PushFrame(found, typeName, position, true, true))
+                    return kFieldMissing;
                 return stored.isPlain ? kFieldMatchesFixedSize : kFieldMatches;
             }
             return OpenField(found, position, typeName, conversion, acceptAnyType, staticTypeName);
@@ -822,7 +832,8 @@ int SafeBinaryRead::OpenField(int found, uint64_t position, const char* typeName
                               bool acceptAnyType, bool staticTypeName)
 {
     const bool sameType = TypeNameIs(found, typeName, staticTypeName);
-    PushFrame(found, typeName, position, sameType, staticTypeName);
+    if (!PushFrame(found, typeName, position, sameType, staticTypeName))
+        return kFieldMissing;
     if (acceptAnyType || sameType)
         return m_Nodes[static_cast<size_t>(found)].isPlain ? kFieldMatchesFixedSize : kFieldMatches;
     if (conversion != nullptr)
@@ -916,7 +927,8 @@ void SafeBinaryRead::FinishValue(void* data, size_t size, int found, uint64_t po
         return;
     }
     // Stored with another type: the conversion reads it through the field's frame.
-    PushFrame(found, typeName, position, false, true);
+    if (!PushFrame(found, typeName, position, false, true))
+        return;
     Convert(data, FindConversion(found, typeName));
     EndTransfer();
 }

@@ -15,9 +15,11 @@
 //
 // Fields asked for in stored order are found without a search. Where a search was needed, the
 // reader remembers which sibling it ended at and, when the same name is asked for after the
-// same field again (the next element of an array), repeats only the search's skips. Field names
-// are compared by their text every time (callers may build them in reused buffers); type names
-// from SerializeTypeName are static texts, so a match with a stored type name is remembered by
+// same field again (the next element of an array), repeats only the search's skips. A field
+// name found equal to a stored one is remembered by address when it lies in the program's
+// read-only data (a string literal, which never changes); names anywhere else are compared by
+// their text every time (callers may build them in reused buffers). Type names from
+// SerializeTypeName are static texts, so a match with a stored type name is remembered by
 // address. What is remembered belongs to the reader, which reads one object on one thread.
 //
 //   SafeBinaryRead reader(storedTree, bytes, size, kTransferFileReferences);
@@ -214,6 +216,8 @@ private:
     struct StoredNode
     {
         const char* fieldName;
+        // A name in read-only memory found equal to fieldName.
+        const char* matchedName;
         const char* typeName;
         uint32_t fieldNameLength;
         int nextSibling;
@@ -266,7 +270,7 @@ private:
     const char* FieldName(int node) const { return m_Nodes[static_cast<size_t>(node)].fieldName; }
     const char* TypeName(int node) const { return m_Nodes[static_cast<size_t>(node)].typeName; }
     int NextSibling(int node) const { return m_Nodes[static_cast<size_t>(node)].nextSibling; }
-    bool FieldNameIs(int node, const char* name) const;
+    bool FieldNameIs(int node, const char* name);
     // staticTypeName: typeName is a text that never changes (a SerializeTypeName), so a match
     // may be remembered by its address.
     bool TypeNameIs(int node, const char* typeName, bool staticTypeName);
@@ -287,7 +291,7 @@ private:
     // Where a field asked for in stored order lies, without changing anything: the first child
     // of a frame not searched yet, the sibling after a plain field found last, or the next
     // element of an array located by arithmetic; kNone otherwise. TakeField makes it found.
-    int PeekField(const Frame& parent, const char* name, uint64_t& position) const;
+    int PeekField(const Frame& parent, const char* name, uint64_t& position);
     void TakeField(Frame& parent, int found, uint64_t position);
     // The sibling where the search found the same name after the current resume point before
     // (see StoredNode::followedBy); kNone (nothing changed, unless a skip failed) otherwise.
@@ -299,7 +303,8 @@ private:
     void RememberFollower(int start, int found, bool fromFirst);
     // Adds the sizes of the siblings [from, to) to position; false when one has no fixed size.
     bool SkipFixedSiblings(int from, int to, uint64_t& position) const;
-    void PushFrame(int node, const char* typeName, uint64_t position, bool typeMatches, bool staticType);
+    // False (logged) when the frames are full, which a well-formed tree never asks for.
+    bool PushFrame(int node, const char* typeName, uint64_t position, bool typeMatches, bool staticType);
     ConversionFunction FindConversion(int node, const char* typeName);
     // Transfer of one arithmetic value (not bool) of kSize bytes and that static type name.
     template <size_t kSize>
@@ -434,7 +439,24 @@ private:
     // Elements that store nothing which the stream may still describe.
     uint64_t m_EmptyElementBudget;
     uint64_t m_TypelessPosition;
-    dynamic_array<Frame> m_Frames;
+    // The open fields, one per stored level at most: each frame is a child of the one below.
+    class FrameStack
+    {
+    public:
+        static constexpr int kCapacity = TypeTree::kMaxLevels;
+        bool empty() const { return m_Count == 0; }
+        bool full() const { return m_Count == kCapacity; }
+        Frame& back() { return m_Frames[m_Count - 1]; }
+        const Frame& back() const { return m_Frames[m_Count - 1]; }
+        void push_back(const Frame& frame) { m_Frames[m_Count++] = frame; }
+        void pop_back() { --m_Count; }
+        void clear() { m_Count = 0; }
+
+    private:
+        int m_Count = 0;
+        Frame m_Frames[kCapacity];
+    };
+    FrameStack m_Frames;
     dynamic_array<StoredNode> m_Nodes;      // per stored node, once the tree is known well formed
     dynamic_array<uint32_t> m_MinimumSizes; // per stored node; UINT32_MAX until computed
     dynamic_array<uint64_t> m_AlignedSizes; // per stored node, for AlignedSkipSize
