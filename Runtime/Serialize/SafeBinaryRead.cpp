@@ -58,6 +58,7 @@ SafeBinaryRead::SafeBinaryRead()
       m_ObjectLabel(kMemSerialization),
       m_Start(0),
       m_Size(0),
+      m_End(0),
       m_Error(false),
       m_Checked(false),
       m_Validating(false),
@@ -79,6 +80,7 @@ SafeBinaryRead::SafeBinaryRead(const TypeTree& storedTree, const void* data, siz
       m_ObjectLabel(kMemSerialization),
       m_Start(0),
       m_Size(data != nullptr ? size : 0),
+      m_End(m_Size),
       m_Error(false),
       m_Checked(false),
       m_Validating(false),
@@ -105,6 +107,7 @@ CachedReader& SafeBinaryRead::Open(const TypeTree& storedTree, uint64_t start, u
     m_Block = nullptr;
     m_Start = start;
     m_Size = size;
+    m_End = start + size;
     m_Options = options;
     m_ObjectLabel = objectLabel;
     m_Error = false;
@@ -391,7 +394,9 @@ void SafeBinaryRead::IndexStoredNodes()
         const int level = treeNode.m_Level;
         StoredNode& stored = m_Nodes[static_cast<size_t>(i)];
         stored.fieldName = m_Tree->GetFieldName(i);
-        stored.matchedName = nullptr;
+        // The stored text itself (a common name points into the common-string block, which
+        // callers name fields with too).
+        stored.matchedName = stored.fieldName;
         stored.fieldNameLength = static_cast<uint32_t>(strlen(stored.fieldName));
         stored.typeName = m_Tree->GetTypeName(i);
         stored.nextSibling = TypeTree::kNone;
@@ -449,7 +454,7 @@ inline bool SafeBinaryRead::FieldNameIs(int node, const char* name)
 {
     StoredNode& stored = m_Nodes[static_cast<size_t>(node)];
     const char* text = stored.fieldName;
-    if (stored.matchedName == name || text == name)
+    if (stored.matchedName == name)
         return true;
     // The stored text holds no zero before its end: a name equal so far has not ended either.
     const uint32_t length = stored.fieldNameLength;
@@ -480,34 +485,38 @@ inline bool SafeBinaryRead::TypeNameIs(int node, const char* typeName, bool stat
 
 inline int SafeBinaryRead::PeekField(const Frame& parent, const char* name, uint64_t& position)
 {
+    if (!parent.isArray)
+    {
+        const int next = parent.nextNode;
+        if (next == TypeTree::kNone || !FieldNameIs(next, name))
+            return TypeTree::kNone;
+        position = parent.nextPosition;
+        return next;
+    }
     const int start = parent.resumeChild;
-    if (start == TypeTree::kNone)
+    if (start == TypeTree::kNone || start != parent.strideElement || parent.elementStride == kNoAlignedSize ||
+        !FieldNameIs(start, name))
         return TypeTree::kNone;
-    if (parent.isArray)
-    {
-        if (start != parent.strideElement || parent.elementStride == kNoAlignedSize || !FieldNameIs(start, name))
-            return TypeTree::kNone;
-        position = parent.resumePosition + static_cast<uint64_t>(parent.elementIndex) * parent.elementStride;
-        return start;
-    }
-    if (!parent.resumeFound)
-    {
-        if (!FieldNameIs(start, name))
-            return TypeTree::kNone;
-        position = parent.resumePosition;
-        return start;
-    }
+    position = parent.resumePosition + static_cast<uint64_t>(parent.elementIndex) * parent.elementStride;
+    return start;
+}
+
+inline void SafeBinaryRead::SetResume(Frame& parent, int found, uint64_t position)
+{
+    parent.resumeChild = found;
+    parent.resumePosition = position;
+    parent.resumeFound = true;
     // The one after the last found is the usual answer. It is taken at once unless the last
     // found carries the same name too (then the search finds that one first).
-    const StoredNode& resume = m_Nodes[static_cast<size_t>(start)];
-    const int next = resume.nextSibling;
-    const uint64_t end = m_Start + m_Size;
-    const uint64_t from = parent.resumePosition;
-    if (!resume.plainBeforeNext || from > end || static_cast<uint64_t>(resume.byteSize) > end - from ||
-        !FieldNameIs(next, name))
-        return TypeTree::kNone;
-    position = from + static_cast<uint64_t>(resume.byteSize);
-    return next;
+    const StoredNode& resume = m_Nodes[static_cast<size_t>(found)];
+    const uint64_t end = m_End;
+    if (resume.plainBeforeNext && position <= end && static_cast<uint64_t>(resume.byteSize) <= end - position)
+    {
+        parent.nextNode = resume.nextSibling;
+        parent.nextPosition = position + static_cast<uint64_t>(resume.byteSize);
+    }
+    else
+        parent.nextNode = TypeTree::kNone;
 }
 
 inline void SafeBinaryRead::TakeField(Frame& parent, int found, uint64_t position)
@@ -517,9 +526,7 @@ inline void SafeBinaryRead::TakeField(Frame& parent, int found, uint64_t positio
         ++parent.elementIndex;
         return;
     }
-    parent.resumeChild = found;
-    parent.resumePosition = position;
-    parent.resumeFound = true;
+    SetResume(parent, found, position);
 }
 
 inline int SafeBinaryRead::QuickField(const char* name, uint64_t& position)
@@ -597,9 +604,14 @@ int SafeBinaryRead::LocateField(const char* name, uint64_t& position)
             RememberFollower(start, found, how == kFoundFromFirst);
         }
     }
-    parent.resumeChild = found;
-    parent.resumePosition = position;
-    parent.resumeFound = true;
+    if (parent.isArray)
+    {
+        parent.resumeChild = found;
+        parent.resumePosition = position;
+        parent.resumeFound = true;
+    }
+    else
+        SetResume(parent, found, position);
 
     const StoredNode& parentNode = m_Nodes[static_cast<size_t>(parent.node)];
     if (parentNode.isArray && found != parentNode.firstChild)
@@ -753,10 +765,25 @@ inline bool SafeBinaryRead::PushFrame(int node, const char* typeName, uint64_t p
         return false;
     }
     const StoredNode& stored = m_Nodes[static_cast<size_t>(node)];
+    Frame& frame = m_Frames.push();
+    frame.node = node;
+    frame.typeName = typeName;
+    frame.position = position;
+    frame.version = 1;
+    frame.resumeChild = stored.firstChild;
+    frame.resumePosition = position;
+    frame.elementIndex = 0;
+    frame.cachedElementIndex = 0;
     // An array's elements start behind its count.
-    const uint64_t elements = stored.isArray ? position + 4 : position;
-    m_Frames.push_back(Frame{node, typeName, position, 1, stored.firstChild, position, 0, 0, elements, typeMatches,
-                             false, stored.isArray, staticType, TypeTree::kNone, 0});
+    frame.cachedElementPosition = stored.isArray ? position + 4 : position;
+    frame.typeMatches = typeMatches;
+    frame.resumeFound = false;
+    frame.isArray = stored.isArray;
+    frame.staticType = staticType;
+    frame.strideElement = TypeTree::kNone;
+    frame.elementStride = 0;
+    frame.nextNode = stored.isArray || position > m_End ? TypeTree::kNone : stored.firstChild;
+    frame.nextPosition = position;
     return true;
 }
 
@@ -782,6 +809,43 @@ int SafeBinaryRead::BeginTransfer(const char* name, const char* typeName, Conver
 
 int SafeBinaryRead::BeginField(const char* name, const char* typeName, ConversionFunction* conversion,
                                bool acceptAnyType, bool staticTypeName)
+{
+    // The usual case: the next stored field or the next element of an array located by
+    // arithmetic, asked for by a name and a type name both remembered by address.
+    Frame* parent = m_Frames.top();
+    if (parent != nullptr && !m_Error && !m_Frames.full())
+    {
+        int found = TypeTree::kNone;
+        uint64_t position = 0;
+        if (!parent->isArray)
+        {
+            found = parent->nextNode;
+            position = parent->nextPosition;
+        }
+        else if (parent->resumeChild == parent->strideElement && parent->elementStride != kNoAlignedSize)
+        {
+            found = parent->resumeChild;
+            position = parent->resumePosition + static_cast<uint64_t>(parent->elementIndex) * parent->elementStride;
+        }
+        if (found != TypeTree::kNone)
+        {
+            const StoredNode& stored = m_Nodes[static_cast<size_t>(found)];
+            if (stored.matchedName == name && stored.matchedType == typeName)
+            {
+                if (conversion != nullptr)
+                    *conversion = nullptr;
+                TakeField(*parent, found, position);
+                PushFrame(found, typeName, position, true, true);
+                return stored.isPlain ? kFieldMatchesFixedSize : kFieldMatches;
+            }
+        }
+    }
+    return BeginFieldLooking(name, typeName, conversion, acceptAnyType, staticTypeName);
+}
+
+[[gnu::noinline]] int SafeBinaryRead::BeginFieldLooking(const char* name, const char* typeName,
+                                                        ConversionFunction* conversion, bool acceptAnyType,
+                                                        bool staticTypeName)
 {
     if (conversion != nullptr)
         *conversion = nullptr;
@@ -844,17 +908,52 @@ int SafeBinaryRead::OpenField(int found, uint64_t position, const char* typeName
 template <size_t kSize>
 void SafeBinaryRead::TransferValue(void* data, const char* name, const char* typeName)
 {
-    if (!m_Error && !m_Frames.empty())
+    // The usual case, kept free of calls: the next stored field, asked for by a name and a type
+    // name both remembered by address, a leaf of that size in a stream in memory.
+    Frame* parent = m_Frames.top();
+    if (parent != nullptr && !m_Error && !parent->isArray && parent->nextNode != TypeTree::kNone)
     {
-        Frame& parent = m_Frames.back();
+        const int found = parent->nextNode;
+        const StoredNode& stored = m_Nodes[static_cast<size_t>(found)];
+        // nextPosition never lies past the end.
+        const uint64_t position = parent->nextPosition;
+        if (stored.matchedName == name && stored.matchedType == typeName &&
+            stored.leafSize == static_cast<int32_t>(kSize) && m_Block != nullptr && !m_Cache->IsOutOfBounds() &&
+            kSize <= m_End - position)
+        {
+            SetResume(*parent, found, position);
+            uint8_t bytes[kSize];
+            memcpy(bytes, m_Block + (position - m_Start), kSize);
+            if constexpr (kSize > 1)
+            {
+                if (ConvertEndianess())
+                    SwapBytes(bytes, kSize);
+            }
+            // A stored bool is whatever byte the stream holds: only 0 is false.
+            if (kSize == 1 && stored.isBool)
+                bytes[0] = bytes[0] != 0 ? 1 : 0;
+            memcpy(data, bytes, kSize);
+            return;
+        }
+    }
+    TransferValueLooking<kSize>(data, name, typeName);
+}
+
+// Out of line, so that the usual case above needs no registers saved.
+template <size_t kSize>
+[[gnu::noinline]] void SafeBinaryRead::TransferValueLooking(void* data, const char* name, const char* typeName)
+{
+    Frame* parent = m_Frames.top();
+    if (!m_Error && parent != nullptr)
+    {
         uint64_t position = 0;
-        const int found = PeekField(parent, name, position);
+        const int found = PeekField(*parent, name, position);
         if (found == TypeTree::kNone)
         {
             TransferValueSearching(data, kSize, name, typeName, true);
             return;
         }
-        TakeField(parent, found, position);
+        TakeField(*parent, found, position);
         // Of the stored type, from a stream in memory: no call.
         const StoredNode& stored = m_Nodes[static_cast<size_t>(found)];
         const uint64_t end = m_Start + m_Size;

@@ -209,6 +209,12 @@ private:
         // (kNone until one is located).
         int strideElement;
         uint64_t elementStride;
+        // For other frames: the field a read in stored order asks for next and its position,
+        // known without a search (kNone when a search is needed): the first child until one
+        // is found, then the sibling after a plain field found last. The position never lies
+        // past the end of the stream.
+        int nextNode;
+        uint64_t nextPosition;
     };
 
     // What the reads ask of every stored node, taken from the tree once per object: the tree
@@ -216,7 +222,7 @@ private:
     struct StoredNode
     {
         const char* fieldName;
-        // A name in read-only memory found equal to fieldName.
+        // fieldName, or a name in read-only memory found equal to it.
         const char* matchedName;
         const char* typeName;
         uint32_t fieldNameLength;
@@ -293,6 +299,8 @@ private:
     // element of an array located by arithmetic; kNone otherwise. TakeField makes it found.
     int PeekField(const Frame& parent, const char* name, uint64_t& position);
     void TakeField(Frame& parent, int found, uint64_t position);
+    // Makes found, at position, the field the next search of parent (not an array) starts at.
+    void SetResume(Frame& parent, int found, uint64_t position);
     // The sibling where the search found the same name after the current resume point before
     // (see StoredNode::followedBy); kNone (nothing changed, unless a skip failed) otherwise.
     int FollowedField(const char* name, uint64_t& position);
@@ -309,6 +317,14 @@ private:
     // Transfer of one arithmetic value (not bool) of kSize bytes and that static type name.
     template <size_t kSize>
     void TransferValue(void* data, const char* name, const char* typeName);
+    // TransferValue for every case but the next stored field of the stored type asked for by a
+    // name remembered by address.
+    template <size_t kSize>
+    void TransferValueLooking(void* data, const char* name, const char* typeName);
+    // BeginField for every case but the next stored field (or element) of a remembered type,
+    // asked for by a name remembered by address.
+    int BeginFieldLooking(const char* name, const char* typeName, ConversionFunction* conversion, bool acceptAnyType,
+                          bool staticTypeName);
     // peeked: PeekField found nothing for the current frame already.
     void TransferValueSearching(void* data, size_t size, const char* name, const char* typeName, bool peeked);
     // The value of the stored field found at position.
@@ -432,6 +448,7 @@ private:
     MemLabelId m_ObjectLabel;
     uint64_t m_Start;
     uint64_t m_Size;
+    uint64_t m_End; // m_Start + m_Size
     bool m_Error;
     bool m_Checked;
     bool m_Validating;
@@ -444,16 +461,19 @@ private:
     {
     public:
         static constexpr int kCapacity = TypeTree::kMaxLevels;
-        bool empty() const { return m_Count == 0; }
-        bool full() const { return m_Count == kCapacity; }
-        Frame& back() { return m_Frames[m_Count - 1]; }
-        const Frame& back() const { return m_Frames[m_Count - 1]; }
-        void push_back(const Frame& frame) { m_Frames[m_Count++] = frame; }
-        void pop_back() { --m_Count; }
-        void clear() { m_Count = 0; }
+        bool empty() const { return m_Top == nullptr; }
+        bool full() const { return m_Top == m_Frames + kCapacity - 1; }
+        // The innermost frame, or null.
+        Frame* top() { return m_Top; }
+        Frame& back() { return *m_Top; }
+        const Frame& back() const { return *m_Top; }
+        // Room for one more frame (not full).
+        Frame& push() { return *(m_Top = m_Top == nullptr ? m_Frames : m_Top + 1); }
+        void pop_back() { m_Top = m_Top == m_Frames ? nullptr : m_Top - 1; }
+        void clear() { m_Top = nullptr; }
 
     private:
-        int m_Count = 0;
+        Frame* m_Top = nullptr;
         Frame m_Frames[kCapacity];
     };
     FrameStack m_Frames;
