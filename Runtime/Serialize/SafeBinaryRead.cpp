@@ -397,6 +397,7 @@ void SafeBinaryRead::IndexStoredNodes()
         // The stored text itself (a common name points into the common-string block, which
         // callers name fields with too).
         stored.matchedName = stored.fieldName;
+        stored.differentName = nullptr;
         stored.fieldNameLength = static_cast<uint32_t>(strlen(stored.fieldName));
         stored.typeName = m_Tree->GetTypeName(i);
         stored.nextSibling = TypeTree::kNone;
@@ -456,15 +457,20 @@ inline bool SafeBinaryRead::FieldNameIs(int node, const char* name)
     const char* text = stored.fieldName;
     if (stored.matchedName == name)
         return true;
+    if (stored.differentName == name)
+        return false;
     // The stored text holds no zero before its end: a name equal so far has not ended either.
     const uint32_t length = stored.fieldNameLength;
-    for (uint32_t i = 0; i < length; ++i)
+    uint32_t i = 0;
+    while (i < length && name[i] == text[i])
+        ++i;
+    if (i < length || name[length] != 0)
     {
-        if (name[i] != text[i])
-            return false;
-    }
-    if (name[length] != 0)
+        // The bytes that differ can never change either.
+        if (IsProgramReadOnlyData(name, i + 1))
+            stored.differentName = name;
         return false;
+    }
     // A text that can never change is the same text whenever its address comes again.
     if (IsProgramReadOnlyData(name, length + 1))
         stored.matchedName = name;

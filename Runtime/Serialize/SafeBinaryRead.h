@@ -224,6 +224,8 @@ private:
         const char* fieldName;
         // fieldName, or a name in read-only memory found equal to it.
         const char* matchedName;
+        // A name in read-only memory found to differ from fieldName.
+        const char* differentName;
         const char* typeName;
         uint32_t fieldNameLength;
         int nextSibling;
