@@ -560,16 +560,23 @@ int SafeBinaryRead::FollowedField(const char* name, uint64_t& position)
         (resume.followedFromFirst && resume.followedParentType != parent.typeName) ||
         !FieldNameIs(resume.followedBy, name))
         return TypeTree::kNone;
-    const int found = FollowSearch(resume.followedBy, resume.followedFromFirst, position);
+    int found = resume.followedBy;
+    const bool fromFirst = resume.followedFromFirst;
+    const uint64_t end = m_End;
+    const uint8_t phase =
+        static_cast<uint8_t>(((parent.resumePosition - m_Start) & 3) | (((parent.position - m_Start) & 3) << 2));
+    // Skips that only move forward stay inside the stream when the last one does.
+    const bool byArithmetic = resume.followedByArithmetic && phase == resume.followedPhase &&
+                              parent.resumePosition <= end && resume.followedAhead <= end - parent.resumePosition;
+    if (byArithmetic && !fromFirst)
+        position = parent.resumePosition + resume.followedAhead;
+    else if (byArithmetic && parent.position <= end && resume.followedFromParent <= end - parent.position)
+        position = parent.position + resume.followedFromParent;
+    else
+        found = FollowSearch(found, fromFirst, position);
     if (found != TypeTree::kNone)
-        TakeField(parent, found, position);
+        SetResume(parent, found, position);
     return found; // kNone: failed (logged); the search fails the same way
-}
-
-inline int SafeBinaryRead::FindField(const char* name, uint64_t& position)
-{
-    const int found = QuickField(name, position);
-    return found != TypeTree::kNone ? found : LocateField(name, position);
 }
 
 int SafeBinaryRead::LocateField(const char* name, uint64_t& position)
@@ -720,29 +727,10 @@ void SafeBinaryRead::RememberFollower(int start, int found, bool fromFirst)
     resume.followedFromParent = fromParent - parent.position;
 }
 
-int SafeBinaryRead::FollowSearch(int target, bool fromFirst, uint64_t& position)
+[[gnu::noinline]] int SafeBinaryRead::FollowSearch(int target, bool fromFirst, uint64_t& position)
 {
     // The same skips as the search that found target, without its name comparisons.
     const Frame& parent = m_Frames.back();
-    const StoredNode& resume = m_Nodes[static_cast<size_t>(parent.resumeChild)];
-    const uint64_t end = m_Start + m_Size;
-    const uint8_t phase =
-        static_cast<uint8_t>(((parent.resumePosition - m_Start) & 3) | (((parent.position - m_Start) & 3) << 2));
-    if (resume.followedByArithmetic && phase == resume.followedPhase && parent.resumePosition <= end &&
-        resume.followedAhead <= end - parent.resumePosition)
-    {
-        // Skips that only move forward stay inside the stream when the last one does.
-        if (!fromFirst)
-        {
-            position = parent.resumePosition + resume.followedAhead;
-            return target;
-        }
-        if (parent.position <= end && resume.followedFromParent <= end - parent.position)
-        {
-            position = parent.position + resume.followedFromParent;
-            return target;
-        }
-    }
     position = parent.resumePosition;
     int child = parent.resumeChild;
     for (; child != TypeTree::kNone && (fromFirst || child != target); child = NextSibling(child))
@@ -950,21 +938,30 @@ template <size_t kSize>
 [[gnu::noinline]] void SafeBinaryRead::TransferValueLooking(void* data, const char* name, const char* typeName)
 {
     Frame* parent = m_Frames.top();
-    if (!m_Error && parent != nullptr)
+    if (m_Error)
+        return;
+    if (parent == nullptr)
     {
-        uint64_t position = 0;
-        const int found = PeekField(*parent, name, position);
-        if (found == TypeTree::kNone)
-        {
-            TransferValueSearching(data, kSize, name, typeName, true);
-            return;
-        }
+        TransferRootValue(data, kSize, name, typeName);
+        return;
+    }
+    uint64_t position = 0;
+    int found = PeekField(*parent, name, position);
+    if (found != TypeTree::kNone)
         TakeField(*parent, found, position);
+    else
+    {
+        found = FollowedField(name, position);
+        if (found == TypeTree::kNone)
+            found = LocateField(name, position);
+        if (found == TypeTree::kNone)
+            return;
+    }
+    const StoredNode& stored = m_Nodes[static_cast<size_t>(found)];
+    if (stored.leafSize == static_cast<int32_t>(kSize) && TypeNameIs(found, typeName, true))
+    {
         // Of the stored type, from a stream in memory: no call.
-        const StoredNode& stored = m_Nodes[static_cast<size_t>(found)];
-        const uint64_t end = m_Start + m_Size;
-        if (stored.matchedType == typeName && stored.leafSize == static_cast<int32_t>(kSize) && m_Block != nullptr &&
-            !m_Cache->IsOutOfBounds() && position <= end && kSize <= end - position)
+        if (m_Block != nullptr && !m_Cache->IsOutOfBounds() && position <= m_End && kSize <= m_End - position)
         {
             uint8_t bytes[kSize];
             memcpy(bytes, m_Block + (position - m_Start), kSize);
@@ -977,48 +974,26 @@ template <size_t kSize>
             if (kSize == 1 && stored.isBool)
                 bytes[0] = bytes[0] != 0 ? 1 : 0;
             memcpy(data, bytes, kSize);
-            return;
         }
-        FinishValue(data, kSize, found, position, typeName);
+        else
+            ReadValueAt<kSize>(position, data, stored.isBool);
         return;
     }
-    TransferValueSearching(data, kSize, name, typeName, false);
+    FinishValue(data, kSize, found, position, typeName);
 }
 
-void SafeBinaryRead::TransferValueSearching(void* data, size_t size, const char* name, const char* typeName,
-                                            bool peeked)
+void SafeBinaryRead::TransferRootValue(void* data, size_t size, const char* name, const char* typeName)
 {
-    if (peeked)
-    {
-        // The quick places were looked at already.
-        uint64_t position = 0;
-        int found = FollowedField(name, position);
-        if (found == TypeTree::kNone)
-            found = LocateField(name, position);
-        if (found != TypeTree::kNone)
-            FinishValue(data, size, found, position, typeName);
+    // The whole check comes first.
+    ConversionFunction conversion = nullptr;
+    const int result = BeginField(name, typeName, &conversion, false, true);
+    if (result == kFieldMissing)
         return;
-    }
-    if (m_Error)
-        return;
-    if (m_Frames.empty())
-    {
-        // The object's root itself: the whole check comes first.
-        ConversionFunction conversion = nullptr;
-        const int result = BeginField(name, typeName, &conversion, false, true);
-        if (result == kFieldMissing)
-            return;
-        if (result > 0)
-            ReadBasicBytes(data, size, typeName);
-        else
-            Convert(data, conversion);
-        EndTransfer();
-        return;
-    }
-    uint64_t position = 0;
-    const int found = FindField(name, position);
-    if (found != TypeTree::kNone)
-        FinishValue(data, size, found, position, typeName);
+    if (result > 0)
+        ReadBasicBytes(data, size, typeName);
+    else
+        Convert(data, conversion);
+    EndTransfer();
 }
 
 void SafeBinaryRead::FinishValue(void* data, size_t size, int found, uint64_t position, const char* typeName)

@@ -290,11 +290,10 @@ private:
     // Pushes the frame of the stored field found at position and compares its type.
     int OpenField(int found, uint64_t position, const char* typeName, ConversionFunction* conversion,
                   bool acceptAnyType, bool staticTypeName);
-    // The stored child of the current frame for the field name (updating the frame's resume
-    // point and array cursor) and its position; TypeTree::kNone when the stream has no such
-    // field or a skip failed.
-    int FindField(const char* name, uint64_t& position);
-    // FindField's cases that need no search; kNone (nothing changed) for the others.
+    // The stored child of the current frame for the field name is found (updating the frame's
+    // resume point and array cursor) by QuickField, else by LocateField; each gives its
+    // position, or TypeTree::kNone when the stream has no such field or a skip failed.
+    // QuickField covers the cases that need no search; kNone (nothing changed) for the others.
     int QuickField(const char* name, uint64_t& position);
     // Where a field asked for in stored order lies, without changing anything: the first child
     // of a frame not searched yet, the sibling after a plain field found last, or the next
@@ -308,7 +307,8 @@ private:
     int FollowedField(const char* name, uint64_t& position);
     int LocateField(const char* name, uint64_t& position);
     int SearchField(const char* name, uint64_t& position, SearchResult& how);
-    // The skips of the search that found target before (see SearchResult).
+    // The skips of the search that found target before (see SearchResult), walked sibling by
+    // sibling (FollowedField takes them by arithmetic where it can).
     int FollowSearch(int target, bool fromFirst, uint64_t& position);
     void RememberFollower(int start, int found, bool fromFirst);
     // Adds the sizes of the siblings [from, to) to position; false when one has no fixed size.
@@ -327,8 +327,8 @@ private:
     // asked for by a name remembered by address.
     int BeginFieldLooking(const char* name, const char* typeName, ConversionFunction* conversion, bool acceptAnyType,
                           bool staticTypeName);
-    // peeked: PeekField found nothing for the current frame already.
-    void TransferValueSearching(void* data, size_t size, const char* name, const char* typeName, bool peeked);
+    // A plain value that is the object's root itself.
+    void TransferRootValue(void* data, size_t size, const char* name, const char* typeName);
     // The value of the stored field found at position.
     void FinishValue(void* data, size_t size, int found, uint64_t position, const char* typeName);
     bool ReadValue(uint64_t position, void* value, size_t size, bool storedBool);
