@@ -453,12 +453,18 @@ bool SafeBinaryRead::IsFormerName(const char* className, const char* name, const
 
 inline bool SafeBinaryRead::FieldNameIs(int node, const char* name)
 {
-    StoredNode& stored = m_Nodes[static_cast<size_t>(node)];
-    const char* text = stored.fieldName;
+    const StoredNode& stored = m_Nodes[static_cast<size_t>(node)];
     if (stored.matchedName == name)
         return true;
     if (stored.differentName == name)
         return false;
+    return FieldTextIs(node, name);
+}
+
+[[gnu::noinline]] bool SafeBinaryRead::FieldTextIs(int node, const char* name)
+{
+    StoredNode& stored = m_Nodes[static_cast<size_t>(node)];
+    const char* text = stored.fieldName;
     // The stored text holds no zero before its end: a name equal so far has not ended either.
     const uint32_t length = stored.fieldNameLength;
     uint32_t i = 0;

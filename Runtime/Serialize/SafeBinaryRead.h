@@ -279,6 +279,8 @@ private:
     const char* TypeName(int node) const { return m_Nodes[static_cast<size_t>(node)].typeName; }
     int NextSibling(int node) const { return m_Nodes[static_cast<size_t>(node)].nextSibling; }
     bool FieldNameIs(int node, const char* name);
+    // FieldNameIs by the texts, for names not known by their address yet.
+    bool FieldTextIs(int node, const char* name);
     // staticTypeName: typeName is a text that never changes (a SerializeTypeName), so a match
     // may be remembered by its address.
     bool TypeNameIs(int node, const char* typeName, bool staticTypeName);
