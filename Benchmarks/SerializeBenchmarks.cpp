@@ -109,6 +109,21 @@ const std::vector<uint8_t>& FloatStream()
     return bytes;
 }
 
+// The reads themselves, out of line so that a profiler can count them apart from the setup.
+template <class T>
+[[gnu::noinline]] void PlainRead(const std::vector<uint8_t>& bytes, T& target)
+{
+    BinaryRead reader(bytes.data(), bytes.size());
+    reader.Transfer(target, "Base");
+}
+
+template <class T>
+[[gnu::noinline]] void CheckedRead(const TypeTree& tree, const std::vector<uint8_t>& bytes, T& target)
+{
+    SafeBinaryRead reader(tree, bytes.data(), bytes.size());
+    reader.Transfer(target, "Base");
+}
+
 template <class T>
 Many<T> MakeMany()
 {
@@ -142,8 +157,7 @@ void BM_BinaryReadFloatArray(benchmark::State& state)
     target.m_Values.resize_initialized(kFloatCount);
     for (auto _ : state)
     {
-        BinaryRead reader(bytes.data(), bytes.size());
-        reader.Transfer(target, "Base");
+        PlainRead(bytes, target);
         benchmark::DoNotOptimize(target.m_Values.data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
@@ -159,8 +173,7 @@ void BM_SafeBinaryReadFloatArray(benchmark::State& state)
     target.m_Values.resize_initialized(kFloatCount);
     for (auto _ : state)
     {
-        SafeBinaryRead reader(tree, bytes.data(), bytes.size());
-        reader.Transfer(target, "Base");
+        CheckedRead(tree, bytes, target);
         benchmark::DoNotOptimize(target.m_Values.data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
@@ -188,8 +201,7 @@ void BM_BinaryReadSmallObjects(benchmark::State& state)
     Many<Small> target = MakeMany<Small>();
     for (auto _ : state)
     {
-        BinaryRead reader(bytes.data(), bytes.size());
-        reader.Transfer(target, "Base");
+        PlainRead(bytes, target);
         benchmark::DoNotOptimize(target.m_Items.data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
@@ -208,8 +220,7 @@ void BM_SafeBinaryReadSmallObjects(benchmark::State& state)
     Many<Small> target = MakeMany<Small>();
     for (auto _ : state)
     {
-        SafeBinaryRead reader(tree, bytes.data(), bytes.size());
-        reader.Transfer(target, "Base");
+        CheckedRead(tree, bytes, target);
         benchmark::DoNotOptimize(target.m_Items.data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));

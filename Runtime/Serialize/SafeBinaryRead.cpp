@@ -7,6 +7,7 @@
 #include "Runtime/Serialize/TypeConversions.h"
 #include "Runtime/Serialize/TypeTreeBlob.h"
 #include "Runtime/Serialize/StreamingInfo.h"
+#include "Runtime/Utilities/ProgramReadOnlyData.h"
 
 namespace
 {
@@ -57,13 +58,13 @@ SafeBinaryRead::SafeBinaryRead()
       m_ObjectLabel(kMemSerialization),
       m_Start(0),
       m_Size(0),
+      m_End(0),
       m_Error(false),
       m_Checked(false),
       m_Validating(false),
       m_WarnedConversion(false),
       m_EmptyElementBudget(0),
       m_TypelessPosition(0),
-      m_Frames(kMemTempAlloc),
       m_Nodes(kMemTempAlloc),
       m_MinimumSizes(kMemTempAlloc),
       m_AlignedSizes(kMemTempAlloc),
@@ -71,7 +72,6 @@ SafeBinaryRead::SafeBinaryRead()
       m_Memory(nullptr, 0, 4, 0),
       m_Cache(&m_OwnCache)
 {
-    m_Frames.reserve(64);
 }
 
 SafeBinaryRead::SafeBinaryRead(const TypeTree& storedTree, const void* data, size_t size, uint32_t options)
@@ -80,13 +80,13 @@ SafeBinaryRead::SafeBinaryRead(const TypeTree& storedTree, const void* data, siz
       m_ObjectLabel(kMemSerialization),
       m_Start(0),
       m_Size(data != nullptr ? size : 0),
+      m_End(m_Size),
       m_Error(false),
       m_Checked(false),
       m_Validating(false),
       m_WarnedConversion(false),
       m_EmptyElementBudget(0),
       m_TypelessPosition(0),
-      m_Frames(kMemTempAlloc),
       m_Nodes(kMemTempAlloc),
       m_MinimumSizes(kMemTempAlloc),
       m_AlignedSizes(kMemTempAlloc),
@@ -94,7 +94,6 @@ SafeBinaryRead::SafeBinaryRead(const TypeTree& storedTree, const void* data, siz
       m_Memory(&m_Block, data != nullptr ? 1 : 0, SingleBlockSize(size), data != nullptr ? size : 0),
       m_Cache(&m_OwnCache)
 {
-    m_Frames.reserve(64);
     m_OwnCache.InitRead(m_Memory, 0, m_Size);
 }
 
@@ -108,6 +107,7 @@ CachedReader& SafeBinaryRead::Open(const TypeTree& storedTree, uint64_t start, u
     m_Block = nullptr;
     m_Start = start;
     m_Size = size;
+    m_End = start + size;
     m_Options = options;
     m_ObjectLabel = objectLabel;
     m_Error = false;
@@ -394,6 +394,10 @@ void SafeBinaryRead::IndexStoredNodes()
         const int level = treeNode.m_Level;
         StoredNode& stored = m_Nodes[static_cast<size_t>(i)];
         stored.fieldName = m_Tree->GetFieldName(i);
+        // The stored text itself (a common name points into the common-string block, which
+        // callers name fields with too).
+        stored.matchedName = stored.fieldName;
+        stored.differentName = nullptr;
         stored.fieldNameLength = static_cast<uint32_t>(strlen(stored.fieldName));
         stored.typeName = m_Tree->GetTypeName(i);
         stored.nextSibling = TypeTree::kNone;
@@ -447,20 +451,36 @@ bool SafeBinaryRead::IsFormerName(const char* className, const char* name, const
     return false;
 }
 
-inline bool SafeBinaryRead::FieldNameIs(int node, const char* name) const
+inline bool SafeBinaryRead::FieldNameIs(int node, const char* name)
 {
     const StoredNode& stored = m_Nodes[static_cast<size_t>(node)];
-    const char* text = stored.fieldName;
-    if (text == name)
+    if (stored.matchedName == name)
         return true;
+    if (stored.differentName == name)
+        return false;
+    return FieldTextIs(node, name);
+}
+
+[[gnu::noinline]] bool SafeBinaryRead::FieldTextIs(int node, const char* name)
+{
+    StoredNode& stored = m_Nodes[static_cast<size_t>(node)];
+    const char* text = stored.fieldName;
     // The stored text holds no zero before its end: a name equal so far has not ended either.
     const uint32_t length = stored.fieldNameLength;
-    for (uint32_t i = 0; i < length; ++i)
+    uint32_t i = 0;
+    while (i < length && name[i] == text[i])
+        ++i;
+    if (i < length || name[length] != 0)
     {
-        if (name[i] != text[i])
-            return false;
+        // The bytes that differ can never change either.
+        if (IsProgramReadOnlyData(name, i + 1))
+            stored.differentName = name;
+        return false;
     }
-    return name[length] == 0;
+    // A text that can never change is the same text whenever its address comes again.
+    if (IsProgramReadOnlyData(name, length + 1))
+        stored.matchedName = name;
+    return true;
 }
 
 inline bool SafeBinaryRead::TypeNameIs(int node, const char* typeName, bool staticTypeName)
@@ -475,36 +495,40 @@ inline bool SafeBinaryRead::TypeNameIs(int node, const char* typeName, bool stat
     return true;
 }
 
-inline int SafeBinaryRead::PeekField(const Frame& parent, const char* name, uint64_t& position) const
+inline int SafeBinaryRead::PeekField(const Frame& parent, const char* name, uint64_t& position)
 {
+    if (!parent.isArray)
+    {
+        const int next = parent.nextNode;
+        if (next == TypeTree::kNone || !FieldNameIs(next, name))
+            return TypeTree::kNone;
+        position = parent.nextPosition;
+        return next;
+    }
     const int start = parent.resumeChild;
-    if (start == TypeTree::kNone)
+    if (start == TypeTree::kNone || start != parent.strideElement || parent.elementStride == kNoAlignedSize ||
+        !FieldNameIs(start, name))
         return TypeTree::kNone;
-    if (parent.isArray)
-    {
-        if (start != parent.strideElement || parent.elementStride == kNoAlignedSize || !FieldNameIs(start, name))
-            return TypeTree::kNone;
-        position = parent.resumePosition + static_cast<uint64_t>(parent.elementIndex) * parent.elementStride;
-        return start;
-    }
-    if (!parent.resumeFound)
-    {
-        if (!FieldNameIs(start, name))
-            return TypeTree::kNone;
-        position = parent.resumePosition;
-        return start;
-    }
+    position = parent.resumePosition + static_cast<uint64_t>(parent.elementIndex) * parent.elementStride;
+    return start;
+}
+
+inline void SafeBinaryRead::SetResume(Frame& parent, int found, uint64_t position)
+{
+    parent.resumeChild = found;
+    parent.resumePosition = position;
+    parent.resumeFound = true;
     // The one after the last found is the usual answer. It is taken at once unless the last
     // found carries the same name too (then the search finds that one first).
-    const StoredNode& resume = m_Nodes[static_cast<size_t>(start)];
-    const int next = resume.nextSibling;
-    const uint64_t end = m_Start + m_Size;
-    const uint64_t from = parent.resumePosition;
-    if (!resume.plainBeforeNext || from > end || static_cast<uint64_t>(resume.byteSize) > end - from ||
-        !FieldNameIs(next, name))
-        return TypeTree::kNone;
-    position = from + static_cast<uint64_t>(resume.byteSize);
-    return next;
+    const StoredNode& resume = m_Nodes[static_cast<size_t>(found)];
+    const uint64_t end = m_End;
+    if (resume.plainBeforeNext && position <= end && static_cast<uint64_t>(resume.byteSize) <= end - position)
+    {
+        parent.nextNode = resume.nextSibling;
+        parent.nextPosition = position + static_cast<uint64_t>(resume.byteSize);
+    }
+    else
+        parent.nextNode = TypeTree::kNone;
 }
 
 inline void SafeBinaryRead::TakeField(Frame& parent, int found, uint64_t position)
@@ -514,9 +538,7 @@ inline void SafeBinaryRead::TakeField(Frame& parent, int found, uint64_t positio
         ++parent.elementIndex;
         return;
     }
-    parent.resumeChild = found;
-    parent.resumePosition = position;
-    parent.resumeFound = true;
+    SetResume(parent, found, position);
 }
 
 inline int SafeBinaryRead::QuickField(const char* name, uint64_t& position)
@@ -544,16 +566,23 @@ int SafeBinaryRead::FollowedField(const char* name, uint64_t& position)
         (resume.followedFromFirst && resume.followedParentType != parent.typeName) ||
         !FieldNameIs(resume.followedBy, name))
         return TypeTree::kNone;
-    const int found = FollowSearch(resume.followedBy, resume.followedFromFirst, position);
+    int found = resume.followedBy;
+    const bool fromFirst = resume.followedFromFirst;
+    const uint64_t end = m_End;
+    const uint8_t phase =
+        static_cast<uint8_t>(((parent.resumePosition - m_Start) & 3) | (((parent.position - m_Start) & 3) << 2));
+    // Skips that only move forward stay inside the stream when the last one does.
+    const bool byArithmetic = resume.followedByArithmetic && phase == resume.followedPhase &&
+                              parent.resumePosition <= end && resume.followedAhead <= end - parent.resumePosition;
+    if (byArithmetic && !fromFirst)
+        position = parent.resumePosition + resume.followedAhead;
+    else if (byArithmetic && parent.position <= end && resume.followedFromParent <= end - parent.position)
+        position = parent.position + resume.followedFromParent;
+    else
+        found = FollowSearch(found, fromFirst, position);
     if (found != TypeTree::kNone)
-        TakeField(parent, found, position);
+        SetResume(parent, found, position);
     return found; // kNone: failed (logged); the search fails the same way
-}
-
-inline int SafeBinaryRead::FindField(const char* name, uint64_t& position)
-{
-    const int found = QuickField(name, position);
-    return found != TypeTree::kNone ? found : LocateField(name, position);
 }
 
 int SafeBinaryRead::LocateField(const char* name, uint64_t& position)
@@ -594,9 +623,14 @@ int SafeBinaryRead::LocateField(const char* name, uint64_t& position)
             RememberFollower(start, found, how == kFoundFromFirst);
         }
     }
-    parent.resumeChild = found;
-    parent.resumePosition = position;
-    parent.resumeFound = true;
+    if (parent.isArray)
+    {
+        parent.resumeChild = found;
+        parent.resumePosition = position;
+        parent.resumeFound = true;
+    }
+    else
+        SetResume(parent, found, position);
 
     const StoredNode& parentNode = m_Nodes[static_cast<size_t>(parent.node)];
     if (parentNode.isArray && found != parentNode.firstChild)
@@ -699,29 +733,10 @@ void SafeBinaryRead::RememberFollower(int start, int found, bool fromFirst)
     resume.followedFromParent = fromParent - parent.position;
 }
 
-int SafeBinaryRead::FollowSearch(int target, bool fromFirst, uint64_t& position)
+[[gnu::noinline]] int SafeBinaryRead::FollowSearch(int target, bool fromFirst, uint64_t& position)
 {
     // The same skips as the search that found target, without its name comparisons.
     const Frame& parent = m_Frames.back();
-    const StoredNode& resume = m_Nodes[static_cast<size_t>(parent.resumeChild)];
-    const uint64_t end = m_Start + m_Size;
-    const uint8_t phase =
-        static_cast<uint8_t>(((parent.resumePosition - m_Start) & 3) | (((parent.position - m_Start) & 3) << 2));
-    if (resume.followedByArithmetic && phase == resume.followedPhase && parent.resumePosition <= end &&
-        resume.followedAhead <= end - parent.resumePosition)
-    {
-        // Skips that only move forward stay inside the stream when the last one does.
-        if (!fromFirst)
-        {
-            position = parent.resumePosition + resume.followedAhead;
-            return target;
-        }
-        if (parent.position <= end && resume.followedFromParent <= end - parent.position)
-        {
-            position = parent.position + resume.followedFromParent;
-            return target;
-        }
-    }
     position = parent.resumePosition;
     int child = parent.resumeChild;
     for (; child != TypeTree::kNone && (fromFirst || child != target); child = NextSibling(child))
@@ -741,14 +756,35 @@ int SafeBinaryRead::FollowSearch(int target, bool fromFirst, uint64_t& position)
     return child;
 }
 
-inline void SafeBinaryRead::PushFrame(int node, const char* typeName, uint64_t position, bool typeMatches,
+inline bool SafeBinaryRead::PushFrame(int node, const char* typeName, uint64_t position, bool typeMatches,
                                       bool staticType)
 {
+    if (m_Frames.full())
+    {
+        Fail("fields nested too deeply", position);
+        return false;
+    }
     const StoredNode& stored = m_Nodes[static_cast<size_t>(node)];
+    Frame& frame = m_Frames.push();
+    frame.node = node;
+    frame.typeName = typeName;
+    frame.position = position;
+    frame.version = 1;
+    frame.resumeChild = stored.firstChild;
+    frame.resumePosition = position;
+    frame.elementIndex = 0;
+    frame.cachedElementIndex = 0;
     // An array's elements start behind its count.
-    const uint64_t elements = stored.isArray ? position + 4 : position;
-    m_Frames.push_back(Frame{node, typeName, position, 1, stored.firstChild, position, 0, 0, elements, typeMatches,
-                             false, stored.isArray, staticType, TypeTree::kNone, 0});
+    frame.cachedElementPosition = stored.isArray ? position + 4 : position;
+    frame.typeMatches = typeMatches;
+    frame.resumeFound = false;
+    frame.isArray = stored.isArray;
+    frame.staticType = staticType;
+    frame.strideElement = TypeTree::kNone;
+    frame.elementStride = 0;
+    frame.nextNode = stored.isArray || position > m_End ? TypeTree::kNone : stored.firstChild;
+    frame.nextPosition = position;
+    return true;
 }
 
 SafeBinaryRead::ConversionFunction SafeBinaryRead::FindConversion(int node, const char* typeName)
@@ -774,6 +810,43 @@ int SafeBinaryRead::BeginTransfer(const char* name, const char* typeName, Conver
 int SafeBinaryRead::BeginField(const char* name, const char* typeName, ConversionFunction* conversion,
                                bool acceptAnyType, bool staticTypeName)
 {
+    // The usual case: the next stored field or the next element of an array located by
+    // arithmetic, asked for by a name and a type name both remembered by address.
+    Frame* parent = m_Frames.top();
+    if (parent != nullptr && !m_Error && !m_Frames.full())
+    {
+        int found = TypeTree::kNone;
+        uint64_t position = 0;
+        if (!parent->isArray)
+        {
+            found = parent->nextNode;
+            position = parent->nextPosition;
+        }
+        else if (parent->resumeChild == parent->strideElement && parent->elementStride != kNoAlignedSize)
+        {
+            found = parent->resumeChild;
+            position = parent->resumePosition + static_cast<uint64_t>(parent->elementIndex) * parent->elementStride;
+        }
+        if (found != TypeTree::kNone)
+        {
+            const StoredNode& stored = m_Nodes[static_cast<size_t>(found)];
+            if (stored.matchedName == name && stored.matchedType == typeName)
+            {
+                if (conversion != nullptr)
+                    *conversion = nullptr;
+                TakeField(*parent, found, position);
+                PushFrame(found, typeName, position, true, true);
+                return stored.isPlain ? kFieldMatchesFixedSize : kFieldMatches;
+            }
+        }
+    }
+    return BeginFieldLooking(name, typeName, conversion, acceptAnyType, staticTypeName);
+}
+
+[[gnu::noinline]] int SafeBinaryRead::BeginFieldLooking(const char* name, const char* typeName,
+                                                        ConversionFunction* conversion, bool acceptAnyType,
+                                                        bool staticTypeName)
+{
     if (conversion != nullptr)
         *conversion = nullptr;
     if (!m_Error && !m_Frames.empty())
@@ -785,7 +858,8 @@ int SafeBinaryRead::BeginField(const char* name, const char* typeName, Conversio
             const StoredNode& stored = m_Nodes[static_cast<size_t>(found)];
             if (stored.matchedType == typeName)
             {
-                PushFrame(found, typeName, position, true, true);
+                if (!PushFrame(found, typeName, position, true, true))
+                    return kFieldMissing;
                 return stored.isPlain ? kFieldMatchesFixedSize : kFieldMatches;
             }
             return OpenField(found, position, typeName, conversion, acceptAnyType, staticTypeName);
@@ -822,7 +896,8 @@ int SafeBinaryRead::OpenField(int found, uint64_t position, const char* typeName
                               bool acceptAnyType, bool staticTypeName)
 {
     const bool sameType = TypeNameIs(found, typeName, staticTypeName);
-    PushFrame(found, typeName, position, sameType, staticTypeName);
+    if (!PushFrame(found, typeName, position, sameType, staticTypeName))
+        return kFieldMissing;
     if (acceptAnyType || sameType)
         return m_Nodes[static_cast<size_t>(found)].isPlain ? kFieldMatchesFixedSize : kFieldMatches;
     if (conversion != nullptr)
@@ -833,23 +908,20 @@ int SafeBinaryRead::OpenField(int found, uint64_t position, const char* typeName
 template <size_t kSize>
 void SafeBinaryRead::TransferValue(void* data, const char* name, const char* typeName)
 {
-    if (!m_Error && !m_Frames.empty())
+    // The usual case, kept free of calls: the next stored field, asked for by a name and a type
+    // name both remembered by address, a leaf of that size in a stream in memory.
+    Frame* parent = m_Frames.top();
+    if (parent != nullptr && !m_Error && !parent->isArray && parent->nextNode != TypeTree::kNone)
     {
-        Frame& parent = m_Frames.back();
-        uint64_t position = 0;
-        const int found = PeekField(parent, name, position);
-        if (found == TypeTree::kNone)
-        {
-            TransferValueSearching(data, kSize, name, typeName, true);
-            return;
-        }
-        TakeField(parent, found, position);
-        // Of the stored type, from a stream in memory: no call.
+        const int found = parent->nextNode;
         const StoredNode& stored = m_Nodes[static_cast<size_t>(found)];
-        const uint64_t end = m_Start + m_Size;
-        if (stored.matchedType == typeName && stored.leafSize == static_cast<int32_t>(kSize) && m_Block != nullptr &&
-            !m_Cache->IsOutOfBounds() && position <= end && kSize <= end - position)
+        // nextPosition never lies past the end.
+        const uint64_t position = parent->nextPosition;
+        if (stored.matchedName == name && stored.matchedType == typeName &&
+            stored.leafSize == static_cast<int32_t>(kSize) && m_Block != nullptr && !m_Cache->IsOutOfBounds() &&
+            kSize <= m_End - position)
         {
+            SetResume(*parent, found, position);
             uint8_t bytes[kSize];
             memcpy(bytes, m_Block + (position - m_Start), kSize);
             if constexpr (kSize > 1)
@@ -863,46 +935,71 @@ void SafeBinaryRead::TransferValue(void* data, const char* name, const char* typ
             memcpy(data, bytes, kSize);
             return;
         }
-        FinishValue(data, kSize, found, position, typeName);
-        return;
     }
-    TransferValueSearching(data, kSize, name, typeName, false);
+    TransferValueLooking<kSize>(data, name, typeName);
 }
 
-void SafeBinaryRead::TransferValueSearching(void* data, size_t size, const char* name, const char* typeName,
-                                            bool peeked)
+// Out of line, so that the usual case above needs no registers saved.
+template <size_t kSize>
+[[gnu::noinline]] void SafeBinaryRead::TransferValueLooking(void* data, const char* name, const char* typeName)
 {
-    if (peeked)
-    {
-        // The quick places were looked at already.
-        uint64_t position = 0;
-        int found = FollowedField(name, position);
-        if (found == TypeTree::kNone)
-            found = LocateField(name, position);
-        if (found != TypeTree::kNone)
-            FinishValue(data, size, found, position, typeName);
-        return;
-    }
+    Frame* parent = m_Frames.top();
     if (m_Error)
         return;
-    if (m_Frames.empty())
+    if (parent == nullptr)
     {
-        // The object's root itself: the whole check comes first.
-        ConversionFunction conversion = nullptr;
-        const int result = BeginField(name, typeName, &conversion, false, true);
-        if (result == kFieldMissing)
-            return;
-        if (result > 0)
-            ReadBasicBytes(data, size, typeName);
-        else
-            Convert(data, conversion);
-        EndTransfer();
+        TransferRootValue(data, kSize, name, typeName);
         return;
     }
     uint64_t position = 0;
-    const int found = FindField(name, position);
+    int found = PeekField(*parent, name, position);
     if (found != TypeTree::kNone)
-        FinishValue(data, size, found, position, typeName);
+        TakeField(*parent, found, position);
+    else
+    {
+        found = FollowedField(name, position);
+        if (found == TypeTree::kNone)
+            found = LocateField(name, position);
+        if (found == TypeTree::kNone)
+            return;
+    }
+    const StoredNode& stored = m_Nodes[static_cast<size_t>(found)];
+    if (stored.leafSize == static_cast<int32_t>(kSize) && TypeNameIs(found, typeName, true))
+    {
+        // Of the stored type, from a stream in memory: no call.
+        if (m_Block != nullptr && !m_Cache->IsOutOfBounds() && position <= m_End && kSize <= m_End - position)
+        {
+            uint8_t bytes[kSize];
+            memcpy(bytes, m_Block + (position - m_Start), kSize);
+            if constexpr (kSize > 1)
+            {
+                if (ConvertEndianess())
+                    SwapBytes(bytes, kSize);
+            }
+            // A stored bool is whatever byte the stream holds: only 0 is false.
+            if (kSize == 1 && stored.isBool)
+                bytes[0] = bytes[0] != 0 ? 1 : 0;
+            memcpy(data, bytes, kSize);
+        }
+        else
+            ReadValueAt<kSize>(position, data, stored.isBool);
+        return;
+    }
+    FinishValue(data, kSize, found, position, typeName);
+}
+
+void SafeBinaryRead::TransferRootValue(void* data, size_t size, const char* name, const char* typeName)
+{
+    // The whole check comes first.
+    ConversionFunction conversion = nullptr;
+    const int result = BeginField(name, typeName, &conversion, false, true);
+    if (result == kFieldMissing)
+        return;
+    if (result > 0)
+        ReadBasicBytes(data, size, typeName);
+    else
+        Convert(data, conversion);
+    EndTransfer();
 }
 
 void SafeBinaryRead::FinishValue(void* data, size_t size, int found, uint64_t position, const char* typeName)
@@ -916,7 +1013,8 @@ void SafeBinaryRead::FinishValue(void* data, size_t size, int found, uint64_t po
         return;
     }
     // Stored with another type: the conversion reads it through the field's frame.
-    PushFrame(found, typeName, position, false, true);
+    if (!PushFrame(found, typeName, position, false, true))
+        return;
     Convert(data, FindConversion(found, typeName));
     EndTransfer();
 }

@@ -15,9 +15,11 @@
 //
 // Fields asked for in stored order are found without a search. Where a search was needed, the
 // reader remembers which sibling it ended at and, when the same name is asked for after the
-// same field again (the next element of an array), repeats only the search's skips. Field names
-// are compared by their text every time (callers may build them in reused buffers); type names
-// from SerializeTypeName are static texts, so a match with a stored type name is remembered by
+// same field again (the next element of an array), repeats only the search's skips. A field
+// name found equal to a stored one is remembered by address when it lies in the program's
+// read-only data (a string literal, which never changes); names anywhere else are compared by
+// their text every time (callers may build them in reused buffers). Type names from
+// SerializeTypeName are static texts, so a match with a stored type name is remembered by
 // address. What is remembered belongs to the reader, which reads one object on one thread.
 //
 //   SafeBinaryRead reader(storedTree, bytes, size, kTransferFileReferences);
@@ -207,6 +209,12 @@ private:
         // (kNone until one is located).
         int strideElement;
         uint64_t elementStride;
+        // For other frames: the field a read in stored order asks for next and its position,
+        // known without a search (kNone when a search is needed): the first child until one
+        // is found, then the sibling after a plain field found last. The position never lies
+        // past the end of the stream.
+        int nextNode;
+        uint64_t nextPosition;
     };
 
     // What the reads ask of every stored node, taken from the tree once per object: the tree
@@ -214,6 +222,10 @@ private:
     struct StoredNode
     {
         const char* fieldName;
+        // fieldName, or a name in read-only memory found equal to it.
+        const char* matchedName;
+        // A name in read-only memory found to differ from fieldName.
+        const char* differentName;
         const char* typeName;
         uint32_t fieldNameLength;
         int nextSibling;
@@ -266,7 +278,9 @@ private:
     const char* FieldName(int node) const { return m_Nodes[static_cast<size_t>(node)].fieldName; }
     const char* TypeName(int node) const { return m_Nodes[static_cast<size_t>(node)].typeName; }
     int NextSibling(int node) const { return m_Nodes[static_cast<size_t>(node)].nextSibling; }
-    bool FieldNameIs(int node, const char* name) const;
+    bool FieldNameIs(int node, const char* name);
+    // FieldNameIs by the texts, for names not known by their address yet.
+    bool FieldTextIs(int node, const char* name);
     // staticTypeName: typeName is a text that never changes (a SerializeTypeName), so a match
     // may be remembered by its address.
     bool TypeNameIs(int node, const char* typeName, bool staticTypeName);
@@ -278,34 +292,45 @@ private:
     // Pushes the frame of the stored field found at position and compares its type.
     int OpenField(int found, uint64_t position, const char* typeName, ConversionFunction* conversion,
                   bool acceptAnyType, bool staticTypeName);
-    // The stored child of the current frame for the field name (updating the frame's resume
-    // point and array cursor) and its position; TypeTree::kNone when the stream has no such
-    // field or a skip failed.
-    int FindField(const char* name, uint64_t& position);
-    // FindField's cases that need no search; kNone (nothing changed) for the others.
+    // The stored child of the current frame for the field name is found (updating the frame's
+    // resume point and array cursor) by QuickField, else by LocateField; each gives its
+    // position, or TypeTree::kNone when the stream has no such field or a skip failed.
+    // QuickField covers the cases that need no search; kNone (nothing changed) for the others.
     int QuickField(const char* name, uint64_t& position);
     // Where a field asked for in stored order lies, without changing anything: the first child
     // of a frame not searched yet, the sibling after a plain field found last, or the next
     // element of an array located by arithmetic; kNone otherwise. TakeField makes it found.
-    int PeekField(const Frame& parent, const char* name, uint64_t& position) const;
+    int PeekField(const Frame& parent, const char* name, uint64_t& position);
     void TakeField(Frame& parent, int found, uint64_t position);
+    // Makes found, at position, the field the next search of parent (not an array) starts at.
+    void SetResume(Frame& parent, int found, uint64_t position);
     // The sibling where the search found the same name after the current resume point before
     // (see StoredNode::followedBy); kNone (nothing changed, unless a skip failed) otherwise.
     int FollowedField(const char* name, uint64_t& position);
     int LocateField(const char* name, uint64_t& position);
     int SearchField(const char* name, uint64_t& position, SearchResult& how);
-    // The skips of the search that found target before (see SearchResult).
+    // The skips of the search that found target before (see SearchResult), walked sibling by
+    // sibling (FollowedField takes them by arithmetic where it can).
     int FollowSearch(int target, bool fromFirst, uint64_t& position);
     void RememberFollower(int start, int found, bool fromFirst);
     // Adds the sizes of the siblings [from, to) to position; false when one has no fixed size.
     bool SkipFixedSiblings(int from, int to, uint64_t& position) const;
-    void PushFrame(int node, const char* typeName, uint64_t position, bool typeMatches, bool staticType);
+    // False (logged) when the frames are full, which a well-formed tree never asks for.
+    bool PushFrame(int node, const char* typeName, uint64_t position, bool typeMatches, bool staticType);
     ConversionFunction FindConversion(int node, const char* typeName);
     // Transfer of one arithmetic value (not bool) of kSize bytes and that static type name.
     template <size_t kSize>
     void TransferValue(void* data, const char* name, const char* typeName);
-    // peeked: PeekField found nothing for the current frame already.
-    void TransferValueSearching(void* data, size_t size, const char* name, const char* typeName, bool peeked);
+    // TransferValue for every case but the next stored field of the stored type asked for by a
+    // name remembered by address.
+    template <size_t kSize>
+    void TransferValueLooking(void* data, const char* name, const char* typeName);
+    // BeginField for every case but the next stored field (or element) of a remembered type,
+    // asked for by a name remembered by address.
+    int BeginFieldLooking(const char* name, const char* typeName, ConversionFunction* conversion, bool acceptAnyType,
+                          bool staticTypeName);
+    // A plain value that is the object's root itself.
+    void TransferRootValue(void* data, size_t size, const char* name, const char* typeName);
     // The value of the stored field found at position.
     void FinishValue(void* data, size_t size, int found, uint64_t position, const char* typeName);
     bool ReadValue(uint64_t position, void* value, size_t size, bool storedBool);
@@ -427,6 +452,7 @@ private:
     MemLabelId m_ObjectLabel;
     uint64_t m_Start;
     uint64_t m_Size;
+    uint64_t m_End; // m_Start + m_Size
     bool m_Error;
     bool m_Checked;
     bool m_Validating;
@@ -434,7 +460,27 @@ private:
     // Elements that store nothing which the stream may still describe.
     uint64_t m_EmptyElementBudget;
     uint64_t m_TypelessPosition;
-    dynamic_array<Frame> m_Frames;
+    // The open fields, one per stored level at most: each frame is a child of the one below.
+    class FrameStack
+    {
+    public:
+        static constexpr int kCapacity = TypeTree::kMaxLevels;
+        bool empty() const { return m_Top == nullptr; }
+        bool full() const { return m_Top == m_Frames + kCapacity - 1; }
+        // The innermost frame, or null.
+        Frame* top() { return m_Top; }
+        Frame& back() { return *m_Top; }
+        const Frame& back() const { return *m_Top; }
+        // Room for one more frame (not full).
+        Frame& push() { return *(m_Top = m_Top == nullptr ? m_Frames : m_Top + 1); }
+        void pop_back() { m_Top = m_Top == m_Frames ? nullptr : m_Top - 1; }
+        void clear() { m_Top = nullptr; }
+
+    private:
+        Frame* m_Top = nullptr;
+        Frame m_Frames[kCapacity];
+    };
+    FrameStack m_Frames;
     dynamic_array<StoredNode> m_Nodes;      // per stored node, once the tree is known well formed
     dynamic_array<uint32_t> m_MinimumSizes; // per stored node; UINT32_MAX until computed
     dynamic_array<uint64_t> m_AlignedSizes; // per stored node, for AlignedSkipSize

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 #include "Runtime/Serialize/RenamedFields.h"
@@ -303,5 +304,63 @@ TEST(SafeBinaryReadRepeatTests, FieldsFoundAgainAreLocatedFromElementsOfEveryAli
         const Bytes& item = many.m_Items[static_cast<size_t>(i)];
         EXPECT_EQ(std::vector<int>({10 + i, 20 + i, 30 + i}), std::vector<int>({item.x, item.y, item.z}))
             << "element " << i;
+    }
+}
+
+namespace
+{
+// Written between asks: a name that lives in writable static storage.
+char gNameBuffer[16];
+} // namespace
+
+TEST(SafeBinaryReadRepeatTests, LiteralNamesAndWritableBuffersOfTheSameTextsReadTheFieldTheirTextNames)
+{
+    // A literal found equal once may be known by its address; a writable buffer never is, even
+    // when it held that literal's text or lives in the program's static storage.
+    TypeTree tree;
+    tree.AddNode("Record", "Base", 0, -1, kMetaNone);
+    for (const char* name : {"a", "b", "c"})
+        tree.AddNode("int", name, 1, 4, kMetaNone);
+    std::vector<uint8_t> bytes;
+    for (const char* name : {"a", "b", "c"})
+    {
+        const int32_t value = StoredValue(0, name);
+        Append(bytes, &value, 4);
+    }
+    struct Ask
+    {
+        bool literal;
+        const char* text;
+    };
+    const std::vector<Ask> asks = {
+        {true, "a"},  {false, "a"}, {false, "b"}, {true, "b"},        {false, "a"},       {true, "a"},
+        {false, "c"}, {false, "b"}, {true, "c"},  {false, "missing"}, {true, "missing"},  {false, "c"},
+        {true, "a"},  {false, "b"}, {true, "b"},  {false, "a"},       {false, "missing"}, {true, "c"},
+    };
+    std::unique_ptr<char[]> heapBuffer(new char[sizeof(gNameBuffer)]);
+    const struct
+    {
+        const char* what;
+        char* buffer;
+    } buffers[] = {{"static buffer", gNameBuffer}, {"heap buffer", heapBuffer.get()}};
+    for (const auto& b : buffers)
+    {
+        SafeBinaryRead reader(tree, bytes.data(), bytes.size());
+        ASSERT_NE(SafeBinaryRead::kFieldMissing, reader.BeginTransfer("Base", "Record", nullptr));
+        for (size_t i = 0; i < asks.size(); ++i)
+        {
+            const char* name = asks[i].text;
+            if (!asks[i].literal)
+            {
+                strncpy(b.buffer, asks[i].text, sizeof(gNameBuffer) - 1);
+                b.buffer[sizeof(gNameBuffer) - 1] = 0;
+                name = b.buffer;
+            }
+            int32_t value = -1;
+            reader.Transfer(value, name);
+            EXPECT_EQ(StoredValue(0, asks[i].text), value) << b.what << ", ask " << i << ": " << asks[i].text;
+        }
+        reader.EndTransfer();
+        EXPECT_FALSE(reader.HasError()) << b.what;
     }
 }
