@@ -284,6 +284,13 @@ TEST(SafeBinaryReadLayoutTests, OlderLayoutsReadIntoTodaysClass)
 
 TEST(SafeBinaryReadLayoutTests, ARegisteredConversionReplacesTheStandardOne)
 {
+    // The registry is process-wide: the standard conversion goes back in place whatever happens,
+    // so that tests run after this one in the same process read with it.
+    struct Restore
+    {
+        SafeBinaryRead::ConversionFunction standard = FindTypeConversion("int", "float");
+        ~Restore() { RegisterTypeConversion("int", "float", standard); }
+    } restore;
     Stored stored;
     {
         OldMech old = Old([](auto& t) { Field(t, int32_t(5), "m_Speed"); });
@@ -300,7 +307,6 @@ TEST(SafeBinaryReadLayoutTests, ARegisteredConversionReplacesTheStandardOne)
     EXPECT_EQ(42.0f, ReadInto(stored, 0).m_Speed);
     RegisterTypeConversion("int", "float", FindTypeConversion("int", "double"));
     EXPECT_EQ(-1.0f, ReadInto(stored, 0).m_Speed);
-    RegisterTypeConversion("int", "float", nullptr);
 }
 
 namespace
