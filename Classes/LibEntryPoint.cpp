@@ -7,6 +7,7 @@
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "PlatformDependent/iPhonePlayer/PlayerState.h"
 #include "PlatformDependent/iPhonePlayer/PlayerStartup.h"
+#include "PlatformDependent/iPhonePlayer/ScreenEntries.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
@@ -121,6 +122,7 @@ void TevraLaunchNoGraphics(const char* bundlePath)
     s_Run.launched = true;
     if (!PlayerInitEngineNoGraphics(dataPath, bundle))
         LaunchFailed("engine initialization failed");
+    ApplyLaunchOrientation();
     InstallPlayerSystems();
 }
 
@@ -174,6 +176,7 @@ void InstallPlayerSystems()
     // in the frame.
     SetPlayerLoopSystemFunction("EarlyUpdate/DeliverIosPlatformEvents", &DeliverPlatformEvents);
     SetPlayerLoopSystemFunction("PostLateUpdate/PresentAfterDraw", &PresentFrame);
+    SetPlayerLoopSystemFunction("PostLateUpdate/UpdateResolution", &UpdateScreenResolution);
 }
 } // namespace
 
@@ -232,17 +235,26 @@ void TevraPause(bool paused)
 void TevraPrepareToPause()
 {
     WarnUnlessMainThread();
-    if (PlayerGetState() == kPlayerPaused || IsResumePending())
+    if (PlayerGetState() == kPlayerPaused)
         return;
     s_PauseMessageSent = true;
+    // Active again and resigning before a frame told scripts of the resume: they still believe
+    // they are paused, so the resume is dropped and no second pause is sent.
+    if (IsResumePending())
+    {
+        CancelResumePending();
+        return;
+    }
     MarkPausePending();
 }
 
 void TevraPrepareToResume()
 {
     WarnUnlessMainThread();
-    if (PlayerGetState() != kPlayerPaused || IsPausePending())
+    if (PlayerGetState() != kPlayerPaused)
         return;
+    // A pause that no frame delivered yet (none ran, or only render-only ones) still goes out:
+    // the resume follows it in the same frame, so scripts never stay believing they are paused.
     s_PauseMessageSent = true;
     MarkResumePending();
 }
