@@ -44,6 +44,11 @@ int GetOperatingSystemVersionNumber()
     return s_OperatingSystemVersion;
 }
 
+void ResetOperatingSystemVersionNumber()
+{
+    s_OperatingSystemVersion = 0;
+}
+
 bool UsesARFramework()
 {
     for (const core::string& image : GetLoadedImageNames())

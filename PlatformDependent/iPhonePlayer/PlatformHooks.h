@@ -13,6 +13,8 @@ core::string GetOperatingSystemText();
 // Major * 10000 + minor * 100 + patch of the system version ("13.4" gives 130400); a missing
 // part counts 0. Kept once known; 0 (unknown) is asked again next time.
 int GetOperatingSystemVersionNumber();
+// Forgets the kept number (tests, and the shell after it changes the device facts).
+void ResetOperatingSystemVersionNumber();
 // The same number for a version text; 0 when the text does not start with a number.
 int ParseOperatingSystemVersion(const char* version);
 // Any loaded image of the process has "ARKit" in its path.
