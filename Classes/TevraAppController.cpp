@@ -245,6 +245,12 @@ void TevraAppController::RepaintDisplayLink()
 {
     CADisplayLink* link = m_DisplayLink;
     link->setPaused(true);
+    ++m_Ticks;
+    if (m_TickObserver != nullptr)
+        m_TickObserver(m_Ticks, m_TickUserData);
+    // The observer may have stopped the pump (a quit from a frame it ran).
+    if (m_DisplayLink != link)
+        return;
     if (!m_ApplicationResigned)
         Repaint();
     // The frame may have stopped the pump (quit or unload) and freed the link.

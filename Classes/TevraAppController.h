@@ -77,6 +77,14 @@ public:
     void RepaintDisplayLink();
     void Repaint();
     void SetFrameLimit(int frames) { m_FrameLimit = frames; }
+    // Called at each display-link tick (counted from 1, also while resigned), before its frame.
+    typedef void (*TickObserver)(int64_t tick, void* userData);
+    void SetTickObserver(TickObserver observer, void* userData)
+    {
+        m_TickObserver = observer;
+        m_TickUserData = userData;
+    }
+    int64_t GetTicks() const { return m_Ticks; }
     // The rate the display link asks for when it is created (0 or less: the target frame rate).
     void SetRequestedFramesPerSecond(int framesPerSecond) { m_RequestedFramesPerSecond = framesPerSecond; }
     // A new frame rate: 0 or less means the target frame rate. The display link runs at the
@@ -173,6 +181,9 @@ private:
     int m_FrameLimit = 0;
     int m_RequestedFramesPerSecond = 0;
     int m_FramesRun = 0;
+    int64_t m_Ticks = 0;
+    TickObserver m_TickObserver = nullptr;
+    void* m_TickUserData = nullptr;
     uint64_t m_StartTimer = 0;
     bool m_EngineReady = false;
     bool m_StartScheduled = false;
