@@ -1,4 +1,5 @@
 #include "Classes/DisplayList.h"
+#include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
 #include <cmath>
 #include "Platform/UIKit/UIScreen.h"
 
@@ -68,6 +69,8 @@ void TevraUpdateDisplayList(UIScreen* const* screens, int count)
     }
     for (int i = 0; i < s_Displays.count; ++i)
         s_Displays.sizesRequested[i] = false;
+    // Scripts hear of the new list with the next frame.
+    MarkDisplaysChanged();
 }
 
 void TevraForgetDisplaySizes(UIScreen* screen)

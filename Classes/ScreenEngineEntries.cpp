@@ -1,78 +1,33 @@
 #include "Classes/ScreenEngineEntries.h"
+#include "PlatformDependent/iPhonePlayer/RenderSurfaceSettings.h"
+#include "PlatformDependent/iPhonePlayer/ScreenEntries.h"
+#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 
 namespace
 {
-// Until the engine's screen manager answers, the view's orientation is taken as it is and the
-// rendering size is the last reported screen size.
-unsigned s_ScreenWidth = 0;
-unsigned s_ScreenHeight = 0;
-int KeepOrientation(unsigned width, unsigned height, int orientation)
-{
-    s_ScreenWidth = width;
-    s_ScreenHeight = height;
-    return orientation;
-}
-void IgnoreSafeArea(float, float, float, float) {}
-void IgnoreCutouts(const float*, const float*, const float*, const float*, int) {}
-int PortraitRequested()
-{
-    return 1;
-}
-bool EveryOrientationAllowed(int)
-{
-    return true;
-}
-bool No()
-{
-    return false;
-}
-void Nothing() {}
-void NativeRenderingSize(int* width, int* height)
-{
-    *width = static_cast<int>(s_ScreenWidth);
-    *height = static_cast<int>(s_ScreenHeight);
-}
-float NoScaleLimit(float)
-{
-    return -1.0f;
-}
-void IgnoreSurface(TevraDisplaySurfaceBase*) {}
-const char* NoStoryboard()
-{
-    return "";
-}
-int One()
-{
-    return 1;
-}
-int Zero()
-{
-    return 0;
-}
-void NoCameras(RenderSurfaceBase*, RenderSurfaceBase*) {}
-
 const ShellScreenEntries kEngineEntries = {
-    &KeepOrientation,
-    &IgnoreSafeArea,
-    &IgnoreCutouts,
-    &PortraitRequested,
-    &EveryOrientationAllowed,
-    &No,
-    &No,
-    &No,
-    &Nothing,
-    &NativeRenderingSize,
-    &NoScaleLimit,
-    &IgnoreSurface,
-    &Nothing,
-    &NoStoryboard,
-    &One,
-    &Zero,
-    &Zero,
-    &Zero,
-    &Zero,
-    &Zero,
-    &NoCameras,
+    &TevraSetScreenSizeAndOrientation,
+    &TevraSetSafeArea,
+    &TevraSetCutouts,
+    &TevraRequestedOrientation,
+    &TevraIsAutorotationAllowed,
+    &IsOrientationRequestPending,
+    &IsAutorotationRequested,
+    &HasAutorotationMaskChanged,
+    &ClearOrientationRequest,
+    &TevraRequestedRenderingSize,
+    &TevraContentScaleForScreen,
+    &TevraDisplaySurfaceChanged,
+    &TevraApplyPendingScreenRequests,
+    &TevraLaunchStoryboardName,
+    &TevraRequestedSampleCount,
+    &TevraLinearColorSpaceActive,
+    &TevraWideColorActive,
+    &TevraMemorylessDepthWanted,
+    &TevraDepthStencilDisabledSetting,
+    &TevraMetalFramebufferOnlySetting,
+    // No cameras exist yet to detach from a display's buffers.
+    [](RenderSurfaceBase*, RenderSurfaceBase*) {},
 };
 
 const ShellScreenEntries* s_Entries = &kEngineEntries;

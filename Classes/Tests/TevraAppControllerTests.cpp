@@ -3,6 +3,7 @@
 #include <csignal>
 #include <string>
 #include <vector>
+#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "Classes/TevraAppController.h"
 #include "Platform/Foundation/NSRunLoop.h"
 #include "Platform/UIKit/UIScreen.h"
@@ -49,11 +50,16 @@ protected:
     void SetUp() override
     {
         s_Engine = &m_Engine;
+        // The engine's screen as its launch leaves it: portrait requested. The views and
+        // controllers ask it for the orientation to build.
+        ASSERT_TRUE(InitScreenManager());
+        GetScreenManager().RequestOrientation(kScreenPortrait);
         NSRunLoop::mainRunLoop()->setVirtualClock(true);
         testing::internal::CaptureStdout();
     }
     void TearDown() override
     {
+        CleanupScreenManager();
         testing::internal::GetCapturedStdout();
         NSRunLoop::mainRunLoop()->setVirtualClock(false);
         s_Engine = nullptr;
@@ -70,6 +76,8 @@ protected:
     // Launch, activation and the scheduled start, as the system runs them.
     void LaunchAndStart(TevraAppController& controller)
     {
+        // Each launch requests the orientation again, as the engine's launch does.
+        GetScreenManager().RequestOrientation(kScreenPortrait);
         controller.WillFinishLaunching(nullptr);
         controller.DidFinishLaunching(nullptr);
         controller.DidBecomeActive();

@@ -1,4 +1,5 @@
 #include "Classes/Tevra/DisplayManager.h"
+#include "Classes/ScreenShellHookInstall.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -266,6 +267,7 @@ void DisplayManager::Initialize()
     NS_ASSERT(s_Instance == nullptr, "[DisplayManager Initialize] called after creating handler", kSource, 86);
     if (s_Instance == nullptr)
         s_Instance = new DisplayManager();
+    InstallScreenShellHooks();
 }
 
 DisplayManager* DisplayManager::Instance()

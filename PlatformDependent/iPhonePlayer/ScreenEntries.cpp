@@ -1,5 +1,6 @@
 #include "PlatformDependent/iPhonePlayer/ScreenEntries.h"
 #include "PlatformDependent/iPhonePlayer/ApplicationInfo.h"
+#include "PlatformDependent/iPhonePlayer/DisplaySurface.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
@@ -55,6 +56,13 @@ void TevraScreenSize(int* width, int* height)
 void TevraSetRenderingSize(int width, int height)
 {
     SetRenderingSize(width, height);
+}
+
+void TevraDisplaySurfaceChanged(TevraDisplaySurfaceBase* surface)
+{
+    if (surface == nullptr)
+        return;
+    SetRenderingSize(int(surface->targetWidth), int(surface->targetHeight));
 }
 
 float TevraContentScaleForScreen(float nativeScale)

@@ -9,6 +9,8 @@
 //   TevraSetSafeArea(0, 0, 750, 1334);
 //   if (IsOrientationRequestPending()) ... rotate to TevraRequestedOrientation() ...
 
+struct TevraDisplaySurfaceBase;
+
 // The view's size in pixels and its orientation; answers the orientation corrected to the
 // view's shape (the orientation given, unchanged, while no screen manager exists).
 int TevraSetScreenSizeAndOrientation(unsigned width, unsigned height, int orientation);
@@ -25,6 +27,9 @@ void TevraRequestedRenderingSize(int* width, int* height);
 void TevraScreenSize(int* width, int* height);
 // The size the engine renders at from now on (after the shell re-created its surface).
 void TevraSetRenderingSize(int width, int height);
+// The shell re-created a display's surface: its engine buffers become the back buffers and its
+// target size the rendering size. On the null device only the size is recorded. Null: nothing.
+void TevraDisplaySurfaceChanged(TevraDisplaySurfaceBase* surface);
 // With fixed-DPI resolution scaling ("resolutionScalingMode" 1, "targetPixelDensity" above 0):
 // nativeScale times the limit over the screen's DPI when the DPI exceeds the limit (the target
 // density times the quality level's factor); -1 in every other case.

@@ -28,6 +28,7 @@ class ScreenManagerTest : public testing::Test
 protected:
     void SetUp() override
     {
+        SetScreenShellHooks(ScreenShellHooks());
         UseDevice(kTablet);
         ASSERT_TRUE(InitScreenManager());
     }
