@@ -3,9 +3,11 @@
 #include <string>
 #include <vector>
 #include "Classes/Tests/ScreenEngineRecorder.h"
+#include "Classes/UI/OrientationSupport.h"
 #include "Classes/UI/SplashScreen.h"
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/UIKit/UIDevice.h"
+#include "Platform/UIKit/UIRotation.h"
 #include "Platform/UIKit/UIScreen.h"
 #include "Platform/UIKit/UIWindow.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
@@ -174,10 +176,12 @@ protected:
         ASSERT_TRUE(uikit::SetScreens({screen}));
     }
 
-    // Presents the launch screen on a fresh window, with its console output.
+    // Presents the launch screen on a fresh key window, as the application controller does, with
+    // its console output.
     std::string Present()
     {
         m_Window = std::make_unique<UIWindow>(UIScreen::mainScreen()->bounds());
+        m_Window->makeKeyAndVisible();
         testing::internal::CaptureStdout();
         PresentLaunchScreen(m_Window.get());
         return testing::internal::GetCapturedStdout();
@@ -250,16 +254,16 @@ TEST_F(LaunchScreenTest, ALandscapeOnlyPhoneWithTheLaunchNibKeepsTheSplashInItsL
     {
         const char* orientations;
         int splashOrientation;
-        int angle; // of the splash in the portrait interface
     };
     const Case cases[] = {
-        {R"(["UIInterfaceOrientationLandscapeRight", "UIInterfaceOrientationLandscapeLeft"])", 3, 90},
-        {R"(["UIInterfaceOrientationLandscapeLeft"])", 4, -90},
-        {R"(["UIInterfaceOrientationLandscapeRight"])", 3, 90},
+        {R"(["UIInterfaceOrientationLandscapeRight", "UIInterfaceOrientationLandscapeLeft"])", 3},
+        {R"(["UIInterfaceOrientationLandscapeLeft"])", 4},
+        {R"(["UIInterfaceOrientationLandscapeRight"])", 3},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.orientations);
+        uikit::ResetDeviceOrientation();
         ActAs("iPhone8,1", "10.3", 320.0, 568.0, 2.0);
         WriteFile("Game.app/Info.plist",
                   std::string(R"({"UISupportedInterfaceOrientations": )") + c.orientations + "}");
@@ -274,10 +278,20 @@ TEST_F(LaunchScreenTest, ALandscapeOnlyPhoneWithTheLaunchNibKeepsTheSplashInItsL
         SplashScreen* splash = SplashScreen::Instance();
         ASSERT_NE(nullptr, splash);
         EXPECT_NE(nullptr, splash->xibView()) << "the nib's view, not an image";
-        EXPECT_EQ(c.angle, AngleOf(splash->transform()));
-        EXPECT_EQ(568.0, splash->bounds().width);
+
+        // Whatever orientation the interface takes, the splash is turned to show its own.
+        for (int device : {3, 4, 1})
+        {
+            SCOPED_TRACE(device);
+            uikit::RotateDevice(device);
+            const int interface = UIScreen::mainScreen()->interfaceOrientation();
+            EXPECT_EQ(AngleOf(RotationBetweenOrientations(interface, c.splashOrientation)),
+                      AngleOf(splash->transform()));
+        }
         DismissLaunchScreen();
+        uikit::ResetScreens();
     }
+    uikit::ResetDeviceOrientation();
 }
 
 TEST_F(LaunchScreenTest, WithoutUpsideDownAnUpsideDownOnlyApplicationFallsBackToPortrait)
