@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <atomic>
+#include <thread>
 #include <string>
 #include <vector>
 #include "Classes/DisplayList.h"
@@ -320,4 +322,40 @@ TEST_F(DisplayManagerTest, ProgrammingErrorsAreFailedAssertions)
     main->surfaceMTL();
     EXPECT_EQ(3, s_FailedAssertions);
     NSSetAssertionHandler(previous);
+}
+
+TEST_F(DisplayManagerTest, FrameStepsOnTheRenderThreadNeverSeeADisplayGoingAway)
+{
+    // The render thread presents and steps frames while the main thread connects screens, gives
+    // them records and disconnects them: each step sees a whole display or none.
+    DisplayManager* manager = DisplayManager::Instance();
+    manager->mainDisplay()->recreateSurface(NativeParams());
+    SetDisplaySurfaceBuilders(nullptr); // the recording log is not for two threads
+    std::atomic<bool> stop{false};
+    std::atomic<int> rounds{0};
+    std::thread render(
+        [&]
+        {
+            while (!stop.load())
+            {
+                manager->startFrameRendering();
+                manager->present();
+                manager->endFrameRendering();
+                rounds.fetch_add(1);
+            }
+        });
+    for (int i = 0; i < 1000; ++i)
+    {
+        UIScreen* external = ConnectExternal();
+        int width = 0, height = 0;
+        ShellScreenRenderingResolution(external, &width, &height);
+        ASSERT_EQ(1920, width);
+        ASSERT_TRUE(uikit::DisconnectScreen(external));
+    }
+    // The render thread has run at least once before it stops.
+    while (rounds.load() == 0)
+        std::this_thread::yield();
+    stop.store(true);
+    render.join();
+    EXPECT_EQ(1u, manager->displayCount());
 }
