@@ -5,9 +5,11 @@
 #include "Classes/Tests/ScreenEngineRecorder.h"
 #include "Classes/TevraAppController.h"
 #include "Classes/UI/OrientationSupport.h"
+#include "Classes/UI/SplashScreen.h"
 #include "Classes/UI/TevraView.h"
 #include "Classes/UI/TevraViewControllerBase.h"
 #include "Platform/Foundation/NSAssertionHandler.h"
+#include "Platform/Foundation/NSBundle.h"
 #include "Platform/Foundation/NSNotificationCenter.h"
 #include "Platform/Foundation/NSRunLoop.h"
 #include "Platform/UIKit/UIApplication.h"
@@ -19,6 +21,7 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Testing/ObjectModelTestRuntime.h"
+#include "Runtime/Testing/TemporaryFolderTest.h"
 
 namespace
 {
@@ -390,4 +393,101 @@ TEST_F(ControllerSettingsTest, DeferredEdgesAndHomeIndicatorComeFromThePlayerSet
     }
     settings.hideHomeButton = true;
     EXPECT_TRUE(controller.prefersHomeIndicatorAutoHidden());
+}
+
+namespace
+{
+// The start-up UI with a bundle whose information dictionary the test writes.
+class StartupUITest : public TemporaryFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        TemporaryFolderTest::SetUp();
+        s_Frames = &m_Frames;
+        MakeFolder("Game.app");
+        uikit::ResetScreens();
+        TevraViewControllerBase::ResetCachedStatusBarSettings();
+    }
+    void TearDown() override
+    {
+        m_Controller.reset();
+        HideLoadingIndicator();
+        TevraViewControllerBase::ResetCachedStatusBarSettings();
+        NSBundle::SetMainBundlePath(nullptr);
+        uikit::ResetScreens();
+        s_Frames = nullptr;
+        TemporaryFolderTest::TearDown();
+    }
+
+    // Launching finishes with this information dictionary; answers the console output.
+    std::string Launch(const std::string& info)
+    {
+        WriteFile("Game.app/Info.plist", info);
+        EXPECT_TRUE(NSBundle::SetMainBundlePath(PathOf("Game.app").c_str()));
+        m_Controller = std::make_unique<TevraAppController>(kEngine);
+        testing::internal::CaptureStdout();
+        m_Controller->DidFinishLaunching(nullptr);
+        return testing::internal::GetCapturedStdout();
+    }
+
+    FrameLog m_Frames;
+    ScreenEngineRecorder m_Engine;
+    std::unique_ptr<TevraAppController> m_Controller;
+};
+} // namespace
+
+TEST_F(StartupUITest, TheLoadingIndicatorStyleComesFromTheInformationDictionary)
+{
+    const struct
+    {
+        const char* info;
+        int style;
+    } cases[] = {{"{}", -1},
+                 {R"({"Tevra_LoadingActivityIndicatorStyle": 0})", 0},
+                 {R"({"Tevra_LoadingActivityIndicatorStyle": 2})", 2},
+                 {R"({"Tevra_LoadingActivityIndicatorStyle": -1})", -1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.info);
+        Launch(c.info);
+        EXPECT_EQ(c.style, LoadingIndicatorStyle());
+        ASSERT_NE(nullptr, SplashScreen::Instance());
+        EXPECT_EQ(static_cast<UIViewController*>(SplashScreenController::Instance()),
+                  m_Controller->GetWindow()->rootViewController())
+            << "the launch screen is the window's root until the game views show";
+        m_Controller->ShowGameUI();
+        EXPECT_EQ(-1, LoadingIndicatorStyle()) << "the game views take over";
+        EXPECT_EQ(nullptr, SplashScreen::Instance());
+        EXPECT_EQ(m_Controller->GetRootViewController(), m_Controller->GetWindow()->rootViewController());
+        m_Controller.reset();
+    }
+}
+
+TEST_F(StartupUITest, ApplicationWideStatusBarAppearanceIsReportedAsUnsupported)
+{
+    const std::string output = Launch(R"({"UIViewControllerBasedStatusBarAppearance": false})");
+    EXPECT_NE(std::string::npos,
+              output.find("\nSetting UIViewControllerBasedStatusBarAppearance to NO is no longer supported.\n"
+                          "Apple actively discourages that, and all application-wide methods of changing status "
+                          "bar appearance are deprecated\n"));
+    m_Controller.reset();
+    EXPECT_EQ(std::string::npos, Launch(R"({"UIViewControllerBasedStatusBarAppearance": true})").find("no longer"));
+}
+
+TEST_F(StartupUITest, StatusBarSettingsAreReadOncePerProcess)
+{
+    Launch(R"({"UIStatusBarHidden": false, "UIStatusBarStyle": "UIStatusBarStyleLightContent"})");
+    TevraDefaultViewController controller;
+    EXPECT_FALSE(controller.prefersStatusBarHidden());
+    EXPECT_EQ(1, controller.preferredStatusBarStyle());
+    // Later changes of the dictionary are not seen.
+    WriteFile("Game.app/Info.plist", "{}");
+    ASSERT_TRUE(NSBundle::SetMainBundlePath(PathOf("Game.app").c_str()));
+    EXPECT_FALSE(controller.prefersStatusBarHidden());
+    EXPECT_EQ(1, controller.preferredStatusBarStyle());
+    // Absent keys: hidden, default style.
+    TevraViewControllerBase::ResetCachedStatusBarSettings();
+    EXPECT_TRUE(controller.prefersStatusBarHidden());
+    EXPECT_EQ(0, controller.preferredStatusBarStyle());
 }
