@@ -317,10 +317,11 @@ TEST_F(DisplayManagerTest, ProgrammingErrorsAreFailedAssertions)
     main->createView(true);
     EXPECT_EQ(2, s_FailedAssertions) << "the main display's view comes from the application controller";
     main->recreateSurface(NativeParams());
-    main->surfaceGLES();
-    EXPECT_EQ(2, s_FailedAssertions) << "a record of no interface is not a Metal one";
-    main->surfaceMTL();
+    EXPECT_EQ(nullptr, main->surfaceGLES()) << "a record of no interface is no OpenGL ES record";
+    EXPECT_EQ(2, s_FailedAssertions) << "nor a Metal one";
+    EXPECT_EQ(nullptr, main->surfaceMTL());
     EXPECT_EQ(3, s_FailedAssertions);
+    EXPECT_EQ(nullptr, ShellMainContextGLES());
     NSSetAssertionHandler(previous);
 }
 
