@@ -253,13 +253,14 @@ void DisplayConnection::requestRenderingResolution(CGSize size)
 TevraDisplaySurfaceGLES* DisplayConnection::surfaceGLES() const
 {
     NS_ASSERT(m_Surface == nullptr || !IsMetal(m_Surface), "_surface->api != apiMetal", kSource, 410);
-    return static_cast<TevraDisplaySurfaceGLES*>(m_Surface);
+    // A record of another kind is smaller than the extension: it is never handed out as one.
+    return m_Surface != nullptr && IsGLES(m_Surface) ? static_cast<TevraDisplaySurfaceGLES*>(m_Surface) : nullptr;
 }
 
 TevraDisplaySurfaceMTL* DisplayConnection::surfaceMTL() const
 {
     NS_ASSERT(m_Surface == nullptr || IsMetal(m_Surface), "_surface->api == apiMetal", kSource, 410);
-    return static_cast<TevraDisplaySurfaceMTL*>(m_Surface);
+    return m_Surface != nullptr && IsMetal(m_Surface) ? static_cast<TevraDisplaySurfaceMTL*>(m_Surface) : nullptr;
 }
 
 void DisplayManager::Initialize()
@@ -508,6 +509,15 @@ void ShellScreenRenderingResolution(UIScreen* screen, int* width, int* height)
 int ShellMainDisplayIndex()
 {
     return 0;
+}
+
+void* ShellMainContextGLES()
+{
+    DisplayConnection* main = DisplayManager::Instance()->mainDisplay();
+    if (main == nullptr || main->surface() == nullptr)
+        return nullptr;
+    const TevraDisplaySurfaceGLES* surface = main->surfaceGLES();
+    return surface != nullptr ? surface->context : nullptr;
 }
 
 int ShellMaxFrameRate()

@@ -71,7 +71,8 @@ public:
     UIView* view() const { return m_View; }
     CGSize screenSize() const { return m_ScreenSize; }
     TevraDisplaySurfaceBase* surface() const { return m_Surface; }
-    // The same record as its OpenGL ES / Metal extension; the wrong kind is a failed assertion.
+    // The same record as its OpenGL ES / Metal extension; null for a record of another kind (a
+    // Metal record asked for as OpenGL ES, or the reverse, is a failed assertion).
     TevraDisplaySurfaceGLES* surfaceGLES() const;
     TevraDisplaySurfaceMTL* surfaceMTL() const;
     bool needsRecreateSurface() const { return m_NeedRecreateSurface; }

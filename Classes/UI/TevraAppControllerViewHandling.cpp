@@ -12,6 +12,8 @@
 #include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIScreen.h"
 #include "Platform/UIKit/UIWindow.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceInterface.h"
 
 namespace
 {
@@ -162,6 +164,9 @@ void TevraAppController::TransitionToViewController(UIViewController* controller
 
 void TevraAppController::OrientInterface(int orientation)
 {
+    // Rendering already submitted finishes in the old orientation.
+    if (m_EngineReady && IsGfxDevice())
+        GetGfxDevice().FinishRendering();
     const int old = static_cast<int>(m_CurOrientation);
     InterfaceWillChangeOrientationTo(orientation);
     UIViewController* controller = CreateRootViewControllerForOrientation(orientation);

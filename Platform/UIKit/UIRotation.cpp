@@ -75,6 +75,50 @@ bool RotateInterface(int orientation)
     return true;
 }
 
+bool AttemptRotationToDeviceOrientation()
+{
+    if (RotateInterface(s_DeviceOrientation))
+        return true;
+    UIWindow* window = UIWindow::keyWindow();
+    UIScreen* screen = window != nullptr ? window->screen() : nullptr;
+    UIViewController* controller = window != nullptr ? window->rootViewController() : nullptr;
+    if (screen == nullptr || controller == nullptr)
+        return false;
+    const int supported = controller->supportedInterfaceOrientations();
+    if ((supported & (1 << screen->interfaceOrientation())) != 0)
+        return false;
+    for (int orientation = UIInterfaceOrientationPortrait; orientation <= UIInterfaceOrientationLandscapeLeft;
+         ++orientation)
+    {
+        if ((supported & (1 << orientation)) != 0)
+            return RotateInterface(orientation);
+    }
+    return false;
+}
+
+void FitInterfaceToRootController(UIWindow* window)
+{
+    if (window == nullptr || !window->isKeyWindow() || window->rootViewController() == nullptr ||
+        window->screen() == nullptr)
+        return;
+    UIScreen* screen = window->screen();
+    const int supported = window->rootViewController()->supportedInterfaceOrientations();
+    if ((supported & (1 << screen->interfaceOrientation())) != 0)
+        return;
+    int orientation = (supported & (1 << s_DeviceOrientation)) != 0 ? s_DeviceOrientation : 0;
+    for (int candidate = UIInterfaceOrientationPortrait;
+         orientation == 0 && candidate <= UIInterfaceOrientationLandscapeLeft; ++candidate)
+    {
+        if ((supported & (1 << candidate)) != 0)
+            orientation = candidate;
+    }
+    if (orientation == 0)
+        return;
+    screen->setInterfaceOrientation(static_cast<UIInterfaceOrientation>(orientation));
+    window->setFrame(screen->bounds());
+    window->layoutIfNeeded();
+}
+
 void ResetDeviceOrientation()
 {
     s_DeviceOrientation = UIInterfaceOrientationPortrait;

@@ -6,6 +6,8 @@
 // coordinator's completions run. Orientation codes as UIInterfaceOrientation. Main thread only.
 #include "Platform/UIKit/CGGeometry.h"
 
+class UIWindow;
+
 namespace uikit
 {
 // The rotation that takes an interface in orientation from to orientation to: the angle of to
@@ -19,6 +21,14 @@ bool RotateDevice(int orientation);
 int DeviceOrientation();
 // Turns the interface to orientation when the root controller allows it; true when it turned.
 bool RotateInterface(int orientation);
+// After the root controller's orientations changed: turns the interface to the device's
+// orientation when allowed, else, when the current one is no longer allowed, to the first
+// allowed one (portrait, upside down, landscape right, landscape left). True when it turned.
+bool AttemptRotationToDeviceOrientation();
+// A window's new root controller that does not support the interface's orientation turns the
+// interface at once (no transition is announced) to the device's orientation if it supports that,
+// else to its first supported one. Nothing for a window that is not the key window.
+void FitInterfaceToRootController(UIWindow* window);
 // Back to portrait (tests).
 void ResetDeviceOrientation();
 } // namespace uikit

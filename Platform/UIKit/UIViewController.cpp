@@ -19,5 +19,5 @@ void UIViewController::viewWillTransitionToSize(CGSize, UIViewControllerTransiti
 
 void UIViewController::attemptRotationToDeviceOrientation()
 {
-    uikit::RotateInterface(uikit::DeviceOrientation());
+    uikit::AttemptRotationToDeviceOrientation();
 }

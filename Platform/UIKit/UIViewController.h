@@ -76,7 +76,8 @@ public:
     int homeIndicatorUpdateCount() const { return m_HomeIndicatorUpdates; }
     int deferredEdgesUpdateCount() const { return m_DeferredEdgesUpdates; }
 
-    // Turns the interface to the device's orientation if the root controller now allows it.
+    // Turns the interface to the device's orientation if the root controller now allows it, or
+    // away from an orientation it no longer allows.
     static void attemptRotationToDeviceOrientation();
 
 private:

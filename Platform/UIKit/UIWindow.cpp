@@ -1,4 +1,5 @@
 #include "Platform/UIKit/UIWindow.h"
+#include "Platform/UIKit/UIRotation.h"
 #include "Platform/UIKit/UIScreen.h"
 #include "Platform/UIKit/UIViewController.h"
 
@@ -29,12 +30,14 @@ void UIWindow::setRootViewController(UIViewController* controller)
     addSubview(content);
     CGRect frame = bounds();
     content->setFrame(frame);
+    uikit::FitInterfaceToRootController(this);
 }
 
 void UIWindow::makeKeyAndVisible()
 {
     setHidden(false);
     s_KeyWindow = this;
+    uikit::FitInterfaceToRootController(this);
 }
 
 bool UIWindow::isKeyWindow() const

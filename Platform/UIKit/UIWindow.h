@@ -17,7 +17,8 @@ public:
     UIScreen* screen() const { return m_Screen; }
     void setScreen(UIScreen* screen) { m_Screen = screen; }
     UIViewController* rootViewController() const { return m_RootViewController; }
-    // The controller's view becomes the window's content, sized to the window.
+    // The controller's view becomes the window's content, sized to the window; the interface
+    // turns when the controller does not support its orientation.
     void setRootViewController(UIViewController* controller);
     void makeKeyAndVisible();
     bool isKeyWindow() const;

@@ -92,6 +92,8 @@ unsigned ShellDisplayCount();
 void ShellScreenSystemResolution(UIScreen* screen, int* width, int* height);
 void ShellScreenRenderingResolution(UIScreen* screen, int* width, int* height);
 int ShellMainDisplayIndex();
+// The main display's OpenGL ES context; null without one (a failed assertion on a Metal record).
+void* ShellMainContextGLES();
 int ShellMaxFrameRate();
 void ShellBeginFrameRendering();
 void ShellReleaseAllEngineWrappers();
