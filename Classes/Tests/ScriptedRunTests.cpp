@@ -96,11 +96,9 @@ protected:
         SetPlayerLoopSystemFunction("EarlyUpdate/DeliverIosPlatformEvents", &DeliverPlatformEvents);
         SetPlayerLoopSystemFunction("Update/ScriptRunBehaviourUpdate", &MarkUpdate);
         NSRunLoop::mainRunLoop()->setVirtualClock(true);
-        testing::internal::CaptureStdout();
     }
     void TearDown() override
     {
-        testing::internal::GetCapturedStdout();
         NSRunLoop::mainRunLoop()->setVirtualClock(false);
         s_RenderOnly = false;
         s_FirstLoopTick = 0;
