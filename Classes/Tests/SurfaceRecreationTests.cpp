@@ -150,11 +150,25 @@ TEST_F(SurfaceRecreationTest, TheSurfaceIsRecreatedWhenSizeScaleOrFormatChangesA
     };
     const Step steps[] = {
         {"nothing", [](SurfaceRecreationTest&) {}, 0},
+        {"a layout that changes nothing",
+         [](SurfaceRecreationTest& t)
+         {
+             t.View().setNeedsLayout();
+             t.View().layoutIfNeeded();
+         },
+         0},
+        {"the view's scale",
+         [](SurfaceRecreationTest& t)
+         {
+             t.View().setContentScaleFactor(3.0);
+             t.View().setNeedsLayout();
+             t.View().layoutIfNeeded();
+         },
+         1},
         {"a script asks for a resolution",
          [](SurfaceRecreationTest&) { GetScreenManager().RequestResolution(640, 960, -1, 0); }, 1},
         {"the same resolution again",
          [](SurfaceRecreationTest&) { GetScreenManager().RequestResolution(640, 960, -1, 0); }, 0},
-        {"the view's scale", [](SurfaceRecreationTest& t) { t.View().setContentScaleFactor(3.0); }, 0},
         {"the view's bounds",
          [](SurfaceRecreationTest& t) {
              t.View().setBounds(CGRect{0, 0, 375, 600});
