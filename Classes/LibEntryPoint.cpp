@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include "PlatformDependent/iPhonePlayer/AssetCatalogFileSystem.h"
+#include "PlatformDependent/iPhonePlayer/DisplaySurface.h"
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
 #include "PlatformDependent/iPhonePlayer/PlayerInitialization.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
@@ -277,6 +278,8 @@ void TevraCleanup()
     TevraUnmountAssetCatalog();
     // The player's cleanup also stops the scripting runtime; the device goes after it.
     PlayerCleanup(true);
+    // The displays' engine wrappers go while the device that made them is still there.
+    ShellReleaseAllEngineWrappers();
     DestroyGfxDevice();
     TevraPlayerShutdown();
 }

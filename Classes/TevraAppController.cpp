@@ -55,8 +55,7 @@ TevraAppController::~TevraAppController()
     m_RootView = nullptr;
     for (std::unique_ptr<UIViewController>& controller : m_ViewControllerForOrientation)
         controller.reset();
-    for (std::unique_ptr<UIViewController>& controller : m_RetiredControllers)
-        controller.reset();
+    m_RetiredController.reset();
     m_TevraView.reset();
     m_Window.reset();
     if (s_AppController == this)

@@ -159,7 +159,7 @@ private:
     static void StartTevraTimer(void* userData);
     static void DisplayLinkTick(CADisplayLink* link, void* userData);
 
-    void ForgetRetiredControllers();
+    void ForgetRetiredController();
 
     const TevraEngineEntries& m_Engine;
     std::unique_ptr<UIWindow> m_Window;
@@ -167,8 +167,8 @@ private:
     UIView* m_RootView = nullptr;
     UIViewController* m_RootController = nullptr;
     std::unique_ptr<UIViewController> m_ViewControllerForOrientation[5];
-    // Replaced controllers, kept until nothing shows them any more.
-    std::unique_ptr<UIViewController> m_RetiredControllers[2];
+    // A replaced autorotating controller, kept until nothing shows it any more.
+    std::unique_ptr<UIViewController> m_RetiredController;
     DisplayConnection* m_MainDisplay = nullptr;
     RenderPluginDelegate* m_RenderDelegate = nullptr;
     int64_t m_CurOrientation = 0;

@@ -360,3 +360,21 @@ TEST_F(DisplayManagerTest, FrameStepsOnTheRenderThreadNeverSeeADisplayGoingAway)
     render.join();
     EXPECT_EQ(1u, manager->displayCount());
 }
+
+TEST_F(DisplayManagerTest, TheEnginesShutdownReleasesTheWrappersOfEveryDisplayWithARecord)
+{
+    DisplayManager* manager = DisplayManager::Instance();
+    UIScreen* external = ConnectExternal();
+    ConnectExternal(); // no record: nothing to release
+    manager->mainDisplay()->recreateSurface(NativeParams());
+    int width = 0, height = 0;
+    ShellScreenRenderingResolution(external, &width, &height);
+    m_Log.steps.clear();
+    ShellReleaseAllEngineWrappers();
+    EXPECT_EQ((std::vector<std::string>{"releaseWrappers", "releaseWrappers"}), m_Log.steps);
+
+    // Without displays, nothing is made just to release nothing.
+    DisplayManager::Destroy();
+    ShellReleaseAllEngineWrappers();
+    EXPECT_FALSE(DisplayManager::HasInstance());
+}

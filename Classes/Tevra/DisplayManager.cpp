@@ -532,6 +532,9 @@ void ShellBeginFrameRendering()
 
 void ShellReleaseAllEngineWrappers()
 {
+    // Without displays there is nothing to release: no manager is made for it.
+    if (!DisplayManager::HasInstance())
+        return;
     DisplayManager::Instance()->enumerateDisplays([](DisplayConnection& connection)
                                                   { s_Builders->releaseEngineWrappers(connection.surface()); });
 }

@@ -214,7 +214,7 @@ void TevraAppController::CheckOrientationRequest()
         else
         {
             // The current default controller cannot show the new set: a fresh one takes over.
-            m_RetiredControllers[0] = std::move(m_ViewControllerForOrientation[0]);
+            m_RetiredController = std::move(m_ViewControllerForOrientation[0]);
             m_ViewControllerForOrientation[0] = CreateTevraViewControllerDefault();
             relayout = true;
         }
@@ -240,17 +240,14 @@ void TevraAppController::CheckOrientationRequest()
         }
     }
     engine.clearOrientationRequest();
-    ForgetRetiredControllers();
+    ForgetRetiredController();
 }
 
-void TevraAppController::ForgetRetiredControllers()
+void TevraAppController::ForgetRetiredController()
 {
-    for (std::unique_ptr<UIViewController>& retired : m_RetiredControllers)
-    {
-        if (retired != nullptr && retired.get() != m_RootController &&
-            (m_Window == nullptr || m_Window->rootViewController() != retired.get()))
-            retired.reset();
-    }
+    if (m_RetiredController != nullptr && m_RetiredController.get() != m_RootController &&
+        (m_Window == nullptr || m_Window->rootViewController() != m_RetiredController.get()))
+        m_RetiredController.reset();
 }
 
 void TevraAppController::ExecuteForEveryViewController(const std::function<void(UIViewController*)>& block)
