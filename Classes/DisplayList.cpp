@@ -1,6 +1,6 @@
 #include "Classes/DisplayList.h"
-#include <cmath>
-#include "Platform/UIKit/UIScreen.h"
+#include "PlatformDependent/iPhonePlayer/DisplaySurface.h"
+#include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
 
 namespace
 {
@@ -32,13 +32,15 @@ int IndexOf(const UIScreen* screen)
     return -1;
 }
 
-// The screen's size in pixels.
+// The size the shell renders the screen at (its display is prepared for rendering first); 0 x 0
+// for a screen the shell does not know.
 void Measure(TevraDisplay& display)
 {
-    const CGRect bounds = display.screen->bounds();
-    const double scale = display.screen->scale();
-    display.renderingWidth = int32_t(std::lround(bounds.width * scale));
-    display.renderingHeight = int32_t(std::lround(bounds.height * scale));
+    int width = 0;
+    int height = 0;
+    ShellScreenRenderingResolution(display.screen, &width, &height);
+    display.renderingWidth = width;
+    display.renderingHeight = height;
 }
 } // namespace
 
@@ -68,6 +70,8 @@ void TevraUpdateDisplayList(UIScreen* const* screens, int count)
     }
     for (int i = 0; i < s_Displays.count; ++i)
         s_Displays.sizesRequested[i] = false;
+    // Scripts hear of the new list with the next frame.
+    MarkDisplaysChanged();
 }
 
 void TevraForgetDisplaySizes(UIScreen* screen)
@@ -84,8 +88,9 @@ const TevraDisplay* TevraGetDisplay(int index)
     TevraDisplay& display = s_Displays.entries[index];
     if (!s_Displays.sizesRequested[index])
     {
-        s_Displays.sizesRequested[index] = true;
+        // Preparing the display for rendering marks its sizes stale: the mark is set after.
         Measure(display);
+        s_Displays.sizesRequested[index] = true;
     }
     return &display;
 }

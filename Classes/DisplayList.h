@@ -25,7 +25,7 @@ void TevraUpdateDisplayList(UIScreen* const* screens, int count);
 // The next request for that screen's entry measures it again.
 void TevraForgetDisplaySizes(UIScreen* screen);
 // The entry of that index; null when the index is negative, not below the count or the entry is
-// free. The first request measures the screen (pixels: points times scale).
+// free. The first request measures the screen: the shell's rendering size of its display.
 const TevraDisplay* TevraGetDisplay(int index);
 int TevraGetDisplayCount();
 // Empties the cache.

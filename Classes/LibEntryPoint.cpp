@@ -2,11 +2,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include "PlatformDependent/iPhonePlayer/AssetCatalogFileSystem.h"
+#include "PlatformDependent/iPhonePlayer/DisplaySurface.h"
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
 #include "PlatformDependent/iPhonePlayer/PlayerInitialization.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "PlatformDependent/iPhonePlayer/PlayerState.h"
 #include "PlatformDependent/iPhonePlayer/PlayerStartup.h"
+#include "PlatformDependent/iPhonePlayer/ScreenEntries.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
@@ -125,6 +127,7 @@ void TevraLaunchNoGraphics(const char* bundlePath)
     s_Run.launched = true;
     if (!PlayerInitEngineNoGraphics(dataPath, bundle))
         LaunchFailed("engine initialization failed");
+    ApplyLaunchOrientation();
     InstallPlayerSystems();
 }
 
@@ -199,6 +202,7 @@ void InstallPlayerSystems()
     // in the frame.
     SetPlayerLoopSystemFunction("EarlyUpdate/DeliverIosPlatformEvents", &DeliverPlatformEvents);
     SetPlayerLoopSystemFunction("PostLateUpdate/PresentAfterDraw", &PresentFrame);
+    SetPlayerLoopSystemFunction("PostLateUpdate/UpdateResolution", &UpdateScreenResolution);
 }
 } // namespace
 
@@ -281,17 +285,26 @@ void TevraPause(bool paused)
 void TevraPrepareToPause()
 {
     WarnUnlessMainThread();
-    if (PlayerGetState() == kPlayerPaused || IsResumePending())
+    if (PlayerGetState() == kPlayerPaused)
         return;
     s_PauseMessageSent = true;
+    // Active again and resigning before a frame told scripts of the resume: they still believe
+    // they are paused, so the resume is dropped and no second pause is sent.
+    if (IsResumePending())
+    {
+        CancelResumePending();
+        return;
+    }
     MarkPausePending();
 }
 
 void TevraPrepareToResume()
 {
     WarnUnlessMainThread();
-    if (PlayerGetState() != kPlayerPaused || IsPausePending())
+    if (PlayerGetState() != kPlayerPaused)
         return;
+    // A pause that no frame delivered yet (none ran, or only render-only ones) still goes out:
+    // the resume follows it in the same frame, so scripts never stay believing they are paused.
     s_PauseMessageSent = true;
     MarkResumePending();
 }
@@ -319,6 +332,8 @@ void TevraCleanup()
     TevraUnmountAssetCatalog();
     // The player's cleanup also stops the scripting runtime; the device goes after it.
     PlayerCleanup(true);
+    // The displays' engine wrappers go while the device that made them is still there.
+    ShellReleaseAllEngineWrappers();
     DestroyGfxDevice();
     TevraPlayerShutdown();
 }

@@ -40,7 +40,10 @@ bool TevraIsPaused();
 // the preferences.
 void TevraPause(bool paused);
 // Arrange for "OnApplicationPause" true / false to go out with the next frame's platform events:
-// nothing when already paused / not paused, or while the opposite request is pending.
+// nothing when already paused / not paused. A resume while the pause is still pending is marked
+// too (the frame sends both, in order); a pause while the resume is still pending drops the
+// resume instead (scripts were never told of it). Either way the pause entry that follows sends
+// nothing itself.
 void TevraPrepareToPause();
 void TevraPrepareToResume();
 // The application gained or lost focus (repeated values are ignored).

@@ -99,7 +99,7 @@ bool SetBundleFolder(const char* folder)
 }
 
 // The options take effect on the platform: bundle and home first, since the rest may read them.
-ShellOptionsResult Apply(const char* programName, const ShellOptions& options)
+ShellOptionsResult Apply(const char* programName, ShellOptions& options)
 {
     if (options.bundleFolder != nullptr && !SetBundleFolder(options.bundleFolder))
     {
@@ -128,6 +128,20 @@ ShellOptionsResult Apply(const char* programName, const ShellOptions& options)
             screen.maximumFramesPerSecond = options.maximumFramesPerSecond;
         uikit::SetScreens({screen});
     }
+    if (options.eventsFile != nullptr)
+    {
+        ShellEventsError error;
+        if (!LoadShellEvents(options.eventsFile, options.events, error))
+        {
+            if (error.line > 0)
+                fprintf(stderr, "%s: --shell-events %s:%d: %s\n", programName, options.eventsFile, error.line,
+                        error.message.c_str());
+            else
+                fprintf(stderr, "%s: --shell-events %s %s\n", programName, options.eventsFile, error.message.c_str());
+            PrintShellUsage(programName);
+            return kShellOptionsError;
+        }
+    }
     if (options.virtualClock)
     {
         NSRunLoop::mainRunLoop()->setVirtualClock(true);
@@ -155,6 +169,10 @@ void PrintShellUsage(const char* programName)
             "  --shell-virtual-clock           time advances without sleeping\n"
             "  --shell-frames <count>          terminate after that many frames (default: run\n"
             "                                  until the game quits)\n"
+            "  --shell-events <file>           outside events by frame-pump tick, one a line:\n"
+            "                                  <tick> rotate <1-4> | resign | activate |\n"
+            "                                  screen-connect <w>x<h>[@scale] |\n"
+            "                                  screen-disconnect <index>\n"
             "Engine arguments are switches such as -batchmode and boot options such as\n"
             "-key value, which replace the values of Data/boot.config for their key.\n",
             programName != nullptr && programName[0] != '\0' ? programName : "TevraPlayer");
@@ -176,6 +194,7 @@ ShellOptionsResult ExtractShellOptions(int& argc, char** argv, ShellOptions& opt
         {"--shell-model", &ShellOptions::model},
         {"--shell-device-name", &ShellOptions::deviceName},
         {"--shell-system-version", &ShellOptions::systemVersion},
+        {"--shell-events", &ShellOptions::eventsFile},
     };
 
     int kept = 1;

@@ -15,6 +15,11 @@
 //   --shell-virtual-clock           the run loop's clock advances without sleeping
 //   --shell-frames <count>          the application terminates after that many frames
 //                                   (default: it runs until the engine asks to quit)
+//   --shell-events <file>           outside events stamped with frame-pump ticks (rotations,
+//                                   resign and activate, screens connecting and disconnecting;
+//                                   ShellEvents.h); a bad line is refused with its number
+#include <vector>
+#include "Classes/ShellEvents.h"
 
 struct ShellOptions
 {
@@ -30,6 +35,8 @@ struct ShellOptions
     int framesPerSecond = 0; // 0: the target frame rate
     bool virtualClock = false;
     int frameCount = 0; // 0: no limit
+    const char* eventsFile = nullptr;
+    std::vector<ShellEvent> events; // read from eventsFile
 };
 
 enum ShellOptionsResult

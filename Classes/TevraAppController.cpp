@@ -4,16 +4,23 @@
 #include <cstdlib>
 #include <unistd.h>
 #include "Classes/RenderingAPISelection.h"
+#include "Classes/ScreenEngineEntries.h"
+#include "Classes/Tevra/DisplayManager.h"
+#include "Classes/UI/TevraView.h"
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/Foundation/NSNotificationCenter.h"
 #include "Platform/Foundation/NSRunLoop.h"
 #include "Platform/QuartzCore/CADisplayLink.h"
 #include "Platform/UIKit/UIScreen.h"
+#include "Platform/UIKit/UIViewController.h"
+#include "Platform/UIKit/UIWindow.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
 {
 TevraAppController* s_AppController = nullptr;
+// The controller whose window and view the displays refer to.
+TevraAppController* s_DisplayOwner = nullptr;
 volatile sig_atomic_t s_TerminationSignalled = 0;
 
 void OnTerminationSignal(int)
@@ -38,6 +45,19 @@ TevraAppController::~TevraAppController()
     if (m_StartTimer != 0)
         NSRunLoop::mainRunLoop()->removeTimer(m_StartTimer);
     DestroyDisplayLink();
+    // The displays refer to the window and the game view, which go with the controller.
+    if (s_DisplayOwner == this)
+    {
+        DisplayManager::Destroy();
+        s_DisplayOwner = nullptr;
+    }
+    m_RootController = nullptr;
+    m_RootView = nullptr;
+    for (std::unique_ptr<UIViewController>& controller : m_ViewControllerForOrientation)
+        controller.reset();
+    m_RetiredController.reset();
+    m_TevraView.reset();
+    m_Window.reset();
     if (s_AppController == this)
         s_AppController = nullptr;
 }
@@ -61,6 +81,23 @@ bool TevraAppController::DidFinishLaunching(void*)
     // Chosen once for the process, before any view exists; the build settings are loaded now.
     if (!IsRenderingAPISelected())
         SelectRenderingAPI(GetPlatformRenderingBackends());
+    TevraRenderingView::InitializeForAPI(RenderingAPI());
+    m_Window = std::make_unique<UIWindow>(UIScreen::mainScreen()->bounds());
+    m_TevraView = TevraView::initFromMainScreen();
+    // One application controller per process; a newer one (tests make several) takes the
+    // displays over from an earlier one, whose window and view they refer to.
+    if (DisplayManager::HasInstance())
+    {
+        if (s_DisplayOwner != nullptr)
+            s_DisplayOwner->m_MainDisplay = nullptr;
+        DisplayManager::Destroy();
+    }
+    DisplayManager::Initialize();
+    s_DisplayOwner = this;
+    m_MainDisplay = DisplayManager::Instance()->mainDisplay();
+    if (m_MainDisplay != nullptr)
+        m_MainDisplay->createWithWindow(m_Window.get(), m_TevraView.get());
+    CreateUI();
     return true;
 }
 
@@ -97,8 +134,16 @@ void TevraAppController::StartTevra()
     // A second start would bring the engine up over itself.
     FAIL_IF(m_EngineReady, "[TevraAppController startTevra:] called after Tevra has been initialized");
     m_Engine.launchGraphics();
+    // Once the graphics device is up, the main display gets its surface.
+    m_GraphicsInitialized = true;
+    if (m_TevraView != nullptr)
+        m_TevraView->recreateRenderingSurface();
+    DisplayManager::Instance()->updateDisplayListCacheInTevra();
     m_Engine.loadFirstScene();
-    m_EngineReady = true;
+    ShowGameUI();
+    // A quit from the first frame has already stopped the engine.
+    if (!m_EngineReady)
+        return;
     CreateDisplayLink();
     m_Engine.setFocus(true);
 }
@@ -199,6 +244,12 @@ void TevraAppController::RepaintDisplayLink()
 {
     CADisplayLink* link = m_DisplayLink;
     link->setPaused(true);
+    ++m_Ticks;
+    if (m_TickObserver != nullptr)
+        m_TickObserver(m_Ticks, m_TickUserData);
+    // The observer may have stopped the pump (a quit from a frame it ran).
+    if (m_DisplayLink != link)
+        return;
     if (!m_ApplicationResigned)
         Repaint();
     // The frame may have stopped the pump (quit or unload) and freed the link.
@@ -220,9 +271,24 @@ void TevraAppController::DisplayLinkTick(CADisplayLink*, void* userData)
     static_cast<TevraAppController*>(userData)->RepaintDisplayLink();
 }
 
+void TevraAppController::RunForcedFrames(int count)
+{
+    m_ForcedFrame = true;
+    for (int i = 0; i < count && !m_Engine.isPaused(); ++i)
+        m_Engine.frame();
+    m_ForcedFrame = false;
+}
+
 void TevraAppController::Repaint()
 {
     if (!m_EngineReady)
+        return;
+    CheckOrientationRequest();
+    if (m_TevraView != nullptr)
+        m_TevraView->recreateRenderingSurfaceIfNeeded();
+    GetShellScreenEntries().applyPendingScreenRequests();
+    // The orientation check may have stopped the engine (a quit from the forced frames).
+    if (!m_EngineReady || m_Engine.isPaused())
         return;
     m_Engine.frame();
     ++m_FramesRun;

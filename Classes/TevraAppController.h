@@ -6,8 +6,16 @@
 //
 // Console lines ("-> applicationDidFinishLaunching()" and the others) go to standard output.
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 class CADisplayLink;
+class DisplayConnection;
+class RenderPluginDelegate;
+class TevraView;
+class UIView;
+class UIViewController;
+class UIWindow;
 
 // The engine entries the controller drives. GetTevraEngineEntries gives the launch entries; tests
 // give their own to watch the order.
@@ -69,6 +77,14 @@ public:
     void RepaintDisplayLink();
     void Repaint();
     void SetFrameLimit(int frames) { m_FrameLimit = frames; }
+    // Called at each display-link tick (counted from 1, also while resigned), before its frame.
+    typedef void (*TickObserver)(int64_t tick, void* userData);
+    void SetTickObserver(TickObserver observer, void* userData)
+    {
+        m_TickObserver = observer;
+        m_TickUserData = userData;
+    }
+    int64_t GetTicks() const { return m_Ticks; }
     // The rate the display link asks for when it is created (0 or less: the target frame rate).
     void SetRequestedFramesPerSecond(int framesPerSecond) { m_RequestedFramesPerSecond = framesPerSecond; }
     // A new frame rate: 0 or less means the target frame rate. The display link runs at the
@@ -85,6 +101,49 @@ public:
     int Run();
     void RequestTermination() { m_TerminationRequested = true; }
 
+    // Views and orientation (TevraAppControllerViewHandling.cpp). The window, the game view and
+    // the main display are made while launching finishes; the launch screen is the window's root
+    // until ShowGameUI puts the root controller with the game view there.
+    UIWindow* GetWindow() const { return m_Window.get(); }
+    TevraView* GetTevraView() const { return m_TevraView.get(); }
+    UIView* GetRootView() const { return m_RootView; }
+    UIViewController* GetRootViewController() const { return m_RootController; }
+    DisplayConnection* GetMainDisplay() const { return m_MainDisplay; }
+    int64_t GetInterfaceOrientation() const { return m_CurOrientation; }
+    void CreateUI();
+    void ShowGameUI();
+    void UpdateAppOrientation(int orientation);
+    // The controller kept for an orientation (1 to 4; 0 is the autorotating one), made on first
+    // use; a bad code is a failed assertion and answers null.
+    UIViewController* CreateRootViewControllerForOrientation(int orientation);
+    UIViewController* CreateRootViewController();
+    UIViewController* TopMostController() const;
+    void WillStartWithViewController(UIViewController* controller);
+    void TransitionToViewController(UIViewController* controller);
+    void DidTransitionToViewController(UIViewController* to, UIViewController* from);
+    // At the start of every repaint: applies the engine's orientation request or a change of its
+    // autorotation set.
+    void CheckOrientationRequest();
+    // Forces the interface into an orientation.
+    void OrientInterface(int orientation);
+    void InterfaceWillChangeOrientationTo(int orientation);
+    void InterfaceDidChangeOrientationFrom(int orientation);
+    void ExecuteForEveryViewController(const std::function<void(UIViewController*)>& block);
+    void NotifyHideHomeButtonChange();
+    void NotifyDeferSystemGesturesChange();
+
+    // Render plug-in delegate (not owned).
+    RenderPluginDelegate* GetRenderDelegate() const { return m_RenderDelegate; }
+    void SetRenderDelegate(RenderPluginDelegate* delegate) { m_RenderDelegate = delegate; }
+    // The graphics device is up.
+    bool IsGraphicsInitialized() const { return m_GraphicsInitialized; }
+    // The game views are shown (ShowGameUI ran).
+    bool AreGameViewsShown() const { return m_GameViewsShown; }
+    // While raised, the frame's present is skipped (frames run outside the display link).
+    bool IsForcedFrame() const { return m_ForcedFrame; }
+    // Runs count engine frames directly, with the forced-frame flag raised, unless paused.
+    void RunForcedFrames(int count);
+
     bool IsEngineReady() const { return m_EngineReady; }
     bool IsStartScheduled() const { return m_StartScheduled; }
     bool IsApplicationResigned() const { return m_ApplicationResigned; }
@@ -100,13 +159,31 @@ private:
     static void StartTevraTimer(void* userData);
     static void DisplayLinkTick(CADisplayLink* link, void* userData);
 
+    void ForgetRetiredController();
+
     const TevraEngineEntries& m_Engine;
+    std::unique_ptr<UIWindow> m_Window;
+    std::unique_ptr<TevraView> m_TevraView;
+    UIView* m_RootView = nullptr;
+    UIViewController* m_RootController = nullptr;
+    std::unique_ptr<UIViewController> m_ViewControllerForOrientation[5];
+    // A replaced autorotating controller, kept until nothing shows it any more.
+    std::unique_ptr<UIViewController> m_RetiredController;
+    DisplayConnection* m_MainDisplay = nullptr;
+    RenderPluginDelegate* m_RenderDelegate = nullptr;
+    int64_t m_CurOrientation = 0;
+    bool m_GraphicsInitialized = false;
+    bool m_GameViewsShown = false;
+    bool m_ForcedFrame = false;
     CADisplayLink* m_DisplayLink = nullptr;
     QuitHandler m_QuitHandler = nullptr;
     void* m_QuitUserData = nullptr;
     int m_FrameLimit = 0;
     int m_RequestedFramesPerSecond = 0;
     int m_FramesRun = 0;
+    int64_t m_Ticks = 0;
+    TickObserver m_TickObserver = nullptr;
+    void* m_TickUserData = nullptr;
     uint64_t m_StartTimer = 0;
     bool m_EngineReady = false;
     bool m_StartScheduled = false;
@@ -131,3 +208,8 @@ void ShellFramerateChangeCallback(int framesPerSecond);
 int GetShellTargetFrameRate();
 // The number of CPUs, read once.
 int ShellCpuCount();
+
+// A run-time change of the hide-home-button or deferred-gesture setting: the view controllers
+// are asked again (iOS 11 and later).
+void RequestHomeIndicatorUpdate();
+void RequestDeferredEdgesUpdate();

@@ -2,6 +2,8 @@
 // the bundle folder and runs the application: launch, the first scene, frames, termination.
 #include <csignal>
 #include <cstdio>
+#include <utility>
+#include "Classes/ShellEvents.h"
 #include "Classes/ShellOptions.h"
 #include "Classes/TevraAppController.h"
 #include "PlatformDependent/iPhonePlayer/ApplicationDirectories.h"
@@ -27,6 +29,9 @@ int main(int argc, char** argv)
     InstallTerminationSignals();
     controller.SetFrameLimit(options.frameCount);
     controller.SetRequestedFramesPerSecond(options.framesPerSecond);
+    ShellEventPlayer events(std::move(options.events), controller);
+    controller.SetTickObserver(
+        [](int64_t tick, void* player) { static_cast<ShellEventPlayer*>(player)->ApplyDueEvents(tick); }, &events);
     const int status = controller.Run();
     printf("Ran %d frame%s; the engine has shut down.\n", controller.GetFramesRun(),
            controller.GetFramesRun() == 1 ? "" : "s");

@@ -2,7 +2,9 @@
 #include <memory>
 #include <vector>
 #include "Classes/DisplayList.h"
+#include "Classes/Tevra/DisplayManager.h"
 #include "Platform/UIKit/UIScreen.h"
+#include "Platform/UIKit/UIWindow.h"
 
 namespace
 {
@@ -74,6 +76,12 @@ TEST_F(DisplayListTest, SizesAreMeasuredOnTheFirstRequestAndAgainOnlyAfterBeingF
     descriptions[0].scale = 3.0;
     ASSERT_TRUE(uikit::SetScreens(descriptions));
     UIScreen* main = UIScreen::mainScreen();
+    // The main display, with its window and view as the application controller makes them.
+    DisplayManager::Destroy();
+    UIWindow window(main->bounds());
+    UIView view(main->bounds());
+    view.setContentScaleFactor(main->scale());
+    DisplayManager::Instance()->mainDisplay()->createWithWindow(&window, &view);
     TevraUpdateDisplayList(&main, 1);
     const TevraDisplay* display = TevraGetDisplay(0);
     ASSERT_NE(nullptr, display);
@@ -89,5 +97,6 @@ TEST_F(DisplayListTest, SizesAreMeasuredOnTheFirstRequestAndAgainOnlyAfterBeingF
     mutableDisplay->renderingWidth = 1;
     TevraUpdateDisplayList(&main, 1);
     EXPECT_EQ(1125, TevraGetDisplay(0)->renderingWidth) << "an update forgets every size";
+    DisplayManager::Destroy();
     uikit::ResetScreens();
 }

@@ -71,22 +71,55 @@ TEST_F(PauseEntriesTest, PreparationsThatDoNothing)
 {
     TevraPrepareToResume();
     EXPECT_FALSE(IsResumePending()) << "not paused";
+    TevraPause(true);
+    TevraPrepareToPause();
+    EXPECT_FALSE(IsPausePending()) << "already paused";
+    EXPECT_EQ(GetApplicationMessages(), Strings{"OnApplicationPause:1"});
+}
 
-    // Going inactive and active again before a frame: the resume finds the pause pending.
+TEST_F(PauseEntriesTest, ResignAndActivateBetweenFramesStillEndWithScriptsRunning)
+{
+    // Going inactive and active again before a frame: the resume finds the pause pending and is
+    // marked as well, so the next frame sends the pair instead of leaving scripts paused.
     TevraPrepareToPause();
     TevraPause(true);
     TevraPrepareToResume();
-    EXPECT_FALSE(IsResumePending());
-    TevraPrepareToPause();
-    EXPECT_TRUE(IsPausePending()) << "already paused: still the one request";
+    EXPECT_TRUE(IsPausePending());
+    EXPECT_TRUE(IsResumePending());
+    TevraPause(false);
+    EXPECT_TRUE(GetApplicationMessages().empty()) << "nothing before the frame";
     DeliverPlatformEvents();
-    EXPECT_EQ(GetApplicationMessages(), Strings{"OnApplicationPause:1"});
+    EXPECT_EQ(GetApplicationMessages(), (Strings{"OnApplicationPause:1", "OnApplicationPause:0"}));
 
-    // A resume pending keeps a pause from being marked.
+    // Delivered: the next cycle starts clean.
+    TevraPrepareToPause();
+    DeliverPlatformEvents();
+    TevraPause(true);
+    EXPECT_EQ(GetApplicationMessages().size(), 3u);
+}
+
+TEST_F(PauseEntriesTest, ResignBeforeTheResumeWasDeliveredLeavesScriptsPaused)
+{
+    // Scripts heard the pause; the application became active and resigned again before any
+    // frame. The resume they never heard is dropped and no second pause goes out.
+    TevraPrepareToPause();
+    DeliverPlatformEvents();
+    TevraPause(true);
     TevraPrepareToResume();
     TevraPause(false);
     TevraPrepareToPause();
     EXPECT_FALSE(IsPausePending());
+    EXPECT_FALSE(IsResumePending());
+    TevraPause(true);
+    DeliverPlatformEvents();
+    EXPECT_EQ(GetApplicationMessages(), Strings{"OnApplicationPause:1"});
+    EXPECT_EQ(PlayerGetState(), kPlayerPaused);
+
+    // The next activation is told as usual.
+    TevraPrepareToResume();
+    TevraPause(false);
+    DeliverPlatformEvents();
+    EXPECT_EQ(GetApplicationMessages(), (Strings{"OnApplicationPause:1", "OnApplicationPause:0"}));
 }
 
 TEST_F(PauseEntriesTest, EntriesOffTheMainThreadWarnAndCarryOn)

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <csignal>
 #include <string>
 #include <vector>
+#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "Classes/TevraAppController.h"
 #include "Platform/Foundation/NSRunLoop.h"
 #include "Platform/UIKit/UIScreen.h"
@@ -48,11 +50,16 @@ protected:
     void SetUp() override
     {
         s_Engine = &m_Engine;
+        // The engine's screen as its launch leaves it: portrait requested. The views and
+        // controllers ask it for the orientation to build.
+        ASSERT_TRUE(InitScreenManager());
+        GetScreenManager().RequestOrientation(kScreenPortrait);
         NSRunLoop::mainRunLoop()->setVirtualClock(true);
         testing::internal::CaptureStdout();
     }
     void TearDown() override
     {
+        CleanupScreenManager();
         testing::internal::GetCapturedStdout();
         NSRunLoop::mainRunLoop()->setVirtualClock(false);
         s_Engine = nullptr;
@@ -69,6 +76,8 @@ protected:
     // Launch, activation and the scheduled start, as the system runs them.
     void LaunchAndStart(TevraAppController& controller)
     {
+        // Each launch requests the orientation again, as the engine's launch does.
+        GetScreenManager().RequestOrientation(kScreenPortrait);
         controller.WillFinishLaunching(nullptr);
         controller.DidFinishLaunching(nullptr);
         controller.DidBecomeActive();
@@ -99,7 +108,9 @@ TEST_F(TevraAppControllerTest, ActivationSchedulesOneStartThatBringsTheEngineUpI
     NSRunLoop* runLoop = NSRunLoop::mainRunLoop();
     EXPECT_TRUE(runLoop->runOnce(runLoop->currentTime()));
     EXPECT_FALSE(runLoop->runOnce(runLoop->currentTime())) << "only one start was scheduled";
-    EXPECT_EQ((std::vector<std::string>{"launchNoGraphics", "launchGraphics", "loadFirstScene", "setFocus(true)"}),
+    // Showing the game views draws a first frame directly and repaints once.
+    EXPECT_EQ((std::vector<std::string>{"launchNoGraphics", "launchGraphics", "loadFirstScene", "frame", "frame",
+                                        "setFocus(true)"}),
               m_Engine.calls);
     EXPECT_TRUE(controller.IsEngineReady());
     EXPECT_TRUE(controller.HasDisplayLink());
@@ -179,8 +190,9 @@ TEST_F(TevraAppControllerTest, RunTerminatesAfterTheFrameLimitWithTheConsoleLine
     controller.SetFrameLimit(3);
     EXPECT_EQ(0, controller.Run());
     EXPECT_EQ(3, controller.GetFramesRun());
-    EXPECT_EQ((std::vector<std::string>{"launchNoGraphics", "launchGraphics", "loadFirstScene", "setFocus(true)",
-                                        "frame", "frame", "frame", "cleanup"}),
+    // The start's direct frame is not a repaint; its repaint is the first of the three.
+    EXPECT_EQ((std::vector<std::string>{"launchNoGraphics", "launchGraphics", "loadFirstScene", "frame", "frame",
+                                        "setFocus(true)", "frame", "frame", "cleanup"}),
               m_Engine.calls);
     EXPECT_EQ("-> applicationDidFinishLaunching()\n-> applicationDidBecomeActive()\n-> applicationWillTerminate()\n",
               Output());
@@ -287,9 +299,10 @@ TEST_F(TevraAppControllerTest, RequestedRateDrivesTheDisplayLinkFromTheStart)
         controller.SetRequestedFramesPerSecond(c.requested);
         LaunchAndStart(controller);
         EXPECT_EQ(controller.GetPreferredFramesPerSecond(), c.preferred);
+        const int framesAtStart = controller.GetFramesRun(); // the start's own repaint
         NSRunLoop* runLoop = NSRunLoop::mainRunLoop();
         runLoop->runUntilDate(runLoop->currentTime() + 1.0 + 1e-6);
-        EXPECT_EQ(controller.GetFramesRun(), c.framesInOneSecond);
+        EXPECT_EQ(controller.GetFramesRun() - framesAtStart, c.framesInOneSecond);
         controller.WillTerminate();
     }
 }
@@ -300,32 +313,60 @@ TEST_F(TevraAppControllerTest, WhileResignedTheDisplayLinkTicksButNoFrameRuns)
     TevraAppController controller(kRecordingEntries);
     controller.SetRequestedFramesPerSecond(10);
     LaunchAndStart(controller);
+    const int framesAtStart = controller.GetFramesRun(); // the start's own repaint
     NSRunLoop* runLoop = NSRunLoop::mainRunLoop();
     controller.WillResignActive();
     m_Engine.calls.clear();
     EXPECT_EQ(runLoop->runUntilDate(runLoop->currentTime() + 0.5 + 1e-6), 5) << "the link keeps firing";
     EXPECT_TRUE(m_Engine.calls.empty());
-    EXPECT_EQ(controller.GetFramesRun(), 0);
+    EXPECT_EQ(controller.GetFramesRun(), framesAtStart);
     controller.DidBecomeActive();
     m_Engine.calls.clear();
     runLoop->runUntilDate(runLoop->currentTime() + 0.5 + 1e-6);
-    EXPECT_EQ(controller.GetFramesRun(), 5);
+    EXPECT_EQ(controller.GetFramesRun() - framesAtStart, 5);
     controller.WillTerminate();
 }
 
 TEST_F(TevraAppControllerTest, AFrameThatQuitsStopsThePumpFromInsideItsTick)
 {
     // The frame entry ends the engine through the quit hook, as a script's quit does: the display
-    // link is released inside its own tick.
+    // link is released inside its own tick. The start's own two frames (the direct one and its
+    // repaint) do not quit.
+    static int s_Quits = 0;
+    static int s_Frames = 0;
+    s_Quits = 0;
+    s_Frames = 0;
+    TevraEngineEntries quitting = kRecordingEntries;
+    quitting.frame = []
+    {
+        if (++s_Frames > 2)
+            ShellQuitApplication();
+    };
+    TevraAppController controller(quitting);
+    controller.SetQuitHandler([](void*) { ++s_Quits; }, nullptr);
+    LaunchAndStart(controller);
+    ASSERT_TRUE(controller.HasDisplayLink());
+    NSRunLoop* runLoop = NSRunLoop::mainRunLoop();
+    runLoop->runUntilDate(runLoop->currentTime() + 0.5);
+    EXPECT_EQ(s_Quits, 1);
+    EXPECT_EQ(s_Frames, 3);
+    EXPECT_FALSE(controller.HasDisplayLink());
+}
+
+TEST_F(TevraAppControllerTest, AQuitDuringTheFirstFrameStartsNoFramePump)
+{
     static int s_Quits = 0;
     s_Quits = 0;
     TevraEngineEntries quitting = kRecordingEntries;
     quitting.frame = [] { ShellQuitApplication(); };
     TevraAppController controller(quitting);
     controller.SetQuitHandler([](void*) { ++s_Quits; }, nullptr);
-    LaunchAndStart(controller);
+    controller.DidFinishLaunching(nullptr);
+    controller.DidBecomeActive();
     NSRunLoop* runLoop = NSRunLoop::mainRunLoop();
-    runLoop->runUntilDate(runLoop->currentTime() + 0.5);
+    ASSERT_TRUE(runLoop->runOnce(runLoop->currentTime()));
     EXPECT_EQ(s_Quits, 1);
+    EXPECT_FALSE(controller.IsEngineReady());
     EXPECT_FALSE(controller.HasDisplayLink());
+    EXPECT_EQ(std::count(m_Engine.calls.begin(), m_Engine.calls.end(), "setFocus(true)"), 0);
 }

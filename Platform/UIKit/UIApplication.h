@@ -11,6 +11,10 @@ public:
     bool isIdleTimerDisabled() const { return m_IdleTimerDisabled.load(); }
     void setIdleTimerDisabled(bool disabled) { m_IdleTimerDisabled.store(disabled); }
 
+    // The interface orientation of the main screen (1 to 4; other values change nothing).
+    void setStatusBarOrientation(int orientation);
+    int statusBarOrientation() const;
+
 private:
     std::atomic<bool> m_IdleTimerDisabled{false};
 };

@@ -1,4 +1,5 @@
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
+#include "PlatformDependent/iPhonePlayer/ScreenShellHooks.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/TypeManager.h"
@@ -6,9 +7,15 @@
 
 namespace
 {
+bool s_DisplaysChanged = false;
 bool s_PausePending = false;
 bool s_ResumePending = false;
 } // namespace
+
+void MarkDisplaysChanged()
+{
+    s_DisplaysChanged = true;
+}
 
 void MarkPausePending()
 {
@@ -18,6 +25,16 @@ void MarkPausePending()
 void MarkResumePending()
 {
     s_ResumePending = true;
+}
+
+void CancelResumePending()
+{
+    s_ResumePending = false;
+}
+
+bool IsDisplaysChangedPending()
+{
+    return s_DisplaysChanged;
 }
 
 bool IsPausePending()
@@ -42,7 +59,12 @@ void SendPause(bool paused)
 
 void DeliverPlatformEvents()
 {
-    // Cleared before sending, so that a handler that marks again is heard next frame.
+    // Each is cleared before it is sent, so that a handler that marks again is heard next frame.
+    if (s_DisplaysChanged)
+    {
+        s_DisplaysChanged = false;
+        ShellHookDisplaysChanged();
+    }
     if (s_PausePending)
     {
         s_PausePending = false;

@@ -2,6 +2,7 @@
 #include "PlatformDependent/iPhonePlayer/DebuggerWaits.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "PlatformDependent/iPhonePlayer/PlayerState.h"
+#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -40,7 +41,12 @@ bool PlayerInitEngineNoGraphics(const core::string& dataPath, const core::string
     WaitForNativeDebugger();
     // The player's files are named relative to its data folder.
     VirtualFileSystem::SetCurrentFolder(dataPath.c_str());
-    if (!InitializeEngineNoGraphics())
+    // The player's own step of the engine's start-up: its screen manager, which the shell
+    // reports its view to from the launch on.
+    EngineInitializationOptions options;
+    options.callerSteps = &InitScreenManager;
+    options.callerCleanup = &CleanupScreenManager;
+    if (!InitializeEngineNoGraphics(options))
     {
         ConsolePrintf("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
         return false;

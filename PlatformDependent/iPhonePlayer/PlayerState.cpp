@@ -1,4 +1,5 @@
 #include "PlatformDependent/iPhonePlayer/PlayerState.h"
+#include "PlatformDependent/iPhonePlayer/ScreenManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
@@ -50,8 +51,17 @@ void PlayerSetState(int newState, bool notify)
         return;
     if (GetBuildSettingsPtr() == nullptr)
         return;
-    // The audio module and the director pause and resume with the player and the screen manager
-    // hides the cursor and suppresses its lock while paused, once they are part of the player.
+    // The audio module and the director pause and resume with the player once they are part of
+    // it. The screen manager hides the cursor and suppresses its lock while paused.
+    const bool resuming = newState == kPlayerRunning;
+    if (ScreenManager* screen = GetScreenManagerPtr())
+    {
+        if (newState == kPlayerPaused)
+            screen->SetCursorShown(false);
+        screen->SetCursorLockSuppressed(resuming, kCursorLockSuppressedWhilePaused);
+        if (resuming)
+            screen->SetCursorLockSuppressed(true, kCursorLockSuppressedWhilePaused);
+    }
     s_PlayerState = newState;
     // The time spent paused is not a frame step.
     if (TimeManager* time = GetTimeManagerPtr())
@@ -62,7 +72,8 @@ void PlayerSetState(int newState, bool notify)
 
 void PlayerSetFocus(bool focused, bool force)
 {
-    // The screen manager suppresses the cursor lock while unfocused once it manages the cursor.
+    if (ScreenManager* screen = GetScreenManagerPtr())
+        screen->SetCursorLockSuppressed(focused, kCursorLockSuppressedWithoutFocus);
     if (GetBuildSettingsPtr() == nullptr)
         return;
     if (int(focused) == s_Focus && !force)
@@ -109,8 +120,15 @@ bool PlayerHandleQuit(bool force)
     const bool goesAhead = force || input == nullptr || input->GetShouldQuit() || input->GetShouldUnload();
     if (!goesAhead)
         return false;
-    // Scripts hear of the quit, the audio output shuts down and the cursor is given back once
-    // those run in the player. Loading stops, then every loaded scene goes.
+    // Scripts hear of the quit and the audio output shuts down once those run in the player. The
+    // cursor is given back; loading stops, then every loaded scene goes.
+    if (ScreenManager* screen = GetScreenManagerPtr())
+    {
+        screen->ApplyCursorShown(true);
+        screen->SetCursorShown(false);
+        screen->SetCursorLockRequested(0);
+        screen->SetCursorLockSuppressed(false, kCursorLockSuppressedWhilePaused);
+    }
     StopPreloadManager();
     if (RuntimeSceneManager* scenes = GetSceneManagerPtr())
     {

@@ -23,3 +23,29 @@ inline void SetGfxDevice(GfxDevice* device)
 {
     gfx_device_detail::g_MainGfxDevice = device;
 }
+
+// The device's capabilities that code outside the graphics layer reads when it shapes the
+// display surfaces. The device fills them when it is created; without a device all are false.
+struct GfxDeviceSurfaceCaps
+{
+    // Render textures without backing memory (depth that lives only on the tile).
+    bool hasMemorylessRenderTextures = false;
+    // Wide-gamut (Display P3) colour formats.
+    bool hasWideColor = false;
+};
+
+namespace gfx_device_detail
+{
+inline GfxDeviceSurfaceCaps g_SurfaceCaps;
+}
+
+inline const GfxDeviceSurfaceCaps& GetGfxDeviceSurfaceCaps()
+{
+    return gfx_device_detail::g_SurfaceCaps;
+}
+
+// Main thread only, by the device at creation (and by tests).
+inline void SetGfxDeviceSurfaceCaps(const GfxDeviceSurfaceCaps& caps)
+{
+    gfx_device_detail::g_SurfaceCaps = caps;
+}

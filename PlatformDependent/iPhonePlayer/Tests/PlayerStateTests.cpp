@@ -4,6 +4,7 @@
 #include <vector>
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
 #include "PlatformDependent/iPhonePlayer/PlayerState.h"
+#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "PlatformDependent/iPhonePlayer/Tests/PlayerTestEnvironment.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/InputManager.h"
@@ -213,5 +214,55 @@ TEST_F(PlayerStateTest, PauseAndResumeRestartFrameTiming)
     SetManagerInContext(ManagerContext::kTimeManager, savedTime);
     DestroySingleObject(time);
     TimeManager::SetRealClock(savedClock);
+}
+} // namespace
+
+namespace
+{
+class PlayerCursorTest : public PlayerEngineTest
+{
+protected:
+    void SetUp() override
+    {
+        PlayerEngineTest::SetUp();
+        InstallBuildSettings();
+        ASSERT_TRUE(InitScreenManager());
+    }
+    void TearDown() override
+    {
+        CleanupScreenManager();
+        PlayerSetStateDirect(kPlayerRunning);
+        PlayerEngineTest::TearDown();
+    }
+};
+
+TEST_F(PlayerCursorTest, PauseAndFocusSuppressTheCursorLock)
+{
+    ScreenManager& screen = GetScreenManager();
+    screen.SetCursorShown(true);
+    screen.SetCursorLockRequested(1);
+    ASSERT_EQ(1, screen.GetEffectiveCursorLock());
+
+    PlayerSetState(kPlayerPaused, false);
+    EXPECT_FALSE(screen.GetCursorShown()) << "hidden while paused";
+    EXPECT_EQ(0, screen.GetEffectiveCursorLock());
+    PlayerSetFocus(false, true);
+    PlayerSetState(kPlayerRunning, false);
+    EXPECT_EQ(kCursorLockSuppressedWithoutFocus, screen.GetCursorLockSuppression()) << "still unfocused";
+    EXPECT_EQ(0, screen.GetEffectiveCursorLock());
+    PlayerSetFocus(true, false);
+    EXPECT_EQ(0, screen.GetCursorLockSuppression());
+    EXPECT_EQ(1, screen.GetEffectiveCursorLock());
+}
+
+TEST_F(PlayerCursorTest, AQuitGivesTheCursorBack)
+{
+    InstallPlayerSettings();
+    ScreenManager& screen = GetScreenManager();
+    screen.SetCursorLockRequested(2);
+    EXPECT_TRUE(PlayerHandleQuit(true));
+    EXPECT_EQ(0, screen.GetCursorLockRequested());
+    EXPECT_EQ(0, screen.GetEffectiveCursorLock());
+    EXPECT_EQ(kCursorLockSuppressedWhilePaused, screen.GetCursorLockSuppression());
 }
 } // namespace

@@ -10,6 +10,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Testing/ObjectModelTestRuntime.h"
 
 ApplicationMessageProbe::ApplicationMessageProbe(MemLabelId label, ObjectCreationMode mode) : Component(label, mode) {}
@@ -57,7 +58,8 @@ void InitProbe()
 
 ObjectModelTestStep s_ProbeStep(14, &InitProbe, nullptr);
 
-const int kSlots[] = {ManagerContext::kBuildSettings, ManagerContext::kPlayerSettings, ManagerContext::kInputManager};
+const int kSlots[] = {ManagerContext::kBuildSettings, ManagerContext::kPlayerSettings, ManagerContext::kInputManager,
+                      ManagerContext::kQualitySettings};
 } // namespace
 
 void PlayerEngineTest::SetUp()
@@ -95,6 +97,11 @@ void PlayerEngineTest::InstallBuildSettings()
 void PlayerEngineTest::InstallPlayerSettings()
 {
     InstallManager<PlayerSettings>(ManagerContext::kPlayerSettings);
+}
+
+QualitySettings& PlayerEngineTest::InstallQualitySettings()
+{
+    return *InstallManager<QualitySettings>(ManagerContext::kQualitySettings);
 }
 
 void PlayerEngineTest::InstallInputManager()

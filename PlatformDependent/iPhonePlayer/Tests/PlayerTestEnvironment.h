@@ -8,6 +8,7 @@
 #include "Runtime/GameCode/Component.h"
 
 class GameObject;
+class QualitySettings;
 
 class ApplicationMessageProbe : public Component
 {
@@ -31,6 +32,7 @@ protected:
     void InstallBuildSettings();
     void InstallPlayerSettings();
     void InstallInputManager();
+    QualitySettings& InstallQualitySettings();
     // A game object carrying a probe; inactive when asked.
     GameObject& MakeListener(const char* name, bool active = true);
 };

@@ -1,0 +1,70 @@
+#pragma once
+// A script of outside events for a headless run, read from the file given with
+// --shell-events: plain text, one event a line, each stamped with the frame-pump tick it comes
+// before (ticks count from 1 and go on while the application is resigned, when no frame runs):
+//
+//   # a comment; blank lines are skipped
+//   <tick> rotate <orientation>          the device turns: 1 portrait, 2 upside down,
+//                                        3 landscape right, 4 landscape left
+//   <tick> resign                        the application resigns active
+//   <tick> activate                      the application becomes active
+//   <tick> screen-connect <w>x<h>[@s]    a screen of that size in points (scale s, default 1)
+//   <tick> screen-disconnect <index>     the screen at that index of the screen list (1 or more:
+//                                        the main screen, index 0, stays)
+//
+// Ticks may not go back. Further event kinds (touches, keys, text, controllers) take the same
+// shape: a tick, a word, then their arguments.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum ShellEventKind
+{
+    kShellEventRotate,
+    kShellEventResign,
+    kShellEventActivate,
+    kShellEventScreenConnect,
+    kShellEventScreenDisconnect,
+};
+
+struct ShellEvent
+{
+    int64_t tick = 0;
+    ShellEventKind kind = kShellEventResign;
+    int orientation = 0; // rotate
+    int screenIndex = 0; // screen-disconnect
+    double width = 0.0;  // screen-connect, points
+    double height = 0.0;
+    double scale = 1.0;
+};
+
+struct ShellEventsError
+{
+    int line = 0; // 0: the file as a whole
+    std::string message;
+};
+
+// Reads events from text; false with the first bad line's number and what is wrong with it.
+bool ParseShellEvents(const std::string& text, std::vector<ShellEvent>& events, ShellEventsError& error);
+// Reads the file (at most kMaxShellEventsFileSize bytes).
+bool LoadShellEvents(const char* path, std::vector<ShellEvent>& events, ShellEventsError& error);
+inline constexpr size_t kMaxShellEventsFileSize = 4 * 1024 * 1024;
+
+class TevraAppController;
+
+// Hands each event to the application and the platform when its tick comes.
+class ShellEventPlayer
+{
+public:
+    ShellEventPlayer(std::vector<ShellEvent> events, TevraAppController& controller);
+    // Applies, in file order, the events stamped with ticks up to tick.
+    void ApplyDueEvents(int64_t tick);
+    size_t RemainingEvents() const { return m_Events.size() - m_Next; }
+
+private:
+    void Apply(const ShellEvent& event);
+
+    std::vector<ShellEvent> m_Events;
+    size_t m_Next = 0;
+    TevraAppController& m_Controller;
+};

@@ -1,0 +1,268 @@
+// What the screen and the display surfaces read of the project's settings: the launch's
+// orientation and allowed auto-rotations, the surface readers (samples, colour space, gamut,
+// memoryless depth) and the fixed-DPI content scale.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "Platform/UIKit/UIDevice.h"
+#include "Platform/UIKit/UIScreen.h"
+#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
+#include "PlatformDependent/iPhonePlayer/PlatformHooks.h"
+#include "PlatformDependent/iPhonePlayer/RenderSurfaceSettings.h"
+#include "PlatformDependent/iPhonePlayer/ScreenEntries.h"
+#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/GI/MemorylessAutoFlag.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Testing/ObjectModelTestRuntime.h"
+
+namespace
+{
+class ScreenSettingsTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        StartObjectModelForTests();
+        ASSERT_EQ(nullptr, GetPlayerSettings());
+        uikit::SetModelIdentifier("iPad8,8");
+        uikit::SetSystemVersion("13.4");
+        ResetDeviceInfoCaches();
+        ResetOperatingSystemVersionNumber();
+        ASSERT_TRUE(InitScreenManager());
+    }
+    void TearDown() override
+    {
+        CleanupScreenManager();
+        SetManagerInContext(ManagerContext::kPlayerSettings, nullptr);
+        SetManagerInContext(ManagerContext::kQualitySettings, nullptr);
+        if (m_Settings != nullptr)
+            DestroySingleObject(m_Settings);
+        if (m_Quality != nullptr)
+            DestroySingleObject(m_Quality);
+        SetGfxDeviceSurfaceCaps(GfxDeviceSurfaceCaps());
+        SetMemorylessAutoFlag(false);
+        uikit::ResetDeviceFacts();
+        uikit::ResetScreens();
+        ResetDeviceInfoCaches();
+        ResetOperatingSystemVersionNumber();
+    }
+
+    template <class T>
+    T& Install(T*& slot, int managerSlot)
+    {
+        slot = NewObjectUnregistered<T>();
+        Object::AllocateInstanceIDAndRegister(slot);
+        slot->Reset();
+        EXPECT_TRUE(SetManagerInContext(managerSlot, slot));
+        return *slot;
+    }
+    PlayerSettings& InstallSettings() { return Install(m_Settings, ManagerContext::kPlayerSettings); }
+    QualitySettings& InstallQuality() { return Install(m_Quality, ManagerContext::kQualitySettings); }
+
+    PlayerSettings* m_Settings = nullptr;
+    QualitySettings* m_Quality = nullptr;
+};
+
+TEST_F(ScreenSettingsTest, TheLaunchRequestsTheDefaultOrientation)
+{
+    PlayerSettings& settings = InstallSettings();
+    struct Case
+    {
+        int setting;
+        int effective; // with the view in portrait
+        bool pending;
+    };
+    const Case cases[] = {{0, 1, true}, {1, 2, true},  {2, 4, true},  {3, 3, true},
+                          {4, 5, true}, {5, 1, false}, {-1, 1, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.setting);
+        CleanupScreenManager();
+        ASSERT_TRUE(InitScreenManager());
+        SetScreenSizeAndOrientation(750, 1334, 1);
+        settings.defaultScreenOrientation = c.setting;
+        ApplyLaunchOrientation();
+        EXPECT_EQ(c.effective, TevraRequestedOrientation());
+        EXPECT_EQ(c.pending, IsOrientationRequestPending());
+        EXPECT_EQ(c.setting == 4, IsAutorotationRequested());
+    }
+}
+
+TEST_F(ScreenSettingsTest, TheLaunchAllowsTheAutorotationsOfTheSettings)
+{
+    PlayerSettings& settings = InstallSettings();
+    struct Case
+    {
+        bool portrait, upsideDown, landscapeRight, landscapeLeft;
+        int mask;
+    };
+    const Case cases[] = {
+        {false, false, false, false, 0}, {true, false, false, false, 1}, {false, true, false, false, 2},
+        {false, false, true, false, 8},  {false, false, false, true, 4}, {true, true, true, true, 15},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mask);
+        settings.allowedAutorotateToPortrait = c.portrait;
+        settings.allowedAutorotateToPortraitUpsideDown = c.upsideDown;
+        settings.allowedAutorotateToLandscapeRight = c.landscapeRight;
+        settings.allowedAutorotateToLandscapeLeft = c.landscapeLeft;
+        ClearOrientationRequest();
+        ApplyLaunchOrientation();
+        EXPECT_EQ(c.mask, GetScreenManager().GetAllowedAutorotationMask());
+        EXPECT_TRUE(HasAutorotationMaskChanged());
+        EXPECT_EQ(c.landscapeRight, TevraIsAutorotationAllowed(4));
+        EXPECT_EQ(c.landscapeLeft, TevraIsAutorotationAllowed(3));
+    }
+}
+
+TEST_F(ScreenSettingsTest, WithoutSettingsTheLaunchRequestsNothing)
+{
+    ApplyLaunchOrientation();
+    EXPECT_FALSE(IsOrientationRequestPending());
+    EXPECT_FALSE(HasAutorotationMaskChanged());
+}
+
+TEST_F(ScreenSettingsTest, RequestedSampleCount)
+{
+    EXPECT_EQ(1, TevraRequestedSampleCount()) << "without quality settings";
+    QualitySettings& quality = InstallQuality();
+    const int cases[][2] = {{8, 4}, {4, 4}, {2, 2}, {3, 3}, {1, 1}, {0, 1}, {-2, 1}, {1000, 4}};
+    for (const auto& c : cases)
+    {
+        QualitySettings::QualitySetting level;
+        level.antiAliasing = c[0];
+        quality.SetCurrent(level);
+        EXPECT_EQ(c[1], TevraRequestedSampleCount()) << c[0];
+    }
+}
+
+TEST_F(ScreenSettingsTest, WithoutPlayerSettingsTheReadersAnswerNo)
+{
+    SetGfxDeviceSurfaceCaps(GfxDeviceSurfaceCaps{true, true});
+    EXPECT_EQ(0, TevraDepthStencilDisabledSetting());
+    EXPECT_EQ(0, TevraPreserveAlphaSetting());
+    EXPECT_EQ(0, TevraMetalFramebufferOnlySetting());
+    EXPECT_EQ(0, TevraLinearColorSpaceActive());
+    EXPECT_EQ(0, TevraWideColorActive());
+    EXPECT_EQ(0, TevraMemorylessDepthWanted());
+    EXPECT_EQ(0, GetActiveColorGamut());
+}
+
+TEST_F(ScreenSettingsTest, PlainSettings)
+{
+    PlayerSettings& settings = InstallSettings();
+    for (bool on : {true, false})
+    {
+        settings.disableDepthAndStencilBuffers = on;
+        settings.preserveFramebufferAlpha = !on;
+        settings.metalFramebufferOnly = on;
+        settings.m_ActiveColorSpace = on ? 1 : 0;
+        EXPECT_EQ(on ? 1 : 0, TevraDepthStencilDisabledSetting());
+        EXPECT_EQ(on ? 0 : 1, TevraPreserveAlphaSetting());
+        EXPECT_EQ(on ? 1 : 0, TevraMetalFramebufferOnlySetting());
+        EXPECT_EQ(on ? 1 : 0, TevraLinearColorSpaceActive());
+    }
+}
+
+TEST_F(ScreenSettingsTest, MemorylessDepth)
+{
+    PlayerSettings& settings = InstallSettings();
+    struct Case
+    {
+        bool deviceSupport;
+        FramebufferDepthMemorylessMode mode;
+        bool autoFlag;
+        int wanted;
+    };
+    const Case cases[] = {
+        {false, kFramebufferDepthMemorylessAlways, true, 0},    {false, kFramebufferDepthMemorylessAutomatic, true, 0},
+        {true, kFramebufferDepthMemorylessNever, true, 0},      {true, kFramebufferDepthMemorylessAlways, false, 1},
+        {true, kFramebufferDepthMemorylessAutomatic, false, 0}, {true, kFramebufferDepthMemorylessAutomatic, true, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.deviceSupport) + " mode " + std::to_string(c.mode) + " flag " +
+                     std::to_string(c.autoFlag));
+        GfxDeviceSurfaceCaps caps;
+        caps.hasMemorylessRenderTextures = c.deviceSupport;
+        SetGfxDeviceSurfaceCaps(caps);
+        settings.framebufferDepthMemorylessMode = c.mode;
+        SetMemorylessAutoFlag(c.autoFlag);
+        EXPECT_EQ(c.wanted, TevraMemorylessDepthWanted());
+    }
+}
+
+TEST_F(ScreenSettingsTest, ColorGamut)
+{
+    PlayerSettings& settings = InstallSettings();
+    struct Case
+    {
+        bool deviceWideColor;
+        UIDisplayGamut screenGamut;
+        const char* systemVersion;
+        std::vector<int32_t> wanted;
+        int active;
+    };
+    const Case cases[] = {
+        {true, UIDisplayGamutP3, "13.4", {3, 0}, 3}, {true, UIDisplayGamutP3, "13.4", {0, 3}, 0},
+        {true, UIDisplayGamutP3, "13.4", {7, 3}, 3}, {true, UIDisplayGamutP3, "13.4", {}, 0},
+        {true, UIDisplayGamutSRGB, "13.4", {3}, 0},  {false, UIDisplayGamutP3, "13.4", {3}, 0},
+        {true, UIDisplayGamutP3, "9.3", {3}, 0},     {true, UIDisplayGamutP3, "10.0", {3}, 3},
+    };
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(index++);
+        GfxDeviceSurfaceCaps caps;
+        caps.hasWideColor = c.deviceWideColor;
+        SetGfxDeviceSurfaceCaps(caps);
+        UIScreenDescription screen;
+        screen.displayGamut = c.screenGamut;
+        ASSERT_TRUE(uikit::SetScreens({screen}));
+        uikit::SetSystemVersion(c.systemVersion);
+        ResetDeviceInfoCaches();
+        ResetOperatingSystemVersionNumber();
+        settings.m_ColorGamuts.clear();
+        for (int32_t gamut : c.wanted)
+            settings.m_ColorGamuts.push_back(gamut);
+        EXPECT_EQ(c.active, GetActiveColorGamut());
+        EXPECT_EQ(c.active == 3 ? 1 : 0, TevraWideColorActive());
+        EXPECT_EQ(1, TevraColorGamutSupported(0));
+        EXPECT_EQ(0, TevraColorGamutSupported(7));
+    }
+}
+
+TEST_F(ScreenSettingsTest, ContentScaleUnderFixedDpi)
+{
+    PlayerSettings& settings = InstallSettings();
+    QualitySettings& quality = InstallQuality();
+    // The tablet of these tests has 264 dots per inch.
+    ASSERT_EQ(264.0f, GetScreenManager().GetDPI());
+    struct Case
+    {
+        int mode;
+        int density;
+        float factor;
+        float expected;
+    };
+    const Case cases[] = {
+        {1, 132, 1.0f, 1.0f},  {1, 66, 2.0f, 1.0f}, {1, 264, 1.0f, -1.0f}, {1, 300, 1.0f, -1.0f},
+        {0, 132, 1.0f, -1.0f}, {1, 0, 1.0f, -1.0f}, {1, 132, 0.0f, -1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.density) + " " + std::to_string(c.factor));
+        settings.resolutionScalingMode = c.mode;
+        settings.targetPixelDensity = c.density;
+        QualitySettings::QualitySetting level;
+        level.resolutionScalingFixedDPIFactor = c.factor;
+        quality.SetCurrent(level);
+        EXPECT_FLOAT_EQ(c.expected, TevraContentScaleForScreen(2.0f));
+    }
+}
+} // namespace
