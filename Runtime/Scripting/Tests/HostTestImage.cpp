@@ -4,6 +4,7 @@
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/Invoker.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 
 namespace hosttests
@@ -115,6 +116,11 @@ osk::ImageRegistration s_Image(kImageName, &DefineImage);
 Received& GetReceived()
 {
     return s_Received;
+}
+
+osk::Class* GetHostClass(const char* name)
+{
+    return osk::FindClass(osk::OpenAssembly(osk::GetRootDomain(), kImageName), kNamespace, name);
 }
 
 int GetWrapperConstructorCount()

@@ -41,6 +41,8 @@ struct Received
     int calls = 0;
 };
 Received& GetReceived();
+// A class of the image by name.
+osk::Class* GetHostClass(const char* name);
 // Constructors of Wrapper run so far.
 int GetWrapperConstructorCount();
 } // namespace hosttests
