@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 #include "Platform/ScriptRuntime/ClassRegistry.h"
-#include "Platform/ScriptRuntime/ScriptClass.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
@@ -284,13 +283,14 @@ core::string FormatUnsupportedEnumMessage(ScriptingFieldPtr field)
 {
     if (field == nullptr)
         return core::string();
-    ScriptingClassPtr enumClass = GetFieldClass(field);
+    ScriptingClassPtr enumClass = GetClassFromType(GetFieldType(field));
+    ScriptingClassPtr declaringClass = GetFieldClass(field);
     ScriptingTypePtr baseType = enumClass != nullptr ? GetEnumBaseType(enumClass) : nullptr;
     char* typeName = baseType != nullptr ? GetTypeName(baseType) : nullptr;
     char buffer[kExceptionMessageBufferSize];
     snprintf(buffer, sizeof(buffer), "Unsupported enum type '%s' used for field '%s' in class '%s'",
              typeName != nullptr ? typeName : "", GetFieldName(field),
-             field->parent != nullptr ? GetClassName(field->parent) : "");
+             declaringClass != nullptr ? GetClassName(declaringClass) : "");
     FreeRuntimeMemory(typeName);
     return core::string(buffer);
 }
