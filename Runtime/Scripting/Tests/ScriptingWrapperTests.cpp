@@ -223,6 +223,24 @@ TEST(ScriptingGCHandle, AWeakHandleReadsNullOnceItsTargetIsCollected)
     EXPECT_EQ(strong.Resolve(), nullptr);
 }
 
+TEST(ScriptingGCHandle, ReleasingTwiceLeavesAReusedHandleAlone)
+{
+    ScriptingObjectPtr first = Scripting::NewObject(WrapperClass());
+    ScriptingObjectPtr second = Scripting::NewObject(WrapperClass());
+    ScriptingGCHandle released;
+    released.AcquireStrong(first);
+    released.Release();
+    EXPECT_EQ(released.GetKind(), kGCHandleStrong);
+    EXPECT_FALSE(released.HasTarget());
+    EXPECT_EQ(released.Resolve(), nullptr);
+    ScriptingGCHandle other;
+    other.AcquireStrong(second); // may take the number just freed
+    released.Release();
+    released.ReleaseAndClear();
+    EXPECT_EQ(ScriptingGCHandle::ResolveTarget(other.GetHandle()), second);
+    other.ReleaseAndClear();
+}
+
 TEST(ScriptingThreadAttachScope, AttachesOtherThreadsForTheScopeAndOpensAMarshallingScope)
 {
     {
