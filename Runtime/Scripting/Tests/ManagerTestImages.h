@@ -1,0 +1,36 @@
+#pragma once
+// The engine-shaped images that the scripting manager's tests load: "TevraEngine.dll" (a few
+// classes of its own), "TevraEngine.CoreModule.dll" (the core classes, without
+// "DisallowMultipleComponent", "DefaultExecutionOrder" and "Behaviour"), the module assemblies
+// "TevraEngine.PhysicsModule.dll" and "TevraEngine.HiddenModule.dll", and "ManagerTests.dll"
+// with the classes that script assets name.
+#include <cstdint>
+#include "Platform/ScriptRuntime/ScriptObject.h"
+#include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Core/CoreString.h"
+
+namespace managertests
+{
+inline constexpr const char* kEngineImage = "TevraEngine.dll";
+inline constexpr const char* kCoreModuleImage = "TevraEngine.CoreModule.dll";
+inline constexpr const char* kPhysicsModuleImage = "TevraEngine.PhysicsModule.dll";
+inline constexpr const char* kHiddenModuleImage = "TevraEngine.HiddenModule.dll";
+inline constexpr const char* kScriptsImage = "ManagerTests.dll";
+
+// TevraEngine.Object and its subclasses: the native pointer first.
+struct EngineObject : osk::Object
+{
+    void* m_CachedPtr;
+};
+OSK_SCRIPT_CLASS(EngineObject);
+
+// Calls of TevraEngine.StartupProbe.Boot so far.
+int GetStartupProbeCalls();
+
+// A class of one of the images by namespace and name; null when absent.
+osk::Class* FindTestClass(const char* image, const char* namespaze, const char* name);
+
+// The assembly table of a loaded manager: the images above (names and type words) in the order
+// the build writes them, "TevraEngine.dll" first.
+void GetTestAssemblies(dynamic_array<core::string>& names, dynamic_array<int32_t>& types);
+} // namespace managertests
