@@ -35,10 +35,32 @@ ScriptingExceptionPtr NewException(ScriptingImagePtr image, const char* namespaz
     return osk::CreateException(image, namespaze, className, message);
 }
 
-// The engine exception, wherever the class lookup of the engine's assemblies finds it; else, so
-// that the caller still raises something that carries the message, a System.Exception.
+// The engine's core module image: the assembly "TevraEngine.CoreModule.dll" of the scripting
+// manager; null without a manager or without that assembly.
+ScriptingImagePtr GetCoreModuleImage()
+{
+    const ScriptingManager* manager = GetScriptingManagerPtr();
+    if (manager == nullptr)
+        return nullptr;
+    const dynamic_array<core::string>& names = manager->GetAssemblyNames();
+    for (size_t i = 0; i < names.size(); ++i)
+    {
+        if (names[i] == "TevraEngine.CoreModule.dll")
+            return manager->GetAssemblyImage(static_cast<int>(i));
+    }
+    return nullptr;
+}
+
+// The engine exception: in the core module when it is loaded; else wherever the class lookup of
+// the engine's assemblies finds it; else, so that the caller still raises something that
+// carries the message, a System.Exception.
 ScriptingExceptionPtr NewTevraException(const char* message)
 {
+    if (ScriptingImagePtr image = GetCoreModuleImage())
+    {
+        if (ScriptingExceptionPtr exception = NewException(image, "TevraEngine", "TevraException", message))
+            return exception;
+    }
     if (ScriptingClassPtr klass = GetClassFromName("TevraEngine.dll", "TevraEngine", "TevraException"))
     {
         if (ScriptingExceptionPtr exception =
@@ -238,7 +260,8 @@ void ExtractExceptionText(ScriptingExceptionPtr exception, ScriptingExceptionTex
     text = ScriptingExceptionText();
     if (exception == nullptr)
         return;
-    ScriptingMethodPtr extract = GetScriptingManagerPtr() != nullptr
+    const ScriptingManager* manager = GetScriptingManagerPtr();
+    ScriptingMethodPtr extract = manager != nullptr && !manager->IsBeingDestroyed()
                                      ? GetCoreScriptingClasses().stackTraceUtilityExtractStringFromExceptionInternal
                                      : nullptr;
     if (extract != nullptr)

@@ -1,7 +1,10 @@
 #include "Runtime/Scripting/Tests/ManagerTestImages.h"
 #include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
+#include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/Invoker.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
+#include "Platform/ScriptRuntime/StringUtilities.h"
 
 namespace managertests
 {
@@ -15,6 +18,30 @@ void StartupProbe_Boot()
     ++s_StartupProbeCalls;
 }
 void Nothing() {}
+CoreLogHooks s_CoreLogHooks;
+
+bool Debug_CallOverridenDebugHandler(osk::Object*, osk::Object* context)
+{
+    ++s_CoreLogHooks.handlerCalls;
+    s_CoreLogHooks.lastContext = context;
+    if (s_CoreLogHooks.handlerRaises)
+        osk::RaiseInvalidOperationException("handler failed");
+    return s_CoreLogHooks.handled;
+}
+osk::String* StackTraceUtility_ExtractStackTrace()
+{
+    if (s_CoreLogHooks.extractStackTraceRaises)
+        osk::RaiseInvalidOperationException("no stack trace");
+    return osk::NewString(s_CoreLogHooks.stackTrace);
+}
+void StackTraceUtility_ExtractStringFromExceptionInternal(osk::Object* exception, osk::String*& message,
+                                                          osk::String*& stackTrace)
+{
+    if (s_CoreLogHooks.extractStringRaises)
+        osk::RaiseArgumentException("no exception text");
+    osk::StoreReference(&message, osk::NewString(osk::GetExceptionMessage(exception).c_str()));
+    osk::StoreReference(&stackTrace, osk::NewString(osk::GetExceptionStackTrace(exception).c_str()));
+}
 void TakesText(osk::String*) {}
 
 osk::Class* EngineClass(osk::Image& image, const char* namespaze, const char* name, osk::Class* parent)
@@ -47,11 +74,18 @@ void DefineCoreModule(osk::Image& image)
     osk::ClassBuilder(image, "TevraEngine", "RequireComponent", sizeof(osk::Object)).Parent(c.attribute).Done();
     const osk::Type* voidType = osk::ByVal(c.voidClass);
     osk::ClassBuilder(image, "TevraEngine", "Debug", sizeof(osk::Object))
-        .Method("CallOverridenDebugHandler", &osk::StaticInvoker<&Nothing>::Invoke, voidType, {}, kStatic)
+        .Method("CallOverridenDebugHandler", &osk::StaticInvoker<&Debug_CallOverridenDebugHandler>::Invoke,
+                osk::ByVal(c.boolean), {{"exception", osk::ByVal(c.exception)}, {"context", osk::ByVal(object)}},
+                kStatic)
         .Done();
     osk::ClassBuilder(image, "TevraEngine", "StackTraceUtility", sizeof(osk::Object))
-        .Method("ExtractStackTrace", &osk::StaticInvoker<&Nothing>::Invoke, voidType, {}, kStatic)
-        .Method("ExtractStringFromExceptionInternal", &osk::StaticInvoker<&Nothing>::Invoke, voidType, {}, kStatic)
+        .Method("ExtractStackTrace", &osk::StaticInvoker<&StackTraceUtility_ExtractStackTrace>::Invoke,
+                osk::ByVal(c.string), {}, kStatic)
+        .Method(
+            "ExtractStringFromExceptionInternal",
+            &osk::StaticInvoker<&StackTraceUtility_ExtractStringFromExceptionInternal>::Invoke, voidType,
+            {{"exception", osk::ByVal(c.object)}, {"message", osk::Out(c.string)}, {"stackTrace", osk::Out(c.string)}},
+            kStatic)
         .Method("SetProjectFolder", &osk::StaticInvoker<&TakesText>::Invoke, voidType,
                 {{"folder", osk::ByVal(c.string)}}, kStatic)
         .Done();
@@ -98,6 +132,11 @@ osk::ImageRegistration s_PhysicsModule(kPhysicsModuleImage, &DefinePhysicsModule
 osk::ImageRegistration s_HiddenModule(kHiddenModuleImage, &DefineHiddenModule);
 osk::ImageRegistration s_Scripts(kScriptsImage, &DefineScripts);
 } // namespace
+
+CoreLogHooks& GetCoreLogHooks()
+{
+    return s_CoreLogHooks;
+}
 
 int GetStartupProbeCalls()
 {

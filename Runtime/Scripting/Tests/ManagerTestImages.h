@@ -24,6 +24,24 @@ struct EngineObject : osk::Object
 };
 OSK_SCRIPT_CLASS(EngineObject);
 
+// What the core module's log hooks do: TevraEngine.Debug.CallOverridenDebugHandler (exception,
+// context) answers `handled` or raises "handler failed"; StackTraceUtility.ExtractStackTrace
+// returns `stackTrace` or raises; StackTraceUtility.ExtractStringFromExceptionInternal
+// (exception, out message, out stack trace) gives the exception's own texts or raises. Tests
+// that change them put the defaults back (Reset).
+struct CoreLogHooks
+{
+    bool handled = false;
+    bool handlerRaises = false;
+    const char* stackTrace = "";
+    bool extractStackTraceRaises = false;
+    bool extractStringRaises = false;
+    int handlerCalls = 0;
+    osk::Object* lastContext = nullptr; // compared, never dereferenced
+    void Reset() { *this = CoreLogHooks(); }
+};
+CoreLogHooks& GetCoreLogHooks();
+
 // Calls of TevraEngine.StartupProbe.Boot so far.
 int GetStartupProbeCalls();
 

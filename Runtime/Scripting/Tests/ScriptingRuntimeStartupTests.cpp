@@ -34,7 +34,9 @@ protected:
     void SetUp() override
     {
         StartObjectModelForTests();
-        osk::Shutdown();
+        // The whole stop, as the player does it: the runtime and its profiler hook alike (a
+        // previous test's TearDown left both running).
+        CleanupScriptingRuntime();
     }
     void TearDown() override
     {
