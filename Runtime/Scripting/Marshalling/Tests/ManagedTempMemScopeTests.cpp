@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 #include <cstring>
-#include <stdexcept>
 #include <thread>
+#include "Platform/ScriptRuntime/ScriptException.h"
 #include "Runtime/Allocator/StackAllocator.h"
 #include "Runtime/Scripting/Marshalling/ManagedTempMemScope.h"
+#include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Testing/ThreadTestHelpers.h"
 
 namespace
@@ -58,11 +59,11 @@ TEST(ManagedTempMemScope, BlocksAreFreedOnEveryExitPath)
         memset(small, 1, 100);
         memset(large, 2, 64 * 1024);
         if (fail)
-            throw std::runtime_error("script exception passing through");
+            Scripting::RaiseInvalidOperationException("script exception passing through");
     };
     fill(false);
     EXPECT_EQ(allocator->GetTop(), nullptr);
-    EXPECT_THROW(fill(true), std::runtime_error);
+    EXPECT_THROW(fill(true), osk::ScriptException);
     EXPECT_EQ(allocator->GetTop(), nullptr);
     EXPECT_EQ(ManagedTempMemScope::GetCurrent(), nullptr);
 }
