@@ -2,6 +2,7 @@
 #include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/Invoker.h"
+#include "Platform/ScriptRuntime/StringUtilities.h"
 
 namespace managertests
 {
@@ -9,13 +10,27 @@ namespace
 {
 constexpr uint16_t kStatic = osk::kMethodAttributePublic | osk::kMethodAttributeStatic;
 int s_StartupProbeCalls = 0;
+int s_SynchronizationContextCalls = 0;
+int s_CatcherCalls = 0;
+std::string s_ProjectFolder;
 
 void StartupProbe_Boot()
 {
     ++s_StartupProbeCalls;
 }
 void Nothing() {}
-void TakesText(osk::String*) {}
+void InitializeSynchronizationContext()
+{
+    ++s_SynchronizationContextCalls;
+}
+void RegisterUECatcher()
+{
+    ++s_CatcherCalls;
+}
+void SetProjectFolder(osk::String* folder)
+{
+    s_ProjectFolder = osk::ToUtf8(folder);
+}
 
 osk::Class* EngineClass(osk::Image& image, const char* namespaze, const char* name, osk::Class* parent)
 {
@@ -52,15 +67,16 @@ void DefineCoreModule(osk::Image& image)
     osk::ClassBuilder(image, "TevraEngine", "StackTraceUtility", sizeof(osk::Object))
         .Method("ExtractStackTrace", &osk::StaticInvoker<&Nothing>::Invoke, voidType, {}, kStatic)
         .Method("ExtractStringFromExceptionInternal", &osk::StaticInvoker<&Nothing>::Invoke, voidType, {}, kStatic)
-        .Method("SetProjectFolder", &osk::StaticInvoker<&TakesText>::Invoke, voidType,
+        .Method("SetProjectFolder", &osk::StaticInvoker<&SetProjectFolder>::Invoke, voidType,
                 {{"folder", osk::ByVal(c.string)}}, kStatic)
         .Done();
     osk::ClassBuilder(image, "TevraEngine", "UnhandledExceptionHandler", sizeof(osk::Object))
-        .Method("RegisterUECatcher", &osk::StaticInvoker<&Nothing>::Invoke, voidType, {}, kStatic)
+        .Method("RegisterUECatcher", &osk::StaticInvoker<&RegisterUECatcher>::Invoke, voidType, {}, kStatic)
         .Done();
     osk::ClassBuilder(image, "TevraEngine", "TevraException", sizeof(osk::Exception)).Parent(c.exception).Done();
     osk::ClassBuilder(image, "TevraEngine", "TevraSynchronizationContext", sizeof(osk::Object))
-        .Method("InitializeSynchronizationContext", &osk::StaticInvoker<&Nothing>::Invoke, voidType, {}, kStatic)
+        .Method("InitializeSynchronizationContext", &osk::StaticInvoker<&InitializeSynchronizationContext>::Invoke,
+                voidType, {}, kStatic)
         .Done();
     osk::Class* marker = osk::ClassBuilder(image, "Tevra.Profiling", "ProfilerMarker", sizeof(osk::Object)).Done();
     osk::ClassBuilder(image, "Tevra.Profiling", "AutoScope", sizeof(osk::Object)).NestedIn(marker).Done();
@@ -102,6 +118,21 @@ osk::ImageRegistration s_Scripts(kScriptsImage, &DefineScripts);
 int GetStartupProbeCalls()
 {
     return s_StartupProbeCalls;
+}
+
+int GetSynchronizationContextCalls()
+{
+    return s_SynchronizationContextCalls;
+}
+
+int GetUnhandledExceptionCatcherCalls()
+{
+    return s_CatcherCalls;
+}
+
+const std::string& GetProjectFolder()
+{
+    return s_ProjectFolder;
 }
 
 osk::Class* FindTestClass(const char* image, const char* namespaze, const char* name)
