@@ -7,7 +7,11 @@
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Managed/ScriptAsset.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
+#include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 
 namespace
 {
@@ -86,6 +90,17 @@ void ManagedCodeManager::LoadAssemblies()
         AddAssemblyName(name, static_cast<int>(i));
         AddAssemblyName(WithoutFolderAndExtension(name), static_cast<int>(i));
     }
+
+    // The script side's start-up: the main thread's synchronization context, then its handler of
+    // unhandled exceptions. The first is the core class record's entry, looked up here without
+    // building the record, which is built (and reports what is missing) right after loading.
+    if (ScriptingMethodPtr initialize =
+            Scripting::GetOptionalMethod("TevraEngine.CoreModule.dll", "TevraEngine", "TevraSynchronizationContext",
+                                         "InitializeSynchronizationContext"))
+        ScriptingInvocation(initialize).Invoke();
+    if (ScriptingMethodPtr registerCatcher = Scripting::GetOptionalMethod(
+            "TevraEngine.dll", "TevraEngine", "UnhandledExceptionHandler", "RegisterUECatcher"))
+        ScriptingInvocation(registerCatcher).Invoke();
 }
 
 void ManagedCodeManager::AwakeFromLoad(AwakeFromLoadMode mode)
@@ -101,7 +116,18 @@ void ManagedCodeManager::AwakeFromLoad(AwakeFromLoadMode mode)
     LoadAssemblies();
     m_CommonScriptingClasses.Cleanup();
     m_CommonScriptingClasses.Init();
+    // Stack traces name files relative to the project folder.
+    if (ScriptingMethodPtr setProjectFolder = GetCoreScriptingClasses().stackTraceUtilitySetProjectFolder)
+    {
+        core::string folder = GetCurrentDirectory();
+        if (!folder.empty())
+            folder += "/";
+        ScriptingInvocation invocation(setProjectFolder);
+        invocation.AddString(folder);
+        invocation.Invoke();
+    }
     RebuildNativeTypeTables();
+    SetStackTraceCallback(&Scripting::LogStackTraceCallback);
     GlobalCallbacks::Get().scriptingAssembliesLoaded.Invoke();
 }
 

@@ -1,8 +1,8 @@
 #include "Runtime/Scripting/ScriptingStartupMethods.h"
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
-#include "Runtime/Logging/LogAssert.h"
 
 namespace
 {
@@ -17,11 +17,8 @@ public:
             Scripting::FindMethod(klass, methodName.c_str(), 0, Scripting::kFindMethodStaticOnly);
         if (method == nullptr)
             return false;
-        ScriptingExceptionPtr exception = SCRIPTING_NULL;
-        Scripting::InvokeMethod(method, nullptr, nullptr, &exception);
-        if (exception != SCRIPTING_NULL)
-            TEVRA_LOG_ERROR("The start-up method %s.%s.%s raised an exception", namespaze.c_str(), className.c_str(),
-                            methodName.c_str());
+        // An escaping exception is logged (and ends the process while script exceptions are fatal).
+        ScriptingInvocation(method).Invoke();
         return true;
     }
 };

@@ -12,6 +12,9 @@ namespace
 {
 constexpr uint16_t kStatic = osk::kMethodAttributePublic | osk::kMethodAttributeStatic;
 int s_StartupProbeCalls = 0;
+int s_SynchronizationContextCalls = 0;
+int s_CatcherCalls = 0;
+std::string s_ProjectFolder;
 
 void StartupProbe_Boot()
 {
@@ -42,7 +45,18 @@ void StackTraceUtility_ExtractStringFromExceptionInternal(osk::Object* exception
     osk::StoreReference(&message, osk::NewString(osk::GetExceptionMessage(exception).c_str()));
     osk::StoreReference(&stackTrace, osk::NewString(osk::GetExceptionStackTrace(exception).c_str()));
 }
-void TakesText(osk::String*) {}
+void InitializeSynchronizationContext()
+{
+    ++s_SynchronizationContextCalls;
+}
+void RegisterUECatcher()
+{
+    ++s_CatcherCalls;
+}
+void SetProjectFolder(osk::String* folder)
+{
+    s_ProjectFolder = osk::ToUtf8(folder);
+}
 
 osk::Class* EngineClass(osk::Image& image, const char* namespaze, const char* name, osk::Class* parent)
 {
@@ -86,15 +100,16 @@ void DefineCoreModule(osk::Image& image)
             &osk::StaticInvoker<&StackTraceUtility_ExtractStringFromExceptionInternal>::Invoke, voidType,
             {{"exception", osk::ByVal(c.object)}, {"message", osk::Out(c.string)}, {"stackTrace", osk::Out(c.string)}},
             kStatic)
-        .Method("SetProjectFolder", &osk::StaticInvoker<&TakesText>::Invoke, voidType,
+        .Method("SetProjectFolder", &osk::StaticInvoker<&SetProjectFolder>::Invoke, voidType,
                 {{"folder", osk::ByVal(c.string)}}, kStatic)
         .Done();
     osk::ClassBuilder(image, "TevraEngine", "UnhandledExceptionHandler", sizeof(osk::Object))
-        .Method("RegisterUECatcher", &osk::StaticInvoker<&Nothing>::Invoke, voidType, {}, kStatic)
+        .Method("RegisterUECatcher", &osk::StaticInvoker<&RegisterUECatcher>::Invoke, voidType, {}, kStatic)
         .Done();
     osk::ClassBuilder(image, "TevraEngine", "TevraException", sizeof(osk::Exception)).Parent(c.exception).Done();
     osk::ClassBuilder(image, "TevraEngine", "TevraSynchronizationContext", sizeof(osk::Object))
-        .Method("InitializeSynchronizationContext", &osk::StaticInvoker<&Nothing>::Invoke, voidType, {}, kStatic)
+        .Method("InitializeSynchronizationContext", &osk::StaticInvoker<&InitializeSynchronizationContext>::Invoke,
+                voidType, {}, kStatic)
         .Done();
     osk::Class* marker = osk::ClassBuilder(image, "Tevra.Profiling", "ProfilerMarker", sizeof(osk::Object)).Done();
     osk::ClassBuilder(image, "Tevra.Profiling", "AutoScope", sizeof(osk::Object)).NestedIn(marker).Done();
@@ -141,6 +156,21 @@ CoreLogHooks& GetCoreLogHooks()
 int GetStartupProbeCalls()
 {
     return s_StartupProbeCalls;
+}
+
+int GetSynchronizationContextCalls()
+{
+    return s_SynchronizationContextCalls;
+}
+
+int GetUnhandledExceptionCatcherCalls()
+{
+    return s_CatcherCalls;
+}
+
+const std::string& GetProjectFolder()
+{
+    return s_ProjectFolder;
 }
 
 osk::Class* FindTestClass(const char* image, const char* namespaze, const char* name)

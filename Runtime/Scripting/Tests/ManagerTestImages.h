@@ -5,6 +5,7 @@
 // "TevraEngine.PhysicsModule.dll" and "TevraEngine.HiddenModule.dll", and "ManagerTests.dll"
 // with the classes that script assets name.
 #include <cstdint>
+#include <string>
 #include "Platform/ScriptRuntime/ScriptObject.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Core/CoreString.h"
@@ -42,8 +43,12 @@ struct CoreLogHooks
 };
 CoreLogHooks& GetCoreLogHooks();
 
-// Calls of TevraEngine.StartupProbe.Boot so far.
+// Calls of TevraEngine.StartupProbe.Boot, of the synchronization context's and the unhandled-
+// exception handler's start-up methods so far, and the last project folder set.
 int GetStartupProbeCalls();
+int GetSynchronizationContextCalls();
+int GetUnhandledExceptionCatcherCalls();
+const std::string& GetProjectFolder();
 
 // A class of one of the images by namespace and name; null when absent.
 osk::Class* FindTestClass(const char* image, const char* namespaze, const char* name);

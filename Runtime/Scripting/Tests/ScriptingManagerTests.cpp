@@ -7,11 +7,14 @@
 #include <vector>
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Runtime/BaseClasses/TypeManager.h"
+#include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Managed/ScriptAssetCache.h"
+#include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/Tests/LoadedManagerFixture.h"
 #include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 
 using namespace managertests;
 
@@ -241,4 +244,40 @@ TEST_F(LoadedManagerTest, TheManagersEndReleasesTheRegistrysReferences)
     EXPECT_EQ(2, cache->references.load()) << "the creator's and the retainer's";
     ScriptAssetCache::Release(cache);
     ScriptAssetCache::Release(cache); // frees it; the leak checker sees the rest
+}
+
+// --- The script side's start-up ---
+
+TEST_F(LoadedManagerTest, LoadingRunsTheScriptSidesStartUpAndInstallsTheStackTraceProvider)
+{
+    const int contexts = GetSynchronizationContextCalls();
+    const int catchers = GetUnhandledExceptionCatcherCalls();
+    EXPECT_LE(1, contexts) << "the fixture's load ran them";
+    m_Manager->AwakeFromLoad(kAwakeFromLoadFromFile);
+    EXPECT_EQ(contexts + 1, GetSynchronizationContextCalls());
+    EXPECT_EQ(catchers + 1, GetUnhandledExceptionCatcherCalls());
+    const core::string current = GetCurrentDirectory();
+    EXPECT_EQ(current.empty() ? std::string() : std::string(current.c_str()) + "/", GetProjectFolder());
+    EXPECT_EQ(&Scripting::LogStackTraceCallback, GetStackTraceCallback());
+
+    DestroySingleObject(m_Manager);
+    m_Manager = nullptr;
+    EXPECT_EQ(nullptr, GetStackTraceCallback()) << "the manager's end removes the provider";
+}
+
+TEST_F(LoadedManagerTest, AssembliesWithoutTheScriptSidesStartUpLoadQuietly)
+{
+    DestroySingleObject(m_Manager);
+    const int contexts = GetSynchronizationContextCalls();
+    const int catchers = GetUnhandledExceptionCatcherCalls();
+    dynamic_array<core::string> names(kMemTempAlloc);
+    dynamic_array<int32_t> types(kMemTempAlloc);
+    names.push_back(core::string(kHiddenModuleImage));
+    types.push_back(2);
+    LogCapture capture;
+    m_Manager = MakeManager(names, types);
+    EXPECT_EQ(contexts, GetSynchronizationContextCalls());
+    EXPECT_EQ(catchers, GetUnhandledExceptionCatcherCalls());
+    EXPECT_FALSE(capture.Contains("Failed to call function")) << capture.Text();
+    EXPECT_NE(nullptr, Scripting::GetClassFromName(kHiddenModuleImage, "TevraEngine", "Hidden"));
 }
