@@ -20,7 +20,6 @@ void StartupProbe_Boot()
 {
     ++s_StartupProbeCalls;
 }
-void Nothing() {}
 CoreLogHooks s_CoreLogHooks;
 
 bool Debug_CallOverridenDebugHandler(osk::Object*, osk::Object* context)
