@@ -21,9 +21,10 @@
 #include "Runtime/Graphics/SplashScreen.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
-#include "Runtime/Scripting/ScriptingRuntime.h"
+#include "Runtime/Scripting/ScriptingRuntimeStartup.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/EngineInitialization.h"
+#include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 
@@ -99,6 +100,7 @@ namespace
     // ends, so no worker still runs while static data is torn down.
     if (IsEngineInitialized())
         CleanupEngine();
+    CleanupScriptingRuntime();
     exit(1);
 }
 
@@ -121,7 +123,9 @@ void TevraLaunchNoGraphics(const char* bundlePath)
         return;
     const core::string bundle(bundlePath != nullptr ? bundlePath : "", kMemString);
     const core::string dataPath = bundle + "/Data";
-    if (!InitializeScriptingRuntime(dataPath + "/Managed"))
+    // The assemblies and the runtime's configuration both live in the bundle's Managed folder.
+    const core::string managed = dataPath + "/Managed";
+    if (!InitializeScriptingRuntime(managed.c_str(), managed.c_str(), 1, GetArgv()))
         LaunchFailed("OSKREL initialization failed");
     TevraMountAssetCatalog(bundle.c_str());
     s_Run.launched = true;
@@ -330,10 +334,11 @@ void TevraCleanup()
         operation->Release();
     }
     TevraUnmountAssetCatalog();
-    // The player's cleanup also stops the scripting runtime; the device goes after it.
     PlayerCleanup(true);
     // The displays' engine wrappers go while the device that made them is still there.
     ShellReleaseAllEngineWrappers();
+    // Last of the engine: nothing of it calls scripts any more. The device goes after it.
+    CleanupScriptingRuntime();
     DestroyGfxDevice();
     TevraPlayerShutdown();
 }

@@ -6,6 +6,8 @@
 #include <utility>
 #include "DataBuilder/ArchiveWriter.h"
 #include "DataBuilder/SerializedFileWriter.h"
+#include "Platform/ScriptRuntime/ClassRegistry.h"
+#include "Platform/ScriptRuntime/MetadataFile.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/TagManager.h"
@@ -21,6 +23,7 @@
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/PreloadManager/PreloadData.h"
+#include "Runtime/Scripting/ManagedCodeManager.h"
 #include "Runtime/Serialize/BinaryRead.h"
 #include "Runtime/Serialize/BinaryWrite.h"
 #include "Runtime/Transform/Transform.h"
@@ -151,6 +154,30 @@ bool Finish(SerializedFileWriter& writer, const char* name, WrittenFiles& files,
     return true;
 }
 
+// The scripting manager's assembly table: "TevraEngine.dll" first (lookups through it also search
+// the engine's module assemblies), the core module, then every other image compiled into this
+// program but the class library.
+void FillAssemblies(ManagedCodeManager& manager)
+{
+    dynamic_array<core::string> names(kMemTempAlloc);
+    dynamic_array<int32_t> types(kMemTempAlloc);
+    names.push_back(core::string(kSampleBundleEngineAssembly));
+    types.push_back(kSampleBundleEngineAssemblyType);
+    names.push_back(core::string(kSampleBundleCoreModuleAssembly));
+    types.push_back(kSampleBundleEngineAssemblyType);
+    osk::DefineImages();
+    for (const osk::Image* image : osk::GetDefinedImages())
+    {
+        const std::string& name = image->name;
+        if (name == osk::kCorlibImageName || name == kSampleBundleEngineAssembly ||
+            name == kSampleBundleCoreModuleAssembly)
+            continue;
+        names.push_back(core::string(name.c_str()));
+        types.push_back(0);
+    }
+    manager.SetAssemblies(names, types);
+}
+
 // "resources.assets" and the managers that reach its prefab by path.
 bool BuildManagers(WrittenFiles& files, std::string& error)
 {
@@ -178,8 +205,11 @@ bool BuildManagers(WrittenFiles& files, std::string& error)
     GraphicsSettings* graphics = made.Create<GraphicsSettings>();
     QualitySettings* quality = made.Create<QualitySettings>();
     RuntimeInitializeOnLoadManager* startupMethods = made.Create<RuntimeInitializeOnLoadManager>();
-    if (player == nullptr || tags == nullptr || delayedCalls == nullptr || build == nullptr || input == nullptr ||
-        time == nullptr || graphics == nullptr || quality == nullptr || startupMethods == nullptr ||
+    ManagedCodeManager* scripting = made.Create<ManagedCodeManager>();
+    if (scripting != nullptr)
+        FillAssemblies(*scripting);
+    if (scripting == nullptr || player == nullptr || tags == nullptr || delayedCalls == nullptr || build == nullptr ||
+        input == nullptr || time == nullptr || graphics == nullptr || quality == nullptr || startupMethods == nullptr ||
         resourceManager == nullptr || !FillResourceManager(*resourceManager, prefab[0]->GetInstanceID()))
     {
         error = "the managers of 'globalgamemanagers' could not be built";
@@ -194,7 +224,8 @@ bool BuildManagers(WrittenFiles& files, std::string& error)
     if (!managers.AddObject(*player, 1) || !managers.AddObject(*input, 2) || !managers.AddObject(*tags, 3) ||
         !managers.AddObject(*graphics, 7) || !managers.AddObject(*time, 8) || !managers.AddObject(*delayedCalls, 9) ||
         !managers.AddObject(*build, 11) || !managers.AddObject(*quality, 12) ||
-        !managers.AddObject(*resourceManager, 13) || !managers.AddObject(*startupMethods, 17))
+        !managers.AddObject(*resourceManager, 13) || !managers.AddObject(*startupMethods, 17) ||
+        !managers.AddObject(*scripting, 6))
     {
         error = "the managers of 'globalgamemanagers' could not be added";
         return false;
@@ -291,6 +322,11 @@ bool WriteSampleBundle(const std::string& folder, std::string& error)
     if (fileError)
     {
         error = "cannot create '" + (data / "Managed").string() + "': " + fileError.message();
+        return false;
+    }
+    if (!osk::WriteMetadataFile((data / "Managed").string().c_str()))
+    {
+        error = "cannot write the scripting metadata into '" + (data / "Managed").string() + "'";
         return false;
     }
     std::vector<ArchiveInputFile> packed;

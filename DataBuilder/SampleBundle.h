@@ -2,7 +2,8 @@
 // The sample player bundle of `DataBuilder bundle`: a bundle folder whose "Data" folder holds
 // what the player reads at start, built from engine objects in memory and written with the
 // serialized-file writer, both as loose files and packed into the player data archive
-// "data.tevra3d", plus an empty "Managed" folder.
+// "data.tevra3d", plus the "Managed" folder with the scripting metadata of the images compiled
+// into the writing program.
 //
 //   "globalgamemanagers"         the project-wide managers, the manager of context slot i at local
 //                                ID i + 1: PlayerSettings (1), InputManager (2), TagManager (3),
@@ -10,7 +11,9 @@
 //                                listing the two scenes, QualitySettings (12), ResourceManager
 //                                (13) whose container maps "prefabs/mech" to the prefab of
 //                                "resources.assets", RuntimeInitializeOnLoadManager (17) listing
-//                                no start-up method
+//                                no start-up method, ManagedCodeManager (6) listing no script and
+//                                the assemblies "TevraEngine.dll", "TevraEngine.CoreModule.dll"
+//                                and the other compiled images
 //   "globalgamemanagers.assets"  the PreloadData (1) of the managers' assets, listing none
 //   "resources.assets"           the prefab: game object "Mech" (1) with its transform (2) and a
 //                                child "Turret" (3) with its transform (4)
@@ -20,11 +23,16 @@
 //   "sharedassets0.assets",      each scene's shared assets: the PreloadData (1) naming the
 //   "sharedassets1.assets"       file's assets, a game object "Crate" (2) and its transform (3)
 //                                in the first, none in the second
+#include <cstdint>
 #include <string>
 #include <vector>
 
 constexpr const char* kSampleBundleArchiveName = "data.tevra3d";
 constexpr const char* kSampleBundleResourcePath = "prefabs/mech";
+constexpr const char* kSampleBundleEngineAssembly = "TevraEngine.dll";
+constexpr const char* kSampleBundleCoreModuleAssembly = "TevraEngine.CoreModule.dll";
+// The type word of the engine's assemblies: searched through the first assembly.
+constexpr int32_t kSampleBundleEngineAssemblyType = 2;
 
 // The serialized files of the sample's "Data" folder, in the order they are written.
 const std::vector<std::string>& GetSampleBundleDataFiles();

@@ -12,7 +12,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 "$builder" bundle "$work/b" || fail "bundle exited $?"
 data="$work/b/Data"
 [ -d "$data/Managed" ] || fail "no Managed folder"
-[ -z "$(ls -A "$data/Managed")" ] || fail "Managed is not empty"
+[ "$(ls -A "$data/Managed")" = "ScriptMetadata.dat" ] || fail "Managed holds $(ls -A "$data/Managed"), not the metadata file alone"
 
 "$builder" inspect "$data/data.tevra3d" > "$work/archive.txt" || fail "the archive does not open"
 grep -q '^Summary: 7 files, 0 failed, 0 short$' "$work/archive.txt" || fail "archive summary: $(grep Summary "$work/archive.txt")"
@@ -36,6 +36,10 @@ grep -q 'first (string) = "prefabs/mech"' "$work/globalgamemanagers.txt" || fail
 grep -q 'external 1: resources.assets' "$work/globalgamemanagers.txt" || fail "the resources file is not an external"
 grep -q 'object 1: PreloadData' "$work/sharedassets0.assets.txt" || fail "no preload data at local ID 1"
 grep -q 'object 1: PreloadData' "$work/globalgamemanagers.assets.txt" || fail "no managers' preload data"
+# The scripting manager of slot 5 names the engine's assemblies, "TevraEngine.dll" first.
+grep -q 'object 6: ManagedCodeManager (class 116)' "$work/globalgamemanagers.txt" || fail "no scripting manager at local ID 6"
+grep -A3 'm_AssemblyNames (vector)' "$work/globalgamemanagers.txt" | grep -q '\[0\] (string) = "TevraEngine.dll"' || fail "TevraEngine.dll is not the first assembly"
+grep -q '\[1\] (string) = "TevraEngine.CoreModule.dll"' "$work/globalgamemanagers.txt" || fail "no core module assembly"
 for name in Arena Walker SpawnA SpawnB Torso Cockpit; do
   grep -q "m_Name (string) = \"$name\"" "$work/level0.txt" || fail "level0 lacks $name"
 done

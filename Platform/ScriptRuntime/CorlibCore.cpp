@@ -331,6 +331,15 @@ void DefineCorlibCoreClasses(Image& image)
     c.attribute = ClassBuilder(image, "System", "Attribute", sizeof(Object)).Abstract().Done();
     c.attributeUsageAttribute =
         ClassBuilder(image, "System", "AttributeUsageAttribute", sizeof(Object)).Parent(c.attribute).Sealed().Done();
+    // Named by the engine's table of class-library classes; nothing in the runtime uses them.
+    ClassBuilder(image, "System.Runtime.CompilerServices", "FixedBufferAttribute", sizeof(Object))
+        .Parent(c.attribute)
+        .Sealed()
+        .Done();
+    ClassBuilder(image, "System", "DateTime", static_cast<uint32_t>(kObjectHeaderSize) + 8)
+        .ValueType(8)
+        .PointerFree()
+        .Done();
     ClassBuilder delegateBuilder(image, "System", "Delegate", sizeof(Delegate));
     c.delegate = delegateBuilder.GetClass();
     delegateBuilder.Abstract()

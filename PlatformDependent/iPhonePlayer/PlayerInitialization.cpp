@@ -17,7 +17,6 @@
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/SceneManager/LoadSceneParameters.h"
 #include "Runtime/SceneManager/SceneManager.h"
-#include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
@@ -143,8 +142,7 @@ bool PlayerCleanup(bool force)
     // A replacement tree installed by scripts does not outlive the player.
     ResetToDefaultLoop();
     PlayerPrefs::Sync();
+    // The caller stops the scripting runtime after this (it belongs to the layer above).
     CleanupEngine();
-    // Last: nothing of the engine calls scripts any more.
-    ShutdownScriptingRuntime();
     return true;
 }

@@ -1,4 +1,5 @@
 #include "PlatformDependent/iPhonePlayer/ShellAccessors.h"
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include "PlatformDependent/iPhonePlayer/ApplicationDirectories.h"
@@ -22,6 +23,7 @@ struct UnhandledExceptionRecord
     char* stackTrace = nullptr;
 };
 UnhandledExceptionRecord s_UnhandledException;
+std::atomic<bool> s_ScriptExceptionsAreFatal{true};
 
 char* CopyText(const char* text)
 {
@@ -145,4 +147,14 @@ const char* GetUnhandledExceptionMessage()
 const char* GetUnhandledExceptionStackTrace()
 {
     return s_UnhandledException.stackTrace;
+}
+
+bool GetScriptExceptionsAreFatal()
+{
+    return s_ScriptExceptionsAreFatal.load(std::memory_order_relaxed);
+}
+
+void SetScriptExceptionsAreFatal(bool fatal)
+{
+    s_ScriptExceptionsAreFatal.store(fatal, std::memory_order_relaxed);
 }

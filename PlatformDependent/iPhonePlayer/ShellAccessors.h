@@ -39,3 +39,8 @@ bool HasUnhandledExceptionTexts();
 const char* GetUnhandledExceptionName();
 const char* GetUnhandledExceptionMessage();
 const char* GetUnhandledExceptionStackTrace();
+
+// Whether a script exception that escapes into engine code ends the application (after it is
+// logged). True in this build; tests turn it off to see the exception handed back instead.
+bool GetScriptExceptionsAreFatal();
+void SetScriptExceptionsAreFatal(bool fatal);

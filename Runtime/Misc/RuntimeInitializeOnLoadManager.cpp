@@ -3,7 +3,6 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/SceneManager/LoadSceneParameters.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
@@ -13,25 +12,8 @@ namespace
 // Load mode of a load that runs every early stage before its objects wake.
 constexpr int32_t kLoadModeWithAllStages = 4;
 
-class ScriptingRuntimeRunner : public StartupMethodRunner
-{
-public:
-    bool Run(const core::string& assembly, const core::string& namespaze, const core::string& className,
-             const core::string& methodName) override
-    {
-        ScriptingClassPtr klass = FindScriptingClass(assembly.c_str(), namespaze.c_str(), className.c_str());
-        if (klass == nullptr)
-            return false;
-        ScriptingMethodPtr method = FindScriptingMethod(klass, methodName.c_str(), -1);
-        if (method == nullptr)
-            return false;
-        InvokeScriptingStaticMethod(method);
-        return true;
-    }
-};
-
-ScriptingRuntimeRunner s_ScriptingRuntimeRunner;
-StartupMethodRunner* s_Runner = &s_ScriptingRuntimeRunner;
+// Installed by the scripting host while its runtime runs; none before, and then no stage runs.
+StartupMethodRunner* s_Runner = nullptr;
 
 bool IsFirstSceneLoad(int32_t loadMode)
 {
@@ -145,14 +127,14 @@ void RuntimeInitializeOnLoadManager::RunStage(int32_t stage)
 {
     const auto* manager = DynamicObjectCast<RuntimeInitializeOnLoadManager>(
         GetManagerFromContext(ManagerContext::kRuntimeInitializeOnLoadManager));
-    if (manager == nullptr)
+    if (manager == nullptr || s_Runner == nullptr)
         return;
     manager->RunStageWith(stage, *s_Runner);
 }
 
 void RuntimeInitializeOnLoadManager::SetMethodRunner(StartupMethodRunner* runner)
 {
-    s_Runner = runner != nullptr ? runner : &s_ScriptingRuntimeRunner;
+    s_Runner = runner;
 }
 
 void RuntimeInitializeOnLoadManager::RunStageWith(int32_t stage, StartupMethodRunner& runner) const

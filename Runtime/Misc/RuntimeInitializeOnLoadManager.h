@@ -75,8 +75,8 @@ struct SerializeTraits<RuntimeInitializeClassMethodInfo>
     }
 };
 
-// Looks one start-up method up and calls it; false when it was not found. The default goes
-// through the scripting runtime.
+// Looks one start-up method up and calls it; false when it was not found. The scripting host
+// installs the one that runs script methods while its runtime runs.
 class StartupMethodRunner
 {
 public:
@@ -94,11 +94,10 @@ class RuntimeInitializeOnLoadManager : public GlobalGameManager
     RuntimeInitializeOnLoadManager(MemLabelId label, ObjectCreationMode mode);
     ~RuntimeInitializeOnLoadManager() override;
 
-    // Runs the stage's two lists of the manager in slot 16 (nothing when there is none) through
-    // the installed runner.
+    // Runs the stage's two lists of the manager in slot 16 through the installed runner; nothing
+    // without a manager or a runner.
     static void RunStage(int32_t stage);
-    // Installs the runner that RunStage uses; null restores the scripting runtime's. The caller
-    // keeps ownership.
+    // Installs the runner that RunStage uses; null removes it. The caller keeps ownership.
     static void SetMethodRunner(StartupMethodRunner* runner);
     // Runs the stage's engine list, then its game list, through the runner. An entry whose
     // method, class, assembly or namespace index lies outside its table is skipped with an error;

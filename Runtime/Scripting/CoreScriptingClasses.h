@@ -30,7 +30,8 @@ struct CoreScriptingClasses
 };
 
 // Builds the record on first use (and registers its create/destroy pair with the scripting
-// classes callbacks).
+// classes callbacks). Without a scripting manager nothing is loaded: an all-null record is
+// returned and nothing is built or reported.
 const CoreScriptingClasses& GetCoreScriptingClasses();
 bool HasCoreScriptingClasses();
 void CreateCoreScriptingClasses();

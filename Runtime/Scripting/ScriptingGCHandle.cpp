@@ -18,8 +18,13 @@ void ScriptingGCHandle::Acquire(ScriptingObjectPtr object, ScriptingGCHandleKind
 
 void ScriptingGCHandle::Release()
 {
-    if (m_Handle != kInvalidHandle)
-        osk::FreeHandle(static_cast<uint32_t>(m_Handle));
+    if (m_Handle == kInvalidHandle)
+        return;
+    osk::FreeHandle(static_cast<uint32_t>(m_Handle));
+    // The runtime reuses handle numbers: a number kept after the free would release whichever
+    // handle gets it next, and a cached object no handle holds may be collected at any time.
+    m_Handle = kInvalidHandle;
+    m_Cached = nullptr;
 }
 
 void ScriptingGCHandle::ReleaseAndClear()

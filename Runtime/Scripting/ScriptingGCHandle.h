@@ -28,7 +28,8 @@ public:
     void Acquire(ScriptingObjectPtr object, ScriptingGCHandleKind kind);
     void AcquireStrong(ScriptingObjectPtr object) { Acquire(object, kGCHandleStrong); }
     void AcquireWeak(ScriptingObjectPtr object) { Acquire(object, kGCHandleWeak); }
-    // Frees the runtime handle when it is set; the record keeps its fields.
+    // Frees the runtime handle when it is set; the record keeps its kind but no longer names the
+    // handle or its object.
     void Release();
     // Frees the handle when it is set and resets the record to {-1, none, null}.
     void ReleaseAndClear();

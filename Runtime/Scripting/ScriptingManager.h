@@ -19,9 +19,12 @@
 
 struct ScriptAssetCache;
 
+// Not a registered class of its own: the build registers ManagedCodeManager directly under
+// GlobalGameManager, so this layer adds state and operations but no type record.
 class ScriptingManager : public GlobalGameManager
 {
-    DECLARE_OBJECT_CLASS(ScriptingManager, GlobalGameManager)
+public:
+    typedef GlobalGameManager Super;
 
     ScriptingManager(MemLabelId label, ObjectCreationMode mode);
     ~ScriptingManager() override;
@@ -47,10 +50,15 @@ class ScriptingManager : public GlobalGameManager
     // Lists the engine types and fills the class table and the native-type map.
     void RebuildNativeTypeTables();
 
-    // Script caches by key (the bitwise complement of the class pointer).
+    // Script caches by key (the bitwise complement of the class pointer). The registry holds one
+    // reference on each record it stores. A record is stored when its key is absent (or maps to
+    // null); unregistering keeps a record that others still hold (references above 1), else
+    // removes it and releases the registry's reference. Locked: a script may renew its cache on
+    // the loading thread.
     ScriptAssetCache* FindScriptCache(uintptr_t key) const;
     void RegisterScriptCache(ScriptAssetCache* cache);
     void UnregisterScriptCache(uintptr_t key);
+    size_t GetScriptCacheCount() const;
 
     bool IsBeingDestroyed() const { return m_BeingDestroyed; }
 
@@ -71,6 +79,7 @@ private:
     ScriptCacheRegistry* m_ScriptCaches;
 };
 
+// The manager in context slot 5, null before it is loaded.
 ScriptingManager* GetScriptingManagerPtr();
 
 namespace Scripting

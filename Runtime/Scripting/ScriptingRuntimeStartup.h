@@ -5,6 +5,7 @@
 //
 //   if (!InitializeScriptingRuntime(managed.c_str(), managed.c_str(), 1, argv))
 //       fail("OSKREL initialization failed");
+#include <cstddef>
 #include <cstdint>
 
 // Registers the internal calls, sets up and starts the runtime with the root domain "OSKREL Root
@@ -14,3 +15,7 @@ bool InitializeScriptingRuntime(const char* runtimeFolder, const char* configura
                                 const char* const* argv);
 // Removes the log's stack-trace provider and shuts the runtime down.
 void CleanupScriptingRuntime();
+
+// The runtime's byte offset of the class user-data word, read at start-up for the component
+// queries that reach a script class's engine type.
+extern size_t g_ScriptingClassUserDataOffset;

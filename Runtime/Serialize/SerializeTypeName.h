@@ -56,6 +56,8 @@ const char* TypeNameText()
         return "double";
     else if constexpr (std::is_same_v<T, core::string>)
         return "string";
+    else if constexpr (kIsSerializedArray<T> && requires { SerializeTraits<T>::GetTypeString(); })
+        return SerializeTraits<T>::GetTypeString(); // an array container stored under its own name ("set")
     else if constexpr (kIsSerializedArray<T>)
         return "vector";
     else if constexpr (requires { SerializeTraits<T>::GetTypeString(); })

@@ -43,8 +43,8 @@ struct GlobalCallbacks
     CallbackArray event25;
     CallbackArray event26;
     CallbackArray event27;
-    CallbackArray beforeDomainUnload; // 28: the scripting domain is about to unload
-    CallbackArray event29;
+    CallbackArray beforeDomainUnload;        // 28: the scripting domain is about to unload
+    CallbackArray scriptingAssembliesLoaded; // 29: the scripting domain loaded its assemblies
     CallbackArray event30;
     CallbackArray event31;
     CallbackArray event32;

@@ -20,7 +20,9 @@
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/SceneManager/SceneManager.h"
 #include "Runtime/SceneManager/TevraScene.h"
-#include "Runtime/Scripting/ScriptingRuntime.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Scripting/ManagedCodeManager.h"
+#include "Runtime/Scripting/ScriptingRuntimeStartup.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Testing/TemporaryFolderTest.h"
 
@@ -33,7 +35,7 @@ protected:
     {
         PlayerCleanup(true);
         DestroyGfxDevice();
-        ShutdownScriptingRuntime();
+        CleanupScriptingRuntime();
         TemporaryFolderTest::TearDown();
     }
 
@@ -56,6 +58,11 @@ protected:
 
     core::string Data() const { return core::string(PathOf("bundle/Data").c_str()); }
     core::string Bundle() const { return core::string(PathOf("bundle").c_str()); }
+    bool StartScripting(const std::string& managed)
+    {
+        const char* arguments[] = {"TevraPlayer", nullptr};
+        return InitializeScriptingRuntime(managed.c_str(), managed.c_str(), 1, arguments);
+    }
 };
 
 TEST_F(PlayerLaunchTest, WithoutAManagersFileTheLaunchStopsBeforeAnyManagerLoads)
@@ -81,7 +88,7 @@ class PlayerLaunchBundleTest : public PlayerLaunchTest, public testing::WithPara
 TEST_P(PlayerLaunchBundleTest, TheSampleBundleLaunchesAndLoadsItsFirstScene)
 {
     WriteBundle(GetParam());
-    EXPECT_TRUE(InitializeScriptingRuntime(core::string(PathOf("bundle/Data/Managed").c_str())));
+    ASSERT_TRUE(StartScripting(PathOf("bundle/Data/Managed")));
 
     LogCapture capture;
     ASSERT_TRUE(PlayerInitEngineNoGraphics(Data(), Bundle())) << capture.Text();
@@ -98,6 +105,13 @@ TEST_P(PlayerLaunchBundleTest, TheSampleBundleLaunchesAndLoadsItsFirstScene)
     ASSERT_TRUE(PlayerInitEngineGraphics()) << capture.Text();
     EXPECT_TRUE(capture.Contains("Initialize engine version: ")) << capture.Text();
     EXPECT_NE(nullptr, DynamicObjectCast<TagManager>(GetManagerFromContext(ManagerContext::kTagManager)));
+    // The scripting manager loads with them and opens the assemblies the runtime holds.
+    const ManagedCodeManager* scripting = GetManagedCodeManagerPtr();
+    ASSERT_NE(nullptr, scripting);
+    ASSERT_LE(2, scripting->GetAssemblyCount());
+    EXPECT_EQ("TevraEngine.dll", scripting->GetAssemblyNames()[0]);
+    EXPECT_EQ("TevraEngine.CoreModule.dll", scripting->GetAssemblyNames()[1]);
+    EXPECT_EQ(scripting->GetAssemblyNames().size(), scripting->GetAssemblyTypes().size());
 
     ASSERT_TRUE(PlayerLoadFirstScene(false)) << capture.Text();
     TevraScene* scene = GetSceneManager().GetActiveScene();
@@ -106,7 +120,10 @@ TEST_P(PlayerLaunchBundleTest, TheSampleBundleLaunchesAndLoadsItsFirstScene)
 
     EXPECT_TRUE(PlayerCleanup(true));
     EXPECT_FALSE(IsEngineInitialized());
-    EXPECT_FALSE(IsScriptingRuntimeInitialized());
+    EXPECT_EQ(nullptr, GetManagedCodeManagerPtr());
+    EXPECT_TRUE(osk::IsInitialized()) << "the shell stops the runtime after the engine";
+    CleanupScriptingRuntime();
+    EXPECT_FALSE(osk::IsInitialized());
     EXPECT_EQ(2, PlayerGetState());
 }
 
@@ -156,20 +173,35 @@ TEST_F(PlayerLaunchTest, AManagersFileWithoutAnEarlyManagerStopsTheLaunchWithIts
         << capture.Text();
 }
 
-TEST(ScriptingRuntimeStandIn, StartsOnAnExistingFolderAndFindsNothing)
+// The runtime starts only on a Managed folder holding the metadata of the images compiled into
+// this program.
+TEST_F(PlayerLaunchTest, TheScriptingRuntimeStartsOnlyOnAManagedFolderWithItsMetadata)
 {
-    LogCapture capture;
-    EXPECT_FALSE(InitializeScriptingRuntime(core::string("/nonexistent/Data/Managed")));
-    EXPECT_TRUE(capture.Contains("/nonexistent/Data/Managed")) << capture.Text();
-    EXPECT_FALSE(IsScriptingRuntimeInitialized());
-    EXPECT_FALSE(InitializeScriptingRuntime(core::string()));
+    struct
+    {
+        std::string folder;
+        const char* expected;
+    } refused[] = {
+        {"/nonexistent/Data/Managed", "'/nonexistent/Data/Managed' does not exist"},
+        {"", "does not exist"},
+        {PathOf("empty"), "is missing"},
+    };
+    MakeFolder("empty");
+    for (const auto& test : refused)
+    {
+        LogCapture capture;
+        EXPECT_FALSE(StartScripting(test.folder)) << test.folder;
+        EXPECT_TRUE(capture.Contains(test.expected)) << capture.Text();
+        EXPECT_FALSE(osk::IsInitialized());
+    }
 
-    EXPECT_TRUE(InitializeScriptingRuntime(core::string("/tmp")));
-    EXPECT_TRUE(IsScriptingRuntimeInitialized());
-    EXPECT_EQ(nullptr, FindScriptingClass("Game.dll", "Mechs", "Boot"));
-    EXPECT_EQ(nullptr, FindScriptingMethod(nullptr, "Start", -1));
-    EXPECT_FALSE(InvokeScriptingStaticMethod(nullptr));
-    ShutdownScriptingRuntime();
-    EXPECT_FALSE(IsScriptingRuntimeInitialized());
+    WriteBundle(false);
+    ASSERT_TRUE(StartScripting(PathOf("bundle/Data/Managed")));
+    EXPECT_TRUE(osk::IsInitialized());
+    EXPECT_EQ("OSKREL Root Domain", osk::GetRootDomain()->name);
+    EXPECT_TRUE(StartScripting(PathOf("empty"))) << "a running runtime stays as it is";
+    CleanupScriptingRuntime();
+    EXPECT_FALSE(osk::IsInitialized());
+    CleanupScriptingRuntime();
 }
 } // namespace

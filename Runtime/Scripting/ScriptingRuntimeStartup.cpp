@@ -1,0 +1,35 @@
+#include "Runtime/Scripting/ScriptingRuntimeStartup.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Scripting/ScriptingProfiler.h"
+#include "Runtime/Scripting/ScriptingStartupMethods.h"
+#include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
+
+size_t g_ScriptingClassUserDataOffset = 0;
+
+bool InitializeScriptingRuntime(const char* runtimeFolder, const char* configurationFolder, int32_t argc,
+                                const char* const* argv)
+{
+    if (osk::IsInitialized())
+        return true;
+    osk::SetUnhandledExceptionPolicy(0);
+    osk::SetCommandLineArguments(argc, argv);
+    osk::SetDirectories(runtimeFolder, configurationFolder);
+    osk::SetDebuggerAgentOptions("");
+    FAIL_IF_V(osk::Initialize("OSKREL Root Domain") == nullptr, false, "The scripting runtime did not start on \"%s\"",
+              runtimeFolder != nullptr ? runtimeFolder : "");
+    osk::SetConfigurationData("unused_application_configuration");
+    StartScriptingProfiler();
+    g_ScriptingClassUserDataOffset = Scripting::GetClassUserDataOffset();
+    InstallScriptingStartupMethodRunner();
+    return true;
+}
+
+void CleanupScriptingRuntime()
+{
+    RemoveScriptingStartupMethodRunner();
+    SetStackTraceCallback(nullptr);
+    osk::Shutdown();
+    CleanupScriptingProfiler();
+}
