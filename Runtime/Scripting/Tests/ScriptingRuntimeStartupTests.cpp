@@ -34,7 +34,7 @@ protected:
     void SetUp() override
     {
         StartObjectModelForTests();
-        osk::Shutdown();
+        CleanupScriptingRuntime();
     }
     void TearDown() override
     {
