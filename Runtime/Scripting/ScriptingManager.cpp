@@ -48,7 +48,7 @@ ScriptingManager::ScriptingManager(MemLabelId label, ObjectCreationMode mode)
       m_AssemblyNames(label),
       m_AssemblyTypes(label),
       m_AssemblyImages(label),
-      m_ScriptCaches(TEVRA_NEW(ScriptCacheRegistry, label)(label))
+      m_ScriptCaches(TEVRA_NEW(ScriptCacheRegistry, kMemScriptingNativeRuntime)(label))
 {
 }
 
@@ -65,7 +65,7 @@ ScriptingManager::~ScriptingManager()
         }
         m_ScriptCaches->caches.clear();
     }
-    TEVRA_DELETE(m_ScriptCaches, GetMemoryLabel());
+    TEVRA_DELETE(m_ScriptCaches, kMemScriptingNativeRuntime);
     m_ScriptCaches = nullptr;
     for (ScriptAssetCache* cache : held)
     {
