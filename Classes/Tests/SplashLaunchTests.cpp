@@ -13,7 +13,7 @@
 #include "Runtime/Misc/SplashScreenSettings.h"
 #include "Runtime/SceneManager/SceneManager.h"
 #include "Runtime/SceneManager/TevraScene.h"
-#include "Runtime/Scripting/ScriptingRuntime.h"
+#include "Runtime/Scripting/ScriptingRuntimeStartup.h"
 #include "Runtime/Testing/TemporaryFolderTest.h"
 #include "Runtime/Threads/Thread.h"
 
@@ -43,7 +43,7 @@ protected:
     {
         PlayerCleanup(true);
         DestroyGfxDevice();
-        ShutdownScriptingRuntime();
+        CleanupScriptingRuntime();
         TevraUnmountAssetCatalog();
         SetSplashScreenClock(nullptr);
         TemporaryFolderTest::TearDown();
