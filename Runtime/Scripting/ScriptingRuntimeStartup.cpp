@@ -1,6 +1,7 @@
 #include "Runtime/Scripting/ScriptingRuntimeStartup.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Scripting/InternalCallRegistration.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Scripting/ScriptingProfiler.h"
 #include "Runtime/Scripting/ScriptingStartupMethods.h"
@@ -13,6 +14,7 @@ bool InitializeScriptingRuntime(const char* runtimeFolder, const char* configura
 {
     if (osk::IsInitialized())
         return true;
+    RegisterAllInternalCalls();
     osk::SetUnhandledExceptionPolicy(0);
     osk::SetCommandLineArguments(argc, argv);
     osk::SetDirectories(runtimeFolder, configurationFolder);
