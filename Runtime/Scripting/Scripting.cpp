@@ -29,6 +29,16 @@ void FormatMessage(MessageBuffer& buffer, const char* format, va_list args)
         vsnprintf(buffer.text, sizeof(buffer.text), format, args);
 }
 
+// Declares `buffer` holding the caller's formatted message; only in the variadic function itself.
+#define FORMAT_MESSAGE(buffer, format) \
+    MessageBuffer buffer; \
+    { \
+        va_list args; \
+        va_start(args, format); \
+        FormatMessage(buffer, format, args); \
+        va_end(args); \
+    }
+
 ScriptingExceptionPtr NewException(ScriptingImagePtr image, const char* namespaze, const char* className,
                                    const char* message)
 {
@@ -99,31 +109,19 @@ const char* ClassNameOf(ScriptingObjectPtr object)
 
 ScriptingExceptionPtr CreateException(const char* namespaze, const char* className, const char* format, ...)
 {
-    MessageBuffer buffer;
-    va_list args;
-    va_start(args, format);
-    FormatMessage(buffer, format, args);
-    va_end(args);
+    FORMAT_MESSAGE(buffer, format);
     return NewException(nullptr, namespaze, className, buffer.text);
 }
 
 ScriptingExceptionPtr CreateArgumentException(const char* format, ...)
 {
-    MessageBuffer buffer;
-    va_list args;
-    va_start(args, format);
-    FormatMessage(buffer, format, args);
-    va_end(args);
+    FORMAT_MESSAGE(buffer, format);
     return NewException(nullptr, "System", "ArgumentException", buffer.text);
 }
 
 ScriptingExceptionPtr CreateInvalidOperationException(const char* format, ...)
 {
-    MessageBuffer buffer;
-    va_list args;
-    va_start(args, format);
-    FormatMessage(buffer, format, args);
-    va_end(args);
+    FORMAT_MESSAGE(buffer, format);
     return NewException(nullptr, "System", "InvalidOperationException", buffer.text);
 }
 
@@ -139,11 +137,7 @@ ScriptingExceptionPtr CreateArgumentNullException(const char* parameterName)
 
 ScriptingExceptionPtr CreateTevraException(const char* format, ...)
 {
-    MessageBuffer buffer;
-    va_list args;
-    va_start(args, format);
-    FormatMessage(buffer, format, args);
-    va_end(args);
+    FORMAT_MESSAGE(buffer, format);
     return NewTevraException(buffer.text);
 }
 
@@ -154,11 +148,7 @@ void RaiseException(ScriptingExceptionPtr exception)
 
 void RaiseSystemException(const char* className, const char* format, ...)
 {
-    MessageBuffer buffer;
-    va_list args;
-    va_start(args, format);
-    FormatMessage(buffer, format, args);
-    va_end(args);
+    FORMAT_MESSAGE(buffer, format);
     Raise(NewException(nullptr, "System", className, buffer.text));
 }
 
@@ -169,41 +159,25 @@ void RaiseNullReferenceException()
 
 void RaiseNullReferenceException(const char* format, ...)
 {
-    MessageBuffer buffer;
-    va_list args;
-    va_start(args, format);
-    FormatMessage(buffer, format, args);
-    va_end(args);
+    FORMAT_MESSAGE(buffer, format);
     Raise(NewException(nullptr, "System", "NullReferenceException", buffer.text));
 }
 
 void RaiseArgumentException(const char* format, ...)
 {
-    MessageBuffer buffer;
-    va_list args;
-    va_start(args, format);
-    FormatMessage(buffer, format, args);
-    va_end(args);
+    FORMAT_MESSAGE(buffer, format);
     Raise(NewException(nullptr, "System", "ArgumentException", buffer.text));
 }
 
 void RaiseInvalidOperationException(const char* format, ...)
 {
-    MessageBuffer buffer;
-    va_list args;
-    va_start(args, format);
-    FormatMessage(buffer, format, args);
-    va_end(args);
+    FORMAT_MESSAGE(buffer, format);
     Raise(NewException(nullptr, "System", "InvalidOperationException", buffer.text));
 }
 
 void RaiseTevraException(const char* format, ...)
 {
-    MessageBuffer buffer;
-    va_list args;
-    va_start(args, format);
-    FormatMessage(buffer, format, args);
-    va_end(args);
+    FORMAT_MESSAGE(buffer, format);
     Raise(NewTevraException(buffer.text));
 }
 
