@@ -905,6 +905,23 @@ int SafeBinaryRead::OpenField(int found, uint64_t position, const char* typeName
     return kFieldConverted;
 }
 
+// A value of the stored type from the stream in memory; the caller checked that it lies inside.
+template <size_t kSize>
+[[gnu::always_inline]] inline void SafeBinaryRead::CopyValueFromBlock(void* data, uint64_t position, bool storedBool)
+{
+    uint8_t bytes[kSize];
+    memcpy(bytes, m_Block + (position - m_Start), kSize);
+    if constexpr (kSize > 1)
+    {
+        if (ConvertEndianess())
+            SwapBytes(bytes, kSize);
+    }
+    // A stored bool is whatever byte the stream holds: only 0 is false.
+    if (kSize == 1 && storedBool)
+        bytes[0] = bytes[0] != 0 ? 1 : 0;
+    memcpy(data, bytes, kSize);
+}
+
 template <size_t kSize>
 void SafeBinaryRead::TransferValue(void* data, const char* name, const char* typeName)
 {
@@ -922,17 +939,7 @@ void SafeBinaryRead::TransferValue(void* data, const char* name, const char* typ
             kSize <= m_End - position)
         {
             SetResume(*parent, found, position);
-            uint8_t bytes[kSize];
-            memcpy(bytes, m_Block + (position - m_Start), kSize);
-            if constexpr (kSize > 1)
-            {
-                if (ConvertEndianess())
-                    SwapBytes(bytes, kSize);
-            }
-            // A stored bool is whatever byte the stream holds: only 0 is false.
-            if (kSize == 1 && stored.isBool)
-                bytes[0] = bytes[0] != 0 ? 1 : 0;
-            memcpy(data, bytes, kSize);
+            CopyValueFromBlock<kSize>(data, position, stored.isBool);
             return;
         }
     }
@@ -969,17 +976,7 @@ template <size_t kSize>
         // Of the stored type, from a stream in memory: no call.
         if (m_Block != nullptr && !m_Cache->IsOutOfBounds() && position <= m_End && kSize <= m_End - position)
         {
-            uint8_t bytes[kSize];
-            memcpy(bytes, m_Block + (position - m_Start), kSize);
-            if constexpr (kSize > 1)
-            {
-                if (ConvertEndianess())
-                    SwapBytes(bytes, kSize);
-            }
-            // A stored bool is whatever byte the stream holds: only 0 is false.
-            if (kSize == 1 && stored.isBool)
-                bytes[0] = bytes[0] != 0 ? 1 : 0;
-            memcpy(data, bytes, kSize);
+            CopyValueFromBlock<kSize>(data, position, stored.isBool);
         }
         else
             ReadValueAt<kSize>(position, data, stored.isBool);

@@ -337,6 +337,9 @@ private:
     // A stored plain value of kSize bytes at position into value (swapped, bools normalised).
     template <size_t kSize>
     bool ReadValueAt(uint64_t position, void* value, bool storedBool);
+    // The same from the stream in memory, inside the fast paths; the caller checked the bounds.
+    template <size_t kSize>
+    void CopyValueFromBlock(void* data, uint64_t position, bool storedBool);
     // Walks the whole stored object once; false (logged) when it does not fit the stream.
     bool CheckStream();
     void Fail(const char* reason, uint64_t position);
