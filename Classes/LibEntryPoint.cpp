@@ -1,6 +1,7 @@
 #include "Classes/LibEntryPoint.h"
 #include <cstdio>
 #include <cstdlib>
+#include "Modules/InputLegacy/InputLegacyModule.h"
 #include "PlatformDependent/iPhonePlayer/AssetCatalogFileSystem.h"
 #include "PlatformDependent/iPhonePlayer/DisplaySurface.h"
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
@@ -203,6 +204,9 @@ void InstallPlayerSystems()
     SetPlayerLoopSystemFunction("EarlyUpdate/DeliverIosPlatformEvents", &DeliverPlatformEvents);
     SetPlayerLoopSystemFunction("PostLateUpdate/PresentAfterDraw", &PresentFrame);
     SetPlayerLoopSystemFunction("PostLateUpdate/UpdateResolution", &UpdateScreenResolution);
+    // The legacy input module joins the engine's modules and puts its mouse-event step in.
+    RegisterModule_InputLegacy();
+    InputLegacyModuleInitialize();
 }
 } // namespace
 
