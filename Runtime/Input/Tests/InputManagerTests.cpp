@@ -382,6 +382,31 @@ TEST_F(InputManagerTest, EndFrameAndResetClearWhatTheyOwn)
     EXPECT_EQ(0.0f, input->GetAxisRaw(S("Jump")));
 }
 
+TEST_F(InputManagerTest, TheStoredFormCarriesTheClassVersionsAndTheFieldOrder)
+{
+    InputManager* input = Make();
+    TypeTree tree;
+    GenerateTree(*input, tree);
+    EXPECT_EQ(2, tree.GetNode(0).m_Version);
+    std::vector<std::string> axisFields;
+    int axisLevel = -1;
+    for (int i = 0; i < tree.GetNodeCount(); ++i)
+    {
+        const std::string type = tree.GetTypeName(i);
+        if (type == "InputAxis")
+        {
+            EXPECT_EQ(3, tree.GetNode(i).m_Version);
+            axisLevel = tree.GetNode(i).m_Level;
+        }
+        else if (axisLevel >= 0 && tree.GetNode(i).m_Level == axisLevel + 1)
+            axisFields.push_back(type);
+    }
+    const std::vector<std::string> expected = {"string", "string", "string", "string", "string",
+                                               "string", "string", "float",  "float",  "float",
+                                               "bool",   "bool",   "int",    "int",    "int"};
+    EXPECT_EQ(expected, axisFields);
+}
+
 TEST_F(InputManagerTest, AxesSurviveAWriteAndReadWithButtonsByName)
 {
     InputManager* source = Make();
