@@ -74,6 +74,7 @@ public:
     void SetTouchViewMode(UIView* view, int mode);
     void SetPreciseStylusLocations(bool enabled) { m_PreciseStylus = enabled; }
     void SetMainView(UIView* view) { m_MainView = view; }
+    UIView* GetMainView() const { return m_MainView; }
     void SetLegacyTrackingEnabled(bool enabled) { m_LegacyTracking = enabled; }
     bool IsLegacyTrackingEnabled() const { return m_LegacyTracking; }
     void SetScreenSizeQuery(ScreenSizeQuery query) { m_ScreenSize = query; }

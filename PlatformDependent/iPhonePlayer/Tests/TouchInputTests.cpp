@@ -4,6 +4,7 @@
 #include "Platform/UIKit/UIScreen.h"
 #include "Platform/UIKit/UITouch.h"
 #include "Platform/UIKit/UIView.h"
+#include "PlatformDependent/iPhonePlayer/ShellTouches.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "Runtime/Testing/LogCapture.h"
 
@@ -308,4 +309,50 @@ TEST_F(TouchInputTest, ResetDropsEveryTouchAndRestartsTheFrameCounter)
     EXPECT_EQ(0, m_Input->GetTouchCount());
     m_Input->FinishTouchFrame();
     EXPECT_EQ(0, m_Input->GetTouchCount());
+}
+
+namespace
+{
+class ShellTouchTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        GetTouchInput().SetScreenSizeQuery(&TestScreenSize);
+        SetTouchMainView(&m_MainView);
+        ResetShellTouches();
+        ResetTouchInput();
+    }
+    void TearDown() override
+    {
+        ResetShellTouches();
+        ResetTouchInput();
+        SetTouchMainView(nullptr);
+    }
+    UIView m_MainView{CGRect{0, 0, 375, 667}};
+};
+} // namespace
+
+TEST_F(ShellTouchTest, ScriptedFingersBecomeTrackedTouches)
+{
+    DeliverShellTouch(kTouchBegan, 7, 10, 10, 1.0);
+    DeliverShellTouch(kTouchBegan, 8, 20, 20, 1.0);
+    FinishTouchFrame();
+    ASSERT_EQ(2, GetTouchCount());
+    DeliverShellTouch(kTouchMoved, 7, 15, 10, 1.1);
+    DeliverShellTouch(kTouchEnded, 8, 20, 20, 1.1);
+    DeliverShellTouch(kTouchMoved, 99, 1, 1, 1.1); // not down: ignored
+    FinishTouchFrame();
+    Touch first, second;
+    ASSERT_EQ(2, GetTouchCount());
+    ASSERT_TRUE(GetTouch(0, first));
+    ASSERT_TRUE(GetTouch(1, second));
+    EXPECT_EQ(kTouchMoved, first.phase);
+    EXPECT_FLOAT_EQ(10.0f, first.deltaPosition.x);
+    EXPECT_EQ(kTouchEnded, second.phase);
+    FinishTouchFrame();
+    EXPECT_EQ(1, GetTouchCount());
+    LogCapture capture;
+    DeliverShellTouch(9, 7, 1, 1, 1.2);
+    EXPECT_TRUE(capture.Contains("Unknown touch phase 9"));
 }
