@@ -4,7 +4,9 @@
 #include "Platform/UIKit/UITouch.h"
 #include "Platform/UIKit/UIView.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
+#include "PlatformDependent/iPhonePlayer/NewInputBackend.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManager.h"
+#include "Runtime/Logging/ConsolePrint.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
@@ -312,6 +314,8 @@ TouchInput& GetTouchInput()
 
 void ProcessTouches(const TouchSet& touches, const TouchSet& allTouches)
 {
+    if (NewInputBackend* backend = GetNewInputBackend())
+        backend->ProcessTouches(touches);
     GetTouchInput().ProcessTouches(touches, allTouches);
 }
 
@@ -330,8 +334,10 @@ void ResetTouchInput()
     GetTouchInput().Reset();
 }
 
-void InitializePlatformInput(bool /*enableNewInputBackend*/, bool disableOldInputManagerSupport)
+void InitializePlatformInput(bool enableNewInputBackend, bool disableOldInputManagerSupport)
 {
+    if (enableNewInputBackend && !CreateNewInputBackend())
+        ConsolePrintf("Could not initialize new input system\n");
     TouchInput& input = GetTouchInput();
     input.SetLegacyTrackingEnabled(!disableOldInputManagerSupport);
     if (!disableOldInputManagerSupport)
@@ -340,6 +346,7 @@ void InitializePlatformInput(bool /*enableNewInputBackend*/, bool disableOldInpu
 
 void ShutdownPlatformInput()
 {
+    DestroyNewInputBackend();
     TouchInput& input = GetTouchInput();
     if (input.IsLegacyTrackingEnabled())
         input.Reset();
