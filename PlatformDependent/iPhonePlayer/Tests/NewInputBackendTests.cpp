@@ -2,8 +2,10 @@
 #include <cstring>
 #include <memory>
 #include <vector>
+#include "Platform/UIKit/UIDevice.h"
 #include "Platform/UIKit/UITouch.h"
 #include "Platform/UIKit/UIView.h"
+#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/NewInputBackend.h"
 #include "Runtime/Input/NativeInputRuntime.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -273,4 +275,59 @@ TEST_F(NewInputBackendTest, ControllersReportButtonsAxesAndAPausePressAndRelease
     EXPECT_GT(again, pad);
     EXPECT_NE(std::string::npos, m_Runtime.GetDevices()[again - 1].description.find("\"product\":\"Unknown\""));
     EXPECT_NE(std::string::npos, m_Runtime.GetDevices()[again - 1].description.find("controllerType\\\":0"));
+}
+
+namespace
+{
+// On a stylus-capable tablet the back end registers a pen as well.
+class StylusTabletTest : public NewInputBackendTest
+{
+protected:
+    void SetUp() override
+    {
+        uikit::SetModelIdentifier("iPad6,7");
+        ResetDeviceInfoCaches();
+        NewInputBackendTest::SetUp();
+    }
+    void TearDown() override
+    {
+        uikit::ResetDeviceFacts();
+        ResetDeviceInfoCaches();
+    }
+};
+} // namespace
+
+TEST_F(StylusTabletTest, StylusTouchesBecomePenStatesOnly)
+{
+    ASSERT_NE(0u, m_Backend->GetPenId());
+    auto pen = Touch(UITouchPhaseBegan, 187.5, 333.5);
+    pen->setType(UITouchTypeStylus);
+    pen->setForce(1.0);
+    pen->setMaximumPossibleForce(4.0);
+    pen->setAltitudeAngle(0.0);
+    pen->setAzimuthAngle(1.5707963267948966);
+    m_Backend->ProcessTouches({pen});
+    pen->setPhase(UITouchPhaseEnded);
+    m_Backend->ProcessTouches({pen});
+    pen->setPhase(7);
+    LogCapture capture;
+    m_Backend->ProcessTouches({pen});
+    EXPECT_TRUE(capture.Contains("Unknown stylus event: 7"));
+
+    const auto events = Drain();
+    ASSERT_EQ(3u, events.size());
+    for (const Event& e : events)
+    {
+        EXPECT_EQ(m_Backend->GetPenId(), e.header.deviceId);
+        EXPECT_EQ(kFormatPen, e.At<uint32_t>(20));
+        EXPECT_EQ(60u, e.header.sizeInBytes);
+    }
+    EXPECT_FLOAT_EQ(375.0f, events[0].At<float>(24));
+    EXPECT_FLOAT_EQ(667.0f, events[0].At<float>(28));
+    EXPECT_NEAR(0.0f, events[0].At<float>(40), 1e-6);
+    EXPECT_NEAR(1.0f, events[0].At<float>(44), 1e-6);
+    EXPECT_FLOAT_EQ(0.25f, events[0].At<float>(48));
+    EXPECT_EQ(1, events[0].At<uint16_t>(56));
+    EXPECT_EQ(0, events[1].At<uint16_t>(56));
+    EXPECT_EQ(0, events[2].At<uint16_t>(56)); // an unknown phase leaves the tip as it was
 }

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
+#include "Platform/UIKit/UIDevice.h"
 #include "Platform/UIKit/UIScreen.h"
 #include "Platform/UIKit/UITouch.h"
 #include "Platform/UIKit/UIView.h"
+#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/ShellTouches.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -355,4 +357,39 @@ TEST_F(ShellTouchTest, ScriptedFingersBecomeTrackedTouches)
     LogCapture capture;
     DeliverShellTouch(9, 7, 1, 1, 1.2);
     EXPECT_TRUE(capture.Contains("Unknown touch phase 9"));
+}
+
+TEST_F(TouchInputTest, PreciseStylusLocationsAndAnglesOnlyWhenSwitchedOnForAStylus)
+{
+    uikit::SetModelIdentifier("iPad6,7");
+    ResetDeviceInfoCaches();
+    struct Case
+    {
+        bool precise;
+        UITouchType type;
+        float x;
+        float altitude;
+    };
+    const Case cases[] = {{true, UITouchTypeStylus, 21.0f, 0.5f},
+                          {false, UITouchTypeStylus, 20.0f, 0.0f},
+                          {true, UITouchTypeDirect, 20.0f, 0.0f}};
+    for (const Case& c : cases)
+    {
+        TouchInput input;
+        input.SetScreenSizeQuery(&TestScreenSize);
+        input.SetPreciseStylusLocations(c.precise);
+        auto touch = NewTouch(10, 10, 1.0);
+        touch->setType(c.type);
+        touch->setPreciseLocation({10.5, 10});
+        touch->setPrecisePreviousLocation({10.5, 10});
+        touch->setAltitudeAngle(0.5);
+        input.ProcessTouches({touch}, {touch});
+        input.FinishTouchFrame();
+        Touch t;
+        ASSERT_TRUE(input.GetTouch(0, t));
+        EXPECT_FLOAT_EQ(c.x, t.position.x) << c.precise << " " << c.type;
+        EXPECT_FLOAT_EQ(c.altitude, t.altitudeAngle) << c.precise << " " << c.type;
+    }
+    uikit::ResetDeviceFacts();
+    ResetDeviceInfoCaches();
 }
