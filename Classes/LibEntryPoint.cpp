@@ -1,6 +1,7 @@
 #include "Classes/LibEntryPoint.h"
 #include <cstdio>
 #include <cstdlib>
+#include "Classes/Devices/MotionSensors.h"
 #include "Modules/InputLegacy/InputLegacyModule.h"
 #include "PlatformDependent/iPhonePlayer/AssetCatalogFileSystem.h"
 #include "PlatformDependent/iPhonePlayer/DisplaySurface.h"
@@ -16,6 +17,7 @@
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
@@ -141,6 +143,9 @@ void TevraLaunchGraphics()
         LaunchFailed("gfx device intialization failed");
     if (!PlayerInitEngineGraphics())
         LaunchFailed("gfx intialization failed");
+    const PlayerSettings* settings = GetPlayerSettings();
+    if (settings == nullptr || !settings->disableOldInputManagerSupport)
+        StartMotionSensors();
 }
 
 void TevraLoadFirstScene()

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 #include <utility>
+#include "Classes/Devices/MotionSensors.h"
 #include "Classes/ShellEvents.h"
 #include "Classes/ShellOptions.h"
 #include "Classes/TevraAppController.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
         return 2;
     // Console lines and log lines keep their order when the output is a pipe or a file.
     setvbuf(stdout, nullptr, _IOLBF, 0);
+    ResetInputFlagsAtLaunch();
 
     TevraPreInit(argc, argv, ShellBundleFolder());
     // Writes to closed sockets report EPIPE instead of ending the process.
