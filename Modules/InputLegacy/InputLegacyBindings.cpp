@@ -1,5 +1,6 @@
 #include "Modules/InputLegacy/InputLegacyBindings.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
+#include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
 
@@ -51,6 +52,19 @@ void Input_CUSTOM_get_mousePosition_Injected(Vector3f* position)
     *position = Vector3f(mouse.x, mouse.y, 0.0f);
 }
 
+int32_t Input_CUSTOM_get_touchCount()
+{
+    return GetTouchCount();
+}
+
+void Input_CUSTOM_GetTouch_Injected(int32_t index, Touch* touch)
+{
+    if (index < 0 || index >= GetTouchCount())
+        osk::RaiseArgumentException("Index out of bounds.");
+    if (touch == nullptr || !GetTouch(index, *touch))
+        osk::RaiseArgumentException("Internal error.");
+}
+
 void RegisterInputLegacyBindings()
 {
     struct Binding
@@ -65,6 +79,8 @@ void RegisterInputLegacyBindings()
         {"TevraEngine.Input::GetMouseButtonUp", reinterpret_cast<const void*>(&Input_CUSTOM_GetMouseButtonUp)},
         {"TevraEngine.Input::get_mousePosition_Injected",
          reinterpret_cast<const void*>(&Input_CUSTOM_get_mousePosition_Injected)},
+        {"TevraEngine.Input::get_touchCount", reinterpret_cast<const void*>(&Input_CUSTOM_get_touchCount)},
+        {"TevraEngine.Input::GetTouch_Injected", reinterpret_cast<const void*>(&Input_CUSTOM_GetTouch_Injected)},
     };
     for (const Binding& binding : bindings)
         Scripting::RegisterInternalCall(binding.name, binding.function);

@@ -14,3 +14,7 @@ bool Input_CUSTOM_GetMouseButton(int32_t button);
 bool Input_CUSTOM_GetMouseButtonDown(int32_t button);
 bool Input_CUSTOM_GetMouseButtonUp(int32_t button);
 void Input_CUSTOM_get_mousePosition_Injected(Vector3f* position);
+int32_t Input_CUSTOM_get_touchCount();
+// Copies the touch record; an index outside 0..count-1 raises "Index out of bounds.".
+struct Touch;
+void Input_CUSTOM_GetTouch_Injected(int32_t index, Touch* touch);

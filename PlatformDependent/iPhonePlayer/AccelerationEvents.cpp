@@ -1,5 +1,6 @@
 #include "PlatformDependent/iPhonePlayer/AccelerationEvents.h"
 #include <mutex>
+#include "PlatformDependent/iPhonePlayer/TouchInput.h"
 
 namespace
 {
@@ -65,6 +66,11 @@ AccelerationEventList& GetAccelerationEvents()
 {
     static AccelerationEventList list;
     return list;
+}
+
+void AddAccelerationEvent(float x, float y, float z, double timestamp)
+{
+    GetAccelerationEvents().Add(x, y, z, timestamp, GetTouchFrameCounter());
 }
 
 void ClearAccelerationEvents()

@@ -37,6 +37,7 @@ private:
     uint32_t m_Frame = 0;
 };
 
-// The process's list.
+// The process's list, whose frames are those of the touch input.
 AccelerationEventList& GetAccelerationEvents();
+void AddAccelerationEvent(float x, float y, float z, double timestamp);
 void ClearAccelerationEvents();

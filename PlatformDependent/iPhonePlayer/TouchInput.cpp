@@ -3,6 +3,7 @@
 #include "Platform/UIKit/UIScreen.h"
 #include "Platform/UIKit/UITouch.h"
 #include "Platform/UIKit/UIView.h"
+#include "PlatformDependent/iPhonePlayer/AccelerationEvents.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/NewInputBackend.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManager.h"
@@ -332,6 +333,7 @@ void FinishTouchFrame()
 void ResetTouchInput()
 {
     GetTouchInput().Reset();
+    ClearAccelerationEvents();
 }
 
 void InitializePlatformInput(bool enableNewInputBackend, bool disableOldInputManagerSupport)
@@ -350,6 +352,7 @@ void ShutdownPlatformInput()
     TouchInput& input = GetTouchInput();
     if (input.IsLegacyTrackingEnabled())
         input.Reset();
+    ClearAccelerationEvents();
 }
 
 int GetTouchCount()

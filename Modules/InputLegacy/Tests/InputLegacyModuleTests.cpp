@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
+#include <cstring>
 #include <string>
 #include "Modules/InputLegacy/InputLegacyBindings.h"
 #include "Modules/InputLegacy/InputLegacyModule.h"
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
+#include "Platform/UIKit/UIView.h"
+#include "PlatformDependent/iPhonePlayer/ShellTouches.h"
+#include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -139,4 +143,46 @@ TEST_F(InputLegacyModuleTest, AxesAndTheMousePositionReadTheInputManager)
     Vector3f position(9, 9, 9);
     Input_CUSTOM_get_mousePosition_Injected(&position);
     EXPECT_EQ(Vector3f(12.5f, 40, 0), position);
+}
+
+namespace
+{
+Vector2f TouchScreenSize()
+{
+    return Vector2f(750.0f, 1334.0f);
+}
+} // namespace
+
+TEST_F(InputLegacyModuleTest, TouchesAreCountedAndCopiedWithinTheirBounds)
+{
+    UIView mainView{CGRect{0, 0, 375, 667}};
+    GetTouchInput().SetScreenSizeQuery(&TouchScreenSize);
+    SetTouchMainView(&mainView);
+    ResetShellTouches();
+    ResetTouchInput();
+    EXPECT_EQ(0, Input_CUSTOM_get_touchCount());
+
+    DeliverShellTouch(kTouchBegan, 7, 10, 10, 1.0);
+    DeliverShellTouch(kTouchBegan, 8, 20, 20, 1.0);
+    FinishTouchFrame();
+    ASSERT_EQ(2, Input_CUSTOM_get_touchCount());
+    Touch first;
+    Input_CUSTOM_GetTouch_Injected(0, &first);
+    Touch expected;
+    ASSERT_TRUE(GetTouch(0, expected));
+    EXPECT_EQ(0, std::memcmp(&expected, &first, sizeof(Touch)));
+    EXPECT_EQ(kTouchBegan, first.phase);
+
+    Touch untouched;
+    for (int32_t index : {-1, 2, 1000})
+        EXPECT_EQ("Index out of bounds.", RaisedMessage([&] { Input_CUSTOM_GetTouch_Injected(index, &untouched); }))
+            << index;
+    EXPECT_EQ(reinterpret_cast<const void*>(&Input_CUSTOM_GetTouch_Injected),
+              osk::FindInternalCall("TevraEngine.Input::GetTouch_Injected(System.Int32,TevraEngine.Touch&)"));
+    EXPECT_EQ(reinterpret_cast<const void*>(&Input_CUSTOM_get_touchCount),
+              osk::FindInternalCall("TevraEngine.Input::get_touchCount()"));
+
+    ResetShellTouches();
+    ResetTouchInput();
+    SetTouchMainView(nullptr);
 }

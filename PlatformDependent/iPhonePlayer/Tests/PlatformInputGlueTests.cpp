@@ -5,6 +5,7 @@
 #include "PlatformDependent/iPhonePlayer/AccelerationEvents.h"
 #include "PlatformDependent/iPhonePlayer/MotionSensorSnapshot.h"
 #include "PlatformDependent/iPhonePlayer/PlatformInputGlue.h"
+#include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "PlatformDependent/iPhonePlayer/Tests/PlayerTestEnvironment.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
@@ -163,6 +164,28 @@ TEST(AccelerationEventsTest, SamplesPastTheFrameLimitAreDroppedButStillTimeTheNe
     AccelerationEvent event;
     ASSERT_TRUE(list.Get(0, event));
     EXPECT_FLOAT_EQ(0.5f, event.deltaTime);
+}
+
+TEST(AccelerationEventsTest, TheProcessListFollowsTheTouchFramesAndTheirReset)
+{
+    ResetTouchInput();
+    AddAccelerationEvent(0.1f, 0, 0, 20.0);
+    AddAccelerationEvent(0.2f, 0, 0, 20.1);
+    EXPECT_EQ(2u, GetAccelerationEvents().GetCount());
+    FinishTouchFrame();
+    AddAccelerationEvent(0.3f, 0, 0, 20.2);
+    ASSERT_EQ(1u, GetAccelerationEvents().GetCount()) << "a new touch frame starts a new list";
+    AccelerationEvent event;
+    ASSERT_TRUE(GetAccelerationEvents().Get(0, event));
+    EXPECT_NEAR(0.1f, event.deltaTime, 1e-5f);
+    ResetTouchInput();
+    EXPECT_EQ(0u, GetAccelerationEvents().GetCount());
+    AddAccelerationEvent(0.4f, 0, 0, 20.5);
+    ASSERT_TRUE(GetAccelerationEvents().Get(0, event));
+    EXPECT_NEAR(0.3f, event.deltaTime, 1e-5f) << "the reset keeps the last timestamp";
+    ShutdownPlatformInput();
+    EXPECT_EQ(0u, GetAccelerationEvents().GetCount());
+    ResetTouchInput();
 }
 
 TEST(MotionSensorSnapshotTest, TheShellsValuesAreKept)
