@@ -32,9 +32,10 @@ void InputAxis::ApplyGravity(float dt)
 
 namespace
 {
+// Code 0 is "no button": a key 0 that went down presses no axis that lacks a button.
 bool Pressed(const InputManager& input, int code)
 {
-    return input.GetKey(code) || input.GetKeyDown(code);
+    return code != 0 && (input.GetKey(code) || input.GetKeyDown(code));
 }
 } // namespace
 

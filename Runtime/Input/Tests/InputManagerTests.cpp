@@ -278,6 +278,18 @@ TEST_F(InputManagerTest, AKeyPressedAndReleasedInOneFrameMovesItsAxis)
     EXPECT_EQ(1.0f, axis.rawValue);
 }
 
+TEST_F(InputManagerTest, KeyZeroPressesNoAxisThatLacksAButton)
+{
+    InputManager* input = Make();
+    input->SetKeyState(0, true);
+    InputAxis axis = *FindAxis(*input, "Jump", InputAxis::kKeyOrMouseButton);
+    axis.Update(*input, 0.1f);
+    EXPECT_EQ(0.0f, axis.rawValue) << "its negative and alternative buttons are none";
+    InputAxis fire = *FindAxis(*input, "Fire1", InputAxis::kKeyOrMouseButton);
+    fire.Update(*input, 0.1f);
+    EXPECT_EQ(0.0f, fire.rawValue);
+}
+
 TEST_F(InputManagerTest, JoystickAxesApplyTheDeadZoneAfterClamping)
 {
     struct Case
