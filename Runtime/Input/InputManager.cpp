@@ -103,6 +103,35 @@ float InputManager::GetAxisRaw(const core::string& name) const
     return StrongestAxis(name, &InputAxis::rawValue);
 }
 
+bool InputManager::AnyAxisButton(const core::string& name, bool (InputManager::*state)(int) const) const
+{
+    const uint32_t hash = HashAxisName(name.c_str(), name.size());
+    for (const InputAxis& entry : m_Axes)
+    {
+        if (entry.nameHash != hash || entry.m_Name != name)
+            continue;
+        for (int code : {entry.positiveButton, entry.negativeButton, entry.altPositiveButton, entry.altNegativeButton})
+            if (code != 0 && (this->*state)(code))
+                return true;
+    }
+    return false;
+}
+
+bool InputManager::GetButton(const core::string& name) const
+{
+    return AnyAxisButton(name, &InputManager::GetKey) || AnyAxisButton(name, &InputManager::GetKeyDown);
+}
+
+bool InputManager::GetButtonDown(const core::string& name) const
+{
+    return AnyAxisButton(name, &InputManager::GetKeyDown);
+}
+
+bool InputManager::GetButtonUp(const core::string& name) const
+{
+    return AnyAxisButton(name, &InputManager::GetKeyUp);
+}
+
 namespace
 {
 bool IsKeyCode(int code)

@@ -42,6 +42,11 @@ class InputManager : public GlobalGameManager
     // axis bears it.
     float GetAxis(const core::string& name) const;
     float GetAxisRaw(const core::string& name) const;
+    // Whether any button of an axis of that name is held, went down or went up this frame;
+    // false when no axis bears the name.
+    bool GetButton(const core::string& name) const;
+    bool GetButtonDown(const core::string& name) const;
+    bool GetButtonUp(const core::string& name) const;
 
     // Held now, went down this frame, went up this frame; false for codes outside 0..669.
     bool GetKey(int code) const;
@@ -95,6 +100,7 @@ private:
     void AddAxis(const char* name, int type, const char* positive, const char* negative, const char* altPositive,
                  const char* altNegative, float gravity, float dead, float sensitivity, bool snap, bool invert,
                  int axis);
+    bool AnyAxisButton(const core::string& name, bool (InputManager::*state)(int) const) const;
     template <typename Field>
     float StrongestAxis(const core::string& name, Field field) const;
 

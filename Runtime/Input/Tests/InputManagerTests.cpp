@@ -278,6 +278,38 @@ TEST_F(InputManagerTest, AKeyPressedAndReleasedInOneFrameMovesItsAxis)
     EXPECT_EQ(1.0f, axis.rawValue);
 }
 
+TEST_F(InputManagerTest, ButtonsAnswerForEveryAxisOfTheirName)
+{
+    struct Case
+    {
+        const char* key;
+        const char* button;
+    };
+    // "Fire1" is named by two axes: the keyboard's and the joystick's.
+    const Case cases[] = {{"left ctrl", "Fire1"},          {"mouse 0", "Fire1"}, {"joystick button 0", "Fire1"},
+                          {"joystick button 0", "Submit"}, {"space", "Submit"},  {"a", "Horizontal"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.key) + " / " + c.button);
+        InputManager* input = Make();
+        EXPECT_FALSE(input->GetButton(S(c.button)));
+        input->SetKeyState(StringToKey(c.key), true);
+        EXPECT_TRUE(input->GetButton(S(c.button)));
+        EXPECT_TRUE(input->GetButtonDown(S(c.button)));
+        input->InputEndFrame();
+        EXPECT_TRUE(input->GetButton(S(c.button)));
+        EXPECT_FALSE(input->GetButtonDown(S(c.button)));
+        input->SetKeyState(StringToKey(c.key), false);
+        EXPECT_FALSE(input->GetButton(S(c.button)));
+        EXPECT_TRUE(input->GetButtonUp(S(c.button)));
+        EXPECT_FALSE(input->GetButtonUp(S("Cancel")));
+    }
+    InputManager* input = Make();
+    input->SetKeyState(0, true);
+    EXPECT_FALSE(input->GetButton(S("Jump"))) << "code 0 is no button";
+    EXPECT_FALSE(input->GetButton(S("No Such Button")));
+}
+
 TEST_F(InputManagerTest, KeyZeroPressesNoAxisThatLacksAButton)
 {
     InputManager* input = Make();
