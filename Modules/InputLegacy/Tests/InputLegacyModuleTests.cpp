@@ -73,6 +73,9 @@ TEST_F(InputLegacyModuleTest, RegistersOnceWithItsCallsUnderTheirScriptSignature
          reinterpret_cast<const void*>(&Input_CUSTOM_GetMouseButtonUp)},
         {"TevraEngine.Input::get_mousePosition_Injected(TevraEngine.Vector3&)",
          reinterpret_cast<const void*>(&Input_CUSTOM_get_mousePosition_Injected)},
+        {"TevraEngine.Input::get_touchCount()", reinterpret_cast<const void*>(&Input_CUSTOM_get_touchCount)},
+        {"TevraEngine.Input::GetTouch_Injected(System.Int32,TevraEngine.Touch&)",
+         reinterpret_cast<const void*>(&Input_CUSTOM_GetTouch_Injected)},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.function, osk::FindInternalCall(c.signature)) << c.signature;
@@ -177,10 +180,6 @@ TEST_F(InputLegacyModuleTest, TouchesAreCountedAndCopiedWithinTheirBounds)
     for (int32_t index : {-1, 2, 1000})
         EXPECT_EQ("Index out of bounds.", RaisedMessage([&] { Input_CUSTOM_GetTouch_Injected(index, &untouched); }))
             << index;
-    EXPECT_EQ(reinterpret_cast<const void*>(&Input_CUSTOM_GetTouch_Injected),
-              osk::FindInternalCall("TevraEngine.Input::GetTouch_Injected(System.Int32,TevraEngine.Touch&)"));
-    EXPECT_EQ(reinterpret_cast<const void*>(&Input_CUSTOM_get_touchCount),
-              osk::FindInternalCall("TevraEngine.Input::get_touchCount()"));
 
     ResetShellTouches();
     ResetTouchInput();
