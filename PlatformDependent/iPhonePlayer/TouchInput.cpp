@@ -9,6 +9,7 @@
 #include "PlatformDependent/iPhonePlayer/ScreenManager.h"
 #include "Runtime/Logging/ConsolePrint.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Threads/Thread.h"
 
 namespace
 {
@@ -59,9 +60,14 @@ bool TouchInput::Contains(const std::vector<UIView*>& views, const UIView* view)
     return view && std::find(views.begin(), views.end(), view) != views.end();
 }
 
+Vector2f TouchInput::GetScreenSize() const
+{
+    return m_ScreenSize ? m_ScreenSize() : Vector2f(0.0f, 0.0f);
+}
+
 Vector2f TouchInput::ViewPointToScreen(double x, double y, const UIView* view) const
 {
-    const Vector2f screen = m_ScreenSize ? m_ScreenSize() : Vector2f(0.0f, 0.0f);
+    const Vector2f screen = GetScreenSize();
     if (!view)
         return Vector2f(0.0f, 0.0f);
     const CGRect bounds = view->bounds();
@@ -408,4 +414,12 @@ bool IsTouchPressureSupported()
 void SetTouchFrameEndHook(void (*hook)())
 {
     g_FrameEndHook = hook;
+}
+
+bool IsMultiTouchEnabled()
+{
+    if (!Thread::IsMainThread())
+        return false;
+    const UIView* view = GetTouchInput().GetMainView();
+    return view && view->isMultipleTouchEnabled();
 }

@@ -78,6 +78,7 @@ public:
     void SetLegacyTrackingEnabled(bool enabled) { m_LegacyTracking = enabled; }
     bool IsLegacyTrackingEnabled() const { return m_LegacyTracking; }
     void SetScreenSizeQuery(ScreenSizeQuery query) { m_ScreenSize = query; }
+    Vector2f GetScreenSize() const;
 
     bool IsForceTouchCapable();
     bool IsStylusSupported();
@@ -138,5 +139,7 @@ void SetTouchMainView(UIView* view);
 bool IsForceTouchCapable();
 bool IsStylusSupported();
 bool IsTouchPressureSupported();
+// The main view's multi-touch switch; false when asked off the main thread or without a main view.
+bool IsMultiTouchEnabled();
 // Run at the end of every FinishTouchFrame (the shell polls its game controllers there).
 void SetTouchFrameEndHook(void (*hook)());

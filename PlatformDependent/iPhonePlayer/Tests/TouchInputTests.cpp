@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 #include <vector>
 #include "Platform/UIKit/UIDevice.h"
 #include "Platform/UIKit/UIScreen.h"
@@ -392,4 +393,17 @@ TEST_F(TouchInputTest, PreciseStylusLocationsAndAnglesOnlyWhenSwitchedOnForAStyl
     }
     uikit::ResetDeviceFacts();
     ResetDeviceInfoCaches();
+}
+
+TEST_F(ShellTouchTest, MultiTouchIsTheMainViewsSwitchAndOnlyOnTheMainThread)
+{
+    EXPECT_FALSE(IsMultiTouchEnabled());
+    m_MainView.setMultipleTouchEnabled(true);
+    EXPECT_TRUE(IsMultiTouchEnabled());
+    bool fromWorker = true;
+    std::thread worker([&] { fromWorker = IsMultiTouchEnabled(); });
+    worker.join();
+    EXPECT_FALSE(fromWorker);
+    SetTouchMainView(nullptr);
+    EXPECT_FALSE(IsMultiTouchEnabled());
 }
