@@ -173,6 +173,14 @@ bool TevraIsFirstSceneLoaded()
     return s_Run.firstSceneLoaded;
 }
 
+void TevraPollDevices()
+{
+    if (PlayerGetState() != 0 || !IsSplashScreenFinished())
+        return;
+    PollGyroAndMotion();
+    PollAccelerometer();
+}
+
 void TevraFrame()
 {
     TevraFrameEx(false);
