@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include "Classes/Devices/MotionSensors.h"
+#include "Modules/InputLegacy/InputLegacyModule.h"
 #include "PlatformDependent/iPhonePlayer/AssetCatalogFileSystem.h"
 #include "PlatformDependent/iPhonePlayer/DisplaySurface.h"
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
@@ -216,6 +217,9 @@ void InstallPlayerSystems()
     SetPlayerLoopSystemFunction("EarlyUpdate/DeliverIosPlatformEvents", &DeliverPlatformEvents);
     SetPlayerLoopSystemFunction("PostLateUpdate/PresentAfterDraw", &PresentFrame);
     SetPlayerLoopSystemFunction("PostLateUpdate/UpdateResolution", &UpdateScreenResolution);
+    // The legacy input module joins the engine's modules and puts its mouse-event step in.
+    RegisterModule_InputLegacy();
+    InputLegacyModuleInitialize();
 }
 } // namespace
 
