@@ -10,6 +10,7 @@
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "PlatformDependent/iPhonePlayer/PlayerState.h"
 #include "PlatformDependent/iPhonePlayer/PlayerStartup.h"
+#include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "PlatformDependent/iPhonePlayer/ScreenEntries.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -178,8 +179,15 @@ void TevraPollDevices()
 {
     if (PlayerGetState() != 0 || !IsSplashScreenFinished())
         return;
+    static bool s_TouchesReset = false;
+    if (!s_TouchesReset)
+    {
+        s_TouchesReset = true;
+        ResetTouchInput();
+    }
     PollGyroAndMotion();
     PollAccelerometer();
+    FinishTouchFrame();
 }
 
 void TevraFrame()
