@@ -10,6 +10,7 @@
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "PlatformDependent/iPhonePlayer/PlayerState.h"
 #include "PlatformDependent/iPhonePlayer/PlayerStartup.h"
+#include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "PlatformDependent/iPhonePlayer/ScreenEntries.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -172,6 +173,21 @@ void TevraLoadFirstScene()
 bool TevraIsFirstSceneLoaded()
 {
     return s_Run.firstSceneLoaded;
+}
+
+void TevraPollDevices()
+{
+    if (PlayerGetState() != 0 || !IsSplashScreenFinished())
+        return;
+    static bool s_TouchesReset = false;
+    if (!s_TouchesReset)
+    {
+        s_TouchesReset = true;
+        ResetTouchInput();
+    }
+    PollGyroAndMotion();
+    PollAccelerometer();
+    FinishTouchFrame();
 }
 
 void TevraFrame()

@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include "Classes/UI/HardwareKeys.h"
 #include "Classes/UI/KeyboardDelegate.h"
+#include "Platform/Foundation/NSRunLoop.h"
 #include "Platform/GameController/GCController.h"
 #include "Platform/UIKit/UIKeyCommand.h"
+#include "PlatformDependent/iPhonePlayer/ShellTouches.h"
 #include "Runtime/Utilities/UTF8.h"
 
 namespace
@@ -297,7 +299,8 @@ void ApplyShellInputEvent(const ShellEvent& event)
     switch (event.kind)
     {
         case kShellEventTouch:
-            // Delivered by the touch input once it is merged in.
+            DeliverShellTouch(event.touchPhase, event.finger, event.x, event.y,
+                              NSRunLoop::mainRunLoop()->currentTime());
             break;
         case kShellEventKey: handleCommand(UIKeyCommand{event.keyInput, event.keyModifiers}); break;
         case kShellEventText: TypeText(event); break;

@@ -298,6 +298,8 @@ void TevraAppController::Repaint()
     // The orientation check may have stopped the engine (a quit from the forced frames).
     if (!m_EngineReady || m_Engine.isPaused())
         return;
+    if (m_Engine.pollDevices != nullptr)
+        m_Engine.pollDevices();
     m_Engine.frame();
     ++m_FramesRun;
     if (m_FrameLimit > 0 && m_FramesRun >= m_FrameLimit)

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <utility>
 #include "Classes/Devices/MotionSensors.h"
+#include "Classes/InputEngineGlue.h"
 #include "Classes/ShellEvents.h"
 #include "Classes/ShellOptions.h"
 #include "Classes/TevraAppController.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv)
     // Console lines and log lines keep their order when the output is a pipe or a file.
     setvbuf(stdout, nullptr, _IOLBF, 0);
     ResetInputFlagsAtLaunch();
+    InstallShellInputGlue();
 
     TevraPreInit(argc, argv, ShellBundleFolder());
     // Writes to closed sockets report EPIPE instead of ending the process.

@@ -4,6 +4,7 @@
 #include "Classes/TevraAppController.h"
 #include "Classes/UI/TevraView.h"
 #include "PlatformDependent/iPhonePlayer/ShellAccessors.h"
+#include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "Platform/CoreMotion/CMMotionManager.h"
 
 namespace
@@ -55,6 +56,7 @@ SensorQuaternion RotateAttitudeToContent(SensorQuaternion q, int orientation)
 void ResetInputFlagsAtLaunch()
 {
     SetGyroWanted(false);
+    SetPreciseStylusLocations(false);
 }
 
 void SetGyroWanted(bool wanted)

@@ -138,7 +138,6 @@ private:
     // The bar that carries the text field (only its visibility is modelled).
     KeyboardTextInput m_FieldToolbar;
     KeyboardParam m_CachedParam;
-    std::string m_CachedText;
     CGRect m_Area;
     std::u16string m_InitialText;
     int64_t m_KeyboardType = 0;
