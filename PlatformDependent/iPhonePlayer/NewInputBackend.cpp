@@ -1,7 +1,10 @@
 #include "PlatformDependent/iPhonePlayer/NewInputBackend.h"
 #include <cmath>
 #include <cstring>
+#include "Platform/CoreMotion/CMMotionManager.h"
 #include "Platform/UIKit/UITouch.h"
+#include "PlatformDependent/iPhonePlayer/MotionSensorDevices.h"
+#include "PlatformDependent/iPhonePlayer/NewInputControllers.h"
 #include "Platform/UIKit/UIView.h"
 #include "Runtime/Input/InputDeviceDescriptor.h"
 #include "Runtime/Input/NativeInputRuntime.h"
@@ -145,6 +148,18 @@ NewInputBackend::~NewInputBackend()
 bool NewInputBackend::Initialize()
 {
     m_Runtime.InputSystemInitialized();
+    m_ControllerScan = std::make_unique<NewInputControllers>(*this);
+    m_ControllerScan->Rescan();
+    m_MotionManager = std::make_unique<CMMotionManager>();
+    if (m_MotionManager->isAccelerometerAvailable())
+        m_Sensors.push_back(
+            std::make_unique<MotionSensorDevice>(MotionSensorDevice::kAccelerometer, *m_MotionManager, m_Runtime));
+    if (m_MotionManager->isGyroAvailable())
+        m_Sensors.push_back(
+            std::make_unique<MotionSensorDevice>(MotionSensorDevice::kGyroscope, *m_MotionManager, m_Runtime));
+    if (m_MotionManager->isDeviceMotionAvailable())
+        m_Sensors.push_back(
+            std::make_unique<MotionSensorDevice>(MotionSensorDevice::kMotion, *m_MotionManager, m_Runtime));
     m_KeyboardId = m_Runtime.RegisterInputDeviceFromDescriptor(DeviceDescriptor("Keyboard"), nullptr);
     m_KeysState = InputStateEvent(kFormatKeys, kKeysStateSize);
     m_KeysState.SetDevice(m_KeyboardId);
@@ -167,12 +182,23 @@ void NewInputBackend::Shutdown()
     if (!m_Initialized)
         return;
     m_Initialized = false;
+    m_Sensors.clear();
+    m_MotionManager.reset();
+    m_ControllerScan.reset();
     const double now = GetInputEventTime();
     for (const auto& entry : m_Controllers)
         m_Runtime.RemoveInputDevice(entry.first, now);
     m_Controllers.clear();
     m_TouchIds.clear();
     m_Runtime.InputSystemShutdown();
+}
+
+void NewInputBackend::PollDevices()
+{
+    for (const auto& sensor : m_Sensors)
+        sensor->Update();
+    if (m_ControllerScan)
+        m_ControllerScan->Poll();
 }
 
 void NewInputBackend::QueueState(const InputStateEvent& state)

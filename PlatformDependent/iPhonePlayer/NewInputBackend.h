@@ -16,7 +16,10 @@
 #include <vector>
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
 
+class CMMotionManager;
+class MotionSensorDevice;
 class NativeInputRuntime;
+class NewInputControllers;
 
 // A device state on its way into a STAT event: the 20-byte header, the format code, the state.
 class InputStateEvent
@@ -61,6 +64,8 @@ public:
 
     bool Initialize();
     void Shutdown();
+    // Once a frame: the motion sensors' readings and the game controllers' changes.
+    void PollDevices();
 
     void ProcessTouches(const TouchSet& touches);
     // Legacy key codes; codes above 310 and codes without a keyboard bit change nothing.
@@ -104,6 +109,9 @@ private:
     uint32_t m_OnScreenKeyboardId = 0;
     std::u16string m_ComposedText;
     std::map<uint32_t, InputStateEvent> m_Controllers;
+    std::unique_ptr<CMMotionManager> m_MotionManager;
+    std::vector<std::unique_ptr<MotionSensorDevice>> m_Sensors;
+    std::unique_ptr<NewInputControllers> m_ControllerScan;
 };
 
 // The player's back end: null unless InitializePlatformInput created it.

@@ -6,6 +6,9 @@
 #include "PlatformDependent/iPhonePlayer/AccelerationEvents.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/NewInputBackend.h"
+#include "PlatformDependent/iPhonePlayer/TouchMouseSimulation.h"
+#include "Runtime/Input/GUIEventManager.h"
+#include "Runtime/Input/InputManager.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManager.h"
 #include "Runtime/Logging/ConsolePrint.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -22,6 +25,12 @@ Vector2f ScreenManagerSize()
 }
 
 void (*g_FrameEndHook)() = nullptr;
+
+TouchMouseSimulation& Mouse()
+{
+    static TouchMouseSimulation mouse;
+    return mouse;
+}
 } // namespace
 
 TouchInput::TouchInput() : m_ScreenSize(&ScreenManagerSize)
@@ -323,6 +332,12 @@ void ProcessTouches(const TouchSet& touches, const TouchSet& allTouches)
 {
     if (NewInputBackend* backend = GetNewInputBackend())
         backend->ProcessTouches(touches);
+    TouchInput& input = GetTouchInput();
+    if (!input.IsLegacyTrackingEnabled())
+    {
+        TouchMouseSimulation::SendGUIEventsFromTouches(input, touches, GetGUIEventManager());
+        return;
+    }
     GetTouchInput().ProcessTouches(touches, allTouches);
 }
 
@@ -332,6 +347,9 @@ void FinishTouchFrame()
     if (!input.IsLegacyTrackingEnabled())
         return;
     input.FinishTouchFrame();
+    Mouse().Update(input, GetInputManagerPtr(), GetGUIEventManager());
+    if (NewInputBackend* backend = GetNewInputBackend())
+        backend->PollDevices();
     if (g_FrameEndHook)
         g_FrameEndHook();
 }
@@ -349,7 +367,10 @@ void InitializePlatformInput(bool enableNewInputBackend, bool disableOldInputMan
     TouchInput& input = GetTouchInput();
     input.SetLegacyTrackingEnabled(!disableOldInputManagerSupport);
     if (!disableOldInputManagerSupport)
+    {
         input.Reset();
+        ClearAccelerationEvents();
+    }
 }
 
 void ShutdownPlatformInput()
