@@ -1,6 +1,8 @@
 #include "Classes/LibEntryPoint.h"
 #include <cstdio>
 #include <cstdlib>
+#include "Classes/Devices/MotionSensors.h"
+#include "Modules/InputLegacy/InputLegacyModule.h"
 #include "PlatformDependent/iPhonePlayer/AssetCatalogFileSystem.h"
 #include "PlatformDependent/iPhonePlayer/DisplaySurface.h"
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
@@ -8,6 +10,7 @@
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "PlatformDependent/iPhonePlayer/PlayerState.h"
 #include "PlatformDependent/iPhonePlayer/PlayerStartup.h"
+#include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "PlatformDependent/iPhonePlayer/ScreenEntries.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -15,6 +18,7 @@
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
@@ -144,6 +148,9 @@ void TevraLaunchGraphics()
         LaunchFailed("gfx device intialization failed");
     if (!PlayerInitEngineGraphics())
         LaunchFailed("gfx intialization failed");
+    const PlayerSettings* settings = GetPlayerSettings();
+    if (settings == nullptr || !settings->disableOldInputManagerSupport)
+        StartMotionSensors();
 }
 
 void TevraLoadFirstScene()
@@ -170,6 +177,21 @@ void TevraLoadFirstScene()
 bool TevraIsFirstSceneLoaded()
 {
     return s_Run.firstSceneLoaded;
+}
+
+void TevraPollDevices()
+{
+    if (PlayerGetState() != 0 || !IsSplashScreenFinished())
+        return;
+    static bool s_TouchesReset = false;
+    if (!s_TouchesReset)
+    {
+        s_TouchesReset = true;
+        ResetTouchInput();
+    }
+    PollGyroAndMotion();
+    PollAccelerometer();
+    FinishTouchFrame();
 }
 
 void TevraFrame()
@@ -207,6 +229,9 @@ void InstallPlayerSystems()
     SetPlayerLoopSystemFunction("EarlyUpdate/DeliverIosPlatformEvents", &DeliverPlatformEvents);
     SetPlayerLoopSystemFunction("PostLateUpdate/PresentAfterDraw", &PresentFrame);
     SetPlayerLoopSystemFunction("PostLateUpdate/UpdateResolution", &UpdateScreenResolution);
+    // The legacy input module joins the engine's modules and puts its mouse-event step in.
+    RegisterModule_InputLegacy();
+    InputLegacyModuleInitialize();
 }
 } // namespace
 

@@ -34,6 +34,10 @@ bool TevraIsFirstSceneLoaded();
 void TevraFrame();
 void TevraFrameEx(bool skipRendering);
 bool TevraIsPaused();
+// Before each frame: reads the motion sensors (gyroscope and device motion, then the
+// accelerometer) and settles the frame's touches; nothing while the player is not running or
+// the start-up splash has not finished.
+void TevraPollDevices();
 // Pause and resume. Each warns on standard output when called off the main thread, and carries on.
 // TevraPause broadcasts "OnApplicationPause" with paused to the game objects, unless a prepare
 // entry already arranged for it, then pauses (state 2) or resumes (state 0) the player and stores

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "Classes/ShellInputEvents.h"
 #include "Classes/TevraAppController.h"
 #include "Platform/UIKit/UIRotation.h"
 #include "Platform/UIKit/UIScreen.h"
@@ -146,7 +147,14 @@ bool ParseShellEvents(const std::string& text, std::vector<ShellEvent>& events, 
             arguments = 1;
         }
         else
-            return Refuse(error, lineNumber, "unknown event '" + name + "'");
+        {
+            std::string message;
+            const ShellInputParse parsed = ParseShellInputEvent(words, line, event, arguments, message);
+            if (parsed == kShellInputBad)
+                return Refuse(error, lineNumber, message);
+            if (parsed == kShellInputUnknown)
+                return Refuse(error, lineNumber, "unknown event '" + name + "'");
+        }
         if (words.size() > 2 + arguments)
             return Refuse(error, lineNumber, "unexpected '" + words[2 + arguments] + "' after the event");
         lastTick = event.tick;
@@ -228,5 +236,6 @@ void ShellEventPlayer::Apply(const ShellEvent& event)
                         static_cast<long long>(event.tick), event.screenIndex);
             break;
         }
+        default: ApplyShellInputEvent(event); break;
     }
 }

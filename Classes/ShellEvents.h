@@ -12,8 +12,19 @@
 //   <tick> screen-disconnect <index>     the screen at that index of the screen list (1 or more:
 //                                        the main screen, index 0, stays)
 //
-// Ticks may not go back. Further event kinds (touches, keys, text, controllers) take the same
-// shape: a tick, a word, then their arguments.
+// Input (ShellInputEvents.h has the details):
+//   <tick> touch <phase> <finger> <x> <y>            phase began, moved, stationary, ended or
+//                                                    cancelled; x, y in points of the main view
+//   <tick> key <key> [<modifier>...]                 a hardware key command
+//   <tick> text <text>                               typed into the on-screen keyboard
+//   <tick> text-done | text-cancel                   its Done or Cancel button
+//   <tick> controller-connect <vendor> <profile> [wired] [motion]
+//   <tick> controller-disconnect <joystick>
+//   <tick> controller-button <joystick> <button> <value>
+//   <tick> controller-axis <joystick> <axis> <value>
+//   <tick> controller-pause <joystick>
+//
+// Ticks may not go back.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,6 +36,16 @@ enum ShellEventKind
     kShellEventActivate,
     kShellEventScreenConnect,
     kShellEventScreenDisconnect,
+    kShellEventTouch,
+    kShellEventKey,
+    kShellEventText,
+    kShellEventTextDone,
+    kShellEventTextCancel,
+    kShellEventControllerConnect,
+    kShellEventControllerDisconnect,
+    kShellEventControllerButton,
+    kShellEventControllerAxis,
+    kShellEventControllerPause,
 };
 
 struct ShellEvent
@@ -36,6 +57,17 @@ struct ShellEvent
     double width = 0.0;  // screen-connect, points
     double height = 0.0;
     double scale = 1.0;
+    // Input events.
+    int touchPhase = 0; // 0 began, 1 moved, 2 stationary, 3 ended, 4 cancelled
+    int finger = 0;
+    double x = 0.0, y = 0.0;
+    std::u16string keyInput; // key
+    int keyModifiers = 0;    // key
+    std::string text;        // text (UTF-8); controller-connect: the vendor
+    int joystick = 0;        // controller events: 1 for the first controller
+    int element = 0;         // controller-button: button number 4..19; controller-axis: 0..3
+    float value = 0.0f;      // controller-button, controller-axis
+    bool extendedProfile = false, wired = false, motion = false; // controller-connect
 };
 
 struct ShellEventsError

@@ -5,7 +5,10 @@
 #include <unistd.h>
 #include "Classes/RenderingAPISelection.h"
 #include "Classes/ScreenEngineEntries.h"
+#include "Classes/Devices/MotionSensors.h"
 #include "Classes/Tevra/DisplayManager.h"
+#include "Classes/UI/HardwareKeys.h"
+#include "Classes/UI/KeyboardDelegate.h"
 #include "Classes/UI/TevraView.h"
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/Foundation/NSNotificationCenter.h"
@@ -98,6 +101,9 @@ bool TevraAppController::DidFinishLaunching(void*)
     if (m_MainDisplay != nullptr)
         m_MainDisplay->createWithWindow(m_Window.get(), m_TevraView.get());
     CreateUI();
+    // The keyboard service lives for the process; controllers made after the first share it.
+    if (KeyboardDelegate::Existing() == nullptr)
+        KeyboardDelegate::Initialize();
     return true;
 }
 
@@ -192,6 +198,7 @@ void TevraAppController::WillTerminate()
     {
         m_EngineReady = false;
         DestroyDisplayLink();
+        StopMotionSensors();
         m_Engine.cleanup();
     }
 }
@@ -287,9 +294,12 @@ void TevraAppController::Repaint()
     if (m_TevraView != nullptr)
         m_TevraView->recreateRenderingSurfaceIfNeeded();
     GetShellScreenEntries().applyPendingScreenRequests();
+    processKeyboard();
     // The orientation check may have stopped the engine (a quit from the forced frames).
     if (!m_EngineReady || m_Engine.isPaused())
         return;
+    if (m_Engine.pollDevices != nullptr)
+        m_Engine.pollDevices();
     m_Engine.frame();
     ++m_FramesRun;
     if (m_FrameLimit > 0 && m_FramesRun >= m_FrameLimit)

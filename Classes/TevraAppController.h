@@ -34,6 +34,8 @@ struct TevraEngineEntries
     // One frame (the repaint of the frame pump).
     void (*frame)();
     bool (*useCustomAppBackgroundBehavior)();
+    // Reads the input devices before each frame; may be left null.
+    void (*pollDevices)() = nullptr;
 };
 const TevraEngineEntries& GetTevraEngineEntries();
 

@@ -27,6 +27,7 @@ const TevraEngineEntries kEntries = {
     &TevraIsPaused,         &TevraPause,          &TevraPrepareToPause,
     &TevraPrepareToResume,  &TevraSetFocus,       &TevraLowMemory,
     &TevraCleanup,          &FrameAndReport,      &GetUseCustomAppBackgroundBehavior,
+    &TevraPollDevices,
 };
 } // namespace
 

@@ -3,6 +3,8 @@
 #include <csignal>
 #include <cstdio>
 #include <utility>
+#include "Classes/Devices/MotionSensors.h"
+#include "Classes/InputEngineGlue.h"
 #include "Classes/ShellEvents.h"
 #include "Classes/ShellOptions.h"
 #include "Classes/TevraAppController.h"
@@ -20,6 +22,8 @@ int main(int argc, char** argv)
         return 2;
     // Console lines and log lines keep their order when the output is a pipe or a file.
     setvbuf(stdout, nullptr, _IOLBF, 0);
+    ResetInputFlagsAtLaunch();
+    InstallShellInputGlue();
 
     TevraPreInit(argc, argv, ShellBundleFolder());
     // Writes to closed sockets report EPIPE instead of ending the process.

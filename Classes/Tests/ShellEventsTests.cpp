@@ -68,7 +68,8 @@ TEST(ShellEvents, ABadLineIsRefusedWithItsNumber)
         {"1 screen-connect 100by100\n", 1, "screen-connect needs a size"},
         {"1 screen-disconnect 0\n", 1, "screen index of 1 or more"},
         {"1 screen-disconnect\n", 1, "screen index of 1 or more"},
-        {"1 touch 10 20\n", 1, "unknown event 'touch'"},
+        {"1 touch 10 20\n", 1, "touch needs a phase"},
+        {"1 swipe 10 20\n", 1, "unknown event 'swipe'"},
     };
     for (const Case& c : cases)
     {

@@ -4,6 +4,7 @@
 #include "Classes/ScreenEngineEntries.h"
 #include "Classes/TevraAppController.h"
 #include "Classes/UI/InfoDictionary.h"
+#include "Classes/UI/KeyboardDelegate.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "Classes/UI/SplashScreen.h"
 #include "Classes/UI/TevraView.h"
@@ -180,12 +181,15 @@ void TevraAppController::InterfaceWillChangeOrientationTo(int orientation)
 {
     const int old = static_cast<int>(m_CurOrientation);
     m_CurOrientation = orientation;
+    // The system keyboard's hide notifications during the turn must not close the text entry.
+    KeyboardDelegate::StartReorientation();
     if (m_TevraView != nullptr)
         m_TevraView->willRotateToOrientation(orientation, old);
 }
 
 void TevraAppController::InterfaceDidChangeOrientationFrom(int)
 {
+    KeyboardDelegate::FinishReorientation();
     if (m_TevraView != nullptr)
         m_TevraView->didRotate();
 }

@@ -16,3 +16,21 @@ int UIApplication::statusBarOrientation() const
 {
     return UIScreen::mainScreen()->interfaceOrientation();
 }
+
+bool UIApplication::openURL(const std::string& url)
+{
+    if (url.empty())
+        return false;
+    for (unsigned char c : url)
+        if (c <= ' ' || c == 0x7F)
+            return false;
+    std::lock_guard<std::mutex> lock(m_URLMutex);
+    m_OpenedURLs.push_back(url);
+    return true;
+}
+
+std::vector<std::string> UIApplication::openedURLs() const
+{
+    std::lock_guard<std::mutex> lock(m_URLMutex);
+    return m_OpenedURLs;
+}

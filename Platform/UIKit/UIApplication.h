@@ -1,6 +1,9 @@
 #pragma once
 // The application object: on this platform it keeps the settings the engine gives the system.
 #include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
 
 class UIApplication
 {
@@ -15,6 +18,14 @@ public:
     void setStatusBarOrientation(int orientation);
     int statusBarOrientation() const;
 
+    // Hands a URL to the system. Nothing on this platform opens it: the URLs are kept, in
+    // order, for whoever inspects what the application asked for. False for an empty text or
+    // one with spaces or control characters, which makes no URL.
+    bool openURL(const std::string& url);
+    std::vector<std::string> openedURLs() const;
+
 private:
     std::atomic<bool> m_IdleTimerDisabled{false};
+    mutable std::mutex m_URLMutex;
+    std::vector<std::string> m_OpenedURLs;
 };

@@ -36,6 +36,8 @@ struct UIScreenDescription
     double scale = 2.0; // pixels per point
     int maximumFramesPerSecond = 60;
     UIDisplayGamut displayGamut = UIDisplayGamutSRGB;
+    // The trait collection's force-touch capability: 0 unknown, 1 unavailable, 2 available.
+    int forceTouchCapability = 1;
 };
 
 class UIScreen
@@ -49,6 +51,7 @@ public:
     // interface orientation is a landscape one.
     CGRect bounds() const;
     double scale() const;
+    int forceTouchCapability() const { return m_Description.forceTouchCapability; }
     int maximumFramesPerSecond() const;
     UIDisplayGamut displayGamut() const; // of the screen's trait collection
 

@@ -47,6 +47,8 @@ public:
     virtual void setContentScaleFactor(double scale);
     int autoresizingMask() const { return m_AutoresizingMask; }
     void setAutoresizingMask(int mask) { m_AutoresizingMask = mask; }
+    bool isMultipleTouchEnabled() const { return m_MultipleTouchEnabled; }
+    void setMultipleTouchEnabled(bool enabled) { m_MultipleTouchEnabled = enabled; }
     bool isHidden() const { return m_Hidden; }
     void setHidden(bool hidden) { m_Hidden = hidden; }
 
@@ -85,6 +87,7 @@ private:
     double m_ContentScaleFactor = 1.0;
     int m_AutoresizingMask = UIViewAutoresizingNone;
     bool m_Hidden = false;
+    bool m_MultipleTouchEnabled = false;
     bool m_NeedsLayout = true;
     UIView* m_Superview = nullptr;
     std::vector<UIView*> m_Subviews;

@@ -1,5 +1,6 @@
 #include "Runtime/Misc/PlayerLoop.h"
 #include <cstring>
+#include "Runtime/Input/InputPlayerLoop.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/EndOfFrameCallback.h"
@@ -415,6 +416,7 @@ void InstallPlayerLoopCoreSystems()
 {
     SetPlayerLoopSystemFunction("Initialization/PlayerUpdateTime", &PlayerUpdateTimeSystem);
     SetPlayerLoopSystemFunction("EarlyUpdate/UpdatePreloading", &UpdatePreloadingSystem);
+    InstallInputPlayerLoopSystems();
     // Work queued from any thread during the frame (replaced cache tables, ...) runs last.
     SetPlayerLoopSystemFunction("PostLateUpdate/TriggerEndOfFrameCallbacks", &EndOfFrameCallbacks::Trigger);
 }

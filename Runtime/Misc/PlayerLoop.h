@@ -80,6 +80,6 @@ void ResetPlayerLoopCounters();
 // Whether the world plays this frame (sampled at the frame's start; always true in the player).
 bool IsWorldPlayingThisFrame();
 
-// Puts the systems this layer owns in their slots: time update, preloading and the fixed-step
-// condition's time manager. Called once the engine is initialised, before the first frame.
+// Puts the systems this layer owns in their slots: time update, preloading, the legacy input
+// steps and the fixed-step condition's time manager. Called once the engine is initialised, before the first frame.
 void InstallPlayerLoopCoreSystems();

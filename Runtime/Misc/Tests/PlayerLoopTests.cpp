@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <string>
 #include <vector>
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/EndOfFrameCallback.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -338,3 +340,31 @@ TEST_F(PlayerLoopTest, WorldPlaysInThePlayer)
     EXPECT_TRUE(IsWorldPlayingThisFrame());
 }
 } // namespace
+
+TEST_F(PlayerLoopTest, TheInputStepsMoveTheAxesEveryFrameAndEndTheFramesKeys)
+{
+    TimeManager& time = UseTimeManager();
+    Object* savedInput = GetManagerFromContext(ManagerContext::kInputManager);
+    InputManager* input = CreateReset<InputManager>();
+    SetManagerInContext(ManagerContext::kInputManager, input);
+    PlayerLoop(); // first frame: time holds
+    PlayerLoop();
+
+    input->SetKeyState(StringToKey("right"), true);
+    g_Clock += 0.1;
+    PlayerLoop();
+    const float pressed = input->GetAxis(core::string("Horizontal"));
+    EXPECT_GT(time.GetDeltaTime(), 0.0f);
+    EXPECT_NEAR(std::min(1.0f, 3.0f * time.GetDeltaTime()), pressed, 1e-5f);
+    EXPECT_TRUE(input->GetKey(StringToKey("right")));
+    EXPECT_FALSE(input->GetKeyDown(StringToKey("right"))) << "the frame's end cleared the down bit";
+
+    input->SetKeyState(StringToKey("right"), false);
+    g_Clock += 0.05;
+    PlayerLoop();
+    EXPECT_NEAR(std::max(0.0f, pressed - 3.0f * time.GetDeltaTime()), input->GetAxis(core::string("Horizontal")), 1e-5f)
+        << "released: gravity pulls it back";
+    EXPECT_FALSE(input->GetKeyUp(StringToKey("right")));
+
+    SetManagerInContext(ManagerContext::kInputManager, savedInput);
+}

@@ -1,0 +1,87 @@
+#include "Modules/InputLegacy/InputLegacyBindings.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
+#include "PlatformDependent/iPhonePlayer/TouchInput.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
+
+namespace
+{
+// The key code of a mouse button, raising for buttons outside 0..6 (negative ones included).
+int MouseButtonKey(int32_t button)
+{
+    if (static_cast<uint32_t>(button) >= static_cast<uint32_t>(kMouseButtonCount))
+        osk::RaiseArgumentException("Invalid mouse button index.");
+    return kMouseButtonKeyBase + button;
+}
+} // namespace
+
+float Input_CUSTOM_GetAxis(ScriptingStringPtr axisName)
+{
+    const core::string name = axisName != nullptr ? Scripting::ScriptingStringToCoreString(axisName) : core::string();
+    const InputManager* input = GetInputManagerPtr();
+    return input != nullptr ? input->GetAxis(name) : 0.0f;
+}
+
+bool Input_CUSTOM_GetMouseButton(int32_t button)
+{
+    const int key = MouseButtonKey(button);
+    const InputManager* input = GetInputManagerPtr();
+    return input != nullptr && (input->GetKey(key) || input->GetKeyDown(key));
+}
+
+bool Input_CUSTOM_GetMouseButtonDown(int32_t button)
+{
+    const int key = MouseButtonKey(button);
+    const InputManager* input = GetInputManagerPtr();
+    return input != nullptr && input->GetKeyDown(key);
+}
+
+bool Input_CUSTOM_GetMouseButtonUp(int32_t button)
+{
+    const int key = MouseButtonKey(button);
+    const InputManager* input = GetInputManagerPtr();
+    return input != nullptr && input->GetKeyUp(key);
+}
+
+void Input_CUSTOM_get_mousePosition_Injected(Vector3f* position)
+{
+    if (position == nullptr)
+        osk::RaiseNullReferenceException();
+    const InputManager* input = GetInputManagerPtr();
+    const Vector2f mouse = input != nullptr ? input->GetMousePosition() : Vector2f(0.0f, 0.0f);
+    *position = Vector3f(mouse.x, mouse.y, 0.0f);
+}
+
+int32_t Input_CUSTOM_get_touchCount()
+{
+    return GetTouchCount();
+}
+
+void Input_CUSTOM_GetTouch_Injected(int32_t index, Touch* touch)
+{
+    if (index < 0 || index >= GetTouchCount())
+        osk::RaiseArgumentException("Index out of bounds.");
+    if (touch == nullptr || !GetTouch(index, *touch))
+        osk::RaiseArgumentException("Internal error.");
+}
+
+void RegisterInputLegacyBindings()
+{
+    struct Binding
+    {
+        const char* name;
+        const void* function;
+    };
+    const Binding bindings[] = {
+        {"TevraEngine.Input::GetAxis", reinterpret_cast<const void*>(&Input_CUSTOM_GetAxis)},
+        {"TevraEngine.Input::GetMouseButton", reinterpret_cast<const void*>(&Input_CUSTOM_GetMouseButton)},
+        {"TevraEngine.Input::GetMouseButtonDown", reinterpret_cast<const void*>(&Input_CUSTOM_GetMouseButtonDown)},
+        {"TevraEngine.Input::GetMouseButtonUp", reinterpret_cast<const void*>(&Input_CUSTOM_GetMouseButtonUp)},
+        {"TevraEngine.Input::get_mousePosition_Injected",
+         reinterpret_cast<const void*>(&Input_CUSTOM_get_mousePosition_Injected)},
+        {"TevraEngine.Input::get_touchCount", reinterpret_cast<const void*>(&Input_CUSTOM_get_touchCount)},
+        {"TevraEngine.Input::GetTouch_Injected", reinterpret_cast<const void*>(&Input_CUSTOM_GetTouch_Injected)},
+    };
+    for (const Binding& binding : bindings)
+        Scripting::RegisterInternalCall(binding.name, binding.function);
+}

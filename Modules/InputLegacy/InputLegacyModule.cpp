@@ -1,0 +1,66 @@
+#include "Modules/InputLegacy/InputLegacyModule.h"
+#include "Modules/InputLegacy/InputLegacyBindings.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Modules/ModuleRegistry.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
+#include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
+
+namespace
+{
+// The module requires no components of its own.
+const ModuleRegistrationInfo s_InputLegacyModule = {nullptr, 0};
+bool s_StepInstalled = false;
+
+void InputLegacySecondPhase() {}
+} // namespace
+
+void RegisterModule_InputLegacy()
+{
+    ModuleRegistry& registry = GetModuleRegistry();
+    if (registry.ContainsModule(&s_InputLegacyModule))
+        return;
+    registry.AddModuleRecord(&s_InputLegacyModule);
+    registry.GetInitializePhase().Register(&InputLegacyModuleInitialize);
+    registry.GetSecondPhase().Register(&InputLegacySecondPhase);
+    registry.GetCleanupPhase().Register(&InputLegacyModuleCleanup);
+    RegisterInputLegacyBindings();
+}
+
+void InputLegacyModuleInitialize()
+{
+    if (s_StepInstalled)
+        return;
+    SetPlayerLoopSystemFunction("PreUpdate/SendMouseEvents", &SendMouseEventsStep);
+    s_StepInstalled = true;
+}
+
+void InputLegacyModuleCleanup()
+{
+    s_StepInstalled = false;
+}
+
+bool IsSendMouseEventsStepInstalled()
+{
+    return s_StepInstalled;
+}
+
+void SendMouseEventsStep()
+{
+    if (!IsWorldPlayingThisFrame())
+        return;
+    const BuildSettings* build = GetBuildSettingsPtr();
+    if (build == nullptr || !build->usesOnMouseEvents)
+        return;
+    ScriptingClassPtr klass = FindScriptingClass("TevraEngine.InputLegacyModule.dll", "TevraEngine", "SendMouseEvents");
+    ScriptingMethodPtr method = klass != nullptr ? FindScriptingMethod(klass, "DoSendMouseEvents", 1) : nullptr;
+    if (method == nullptr)
+        return;
+    int32_t argument = 1;
+    void* arguments[] = {&argument};
+    ScriptingExceptionPtr exception = SCRIPTING_NULL;
+    Scripting::InvokeMethod(method, nullptr, arguments, &exception);
+    if (exception != SCRIPTING_NULL)
+        TEVRA_LOG_ERROR("SendMouseEvents.DoSendMouseEvents raised an exception");
+}
