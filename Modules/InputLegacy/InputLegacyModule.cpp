@@ -4,7 +4,8 @@
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Modules/ModuleRegistry.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Scripting/ScriptingRuntime.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
 
 namespace
@@ -53,14 +54,13 @@ void SendMouseEventsStep()
     const BuildSettings* build = GetBuildSettingsPtr();
     if (build == nullptr || !build->usesOnMouseEvents)
         return;
-    ScriptingClassPtr klass = FindScriptingClass("TevraEngine.InputLegacyModule.dll", "TevraEngine", "SendMouseEvents");
-    ScriptingMethodPtr method = klass != nullptr ? FindScriptingMethod(klass, "DoSendMouseEvents", 1) : nullptr;
+    ScriptingClassPtr klass =
+        Scripting::GetClassFromName("TevraEngine.InputLegacyModule.dll", "TevraEngine", "SendMouseEvents");
+    ScriptingMethodPtr method = klass != nullptr ? Scripting::GetMethodByName(klass, "DoSendMouseEvents", 1) : nullptr;
     if (method == nullptr)
         return;
-    int32_t argument = 1;
-    void* arguments[] = {&argument};
-    ScriptingExceptionPtr exception = SCRIPTING_NULL;
-    Scripting::InvokeMethod(method, nullptr, arguments, &exception);
-    if (exception != SCRIPTING_NULL)
-        TEVRA_LOG_ERROR("SendMouseEvents.DoSendMouseEvents raised an exception");
+    // An exception that escapes is logged (and ends the player) by the invocation.
+    ScriptingInvocation invocation(method);
+    invocation.AddInt(1);
+    invocation.Invoke();
 }
