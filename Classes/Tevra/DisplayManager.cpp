@@ -154,6 +154,10 @@ void DisplayConnection::initRendering()
 
 void DisplayConnection::recreateSurface(const RenderingSurfaceParams& params)
 {
+    // Frame steps on the render thread read the record under the display lock.
+    std::unique_lock<std::recursive_mutex> lock;
+    if (DisplayManager::HasInstance())
+        lock = DisplayManager::Instance()->lockDisplays();
     initRendering();
     TevraDisplaySurfaceBase* surface = m_Surface;
     if (surface == nullptr)

@@ -116,6 +116,9 @@ public:
     // unchanged while the block runs.
     void enumerateDisplays(const std::function<void(DisplayConnection&)>& block) const;
     void enumerateNonMainDisplays(const std::function<void(DisplayConnection&)>& block) const;
+    // Holds the display map and the connections' surface records still, as frame steps do: a
+    // connection's record is made and changed under it.
+    std::unique_lock<std::recursive_mutex> lockDisplays() const { return std::unique_lock(m_Mutex); }
 
     void startFrameRendering();
     void endFrameRendering();
