@@ -149,8 +149,13 @@ void TevraLaunchGraphics()
     if (!PlayerInitEngineGraphics())
         LaunchFailed("gfx intialization failed");
     const PlayerSettings* settings = GetPlayerSettings();
-    if (settings == nullptr || !settings->disableOldInputManagerSupport)
+    const bool disableOldInput = settings != nullptr && settings->disableOldInputManagerSupport;
+    if (!disableOldInput)
         StartMotionSensors();
+    // The new input system's back end when the project asks for it; legacy touch tracking unless
+    // the project turned the old input manager off.
+    InitializePlatformInput(settings != nullptr && settings->enableNativePlatformBackendsForNewInputSystem,
+                            disableOldInput);
 }
 
 void TevraLoadFirstScene()

@@ -5,7 +5,9 @@
 #include <string>
 #include "Classes/LibEntryPoint.h"
 #include "DataBuilder/SampleBundle.h"
+#include "PlatformDependent/iPhonePlayer/NewInputBackend.h"
 #include "PlatformDependent/iPhonePlayer/PlayerInitialization.h"
+#include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Graphics/SplashScreen.h"
 #include "Runtime/Misc/EngineInitialization.h"
@@ -132,3 +134,18 @@ TEST_F(SplashLaunchTest, TheFirstSceneActivatesOnlyOnceTheSplashFades)
     EXPECT_TRUE(device.GetDraws().empty()) << "a finished splash draws nothing";
 }
 } // namespace
+
+// The same launch harness, for the input start-up of the graphics launch: the new input system's
+// back end exists only when the project asks for it, and goes with the player's cleanup.
+TEST_F(SplashLaunchTest, TheGraphicsLaunchStartsTheNewInputBackEndWhenTheProjectAsksForIt)
+{
+    TevraLaunchNoGraphics(PathOf("bundle").c_str());
+    ASSERT_TRUE(TevraIsRunning());
+    EXPECT_EQ(GetNewInputBackend(), nullptr);
+    GetPlayerSettings()->enableNativePlatformBackendsForNewInputSystem = true;
+    TevraLaunchGraphics();
+    EXPECT_NE(GetNewInputBackend(), nullptr);
+    EXPECT_TRUE(GetTouchInput().IsLegacyTrackingEnabled()) << "the old input manager stays on";
+    PlayerCleanup(true);
+    EXPECT_EQ(GetNewInputBackend(), nullptr);
+}

@@ -2,6 +2,7 @@
 #include "PlatformDependent/iPhonePlayer/DebuggerWaits.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "PlatformDependent/iPhonePlayer/PlayerState.h"
+#include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Input/TimeManager.h"
@@ -142,6 +143,7 @@ bool PlayerCleanup(bool force)
     // A replacement tree installed by scripts does not outlive the player.
     ResetToDefaultLoop();
     PlayerPrefs::Sync();
+    ShutdownPlatformInput();
     // The caller stops the scripting runtime after this (it belongs to the layer above).
     CleanupEngine();
     return true;
