@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Testing/ObjectModelTestRuntime.h"
+#include "Runtime/Testing/TestManagerSlot.h"
 
 namespace
 {
@@ -24,22 +25,13 @@ protected:
         StopMotionSensors();
         SetGyroWanted(false);
         coremotion::ResetHardware();
-        SetManagerInContext(ManagerContext::kPlayerSettings, nullptr);
-        if (m_Settings != nullptr)
-            DestroySingleObject(m_Settings);
+        m_Settings.Remove();
     }
 
-    void InstallAccelerometerFrequency(int frequency)
-    {
-        m_Settings = NewObjectUnregistered<PlayerSettings>();
-        Object::AllocateInstanceIDAndRegister(m_Settings);
-        m_Settings->Reset();
-        m_Settings->accelerometerFrequency = frequency;
-        ASSERT_TRUE(SetManagerInContext(ManagerContext::kPlayerSettings, m_Settings));
-    }
+    void InstallAccelerometerFrequency(int frequency) { m_Settings.Install().accelerometerFrequency = frequency; }
 
     InputEngineRecorder m_Recorder;
-    PlayerSettings* m_Settings = nullptr;
+    TestManagerSlot<PlayerSettings> m_Settings{ManagerContext::kPlayerSettings};
 };
 } // namespace
 
@@ -120,8 +112,8 @@ TEST_F(MotionSensorsTest, AccelerometerStaysOffAtFrequencyZeroOrWhenMissing)
     StopMotionSensors();
 
     SetManagerInContext(ManagerContext::kPlayerSettings, nullptr);
-    m_Settings->accelerometerFrequency = 30;
-    ASSERT_TRUE(SetManagerInContext(ManagerContext::kPlayerSettings, m_Settings));
+    m_Settings.Get()->accelerometerFrequency = 30;
+    ASSERT_TRUE(SetManagerInContext(ManagerContext::kPlayerSettings, m_Settings.Get()));
     coremotion::SetAccelerometerAvailable(false);
     StartMotionSensors();
     EXPECT_FALSE(GetMotionManager()->isAccelerometerActive());

@@ -20,6 +20,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Testing/TestManagerSlot.h"
 #include "Runtime/Testing/ObjectModelTestRuntime.h"
 #include "Runtime/Testing/TemporaryFolderTest.h"
 
@@ -362,21 +363,8 @@ class ControllerSettingsTest : public testing::Test
 {
 protected:
     void SetUp() override { StartObjectModelForTests(); }
-    void TearDown() override
-    {
-        SetManagerInContext(ManagerContext::kPlayerSettings, nullptr);
-        if (m_Settings != nullptr)
-            DestroySingleObject(m_Settings);
-    }
-    PlayerSettings& InstallSettings()
-    {
-        m_Settings = NewObjectUnregistered<PlayerSettings>();
-        Object::AllocateInstanceIDAndRegister(m_Settings);
-        m_Settings->Reset();
-        EXPECT_TRUE(SetManagerInContext(ManagerContext::kPlayerSettings, m_Settings));
-        return *m_Settings;
-    }
-    PlayerSettings* m_Settings = nullptr;
+    PlayerSettings& InstallSettings() { return m_Settings.Install(); }
+    TestManagerSlot<PlayerSettings> m_Settings{ManagerContext::kPlayerSettings};
 };
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Testing/ObjectModelTestRuntime.h"
+#include "Runtime/Testing/TestManagerSlot.h"
 
 namespace
 {
@@ -17,23 +18,9 @@ protected:
         StartObjectModelForTests();
         ASSERT_EQ(nullptr, GetPlayerSettings());
     }
-    void TearDown() override
-    {
-        SetManagerInContext(ManagerContext::kPlayerSettings, nullptr);
-        if (m_Settings != nullptr)
-            DestroySingleObject(m_Settings);
-    }
+    PlayerSettings& InstallSettings() { return m_Settings.Install(); }
 
-    PlayerSettings& InstallSettings()
-    {
-        m_Settings = NewObjectUnregistered<PlayerSettings>();
-        Object::AllocateInstanceIDAndRegister(m_Settings);
-        m_Settings->Reset();
-        EXPECT_TRUE(SetManagerInContext(ManagerContext::kPlayerSettings, m_Settings));
-        return *m_Settings;
-    }
-
-    PlayerSettings* m_Settings = nullptr;
+    TestManagerSlot<PlayerSettings> m_Settings{ManagerContext::kPlayerSettings};
 };
 } // namespace
 
