@@ -100,16 +100,6 @@ ScriptingClassPtr ScriptingManager::GetClassFromName(const char* assemblyFile, c
     return nullptr;
 }
 
-int ScriptingManager::FindAssemblyIndex(const char* assemblyFile) const
-{
-    for (size_t i = 0; i < m_AssemblyNames.size(); ++i)
-    {
-        if (m_AssemblyImages.size() > i && m_AssemblyImages[i] != nullptr && m_AssemblyNames[i] == assemblyFile)
-            return static_cast<int>(i);
-    }
-    return -1;
-}
-
 core::string ScriptingManager::GetAssemblyName(int index) const
 {
     if (index < 0 || static_cast<size_t>(index) >= m_AssemblyNames.size() ||

@@ -64,7 +64,7 @@ public:
 
 protected:
     // The assembly index of a name (full file name, or without folder and extension); -1.
-    virtual int FindAssemblyIndex(const char* assemblyFile) const;
+    virtual int FindAssemblyIndex(const char* assemblyFile) const = 0;
 
     CommonScriptingClasses m_CommonScriptingClasses;
     dynamic_array<ScriptingClassPtr> m_ClassTable;
