@@ -190,11 +190,18 @@ bool LoadShellEvents(const char* path, std::vector<ShellEvent>& events, ShellEve
         const ssize_t got = read(file, &text[done], text.size() - done);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got <= 0)
+        if (got < 0)
+        {
+            const int readError = errno;
+            close(file);
+            return Refuse(error, 0, std::string("cannot be read: ") + strerror(readError));
+        }
+        if (got == 0)
             break;
         done += static_cast<size_t>(got);
     }
     close(file);
+    // A file that shrank while it was read is parsed as far as it goes.
     text.resize(done);
     return ParseShellEvents(text, events, error);
 }

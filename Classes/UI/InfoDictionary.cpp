@@ -1,4 +1,7 @@
 #include "Classes/UI/InfoDictionary.h"
+#include <cmath>
+#include <climits>
+#include <cerrno>
 #include <cstdlib>
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/Foundation/NSPropertyList.h"
@@ -47,8 +50,20 @@ int InfoDictionaryInt(const char* key, int absent)
         case NSPropertyListValue::kBool:
         case NSPropertyListValue::kInteger: return static_cast<int>(value.integer);
         case NSPropertyListValue::kFloat:
-        case NSPropertyListValue::kDouble: return static_cast<int>(value.real);
-        case NSPropertyListValue::kString: return atoi(value.string.c_str());
+        case NSPropertyListValue::kDouble:
+            // A value the bundle holds out of range (or not a number) counts as absent.
+            return std::isfinite(value.real) && value.real >= INT_MIN && value.real <= INT_MAX
+                       ? static_cast<int>(value.real)
+                       : absent;
+        case NSPropertyListValue::kString:
+        {
+            errno = 0;
+            char* end = nullptr;
+            const long parsed = strtol(value.string.c_str(), &end, 10);
+            if (errno == ERANGE || parsed < INT_MIN || parsed > INT_MAX)
+                return absent;
+            return static_cast<int>(parsed);
+        }
         default: return 0;
     }
 }

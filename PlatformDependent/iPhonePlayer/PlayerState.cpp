@@ -59,8 +59,6 @@ void PlayerSetState(int newState, bool notify)
         if (newState == kPlayerPaused)
             screen->SetCursorShown(false);
         screen->SetCursorLockSuppressed(resuming, kCursorLockSuppressedWhilePaused);
-        if (resuming)
-            screen->SetCursorLockSuppressed(true, kCursorLockSuppressedWhilePaused);
     }
     s_PlayerState = newState;
     // The time spent paused is not a frame step.

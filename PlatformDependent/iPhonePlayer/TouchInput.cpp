@@ -344,10 +344,13 @@ void ProcessTouches(const TouchSet& touches, const TouchSet& allTouches)
 void FinishTouchFrame()
 {
     TouchInput& input = GetTouchInput();
-    if (!input.IsLegacyTrackingEnabled())
-        return;
-    input.FinishTouchFrame();
-    Mouse().Update(input, GetInputManagerPtr(), GetGUIEventManager());
+    // Without legacy tracking only the touches and the simulated mouse rest; the new input
+    // system's devices are still read every frame.
+    if (input.IsLegacyTrackingEnabled())
+    {
+        input.FinishTouchFrame();
+        Mouse().Update(input, GetInputManagerPtr(), GetGUIEventManager());
+    }
     if (NewInputBackend* backend = GetNewInputBackend())
         backend->PollDevices();
     if (g_FrameEndHook)

@@ -17,8 +17,8 @@ void GUIEventManager::QueueEvent(const GUIInputEvent& event)
 
 void GUIEventManager::Clear()
 {
+    // Cleared every frame: the storage stays for the next frame's events.
     m_Events.clear();
-    m_Events.shrink_to_fit();
 }
 
 GUIEventManager& GetGUIEventManager()

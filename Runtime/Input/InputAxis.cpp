@@ -1,17 +1,13 @@
 #include "Runtime/Input/InputAxis.h"
 #include <algorithm>
 #include <cmath>
+#include "Runtime/Containers/CommonStringTable.h"
 #include "Runtime/Input/InputManager.h"
 
 uint32_t HashAxisName(const char* bytes, size_t length)
 {
-    uint32_t hash = 0x811C9DC5u;
-    for (size_t i = 0; i < length; ++i)
-    {
-        hash ^= static_cast<uint8_t>(bytes[i]);
-        hash *= 16777619u;
-    }
-    return hash;
+    // The same 32-bit FNV-1a as the common strings.
+    return CommonStringTable::Hash(bytes, length);
 }
 
 void InputAxis::SetName(const core::string& name)

@@ -226,7 +226,7 @@ bool SafeBinaryRead::CheckCount(int32_t count, int elementNode, uint64_t positio
         Fail("negative array size", position);
         return false;
     }
-    const uint64_t end = m_Start + m_Size;
+    const uint64_t end = m_End;
     const uint64_t remaining = position < end ? end - position : 0;
     const uint32_t minimum = MinimumStoredSize(elementNode);
     if (minimum == 0)
@@ -256,7 +256,7 @@ bool SafeBinaryRead::SkipNode(int node, uint64_t& position, int depth)
         return false;
     }
     const TypeTreeNode& treeNode = m_Tree->GetNode(node);
-    const uint64_t end = m_Start + m_Size;
+    const uint64_t end = m_End;
     if ((treeNode.m_ByteSize == -1 || (treeNode.m_MetaFlag & kMetaAnyChildAligns) != 0) &&
         ((position - m_Start) & 3) == 0)
     {
@@ -344,7 +344,7 @@ bool SafeBinaryRead::SkipSibling(int node, uint64_t& position)
 {
     // Most fields passed over are plain values inside the stream: no call for them.
     const StoredNode& stored = m_Nodes[static_cast<size_t>(node)];
-    const uint64_t end = m_Start + m_Size;
+    const uint64_t end = m_End;
     if (stored.sizeIsFixed && position <= end && static_cast<uint64_t>(stored.byteSize) <= end - position)
     {
         uint64_t after = position + static_cast<uint64_t>(stored.byteSize);
