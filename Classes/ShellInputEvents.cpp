@@ -120,13 +120,6 @@ std::string RestAfterName(const std::vector<std::string>& words, const std::stri
     return position < line.size() ? line.substr(position) : std::string();
 }
 
-std::u16string ToUtf16(const std::string& text)
-{
-    std::u16string out(text.size(), u'\0');
-    out.resize(ConvertUTF8toUTF16(text.data(), text.size(), out.data()));
-    return out;
-}
-
 GCController* Joystick(const ShellEvent& event)
 {
     const std::vector<GCController*>& list = GCController::controllers();
@@ -193,7 +186,7 @@ void TypeText(const ShellEvent& event)
                 static_cast<long long>(event.tick));
         return;
     }
-    keyboard->typeText(keyboard->activeInput().selection, ToUtf16(event.text));
+    keyboard->typeText(keyboard->activeInput().selection, ConvertUTF8toUTF16(event.text));
 }
 } // namespace
 

@@ -22,21 +22,12 @@ constexpr const char* kSource = "Classes/UI/Keyboard";
 
 std::u16string FromUtf8(const char* text)
 {
-    if (!text)
-        return std::u16string();
-    const size_t bytes = std::char_traits<char>::length(text);
-    std::u16string out(bytes, u'\0');
-    out.resize(ConvertUTF8toUTF16(text, bytes, out.data()));
-    return out;
+    return text != nullptr ? ConvertUTF8toUTF16(std::string_view(text)) : std::u16string();
 }
 
 std::string ToUtf8(const std::u16string& text)
 {
-    std::string out(text.size() * 4, '\0');
-    size_t bytes = 0;
-    ConvertUTF16toUTF8(text.data(), text.size(), out.data(), &bytes);
-    out.resize(bytes);
-    return out;
+    return ConvertUTF16toUTF8(std::u16string_view(text));
 }
 
 bool IsHighSurrogate(char16_t u)

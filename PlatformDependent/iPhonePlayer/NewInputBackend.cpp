@@ -55,13 +55,6 @@ const KeyboardStateMap& KeyMap()
     return map;
 }
 
-std::u16string ToUtf16(const std::string& text)
-{
-    std::u16string out(text.size(), u'\0');
-    out.resize(ConvertUTF8toUTF16(text.data(), text.size(), out.data()));
-    return out;
-}
-
 // Callback time stamps share the event clock here.
 double ToInputEventTime(double timestamp)
 {
@@ -344,14 +337,14 @@ void NewInputBackend::QueueText(uint32_t deviceId, const std::u16string& text)
 void NewInputBackend::OnHardwareKeyText(const std::string& input)
 {
     m_KeysState.SetTime(GetInputEventTime());
-    QueueText(m_KeyboardId, ToUtf16(input));
+    QueueText(m_KeyboardId, ConvertUTF8toUTF16(input));
 }
 
 void NewInputBackend::OnScreenKeyboardTextChanged(const std::string& text)
 {
     if (m_OnScreenKeyboardId == 0)
         return;
-    m_ComposedText = ToUtf16(text);
+    m_ComposedText = ConvertUTF8toUTF16(text);
     CompositionInputEvent event{};
     event.header.type = kInputEventComposition;
     event.header.sizeInBytes = sizeof(CompositionInputEvent);

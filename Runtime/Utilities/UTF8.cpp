@@ -118,3 +118,19 @@ bool IsValidUtf8(const char* text, size_t length)
     }
     return true;
 }
+
+std::u16string ConvertUTF8toUTF16(std::string_view text)
+{
+    std::u16string out(text.size(), u'\0');
+    out.resize(ConvertUTF8toUTF16(text.data(), text.size(), out.data()));
+    return out;
+}
+
+std::string ConvertUTF16toUTF8(std::u16string_view text)
+{
+    std::string out(text.size() * 4, '\0');
+    size_t bytes = 0;
+    ConvertUTF16toUTF8(text.data(), text.size(), out.data(), &bytes);
+    out.resize(bytes);
+    return out;
+}

@@ -2,6 +2,8 @@
 // Conversions between UTF-16 and UTF-8. Malformed input (an unpaired surrogate, a bad UTF-8
 // sequence) becomes U+FFFD; nothing is refused.
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 // Writes the UTF-8 form of count UTF-16 units into output, which holds at least 4 bytes per
 // unit, and stores the byte count.
@@ -12,3 +14,6 @@ size_t ConvertUTF8toUTF16(const char* bytes, size_t count, char16_t* output);
 // True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past
 // U+10FFFF, no sequence cut short).
 bool IsValidUtf8(const char* text, size_t length);
+// The same conversions into strings of their own.
+std::u16string ConvertUTF8toUTF16(std::string_view text);
+std::string ConvertUTF16toUTF8(std::u16string_view text);
