@@ -55,13 +55,6 @@ const KeyboardStateMap& KeyMap()
     return map;
 }
 
-// Callback time stamps share the event clock here.
-double ToInputEventTime(double timestamp)
-{
-    const double now = GetInputEventTime();
-    return now - (now - timestamp);
-}
-
 InputDeviceDescriptor DeviceDescriptor(const char* type, const char* product = "")
 {
     InputDeviceDescriptor descriptor;
@@ -270,7 +263,8 @@ void NewInputBackend::ProcessTouches(const TouchSet& touches)
 
         InputStateEvent state(kFormatTouch, kTouchStateSize);
         state.SetDevice(m_TouchscreenId);
-        state.SetTime(ToInputEventTime(touch->timestamp()));
+        // Touch time stamps are on the input events' clock already.
+        state.SetTime(touch->timestamp());
         state.Put<int32_t>(24, id);
         state.Put<float>(28, position.x);
         state.Put<float>(32, position.y);
@@ -303,7 +297,7 @@ void NewInputBackend::OnStylusTouch(const UITouch& touch)
     const double azimuth = touch.azimuthAngleInView(touch.view());
     const double maximum = touch.maximumPossibleForce();
 
-    m_PenState.SetTime(ToInputEventTime(touch.timestamp()));
+    m_PenState.SetTime(touch.timestamp());
     m_PenState.Put<float>(24, position.x);
     m_PenState.Put<float>(28, position.y);
     m_PenState.Put<float>(40, static_cast<float>(std::cos(altitude) * std::cos(azimuth)));
