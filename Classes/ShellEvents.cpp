@@ -33,45 +33,6 @@ std::vector<std::string> Words(const std::string& line)
     return words;
 }
 
-// A whole decimal number in [minimum, maximum].
-bool ParseInteger(const std::string& text, int64_t minimum, int64_t maximum, int64_t& value)
-{
-    if (text.empty() || text.size() > 18)
-        return false;
-    for (char c : text)
-    {
-        if (c < '0' || c > '9')
-            return false;
-    }
-    value = strtoll(text.c_str(), nullptr, 10);
-    return value >= minimum && value <= maximum;
-}
-
-// "<w>x<h>" or "<w>x<h>@<scale>": positive sizes up to 100000 points, scale up to 16.
-bool ParseScreenSize(const std::string& text, ShellEvent& event)
-{
-    const char* start = text.c_str();
-    char* end = nullptr;
-    event.width = strtod(start, &end);
-    if (end == start || *end != 'x')
-        return false;
-    const char* heightText = end + 1;
-    event.height = strtod(heightText, &end);
-    if (end == heightText)
-        return false;
-    event.scale = 1.0;
-    if (*end == '@')
-    {
-        const char* scaleText = end + 1;
-        event.scale = strtod(scaleText, &end);
-        if (end == scaleText)
-            return false;
-    }
-    return *end == '\0' && std::isfinite(event.width) && std::isfinite(event.height) && std::isfinite(event.scale) &&
-           event.width > 0.0 && event.height > 0.0 && event.scale > 0.0 && event.width <= 100000.0 &&
-           event.height <= 100000.0 && event.scale <= 16.0;
-}
-
 bool Refuse(ShellEventsError& error, int line, const std::string& message)
 {
     error.line = line;
@@ -108,7 +69,7 @@ bool ParseShellEvents(const std::string& text, std::vector<ShellEvent>& events, 
             continue;
 
         ShellEvent event;
-        if (!ParseInteger(words[0], 1, kMaxTick, event.tick))
+        if (!ParseWholeNumber(words[0], 1, kMaxTick, event.tick))
             return Refuse(error, lineNumber,
                           "the line must start with a tick from 1 to 100000000, not '" + words[0] + "'");
         if (event.tick < lastTick)
@@ -120,7 +81,7 @@ bool ParseShellEvents(const std::string& text, std::vector<ShellEvent>& events, 
         if (name == "rotate")
         {
             int64_t orientation = 0;
-            if (words.size() < 3 || !ParseInteger(words[2], 1, 4, orientation))
+            if (words.size() < 3 || !ParseWholeNumber(words[2], 1, 4, orientation))
                 return Refuse(error, lineNumber, "rotate needs an orientation from 1 to 4");
             event.kind = kShellEventRotate;
             event.orientation = static_cast<int>(orientation);
@@ -132,7 +93,7 @@ bool ParseShellEvents(const std::string& text, std::vector<ShellEvent>& events, 
             event.kind = kShellEventActivate;
         else if (name == "screen-connect")
         {
-            if (words.size() < 3 || !ParseScreenSize(words[2], event))
+            if (words.size() < 3 || !ParseScreenSize(words[2].c_str(), event.width, event.height, event.scale))
                 return Refuse(error, lineNumber, "screen-connect needs a size <width>x<height>[@scale]");
             event.kind = kShellEventScreenConnect;
             arguments = 1;
@@ -140,7 +101,7 @@ bool ParseShellEvents(const std::string& text, std::vector<ShellEvent>& events, 
         else if (name == "screen-disconnect")
         {
             int64_t index = 0;
-            if (words.size() < 3 || !ParseInteger(words[2], 1, 1000, index))
+            if (words.size() < 3 || !ParseWholeNumber(words[2], 1, 1000, index))
                 return Refuse(error, lineNumber, "screen-disconnect needs a screen index of 1 or more");
             event.kind = kShellEventScreenDisconnect;
             event.screenIndex = static_cast<int>(index);
@@ -245,4 +206,39 @@ void ShellEventPlayer::Apply(const ShellEvent& event)
         }
         default: ApplyShellInputEvent(event); break;
     }
+}
+
+bool ParseScreenSize(const char* text, double& width, double& height, double& scale)
+{
+    char* end = nullptr;
+    width = strtod(text, &end);
+    if (end == text || *end != 'x')
+        return false;
+    const char* heightText = end + 1;
+    height = strtod(heightText, &end);
+    if (end == heightText)
+        return false;
+    scale = 1.0;
+    if (*end == '@')
+    {
+        const char* scaleText = end + 1;
+        scale = strtod(scaleText, &end);
+        if (end == scaleText)
+            return false;
+    }
+    return *end == '\0' && std::isfinite(width) && std::isfinite(height) && std::isfinite(scale) && width > 0.0 &&
+           height > 0.0 && scale > 0.0 && width <= 100000.0 && height <= 100000.0 && scale <= 16.0;
+}
+
+bool ParseWholeNumber(const std::string& text, int64_t minimum, int64_t maximum, int64_t& value)
+{
+    if (text.empty() || text.size() > 18)
+        return false;
+    for (char c : text)
+    {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    value = strtoll(text.c_str(), nullptr, 10);
+    return value >= minimum && value <= maximum;
 }

@@ -77,6 +77,12 @@ struct ShellEventsError
 };
 
 // Reads events from text; false with the first bad line's number and what is wrong with it.
+// The number forms shared by the shell's options and the events file:
+// "<w>x<h>" or "<w>x<h>@<scale>", positive sizes up to 100000 points and a scale up to 16;
+bool ParseScreenSize(const char* text, double& width, double& height, double& scale);
+// and a whole decimal number of digits only, in [minimum, maximum].
+bool ParseWholeNumber(const std::string& text, int64_t minimum, int64_t maximum, int64_t& value);
+
 bool ParseShellEvents(const std::string& text, std::vector<ShellEvent>& events, ShellEventsError& error);
 // Reads the file (at most kMaxShellEventsFileSize bytes).
 bool LoadShellEvents(const char* path, std::vector<ShellEvent>& events, ShellEventsError& error);

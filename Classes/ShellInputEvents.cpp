@@ -26,15 +26,11 @@ bool ParseNumber(const std::string& text, double minimum, double maximum, double
 
 bool ParseWhole(const std::string& text, int minimum, int maximum, int& value)
 {
-    if (text.empty() || text.size() > 9)
+    int64_t whole = 0;
+    if (!ParseWholeNumber(text, minimum, maximum, whole))
         return false;
-    for (char c : text)
-    {
-        if (c < '0' || c > '9')
-            return false;
-    }
-    value = atoi(text.c_str());
-    return value >= minimum && value <= maximum;
+    value = static_cast<int>(whole);
+    return true;
 }
 
 template <size_t N>

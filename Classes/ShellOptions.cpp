@@ -29,24 +29,8 @@ bool StartsWith(const char* text, const char* prefix)
 // "<w>x<h>" or "<w>x<h>@<scale>", each a positive number.
 bool ParseScreen(const char* text, ShellOptions& options)
 {
-    char* end = nullptr;
-    const double width = strtod(text, &end);
-    if (end == text || *end != 'x')
-        return false;
-    const char* heightText = end + 1;
-    const double height = strtod(heightText, &end);
-    if (end == heightText)
-        return false;
-    double scale = 1.0;
-    if (*end == '@')
-    {
-        const char* scaleText = end + 1;
-        scale = strtod(scaleText, &end);
-        if (end == scaleText)
-            return false;
-    }
-    if (*end != '\0' || !std::isfinite(width) || !std::isfinite(height) || !std::isfinite(scale) || width <= 0.0 ||
-        height <= 0.0 || scale <= 0.0 || width > 100000.0 || height > 100000.0 || scale > 16.0)
+    double width = 0.0, height = 0.0, scale = 0.0;
+    if (!ParseScreenSize(text, width, height, scale))
         return false;
     options.screenWidth = width;
     options.screenHeight = height;
