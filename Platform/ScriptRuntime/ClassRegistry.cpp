@@ -16,6 +16,7 @@ struct PendingImage
 {
     const char* fileName;
     ImageDefinition definition;
+    int order;
 };
 
 struct Registry
@@ -149,11 +150,11 @@ void InitializeTypes(Class* klass)
 }
 } // namespace
 
-ImageRegistration::ImageRegistration(const char* fileName, ImageDefinition definition)
+ImageRegistration::ImageRegistration(const char* fileName, ImageDefinition definition, int order)
 {
     Registry& registry = GetRegistry();
     std::lock_guard<std::recursive_mutex> lock(registry.mutex);
-    registry.pending.push_back({fileName, definition});
+    registry.pending.push_back({fileName, definition, order});
 }
 
 void DefineImages()
@@ -163,20 +164,38 @@ void DefineImages()
     // The class library first: every other image builds on it. It is called directly (not
     // registered) so that linking the runtime always brings it in.
     if (FindImage(kCorlibImageName) == nullptr)
-        registry.pending.insert(registry.pending.begin(), PendingImage{kCorlibImageName, &DefineCorlibImage});
+        registry.pending.insert(registry.pending.begin(), PendingImage{kCorlibImageName, &DefineCorlibImage, 0});
     std::vector<PendingImage> pending;
     pending.swap(registry.pending);
+    // Images in the order their first part registered; the parts of one image by their order,
+    // ties in registration order (static initialisers of different files run in no set order,
+    // so parts that depend on each other must differ in order).
+    std::vector<std::string> imageOrder;
     for (const PendingImage& entry : pending)
     {
-        if (FindImage(entry.fileName) != nullptr)
+        if (std::find(imageOrder.begin(), imageOrder.end(), entry.fileName) == imageOrder.end())
+            imageOrder.push_back(entry.fileName);
+    }
+    for (const std::string& fileName : imageOrder)
+    {
+        if (FindImage(fileName.c_str()) != nullptr)
             continue;
+        std::vector<PendingImage> parts;
+        for (const PendingImage& entry : pending)
+        {
+            if (fileName == entry.fileName)
+                parts.push_back(entry);
+        }
+        std::stable_sort(parts.begin(), parts.end(),
+                         [](const PendingImage& a, const PendingImage& b) { return a.order < b.order; });
         auto image = std::make_unique<Image>();
-        image->name = entry.fileName;
+        image->name = fileName;
         const size_t dot = image->name.rfind('.');
         image->assemblyName = dot == std::string::npos ? image->name : image->name.substr(0, dot);
         Image* defined = image.get();
         registry.images.push_back(std::move(image));
-        entry.definition(*defined);
+        for (const PendingImage& part : parts)
+            part.definition(*defined);
         defined->defined = true;
     }
 }

@@ -23,13 +23,17 @@ typedef void (*ImageDefinition)(Image& image);
 // The class library's image.
 inline constexpr const char* kCorlibImageName = "mscorlib.dll";
 
+// Registers a definition of an image. An image may have several definitions (parts), from
+// different source files: they run one after another on the same image, by ascending order, so
+// that a part may look up the classes of the parts before it.
 struct ImageRegistration
 {
-    ImageRegistration(const char* fileName, ImageDefinition definition);
+    ImageRegistration(const char* fileName, ImageDefinition definition, int order = 0);
 };
 
-// Runs every registered definition that has not run yet: the class library first, then the
-// others in registration order. Idempotent.
+// Runs every registered definition of the images not defined yet: the class library first, then
+// the other images in the order their first part registered. Idempotent; parts registered for an
+// image after it was defined are not run.
 void DefineImages();
 // A defined image by file name; null when none is compiled in.
 Image* FindImage(const char* fileName);

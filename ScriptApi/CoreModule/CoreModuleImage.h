@@ -1,13 +1,22 @@
 #pragma once
 // The core script module, "TevraEngine.CoreModule.dll": the engine's own script classes that
-// every other module and the game build on. Its classes are defined by one function per area
-// of the module, run in a fixed order (CoreModuleImage.cpp), so that a class is defined before
-// the classes that derive from it or name it.
+// every other module and the game build on. Each area of the module defines its classes in a
+// part of the image of its own (osk::ImageRegistration with one of the orders below), so that a
+// class is defined before the classes that derive from it or name it:
+//
+//   osk::ImageRegistration s_Part(TevraEngine::kCoreModuleImageName, &DefineMathTypes,
+//                                 TevraEngine::kCoreModuleValueTypesPart);
 #include "Platform/ScriptRuntime/ScriptClass.h"
 
 namespace TevraEngine
 {
 inline constexpr const char* kCoreModuleImageName = "TevraEngine.CoreModule.dll";
+
+// Orders of the module's parts: enumerations and value types, then the object classes (which
+// name them in their methods), then everything that builds on objects.
+inline constexpr int kCoreModuleValueTypesPart = 100;
+inline constexpr int kCoreModuleObjectsPart = 200;
+inline constexpr int kCoreModuleServicesPart = 300;
 
 // The defined image; null before the runtime has defined its images.
 osk::Image* GetCoreModuleImage();
