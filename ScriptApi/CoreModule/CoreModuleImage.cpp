@@ -3,6 +3,13 @@
 
 namespace TevraEngine
 {
+namespace
+{
+// The module is an image of its own whatever parts its areas add.
+void DefineCoreModuleImage(osk::Image&) {}
+osk::ImageRegistration s_CoreModuleImage(kCoreModuleImageName, &DefineCoreModuleImage, 0);
+} // namespace
+
 osk::Image* GetCoreModuleImage()
 {
     return osk::FindImage(kCoreModuleImageName);
