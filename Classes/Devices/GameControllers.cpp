@@ -1,4 +1,5 @@
 #include "Classes/Devices/GameControllers.h"
+#include "Runtime/Math/Quaternion.h"
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -164,26 +165,10 @@ void ReportMotion(int joystick, const GCMotion& motion)
 
 ControllerQuaternion FromToRotation(float ax, float ay, float az, float bx, float by, float bz)
 {
-    constexpr float kTiny = 1.0f / 8388608.0f; // 2^-23
-    const float la = std::sqrt(ax * ax + ay * ay + az * az);
-    const float lb = std::sqrt(bx * bx + by * by + bz * bz);
-    if (la < kTiny || lb < kTiny)
-        return ControllerQuaternion{};
-    ax /= la;
-    ay /= la;
-    az /= la;
-    bx /= lb;
-    by /= lb;
-    bz /= lb;
-    const float c = ax * bx + ay * by + az * bz;
-    if (c >= 0.999999f)
-        return ControllerQuaternion{};
-    if (c < -0.999999f)
-        return ControllerQuaternion{0.0f, 0.0f, 1.0f, 0.0f};
-    const float s = std::sqrt(2.0f * (1.0f + c));
-    ControllerQuaternion q{(ay * bz - az * by) / s, (az * bx - ax * bz) / s, (ax * by - ay * bx) / s, s / 2.0f};
-    const float n = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-    return ControllerQuaternion{q.x / n, q.y / n, q.z / n, q.w / n};
+    // The engine's rotation: it also turns a vector onto its opposite (a half turn about an axis
+    // at right angles to it), which gravity pointing straight up needs.
+    const Quaternionf q = ::FromToRotation(Vector3f(ax, ay, az), Vector3f(bx, by, bz));
+    return ControllerQuaternion{q.x, q.y, q.z, q.w};
 }
 
 void InitControllerSupport()

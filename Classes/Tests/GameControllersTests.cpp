@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "Runtime/Math/Quaternion.h"
 #include <cmath>
 #include "Classes/Devices/GameControllers.h"
 #include "Classes/Devices/ShellInputClock.h"
@@ -261,18 +262,31 @@ TEST(FromToRotation, TurnsTheFirstVectorOntoTheSecond)
     {
         float a[3], b[3];
         ControllerQuaternion expected;
+        bool anyHalfTurn; // opposite directions: any half turn that takes a onto b
     };
     const float h = std::sqrt(0.5f);
     const Case cases[] = {
-        {{0, 0, 0}, {0, 0, -1}, {0, 0, 0, 1}},  // too short: identity
-        {{0, 0, -2}, {0, 0, -1}, {0, 0, 0, 1}}, // same direction
-        {{0, 0, 1}, {0, 0, -1}, {0, 0, 1, 0}},  // opposite
-        {{1, 0, 0}, {0, 1, 0}, {0, 0, h, h}},   // a quarter turn about z
-        {{0, 1, 0}, {0, 0, -1}, {-h, 0, 0, h}}, // a quarter turn about -x
+        {{0, 0, 0}, {0, 0, -1}, {0, 0, 0, 1}, false},  // too short: identity
+        {{0, 0, -2}, {0, 0, -1}, {0, 0, 0, 1}, false}, // same direction
+        {{0, 0, 1}, {0, 0, -1}, {}, true},             // opposite: gravity straight up
+        {{1, 0, 0}, {-1, 0, 0}, {}, true},             // opposite along x
+        {{1, 0, 0}, {0, 1, 0}, {0, 0, h, h}, false},   // a quarter turn about z
+        {{0, 1, 0}, {0, 0, -1}, {-h, 0, 0, h}, false}, // a quarter turn about -x
     };
     for (const Case& c : cases)
     {
         const ControllerQuaternion q = FromToRotation(c.a[0], c.a[1], c.a[2], c.b[0], c.b[1], c.b[2]);
+        if (c.anyHalfTurn)
+        {
+            // A half turn has no real part; applying it to a gives b.
+            EXPECT_NEAR(0.0f, q.w, 1e-6f);
+            const Vector3f turned =
+                RotateVectorByQuaternion(Quaternionf(q.x, q.y, q.z, q.w), Vector3f(c.a[0], c.a[1], c.a[2]));
+            EXPECT_NEAR(c.b[0], turned.x, 1e-5f);
+            EXPECT_NEAR(c.b[1], turned.y, 1e-5f);
+            EXPECT_NEAR(c.b[2], turned.z, 1e-5f);
+            continue;
+        }
         EXPECT_NEAR(c.expected.x, q.x, 1e-6f);
         EXPECT_NEAR(c.expected.y, q.y, 1e-6f);
         EXPECT_NEAR(c.expected.z, q.z, 1e-6f);
