@@ -10,6 +10,7 @@
 #include "DataBuilder/ArchiveWriter.h"
 #include "DataBuilder/SampleBundle.h"
 #include "DataBuilder/SampleSerializedFile.h"
+#include "DataBuilder/ScriptMetadataInspector.h"
 #include "DataBuilder/SerializedFileInspector.h"
 #include "Runtime/Logging/ConsolePrint.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveFileSystem.h"
@@ -29,8 +30,8 @@ const char* const kMainUsage = "Usage: DataBuilder <command> [options] [argument
                                "  archive      write an archive from files and folders\n"
                                "  bundle       write the sample player bundle\n"
                                "  serialized   write a sample serialized file from objects built in memory\n"
-                               "  inspect      open an archive or a serialized file with the engine and report\n"
-                               "               what it holds\n"
+                               "  inspect      open an archive, a serialized file or scripting metadata with the\n"
+                               "               engine and report what it holds\n"
                                "\n"
                                "Run 'DataBuilder <command> --help' for a command's options.\n";
 
@@ -76,8 +77,9 @@ const char* const kBundleUsage =
 const char* const kInspectUsage =
     "Usage: DataBuilder inspect [--json] [--entry NAME] FILE\n"
     "\n"
-    "Opens FILE with the engine's own readers and reports what it holds; an archive or a\n"
-    "serialized file, told apart by their first bytes.\n"
+    "Opens FILE with the engine's own readers and reports what it holds; an archive, a\n"
+    "serialized file or the scripting metadata of a bundle's Managed folder, told apart by their\n"
+    "first bytes.\n"
     "\n"
     "An archive: its header, blocks and directory, then every file in it read through the\n"
     "archive file system, with the bytes read, whether the read failed or came short, and the\n"
@@ -87,6 +89,9 @@ const char* const kInspectUsage =
     "target platform, whether it stores type trees), its stored types with their type trees, its\n"
     "objects (local ID, class, offset, size) with their fields decoded through the stored trees,\n"
     "its script references and its external files.\n"
+    "\n"
+    "The scripting metadata: its assemblies with their class counts and class-name hashes, and\n"
+    "whether this program holds the same compiled code (what the player checks at start-up).\n"
     "\n"
     "Exits 0 when the engine opens the file, 1 with the engine's log entries when it refuses it.\n"
     "\n"
@@ -398,6 +403,8 @@ int RunInspect(const std::vector<std::string>& arguments, std::ostream& out, std
         result = InspectArchiveEntry(path, entry, json, out);
     else if (archive)
         result = InspectArchive(path, json, out);
+    else if (FileStartsWithScriptMetadataSignature(path))
+        result = InspectScriptMetadata(path, json, out);
     else
         result = InspectSerializedFile(path, path, json, out);
     if (result != kExitOk)

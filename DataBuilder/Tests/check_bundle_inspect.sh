@@ -44,4 +44,14 @@ for name in Arena Walker SpawnA SpawnB Torso Cockpit; do
   grep -q "m_Name (string) = \"$name\"" "$work/level0.txt" || fail "level0 lacks $name"
 done
 [ "$(grep -c 'object [0-9]*: GameObject' "$work/level1.txt")" -eq 4 ] || fail "level1 does not hold 4 game objects"
+
+# The scripting metadata lists the class library and the engine's core module, each matching the
+# code compiled into DataBuilder (which holds the player's script modules).
+"$builder" inspect "$data/Managed/ScriptMetadata.dat" > "$work/metadata.txt" || fail "the scripting metadata does not open"
+grep -q '^  mscorlib.dll: [0-9]* classes, name hash [0-9a-f]\{8\}, matches$' "$work/metadata.txt" || fail "no matching class library in the metadata"
+grep -q '^  TevraEngine.CoreModule.dll: [0-9]* classes, name hash [0-9a-f]\{8\}, matches$' "$work/metadata.txt" || fail "no matching core module in the metadata"
+# A cut metadata file is refused with the reader's own complaint.
+head -c 10 "$data/Managed/ScriptMetadata.dat" > "$work/cut.dat"
+"$builder" inspect "$work/cut.dat" > "$work/cut.txt" 2>&1 && fail "a cut metadata file was accepted"
+grep -q "refused" "$work/cut.txt" || fail "no refusal for a cut metadata file: $(cat "$work/cut.txt")"
 echo "ok"
