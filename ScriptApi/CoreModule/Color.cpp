@@ -1,4 +1,5 @@
 #include "ScriptApi/CoreModule/Color.h"
+#include <cmath>
 #include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/Invoker.h"
@@ -19,14 +20,14 @@ Color Make(float r, float g, float b, float a)
     return Color{r, g, b, a};
 }
 
-// The low 8 bits of the truncated product of the clamped component and 255; NaN gives 0.
+// The low 8 bits of the truncated product of the clamped component and 255. The minimum passes a
+// NaN on, and the truncation of a NaN is the word 0x80000000, whose low byte is 0.
 uint8_t ToByte(float c)
 {
-    const float clamped = c < 0.0f ? 0.0f : Mathf::MinFloat(c, 1.0f);
-    const float scaled = clamped * 255.0f;
-    if (!(scaled >= 0.0f && scaled <= 255.0f))
+    if (std::isnan(c))
         return 0;
-    return static_cast<uint8_t>(static_cast<int32_t>(scaled));
+    const float clamped = c < 0.0f ? 0.0f : Mathf::MinFloat(c, 1.0f);
+    return static_cast<uint8_t>(static_cast<int32_t>(clamped * 255.0f));
 }
 } // namespace
 
