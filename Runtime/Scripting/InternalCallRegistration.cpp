@@ -1,4 +1,6 @@
 #include "Runtime/Scripting/InternalCallRegistration.h"
+#include "Runtime/Export/DisplayBindings.h"
+#include "Runtime/Export/GraphicsFormatUtilityBindings.h"
 #include "Runtime/Export/MathBindings.h"
 #include "Runtime/Export/QualitySettingsBindings.h"
 #include "Runtime/Export/RandomBindings.h"
@@ -11,6 +13,11 @@ namespace
 // One row per body: sorted by class full name (case-insensitively), then in the order of each
 // class's registration list.
 const InternalCallEntry kInternalCalls[] = {
+    {"TevraEngine.Display::RelativeMouseAtImpl", reinterpret_cast<const void*>(&Display_RelativeMouseAtImpl)},
+
+    {"TevraEngine.Experimental.Rendering.GraphicsFormatUtility::IsCompressedTextureFormat",
+     reinterpret_cast<const void*>(&GraphicsFormatUtility_IsCompressedTextureFormat)},
+
     {"TevraEngine.Mathf::GammaToLinearSpace", reinterpret_cast<const void*>(&Mathf_GammaToLinearSpace)},
 
     {"TevraEngine.QualitySettings::get_activeColorSpace",
