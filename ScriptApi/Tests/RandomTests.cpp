@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include "Runtime/Math/Random.h"
-#include "ScriptApi/CoreModule/Time.h"
+#include "ScriptApi/CoreModule/Random.h"
 #include "ScriptApi/Tests/MathTestHelpers.h"
 
 using TevraEngine::Random;

@@ -9,6 +9,8 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Testing/ObjectModelTestRuntime.h"
+#include "ScriptApi/CoreModule/QualitySettings.h"
+#include "ScriptApi/CoreModule/Screen.h"
 #include "ScriptApi/CoreModule/Time.h"
 #include "ScriptApi/Tests/MathTestHelpers.h"
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 #include "Platform/ScriptRuntime/ClassRegistry.h"
+#include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/Invoke.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Color.h"
@@ -268,7 +269,9 @@ TEST(ScriptMatrix4x4, StaticsAreZeroAndIdentity)
 TEST(ScriptValueTypes, TextFormsShowEveryComponentInOrder)
 {
     const Vector3 v{1, 2, 3};
-    EXPECT_EQ(osk::ToUtf8(Vector3::ToString(&v)), "(1.0, 2.0, 3.0)");
+    osk::String* text = Vector3::ToString(&v);
+    osk::Collect();
+    EXPECT_EQ(osk::ToUtf8(text), "(1.0, 2.0, 3.0)");
     const Vector2 v2{-1.5f, 0.5f};
     EXPECT_EQ(osk::ToUtf8(Vector2::ToString(&v2)), "(-1.5, 0.5)");
     const Color32 c{1, 2, 3, 255};
@@ -308,6 +311,8 @@ TEST(ScriptValueTypes, TheRuntimeFindsAndCallsTheMembersByName)
     void* same[] = {osk::Box(vector3, &a)};
     void* different[] = {boxedOther};
     void* none[] = {nullptr};
+    // The boxes live on this thread's stack only: a collection must leave them intact.
+    osk::Collect();
     EXPECT_TRUE(*static_cast<bool*>(osk::Unbox(osk::Invoke(equals, osk::Unbox(boxedA), same, nullptr))));
     EXPECT_FALSE(*static_cast<bool*>(osk::Unbox(osk::Invoke(equals, osk::Unbox(boxedA), different, nullptr))));
     EXPECT_FALSE(*static_cast<bool*>(osk::Unbox(osk::Invoke(equals, osk::Unbox(boxedA), none, nullptr))));
