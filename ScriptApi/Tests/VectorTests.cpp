@@ -292,6 +292,11 @@ TEST(ScriptValueTypes, TheRuntimeFindsAndCallsTheMembersByName)
     EXPECT_EQ(GetCoreModuleClass("TevraEngine", "Matrix4x4")->valueSize, 64u);
     EXPECT_EQ(GetCoreModuleClass("TevraEngine", "Ray")->valueSize, 24u);
 
+    // Arrays of vectors hold the values inline, 12 bytes apart (engine arrays are copied in).
+    osk::Array* points = osk::NewArray(vector3, 3);
+    EXPECT_EQ(reinterpret_cast<char*>(&osk::ArrayElements<Vector3>(points)[2]) - reinterpret_cast<char*>(points),
+              static_cast<ptrdiff_t>(osk::kArrayElementsOffset + 24));
+
     Vector3 a{1, 2, 3};
     Vector3 b{10, 20, 30};
     void* args[] = {&a, &b};
