@@ -46,6 +46,13 @@ private:
     const char* m_Signature;
 };
 
+// System.Boolean as it crosses to and from the engine: a 32-bit 0 or 1.
+typedef int32_t InternalBool;
+inline InternalBool ToInternalBool(bool value)
+{
+    return value ? 1 : 0;
+}
+
 // A class a method uses, found by its image, namespace and name when the method first runs.
 struct ClassUsage
 {

@@ -14,7 +14,7 @@ InternalCall<Transform* (*)(Component*)> s_GetTransform("TevraEngine.Component::
 InternalCall<GameObject* (*)(Component*)> s_GetGameObject("TevraEngine.Component::get_gameObject()");
 InternalCall<void (*)(Component*, osk::Object*, void*)>
     s_GetComponentFastPath("TevraEngine.Component::GetComponentFastPath(System.Type,System.IntPtr)");
-InternalCall<void (*)(Behaviour*, bool)> s_SetEnabled("TevraEngine.Behaviour::set_enabled(System.Boolean)");
+InternalCall<void (*)(Behaviour*, InternalBool)> s_SetEnabled("TevraEngine.Behaviour::set_enabled(System.Boolean)");
 } // namespace
 
 osk::Class* Component::GetClass()
@@ -78,7 +78,7 @@ void Behaviour::Ctor(Behaviour* self)
 
 void Behaviour::set_enabled(Behaviour* self, bool value)
 {
-    s_SetEnabled.Resolve()(self, value);
+    s_SetEnabled.Resolve()(self, ToInternalBool(value));
 }
 
 void DefineComponentMembers(osk::ClassBuilder& builder, const CoreObjectClasses& classes)

@@ -37,7 +37,9 @@ void DefineCoreObjectClasses(osk::Image& image)
     behaviour.Done();
     DefineScriptBehaviourMembers(scriptBehaviour.Parent(classes.behaviour), classes);
     scriptBehaviour.Done();
-    transform.Parent(classes.component).Done();
+    DefineTransformMembers(transform.Parent(classes.component), classes);
+    transform.Done();
+    DefineTransformEnumerator(image, classes);
     s_Classes = classes;
 }
 osk::ImageRegistration s_ObjectsPart(kCoreModuleImageName, &DefineCoreObjectClasses, kCoreModuleObjectsPart);

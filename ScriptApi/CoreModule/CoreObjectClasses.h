@@ -24,4 +24,6 @@ void DefineGameObjectMembers(osk::ClassBuilder& builder, const CoreObjectClasses
 void DefineComponentMembers(osk::ClassBuilder& builder, const CoreObjectClasses& classes);
 void DefineBehaviourMembers(osk::ClassBuilder& builder, const CoreObjectClasses& classes);
 void DefineScriptBehaviourMembers(osk::ClassBuilder& builder, const CoreObjectClasses& classes);
+void DefineTransformMembers(osk::ClassBuilder& builder, const CoreObjectClasses& classes);
+void DefineTransformEnumerator(osk::Image& image, const CoreObjectClasses& classes);
 } // namespace TevraEngine

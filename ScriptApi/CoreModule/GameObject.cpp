@@ -18,8 +18,8 @@ InternalCall<void (*)(GameObject*, osk::String*)>
 InternalCall<Transform* (*)(GameObject*)> s_GetTransform("TevraEngine.GameObject::get_transform()");
 InternalCall<int32_t (*)(GameObject*)> s_GetLayer("TevraEngine.GameObject::get_layer()");
 InternalCall<void (*)(GameObject*, int32_t)> s_SetLayer("TevraEngine.GameObject::set_layer(System.Int32)");
-InternalCall<void (*)(GameObject*, bool)> s_SetActive("TevraEngine.GameObject::SetActive(System.Boolean)");
-InternalCall<bool (*)(GameObject*)> s_GetActiveSelf("TevraEngine.GameObject::get_activeSelf()");
+InternalCall<void (*)(GameObject*, InternalBool)> s_SetActive("TevraEngine.GameObject::SetActive(System.Boolean)");
+InternalCall<InternalBool (*)(GameObject*)> s_GetActiveSelf("TevraEngine.GameObject::get_activeSelf()");
 InternalCall<osk::String* (*)(GameObject*)> s_GetTag("TevraEngine.GameObject::get_tag()");
 InternalCall<void (*)(GameObject*, osk::String*)> s_SetTag("TevraEngine.GameObject::set_tag(System.String)");
 InternalCall<void (*)(GameObject*, osk::String*, osk::Object*, int32_t)>
@@ -29,13 +29,15 @@ InternalCall<GameObject* (*)(osk::String*)>
     s_FindWithTag("TevraEngine.GameObject::FindGameObjectWithTag(System.String)");
 InternalCall<Component* (*)(GameObject*, osk::Object*)>
     s_GetComponent("TevraEngine.GameObject::GetComponent(System.Type)");
-InternalCall<Component* (*)(GameObject*, osk::Object*, bool)>
+InternalCall<Component* (*)(GameObject*, osk::Object*, InternalBool)>
     s_GetComponentInChildren("TevraEngine.GameObject::GetComponentInChildren(System.Type,System.Boolean)");
 InternalCall<void (*)(GameObject*, osk::Object*, void*)>
     s_GetComponentFastPath("TevraEngine.GameObject::GetComponentFastPath(System.Type,System.IntPtr)");
-InternalCall<osk::Array* (*)(GameObject*, osk::Object*, bool, bool, bool, bool, osk::Object*)> s_GetComponentsInternal(
-    "TevraEngine.GameObject::GetComponentsInternal(System.Type,System.Boolean,System.Boolean,System.Boolean,"
-    "System.Boolean,System.Object)");
+InternalCall<osk::Array* (*)(GameObject*, osk::Object*, InternalBool, InternalBool, InternalBool, InternalBool,
+                             osk::Object*)>
+    s_GetComponentsInternal(
+        "TevraEngine.GameObject::GetComponentsInternal(System.Type,System.Boolean,System.Boolean,System.Boolean,"
+        "System.Boolean,System.Object)");
 InternalCall<Component* (*)(GameObject*, osk::Object*)>
     s_AddComponent("TevraEngine.GameObject::Internal_AddComponentWithType(System.Type)");
 } // namespace
@@ -86,12 +88,12 @@ void GameObject::set_layer(GameObject* self, int32_t value)
 
 void GameObject::SetActive(GameObject* self, bool value)
 {
-    s_SetActive.Resolve()(self, value);
+    s_SetActive.Resolve()(self, ToInternalBool(value));
 }
 
 bool GameObject::get_activeSelf(GameObject* self)
 {
-    return s_GetActiveSelf.Resolve()(self);
+    return s_GetActiveSelf.Resolve()(self) != 0;
 }
 
 osk::String* GameObject::get_tag(GameObject* self)
@@ -126,7 +128,7 @@ Component* GameObject::GetComponent(GameObject* self, osk::Object* type)
 
 Component* GameObject::GetComponentInChildren(GameObject* self, osk::Object* type, bool includeInactive)
 {
-    return s_GetComponentInChildren.Resolve()(self, type, includeInactive);
+    return s_GetComponentInChildren.Resolve()(self, type, ToInternalBool(includeInactive));
 }
 
 void GameObject::GetComponentFastPath(GameObject* self, osk::Object* type, void* oneFurtherThanResultValue)
@@ -138,8 +140,9 @@ osk::Array* GameObject::GetComponentsInternal(GameObject* self, osk::Object* typ
                                               bool recursive, bool includeInactive, bool reverse,
                                               osk::Object* resultList)
 {
-    return s_GetComponentsInternal.Resolve()(self, type, useSearchTypeAsArrayReturnType, recursive, includeInactive,
-                                             reverse, resultList);
+    return s_GetComponentsInternal.Resolve()(self, type, ToInternalBool(useSearchTypeAsArrayReturnType),
+                                             ToInternalBool(recursive), ToInternalBool(includeInactive),
+                                             ToInternalBool(reverse), resultList);
 }
 
 Component* GameObject::AddComponent(GameObject* self, osk::Object* componentType)

@@ -32,7 +32,7 @@ InternalCall<void (*)(Object*, osk::String*)>
 InternalCall<void (*)(Object*, int32_t)> s_SetHideFlags("TevraEngine.Object::set_hideFlags(TevraEngine.HideFlags)");
 InternalCall<osk::String* (*)(Object*)> s_ToString("TevraEngine.Object::ToString(TevraEngine.Object)");
 InternalCall<void (*)(Object*, float)> s_Destroy("TevraEngine.Object::Destroy(TevraEngine.Object,System.Single)");
-InternalCall<void (*)(Object*, bool)>
+InternalCall<void (*)(Object*, InternalBool)>
     s_DestroyImmediate("TevraEngine.Object::DestroyImmediate(TevraEngine.Object,System.Boolean)");
 InternalCall<void (*)(Object*)> s_DontDestroyOnLoad("TevraEngine.Object::DontDestroyOnLoad(TevraEngine.Object)");
 InternalCall<osk::Array* (*)(osk::Object*)> s_FindObjectsOfType("TevraEngine.Object::FindObjectsOfType(System.Type)");
@@ -167,7 +167,7 @@ void Object::Destroy(Object* object)
 void Object::DestroyImmediate(Object* object)
 {
     // Assets may not be destroyed from script code.
-    s_DestroyImmediate.Resolve()(object, false);
+    s_DestroyImmediate.Resolve()(object, ToInternalBool(false));
 }
 
 void Object::DontDestroyOnLoad(Object* target)

@@ -29,9 +29,9 @@ InternalCall<void (*)(ScriptBehaviour*, osk::String*)>
     s_CancelInvoke("TevraEngine.ScriptBehaviour::CancelInvoke(TevraEngine.ScriptBehaviour,System.String)");
 InternalCall<void (*)(ScriptBehaviour*)>
     s_CancelInvokeAll("TevraEngine.ScriptBehaviour::Internal_CancelInvokeAll(TevraEngine.ScriptBehaviour)");
-InternalCall<bool (*)(ScriptBehaviour*, osk::String*)>
+InternalCall<InternalBool (*)(ScriptBehaviour*, osk::String*)>
     s_IsInvoking("TevraEngine.ScriptBehaviour::IsInvoking(TevraEngine.ScriptBehaviour,System.String)");
-InternalCall<bool (*)(ScriptBehaviour*)>
+InternalCall<InternalBool (*)(ScriptBehaviour*)>
     s_IsInvokingAll("TevraEngine.ScriptBehaviour::Internal_IsInvokingAll(TevraEngine.ScriptBehaviour)");
 InternalCall<osk::Object* (*)(ScriptBehaviour*, osk::String*, osk::Object*)>
     s_StartCoroutineManaged("TevraEngine.ScriptBehaviour::StartCoroutineManaged(System.String,System.Object)");
@@ -44,12 +44,12 @@ InternalCall<void (*)(ScriptBehaviour*, osk::Object*)>
 InternalCall<void (*)(ScriptBehaviour*, osk::String*)>
     s_StopCoroutine("TevraEngine.ScriptBehaviour::StopCoroutine(System.String)");
 InternalCall<void (*)(ScriptBehaviour*)> s_StopAllCoroutines("TevraEngine.ScriptBehaviour::StopAllCoroutines()");
-InternalCall<bool (*)(ScriptBehaviour*)> s_GetUseGUILayout("TevraEngine.ScriptBehaviour::get_useGUILayout()");
-InternalCall<void (*)(ScriptBehaviour*, bool)>
+InternalCall<InternalBool (*)(ScriptBehaviour*)> s_GetUseGUILayout("TevraEngine.ScriptBehaviour::get_useGUILayout()");
+InternalCall<void (*)(ScriptBehaviour*, InternalBool)>
     s_SetUseGUILayout("TevraEngine.ScriptBehaviour::set_useGUILayout(System.Boolean)");
 InternalCall<osk::String* (*)(ScriptBehaviour*)>
     s_GetScriptClassName("TevraEngine.ScriptBehaviour::GetScriptClassName()");
-InternalCall<bool (*)(Object*)>
+InternalCall<InternalBool (*)(Object*)>
     s_IsObjectScriptBehaviour("TevraEngine.ScriptBehaviour::IsObjectScriptBehaviour(TevraEngine.Object)");
 
 osk::Class* s_DebugClass = nullptr;
@@ -118,12 +118,12 @@ void ScriptBehaviour::CancelInvoke(ScriptBehaviour* self, osk::String* methodNam
 
 bool ScriptBehaviour::IsInvoking(ScriptBehaviour* self)
 {
-    return s_IsInvokingAll.Resolve()(self);
+    return s_IsInvokingAll.Resolve()(self) != 0;
 }
 
 bool ScriptBehaviour::IsInvoking(ScriptBehaviour* self, osk::String* methodName)
 {
-    return s_IsInvoking.Resolve()(self, methodName);
+    return s_IsInvoking.Resolve()(self, methodName) != 0;
 }
 
 osk::Object* ScriptBehaviour::StartCoroutine(ScriptBehaviour* self, osk::String* methodName)
@@ -176,12 +176,12 @@ void ScriptBehaviour::StopAllCoroutines(ScriptBehaviour* self)
 
 bool ScriptBehaviour::get_useGUILayout(ScriptBehaviour* self)
 {
-    return s_GetUseGUILayout.Resolve()(self);
+    return s_GetUseGUILayout.Resolve()(self) != 0;
 }
 
 void ScriptBehaviour::set_useGUILayout(ScriptBehaviour* self, bool value)
 {
-    s_SetUseGUILayout.Resolve()(self, value);
+    s_SetUseGUILayout.Resolve()(self, ToInternalBool(value));
 }
 
 osk::String* ScriptBehaviour::GetScriptClassName(ScriptBehaviour* self)
@@ -191,7 +191,7 @@ osk::String* ScriptBehaviour::GetScriptClassName(ScriptBehaviour* self)
 
 bool ScriptBehaviour::IsObjectScriptBehaviour(Object* object)
 {
-    return s_IsObjectScriptBehaviour.Resolve()(object);
+    return s_IsObjectScriptBehaviour.Resolve()(object) != 0;
 }
 
 void ScriptBehaviour::Print(osk::Object* message)

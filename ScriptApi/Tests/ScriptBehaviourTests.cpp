@@ -36,10 +36,10 @@ void InvokeDelayed(ScriptBehaviour*, osk::String* methodName, float time, float 
 {
     s_Calls.push_back({"InvokeDelayed", Text(methodName), time, repeatRate});
 }
-bool IsObjectScriptBehaviour(TevraEngine::Object*)
+int32_t IsObjectScriptBehaviour(TevraEngine::Object*)
 {
     s_Calls.push_back({"IsObjectScriptBehaviour", "", 0.0f, 0.0f});
-    return s_IsScriptBehaviour;
+    return s_IsScriptBehaviour ? 1 : 0;
 }
 osk::Object* StartCoroutineManaged(ScriptBehaviour* self, osk::String* methodName, osk::Object*)
 {
