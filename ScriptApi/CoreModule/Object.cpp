@@ -161,13 +161,23 @@ osk::String* Object::ToString(Object* self)
 
 void Object::Destroy(Object* object)
 {
-    s_Destroy.Resolve()(object, 0.0f);
+    Destroy(object, 0.0f);
+}
+
+void Object::Destroy(Object* object, float t)
+{
+    s_Destroy.Resolve()(object, t);
 }
 
 void Object::DestroyImmediate(Object* object)
 {
     // Assets may not be destroyed from script code.
-    s_DestroyImmediate.Resolve()(object, ToInternalBool(false));
+    DestroyImmediate(object, false);
+}
+
+void Object::DestroyImmediate(Object* object, bool allowDestroyingAssets)
+{
+    s_DestroyImmediate.Resolve()(object, ToInternalBool(allowDestroyingAssets));
 }
 
 void Object::DontDestroyOnLoad(Object* target)
@@ -273,9 +283,16 @@ void DefineObjectMembers(osk::ClassBuilder& builder, const CoreObjectClasses& cl
         .Method("set_name", &osk::InstanceInvoker<&Object::set_name>::Invoke, voidType, {{"value", string}})
         .Method("set_hideFlags", &osk::InstanceInvoker<&Object::set_hideFlags>::Invoke, voidType, {{"value", int32}})
         .Method("ToString", &osk::InstanceInvoker<&Object::ToString>::Invoke, string, {}, kPublicVirtual)
-        .Method("Destroy", &osk::StaticInvoker<&Object::Destroy>::Invoke, voidType, {{"obj", self}}, kPublicStatic)
-        .Method("DestroyImmediate", &osk::StaticInvoker<&Object::DestroyImmediate>::Invoke, voidType, {{"obj", self}},
-                kPublicStatic)
+        .Method("Destroy", &osk::StaticInvoker<static_cast<void (*)(Object*)>(&Object::Destroy)>::Invoke, voidType,
+                {{"obj", self}}, kPublicStatic)
+        .Method("Destroy", &osk::StaticInvoker<static_cast<void (*)(Object*, float)>(&Object::Destroy)>::Invoke,
+                voidType, {{"obj", self}, {"t", osk::ByVal(c.single)}}, kPublicStatic)
+        .Method("DestroyImmediate",
+                &osk::StaticInvoker<static_cast<void (*)(Object*, bool)>(&Object::DestroyImmediate)>::Invoke, voidType,
+                {{"obj", self}, {"allowDestroyingAssets", boolean}}, kPublicStatic)
+        .Method("DestroyImmediate",
+                &osk::StaticInvoker<static_cast<void (*)(Object*)>(&Object::DestroyImmediate)>::Invoke, voidType,
+                {{"obj", self}}, kPublicStatic)
         .Method("DontDestroyOnLoad", &osk::StaticInvoker<&Object::DontDestroyOnLoad>::Invoke, voidType,
                 {{"target", self}}, kPublicStatic)
         .Method("FindObjectsOfType", &osk::StaticInvoker<&Object::FindObjectsOfType>::Invoke,

@@ -36,7 +36,9 @@ struct Object : osk::Object
     static void set_hideFlags(Object* self, int32_t value);
     static osk::String* ToString(Object* self);
     static void Destroy(Object* object);
+    static void Destroy(Object* object, float t);
     static void DestroyImmediate(Object* object);
+    static void DestroyImmediate(Object* object, bool allowDestroyingAssets);
     static void DontDestroyOnLoad(Object* target);
     static osk::Array* FindObjectsOfType(osk::Object* type);
     static Object* FindObjectOfType(osk::Object* type);

@@ -95,7 +95,7 @@ void ScriptBehaviour::Ctor(ScriptBehaviour* self)
 
 void ScriptBehaviour::Invoke(ScriptBehaviour* self, osk::String* methodName, float time)
 {
-    s_InvokeDelayed.Resolve()(self, methodName, time, 0.0f);
+    InvokeDelayed(self, methodName, time, 0.0f);
 }
 
 void ScriptBehaviour::InvokeRepeating(ScriptBehaviour* self, osk::String* methodName, float time, float repeatRate)
@@ -103,27 +103,27 @@ void ScriptBehaviour::InvokeRepeating(ScriptBehaviour* self, osk::String* method
     // Written as the refusing test so that NaN passes, as 0 does (a single call).
     if (repeatRate <= 1e-5f && repeatRate != 0.0f)
         RaiseTevraException(kRepeatRateMessage);
-    s_InvokeDelayed.Resolve()(self, methodName, time, repeatRate);
+    InvokeDelayed(self, methodName, time, repeatRate);
 }
 
 void ScriptBehaviour::CancelInvoke(ScriptBehaviour* self)
 {
-    s_CancelInvokeAll.Resolve()(self);
+    Internal_CancelInvokeAll(self);
 }
 
 void ScriptBehaviour::CancelInvoke(ScriptBehaviour* self, osk::String* methodName)
 {
-    s_CancelInvoke.Resolve()(self, methodName);
+    CancelInvoke_Extern(self, methodName);
 }
 
 bool ScriptBehaviour::IsInvoking(ScriptBehaviour* self)
 {
-    return s_IsInvokingAll.Resolve()(self) != 0;
+    return Internal_IsInvokingAll(self);
 }
 
 bool ScriptBehaviour::IsInvoking(ScriptBehaviour* self, osk::String* methodName)
 {
-    return s_IsInvoking.Resolve()(self, methodName) != 0;
+    return IsInvoking_Extern(self, methodName);
 }
 
 osk::Object* ScriptBehaviour::StartCoroutine(ScriptBehaviour* self, osk::String* methodName)
@@ -135,14 +135,14 @@ osk::Object* ScriptBehaviour::StartCoroutine(ScriptBehaviour* self, osk::String*
 {
     CheckMethodName(methodName);
     CheckIsScriptBehaviour(self);
-    return s_StartCoroutineManaged.Resolve()(self, methodName, value);
+    return StartCoroutineManaged(self, methodName, value);
 }
 
 osk::Object* ScriptBehaviour::StartCoroutine(ScriptBehaviour* self, osk::Object* routine)
 {
     CheckRoutine(routine);
     CheckIsScriptBehaviour(self);
-    return s_StartCoroutineManaged2.Resolve()(self, routine);
+    return StartCoroutineManaged2(self, routine);
 }
 
 osk::Object* ScriptBehaviour::StartCoroutine_Auto(ScriptBehaviour* self, osk::Object* routine)
@@ -154,14 +154,14 @@ void ScriptBehaviour::StopCoroutine(ScriptBehaviour* self, osk::Object* routine)
 {
     CheckRoutine(routine);
     CheckIsScriptBehaviour(self);
-    s_StopCoroutineFromEnumerator.Resolve()(self, routine);
+    StopCoroutineFromEnumeratorManaged(self, routine);
 }
 
 void ScriptBehaviour::StopCoroutineByCoroutine(ScriptBehaviour* self, osk::Object* routine)
 {
     CheckRoutine(routine);
     CheckIsScriptBehaviour(self);
-    s_StopCoroutineManaged.Resolve()(self, routine);
+    StopCoroutineManaged(self, routine);
 }
 
 void ScriptBehaviour::StopCoroutine(ScriptBehaviour* self, osk::String* methodName)
@@ -192,6 +192,51 @@ osk::String* ScriptBehaviour::GetScriptClassName(ScriptBehaviour* self)
 bool ScriptBehaviour::IsObjectScriptBehaviour(Object* object)
 {
     return s_IsObjectScriptBehaviour.Resolve()(object) != 0;
+}
+
+void ScriptBehaviour::InvokeDelayed(ScriptBehaviour* self, osk::String* methodName, float time, float repeatRate)
+{
+    s_InvokeDelayed.Resolve()(self, methodName, time, repeatRate);
+}
+
+void ScriptBehaviour::CancelInvoke_Extern(ScriptBehaviour* self, osk::String* methodName)
+{
+    s_CancelInvoke.Resolve()(self, methodName);
+}
+
+void ScriptBehaviour::Internal_CancelInvokeAll(ScriptBehaviour* self)
+{
+    s_CancelInvokeAll.Resolve()(self);
+}
+
+bool ScriptBehaviour::IsInvoking_Extern(ScriptBehaviour* self, osk::String* methodName)
+{
+    return s_IsInvoking.Resolve()(self, methodName) != 0;
+}
+
+bool ScriptBehaviour::Internal_IsInvokingAll(ScriptBehaviour* self)
+{
+    return s_IsInvokingAll.Resolve()(self) != 0;
+}
+
+osk::Object* ScriptBehaviour::StartCoroutineManaged(ScriptBehaviour* self, osk::String* methodName, osk::Object* value)
+{
+    return s_StartCoroutineManaged.Resolve()(self, methodName, value);
+}
+
+osk::Object* ScriptBehaviour::StartCoroutineManaged2(ScriptBehaviour* self, osk::Object* enumerator)
+{
+    return s_StartCoroutineManaged2.Resolve()(self, enumerator);
+}
+
+void ScriptBehaviour::StopCoroutineFromEnumeratorManaged(ScriptBehaviour* self, osk::Object* routine)
+{
+    s_StopCoroutineFromEnumerator.Resolve()(self, routine);
+}
+
+void ScriptBehaviour::StopCoroutineManaged(ScriptBehaviour* self, osk::Object* routine)
+{
+    s_StopCoroutineManaged.Resolve()(self, routine);
 }
 
 void ScriptBehaviour::Print(osk::Object* message)
@@ -225,6 +270,7 @@ void DefineScriptBehaviourMembers(osk::ClassBuilder& builder, const CoreObjectCl
     // parameters that carry a coroutine are typed as objects.
     osk::Class* coroutineClass = osk::FindClass(osk::FindImage(kCoreModuleImageName), "TevraEngine", "Coroutine");
     const osk::Type* coroutine = osk::ByVal(coroutineClass != nullptr ? coroutineClass : c.object);
+    const osk::Type* behaviour = osk::ByVal(classes.scriptBehaviour);
     typedef ScriptBehaviour S;
     builder.Method(".ctor", &osk::InstanceInvoker<&S::Ctor>::Invoke, voidType, {})
         .Method("Invoke", &osk::InstanceInvoker<&S::Invoke>::Invoke, voidType,
@@ -266,6 +312,25 @@ void DefineScriptBehaviourMembers(osk::ClassBuilder& builder, const CoreObjectCl
                 osk::kMethodAttributePrivate)
         .Method("IsObjectScriptBehaviour", &osk::StaticInvoker<&S::IsObjectScriptBehaviour>::Invoke, boolean,
                 {{"obj", osk::ByVal(classes.object)}}, kPrivateStatic)
-        .Method("Print", &osk::StaticInvoker<&S::Print>::Invoke, voidType, {{"message", object}}, kPublicStatic);
+        .Method("Print", &osk::StaticInvoker<&S::Print>::Invoke, voidType, {{"message", object}}, kPublicStatic)
+        .Method("InvokeDelayed", &osk::StaticInvoker<&S::InvokeDelayed>::Invoke, voidType,
+                {{"self", behaviour}, {"methodName", string}, {"time", single}, {"repeatRate", single}}, kPrivateStatic)
+        .Method("CancelInvoke", &osk::StaticInvoker<&S::CancelInvoke_Extern>::Invoke, voidType,
+                {{"self", behaviour}, {"methodName", string}}, kPrivateStatic)
+        .Method("Internal_CancelInvokeAll", &osk::StaticInvoker<&S::Internal_CancelInvokeAll>::Invoke, voidType,
+                {{"self", behaviour}}, kPrivateStatic)
+        .Method("IsInvoking", &osk::StaticInvoker<&S::IsInvoking_Extern>::Invoke, boolean,
+                {{"self", behaviour}, {"methodName", string}}, kPrivateStatic)
+        .Method("Internal_IsInvokingAll", &osk::StaticInvoker<&S::Internal_IsInvokingAll>::Invoke, boolean,
+                {{"self", behaviour}}, kPrivateStatic)
+        .Method("StartCoroutineManaged", &osk::InstanceInvoker<&S::StartCoroutineManaged>::Invoke, coroutine,
+                {{"methodName", string}, {"value", object}}, osk::kMethodAttributePrivate)
+        .Method("StartCoroutineManaged2", &osk::InstanceInvoker<&S::StartCoroutineManaged2>::Invoke, coroutine,
+                {{"enumerator", enumerator}}, osk::kMethodAttributePrivate)
+        .Method("StopCoroutineFromEnumeratorManaged",
+                &osk::InstanceInvoker<&S::StopCoroutineFromEnumeratorManaged>::Invoke, voidType,
+                {{"routine", enumerator}}, osk::kMethodAttributePrivate)
+        .Method("StopCoroutineManaged", &osk::InstanceInvoker<&S::StopCoroutineManaged>::Invoke, voidType,
+                {{"routine", coroutine}}, osk::kMethodAttributePrivate);
 }
 } // namespace TevraEngine

@@ -31,6 +31,17 @@ struct ScriptBehaviour : Behaviour
     static void set_useGUILayout(ScriptBehaviour* self, bool value);
     static osk::String* GetScriptClassName(ScriptBehaviour* self);
     static bool IsObjectScriptBehaviour(Object* object);
+
+    // The bare externs of the engine's calls.
+    static void InvokeDelayed(ScriptBehaviour* self, osk::String* methodName, float time, float repeatRate);
+    static void CancelInvoke_Extern(ScriptBehaviour* self, osk::String* methodName);
+    static void Internal_CancelInvokeAll(ScriptBehaviour* self);
+    static bool IsInvoking_Extern(ScriptBehaviour* self, osk::String* methodName);
+    static bool Internal_IsInvokingAll(ScriptBehaviour* self);
+    static osk::Object* StartCoroutineManaged(ScriptBehaviour* self, osk::String* methodName, osk::Object* value);
+    static osk::Object* StartCoroutineManaged2(ScriptBehaviour* self, osk::Object* enumerator);
+    static void StopCoroutineFromEnumeratorManaged(ScriptBehaviour* self, osk::Object* routine);
+    static void StopCoroutineManaged(ScriptBehaviour* self, osk::Object* routine);
     static void Print(osk::Object* message);
 };
 OSK_SCRIPT_CLASS(ScriptBehaviour);
