@@ -69,6 +69,16 @@ void Transform::set_parent(Transform* self, Transform* value)
     SetParent(self, value, true);
 }
 
+Transform* Transform::get_parentInternal(Transform* self)
+{
+    return GetParent(self);
+}
+
+void Transform::set_parentInternal(Transform* self, Transform* value)
+{
+    SetParent(self, value, true);
+}
+
 Transform* Transform::GetParent(Transform* self)
 {
     return s_GetParent.Resolve()(self);
@@ -143,6 +153,10 @@ void DefineTransformMembers(osk::ClassBuilder& builder, const CoreObjectClasses&
         builder.Implements(enumerable);
     builder.Method("get_parent", &osk::InstanceInvoker<&T::get_parent>::Invoke, transform, {})
         .Method("set_parent", &osk::InstanceInvoker<&T::set_parent>::Invoke, voidType, {{"value", transform}})
+        .Method("get_parentInternal", &osk::InstanceInvoker<&T::get_parentInternal>::Invoke, transform, {},
+                osk::kMethodAttributePrivate)
+        .Method("set_parentInternal", &osk::InstanceInvoker<&T::set_parentInternal>::Invoke, voidType,
+                {{"value", transform}}, osk::kMethodAttributePrivate)
         .Method("GetParent", &osk::InstanceInvoker<&T::GetParent>::Invoke, transform, {}, osk::kMethodAttributePrivate)
         .Method("SetParent", &osk::InstanceInvoker<static_cast<void (*)(T*, T*)>(&T::SetParent)>::Invoke, voidType,
                 {{"p", transform}})

@@ -13,6 +13,9 @@ struct Transform : Component
 
     static Transform* get_parent(Transform* self);
     static void set_parent(Transform* self, Transform* value);
+    // The internal parent property: the parent link without the reparenting warning.
+    static Transform* get_parentInternal(Transform* self);
+    static void set_parentInternal(Transform* self, Transform* value);
     static Transform* GetParent(Transform* self);
     static void SetParent(Transform* self, Transform* parent);
     static void SetParent(Transform* self, Transform* parent, bool worldPositionStays);
