@@ -4,9 +4,9 @@
 #include <cmath>
 #include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
-#include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/Invoker.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
+#include "ScriptApi/CoreModule/BindingFrame.h"
 #include "ScriptApi/CoreModule/MathConstants.h"
 
 namespace TevraEngine
@@ -21,7 +21,7 @@ float Mathf::s_Epsilon = 0.0f;
 
 namespace
 {
-std::atomic<const void*> s_GammaToLinearSlot{nullptr};
+InternalCall<float (*)(float)> s_GammaToLinear("TevraEngine.Mathf::GammaToLinearSpace(System.Single)");
 
 // The single-precision value of 1e-6 (bit pattern 0x358637BD).
 constexpr float kApproximatelyScale = 9.99999997e-07f;
@@ -196,41 +196,39 @@ float Mathf::Clamp01(float value)
 
 float Mathf::Lerp(float a, float b, float t)
 {
-    osk::RunClassConstructor(s_Class);
+    RunClassConstructorCheck(s_Class);
     const float clamped = t < 0.0f ? 0.0f : MinFloat(t, 1.0f);
     return (b - a) * clamped + a;
 }
 
 bool Mathf::Approximately(float a, float b)
 {
-    osk::RunClassConstructor(s_Class);
+    RunClassConstructorCheck(s_Class);
     const float scale = kApproximatelyScale * Max(std::fabs(a), std::fabs(b));
     return std::fabs(b - a) < Max(scale, s_Epsilon * 8.0f);
 }
 
 float Mathf::Repeat(float t, float length)
 {
-    osk::RunClassConstructor(s_Class);
+    RunClassConstructorCheck(s_Class);
     const float r = t - std::floor(t / length) * length;
     return r < 0.0f ? 0.0f : MinFloat(r, length);
 }
 
 float Mathf::PingPong(float t, float length)
 {
-    osk::RunClassConstructor(s_Class);
+    RunClassConstructorCheck(s_Class);
     return length - std::fabs(Repeat(t, length + length) - length);
 }
 
 float Mathf::GammaToLinearSpace(float value)
 {
-    typedef float (*GammaFunction)(float);
-    return osk::ResolveInternalCallCached<GammaFunction>(s_GammaToLinearSlot,
-                                                         "TevraEngine.Mathf::GammaToLinearSpace(System.Single)")(value);
+    return s_GammaToLinear.Resolve()(value);
 }
 
 void Mathf::StaticConstructor()
 {
-    osk::RunClassConstructor(FloatLimits::s_Class);
+    RunClassConstructorCheck(FloatLimits::s_Class);
     s_Epsilon = FloatLimits::s_FlushToZero ? FloatLimits::s_MinNormal : FloatLimits::s_MinDenormal;
 }
 

@@ -3,6 +3,7 @@
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/Invoker.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
+#include "ScriptApi/CoreModule/BindingFrame.h"
 #include "ScriptApi/CoreModule/MathConstants.h"
 #include "ScriptApi/CoreModule/ValueTypeSupport.h"
 

@@ -1,8 +1,7 @@
 #include "ScriptApi/CoreModule/QualitySettings.h"
-#include <atomic>
 #include "Platform/ScriptRuntime/ClassLibrary.h"
-#include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/Invoker.h"
+#include "ScriptApi/CoreModule/BindingFrame.h"
 #include "ScriptApi/CoreModule/MathConstants.h"
 #include "ScriptApi/CoreModule/StaticClass.h"
 
@@ -10,22 +9,19 @@ namespace TevraEngine
 {
 namespace
 {
-std::atomic<const void*> s_SetQualityLevel{nullptr};
-std::atomic<const void*> s_GetActiveColorSpace{nullptr};
+InternalCall<void (*)(int32_t, InternalBool)>
+    s_SetQualityLevel("TevraEngine.QualitySettings::SetQualityLevel(System.Int32,System.Boolean)");
+InternalCall<int32_t (*)()> s_GetActiveColorSpace("TevraEngine.QualitySettings::get_activeColorSpace()");
 } // namespace
 
 void QualitySettings::SetQualityLevel(int32_t index, bool applyExpensiveChanges)
 {
-    // Booleans cross as 0 or 1.
-    osk::ResolveInternalCallCached<void (*)(int32_t, int32_t)>(
-        s_SetQualityLevel, "TevraEngine.QualitySettings::SetQualityLevel(System.Int32,System.Boolean)")(
-        index, applyExpensiveChanges ? 1 : 0);
+    s_SetQualityLevel.Resolve()(index, ToInternalBool(applyExpensiveChanges));
 }
 
 int32_t QualitySettings::get_activeColorSpace()
 {
-    return osk::ResolveInternalCallCached<int32_t (*)()>(s_GetActiveColorSpace,
-                                                         "TevraEngine.QualitySettings::get_activeColorSpace()")();
+    return s_GetActiveColorSpace.Resolve()();
 }
 
 void QualitySettings::Define(osk::Image& image)

@@ -1,10 +1,9 @@
 #include "ScriptApi/CoreModule/Quaternion.h"
-#include <atomic>
 #include <cmath>
 #include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
-#include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/Invoker.h"
+#include "ScriptApi/CoreModule/BindingFrame.h"
 #include "ScriptApi/CoreModule/MathConstants.h"
 #include "ScriptApi/CoreModule/Mathf.h"
 #include "ScriptApi/CoreModule/ValueTypeSupport.h"
@@ -22,12 +21,20 @@ constexpr float kRadiansPerDegree = 0.017453292f;
 constexpr float kEulerLowerBound = -0.005729578f;
 constexpr float kEulerUpperBound = 359.99426f;
 
-std::atomic<const void*> s_FromToRotationSlot{nullptr};
-std::atomic<const void*> s_InverseSlot{nullptr};
-std::atomic<const void*> s_LerpSlot{nullptr};
-std::atomic<const void*> s_FromEulerSlot{nullptr};
-std::atomic<const void*> s_ToEulerSlot{nullptr};
-std::atomic<const void*> s_LookRotationSlot{nullptr};
+InternalCall<void (*)(Vector3*, Vector3*, Quaternion*)>
+    s_FromToRotation("TevraEngine.Quaternion::FromToRotation_Injected(TevraEngine.Vector3&,TevraEngine.Vector3&,"
+                     "TevraEngine.Quaternion&)");
+InternalCall<void (*)(Quaternion*, Quaternion*)>
+    s_Inverse("TevraEngine.Quaternion::Inverse_Injected(TevraEngine.Quaternion&,TevraEngine.Quaternion&)");
+InternalCall<void (*)(Quaternion*, Quaternion*, float, Quaternion*)>
+    s_Lerp("TevraEngine.Quaternion::Lerp_Injected(TevraEngine.Quaternion&,TevraEngine.Quaternion&,System.Single,"
+           "TevraEngine.Quaternion&)");
+InternalCall<void (*)(Vector3*, Quaternion*)> s_FromEulerRad(
+    "TevraEngine.Quaternion::Internal_FromEulerRad_Injected(TevraEngine.Vector3&,TevraEngine.Quaternion&)");
+InternalCall<void (*)(Quaternion*, Vector3*)>
+    s_ToEulerRad("TevraEngine.Quaternion::Internal_ToEulerRad_Injected(TevraEngine.Quaternion&,TevraEngine.Vector3&)");
+InternalCall<void (*)(Vector3*, Vector3*, Quaternion*)> s_LookRotation(
+    "TevraEngine.Quaternion::LookRotation_Injected(TevraEngine.Vector3&,TevraEngine.Vector3&,TevraEngine.Quaternion&)");
 
 float WrapDegrees(float c)
 {
@@ -49,69 +56,49 @@ void Quaternion::Ctor(Quaternion* self, float x, float y, float z, float w)
 
 Quaternion Quaternion::get_identity()
 {
-    osk::RunClassConstructor(s_Class);
+    RunClassConstructorCheck(s_Class);
     return s_Identity;
 }
 
 Quaternion Quaternion::FromToRotation(Vector3 from, Vector3 to)
 {
-    typedef void (*Function)(Vector3*, Vector3*, Quaternion*);
     Quaternion result{0.0f, 0.0f, 0.0f, 0.0f};
-    osk::ResolveInternalCallCached<Function>(s_FromToRotationSlot,
-                                             "TevraEngine.Quaternion::FromToRotation_Injected(TevraEngine.Vector3&,"
-                                             "TevraEngine.Vector3&,TevraEngine.Quaternion&)")(&from, &to, &result);
+    s_FromToRotation.Resolve()(&from, &to, &result);
     return result;
 }
 
 Quaternion Quaternion::Inverse(Quaternion rotation)
 {
-    typedef void (*Function)(Quaternion*, Quaternion*);
     Quaternion result{0.0f, 0.0f, 0.0f, 0.0f};
-    osk::ResolveInternalCallCached<Function>(
-        s_InverseSlot, "TevraEngine.Quaternion::Inverse_Injected(TevraEngine.Quaternion&,TevraEngine.Quaternion&)")(
-        &rotation, &result);
+    s_Inverse.Resolve()(&rotation, &result);
     return result;
 }
 
 Quaternion Quaternion::Lerp(Quaternion a, Quaternion b, float t)
 {
-    typedef void (*Function)(Quaternion*, Quaternion*, float, Quaternion*);
     Quaternion result{0.0f, 0.0f, 0.0f, 0.0f};
-    osk::ResolveInternalCallCached<Function>(
-        s_LerpSlot, "TevraEngine.Quaternion::Lerp_Injected(TevraEngine.Quaternion&,"
-                    "TevraEngine.Quaternion&,System.Single,TevraEngine.Quaternion&)")(&a, &b, t, &result);
+    s_Lerp.Resolve()(&a, &b, t, &result);
     return result;
 }
 
 Quaternion Quaternion::Internal_FromEulerRad(Vector3 euler)
 {
-    typedef void (*Function)(Vector3*, Quaternion*);
     Quaternion result{0.0f, 0.0f, 0.0f, 0.0f};
-    osk::ResolveInternalCallCached<Function>(
-        s_FromEulerSlot,
-        "TevraEngine.Quaternion::Internal_FromEulerRad_Injected(TevraEngine.Vector3&,TevraEngine.Quaternion&)")(
-        &euler, &result);
+    s_FromEulerRad.Resolve()(&euler, &result);
     return result;
 }
 
 Vector3 Quaternion::Internal_ToEulerRad(Quaternion rotation)
 {
-    typedef void (*Function)(Quaternion*, Vector3*);
     Vector3 result{0.0f, 0.0f, 0.0f};
-    osk::ResolveInternalCallCached<Function>(
-        s_ToEulerSlot,
-        "TevraEngine.Quaternion::Internal_ToEulerRad_Injected(TevraEngine.Quaternion&,TevraEngine.Vector3&)")(&rotation,
-                                                                                                              &result);
+    s_ToEulerRad.Resolve()(&rotation, &result);
     return result;
 }
 
 Quaternion Quaternion::LookRotation(Vector3 forward, Vector3 upwards)
 {
-    typedef void (*Function)(Vector3*, Vector3*, Quaternion*);
     Quaternion result{0.0f, 0.0f, 0.0f, 0.0f};
-    osk::ResolveInternalCallCached<Function>(
-        s_LookRotationSlot, "TevraEngine.Quaternion::LookRotation_Injected(TevraEngine.Vector3&,"
-                            "TevraEngine.Vector3&,TevraEngine.Quaternion&)")(&forward, &upwards, &result);
+    s_LookRotation.Resolve()(&forward, &upwards, &result);
     return result;
 }
 

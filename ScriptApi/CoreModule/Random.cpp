@@ -1,8 +1,7 @@
 #include "ScriptApi/CoreModule/Random.h"
-#include <atomic>
 #include "Platform/ScriptRuntime/ClassLibrary.h"
-#include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/Invoker.h"
+#include "ScriptApi/CoreModule/BindingFrame.h"
 #include "ScriptApi/CoreModule/MathConstants.h"
 #include "ScriptApi/CoreModule/StaticClass.h"
 
@@ -10,43 +9,40 @@ namespace TevraEngine
 {
 namespace
 {
-std::atomic<const void*> s_Range{nullptr};
-std::atomic<const void*> s_RangeInt{nullptr};
-std::atomic<const void*> s_GetValue{nullptr};
-std::atomic<const void*> s_InsideUnitSphere{nullptr};
-std::atomic<const void*> s_UnitCircle{nullptr};
+InternalCall<float (*)(float, float)> s_Range("TevraEngine.Random::Range(System.Single,System.Single)");
+InternalCall<int32_t (*)(int32_t, int32_t)> s_RangeInt("TevraEngine.Random::RandomRangeInt(System.Int32,System.Int32)");
+InternalCall<float (*)()> s_GetValue("TevraEngine.Random::get_value()");
+InternalCall<void (*)(Vector3*)>
+    s_InsideUnitSphere("TevraEngine.Random::get_insideUnitSphere_Injected(TevraEngine.Vector3&)");
+InternalCall<void (*)(Vector2*)> s_UnitCircle("TevraEngine.Random::GetRandomUnitCircle(TevraEngine.Vector2&)");
 } // namespace
 
 float Random::Range(float min, float max)
 {
-    return osk::ResolveInternalCallCached<float (*)(float, float)>(
-        s_Range, "TevraEngine.Random::Range(System.Single,System.Single)")(min, max);
+    return s_Range.Resolve()(min, max);
 }
 
 int32_t Random::RangeInt(int32_t min, int32_t max)
 {
-    return osk::ResolveInternalCallCached<int32_t (*)(int32_t, int32_t)>(
-        s_RangeInt, "TevraEngine.Random::RandomRangeInt(System.Int32,System.Int32)")(min, max);
+    return s_RangeInt.Resolve()(min, max);
 }
 
 float Random::get_value()
 {
-    return osk::ResolveInternalCallCached<float (*)()>(s_GetValue, "TevraEngine.Random::get_value()")();
+    return s_GetValue.Resolve()();
 }
 
 Vector3 Random::get_insideUnitSphere()
 {
     Vector3 result{0.0f, 0.0f, 0.0f};
-    osk::ResolveInternalCallCached<void (*)(Vector3*)>(
-        s_InsideUnitSphere, "TevraEngine.Random::get_insideUnitSphere_Injected(TevraEngine.Vector3&)")(&result);
+    s_InsideUnitSphere.Resolve()(&result);
     return result;
 }
 
 Vector2 Random::GetRandomUnitCircle()
 {
     Vector2 result{0.0f, 0.0f};
-    osk::ResolveInternalCallCached<void (*)(Vector2*)>(
-        s_UnitCircle, "TevraEngine.Random::GetRandomUnitCircle(TevraEngine.Vector2&)")(&result);
+    s_UnitCircle.Resolve()(&result);
     return result;
 }
 

@@ -1,8 +1,7 @@
 #include "ScriptApi/CoreModule/Screen.h"
-#include <atomic>
 #include "Platform/ScriptRuntime/ClassLibrary.h"
-#include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/Invoker.h"
+#include "ScriptApi/CoreModule/BindingFrame.h"
 #include "ScriptApi/CoreModule/MathConstants.h"
 #include "ScriptApi/CoreModule/StaticClass.h"
 
@@ -10,26 +9,25 @@ namespace TevraEngine
 {
 namespace
 {
-std::atomic<const void*> s_GetWidth{nullptr};
-std::atomic<const void*> s_GetHeight{nullptr};
-std::atomic<const void*> s_GetSafeArea{nullptr};
+InternalCall<int32_t (*)()> s_GetWidth("TevraEngine.Screen::get_width()");
+InternalCall<int32_t (*)()> s_GetHeight("TevraEngine.Screen::get_height()");
+InternalCall<void (*)(Rect*)> s_GetSafeArea("TevraEngine.Screen::get_safeArea_Injected(TevraEngine.Rect&)");
 } // namespace
 
 int32_t Screen::get_width()
 {
-    return osk::ResolveInternalCallCached<int32_t (*)()>(s_GetWidth, "TevraEngine.Screen::get_width()")();
+    return s_GetWidth.Resolve()();
 }
 
 int32_t Screen::get_height()
 {
-    return osk::ResolveInternalCallCached<int32_t (*)()>(s_GetHeight, "TevraEngine.Screen::get_height()")();
+    return s_GetHeight.Resolve()();
 }
 
 Rect Screen::get_safeArea()
 {
     Rect result{0.0f, 0.0f, 0.0f, 0.0f};
-    osk::ResolveInternalCallCached<void (*)(Rect*)>(
-        s_GetSafeArea, "TevraEngine.Screen::get_safeArea_Injected(TevraEngine.Rect&)")(&result);
+    s_GetSafeArea.Resolve()(&result);
     return result;
 }
 

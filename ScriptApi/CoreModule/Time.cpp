@@ -1,8 +1,7 @@
 #include "ScriptApi/CoreModule/Time.h"
-#include <atomic>
 #include "Platform/ScriptRuntime/ClassLibrary.h"
-#include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/Invoker.h"
+#include "ScriptApi/CoreModule/BindingFrame.h"
 #include "ScriptApi/CoreModule/MathConstants.h"
 #include "ScriptApi/CoreModule/StaticClass.h"
 
@@ -10,31 +9,30 @@ namespace TevraEngine
 {
 namespace
 {
-std::atomic<const void*> s_GetTime{nullptr};
-std::atomic<const void*> s_GetDeltaTime{nullptr};
-std::atomic<const void*> s_SetTimeScale{nullptr};
-std::atomic<const void*> s_GetRealtime{nullptr};
+InternalCall<float (*)()> s_GetTime("TevraEngine.Time::get_time()");
+InternalCall<float (*)()> s_GetDeltaTime("TevraEngine.Time::get_deltaTime()");
+InternalCall<void (*)(float)> s_SetTimeScale("TevraEngine.Time::set_timeScale(System.Single)");
+InternalCall<float (*)()> s_GetRealtime("TevraEngine.Time::get_realtimeSinceStartup()");
 } // namespace
 
 float Time::get_time()
 {
-    return osk::ResolveInternalCallCached<float (*)()>(s_GetTime, "TevraEngine.Time::get_time()")();
+    return s_GetTime.Resolve()();
 }
 
 float Time::get_deltaTime()
 {
-    return osk::ResolveInternalCallCached<float (*)()>(s_GetDeltaTime, "TevraEngine.Time::get_deltaTime()")();
+    return s_GetDeltaTime.Resolve()();
 }
 
 void Time::set_timeScale(float value)
 {
-    osk::ResolveInternalCallCached<void (*)(float)>(s_SetTimeScale,
-                                                    "TevraEngine.Time::set_timeScale(System.Single)")(value);
+    s_SetTimeScale.Resolve()(value);
 }
 
 float Time::get_realtimeSinceStartup()
 {
-    return osk::ResolveInternalCallCached<float (*)()>(s_GetRealtime, "TevraEngine.Time::get_realtimeSinceStartup()")();
+    return s_GetRealtime.Resolve()();
 }
 
 void Time::Define(osk::Image& image)

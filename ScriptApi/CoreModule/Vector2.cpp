@@ -3,6 +3,7 @@
 #include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/Invoker.h"
+#include "ScriptApi/CoreModule/BindingFrame.h"
 #include "ScriptApi/CoreModule/MathConstants.h"
 #include "ScriptApi/CoreModule/Mathf.h"
 #include "ScriptApi/CoreModule/ValueTypeSupport.h"
@@ -124,19 +125,19 @@ osk::String* Vector2::ToString(const Vector2* self)
 
 Vector2 Vector2::get_zero()
 {
-    osk::RunClassConstructor(s_Class);
+    RunClassConstructorCheck(s_Class);
     return s_Zero;
 }
 
 Vector2 Vector2::get_one()
 {
-    osk::RunClassConstructor(s_Class);
+    RunClassConstructorCheck(s_Class);
     return s_One;
 }
 
 Vector2 Vector2::get_right()
 {
-    osk::RunClassConstructor(s_Class);
+    RunClassConstructorCheck(s_Class);
     return s_Right;
 }
 

@@ -1,11 +1,10 @@
 #include "ScriptApi/CoreModule/Vector3.h"
-#include <atomic>
 #include <cmath>
 #include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
-#include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/Invoker.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
+#include "ScriptApi/CoreModule/BindingFrame.h"
 #include "ScriptApi/CoreModule/MathConstants.h"
 #include "ScriptApi/CoreModule/Mathf.h"
 #include "ScriptApi/CoreModule/Time.h"
@@ -27,7 +26,9 @@ Vector3 Vector3::s_NegativeInfinity;
 
 namespace
 {
-std::atomic<const void*> s_SlerpSlot{nullptr};
+InternalCall<void (*)(Vector3*, Vector3*, float, Vector3*)>
+    s_Slerp("TevraEngine.Vector3::Slerp_Injected(TevraEngine.Vector3&,TevraEngine.Vector3&,System.Single,TevraEngine."
+            "Vector3&)");
 
 Vector3 Make(float x, float y, float z)
 {
@@ -138,11 +139,8 @@ Vector3 Vector3::Lerp(Vector3 a, Vector3 b, float t)
 
 Vector3 Vector3::Slerp(Vector3 a, Vector3 b, float t)
 {
-    typedef void (*SlerpFunction)(Vector3*, Vector3*, float, Vector3*);
     Vector3 result{0.0f, 0.0f, 0.0f};
-    osk::ResolveInternalCallCached<SlerpFunction>(
-        s_SlerpSlot, "TevraEngine.Vector3::Slerp_Injected(TevraEngine.Vector3&,TevraEngine.Vector3&,System.Single,"
-                     "TevraEngine.Vector3&)")(&a, &b, t, &result);
+    s_Slerp.Resolve()(&a, &b, t, &result);
     return result;
 }
 
@@ -234,42 +232,42 @@ osk::String* Vector3::ToString(const Vector3* self)
 
 Vector3 Vector3::get_zero()
 {
-    osk::RunClassConstructor(s_Class);
+    RunClassConstructorCheck(s_Class);
     return s_Zero;
 }
 Vector3 Vector3::get_one()
 {
-    osk::RunClassConstructor(s_Class);
+    RunClassConstructorCheck(s_Class);
     return s_One;
 }
 Vector3 Vector3::get_up()
 {
-    osk::RunClassConstructor(s_Class);
+    RunClassConstructorCheck(s_Class);
     return s_Up;
 }
 Vector3 Vector3::get_down()
 {
-    osk::RunClassConstructor(s_Class);
+    RunClassConstructorCheck(s_Class);
     return s_Down;
 }
 Vector3 Vector3::get_left()
 {
-    osk::RunClassConstructor(s_Class);
+    RunClassConstructorCheck(s_Class);
     return s_Left;
 }
 Vector3 Vector3::get_right()
 {
-    osk::RunClassConstructor(s_Class);
+    RunClassConstructorCheck(s_Class);
     return s_Right;
 }
 Vector3 Vector3::get_forward()
 {
-    osk::RunClassConstructor(s_Class);
+    RunClassConstructorCheck(s_Class);
     return s_Forward;
 }
 Vector3 Vector3::get_back()
 {
-    osk::RunClassConstructor(s_Class);
+    RunClassConstructorCheck(s_Class);
     return s_Back;
 }
 
