@@ -1,11 +1,56 @@
 #include "Runtime/Scripting/InternalCallRegistration.h"
-#include <array>
+#include "Runtime/Export/DisplayBindings.h"
+#include "Runtime/Export/GraphicsFormatUtilityBindings.h"
+#include "Runtime/Export/MathBindings.h"
+#include "Runtime/Export/QualitySettingsBindings.h"
+#include "Runtime/Export/RandomBindings.h"
+#include "Runtime/Export/ScreenBindings.h"
+#include "Runtime/Export/TimeBindings.h"
 #include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
 
 namespace
 {
-// The bodies of the engine's script classes join this list as they are written; none is yet.
-constexpr std::array<InternalCallEntry, 0> kInternalCalls = {};
+// One row per body: sorted by class full name (case-insensitively), then in the order of each
+// class's registration list.
+const InternalCallEntry kInternalCalls[] = {
+    {"TevraEngine.Display::RelativeMouseAtImpl", reinterpret_cast<const void*>(&Display_RelativeMouseAtImpl)},
+
+    {"TevraEngine.Experimental.Rendering.GraphicsFormatUtility::IsCompressedTextureFormat",
+     reinterpret_cast<const void*>(&GraphicsFormatUtility_IsCompressedTextureFormat)},
+
+    {"TevraEngine.Mathf::GammaToLinearSpace", reinterpret_cast<const void*>(&Mathf_GammaToLinearSpace)},
+
+    {"TevraEngine.QualitySettings::get_activeColorSpace",
+     reinterpret_cast<const void*>(&QualitySettings_get_activeColorSpace)},
+
+    {"TevraEngine.Quaternion::FromToRotation_Injected",
+     reinterpret_cast<const void*>(&Quaternion_FromToRotation_Injected)},
+    {"TevraEngine.Quaternion::Inverse_Injected", reinterpret_cast<const void*>(&Quaternion_Inverse_Injected)},
+    {"TevraEngine.Quaternion::Lerp_Injected", reinterpret_cast<const void*>(&Quaternion_Lerp_Injected)},
+    {"TevraEngine.Quaternion::Internal_FromEulerRad_Injected",
+     reinterpret_cast<const void*>(&Quaternion_Internal_FromEulerRad_Injected)},
+    {"TevraEngine.Quaternion::Internal_ToEulerRad_Injected",
+     reinterpret_cast<const void*>(&Quaternion_Internal_ToEulerRad_Injected)},
+    {"TevraEngine.Quaternion::LookRotation_Injected", reinterpret_cast<const void*>(&Quaternion_LookRotation_Injected)},
+
+    {"TevraEngine.Random::Range", reinterpret_cast<const void*>(&Random_Range)},
+    {"TevraEngine.Random::RandomRangeInt", reinterpret_cast<const void*>(&Random_RandomRangeInt)},
+    {"TevraEngine.Random::get_value", reinterpret_cast<const void*>(&Random_get_value)},
+    {"TevraEngine.Random::get_insideUnitSphere_Injected",
+     reinterpret_cast<const void*>(&Random_get_insideUnitSphere_Injected)},
+    {"TevraEngine.Random::GetRandomUnitCircle", reinterpret_cast<const void*>(&Random_GetRandomUnitCircle)},
+
+    {"TevraEngine.Screen::get_width", reinterpret_cast<const void*>(&Screen_get_width)},
+    {"TevraEngine.Screen::get_height", reinterpret_cast<const void*>(&Screen_get_height)},
+    {"TevraEngine.Screen::get_safeArea_Injected", reinterpret_cast<const void*>(&Screen_get_safeArea_Injected)},
+
+    {"TevraEngine.Time::get_time", reinterpret_cast<const void*>(&Time_get_time)},
+    {"TevraEngine.Time::get_deltaTime", reinterpret_cast<const void*>(&Time_get_deltaTime)},
+    {"TevraEngine.Time::set_timeScale", reinterpret_cast<const void*>(&Time_set_timeScale)},
+    {"TevraEngine.Time::get_realtimeSinceStartup", reinterpret_cast<const void*>(&Time_get_realtimeSinceStartup)},
+
+    {"TevraEngine.Vector3::Slerp_Injected", reinterpret_cast<const void*>(&Vector3_Slerp_Injected)},
+};
 } // namespace
 
 std::span<const InternalCallEntry> GetInternalCallList()

@@ -1,0 +1,19 @@
+#pragma once
+// TevraEngine.TevraException: the engine's own script exception. Its constructor runs the base
+// exception constructor with the message and sets the result code to 0x80004003.
+#include <cstdint>
+#include "Platform/ScriptRuntime/ClassLibrary.h"
+
+namespace TevraEngine
+{
+inline constexpr int32_t kTevraExceptionResult = static_cast<int32_t>(0x80004003u);
+
+struct TevraException : osk::Exception
+{
+    int32_t m_HResult;
+
+    static osk::Class* GetClass();
+    static void Ctor(TevraException* self, osk::String* message);
+};
+OSK_SCRIPT_CLASS(TevraException);
+} // namespace TevraEngine
