@@ -157,47 +157,75 @@ ImageRegistration::ImageRegistration(const char* fileName, ImageDefinition defin
     registry.pending.push_back({fileName, definition, order});
 }
 
-void DefineImages()
+namespace
 {
-    Registry& registry = GetRegistry();
-    std::lock_guard<std::recursive_mutex> lock(registry.mutex);
+// Runs the registered parts of one image, taking them out of the pending list first: a part
+// that requires its own image finds it (partly defined) instead of defining it again. Parts run
+// by their order, ties in registration order (static initialisers of different files run in no
+// set order, so parts that depend on each other must differ in order).
+void DefineImageLocked(Registry& registry, const std::string& fileName)
+{
+    std::vector<PendingImage> parts;
+    std::vector<PendingImage> others;
+    for (const PendingImage& entry : registry.pending)
+        (fileName == entry.fileName ? parts : others).push_back(entry);
+    registry.pending.swap(others);
+    std::stable_sort(parts.begin(), parts.end(),
+                     [](const PendingImage& a, const PendingImage& b) { return a.order < b.order; });
+    auto image = std::make_unique<Image>();
+    image->name = fileName;
+    const size_t dot = image->name.rfind('.');
+    image->assemblyName = dot == std::string::npos ? image->name : image->name.substr(0, dot);
+    Image* defined = image.get();
+    registry.images.push_back(std::move(image));
+    for (const PendingImage& part : parts)
+        part.definition(*defined);
+    defined->defined = true;
+}
+
+void QueueCorlibLocked(Registry& registry)
+{
     // The class library first: every other image builds on it. It is called directly (not
     // registered) so that linking the runtime always brings it in.
     if (FindImage(kCorlibImageName) == nullptr)
         registry.pending.insert(registry.pending.begin(), PendingImage{kCorlibImageName, &DefineCorlibImage, 0});
-    std::vector<PendingImage> pending;
-    pending.swap(registry.pending);
-    // Images in the order their first part registered; the parts of one image by their order,
-    // ties in registration order (static initialisers of different files run in no set order,
-    // so parts that depend on each other must differ in order).
-    std::vector<std::string> imageOrder;
-    for (const PendingImage& entry : pending)
+}
+} // namespace
+
+void DefineImages()
+{
+    Registry& registry = GetRegistry();
+    std::lock_guard<std::recursive_mutex> lock(registry.mutex);
+    QueueCorlibLocked(registry);
+    // Images in the order their first part registered, unless a definition required another
+    // image earlier.
+    while (!registry.pending.empty())
     {
-        if (std::find(imageOrder.begin(), imageOrder.end(), entry.fileName) == imageOrder.end())
-            imageOrder.push_back(entry.fileName);
-    }
-    for (const std::string& fileName : imageOrder)
-    {
-        if (FindImage(fileName.c_str()) != nullptr)
-            continue;
-        std::vector<PendingImage> parts;
-        for (const PendingImage& entry : pending)
+        const std::string fileName = registry.pending.front().fileName;
+        if (FindImage(fileName.c_str()) == nullptr)
         {
-            if (fileName == entry.fileName)
-                parts.push_back(entry);
+            DefineImageLocked(registry, fileName);
+            continue;
         }
-        std::stable_sort(parts.begin(), parts.end(),
-                         [](const PendingImage& a, const PendingImage& b) { return a.order < b.order; });
-        auto image = std::make_unique<Image>();
-        image->name = fileName;
-        const size_t dot = image->name.rfind('.');
-        image->assemblyName = dot == std::string::npos ? image->name : image->name.substr(0, dot);
-        Image* defined = image.get();
-        registry.images.push_back(std::move(image));
-        for (const PendingImage& part : parts)
-            part.definition(*defined);
-        defined->defined = true;
+        // Parts registered for an image already defined are not run.
+        std::erase_if(registry.pending, [&](const PendingImage& entry) { return fileName == entry.fileName; });
     }
+}
+
+Image* RequireImage(const char* fileName)
+{
+    Registry& registry = GetRegistry();
+    std::lock_guard<std::recursive_mutex> lock(registry.mutex);
+    if (Image* image = FindImage(fileName))
+        return image;
+    QueueCorlibLocked(registry);
+    const bool registered =
+        std::any_of(registry.pending.begin(), registry.pending.end(),
+                    [&](const PendingImage& entry) { return std::strcmp(fileName, entry.fileName) == 0; });
+    if (!registered)
+        return nullptr;
+    DefineImageLocked(registry, fileName);
+    return FindImage(fileName);
 }
 
 Image* FindImage(const char* fileName)

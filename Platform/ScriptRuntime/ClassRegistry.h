@@ -37,6 +37,10 @@ struct ImageRegistration
 void DefineImages();
 // A defined image by file name; null when none is compiled in.
 Image* FindImage(const char* fileName);
+// The image, defined now if its parts are registered but have not run yet: an image whose
+// classes build on another image's calls this first, whatever order the images registered in.
+// Null when no part of that name is registered.
+Image* RequireImage(const char* fileName);
 std::vector<Image*> GetDefinedImages();
 
 // A top-level class of an image by namespace and name; null when absent.

@@ -27,6 +27,26 @@ void DefineLate(osk::Image& image)
     osk::ClassBuilder(image, "Parts", "Late", sizeof(osk::Object)).Done();
 }
 
+// An image that builds on another one registered after it.
+constexpr const char* kDependentImage = "ImagePartsDependent.dll";
+constexpr const char* kBaseImage = "ImagePartsBase.dll";
+
+void DefineDependent(osk::Image& image)
+{
+    osk::Image* base = osk::RequireImage(kBaseImage);
+    osk::Class* parent = base != nullptr ? osk::FindClass(base, "Parts", "Root") : nullptr;
+    osk::ClassBuilder(image, "Parts", "Leaf", sizeof(osk::Object))
+        .Parent(parent != nullptr ? parent : osk::Corlib().object)
+        .Done();
+}
+
+void DefineBaseImage(osk::Image& image)
+{
+    osk::ClassBuilder(image, "Parts", "Root", sizeof(osk::Object)).Done();
+}
+
+osk::ImageRegistration s_Dependent(kDependentImage, &DefineDependent);
+osk::ImageRegistration s_BaseImage(kBaseImage, &DefineBaseImage);
 osk::ImageRegistration s_Derived(kPartsImage, &DefineDerived, 20);
 osk::ImageRegistration s_Base(kPartsImage, &DefineBase, 10);
 osk::ImageRegistration s_Late(kPartsImage, &DefineLate, 20);
@@ -43,6 +63,21 @@ TEST(ImageParts, RunInOrderOnOneImage)
     EXPECT_STREQ(image->classes[2]->name, "Late");
     EXPECT_EQ(image->classes[1]->parent, image->classes[0]);
     EXPECT_TRUE(image->defined);
+}
+
+TEST(ImageParts, AnImageRequiredByAnotherIsDefinedFirst)
+{
+    osk::DefineImages();
+    osk::Image* dependent = osk::FindImage(kDependentImage);
+    osk::Image* base = osk::FindImage(kBaseImage);
+    ASSERT_NE(dependent, nullptr);
+    ASSERT_NE(base, nullptr);
+    ASSERT_EQ(dependent->classes.size(), 1u);
+    ASSERT_EQ(base->classes.size(), 1u);
+    EXPECT_EQ(dependent->classes[0]->parent, base->classes[0]);
+    // Defined once, with its one part.
+    EXPECT_EQ(osk::RequireImage(kBaseImage), base);
+    EXPECT_EQ(osk::RequireImage("NoSuchImage.dll"), nullptr);
 }
 
 TEST(ImageParts, AnImageIsDefinedOnce)
