@@ -92,6 +92,19 @@ std::function<void(BindingScriptHost&)>& ReceiverReaction()
     return s_Reaction;
 }
 
+BindingScriptHost* AttachReceiver(GameObject& gameObject)
+{
+    // Several on one game object, as scripted behaviours may be: attached past the one-per-class rule.
+    core::string error;
+    Component* host =
+        ProduceAndAttachComponent(gameObject, BindingScriptHost::GetTypeStatic(), nullptr, nullptr, &error);
+    EXPECT_NE(host, nullptr) << error.c_str();
+    if (host == nullptr)
+        return nullptr;
+    Scripting::NewObjectBoundToNative(ReceiverClass(), host);
+    return static_cast<BindingScriptHost*>(host);
+}
+
 ScriptingClassPtr ReceiverClass()
 {
     return managertests::FindTestClass(managertests::kCoreModuleImage, "BindingTests", "Receiver");
@@ -171,10 +184,7 @@ GameObject* BindingTest::MakeGameObject(const char* name)
 
 BindingScriptHost* BindingTest::AddReceiver(GameObject& gameObject)
 {
-    Component* host = AddComponent(gameObject, BindingScriptHost::GetTypeStatic());
-    EXPECT_NE(host, nullptr);
-    Scripting::NewObjectBoundToNative(bindingtests::ReceiverClass(), host);
-    return static_cast<BindingScriptHost*>(host);
+    return bindingtests::AttachReceiver(gameObject);
 }
 
 Transform& BindingTest::TransformOf(GameObject& gameObject)

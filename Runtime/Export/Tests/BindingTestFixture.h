@@ -50,6 +50,8 @@ struct ReceivedCall
 std::vector<ReceivedCall>& GetReceivedCalls();
 std::function<void(BindingScriptHost&)>& ReceiverReaction();
 
+// A script host on the game object whose script instance is a BindingTests.Receiver.
+BindingScriptHost* AttachReceiver(GameObject& gameObject);
 ScriptingClassPtr ReceiverClass();
 ScriptingClassPtr CoreClass(const char* name);
 // A System.Type object of the class.
