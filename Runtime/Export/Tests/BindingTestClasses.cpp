@@ -5,6 +5,8 @@
 #include "Platform/ScriptRuntime/Invoker.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/BaseClasses/TypeAttributes.h"
 #include "Runtime/Export/Tests/BindingTestFixture.h"
@@ -195,4 +197,37 @@ Transform& BindingTest::TransformOf(GameObject& gameObject)
 ScriptingObjectPtr BindingTest::Wrap(Object* object)
 {
     return Scripting::GetOrCreateScriptingWrapper(object);
+}
+
+namespace
+{
+DelayedCallTime s_Clock;
+DelayedCallTime TestClock()
+{
+    return s_Clock;
+}
+} // namespace
+
+void DelayedCallBindingTest::SetUp()
+{
+    BindingTest::SetUp();
+    s_Clock = DelayedCallTime{0.0, 0.0, 0.0, 0};
+    SetDelayedCallTimeSource(&TestClock);
+    m_PreviousDelayedCalls = GetManagerFromContext(ManagerContext::kDelayedCallManager);
+    m_DelayedCalls = CreateObjectFromCode<DelayedCallManager>();
+    ASSERT_TRUE(SetManagerInContext(ManagerContext::kDelayedCallManager, m_DelayedCalls));
+}
+
+void DelayedCallBindingTest::TearDown()
+{
+    SetManagerInContext(ManagerContext::kDelayedCallManager, m_PreviousDelayedCalls);
+    DestroySingleObject(m_DelayedCalls);
+    SetDelayedCallTimeSource(nullptr);
+    BindingTest::TearDown();
+}
+
+void DelayedCallBindingTest::RunFrameAt(double time)
+{
+    s_Clock = DelayedCallTime{time, time, time, s_Clock.frameCount + 1};
+    m_DelayedCalls->Update(DelayedCallManager::kRunDynamicFrameRate);
 }

@@ -87,3 +87,18 @@ protected:
 
     std::vector<int32_t> m_Created;
 };
+
+class DelayedCallManager;
+
+// With a delayed-call manager of its own, on a clock that only RunFrameAt advances.
+class DelayedCallBindingTest : public BindingTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // One frame at that time: the dynamic-frame-rate pass of the delayed calls.
+    void RunFrameAt(double time);
+
+    Object* m_PreviousDelayedCalls = nullptr;
+    DelayedCallManager* m_DelayedCalls = nullptr;
+};

@@ -32,40 +32,7 @@ std::string Utf8(osk::String* text)
     return text != nullptr ? osk::ToUtf8(text) : std::string("<null>");
 }
 
-DelayedCallTime s_Clock;
-DelayedCallTime TestClock()
-{
-    return s_Clock;
-}
-
-class ObjectBindingsTest : public BindingTest
-{
-protected:
-    void SetUp() override
-    {
-        BindingTest::SetUp();
-        s_Clock = DelayedCallTime{0.0, 0.0, 0.0, 0};
-        SetDelayedCallTimeSource(&TestClock);
-        m_PreviousDelayedCalls = GetManagerFromContext(ManagerContext::kDelayedCallManager);
-        m_DelayedCalls = CreateObjectFromCode<DelayedCallManager>();
-        ASSERT_TRUE(SetManagerInContext(ManagerContext::kDelayedCallManager, m_DelayedCalls));
-    }
-    void TearDown() override
-    {
-        SetManagerInContext(ManagerContext::kDelayedCallManager, m_PreviousDelayedCalls);
-        DestroySingleObject(m_DelayedCalls);
-        SetDelayedCallTimeSource(nullptr);
-        BindingTest::TearDown();
-    }
-    void RunFrameAt(double time)
-    {
-        s_Clock = DelayedCallTime{time, time, time, s_Clock.frameCount + 1};
-        m_DelayedCalls->Update(DelayedCallManager::kRunDynamicFrameRate);
-    }
-
-    Object* m_PreviousDelayedCalls = nullptr;
-    DelayedCallManager* m_DelayedCalls = nullptr;
-};
+using ObjectBindingsTest = DelayedCallBindingTest;
 
 TEST_F(ObjectBindingsTest, DestroyOfNothingIsSilent)
 {
