@@ -79,6 +79,14 @@ void DefineBindingClasses(osk::Image& image)
     osk::ClassBuilder(image, "TevraEngine", "BindingProbe", sizeof(managertests::EngineObject))
         .Parent(component)
         .Done();
+    // Engine arrays of vectors go back to script code as Vector3[]; another part of the image may
+    // define the class already.
+    if (osk::FindClass(&image, "TevraEngine", "Vector3") == nullptr)
+        osk::ClassBuilder(image, "TevraEngine", "Vector3", sizeof(osk::Object) + 12)
+            .Parent(c.valueType)
+            .ValueType(12)
+            .PointerFree()
+            .Done();
 }
 
 osk::ImageRegistration s_BindingClasses(managertests::kCoreModuleImage, &DefineBindingClasses, 500);
