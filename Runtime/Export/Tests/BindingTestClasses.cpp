@@ -70,8 +70,11 @@ void DefineBindingClasses(osk::Image& image)
     osk::Class* behaviour =
         managertests::FindTestClass(managertests::kCoreModuleImage, "TevraEngine", "ScriptBehaviour");
     osk::Class* component = managertests::FindTestClass(managertests::kCoreModuleImage, "TevraEngine", "Component");
+    osk::Class* pokeable =
+        osk::ClassBuilder(image, "BindingTests", "IPokeable", sizeof(osk::Object)).Interface().Abstract().Done();
     osk::ClassBuilder(image, "BindingTests", "Receiver", sizeof(managertests::EngineObject))
         .Parent(behaviour)
+        .Implements(pokeable)
         .Method("Poke", &osk::InstanceInvoker<&Receiver_Poke>::Invoke, osk::ByVal(c.voidClass), {})
         .Method("Take", &osk::InstanceInvoker<&Receiver_Take>::Invoke, osk::ByVal(c.voidClass),
                 {{"value", osk::ByVal(c.object)}})

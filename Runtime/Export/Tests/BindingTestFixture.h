@@ -2,7 +2,7 @@
 // Internal-call bodies called as script code calls them: resolved by their script-side signature
 // and handed script wrappers of real engine objects, with a scripting manager loaded on the test
 // images. The core module image gets a part of its own (BindingTestClasses.cpp):
-//   - "BindingTests.Receiver", a script behaviour whose "Poke" and "Take(System.Object)" methods
+//   - "BindingTests.Receiver", a script behaviour implementing the interface "BindingTests.IPokeable" whose "Poke" and "Take(System.Object)" methods
 //     record the call and run the test's reaction (ReceiverReaction);
 //   - "TevraEngine.BindingProbe", the script class of the engine component BindingProbe.
 // Engine classes of these tests: BindingScriptHost (hosts a script instance, as scripted

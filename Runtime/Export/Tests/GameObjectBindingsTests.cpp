@@ -179,6 +179,11 @@ TEST_F(GameObjectBindingsTest, ComponentQueriesByEngineTypeScriptClassAndNull)
     EXPECT_EQ(Native(getComponent(self, TypeOf(CoreClass("Transform")).Get())), target->QueryTransform());
     EXPECT_EQ(Native(getComponent(self, TypeOf(ReceiverClass()).Get())), receiver);
     EXPECT_EQ(getComponent(self, TypeOf(CoreClass("BindingProbe")).Get()), nullptr);
+    // An interface matches the script classes that implement it.
+    ScriptingClassPtr pokeable =
+        managertests::FindTestClass(managertests::kCoreModuleImage, "BindingTests", "IPokeable");
+    ASSERT_NE(pokeable, nullptr);
+    EXPECT_EQ(Native(getComponent(self, TypeOf(pokeable).Get())), receiver);
     EXPECT_TRUE(RaisesScriptException([&] { getComponent(self, nullptr); }, "System", "ArgumentException",
                                       "Type cannot be null."));
 }
@@ -418,6 +423,19 @@ TEST_F(GameObjectBindingsTest, SendMessagePassesTheValueAndSkipsInactiveGameObje
 
     target->SetActive(false);
     send(self, osk::NewString("Poke"), nullptr, 0);
+    EXPECT_EQ(GetReceivedCalls().size(), 1u);
+}
+
+TEST_F(GameObjectBindingsTest, SendMessageDuringAwakeWarnsAndStillDelivers)
+{
+    SendMessageFn send = Resolve<SendMessageFn>(kSendMessage);
+    GameObject* target = MakeGameObject("Target");
+    AddReceiver(*target);
+    const int32_t previous = SetDestroyImmediateForbidden(GetDestroyImmediateForbidden() | kInsideAwakeOrValidate);
+    LogCapture capture;
+    send(Wrap(target).Get(), osk::NewString("Poke"), nullptr, 0);
+    SetDestroyImmediateForbidden(previous);
+    EXPECT_TRUE(capture.Contains("SendMessage cannot be called during Awake, CheckConsistency, or OnValidate."));
     EXPECT_EQ(GetReceivedCalls().size(), 1u);
 }
 } // namespace

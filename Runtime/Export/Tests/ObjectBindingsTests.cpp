@@ -79,6 +79,23 @@ TEST_F(ObjectBindingsTest, DestroyWithDelayWaitsAndLeavesBehavioursRunning)
     EXPECT_NE(target->QueryTransform(), nullptr); // only the component went
 }
 
+TEST_F(ObjectBindingsTest, AnObjectThatMayNotBeDestroyedNowIsKept)
+{
+    DestroyFn destroy = Resolve<DestroyFn>("TevraEngine.Object::Destroy(TevraEngine.Object,System.Single)");
+    auto destroyImmediate = Resolve<void (*)(osk::Object*, ScriptingBool)>(
+        "TevraEngine.Object::DestroyImmediate(TevraEngine.Object,System.Boolean)");
+    GameObject* target = MakeGameObject("Pinned");
+    target->SetHideFlags(64);
+    const int32_t id = target->GetInstanceID();
+    LogCapture capture;
+    destroy(Wrap(target).Get(), 0.0f);
+    destroyImmediate(Wrap(target).Get(), 1);
+    RunFrameAt(1.0);
+    EXPECT_NE(Object::IDToPointer(id), nullptr);
+    EXPECT_TRUE(capture.Contains("Destroying object \"Pinned\" is not allowed at this time."));
+    target->SetHideFlags(0);
+}
+
 TEST_F(ObjectBindingsTest, DestroyImmediateDestroysNowAndIgnoresNull)
 {
     auto destroyImmediate = Resolve<void (*)(osk::Object*, ScriptingBool)>(
