@@ -1,4 +1,5 @@
 #include "Runtime/Scripting/ScriptingComponentQueries.h"
+#include "Platform/ScriptRuntime/ScriptClass.h"
 #include "Platform/ScriptRuntime/Collections.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Containers/DynamicArray.h"
@@ -72,6 +73,15 @@ struct ComponentSearch
     }
 };
 
+// The result list comes from script code as a System.Object: only a List of references may have
+// wrappers written into its item array.
+bool IsListOfReferences(ScriptingObjectPtr listObject)
+{
+    ScriptingClassPtr klass = Scripting::GetObjectClass(listObject);
+    return Scripting::IsGenericList(klass) && klass->genericArguments.size() == 1 &&
+           klass->genericArguments[0] != nullptr && !Scripting::IsValueType(klass->genericArguments[0]);
+}
+
 ScriptingObjectPtr FillResultList(ScriptingObjectPtr listObject, ScriptingClassPtr elementClass,
                                   const dynamic_array<Component*>& matches)
 {
@@ -144,6 +154,11 @@ ScriptingObjectPtr GetComponentsImplementation(const ScriptingGetComponentsArgs&
     }
     if (args.gameObject == nullptr)
         return SCRIPTING_NULL;
+    if (args.resultList != nullptr && !args.firstOnly && !IsListOfReferences(args.resultList))
+    {
+        *exception = CreateArgumentException("The result list must be a List of components.");
+        return SCRIPTING_NULL;
+    }
 
     const ComponentFilter filter = MakeComponentFilter(klass);
     ComponentSearch search{filter, args.firstOnly};

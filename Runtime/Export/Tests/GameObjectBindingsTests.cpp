@@ -275,6 +275,15 @@ TEST_F(GameObjectBindingsTest, ComponentsAsANewArrayOrIntoAResultList)
     EXPECT_EQ(getComponents(self, receiverType, 1, 1, 0, 0, list), nullptr);
     EXPECT_EQ(Scripting::GetArrayLength(list->items), 3u);
     EXPECT_EQ(list->size, 3);
+
+    // Anything but a List of references is refused before a wrapper is written into it.
+    osk::ListObject* numbers = osk::NewList(osk::GetListClass(osk::Corlib().int32));
+    osk::StoreReference(&numbers->items, osk::NewArray(osk::Corlib().int32, 1));
+    for (osk::Object* notAList : {static_cast<osk::Object*>(numbers), Wrap(child).Get()})
+        EXPECT_TRUE(RaisesScriptException([&] { getComponents(self, receiverType, 1, 0, 0, 0, notAList); }, "System",
+                                          "ArgumentException", "The result list must be a List of components."));
+    EXPECT_EQ(numbers->size, 0);
+    EXPECT_EQ(osk::ArrayElements<int32_t>(numbers->items)[0], 0);
 }
 
 TEST_F(GameObjectBindingsTest, AddComponentByType)
