@@ -10,6 +10,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/SceneManager/SceneManager.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -226,6 +227,25 @@ TEST_F(ObjectBindingsTest, FindObjectsOfTypeSkipsInactiveGameObjectsAndRefusesBa
     EXPECT_EQ(find(TypeOf(osk::Corlib().string).Get()), nullptr);
     EXPECT_TRUE(capture.Contains("FindAllObjectsOfType: The type has to be derived from TevraEngine.Object. Type is "
                                  "String."));
+}
+
+TEST_F(ObjectBindingsTest, DontDestroyOnLoadKeepsRootsOnly)
+{
+    auto keep = Resolve<void (*)(osk::Object*)>("TevraEngine.Object::DontDestroyOnLoad(TevraEngine.Object)");
+    ASSERT_NE(GetSceneManagerPtr(), nullptr);
+    TevraScene& kept = GetSceneManager().GetDontDestroyOnLoadScene();
+    GameObject* root = MakeGameObject("Root");
+    GameObject* child = MakeGameObject("Child");
+    TransformOf(*child).SetParent(&TransformOf(*root));
+    Component* probe = AddComponent(*root, BindingProbe::GetTypeStatic());
+
+    LogCapture capture;
+    keep(Wrap(child).Get());
+    EXPECT_TRUE(capture.Contains("DontDestroyOnLoad only works for root GameObjects or components on root "
+                                 "GameObjects."));
+    EXPECT_NE(TransformOf(*child).GetScene(), &kept);
+    keep(Wrap(probe).Get()); // a component stands for its game object
+    EXPECT_EQ(TransformOf(*root).GetScene(), &kept);
 }
 
 TEST_F(ObjectBindingsTest, HideFlagsAreStored)
