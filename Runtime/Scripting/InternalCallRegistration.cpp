@@ -1,11 +1,16 @@
 #include "Runtime/Scripting/InternalCallRegistration.h"
+#include "Runtime/Export/BehaviourBindings.h"
+#include "Runtime/Export/ComponentBindings.h"
 #include "Runtime/Export/DisplayBindings.h"
+#include "Runtime/Export/GameObjectBindings.h"
 #include "Runtime/Export/GraphicsFormatUtilityBindings.h"
 #include "Runtime/Export/MathBindings.h"
+#include "Runtime/Export/ObjectBindings.h"
 #include "Runtime/Export/QualitySettingsBindings.h"
 #include "Runtime/Export/RandomBindings.h"
 #include "Runtime/Export/ScreenBindings.h"
 #include "Runtime/Export/TimeBindings.h"
+#include "Runtime/Export/TransformBindings.h"
 #include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
 
 namespace
@@ -13,16 +18,58 @@ namespace
 // One row per body: sorted by class full name (case-insensitively), then in the order of each
 // class's registration list.
 const InternalCallEntry kInternalCalls[] = {
+    // TevraEngine.Behaviour
+    {"TevraEngine.Behaviour::set_enabled", reinterpret_cast<const void*>(&Behaviour_set_enabled)},
+    // TevraEngine.Component
+    {"TevraEngine.Component::get_transform", reinterpret_cast<const void*>(&Component_get_transform)},
+    {"TevraEngine.Component::get_gameObject", reinterpret_cast<const void*>(&Component_get_gameObject)},
+    {"TevraEngine.Component::GetComponentFastPath", reinterpret_cast<const void*>(&Component_GetComponentFastPath)},
+    // TevraEngine.Display
     {"TevraEngine.Display::RelativeMouseAtImpl", reinterpret_cast<const void*>(&Display_RelativeMouseAtImpl)},
-
+    // TevraEngine.Experimental.Rendering.GraphicsFormatUtility
     {"TevraEngine.Experimental.Rendering.GraphicsFormatUtility::IsCompressedTextureFormat",
      reinterpret_cast<const void*>(&GraphicsFormatUtility_IsCompressedTextureFormat)},
-
+    // TevraEngine.GameObject
+    {"TevraEngine.GameObject::GetComponent", reinterpret_cast<const void*>(&GameObject_GetComponent)},
+    {"TevraEngine.GameObject::GetComponentFastPath", reinterpret_cast<const void*>(&GameObject_GetComponentFastPath)},
+    {"TevraEngine.GameObject::GetComponentInChildren",
+     reinterpret_cast<const void*>(&GameObject_GetComponentInChildren)},
+    {"TevraEngine.GameObject::GetComponentsInternal", reinterpret_cast<const void*>(&GameObject_GetComponentsInternal)},
+    {"TevraEngine.GameObject::Internal_AddComponentWithType",
+     reinterpret_cast<const void*>(&GameObject_Internal_AddComponentWithType)},
+    {"TevraEngine.GameObject::get_transform", reinterpret_cast<const void*>(&GameObject_get_transform)},
+    {"TevraEngine.GameObject::get_layer", reinterpret_cast<const void*>(&GameObject_get_layer)},
+    {"TevraEngine.GameObject::set_layer", reinterpret_cast<const void*>(&GameObject_set_layer)},
+    {"TevraEngine.GameObject::SetActive", reinterpret_cast<const void*>(&GameObject_SetActive)},
+    {"TevraEngine.GameObject::get_activeSelf", reinterpret_cast<const void*>(&GameObject_get_activeSelf)},
+    {"TevraEngine.GameObject::get_tag", reinterpret_cast<const void*>(&GameObject_get_tag)},
+    {"TevraEngine.GameObject::set_tag", reinterpret_cast<const void*>(&GameObject_set_tag)},
+    {"TevraEngine.GameObject::FindGameObjectWithTag", reinterpret_cast<const void*>(&GameObject_FindGameObjectWithTag)},
+    {"TevraEngine.GameObject::SendMessage", reinterpret_cast<const void*>(&GameObject_SendMessage)},
+    {"TevraEngine.GameObject::Internal_CreateGameObject",
+     reinterpret_cast<const void*>(&GameObject_Internal_CreateGameObject)},
+    {"TevraEngine.GameObject::Find", reinterpret_cast<const void*>(&GameObject_Find)},
+    // TevraEngine.Mathf
     {"TevraEngine.Mathf::GammaToLinearSpace", reinterpret_cast<const void*>(&Mathf_GammaToLinearSpace)},
-
+    // TevraEngine.Object
+    {"TevraEngine.Object::Destroy", reinterpret_cast<const void*>(&Object_Destroy)},
+    {"TevraEngine.Object::DestroyImmediate", reinterpret_cast<const void*>(&Object_DestroyImmediate)},
+    {"TevraEngine.Object::FindObjectsOfType", reinterpret_cast<const void*>(&Object_FindObjectsOfType)},
+    {"TevraEngine.Object::DontDestroyOnLoad", reinterpret_cast<const void*>(&Object_DontDestroyOnLoad)},
+    {"TevraEngine.Object::set_hideFlags", reinterpret_cast<const void*>(&Object_set_hideFlags)},
+    {"TevraEngine.Object::GetOffsetOfInstanceIDInCPlusPlusObject",
+     reinterpret_cast<const void*>(&Object_GetOffsetOfInstanceIDInCPlusPlusObject)},
+    {"TevraEngine.Object::Internal_CloneSingle", reinterpret_cast<const void*>(&Object_Internal_CloneSingle)},
+    {"TevraEngine.Object::Internal_InstantiateSingle_Injected",
+     reinterpret_cast<const void*>(&Object_Internal_InstantiateSingle_Injected)},
+    {"TevraEngine.Object::ToString", reinterpret_cast<const void*>(&Object_ToString)},
+    {"TevraEngine.Object::GetName", reinterpret_cast<const void*>(&Object_GetName)},
+    {"TevraEngine.Object::SetName", reinterpret_cast<const void*>(&Object_SetName)},
+    {"TevraEngine.Object::FindObjectFromInstanceID", reinterpret_cast<const void*>(&Object_FindObjectFromInstanceID)},
+    // TevraEngine.QualitySettings
     {"TevraEngine.QualitySettings::get_activeColorSpace",
      reinterpret_cast<const void*>(&QualitySettings_get_activeColorSpace)},
-
+    // TevraEngine.Quaternion
     {"TevraEngine.Quaternion::FromToRotation_Injected",
      reinterpret_cast<const void*>(&Quaternion_FromToRotation_Injected)},
     {"TevraEngine.Quaternion::Inverse_Injected", reinterpret_cast<const void*>(&Quaternion_Inverse_Injected)},
@@ -32,23 +79,56 @@ const InternalCallEntry kInternalCalls[] = {
     {"TevraEngine.Quaternion::Internal_ToEulerRad_Injected",
      reinterpret_cast<const void*>(&Quaternion_Internal_ToEulerRad_Injected)},
     {"TevraEngine.Quaternion::LookRotation_Injected", reinterpret_cast<const void*>(&Quaternion_LookRotation_Injected)},
-
+    // TevraEngine.Random
     {"TevraEngine.Random::Range", reinterpret_cast<const void*>(&Random_Range)},
     {"TevraEngine.Random::RandomRangeInt", reinterpret_cast<const void*>(&Random_RandomRangeInt)},
     {"TevraEngine.Random::get_value", reinterpret_cast<const void*>(&Random_get_value)},
     {"TevraEngine.Random::get_insideUnitSphere_Injected",
      reinterpret_cast<const void*>(&Random_get_insideUnitSphere_Injected)},
     {"TevraEngine.Random::GetRandomUnitCircle", reinterpret_cast<const void*>(&Random_GetRandomUnitCircle)},
-
+    // TevraEngine.Screen
     {"TevraEngine.Screen::get_width", reinterpret_cast<const void*>(&Screen_get_width)},
     {"TevraEngine.Screen::get_height", reinterpret_cast<const void*>(&Screen_get_height)},
     {"TevraEngine.Screen::get_safeArea_Injected", reinterpret_cast<const void*>(&Screen_get_safeArea_Injected)},
-
+    // TevraEngine.Time
     {"TevraEngine.Time::get_time", reinterpret_cast<const void*>(&Time_get_time)},
     {"TevraEngine.Time::get_deltaTime", reinterpret_cast<const void*>(&Time_get_deltaTime)},
     {"TevraEngine.Time::set_timeScale", reinterpret_cast<const void*>(&Time_set_timeScale)},
     {"TevraEngine.Time::get_realtimeSinceStartup", reinterpret_cast<const void*>(&Time_get_realtimeSinceStartup)},
-
+    // TevraEngine.Transform
+    {"TevraEngine.Transform::get_position_Injected", reinterpret_cast<const void*>(&Transform_get_position_Injected)},
+    {"TevraEngine.Transform::set_position_Injected", reinterpret_cast<const void*>(&Transform_set_position_Injected)},
+    {"TevraEngine.Transform::get_localPosition_Injected",
+     reinterpret_cast<const void*>(&Transform_get_localPosition_Injected)},
+    {"TevraEngine.Transform::set_localPosition_Injected",
+     reinterpret_cast<const void*>(&Transform_set_localPosition_Injected)},
+    {"TevraEngine.Transform::get_rotation_Injected", reinterpret_cast<const void*>(&Transform_get_rotation_Injected)},
+    {"TevraEngine.Transform::set_rotation_Injected", reinterpret_cast<const void*>(&Transform_set_rotation_Injected)},
+    {"TevraEngine.Transform::get_localRotation_Injected",
+     reinterpret_cast<const void*>(&Transform_get_localRotation_Injected)},
+    {"TevraEngine.Transform::set_localRotation_Injected",
+     reinterpret_cast<const void*>(&Transform_set_localRotation_Injected)},
+    {"TevraEngine.Transform::get_localScale_Injected",
+     reinterpret_cast<const void*>(&Transform_get_localScale_Injected)},
+    {"TevraEngine.Transform::set_localScale_Injected",
+     reinterpret_cast<const void*>(&Transform_set_localScale_Injected)},
+    {"TevraEngine.Transform::GetParent", reinterpret_cast<const void*>(&Transform_GetParent)},
+    {"TevraEngine.Transform::SetParent", reinterpret_cast<const void*>(&Transform_SetParent)},
+    {"TevraEngine.Transform::get_worldToLocalMatrix_Injected",
+     reinterpret_cast<const void*>(&Transform_get_worldToLocalMatrix_Injected)},
+    {"TevraEngine.Transform::get_localToWorldMatrix_Injected",
+     reinterpret_cast<const void*>(&Transform_get_localToWorldMatrix_Injected)},
+    {"TevraEngine.Transform::Internal_LookAt_Injected",
+     reinterpret_cast<const void*>(&Transform_Internal_LookAt_Injected)},
+    {"TevraEngine.Transform::InverseTransformDirection_Injected",
+     reinterpret_cast<const void*>(&Transform_InverseTransformDirection_Injected)},
+    {"TevraEngine.Transform::TransformPoint_Injected",
+     reinterpret_cast<const void*>(&Transform_TransformPoint_Injected)},
+    {"TevraEngine.Transform::InverseTransformPoint_Injected",
+     reinterpret_cast<const void*>(&Transform_InverseTransformPoint_Injected)},
+    {"TevraEngine.Transform::get_childCount", reinterpret_cast<const void*>(&Transform_get_childCount)},
+    {"TevraEngine.Transform::GetChild", reinterpret_cast<const void*>(&Transform_GetChild)},
+    // TevraEngine.Vector3
     {"TevraEngine.Vector3::Slerp_Injected", reinterpret_cast<const void*>(&Vector3_Slerp_Injected)},
 };
 } // namespace
