@@ -447,8 +447,9 @@ struct ModuleTableCase
     const ScriptingClassTableDesc& (*table)();
     const void* (*get)();
     size_t slots;
-    size_t typeLines;   // required classes the test images lack
-    size_t methodLines; // required methods the test images lack
+    size_t typeLines;    // required classes the test images lack
+    size_t methodLines;  // required methods the test images lack
+    const char* oneLine; // one of those lines, whole; null when none
 };
 
 void PrintTo(const ModuleTableCase& test, std::ostream* out)
@@ -480,6 +481,10 @@ TEST_P(ModuleTables, EachBuildReportsExactlyWhatTheLoadedImagesLack)
     const std::string assembly = std::string("[") + table.assembly + "]";
     EXPECT_EQ(test.typeLines, Occurrences(text, "Unable to find type " + assembly)) << text;
     EXPECT_EQ(test.methodLines, Occurrences(text, " in " + assembly)) << text;
+    if (test.oneLine != nullptr)
+    {
+        EXPECT_EQ(1u, Occurrences(text, std::string(test.oneLine) + "\n")) << text;
+    }
 
     // Every lookup: a found entry is the class or method of that name; a missing one is null.
     const void* record = test.get();
@@ -505,28 +510,40 @@ TEST_P(ModuleTables, EachBuildReportsExactlyWhatTheLoadedImagesLack)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ModuleTables,
-    testing::Values(ModuleTableCase{"GameCenter", &GetGameCenterScriptingClassesTable,
-                                    &RecordOf<GameCenterScriptingClasses, &GetGameCenterScriptingClasses>, 26, 5, 21},
-                    ModuleTableCase{"Audio", &GetAudioScriptingClassesTable,
-                                    &RecordOf<AudioScriptingClasses, &GetAudioScriptingClasses>, 9, 3, 5},
-                    // The physics test image has "Collision".
-                    ModuleTableCase{"Physics", &GetPhysicsScriptingClassesTable,
-                                    &RecordOf<PhysicsScriptingClasses, &GetPhysicsScriptingClasses>, 9, 6, 0},
-                    ModuleTableCase{"TevraWebRequest", &GetTevraWebRequestScriptingClassesTable,
-                                    &RecordOf<TevraWebRequestScriptingClasses, &GetTevraWebRequestScriptingClasses>, 7,
-                                    0, 2},
-                    ModuleTableCase{"AI", &GetAIScriptingClassesTable,
-                                    &RecordOf<AIScriptingClasses, &GetAIScriptingClasses>, 3, 0, 1},
-                    ModuleTableCase{"InputLegacy", &GetInputLegacyScriptingClassesTable,
-                                    &RecordOf<InputLegacyScriptingClasses, &GetInputLegacyScriptingClasses>, 2, 0, 0},
-                    // The analytics test image lacks "ContinuousEvent" only.
-                    ModuleTableCase{"TevraAnalytics", &GetTevraAnalyticsScriptingClassesTable,
-                                    &RecordOf<TevraAnalyticsScriptingClasses, &GetTevraAnalyticsScriptingClasses>, 9, 1,
-                                    0},
-                    ModuleTableCase{"Animation", &GetAnimationScriptingClassesTable,
-                                    &RecordOf<AnimationScriptingClasses, &GetAnimationScriptingClasses>, 36, 20, 1},
-                    ModuleTableCase{"XR", &GetXRScriptingClassesTable,
-                                    &RecordOf<XRScriptingClasses, &GetXRScriptingClasses>, 80, 7, 25}),
+    testing::Values(
+        ModuleTableCase{"GameCenter", &GetGameCenterScriptingClassesTable,
+                        &RecordOf<GameCenterScriptingClasses, &GetGameCenterScriptingClasses>, 26, 5, 21,
+                        "Unable to find method AchievementCallbackWrapper in "
+                        "[TevraEngine.GameCenterModule.dll]TevraEngine.SocialPlatforms.GameCenter.GameCenterPlatform"},
+        ModuleTableCase{"Audio", &GetAudioScriptingClassesTable,
+                        &RecordOf<AudioScriptingClasses, &GetAudioScriptingClasses>, 9, 3, 5,
+                        "Unable to find type [TevraEngine.AudioModule.dll]TevraEngine.Audio.AudioClipPlayable"},
+        // The physics test image has "Collision".
+        ModuleTableCase{"Physics", &GetPhysicsScriptingClassesTable,
+                        &RecordOf<PhysicsScriptingClasses, &GetPhysicsScriptingClasses>, 9, 6, 0,
+                        "Unable to find type [TevraEngine.PhysicsModule.dll]TevraEngine.BoxCollider"},
+        ModuleTableCase{"TevraWebRequest", &GetTevraWebRequestScriptingClassesTable,
+                        &RecordOf<TevraWebRequestScriptingClasses, &GetTevraWebRequestScriptingClasses>, 7, 0, 2,
+                        "Unable to find method RedirectTo in "
+                        "[TevraEngine.TevraWebRequestModule.dll]TevraEngineInternal.WebRequestUtils"},
+        ModuleTableCase{"AI", &GetAIScriptingClassesTable, &RecordOf<AIScriptingClasses, &GetAIScriptingClasses>, 3, 0,
+                        1,
+                        "Unable to find method Internal_CallOnNavMeshPreUpdate in "
+                        "[TevraEngine.AIModule.dll]TevraEngine.AI.NavMesh"},
+        ModuleTableCase{"InputLegacy", &GetInputLegacyScriptingClassesTable,
+                        &RecordOf<InputLegacyScriptingClasses, &GetInputLegacyScriptingClasses>, 2, 0, 0, nullptr},
+        // The analytics test image lacks "ContinuousEvent" only.
+        ModuleTableCase{
+            "TevraAnalytics", &GetTevraAnalyticsScriptingClassesTable,
+            &RecordOf<TevraAnalyticsScriptingClasses, &GetTevraAnalyticsScriptingClasses>, 9, 1, 0,
+            "Unable to find type [TevraEngine.TevraAnalyticsModule.dll]TevraEngine.Analytics.ContinuousEvent"},
+        ModuleTableCase{"Animation", &GetAnimationScriptingClassesTable,
+                        &RecordOf<AnimationScriptingClasses, &GetAnimationScriptingClasses>, 36, 20, 1,
+                        "Unable to find method OnInvalidateOverrideController in "
+                        "[TevraEngine.AnimationModule.dll]TevraEngine.AnimatorOverrideController"},
+        ModuleTableCase{
+            "XR", &GetXRScriptingClassesTable, &RecordOf<XRScriptingClasses, &GetXRScriptingClasses>, 80, 7, 25,
+            "Unable to find method InvokeTrackingEvent in [TevraEngine.XRModule.dll]TevraEngine.XR.InputTracking"}),
     [](const testing::TestParamInfo<ModuleTableCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ModuleImagesTest, NestedPathsAndBaseClassMethodsAreFound)
