@@ -27,6 +27,7 @@
 #include "Runtime/Scripting/TevraWebRequestScriptingClasses.h"
 #include "Runtime/Scripting/XRScriptingClasses.h"
 #include "Runtime/Scripting/Tests/LoadedManagerFixture.h"
+#include "Runtime/Scripting/Tests/ModuleTestImages.h"
 #include "Runtime/Scripting/Tests/ScriptExceptionsFatalScope.h"
 #include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -37,8 +38,6 @@ namespace
 {
 constexpr uint16_t kStatic = osk::kMethodAttributePublic | osk::kMethodAttributeStatic;
 constexpr uint16_t kInstance = osk::kMethodAttributePublic;
-constexpr const char* kInputLegacyImage = "TevraEngine.InputLegacyModule.dll";
-constexpr const char* kAnalyticsImage = "TevraEngine.TevraAnalyticsModule.dll";
 
 // What the script side of the calls saw and answers.
 struct ScriptSide
@@ -56,7 +55,6 @@ struct ScriptSide
     int32_t bakeTypeAsked = -1;
     bool bakeTypeAnswer = false;
     bool bakeTypeWrites = true;
-    std::vector<int32_t> mouseEvents;
     int32_t sessionState = -1;
     int64_t sessionId = 0;
     int64_t sessionElapsed = 0;
@@ -109,10 +107,13 @@ void Features_IsLightmapBakeTypeSupportedByRef(int32_t bakeType, intptr_t result
     if (s_Script.bakeTypeWrites)
         *reinterpret_cast<bool*>(result) = s_Script.bakeTypeAnswer;
 }
+std::vector<int32_t> s_SendMouseEventsCalls;
+bool s_SendMouseEventsRaises = false;
 void SendMouseEvents_Do(int32_t mouseUsed)
 {
-    s_Script.mouseEvents.push_back(mouseUsed);
-    RaiseIfAsked();
+    s_SendMouseEventsCalls.push_back(mouseUsed);
+    if (s_SendMouseEventsRaises)
+        osk::RaiseInvalidOperationException("script failed");
 }
 bool SessionInfo_StateChanged(int32_t state, int64_t id, int64_t elapsed, bool changed)
 {
@@ -276,26 +277,6 @@ size_t Occurrences(const std::string& text, const std::string& fragment)
         ++count;
     return count;
 }
-
-// The test images plus the two module images above.
-class ModuleImagesTest : public LoadedManagerTest
-{
-protected:
-    void SetUp() override
-    {
-        StartObjectModelForTests();
-        dynamic_array<core::string> names(kMemTempAlloc);
-        dynamic_array<int32_t> types(kMemTempAlloc);
-        GetTestAssemblies(names, types);
-        for (const char* module : {kInputLegacyImage, kAnalyticsImage})
-        {
-            names.push_back(core::string(module));
-            types.push_back(4);
-        }
-        m_Manager = MakeManager(names, types);
-        s_Script = ScriptSide();
-    }
-};
 
 // A manager on "TevraEngine.dll" alone: no core module, no module assemblies.
 class EngineImageOnlyTest : public LoadedManagerTest
@@ -573,13 +554,13 @@ TEST_F(ModuleImagesTest, ModuleCallsPassTheirArgumentsInOrderAndReturnTheScriptR
     Scripting::TevraEngine::RemoteSettingsProxy::RemoteSettingsUpdated(true);
     EXPECT_EQ(1, s_Script.remoteSettingsUpdated);
     Scripting::TevraEngine::SendMouseEventsProxy::DoSendMouseEvents(1);
-    EXPECT_EQ(std::vector<int32_t>{1}, s_Script.mouseEvents);
+    EXPECT_EQ(std::vector<int32_t>{1}, s_SendMouseEventsCalls);
 }
 
 TEST_F(ModuleImagesTest, AnExceptionSlotTakesTheExceptionUnloggedWithoutOneItIsLogged)
 {
     ScriptExceptionsFatalScope notFatal(false);
-    s_Script.raise = true;
+    SetSendMouseEventsRaises(true);
     {
         LogCapture capture;
         ScriptingExceptionPtr exception = SCRIPTING_NULL;
@@ -592,7 +573,8 @@ TEST_F(ModuleImagesTest, AnExceptionSlotTakesTheExceptionUnloggedWithoutOneItIsL
         Scripting::TevraEngine::SendMouseEventsProxy::DoSendMouseEvents(1);
         EXPECT_EQ(1u, Occurrences(capture.Text(), "script failed")) << capture.Text();
     }
-    EXPECT_EQ(2u, s_Script.mouseEvents.size());
+    SetSendMouseEventsRaises(false);
+    EXPECT_EQ(2u, s_SendMouseEventsCalls.size());
 }
 
 TEST_F(LoadedManagerTest, CallsWhoseMethodWasNotFoundAreRefusedWithAnError)
@@ -743,4 +725,34 @@ TEST_F(EngineImageOnlyTest, CoreCallsWithoutTheirMethodAreRefusedAndReportFalse)
                                "TickRealtimeProbes", "SceneManager.Internal_SceneUnloaded"})
         EXPECT_EQ(1u, Occurrences(text, method)) << method << "\n" << text;
     EXPECT_EQ(5u, Occurrences(text, "Unable to invoke ")) << text;
+}
+
+namespace managertests
+{
+std::vector<int32_t>& GetSendMouseEventsCalls()
+{
+    return s_SendMouseEventsCalls;
+}
+
+void SetSendMouseEventsRaises(bool raises)
+{
+    s_SendMouseEventsRaises = raises;
+}
+} // namespace managertests
+
+void ModuleImagesTest::SetUp()
+{
+    StartObjectModelForTests();
+    dynamic_array<core::string> names(kMemTempAlloc);
+    dynamic_array<int32_t> types(kMemTempAlloc);
+    GetTestAssemblies(names, types);
+    for (const char* module : {kInputLegacyImage, kAnalyticsImage})
+    {
+        names.push_back(core::string(module));
+        types.push_back(4);
+    }
+    m_Manager = MakeManager(names, types);
+    s_Script = ScriptSide();
+    s_SendMouseEventsCalls.clear();
+    s_SendMouseEventsRaises = false;
 }
