@@ -756,3 +756,29 @@ void ModuleImagesTest::SetUp()
     s_SendMouseEventsCalls.clear();
     s_SendMouseEventsRaises = false;
 }
+
+namespace
+{
+bool s_ProbeDuringClear = false;
+bool s_ProbeSawABuiltTable = false;
+void ProbeTableDuringClear()
+{
+    if (!s_ProbeDuringClear)
+        return;
+    // Runs after the core table's destroy function: a read now must not build it again.
+    (void)GetCoreScriptingClasses();
+    s_ProbeSawABuiltTable = HasCoreScriptingClasses();
+}
+} // namespace
+
+TEST_F(ModuleImagesTest, AManagerBeingDestroyedGetsNoTableBuiltAgain)
+{
+    ASSERT_TRUE(HasCoreScriptingClasses());
+    RegisterScriptingClassesCallbacks(nullptr, &ProbeTableDuringClear);
+    s_ProbeDuringClear = true;
+    DestroySingleObject(m_Manager);
+    m_Manager = nullptr;
+    s_ProbeDuringClear = false;
+    EXPECT_FALSE(s_ProbeSawABuiltTable);
+    EXPECT_FALSE(HasCoreScriptingClasses());
+}
