@@ -4,3 +4,4 @@ struct TransferFunctionScriptingTraits;
 
 TransferFunctionScriptingTraits* CreateBinaryReadScriptingTraits();
 TransferFunctionScriptingTraits* CreateBinaryWriteScriptingTraits();
+TransferFunctionScriptingTraits* CreatePPtrRemapScriptingTraits();

@@ -48,6 +48,7 @@ void CreateScriptFieldRoutines()
 {
     RegisterScriptingTraits(GetTransferKindIndex(kTransferKindBinaryRead), CreateBinaryReadScriptingTraits());
     RegisterScriptingTraits(GetTransferKindIndex(kTransferKindBinaryWrite), CreateBinaryWriteScriptingTraits());
+    RegisterScriptingTraits(GetTransferKindIndex(kTransferKindRemapAll), CreatePPtrRemapScriptingTraits());
 }
 
 void DestroyScriptFieldRoutines()

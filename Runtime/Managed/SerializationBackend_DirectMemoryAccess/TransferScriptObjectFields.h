@@ -9,9 +9,14 @@
 
 class BinaryRead;
 class BinaryWrite;
+class PPtrRemapTransfer;
 struct SerializationCacheEntry;
 
 bool TransferScriptObjectFields(BinaryWrite& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass,
                                 const SerializationCacheEntry** cacheSlot = nullptr);
 bool TransferScriptObjectFields(BinaryRead& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass,
+                                const SerializationCacheEntry** cacheSlot = nullptr);
+// Remaps with the full lists when the options hold kTransferFileReferences, else with the lists
+// of the fields that can hold engine-object references.
+bool TransferScriptObjectFields(PPtrRemapTransfer& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass,
                                 const SerializationCacheEntry** cacheSlot = nullptr);

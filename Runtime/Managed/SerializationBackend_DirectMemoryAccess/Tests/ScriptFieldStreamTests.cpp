@@ -81,10 +81,10 @@ TEST_F(ScriptFieldStreamTest, ValuesAreStoredInTheirNaturalWidthWithAlignmentWhe
     Store(&simple->m_Ints, IntArray({1, -2}));
 
     const Bytes expected = {
-        7, 0, 0, 0,                 // m_Int
-        1, 0, 0, 0,                 // m_Flag, aligned
-        3, 0, 0, 0, 'h', 0xc3, 0xa9, 0, // m_Text: UTF-8 byte length, bytes, aligned
-        2, 0, 0, 0, 1, 0, 0, 0, 0xfe, 0xff, 0xff, 0xff, // m_Ints
+        7, 0, 0, 0,                                             // m_Int
+        1, 0, 0, 0,                                             // m_Flag, aligned
+        3, 0, 0, 0, 'h', 0xc3, 0xa9, 0,                         // m_Text: UTF-8 byte length, bytes, aligned
+        2, 0, 0, 0, 1,   0,    0,    0, 0xfe, 0xff, 0xff, 0xff, // m_Ints
     };
     EXPECT_EQ(Write(simple), expected);
 

@@ -127,6 +127,7 @@ void DefineFieldTests(osk::Image& image)
         .NestedIn(payload)
         .Implements(payloadInterface)
         .Field("m_Value", osk::ByVal(c.int32), osk::OffsetOf(&PayloadObject::m_Value))
+        .Field("m_Owner", osk::ByVal(gameObject), osk::OffsetOf(&PayloadObject::m_Owner))
         .Done();
 
     osk::ClassBuilder(image, kNamespace, "Holder", sizeof(HolderObject))

@@ -37,7 +37,8 @@ struct PayloadObject : osk::Object
 {
     int32_t m_Value;
     osk::String* m_Label;
-    osk::Object* m_Next; // SerializeReference
+    osk::Object* m_Next;  // SerializeReference
+    osk::Object* m_Owner; // GameObject: only FieldTests.Payload/Extra declares it
 };
 OSK_SCRIPT_CLASS(PayloadObject);
 

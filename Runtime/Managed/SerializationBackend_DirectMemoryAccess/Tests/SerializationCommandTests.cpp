@@ -181,7 +181,9 @@ TEST_F(SerializationCommandTest, TheCacheBuildsEachClassOnceAndFindsListsByKind)
     ASSERT_NE(read, nullptr);
     ASSERT_NE(write, nullptr);
     EXPECT_EQ(CommandNames(*read), (Names{"m_Int", "m_Flag", "m_Text", "m_Ints"}));
-    EXPECT_EQ(FindCommandList(entry, kTransferKindRemapAll), nullptr);
+    EXPECT_NE(FindCommandList(entry, kTransferKindRemapAll), nullptr);
+    EXPECT_NE(FindCommandList(entry, kTransferKindRemapReferencesOnly), nullptr);
+    EXPECT_EQ(FindCommandList(entry, kTransferKindTypeTreeGenerate), nullptr);
     EXPECT_EQ(SerializationCache::GetOrCreate(nullptr), nullptr);
 }
 
