@@ -12,6 +12,7 @@
 #include "Runtime/Serialize/ArrayTransfer.h"
 #include "Runtime/Serialize/MathTransfer.h"
 #include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/Serialize/TransferFlags.h"
 
 template <>
 struct SerializeTraits<Keyframe>
@@ -22,6 +23,8 @@ struct SerializeTraits<Keyframe>
     template <class TransferFunction>
     static void Transfer(Keyframe& data, TransferFunction& transfer)
     {
+        if constexpr (requires { transfer.SetVersion(int16_t{3}); })
+            transfer.SetVersion(3);
         transfer.Transfer(data.time, "time");
         transfer.Transfer(data.value, "value");
         transfer.Transfer(data.inSlope, "inSlope");
@@ -41,14 +44,16 @@ struct SerializeTraits<AnimationCurve>
     template <class TransferFunction>
     static void Transfer(AnimationCurve& data, TransferFunction& transfer)
     {
-        transfer.Transfer(data.GetArray(), "m_Curve");
+        if constexpr (requires { transfer.SetVersion(int16_t{2}); })
+            transfer.SetVersion(2);
+        transfer.Transfer(data.GetArray(), "m_Curve", kMetaHideInEditor);
         transfer.Align();
         int32_t preInfinity = data.GetPreInfinityInternal();
         int32_t postInfinity = data.GetPostInfinityInternal();
         int32_t rotationOrder = data.GetRotationOrder();
-        transfer.Transfer(preInfinity, "m_PreInfinity");
-        transfer.Transfer(postInfinity, "m_PostInfinity");
-        transfer.Transfer(rotationOrder, "m_RotationOrder");
+        transfer.Transfer(preInfinity, "m_PreInfinity", kMetaHideInEditor);
+        transfer.Transfer(postInfinity, "m_PostInfinity", kMetaHideInEditor);
+        transfer.Transfer(rotationOrder, "m_RotationOrder", kMetaHideInEditor);
         if constexpr (TransferFunction::IsReading())
         {
             data.SetPreInfinityInternal(preInfinity);
@@ -73,15 +78,28 @@ struct SerializeTraits<Gradient>
                                                       "ctime4", "ctime5", "ctime6", "ctime7"};
         static const char* const kAlphaTimeNames[] = {"atime0", "atime1", "atime2", "atime3",
                                                       "atime4", "atime5", "atime6", "atime7"};
+        if constexpr (requires { transfer.SetVersion(int16_t{2}); })
+            transfer.SetVersion(2);
         for (int i = 0; i < Gradient::kMaxKeys; ++i)
-            transfer.Transfer(data.m_Keys[i], kKeyNames[i]);
+        {
+            if constexpr (requires { transfer.AddMetaFlag(0x200000u); })
+            {
+                // In type trees the keys are marked as colours.
+                transfer.BeginTransfer(kKeyNames[i], "ColorRGBA", &data.m_Keys[i], kMetaHideInEditor);
+                transfer.AddMetaFlag(0x200000u);
+                SerializeTraits<ColorRGBAf>::Transfer(data.m_Keys[i], transfer);
+                transfer.EndTransfer();
+            }
+            else
+                transfer.Transfer(data.m_Keys[i], kKeyNames[i], kMetaHideInEditor);
+        }
         for (int i = 0; i < Gradient::kMaxKeys; ++i)
-            transfer.Transfer(data.m_ColorTimes[i], kColorTimeNames[i]);
+            transfer.Transfer(data.m_ColorTimes[i], kColorTimeNames[i], kMetaHideInEditor);
         for (int i = 0; i < Gradient::kMaxKeys; ++i)
-            transfer.Transfer(data.m_AlphaTimes[i], kAlphaTimeNames[i]);
-        transfer.Transfer(data.m_Mode, "m_Mode");
-        transfer.Transfer(data.m_NumColorKeys, "m_NumColorKeys");
-        transfer.Transfer(data.m_NumAlphaKeys, "m_NumAlphaKeys");
+            transfer.Transfer(data.m_AlphaTimes[i], kAlphaTimeNames[i], kMetaHideInEditor);
+        transfer.Transfer(data.m_Mode, "m_Mode", kMetaHideInEditor);
+        transfer.Transfer(data.m_NumColorKeys, "m_NumColorKeys", kMetaHideInEditor);
+        transfer.Transfer(data.m_NumAlphaKeys, "m_NumAlphaKeys", kMetaHideInEditor);
         transfer.Align();
         if constexpr (TransferFunction::IsReading())
         {

@@ -5,3 +5,5 @@ struct TransferFunctionScriptingTraits;
 TransferFunctionScriptingTraits* CreateBinaryReadScriptingTraits();
 TransferFunctionScriptingTraits* CreateBinaryWriteScriptingTraits();
 TransferFunctionScriptingTraits* CreatePPtrRemapScriptingTraits();
+TransferFunctionScriptingTraits* CreateTypeTreeGenerateScriptingTraits();
+TransferFunctionScriptingTraits* CreateSafeBinaryReadScriptingTraits();

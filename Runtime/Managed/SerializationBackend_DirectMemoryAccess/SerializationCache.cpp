@@ -48,7 +48,10 @@ void CreateScriptFieldRoutines()
 {
     RegisterScriptingTraits(GetTransferKindIndex(kTransferKindBinaryRead), CreateBinaryReadScriptingTraits());
     RegisterScriptingTraits(GetTransferKindIndex(kTransferKindBinaryWrite), CreateBinaryWriteScriptingTraits());
+    RegisterScriptingTraits(GetTransferKindIndex(kTransferKindTypeTreeGenerate),
+                            CreateTypeTreeGenerateScriptingTraits());
     RegisterScriptingTraits(GetTransferKindIndex(kTransferKindRemapAll), CreatePPtrRemapScriptingTraits());
+    RegisterScriptingTraits(GetTransferKindIndex(kTransferKindSafeBinaryRead), CreateSafeBinaryReadScriptingTraits());
 }
 
 void DestroyScriptFieldRoutines()

@@ -87,6 +87,10 @@ bool HasScriptingTraits(uint16_t kind);
 // Destroys every registered table.
 void DestroyScriptingTraits();
 
+// The stored names of the 27 coefficients of spherical harmonics: "sh[ 0]" .. "sh[26]".
+inline constexpr int kSphericalHarmonicsCoefficients = 27;
+const char* GetSphericalHarmonicsCoefficientName(int index);
+
 // The script class of each serializable type, resolved from the loaded assemblies (null when
 // the assemblies do not define it).
 ScriptingClassPtr GetSerializableTypeClass(SerializableTypeIndex index);

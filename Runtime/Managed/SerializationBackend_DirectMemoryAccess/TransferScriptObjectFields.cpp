@@ -7,6 +7,9 @@
 #include "Runtime/Serialize/BinaryRead.h"
 #include "Runtime/Serialize/BinaryWrite.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
+#include "Runtime/Serialize/SafeBinaryRead.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeGenerate.h"
 #include "Runtime/Serialize/TransferFlags.h"
 
 bool TransferScriptObjectFields(BinaryWrite& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass,
@@ -52,4 +55,56 @@ bool TransferScriptObjectFields(PPtrRemapTransfer& transfer, ScriptingObjectPtr 
     }
     transfer.PopMetaFlag();
     return true;
+}
+
+namespace
+{
+void StringNode(TypeTreeGenerate& generate, const char* name)
+{
+    generate.BeginTransfer(name, "string", kMetaNone);
+    int32_t size = 0;
+    generate.BeginArrayTransfer("Array", "Array", size, kMetaHideInEditor);
+    generate.BeginTransfer("data", "char", kMetaNone);
+    generate.SetCurrentByteSize(1);
+    generate.EndTransfer();
+    generate.EndArrayTransfer();
+    generate.Align();
+    generate.EndTransfer();
+}
+
+// The registry's node: one template entry, its type record and its (undescribed) data.
+void ReferenceRegistryNode(TypeTreeGenerate& generate)
+{
+    generate.BeginTransfer("references", "ManagedReferencesRegistry", kMetaHideInEditor);
+    generate.AddTypeFlags(TypeTreeNode::kFlagIsManagedReferenceRegistry);
+    generate.BeginTransfer("xxxxxxxx", "ReferencedObject", kMetaNone);
+    generate.BeginTransfer("type", "ReferencedManagedType", kMetaNone);
+    generate.AddMetaFlag(0x200000);
+    StringNode(generate, "class");
+    StringNode(generate, "ns");
+    StringNode(generate, "asm");
+    generate.EndTransfer();
+    generate.BeginTransfer("data", "ReferencedObjectData", kMetaNone);
+    generate.EndTransfer();
+    generate.EndTransfer();
+    generate.EndTransfer();
+}
+} // namespace
+
+bool TransferScriptObjectFields(TypeTreeGenerate& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass,
+                                const SerializationCacheEntry** cacheSlot)
+{
+    ReferenceRegistry registry;
+    if (!RunScriptObjectCommands(kTransferKindTypeTreeGenerate, &transfer, &registry, instance, klass, cacheSlot))
+        return false;
+    if (registry.GetCount() != 0)
+        ReferenceRegistryNode(transfer);
+    return true;
+}
+
+bool TransferScriptObjectFields(SafeBinaryRead& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass,
+                                const SerializationCacheEntry** cacheSlot)
+{
+    ReferenceRegistry registry;
+    return RunScriptObjectCommands(kTransferKindSafeBinaryRead, &transfer, &registry, instance, klass, cacheSlot);
 }

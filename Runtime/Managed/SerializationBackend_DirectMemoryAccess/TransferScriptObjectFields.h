@@ -10,11 +10,21 @@
 class BinaryRead;
 class BinaryWrite;
 class PPtrRemapTransfer;
+class SafeBinaryRead;
+class TypeTreeGenerate;
 struct SerializationCacheEntry;
 
 bool TransferScriptObjectFields(BinaryWrite& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass,
                                 const SerializationCacheEntry** cacheSlot = nullptr);
 bool TransferScriptObjectFields(BinaryRead& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass,
+                                const SerializationCacheEntry** cacheSlot = nullptr);
+// Describes the fields under the visitor's open node (the object's root, typed by the class
+// name), and the registry of objects held by reference when a field holds any.
+bool TransferScriptObjectFields(TypeTreeGenerate& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass,
+                                const SerializationCacheEntry** cacheSlot = nullptr);
+// Reads the fields stored under the reader's open node. Objects held by reference are not read
+// back through stored trees: such fields keep their values.
+bool TransferScriptObjectFields(SafeBinaryRead& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass,
                                 const SerializationCacheEntry** cacheSlot = nullptr);
 // Remaps with the full lists when the options hold kTransferFileReferences, else with the lists
 // of the fields that can hold engine-object references.

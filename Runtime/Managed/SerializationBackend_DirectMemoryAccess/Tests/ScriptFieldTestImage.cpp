@@ -170,6 +170,15 @@ void DefineFieldTests(osk::Image& image)
         .Field("m_Ints", osk::ByVal(osk::GetArrayClass(c.int32, 1)), osk::OffsetOf(&SimpleObject::m_Ints))
         .Done();
 
+    osk::ClassBuilder(image, kNamespace, "Evolved", sizeof(EvolvedObject))
+        .Flags(kSerializable)
+        .Field("m_Count", osk::ByVal(c.int32), osk::OffsetOf(&EvolvedObject::m_Count))
+        .Field("m_Flag", osk::ByVal(c.int32), osk::OffsetOf(&EvolvedObject::m_Flag))
+        .Field("m_Text", osk::ByVal(c.string), osk::OffsetOf(&EvolvedObject::m_Text))
+        .Field("m_Ints", osk::ByVal(osk::GetArrayClass(c.single, 1)), osk::OffsetOf(&EvolvedObject::m_Ints))
+        .Field("m_Added", osk::ByVal(c.int32), osk::OffsetOf(&EvolvedObject::m_Added))
+        .Done();
+
     osk::ClassBuilder(image, kNamespace, "Callbacks", sizeof(CallbacksObject))
         .Flags(kSerializable)
         .Implements(receiver)

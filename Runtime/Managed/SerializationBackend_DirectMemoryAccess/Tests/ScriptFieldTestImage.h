@@ -76,6 +76,18 @@ struct SimpleObject : osk::Object
 };
 OSK_SCRIPT_CLASS(SimpleObject);
 
+// FieldTests.Evolved: Simple after a change of its fields: m_Int renamed m_Count, m_Flag now an
+// int, m_Ints now float[], and a field m_Added that older data does not have.
+struct EvolvedObject : osk::Object
+{
+    int32_t m_Count;
+    int32_t m_Flag;
+    osk::String* m_Text;
+    osk::Array* m_Ints; // float[]
+    int32_t m_Added;
+};
+OSK_SCRIPT_CLASS(EvolvedObject);
+
 // FieldTests.Callbacks: implements ISerializationCallbackReceiver and counts the calls.
 struct CallbacksObject : osk::Object
 {

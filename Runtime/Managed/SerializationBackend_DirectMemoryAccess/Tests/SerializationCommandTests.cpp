@@ -3,6 +3,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ScriptingTraitsBuilders.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/SerializationCache.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/SerializationCommandBuilder.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/Tests/ScriptFieldTestFixture.h"
@@ -181,10 +182,31 @@ TEST_F(SerializationCommandTest, TheCacheBuildsEachClassOnceAndFindsListsByKind)
     ASSERT_NE(read, nullptr);
     ASSERT_NE(write, nullptr);
     EXPECT_EQ(CommandNames(*read), (Names{"m_Int", "m_Flag", "m_Text", "m_Ints"}));
-    EXPECT_NE(FindCommandList(entry, kTransferKindRemapAll), nullptr);
-    EXPECT_NE(FindCommandList(entry, kTransferKindRemapReferencesOnly), nullptr);
-    EXPECT_EQ(FindCommandList(entry, kTransferKindTypeTreeGenerate), nullptr);
+    for (uint16_t kind : {kTransferKindSafeBinaryRead, kTransferKindTypeTreeGenerate, kTransferKindRemapAll,
+                          kTransferKindRemapReferencesOnly})
+        EXPECT_NE(FindCommandList(entry, kind), nullptr) << kind;
+    EXPECT_EQ(FindCommandList(entry, 0x0009), nullptr);
     EXPECT_EQ(SerializationCache::GetOrCreate(nullptr), nullptr);
+}
+
+void AddKind13(ScriptingClassPtr klass, SerializationCacheEntry& entry, bool& depthWarning)
+{
+    AddCommandList(0x000d, klass, entry, depthWarning);
+}
+
+TEST_F(SerializationCommandTest, HooksAddTheListsOfTheirKindsToNewEntries)
+{
+    // A module's kind; the plain writer's routines stand in for its own.
+    RegisterScriptingTraits(13, CreateBinaryWriteScriptingTraits());
+    RegisterSerializationCacheHook(&AddKind13);
+    const SerializationCacheEntry* entry = SerializationCache::GetOrCreate(fieldtests::GetClass("Derived"));
+    UnregisterSerializationCacheHook(&AddKind13);
+    RegisterScriptingTraits(13, nullptr);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->count, 7);
+    const SerializationCommandList* added = FindCommandList(entry, 0x000d);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(CommandNames(*added), (Names{"m_BaseValue", "m_DerivedValue"}));
 }
 
 TEST_F(SerializationCommandTest, ThreadsLookingUpWhileOthersInsertAllSeeOneEntryPerClass)
