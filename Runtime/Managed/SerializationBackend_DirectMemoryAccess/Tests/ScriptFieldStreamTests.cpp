@@ -404,4 +404,45 @@ TEST_F(ScriptFieldStreamTest, NestedClassesAreNamedAfterTheirOuterClassInTypeRec
     EXPECT_EQ(read->m_Next->klass, extra);
     EXPECT_EQ(static_cast<PayloadObject*>(read->m_Next)->m_Value, 31);
 }
+TEST_F(ScriptFieldStreamTest, EveryTruncationAndCorruptedByteOfAStreamIsReadSafely)
+{
+    // A stream with strings, arrays, a list, a curve, nested values and registry entries; every
+    // prefix of it and every byte of it set to 0xff or 0x80 must read without a fault (the
+    // sanitizers watch), and the object must stay usable for writing.
+    HolderObject* holder = New<HolderObject>("Holder");
+    Store(&holder->m_Name, osk::NewString("Atlas"));
+    Store(&holder->m_Floats, osk::NewArray(osk::Corlib().single, 2));
+    PayloadObject* payload = New<PayloadObject>("Payload");
+    Store(&payload->m_Label, osk::NewString("held"));
+    Store(&holder->m_Reference, payload);
+    osk::Array* references = osk::NewArray(fieldtests::GetClass("Payload"), 2);
+    Store(&osk::ArrayElements<osk::Object*>(references)[1], payload);
+    Store(&holder->m_References, references);
+    const Bytes bytes = Write(holder);
+    ASSERT_GT(bytes.size(), 100u);
+
+    LogCapture quiet;
+    std::vector<Bytes> inputs;
+    for (size_t length = 0; length < bytes.size(); ++length)
+        inputs.emplace_back(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length));
+    for (size_t at = 0; at < bytes.size(); ++at)
+    {
+        for (uint8_t value : {uint8_t{0xff}, uint8_t{0x80}})
+        {
+            Bytes corrupted = bytes;
+            corrupted[at] = value;
+            inputs.push_back(corrupted);
+        }
+    }
+    for (size_t i = 0; i < inputs.size(); ++i)
+    {
+        HolderObject* read = New<HolderObject>("Holder");
+        BinaryRead reader(inputs[i].data(), inputs[i].size());
+        EXPECT_TRUE(TransferScriptObjectFields(reader, read, read->klass));
+        BinaryWrite writer;
+        EXPECT_TRUE(TransferScriptObjectFields(writer, read, read->klass));
+        if (i % 64 == 0)
+            osk::Collect();
+    }
+}
 } // namespace

@@ -41,6 +41,8 @@ protected:
             DestroySingleObject(m_Manager);
         m_Manager = nullptr;
         osk::Collect();
+        osk::WaitForPendingFinalizers();
+        fieldtests::ReleaseTestCurves();
     }
 
     template <class T>

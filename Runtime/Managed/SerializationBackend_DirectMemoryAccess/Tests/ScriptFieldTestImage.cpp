@@ -1,4 +1,6 @@
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/Tests/ScriptFieldTestImage.h"
+#include <mutex>
+#include <set>
 #include <string>
 #include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
@@ -25,15 +27,26 @@ struct EngineObjectValue : osk::Object
 };
 OSK_SCRIPT_CLASS(EngineObjectValue);
 
+// The engine-side curves of live test objects. The collector may keep an object past the end of
+// a test (it scans conservatively), so the curves left over are freed when the test ends, and a
+// finaliser that runs later finds nothing to free.
+std::mutex s_CurvesMutex;
+std::set<AnimationCurve*> s_Curves;
+
 void Curve_ctor(CurveObject* self)
 {
     self->m_Ptr = TEVRA_NEW(AnimationCurve, kMemDefault)();
+    std::lock_guard<std::mutex> lock(s_CurvesMutex);
+    s_Curves.insert(self->m_Ptr);
     ++s_CurveConstructions;
 }
 
 void Curve_Finalize(osk::Object* object)
 {
-    TEVRA_DELETE(static_cast<CurveObject*>(object)->m_Ptr, kMemDefault);
+    AnimationCurve* curve = static_cast<CurveObject*>(object)->m_Ptr;
+    std::lock_guard<std::mutex> lock(s_CurvesMutex);
+    if (s_Curves.erase(curve) != 0)
+        TEVRA_DELETE(curve, kMemDefault);
 }
 
 void Callbacks_OnBeforeSerialize(CallbacksObject* self)
@@ -238,6 +251,14 @@ osk::ImageRegistration s_FieldTests(kImage, &DefineFieldTests);
 osk::Class* GetClass(const char* name)
 {
     return osk::FindClass(osk::FindImage(kImage), kNamespace, name);
+}
+
+void ReleaseTestCurves()
+{
+    std::lock_guard<std::mutex> lock(s_CurvesMutex);
+    for (AnimationCurve* curve : s_Curves)
+        TEVRA_DELETE(curve, kMemDefault);
+    s_Curves.clear();
 }
 
 int GetCurveConstructions()

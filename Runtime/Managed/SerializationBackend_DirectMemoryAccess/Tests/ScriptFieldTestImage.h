@@ -129,6 +129,8 @@ struct LevelObject : osk::Object
 OSK_SCRIPT_CLASS(LevelObject);
 
 osk::Class* GetClass(const char* name);
+// Frees the engine-side curves of test objects still alive (at the end of a test).
+void ReleaseTestCurves();
 // How often the test AnimationCurve constructor ran.
 int GetCurveConstructions();
 } // namespace fieldtests

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 #include "Platform/ScriptRuntime/ClassLibrary.h"
+#include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/Invoke.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ScriptingNativeValues.h"
@@ -222,5 +223,49 @@ TEST_F(ScriptFieldTypeTreeTest, FieldsThatAreNotStoredKeepTheirValues)
     EXPECT_EQ(osk::ToUtf8(simple->m_Text), "shared");
     // Stored as float elements: no float-to-int conversion, the elements stay as they were.
     ASSERT_NE(simple->m_Ints, nullptr);
+}
+TEST_F(ScriptFieldTypeTreeTest, AnObjectOfEveryKindOfFieldReadsThroughItsTreeAndSurvivesCorruption)
+{
+    HolderObject* holder = New<HolderObject>("Holder");
+    holder->m_Int = 8;
+    Store(&holder->m_Name, osk::NewString("tree"));
+    holder->m_Inner = {0.5f, 3};
+    osk::Array* inners = osk::NewArray(GetClass("Inner"), 2);
+    osk::ArrayElements<InnerValue>(inners)[1] = {1.5f, 4};
+    Store(&holder->m_Inners, inners);
+    CurveObject* curve = static_cast<CurveObject*>(
+        NewConstructedScriptObject(osk::FindClass(osk::FindImage(kCoreModule), "TevraEngine", "AnimationCurve")).Get());
+    curve->m_Ptr->AddKey(Keyframe(1.0f, 2.0f));
+    Store(&holder->m_Curve, curve);
+    holder->m_Kept = 6;
+    TypeTree tree;
+    Generate(holder, tree);
+    const Bytes bytes = Write(holder);
+
+    HolderObject* read = New<HolderObject>("Holder");
+    {
+        LogCapture quiet;
+        ASSERT_TRUE(ReadThrough(tree, bytes, read));
+    }
+    EXPECT_EQ(read->m_Int, 8);
+    EXPECT_EQ(osk::ToUtf8(read->m_Name), "tree");
+    EXPECT_EQ(read->m_Inner.count, 3);
+    ASSERT_NE(read->m_Inners, nullptr);
+    ASSERT_EQ(read->m_Inners->length, 2u);
+    EXPECT_EQ(osk::ArrayElements<InnerValue>(read->m_Inners)[1].count, 4);
+    ASSERT_NE(read->m_Curve, nullptr);
+    EXPECT_EQ(*read->m_Curve->m_Ptr, *curve->m_Ptr);
+    EXPECT_EQ(read->m_Kept, 6);
+
+    LogCapture quiet;
+    for (size_t at = 0; at < bytes.size(); ++at)
+    {
+        Bytes corrupted = bytes;
+        corrupted[at] = 0xff;
+        HolderObject* target = New<HolderObject>("Holder");
+        ReadThrough(tree, corrupted, target);
+        Bytes truncated(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+        ReadThrough(tree, truncated, target);
+    }
 }
 } // namespace
