@@ -8,6 +8,7 @@
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/NestedObjectContext.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ReferenceRegistry.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ScriptingArrayAccessor.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ScriptingCallbacks.h"
@@ -41,15 +42,6 @@ int32_t ReadCount(BinaryRead& reader, size_t minimumElementSize)
     if (!reader.ValidateCount(count, minimumElementSize))
         return 0;
     return count;
-}
-
-// A new array in the holder unless the held one has the stored length.
-void EnsureHolderArray(ScriptingArrayHolder& holder, ScriptingClassPtr elementClass, int32_t elementSize, int32_t count)
-{
-    if (holder.length == count && holder.array)
-        return;
-    holder.array = Scripting::NewArray(elementClass, elementSize, count);
-    holder.length = holder.array ? count : -1;
 }
 
 template <size_t kSize, bool kAlign>
@@ -137,14 +129,6 @@ ScriptingObjectPtr HeldOrNewObject(ScriptingObjectPtr held, ScriptingClassPtr kl
 }
 
 template <class T>
-void CopyIntoObject(ScriptingObjectPtr object, const T& value, const SerializationCommand& command)
-{
-    T* native = GetScriptObjectNativeValue<T>(object);
-    FAIL_IF(native == nullptr, "Script field '%s' holds an object without its engine value", command.name);
-    *native = value;
-}
-
-template <class T>
 void ReadNativeStored(BinaryRead& reader, T& value)
 {
     if constexpr (std::is_same_v<T, RectOffsetValue>)
@@ -167,7 +151,7 @@ void ReadNativeValue(const SerializationCommand& command, SerializationCommandCo
     ScriptingObjectPtr object = HeldOrNewObject(*reinterpret_cast<osk::Object**>(field), command.elementClass);
     if (!object)
         return;
-    CopyIntoObject(object, value, command);
+    CopyNativeValueIntoObject(object, value, command.name);
     StoreObject(GetFieldAddress(command, context), object);
 }
 
@@ -190,24 +174,16 @@ void ReadNativeValueArray(const SerializationCommand& command, SerializationComm
             Scripting::SetArrayObjectElement(context.holder.array, i, element);
         }
         if (element)
-            CopyIntoObject(element, values[static_cast<size_t>(i)], command);
+            CopyNativeValueIntoObject(element, values[static_cast<size_t>(i)], command.name);
     }
-}
-
-// The script object of an engine object, when it is of the expected class.
-ScriptingObjectPtr WrapperOfClass(int32_t instanceID, ScriptingClassPtr klass)
-{
-    ScriptingObjectPtr wrapper = Scripting::GetScriptingWrapperForInstanceID(instanceID);
-    if (wrapper && klass != nullptr && !osk::IsSubclassOf(Scripting::GetObjectClass(wrapper), klass, true))
-        return SCRIPTING_NULL;
-    return wrapper;
 }
 
 void ReadObjectReference(const SerializationCommand& command, SerializationCommandContext& context)
 {
     int32_t instanceID = 0;
     Reader(context).TransferObjectReference(instanceID);
-    StoreObject(GetFieldAddress(command, context), WrapperOfClass(instanceID, command.elementClass));
+    StoreObject(GetFieldAddress(command, context),
+                ResolveObjectReference(instanceID, command.elementClass, Reader(context).GetFlags()));
 }
 
 void ReadObjectReferenceArray(const SerializationCommand& command, SerializationCommandContext& context)
@@ -220,8 +196,9 @@ void ReadObjectReferenceArray(const SerializationCommand& command, Serialization
     reader.Align();
     EnsureHolderArray(context.holder, command.elementClass, sizeof(void*), count);
     for (int32_t i = 0; i < context.holder.length; ++i)
-        Scripting::SetArrayObjectElement(context.holder.array, i,
-                                         WrapperOfClass(ids[static_cast<size_t>(i)], command.elementClass));
+        Scripting::SetArrayObjectElement(
+            context.holder.array, i,
+            ResolveObjectReference(ids[static_cast<size_t>(i)], command.elementClass, reader.GetFlags()));
 }
 
 void ReadReference(const SerializationCommand& command, SerializationCommandContext& context)
@@ -246,51 +223,10 @@ void ReadReferenceArray(const SerializationCommand& command, SerializationComman
     }
 }
 
-SerializationCommandContext ChildContext(const SerializationCommandContext& outer)
-{
-    SerializationCommandContext child;
-    child.visitor = outer.visitor;
-    child.registry = outer.registry;
-    return child;
-}
-
-// The context of a nested struct or class field: a struct in place, a class's object (made
-// and stored into the field when it holds null).
-bool ResolveNestedObject(const SerializationCommand& command, const SerializationCommandContext& outer,
-                         SerializationCommandContext& child)
-{
-    if (!outer.object)
-        return false;
-    if (command.isValueType)
-    {
-        child.heapObject = 0;
-        child.object = outer.object;
-        child.klass = command.fieldClass;
-        child.embeddedOffset = command.offset;
-        if (!outer.heapObject)
-            child.embeddedOffset += outer.embeddedOffset - static_cast<int32_t>(osk::kObjectHeaderSize);
-        return true;
-    }
-    uint8_t* field = GetFieldAddress(command, outer);
-    ScriptingObjectPtr object = *reinterpret_cast<osk::Object**>(field);
-    if (!object)
-    {
-        object = NewConstructedScriptObject(command.fieldClass);
-        if (!object)
-            return false;
-        StoreObject(GetFieldAddress(command, outer), object);
-    }
-    child.heapObject = 1;
-    child.object = object;
-    child.klass = command.fieldClass;
-    child.embeddedOffset = -1;
-    return true;
-}
-
 void ReadNested(const SerializationCommand& command, SerializationCommandContext& context)
 {
     SerializationCommandIterator children = context.iterator->TakeChildren(command.childCount);
-    SerializationCommandContext child = ChildContext(context);
+    SerializationCommandContext child = MakeChildContext(context);
     if (ResolveNestedObject(command, context, child))
         RunSerializationCommands(children, child);
 }
@@ -301,33 +237,13 @@ void ReadNestedArray(const SerializationCommand& command, SerializationCommandCo
     SerializationCommandIterator children = context.iterator->TakeChildren(command.childCount);
     // Every element takes at least one byte: a count cannot size an array beyond the stream.
     const int32_t count = ReadCount(reader, 1);
-    const bool valueType = Scripting::IsValueType(command.elementClass);
-    const int32_t elementSize =
-        valueType ? Scripting::GetClassArrayElementSize(command.elementClass) : static_cast<int32_t>(sizeof(void*));
+    const int32_t elementSize = Scripting::IsValueType(command.elementClass)
+                                    ? Scripting::GetClassArrayElementSize(command.elementClass)
+                                    : static_cast<int32_t>(sizeof(void*));
     EnsureHolderArray(context.holder, command.elementClass, elementSize, count);
     for (int32_t i = 0; i < context.holder.length && !reader.HasError(); ++i)
     {
-        SerializationCommandContext element = ChildContext(context);
-        if (valueType)
-        {
-            element.heapObject = 0;
-            element.object = context.holder.array;
-            element.klass = command.elementClass;
-            element.embeddedOffset = static_cast<int32_t>(osk::kArrayElementsOffset) + i * elementSize;
-        }
-        else
-        {
-            ScriptingObjectPtr object = *Scripting::GetObjectArrayElementPtr(context.holder.array, i);
-            if (!object)
-            {
-                object = NewConstructedScriptObject(command.elementClass);
-                Scripting::SetArrayObjectElement(context.holder.array, i, object);
-            }
-            element.heapObject = 1;
-            element.object = object;
-            element.klass = command.elementClass;
-            element.embeddedOffset = -1;
-        }
+        SerializationCommandContext element = MakeArrayElementContext(context, command.elementClass, i);
         SerializationCommandIterator run = children;
         RunSerializationCommands(run, element);
     }

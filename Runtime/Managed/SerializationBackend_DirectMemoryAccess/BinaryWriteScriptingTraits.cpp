@@ -6,6 +6,7 @@
 #include "Platform/ScriptRuntime/ScriptObject.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/NestedObjectContext.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ReferenceRegistry.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ScriptingArrayAccessor.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ScriptingCallbacks.h"
@@ -194,48 +195,10 @@ void WriteReferenceArray(const SerializationCommand& command, SerializationComma
     }
 }
 
-SerializationCommandContext ChildContext(const SerializationCommandContext& outer)
-{
-    SerializationCommandContext child;
-    child.visitor = outer.visitor;
-    child.registry = outer.registry;
-    return child;
-}
-
-bool ResolveNestedObject(const SerializationCommand& command, const SerializationCommandContext& outer,
-                         SerializationCommandContext& child)
-{
-    if (!outer.object)
-        return false;
-    if (command.isValueType)
-    {
-        child.heapObject = 0;
-        child.object = outer.object;
-        child.klass = command.fieldClass;
-        child.embeddedOffset = command.offset;
-        if (!outer.heapObject)
-            child.embeddedOffset += outer.embeddedOffset - static_cast<int32_t>(osk::kObjectHeaderSize);
-        return true;
-    }
-    ScriptingObjectPtr object = FieldObject(command, outer);
-    if (!object)
-    {
-        object = NewConstructedScriptObject(command.fieldClass);
-        if (!object)
-            return false;
-        osk::StoreReference(reinterpret_cast<osk::Object**>(GetFieldAddress(command, outer)), object.Get());
-    }
-    child.heapObject = 1;
-    child.object = object;
-    child.klass = command.fieldClass;
-    child.embeddedOffset = -1;
-    return true;
-}
-
 void WriteNested(const SerializationCommand& command, SerializationCommandContext& context)
 {
     SerializationCommandIterator children = context.iterator->TakeChildren(command.childCount);
-    SerializationCommandContext child = ChildContext(context);
+    SerializationCommandContext child = MakeChildContext(context);
     if (ResolveNestedObject(command, context, child))
         RunSerializationCommands(children, child);
 }
@@ -246,32 +209,9 @@ void WriteNestedArray(const SerializationCommand& command, SerializationCommandC
     SerializationCommandIterator children = context.iterator->TakeChildren(command.childCount);
     const int32_t count = context.holder.length < 0 ? 0 : context.holder.length;
     WriteCount(writer, count);
-    const bool valueType = Scripting::IsValueType(command.elementClass);
-    const int32_t elementSize =
-        valueType ? Scripting::GetClassArrayElementSize(command.elementClass) : static_cast<int32_t>(sizeof(void*));
     for (int32_t i = 0; i < count; ++i)
     {
-        SerializationCommandContext element = ChildContext(context);
-        if (valueType)
-        {
-            element.heapObject = 0;
-            element.object = context.holder.array;
-            element.klass = command.elementClass;
-            element.embeddedOffset = static_cast<int32_t>(osk::kArrayElementsOffset) + i * elementSize;
-        }
-        else
-        {
-            ScriptingObjectPtr object = *Scripting::GetObjectArrayElementPtr(context.holder.array, i);
-            if (!object)
-            {
-                object = NewConstructedScriptObject(command.elementClass);
-                Scripting::SetArrayObjectElement(context.holder.array, i, object);
-            }
-            element.heapObject = 1;
-            element.object = object;
-            element.klass = command.elementClass;
-            element.embeddedOffset = -1;
-        }
+        SerializationCommandContext element = MakeArrayElementContext(context, command.elementClass, i);
         SerializationCommandIterator run = children;
         RunSerializationCommands(run, element);
     }

@@ -7,6 +7,7 @@
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/NestedObjectContext.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ReferenceRegistry.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ScriptingArrayAccessor.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ScriptingCallbacks.h"
@@ -50,25 +51,11 @@ private:
 
 void Nothing(const SerializationCommand&, SerializationCommandContext&) {}
 
-// The script object of an instance ID, of the expected class; null when there is none. Under
-// deferred references nothing is loaded: only objects in memory are found.
-ScriptingObjectPtr ResolveReference(int32_t instanceID, ScriptingClassPtr klass, uint32_t options)
-{
-    ScriptingObjectPtr wrapper;
-    if ((options & kTransferDeferredReferences) != 0)
-        wrapper = Scripting::GetOrCreateScriptingWrapper(Object::IDToPointer(instanceID));
-    else
-        wrapper = Scripting::GetScriptingWrapperForInstanceID(instanceID);
-    if (wrapper && klass != nullptr && !osk::IsSubclassOf(Scripting::GetObjectClass(wrapper), klass, true))
-        return SCRIPTING_NULL;
-    return wrapper;
-}
-
 ScriptingObjectPtr RemapOne(PPtrRemapTransfer& transfer, ScriptingObjectPtr held, ScriptingClassPtr klass)
 {
     int32_t instanceID = Scripting::GetInstanceIDFromScriptingWrapper(held);
     transfer.TransferObjectReference(instanceID);
-    return ResolveReference(instanceID, klass, transfer.GetFlags());
+    return ResolveObjectReference(instanceID, klass, transfer.GetFlags());
 }
 
 void RemapObjectReference(const SerializationCommand& command, SerializationCommandContext& context)
@@ -105,44 +92,12 @@ void RegisterReferenceArray(const SerializationCommand& command, SerializationCo
         context.registry->GetOrAddId(*Scripting::GetObjectArrayElementPtr(context.holder.array, i));
 }
 
-SerializationCommandContext ChildContext(const SerializationCommandContext& outer)
-{
-    SerializationCommandContext child;
-    child.visitor = outer.visitor;
-    child.registry = outer.registry;
-    return child;
-}
-
 void RemapNested(const SerializationCommand& command, SerializationCommandContext& context)
 {
     SerializationCommandIterator children = context.iterator->TakeChildren(command.childCount);
-    SerializationCommandContext child = ChildContext(context);
-    if (!context.object)
+    SerializationCommandContext child = MakeChildContext(context);
+    if (!ResolveNestedObject(command, context, child))
         return;
-    if (command.isValueType)
-    {
-        child.heapObject = 0;
-        child.object = context.object;
-        child.klass = command.fieldClass;
-        child.embeddedOffset = command.offset;
-        if (!context.heapObject)
-            child.embeddedOffset += context.embeddedOffset - static_cast<int32_t>(osk::kObjectHeaderSize);
-    }
-    else
-    {
-        ScriptingObjectPtr object = *reinterpret_cast<osk::Object**>(GetFieldAddress(command, context));
-        if (!object)
-        {
-            object = NewConstructedScriptObject(command.fieldClass);
-            if (!object)
-                return;
-            osk::StoreReference(reinterpret_cast<osk::Object**>(GetFieldAddress(command, context)), object.Get());
-        }
-        child.heapObject = 1;
-        child.object = object;
-        child.klass = command.fieldClass;
-        child.embeddedOffset = -1;
-    }
     MetaFlagScope flags(Remapper(context), command.metaFlags);
     RunSerializationCommands(children, child);
 }
@@ -151,31 +106,9 @@ void RemapNestedArray(const SerializationCommand& command, SerializationCommandC
 {
     SerializationCommandIterator children = context.iterator->TakeChildren(command.childCount);
     MetaFlagScope flags(Remapper(context), command.metaFlags);
-    const bool valueType = Scripting::IsValueType(command.elementClass);
-    const int32_t elementSize =
-        valueType ? Scripting::GetClassArrayElementSize(command.elementClass) : static_cast<int32_t>(sizeof(void*));
     for (int32_t i = 0; i < context.holder.length; ++i)
     {
-        SerializationCommandContext element = ChildContext(context);
-        element.klass = command.elementClass;
-        if (valueType)
-        {
-            element.heapObject = 0;
-            element.object = context.holder.array;
-            element.embeddedOffset = static_cast<int32_t>(osk::kArrayElementsOffset) + i * elementSize;
-        }
-        else
-        {
-            ScriptingObjectPtr object = *Scripting::GetObjectArrayElementPtr(context.holder.array, i);
-            if (!object)
-            {
-                object = NewConstructedScriptObject(command.elementClass);
-                Scripting::SetArrayObjectElement(context.holder.array, i, object);
-            }
-            element.heapObject = 1;
-            element.object = object;
-            element.embeddedOffset = -1;
-        }
+        SerializationCommandContext element = MakeArrayElementContext(context, command.elementClass, i);
         SerializationCommandIterator run = children;
         RunSerializationCommands(run, element);
     }

@@ -10,6 +10,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/NestedObjectContext.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ReferenceRegistry.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ScriptingArrayAccessor.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ScriptingCallbacks.h"
@@ -145,15 +146,6 @@ void ReadField(const SerializationCommand& command, SerializationCommandContext&
     kRead(Reader(context), GetFieldAddress(command, context), command.name);
 }
 
-// A new array in the holder unless the held one has the stored length.
-void EnsureHolderArray(ScriptingArrayHolder& holder, ScriptingClassPtr elementClass, int32_t elementSize, int32_t count)
-{
-    if (holder.length == count && holder.array)
-        return;
-    holder.array = Scripting::NewArray(elementClass, elementSize, count);
-    holder.length = holder.array ? count : -1;
-}
-
 // Opens «field» "vector" and its array; count is the stored element count. False when the field
 // is not stored as an array (nothing is left open then).
 bool OpenVector(SafeBinaryRead& reader, const char* name, const char* typeName, int32_t& count)
@@ -266,14 +258,6 @@ bool ReadNative(SafeBinaryRead& reader, T& value, const char* name)
 }
 
 template <class T>
-void CopyIntoObject(ScriptingObjectPtr object, const T& value, const SerializationCommand& command)
-{
-    T* native = GetScriptObjectNativeValue<T>(object);
-    FAIL_IF(native == nullptr, "Script field '%s' holds an object without its engine value", command.name);
-    *native = value;
-}
-
-template <class T>
 void ReadNativeField(const SerializationCommand& command, SerializationCommandContext& context)
 {
     T value;
@@ -284,7 +268,7 @@ void ReadNativeField(const SerializationCommand& command, SerializationCommandCo
         object = NewConstructedScriptObject(command.elementClass);
     if (!object)
         return;
-    CopyIntoObject(object, value, command);
+    CopyNativeValueIntoObject(object, value, command.name);
     StoreObject(GetFieldAddress(command, context), object);
 }
 
@@ -309,18 +293,8 @@ void ReadNativeArray(const SerializationCommand& command, SerializationCommandCo
             Scripting::SetArrayObjectElement(context.holder.array, i, element);
         }
         if (element)
-            CopyIntoObject(element, values[static_cast<size_t>(i)], command);
+            CopyNativeValueIntoObject(element, values[static_cast<size_t>(i)], command.name);
     }
-}
-
-// The script object of an engine object, when it is of the field's class: a field never holds
-// an object of another class (the stored reference may predate a change of the field's type).
-ScriptingObjectPtr WrapperOfClass(int32_t instanceID, ScriptingClassPtr klass)
-{
-    ScriptingObjectPtr wrapper = Scripting::GetScriptingWrapperForInstanceID(instanceID);
-    if (wrapper && klass != nullptr && !osk::IsSubclassOf(Scripting::GetObjectClass(wrapper), klass, true))
-        return SCRIPTING_NULL;
-    return wrapper;
 }
 
 bool ReadReferenceID(SafeBinaryRead& reader, const char* name, int32_t& instanceID)
@@ -336,7 +310,8 @@ void ReadObjectReference(const SerializationCommand& command, SerializationComma
 {
     int32_t instanceID = 0;
     if (ReadReferenceID(Reader(context), command.name, instanceID))
-        StoreObject(GetFieldAddress(command, context), WrapperOfClass(instanceID, command.elementClass));
+        StoreObject(GetFieldAddress(command, context),
+                    ResolveObjectReference(instanceID, command.elementClass, Reader(context).GetFlags()));
 }
 
 void ReadObjectReferenceArray(const SerializationCommand& command, SerializationCommandContext& context)
@@ -354,8 +329,9 @@ void ReadObjectReferenceArray(const SerializationCommand& command, Serialization
     CloseVector(reader);
     EnsureHolderArray(context.holder, command.elementClass, sizeof(void*), count);
     for (int32_t i = 0; i < context.holder.length; ++i)
-        Scripting::SetArrayObjectElement(context.holder.array, i,
-                                         WrapperOfClass(ids[static_cast<size_t>(i)], command.elementClass));
+        Scripting::SetArrayObjectElement(
+            context.holder.array, i,
+            ResolveObjectReference(ids[static_cast<size_t>(i)], command.elementClass, reader.GetFlags()));
 }
 
 // The identifier under a "managedReference" node; false when it is not stored.
@@ -405,41 +381,12 @@ void ReadManagedReferenceArray(const SerializationCommand& command, Serializatio
     CloseVector(reader);
 }
 
-SerializationCommandContext ChildContext(const SerializationCommandContext& outer)
-{
-    SerializationCommandContext child;
-    child.visitor = outer.visitor;
-    child.registry = outer.registry;
-    return child;
-}
-
 void ReadNested(const SerializationCommand& command, SerializationCommandContext& context)
 {
     SerializationCommandIterator children = context.iterator->TakeChildren(command.childCount);
-    if (!context.object)
+    SerializationCommandContext child = MakeChildContext(context);
+    if (!ResolveNestedObject(command, context, child))
         return;
-    SerializationCommandContext child = ChildContext(context);
-    child.klass = command.fieldClass;
-    if (command.isValueType)
-    {
-        child.heapObject = 0;
-        child.object = context.object;
-        child.embeddedOffset = command.offset;
-        if (!context.heapObject)
-            child.embeddedOffset += context.embeddedOffset - static_cast<int32_t>(osk::kObjectHeaderSize);
-    }
-    else
-    {
-        ScriptingObjectPtr object = *reinterpret_cast<osk::Object**>(GetFieldAddress(command, context));
-        if (!object)
-        {
-            object = NewConstructedScriptObject(command.fieldClass);
-            if (!object)
-                return;
-            StoreObject(GetFieldAddress(command, context), object);
-        }
-        child.object = object;
-    }
     SafeBinaryRead& reader = Reader(context);
     if (!OpenAny(reader, command.name, command.className))
         return;
@@ -454,9 +401,9 @@ void ReadNestedArray(const SerializationCommand& command, SerializationCommandCo
     int32_t count = 0;
     if (!OpenVector(reader, command.name, command.typeName, count))
         return;
-    const bool valueType = Scripting::IsValueType(command.elementClass);
-    const int32_t elementSize =
-        valueType ? Scripting::GetClassArrayElementSize(command.elementClass) : static_cast<int32_t>(sizeof(void*));
+    const int32_t elementSize = Scripting::IsValueType(command.elementClass)
+                                    ? Scripting::GetClassArrayElementSize(command.elementClass)
+                                    : static_cast<int32_t>(sizeof(void*));
     EnsureHolderArray(context.holder, command.elementClass, elementSize, count);
     const char* elementType =
         command.elementClass != nullptr ? Scripting::GetClassName(command.elementClass) : "Generic Managed";
@@ -464,24 +411,7 @@ void ReadNestedArray(const SerializationCommand& command, SerializationCommandCo
     {
         if (!OpenAny(reader, "data", elementType))
             continue;
-        SerializationCommandContext element = ChildContext(context);
-        element.klass = command.elementClass;
-        if (valueType)
-        {
-            element.heapObject = 0;
-            element.object = context.holder.array;
-            element.embeddedOffset = static_cast<int32_t>(osk::kArrayElementsOffset) + i * elementSize;
-        }
-        else
-        {
-            ScriptingObjectPtr object = *Scripting::GetObjectArrayElementPtr(context.holder.array, i);
-            if (!object)
-            {
-                object = NewConstructedScriptObject(command.elementClass);
-                Scripting::SetArrayObjectElement(context.holder.array, i, object);
-            }
-            element.object = object;
-        }
+        SerializationCommandContext element = MakeArrayElementContext(context, command.elementClass, i);
         SerializationCommandIterator run = children;
         RunSerializationCommands(run, element);
         reader.EndTransfer();

@@ -81,3 +81,11 @@ void ScriptingArrayAccessor::Store(const ScriptingArrayHolder& holder)
     *ListSizeSlot(m_List) = holder.length < 0 ? 0 : holder.length;
     osk::StoreReference(reinterpret_cast<osk::Object**>(field), m_List.Get());
 }
+
+void EnsureHolderArray(ScriptingArrayHolder& holder, ScriptingClassPtr elementClass, int32_t elementSize, int32_t count)
+{
+    if (holder.length == count && holder.array)
+        return;
+    holder.array = Scripting::NewArray(elementClass, elementSize, count);
+    holder.length = holder.array ? count : -1;
+}

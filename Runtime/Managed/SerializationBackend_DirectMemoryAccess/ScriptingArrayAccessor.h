@@ -26,3 +26,7 @@ private:
     bool m_IsList = false;
     ScriptingObjectPtr m_List;
 };
+
+// Gives the holder a new array of count elements unless the one it holds has that length.
+void EnsureHolderArray(ScriptingArrayHolder& holder, ScriptingClassPtr elementClass, int32_t elementSize,
+                       int32_t count);

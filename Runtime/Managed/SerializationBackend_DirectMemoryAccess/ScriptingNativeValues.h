@@ -2,6 +2,7 @@
 // Script AnimationCurve, Gradient and RectOffset objects keep the address of their engine-side
 // value in their first field, which their constructor fills. The transfer routines copy between
 // the stored form and that value.
+#include <cstddef>
 #include <cstdint>
 #include "Runtime/Scripting/ScriptingTypes.h"
 
@@ -22,3 +23,18 @@ T* GetScriptObjectNativeValue(ScriptingObjectPtr object)
 }
 // A new object of the class, its constructor run (exceptions are logged).
 ScriptingObjectPtr NewConstructedScriptObject(ScriptingClassPtr klass);
+// Copies an engine-side value into a script object's; false (logged) when it has none.
+bool CopyNativeValueIntoObject(ScriptingObjectPtr object, const void* value, size_t size, const char* fieldName);
+template <class T>
+bool CopyNativeValueIntoObject(ScriptingObjectPtr object, const T& value, const char* fieldName)
+{
+    T* native = GetScriptObjectNativeValue<T>(object);
+    if (native == nullptr)
+        return CopyNativeValueIntoObject(object, nullptr, 0, fieldName);
+    *native = value;
+    return true;
+}
+// The script object that stands for an engine object, when it is an instance of klass: a field
+// never holds an object of another class (a stored reference may predate a change of the field's
+// type). Under kTransferDeferredReferences nothing is loaded: only objects in memory are found.
+ScriptingObjectPtr ResolveObjectReference(int32_t instanceID, ScriptingClassPtr klass, uint32_t options);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/NestedObjectContext.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ReferenceRegistry.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ScriptingArrayAccessor.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ScriptingNativeValues.h"
@@ -289,29 +290,10 @@ void EmitManagedReferenceArray(const SerializationCommand& command, Serializatio
 void EmitNested(const SerializationCommand& command, SerializationCommandContext& context)
 {
     SerializationCommandIterator children = context.iterator->TakeChildren(command.childCount);
-    SerializationCommandContext child;
-    child.visitor = context.visitor;
-    child.registry = context.registry;
+    SerializationCommandContext child = MakeChildContext(context);
     child.klass = command.fieldClass;
-    if (context.object && command.isValueType)
-    {
-        child.heapObject = 0;
-        child.object = context.object;
-        child.embeddedOffset = command.offset;
-        if (!context.heapObject)
-            child.embeddedOffset += context.embeddedOffset - static_cast<int32_t>(osk::kObjectHeaderSize);
-    }
-    else if (context.object)
-    {
-        ScriptingObjectPtr held = *reinterpret_cast<osk::Object**>(GetFieldAddress(command, context));
-        if (!held)
-        {
-            held = NewConstructedScriptObject(command.fieldClass);
-            osk::StoreReference(reinterpret_cast<osk::Object**>(GetFieldAddress(command, context)), held.Get());
-        }
-        child.object = held;
-    }
-    else if (command.isValueType)
+    // Without an object, a struct is described from a new boxed one and a class from nothing.
+    if (!ResolveNestedObject(command, context, child) && command.isValueType)
         child.object = Scripting::NewObject(command.fieldClass);
     TypeTreeGenerate& generate = Generator(context);
     generate.BeginTransfer(command.name, command.className, FieldAddressOrNull(command, context), command.metaFlags);
@@ -329,9 +311,7 @@ void EmitNestedArray(const SerializationCommand& command, SerializationCommandCo
     generate.BeginTransfer(
         "data", command.elementClass != nullptr ? Scripting::GetClassName(command.elementClass) : "Generic Managed", 0);
     // One element describes them all; it is read through no instance.
-    SerializationCommandContext element;
-    element.visitor = context.visitor;
-    element.registry = context.registry;
+    SerializationCommandContext element = MakeChildContext(context);
     element.klass = command.elementClass;
     RunSerializationCommands(children, element);
     generate.EndTransfer();
