@@ -205,25 +205,37 @@ TEST_F(ScriptFieldTypeTreeTest, AfterARenameAndTypeChangesOldDataStillReads)
 
 TEST_F(ScriptFieldTypeTreeTest, FieldsThatAreNotStoredKeepTheirValues)
 {
-    // Data of Evolved read as Simple: only m_Text matches by name and type.
+    // Data of Evolved read as Simple: m_Int is not stored, m_Flag is stored as an int and converted,
+    // m_Text is stored as it is, and m_Ints holds floats, which no conversion turns into ints.
+    RegisterStandardTypeConversions();
     EvolvedObject* evolved = New<EvolvedObject>("Evolved");
     evolved->m_Count = 5;
+    evolved->m_Flag = 1;
     Store(&evolved->m_Text, osk::NewString("shared"));
+    osk::Array* floats = osk::NewArray(osk::Corlib().single, 2);
+    osk::ArrayElements<float>(floats)[0] = 1.5f;
+    osk::ArrayElements<float>(floats)[1] = 2.5f;
+    Store(&evolved->m_Ints, floats);
     TypeTree tree;
     Generate(evolved, tree);
     const Bytes bytes = Write(evolved);
 
     SimpleObject* simple = New<SimpleObject>("Simple");
     simple->m_Int = 41;
-    osk::Array* ints = IntArray({1});
-    Store(&simple->m_Ints, ints);
+    Store(&simple->m_Ints, IntArray({7}));
     LogCapture quiet;
     ASSERT_TRUE(ReadThrough(tree, bytes, simple));
     EXPECT_EQ(simple->m_Int, 41);
+    EXPECT_EQ(simple->m_Flag, 1);
     EXPECT_EQ(osk::ToUtf8(simple->m_Text), "shared");
-    // Stored as float elements: no float-to-int conversion, the elements stay as they were.
+    // The stored count gives the array its length; the elements that could not be converted are
+    // left at their default.
     ASSERT_NE(simple->m_Ints, nullptr);
+    ASSERT_EQ(simple->m_Ints->length, 2u);
+    EXPECT_EQ(osk::ArrayElements<int32_t>(simple->m_Ints)[0], 0);
+    EXPECT_EQ(osk::ArrayElements<int32_t>(simple->m_Ints)[1], 0);
 }
+
 TEST_F(ScriptFieldTypeTreeTest, AnObjectOfEveryKindOfFieldReadsThroughItsTreeAndSurvivesCorruption)
 {
     HolderObject* holder = New<HolderObject>("Holder");
