@@ -445,4 +445,50 @@ TEST_F(ScriptFieldStreamTest, EveryTruncationAndCorruptedByteOfAStreamIsReadSafe
             osk::Collect();
     }
 }
+TEST_F(ScriptFieldStreamTest, FixedBuffersAreStoredAsArraysOfTheirCapacityAndReadUpToIt)
+{
+    BuffersObject* buffers = New<BuffersObject>("Buffers");
+    for (int i = 0; i < 4; ++i)
+        buffers->m_Packed.values[i] = 10 + i;
+    for (int i = 0; i < 5; ++i)
+        buffers->m_Packed.shorts[i] = static_cast<int16_t>(-i);
+    const Bytes bytes = Write(buffers);
+    // Four ints with their count; five shorts with their count and two bytes of padding.
+    ASSERT_EQ(bytes.size(), 4u + 16 + 4 + 10 + 2);
+    EXPECT_EQ(bytes[0], 4);
+    EXPECT_EQ(bytes[20], 5);
+    EXPECT_EQ(bytes[34], 0);
+    EXPECT_EQ(bytes[35], 0);
+
+    struct Case
+    {
+        const char* what;
+        std::vector<int32_t> stored;
+        std::vector<int32_t> expected;
+    };
+    const Case cases[] = {
+        {"more than the capacity", {1, 2, 3, 4, 5, 6}, {1, 2, 3, 4}},
+        {"fewer than the capacity", {1, 2}, {1, 2, 12, 13}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Bytes stored;
+        auto put = [&](int32_t value)
+        {
+            const uint8_t* raw = reinterpret_cast<const uint8_t*>(&value);
+            stored.insert(stored.end(), raw, raw + 4);
+        };
+        put(static_cast<int32_t>(c.stored.size()));
+        for (int32_t value : c.stored)
+            put(value);
+        // The shorts as written.
+        stored.insert(stored.end(), bytes.begin() + 20, bytes.end());
+        BuffersObject* read = New<BuffersObject>("Buffers");
+        read->m_Packed = buffers->m_Packed;
+        ASSERT_TRUE(Read(read, stored));
+        EXPECT_EQ(std::vector<int32_t>(read->m_Packed.values, read->m_Packed.values + 4), c.expected);
+        EXPECT_EQ(read->m_Packed.shorts[4], -4);
+    }
+}
 } // namespace

@@ -192,6 +192,33 @@ void DefineFieldTests(osk::Image& image)
         .Field("m_Added", osk::ByVal(c.int32), osk::OffsetOf(&EvolvedObject::m_Added))
         .Done();
 
+    // Fixed buffers: a compiler-made struct holding the first element, flagged on the field.
+    osk::Class* fixedBufferAttribute = osk::FindClass(osk::FindImage(osk::kCorlibImageName),
+                                                      "System.Runtime.CompilerServices", "FixedBufferAttribute");
+    osk::Class* intBuffer = osk::ClassBuilder(image, kNamespace, "IntBuffer", sizeof(osk::Object) + 16)
+                                .ValueType(16)
+                                .PointerFree()
+                                .Field("FixedElementField", osk::ByVal(c.int32), 16)
+                                .Done();
+    osk::Class* shortBuffer = osk::ClassBuilder(image, kNamespace, "ShortBuffer", sizeof(osk::Object) + 10)
+                                  .ValueType(10)
+                                  .PointerFree()
+                                  .Field("FixedElementField", osk::ByVal(c.int16), 16)
+                                  .Done();
+    osk::Class* packed = osk::ClassBuilder(image, kNamespace, "Packed", sizeof(osk::Object) + sizeof(PackedValue))
+                             .ValueType(sizeof(PackedValue))
+                             .Flags(kSerializable)
+                             .PointerFree()
+                             .Field("m_Values", osk::ByVal(intBuffer), 16)
+                             .FieldAttribute(fixedBufferAttribute)
+                             .Field("m_Shorts", osk::ByVal(shortBuffer), 16 + 16)
+                             .FieldAttribute(fixedBufferAttribute)
+                             .Done();
+    osk::ClassBuilder(image, kNamespace, "Buffers", sizeof(BuffersObject))
+        .Flags(kSerializable)
+        .Field("m_Packed", osk::ByVal(packed), osk::OffsetOf(&BuffersObject::m_Packed))
+        .Done();
+
     osk::ClassBuilder(image, kNamespace, "Callbacks", sizeof(CallbacksObject))
         .Flags(kSerializable)
         .Implements(receiver)

@@ -88,6 +88,20 @@ struct EvolvedObject : osk::Object
 };
 OSK_SCRIPT_CLASS(EvolvedObject);
 
+// FieldTests.Buffers holds the struct FieldTests.Packed, whose m_Values is a fixed buffer of four
+// Int32 and m_Shorts one of five Int16.
+struct PackedValue
+{
+    int32_t values[4];
+    int16_t shorts[5];
+    int16_t padding;
+};
+struct BuffersObject : osk::Object
+{
+    PackedValue m_Packed;
+};
+OSK_SCRIPT_CLASS(BuffersObject);
+
 // FieldTests.Callbacks: implements ISerializationCallbackReceiver and counts the calls.
 struct CallbacksObject : osk::Object
 {

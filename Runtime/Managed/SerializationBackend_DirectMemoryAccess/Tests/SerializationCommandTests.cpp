@@ -9,6 +9,7 @@
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/Tests/ScriptFieldTestFixture.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/TransferFunctionScriptingTraits.h"
 #include "Runtime/Scripting/ScriptingThreadAttachScope.h"
+#include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace
@@ -160,6 +161,39 @@ TEST_F(SerializationCommandTest, TheDepthLimitDropsTheNinthLevelWithOneWarning)
     EXPECT_EQ(warnings, 1u);
     EXPECT_NE(text.find("8: FieldTests::Level8.m_Next\n7: FieldTests::Level7.m_Next\n"), std::string::npos);
     EXPECT_NE(text.find("0: FieldTests::Level0.m_Next\n"), std::string::npos);
+}
+
+TEST_F(SerializationCommandTest, EveryKindHasTheSameThirtyTwoTypesWithoutAStyleInterface)
+{
+    for (uint16_t kind : {kTransferKindBinaryRead, kTransferKindBinaryWrite, kTransferKindSafeBinaryRead,
+                          kTransferKindTypeTreeGenerate, kTransferKindRemapAll})
+    {
+        const TransferFunctionScriptingTraits* traits = GetScriptingTraits(kind);
+        ASSERT_NE(traits, nullptr);
+        ASSERT_EQ(traits->typeEntries.size(), 32u);
+        EXPECT_EQ(traits->typeEntries[kSerializableBoolean].metaFlags, kMetaBoolean);
+        EXPECT_EQ(traits->typeEntries[kSerializableChar].metaFlags, kMetaCharacter);
+        // Byte shares Boolean's routines and UInt16 Char's.
+        EXPECT_EQ(traits->typeEntries[kSerializableByte].transferField,
+                  traits->typeEntries[kSerializableBoolean].transferField);
+        EXPECT_EQ(traits->typeEntries[kSerializableUInt16].transferArray,
+                  traits->typeEntries[kSerializableChar].transferArray);
+        EXPECT_EQ(traits->objectEntry.holdsReferences, 1);
+    }
+}
+
+TEST_F(SerializationCommandTest, FixedBuffersInStructsGetTheirElementTypesBufferRoutine)
+{
+    SerializationCommandList list(kMemTempAlloc);
+    ASSERT_TRUE(BuildSerializationCommands(fieldtests::GetClass("Buffers"), kTransferKindBinaryRead, list));
+    const TransferFunctionScriptingTraits* traits = GetScriptingTraits(kTransferKindBinaryRead);
+    const SerializationCommand* values = FindCommand(list, "m_Values");
+    ASSERT_NE(values, nullptr);
+    EXPECT_EQ(values->execute, traits->typeEntries[kSerializableInt32].transferFixedBuffer);
+    EXPECT_NE(values->metaFlags & kMetaFixedBuffer, 0u);
+    const SerializationCommand* shorts = FindCommand(list, "m_Shorts");
+    ASSERT_NE(shorts, nullptr);
+    EXPECT_EQ(shorts->execute, traits->typeEntries[kSerializableInt16].transferFixedBuffer);
 }
 
 TEST_F(SerializationCommandTest, AKindWithoutRoutinesIsAnErrorNotACrash)
