@@ -108,6 +108,24 @@ public:
         EndTransfer();
     }
 
+    // Transfer of a field that is not a plain number, answering whether the stored field was
+    // there (read or converted); acceptAnyType reads it by its parts whatever type name it was
+    // stored under.
+    template <class T>
+    bool TransferIfStored(T& data, const char* name, bool acceptAnyType)
+    {
+        ConversionFunction conversion = nullptr;
+        const int result = BeginField(name, SerializeTypeName<T>(), &conversion, acceptAnyType, true);
+        if (result == kFieldMissing)
+            return false;
+        if (result > 0)
+            TransferChildren(data);
+        else
+            Convert(&data, conversion);
+        EndTransfer();
+        return true;
+    }
+
     // A compound field read member by member whatever type name it was stored under.
     template <class T>
     void TransferIgnoringStoredType(T& data, const char* name)

@@ -25,6 +25,11 @@ struct TypeTreeNode
     enum : uint8_t
     {
         kFlagIsArray = 0x1,
+        // A field holding a script object by reference, the registry of such objects, and an
+        // array of such fields.
+        kFlagIsManagedReference = 0x2,
+        kFlagIsManagedReferenceRegistry = 0x4,
+        kFlagIsArrayOfRefs = 0x8,
     };
 
     int16_t m_Version;

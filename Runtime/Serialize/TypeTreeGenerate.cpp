@@ -119,6 +119,12 @@ void TypeTreeGenerate::AddMetaFlag(uint32_t flags)
     m_Tree.GetNode(m_Current).m_MetaFlag |= flags;
 }
 
+void TypeTreeGenerate::AddTypeFlags(uint8_t flags)
+{
+    FAIL_IF(m_Current < 0, "No open type tree node to flag");
+    m_Tree.GetNode(m_Current).m_TypeFlags |= flags;
+}
+
 void TypeTreeGenerate::SetVersion(int16_t version)
 {
     FAIL_IF(m_Current < 0, "No open type tree node to version");

@@ -81,6 +81,8 @@ public:
     void SetCurrentByteSize(int32_t byteSize);
     // ORs meta flags into the current node.
     void AddMetaFlag(uint32_t flags);
+    // ORs type flags into the current node (TypeTreeNode: array, reference kinds).
+    void AddTypeFlags(uint8_t flags);
     // The version the current node carries.
     void SetVersion(int16_t version);
     bool IsCurrentVersion() const { return true; }

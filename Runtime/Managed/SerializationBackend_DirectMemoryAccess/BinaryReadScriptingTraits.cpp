@@ -1,0 +1,324 @@
+// The BinaryRead routines of script fields: they read the plain stream that the BinaryWrite
+// routines produce and store the values into the object's memory, making script arrays,
+// strings and objects where needed. Counts read from the stream are checked against the bytes
+// that remain before anything is sized with them; a refused count leaves the stream failed and
+// the array empty.
+#include <cstring>
+#include "Platform/ScriptRuntime/ClassRegistry.h"
+#include "Platform/ScriptRuntime/Collector.h"
+#include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/NestedObjectContext.h"
+#include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ReferenceRegistry.h"
+#include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ScriptingArrayAccessor.h"
+#include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ScriptingCallbacks.h"
+#include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ScriptingNativeValues.h"
+#include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ScriptingTraitsBuilders.h"
+#include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/TransferFunctionScriptingTraits.h"
+#include "Runtime/Scripting/ScriptingWrapperCreation.h"
+#include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
+#include "Runtime/Serialize/BinaryRead.h"
+#include "Runtime/Serialize/CurveTransfer.h"
+#include "Runtime/Serialize/StringTransfer.h"
+#include "Runtime/Serialize/TransferFlags.h"
+
+namespace
+{
+BinaryRead& Reader(const SerializationCommandContext& context)
+{
+    return *static_cast<BinaryRead*>(context.visitor);
+}
+
+void StoreObject(uint8_t* address, ScriptingObjectPtr value)
+{
+    osk::StoreReference(reinterpret_cast<osk::Object**>(address), value.Get());
+}
+
+// A count read from the stream, refused (0, stream failed) when the elements cannot be there.
+int32_t ReadCount(BinaryRead& reader, size_t minimumElementSize)
+{
+    int32_t count = 0;
+    reader.TransferBasicData(count);
+    if (!reader.ValidateCount(count, minimumElementSize))
+        return 0;
+    return count;
+}
+
+template <size_t kSize, bool kAlign>
+void ReadValue(const SerializationCommand& command, SerializationCommandContext& context)
+{
+    BinaryRead& reader = Reader(context);
+    reader.Read(GetFieldAddress(command, context), kSize);
+    if constexpr (kAlign)
+        reader.Align();
+}
+
+// Script value types of this entry must store kSize bytes per element.
+template <size_t kSize>
+bool CheckElementSize(const SerializationCommand& command)
+{
+    const int32_t size = Scripting::GetClassArrayElementSize(command.elementClass);
+    FAIL_IF_V(size != static_cast<int32_t>(kSize), false,
+              "Script field '%s' holds elements of %d bytes where %zu are stored", command.name, size, kSize);
+    return true;
+}
+
+template <size_t kSize>
+void ReadValueArray(const SerializationCommand& command, SerializationCommandContext& context)
+{
+    BinaryRead& reader = Reader(context);
+    const int32_t count = ReadCount(reader, kSize);
+    dynamic_array<uint8_t> temporary(static_cast<size_t>(count) * kSize, kMemTempAlloc);
+    if (count != 0)
+        reader.Read(temporary.data(), temporary.size());
+    reader.Align();
+    if (!CheckElementSize<kSize>(command))
+        return;
+    EnsureHolderArray(context.holder, command.elementClass, static_cast<int32_t>(kSize), count);
+    if (context.holder.length > 0)
+        memcpy(Scripting::GetArrayElementPtr(context.holder.array, 0, kSize), temporary.data(), temporary.size());
+}
+
+template <size_t kSize>
+void ReadFixedBuffer(const SerializationCommand& command, SerializationCommandContext& context)
+{
+    BinaryRead& reader = Reader(context);
+    const int32_t count = ReadCount(reader, kSize);
+    dynamic_array<uint8_t> temporary(static_cast<size_t>(count) * kSize, kMemTempAlloc);
+    if (count != 0)
+        reader.Read(temporary.data(), temporary.size());
+    reader.Align();
+    const int32_t bufferSize = Scripting::GetClassArrayElementSize(command.fieldClass);
+    const size_t capacity = bufferSize > 0 ? static_cast<size_t>(bufferSize) / kSize : 0;
+    const size_t kept = static_cast<size_t>(count) < capacity ? static_cast<size_t>(count) : capacity;
+    if (kept != 0)
+        memcpy(GetFieldAddress(command, context), temporary.data(), kept * kSize);
+}
+
+// The text up to its first zero byte.
+ScriptingStringPtr ToScriptString(const core::string& text)
+{
+    return Scripting::NewStringUtf8(text.c_str());
+}
+
+void ReadString(const SerializationCommand& command, SerializationCommandContext& context)
+{
+    core::string text;
+    Reader(context).Transfer(text, "data");
+    StoreObject(GetFieldAddress(command, context), ToScriptString(text));
+}
+
+void ReadStringArray(const SerializationCommand& command, SerializationCommandContext& context)
+{
+    BinaryRead& reader = Reader(context);
+    const int32_t count = ReadCount(reader, 4);
+    dynamic_array<core::string> texts(kMemTempAlloc);
+    texts.resize_initialized(static_cast<size_t>(count));
+    for (core::string& text : texts)
+        reader.Transfer(text, "data");
+    reader.Align();
+    EnsureHolderArray(context.holder, command.elementClass, sizeof(void*), count);
+    for (int32_t i = 0; i < context.holder.length; ++i)
+        Scripting::SetArrayObjectElement(context.holder.array, i, ToScriptString(texts[static_cast<size_t>(i)]));
+}
+
+// The object a value of a native-valued class goes into: the held one, or a new one.
+ScriptingObjectPtr HeldOrNewObject(ScriptingObjectPtr held, ScriptingClassPtr klass)
+{
+    return held ? held : NewConstructedScriptObject(klass);
+}
+
+template <class T>
+void ReadNativeStored(BinaryRead& reader, T& value)
+{
+    if constexpr (std::is_same_v<T, RectOffsetValue>)
+    {
+        reader.TransferBasicData(value.left);
+        reader.TransferBasicData(value.right);
+        reader.TransferBasicData(value.top);
+        reader.TransferBasicData(value.bottom);
+    }
+    else
+        reader.Transfer(value, "data");
+}
+
+template <class T>
+void ReadNativeValue(const SerializationCommand& command, SerializationCommandContext& context)
+{
+    T value;
+    ReadNativeStored(Reader(context), value);
+    uint8_t* field = GetFieldAddress(command, context);
+    ScriptingObjectPtr object = HeldOrNewObject(*reinterpret_cast<osk::Object**>(field), command.elementClass);
+    if (!object)
+        return;
+    CopyNativeValueIntoObject(object, value, command.name);
+    StoreObject(GetFieldAddress(command, context), object);
+}
+
+template <class T, size_t kMinimumSize>
+void ReadNativeValueArray(const SerializationCommand& command, SerializationCommandContext& context)
+{
+    BinaryRead& reader = Reader(context);
+    const int32_t count = ReadCount(reader, kMinimumSize);
+    std::vector<T> values(static_cast<size_t>(count));
+    for (T& value : values)
+        ReadNativeStored(reader, value);
+    reader.Align();
+    EnsureHolderArray(context.holder, command.elementClass, sizeof(void*), count);
+    for (int32_t i = 0; i < context.holder.length; ++i)
+    {
+        ScriptingObjectPtr element = *Scripting::GetObjectArrayElementPtr(context.holder.array, i);
+        if (!element)
+        {
+            element = NewConstructedScriptObject(command.elementClass);
+            Scripting::SetArrayObjectElement(context.holder.array, i, element);
+        }
+        if (element)
+            CopyNativeValueIntoObject(element, values[static_cast<size_t>(i)], command.name);
+    }
+}
+
+void ReadObjectReference(const SerializationCommand& command, SerializationCommandContext& context)
+{
+    int32_t instanceID = 0;
+    Reader(context).TransferObjectReference(instanceID);
+    StoreObject(GetFieldAddress(command, context),
+                ResolveObjectReference(instanceID, command.elementClass, Reader(context).GetFlags()));
+}
+
+void ReadObjectReferenceArray(const SerializationCommand& command, SerializationCommandContext& context)
+{
+    BinaryRead& reader = Reader(context);
+    const int32_t count = ReadCount(reader, 12);
+    dynamic_array<int32_t> ids(static_cast<size_t>(count), kMemTempAlloc);
+    for (int32_t& id : ids)
+        reader.TransferObjectReference(id);
+    reader.Align();
+    EnsureHolderArray(context.holder, command.elementClass, sizeof(void*), count);
+    for (int32_t i = 0; i < context.holder.length; ++i)
+        Scripting::SetArrayObjectElement(
+            context.holder.array, i,
+            ResolveObjectReference(ids[static_cast<size_t>(i)], command.elementClass, reader.GetFlags()));
+}
+
+void ReadReference(const SerializationCommand& command, SerializationCommandContext& context)
+{
+    int32_t id = 0;
+    Reader(context).TransferBasicData(id);
+    if (context.registry != nullptr)
+        context.registry->AddPendingField(id, context, command.offset);
+}
+
+void ReadReferenceArray(const SerializationCommand& command, SerializationCommandContext& context)
+{
+    BinaryRead& reader = Reader(context);
+    const int32_t count = ReadCount(reader, 4);
+    EnsureHolderArray(context.holder, command.elementClass, sizeof(void*), count);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        int32_t id = 0;
+        reader.TransferBasicData(id);
+        if (context.registry != nullptr && i < context.holder.length)
+            context.registry->AddPendingArrayElement(id, context.holder.array, i);
+    }
+}
+
+void ReadNested(const SerializationCommand& command, SerializationCommandContext& context)
+{
+    SerializationCommandIterator children = context.iterator->TakeChildren(command.childCount);
+    SerializationCommandContext child = MakeChildContext(context);
+    if (ResolveNestedObject(command, context, child))
+        RunSerializationCommands(children, child);
+}
+
+void ReadNestedArray(const SerializationCommand& command, SerializationCommandContext& context)
+{
+    BinaryRead& reader = Reader(context);
+    SerializationCommandIterator children = context.iterator->TakeChildren(command.childCount);
+    // Every element takes at least one byte: a count cannot size an array beyond the stream.
+    const int32_t count = ReadCount(reader, 1);
+    const int32_t elementSize = Scripting::IsValueType(command.elementClass)
+                                    ? Scripting::GetClassArrayElementSize(command.elementClass)
+                                    : static_cast<int32_t>(sizeof(void*));
+    EnsureHolderArray(context.holder, command.elementClass, elementSize, count);
+    for (int32_t i = 0; i < context.holder.length && !reader.HasError(); ++i)
+    {
+        SerializationCommandContext element = MakeArrayElementContext(context, command.elementClass, i);
+        SerializationCommandIterator run = children;
+        RunSerializationCommands(run, element);
+    }
+}
+
+void ExecuteArray(const SerializationCommand& command, SerializationCommandContext& context)
+{
+    ScriptingArrayAccessor accessor(command, context);
+    SerializationCommandContext arrayContext = context;
+    arrayContext.holder = accessor.Read();
+    command.elementRoutine(command, arrayContext);
+    if (arrayContext.holder.length != -1)
+        accessor.Store(arrayContext.holder);
+}
+
+void InvokeCallback(const SerializationCommand& command, SerializationCommandContext& context)
+{
+    if (command.beforeSerialize || (Reader(context).GetFlags() & kTransferNoScriptCallbacks) != 0)
+        return;
+    InvokeSerializationCallback(command, context);
+}
+
+template <size_t kSize, bool kAlign>
+constexpr TransferTypeRoutines Plain(bool fixedBuffer)
+{
+    return TransferTypeRoutines{&ReadValue<kSize, kAlign>, &ReadValueArray<kSize>,
+                                fixedBuffer ? &ReadFixedBuffer<kSize> : nullptr};
+}
+} // namespace
+
+TransferFunctionScriptingTraits* CreateBinaryReadScriptingTraits()
+{
+    static const TransferTypeRoutines kRoutines[kSerializableTypeCount] = {
+        Plain<4, false>(true),                                                                  // Int32
+        Plain<1, true>(true),                                                                   // Boolean
+        Plain<4, false>(true),                                                                  // Single
+        {&ReadString, &ReadStringArray, nullptr},                                               // String
+        Plain<12, false>(false),                                                                // Vector3
+        Plain<12, false>(false),                                                                // Vector3Int
+        Plain<8, false>(false),                                                                 // Vector2
+        Plain<8, false>(false),                                                                 // Vector2Int
+        Plain<16, false>(false),                                                                // Quaternion
+        Plain<16, false>(false),                                                                // Color
+        Plain<24, false>(false),                                                                // Bounds
+        Plain<24, false>(false),                                                                // BoundsInt
+        Plain<1, true>(true),                                                                   // Byte
+        Plain<2, true>(true),                                                                   // Int16
+        Plain<8, false>(true),                                                                  // Int64
+        Plain<2, true>(true),                                                                   // Char
+        Plain<16, false>(false),                                                                // Vector4
+        Plain<16, false>(false),                                                                // Rect
+        Plain<16, false>(false),                                                                // RectInt
+        Plain<64, false>(false),                                                                // Matrix4x4
+        Plain<4, false>(false),                                                                 // Color32
+        Plain<4, false>(false),                                                                 // LayerMask
+        Plain<4, true>(false),                                                                  // PropertyName
+        Plain<108, false>(false),                                                               // SphericalHarmonicsL2
+        {&ReadNativeValue<AnimationCurve>, &ReadNativeValueArray<AnimationCurve, 16>, nullptr}, // AnimationCurve
+        {&ReadNativeValue<Gradient>, &ReadNativeValueArray<Gradient, 168>, nullptr},            // Gradient
+        {&ReadNativeValue<RectOffsetValue>, &ReadNativeValueArray<RectOffsetValue, 16>, nullptr}, // RectOffset
+        Plain<1, true>(true),                                                                     // SByte
+        Plain<2, true>(true),                                                                     // UInt16
+        Plain<4, false>(true),                                                                    // UInt32
+        Plain<8, false>(true),                                                                    // UInt64
+        Plain<8, false>(true),                                                                    // Double
+    };
+    TransferFunctionScriptingTraits* traits = TEVRA_NEW(TransferFunctionScriptingTraits, kMemSerialization)();
+    traits->AppendTypeEntries(kRoutines);
+    traits->invokeCallback = &InvokeCallback;
+    traits->arrayExecutor = &ExecuteArray;
+    traits->nestedEntry.transferField = &ReadNested;
+    traits->nestedEntry.transferArray = &ReadNestedArray;
+    traits->referenceEntry.transferField = &ReadReference;
+    traits->referenceEntry.transferArray = &ReadReferenceArray;
+    traits->objectEntry.transferField = &ReadObjectReference;
+    traits->objectEntry.transferArray = &ReadObjectReferenceArray;
+    return traits;
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The stored form of a referenced-object registry in the plain stream, after the owner's fields:
+// per reference ID in order a type record ("class", "ns", "asm" strings) and, when it names a
+// class, the object's fields; a null object is three empty strings; the record ("Terminus",
+// "TevraEngine.DMAT", "FAKE_ASM") ends the list. Nested classes are named Outer/Inner with the
+// outermost class's namespace.
+#include "Runtime/Core/CoreString.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
+
+class BinaryRead;
+class BinaryWrite;
+class ReferenceRegistry;
+
+struct ScriptTypeNameTriple
+{
+    core::string className;
+    core::string namespaze;
+    core::string assembly;
+};
+
+inline constexpr const char* kReferenceTerminatorClass = "Terminus";
+inline constexpr const char* kReferenceTerminatorNamespace = "TevraEngine.DMAT";
+inline constexpr const char* kReferenceTerminatorAssembly = "FAKE_ASM";
+
+void GetTypeNameTriple(ScriptingClassPtr klass, ScriptTypeNameTriple& triple);
+// The class a record names; null for the terminator, for empty names and for a class that no
+// longer exists (isTerminator tells the first apart).
+ScriptingClassPtr FindClassFromTypeNameTriple(const ScriptTypeNameTriple& triple, bool& isTerminator);
+
+void WriteReferenceRegistry(BinaryWrite& transfer, ReferenceRegistry& registry);
+// Reads the entries (only when fields named any) and stores them where the fields named them.
+void ReadReferenceRegistry(BinaryRead& transfer, ReferenceRegistry& registry);

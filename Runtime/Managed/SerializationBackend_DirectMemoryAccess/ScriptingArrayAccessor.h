@@ -1,0 +1,32 @@
+#pragma once
+// Where the array of an array or List field lives. A plain array field is its own target; a
+// List field's target is the list's item array, with the list's element count as the length.
+// A List field holding null gets a new list, which reaches the field only when something is
+// stored back.
+#include <cstdint>
+#include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/SerializationCommand.h"
+
+class ScriptingArrayAccessor
+{
+public:
+    ScriptingArrayAccessor(const SerializationCommand& command, const SerializationCommandContext& context);
+
+    // The target's array and length; -1 when the field holds no array or there is no object.
+    ScriptingArrayHolder Read() const;
+    // Puts the holder's array into the target (and, for a list, its length as the element count
+    // and the list into the field).
+    void Store(const ScriptingArrayHolder& holder);
+    ScriptingClassPtr GetElementClass() const { return m_Command.elementClass; }
+    // The byte size of one element in a new array of the command's element class.
+    int32_t GetElementSize() const;
+
+private:
+    const SerializationCommand& m_Command;
+    const SerializationCommandContext& m_Context;
+    bool m_IsList = false;
+    ScriptingObjectPtr m_List;
+};
+
+// Gives the holder a new array of count elements unless the one it holds has that length.
+void EnsureHolderArray(ScriptingArrayHolder& holder, ScriptingClassPtr elementClass, int32_t elementSize,
+                       int32_t count);

@@ -1,0 +1,110 @@
+#include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/TransferScriptObjectFields.h"
+#include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ReferenceRegistry.h"
+#include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ReferenceRegistryTransfer.h"
+#include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ScriptObjectCommandRun.h"
+#include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/SerializationCommand.h"
+#include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
+#include "Runtime/Serialize/BinaryRead.h"
+#include "Runtime/Serialize/BinaryWrite.h"
+#include "Runtime/Serialize/PPtrRemapTransfer.h"
+#include "Runtime/Serialize/SafeBinaryRead.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeGenerate.h"
+#include "Runtime/Serialize/TransferFlags.h"
+
+bool TransferScriptObjectFields(BinaryWrite& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass,
+                                const SerializationCacheEntry** cacheSlot)
+{
+    ReferenceRegistry registry;
+    if (!RunScriptObjectCommands(kTransferKindBinaryWrite, &transfer, &registry, instance, klass, cacheSlot))
+        return false;
+    if (registry.GetCount() != 0)
+        WriteReferenceRegistry(transfer, registry);
+    return true;
+}
+
+bool TransferScriptObjectFields(BinaryRead& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass,
+                                const SerializationCacheEntry** cacheSlot)
+{
+    ReferenceRegistry registry;
+    if (!RunScriptObjectCommands(kTransferKindBinaryRead, &transfer, &registry, instance, klass, cacheSlot))
+        return false;
+    if (registry.GetCount() != 0)
+        ReadReferenceRegistry(transfer, registry);
+    return true;
+}
+
+bool TransferScriptObjectFields(PPtrRemapTransfer& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass,
+                                const SerializationCacheEntry** cacheSlot)
+{
+    const uint16_t kind =
+        (transfer.GetFlags() & kTransferFileReferences) != 0 ? kTransferKindRemapAll : kTransferKindRemapReferencesOnly;
+    ReferenceRegistry registry;
+    if (!RunScriptObjectCommands(kind, &transfer, &registry, instance, klass, cacheSlot))
+        return false;
+    if (registry.GetCount() == 0)
+        return true;
+    // The objects held by reference have their own references remapped; the count grows while
+    // they register the objects they hold.
+    transfer.PushMetaFlag(kMetaHideInEditor);
+    for (int32_t id = 0; id < registry.GetCount(); ++id)
+    {
+        ScriptingObjectPtr object = registry.GetObject(id);
+        if (object)
+            RunScriptObjectCommands(kind, &transfer, &registry, object, Scripting::GetObjectClass(object));
+    }
+    transfer.PopMetaFlag();
+    return true;
+}
+
+namespace
+{
+void StringNode(TypeTreeGenerate& generate, const char* name)
+{
+    generate.BeginTransfer(name, "string", kMetaNone);
+    int32_t size = 0;
+    generate.BeginArrayTransfer("Array", "Array", size, kMetaHideInEditor);
+    generate.BeginTransfer("data", "char", kMetaNone);
+    generate.SetCurrentByteSize(1);
+    generate.EndTransfer();
+    generate.EndArrayTransfer();
+    generate.Align();
+    generate.EndTransfer();
+}
+
+// The registry's node: one template entry, its type record and its (undescribed) data.
+void ReferenceRegistryNode(TypeTreeGenerate& generate)
+{
+    generate.BeginTransfer("references", "ManagedReferencesRegistry", kMetaHideInEditor);
+    generate.AddTypeFlags(TypeTreeNode::kFlagIsManagedReferenceRegistry);
+    generate.BeginTransfer("xxxxxxxx", "ReferencedObject", kMetaNone);
+    generate.BeginTransfer("type", "ReferencedManagedType", kMetaNone);
+    generate.AddMetaFlag(0x200000);
+    StringNode(generate, "class");
+    StringNode(generate, "ns");
+    StringNode(generate, "asm");
+    generate.EndTransfer();
+    generate.BeginTransfer("data", "ReferencedObjectData", kMetaNone);
+    generate.EndTransfer();
+    generate.EndTransfer();
+    generate.EndTransfer();
+}
+} // namespace
+
+bool TransferScriptObjectFields(TypeTreeGenerate& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass,
+                                const SerializationCacheEntry** cacheSlot)
+{
+    ReferenceRegistry registry;
+    if (!RunScriptObjectCommands(kTransferKindTypeTreeGenerate, &transfer, &registry, instance, klass, cacheSlot))
+        return false;
+    if (registry.GetCount() != 0)
+        ReferenceRegistryNode(transfer);
+    return true;
+}
+
+bool TransferScriptObjectFields(SafeBinaryRead& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass,
+                                const SerializationCacheEntry** cacheSlot)
+{
+    ReferenceRegistry registry;
+    return RunScriptObjectCommands(kTransferKindSafeBinaryRead, &transfer, &registry, instance, klass, cacheSlot);
+}

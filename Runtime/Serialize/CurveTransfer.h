@@ -1,0 +1,116 @@
+#pragma once
+// Stored forms of curves and gradients. "Keyframe": "time", "value", "inSlope", "outSlope"
+// (float), "weightedMode" (int), "inWeight", "outWeight" (float): 28 bytes. "AnimationCurve":
+// "m_Curve" (an array of keyframes, aligned after), then "m_PreInfinity", "m_PostInfinity",
+// "m_RotationOrder" (int). "Gradient": eight colours "key0".."key7", eight colour-key times
+// "ctime0".."ctime7" and eight alpha-key times "atime0".."atime7" (UInt16), "m_Mode" (int),
+// "m_NumColorKeys" and "m_NumAlphaKeys" (one byte each), aligned after. Reading a gradient keeps
+// its key counts within 2..8, so that evaluation never runs past the keys.
+#include <cstdint>
+#include "Runtime/Math/AnimationCurve.h"
+#include "Runtime/Math/Gradient.h"
+#include "Runtime/Serialize/ArrayTransfer.h"
+#include "Runtime/Serialize/MathTransfer.h"
+#include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/Serialize/TransferFlags.h"
+
+template <>
+struct SerializeTraits<Keyframe>
+{
+    static constexpr size_t kMinStoredSize = 28;
+    static const char* GetTypeString() { return "Keyframe"; }
+
+    template <class TransferFunction>
+    static void Transfer(Keyframe& data, TransferFunction& transfer)
+    {
+        if constexpr (requires { transfer.SetVersion(int16_t{3}); })
+            transfer.SetVersion(3);
+        transfer.Transfer(data.time, "time");
+        transfer.Transfer(data.value, "value");
+        transfer.Transfer(data.inSlope, "inSlope");
+        transfer.Transfer(data.outSlope, "outSlope");
+        transfer.Transfer(data.weightedMode, "weightedMode");
+        transfer.Transfer(data.inWeight, "inWeight");
+        transfer.Transfer(data.outWeight, "outWeight");
+    }
+};
+
+template <>
+struct SerializeTraits<AnimationCurve>
+{
+    static constexpr size_t kMinStoredSize = 16;
+    static const char* GetTypeString() { return "AnimationCurve"; }
+
+    template <class TransferFunction>
+    static void Transfer(AnimationCurve& data, TransferFunction& transfer)
+    {
+        if constexpr (requires { transfer.SetVersion(int16_t{2}); })
+            transfer.SetVersion(2);
+        transfer.Transfer(data.GetArray(), "m_Curve", kMetaHideInEditor);
+        transfer.Align();
+        int32_t preInfinity = data.GetPreInfinityInternal();
+        int32_t postInfinity = data.GetPostInfinityInternal();
+        int32_t rotationOrder = data.GetRotationOrder();
+        transfer.Transfer(preInfinity, "m_PreInfinity", kMetaHideInEditor);
+        transfer.Transfer(postInfinity, "m_PostInfinity", kMetaHideInEditor);
+        transfer.Transfer(rotationOrder, "m_RotationOrder", kMetaHideInEditor);
+        if constexpr (TransferFunction::IsReading())
+        {
+            data.SetPreInfinityInternal(preInfinity);
+            data.SetPostInfinityInternal(postInfinity);
+            data.SetRotationOrder(rotationOrder);
+            data.InvalidateCache();
+        }
+    }
+};
+
+template <>
+struct SerializeTraits<Gradient>
+{
+    static constexpr size_t kMinStoredSize = 8 * 16 + 8 * 2 + 8 * 2 + 4 + 2;
+    static const char* GetTypeString() { return "Gradient"; }
+
+    template <class TransferFunction>
+    static void Transfer(Gradient& data, TransferFunction& transfer)
+    {
+        static const char* const kKeyNames[] = {"key0", "key1", "key2", "key3", "key4", "key5", "key6", "key7"};
+        static const char* const kColorTimeNames[] = {"ctime0", "ctime1", "ctime2", "ctime3",
+                                                      "ctime4", "ctime5", "ctime6", "ctime7"};
+        static const char* const kAlphaTimeNames[] = {"atime0", "atime1", "atime2", "atime3",
+                                                      "atime4", "atime5", "atime6", "atime7"};
+        if constexpr (requires { transfer.SetVersion(int16_t{2}); })
+            transfer.SetVersion(2);
+        for (int i = 0; i < Gradient::kMaxKeys; ++i)
+        {
+            if constexpr (requires { transfer.AddMetaFlag(0x200000u); })
+            {
+                // In type trees the keys are marked as colours.
+                transfer.BeginTransfer(kKeyNames[i], "ColorRGBA", &data.m_Keys[i], kMetaHideInEditor);
+                transfer.AddMetaFlag(0x200000u);
+                SerializeTraits<ColorRGBAf>::Transfer(data.m_Keys[i], transfer);
+                transfer.EndTransfer();
+            }
+            else
+                transfer.Transfer(data.m_Keys[i], kKeyNames[i], kMetaHideInEditor);
+        }
+        for (int i = 0; i < Gradient::kMaxKeys; ++i)
+            transfer.Transfer(data.m_ColorTimes[i], kColorTimeNames[i], kMetaHideInEditor);
+        for (int i = 0; i < Gradient::kMaxKeys; ++i)
+            transfer.Transfer(data.m_AlphaTimes[i], kAlphaTimeNames[i], kMetaHideInEditor);
+        transfer.Transfer(data.m_Mode, "m_Mode", kMetaHideInEditor);
+        transfer.Transfer(data.m_NumColorKeys, "m_NumColorKeys", kMetaHideInEditor);
+        transfer.Transfer(data.m_NumAlphaKeys, "m_NumAlphaKeys", kMetaHideInEditor);
+        transfer.Align();
+        if constexpr (TransferFunction::IsReading())
+        {
+            data.m_NumColorKeys = ClampKeyCount(data.m_NumColorKeys);
+            data.m_NumAlphaKeys = ClampKeyCount(data.m_NumAlphaKeys);
+        }
+    }
+
+private:
+    static uint8_t ClampKeyCount(uint8_t count)
+    {
+        return count < 2 ? 2 : (count > Gradient::kMaxKeys ? static_cast<uint8_t>(Gradient::kMaxKeys) : count);
+    }
+};
