@@ -1,0 +1,91 @@
+#include "Runtime/Export/AnimationBindings.h"
+#include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationState.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Scripting/ScriptingWrapperCreation.h"
+#include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
+
+namespace
+{
+// The script class of animation states, from the animation module's assembly.
+ScriptingClassPtr GetAnimationStateClass()
+{
+    return Scripting::GetClassOrError("TevraEngine.AnimationModule.dll", "TevraEngine", "AnimationState");
+}
+
+// The state's script object: the one its record holds while alive, else a new one pointing back
+// at the state.
+ScriptingObjectPtr GetStateWrapper(AnimationState& state)
+{
+    ScriptingClassPtr klass = GetAnimationStateClass();
+    // The wrapper keeps the state's address in its first field: a class without room for it
+    // would be written past its end.
+    if (klass == nullptr ||
+        Scripting::GetClassInstanceSize(klass) < Scripting::kCachedPtrOffset + static_cast<int32_t>(sizeof(void*)))
+        return SCRIPTING_NULL;
+    return Scripting::GetOrCreateTrackedReference(state.GetScriptingHandle(), klass, &state);
+}
+
+core::string ToCoreString(ScriptingStringPtr name)
+{
+    return Scripting::ScriptingStringToCoreString(name);
+}
+} // namespace
+
+Animation* ScriptingObjectToAnimation(ScriptingObjectPtr self)
+{
+    Animation* animation = DynamicObjectCast<Animation>(Scripting::GetCachedPtrFromScriptingWrapper(self));
+    if (animation == nullptr)
+        Scripting::RaiseException(Scripting::CreateNullReferenceException());
+    return animation;
+}
+
+bool Animation_Play(ScriptingObjectPtr self, ScriptingStringPtr name, int32_t mode)
+{
+    Animation* animation = ScriptingObjectToAnimation(self);
+    animation->Play(ToCoreString(name), mode);
+    return true;
+}
+
+bool Animation_PlayDefaultAnimation(ScriptingObjectPtr self, int32_t mode)
+{
+    return ScriptingObjectToAnimation(self)->Play(mode);
+}
+
+ScriptingObjectPtr Animation_GetState(ScriptingObjectPtr self, ScriptingStringPtr name)
+{
+    Animation* animation = ScriptingObjectToAnimation(self);
+    AnimationState* state = animation->GetState(ToCoreString(name));
+    return state != nullptr ? GetStateWrapper(*state) : SCRIPTING_NULL;
+}
+
+ScriptingObjectPtr Animation_GetStateAtIndex(ScriptingObjectPtr self, int32_t index)
+{
+    Animation* animation = ScriptingObjectToAnimation(self);
+    if (index < 0)
+        Scripting::RaiseTevraException("Animation State out of bounds!");
+    animation->BuildAnimationStates();
+    if (static_cast<size_t>(index) >= animation->GetAnimationStateCount())
+        Scripting::RaiseTevraException("Animation State out of bounds!");
+    return GetStateWrapper(*animation->GetAnimationStateAtIndex(static_cast<size_t>(index)));
+}
+
+int32_t Animation_GetStateCount(ScriptingObjectPtr self)
+{
+    Animation* animation = ScriptingObjectToAnimation(self);
+    animation->BuildAnimationStates();
+    return static_cast<int32_t>(animation->GetAnimationStateCount());
+}
+
+void AnimationState_set_speed(ScriptingObjectPtr self, float speed)
+{
+    // The wrapper's first field is the state's address (not an engine object).
+    AnimationState* state = self != nullptr
+                                ? reinterpret_cast<AnimationState*>(Scripting::GetCachedPtrFromScriptingWrapper(self))
+                                : nullptr;
+    if (state == nullptr)
+        Scripting::RaiseNullReferenceException("GetRef");
+    state->SetSpeed(speed);
+}
