@@ -1,4 +1,5 @@
 #include "Runtime/Export/AnimationBindings.h"
+#include <cstring>
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
@@ -26,6 +27,17 @@ ScriptingObjectPtr GetStateWrapper(AnimationState& state)
         Scripting::GetClassInstanceSize(klass) < Scripting::kCachedPtrOffset + static_cast<int32_t>(sizeof(void*)))
         return SCRIPTING_NULL;
     return Scripting::GetOrCreateTrackedReference(state.GetScriptingHandle(), klass, &state);
+}
+
+// The record a state's wrapper points back at (its first field); null for a null wrapper or a
+// state that is gone.
+AnimationState* GetStateFromWrapper(ScriptingObjectPtr wrapper)
+{
+    if (wrapper == nullptr)
+        return nullptr;
+    AnimationState* state;
+    memcpy(&state, reinterpret_cast<const char*>(wrapper.Get()) + Scripting::kCachedPtrOffset, sizeof(state));
+    return state;
 }
 
 core::string ToCoreString(ScriptingStringPtr name)
@@ -81,10 +93,7 @@ int32_t Animation_GetStateCount(ScriptingObjectPtr self)
 
 void AnimationState_set_speed(ScriptingObjectPtr self, float speed)
 {
-    // The wrapper's first field is the state's address (not an engine object).
-    AnimationState* state = self != nullptr
-                                ? reinterpret_cast<AnimationState*>(Scripting::GetCachedPtrFromScriptingWrapper(self))
-                                : nullptr;
+    AnimationState* state = GetStateFromWrapper(self);
     if (state == nullptr)
         Scripting::RaiseNullReferenceException("GetRef");
     state->SetSpeed(speed);
