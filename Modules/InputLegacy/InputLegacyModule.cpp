@@ -4,10 +4,7 @@
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Modules/ModuleRegistry.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Scripting/CommonScriptingClasses.h"
-#include "Runtime/Scripting/ScriptingInvocation.h"
-#include "Runtime/Scripting/ScriptingManager.h"
-#include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
+#include "Runtime/Scripting/InputLegacyScriptingClasses.h"
 
 namespace
 {
@@ -17,34 +14,6 @@ bool s_StepInstalled = false;
 
 void InputLegacySecondPhase() {}
 
-// The script method the step calls, looked up once per build of the scripting classes rather
-// than by name every frame.
-ScriptingMethodPtr s_DoSendMouseEvents = nullptr;
-bool s_ScriptMethodsResolved = false;
-
-void ResolveInputLegacyScriptMethods()
-{
-    ScriptingClassPtr klass =
-        Scripting::GetClassFromName("TevraEngine.InputLegacyModule.dll", "TevraEngine", "SendMouseEvents");
-    s_DoSendMouseEvents = klass != nullptr ? Scripting::GetMethodByName(klass, "DoSendMouseEvents", 1) : nullptr;
-    s_ScriptMethodsResolved = true;
-}
-
-void ClearInputLegacyScriptMethods()
-{
-    s_DoSendMouseEvents = nullptr;
-    s_ScriptMethodsResolved = false;
-}
-
-ScriptingMethodPtr GetDoSendMouseEvents()
-{
-    if (!s_ScriptMethodsResolved)
-    {
-        ResolveInputLegacyScriptMethods();
-        RegisterScriptingClassesCallbacks(&ResolveInputLegacyScriptMethods, &ClearInputLegacyScriptMethods);
-    }
-    return s_DoSendMouseEvents;
-}
 } // namespace
 
 void RegisterModule_InputLegacy()
@@ -84,11 +53,10 @@ void SendMouseEventsStep()
     const BuildSettings* build = GetBuildSettingsPtr();
     if (build == nullptr || !build->usesOnMouseEvents)
         return;
-    ScriptingMethodPtr method = GetDoSendMouseEvents();
-    if (method == nullptr)
+    // A method the scripts lack was reported when the scripting classes were built; the step
+    // does not repeat that every frame.
+    if (GetInputLegacyScriptingClasses().sendMouseEventsDoSendMouseEvents == nullptr)
         return;
     // An exception that escapes is logged (and ends the player) by the invocation.
-    ScriptingInvocation invocation(method);
-    invocation.AddInt(1);
-    invocation.Invoke();
+    Scripting::TevraEngine::SendMouseEventsProxy::DoSendMouseEvents(1);
 }

@@ -142,7 +142,7 @@ ScriptingClassPtr GetOptionalClass(const char* assemblyFile, const char* namespa
     return FindNestedClass(assemblyFile, namespaze, className);
 }
 
-ScriptingClassPtr GetClassOrError(const char* assemblyFile, const char* namespaze, const char* className)
+ScriptingClassPtr GetRequiredClass(const char* assemblyFile, const char* namespaze, const char* className)
 {
     ScriptingClassPtr klass = GetOptionalClass(assemblyFile, namespaze, className);
     if (klass == nullptr)
@@ -153,11 +153,18 @@ ScriptingClassPtr GetClassOrError(const char* assemblyFile, const char* namespaz
 ScriptingMethodPtr GetOptionalMethod(const char* assemblyFile, const char* namespaze, const char* className,
                                      const char* methodName)
 {
-    return GetMethodByNameOrNull(GetOptionalClass(assemblyFile, namespaze, className), methodName);
+    // The class's own methods first, then each base class's in turn.
+    for (ScriptingClassPtr klass = GetOptionalClass(assemblyFile, namespaze, className); klass != nullptr;
+         klass = GetParentClass(klass))
+    {
+        if (ScriptingMethodPtr method = GetMethodByNameOrNull(klass, methodName))
+            return method;
+    }
+    return nullptr;
 }
 
-ScriptingMethodPtr GetMethodOrError(const char* assemblyFile, const char* namespaze, const char* className,
-                                    const char* methodName)
+ScriptingMethodPtr GetRequiredMethod(const char* assemblyFile, const char* namespaze, const char* className,
+                                     const char* methodName)
 {
     ScriptingMethodPtr method = GetOptionalMethod(assemblyFile, namespaze, className, methodName);
     if (method == nullptr)

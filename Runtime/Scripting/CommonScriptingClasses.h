@@ -59,13 +59,15 @@ void RegisterScriptingClassesCallbacks(ScriptingClassesCallback init, ScriptingC
 namespace Scripting
 {
 // Lookups by assembly file name, namespace and class name; "/" separates nested classes
-// ("ProfilerMarker/AutoScope"). The OrError forms log "Unable to find ..." errors.
+// ("ProfilerMarker/AutoScope"). A method is found by name with any parameter count, in the class
+// first and then in its base classes. The Required forms log "Unable to find type [%s]%s.%s" and
+// "Unable to find method %s in [%s]%s.%s" (also when the method's class is missing).
 ScriptingClassPtr GetOptionalClass(const char* assemblyFile, const char* namespaze, const char* className);
-ScriptingClassPtr GetClassOrError(const char* assemblyFile, const char* namespaze, const char* className);
+ScriptingClassPtr GetRequiredClass(const char* assemblyFile, const char* namespaze, const char* className);
 ScriptingMethodPtr GetOptionalMethod(const char* assemblyFile, const char* namespaze, const char* className,
                                      const char* methodName);
-ScriptingMethodPtr GetMethodOrError(const char* assemblyFile, const char* namespaze, const char* className,
-                                    const char* methodName);
+ScriptingMethodPtr GetRequiredMethod(const char* assemblyFile, const char* namespaze, const char* className,
+                                     const char* methodName);
 ScriptingClassPtr GetCorlibClassOrError(const char* namespaze, const char* className);
 ScriptingMethodPtr GetCorlibMethodOrError(const char* namespaze, const char* className, const char* methodName);
 } // namespace Scripting

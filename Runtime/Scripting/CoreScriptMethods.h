@@ -1,7 +1,7 @@
 #pragma once
-// Core script methods that engine code invokes by name. The scripting host looks each one up
-// among the core scripting classes at start-up and installs an invoker for it here; until it
-// has, invoking does nothing and reports false.
+// Core script methods that engine code below the scripting host invokes. The host installs an
+// invoker for each here while its core scripting classes table exists (CoreScriptMethodCalls.h);
+// without one, invoking does nothing and reports false.
 //
 //   if (GetManagerFromContext(ManagerContext::kManagedCodeManager) != nullptr)
 //       InvokeDeepLinkActivated(url);

@@ -1,38 +1,394 @@
 #pragma once
 // The handles on the engine's core script classes and methods ("TevraEngine.CoreModule.dll")
-// that native code uses, resolved when the scripting classes are built and freed when they are
-// cleared. Readers take the record from the accessor each time: it is rebuilt with the scripting
-// classes, so its address changes.
+// that native code uses: the classes it compares script types against (serialization of script
+// fields, coroutine yields, component attributes, the player loop's marker types) and every core
+// script method it invokes.
 //
-//   ScriptingInvocation invocation(GetCoreScriptingClasses().debugCallOverridenDebugHandler);
-//
-// The record is described as data: one list of (kind, namespace, class, method) entries, read
-// by one loop. A required entry that is not found logs "Unable to find type [%s]%s.%s" (classes)
-// or "Unable to find method %s in [%s]%s.%s" (methods); optional entries stay null silently.
-#include "Runtime/Scripting/ScriptingTypes.h"
+//   ScriptingInvocation invocation(GetCoreScriptingClasses().applicationCallLowMemory);
+// The record is rebuilt with the scripting classes, so readers take it from the accessor each
+// time they need it.
+#include "Runtime/Scripting/ScriptingClassTable.h"
+
+// Entries in record order: kind, namespace, class, method, record field.
+// clang-format off
+#define TEVRA_CORE_SCRIPTING_CLASSES(X) \
+    X(kOptionalClassEntry, "Tevra.Collections", "Allocator", nullptr, allocator) \
+    X(kRequiredClassEntry, "Tevra.Collections", "DeallocateOnJobCompletionAttribute", nullptr, deallocateOnJobCompletionAttribute) \
+    X(kRequiredClassEntry, "Tevra.Collections.LowLevel.Unsafe", "NativeContainerAttribute", nullptr, nativeContainerAttribute) \
+    X(kRequiredClassEntry, "Tevra.Collections.LowLevel.Unsafe", "NativeContainerIsAtomicWriteOnlyAttribute", nullptr, nativeContainerIsAtomicWriteOnlyAttribute) \
+    X(kRequiredClassEntry, "Tevra.Collections.LowLevel.Unsafe", "NativeContainerIsReadOnlyAttribute", nullptr, nativeContainerIsReadOnlyAttribute) \
+    X(kRequiredClassEntry, "Tevra.Collections.LowLevel.Unsafe", "NativeContainerNeedsThreadIndexAttribute", nullptr, nativeContainerNeedsThreadIndexAttribute) \
+    X(kRequiredClassEntry, "Tevra.Collections.LowLevel.Unsafe", "NativeContainerSupportsDeallocateOnJobCompletionAttribute", nullptr, nativeContainerSupportsDeallocateOnJobCompletionAttribute) \
+    X(kRequiredClassEntry, "Tevra.Collections.LowLevel.Unsafe", "NativeContainerSupportsDeferredConvertListToArray", nullptr, nativeContainerSupportsDeferredConvertListToArray) \
+    X(kRequiredClassEntry, "Tevra.Collections.LowLevel.Unsafe", "NativeContainerSupportsMinMaxWriteRestrictionAttribute", nullptr, nativeContainerSupportsMinMaxWriteRestrictionAttribute) \
+    X(kRequiredClassEntry, "Tevra.Collections.LowLevel.Unsafe", "NativeDisableContainerSafetyRestrictionAttribute", nullptr, nativeDisableContainerSafetyRestrictionAttribute) \
+    X(kRequiredClassEntry, "Tevra.Collections.LowLevel.Unsafe", "NativeDisableUnsafePtrRestrictionAttribute", nullptr, nativeDisableUnsafePtrRestrictionAttribute) \
+    X(kRequiredClassEntry, "Tevra.Collections.LowLevel.Unsafe", "NativeSetClassTypeToNullOnScheduleAttribute", nullptr, nativeSetClassTypeToNullOnScheduleAttribute) \
+    X(kRequiredClassEntry, "Tevra.Collections.LowLevel.Unsafe", "NativeSetThreadIndexAttribute", nullptr, nativeSetThreadIndexAttribute) \
+    X(kRequiredClassEntry, "Tevra.Collections", "NativeDisableParallelForRestrictionAttribute", nullptr, nativeDisableParallelForRestrictionAttribute) \
+    X(kRequiredClassEntry, "Tevra.Collections", "NativeFixedLengthAttribute", nullptr, nativeFixedLengthAttribute) \
+    X(kRequiredClassEntry, "Tevra.Collections", "NativeMatchesParallelForLengthAttribute", nullptr, nativeMatchesParallelForLengthAttribute) \
+    X(kRequiredClassEntry, "Tevra.Collections", "ReadOnlyAttribute", nullptr, readOnlyAttribute) \
+    X(kRequiredClassEntry, "Tevra.Collections", "WriteOnlyAttribute", nullptr, writeOnlyAttribute) \
+    X(kOptionalClassEntry, "Tevra.Profiling", "ProfilerMarker", nullptr, profilerMarker) \
+    X(kOptionalClassEntry, "Tevra.Profiling", "ProfilerMarker/AutoScope", nullptr, profilerMarkerAutoScope) \
+    X(kRequiredMethodEntry, "TevraEngine._Scripting.APIUpdating", "APIUpdaterRuntimeHelpers", "GetMovedFromAttributeDataForType", apiUpdaterRuntimeHelpersGetMovedFromAttributeDataForType) \
+    X(kRequiredMethodEntry, "TevraEngine._Scripting.APIUpdating", "APIUpdaterRuntimeHelpers", "GetObsoleteTypeRedirection", apiUpdaterRuntimeHelpersGetObsoleteTypeRedirection) \
+    X(kOptionalClassEntry, "TevraEngine.Android", "Permission", nullptr, permission) \
+    X(kRequiredClassEntry, "TevraEngine", "AnimationCurve", nullptr, animationCurve) \
+    X(kRequiredMethodEntry, "TevraEngine", "Application", "Internal_ApplicationWantsToQuit", applicationInternal_ApplicationWantsToQuit) \
+    X(kRequiredMethodEntry, "TevraEngine", "Application", "CallLogCallback", applicationCallLogCallback) \
+    X(kRequiredMethodEntry, "TevraEngine", "Application", "CallLowMemory", applicationCallLowMemory) \
+    X(kRequiredMethodEntry, "TevraEngine", "Application", "Internal_ApplicationQuit", applicationInternal_ApplicationQuit) \
+    X(kRequiredMethodEntry, "TevraEngine", "Application", "InvokeDeepLinkActivated", applicationInvokeDeepLinkActivated) \
+    X(kRequiredMethodEntry, "TevraEngine", "Application", "InvokeFocusChanged", applicationInvokeFocusChanged) \
+    X(kRequiredMethodEntry, "TevraEngine", "Application", "InvokeOnBeforeRender", applicationInvokeOnBeforeRender) \
+    X(kRequiredClassEntry, "TevraEngine", "AssemblyIsEditorAssembly", nullptr, assemblyIsEditorAssembly) \
+    X(kRequiredClassEntry, "TevraEngine", "AsyncOperation", nullptr, asyncOperation) \
+    X(kRequiredMethodEntry, "TevraEngine", "AsyncOperation", "InvokeCompletionEvent", asyncOperationInvokeCompletionEvent) \
+    X(kRequiredMethodEntry, "TevraEngine", "AttributeHelperEngine", "CheckIsEditorScript", attributeHelperEngineCheckIsEditorScript) \
+    X(kRequiredMethodEntry, "TevraEngine", "AttributeHelperEngine", "GetDefaultExecutionOrderFor", attributeHelperEngineGetDefaultExecutionOrderFor) \
+    X(kRequiredMethodEntry, "TevraEngine", "AttributeHelperEngine", "GetParentTypeDisallowingMultipleInclusion", attributeHelperEngineGetParentTypeDisallowingMultipleInclusion) \
+    X(kRequiredMethodEntry, "TevraEngine", "AttributeHelperEngine", "GetRequiredComponents", attributeHelperEngineGetRequiredComponents) \
+    X(kOptionalClassEntry, "TevraEngine", "Behaviour", nullptr, behaviour) \
+    X(kOptionalClassEntry, "TevraEngine", "BoneWeight", nullptr, boneWeight) \
+    X(kOptionalClassEntry, "TevraEngine", "BoneWeight1", nullptr, boneWeight1) \
+    X(kRequiredMethodEntry, "TevraEngine", "BootConfigData", "WrapBootConfigData", bootConfigDataWrapBootConfigData) \
+    X(kOptionalClassEntry, "TevraEngine", "Bounds", nullptr, bounds) \
+    X(kOptionalClassEntry, "TevraEngine", "BoundsInt", nullptr, boundsInt) \
+    X(kOptionalClassEntry, "TevraEngine", "CachedAssetBundle", nullptr, cachedAssetBundle) \
+    X(kOptionalClassEntry, "TevraEngine", "CacheIndex", nullptr, cacheIndex) \
+    X(kOptionalClassEntry, "TevraEngine", "Camera", nullptr, camera) \
+    X(kRequiredMethodEntry, "TevraEngine", "Camera", "FireOnPostRender", cameraFireOnPostRender) \
+    X(kRequiredMethodEntry, "TevraEngine", "Camera", "FireOnPreCull", cameraFireOnPreCull) \
+    X(kRequiredMethodEntry, "TevraEngine", "Camera", "FireOnPreRender", cameraFireOnPreRender) \
+    X(kRequiredMethodEntry, "TevraEngine", "ClassLibraryInitializer", "Init", classLibraryInitializerInit) \
+    X(kOptionalClassEntry, "TevraEngine", "Color", nullptr, color) \
+    X(kOptionalClassEntry, "TevraEngine", "Color32", nullptr, color32) \
+    X(kOptionalClassEntry, "TevraEngine", "ColorGamut", nullptr, colorGamut) \
+    X(kRequiredClassEntry, "TevraEngine", "Component", nullptr, component) \
+    X(kOptionalClassEntry, "TevraEngine", "ComputeBuffer", nullptr, computeBuffer) \
+    X(kOptionalClassEntry, "TevraEngine", "ComputeShader", nullptr, computeShader) \
+    X(kRequiredMethodEntry, "TevraEngine", "ComputeShader", "FindKernel", computeShaderFindKernel) \
+    X(kRequiredClassEntry, "TevraEngine", "ContextMenu", nullptr, contextMenu) \
+    X(kRequiredClassEntry, "TevraEngine", "Coroutine", nullptr, coroutine) \
+    X(kRequiredMethodEntry, "TevraEngine", "CullingGroup", "SendEvents", cullingGroupSendEvents) \
+    X(kOptionalClassEntry, "TevraEngine", "CustomRenderTexture", nullptr, customRenderTexture) \
+    X(kOptionalClassEntry, "TevraEngine", "CustomRenderTextureUpdateZone", nullptr, customRenderTextureUpdateZone) \
+    X(kRequiredMethodEntry, "TevraEngine", "Debug", "CallOverridenDebugHandler", debugCallOverridenDebugHandler) \
+    X(kOptionalClassEntry, "TevraEngine", "DefaultExecutionOrder", nullptr, defaultExecutionOrder) \
+    X(kOptionalClassEntry, "TevraEngine", "DiagnosticSwitch", nullptr, diagnosticSwitch) \
+    X(kOptionalMethodEntry, "TevraEngine", "DiagnosticSwitch", "AppendDiagnosticSwitchToList", diagnosticSwitchAppendDiagnosticSwitchToList) \
+    X(kRequiredClassEntry, "TevraEngine", "DisallowMultipleComponent", nullptr, disallowMultipleComponent) \
+    X(kOptionalClassEntry, "TevraEngine", "Display", nullptr, display) \
+    X(kRequiredMethodEntry, "TevraEngine", "Display", "FireDisplaysUpdated", displayFireDisplaysUpdated) \
+    X(kRequiredMethodEntry, "TevraEngine", "Display", "RecreateDisplayList", displayRecreateDisplayList) \
+    X(kOptionalMethodEntry, "TevraEngine", "EnumInfo", "CreateEnumInfoFromNativeEnum", enumInfoCreateEnumInfoFromNativeEnum) \
+    X(kOptionalClassEntry, "TevraEngine.Events", "TevraEventBase", nullptr, tevraEventBase) \
+    X(kOptionalClassEntry, "TevraEngine", "ExcludeFromObjectFactoryAttribute", nullptr, excludeFromObjectFactoryAttribute) \
+    X(kOptionalClassEntry, "TevraEngine", "ExcludeFromPresetAttribute", nullptr, excludeFromPresetAttribute) \
+    X(kOptionalClassEntry, "TevraEngine", "ExecuteAlways", nullptr, executeAlways) \
+    X(kOptionalClassEntry, "TevraEngine", "ExecuteInEditMode", nullptr, executeInEditMode) \
+    X(kOptionalClassEntry, "TevraEngine.Experimental.GlobalIllumination", "LightDataGI", nullptr, lightDataGI) \
+    X(kRequiredMethodEntry, "TevraEngine.Experimental.GlobalIllumination", "Lightmapping", "RequestLights", lightmappingRequestLights) \
+    X(kRequiredMethodEntry, "TevraEngine.Experimental.GlobalIllumination", "Lightmapping", "ResetDelegate", lightmappingResetDelegate) \
+    X(kRequiredMethodEntry, "TevraEngine.Experimental.GlobalIllumination", "Lightmapping", "SetDelegate", lightmappingSetDelegate) \
+    X(kRequiredMethodEntry, "TevraEngine.Experimental.GlobalIllumination", "Lightmapping", "GetDelegate", lightmappingGetDelegate) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.LowLevel", "PlayerLoopSystemInternal", nullptr, playerLoopSystemInternal) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.Playables", "CameraPlayable", nullptr, cameraPlayable) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.Playables", "MaterialEffectPlayable", nullptr, materialEffectPlayable) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.Playables", "TextureMixerPlayable", nullptr, textureMixerPlayable) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.Playables", "TexturePlayableOutput", nullptr, texturePlayableOutput) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "EarlyUpdate", nullptr, earlyUpdate) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "EarlyUpdate/AnalyticsCoreStatsUpdate", nullptr, earlyUpdateAnalyticsCoreStatsUpdate) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "EarlyUpdate/ClearIntermediateRenderers", nullptr, earlyUpdateClearIntermediateRenderers) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "EarlyUpdate/ClearLines", nullptr, earlyUpdateClearLines) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "EarlyUpdate/DeliverIosPlatformEvents", nullptr, earlyUpdateDeliverIosPlatformEvents) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "EarlyUpdate/DirectorSampleTime", nullptr, earlyUpdateDirectorSampleTime) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "EarlyUpdate/DispatchEventQueueEvents", nullptr, earlyUpdateDispatchEventQueueEvents) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "EarlyUpdate/ExecuteMainThreadJobs", nullptr, earlyUpdateExecuteMainThreadJobs) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "EarlyUpdate/GpuTimestamp", nullptr, earlyUpdateGpuTimestamp) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "EarlyUpdate/PerformanceAnalyticsUpdate", nullptr, earlyUpdatePerformanceAnalyticsUpdate) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "EarlyUpdate/PhysicsResetInterpolatedTransformPosition", nullptr, earlyUpdatePhysicsResetInterpolatedTransformPosition) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "EarlyUpdate/PlayerCleanupCachedData", nullptr, earlyUpdatePlayerCleanupCachedData) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "EarlyUpdate/PollHtcsPlayerConnection", nullptr, earlyUpdatePollHtcsPlayerConnection) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "EarlyUpdate/PollPlayerConnection", nullptr, earlyUpdatePollPlayerConnection) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "EarlyUpdate/PresentBeforeUpdate", nullptr, earlyUpdatePresentBeforeUpdate) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "EarlyUpdate/ProcessMouseInWindow", nullptr, earlyUpdateProcessMouseInWindow) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "EarlyUpdate/ProcessRemoteInput", nullptr, earlyUpdateProcessRemoteInput) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "EarlyUpdate/ProfilerStartFrame", nullptr, earlyUpdateProfilerStartFrame) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "EarlyUpdate/RendererNotifyInvisible", nullptr, earlyUpdateRendererNotifyInvisible) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "EarlyUpdate/ResetFrameStatsAfterPresent", nullptr, earlyUpdateResetFrameStatsAfterPresent) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "EarlyUpdate/ScriptRunDelayedStartupFrame", nullptr, earlyUpdateScriptRunDelayedStartupFrame) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "EarlyUpdate/SpriteAtlasManagerUpdate", nullptr, earlyUpdateSpriteAtlasManagerUpdate) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "EarlyUpdate/TangoUpdate", nullptr, earlyUpdateTangoUpdate) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "EarlyUpdate/TevraWebRequestUpdate", nullptr, earlyUpdateTevraWebRequestUpdate) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "EarlyUpdate/UpdateAsyncReadbackManager", nullptr, earlyUpdateUpdateAsyncReadbackManager) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "EarlyUpdate/UpdateCanvasRectTransform", nullptr, earlyUpdateUpdateCanvasRectTransform) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "EarlyUpdate/UpdateInputManager", nullptr, earlyUpdateUpdateInputManager) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "EarlyUpdate/UpdateKinect", nullptr, earlyUpdateUpdateKinect) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "EarlyUpdate/UpdateMainGameViewRect", nullptr, earlyUpdateUpdateMainGameViewRect) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "EarlyUpdate/UpdatePreloading", nullptr, earlyUpdateUpdatePreloading) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "EarlyUpdate/UpdateStreamingManager", nullptr, earlyUpdateUpdateStreamingManager) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "EarlyUpdate/UpdateTextureStreamingManager", nullptr, earlyUpdateUpdateTextureStreamingManager) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "EarlyUpdate/XRUpdate", nullptr, earlyUpdateXRUpdate) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "FixedUpdate", nullptr, fixedUpdate) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "FixedUpdate/AudioFixedUpdate", nullptr, fixedUpdateAudioFixedUpdate) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "FixedUpdate/ClearLines", nullptr, fixedUpdateClearLines) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "FixedUpdate/DirectorFixedSampleTime", nullptr, fixedUpdateDirectorFixedSampleTime) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "FixedUpdate/DirectorFixedUpdate", nullptr, fixedUpdateDirectorFixedUpdate) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "FixedUpdate/DirectorFixedUpdatePostPhysics", nullptr, fixedUpdateDirectorFixedUpdatePostPhysics) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "FixedUpdate/LegacyFixedAnimationUpdate", nullptr, fixedUpdateLegacyFixedAnimationUpdate) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "FixedUpdate/NewInputFixedUpdate", nullptr, fixedUpdateNewInputFixedUpdate) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "FixedUpdate/Physics2DFixedUpdate", nullptr, fixedUpdatePhysics2DFixedUpdate) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "FixedUpdate/PhysicsFixedUpdate", nullptr, fixedUpdatePhysicsFixedUpdate) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "FixedUpdate/ScriptRunBehaviourFixedUpdate", nullptr, fixedUpdateScriptRunBehaviourFixedUpdate) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "FixedUpdate/ScriptRunDelayedFixedFrameRate", nullptr, fixedUpdateScriptRunDelayedFixedFrameRate) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "FixedUpdate/XRFixedUpdate", nullptr, fixedUpdateXRFixedUpdate) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "Initialization", nullptr, initialization) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "Initialization/AsyncUploadTimeSlicedUpdate", nullptr, initializationAsyncUploadTimeSlicedUpdate) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "Initialization/PlayerUpdateTime", nullptr, initializationPlayerUpdateTime) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "Initialization/SynchronizeInputs", nullptr, initializationSynchronizeInputs) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "Initialization/SynchronizeState", nullptr, initializationSynchronizeState) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "Initialization/XREarlyUpdate", nullptr, initializationXREarlyUpdate) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PostLateUpdate", nullptr, postLateUpdate) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PostLateUpdate/BatchModeUpdate", nullptr, postLateUpdateBatchModeUpdate) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PostLateUpdate/ClearImmediateRenderers", nullptr, postLateUpdateClearImmediateRenderers) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PostLateUpdate/DirectorLateUpdate", nullptr, postLateUpdateDirectorLateUpdate) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PostLateUpdate/DirectorRenderImage", nullptr, postLateUpdateDirectorRenderImage) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PostLateUpdate/EndGraphicsJobsAfterScriptLateUpdate", nullptr, postLateUpdateEndGraphicsJobsAfterScriptLateUpdate) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PostLateUpdate/EnlightenRuntimeUpdate", nullptr, postLateUpdateEnlightenRuntimeUpdate) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PostLateUpdate/ExecuteGameCenterCallbacks", nullptr, postLateUpdateExecuteGameCenterCallbacks) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PostLateUpdate/FinishFrameRendering", nullptr, postLateUpdateFinishFrameRendering) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PostLateUpdate/GUIClearEvents", nullptr, postLateUpdateGUIClearEvents) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PostLateUpdate/InputEndFrame", nullptr, postLateUpdateInputEndFrame) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PostLateUpdate/MemoryFrameMaintenance", nullptr, postLateUpdateMemoryFrameMaintenance) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PostLateUpdate/ParticleSystemEndUpdateAll", nullptr, postLateUpdateParticleSystemEndUpdateAll) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PostLateUpdate/PhysicsSkinnedClothBeginUpdate", nullptr, postLateUpdatePhysicsSkinnedClothBeginUpdate) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PostLateUpdate/PhysicsSkinnedClothFinishUpdate", nullptr, postLateUpdatePhysicsSkinnedClothFinishUpdate) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PostLateUpdate/PlayerEmitCanvasGeometry", nullptr, postLateUpdatePlayerEmitCanvasGeometry) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PostLateUpdate/PlayerSendFrameComplete", nullptr, postLateUpdatePlayerSendFrameComplete) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PostLateUpdate/PlayerSendFramePostPresent", nullptr, postLateUpdatePlayerSendFramePostPresent) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PostLateUpdate/PlayerSendFrameStarted", nullptr, postLateUpdatePlayerSendFrameStarted) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PostLateUpdate/PlayerUpdateCanvases", nullptr, postLateUpdatePlayerUpdateCanvases) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PostLateUpdate/PresentAfterDraw", nullptr, postLateUpdatePresentAfterDraw) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PostLateUpdate/ProcessWebSendMessages", nullptr, postLateUpdateProcessWebSendMessages) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PostLateUpdate/ProfilerEndFrame", nullptr, postLateUpdateProfilerEndFrame) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PostLateUpdate/ProfilerSynchronizeStats", nullptr, postLateUpdateProfilerSynchronizeStats) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PostLateUpdate/ResetInputAxis", nullptr, postLateUpdateResetInputAxis) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PostLateUpdate/ScriptRunDelayedDynamicFrameRate", nullptr, postLateUpdateScriptRunDelayedDynamicFrameRate) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PostLateUpdate/ShaderHandleErrors", nullptr, postLateUpdateShaderHandleErrors) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PostLateUpdate/SortingGroupsUpdate", nullptr, postLateUpdateSortingGroupsUpdate) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PostLateUpdate/ThreadedLoadingDebug", nullptr, postLateUpdateThreadedLoadingDebug) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PostLateUpdate/TriggerEndOfFrameCallbacks", nullptr, postLateUpdateTriggerEndOfFrameCallbacks) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PostLateUpdate/UpdateAllRenderers", nullptr, postLateUpdateUpdateAllRenderers) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PostLateUpdate/UpdateAllSkinnedMeshes", nullptr, postLateUpdateUpdateAllSkinnedMeshes) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PostLateUpdate/UpdateAudio", nullptr, postLateUpdateUpdateAudio) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PostLateUpdate/UpdateCanvasRectTransform", nullptr, postLateUpdateUpdateCanvasRectTransform) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PostLateUpdate/UpdateCaptureScreenshot", nullptr, postLateUpdateUpdateCaptureScreenshot) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PostLateUpdate/UpdateCustomRenderTextures", nullptr, postLateUpdateUpdateCustomRenderTextures) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PostLateUpdate/UpdateRectTransform", nullptr, postLateUpdateUpdateRectTransform) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PostLateUpdate/UpdateResolution", nullptr, postLateUpdateUpdateResolution) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PostLateUpdate/UpdateSubstance", nullptr, postLateUpdateUpdateSubstance) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PostLateUpdate/UpdateVideo", nullptr, postLateUpdateUpdateVideo) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PostLateUpdate/UpdateVideoTextures", nullptr, postLateUpdateUpdateVideoTextures) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PostLateUpdate/VFXUpdate", nullptr, postLateUpdateVFXUpdate) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PostLateUpdate/XRPostPresent", nullptr, postLateUpdateXRPostPresent) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PreLateUpdate", nullptr, preLateUpdate) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PreLateUpdate/AIUpdatePostScript", nullptr, preLateUpdateAIUpdatePostScript) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PreLateUpdate/ConstraintManagerUpdate", nullptr, preLateUpdateConstraintManagerUpdate) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PreLateUpdate/DirectorDeferredEvaluate", nullptr, preLateUpdateDirectorDeferredEvaluate) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PreLateUpdate/DirectorUpdateAnimationBegin", nullptr, preLateUpdateDirectorUpdateAnimationBegin) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PreLateUpdate/DirectorUpdateAnimationEnd", nullptr, preLateUpdateDirectorUpdateAnimationEnd) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PreLateUpdate/EndGraphicsJobsAfterScriptUpdate", nullptr, preLateUpdateEndGraphicsJobsAfterScriptUpdate) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PreLateUpdate/LegacyAnimationUpdate", nullptr, preLateUpdateLegacyAnimationUpdate) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PreLateUpdate/ParticleSystemBeginUpdateAll", nullptr, preLateUpdateParticleSystemBeginUpdateAll) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PreLateUpdate/ScriptRunBehaviourLateUpdate", nullptr, preLateUpdateScriptRunBehaviourLateUpdate) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PreLateUpdate/TNetUpdate", nullptr, preLateUpdateTNetUpdate) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PreLateUpdate/UpdateMasterServerInterface", nullptr, preLateUpdateUpdateMasterServerInterface) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PreLateUpdate/UpdateNetworkManager", nullptr, preLateUpdateUpdateNetworkManager) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PreUpdate", nullptr, preUpdate) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PreUpdate/AIUpdate", nullptr, preUpdateAIUpdate) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PreUpdate/CheckTexFieldInput", nullptr, preUpdateCheckTexFieldInput) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PreUpdate/IMGUISendQueuedEvents", nullptr, preUpdateIMGUISendQueuedEvents) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PreUpdate/NewInputUpdate", nullptr, preUpdateNewInputUpdate) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PreUpdate/Physics2DUpdate", nullptr, preUpdatePhysics2DUpdate) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PreUpdate/PhysicsUpdate", nullptr, preUpdatePhysicsUpdate) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PreUpdate/SendMouseEvents", nullptr, preUpdateSendMouseEvents) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PreUpdate/UpdateVideo", nullptr, preUpdateUpdateVideo) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "PreUpdate/WindUpdate", nullptr, preUpdateWindUpdate) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "Update", nullptr, update) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "Update/DirectorUpdate", nullptr, updateDirectorUpdate) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "Update/ScriptRunBehaviourUpdate", nullptr, updateScriptRunBehaviourUpdate) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "Update/ScriptRunDelayedDynamicFrameRate", nullptr, updateScriptRunDelayedDynamicFrameRate) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.PlayerLoop", "Update/ScriptRunDelayedTasks", nullptr, updateScriptRunDelayedTasks) \
+    X(kRequiredMethodEntry, "TevraEngine.Experimental.Rendering", "BuiltinRuntimeReflectionSystem", "Internal_BuiltinRuntimeReflectionSystem_New", builtinRuntimeReflectionSystemInternal_BuiltinRuntimeReflectionSystem_New) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.Rendering", "ScriptableRuntimeReflectionSystemSettings", nullptr, scriptableRuntimeReflectionSystemSettings) \
+    X(kRequiredMethodEntry, "TevraEngine.Experimental.Rendering", "ScriptableRuntimeReflectionSystemSettings", "set_Internal_ScriptableRuntimeReflectionSystemSettings_system", scriptableRuntimeReflectionSystemSettingsSet_Internal_ScriptableRuntimeReflectionSystemSettings_system) \
+    X(kRequiredMethodEntry, "TevraEngine.Experimental.Rendering", "ScriptableRuntimeReflectionSystemSettings", "get_Internal_ScriptableRuntimeReflectionSystemSettings_instance", scriptableRuntimeReflectionSystemSettingsGet_Internal_ScriptableRuntimeReflectionSystemSettings_instance) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.Rendering", "ScriptableRuntimeReflectionSystemWrapper", nullptr, scriptableRuntimeReflectionSystemWrapper) \
+    X(kRequiredMethodEntry, "TevraEngine.Experimental.Rendering", "ScriptableRuntimeReflectionSystemWrapper", "Internal_ScriptableRuntimeReflectionSystemWrapper_TickRealtimeProbes", scriptableRuntimeReflectionSystemWrapperInternal_ScriptableRuntimeReflectionSystemWrapper_TickRealtimeProbes) \
+    X(kRequiredClassEntry, "TevraEngine.Experimental.T2D", "SpriteBone", nullptr, spriteBone) \
+    X(kOptionalClassEntry, "TevraEngine", "ExposedReference`1", nullptr, exposedReference1) \
+    X(kRequiredClassEntry, "TevraEngine", "ExtensionOfNativeClassAttribute", nullptr, extensionOfNativeClassAttribute) \
+    X(kRequiredClassEntry, "TevraEngine", "FailedToLoadScriptObject", nullptr, failedToLoadScriptObject) \
+    X(kOptionalClassEntry, "TevraEngine", "GameObject", nullptr, gameObject) \
+    X(kRequiredClassEntry, "TevraEngine", "Gradient", nullptr, gradient) \
+    X(kOptionalClassEntry, "TevraEngine", "GradientAlphaKey", nullptr, gradientAlphaKey) \
+    X(kOptionalClassEntry, "TevraEngine", "GradientColorKey", nullptr, gradientColorKey) \
+    X(kOptionalClassEntry, "TevraEngine", "GraphicsBuffer", nullptr, graphicsBuffer) \
+    X(kOptionalClassEntry, "TevraEngine", "Hash128", nullptr, hash128) \
+    X(kOptionalClassEntry, "TevraEngine", "HelpURLAttribute", nullptr, helpURLAttribute) \
+    X(kOptionalClassEntry, "TevraEngine", "HideInInspector", nullptr, hideInInspector) \
+    X(kOptionalClassEntry, "TevraEngine", "ImageEffectAfterScale", nullptr, imageEffectAfterScale) \
+    X(kOptionalClassEntry, "TevraEngine", "ImageEffectOpaque", nullptr, imageEffectOpaque) \
+    X(kOptionalClassEntry, "TevraEngine", "ImageEffectTransformsToLDR", nullptr, imageEffectTransformsToLDR) \
+    X(kOptionalClassEntry, "TevraEngine", "ImageEffectUsesCommandBuffer", nullptr, imageEffectUsesCommandBuffer) \
+    X(kRequiredClassEntry, "TevraEngine.iOS", "LocalNotification", nullptr, localNotification) \
+    X(kOptionalClassEntry, "TevraEngine.iOS", "OnDemandResourcesRequest", nullptr, onDemandResourcesRequest) \
+    X(kRequiredClassEntry, "TevraEngine.iOS", "RemoteNotification", nullptr, remoteNotification) \
+    X(kRequiredClassEntry, "TevraEngine", "ISerializationCallbackReceiver", nullptr, iSerializationCallbackReceiver) \
+    X(kRequiredMethodEntry, "TevraEngine", "ISerializationCallbackReceiver", "OnAfterDeserialize", iSerializationCallbackReceiverOnAfterDeserialize) \
+    X(kRequiredMethodEntry, "TevraEngine", "ISerializationCallbackReceiver", "OnBeforeSerialize", iSerializationCallbackReceiverOnBeforeSerialize) \
+    X(kRequiredClassEntry, "TevraEngine", "Keyframe", nullptr, keyframe) \
+    X(kOptionalClassEntry, "TevraEngine", "LayerMask", nullptr, layerMask) \
+    X(kOptionalClassEntry, "TevraEngine", "LightmapData", nullptr, lightmapData) \
+    X(kOptionalClassEntry, "TevraEngine", "LOD", nullptr, lod) \
+    X(kRequiredMethodEntry, "TevraEngine", "LowerResBlitTexture", "LowerResBlitTextureDontStripMe", lowerResBlitTextureLowerResBlitTextureDontStripMe) \
+    X(kRequiredMethodEntry, "TevraEngine", "ManagedStreamHelpers", "ManagedStreamLength", managedStreamHelpersManagedStreamLength) \
+    X(kRequiredMethodEntry, "TevraEngine", "ManagedStreamHelpers", "ManagedStreamRead", managedStreamHelpersManagedStreamRead) \
+    X(kRequiredMethodEntry, "TevraEngine", "ManagedStreamHelpers", "ManagedStreamSeek", managedStreamHelpersManagedStreamSeek) \
+    X(kOptionalClassEntry, "TevraEngine", "Matrix4x4", nullptr, matrix4x4) \
+    X(kRequiredClassEntry, "TevraEngine", "Mesh", nullptr, mesh) \
+    X(kRequiredMethodEntry, "TevraEngine", "MeshFilter", "DontStripMeshFilter", meshFilterDontStripMeshFilter) \
+    X(kRequiredMethodEntry, "TevraEngine", "MeshRenderer", "DontStripMeshRenderer", meshRendererDontStripMeshRenderer) \
+    X(kRequiredClassEntry, "TevraEngine", "ScriptBehaviour", nullptr, scriptBehaviour) \
+    X(kRequiredMethodEntry, "TevraEngine.Networking.PlayerConnection", "PlayerConnection", "ConnectedCallbackInternal", playerConnectionConnectedCallbackInternal) \
+    X(kRequiredMethodEntry, "TevraEngine.Networking.PlayerConnection", "PlayerConnection", "DisconnectedCallback", playerConnectionDisconnectedCallback) \
+    X(kRequiredMethodEntry, "TevraEngine.Networking.PlayerConnection", "PlayerConnection", "MessageCallbackInternal", playerConnectionMessageCallbackInternal) \
+    X(kRequiredClassEntry, "TevraEngine", "Object", nullptr, object) \
+    X(kOptionalClassEntry, "TevraEngine", "Plane", nullptr, plane) \
+    X(kRequiredClassEntry, "TevraEngine.Playables", "INotificationReceiver", nullptr, iNotificationReceiver) \
+    X(kRequiredMethodEntry, "TevraEngine.Playables", "INotificationReceiver", "OnNotify", iNotificationReceiverOnNotify) \
+    X(kRequiredMethodEntry, "TevraEngine.Playables", "IPlayableBehaviour", "OnBehaviourPause", iPlayableBehaviourOnBehaviourPause) \
+    X(kRequiredMethodEntry, "TevraEngine.Playables", "IPlayableBehaviour", "OnBehaviourPlay", iPlayableBehaviourOnBehaviourPlay) \
+    X(kRequiredMethodEntry, "TevraEngine.Playables", "IPlayableBehaviour", "OnGraphStart", iPlayableBehaviourOnGraphStart) \
+    X(kRequiredMethodEntry, "TevraEngine.Playables", "IPlayableBehaviour", "OnGraphStop", iPlayableBehaviourOnGraphStop) \
+    X(kRequiredMethodEntry, "TevraEngine.Playables", "IPlayableBehaviour", "OnPlayableCreate", iPlayableBehaviourOnPlayableCreate) \
+    X(kRequiredMethodEntry, "TevraEngine.Playables", "IPlayableBehaviour", "OnPlayableDestroy", iPlayableBehaviourOnPlayableDestroy) \
+    X(kRequiredMethodEntry, "TevraEngine.Playables", "IPlayableBehaviour", "PrepareFrame", iPlayableBehaviourPrepareFrame) \
+    X(kRequiredMethodEntry, "TevraEngine.Playables", "IPlayableBehaviour", "ProcessFrame", iPlayableBehaviourProcessFrame) \
+    X(kRequiredClassEntry, "TevraEngine.Playables", "Playable", nullptr, playable) \
+    X(kRequiredClassEntry, "TevraEngine.Playables", "PlayableAsset", nullptr, playableAsset) \
+    X(kRequiredMethodEntry, "TevraEngine.Playables", "PlayableAsset", "Internal_CreatePlayable", playableAssetInternal_CreatePlayable) \
+    X(kRequiredMethodEntry, "TevraEngine.Playables", "PlayableAsset", "Internal_GetPlayableAssetDuration", playableAssetInternal_GetPlayableAssetDuration) \
+    X(kRequiredClassEntry, "TevraEngine.Playables", "PlayableBehaviour", nullptr, playableBehaviour) \
+    X(kOptionalClassEntry, "TevraEngine.Playables", "PlayableGraph", nullptr, playableGraph) \
+    X(kOptionalClassEntry, "TevraEngine.Playables", "PlayableHandle", nullptr, playableHandle) \
+    X(kRequiredClassEntry, "TevraEngine.Playables", "PlayableOutput", nullptr, playableOutput) \
+    X(kOptionalClassEntry, "TevraEngine.Playables", "PlayableOutputHandle", nullptr, playableOutputHandle) \
+    X(kRequiredClassEntry, "TevraEngine.Playables", "ScriptPlayableOutput", nullptr, scriptPlayableOutput) \
+    X(kRequiredClassEntry, "TevraEngine", "PreferBinarySerialization", nullptr, preferBinarySerialization) \
+    X(kRequiredMethodEntry, "TevraEngine", "PreloadData", "PreloadDataDontStripMe", preloadDataPreloadDataDontStripMe) \
+    X(kOptionalClassEntry, "TevraEngine.Profiling", "CustomSampler", nullptr, customSampler) \
+    X(kRequiredMethodEntry, "TevraEngine.Profiling.Memory.Experimental", "MemoryProfiler", "PrepareMetadata", memoryProfilerPrepareMetadata) \
+    X(kRequiredMethodEntry, "TevraEngine.Profiling.Memory.Experimental", "MemoryProfiler", "FinalizeSnapshot", memoryProfilerFinalizeSnapshot) \
+    X(kOptionalClassEntry, "TevraEngine.Profiling", "Profiler", nullptr, profiler) \
+    X(kOptionalClassEntry, "TevraEngine.Profiling", "Recorder", nullptr, recorder) \
+    X(kOptionalClassEntry, "TevraEngine.Profiling", "Sampler", nullptr, sampler) \
+    X(kOptionalClassEntry, "TevraEngine", "PropertyName", nullptr, propertyName) \
+    X(kOptionalClassEntry, "TevraEngine", "Quaternion", nullptr, quaternion) \
+    X(kOptionalClassEntry, "TevraEngine", "Rect", nullptr, rect) \
+    X(kOptionalClassEntry, "TevraEngine", "RectInt", nullptr, rectInt) \
+    X(kOptionalClassEntry, "TevraEngine", "RectOffset", nullptr, rectOffset) \
+    X(kRequiredMethodEntry, "TevraEngine", "RectTransform", "SendReapplyDrivenProperties", rectTransformSendReapplyDrivenProperties) \
+    X(kRequiredMethodEntry, "TevraEngine", "ReflectionProbe", "CallReflectionProbeEvent", reflectionProbeCallReflectionProbeEvent) \
+    X(kRequiredMethodEntry, "TevraEngine", "ReflectionProbe", "CallSetDefaultReflection", reflectionProbeCallSetDefaultReflection) \
+    X(kOptionalClassEntry, "TevraEngine", "Renderer", nullptr, renderer) \
+    X(kOptionalClassEntry, "TevraEngine.Rendering", "AsyncGPUReadbackRequest", nullptr, asyncGPUReadbackRequest) \
+    X(kOptionalClassEntry, "TevraEngine.Rendering", "BatchCullingContext", nullptr, batchCullingContext) \
+    X(kOptionalClassEntry, "TevraEngine.Rendering", "BatchRendererCullingOutput", nullptr, batchRendererCullingOutput) \
+    X(kRequiredClassEntry, "TevraEngine.Rendering", "BatchRendererGroup", nullptr, batchRendererGroup) \
+    X(kRequiredMethodEntry, "TevraEngine.Rendering", "BatchRendererGroup", "InvokeOnPerformCulling", batchRendererGroupInvokeOnPerformCulling) \
+    X(kOptionalClassEntry, "TevraEngine.Rendering", "CameraProperties", nullptr, cameraProperties) \
+    X(kOptionalClassEntry, "TevraEngine.Rendering", "CommandBuffer", nullptr, commandBuffer) \
+    X(kOptionalClassEntry, "TevraEngine.Rendering", "CoreCameraValues", nullptr, coreCameraValues) \
+    X(kOptionalClassEntry, "TevraEngine.Rendering", "GraphicsDeviceType", nullptr, graphicsDeviceType) \
+    X(kOptionalClassEntry, "TevraEngine.Rendering", "GraphicsFence", nullptr, graphicsFence) \
+    X(kOptionalClassEntry, "TevraEngine.Rendering", "PlatformKeywordSet", nullptr, platformKeywordSet) \
+    X(kOptionalClassEntry, "TevraEngine.Rendering", "ReflectionProbeBlendInfo", nullptr, reflectionProbeBlendInfo) \
+    X(kRequiredMethodEntry, "TevraEngine.Rendering", "RenderPipelineManager", "CleanupRenderPipeline", renderPipelineManagerCleanupRenderPipeline) \
+    X(kRequiredMethodEntry, "TevraEngine.Rendering", "RenderPipelineManager", "DoRenderLoop_Internal", renderPipelineManagerDoRenderLoop_Internal) \
+    X(kOptionalClassEntry, "TevraEngine.Rendering", "ScriptableCullingParameters", nullptr, scriptableCullingParameters) \
+    X(kOptionalClassEntry, "TevraEngine.Rendering", "ShaderKeyword", nullptr, shaderKeyword) \
+    X(kOptionalClassEntry, "TevraEngine.Rendering", "ShaderKeywordSet", nullptr, shaderKeywordSet) \
+    X(kOptionalClassEntry, "TevraEngine.Rendering", "ShaderKeywordType", nullptr, shaderKeywordType) \
+    X(kOptionalClassEntry, "TevraEngine.Rendering", "ShadowDrawingSettings", nullptr, shadowDrawingSettings) \
+    X(kOptionalClassEntry, "TevraEngine.Rendering", "ShadowSplitData", nullptr, shadowSplitData) \
+    X(kOptionalClassEntry, "TevraEngine.Rendering", "SphericalHarmonicsL2", nullptr, sphericalHarmonicsL2) \
+    X(kRequiredMethodEntry, "TevraEngine.Rendering", "SupportedRenderingFeatures", "FallbackMixedLightingModeByRef", supportedRenderingFeaturesFallbackMixedLightingModeByRef) \
+    X(kRequiredMethodEntry, "TevraEngine.Rendering", "SupportedRenderingFeatures", "IsLightmapBakeTypeSupportedByRef", supportedRenderingFeaturesIsLightmapBakeTypeSupportedByRef) \
+    X(kRequiredMethodEntry, "TevraEngine.Rendering", "SupportedRenderingFeatures", "IsLightmapsModeSupportedByRef", supportedRenderingFeaturesIsLightmapsModeSupportedByRef) \
+    X(kRequiredMethodEntry, "TevraEngine.Rendering", "SupportedRenderingFeatures", "IsMixedLightingModeSupportedByRef", supportedRenderingFeaturesIsMixedLightingModeSupportedByRef) \
+    X(kOptionalClassEntry, "TevraEngine.Rendering", "VisibleLight", nullptr, visibleLight) \
+    X(kOptionalClassEntry, "TevraEngine.Rendering", "VisibleReflectionProbe", nullptr, visibleReflectionProbe) \
+    X(kOptionalClassEntry, "TevraEngine", "RenderTexture", nullptr, renderTexture) \
+    X(kRequiredClassEntry, "TevraEngine", "RequireComponent", nullptr, requireComponent) \
+    X(kRequiredClassEntry, "TevraEngine", "Resolution", nullptr, resolution) \
+    X(kRequiredClassEntry, "TevraEngine", "ResourceRequest", nullptr, resourceRequest) \
+    X(kRequiredClassEntry, "TevraEngine", "RuntimeInitializeOnLoadMethodAttribute", nullptr, runtimeInitializeOnLoadMethodAttribute) \
+    X(kRequiredClassEntry, "TevraEngine.SceneManagement", "SceneManager", nullptr, sceneManager) \
+    X(kRequiredMethodEntry, "TevraEngine.SceneManagement", "SceneManager", "Internal_ActiveSceneChanged", sceneManagerInternal_ActiveSceneChanged) \
+    X(kRequiredMethodEntry, "TevraEngine.SceneManagement", "SceneManager", "Internal_SceneLoaded", sceneManagerInternal_SceneLoaded) \
+    X(kRequiredMethodEntry, "TevraEngine.SceneManagement", "SceneManager", "Internal_SceneUnloaded", sceneManagerInternal_SceneUnloaded) \
+    X(kRequiredClassEntry, "TevraEngine", "ScriptableObject", nullptr, scriptableObject) \
+    X(kRequiredClassEntry, "TevraEngine.Scripting", "PreserveAttribute", nullptr, preserveAttribute) \
+    X(kRequiredMethodEntry, "TevraEngine", "ScriptingUtility", "IsManagedCodeWorking", scriptingUtilityIsManagedCodeWorking) \
+    X(kRequiredClassEntry, "TevraEngine.Serialization", "FormerlySerializedAsAttribute", nullptr, formerlySerializedAsAttribute) \
+    X(kRequiredClassEntry, "TevraEngine", "SerializeField", nullptr, serializeField) \
+    X(kRequiredClassEntry, "TevraEngine", "SerializePrivateVariables", nullptr, serializePrivateVariables) \
+    X(kRequiredClassEntry, "TevraEngine", "SerializeReference", nullptr, serializeReference) \
+    X(kRequiredClassEntry, "TevraEngine", "SetupCoroutine", nullptr, setupCoroutine) \
+    X(kRequiredMethodEntry, "TevraEngine", "SetupCoroutine", "InvokeMember", setupCoroutineInvokeMember) \
+    X(kRequiredMethodEntry, "TevraEngine", "SetupCoroutine", "InvokeMoveNext", setupCoroutineInvokeMoveNext) \
+    X(kRequiredMethodEntry, "TevraEngine", "StackTraceUtility", "ExtractStackTrace", stackTraceUtilityExtractStackTrace) \
+    X(kRequiredMethodEntry, "TevraEngine", "StackTraceUtility", "ExtractStringFromExceptionInternal", stackTraceUtilityExtractStringFromExceptionInternal) \
+    X(kRequiredMethodEntry, "TevraEngine", "StackTraceUtility", "SetProjectFolder", stackTraceUtilitySetProjectFolder) \
+    X(kOptionalClassEntry, "TevraEngine.TestTools", "ExcludeFromCoverageAttribute", nullptr, excludeFromCoverageAttribute) \
+    X(kOptionalClassEntry, "TevraEngine", "Texture", nullptr, texture) \
+    X(kOptionalClassEntry, "TevraEngine", "Texture2D", nullptr, texture2D) \
+    X(kOptionalClassEntry, "TevraEngine", "TrackedReference", nullptr, trackedReference) \
+    X(kRequiredClassEntry, "TevraEngine", "Transform", nullptr, transform) \
+    X(kRequiredMethodEntry, "TevraEngine.T2D", "SpriteAtlasManager", "RequestAtlas", spriteAtlasManagerRequestAtlas) \
+    X(kRequiredMethodEntry, "TevraEngine.T2D", "SpriteAtlasManager", "PostRegisteredAtlas", spriteAtlasManagerPostRegisteredAtlas) \
+    X(kRequiredMethodEntry, "TevraEngine", "UnhandledExceptionHandler", "RegisterUECatcher", unhandledExceptionHandlerRegisterUECatcher) \
+    X(kRequiredClassEntry, "TevraEngine", "TevraException", nullptr, tevraException) \
+    X(kRequiredMethodEntry, "TevraEngine", "TevraSynchronizationContext", "ExecutePendingTasks", tevraSynchronizationContextExecutePendingTasks) \
+    X(kRequiredMethodEntry, "TevraEngine", "TevraSynchronizationContext", "ExecuteTasks", tevraSynchronizationContextExecuteTasks) \
+    X(kRequiredMethodEntry, "TevraEngine", "TevraSynchronizationContext", "InitializeSynchronizationContext", tevraSynchronizationContextInitializeSynchronizationContext) \
+    X(kOptionalClassEntry, "TevraEngine", "Vector2", nullptr, vector2) \
+    X(kOptionalClassEntry, "TevraEngine", "Vector2Int", nullptr, vector2Int) \
+    X(kOptionalClassEntry, "TevraEngine", "Vector3", nullptr, vector3) \
+    X(kOptionalClassEntry, "TevraEngine", "Vector3Int", nullptr, vector3Int) \
+    X(kOptionalClassEntry, "TevraEngine", "Vector4", nullptr, vector4) \
+    X(kRequiredClassEntry, "TevraEngine", "WaitForEndOfFrame", nullptr, waitForEndOfFrame) \
+    X(kRequiredClassEntry, "TevraEngine", "WaitForFixedUpdate", nullptr, waitForFixedUpdate) \
+    X(kRequiredClassEntry, "TevraEngine", "WaitForSeconds", nullptr, waitForSeconds) \
+    X(kOptionalClassEntry, "TevraEngine", "YieldInstruction", nullptr, yieldInstruction)
+// clang-format on
 
 struct CoreScriptingClasses
 {
-    ScriptingClassPtr object;
-    ScriptingClassPtr component;
-    ScriptingClassPtr scriptBehaviour;
-    ScriptingClassPtr scriptableObject;
-    ScriptingClassPtr requireComponent;
-    ScriptingClassPtr disallowMultipleComponent;
-    ScriptingClassPtr defaultExecutionOrder; // optional
-    ScriptingMethodPtr debugCallOverridenDebugHandler;
-    ScriptingMethodPtr stackTraceUtilityExtractStackTrace;
-    ScriptingMethodPtr stackTraceUtilityExtractStringFromExceptionInternal;
-    ScriptingMethodPtr stackTraceUtilitySetProjectFolder;
-    ScriptingMethodPtr unhandledExceptionHandlerRegisterUECatcher;
-    ScriptingClassPtr tevraException;
-    ScriptingMethodPtr tevraSynchronizationContextInitializeSynchronizationContext;
+    TEVRA_CORE_SCRIPTING_CLASSES(TEVRA_SCRIPTING_CLASS_FIELD)
 };
 
-// Builds the record on first use (and registers its create/destroy pair with the scripting
-// classes callbacks). Without a scripting manager nothing is loaded: an all-null record is
+// The record, built on first use (its create and destroy functions then join the scripting
+// classes' build and clear callbacks). Before the scripting manager exists an all-null record is
 // returned and nothing is built or reported.
 const CoreScriptingClasses& GetCoreScriptingClasses();
-bool HasCoreScriptingClasses();
 void CreateCoreScriptingClasses();
 void DestroyCoreScriptingClasses();
+// The entries, for what inspects the table as a whole.
+const ScriptingClassTableDesc& GetCoreScriptingClassesTable();
+// Whether the record exists (between a build and the next clear).
+bool HasCoreScriptingClasses();

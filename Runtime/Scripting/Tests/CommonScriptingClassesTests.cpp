@@ -173,9 +173,9 @@ TEST_P(NamedLookup, TheOptionalFormIsSilentAndTheOtherReportsExactly)
     EXPECT_EQ("", capture.Text());
     const void* reported =
         test.method == nullptr
-            ? static_cast<const void*>(Scripting::GetClassOrError(test.assembly, test.namespaze, test.className))
+            ? static_cast<const void*>(Scripting::GetRequiredClass(test.assembly, test.namespaze, test.className))
             : static_cast<const void*>(
-                  Scripting::GetMethodOrError(test.assembly, test.namespaze, test.className, test.method));
+                  Scripting::GetRequiredMethod(test.assembly, test.namespaze, test.className, test.method));
     EXPECT_EQ(optional, reported);
     if (test.error == nullptr)
     {
