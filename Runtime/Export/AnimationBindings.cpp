@@ -2,7 +2,7 @@
 #include <cstring>
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationState.h"
-#include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Scripting/AnimationScriptingClasses.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/ScriptingWrapperCreation.h"
@@ -10,17 +10,11 @@
 
 namespace
 {
-// The script class of animation states, from the animation module's assembly.
-ScriptingClassPtr GetAnimationStateClass()
-{
-    return Scripting::GetClassOrError("TevraEngine.AnimationModule.dll", "TevraEngine", "AnimationState");
-}
-
 // The state's script object: the one its record holds while alive, else a new one pointing back
 // at the state.
 ScriptingObjectPtr GetStateWrapper(AnimationState& state)
 {
-    ScriptingClassPtr klass = GetAnimationStateClass();
+    ScriptingClassPtr klass = GetAnimationScriptingClasses().animationState;
     // The wrapper keeps the state's address in its first field: a class without room for it
     // would be written past its end.
     if (klass == nullptr ||

@@ -37,11 +37,21 @@ struct ProxyFieldsObject : osk::Object
 };
 OSK_SCRIPT_CLASS(ProxyFieldsObject);
 
+// The images that DefineProxyClasses filled.
+std::set<std::string>& OwnedImages()
+{
+    static std::set<std::string> s_Owned;
+    return s_Owned;
+}
+
 // Every class of the image's proxies, as a top-level class: a nested one with an empty namespace
-// and its inner name, which is how the proxies ask for it. Classes that an earlier part of the
-// image defines already are left as they are.
+// and its inner name, which is how the proxies ask for it. An image that other tests define
+// (an earlier part has classes) is theirs, with the classes they leave out on purpose.
 void DefineProxyClasses(osk::Image& image)
 {
+    if (!image.classes.empty())
+        return;
+    OwnedImages().insert(image.name);
     for (const ScriptingManagedProxyUnit* unit : GetScriptingManagedProxyUnits())
     {
         for (const ScriptingManagedProxyInfo& info : unit->proxies)
@@ -454,17 +464,24 @@ TEST_F(LoadedManagerTest, ModuleProxiesResolveFromTheirAssembliesAndAnAbsentAsse
             EXPECT_EQ(nullptr, proxy.state->s_Class);
             EXPECT_EQ(-1, proxy.state->s_ArrayHandle.GetHandle());
         }
-        else if (IsDefinedForTheseTests(proxy.info->assembly))
+        else if (OwnedImages().count(proxy.info->assembly) != 0)
         {
             const auto [namespaze, name] = GetScriptingManagedProxyLookupName(*proxy.info);
             ExpectResolvedTo(proxy.info->nameText, FindTestClass(proxy.info->assembly, namespaze, name));
         }
     }
+    EXPECT_LT(20u, OwnedImages().size());
     ExpectResolvedTo("::Scripting::TevraEngine::CollisionProxy",
                      FindTestClass(kPhysicsModuleImage, "TevraEngine", "Collision"));
     EXPECT_EQ(nullptr, FindProxy("::Scripting::TevraEngine::ColliderProxy").state->s_Class);
 
+    // Particle by its bare name, not through its outer class.
+    ASSERT_EQ(1u, OwnedImages().count("TevraEngine.ParticleSystemModule.dll"));
+    ExpectResolvedTo("::Scripting::TevraEngine::ParticleSystem::ParticleProxy",
+                     FindTestClass("TevraEngine.ParticleSystemModule.dll", "", "Particle"));
+
     // GUIContent's records name its three fields.
+    ASSERT_EQ(1u, OwnedImages().count("TevraEngine.IMGUIModule.dll"));
     const ScriptingFieldProxySet* fields = FindProxy("::Scripting::TevraEngine::GUIContentProxy").info->fields;
     ASSERT_NE(nullptr, fields);
     ASSERT_EQ(3u, fields->count);
