@@ -8,8 +8,9 @@
 
 namespace
 {
-// The module requires no components of its own.
-const ModuleRegistrationInfo s_InputLegacyModule = {nullptr, 0};
+// The module's (empty) component-requirement table is listed with the engine's modules; this
+// registration adds its phases and internal calls, once.
+bool s_Registered = false;
 bool s_StepInstalled = false;
 
 void InputLegacySecondPhase() {}
@@ -18,10 +19,10 @@ void InputLegacySecondPhase() {}
 
 void RegisterModule_InputLegacy()
 {
-    ModuleRegistry& registry = GetModuleRegistry();
-    if (registry.ContainsModule(&s_InputLegacyModule))
+    if (s_Registered)
         return;
-    registry.AddModuleRecord(&s_InputLegacyModule);
+    s_Registered = true;
+    ModuleRegistry& registry = GetModuleRegistry();
     registry.GetInitializePhase().Register(&InputLegacyModuleInitialize);
     registry.GetSecondPhase().Register(&InputLegacySecondPhase);
     registry.GetCleanupPhase().Register(&InputLegacyModuleCleanup);

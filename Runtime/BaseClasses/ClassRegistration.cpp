@@ -276,6 +276,11 @@ bool IsEngineClassID(int32_t classID)
     return classID == 0 || FindEngineClassRow(classID) >= 0;
 }
 
+const TypeRecord* GetEngineClassRecord(int32_t classID)
+{
+    return EngineClassRecord(classID);
+}
+
 void RegisterEngineClasses()
 {
     TypeManager& types = TypeManager::Get();

@@ -29,6 +29,10 @@ struct EngineClassDesc
 };
 const EngineClassDesc* GetEngineClassTable(uint32_t& count);
 bool IsEngineClassID(int32_t classID);
+// The static record an engine class is registered into (its linked code's, else the registry's
+// own), available from static initialisation on; until the class registers, its runtime type
+// index is kRuntimeTypeIndexUnassigned. Null for a class ID that is not an engine class.
+const TypeRecord* GetEngineClassRecord(int32_t classID);
 
 // Registers one linked class that is not an engine class of the build (test classes), under
 // the module name given; its base must be registered already or be registered before the

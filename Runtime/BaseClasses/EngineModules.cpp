@@ -1,7 +1,7 @@
-// The engine modules' records: each module's requirement table, resolved to class records
-// when the modules register.
+// The engine modules' records: each module's requirement table over the static class records.
 #include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
@@ -12,7 +12,8 @@ struct RequirementByID
     int32_t requiredClassID;
 };
 
-// Pairs whose classes this build does not register have no effect and are not listed.
+// The declarations, as class IDs, in table order. Pairs naming classes this build does not have
+// would never take effect and are not listed.
 const RequirementByID kCoreRequirements[] = {
     {kClassIDCamera, kClassIDTransform},       {kClassIDTrailRenderer, kClassIDTransform},
     {kClassIDLineRenderer, kClassIDTransform}, {kClassIDRenderer, kClassIDTransform},
@@ -35,61 +36,103 @@ const RequirementByID kPhysicsRequirements[] = {
     {kClassIDBoxCollider, kClassIDTransform},
     {kClassIDSphereCollider, kClassIDTransform},
 };
+// The animation module's six components requiring a transform are none of this build's classes.
+
+constexpr size_t kMaxPairsPerTable = 16;
+
+// A table whose pairs are the class IDs' static records, filled once.
+struct ResolvedTable
+{
+    ComponentRequirementPair pairs[kMaxPairsPerTable];
+    ComponentRequirementTable table;
+};
+
+template <size_t N>
+ComponentRequirementTable Resolve(const RequirementByID (&declared)[N], ResolvedTable& resolved)
+{
+    static_assert(N <= kMaxPairsPerTable, "room for every pair");
+    size_t count = 0;
+    for (const RequirementByID& pair : declared)
+    {
+        const TypeRecord* component = GetEngineClassRecord(pair.componentClassID);
+        const TypeRecord* required = GetEngineClassRecord(pair.requiredClassID);
+        if (component != nullptr && required != nullptr)
+            resolved.pairs[count++] = ComponentRequirementPair{component, required};
+    }
+    return ComponentRequirementTable{count != 0 ? resolved.pairs : nullptr, count};
+}
+
+const ComponentRequirementTable kEmptyTable = {nullptr, 0};
+
+const ComponentRequirementTable* EmptyRequirements()
+{
+    return &kEmptyTable;
+}
+
+typedef const ComponentRequirementTable* (*RequirementGetter)();
 
 struct ModuleDesc
 {
     const char* name;
-    const RequirementByID* requirements;
-    size_t requirementCount;
+    RequirementGetter requirements;
 };
-template <size_t N>
-constexpr size_t CountOf(const RequirementByID (&)[N])
-{
-    return N;
-}
 
 const ModuleDesc kModules[kEngineModuleCount] = {
-    {"Core", kCoreRequirements, CountOf(kCoreRequirements)},
-    {"AI", nullptr, 0},
-    {"Animation", nullptr, 0},
-    {"Audio", kAudioRequirements, CountOf(kAudioRequirements)},
-    {"DSPGraph", nullptr, 0},
-    {"GameCenter", nullptr, 0},
-    {"JSONSerialize", nullptr, 0},
-    {"ParticleSystem", kParticleSystemRequirements, CountOf(kParticleSystemRequirements)},
-    {"Physics", kPhysicsRequirements, CountOf(kPhysicsRequirements)},
-    {"TevraAnalytics", nullptr, 0},
-    {"TevraConnect", nullptr, 0},
-    {"TevraWebRequest", nullptr, 0},
-    {"Terrain", nullptr, 0},
-    {"Video", nullptr, 0},
+    {"Core", &GetCoreComponentRequirements},
+    {"AI", &EmptyRequirements},
+    {"Animation", &GetAnimationComponentRequirements},
+    {"Audio", &GetAudioComponentRequirements},
+    {"ParticleSystem", &GetParticleSystemComponentRequirements},
+    {"Physics", &GetPhysicsComponentRequirements},
+    {"TevraConnect", &EmptyRequirements},
+    {"InputLegacy", &EmptyRequirements},
+    {"TevraWebRequest", &EmptyRequirements},
+    {"TevraAnalytics", &EmptyRequirements},
+    {"GameCenter", &EmptyRequirements},
+    {"TLS", &EmptyRequirements},
+    {"JSONSerialize", &EmptyRequirements},
+    {"ImageConversion", &EmptyRequirements},
 };
 
-const size_t kMaxPairsPerModule = 16;
-ComponentRequirementPair s_Pairs[kEngineModuleCount][kMaxPairsPerModule];
 ModuleRegistrationInfo s_Records[kEngineModuleCount];
 bool s_Initialized[kEngineModuleCount];
 bool s_Registered = false;
 
 void ModuleSecondPhase() {}
-
-// Resolves a module's pairs to class records; pairs naming unregistered classes are left out.
-void BuildRecord(int module)
-{
-    const ModuleDesc& desc = kModules[module];
-    size_t count = 0;
-    for (size_t i = 0; i < desc.requirementCount && count < kMaxPairsPerModule; ++i)
-    {
-        const TypeRecord* component = TypeManager::Get().FindTypeByClassID(desc.requirements[i].componentClassID);
-        const TypeRecord* required = TypeManager::Get().FindTypeByClassID(desc.requirements[i].requiredClassID);
-        if (component == nullptr || required == nullptr)
-            continue;
-        s_Pairs[module][count++] = ComponentRequirementPair{component, required};
-    }
-    s_Records[module].table = count != 0 ? s_Pairs[module] : nullptr;
-    s_Records[module].entryCount = count;
-}
 } // namespace
+
+const ComponentRequirementTable* GetCoreComponentRequirements()
+{
+    static ResolvedTable s_Resolved;
+    static const ComponentRequirementTable s_Table = Resolve(kCoreRequirements, s_Resolved);
+    return &s_Table;
+}
+
+const ComponentRequirementTable* GetAnimationComponentRequirements()
+{
+    return &kEmptyTable;
+}
+
+const ComponentRequirementTable* GetAudioComponentRequirements()
+{
+    static ResolvedTable s_Resolved;
+    static const ComponentRequirementTable s_Table = Resolve(kAudioRequirements, s_Resolved);
+    return &s_Table;
+}
+
+const ComponentRequirementTable* GetParticleSystemComponentRequirements()
+{
+    static ResolvedTable s_Resolved;
+    static const ComponentRequirementTable s_Table = Resolve(kParticleSystemRequirements, s_Resolved);
+    return &s_Table;
+}
+
+const ComponentRequirementTable* GetPhysicsComponentRequirements()
+{
+    static ResolvedTable s_Resolved;
+    static const ComponentRequirementTable s_Table = Resolve(kPhysicsRequirements, s_Resolved);
+    return &s_Table;
+}
 
 void RegisterEngineModuleRecords()
 {
@@ -97,7 +140,9 @@ void RegisterEngineModuleRecords()
     ModuleRegistry& registry = GetModuleRegistry();
     for (int module = 0; module < kEngineModuleCount; ++module)
     {
-        BuildRecord(module);
+        const ComponentRequirementTable* table = kModules[module].requirements();
+        s_Records[module].table = table->pairs;
+        s_Records[module].entryCount = static_cast<size_t>(table->count);
         if (!registry.ContainsModule(&s_Records[module]))
             registry.RegisterModule(&s_Records[module], &ModuleSecondPhase, &s_Initialized[module]);
     }
@@ -114,6 +159,11 @@ const ModuleRegistrationInfo* GetEngineModuleRegistration(int index)
     if (!s_Registered || index < 0 || index >= kEngineModuleCount)
         return nullptr;
     return &s_Records[index];
+}
+
+const char* GetEngineModuleName(const ModuleRegistrationInfo* info)
+{
+    return IsEngineModuleRegistration(info) ? kModules[info - &s_Records[0]].name : nullptr;
 }
 
 bool IsEngineModuleRegistration(const ModuleRegistrationInfo* info)

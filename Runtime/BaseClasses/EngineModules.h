@@ -1,12 +1,14 @@
 #pragma once
 // What the engine's modules record in the module registry: each module's registration record
-// is its component-requirement table, an array of (component class, required class) pairs over
-// the registered classes. The core module's table is also reachable on its own, since the
-// requirement rules apply it first.
+// is its component-requirement table, an array of (component class, required class) pairs of
+// class records with the pair count. Each module with requirements has a getter for its table;
+// the others register an empty one. The core module's table is also reachable on its own, since
+// the requirement rules apply it first.
 //
 //   for (const ModuleRegistrationInfo* module : GetModuleRegistry().GetModules())
 //       for (const ComponentRequirementPair& pair : RequirementPairsOf(*module)) ...
 #include <cstddef>
+#include <cstdint>
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Modules/ModuleRegistry.h"
 
@@ -16,7 +18,27 @@ struct ComponentRequirementPair
     const TypeRecord* required;
 };
 
-// The 14 modules of the build register in this order; the core module is the first.
+// A module's requirement pairs: null and 0 when it declares none.
+struct ComponentRequirementTable
+{
+    const ComponentRequirementPair* pairs;
+    uint64_t count;
+};
+
+// The tables of the modules that declare requirements. Each may be called from static
+// initialisation on and gives the same contents every time; a pair names the static records of
+// its two classes, so a class that is not registered (yet) has no runtime type index and the
+// requirement rules skip the pair. Pairs of classes this build does not have are left out.
+const ComponentRequirementTable* GetCoreComponentRequirements();
+const ComponentRequirementTable* GetAnimationComponentRequirements();
+const ComponentRequirementTable* GetAudioComponentRequirements();
+const ComponentRequirementTable* GetParticleSystemComponentRequirements();
+const ComponentRequirementTable* GetPhysicsComponentRequirements();
+
+// The 14 modules of the build register in this order: core, navigation, animation, audio,
+// particle system, physics, connect settings, legacy input, web request, analytics, Game Center,
+// TLS (a second time: its first registration precedes every engine module), JSON serialization,
+// image decoding.
 inline constexpr int kEngineModuleCount = 14;
 
 // Registers the 14 modules' records and phase callbacks with the module registry (what
@@ -29,6 +51,8 @@ void RegisterEngineModules();
 const ModuleRegistrationInfo& GetCoreModuleRegistration();
 // The engine modules' records in registration order; null before RegisterEngineModules ran.
 const ModuleRegistrationInfo* GetEngineModuleRegistration(int index);
+// The module name of an engine module's record ("Core", "AI", ...), null for another record.
+const char* GetEngineModuleName(const ModuleRegistrationInfo* info);
 // Whether the record is one of the engine modules' requirement tables (other modules' records
 // hold other tables).
 bool IsEngineModuleRegistration(const ModuleRegistrationInfo* info);

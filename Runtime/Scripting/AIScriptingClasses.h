@@ -1,5 +1,6 @@
 #pragma once
 // The handles on the navigation module's script classes and callbacks ("TevraEngine.AIModule.dll").
+//
 // The record is rebuilt with the scripting classes, so readers take it from the accessor each
 // time they need it.
 #include "Runtime/Scripting/ScriptingClassTable.h"

@@ -1,6 +1,7 @@
 #pragma once
 // The handles on the animation module's script classes ("TevraEngine.AnimationModule.dll"): the
 // classes whose objects the module creates for scripts and the attributes it recognises.
+//
 // The record is rebuilt with the scripting classes, so readers take it from the accessor each
 // time they need it.
 #include "Runtime/Scripting/ScriptingClassTable.h"

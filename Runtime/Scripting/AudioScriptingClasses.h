@@ -2,6 +2,7 @@
 // The handles on the audio module's script classes and callbacks ("TevraEngine.AudioModule.dll"):
 // the playable types, the clip reader callbacks, the configuration-change notice and the sample
 // provider's notices.
+//
 // The record is rebuilt with the scripting classes, so readers take it from the accessor each
 // time they need it.
 #include "Runtime/Scripting/ScriptingClassTable.h"

@@ -5,6 +5,7 @@
 // script method it invokes.
 //
 //   ScriptingInvocation invocation(GetCoreScriptingClasses().applicationCallLowMemory);
+//
 // The record is rebuilt with the scripting classes, so readers take it from the accessor each
 // time they need it.
 #include "Runtime/Scripting/ScriptingClassTable.h"

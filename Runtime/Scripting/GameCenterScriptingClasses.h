@@ -2,6 +2,7 @@
 // The handles on the Game Center script classes and callbacks ("TevraEngine.GameCenterModule.dll")
 // that the Game Center back end reads: the platform class on which it invokes its script
 // callbacks, and the record classes of the arrays it hands to scripts.
+//
 // The record is rebuilt with the scripting classes, so readers take it from the accessor each
 // time they need it.
 #include "Runtime/Scripting/ScriptingClassTable.h"

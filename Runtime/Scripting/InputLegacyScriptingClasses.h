@@ -1,6 +1,7 @@
 #pragma once
 // The handles on the legacy input module's script methods ("TevraEngine.InputLegacyModule.dll"):
 // the mouse-event dispatch that the module's per-frame step calls.
+//
 // The record is rebuilt with the scripting classes, so readers take it from the accessor each
 // time they need it.
 #include "Runtime/Scripting/ScriptingClassTable.h"

@@ -1,6 +1,7 @@
 #pragma once
 // The handles on the physics module's script classes ("TevraEngine.PhysicsModule.dll"): the
 // collider types and the collision records that collision reporting creates for scripts.
+//
 // The record is rebuilt with the scripting classes, so readers take it from the accessor each
 // time they need it.
 #include "Runtime/Scripting/ScriptingClassTable.h"

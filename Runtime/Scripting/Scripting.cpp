@@ -5,6 +5,7 @@
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Scripting/CoreScriptMethodCalls.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingManager.h"
@@ -193,16 +194,12 @@ void LogException(ScriptingExceptionPtr exception, int32_t instanceID, const cha
     if (t_LogExceptionDepth == 0)
     {
         LogExceptionDepthScope depth;
-        ScriptingMethodPtr handler =
-            GetScriptingManagerPtr() != nullptr ? GetCoreScriptingClasses().debugCallOverridenDebugHandler : nullptr;
-        if (handler != nullptr)
-        {
-            ScriptingInvocation invocation(handler);
-            invocation.AddObject(exception);
-            invocation.AddObject(GetScriptingWrapperForInstanceID(instanceID));
-            if (invocation.InvokeBool())
-                return;
-        }
+        // Scripts without a handler of their own are logged natively without a word about it.
+        const bool hasHandler =
+            GetScriptingManagerPtr() != nullptr && GetCoreScriptingClasses().debugCallOverridenDebugHandler != nullptr;
+        if (hasHandler &&
+            TevraEngine::DebugProxy::CallOverridenDebugHandler(exception, GetScriptingWrapperForInstanceID(instanceID)))
+            return;
     }
     LogExceptionDirect(exception, instanceID, message, forwardToLogCallbacks);
 }

@@ -49,7 +49,9 @@ void FreeScriptingClassTable(void* record)
 
 bool CanBuildScriptingClassTables()
 {
-    return GetScriptingManagerPtr() != nullptr;
+    // A manager on its way out has cleared its tables for good: one built now would outlive it.
+    const ScriptingManager* manager = GetScriptingManagerPtr();
+    return manager != nullptr && !manager->IsBeingDestroyed();
 }
 
 bool CheckScriptingClassTableMethod(ScriptingMethodPtr method, const char* className, const char* methodName)

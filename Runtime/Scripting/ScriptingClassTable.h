@@ -89,8 +89,9 @@ void CreateScriptingClassTable(const ScriptingClassTableDesc& desc, Record*& slo
     ResolveScriptingClassTable(desc, slot);
 }
 
-// Whether the scripting manager exists: before it does, no assembly is loaded and a table built
-// then would only report every required entry missing. Accessors hand out an all-null record
+// Whether the scripting manager exists and is not being destroyed: before it exists no assembly
+// is loaded and a table built then would only report every required entry missing; once its
+// destruction has cleared the tables, none is built again. Accessors hand out an all-null record
 // instead and build nothing.
 bool CanBuildScriptingClassTables();
 

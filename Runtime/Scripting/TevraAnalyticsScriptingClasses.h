@@ -2,6 +2,7 @@
 // The handles on the analytics module's script classes and callbacks
 // ("TevraEngine.TevraAnalyticsModule.dll"): the session state notice and the remote settings
 // notices.
+//
 // The record is rebuilt with the scripting classes, so readers take it from the accessor each
 // time they need it.
 #include "Runtime/Scripting/ScriptingClassTable.h"

@@ -2,6 +2,7 @@
 // The handles on the web-request module's script classes and callbacks
 // ("TevraEngine.TevraWebRequestModule.dll"): certificate validation, download handlers and
 // redirects.
+//
 // The record is rebuilt with the scripting classes, so readers take it from the accessor each
 // time they need it.
 #include "Runtime/Scripting/ScriptingClassTable.h"

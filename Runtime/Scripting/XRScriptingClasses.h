@@ -1,6 +1,7 @@
 #pragma once
 // The handles on the XR module's script classes and callbacks ("TevraEngine.XRModule.dll"): the
 // subsystems, their descriptors and the bookkeeping methods of the subsystem registry.
+//
 // The record is rebuilt with the scripting classes, so readers take it from the accessor each
 // time they need it.
 #include "Runtime/Scripting/ScriptingClassTable.h"

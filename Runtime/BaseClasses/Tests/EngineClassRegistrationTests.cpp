@@ -242,3 +242,65 @@ TEST(EngineClassRegistration, InterfaceSlotsStayEmptyWithoutTheirModules)
     EXPECT_EQ(fake, GetIAudio());
     SetIAudio(nullptr);
 }
+
+TEST(EngineClassRegistration, ModulesListTheirRequirementTablesInTheFixedOrder)
+{
+    std::vector<std::string> names;
+    std::vector<size_t> pairCounts;
+    for (const ModuleRegistrationInfo* module : GetModuleRegistry().GetModules())
+    {
+        if (const char* name = GetEngineModuleName(module))
+        {
+            names.push_back(name);
+            pairCounts.push_back(module->entryCount);
+        }
+    }
+    const std::vector<std::string> expected = {
+        "Core",       "AI",           "Animation",     "Audio",           "ParticleSystem",
+        "Physics",    "TevraConnect", "InputLegacy",   "TevraWebRequest", "TevraAnalytics",
+        "GameCenter", "TLS",          "JSONSerialize", "ImageConversion"};
+    EXPECT_EQ(expected, names);
+    // Modules without requirements are listed all the same, with empty tables.
+    const std::vector<size_t> expectedCounts = {10, 0, 0, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(expectedCounts, pairCounts);
+    // The TLS module's first registration precedes every engine module.
+    const dynamic_array<const ModuleRegistrationInfo*>& modules = GetModuleRegistry().GetModules();
+    ASSERT_FALSE(modules.empty());
+    EXPECT_FALSE(IsEngineModuleRegistration(modules[0]));
+}
+
+TEST(EngineClassRegistration, RequirementGettersGiveTheSameTableEveryTimeOverTheRegisteredRecords)
+{
+    const struct
+    {
+        const ComponentRequirementTable* (*getter)();
+        std::vector<std::string> pairs;
+    } cases[] = {
+        {&GetCoreComponentRequirements,
+         {"Camera>Transform", "TrailRenderer>Transform", "LineRenderer>Transform", "Renderer>Transform",
+          "Light>Transform", "Light>Transform", "MeshFilter>Transform", "MeshRenderer>Transform",
+          "GUIElement>Transform", "GUILayer>Camera"}},
+        {&GetAnimationComponentRequirements, {}},
+        {&GetAudioComponentRequirements, {"AudioListener>Transform", "AudioSource>Transform"}},
+        {&GetParticleSystemComponentRequirements,
+         {"ParticleSystem>Transform", "ParticleSystemRenderer>Transform", "ParticleSystemRenderer>Transform"}},
+        {&GetPhysicsComponentRequirements,
+         {"Rigidbody>Transform", "Collider>Transform", "BoxCollider>Transform", "SphereCollider>Transform"}},
+    };
+    for (const auto& test : cases)
+    {
+        const ComponentRequirementTable* table = test.getter();
+        EXPECT_EQ(table, test.getter());
+        ASSERT_EQ(test.pairs.size(), table->count);
+        EXPECT_EQ(table->count == 0, table->pairs == nullptr);
+        for (uint64_t i = 0; i < table->count; ++i)
+        {
+            const ComponentRequirementPair& pair = table->pairs[i];
+            EXPECT_EQ(test.pairs[i], std::string(pair.component->className) + ">" + pair.required->className);
+            // The records the classes registered into.
+            EXPECT_EQ(TypeManager::Get().FindTypeByClassID(pair.component->persistentTypeID), pair.component);
+            EXPECT_EQ(TypeManager::Get().FindTypeByClassID(pair.required->persistentTypeID), pair.required);
+        }
+    }
+    EXPECT_EQ(nullptr, GetEngineClassRecord(212)) << "not a class of the build";
+}

@@ -111,3 +111,24 @@ TEST(ComponentRequirement, TablesAreRebuiltAfterTheDeclarationsChange)
     RestoreComponentTestRules();
     EXPECT_TRUE(Lists(GetRequiredComponents(TypeOf<TestRequiresRequirer>()), TypeOf<TestRequiresTransform>()));
 }
+
+TEST(ComponentRequirement, APairNamingAnUnregisteredClassAddsNothing)
+{
+    // A class record that was never registered, requiring and required by registered classes.
+    TypeRecord unregistered = TEVRA_UNREGISTERED_TYPE_RECORD;
+    const TypeRecord* audioBehaviour = Named("AudioBehaviour");
+    const ComponentRequirementPair pairs[] = {{&unregistered, audioBehaviour},
+                                              {TypeOf<TestConcreteA>(), &unregistered}};
+    const ComponentRuleDeclarations rules{pairs, 2, nullptr, 0, nullptr, 0};
+    SetAdditionalComponentRules(&rules);
+    EXPECT_TRUE(GetRequiredComponents(TypeOf<TestConcreteA>()).empty());
+    // No registered class requires AudioBehaviour: its dependants are none of the build's.
+    dynamic_array<const TypeRecord*> components(kMemTempAlloc);
+    TypeManager::Get().FindAllDerivedTypes(TypeOf<Component>(), components, false);
+    for (const TypeRecord* type : components)
+        EXPECT_FALSE(Lists(GetRequiredComponents(type), audioBehaviour)) << type->className;
+    // A pair declared twice answers as once: Light requires exactly Transform.
+    for (const TypeRecord* required : GetRequiredComponents(Named("Light")))
+        EXPECT_EQ(TypeOf<Transform>(), required);
+    RestoreComponentTestRules();
+}

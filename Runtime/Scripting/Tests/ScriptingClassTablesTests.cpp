@@ -27,6 +27,7 @@
 #include "Runtime/Scripting/TevraWebRequestScriptingClasses.h"
 #include "Runtime/Scripting/XRScriptingClasses.h"
 #include "Runtime/Scripting/Tests/LoadedManagerFixture.h"
+#include "Runtime/Scripting/Tests/ModuleTestImages.h"
 #include "Runtime/Scripting/Tests/ScriptExceptionsFatalScope.h"
 #include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -37,8 +38,6 @@ namespace
 {
 constexpr uint16_t kStatic = osk::kMethodAttributePublic | osk::kMethodAttributeStatic;
 constexpr uint16_t kInstance = osk::kMethodAttributePublic;
-constexpr const char* kInputLegacyImage = "TevraEngine.InputLegacyModule.dll";
-constexpr const char* kAnalyticsImage = "TevraEngine.TevraAnalyticsModule.dll";
 
 // What the script side of the calls saw and answers.
 struct ScriptSide
@@ -56,7 +55,6 @@ struct ScriptSide
     int32_t bakeTypeAsked = -1;
     bool bakeTypeAnswer = false;
     bool bakeTypeWrites = true;
-    std::vector<int32_t> mouseEvents;
     int32_t sessionState = -1;
     int64_t sessionId = 0;
     int64_t sessionElapsed = 0;
@@ -109,10 +107,13 @@ void Features_IsLightmapBakeTypeSupportedByRef(int32_t bakeType, intptr_t result
     if (s_Script.bakeTypeWrites)
         *reinterpret_cast<bool*>(result) = s_Script.bakeTypeAnswer;
 }
+std::vector<int32_t> s_SendMouseEventsCalls;
+bool s_SendMouseEventsRaises = false;
 void SendMouseEvents_Do(int32_t mouseUsed)
 {
-    s_Script.mouseEvents.push_back(mouseUsed);
-    RaiseIfAsked();
+    s_SendMouseEventsCalls.push_back(mouseUsed);
+    if (s_SendMouseEventsRaises)
+        osk::RaiseInvalidOperationException("script failed");
 }
 bool SessionInfo_StateChanged(int32_t state, int64_t id, int64_t elapsed, bool changed)
 {
@@ -277,26 +278,6 @@ size_t Occurrences(const std::string& text, const std::string& fragment)
     return count;
 }
 
-// The test images plus the two module images above.
-class ModuleImagesTest : public LoadedManagerTest
-{
-protected:
-    void SetUp() override
-    {
-        StartObjectModelForTests();
-        dynamic_array<core::string> names(kMemTempAlloc);
-        dynamic_array<int32_t> types(kMemTempAlloc);
-        GetTestAssemblies(names, types);
-        for (const char* module : {kInputLegacyImage, kAnalyticsImage})
-        {
-            names.push_back(core::string(module));
-            types.push_back(4);
-        }
-        m_Manager = MakeManager(names, types);
-        s_Script = ScriptSide();
-    }
-};
-
 // A manager on "TevraEngine.dll" alone: no core module, no module assemblies.
 class EngineImageOnlyTest : public LoadedManagerTest
 {
@@ -447,8 +428,9 @@ struct ModuleTableCase
     const ScriptingClassTableDesc& (*table)();
     const void* (*get)();
     size_t slots;
-    size_t typeLines;   // required classes the test images lack
-    size_t methodLines; // required methods the test images lack
+    size_t typeLines;    // required classes the test images lack
+    size_t methodLines;  // required methods the test images lack
+    const char* oneLine; // one of those lines, whole; null when none
 };
 
 void PrintTo(const ModuleTableCase& test, std::ostream* out)
@@ -480,6 +462,10 @@ TEST_P(ModuleTables, EachBuildReportsExactlyWhatTheLoadedImagesLack)
     const std::string assembly = std::string("[") + table.assembly + "]";
     EXPECT_EQ(test.typeLines, Occurrences(text, "Unable to find type " + assembly)) << text;
     EXPECT_EQ(test.methodLines, Occurrences(text, " in " + assembly)) << text;
+    if (test.oneLine != nullptr)
+    {
+        EXPECT_EQ(1u, Occurrences(text, std::string(test.oneLine) + "\n")) << text;
+    }
 
     // Every lookup: a found entry is the class or method of that name; a missing one is null.
     const void* record = test.get();
@@ -505,28 +491,40 @@ TEST_P(ModuleTables, EachBuildReportsExactlyWhatTheLoadedImagesLack)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ModuleTables,
-    testing::Values(ModuleTableCase{"GameCenter", &GetGameCenterScriptingClassesTable,
-                                    &RecordOf<GameCenterScriptingClasses, &GetGameCenterScriptingClasses>, 26, 5, 21},
-                    ModuleTableCase{"Audio", &GetAudioScriptingClassesTable,
-                                    &RecordOf<AudioScriptingClasses, &GetAudioScriptingClasses>, 9, 3, 5},
-                    // The physics test image has "Collision".
-                    ModuleTableCase{"Physics", &GetPhysicsScriptingClassesTable,
-                                    &RecordOf<PhysicsScriptingClasses, &GetPhysicsScriptingClasses>, 9, 6, 0},
-                    ModuleTableCase{"TevraWebRequest", &GetTevraWebRequestScriptingClassesTable,
-                                    &RecordOf<TevraWebRequestScriptingClasses, &GetTevraWebRequestScriptingClasses>, 7,
-                                    0, 2},
-                    ModuleTableCase{"AI", &GetAIScriptingClassesTable,
-                                    &RecordOf<AIScriptingClasses, &GetAIScriptingClasses>, 3, 0, 1},
-                    ModuleTableCase{"InputLegacy", &GetInputLegacyScriptingClassesTable,
-                                    &RecordOf<InputLegacyScriptingClasses, &GetInputLegacyScriptingClasses>, 2, 0, 0},
-                    // The analytics test image lacks "ContinuousEvent" only.
-                    ModuleTableCase{"TevraAnalytics", &GetTevraAnalyticsScriptingClassesTable,
-                                    &RecordOf<TevraAnalyticsScriptingClasses, &GetTevraAnalyticsScriptingClasses>, 9, 1,
-                                    0},
-                    ModuleTableCase{"Animation", &GetAnimationScriptingClassesTable,
-                                    &RecordOf<AnimationScriptingClasses, &GetAnimationScriptingClasses>, 36, 20, 1},
-                    ModuleTableCase{"XR", &GetXRScriptingClassesTable,
-                                    &RecordOf<XRScriptingClasses, &GetXRScriptingClasses>, 80, 7, 25}),
+    testing::Values(
+        ModuleTableCase{"GameCenter", &GetGameCenterScriptingClassesTable,
+                        &RecordOf<GameCenterScriptingClasses, &GetGameCenterScriptingClasses>, 26, 5, 21,
+                        "Unable to find method AchievementCallbackWrapper in "
+                        "[TevraEngine.GameCenterModule.dll]TevraEngine.SocialPlatforms.GameCenter.GameCenterPlatform"},
+        ModuleTableCase{"Audio", &GetAudioScriptingClassesTable,
+                        &RecordOf<AudioScriptingClasses, &GetAudioScriptingClasses>, 9, 3, 5,
+                        "Unable to find type [TevraEngine.AudioModule.dll]TevraEngine.Audio.AudioClipPlayable"},
+        // The physics test image has "Collision".
+        ModuleTableCase{"Physics", &GetPhysicsScriptingClassesTable,
+                        &RecordOf<PhysicsScriptingClasses, &GetPhysicsScriptingClasses>, 9, 6, 0,
+                        "Unable to find type [TevraEngine.PhysicsModule.dll]TevraEngine.BoxCollider"},
+        ModuleTableCase{"TevraWebRequest", &GetTevraWebRequestScriptingClassesTable,
+                        &RecordOf<TevraWebRequestScriptingClasses, &GetTevraWebRequestScriptingClasses>, 7, 0, 2,
+                        "Unable to find method RedirectTo in "
+                        "[TevraEngine.TevraWebRequestModule.dll]TevraEngineInternal.WebRequestUtils"},
+        ModuleTableCase{"AI", &GetAIScriptingClassesTable, &RecordOf<AIScriptingClasses, &GetAIScriptingClasses>, 3, 0,
+                        1,
+                        "Unable to find method Internal_CallOnNavMeshPreUpdate in "
+                        "[TevraEngine.AIModule.dll]TevraEngine.AI.NavMesh"},
+        ModuleTableCase{"InputLegacy", &GetInputLegacyScriptingClassesTable,
+                        &RecordOf<InputLegacyScriptingClasses, &GetInputLegacyScriptingClasses>, 2, 0, 0, nullptr},
+        // The analytics test image lacks "ContinuousEvent" only.
+        ModuleTableCase{
+            "TevraAnalytics", &GetTevraAnalyticsScriptingClassesTable,
+            &RecordOf<TevraAnalyticsScriptingClasses, &GetTevraAnalyticsScriptingClasses>, 9, 1, 0,
+            "Unable to find type [TevraEngine.TevraAnalyticsModule.dll]TevraEngine.Analytics.ContinuousEvent"},
+        ModuleTableCase{"Animation", &GetAnimationScriptingClassesTable,
+                        &RecordOf<AnimationScriptingClasses, &GetAnimationScriptingClasses>, 36, 20, 1,
+                        "Unable to find method OnInvalidateOverrideController in "
+                        "[TevraEngine.AnimationModule.dll]TevraEngine.AnimatorOverrideController"},
+        ModuleTableCase{
+            "XR", &GetXRScriptingClassesTable, &RecordOf<XRScriptingClasses, &GetXRScriptingClasses>, 80, 7, 25,
+            "Unable to find method InvokeTrackingEvent in [TevraEngine.XRModule.dll]TevraEngine.XR.InputTracking"}),
     [](const testing::TestParamInfo<ModuleTableCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ModuleImagesTest, NestedPathsAndBaseClassMethodsAreFound)
@@ -556,13 +554,13 @@ TEST_F(ModuleImagesTest, ModuleCallsPassTheirArgumentsInOrderAndReturnTheScriptR
     Scripting::TevraEngine::RemoteSettingsProxy::RemoteSettingsUpdated(true);
     EXPECT_EQ(1, s_Script.remoteSettingsUpdated);
     Scripting::TevraEngine::SendMouseEventsProxy::DoSendMouseEvents(1);
-    EXPECT_EQ(std::vector<int32_t>{1}, s_Script.mouseEvents);
+    EXPECT_EQ(std::vector<int32_t>{1}, s_SendMouseEventsCalls);
 }
 
 TEST_F(ModuleImagesTest, AnExceptionSlotTakesTheExceptionUnloggedWithoutOneItIsLogged)
 {
     ScriptExceptionsFatalScope notFatal(false);
-    s_Script.raise = true;
+    SetSendMouseEventsRaises(true);
     {
         LogCapture capture;
         ScriptingExceptionPtr exception = SCRIPTING_NULL;
@@ -575,7 +573,8 @@ TEST_F(ModuleImagesTest, AnExceptionSlotTakesTheExceptionUnloggedWithoutOneItIsL
         Scripting::TevraEngine::SendMouseEventsProxy::DoSendMouseEvents(1);
         EXPECT_EQ(1u, Occurrences(capture.Text(), "script failed")) << capture.Text();
     }
-    EXPECT_EQ(2u, s_Script.mouseEvents.size());
+    SetSendMouseEventsRaises(false);
+    EXPECT_EQ(2u, s_SendMouseEventsCalls.size());
 }
 
 TEST_F(LoadedManagerTest, CallsWhoseMethodWasNotFoundAreRefusedWithAnError)
@@ -726,4 +725,60 @@ TEST_F(EngineImageOnlyTest, CoreCallsWithoutTheirMethodAreRefusedAndReportFalse)
                                "TickRealtimeProbes", "SceneManager.Internal_SceneUnloaded"})
         EXPECT_EQ(1u, Occurrences(text, method)) << method << "\n" << text;
     EXPECT_EQ(5u, Occurrences(text, "Unable to invoke ")) << text;
+}
+
+namespace managertests
+{
+std::vector<int32_t>& GetSendMouseEventsCalls()
+{
+    return s_SendMouseEventsCalls;
+}
+
+void SetSendMouseEventsRaises(bool raises)
+{
+    s_SendMouseEventsRaises = raises;
+}
+} // namespace managertests
+
+void ModuleImagesTest::SetUp()
+{
+    StartObjectModelForTests();
+    dynamic_array<core::string> names(kMemTempAlloc);
+    dynamic_array<int32_t> types(kMemTempAlloc);
+    GetTestAssemblies(names, types);
+    for (const char* module : {kInputLegacyImage, kAnalyticsImage})
+    {
+        names.push_back(core::string(module));
+        types.push_back(4);
+    }
+    m_Manager = MakeManager(names, types);
+    s_Script = ScriptSide();
+    s_SendMouseEventsCalls.clear();
+    s_SendMouseEventsRaises = false;
+}
+
+namespace
+{
+bool s_ProbeDuringClear = false;
+bool s_ProbeSawABuiltTable = false;
+void ProbeTableDuringClear()
+{
+    if (!s_ProbeDuringClear)
+        return;
+    // Runs after the core table's destroy function: a read now must not build it again.
+    (void)GetCoreScriptingClasses();
+    s_ProbeSawABuiltTable = HasCoreScriptingClasses();
+}
+} // namespace
+
+TEST_F(ModuleImagesTest, AManagerBeingDestroyedGetsNoTableBuiltAgain)
+{
+    ASSERT_TRUE(HasCoreScriptingClasses());
+    RegisterScriptingClassesCallbacks(nullptr, &ProbeTableDuringClear);
+    s_ProbeDuringClear = true;
+    DestroySingleObject(m_Manager);
+    m_Manager = nullptr;
+    s_ProbeDuringClear = false;
+    EXPECT_FALSE(s_ProbeSawABuiltTable);
+    EXPECT_FALSE(HasCoreScriptingClasses());
 }
