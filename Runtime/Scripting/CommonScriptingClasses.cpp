@@ -109,12 +109,12 @@ void CommonScriptingClasses::Init()
             this->*entry.klass = Scripting::GetCorlibClassOrError(entry.namespaze, entry.className);
     }
     floatSingleArray = floatSingle != nullptr ? Scripting::GetArrayClass(floatSingle, 1) : nullptr;
-    ScriptingManagedProxySupport::RunInitFunctions(GetScriptingManagedProxySupport());
+    LookupScriptingManagedProxies(GetScriptingManagedProxyList());
 }
 
 void CommonScriptingClasses::Cleanup()
 {
-    ScriptingManagedProxySupport::RunCleanupFunctions(GetScriptingManagedProxySupport());
+    ResetScriptingManagedProxies(GetScriptingManagedProxyList());
     s_CleanupCallbacks.Invoke();
     *this = CommonScriptingClasses();
 }

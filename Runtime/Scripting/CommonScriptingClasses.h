@@ -4,7 +4,7 @@
 // are loaded, and the lookups with their error messages that every class table uses.
 //
 // Per-module class tables register an init and a cleanup function, so that they are rebuilt and
-// cleared together with this table (and the class proxies, ScriptingManagedProxySupport.h).
+// cleared together with this table (and the script class proxies, ScriptingManagedProxy.h).
 #include "Runtime/Scripting/ScriptingTypes.h"
 
 struct CommonScriptingClasses

@@ -1,4 +1,5 @@
 #include "Runtime/Scripting/InternalCallRegistration.h"
+#include "Runtime/Export/AnimationBindings.h"
 #include "Runtime/Export/BehaviourBindings.h"
 #include "Runtime/Export/ComponentBindings.h"
 #include "Runtime/Export/DisplayBindings.h"
@@ -18,6 +19,14 @@ namespace
 // One row per body: sorted by class full name (case-insensitively), then in the order of each
 // class's registration list.
 const InternalCallEntry kInternalCalls[] = {
+    // TevraEngine.Animation
+    {"TevraEngine.Animation::Play", reinterpret_cast<const void*>(&Animation_Play)},
+    {"TevraEngine.Animation::PlayDefaultAnimation", reinterpret_cast<const void*>(&Animation_PlayDefaultAnimation)},
+    {"TevraEngine.Animation::GetStateCount", reinterpret_cast<const void*>(&Animation_GetStateCount)},
+    {"TevraEngine.Animation::GetState", reinterpret_cast<const void*>(&Animation_GetState)},
+    {"TevraEngine.Animation::GetStateAtIndex", reinterpret_cast<const void*>(&Animation_GetStateAtIndex)},
+    // TevraEngine.AnimationState
+    {"TevraEngine.AnimationState::set_speed", reinterpret_cast<const void*>(&AnimationState_set_speed)},
     // TevraEngine.Behaviour
     {"TevraEngine.Behaviour::set_enabled", reinterpret_cast<const void*>(&Behaviour_set_enabled)},
     // TevraEngine.Component

@@ -5,61 +5,62 @@
 
 namespace
 {
-ScriptingManagedProxySupport* s_Registry = nullptr;
+ScriptingManagedProxyList* s_List = nullptr;
 
-void CreateRegistry(void*)
-{
-    if (s_Registry == nullptr)
-        s_Registry = TEVRA_NEW(ScriptingManagedProxySupport, kMemScriptingNativeRuntime)();
-}
-
-void DestroyRegistry(void*)
-{
-    TEVRA_DELETE(s_Registry, kMemScriptingNativeRuntime);
-    s_Registry = nullptr;
-}
-
-// Before the proxies' own start-up callbacks (order 0), which register into it.
-StaticCallbackNode s_RegistryNode(&CreateRegistry, &DestroyRegistry, kStaticCallbackOrderEarly);
+// Before the proxies' own registration (order 0), which appends to it.
+StaticCallbackNode s_ListNode(&CreateScriptingManagedProxyList, &DestroyScriptingManagedProxyList,
+                              kStaticCallbackOrderEarly);
 } // namespace
 
-ScriptingManagedProxySupport::ScriptingManagedProxySupport() : m_Entries(kMemDynamicArray)
+ScriptingManagedProxyList::ScriptingManagedProxyList() : m_Entries(kMemScriptingNativeRuntime)
 {
     m_Entries.reserve(kReservedEntries);
 }
 
-void ScriptingManagedProxySupport::RegisterProxy(ScriptingManagedProxySupport* registry, const char* name,
-                                                 ProxyFunction init, ProxyFunction cleanup)
+void CreateScriptingManagedProxyList(void*)
 {
-    FAIL_IF(registry == nullptr, "The scripting class proxy \"%s\" registers before the proxy registry exists",
+    if (s_List == nullptr)
+        s_List = TEVRA_NEW(ScriptingManagedProxyList, kMemScriptingNativeRuntime)();
+}
+
+void DestroyScriptingManagedProxyList(void*)
+{
+    TEVRA_DELETE(s_List, kMemScriptingNativeRuntime);
+    s_List = nullptr;
+}
+
+ScriptingManagedProxyList* GetScriptingManagedProxyList()
+{
+    return s_List;
+}
+
+void RegisterScriptingManagedProxy(ScriptingManagedProxyList* list, const char* name,
+                                   ScriptingManagedProxyFunction lookup, ScriptingManagedProxyFunction reset)
+{
+    FAIL_IF(list == nullptr, "The scripting class proxy \"%s\" registers before the proxy registry exists",
             name != nullptr ? name : "");
-    registry->m_Entries.push_back(Entry{name != nullptr ? name : "", init, cleanup});
+    list->Append(ScriptingManagedProxyEntry{name != nullptr ? name : "", lookup, reset});
 }
 
-void ScriptingManagedProxySupport::RunInitFunctions(ScriptingManagedProxySupport* registry)
+void LookupScriptingManagedProxies(ScriptingManagedProxyList* list)
 {
-    if (registry == nullptr)
+    if (list == nullptr)
         return;
-    // By index: a function may register a proxy, which can move the storage.
-    for (size_t i = 0; i < registry->m_Entries.size(); ++i)
+    // By index: a lookup may register a proxy, which can move the storage.
+    for (size_t i = 0; i < list->GetEntries().size(); ++i)
     {
-        if (ProxyFunction init = registry->m_Entries[i].init)
-            init();
+        if (ScriptingManagedProxyFunction lookup = list->GetEntries()[i].lookup)
+            lookup();
     }
 }
 
-void ScriptingManagedProxySupport::RunCleanupFunctions(ScriptingManagedProxySupport* registry)
+void ResetScriptingManagedProxies(ScriptingManagedProxyList* list)
 {
-    if (registry == nullptr)
+    if (list == nullptr)
         return;
-    for (size_t i = 0; i < registry->m_Entries.size(); ++i)
+    for (size_t i = 0; i < list->GetEntries().size(); ++i)
     {
-        if (ProxyFunction cleanup = registry->m_Entries[i].cleanup)
-            cleanup();
+        if (ScriptingManagedProxyFunction reset = list->GetEntries()[i].reset)
+            reset();
     }
-}
-
-ScriptingManagedProxySupport* GetScriptingManagedProxySupport()
-{
-    return s_Registry;
 }

@@ -1,48 +1,50 @@
 #pragma once
-// The registry of scripting class proxies: engine-side holders of one script class handle each,
-// filled when the scripting domain is ready (CommonScriptingClasses::Init) and cleared when it
-// goes away (CommonScriptingClasses::Cleanup). Every proxy registers once, from a start-up
-// callback of its own (order 0); the registry itself is made by an earlier one (order -1).
+// The registry of script class proxies: engine-side holders of one script class each
+// (ScriptingManagedProxy.h), resolved whenever the scripting classes are built
+// (CommonScriptingClasses::Init) and reset whenever they are cleared (CommonScriptingClasses::Cleanup).
+// The list is made by a start-up callback of order -1; the proxies register from the start-up
+// walk at order 0, so the list exists first.
 //
-//   static void LookupProxy() { s_Class = Scripting::GetOptionalClass(...); }
-//   static void ResetProxy() { s_Class = nullptr; }
-//   static void RegisterProxy(void*)
-//   {
-//       ScriptingManagedProxySupport::RegisterProxy(GetScriptingManagedProxySupport(), "::Scripting::Foo",
-//                                                   &LookupProxy, &ResetProxy);
-//   }
-//   static StaticCallbackNode s_ProxyNode(&RegisterProxy, nullptr, 0);
+//   RegisterScriptingManagedProxy(GetScriptingManagedProxyList(), "::Scripting::TevraEngine::ObjectProxy",
+//                                 &LookupObject, &ResetObject);
+//   LookupScriptingManagedProxies(GetScriptingManagedProxyList());
 #include "Runtime/Containers/DynamicArray.h"
 
-class ScriptingManagedProxySupport
+typedef void (*ScriptingManagedProxyFunction)();
+
+struct ScriptingManagedProxyEntry
+{
+    const char* name;
+    ScriptingManagedProxyFunction lookup; // null: skipped by LookupScriptingManagedProxies
+    ScriptingManagedProxyFunction reset;  // null: skipped by ResetScriptingManagedProxies
+};
+
+// Entries in registration order; it only grows, and takes a second registration of one proxy as
+// a second entry.
+class ScriptingManagedProxyList
 {
 public:
-    typedef void (*ProxyFunction)();
-
-    struct Entry
-    {
-        const char* name;
-        ProxyFunction init;    // null: skipped by RunInitFunctions
-        ProxyFunction cleanup; // null: skipped by RunCleanupFunctions
-    };
-
     static constexpr size_t kReservedEntries = 128;
 
-    ScriptingManagedProxySupport();
+    ScriptingManagedProxyList();
 
-    // Appends one entry; the array grows past the reserved entries when it must. A null registry
-    // (before it is made or after it is destroyed) is refused with an error entry.
-    static void RegisterProxy(ScriptingManagedProxySupport* registry, const char* name, ProxyFunction init,
-                              ProxyFunction cleanup);
-    // Call every non-null function in registration order; the registry is not changed.
-    static void RunInitFunctions(ScriptingManagedProxySupport* registry);
-    static void RunCleanupFunctions(ScriptingManagedProxySupport* registry);
-
-    const dynamic_array<Entry>& GetEntries() const { return m_Entries; }
+    const dynamic_array<ScriptingManagedProxyEntry>& GetEntries() const { return m_Entries; }
+    void Append(const ScriptingManagedProxyEntry& entry) { m_Entries.push_back(entry); }
 
 private:
-    dynamic_array<Entry> m_Entries;
+    dynamic_array<ScriptingManagedProxyEntry> m_Entries;
 };
 
 // Null before the start-up callback makes it and after the shutdown callback destroys it.
-ScriptingManagedProxySupport* GetScriptingManagedProxySupport();
+ScriptingManagedProxyList* GetScriptingManagedProxyList();
+// The start-up and shutdown callbacks of the process-wide list (idempotent).
+void CreateScriptingManagedProxyList(void* userData);
+void DestroyScriptingManagedProxyList(void* userData);
+
+// Appends one entry, growing the array past the reserved entries when it must. A null list
+// (before it is made or after it is destroyed) is refused with an error entry.
+void RegisterScriptingManagedProxy(ScriptingManagedProxyList* list, const char* name,
+                                   ScriptingManagedProxyFunction lookup, ScriptingManagedProxyFunction reset);
+// Call every non-null lookup (reset) function in registration order; the list is not changed.
+void LookupScriptingManagedProxies(ScriptingManagedProxyList* list);
+void ResetScriptingManagedProxies(ScriptingManagedProxyList* list);

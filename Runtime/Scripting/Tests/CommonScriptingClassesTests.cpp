@@ -240,12 +240,11 @@ void ProxyCleanup()
 }
 
 template <int... N>
-void RegisterProxies(ScriptingManagedProxySupport& registry, std::integer_sequence<int, N...>)
+void RegisterProxies(ScriptingManagedProxyList& registry, std::integer_sequence<int, N...>)
 {
     // Every seventh proxy has no init, every eleventh no cleanup.
-    (ScriptingManagedProxySupport::RegisterProxy(&registry, "::Scripting::TestProxy",
-                                                 N % 7 == 3 ? nullptr : &ProxyInit<N>,
-                                                 N % 11 == 5 ? nullptr : &ProxyCleanup<N>),
+    (RegisterScriptingManagedProxy(&registry, "::Scripting::TestProxy", N % 7 == 3 ? nullptr : &ProxyInit<N>,
+                                   N % 11 == 5 ? nullptr : &ProxyCleanup<N>),
      ...);
 }
 
@@ -261,10 +260,10 @@ std::vector<std::pair<char, int>> Expected(char kind, int count, int skipModulo,
 }
 } // namespace
 
-TEST(ScriptingManagedProxySupportTest, WalksRunInRegistrationOrderPastTheReservedEntriesAndSkipNulls)
+TEST(ScriptingManagedProxyListTest, WalksRunInRegistrationOrderPastTheReservedEntriesAndSkipNulls)
 {
     constexpr int kCount = 200;
-    ScriptingManagedProxySupport registry;
+    ScriptingManagedProxyList registry;
     RegisterProxies(registry, std::make_integer_sequence<int, kCount>());
     ASSERT_EQ(size_t(kCount), registry.GetEntries().size());
     EXPECT_STREQ("::Scripting::TestProxy", registry.GetEntries()[kCount - 1].name);
@@ -272,33 +271,33 @@ TEST(ScriptingManagedProxySupportTest, WalksRunInRegistrationOrderPastTheReserve
     for (int pass = 0; pass < 2; ++pass)
     {
         s_ProxyCalls.clear();
-        ScriptingManagedProxySupport::RunInitFunctions(&registry);
+        LookupScriptingManagedProxies(&registry);
         EXPECT_EQ(Expected('i', kCount, 7, 3), s_ProxyCalls) << "pass " << pass;
         s_ProxyCalls.clear();
-        ScriptingManagedProxySupport::RunCleanupFunctions(&registry);
+        ResetScriptingManagedProxies(&registry);
         EXPECT_EQ(Expected('c', kCount, 11, 5), s_ProxyCalls) << "pass " << pass;
         EXPECT_EQ(size_t(kCount), registry.GetEntries().size()) << "walks change nothing";
     }
 }
 
-TEST(ScriptingManagedProxySupportTest, ANullRegistryIsRefusedAndWalksNothing)
+TEST(ScriptingManagedProxyListTest, ANullRegistryIsRefusedAndWalksNothing)
 {
     LogCapture capture;
-    ScriptingManagedProxySupport::RegisterProxy(nullptr, "::Scripting::Late", &ProxyInit<0>, nullptr);
+    RegisterScriptingManagedProxy(nullptr, "::Scripting::Late", &ProxyInit<0>, nullptr);
     EXPECT_TRUE(capture.Contains("::Scripting::Late")) << capture.Text();
     s_ProxyCalls.clear();
-    ScriptingManagedProxySupport::RunInitFunctions(nullptr);
-    ScriptingManagedProxySupport::RunCleanupFunctions(nullptr);
+    LookupScriptingManagedProxies(nullptr);
+    ResetScriptingManagedProxies(nullptr);
     EXPECT_TRUE(s_ProxyCalls.empty());
 }
 
 TEST_F(LoadedManagerTest, TheCommonClassesRunTheRegisteredProxiesAfterTheirMembersAndBeforeClearing)
 {
-    ScriptingManagedProxySupport* registry = GetScriptingManagedProxySupport();
+    ScriptingManagedProxyList* registry = GetScriptingManagedProxyList();
     ASSERT_NE(nullptr, registry) << "made at start-up";
     static bool s_StringSeenByInit = false;
     static bool s_StringSeenByCleanup = false;
-    ScriptingManagedProxySupport::RegisterProxy(
+    RegisterScriptingManagedProxy(
         registry, "::Scripting::TevraEngine::StringProxy",
         [] { s_StringSeenByInit = GetCommonScriptingClasses() != nullptr && GetCommonScriptingClasses()->string; },
         [] { s_StringSeenByCleanup = GetCommonScriptingClasses() != nullptr && GetCommonScriptingClasses()->string; });

@@ -1,0 +1,15 @@
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/ObjectDefines.h"
+
+AnimationClip::AnimationClip(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+AnimationClip::~AnimationClip() = default;
+
+template <class TransferFunction>
+void AnimationClip::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+}
+
+IMPLEMENT_OBJECT_CLASS(AnimationClip, kClassIDAnimationClip, kTypeNoFlags)
+IMPLEMENT_OBJECT_SERIALIZE(AnimationClip)

@@ -1,0 +1,20 @@
+#pragma once
+// A clip of the legacy animation component: a named asset with a length. Stands in for the
+// animation subsystem's clip until it is built: only what the animation component and its
+// script calls use.
+#include "Runtime/BaseClasses/NamedObject.h"
+
+class AnimationClip : public NamedObject
+{
+    DECLARE_OBJECT_CLASS(AnimationClip, NamedObject)
+
+    AnimationClip(MemLabelId label, ObjectCreationMode mode);
+    ~AnimationClip() override;
+
+    // Seconds.
+    float GetLength() const { return m_Length; }
+    void SetLength(float length) { m_Length = length; }
+
+private:
+    float m_Length = 0.0f;
+};

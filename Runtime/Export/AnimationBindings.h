@@ -1,0 +1,24 @@
+#pragma once
+// The internal calls of the script classes Animation and AnimationState: each finds the native
+// object behind its script object, checks its arguments, forwards to the legacy animation
+// component and turns the result into a script value. Failures raise script exceptions (they
+// never return): a NullReferenceException for a script object without a native one,
+// TevraException "Animation State out of bounds!" for a bad index.
+//
+// Script code calls them on the thread that runs scripts.
+#include <cstdint>
+#include "Runtime/Scripting/ScriptingTypes.h"
+
+class Animation;
+
+// The component of a script Animation; raises a NullReferenceException (empty message) for a
+// null script object, or one whose native component is gone or is not an animation component.
+Animation* ScriptingObjectToAnimation(ScriptingObjectPtr self);
+
+bool Animation_Play(ScriptingObjectPtr self, ScriptingStringPtr name, int32_t mode);
+bool Animation_PlayDefaultAnimation(ScriptingObjectPtr self, int32_t mode);
+// The state's script object, or null when no state has the name.
+ScriptingObjectPtr Animation_GetState(ScriptingObjectPtr self, ScriptingStringPtr name);
+ScriptingObjectPtr Animation_GetStateAtIndex(ScriptingObjectPtr self, int32_t index);
+int32_t Animation_GetStateCount(ScriptingObjectPtr self);
+void AnimationState_set_speed(ScriptingObjectPtr self, float speed);
