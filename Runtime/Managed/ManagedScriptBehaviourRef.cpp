@@ -193,6 +193,9 @@ void ManagedScriptBehaviourRef::Rebuild(ScriptBehaviour& host, ScriptingObjectPt
         LOG_WARNING_OBJECT(host.GetInstanceID(), "%s", text.c_str());
     }
 
+    // The messages the game object's components answer follow the new class.
+    if (GameObject* gameObject = host.GetGameObjectPtr())
+        gameObject->SetSupportedMessagesDirty();
     if (wasAdded && host.IsAddedToManager())
         host.AddToManager();
 }

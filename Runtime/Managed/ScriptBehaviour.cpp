@@ -282,9 +282,7 @@ void ScriptBehaviour::CallAwake()
     ScriptingMethodPtr awake = Method(kScriptMessageAwake);
     if (awake == nullptr)
         return;
-    const int32_t previousGuard = SetDestroyImmediateForbidden(GetDestroyImmediateForbidden() | kInsideAwakeOrValidate);
     const bool succeeded = ManagedScriptBehaviourRef::CallMethod(*this, awake);
-    SetDestroyImmediateForbidden(previousGuard);
     if (!succeeded && IsAlive(instance))
         SetEnabled(false);
 }

@@ -47,6 +47,15 @@ void TakeText(EngineObject* self, osk::String* text)
 {
     Record(self, "TakeText(" + osk::ToUtf8(text) + ")");
 }
+void OnApplicationPause(EngineObject* self, bool paused)
+{
+    Record(self, std::string("OnApplicationPause(") + (paused ? "true" : "false") + ")");
+}
+void OnAnimatorIK(EngineObject* self, int32_t layer)
+{
+    Record(self, "OnAnimatorIK(" + std::to_string(layer) + ")");
+}
+constexpr char kOnPreRender[] = "OnPreRender";
 void Ask(EngineObject* self, int32_t, int32_t)
 {
     Record(self, "Ask");
@@ -85,6 +94,28 @@ void DefineBehaviourTestClasses(osk::Image& image)
     AddMessage<kStart>(startOnly);
     AddMessage<kOnDestroy>(startOnly);
     startOnly.Done();
+
+    // Unusable as behaviours: abstract, derived from neither script base; and a scriptable object.
+    osk::ClassBuilder abstractRecorder(image, kNamespace, "AbstractRecorder", size);
+    abstractRecorder.Parent(behaviour).Abstract();
+    AddMessage<kAwake>(abstractRecorder);
+    abstractRecorder.Done();
+    osk::ClassBuilder(image, kNamespace, "NotABehaviour", size)
+        .Parent(managertests::FindTestClass(kImage, "TevraEngine", "Object"))
+        .Done();
+    osk::ClassBuilder settings(image, kNamespace, "Settings", size);
+    settings.Parent(managertests::FindTestClass(kImage, "TevraEngine", "ScriptableObject"));
+    AddMessage<kAwake>(settings);
+    settings.Done();
+
+    osk::ClassBuilder listener(image, kNamespace, "Listener", size);
+    listener.Parent(behaviour)
+        .Method("OnApplicationPause", &osk::InstanceInvoker<&OnApplicationPause>::Invoke, osk::ByVal(c.voidClass),
+                {{"paused", osk::ByVal(c.boolean)}})
+        .Method("OnAnimatorIK", &osk::InstanceInvoker<&OnAnimatorIK>::Invoke, osk::ByVal(c.voidClass),
+                {{"layer", osk::ByVal(c.int32)}});
+    AddMessage<kOnPreRender>(listener);
+    listener.Done();
 
     osk::ClassBuilder(image, kNamespace, "Caller", size)
         .Parent(behaviour)

@@ -6,7 +6,10 @@
 //   Recorder    Awake OnEnable Start Update FixedUpdate LateUpdate OnDisable OnDestroy
 //   Early, Late Recorder's methods (inherited), for scripts with other execution orders
 //   StartOnly   Awake Start OnDestroy
+//   Listener    engine messages: OnApplicationPause(bool), OnAnimatorIK(int32), OnPreRender
 //   Caller      Take(int32), TakeText(string), Ask(int32, int32)
+//   AbstractRecorder (abstract), NotABehaviour (derives from Object only), Settings (a
+//   ScriptableObject): scripts that components cannot use
 #include <functional>
 #include <string>
 #include <vector>

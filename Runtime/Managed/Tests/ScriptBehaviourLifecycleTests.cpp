@@ -5,11 +5,14 @@
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Managed/ScriptAsset.h"
 #include "Runtime/Managed/ScriptBehaviour.h"
 #include "Runtime/Managed/Tests/BehaviourSceneFixture.h"
 #include "Runtime/Managed/Tests/BehaviourTestScripts.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/Tests/LogEntryRecorder.h"
 #include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
 
@@ -335,5 +338,132 @@ TEST_F(ScriptBehaviourLifecycleTest, MethodsCalledByNameConvertTheirOneArgument)
         << capture.Text();
     EXPECT_TRUE(capture.Contains("Calling function Ask with 1 parameter but the function requires 2."))
         << capture.Text();
+}
+} // namespace
+
+namespace
+{
+class PlayingScope
+{
+public:
+    PlayingScope() : m_Previous(IsPlaying()) { SetIsPlaying(true); }
+    ~PlayingScope() { SetIsPlaying(m_Previous); }
+    PlayingScope(const PlayingScope&) = delete;
+    PlayingScope& operator=(const PlayingScope&) = delete;
+
+private:
+    bool m_Previous;
+};
+
+TEST_F(ScriptBehaviourLifecycleTest, AScriptThatCannotBeUsedLeavesTheBehaviourWithoutInstanceAndSaysWhy)
+{
+    struct Case
+    {
+        const char* className;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"Missing", "The referenced script on this Behaviour (Game Object 'A') is missing!"},
+        {"AbstractRecorder",
+         "The class named 'BehaviourTests.AbstractRecorder' is abstract. The script class can't be abstract!"},
+        {"NotABehaviour",
+         "The class named 'BehaviourTests.NotABehaviour' is not derived from ScriptBehaviour or ScriptableObject!"},
+    };
+    PlayingScope playing;
+    for (const Case& c : cases)
+    {
+        LogCapture capture;
+        GameObject& go = MakeGameObject("A");
+        ScriptBehaviour& behaviour = AddScript(go, Script(c.className));
+        EXPECT_TRUE(capture.Contains(c.warning)) << c.className << ": " << capture.Text();
+        EXPECT_FALSE(behaviour.GetManagedReference().HasInstance(behaviour)) << c.className;
+        RunFrame();
+        DestroyObjectHighLevel(&go);
+        EXPECT_TRUE(TakeLog().empty()) << c.className << ": no messages";
+    }
+}
+
+TEST_F(ScriptBehaviourLifecycleTest, AComponentRefusesAScriptableObjectScript)
+{
+    PlayingScope playing;
+    LogCapture capture;
+    ScriptBehaviour& behaviour = AddScript(MakeGameObject("A"), Script("Settings"));
+    EXPECT_EQ(0, behaviour.GetManagedReference().GetScriptInstanceID());
+    EXPECT_FALSE(behaviour.GetManagedReference().HasInstance(behaviour));
+    EXPECT_TRUE(TakeLog().empty()) << "the scriptable object's Awake never runs";
+}
+
+TEST_F(ScriptBehaviourLifecycleTest, RebuildingAnEnabledBehaviourDisablesTheOldInstanceAndEnablesTheNewOne)
+{
+    ScriptBehaviour& behaviour = AddScript(MakeGameObject("A"), Script("Recorder"));
+    RunFrame();
+    TakeLog();
+    ScriptingObjectPtr old = behaviour.GetInstance();
+    behaviour.GetManagedReference().Rebuild(behaviour);
+    EXPECT_EQ(TakeLog(), (Log{"A.OnDisable", "A.OnEnable"})) << "no second Awake";
+    EXPECT_NE(old, behaviour.GetInstance());
+    EXPECT_EQ(nullptr, Scripting::GetCachedPtrFromScriptingWrapper(old)) << "the old instance is unbound";
+    RunFrame();
+    EXPECT_EQ(TakeLog(), (Log{"A.FixedUpdate", "A.Update", "A.LateUpdate"})) << "already started";
+}
+
+TEST_F(ScriptBehaviourLifecycleTest, DestroyingAgainFromOnDestroyIsRefusedWithAnError)
+{
+    behaviourtests::SetMessageHook(
+        [](ScriptBehaviour& behaviour, const std::string& message)
+        {
+            if (message == "OnDestroy")
+                DestroyObjectHighLevel(&behaviour);
+        });
+    GameObject& go = MakeGameObject("A");
+    AddScript(go, Script("Recorder"));
+    TakeLog();
+    LogCapture capture;
+    DestroyObjectHighLevel(&go);
+    EXPECT_EQ(TakeLog(), (Log{"A.OnDisable", "A.OnDestroy"}));
+    EXPECT_TRUE(capture.Contains(
+        "DestroyImmediate should not be called on the same game object when destroying a ScriptBehaviour"))
+        << capture.Text();
+}
+} // namespace
+
+namespace
+{
+TEST_F(ScriptBehaviourLifecycleTest, EngineMessagesReachTheScriptWithTheirArgument)
+{
+    GameObject& go = MakeGameObject("L");
+    ScriptBehaviour& behaviour = AddScript(go, Script("Listener"));
+    MessageData paused;
+    paused.SetData(true, TypeOf<bool>());
+    go.SendMessageAny(kOnApplicationPause, paused);
+    MessageData layer;
+    layer.SetData(int32_t{3}, TypeOf<int>());
+    go.SendMessageAny(kOnAnimatorIK, layer);
+    MessageData none;
+    go.SendMessageAny(kOnPreRender, none);
+    go.SendMessageAny(kOnApplicationQuit, none); // the script has no such method
+    EXPECT_EQ(TakeLog(), (Log{"L.OnApplicationPause(true)", "L.OnAnimatorIK(3)", "L.OnPreRender"}));
+
+    behaviour.SetEnabled(false);
+    go.SendMessageAny(kOnApplicationPause, paused);
+    go.SendMessageAny(kOnAnimatorIK, layer);
+    go.SendMessageAny(kOnPreRender, none);
+    EXPECT_EQ(TakeLog(), (Log{"L.OnApplicationPause(true)"})) << "messages for enabled behaviours only are skipped";
+}
+
+TEST_F(ScriptBehaviourLifecycleTest, TheSupportedMessageMaskHasTheMaskMessagesTheScriptImplements)
+{
+    GameObject& go = MakeGameObject("L");
+    ScriptBehaviour& listener = AddScript(go, Script("Listener"));
+    const uint32_t ik = 1u << kOnAnimatorIK.GetMessageID();
+    EXPECT_EQ(ik, listener.GetSupportedMessagesMask()) << "OnApplicationPause and OnPreRender are not mask messages";
+    EXPECT_EQ(ik, go.GetSupportedMessages() & ik);
+    MessageData data;
+    EXPECT_TRUE(ScriptBehaviour::CanHandleMessage(&listener, kOnPreRender.GetMessageID(), data, kOnPreRender));
+    EXPECT_FALSE(
+        ScriptBehaviour::CanHandleMessage(&listener, kOnApplicationQuit.GetMessageID(), data, kOnApplicationQuit));
+
+    ScriptBehaviour& recorder = AddScript(MakeGameObject("R"), Script("Recorder"));
+    EXPECT_EQ(0u, recorder.GetSupportedMessagesMask());
 }
 } // namespace
