@@ -38,6 +38,8 @@ constexpr char kFixedUpdate[] = "FixedUpdate";
 constexpr char kLateUpdate[] = "LateUpdate";
 constexpr char kOnDisable[] = "OnDisable";
 constexpr char kOnDestroy[] = "OnDestroy";
+constexpr char kOnRenderObject[] = "OnRenderObject";
+constexpr char kOnGUI[] = "OnGUI";
 
 void Take(EngineObject* self, int32_t value)
 {
@@ -106,7 +108,17 @@ void DefineBehaviourTestClasses(osk::Image& image)
     osk::ClassBuilder settings(image, kNamespace, "Settings", size);
     settings.Parent(managertests::FindTestClass(kImage, "TevraEngine", "ScriptableObject"));
     AddMessage<kAwake>(settings);
+    AddMessage<kOnEnable>(settings);
+    AddMessage<kOnDisable>(settings);
+    AddMessage<kOnDestroy>(settings);
     settings.Done();
+
+    osk::ClassBuilder drawn(image, kNamespace, "Drawn", size);
+    drawn.Parent(behaviour);
+    AddMessage<kStart>(drawn);
+    AddMessage<kOnRenderObject>(drawn);
+    AddMessage<kOnGUI>(drawn);
+    drawn.Done();
 
     osk::ClassBuilder listener(image, kNamespace, "Listener", size);
     listener.Parent(behaviour)

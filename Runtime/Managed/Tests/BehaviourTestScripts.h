@@ -9,7 +9,8 @@
 //   Listener    engine messages: OnApplicationPause(bool), OnAnimatorIK(int32), OnPreRender
 //   Caller      Take(int32), TakeText(string), Ask(int32, int32)
 //   AbstractRecorder (abstract), NotABehaviour (derives from Object only), Settings (a
-//   ScriptableObject): scripts that components cannot use
+//   ScriptableObject with Awake, OnEnable, OnDisable, OnDestroy): scripts components cannot use
+//   Drawn       Start OnRenderObject OnGUI
 #include <functional>
 #include <string>
 #include <vector>

@@ -467,3 +467,41 @@ TEST_F(ScriptBehaviourLifecycleTest, TheSupportedMessageMaskHasTheMaskMessagesTh
     EXPECT_EQ(0u, recorder.GetSupportedMessagesMask());
 }
 } // namespace
+
+namespace
+{
+TEST_F(ScriptBehaviourLifecycleTest, AScriptableAssetAwakesAndEnablesAtLoadAndDisablesWhenDestroyed)
+{
+    ScriptBehaviour* asset = NewObjectUnregistered<ScriptBehaviour>();
+    Object::AllocateInstanceIDAndRegister(asset);
+    asset->SetName("S");
+    asset->GetManagedReference().SetScript(*asset, Script("Settings").GetInstanceID());
+    ASSERT_TRUE(asset->GetManagedReference().HasInstance(*asset)) << "an asset without game object takes it";
+    EXPECT_TRUE(TakeLog().empty());
+    asset->AwakeFromLoad(kAwakeFromLoadFromFile);
+    EXPECT_EQ(TakeLog(), (Log{"S.Awake", "S.OnEnable"}));
+    DestroyObjectHighLevel(asset);
+    EXPECT_EQ(TakeLog(), (Log{"S.OnDisable", "S.OnDestroy"}));
+}
+
+TEST_F(ScriptBehaviourLifecycleTest, RenderObjectListsFollowEnablingAndOnGUIIsAnnouncedButNeverCalled)
+{
+    LogCapture capture;
+    ScriptBehaviour& behaviour = AddScript(MakeGameObject("D"), Script("Drawn"));
+    EXPECT_TRUE(behaviour.GetRenderObjectNode().IsInList());
+    EXPECT_TRUE(capture.Contains(
+        "OnGUI function detected on ScriptBehaviour, but not called, because IMGUI module is stripped.\n"));
+    for (ListNode<ScriptBehaviour>& node : GetRenderObjectList())
+        node.GetData()->RenderObject();
+    EXPECT_EQ(TakeLog(), (Log{"D.Start", "D.OnRenderObject"})) << "started before its first render callback";
+
+    behaviour.SetEnabled(false);
+    EXPECT_FALSE(behaviour.GetRenderObjectNode().IsInList());
+    capture.Clear();
+    behaviour.SetEnabled(true);
+    EXPECT_TRUE(behaviour.GetRenderObjectNode().IsInList());
+    EXPECT_TRUE(capture.Contains("OnGUI function detected")) << "announced on every enable";
+    RunFrame();
+    EXPECT_TRUE(TakeLog().empty()) << "no update methods, already started, OnGUI never runs";
+}
+} // namespace
