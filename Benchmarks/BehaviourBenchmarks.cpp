@@ -14,6 +14,7 @@
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GameCode/BehaviourManager.h"
+#include "Runtime/Logging/ConsolePrint.h"
 #include "Runtime/Managed/ScriptAsset.h"
 #include "Runtime/Managed/ScriptBehaviour.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -31,6 +32,11 @@ struct EngineObject : osk::Object
 OSK_SCRIPT_CLASS(EngineObject);
 
 void EmptyUpdate(EngineObject*) {}
+
+int Quiet(int, const char*, va_list)
+{
+    return 0;
+}
 
 void DefineImage(osk::Image& image)
 {
@@ -56,9 +62,14 @@ void UpdatePassPerBehaviour(benchmark::State& state)
     dynamic_array<int32_t> types(kMemTempAlloc);
     names.push_back(core::string(kImage));
     types.push_back(2);
+    // The image holds only what behaviours need: the manager's complaints about the engine
+    // classes it lacks are not part of the measurement.
+    const ConsolePrintHook previousHook = GetConsolePrintHook();
+    SetConsolePrintHook(&Quiet);
     ManagedCodeManager* manager = CreateObjectFromCode<ManagedCodeManager>();
     manager->SetAssemblies(names, types);
     manager->AwakeFromLoad(kAwakeFromLoadFromFile);
+    SetConsolePrintHook(previousHook);
 
     ScriptAsset* script = NewObjectUnregistered<ScriptAsset>();
     Object::AllocateInstanceIDAndRegister(script);
