@@ -346,7 +346,8 @@ ScriptAssetCache* ScriptAssetCache::Build(ScriptingClassPtr klass, const ScriptA
 ScriptAssetCache* ScriptAssetCache::GetOrCreate(ScriptingClassPtr klass, const ScriptAsset* script,
                                                 int32_t executionOrder)
 {
-    if (ScriptingManager* manager = GetScriptingManagerPtr())
+    ScriptingManager* manager = GetScriptingManagerPtr();
+    if (manager != nullptr)
     {
         if (ScriptAssetCache* registered = manager->FindScriptCache(KeyOf(klass)))
         {
@@ -355,7 +356,13 @@ ScriptAssetCache* ScriptAssetCache::GetOrCreate(ScriptingClassPtr klass, const S
             return registered;
         }
     }
-    return Build(klass, script, executionOrder);
+    ScriptAssetCache* cache = Build(klass, script, executionOrder);
+    // The registry takes a reference of its own; the build's goes, so that the caller's Retain
+    // gives the only other one.
+    if (manager != nullptr)
+        manager->RegisterScriptCache(cache);
+    cache->references.fetch_sub(1, std::memory_order_acq_rel);
+    return cache;
 }
 
 void ScriptAssetCache::Retain(ScriptAssetCache* cache)

@@ -65,9 +65,9 @@ struct ScriptAssetCache
     // caller's. A null class gives kind -7.
     static ScriptAssetCache* Build(ScriptingClassPtr klass, const ScriptAsset* script, int32_t executionOrder);
     // The scripting manager's registered record of the class (its execution order replaced by a
-    // non-zero given one), else a newly built record. The caller takes its own reference with
-    // Retain: a newly built record is handed over with the one reference Build gave it, which the
-    // registry takes over when Retain registers it.
+    // non-zero given one), else a newly built record, registered. The caller takes its own
+    // reference with Retain: the returned record holds only the registry's (none without a
+    // scripting manager).
     static ScriptAssetCache* GetOrCreate(ScriptingClassPtr klass, const ScriptAsset* script, int32_t executionOrder);
     // Adds one reference and registers the record with the scripting manager (when there is
     // one and the key is free).
