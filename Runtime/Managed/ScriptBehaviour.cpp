@@ -18,6 +18,7 @@
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/ScriptingWrapperCreation.h"
 #include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
+#include "Runtime/Managed/ExecutionOrderManager.h"
 #include "Runtime/Managed/ScriptAsset.h"
 #include "Runtime/Serialize/RenamedFields.h"
 #include "Runtime/Serialize/SerializeTraits.h"
@@ -666,8 +667,16 @@ void ScriptBehaviour::SetAudioFilterBypass(bool)
 
 namespace
 {
+// A script behaviour runs in the execution order of its script's class.
+int32_t ScriptBehaviourExecutionOrder(Object& host)
+{
+    const ScriptBehaviour* behaviour = DynamicObjectCast<ScriptBehaviour>(&host);
+    return behaviour != nullptr ? behaviour->GetManagedReference().GetExecutionOrder() : 0;
+}
+
 void InitializeScriptBehaviourClass()
 {
+    GetExecutionOrderManager().SetHostExecutionOrderFunction(&ScriptBehaviourExecutionOrder);
     MessageHandler& handler = GetMessageHandler();
     handler.SetScriptCallbacks(TypeOf<ScriptBehaviour>(), &ScriptBehaviour::HandleMessage,
                                &ScriptBehaviour::CanHandleMessage);
@@ -681,6 +690,7 @@ void InitializeScriptBehaviourClass()
 
 void CleanupScriptBehaviourClass()
 {
+    GetExecutionOrderManager().SetHostExecutionOrderFunction(nullptr);
     DestroyScriptBehaviourAnimationBinding();
 }
 } // namespace

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Managed/ExecutionOrderManager.h"
 #include "Runtime/Managed/ScriptAsset.h"
 #include "Runtime/Managed/ScriptBehaviour.h"
 #include "Runtime/Managed/Tests/BehaviourSceneFixture.h"
@@ -503,5 +504,20 @@ TEST_F(ScriptBehaviourLifecycleTest, RenderObjectListsFollowEnablingAndOnGUIIsAn
     EXPECT_TRUE(capture.Contains("OnGUI function detected")) << "announced on every enable";
     RunFrame();
     EXPECT_TRUE(TakeLog().empty()) << "no update methods, already started, OnGUI never runs";
+}
+} // namespace
+
+namespace
+{
+TEST_F(ScriptBehaviourLifecycleTest, TheExecutionOrderTableTakesABehavioursOrderFromItsScript)
+{
+    ScriptBehaviour& early = AddScript(MakeGameObject("E"), Script("Early", -50));
+    ScriptBehaviour& plain = AddScript(MakeGameObject("P"), Script("Recorder"));
+    GameObject& gameObject = MakeGameObject("G");
+    const ExecutionOrderManager& orders = GetExecutionOrderManager();
+    EXPECT_EQ(-50, orders.GetExecutionOrder(early.GetInstanceID()));
+    EXPECT_EQ(0, orders.GetExecutionOrder(plain.GetInstanceID()));
+    EXPECT_TRUE(ExecutionOrderManager::Compare(early.GetInstanceID(), gameObject.GetInstanceID()));
+    EXPECT_FALSE(ExecutionOrderManager::Compare(plain.GetInstanceID(), early.GetInstanceID()));
 }
 } // namespace
