@@ -290,3 +290,8 @@ int32_t GetScriptKind(const ScriptAsset* script)
     const ScriptAssetCache* cache = script != nullptr ? script->GetScriptCache() : nullptr;
     return cache != nullptr ? cache->GetKind() : -1;
 }
+
+bool IsScriptableObjectBehaviour(const ScriptBehaviour& behaviour)
+{
+    return behaviour.GetManagedReference().IsScriptableObjectKind();
+}

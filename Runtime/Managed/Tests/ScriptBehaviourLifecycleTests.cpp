@@ -521,3 +521,39 @@ TEST_F(ScriptBehaviourLifecycleTest, TheExecutionOrderTableTakesABehavioursOrder
     EXPECT_FALSE(ExecutionOrderManager::Compare(plain.GetInstanceID(), early.GetInstanceID()));
 }
 } // namespace
+
+namespace
+{
+TEST_F(ScriptBehaviourLifecycleTest, OnlyScriptableObjectClassesMayBeInstantiatedAsAssets)
+{
+    struct Case
+    {
+        const char* className;
+        bool allowed;
+        const char* error; // null: none
+    };
+    const Case cases[] = {
+        {"Settings", true, nullptr},
+        {"Recorder", true, nullptr},
+        {"AbstractRecorder", false, "Can not create instance of abstract class 'AbstractRecorder'."},
+        {"NotABehaviour", false,
+         "Instance of NotABehaviour couldn't be created. The the script class needs to derive from ScriptableObject."},
+    };
+    for (const Case& c : cases)
+    {
+        ScriptAsset& script = Script(c.className);
+        LogCapture capture;
+        EXPECT_EQ(c.allowed, ManagedScriptBehaviourRef::CanCreateInstance(&script, script.GetClass())) << c.className;
+        if (c.error != nullptr)
+            EXPECT_TRUE(capture.Contains(c.error)) << capture.Text();
+        else
+            EXPECT_EQ("", capture.Text());
+    }
+    ScriptBehaviour* asset = NewObjectUnregistered<ScriptBehaviour>();
+    Object::AllocateInstanceIDAndRegister(asset);
+    asset->GetManagedReference().SetScript(*asset, Script("Settings").GetInstanceID());
+    EXPECT_TRUE(IsScriptableObjectBehaviour(*asset));
+    EXPECT_FALSE(IsScriptableObjectBehaviour(AddScript(MakeGameObject("A"), Script("Recorder"))));
+    DestroySingleObject(asset);
+}
+} // namespace
