@@ -92,6 +92,9 @@ class ScriptBehaviour : public Behaviour
     bool IsStarted() const { return m_DidStart != 0; }
     bool IsDestroying() const { return m_IsDestroying != 0; }
     bool GetUseGUILayout() const { return m_UseGUILayout != 0; }
+    // What an immediate-mode GUI module answers for the script class when the behaviour joins its
+    // list; 1 until one does (none is part of this build).
+    int32_t GetGUIClassValue() const { return m_GUIClassValue; }
     void SetUseGUILayout(bool use) { m_UseGUILayout = use ? 1 : 0; }
 
     BehaviourListNode& GetUpdateNode() { return m_UpdateNode; }

@@ -58,6 +58,15 @@ void OnAnimatorIK(EngineObject* self, int32_t layer)
     Record(self, "OnAnimatorIK(" + std::to_string(layer) + ")");
 }
 constexpr char kOnPreRender[] = "OnPreRender";
+
+// TevraEngine.SetupCoroutine.InvokeMember: the script side's call by name with an argument the
+// engine could not convert.
+osk::Object* InvokeMember(osk::Object* target, osk::String* name, osk::Object* argument)
+{
+    const std::string argumentClass = argument != nullptr ? osk::GetFullName(argument->klass) : "null";
+    Record(static_cast<EngineObject*>(target), "InvokeMember(" + osk::ToUtf8(name) + ", " + argumentClass + ")");
+    return nullptr;
+}
 void Ask(EngineObject* self, int32_t, int32_t)
 {
     Record(self, "Ask");
@@ -128,6 +137,12 @@ void DefineBehaviourTestClasses(osk::Image& image)
                 {{"layer", osk::ByVal(c.int32)}});
     AddMessage<kOnPreRender>(listener);
     listener.Done();
+
+    osk::ClassBuilder(image, "TevraEngine", "SetupCoroutine", sizeof(osk::Object))
+        .Method("InvokeMember", &osk::StaticInvoker<&InvokeMember>::Invoke, osk::ByVal(c.object),
+                {{"target", osk::ByVal(c.object)}, {"name", osk::ByVal(c.string)}, {"argument", osk::ByVal(c.object)}},
+                osk::kMethodAttributePublic | osk::kMethodAttributeStatic)
+        .Done();
 
     osk::ClassBuilder(image, kNamespace, "Caller", size)
         .Parent(behaviour)

@@ -11,6 +11,8 @@
 //   AbstractRecorder (abstract), NotABehaviour (derives from Object only), Settings (a
 //   ScriptableObject with Awake, OnEnable, OnDisable, OnDestroy): scripts components cannot use
 //   Drawn       Start OnRenderObject OnGUI
+// and TevraEngine.SetupCoroutine.InvokeMember (target, name, argument), which logs
+// "<name>.InvokeMember(<method>, <argument class>)".
 #include <functional>
 #include <string>
 #include <vector>

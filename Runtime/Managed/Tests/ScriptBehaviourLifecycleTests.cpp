@@ -330,6 +330,11 @@ TEST_F(ScriptBehaviourLifecycleTest, MethodsCalledByNameConvertTheirOneArgument)
     EXPECT_EQ(TakeLog(), (Log{"C.Take(2)", "C.Take(-2)", "C.Take(7)", "C.Take(5)", "C.TakeText(hello)"}))
         << "numbers truncate toward zero";
 
+    behaviour.InvokeMethodOrCoroutine(take, osk::NewString("7"));
+    behaviour.InvokeMethodOrCoroutine(takeText, osk::Box(c.int32, &whole));
+    EXPECT_EQ(TakeLog(), (Log{"C.InvokeMember(Take, System.String)", "C.InvokeMember(TakeText, System.Int32)"}))
+        << "arguments the engine does not convert go to the script side";
+
     LogCapture capture;
     behaviour.InvokeMethodOrCoroutine(take);
     behaviour.InvokeMethodOrCoroutine(ask, osk::Box(c.int32, &whole));
