@@ -10,6 +10,9 @@
 #include "Runtime/Managed/ExecutionOrderManager.h"
 #include "Runtime/Managed/ScriptAsset.h"
 #include "Runtime/Managed/ScriptBehaviour.h"
+#include "Runtime/Managed/ScriptingWrapperForPPtrField.h"
+#include "Runtime/Scripting/ScriptingWrapperCreation.h"
+#include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Managed/Tests/BehaviourSceneFixture.h"
 #include "Runtime/Managed/Tests/BehaviourTestScripts.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -560,5 +563,23 @@ TEST_F(ScriptBehaviourLifecycleTest, OnlyScriptableObjectClassesMayBeInstantiate
     EXPECT_TRUE(IsScriptableObjectBehaviour(*asset));
     EXPECT_FALSE(IsScriptableObjectBehaviour(AddScript(MakeGameObject("A"), Script("Recorder"))));
     DestroySingleObject(asset);
+}
+} // namespace
+
+namespace
+{
+TEST_F(ScriptBehaviourLifecycleTest, ScriptFieldReferencesResolveToWrappersWithoutLoadingWhenDeferred)
+{
+    GameObject& go = MakeGameObject("G");
+    ScriptingObjectPtr wrapper = Scripting::GetOrCreateScriptingWrapper(&go);
+    ASSERT_NE(SCRIPTING_NULL, wrapper);
+    // A positive ID that no open file holds.
+    const int32_t unknown = 2000001;
+    for (uint32_t options : {0u, static_cast<uint32_t>(kTransferDeferredReferences)})
+    {
+        EXPECT_EQ(SCRIPTING_NULL, Scripting::GetScriptingWrapperForPPtrField(0, options)) << options;
+        EXPECT_EQ(wrapper, Scripting::GetScriptingWrapperForPPtrField(go.GetInstanceID(), options)) << options;
+        EXPECT_EQ(SCRIPTING_NULL, Scripting::GetScriptingWrapperForPPtrField(unknown, options)) << options;
+    }
 }
 } // namespace
