@@ -555,6 +555,19 @@ Coroutine* ScriptBehaviour::StartCoroutineIfEnumerator(ScriptingMethodPtr method
     return nullptr;
 }
 
+void ScriptBehaviour::PostReset()
+{
+    // The script's Reset serves editing: it does not run while the world plays.
+    if (IsPlaying() || !m_ScriptRef.HasInstance(*this))
+        return;
+    if (ScriptingClassPtr klass = m_ScriptRef.GetClass())
+    {
+        if (ScriptingMethodPtr reset =
+                Scripting::FindMethodInHierarchy(klass, "Reset", Scripting::kFindMethodInstanceOnly))
+            ManagedScriptBehaviourRef::CallMethod(*this, reset);
+    }
+}
+
 void ScriptBehaviour::StopAllCoroutines()
 {
     // Coroutine records unlink themselves when stopped; here only the list is left empty so that
@@ -727,18 +740,7 @@ void ResetObjectAndAwake(Object& object, bool awake)
 {
     object.Reset();
     if (ScriptBehaviour* behaviour = DynamicObjectCast<ScriptBehaviour>(&object))
-    {
-        // The script's own Reset runs only outside play.
-        if (!IsPlaying() && behaviour->GetManagedReference().HasInstance(*behaviour))
-        {
-            if (ScriptingClassPtr klass = behaviour->GetManagedReference().GetClass())
-            {
-                if (ScriptingMethodPtr reset =
-                        Scripting::FindMethodInHierarchy(klass, "Reset", Scripting::kFindMethodInstanceOnly))
-                    ManagedScriptBehaviourRef::CallMethod(*behaviour, reset);
-            }
-        }
-    }
+        behaviour->PostReset();
     if (awake)
         object.AwakeFromLoad(kAwakeFromLoadFromCode);
 }

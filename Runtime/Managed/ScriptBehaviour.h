@@ -70,6 +70,8 @@ class ScriptBehaviour : public Behaviour
     // When the method returns System.Collections.IEnumerator, the coroutine of the result; null
     // otherwise (and while coroutines are not available).
     Coroutine* StartCoroutineIfEnumerator(ScriptingMethodPtr method, ScriptingObjectPtr result);
+    // After a reset outside play: the script's own "Reset", found by name in its class and bases.
+    void PostReset();
     // Stops every coroutine of the list (deactivation, deletion).
     void StopAllCoroutines();
 

@@ -40,6 +40,7 @@ constexpr char kOnDisable[] = "OnDisable";
 constexpr char kOnDestroy[] = "OnDestroy";
 constexpr char kOnRenderObject[] = "OnRenderObject";
 constexpr char kOnGUI[] = "OnGUI";
+constexpr char kReset[] = "Reset";
 
 void Take(EngineObject* self, int32_t value)
 {
@@ -149,6 +150,7 @@ void DefineBehaviourTestClasses(osk::Image& image)
         .Method("Take", &osk::InstanceInvoker<&Take>::Invoke, osk::ByVal(c.voidClass), {{"value", osk::ByVal(c.int32)}})
         .Method("TakeText", &osk::InstanceInvoker<&TakeText>::Invoke, osk::ByVal(c.voidClass),
                 {{"text", osk::ByVal(c.string)}})
+        .Method("Reset", &osk::InstanceInvoker<&Message<kReset>>::Invoke, osk::ByVal(c.voidClass), {})
         .Method("Ask", &osk::InstanceInvoker<&Ask>::Invoke, osk::ByVal(c.voidClass),
                 {{"a", osk::ByVal(c.int32)}, {"b", osk::ByVal(c.int32)}})
         .Done();

@@ -583,3 +583,22 @@ TEST_F(ScriptBehaviourLifecycleTest, ScriptFieldReferencesResolveToWrappersWitho
     }
 }
 } // namespace
+
+namespace
+{
+TEST_F(ScriptBehaviourLifecycleTest, ResettingCallsTheScriptsResetOnlyOutsidePlay)
+{
+    GameObject& go = MakeGameObject("C");
+    ScriptBehaviour& behaviour = AddScript(go, Script("Caller"));
+    EXPECT_TRUE(IsScriptBehaviourObject(&behaviour));
+    EXPECT_FALSE(IsScriptBehaviourObject(&go));
+    EXPECT_FALSE(IsScriptBehaviourObject(nullptr));
+
+    ResetObjectAndAwake(behaviour, false);
+    EXPECT_TRUE(TakeLog().empty()) << "the world plays";
+    SetIsPlaying(false);
+    ResetObjectAndAwake(behaviour, false);
+    SetIsPlaying(true);
+    EXPECT_EQ(TakeLog(), (Log{"C.Reset"}));
+}
+} // namespace
