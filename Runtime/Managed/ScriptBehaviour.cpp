@@ -153,6 +153,46 @@ bool AddConvertedArgument(ScriptingInvocation& invocation, ScriptingTypePtr para
             return true;
     }
 }
+// Adds what the message carries, by its argument type; no argument for a message without one.
+// False (logged) when a script object argument does not fit the method's parameter.
+bool AddMessageArgument(ScriptingInvocation& invocation, const MessageIdentifier& message, MessageData& data,
+                        ScriptingMethodPtr method, int32_t instanceID)
+{
+    const TypeRecord* type = message.parameterType;
+    if (type == nullptr)
+        return true;
+    const char* typeName = type->className != nullptr ? type->className : "";
+    if (strcmp(typeName, "int") == 0)
+        invocation.AddInt(data.GetData<int32_t>());
+    else if (strcmp(typeName, "float") == 0)
+        invocation.AddFloat(data.GetData<float>());
+    else if (strcmp(typeName, "bool") == 0)
+        invocation.AddBoolean(data.GetData<bool>());
+    else if (strcmp(typeName, "Collision") == 0 || strcmp(typeName, "Collision2D") == 0)
+        // The physics modules make the script collision objects; none is part of this build.
+        invocation.AddObject(SCRIPTING_NULL);
+    else if (strcmp(typeName, "ManagedObject") == 0)
+    {
+        ScriptingObjectPtr argument = data.GetData<ScriptingObject*>();
+        if (Scripting::GetMethodParameterCount(method) > 0 && argument != SCRIPTING_NULL)
+        {
+            ScriptingClassPtr parameterClass =
+                Scripting::GetTypeClassOrElementClass(Scripting::GetMethodParameterType(method, 0));
+            ScriptingClassPtr argumentClass = Scripting::GetObjectClass(argument);
+            if (parameterClass != nullptr && !Scripting::IsSubclassOf(argumentClass, parameterClass))
+            {
+                TEVRA_LOG_ERROR_OBJECT(instanceID,
+                                       "%s couldn't be called because the expected parameter %s doesn't match %s.",
+                                       MethodName(method), ClassNameOf(parameterClass), ClassNameOf(argumentClass));
+                return false;
+            }
+        }
+        invocation.AddObject(argument);
+    }
+    else
+        invocation.AddObject(Scripting::GetOrCreateScriptingWrapper(data.GetObject()));
+    return true;
+}
 } // namespace
 
 ScriptBehaviour::ScriptBehaviour(MemLabelId label, ObjectCreationMode mode)
@@ -590,40 +630,8 @@ void ScriptBehaviour::HandleMessage(Object* receiver, int messageID, MessageData
         return;
     ScriptingInvocation invocation(behaviour->GetInstance(), method);
     invocation.objectInstanceIDContextForException = behaviour->GetInstanceID();
-    const TypeRecord* type = message->parameterType;
-    const char* typeName = type != nullptr && type->className != nullptr ? type->className : "";
-    if (type == nullptr)
-    {
-    }
-    else if (strcmp(typeName, "int") == 0)
-        invocation.AddInt(data.GetData<int32_t>());
-    else if (strcmp(typeName, "float") == 0)
-        invocation.AddFloat(data.GetData<float>());
-    else if (strcmp(typeName, "bool") == 0)
-        invocation.AddBoolean(data.GetData<bool>());
-    else if (strcmp(typeName, "Collision") == 0 || strcmp(typeName, "Collision2D") == 0)
-        // The physics modules make the script collision objects; none is part of this build.
-        invocation.AddObject(SCRIPTING_NULL);
-    else if (strcmp(typeName, "ManagedObject") == 0)
-    {
-        ScriptingObjectPtr argument = data.GetData<ScriptingObject*>();
-        if (Scripting::GetMethodParameterCount(method) > 0 && argument != SCRIPTING_NULL)
-        {
-            ScriptingClassPtr parameterClass =
-                Scripting::GetTypeClassOrElementClass(Scripting::GetMethodParameterType(method, 0));
-            ScriptingClassPtr argumentClass = Scripting::GetObjectClass(argument);
-            if (parameterClass != nullptr && !Scripting::IsSubclassOf(argumentClass, parameterClass))
-            {
-                TEVRA_LOG_ERROR_OBJECT(behaviour->GetInstanceID(),
-                                       "%s couldn't be called because the expected parameter %s doesn't match %s.",
-                                       MethodName(method), ClassNameOf(parameterClass), ClassNameOf(argumentClass));
-                return;
-            }
-        }
-        invocation.AddObject(argument);
-    }
-    else
-        invocation.AddObject(Scripting::GetOrCreateScriptingWrapper(data.GetObject()));
+    if (!AddMessageArgument(invocation, *message, data, method, behaviour->GetInstanceID()))
+        return;
     invocation.AdjustToMethod(method);
     ScriptingObjectPtr instance = invocation.object;
     ScriptingExceptionPtr exception = SCRIPTING_NULL;
