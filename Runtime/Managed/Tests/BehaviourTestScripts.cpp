@@ -99,6 +99,7 @@ void DefineBehaviourTestClasses(osk::Image& image)
 
     osk::ClassBuilder(image, kNamespace, "Early", size).Parent(recorderClass).Done();
     osk::ClassBuilder(image, kNamespace, "Late", size).Parent(recorderClass).Done();
+    osk::ClassBuilder(image, kNamespace, "Machine", size).Parent(recorderClass).Done();
 
     osk::ClassBuilder startOnly(image, kNamespace, "StartOnly", size);
     startOnly.Parent(behaviour);

@@ -5,6 +5,7 @@
 //
 //   Recorder    Awake OnEnable Start Update FixedUpdate LateUpdate OnDisable OnDestroy
 //   Early, Late Recorder's methods (inherited), for scripts with other execution orders
+//   Machine     Recorder's methods, for a class that tests mark as a state-machine script
 //   StartOnly   Awake Start OnDestroy
 //   Listener    engine messages: OnApplicationPause(bool), OnAnimatorIK(int32), OnPreRender
 //   Caller      Take(int32), TakeText(string), Ask(int32, int32), Reset

@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Managed/ExecutionOrderManager.h"
 #include "Runtime/Managed/ScriptAsset.h"
+#include "Runtime/Managed/ScriptAssetCache.h"
 #include "Runtime/Managed/ScriptBehaviour.h"
 #include "Runtime/Managed/ScriptingWrapperForPPtrField.h"
 #include "Runtime/Scripting/ScriptingWrapperCreation.h"
@@ -18,6 +19,8 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/Tests/LogEntryRecorder.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
+#include <cstring>
 #include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
 
 namespace
@@ -267,9 +270,10 @@ TEST_F(ScriptBehaviourLifecycleTest, AwakeFollowsTheStateTheBehaviourIsLoadedIn)
         Component* component = ProduceComponent(TypeOf<ScriptBehaviour>(), nullptr);
         ASSERT_NE(nullptr, component);
         ScriptBehaviour& behaviour = *static_cast<ScriptBehaviour*>(component);
-        go.AddComponentInternal(&behaviour);
+        // As read from stored data: the script named, the enabled flag set, nothing bound yet.
+        behaviour.GetManagedReference().SetScriptInstanceIDRaw(Script("Recorder").GetInstanceID());
         behaviour.SetEnabled(c.enabled);
-        behaviour.GetManagedReference().SetScript(behaviour, Script("Recorder").GetInstanceID());
+        go.AddComponentInternal(&behaviour);
         behaviour.AwakeFromLoad(kAwakeFromLoadFromFile);
         EXPECT_EQ(TakeLog(), c.atAwake) << "enabled " << c.enabled << ", active " << c.active;
         behaviour.SetEnabled(true);
@@ -600,5 +604,42 @@ TEST_F(ScriptBehaviourLifecycleTest, ResettingCallsTheScriptsResetOnlyOutsidePla
     ResetObjectAndAwake(behaviour, false);
     SetIsPlaying(true);
     EXPECT_EQ(TakeLog(), (Log{"C.Reset"}));
+}
+} // namespace
+
+namespace
+{
+// What the animation module's cache callback does for classes derived from its state-machine
+// behaviour; here, for the class "Machine".
+void MarkMachineAsStateMachine(ScriptAssetCache* cache)
+{
+    if (cache->klass != nullptr && strcmp(Scripting::GetClassName(cache->klass), "Machine") == 0)
+        cache->isStateMachineBehaviour = true;
+}
+
+TEST_F(ScriptBehaviourLifecycleTest, AStateMachineScriptAwakesAtLoadAndGetsNoUpdatesOrEnableMessages)
+{
+    GlobalCallbacks::Get().scriptCacheCreated.Register(&MarkMachineAsStateMachine);
+    ScriptAsset& script = Script("Machine");
+    GlobalCallbacks::Get().scriptCacheCreated.Unregister(&MarkMachineAsStateMachine);
+
+    // Read from stored data (the script named, nothing bound), then awoken.
+    GameObject& go = MakeGameObject("M");
+    Component* component = ProduceComponent(TypeOf<ScriptBehaviour>(), nullptr);
+    ASSERT_NE(nullptr, component);
+    ScriptBehaviour& behaviour = *static_cast<ScriptBehaviour*>(component);
+    behaviour.GetManagedReference().SetScriptInstanceIDRaw(script.GetInstanceID());
+    go.AddComponentInternal(&behaviour);
+    behaviour.AwakeFromLoad(kAwakeFromLoadFromFile);
+    ASSERT_TRUE(behaviour.GetManagedReference().IsStateMachineScript());
+    EXPECT_EQ(TakeLog(), (Log{"M.Awake", "M.OnEnable"})) << "not persistent: awoken and enabled at load";
+    EXPECT_TRUE(behaviour.IsAddedToManager());
+
+    RunFrame();
+    behaviour.SetEnabled(false);
+    behaviour.SetEnabled(true);
+    EXPECT_EQ(TakeLog(), Log{}) << "no Start, updates, OnDisable or OnEnable from the managers";
+    DestroyObjectHighLevel(&go);
+    EXPECT_EQ(TakeLog(), (Log{"M.OnDestroy"}));
 }
 } // namespace
