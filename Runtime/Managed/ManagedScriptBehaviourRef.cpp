@@ -173,7 +173,7 @@ void ManagedScriptBehaviourRef::Rebuild(ScriptBehaviour& host, ScriptingObjectPt
     if (IsValidKind(kind) && klass != nullptr)
     {
         if (existing != SCRIPTING_NULL)
-            SetInstance(host, existing);
+            Scripting::ConnectScriptingWrapperToObject(existing, &host);
         else
         {
             ScriptingExceptionPtr exception = SCRIPTING_NULL;

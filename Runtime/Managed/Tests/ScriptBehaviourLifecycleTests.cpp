@@ -643,3 +643,17 @@ TEST_F(ScriptBehaviourLifecycleTest, AStateMachineScriptAwakesAtLoadAndGetsNoUpd
     EXPECT_EQ(TakeLog(), (Log{"M.OnDestroy"}));
 }
 } // namespace
+
+namespace
+{
+TEST_F(ScriptBehaviourLifecycleTest, RebuildingWithAnExistingScriptObjectBindsThatObject)
+{
+    ScriptBehaviour& behaviour = AddScript(MakeGameObject("A"), Script("Recorder"));
+    TakeLog();
+    ScriptingObjectPtr replacement = Scripting::NewObject(behaviour.GetManagedReference().GetClass());
+    behaviour.GetManagedReference().Rebuild(behaviour, replacement);
+    EXPECT_EQ(replacement, behaviour.GetInstance());
+    EXPECT_EQ(&behaviour, Scripting::GetCachedPtrFromScriptingWrapper(replacement));
+    EXPECT_EQ(TakeLog(), (Log{"A.OnDisable", "A.OnEnable"}));
+}
+} // namespace
