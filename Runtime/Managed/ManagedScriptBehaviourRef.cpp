@@ -158,9 +158,17 @@ void ManagedScriptBehaviourRef::Release(Object& host)
 
 void ManagedScriptBehaviourRef::Rebuild(ScriptBehaviour& host, ScriptingObjectPtr existing)
 {
+    // Script code runs below (OnDisable, the constructor, OnEnable) and may destroy the host, and
+    // this reference with it: then the instance's native pointer is cleared and nothing more of
+    // either may be touched.
     const bool wasAdded = host.IsAddedToManager();
     if (wasAdded)
+    {
+        ScriptingObjectPtr old = GetInstance(host);
         host.RemoveFromManager();
+        if (old != SCRIPTING_NULL && Scripting::GetCachedPtrFromScriptingWrapper(old) == nullptr)
+            return;
+    }
 
     Release(host);
     ScriptAsset* script = GetScript();
@@ -176,10 +184,13 @@ void ManagedScriptBehaviourRef::Rebuild(ScriptBehaviour& host, ScriptingObjectPt
             Scripting::ConnectScriptingWrapperToObject(existing, &host);
         else
         {
+            const int32_t hostID = host.GetInstanceID();
             ScriptingExceptionPtr exception = SCRIPTING_NULL;
-            Scripting::NewObjectBoundToNativeAndConstruct(klass, &host, &exception);
+            ScriptingObjectPtr created = Scripting::NewObjectBoundToNativeAndConstruct(klass, &host, &exception);
             if (exception != SCRIPTING_NULL)
-                Scripting::LogException(exception, host.GetInstanceID());
+                Scripting::LogException(exception, hostID);
+            if (created != SCRIPTING_NULL && Scripting::GetCachedPtrFromScriptingWrapper(created) == nullptr)
+                return;
         }
         if (!HasInstance(host) && IsPlaying())
             LOG_WARNING_OBJECT(host.GetInstanceID(), "The script '%s' could not be instantiated!",

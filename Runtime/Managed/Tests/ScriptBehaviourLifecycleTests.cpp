@@ -657,3 +657,30 @@ TEST_F(ScriptBehaviourLifecycleTest, RebuildingWithAnExistingScriptObjectBindsTh
     EXPECT_EQ(TakeLog(), (Log{"A.OnDisable", "A.OnEnable"}));
 }
 } // namespace
+
+namespace
+{
+TEST_F(ScriptBehaviourLifecycleTest, ABehaviourDestroyedByItsOwnOnDisableDuringARebuildIsLeftAlone)
+{
+    GameObject& go = MakeGameObject("A");
+    ScriptBehaviour& behaviour = AddScript(go, Script("Recorder"));
+    const int32_t id = behaviour.GetInstanceID();
+    bool destroyed = false;
+    behaviourtests::SetMessageHook(
+        [&](ScriptBehaviour& self, const std::string& message)
+        {
+            if (message == "OnDisable" && !destroyed)
+            {
+                destroyed = true;
+                DestroyObjectHighLevel(&self);
+            }
+        });
+    TakeLog();
+    behaviour.GetManagedReference().Rebuild(behaviour);
+    EXPECT_EQ(nullptr, Object::IDToPointer(id));
+    const Log log = TakeLog();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ("A.OnDestroy", log.back());
+    EXPECT_EQ(0, std::count(log.begin(), log.end(), "A.OnEnable")) << "the rebuild stopped: " << log.size();
+}
+} // namespace
