@@ -25,6 +25,15 @@ struct EngineObject : osk::Object
 };
 OSK_SCRIPT_CLASS(EngineObject);
 
+// TevraEngine.RequireComponent: up to three required types (System.Type objects, or null).
+struct RequireComponentObject : osk::Object
+{
+    osk::Object* m_Type0;
+    osk::Object* m_Type1;
+    osk::Object* m_Type2;
+};
+OSK_SCRIPT_CLASS(RequireComponentObject);
+
 // What the core module's log hooks do: TevraEngine.Debug.CallOverridenDebugHandler (exception,
 // context) answers `handled` or raises "handler failed"; StackTraceUtility.ExtractStackTrace
 // returns `stackTrace` or raises; StackTraceUtility.ExtractStringFromExceptionInternal
