@@ -1,7 +1,9 @@
 #include "Runtime/Managed/ScriptAsset.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/Managed/ExecutionOrderManager.h"
 #include "Runtime/Managed/ScriptAssetCache.h"
+#include "Runtime/Managed/ScriptBehaviour.h"
 #include "Runtime/Managed/ScriptList.h"
 #include "Runtime/Scripting/ManagedCodeManager.h"
 #include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
@@ -11,7 +13,23 @@
 namespace
 {
 constexpr int16_t kScriptAssetVersion = 5;
+
+// Script hosts run in the order of their script's cache.
+int32_t ScriptHostExecutionOrder(Object& host)
+{
+    return static_cast<ScriptBehaviour&>(host).GetManagedReference().GetExecutionOrder();
 }
+
+void InitializeScriptAssetClass()
+{
+    GetExecutionOrderManager().SetHostExecutionOrderFunction(&ScriptHostExecutionOrder);
+}
+
+void CleanupScriptAssetClass()
+{
+    GetExecutionOrderManager().SetHostExecutionOrderFunction(nullptr);
+}
+} // namespace
 
 ScriptAsset::ScriptAsset(MemLabelId label, ObjectCreationMode mode)
     : TextAsset(label, mode), m_ClassName(label), m_Namespace(label), m_AssemblyName(label)
@@ -125,5 +143,6 @@ ScriptAsset* CreateScriptAssetForClass(ScriptingClassPtr klass)
     return script;
 }
 
-IMPLEMENT_OBJECT_CLASS(ScriptAsset, kClassIDScriptAsset, kTypeNoFlags)
+IMPLEMENT_OBJECT_CLASS_WITH_CALLBACKS(ScriptAsset, kClassIDScriptAsset, kTypeNoFlags, &InitializeScriptAssetClass,
+                                      nullptr, &CleanupScriptAssetClass)
 IMPLEMENT_OBJECT_SERIALIZE(ScriptAsset)
