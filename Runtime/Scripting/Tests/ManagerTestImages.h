@@ -1,7 +1,8 @@
 #pragma once
 // The engine-shaped images that the scripting manager's tests load: "TevraEngine.dll" (a few
-// classes of its own), "TevraEngine.CoreModule.dll" (the core classes, without
-// "DisallowMultipleComponent", "DefaultExecutionOrder" and "Behaviour"), the module assemblies
+// classes of its own), "TevraEngine.CoreModule.dll" (the core classes, without "Behaviour";
+// "DisallowMultipleComponent" and "DefaultExecutionOrder" come from the script-cache tests' part
+// of the image, ScriptCacheTestClasses.cpp), the module assemblies
 // "TevraEngine.PhysicsModule.dll" and "TevraEngine.HiddenModule.dll", and "ManagerTests.dll"
 // with the classes that script assets name.
 #include <cstdint>
