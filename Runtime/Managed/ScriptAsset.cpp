@@ -14,10 +14,19 @@ namespace
 {
 constexpr int16_t kScriptAssetVersion = 5;
 
-// Script hosts run in the order of their script's cache.
+// Script hosts run in the order of their script's cache. A behaviour read from a file binds its
+// cache only when it awakes, while the awake queue sorts before that: its script's cache (or
+// the script's own order) answers then.
 int32_t ScriptHostExecutionOrder(Object& host)
 {
-    return static_cast<ScriptBehaviour&>(host).GetManagedReference().GetExecutionOrder();
+    const ManagedScriptBehaviourRef& reference = static_cast<ScriptBehaviour&>(host).GetManagedReference();
+    if (reference.GetCache() != nullptr)
+        return reference.GetExecutionOrder();
+    const ScriptAsset* script = reference.GetScript();
+    if (script == nullptr)
+        return 0;
+    return script->GetScriptCache() != nullptr ? script->GetScriptCache()->GetExecutionOrder()
+                                               : script->GetExecutionOrder();
 }
 
 void InitializeScriptAssetClass()

@@ -5,6 +5,7 @@
 #include <vector>
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Managed/ExecutionOrderManager.h"
+#include "Runtime/Managed/ScriptAsset.h"
 #include "Runtime/Managed/ScriptBehaviour.h"
 #include "Runtime/Managed/Tests/BehaviourSceneFixture.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -85,4 +86,17 @@ TEST_F(ExecutionOrderTest, AnIDThatDoesNotResolveHasOrderZero)
     EXPECT_EQ(0, GetExecutionOrderManager().GetExecutionOrder(id));
     EXPECT_EQ(0, GetExecutionOrderManager().GetExecutionOrderForType(id, TypeOf<Transform>()));
     EXPECT_EQ(0, GetExecutionOrderManager().GetExecutionOrder(0));
+}
+
+TEST_F(ExecutionOrderTest, ABehaviourNotAwakeYetTakesItsScriptsOrder)
+{
+    // As read from a file and queued for its awake: the script is named, no cache is bound.
+    ScriptBehaviour* behaviour = NewObjectUnregistered<ScriptBehaviour>();
+    Object::AllocateInstanceIDAndRegister(behaviour);
+    behaviour->GetManagedReference().SetScriptInstanceIDRaw(Script("Recorder", -50).GetInstanceID());
+    ASSERT_EQ(nullptr, behaviour->GetManagedReference().GetCache());
+    EXPECT_EQ(-50, GetExecutionOrderManager().GetExecutionOrder(behaviour->GetInstanceID()));
+    behaviour->GetManagedReference().SetScriptInstanceIDRaw(0);
+    EXPECT_EQ(0, GetExecutionOrderManager().GetExecutionOrder(behaviour->GetInstanceID()));
+    DestroySingleObject(behaviour);
 }
