@@ -71,10 +71,13 @@ void ScriptAsset::Renew()
     const ScriptingManager* manager = GetScriptingManagerPtr();
     if (manager == nullptr || manager->GetAssemblyCount() == 0)
         return;
-    ScriptingClassPtr klass = GetClass();
-    ScriptAssetCache::Release(m_ScriptCache);
-    m_ScriptCache = ScriptAssetCache::GetOrCreate(klass, this, m_ExecutionOrder);
+    // The new cache is taken before the old one goes: were this script the old cache's last
+    // holder, releasing first would free the class's record and build it again, reporting its
+    // script errors a second time.
+    ScriptAssetCache* previous = m_ScriptCache;
+    m_ScriptCache = ScriptAssetCache::GetOrCreate(GetClass(), this, m_ExecutionOrder);
     ScriptAssetCache::Retain(m_ScriptCache);
+    ScriptAssetCache::Release(previous);
 }
 
 void ScriptAsset::InitFromClass(ScriptingClassPtr klass)

@@ -144,6 +144,9 @@ TEST_F(ScriptCacheTest, EachRejectedMethodIsReportedOnceWhenItsClassesCacheIsBui
     {
         LogEntryRecorder recorder;
         ScriptAsset& first = Script(test.className);
+        const ScriptAssetCache* built = first.GetScriptCache();
+        first.AwakeFromLoad(kAwakeFromLoadFromFile); // renews, keeping the record
+        EXPECT_EQ(built, first.GetScriptCache()) << test.className;
         ScriptAsset& second = Script(test.className);
         std::vector<std::string> expected = test.errors;
         std::sort(expected.begin(), expected.end());
