@@ -287,14 +287,11 @@ bool ManagedScriptBehaviourRef::CanCreateInstance(const ScriptAsset* script, Scr
 
 int32_t GetScriptKind(const ScriptAsset* script)
 {
-    if (script == nullptr)
-        return -1;
-    // The class's shared record: registered already for every script in use, so this finds it.
-    ScriptAssetCache* cache = ScriptAssetCache::GetOrCreate(script->GetClass(), script, 0);
-    if (cache == nullptr)
-        return -1;
-    ScriptAssetCache::Retain(cache);
-    const int32_t kind = cache->GetKind();
-    ScriptAssetCache::Release(cache);
-    return kind;
+    const ScriptAssetCache* cache = script != nullptr ? script->GetScriptCache() : nullptr;
+    return cache != nullptr ? cache->GetKind() : -1;
+}
+
+bool IsScriptableObjectBehaviour(const ScriptBehaviour& behaviour)
+{
+    return behaviour.GetManagedReference().IsScriptableObjectKind();
 }

@@ -97,3 +97,5 @@ private:
 
 // The kind of a script's cache; -1 when it has none.
 int32_t GetScriptKind(const ScriptAsset* script);
+// Whether the behaviour's script is of a scriptable-object kind (asset bundles collect these).
+bool IsScriptableObjectBehaviour(const ScriptBehaviour& behaviour);

@@ -18,6 +18,7 @@
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/ScriptingWrapperCreation.h"
 #include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
+#include "Runtime/Managed/ExecutionOrderManager.h"
 #include "Runtime/Managed/ScriptAsset.h"
 #include "Runtime/Serialize/RenamedFields.h"
 #include "Runtime/Serialize/SerializeTraits.h"
@@ -151,6 +152,46 @@ bool AddConvertedArgument(ScriptingInvocation& invocation, ScriptingTypePtr para
             invocation.AddObject(argument);
             return true;
     }
+}
+// Adds what the message carries, by its argument type; no argument for a message without one.
+// False (logged) when a script object argument does not fit the method's parameter.
+bool AddMessageArgument(ScriptingInvocation& invocation, const MessageIdentifier& message, MessageData& data,
+                        ScriptingMethodPtr method, int32_t instanceID)
+{
+    const TypeRecord* type = message.parameterType;
+    if (type == nullptr)
+        return true;
+    const char* typeName = type->className != nullptr ? type->className : "";
+    if (strcmp(typeName, "int") == 0)
+        invocation.AddInt(data.GetData<int32_t>());
+    else if (strcmp(typeName, "float") == 0)
+        invocation.AddFloat(data.GetData<float>());
+    else if (strcmp(typeName, "bool") == 0)
+        invocation.AddBoolean(data.GetData<bool>());
+    else if (strcmp(typeName, "Collision") == 0 || strcmp(typeName, "Collision2D") == 0)
+        // The physics modules make the script collision objects; none is part of this build.
+        invocation.AddObject(SCRIPTING_NULL);
+    else if (strcmp(typeName, "ManagedObject") == 0)
+    {
+        ScriptingObjectPtr argument = data.GetData<ScriptingObject*>();
+        if (Scripting::GetMethodParameterCount(method) > 0 && argument != SCRIPTING_NULL)
+        {
+            ScriptingClassPtr parameterClass =
+                Scripting::GetTypeClassOrElementClass(Scripting::GetMethodParameterType(method, 0));
+            ScriptingClassPtr argumentClass = Scripting::GetObjectClass(argument);
+            if (parameterClass != nullptr && !Scripting::IsSubclassOf(argumentClass, parameterClass))
+            {
+                TEVRA_LOG_ERROR_OBJECT(instanceID,
+                                       "%s couldn't be called because the expected parameter %s doesn't match %s.",
+                                       MethodName(method), ClassNameOf(parameterClass), ClassNameOf(argumentClass));
+                return false;
+            }
+        }
+        invocation.AddObject(argument);
+    }
+    else
+        invocation.AddObject(Scripting::GetOrCreateScriptingWrapper(data.GetObject()));
+    return true;
 }
 } // namespace
 
@@ -554,6 +595,19 @@ Coroutine* ScriptBehaviour::StartCoroutineIfEnumerator(ScriptingMethodPtr method
     return nullptr;
 }
 
+void ScriptBehaviour::PostReset()
+{
+    // The script's Reset serves editing: it does not run while the world plays.
+    if (IsPlaying() || !m_ScriptRef.HasInstance(*this))
+        return;
+    if (ScriptingClassPtr klass = m_ScriptRef.GetClass())
+    {
+        if (ScriptingMethodPtr reset =
+                Scripting::FindMethodInHierarchy(klass, "Reset", Scripting::kFindMethodInstanceOnly))
+            ManagedScriptBehaviourRef::CallMethod(*this, reset);
+    }
+}
+
 void ScriptBehaviour::StopAllCoroutines()
 {
     // Coroutine records unlink themselves when stopped; here only the list is left empty so that
@@ -576,40 +630,8 @@ void ScriptBehaviour::HandleMessage(Object* receiver, int messageID, MessageData
         return;
     ScriptingInvocation invocation(behaviour->GetInstance(), method);
     invocation.objectInstanceIDContextForException = behaviour->GetInstanceID();
-    const TypeRecord* type = message->parameterType;
-    const char* typeName = type != nullptr && type->className != nullptr ? type->className : "";
-    if (type == nullptr)
-    {
-    }
-    else if (strcmp(typeName, "int") == 0)
-        invocation.AddInt(data.GetData<int32_t>());
-    else if (strcmp(typeName, "float") == 0)
-        invocation.AddFloat(data.GetData<float>());
-    else if (strcmp(typeName, "bool") == 0)
-        invocation.AddBoolean(data.GetData<bool>());
-    else if (strcmp(typeName, "Collision") == 0 || strcmp(typeName, "Collision2D") == 0)
-        // The physics modules make the script collision objects; none is part of this build.
-        invocation.AddObject(SCRIPTING_NULL);
-    else if (strcmp(typeName, "ManagedObject") == 0)
-    {
-        ScriptingObjectPtr argument = data.GetData<ScriptingObject*>();
-        if (Scripting::GetMethodParameterCount(method) > 0 && argument != SCRIPTING_NULL)
-        {
-            ScriptingClassPtr parameterClass =
-                Scripting::GetTypeClassOrElementClass(Scripting::GetMethodParameterType(method, 0));
-            ScriptingClassPtr argumentClass = Scripting::GetObjectClass(argument);
-            if (parameterClass != nullptr && !Scripting::IsSubclassOf(argumentClass, parameterClass))
-            {
-                TEVRA_LOG_ERROR_OBJECT(behaviour->GetInstanceID(),
-                                       "%s couldn't be called because the expected parameter %s doesn't match %s.",
-                                       MethodName(method), ClassNameOf(parameterClass), ClassNameOf(argumentClass));
-                return;
-            }
-        }
-        invocation.AddObject(argument);
-    }
-    else
-        invocation.AddObject(Scripting::GetOrCreateScriptingWrapper(data.GetObject()));
+    if (!AddMessageArgument(invocation, *message, data, method, behaviour->GetInstanceID()))
+        return;
     invocation.AdjustToMethod(method);
     ScriptingObjectPtr instance = invocation.object;
     ScriptingExceptionPtr exception = SCRIPTING_NULL;
@@ -666,8 +688,16 @@ void ScriptBehaviour::SetAudioFilterBypass(bool)
 
 namespace
 {
+// A script behaviour runs in the execution order of its script's class.
+int32_t ScriptBehaviourExecutionOrder(Object& host)
+{
+    const ScriptBehaviour* behaviour = DynamicObjectCast<ScriptBehaviour>(&host);
+    return behaviour != nullptr ? behaviour->GetManagedReference().GetExecutionOrder() : 0;
+}
+
 void InitializeScriptBehaviourClass()
 {
+    GetExecutionOrderManager().SetHostExecutionOrderFunction(&ScriptBehaviourExecutionOrder);
     MessageHandler& handler = GetMessageHandler();
     handler.SetScriptCallbacks(TypeOf<ScriptBehaviour>(), &ScriptBehaviour::HandleMessage,
                                &ScriptBehaviour::CanHandleMessage);
@@ -681,6 +711,7 @@ void InitializeScriptBehaviourClass()
 
 void CleanupScriptBehaviourClass()
 {
+    GetExecutionOrderManager().SetHostExecutionOrderFunction(nullptr);
     DestroyScriptBehaviourAnimationBinding();
 }
 } // namespace
@@ -717,18 +748,7 @@ void ResetObjectAndAwake(Object& object, bool awake)
 {
     object.Reset();
     if (ScriptBehaviour* behaviour = DynamicObjectCast<ScriptBehaviour>(&object))
-    {
-        // The script's own Reset runs only outside play.
-        if (!IsPlaying() && behaviour->GetManagedReference().HasInstance(*behaviour))
-        {
-            if (ScriptingClassPtr klass = behaviour->GetManagedReference().GetClass())
-            {
-                if (ScriptingMethodPtr reset =
-                        Scripting::FindMethodInHierarchy(klass, "Reset", Scripting::kFindMethodInstanceOnly))
-                    ManagedScriptBehaviourRef::CallMethod(*behaviour, reset);
-            }
-        }
-    }
+        behaviour->PostReset();
     if (awake)
         object.AwakeFromLoad(kAwakeFromLoadFromCode);
 }

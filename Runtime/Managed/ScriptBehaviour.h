@@ -70,6 +70,8 @@ class ScriptBehaviour : public Behaviour
     // When the method returns System.Collections.IEnumerator, the coroutine of the result; null
     // otherwise (and while coroutines are not available).
     Coroutine* StartCoroutineIfEnumerator(ScriptingMethodPtr method, ScriptingObjectPtr result);
+    // After a reset outside play: the script's own "Reset", found by name in its class and bases.
+    void PostReset();
     // Stops every coroutine of the list (deactivation, deletion).
     void StopAllCoroutines();
 
@@ -92,6 +94,9 @@ class ScriptBehaviour : public Behaviour
     bool IsStarted() const { return m_DidStart != 0; }
     bool IsDestroying() const { return m_IsDestroying != 0; }
     bool GetUseGUILayout() const { return m_UseGUILayout != 0; }
+    // What an immediate-mode GUI module answers for the script class when the behaviour joins its
+    // list; 1 until one does (none is part of this build).
+    int32_t GetGUIClassValue() const { return m_GUIClassValue; }
     void SetUseGUILayout(bool use) { m_UseGUILayout = use ? 1 : 0; }
 
     BehaviourListNode& GetUpdateNode() { return m_UpdateNode; }

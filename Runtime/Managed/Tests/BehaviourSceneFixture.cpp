@@ -1,7 +1,6 @@
 #include "Runtime/Managed/Tests/BehaviourSceneFixture.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Managed/ScriptAsset.h"
@@ -17,31 +16,6 @@ constexpr double kFrameStep = 0.02;
 double VirtualClock()
 {
     return s_Clock;
-}
-
-void RunDelayedStartup()
-{
-    GetDelayedCallManager().Update(DelayedCallManager::kRunStartupFrame);
-}
-void RunDelayedFixed()
-{
-    GetDelayedCallManager().Update(DelayedCallManager::kRunFixedFrameRate);
-}
-void RunDelayedDynamic()
-{
-    GetDelayedCallManager().Update(DelayedCallManager::kRunDynamicFrameRate);
-}
-void RunFixedBehaviours()
-{
-    GetFixedBehaviourManager().Update();
-}
-void RunBehaviours()
-{
-    GetBehaviourManager().Update();
-}
-void RunLateBehaviours()
-{
-    GetLateBehaviourManager().Update();
 }
 
 template <class T>
@@ -77,14 +51,9 @@ void BehaviourSceneTest::SetUp()
     m_Delayed = MakeSceneManager<DelayedCallManager>();
     SetManagerInContext(ManagerContext::kDelayedCallManager, m_Delayed);
 
+    m_WasPlaying = IsPlaying();
+    SetIsPlaying(true);
     InstallPlayerLoopCoreSystems();
-    SetPlayerLoopSystemFunction("EarlyUpdate/ScriptRunDelayedStartupFrame", &RunDelayedStartup);
-    SetPlayerLoopSystemFunction("FixedUpdate/ScriptRunBehaviourFixedUpdate", &RunFixedBehaviours);
-    SetPlayerLoopSystemFunction("FixedUpdate/ScriptRunDelayedFixedFrameRate", &RunDelayedFixed);
-    SetPlayerLoopSystemFunction("Update/ScriptRunBehaviourUpdate", &RunBehaviours);
-    SetPlayerLoopSystemFunction("Update/ScriptRunDelayedDynamicFrameRate", &RunDelayedDynamic);
-    SetPlayerLoopSystemFunction("PreLateUpdate/ScriptRunBehaviourLateUpdate", &RunLateBehaviours);
-    SetPlayerLoopSystemFunction("PostLateUpdate/ScriptRunDelayedDynamicFrameRate", &RunDelayedDynamic);
 }
 
 void BehaviourSceneTest::TearDown()
@@ -107,6 +76,7 @@ void BehaviourSceneTest::TearDown()
     SetManagerInContext(ManagerContext::kTimeManager, m_SavedTime);
     DestroySingleObject(m_Time);
     TimeManager::SetRealClock(m_SavedClock);
+    SetIsPlaying(m_WasPlaying);
     FreePlayerLoops();
     for (size_t slot = 0; slot < kPlayerLoopSystemCount; ++slot)
         SetPlayerLoopSystemFunction(GetPlayerLoopSystemName(slot), m_SavedSlots[slot]);

@@ -1,7 +1,8 @@
 #pragma once
 // A scene for behaviour tests: the scripting manager on the test images, a time manager on a
 // virtual clock that advances one fixed step per frame, the delayed-call manager, and the player
-// loop's behaviour and delayed-call systems installed; script exceptions are logged, not fatal.
+// loop's core systems (with the behaviour and delayed-call passes) installed; the world plays and
+// script exceptions are logged, not fatal.
 //
 //   GameObject& go = MakeGameObject("A");
 //   ScriptBehaviour& behaviour = AddScript(go, Script("Recorder"));   // Awake, OnEnable
@@ -41,4 +42,5 @@ private:
     Object* m_Delayed = nullptr;
     std::vector<int32_t> m_Objects;
     double (*m_SavedClock)() = nullptr;
+    bool m_WasPlaying = false;
 };

@@ -40,6 +40,7 @@ constexpr char kOnDisable[] = "OnDisable";
 constexpr char kOnDestroy[] = "OnDestroy";
 constexpr char kOnRenderObject[] = "OnRenderObject";
 constexpr char kOnGUI[] = "OnGUI";
+constexpr char kReset[] = "Reset";
 
 void Take(EngineObject* self, int32_t value)
 {
@@ -58,6 +59,15 @@ void OnAnimatorIK(EngineObject* self, int32_t layer)
     Record(self, "OnAnimatorIK(" + std::to_string(layer) + ")");
 }
 constexpr char kOnPreRender[] = "OnPreRender";
+
+// TevraEngine.SetupCoroutine.InvokeMember: the script side's call by name with an argument the
+// engine could not convert.
+osk::Object* InvokeMember(osk::Object* target, osk::String* name, osk::Object* argument)
+{
+    const std::string argumentClass = argument != nullptr ? osk::GetFullName(argument->klass) : "null";
+    Record(static_cast<EngineObject*>(target), "InvokeMember(" + osk::ToUtf8(name) + ", " + argumentClass + ")");
+    return nullptr;
+}
 void Ask(EngineObject* self, int32_t, int32_t)
 {
     Record(self, "Ask");
@@ -129,11 +139,18 @@ void DefineBehaviourTestClasses(osk::Image& image)
     AddMessage<kOnPreRender>(listener);
     listener.Done();
 
+    osk::ClassBuilder(image, "TevraEngine", "SetupCoroutine", sizeof(osk::Object))
+        .Method("InvokeMember", &osk::StaticInvoker<&InvokeMember>::Invoke, osk::ByVal(c.object),
+                {{"target", osk::ByVal(c.object)}, {"name", osk::ByVal(c.string)}, {"argument", osk::ByVal(c.object)}},
+                osk::kMethodAttributePublic | osk::kMethodAttributeStatic)
+        .Done();
+
     osk::ClassBuilder(image, kNamespace, "Caller", size)
         .Parent(behaviour)
         .Method("Take", &osk::InstanceInvoker<&Take>::Invoke, osk::ByVal(c.voidClass), {{"value", osk::ByVal(c.int32)}})
         .Method("TakeText", &osk::InstanceInvoker<&TakeText>::Invoke, osk::ByVal(c.voidClass),
                 {{"text", osk::ByVal(c.string)}})
+        .Method("Reset", &osk::InstanceInvoker<&Message<kReset>>::Invoke, osk::ByVal(c.voidClass), {})
         .Method("Ask", &osk::InstanceInvoker<&Ask>::Invoke, osk::ByVal(c.voidClass),
                 {{"a", osk::ByVal(c.int32)}, {"b", osk::ByVal(c.int32)}})
         .Done();

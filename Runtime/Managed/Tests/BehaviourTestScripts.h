@@ -7,10 +7,12 @@
 //   Early, Late Recorder's methods (inherited), for scripts with other execution orders
 //   StartOnly   Awake Start OnDestroy
 //   Listener    engine messages: OnApplicationPause(bool), OnAnimatorIK(int32), OnPreRender
-//   Caller      Take(int32), TakeText(string), Ask(int32, int32)
+//   Caller      Take(int32), TakeText(string), Ask(int32, int32), Reset
 //   AbstractRecorder (abstract), NotABehaviour (derives from Object only), Settings (a
 //   ScriptableObject with Awake, OnEnable, OnDisable, OnDestroy): scripts components cannot use
 //   Drawn       Start OnRenderObject OnGUI
+// and TevraEngine.SetupCoroutine.InvokeMember (target, name, argument), which logs
+// "<name>.InvokeMember(<method>, <argument class>)".
 #include <functional>
 #include <string>
 #include <vector>

@@ -7,8 +7,12 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Managed/ExecutionOrderManager.h"
 #include "Runtime/Managed/ScriptAsset.h"
 #include "Runtime/Managed/ScriptBehaviour.h"
+#include "Runtime/Managed/ScriptingWrapperForPPtrField.h"
+#include "Runtime/Scripting/ScriptingWrapperCreation.h"
+#include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Managed/Tests/BehaviourSceneFixture.h"
 #include "Runtime/Managed/Tests/BehaviourTestScripts.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -329,6 +333,11 @@ TEST_F(ScriptBehaviourLifecycleTest, MethodsCalledByNameConvertTheirOneArgument)
     EXPECT_EQ(TakeLog(), (Log{"C.Take(2)", "C.Take(-2)", "C.Take(7)", "C.Take(5)", "C.TakeText(hello)"}))
         << "numbers truncate toward zero";
 
+    behaviour.InvokeMethodOrCoroutine(take, osk::NewString("7"));
+    behaviour.InvokeMethodOrCoroutine(takeText, osk::Box(c.int32, &whole));
+    EXPECT_EQ(TakeLog(), (Log{"C.InvokeMember(Take, System.String)", "C.InvokeMember(TakeText, System.Int32)"}))
+        << "arguments the engine does not convert go to the script side";
+
     LogCapture capture;
     behaviour.InvokeMethodOrCoroutine(take);
     behaviour.InvokeMethodOrCoroutine(ask, osk::Box(c.int32, &whole));
@@ -503,5 +512,93 @@ TEST_F(ScriptBehaviourLifecycleTest, RenderObjectListsFollowEnablingAndOnGUIIsAn
     EXPECT_TRUE(capture.Contains("OnGUI function detected")) << "announced on every enable";
     RunFrame();
     EXPECT_TRUE(TakeLog().empty()) << "no update methods, already started, OnGUI never runs";
+}
+} // namespace
+
+namespace
+{
+TEST_F(ScriptBehaviourLifecycleTest, TheExecutionOrderTableTakesABehavioursOrderFromItsScript)
+{
+    ScriptBehaviour& early = AddScript(MakeGameObject("E"), Script("Early", -50));
+    ScriptBehaviour& plain = AddScript(MakeGameObject("P"), Script("Recorder"));
+    GameObject& gameObject = MakeGameObject("G");
+    const ExecutionOrderManager& orders = GetExecutionOrderManager();
+    EXPECT_EQ(-50, orders.GetExecutionOrder(early.GetInstanceID()));
+    EXPECT_EQ(0, orders.GetExecutionOrder(plain.GetInstanceID()));
+    EXPECT_TRUE(ExecutionOrderManager::Compare(early.GetInstanceID(), gameObject.GetInstanceID()));
+    EXPECT_FALSE(ExecutionOrderManager::Compare(plain.GetInstanceID(), early.GetInstanceID()));
+}
+} // namespace
+
+namespace
+{
+TEST_F(ScriptBehaviourLifecycleTest, OnlyScriptableObjectClassesMayBeInstantiatedAsAssets)
+{
+    struct Case
+    {
+        const char* className;
+        bool allowed;
+        const char* error; // null: none
+    };
+    const Case cases[] = {
+        {"Settings", true, nullptr},
+        {"Recorder", true, nullptr},
+        {"AbstractRecorder", false, "Can not create instance of abstract class 'AbstractRecorder'."},
+        {"NotABehaviour", false,
+         "Instance of NotABehaviour couldn't be created. The the script class needs to derive from ScriptableObject."},
+    };
+    for (const Case& c : cases)
+    {
+        ScriptAsset& script = Script(c.className);
+        LogCapture capture;
+        EXPECT_EQ(c.allowed, ManagedScriptBehaviourRef::CanCreateInstance(&script, script.GetClass())) << c.className;
+        if (c.error != nullptr)
+            EXPECT_TRUE(capture.Contains(c.error)) << capture.Text();
+        else
+            EXPECT_EQ("", capture.Text());
+    }
+    ScriptBehaviour* asset = NewObjectUnregistered<ScriptBehaviour>();
+    Object::AllocateInstanceIDAndRegister(asset);
+    asset->GetManagedReference().SetScript(*asset, Script("Settings").GetInstanceID());
+    EXPECT_TRUE(IsScriptableObjectBehaviour(*asset));
+    EXPECT_FALSE(IsScriptableObjectBehaviour(AddScript(MakeGameObject("A"), Script("Recorder"))));
+    DestroySingleObject(asset);
+}
+} // namespace
+
+namespace
+{
+TEST_F(ScriptBehaviourLifecycleTest, ScriptFieldReferencesResolveToWrappersWithoutLoadingWhenDeferred)
+{
+    GameObject& go = MakeGameObject("G");
+    ScriptingObjectPtr wrapper = Scripting::GetOrCreateScriptingWrapper(&go);
+    ASSERT_NE(SCRIPTING_NULL, wrapper);
+    // A positive ID that no open file holds.
+    const int32_t unknown = 2000001;
+    for (uint32_t options : {0u, static_cast<uint32_t>(kTransferDeferredReferences)})
+    {
+        EXPECT_EQ(SCRIPTING_NULL, Scripting::GetScriptingWrapperForPPtrField(0, options)) << options;
+        EXPECT_EQ(wrapper, Scripting::GetScriptingWrapperForPPtrField(go.GetInstanceID(), options)) << options;
+        EXPECT_EQ(SCRIPTING_NULL, Scripting::GetScriptingWrapperForPPtrField(unknown, options)) << options;
+    }
+}
+} // namespace
+
+namespace
+{
+TEST_F(ScriptBehaviourLifecycleTest, ResettingCallsTheScriptsResetOnlyOutsidePlay)
+{
+    GameObject& go = MakeGameObject("C");
+    ScriptBehaviour& behaviour = AddScript(go, Script("Caller"));
+    EXPECT_TRUE(IsScriptBehaviourObject(&behaviour));
+    EXPECT_FALSE(IsScriptBehaviourObject(&go));
+    EXPECT_FALSE(IsScriptBehaviourObject(nullptr));
+
+    ResetObjectAndAwake(behaviour, false);
+    EXPECT_TRUE(TakeLog().empty()) << "the world plays";
+    SetIsPlaying(false);
+    ResetObjectAndAwake(behaviour, false);
+    SetIsPlaying(true);
+    EXPECT_EQ(TakeLog(), (Log{"C.Reset"}));
 }
 } // namespace
