@@ -1,9 +1,7 @@
 #include "Runtime/Managed/ScriptAsset.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
-#include "Runtime/Managed/ExecutionOrderManager.h"
 #include "Runtime/Managed/ScriptAssetCache.h"
-#include "Runtime/Managed/ScriptBehaviour.h"
 #include "Runtime/Managed/ScriptList.h"
 #include "Runtime/Scripting/ManagedCodeManager.h"
 #include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
@@ -13,31 +11,6 @@
 namespace
 {
 constexpr int16_t kScriptAssetVersion = 5;
-
-// Script hosts run in the order of their script's cache. A behaviour read from a file binds its
-// cache only when it awakes, while the awake queue sorts before that: its script's cache (or
-// the script's own order) answers then.
-int32_t ScriptHostExecutionOrder(Object& host)
-{
-    const ManagedScriptBehaviourRef& reference = static_cast<ScriptBehaviour&>(host).GetManagedReference();
-    if (reference.GetCache() != nullptr)
-        return reference.GetExecutionOrder();
-    const ScriptAsset* script = reference.GetScript();
-    if (script == nullptr)
-        return 0;
-    return script->GetScriptCache() != nullptr ? script->GetScriptCache()->GetExecutionOrder()
-                                               : script->GetExecutionOrder();
-}
-
-void InitializeScriptAssetClass()
-{
-    GetExecutionOrderManager().SetHostExecutionOrderFunction(&ScriptHostExecutionOrder);
-}
-
-void CleanupScriptAssetClass()
-{
-    GetExecutionOrderManager().SetHostExecutionOrderFunction(nullptr);
-}
 } // namespace
 
 ScriptAsset::ScriptAsset(MemLabelId label, ObjectCreationMode mode)
@@ -155,6 +128,5 @@ ScriptAsset* CreateScriptAssetForClass(ScriptingClassPtr klass)
     return script;
 }
 
-IMPLEMENT_OBJECT_CLASS_WITH_CALLBACKS(ScriptAsset, kClassIDScriptAsset, kTypeNoFlags, &InitializeScriptAssetClass,
-                                      nullptr, &CleanupScriptAssetClass)
+IMPLEMENT_OBJECT_CLASS(ScriptAsset, kClassIDScriptAsset, kTypeNoFlags)
 IMPLEMENT_OBJECT_SERIALIZE(ScriptAsset)
