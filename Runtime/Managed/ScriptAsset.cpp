@@ -11,7 +11,7 @@
 namespace
 {
 constexpr int16_t kScriptAssetVersion = 5;
-}
+} // namespace
 
 ScriptAsset::ScriptAsset(MemLabelId label, ObjectCreationMode mode)
     : TextAsset(label, mode), m_ClassName(label), m_Namespace(label), m_AssemblyName(label)
@@ -44,10 +44,13 @@ void ScriptAsset::Renew()
     const ScriptingManager* manager = GetScriptingManagerPtr();
     if (manager == nullptr || manager->GetAssemblyCount() == 0)
         return;
-    ScriptingClassPtr klass = GetClass();
-    ScriptAssetCache::Release(m_ScriptCache);
-    m_ScriptCache = ScriptAssetCache::GetOrCreate(klass, this, m_ExecutionOrder);
+    // The new cache is taken before the old one goes: were this script the old cache's last
+    // holder, releasing first would free the class's record and build it again, reporting its
+    // script errors a second time.
+    ScriptAssetCache* previous = m_ScriptCache;
+    m_ScriptCache = ScriptAssetCache::GetOrCreate(GetClass(), this, m_ExecutionOrder);
     ScriptAssetCache::Retain(m_ScriptCache);
+    ScriptAssetCache::Release(previous);
 }
 
 void ScriptAsset::InitFromClass(ScriptingClassPtr klass)

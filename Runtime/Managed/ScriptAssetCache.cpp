@@ -9,6 +9,7 @@
 #include "Runtime/Core/CoreString.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Managed/ScriptAsset.h"
+#include "Runtime/Managed/ScriptBehaviourMessages.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ManagedAttributeManager.h"
 #include "Runtime/Scripting/ScriptingManager.h"
@@ -18,41 +19,10 @@
 
 namespace
 {
-// The fixed message names by index, until the behaviour's message table arrives.
-const char* GetScriptBehaviourMessageName(int index)
-{
-    static const char* const kNames[] = {"Update",
-                                         "LateUpdate",
-                                         "FixedUpdate",
-                                         "Awake",
-                                         "__internalAwake",
-                                         "Start",
-                                         "Main",
-                                         "OnRenderObject",
-                                         "OnEnable",
-                                         "OnEnableINTERNAL",
-                                         "OnDisable",
-                                         "OnDisableINTERNAL",
-                                         "Start",
-                                         "Main",
-                                         "OnRenderImage",
-                                         "OnDrawGizmos",
-                                         "OnGUI",
-                                         "OnValidate",
-                                         "OnDestroy",
-                                         "OnAudioFilterRead",
-                                         "OnDidApplyAnimationProperties"};
-    return index >= 0 && index < static_cast<int>(sizeof(kNames) / sizeof(kNames[0])) ? kNames[index] : "";
-}
+static_assert(ScriptAssetCache::kFixedMessageCount == kScriptMessageFixedCount, "one fixed message table");
 
 // Script errors of a class's messages: errors the log classifies by bit 0x800.
 constexpr int32_t kScriptErrorMode = 0x804;
-constexpr int kStartPlainIndex = 5;
-constexpr int kMainPlainIndex = 6;
-constexpr int kStartCoroutineIndex = 12;
-constexpr int kMainCoroutineIndex = 13;
-constexpr int kOnRenderImageIndex = 14;
-constexpr int kOnAudioFilterReadIndex = 19;
 
 // The manager's class-library classes; all null without a manager.
 const CommonScriptingClasses& Common()
@@ -176,14 +146,14 @@ ScriptingClassPtr RenderTextureClass()
 // Whether a fixed message's method has a signature the message accepts; logs why not.
 bool AcceptFixedMessage(int index, const char* name, ScriptingMethodPtr method, const BuildLog& log)
 {
-    if (index == kOnRenderImageIndex)
+    if (index == kScriptMessageOnRenderImage)
     {
         const ScriptingClassPtr renderTexture = RenderTextureClass();
         const ScriptingClassPtr expected[2] = {renderTexture, renderTexture};
         const char* const names[2] = {"RenderTexture", "RenderTexture"};
         return CheckTwoParameters(method, name, expected, names, log);
     }
-    if (index == kOnAudioFilterReadIndex)
+    if (index == kScriptMessageOnAudioFilterRead)
     {
         const CommonScriptingClasses& common = Common();
         const ScriptingClassPtr expected[2] = {common.floatSingleArray, common.int32};
@@ -198,9 +168,9 @@ bool AcceptFixedMessage(int index, const char* name, ScriptingMethodPtr method, 
     const ScriptingClassPtr returned = Scripting::GetClassFromType(Scripting::GetMethodReturnType(method));
     if (returned != nullptr && returned == Common().iEnumerator)
     {
-        if (index == kStartPlainIndex || index == kMainPlainIndex)
+        if (index == kScriptMessageStart || index == kScriptMessageMain)
             return false; // the coroutine entries hold it
-        if (index == kStartCoroutineIndex || index == kMainCoroutineIndex)
+        if (index == kScriptMessageCoroutineStart || index == kScriptMessageCoroutineMain)
             return true;
         log.ScriptError(FormatString("Script error (%s): %s() can not be a coroutine.", log.className, name));
         return false;
@@ -273,40 +243,38 @@ bool AcceptEngineMessage(const MessageIdentifier& message, ScriptingMethodPtr me
 
 void FillMethods(ScriptAssetCache& cache, const BuildLog& log)
 {
-    const dynamic_array<MessageIdentifier*>& registry = GetMessageRegistry();
-    cache.methods.resize_initialized(ScriptAssetCache::kFixedMessageCount + registry.size(), nullptr);
+    const int32_t size = GetScriptMethodArraySize();
+    cache.methods.resize_initialized(static_cast<size_t>(size), nullptr);
 
     MethodMap methods;
     CollectMethods(cache.klass, GetCoreScriptingClasses().object, methods);
 
-    for (int index = 0; index < ScriptAssetCache::kFixedMessageCount; ++index)
+    for (int index = 0; index < kScriptMessageFixedCount; ++index)
     {
-        const char* name = GetScriptBehaviourMessageName(index);
-        if (name == nullptr || name[0] == '\0')
+        const char* name = GetScriptMessageName(index).name;
+        if (name[0] == '\0')
             continue;
         ScriptingMethodPtr method = FindByName(methods, name);
         if (method != nullptr && AcceptFixedMessage(index, name, method, log))
             cache.methods[static_cast<size_t>(index)] = method;
     }
 
-    for (size_t i = 0; i < registry.size(); ++i)
+    for (int32_t entry = kScriptMessageFixedCount; entry < size; ++entry)
     {
-        const MessageIdentifier& message = *registry[i];
-        if (!message.HasOption(MessageIdentifier::kSendToScripts) || message.messageID < 0)
+        const MessageIdentifier* message = GetEngineMessageOfEntry(entry);
+        if (message == nullptr || !message->HasOption(MessageIdentifier::kSendToScripts))
             continue;
-        ScriptingMethodPtr method = FindByName(methods, message.name);
+        ScriptingMethodPtr method = FindByName(methods, message->name);
         if (method == nullptr)
             continue;
-        if (std::strcmp(message.name, "OnLevelWasLoaded") == 0)
-            log.Write(
-                FormatString("%s was found on %s\n%s", message.name, log.className,
-                             "This message has been deprecated and will be removed in a later version of Tevra.\nAdd "
-                             "a delegate to SceneManager.sceneLoaded instead to get notifications after scene "
-                             "loading has completed"),
-                kLogModeWarning);
-        const size_t slot = ScriptAssetCache::kFixedMessageCount + static_cast<size_t>(message.messageID);
-        if (slot < cache.methods.size() && AcceptEngineMessage(message, method, log))
-            cache.methods[slot] = method;
+        if (std::strcmp(message->name, "OnLevelWasLoaded") == 0)
+            log.Write(FormatString("%s was found on %s\n%s", message->name, log.className,
+                                   "This message has been deprecated and will be removed in a later version of "
+                                   "Tevra.\nAdd a delegate to SceneManager.sceneLoaded instead to get notifications "
+                                   "after scene loading has completed"),
+                      kLogModeWarning);
+        if (AcceptEngineMessage(*message, method, log))
+            cache.methods[static_cast<size_t>(entry)] = method;
     }
 }
 } // namespace

@@ -38,7 +38,8 @@ enum ScriptCacheKind : int32_t
 
 struct ScriptAssetCache
 {
-    // Entries of the fixed message table; the engine messages follow, by message ID.
+    // Entries of the fixed message table (ScriptBehaviourMessages.h); the engine messages
+    // follow, by message ID.
     static constexpr int kFixedMessageCount = 28;
 
     std::atomic<int32_t> references{1};

@@ -20,6 +20,7 @@
 #include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
 #include "Runtime/Managed/ExecutionOrderManager.h"
 #include "Runtime/Managed/ScriptAsset.h"
+#include "Runtime/Managed/ScriptAssetCache.h"
 #include "Runtime/Serialize/RenamedFields.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/StringTransfer.h"
@@ -688,11 +689,22 @@ void ScriptBehaviour::SetAudioFilterBypass(bool)
 
 namespace
 {
-// A script behaviour runs in the execution order of its script's class.
+// A script behaviour runs in the execution order of its script's class. One read from a file
+// binds its cache only when it awakes, while the awake queue sorts before that: its script's
+// cache (or the script's own order) answers then.
 int32_t ScriptBehaviourExecutionOrder(Object& host)
 {
     const ScriptBehaviour* behaviour = DynamicObjectCast<ScriptBehaviour>(&host);
-    return behaviour != nullptr ? behaviour->GetManagedReference().GetExecutionOrder() : 0;
+    if (behaviour == nullptr)
+        return 0;
+    const ManagedScriptBehaviourRef& reference = behaviour->GetManagedReference();
+    if (reference.GetCache() != nullptr)
+        return reference.GetExecutionOrder();
+    const ScriptAsset* script = reference.GetScript();
+    if (script == nullptr)
+        return 0;
+    return script->GetScriptCache() != nullptr ? script->GetScriptCache()->GetExecutionOrder()
+                                               : script->GetExecutionOrder();
 }
 
 void InitializeScriptBehaviourClass()
