@@ -70,6 +70,16 @@ struct ArgumentException : Exception
 };
 OSK_SCRIPT_CLASS(ArgumentException);
 
+// System.AttributeUsageAttribute: where an attribute class may be applied (attribute-target
+// bits), whether one target may carry several, and whether derived classes inherit it.
+struct AttributeUsageAttribute : Object
+{
+    int32_t m_attributeTarget;
+    bool m_allowMultiple;
+    bool m_inherited;
+};
+OSK_SCRIPT_CLASS(AttributeUsageAttribute);
+
 // System.Type: the reflection type object of a class.
 struct ReflectionType : Object
 {

@@ -330,7 +330,16 @@ void DefineCorlibCoreClasses(Image& image)
                   .Done();
     c.attribute = ClassBuilder(image, "System", "Attribute", sizeof(Object)).Abstract().Done();
     c.attributeUsageAttribute =
-        ClassBuilder(image, "System", "AttributeUsageAttribute", sizeof(Object)).Parent(c.attribute).Sealed().Done();
+        ClassBuilder(image, "System", "AttributeUsageAttribute", sizeof(AttributeUsageAttribute))
+            .Parent(c.attribute)
+            .Sealed()
+            .Field("m_attributeTarget", ByVal(c.int32), OffsetOf(&AttributeUsageAttribute::m_attributeTarget),
+                   kFieldAttributePrivate)
+            .Field("m_allowMultiple", ByVal(c.boolean), OffsetOf(&AttributeUsageAttribute::m_allowMultiple),
+                   kFieldAttributePrivate)
+            .Field("m_inherited", ByVal(c.boolean), OffsetOf(&AttributeUsageAttribute::m_inherited),
+                   kFieldAttributePrivate)
+            .Done();
     // Named by the engine's table of class-library classes; nothing in the runtime uses them.
     ClassBuilder(image, "System.Runtime.CompilerServices", "FixedBufferAttribute", sizeof(Object))
         .Parent(c.attribute)

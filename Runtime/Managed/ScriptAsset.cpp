@@ -1,20 +1,76 @@
 #include "Runtime/Managed/ScriptAsset.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/Managed/ScriptAssetCache.h"
+#include "Runtime/Managed/ScriptList.h"
+#include "Runtime/Scripting/ManagedCodeManager.h"
+#include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 
 namespace
 {
 constexpr int16_t kScriptAssetVersion = 5;
-}
+} // namespace
 
 ScriptAsset::ScriptAsset(MemLabelId label, ObjectCreationMode mode)
     : TextAsset(label, mode), m_ClassName(label), m_Namespace(label), m_AssemblyName(label)
 {
 }
 
-ScriptAsset::~ScriptAsset() = default;
+ScriptAsset::~ScriptAsset()
+{
+    // Normally released before deletion; an object deleted without that still lets go.
+    ScriptAssetCache::Release(m_ScriptCache);
+}
+
+void ScriptAsset::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    // Always on the main thread: building a cache consults the attribute manager and runs the
+    // cache-created callbacks, which are not made for the loading thread.
+    Renew();
+}
+
+void ScriptAsset::CleanupBeforeDestroy()
+{
+    ScriptAssetCache::Release(m_ScriptCache);
+    m_ScriptCache = nullptr;
+    Super::CleanupBeforeDestroy();
+}
+
+void ScriptAsset::Renew()
+{
+    const ScriptingManager* manager = GetScriptingManagerPtr();
+    if (manager == nullptr || manager->GetAssemblyCount() == 0)
+        return;
+    // The new cache is taken before the old one goes: were this script the old cache's last
+    // holder, releasing first would free the class's record and build it again, reporting its
+    // script errors a second time.
+    ScriptAssetCache* previous = m_ScriptCache;
+    m_ScriptCache = ScriptAssetCache::GetOrCreate(GetClass(), this, m_ExecutionOrder);
+    ScriptAssetCache::Retain(m_ScriptCache);
+    ScriptAssetCache::Release(previous);
+}
+
+void ScriptAsset::InitFromClass(ScriptingClassPtr klass)
+{
+    core::string path(GetMemoryLabel());
+    ScriptingClassPtr outermost = klass;
+    for (ScriptingClassPtr current = klass; current != nullptr; current = Scripting::GetDeclaringClass(current))
+    {
+        outermost = current;
+        const char* name = Scripting::GetClassName(current);
+        core::string part(name != nullptr ? name : "");
+        if (!path.empty())
+            part += "/";
+        path.insert(0, part.c_str(), part.size());
+    }
+    const char* namespaze = Scripting::GetClassNamespace(outermost);
+    const char* assembly = Scripting::GetClassAssemblyName(klass);
+    Init(core::string(), path, core::string(namespaze != nullptr ? namespaze : ""),
+         core::string(assembly != nullptr ? assembly : ""));
+}
 
 void ScriptAsset::Init(const core::string& text, const core::string& className, const core::string& namespaze,
                        const core::string& assemblyName)
@@ -58,6 +114,18 @@ void ScriptAsset::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_ClassName, "m_ClassName");
     transfer.Transfer(m_Namespace, "m_Namespace");
     transfer.Transfer(m_AssemblyName, "m_AssemblyName");
+}
+
+ScriptAsset* CreateScriptAssetForClass(ScriptingClassPtr klass)
+{
+    ScriptAsset* script = NewObjectUnregistered<ScriptAsset>(kMemBaseObject);
+    Object::AllocateInstanceIDAndRegister(script);
+    script->Reset();
+    script->InitFromClass(klass);
+    if (ManagedCodeManager* manager = GetManagedCodeManagerPtr())
+        AddScriptToManager(manager->GetScripts(), *script);
+    script->AwakeFromLoad(kAwakeFromLoadFromCode);
+    return script;
 }
 
 IMPLEMENT_OBJECT_CLASS(ScriptAsset, kClassIDScriptAsset, kTypeNoFlags)

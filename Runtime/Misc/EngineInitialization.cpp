@@ -27,7 +27,7 @@
 #include "Runtime/Misc/BuiltinResourceTable.h"
 #include "Runtime/Modules/ModuleRegistry.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
-#include "Runtime/Scripting/ExecutionOrderManager.h"
+#include "Runtime/Managed/ExecutionOrderManager.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/ClassIDRemapTable.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
@@ -90,6 +90,7 @@ bool RegisterClasses()
         }
     }
     TypeManager::Get().AssignRuntimeTypeIndices();
+    GetExecutionOrderManager().Initialize(GetRuntimeTypes().count);
     RegisterAwakeBuckets();
     return TypeOf<Object>() != nullptr;
 }

@@ -1,6 +1,7 @@
 #include "Runtime/Misc/PlayerLoop.h"
 #include <cstring>
 #include "Runtime/Input/InputPlayerLoop.h"
+#include "Runtime/GameCode/BehaviourPlayerLoop.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/EndOfFrameCallback.h"
@@ -417,6 +418,7 @@ void InstallPlayerLoopCoreSystems()
     SetPlayerLoopSystemFunction("Initialization/PlayerUpdateTime", &PlayerUpdateTimeSystem);
     SetPlayerLoopSystemFunction("EarlyUpdate/UpdatePreloading", &UpdatePreloadingSystem);
     InstallInputPlayerLoopSystems();
+    InstallBehaviourPlayerLoopSystems();
     // Work queued from any thread during the frame (replaced cache tables, ...) runs last.
     SetPlayerLoopSystemFunction("PostLateUpdate/TriggerEndOfFrameCallbacks", &EndOfFrameCallbacks::Trigger);
 }

@@ -81,5 +81,5 @@ void ResetPlayerLoopCounters();
 bool IsWorldPlayingThisFrame();
 
 // Puts the systems this layer owns in their slots: time update, preloading, the legacy input
-// steps and the fixed-step condition's time manager. Called once the engine is initialised, before the first frame.
+// steps, the behaviour and delayed-call passes and the fixed-step condition's time manager. Called once the engine is initialised, before the first frame.
 void InstallPlayerLoopCoreSystems();

@@ -2,6 +2,7 @@
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
+#include "Runtime/Scripting/ManagedAttributeManager.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Scripting/ScriptingProfiler.h"
 #include "Runtime/Scripting/ScriptingStartupMethods.h"
@@ -25,11 +26,13 @@ bool InitializeScriptingRuntime(const char* runtimeFolder, const char* configura
     StartScriptingProfiler();
     g_ScriptingClassUserDataOffset = Scripting::GetClassUserDataOffset();
     InstallScriptingStartupMethodRunner();
+    ManagedAttributeManager::Create();
     return true;
 }
 
 void CleanupScriptingRuntime()
 {
+    ManagedAttributeManager::Destroy();
     RemoveScriptingStartupMethodRunner();
     SetStackTraceCallback(nullptr);
     osk::Shutdown();

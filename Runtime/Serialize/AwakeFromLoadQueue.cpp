@@ -4,7 +4,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/TypeAttributes.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Scripting/ExecutionOrderManager.h"
+#include "Runtime/Managed/ExecutionOrderManager.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
@@ -55,7 +55,7 @@ int AwakeFromLoadQueue::GetBucket(const TypeRecord* type)
 {
     if (type == nullptr)
         return kDefaultBucket;
-    const int configured = GetExecutionOrderManager().GetAwakeBucket(type);
+    const int configured = GetExecutionOrderManager().GetAwakeGroup(type);
     if (configured >= 0 && configured < kBucketCount)
         return configured;
     if (DerivesFromNamed(type, "Transform"))
@@ -132,8 +132,8 @@ void AwakeFromLoadQueue::AwakeInOrder(AwakeFromLoadMode mode)
     std::stable_sort(scripts.begin(), scripts.end(),
                      [&orders](const Item& a, const Item& b)
                      {
-                         const int orderA = orders.GetExecutionOrder(a.instanceID, a.type);
-                         const int orderB = orders.GetExecutionOrder(b.instanceID, b.type);
+                         const int orderA = orders.GetExecutionOrderForType(a.instanceID, a.type);
+                         const int orderB = orders.GetExecutionOrderForType(b.instanceID, b.type);
                          if (orderA != orderB)
                              return orderA < orderB;
                          return a.instanceID > b.instanceID;
@@ -207,7 +207,7 @@ void RegisterAwakeBuckets()
     {
         // A class this build does not register has no objects to order.
         if (const TypeRecord* type = TypeManager::Get().FindTypeByName(fixed.className, false))
-            orders.RegisterAwakeBucket(type, fixed.bucket, 0);
+            orders.SetClassOrders(type, fixed.bucket, 0);
     }
 }
 

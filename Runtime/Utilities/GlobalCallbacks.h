@@ -10,6 +10,7 @@
 #include "Runtime/Utilities/CallbackArray.h"
 
 class AwakeFromLoadQueue;
+struct ScriptAssetCache;
 class TevraScene;
 struct GarbageCollectorThreadState;
 
@@ -43,9 +44,9 @@ struct GlobalCallbacks
     CallbackArray event25;
     CallbackArray event26;
     CallbackArray event27;
-    CallbackArray beforeDomainUnload;        // 28: the scripting domain is about to unload
-    CallbackArray scriptingAssembliesLoaded; // 29: the scripting domain loaded its assemblies
-    CallbackArray event30;
+    CallbackArray beforeDomainUnload;                     // 28: the scripting domain is about to unload
+    CallbackArray scriptingAssembliesLoaded;              // 29: the scripting domain loaded its assemblies
+    CallbackArray1<ScriptAssetCache*> scriptCacheCreated; // 30: a script class's cache was built (the new record)
     CallbackArray event31;
     CallbackArray event32;
     CallbackArray event33;

@@ -8,7 +8,7 @@
 #include "DataBuilder/ArchiveWriter.h"
 #include "DataBuilder/Tests/Serialize/SerializedFileTestSupport.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
-#include "Runtime/Scripting/ExecutionOrderManager.h"
+#include "Runtime/Managed/ExecutionOrderManager.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Serialize/TransferFlags.h"
@@ -120,7 +120,7 @@ protected:
         }
         CleanupPersistentManager();
         for (const TypeRecord* type : m_BucketTypes)
-            GetExecutionOrderManager().RegisterAwakeBucket(type, ExecutionOrderManager::kNoAwakeBucket, 0);
+            GetExecutionOrderManager().SetClassOrders(type, ExecutionOrderManager::kNoAwakeGroup, 0);
         SerializedFileTest::TearDown();
     }
 
@@ -164,7 +164,7 @@ protected:
 
     void SetBucket(const TypeRecord* type, int bucket)
     {
-        GetExecutionOrderManager().RegisterAwakeBucket(type, bucket, 0);
+        GetExecutionOrderManager().SetClassOrders(type, bucket, 0);
         m_BucketTypes.push_back(type);
     }
 

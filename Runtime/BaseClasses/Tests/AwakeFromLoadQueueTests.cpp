@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 #include "Runtime/BaseClasses/Tests/ObjectTestClasses.h"
-#include "Runtime/Scripting/ExecutionOrderManager.h"
+#include "Runtime/Managed/ExecutionOrderManager.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -15,13 +15,13 @@ class ScopedAwakeBuckets
 public:
     void Set(const TypeRecord* type, int bucket, int order = 0)
     {
-        GetExecutionOrderManager().RegisterAwakeBucket(type, bucket, order);
+        GetExecutionOrderManager().SetClassOrders(type, bucket, order);
         m_Types.push_back(type);
     }
     ~ScopedAwakeBuckets()
     {
         for (const TypeRecord* type : m_Types)
-            GetExecutionOrderManager().RegisterAwakeBucket(type, ExecutionOrderManager::kNoAwakeBucket, 0);
+            GetExecutionOrderManager().SetClassOrders(type, ExecutionOrderManager::kNoAwakeGroup, 0);
     }
 
 private:

@@ -1,6 +1,7 @@
 // The class-library handles of the scripting manager, the lookups with their error lines, the
 // per-module tables rebuilt with them, the core class record, and the class-proxy registry.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,36 @@ using namespace managertests;
 
 namespace
 {
+// Takes classes out of an image for the length of a test (other tests of this executable add
+// them to the test images), so that their absence can be tested; puts them back at the end.
+class HiddenClasses
+{
+public:
+    HiddenClasses(const char* imageName, const char* namespaze, std::initializer_list<const char*> names)
+        : m_Image(osk::FindImage(imageName))
+    {
+        for (const char* name : names)
+        {
+            osk::Class* klass = osk::FindClass(m_Image, namespaze, name);
+            if (klass == nullptr)
+                continue;
+            m_Hidden.push_back(klass);
+            m_Image->classes.erase(std::find(m_Image->classes.begin(), m_Image->classes.end(), klass));
+        }
+    }
+    ~HiddenClasses()
+    {
+        for (osk::Class* klass : m_Hidden)
+            m_Image->classes.push_back(klass);
+    }
+    HiddenClasses(const HiddenClasses&) = delete;
+    HiddenClasses& operator=(const HiddenClasses&) = delete;
+
+private:
+    osk::Image* m_Image;
+    std::vector<osk::Class*> m_Hidden;
+};
+
 // Every member of the common table, for the all-set and all-null checks.
 std::vector<const void*> Members(const CommonScriptingClasses& c)
 {
@@ -102,6 +133,7 @@ TEST_F(LoadedManagerTest, CleanupClearsEveryMemberAndInitRebuildsTheModuleTables
 TEST_F(LoadedManagerTest, TheCoreRecordReportsTheRequiredClassesTheImageLeavesOut)
 {
     TearDown();
+    const HiddenClasses hidden(kCoreModuleImage, "TevraEngine", {"DisallowMultipleComponent", "DefaultExecutionOrder"});
     LogCapture capture;
     m_Manager = MakeManager();
     const std::string text = capture.Text();

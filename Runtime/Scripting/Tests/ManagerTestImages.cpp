@@ -84,7 +84,12 @@ void DefineCoreModule(osk::Image& image)
     EngineClass(image, "TevraEngine", "ScriptableObject", object);
     EngineClass(image, "TevraEngine", "GameObject", object);
     EngineClass(image, "TevraEngine", "Transform", component);
-    osk::ClassBuilder(image, "TevraEngine", "RequireComponent", sizeof(osk::Object)).Parent(c.attribute).Done();
+    osk::ClassBuilder(image, "TevraEngine", "RequireComponent", sizeof(RequireComponentObject))
+        .Parent(c.attribute)
+        .Field("m_Type0", osk::ByVal(c.type), osk::OffsetOf(&RequireComponentObject::m_Type0))
+        .Field("m_Type1", osk::ByVal(c.type), osk::OffsetOf(&RequireComponentObject::m_Type1))
+        .Field("m_Type2", osk::ByVal(c.type), osk::OffsetOf(&RequireComponentObject::m_Type2))
+        .Done();
     const osk::Type* voidType = osk::ByVal(c.voidClass);
     osk::ClassBuilder(image, "TevraEngine", "Debug", sizeof(osk::Object))
         .Method("CallOverridenDebugHandler", &osk::StaticInvoker<&Debug_CallOverridenDebugHandler>::Invoke,

@@ -1,7 +1,8 @@
 #pragma once
 // The engine-shaped images that the scripting manager's tests load: "TevraEngine.dll" (a few
-// classes of its own), "TevraEngine.CoreModule.dll" (the core classes, without
-// "DisallowMultipleComponent", "DefaultExecutionOrder" and "Behaviour"), the module assemblies
+// classes of its own), "TevraEngine.CoreModule.dll" (the core classes, without "Behaviour";
+// "DisallowMultipleComponent" and "DefaultExecutionOrder" come from the script-cache tests' part
+// of the image, ScriptCacheTestClasses.cpp), the module assemblies
 // "TevraEngine.PhysicsModule.dll" and "TevraEngine.HiddenModule.dll", and "ManagerTests.dll"
 // with the classes that script assets name.
 #include <cstdint>
@@ -24,6 +25,15 @@ struct EngineObject : osk::Object
     void* m_CachedPtr;
 };
 OSK_SCRIPT_CLASS(EngineObject);
+
+// TevraEngine.RequireComponent: up to three required types (System.Type objects, or null).
+struct RequireComponentObject : osk::Object
+{
+    osk::Object* m_Type0;
+    osk::Object* m_Type1;
+    osk::Object* m_Type2;
+};
+OSK_SCRIPT_CLASS(RequireComponentObject);
 
 // What the core module's log hooks do: TevraEngine.Debug.CallOverridenDebugHandler (exception,
 // context) answers `handled` or raises "handler failed"; StackTraceUtility.ExtractStackTrace

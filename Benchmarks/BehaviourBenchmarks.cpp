@@ -1,0 +1,131 @@
+// The cost of one Update pass per script behaviour: 10000 behaviours whose script class has an
+// empty Update, each on its own game object, driven by the behaviour manager as the player loop
+// drives it. Reported per behaviour (items).
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+#include <vector>
+#include "Benchmarks/ObjectModelBenchmarkMain.h"
+#include "Platform/ScriptRuntime/ClassLibrary.h"
+#include "Platform/ScriptRuntime/ClassRegistry.h"
+#include "Platform/ScriptRuntime/Invoker.h"
+#include "Platform/ScriptRuntime/MetadataFile.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/GameCode/BehaviourManager.h"
+#include "Runtime/Logging/ConsolePrint.h"
+#include "Runtime/Managed/ScriptAsset.h"
+#include "Runtime/Managed/ScriptBehaviour.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Scripting/ManagedCodeManager.h"
+
+namespace
+{
+constexpr int kBehaviourCount = 10000;
+constexpr const char* kImage = "TevraEngine.CoreModule.dll";
+
+struct EngineObject : osk::Object
+{
+    void* m_CachedPtr;
+};
+OSK_SCRIPT_CLASS(EngineObject);
+
+void EmptyUpdate(EngineObject*) {}
+
+int Quiet(int, const char*, va_list)
+{
+    return 0;
+}
+
+void DefineImage(osk::Image& image)
+{
+    const osk::CorlibClasses& c = osk::Corlib();
+    const uint32_t size = sizeof(EngineObject);
+    osk::Class* object = osk::ClassBuilder(image, "TevraEngine", "Object", size)
+                             .Field("m_CachedPtr", osk::ByVal(c.intptr), osk::OffsetOf(&EngineObject::m_CachedPtr))
+                             .Done();
+    osk::Class* component = osk::ClassBuilder(image, "TevraEngine", "Component", size).Parent(object).Done();
+    osk::Class* behaviour = osk::ClassBuilder(image, "TevraEngine", "ScriptBehaviour", size).Parent(component).Done();
+    osk::ClassBuilder(image, "TevraEngine", "GameObject", size).Parent(object).Done();
+    osk::ClassBuilder(image, "TevraEngine", "Transform", size).Parent(component).Done();
+    osk::ClassBuilder(image, "Bench", "Empty", size)
+        .Parent(behaviour)
+        .Method("Update", &osk::InstanceInvoker<&EmptyUpdate>::Invoke, osk::ByVal(c.voidClass), {})
+        .Done();
+}
+osk::ImageRegistration s_Image(kImage, &DefineImage);
+
+void UpdatePassPerBehaviour(benchmark::State& state)
+{
+    dynamic_array<core::string> names(kMemTempAlloc);
+    dynamic_array<int32_t> types(kMemTempAlloc);
+    names.push_back(core::string(kImage));
+    types.push_back(2);
+    // The image holds only what behaviours need: the manager's complaints about the engine
+    // classes it lacks are not part of the measurement.
+    const ConsolePrintHook previousHook = GetConsolePrintHook();
+    SetConsolePrintHook(&Quiet);
+    ManagedCodeManager* manager = CreateObjectFromCode<ManagedCodeManager>();
+    manager->SetAssemblies(names, types);
+    manager->AwakeFromLoad(kAwakeFromLoadFromFile);
+    SetConsolePrintHook(previousHook);
+
+    ScriptAsset* script = NewObjectUnregistered<ScriptAsset>();
+    Object::AllocateInstanceIDAndRegister(script);
+    script->Reset();
+    script->Init(core::string(), core::string("Empty"), core::string("Bench"), core::string(kImage));
+    script->AwakeFromLoad(kAwakeFromLoadFromCode);
+
+    std::vector<GameObject*> gameObjects;
+    gameObjects.reserve(kBehaviourCount);
+    for (int i = 0; i < kBehaviourCount; ++i)
+    {
+        GameObject* gameObject = CreateGameObject("Bench", "Transform", nullptr);
+        auto* behaviour = static_cast<ScriptBehaviour*>(AddComponent(*gameObject, TypeOf<ScriptBehaviour>()));
+        behaviour->GetManagedReference().SetScript(*behaviour, script->GetInstanceID());
+        gameObjects.push_back(gameObject);
+    }
+    BehaviourManager& behaviours = GetBehaviourManager();
+    behaviours.Update(); // the first pass starts them
+    if (behaviours.CountBehaviours() != kBehaviourCount)
+        state.SkipWithError("not every behaviour joined the update list");
+
+    for (auto _ : state)
+        behaviours.Update();
+    state.SetItemsProcessed(state.iterations() * kBehaviourCount);
+
+    for (GameObject* gameObject : gameObjects)
+        DestroyObjectHighLevel(gameObject);
+    DestroySingleObject(script);
+    DestroySingleObject(manager);
+}
+BENCHMARK(UpdatePassPerBehaviour)->Unit(benchmark::kMicrosecond);
+
+bool Start()
+{
+    if (!StartBenchmarkObjectModel())
+        return false;
+    char folder[] = "/tmp/BehaviourBenchmarksXXXXXX";
+    if (mkdtemp(folder) == nullptr || !osk::WriteMetadataFile(folder))
+        return false;
+    osk::SetDirectories(folder, folder);
+    const bool started = osk::Initialize("OSKREL Root Domain") != nullptr;
+    unlink((std::string(folder) + "/" + osk::kMetadataFileName).c_str());
+    rmdir(folder);
+    return started;
+}
+
+void Stop()
+{
+    osk::Shutdown();
+    StopBenchmarkObjectModel();
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!osk::StartCollector())
+        return 1;
+    return RunRuntimeBenchmarks(argc, argv, &Start, &Stop);
+}

@@ -1,0 +1,59 @@
+#include "Runtime/GameCode/BehaviourPlayerLoop.h"
+#include "Runtime/GameCode/BehaviourManager.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Misc/PlayerLoop.h"
+
+namespace
+{
+// Programs without the delayed-call manager (tools, some tests) run the frame without its passes.
+void RunDelayedCalls(int32_t modeMask)
+{
+    if (DelayedCallManager* manager = GetDelayedCallManagerPtr())
+        manager->Update(modeMask);
+}
+
+void ScriptRunDelayedStartupFrame()
+{
+    RunDelayedCalls(DelayedCallManager::kRunStartupFrame);
+}
+
+void ScriptRunBehaviourFixedUpdate()
+{
+    if (IsWorldPlayingThisFrame() && AreBehaviourManagersCreated())
+        GetFixedBehaviourManager().Update();
+}
+
+void ScriptRunDelayedFixedFrameRate()
+{
+    if (IsWorldPlayingThisFrame())
+        RunDelayedCalls(DelayedCallManager::kRunFixedFrameRate);
+}
+
+void ScriptRunBehaviourUpdate()
+{
+    if (AreBehaviourManagersCreated())
+        GetBehaviourManager().Update();
+}
+
+void ScriptRunDelayedDynamicFrameRate()
+{
+    RunDelayedCalls(DelayedCallManager::kRunDynamicFrameRate);
+}
+
+void ScriptRunBehaviourLateUpdate()
+{
+    if (AreBehaviourManagersCreated())
+        GetLateBehaviourManager().Update();
+}
+} // namespace
+
+void InstallBehaviourPlayerLoopSystems()
+{
+    SetPlayerLoopSystemFunction("EarlyUpdate/ScriptRunDelayedStartupFrame", &ScriptRunDelayedStartupFrame);
+    SetPlayerLoopSystemFunction("FixedUpdate/ScriptRunBehaviourFixedUpdate", &ScriptRunBehaviourFixedUpdate);
+    SetPlayerLoopSystemFunction("FixedUpdate/ScriptRunDelayedFixedFrameRate", &ScriptRunDelayedFixedFrameRate);
+    SetPlayerLoopSystemFunction("Update/ScriptRunBehaviourUpdate", &ScriptRunBehaviourUpdate);
+    SetPlayerLoopSystemFunction("Update/ScriptRunDelayedDynamicFrameRate", &ScriptRunDelayedDynamicFrameRate);
+    SetPlayerLoopSystemFunction("PreLateUpdate/ScriptRunBehaviourLateUpdate", &ScriptRunBehaviourLateUpdate);
+    SetPlayerLoopSystemFunction("PostLateUpdate/ScriptRunDelayedDynamicFrameRate", &ScriptRunDelayedDynamicFrameRate);
+}

@@ -1,0 +1,308 @@
+#include "Runtime/Managed/ManagedScriptBehaviourRef.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Managed/ScriptAsset.h"
+#include "Runtime/Managed/ScriptAssetCache.h"
+#include "Runtime/Managed/ScriptBehaviour.h"
+#include "Runtime/Managed/ScriptBehaviourMessages.h"
+#include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Scripting/ScriptingWrapperCreation.h"
+#include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
+#include "Runtime/Utilities/Word.h"
+
+#define LOG_WARNING_OBJECT(instanceID, ...) \
+    DebugStringToFileFormat(__FILE__, __LINE__, kLogModeWarning, (instanceID), __VA_ARGS__)
+
+namespace
+{
+const char* KindText(int32_t kind)
+{
+    switch (kind)
+    {
+        case -7: return "The referenced script (%s) on this Behaviour is missing!";
+        case -6: return "The class named '%s' is generic. Generic ScriptBehaviours are not supported!";
+        case -5: return "The class named '%s' is an interface. The script can't be an interface!";
+        case -4: return "The class named '%s' is abstract. The script class can't be abstract!";
+        case -3: return "The class named '%s' does not exist!";
+        case -2: return "The class named '%s' is not derived from ScriptBehaviour or ScriptableObject!";
+        case -1: return "The class named '%s' is not yet initialized!";
+        default: return nullptr;
+    }
+}
+} // namespace
+
+ManagedScriptBehaviourRef::~ManagedScriptBehaviourRef()
+{
+    SetCache(nullptr);
+}
+
+ScriptAsset* ManagedScriptBehaviourRef::GetScript() const
+{
+    return m_Script != 0 ? DynamicObjectCast<ScriptAsset>(PPtrToObject(m_Script)) : nullptr;
+}
+
+void ManagedScriptBehaviourRef::SetScript(ScriptBehaviour& host, int32_t scriptInstanceID)
+{
+    m_Script = CanAssignScript(host, scriptInstanceID) ? scriptInstanceID : 0;
+    Rebuild(host);
+}
+
+// --- The class cache ---
+
+void ManagedScriptBehaviourRef::SetCache(ScriptAssetCache* cache)
+{
+    if (cache == m_Cache)
+        return;
+    if (cache != nullptr)
+        ScriptAssetCache::Retain(cache);
+    ScriptAssetCache* old = m_Cache;
+    m_Cache = cache;
+    m_Methods = cache != nullptr ? cache->GetMethods() : nullptr;
+    if (old != nullptr)
+        ScriptAssetCache::Release(old);
+}
+
+ScriptingMethodPtr ManagedScriptBehaviourRef::GetMethod(int32_t index) const
+{
+    if (m_Methods == nullptr || index < 0 || static_cast<size_t>(index) >= m_Cache->GetMethodCount())
+        return nullptr;
+    return m_Methods[index];
+}
+
+int32_t ManagedScriptBehaviourRef::GetKind() const
+{
+    return m_Cache != nullptr ? m_Cache->GetKind() : -1;
+}
+
+bool ManagedScriptBehaviourRef::IsScriptableObjectKind() const
+{
+    const int32_t kind = GetKind();
+    return kind == 1 || kind == 2;
+}
+
+bool ManagedScriptBehaviourRef::IsStateMachineScript() const
+{
+    return m_Cache != nullptr && m_Cache->isStateMachineBehaviour;
+}
+
+bool ManagedScriptBehaviourRef::IsSharedBetweenAnimators() const
+{
+    return m_Cache != nullptr && m_Cache->isSharedBetweenAnimators;
+}
+
+int32_t ManagedScriptBehaviourRef::GetExecutionOrder() const
+{
+    return m_Cache != nullptr ? m_Cache->GetExecutionOrder() : 0;
+}
+
+ScriptingClassPtr ManagedScriptBehaviourRef::GetClass() const
+{
+    if (m_Cache != nullptr && m_Cache->klass != nullptr)
+        return m_Cache->klass;
+    const ScriptAsset* script = GetScript();
+    return script != nullptr ? script->GetClass() : nullptr;
+}
+
+core::string ManagedScriptBehaviourRef::GetScriptClassName() const
+{
+    if (const ScriptAsset* script = GetScript())
+        return script->GetScriptFullClassName();
+    ScriptingClassPtr klass = m_Cache != nullptr ? m_Cache->klass : nullptr;
+    if (klass == nullptr)
+        return core::string();
+    core::string name;
+    const char* namespaze = Scripting::GetClassNamespace(klass);
+    if (namespaze != nullptr && namespaze[0] != '\0')
+    {
+        name = namespaze;
+        name += ".";
+    }
+    name += Scripting::GetClassName(klass);
+    return name;
+}
+
+// --- The instance ---
+
+ScriptingObjectPtr ManagedScriptBehaviourRef::GetInstance(const Object& host)
+{
+    return host.GetCachedScriptingObject();
+}
+
+bool ManagedScriptBehaviourRef::IsInstanceAlive(const Object& host)
+{
+    ScriptingObjectPtr instance = host.GetCachedScriptingObject();
+    return instance != SCRIPTING_NULL && Scripting::GetCachedPtrFromScriptingWrapper(instance) != nullptr;
+}
+
+void ManagedScriptBehaviourRef::SetInstance(Object& host, ScriptingObjectPtr instance)
+{
+    host.SetCachedScriptingObject(instance);
+}
+
+core::string ManagedScriptBehaviourRef::GetHostName(const Object* host)
+{
+    const char* name = host != nullptr ? host->GetName() : nullptr;
+    return core::string(name != nullptr ? name : "(null)");
+}
+
+void ManagedScriptBehaviourRef::Release(Object& host)
+{
+    if (HasInstance(host))
+        SetInstance(host, SCRIPTING_NULL);
+    SetCache(nullptr);
+}
+
+void ManagedScriptBehaviourRef::Rebuild(ScriptBehaviour& host, ScriptingObjectPtr existing)
+{
+    // Script code runs below (OnDisable, the constructor, OnEnable) and may destroy the host, and
+    // this reference with it: then the instance's native pointer is cleared and nothing more of
+    // either may be touched.
+    const bool wasAdded = host.IsAddedToManager();
+    if (wasAdded)
+    {
+        ScriptingObjectPtr old = GetInstance(host);
+        host.RemoveFromManager();
+        if (old != SCRIPTING_NULL && Scripting::GetCachedPtrFromScriptingWrapper(old) == nullptr)
+            return;
+    }
+
+    Release(host);
+    ScriptAsset* script = GetScript();
+    ScriptingClassPtr klass = script != nullptr ? script->GetClass() : nullptr;
+    ScriptAssetCache* cache =
+        ScriptAssetCache::GetOrCreate(klass, script, script != nullptr ? script->GetExecutionOrder() : 0);
+    SetCache(cache);
+
+    const int32_t kind = GetKind();
+    if (IsValidKind(kind) && klass != nullptr)
+    {
+        if (existing != SCRIPTING_NULL)
+            Scripting::ConnectScriptingWrapperToObject(existing, &host);
+        else
+        {
+            const int32_t hostID = host.GetInstanceID();
+            ScriptingExceptionPtr exception = SCRIPTING_NULL;
+            ScriptingObjectPtr created = Scripting::NewObjectBoundToNativeAndConstruct(klass, &host, &exception);
+            if (exception != SCRIPTING_NULL)
+                Scripting::LogException(exception, hostID);
+            if (created != SCRIPTING_NULL && Scripting::GetCachedPtrFromScriptingWrapper(created) == nullptr)
+                return;
+        }
+        if (!HasInstance(host) && IsPlaying())
+            LOG_WARNING_OBJECT(host.GetInstanceID(), "The script '%s' could not be instantiated!",
+                               GetScriptClassName().c_str());
+    }
+    else if (klass == nullptr)
+        ReportMissingScript(host);
+    else if (IsPlaying())
+    {
+        const core::string text = GetKindErrorText();
+        LOG_WARNING_OBJECT(host.GetInstanceID(), "%s", text.c_str());
+    }
+
+    // The messages the game object's components answer follow the new class.
+    if (GameObject* gameObject = host.GetGameObjectPtr())
+        gameObject->SetSupportedMessagesDirty();
+    if (wasAdded && host.IsAddedToManager())
+        host.AddToManager();
+}
+
+bool ManagedScriptBehaviourRef::CallMethod(Object& host, ScriptingMethodPtr method)
+{
+    ScriptingObjectPtr instance = GetInstance(host);
+    if (instance == SCRIPTING_NULL || method == nullptr)
+        return false;
+    ScriptingInvocation invocation(instance, method);
+    invocation.objectInstanceIDContextForException = host.GetInstanceID();
+    ScriptingExceptionPtr exception = SCRIPTING_NULL;
+    invocation.Invoke(&exception);
+    return exception == SCRIPTING_NULL;
+}
+
+bool ManagedScriptBehaviourRef::DisableInstance(Object& host)
+{
+    if (!HasInstance(host))
+        return true;
+    if (m_Cache == nullptr)
+        return IsInstanceAlive(host);
+    const bool machine = IsStateMachineScript() && (IsSharedBetweenAnimators() || !host.IsPersistent());
+    if (IsScriptableObjectKind() || machine)
+    {
+        if (ScriptingMethodPtr disable = GetMethod(kScriptMessageOnDisable))
+            CallMethod(host, disable);
+        if (ScriptingMethodPtr internalDisable = GetMethod(kScriptMessageOnDisableInternal);
+            internalDisable && IsInstanceAlive(host))
+            CallMethod(host, internalDisable);
+    }
+    return IsInstanceAlive(host);
+}
+
+// --- The rules ---
+
+void ManagedScriptBehaviourRef::ReportMissingScript(const ScriptBehaviour& host) const
+{
+    if (!IsPlaying() || GetClass() != nullptr)
+        return;
+    const GameObject* gameObject = host.GetGameObjectPtr();
+    LOG_WARNING_OBJECT(host.GetInstanceID(), "The referenced script on this Behaviour (Game Object '%s') is missing!",
+                       gameObject != nullptr ? gameObject->GetName() : "<null>");
+}
+
+core::string ManagedScriptBehaviourRef::GetKindErrorText() const
+{
+    const char* format = KindText(GetKind());
+    if (format == nullptr)
+        return core::string();
+    core::string className = GetScriptClassName();
+    if (className.empty())
+        className = "Unknown";
+    return FormatString(format, className.c_str());
+}
+
+bool ManagedScriptBehaviourRef::CanAssignScript(const ScriptBehaviour& host, int32_t scriptInstanceID) const
+{
+    const ScriptAsset* script =
+        scriptInstanceID != 0 ? DynamicObjectCast<ScriptAsset>(PPtrToObject(scriptInstanceID)) : nullptr;
+    if (script == nullptr)
+        return true;
+    const int32_t newKind = GetScriptKind(script);
+    if (host.GetGameObjectPtr() == nullptr)
+    {
+        if (m_Script == 0)
+            return true;
+        if (IsScriptableObjectKind())
+            return newKind != 0;
+    }
+    return newKind != 1 && newKind != 2;
+}
+
+bool ManagedScriptBehaviourRef::CanCreateInstance(const ScriptAsset* script, ScriptingClassPtr klass)
+{
+    const char* className = klass != nullptr ? Scripting::GetClassName(klass) : "";
+    const int32_t kind = GetScriptKind(script);
+    if (kind == -4)
+    {
+        TEVRA_LOG_ERROR("Can not create instance of abstract class '%s'.", className);
+        return false;
+    }
+    if (kind >= 0 && kind <= 2)
+        return true;
+    TEVRA_LOG_ERROR("Instance of %s couldn't be created. The the script class needs to derive from ScriptableObject.",
+                    className);
+    return false;
+}
+
+int32_t GetScriptKind(const ScriptAsset* script)
+{
+    const ScriptAssetCache* cache = script != nullptr ? script->GetScriptCache() : nullptr;
+    return cache != nullptr ? cache->GetKind() : -1;
+}
+
+bool IsScriptableObjectBehaviour(const ScriptBehaviour& behaviour)
+{
+    return behaviour.GetManagedReference().IsScriptableObjectKind();
+}
