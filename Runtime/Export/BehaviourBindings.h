@@ -1,0 +1,10 @@
+#pragma once
+// Internal-call body of TevraEngine.Behaviour: enabling and disabling.
+#include "Runtime/Scripting/ScriptingBindingTypes.h"
+
+namespace osk
+{
+struct Object;
+}
+
+void Behaviour_set_enabled(osk::Object* self, ScriptingBool value);
