@@ -1,8 +1,15 @@
 #include "Runtime/Scripting/InternalCallRegistration.h"
 #include "Runtime/Export/BehaviourBindings.h"
 #include "Runtime/Export/ComponentBindings.h"
+#include "Runtime/Export/DisplayBindings.h"
 #include "Runtime/Export/GameObjectBindings.h"
+#include "Runtime/Export/GraphicsFormatUtilityBindings.h"
+#include "Runtime/Export/MathBindings.h"
 #include "Runtime/Export/ObjectBindings.h"
+#include "Runtime/Export/QualitySettingsBindings.h"
+#include "Runtime/Export/RandomBindings.h"
+#include "Runtime/Export/ScreenBindings.h"
+#include "Runtime/Export/TimeBindings.h"
 #include "Runtime/Export/TransformBindings.h"
 #include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
 
@@ -16,6 +23,11 @@ const InternalCallEntry kInternalCalls[] = {
     {"TevraEngine.Component::get_transform", reinterpret_cast<const void*>(&Component_get_transform)},
     {"TevraEngine.Component::get_gameObject", reinterpret_cast<const void*>(&Component_get_gameObject)},
     {"TevraEngine.Component::GetComponentFastPath", reinterpret_cast<const void*>(&Component_GetComponentFastPath)},
+
+    {"TevraEngine.Display::RelativeMouseAtImpl", reinterpret_cast<const void*>(&Display_RelativeMouseAtImpl)},
+
+    {"TevraEngine.Experimental.Rendering.GraphicsFormatUtility::IsCompressedTextureFormat",
+     reinterpret_cast<const void*>(&GraphicsFormatUtility_IsCompressedTextureFormat)},
 
     {"TevraEngine.GameObject::GetComponent", reinterpret_cast<const void*>(&GameObject_GetComponent)},
     {"TevraEngine.GameObject::GetComponentFastPath", reinterpret_cast<const void*>(&GameObject_GetComponentFastPath)},
@@ -37,6 +49,8 @@ const InternalCallEntry kInternalCalls[] = {
      reinterpret_cast<const void*>(&GameObject_Internal_CreateGameObject)},
     {"TevraEngine.GameObject::Find", reinterpret_cast<const void*>(&GameObject_Find)},
 
+    {"TevraEngine.Mathf::GammaToLinearSpace", reinterpret_cast<const void*>(&Mathf_GammaToLinearSpace)},
+
     {"TevraEngine.Object::Destroy", reinterpret_cast<const void*>(&Object_Destroy)},
     {"TevraEngine.Object::DestroyImmediate", reinterpret_cast<const void*>(&Object_DestroyImmediate)},
     {"TevraEngine.Object::FindObjectsOfType", reinterpret_cast<const void*>(&Object_FindObjectsOfType)},
@@ -51,6 +65,35 @@ const InternalCallEntry kInternalCalls[] = {
     {"TevraEngine.Object::GetName", reinterpret_cast<const void*>(&Object_GetName)},
     {"TevraEngine.Object::SetName", reinterpret_cast<const void*>(&Object_SetName)},
     {"TevraEngine.Object::FindObjectFromInstanceID", reinterpret_cast<const void*>(&Object_FindObjectFromInstanceID)},
+
+    {"TevraEngine.QualitySettings::get_activeColorSpace",
+     reinterpret_cast<const void*>(&QualitySettings_get_activeColorSpace)},
+
+    {"TevraEngine.Quaternion::FromToRotation_Injected",
+     reinterpret_cast<const void*>(&Quaternion_FromToRotation_Injected)},
+    {"TevraEngine.Quaternion::Inverse_Injected", reinterpret_cast<const void*>(&Quaternion_Inverse_Injected)},
+    {"TevraEngine.Quaternion::Lerp_Injected", reinterpret_cast<const void*>(&Quaternion_Lerp_Injected)},
+    {"TevraEngine.Quaternion::Internal_FromEulerRad_Injected",
+     reinterpret_cast<const void*>(&Quaternion_Internal_FromEulerRad_Injected)},
+    {"TevraEngine.Quaternion::Internal_ToEulerRad_Injected",
+     reinterpret_cast<const void*>(&Quaternion_Internal_ToEulerRad_Injected)},
+    {"TevraEngine.Quaternion::LookRotation_Injected", reinterpret_cast<const void*>(&Quaternion_LookRotation_Injected)},
+
+    {"TevraEngine.Random::Range", reinterpret_cast<const void*>(&Random_Range)},
+    {"TevraEngine.Random::RandomRangeInt", reinterpret_cast<const void*>(&Random_RandomRangeInt)},
+    {"TevraEngine.Random::get_value", reinterpret_cast<const void*>(&Random_get_value)},
+    {"TevraEngine.Random::get_insideUnitSphere_Injected",
+     reinterpret_cast<const void*>(&Random_get_insideUnitSphere_Injected)},
+    {"TevraEngine.Random::GetRandomUnitCircle", reinterpret_cast<const void*>(&Random_GetRandomUnitCircle)},
+
+    {"TevraEngine.Screen::get_width", reinterpret_cast<const void*>(&Screen_get_width)},
+    {"TevraEngine.Screen::get_height", reinterpret_cast<const void*>(&Screen_get_height)},
+    {"TevraEngine.Screen::get_safeArea_Injected", reinterpret_cast<const void*>(&Screen_get_safeArea_Injected)},
+
+    {"TevraEngine.Time::get_time", reinterpret_cast<const void*>(&Time_get_time)},
+    {"TevraEngine.Time::get_deltaTime", reinterpret_cast<const void*>(&Time_get_deltaTime)},
+    {"TevraEngine.Time::set_timeScale", reinterpret_cast<const void*>(&Time_set_timeScale)},
+    {"TevraEngine.Time::get_realtimeSinceStartup", reinterpret_cast<const void*>(&Time_get_realtimeSinceStartup)},
 
     {"TevraEngine.Transform::get_position_Injected", reinterpret_cast<const void*>(&Transform_get_position_Injected)},
     {"TevraEngine.Transform::set_position_Injected", reinterpret_cast<const void*>(&Transform_set_position_Injected)},
@@ -84,6 +127,8 @@ const InternalCallEntry kInternalCalls[] = {
      reinterpret_cast<const void*>(&Transform_InverseTransformPoint_Injected)},
     {"TevraEngine.Transform::get_childCount", reinterpret_cast<const void*>(&Transform_get_childCount)},
     {"TevraEngine.Transform::GetChild", reinterpret_cast<const void*>(&Transform_GetChild)},
+
+    {"TevraEngine.Vector3::Slerp_Injected", reinterpret_cast<const void*>(&Vector3_Slerp_Injected)},
 };
 } // namespace
 

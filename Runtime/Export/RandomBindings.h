@@ -1,0 +1,13 @@
+#pragma once
+// Internal-call bodies of TevraEngine.Random: draws from the engine's one global generator
+// (GetGlobalRandom), advancing it by the number of steps each draw takes. Main thread only.
+#include <cstdint>
+
+struct Vector3f;
+
+float Random_Range(float min, float max);
+int32_t Random_RandomRangeInt(int32_t min, int32_t max);
+float Random_get_value();
+void Random_get_insideUnitSphere_Injected(Vector3f* result);
+// The result is a Vector2: two floats.
+void Random_GetRandomUnitCircle(float* result);

@@ -1,0 +1,51 @@
+// The core module's value types and the static services over them, each a part of the module's
+// image. Classes are defined after the classes their members name.
+#include "Platform/ScriptRuntime/ClassRegistry.h"
+#include "ScriptApi/CoreModule/Color.h"
+#include "ScriptApi/CoreModule/CoreModuleImage.h"
+#include "ScriptApi/CoreModule/Mathf.h"
+#include "ScriptApi/CoreModule/Matrix4x4.h"
+#include "ScriptApi/CoreModule/QualitySettings.h"
+#include "ScriptApi/CoreModule/Quaternion.h"
+#include "ScriptApi/CoreModule/Random.h"
+#include "ScriptApi/CoreModule/Ray.h"
+#include "ScriptApi/CoreModule/Rect.h"
+#include "ScriptApi/CoreModule/Screen.h"
+#include "ScriptApi/CoreModule/Time.h"
+#include "ScriptApi/CoreModule/Vector2.h"
+#include "ScriptApi/CoreModule/Vector3.h"
+#include "ScriptApi/CoreModule/Vector4.h"
+
+namespace TevraEngine
+{
+namespace
+{
+void DefineMathTypes(osk::Image& image)
+{
+    Vector3::Define(image);
+    Vector2::Define(image);
+    Vector4::Define(image);
+    FloatLimits::Define(image);
+    Mathf::Define(image);
+    Color::Define(image);
+    Color32::Define(image);
+    Rect::Define(image);
+    Ray::Define(image);
+    Plane::Define(image);
+    LayerMask::Define(image);
+    Matrix4x4::Define(image);
+    Quaternion::Define(image);
+}
+
+void DefineMathServices(osk::Image& image)
+{
+    Time::Define(image);
+    Screen::Define(image);
+    QualitySettings::Define(image);
+    Random::Define(image);
+}
+
+osk::ImageRegistration s_MathTypes(kCoreModuleImageName, &DefineMathTypes, kCoreModuleValueTypesPart);
+osk::ImageRegistration s_MathServices(kCoreModuleImageName, &DefineMathServices, kCoreModuleServicesPart);
+} // namespace
+} // namespace TevraEngine
