@@ -201,6 +201,20 @@ TEST_F(EngineObjectsTest, CreatingNamingAndCloningGameObjects)
     EXPECT_EQ(Text(te::Object::get_name(clone)), "Cannon(Clone)");
     EXPECT_FALSE(te::Object::op_Equality(clone, created));
 
+    // At a position and rotation.
+    te::Object* placed =
+        te::Object::Instantiate(created, te::Vector3{5.0f, 0.0f, 0.0f}, te::Quaternion{0.0f, 0.0f, 0.0f, 1.0f});
+    ASSERT_NE(placed, nullptr);
+    m_Created.push_back(te::Object::GetInstanceID(placed));
+    EXPECT_EQ(te::Transform::get_position(te::GameObject::get_transform(static_cast<te::GameObject*>(placed))).x, 5.0f);
+    EXPECT_EQ(
+        CatchScriptException(
+            [] {
+                te::Object::Instantiate(nullptr, te::Vector3{0.0f, 0.0f, 0.0f}, te::Quaternion{0.0f, 0.0f, 0.0f, 1.0f});
+            })
+            .className,
+        "System.ArgumentException");
+
     osk::Collect();
 }
 
