@@ -4,6 +4,7 @@
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/Invoke.h"
 #include "Platform/ScriptRuntime/Invoker.h"
+#include "ScriptApi/CoreModule/CoreModuleImage.h"
 #include "ScriptApi/CoreModule/CoreObjectClasses.h"
 
 namespace TevraEngine
@@ -22,6 +23,9 @@ constexpr const char* kCloneDestroyedMessage =
     "Instantiate failed because the clone was destroyed during creation. This can happen if DestroyImmediate is "
     "called in ScriptBehaviour.Awake.";
 
+constexpr const char* kInstantiateScriptableObjectMessage =
+    "Cannot instantiate a ScriptableObject with a position and rotation";
+
 // System.Object's own GetHashCode, called without virtual dispatch as a base call.
 const osk::Method* s_BaseGetHashCode = nullptr;
 
@@ -38,6 +42,9 @@ InternalCall<void (*)(Object*)> s_DontDestroyOnLoad("TevraEngine.Object::DontDes
 InternalCall<osk::Array* (*)(osk::Object*)> s_FindObjectsOfType("TevraEngine.Object::FindObjectsOfType(System.Type)");
 InternalCall<Object* (*)(int32_t)>
     s_FindObjectFromInstanceID("TevraEngine.Object::FindObjectFromInstanceID(System.Int32)");
+InternalCall<Object* (*)(Object*, Vector3*, Quaternion*)> s_InstantiateSingle(
+    "TevraEngine.Object::Internal_InstantiateSingle_Injected(TevraEngine.Object,TevraEngine.Vector3&,"
+    "TevraEngine.Quaternion&)");
 InternalCall<Object* (*)(Object*)> s_CloneSingle("TevraEngine.Object::Internal_CloneSingle(TevraEngine.Object)");
 
 bool IsAlive(const Object* object)
@@ -209,6 +216,23 @@ Object* Object::Internal_CloneSingle(Object* data)
     return s_CloneSingle.Resolve()(data);
 }
 
+Object* Object::Internal_InstantiateSingle(Object* data, Vector3 pos, Quaternion rot)
+{
+    return s_InstantiateSingle.Resolve()(data, &pos, &rot);
+}
+
+Object* Object::Instantiate(Object* original, Vector3 position, Quaternion rotation)
+{
+    CheckInstantiateSource(original);
+    // A class test, not an interface test.
+    osk::Class* refused = GetCoreModuleClass("TevraEngine", "ScriptableObject");
+    if (refused != nullptr && osk::IsSubclassOf(original->klass, refused, false))
+        RaiseArgumentException(kInstantiateScriptableObjectMessage);
+    Object* clone = Internal_InstantiateSingle(original, position, rotation);
+    CheckClone(clone);
+    return clone;
+}
+
 int32_t Object::GetOffsetOfInstanceIDInCPlusPlusObject()
 {
     return s_GetOffsetOfInstanceID.Resolve()();
@@ -306,6 +330,17 @@ void DefineObjectMembers(osk::ClassBuilder& builder, const CoreObjectClasses& cl
                 {{"instanceID", int32}}, kPrivateStatic)
         .Method("Internal_CloneSingle", &osk::StaticInvoker<&Object::Internal_CloneSingle>::Invoke, self,
                 {{"data", self}}, kPrivateStatic)
+        .Method("Internal_InstantiateSingle", &osk::StaticInvoker<&Object::Internal_InstantiateSingle>::Invoke, self,
+                {{"data", self}, {"pos", osk::ByVal(Vector3::s_Class)}, {"rot", osk::ByVal(Quaternion::s_Class)}},
+                kPrivateStatic)
+        .Method(
+            "Instantiate",
+            &osk::StaticInvoker<static_cast<Object* (*)(Object*, Vector3, Quaternion)>(&Object::Instantiate)>::Invoke,
+            self,
+            {{"original", self},
+             {"position", osk::ByVal(Vector3::s_Class)},
+             {"rotation", osk::ByVal(Quaternion::s_Class)}},
+            kPublicStatic)
         .Method("Instantiate", nullptr, self, {{"original", self}}, kPublicStatic)
         .GenericMethod()
         .Method("GetOffsetOfInstanceIDInCPlusPlusObject",

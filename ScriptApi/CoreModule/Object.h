@@ -6,6 +6,8 @@
 #include <cstdint>
 #include "Platform/ScriptRuntime/ScriptObject.h"
 #include "ScriptApi/CoreModule/BindingFrame.h"
+#include "ScriptApi/CoreModule/Quaternion.h"
+#include "ScriptApi/CoreModule/Vector3.h"
 
 namespace TevraEngine
 {
@@ -44,12 +46,18 @@ struct Object : osk::Object
     static Object* FindObjectOfType(osk::Object* type);
     static Object* FindObjectFromInstanceID(int32_t instanceID);
     static Object* Internal_CloneSingle(Object* data);
+    static Object* Internal_InstantiateSingle(Object* data, Vector3 pos, Quaternion rot);
+    // A clone placed at the position and rotation; as the generic form, and scriptable objects
+    // (which have no place in a scene) are refused.
+    static Object* Instantiate(Object* original, Vector3 position, Quaternion rotation);
 
     // A clone of the source with everything below it; raises ArgumentException for a null
     // source, InvalidCastException for a clone that is not a T, TevraException for a clone
     // destroyed during its creation.
     template <class T>
     static T* Instantiate(T* original);
+    template <class T>
+    static T* Instantiate(T* original, Vector3 position, Quaternion rotation);
     template <class T>
     static T* FindObjectOfType();
 
@@ -73,6 +81,12 @@ T* Object::Instantiate(T* original)
     T* clone = StrictCast<T>(Internal_CloneSingle(original));
     CheckClone(clone);
     return clone;
+}
+
+template <class T>
+T* Object::Instantiate(T* original, Vector3 position, Quaternion rotation)
+{
+    return StrictCast<T>(Instantiate(static_cast<Object*>(original), position, rotation));
 }
 
 template <class T>

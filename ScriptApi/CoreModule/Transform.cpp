@@ -20,6 +20,48 @@ constexpr const char* kRectTransformParentWarning =
 
 osk::Class* s_EnumeratorClass = nullptr;
 
+InternalCall<void (*)(Transform*, Vector3*)>
+    s_GetPosition("TevraEngine.Transform::get_position_Injected(TevraEngine.Vector3&)");
+InternalCall<void (*)(Transform*, Vector3*)>
+    s_SetPosition("TevraEngine.Transform::set_position_Injected(TevraEngine.Vector3&)");
+InternalCall<void (*)(Transform*, Vector3*)>
+    s_GetLocalPosition("TevraEngine.Transform::get_localPosition_Injected(TevraEngine.Vector3&)");
+InternalCall<void (*)(Transform*, Vector3*)>
+    s_SetLocalPosition("TevraEngine.Transform::set_localPosition_Injected(TevraEngine.Vector3&)");
+InternalCall<void (*)(Transform*, Quaternion*)>
+    s_GetRotation("TevraEngine.Transform::get_rotation_Injected(TevraEngine.Quaternion&)");
+InternalCall<void (*)(Transform*, Quaternion*)>
+    s_SetRotation("TevraEngine.Transform::set_rotation_Injected(TevraEngine.Quaternion&)");
+InternalCall<void (*)(Transform*, Quaternion*)>
+    s_GetLocalRotation("TevraEngine.Transform::get_localRotation_Injected(TevraEngine.Quaternion&)");
+InternalCall<void (*)(Transform*, Quaternion*)>
+    s_SetLocalRotation("TevraEngine.Transform::set_localRotation_Injected(TevraEngine.Quaternion&)");
+InternalCall<void (*)(Transform*, Vector3*)>
+    s_GetLocalScale("TevraEngine.Transform::get_localScale_Injected(TevraEngine.Vector3&)");
+InternalCall<void (*)(Transform*, Vector3*)>
+    s_SetLocalScale("TevraEngine.Transform::set_localScale_Injected(TevraEngine.Vector3&)");
+InternalCall<void (*)(Transform*, Matrix4x4*)>
+    s_GetWorldToLocalMatrix("TevraEngine.Transform::get_worldToLocalMatrix_Injected(TevraEngine.Matrix4x4&)");
+InternalCall<void (*)(Transform*, Matrix4x4*)>
+    s_GetLocalToWorldMatrix("TevraEngine.Transform::get_localToWorldMatrix_Injected(TevraEngine.Matrix4x4&)");
+InternalCall<void (*)(Transform*, Vector3*, Vector3*)>
+    s_LookAt("TevraEngine.Transform::Internal_LookAt_Injected(TevraEngine.Vector3&,TevraEngine.Vector3&)");
+InternalCall<void (*)(Transform*, Vector3*, Vector3*)> s_InverseTransformDirection(
+    "TevraEngine.Transform::InverseTransformDirection_Injected(TevraEngine.Vector3&,TevraEngine.Vector3&)");
+InternalCall<void (*)(Transform*, Vector3*, Vector3*)>
+    s_TransformPoint("TevraEngine.Transform::TransformPoint_Injected(TevraEngine.Vector3&,TevraEngine.Vector3&)");
+InternalCall<void (*)(Transform*, Vector3*, Vector3*)> s_InverseTransformPoint(
+    "TevraEngine.Transform::InverseTransformPoint_Injected(TevraEngine.Vector3&,TevraEngine.Vector3&)");
+
+// A value result: a zeroed local whose address the engine fills.
+template <class Value, class Call>
+Value ValueOut(Call& call, Transform* self)
+{
+    Value result{};
+    call.Resolve()(self, &result);
+    return result;
+}
+
 InternalCall<Transform* (*)(Transform*)> s_GetParent("TevraEngine.Transform::GetParent()");
 InternalCall<void (*)(Transform*, Transform*, InternalBool)>
     s_SetParent("TevraEngine.Transform::SetParent(TevraEngine.Transform,System.Boolean)");
@@ -53,6 +95,144 @@ void LogWarning(osk::Object* message, osk::Object* context)
 osk::Class* Transform::GetClass()
 {
     return GetCoreObjectClasses().transform;
+}
+
+Vector3 Transform::get_position(Transform* self)
+{
+    return ValueOut<Vector3>(s_GetPosition, self);
+}
+
+void Transform::set_position(Transform* self, Vector3 value)
+{
+    s_SetPosition.Resolve()(self, &value);
+}
+
+Vector3 Transform::get_localPosition(Transform* self)
+{
+    return ValueOut<Vector3>(s_GetLocalPosition, self);
+}
+
+void Transform::set_localPosition(Transform* self, Vector3 value)
+{
+    s_SetLocalPosition.Resolve()(self, &value);
+}
+
+Quaternion Transform::get_rotation(Transform* self)
+{
+    return ValueOut<Quaternion>(s_GetRotation, self);
+}
+
+void Transform::set_rotation(Transform* self, Quaternion value)
+{
+    s_SetRotation.Resolve()(self, &value);
+}
+
+Quaternion Transform::get_localRotation(Transform* self)
+{
+    return ValueOut<Quaternion>(s_GetLocalRotation, self);
+}
+
+void Transform::set_localRotation(Transform* self, Quaternion value)
+{
+    s_SetLocalRotation.Resolve()(self, &value);
+}
+
+Vector3 Transform::get_localScale(Transform* self)
+{
+    return ValueOut<Vector3>(s_GetLocalScale, self);
+}
+
+void Transform::set_localScale(Transform* self, Vector3 value)
+{
+    s_SetLocalScale.Resolve()(self, &value);
+}
+
+Matrix4x4 Transform::get_worldToLocalMatrix(Transform* self)
+{
+    return ValueOut<Matrix4x4>(s_GetWorldToLocalMatrix, self);
+}
+
+Matrix4x4 Transform::get_localToWorldMatrix(Transform* self)
+{
+    return ValueOut<Matrix4x4>(s_GetLocalToWorldMatrix, self);
+}
+
+Vector3 Transform::get_right(Transform* self)
+{
+    return Quaternion::op_MultiplyPoint(get_rotation(self), Vector3::get_right());
+}
+
+Vector3 Transform::get_up(Transform* self)
+{
+    return Quaternion::op_MultiplyPoint(get_rotation(self), Vector3::get_up());
+}
+
+void Transform::set_up(Transform* self, Vector3 value)
+{
+    set_rotation(self, Quaternion::FromToRotation(Vector3::get_up(), value));
+}
+
+Vector3 Transform::get_forward(Transform* self)
+{
+    return Quaternion::op_MultiplyPoint(get_rotation(self), Vector3::get_forward());
+}
+
+void Transform::set_forward(Transform* self, Vector3 value)
+{
+    set_rotation(self, Quaternion::LookRotation(value, Vector3::get_up()));
+}
+
+void Transform::Rotate(Transform* self, Vector3 eulers, int32_t relativeTo)
+{
+    const Quaternion rotation = Quaternion::EulerVector(eulers);
+    if (relativeTo == 1)
+    {
+        set_localRotation(self, Quaternion::op_Multiply(get_localRotation(self), rotation));
+        return;
+    }
+    // Three reads of the world rotation, multiplied in exactly this grouping.
+    const Quaternion r1 = get_rotation(self);
+    const Quaternion r2 = get_rotation(self);
+    const Quaternion r3 = get_rotation(self);
+    set_rotation(self,
+                 Quaternion::op_Multiply(
+                     r1, Quaternion::op_Multiply(Quaternion::op_Multiply(Quaternion::Inverse(r2), rotation), r3)));
+}
+
+void Transform::Rotate(Transform* self, Vector3 eulers)
+{
+    Rotate(self, eulers, 1);
+}
+
+void Transform::Internal_LookAt(Transform* self, Vector3 worldPosition, Vector3 worldUp)
+{
+    s_LookAt.Resolve()(self, &worldPosition, &worldUp);
+}
+
+void Transform::LookAt(Transform* self, Vector3 worldPosition)
+{
+    Internal_LookAt(self, worldPosition, Vector3::get_up());
+}
+
+Vector3 Transform::InverseTransformDirection(Transform* self, Vector3 direction)
+{
+    Vector3 result{};
+    s_InverseTransformDirection.Resolve()(self, &direction, &result);
+    return result;
+}
+
+Vector3 Transform::TransformPoint(Transform* self, Vector3 position)
+{
+    Vector3 result{};
+    s_TransformPoint.Resolve()(self, &position, &result);
+    return result;
+}
+
+Vector3 Transform::InverseTransformPoint(Transform* self, Vector3 position)
+{
+    Vector3 result{};
+    s_InverseTransformPoint.Resolve()(self, &position, &result);
+    return result;
 }
 
 Transform* Transform::get_parent(Transform* self)
@@ -149,6 +329,40 @@ void DefineTransformMembers(osk::ClassBuilder& builder, const CoreObjectClasses&
     osk::Class* enumerable = osk::FindClass(corlib, "System.Collections", "IEnumerable");
     osk::Class* enumerator = osk::FindClass(corlib, "System.Collections", "IEnumerator");
     typedef Transform T;
+    const osk::Type* vector3 = osk::ByVal(Vector3::s_Class);
+    const osk::Type* quaternion = osk::ByVal(Quaternion::s_Class);
+    const osk::Type* matrix = osk::ByVal(Matrix4x4::s_Class);
+    builder.Method("get_position", &osk::InstanceInvoker<&T::get_position>::Invoke, vector3, {})
+        .Method("set_position", &osk::InstanceInvoker<&T::set_position>::Invoke, voidType, {{"value", vector3}})
+        .Method("get_localPosition", &osk::InstanceInvoker<&T::get_localPosition>::Invoke, vector3, {})
+        .Method("set_localPosition", &osk::InstanceInvoker<&T::set_localPosition>::Invoke, voidType,
+                {{"value", vector3}})
+        .Method("get_rotation", &osk::InstanceInvoker<&T::get_rotation>::Invoke, quaternion, {})
+        .Method("set_rotation", &osk::InstanceInvoker<&T::set_rotation>::Invoke, voidType, {{"value", quaternion}})
+        .Method("get_localRotation", &osk::InstanceInvoker<&T::get_localRotation>::Invoke, quaternion, {})
+        .Method("set_localRotation", &osk::InstanceInvoker<&T::set_localRotation>::Invoke, voidType,
+                {{"value", quaternion}})
+        .Method("get_localScale", &osk::InstanceInvoker<&T::get_localScale>::Invoke, vector3, {})
+        .Method("set_localScale", &osk::InstanceInvoker<&T::set_localScale>::Invoke, voidType, {{"value", vector3}})
+        .Method("get_worldToLocalMatrix", &osk::InstanceInvoker<&T::get_worldToLocalMatrix>::Invoke, matrix, {})
+        .Method("get_localToWorldMatrix", &osk::InstanceInvoker<&T::get_localToWorldMatrix>::Invoke, matrix, {})
+        .Method("get_right", &osk::InstanceInvoker<&T::get_right>::Invoke, vector3, {})
+        .Method("get_up", &osk::InstanceInvoker<&T::get_up>::Invoke, vector3, {})
+        .Method("set_up", &osk::InstanceInvoker<&T::set_up>::Invoke, voidType, {{"value", vector3}})
+        .Method("get_forward", &osk::InstanceInvoker<&T::get_forward>::Invoke, vector3, {})
+        .Method("set_forward", &osk::InstanceInvoker<&T::set_forward>::Invoke, voidType, {{"value", vector3}})
+        .Method("Rotate", &osk::InstanceInvoker<static_cast<void (*)(T*, Vector3, int32_t)>(&T::Rotate)>::Invoke,
+                voidType, {{"eulers", vector3}, {"relativeTo", int32}})
+        .Method("Rotate", &osk::InstanceInvoker<static_cast<void (*)(T*, Vector3)>(&T::Rotate)>::Invoke, voidType,
+                {{"eulers", vector3}})
+        .Method("Internal_LookAt", &osk::InstanceInvoker<&T::Internal_LookAt>::Invoke, voidType,
+                {{"worldPosition", vector3}, {"worldUp", vector3}}, osk::kMethodAttributePrivate)
+        .Method("LookAt", &osk::InstanceInvoker<&T::LookAt>::Invoke, voidType, {{"worldPosition", vector3}})
+        .Method("InverseTransformDirection", &osk::InstanceInvoker<&T::InverseTransformDirection>::Invoke, vector3,
+                {{"direction", vector3}})
+        .Method("TransformPoint", &osk::InstanceInvoker<&T::TransformPoint>::Invoke, vector3, {{"position", vector3}})
+        .Method("InverseTransformPoint", &osk::InstanceInvoker<&T::InverseTransformPoint>::Invoke, vector3,
+                {{"position", vector3}});
     if (enumerable != nullptr)
         builder.Implements(enumerable);
     builder.Method("get_parent", &osk::InstanceInvoker<&T::get_parent>::Invoke, transform, {})

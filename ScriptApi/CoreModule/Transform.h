@@ -4,12 +4,42 @@
 // the object's native pointer on each call.
 #include <cstdint>
 #include "ScriptApi/CoreModule/Component.h"
+#include "ScriptApi/CoreModule/Matrix4x4.h"
+#include "ScriptApi/CoreModule/Quaternion.h"
+#include "ScriptApi/CoreModule/Vector3.h"
 
 namespace TevraEngine
 {
 struct Transform : Component
 {
     static osk::Class* GetClass();
+
+    // Position, rotation and scale, in the parent's space and in world space.
+    static Vector3 get_position(Transform* self);
+    static void set_position(Transform* self, Vector3 value);
+    static Vector3 get_localPosition(Transform* self);
+    static void set_localPosition(Transform* self, Vector3 value);
+    static Quaternion get_rotation(Transform* self);
+    static void set_rotation(Transform* self, Quaternion value);
+    static Quaternion get_localRotation(Transform* self);
+    static void set_localRotation(Transform* self, Quaternion value);
+    static Vector3 get_localScale(Transform* self);
+    static void set_localScale(Transform* self, Vector3 value);
+    static Matrix4x4 get_worldToLocalMatrix(Transform* self);
+    static Matrix4x4 get_localToWorldMatrix(Transform* self);
+    static Vector3 get_right(Transform* self);
+    static Vector3 get_up(Transform* self);
+    static void set_up(Transform* self, Vector3 value);
+    static Vector3 get_forward(Transform* self);
+    static void set_forward(Transform* self, Vector3 value);
+    // relativeTo 1 turns about the transform's own axes, any other value about the world's.
+    static void Rotate(Transform* self, Vector3 eulers, int32_t relativeTo);
+    static void Rotate(Transform* self, Vector3 eulers);
+    static void Internal_LookAt(Transform* self, Vector3 worldPosition, Vector3 worldUp);
+    static void LookAt(Transform* self, Vector3 worldPosition);
+    static Vector3 InverseTransformDirection(Transform* self, Vector3 direction);
+    static Vector3 TransformPoint(Transform* self, Vector3 position);
+    static Vector3 InverseTransformPoint(Transform* self, Vector3 position);
 
     static Transform* get_parent(Transform* self);
     static void set_parent(Transform* self, Transform* value);

@@ -1,0 +1,228 @@
+// Script-side methods of Object, GameObject, Component and Behaviour on real engine objects,
+// through the internal calls the engine registers.
+#include <gtest/gtest.h>
+#include "Platform/ScriptRuntime/ClassLibrary.h"
+#include "Platform/ScriptRuntime/Collector.h"
+#include "Platform/ScriptRuntime/StringUtilities.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Transform/Transform.h"
+#include "ScriptApi/Tests/EngineObjectsFixture.h"
+#include "ScriptApi/Tests/ScriptApiTestHelpers.h"
+
+namespace
+{
+namespace te = TevraEngine;
+
+std::string Text(osk::String* text)
+{
+    return text != nullptr ? osk::ToUtf8(text) : "<null>";
+}
+
+TEST_F(EngineObjectsTest, ComponentsAreFoundByTypeFromGameObjectsAndFromComponents)
+{
+    ::GameObject* walker = MakeGameObject("Walker");
+    ScriptApiProbe* probe = AddProbe(*walker);
+    ASSERT_NE(probe, nullptr);
+    te::GameObject* gameObject = Wrap<te::GameObject>(walker);
+    te::Behaviour* behaviour = Wrap<te::Behaviour>(probe);
+    te::Transform* transform = Wrap<te::Transform>(walker->QueryComponent<::Transform>());
+    osk::Collect();
+    ASSERT_EQ(gameObject->klass, te::GameObject::GetClass());
+    ASSERT_EQ(behaviour->klass, te::Behaviour::GetClass());
+    ASSERT_EQ(transform->klass, te::Transform::GetClass());
+
+    // The fast path, from either side, and the lookups by type object.
+    EXPECT_EQ(te::GameObject::GetComponent<te::Transform>(gameObject), transform);
+    EXPECT_EQ(te::GameObject::GetComponent<te::Behaviour>(gameObject), behaviour);
+    EXPECT_EQ(te::Component::GetComponent<te::Transform>(behaviour), transform);
+    EXPECT_EQ(te::Component::GetComponent<te::Behaviour>(transform), behaviour);
+    EXPECT_EQ(te::GameObject::GetComponent(gameObject, te::TypeObjectFromHandle(te::Transform::GetClass())), transform);
+    EXPECT_EQ(te::Component::GetComponent(behaviour, te::TypeObjectFromHandle(te::Behaviour::GetClass())), behaviour);
+    // A type the object lacks gives null.
+    EXPECT_EQ(te::GameObject::GetComponent<te::ScriptBehaviour>(gameObject), nullptr);
+    EXPECT_EQ(te::Component::GetComponent<te::ScriptBehaviour>(transform), nullptr);
+
+    // The links back: a component's game object and transform; a game object is its own.
+    EXPECT_EQ(te::Component::get_gameObject(behaviour), gameObject);
+    EXPECT_EQ(te::Component::get_transform(behaviour), transform);
+    EXPECT_EQ(te::GameObject::get_transform(gameObject), transform);
+    EXPECT_EQ(te::GameObject::get_gameObject(gameObject), gameObject);
+}
+
+TEST_F(EngineObjectsTest, ComponentArraysHoldTheSearchedTypeAndSkipInactiveChildrenUnlessAsked)
+{
+    ::GameObject* root = MakeGameObject("Root");
+    ::GameObject* active = MakeGameObject("Active");
+    ::GameObject* inactive = MakeGameObject("Inactive");
+    AddProbe(*root);
+    AddProbe(*active);
+    AddProbe(*inactive);
+    active->QueryComponent<::Transform>()->SetParent(root->QueryComponent<::Transform>());
+    inactive->QueryComponent<::Transform>()->SetParent(root->QueryComponent<::Transform>());
+    inactive->Deactivate();
+    te::GameObject* gameObject = Wrap<te::GameObject>(root);
+
+    const struct
+    {
+        const char* what;
+        osk::Array* (*query)(te::GameObject*);
+        uintptr_t length;
+        osk::Class* (*elementClass)();
+    } cases[] = {
+        {"own components only", [](te::GameObject* g) { return te::GameObject::GetComponents<te::Behaviour>(g); }, 1,
+         &te::Behaviour::GetClass},
+        {"children, active only",
+         [](te::GameObject* g) { return te::GameObject::GetComponentsInChildren<te::Behaviour>(g); }, 2,
+         &te::Behaviour::GetClass},
+        {"children with inactive",
+         [](te::GameObject* g) { return te::GameObject::GetComponentsInChildren<te::Behaviour>(g, true); }, 3,
+         &te::Behaviour::GetClass},
+        {"transforms of children",
+         [](te::GameObject* g) { return te::GameObject::GetComponentsInChildren<te::Transform>(g, true); }, 3,
+         &te::Transform::GetClass},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.what);
+        osk::Array* found = test.query(gameObject);
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->length, test.length);
+        osk::Collect();
+        EXPECT_EQ(found->klass->elementClass, test.elementClass());
+    }
+    te::Behaviour* rootProbe = te::GameObject::GetComponent<te::Behaviour>(gameObject);
+    EXPECT_EQ(te::Component::GetComponentsInChildren<te::Behaviour>(rootProbe)->length, 2u);
+    EXPECT_EQ(te::Component::GetComponents<te::Behaviour>(rootProbe)->length, 1u);
+}
+
+TEST_F(EngineObjectsTest, AComponentWithoutGameObjectRaisesOnTheScriptSideBeforeTheGameObjectCall)
+{
+    ScriptApiProbe* loose = CreateObjectFromCode<ScriptApiProbe>();
+    m_Created.push_back(loose->GetInstanceID());
+    te::Behaviour* behaviour = Wrap<te::Behaviour>(loose);
+
+    EXPECT_EQ(te::Component::get_gameObject(behaviour), nullptr);
+    const struct
+    {
+        const char* what;
+        void (*call)(te::Behaviour*);
+    } twoCallForms[] = {
+        {"get_tag", [](te::Behaviour* b) { te::Component::get_tag(b); }},
+        {"set_tag", [](te::Behaviour* b) { te::Component::set_tag(b, osk::NewString("Player")); }},
+        {"GetComponent", [](te::Behaviour* b) { te::Component::GetComponent(b, nullptr); }},
+        {"GetComponents<T>", [](te::Behaviour* b) { te::Component::GetComponents<te::Transform>(b); }},
+    };
+    for (const auto& form : twoCallForms)
+    {
+        // The script side's null check raises without a message, unlike the engine's checks.
+        const RaisedScriptException raised = CatchScriptException([&] { form.call(behaviour); });
+        EXPECT_EQ(raised.className, "System.NullReferenceException") << form.what;
+        EXPECT_EQ(raised.message, "") << form.what;
+    }
+    const RaisedScriptException transform = CatchScriptException([&] { te::Component::get_transform(behaviour); });
+    EXPECT_EQ(transform.className, "TevraEngine.TevraException");
+    EXPECT_EQ(transform.message, "The component is not attached to any game object!");
+}
+
+TEST_F(EngineObjectsTest, TagsLayersActivityAndEnabledReachTheEngine)
+{
+    ::GameObject* walker = MakeGameObject("Walker");
+    ScriptApiProbe* probe = AddProbe(*walker);
+    te::GameObject* gameObject = Wrap<te::GameObject>(walker);
+    te::Behaviour* behaviour = Wrap<te::Behaviour>(probe);
+
+    EXPECT_EQ(Text(te::Component::get_tag(behaviour)), "Untagged");
+    EXPECT_EQ(Text(te::GameObject::get_tag(gameObject)), "Untagged");
+    te::Component::set_tag(behaviour, osk::NewString("Player"));
+    EXPECT_EQ(Text(te::GameObject::get_tag(gameObject)), "Player");
+    EXPECT_EQ(te::GameObject::FindGameObjectWithTag(osk::NewString("Player")), gameObject);
+    te::GameObject::set_layer(gameObject, 5);
+    EXPECT_EQ(walker->GetLayer(), 5);
+    EXPECT_EQ(te::GameObject::get_layer(gameObject), 5);
+
+    te::Behaviour::set_enabled(behaviour, false);
+    EXPECT_FALSE(probe->GetEnabled());
+    te::Behaviour::set_enabled(behaviour, true);
+    EXPECT_TRUE(probe->GetEnabled());
+
+    te::GameObject::SetActive(gameObject, false);
+    EXPECT_FALSE(te::GameObject::get_activeSelf(gameObject));
+    EXPECT_FALSE(walker->IsActive());
+    te::GameObject::SetActive(gameObject, true);
+    EXPECT_TRUE(te::GameObject::get_activeSelf(gameObject));
+}
+
+TEST_F(EngineObjectsTest, ADestroyedObjectEqualsNullAndHasNoInstanceID)
+{
+    ::GameObject* walker = MakeGameObject("Walker");
+    const int32_t instanceID = walker->GetInstanceID();
+    te::GameObject* gameObject = Wrap<te::GameObject>(walker);
+    te::GameObject* sameAgain = Wrap<te::GameObject>(walker);
+    EXPECT_EQ(sameAgain, gameObject);
+
+    EXPECT_EQ(te::Object::GetInstanceID(gameObject), instanceID);
+    EXPECT_NE(te::Object::OffsetOfInstanceIDInCPlusPlusObject, -1);
+    EXPECT_EQ(te::Object::GetInstanceID(gameObject), instanceID);
+    EXPECT_TRUE(te::Object::op_Implicit(gameObject));
+    EXPECT_FALSE(te::Object::op_Equality(gameObject, nullptr));
+    EXPECT_EQ(te::Object::FindObjectFromInstanceID(instanceID), gameObject);
+
+    te::Object::DestroyImmediate(gameObject);
+    osk::Collect();
+    EXPECT_EQ(::Object::IDToPointer(instanceID), nullptr);
+    EXPECT_TRUE(te::Object::op_Equality(gameObject, nullptr));
+    EXPECT_TRUE(te::Object::op_Equality(nullptr, gameObject));
+    EXPECT_FALSE(te::Object::op_Inequality(gameObject, nullptr));
+    EXPECT_FALSE(te::Object::op_Implicit(gameObject));
+    EXPECT_TRUE(te::Object::Equals(gameObject, nullptr));
+    EXPECT_TRUE(te::Object::op_Equality(gameObject, gameObject));
+    EXPECT_EQ(te::Object::GetInstanceID(gameObject), 0);
+    // Its methods now fail in the engine.
+    EXPECT_EQ(CatchScriptException([&] { te::GameObject::get_tag(gameObject); }).className,
+              "System.NullReferenceException");
+}
+
+TEST_F(EngineObjectsTest, CreatingNamingAndCloningGameObjects)
+{
+    te::GameObject* created = static_cast<te::GameObject*>(osk::AllocateObject(te::GameObject::GetClass()));
+    te::GameObject::CtorWithName(created, osk::NewString("Turret"));
+    ASSERT_TRUE(te::Object::op_Implicit(created));
+    m_Created.push_back(te::Object::GetInstanceID(created));
+    EXPECT_EQ(Text(te::Object::get_name(created)), "Turret");
+    EXPECT_NE(te::GameObject::get_transform(created), nullptr);
+    EXPECT_EQ(te::GameObject::Find(osk::NewString("Turret")), created);
+
+    te::Object::set_name(created, osk::NewString("Cannon"));
+    te::GameObject* clone = te::Object::Instantiate<te::GameObject>(created);
+    ASSERT_NE(clone, nullptr);
+    m_Created.push_back(te::Object::GetInstanceID(clone));
+    EXPECT_NE(clone, created);
+    EXPECT_EQ(Text(te::Object::get_name(clone)), "Cannon(Clone)");
+    EXPECT_FALSE(te::Object::op_Equality(clone, created));
+
+    // At a position and rotation.
+    te::Object* placed =
+        te::Object::Instantiate(created, te::Vector3{5.0f, 0.0f, 0.0f}, te::Quaternion{0.0f, 0.0f, 0.0f, 1.0f});
+    ASSERT_NE(placed, nullptr);
+    m_Created.push_back(te::Object::GetInstanceID(placed));
+    EXPECT_EQ(te::Transform::get_position(te::GameObject::get_transform(static_cast<te::GameObject*>(placed))).x, 5.0f);
+    EXPECT_EQ(
+        CatchScriptException(
+            [] {
+                te::Object::Instantiate(nullptr, te::Vector3{0.0f, 0.0f, 0.0f}, te::Quaternion{0.0f, 0.0f, 0.0f, 1.0f});
+            })
+            .className,
+        "System.ArgumentException");
+
+    osk::Collect();
+}
+
+TEST_F(EngineObjectsTest, FindObjectOfTypeGivesTheFirstOrNull)
+{
+    EXPECT_EQ(te::Object::FindObjectOfType<te::Behaviour>(), nullptr);
+    ::GameObject* walker = MakeGameObject("Walker");
+    ScriptApiProbe* probe = AddProbe(*walker);
+    EXPECT_EQ(te::Object::FindObjectOfType<te::Behaviour>(), Wrap<te::Behaviour>(probe));
+}
+} // namespace
