@@ -3,6 +3,7 @@
 #include <cstdio>
 #include "Runtime/Logging/ConsolePrint.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
@@ -30,8 +31,9 @@ void LogStackTraceCallback(const core::string&, core::string& processedStackTrac
     if ((mode & kLogModeDontExtractStacktrace) != 0 || !IsThreadAttached() || t_InStackTraceCallback)
         return;
     StackTraceCallbackScope scope;
-    ScriptingClassPtr klass = GetClassFromName("TevraEngine.dll", "TevraEngine", "StackTraceUtility");
-    ScriptingMethodPtr extract = klass != nullptr ? FindMethod(klass, "ExtractStackTrace", 0, 0) : nullptr;
+    // The core module's utility, as the core class table found it when the assemblies loaded.
+    ScriptingMethodPtr extract =
+        GetScriptingManagerPtr() != nullptr ? GetCoreScriptingClasses().stackTraceUtilityExtractStackTrace : nullptr;
     if (extract == nullptr)
         return;
     ScriptingExceptionPtr raised = SCRIPTING_NULL;
