@@ -3,7 +3,6 @@
 #include <cstdio>
 #include "Runtime/Logging/ConsolePrint.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
@@ -31,9 +30,10 @@ void LogStackTraceCallback(const core::string&, core::string& processedStackTrac
     if ((mode & kLogModeDontExtractStacktrace) != 0 || !IsThreadAttached() || t_InStackTraceCallback)
         return;
     StackTraceCallbackScope scope;
-    // The core module's utility, as the core class table found it when the assemblies loaded.
-    ScriptingMethodPtr extract =
-        GetScriptingManagerPtr() != nullptr ? GetCoreScriptingClasses().stackTraceUtilityExtractStackTrace : nullptr;
+    // The utility lives in the core module. Looked up by name on each request rather than read
+    // from the core class table: the table logs while it is built, and this runs for those entries.
+    ScriptingClassPtr klass = GetClassFromName("TevraEngine.CoreModule.dll", "TevraEngine", "StackTraceUtility");
+    ScriptingMethodPtr extract = klass != nullptr ? FindMethod(klass, "ExtractStackTrace", 0, 0) : nullptr;
     if (extract == nullptr)
         return;
     ScriptingExceptionPtr raised = SCRIPTING_NULL;
