@@ -11,6 +11,7 @@
 #include "Runtime/Export/TevraLogWriterBindings.h"
 #include "Runtime/Export/TimeBindings.h"
 #include "Runtime/Export/UnhandledExceptionHandlerBindings.h"
+#include "Runtime/Export/UnsafeUtilityBindings.h"
 #include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
 
 namespace
@@ -18,6 +19,8 @@ namespace
 // One row per body: sorted by class full name (case-insensitively), then in the order of each
 // class's registration list.
 const InternalCallEntry kInternalCalls[] = {
+    {"Tevra.Collections.LowLevel.Unsafe.UnsafeUtility::Free", reinterpret_cast<const void*>(&UnsafeUtility_Free)},
+
     {"TevraEngine.Application::get_platform", reinterpret_cast<const void*>(&Application_get_platform)},
     {"TevraEngine.Application::OpenURL", reinterpret_cast<const void*>(&Application_OpenURL)},
 
