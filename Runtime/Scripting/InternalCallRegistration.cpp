@@ -1,17 +1,23 @@
 #include "Runtime/Scripting/InternalCallRegistration.h"
 #include "Runtime/Export/AnimationBindings.h"
+#include "Runtime/Export/ApplicationBindings.h"
 #include "Runtime/Export/BehaviourBindings.h"
 #include "Runtime/Export/ComponentBindings.h"
+#include "Runtime/Export/DebugLogHandlerBindings.h"
 #include "Runtime/Export/DisplayBindings.h"
 #include "Runtime/Export/GameObjectBindings.h"
 #include "Runtime/Export/GraphicsFormatUtilityBindings.h"
 #include "Runtime/Export/MathBindings.h"
 #include "Runtime/Export/ObjectBindings.h"
+#include "Runtime/Export/PlayerConnectionInternalBindings.h"
 #include "Runtime/Export/QualitySettingsBindings.h"
 #include "Runtime/Export/RandomBindings.h"
 #include "Runtime/Export/ScreenBindings.h"
+#include "Runtime/Export/TevraLogWriterBindings.h"
 #include "Runtime/Export/TimeBindings.h"
 #include "Runtime/Export/TransformBindings.h"
+#include "Runtime/Export/UnhandledExceptionHandlerBindings.h"
+#include "Runtime/Export/UnsafeUtilityBindings.h"
 #include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
 
 namespace
@@ -19,6 +25,8 @@ namespace
 // One row per body: sorted by class full name (case-insensitively), then in the order of each
 // class's registration list.
 const InternalCallEntry kInternalCalls[] = {
+    // Tevra.Collections.LowLevel.Unsafe.UnsafeUtility
+    {"Tevra.Collections.LowLevel.Unsafe.UnsafeUtility::Free", reinterpret_cast<const void*>(&UnsafeUtility_Free)},
     // TevraEngine.Animation
     {"TevraEngine.Animation::Play", reinterpret_cast<const void*>(&Animation_Play)},
     {"TevraEngine.Animation::PlayDefaultAnimation", reinterpret_cast<const void*>(&Animation_PlayDefaultAnimation)},
@@ -27,12 +35,19 @@ const InternalCallEntry kInternalCalls[] = {
     {"TevraEngine.Animation::GetStateAtIndex", reinterpret_cast<const void*>(&Animation_GetStateAtIndex)},
     // TevraEngine.AnimationState
     {"TevraEngine.AnimationState::set_speed", reinterpret_cast<const void*>(&AnimationState_set_speed)},
+    // TevraEngine.Application
+    {"TevraEngine.Application::get_platform", reinterpret_cast<const void*>(&Application_get_platform)},
+    {"TevraEngine.Application::OpenURL", reinterpret_cast<const void*>(&Application_OpenURL)},
     // TevraEngine.Behaviour
     {"TevraEngine.Behaviour::set_enabled", reinterpret_cast<const void*>(&Behaviour_set_enabled)},
     // TevraEngine.Component
     {"TevraEngine.Component::get_transform", reinterpret_cast<const void*>(&Component_get_transform)},
     {"TevraEngine.Component::get_gameObject", reinterpret_cast<const void*>(&Component_get_gameObject)},
     {"TevraEngine.Component::GetComponentFastPath", reinterpret_cast<const void*>(&Component_GetComponentFastPath)},
+    // TevraEngine.DebugLogHandler
+    {"TevraEngine.DebugLogHandler::Internal_Log", reinterpret_cast<const void*>(&DebugLogHandler_Internal_Log)},
+    {"TevraEngine.DebugLogHandler::Internal_LogException",
+     reinterpret_cast<const void*>(&DebugLogHandler_Internal_LogException)},
     // TevraEngine.Display
     {"TevraEngine.Display::RelativeMouseAtImpl", reinterpret_cast<const void*>(&Display_RelativeMouseAtImpl)},
     // TevraEngine.Experimental.Rendering.GraphicsFormatUtility
@@ -75,6 +90,23 @@ const InternalCallEntry kInternalCalls[] = {
     {"TevraEngine.Object::GetName", reinterpret_cast<const void*>(&Object_GetName)},
     {"TevraEngine.Object::SetName", reinterpret_cast<const void*>(&Object_SetName)},
     {"TevraEngine.Object::FindObjectFromInstanceID", reinterpret_cast<const void*>(&Object_FindObjectFromInstanceID)},
+    // TevraEngine.PlayerConnectionInternal
+    {"TevraEngine.PlayerConnectionInternal::IsConnected",
+     reinterpret_cast<const void*>(&PlayerConnectionInternal_IsConnected)},
+    {"TevraEngine.PlayerConnectionInternal::Initialize",
+     reinterpret_cast<const void*>(&PlayerConnectionInternal_Initialize)},
+    {"TevraEngine.PlayerConnectionInternal::RegisterInternal",
+     reinterpret_cast<const void*>(&PlayerConnectionInternal_RegisterInternal)},
+    {"TevraEngine.PlayerConnectionInternal::UnregisterInternal",
+     reinterpret_cast<const void*>(&PlayerConnectionInternal_UnregisterInternal)},
+    {"TevraEngine.PlayerConnectionInternal::SendMessage",
+     reinterpret_cast<const void*>(&PlayerConnectionInternal_SendMessage)},
+    {"TevraEngine.PlayerConnectionInternal::TrySendMessage",
+     reinterpret_cast<const void*>(&PlayerConnectionInternal_TrySendMessage)},
+    {"TevraEngine.PlayerConnectionInternal::PollInternal",
+     reinterpret_cast<const void*>(&PlayerConnectionInternal_PollInternal)},
+    {"TevraEngine.PlayerConnectionInternal::DisconnectAll",
+     reinterpret_cast<const void*>(&PlayerConnectionInternal_DisconnectAll)},
     // TevraEngine.QualitySettings
     {"TevraEngine.QualitySettings::get_activeColorSpace",
      reinterpret_cast<const void*>(&QualitySettings_get_activeColorSpace)},
@@ -99,6 +131,9 @@ const InternalCallEntry kInternalCalls[] = {
     {"TevraEngine.Screen::get_width", reinterpret_cast<const void*>(&Screen_get_width)},
     {"TevraEngine.Screen::get_height", reinterpret_cast<const void*>(&Screen_get_height)},
     {"TevraEngine.Screen::get_safeArea_Injected", reinterpret_cast<const void*>(&Screen_get_safeArea_Injected)},
+    // TevraEngine.TevraLogWriter
+    {"TevraEngine.TevraLogWriter::WriteStringToTevraLogImpl",
+     reinterpret_cast<const void*>(&TevraLogWriter_WriteStringToTevraLogImpl)},
     // TevraEngine.Time
     {"TevraEngine.Time::get_time", reinterpret_cast<const void*>(&Time_get_time)},
     {"TevraEngine.Time::get_deltaTime", reinterpret_cast<const void*>(&Time_get_deltaTime)},
@@ -137,6 +172,9 @@ const InternalCallEntry kInternalCalls[] = {
      reinterpret_cast<const void*>(&Transform_InverseTransformPoint_Injected)},
     {"TevraEngine.Transform::get_childCount", reinterpret_cast<const void*>(&Transform_get_childCount)},
     {"TevraEngine.Transform::GetChild", reinterpret_cast<const void*>(&Transform_GetChild)},
+    // TevraEngine.UnhandledExceptionHandler
+    {"TevraEngine.UnhandledExceptionHandler::iOSNativeUnhandledExceptionHandler",
+     reinterpret_cast<const void*>(&UnhandledExceptionHandler_iOSNativeUnhandledExceptionHandler)},
     // TevraEngine.Vector3
     {"TevraEngine.Vector3::Slerp_Injected", reinterpret_cast<const void*>(&Vector3_Slerp_Injected)},
 };

@@ -30,7 +30,9 @@ void LogStackTraceCallback(const core::string&, core::string& processedStackTrac
     if ((mode & kLogModeDontExtractStacktrace) != 0 || !IsThreadAttached() || t_InStackTraceCallback)
         return;
     StackTraceCallbackScope scope;
-    ScriptingClassPtr klass = GetClassFromName("TevraEngine.dll", "TevraEngine", "StackTraceUtility");
+    // The utility lives in the core module. Looked up by name on each request rather than read
+    // from the core class table: the table logs while it is built, and this runs for those entries.
+    ScriptingClassPtr klass = GetClassFromName("TevraEngine.CoreModule.dll", "TevraEngine", "StackTraceUtility");
     ScriptingMethodPtr extract = klass != nullptr ? FindMethod(klass, "ExtractStackTrace", 0, 0) : nullptr;
     if (extract == nullptr)
         return;

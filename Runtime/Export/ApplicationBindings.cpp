@@ -1,0 +1,17 @@
+#include "Runtime/Export/ApplicationBindings.h"
+#include <string>
+#include "Platform/ScriptRuntime/ScriptException.h"
+#include "Platform/ScriptRuntime/StringUtilities.h"
+#include "PlatformDependent/iPhonePlayer/PlatformInputGlue.h"
+
+int32_t Application_get_platform()
+{
+    return kApplicationPlatformCode;
+}
+
+void Application_OpenURL(osk::String* url)
+{
+    if (url == nullptr)
+        osk::RaiseArgumentNullException("url");
+    OpenURL(osk::ToUtf8(url).c_str());
+}

@@ -1,0 +1,11 @@
+#pragma once
+// Internal-call bodies of TevraEngine.Application that game scripts use.
+#include <cstdint>
+#include "Platform/ScriptRuntime/ScriptObject.h"
+
+// The platform code of this build.
+inline constexpr int32_t kApplicationPlatformCode = 8;
+
+int32_t Application_get_platform();
+// Raises ArgumentNullException for a null URL.
+void Application_OpenURL(osk::String* url);

@@ -1,0 +1,25 @@
+#pragma once
+// TevraEngine.Application: the platform code, opening URLs, and the callbacks script code may
+// fill, which the engine calls by name when the system or the player reports something (low
+// memory, focus, a deep link, a quit request, the quit itself, log messages).
+#include <cstdint>
+#include "Platform/ScriptRuntime/ClassRegistry.h"
+
+namespace TevraEngine
+{
+struct Application
+{
+    static osk::Class* GetClass();
+    static int32_t get_platform();
+    static void OpenURL(osk::String* url);
+
+    static void CallLowMemory();
+    static void CallLogCallback(osk::String* message, osk::String* stackTrace, int32_t logType,
+                                bool invokedOnMainThread);
+    static void InvokeFocusChanged(bool focus);
+    static void InvokeDeepLinkActivated(osk::String* url);
+    // false cancels a quit that is not forced.
+    static bool Internal_ApplicationWantsToQuit();
+    static void Internal_ApplicationQuit();
+};
+} // namespace TevraEngine

@@ -1,0 +1,230 @@
+#include "ScriptApi/CoreModule/StackTraceUtility.h"
+#include <cstring>
+#include <string_view>
+#include "Platform/ScriptRuntime/ClassLibrary.h"
+#include "Platform/ScriptRuntime/Collector.h"
+#include "Platform/ScriptRuntime/Invoker.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
+#include "Platform/ScriptRuntime/StringUtilities.h"
+#include "ScriptApi/CoreModule/BindingFrame.h"
+#include "ScriptApi/CoreModule/CoreModuleImage.h"
+#include "ScriptApi/CoreModule/StaticClass.h"
+
+namespace TevraEngine
+{
+namespace
+{
+// The pieces of the text; the location opening agrees with the engine's own trace text.
+constexpr const char* kNamespaceSeparator = ".";
+constexpr const char* kMethodSeparator = ":";
+constexpr const char* kParametersOpen = "(";
+constexpr const char* kParametersClose = ")";
+constexpr const char* kParameterSeparator = ", ";
+constexpr const char* kLocationOpen = " (at ";
+constexpr const char* kLineSeparator = ":";
+constexpr const char* kNewline = "\n";
+constexpr const char* kMessageSeparator = ": ";
+constexpr const char* kRethrowPrefix = "Rethrow as ";
+constexpr char kFolderSeparatorFrom = '\\';
+constexpr char kFolderSeparatorTo = '/';
+
+// Frames written without their location: the logging classes themselves.
+constexpr const char* kLoggingNamespace = "TevraEngine";
+constexpr const char* kLoggingClasses[] = {"Debug", "MessageLog", "DebugLogHandler"};
+constexpr const char* kAssertionsNamespace = "TevraEngine.Assertions";
+constexpr const char* kAssertionsClass = "Assert";
+constexpr const char* kLogCallbackClass = "Application";
+constexpr const char* kLogCallbackMethod = "CallLogCallback";
+
+osk::Class* s_StackTraceUtilityClass = nullptr;
+const osk::Method* s_ExtractStackTraceMethod = nullptr;
+const osk::Method* s_ExtractStringMethod = nullptr;
+// The project folder, a static field of the class (a collector root).
+osk::String* s_ProjectFolder = nullptr;
+
+void StackTraceUtilityClassConstructor()
+{
+    osk::StoreReference(&s_ProjectFolder, osk::EmptyString());
+}
+
+std::string NormaliseFolder(std::string text)
+{
+    for (char& ch : text)
+    {
+        if (ch == kFolderSeparatorFrom)
+            ch = kFolderSeparatorTo;
+    }
+    return text;
+}
+
+bool IsExemptFrame(const osk::Class* klass, const osk::Method* method)
+{
+    const std::string_view namespaze = klass->namespaze != nullptr ? klass->namespaze : "";
+    const std::string_view name = klass->name;
+    if (namespaze == kLoggingNamespace)
+    {
+        for (const char* exempt : kLoggingClasses)
+        {
+            if (name == exempt)
+                return true;
+        }
+        if (name == kLogCallbackClass && std::string_view(method->name) == kLogCallbackMethod)
+            return true;
+    }
+    return namespaze == kAssertionsNamespace && name == kAssertionsClass;
+}
+
+// The frames of the calling thread, innermost first, without the given entry point's own frame.
+std::vector<StackTraceFrame> CurrentFrames(const osk::Method* entryPoint)
+{
+    std::vector<StackTraceFrame> frames;
+    const int32_t depth = osk::GetStackDepth();
+    int32_t first = 0;
+    if (depth > 0 && osk::GetStackFrame(0) == entryPoint)
+        first = 1;
+    for (int32_t i = first; i < depth; ++i)
+    {
+        StackTraceFrame frame;
+        frame.method = osk::GetStackFrame(i);
+        frames.push_back(frame);
+    }
+    return frames;
+}
+
+bool IsBlank(const std::string& text)
+{
+    for (char ch : text)
+    {
+        if (ch != ' ' && ch != '\t' && ch != '\n' && ch != '\r' && ch != '\v' && ch != '\f')
+            return false;
+    }
+    return true;
+}
+
+void DefineStackTraceUtility(osk::Image& image)
+{
+    const osk::CorlibClasses& c = osk::Corlib();
+    const osk::Type* voidType = osk::ByVal(c.voidClass);
+    const osk::Type* string = osk::ByVal(c.string);
+    constexpr uint16_t kPublicStatic = osk::kMethodAttributePublic | osk::kMethodAttributeStatic;
+    typedef StackTraceUtility S;
+    osk::ClassBuilder builder = StaticClassBuilder(image, "StackTraceUtility");
+    builder
+        .StaticField("projectFolder", string, &s_ProjectFolder,
+                     osk::kFieldAttributePrivate | osk::kFieldAttributeStatic)
+        .ClassConstructor(&StackTraceUtilityClassConstructor)
+        .Method("SetProjectFolder", &osk::StaticInvoker<&S::SetProjectFolder>::Invoke, voidType, {{"folder", string}},
+                kPublicStatic)
+        .Method("ExtractStackTrace", &osk::StaticInvoker<&S::ExtractStackTrace>::Invoke, string, {}, kPublicStatic)
+        .Method(
+            "ExtractStringFromExceptionInternal", &osk::StaticInvoker<&S::ExtractStringFromExceptionInternal>::Invoke,
+            voidType,
+            {{"exception", osk::ByVal(c.object)}, {"message", osk::Out(c.string)}, {"stackTrace", osk::Out(c.string)}},
+            osk::kMethodAttributePrivate | osk::kMethodAttributeStatic);
+    s_StackTraceUtilityClass = builder.Done();
+    for (const osk::Method* method : s_StackTraceUtilityClass->methods)
+    {
+        if (std::strcmp(method->name, "ExtractStackTrace") == 0)
+            s_ExtractStackTraceMethod = method;
+        else if (std::strcmp(method->name, "ExtractStringFromExceptionInternal") == 0)
+            s_ExtractStringMethod = method;
+    }
+}
+osk::ImageRegistration s_StackTraceUtilityPart(kCoreModuleImageName, &DefineStackTraceUtility, kCoreModuleServicesPart);
+} // namespace
+
+osk::Class* StackTraceUtility::GetClass()
+{
+    return s_StackTraceUtilityClass;
+}
+
+void StackTraceUtility::SetProjectFolder(osk::String* folder)
+{
+    RunClassConstructorCheck(s_StackTraceUtilityClass);
+    osk::String* stored = folder;
+    if (folder != nullptr && folder->length > 0)
+        stored = osk::NewString(NormaliseFolder(osk::ToUtf8(folder)));
+    osk::StoreReference(&s_ProjectFolder, stored);
+}
+
+std::string StackTraceUtility::FormatFrames(const std::vector<StackTraceFrame>& frames)
+{
+    RunClassConstructorCheck(s_StackTraceUtilityClass);
+    const std::string projectFolder = osk::ToUtf8(s_ProjectFolder);
+    std::string text;
+    text.reserve(255);
+    for (const StackTraceFrame& frame : frames)
+    {
+        const osk::Method* method = frame.method;
+        if (method == nullptr || method->klass == nullptr)
+            continue;
+        const osk::Class* klass = method->klass;
+        if (klass->namespaze != nullptr && klass->namespaze[0] != '\0')
+        {
+            text += klass->namespaze;
+            text += kNamespaceSeparator;
+        }
+        text += klass->name;
+        text += kMethodSeparator;
+        text += method->name;
+        text += kParametersOpen;
+        for (size_t i = 0; i < method->parameters.size(); ++i)
+        {
+            if (i > 0)
+                text += kParameterSeparator;
+            const osk::Type* type = method->parameters[i].type;
+            text += type != nullptr && type->klass != nullptr ? type->klass->name : "";
+        }
+        text += kParametersClose;
+        if (frame.file != nullptr && !IsExemptFrame(klass, method))
+        {
+            text += kLocationOpen;
+            std::string_view file = frame.file;
+            if (!projectFolder.empty() && NormaliseFolder(std::string(file)).starts_with(projectFolder))
+                file.remove_prefix(projectFolder.size());
+            text += file;
+            text += kLineSeparator;
+            text += std::to_string(frame.line);
+            text += kParametersClose;
+        }
+        text += kNewline;
+    }
+    return text;
+}
+
+osk::String* StackTraceUtility::ExtractStackTrace()
+{
+    return osk::NewString(FormatFrames(CurrentFrames(s_ExtractStackTraceMethod)));
+}
+
+void StackTraceUtility::ExtractStringFromExceptionInternal(osk::Object* exceptionObject, osk::String*& message,
+                                                           osk::String*& stackTrace)
+{
+    if (exceptionObject == nullptr)
+        RaiseArgumentException("ExtractStringFromException called with null exception");
+    if (osk::IsInstance(exceptionObject, osk::Corlib().exception) == nullptr)
+        RaiseArgumentException("ExtractStringFromException called with an object that is not an exception");
+
+    std::string trace;
+    std::string line;
+    const osk::Exception* exception = static_cast<const osk::Exception*>(exceptionObject);
+    while (true)
+    {
+        const std::string ownTrace = osk::ToUtf8(exception->stackTrace);
+        trace = trace.empty() ? ownTrace : ownTrace + kNewline + trace;
+        line = exception->klass->name;
+        const std::string text = osk::ToUtf8(exception->message);
+        if (exception->message != nullptr && !IsBlank(text))
+            line += kMessageSeparator + text;
+        const osk::Object* inner = exception->innerException;
+        if (inner == nullptr)
+            break;
+        trace = kRethrowPrefix + line + kNewline + trace;
+        exception = static_cast<const osk::Exception*>(inner);
+    }
+    trace += kNewline;
+    trace += FormatFrames(CurrentFrames(s_ExtractStringMethod));
+    osk::StoreReference(&message, osk::NewString(line));
+    osk::StoreReference(&stackTrace, osk::NewString(trace));
+}
+} // namespace TevraEngine
