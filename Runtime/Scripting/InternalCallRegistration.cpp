@@ -6,6 +6,7 @@
 #include "Runtime/Export/GraphicsFormatUtilityBindings.h"
 #include "Runtime/Export/MathBindings.h"
 #include "Runtime/Export/ObjectBindings.h"
+#include "Runtime/Export/PlayerPrefsBindings.h"
 #include "Runtime/Export/QualitySettingsBindings.h"
 #include "Runtime/Export/RandomBindings.h"
 #include "Runtime/Export/ScreenBindings.h"
@@ -66,6 +67,15 @@ const InternalCallEntry kInternalCalls[] = {
     {"TevraEngine.Object::GetName", reinterpret_cast<const void*>(&Object_GetName)},
     {"TevraEngine.Object::SetName", reinterpret_cast<const void*>(&Object_SetName)},
     {"TevraEngine.Object::FindObjectFromInstanceID", reinterpret_cast<const void*>(&Object_FindObjectFromInstanceID)},
+    // TevraEngine.PlayerPrefs
+    {"TevraEngine.PlayerPrefs::TrySetInt", reinterpret_cast<const void*>(&PlayerPrefs_TrySetInt)},
+    {"TevraEngine.PlayerPrefs::TrySetFloat", reinterpret_cast<const void*>(&PlayerPrefs_TrySetFloat)},
+    {"TevraEngine.PlayerPrefs::TrySetSetString", reinterpret_cast<const void*>(&PlayerPrefs_TrySetSetString)},
+    {"TevraEngine.PlayerPrefs::GetInt", reinterpret_cast<const void*>(&PlayerPrefs_GetInt)},
+    {"TevraEngine.PlayerPrefs::GetFloat", reinterpret_cast<const void*>(&PlayerPrefs_GetFloat)},
+    {"TevraEngine.PlayerPrefs::GetString", reinterpret_cast<const void*>(&PlayerPrefs_GetString)},
+    {"TevraEngine.PlayerPrefs::HasKey", reinterpret_cast<const void*>(&PlayerPrefs_HasKey)},
+    {"TevraEngine.PlayerPrefs::DeleteKey", reinterpret_cast<const void*>(&PlayerPrefs_DeleteKey)},
     // TevraEngine.QualitySettings
     {"TevraEngine.QualitySettings::get_activeColorSpace",
      reinterpret_cast<const void*>(&QualitySettings_get_activeColorSpace)},
