@@ -91,5 +91,12 @@ OSK_SCRIPT_CLASS(ReflectionType);
 ReflectionType* GetTypeObject(Class* klass);
 Class* GetClassFromTypeObject(Object* typeObject);
 
+// Reflection's method objects (System.Reflection.MethodInfo): a new one for a method (null for
+// null), the method one stands for (null for null; two objects of one method are equal methods),
+// and their class.
+Object* NewMethodInfoObject(const Method* method);
+const Method* GetMethodOfMethodInfo(Object* methodInfo);
+Class* GetMethodInfoClass();
+
 void DefineCorlibCoreClasses(Image& image);
 } // namespace osk

@@ -143,6 +143,21 @@ MethodInfoObject* StackFrame_GetMethod(StackFrameObject* self)
 }
 } // namespace
 
+Object* NewMethodInfoObject(const Method* method)
+{
+    return NewMethodInfo(method);
+}
+
+const Method* GetMethodOfMethodInfo(Object* methodInfo)
+{
+    return methodInfo != nullptr ? static_cast<MethodInfoObject*>(methodInfo)->method : nullptr;
+}
+
+Class* GetMethodInfoClass()
+{
+    return s_MethodInfo;
+}
+
 void DefineCorlibReflection(Image& image)
 {
     const CorlibClasses& c = Corlib();

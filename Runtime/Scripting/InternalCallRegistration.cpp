@@ -10,6 +10,7 @@
 #include "Runtime/Export/MathBindings.h"
 #include "Runtime/Export/ObjectBindings.h"
 #include "Runtime/Export/PlayerConnectionInternalBindings.h"
+#include "Runtime/Export/PlayerPrefsBindings.h"
 #include "Runtime/Export/QualitySettingsBindings.h"
 #include "Runtime/Export/RandomBindings.h"
 #include "Runtime/Export/ScreenBindings.h"
@@ -107,6 +108,15 @@ const InternalCallEntry kInternalCalls[] = {
      reinterpret_cast<const void*>(&PlayerConnectionInternal_PollInternal)},
     {"TevraEngine.PlayerConnectionInternal::DisconnectAll",
      reinterpret_cast<const void*>(&PlayerConnectionInternal_DisconnectAll)},
+    // TevraEngine.PlayerPrefs
+    {"TevraEngine.PlayerPrefs::TrySetInt", reinterpret_cast<const void*>(&PlayerPrefs_TrySetInt)},
+    {"TevraEngine.PlayerPrefs::TrySetFloat", reinterpret_cast<const void*>(&PlayerPrefs_TrySetFloat)},
+    {"TevraEngine.PlayerPrefs::TrySetSetString", reinterpret_cast<const void*>(&PlayerPrefs_TrySetSetString)},
+    {"TevraEngine.PlayerPrefs::GetInt", reinterpret_cast<const void*>(&PlayerPrefs_GetInt)},
+    {"TevraEngine.PlayerPrefs::GetFloat", reinterpret_cast<const void*>(&PlayerPrefs_GetFloat)},
+    {"TevraEngine.PlayerPrefs::GetString", reinterpret_cast<const void*>(&PlayerPrefs_GetString)},
+    {"TevraEngine.PlayerPrefs::HasKey", reinterpret_cast<const void*>(&PlayerPrefs_HasKey)},
+    {"TevraEngine.PlayerPrefs::DeleteKey", reinterpret_cast<const void*>(&PlayerPrefs_DeleteKey)},
     // TevraEngine.QualitySettings
     {"TevraEngine.QualitySettings::get_activeColorSpace",
      reinterpret_cast<const void*>(&QualitySettings_get_activeColorSpace)},

@@ -1,0 +1,61 @@
+#pragma once
+// TevraEngine.Events listener calls: every listener of an engine event, stored with the event's
+// data or added by script code, becomes a call object owning one delegate bound to a target and
+// a method. A call skips its delegate when the target is an engine object that has been
+// destroyed, and can tell whether it was made for a given target and method.
+#include "Platform/ScriptRuntime/ClassLibrary.h"
+#include "Platform/ScriptRuntime/Invoke.h"
+
+namespace osk
+{
+struct Image;
+}
+
+namespace TevraEngine
+{
+namespace Events
+{
+// The listener delegate without arguments.
+struct ListenerAction : osk::Delegate
+{
+    static osk::Class* GetClass();
+    static void Invoke(ListenerAction* self);
+};
+OSK_SCRIPT_CLASS(ListenerAction);
+
+// The abstract call: Invoke with an argument array and Matches are its virtual operations.
+struct ListenerCall : osk::Object
+{
+    static osk::Class* GetClass();
+    static void Ctor(ListenerCall* self);
+    // Checks both (ArgumentNullException naming the first missing one) and keeps neither.
+    static void Ctor(ListenerCall* self, osk::Object* target, osk::Object* method);
+
+    // The call's own forms, through its class.
+    static void Invoke(ListenerCall* self, osk::Array* arguments);
+    static bool Matches(ListenerCall* self, osk::Object* target, osk::Object* method);
+
+    // False only for a delegate whose target is an engine object no longer alive; a null
+    // delegate raises NullReferenceException.
+    static bool MayInvoke(osk::Delegate* action);
+};
+OSK_SCRIPT_CLASS(ListenerCall);
+
+// A call of a listener without arguments; the arguments an event passes are ignored.
+struct ActionListenerCall : ListenerCall
+{
+    ListenerAction* m_Action;
+
+    static osk::Class* GetClass();
+    // Binds a new ListenerAction to the target and method (an instance method without
+    // parameters; another raises ArgumentException).
+    static void Ctor(ActionListenerCall* self, osk::Object* target, osk::Object* method);
+    static void Invoke(ActionListenerCall* self);
+    static void InvokeWithArguments(ActionListenerCall* self, osk::Array* arguments);
+    static bool Matches(ActionListenerCall* self, osk::Object* target, osk::Object* method);
+};
+OSK_SCRIPT_CLASS(ActionListenerCall);
+
+void DefineListenerCalls(osk::Image& image);
+} // namespace Events
+} // namespace TevraEngine
