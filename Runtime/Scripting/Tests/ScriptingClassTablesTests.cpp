@@ -224,7 +224,8 @@ void CompleteCoreModule(osk::Image& image)
             AddMissingMethod(klass, entry.methodName);
     }
 }
-osk::ImageRegistration s_CoreModuleCompletion(kCoreModuleImage, &CompleteCoreModule, 500);
+// Last of the test image's parts: it fills in only what the others leave out.
+osk::ImageRegistration s_CoreModuleCompletion(kCoreModuleImage, &CompleteCoreModule, 900);
 
 void DefineInputLegacyModule(osk::Image& image)
 {

@@ -342,9 +342,12 @@ TEST_F(LoadedManagerTest, ACoreAssemblyWithoutSomeClassesResolvesTheOthersAndLog
         ExpectResolvedTo(NameTextOf("TevraEngine", name).c_str(), FindTestClass(kCoreModuleImage, "TevraEngine", name));
     ExpectResolvedTo("::Scripting::Tevra::Profiling::ProfilerMarkerProxy",
                      FindTestClass(kCoreModuleImage, "Tevra.Profiling", "ProfilerMarker"));
-    for (const char* absent : {"BehaviourProxy", "DisallowMultipleComponentProxy", "Vector3Proxy"})
-        EXPECT_EQ(nullptr, FindProxy(("::Scripting::TevraEngine::" + std::string(absent)).c_str()).state->s_Class)
-            << absent;
+    // Other tests add classes to the test image; whichever of these it holds resolve, the others
+    // stay empty.
+    for (const char* name : {"Behaviour", "DisallowMultipleComponent", "Vector3", "Coroutine", "Sprite"})
+        EXPECT_EQ(FindTestClass(kCoreModuleImage, "TevraEngine", name),
+                  FindProxy(NameTextOf("TevraEngine", name).c_str()).state->s_Class)
+            << name;
 
     // The Object proxy knows where a wrapper keeps its native object.
     const ScriptingFieldProxySet* fields = FindProxy("::Scripting::TevraEngine::ObjectProxy").info->fields;
