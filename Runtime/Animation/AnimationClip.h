@@ -2,11 +2,11 @@
 // A clip of the legacy animation component: a named asset with a length. Stands in for the
 // animation subsystem's clip until it is built: only what the animation component and its
 // script calls use.
-#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Animation/Motion.h"
 
-class AnimationClip : public NamedObject
+class AnimationClip : public Motion
 {
-    DECLARE_OBJECT_CLASS(AnimationClip, NamedObject)
+    DECLARE_OBJECT_CLASS(AnimationClip, Motion)
 
     AnimationClip(MemLabelId label, ObjectCreationMode mode);
     ~AnimationClip() override;

@@ -28,6 +28,7 @@ enum ClassID : int32_t
     kClassIDCollider = 56,
     kClassIDBoxCollider = 65,
     kClassIDAnimationClip = 74,
+    kClassIDMotion = 207,
     kClassIDTagManager = 78,
     kClassIDAudioListener = 81,
     kClassIDAudioSource = 82,
