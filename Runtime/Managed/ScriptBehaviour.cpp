@@ -1,4 +1,6 @@
 #include "Runtime/Managed/ScriptBehaviour.h"
+#include "Runtime/Misc/EngineInitialization.h"
+#include <algorithm>
 #include <cmath>
 #include "Platform/ScriptRuntime/ScriptClass.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
@@ -25,6 +27,7 @@
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/StringTransfer.h"
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -707,8 +710,29 @@ int32_t ScriptBehaviourExecutionOrder(Object& host)
                                                : script->GetExecutionOrder();
 }
 
+// Shutdown of the behaviours that are not running (not active and enabled) when every object is
+// destroyed: in their classes' execution order, each script-instance holder gets its shutdown
+// step, which delivers the disable messages its kind asks for.
+void ShutdownBehavioursNotRunning()
+{
+    dynamic_array<Object*> objects(kMemTempAlloc);
+    Object::FindObjectsOfType(TypeOf<ScriptBehaviour>(), objects, false);
+    std::vector<std::pair<int32_t, int32_t>> ordered; // execution order, instance ID
+    ordered.reserve(objects.size());
+    for (Object* object : objects)
+        ordered.emplace_back(ScriptBehaviourExecutionOrder(*object), object->GetInstanceID());
+    std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [order, id] : ordered)
+    {
+        ScriptBehaviour* behaviour = dynamic_cast<ScriptBehaviour*>(Object::IDToPointer(id));
+        if (behaviour != nullptr && !behaviour->IsAddedToManager())
+            behaviour->GetManagedReference().DisableInstance(*behaviour);
+    }
+}
+
 void InitializeScriptBehaviourClass()
 {
+    SetDestroyAllObjectsScriptPass(&ShutdownBehavioursNotRunning);
     GetExecutionOrderManager().SetHostExecutionOrderFunction(&ScriptBehaviourExecutionOrder);
     MessageHandler& handler = GetMessageHandler();
     handler.SetScriptCallbacks(TypeOf<ScriptBehaviour>(), &ScriptBehaviour::HandleMessage,
@@ -723,6 +747,7 @@ void InitializeScriptBehaviourClass()
 
 void CleanupScriptBehaviourClass()
 {
+    SetDestroyAllObjectsScriptPass(nullptr);
     GetExecutionOrderManager().SetHostExecutionOrderFunction(nullptr);
     DestroyScriptBehaviourAnimationBinding();
 }

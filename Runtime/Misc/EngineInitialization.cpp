@@ -3,6 +3,9 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Object.h"
@@ -340,9 +343,54 @@ bool CleanupEngineGraphics()
     return true;
 }
 
+namespace
+{
+void (*s_DestroyAllObjectsScriptPass)() = nullptr;
+
+// Destroys, with their children and components, the root game objects the filter accepts. Each
+// object is looked up again: destroying one may have destroyed others.
+template <class Filter>
+void DestroyRootGameObjects(Filter filter)
+{
+    dynamic_array<Object*> objects(kMemTempAlloc);
+    Object::FindObjectsOfType(TypeOf<GameObject>(), objects, false);
+    std::vector<int32_t> ids;
+    ids.reserve(objects.size());
+    for (Object* object : objects)
+        ids.push_back(object->GetInstanceID());
+    for (int32_t id : ids)
+    {
+        GameObject* gameObject = static_cast<GameObject*>(Object::IDToPointer(id));
+        if (gameObject != nullptr && !gameObject->IsPersistent() && filter(*gameObject))
+            DestroyObjectHighLevel(gameObject);
+    }
+}
+} // namespace
+
+void SetDestroyAllObjectsScriptPass(void (*pass)())
+{
+    s_DestroyAllObjectsScriptPass = pass;
+}
+
 void DestroyAllObjects()
 {
     GlobalCallbacks::Get().beforeDestroyAllObjects.Invoke();
+    // The scene's game objects go first, whole, so that their components are disabled and
+    // destroyed the way a scene unload does it (script behaviours get OnDisable and OnDestroy).
+    DestroyRootGameObjects(
+        [](const GameObject& gameObject)
+        {
+            const Transform* transform = gameObject.QueryTransform();
+            return !gameObject.HasHideFlag4() && (transform == nullptr || transform->GetParent() == nullptr);
+        });
+    DestroyRootGameObjects(
+        [](const GameObject& gameObject)
+        {
+            const Transform* transform = gameObject.QueryTransform();
+            return transform != nullptr && transform->GetParent() == nullptr;
+        });
+    if (s_DestroyAllObjectsScriptPass != nullptr)
+        s_DestroyAllObjectsScriptPass();
     {
         ObjectTableLock lock;
         DeleteObjectsWhere([](const Object& object) { return !IsManager(object) && !object.HasHideFlag4(); });

@@ -66,10 +66,15 @@ bool IsEngineGraphicsInitialized();
 // Undoes InitializeEngineGraphics; does nothing when it did not run. Always true.
 bool CleanupEngineGraphics();
 
-// Destroys every engine object: ordinary objects first, then the managers of slots 23 down to 1,
-// then whatever remains (slot 0's manager last), under the object-table lock, raising
-// beforeDestroyAllObjects, objectsDestroyedBeforeManagers and afterDestroyAllObjects.
+// Destroys every engine object: the scene's root game objects with everything below them (as a
+// scene unload does), the scripting host's step for behaviours that are not running, then under
+// the object-table lock the ordinary objects, the managers of slots 23 down to 1 and whatever
+// remains (slot 0's manager last), raising beforeDestroyAllObjects,
+// objectsDestroyedBeforeManagers and afterDestroyAllObjects.
 void DestroyAllObjects();
+// The scripting host's step of DestroyAllObjects, after the scene's game objects are destroyed:
+// script behaviours that are not running get their shutdown messages. Null: no such step.
+void SetDestroyAllObjectsScriptPass(void (*pass)());
 
 // Shuts the engine down; does nothing when it is not initialised.
 void CleanupEngine();
