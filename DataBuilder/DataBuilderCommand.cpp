@@ -55,7 +55,7 @@ const char* const kArchiveUsage =
     "  -h, --help                show this text\n";
 
 const char* const kBundleUsage =
-    "Usage: DataBuilder bundle OUT\n"
+    "Usage: DataBuilder bundle [--test-scripts] OUT\n"
     "\n"
     "Writes the sample player bundle into the folder OUT (created when missing): its \"Data\"\n"
     "folder holds, loose and packed into the player data archive \"data.tevra3d\":\n"
@@ -72,7 +72,10 @@ const char* const kBundleUsage =
     "'TevraPlayer --shell-bundle OUT'; try 'DataBuilder inspect' on any of its files.\n"
     "\n"
     "Options:\n"
-    "  -h, --help     show this text\n";
+    "  --test-scripts  also place the test script behaviours MessageRecorder and Toggler on the\n"
+    "                  game object \"Walker\" of level0, for the test player that holds them\n"
+    "                  (only a DataBuilder of a test build has them)\n"
+    "  -h, --help      show this text\n";
 
 const char* const kInspectUsage =
     "Usage: DataBuilder inspect [--json] [--entry NAME] FILE\n"
@@ -414,6 +417,7 @@ int RunInspect(const std::vector<std::string>& arguments, std::ostream& out, std
 
 int RunBundle(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
 {
+    SampleBundleOptions options;
     std::vector<std::string> positional;
     for (const std::string& argument : arguments)
     {
@@ -422,6 +426,11 @@ int RunBundle(const std::vector<std::string>& arguments, std::ostream& out, std:
             out << kBundleUsage;
             return kExitOk;
         }
+        if (argument == "--test-scripts")
+        {
+            options.testScripts = true;
+            continue;
+        }
         if (argument.size() > 1 && argument[0] == '-')
             return Usage(err, kBundleUsage, "unknown option " + argument);
         positional.push_back(argument);
@@ -429,7 +438,7 @@ int RunBundle(const std::vector<std::string>& arguments, std::ostream& out, std:
     if (positional.size() != 1)
         return Usage(err, kBundleUsage, "bundle takes one OUT");
     std::string error;
-    if (!WriteSampleBundle(positional[0], error))
+    if (!WriteSampleBundle(positional[0], error, options))
     {
         err << "DataBuilder bundle: " << error << "\n";
         return kExitFailed;

@@ -14,6 +14,8 @@
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Managed/ScriptAsset.h"
+#include "Runtime/Managed/ScriptBehaviour.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GraphicsSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -27,6 +29,7 @@
 #include "Runtime/Serialize/BinaryRead.h"
 #include "Runtime/Serialize/BinaryWrite.h"
 #include "Runtime/Transform/Transform.h"
+#include "ScriptApi/Tests/PlayerScripts/PlayerTestScripts.h"
 
 namespace
 {
@@ -157,7 +160,14 @@ bool Finish(SerializedFileWriter& writer, const char* name, WrittenFiles& files,
 // The scripting manager's assembly table: "TevraEngine.dll" first (lookups through it also search
 // the engine's module assemblies), the core module, then every other image compiled into this
 // program but the class library.
-void FillAssemblies(ManagedCodeManager& manager)
+// The images a bundle names: every image compiled into this program but the class library, and
+// the test scripts only when asked for.
+bool IsBundledImage(const osk::Image& image, const SampleBundleOptions& options)
+{
+    return image.name != kPlayerTestScriptsImage || options.testScripts;
+}
+
+void FillAssemblies(ManagedCodeManager& manager, const SampleBundleOptions& options)
 {
     dynamic_array<core::string> names(kMemTempAlloc);
     dynamic_array<int32_t> types(kMemTempAlloc);
@@ -170,7 +180,7 @@ void FillAssemblies(ManagedCodeManager& manager)
     {
         const std::string& name = image->name;
         if (name == osk::kCorlibImageName || name == kSampleBundleEngineAssembly ||
-            name == kSampleBundleCoreModuleAssembly)
+            name == kSampleBundleCoreModuleAssembly || !IsBundledImage(*image, options))
             continue;
         names.push_back(core::string(name.c_str()));
         types.push_back(0);
@@ -179,7 +189,7 @@ void FillAssemblies(ManagedCodeManager& manager)
 }
 
 // "resources.assets" and the managers that reach its prefab by path.
-bool BuildManagers(WrittenFiles& files, std::string& error)
+bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOptions& options)
 {
     MadeObjects made;
     SerializedFileWriter resources{SerializedFileWriter::Settings{}};
@@ -207,7 +217,7 @@ bool BuildManagers(WrittenFiles& files, std::string& error)
     RuntimeInitializeOnLoadManager* startupMethods = made.Create<RuntimeInitializeOnLoadManager>();
     ManagedCodeManager* scripting = made.Create<ManagedCodeManager>();
     if (scripting != nullptr)
-        FillAssemblies(*scripting);
+        FillAssemblies(*scripting, options);
     if (scripting == nullptr || player == nullptr || tags == nullptr || delayedCalls == nullptr || build == nullptr ||
         input == nullptr || time == nullptr || graphics == nullptr || quality == nullptr || startupMethods == nullptr ||
         resourceManager == nullptr || !FillResourceManager(*resourceManager, prefab[0]->GetInstanceID()))
@@ -243,16 +253,77 @@ bool BuildManagers(WrittenFiles& files, std::string& error)
     return Finish(managerAssets, "globalgamemanagers.assets", files, error);
 }
 
-bool BuildScene(int buildIndex, WrittenFiles& files, std::string& error)
+// The test behaviours of "level0": on the game object "Walker", a MessageRecorder and a Toggler
+// that runs first, their script assets in the scene's shared assets.
+struct TestScriptAssets
+{
+    ScriptAsset* recorder = nullptr;
+    ScriptAsset* toggler = nullptr;
+};
+constexpr int64_t kRecorderAssetLocalID = 4;
+constexpr int64_t kTogglerAssetLocalID = 5;
+constexpr int64_t kRecorderBehaviourLocalID = 13;
+constexpr int64_t kTogglerBehaviourLocalID = 14;
+
+ScriptAsset* MakeTestScriptAsset(MadeObjects& made, const char* className, int32_t executionOrder)
+{
+    ScriptAsset* script = made.Create<ScriptAsset>();
+    if (script == nullptr)
+        return nullptr;
+    script->Init(core::string(), core::string(className), core::string(kPlayerTestScriptsNamespace),
+                 core::string(kPlayerTestScriptsImage));
+    script->SetName(className);
+    script->SetExecutionOrder(executionOrder);
+    return script;
+}
+
+bool AddTestBehaviour(GameObject& gameObject, ScriptAsset& script, SerializedFileWriter& scene, int64_t localID)
+{
+    Component* component = AddComponent(gameObject, "ScriptBehaviour");
+    ScriptBehaviour* behaviour = dynamic_cast<ScriptBehaviour*>(component);
+    if (behaviour == nullptr)
+        return false;
+    // Only the reference is stored: this program does not run the script.
+    behaviour->GetManagedReference().SetScriptInstanceIDRaw(script.GetInstanceID());
+    return scene.AddObject(*behaviour, localID);
+}
+
+bool BuildScene(int buildIndex, WrittenFiles& files, std::string& error, const SampleBundleOptions& options)
 {
     const std::string level = "level" + std::to_string(buildIndex);
     const std::string shared = "sharedassets" + std::to_string(buildIndex) + ".assets";
     MadeObjects made;
     SerializedFileWriter scene{SerializedFileWriter::Settings{}};
-    if (!AddHierarchy(made, GetSampleBundleSceneObjects(buildIndex), scene, 1))
+    std::vector<GameObject*> sceneObjects;
+    if (!AddHierarchy(made, GetSampleBundleSceneObjects(buildIndex), scene, 1, &sceneObjects))
     {
         error = "the scene of '" + level + "' could not be built";
         return false;
+    }
+    TestScriptAssets scripts;
+    if (buildIndex == 0 && options.testScripts)
+    {
+        scripts.recorder = MakeTestScriptAsset(made, "MessageRecorder", 0);
+        scripts.toggler = MakeTestScriptAsset(made, "Toggler", -10);
+        GameObject* walker = nullptr;
+        for (GameObject* gameObject : sceneObjects)
+        {
+            if (strcmp(gameObject->GetName(), "Walker") == 0)
+                walker = gameObject;
+        }
+        if (scripts.recorder == nullptr || scripts.toggler == nullptr || walker == nullptr)
+        {
+            error = "the test scripts of '" + level + "' could not be built";
+            return false;
+        }
+        scene.MapExternalObject(scripts.recorder->GetInstanceID(), shared.c_str(), kRecorderAssetLocalID);
+        scene.MapExternalObject(scripts.toggler->GetInstanceID(), shared.c_str(), kTogglerAssetLocalID);
+        if (!AddTestBehaviour(*walker, *scripts.recorder, scene, kRecorderBehaviourLocalID) ||
+            !AddTestBehaviour(*walker, *scripts.toggler, scene, kTogglerBehaviourLocalID))
+        {
+            error = "the test behaviours of '" + level + "' could not be built";
+            return false;
+        }
     }
     if (!Finish(scene, level.c_str(), files, error))
         return false;
@@ -260,8 +331,11 @@ bool BuildScene(int buildIndex, WrittenFiles& files, std::string& error)
     SerializedFileWriter assets{SerializedFileWriter::Settings{}};
     PreloadData* preload = made.Create<PreloadData>();
     std::vector<GameObject*> crate;
-    const bool built = preload != nullptr && assets.AddObject(*preload, 1) &&
-                       (buildIndex != 0 || AddHierarchy(made, {{"Crate", ""}}, assets, 2, &crate));
+    bool built = preload != nullptr && assets.AddObject(*preload, 1) &&
+                 (buildIndex != 0 || AddHierarchy(made, {{"Crate", ""}}, assets, 2, &crate));
+    if (built && scripts.recorder != nullptr)
+        built = assets.AddObject(*scripts.recorder, kRecorderAssetLocalID) &&
+                assets.AddObject(*scripts.toggler, kTogglerAssetLocalID);
     if (!built)
     {
         error = "the shared assets of '" + shared + "' could not be built";
@@ -273,6 +347,22 @@ bool BuildScene(int buildIndex, WrittenFiles& files, std::string& error)
         preload->m_Assets.push_back(gameObject->QueryTransform()->GetInstanceID());
     }
     return Finish(assets, shared.c_str(), files, error);
+}
+
+// The scripting metadata of the images the bundle names, and the class library.
+bool WriteScriptMetadata(const std::filesystem::path& managed, const SampleBundleOptions& options)
+{
+    osk::DefineImages();
+    std::vector<osk::Image*> images;
+    for (osk::Image* image : osk::GetDefinedImages())
+    {
+        if (IsBundledImage(*image, options))
+            images.push_back(image);
+    }
+    const std::vector<uint8_t> bytes = osk::BuildMetadata(images);
+    std::ofstream out(managed / osk::kMetadataFileName, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out.flush());
 }
 
 bool WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
@@ -309,10 +399,21 @@ const std::vector<SampleBundleGameObject>& GetSampleBundleSceneObjects(int build
     return buildIndex == 0 ? arena : buildIndex == 1 ? hangar : none;
 }
 
-bool WriteSampleBundle(const std::string& folder, std::string& error)
+bool WriteSampleBundle(const std::string& folder, std::string& error, const SampleBundleOptions& options)
 {
+    if (options.testScripts)
+    {
+        osk::DefineImages();
+        if (osk::FindImage(kPlayerTestScriptsImage) == nullptr)
+        {
+            error = std::string("this DataBuilder does not hold the test scripts \"") + kPlayerTestScriptsImage +
+                    "\" (they come with the test build)";
+            return false;
+        }
+    }
     WrittenFiles files;
-    if (!BuildManagers(files, error) || !BuildScene(0, files, error) || !BuildScene(1, files, error))
+    if (!BuildManagers(files, error, options) || !BuildScene(0, files, error, options) ||
+        !BuildScene(1, files, error, options))
         return false;
 
     namespace fs = std::filesystem;
@@ -324,7 +425,7 @@ bool WriteSampleBundle(const std::string& folder, std::string& error)
         error = "cannot create '" + (data / "Managed").string() + "': " + fileError.message();
         return false;
     }
-    if (!osk::WriteMetadataFile((data / "Managed").string().c_str()))
+    if (!WriteScriptMetadata(data / "Managed", options))
     {
         error = "cannot write the scripting metadata into '" + (data / "Managed").string() + "'";
         return false;

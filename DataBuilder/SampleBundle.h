@@ -23,6 +23,13 @@
 //   "sharedassets0.assets",      each scene's shared assets: the PreloadData (1) naming the
 //   "sharedassets1.assets"       file's assets, a game object "Crate" (2) and its transform (3)
 //                                in the first, none in the second
+//
+// With the test scripts (a program that compiles in "PlayerTestScripts.dll", test builds only),
+// the game object "Walker" of "level0" also carries the script behaviours MessageRecorder and
+// Toggler (local IDs 13 and 14), whose script assets are objects 4 and 5 of
+// "sharedassets0.assets" (Toggler's execution order -10, before the recorder), and the image is
+// among the assemblies and in the metadata. Without them that image is left out, so the bundle
+// suits a player that does not hold it.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -47,6 +54,13 @@ struct SampleBundleGameObject
 };
 const std::vector<SampleBundleGameObject>& GetSampleBundleSceneObjects(int buildIndex);
 
+struct SampleBundleOptions
+{
+    bool testScripts = false;
+};
+
 // Writes the bundle into folder (created when missing; files already there are replaced). False
-// with the reason when a file could not be built or written. Needs the object model running.
-bool WriteSampleBundle(const std::string& folder, std::string& error);
+// with the reason when a file could not be built or written, or when the test scripts are asked
+// for and this program does not hold them. Needs the object model running.
+bool WriteSampleBundle(const std::string& folder, std::string& error,
+                       const SampleBundleOptions& options = SampleBundleOptions());

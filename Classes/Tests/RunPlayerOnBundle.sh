@@ -5,7 +5,8 @@
 #
 # variant: "sample" (the sample bundle as written), "sample-relative" (the same, named by a path
 # relative to the player's working folder), "no-globalgamemanagers" (without the global
-# managers, loose or archived) or "no-managed" (without the Managed folder). Each pattern is an
+# managers, loose or archived), "no-managed" (without the Managed folder) or "test-scripts" (the
+# sample with the test script behaviours, for a player that holds them). Each pattern is an
 # extended regular expression that a whole line of the output must match, in the order given;
 # "{bundle}" in a pattern stands for the bundle folder. Output: the player's, then what failed.
 set -u
@@ -20,10 +21,13 @@ done
 
 bundle=$(mktemp -d) || exit 1
 trap 'rm -rf "$bundle" "$patterns_file"' EXIT
-"$databuilder" bundle "$bundle" >/dev/null || { echo "DataBuilder could not write the bundle"; exit 1; }
+bundle_options=
+[ "$variant" = test-scripts ] && bundle_options=--test-scripts
+# shellcheck disable=SC2086
+"$databuilder" bundle $bundle_options "$bundle" >/dev/null || { echo "DataBuilder could not write the bundle"; exit 1; }
 bundle_argument=$bundle
 case $variant in
-  sample) ;;
+  sample | test-scripts) ;;
   sample-relative) cd "$(dirname "$bundle")" && bundle_argument=$(basename "$bundle") || exit 1 ;;
   no-globalgamemanagers) rm -f "$bundle/Data/globalgamemanagers" "$bundle/Data/data.tevra3d" ;;
   no-managed) rm -rf "$bundle/Data/Managed" ;;
