@@ -187,8 +187,21 @@ void QueueCorlibLocked(Registry& registry)
 {
     // The class library first: every other image builds on it. It is called directly (not
     // registered) so that linking the runtime always brings it in.
-    if (FindImage(kCorlibImageName) == nullptr)
+    if (FindImage(kCorlibImageName) != nullptr)
+        return;
+    const bool queued = std::any_of(registry.pending.begin(), registry.pending.end(),
+                                    [](const PendingImage& entry) { return entry.definition == &DefineCorlibImage; });
+    if (!queued)
         registry.pending.insert(registry.pending.begin(), PendingImage{kCorlibImageName, &DefineCorlibImage, 0});
+}
+
+// Every other image's classes derive from the class library's: it is defined before any of them.
+void DefineCorlibLocked(Registry& registry)
+{
+    if (FindImage(kCorlibImageName) != nullptr)
+        return;
+    QueueCorlibLocked(registry);
+    DefineImageLocked(registry, kCorlibImageName);
 }
 } // namespace
 
@@ -218,7 +231,9 @@ Image* RequireImage(const char* fileName)
     std::lock_guard<std::recursive_mutex> lock(registry.mutex);
     if (Image* image = FindImage(fileName))
         return image;
-    QueueCorlibLocked(registry);
+    DefineCorlibLocked(registry);
+    if (Image* image = FindImage(fileName))
+        return image;
     const bool registered =
         std::any_of(registry.pending.begin(), registry.pending.end(),
                     [&](const PendingImage& entry) { return std::strcmp(fileName, entry.fileName) == 0; });

@@ -114,10 +114,15 @@ void ActionListenerCall::Ctor(ActionListenerCall* self, osk::Object* target, osk
 {
     ListenerCall::Ctor(self, target, method);
     const osk::Method* bound = osk::GetMethodOfMethodInfo(method);
-    if (bound->IsStatic() || bound->GetParameterCount() != 0 || !osk::IsSubclassOf(target->klass, bound->klass, false))
+    if (bound->IsStatic() || bound->GetParameterCount() != 0 || !osk::IsSubclassOf(target->klass, bound->klass, true))
         RaiseArgumentException("Cannot bind to the target method because its signature differs from that of the "
                                "delegate type.");
-    CombineIntoAction(self, static_cast<ListenerAction*>(osk::NewDelegate(s_ListenerAction, target, bound)));
+    // A virtual or interface method is called as the target implements it.
+    const osk::Method* implementation = osk::GetVirtualMethod(target->klass, bound);
+    if (implementation == nullptr || implementation->invoker == nullptr)
+        RaiseArgumentException("Cannot bind to the target method because its signature differs from that of the "
+                               "delegate type.");
+    CombineIntoAction(self, static_cast<ListenerAction*>(osk::NewDelegate(s_ListenerAction, target, implementation)));
 }
 
 void ActionListenerCall::Invoke(ActionListenerCall* self)
@@ -134,7 +139,11 @@ void ActionListenerCall::InvokeWithArguments(ActionListenerCall* self, osk::Arra
 bool ActionListenerCall::Matches(ActionListenerCall* self, osk::Object* target, osk::Object* method)
 {
     ListenerAction* action = NullChecked(self->m_Action);
-    return action->target == target && action->method == osk::GetMethodOfMethodInfo(method);
+    if (action->target != target)
+        return false;
+    const osk::Method* named = osk::GetMethodOfMethodInfo(method);
+    return action->method == named ||
+           (target != nullptr && named != nullptr && action->method == osk::GetVirtualMethod(target->klass, named));
 }
 
 void DefineListenerCalls(osk::Image& image)

@@ -6,6 +6,7 @@
 #include "Platform/ScriptRuntime/Invoker.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
 #include "ScriptApi/CoreModule/CoreObjectClasses.h"
+#include "ScriptApi/CoreModule/Debug.h"
 
 namespace TevraEngine
 {
@@ -242,17 +243,7 @@ void ScriptBehaviour::StopCoroutineManaged(ScriptBehaviour* self, osk::Object* r
 void ScriptBehaviour::Print(osk::Object* message)
 {
     s_PrintMetadata.Initialize();
-    RunClassConstructorCheck(s_DebugClass);
-    const osk::Method* log = nullptr;
-    for (const osk::Method* method : s_DebugClass->methods)
-    {
-        if (strcmp(method->name, "Log") == 0 && method->IsStatic() && method->GetParameterCount() == 1)
-            log = method;
-    }
-    if (log == nullptr)
-        osk::Raise(osk::CreateMissingMethodException("TevraEngine.Debug::Log(System.Object)"));
-    void* args[] = {message};
-    osk::Invoke(log, nullptr, args, nullptr);
+    Debug::Log(message);
 }
 
 void DefineScriptBehaviourMembers(osk::ClassBuilder& builder, const CoreObjectClasses& classes)

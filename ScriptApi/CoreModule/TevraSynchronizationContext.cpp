@@ -2,6 +2,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <chrono>
+#include <cstring>
 #include <thread>
 #include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "Platform/ScriptRuntime/Collector.h"
@@ -32,8 +33,18 @@ struct SendCompletion : osk::Object
 OSK_SCRIPT_CLASS(SendCompletion);
 
 // The calling thread's current context, held by a strong handle (script objects may not live in
-// thread-local storage themselves).
-thread_local uint32_t t_CurrentContext = 0;
+// thread-local storage themselves). The handle is freed when the thread ends, so that a context
+// set on a thread does not outlive it.
+struct CurrentContextHandle
+{
+    uint32_t handle = 0;
+    ~CurrentContextHandle()
+    {
+        if (handle != 0 && osk::IsCollectorStarted())
+            osk::FreeHandle(handle);
+    }
+};
+thread_local CurrentContextHandle t_CurrentContext;
 
 osk::ListObject* NewWorkList()
 {
@@ -197,13 +208,35 @@ void TevraSynchronizationContext::Exec(TevraSynchronizationContext* self)
     osk::ListClear(self->m_Queue);
     osk::MonitorExit(queue);
 
-    // Outside the lock: work may post more, which waits for the next execution.
-    for (int32_t i = 0; i < self->m_FrameWork->size; ++i)
-    {
-        WorkRequest copy = *static_cast<WorkRequest*>(osk::ListElementAddress(self->m_FrameWork, i));
-        WorkRequest_Invoke(&copy);
-    }
+    const int32_t count = self->m_FrameWork->size;
+    if (count == 0)
+        return;
+    // The frame's requests leave the context before any runs: work that drains the context again
+    // must not run them a second time, nor may they run again at the next drain.
+    osk::Array* work = osk::NewArray(s_WorkRequestClass, count);
+    WorkRequest* requests = osk::ArrayElements<WorkRequest>(work);
+    memcpy(requests, osk::ArrayElements<WorkRequest>(self->m_FrameWork->items),
+           static_cast<size_t>(count) * sizeof(WorkRequest));
+    osk::WriteBarrier(requests, work);
     osk::ListClear(self->m_FrameWork);
+
+    // Outside the lock: work may post more, which waits for the next execution.
+    int32_t next = 0;
+    try
+    {
+        for (; next < count; ++next)
+        {
+            WorkRequest copy = requests[next];
+            WorkRequest_Invoke(&copy);
+        }
+    }
+    catch (...)
+    {
+        // What raised leaves this drain; the requests after it stay first in line for the next.
+        for (int32_t i = next + 1; i < count; ++i)
+            osk::ListAdd(self->m_FrameWork, &requests[i]);
+        throw;
+    }
 }
 
 bool TevraSynchronizationContext::HasPendingTasks(TevraSynchronizationContext* self)
@@ -244,14 +277,14 @@ bool TevraSynchronizationContext::ExecutePendingTasks(int64_t millisecondsTimeou
 
 osk::Object* TevraSynchronizationContext::GetCurrent()
 {
-    return t_CurrentContext != 0 ? osk::GetHandleTarget(t_CurrentContext) : nullptr;
+    return t_CurrentContext.handle != 0 ? osk::GetHandleTarget(t_CurrentContext.handle) : nullptr;
 }
 
 void TevraSynchronizationContext::SetCurrent(osk::Object* context)
 {
-    if (t_CurrentContext != 0)
-        osk::FreeHandle(t_CurrentContext);
-    t_CurrentContext = context != nullptr ? osk::NewStrongHandle(context) : 0;
+    if (t_CurrentContext.handle != 0)
+        osk::FreeHandle(t_CurrentContext.handle);
+    t_CurrentContext.handle = context != nullptr ? osk::NewStrongHandle(context) : 0;
 }
 
 int32_t TevraSynchronizationContext::CurrentThreadId()
@@ -270,9 +303,20 @@ void WorkRequest_Invoke(WorkRequest* self)
     {
         osk::Object* exception = raised.GetException();
         if (osk::IsInstance(exception, osk::Corlib().exception) == nullptr)
+        {
+            // A sender blocked on this request is released whatever the work raised.
+            if (self->m_WaitHandle != nullptr)
+                Signal(self->m_WaitHandle);
             throw;
+        }
         // One failing piece of work does not stop the frame's others.
         Debug::LogException(exception);
+    }
+    catch (...)
+    {
+        if (self->m_WaitHandle != nullptr)
+            Signal(self->m_WaitHandle);
+        throw;
     }
     if (self->m_WaitHandle != nullptr)
         Signal(self->m_WaitHandle);

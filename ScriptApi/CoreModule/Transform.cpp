@@ -8,6 +8,7 @@
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
 #include "ScriptApi/CoreModule/CoreObjectClasses.h"
+#include "ScriptApi/CoreModule/Debug.h"
 
 namespace TevraEngine
 {
@@ -77,18 +78,7 @@ MethodMetadata s_SetParentMetadata(kSetParentUsages, 1);
 void LogWarning(osk::Object* message, osk::Object* context)
 {
     s_SetParentMetadata.Initialize();
-    RunClassConstructorCheck(s_DebugClass);
-    const osk::Method* logWarning = nullptr;
-    for (const osk::Method* method : s_DebugClass->methods)
-    {
-        if (strcmp(method->name, "LogWarning") == 0 && method->IsStatic() && method->GetParameterCount() == 2)
-            logWarning = method;
-    }
-    if (logWarning == nullptr)
-        osk::Raise(
-            osk::CreateMissingMethodException("TevraEngine.Debug::LogWarning(System.Object,TevraEngine.Object)"));
-    void* args[] = {message, context};
-    osk::Invoke(logWarning, nullptr, args, nullptr);
+    Debug::LogWarningWithContext(message, context);
 }
 } // namespace
 

@@ -26,6 +26,7 @@
 #include "ScriptApi/CoreModule/LogType.h"
 #include "ScriptApi/CoreModule/MessageLog.h"
 #include "ScriptApi/CoreModule/Object.h"
+#include "ScriptApi/CoreModule/ScriptBehaviour.h"
 #include "ScriptApi/CoreModule/TevraException.h"
 #include "ScriptApi/Tests/ScriptApiTestHelpers.h"
 
@@ -170,6 +171,8 @@ TEST_F(ScriptLogTest, EachDebugCallFilesOneEntryOfItsTypeFromScript)
         {"LogError", &Debug::LogError, 0x100 | 0x4000, kLogTypeError},
         {"LogWarning", &Debug::LogWarning, 0x200 | 0x4000, kLogTypeWarning},
         {"LogAssertion", &Debug::LogAssertion, 0x200000 | 0x4000, kLogTypeAssert},
+        // A behaviour's print is the debug log's message.
+        {"print", &TevraEngine::ScriptBehaviour::Print, 0x400 | 0x4000, kLogTypeLog},
     };
     for (const Case& c : cases)
     {

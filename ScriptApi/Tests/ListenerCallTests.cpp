@@ -61,6 +61,8 @@ void EngineHit(EngineTarget* self)
 
 osk::Class* s_PlainTarget = nullptr;
 osk::Class* s_EngineTarget = nullptr;
+osk::Class* s_Hittable = nullptr;
+osk::Class* s_HittableTarget = nullptr;
 
 void DefineEventTargets(osk::Image& image)
 {
@@ -80,6 +82,17 @@ void DefineEventTargets(osk::Image& image)
                          .Field("m_Number", osk::ByVal(c.int32), osk::OffsetOf(&EngineTarget::m_Number))
                          .Method("Hit", &osk::InstanceInvoker<&EngineHit>::Invoke, v, {})
                          .Done();
+    s_Hittable = osk::ClassBuilder(image, "EventTests", "IHittable", sizeof(osk::Object))
+                     .Interface()
+                     .Method("Hit", nullptr, v, {},
+                             osk::kMethodAttributePublic | osk::kMethodAttributeVirtual | osk::kMethodAttributeAbstract)
+                     .Done();
+    s_HittableTarget = osk::ClassBuilder(image, "EventTests", "HittableTarget", sizeof(PlainTarget))
+                           .Implements(s_Hittable)
+                           .Field("m_Number", osk::ByVal(c.int32), osk::OffsetOf(&PlainTarget::m_Number))
+                           .Method("Hit", &osk::InstanceInvoker<&PlainHit>::Invoke, v, {},
+                                   osk::kMethodAttributePublic | osk::kMethodAttributeVirtual)
+                           .Done();
 }
 osk::ImageRegistration s_EventTargets("EventTestTargets.dll", &DefineEventTargets);
 
@@ -152,7 +165,8 @@ TEST_F(ListenerCallTest, ACallRunsItsMethodOnItsTargetByEveryInvokeForm)
     ListenerCall::Invoke(call, osk::NewArray(osk::Corlib().object, 3));
     ListenerCall::Invoke(call, nullptr);
     EXPECT_EQ((std::vector<int32_t>{4, 4, 4}), s_Calls);
-    EXPECT_EQ(ActionListenerCall::GetClass(), TevraEngine::GetCoreModuleClass("TevraEngine.Events", "ActionListenerCall"));
+    EXPECT_EQ(ActionListenerCall::GetClass(),
+              TevraEngine::GetCoreModuleClass("TevraEngine.Events", "ActionListenerCall"));
 }
 
 TEST_F(ListenerCallTest, ACallWhoseEngineObjectWasDestroyedIsSkippedSilently)
@@ -218,6 +232,23 @@ TEST_F(ListenerCallTest, ACallNeedsATargetAndAMethodThatTakesNoArgument)
         }
     }
     EXPECT_TRUE(s_Calls.empty());
+}
+
+TEST_F(ListenerCallTest, ACallBindsAnInterfaceMethodItsTargetImplementsAndMatchesItByEitherMethod)
+{
+    PlainTarget* target = static_cast<PlainTarget*>(osk::AllocateObject(s_HittableTarget));
+    target->m_Number = 7;
+    osk::Object* interfaceHit = MethodInfoOf(s_Hittable, "Hit");
+    ActionListenerCall* call = NewCall(target, interfaceHit);
+    ActionListenerCall::Invoke(call);
+    EXPECT_EQ(std::vector<int32_t>{7}, s_Calls);
+    EXPECT_TRUE(ActionListenerCall::Matches(call, target, interfaceHit));
+    EXPECT_TRUE(ActionListenerCall::Matches(call, target, MethodInfoOf(s_HittableTarget, "Hit")));
+    EXPECT_FALSE(ActionListenerCall::Matches(call, NewPlainTarget(7), interfaceHit));
+
+    // A target that does not implement the interface is refused.
+    EXPECT_EQ("System.ArgumentException",
+              CatchScriptException([&] { NewCall(NewPlainTarget(1), interfaceHit); }).className);
 }
 
 TEST_F(ListenerCallTest, AListenersExceptionTravelsOutOfTheInvoke)

@@ -57,6 +57,19 @@ void Work_Repost(osk::Object* state)
         osk::NewString("reposted"));
 }
 
+// Raises something that is not a System.Exception.
+void Work_Throw(osk::Object*)
+{
+    throw osk::ScriptException(osk::NewString("not an exception"));
+}
+
+// Work that drains the context it runs from again.
+void Work_Drain(osk::Object* state)
+{
+    Work_Record(state);
+    TevraSynchronizationContext::ExecuteTasks();
+}
+
 void DefineWork(osk::Image& image)
 {
     const osk::CorlibClasses& c = osk::Corlib();
@@ -71,6 +84,10 @@ void DefineWork(osk::Image& image)
                       .Method("Repost", &osk::StaticInvoker<&Work_Repost>::Invoke, osk::ByVal(c.voidClass),
                               {{"state", osk::ByVal(c.object)}}, kPublicStatic)
                       .Method("Fail", &osk::StaticInvoker<&Work_Fail>::Invoke, osk::ByVal(c.voidClass),
+                              {{"state", osk::ByVal(c.object)}}, kPublicStatic)
+                      .Method("Throw", &osk::StaticInvoker<&Work_Throw>::Invoke, osk::ByVal(c.voidClass),
+                              {{"state", osk::ByVal(c.object)}}, kPublicStatic)
+                      .Method("Drain", &osk::StaticInvoker<&Work_Drain>::Invoke, osk::ByVal(c.voidClass),
                               {{"state", osk::ByVal(c.object)}}, kPublicStatic)
                       .Done();
 }
@@ -228,6 +245,72 @@ TEST_F(SynchronizationContextTest, FailingWorkIsLoggedAndTheRestStillRunsAndTheS
     EXPECT_NE(s_Logged[0].find("work failed"), std::string::npos) << s_Logged[0];
     EXPECT_NE(s_Logged[1].find("NullReferenceException"), std::string::npos) << s_Logged[1];
     EXPECT_NE(s_Logged[2].find("work failed"), std::string::npos) << s_Logged[2];
+}
+
+TEST_F(SynchronizationContextTest, WorkRaisingANonExceptionReleasesItsSenderLeavesTheDrainAndRunsOnlyOnce)
+{
+    TevraSynchronizationContext* context = Context();
+    std::atomic<bool> returned{false};
+    std::thread worker(
+        [context, &returned]
+        {
+            osk::ThreadAttachGuard attach;
+            TevraSynchronizationContext::Send(context, Callback("Throw"), nullptr);
+            returned = true;
+        });
+    while (!TevraSynchronizationContext::HasPendingTasks(context))
+        std::this_thread::yield();
+    TevraSynchronizationContext::Post(context, Callback("Record"), osk::NewString("after"));
+
+    bool thrown = false;
+    try
+    {
+        TevraSynchronizationContext::ExecuteTasks();
+    }
+    catch (const osk::ScriptException& raised)
+    {
+        thrown = true;
+        EXPECT_EQ(osk::ToUtf8(static_cast<osk::String*>(raised.GetException())), "not an exception");
+    }
+    EXPECT_TRUE(thrown);
+    worker.join();
+    EXPECT_TRUE(returned.load());
+    EXPECT_TRUE(RanSoFar().empty());
+
+    // The next drain runs what the raise cut off, and not the raising work again.
+    EXPECT_NO_THROW(TevraSynchronizationContext::ExecuteTasks());
+    EXPECT_EQ(StatesSoFar(), std::vector<std::string>{"after"});
+    EXPECT_NO_THROW(TevraSynchronizationContext::ExecuteTasks());
+    EXPECT_EQ(StatesSoFar(), std::vector<std::string>{"after"});
+}
+
+TEST_F(SynchronizationContextTest, WorkThatDrainsTheContextAgainDoesNotRerunTheOuterDrainsWork)
+{
+    TevraSynchronizationContext* context = Context();
+    TevraSynchronizationContext::Post(context, Callback("Record"), osk::NewString("a"));
+    TevraSynchronizationContext::Post(context, Callback("Drain"), osk::NewString("drain"));
+    TevraSynchronizationContext::Post(context, Callback("Record"), osk::NewString("b"));
+    TevraSynchronizationContext::ExecuteTasks();
+    EXPECT_EQ(StatesSoFar(), (std::vector<std::string>{"a", "drain", "b"}));
+    EXPECT_FALSE(TevraSynchronizationContext::HasPendingTasks(context));
+}
+
+TEST_F(SynchronizationContextTest, AThreadsCurrentContextIsReleasedWhenTheThreadEnds)
+{
+    const uint32_t before = osk::GetLiveHandleCount();
+    uint32_t whileSet = 0;
+    std::thread worker(
+        [&whileSet]
+        {
+            {
+                osk::ThreadAttachGuard attach;
+                TevraSynchronizationContext::InitializeSynchronizationContext();
+                whileSet = osk::GetLiveHandleCount();
+            }
+        });
+    worker.join();
+    EXPECT_GT(whileSet, before);
+    EXPECT_EQ(osk::GetLiveHandleCount(), before);
 }
 
 TEST_F(SynchronizationContextTest, CopiesShareTheQueueAndOnlyTheExactContextIsDrained)
