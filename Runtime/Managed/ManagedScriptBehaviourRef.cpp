@@ -156,18 +156,19 @@ void ManagedScriptBehaviourRef::Release(Object& host)
     SetCache(nullptr);
 }
 
-void ManagedScriptBehaviourRef::Rebuild(ScriptBehaviour& host, ScriptingObjectPtr existing)
+bool ManagedScriptBehaviourRef::Rebuild(ScriptBehaviour& host, ScriptingObjectPtr existing)
 {
     // Script code runs below (OnDisable, the constructor, OnEnable) and may destroy the host, and
     // this reference with it: then the instance's native pointer is cleared and nothing more of
     // either may be touched.
+    const int32_t hostID = host.GetInstanceID();
     const bool wasAdded = host.IsAddedToManager();
     if (wasAdded)
     {
         ScriptingObjectPtr old = GetInstance(host);
         host.RemoveFromManager();
         if (old != SCRIPTING_NULL && Scripting::GetCachedPtrFromScriptingWrapper(old) == nullptr)
-            return;
+            return false;
     }
 
     Release(host);
@@ -184,13 +185,12 @@ void ManagedScriptBehaviourRef::Rebuild(ScriptBehaviour& host, ScriptingObjectPt
             Scripting::ConnectScriptingWrapperToObject(existing, &host);
         else
         {
-            const int32_t hostID = host.GetInstanceID();
             ScriptingExceptionPtr exception = SCRIPTING_NULL;
             ScriptingObjectPtr created = Scripting::NewObjectBoundToNativeAndConstruct(klass, &host, &exception);
             if (exception != SCRIPTING_NULL)
                 Scripting::LogException(exception, hostID);
             if (created != SCRIPTING_NULL && Scripting::GetCachedPtrFromScriptingWrapper(created) == nullptr)
-                return;
+                return false;
         }
         if (!HasInstance(host) && IsPlaying())
             LOG_WARNING_OBJECT(host.GetInstanceID(), "The script '%s' could not be instantiated!",
@@ -208,7 +208,8 @@ void ManagedScriptBehaviourRef::Rebuild(ScriptBehaviour& host, ScriptingObjectPt
     if (GameObject* gameObject = host.GetGameObjectPtr())
         gameObject->SetSupportedMessagesDirty();
     if (wasAdded && host.IsAddedToManager())
-        host.AddToManager();
+        host.AddToManager(); // OnEnable may destroy the host
+    return Object::IDToPointer(hostID) != nullptr;
 }
 
 bool ManagedScriptBehaviourRef::CallMethod(Object& host, ScriptingMethodPtr method)

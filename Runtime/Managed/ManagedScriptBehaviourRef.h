@@ -66,8 +66,9 @@ public:
 
     // Releases the old instance and cache, takes the cache of the script's class and, for a
     // usable class, binds `existing` or creates a new instance; around it an added behaviour
-    // leaves and rejoins its managers. Warnings while playing name what is missing.
-    void Rebuild(ScriptBehaviour& host, ScriptingObjectPtr existing = SCRIPTING_NULL);
+    // leaves and rejoins its managers. Warnings while playing name what is missing. False when
+    // script code run here destroyed the host (then neither it nor this reference may be touched).
+    bool Rebuild(ScriptBehaviour& host, ScriptingObjectPtr existing = SCRIPTING_NULL);
     // Detaches the instance and releases the cache (and the method array with it).
     void Release(Object& host);
 

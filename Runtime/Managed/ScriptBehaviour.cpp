@@ -253,8 +253,9 @@ void ScriptBehaviour::SetName(const char* name)
 void ScriptBehaviour::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     // Stored data names the script only: the instance is made when the behaviour awakes.
-    if (!m_ScriptRef.HasInstance(*this) && m_ScriptRef.GetScriptInstanceID() != 0 && m_ScriptRef.GetCache() == nullptr)
-        m_ScriptRef.Rebuild(*this);
+    if (!m_ScriptRef.HasInstance(*this) && m_ScriptRef.GetScriptInstanceID() != 0 &&
+        m_ScriptRef.GetCache() == nullptr && !m_ScriptRef.Rebuild(*this))
+        return; // the script's constructor destroyed this behaviour
     if (m_GameObject != nullptr)
         m_GameObject->SetSupportedMessagesDirty();
     ScriptingObjectPtr instance = GetInstance();

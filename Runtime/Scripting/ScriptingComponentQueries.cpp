@@ -73,13 +73,18 @@ struct ComponentSearch
     }
 };
 
-// The result list comes from script code as a System.Object: only a List of references may have
-// wrappers written into its item array.
-bool IsListOfReferences(ScriptingObjectPtr listObject)
+// The result list comes from script code as a System.Object: wrappers of the matches may be
+// written into its item array only when it is a List whose element class is the searched class or
+// one of its bases (interfaces included). Its element class, or null when it is no such list.
+ScriptingClassPtr ResultListElementClass(ScriptingObjectPtr listObject, ScriptingClassPtr searched)
 {
     ScriptingClassPtr klass = Scripting::GetObjectClass(listObject);
-    return Scripting::IsGenericList(klass) && klass->genericArguments.size() == 1 &&
-           klass->genericArguments[0] != nullptr && !Scripting::IsValueType(klass->genericArguments[0]);
+    if (!Scripting::IsGenericList(klass) || klass->genericArguments.size() != 1)
+        return nullptr;
+    ScriptingClassPtr element = klass->genericArguments[0];
+    if (element == nullptr || Scripting::IsValueType(element) || !Scripting::IsSubclassOf(searched, element))
+        return nullptr;
+    return element;
 }
 
 ScriptingObjectPtr FillResultList(ScriptingObjectPtr listObject, ScriptingClassPtr elementClass,
@@ -154,7 +159,9 @@ ScriptingObjectPtr GetComponentsImplementation(const ScriptingGetComponentsArgs&
     }
     if (args.gameObject == nullptr)
         return SCRIPTING_NULL;
-    if (args.resultList != nullptr && !args.firstOnly && !IsListOfReferences(args.resultList))
+    ScriptingClassPtr listElementClass =
+        args.resultList != nullptr && !args.firstOnly ? ResultListElementClass(args.resultList, klass) : nullptr;
+    if (args.resultList != nullptr && !args.firstOnly && listElementClass == nullptr)
     {
         *exception = CreateArgumentException("The result list must be a List of components.");
         return SCRIPTING_NULL;
@@ -190,9 +197,10 @@ ScriptingObjectPtr GetComponentsImplementation(const ScriptingGetComponentsArgs&
     if (args.firstOnly)
         return search.matches.empty() ? SCRIPTING_NULL : GetOrCreateScriptingWrapper(search.matches[0]);
 
-    ScriptingClassPtr elementClass = args.useSearchTypeAsArrayReturnType ? klass : GetCoreScriptingClasses().component;
+    // A list's new item array has the list's own element class, so that it stays a valid store for it.
     if (args.resultList != nullptr)
-        return FillResultList(args.resultList, elementClass, search.matches);
+        return FillResultList(args.resultList, listElementClass, search.matches);
+    ScriptingClassPtr elementClass = args.useSearchTypeAsArrayReturnType ? klass : GetCoreScriptingClasses().component;
 
     const int32_t count = static_cast<int32_t>(search.matches.size());
     ScriptingArrayPtr array = NewArray(elementClass, sizeof(void*), count);

@@ -10,13 +10,26 @@
 
 namespace
 {
-void DisableBehaviours(GameObject& gameObject)
+// Disabling runs script code (OnDisable) that may remove components or destroy the game object itself,
+// so the behaviours are gathered by instance ID first and each is looked up again before it is disabled.
+void DisableBehaviours(int32_t gameObjectID)
 {
+    Object* object = Object::IDToPointer(gameObjectID);
+    if (object == nullptr || !object->Is<GameObject>())
+        return;
+    GameObject& gameObject = *static_cast<GameObject*>(object);
+    dynamic_array<int32_t> behaviours(MemLabelId{kMemTempAllocId});
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
     {
         Component* component = gameObject.GetComponentAtIndex(i);
         if (component != nullptr && component->Is<Behaviour>())
-            static_cast<Behaviour*>(component)->SetEnabled(false);
+            behaviours.push_back(component->GetInstanceID());
+    }
+    for (int32_t behaviourID : behaviours)
+    {
+        Object* behaviour = Object::IDToPointer(behaviourID);
+        if (behaviour != nullptr && behaviour->Is<Behaviour>())
+            static_cast<Behaviour*>(behaviour)->SetEnabled(false);
     }
 }
 } // namespace
@@ -41,10 +54,14 @@ void DestroyObjectFromScripting(int32_t instanceID, float delay)
             static_cast<Behaviour*>(object)->SetEnabled(false);
         else if (object->Is<GameObject>())
         {
-            GameObject& gameObject = *static_cast<GameObject*>(object);
-            DisableBehaviours(gameObject);
-            // Disabling may run script code that changes the children: walk them by instance ID.
-            if (Transform* transform = gameObject.QueryTransform())
+            DisableBehaviours(instanceID);
+            // Disabling may have destroyed the game object or changed its children: look it up again and
+            // walk the children by instance ID.
+            Object* stillAlive = Object::IDToPointer(instanceID);
+            Transform* transform = stillAlive != nullptr && stillAlive->Is<GameObject>()
+                                       ? static_cast<GameObject*>(stillAlive)->QueryTransform()
+                                       : nullptr;
+            if (transform != nullptr)
             {
                 dynamic_array<int32_t> children(MemLabelId{kMemTempAllocId});
                 for (int i = 0; i < transform->GetChildCount(); ++i)
@@ -54,10 +71,7 @@ void DestroyObjectFromScripting(int32_t instanceID, float delay)
                         children.push_back(child->GetInstanceID());
                 }
                 for (int32_t childID : children)
-                {
-                    if (Object* child = Object::IDToPointer(childID))
-                        DisableBehaviours(*static_cast<GameObject*>(child));
-                }
+                    DisableBehaviours(childID);
             }
         }
         // Script code run by the disabling may have destroyed it already.

@@ -276,14 +276,29 @@ TEST_F(GameObjectBindingsTest, ComponentsAsANewArrayOrIntoAResultList)
     EXPECT_EQ(Scripting::GetArrayLength(list->items), 3u);
     EXPECT_EQ(list->size, 3);
 
-    // Anything but a List of references is refused before a wrapper is written into it.
+    EXPECT_EQ(Scripting::GetObjectClass(list->items), Scripting::GetArrayClass(CoreClass("Component"), 1))
+        << "the new item array holds what the list holds";
+    // A list of the searched class itself is filled too.
+    osk::ListObject* receivers = osk::NewList(osk::GetListClass(ReceiverClass()));
+    EXPECT_EQ(getComponents(self, receiverType, 1, 0, 0, 0, receivers), nullptr);
+    EXPECT_EQ(receivers->size, 2);
+
+    // Anything but a List of the searched class or of one of its bases is refused before a
+    // wrapper is written into it.
     osk::ListObject* numbers = osk::NewList(osk::GetListClass(osk::Corlib().int32));
     osk::StoreReference(&numbers->items, osk::NewArray(osk::Corlib().int32, 1));
-    for (osk::Object* notAList : {static_cast<osk::Object*>(numbers), Wrap(child).Get()})
+    osk::ListObject* transforms = osk::NewList(osk::GetListClass(CoreClass("Transform")));
+    osk::StoreReference(&transforms->items, osk::NewArray(CoreClass("Transform"), 4));
+    osk::ListObject* texts = osk::NewList(osk::GetListClass(osk::Corlib().string));
+    for (osk::Object* notAList : {static_cast<osk::Object*>(numbers), static_cast<osk::Object*>(transforms),
+                                  static_cast<osk::Object*>(texts), Wrap(child).Get()})
         EXPECT_TRUE(RaisesScriptException([&] { getComponents(self, receiverType, 1, 0, 0, 0, notAList); }, "System",
                                           "ArgumentException", "The result list must be a List of components."));
     EXPECT_EQ(numbers->size, 0);
     EXPECT_EQ(osk::ArrayElements<int32_t>(numbers->items)[0], 0);
+    EXPECT_EQ(transforms->size, 0);
+    EXPECT_EQ(*Scripting::GetObjectArrayElementPtr(transforms->items, 0), nullptr)
+        << "no receiver is stored where only transforms belong";
 }
 
 TEST_F(GameObjectBindingsTest, AddComponentByType)

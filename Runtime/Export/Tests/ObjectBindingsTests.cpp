@@ -196,9 +196,19 @@ TEST_F(ObjectBindingsTest, TheInstanceIDSitsAtTheOffsetTheScriptSideReads)
 {
     auto offset = Resolve<int32_t (*)()>("TevraEngine.Object::GetOffsetOfInstanceIDInCPlusPlusObject()");
     GameObject* target = MakeGameObject("Target");
-    int32_t stored = 0;
-    memcpy(&stored, reinterpret_cast<const char*>(target) + offset(), sizeof(stored));
-    EXPECT_EQ(stored, target->GetInstanceID());
+    // Objects of several class hierarchies (a game object, an engine component, a scripted one):
+    // the offset is where every one of them keeps its ID.
+    Object* const objects[] = {target, target->QueryTransform(), AddComponent(*target, BindingProbe::GetTypeStatic()),
+                               AddReceiver(*target)};
+    for (Object* object : objects)
+    {
+        ASSERT_NE(object, nullptr);
+        SCOPED_TRACE(object->GetClassName());
+        int32_t stored = 0;
+        memcpy(&stored, reinterpret_cast<const char*>(object) + offset(), sizeof(stored));
+        EXPECT_EQ(stored, object->GetInstanceID());
+        EXPECT_NE(stored, 0);
+    }
 }
 
 TEST_F(ObjectBindingsTest, FindObjectsOfTypeSkipsInactiveGameObjectsAndRefusesBadTypes)

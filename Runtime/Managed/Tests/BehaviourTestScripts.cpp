@@ -59,6 +59,7 @@ void OnAnimatorIK(EngineObject* self, int32_t layer)
     Record(self, "OnAnimatorIK(" + std::to_string(layer) + ")");
 }
 constexpr char kOnPreRender[] = "OnPreRender";
+constexpr char kConstructor[] = "ctor";
 
 // TevraEngine.SetupCoroutine.InvokeMember: the script side's call by name with an argument the
 // engine could not convert.
@@ -107,6 +108,14 @@ void DefineBehaviourTestClasses(osk::Image& image)
     AddMessage<kStart>(startOnly);
     AddMessage<kOnDestroy>(startOnly);
     startOnly.Done();
+
+    // Its constructor reports to the hook (which may destroy the behaviour being built).
+    osk::ClassBuilder constructed(image, kNamespace, "Constructed", size);
+    constructed.Parent(behaviour).Method(".ctor", &osk::InstanceInvoker<&Message<kConstructor>>::Invoke,
+                                         osk::ByVal(c.voidClass), {});
+    AddMessage<kAwake>(constructed);
+    AddMessage<kOnEnable>(constructed);
+    constructed.Done();
 
     // Unusable as behaviours: abstract, derived from neither script base; and a scriptable object.
     osk::ClassBuilder abstractRecorder(image, kNamespace, "AbstractRecorder", size);

@@ -7,6 +7,7 @@
 //   Early, Late Recorder's methods (inherited), for scripts with other execution orders
 //   Machine     Recorder's methods, for a class that tests mark as a state-machine script
 //   StartOnly   Awake Start OnDestroy
+//   Constructed a constructor logging "ctor", Awake OnEnable
 //   Listener    engine messages: OnApplicationPause(bool), OnAnimatorIK(int32), OnPreRender
 //   Caller      Take(int32), TakeText(string), Ask(int32, int32), Reset
 //   AbstractRecorder (abstract), NotABehaviour (derives from Object only), Settings (a

@@ -684,3 +684,31 @@ TEST_F(ScriptBehaviourLifecycleTest, ABehaviourDestroyedByItsOwnOnDisableDuringA
     EXPECT_EQ(0, std::count(log.begin(), log.end(), "A.OnEnable")) << "the rebuild stopped: " << log.size();
 }
 } // namespace
+
+namespace
+{
+TEST_F(ScriptBehaviourLifecycleTest, AConstructorThatDestroysItsBehaviourAtLoadEndsTheAwakening)
+{
+    // As read from stored data: the script named, nothing bound, then awoken.
+    ScriptAsset& script = Script("Constructed");
+    ScriptBehaviour* behaviour = NewObjectUnregistered<ScriptBehaviour>();
+    Object::AllocateInstanceIDAndRegister(behaviour);
+    behaviour->SetName("S");
+    behaviour->GetManagedReference().SetScriptInstanceIDRaw(script.GetInstanceID());
+    const int32_t behaviourID = behaviour->GetInstanceID();
+    ASSERT_EQ(TakeLog(), Log{}) << "nothing constructed before the awakening";
+    behaviourtests::SetMessageHook(
+        [](ScriptBehaviour& destroyed, const std::string& message)
+        {
+            if (message == "ctor")
+                DestroyObjectHighLevel(&destroyed);
+        });
+
+    behaviour->AwakeFromLoad(kAwakeFromLoadFromFile);
+
+    EXPECT_EQ(Object::IDToPointer(behaviourID), nullptr);
+    EXPECT_EQ(TakeLog(), (Log{"S.ctor"})) << "no Awake or OnEnable for a destroyed behaviour";
+    RunFrame();
+    EXPECT_EQ(TakeLog(), Log{});
+}
+} // namespace
