@@ -241,7 +241,12 @@ void TevraSynchronizationContext::Exec(TevraSynchronizationContext* self)
 
 bool TevraSynchronizationContext::HasPendingTasks(TevraSynchronizationContext* self)
 {
-    return self->m_Queue->size != 0;
+    // Other threads append under the queue's monitor: its count is read under it too.
+    osk::Object* queue = self->m_Queue;
+    osk::MonitorEnter(queue);
+    const bool pending = self->m_Queue->size != 0;
+    osk::MonitorExit(queue);
+    return pending;
 }
 
 void TevraSynchronizationContext::InitializeSynchronizationContext()

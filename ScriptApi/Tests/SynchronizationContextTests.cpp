@@ -1,6 +1,7 @@
 // The main thread's synchronization context: work posted or sent from any thread runs on the main
 // thread when the engine drains the queue, in posting order, failures logged and skipped.
 #include <gtest/gtest.h>
+#include "Platform/ScriptRuntime/Monitor.h"
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -231,8 +232,12 @@ TEST_F(SynchronizationContextTest, FailingWorkIsLoggedAndTheRestStillRunsAndTheS
         });
     while (true)
     {
+        // The sender appends under the queue's monitor.
         osk::Object* queue = context->m_Queue;
-        if (static_cast<osk::ListObject*>(queue)->size == 3)
+        osk::MonitorEnter(queue);
+        const bool queued = static_cast<osk::ListObject*>(queue)->size == 3;
+        osk::MonitorExit(queue);
+        if (queued)
             break;
         std::this_thread::yield();
     }
