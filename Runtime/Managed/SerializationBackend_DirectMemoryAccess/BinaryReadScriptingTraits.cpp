@@ -9,6 +9,7 @@
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/NestedObjectContext.h"
+#include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/PlainStreamRoutineTable.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ReferenceRegistry.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ScriptingArrayAccessor.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ScriptingCallbacks.h"
@@ -266,52 +267,31 @@ void InvokeCallback(const SerializationCommand& command, SerializationCommandCon
     InvokeSerializationCallback(command, context);
 }
 
-template <size_t kSize, bool kAlign>
-constexpr TransferTypeRoutines Plain(bool fixedBuffer)
+// This side's routines for the plain stream's shared table.
+struct ReadStream
 {
-    return TransferTypeRoutines{&ReadValue<kSize, kAlign>, &ReadValueArray<kSize>,
-                                fixedBuffer ? &ReadFixedBuffer<kSize> : nullptr};
-}
+    template <size_t kSize, bool kAlign>
+    static constexpr TransferTypeRoutines Plain(bool fixedBuffer)
+    {
+        return TransferTypeRoutines{&ReadValue<kSize, kAlign>, &ReadValueArray<kSize>,
+                                    fixedBuffer ? &ReadFixedBuffer<kSize> : nullptr};
+    }
+    static constexpr TransferTypeRoutines String()
+    {
+        return TransferTypeRoutines{&ReadString, &ReadStringArray, nullptr};
+    }
+    template <class T, size_t kStoredSize>
+    static constexpr TransferTypeRoutines Native()
+    {
+        return TransferTypeRoutines{&ReadNativeValue<T>, &ReadNativeValueArray<T, kStoredSize>, nullptr};
+    }
+};
 } // namespace
 
 TransferFunctionScriptingTraits* CreateBinaryReadScriptingTraits()
 {
-    static const TransferTypeRoutines kRoutines[kSerializableTypeCount] = {
-        Plain<4, false>(true),                                                                  // Int32
-        Plain<1, true>(true),                                                                   // Boolean
-        Plain<4, false>(true),                                                                  // Single
-        {&ReadString, &ReadStringArray, nullptr},                                               // String
-        Plain<12, false>(false),                                                                // Vector3
-        Plain<12, false>(false),                                                                // Vector3Int
-        Plain<8, false>(false),                                                                 // Vector2
-        Plain<8, false>(false),                                                                 // Vector2Int
-        Plain<16, false>(false),                                                                // Quaternion
-        Plain<16, false>(false),                                                                // Color
-        Plain<24, false>(false),                                                                // Bounds
-        Plain<24, false>(false),                                                                // BoundsInt
-        Plain<1, true>(true),                                                                   // Byte
-        Plain<2, true>(true),                                                                   // Int16
-        Plain<8, false>(true),                                                                  // Int64
-        Plain<2, true>(true),                                                                   // Char
-        Plain<16, false>(false),                                                                // Vector4
-        Plain<16, false>(false),                                                                // Rect
-        Plain<16, false>(false),                                                                // RectInt
-        Plain<64, false>(false),                                                                // Matrix4x4
-        Plain<4, false>(false),                                                                 // Color32
-        Plain<4, false>(false),                                                                 // LayerMask
-        Plain<4, true>(false),                                                                  // PropertyName
-        Plain<108, false>(false),                                                               // SphericalHarmonicsL2
-        {&ReadNativeValue<AnimationCurve>, &ReadNativeValueArray<AnimationCurve, 16>, nullptr}, // AnimationCurve
-        {&ReadNativeValue<Gradient>, &ReadNativeValueArray<Gradient, 168>, nullptr},            // Gradient
-        {&ReadNativeValue<RectOffsetValue>, &ReadNativeValueArray<RectOffsetValue, 16>, nullptr}, // RectOffset
-        Plain<1, true>(true),                                                                     // SByte
-        Plain<2, true>(true),                                                                     // UInt16
-        Plain<4, false>(true),                                                                    // UInt32
-        Plain<8, false>(true),                                                                    // UInt64
-        Plain<8, false>(true),                                                                    // Double
-    };
     TransferFunctionScriptingTraits* traits = TEVRA_NEW(TransferFunctionScriptingTraits, kMemSerialization)();
-    traits->AppendTypeEntries(kRoutines);
+    traits->AppendTypeEntries(PlainStreamRoutineTable<ReadStream>::kRoutines);
     traits->invokeCallback = &InvokeCallback;
     traits->arrayExecutor = &ExecuteArray;
     traits->nestedEntry.transferField = &ReadNested;
