@@ -77,6 +77,18 @@ AnimationCurve* NewCurve(osk::Array* keys)
     return curve;
 }
 
+// Frees a curve the test holds on its stack, where the collector would keep it to the end of
+// the process: what its finaliser would do, once.
+void Release(std::initializer_list<AnimationCurve*> curves)
+{
+    for (AnimationCurve* curve : curves)
+    {
+        osk::SuppressFinalize(curve);
+        AnimationCurve::Internal_Destroy(curve->m_Ptr);
+        curve->m_Ptr = 0;
+    }
+}
+
 // Runs work on a thread of its own that attaches for it: what it allocated is then referenced
 // from no stack the collector scans once the thread is gone.
 template <class Work>
@@ -136,6 +148,7 @@ TEST(ScriptAnimationCurve, CurvesOfTheSameKeysAreEqualButNotTheSameObject)
     osk::SuppressFinalize(sharing); // it does not own the curve
 
     EXPECT_EQ(static_cast<int32_t>(static_cast<uint32_t>(a->m_Ptr)), AnimationCurve::GetHashCode(a));
+    Release({a, b, flat, empty});
 }
 
 TEST(ScriptAnimationCurve, TheRuntimeCallsTheVirtualEqualsAndTheConstructors)
@@ -151,6 +164,7 @@ TEST(ScriptAnimationCurve, TheRuntimeCallsTheVirtualEqualsAndTheConstructors)
     EXPECT_EQ(equals->klass, AnimationCurve::GetClass()) << "Equals(object) overrides the class library's";
     void* args[] = {b};
     EXPECT_TRUE(*static_cast<bool*>(osk::Unbox(osk::Invoke(equals, a, args, nullptr))));
+    Release({a, b});
 }
 
 TEST(ScriptAnimationCurve, TheFinaliserReleasesTheEngineCurveOnTheMainThread)
