@@ -24,6 +24,7 @@
 #include "ScriptApi/CoreModule/ScriptingUtility.h"
 #include "ScriptApi/CoreModule/SendMessageOptions.h"
 #include "ScriptApi/CoreModule/SetupCoroutine.h"
+#include "ScriptApi/CoreModule/UpdateFunction.h"
 #include "ScriptApi/Tests/EngineObjectsFixture.h"
 #include "ScriptApi/Tests/ScriptApiTestHelpers.h"
 
@@ -281,6 +282,32 @@ TEST_F(EngineHooksTest, ReapplyDrivenPropertiesCallsTheSubscribedHandlerOnly)
     RectTransform::SendReapplyDrivenProperties(rect);
     RectTransform::SetReapplyDrivenProperties(nullptr);
     EXPECT_EQ(std::vector<std::string>{"Reapply"}, s_Calls);
+}
+
+TEST_F(EngineHooksTest, AnUpdateFunctionCallsEachTargetInOrder)
+{
+    Target* first = static_cast<Target*>(osk::AllocateObject(s_TargetClass));
+    const osk::Method* poke = nullptr;
+    const osk::Method* answer = nullptr;
+    for (const osk::Method* method : s_TargetClass->methods)
+    {
+        if (strcmp(method->name, "Poke") == 0)
+            poke = method;
+        if (strcmp(method->name, "Answer") == 0)
+            answer = method;
+    }
+    osk::Class* updateFunction = TevraEngine::UpdateFunction::GetClass();
+    osk::Delegate* both = osk::CombineDelegates(osk::NewDelegate(updateFunction, first, answer),
+                                                osk::NewDelegate(updateFunction, first, poke));
+    // As the player loop calls it: the delegate class's Invoke method, found by name.
+    const osk::Method* invoke = nullptr;
+    for (const osk::Method* method : updateFunction->methods)
+        if (strcmp(method->name, "Invoke") == 0)
+            invoke = method;
+    ASSERT_NE(invoke, nullptr);
+    EXPECT_EQ(0, invoke->GetParameterCount());
+    osk::Invoke(invoke, both, nullptr, nullptr);
+    EXPECT_EQ((std::vector<std::string>{"Answer", "Poke"}), s_Calls);
 }
 
 // An attribute constructed through its constructor method, as the runtime builds attributes.
