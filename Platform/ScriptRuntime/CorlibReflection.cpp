@@ -126,22 +126,30 @@ bool IsPublicMethod(const Method* method)
     return (method->flags & 0x7) == kMethodAttributePublic;
 }
 
-// Whether each argument can be passed to its parameter: null to references, otherwise an
-// instance of the parameter's class (a boxed value of exactly a value parameter's class).
+// Whether each argument can be passed to its parameter, by the rules of InvokeConvertArgs: a
+// value parameter takes a boxed value of its class (an enumeration and its underlying type stand
+// for each other), a reference parameter null or an instance of its class.
 bool ArgumentsFit(const Method* method, Array* args)
 {
     for (int32_t i = 0; i < method->GetParameterCount(); ++i)
     {
-        const Class* parameterClass = method->parameters[i].type->klass;
+        const Type* type = method->parameters[static_cast<size_t>(i)].type;
+        const Class* parameterClass = type->klass;
         Object* argument = ArrayElements<Object*>(args)[i];
-        if (argument == nullptr)
+        if (type->byRef)
+            continue;
+        if (!parameterClass->valueType)
         {
-            if (parameterClass->valueType)
+            if (argument != nullptr && parameterClass != Corlib().object &&
+                !IsSubclassOf(argument->klass, parameterClass, true))
                 return false;
             continue;
         }
-        if (parameterClass->valueType ? argument->klass != parameterClass
-                                      : IsInstance(argument, parameterClass) == nullptr)
+        if (argument == nullptr)
+            return false;
+        if (argument->klass != parameterClass &&
+            !(parameterClass->enumType && argument->klass == parameterClass->elementClass) &&
+            !(argument->klass->enumType && argument->klass->elementClass == parameterClass))
             return false;
     }
     return true;

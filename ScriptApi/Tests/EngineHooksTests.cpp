@@ -79,6 +79,14 @@ void Take(Target*, osk::Object* value)
     osk::String* text = static_cast<osk::String*>(osk::IsInstance(value, osk::Corlib().string));
     s_Calls.push_back("Take:" + (text != nullptr ? osk::ToUtf8(text) : std::string("?")));
 }
+void PickNumber(Target*, int32_t value)
+{
+    s_Calls.push_back("Pick:number:" + std::to_string(value));
+}
+void PickText(Target*, osk::String* value)
+{
+    s_Calls.push_back("Pick:text:" + osk::ToUtf8(value));
+}
 int32_t Answer(Target*)
 {
     s_Calls.push_back("Answer");
@@ -121,6 +129,8 @@ void DefineHookTargets(osk::Image& image)
         osk::ClassBuilder(image, "NativeExportTests", "Target", sizeof(Target))
             .Method("Poke", &osk::InstanceInvoker<&Poke>::Invoke, voidType, {}, osk::kMethodAttributePrivate)
             .Method("Take", &osk::InstanceInvoker<&Take>::Invoke, voidType, {{"value", osk::ByVal(c.object)}})
+            .Method("Pick", &osk::InstanceInvoker<&PickNumber>::Invoke, voidType, {{"value", osk::ByVal(c.int32)}})
+            .Method("Pick", &osk::InstanceInvoker<&PickText>::Invoke, voidType, {{"value", osk::ByVal(c.string)}})
             .Method("Answer", &osk::InstanceInvoker<&Answer>::Invoke, osk::ByVal(c.int32), {})
             .Method("Shout", &osk::StaticInvoker<&Shout>::Invoke, voidType, {},
                     osk::kMethodAttributePublic | osk::kMethodAttributeStatic)
@@ -205,6 +215,13 @@ TEST_F(EngineHooksTest, InvokeMemberPassesNoArgumentForNullAndFindsPrivateInstan
         EXPECT_EQ(c.raised != nullptr ? c.raised : "", raised.className) << c.method << " " << raised.message;
         EXPECT_EQ(c.calls, s_Calls) << c.method;
     }
+
+    // Among methods of one name, the one whose parameter takes the argument.
+    s_Calls.clear();
+    int32_t three = 3;
+    SetupCoroutine::InvokeMember(target, osk::NewString("Pick"), osk::Box(osk::Corlib().int32, &three));
+    SetupCoroutine::InvokeMember(target, osk::NewString("Pick"), osk::NewString("three"));
+    EXPECT_EQ((std::vector<std::string>{"Pick:number:3", "Pick:text:three"}), s_Calls);
 
     osk::Object* answer = SetupCoroutine::InvokeMember(target, osk::NewString("Answer"), nullptr);
     ASSERT_NE(answer, nullptr);
