@@ -25,6 +25,7 @@
 #include "Runtime/Graphics/SplashScreen.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/Scripting/ScriptingNativeRelease.h"
 #include "Runtime/Scripting/ScriptingRuntimeStartup.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/EngineInitialization.h"
@@ -227,8 +228,15 @@ void PresentFrame()
     device.PresentFrame(-1);
 }
 
+// Work handed to the main thread: native records that script finalisers released.
+void ExecuteMainThreadJobs()
+{
+    RunPendingNativeReleases();
+}
+
 void InstallPlayerSystems()
 {
+    SetPlayerLoopSystemFunction("EarlyUpdate/ExecuteMainThreadJobs", &ExecuteMainThreadJobs);
     // The pause and resume the shell recorded since the last frame reach the game objects early
     // in the frame.
     SetPlayerLoopSystemFunction("EarlyUpdate/DeliverIosPlatformEvents", &DeliverPlatformEvents);

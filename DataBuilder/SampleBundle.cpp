@@ -253,17 +253,20 @@ bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOp
     return Finish(managerAssets, "globalgamemanagers.assets", files, error);
 }
 
-// The test behaviours of "level0": on the game object "Walker", a MessageRecorder and a Toggler
-// that runs first, their script assets in the scene's shared assets.
+// The test behaviours of "level0": on the game object "Walker", a MessageRecorder, a Toggler
+// that runs first and a Builder, their script assets in the scene's shared assets.
 struct TestScriptAssets
 {
     ScriptAsset* recorder = nullptr;
     ScriptAsset* toggler = nullptr;
+    ScriptAsset* builder = nullptr;
 };
 constexpr int64_t kRecorderAssetLocalID = 4;
 constexpr int64_t kTogglerAssetLocalID = 5;
+constexpr int64_t kBuilderAssetLocalID = 6;
 constexpr int64_t kRecorderBehaviourLocalID = 13;
 constexpr int64_t kTogglerBehaviourLocalID = 14;
+constexpr int64_t kBuilderBehaviourLocalID = 15;
 
 ScriptAsset* MakeTestScriptAsset(MadeObjects& made, const char* className, int32_t executionOrder)
 {
@@ -305,21 +308,25 @@ bool BuildScene(int buildIndex, WrittenFiles& files, std::string& error, const S
     {
         scripts.recorder = MakeTestScriptAsset(made, "MessageRecorder", 0);
         scripts.toggler = MakeTestScriptAsset(made, "Toggler", -10);
+        scripts.builder = MakeTestScriptAsset(made, "Builder", 0);
         GameObject* walker = nullptr;
         for (GameObject* gameObject : sceneObjects)
         {
             if (strcmp(gameObject->GetName(), "Walker") == 0)
                 walker = gameObject;
         }
-        if (scripts.recorder == nullptr || scripts.toggler == nullptr || walker == nullptr)
+        if (scripts.recorder == nullptr || scripts.toggler == nullptr || scripts.builder == nullptr ||
+            walker == nullptr)
         {
             error = "the test scripts of '" + level + "' could not be built";
             return false;
         }
         scene.MapExternalObject(scripts.recorder->GetInstanceID(), shared.c_str(), kRecorderAssetLocalID);
         scene.MapExternalObject(scripts.toggler->GetInstanceID(), shared.c_str(), kTogglerAssetLocalID);
+        scene.MapExternalObject(scripts.builder->GetInstanceID(), shared.c_str(), kBuilderAssetLocalID);
         if (!AddTestBehaviour(*walker, *scripts.recorder, scene, kRecorderBehaviourLocalID) ||
-            !AddTestBehaviour(*walker, *scripts.toggler, scene, kTogglerBehaviourLocalID))
+            !AddTestBehaviour(*walker, *scripts.toggler, scene, kTogglerBehaviourLocalID) ||
+            !AddTestBehaviour(*walker, *scripts.builder, scene, kBuilderBehaviourLocalID))
         {
             error = "the test behaviours of '" + level + "' could not be built";
             return false;
@@ -335,7 +342,8 @@ bool BuildScene(int buildIndex, WrittenFiles& files, std::string& error, const S
                  (buildIndex != 0 || AddHierarchy(made, {{"Crate", ""}}, assets, 2, &crate));
     if (built && scripts.recorder != nullptr)
         built = assets.AddObject(*scripts.recorder, kRecorderAssetLocalID) &&
-                assets.AddObject(*scripts.toggler, kTogglerAssetLocalID);
+                assets.AddObject(*scripts.toggler, kTogglerAssetLocalID) &&
+                assets.AddObject(*scripts.builder, kBuilderAssetLocalID);
     if (!built)
     {
         error = "the shared assets of '" + shared + "' could not be built";

@@ -25,9 +25,9 @@
 //                                in the first, none in the second
 //
 // With the test scripts (a program that compiles in "PlayerTestScripts.dll", test builds only),
-// the game object "Walker" of "level0" also carries the script behaviours MessageRecorder and
-// Toggler (local IDs 13 and 14), whose script assets are objects 4 and 5 of
-// "sharedassets0.assets" (Toggler's execution order -10, before the recorder), and the image is
+// the game object "Walker" of "level0" also carries the script behaviours MessageRecorder,
+// Toggler and Builder (local IDs 13, 14 and 15), whose script assets are objects 4, 5 and 6 of
+// "sharedassets0.assets" (Toggler's execution order -10, before the others), and the image is
 // among the assemblies and in the metadata. Without them that image is left out, so the bundle
 // suits a player that does not hold it.
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include "Platform/ScriptRuntime/ClassLibraryParts.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/Collector.h"
+#include "Platform/ScriptRuntime/EnumUtilities.h"
 #include "Platform/ScriptRuntime/Invoke.h"
 #include "Platform/ScriptRuntime/Invoker.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
@@ -71,9 +72,10 @@ ReflectionType* MethodInfo_get_DeclaringType(MethodInfoObject* self)
 {
     return GetTypeObject(self->method->klass);
 }
-Object* MethodInfo_Invoke(MethodInfoObject* self, Object* target, Array* parameters)
+// Runs a method found by reflection: virtual dispatch on the target, boxed arguments converted,
+// and what the method raised wrapped in TargetInvocationException.
+Object* InvokeReflected(const Method* method, Object* target, Array* parameters)
 {
-    const Method* method = self->method;
     void* receiver = target;
     if (!method->IsStatic())
     {
@@ -101,6 +103,86 @@ Object* MethodInfo_Invoke(MethodInfoObject* self, Object* target, Array* paramet
                                                 "Exception has been thrown by the target of an invocation."));
     StoreReference(&wrapper->innerException, exception);
     Raise(wrapper);
+}
+
+Object* MethodInfo_Invoke(MethodInfoObject* self, Object* target, Array* parameters)
+{
+    return InvokeReflected(self->method, target, parameters);
+}
+
+// System.Reflection.BindingFlags bits that member invocation reads.
+constexpr int32_t kBindingInstance = 4;
+constexpr int32_t kBindingStatic = 8;
+constexpr int32_t kBindingPublic = 16;
+constexpr int32_t kBindingNonPublic = 32;
+constexpr int32_t kBindingInvokeMethod = 256;
+const int32_t kBindingFlagValues[] = {0,  kBindingInstance,    kBindingStatic, kBindingPublic, kBindingNonPublic,
+                                      64, kBindingInvokeMethod};
+const char* const kBindingFlagNames[] = {"Default",   "Instance",         "Static",      "Public",
+                                         "NonPublic", "FlattenHierarchy", "InvokeMethod"};
+
+bool IsPublicMethod(const Method* method)
+{
+    return (method->flags & 0x7) == kMethodAttributePublic;
+}
+
+// Whether each argument can be passed to its parameter, by the rules of InvokeConvertArgs: a
+// value parameter takes a boxed value of its class (an enumeration and its underlying type stand
+// for each other), a reference parameter null or an instance of its class.
+bool ArgumentsFit(const Method* method, Array* args)
+{
+    for (int32_t i = 0; i < method->GetParameterCount(); ++i)
+    {
+        const Type* type = method->parameters[static_cast<size_t>(i)].type;
+        const Class* parameterClass = type->klass;
+        Object* argument = ArrayElements<Object*>(args)[i];
+        if (type->byRef)
+            continue;
+        if (!parameterClass->valueType)
+        {
+            if (argument != nullptr && parameterClass != Corlib().object &&
+                !IsSubclassOf(argument->klass, parameterClass, true))
+                return false;
+            continue;
+        }
+        if (argument == nullptr)
+            return false;
+        if (argument->klass != parameterClass &&
+            !(parameterClass->enumType && argument->klass == parameterClass->elementClass) &&
+            !(argument->klass->enumType && argument->klass->elementClass == parameterClass))
+            return false;
+    }
+    return true;
+}
+
+// Type.InvokeMember for methods: the first method of the name, in the type and then its bases,
+// that the binding flags admit (instance or static, public or non-public) and whose parameters
+// take the arguments.
+Object* Type_InvokeMember(ReflectionType* self, String* name, int32_t invokeAttr, Object* /*binder*/, Object* target,
+                          Array* args, Array* /*modifiers*/, Object* /*culture*/, Array* /*namedParameters*/)
+{
+    if (name == nullptr)
+        RaiseArgumentNullException("name");
+    if ((invokeAttr & kBindingInvokeMethod) == 0)
+        RaiseArgumentException("Only method invocation is supported.", "invokeAttr");
+    const std::string wanted = ToUtf8(name);
+    const int32_t count = args != nullptr ? static_cast<int32_t>(args->length) : 0;
+    for (const Class* current = self->klass; current != nullptr; current = current->parent)
+    {
+        for (const Method* method : current->methods)
+        {
+            if (wanted != method->name || method->genericDefinition || method->GetParameterCount() != count)
+                continue;
+            if ((invokeAttr & (method->IsStatic() ? kBindingStatic : kBindingInstance)) == 0 ||
+                (invokeAttr & (IsPublicMethod(method) ? kBindingPublic : kBindingNonPublic)) == 0)
+                continue;
+            if (count != 0 && !ArgumentsFit(method, args))
+                continue;
+            return InvokeReflected(method, method->IsStatic() ? nullptr : target, args);
+        }
+    }
+    Raise(
+        CreateMissingMethodException(("Method '" + GetFullName(self->klass) + "." + wanted + "' not found.").c_str()));
 }
 
 void StackTrace_ctor(StackTraceObject* self)
@@ -174,9 +256,27 @@ void DefineCorlibReflection(Image& image)
         .Method("Invoke", &InstanceInvoker<&MethodInfo_Invoke>::Invoke, ByVal(c.object),
                 {{"obj", ByVal(c.object)}, {"parameters", ByVal(GetArrayClass(c.object, 1))}}, kVirtual)
         .Done();
+    ClassBuilder bindingFlags(image, "System.Reflection", "BindingFlags", sizeof(Object) + 4);
+    bindingFlags.Enum(c.int32).Sealed();
+    const Type* bindingFlagsType = ByVal(bindingFlags.GetClass());
+    for (size_t i = 0; i < sizeof(kBindingFlagValues) / sizeof(kBindingFlagValues[0]); ++i)
+        bindingFlags.StaticField(kBindingFlagNames[i], bindingFlagsType, const_cast<int32_t*>(&kBindingFlagValues[i]),
+                                 kEnumValueAttributes);
+    bindingFlags.Done();
+    const Type* objectArray = ByVal(GetArrayClass(c.object, 1));
     ClassBuilder(c.type)
         .Method("GetMethod", &InstanceInvoker<&Type_GetMethod>::Invoke, ByVal(s_MethodInfo),
                 {{"name", ByVal(c.string)}}, kInstance)
+        .Method("InvokeMember", &InstanceInvoker<&Type_InvokeMember>::Invoke, ByVal(c.object),
+                {{"name", ByVal(c.string)},
+                 {"invokeAttr", bindingFlagsType},
+                 {"binder", ByVal(c.object)},
+                 {"target", ByVal(c.object)},
+                 {"args", objectArray},
+                 {"modifiers", objectArray},
+                 {"culture", ByVal(c.object)},
+                 {"namedParameters", ByVal(GetArrayClass(c.string, 1))}},
+                kInstance)
         .Done();
     ExceptionClassFor(image, "System.Reflection", "TargetException");
 

@@ -3,8 +3,11 @@
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/GameCode/Component.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Managed/ScriptAsset.h"
+#include "Runtime/Managed/ScriptList.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ManagedCodeManager.h"
 #include "Runtime/Scripting/ScriptingWrapperCreation.h"
 #include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
 
@@ -36,7 +39,11 @@ ScriptingObjectPtr AddComponentFromScripting(GameObject& gameObject, ScriptingOb
     }
     if (scriptBehaviourClass != nullptr && Scripting::ClassHasParent(klass, scriptBehaviourClass))
     {
-        // The object model finds or makes the class's script and applies the component rules.
+        // The class's script, made now for a class that has none yet; the object model finds it
+        // again and applies the component rules.
+        ManagedCodeManager* manager = GetManagedCodeManagerPtr();
+        if (manager != nullptr && FindScriptForClass(manager->GetScripts(), klass) == nullptr)
+            CreateScriptAssetForClass(klass);
         IComponentScriptingSupport* support = GetComponentScriptingSupport();
         const TypeRecord* hostType = support != nullptr ? support->GetScriptBehaviourType() : nullptr;
         if (hostType == nullptr)

@@ -13,5 +13,7 @@ class GameObject;
 GameObject* CreateGameObjectFromScripting(const char* name);
 // The new component's script object, or null with the reason logged against the game object:
 // a null type, the plain ScriptBehaviour class, a type that is no engine class, or a refusal of
-// the component rules.
+// the component rules. A class derived from ScriptBehaviour is added as a scripted behaviour;
+// when the scripting manager lists no script for it, a script asset is made and listed first, so
+// that later adds reuse it.
 ScriptingObjectPtr AddComponentFromScripting(GameObject& gameObject, ScriptingObjectPtr systemTypeInstance);

@@ -1,11 +1,14 @@
 #include "Runtime/Scripting/InternalCallRegistration.h"
 #include "Runtime/Export/AnimationBindings.h"
+#include "Runtime/Export/AnimationCurveBindings.h"
 #include "Runtime/Export/ApplicationBindings.h"
 #include "Runtime/Export/BehaviourBindings.h"
 #include "Runtime/Export/ComponentBindings.h"
+#include "Runtime/Export/CullingGroupBindings.h"
 #include "Runtime/Export/DebugLogHandlerBindings.h"
 #include "Runtime/Export/DisplayBindings.h"
 #include "Runtime/Export/GameObjectBindings.h"
+#include "Runtime/Export/GradientBindings.h"
 #include "Runtime/Export/GraphicsFormatUtilityBindings.h"
 #include "Runtime/Export/MathBindings.h"
 #include "Runtime/Export/ObjectBindings.h"
@@ -34,6 +37,10 @@ const InternalCallEntry kInternalCalls[] = {
     {"TevraEngine.Animation::GetStateCount", reinterpret_cast<const void*>(&Animation_GetStateCount)},
     {"TevraEngine.Animation::GetState", reinterpret_cast<const void*>(&Animation_GetState)},
     {"TevraEngine.Animation::GetStateAtIndex", reinterpret_cast<const void*>(&Animation_GetStateAtIndex)},
+    // TevraEngine.AnimationCurve
+    {"TevraEngine.AnimationCurve::Internal_Create", reinterpret_cast<const void*>(&AnimationCurve_Internal_Create)},
+    {"TevraEngine.AnimationCurve::Internal_Destroy", reinterpret_cast<const void*>(&AnimationCurve_Internal_Destroy)},
+    {"TevraEngine.AnimationCurve::Internal_Equals", reinterpret_cast<const void*>(&AnimationCurve_Internal_Equals)},
     // TevraEngine.AnimationState
     {"TevraEngine.AnimationState::set_speed", reinterpret_cast<const void*>(&AnimationState_set_speed)},
     // TevraEngine.Application
@@ -45,6 +52,8 @@ const InternalCallEntry kInternalCalls[] = {
     {"TevraEngine.Component::get_transform", reinterpret_cast<const void*>(&Component_get_transform)},
     {"TevraEngine.Component::get_gameObject", reinterpret_cast<const void*>(&Component_get_gameObject)},
     {"TevraEngine.Component::GetComponentFastPath", reinterpret_cast<const void*>(&Component_GetComponentFastPath)},
+    // TevraEngine.CullingGroup
+    {"TevraEngine.CullingGroup::FinalizerFailure", reinterpret_cast<const void*>(&CullingGroup_FinalizerFailure)},
     // TevraEngine.DebugLogHandler
     {"TevraEngine.DebugLogHandler::Internal_Log", reinterpret_cast<const void*>(&DebugLogHandler_Internal_Log)},
     {"TevraEngine.DebugLogHandler::Internal_LogException",
@@ -74,6 +83,10 @@ const InternalCallEntry kInternalCalls[] = {
     {"TevraEngine.GameObject::Internal_CreateGameObject",
      reinterpret_cast<const void*>(&GameObject_Internal_CreateGameObject)},
     {"TevraEngine.GameObject::Find", reinterpret_cast<const void*>(&GameObject_Find)},
+    // TevraEngine.Gradient
+    {"TevraEngine.Gradient::Init", reinterpret_cast<const void*>(&Gradient_Init)},
+    {"TevraEngine.Gradient::Cleanup", reinterpret_cast<const void*>(&Gradient_Cleanup)},
+    {"TevraEngine.Gradient::Internal_Equals", reinterpret_cast<const void*>(&Gradient_Internal_Equals)},
     // TevraEngine.Mathf
     {"TevraEngine.Mathf::GammaToLinearSpace", reinterpret_cast<const void*>(&Mathf_GammaToLinearSpace)},
     // TevraEngine.Object

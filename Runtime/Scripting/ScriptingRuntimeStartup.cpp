@@ -1,8 +1,10 @@
 #include "Runtime/Scripting/ScriptingRuntimeStartup.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Managed/ComponentScriptingSupport.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
 #include "Runtime/Scripting/ManagedAttributeManager.h"
+#include "Runtime/Scripting/ScriptingNativeRelease.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Scripting/ScriptingProfiler.h"
 #include "Runtime/Scripting/ScriptingStartupMethods.h"
@@ -27,14 +29,18 @@ bool InitializeScriptingRuntime(const char* runtimeFolder, const char* configura
     g_ScriptingClassUserDataOffset = Scripting::GetClassUserDataOffset();
     InstallScriptingStartupMethodRunner();
     ManagedAttributeManager::Create();
+    InstallComponentScriptingSupport();
     return true;
 }
 
 void CleanupScriptingRuntime()
 {
+    RemoveComponentScriptingSupport();
     ManagedAttributeManager::Destroy();
     RemoveScriptingStartupMethodRunner();
     SetStackTraceCallback(nullptr);
     osk::Shutdown();
+    // Records whose script finalisers ran during the shutdown are freed here, on the main thread.
+    RunPendingNativeReleases();
     CleanupScriptingProfiler();
 }

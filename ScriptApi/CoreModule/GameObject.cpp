@@ -3,6 +3,7 @@
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/Invoker.h"
 #include "ScriptApi/CoreModule/CoreObjectClasses.h"
+#include "ScriptApi/CoreModule/SendMessageOptions.h"
 #include "ScriptApi/CoreModule/Transform.h"
 
 namespace TevraEngine
@@ -174,7 +175,9 @@ void DefineGameObjectMembers(osk::ClassBuilder& builder, const CoreObjectClasses
         .Method("get_tag", &osk::InstanceInvoker<&GameObject::get_tag>::Invoke, string, {})
         .Method("set_tag", &osk::InstanceInvoker<&GameObject::set_tag>::Invoke, voidType, {{"value", string}})
         .Method("SendMessage", &osk::InstanceInvoker<&GameObject::SendMessage>::Invoke, voidType,
-                {{"methodName", string}, {"value", osk::ByVal(c.object)}, {"options", int32}})
+                {{"methodName", string},
+                 {"value", osk::ByVal(c.object)},
+                 {"options", osk::ByVal(GetSendMessageOptionsClass())}})
         .Method("Find", &osk::StaticInvoker<&GameObject::Find>::Invoke, self, {{"name", string}}, kPublicStatic)
         .Method("FindGameObjectWithTag", &osk::StaticInvoker<&GameObject::FindGameObjectWithTag>::Invoke, self,
                 {{"tag", string}}, kPublicStatic)

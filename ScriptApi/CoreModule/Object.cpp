@@ -5,6 +5,7 @@
 #include "Platform/ScriptRuntime/Invoke.h"
 #include "Platform/ScriptRuntime/Invoker.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
+#include "ScriptApi/CoreModule/HideFlags.h"
 #include "ScriptApi/CoreModule/CoreObjectClasses.h"
 
 namespace TevraEngine
@@ -305,7 +306,8 @@ void DefineObjectMembers(osk::ClassBuilder& builder, const CoreObjectClasses& cl
         .Method("GetHashCode", &osk::InstanceInvoker<&Object::GetHashCode>::Invoke, int32, {}, kPublicVirtual)
         .Method("get_name", &osk::InstanceInvoker<&Object::get_name>::Invoke, string, {})
         .Method("set_name", &osk::InstanceInvoker<&Object::set_name>::Invoke, voidType, {{"value", string}})
-        .Method("set_hideFlags", &osk::InstanceInvoker<&Object::set_hideFlags>::Invoke, voidType, {{"value", int32}})
+        .Method("set_hideFlags", &osk::InstanceInvoker<&Object::set_hideFlags>::Invoke, voidType,
+                {{"value", osk::ByVal(GetHideFlagsClass())}})
         .Method("ToString", &osk::InstanceInvoker<&Object::ToString>::Invoke, string, {}, kPublicVirtual)
         .Method("Destroy", &osk::StaticInvoker<static_cast<void (*)(Object*)>(&Object::Destroy)>::Invoke, voidType,
                 {{"obj", self}}, kPublicStatic)

@@ -9,5 +9,7 @@
 //                                OnDestroy (the three updates for its first three frames only).
 //   PlayerTests.Toggler          in its second Update disables the MessageRecorder on its game
 //                                object, and enables it again in its fourth.
+//   PlayerTests.Builder          adds components by script type in its Start
+//                                (BuilderTestScripts.cpp).
 inline constexpr const char* kPlayerTestScriptsImage = "PlayerTestScripts.dll";
 inline constexpr const char* kPlayerTestScriptsNamespace = "PlayerTests";

@@ -1,0 +1,77 @@
+#pragma once
+// The attributes the engine reads from script classes and fields: the components a behaviour
+// requires, methods to run at load, serialized fields known under a former name, serialized
+// private fields, types that moved, one component per game object, and running in edit mode.
+// Each holds only what its constructor was given.
+#include <cstdint>
+#include "Platform/ScriptRuntime/ScriptObject.h"
+
+namespace osk
+{
+struct Class;
+}
+
+namespace TevraEngine
+{
+// TevraEngine.RequireComponent: up to three required component types; the constructor in use
+// fills the first.
+struct RequireComponent : osk::Object
+{
+    osk::Object* m_Type0;
+    osk::Object* m_Type1;
+    osk::Object* m_Type2;
+
+    static osk::Class* GetClass();
+    static void Ctor(RequireComponent* self, osk::Object* requiredComponent);
+};
+OSK_SCRIPT_CLASS(RequireComponent);
+
+// TevraEngine.RuntimeInitializeOnLoadMethodAttribute: when the method runs (0 by default).
+struct RuntimeInitializeOnLoadMethodAttribute : osk::Object
+{
+    int32_t m_LoadType;
+
+    static osk::Class* GetClass();
+    static void Ctor(RuntimeInitializeOnLoadMethodAttribute* self);
+    static void CtorWithLoadType(RuntimeInitializeOnLoadMethodAttribute* self, int32_t loadType);
+    static void set_loadType(RuntimeInitializeOnLoadMethodAttribute* self, int32_t value);
+};
+OSK_SCRIPT_CLASS(RuntimeInitializeOnLoadMethodAttribute);
+
+// TevraEngine.Serialization.FormerlySerializedAsAttribute: the field's former name.
+struct FormerlySerializedAsAttribute : osk::Object
+{
+    osk::String* m_oldName;
+
+    static osk::Class* GetClass();
+    static void Ctor(FormerlySerializedAsAttribute* self, osk::String* oldName);
+};
+OSK_SCRIPT_CLASS(FormerlySerializedAsAttribute);
+
+// TevraEngine.Scripting.APIUpdating.MovedFromAttribute: where a type was before (class name,
+// namespace, assembly; null when unchanged) and which of them changed.
+struct MovedFromAttribute : osk::Object
+{
+    osk::String* m_ClassName;
+    osk::String* m_NameSpace;
+    osk::String* m_AssemblyName;
+    uint8_t m_ClassHasChanged;
+    uint8_t m_NameSpaceHasChanged;
+    uint8_t m_AssemblyHasChanged;
+    uint8_t m_AutoUpdateAPI;
+
+    static osk::Class* GetClass();
+    // Only the namespace moved: class name and assembly null, the namespace flag set when the
+    // former namespace is given, the automatic-update flag set.
+    static void Ctor(MovedFromAttribute* self, osk::String* sourceNamespace);
+};
+OSK_SCRIPT_CLASS(MovedFromAttribute);
+
+// Attributes without data: TevraEngine.SerializeField, TevraEngine.DisallowMultipleComponent and
+// TevraEngine.ExecuteInEditMode.
+osk::Class* GetSerializeFieldClass();
+osk::Class* GetDisallowMultipleComponentClass();
+osk::Class* GetExecuteInEditModeClass();
+// The constructor of the attributes without data.
+void MarkerAttributeCtor(osk::Object* self);
+} // namespace TevraEngine

@@ -1,0 +1,15 @@
+#pragma once
+// TevraEngine.SendMessageOptions: whether a message sent by name must find a receiver (the engine's message sending reports none either way).
+#include <cstdint>
+#include "Platform/ScriptRuntime/ScriptClass.h"
+
+namespace TevraEngine
+{
+enum class SendMessageOptions : int32_t
+{
+    RequireReceiver = 0,
+    DontRequireReceiver = 1,
+};
+
+osk::Class* GetSendMessageOptionsClass();
+} // namespace TevraEngine
