@@ -16,6 +16,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Managed/ScriptAsset.h"
 #include "Runtime/Managed/ScriptBehaviour.h"
+#include "Runtime/Managed/TextAsset.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GraphicsSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -34,6 +35,8 @@
 namespace
 {
 const char* const kResourcesFile = "resources.assets";
+// The test scripts' text asset in "resources.assets", after the prefab's four objects.
+constexpr int64_t kTestTextLocalID = 5;
 
 // Every object the sample makes, destroyed (children before parents) whatever happens to the
 // writing.
@@ -131,11 +134,15 @@ struct StoredResourceManager
     }
 };
 
-bool FillResourceManager(ResourceManager& manager, int32_t resourceInstanceID)
+// The prefab's entry, and with the test scripts the text asset's.
+bool FillResourceManager(ResourceManager& manager, int32_t resourceInstanceID, const TextAsset* testText)
 {
     StoredResourceManager stored;
     stored.container.push_back(
         std::make_pair(core::string(kSampleBundleResourcePath), PPtr<Object>::FromInstanceID(resourceInstanceID)));
+    if (testText != nullptr)
+        stored.container.push_back(std::make_pair(core::string(kSampleBundleTestTextPath),
+                                                  PPtr<Object>::FromInstanceID(testText->GetInstanceID())));
     BinaryWrite write;
     write.Transfer(stored, "Base");
     BinaryRead read(write.GetData(), write.GetSize());
@@ -199,12 +206,31 @@ bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOp
         error = "the prefab of 'resources.assets' could not be built";
         return false;
     }
+    TextAsset* testText = nullptr;
+    if (options.testScripts)
+    {
+        testText = made.Create<TextAsset>();
+        if (testText == nullptr)
+        {
+            error = "the text asset of 'resources.assets' could not be built";
+            return false;
+        }
+        testText->SetName("Greeting");
+        testText->SetScript(core::string(kSampleBundleTestText));
+        if (!resources.AddObject(*testText, kTestTextLocalID))
+        {
+            error = "the text asset of 'resources.assets' could not be added";
+            return false;
+        }
+    }
     if (!Finish(resources, kResourcesFile, files, error))
         return false;
 
     const SerializedFileWriter::Settings settings;
     SerializedFileWriter managers(settings);
     managers.MapExternalObject(prefab[0]->GetInstanceID(), kResourcesFile, 1);
+    if (testText != nullptr)
+        managers.MapExternalObject(testText->GetInstanceID(), kResourcesFile, kTestTextLocalID);
     PlayerSettings* player = made.Create<PlayerSettings>();
     TagManager* tags = made.Create<TagManager>();
     DelayedCallManager* delayedCalls = made.Create<DelayedCallManager>();
@@ -220,7 +246,7 @@ bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOp
         FillAssemblies(*scripting, options);
     if (scripting == nullptr || player == nullptr || tags == nullptr || delayedCalls == nullptr || build == nullptr ||
         input == nullptr || time == nullptr || graphics == nullptr || quality == nullptr || startupMethods == nullptr ||
-        resourceManager == nullptr || !FillResourceManager(*resourceManager, prefab[0]->GetInstanceID()))
+        resourceManager == nullptr || !FillResourceManager(*resourceManager, prefab[0]->GetInstanceID(), testText))
     {
         error = "the managers of 'globalgamemanagers' could not be built";
         return false;
@@ -259,11 +285,14 @@ struct TestScriptAssets
 {
     ScriptAsset* recorder = nullptr;
     ScriptAsset* toggler = nullptr;
+    ScriptAsset* resourceReader = nullptr;
 };
 constexpr int64_t kRecorderAssetLocalID = 4;
 constexpr int64_t kTogglerAssetLocalID = 5;
+constexpr int64_t kResourceReaderAssetLocalID = 6;
 constexpr int64_t kRecorderBehaviourLocalID = 13;
 constexpr int64_t kTogglerBehaviourLocalID = 14;
+constexpr int64_t kResourceReaderBehaviourLocalID = 15;
 
 ScriptAsset* MakeTestScriptAsset(MadeObjects& made, const char* className, int32_t executionOrder)
 {
@@ -305,21 +334,25 @@ bool BuildScene(int buildIndex, WrittenFiles& files, std::string& error, const S
     {
         scripts.recorder = MakeTestScriptAsset(made, "MessageRecorder", 0);
         scripts.toggler = MakeTestScriptAsset(made, "Toggler", -10);
+        scripts.resourceReader = MakeTestScriptAsset(made, "ResourceReader", 0);
         GameObject* walker = nullptr;
         for (GameObject* gameObject : sceneObjects)
         {
             if (strcmp(gameObject->GetName(), "Walker") == 0)
                 walker = gameObject;
         }
-        if (scripts.recorder == nullptr || scripts.toggler == nullptr || walker == nullptr)
+        if (scripts.recorder == nullptr || scripts.toggler == nullptr || scripts.resourceReader == nullptr ||
+            walker == nullptr)
         {
             error = "the test scripts of '" + level + "' could not be built";
             return false;
         }
         scene.MapExternalObject(scripts.recorder->GetInstanceID(), shared.c_str(), kRecorderAssetLocalID);
         scene.MapExternalObject(scripts.toggler->GetInstanceID(), shared.c_str(), kTogglerAssetLocalID);
+        scene.MapExternalObject(scripts.resourceReader->GetInstanceID(), shared.c_str(), kResourceReaderAssetLocalID);
         if (!AddTestBehaviour(*walker, *scripts.recorder, scene, kRecorderBehaviourLocalID) ||
-            !AddTestBehaviour(*walker, *scripts.toggler, scene, kTogglerBehaviourLocalID))
+            !AddTestBehaviour(*walker, *scripts.toggler, scene, kTogglerBehaviourLocalID) ||
+            !AddTestBehaviour(*walker, *scripts.resourceReader, scene, kResourceReaderBehaviourLocalID))
         {
             error = "the test behaviours of '" + level + "' could not be built";
             return false;
@@ -335,7 +368,8 @@ bool BuildScene(int buildIndex, WrittenFiles& files, std::string& error, const S
                  (buildIndex != 0 || AddHierarchy(made, {{"Crate", ""}}, assets, 2, &crate));
     if (built && scripts.recorder != nullptr)
         built = assets.AddObject(*scripts.recorder, kRecorderAssetLocalID) &&
-                assets.AddObject(*scripts.toggler, kTogglerAssetLocalID);
+                assets.AddObject(*scripts.toggler, kTogglerAssetLocalID) &&
+                assets.AddObject(*scripts.resourceReader, kResourceReaderAssetLocalID);
     if (!built)
     {
         error = "the shared assets of '" + shared + "' could not be built";

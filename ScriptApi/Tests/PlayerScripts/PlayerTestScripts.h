@@ -9,5 +9,8 @@
 //                                OnDestroy (the three updates for its first three frames only).
 //   PlayerTests.Toggler          in its second Update disables the MessageRecorder on its game
 //                                object, and enables it again in its fourth.
+//   PlayerTests.ResourceReader   in Start loads resources by path and type and prints what it
+//                                found ("ResourceReader ..." lines), then makes a
+//                                PlayerTests.Tally scriptable object, which prints "Tally Awake".
 inline constexpr const char* kPlayerTestScriptsImage = "PlayerTestScripts.dll";
 inline constexpr const char* kPlayerTestScriptsNamespace = "PlayerTests";
