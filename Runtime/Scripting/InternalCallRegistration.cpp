@@ -7,6 +7,7 @@
 #include "Runtime/Export/DisplayBindings.h"
 #include "Runtime/Export/GameObjectBindings.h"
 #include "Runtime/Export/GraphicsFormatUtilityBindings.h"
+#include "Runtime/Export/JobHandleBindings.h"
 #include "Runtime/Export/MathBindings.h"
 #include "Runtime/Export/ObjectBindings.h"
 #include "Runtime/Export/PlayerConnectionInternalBindings.h"
@@ -32,6 +33,8 @@ namespace
 const InternalCallEntry kInternalCalls[] = {
     // Tevra.Collections.LowLevel.Unsafe.UnsafeUtility
     {"Tevra.Collections.LowLevel.Unsafe.UnsafeUtility::Free", reinterpret_cast<const void*>(&UnsafeUtility_Free)},
+    // Tevra.Jobs.JobHandle
+    {"Tevra.Jobs.JobHandle::ScheduleBatchedJobs", reinterpret_cast<const void*>(&JobHandle_ScheduleBatchedJobs)},
     // TevraEngine.Animation
     {"TevraEngine.Animation::Play", reinterpret_cast<const void*>(&Animation_Play)},
     {"TevraEngine.Animation::PlayDefaultAnimation", reinterpret_cast<const void*>(&Animation_PlayDefaultAnimation)},

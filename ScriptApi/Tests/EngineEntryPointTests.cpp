@@ -14,6 +14,7 @@
 #include "Runtime/Export/ScriptableObjectBindings.h"
 #include "Runtime/Export/ShaderBindings.h"
 #include "Runtime/Export/TextAssetBindings.h"
+#include "Runtime/Export/UnsafeUtilityBindings.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "ScriptApi/CoreModule/BootConfigData.h"
 #include "ScriptApi/CoreModule/ContextMenu.h"
@@ -151,6 +152,8 @@ TEST(AssetInternalCalls, FullSignaturesFindTheBodiesRegisteredByName)
         {"TevraEngine.ScriptableObject::CreateScriptableObjectInstanceFromType(System.Type,System.Boolean)",
          reinterpret_cast<const void*>(&ScriptableObject_CreateScriptableObjectInstanceFromType)},
         {"TevraEngine.Shader::PropertyToID(System.String)", reinterpret_cast<const void*>(&Shader_PropertyToID)},
+        {"Tevra.Collections.LowLevel.Unsafe.UnsafeUtility::Free(System.Void*,Tevra.Collections.Allocator)",
+         reinterpret_cast<const void*>(&UnsafeUtility_Free)},
     };
     for (const auto& call : calls)
         EXPECT_EQ(osk::FindInternalCall(call.signature), call.body) << call.signature;

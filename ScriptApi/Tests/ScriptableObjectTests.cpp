@@ -10,6 +10,7 @@
 #include "Platform/ScriptRuntime/GCHandles.h"
 #include "Platform/ScriptRuntime/Invoker.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Managed/ScriptBehaviour.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
@@ -81,8 +82,40 @@ osk::Class* DefineSettingsClass(osk::Image& image, const char* namespaze, const 
     return builder.Done();
 }
 
+// Fragile destroys itself in the message named here ("" for none).
+std::string s_DestroyIn;
+osk::Class* s_Fragile = nullptr;
+
+void FragileMessage(Settings* self, const char* message)
+{
+    Record(message);
+    if (s_DestroyIn == message)
+        te::Object::DestroyImmediate(self);
+}
+void FragileReset(Settings* self)
+{
+    FragileMessage(self, "Reset");
+}
+void FragileAwake(Settings* self)
+{
+    FragileMessage(self, "Awake");
+}
+void FragileCtor(Settings* self)
+{
+    te::ScriptableObject::Ctor(self);
+}
+
 void DefineScriptableObjectTestClasses(osk::Image& image)
 {
+    const osk::Type* voidType = osk::ByVal(osk::Corlib().voidClass);
+    s_Fragile =
+        osk::ClassBuilder(image, "ScriptableObjectTests", "Fragile", sizeof(Settings))
+            .Parent(te::ScriptableObject::GetClass())
+            .Method(".ctor", &osk::InstanceInvoker<&FragileCtor>::Invoke, voidType, {})
+            .Method("Reset", &osk::InstanceInvoker<&FragileReset>::Invoke, voidType, {}, osk::kMethodAttributePrivate)
+            .Method("Awake", &osk::InstanceInvoker<&FragileAwake>::Invoke, voidType, {}, osk::kMethodAttributePrivate)
+            .Method("OnEnable", &osk::InstanceInvoker<&OnEnable>::Invoke, voidType, {}, osk::kMethodAttributePrivate)
+            .Done();
     Settings::s_Class = DefineSettingsClass(image, "ScriptableObjectTests", "Settings", false);
     s_PlainSettings = DefineSettingsClass(image, "", "PlainSettings", false);
     s_AbstractSettings = DefineSettingsClass(image, "ScriptableObjectTests", "AbstractSettings", true);
@@ -152,6 +185,18 @@ TEST_F(ScriptableObjectTest, CreateInstanceBindsANewInstanceToANewNativeObjectAn
     }
 }
 
+TEST_F(ScriptableObjectTest, WithoutTheResetFlagTheInstanceIsBoundButNotAwakened)
+{
+    Settings* settings = static_cast<Settings*>(te::ScriptableObject::CreateScriptableObjectInstanceFromType(
+        te::TypeObjectFromHandle(Settings::GetClass()), false));
+    ASSERT_NE(settings, nullptr);
+    ScriptBehaviour* native = NativeOf(settings);
+    ASSERT_NE(native, nullptr);
+    EXPECT_EQ(native->GetInstance().Get(), settings);
+    EXPECT_FALSE(native->IsAwakeCalled());
+    EXPECT_EQ(s_Calls, (std::vector<std::string>{"ctor", "ctor bound"}));
+}
+
 TEST_F(ScriptableObjectTest, ClassesThatCannotBeMadeGiveNull)
 {
     const struct
@@ -213,6 +258,40 @@ TEST_F(ScriptableObjectTest, NewWarnsOncePerInstanceThenBindsAndAwakensIt)
         EXPECT_FALSE(te::Object::op_Equality(instance, nullptr));
         EXPECT_NE(te::Object::GetInstanceID(instance), 0);
     }
+}
+
+TEST_F(ScriptableObjectTest, AnInstanceDestroyedWhileItIsMadeEqualsNull)
+{
+    const struct
+    {
+        const char* destroyIn;
+        bool playing;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"", true, {"Awake", "OnEnable"}},
+        {"Awake", true, {"Awake"}},
+        // Outside play the script's Reset runs first, and nothing after it when it destroys.
+        {"", false, {"Reset", "Awake", "OnEnable"}},
+        {"Reset", false, {"Reset"}},
+    };
+    const bool wasPlaying = IsPlaying();
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.destroyIn);
+        SCOPED_TRACE(test.playing);
+        SetIsPlaying(test.playing);
+        s_Calls.clear();
+        s_DestroyIn = test.destroyIn;
+        te::ScriptableObject* instance = te::ScriptableObject::CreateInstance(te::TypeObjectFromHandle(s_Fragile));
+        SetIsPlaying(wasPlaying);
+        ASSERT_NE(instance, nullptr);
+        EXPECT_EQ(instance->klass, s_Fragile);
+        EXPECT_EQ(s_Calls, test.calls);
+        const bool destroyed = test.destroyIn[0] != '\0';
+        EXPECT_EQ(te::Object::op_Equality(instance, nullptr), destroyed);
+        NativeOf(instance);
+    }
+    s_DestroyIn.clear();
 }
 
 // Made in a frame of its own, so that no copy of the reference stays on the test's stack.
