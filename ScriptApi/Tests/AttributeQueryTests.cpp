@@ -1,17 +1,20 @@
 // The attribute queries the engine may make on behaviour classes, over the class library's
 // attribute reflection, on a small hierarchy of test behaviours.
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
 #include <vector>
 #include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/Invoke.h"
+#include "Runtime/Scripting/ManagedAttributeManager.h"
 #include "ScriptApi/CoreModule/AttributeHelperEngine.h"
 #include "ScriptApi/CoreModule/BehaviourAttributes.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/ScriptBehaviour.h"
 #include "ScriptApi/CoreModule/Transform.h"
+#include "ScriptApi/Tests/EngineObjectsFixture.h"
 #include "ScriptApi/Tests/ScriptApiTestHelpers.h"
 
 namespace AttributeQueryTests
@@ -225,6 +228,31 @@ TEST(AttributeHelperEngine, ExecutionModesAndDefaultOrders)
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(te::DefaultExecutionOrder::get_order(first), 35);
     EXPECT_EQ(te::AttributeHelperEngine::FirstAttributeOf<te::DefaultExecutionOrder>(TypeOf(k.plain)), nullptr);
+}
+
+// The engine's own reader of these attributes finds the same answers in the engine's classes.
+TEST_F(EngineObjectsTest, TheEnginesAttributeManagerReadsTheEngineAttributeClasses)
+{
+    ManagedAttributeManager* attributes = GetManagedAttributeManager();
+    ASSERT_NE(attributes, nullptr);
+    attributes->ClearCaches();
+    const Classes& k = s_Classes;
+    // Which classes, whatever the engine's walk repeats.
+    auto requiredOf = [&](osk::Class* klass)
+    {
+        dynamic_array<ScriptingClassPtr> required(kMemTempAlloc);
+        attributes->GetRequiredComponents(klass, required);
+        return std::set<osk::Class*>(required.begin(), required.end());
+    };
+    EXPECT_EQ(requiredOf(k.leaf), (std::set<osk::Class*>{te::Behaviour::GetClass(), te::Transform::GetClass()}));
+    EXPECT_EQ(requiredOf(k.twice), (std::set<osk::Class*>{te::Behaviour::GetClass(), te::Transform::GetClass(),
+                                                          te::GameObject::GetClass()}));
+    EXPECT_TRUE(requiredOf(k.plain).empty());
+    EXPECT_EQ(attributes->GetParentTypeDisallowingMultipleInclusion(k.leaf), k.single);
+    EXPECT_EQ(attributes->GetParentTypeDisallowingMultipleInclusion(k.plain), nullptr);
+    EXPECT_EQ(attributes->GetDefaultExecutionOrderFor(k.reordered), 35);
+    EXPECT_EQ(attributes->GetDefaultExecutionOrderFor(k.plain), 0);
+    attributes->ClearCaches();
 }
 
 TEST(TypeAttributeReflection, InheritedAttributesFollowTheirUsage)
