@@ -20,4 +20,5 @@ struct TrackedReference : osk::Object
     static int32_t GetHashCode(TrackedReference* self);
 };
 OSK_SCRIPT_CLASS(TrackedReference);
+static_assert(sizeof(TrackedReference) == 24, "the native side writes the record's address right after the header");
 } // namespace TevraEngine
