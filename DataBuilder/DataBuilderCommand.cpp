@@ -72,9 +72,9 @@ const char* const kBundleUsage =
     "'TevraPlayer --shell-bundle OUT'; try 'DataBuilder inspect' on any of its files.\n"
     "\n"
     "Options:\n"
-    "  --test-scripts  also place the test script behaviours MessageRecorder, Toggler and\n"
-    "                  Builder on the game object \"Walker\" of level0, for the test player that\n"
-    "                  holds them\n"
+    "  --test-scripts  also place the test script behaviours (MessageRecorder, Toggler, Builder,\n"
+    "                  ResourceReader) on the game object \"Walker\" of level0, and the text asset\n"
+    "                  \"texts/greeting\" among the resources, for the test player that holds them\n"
     "                  (only a DataBuilder of a test build has them)\n"
     "  -h, --help      show this text\n";
 

@@ -16,6 +16,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Managed/ScriptAsset.h"
 #include "Runtime/Managed/ScriptBehaviour.h"
+#include "Runtime/Managed/TextAsset.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GraphicsSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -34,6 +35,8 @@
 namespace
 {
 const char* const kResourcesFile = "resources.assets";
+// The test scripts' text asset in "resources.assets", after the prefab's four objects.
+constexpr int64_t kTestTextLocalID = 5;
 
 // Every object the sample makes, destroyed (children before parents) whatever happens to the
 // writing.
@@ -131,11 +134,15 @@ struct StoredResourceManager
     }
 };
 
-bool FillResourceManager(ResourceManager& manager, int32_t resourceInstanceID)
+// The prefab's entry, and with the test scripts the text asset's.
+bool FillResourceManager(ResourceManager& manager, int32_t resourceInstanceID, const TextAsset* testText)
 {
     StoredResourceManager stored;
     stored.container.push_back(
         std::make_pair(core::string(kSampleBundleResourcePath), PPtr<Object>::FromInstanceID(resourceInstanceID)));
+    if (testText != nullptr)
+        stored.container.push_back(std::make_pair(core::string(kSampleBundleTestTextPath),
+                                                  PPtr<Object>::FromInstanceID(testText->GetInstanceID())));
     BinaryWrite write;
     write.Transfer(stored, "Base");
     BinaryRead read(write.GetData(), write.GetSize());
@@ -199,12 +206,31 @@ bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOp
         error = "the prefab of 'resources.assets' could not be built";
         return false;
     }
+    TextAsset* testText = nullptr;
+    if (options.testScripts)
+    {
+        testText = made.Create<TextAsset>();
+        if (testText == nullptr)
+        {
+            error = "the text asset of 'resources.assets' could not be built";
+            return false;
+        }
+        testText->SetName("Greeting");
+        testText->SetScript(core::string(kSampleBundleTestText));
+        if (!resources.AddObject(*testText, kTestTextLocalID))
+        {
+            error = "the text asset of 'resources.assets' could not be added";
+            return false;
+        }
+    }
     if (!Finish(resources, kResourcesFile, files, error))
         return false;
 
     const SerializedFileWriter::Settings settings;
     SerializedFileWriter managers(settings);
     managers.MapExternalObject(prefab[0]->GetInstanceID(), kResourcesFile, 1);
+    if (testText != nullptr)
+        managers.MapExternalObject(testText->GetInstanceID(), kResourcesFile, kTestTextLocalID);
     PlayerSettings* player = made.Create<PlayerSettings>();
     TagManager* tags = made.Create<TagManager>();
     DelayedCallManager* delayedCalls = made.Create<DelayedCallManager>();
@@ -220,7 +246,7 @@ bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOp
         FillAssemblies(*scripting, options);
     if (scripting == nullptr || player == nullptr || tags == nullptr || delayedCalls == nullptr || build == nullptr ||
         input == nullptr || time == nullptr || graphics == nullptr || quality == nullptr || startupMethods == nullptr ||
-        resourceManager == nullptr || !FillResourceManager(*resourceManager, prefab[0]->GetInstanceID()))
+        resourceManager == nullptr || !FillResourceManager(*resourceManager, prefab[0]->GetInstanceID(), testText))
     {
         error = "the managers of 'globalgamemanagers' could not be built";
         return false;
@@ -253,20 +279,22 @@ bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOp
     return Finish(managerAssets, "globalgamemanagers.assets", files, error);
 }
 
-// The test behaviours of "level0": on the game object "Walker", a MessageRecorder, a Toggler
-// that runs first and a Builder, their script assets in the scene's shared assets.
-struct TestScriptAssets
+// The test behaviours of "level0", all on the game object "Walker", their script assets in the
+// scene's shared assets. Toggler runs first.
+struct TestBehaviourSpec
 {
-    ScriptAsset* recorder = nullptr;
-    ScriptAsset* toggler = nullptr;
-    ScriptAsset* builder = nullptr;
+    const char* className;
+    int32_t executionOrder;
+    int64_t assetLocalID;     // in the shared assets
+    int64_t behaviourLocalID; // in the scene
 };
-constexpr int64_t kRecorderAssetLocalID = 4;
-constexpr int64_t kTogglerAssetLocalID = 5;
-constexpr int64_t kBuilderAssetLocalID = 6;
-constexpr int64_t kRecorderBehaviourLocalID = 13;
-constexpr int64_t kTogglerBehaviourLocalID = 14;
-constexpr int64_t kBuilderBehaviourLocalID = 15;
+constexpr TestBehaviourSpec kTestBehaviours[] = {
+    {"MessageRecorder", 0, 4, 13},
+    {"Toggler", -10, 5, 14},
+    {"Builder", 0, 6, 15},
+    {"ResourceReader", 0, 7, 16},
+};
+constexpr size_t kTestBehaviourCount = sizeof(kTestBehaviours) / sizeof(kTestBehaviours[0]);
 
 ScriptAsset* MakeTestScriptAsset(MadeObjects& made, const char* className, int32_t executionOrder)
 {
@@ -303,33 +331,34 @@ bool BuildScene(int buildIndex, WrittenFiles& files, std::string& error, const S
         error = "the scene of '" + level + "' could not be built";
         return false;
     }
-    TestScriptAssets scripts;
+    std::vector<ScriptAsset*> scripts;
     if (buildIndex == 0 && options.testScripts)
     {
-        scripts.recorder = MakeTestScriptAsset(made, "MessageRecorder", 0);
-        scripts.toggler = MakeTestScriptAsset(made, "Toggler", -10);
-        scripts.builder = MakeTestScriptAsset(made, "Builder", 0);
         GameObject* walker = nullptr;
         for (GameObject* gameObject : sceneObjects)
         {
             if (strcmp(gameObject->GetName(), "Walker") == 0)
                 walker = gameObject;
         }
-        if (scripts.recorder == nullptr || scripts.toggler == nullptr || scripts.builder == nullptr ||
-            walker == nullptr)
+        for (const TestBehaviourSpec& spec : kTestBehaviours)
         {
-            error = "the test scripts of '" + level + "' could not be built";
-            return false;
+            ScriptAsset* script = MakeTestScriptAsset(made, spec.className, spec.executionOrder);
+            if (script == nullptr || walker == nullptr)
+            {
+                error = "the test scripts of '" + level + "' could not be built";
+                return false;
+            }
+            scripts.push_back(script);
         }
-        scene.MapExternalObject(scripts.recorder->GetInstanceID(), shared.c_str(), kRecorderAssetLocalID);
-        scene.MapExternalObject(scripts.toggler->GetInstanceID(), shared.c_str(), kTogglerAssetLocalID);
-        scene.MapExternalObject(scripts.builder->GetInstanceID(), shared.c_str(), kBuilderAssetLocalID);
-        if (!AddTestBehaviour(*walker, *scripts.recorder, scene, kRecorderBehaviourLocalID) ||
-            !AddTestBehaviour(*walker, *scripts.toggler, scene, kTogglerBehaviourLocalID) ||
-            !AddTestBehaviour(*walker, *scripts.builder, scene, kBuilderBehaviourLocalID))
+        for (size_t i = 0; i < kTestBehaviourCount; ++i)
+            scene.MapExternalObject(scripts[i]->GetInstanceID(), shared.c_str(), kTestBehaviours[i].assetLocalID);
+        for (size_t i = 0; i < kTestBehaviourCount; ++i)
         {
-            error = "the test behaviours of '" + level + "' could not be built";
-            return false;
+            if (!AddTestBehaviour(*walker, *scripts[i], scene, kTestBehaviours[i].behaviourLocalID))
+            {
+                error = "the test behaviours of '" + level + "' could not be built";
+                return false;
+            }
         }
     }
     if (!Finish(scene, level.c_str(), files, error))
@@ -340,10 +369,8 @@ bool BuildScene(int buildIndex, WrittenFiles& files, std::string& error, const S
     std::vector<GameObject*> crate;
     bool built = preload != nullptr && assets.AddObject(*preload, 1) &&
                  (buildIndex != 0 || AddHierarchy(made, {{"Crate", ""}}, assets, 2, &crate));
-    if (built && scripts.recorder != nullptr)
-        built = assets.AddObject(*scripts.recorder, kRecorderAssetLocalID) &&
-                assets.AddObject(*scripts.toggler, kTogglerAssetLocalID) &&
-                assets.AddObject(*scripts.builder, kBuilderAssetLocalID);
+    for (size_t i = 0; built && i < scripts.size(); ++i)
+        built = assets.AddObject(*scripts[i], kTestBehaviours[i].assetLocalID);
     if (!built)
     {
         error = "the shared assets of '" + shared + "' could not be built";

@@ -26,16 +26,20 @@
 //
 // With the test scripts (a program that compiles in "PlayerTestScripts.dll", test builds only),
 // the game object "Walker" of "level0" also carries the script behaviours MessageRecorder,
-// Toggler and Builder (local IDs 13, 14 and 15), whose script assets are objects 4, 5 and 6 of
-// "sharedassets0.assets" (Toggler's execution order -10, before the others), and the image is
-// among the assemblies and in the metadata. Without them that image is left out, so the bundle
-// suits a player that does not hold it.
+// Toggler, Builder and ResourceReader (local IDs 13 to 16), whose script assets are objects 4 to
+// 7 of "sharedassets0.assets" (Toggler's execution order -10, before the others); the text asset
+// "Greeting" is object 5 of "resources.assets", listed by the ResourceManager under
+// "texts/greeting"; and the image is among the assemblies and in the metadata. Without them that
+// image is left out, so the bundle suits a player that does not hold it.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 constexpr const char* kSampleBundleArchiveName = "data.tevra3d";
 constexpr const char* kSampleBundleResourcePath = "prefabs/mech";
+// With the test scripts: the text asset's resources path and its text.
+constexpr const char* kSampleBundleTestTextPath = "texts/greeting";
+constexpr const char* kSampleBundleTestText = "Hello from the resources";
 constexpr const char* kSampleBundleEngineAssembly = "TevraEngine.dll";
 constexpr const char* kSampleBundleCoreModuleAssembly = "TevraEngine.CoreModule.dll";
 // The type word of the engine's assemblies: searched through the first assembly.

@@ -18,5 +18,6 @@ void DefineCorlibImage(Image& image)
     DefineCorlibReflection(image);
     DefineCorlibUri(image);
     DefineCorlibRegex(image);
+    DefineCorlibIO(image);
 }
 } // namespace osk

@@ -98,5 +98,18 @@ Object* NewMethodInfoObject(const Method* method);
 const Method* GetMethodOfMethodInfo(Object* methodInfo);
 Class* GetMethodInfoClass();
 
+// Custom attributes of a class as reflection gives them. An attribute object is made anew on
+// every request. With inherit, the bases' attributes count too, when their attribute class is
+// inherited (AttributeUsageAttribute; inherited without one) and, for a class that allows one
+// instance only, when no class below already carries one. The array's element class is the
+// attribute class; the class's own attributes come first, each level in declaration order.
+Object* NewCustomAttribute(const CustomAttribute& entry);
+Array* GetCustomAttributes(const Class* klass, Class* attributeClass, bool inherit);
+bool IsAttributeDefined(const Class* klass, const Class* attributeClass, bool inherit);
+
+// System.IO.Stream, the base of the class library's byte streams; null before the class library
+// is defined.
+Class* GetStreamClass();
+
 void DefineCorlibCoreClasses(Image& image);
 } // namespace osk

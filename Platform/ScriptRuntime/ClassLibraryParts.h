@@ -13,6 +13,7 @@ void DefineCorlibText(Image& image);
 void DefineCorlibReflection(Image& image);
 void DefineCorlibUri(Image& image);
 void DefineCorlibRegex(Image& image);
+void DefineCorlibIO(Image& image);
 
 // An exception class deriving from System.Exception's SystemException, for the parts.
 Class* ExceptionClassFor(Image& image, const char* namespaze, const char* name);

@@ -1,6 +1,7 @@
 // The class library's reflection: methods found through their type and invoked with boxed
-// arguments, and stack traces of script frames.
+// arguments, custom attributes of types, and stack traces of script frames.
 #include <cstring>
+#include <vector>
 #include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "Platform/ScriptRuntime/ClassLibraryParts.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
@@ -62,6 +63,83 @@ MethodInfoObject* Type_GetMethod(ReflectionType* self, String* name)
         }
     }
     return nullptr;
+}
+
+// The usage that governs an attribute class: the AttributeUsageAttribute of the class or of its
+// nearest base carrying one; without one, inherited and single.
+struct AttributeUsage
+{
+    bool allowMultiple = false;
+    bool inherited = true;
+};
+
+AttributeUsage GetAttributeUsage(const Class* attributeClass)
+{
+    for (const Class* current = attributeClass; current != nullptr; current = current->parent)
+    {
+        for (const CustomAttribute& entry : current->customAttributes.entries)
+        {
+            if (entry.klass != Corlib().attributeUsageAttribute)
+                continue;
+            const AttributeUsageAttribute* usage = static_cast<AttributeUsageAttribute*>(NewCustomAttribute(entry));
+            return {usage->m_allowMultiple, usage->m_inherited};
+        }
+    }
+    return {};
+}
+
+// The attribute records of the class (and with inherit, of its bases) that are of the attribute
+// class: a base's record counts when its class is inherited, and, for a class that allows one
+// instance only, when no class below already carried one.
+std::vector<const CustomAttribute*> FindCustomAttributes(const Class* klass, const Class* attributeClass, bool inherit)
+{
+    std::vector<const CustomAttribute*> found;
+    std::vector<const Class*> seenSingle;
+    for (const Class* current = klass; current != nullptr; current = inherit ? current->parent : nullptr)
+    {
+        const bool base = current != klass;
+        std::vector<const Class*> seenHere;
+        for (const CustomAttribute& entry : current->customAttributes.entries)
+        {
+            if (!IsSubclassOf(entry.klass, attributeClass, false))
+                continue;
+            if (base)
+            {
+                const AttributeUsage usage = GetAttributeUsage(entry.klass);
+                if (!usage.inherited)
+                    continue;
+                if (!usage.allowMultiple)
+                {
+                    bool hidden = false;
+                    for (const Class* seen : seenSingle)
+                        hidden = hidden || seen == entry.klass;
+                    if (hidden)
+                        continue;
+                }
+            }
+            found.push_back(&entry);
+            seenHere.push_back(entry.klass);
+        }
+        seenSingle.insert(seenSingle.end(), seenHere.begin(), seenHere.end());
+    }
+    return found;
+}
+
+Class* AttributeClassArgument(ReflectionType* attributeType)
+{
+    if (attributeType == nullptr)
+        RaiseArgumentNullException("attributeType");
+    return attributeType->klass;
+}
+
+Array* Type_GetCustomAttributes(ReflectionType* self, ReflectionType* attributeType, bool inherit)
+{
+    return GetCustomAttributes(self->klass, AttributeClassArgument(attributeType), inherit);
+}
+
+bool Type_IsDefined(ReflectionType* self, ReflectionType* attributeType, bool inherit)
+{
+    return IsAttributeDefined(self->klass, AttributeClassArgument(attributeType), inherit);
 }
 
 String* MethodInfo_get_Name(MethodInfoObject* self)
@@ -240,6 +318,28 @@ Class* GetMethodInfoClass()
     return s_MethodInfo;
 }
 
+Object* NewCustomAttribute(const CustomAttribute& entry)
+{
+    Object* attribute = AllocateObject(entry.klass);
+    if (entry.initialize != nullptr)
+        entry.initialize(attribute);
+    return attribute;
+}
+
+Array* GetCustomAttributes(const Class* klass, Class* attributeClass, bool inherit)
+{
+    const std::vector<const CustomAttribute*> found = FindCustomAttributes(klass, attributeClass, inherit);
+    Array* attributes = NewArray(attributeClass, static_cast<int64_t>(found.size()));
+    for (size_t i = 0; i < found.size(); ++i)
+        SetArrayElement(attributes, static_cast<int64_t>(i), NewCustomAttribute(*found[i]));
+    return attributes;
+}
+
+bool IsAttributeDefined(const Class* klass, const Class* attributeClass, bool inherit)
+{
+    return !FindCustomAttributes(klass, attributeClass, inherit).empty();
+}
+
 void DefineCorlibReflection(Image& image)
 {
     const CorlibClasses& c = Corlib();
@@ -277,6 +377,11 @@ void DefineCorlibReflection(Image& image)
                  {"culture", ByVal(c.object)},
                  {"namedParameters", ByVal(GetArrayClass(c.string, 1))}},
                 kInstance)
+        .Method("GetCustomAttributes", &InstanceInvoker<&Type_GetCustomAttributes>::Invoke,
+                ByVal(GetArrayClass(c.object, 1)), {{"attributeType", ByVal(c.type)}, {"inherit", ByVal(c.boolean)}},
+                kVirtual)
+        .Method("IsDefined", &InstanceInvoker<&Type_IsDefined>::Invoke, ByVal(c.boolean),
+                {{"attributeType", ByVal(c.type)}, {"inherit", ByVal(c.boolean)}}, kVirtual)
         .Done();
     ExceptionClassFor(image, "System.Reflection", "TargetException");
 

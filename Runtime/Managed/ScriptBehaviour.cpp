@@ -784,9 +784,11 @@ bool IsScriptBehaviourObject(const Object* object)
 
 void ResetObjectAndAwake(Object& object, bool awake)
 {
+    const int32_t instanceID = object.GetInstanceID();
     object.Reset();
     if (ScriptBehaviour* behaviour = DynamicObjectCast<ScriptBehaviour>(&object))
         behaviour->PostReset();
-    if (awake)
+    // The script's Reset may have destroyed the object.
+    if (awake && Object::IDToPointer(instanceID) != nullptr)
         object.AwakeFromLoad(kAwakeFromLoadFromCode);
 }

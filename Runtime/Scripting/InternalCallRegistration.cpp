@@ -10,13 +10,18 @@
 #include "Runtime/Export/GameObjectBindings.h"
 #include "Runtime/Export/GradientBindings.h"
 #include "Runtime/Export/GraphicsFormatUtilityBindings.h"
+#include "Runtime/Export/JobHandleBindings.h"
 #include "Runtime/Export/MathBindings.h"
 #include "Runtime/Export/ObjectBindings.h"
 #include "Runtime/Export/PlayerConnectionInternalBindings.h"
 #include "Runtime/Export/PlayerPrefsBindings.h"
 #include "Runtime/Export/QualitySettingsBindings.h"
 #include "Runtime/Export/RandomBindings.h"
+#include "Runtime/Export/ResourcesBindings.h"
 #include "Runtime/Export/ScreenBindings.h"
+#include "Runtime/Export/ScriptableObjectBindings.h"
+#include "Runtime/Export/ShaderBindings.h"
+#include "Runtime/Export/TextAssetBindings.h"
 #include "Runtime/Export/TevraLogWriterBindings.h"
 #include "Runtime/Export/TimeBindings.h"
 #include "Runtime/Export/TransformBindings.h"
@@ -31,6 +36,8 @@ namespace
 const InternalCallEntry kInternalCalls[] = {
     // Tevra.Collections.LowLevel.Unsafe.UnsafeUtility
     {"Tevra.Collections.LowLevel.Unsafe.UnsafeUtility::Free", reinterpret_cast<const void*>(&UnsafeUtility_Free)},
+    // Tevra.Jobs.JobHandle
+    {"Tevra.Jobs.JobHandle::ScheduleBatchedJobs", reinterpret_cast<const void*>(&JobHandle_ScheduleBatchedJobs)},
     // TevraEngine.Animation
     {"TevraEngine.Animation::Play", reinterpret_cast<const void*>(&Animation_Play)},
     {"TevraEngine.Animation::PlayDefaultAnimation", reinterpret_cast<const void*>(&Animation_PlayDefaultAnimation)},
@@ -150,13 +157,24 @@ const InternalCallEntry kInternalCalls[] = {
     {"TevraEngine.Random::get_insideUnitSphere_Injected",
      reinterpret_cast<const void*>(&Random_get_insideUnitSphere_Injected)},
     {"TevraEngine.Random::GetRandomUnitCircle", reinterpret_cast<const void*>(&Random_GetRandomUnitCircle)},
+    // TevraEngine.Resources
+    {"TevraEngine.Resources::Load", reinterpret_cast<const void*>(&Resources_Load)},
     // TevraEngine.Screen
     {"TevraEngine.Screen::get_width", reinterpret_cast<const void*>(&Screen_get_width)},
     {"TevraEngine.Screen::get_height", reinterpret_cast<const void*>(&Screen_get_height)},
     {"TevraEngine.Screen::get_safeArea_Injected", reinterpret_cast<const void*>(&Screen_get_safeArea_Injected)},
+    // TevraEngine.ScriptableObject
+    {"TevraEngine.ScriptableObject::CreateScriptableObject",
+     reinterpret_cast<const void*>(&ScriptableObject_CreateScriptableObject)},
+    {"TevraEngine.ScriptableObject::CreateScriptableObjectInstanceFromType",
+     reinterpret_cast<const void*>(&ScriptableObject_CreateScriptableObjectInstanceFromType)},
+    // TevraEngine.Shader
+    {"TevraEngine.Shader::PropertyToID", reinterpret_cast<const void*>(&Shader_PropertyToID)},
     // TevraEngine.TevraLogWriter
     {"TevraEngine.TevraLogWriter::WriteStringToTevraLogImpl",
      reinterpret_cast<const void*>(&TevraLogWriter_WriteStringToTevraLogImpl)},
+    // TevraEngine.TextAsset
+    {"TevraEngine.TextAsset::get_text", reinterpret_cast<const void*>(&TextAsset_get_text)},
     // TevraEngine.Time
     {"TevraEngine.Time::get_time", reinterpret_cast<const void*>(&Time_get_time)},
     {"TevraEngine.Time::get_deltaTime", reinterpret_cast<const void*>(&Time_get_deltaTime)},

@@ -13,9 +13,11 @@ namespace TevraEngine
 inline constexpr const char* kCoreModuleImageName = "TevraEngine.CoreModule.dll";
 
 // Orders of the module's parts: enumerations and value types, then the object classes (which
-// name them in their methods), then everything that builds on objects.
+// name them in their methods), the classes deriving from those, then everything that builds on objects.
 inline constexpr int kCoreModuleValueTypesPart = 100;
 inline constexpr int kCoreModuleObjectsPart = 200;
+// Object classes outside the core cluster (assets, scriptable objects), which derive from it.
+inline constexpr int kCoreModuleAssetsPart = 250;
 inline constexpr int kCoreModuleServicesPart = 300;
 
 // The defined image; null before the runtime has defined its images.

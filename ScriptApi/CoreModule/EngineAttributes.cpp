@@ -9,13 +9,10 @@ namespace TevraEngine
 {
 namespace
 {
-osk::Class* s_RequireComponent = nullptr;
 osk::Class* s_RuntimeInitializeOnLoadMethod = nullptr;
 osk::Class* s_FormerlySerializedAs = nullptr;
 osk::Class* s_MovedFrom = nullptr;
 osk::Class* s_SerializeField = nullptr;
-osk::Class* s_DisallowMultipleComponent = nullptr;
-osk::Class* s_ExecuteInEditMode = nullptr;
 
 osk::Class* DefineMarker(osk::Image& image, const char* name)
 {
@@ -31,22 +28,10 @@ void DefineEngineAttributes(osk::Image& image)
 {
     const osk::CorlibClasses& c = osk::Corlib();
     const osk::Type* voidType = osk::ByVal(c.voidClass);
-    const osk::Type* type = osk::ByVal(c.type);
     const osk::Type* string = osk::ByVal(c.string);
     const osk::Type* int32 = osk::ByVal(c.int32);
     const osk::Type* byte = osk::ByVal(c.byte);
     constexpr uint16_t kPrivate = osk::kFieldAttributePrivate;
-
-    typedef RequireComponent R;
-    s_RequireComponent =
-        osk::ClassBuilder(image, "TevraEngine", "RequireComponent", sizeof(R))
-            .Parent(c.attribute)
-            .Sealed()
-            .Field("m_Type0", type, osk::OffsetOf(&R::m_Type0))
-            .Field("m_Type1", type, osk::OffsetOf(&R::m_Type1))
-            .Field("m_Type2", type, osk::OffsetOf(&R::m_Type2))
-            .Method(".ctor", &osk::InstanceInvoker<&R::Ctor>::Invoke, voidType, {{"requiredComponent", type}})
-            .Done();
 
     typedef RuntimeInitializeOnLoadMethodAttribute L;
     s_RuntimeInitializeOnLoadMethod =
@@ -84,22 +69,10 @@ void DefineEngineAttributes(osk::Image& image)
                       .Done();
 
     s_SerializeField = DefineMarker(image, "SerializeField");
-    s_DisallowMultipleComponent = DefineMarker(image, "DisallowMultipleComponent");
-    s_ExecuteInEditMode = DefineMarker(image, "ExecuteInEditMode");
 }
 // With the value types: the object classes carry some of these attributes.
 osk::ImageRegistration s_EngineAttributesPart(kCoreModuleImageName, &DefineEngineAttributes, kCoreModuleValueTypesPart);
 } // namespace
-
-osk::Class* RequireComponent::GetClass()
-{
-    return s_RequireComponent;
-}
-
-void RequireComponent::Ctor(RequireComponent* self, osk::Object* requiredComponent)
-{
-    osk::StoreReference(&self->m_Type0, requiredComponent);
-}
 
 osk::Class* RuntimeInitializeOnLoadMethodAttribute::GetClass()
 {
@@ -151,16 +124,6 @@ void MovedFromAttribute::Ctor(MovedFromAttribute* self, osk::String* sourceNames
 osk::Class* GetSerializeFieldClass()
 {
     return s_SerializeField;
-}
-
-osk::Class* GetDisallowMultipleComponentClass()
-{
-    return s_DisallowMultipleComponent;
-}
-
-osk::Class* GetExecuteInEditModeClass()
-{
-    return s_ExecuteInEditMode;
 }
 
 void MarkerAttributeCtor(osk::Object*) {}

@@ -1,8 +1,8 @@
 #pragma once
-// The attributes the engine reads from script classes and fields: the components a behaviour
-// requires, methods to run at load, serialized fields known under a former name, serialized
-// private fields, types that moved, one component per game object, and running in edit mode.
-// Each holds only what its constructor was given.
+// The attributes the engine reads from script classes and fields: methods to run at load,
+// serialized fields known under a former name, serialized private fields and types that moved.
+// Each holds only what its constructor was given. The behaviour classes' attributes (required
+// components, one per game object, edit mode, execution order) are in BehaviourAttributes.h.
 #include <cstdint>
 #include "Platform/ScriptRuntime/ScriptObject.h"
 
@@ -13,19 +13,6 @@ struct Class;
 
 namespace TevraEngine
 {
-// TevraEngine.RequireComponent: up to three required component types; the constructor in use
-// fills the first.
-struct RequireComponent : osk::Object
-{
-    osk::Object* m_Type0;
-    osk::Object* m_Type1;
-    osk::Object* m_Type2;
-
-    static osk::Class* GetClass();
-    static void Ctor(RequireComponent* self, osk::Object* requiredComponent);
-};
-OSK_SCRIPT_CLASS(RequireComponent);
-
 // TevraEngine.RuntimeInitializeOnLoadMethodAttribute: when the method runs (0 by default).
 struct RuntimeInitializeOnLoadMethodAttribute : osk::Object
 {
@@ -67,11 +54,8 @@ struct MovedFromAttribute : osk::Object
 };
 OSK_SCRIPT_CLASS(MovedFromAttribute);
 
-// Attributes without data: TevraEngine.SerializeField, TevraEngine.DisallowMultipleComponent and
-// TevraEngine.ExecuteInEditMode.
+// TevraEngine.SerializeField, an attribute without data.
 osk::Class* GetSerializeFieldClass();
-osk::Class* GetDisallowMultipleComponentClass();
-osk::Class* GetExecuteInEditModeClass();
-// The constructor of the attributes without data.
+// The constructor of attributes without data.
 void MarkerAttributeCtor(osk::Object* self);
 } // namespace TevraEngine

@@ -46,6 +46,11 @@ osk::String* FormatBytes(const char* format, std::initializer_list<uint8_t> comp
     return FormatBoxed(format, components, osk::Corlib().byte);
 }
 
+osk::String* FormatInts(const char* format, std::initializer_list<int32_t> components)
+{
+    return FormatBoxed(format, components, osk::Corlib().int32);
+}
+
 bool IsBoxOf(const osk::Object* object, const osk::Class* klass)
 {
     return object != nullptr && object->klass == klass;

@@ -16,6 +16,8 @@ bool FloatEquals(float a, float b);
 osk::String* FormatFloats(const char* format, std::initializer_list<float> components);
 // The same for unsigned bytes, boxed as bytes.
 osk::String* FormatBytes(const char* format, std::initializer_list<uint8_t> components);
+// The same for 32-bit integers, boxed as System.Int32.
+osk::String* FormatInts(const char* format, std::initializer_list<int32_t> components);
 // true when the object is a boxed value of exactly the class (not null, not another type).
 bool IsBoxOf(const osk::Object* object, const osk::Class* klass);
 } // namespace TevraEngine

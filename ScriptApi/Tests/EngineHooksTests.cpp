@@ -18,6 +18,7 @@
 #include "Runtime/Testing/LogCapture.h"
 #include "ScriptApi/CoreModule/BindingFrame.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
+#include "ScriptApi/CoreModule/BehaviourAttributes.h"
 #include "ScriptApi/CoreModule/EngineAttributes.h"
 #include "ScriptApi/CoreModule/HideFlags.h"
 #include "ScriptApi/CoreModule/RectTransform.h"
@@ -116,8 +117,9 @@ void OnReapply(TevraEngine::RectTransform* driven)
 
 void RequireLegs(osk::Object* attribute)
 {
-    TevraEngine::RequireComponent::Ctor(static_cast<TevraEngine::RequireComponent*>(attribute),
-                                        TevraEngine::TypeObjectFromHandle(s_LegsClass));
+    TevraEngine::RequireComponent::Ctor(
+        static_cast<TevraEngine::RequireComponent*>(attribute),
+        static_cast<osk::ReflectionType*>(TevraEngine::TypeObjectFromHandle(s_LegsClass)));
 }
 
 void DefineHookTargets(osk::Image& image)

@@ -182,6 +182,9 @@ TEST_P(SampleBundleTest, TheGlobalManagersLoadWithTheSceneListAndTheResourceTabl
     ASSERT_EQ(prefab->QueryTransform()->GetChildCount(), 1);
     EXPECT_STREQ(prefab->QueryTransform()->GetChild(0)->GetGameObjectPtr()->GetName(), "Turret");
     EXPECT_EQ(resources->GetPathRange("prefabs/walker").first, resources->GetPathRange("prefabs/walker").second);
+    // The test scripts' text asset comes only with them.
+    EXPECT_EQ(resources->GetPathRange(kSampleBundleTestTextPath).first,
+              resources->GetPathRange(kSampleBundleTestTextPath).second);
 }
 
 TEST_P(SampleBundleTest, TheFirstSceneLoadsWithItsHierarchyAndSharedAssets)

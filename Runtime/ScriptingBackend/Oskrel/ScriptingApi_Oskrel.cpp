@@ -68,10 +68,7 @@ void ForwardLivenessObjects(osk::Object** objects, int32_t count, void* data)
 
 ScriptingObjectPtr ConstructAttribute(const osk::CustomAttribute& entry)
 {
-    ScriptingObjectPtr attribute = osk::AllocateObject(entry.klass);
-    if (entry.initialize != nullptr)
-        entry.initialize(attribute.Get());
-    return attribute;
+    return osk::NewCustomAttribute(entry);
 }
 } // namespace
 

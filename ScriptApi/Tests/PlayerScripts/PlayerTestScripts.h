@@ -11,5 +11,8 @@
 //                                object, and enables it again in its fourth.
 //   PlayerTests.Builder          adds components by script type in its Start
 //                                (BuilderTestScripts.cpp).
+//   PlayerTests.ResourceReader   in Start loads resources by path and type and prints what it
+//                                found ("ResourceReader ..." lines), then makes a
+//                                PlayerTests.Tally scriptable object, which prints "Tally Awake".
 inline constexpr const char* kPlayerTestScriptsImage = "PlayerTestScripts.dll";
 inline constexpr const char* kPlayerTestScriptsNamespace = "PlayerTests";

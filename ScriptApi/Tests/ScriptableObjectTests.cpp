@@ -1,0 +1,328 @@
+// Scriptable objects of script classes: made by CreateInstance or by "new" (with its warning),
+// bound to a native object without a game object, awakened, destroyed and collected.
+#include <gtest/gtest.h>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "Platform/ScriptRuntime/ClassLibrary.h"
+#include "Platform/ScriptRuntime/ClassRegistry.h"
+#include "Platform/ScriptRuntime/Collector.h"
+#include "Platform/ScriptRuntime/GCHandles.h"
+#include "Platform/ScriptRuntime/Invoker.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Managed/ScriptBehaviour.h"
+#include "Runtime/Testing/LogCapture.h"
+#include "ScriptApi/CoreModule/CoreModuleImage.h"
+#include "ScriptApi/CoreModule/ScriptableObject.h"
+#include "ScriptApi/Tests/EngineObjectsFixture.h"
+#include "ScriptApi/Tests/ScriptApiTestHelpers.h"
+
+namespace ScriptableObjectTests
+{
+namespace te = TevraEngine;
+
+// What the engine called on the instances, in order.
+std::vector<std::string> s_Calls;
+
+struct Settings : te::ScriptableObject
+{
+    int32_t value;
+    static osk::Class* s_Class;
+    static osk::Class* GetClass() { return s_Class; }
+};
+OSK_SCRIPT_CLASS(Settings);
+osk::Class* Settings::s_Class = nullptr;
+
+// A class without a namespace, and one that cannot be instantiated.
+osk::Class* s_PlainSettings = nullptr;
+osk::Class* s_AbstractSettings = nullptr;
+
+void SettingsCtor(Settings* self)
+{
+    s_Calls.push_back("ctor");
+    self->value = 7;
+    te::ScriptableObject::Ctor(self);
+    s_Calls.push_back(self->m_CachedPtr != 0 ? "ctor bound" : "ctor unbound");
+}
+void Record(const char* message)
+{
+    s_Calls.push_back(message);
+}
+void Awake(Settings*)
+{
+    Record("Awake");
+}
+void OnEnable(Settings*)
+{
+    Record("OnEnable");
+}
+void OnDisable(Settings*)
+{
+    Record("OnDisable");
+}
+void OnDestroy(Settings*)
+{
+    Record("OnDestroy");
+}
+
+osk::Class* DefineSettingsClass(osk::Image& image, const char* namespaze, const char* name, bool isAbstract)
+{
+    const osk::Type* voidType = osk::ByVal(osk::Corlib().voidClass);
+    osk::ClassBuilder builder(image, namespaze, name, sizeof(Settings));
+    builder.Parent(te::ScriptableObject::GetClass())
+        .Field("value", osk::ByVal(osk::Corlib().int32), osk::OffsetOf(&Settings::value))
+        .Method(".ctor", &osk::InstanceInvoker<&SettingsCtor>::Invoke, voidType, {})
+        .Method("Awake", &osk::InstanceInvoker<&Awake>::Invoke, voidType, {}, osk::kMethodAttributePrivate)
+        .Method("OnEnable", &osk::InstanceInvoker<&OnEnable>::Invoke, voidType, {}, osk::kMethodAttributePrivate)
+        .Method("OnDisable", &osk::InstanceInvoker<&OnDisable>::Invoke, voidType, {}, osk::kMethodAttributePrivate)
+        .Method("OnDestroy", &osk::InstanceInvoker<&OnDestroy>::Invoke, voidType, {}, osk::kMethodAttributePrivate);
+    if (isAbstract)
+        builder.Abstract();
+    return builder.Done();
+}
+
+// Fragile destroys itself in the message named here ("" for none).
+std::string s_DestroyIn;
+osk::Class* s_Fragile = nullptr;
+
+void FragileMessage(Settings* self, const char* message)
+{
+    Record(message);
+    if (s_DestroyIn == message)
+        te::Object::DestroyImmediate(self);
+}
+void FragileReset(Settings* self)
+{
+    FragileMessage(self, "Reset");
+}
+void FragileAwake(Settings* self)
+{
+    FragileMessage(self, "Awake");
+}
+void FragileCtor(Settings* self)
+{
+    te::ScriptableObject::Ctor(self);
+}
+
+void DefineScriptableObjectTestClasses(osk::Image& image)
+{
+    const osk::Type* voidType = osk::ByVal(osk::Corlib().voidClass);
+    s_Fragile =
+        osk::ClassBuilder(image, "ScriptableObjectTests", "Fragile", sizeof(Settings))
+            .Parent(te::ScriptableObject::GetClass())
+            .Method(".ctor", &osk::InstanceInvoker<&FragileCtor>::Invoke, voidType, {})
+            .Method("Reset", &osk::InstanceInvoker<&FragileReset>::Invoke, voidType, {}, osk::kMethodAttributePrivate)
+            .Method("Awake", &osk::InstanceInvoker<&FragileAwake>::Invoke, voidType, {}, osk::kMethodAttributePrivate)
+            .Method("OnEnable", &osk::InstanceInvoker<&OnEnable>::Invoke, voidType, {}, osk::kMethodAttributePrivate)
+            .Done();
+    Settings::s_Class = DefineSettingsClass(image, "ScriptableObjectTests", "Settings", false);
+    s_PlainSettings = DefineSettingsClass(image, "", "PlainSettings", false);
+    s_AbstractSettings = DefineSettingsClass(image, "ScriptableObjectTests", "AbstractSettings", true);
+}
+osk::ImageRegistration s_TestClassesPart(te::kCoreModuleImageName, &DefineScriptableObjectTestClasses, 905);
+
+class ScriptableObjectTest : public EngineObjectsTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineObjectsTest::SetUp();
+        s_Calls.clear();
+    }
+    void TearDown() override
+    {
+        for (int32_t id : m_Instances)
+        {
+            if (::Object* object = ::Object::IDToPointer(id))
+                DestroySingleObject(object);
+        }
+        EngineObjectsTest::TearDown();
+    }
+
+    // The native object behind an instance, remembered for cleaning up.
+    ScriptBehaviour* NativeOf(te::Object* instance)
+    {
+        ScriptBehaviour* native = reinterpret_cast<ScriptBehaviour*>(instance->m_CachedPtr);
+        if (native != nullptr)
+            m_Instances.push_back(native->GetInstanceID());
+        return native;
+    }
+
+    // What "new Settings()" compiles to: a new object of the class and its constructor.
+    static te::ScriptableObject* New(osk::Class* klass)
+    {
+        te::ScriptableObject* instance = static_cast<te::ScriptableObject*>(osk::AllocateObject(klass));
+        SettingsCtor(static_cast<Settings*>(instance));
+        return instance;
+    }
+
+    std::vector<int32_t> m_Instances;
+};
+
+TEST_F(ScriptableObjectTest, CreateInstanceBindsANewInstanceToANewNativeObjectAndAwakensIt)
+{
+    for (bool generic : {false, true})
+    {
+        SCOPED_TRACE(generic);
+        s_Calls.clear();
+        LogCapture capture;
+        Settings* settings = generic ? te::ScriptableObject::CreateInstance<Settings>()
+                                     : static_cast<Settings*>(te::ScriptableObject::CreateInstance(
+                                           te::TypeObjectFromHandle(Settings::GetClass())));
+        ASSERT_NE(settings, nullptr);
+        EXPECT_EQ(settings->klass, Settings::GetClass());
+        EXPECT_EQ(settings->value, 7);
+        ScriptBehaviour* native = NativeOf(settings);
+        ASSERT_NE(native, nullptr);
+        EXPECT_NE(native->GetInstanceID(), 0);
+        EXPECT_EQ(native->GetGameObjectPtr(), nullptr);
+        EXPECT_EQ(native->GetInstance().Get(), settings);
+        EXPECT_TRUE(IsScriptableObjectBehaviour(*native));
+        // The native object exists before the constructor runs, which finds it present.
+        EXPECT_EQ(s_Calls, (std::vector<std::string>{"ctor", "ctor bound", "Awake", "OnEnable"}));
+        EXPECT_EQ(capture.Text(), "");
+    }
+}
+
+TEST_F(ScriptableObjectTest, WithoutTheResetFlagTheInstanceIsBoundButNotAwakened)
+{
+    Settings* settings = static_cast<Settings*>(te::ScriptableObject::CreateScriptableObjectInstanceFromType(
+        te::TypeObjectFromHandle(Settings::GetClass()), false));
+    ASSERT_NE(settings, nullptr);
+    ScriptBehaviour* native = NativeOf(settings);
+    ASSERT_NE(native, nullptr);
+    EXPECT_EQ(native->GetInstance().Get(), settings);
+    EXPECT_FALSE(native->IsAwakeCalled());
+    EXPECT_EQ(s_Calls, (std::vector<std::string>{"ctor", "ctor bound"}));
+}
+
+TEST_F(ScriptableObjectTest, ClassesThatCannotBeMadeGiveNull)
+{
+    const struct
+    {
+        osk::Class* klass;
+        const char* error; // null: nothing logged
+    } cases[] = {
+        {nullptr, nullptr},
+        {s_AbstractSettings, "Can not create instance of abstract class 'AbstractSettings'."},
+        {osk::Corlib().string,
+         "Instance of String couldn't be created. The the script class needs to derive from ScriptableObject."},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.error != nullptr ? test.error : "(null type)");
+        s_Calls.clear();
+        LogCapture capture;
+        osk::Object* type = test.klass != nullptr ? te::TypeObjectFromHandle(test.klass) : nullptr;
+        EXPECT_EQ(te::ScriptableObject::CreateInstance(type), nullptr);
+        EXPECT_TRUE(s_Calls.empty());
+        if (test.error != nullptr)
+            EXPECT_TRUE(capture.Contains(test.error)) << capture.Text();
+        else
+            EXPECT_EQ(capture.Text(), "");
+    }
+    // The generic form casts: an instance of another class raises.
+    const RaisedScriptException raised =
+        CatchScriptException([] { te::StrictCast<te::GameObject>(te::ScriptableObject::CreateInstance<Settings>()); });
+    EXPECT_EQ(raised.className, "System.InvalidCastException");
+}
+
+TEST_F(ScriptableObjectTest, NewWarnsOncePerInstanceThenBindsAndAwakensIt)
+{
+    const struct
+    {
+        osk::Class* klass;
+        const char* warning;
+    } cases[] = {
+        {Settings::GetClass(), "ScriptableObjectTests.Settings must be instantiated using the "
+                               "ScriptableObject.CreateInstance method instead of new Settings."},
+        {s_PlainSettings,
+         "PlainSettings must be instantiated using the ScriptableObject.CreateInstance method instead of new "
+         "PlainSettings."},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.warning);
+        s_Calls.clear();
+        LogCapture capture;
+        te::ScriptableObject* instance = New(test.klass);
+        ScriptBehaviour* native = NativeOf(instance);
+        ASSERT_NE(native, nullptr);
+        EXPECT_EQ(native->GetInstance().Get(), instance);
+        EXPECT_EQ(native->GetGameObjectPtr(), nullptr);
+        EXPECT_EQ(s_Calls, (std::vector<std::string>{"ctor", "Awake", "OnEnable", "ctor bound"}));
+        EXPECT_TRUE(capture.Contains(test.warning)) << capture.Text();
+        EXPECT_EQ(capture.Prints().size(), 1u) << capture.Text();
+        // The instance works like one made by CreateInstance.
+        EXPECT_FALSE(te::Object::op_Equality(instance, nullptr));
+        EXPECT_NE(te::Object::GetInstanceID(instance), 0);
+    }
+}
+
+TEST_F(ScriptableObjectTest, AnInstanceDestroyedWhileItIsMadeEqualsNull)
+{
+    const struct
+    {
+        const char* destroyIn;
+        bool playing;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"", true, {"Awake", "OnEnable"}},
+        {"Awake", true, {"Awake"}},
+        // Outside play the script's Reset runs first, and nothing after it when it destroys.
+        {"", false, {"Reset", "Awake", "OnEnable"}},
+        {"Reset", false, {"Reset"}},
+    };
+    const bool wasPlaying = IsPlaying();
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.destroyIn);
+        SCOPED_TRACE(test.playing);
+        SetIsPlaying(test.playing);
+        s_Calls.clear();
+        s_DestroyIn = test.destroyIn;
+        te::ScriptableObject* instance = te::ScriptableObject::CreateInstance(te::TypeObjectFromHandle(s_Fragile));
+        SetIsPlaying(wasPlaying);
+        ASSERT_NE(instance, nullptr);
+        EXPECT_EQ(instance->klass, s_Fragile);
+        EXPECT_EQ(s_Calls, test.calls);
+        const bool destroyed = test.destroyIn[0] != '\0';
+        EXPECT_EQ(te::Object::op_Equality(instance, nullptr), destroyed);
+        NativeOf(instance);
+    }
+    s_DestroyIn.clear();
+}
+
+// Made in a frame of its own, so that no copy of the reference stays on the test's stack.
+__attribute__((noinline)) uint32_t CreateAndDestroy(int32_t& nativeID)
+{
+    Settings* settings = te::ScriptableObject::CreateInstance<Settings>();
+    nativeID = te::Object::GetInstanceID(settings);
+    const uint32_t weak = osk::NewWeakHandle(settings);
+    te::Object::DestroyImmediate(settings);
+    EXPECT_TRUE(te::Object::op_Equality(settings, nullptr));
+    EXPECT_EQ(settings->m_CachedPtr, 0);
+    return weak;
+}
+
+__attribute__((noinline)) void ClearStack()
+{
+    volatile char scratch[16384];
+    memset(const_cast<char*>(scratch), 0, sizeof(scratch));
+}
+
+TEST_F(ScriptableObjectTest, ADestroyedInstanceEqualsNullAndIsCollected)
+{
+    int32_t nativeID = 0;
+    const uint32_t weak = CreateAndDestroy(nativeID);
+    EXPECT_EQ(s_Calls, (std::vector<std::string>{"ctor", "ctor bound", "Awake", "OnEnable", "OnDisable", "OnDestroy"}));
+    EXPECT_NE(nativeID, 0);
+    EXPECT_EQ(::Object::IDToPointer(nativeID), nullptr);
+    ClearStack();
+    osk::Collect();
+    osk::Collect();
+    EXPECT_EQ(osk::GetHandleTarget(weak), nullptr);
+    osk::FreeHandle(weak);
+}
+} // namespace ScriptableObjectTests
