@@ -3,6 +3,8 @@
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/Invoker.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
+#include "ScriptApi/CoreModule/Coroutine.h"
+#include "ScriptApi/CoreModule/WaitInstructions.h"
 
 namespace TevraEngine
 {
@@ -17,6 +19,9 @@ void DefineYieldInstruction(osk::Image& image)
         osk::ClassBuilder(image, "TevraEngine", "YieldInstruction", sizeof(YieldInstruction))
             .Method(".ctor", &osk::InstanceInvoker<&YieldInstruction::Ctor>::Invoke, osk::ByVal(c.voidClass), {})
             .Done();
+    // Its engine-made subclasses: the object classes name the coroutine in their methods.
+    DefineCoroutineClass(image, s_YieldInstructionClass);
+    DefineWaitInstructions(image, s_YieldInstructionClass);
 }
 // Just before the object classes: classes of that part (and later ones) derive from it.
 osk::ImageRegistration s_YieldInstructionPart(kCoreModuleImageName, &DefineYieldInstruction,
