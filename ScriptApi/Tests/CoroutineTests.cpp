@@ -52,7 +52,7 @@ Step Nest(const char* text, int32_t program)
     return step;
 }
 
-[[maybe_unused]] Step Do(const char* text, Yield yield, std::function<void(SB*)> action)
+Step Do(const char* text, Yield yield, std::function<void(SB*)> action)
 {
     Step step = Say(text, yield);
     step.action = std::move(action);
@@ -217,4 +217,237 @@ TEST_F(CoroutineTest, AnythingElseYieldedResumesNextFrame)
     Start(runner, AddProgram({Say("number", Yield::Number), Say("resumed", Yield::End)}));
     RunFrames(2);
     EXPECT_EQ(WithoutUpdates(TakeLog()), (Lines{"number", "frame 1", "resumed", "frame 2"}));
+}
+
+TEST_F(CoroutineTest, EveryWayOfStoppingEndsTheWaitingCoroutines)
+{
+    struct Case
+    {
+        const char* what;
+        void (*stop)(SB* self, osk::Object* byName, osk::Object* routine, osk::Object* coroutine);
+        Lines survivors; // what still runs in the next frame: the two started by name, the one on
+                         // its own routine (all three log "walk"), and "other"
+    };
+    const Case cases[] = {
+        {"by name",
+         [](SB* self, osk::Object*, osk::Object*, osk::Object*) { SB::StopCoroutine(self, osk::NewString("Walk")); },
+         {"walk", "other"}},
+        {"by enumerator",
+         [](SB* self, osk::Object*, osk::Object* routine, osk::Object*) { SB::StopCoroutine(self, routine); },
+         {"walk", "walk", "other"}},
+        {"by coroutine object",
+         [](SB* self, osk::Object*, osk::Object*, osk::Object* coroutine)
+         { SB::StopCoroutineByCoroutine(self, coroutine); },
+         {"walk", "walk", "walk"}},
+        {"all", [](SB* self, osk::Object*, osk::Object*, osk::Object*) { SB::StopAllCoroutines(self); }, {}},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.what);
+        ::ScriptBehaviour& runner = Runner();
+        SB* self = Script(runner);
+        const int32_t loop = AddProgram({Say("walk"), Say("walk"), Say("walk")});
+        coroutinetests::SetWalkProgram(loop);
+        // Two started by name, one on a routine of its own and one more to stop by its object.
+        osk::Object* byName = SB::StartCoroutine(self, osk::NewString("Walk"));
+        SB::StartCoroutine(self, osk::NewString("Walk"));
+        osk::Object* routine = NewRoutine(loop, self);
+        SB::StartCoroutine(self, routine);
+        osk::Object* coroutine = SB::StartCoroutine(self, NewRoutine(AddProgram({Say("other"), Say("other")}), self));
+        ASSERT_NE(coroutine, nullptr);
+        EXPECT_EQ(runner.GetCoroutineList().size_slow(), 4u);
+        TakeLog();
+        test.stop(self, byName, routine, coroutine);
+        RunFrame();
+        EXPECT_EQ(WithoutUpdates(TakeLog()),
+                  [&]
+                  {
+                      Lines expected = {"frame " + std::to_string(FrameCount())};
+                      expected.insert(expected.end(), test.survivors.begin(), test.survivors.end());
+                      return expected;
+                  }());
+        EXPECT_EQ(runner.GetCoroutineList().size_slow(), test.survivors.size());
+        DestroyObjectHighLevel(runner.GetGameObjectPtr());
+    }
+}
+
+TEST_F(CoroutineTest, StoppingByNameEndsOnlyTheOldestOfThoseWaitingOnAnotherCoroutine)
+{
+    ::ScriptBehaviour& runner = Runner();
+    SB* self = Script(runner);
+    const int32_t inner = AddProgram({Say("inner"), Say("inner"), Say("inner", Yield::End)});
+    coroutinetests::SetWalkProgram(AddProgram({Nest("walk", inner), Say("walk resumed", Yield::End)}));
+    SB::StartCoroutine(self, osk::NewString("Walk"));
+    SB::StartCoroutine(self, osk::NewString("Walk"));
+    TakeLog();
+    SB::StopCoroutine(self, osk::NewString("Walk"));
+    RunFrames(3);
+    // The oldest walk and its nested routine are gone; the newer one and its routine go on.
+    EXPECT_EQ(WithoutUpdates(TakeLog()), (Lines{"frame 1", "inner", "frame 2", "inner", "walk resumed", "frame 3"}));
+    EXPECT_TRUE(runner.GetCoroutineList().empty());
+}
+
+TEST_F(CoroutineTest, ACoroutineMayStopItselfOrAllOthersFromItsOwnStep)
+{
+    ::ScriptBehaviour& runner = Runner();
+    SB* self = Script(runner);
+    const int32_t stopsAll = AddProgram(
+        {Say("one"), Do("stopping all", Yield::Null, [](SB* owner) { SB::StopAllCoroutines(owner); }), Say("never")});
+    Start(runner, AddProgram({Say("other"), Say("other"), Say("other never")}));
+    Start(runner, stopsAll);
+    RunFrames(3);
+    EXPECT_EQ(WithoutUpdates(TakeLog()),
+              (Lines{"other", "one", "frame 1", "other", "stopping all", "frame 2", "frame 3"}));
+    EXPECT_TRUE(runner.GetCoroutineList().empty());
+
+    // Stopping by name from inside the coroutine of that name.
+    coroutinetests::SetWalkProgram(
+        AddProgram({Say("walk"),
+                    Do("walk stops", Yield::Null, [](SB* owner) { SB::StopCoroutine(owner, osk::NewString("Walk")); }),
+                    Say("walk never")}));
+    SB::StartCoroutine(self, osk::NewString("Walk"));
+    RunFrames(3);
+    EXPECT_EQ(WithoutUpdates(TakeLog()), (Lines{"walk", "frame 4", "walk stops", "frame 5", "frame 6"}));
+    EXPECT_TRUE(runner.GetCoroutineList().empty());
+}
+
+TEST_F(CoroutineTest, DisablingKeepsCoroutinesRunningWhileDeactivatingAndDestroyingStopThem)
+{
+    const struct
+    {
+        const char* what;
+        void (*act)(::ScriptBehaviour& behaviour);
+        Lines afterwards;
+    } cases[] = {
+        {"disabled", [](::ScriptBehaviour& b) { b.SetEnabled(false); }, {"step 2"}},
+        {"game object deactivated", [](::ScriptBehaviour& b) { b.GetGameObjectPtr()->Deactivate(); }, {}},
+        {"behaviour destroyed", [](::ScriptBehaviour& b) { DestroyObjectHighLevel(&b); }, {}},
+        {"game object destroyed", [](::ScriptBehaviour& b) { DestroyObjectHighLevel(b.GetGameObjectPtr()); }, {}},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.what);
+        ::ScriptBehaviour& runner = Runner();
+        const int32_t gameObjectID = runner.GetGameObjectPtr()->GetInstanceID();
+        Start(runner, AddProgram({Say("step 1"), Say("step 2", Yield::FixedUpdate), Say("step 3", Yield::EndOfFrame),
+                                  Say("step 4", Yield::End)}));
+        TakeLog();
+        test.act(runner);
+        RunFrames(1);
+        Lines log = WithoutUpdates(TakeLog());
+        log.erase(log.begin());
+        EXPECT_EQ(log, test.afterwards);
+        if (::Object* gameObject = ::Object::IDToPointer(gameObjectID))
+            DestroyObjectHighLevel(gameObject);
+    }
+}
+
+TEST_F(CoroutineTest, AStepThatThrowsIsLoggedForTheBehaviourAndEndsOnlyThatCoroutine)
+{
+    LogEntryRecorder log;
+    ::ScriptBehaviour& runner = Runner();
+    Start(runner, AddProgram({Say("fine"), Say("fine"), Say("fine")}));
+    osk::Object* failing = Start(runner, AddProgram({Say("before"), Say("throws", Yield::Throw), Say("never")}));
+    EXPECT_NE(failing, nullptr);
+    RunFrames(2);
+    EXPECT_EQ(WithoutUpdates(TakeLog()), (Lines{"fine", "before", "frame 1", "fine", "throws", "frame 2", "fine"}));
+    bool logged = false;
+    for (const LogEntryRecorder::Entry& entry : log.Entries())
+        logged |=
+            entry.message.find("routine failed") != std::string::npos && entry.instanceID == runner.GetInstanceID();
+    EXPECT_TRUE(logged);
+    // A first step that throws starts nothing.
+    EXPECT_EQ(Start(runner, AddProgram({Say("at once", Yield::Throw)})), nullptr);
+}
+
+TEST_F(CoroutineTest, AnInactiveGameObjectRefusesToStartCoroutines)
+{
+    ::ScriptBehaviour& runner = Runner("Parked");
+    SB* self = Script(runner);
+    coroutinetests::SetWalkProgram(AddProgram({Say("walk")}));
+    runner.GetGameObjectPtr()->Deactivate();
+    LogEntryRecorder log;
+    EXPECT_EQ(SB::StartCoroutine(self, NewRoutine(AddProgram({Say("never")}), self)), nullptr);
+    EXPECT_EQ(SB::StartCoroutine(self, osk::NewString("Walk")), nullptr);
+    const auto errors = log.WithMode(kLogModeError);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0].message, "Coroutine couldn't be started because the the game object 'Parked' is inactive!");
+    EXPECT_EQ(errors[1].message,
+              "Coroutine 'Walk' couldn't be started because the the game object 'Parked' is inactive!");
+    EXPECT_EQ(errors[0].instanceID, runner.GetInstanceID());
+    EXPECT_TRUE(TakeLog().empty());
+}
+
+TEST_F(CoroutineTest, StartingByNameCallsTheMethodWithItsArgument)
+{
+    LogEntryRecorder log;
+    ::ScriptBehaviour& runner = Runner();
+    SB* self = Script(runner);
+    coroutinetests::SetRestProgram(AddProgram({Say("resting"), Say("rested", Yield::End)}));
+    const float seconds = 3.0f;
+    osk::Object* coroutine = SB::StartCoroutine(self, osk::NewString("Rest"), osk::Box(osk::Corlib().single, &seconds));
+    EXPECT_NE(coroutine, nullptr);
+    EXPECT_EQ(SB::StartCoroutine(self, osk::NewString("Missing")), nullptr);
+    RunFrame();
+    EXPECT_EQ(WithoutUpdates(TakeLog()), (Lines{"Rest 3", "resting", "frame 1", "rested"}));
+    const auto errors = log.WithMode(kLogModeError);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].message, "Coroutine 'Missing' couldn't be started!");
+}
+
+TEST_F(CoroutineTest, AStartReturningAnEnumeratorRunsItsFirstStepBeforeTheFirstUpdate)
+{
+    coroutinetests::SetStartProgram(AddProgram({Say("start 1"), Say("start 2"), Say("start 3", Yield::End)}));
+    ::ScriptBehaviour& runner = AddRunner(*MakeGameObject("Starter"), "StartRunner");
+    RunFrames(2);
+    EXPECT_EQ(TakeLog(), (Lines{"frame 1", "Start", "start 1", "FixedUpdate", "Update", "LateUpdate", "frame 2",
+                                "FixedUpdate", "Update", "start 2", "LateUpdate"}));
+    EXPECT_EQ(runner.GetCoroutineList().size_slow(), 1u);
+}
+
+TEST_F(CoroutineTest, AMessageSentByNameStartsACoroutineWhenItsMethodReturnsAnEnumerator)
+{
+    ::ScriptBehaviour& runner = Runner("Sent");
+    coroutinetests::SetWalkProgram(AddProgram({Say("walk 1"), Say("walk 2", Yield::End)}));
+    TevraEngine::GameObject* gameObject = Wrap<TevraEngine::GameObject>(runner.GetGameObjectPtr());
+    TevraEngine::GameObject::SendMessage(gameObject, osk::NewString("Walk"), nullptr, 0);
+    EXPECT_EQ(runner.GetCoroutineList().size_slow(), 1u);
+    RunFrame();
+    EXPECT_EQ(WithoutUpdates(TakeLog()), (Lines{"walk 1", "frame 1", "walk 2"}));
+}
+
+TEST_F(CoroutineTest, TheScriptObjectOfAFinishedCoroutineFreesItsRecord)
+{
+    ::ScriptBehaviour& runner = Runner();
+    const int32_t live = Coroutine::GetLiveCount();
+    auto* coroutine =
+        static_cast<TevraEngine::Coroutine*>(Start(runner, AddProgram({Say("one"), Say("two", Yield::End)})));
+    ASSERT_NE(coroutine, nullptr);
+    EXPECT_EQ(coroutine->klass, TevraEngine::Coroutine::GetClass());
+    EXPECT_EQ(Coroutine::GetLiveCount(), live + 1);
+    RunFrame();
+    // Ended, but its script object still names the record.
+    EXPECT_TRUE(runner.GetCoroutineList().empty());
+    EXPECT_EQ(Coroutine::GetLiveCount(), live + 1);
+    const intptr_t record = coroutine->m_Ptr;
+    coroutine->m_Ptr = 0; // the finalizer must not hand it back a second time
+    TevraEngine::Coroutine::ReleaseCoroutine(record);
+    EXPECT_EQ(Coroutine::GetLiveCount(), live);
+    TevraEngine::Coroutine::ReleaseCoroutine(0);
+}
+
+TEST_F(CoroutineTest, AReleasedScriptObjectOfARunningCoroutineLeavesTheRecordToItsEnd)
+{
+    ::ScriptBehaviour& runner = Runner();
+    const int32_t live = Coroutine::GetLiveCount();
+    auto* coroutine =
+        static_cast<TevraEngine::Coroutine*>(Start(runner, AddProgram({Say("one"), Say("two", Yield::End)})));
+    ASSERT_NE(coroutine, nullptr);
+    auto* record = reinterpret_cast<Coroutine*>(coroutine->m_Ptr);
+    coroutine->m_Ptr = 0;
+    TevraEngine::Coroutine::ReleaseCoroutine(reinterpret_cast<intptr_t>(record));
+    EXPECT_FALSE(record->HasWrapper());
+    EXPECT_EQ(Coroutine::GetLiveCount(), live + 1);
+    RunFrame();
+    EXPECT_EQ(Coroutine::GetLiveCount(), live) << "the record freed itself when the coroutine ended";
 }
