@@ -451,3 +451,44 @@ TEST_F(CoroutineTest, AReleasedScriptObjectOfARunningCoroutineLeavesTheRecordToI
     RunFrame();
     EXPECT_EQ(Coroutine::GetLiveCount(), live) << "the record freed itself when the coroutine ended";
 }
+
+TEST_F(CoroutineTest, TheBehaviourCallsPassNullsThroughAndAnswerForTheEngineObject)
+{
+    ::ScriptBehaviour& runner = Runner();
+    SB* self = Script(runner);
+    coroutinetests::SetWalkProgram(AddProgram({Say("walk"), Say("walk")}));
+    SB::StartCoroutine(self, osk::NewString("Walk"));
+    // A null name and a null coroutine reach the engine and stop nothing.
+    SB::StopCoroutine(self, static_cast<osk::String*>(nullptr));
+    SB::StopCoroutineManaged(self, nullptr);
+    SB::StopCoroutineFromEnumeratorManaged(self, nullptr);
+    EXPECT_EQ(runner.GetCoroutineList().size_slow(), 1u);
+
+    EXPECT_EQ(osk::ToUtf8(SB::GetScriptClassName(self)), "CoroutineTests.Runner");
+    EXPECT_TRUE(SB::get_useGUILayout(self));
+    SB::set_useGUILayout(self, false);
+    EXPECT_FALSE(runner.GetUseGUILayout());
+    EXPECT_FALSE(SB::get_useGUILayout(self));
+
+    EXPECT_TRUE(SB::IsObjectScriptBehaviour(self));
+    EXPECT_FALSE(SB::IsObjectScriptBehaviour(Wrap<TevraEngine::Object>(runner.GetGameObjectPtr())));
+    const RaisedScriptException raised = CatchScriptException([] { SB::IsObjectScriptBehaviour(nullptr); });
+    EXPECT_EQ(raised.className, "System.NullReferenceException");
+    EXPECT_EQ(raised.message, "");
+}
+
+TEST_F(CoroutineTest, ADestroyedBehaviourRaisesTheNullReferenceExceptionAndSchedulesNothing)
+{
+    ::ScriptBehaviour& runner = Runner();
+    SB* self = Script(runner);
+    coroutinetests::SetWalkProgram(AddProgram({Say("walk")}));
+    DestroyObjectHighLevel(&runner);
+    const RaisedScriptException invoke = CatchScriptException([&] { SB::Invoke(self, osk::NewString("Walk"), 0.0f); });
+    EXPECT_EQ(invoke.className, "System.NullReferenceException");
+    EXPECT_EQ(invoke.message, "");
+    const RaisedScriptException start = CatchScriptException([&] { SB::StartCoroutine(self, osk::NewString("Walk")); });
+    EXPECT_EQ(start.className, "System.NullReferenceException") << "the engine's test comes before the argument one";
+    EXPECT_EQ(start.message, "");
+    RunFrame();
+    EXPECT_EQ(TakeLog(), (Lines{"frame 1"}));
+}
