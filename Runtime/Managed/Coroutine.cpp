@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include "Platform/ScriptRuntime/GCHandles.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
@@ -368,10 +369,14 @@ void Coroutine::Release(void* userData)
         operation->Release();
     }
     record->m_Enumerator.ReleaseAndClear();
-    if (!record->m_Wrapper.HasTarget())
+    if (record->m_WrapperHandle == 0)
+    {
         Free(record);
-    else
-        record->m_Wrapper.ReleaseAndClear();
+        return;
+    }
+    const uint32_t wrapper = record->m_WrapperHandle;
+    record->m_WrapperHandle = 0;
+    osk::FreeHandle(wrapper);
 }
 
 void Coroutine::CleanupCoroutineGC(Coroutine* record)
@@ -380,7 +385,10 @@ void Coroutine::CleanupCoroutineGC(Coroutine* record)
         return;
     if (record->m_RefCount > 0)
     {
-        record->m_Wrapper.ReleaseAndClear();
+        const uint32_t wrapper = record->m_WrapperHandle;
+        record->m_WrapperHandle = 0;
+        if (wrapper != 0)
+            osk::FreeHandle(wrapper);
         return;
     }
     if (record->m_ListNode.IsInList())
@@ -392,13 +400,13 @@ ScriptingObjectPtr Coroutine::WrapForScripts(Coroutine* record)
 {
     if (record == nullptr)
         return SCRIPTING_NULL;
-    if (record->m_Wrapper.HasTarget())
-        return record->m_Wrapper.Resolve();
+    if (record->m_WrapperHandle != 0)
+        return osk::GetHandleTarget(record->m_WrapperHandle);
     ScriptingObjectPtr wrapper = Scripting::NewObject(GetCoreScriptingClasses().coroutine);
     if (wrapper == SCRIPTING_NULL)
         return SCRIPTING_NULL;
     *reinterpret_cast<Coroutine**>(reinterpret_cast<char*>(wrapper.Get()) + osk::kObjectHeaderSize) = record;
-    record->m_Wrapper.AcquireStrong(wrapper);
+    record->m_WrapperHandle = osk::NewStrongHandle(wrapper.Get());
     return wrapper;
 }
 

@@ -60,7 +60,7 @@ public:
     Coroutine* GetWaiter() const { return m_Waiter; }
     Coroutine* GetAwaited() const { return m_Awaited; }
     bool IsNested() const { return m_Nested != 0; }
-    bool HasWrapper() const { return m_Wrapper.HasTarget(); }
+    bool HasWrapper() const { return m_WrapperHandle != 0; }
 
     // Live records (made and not freed): a leak check for tests.
     static int32_t GetLiveCount();
@@ -72,7 +72,6 @@ public:
     Coroutine& operator=(const Coroutine&) = delete;
 
 private:
-
     // Reads Current and turns it into the wait it asks for.
     void ProcessCoroutineCurrent();
     // Queues ContinueCoroutine on the behaviour for a reference the caller has already taken.
@@ -84,7 +83,10 @@ private:
 
     ListNode<Coroutine> m_ListNode;
     ScriptingGCHandle m_Enumerator;
-    ScriptingGCHandle m_Wrapper;
+    // The runtime's strong handle on the script object (0 for none). Once it is freed the object's
+    // finalizer may free this record on its own thread at any moment: the handle is let go of as
+    // the last touch of the record.
+    uint32_t m_WrapperHandle = 0;
     ScriptingMethodPtr m_Method = nullptr;
     ScriptingMethodPtr m_MoveNext = nullptr;
     ScriptingMethodPtr m_Current = nullptr;

@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Managed/Coroutine.h"
+#include "Runtime/Managed/LazyScriptCache.h"
 #include "Runtime/Managed/ScriptBehaviour.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/Tests/LogEntryRecorder.h"
@@ -414,6 +415,11 @@ TEST_F(CoroutineTest, AMessageSentByNameStartsACoroutineWhenItsMethodReturnsAnEn
     EXPECT_EQ(runner.GetCoroutineList().size_slow(), 1u);
     RunFrame();
     EXPECT_EQ(WithoutUpdates(TakeLog()), (Lines{"walk 1", "frame 1", "walk 2"}));
+    // The method was found through the lazy cache: a second message searches nothing.
+    const uint32_t searches = GetLazyScriptCache().GetSearchCount();
+    TevraEngine::GameObject::SendMessage(gameObject, osk::NewString("Walk"), nullptr, 0);
+    EXPECT_EQ(GetLazyScriptCache().GetSearchCount(), searches);
+    EXPECT_EQ(TakeLog(), (Lines{"walk 1"}));
 }
 
 TEST_F(CoroutineTest, TheScriptObjectOfAFinishedCoroutineFreesItsRecord)
