@@ -107,6 +107,10 @@ void RunnerFixedUpdate(Runner*)
 {
     s_Log.push_back("FixedUpdate");
 }
+void RunnerTick(Runner*)
+{
+    s_Log.push_back("Tick");
+}
 osk::Object* RunnerWalk(Runner* self)
 {
     return NewRoutine(s_WalkProgram, self);
@@ -149,6 +153,7 @@ void DefineCoroutineTestClasses(osk::Image& image)
                     osk::kMethodAttributePrivate)
             .Method("FixedUpdate", &osk::InstanceInvoker<&RunnerFixedUpdate>::Invoke, voidType, {},
                     osk::kMethodAttributePrivate)
+            .Method("Tick", &osk::InstanceInvoker<&RunnerTick>::Invoke, voidType, {}, osk::kMethodAttributePrivate)
             .Method("Walk", &osk::InstanceInvoker<&RunnerWalk>::Invoke, enumeratorType, {},
                     osk::kMethodAttributePrivate)
             .Method("Rest", &osk::InstanceInvoker<&RunnerRest>::Invoke, enumeratorType,

@@ -4,7 +4,8 @@
 //
 //   Routine      a script enumerator that plays a program: each MoveNext runs the next step
 //                (appends its text to the log, runs its action, then yields what the step says)
-//   Runner       a behaviour logging "Update", "LateUpdate" and "FixedUpdate"; its "Walk()"
+//   Runner       a behaviour logging "Update", "LateUpdate", "FixedUpdate" and "Tick" (a
+//                method for delayed calls by name); its "Walk()"
 //                returns a Routine of the walk program, "Rest(Single)" one of the rest program
 //   StartRunner  a behaviour whose Start returns a Routine of the start program
 #include <functional>

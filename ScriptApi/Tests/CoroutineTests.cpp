@@ -498,3 +498,30 @@ TEST_F(CoroutineTest, ADestroyedBehaviourRaisesTheNullReferenceExceptionAndSched
     RunFrame();
     EXPECT_EQ(TakeLog(), (Lines{"frame 1"}));
 }
+
+TEST_F(CoroutineTest, DelayedCallsByNameFromScriptsRunOnTheGameClockUntilCancelled)
+{
+    ::ScriptBehaviour& runner = Runner();
+    SB* self = Script(runner);
+    RunFrame();
+    TakeLog();
+    SB::Invoke(self, osk::NewString("Tick"), 0.03f);
+    EXPECT_TRUE(SB::IsInvoking(self, osk::NewString("Tick")));
+    EXPECT_FALSE(SB::IsInvoking(self, osk::NewString("Tock")));
+    RunFrames(3);
+    EXPECT_EQ(WithoutUpdates(TakeLog()), (Lines{"frame 2", "frame 3", "Tick", "frame 4"}));
+    EXPECT_FALSE(SB::IsInvoking(self));
+
+    // Due now (the last frame's time), then every 0.04 s counted from the previous due time: the
+    // first run comes a frame late, the second is due one frame later, the third two frames on.
+    SB::InvokeRepeating(self, osk::NewString("Tick"), 0.0f, 0.04f);
+    RunFrames(4);
+    EXPECT_EQ(WithoutUpdates(TakeLog()), (Lines{"frame 5", "Tick", "frame 6", "Tick", "frame 7", "frame 8", "Tick"}));
+    EXPECT_TRUE(SB::IsInvoking(self));
+    SB::CancelInvoke(self, osk::NewString("Tock"));
+    EXPECT_TRUE(SB::IsInvoking(self)) << "only calls of that name are cancelled";
+    SB::CancelInvoke(self);
+    EXPECT_FALSE(SB::IsInvoking(self));
+    RunFrames(3);
+    EXPECT_EQ(WithoutUpdates(TakeLog()), (Lines{"frame 9", "frame 10", "frame 11"}));
+}
