@@ -525,3 +525,18 @@ TEST_F(CoroutineTest, DelayedCallsByNameFromScriptsRunOnTheGameClockUntilCancell
     RunFrames(3);
     EXPECT_EQ(WithoutUpdates(TakeLog()), (Lines{"frame 9", "frame 10", "frame 11"}));
 }
+
+TEST_F(CoroutineTest, RunningCoroutinesAndTheirScriptObjectsSurviveCollections)
+{
+    ::ScriptBehaviour& runner = Runner();
+    const int32_t inner = AddProgram({Say("inner 1", Yield::FixedUpdate), Say("inner 2", Yield::End)});
+    Start(runner, AddProgram({Nest("outer 1", inner), WaitSeconds("outer 2", 0.03f), Say("outer 3", Yield::End)}));
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        osk::Collect();
+        RunFrame();
+    }
+    EXPECT_EQ(WithoutUpdates(TakeLog()), (Lines{"outer 1", "inner 1", "frame 1", "inner 2", "outer 2", "frame 2",
+                                                "frame 3", "outer 3", "frame 4", "frame 5"}));
+    EXPECT_TRUE(runner.GetCoroutineList().empty());
+}
