@@ -30,6 +30,7 @@
 #include "Runtime/Serialize/BinaryRead.h"
 #include "Runtime/Serialize/BinaryWrite.h"
 #include "Runtime/Transform/Transform.h"
+#include "ScriptApi/Tests/PlayerScripts/CoroutineRecorder.h"
 #include "ScriptApi/Tests/PlayerScripts/PlayerTestScripts.h"
 
 namespace
@@ -279,20 +280,19 @@ bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOp
     return Finish(managerAssets, "globalgamemanagers.assets", files, error);
 }
 
-// The test behaviours of "level0", all on the game object "Walker", their script assets in the
-// scene's shared assets. Toggler runs first.
+// The test behaviours of "level0", on the game objects "Walker" and "Torso", their script assets
+// in the scene's shared assets. Toggler runs first.
 struct TestBehaviourSpec
 {
+    const char* gameObject;
     const char* className;
     int32_t executionOrder;
     int64_t assetLocalID;     // in the shared assets
     int64_t behaviourLocalID; // in the scene
 };
 constexpr TestBehaviourSpec kTestBehaviours[] = {
-    {"MessageRecorder", 0, 4, 13},
-    {"Toggler", -10, 5, 14},
-    {"Builder", 0, 6, 15},
-    {"ResourceReader", 0, 7, 16},
+    {"Walker", "MessageRecorder", 0, 4, 13}, {"Walker", "Toggler", -10, 5, 14},        {"Walker", "Builder", 0, 6, 15},
+    {"Walker", "ResourceReader", 0, 7, 16},  {"Torso", "CoroutineRecorder", 0, 8, 17},
 };
 constexpr size_t kTestBehaviourCount = sizeof(kTestBehaviours) / sizeof(kTestBehaviours[0]);
 
@@ -334,16 +334,10 @@ bool BuildScene(int buildIndex, WrittenFiles& files, std::string& error, const S
     std::vector<ScriptAsset*> scripts;
     if (buildIndex == 0 && options.testScripts)
     {
-        GameObject* walker = nullptr;
-        for (GameObject* gameObject : sceneObjects)
-        {
-            if (strcmp(gameObject->GetName(), "Walker") == 0)
-                walker = gameObject;
-        }
         for (const TestBehaviourSpec& spec : kTestBehaviours)
         {
             ScriptAsset* script = MakeTestScriptAsset(made, spec.className, spec.executionOrder);
-            if (script == nullptr || walker == nullptr)
+            if (script == nullptr)
             {
                 error = "the test scripts of '" + level + "' could not be built";
                 return false;
@@ -354,7 +348,13 @@ bool BuildScene(int buildIndex, WrittenFiles& files, std::string& error, const S
             scene.MapExternalObject(scripts[i]->GetInstanceID(), shared.c_str(), kTestBehaviours[i].assetLocalID);
         for (size_t i = 0; i < kTestBehaviourCount; ++i)
         {
-            if (!AddTestBehaviour(*walker, *scripts[i], scene, kTestBehaviours[i].behaviourLocalID))
+            GameObject* owner = nullptr;
+            for (GameObject* gameObject : sceneObjects)
+            {
+                if (strcmp(gameObject->GetName(), kTestBehaviours[i].gameObject) == 0)
+                    owner = gameObject;
+            }
+            if (owner == nullptr || !AddTestBehaviour(*owner, *scripts[i], scene, kTestBehaviours[i].behaviourLocalID))
             {
                 error = "the test behaviours of '" + level + "' could not be built";
                 return false;

@@ -25,9 +25,10 @@
 //                                in the first, none in the second
 //
 // With the test scripts (a program that compiles in "PlayerTestScripts.dll", test builds only),
-// the game object "Walker" of "level0" also carries the script behaviours MessageRecorder,
-// Toggler, Builder and ResourceReader (local IDs 13 to 16), whose script assets are objects 4 to
-// 7 of "sharedassets0.assets" (Toggler's execution order -10, before the others); the text asset
+// "level0" also carries the test script behaviours (local IDs 13 up, the table in
+// SampleBundle.cpp: MessageRecorder, Toggler, Builder and ResourceReader on "Walker",
+// CoroutineRecorder on "Torso"), whose script assets are objects 4 up of "sharedassets0.assets"
+// (Toggler's execution order -10, before the others); the text asset
 // "Greeting" is object 5 of "resources.assets", listed by the ResourceManager under
 // "texts/greeting"; and the image is among the assemblies and in the metadata. Without them that
 // image is left out, so the bundle suits a player that does not hold it.
