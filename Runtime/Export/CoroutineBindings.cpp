@@ -1,10 +1,19 @@
 #include "Runtime/Export/CoroutineBindings.h"
 #include "Runtime/Managed/Coroutine.h"
+#include "Runtime/Scripting/ScriptingNativeRelease.h"
 
-// The record is only reachable from its script object once the engine has let go of that object
-// (the record's strong handle on it is released when the coroutine ends), so no other thread
-// still uses it here.
-void Coroutine_ReleaseCoroutine(void* record)
+namespace
+{
+void CleanupCoroutineRecord(void* record)
 {
     Coroutine::CleanupCoroutineGC(static_cast<Coroutine*>(record));
+}
+} // namespace
+
+// Called from the coroutine object's finaliser, on the collector's finaliser thread: the record
+// is freed on the main thread like every native record a script object owns, so that it is never
+// freed while the main thread's coroutine lists may still be walked.
+void Coroutine_ReleaseCoroutine(void* record)
+{
+    ReleaseOnMainThread(&CleanupCoroutineRecord, record);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 #include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "Platform/ScriptRuntime/Collector.h"
@@ -15,6 +16,7 @@
 #include "Runtime/Managed/LazyScriptCache.h"
 #include "Runtime/Managed/ScriptBehaviour.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Scripting/ScriptingNativeRelease.h"
 #include "Runtime/Scripting/Tests/LogEntryRecorder.h"
 #include "ScriptApi/CoreModule/Coroutine.h"
 #include "ScriptApi/CoreModule/GameObject.h"
@@ -440,6 +442,26 @@ TEST_F(CoroutineTest, TheScriptObjectOfAFinishedCoroutineFreesItsRecord)
     TevraEngine::Coroutine::ReleaseCoroutine(record);
     EXPECT_EQ(Coroutine::GetLiveCount(), live);
     TevraEngine::Coroutine::ReleaseCoroutine(0);
+}
+
+TEST_F(CoroutineTest, ARecordReleasedFromAnotherThreadIsFreedOnTheMainThread)
+{
+    ::ScriptBehaviour& runner = Runner();
+    RunPendingNativeReleases();
+    const int32_t live = Coroutine::GetLiveCount();
+    auto* coroutine =
+        static_cast<TevraEngine::Coroutine*>(Start(runner, AddProgram({Say("one"), Say("two", Yield::End)})));
+    ASSERT_NE(coroutine, nullptr);
+    RunFrame();
+    const intptr_t record = coroutine->m_Ptr;
+    coroutine->m_Ptr = 0;
+    // As the collector's finaliser thread would.
+    std::thread finaliser([record] { TevraEngine::Coroutine::ReleaseCoroutine(record); });
+    finaliser.join();
+    EXPECT_EQ(Coroutine::GetLiveCount(), live + 1) << "not freed on the finaliser thread";
+    EXPECT_EQ(GetPendingNativeReleaseCount(), 1u);
+    EXPECT_EQ(RunPendingNativeReleases(), 1u);
+    EXPECT_EQ(Coroutine::GetLiveCount(), live);
 }
 
 TEST_F(CoroutineTest, AReleasedScriptObjectOfARunningCoroutineLeavesTheRecordToItsEnd)
