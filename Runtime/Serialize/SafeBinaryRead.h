@@ -168,6 +168,11 @@ public:
     bool BeginArrayTransfer(const char* name, const char* typeName, int32_t& size);
     void EndArrayTransfer();
 
+    // Names the type under which former names of the open field's children are looked up (the
+    // fields of a script object read under its owner's root follow its class's renamed fields).
+    // The text must outlive the reader. Returns the name it replaces (null with no open field).
+    const char* SetCurrentTypeName(const char* typeName);
+
     // The version the transfer function declares for the current field, and comparisons with the
     // stored one.
     void SetVersion(int16_t version);
