@@ -192,8 +192,7 @@ core::string ManagedScriptBehaviourRef::GetKindErrorText() const
 
 bool ManagedScriptBehaviourRef::CanAssignScript(const ScriptBehaviour& host, int32_t scriptInstanceID) const
 {
-    const ScriptAsset* script =
-        scriptInstanceID != 0 ? DynamicObjectCast<ScriptAsset>(PPtrToObject(scriptInstanceID)) : nullptr;
+    const ScriptAsset* script = FindScript(scriptInstanceID);
     if (script == nullptr)
         return true;
     const int32_t newKind = GetScriptKind(script);

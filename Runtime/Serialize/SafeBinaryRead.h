@@ -80,6 +80,8 @@ public:
     bool WritesBackReferences() const { return true; }
     uint32_t GetFlags() const { return m_Options; }
     bool HasError() const { return m_Error || m_Cache->IsOutOfBounds(); }
+    // Fails the read: a part of the data read by other means (a plain-stream tail) was corrupt.
+    void MarkFailed() { m_Error = true; }
     bool ConvertEndianess() const { return (m_Options & kTransferSwapEndian) != 0; }
     MemLabelId GetMemoryLabel() const { return m_ObjectLabel; }
 

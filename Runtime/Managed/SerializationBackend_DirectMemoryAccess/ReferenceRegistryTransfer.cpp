@@ -160,6 +160,8 @@ void ReadReferenceRegistry(SafeBinaryRead& transfer, ReferenceRegistry& registry
             return;
         BinaryRead plain(cache, transfer.GetFlags());
         ReadReferenceRegistry(plain, registry);
+        if (plain.HasError())
+            transfer.MarkFailed();
         return;
     }
     char name[16];

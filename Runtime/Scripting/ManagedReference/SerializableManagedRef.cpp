@@ -18,6 +18,7 @@
 #include "Runtime/Serialize/BinaryWrite.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
+#include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TypeTreeGenerate.h"
 #include "Runtime/Threads/Thread.h"
 
@@ -138,9 +139,42 @@ void SerializableManagedRef::SetClassDescription(ScriptAssetCache* description)
 
 // --- The script ---
 
+class SerializableManagedRef::FileReadScope
+{
+public:
+    FileReadScope(SerializableManagedRef& holder, ScriptAsset* script) : m_Holder(holder)
+    {
+        m_Holder.m_ReadingFromFile = true;
+        m_Holder.m_ScriptBeingRead = script;
+    }
+    ~FileReadScope()
+    {
+        m_Holder.m_ReadingFromFile = false;
+        m_Holder.m_ScriptBeingRead = nullptr;
+    }
+    FileReadScope(const FileReadScope&) = delete;
+    FileReadScope& operator=(const FileReadScope&) = delete;
+
+private:
+    SerializableManagedRef& m_Holder;
+};
+
+ScriptAsset* SerializableManagedRef::FindScript(int32_t scriptInstanceID) const
+{
+    if (scriptInstanceID == 0)
+        return nullptr;
+    if (m_ReadingFromFile)
+    {
+        if (m_ScriptBeingRead != nullptr && m_ScriptBeingRead->GetInstanceID() == scriptInstanceID)
+            return m_ScriptBeingRead;
+        return DynamicObjectCast<ScriptAsset>(Object::IDToPointer(scriptInstanceID));
+    }
+    return DynamicObjectCast<ScriptAsset>(PPtrToObject(scriptInstanceID));
+}
+
 ScriptAsset* SerializableManagedRef::GetScript() const
 {
-    return m_Script != 0 ? DynamicObjectCast<ScriptAsset>(PPtrToObject(m_Script)) : nullptr;
+    return FindScript(m_Script);
 }
 
 ScriptingClassPtr SerializableManagedRef::GetClass() const
@@ -174,7 +208,11 @@ bool SerializableManagedRef::RebuildInstance(Object& owner, ScriptingClassPtr kl
     // Building a description consults the attribute manager and runs the cache-created callbacks,
     // which belong to the main thread: elsewhere (a loading thread reading the owner) only the
     // instance is made, and the owner's awake completes the holder.
-    const bool describe = Thread::IsMainThread();
+    // A script asset that the file being read has produced but not read yet names no class so
+    // far: the owner's awake, when everything is read, binds the holder.
+    const bool unresolved =
+        m_ReadingFromFile && m_Script != 0 && (script == nullptr || script->GetScriptFullClassName().empty());
+    const bool describe = Thread::IsMainThread() && !unresolved;
     if (describe)
         SetClassDescription(
             ScriptAssetCache::GetOrCreate(scriptClass, script, script != nullptr ? script->GetExecutionOrder() : 0));
@@ -286,7 +324,18 @@ void SerializableManagedRef::TransferScript(TransferFunction& transfer, Object& 
     PPtr<ScriptAsset> script = PPtr<ScriptAsset>::FromInstanceID(m_Script);
     transfer.Transfer(script, "m_Script");
     if constexpr (TransferFunction::IsReading())
-        SetScript(owner, script.GetInstanceID());
+    {
+        const uint32_t fileRead = kTransferFileReferences | kTransferDeferredReferences;
+        if ((transfer.GetFlags() & fileRead) == fileRead)
+        {
+            // Objects are produced, never loaded, while a file is read.
+            FileReadScope scope(
+                *this, DynamicObjectCast<ScriptAsset>(InstanceIDToObjectForTransfer(script.GetInstanceID(), fileRead)));
+            SetScript(owner, script.GetInstanceID());
+        }
+        else
+            SetScript(owner, script.GetInstanceID());
+    }
     else if constexpr (TransferFunction::IsRemapping())
     {
         if (transfer.WritesBackReferences())
@@ -298,7 +347,19 @@ template <class TransferFunction>
 void SerializableManagedRef::TransferFields(TransferFunction& transfer, Object& owner)
 {
     if (!HasInstance(owner))
+    {
+        // Without its class the stored fields cannot be read: the checked reader steps over them
+        // (the plain reader reports the bytes left over).
+        if constexpr (TransferFunction::IsReading())
+        {
+            if (m_Script != 0 && (m_Description == nullptr || m_Description->klass == nullptr))
+                TEVRA_LOG_ERROR_OBJECT(owner.GetInstanceID(),
+                                       "The script fields stored with '%s' are not read: the class of its script is "
+                                       "not known",
+                                       owner.GetName() != nullptr ? owner.GetName() : "");
+        }
         return;
+    }
     AttachForTransfer attach;
     ScriptingObjectPtr instance = GetInstance(owner);
     ScriptingClassPtr klass = instance != SCRIPTING_NULL ? Scripting::GetObjectClass(instance) : nullptr;

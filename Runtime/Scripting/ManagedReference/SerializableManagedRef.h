@@ -102,9 +102,19 @@ protected:
     // The kind of class the holder would instantiate: the description's, else decided from the
     // class (-7 without one).
     int32_t GetClassKind(ScriptingClassPtr klass) const;
+    // The script asset of that ID. While the owner is read from a file nothing may be loaded: the
+    // asset is the one the reader supplied (null when it could not).
+    ScriptAsset* FindScript(int32_t scriptInstanceID) const;
 
     int32_t m_Script = 0;
     ScriptAssetCache* m_Description = nullptr;
+
+private:
+    class FileReadScope;
+
+    // Set while "m_Script" is read from a file.
+    ScriptAsset* m_ScriptBeingRead = nullptr;
+    bool m_ReadingFromFile = false;
 };
 
 // The class name qualified with its namespace ("Namespace.Class", or "Class").
