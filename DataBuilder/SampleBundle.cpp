@@ -8,6 +8,7 @@
 #include "DataBuilder/SerializedFileWriter.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/MetadataFile.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/TagManager.h"
@@ -29,6 +30,10 @@
 #include "Runtime/Serialize/BinaryRead.h"
 #include "Runtime/Serialize/BinaryWrite.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingWrapperCreation.h"
+#include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
+#include "ScriptApi/Tests/PlayerScripts/PlayerFieldScripts.h"
 #include "ScriptApi/Tests/PlayerScripts/PlayerTestScripts.h"
 
 namespace
@@ -259,11 +264,14 @@ struct TestScriptAssets
 {
     ScriptAsset* recorder = nullptr;
     ScriptAsset* toggler = nullptr;
+    ScriptAsset* reporter = nullptr;
 };
 constexpr int64_t kRecorderAssetLocalID = 4;
 constexpr int64_t kTogglerAssetLocalID = 5;
+constexpr int64_t kReporterAssetLocalID = 6;
 constexpr int64_t kRecorderBehaviourLocalID = 13;
 constexpr int64_t kTogglerBehaviourLocalID = 14;
+constexpr int64_t kReporterBehaviourLocalID = 15;
 
 ScriptAsset* MakeTestScriptAsset(MadeObjects& made, const char* className, int32_t executionOrder)
 {
@@ -288,6 +296,38 @@ bool AddTestBehaviour(GameObject& gameObject, ScriptAsset& script, SerializedFil
     return scene.AddObject(*behaviour, localID);
 }
 
+// A FieldReporter on the game object (disabled), its script instance made here (the scripting manager on
+// the bundle's assemblies) and filled with the values the player is to print, "partner" naming
+// the given game object: the scene stores the behaviour with its script fields.
+bool AddFieldReporter(MadeObjects& made, GameObject& gameObject, GameObject& partner, ScriptAsset& script,
+                      SerializedFileWriter& scene, const SampleBundleOptions& options)
+{
+    ManagedCodeManager* scripting = made.Create<ManagedCodeManager>();
+    if (scripting == nullptr)
+        return false;
+    FillAssemblies(*scripting, options);
+    scripting->AwakeFromLoad(kAwakeFromLoadFromCode);
+    script.AwakeFromLoad(kAwakeFromLoadFromCode);
+    ScriptBehaviour* behaviour = dynamic_cast<ScriptBehaviour*>(AddComponent(gameObject, "ScriptBehaviour"));
+    if (behaviour == nullptr)
+        return false;
+    // Stored disabled, so that no message runs here (this program has no engine bindings): a
+    // disabled behaviour of an active game object still gets Awake when the scene loads.
+    behaviour->SetEnabled(false);
+    behaviour->GetManagedReference().SetScript(*behaviour, script.GetInstanceID());
+    ScriptingObjectPtr instance = behaviour->GetInstance();
+    ScriptingClassPtr klass = instance != SCRIPTING_NULL ? Scripting::GetObjectClass(instance) : nullptr;
+    ScriptingMethodPtr fill =
+        klass != nullptr ? Scripting::FindMethodInHierarchy(klass, kFieldReporterFillMethod, 0) : nullptr;
+    if (fill == nullptr)
+        return false;
+    ScriptingInvocation invocation(instance, fill);
+    invocation.AddObject(Scripting::GetOrCreateScriptingWrapper(&partner));
+    ScriptingExceptionPtr exception = SCRIPTING_NULL;
+    invocation.Invoke(&exception);
+    return exception == SCRIPTING_NULL && scene.AddObject(*behaviour, kReporterBehaviourLocalID);
+}
+
 bool BuildScene(int buildIndex, WrittenFiles& files, std::string& error, const SampleBundleOptions& options)
 {
     const std::string level = "level" + std::to_string(buildIndex);
@@ -305,21 +345,28 @@ bool BuildScene(int buildIndex, WrittenFiles& files, std::string& error, const S
     {
         scripts.recorder = MakeTestScriptAsset(made, "MessageRecorder", 0);
         scripts.toggler = MakeTestScriptAsset(made, "Toggler", -10);
+        scripts.reporter = MakeTestScriptAsset(made, kFieldReporterClassName, 0);
         GameObject* walker = nullptr;
+        GameObject* torso = nullptr;
         for (GameObject* gameObject : sceneObjects)
         {
             if (strcmp(gameObject->GetName(), "Walker") == 0)
                 walker = gameObject;
+            if (strcmp(gameObject->GetName(), "Torso") == 0)
+                torso = gameObject;
         }
-        if (scripts.recorder == nullptr || scripts.toggler == nullptr || walker == nullptr)
+        if (scripts.recorder == nullptr || scripts.toggler == nullptr || scripts.reporter == nullptr ||
+            walker == nullptr || torso == nullptr)
         {
             error = "the test scripts of '" + level + "' could not be built";
             return false;
         }
         scene.MapExternalObject(scripts.recorder->GetInstanceID(), shared.c_str(), kRecorderAssetLocalID);
         scene.MapExternalObject(scripts.toggler->GetInstanceID(), shared.c_str(), kTogglerAssetLocalID);
+        scene.MapExternalObject(scripts.reporter->GetInstanceID(), shared.c_str(), kReporterAssetLocalID);
         if (!AddTestBehaviour(*walker, *scripts.recorder, scene, kRecorderBehaviourLocalID) ||
-            !AddTestBehaviour(*walker, *scripts.toggler, scene, kTogglerBehaviourLocalID))
+            !AddTestBehaviour(*walker, *scripts.toggler, scene, kTogglerBehaviourLocalID) ||
+            !AddFieldReporter(made, *walker, *torso, *scripts.reporter, scene, options))
         {
             error = "the test behaviours of '" + level + "' could not be built";
             return false;
@@ -335,7 +382,8 @@ bool BuildScene(int buildIndex, WrittenFiles& files, std::string& error, const S
                  (buildIndex != 0 || AddHierarchy(made, {{"Crate", ""}}, assets, 2, &crate));
     if (built && scripts.recorder != nullptr)
         built = assets.AddObject(*scripts.recorder, kRecorderAssetLocalID) &&
-                assets.AddObject(*scripts.toggler, kTogglerAssetLocalID);
+                assets.AddObject(*scripts.toggler, kTogglerAssetLocalID) &&
+                assets.AddObject(*scripts.reporter, kReporterAssetLocalID);
     if (!built)
     {
         error = "the shared assets of '" + shared + "' could not be built";
@@ -364,6 +412,33 @@ bool WriteScriptMetadata(const std::filesystem::path& managed, const SampleBundl
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out.flush());
 }
+
+// The scripting runtime, started for the length of one bundle when this program has not.
+class ScriptRuntimeForBundle
+{
+public:
+    ScriptRuntimeForBundle() = default;
+    ScriptRuntimeForBundle(const ScriptRuntimeForBundle&) = delete;
+    ScriptRuntimeForBundle& operator=(const ScriptRuntimeForBundle&) = delete;
+    ~ScriptRuntimeForBundle()
+    {
+        if (m_Started)
+            osk::Shutdown();
+    }
+
+    bool Start(const std::filesystem::path& managed)
+    {
+        if (osk::IsInitialized())
+            return true;
+        const std::string folder = managed.string();
+        osk::SetDirectories(folder.c_str(), folder.c_str());
+        m_Started = osk::Initialize("OSKREL Root Domain") != nullptr;
+        return m_Started;
+    }
+
+private:
+    bool m_Started = false;
+};
 
 bool WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
 {
@@ -411,11 +486,6 @@ bool WriteSampleBundle(const std::string& folder, std::string& error, const Samp
             return false;
         }
     }
-    WrittenFiles files;
-    if (!BuildManagers(files, error, options) || !BuildScene(0, files, error, options) ||
-        !BuildScene(1, files, error, options))
-        return false;
-
     namespace fs = std::filesystem;
     const fs::path data = fs::path(folder) / "Data";
     std::error_code fileError;
@@ -430,6 +500,18 @@ bool WriteSampleBundle(const std::string& folder, std::string& error, const Samp
         error = "cannot write the scripting metadata into '" + (data / "Managed").string() + "'";
         return false;
     }
+    // Test behaviours are stored with field values that their script instances hold: the
+    // runtime runs on the bundle's own Managed folder while the scenes are built.
+    ScriptRuntimeForBundle runtime;
+    if (options.testScripts && !runtime.Start(data / "Managed"))
+    {
+        error = "the scripting runtime could not start on '" + (data / "Managed").string() + "'";
+        return false;
+    }
+    WrittenFiles files;
+    if (!BuildManagers(files, error, options) || !BuildScene(0, files, error, options) ||
+        !BuildScene(1, files, error, options))
+        return false;
     std::vector<ArchiveInputFile> packed;
     for (const auto& [name, bytes] : files)
     {
