@@ -15,6 +15,7 @@
 #include "Runtime/Managed/ScriptBehaviour.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ScriptingNativeValues.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/Tests/ScriptFieldTestFixture.h"
+#include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/TransferScriptObjectFields.h"
 #include "Runtime/Scripting/ScriptingWrapperCreation.h"
 #include "Runtime/Scripting/Tests/ManagerTestImages.h"
 #include "Runtime/Serialize/BinaryRead.h"
@@ -22,6 +23,7 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/RenamedFields.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
+#include "Runtime/Serialize/StringTransfer.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeCache.h"
@@ -442,5 +444,95 @@ TEST_F(ScriptBehaviourFieldsTest, TruncatedFieldsAreRefusedByBothReaders)
             break;
     }
     osk::Collect();
+}
+// A stored tree that describes each registry entry ("%08X" with its type record and data, then
+// the end marker), as writers that expand the registry store it: a Payload whose m_Next holds
+// entry 0, a Payload whose m_Next holds itself.
+void DescribeExpandedPayload(TypeTreeGenerate& g)
+{
+    auto strings = [&](const char* a, const char* b, const char* c)
+    {
+        core::string x(a), y(b), z(c);
+        g.Transfer(x, "class");
+        g.Transfer(y, "ns");
+        g.Transfer(z, "asm");
+    };
+    auto payloadFields = [&]()
+    {
+        int32_t value = 0, id = 0;
+        core::string label;
+        g.Transfer(value, "m_Value");
+        g.Transfer(label, "m_Label");
+        g.BeginTransfer("m_Next", "managedReference", kMetaNone);
+        g.Transfer(id, "id");
+        g.EndTransfer();
+    };
+    g.BeginTransfer("Base", "Payload", kMetaNone);
+    payloadFields();
+    g.BeginTransfer("references", "ManagedReferencesRegistry", kMetaHideInEditor);
+    g.BeginTransfer("00000000", "ReferencedObject", kMetaNone);
+    g.BeginTransfer("type", "ReferencedManagedType", kMetaNone);
+    strings("", "", "");
+    g.EndTransfer();
+    g.BeginTransfer("data", "ReferencedObjectData", kMetaNone);
+    payloadFields();
+    g.EndTransfer();
+    g.EndTransfer();
+    g.BeginTransfer("EndOfObjectListMarker", "ReferencedObject", kMetaNone);
+    g.BeginTransfer("type", "ReferencedManagedType", kMetaNone);
+    strings("", "", "");
+    g.EndTransfer();
+    g.EndTransfer();
+    g.EndTransfer();
+    g.EndTransfer();
+}
+
+Bytes WriteExpandedPayload()
+{
+    BinaryWrite w;
+    auto text = [&](const char* value)
+    {
+        core::string s(value);
+        w.Transfer(s, "");
+    };
+    int32_t value = 1, id = 0;
+    w.Transfer(value, "");
+    text("outer");
+    w.Transfer(id, "");
+    text("Payload");
+    text(kNamespace);
+    text("FieldTests");
+    value = 2;
+    w.Transfer(value, "");
+    text("inner");
+    w.Transfer(id, "");
+    text("Terminus");
+    text("TevraEngine.DMAT");
+    text("FAKE_ASM");
+    EXPECT_TRUE(w.EndWriting());
+    return Bytes(w.GetData(), w.GetData() + w.GetSize());
+}
+
+TEST_F(ScriptBehaviourFieldsTest, RegistryEntriesDescribedByTheStoredTreeAreReadByName)
+{
+    TypeTree tree;
+    {
+        TypeTreeGenerate generate(tree);
+        DescribeExpandedPayload(generate);
+    }
+    const Bytes bytes = WriteExpandedPayload();
+    PayloadObject* payload = static_cast<PayloadObject*>(Scripting::NewObject(GetClass("Payload")).Get());
+    SafeBinaryRead reader(tree, bytes.data(), bytes.size());
+    ASSERT_NE(reader.BeginTransfer("Base", "Payload", nullptr, true), SafeBinaryRead::kFieldMissing);
+    EXPECT_TRUE(TransferScriptObjectFields(reader, payload, GetClass("Payload")));
+    reader.EndTransfer();
+    EXPECT_FALSE(reader.HasError());
+    EXPECT_EQ(payload->m_Value, 1);
+    EXPECT_EQ(osk::ToUtf8(payload->m_Label), "outer");
+    const PayloadObject* inner = static_cast<const PayloadObject*>(payload->m_Next);
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->m_Value, 2);
+    EXPECT_EQ(osk::ToUtf8(inner->m_Label), "inner");
+    EXPECT_EQ(inner->m_Next, inner) << "an entry naming itself holds itself";
 }
 } // namespace
