@@ -8,6 +8,7 @@
 #include "DataBuilder/SerializedFileWriter.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/MetadataFile.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/TagManager.h"
@@ -31,6 +32,10 @@
 #include "Runtime/Serialize/BinaryWrite.h"
 #include "Runtime/Transform/Transform.h"
 #include "ScriptApi/Tests/PlayerScripts/CoroutineRecorder.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingWrapperCreation.h"
+#include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
+#include "ScriptApi/Tests/PlayerScripts/PlayerFieldScripts.h"
 #include "ScriptApi/Tests/PlayerScripts/PlayerTestScripts.h"
 
 namespace
@@ -289,11 +294,19 @@ struct TestBehaviourSpec
     int32_t executionOrder;
     int64_t assetLocalID;     // in the shared assets
     int64_t behaviourLocalID; // in the scene
+    // A FieldReporter, stored with its script fields filled, naming this game object.
+    const char* fieldPartner;
 };
+// clang-format off
 constexpr TestBehaviourSpec kTestBehaviours[] = {
-    {"Walker", "MessageRecorder", 0, 4, 13}, {"Walker", "Toggler", -10, 5, 14},        {"Walker", "Builder", 0, 6, 15},
-    {"Walker", "ResourceReader", 0, 7, 16},  {"Torso", "CoroutineRecorder", 0, 8, 17},
+    {"Walker", "MessageRecorder", 0, 4, 13, nullptr},
+    {"Walker", "Toggler", -10, 5, 14, nullptr},
+    {"Walker", "Builder", 0, 6, 15, nullptr},
+    {"Walker", "ResourceReader", 0, 7, 16, nullptr},
+    {"Torso", "CoroutineRecorder", 0, 8, 17, nullptr},
+    {"Walker", kFieldReporterClassName, 0, 9, 18, "Torso"},
 };
+// clang-format on
 constexpr size_t kTestBehaviourCount = sizeof(kTestBehaviours) / sizeof(kTestBehaviours[0]);
 
 ScriptAsset* MakeTestScriptAsset(MadeObjects& made, const char* className, int32_t executionOrder)
@@ -317,6 +330,38 @@ bool AddTestBehaviour(GameObject& gameObject, ScriptAsset& script, SerializedFil
     // Only the reference is stored: this program does not run the script.
     behaviour->GetManagedReference().SetScriptInstanceIDRaw(script.GetInstanceID());
     return scene.AddObject(*behaviour, localID);
+}
+
+// A FieldReporter on the game object (disabled), its script instance made here (the scripting manager on
+// the bundle's assemblies) and filled with the values the player is to print, "partner" naming
+// the given game object: the scene stores the behaviour with its script fields.
+bool AddFieldReporter(MadeObjects& made, GameObject& gameObject, GameObject& partner, ScriptAsset& script,
+                      SerializedFileWriter& scene, int64_t localID, const SampleBundleOptions& options)
+{
+    ManagedCodeManager* scripting = made.Create<ManagedCodeManager>();
+    if (scripting == nullptr)
+        return false;
+    FillAssemblies(*scripting, options);
+    scripting->AwakeFromLoad(kAwakeFromLoadFromCode);
+    script.AwakeFromLoad(kAwakeFromLoadFromCode);
+    ScriptBehaviour* behaviour = dynamic_cast<ScriptBehaviour*>(AddComponent(gameObject, "ScriptBehaviour"));
+    if (behaviour == nullptr)
+        return false;
+    // Stored disabled, so that no message runs here (this program has no engine bindings): a
+    // disabled behaviour of an active game object still gets Awake when the scene loads.
+    behaviour->SetEnabled(false);
+    behaviour->GetManagedReference().SetScript(*behaviour, script.GetInstanceID());
+    ScriptingObjectPtr instance = behaviour->GetInstance();
+    ScriptingClassPtr klass = instance != SCRIPTING_NULL ? Scripting::GetObjectClass(instance) : nullptr;
+    ScriptingMethodPtr fill =
+        klass != nullptr ? Scripting::FindMethodInHierarchy(klass, kFieldReporterFillMethod, 0) : nullptr;
+    if (fill == nullptr)
+        return false;
+    ScriptingInvocation invocation(instance, fill);
+    invocation.AddObject(Scripting::GetOrCreateScriptingWrapper(&partner));
+    ScriptingExceptionPtr exception = SCRIPTING_NULL;
+    invocation.Invoke(&exception);
+    return exception == SCRIPTING_NULL && scene.AddObject(*behaviour, localID);
 }
 
 bool BuildScene(int buildIndex, WrittenFiles& files, std::string& error, const SampleBundleOptions& options)
@@ -346,15 +391,26 @@ bool BuildScene(int buildIndex, WrittenFiles& files, std::string& error, const S
         }
         for (size_t i = 0; i < kTestBehaviourCount; ++i)
             scene.MapExternalObject(scripts[i]->GetInstanceID(), shared.c_str(), kTestBehaviours[i].assetLocalID);
-        for (size_t i = 0; i < kTestBehaviourCount; ++i)
+        auto findGameObject = [&sceneObjects](const char* name) -> GameObject*
         {
-            GameObject* owner = nullptr;
             for (GameObject* gameObject : sceneObjects)
             {
-                if (strcmp(gameObject->GetName(), kTestBehaviours[i].gameObject) == 0)
-                    owner = gameObject;
+                if (strcmp(gameObject->GetName(), name) == 0)
+                    return gameObject;
             }
-            if (owner == nullptr || !AddTestBehaviour(*owner, *scripts[i], scene, kTestBehaviours[i].behaviourLocalID))
+            return nullptr;
+        };
+        for (size_t i = 0; i < kTestBehaviourCount; ++i)
+        {
+            const TestBehaviourSpec& spec = kTestBehaviours[i];
+            GameObject* owner = findGameObject(spec.gameObject);
+            GameObject* partner = spec.fieldPartner != nullptr ? findGameObject(spec.fieldPartner) : nullptr;
+            const bool added = owner != nullptr &&
+                               (spec.fieldPartner == nullptr
+                                    ? AddTestBehaviour(*owner, *scripts[i], scene, spec.behaviourLocalID)
+                                    : partner != nullptr && AddFieldReporter(made, *owner, *partner, *scripts[i], scene,
+                                                                             spec.behaviourLocalID, options));
+            if (!added)
             {
                 error = "the test behaviours of '" + level + "' could not be built";
                 return false;
@@ -399,6 +455,33 @@ bool WriteScriptMetadata(const std::filesystem::path& managed, const SampleBundl
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out.flush());
 }
+
+// The scripting runtime, started for the length of one bundle when this program has not.
+class ScriptRuntimeForBundle
+{
+public:
+    ScriptRuntimeForBundle() = default;
+    ScriptRuntimeForBundle(const ScriptRuntimeForBundle&) = delete;
+    ScriptRuntimeForBundle& operator=(const ScriptRuntimeForBundle&) = delete;
+    ~ScriptRuntimeForBundle()
+    {
+        if (m_Started)
+            osk::Shutdown();
+    }
+
+    bool Start(const std::filesystem::path& managed)
+    {
+        if (osk::IsInitialized())
+            return true;
+        const std::string folder = managed.string();
+        osk::SetDirectories(folder.c_str(), folder.c_str());
+        m_Started = osk::Initialize("OSKREL Root Domain") != nullptr;
+        return m_Started;
+    }
+
+private:
+    bool m_Started = false;
+};
 
 bool WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
 {
@@ -446,11 +529,6 @@ bool WriteSampleBundle(const std::string& folder, std::string& error, const Samp
             return false;
         }
     }
-    WrittenFiles files;
-    if (!BuildManagers(files, error, options) || !BuildScene(0, files, error, options) ||
-        !BuildScene(1, files, error, options))
-        return false;
-
     namespace fs = std::filesystem;
     const fs::path data = fs::path(folder) / "Data";
     std::error_code fileError;
@@ -465,6 +543,18 @@ bool WriteSampleBundle(const std::string& folder, std::string& error, const Samp
         error = "cannot write the scripting metadata into '" + (data / "Managed").string() + "'";
         return false;
     }
+    // Test behaviours are stored with field values that their script instances hold: the
+    // runtime runs on the bundle's own Managed folder while the scenes are built.
+    ScriptRuntimeForBundle runtime;
+    if (options.testScripts && !runtime.Start(data / "Managed"))
+    {
+        error = "the scripting runtime could not start on '" + (data / "Managed").string() + "'";
+        return false;
+    }
+    WrittenFiles files;
+    if (!BuildManagers(files, error, options) || !BuildScene(0, files, error, options) ||
+        !BuildScene(1, files, error, options))
+        return false;
     std::vector<ArchiveInputFile> packed;
     for (const auto& [name, bytes] : files)
     {

@@ -27,7 +27,8 @@
 // With the test scripts (a program that compiles in "PlayerTestScripts.dll", test builds only),
 // "level0" also carries the test script behaviours (local IDs 13 up, the table in
 // SampleBundle.cpp: MessageRecorder, Toggler, Builder and ResourceReader on "Walker",
-// CoroutineRecorder on "Torso"), whose script assets are objects 4 up of "sharedassets0.assets"
+// CoroutineRecorder on "Torso", and a FieldReporter on "Walker" stored
+// with its script fields filled), whose script assets are objects 4 up of "sharedassets0.assets"
 // (Toggler's execution order -10, before the others); the text asset
 // "Greeting" is object 5 of "resources.assets", listed by the ResourceManager under
 // "texts/greeting"; and the image is among the assemblies and in the metadata. Without them that

@@ -37,12 +37,7 @@ const char* KindText(int32_t kind)
 
 ManagedScriptBehaviourRef::~ManagedScriptBehaviourRef()
 {
-    SetCache(nullptr);
-}
-
-ScriptAsset* ManagedScriptBehaviourRef::GetScript() const
-{
-    return m_Script != 0 ? DynamicObjectCast<ScriptAsset>(PPtrToObject(m_Script)) : nullptr;
+    SetClassDescription(nullptr);
 }
 
 void ManagedScriptBehaviourRef::SetScript(ScriptBehaviour& host, int32_t scriptInstanceID)
@@ -53,29 +48,22 @@ void ManagedScriptBehaviourRef::SetScript(ScriptBehaviour& host, int32_t scriptI
 
 // --- The class cache ---
 
-void ManagedScriptBehaviourRef::SetCache(ScriptAssetCache* cache)
+void ManagedScriptBehaviourRef::SetClassDescription(ScriptAssetCache* cache)
 {
-    if (cache == m_Cache)
-        return;
-    if (cache != nullptr)
-        ScriptAssetCache::Retain(cache);
-    ScriptAssetCache* old = m_Cache;
-    m_Cache = cache;
-    m_Methods = cache != nullptr ? cache->GetMethods() : nullptr;
-    if (old != nullptr)
-        ScriptAssetCache::Release(old);
+    SerializableManagedRef::SetClassDescription(cache);
+    m_Methods = m_Description != nullptr ? m_Description->GetMethods() : nullptr;
 }
 
 ScriptingMethodPtr ManagedScriptBehaviourRef::GetMethod(int32_t index) const
 {
-    if (m_Methods == nullptr || index < 0 || static_cast<size_t>(index) >= m_Cache->GetMethodCount())
+    if (m_Methods == nullptr || index < 0 || static_cast<size_t>(index) >= m_Description->GetMethodCount())
         return nullptr;
     return m_Methods[index];
 }
 
 int32_t ManagedScriptBehaviourRef::GetKind() const
 {
-    return m_Cache != nullptr ? m_Cache->GetKind() : -1;
+    return m_Description != nullptr ? m_Description->GetKind() : -1;
 }
 
 bool ManagedScriptBehaviourRef::IsScriptableObjectKind() const
@@ -86,51 +74,20 @@ bool ManagedScriptBehaviourRef::IsScriptableObjectKind() const
 
 bool ManagedScriptBehaviourRef::IsStateMachineScript() const
 {
-    return m_Cache != nullptr && m_Cache->isStateMachineBehaviour;
+    return m_Description != nullptr && m_Description->isStateMachineBehaviour;
 }
 
 bool ManagedScriptBehaviourRef::IsSharedBetweenAnimators() const
 {
-    return m_Cache != nullptr && m_Cache->isSharedBetweenAnimators;
+    return m_Description != nullptr && m_Description->isSharedBetweenAnimators;
 }
 
 int32_t ManagedScriptBehaviourRef::GetExecutionOrder() const
 {
-    return m_Cache != nullptr ? m_Cache->GetExecutionOrder() : 0;
-}
-
-ScriptingClassPtr ManagedScriptBehaviourRef::GetClass() const
-{
-    if (m_Cache != nullptr && m_Cache->klass != nullptr)
-        return m_Cache->klass;
-    const ScriptAsset* script = GetScript();
-    return script != nullptr ? script->GetClass() : nullptr;
-}
-
-core::string ManagedScriptBehaviourRef::GetScriptClassName() const
-{
-    if (const ScriptAsset* script = GetScript())
-        return script->GetScriptFullClassName();
-    ScriptingClassPtr klass = m_Cache != nullptr ? m_Cache->klass : nullptr;
-    if (klass == nullptr)
-        return core::string();
-    core::string name;
-    const char* namespaze = Scripting::GetClassNamespace(klass);
-    if (namespaze != nullptr && namespaze[0] != '\0')
-    {
-        name = namespaze;
-        name += ".";
-    }
-    name += Scripting::GetClassName(klass);
-    return name;
+    return m_Description != nullptr ? m_Description->GetExecutionOrder() : 0;
 }
 
 // --- The instance ---
-
-ScriptingObjectPtr ManagedScriptBehaviourRef::GetInstance(const Object& host)
-{
-    return host.GetCachedScriptingObject();
-}
 
 bool ManagedScriptBehaviourRef::IsInstanceAlive(const Object& host)
 {
@@ -138,22 +95,10 @@ bool ManagedScriptBehaviourRef::IsInstanceAlive(const Object& host)
     return instance != SCRIPTING_NULL && Scripting::GetCachedPtrFromScriptingWrapper(instance) != nullptr;
 }
 
-void ManagedScriptBehaviourRef::SetInstance(Object& host, ScriptingObjectPtr instance)
-{
-    host.SetCachedScriptingObject(instance);
-}
-
 core::string ManagedScriptBehaviourRef::GetHostName(const Object* host)
 {
     const char* name = host != nullptr ? host->GetName() : nullptr;
     return core::string(name != nullptr ? name : "(null)");
-}
-
-void ManagedScriptBehaviourRef::Release(Object& host)
-{
-    if (HasInstance(host))
-        SetInstance(host, SCRIPTING_NULL);
-    SetCache(nullptr);
 }
 
 bool ManagedScriptBehaviourRef::Rebuild(ScriptBehaviour& host, ScriptingObjectPtr existing)
@@ -170,40 +115,8 @@ bool ManagedScriptBehaviourRef::Rebuild(ScriptBehaviour& host, ScriptingObjectPt
         if (old != SCRIPTING_NULL && Scripting::GetCachedPtrFromScriptingWrapper(old) == nullptr)
             return false;
     }
-
-    Release(host);
-    ScriptAsset* script = GetScript();
-    ScriptingClassPtr klass = script != nullptr ? script->GetClass() : nullptr;
-    ScriptAssetCache* cache =
-        ScriptAssetCache::GetOrCreate(klass, script, script != nullptr ? script->GetExecutionOrder() : 0);
-    SetCache(cache);
-
-    const int32_t kind = GetKind();
-    if (IsValidKind(kind) && klass != nullptr)
-    {
-        if (existing != SCRIPTING_NULL)
-            Scripting::ConnectScriptingWrapperToObject(existing, &host);
-        else
-        {
-            ScriptingExceptionPtr exception = SCRIPTING_NULL;
-            ScriptingObjectPtr created = Scripting::NewObjectBoundToNativeAndConstruct(klass, &host, &exception);
-            if (exception != SCRIPTING_NULL)
-                Scripting::LogException(exception, hostID);
-            if (created != SCRIPTING_NULL && Scripting::GetCachedPtrFromScriptingWrapper(created) == nullptr)
-                return false;
-        }
-        if (!HasInstance(host) && IsPlaying())
-            LOG_WARNING_OBJECT(host.GetInstanceID(), "The script '%s' could not be instantiated!",
-                               GetScriptClassName().c_str());
-    }
-    else if (klass == nullptr)
-        ReportMissingScript(host);
-    else if (IsPlaying())
-    {
-        const core::string text = GetKindErrorText();
-        LOG_WARNING_OBJECT(host.GetInstanceID(), "%s", text.c_str());
-    }
-
+    if (!SerializableManagedRef::RebuildInstance(host, nullptr, existing))
+        return false;
     // The messages the game object's components answer follow the new class.
     if (GameObject* gameObject = host.GetGameObjectPtr())
         gameObject->SetSupportedMessagesDirty();
@@ -212,9 +125,21 @@ bool ManagedScriptBehaviourRef::Rebuild(ScriptBehaviour& host, ScriptingObjectPt
     return Object::IDToPointer(hostID) != nullptr;
 }
 
+bool ManagedScriptBehaviourRef::RebuildInstance(Object& owner, ScriptingClassPtr klass, ScriptingObjectPtr object)
+{
+    ScriptBehaviour* host = DynamicObjectCast<ScriptBehaviour>(&owner);
+    return host != nullptr ? Rebuild(*host, object) : SerializableManagedRef::RebuildInstance(owner, klass, object);
+}
+
+bool ManagedScriptBehaviourRef::CanSetScript(const Object& owner, int32_t scriptInstanceID, ScriptingObjectPtr) const
+{
+    const ScriptBehaviour* host = owner.Is<ScriptBehaviour>() ? static_cast<const ScriptBehaviour*>(&owner) : nullptr;
+    return host == nullptr || CanAssignScript(*host, scriptInstanceID);
+}
+
 bool ManagedScriptBehaviourRef::CallMethod(Object& host, ScriptingMethodPtr method)
 {
-    ScriptingObjectPtr instance = GetInstance(host);
+    ScriptingObjectPtr instance = host.GetCachedScriptingObject();
     if (instance == SCRIPTING_NULL || method == nullptr)
         return false;
     ScriptingInvocation invocation(instance, method);
@@ -228,7 +153,7 @@ bool ManagedScriptBehaviourRef::DisableInstance(Object& host)
 {
     if (!HasInstance(host))
         return true;
-    if (m_Cache == nullptr)
+    if (m_Description == nullptr)
         return IsInstanceAlive(host);
     const bool machine = IsStateMachineScript() && (IsSharedBetweenAnimators() || !host.IsPersistent());
     if (IsScriptableObjectKind() || machine)
@@ -244,12 +169,13 @@ bool ManagedScriptBehaviourRef::DisableInstance(Object& host)
 
 // --- The rules ---
 
-void ManagedScriptBehaviourRef::ReportMissingScript(const ScriptBehaviour& host) const
+void ManagedScriptBehaviourRef::ReportMissingScript(const Object& owner) const
 {
-    if (!IsPlaying() || GetClass() != nullptr)
+    const ScriptBehaviour* host = owner.Is<ScriptBehaviour>() ? static_cast<const ScriptBehaviour*>(&owner) : nullptr;
+    if (host == nullptr || !IsPlaying() || GetClass() != nullptr)
         return;
-    const GameObject* gameObject = host.GetGameObjectPtr();
-    LOG_WARNING_OBJECT(host.GetInstanceID(), "The referenced script on this Behaviour (Game Object '%s') is missing!",
+    const GameObject* gameObject = host->GetGameObjectPtr();
+    LOG_WARNING_OBJECT(host->GetInstanceID(), "The referenced script on this Behaviour (Game Object '%s') is missing!",
                        gameObject != nullptr ? gameObject->GetName() : "<null>");
 }
 
@@ -266,8 +192,7 @@ core::string ManagedScriptBehaviourRef::GetKindErrorText() const
 
 bool ManagedScriptBehaviourRef::CanAssignScript(const ScriptBehaviour& host, int32_t scriptInstanceID) const
 {
-    const ScriptAsset* script =
-        scriptInstanceID != 0 ? DynamicObjectCast<ScriptAsset>(PPtrToObject(scriptInstanceID)) : nullptr;
+    const ScriptAsset* script = FindScript(scriptInstanceID);
     if (script == nullptr)
         return true;
     const int32_t newKind = GetScriptKind(script);

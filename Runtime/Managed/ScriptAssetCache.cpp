@@ -62,22 +62,6 @@ ScriptingMethodPtr FindByName(const MethodMap& methods, const char* name)
     return it != methods.end() ? it->second : nullptr;
 }
 
-int32_t DecideKind(ScriptingClassPtr klass)
-{
-    if (klass == nullptr)
-        return kScriptKindNoClass;
-    if (Scripting::IsAbstract(klass))
-        return kScriptKindAbstract;
-    if (Scripting::IsGenericTypeDefinition(klass) || Scripting::IsGenericInstance(klass))
-        return kScriptKindGeneric;
-    const CoreScriptingClasses& core = GetCoreScriptingClasses();
-    if (core.scriptBehaviour != nullptr && Scripting::IsSubclassOf(klass, core.scriptBehaviour))
-        return kScriptKindBehaviour;
-    if (core.scriptableObject != nullptr && Scripting::IsSubclassOf(klass, core.scriptableObject))
-        return kScriptKindScriptableObject;
-    return kScriptKindNotDerived;
-}
-
 // One cache build's context for its log entries.
 struct BuildLog
 {
@@ -373,4 +357,20 @@ ScriptingMethodPtr ScriptAssetCache::GetEngineMessageMethod(int messageID) const
         return nullptr;
     const size_t slot = kFixedMessageCount + static_cast<size_t>(messageID);
     return slot < methods.size() ? methods[slot] : nullptr;
+}
+
+int32_t ScriptAssetCache::DecideKind(ScriptingClassPtr klass)
+{
+    if (klass == nullptr)
+        return kScriptKindNoClass;
+    if (Scripting::IsAbstract(klass))
+        return kScriptKindAbstract;
+    if (Scripting::IsGenericTypeDefinition(klass) || Scripting::IsGenericInstance(klass))
+        return kScriptKindGeneric;
+    const CoreScriptingClasses& core = GetCoreScriptingClasses();
+    if (core.scriptBehaviour != nullptr && Scripting::IsSubclassOf(klass, core.scriptBehaviour))
+        return kScriptKindBehaviour;
+    if (core.scriptableObject != nullptr && Scripting::IsSubclassOf(klass, core.scriptableObject))
+        return kScriptKindScriptableObject;
+    return kScriptKindNotDerived;
 }

@@ -58,6 +58,9 @@ struct ScriptAssetCache
 
     static uintptr_t KeyOf(ScriptingClassPtr klass) { return ~reinterpret_cast<uintptr_t>(klass); }
 
+    // The kind of a class: -7 without one, then abstract, generic, behaviour, scriptable object,
+    // or not derived from either.
+    static int32_t DecideKind(ScriptingClassPtr klass);
     // A new, unbuilt record (kind -1, no methods) holding one reference, the caller's.
     static ScriptAssetCache* Create(ScriptingClassPtr klass);
     // A new record for the class, built: kind, method array (signature errors logged with the

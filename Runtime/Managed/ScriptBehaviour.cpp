@@ -260,9 +260,11 @@ void ScriptBehaviour::SetName(const char* name)
 
 void ScriptBehaviour::AwakeFromLoad(AwakeFromLoadMode mode)
 {
-    // Stored data names the script only: the instance is made when the behaviour awakes.
-    if (!m_ScriptRef.HasInstance(*this) && m_ScriptRef.GetScriptInstanceID() != 0 &&
-        m_ScriptRef.GetCache() == nullptr && !m_ScriptRef.Rebuild(*this))
+    // A behaviour read off the main thread has its instance (holding the stored fields) but not
+    // its class's cache yet, and one whose script was set without a rebuild has neither: the
+    // rebuild keeps the instance there is.
+    if (m_ScriptRef.GetScriptInstanceID() != 0 && m_ScriptRef.GetCache() == nullptr &&
+        !m_ScriptRef.Rebuild(*this, GetInstance()))
         return; // the script's constructor destroyed this behaviour
     if (m_GameObject != nullptr)
         m_GameObject->SetSupportedMessagesDirty();
@@ -868,11 +870,9 @@ template <class TransferFunction>
 void ScriptBehaviour::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    PPtr<ScriptAsset> scriptPointer = PPtr<ScriptAsset>::FromInstanceID(m_ScriptRef.GetScriptInstanceID());
-    transfer.Transfer(scriptPointer, "m_Script");
+    m_ScriptRef.TransferScript(transfer, *this);
     transfer.Transfer(m_Name, "m_Name", 0x80001);
-    if constexpr (TransferFunction::IsReading())
-        m_ScriptRef.SetScriptInstanceIDRaw(scriptPointer.GetInstanceID());
+    m_ScriptRef.TransferFields(transfer, *this);
 }
 
 IMPLEMENT_OBJECT_CLASS_FULL(ScriptBehaviour, kClassIDScriptBehaviour, kTypeIsSealed, "",

@@ -52,7 +52,7 @@ class ScriptBehaviour : public Behaviour
     // --- Script ---
     ManagedScriptBehaviourRef& GetManagedReference() { return m_ScriptRef; }
     const ManagedScriptBehaviourRef& GetManagedReference() const { return m_ScriptRef; }
-    ScriptingObjectPtr GetInstance() const { return ManagedScriptBehaviourRef::GetInstance(*this); }
+    ScriptingObjectPtr GetInstance() const { return m_ScriptRef.GetInstance(*this); }
     bool IsInstanceAlive() const { return ManagedScriptBehaviourRef::IsInstanceAlive(*this); }
     // Detaches the instance and releases the cache.
     void ReleaseScriptInstance() { m_ScriptRef.Release(*this); }

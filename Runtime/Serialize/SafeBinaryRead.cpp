@@ -801,6 +801,16 @@ SafeBinaryRead::ConversionFunction SafeBinaryRead::FindConversion(int node, cons
     return conversion;
 }
 
+const char* SafeBinaryRead::SetCurrentTypeName(const char* typeName)
+{
+    Frame* top = m_Frames.top();
+    if (top == nullptr)
+        return nullptr;
+    const char* previous = top->typeName;
+    top->typeName = typeName;
+    return previous;
+}
+
 int SafeBinaryRead::BeginTransfer(const char* name, const char* typeName, ConversionFunction* conversion,
                                   bool acceptAnyType)
 {

@@ -80,6 +80,8 @@ public:
     bool WritesBackReferences() const { return true; }
     uint32_t GetFlags() const { return m_Options; }
     bool HasError() const { return m_Error || m_Cache->IsOutOfBounds(); }
+    // Fails the read: a part of the data read by other means (a plain-stream tail) was corrupt.
+    void MarkFailed() { m_Error = true; }
     bool ConvertEndianess() const { return (m_Options & kTransferSwapEndian) != 0; }
     MemLabelId GetMemoryLabel() const { return m_ObjectLabel; }
 
@@ -167,6 +169,11 @@ public:
     // when the array is not stored.
     bool BeginArrayTransfer(const char* name, const char* typeName, int32_t& size);
     void EndArrayTransfer();
+
+    // Names the type under which former names of the open field's children are looked up (the
+    // fields of a script object read under its owner's root follow its class's renamed fields).
+    // The text must outlive the reader. Returns the name it replaces (null with no open field).
+    const char* SetCurrentTypeName(const char* typeName);
 
     // The version the transfer function declares for the current field, and comparisons with the
     // stored one.

@@ -1,4 +1,5 @@
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ReferenceRegistryTransfer.h"
+#include <cstdio>
 #include <cstring>
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ReferenceRegistry.h"
@@ -8,6 +9,8 @@
 #include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
 #include "Runtime/Serialize/BinaryRead.h"
 #include "Runtime/Serialize/BinaryWrite.h"
+#include "Runtime/Serialize/CachedReader.h"
+#include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/StringTransfer.h"
 
 namespace
@@ -116,5 +119,84 @@ void ReadReferenceRegistry(BinaryRead& transfer, ReferenceRegistry& registry)
         ReferenceRegistry unused;
         RunScriptObjectCommands(kTransferKindBinaryRead, &transfer, &unused, dropped, klass);
     }
+    registry.ResolvePendingAssignments();
+}
+
+namespace
+{
+constexpr const char* kTemplateEntryName = "xxxxxxxx";
+
+bool HasStoredChild(SafeBinaryRead& transfer, const char* name)
+{
+    for (TypeTreeIterator child = transfer.GetCurrentStoredNode().Children(); !child.IsNull(); child = child.Next())
+    {
+        if (strcmp(child.Name(), name) == 0)
+            return true;
+    }
+    return false;
+}
+
+// A string of the type record, read whatever string type it was stored under.
+void ReadTripleThroughTree(SafeBinaryRead& transfer, ScriptTypeNameTriple& triple)
+{
+    transfer.Transfer(triple.className, "class");
+    transfer.Transfer(triple.namespaze, "ns");
+    transfer.Transfer(triple.assembly, "asm");
+}
+} // namespace
+
+void ReadReferenceRegistry(SafeBinaryRead& transfer, ReferenceRegistry& registry)
+{
+    if (!registry.HasPendingAssignments())
+        return;
+    if (HasStoredChild(transfer, kTemplateEntryName) && !HasStoredChild(transfer, "EndOfObjectListMarker"))
+    {
+        // The stored tree has only the template: the entries follow in the plain stream form
+        // from where the node starts, and are read with the classes' current layouts.
+        if (transfer.ConvertEndianess())
+            return;
+        CachedReader& cache = transfer.GetCachedReader();
+        if (!cache.SetPosition(transfer.GetCurrentPosition()))
+            return;
+        BinaryRead plain(cache, transfer.GetFlags());
+        ReadReferenceRegistry(plain, registry);
+        if (plain.HasError())
+            transfer.MarkFailed();
+        return;
+    }
+    char name[16];
+    // Objects read here may hold references of their own: the count grows while reading.
+    for (int32_t id = 0; id < registry.GetCount() && !transfer.HasError(); ++id)
+    {
+        snprintf(name, sizeof(name), "%08X", static_cast<unsigned>(id));
+        if (transfer.BeginTransfer(name, "ReferencedObject", nullptr, true) == SafeBinaryRead::kFieldMissing)
+            continue;
+        ScriptTypeNameTriple triple;
+        bool hasType = false;
+        if (transfer.BeginTransfer("type", "ReferencedManagedType", nullptr, true) != SafeBinaryRead::kFieldMissing)
+        {
+            ReadTripleThroughTree(transfer, triple);
+            transfer.EndTransfer();
+            hasType = true;
+        }
+        bool isTerminator = false;
+        ScriptingClassPtr klass = hasType ? FindClassFromTypeNameTriple(triple, isTerminator) : nullptr;
+        if (klass != nullptr)
+        {
+            ScriptingObjectPtr object = SCRIPTING_NULL;
+            if (transfer.BeginTransfer("data", "ReferencedObjectData", nullptr, true) != SafeBinaryRead::kFieldMissing)
+            {
+                object = Scripting::NewObject(klass);
+                // Former field names registered for the referenced class apply inside its data.
+                const char* previous = transfer.SetCurrentTypeName(Scripting::GetClassName(klass));
+                RunScriptObjectCommands(kTransferKindSafeBinaryRead, &transfer, &registry, object, klass);
+                transfer.SetCurrentTypeName(previous);
+                transfer.EndTransfer();
+            }
+            registry.SetObject(id, object);
+        }
+        transfer.EndTransfer();
+    }
+    // "EndOfObjectListMarker" names the terminator and changes nothing: it is not read.
     registry.ResolvePendingAssignments();
 }

@@ -10,6 +10,7 @@
 class BinaryRead;
 class BinaryWrite;
 class ReferenceRegistry;
+class SafeBinaryRead;
 
 struct ScriptTypeNameTriple
 {
@@ -30,3 +31,8 @@ ScriptingClassPtr FindClassFromTypeNameTriple(const ScriptTypeNameTriple& triple
 void WriteReferenceRegistry(BinaryWrite& transfer, ReferenceRegistry& registry);
 // Reads the entries (only when fields named any) and stores them where the fields named them.
 void ReadReferenceRegistry(BinaryRead& transfer, ReferenceRegistry& registry);
+// Reads the entries through the stored tree, inside the open node "references" (only when
+// fields named any): entries "%08X" with their "type" and "data", then "EndOfObjectListMarker".
+// A stored node that describes no entries (the one template element of a tree generated for the
+// class) holds them in the plain stream form, which is read as such.
+void ReadReferenceRegistry(SafeBinaryRead& transfer, ReferenceRegistry& registry);

@@ -1,4 +1,5 @@
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ScriptingNativeValues.h"
+#include "Runtime/Managed/ScriptingWrapperForPPtrField.h"
 #include <cstring>
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Runtime/BaseClasses/Object.h"
@@ -35,11 +36,9 @@ bool CopyNativeValueIntoObject(ScriptingObjectPtr object, const void* value, siz
 
 ScriptingObjectPtr ResolveObjectReference(int32_t instanceID, ScriptingClassPtr klass, uint32_t options)
 {
-    ScriptingObjectPtr wrapper;
-    if ((options & kTransferDeferredReferences) != 0)
-        wrapper = Scripting::GetOrCreateScriptingWrapper(Object::IDToPointer(instanceID));
-    else
-        wrapper = Scripting::GetScriptingWrapperForInstanceID(instanceID);
+    // While a file is read the object may not be loaded yet: the persistent manager produces it
+    // (read later), so that references to objects further on in the file are kept.
+    ScriptingObjectPtr wrapper = Scripting::GetScriptingWrapperForPPtrField(instanceID, options);
     if (wrapper && klass != nullptr && !osk::IsSubclassOf(Scripting::GetObjectClass(wrapper), klass, true))
         return SCRIPTING_NULL;
     return wrapper;

@@ -9,6 +9,7 @@
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeCache.h"
 #include "Runtime/Serialize/TypeTreeGenerate.h"
 #include "Runtime/Serialize/TransferFlags.h"
 
@@ -97,8 +98,35 @@ bool TransferScriptObjectFields(TypeTreeGenerate& transfer, ScriptingObjectPtr i
     ReferenceRegistry registry;
     if (!RunScriptObjectCommands(kTransferKindTypeTreeGenerate, &transfer, &registry, instance, klass, cacheSlot))
         return false;
-    if (registry.GetCount() != 0)
-        ReferenceRegistryNode(transfer);
+    if (registry.GetCount() == 0)
+        return true;
+    ReferenceRegistryNode(transfer);
+    // Each class held by reference gets its own tree in the type-tree cache, from which readers
+    // of the entries' data find the class's layout.
+    for (int32_t id = 0; id < registry.GetCount(); ++id)
+    {
+        ScriptingObjectPtr object = registry.GetObject(id);
+        ScriptingClassPtr objectClass = object ? Scripting::GetObjectClass(object) : nullptr;
+        if (objectClass == nullptr)
+            continue;
+        const char* assembly = Scripting::GetClassAssemblyName(objectClass);
+        const char* namespaze = Scripting::GetClassNamespace(objectClass);
+        const uint64_t hash =
+            GetScriptClassHash(assembly != nullptr ? assembly : "", namespaze != nullptr ? namespaze : "",
+                               Scripting::GetClassName(objectClass));
+        TypeTree cached;
+        if (FindReferenceTypeTree(hash, transfer.GetFlags(), cached))
+            continue;
+        TypeTree tree(kMemTypeTree, true);
+        TypeTreeGenerate generate(tree, transfer.GetFlags());
+        generate.BeginTransfer("Base", Scripting::GetClassName(objectClass), kMetaNone);
+        ReferenceRegistry own;
+        RunScriptObjectCommands(kTransferKindTypeTreeGenerate, &generate, &own, object, objectClass);
+        if (own.GetCount() != 0)
+            ReferenceRegistryNode(generate);
+        generate.EndTransfer();
+        AddReferenceTypeTree(hash, transfer.GetFlags(), tree);
+    }
     return true;
 }
 
@@ -106,5 +134,13 @@ bool TransferScriptObjectFields(SafeBinaryRead& transfer, ScriptingObjectPtr ins
                                 const SerializationCacheEntry** cacheSlot)
 {
     ReferenceRegistry registry;
-    return RunScriptObjectCommands(kTransferKindSafeBinaryRead, &transfer, &registry, instance, klass, cacheSlot);
+    if (!RunScriptObjectCommands(kTransferKindSafeBinaryRead, &transfer, &registry, instance, klass, cacheSlot))
+        return false;
+    if (registry.GetCount() != 0 && transfer.BeginTransfer("references", "ManagedReferencesRegistry", nullptr, true) !=
+                                        SafeBinaryRead::kFieldMissing)
+    {
+        ReadReferenceRegistry(transfer, registry);
+        transfer.EndTransfer();
+    }
+    return true;
 }

@@ -22,8 +22,8 @@ bool TransferScriptObjectFields(BinaryRead& transfer, ScriptingObjectPtr instanc
 // name), and the registry of objects held by reference when a field holds any.
 bool TransferScriptObjectFields(TypeTreeGenerate& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass,
                                 const SerializationCacheEntry** cacheSlot = nullptr);
-// Reads the fields stored under the reader's open node. Objects held by reference are not read
-// back through stored trees: such fields keep their values.
+// Reads the fields stored under the reader's open node, then the objects that they hold by
+// reference from the stored node "references".
 bool TransferScriptObjectFields(SafeBinaryRead& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass,
                                 const SerializationCacheEntry** cacheSlot = nullptr);
 // Remaps with the full lists when the options hold kTransferFileReferences, else with the lists

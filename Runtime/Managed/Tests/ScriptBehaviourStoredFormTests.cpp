@@ -41,7 +41,7 @@ TEST_F(ScriptBehaviourStoredFormTest, TheTreeHasTheBehaviourFieldsThenTheScriptA
     DeleteObjectWithoutUnregister(behaviour);
 }
 
-TEST_F(ScriptBehaviourStoredFormTest, ReadingTheScriptBindsTheInstanceWhenTheBehaviourAwakes)
+TEST_F(ScriptBehaviourStoredFormTest, ReadingTheScriptBindsTheInstanceThatTheAwakeKeeps)
 {
     ScriptAsset& script = Script("StartOnly");
     ScriptBehaviour* source = NewObjectUnregistered<ScriptBehaviour>();
@@ -58,9 +58,11 @@ TEST_F(ScriptBehaviourStoredFormTest, ReadingTheScriptBindsTheInstanceWhenTheBeh
     EXPECT_TRUE(reader.AtEnd());
     EXPECT_EQ(script.GetInstanceID(), read->GetManagedReference().GetScriptInstanceID());
     EXPECT_STREQ("Settings asset", read->GetName()) << "without a game object the behaviour keeps its own name";
-    EXPECT_FALSE(read->GetManagedReference().HasInstance(*read));
+    // The instance is there to receive the stored script fields, before the behaviour awakes.
+    ScriptingObjectPtr instance = read->GetManagedReference().GetInstance(*read);
+    EXPECT_TRUE(instance != SCRIPTING_NULL);
     read->AwakeFromLoad(kAwakeFromLoadFromFile);
-    EXPECT_TRUE(read->GetManagedReference().HasInstance(*read));
+    EXPECT_TRUE(read->GetManagedReference().GetInstance(*read) == instance);
     DestroySingleObject(read);
 }
 } // namespace
