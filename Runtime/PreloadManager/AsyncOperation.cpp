@@ -2,6 +2,20 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Scripting/CoreScriptMethods.h"
+#include "Runtime/Threads/Thread.h"
+
+namespace
+{
+// Releases queued by other threads, newest first. A lock-free stack: the finaliser thread pushes
+// without allocating or blocking, and the main thread takes the whole stack at once.
+std::atomic<AsyncOperation*> s_PendingScriptReleases{nullptr};
+
+void FinishScriptRelease(AsyncOperation* operation)
+{
+    operation->ReleaseScriptObject();
+    operation->Release();
+}
+} // namespace
 
 AsyncOperation::AsyncOperation(MemLabelId label) : ThreadSharedObject<AsyncOperation>(label) {}
 
@@ -82,4 +96,35 @@ void AsyncOperation::ReleaseScriptObject()
 {
     if (m_ScriptObject.HasTarget())
         m_ScriptObject.ReleaseAndClear();
+}
+
+void AsyncOperation::ReleaseFromScripts(AsyncOperation* operation)
+{
+    if (operation == nullptr)
+        return;
+    if (Thread::IsMainThread())
+    {
+        FinishScriptRelease(operation);
+        return;
+    }
+    AsyncOperation* head = s_PendingScriptReleases.load(std::memory_order_relaxed);
+    do
+        operation->m_NextPendingRelease = head;
+    while (!s_PendingScriptReleases.compare_exchange_weak(head, operation, std::memory_order_release,
+                                                          std::memory_order_relaxed));
+}
+
+int AsyncOperation::ProcessPendingScriptReleases()
+{
+    AsyncOperation* operation = s_PendingScriptReleases.exchange(nullptr, std::memory_order_acquire);
+    int count = 0;
+    while (operation != nullptr)
+    {
+        AsyncOperation* next = operation->m_NextPendingRelease;
+        operation->m_NextPendingRelease = nullptr;
+        FinishScriptRelease(operation);
+        operation = next;
+        ++count;
+    }
+    return count;
 }

@@ -1,6 +1,7 @@
 #include "Runtime/Scripting/InternalCallRegistration.h"
 #include "Runtime/Export/AnimationBindings.h"
 #include "Runtime/Export/ApplicationBindings.h"
+#include "Runtime/Export/AsyncOperationBindings.h"
 #include "Runtime/Export/BehaviourBindings.h"
 #include "Runtime/Export/ComponentBindings.h"
 #include "Runtime/Export/DebugLogHandlerBindings.h"
@@ -13,6 +14,8 @@
 #include "Runtime/Export/PlayerPrefsBindings.h"
 #include "Runtime/Export/QualitySettingsBindings.h"
 #include "Runtime/Export/RandomBindings.h"
+#include "Runtime/Export/SceneBindings.h"
+#include "Runtime/Export/SceneManagerBindings.h"
 #include "Runtime/Export/ScreenBindings.h"
 #include "Runtime/Export/TevraLogWriterBindings.h"
 #include "Runtime/Export/TimeBindings.h"
@@ -39,6 +42,16 @@ const InternalCallEntry kInternalCalls[] = {
     // TevraEngine.Application
     {"TevraEngine.Application::get_platform", reinterpret_cast<const void*>(&Application_get_platform)},
     {"TevraEngine.Application::OpenURL", reinterpret_cast<const void*>(&Application_OpenURL)},
+    // TevraEngine.AsyncOperation
+    {"TevraEngine.AsyncOperation::InternalDestroy", reinterpret_cast<const void*>(&AsyncOperation_InternalDestroy)},
+    {"TevraEngine.AsyncOperation::get_isDone", reinterpret_cast<const void*>(&AsyncOperation_get_isDone)},
+    {"TevraEngine.AsyncOperation::get_progress", reinterpret_cast<const void*>(&AsyncOperation_get_progress)},
+    {"TevraEngine.AsyncOperation::get_priority", reinterpret_cast<const void*>(&AsyncOperation_get_priority)},
+    {"TevraEngine.AsyncOperation::set_priority", reinterpret_cast<const void*>(&AsyncOperation_set_priority)},
+    {"TevraEngine.AsyncOperation::get_allowSceneActivation",
+     reinterpret_cast<const void*>(&AsyncOperation_get_allowSceneActivation)},
+    {"TevraEngine.AsyncOperation::set_allowSceneActivation",
+     reinterpret_cast<const void*>(&AsyncOperation_set_allowSceneActivation)},
     // TevraEngine.Behaviour
     {"TevraEngine.Behaviour::set_enabled", reinterpret_cast<const void*>(&Behaviour_set_enabled)},
     // TevraEngine.Component
@@ -137,6 +150,13 @@ const InternalCallEntry kInternalCalls[] = {
     {"TevraEngine.Random::get_insideUnitSphere_Injected",
      reinterpret_cast<const void*>(&Random_get_insideUnitSphere_Injected)},
     {"TevraEngine.Random::GetRandomUnitCircle", reinterpret_cast<const void*>(&Random_GetRandomUnitCircle)},
+    // TevraEngine.SceneManagement.Scene
+    {"TevraEngine.SceneManagement.Scene::GetNameInternal", reinterpret_cast<const void*>(&Scene_GetNameInternal)},
+    // TevraEngine.SceneManagement.SceneManager
+    {"TevraEngine.SceneManagement.SceneManager::GetActiveScene_Injected",
+     reinterpret_cast<const void*>(&SceneManager_GetActiveScene_Injected)},
+    {"TevraEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal_Injected",
+     reinterpret_cast<const void*>(&SceneManager_LoadSceneAsyncNameIndexInternal_Injected)},
     // TevraEngine.Screen
     {"TevraEngine.Screen::get_width", reinterpret_cast<const void*>(&Screen_get_width)},
     {"TevraEngine.Screen::get_height", reinterpret_cast<const void*>(&Screen_get_height)},
