@@ -29,6 +29,7 @@
 #include "Runtime/Serialize/BinaryRead.h"
 #include "Runtime/Serialize/BinaryWrite.h"
 #include "Runtime/Transform/Transform.h"
+#include "ScriptApi/Tests/PlayerScripts/CoroutineRecorder.h"
 #include "ScriptApi/Tests/PlayerScripts/PlayerTestScripts.h"
 
 namespace
@@ -254,16 +255,20 @@ bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOp
 }
 
 // The test behaviours of "level0": on the game object "Walker", a MessageRecorder and a Toggler
-// that runs first, their script assets in the scene's shared assets.
+// that runs first, and on "Torso" a CoroutineRecorder; their script assets in the scene's shared
+// assets.
 struct TestScriptAssets
 {
     ScriptAsset* recorder = nullptr;
     ScriptAsset* toggler = nullptr;
+    ScriptAsset* coroutines = nullptr;
 };
 constexpr int64_t kRecorderAssetLocalID = 4;
 constexpr int64_t kTogglerAssetLocalID = 5;
+constexpr int64_t kCoroutineRecorderAssetLocalID = 6;
 constexpr int64_t kRecorderBehaviourLocalID = 13;
 constexpr int64_t kTogglerBehaviourLocalID = 14;
+constexpr int64_t kCoroutineRecorderBehaviourLocalID = 15;
 
 ScriptAsset* MakeTestScriptAsset(MadeObjects& made, const char* className, int32_t executionOrder)
 {
@@ -305,21 +310,28 @@ bool BuildScene(int buildIndex, WrittenFiles& files, std::string& error, const S
     {
         scripts.recorder = MakeTestScriptAsset(made, "MessageRecorder", 0);
         scripts.toggler = MakeTestScriptAsset(made, "Toggler", -10);
+        scripts.coroutines = MakeTestScriptAsset(made, kCoroutineRecorderClass, 0);
         GameObject* walker = nullptr;
+        GameObject* torso = nullptr;
         for (GameObject* gameObject : sceneObjects)
         {
             if (strcmp(gameObject->GetName(), "Walker") == 0)
                 walker = gameObject;
+            else if (strcmp(gameObject->GetName(), "Torso") == 0)
+                torso = gameObject;
         }
-        if (scripts.recorder == nullptr || scripts.toggler == nullptr || walker == nullptr)
+        if (scripts.recorder == nullptr || scripts.toggler == nullptr || scripts.coroutines == nullptr ||
+            walker == nullptr || torso == nullptr)
         {
             error = "the test scripts of '" + level + "' could not be built";
             return false;
         }
         scene.MapExternalObject(scripts.recorder->GetInstanceID(), shared.c_str(), kRecorderAssetLocalID);
         scene.MapExternalObject(scripts.toggler->GetInstanceID(), shared.c_str(), kTogglerAssetLocalID);
+        scene.MapExternalObject(scripts.coroutines->GetInstanceID(), shared.c_str(), kCoroutineRecorderAssetLocalID);
         if (!AddTestBehaviour(*walker, *scripts.recorder, scene, kRecorderBehaviourLocalID) ||
-            !AddTestBehaviour(*walker, *scripts.toggler, scene, kTogglerBehaviourLocalID))
+            !AddTestBehaviour(*walker, *scripts.toggler, scene, kTogglerBehaviourLocalID) ||
+            !AddTestBehaviour(*torso, *scripts.coroutines, scene, kCoroutineRecorderBehaviourLocalID))
         {
             error = "the test behaviours of '" + level + "' could not be built";
             return false;
@@ -335,7 +347,8 @@ bool BuildScene(int buildIndex, WrittenFiles& files, std::string& error, const S
                  (buildIndex != 0 || AddHierarchy(made, {{"Crate", ""}}, assets, 2, &crate));
     if (built && scripts.recorder != nullptr)
         built = assets.AddObject(*scripts.recorder, kRecorderAssetLocalID) &&
-                assets.AddObject(*scripts.toggler, kTogglerAssetLocalID);
+                assets.AddObject(*scripts.toggler, kTogglerAssetLocalID) &&
+                assets.AddObject(*scripts.coroutines, kCoroutineRecorderAssetLocalID);
     if (!built)
     {
         error = "the shared assets of '" + shared + "' could not be built";

@@ -40,6 +40,13 @@ void ScriptRunDelayedDynamicFrameRate()
     RunDelayedCalls(DelayedCallManager::kRunDynamicFrameRate);
 }
 
+// The frame is complete: calls waiting for the end of this frame run (coroutines that yielded
+// WaitForEndOfFrame).
+void PlayerSendFrameComplete()
+{
+    RunDelayedCalls(DelayedCallManager::kEndOfFrame);
+}
+
 void ScriptRunBehaviourLateUpdate()
 {
     if (AreBehaviourManagersCreated())
@@ -56,4 +63,5 @@ void InstallBehaviourPlayerLoopSystems()
     SetPlayerLoopSystemFunction("Update/ScriptRunDelayedDynamicFrameRate", &ScriptRunDelayedDynamicFrameRate);
     SetPlayerLoopSystemFunction("PreLateUpdate/ScriptRunBehaviourLateUpdate", &ScriptRunBehaviourLateUpdate);
     SetPlayerLoopSystemFunction("PostLateUpdate/ScriptRunDelayedDynamicFrameRate", &ScriptRunDelayedDynamicFrameRate);
+    SetPlayerLoopSystemFunction("PostLateUpdate/PlayerSendFrameComplete", &PlayerSendFrameComplete);
 }

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Utilities/TimeSinceStartup.h"
@@ -50,8 +51,12 @@ struct EarlierDue
     }
 };
 
+// The game's clocks when a time manager runs: the fixed-step time, the (scaled) frame time, the
+// time of the running phase and the frame count.
 DelayedCallTime DefaultTimeSource()
 {
+    if (const TimeManager* time = GetTimeManagerPtr())
+        return DelayedCallTime{time->GetFixedTime(), time->GetGameTime(), time->GetCurTime(), time->GetFrameCount()};
     const double now = GetTimeSinceStartup();
     return DelayedCallTime{now, now, now, 0};
 }

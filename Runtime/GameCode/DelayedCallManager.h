@@ -94,8 +94,8 @@ void DestroyObjectDelayed(Object* object, float delay);
 
 // --- Time ---
 // What the calls are timed by: the fixed-step time, the frame time, the current time of the
-// running phase, and the frame count. The time manager installs its source; until then the
-// times are the time since start-up and the frame count stays 0.
+// running phase, and the frame count. By default they are the time manager's (in the manager
+// context); without one the times are the time since start-up and the frame count stays 0.
 struct DelayedCallTime
 {
     double fixedTime;

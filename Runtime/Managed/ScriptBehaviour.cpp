@@ -13,11 +13,14 @@
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Logging/ConsolePrint.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Managed/Coroutine.h"
+#include "Runtime/Managed/LazyScriptCache.h"
 #include "Runtime/Managed/ScriptBehaviourAnimationBinding.h"
 #include "Runtime/Managed/ScriptBehaviourMessages.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Scripting/ScriptingSendMessage.h"
 #include "Runtime/Scripting/ScriptingWrapperCreation.h"
 #include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
 #include "Runtime/Managed/ExecutionOrderManager.h"
@@ -157,6 +160,11 @@ bool AddConvertedArgument(ScriptingInvocation& invocation, ScriptingTypePtr para
             return true;
     }
 }
+bool IsCoroutineOnEnumerator(void* record, void* enumerator)
+{
+    return static_cast<Coroutine*>(record)->GetEnumerator().Get() == enumerator;
+}
+
 // Adds what the message carries, by its argument type; no argument for a message without one.
 // False (logged) when a script object argument does not fit the method's parameter.
 bool AddMessageArgument(ScriptingInvocation& invocation, const MessageIdentifier& message, MessageData& data,
@@ -596,8 +604,87 @@ Coroutine* ScriptBehaviour::StartCoroutineIfEnumerator(ScriptingMethodPtr method
     ScriptingTypePtr returnType = Scripting::GetMethodReturnType(method);
     if (returnType == nullptr || Scripting::GetTypeClassOrElementClass(returnType) != common->iEnumerator)
         return nullptr;
-    // Coroutine records are not part of this build yet: the enumerator is not stepped.
-    return nullptr;
+    Coroutine* record = nullptr;
+    Coroutine::Create(*this, result, method, &record);
+    return record;
+}
+
+// --- Coroutines ---
+
+ScriptingObjectPtr ScriptBehaviour::StartCoroutineByName(const char* methodName, ScriptingObjectPtr argument)
+{
+    const char* name = methodName != nullptr ? methodName : "";
+    if (!IsActive())
+    {
+        TEVRA_LOG_ERROR_OBJECT(GetInstanceID(),
+                               "Coroutine '%s' couldn't be started because the the game object '%s' is inactive!", name,
+                               GetName());
+        return SCRIPTING_NULL;
+    }
+    ScriptingMethodPtr method = GetLazyScriptCache().FindMethod(m_ScriptRef.GetClass(), name);
+    if (method == nullptr)
+    {
+        TEVRA_LOG_ERROR_OBJECT(GetInstanceID(), "Coroutine '%s' couldn't be started!", name);
+        return SCRIPTING_NULL;
+    }
+    return Coroutine::WrapForScripts(InvokeMethodOrCoroutine(method, argument));
+}
+
+ScriptingObjectPtr ScriptBehaviour::StartCoroutineFromEnumerator(ScriptingObjectPtr enumerator)
+{
+    if (!IsActive())
+    {
+        TEVRA_LOG_ERROR_OBJECT(
+            GetInstanceID(), "Coroutine couldn't be started because the the game object '%s' is inactive!", GetName());
+        return SCRIPTING_NULL;
+    }
+    Coroutine* record = nullptr;
+    Coroutine::Create(*this, enumerator, nullptr, &record);
+    return Coroutine::WrapForScripts(record);
+}
+
+Coroutine* ScriptBehaviour::FindOldestCoroutine(bool (*matches)(void* record, void* data), void* data)
+{
+    // The list holds the newest first: walk it from its end.
+    Coroutine* oldest = nullptr;
+    for (List<Coroutine>::iterator it = m_Coroutines.begin(); it != m_Coroutines.end(); ++it)
+    {
+        if (matches(it->GetData(), data))
+            oldest = it->GetData();
+    }
+    return oldest;
+}
+
+void ScriptBehaviour::StopCoroutineByName(const char* methodName)
+{
+    if (methodName == nullptr)
+        return;
+    void* name = const_cast<char*>(methodName);
+    if (DelayedCallManager* delayed = GetDelayedCallManagerPtr())
+        delayed->CancelCallDelayed(GetInstanceID(), &Coroutine::ContinueCoroutine, &Coroutine::HasMethodNamed, name);
+    if (Coroutine* record = FindOldestCoroutine(&Coroutine::HasMethodNamed, name))
+        Coroutine::Stop(record);
+}
+
+void ScriptBehaviour::StopCoroutineFromEnumerator(ScriptingObjectPtr enumerator)
+{
+    if (enumerator == SCRIPTING_NULL)
+        return;
+    void* target = enumerator.Get();
+    if (DelayedCallManager* delayed = GetDelayedCallManagerPtr())
+        delayed->CancelCallDelayed(GetInstanceID(), &Coroutine::ContinueCoroutine, &Coroutine::IsOnEnumerator, target);
+    if (Coroutine* record = FindOldestCoroutine(&IsCoroutineOnEnumerator, target))
+        Coroutine::Stop(record);
+}
+
+void ScriptBehaviour::StopCoroutineRecord(Coroutine* record)
+{
+    if (record == nullptr)
+        return;
+    if (DelayedCallManager* delayed = GetDelayedCallManagerPtr())
+        delayed->CancelCallDelayed(GetInstanceID(), &Coroutine::ContinueCoroutine, &Coroutine::IsRecordOrNestedIn,
+                                   record);
+    Coroutine::Stop(record);
 }
 
 void ScriptBehaviour::PostReset()
@@ -615,9 +702,13 @@ void ScriptBehaviour::PostReset()
 
 void ScriptBehaviour::StopAllCoroutines()
 {
-    // Coroutine records unlink themselves when stopped; here only the list is left empty so that
-    // no record stays linked to a behaviour that is leaving.
-    m_Coroutines.clear();
+    if (m_Coroutines.empty())
+        return;
+    if (DelayedCallManager* delayed = GetDelayedCallManagerPtr())
+        delayed->CancelCallDelayed(GetInstanceID(), &Coroutine::ContinueCoroutine);
+    // Oldest first; each stop takes its record out of the list.
+    while (!m_Coroutines.empty())
+        Coroutine::Stop(m_Coroutines.back().GetData());
 }
 
 // --- Engine messages ---
@@ -711,6 +802,23 @@ int32_t ScriptBehaviourExecutionOrder(Object& host)
                                                : script->GetExecutionOrder();
 }
 
+// A message sent by name to a game object: the method found through the lazy cache, called with
+// the value and started as a coroutine when it returns an enumerator.
+bool CallScriptBehaviourMessage(Component& component, ScriptingObjectPtr instance, const char* methodName,
+                                ScriptingObjectPtr value)
+{
+    ScriptBehaviour* behaviour = DynamicObjectCast<ScriptBehaviour>(&component);
+    if (behaviour == nullptr)
+        return CallScriptMessageByName(component, instance, methodName, value);
+    if (!IsAlive(instance))
+        return false;
+    ScriptingMethodPtr method = GetLazyScriptCache().FindMethod(Scripting::GetObjectClass(instance), methodName);
+    if (method == nullptr)
+        return false;
+    behaviour->InvokeMethodOrCoroutine(method, value);
+    return true;
+}
+
 // Shutdown of the behaviours that are not running (not active and enabled) when every object is
 // destroyed: in their classes' execution order, each script-instance holder gets its shutdown
 // step, which delivers the disable messages its kind asks for.
@@ -735,6 +843,7 @@ void InitializeScriptBehaviourClass()
 {
     SetDestroyAllObjectsScriptPass(&ShutdownBehavioursNotRunning);
     GetExecutionOrderManager().SetHostExecutionOrderFunction(&ScriptBehaviourExecutionOrder);
+    SetScriptMessageCall(&CallScriptBehaviourMessage);
     MessageHandler& handler = GetMessageHandler();
     handler.SetScriptCallbacks(TypeOf<ScriptBehaviour>(), &ScriptBehaviour::HandleMessage,
                                &ScriptBehaviour::CanHandleMessage);
@@ -750,6 +859,7 @@ void CleanupScriptBehaviourClass()
 {
     SetDestroyAllObjectsScriptPass(nullptr);
     GetExecutionOrderManager().SetHostExecutionOrderFunction(nullptr);
+    SetScriptMessageCall(nullptr);
     DestroyScriptBehaviourAnimationBinding();
 }
 } // namespace

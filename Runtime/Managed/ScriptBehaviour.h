@@ -67,11 +67,24 @@ class ScriptBehaviour : public Behaviour
     // Invokes a method found by name with no argument or one (converted to the parameter's
     // kind); a method returning an enumerator starts a coroutine, whose record is returned.
     Coroutine* InvokeMethodOrCoroutine(ScriptingMethodPtr method, ScriptingObjectPtr argument = SCRIPTING_NULL);
-    // When the method returns System.Collections.IEnumerator, the coroutine of the result; null
-    // otherwise (and while coroutines are not available).
+    // When the method returns System.Collections.IEnumerator, the coroutine started on the result
+    // while it waits; null otherwise, or when it ended on its first step.
     Coroutine* StartCoroutineIfEnumerator(ScriptingMethodPtr method, ScriptingObjectPtr result);
     // After a reset outside play: the script's own "Reset", found by name in its class and bases.
     void PostReset();
+    // Coroutines started by scripts; each answers the TevraEngine.Coroutine object, or null when
+    // nothing is left running (the coroutine ended at once, or could not start: logged). The
+    // game object must be active.
+    ScriptingObjectPtr StartCoroutineByName(const char* methodName, ScriptingObjectPtr argument);
+    ScriptingObjectPtr StartCoroutineFromEnumerator(ScriptingObjectPtr enumerator);
+    // Every coroutine of that method waiting for a frame, time or a fixed step, and the oldest
+    // one of that method otherwise; a null name stops nothing.
+    void StopCoroutineByName(const char* methodName);
+    // The oldest coroutine stepping this enumerator, and every one waiting for a frame or time
+    // (also those nested in it); nothing for null.
+    void StopCoroutineFromEnumerator(ScriptingObjectPtr enumerator);
+    // That coroutine (nothing for null).
+    void StopCoroutineRecord(Coroutine* record);
     // Stops every coroutine of the list (deactivation, deletion).
     void StopAllCoroutines();
 
@@ -119,6 +132,8 @@ private:
     // when an exception escaped (*failed set).
     ScriptingObjectPtr InvokeDirect(ScriptingMethodPtr method, bool* failed = nullptr);
     void RemoveDelayedStart();
+    // The oldest coroutine of the list that matches; null when none does.
+    Coroutine* FindOldestCoroutine(bool (*matches)(void* record, void* data), void* data);
 
     core::string m_Name;
     List<Coroutine> m_Coroutines;

@@ -4,6 +4,7 @@
 #include "Runtime/Export/AsyncOperationBindings.h"
 #include "Runtime/Export/BehaviourBindings.h"
 #include "Runtime/Export/ComponentBindings.h"
+#include "Runtime/Export/CoroutineBindings.h"
 #include "Runtime/Export/DebugLogHandlerBindings.h"
 #include "Runtime/Export/DisplayBindings.h"
 #include "Runtime/Export/GameObjectBindings.h"
@@ -17,6 +18,7 @@
 #include "Runtime/Export/SceneBindings.h"
 #include "Runtime/Export/SceneManagerBindings.h"
 #include "Runtime/Export/ScreenBindings.h"
+#include "Runtime/Export/ScriptBehaviourBindings.h"
 #include "Runtime/Export/TevraLogWriterBindings.h"
 #include "Runtime/Export/TimeBindings.h"
 #include "Runtime/Export/TransformBindings.h"
@@ -58,6 +60,8 @@ const InternalCallEntry kInternalCalls[] = {
     {"TevraEngine.Component::get_transform", reinterpret_cast<const void*>(&Component_get_transform)},
     {"TevraEngine.Component::get_gameObject", reinterpret_cast<const void*>(&Component_get_gameObject)},
     {"TevraEngine.Component::GetComponentFastPath", reinterpret_cast<const void*>(&Component_GetComponentFastPath)},
+    // TevraEngine.Coroutine
+    {"TevraEngine.Coroutine::ReleaseCoroutine", reinterpret_cast<const void*>(&Coroutine_ReleaseCoroutine)},
     // TevraEngine.DebugLogHandler
     {"TevraEngine.DebugLogHandler::Internal_Log", reinterpret_cast<const void*>(&DebugLogHandler_Internal_Log)},
     {"TevraEngine.DebugLogHandler::Internal_LogException",
@@ -161,6 +165,31 @@ const InternalCallEntry kInternalCalls[] = {
     {"TevraEngine.Screen::get_width", reinterpret_cast<const void*>(&Screen_get_width)},
     {"TevraEngine.Screen::get_height", reinterpret_cast<const void*>(&Screen_get_height)},
     {"TevraEngine.Screen::get_safeArea_Injected", reinterpret_cast<const void*>(&Screen_get_safeArea_Injected)},
+    // TevraEngine.ScriptBehaviour
+    {"TevraEngine.ScriptBehaviour::StopCoroutine", reinterpret_cast<const void*>(&ScriptBehaviour_StopCoroutine)},
+    {"TevraEngine.ScriptBehaviour::StopAllCoroutines",
+     reinterpret_cast<const void*>(&ScriptBehaviour_StopAllCoroutines)},
+    {"TevraEngine.ScriptBehaviour::get_useGUILayout", reinterpret_cast<const void*>(&ScriptBehaviour_get_useGUILayout)},
+    {"TevraEngine.ScriptBehaviour::set_useGUILayout", reinterpret_cast<const void*>(&ScriptBehaviour_set_useGUILayout)},
+    {"TevraEngine.ScriptBehaviour::Internal_CancelInvokeAll",
+     reinterpret_cast<const void*>(&ScriptBehaviour_Internal_CancelInvokeAll)},
+    {"TevraEngine.ScriptBehaviour::Internal_IsInvokingAll",
+     reinterpret_cast<const void*>(&ScriptBehaviour_Internal_IsInvokingAll)},
+    {"TevraEngine.ScriptBehaviour::InvokeDelayed", reinterpret_cast<const void*>(&ScriptBehaviour_InvokeDelayed)},
+    {"TevraEngine.ScriptBehaviour::CancelInvoke", reinterpret_cast<const void*>(&ScriptBehaviour_CancelInvoke)},
+    {"TevraEngine.ScriptBehaviour::IsInvoking", reinterpret_cast<const void*>(&ScriptBehaviour_IsInvoking)},
+    {"TevraEngine.ScriptBehaviour::IsObjectScriptBehaviour",
+     reinterpret_cast<const void*>(&ScriptBehaviour_IsObjectScriptBehaviour)},
+    {"TevraEngine.ScriptBehaviour::StartCoroutineManaged",
+     reinterpret_cast<const void*>(&ScriptBehaviour_StartCoroutineManaged)},
+    {"TevraEngine.ScriptBehaviour::StartCoroutineManaged2",
+     reinterpret_cast<const void*>(&ScriptBehaviour_StartCoroutineManaged2)},
+    {"TevraEngine.ScriptBehaviour::StopCoroutineManaged",
+     reinterpret_cast<const void*>(&ScriptBehaviour_StopCoroutineManaged)},
+    {"TevraEngine.ScriptBehaviour::StopCoroutineFromEnumeratorManaged",
+     reinterpret_cast<const void*>(&ScriptBehaviour_StopCoroutineFromEnumeratorManaged)},
+    {"TevraEngine.ScriptBehaviour::GetScriptClassName",
+     reinterpret_cast<const void*>(&ScriptBehaviour_GetScriptClassName)},
     // TevraEngine.TevraLogWriter
     {"TevraEngine.TevraLogWriter::WriteStringToTevraLogImpl",
      reinterpret_cast<const void*>(&TevraLogWriter_WriteStringToTevraLogImpl)},

@@ -8,10 +8,8 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
 
-namespace
-{
-bool CallMessageMethod(Component& behaviour, ScriptingObjectPtr instance, const char* methodName,
-                       ScriptingObjectPtr value)
+bool CallScriptMessageByName(Component& behaviour, ScriptingObjectPtr instance, const char* methodName,
+                             ScriptingObjectPtr value)
 {
     ScriptingMethodPtr method = Scripting::FindMethodInHierarchy(Scripting::GetObjectClass(instance), methodName,
                                                                  Scripting::kFindMethodInstanceOnly);
@@ -47,12 +45,14 @@ bool CallMessageMethod(Component& behaviour, ScriptingObjectPtr instance, const 
     return true;
 }
 
-ScriptMessageCall s_MessageCall = &CallMessageMethod;
+namespace
+{
+ScriptMessageCall s_MessageCall = &CallScriptMessageByName;
 } // namespace
 
 void SetScriptMessageCall(ScriptMessageCall call)
 {
-    s_MessageCall = call != nullptr ? call : &CallMessageMethod;
+    s_MessageCall = call != nullptr ? call : &CallScriptMessageByName;
 }
 
 namespace Scripting

@@ -20,6 +20,9 @@ class GameObject;
 typedef bool (*ScriptMessageCall)(Component& behaviour, ScriptingObjectPtr instance, const char* methodName,
                                   ScriptingObjectPtr value);
 void SetScriptMessageCall(ScriptMessageCall call);
+// The call used when none is installed (and by installed ones for components they do not host).
+bool CallScriptMessageByName(Component& behaviour, ScriptingObjectPtr instance, const char* methodName,
+                             ScriptingObjectPtr value);
 
 namespace Scripting
 {

@@ -6,6 +6,7 @@
 #include "Platform/ScriptRuntime/Invoker.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
 #include "ScriptApi/CoreModule/CoreObjectClasses.h"
+#include "ScriptApi/CoreModule/Coroutine.h"
 #include "ScriptApi/CoreModule/Debug.h"
 
 namespace TevraEngine
@@ -257,10 +258,8 @@ void DefineScriptBehaviourMembers(osk::ClassBuilder& builder, const CoreObjectCl
     osk::Class* enumeratorClass =
         osk::FindClass(osk::FindImage(osk::kCorlibImageName), "System.Collections", "IEnumerator");
     const osk::Type* enumerator = osk::ByVal(enumeratorClass != nullptr ? enumeratorClass : c.object);
-    // The coroutine class is defined after the object classes; until it exists the results and
-    // parameters that carry a coroutine are typed as objects.
-    osk::Class* coroutineClass = osk::FindClass(osk::FindImage(kCoreModuleImageName), "TevraEngine", "Coroutine");
-    const osk::Type* coroutine = osk::ByVal(coroutineClass != nullptr ? coroutineClass : c.object);
+    // The coroutine class is defined just before the object classes.
+    const osk::Type* coroutine = osk::ByVal(Coroutine::GetClass());
     const osk::Type* behaviour = osk::ByVal(classes.scriptBehaviour);
     typedef ScriptBehaviour S;
     builder.Method(".ctor", &osk::InstanceInvoker<&S::Ctor>::Invoke, voidType, {})

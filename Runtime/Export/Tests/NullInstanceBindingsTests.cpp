@@ -117,6 +117,43 @@ const NullCase kCases[] = {
      { As<void (*)(osk::Object*, osk::Object*, void*)>(f)(self, ProbeType(), &s_Slots[1]); }},
     {"TevraEngine.Behaviour::set_enabled(System.Boolean)", kComponent,
      [](const void* f, osk::Object* self) { As<void (*)(osk::Object*, ScriptingBool)>(f)(self, 0); }},
+    // ScriptBehaviour: instance bodies, and the static ones taking the behaviour first
+    {"TevraEngine.ScriptBehaviour::StopCoroutine(System.String)", kComponent,
+     [](const void* f, osk::Object* self) { As<void (*)(osk::Object*, osk::String*)>(f)(self, nullptr); }},
+    {"TevraEngine.ScriptBehaviour::StopAllCoroutines()", kComponent,
+     [](const void* f, osk::Object* self) { As<void (*)(osk::Object*)>(f)(self); }},
+    {"TevraEngine.ScriptBehaviour::get_useGUILayout()", kComponent,
+     [](const void* f, osk::Object* self) { As<ScriptingBool (*)(osk::Object*)>(f)(self); }},
+    {"TevraEngine.ScriptBehaviour::set_useGUILayout(System.Boolean)", kComponent,
+     [](const void* f, osk::Object* self) { As<void (*)(osk::Object*, ScriptingBool)>(f)(self, 1); }},
+    {"TevraEngine.ScriptBehaviour::Internal_CancelInvokeAll(TevraEngine.ScriptBehaviour)", kComponent,
+     [](const void* f, osk::Object* self) { As<void (*)(osk::Object*)>(f)(self); }},
+    {"TevraEngine.ScriptBehaviour::Internal_IsInvokingAll(TevraEngine.ScriptBehaviour)", kComponent,
+     [](const void* f, osk::Object* self) { As<ScriptingBool (*)(osk::Object*)>(f)(self); }},
+    {"TevraEngine.ScriptBehaviour::InvokeDelayed(TevraEngine.ScriptBehaviour,System.String,System.Single,System."
+     "Single)",
+     kComponent,
+     [](const void* f, osk::Object* self)
+     { As<void (*)(osk::Object*, osk::String*, float, float)>(f)(self, osk::NewString("Fire"), 0.0f, 0.0f); }},
+    {"TevraEngine.ScriptBehaviour::CancelInvoke(TevraEngine.ScriptBehaviour,System.String)", kComponent,
+     [](const void* f, osk::Object* self)
+     { As<void (*)(osk::Object*, osk::String*)>(f)(self, osk::NewString("Fire")); }},
+    {"TevraEngine.ScriptBehaviour::IsInvoking(TevraEngine.ScriptBehaviour,System.String)", kComponent,
+     [](const void* f, osk::Object* self)
+     { As<ScriptingBool (*)(osk::Object*, osk::String*)>(f)(self, osk::NewString("Fire")); }},
+    {"TevraEngine.ScriptBehaviour::IsObjectScriptBehaviour(TevraEngine.Object)", kComponent,
+     [](const void* f, osk::Object* self) { As<ScriptingBool (*)(osk::Object*)>(f)(self); }},
+    {"TevraEngine.ScriptBehaviour::StartCoroutineManaged(System.String,System.Object)", kComponent,
+     [](const void* f, osk::Object* self)
+     { As<osk::Object* (*)(osk::Object*, osk::String*, osk::Object*)>(f)(self, osk::NewString("Walk"), nullptr); }},
+    {"TevraEngine.ScriptBehaviour::StartCoroutineManaged2(System.Collections.IEnumerator)", kComponent,
+     [](const void* f, osk::Object* self) { As<osk::Object* (*)(osk::Object*, osk::Object*)>(f)(self, nullptr); }},
+    {"TevraEngine.ScriptBehaviour::StopCoroutineManaged(TevraEngine.Coroutine)", kComponent,
+     [](const void* f, osk::Object* self) { As<void (*)(osk::Object*, osk::Object*)>(f)(self, nullptr); }},
+    {"TevraEngine.ScriptBehaviour::StopCoroutineFromEnumeratorManaged(System.Collections.IEnumerator)", kComponent,
+     [](const void* f, osk::Object* self) { As<void (*)(osk::Object*, osk::Object*)>(f)(self, nullptr); }},
+    {"TevraEngine.ScriptBehaviour::GetScriptClassName()", kComponent,
+     [](const void* f, osk::Object* self) { As<osk::String* (*)(osk::Object*)>(f)(self); }},
     // Transform
     {"TevraEngine.Transform::get_position_Injected(TevraEngine.Vector3&)", kTransform,
      [](const void* f, osk::Object* self) { As<void (*)(osk::Object*, Vector3f*)>(f)(self, &s_Result); }},
