@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <vector>
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/PreloadManager/AsyncOperation.h"
 #include "Runtime/PreloadManager/PreloadData.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Testing/ObjectModelTestRuntime.h"
 
 namespace
@@ -143,4 +145,38 @@ TEST_F(AsyncOperationTest, TheBaseAnswersOfAnOperation)
     EXPECT_TRUE(m_Operation->GetAllowSceneActivation());
     m_Operation->SetAllowSceneActivation(false);
     EXPECT_TRUE(m_Operation->GetAllowSceneActivation());
+}
+
+// What a script object's release does: at once on the main thread; from another thread (the
+// collector's finaliser) only queued, and finished by the main thread's next drain (the preload
+// manager's per-frame pump drains too).
+TEST_F(AsyncOperationTest, AReleaseFromAnotherThreadWaitsForTheMainThread)
+{
+    AsyncOperation::ReleaseFromScripts(nullptr);
+    EXPECT_EQ(0, AsyncOperation::ProcessPendingScriptReleases());
+
+    m_Operation->Retain();
+    AsyncOperation::ReleaseFromScripts(m_Operation);
+    EXPECT_EQ(1, m_Operation->GetRefCount()) << "the main thread releases at once";
+
+    bool otherDestroyed = false;
+    PlainOperation* other = TEVRA_NEW(PlainOperation, kMemDefault)(&otherDestroyed);
+    std::thread([&] { AsyncOperation::ReleaseFromScripts(m_Operation); }).join();
+    std::thread([&] { AsyncOperation::ReleaseFromScripts(other); }).join();
+    EXPECT_FALSE(m_Destroyed);
+    EXPECT_FALSE(otherDestroyed);
+    EXPECT_EQ(1, m_Operation->GetRefCount());
+
+    EXPECT_EQ(2, AsyncOperation::ProcessPendingScriptReleases());
+    EXPECT_TRUE(m_Destroyed);
+    EXPECT_TRUE(otherDestroyed);
+    EXPECT_EQ(0, AsyncOperation::ProcessPendingScriptReleases());
+}
+
+TEST_F(AsyncOperationTest, ThePreloadManagersFramePumpFinishesQueuedReleases)
+{
+    std::thread([&] { AsyncOperation::ReleaseFromScripts(m_Operation); }).join();
+    EXPECT_FALSE(m_Destroyed);
+    GetPreloadManager().UpdatePreloading();
+    EXPECT_TRUE(m_Destroyed);
 }
