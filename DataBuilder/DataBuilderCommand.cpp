@@ -73,8 +73,8 @@ const char* const kBundleUsage =
     "\n"
     "Options:\n"
     "  --test-scripts  also place the test script behaviours MessageRecorder and Toggler on the\n"
-    "                  game object \"Walker\" of level0 and CoroutineRecorder on \"Torso\", for\n"
-    "                  the test player that holds them\n"
+    "                  game object \"Walker\" of level0, CoroutineRecorder on \"Torso\" and\n"
+    "                  SceneLoader on \"Arena\", for the test player that holds them\n"
     "                  (only a DataBuilder of a test build has them)\n"
     "  -h, --help      show this text\n";
 

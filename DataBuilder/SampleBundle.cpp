@@ -31,6 +31,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "ScriptApi/Tests/PlayerScripts/CoroutineRecorder.h"
 #include "ScriptApi/Tests/PlayerScripts/PlayerTestScripts.h"
+#include "ScriptApi/Tests/PlayerScripts/SceneLoader.h"
 
 namespace
 {
@@ -255,20 +256,23 @@ bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOp
 }
 
 // The test behaviours of "level0": on the game object "Walker", a MessageRecorder and a Toggler
-// that runs first, and on "Torso" a CoroutineRecorder; their script assets in the scene's shared
-// assets.
+// that runs first, on "Torso" a CoroutineRecorder and on "Arena" a SceneLoader; their script
+// assets in the scene's shared assets.
 struct TestScriptAssets
 {
     ScriptAsset* recorder = nullptr;
     ScriptAsset* toggler = nullptr;
     ScriptAsset* coroutines = nullptr;
+    ScriptAsset* sceneLoader = nullptr;
 };
 constexpr int64_t kRecorderAssetLocalID = 4;
 constexpr int64_t kTogglerAssetLocalID = 5;
 constexpr int64_t kCoroutineRecorderAssetLocalID = 6;
+constexpr int64_t kSceneLoaderAssetLocalID = 7;
 constexpr int64_t kRecorderBehaviourLocalID = 13;
 constexpr int64_t kTogglerBehaviourLocalID = 14;
 constexpr int64_t kCoroutineRecorderBehaviourLocalID = 15;
+constexpr int64_t kSceneLoaderBehaviourLocalID = 16;
 
 ScriptAsset* MakeTestScriptAsset(MadeObjects& made, const char* className, int32_t executionOrder)
 {
@@ -311,17 +315,21 @@ bool BuildScene(int buildIndex, WrittenFiles& files, std::string& error, const S
         scripts.recorder = MakeTestScriptAsset(made, "MessageRecorder", 0);
         scripts.toggler = MakeTestScriptAsset(made, "Toggler", -10);
         scripts.coroutines = MakeTestScriptAsset(made, kCoroutineRecorderClass, 0);
+        scripts.sceneLoader = MakeTestScriptAsset(made, kSceneLoaderClass, 0);
         GameObject* walker = nullptr;
         GameObject* torso = nullptr;
+        GameObject* arena = nullptr;
         for (GameObject* gameObject : sceneObjects)
         {
             if (strcmp(gameObject->GetName(), "Walker") == 0)
                 walker = gameObject;
             else if (strcmp(gameObject->GetName(), "Torso") == 0)
                 torso = gameObject;
+            else if (strcmp(gameObject->GetName(), "Arena") == 0)
+                arena = gameObject;
         }
         if (scripts.recorder == nullptr || scripts.toggler == nullptr || scripts.coroutines == nullptr ||
-            walker == nullptr || torso == nullptr)
+            scripts.sceneLoader == nullptr || walker == nullptr || torso == nullptr || arena == nullptr)
         {
             error = "the test scripts of '" + level + "' could not be built";
             return false;
@@ -329,9 +337,11 @@ bool BuildScene(int buildIndex, WrittenFiles& files, std::string& error, const S
         scene.MapExternalObject(scripts.recorder->GetInstanceID(), shared.c_str(), kRecorderAssetLocalID);
         scene.MapExternalObject(scripts.toggler->GetInstanceID(), shared.c_str(), kTogglerAssetLocalID);
         scene.MapExternalObject(scripts.coroutines->GetInstanceID(), shared.c_str(), kCoroutineRecorderAssetLocalID);
+        scene.MapExternalObject(scripts.sceneLoader->GetInstanceID(), shared.c_str(), kSceneLoaderAssetLocalID);
         if (!AddTestBehaviour(*walker, *scripts.recorder, scene, kRecorderBehaviourLocalID) ||
             !AddTestBehaviour(*walker, *scripts.toggler, scene, kTogglerBehaviourLocalID) ||
-            !AddTestBehaviour(*torso, *scripts.coroutines, scene, kCoroutineRecorderBehaviourLocalID))
+            !AddTestBehaviour(*torso, *scripts.coroutines, scene, kCoroutineRecorderBehaviourLocalID) ||
+            !AddTestBehaviour(*arena, *scripts.sceneLoader, scene, kSceneLoaderBehaviourLocalID))
         {
             error = "the test behaviours of '" + level + "' could not be built";
             return false;
@@ -348,7 +358,8 @@ bool BuildScene(int buildIndex, WrittenFiles& files, std::string& error, const S
     if (built && scripts.recorder != nullptr)
         built = assets.AddObject(*scripts.recorder, kRecorderAssetLocalID) &&
                 assets.AddObject(*scripts.toggler, kTogglerAssetLocalID) &&
-                assets.AddObject(*scripts.coroutines, kCoroutineRecorderAssetLocalID);
+                assets.AddObject(*scripts.coroutines, kCoroutineRecorderAssetLocalID) &&
+                assets.AddObject(*scripts.sceneLoader, kSceneLoaderAssetLocalID);
     if (!built)
     {
         error = "the shared assets of '" + shared + "' could not be built";

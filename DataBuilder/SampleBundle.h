@@ -27,7 +27,8 @@
 // With the test scripts (a program that compiles in "PlayerTestScripts.dll", test builds only),
 // the game object "Walker" of "level0" also carries the script behaviours MessageRecorder and
 // Toggler (local IDs 13 and 14), whose script assets are objects 4 and 5 of
-// "sharedassets0.assets" (Toggler's execution order -10, before the recorder), and the image is
+// "sharedassets0.assets" (Toggler's execution order -10, before the recorder); "Torso" carries a
+// CoroutineRecorder (15, asset 6) and "Arena" a SceneLoader (16, asset 7); and the image is
 // among the assemblies and in the metadata. Without them that image is left out, so the bundle
 // suits a player that does not hold it.
 #include <cstdint>

@@ -4,8 +4,8 @@ class AsyncOperation;
 
 namespace AsyncOperationScripting
 {
-// Ignores null; otherwise releases the operation's handle on its script object and drops one
-// reference, destroying the operation at zero. Safe from the collector's finaliser thread: there
-// the release is queued for the main thread.
+// Ignores null (and an operation no script object holds); otherwise releases the operation's
+// handle on its script object and drops one reference, destroying the operation at zero. Safe
+// from the collector's finaliser thread: there the release is queued for the main thread.
 void Release(AsyncOperation* operation);
 } // namespace AsyncOperationScripting

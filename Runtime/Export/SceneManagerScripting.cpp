@@ -55,6 +55,7 @@ ScriptingObjectPtr LoadSceneAsync(const core::string& sceneName, int32_t buildIn
     }
     // The creator's reference becomes the script object's, dropped by its release.
     StoreNativePointer(object, static_cast<AsyncOperation*>(operation));
+    AsyncOperation::HoldForScripts(operation);
     operation->SetScriptObject(object);
     return object;
 }

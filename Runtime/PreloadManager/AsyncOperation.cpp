@@ -2,10 +2,32 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Scripting/CoreScriptMethods.h"
+#include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
 
 namespace
 {
+// The operations whose references script objects hold. Looked up by address only, so that a
+// release of an operation that is gone already is recognised without touching it.
+Mutex s_ScriptHeldMutex;
+dynamic_array<AsyncOperation*> s_ScriptHeld(kMemDynamicArray);
+
+bool TakeScriptHold(AsyncOperation* operation)
+{
+    Mutex::AutoLock lock(s_ScriptHeldMutex);
+    for (size_t i = 0; i < s_ScriptHeld.size(); ++i)
+    {
+        if (s_ScriptHeld[i] == operation)
+        {
+            s_ScriptHeld[i] = s_ScriptHeld.back();
+            s_ScriptHeld.pop_back();
+            return true;
+        }
+    }
+    return false;
+}
+
 // Releases queued by other threads, newest first. A lock-free stack: the finaliser thread pushes
 // without allocating or blocking, and the main thread takes the whole stack at once.
 std::atomic<AsyncOperation*> s_PendingScriptReleases{nullptr};
@@ -98,9 +120,17 @@ void AsyncOperation::ReleaseScriptObject()
         m_ScriptObject.ReleaseAndClear();
 }
 
-void AsyncOperation::ReleaseFromScripts(AsyncOperation* operation)
+void AsyncOperation::HoldForScripts(AsyncOperation* operation)
 {
     if (operation == nullptr)
+        return;
+    Mutex::AutoLock lock(s_ScriptHeldMutex);
+    s_ScriptHeld.push_back(operation);
+}
+
+void AsyncOperation::ReleaseFromScripts(AsyncOperation* operation)
+{
+    if (operation == nullptr || !TakeScriptHold(operation))
         return;
     if (Thread::IsMainThread())
     {
@@ -127,4 +157,16 @@ int AsyncOperation::ProcessPendingScriptReleases()
         ++count;
     }
     return count;
+}
+
+int AsyncOperation::ReleaseScriptHeldOperations()
+{
+    dynamic_array<AsyncOperation*> held(kMemDynamicArray);
+    {
+        Mutex::AutoLock lock(s_ScriptHeldMutex);
+        held.swap(s_ScriptHeld);
+    }
+    for (AsyncOperation* operation : held)
+        FinishScriptRelease(operation);
+    return static_cast<int>(held.size()) + ProcessPendingScriptReleases();
 }

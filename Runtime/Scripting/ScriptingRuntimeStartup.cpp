@@ -1,4 +1,5 @@
 #include "Runtime/Scripting/ScriptingRuntimeStartup.h"
+#include "Runtime/PreloadManager/AsyncOperation.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
@@ -36,5 +37,7 @@ void CleanupScriptingRuntime()
     RemoveScriptingStartupMethodRunner();
     SetStackTraceCallback(nullptr);
     osk::Shutdown();
+    // Scripts run no more: what their live operation objects still hold is let go.
+    AsyncOperation::ReleaseScriptHeldOperations();
     CleanupScriptingProfiler();
 }

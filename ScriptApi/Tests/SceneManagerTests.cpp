@@ -408,6 +408,7 @@ TEST_F(SceneScriptTest, AnOperationFinalizedOffTheMainThreadIsReleasedOnTheMainT
     WatchedOperation* operation = TEVRA_NEW(WatchedOperation, kMemDefault)(&destroyed, &onMainThread);
     te::AsyncOperation* script = static_cast<te::AsyncOperation*>(osk::AllocateObject(te::AsyncOperation::GetClass()));
     script->m_Ptr = reinterpret_cast<intptr_t>(static_cast<::AsyncOperation*>(operation));
+    ::AsyncOperation::HoldForScripts(operation);
 
     // What the collector's finaliser thread does with an unreachable operation object.
     std::thread finalizer(
@@ -423,7 +424,9 @@ TEST_F(SceneScriptTest, AnOperationFinalizedOffTheMainThreadIsReleasedOnTheMainT
     EXPECT_TRUE(destroyed);
     EXPECT_TRUE(onMainThread);
     EXPECT_EQ(::AsyncOperation::ProcessPendingScriptReleases(), 0);
-    // The collector finalises the object again later: it must find nothing to release then.
-    script->m_Ptr = 0;
+    // A second release of the same operation (the collector finalising the object again, or a
+    // stale pointer) finds no reference to release.
+    te::AsyncOperation::InternalDestroy(script->m_Ptr);
+    EXPECT_EQ(::AsyncOperation::ProcessPendingScriptReleases(), 0);
 }
 } // namespace
