@@ -37,6 +37,7 @@
 #include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
 #include "ScriptApi/Tests/PlayerScripts/PlayerFieldScripts.h"
 #include "ScriptApi/Tests/PlayerScripts/PlayerTestScripts.h"
+#include "ScriptApi/Tests/PlayerScripts/SceneLoader.h"
 
 namespace
 {
@@ -285,7 +286,7 @@ bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOp
     return Finish(managerAssets, "globalgamemanagers.assets", files, error);
 }
 
-// The test behaviours of "level0", on the game objects "Walker" and "Torso", their script assets
+// The test behaviours of "level0", on the game objects "Walker", "Torso" and "Arena", their script assets
 // in the scene's shared assets. Toggler runs first.
 struct TestBehaviourSpec
 {
@@ -305,6 +306,7 @@ constexpr TestBehaviourSpec kTestBehaviours[] = {
     {"Walker", "ResourceReader", 0, 7, 16, nullptr},
     {"Torso", "CoroutineRecorder", 0, 8, 17, nullptr},
     {"Walker", kFieldReporterClassName, 0, 9, 18, "Torso"},
+    {"Arena", kSceneLoaderClass, 0, 10, 19, nullptr},
 };
 // clang-format on
 constexpr size_t kTestBehaviourCount = sizeof(kTestBehaviours) / sizeof(kTestBehaviours[0]);

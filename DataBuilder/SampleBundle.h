@@ -25,14 +25,14 @@
 //                                in the first, none in the second
 //
 // With the test scripts (a program that compiles in "PlayerTestScripts.dll", test builds only),
-// "level0" also carries the test script behaviours (local IDs 13 up, the table in
-// SampleBundle.cpp: MessageRecorder, Toggler, Builder and ResourceReader on "Walker",
-// CoroutineRecorder on "Torso", and a FieldReporter on "Walker" stored
-// with its script fields filled), whose script assets are objects 4 up of "sharedassets0.assets"
-// (Toggler's execution order -10, before the others); the text asset
-// "Greeting" is object 5 of "resources.assets", listed by the ResourceManager under
-// "texts/greeting"; and the image is among the assemblies and in the metadata. Without them that
-// image is left out, so the bundle suits a player that does not hold it.
+// "level0" also carries the test script behaviours of the table in SampleBundle.cpp (local IDs 13
+// up): MessageRecorder, Toggler, Builder, ResourceReader and a FieldReporter stored with its
+// script fields filled on "Walker", a CoroutineRecorder on "Torso" and a SceneLoader on "Arena".
+// Their script assets are objects 4 up of "sharedassets0.assets" (Toggler's execution order -10,
+// before the others); the text asset "Greeting" is object 5 of "resources.assets", listed by the
+// ResourceManager under "texts/greeting"; and the image is among the assemblies and in the
+// metadata. Without them that image is left out, so the bundle suits a player that does not
+// hold it.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -32,6 +32,7 @@ struct CorlibClasses
     Class* multicastDelegate;
     Class* attribute;
     Class* attributeUsageAttribute;
+    Class* obsoleteAttribute;
     Class* exception;
     Class* systemException;
     Class* argumentException;
@@ -79,6 +80,15 @@ struct AttributeUsageAttribute : Object
     bool m_inherited;
 };
 OSK_SCRIPT_CLASS(AttributeUsageAttribute);
+
+// System.ObsoleteAttribute: a member that should no longer be used, with a message saying why
+// or what replaces it, and whether using it is an error.
+struct ObsoleteAttribute : Object
+{
+    String* _message;
+    bool _error;
+};
+OSK_SCRIPT_CLASS(ObsoleteAttribute);
 
 // System.Type: the reflection type object of a class.
 struct ReflectionType : Object

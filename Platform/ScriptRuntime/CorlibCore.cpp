@@ -182,6 +182,24 @@ void ArgumentNullException_ctor_Param(ArgumentException* self, String* paramName
     StoreReference(&self->message, NewString("Value cannot be null."));
     StoreReference(&self->paramName, paramName);
 }
+void ObsoleteAttribute_ctor(ObsoleteAttribute*) {}
+void ObsoleteAttribute_ctor_Message(ObsoleteAttribute* self, String* message)
+{
+    StoreReference(&self->_message, message);
+}
+void ObsoleteAttribute_ctor_MessageError(ObsoleteAttribute* self, String* message, bool error)
+{
+    StoreReference(&self->_message, message);
+    self->_error = error;
+}
+String* ObsoleteAttribute_get_Message(ObsoleteAttribute* self)
+{
+    return self->_message;
+}
+bool ObsoleteAttribute_get_IsError(ObsoleteAttribute* self)
+{
+    return self->_error;
+}
 String* ArgumentException_get_ParamName(ArgumentException* self)
 {
     return self->paramName;
@@ -339,6 +357,20 @@ void DefineCorlibCoreClasses(Image& image)
                    kFieldAttributePrivate)
             .Field("m_inherited", ByVal(c.boolean), OffsetOf(&AttributeUsageAttribute::m_inherited),
                    kFieldAttributePrivate)
+            .Done();
+    c.obsoleteAttribute =
+        ClassBuilder(image, "System", "ObsoleteAttribute", sizeof(ObsoleteAttribute))
+            .Parent(c.attribute)
+            .Sealed()
+            .Field("_message", ByVal(c.string), OffsetOf(&ObsoleteAttribute::_message), kFieldAttributePrivate)
+            .Field("_error", ByVal(c.boolean), OffsetOf(&ObsoleteAttribute::_error), kFieldAttributePrivate)
+            .Method(".ctor", &InstanceInvoker<&ObsoleteAttribute_ctor>::Invoke, ByVal(c.voidClass), {})
+            .Method(".ctor", &InstanceInvoker<&ObsoleteAttribute_ctor_Message>::Invoke, ByVal(c.voidClass),
+                    {{"message", ByVal(c.string)}})
+            .Method(".ctor", &InstanceInvoker<&ObsoleteAttribute_ctor_MessageError>::Invoke, ByVal(c.voidClass),
+                    {{"message", ByVal(c.string)}, {"error", ByVal(c.boolean)}})
+            .Method("get_Message", &InstanceInvoker<&ObsoleteAttribute_get_Message>::Invoke, ByVal(c.string), {})
+            .Method("get_IsError", &InstanceInvoker<&ObsoleteAttribute_get_IsError>::Invoke, ByVal(c.boolean), {})
             .Done();
     // Named by the engine's table of class-library classes; nothing in the runtime uses them.
     ClassBuilder(image, "System.Runtime.CompilerServices", "FixedBufferAttribute", sizeof(Object))

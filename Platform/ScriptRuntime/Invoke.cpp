@@ -161,6 +161,66 @@ Delegate* NewDelegate(Class* delegateClass, Object* target, const Method* method
     return delegate;
 }
 
+namespace
+{
+// The single delegates a delegate calls, in order. The caller's locals keep the entries alive.
+std::vector<Delegate*> InvocationEntries(Delegate* delegate)
+{
+    std::vector<Delegate*> entries;
+    if (delegate->invocationList == nullptr)
+        entries.push_back(delegate);
+    else
+    {
+        for (uintptr_t i = 0; i < delegate->invocationList->length; ++i)
+            entries.push_back(static_cast<Delegate*>(ArrayElements<Object*>(delegate->invocationList)[i]));
+    }
+    return entries;
+}
+
+bool SameEntry(const Delegate* a, const Delegate* b)
+{
+    return a->klass == b->klass && a->target == b->target && a->method == b->method;
+}
+
+Delegate* NewCombined(Class* delegateClass, const std::vector<Delegate*>& entries)
+{
+    Array* list = NewArray(Corlib().delegate, static_cast<int64_t>(entries.size()));
+    for (size_t i = 0; i < entries.size(); ++i)
+        StoreReference(&ArrayElements<Object*>(list)[i], static_cast<Object*>(entries[i]));
+    Delegate* combined = static_cast<Delegate*>(AllocateObject(delegateClass));
+    StoreReference(&combined->target, entries.back()->target);
+    combined->method = entries.back()->method;
+    StoreReference(&combined->invocationList, list);
+    return combined;
+}
+} // namespace
+
+Delegate* RemoveDelegate(Delegate* source, Delegate* value)
+{
+    if (source == nullptr || value == nullptr)
+        return source;
+    std::vector<Delegate*> entries = InvocationEntries(source);
+    const std::vector<Delegate*> removed = InvocationEntries(value);
+    if (removed.size() > entries.size())
+        return source;
+    for (size_t start = entries.size() - removed.size() + 1; start-- > 0;)
+    {
+        bool match = true;
+        for (size_t i = 0; i < removed.size() && match; ++i)
+            match = SameEntry(entries[start + i], removed[i]);
+        if (!match)
+            continue;
+        entries.erase(entries.begin() + static_cast<ptrdiff_t>(start),
+                      entries.begin() + static_cast<ptrdiff_t>(start + removed.size()));
+        if (entries.empty())
+            return nullptr;
+        if (entries.size() == 1)
+            return entries.front();
+        return NewCombined(source->klass, entries);
+    }
+    return source;
+}
+
 Delegate* CombineDelegates(Delegate* a, Delegate* b)
 {
     if (a == nullptr)

@@ -40,6 +40,10 @@ OSK_SCRIPT_CLASS(Delegate);
 Delegate* NewDelegate(Class* delegateClass, Object* target, const Method* method);
 // a then b; either may be null.
 Delegate* CombineDelegates(Delegate* a, Delegate* b);
+// source without the last run of its targets that matches value's targets (same class, target
+// and method): source itself when there is none, null when nothing is left, the one remaining
+// delegate when one is.
+Delegate* RemoveDelegate(Delegate* source, Delegate* value);
 // Calls every target in order; the result is the last call's.
 Object* InvokeDelegate(Delegate* delegate, void** args, Object** exception);
 } // namespace osk

@@ -2,6 +2,42 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Scripting/CoreScriptMethods.h"
+#include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/Thread.h"
+
+namespace
+{
+// The operations whose references script objects hold. Looked up by address only, so that a
+// release of an operation that is gone already is recognised without touching it.
+Mutex s_ScriptHeldMutex;
+dynamic_array<AsyncOperation*> s_ScriptHeld(kMemDynamicArray);
+
+bool TakeScriptHold(AsyncOperation* operation)
+{
+    Mutex::AutoLock lock(s_ScriptHeldMutex);
+    for (size_t i = 0; i < s_ScriptHeld.size(); ++i)
+    {
+        if (s_ScriptHeld[i] == operation)
+        {
+            s_ScriptHeld[i] = s_ScriptHeld.back();
+            s_ScriptHeld.pop_back();
+            return true;
+        }
+    }
+    return false;
+}
+
+// Releases queued by other threads, newest first. A lock-free stack: the finaliser thread pushes
+// without allocating or blocking, and the main thread takes the whole stack at once.
+std::atomic<AsyncOperation*> s_PendingScriptReleases{nullptr};
+
+void FinishScriptRelease(AsyncOperation* operation)
+{
+    operation->ReleaseScriptObject();
+    operation->Release();
+}
+} // namespace
 
 AsyncOperation::AsyncOperation(MemLabelId label) : ThreadSharedObject<AsyncOperation>(label) {}
 
@@ -82,4 +118,55 @@ void AsyncOperation::ReleaseScriptObject()
 {
     if (m_ScriptObject.HasTarget())
         m_ScriptObject.ReleaseAndClear();
+}
+
+void AsyncOperation::HoldForScripts(AsyncOperation* operation)
+{
+    if (operation == nullptr)
+        return;
+    Mutex::AutoLock lock(s_ScriptHeldMutex);
+    s_ScriptHeld.push_back(operation);
+}
+
+void AsyncOperation::ReleaseFromScripts(AsyncOperation* operation)
+{
+    if (operation == nullptr || !TakeScriptHold(operation))
+        return;
+    if (Thread::IsMainThread())
+    {
+        FinishScriptRelease(operation);
+        return;
+    }
+    AsyncOperation* head = s_PendingScriptReleases.load(std::memory_order_relaxed);
+    do
+        operation->m_NextPendingRelease = head;
+    while (!s_PendingScriptReleases.compare_exchange_weak(head, operation, std::memory_order_release,
+                                                          std::memory_order_relaxed));
+}
+
+int AsyncOperation::ProcessPendingScriptReleases()
+{
+    AsyncOperation* operation = s_PendingScriptReleases.exchange(nullptr, std::memory_order_acquire);
+    int count = 0;
+    while (operation != nullptr)
+    {
+        AsyncOperation* next = operation->m_NextPendingRelease;
+        operation->m_NextPendingRelease = nullptr;
+        FinishScriptRelease(operation);
+        operation = next;
+        ++count;
+    }
+    return count;
+}
+
+int AsyncOperation::ReleaseScriptHeldOperations()
+{
+    dynamic_array<AsyncOperation*> held(kMemDynamicArray);
+    {
+        Mutex::AutoLock lock(s_ScriptHeldMutex);
+        held.swap(s_ScriptHeld);
+    }
+    for (AsyncOperation* operation : held)
+        FinishScriptRelease(operation);
+    return static_cast<int>(held.size()) + ProcessPendingScriptReleases();
 }

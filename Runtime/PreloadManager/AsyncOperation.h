@@ -7,6 +7,7 @@
 //   ...                                       // main thread, once the operation is complete:
 //   op->InvokeCompletion();                   // resumes the coroutine, tells the script object
 //   op->Release();
+#include <atomic>
 #include <cstdint>
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Utilities/SharedObject.h"
@@ -51,10 +52,29 @@ public:
     void ReleaseScriptObject();
     bool HasScriptObject() const { return m_ScriptObject.HasTarget(); }
 
+    // A script object took one reference on the operation (its creator's): recorded, so that
+    // only a reference really held is ever released, once.
+    static void HoldForScripts(AsyncOperation* operation);
+    // What the script object's release does: lets its handle go and drops the reference it
+    // held. An operation no script object holds (null, released already, or released by
+    // ReleaseScriptHeldOperations) is ignored. Called off the main thread (by the collector's
+    // finaliser), the operation is only queued: destroying it touches main-thread state (its
+    // scene, the preload manager's lists), so the main thread finishes the release in
+    // ProcessPendingScriptReleases.
+    static void ReleaseFromScripts(AsyncOperation* operation);
+    // Main thread: finishes every release queued by other threads; the number finished.
+    static int ProcessPendingScriptReleases();
+    // Main thread, once scripts no longer run: the collector does not finalise the objects still
+    // alive when the process ends, so the references they hold are released here, with the
+    // queued ones. The number released.
+    static int ReleaseScriptHeldOperations();
+
 private:
     CoroutineCallback m_CoroutineCallback = nullptr;
     ReleaseCallback m_ReleaseCallback = nullptr;
     void* m_UserData = nullptr;
     int32_t m_OwnerInstanceID = 0;
     ScriptingGCHandle m_ScriptObject;
+    // The next operation of the queue of releases waiting for the main thread.
+    AsyncOperation* m_NextPendingRelease = nullptr;
 };

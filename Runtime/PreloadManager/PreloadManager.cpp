@@ -38,6 +38,7 @@ PreloadManager::PreloadManager()
 PreloadManager::~PreloadManager()
 {
     Stop();
+    AsyncOperation::ProcessPendingScriptReleases();
     m_WorkSemaphore.Destroy();
     m_IntegrationDoneSemaphore.Destroy();
 }
@@ -202,6 +203,8 @@ bool PreloadManager::UpdatePreloadingSingleStep(int flags, int budgetMs)
 
 void PreloadManager::UpdatePreloading()
 {
+    // Operations whose script objects the collector finalised since the last frame.
+    AsyncOperation::ProcessPendingScriptReleases();
     bool mustComplete = false;
     {
         Mutex::AutoLock lock(m_QueueMutex);

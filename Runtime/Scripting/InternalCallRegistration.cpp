@@ -2,6 +2,7 @@
 #include "Runtime/Export/AnimationBindings.h"
 #include "Runtime/Export/AnimationCurveBindings.h"
 #include "Runtime/Export/ApplicationBindings.h"
+#include "Runtime/Export/AsyncOperationBindings.h"
 #include "Runtime/Export/BehaviourBindings.h"
 #include "Runtime/Export/ComponentBindings.h"
 #include "Runtime/Export/CoroutineBindings.h"
@@ -19,6 +20,8 @@
 #include "Runtime/Export/QualitySettingsBindings.h"
 #include "Runtime/Export/RandomBindings.h"
 #include "Runtime/Export/ResourcesBindings.h"
+#include "Runtime/Export/SceneBindings.h"
+#include "Runtime/Export/SceneManagerBindings.h"
 #include "Runtime/Export/ScreenBindings.h"
 #include "Runtime/Export/ScriptBehaviourBindings.h"
 #include "Runtime/Export/ScriptableObjectBindings.h"
@@ -55,6 +58,14 @@ const InternalCallEntry kInternalCalls[] = {
     // TevraEngine.Application
     {"TevraEngine.Application::get_platform", reinterpret_cast<const void*>(&Application_get_platform)},
     {"TevraEngine.Application::OpenURL", reinterpret_cast<const void*>(&Application_OpenURL)},
+    // TevraEngine.AsyncOperation
+    {"TevraEngine.AsyncOperation::InternalDestroy", reinterpret_cast<const void*>(&AsyncOperation_InternalDestroy)},
+    {"TevraEngine.AsyncOperation::get_isDone", reinterpret_cast<const void*>(&AsyncOperation_get_isDone)},
+    {"TevraEngine.AsyncOperation::get_progress", reinterpret_cast<const void*>(&AsyncOperation_get_progress)},
+    {"TevraEngine.AsyncOperation::get_priority", reinterpret_cast<const void*>(&AsyncOperation_get_priority)},
+    {"TevraEngine.AsyncOperation::set_priority", reinterpret_cast<const void*>(&AsyncOperation_set_priority)},
+    {"TevraEngine.AsyncOperation::get_allowSceneActivation", reinterpret_cast<const void*>(&AsyncOperation_get_allowSceneActivation)},
+    {"TevraEngine.AsyncOperation::set_allowSceneActivation", reinterpret_cast<const void*>(&AsyncOperation_set_allowSceneActivation)},
     // TevraEngine.Behaviour
     {"TevraEngine.Behaviour::set_enabled", reinterpret_cast<const void*>(&Behaviour_set_enabled)},
     // TevraEngine.Component
@@ -143,6 +154,11 @@ const InternalCallEntry kInternalCalls[] = {
     {"TevraEngine.Random::GetRandomUnitCircle", reinterpret_cast<const void*>(&Random_GetRandomUnitCircle)},
     // TevraEngine.Resources
     {"TevraEngine.Resources::Load", reinterpret_cast<const void*>(&Resources_Load)},
+    // TevraEngine.SceneManagement.Scene
+    {"TevraEngine.SceneManagement.Scene::GetNameInternal", reinterpret_cast<const void*>(&Scene_GetNameInternal)},
+    // TevraEngine.SceneManagement.SceneManager
+    {"TevraEngine.SceneManagement.SceneManager::GetActiveScene_Injected", reinterpret_cast<const void*>(&SceneManager_GetActiveScene_Injected)},
+    {"TevraEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal_Injected", reinterpret_cast<const void*>(&SceneManager_LoadSceneAsyncNameIndexInternal_Injected)},
     // TevraEngine.Screen
     {"TevraEngine.Screen::get_width", reinterpret_cast<const void*>(&Screen_get_width)},
     {"TevraEngine.Screen::get_height", reinterpret_cast<const void*>(&Screen_get_height)},

@@ -1,4 +1,5 @@
 #include "Runtime/Scripting/ScriptingRuntimeStartup.h"
+#include "Runtime/PreloadManager/AsyncOperation.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Managed/ComponentScriptingSupport.h"
@@ -42,5 +43,7 @@ void CleanupScriptingRuntime()
     osk::Shutdown();
     // Records whose script finalisers ran during the shutdown are freed here, on the main thread.
     RunPendingNativeReleases();
+    // Scripts run no more: what their live operation objects still hold is let go.
+    AsyncOperation::ReleaseScriptHeldOperations();
     CleanupScriptingProfiler();
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <atomic>
 #include <cstring>
+#include <string>
 #include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/Collector.h"
@@ -205,6 +206,71 @@ TEST(ScriptInvoke, DelegatesCallTheirListInOrder)
     osk::Object* result = osk::InvokeDelegate(combined, nullptr, &exception);
     EXPECT_EQ(25.0f, *static_cast<float*>(osk::Unbox(result))) << "the last call's result";
     EXPECT_EQ(2u, combined->invocationList->length);
+}
+
+TEST(ScriptInvoke, RemovingADelegateTakesTheLastMatchingRunOfTargets)
+{
+    osk::Class* handlerClass = osk::Corlib().unhandledExceptionEventHandler;
+    const osk::Method* area = MethodNamed(rt::SquareClass(), "Area");
+    rt::Square* squares[3];
+    for (int i = 0; i < 3; ++i)
+        squares[i] = static_cast<rt::Square*>(osk::AllocateObject(rt::SquareClass()));
+    // Delegates named by letters: a, b and c call Area on squares 0, 1 and 2.
+    auto make = [&](const char* letters)
+    {
+        osk::Delegate* combined = nullptr;
+        for (const char* p = letters; *p != 0; ++p)
+            combined = osk::CombineDelegates(combined, osk::NewDelegate(handlerClass, squares[*p - 'a'], area));
+        return combined;
+    };
+    auto letters = [&](osk::Delegate* delegate)
+    {
+        std::string text;
+        if (delegate == nullptr)
+            return text;
+        const uintptr_t count = delegate->invocationList != nullptr ? delegate->invocationList->length : 1;
+        for (uintptr_t i = 0; i < count; ++i)
+        {
+            const osk::Delegate* entry = delegate->invocationList != nullptr
+                                             ? static_cast<osk::Delegate*>(osk::GetArrayElement(
+                                                   delegate->invocationList, static_cast<int64_t>(i)))
+                                             : delegate;
+            for (int s = 0; s < 3; ++s)
+            {
+                if (entry->target == squares[s])
+                    text += static_cast<char>('a' + s);
+            }
+        }
+        return text;
+    };
+    struct Case
+    {
+        const char* source;
+        const char* removed;
+        const char* left;
+    };
+    const Case cases[] = {
+        {"abc", "b", "ac"}, {"abab", "ab", "ab"}, {"aba", "a", "ab"},  {"ab", "ab", ""},     {"a", "a", ""},
+        {"ab", "c", "ab"},  {"abc", "ac", "abc"}, {"ab", "abc", "ab"}, {"abcb", "cb", "ab"}, {"aa", "a", "a"},
+    };
+    for (const Case& c : cases)
+    {
+        osk::Delegate* source = make(c.source);
+        osk::Delegate* left = osk::RemoveDelegate(source, make(c.removed));
+        osk::Collect();
+        EXPECT_EQ(c.left, letters(left)) << c.source << " - " << c.removed;
+        if (std::string(c.left) == c.source)
+        {
+            EXPECT_EQ(source, left) << "nothing removed gives the source itself";
+        }
+        if (left != nullptr && std::strlen(c.left) == 1)
+        {
+            EXPECT_EQ(nullptr, left->invocationList) << "one remaining delegate is returned alone";
+        }
+    }
+    osk::Delegate* single = make("a");
+    EXPECT_EQ(single, osk::RemoveDelegate(single, nullptr));
+    EXPECT_EQ(nullptr, osk::RemoveDelegate(nullptr, single));
 }
 
 namespace

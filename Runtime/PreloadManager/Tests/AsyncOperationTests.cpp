@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <vector>
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/PreloadManager/AsyncOperation.h"
 #include "Runtime/PreloadManager/PreloadData.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Testing/ObjectModelTestRuntime.h"
 
 namespace
@@ -143,4 +145,60 @@ TEST_F(AsyncOperationTest, TheBaseAnswersOfAnOperation)
     EXPECT_TRUE(m_Operation->GetAllowSceneActivation());
     m_Operation->SetAllowSceneActivation(false);
     EXPECT_TRUE(m_Operation->GetAllowSceneActivation());
+}
+
+// What a script object's release does: at once on the main thread; from another thread (the
+// collector's finaliser) only queued, and finished by the main thread's next drain (the preload
+// manager's per-frame pump drains too). Only a reference a script object holds is released, once.
+TEST_F(AsyncOperationTest, AReleaseFromAnotherThreadWaitsForTheMainThread)
+{
+    AsyncOperation::ReleaseFromScripts(nullptr);
+    EXPECT_EQ(0, AsyncOperation::ProcessPendingScriptReleases());
+
+    m_Operation->Retain();
+    AsyncOperation::HoldForScripts(m_Operation);
+    AsyncOperation::ReleaseFromScripts(m_Operation);
+    EXPECT_EQ(1, m_Operation->GetRefCount()) << "the main thread releases at once";
+    AsyncOperation::ReleaseFromScripts(m_Operation);
+    EXPECT_EQ(1, m_Operation->GetRefCount()) << "a second release finds no reference held";
+
+    bool otherDestroyed = false;
+    PlainOperation* other = TEVRA_NEW(PlainOperation, kMemDefault)(&otherDestroyed);
+    AsyncOperation::HoldForScripts(m_Operation);
+    AsyncOperation::HoldForScripts(other);
+    std::thread([&] { AsyncOperation::ReleaseFromScripts(m_Operation); }).join();
+    std::thread([&] { AsyncOperation::ReleaseFromScripts(other); }).join();
+    EXPECT_FALSE(m_Destroyed);
+    EXPECT_FALSE(otherDestroyed);
+    EXPECT_EQ(1, m_Operation->GetRefCount());
+
+    EXPECT_EQ(2, AsyncOperation::ProcessPendingScriptReleases());
+    EXPECT_TRUE(m_Destroyed);
+    EXPECT_TRUE(otherDestroyed);
+    EXPECT_EQ(0, AsyncOperation::ProcessPendingScriptReleases());
+}
+
+TEST_F(AsyncOperationTest, ThePreloadManagersFramePumpFinishesQueuedReleases)
+{
+    AsyncOperation::HoldForScripts(m_Operation);
+    std::thread([&] { AsyncOperation::ReleaseFromScripts(m_Operation); }).join();
+    EXPECT_FALSE(m_Destroyed);
+    GetPreloadManager().UpdatePreloading();
+    EXPECT_TRUE(m_Destroyed);
+}
+
+// At the end, the references of script objects never finalised are released, queued ones too,
+// and a late finalisation finds nothing more to release.
+TEST_F(AsyncOperationTest, ReferencesStillHeldByScriptsAreReleasedAtTheEnd)
+{
+    bool otherDestroyed = false;
+    PlainOperation* other = TEVRA_NEW(PlainOperation, kMemDefault)(&otherDestroyed);
+    AsyncOperation::HoldForScripts(m_Operation);
+    AsyncOperation::HoldForScripts(other);
+    std::thread([&] { AsyncOperation::ReleaseFromScripts(other); }).join();
+    EXPECT_EQ(2, AsyncOperation::ReleaseScriptHeldOperations());
+    EXPECT_TRUE(m_Destroyed);
+    EXPECT_TRUE(otherDestroyed);
+    std::thread([&] { AsyncOperation::ReleaseFromScripts(m_Operation); }).join();
+    EXPECT_EQ(0, AsyncOperation::ReleaseScriptHeldOperations());
 }
