@@ -2,11 +2,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include "Classes/Devices/MotionSensors.h"
+#include "Classes/TevraAppController.h"
 #include "Modules/InputLegacy/InputLegacyModule.h"
 #include "PlatformDependent/iPhonePlayer/AssetCatalogFileSystem.h"
 #include "PlatformDependent/iPhonePlayer/DisplaySurface.h"
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
+#include "PlatformDependent/iPhonePlayer/PlayerHooks.h"
 #include "PlatformDependent/iPhonePlayer/PlayerInitialization.h"
+#include "PlatformDependent/iPhonePlayer/PlayerLoopSystems.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "PlatformDependent/iPhonePlayer/PlayerState.h"
 #include "PlatformDependent/iPhonePlayer/PlayerStartup.h"
@@ -22,7 +25,9 @@
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Graphics/PlayerRendering.h"
 #include "Runtime/Graphics/SplashScreen.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Scripting/ScriptingRuntimeStartup.h"
@@ -206,51 +211,44 @@ void TevraFrame()
 
 namespace
 {
-bool s_SkipRendering = false;
-
-// The frame is drawn and presented; the device has nothing to draw yet.
-void PresentFrame()
-{
-    if (s_SkipRendering || !IsGfxDevice())
-        return;
-    GfxDevice& device = GetGfxDevice();
-    if (!device.IsValidState() && !device.HandleInvalidState())
-        return;
-    if (!device.IsInsideFrame())
-        device.BeginFrame();
-    // The start-up splash goes on top until it has finished, drawn with sRGB writes off.
-    const bool sRGBWrite = device.GetSRGBWrite();
-    device.SetSRGBWrite(false);
-    DrawSplashScreen();
-    device.SetSRGBWrite(sRGBWrite);
-    device.EndFrame();
-    device.PresentFrame(-1);
-}
-
 void InstallPlayerSystems()
 {
-    // The pause and resume the shell recorded since the last frame reach the game objects early
-    // in the frame.
-    SetPlayerLoopSystemFunction("EarlyUpdate/DeliverIosPlatformEvents", &DeliverPlatformEvents);
-    SetPlayerLoopSystemFunction("PostLateUpdate/PresentAfterDraw", &PresentFrame);
-    SetPlayerLoopSystemFunction("PostLateUpdate/UpdateResolution", &UpdateScreenResolution);
+    PlayerRegisterLoopSystems();
+    InstallPlayerRenderingSystems();
     // The legacy input module joins the engine's modules and puts its mouse-event step in.
     RegisterModule_InputLegacy();
     InputLegacyModuleInitialize();
 }
 } // namespace
 
-void TevraFrameEx(bool skipRendering)
+namespace
 {
-    if (!TevraIsRunning())
+// After a frame: a quit or unload asked for during it ends the engine, then the shell quits or
+// stops its frame pump.
+void HandleQuitOrUnloadRequest()
+{
+    const InputManager* input = GetInputManagerPtr();
+    if (input == nullptr)
         return;
-    s_SkipRendering = skipRendering;
+    if (input->GetShouldQuit())
+    {
+        TevraCleanup();
+        ShellQuitApplication();
+    }
+    else if (input->GetShouldUnload())
+    {
+        TevraCleanup();
+        ShellStopFramePump();
+    }
+}
+
+void RunFrame()
+{
     if (s_Run.firstSceneLoaded)
     {
         PlayerLoop();
         return;
     }
-    // Before the first scene runs, a frame only pumps loading and presents.
     DeliverPlatformEvents();
     LoadSceneOperation* operation = s_Run.firstSceneOperation;
     if (operation != nullptr && IsSplashScreenFading())
@@ -273,12 +271,23 @@ void TevraFrameEx(bool skipRendering)
             PlayerLoop();
             return;
         }
-        PresentFrame();
+        PlayerRenderOnlyFrame(true);
         return;
     }
+    // Before the first scene runs, a frame only pumps loading and draws the splash.
     if (PreloadManager* preload = GetPreloadManagerPtr())
         preload->UpdatePreloading();
-    PresentFrame();
+    PlayerRenderOnlyFrame(true);
+}
+} // namespace
+
+void TevraFrameEx(bool skipRendering)
+{
+    if (!TevraIsRunning())
+        return;
+    GetPlayerFrameFlags().renderingEnabled = !skipRendering;
+    RunFrame();
+    HandleQuitOrUnloadRequest();
 }
 
 bool TevraIsPaused()

@@ -36,8 +36,14 @@ int main(int argc, char** argv)
     ShellEventPlayer events(std::move(options.events), controller);
     controller.SetTickObserver(
         [](int64_t tick, void* player) { static_cast<ShellEventPlayer*>(player)->ApplyDueEvents(tick); }, &events);
+    // A quit asked for by the game ends the run loop like any termination, so the process ends
+    // through the same path.
+    controller.SetQuitHandler([](void* running) { static_cast<TevraAppController*>(running)->RequestTermination(); },
+                              &controller);
     const int status = controller.Run();
     printf("Ran %d frame%s; the engine has shut down.\n", controller.GetFramesRun(),
            controller.GetFramesRun() == 1 ? "" : "s");
+    // The collector's finaliser thread and the monitors it keeps outside its heap go last.
+    osk::StopCollector();
     return status;
 }

@@ -40,6 +40,9 @@ public:
     virtual ~GfxDevice() = default;
 
     virtual int GetRenderer() const = 0;
+    // Why the device cannot run the engine (below the minimum the engine needs); empty when it
+    // can.
+    virtual const char* CheckMinimumAPI() const { return ""; }
     // False after a device loss; HandleInvalidState tries to recover and reports whether it did.
     virtual bool IsValidState() const = 0;
     virtual bool HandleInvalidState() = 0;

@@ -74,8 +74,8 @@ public:
     bool IsInsideFrame() const override { return m_InsideFrame; }
     void SetInsideFrame(bool inside) override { m_InsideFrame = inside; }
     void PresentFrame(int parameter) override;
-    int GetPresentMode() const override { return 1; }
-    void ResetFrameStats() override {}
+    int GetPresentMode() const override { return m_PresentMode; }
+    void ResetFrameStats() override { ++m_FrameStatsResets; }
 
     void SetSRGBWrite(bool enabled) override { m_SRGBWrite = enabled; }
     bool GetSRGBWrite() const override { return m_SRGBWrite; }
@@ -103,6 +103,10 @@ public:
     void BeginProfileEvent(const ProfilerMarker& marker) override;
     void EndProfileEvent(const ProfilerMarker& marker) override;
 
+    // 1 (present right after drawing) until set; 0 defers the present to the next frame.
+    void SetPresentMode(int mode) { m_PresentMode = mode; }
+    uint64_t GetFrameStatsResetCount() const { return m_FrameStatsResets; }
+
     // The headless display's size in pixels (1024 x 768 until set).
     void SetDisplaySize(int width, int height);
 
@@ -125,6 +129,8 @@ private:
     bool m_InPrimitive = false;
     uint64_t m_FrameCount = 0;
     uint64_t m_PresentCount = 0;
+    uint64_t m_FrameStatsResets = 0;
+    int m_PresentMode = 1;
     int m_DisplayWidth = 1024;
     int m_DisplayHeight = 768;
     Rectf m_Viewport;

@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/File/AsyncReadManagerThreaded.h"
+#include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Logging/ConsolePrint.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -325,6 +326,12 @@ bool InitializeEngineGraphics()
     if (!builtins.IsReady())
         builtins.Initialize();
     s_GraphicsInitialized = true;
+    // The device writes sRGB exactly when the project renders in linear colour space.
+    if (IsGfxDevice())
+    {
+        const PlayerSettings* settings = GetPlayerSettings();
+        GetGfxDevice().SetSRGBWrite(settings != nullptr && settings->GetDesiredColorSpace() == 1);
+    }
     GlobalCallbacks::Get().afterEngineGraphicsInit.Invoke();
     return true;
 }

@@ -265,6 +265,50 @@ void ActiveSceneChanged(int32_t previousSceneHandle, int32_t newSceneHandle)
     invocation.AddInt(newSceneHandle);
     invocation.Invoke();
 }
+bool ApplicationWantsToQuit()
+{
+    // A build whose scripts have no quit handlers never cancels a quit.
+    if (GetCoreScriptingClasses().applicationInternal_ApplicationWantsToQuit == nullptr)
+        return true;
+    return Scripting::TevraEngine::ApplicationProxy::Internal_ApplicationWantsToQuit();
+}
+
+void ApplicationQuit()
+{
+    Scripting::TevraEngine::ApplicationProxy::Internal_ApplicationQuit();
+}
+
+void ApplicationFocusChanged(bool focused)
+{
+    Scripting::TevraEngine::ApplicationProxy::InvokeFocusChanged(focused);
+}
+
+void ApplicationLowMemory()
+{
+    ScriptingMethodPtr method = GetCoreScriptingClasses().applicationCallLowMemory;
+    if (!Found(method, "TevraEngine.Application", "CallLowMemory"))
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.Invoke();
+}
+
+// The two calls made every frame stay quiet when the build's scripts lack them: building the
+// classes table reported it once already.
+void ApplicationBeforeRender()
+{
+    ScriptingMethodPtr method = GetCoreScriptingClasses().applicationInvokeOnBeforeRender;
+    if (method == nullptr)
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.Invoke();
+}
+
+void ExecuteSynchronizationContextTasks()
+{
+    if (GetCoreScriptingClasses().tevraSynchronizationContextExecuteTasks == nullptr)
+        return;
+    Scripting::TevraEngine::TevraSynchronizationContextProxy::ExecuteTasks();
+}
 } // namespace
 
 void InstallCoreScriptMethodInvokers()
@@ -276,6 +320,12 @@ void InstallCoreScriptMethodInvokers()
     invokers.sceneLoaded = &SceneLoaded;
     invokers.sceneUnloaded = &SceneUnloaded;
     invokers.activeSceneChanged = &ActiveSceneChanged;
+    invokers.applicationWantsToQuit = &ApplicationWantsToQuit;
+    invokers.applicationQuit = &ApplicationQuit;
+    invokers.applicationFocusChanged = &ApplicationFocusChanged;
+    invokers.applicationLowMemory = &ApplicationLowMemory;
+    invokers.applicationBeforeRender = &ApplicationBeforeRender;
+    invokers.executeSynchronizationContextTasks = &ExecuteSynchronizationContextTasks;
     SetCoreScriptMethodInvokers(invokers);
 }
 
