@@ -17,6 +17,7 @@
 #include "Platform/UIKit/UIScreen.h"
 #include "Platform/UIKit/UIViewController.h"
 #include "Platform/UIKit/UIWindow.h"
+#include "Runtime/Input/TargetFrameRate.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
@@ -41,6 +42,8 @@ void Say(const char* line)
 TevraAppController::TevraAppController(const TevraEngineEntries& engine) : m_Engine(engine)
 {
     s_AppController = this;
+    // A rate set by scripts reaches the live controller's display link.
+    SetTargetFrameRateChangedCallback(&ShellFramerateChangeCallback);
 }
 
 TevraAppController::~TevraAppController()
@@ -345,8 +348,9 @@ void ShellFramerateChangeCallback(int framesPerSecond)
 
 int GetShellTargetFrameRate()
 {
-    // No script has set a target frame rate: the handheld default.
-    return 30;
+    // Until a script sets a target frame rate, the handheld default.
+    const int target = GetTargetFrameRate();
+    return target > 0 ? target : 30;
 }
 
 int ShellCpuCount()

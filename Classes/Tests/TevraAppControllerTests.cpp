@@ -7,6 +7,7 @@
 #include "Classes/TevraAppController.h"
 #include "Platform/Foundation/NSRunLoop.h"
 #include "Platform/UIKit/UIScreen.h"
+#include "Runtime/Input/TargetFrameRate.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace
@@ -279,6 +280,31 @@ TEST_F(TevraAppControllerTest, FrameRateIsCappedByTheScreenAndTouchesArePumpedAt
         controller.WillTerminate();
     }
     uikit::ResetScreens();
+}
+
+TEST_F(TevraAppControllerTest, TheScriptsTargetFrameRatePacesTheDisplayLink)
+{
+    TevraAppController controller(kRecordingEntries);
+    LaunchAndStart(controller);
+    ASSERT_EQ(controller.GetPreferredFramesPerSecond(), 30) << "nothing set: the handheld default";
+    struct Case
+    {
+        int target;
+        int preferred;
+    };
+    // Screen maximum 60; -1 is "not set" again.
+    const Case cases[] = {{45, 45}, {120, 60}, {-1, 30}, {20, 20}};
+    for (const Case& c : cases)
+    {
+        SetTargetFrameRate(c.target);
+        EXPECT_EQ(GetTargetFrameRate(), c.target);
+        EXPECT_EQ(controller.GetPreferredFramesPerSecond(), c.preferred) << "target " << c.target;
+        // A rate asked for as 0 or less follows the target too.
+        controller.CallbackFramerateChange(0);
+        EXPECT_EQ(controller.GetPreferredFramesPerSecond(), c.preferred) << "target " << c.target;
+    }
+    SetTargetFrameRate(-1);
+    controller.WillTerminate();
 }
 
 TEST_F(TevraAppControllerTest, RequestedRateDrivesTheDisplayLinkFromTheStart)
