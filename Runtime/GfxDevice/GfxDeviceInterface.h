@@ -63,6 +63,11 @@ public:
     // Submits everything recorded and waits for the device to finish it.
     virtual void FinishRendering() = 0;
 
+    // Around a native plug-in's render event: the device state the plug-in is handed, and the
+    // state it hands back, which the device takes up again.
+    virtual void* SaveStateForPlugin() = 0;
+    virtual void RestoreStateFromPlugin(void* state) = 0;
+
     // Drawing that the engine does itself, outside any camera (the start-up splash): clears,
     // viewport and matrices, the shader pass and its properties, and immediate-mode primitives.
     virtual void Clear(uint32_t flags, const ColorRGBAf& color, float depth, uint32_t stencil) = 0;

@@ -82,6 +82,21 @@ public:
 
     void FinishRendering() override {}
 
+    // The state a plug-in is handed is the device's own pluginState record; a plug-in that hands
+    // back something else is recorded as such.
+    void* SaveStateForPlugin() override
+    {
+        ++m_PluginState.saves;
+        return &m_PluginState;
+    }
+    void RestoreStateFromPlugin(void* state) override { m_RestoredPluginStates.push_back(state); }
+    struct PluginState
+    {
+        uint64_t saves = 0;
+    };
+    const PluginState* GetPluginState() const { return &m_PluginState; }
+    const dynamic_array<void*>& GetRestoredPluginStates() const { return m_RestoredPluginStates; }
+
     void Clear(uint32_t flags, const ColorRGBAf& color, float depth, uint32_t stencil) override;
     void SetViewport(const Rectf& rect) override { m_Viewport = rect; }
     const Rectf& GetViewport() const override { return m_Viewport; }
@@ -145,6 +160,8 @@ private:
     dynamic_array<DrawRecord> m_Draws;
     dynamic_array<ClearRecord> m_Clears;
     dynamic_array<ProfileEvent> m_ProfileEvents;
+    PluginState m_PluginState;
+    dynamic_array<void*> m_RestoredPluginStates{kMemGfxDevice};
 };
 
 // Creates the null device and installs it as the main device. False (logged) when a device is
