@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include "Classes/Devices/MotionSensors.h"
 #include "Classes/TevraAppController.h"
+#include "Classes/UI/KeyboardDelegate.h"
 #include "Modules/InputLegacy/InputLegacyModule.h"
 #include "PlatformDependent/iPhonePlayer/AssetCatalogFileSystem.h"
 #include "PlatformDependent/iPhonePlayer/DisplaySurface.h"
@@ -126,6 +127,17 @@ RunState s_Run;
 void InstallPlayerSystems();
 } // namespace
 
+namespace
+{
+// The scene loader's first step of a scene's integration: the on-screen keyboard loses its
+// focus and touch input starts afresh.
+void OnSceneIntegrationStarts()
+{
+    KeyboardDropFocus();
+    ResetTouchInput();
+}
+} // namespace
+
 void TevraLaunchNoGraphics(const char* bundlePath)
 {
     if (s_Run.launched)
@@ -137,6 +149,7 @@ void TevraLaunchNoGraphics(const char* bundlePath)
     if (!InitializeScriptingRuntime(managed.c_str(), managed.c_str(), 1, GetArgv()))
         LaunchFailed("OSKREL initialization failed");
     TevraMountAssetCatalog(bundle.c_str());
+    LoadSceneOperation::SetIntegrationStartedHook(&OnSceneIntegrationStarts);
     s_Run.launched = true;
     if (!PlayerInitEngineNoGraphics(dataPath, bundle))
         LaunchFailed("engine initialization failed");
@@ -373,6 +386,7 @@ void TevraCleanup()
         operation->Release();
     }
     TevraUnmountAssetCatalog();
+    LoadSceneOperation::SetIntegrationStartedHook(nullptr);
     PlayerCleanup(true);
     // The displays' engine wrappers go while the device that made them is still there.
     ShellReleaseAllEngineWrappers();

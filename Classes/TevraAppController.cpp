@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
+#include "Classes/LifeCycleListener.h"
+#include "Classes/RenderPluginDelegate.h"
 #include "Classes/RenderingAPISelection.h"
 #include "Classes/ScreenEngineEntries.h"
 #include "Classes/Devices/MotionSensors.h"
@@ -10,6 +12,8 @@
 #include "Classes/UI/HardwareKeys.h"
 #include "Classes/UI/KeyboardDelegate.h"
 #include "Classes/UI/TevraView.h"
+#include "PlatformDependent/iPhonePlayer/ScreenEntries.h"
+#include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/Foundation/NSNotificationCenter.h"
 #include "Platform/Foundation/NSRunLoop.h"
@@ -39,6 +43,13 @@ void Say(const char* line)
 }
 } // namespace
 
+void TevraAppController::PostLifeCycleNotification(int event)
+{
+    // The application announces each change of its state once its delegate has handled it.
+    NSNotificationCenter::defaultCenter()->postNotificationName(
+        GetLifeCycleNotificationName(static_cast<LifeCycleEvent>(event)), this);
+}
+
 TevraAppController::TevraAppController(const TevraEngineEntries& engine) : m_Engine(engine)
 {
     s_AppController = this;
@@ -62,6 +73,8 @@ TevraAppController::~TevraAppController()
     for (std::unique_ptr<UIViewController>& controller : m_ViewControllerForOrientation)
         controller.reset();
     m_RetiredController.reset();
+    if (GetTouchInput().GetMainView() == m_TevraView.get())
+        SetTouchMainView(nullptr);
     m_TevraView.reset();
     m_Window.reset();
     if (s_AppController == this)
@@ -90,6 +103,14 @@ bool TevraAppController::DidFinishLaunching(void*)
     TevraRenderingView::InitializeForAPI(RenderingAPI());
     m_Window = std::make_unique<UIWindow>(UIScreen::mainScreen()->bounds());
     m_TevraView = TevraView::initFromMainScreen();
+    // Touches on the game view are measured in it from the launch on.
+    SetTouchMainView(m_TevraView.get());
+    // The requests the engine defers to the repaint reach the keyboard and the view controllers.
+    PendingScreenRequestSteps steps;
+    steps.showKeyboard = &KeyboardShowDeferred;
+    steps.homeIndicatorUpdate = &RequestHomeIndicatorUpdate;
+    steps.deferredEdgesUpdate = &RequestDeferredEdgesUpdate;
+    SetPendingScreenRequestSteps(steps);
     // One application controller per process; a newer one (tests make several) takes the
     // displays over from an earlier one, whose window and view they refer to.
     if (DisplayManager::HasInstance())
@@ -107,6 +128,7 @@ bool TevraAppController::DidFinishLaunching(void*)
     // The keyboard service lives for the process; controllers made after the first share it.
     if (KeyboardDelegate::Existing() == nullptr)
         KeyboardDelegate::Initialize();
+    PostLifeCycleNotification(kLifeCycleDidFinishLaunching);
     return true;
 }
 
@@ -129,6 +151,7 @@ void TevraAppController::DidBecomeActive()
         m_StartTimer = runLoop->addTimer(runLoop->currentTime(), 0.0, &TevraAppController::StartTevraTimer, this);
     }
     m_ApplicationResigned = false;
+    PostLifeCycleNotification(kLifeCycleDidBecomeActive);
 }
 
 void TevraAppController::StartTevraTimer(void* userData)
@@ -143,10 +166,7 @@ void TevraAppController::StartTevra()
     // A second start would bring the engine up over itself.
     FAIL_IF(m_EngineReady, "[TevraAppController startTevra:] called after Tevra has been initialized");
     m_Engine.launchGraphics();
-    // Once the graphics device is up, the main display gets its surface.
-    m_GraphicsInitialized = true;
-    if (m_TevraView != nullptr)
-        m_TevraView->recreateRenderingSurface();
+    GraphicsInitialized();
     DisplayManager::Instance()->updateDisplayListCacheInTevra();
     m_Engine.loadFirstScene();
     ShowGameUI();
@@ -155,6 +175,25 @@ void TevraAppController::StartTevra()
         return;
     CreateDisplayLink();
     m_Engine.setFocus(true);
+}
+
+void TevraAppController::GraphicsInitialized()
+{
+    m_GraphicsInitialized = true;
+    // The main display's surface record exists from here on: a render plug-in attached before
+    // the start learns of it before the surface is first built.
+    TevraDisplaySurfaceBase* surface = nullptr;
+    if (m_MainDisplay != nullptr)
+    {
+        m_MainDisplay->initRendering();
+        surface = m_MainDisplay->surface();
+    }
+    if (m_RenderDelegate != nullptr)
+        m_RenderDelegate->MainDisplayInited(surface);
+    if (m_TevraView != nullptr)
+        m_TevraView->recreateRenderingSurface();
+    if (surface != nullptr)
+        surface->screenshotAllowed = 1;
 }
 
 void TevraAppController::WillResignActive()
@@ -173,16 +212,22 @@ void TevraAppController::WillResignActive()
         }
     }
     m_ApplicationResigned = true;
+    PostLifeCycleNotification(kLifeCycleWillResignActive);
 }
 
 void TevraAppController::DidEnterBackground()
 {
     Say("-> applicationDidEnterBackground()");
+    PostLifeCycleNotification(kLifeCycleDidEnterBackground);
 }
 
 void TevraAppController::WillEnterForeground()
 {
     Say("-> applicationWillEnterForeground()");
+    // The surface may have to follow a change made while the application was away.
+    if (m_EngineReady && m_TevraView != nullptr)
+        m_TevraView->recreateRenderingSurfaceIfNeeded();
+    PostLifeCycleNotification(kLifeCycleWillEnterForeground);
 }
 
 void TevraAppController::DidReceiveMemoryWarning()
@@ -201,9 +246,11 @@ void TevraAppController::WillTerminate()
     {
         m_EngineReady = false;
         DestroyDisplayLink();
-        StopMotionSensors();
         m_Engine.cleanup();
     }
+    // The sensors stop whether or not the engine ever became ready.
+    StopMotionSensors();
+    PostLifeCycleNotification(kLifeCycleWillTerminate);
 }
 
 void TevraAppController::QuitApplication()

@@ -159,6 +159,11 @@ public:
 
 private:
     static void StartTevraTimer(void* userData);
+    // The graphics device is up: the main display's record, the render delegate told of it, the
+    // first surface.
+    void GraphicsInitialized();
+    // Posts the application notification of a LifeCycleEvent on the default centre.
+    void PostLifeCycleNotification(int event);
     static void DisplayLinkTick(CADisplayLink* link, void* userData);
 
     void ForgetRetiredController();

@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <map>
 #include <csignal>
 #include <string>
 #include <vector>
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "Classes/RenderPluginDelegate.h"
+#include "Classes/Tevra/DisplayManager.h"
 #include "Classes/TevraAppController.h"
+#include "Classes/UI/TevraView.h"
+#include "PlatformDependent/iPhonePlayer/DisplaySurface.h"
+#include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "Platform/Foundation/NSRunLoop.h"
 #include "Platform/UIKit/UIScreen.h"
 #include "Runtime/Input/TargetFrameRate.h"
@@ -395,4 +401,74 @@ TEST_F(TevraAppControllerTest, AQuitDuringTheFirstFrameStartsNoFramePump)
     EXPECT_FALSE(controller.IsEngineReady());
     EXPECT_FALSE(controller.HasDisplayLink());
     EXPECT_EQ(std::count(m_Engine.calls.begin(), m_Engine.calls.end(), "setFocus(true)"), 0);
+}
+
+namespace
+{
+// Counts what reaches it: the main display's record, and each lifecycle event by name.
+class LifecycleCountingDelegate : public RenderPluginDelegate
+{
+public:
+    void MainDisplayInited(TevraDisplaySurfaceBase* surface) override
+    {
+        ++counts["mainDisplayInited"];
+        RenderPluginDelegate::MainDisplayInited(surface);
+    }
+    bool RespondsTo(LifeCycleEvent event) const override
+    {
+        return event == kLifeCycleDidBecomeActive || event == kLifeCycleWillResignActive ||
+               event == kLifeCycleDidEnterBackground || event == kLifeCycleWillEnterForeground ||
+               event == kLifeCycleWillTerminate;
+    }
+    void OnLifeCycleEvent(LifeCycleEvent event, const NSNotification&) override
+    {
+        ++counts[GetLifeCycleNotificationName(event)];
+    }
+    std::map<std::string, int> counts;
+};
+} // namespace
+
+TEST_F(TevraAppControllerTest, ARenderDelegateLearnsOfTheMainDisplayAndHearsEachLifecycleEventOnce)
+{
+    LifecycleCountingDelegate inArray;
+    LifecycleCountingDelegate alsoInArray;
+    RenderPluginArrayDelegate array;
+    ASSERT_TRUE(array.SetDelegateArray({&inArray, &alsoInArray}));
+    TevraAppController controller(kRecordingEntries);
+    controller.SetRenderDelegate(&array);
+    LaunchAndStart(controller);
+    ASSERT_NE(controller.GetMainDisplay(), nullptr);
+    TevraDisplaySurfaceBase* surface = controller.GetMainDisplay()->surface();
+    ASSERT_NE(surface, nullptr) << "the record exists once the graphics are up";
+    EXPECT_EQ(array.GetMainDisplaySurface(), surface);
+    EXPECT_EQ(inArray.GetMainDisplaySurface(), surface);
+    EXPECT_EQ(surface->screenshotAllowed, 1);
+
+    controller.WillResignActive();
+    controller.DidEnterBackground();
+    controller.WillEnterForeground();
+    controller.DidBecomeActive();
+    controller.WillTerminate();
+    const std::map<std::string, int> once = {
+        {"mainDisplayInited", 1},
+        {"UIApplicationWillResignActiveNotification", 1},
+        {"UIApplicationDidEnterBackgroundNotification", 1},
+        {"UIApplicationWillEnterForegroundNotification", 1},
+        {"UIApplicationDidBecomeActiveNotification", 1},
+        {"UIApplicationWillTerminateNotification", 1},
+    };
+    EXPECT_EQ(inArray.counts, once) << "each element, registered itself and in the array, hears each event once";
+    EXPECT_EQ(alsoInArray.counts, once);
+}
+
+TEST_F(TevraAppControllerTest, TouchesAreMeasuredInTheGameViewFromTheLaunchOn)
+{
+    {
+        TevraAppController controller(kRecordingEntries);
+        controller.WillFinishLaunching(nullptr);
+        controller.DidFinishLaunching(nullptr);
+        ASSERT_NE(controller.GetTevraView(), nullptr);
+        EXPECT_EQ(GetTouchInput().GetMainView(), controller.GetTevraView());
+    }
+    EXPECT_EQ(GetTouchInput().GetMainView(), nullptr) << "not kept past the view";
 }
