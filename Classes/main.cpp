@@ -5,11 +5,13 @@
 #include <utility>
 #include "Classes/Devices/MotionSensors.h"
 #include "Classes/InputEngineGlue.h"
+#include "Classes/ShellEarlyInit.h"
 #include "Classes/ShellEvents.h"
 #include "Classes/ShellOptions.h"
 #include "Classes/TevraAppController.h"
 #include "PlatformDependent/iPhonePlayer/ApplicationDirectories.h"
 #include "PlatformDependent/iPhonePlayer/PlayerStartup.h"
+#include "Platform/Foundation/NSLog.h"
 #include "Platform/ScriptRuntime/Collector.h"
 
 int main(int argc, char** argv)
@@ -22,10 +24,14 @@ int main(int argc, char** argv)
         return 2;
     // Console lines and log lines keep their order when the output is a pipe or a file.
     setvbuf(stdout, nullptr, _IOLBF, 0);
-    ResetInputFlagsAtLaunch();
+    ShellEarlyInit();
     InstallShellInputGlue();
 
     TevraPreInit(argc, argv, ShellBundleFolder());
+    // The script assemblies are compiled in: there is nothing to register at run time.
+    static const void* const kManagedModules[] = {nullptr};
+    NSLog("-> registered managed modules %p\n", static_cast<const void*>(kManagedModules));
+    ResetInputFlagsAtLaunch();
     // Writes to closed sockets report EPIPE instead of ending the process.
     signal(SIGPIPE, SIG_IGN);
 
