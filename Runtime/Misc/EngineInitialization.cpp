@@ -322,6 +322,8 @@ bool InitializeEngineGraphics()
         return true;
     FAIL_IF_V(!s_Initialized, false, "InitializeEngineGraphics: the engine is not initialised");
     ConsolePrintf("Initialize engine version: %s\n", kEngineVersionText);
+    // Classes that set themselves up once graphics exist.
+    TypeManager::Get().CallPostInitCallbacks();
     BuiltinResourceTable& builtins = GetBuiltinResources();
     if (!builtins.IsReady())
         builtins.Initialize();
