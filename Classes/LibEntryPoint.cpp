@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include "Classes/Devices/MotionSensors.h"
+#include "Classes/DisplayList.h"
 #include "Classes/TevraAppController.h"
 #include "Classes/UI/KeyboardDelegate.h"
 #include "Modules/InputLegacy/InputLegacyModule.h"
@@ -181,6 +182,8 @@ void TevraLoadFirstScene()
     // Once loaded, or while it loads under the splash, the first scene is not asked for again.
     if (!TevraIsRunning() || s_Run.firstSceneLoaded || s_Run.firstSceneOperation != nullptr)
         return;
+    // The scripts know the displays before the first scene's objects wake up.
+    TevraSendDisplayListToScripts();
     // Without a start-up splash the first scene loads at once, so the first frame runs on it.
     if (!IsSplashScreenEnabled())
     {

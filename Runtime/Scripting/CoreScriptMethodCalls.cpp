@@ -1,8 +1,10 @@
 #include "Runtime/Scripting/CoreScriptMethodCalls.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/CoreScriptMethods.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingClassTable.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
 
 namespace
 {
@@ -309,6 +311,32 @@ void ExecuteSynchronizationContextTasks()
         return;
     Scripting::TevraEngine::TevraSynchronizationContextProxy::ExecuteTasks();
 }
+// Sent at launch and after display changes: quiet, like the per-frame calls, when the build's
+// scripts have no Display class.
+void RecreateDisplayList(const void* const* displays, int32_t count)
+{
+    ScriptingMethodPtr method = GetCoreScriptingClasses().displayRecreateDisplayList;
+    const CommonScriptingClasses* common = GetCommonScriptingClasses();
+    if (method == nullptr || common == nullptr || common->intPtr == nullptr)
+        return;
+    ScriptingArrayPtr array = Scripting::NewArray(common->intPtr, sizeof(void*), count);
+    if (array == nullptr)
+        return;
+    for (int32_t i = 0; i < count; ++i)
+        *static_cast<const void**>(Scripting::GetArrayElementPtr(array, i, sizeof(void*))) = displays[i];
+    ScriptingInvocation invocation(method);
+    invocation.AddArray(array);
+    invocation.Invoke();
+}
+
+void FireDisplaysUpdated()
+{
+    ScriptingMethodPtr method = GetCoreScriptingClasses().displayFireDisplaysUpdated;
+    if (method == nullptr)
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.Invoke();
+}
 } // namespace
 
 void InstallCoreScriptMethodInvokers()
@@ -326,6 +354,8 @@ void InstallCoreScriptMethodInvokers()
     invokers.applicationLowMemory = &ApplicationLowMemory;
     invokers.applicationBeforeRender = &ApplicationBeforeRender;
     invokers.executeSynchronizationContextTasks = &ExecuteSynchronizationContextTasks;
+    invokers.recreateDisplayList = &RecreateDisplayList;
+    invokers.fireDisplaysUpdated = &FireDisplaysUpdated;
     SetCoreScriptMethodInvokers(invokers);
 }
 

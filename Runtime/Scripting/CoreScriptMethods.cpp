@@ -112,3 +112,16 @@ bool InvokeExecuteSynchronizationContextTasks()
 {
     return InvokeIfInstalled(s_Invokers.executeSynchronizationContextTasks);
 }
+
+bool InvokeRecreateDisplayList(const void* const* displays, int32_t count)
+{
+    if (s_Invokers.recreateDisplayList == nullptr)
+        return false;
+    s_Invokers.recreateDisplayList(displays, count < 0 ? 0 : count);
+    return true;
+}
+
+bool InvokeFireDisplaysUpdated()
+{
+    return InvokeIfInstalled(s_Invokers.fireDisplaysUpdated);
+}

@@ -39,6 +39,10 @@ struct CoreScriptMethodInvokers
     // The static method "ExecuteTasks" of the script class TevraSynchronizationContext: the work
     // posted to the main thread's synchronization context.
     void (*executeSynchronizationContextTasks)();
+    // The static methods of the script class Display: "RecreateDisplayList" with an array of
+    // the shell's display handles (pointer-sized values), and "FireDisplaysUpdated".
+    void (*recreateDisplayList)(const void* const* displays, int32_t count);
+    void (*fireDisplaysUpdated)();
 };
 
 void SetCoreScriptMethodInvokers(const CoreScriptMethodInvokers& invokers);
@@ -64,3 +68,5 @@ bool InvokeApplicationFocusChanged(bool focused);
 bool InvokeApplicationLowMemory();
 bool InvokeApplicationBeforeRender();
 bool InvokeExecuteSynchronizationContextTasks();
+bool InvokeRecreateDisplayList(const void* const* displays, int32_t count);
+bool InvokeFireDisplaysUpdated();
