@@ -66,6 +66,7 @@ public:
     NullGfxDevice();
 
     int GetRenderer() const override { return kGfxRendererNull; }
+    const char* CheckMinimumAPI() const override { return m_UnsupportedReason; }
     bool IsValidState() const override { return true; }
     bool HandleInvalidState() override { return true; }
 
@@ -118,6 +119,9 @@ public:
     void BeginProfileEvent(const ProfilerMarker& marker) override;
     void EndProfileEvent(const ProfilerMarker& marker) override;
 
+    // Makes the device report itself below the engine's minimum, for why (a literal); "" again
+    // makes it supported.
+    void SetUnsupportedReason(const char* why) { m_UnsupportedReason = why != nullptr ? why : ""; }
     // 1 (present right after drawing) until set; 0 defers the present to the next frame.
     void SetPresentMode(int mode) { m_PresentMode = mode; }
     uint64_t GetFrameStatsResetCount() const { return m_FrameStatsResets; }
@@ -146,6 +150,7 @@ private:
     uint64_t m_PresentCount = 0;
     uint64_t m_FrameStatsResets = 0;
     int m_PresentMode = 1;
+    const char* m_UnsupportedReason = "";
     int m_DisplayWidth = 1024;
     int m_DisplayHeight = 768;
     Rectf m_Viewport;

@@ -1,5 +1,6 @@
-// What the launch hands the scene loader: a scene that starts its integration takes the on-screen
-// keyboard's focus away.
+// Steps of the launch: the callbacks after the launch without graphics, the refusal of a device
+// below the minimum, and what the launch hands the scene loader (a scene that starts its
+// integration takes the on-screen keyboard's focus away).
 #include <gtest/gtest.h>
 #include <string>
 #include "Classes/LibEntryPoint.h"
@@ -13,7 +14,13 @@
 
 namespace
 {
-class SceneIntegrationTest : public TemporaryFolderTest
+int s_AfterNoGraphics = 0;
+void CountAfterNoGraphics()
+{
+    ++s_AfterNoGraphics;
+}
+
+class LaunchStepsTest : public TemporaryFolderTest
 {
 protected:
     void SetUp() override
@@ -38,7 +45,7 @@ protected:
 };
 } // namespace
 
-TEST_F(SceneIntegrationTest, TheFirstScenesIntegrationTakesTheKeyboardsFocus)
+TEST_F(LaunchStepsTest, TheFirstScenesIntegrationTakesTheKeyboardsFocus)
 {
     TevraLaunchNoGraphics(PathOf("bundle").c_str());
     ASSERT_TRUE(TevraIsRunning());
@@ -52,4 +59,27 @@ TEST_F(SceneIntegrationTest, TheFirstScenesIntegrationTakesTheKeyboardsFocus)
     ASSERT_TRUE(TevraIsFirstSceneLoaded());
     EXPECT_EQ(keyboard->status(), kKeyboardLostFocus);
     EXPECT_EQ(keyboard->getText(), u"name") << "the text stays";
+}
+
+TEST_F(LaunchStepsTest, TheCallbacksAfterTheLaunchWithoutGraphicsRunOnceAtItsEnd)
+{
+    s_AfterNoGraphics = 0;
+    GetPlayerAfterNoGraphicsInitCallbacks().Register(&CountAfterNoGraphics);
+    TevraLaunchNoGraphics(PathOf("bundle").c_str());
+    GetPlayerAfterNoGraphicsInitCallbacks().Unregister(&CountAfterNoGraphics);
+    ASSERT_TRUE(TevraIsRunning());
+    EXPECT_EQ(s_AfterNoGraphics, 1);
+}
+
+TEST_F(LaunchStepsTest, ADeviceBelowTheMinimumIsRefusedWithItsReason)
+{
+    TevraLaunchNoGraphics(PathOf("bundle").c_str());
+    ASSERT_TRUE(TevraIsRunning());
+    ASSERT_TRUE(CreateNullGfxDevice());
+    static_cast<NullGfxDevice&>(GetGfxDevice()).SetUnsupportedReason("no compute shaders");
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(PlayerInitEngineGraphics());
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_NE(output.find("PlayerInitEngineGraphics: GPU not supported; no compute shaders\n"), std::string::npos)
+        << output;
 }
