@@ -4,13 +4,28 @@
 #include "PlatformDependent/iPhonePlayer/ScreenEntries.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManager.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GameCode/SendMessageQueue.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Scripting/CoreScriptMethods.h"
 #include "Runtime/Utilities/CommandLine.h"
 
 namespace
 {
+// What background work handed back to the main thread.
+void ExecuteMainThreadJobs()
+{
+    if (BackgroundJobQueue* background = GetBackgroundJobQueue())
+        background->ExecuteMainThreadJobs();
+}
+
+// Messages queued for named game objects, from any thread.
+void ProcessWebSendMessages()
+{
+    SendMessage(GetSendMessageQueue());
+}
+
 void ProcessMouseInWindow()
 {
     if (IsBatchmode())
@@ -79,6 +94,7 @@ void MemoryFrameMaintenance()
 
 void PlayerRegisterLoopSystems()
 {
+    SetPlayerLoopSystemFunction("EarlyUpdate/ExecuteMainThreadJobs", &ExecuteMainThreadJobs);
     SetPlayerLoopSystemFunction("EarlyUpdate/ProcessMouseInWindow", &ProcessMouseInWindow);
     SetPlayerLoopSystemFunction("EarlyUpdate/PlayerCleanupCachedData", &PlayerCleanupCachedData);
     // The pause and resume the shell recorded since the last frame reach the game objects early
@@ -87,6 +103,7 @@ void PlayerRegisterLoopSystems()
     SetPlayerLoopSystemFunction("Update/ScriptRunDelayedTasks", &ScriptRunDelayedTasks);
     SetPlayerLoopSystemFunction("PostLateUpdate/PlayerSendFrameStarted", &PlayerSendFrameStarted);
     SetPlayerLoopSystemFunction("PostLateUpdate/PlayerUpdateCanvases", &PlayerUpdateCanvases);
+    SetPlayerLoopSystemFunction("PostLateUpdate/ProcessWebSendMessages", &ProcessWebSendMessages);
     SetPlayerLoopSystemFunction("PostLateUpdate/PlayerEmitCanvasGeometry", &PlayerEmitCanvasGeometry);
     SetPlayerLoopSystemFunction("PostLateUpdate/PlayerSendFramePostPresent", &PlayerSendFramePostPresent);
     SetPlayerLoopSystemFunction("PostLateUpdate/UpdateResolution", &UpdateScreenResolution);

@@ -8,9 +8,12 @@
 #include "PlatformDependent/iPhonePlayer/ScreenManager.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "PlatformDependent/iPhonePlayer/Tests/PlayerTestEnvironment.h"
+#include "Runtime/GameCode/SendMessageQueue.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Scripting/CoreScriptMethods.h"
+#include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Utilities/CommandLine.h"
 
 namespace
@@ -126,4 +129,31 @@ TEST_F(PlayerLoopSystemsTest, TheCursorShowsOnlyWhileTheMouseIsOverTheScreen)
     Run("EarlyUpdate/ProcessMouseInWindow");
     EXPECT_TRUE(screen.GetCursorShown());
     CleanupScreenManager();
+}
+
+namespace
+{
+int s_MainThreadCallbacks = 0;
+void CountMainThreadCallback(void*)
+{
+    ++s_MainThreadCallbacks;
+}
+} // namespace
+
+TEST_F(PlayerLoopSystemsTest, WorkHandedBackToTheMainThreadRunsInItsSystems)
+{
+    BackgroundJobQueue* background = GetBackgroundJobQueue();
+    ASSERT_NE(background, nullptr) << "the engine's job system is up";
+    s_MainThreadCallbacks = 0;
+    background->QueueMainThreadCallback(&CountMainThreadCallback, nullptr);
+    background->QueueMainThreadCallback(&CountMainThreadCallback, nullptr);
+    Run("EarlyUpdate/ExecuteMainThreadJobs");
+    EXPECT_EQ(s_MainThreadCallbacks, 2);
+
+    // A message to a game object that is not there is reported, and the queue is emptied.
+    LogCapture log;
+    GetSendMessageQueue().Enqueue("/Nobody", "Wake", SendMessageArgument::Integer(1));
+    Run("PostLateUpdate/ProcessWebSendMessages");
+    EXPECT_TRUE(log.Contains("SendMessage: object /Nobody not found!")) << log.Text();
+    EXPECT_EQ(GetSendMessageQueue().GetCount(), 0u);
 }
