@@ -61,6 +61,9 @@ TevraAppController::~TevraAppController()
 {
     if (m_StartTimer != 0)
         NSRunLoop::mainRunLoop()->removeTimer(m_StartTimer);
+    if (m_SnapshotTimer != 0)
+        NSRunLoop::mainRunLoop()->removeTimer(m_SnapshotTimer);
+    m_SnapshotView.reset();
     DestroyDisplayLink();
     // The displays refer to the window and the game view, which go with the controller.
     if (s_DisplayOwner == this)
@@ -135,6 +138,7 @@ bool TevraAppController::DidFinishLaunching(void*)
 void TevraAppController::DidBecomeActive()
 {
     Say("-> applicationDidBecomeActive()");
+    RemoveSnapshotView();
     if (m_EngineReady)
     {
         if (m_Engine.isPaused() && !m_WasPausedAtResign)
@@ -209,10 +213,52 @@ void TevraAppController::WillResignActive()
             // One last frame before the pause.
             Repaint();
             m_Engine.pause(true);
+            // The last frame stays up as a picture while the application is away.
+            NSRunLoop* runLoop = NSRunLoop::mainRunLoop();
+            if (m_SnapshotTimer != 0)
+                runLoop->removeTimer(m_SnapshotTimer);
+            m_SnapshotTimer =
+                runLoop->addTimer(runLoop->currentTime(), 0.0, &TevraAppController::ShowSnapshotTimer, this);
         }
     }
     m_ApplicationResigned = true;
     PostLifeCycleNotification(kLifeCycleWillResignActive);
+}
+
+void TevraAppController::ShowSnapshotTimer(void* userData)
+{
+    TevraAppController* controller = static_cast<TevraAppController*>(userData);
+    controller->m_SnapshotTimer = 0;
+    // Active again before this ran: no picture.
+    if (!controller->m_ApplicationResigned || controller->m_RootView == nullptr || controller->m_SnapshotView)
+        return;
+    controller->m_SnapshotView = controller->m_RootView->snapshotViewAfterScreenUpdates(true);
+    if (controller->m_SnapshotView)
+        controller->m_RootView->addSubview(controller->m_SnapshotView.get());
+}
+
+void TevraAppController::RemoveSnapshotView()
+{
+    NSRunLoop* runLoop = NSRunLoop::mainRunLoop();
+    // A picture that is not up yet never goes up.
+    if (m_SnapshotTimer != 0)
+        runLoop->removeTimer(m_SnapshotTimer);
+    m_SnapshotTimer = 0;
+    if (m_SnapshotView)
+        m_SnapshotTimer =
+            runLoop->addTimer(runLoop->currentTime(), 0.0, &TevraAppController::RemoveSnapshotTimer, this);
+}
+
+void TevraAppController::RemoveSnapshotTimer(void* userData)
+{
+    TevraAppController* controller = static_cast<TevraAppController*>(userData);
+    controller->m_SnapshotTimer = 0;
+    if (!controller->m_SnapshotView)
+        return;
+    controller->m_SnapshotView->removeFromSuperview();
+    controller->m_SnapshotView.reset();
+    if (KeyboardDelegate* keyboard = KeyboardDelegate::Existing())
+        keyboard->becomeFirstResponder();
 }
 
 void TevraAppController::DidEnterBackground()

@@ -8,6 +8,7 @@
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/Tevra/DisplayManager.h"
 #include "Classes/TevraAppController.h"
+#include "Classes/UI/KeyboardDelegate.h"
 #include "Classes/UI/TevraView.h"
 #include "PlatformDependent/iPhonePlayer/DisplaySurface.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
@@ -471,4 +472,39 @@ TEST_F(TevraAppControllerTest, TouchesAreMeasuredInTheGameViewFromTheLaunchOn)
         EXPECT_EQ(GetTouchInput().GetMainView(), controller.GetTevraView());
     }
     EXPECT_EQ(GetTouchInput().GetMainView(), nullptr) << "not kept past the view";
+}
+
+TEST_F(TevraAppControllerTest, APictureOfTheGameStaysUpWhileInactiveAndTheKeyboardTakesItsInputBack)
+{
+    TevraAppController controller(kRecordingEntries);
+    LaunchAndStart(controller);
+    KeyboardDelegate* keyboard = KeyboardDelegate::Instance();
+    KeyboardParam param;
+    param.text = "call sign";
+    keyboard->setKeyboardParams(param);
+    NSRunLoop* runLoop = NSRunLoop::mainRunLoop();
+
+    controller.WillResignActive();
+    EXPECT_EQ(controller.GetSnapshotView(), nullptr) << "it goes up after the callback";
+    runLoop->runOnce(runLoop->currentTime());
+    UIView* snapshot = controller.GetSnapshotView();
+    ASSERT_NE(snapshot, nullptr);
+    EXPECT_EQ(snapshot->superview(), controller.GetRootView());
+
+    keyboard->activeInput().firstResponder = false;
+    controller.DidBecomeActive();
+    EXPECT_EQ(controller.GetSnapshotView(), snapshot) << "it comes down after the callback";
+    runLoop->runOnce(runLoop->currentTime());
+    EXPECT_EQ(controller.GetSnapshotView(), nullptr);
+    const std::vector<UIView*>& shown = controller.GetRootView()->subviews();
+    EXPECT_EQ(std::find(shown.begin(), shown.end(), snapshot), shown.end()) << "taken off the root view";
+    EXPECT_TRUE(keyboard->activeInput().firstResponder) << "the open request's input is first responder again";
+
+    // Active again before the picture went up: none goes up.
+    controller.WillResignActive();
+    controller.DidBecomeActive();
+    runLoop->runOnce(runLoop->currentTime());
+    EXPECT_EQ(controller.GetSnapshotView(), nullptr);
+    controller.WillTerminate();
+    KeyboardDelegate::Destroy();
 }
