@@ -3,12 +3,14 @@
 #include <string>
 #include <vector>
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
+#include "PlatformDependent/iPhonePlayer/PlayerInitialization.h"
 #include "PlatformDependent/iPhonePlayer/PlayerState.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "PlatformDependent/iPhonePlayer/Tests/PlayerTestEnvironment.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Scripting/CoreScriptMethods.h"
 
 namespace
@@ -370,4 +372,17 @@ TEST_F(PlayerScriptEventsTest, LowMemoryReachesTheScriptsAfterTheCallbacks)
     GetPlayerLowMemoryCallbacks().Register(&RecordLowMemoryCallback);
     PlayerLowMemory();
     EXPECT_EQ(GetApplicationMessages(), (Strings{"low-memory callback", "scripts: low memory"}));
+}
+
+TEST_F(PlayerScriptEventsTest, ACleanupTheScriptsRefuseLeavesThePlayerRunning)
+{
+    InstallPlayerSettings();
+    InstallInputManager();
+    ASSERT_TRUE(IsEngineInitialized());
+    s_ScriptsAllowQuit = false;
+    EXPECT_FALSE(PlayerCleanup(false));
+    EXPECT_EQ(PlayerGetState(), kPlayerRunning);
+    EXPECT_FALSE(GetInputManagerPtr()->GetShouldQuit());
+    EXPECT_FALSE(GetInputManagerPtr()->GetShouldUnload());
+    EXPECT_TRUE(IsEngineInitialized()) << "nothing was torn down";
 }
