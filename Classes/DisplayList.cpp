@@ -1,4 +1,5 @@
 #include "Classes/DisplayList.h"
+#include "Runtime/Scripting/CoreScriptMethods.h"
 #include "PlatformDependent/iPhonePlayer/DisplaySurface.h"
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
 
@@ -103,4 +104,18 @@ int TevraGetDisplayCount()
 void TevraResetDisplayList()
 {
     s_Displays = DisplayCache();
+}
+
+void TevraSendDisplayListToScripts()
+{
+    const void* screens[kTevraMaxDisplays] = {};
+    for (int i = 0; i < s_Displays.count; ++i)
+        screens[i] = s_Displays.entries[i].screen;
+    InvokeRecreateDisplayList(screens, s_Displays.count);
+}
+
+void TevraDisplaysChanged()
+{
+    TevraSendDisplayListToScripts();
+    InvokeFireDisplaysUpdated();
 }

@@ -30,3 +30,9 @@ const TevraDisplay* TevraGetDisplay(int index);
 int TevraGetDisplayCount();
 // Empties the cache.
 void TevraResetDisplayList();
+
+// Hands the cached displays' screens, in cache order, to the scripts' display list.
+void TevraSendDisplayListToScripts();
+// The frame after the shell reported a display change: the list again, then the scripts'
+// displays-updated event.
+void TevraDisplaysChanged();

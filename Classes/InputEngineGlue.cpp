@@ -6,6 +6,7 @@
 #include "PlatformDependent/iPhonePlayer/NewInputBackend.h"
 #include "PlatformDependent/iPhonePlayer/PlatformInputGlue.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
+#include "Runtime/Input/JoystickNames.h"
 #include "Runtime/Input/KeyNames.h"
 #include "Runtime/Misc/PlayerSettings.h"
 
@@ -68,4 +69,6 @@ void InstallShellInputGlue()
     SetInputEngineSink(&sink);
     SetTouchFrameEndHook(&PollGameControllers);
     SetControllerNamesQuery(&QueryControllerDescriptions);
+    // Joystick names registered by other input devices count after the connected controllers.
+    JoystickNames::SetRefreshFunction(&RefreshJoystickNames);
 }

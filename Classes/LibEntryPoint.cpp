@@ -2,11 +2,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include "Classes/Devices/MotionSensors.h"
+#include "Classes/DisplayList.h"
+#include "Classes/TevraAppController.h"
+#include "Classes/UI/KeyboardDelegate.h"
 #include "Modules/InputLegacy/InputLegacyModule.h"
 #include "PlatformDependent/iPhonePlayer/AssetCatalogFileSystem.h"
 #include "PlatformDependent/iPhonePlayer/DisplaySurface.h"
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
+#include "PlatformDependent/iPhonePlayer/PlayerHooks.h"
 #include "PlatformDependent/iPhonePlayer/PlayerInitialization.h"
+#include "PlatformDependent/iPhonePlayer/PlayerLoopSystems.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "PlatformDependent/iPhonePlayer/PlayerState.h"
 #include "PlatformDependent/iPhonePlayer/PlayerStartup.h"
@@ -22,7 +27,10 @@
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Graphics/PlayerRendering.h"
+#include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Graphics/SplashScreen.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Scripting/ScriptingNativeRelease.h"
@@ -122,6 +130,17 @@ RunState s_Run;
 void InstallPlayerSystems();
 } // namespace
 
+namespace
+{
+// The scene loader's first step of a scene's integration: the on-screen keyboard loses its
+// focus and touch input starts afresh.
+void OnSceneIntegrationStarts()
+{
+    KeyboardDropFocus();
+    ResetTouchInput();
+}
+} // namespace
+
 void TevraLaunchNoGraphics(const char* bundlePath)
 {
     if (s_Run.launched)
@@ -133,6 +152,7 @@ void TevraLaunchNoGraphics(const char* bundlePath)
     if (!InitializeScriptingRuntime(managed.c_str(), managed.c_str(), 1, GetArgv()))
         LaunchFailed("OSKREL initialization failed");
     TevraMountAssetCatalog(bundle.c_str());
+    LoadSceneOperation::SetIntegrationStartedHook(&OnSceneIntegrationStarts);
     s_Run.launched = true;
     if (!PlayerInitEngineNoGraphics(dataPath, bundle))
         LaunchFailed("engine initialization failed");
@@ -164,6 +184,8 @@ void TevraLoadFirstScene()
     // Once loaded, or while it loads under the splash, the first scene is not asked for again.
     if (!TevraIsRunning() || s_Run.firstSceneLoaded || s_Run.firstSceneOperation != nullptr)
         return;
+    // The scripts know the displays before the first scene's objects wake up.
+    TevraSendDisplayListToScripts();
     // Without a start-up splash the first scene loads at once, so the first frame runs on it.
     if (!IsSplashScreenEnabled())
     {
@@ -207,58 +229,54 @@ void TevraFrame()
 
 namespace
 {
-bool s_SkipRendering = false;
-
-// The frame is drawn and presented; the device has nothing to draw yet.
-void PresentFrame()
-{
-    if (s_SkipRendering || !IsGfxDevice())
-        return;
-    GfxDevice& device = GetGfxDevice();
-    if (!device.IsValidState() && !device.HandleInvalidState())
-        return;
-    if (!device.IsInsideFrame())
-        device.BeginFrame();
-    // The start-up splash goes on top until it has finished, drawn with sRGB writes off.
-    const bool sRGBWrite = device.GetSRGBWrite();
-    device.SetSRGBWrite(false);
-    DrawSplashScreen();
-    device.SetSRGBWrite(sRGBWrite);
-    device.EndFrame();
-    device.PresentFrame(-1);
-}
-
-// Work handed to the main thread: native records that script finalisers released.
+// Work handed back to the main thread: the background queue's, then the native records that
+// script finalisers released (the scripting host sits above the player's own systems).
 void ExecuteMainThreadJobs()
 {
+    if (BackgroundJobQueue* background = GetBackgroundJobQueue())
+        background->ExecuteMainThreadJobs();
     RunPendingNativeReleases();
 }
 
 void InstallPlayerSystems()
 {
+    PlayerRegisterLoopSystems();
+    InstallPlayerRenderingSystems();
     SetPlayerLoopSystemFunction("EarlyUpdate/ExecuteMainThreadJobs", &ExecuteMainThreadJobs);
-    // The pause and resume the shell recorded since the last frame reach the game objects early
-    // in the frame.
-    SetPlayerLoopSystemFunction("EarlyUpdate/DeliverIosPlatformEvents", &DeliverPlatformEvents);
-    SetPlayerLoopSystemFunction("PostLateUpdate/PresentAfterDraw", &PresentFrame);
-    SetPlayerLoopSystemFunction("PostLateUpdate/UpdateResolution", &UpdateScreenResolution);
     // The legacy input module joins the engine's modules and puts its mouse-event step in.
     RegisterModule_InputLegacy();
     InputLegacyModuleInitialize();
 }
 } // namespace
 
-void TevraFrameEx(bool skipRendering)
+namespace
 {
-    if (!TevraIsRunning())
+// After a frame: a quit or unload asked for during it ends the engine, then the shell quits or
+// stops its frame pump.
+void HandleQuitOrUnloadRequest()
+{
+    const InputManager* input = GetInputManagerPtr();
+    if (input == nullptr)
         return;
-    s_SkipRendering = skipRendering;
+    if (input->GetShouldQuit())
+    {
+        TevraCleanup();
+        ShellQuitApplication();
+    }
+    else if (input->GetShouldUnload())
+    {
+        TevraCleanup();
+        ShellStopFramePump();
+    }
+}
+
+void RunFrame()
+{
     if (s_Run.firstSceneLoaded)
     {
         PlayerLoop();
         return;
     }
-    // Before the first scene runs, a frame only pumps loading and presents.
     DeliverPlatformEvents();
     LoadSceneOperation* operation = s_Run.firstSceneOperation;
     if (operation != nullptr && IsSplashScreenFading())
@@ -281,12 +299,23 @@ void TevraFrameEx(bool skipRendering)
             PlayerLoop();
             return;
         }
-        PresentFrame();
+        PlayerRenderOnlyFrame(true);
         return;
     }
+    // Before the first scene runs, a frame only pumps loading and draws the splash.
     if (PreloadManager* preload = GetPreloadManagerPtr())
         preload->UpdatePreloading();
-    PresentFrame();
+    PlayerRenderOnlyFrame(true);
+}
+} // namespace
+
+void TevraFrameEx(bool skipRendering)
+{
+    if (!TevraIsRunning())
+        return;
+    GetPlayerFrameFlags().renderingEnabled = !skipRendering;
+    RunFrame();
+    HandleQuitOrUnloadRequest();
 }
 
 bool TevraIsPaused()
@@ -372,6 +401,7 @@ void TevraCleanup()
         operation->Release();
     }
     TevraUnmountAssetCatalog();
+    LoadSceneOperation::SetIntegrationStartedHook(nullptr);
     PlayerCleanup(true);
     // The displays' engine wrappers go while the device that made them is still there.
     ShellReleaseAllEngineWrappers();

@@ -23,5 +23,6 @@ void InstallScreenShellHooks()
     hooks.getBrightness = &ShellGetBrightness;
     hooks.setBrightness = &ShellSetBrightness;
     hooks.displayRenderingSize = &DisplayRenderingSize;
+    hooks.displaysChanged = &TevraDisplaysChanged;
     SetScreenShellHooks(hooks);
 }

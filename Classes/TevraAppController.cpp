@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
+#include "Classes/LifeCycleListener.h"
+#include "Classes/RenderPluginDelegate.h"
 #include "Classes/RenderingAPISelection.h"
 #include "Classes/ScreenEngineEntries.h"
 #include "Classes/Devices/MotionSensors.h"
@@ -10,6 +12,8 @@
 #include "Classes/UI/HardwareKeys.h"
 #include "Classes/UI/KeyboardDelegate.h"
 #include "Classes/UI/TevraView.h"
+#include "PlatformDependent/iPhonePlayer/ScreenEntries.h"
+#include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/Foundation/NSNotificationCenter.h"
 #include "Platform/Foundation/NSRunLoop.h"
@@ -17,6 +21,7 @@
 #include "Platform/UIKit/UIScreen.h"
 #include "Platform/UIKit/UIViewController.h"
 #include "Platform/UIKit/UIWindow.h"
+#include "Runtime/Input/TargetFrameRate.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
@@ -38,15 +43,27 @@ void Say(const char* line)
 }
 } // namespace
 
+void TevraAppController::PostLifeCycleNotification(int event)
+{
+    // The application announces each change of its state once its delegate has handled it.
+    NSNotificationCenter::defaultCenter()->postNotificationName(
+        GetLifeCycleNotificationName(static_cast<LifeCycleEvent>(event)), this);
+}
+
 TevraAppController::TevraAppController(const TevraEngineEntries& engine) : m_Engine(engine)
 {
     s_AppController = this;
+    // A rate set by scripts reaches the live controller's display link.
+    SetTargetFrameRateChangedCallback(&ShellFramerateChangeCallback);
 }
 
 TevraAppController::~TevraAppController()
 {
     if (m_StartTimer != 0)
         NSRunLoop::mainRunLoop()->removeTimer(m_StartTimer);
+    if (m_SnapshotTimer != 0)
+        NSRunLoop::mainRunLoop()->removeTimer(m_SnapshotTimer);
+    m_SnapshotView.reset();
     DestroyDisplayLink();
     // The displays refer to the window and the game view, which go with the controller.
     if (s_DisplayOwner == this)
@@ -59,6 +76,8 @@ TevraAppController::~TevraAppController()
     for (std::unique_ptr<UIViewController>& controller : m_ViewControllerForOrientation)
         controller.reset();
     m_RetiredController.reset();
+    if (GetTouchInput().GetMainView() == m_TevraView.get())
+        SetTouchMainView(nullptr);
     m_TevraView.reset();
     m_Window.reset();
     if (s_AppController == this)
@@ -87,6 +106,14 @@ bool TevraAppController::DidFinishLaunching(void*)
     TevraRenderingView::InitializeForAPI(RenderingAPI());
     m_Window = std::make_unique<UIWindow>(UIScreen::mainScreen()->bounds());
     m_TevraView = TevraView::initFromMainScreen();
+    // Touches on the game view are measured in it from the launch on.
+    SetTouchMainView(m_TevraView.get());
+    // The requests the engine defers to the repaint reach the keyboard and the view controllers.
+    PendingScreenRequestSteps steps;
+    steps.showKeyboard = &KeyboardShowDeferred;
+    steps.homeIndicatorUpdate = &RequestHomeIndicatorUpdate;
+    steps.deferredEdgesUpdate = &RequestDeferredEdgesUpdate;
+    SetPendingScreenRequestSteps(steps);
     // One application controller per process; a newer one (tests make several) takes the
     // displays over from an earlier one, whose window and view they refer to.
     if (DisplayManager::HasInstance())
@@ -104,12 +131,14 @@ bool TevraAppController::DidFinishLaunching(void*)
     // The keyboard service lives for the process; controllers made after the first share it.
     if (KeyboardDelegate::Existing() == nullptr)
         KeyboardDelegate::Initialize();
+    PostLifeCycleNotification(kLifeCycleDidFinishLaunching);
     return true;
 }
 
 void TevraAppController::DidBecomeActive()
 {
     Say("-> applicationDidBecomeActive()");
+    RemoveSnapshotView();
     if (m_EngineReady)
     {
         if (m_Engine.isPaused() && !m_WasPausedAtResign)
@@ -126,6 +155,7 @@ void TevraAppController::DidBecomeActive()
         m_StartTimer = runLoop->addTimer(runLoop->currentTime(), 0.0, &TevraAppController::StartTevraTimer, this);
     }
     m_ApplicationResigned = false;
+    PostLifeCycleNotification(kLifeCycleDidBecomeActive);
 }
 
 void TevraAppController::StartTevraTimer(void* userData)
@@ -140,10 +170,7 @@ void TevraAppController::StartTevra()
     // A second start would bring the engine up over itself.
     FAIL_IF(m_EngineReady, "[TevraAppController startTevra:] called after Tevra has been initialized");
     m_Engine.launchGraphics();
-    // Once the graphics device is up, the main display gets its surface.
-    m_GraphicsInitialized = true;
-    if (m_TevraView != nullptr)
-        m_TevraView->recreateRenderingSurface();
+    GraphicsInitialized();
     DisplayManager::Instance()->updateDisplayListCacheInTevra();
     m_Engine.loadFirstScene();
     ShowGameUI();
@@ -152,6 +179,25 @@ void TevraAppController::StartTevra()
         return;
     CreateDisplayLink();
     m_Engine.setFocus(true);
+}
+
+void TevraAppController::GraphicsInitialized()
+{
+    m_GraphicsInitialized = true;
+    // The main display's surface record exists from here on: a render plug-in attached before
+    // the start learns of it before the surface is first built.
+    TevraDisplaySurfaceBase* surface = nullptr;
+    if (m_MainDisplay != nullptr)
+    {
+        m_MainDisplay->initRendering();
+        surface = m_MainDisplay->surface();
+    }
+    if (m_RenderDelegate != nullptr)
+        m_RenderDelegate->MainDisplayInited(surface);
+    if (m_TevraView != nullptr)
+        m_TevraView->recreateRenderingSurface();
+    if (surface != nullptr)
+        surface->screenshotAllowed = 1;
 }
 
 void TevraAppController::WillResignActive()
@@ -167,19 +213,67 @@ void TevraAppController::WillResignActive()
             // One last frame before the pause.
             Repaint();
             m_Engine.pause(true);
+            // The last frame stays up as a picture while the application is away.
+            NSRunLoop* runLoop = NSRunLoop::mainRunLoop();
+            if (m_SnapshotTimer != 0)
+                runLoop->removeTimer(m_SnapshotTimer);
+            m_SnapshotTimer =
+                runLoop->addTimer(runLoop->currentTime(), 0.0, &TevraAppController::ShowSnapshotTimer, this);
         }
     }
     m_ApplicationResigned = true;
+    PostLifeCycleNotification(kLifeCycleWillResignActive);
+}
+
+void TevraAppController::ShowSnapshotTimer(void* userData)
+{
+    TevraAppController* controller = static_cast<TevraAppController*>(userData);
+    controller->m_SnapshotTimer = 0;
+    // Active again before this ran: no picture.
+    if (!controller->m_ApplicationResigned || controller->m_RootView == nullptr || controller->m_SnapshotView)
+        return;
+    controller->m_SnapshotView = controller->m_RootView->snapshotViewAfterScreenUpdates(true);
+    if (controller->m_SnapshotView)
+        controller->m_RootView->addSubview(controller->m_SnapshotView.get());
+}
+
+void TevraAppController::RemoveSnapshotView()
+{
+    NSRunLoop* runLoop = NSRunLoop::mainRunLoop();
+    // A picture that is not up yet never goes up.
+    if (m_SnapshotTimer != 0)
+        runLoop->removeTimer(m_SnapshotTimer);
+    m_SnapshotTimer = 0;
+    if (m_SnapshotView)
+        m_SnapshotTimer =
+            runLoop->addTimer(runLoop->currentTime(), 0.0, &TevraAppController::RemoveSnapshotTimer, this);
+}
+
+void TevraAppController::RemoveSnapshotTimer(void* userData)
+{
+    TevraAppController* controller = static_cast<TevraAppController*>(userData);
+    controller->m_SnapshotTimer = 0;
+    if (!controller->m_SnapshotView)
+        return;
+    controller->m_SnapshotView->removeFromSuperview();
+    controller->m_SnapshotView.reset();
+    if (KeyboardDelegate* keyboard = KeyboardDelegate::Existing())
+        keyboard->becomeFirstResponder();
 }
 
 void TevraAppController::DidEnterBackground()
 {
     Say("-> applicationDidEnterBackground()");
+    PostLifeCycleNotification(kLifeCycleDidEnterBackground);
 }
 
 void TevraAppController::WillEnterForeground()
 {
     Say("-> applicationWillEnterForeground()");
+    // The surface may have to follow a change made while the application was away.
+    if (m_EngineReady && m_TevraView != nullptr)
+        m_TevraView->recreateRenderingSurfaceIfNeeded();
+    PostLifeCycleNotification(kLifeCycleWillEnterForeground);
 }
 
 void TevraAppController::DidReceiveMemoryWarning()
@@ -198,9 +292,11 @@ void TevraAppController::WillTerminate()
     {
         m_EngineReady = false;
         DestroyDisplayLink();
-        StopMotionSensors();
         m_Engine.cleanup();
     }
+    // The sensors stop whether or not the engine ever became ready.
+    StopMotionSensors();
+    PostLifeCycleNotification(kLifeCycleWillTerminate);
 }
 
 void TevraAppController::QuitApplication()
@@ -345,8 +441,9 @@ void ShellFramerateChangeCallback(int framesPerSecond)
 
 int GetShellTargetFrameRate()
 {
-    // No script has set a target frame rate: the handheld default.
-    return 30;
+    // Until a script sets a target frame rate, the handheld default.
+    const int target = GetTargetFrameRate();
+    return target > 0 ? target : 30;
 }
 
 int ShellCpuCount()

@@ -109,6 +109,8 @@ public:
     UIWindow* GetWindow() const { return m_Window.get(); }
     TevraView* GetTevraView() const { return m_TevraView.get(); }
     UIView* GetRootView() const { return m_RootView; }
+    // The picture of the game shown while the application is inactive, or null.
+    UIView* GetSnapshotView() const { return m_SnapshotView.get(); }
     UIViewController* GetRootViewController() const { return m_RootController; }
     DisplayConnection* GetMainDisplay() const { return m_MainDisplay; }
     int64_t GetInterfaceOrientation() const { return m_CurOrientation; }
@@ -159,6 +161,16 @@ public:
 
 private:
     static void StartTevraTimer(void* userData);
+    // The snapshot view goes up (still resigned) and comes down (active again, the keyboard
+    // taking its input back) on the main run loop after the callback that asked for it.
+    static void ShowSnapshotTimer(void* userData);
+    static void RemoveSnapshotTimer(void* userData);
+    void RemoveSnapshotView();
+    // The graphics device is up: the main display's record, the render delegate told of it, the
+    // first surface.
+    void GraphicsInitialized();
+    // Posts the application notification of a LifeCycleEvent on the default centre.
+    void PostLifeCycleNotification(int event);
     static void DisplayLinkTick(CADisplayLink* link, void* userData);
 
     void ForgetRetiredController();
@@ -167,6 +179,8 @@ private:
     std::unique_ptr<UIWindow> m_Window;
     std::unique_ptr<TevraView> m_TevraView;
     UIView* m_RootView = nullptr;
+    std::unique_ptr<UIView> m_SnapshotView;
+    uint64_t m_SnapshotTimer = 0;
     UIViewController* m_RootController = nullptr;
     std::unique_ptr<UIViewController> m_ViewControllerForOrientation[5];
     // A replaced autorotating controller, kept until nothing shows it any more.

@@ -5,11 +5,13 @@
 #include <utility>
 #include "Classes/Devices/MotionSensors.h"
 #include "Classes/InputEngineGlue.h"
+#include "Classes/ShellEarlyInit.h"
 #include "Classes/ShellEvents.h"
 #include "Classes/ShellOptions.h"
 #include "Classes/TevraAppController.h"
 #include "PlatformDependent/iPhonePlayer/ApplicationDirectories.h"
 #include "PlatformDependent/iPhonePlayer/PlayerStartup.h"
+#include "Platform/Foundation/NSLog.h"
 #include "Platform/ScriptRuntime/Collector.h"
 
 int main(int argc, char** argv)
@@ -22,10 +24,14 @@ int main(int argc, char** argv)
         return 2;
     // Console lines and log lines keep their order when the output is a pipe or a file.
     setvbuf(stdout, nullptr, _IOLBF, 0);
-    ResetInputFlagsAtLaunch();
+    ShellEarlyInit();
     InstallShellInputGlue();
 
     TevraPreInit(argc, argv, ShellBundleFolder());
+    // The script assemblies are compiled in: there is nothing to register at run time.
+    static const void* const kManagedModules[] = {nullptr};
+    NSLog("-> registered managed modules %p\n", static_cast<const void*>(kManagedModules));
+    ResetInputFlagsAtLaunch();
     // Writes to closed sockets report EPIPE instead of ending the process.
     signal(SIGPIPE, SIG_IGN);
 
@@ -36,8 +42,14 @@ int main(int argc, char** argv)
     ShellEventPlayer events(std::move(options.events), controller);
     controller.SetTickObserver(
         [](int64_t tick, void* player) { static_cast<ShellEventPlayer*>(player)->ApplyDueEvents(tick); }, &events);
+    // A quit asked for by the game ends the run loop like any termination, so the process ends
+    // through the same path.
+    controller.SetQuitHandler([](void* running) { static_cast<TevraAppController*>(running)->RequestTermination(); },
+                              &controller);
     const int status = controller.Run();
     printf("Ran %d frame%s; the engine has shut down.\n", controller.GetFramesRun(),
            controller.GetFramesRun() == 1 ? "" : "s");
+    // The collector's finaliser thread and the monitors it keeps outside its heap go last.
+    osk::StopCollector();
     return status;
 }

@@ -3,6 +3,7 @@
 #include <vector>
 #include "Classes/DisplayList.h"
 #include "Classes/Tevra/DisplayManager.h"
+#include "Runtime/Scripting/CoreScriptMethods.h"
 #include "Platform/UIKit/UIScreen.h"
 #include "Platform/UIKit/UIWindow.h"
 
@@ -99,4 +100,57 @@ TEST_F(DisplayListTest, SizesAreMeasuredOnTheFirstRequestAndAgainOnlyAfterBeingF
     EXPECT_EQ(1125, TevraGetDisplay(0)->renderingWidth) << "an update forgets every size";
     DisplayManager::Destroy();
     uikit::ResetScreens();
+}
+
+namespace
+{
+std::vector<std::vector<const void*>> s_ListsSent;
+int s_UpdatesFired = 0;
+void RecordDisplayList(const void* const* displays, int32_t count)
+{
+    s_ListsSent.emplace_back(displays, displays + count);
+}
+void RecordDisplaysUpdated()
+{
+    ++s_UpdatesFired;
+}
+
+class DisplayListToScriptsTest : public DisplayListTest
+{
+protected:
+    void SetUp() override
+    {
+        DisplayListTest::SetUp();
+        s_ListsSent.clear();
+        s_UpdatesFired = 0;
+        m_Saved = GetCoreScriptMethodInvokers();
+        CoreScriptMethodInvokers scripts = {};
+        scripts.recreateDisplayList = &RecordDisplayList;
+        scripts.fireDisplaysUpdated = &RecordDisplaysUpdated;
+        SetCoreScriptMethodInvokers(scripts);
+    }
+    void TearDown() override
+    {
+        SetCoreScriptMethodInvokers(m_Saved);
+        DisplayListTest::TearDown();
+    }
+    CoreScriptMethodInvokers m_Saved = {};
+};
+} // namespace
+
+TEST_F(DisplayListToScriptsTest, ScriptsGetTheCachedScreensAndThenTheUpdate)
+{
+    TevraSendDisplayListToScripts();
+    ASSERT_EQ(s_ListsSent.size(), 1u);
+    EXPECT_TRUE(s_ListsSent[0].empty()) << "no display cached: an empty list";
+
+    std::vector<UIScreen*> two = {Screen(0), Screen(1)};
+    TevraUpdateDisplayList(two.data(), 2);
+    std::vector<UIScreen*> replaced = {Screen(1), Screen(2)};
+    TevraUpdateDisplayList(replaced.data(), 2);
+    TevraDisplaysChanged();
+    ASSERT_EQ(s_ListsSent.size(), 2u);
+    EXPECT_EQ(s_ListsSent[1], (std::vector<const void*>{Screen(2), Screen(1)}))
+        << "in cache order: the new screen took the freed first entry";
+    EXPECT_EQ(s_UpdatesFired, 1) << "after the list";
 }

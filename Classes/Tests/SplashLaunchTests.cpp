@@ -73,9 +73,11 @@ TEST_F(SplashLaunchTest, TheFirstSceneActivatesOnlyOnceTheSplashFades)
     // The sample starts without a splash; this launch shows the default one: the engine logo
     // alone for 2 s, then the fade.
     GetPlayerSettings()->GetSplashScreenSettings().m_ShowTevraSplashScreen = true;
+    // In the linear colour space the device writes sRGB from the graphics launch on.
+    GetPlayerSettings()->m_ActiveColorSpace = 1;
     TevraLaunchGraphics();
     NullGfxDevice& device = static_cast<NullGfxDevice&>(GetGfxDevice());
-    device.SetSRGBWrite(true);
+    EXPECT_TRUE(device.GetSRGBWrite());
     TevraLoadFirstScene();
     TevraLoadFirstScene(); // while it loads, asking again does nothing
     EXPECT_FALSE(TevraIsFirstSceneLoaded());

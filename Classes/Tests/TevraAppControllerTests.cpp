@@ -1,12 +1,20 @@
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <map>
 #include <csignal>
 #include <string>
 #include <vector>
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "Classes/RenderPluginDelegate.h"
+#include "Classes/Tevra/DisplayManager.h"
 #include "Classes/TevraAppController.h"
+#include "Classes/UI/KeyboardDelegate.h"
+#include "Classes/UI/TevraView.h"
+#include "PlatformDependent/iPhonePlayer/DisplaySurface.h"
+#include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "Platform/Foundation/NSRunLoop.h"
 #include "Platform/UIKit/UIScreen.h"
+#include "Runtime/Input/TargetFrameRate.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace
@@ -281,6 +289,31 @@ TEST_F(TevraAppControllerTest, FrameRateIsCappedByTheScreenAndTouchesArePumpedAt
     uikit::ResetScreens();
 }
 
+TEST_F(TevraAppControllerTest, TheScriptsTargetFrameRatePacesTheDisplayLink)
+{
+    TevraAppController controller(kRecordingEntries);
+    LaunchAndStart(controller);
+    ASSERT_EQ(controller.GetPreferredFramesPerSecond(), 30) << "nothing set: the handheld default";
+    struct Case
+    {
+        int target;
+        int preferred;
+    };
+    // Screen maximum 60; -1 is "not set" again.
+    const Case cases[] = {{45, 45}, {120, 60}, {-1, 30}, {20, 20}};
+    for (const Case& c : cases)
+    {
+        SetTargetFrameRate(c.target);
+        EXPECT_EQ(GetTargetFrameRate(), c.target);
+        EXPECT_EQ(controller.GetPreferredFramesPerSecond(), c.preferred) << "target " << c.target;
+        // A rate asked for as 0 or less follows the target too.
+        controller.CallbackFramerateChange(0);
+        EXPECT_EQ(controller.GetPreferredFramesPerSecond(), c.preferred) << "target " << c.target;
+    }
+    SetTargetFrameRate(-1);
+    controller.WillTerminate();
+}
+
 TEST_F(TevraAppControllerTest, RequestedRateDrivesTheDisplayLinkFromTheStart)
 {
     struct Case
@@ -369,4 +402,109 @@ TEST_F(TevraAppControllerTest, AQuitDuringTheFirstFrameStartsNoFramePump)
     EXPECT_FALSE(controller.IsEngineReady());
     EXPECT_FALSE(controller.HasDisplayLink());
     EXPECT_EQ(std::count(m_Engine.calls.begin(), m_Engine.calls.end(), "setFocus(true)"), 0);
+}
+
+namespace
+{
+// Counts what reaches it: the main display's record, and each lifecycle event by name.
+class LifecycleCountingDelegate : public RenderPluginDelegate
+{
+public:
+    void MainDisplayInited(TevraDisplaySurfaceBase* surface) override
+    {
+        ++counts["mainDisplayInited"];
+        RenderPluginDelegate::MainDisplayInited(surface);
+    }
+    bool RespondsTo(LifeCycleEvent event) const override
+    {
+        return event == kLifeCycleDidBecomeActive || event == kLifeCycleWillResignActive ||
+               event == kLifeCycleDidEnterBackground || event == kLifeCycleWillEnterForeground ||
+               event == kLifeCycleWillTerminate;
+    }
+    void OnLifeCycleEvent(LifeCycleEvent event, const NSNotification&) override
+    {
+        ++counts[GetLifeCycleNotificationName(event)];
+    }
+    std::map<std::string, int> counts;
+};
+} // namespace
+
+TEST_F(TevraAppControllerTest, ARenderDelegateLearnsOfTheMainDisplayAndHearsEachLifecycleEventOnce)
+{
+    LifecycleCountingDelegate inArray;
+    LifecycleCountingDelegate alsoInArray;
+    RenderPluginArrayDelegate array;
+    ASSERT_TRUE(array.SetDelegateArray({&inArray, &alsoInArray}));
+    TevraAppController controller(kRecordingEntries);
+    controller.SetRenderDelegate(&array);
+    LaunchAndStart(controller);
+    ASSERT_NE(controller.GetMainDisplay(), nullptr);
+    TevraDisplaySurfaceBase* surface = controller.GetMainDisplay()->surface();
+    ASSERT_NE(surface, nullptr) << "the record exists once the graphics are up";
+    EXPECT_EQ(array.GetMainDisplaySurface(), surface);
+    EXPECT_EQ(inArray.GetMainDisplaySurface(), surface);
+    EXPECT_EQ(surface->screenshotAllowed, 1);
+
+    controller.WillResignActive();
+    controller.DidEnterBackground();
+    controller.WillEnterForeground();
+    controller.DidBecomeActive();
+    controller.WillTerminate();
+    const std::map<std::string, int> once = {
+        {"mainDisplayInited", 1},
+        {"UIApplicationWillResignActiveNotification", 1},
+        {"UIApplicationDidEnterBackgroundNotification", 1},
+        {"UIApplicationWillEnterForegroundNotification", 1},
+        {"UIApplicationDidBecomeActiveNotification", 1},
+        {"UIApplicationWillTerminateNotification", 1},
+    };
+    EXPECT_EQ(inArray.counts, once) << "each element, registered itself and in the array, hears each event once";
+    EXPECT_EQ(alsoInArray.counts, once);
+}
+
+TEST_F(TevraAppControllerTest, TouchesAreMeasuredInTheGameViewFromTheLaunchOn)
+{
+    {
+        TevraAppController controller(kRecordingEntries);
+        controller.WillFinishLaunching(nullptr);
+        controller.DidFinishLaunching(nullptr);
+        ASSERT_NE(controller.GetTevraView(), nullptr);
+        EXPECT_EQ(GetTouchInput().GetMainView(), controller.GetTevraView());
+    }
+    EXPECT_EQ(GetTouchInput().GetMainView(), nullptr) << "not kept past the view";
+}
+
+TEST_F(TevraAppControllerTest, APictureOfTheGameStaysUpWhileInactiveAndTheKeyboardTakesItsInputBack)
+{
+    TevraAppController controller(kRecordingEntries);
+    LaunchAndStart(controller);
+    KeyboardDelegate* keyboard = KeyboardDelegate::Instance();
+    KeyboardParam param;
+    param.text = "call sign";
+    keyboard->setKeyboardParams(param);
+    NSRunLoop* runLoop = NSRunLoop::mainRunLoop();
+
+    controller.WillResignActive();
+    EXPECT_EQ(controller.GetSnapshotView(), nullptr) << "it goes up after the callback";
+    runLoop->runOnce(runLoop->currentTime());
+    UIView* snapshot = controller.GetSnapshotView();
+    ASSERT_NE(snapshot, nullptr);
+    EXPECT_EQ(snapshot->superview(), controller.GetRootView());
+
+    keyboard->activeInput().firstResponder = false;
+    controller.DidBecomeActive();
+    EXPECT_EQ(controller.GetSnapshotView(), snapshot) << "it comes down after the callback";
+    runLoop->runOnce(runLoop->currentTime());
+    EXPECT_EQ(controller.GetSnapshotView(), nullptr);
+    const std::vector<UIView*>& shown = controller.GetRootView()->subviews();
+    EXPECT_EQ(std::find(shown.begin(), shown.end(), snapshot), shown.end()) << "taken off the root view";
+    EXPECT_TRUE(keyboard->activeInput().firstResponder) << "the open request's input is first responder again";
+
+    // Active again before the picture went up: none goes up.
+    controller.WillResignActive();
+    controller.DidBecomeActive();
+    runLoop->runOnce(runLoop->currentTime());
+    EXPECT_EQ(controller.GetSnapshotView(), nullptr);
+    controller.WillTerminate();
+    KeyboardDelegate::Destroy();
 }

@@ -87,6 +87,13 @@ void UIView::addSubview(UIView* view)
     m_Subviews.push_back(view);
 }
 
+std::unique_ptr<UIView> UIView::snapshotViewAfterScreenUpdates(bool)
+{
+    std::unique_ptr<UIView> snapshot = std::make_unique<UIView>(frame());
+    snapshot->setBounds(m_Bounds);
+    return snapshot;
+}
+
 void UIView::removeFromSuperview()
 {
     if (m_Superview == nullptr)

@@ -3,6 +3,7 @@
 // subviews. Layout runs when asked for (setNeedsLayout then layoutIfNeeded) and whenever the
 // bounds size changes. A view does not own its subviews: whoever creates a view keeps it, and a
 // view that goes away leaves its superview and lets go of its subviews. Main thread only.
+#include <memory>
 #include <vector>
 #include "Platform/UIKit/CGGeometry.h"
 
@@ -57,6 +58,10 @@ public:
     UIEdgeInsets safeAreaInsets() const { return m_SafeAreaInsets; }
     void setSafeAreaInsets(const UIEdgeInsets& insets);
     virtual void safeAreaInsetsDidChange() {}
+
+    // A new view that shows what this one shows now (its bounds; there are no pixels to copy on
+    // this platform). The caller owns it.
+    std::unique_ptr<UIView> snapshotViewAfterScreenUpdates(bool afterUpdates);
 
     void addSubview(UIView* view);
     void removeFromSuperview();

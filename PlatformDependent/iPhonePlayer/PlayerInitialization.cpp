@@ -9,6 +9,8 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/File/FileUtilities.h"
+#include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Logging/ConsolePrint.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -24,6 +26,7 @@
 
 namespace
 {
+CallbackArray s_AfterNoGraphicsInit;
 const char kManagersFile[] = "globalgamemanagers";
 const char kManagerAssetsFile[] = "globalgamemanagers.assets";
 
@@ -69,7 +72,13 @@ bool PlayerInitEngineNoGraphics(const core::string& dataPath, const core::string
         ConsolePrintf("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
         return false;
     }
+    s_AfterNoGraphicsInit.Invoke();
     return true;
+}
+
+CallbackArray& GetPlayerAfterNoGraphicsInitCallbacks()
+{
+    return s_AfterNoGraphicsInit;
 }
 
 bool PlayerInitEngineGraphics()
@@ -79,6 +88,15 @@ bool PlayerInitEngineGraphics()
         ConsolePrintf("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
         return false;
     }
+    if (IsGfxDevice())
+    {
+        const char* unsupported = GetGfxDevice().CheckMinimumAPI();
+        if (unsupported != nullptr && unsupported[0] != '\0')
+        {
+            ConsolePrintf("PlayerInitEngineGraphics: GPU not supported; %s\n", unsupported);
+            return false;
+        }
+    }
     WaitForManagedDebugger();
     const core::string error = LoadGlobalManagersAndPreloadData(kManagersFile, kManagerAssetsFile,
                                                                 kAllGlobalManagerSlots & ~EarlyManagerMask());
@@ -86,6 +104,12 @@ bool PlayerInitEngineGraphics()
     {
         ConsolePrintf("PlayerInitEngineGraphics: %s\n", error.c_str());
         return false;
+    }
+    // Linear colour space: the device writes sRGB, so that shaders work in linear values.
+    if (IsGfxDevice())
+    {
+        const PlayerSettings* settings = GetPlayerSettings();
+        GetGfxDevice().SetSRGBWrite(settings != nullptr && settings->GetDesiredColorSpace() == 1);
     }
     GlobalCallbacks::Get().afterPlayerGraphicsInit.Invoke();
     return true;

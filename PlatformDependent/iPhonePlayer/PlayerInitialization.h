@@ -10,6 +10,7 @@
 //   ...
 //   PlayerCleanup(true);
 #include "Runtime/Core/CoreString.h"
+#include "Runtime/Utilities/CallbackArray.h"
 
 class LoadSceneOperation;
 
@@ -18,10 +19,14 @@ class LoadSceneOperation;
 // application folder, mounts "<dataPath>/data.tevra3d" when it exists and loads the early
 // managers of "globalgamemanagers". False after printing why.
 bool PlayerInitEngineNoGraphics(const core::string& dataPath, const core::string& applicationPath);
+// Run at the end of a PlayerInitEngineNoGraphics that succeeded, once the early managers are
+// loaded.
+CallbackArray& GetPlayerAfterNoGraphicsInitCallbacks();
 
-// Once the graphics device exists: the engine's graphics half, the managed-debugger pause, the
-// other global managers with the preload data of "globalgamemanagers.assets", then
-// afterPlayerGraphicsInit. False after printing why.
+// Once the graphics device exists: the engine's graphics half, the device's minimum-API check
+// ("PlayerInitEngineGraphics: GPU not supported; <why>"), the managed-debugger pause, the other
+// global managers with the preload data of "globalgamemanagers.assets", sRGB writes on the
+// device in the linear colour space, then afterPlayerGraphicsInit. False after printing why.
 bool PlayerInitEngineGraphics();
 
 // Raises beforeFirstSceneLoad, then loads the build settings' first scene as "level0" with

@@ -1,5 +1,7 @@
 #include "PlatformDependent/iPhonePlayer/PlayerState.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManager.h"
+#include "PlatformDependent/iPhonePlayer/TouchInput.h"
+#include "Runtime/Scripting/CoreScriptMethods.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
@@ -77,8 +79,11 @@ void PlayerSetFocus(bool focused, bool force)
     if (int(focused) == s_Focus && !force)
         return;
     s_Focus = int(focused);
-    // Touch input is reset on losing focus, and scripts hear of the change first, once input
-    // and scripts run in the player.
+    // Fingers down when focus goes are never lifted as far as the engine can tell.
+    if (!focused)
+        ResetTouchInput();
+    // The scripts' focus handlers hear of the change before the game objects' messages.
+    InvokeApplicationFocusChanged(focused);
     BroadcastBool(kOnApplicationFocus, focused);
 }
 
@@ -94,8 +99,9 @@ CallbackArray& GetPlayerLowMemoryCallbacks()
 
 void PlayerLowMemory()
 {
-    // Scripts hear of it through their own callback once a scripting host runs them.
     s_LowMemoryCallbacks.Invoke();
+    // Then the scripts' low-memory handlers, when a scripting host runs them.
+    InvokeApplicationLowMemory();
 }
 
 bool PlayerHandleQuit(bool force)
@@ -113,13 +119,22 @@ bool PlayerHandleQuit(bool force)
         MessageData data;
         SendMessageToAllActiveGameObjects(kOnApplicationQuit, data);
     }
-    // Scripts may refuse a quit that is not forced; without a scripting host nothing refuses,
-    // so the requests stay set.
+    // The scripts' quit handlers may cancel a quit that is not forced; without a scripting host
+    // nothing cancels, so the requests stay set.
+    bool allowed = true;
+    InvokeApplicationWantsToQuit(allowed);
+    if (!allowed && !force && input != nullptr)
+    {
+        input->SetShouldQuit(false);
+        input->SetShouldUnload(false);
+    }
     const bool goesAhead = force || input == nullptr || input->GetShouldQuit() || input->GetShouldUnload();
     if (!goesAhead)
         return false;
-    // Scripts hear of the quit and the audio output shuts down once those run in the player. The
-    // cursor is given back; loading stops, then every loaded scene goes.
+    // The scripts hear that the quit goes ahead; the audio output shuts down once an audio
+    // module is part of the player. The cursor is given back; loading stops, then every loaded
+    // scene goes.
+    InvokeApplicationQuit();
     if (ScreenManager* screen = GetScreenManagerPtr())
     {
         screen->ApplyCursorShown(true);

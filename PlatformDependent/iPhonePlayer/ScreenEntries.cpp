@@ -1,4 +1,5 @@
 #include "PlatformDependent/iPhonePlayer/ScreenEntries.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "PlatformDependent/iPhonePlayer/ApplicationInfo.h"
 #include "PlatformDependent/iPhonePlayer/DisplaySurface.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
@@ -81,10 +82,45 @@ float TevraContentScaleForScreen(float nativeScale)
     return nativeScale * limit / dpi;
 }
 
+namespace
+{
+bool s_PendingScreenRequests[kPendingScreenRequestCount] = {};
+PendingScreenRequestSteps s_PendingScreenRequestSteps;
+} // namespace
+
+void SetPendingScreenRequestSteps(const PendingScreenRequestSteps& steps)
+{
+    s_PendingScreenRequestSteps = steps;
+}
+
+void RaisePendingScreenRequest(int request)
+{
+    FAIL_IF(request < 0 || request >= kPendingScreenRequestCount, "No pending screen request %d", request);
+    s_PendingScreenRequests[request] = true;
+}
+
+bool IsPendingScreenRequestRaised(int request)
+{
+    return request >= 0 && request < kPendingScreenRequestCount && s_PendingScreenRequests[request];
+}
+
 void TevraApplyPendingScreenRequests()
 {
-    // The keyboard, home-indicator and deferred-edge requests would run here, each once; nothing
-    // on this platform raises them.
+    void (*const steps[kPendingScreenRequestCount])() = {
+        s_PendingScreenRequestSteps.showKeyboard,
+        s_PendingScreenRequestSteps.homeIndicatorUpdate,
+        s_PendingScreenRequestSteps.deferredEdgesUpdate,
+        nullptr,
+    };
+    for (int request = 0; request < kPendingScreenRequestCount; ++request)
+    {
+        if (!s_PendingScreenRequests[request])
+            continue;
+        // Cleared first: a step may raise its request again for the next repaint.
+        s_PendingScreenRequests[request] = false;
+        if (steps[request] != nullptr)
+            steps[request]();
+    }
 }
 
 const char* TevraLaunchStoryboardName()

@@ -34,7 +34,28 @@ void TevraDisplaySurfaceChanged(TevraDisplaySurfaceBase* surface);
 // nativeScale times the limit over the screen's DPI when the DPI exceeds the limit (the target
 // density times the quality level's factor); -1 in every other case.
 float TevraContentScaleForScreen(float nativeScale);
-// The screen requests the shell defers to its frame; none is raised on this platform.
+// The screen requests the shell defers to its frame, in the order they run: show the on-screen
+// keyboard, update the home indicator, update the deferred screen edges (the fourth has no step).
+enum PendingScreenRequest
+{
+    kPendingShowKeyboard,
+    kPendingHomeIndicatorUpdate,
+    kPendingDeferredEdgesUpdate,
+    kPendingScreenRequestReserved,
+    kPendingScreenRequestCount
+};
+// The shell's steps for the requests; a null step only clears its request.
+struct PendingScreenRequestSteps
+{
+    void (*showKeyboard)() = nullptr;
+    void (*homeIndicatorUpdate)() = nullptr;
+    void (*deferredEdgesUpdate)() = nullptr;
+};
+void SetPendingScreenRequestSteps(const PendingScreenRequestSteps& steps);
+// Raises a request; it runs once, at the next repaint. Out-of-range requests are refused.
+void RaisePendingScreenRequest(int request);
+bool IsPendingScreenRequestRaised(int request);
+// Runs each raised request once, in order, and clears it (the shell's repaint).
 void TevraApplyPendingScreenRequests();
 // The bundle's launch storyboard name, null when none.
 const char* TevraLaunchStoryboardName();

@@ -40,6 +40,9 @@ public:
     virtual ~GfxDevice() = default;
 
     virtual int GetRenderer() const = 0;
+    // Why the device cannot run the engine (below the minimum the engine needs); empty when it
+    // can.
+    virtual const char* CheckMinimumAPI() const { return ""; }
     // False after a device loss; HandleInvalidState tries to recover and reports whether it did.
     virtual bool IsValidState() const = 0;
     virtual bool HandleInvalidState() = 0;
@@ -59,6 +62,11 @@ public:
 
     // Submits everything recorded and waits for the device to finish it.
     virtual void FinishRendering() = 0;
+
+    // Around a native plug-in's render event: the device state the plug-in is handed, and the
+    // state it hands back, which the device takes up again.
+    virtual void* SaveStateForPlugin() = 0;
+    virtual void RestoreStateFromPlugin(void* state) = 0;
 
     // Drawing that the engine does itself, outside any camera (the start-up splash): clears,
     // viewport and matrices, the shader pass and its properties, and immediate-mode primitives.

@@ -66,6 +66,7 @@ public:
     NullGfxDevice();
 
     int GetRenderer() const override { return kGfxRendererNull; }
+    const char* CheckMinimumAPI() const override { return m_UnsupportedReason; }
     bool IsValidState() const override { return true; }
     bool HandleInvalidState() override { return true; }
 
@@ -74,13 +75,28 @@ public:
     bool IsInsideFrame() const override { return m_InsideFrame; }
     void SetInsideFrame(bool inside) override { m_InsideFrame = inside; }
     void PresentFrame(int parameter) override;
-    int GetPresentMode() const override { return 1; }
-    void ResetFrameStats() override {}
+    int GetPresentMode() const override { return m_PresentMode; }
+    void ResetFrameStats() override { ++m_FrameStatsResets; }
 
     void SetSRGBWrite(bool enabled) override { m_SRGBWrite = enabled; }
     bool GetSRGBWrite() const override { return m_SRGBWrite; }
 
     void FinishRendering() override {}
+
+    // The state a plug-in is handed is the device's own pluginState record; a plug-in that hands
+    // back something else is recorded as such.
+    void* SaveStateForPlugin() override
+    {
+        ++m_PluginState.saves;
+        return &m_PluginState;
+    }
+    void RestoreStateFromPlugin(void* state) override { m_RestoredPluginStates.push_back(state); }
+    struct PluginState
+    {
+        uint64_t saves = 0;
+    };
+    const PluginState* GetPluginState() const { return &m_PluginState; }
+    const dynamic_array<void*>& GetRestoredPluginStates() const { return m_RestoredPluginStates; }
 
     void Clear(uint32_t flags, const ColorRGBAf& color, float depth, uint32_t stencil) override;
     void SetViewport(const Rectf& rect) override { m_Viewport = rect; }
@@ -102,6 +118,13 @@ public:
 
     void BeginProfileEvent(const ProfilerMarker& marker) override;
     void EndProfileEvent(const ProfilerMarker& marker) override;
+
+    // Makes the device report itself below the engine's minimum, for why (a literal); "" again
+    // makes it supported.
+    void SetUnsupportedReason(const char* why) { m_UnsupportedReason = why != nullptr ? why : ""; }
+    // 1 (present right after drawing) until set; 0 defers the present to the next frame.
+    void SetPresentMode(int mode) { m_PresentMode = mode; }
+    uint64_t GetFrameStatsResetCount() const { return m_FrameStatsResets; }
 
     // The headless display's size in pixels (1024 x 768 until set).
     void SetDisplaySize(int width, int height);
@@ -125,6 +148,9 @@ private:
     bool m_InPrimitive = false;
     uint64_t m_FrameCount = 0;
     uint64_t m_PresentCount = 0;
+    uint64_t m_FrameStatsResets = 0;
+    int m_PresentMode = 1;
+    const char* m_UnsupportedReason = "";
     int m_DisplayWidth = 1024;
     int m_DisplayHeight = 768;
     Rectf m_Viewport;
@@ -139,6 +165,8 @@ private:
     dynamic_array<DrawRecord> m_Draws;
     dynamic_array<ClearRecord> m_Clears;
     dynamic_array<ProfileEvent> m_ProfileEvents;
+    PluginState m_PluginState;
+    dynamic_array<void*> m_RestoredPluginStates{kMemGfxDevice};
 };
 
 // Creates the null device and installs it as the main device. False (logged) when a device is

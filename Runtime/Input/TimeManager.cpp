@@ -11,6 +11,7 @@ namespace
 constexpr float kFirstFrameDelta = 0.02f;
 constexpr float kShortestElapsed = 1e-5f;
 TimeManager::RealClock g_RealClock = &GetTimeSinceStartup;
+TimeManager::IncrementalCollector s_IncrementalCollector = nullptr;
 
 float InverseOf(float delta)
 {
@@ -35,7 +36,8 @@ TimeManager::TimeManager(MemLabelId label, ObjectCreationMode mode)
       m_MaximumTimestep(kDefaultMaximumTimestep),
       m_MaximumParticleTimestep(kDefaultMaximumParticleTimestep),
       m_FrameStartTime(0.0),
-      m_FrameStartHistory{}
+      m_FrameStartHistory{},
+      m_NewestFrameStart(0)
 {
     m_FixedTime.deltaTime = kDefaultFixedTimestep;
     // The player always plays: time starts as started.
@@ -136,6 +138,7 @@ void TimeManager::ResetTime(bool started)
     m_StartTime = m_ZeroTime;
     m_LevelLoadOffset = 0.0;
     m_CaptureStep = 0.0f;
+    GetTimeResetCallbacks().Invoke();
 }
 
 void TimeManager::UpdateTime()
@@ -239,14 +242,49 @@ double TimeManager::GetRealtimeSinceStartup() const
     return Now() - m_StartTime;
 }
 
+void TimeManager::SetIncrementalCollector(IncrementalCollector collector)
+{
+    s_IncrementalCollector = collector;
+}
+
+CallbackArray& TimeManager::GetTimeResetCallbacks()
+{
+    static CallbackArray s_TimeResetCallbacks;
+    return s_TimeResetCallbacks;
+}
+
 void TimeManager::FramePacing(int mode)
 {
-    // Mode 1 would hand the spare frame time to an incremental collector; the collector of this
-    // runtime has no incremental mode, so only the frame starts are recorded.
-    if (mode != 0)
+    if (mode == 0)
+    {
+        m_FrameStartTime = Now();
+        m_NewestFrameStart = static_cast<uint32_t>(m_FrameCount) % kFrameHistorySize;
+        m_FrameStartHistory[m_NewestFrameStart] = m_FrameStartTime;
         return;
-    m_FrameStartTime = Now();
-    m_FrameStartHistory[static_cast<uint32_t>(m_FrameCount) % kFrameHistorySize] = m_FrameStartTime;
+    }
+    if (mode != 1 || s_IncrementalCollector == nullptr)
+        return;
+    // The shortest recent frame, from the ring of frame starts; the pair from the newest entry
+    // back to the oldest spans the ring's wrap, not a frame.
+    const uint32_t newest = m_NewestFrameStart;
+    double shortest = 0.0;
+    bool found = false;
+    for (uint32_t i = 0; i < static_cast<uint32_t>(kFrameHistorySize); ++i)
+    {
+        if (i == newest)
+            continue;
+        const double difference = m_FrameStartHistory[(i + 1) % kFrameHistorySize] - m_FrameStartHistory[i];
+        if (!found || difference < shortest)
+        {
+            shortest = difference;
+            found = true;
+        }
+    }
+    if (!(shortest > 0.0))
+        return;
+    const double remaining = shortest - (Now() - m_FrameStartTime);
+    const double seconds = remaining - 0.001 > 0.001 ? remaining - 0.001 : 0.001;
+    s_IncrementalCollector(static_cast<uint64_t>(seconds * 1e9));
 }
 
 bool TimeManager::SetTimeScale(float scale)

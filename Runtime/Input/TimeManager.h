@@ -14,6 +14,7 @@
 // not a finite number is refused (a NaN step would keep the fixed loop from ever ending).
 #include <cstdint>
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Utilities/CallbackArray.h"
 
 class TimeManager : public GlobalGameManager
 {
@@ -61,8 +62,15 @@ class TimeManager : public GlobalGameManager
     bool IsFixedStepDue() const;
     void OnLevelLoaded();
     void RestartFrameTiming() { m_ResetStep = true; }
-    // 0: a frame starts; 1: a frame ends (spare time could go to the garbage collector).
+    // 0: a frame starts (its start is recorded); 1: a frame ends: the time left before the
+    // shortest recent frame would end goes to the incremental collector, when one is installed.
     void FramePacing(int mode);
+    // The scripting runtime's incremental collection: runs for at most the given nanoseconds.
+    // Installed only while the runtime collects incrementally; null otherwise.
+    typedef bool (*IncrementalCollector)(uint64_t nanoseconds);
+    static void SetIncrementalCollector(IncrementalCollector collector);
+    // Run at the end of every ResetTime.
+    static CallbackArray& GetTimeResetCallbacks();
 
     // Refused (error logged, value unchanged) when negative or not a finite number.
     bool SetTimeScale(float scale);
@@ -115,6 +123,7 @@ private:
     float m_MaximumParticleTimestep;
     double m_FrameStartTime;
     double m_FrameStartHistory[kFrameHistorySize];
+    uint32_t m_NewestFrameStart;
 };
 
 // The manager in context slot 7, or null before the global managers load.

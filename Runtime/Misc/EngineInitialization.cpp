@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/File/AsyncReadManagerThreaded.h"
+#include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Logging/ConsolePrint.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -321,10 +322,18 @@ bool InitializeEngineGraphics()
         return true;
     FAIL_IF_V(!s_Initialized, false, "InitializeEngineGraphics: the engine is not initialised");
     ConsolePrintf("Initialize engine version: %s\n", kEngineVersionText);
+    // Classes that set themselves up once graphics exist.
+    TypeManager::Get().CallPostInitCallbacks();
     BuiltinResourceTable& builtins = GetBuiltinResources();
     if (!builtins.IsReady())
         builtins.Initialize();
     s_GraphicsInitialized = true;
+    // The device writes sRGB exactly when the project renders in linear colour space.
+    if (IsGfxDevice())
+    {
+        const PlayerSettings* settings = GetPlayerSettings();
+        GetGfxDevice().SetSRGBWrite(settings != nullptr && settings->GetDesiredColorSpace() == 1);
+    }
     GlobalCallbacks::Get().afterEngineGraphicsInit.Invoke();
     return true;
 }

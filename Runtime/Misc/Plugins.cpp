@@ -1,4 +1,5 @@
 #include "Runtime/Misc/Plugins.h"
+#include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include <dlfcn.h>
 #include <cerrno>
 #include <cstdlib>
@@ -135,4 +136,20 @@ void SendGfxDeviceEventToPlugins(void* interfaces, int32_t eventData, int32_t ev
 int32_t GetLastPluginDeviceType()
 {
     return s_Plugins->lastDeviceType;
+}
+
+void SendRenderEventToPlugins(int32_t eventData)
+{
+    if (!IsGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    PluginState& state = *s_Plugins;
+    for (size_t i = 0; i < state.plugins.size(); ++i)
+    {
+        PluginRenderEventFunc renderEvent = state.plugins[i].renderEvent;
+        if (renderEvent == nullptr)
+            continue;
+        void* saved = device.SaveStateForPlugin();
+        device.RestoreStateFromPlugin(renderEvent(eventData, saved));
+    }
 }

@@ -60,5 +60,9 @@ CallbackArray1<int32_t>& GetGfxDeviceEventCallbacks();
 // Called by the graphics devices when they are created and shut down: runs the engine's
 // callbacks, then every plug-in's device-event callback in list order.
 void SendGfxDeviceEventToPlugins(void* interfaces, int32_t eventData, int32_t eventType);
+// The graphics device's plug-in event: for every plug-in with a render-event callback, in list
+// order, the device saves its state for the plug-in, the callback runs with the event data and
+// that state, and the device takes up the state the callback returns. Nothing without a device.
+void SendRenderEventToPlugins(int32_t eventData);
 // The device type given with the last event of type 0 (0 before any).
 int32_t GetLastPluginDeviceType();

@@ -219,6 +219,16 @@ bool LoadSceneOperation::IntegrateTimeSliced(int budgetMs)
     return true;
 }
 
+namespace
+{
+void (*s_IntegrationStartedHook)() = nullptr;
+}
+
+void LoadSceneOperation::SetIntegrationStartedHook(void (*hook)())
+{
+    s_IntegrationStartedHook = hook;
+}
+
 void LoadSceneOperation::IntegrateMainThread()
 {
     if (m_Failed)
@@ -226,6 +236,8 @@ void LoadSceneOperation::IntegrateMainThread()
         EndFailedLoad();
         return;
     }
+    if (s_IntegrationStartedHook != nullptr)
+        s_IntegrationStartedHook();
     RuntimeSceneManager& manager = GetSceneManager();
     manager.PushIntegratingScene(m_Scene);
     DestroyTimeSliceQueue();

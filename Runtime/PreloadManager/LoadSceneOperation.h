@@ -24,6 +24,9 @@ class TevraScene;
 class LoadSceneOperation : public LoadOperation
 {
 public:
+    // Run first when a loaded scene starts its integration on the main thread: the player drops
+    // the on-screen keyboard's focus and starts touch input afresh. Null runs nothing.
+    static void SetIntegrationStartedHook(void (*hook)());
     // What the scene-load timing callbacks receive, with the scene's name.
     struct Timings
     {

@@ -1,8 +1,10 @@
 #include "Runtime/Scripting/CoreScriptMethodCalls.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/CoreScriptMethods.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingClassTable.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
 
 namespace
 {
@@ -265,6 +267,76 @@ void ActiveSceneChanged(int32_t previousSceneHandle, int32_t newSceneHandle)
     invocation.AddInt(newSceneHandle);
     invocation.Invoke();
 }
+bool ApplicationWantsToQuit()
+{
+    // A build whose scripts have no quit handlers never cancels a quit.
+    if (GetCoreScriptingClasses().applicationInternal_ApplicationWantsToQuit == nullptr)
+        return true;
+    return Scripting::TevraEngine::ApplicationProxy::Internal_ApplicationWantsToQuit();
+}
+
+void ApplicationQuit()
+{
+    Scripting::TevraEngine::ApplicationProxy::Internal_ApplicationQuit();
+}
+
+void ApplicationFocusChanged(bool focused)
+{
+    Scripting::TevraEngine::ApplicationProxy::InvokeFocusChanged(focused);
+}
+
+void ApplicationLowMemory()
+{
+    ScriptingMethodPtr method = GetCoreScriptingClasses().applicationCallLowMemory;
+    if (!Found(method, "TevraEngine.Application", "CallLowMemory"))
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.Invoke();
+}
+
+// The two calls made every frame stay quiet when the build's scripts lack them: building the
+// classes table reported it once already.
+void ApplicationBeforeRender()
+{
+    ScriptingMethodPtr method = GetCoreScriptingClasses().applicationInvokeOnBeforeRender;
+    if (method == nullptr)
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.Invoke();
+}
+
+void ExecuteSynchronizationContextTasks()
+{
+    if (GetCoreScriptingClasses().tevraSynchronizationContextExecuteTasks == nullptr)
+        return;
+    Scripting::TevraEngine::TevraSynchronizationContextProxy::ExecuteTasks();
+}
+// Sent at launch and after display changes: quiet, like the per-frame calls, when the build's
+// scripts have no Display class.
+void RecreateDisplayList(const void* const* displays, int32_t count)
+{
+    ScriptingMethodPtr method = GetCoreScriptingClasses().displayRecreateDisplayList;
+    const CommonScriptingClasses* common = GetCommonScriptingClasses();
+    if (method == nullptr || common == nullptr || common->intPtr == nullptr)
+        return;
+    ScriptingArrayPtr array = Scripting::NewArray(common->intPtr, sizeof(void*), count);
+    if (array == nullptr)
+        return;
+    for (int32_t i = 0; i < count; ++i)
+        *static_cast<const void**>(Scripting::GetArrayElementPtr(array, i, sizeof(void*))) = displays[i];
+    ScriptingInvocation invocation(method);
+    invocation.AddArray(array);
+    invocation.Invoke();
+}
+
+void FireDisplaysUpdated()
+{
+    ScriptingMethodPtr method = GetCoreScriptingClasses().displayFireDisplaysUpdated;
+    if (method == nullptr)
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.Invoke();
+}
 } // namespace
 
 void InstallCoreScriptMethodInvokers()
@@ -276,6 +348,14 @@ void InstallCoreScriptMethodInvokers()
     invokers.sceneLoaded = &SceneLoaded;
     invokers.sceneUnloaded = &SceneUnloaded;
     invokers.activeSceneChanged = &ActiveSceneChanged;
+    invokers.applicationWantsToQuit = &ApplicationWantsToQuit;
+    invokers.applicationQuit = &ApplicationQuit;
+    invokers.applicationFocusChanged = &ApplicationFocusChanged;
+    invokers.applicationLowMemory = &ApplicationLowMemory;
+    invokers.applicationBeforeRender = &ApplicationBeforeRender;
+    invokers.executeSynchronizationContextTasks = &ExecuteSynchronizationContextTasks;
+    invokers.recreateDisplayList = &RecreateDisplayList;
+    invokers.fireDisplaysUpdated = &FireDisplaysUpdated;
     SetCoreScriptMethodInvokers(invokers);
 }
 

@@ -64,3 +64,64 @@ bool InvokeActiveSceneChanged(int32_t previousSceneHandle, int32_t newSceneHandl
     s_Invokers.activeSceneChanged(previousSceneHandle, newSceneHandle);
     return true;
 }
+
+bool InvokeApplicationWantsToQuit(bool& outAllowed)
+{
+    outAllowed = true;
+    if (s_Invokers.applicationWantsToQuit == nullptr)
+        return false;
+    outAllowed = s_Invokers.applicationWantsToQuit();
+    return true;
+}
+
+namespace
+{
+bool InvokeIfInstalled(void (*invoker)())
+{
+    if (invoker == nullptr)
+        return false;
+    invoker();
+    return true;
+}
+} // namespace
+
+bool InvokeApplicationQuit()
+{
+    return InvokeIfInstalled(s_Invokers.applicationQuit);
+}
+
+bool InvokeApplicationFocusChanged(bool focused)
+{
+    if (s_Invokers.applicationFocusChanged == nullptr)
+        return false;
+    s_Invokers.applicationFocusChanged(focused);
+    return true;
+}
+
+bool InvokeApplicationLowMemory()
+{
+    return InvokeIfInstalled(s_Invokers.applicationLowMemory);
+}
+
+bool InvokeApplicationBeforeRender()
+{
+    return InvokeIfInstalled(s_Invokers.applicationBeforeRender);
+}
+
+bool InvokeExecuteSynchronizationContextTasks()
+{
+    return InvokeIfInstalled(s_Invokers.executeSynchronizationContextTasks);
+}
+
+bool InvokeRecreateDisplayList(const void* const* displays, int32_t count)
+{
+    if (s_Invokers.recreateDisplayList == nullptr)
+        return false;
+    s_Invokers.recreateDisplayList(displays, count < 0 ? 0 : count);
+    return true;
+}
+
+bool InvokeFireDisplaysUpdated()
+{
+    return InvokeIfInstalled(s_Invokers.fireDisplaysUpdated);
+}

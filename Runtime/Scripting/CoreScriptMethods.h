@@ -27,6 +27,22 @@ struct CoreScriptMethodInvokers
     void (*sceneLoaded)(int32_t sceneHandle, int32_t loadMode);
     void (*sceneUnloaded)(int32_t sceneHandle);
     void (*activeSceneChanged)(int32_t previousSceneHandle, int32_t newSceneHandle);
+    // The static methods of the script class Application that the player calls: whether the
+    // scripts let a quit that is not forced go ahead ("Internal_ApplicationWantsToQuit"), the quit
+    // itself ("Internal_ApplicationQuit"), a focus change ("InvokeFocusChanged" with the focus),
+    // low memory ("CallLowMemory") and the frame about to render ("InvokeOnBeforeRender").
+    bool (*applicationWantsToQuit)();
+    void (*applicationQuit)();
+    void (*applicationFocusChanged)(bool focused);
+    void (*applicationLowMemory)();
+    void (*applicationBeforeRender)();
+    // The static method "ExecuteTasks" of the script class TevraSynchronizationContext: the work
+    // posted to the main thread's synchronization context.
+    void (*executeSynchronizationContextTasks)();
+    // The static methods of the script class Display: "RecreateDisplayList" with an array of
+    // the shell's display handles (pointer-sized values), and "FireDisplaysUpdated".
+    void (*recreateDisplayList)(const void* const* displays, int32_t count);
+    void (*fireDisplaysUpdated)();
 };
 
 void SetCoreScriptMethodInvokers(const CoreScriptMethodInvokers& invokers);
@@ -44,3 +60,13 @@ bool InvokeAsyncOperationCompletionEvent(ScriptingObjectPtr asyncOperation);
 bool InvokeSceneLoaded(int32_t sceneHandle, int32_t loadMode);
 bool InvokeSceneUnloaded(int32_t sceneHandle);
 bool InvokeActiveSceneChanged(int32_t previousSceneHandle, int32_t newSceneHandle);
+// The player's calls into Application and the synchronization context; each false when no
+// invoker is installed. outAllowed receives the scripts' answer (true without an invoker).
+bool InvokeApplicationWantsToQuit(bool& outAllowed);
+bool InvokeApplicationQuit();
+bool InvokeApplicationFocusChanged(bool focused);
+bool InvokeApplicationLowMemory();
+bool InvokeApplicationBeforeRender();
+bool InvokeExecuteSynchronizationContextTasks();
+bool InvokeRecreateDisplayList(const void* const* displays, int32_t count);
+bool InvokeFireDisplaysUpdated();

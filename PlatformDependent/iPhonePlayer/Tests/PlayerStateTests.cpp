@@ -3,12 +3,15 @@
 #include <string>
 #include <vector>
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
+#include "PlatformDependent/iPhonePlayer/PlayerInitialization.h"
 #include "PlatformDependent/iPhonePlayer/PlayerState.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "PlatformDependent/iPhonePlayer/Tests/PlayerTestEnvironment.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/EngineInitialization.h"
+#include "Runtime/Scripting/CoreScriptMethods.h"
 
 namespace
 {
@@ -266,3 +269,120 @@ TEST_F(PlayerCursorTest, AQuitGivesTheCursorBack)
     EXPECT_EQ(kCursorLockSuppressedWhilePaused, screen.GetCursorLockSuppression());
 }
 } // namespace
+
+namespace
+{
+// Scripts as the player sees them through the core script-method hook: what they are told
+// lands in the same list as the game objects' messages, so the order shows.
+bool s_ScriptsAllowQuit = true;
+bool ScriptsWantToQuit()
+{
+    GetApplicationMessages().push_back("scripts: wants to quit?");
+    return s_ScriptsAllowQuit;
+}
+void ScriptsQuit()
+{
+    GetApplicationMessages().push_back("scripts: quit");
+}
+void ScriptsFocus(bool focused)
+{
+    GetApplicationMessages().push_back(focused ? "scripts: focus 1" : "scripts: focus 0");
+}
+void ScriptsLowMemory()
+{
+    GetApplicationMessages().push_back("scripts: low memory");
+}
+void RecordLowMemoryCallback()
+{
+    GetApplicationMessages().push_back("low-memory callback");
+}
+
+class PlayerScriptEventsTest : public PlayerStateTest
+{
+protected:
+    void SetUp() override
+    {
+        PlayerStateTest::SetUp();
+        m_Saved = GetCoreScriptMethodInvokers();
+        CoreScriptMethodInvokers scripts = {};
+        scripts.applicationWantsToQuit = &ScriptsWantToQuit;
+        scripts.applicationQuit = &ScriptsQuit;
+        scripts.applicationFocusChanged = &ScriptsFocus;
+        scripts.applicationLowMemory = &ScriptsLowMemory;
+        SetCoreScriptMethodInvokers(scripts);
+        s_ScriptsAllowQuit = true;
+    }
+    void TearDown() override
+    {
+        SetCoreScriptMethodInvokers(m_Saved);
+        GetPlayerLowMemoryCallbacks().Unregister(&RecordLowMemoryCallback);
+        PlayerStateTest::TearDown();
+    }
+    CoreScriptMethodInvokers m_Saved = {};
+};
+} // namespace
+
+TEST_F(PlayerScriptEventsTest, ScriptsMayCancelAQuitThatIsNotForced)
+{
+    struct Case
+    {
+        bool scriptsAllow;
+        bool force;
+        bool goesAhead;
+        Strings messages;
+    };
+    const Case cases[] = {
+        {true, false, true, {"OnApplicationQuit", "scripts: wants to quit?", "scripts: quit"}},
+        {false, false, false, {"OnApplicationQuit", "scripts: wants to quit?"}},
+        {false, true, true, {"OnApplicationQuit", "scripts: wants to quit?", "scripts: quit"}},
+        {true, true, true, {"OnApplicationQuit", "scripts: wants to quit?", "scripts: quit"}},
+    };
+    MakeListener("Listener");
+    InstallPlayerSettings();
+    InstallInputManager();
+    InputManager& input = *GetInputManagerPtr();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "scripts allow " << c.scriptsAllow << ", force " << c.force);
+        GetApplicationMessages().clear();
+        input.SetShouldQuit(false);
+        input.SetShouldUnload(false);
+        s_ScriptsAllowQuit = c.scriptsAllow;
+        EXPECT_EQ(PlayerHandleQuit(c.force), c.goesAhead);
+        EXPECT_EQ(GetApplicationMessages(), c.messages);
+        EXPECT_EQ(input.GetShouldQuit(), c.goesAhead) << "a cancelled quit clears its requests";
+        EXPECT_EQ(input.GetShouldUnload(), c.goesAhead);
+    }
+}
+
+TEST_F(PlayerScriptEventsTest, FocusReachesTheScriptsBeforeTheGameObjects)
+{
+    MakeListener("Listener");
+    InstallBuildSettings();
+    PlayerSetFocus(true, true);
+    PlayerSetFocus(false, false);
+    PlayerSetFocus(false, false);
+    EXPECT_EQ(GetApplicationMessages(),
+              (Strings{"scripts: focus 1", "OnApplicationFocus:1", "scripts: focus 0", "OnApplicationFocus:0"}))
+        << "a repeated value is not told again";
+}
+
+TEST_F(PlayerScriptEventsTest, LowMemoryReachesTheScriptsAfterTheCallbacks)
+{
+    GetPlayerLowMemoryCallbacks().Register(&RecordLowMemoryCallback);
+    PlayerLowMemory();
+    EXPECT_EQ(GetApplicationMessages(), (Strings{"low-memory callback", "scripts: low memory"}));
+}
+
+TEST_F(PlayerScriptEventsTest, ACleanupTheScriptsRefuseLeavesThePlayerRunning)
+{
+    InstallPlayerSettings();
+    InstallInputManager();
+    ASSERT_TRUE(IsEngineInitialized());
+    s_ScriptsAllowQuit = false;
+    EXPECT_FALSE(PlayerCleanup(false));
+    EXPECT_EQ(PlayerGetState(), kPlayerRunning);
+    EXPECT_FALSE(GetInputManagerPtr()->GetShouldQuit());
+    EXPECT_FALSE(GetInputManagerPtr()->GetShouldUnload());
+    EXPECT_TRUE(IsEngineInitialized()) << "nothing was torn down";
+}

@@ -259,3 +259,78 @@ TEST_F(TimeManagerTest, LevelLoadAndRestartTiming)
     EXPECT_NEAR(104.4 - 100.0, m_Time->GetRealtimeSinceStartup(), 1e-9);
 }
 } // namespace
+
+namespace
+{
+std::vector<uint64_t> s_CollectorCalls;
+bool RecordCollection(uint64_t nanoseconds)
+{
+    s_CollectorCalls.push_back(nanoseconds);
+    return true;
+}
+int s_TimeResets = 0;
+void CountTimeReset()
+{
+    ++s_TimeResets;
+}
+} // namespace
+
+TEST_F(TimeManagerTest, TheEndOfAFrameGivesTheShortestRecentFramesSpareTimeToTheCollector)
+{
+    struct Case
+    {
+        const char* what;
+        int frames;            // at 0.02 s each, the last but ten taking 0.015 s
+        double work;           // of the last frame, before its end
+        bool collector;        // installed
+        int64_t expectedNanos; // -1: no collection
+    };
+    const Case cases[] = {
+        {"a full ring: the shortest frame less the work, less a millisecond", 120, 0.005, true, 9000000},
+        {"work longer than the shortest frame: one millisecond", 120, 0.02, true, 1000000},
+        {"a ring not yet full has no shortest frame", 60, 0.005, true, -1},
+        {"no incremental collector", 120, 0.005, false, -1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // A manager of its own: its ring of frame starts is empty.
+        TimeManager* time = CreateReset<TimeManager>();
+        time->ResetTime(true);
+        TimeManager::SetIncrementalCollector(c.collector ? &RecordCollection : nullptr);
+        s_CollectorCalls.clear();
+        for (int frame = 0; frame < c.frames; ++frame)
+        {
+            const bool last = frame == c.frames - 1;
+            const double length = frame == c.frames - 11 ? 0.015 : 0.02;
+            time->FramePacing(0);
+            time->UpdateTime();
+            if (!last)
+                g_Clock += length;
+        }
+        s_CollectorCalls.clear();
+        g_Clock += c.work;
+        time->FramePacing(1);
+        if (c.expectedNanos < 0)
+        {
+            EXPECT_TRUE(s_CollectorCalls.empty());
+        }
+        else
+        {
+            ASSERT_EQ(s_CollectorCalls.size(), 1u);
+            EXPECT_NEAR(static_cast<double>(s_CollectorCalls[0]), static_cast<double>(c.expectedNanos), 1000.0);
+        }
+    }
+    TimeManager::SetIncrementalCollector(nullptr);
+}
+
+TEST_F(TimeManagerTest, EveryResetRunsTheTimeResetCallbacks)
+{
+    s_TimeResets = 0;
+    TimeManager::GetTimeResetCallbacks().Register(&CountTimeReset);
+    m_Time->ResetTime(true);
+    m_Time->ResetTime(false);
+    TimeManager::GetTimeResetCallbacks().Unregister(&CountTimeReset);
+    m_Time->ResetTime(true);
+    EXPECT_EQ(s_TimeResets, 2);
+}

@@ -1,0 +1,140 @@
+#include "Runtime/Graphics/PlayerRendering.h"
+#include "PlatformDependent/iPhonePlayer/PlayerHooks.h"
+#include "PlatformDependent/iPhonePlayer/ScreenManager.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/Graphics/SplashScreen.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Utilities/CommandLine.h"
+
+namespace
+{
+// Only the main display is drawn by the player.
+constexpr int kActiveDisplayCount = 1;
+
+bool LinearColorSpace()
+{
+    const PlayerSettings* settings = GetPlayerSettings();
+    return settings != nullptr && settings->GetDesiredColorSpace() == 1;
+}
+
+void DrawDisplay(GfxDevice& device, int displayIndex)
+{
+    ScreenManager* screen = GetScreenManagerPtr();
+    if (screen != nullptr)
+        screen->OnDisplayFrame(displayIndex);
+    const PlayerHooks& hooks = GetPlayerHooks();
+    if (hooks.perDisplayRender != nullptr)
+        hooks.perDisplayRender(displayIndex);
+    if (hooks.splashArea != nullptr)
+        hooks.splashArea(displayIndex);
+    // The splash is drawn as authored, whatever the colour space.
+    const bool sRGBWrite = device.GetSRGBWrite();
+    device.SetSRGBWrite(false);
+    DrawSplashScreen();
+    device.SetSRGBWrite(sRGBWrite);
+}
+
+void PresentBeforeUpdate()
+{
+    if (IsBatchmode() || !IsGfxDevice())
+        return;
+    if (GetGfxDevice().GetPresentMode() == 0 && GetPlayerFrameFlags().frameRendered)
+        PlayerPresent();
+}
+
+void ResetFrameStatsAfterPresent()
+{
+    if (IsGfxDevice() && GetGfxDevice().GetPresentMode() == 0)
+        GetGfxDevice().ResetFrameStats();
+}
+
+void FinishFrameRendering()
+{
+    if (GetPlayerFrameFlags().renderingEnabled && !IsBatchmode())
+        PlayerRenderOnlyFrame(false);
+}
+
+void PlayerSendFrameComplete()
+{
+    if (!GetPlayerFrameFlags().renderingEnabled)
+        return;
+    if (DelayedCallManager* delayed = GetDelayedCallManagerPtr())
+        delayed->Update(DelayedCallManager::kEndOfFrame);
+    if (void (*hook)() = GetPlayerHooks().frameComplete)
+        hook();
+}
+
+void PresentAfterDraw()
+{
+    PlayerFrameFlags& flags = GetPlayerFrameFlags();
+    if (!flags.renderingEnabled || IsBatchmode() || !IsGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    const int mode = device.GetPresentMode();
+    if (device.IsInsideFrame())
+        device.EndFrame();
+    if (mode == 1 || (mode == 0 && flags.presentRightAfterDraw))
+        PlayerPresent();
+    flags.presentRightAfterDraw = false;
+}
+
+void ProfilerEndFrame()
+{
+    if (IsGfxDevice() && GetGfxDevice().GetPresentMode() == 1)
+        GetGfxDevice().ResetFrameStats();
+}
+} // namespace
+
+void PlayerRenderOnlyFrame(bool present)
+{
+    if (!IsGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    if (!device.IsValidState() && !device.HandleInvalidState())
+    {
+        TEVRA_LOG("Skipped rendering frame because GfxDevice is in invalid state (device lost)");
+        return;
+    }
+    device.SetSRGBWrite(LinearColorSpace());
+    if (!device.IsInsideFrame())
+        device.BeginFrame();
+    for (int display = 0; display < kActiveDisplayCount; ++display)
+        DrawDisplay(device, display);
+    GetPlayerFrameFlags().frameRendered = true;
+    if (present)
+    {
+        device.EndFrame();
+        PlayerPresent();
+    }
+    if (ScreenManager* screen = GetScreenManagerPtr())
+        screen->OnDisplayFrame(0);
+}
+
+void PlayerPresent()
+{
+    const PlayerHooks& hooks = GetPlayerHooks();
+    if (hooks.presentBracket != nullptr)
+        hooks.presentBracket(1);
+    if (IsGfxDevice())
+    {
+        GfxDevice& device = GetGfxDevice();
+        device.SetInsideFrame(false);
+        device.PresentFrame(-1);
+        GetPlayerFrameFlags().frameRendered = false;
+    }
+    if (hooks.presentBracket != nullptr)
+        hooks.presentBracket(0);
+}
+
+void InstallPlayerRenderingSystems()
+{
+    SetPlayerLoopSystemFunction("EarlyUpdate/PresentBeforeUpdate", &PresentBeforeUpdate);
+    SetPlayerLoopSystemFunction("EarlyUpdate/ResetFrameStatsAfterPresent", &ResetFrameStatsAfterPresent);
+    SetPlayerLoopSystemFunction("PostLateUpdate/FinishFrameRendering", &FinishFrameRendering);
+    SetPlayerLoopSystemFunction("PostLateUpdate/PlayerSendFrameComplete", &PlayerSendFrameComplete);
+    SetPlayerLoopSystemFunction("PostLateUpdate/PresentAfterDraw", &PresentAfterDraw);
+    SetPlayerLoopSystemFunction("PostLateUpdate/ProfilerEndFrame", &ProfilerEndFrame);
+}
