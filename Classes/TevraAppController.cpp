@@ -17,6 +17,7 @@
 #include "Platform/UIKit/UIScreen.h"
 #include "Platform/UIKit/UIViewController.h"
 #include "Platform/UIKit/UIWindow.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
@@ -345,8 +346,9 @@ void ShellFramerateChangeCallback(int framesPerSecond)
 
 int GetShellTargetFrameRate()
 {
-    // No script has set a target frame rate: the handheld default.
-    return 30;
+    // Below 1 no script has set a target frame rate: the handheld default.
+    const int requested = GetTargetFrameRate();
+    return requested >= 1 ? requested : 30;
 }
 
 int ShellCpuCount()

@@ -1,4 +1,5 @@
 #include "Runtime/Input/TimeManager.h"
+#include <atomic>
 #include <cmath>
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -308,4 +309,29 @@ TimeManager* GetTimeManagerPtr()
 TimeManager& GetTimeManager()
 {
     return *GetTimeManagerPtr();
+}
+
+namespace
+{
+// Main thread only, like the script property that sets it; atomics keep other readers (the
+// shell's display pacing) well defined.
+std::atomic<int> s_TargetFrameRate{-1};
+std::atomic<FramerateChangeCallback> s_FramerateChangeCallback{nullptr};
+} // namespace
+
+int GetTargetFrameRate()
+{
+    return s_TargetFrameRate.load(std::memory_order_relaxed);
+}
+
+void SetTargetFrameRate(int framesPerSecond)
+{
+    s_TargetFrameRate.store(framesPerSecond, std::memory_order_relaxed);
+    if (FramerateChangeCallback callback = s_FramerateChangeCallback.load())
+        callback(framesPerSecond);
+}
+
+void SetFramerateChangeCallback(FramerateChangeCallback callback)
+{
+    s_FramerateChangeCallback.store(callback);
 }

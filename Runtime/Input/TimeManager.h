@@ -120,3 +120,13 @@ private:
 // The manager in context slot 7, or null before the global managers load.
 TimeManager* GetTimeManagerPtr();
 TimeManager& GetTimeManager();
+
+// The frame rate scripts asked for (Application.targetFrameRate); below 1 means none was asked
+// for and the shell paces frames at its default. -1 at start.
+int GetTargetFrameRate();
+// Stores the rate and tells the shell through the framerate-change callback.
+void SetTargetFrameRate(int framesPerSecond);
+// The shell's callback for changes of the target frame rate; null for none (the engine's own
+// tests, headless tools).
+typedef void (*FramerateChangeCallback)(int framesPerSecond);
+void SetFramerateChangeCallback(FramerateChangeCallback callback);

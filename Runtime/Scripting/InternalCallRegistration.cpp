@@ -39,6 +39,8 @@ const InternalCallEntry kInternalCalls[] = {
     // TevraEngine.Application
     {"TevraEngine.Application::get_platform", reinterpret_cast<const void*>(&Application_get_platform)},
     {"TevraEngine.Application::OpenURL", reinterpret_cast<const void*>(&Application_OpenURL)},
+    {"TevraEngine.Application::set_targetFrameRate", reinterpret_cast<const void*>(&Application_set_targetFrameRate)},
+    {"TevraEngine.Application::get_targetFrameRate", reinterpret_cast<const void*>(&Application_get_targetFrameRate)},
     // TevraEngine.Behaviour
     {"TevraEngine.Behaviour::set_enabled", reinterpret_cast<const void*>(&Behaviour_set_enabled)},
     // TevraEngine.Component
@@ -50,6 +52,7 @@ const InternalCallEntry kInternalCalls[] = {
     {"TevraEngine.DebugLogHandler::Internal_LogException",
      reinterpret_cast<const void*>(&DebugLogHandler_Internal_LogException)},
     // TevraEngine.Display
+    {"TevraEngine.Display::GetSystemExtImpl", reinterpret_cast<const void*>(&Display_GetSystemExtImpl)},
     {"TevraEngine.Display::RelativeMouseAtImpl", reinterpret_cast<const void*>(&Display_RelativeMouseAtImpl)},
     // TevraEngine.Experimental.Rendering.GraphicsFormatUtility
     {"TevraEngine.Experimental.Rendering.GraphicsFormatUtility::IsCompressedTextureFormat",
@@ -118,6 +121,7 @@ const InternalCallEntry kInternalCalls[] = {
     {"TevraEngine.PlayerPrefs::HasKey", reinterpret_cast<const void*>(&PlayerPrefs_HasKey)},
     {"TevraEngine.PlayerPrefs::DeleteKey", reinterpret_cast<const void*>(&PlayerPrefs_DeleteKey)},
     // TevraEngine.QualitySettings
+    {"TevraEngine.QualitySettings::SetQualityLevel", reinterpret_cast<const void*>(&QualitySettings_SetQualityLevel)},
     {"TevraEngine.QualitySettings::get_activeColorSpace",
      reinterpret_cast<const void*>(&QualitySettings_get_activeColorSpace)},
     // TevraEngine.Quaternion
