@@ -4,9 +4,12 @@
 #include <string>
 #include <vector>
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "Classes/ScreenShellHookInstall.h"
 #include "Classes/TevraAppController.h"
 #include "Platform/Foundation/NSRunLoop.h"
 #include "Platform/UIKit/UIScreen.h"
+#include "PlatformDependent/iPhonePlayer/ScreenShellHooks.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace
@@ -278,6 +281,34 @@ TEST_F(TevraAppControllerTest, FrameRateIsCappedByTheScreenAndTouchesArePumpedAt
         EXPECT_EQ(controller.IsPumpingTouches(), c.atMaximum && ShellCpuCount() > 1);
         controller.WillTerminate();
     }
+    uikit::ResetScreens();
+}
+
+TEST_F(TevraAppControllerTest, AScriptsTargetFrameRateReachesTheDisplayLink)
+{
+    UIScreenDescription screen;
+    screen.maximumFramesPerSecond = 60;
+    ASSERT_TRUE(uikit::SetScreens({screen}));
+    InstallScreenShellHooks();
+    TevraAppController controller(kRecordingEntries);
+    LaunchAndStart(controller);
+    struct Case
+    {
+        int target;
+        int preferred;
+    };
+    // Below 1 nothing is asked for: the default of 30; above the screen's maximum, the maximum.
+    const Case cases[] = {{20, 20}, {-1, 30}, {0, 30}, {1, 1}, {90, 60}};
+    for (const Case& c : cases)
+    {
+        SetTargetFrameRate(c.target);
+        EXPECT_EQ(c.preferred, controller.GetPreferredFramesPerSecond()) << c.target;
+        EXPECT_EQ(c.target >= 1 ? c.target : 30, GetShellTargetFrameRate()) << c.target;
+    }
+    controller.WillTerminate();
+    SetFramerateChangeCallback(nullptr);
+    SetScreenShellHooks(ScreenShellHooks());
+    SetTargetFrameRate(-1);
     uikit::ResetScreens();
 }
 
