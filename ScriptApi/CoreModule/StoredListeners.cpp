@@ -46,6 +46,13 @@ bool IsAlive(TevraEngine::Object* object)
     return TevraEngine::Object::op_Inequality(object, nullptr);
 }
 
+// The read accessors of the stored argument's fields.
+template <auto Field>
+osk::Object* StoredArgumentField(const osk::Method* method, void* self, void**)
+{
+    return osk::detail::ResultOf(method, static_cast<StoredArgument*>(self)->*Field);
+}
+
 BoundArgumentCall* NewBoundCall(osk::Class* argument, osk::Object* target, osk::Object* method, void* value)
 {
     BoundArgumentCall* call = static_cast<BoundArgumentCall*>(osk::AllocateObject(GetBoundArgumentCallClass(argument)));
@@ -243,6 +250,14 @@ void DefineStoredListeners(osk::Image& image)
             .Method("OnBeforeSerialize", &osk::InstanceInvoker<&SA::OnBeforeSerialize>::Invoke, v, {}, kVirtual)
             .Method("OnAfterDeserialize", &osk::InstanceInvoker<&SA::OnAfterDeserialize>::Invoke, v, {}, kVirtual)
             .Method("TidyTypeName", &osk::InstanceInvoker<&SA::TidyTypeName>::Invoke, v, {}, kPublic)
+            .Method("get_objectArgument", &StoredArgumentField<&SA::m_ObjectArgument>, engineObject, {}, kPublic)
+            .Method("get_objectArgumentAssemblyTypeName", &StoredArgumentField<&SA::m_ObjectArgumentAssemblyTypeName>,
+                    osk::ByVal(c.string), {}, kPublic)
+            .Method("get_intArgument", &StoredArgumentField<&SA::m_IntArgument>, osk::ByVal(c.int32), {}, kPublic)
+            .Method("get_floatArgument", &StoredArgumentField<&SA::m_FloatArgument>, osk::ByVal(c.single), {}, kPublic)
+            .Method("get_stringArgument", &StoredArgumentField<&SA::m_StringArgument>, osk::ByVal(c.string), {},
+                    kPublic)
+            .Method("get_boolArgument", &StoredArgumentField<&SA::m_BoolArgument>, osk::ByVal(c.boolean), {}, kPublic)
             .Done();
 
     typedef StoredListener SL;

@@ -399,6 +399,19 @@ void DefineTevraEvents(osk::Image& image)
             .Method("OnAfterDeserialize", &osk::InstanceInvoker<&B::OnAfterDeserialize>::Invoke, v, {}, kVirtual)
             .Method("ToString", &osk::InstanceInvoker<&B::ToString>::Invoke, s, {}, kVirtual)
             .Done();
+    // The stored listeners' operations that name the event class, now that it exists (nothing
+    // derives from those classes, so they may gain members).
+    const osk::Type* base = osk::ByVal(s_TevraEventBase);
+    osk::ClassBuilder(StoredListener::GetClass())
+        .Method("MakeRuntimeCall", &osk::InstanceInvoker<&StoredListener::MakeRuntimeCall>::Invoke, call,
+                {{"theEvent", base}}, kPublic)
+        .Method("MakeEngineObjectCall", &osk::StaticInvoker<&StoredListener::MakeEngineObjectCall>::Invoke, call,
+                {{"target", o}, {"method", info}, {"arguments", osk::ByVal(StoredArgument::GetClass())}}, kPublicStatic)
+        .Done();
+    osk::ClassBuilder(StoredListenerGroup::GetClass())
+        .Method("AddRuntimeCalls", &osk::InstanceInvoker<&StoredListenerGroup::AddRuntimeCalls>::Invoke, v,
+                {{"calls", osk::ByVal(ListenerCallList::GetClass())}, {"theEvent", base}}, kPublic)
+        .Done();
     s_FindEventMethod = FindDeclared(s_TevraEventBase, "FindEventMethod");
     s_MakeEventCall = FindDeclared(s_TevraEventBase, "MakeEventCall");
 

@@ -11,6 +11,7 @@
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/Invoke.h"
 #include "Platform/ScriptRuntime/Invoker.h"
+#include "Platform/ScriptRuntime/Reflection.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
@@ -529,6 +530,20 @@ TEST_F(TevraEventTest, StoredTypeNamesAreTidiedAndEventsNameTheirType)
     osk::StoreReference(&argument->m_ObjectArgumentAssemblyTypeName, static_cast<osk::String*>(nullptr));
     StoredArgument::OnBeforeSerialize(argument);
     EXPECT_EQ(nullptr, argument->m_ObjectArgumentAssemblyTypeName);
+
+    // Script code reads the stored values through the accessors.
+    argument->m_IntArgument = 31;
+    osk::StoreReference(&argument->m_StringArgument, osk::NewString("kept"));
+    auto accessor = [&](const char* name)
+    {
+        const osk::Method* found =
+            osk::FindMethod(argument->klass, name, osk::kBindingInstance | osk::kBindingPublic, nullptr);
+        EXPECT_NE(nullptr, found) << name;
+        return found != nullptr ? osk::Invoke(found, argument, nullptr, nullptr) : nullptr;
+    };
+    EXPECT_EQ(31, *static_cast<int32_t*>(osk::Unbox(accessor("get_intArgument"))));
+    EXPECT_EQ("kept", osk::ToUtf8(static_cast<osk::String*>(accessor("get_stringArgument"))));
+    EXPECT_EQ(nullptr, accessor("get_objectArgument"));
 
     TevraEvent* event = NewTevraEvent(m_IntEvent);
     EXPECT_EQ("TevraEngine.Events.TevraEvent`1[System.Int32] TevraEngine.Events.TevraEvent`1[System.Int32]",
