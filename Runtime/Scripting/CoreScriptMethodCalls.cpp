@@ -62,6 +62,15 @@ void InvokeFocusChanged(bool focus, ScriptingExceptionPtr* exception)
     invocation.AddBoolean(focus);
     InvokeWithExceptionSlot(invocation, exception);
 }
+
+void InvokeOnBeforeRender(ScriptingExceptionPtr* exception)
+{
+    ScriptingMethodPtr method = GetCoreScriptingClasses().applicationInvokeOnBeforeRender;
+    if (!Found(method, "TevraEngine.Application", "InvokeOnBeforeRender"))
+        return;
+    ScriptingInvocation invocation(method);
+    InvokeWithExceptionSlot(invocation, exception);
+}
 } // namespace Scripting::TevraEngine::ApplicationProxy
 
 namespace Scripting::TevraEngine::DebugProxy
@@ -215,6 +224,14 @@ void DeepLinkActivated(const core::string& url)
     Scripting::TevraEngine::ApplicationProxy::InvokeDeepLinkActivated(url);
 }
 
+// Every frame: a core module without the method was reported once when the table was built, and
+// the frames do not repeat it.
+void BeforeRender()
+{
+    if (GetCoreScriptingClasses().applicationInvokeOnBeforeRender != nullptr)
+        Scripting::TevraEngine::ApplicationProxy::InvokeOnBeforeRender();
+}
+
 void SendReapplyDrivenProperties(ScriptingObjectPtr rectTransform)
 {
     ScriptingMethodPtr method = GetCoreScriptingClasses().rectTransformSendReapplyDrivenProperties;
@@ -276,6 +293,7 @@ void InstallCoreScriptMethodInvokers()
     invokers.sceneLoaded = &SceneLoaded;
     invokers.sceneUnloaded = &SceneUnloaded;
     invokers.activeSceneChanged = &ActiveSceneChanged;
+    invokers.beforeRender = &BeforeRender;
     SetCoreScriptMethodInvokers(invokers);
 }
 

@@ -64,3 +64,11 @@ bool InvokeActiveSceneChanged(int32_t previousSceneHandle, int32_t newSceneHandl
     s_Invokers.activeSceneChanged(previousSceneHandle, newSceneHandle);
     return true;
 }
+
+bool InvokeBeforeRender()
+{
+    if (s_Invokers.beforeRender == nullptr)
+        return false;
+    s_Invokers.beforeRender();
+    return true;
+}

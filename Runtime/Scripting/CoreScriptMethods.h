@@ -27,6 +27,9 @@ struct CoreScriptMethodInvokers
     void (*sceneLoaded)(int32_t sceneHandle, int32_t loadMode);
     void (*sceneUnloaded)(int32_t sceneHandle);
     void (*activeSceneChanged)(int32_t previousSceneHandle, int32_t newSceneHandle);
+    // Runs the static script method "InvokeOnBeforeRender" of the script class Application (no
+    // arguments): the scripts' callbacks ahead of the frame's rendering.
+    void (*beforeRender)();
 };
 
 void SetCoreScriptMethodInvokers(const CoreScriptMethodInvokers& invokers);
@@ -44,3 +47,5 @@ bool InvokeAsyncOperationCompletionEvent(ScriptingObjectPtr asyncOperation);
 bool InvokeSceneLoaded(int32_t sceneHandle, int32_t loadMode);
 bool InvokeSceneUnloaded(int32_t sceneHandle);
 bool InvokeActiveSceneChanged(int32_t previousSceneHandle, int32_t newSceneHandle);
+// Invokes "InvokeOnBeforeRender". False when no invoker is installed.
+bool InvokeBeforeRender();

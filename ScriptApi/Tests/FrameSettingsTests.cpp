@@ -20,11 +20,13 @@
 #include "Runtime/Export/DisplayBindings.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Scripting/CoreScriptMethods.h"
 #include "Runtime/Testing/ObjectModelTestRuntime.h"
 #include "Runtime/Testing/TemporaryFolderTest.h"
 #include "ScriptApi/CoreModule/Application.h"
 #include "ScriptApi/CoreModule/BeforeRenderCallbacks.h"
 #include "ScriptApi/CoreModule/QualitySettings.h"
+#include "ScriptApi/Tests/EngineObjectsFixture.h"
 #include "ScriptApi/Tests/ScriptApiTestHelpers.h"
 
 using TevraEngine::Application;
@@ -159,6 +161,29 @@ TEST_F(BeforeRenderTest, ACallbackAddedWhileTheyRunRunsInTheSamePassAndAFailureR
     EXPECT_EQ("System.InvalidOperationException", raised.className);
     EXPECT_EQ((std::vector<int32_t>{100, -1}), s_Rendered) << "the callbacks after the failing one do not run";
     EXPECT_FALSE(osk::MonitorIsEnteredByCurrentThread(BeforeRenderCallbacks::GetEntries()));
+}
+
+namespace
+{
+// The engine's hook through the core script classes of a loaded scripting manager.
+class BeforeRenderHookTest : public EngineObjectsTest
+{
+protected:
+    void TearDown() override
+    {
+        osk::ListClear(BeforeRenderCallbacks::GetEntries());
+        EngineObjectsTest::TearDown();
+    }
+};
+} // namespace
+
+TEST_F(BeforeRenderHookTest, TheEnginesFrameHookRunsTheCallbacks)
+{
+    s_Rendered.clear();
+    BeforeRenderCallbacks::Register(NewCallback(4), 0);
+    BeforeRenderCallbacks::Register(NewCallback(3), -1);
+    EXPECT_TRUE(InvokeBeforeRender());
+    EXPECT_EQ((std::vector<int32_t>{3, 4}), s_Rendered);
 }
 
 namespace
