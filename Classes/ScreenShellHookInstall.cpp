@@ -1,7 +1,10 @@
 #include "Classes/ScreenShellHookInstall.h"
 #include "Classes/DisplayList.h"
+#include "Classes/TevraAppController.h"
+#include "Classes/Tevra/DisplayManager.h"
 #include "PlatformDependent/iPhonePlayer/DisplaySurface.h"
 #include "PlatformDependent/iPhonePlayer/ScreenShellHooks.h"
+#include "Runtime/Input/TimeManager.h"
 
 namespace
 {
@@ -14,6 +17,20 @@ bool DisplayRenderingSize(int index, int* width, int* height)
     *height = display->renderingHeight;
     return true;
 }
+
+bool SystemExtents(void* nativeDisplay, int* width, int* height)
+{
+    if (!DisplayManager::HasInstance())
+        return false;
+    DisplayManager* manager = DisplayManager::Instance();
+    auto lock = manager->lockDisplays();
+    const DisplayConnection* connection = manager->display(static_cast<UIScreen*>(nativeDisplay));
+    if (connection == nullptr || connection->surface() == nullptr)
+        return false;
+    *width = static_cast<int>(connection->surface()->systemWidth);
+    *height = static_cast<int>(connection->surface()->systemHeight);
+    return true;
+}
 } // namespace
 
 void InstallScreenShellHooks()
@@ -24,5 +41,6 @@ void InstallScreenShellHooks()
     hooks.setBrightness = &ShellSetBrightness;
     hooks.displayRenderingSize = &DisplayRenderingSize;
     hooks.displaysChanged = &TevraDisplaysChanged;
+    hooks.systemExtents = &SystemExtents;
     SetScreenShellHooks(hooks);
 }

@@ -4,11 +4,15 @@
 #include <string>
 #include <vector>
 #include "Classes/DisplayList.h"
+#include "Classes/ScreenShellHookInstall.h"
 #include "Classes/Tests/ScreenEngineRecorder.h"
 #include "Classes/Tevra/DisplayManager.h"
 #include "Platform/Foundation/NSAssertionHandler.h"
 #include "Platform/UIKit/UIScreen.h"
 #include "Platform/UIKit/UIWindow.h"
+#include "PlatformDependent/iPhonePlayer/ScreenShellHooks.h"
+#include "Runtime/Input/TargetFrameRate.h"
+#include "Runtime/Input/TimeManager.h"
 
 namespace
 {
@@ -169,6 +173,28 @@ TEST_F(DisplayManagerTest, UnknownScreensWriteNoResolution)
     EXPECT_EQ(-7, width);
     EXPECT_EQ(-7, height);
     EXPECT_EQ(nullptr, DisplayManager::Instance()->display(&stranger));
+}
+
+TEST_F(DisplayManagerTest, TheSystemExtentsOfADisplayAreThoseOfItsRecord)
+{
+    InstallScreenShellHooks();
+    UIScreen* external = ConnectExternal();
+    int width = -7, height = -7;
+    EXPECT_FALSE(ShellHookSystemExtents(external, width, height)) << "no record until the engine asks";
+    ASSERT_NE(nullptr, TevraGetDisplay(1));
+    ASSERT_TRUE(ShellHookSystemExtents(external, width, height));
+    EXPECT_EQ(1920, width);
+    EXPECT_EQ(1080, height);
+
+    // A null or unknown display writes nothing.
+    width = height = -7;
+    UIScreen stranger{UIScreenDescription()};
+    EXPECT_FALSE(ShellHookSystemExtents(&stranger, width, height));
+    EXPECT_FALSE(ShellHookSystemExtents(nullptr, width, height));
+    EXPECT_EQ(-7, width);
+    EXPECT_EQ(-7, height);
+    SetScreenShellHooks(ScreenShellHooks());
+    SetTargetFrameRateChangedCallback(nullptr);
 }
 
 TEST_F(DisplayManagerTest, BrightnessIsClampedToTheUnitRange)

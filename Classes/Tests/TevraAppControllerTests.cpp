@@ -7,6 +7,7 @@
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/Tevra/DisplayManager.h"
+#include "Classes/ScreenShellHookInstall.h"
 #include "Classes/TevraAppController.h"
 #include "Classes/UI/KeyboardDelegate.h"
 #include "Classes/UI/TevraView.h"
@@ -15,6 +16,7 @@
 #include "Platform/Foundation/NSRunLoop.h"
 #include "Platform/UIKit/UIScreen.h"
 #include "Runtime/Input/TargetFrameRate.h"
+#include "PlatformDependent/iPhonePlayer/ScreenShellHooks.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace

@@ -509,9 +509,10 @@ ClassBuilder& ClassBuilder::NestedIn(Class* outer)
     outer->nestedClasses.push_back(m_Class);
     return *this;
 }
-ClassBuilder& ClassBuilder::GenericDefinition()
+ClassBuilder& ClassBuilder::GenericDefinition(GenericInstanceDefinition define)
 {
     m_Class->genericDefinition = true;
+    m_Class->instanceDefinition = define;
     return *this;
 }
 ClassBuilder& ClassBuilder::GenericInstanceOf(Class* definition, const std::vector<Class*>& arguments)

@@ -86,7 +86,9 @@ public:
     ClassBuilder& ValueType(uint32_t valueSize);
     ClassBuilder& Enum(Class* underlying);
     ClassBuilder& NestedIn(Class* outer);
-    ClassBuilder& GenericDefinition();
+    // An open generic class; with define, reflection can construct its instances
+    // (MakeGenericClass).
+    ClassBuilder& GenericDefinition(GenericInstanceDefinition define = nullptr);
     // A constructed generic class: named after its definition, not listed in the image.
     ClassBuilder& GenericInstanceOf(Class* definition, const std::vector<Class*>& arguments);
     // Instances hold no references, so they are allocated without scanning.

@@ -431,7 +431,7 @@ void DefineCorlibCollections(Image& image)
 
     ClassBuilder listDefinition(image, "System.Collections.Generic", "List`1", sizeof(ListObject));
     s_ListDefinition = listDefinition.GetClass();
-    listDefinition.GenericDefinition()
+    listDefinition.GenericDefinition(&DefineListInstance)
         .Implements(list)
         .Field("_items", ByVal(GetArrayClass(c.object, 1)), OffsetOf(&ListObject::items), kFieldAttributePrivate)
         .Field("_size", ByVal(c.int32), OffsetOf(&ListObject::size), kFieldAttributePrivate)
@@ -439,6 +439,6 @@ void DefineCorlibCollections(Image& image)
         .Done();
     ClassBuilder dictionaryDefinition(image, "System.Collections.Generic", "Dictionary`2", sizeof(DictionaryObject));
     s_DictionaryDefinition = dictionaryDefinition.GetClass();
-    dictionaryDefinition.GenericDefinition().Implements(dictionary).Done();
+    dictionaryDefinition.GenericDefinition(&DefineDictionaryInstance).Implements(dictionary).Done();
 }
 } // namespace osk

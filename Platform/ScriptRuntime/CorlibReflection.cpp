@@ -9,6 +9,7 @@
 #include "Platform/ScriptRuntime/EnumUtilities.h"
 #include "Platform/ScriptRuntime/Invoke.h"
 #include "Platform/ScriptRuntime/Invoker.h"
+#include "Platform/ScriptRuntime/Reflection.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 
@@ -18,8 +19,11 @@ namespace
 {
 constexpr uint16_t kInstance = kMethodAttributePublic;
 constexpr uint16_t kVirtual = kMethodAttributePublic | kMethodAttributeVirtual;
+constexpr uint16_t kPublicStatic = kMethodAttributePublic | kMethodAttributeStatic;
 
 Class* s_MethodInfo;
+Class* s_ConstructorInfo;
+Class* s_ParameterInfo;
 Class* s_StackFrame;
 
 struct MethodInfoObject : Object
@@ -27,6 +31,13 @@ struct MethodInfoObject : Object
     const Method* method;
 };
 OSK_SCRIPT_CLASS(MethodInfoObject);
+
+struct ParameterInfoObject : Object
+{
+    const Method* method;
+    int32_t position;
+};
+OSK_SCRIPT_CLASS(ParameterInfoObject);
 
 struct StackFrameObject : Object
 {
@@ -140,6 +151,118 @@ Array* Type_GetCustomAttributes(ReflectionType* self, ReflectionType* attributeT
 bool Type_IsDefined(ReflectionType* self, ReflectionType* attributeType, bool inherit)
 {
     return IsAttributeDefined(self->klass, AttributeClassArgument(attributeType), inherit);
+// The classes of a Type[] argument; a null element raises ArgumentNullException.
+std::vector<Class*> ClassesOf(Array* types)
+{
+    if (types == nullptr)
+        RaiseArgumentNullException("types");
+    std::vector<Class*> classes;
+    for (uintptr_t i = 0; i < types->length; ++i)
+    {
+        Class* klass = GetClassFromTypeObject(ArrayElements<Object*>(types)[i]);
+        if (klass == nullptr)
+            RaiseArgumentNullException("types");
+        classes.push_back(klass);
+    }
+    return classes;
+}
+
+MethodInfoObject* Type_GetMethodWithTypes(ReflectionType* self, String* name, int32_t flags, Object*, Array* types,
+                                          Array*)
+{
+    if (name == nullptr)
+        RaiseArgumentNullException("name");
+    const std::vector<Class*> classes = ClassesOf(types);
+    return NewMethodInfo(FindMethod(self->klass, ToUtf8(name), flags, &classes));
+}
+
+ReflectionType* Type_GetType(String* name, bool throwOnError)
+{
+    if (name == nullptr)
+        RaiseArgumentNullException("typeName");
+    Class* klass = FindClassByName(ToUtf8(name));
+    if (klass == nullptr && throwOnError)
+        Raise(CreateException(nullptr, "System", "TypeLoadException",
+                              ("Could not load type '" + ToUtf8(name) + "'.").c_str()));
+    return GetTypeObject(klass);
+}
+
+ReflectionType* Type_MakeGenericType(ReflectionType* self, Array* arguments)
+{
+    if (arguments == nullptr)
+        RaiseArgumentNullException("typeArguments");
+    return GetTypeObject(MakeGenericClass(self->klass, ClassesOf(arguments)));
+}
+
+Object* Type_GetConstructor(ReflectionType* self, Array* types)
+{
+    return NewConstructorInfoObject(FindConstructor(self->klass, ClassesOf(types)));
+}
+
+bool Type_get_IsPrimitive(ReflectionType* self)
+{
+    return IsPrimitiveClass(self->klass);
+}
+
+Object* ConstructorInfo_Invoke(MethodInfoObject* self, Array* parameters)
+{
+    return InvokeConstructor(self->method, parameters != nullptr ? ArrayElements<Object*>(parameters) : nullptr,
+                             parameters != nullptr ? static_cast<int32_t>(parameters->length) : 0);
+}
+
+Array* MethodInfo_GetParameters(MethodInfoObject* self)
+{
+    const int32_t count = self->method->GetParameterCount();
+    Array* parameters = NewArray(s_ParameterInfo, count);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        ParameterInfoObject* parameter = static_cast<ParameterInfoObject*>(AllocateObject(s_ParameterInfo));
+        parameter->method = self->method;
+        parameter->position = i;
+        StoreReference(&ArrayElements<Object*>(parameters)[i], static_cast<Object*>(parameter));
+    }
+    return parameters;
+}
+
+bool MethodInfo_Equals(MethodInfoObject* self, Object* other)
+{
+    return other != nullptr && other->klass == self->klass &&
+           static_cast<MethodInfoObject*>(other)->method == self->method;
+}
+
+int32_t MethodInfo_GetHashCode(MethodInfoObject* self)
+{
+    const uintptr_t address = reinterpret_cast<uintptr_t>(self->method);
+    return static_cast<int32_t>((address >> 3) ^ (address >> 35));
+}
+
+ReflectionType* ParameterInfo_get_ParameterType(ParameterInfoObject* self)
+{
+    return GetTypeObject(self->method->parameters[static_cast<size_t>(self->position)].type->klass);
+}
+
+String* ParameterInfo_get_Name(ParameterInfoObject* self)
+{
+    return NewString(self->method->parameters[static_cast<size_t>(self->position)].name);
+}
+
+Delegate* Delegate_CreateDelegate(ReflectionType* type, Object* target, MethodInfoObject* method)
+{
+    if (type == nullptr)
+        RaiseArgumentNullException("type");
+    if (method == nullptr)
+        RaiseArgumentNullException("method");
+    return CreateDelegate(type->klass, target, method->method);
+}
+
+Delegate* Delegate_Remove(Delegate* source, Delegate* value)
+{
+    return RemoveDelegate(source, value);
+}
+
+MethodInfoObject* Delegate_get_Method(Delegate* self)
+{
+    return NewMethodInfo(self->method);
 }
 
 String* MethodInfo_get_Name(MethodInfoObject* self)
@@ -171,16 +294,9 @@ Object* InvokeReflected(const Method* method, Object* target, Array* parameters)
     Object* exception = nullptr;
     Object* result = InvokeConvertArgs(
         method, receiver, parameters != nullptr ? ArrayElements<Object*>(parameters) : nullptr, count, &exception);
-    if (exception == nullptr)
-        return result;
-    // Argument checks are the caller's fault; what the method raised comes wrapped.
-    if (exception->klass == Corlib().targetParameterCountException || exception->klass == Corlib().argumentException)
-        Raise(exception);
-    Exception* wrapper =
-        static_cast<Exception*>(CreateException(nullptr, "System.Reflection", "TargetInvocationException",
-                                                "Exception has been thrown by the target of an invocation."));
-    StoreReference(&wrapper->innerException, exception);
-    Raise(wrapper);
+    if (exception != nullptr)
+        RaiseInvocationFailure(exception);
+    return result;
 }
 
 Object* MethodInfo_Invoke(MethodInfoObject* self, Object* target, Array* parameters)
@@ -308,6 +424,20 @@ Object* NewMethodInfoObject(const Method* method)
     return NewMethodInfo(method);
 }
 
+Object* NewConstructorInfoObject(const Method* constructor)
+{
+    if (constructor == nullptr)
+        return nullptr;
+    MethodInfoObject* info = static_cast<MethodInfoObject*>(AllocateObject(s_ConstructorInfo));
+    info->method = constructor;
+    return info;
+}
+
+Class* GetConstructorInfoClass()
+{
+    return s_ConstructorInfo;
+}
+
 const Method* GetMethodOfMethodInfo(Object* methodInfo)
 {
     return methodInfo != nullptr ? static_cast<MethodInfoObject*>(methodInfo)->method : nullptr;
@@ -348,6 +478,13 @@ void DefineCorlibReflection(Image& image)
         ClassBuilder(image, "System.Reflection", "MethodBase", sizeof(Object)).Parent(memberInfo).Abstract().Done();
     ClassBuilder methodInfo(image, "System.Reflection", "MethodInfo", sizeof(MethodInfoObject));
     s_MethodInfo = methodInfo.GetClass();
+    s_ParameterInfo =
+        ClassBuilder(image, "System.Reflection", "ParameterInfo", sizeof(ParameterInfoObject))
+            .PointerFree()
+            .Method("get_ParameterType", &InstanceInvoker<&ParameterInfo_get_ParameterType>::Invoke, ByVal(c.type), {},
+                    kVirtual)
+            .Method("get_Name", &InstanceInvoker<&ParameterInfo_get_Name>::Invoke, ByVal(c.string), {}, kVirtual)
+            .Done();
     methodInfo.Parent(methodBase)
         .PointerFree()
         .Method("get_Name", &InstanceInvoker<&MethodInfo_get_Name>::Invoke, ByVal(c.string), {}, kVirtual)
@@ -355,6 +492,11 @@ void DefineCorlibReflection(Image& image)
                 kVirtual)
         .Method("Invoke", &InstanceInvoker<&MethodInfo_Invoke>::Invoke, ByVal(c.object),
                 {{"obj", ByVal(c.object)}, {"parameters", ByVal(GetArrayClass(c.object, 1))}}, kVirtual)
+        .Method("GetParameters", &InstanceInvoker<&MethodInfo_GetParameters>::Invoke,
+                ByVal(GetArrayClass(s_ParameterInfo, 1)), {}, kVirtual)
+        .Method("Equals", &InstanceInvoker<&MethodInfo_Equals>::Invoke, ByVal(c.boolean), {{"obj", ByVal(c.object)}},
+                kVirtual)
+        .Method("GetHashCode", &InstanceInvoker<&MethodInfo_GetHashCode>::Invoke, ByVal(c.int32), {}, kVirtual)
         .Done();
     ClassBuilder bindingFlags(image, "System.Reflection", "BindingFlags", sizeof(Object) + 4);
     bindingFlags.Enum(c.int32).Sealed();
@@ -383,7 +525,51 @@ void DefineCorlibReflection(Image& image)
         .Method("IsDefined", &InstanceInvoker<&Type_IsDefined>::Invoke, ByVal(c.boolean),
                 {{"attributeType", ByVal(c.type)}, {"inherit", ByVal(c.boolean)}}, kVirtual)
         .Done();
+    s_ConstructorInfo =
+        ClassBuilder(image, "System.Reflection", "ConstructorInfo", sizeof(MethodInfoObject))
+            .Parent(methodBase)
+            .PointerFree()
+            .Method("get_Name", &InstanceInvoker<&MethodInfo_get_Name>::Invoke, ByVal(c.string), {}, kVirtual)
+            .Method("get_DeclaringType", &InstanceInvoker<&MethodInfo_get_DeclaringType>::Invoke, ByVal(c.type), {},
+                    kVirtual)
+            .Method("Invoke", &InstanceInvoker<&ConstructorInfo_Invoke>::Invoke, ByVal(c.object),
+                    {{"parameters", ByVal(GetArrayClass(c.object, 1))}}, kInstance)
+            .Method("GetParameters", &InstanceInvoker<&MethodInfo_GetParameters>::Invoke,
+                    ByVal(GetArrayClass(s_ParameterInfo, 1)), {}, kVirtual)
+            .Done();
+    Class* binder = ClassBuilder(image, "System.Reflection", "Binder", sizeof(Object)).Abstract().Done();
+    Class* parameterModifier = ClassBuilder(image, "System.Reflection", "ParameterModifier",
+                                            static_cast<uint32_t>(kObjectHeaderSize) + sizeof(void*))
+                                   .ValueType(sizeof(void*))
+                                   .Done();
+    const Type* types = ByVal(GetArrayClass(c.type, 1));
+    ClassBuilder(c.type)
+        .Method("GetMethod", &InstanceInvoker<&Type_GetMethodWithTypes>::Invoke, ByVal(s_MethodInfo),
+                {{"name", ByVal(c.string)},
+                 {"bindingAttr", ByVal(c.int32)},
+                 {"binder", ByVal(binder)},
+                 {"types", types},
+                 {"modifiers", ByVal(GetArrayClass(parameterModifier, 1))}},
+                kInstance)
+        .Method("GetType", &StaticInvoker<&Type_GetType>::Invoke, ByVal(c.type),
+                {{"typeName", ByVal(c.string)}, {"throwOnError", ByVal(c.boolean)}}, kPublicStatic)
+        .Method("MakeGenericType", &InstanceInvoker<&Type_MakeGenericType>::Invoke, ByVal(c.type),
+                {{"typeArguments", types}}, kInstance)
+        .Method("GetConstructor", &InstanceInvoker<&Type_GetConstructor>::Invoke, ByVal(s_ConstructorInfo),
+                {{"types", types}}, kInstance)
+        .Method("get_IsPrimitive", &InstanceInvoker<&Type_get_IsPrimitive>::Invoke, ByVal(c.boolean), {}, kInstance)
+        .Done();
+    ClassBuilder(c.delegate)
+        .Method("CreateDelegate", &StaticInvoker<&Delegate_CreateDelegate>::Invoke, ByVal(c.delegate),
+                {{"type", ByVal(c.type)}, {"firstArgument", ByVal(c.object)}, {"method", ByVal(s_MethodInfo)}},
+                kPublicStatic)
+        .Method("Remove", &StaticInvoker<&Delegate_Remove>::Invoke, ByVal(c.delegate),
+                {{"source", ByVal(c.delegate)}, {"value", ByVal(c.delegate)}}, kPublicStatic)
+        .Method("get_Method", &InstanceInvoker<&Delegate_get_Method>::Invoke, ByVal(s_MethodInfo), {}, kInstance)
+        .Done();
     ExceptionClassFor(image, "System.Reflection", "TargetException");
+    ExceptionClassFor(image, "System.Reflection", "AmbiguousMatchException");
+    ExceptionClassFor(image, "System", "TypeLoadException");
 
     ClassBuilder frame(image, "System.Diagnostics", "StackFrame", sizeof(StackFrameObject));
     s_StackFrame = frame.GetClass();

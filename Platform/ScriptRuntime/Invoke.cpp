@@ -163,18 +163,29 @@ Delegate* NewDelegate(Class* delegateClass, Object* target, const Method* method
 
 namespace
 {
-// The single delegates a delegate calls, in order. The caller's locals keep the entries alive.
-std::vector<Delegate*> InvocationEntries(Delegate* delegate)
+[[noreturn]] void RaiseSignatureMismatch()
 {
-    std::vector<Delegate*> entries;
+    RaiseArgumentException("Cannot bind to the target method because its signature differs from that of the "
+                           "delegate type.");
+}
+
+bool Accepts(const Type* delegateType, const Type* methodType)
+{
+    if (delegateType->klass == methodType->klass)
+        return delegateType->byRef == methodType->byRef;
+    return !delegateType->byRef && !methodType->byRef && !delegateType->klass->valueType &&
+           !methodType->klass->valueType && IsSubclassOf(delegateType->klass, methodType->klass, true);
+}
+
+void Flatten(Delegate* delegate, std::vector<Delegate*>& entries)
+{
     if (delegate->invocationList == nullptr)
-        entries.push_back(delegate);
-    else
     {
-        for (uintptr_t i = 0; i < delegate->invocationList->length; ++i)
-            entries.push_back(static_cast<Delegate*>(ArrayElements<Object*>(delegate->invocationList)[i]));
+        entries.push_back(delegate);
+        return;
     }
-    return entries;
+    for (uintptr_t i = 0; i < delegate->invocationList->length; ++i)
+        entries.push_back(static_cast<Delegate*>(ArrayElements<Object*>(delegate->invocationList)[i]));
 }
 
 bool SameEntry(const Delegate* a, const Delegate* b)
@@ -182,12 +193,18 @@ bool SameEntry(const Delegate* a, const Delegate* b)
     return a->klass == b->klass && a->target == b->target && a->method == b->method;
 }
 
-Delegate* NewCombined(Class* delegateClass, const std::vector<Delegate*>& entries)
+// A delegate of the class calling the entries in order: null for none, the entry for one.
+Delegate* FromEntries(Class* klass, const std::vector<Delegate*>& entries)
 {
+    if (entries.empty())
+        return nullptr;
+    if (entries.size() == 1)
+        return entries[0];
+    // Locals of the attached caller keep the entries alive while the list is built.
     Array* list = NewArray(Corlib().delegate, static_cast<int64_t>(entries.size()));
     for (size_t i = 0; i < entries.size(); ++i)
         StoreReference(&ArrayElements<Object*>(list)[i], static_cast<Object*>(entries[i]));
-    Delegate* combined = static_cast<Delegate*>(AllocateObject(delegateClass));
+    Delegate* combined = static_cast<Delegate*>(AllocateObject(klass));
     StoreReference(&combined->target, entries.back()->target);
     combined->method = entries.back()->method;
     StoreReference(&combined->invocationList, list);
@@ -195,28 +212,91 @@ Delegate* NewCombined(Class* delegateClass, const std::vector<Delegate*>& entrie
 }
 } // namespace
 
+Delegate* CreateDelegate(Class* delegateClass, Object* target, const Method* method)
+{
+    if (delegateClass == nullptr)
+        RaiseArgumentNullException("type");
+    if (method == nullptr)
+        RaiseArgumentNullException("method");
+    if (!IsSubclassOf(delegateClass, Corlib().multicastDelegate, false) || delegateClass->IsAbstract())
+        RaiseArgumentException("Type must derive from Delegate.", "type");
+    const Method* signature = nullptr;
+    for (const Method* candidate : delegateClass->methods)
+    {
+        if (std::strcmp(candidate->name, "Invoke") == 0 && !candidate->IsStatic())
+            signature = candidate;
+    }
+    if (signature == nullptr || signature->parameters.size() != method->parameters.size())
+        RaiseSignatureMismatch();
+    for (size_t i = 0; i < method->parameters.size(); ++i)
+    {
+        if (!Accepts(signature->parameters[i].type, method->parameters[i].type))
+            RaiseSignatureMismatch();
+    }
+    const Class* wanted = signature->returnType->klass;
+    const Class* given = method->returnType->klass;
+    if (wanted != given && (wanted->valueType || given->valueType || !IsSubclassOf(given, wanted, true)))
+        RaiseSignatureMismatch();
+    const Method* bound = method;
+    if (method->IsStatic())
+    {
+        if (target != nullptr)
+            RaiseSignatureMismatch();
+    }
+    else
+    {
+        if (target == nullptr || IsInstance(target, method->klass) == nullptr)
+            RaiseSignatureMismatch();
+        // A virtual or interface method is called as the target implements it.
+        bound = GetVirtualMethod(target->klass, method);
+    }
+    if (bound == nullptr || bound->invoker == nullptr)
+        RaiseSignatureMismatch();
+    return NewDelegate(delegateClass, target, bound);
+}
+
+bool DelegatesEqual(const Delegate* a, const Delegate* b)
+{
+    if (a == b)
+        return true;
+    if (a == nullptr || b == nullptr || a->klass != b->klass)
+        return false;
+    std::vector<Delegate*> left;
+    std::vector<Delegate*> right;
+    Flatten(const_cast<Delegate*>(a), left);
+    Flatten(const_cast<Delegate*>(b), right);
+    if (left.size() != right.size())
+        return false;
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        if (!SameEntry(left[i], right[i]))
+            return false;
+    }
+    return true;
+}
+
 Delegate* RemoveDelegate(Delegate* source, Delegate* value)
 {
     if (source == nullptr || value == nullptr)
         return source;
-    std::vector<Delegate*> entries = InvocationEntries(source);
-    const std::vector<Delegate*> removed = InvocationEntries(value);
+    if (source->klass != value->klass)
+        RaiseArgumentException("Delegates must be of the same type.", nullptr);
+    std::vector<Delegate*> entries;
+    std::vector<Delegate*> removed;
+    Flatten(source, entries);
+    Flatten(value, removed);
     if (removed.size() > entries.size())
         return source;
     for (size_t start = entries.size() - removed.size() + 1; start-- > 0;)
     {
-        bool match = true;
-        for (size_t i = 0; i < removed.size() && match; ++i)
-            match = SameEntry(entries[start + i], removed[i]);
-        if (!match)
+        bool found = true;
+        for (size_t i = 0; i < removed.size() && found; ++i)
+            found = SameEntry(entries[start + i], removed[i]);
+        if (!found)
             continue;
-        entries.erase(entries.begin() + static_cast<ptrdiff_t>(start),
-                      entries.begin() + static_cast<ptrdiff_t>(start + removed.size()));
-        if (entries.empty())
-            return nullptr;
-        if (entries.size() == 1)
-            return entries.front();
-        return NewCombined(source->klass, entries);
+        entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(start),
+                      entries.begin() + static_cast<std::ptrdiff_t>(start + removed.size()));
+        return FromEntries(source->klass, entries);
     }
     return source;
 }
@@ -230,25 +310,9 @@ Delegate* CombineDelegates(Delegate* a, Delegate* b)
     if (a->klass != b->klass)
         RaiseArgumentException("Delegates must be of the same type.", nullptr);
     std::vector<Delegate*> entries;
-    for (Delegate* part : {a, b})
-    {
-        if (part->invocationList == nullptr)
-            entries.push_back(part);
-        else
-        {
-            for (uintptr_t i = 0; i < part->invocationList->length; ++i)
-                entries.push_back(static_cast<Delegate*>(ArrayElements<Object*>(part->invocationList)[i]));
-        }
-    }
-    // Locals of the attached caller keep the entries alive while the list is built.
-    Array* list = NewArray(Corlib().delegate, static_cast<int64_t>(entries.size()));
-    for (size_t i = 0; i < entries.size(); ++i)
-        StoreReference(&ArrayElements<Object*>(list)[i], static_cast<Object*>(entries[i]));
-    Delegate* combined = static_cast<Delegate*>(AllocateObject(a->klass));
-    StoreReference(&combined->target, b->target);
-    combined->method = b->method;
-    StoreReference(&combined->invocationList, list);
-    return combined;
+    Flatten(a, entries);
+    Flatten(b, entries);
+    return FromEntries(a->klass, entries);
 }
 
 Object* InvokeDelegate(Delegate* delegate, void** args, Object** exception)

@@ -38,12 +38,21 @@ struct Delegate : Object
 OSK_SCRIPT_CLASS(Delegate);
 
 Delegate* NewDelegate(Class* delegateClass, Object* target, const Method* method);
+// Delegate.CreateDelegate(type, target, method): a delegate of the class bound to the target and
+// the method, checked against the class's Invoke method. An instance method needs a target that
+// is an instance of its class (the delegate calls the target's override); a static method takes
+// no target. Parameters must be of the same classes (a reference parameter may take a base of
+// the delegate's), and the result too (void for void). Failures raise ArgumentException.
+Delegate* CreateDelegate(Class* delegateClass, Object* target, const Method* method);
 // a then b; either may be null.
 Delegate* CombineDelegates(Delegate* a, Delegate* b);
-// source without the last run of its targets that matches value's targets (same class, target
-// and method): source itself when there is none, null when nothing is left, the one remaining
-// delegate when one is.
+// Delegate.Remove(source, value): source without the last occurrence of value's invocation
+// list (entries equal by class, target and method); null when nothing remains, source itself
+// when value does not occur.
 Delegate* RemoveDelegate(Delegate* source, Delegate* value);
+// Two delegates of one class, target and method (single delegates; a combined one compares its
+// whole invocation list).
+bool DelegatesEqual(const Delegate* a, const Delegate* b);
 // Calls every target in order; the result is the last call's.
 Object* InvokeDelegate(Delegate* delegate, void** args, Object** exception);
 } // namespace osk

@@ -24,7 +24,14 @@ struct MonitorRecord
 };
 
 std::mutex s_RecordsMutex;
-std::vector<MonitorRecord*> s_Records;
+
+// Every record made, until FreeMonitors. Never destroyed: records live as long as their objects,
+// up to the process's end, and must stay reachable after static destructors have run.
+std::vector<MonitorRecord*>& Records()
+{
+    static std::vector<MonitorRecord*>* records = new std::vector<MonitorRecord*>();
+    return *records;
+}
 
 uint64_t Self()
 {
@@ -47,7 +54,7 @@ MonitorRecord* RecordOf(Object* object)
         return reinterpret_cast<MonitorRecord*>(expected);
     }
     std::lock_guard<std::mutex> lock(s_RecordsMutex);
-    s_Records.push_back(record);
+    Records().push_back(record);
     return record;
 }
 
@@ -158,9 +165,9 @@ bool MonitorIsEnteredByCurrentThread(Object* object)
 void FreeMonitors()
 {
     std::lock_guard<std::mutex> lock(s_RecordsMutex);
-    for (MonitorRecord* record : s_Records)
+    for (MonitorRecord* record : Records())
         delete record;
-    s_Records.clear();
+    Records().clear();
 }
 
 Object* CompareExchangeReference(Object** location, Object* value, Object* comparand)

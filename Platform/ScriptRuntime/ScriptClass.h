@@ -173,6 +173,9 @@ struct Class
     bool enumType = false;
     bool pointerFree = false; // instances hold no references: allocated without scanning
     bool genericDefinition = false;
+    // Definitions: builds a constructed instance for type arguments (ClassBuilder::GenericInstanceOf);
+    // null when the definition cannot be constructed at run time.
+    Class* (*instanceDefinition)(Class* definition, const std::vector<Class*>& arguments) = nullptr;
     Class* genericClass = nullptr; // constructed instances: their definition
     std::vector<Class*> genericArguments;
     Class* elementClass = nullptr; // arrays: the element class; enums: the underlying class

@@ -42,3 +42,10 @@ void ShellHookDisplaysChanged()
     if (s_Hooks.displaysChanged != nullptr)
         s_Hooks.displaysChanged();
 }
+
+bool ShellHookSystemExtents(void* nativeDisplay, int& width, int& height)
+{
+    if (nativeDisplay == nullptr || s_Hooks.systemExtents == nullptr)
+        return false;
+    return s_Hooks.systemExtents(nativeDisplay, &width, &height);
+}

@@ -23,6 +23,10 @@ struct ScreenShellHooks
     // Sends the display list to scripts again (the frame after the shell marked a change).
     // Default: nothing.
     void (*displaysChanged)() = nullptr;
+    // The system width and height of the surface of the display connection registered for a
+    // native display (the shell's screen); false, outputs untouched, when none is registered or
+    // it has no surface yet. Default: none is.
+    bool (*systemExtents)(void* nativeDisplay, int* width, int* height) = nullptr;
 };
 
 // Null members fall back to the defaults.
@@ -34,3 +38,5 @@ float ShellHookGetBrightness();
 void ShellHookSetBrightness(float brightness);
 bool ShellHookDisplayRenderingSize(int displayIndex, int& width, int& height);
 void ShellHookDisplaysChanged();
+// A null native display leaves both outputs untouched.
+bool ShellHookSystemExtents(void* nativeDisplay, int& width, int& height);

@@ -3,6 +3,8 @@
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "PlatformDependent/iPhonePlayer/PlatformInputGlue.h"
+#include "Runtime/Input/TargetFrameRate.h"
+#include "Runtime/Input/TimeManager.h"
 
 int32_t Application_get_platform()
 {
@@ -14,4 +16,14 @@ void Application_OpenURL(osk::String* url)
     if (url == nullptr)
         osk::RaiseArgumentNullException("url");
     OpenURL(osk::ToUtf8(url).c_str());
+}
+
+void Application_set_targetFrameRate(int32_t framesPerSecond)
+{
+    SetTargetFrameRate(framesPerSecond);
+}
+
+int32_t Application_get_targetFrameRate()
+{
+    return GetTargetFrameRate();
 }

@@ -9,3 +9,6 @@ inline constexpr int32_t kApplicationPlatformCode = 8;
 int32_t Application_get_platform();
 // Raises ArgumentNullException for a null URL.
 void Application_OpenURL(osk::String* url);
+// The target frame rate: stored, and the shell told of the change.
+void Application_set_targetFrameRate(int32_t framesPerSecond);
+int32_t Application_get_targetFrameRate();

@@ -6,6 +6,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/EndOfFrameCallback.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/Scripting/CoreScriptMethods.h"
 
 namespace
 {
@@ -160,6 +161,13 @@ void PlayerUpdateTimeSystem()
 {
     if (TimeManager* time = GetTimeManagerPtr())
         time->UpdateTime();
+}
+
+// The frame-started hooks of other modules (none in this build), then the scripts' callbacks
+// ahead of rendering.
+void PlayerSendFrameStartedSystem()
+{
+    InvokeApplicationBeforeRender();
 }
 
 void UpdatePreloadingSystem()
@@ -419,6 +427,7 @@ void InstallPlayerLoopCoreSystems()
     SetPlayerLoopSystemFunction("EarlyUpdate/UpdatePreloading", &UpdatePreloadingSystem);
     InstallInputPlayerLoopSystems();
     InstallBehaviourPlayerLoopSystems();
+    SetPlayerLoopSystemFunction("PostLateUpdate/PlayerSendFrameStarted", &PlayerSendFrameStartedSystem);
     // Work queued from any thread during the frame (replaced cache tables, ...) runs last.
     SetPlayerLoopSystemFunction("PostLateUpdate/TriggerEndOfFrameCallbacks", &EndOfFrameCallbacks::Trigger);
 }

@@ -64,6 +64,15 @@ void InvokeFocusChanged(bool focus, ScriptingExceptionPtr* exception)
     invocation.AddBoolean(focus);
     InvokeWithExceptionSlot(invocation, exception);
 }
+
+void InvokeOnBeforeRender(ScriptingExceptionPtr* exception)
+{
+    ScriptingMethodPtr method = GetCoreScriptingClasses().applicationInvokeOnBeforeRender;
+    if (!Found(method, "TevraEngine.Application", "InvokeOnBeforeRender"))
+        return;
+    ScriptingInvocation invocation(method);
+    InvokeWithExceptionSlot(invocation, exception);
+}
 } // namespace Scripting::TevraEngine::ApplicationProxy
 
 namespace Scripting::TevraEngine::DebugProxy

@@ -20,6 +20,7 @@ bool Internal_ApplicationWantsToQuit(ScriptingExceptionPtr* exception = nullptr)
 void Internal_ApplicationQuit(ScriptingExceptionPtr* exception = nullptr);
 void InvokeDeepLinkActivated(const core::string& url, ScriptingExceptionPtr* exception = nullptr);
 void InvokeFocusChanged(bool focus, ScriptingExceptionPtr* exception = nullptr);
+void InvokeOnBeforeRender(ScriptingExceptionPtr* exception = nullptr);
 } // namespace Scripting::TevraEngine::ApplicationProxy
 
 namespace Scripting::TevraEngine::DebugProxy

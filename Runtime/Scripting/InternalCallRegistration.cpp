@@ -58,6 +58,8 @@ const InternalCallEntry kInternalCalls[] = {
     // TevraEngine.Application
     {"TevraEngine.Application::get_platform", reinterpret_cast<const void*>(&Application_get_platform)},
     {"TevraEngine.Application::OpenURL", reinterpret_cast<const void*>(&Application_OpenURL)},
+    {"TevraEngine.Application::set_targetFrameRate", reinterpret_cast<const void*>(&Application_set_targetFrameRate)},
+    {"TevraEngine.Application::get_targetFrameRate", reinterpret_cast<const void*>(&Application_get_targetFrameRate)},
     // TevraEngine.AsyncOperation
     {"TevraEngine.AsyncOperation::InternalDestroy", reinterpret_cast<const void*>(&AsyncOperation_InternalDestroy)},
     {"TevraEngine.AsyncOperation::get_isDone", reinterpret_cast<const void*>(&AsyncOperation_get_isDone)},
@@ -81,6 +83,7 @@ const InternalCallEntry kInternalCalls[] = {
     {"TevraEngine.DebugLogHandler::Internal_LogException", reinterpret_cast<const void*>(&DebugLogHandler_Internal_LogException)},
     // TevraEngine.Display
     {"TevraEngine.Display::RelativeMouseAtImpl", reinterpret_cast<const void*>(&Display_RelativeMouseAtImpl)},
+    {"TevraEngine.Display::GetSystemExtImpl", reinterpret_cast<const void*>(&Display_GetSystemExtImpl)},
     // TevraEngine.Experimental.Rendering.GraphicsFormatUtility
     {"TevraEngine.Experimental.Rendering.GraphicsFormatUtility::IsCompressedTextureFormat", reinterpret_cast<const void*>(&GraphicsFormatUtility_IsCompressedTextureFormat)},
     // TevraEngine.GameObject
@@ -139,6 +142,7 @@ const InternalCallEntry kInternalCalls[] = {
     {"TevraEngine.PlayerPrefs::DeleteKey", reinterpret_cast<const void*>(&PlayerPrefs_DeleteKey)},
     // TevraEngine.QualitySettings
     {"TevraEngine.QualitySettings::get_activeColorSpace", reinterpret_cast<const void*>(&QualitySettings_get_activeColorSpace)},
+    {"TevraEngine.QualitySettings::SetQualityLevel", reinterpret_cast<const void*>(&QualitySettings_SetQualityLevel)},
     // TevraEngine.Quaternion
     {"TevraEngine.Quaternion::FromToRotation_Injected", reinterpret_cast<const void*>(&Quaternion_FromToRotation_Injected)},
     {"TevraEngine.Quaternion::Inverse_Injected", reinterpret_cast<const void*>(&Quaternion_Inverse_Injected)},

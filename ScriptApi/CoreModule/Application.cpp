@@ -2,6 +2,7 @@
 #include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "Platform/ScriptRuntime/Invoke.h"
 #include "Platform/ScriptRuntime/Invoker.h"
+#include "ScriptApi/CoreModule/BeforeRenderCallbacks.h"
 #include "ScriptApi/CoreModule/BindingFrame.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
 #include "ScriptApi/CoreModule/Debug.h"
@@ -25,6 +26,8 @@ osk::Object* s_Quitting = nullptr;
 
 InternalCall<int32_t (*)()> s_GetPlatform("TevraEngine.Application::get_platform()");
 InternalCall<void (*)(osk::String*)> s_OpenURL("TevraEngine.Application::OpenURL(System.String)");
+InternalCall<int32_t (*)()> s_GetTargetFrameRate("TevraEngine.Application::get_targetFrameRate()");
+InternalCall<void (*)(int32_t)> s_SetTargetFrameRate("TevraEngine.Application::set_targetFrameRate(System.Int32)");
 
 // Calls every delegate of the handler in order; an exception ends the call and propagates.
 void CallHandlers(osk::Object* handlers, void** args)
@@ -71,6 +74,10 @@ void DefineApplication(osk::Image& image)
             .Method("get_platform", &osk::StaticInvoker<&A::get_platform>::Invoke, osk::ByVal(c.int32), {},
                     kPublicStatic)
             .Method("OpenURL", &osk::StaticInvoker<&A::OpenURL>::Invoke, voidType, {{"url", string}}, kPublicStatic)
+            .Method("get_targetFrameRate", &osk::StaticInvoker<&A::get_targetFrameRate>::Invoke, osk::ByVal(c.int32),
+                    {}, kPublicStatic)
+            .Method("set_targetFrameRate", &osk::StaticInvoker<&A::set_targetFrameRate>::Invoke, voidType,
+                    {{"value", osk::ByVal(c.int32)}}, kPublicStatic)
             .Method("CallLowMemory", &osk::StaticInvoker<&A::CallLowMemory>::Invoke, voidType, {}, kPrivateStatic)
             .Method("CallLogCallback", &osk::StaticInvoker<&A::CallLogCallback>::Invoke, voidType,
                     {{"logString", string},
@@ -85,6 +92,8 @@ void DefineApplication(osk::Image& image)
             .Method("Internal_ApplicationWantsToQuit", &osk::StaticInvoker<&A::Internal_ApplicationWantsToQuit>::Invoke,
                     boolean, {}, kPrivateStatic)
             .Method("Internal_ApplicationQuit", &osk::StaticInvoker<&A::Internal_ApplicationQuit>::Invoke, voidType, {},
+                    kPrivateStatic)
+            .Method("InvokeOnBeforeRender", &osk::StaticInvoker<&A::InvokeOnBeforeRender>::Invoke, voidType, {},
                     kPrivateStatic)
             .Done();
 }
@@ -105,6 +114,16 @@ int32_t Application::get_platform()
 void Application::OpenURL(osk::String* url)
 {
     s_OpenURL.Resolve()(url);
+}
+
+int32_t Application::get_targetFrameRate()
+{
+    return s_GetTargetFrameRate.Resolve()();
+}
+
+void Application::set_targetFrameRate(int32_t framesPerSecond)
+{
+    s_SetTargetFrameRate.Resolve()(framesPerSecond);
 }
 
 void Application::CallLowMemory()
@@ -168,5 +187,11 @@ bool Application::Internal_ApplicationWantsToQuit()
 void Application::Internal_ApplicationQuit()
 {
     CallHandlers(s_Quitting, nullptr);
+}
+
+void Application::InvokeOnBeforeRender()
+{
+    RunClassConstructorCheck(BeforeRenderCallbacks::GetClass());
+    BeforeRenderCallbacks::Invoke();
 }
 } // namespace TevraEngine

@@ -12,6 +12,8 @@ struct Application
     static osk::Class* GetClass();
     static int32_t get_platform();
     static void OpenURL(osk::String* url);
+    static int32_t get_targetFrameRate();
+    static void set_targetFrameRate(int32_t framesPerSecond);
 
     static void CallLowMemory();
     static void CallLogCallback(osk::String* message, osk::String* stackTrace, int32_t logType,
@@ -21,5 +23,7 @@ struct Application
     // false cancels a quit that is not forced.
     static bool Internal_ApplicationWantsToQuit();
     static void Internal_ApplicationQuit();
+    // Once per frame ahead of rendering: the before-render callbacks.
+    static void InvokeOnBeforeRender();
 };
 } // namespace TevraEngine

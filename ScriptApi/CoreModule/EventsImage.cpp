@@ -1,9 +1,13 @@
 // The core module's event classes, a part of the module's image after the object classes: a
-// call skips listeners whose engine-object target was destroyed.
+// call skips listeners whose engine-object target was destroyed, and stored listeners name
+// engine objects.
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
+#include "ScriptApi/CoreModule/GenericListenerCalls.h"
 #include "ScriptApi/CoreModule/ListenerCall.h"
 #include "ScriptApi/CoreModule/ListenerCallList.h"
+#include "ScriptApi/CoreModule/StoredListeners.h"
+#include "ScriptApi/CoreModule/TevraEvent.h"
 
 namespace TevraEngine
 {
@@ -13,6 +17,9 @@ void DefineEvents(osk::Image& image)
 {
     Events::DefineListenerCalls(image);
     Events::DefineListenerCallList(image);
+    Events::DefineGenericListenerCalls(image);
+    Events::DefineStoredListeners(image);
+    Events::DefineTevraEvents(image);
 }
 
 osk::ImageRegistration s_EventsPart(kCoreModuleImageName, &DefineEvents, kCoreModuleServicesPart);

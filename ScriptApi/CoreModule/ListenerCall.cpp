@@ -1,5 +1,6 @@
 #include "ScriptApi/CoreModule/ListenerCall.h"
 #include <atomic>
+#include <string>
 #include <string_view>
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/Collector.h"
@@ -113,16 +114,14 @@ osk::Class* ActionListenerCall::GetClass()
 void ActionListenerCall::Ctor(ActionListenerCall* self, osk::Object* target, osk::Object* method)
 {
     ListenerCall::Ctor(self, target, method);
-    const osk::Method* bound = osk::GetMethodOfMethodInfo(method);
-    if (bound->IsStatic() || bound->GetParameterCount() != 0 || !osk::IsSubclassOf(target->klass, bound->klass, true))
-        RaiseArgumentException("Cannot bind to the target method because its signature differs from that of the "
-                               "delegate type.");
-    // A virtual or interface method is called as the target implements it.
-    const osk::Method* implementation = osk::GetVirtualMethod(target->klass, bound);
-    if (implementation == nullptr || implementation->invoker == nullptr)
-        RaiseArgumentException("Cannot bind to the target method because its signature differs from that of the "
-                               "delegate type.");
-    CombineIntoAction(self, static_cast<ListenerAction*>(osk::NewDelegate(s_ListenerAction, target, implementation)));
+    CombineIntoAction(self, static_cast<ListenerAction*>(
+                                osk::CreateDelegate(s_ListenerAction, target, osk::GetMethodOfMethodInfo(method))));
+}
+
+void ActionListenerCall::CtorFromAction(ActionListenerCall* self, ListenerAction* action)
+{
+    ListenerCall::Ctor(self);
+    CombineIntoAction(self, action);
 }
 
 void ActionListenerCall::Invoke(ActionListenerCall* self)
@@ -138,12 +137,26 @@ void ActionListenerCall::InvokeWithArguments(ActionListenerCall* self, osk::Arra
 
 bool ActionListenerCall::Matches(ActionListenerCall* self, osk::Object* target, osk::Object* method)
 {
-    ListenerAction* action = NullChecked(self->m_Action);
+    return ListenerCall::ActionMatches(self->m_Action, target, method);
+}
+
+bool ListenerCall::ActionMatches(osk::Delegate* action, osk::Object* target, osk::Object* method)
+{
+    NullChecked(action);
     if (action->target != target)
         return false;
     const osk::Method* named = osk::GetMethodOfMethodInfo(method);
     return action->method == named ||
            (target != nullptr && named != nullptr && action->method == osk::GetVirtualMethod(target->klass, named));
+}
+
+void ListenerCall::CheckArgumentType(osk::Class* expected, osk::Object* argument)
+{
+    if (argument == nullptr || osk::IsInstance(argument, expected) != nullptr)
+        return;
+    const std::string message = "The argument is of type " + osk::GetFullName(argument->klass) + " where " +
+                                osk::GetFullName(expected) + " was expected.";
+    RaiseArgumentException(message.c_str());
 }
 
 void DefineListenerCalls(osk::Image& image)
@@ -173,6 +186,9 @@ void DefineListenerCalls(osk::Image& image)
             .Method("Matches", nullptr, b, {{"target", o}, {"method", info}}, kAbstract)
             .Method("MayInvoke", &osk::StaticInvoker<&ListenerCall::MayInvoke>::Invoke, b,
                     {{"action", osk::ByVal(c.delegate)}}, kPublicStatic)
+            // Compiled per argument class: ActionListenerCall<T0> calls it natively.
+            .Method("CheckArgumentType", nullptr, v, {{"argument", o}}, kPublicStatic)
+            .GenericMethod()
             .Done();
     s_InvokeMethod = FindDeclared(s_ListenerCall, "Invoke");
     s_MatchesMethod = FindDeclared(s_ListenerCall, "Matches");
@@ -185,6 +201,8 @@ void DefineListenerCalls(osk::Image& image)
                    osk::kFieldAttributePrivate)
             .Method(".ctor", &osk::InstanceInvoker<&ActionListenerCall::Ctor>::Invoke, v,
                     {{"target", o}, {"method", info}}, kPublic)
+            .Method(".ctor", &osk::InstanceInvoker<&ActionListenerCall::CtorFromAction>::Invoke, v,
+                    {{"action", osk::ByVal(s_ListenerAction)}}, kPublic)
             .Method("Invoke", &osk::InstanceInvoker<&ActionListenerCall::InvokeWithArguments>::Invoke, v,
                     {{"arguments", objects}}, kVirtual)
             .Method("Invoke", &osk::InstanceInvoker<static_cast<InvokeNone>(&ActionListenerCall::Invoke)>::Invoke, v,

@@ -38,6 +38,13 @@ struct ListenerCall : osk::Object
     // False only for a delegate whose target is an engine object no longer alive; a null
     // delegate raises NullReferenceException.
     static bool MayInvoke(osk::Delegate* action);
+    // CheckArgumentType<T>: a null argument or an instance of expected passes; anything else
+    // raises ArgumentException naming the argument's class and the expected one.
+    static void CheckArgumentType(osk::Class* expected, osk::Object* argument);
+    // Whether an action was made for the target (the same object) and the method (the method
+    // itself, or the one the target's class runs for it); a null action raises
+    // NullReferenceException.
+    static bool ActionMatches(osk::Delegate* action, osk::Object* target, osk::Object* method);
 };
 OSK_SCRIPT_CLASS(ListenerCall);
 
@@ -50,6 +57,8 @@ struct ActionListenerCall : ListenerCall
     // Binds a new ListenerAction to the target and method (an instance method without
     // parameters; another raises ArgumentException).
     static void Ctor(ActionListenerCall* self, osk::Object* target, osk::Object* method);
+    // A call of an action made by script code (a null action leaves the field null).
+    static void CtorFromAction(ActionListenerCall* self, ListenerAction* action);
     static void Invoke(ActionListenerCall* self);
     static void InvokeWithArguments(ActionListenerCall* self, osk::Array* arguments);
     static bool Matches(ActionListenerCall* self, osk::Object* target, osk::Object* method);

@@ -9,6 +9,7 @@
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/Tests/PlayerSettingsTestHelpers.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/Scripting/CoreScriptMethods.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Testing/ThreadTestHelpers.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
@@ -332,6 +333,25 @@ TEST_F(PlayerLoopTest, WorkQueuedFromAnotherThreadRunsOnceAtTheEndOfTheFrame)
     // The frames pumped loading, which made the preload manager.
     StopPreloadManager();
     ReleasePreloadManager();
+}
+
+TEST_F(PlayerLoopTest, TheScriptsBeforeRenderCallbacksRunAfterLateUpdateAndBeforeDrawing)
+{
+    const CoreScriptMethodInvokers saved = GetCoreScriptMethodInvokers();
+    CoreScriptMethodInvokers invokers = saved;
+    invokers.applicationBeforeRender = [] { g_Calls.push_back("before render"); };
+    SetCoreScriptMethodInvokers(invokers);
+    InstallPlayerLoopCoreSystems();
+    ASSERT_TRUE(SetPlayerLoopSystemFunction("PreLateUpdate/ScriptRunBehaviourLateUpdate", &Record<1>));
+    ASSERT_TRUE(SetPlayerLoopSystemFunction("PostLateUpdate/UpdateAllRenderers", &Record<2>));
+    PlayerLoop();
+    PlayerLoop();
+    SetCoreScriptMethodInvokers(saved);
+    StopPreloadManager();
+    ReleasePreloadManager();
+    EXPECT_EQ((std::vector<std::string>{"system1", "before render", "system2", "system1", "before render", "system2"}),
+              g_Calls)
+        << "once a frame";
 }
 
 TEST_F(PlayerLoopTest, WorldPlaysInThePlayer)
