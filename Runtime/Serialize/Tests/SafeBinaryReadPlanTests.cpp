@@ -645,3 +645,69 @@ TEST(SafeBinaryReadPlanTests, ASourceEndingInsideAPlannedRunReadsUpToItsEndThenN
         ExpectSameRecs(expected, target.m_Items);
     }
 }
+
+namespace
+{
+// A field stored three times under one name: each ask finds the next one after the last found.
+struct StoredRepeats
+{
+    int32_t kind = 0;
+    int32_t v[3] = {};
+    static const char* GetTypeString() { return "Repeats"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(kind, "kind");
+        for (int32_t& value : v)
+            transfer.Transfer(value, "v");
+    }
+};
+
+// Kind 1 asks for the three in turn; kind 2 asks for one, then a field never stored, then the
+// other two, which the search finds after the first.
+struct Repeats
+{
+    int32_t kind = 0;
+    int32_t v[3] = {-1, -1, -1};
+    int32_t w = -1;
+    static const char* GetTypeString() { return "Repeats"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(kind, "kind");
+        transfer.Transfer(v[0], "v");
+        if (kind == 2)
+            transfer.Transfer(w, "w");
+        transfer.Transfer(v[1], "v");
+        transfer.Transfer(v[2], "v");
+    }
+};
+} // namespace
+
+TEST(SafeBinaryReadPlanTests, AfterTheTransferLeavesThePlanTheSearchResumesAtTheLastFieldFound)
+{
+    Many<StoredRepeats> stored;
+    for (int32_t i = 0; i < 6; ++i)
+    {
+        StoredRepeats item;
+        item.kind = i % 2 == 0 ? 1 : 2;
+        for (int32_t k = 0; k < 3; ++k)
+            item.v[k] = 10 * i + k;
+        stored.m_Items.push_back(item);
+    }
+    TypeTree tree;
+    Generate(stored, tree);
+    const std::vector<uint8_t> bytes = Write(stored);
+    Many<Repeats> target;
+    SafeBinaryRead reader(tree, bytes.data(), bytes.size());
+    reader.Transfer(target, "Base");
+    EXPECT_FALSE(reader.HasError());
+    ASSERT_EQ(6u, target.m_Items.size());
+    for (int32_t i = 0; i < 6; ++i)
+    {
+        SCOPED_TRACE(i);
+        const Repeats& item = target.m_Items[static_cast<size_t>(i)];
+        EXPECT_EQ(std::vector<int32_t>({10 * i, 10 * i + 1, 10 * i + 2}), std::vector<int32_t>(item.v, item.v + 3));
+        EXPECT_EQ(-1, item.w);
+    }
+}
