@@ -648,38 +648,42 @@ TEST(SafeBinaryReadPlanTests, ASourceEndingInsideAPlannedRunReadsUpToItsEndThenN
 
 namespace
 {
-// A field stored three times under one name: each ask finds the next one after the last found.
+// A field stored twice under one name: the search finds the first one at or after the last
+// field found.
 struct StoredRepeats
 {
     int32_t kind = 0;
-    int32_t v[3] = {};
+    int32_t first = 0;
+    int32_t x = 0;
+    int32_t second = 0;
     static const char* GetTypeString() { return "Repeats"; }
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(kind, "kind");
-        for (int32_t& value : v)
-            transfer.Transfer(value, "v");
+        transfer.Transfer(first, "v");
+        transfer.Transfer(x, "x");
+        transfer.Transfer(second, "v");
     }
 };
 
-// Kind 1 asks for the three in turn; kind 2 asks for one, then a field never stored, then the
-// other two, which the search finds after the first.
+// Asks for "v" after "x": the one stored after "x". Kind 2 asks for a field never stored in
+// between, which a plan recorded from kind 1 does not hold.
 struct Repeats
 {
     int32_t kind = 0;
-    int32_t v[3] = {-1, -1, -1};
+    int32_t x = -1;
     int32_t w = -1;
+    int32_t v = -1;
     static const char* GetTypeString() { return "Repeats"; }
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(kind, "kind");
-        transfer.Transfer(v[0], "v");
+        transfer.Transfer(x, "x");
         if (kind == 2)
             transfer.Transfer(w, "w");
-        transfer.Transfer(v[1], "v");
-        transfer.Transfer(v[2], "v");
+        transfer.Transfer(v, "v");
     }
 };
 } // namespace
@@ -691,8 +695,9 @@ TEST(SafeBinaryReadPlanTests, AfterTheTransferLeavesThePlanTheSearchResumesAtThe
     {
         StoredRepeats item;
         item.kind = i % 2 == 0 ? 1 : 2;
-        for (int32_t k = 0; k < 3; ++k)
-            item.v[k] = 10 * i + k;
+        item.first = 10 * i;
+        item.x = 10 * i + 1;
+        item.second = 10 * i + 2;
         stored.m_Items.push_back(item);
     }
     TypeTree tree;
@@ -707,7 +712,8 @@ TEST(SafeBinaryReadPlanTests, AfterTheTransferLeavesThePlanTheSearchResumesAtThe
     {
         SCOPED_TRACE(i);
         const Repeats& item = target.m_Items[static_cast<size_t>(i)];
-        EXPECT_EQ(std::vector<int32_t>({10 * i, 10 * i + 1, 10 * i + 2}), std::vector<int32_t>(item.v, item.v + 3));
+        EXPECT_EQ(10 * i + 1, item.x);
         EXPECT_EQ(-1, item.w);
+        EXPECT_EQ(10 * i + 2, item.v);
     }
 }
