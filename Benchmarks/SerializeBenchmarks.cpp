@@ -10,6 +10,7 @@
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Serialize/TypeConversions.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/StaticCallbackNode.h"
 
@@ -213,6 +214,9 @@ BENCHMARK(BM_BinaryReadSmallObjects)->Unit(benchmark::kMicrosecond);
 template <class Stored>
 void BM_SafeBinaryReadSmallObjects(benchmark::State& state)
 {
+    // The conversions the engine registers at start-up (with its persistent manager): the older
+    // tree's int health is converted into today's float.
+    RegisterStandardTypeConversions();
     Many<Stored> source = MakeMany<Stored>();
     const std::vector<uint8_t> bytes = Write(source);
     TypeTree tree;

@@ -14,6 +14,8 @@ namespace
 // Elements that store nothing are not bounded by the stream's length: at most this many per
 // array, and all of them together at most as many as the stream has bytes.
 const int32_t kMaxEmptyElementCount = 1 << 16;
+// Steps of read plans one reader keeps at most (a transfer may ask for fields without end).
+const size_t kMaxPlanSteps = 1 << 16;
 const uint32_t kUnknownSize = 0xFFFFFFFFu;
 const uint64_t kNoAlignedSize = ~uint64_t(0);
 const uint64_t kUnknownAlignedSize = ~uint64_t(0) - 1;
@@ -68,6 +70,7 @@ SafeBinaryRead::SafeBinaryRead()
       m_Nodes(kMemTempAlloc),
       m_MinimumSizes(kMemTempAlloc),
       m_AlignedSizes(kMemTempAlloc),
+      m_PlanSteps(kMemTempAlloc),
       m_Block(nullptr),
       m_Memory(nullptr, 0, 4, 0),
       m_Cache(&m_OwnCache)
@@ -90,6 +93,7 @@ SafeBinaryRead::SafeBinaryRead(const TypeTree& storedTree, const void* data, siz
       m_Nodes(kMemTempAlloc),
       m_MinimumSizes(kMemTempAlloc),
       m_AlignedSizes(kMemTempAlloc),
+      m_PlanSteps(kMemTempAlloc),
       m_Block(static_cast<const uint8_t*>(data)),
       m_Memory(&m_Block, data != nullptr ? 1 : 0, SingleBlockSize(size), data != nullptr ? size : 0),
       m_Cache(&m_OwnCache)
@@ -116,6 +120,7 @@ CachedReader& SafeBinaryRead::Open(const TypeTree& storedTree, uint64_t start, u
     m_Nodes.clear();
     m_MinimumSizes.clear();
     m_AlignedSizes.clear();
+    m_PlanSteps.clear();
     return m_OwnCache;
 }
 
@@ -383,6 +388,8 @@ bool SafeBinaryRead::CheckStream()
 void SafeBinaryRead::IndexStoredNodes()
 {
     const int count = m_Tree->GetNodeCount();
+    // Plans name nodes of the tree they were recorded over.
+    m_PlanSteps.clear();
     m_Nodes.resize_uninitialized(static_cast<size_t>(count));
     // The last node met at each level whose next sibling is still open; a well-formed tree
     // keeps every level below kMaxLevels and steps down at most one level at a time.
@@ -419,6 +426,11 @@ void SafeBinaryRead::IndexStoredNodes()
         stored.followedAhead = 0;
         stored.followedFromParent = 0;
         stored.conversion = nullptr;
+        stored.planState = kPlanNone;
+        stored.planPhase = 0;
+        stored.planFirst = -1;
+        stored.planExtent = 0;
+        stored.planTypeName = nullptr;
         for (; top > level; --top)
             m_Nodes[static_cast<size_t>(open[top])].nextSibling = TypeTree::kNone;
         if (top == level)
@@ -764,27 +776,41 @@ inline bool SafeBinaryRead::PushFrame(int node, const char* typeName, uint64_t p
         Fail("fields nested too deeply", position);
         return false;
     }
-    const StoredNode& stored = m_Nodes[static_cast<size_t>(node)];
+    StoredNode& stored = m_Nodes[static_cast<size_t>(node)];
     Frame& frame = m_Frames.push();
     frame.node = node;
     frame.typeName = typeName;
     frame.position = position;
     frame.version = 1;
-    frame.resumeChild = stored.firstChild;
-    frame.resumePosition = position;
-    frame.elementIndex = 0;
-    frame.cachedElementIndex = 0;
-    // An array's elements start behind its count.
-    frame.cachedElementPosition = stored.isArray ? position + 4 : position;
     frame.typeMatches = typeMatches;
-    frame.resumeFound = false;
     frame.isArray = stored.isArray;
     frame.staticType = staticType;
-    frame.strideElement = TypeTree::kNone;
-    frame.elementStride = 0;
-    frame.nextNode = stored.isArray || position > m_End ? TypeTree::kNone : stored.firstChild;
-    frame.nextPosition = position;
+    frame.planStep = kNoPlan;
+    if (stored.isArray)
+    {
+        frame.elementIndex = 0;
+        frame.cachedElementIndex = 0;
+        // The elements start behind the count.
+        frame.cachedElementPosition = position + 4;
+        frame.strideElement = TypeTree::kNone;
+        frame.elementStride = 0;
+    }
+    // Plans are for compounds asked for under a type name that never changes (renamed fields
+    // are looked up by it). A frame that follows one sets its resume point when it leaves it.
+    else if (stored.firstChild != TypeTree::kNone && staticType)
+        StartPlan(frame, stored);
+    if (frame.planStep < 0)
+        StartSearch(frame, stored);
     return true;
+}
+
+inline void SafeBinaryRead::StartSearch(Frame& frame, const StoredNode& stored)
+{
+    frame.resumeChild = stored.firstChild;
+    frame.resumePosition = frame.position;
+    frame.resumeFound = false;
+    frame.nextNode = stored.isArray || frame.position > m_End ? TypeTree::kNone : stored.firstChild;
+    frame.nextPosition = frame.position;
 }
 
 SafeBinaryRead::ConversionFunction SafeBinaryRead::FindConversion(int node, const char* typeName)
@@ -823,7 +849,24 @@ int SafeBinaryRead::BeginField(const char* name, const char* typeName, Conversio
     // The usual case: the next stored field or the next element of an array located by
     // arithmetic, asked for by a name and a type name both remembered by address.
     Frame* parent = m_Frames.top();
-    if (parent != nullptr && !m_Error && !m_Frames.full())
+    if (parent != nullptr && !m_Error && !m_Frames.full() && parent->planStep >= 0)
+    {
+        // The next step of the compound's plan.
+        const PlanStep& step = m_PlanSteps[static_cast<size_t>(parent->planStep)];
+        if (step.name == name && step.typeName == typeName && step.code == PlanFieldCode(acceptAnyType, staticTypeName))
+        {
+            parent->planStep = step.next;
+            if (conversion != nullptr)
+                *conversion = nullptr;
+            if (step.result == kFieldMissing)
+                return kFieldMissing;
+            PushFrame(step.node, typeName, parent->position + step.offset, step.typeMatches, staticTypeName);
+            if (step.result == kFieldConverted && conversion != nullptr)
+                *conversion = FindConversion(step.node, typeName);
+            return step.result;
+        }
+    }
+    else if (parent != nullptr && !m_Error && !m_Frames.full() && parent->planStep == kNoPlan)
     {
         int found = TypeTree::kNone;
         uint64_t position = 0;
@@ -856,6 +899,53 @@ int SafeBinaryRead::BeginField(const char* name, const char* typeName, Conversio
 [[gnu::noinline]] int SafeBinaryRead::BeginFieldLooking(const char* name, const char* typeName,
                                                         ConversionFunction* conversion, bool acceptAnyType,
                                                         bool staticTypeName)
+{
+    Frame* parent = m_Frames.top();
+    if (parent != nullptr && parent->planStep != kNoPlan)
+    {
+        if (parent->planStep == kRecording)
+            return BeginFieldRecording(name, typeName, conversion, acceptAnyType, staticTypeName);
+        LeavePlan(*parent);
+    }
+    return BeginFieldFinding(name, typeName, conversion, acceptAnyType, staticTypeName);
+}
+
+int SafeBinaryRead::BeginFieldRecording(const char* name, const char* typeName, ConversionFunction* conversion,
+                                        bool acceptAnyType, bool staticTypeName)
+{
+    Frame& parent = m_Frames.back();
+    const int result = BeginFieldFinding(name, typeName, conversion, acceptAnyType, staticTypeName);
+    if (m_Error || parent.planStep != kRecording || !IsProgramReadOnlyData(name, strlen(name) + 1) ||
+        (!staticTypeName && !IsProgramReadOnlyData(typeName, strlen(typeName) + 1)))
+    {
+        if (parent.planStep == kRecording)
+            EndRecording(parent, false);
+        return result;
+    }
+    PlanStep step{};
+    step.name = name;
+    step.typeName = typeName;
+    step.code = PlanFieldCode(acceptAnyType, staticTypeName);
+    step.result = static_cast<int8_t>(result);
+    step.node = TypeTree::kNone;
+    if (result != kFieldMissing)
+    {
+        // The field opened just above the parent.
+        const Frame& child = m_Frames.back();
+        step.node = child.node;
+        step.typeMatches = child.typeMatches;
+        if (!PlanOffset(parent, child.node, child.position, step.offset))
+        {
+            EndRecording(parent, false);
+            return result;
+        }
+    }
+    AppendPlanStep(parent, step);
+    return result;
+}
+
+int SafeBinaryRead::BeginFieldFinding(const char* name, const char* typeName, ConversionFunction* conversion,
+                                      bool acceptAnyType, bool staticTypeName)
 {
     if (conversion != nullptr)
         *conversion = nullptr;
@@ -933,12 +1023,14 @@ template <size_t kSize>
 }
 
 template <size_t kSize>
-void SafeBinaryRead::TransferValue(void* data, const char* name, const char* typeName)
+void SafeBinaryRead::TransferValueOutOfLine(void* data, const char* name, const char* typeName)
 {
-    // The usual case, kept free of calls: the next stored field, asked for by a name and a type
-    // name both remembered by address, a leaf of that size in a stream in memory.
+    // The usual case without a plan, kept free of calls: the next stored field, asked for by a
+    // name and a type name both remembered by address, a leaf of that size in a stream in
+    // memory.
     Frame* parent = m_Frames.top();
-    if (parent != nullptr && !m_Error && !parent->isArray && parent->nextNode != TypeTree::kNone)
+    if (parent != nullptr && !m_Error && parent->planStep == kNoPlan && !parent->isArray &&
+        parent->nextNode != TypeTree::kNone)
     {
         const int found = parent->nextNode;
         const StoredNode& stored = m_Nodes[static_cast<size_t>(found)];
@@ -968,18 +1060,40 @@ template <size_t kSize>
         TransferRootValue(data, kSize, name, typeName);
         return;
     }
-    uint64_t position = 0;
-    int found = PeekField(*parent, name, position);
-    if (found != TypeTree::kNone)
-        TakeField(*parent, found, position);
-    else
+    if (parent->planStep != kNoPlan)
     {
-        found = FollowedField(name, position);
-        if (found == TypeTree::kNone)
-            found = LocateField(name, position);
-        if (found == TypeTree::kNone)
+        if (parent->planStep == kRecording)
+        {
+            TransferValueRecording<kSize>(data, name, typeName, *parent);
             return;
+        }
+        if (FollowValueStep<kSize>(data, name, typeName, *parent))
+            return;
+        LeavePlan(*parent);
     }
+    uint64_t position = 0;
+    const int found = FindValueField(*parent, name, position);
+    if (found != TypeTree::kNone)
+        FinishFoundValue<kSize>(data, found, position, typeName);
+}
+
+int SafeBinaryRead::FindValueField(Frame& parent, const char* name, uint64_t& position)
+{
+    int found = PeekField(parent, name, position);
+    if (found != TypeTree::kNone)
+    {
+        TakeField(parent, found, position);
+        return found;
+    }
+    found = FollowedField(name, position);
+    if (found == TypeTree::kNone)
+        found = LocateField(name, position);
+    return found;
+}
+
+template <size_t kSize>
+inline void SafeBinaryRead::FinishFoundValue(void* data, int found, uint64_t position, const char* typeName)
+{
     const StoredNode& stored = m_Nodes[static_cast<size_t>(found)];
     if (stored.leafSize == static_cast<int32_t>(kSize) && TypeNameIs(found, typeName, true))
     {
@@ -993,6 +1107,172 @@ template <size_t kSize>
         return;
     }
     FinishValue(data, kSize, found, position, typeName);
+}
+
+template <size_t kSize>
+bool SafeBinaryRead::FollowValueStep(void* data, const char* name, const char* typeName, Frame& parent)
+{
+    const PlanStep& step = m_PlanSteps[static_cast<size_t>(parent.planStep)];
+    const uint32_t kind = step.code & 0xFF;
+    if (step.name != name || step.typeName != typeName || kind == kPlanEnd || kind == kPlanField ||
+        (step.code >> 8) != kSize)
+        return false;
+    parent.planStep = step.next;
+    const uint64_t position = parent.position + step.offset;
+    switch (kind)
+    {
+        case kPlanCopy:
+            if (m_Block != nullptr && !m_Cache->IsOutOfBounds())
+                CopyValueFromBlock<kSize>(data, position, step.storedBool);
+            else
+                ReadValueAt<kSize>(position, data, step.storedBool);
+            break;
+        case kPlanConvert:
+            // As FinishValue: the conversion reads the stored field through its frame.
+            if (PushFrame(step.node, typeName, position, false, true))
+            {
+                Convert(data, step.conversion);
+                EndTransfer();
+            }
+            break;
+        default: break; // found but not readable as asked, or not stored: the value stays
+    }
+    return true;
+}
+
+template <size_t kSize>
+void SafeBinaryRead::TransferValueRecording(void* data, const char* name, const char* typeName, Frame& parent)
+{
+    uint64_t position = 0;
+    const int found = FindValueField(parent, name, position);
+    PlanStep step{};
+    step.name = name;
+    step.typeName = typeName;
+    step.node = found;
+    bool plannable = !m_Error && IsProgramReadOnlyData(name, strlen(name) + 1);
+    if (plannable && found == TypeTree::kNone)
+        step.code = PlanValueCode(kPlanMissing, kSize);
+    else if (plannable && PlanOffset(parent, found, position, step.offset))
+    {
+        const StoredNode& stored = m_Nodes[static_cast<size_t>(found)];
+        step.storedBool = stored.isBool;
+        if (!TypeNameIs(found, typeName, true))
+        {
+            step.code = PlanValueCode(kPlanConvert, kSize);
+            step.conversion = FindConversion(found, typeName);
+        }
+        else if (stored.leafSize == static_cast<int32_t>(kSize))
+            step.code = PlanValueCode(kPlanCopy, kSize);
+        else
+            step.code = PlanValueCode(kPlanFound, kSize);
+    }
+    else
+        plannable = false;
+    if (plannable)
+        AppendPlanStep(parent, step);
+    else
+        EndRecording(parent, false);
+    if (found != TypeTree::kNone)
+        FinishFoundValue<kSize>(data, found, position, typeName);
+}
+
+inline void SafeBinaryRead::StartPlan(Frame& frame, StoredNode& stored)
+{
+    const uint8_t phase = static_cast<uint8_t>((frame.position - m_Start) & 3);
+    if (stored.planState == kPlanReady)
+    {
+        if (stored.planFirst >= 0 && stored.planTypeName == frame.typeName && stored.planPhase == phase &&
+            frame.position <= m_End && stored.planExtent <= m_End - frame.position)
+            frame.planStep = stored.planFirst;
+    }
+    else if (stored.planState == kPlanNone && !m_Error)
+    {
+        stored.planState = kPlanRecording;
+        stored.planTypeName = frame.typeName;
+        stored.planPhase = phase;
+        stored.planFirst = -1;
+        stored.planExtent = 0;
+        frame.planStep = kRecording;
+        frame.planLast = -1;
+        frame.planLastFound = -1;
+        frame.planFixedUpTo = stored.firstChild;
+    }
+}
+
+void SafeBinaryRead::LeavePlan(Frame& frame)
+{
+    // The resume point the search would have left: at the last field a step found.
+    const PlanStep& step = m_PlanSteps[static_cast<size_t>(frame.planStep)];
+    StartSearch(frame, m_Nodes[static_cast<size_t>(frame.node)]);
+    if (step.resumeFrom >= 0)
+    {
+        const PlanStep& found = m_PlanSteps[static_cast<size_t>(step.resumeFrom)];
+        SetResume(frame, found.node, frame.position + found.offset);
+    }
+    frame.planStep = kNoPlan;
+}
+
+void SafeBinaryRead::AppendPlanStep(Frame& frame, PlanStep step)
+{
+    // Every recorded request is one the transfer made: a transfer that asks without end ends
+    // its plan instead.
+    if (step.code != kPlanEnd && m_PlanSteps.size() >= kMaxPlanSteps)
+    {
+        EndRecording(frame, false);
+        return;
+    }
+    StoredNode& stored = m_Nodes[static_cast<size_t>(frame.node)];
+    const int32_t index = static_cast<int32_t>(m_PlanSteps.size());
+    step.next = -1;
+    step.resumeFrom = frame.planLastFound;
+    m_PlanSteps.push_back(step);
+    if (frame.planLast >= 0)
+        m_PlanSteps[static_cast<size_t>(frame.planLast)].next = index;
+    else
+        stored.planFirst = index;
+    frame.planLast = index;
+    if (step.node != TypeTree::kNone)
+        frame.planLastFound = index;
+    if ((step.code & 0xFF) == kPlanCopy)
+    {
+        const uint32_t end = step.offset + static_cast<uint32_t>(step.code >> 8);
+        if (end > stored.planExtent)
+            stored.planExtent = end;
+    }
+}
+
+void SafeBinaryRead::EndRecording(Frame& frame, bool closed)
+{
+    PlanStep end{};
+    end.code = kPlanEnd;
+    end.node = TypeTree::kNone;
+    AppendPlanStep(frame, end);
+    StoredNode& stored = m_Nodes[static_cast<size_t>(frame.node)];
+    stored.planState = kPlanReady;
+    // A plan that ends at once is no plan. A compound closed before any request (an array's
+    // first element opened only to learn its stored form) is recorded again next time.
+    if (stored.planFirst >= 0 && (m_PlanSteps[static_cast<size_t>(stored.planFirst)].code & 0xFF) == kPlanEnd)
+    {
+        stored.planFirst = -1;
+        if (closed)
+            stored.planState = kPlanNone;
+    }
+    frame.planStep = kNoPlan;
+}
+
+bool SafeBinaryRead::PlanOffset(Frame& frame, int child, uint64_t position, uint32_t& offset)
+{
+    // Children lie in stored order, which is node order: every sibling before planFixedUpTo
+    // has a shape that takes the same bytes from a start of the same alignment.
+    int sibling = frame.planFixedUpTo;
+    while (sibling != TypeTree::kNone && sibling < child && AlignedSkipSize(sibling) != kNoAlignedSize)
+        sibling = NextSibling(sibling);
+    frame.planFixedUpTo = sibling;
+    if ((sibling != TypeTree::kNone && sibling < child) || position < frame.position ||
+        position - frame.position > UINT32_MAX - 8)
+        return false;
+    offset = static_cast<uint32_t>(position - frame.position);
+    return true;
 }
 
 void SafeBinaryRead::TransferRootValue(void* data, size_t size, const char* name, const char* typeName)
@@ -1026,10 +1306,14 @@ void SafeBinaryRead::FinishValue(void* data, size_t size, int found, uint64_t po
     EndTransfer();
 }
 
-void SafeBinaryRead::EndTransfer()
+void SafeBinaryRead::EndRecordingTransfer()
 {
-    if (!m_Frames.empty())
-        m_Frames.pop_back();
+    if (m_Frames.empty())
+        return;
+    Frame& frame = m_Frames.back();
+    if (frame.planStep == kRecording)
+        EndRecording(frame, true);
+    m_Frames.pop_back();
 }
 
 bool SafeBinaryRead::BeginArrayTransfer(const char* name, const char* typeName, int32_t& size)
@@ -1314,7 +1598,7 @@ void SafeBinaryRead::TransferStreamingInfo(StreamingInfo& info, const char* name
     TransferIgnoringStoredType(info, name);
 }
 
-template void SafeBinaryRead::TransferValue<1>(void*, const char*, const char*);
-template void SafeBinaryRead::TransferValue<2>(void*, const char*, const char*);
-template void SafeBinaryRead::TransferValue<4>(void*, const char*, const char*);
-template void SafeBinaryRead::TransferValue<8>(void*, const char*, const char*);
+template void SafeBinaryRead::TransferValueOutOfLine<1>(void*, const char*, const char*);
+template void SafeBinaryRead::TransferValueOutOfLine<2>(void*, const char*, const char*);
+template void SafeBinaryRead::TransferValueOutOfLine<4>(void*, const char*, const char*);
+template void SafeBinaryRead::TransferValueOutOfLine<8>(void*, const char*, const char*);

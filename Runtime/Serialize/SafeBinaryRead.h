@@ -22,6 +22,16 @@
 // SerializeTypeName are static texts, so a match with a stored type name is remembered by
 // address. What is remembered belongs to the reader, which reads one object on one thread.
 //
+// The first time a compound stored field (a struct, an element of an array of structs) is read,
+// the reader records what each request under it came to: the stored field found and its offset
+// from the compound's start, a copy, a conversion, or nothing stored. Later reads of the same
+// stored field, asked for under the same type name from a start of the same alignment, follow
+// that plan step by step while the transfer asks the same names and types in the same order;
+// the first request that differs, or the end of the plan, hands the rest of the compound back
+// to the search, resumed where the plan left it. Only fields whose offset cannot vary (every
+// stored sibling before them has a fixed shape) and names that live in read-only memory enter
+// a plan, so that following it reads exactly what the search would.
+//
 //   SafeBinaryRead reader(storedTree, bytes, size, kTransferFileReferences);
 //   object->VirtualTransfer(reader);
 //
@@ -164,7 +174,14 @@ public:
     // name as equal.
     int BeginTransfer(const char* name, const char* typeName, ConversionFunction* conversion,
                       bool acceptAnyType = false);
-    void EndTransfer();
+    void EndTransfer()
+    {
+        Frame* frame = m_Frames.top();
+        if (frame != nullptr && frame->planStep != kRecording)
+            m_Frames.pop_back();
+        else
+            EndRecordingTransfer();
+    }
     // Opens an array field and reads its stored element count into size; false (size unchanged)
     // when the array is not stored.
     bool BeginArrayTransfer(const char* name, const char* typeName, int32_t& size);
@@ -240,7 +257,67 @@ private:
         // past the end of the stream.
         int nextNode;
         uint64_t nextPosition;
+        // The step of the node's read plan that the next request should match, or kNoPlan, or
+        // kRecording while this frame records the plan. While a plan is followed the resume
+        // point above is left behind; LeavePlan brings it up to date.
+        int32_t planStep;
+        // While recording: the last step appended, the last one that found its field, and the
+        // first child not known yet to have only fixed-shape siblings before it.
+        int32_t planLast;
+        int32_t planLastFound;
+        int planFixedUpTo;
     };
+
+    // One request under a compound field and what it came to (see the file comment).
+    struct PlanStep
+    {
+        // The request: names compared by address, and the kind of request with its size or
+        // flags (PlanValueCode, PlanFieldCode; kPlanEnd never matches).
+        const char* name;
+        const char* typeName;
+        uint32_t code;
+        // What it came to: the stored field found (kNone: not stored) at offset bytes from the
+        // compound's start; for fields, BeginTransfer's result and whether the type matched;
+        // for values, whether the stored value is a bool and the conversion to use.
+        int node;
+        uint32_t offset;
+        int8_t result;
+        bool typeMatches;
+        bool storedBool;
+        ConversionFunction conversion;
+        // The step after this one, and the last step before it that found its field (-1: none).
+        int32_t next;
+        int32_t resumeFrom;
+    };
+    enum : int32_t
+    {
+        kNoPlan = -1,
+        kRecording = -2,
+    };
+    // Kinds of plan steps (the low byte of PlanStep::code).
+    enum : uint32_t
+    {
+        kPlanEnd = 0,
+        kPlanCopy = 1,    // a value read as the stored bytes
+        kPlanFound = 2,   // a value found but not readable as asked: nothing read
+        kPlanConvert = 3, // a value stored with another type: through the conversion
+        kPlanMissing = 4, // a value not stored
+        kPlanField = 5,   // a field opened (or not stored) by BeginField
+    };
+    enum : uint8_t
+    {
+        kPlanNone,
+        kPlanRecording,
+        kPlanReady,
+    };
+    static constexpr uint32_t PlanValueCode(uint32_t kind, size_t size)
+    {
+        return kind | static_cast<uint32_t>(size) << 8;
+    }
+    static constexpr uint32_t PlanFieldCode(bool acceptAnyType, bool staticTypeName)
+    {
+        return kPlanField | (acceptAnyType ? 0x100u : 0u) | (staticTypeName ? 0x200u : 0u);
+    }
 
     // What the reads ask of every stored node, taken from the tree once per object: the tree
     // finds siblings by scanning and names through its string offsets.
@@ -290,6 +367,14 @@ private:
         uint8_t followedPhase;
         uint64_t followedAhead;
         uint64_t followedFromParent;
+        // The read plan of this node (compound nodes only): its state, what it was recorded
+        // for (the requested type name, a static text, and the start's alignment), its first
+        // step (-1: none) and how many bytes from the start its copies read.
+        uint8_t planState;
+        uint8_t planPhase;
+        int32_t planFirst;
+        uint32_t planExtent;
+        const char* planTypeName;
     };
     enum SearchResult
     {
@@ -342,10 +427,77 @@ private:
     bool SkipFixedSiblings(int from, int to, uint64_t& position) const;
     // False (logged) when the frames are full, which a well-formed tree never asks for.
     bool PushFrame(int node, const char* typeName, uint64_t position, bool typeMatches, bool staticType);
+    // Read plans: following (the frame is pushed with the node's plan when it fits the frame),
+    // recording, and leaving one.
+    void StartPlan(Frame& frame, StoredNode& stored);
+    // The resume point of a frame that searches: its first child.
+    void StartSearch(Frame& frame, const StoredNode& stored);
+    void LeavePlan(Frame& frame);
+    void AppendPlanStep(Frame& frame, PlanStep step);
+    // Ends the frame's recording: the plan holds the steps recorded so far. closed: the frame
+    // is being closed (not stopped by a request that cannot be planned).
+    void EndRecording(Frame& frame, bool closed);
+    // EndTransfer of a frame that records its plan (or of none).
+    void EndRecordingTransfer();
+    // The offset of child from the frame's start when it cannot vary from one read of the
+    // frame's node to the next; false otherwise.
+    bool PlanOffset(Frame& frame, int child, uint64_t position, uint32_t& offset);
+    // The request as the next step of the frame's plan: true when it matched and was done.
+    template <size_t kSize>
+    bool FollowValueStep(void* data, const char* name, const char* typeName, Frame& parent);
+    // A value request under a recording frame: found as the search finds it, then recorded.
+    template <size_t kSize>
+    void TransferValueRecording(void* data, const char* name, const char* typeName, Frame& parent);
+    int BeginFieldRecording(const char* name, const char* typeName, ConversionFunction* conversion, bool acceptAnyType,
+                            bool staticTypeName);
+    // Where a value asked for under parent lies: kNone when not stored.
+    int FindValueField(Frame& parent, const char* name, uint64_t& position);
+    // Reads the value found at position as TransferValueLooking does.
+    template <size_t kSize>
+    void FinishFoundValue(void* data, int found, uint64_t position, const char* typeName);
     ConversionFunction FindConversion(int node, const char* typeName);
     // Transfer of one arithmetic value (not bool) of kSize bytes and that static type name.
+    // Inline: the next step of the compound's plan, a copy from a stream in memory (the plan's
+    // extent was checked against the stream when the compound was opened).
     template <size_t kSize>
-    void TransferValue(void* data, const char* name, const char* typeName);
+    void TransferValue(void* data, const char* name, const char* typeName)
+    {
+        Frame* parent = m_Frames.top();
+        if (parent != nullptr && parent->planStep >= 0 && !m_Error)
+        {
+            const PlanStep& step = m_PlanSteps[static_cast<size_t>(parent->planStep)];
+            if (step.name == name && step.typeName == typeName && step.code == PlanValueCode(kPlanCopy, kSize) &&
+                m_Block != nullptr && !m_Cache->IsOutOfBounds())
+            {
+                parent->planStep = step.next;
+                uint8_t bytes[kSize];
+                memcpy(bytes, m_Block + (parent->position + step.offset), kSize);
+                if constexpr (kSize > 1)
+                {
+                    if (m_Options & kTransferSwapEndian)
+                        ReverseBytes(bytes);
+                }
+                // A stored bool is whatever byte the stream holds: only 0 is false.
+                if (kSize == 1 && step.storedBool)
+                    bytes[0] = bytes[0] != 0 ? 1 : 0;
+                memcpy(data, bytes, kSize);
+                return;
+            }
+        }
+        TransferValueOutOfLine<kSize>(data, name, typeName);
+    }
+    template <size_t kSize>
+    static void ReverseBytes(uint8_t (&bytes)[kSize])
+    {
+        for (size_t i = 0; i < kSize / 2; ++i)
+        {
+            const uint8_t t = bytes[i];
+            bytes[i] = bytes[kSize - 1 - i];
+            bytes[kSize - 1 - i] = t;
+        }
+    }
+    template <size_t kSize>
+    void TransferValueOutOfLine(void* data, const char* name, const char* typeName);
     // TransferValue for every case but the next stored field of the stored type asked for by a
     // name remembered by address.
     template <size_t kSize>
@@ -353,6 +505,9 @@ private:
     // BeginField for every case but the next stored field (or element) of a remembered type,
     // asked for by a name remembered by address.
     int BeginFieldLooking(const char* name, const char* typeName, ConversionFunction* conversion, bool acceptAnyType,
+                          bool staticTypeName);
+    // BeginFieldLooking without read plans.
+    int BeginFieldFinding(const char* name, const char* typeName, ConversionFunction* conversion, bool acceptAnyType,
                           bool staticTypeName);
     // A plain value that is the object's root itself.
     void TransferRootValue(void* data, size_t size, const char* name, const char* typeName);
@@ -512,6 +667,7 @@ private:
     dynamic_array<StoredNode> m_Nodes;      // per stored node, once the tree is known well formed
     dynamic_array<uint32_t> m_MinimumSizes; // per stored node; UINT32_MAX until computed
     dynamic_array<uint64_t> m_AlignedSizes; // per stored node, for AlignedSkipSize
+    dynamic_array<PlanStep> m_PlanSteps;    // the steps of every node's read plan, linked
     // Over memory: one block holding the stream.
     const uint8_t* m_Block;
     MemoryCacherReadBlocks m_Memory;
