@@ -308,11 +308,12 @@ void AllocationPageTable::FillAncestors(Stripe& stripe, Level2Node* l2, Level3No
 bool AllocationPageTable::Register(const void* ptr, size_t bytes)
 {
     const uintptr_t a = reinterpret_cast<uintptr_t>(ptr);
-    const Index ix = Split(a);
     Stripe& stripe = StripeFor(a);
     stripe.lock.Lock();
-    // The common case: the stripe's region and every node on the way are there already.
-    RootNode* root = stripe.lastRoot != nullptr && stripe.lastHighWord == HighWord(a) ? stripe.lastRoot : nullptr;
+    // The common case: the stripe's region and every node on the way are there already. The
+    // indices are taken under the lock, so that little stays live across it.
+    const Index ix = Split(a);
+    RootNode* root = stripe.lastHighWord == HighWord(a) ? stripe.lastRoot : nullptr;
     Level2Node* l2 = root != nullptr ? Load(root->children[ix.l1]) : nullptr;
     Level3Node* l3 = l2 != nullptr ? Load(l2->children[ix.l2]) : nullptr;
     LeafNode* leaf = l3 != nullptr ? Load(l3->children[ix.l3]) : nullptr;
@@ -321,13 +322,10 @@ bool AllocationPageTable::Register(const void* ptr, size_t bytes)
         stripe.lock.Unlock();
         return RegisterCreatingNodes(ptr, bytes);
     }
-    if (SetBitLocked(stripe, l2, l3, leaf, ix, bytes))
-    {
-        stripe.lock.Unlock();
-        UpdatePeak();
-        return true;
-    }
+    const bool peak = SetBitLocked(stripe, l2, l3, leaf, ix, bytes);
     stripe.lock.Unlock();
+    if (peak)
+        UpdatePeak();
     return true;
 }
 
@@ -400,10 +398,10 @@ bool AllocationPageTable::RegisterCreatingNodes(const void* ptr, size_t bytes)
 bool AllocationPageTable::Unregister(const void* ptr, size_t bytes)
 {
     const uintptr_t a = reinterpret_cast<uintptr_t>(ptr);
-    const Index ix = Split(a);
     Stripe& stripe = StripeFor(a);
     SpinLock::AutoLock lock(stripe.lock);
-    RootNode* root = stripe.lastRoot != nullptr && stripe.lastHighWord == HighWord(a)
+    const Index ix = Split(a);
+    RootNode* root = stripe.lastHighWord == HighWord(a) && stripe.lastRoot != nullptr
                          ? stripe.lastRoot
                          : FindRootLocked(stripe, HighWord(a));
     Level2Node* l2 = root != nullptr ? Load(root->children[ix.l1]) : nullptr;
