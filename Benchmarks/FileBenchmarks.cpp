@@ -3,6 +3,8 @@
 //   WholeFile*/N:    read a whole file of N bytes; the file stays open (the engine's caches keep
 //                    files open too) or, for *OpenClose, is opened, sized and closed each time.
 //   Block7K*:        read consecutive 7 KB blocks of a 16 MB file.
+//   Positioned4K*:   read 4 KB at scattered positions of a 16 MB file (the same positions for
+//                    every path), each read naming its position.
 // Engine paths: Vfs (a FileAccessor / core File routed through the virtual file system), Async
 // (queued to the "Loading.AsyncRead" thread, waited for one at a time: the latency of a
 // request), AsyncBatch (8 or 64 requests queued, then waited for: the throughput of the thread) and
@@ -327,6 +329,54 @@ void BM_Block7K_AsyncSync(benchmark::State& state)
     SetBytes(state, kBlockSize);
 }
 BENCHMARK(BM_Block7K_AsyncSync)->UseRealTime();
+// --- 4 KB at scattered positions ---------------------------------------------------------------
+
+constexpr size_t kPageReadSize = 4 * 1024;
+
+// The next 4 KB-aligned position of a fixed scattered walk over the large file.
+uint64_t NextPosition(uint64_t position)
+{
+    constexpr uint64_t kPages = kLargeFileSize / kPageReadSize;
+    return ((position / kPageReadSize) * 1103515245u + 12345u) % kPages * kPageReadSize;
+}
+
+void BM_Positioned4K_Pread(benchmark::State& state)
+{
+    const BenchmarkTemporaryFile& file = BenchmarkFileOfSize(kLargeFileSize);
+    std::vector<char> buffer(kPageReadSize);
+    const int descriptor = open(file.Path().c_str(), O_RDONLY);
+    if (descriptor < 0)
+        return state.SkipWithError("could not open the file");
+    uint64_t position = 0;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(pread(descriptor, buffer.data(), kPageReadSize, static_cast<off_t>(position)));
+        position = NextPosition(position);
+    }
+    close(descriptor);
+    SetBytes(state, kPageReadSize);
+}
+BENCHMARK(BM_Positioned4K_Pread)->UseRealTime();
+
+void BM_Positioned4K_Accessor(benchmark::State& state)
+{
+    const BenchmarkTemporaryFile& file = BenchmarkFileOfSize(kLargeFileSize);
+    std::vector<char> buffer(kPageReadSize);
+    FileAccessor accessor;
+    if (!accessor.Open(file.Path().c_str(), kFileOpenRead))
+        return state.SkipWithError("could not open the file");
+    uint64_t position = 0;
+    for (auto _ : state)
+    {
+        uint64_t count = 0;
+        if (!accessor.ReadAt(position, kPageReadSize, buffer.data(), &count))
+            return state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(count);
+        position = NextPosition(position);
+    }
+    SetBytes(state, kPageReadSize);
+}
+BENCHMARK(BM_Positioned4K_Accessor)->UseRealTime();
 } // namespace
 
 int main(int argc, char** argv)

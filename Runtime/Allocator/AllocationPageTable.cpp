@@ -4,8 +4,9 @@
 #include "Runtime/Logging/LogAssert.h"
 
 // Root and level-2 nodes: 128 children and a count; level-3 nodes: 32 children and a count;
-// leaves: 16 words of 32 bits and a count. Counts below the root are live bits in the subtree;
-// the root counts the children it has, so registrations in an existing subtree never touch
+// leaves: 16 words of 32 bits and a count. A leaf counts its bits, level-2 and level-3 nodes
+// count their children that hold bits (so a node's count is 0 exactly when its subtree holds
+// none); the root counts the children it has, so registrations in an existing subtree never touch
 // memory shared with other stripes. Below the root, everything is written under the stripe
 // lock of its subtree and read by lookups without it; root slots are written under the stripe
 // of their subtree too.
@@ -30,12 +31,14 @@ struct AllocationPageTable::RootNode
     std::atomic<int64_t> count;
 };
 
-namespace
-{
-struct Index
+struct AllocationPageTable::Index
 {
     uint32_t l1, l2, l3, word, bit;
 };
+
+namespace
+{
+using Index = AllocationPageTable::Index;
 inline Index Split(uintptr_t a)
 {
     return Index{static_cast<uint32_t>((a >> 25) & 127), static_cast<uint32_t>((a >> 18) & 127),
@@ -261,7 +264,72 @@ void AllocationPageTable::ReportRegionOverflow()
     TEVRA_LOG_ERROR("Using memoryadresses from more than 16GB of memory");
 }
 
+// Inlined into both registration paths: it is most of the common one.
+__attribute__((always_inline)) inline bool AllocationPageTable::SetBitLocked(Stripe& stripe, Level2Node* l2,
+                                                                             Level3Node* l3, LeafNode* leaf,
+                                                                             const Index& ix, size_t bytes)
+{
+    const uint32_t word = Load(leaf->words[ix.word]);
+    if ((word & ix.bit) != 0)
+        return false;
+    leaf->words[ix.word].store(word | ix.bit, std::memory_order_relaxed);
+    // Leaves count their bits, the nodes above count their children that hold bits: most
+    // registrations touch the leaf alone.
+    if (Add(leaf->count, 1u) == 1)
+        FillAncestors(stripe, l2, l3);
+    Add(stripe.liveBlocks, int64_t(1));
+    const uint64_t live = Add(stripe.liveBytes, static_cast<uint64_t>(bytes));
+    if (live <= stripe.peakCheckpoint)
+        return false;
+    // This stripe holds more than ever: the total may be a new peak.
+    stripe.peakCheckpoint = live + kPeakGranularity;
+    return true;
+}
+
+void AllocationPageTable::FillAncestors(Stripe& stripe, Level2Node* l2, Level3Node* l3)
+{
+    // A node that gets its first bit counts as overhead again.
+    int filled = 1;
+    int64_t bytesFilled = sizeof(LeafNode);
+    if (Add(l3->count, int64_t(1)) == 1)
+    {
+        ++filled;
+        bytesFilled += sizeof(Level3Node);
+        if (Add(l2->count, int64_t(1)) == 1)
+        {
+            ++filled;
+            bytesFilled += sizeof(Level2Node);
+        }
+    }
+    Add(stripe.nodeBytes, bytesFilled);
+    stripe.emptyNodes -= filled;
+}
+
 bool AllocationPageTable::Register(const void* ptr, size_t bytes)
+{
+    const uintptr_t a = reinterpret_cast<uintptr_t>(ptr);
+    Stripe& stripe = StripeFor(a);
+    stripe.lock.Lock();
+    // The common case: the stripe's region and every node on the way are there already. The
+    // indices are taken under the lock, so that little stays live across it.
+    const Index ix = Split(a);
+    RootNode* root = stripe.lastHighWord == HighWord(a) ? stripe.lastRoot : nullptr;
+    Level2Node* l2 = root != nullptr ? Load(root->children[ix.l1]) : nullptr;
+    Level3Node* l3 = l2 != nullptr ? Load(l2->children[ix.l2]) : nullptr;
+    LeafNode* leaf = l3 != nullptr ? Load(l3->children[ix.l3]) : nullptr;
+    if (leaf == nullptr)
+    {
+        stripe.lock.Unlock();
+        return RegisterCreatingNodes(ptr, bytes);
+    }
+    const bool peak = SetBitLocked(stripe, l2, l3, leaf, ix, bytes);
+    stripe.lock.Unlock();
+    if (peak)
+        UpdatePeak();
+    return true;
+}
+
+bool AllocationPageTable::RegisterCreatingNodes(const void* ptr, size_t bytes)
 {
     const uintptr_t a = reinterpret_cast<uintptr_t>(ptr);
     const uint32_t highWord = HighWord(a);
@@ -319,46 +387,10 @@ bool AllocationPageTable::Register(const void* ptr, size_t bytes)
             l3->children[ix.l3].store(leaf, std::memory_order_release);
             ++stripe.emptyNodes;
         }
-
-        const uint32_t word = Load(leaf->words[ix.word]);
-        if ((word & ix.bit) == 0)
-        {
-            leaf->words[ix.word].store(word | ix.bit, std::memory_order_relaxed);
-            // A node that gets its first bit counts as overhead again.
-            int filled = 0;
-            int64_t bytesFilled = 0;
-            if (Add(leaf->count, 1u) == 1)
-            {
-                ++filled;
-                bytesFilled += sizeof(LeafNode);
-            }
-            if (Add(l3->count, int64_t(1)) == 1)
-            {
-                ++filled;
-                bytesFilled += sizeof(Level3Node);
-            }
-            if (Add(l2->count, int64_t(1)) == 1)
-            {
-                ++filled;
-                bytesFilled += sizeof(Level2Node);
-            }
-            if (filled != 0)
-            {
-                Add(stripe.nodeBytes, bytesFilled);
-                stripe.emptyNodes -= filled;
-            }
-            Add(stripe.liveBlocks, int64_t(1));
-            const uint64_t live = Add(stripe.liveBytes, static_cast<uint64_t>(bytes));
-            if (live > stripe.peakCheckpoint)
-            {
-                // This stripe holds more than ever: the total may be a new peak.
-                stripe.peakCheckpoint = live + kPeakGranularity;
-                stripe.lock.Unlock();
-                UpdatePeak();
-                return true;
-            }
-        }
+        const bool peak = SetBitLocked(stripe, l2, l3, leaf, ix, bytes);
         stripe.lock.Unlock();
+        if (peak)
+            UpdatePeak();
         return true;
     }
 }
@@ -366,10 +398,12 @@ bool AllocationPageTable::Register(const void* ptr, size_t bytes)
 bool AllocationPageTable::Unregister(const void* ptr, size_t bytes)
 {
     const uintptr_t a = reinterpret_cast<uintptr_t>(ptr);
-    const Index ix = Split(a);
     Stripe& stripe = StripeFor(a);
     SpinLock::AutoLock lock(stripe.lock);
-    RootNode* root = FindRootLocked(stripe, HighWord(a));
+    const Index ix = Split(a);
+    RootNode* root = stripe.lastHighWord == HighWord(a) && stripe.lastRoot != nullptr
+                         ? stripe.lastRoot
+                         : FindRootLocked(stripe, HighWord(a));
     Level2Node* l2 = root != nullptr ? Load(root->children[ix.l1]) : nullptr;
     Level3Node* l3 = l2 != nullptr ? Load(l2->children[ix.l2]) : nullptr;
     LeafNode* leaf = l3 != nullptr ? Load(l3->children[ix.l3]) : nullptr;
@@ -379,32 +413,30 @@ bool AllocationPageTable::Unregister(const void* ptr, size_t bytes)
     leaf->words[ix.word].store(word & ~ix.bit, std::memory_order_relaxed);
     Add(stripe.liveBlocks, int64_t(-1));
     Add(stripe.liveBytes, 0 - static_cast<uint64_t>(bytes));
-    // An emptied node stops counting as overhead now and stays in place for the next block.
-    int emptied = 0;
-    int64_t bytesEmptied = 0;
     if (Add(leaf->count, 0u - 1u) == 0)
-    {
-        ++emptied;
-        bytesEmptied += sizeof(LeafNode);
-    }
+        EmptyAncestors(stripe, l2, l3);
+    return true;
+}
+
+void AllocationPageTable::EmptyAncestors(Stripe& stripe, Level2Node* l2, Level3Node* l3)
+{
+    // An emptied node stops counting as overhead now and stays in place for the next block.
+    int emptied = 1;
+    int64_t bytesEmptied = sizeof(LeafNode);
     if (Add(l3->count, int64_t(-1)) == 0)
     {
         ++emptied;
         bytesEmptied += sizeof(Level3Node);
+        if (Add(l2->count, int64_t(-1)) == 0)
+        {
+            ++emptied;
+            bytesEmptied += sizeof(Level2Node);
+        }
     }
-    if (Add(l2->count, int64_t(-1)) == 0)
-    {
-        ++emptied;
-        bytesEmptied += sizeof(Level2Node);
-    }
-    if (emptied != 0)
-    {
-        Add(stripe.nodeBytes, -bytesEmptied);
-        stripe.emptyNodes += emptied;
-        if (stripe.emptyNodes > kEmptyNodesPerStripe)
-            ReleaseEmptyNodes(stripe);
-    }
-    return true;
+    Add(stripe.nodeBytes, -bytesEmptied);
+    stripe.emptyNodes += emptied;
+    if (stripe.emptyNodes > kEmptyNodesPerStripe)
+        ReleaseEmptyNodes(stripe);
 }
 
 void AllocationPageTable::ReleaseEmptyNodes(Stripe& stripe)

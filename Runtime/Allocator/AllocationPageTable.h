@@ -61,6 +61,9 @@ public:
     // Takes the emptied nodes out of the tree (kept for reuse).
     void ReleaseEmptyNodes();
 
+    // An address's indices at each level (internal).
+    struct Index;
+
 private:
     struct RootNode;
     struct Level2Node;
@@ -125,6 +128,14 @@ private:
     // Nodes below the roots come from the pool of nodes that left the tree, else the system.
     void* TakeNode(NodeKind kind, size_t size);
     void PoolNode(NodeKind kind, void* node);
+    // Registration when the region or a node on the way is missing: creates them.
+    bool RegisterCreatingNodes(const void* ptr, size_t bytes);
+    // Sets the bit and counts the block (stripe lock held); true when the total may be a new
+    // peak.
+    bool SetBitLocked(Stripe& stripe, Level2Node* l2, Level3Node* l3, LeafNode* leaf, const Index& ix, size_t bytes);
+    // A leaf got its first bit, or lost its last: the nodes above count it (stripe lock held).
+    void FillAncestors(Stripe& stripe, Level2Node* l2, Level3Node* l3);
+    void EmptyAncestors(Stripe& stripe, Level2Node* l2, Level3Node* l3);
     // Whether the bit of `a` is set, walking without the lock; false in `settled` when the
     // stripe changed meanwhile.
     bool LookUp(const Stripe& stripe, uintptr_t a, bool& settled) const;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdint>
+#include <set>
 #include <thread>
 #include <vector>
 #include "Runtime/Allocator/AllocationPageTable.h"
@@ -58,6 +60,66 @@ TEST(AllocationPageTable, EmptiedNodesAreFreedAndOverheadReturns)
     EXPECT_TRUE(table.Contains(first));
     ASSERT_TRUE(table.Unregister(first));
     EXPECT_EQ(0u, table.GetOverhead());
+}
+
+// Overhead of the nodes that hold the given live addresses of one region: the root, and each
+// distinct level-2 node, level-3 node and leaf on their paths.
+static size_t NodeBytesHolding(const std::vector<uint64_t>& live)
+{
+    std::set<uint64_t> level2, level3, leaves;
+    for (uint64_t a : live)
+    {
+        level2.insert(a >> 25);
+        level3.insert(a >> 18);
+        leaves.insert(a >> 13);
+    }
+    return live.empty() ? 0 : 1032u + level2.size() * 1032u + level3.size() * 264u + leaves.size() * 68u;
+}
+
+TEST(AllocationPageTable, OverheadFollowsBlocksSharingAndSplittingNodes)
+{
+    // Blocks that share a leaf, a level-3 node or a level-2 node, freed in orders that empty
+    // the shared nodes first, last and in between.
+    struct Case
+    {
+        const char* name;
+        std::vector<uint64_t> offsets;
+        std::vector<int> freeOrder;
+    };
+    const Case cases[] = {
+        {"one leaf", {0x100000, 0x100010, 0x101F00}, {0, 1, 2}},
+        {"leaves of one level-3 node", {0x100000, 0x102000, 0x13E000, 0x100020}, {1, 0, 3, 2}},
+        {"level-3 nodes of one level-2 node", {0x100000, 0x140000, 0x1FC0000, 0x140010}, {0, 2, 1, 3}},
+        {"separate level-2 nodes", {0x100000, 0x2100000, 0x7E000000, 0x2100010}, {3, 0, 2, 1}},
+    };
+    for (const Case& c : cases)
+    {
+        AllocationPageTable table;
+        std::vector<uint64_t> live;
+        for (uint64_t offset : c.offsets)
+        {
+            ASSERT_TRUE(table.Register(Address(InRegion(7, offset)), 16));
+            live.push_back(offset);
+            EXPECT_EQ(NodeBytesHolding(live), table.GetOverhead()) << c.name;
+        }
+        for (int index : c.freeOrder)
+        {
+            ASSERT_TRUE(table.Unregister(Address(InRegion(7, c.offsets[index])), 16)) << c.name;
+            live.erase(std::find(live.begin(), live.end(), c.offsets[index]));
+            EXPECT_EQ(NodeBytesHolding(live), table.GetOverhead()) << c.name;
+            for (uint64_t other : live)
+                EXPECT_TRUE(table.Contains(Address(InRegion(7, other)))) << c.name;
+            EXPECT_FALSE(table.Contains(Address(InRegion(7, c.offsets[index])))) << c.name;
+            // Taking the emptied nodes out of the tree changes neither answer.
+            table.ReleaseEmptyNodes();
+            EXPECT_EQ(NodeBytesHolding(live), table.GetOverhead()) << c.name;
+            for (uint64_t other : live)
+                EXPECT_TRUE(table.Contains(Address(InRegion(7, other)))) << c.name;
+        }
+        EXPECT_EQ(0, table.GetRegionCount()) << c.name;
+        EXPECT_EQ(0, table.GetLiveBlocks()) << c.name;
+        EXPECT_EQ(0u, table.GetLiveBytes()) << c.name;
+    }
 }
 
 TEST(AllocationPageTable, RegionEmptiedWhileOthersWalkIt)
