@@ -151,6 +151,8 @@ Array* Type_GetCustomAttributes(ReflectionType* self, ReflectionType* attributeT
 bool Type_IsDefined(ReflectionType* self, ReflectionType* attributeType, bool inherit)
 {
     return IsAttributeDefined(self->klass, AttributeClassArgument(attributeType), inherit);
+}
+
 // The classes of a Type[] argument; a null element raises ArgumentNullException.
 std::vector<Class*> ClassesOf(Array* types)
 {
