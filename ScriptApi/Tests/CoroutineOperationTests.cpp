@@ -1,0 +1,162 @@
+// Coroutines waiting on an asynchronous operation: the operation's completion resumes the
+// coroutine once and lets go of the coroutine's record exactly once, also when the coroutine
+// ends in that step or was stopped while it waited.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "Platform/ScriptRuntime/ClassLibrary.h"
+#include "Platform/ScriptRuntime/ClassRegistry.h"
+#include "Platform/ScriptRuntime/Collector.h"
+#include "Platform/ScriptRuntime/Invoker.h"
+#include "Runtime/Managed/Coroutine.h"
+#include "Runtime/Managed/ScriptBehaviour.h"
+#include "Runtime/PreloadManager/AsyncOperation.h"
+#include "ScriptApi/CoreModule/CoreModuleImage.h"
+#include "ScriptApi/CoreModule/Coroutine.h"
+#include "ScriptApi/Tests/CoroutineSceneFixture.h"
+#include "ScriptApi/Tests/CoroutineTestScripts.h"
+
+namespace
+{
+using coroutinetests::AddProgram;
+using coroutinetests::NewRoutine;
+using coroutinetests::Step;
+using coroutinetests::Yield;
+typedef std::vector<std::string> Lines;
+using SB = TevraEngine::ScriptBehaviour;
+
+// The script face of an operation, as the engine makes it: the native operation in its first
+// field. The core module does not define the class yet; the tests stand one in.
+struct OperationObject : osk::Object
+{
+    intptr_t m_Ptr;
+};
+OSK_SCRIPT_CLASS(OperationObject);
+
+osk::Class* s_OperationClass = nullptr;
+
+void InvokeCompletionEvent(OperationObject*) {}
+
+void DefineOperationClass(osk::Image& image)
+{
+    const osk::CorlibClasses& c = osk::Corlib();
+    s_OperationClass =
+        osk::ClassBuilder(image, "TevraEngine", "AsyncOperation", sizeof(OperationObject))
+            .Field("m_Ptr", osk::ByVal(c.intptr), osk::OffsetOf(&OperationObject::m_Ptr), osk::kFieldAttributePrivate)
+            .Method("InvokeCompletionEvent", &osk::InstanceInvoker<&InvokeCompletionEvent>::Invoke,
+                    osk::ByVal(c.voidClass), {}, osk::kMethodAttributePrivate)
+            .Done();
+}
+osk::ImageRegistration s_OperationPart(TevraEngine::kCoreModuleImageName, &DefineOperationClass, 930);
+
+class PendingOperation : public AsyncOperation
+{
+public:
+    PendingOperation() : AsyncOperation(kMemDefault) {}
+    bool IsDone() const override { return m_Done; }
+    float GetProgress() const override { return m_Done ? 1.0f : 0.0f; }
+    bool m_Done = false;
+};
+
+Step Say(const char* text, Yield yield = Yield::Null)
+{
+    Step step;
+    step.text = text;
+    step.yield = yield;
+    return step;
+}
+
+Lines WithoutUpdates(const Lines& lines)
+{
+    Lines kept;
+    for (const std::string& line : lines)
+        if (line != "Update" && line != "LateUpdate" && line != "FixedUpdate")
+            kept.push_back(line);
+    return kept;
+}
+
+class CoroutineOperationTest : public CoroutineSceneTest
+{
+protected:
+    void SetUp() override
+    {
+        CoroutineSceneTest::SetUp();
+        m_Operation = TEVRA_NEW(PendingOperation, kMemDefault)();
+        auto* object = static_cast<OperationObject*>(osk::AllocateObject(s_OperationClass));
+        object->m_Ptr = reinterpret_cast<intptr_t>(m_Operation);
+        coroutinetests::SetHeldObject(object);
+    }
+    void TearDown() override
+    {
+        m_Operation->Release();
+        CoroutineSceneTest::TearDown();
+    }
+    // As the loading code does on the main thread when the operation is complete.
+    void Complete()
+    {
+        m_Operation->m_Done = true;
+        m_Operation->InvokeCompletion();
+    }
+
+    PendingOperation* m_Operation = nullptr;
+};
+} // namespace
+
+TEST_F(CoroutineOperationTest, TheCompletionResumesTheCoroutineAndItsScriptObjectStillNamesTheRecord)
+{
+    ASSERT_NE(s_OperationClass, nullptr);
+    ::ScriptBehaviour& runner = AddRunner(*MakeGameObject("Loader"), "Runner");
+    RunFrame();
+    coroutinetests::Log().clear();
+    const int32_t live = Coroutine::GetLiveCount();
+    auto* coroutine = static_cast<TevraEngine::Coroutine*>(SB::StartCoroutine(
+        Script(runner), NewRoutine(AddProgram({Say("wait", Yield::Held), Say("loaded", Yield::End)}), Script(runner))));
+    ASSERT_NE(coroutine, nullptr);
+    ASSERT_TRUE(m_Operation->HasCoroutineCallback()) << "the coroutine waits on the operation";
+    RunFrames(2);
+    EXPECT_EQ(WithoutUpdates(coroutinetests::Log()), (Lines{"wait", "frame 2", "frame 3"})) << "not resumed before";
+
+    Complete();
+    EXPECT_EQ(WithoutUpdates(coroutinetests::Log()), (Lines{"wait", "frame 2", "frame 3", "loaded"}));
+    EXPECT_FALSE(m_Operation->HasCoroutineCallback());
+    EXPECT_EQ(m_Operation->GetRefCount(), 1) << "the coroutine's reference on the operation went, once";
+    // Ended, but its script object still names the record: only the object's finaliser frees it.
+    ASSERT_EQ(Coroutine::GetLiveCount(), live + 1) << "the record was freed under its script object";
+    const intptr_t record = coroutine->m_Ptr;
+    coroutine->m_Ptr = 0;
+    TevraEngine::Coroutine::ReleaseCoroutine(record);
+    EXPECT_EQ(Coroutine::GetLiveCount(), live);
+}
+
+TEST_F(CoroutineOperationTest, ACoroutineWithoutScriptObjectIsFreedOnceByTheCompletion)
+{
+    ASSERT_NE(s_OperationClass, nullptr);
+    coroutinetests::SetStartProgram(AddProgram({Say("wait", Yield::Held), Say("loaded", Yield::End)}));
+    const int32_t live = Coroutine::GetLiveCount();
+    ::ScriptBehaviour& starter = AddRunner(*MakeGameObject("Loader"), "StartRunner");
+    RunFrame(); // Start returns the routine: a coroutine no script object names
+    ASSERT_TRUE(m_Operation->HasCoroutineCallback());
+    ASSERT_EQ(Coroutine::GetLiveCount(), live + 1);
+
+    Complete();
+    EXPECT_EQ(WithoutUpdates(coroutinetests::Log()).back(), "loaded");
+    EXPECT_EQ(Coroutine::GetLiveCount(), live) << "freed exactly once";
+    EXPECT_EQ(m_Operation->GetRefCount(), 1);
+    EXPECT_TRUE(starter.GetCoroutineList().empty());
+}
+
+TEST_F(CoroutineOperationTest, ACoroutineStoppedWhileWaitingIsOnlyLetGoByTheCompletion)
+{
+    ASSERT_NE(s_OperationClass, nullptr);
+    coroutinetests::SetStartProgram(AddProgram({Say("wait", Yield::Held), Say("loaded", Yield::End)}));
+    const int32_t live = Coroutine::GetLiveCount();
+    ::ScriptBehaviour& starter = AddRunner(*MakeGameObject("Loader"), "StartRunner");
+    RunFrame();
+    ASSERT_TRUE(m_Operation->HasCoroutineCallback());
+    starter.StopAllCoroutines();
+
+    Complete();
+    EXPECT_EQ(WithoutUpdates(coroutinetests::Log()).back(), "wait") << "a stopped coroutine is not resumed";
+    EXPECT_EQ(Coroutine::GetLiveCount(), live) << "freed exactly once";
+    EXPECT_EQ(m_Operation->GetRefCount(), 1);
+}
