@@ -160,3 +160,31 @@ TEST_F(CoroutineOperationTest, ACoroutineStoppedWhileWaitingIsOnlyLetGoByTheComp
     EXPECT_EQ(Coroutine::GetLiveCount(), live) << "freed exactly once";
     EXPECT_EQ(m_Operation->GetRefCount(), 1);
 }
+
+namespace
+{
+class CoroutineChainTest : public CoroutineSceneTest
+{
+};
+} // namespace
+
+// Waiting on a coroutine that already finished goes on at once; a coroutine that does so many
+// times in a row (waiting on each of a list of coroutines, most of them over) must not use the
+// stack for each of those waits.
+TEST_F(CoroutineChainTest, ManyWaitsOnFinishedCoroutinesInARowDoNotDeepenTheStack)
+{
+    ::ScriptBehaviour& runner = AddRunner(*MakeGameObject("Waiter"), "Runner");
+    RunFrame();
+    auto* done = SB::StartCoroutine(Script(runner),
+                                    NewRoutine(AddProgram({Say("quick"), Say("over", Yield::End)}), Script(runner)));
+    ASSERT_NE(done, nullptr);
+    RunFrame();
+    coroutinetests::SetHeldObject(done);
+    constexpr int kWaits = 100000;
+    std::vector<Step> waits(kWaits, Say("", Yield::Held));
+    waits.push_back(Say("all over", Yield::End));
+    coroutinetests::Log().clear();
+    SB::StartCoroutine(Script(runner), NewRoutine(AddProgram(std::move(waits)), Script(runner)));
+    EXPECT_EQ(coroutinetests::Log().size(), static_cast<size_t>(kWaits) + 1);
+    EXPECT_EQ(coroutinetests::Log().back(), "all over");
+}
