@@ -188,3 +188,29 @@ TEST_F(CoroutineChainTest, ManyWaitsOnFinishedCoroutinesInARowDoNotDeepenTheStac
     EXPECT_EQ(coroutinetests::Log().size(), static_cast<size_t>(kWaits) + 1);
     EXPECT_EQ(coroutinetests::Log().back(), "all over");
 }
+
+// A coroutine that once waited on a nested enumerator and has gone on since is an independent
+// coroutine again: stopping another coroutine that waits on it by its Coroutine object leaves it
+// running.
+TEST_F(CoroutineChainTest, StoppingAWaiterLeavesTheAwaitedCoroutineThatOnceHadANestedOneRunning)
+{
+    ::ScriptBehaviour& runner = AddRunner(*MakeGameObject("Pair"), "Runner");
+    RunFrame();
+    SB* self = Script(runner);
+    const int32_t inner = AddProgram({Say("inner 1"), Say("inner 2", Yield::End)});
+    Step nest = Say("O 1", Yield::Nested);
+    nest.nested = inner;
+    osk::Object* awaited = SB::StartCoroutine(
+        self, NewRoutine(AddProgram({nest, Say("O 2"), Say("O 3"), Say("O 4"), Say("O 5", Yield::End)}), self));
+    ASSERT_NE(awaited, nullptr);
+    RunFrame(); // the inner routine ends and O goes on by itself
+    coroutinetests::SetHeldObject(awaited);
+    osk::Object* waiter =
+        SB::StartCoroutine(self, NewRoutine(AddProgram({Say("P waits", Yield::Held), Say("P resumed")}), self));
+    ASSERT_NE(waiter, nullptr);
+    coroutinetests::Log().clear();
+
+    SB::StopCoroutineByCoroutine(self, waiter);
+    RunFrames(3);
+    EXPECT_EQ(WithoutUpdates(coroutinetests::Log()), (Lines{"frame 3", "O 3", "frame 4", "O 4", "frame 5", "O 5"}));
+}
