@@ -2,6 +2,7 @@
 // coroutine once and lets go of the coroutine's record exactly once, also when the coroutine
 // ends in that step or was stopped while it waited.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <string>
 #include <vector>
 #include "Platform/ScriptRuntime/ClassLibrary.h"
@@ -10,6 +11,7 @@
 #include "Platform/ScriptRuntime/Invoker.h"
 #include "Runtime/Managed/Coroutine.h"
 #include "Runtime/Managed/ScriptBehaviour.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/PreloadManager/AsyncOperation.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
 #include "ScriptApi/CoreModule/Coroutine.h"
@@ -213,4 +215,29 @@ TEST_F(CoroutineChainTest, StoppingAWaiterLeavesTheAwaitedCoroutineThatOnceHadAN
     SB::StopCoroutineByCoroutine(self, waiter);
     RunFrames(3);
     EXPECT_EQ(WithoutUpdates(coroutinetests::Log()), (Lines{"frame 3", "O 3", "frame 4", "O 4", "frame 5", "O 5"}));
+}
+
+// A coroutine that yields its own Coroutine object waits on itself for ever; once its behaviour
+// is gone and its script object released, nothing of it may be left.
+TEST_F(CoroutineChainTest, ACoroutineWaitingOnItselfIsFreedWithItsBehaviour)
+{
+    ::ScriptBehaviour& runner = AddRunner(*MakeGameObject("Loop"), "Runner");
+    RunFrame();
+    const int32_t live = Coroutine::GetLiveCount();
+    auto* self = static_cast<TevraEngine::Coroutine*>(SB::StartCoroutine(
+        Script(runner),
+        NewRoutine(AddProgram({Say("one"), Say("waits on itself", Yield::Held), Say("never")}), Script(runner))));
+    ASSERT_NE(self, nullptr);
+    coroutinetests::SetHeldObject(self);
+    RunFrames(2);
+    const Lines log = WithoutUpdates(coroutinetests::Log());
+    EXPECT_NE(std::find(log.begin(), log.end(), "waits on itself"), log.end());
+    EXPECT_EQ(std::find(log.begin(), log.end(), "never"), log.end());
+
+    DestroyObjectHighLevel(runner.GetGameObjectPtr());
+    coroutinetests::SetHeldObject(nullptr);
+    const intptr_t record = self->m_Ptr;
+    self->m_Ptr = 0; // as its finaliser would hand it back
+    TevraEngine::Coroutine::ReleaseCoroutine(record);
+    EXPECT_EQ(Coroutine::GetLiveCount(), live) << "the record waits on itself for ever";
 }
