@@ -138,6 +138,17 @@ bool Coroutine::Create(ScriptBehaviour& behaviour, ScriptingObjectPtr enumerator
 
 bool Coroutine::Run(Coroutine* record, bool* threw)
 {
+    for (;;)
+    {
+        bool again = false;
+        const bool held = Step(record, threw, again);
+        if (!again)
+            return held;
+    }
+}
+
+bool Coroutine::Step(Coroutine* record, bool* threw, bool& again)
+{
     ++record->m_RefCount;
     ScriptBehaviour* behaviour = record->m_Behaviour;
     const CoreScriptingClasses& core = GetCoreScriptingClasses();
@@ -166,7 +177,7 @@ bool Coroutine::Run(Coroutine* record, bool* threw)
     if (moved != 0)
     {
         if (record->m_Behaviour != nullptr)
-            record->ProcessCoroutineCurrent();
+            again = record->ProcessCoroutineCurrent();
         return true;
     }
 
@@ -188,7 +199,7 @@ bool Coroutine::Run(Coroutine* record, bool* threw)
     return stillHeld;
 }
 
-void Coroutine::ProcessCoroutineCurrent()
+bool Coroutine::ProcessCoroutineCurrent()
 {
     ScriptBehaviour& behaviour = *m_Behaviour;
     const int32_t instanceID = behaviour.GetInstanceID();
@@ -204,12 +215,12 @@ void Coroutine::ProcessCoroutineCurrent()
     ScriptingObjectPtr value = getter.Invoke(&exception);
     // Script code ran: it may have stopped this coroutine or destroyed its behaviour.
     if (exception != SCRIPTING_NULL || m_Behaviour == nullptr)
-        return;
+        return false;
     if (value == SCRIPTING_NULL)
     {
         ++m_RefCount;
         QueueContinuation(kNextFrameMode, 0.0f);
-        return;
+        return false;
     }
 
     const CoreScriptingClasses& core = GetCoreScriptingClasses();
@@ -229,19 +240,19 @@ void Coroutine::ProcessCoroutineCurrent()
             seconds = std::numeric_limits<float>::infinity();
         }
         QueueContinuation(kNextFrameMode, seconds);
-        return;
+        return false;
     }
     if (IsOfClass(valueClass, core.waitForFixedUpdate))
     {
         ++m_RefCount;
         QueueContinuation(kFixedStepMode, 0.0f);
-        return;
+        return false;
     }
     if (IsOfClass(valueClass, core.waitForEndOfFrame))
     {
         ++m_RefCount;
         QueueContinuation(kEndOfFrameMode, -1.0f);
-        return;
+        return false;
     }
     if (common != nullptr && IsOfClass(valueClass, common->iEnumerator))
     {
@@ -251,18 +262,19 @@ void Coroutine::ProcessCoroutineCurrent()
         {
             // This coroutine is not resumed: the reference taken for the wait goes with it.
             Release(this);
-            return;
+            return false;
         }
         if (nested != nullptr)
         {
+            // Only the nested one is marked: the mark says a coroutine runs inside its waiter,
+            // and this one may go on alone, and be waited on, once the nested one ends.
             nested->m_Nested = 1;
-            m_Nested = 1;
             nested->m_Waiter = this;
             m_Awaited = nested;
         }
         else
             QueueContinuation(kNextFrameMode, 0.0f);
-        return;
+        return false;
     }
     if (IsOfClass(valueClass, core.coroutine))
     {
@@ -270,21 +282,26 @@ void Coroutine::ProcessCoroutineCurrent()
         if (awaited != nullptr)
         {
             if (awaited->m_Finished)
+                return true; // continue at once, in the caller's loop
+            if (awaited == this)
             {
-                ContinueCoroutine(&behaviour, this);
-                return;
+                // Waiting for itself it could never resume, and the wait would hold its own
+                // record for ever: it ends here instead.
+                DebugStringToFileFormat(__FILE__, __LINE__, kLogModeError, instanceID,
+                                        "A coroutine cannot wait for itself; it ends.");
+                return false;
             }
             if (awaited->m_Waiter == nullptr)
             {
                 ++m_RefCount;
                 awaited->m_Waiter = this;
                 m_Awaited = awaited;
-                return;
+                return false;
             }
             DebugStringToFileFormat(__FILE__, __LINE__, kLogModeLog, instanceID,
                                     "Another coroutine is already waiting for this coroutine!\nCurrently only one "
                                     "coroutine can wait for another coroutine!");
-            return;
+            return false;
         }
     }
     if (IsOfClass(valueClass, core.asyncOperation))
@@ -299,18 +316,19 @@ void Coroutine::ProcessCoroutineCurrent()
                                        "This asynchronous operation is already being yielded from another coroutine. "
                                        "An asynchronous operation can only be yielded once.");
                 QueueContinuation(kNextFrameMode, 0.0f);
-                return;
+                return false;
             }
             operation->SetCoroutineCallback(&ContinueFromOperation, &behaviour, this, &Coroutine::Release);
             if (m_AsyncOperation != nullptr)
                 m_AsyncOperation->Release();
             m_AsyncOperation = operation;
             operation->Retain();
-            return;
+            return false;
         }
     }
     ++m_RefCount;
     QueueContinuation(kNextFrameMode, 0.0f);
+    return false;
 }
 
 void Coroutine::QueueContinuation(int32_t mode, float delay)

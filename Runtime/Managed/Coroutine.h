@@ -31,7 +31,7 @@ public:
     // already ended, else the waiting record.
     static bool Create(ScriptBehaviour& behaviour, ScriptingObjectPtr enumerator, ScriptingMethodPtr method,
                        Coroutine** record);
-    // One step. True when the caller's reference is still to be released; false when the record
+    // One step (and the steps that follow at once). True when the caller's reference is still to be released; false when the record
     // is already gone. *threw (when given) tells whether the step raised.
     static bool Run(Coroutine* record, bool* threw);
     // The delayed-call continuation: steps the record when the object is its behaviour.
@@ -72,8 +72,12 @@ public:
     Coroutine& operator=(const Coroutine&) = delete;
 
 private:
-    // Reads Current and turns it into the wait it asks for.
-    void ProcessCoroutineCurrent();
+    // Run's body: one step; again is set when the coroutine is to step once more at once.
+    static bool Step(Coroutine* record, bool* threw, bool& again);
+    // Reads what the step yielded and arranges the resumption; true when the coroutine is to step
+    // again at once (it waited on a coroutine that had already finished), which the caller does
+    // in a loop so that many such waits in a row do not deepen the stack.
+    bool ProcessCoroutineCurrent();
     // Queues ContinueCoroutine on the behaviour for a reference the caller has already taken.
     void QueueContinuation(int32_t mode, float delay);
     // Cancels the behaviour's queued continuations of this record and of the nested coroutines it

@@ -64,16 +64,22 @@ void AsyncOperation::InvokeCompletion()
 {
     if (m_CoroutineCallback != nullptr)
     {
+        // The callbacks are taken off the operation before they run: the release may end the
+        // coroutine, whose clean-up clears this operation's callback, which must not release it
+        // a second time.
+        const CoroutineCallback callback = m_CoroutineCallback;
+        const ReleaseCallback release = m_ReleaseCallback;
+        void* const userData = m_UserData;
+        m_CoroutineCallback = nullptr;
+        m_ReleaseCallback = nullptr;
+        m_UserData = nullptr;
         // The coroutine's owner may have been destroyed while the operation ran: then the
         // coroutine is not resumed, but what it holds is still let go.
         Object* owner = PPtrToObject(m_OwnerInstanceID);
         if (owner != nullptr)
-            m_CoroutineCallback(owner, m_UserData);
-        if (m_ReleaseCallback != nullptr)
-            m_ReleaseCallback(m_UserData);
-        m_CoroutineCallback = nullptr;
-        m_ReleaseCallback = nullptr;
-        m_UserData = nullptr;
+            callback(owner, userData);
+        if (release != nullptr)
+            release(userData);
     }
     if (m_ScriptObject.HasTarget())
     {

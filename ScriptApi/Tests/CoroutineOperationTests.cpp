@@ -13,6 +13,7 @@
 #include "Runtime/Managed/ScriptBehaviour.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/PreloadManager/AsyncOperation.h"
+#include "ScriptApi/CoreModule/AsyncOperation.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
 #include "ScriptApi/CoreModule/Coroutine.h"
 #include "ScriptApi/Tests/CoroutineSceneFixture.h"
@@ -26,30 +27,6 @@ using coroutinetests::Step;
 using coroutinetests::Yield;
 typedef std::vector<std::string> Lines;
 using SB = TevraEngine::ScriptBehaviour;
-
-// The script face of an operation, as the engine makes it: the native operation in its first
-// field. The core module does not define the class yet; the tests stand one in.
-struct OperationObject : osk::Object
-{
-    intptr_t m_Ptr;
-};
-OSK_SCRIPT_CLASS(OperationObject);
-
-osk::Class* s_OperationClass = nullptr;
-
-void InvokeCompletionEvent(OperationObject*) {}
-
-void DefineOperationClass(osk::Image& image)
-{
-    const osk::CorlibClasses& c = osk::Corlib();
-    s_OperationClass =
-        osk::ClassBuilder(image, "TevraEngine", "AsyncOperation", sizeof(OperationObject))
-            .Field("m_Ptr", osk::ByVal(c.intptr), osk::OffsetOf(&OperationObject::m_Ptr), osk::kFieldAttributePrivate)
-            .Method("InvokeCompletionEvent", &osk::InstanceInvoker<&InvokeCompletionEvent>::Invoke,
-                    osk::ByVal(c.voidClass), {}, osk::kMethodAttributePrivate)
-            .Done();
-}
-osk::ImageRegistration s_OperationPart(TevraEngine::kCoreModuleImageName, &DefineOperationClass, 930);
 
 class PendingOperation : public AsyncOperation
 {
@@ -84,7 +61,10 @@ protected:
     {
         CoroutineSceneTest::SetUp();
         m_Operation = TEVRA_NEW(PendingOperation, kMemDefault)();
-        auto* object = static_cast<OperationObject*>(osk::AllocateObject(s_OperationClass));
+        // The script face of the operation, as the engine makes it: the native operation in its
+        // first field, the constructor not run.
+        auto* object =
+            static_cast<TevraEngine::AsyncOperation*>(osk::AllocateObject(TevraEngine::AsyncOperation::GetClass()));
         object->m_Ptr = reinterpret_cast<intptr_t>(m_Operation);
         coroutinetests::SetHeldObject(object);
     }
@@ -106,7 +86,7 @@ protected:
 
 TEST_F(CoroutineOperationTest, TheCompletionResumesTheCoroutineAndItsScriptObjectStillNamesTheRecord)
 {
-    ASSERT_NE(s_OperationClass, nullptr);
+    ASSERT_NE(TevraEngine::AsyncOperation::GetClass(), nullptr);
     ::ScriptBehaviour& runner = AddRunner(*MakeGameObject("Loader"), "Runner");
     RunFrame();
     coroutinetests::Log().clear();
@@ -132,7 +112,7 @@ TEST_F(CoroutineOperationTest, TheCompletionResumesTheCoroutineAndItsScriptObjec
 
 TEST_F(CoroutineOperationTest, ACoroutineWithoutScriptObjectIsFreedOnceByTheCompletion)
 {
-    ASSERT_NE(s_OperationClass, nullptr);
+    ASSERT_NE(TevraEngine::AsyncOperation::GetClass(), nullptr);
     coroutinetests::SetStartProgram(AddProgram({Say("wait", Yield::Held), Say("loaded", Yield::End)}));
     const int32_t live = Coroutine::GetLiveCount();
     ::ScriptBehaviour& starter = AddRunner(*MakeGameObject("Loader"), "StartRunner");
@@ -149,7 +129,7 @@ TEST_F(CoroutineOperationTest, ACoroutineWithoutScriptObjectIsFreedOnceByTheComp
 
 TEST_F(CoroutineOperationTest, ACoroutineStoppedWhileWaitingIsOnlyLetGoByTheCompletion)
 {
-    ASSERT_NE(s_OperationClass, nullptr);
+    ASSERT_NE(TevraEngine::AsyncOperation::GetClass(), nullptr);
     coroutinetests::SetStartProgram(AddProgram({Say("wait", Yield::Held), Say("loaded", Yield::End)}));
     const int32_t live = Coroutine::GetLiveCount();
     ::ScriptBehaviour& starter = AddRunner(*MakeGameObject("Loader"), "StartRunner");
