@@ -139,14 +139,7 @@ bool ManagedScriptBehaviourRef::CanSetScript(const Object& owner, int32_t script
 
 bool ManagedScriptBehaviourRef::CallMethod(Object& host, ScriptingMethodPtr method)
 {
-    ScriptingObjectPtr instance = host.GetCachedScriptingObject();
-    if (instance == SCRIPTING_NULL || method == nullptr)
-        return false;
-    ScriptingInvocation invocation(instance, method);
-    invocation.objectInstanceIDContextForException = host.GetInstanceID();
-    ScriptingExceptionPtr exception = SCRIPTING_NULL;
-    invocation.Invoke(&exception);
-    return exception == SCRIPTING_NULL;
+    return InvokeMethodOn(host, host.GetCachedScriptingObject(), method);
 }
 
 bool ManagedScriptBehaviourRef::DisableInstance(Object& host)

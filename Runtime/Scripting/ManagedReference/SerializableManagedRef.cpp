@@ -297,7 +297,11 @@ ScriptingMethodPtr SerializableManagedRef::GetMethod(const Object& owner, const 
 
 bool SerializableManagedRef::InvokeMethod(Object& owner, ScriptingMethodPtr method) const
 {
-    ScriptingObjectPtr instance = GetInstance(owner);
+    return InvokeMethodOn(owner, GetInstance(owner), method);
+}
+
+bool SerializableManagedRef::InvokeMethodOn(const Object& owner, ScriptingObjectPtr instance, ScriptingMethodPtr method)
+{
     if (instance == SCRIPTING_NULL || method == nullptr)
         return false;
     ScriptingInvocation invocation(instance, method);

@@ -87,6 +87,9 @@ public:
     // Calls it without arguments; an escaping exception is logged with the owner's instance ID.
     // True when none escaped.
     bool InvokeMethod(Object& owner, ScriptingMethodPtr method) const;
+    // The same call on a given instance of the owner's script (false for a null instance or
+    // method).
+    static bool InvokeMethodOn(const Object& owner, ScriptingObjectPtr instance, ScriptingMethodPtr method);
     // True when the method was found (and invoked).
     bool CallMethodByName(Object& owner, const char* name) const;
 
