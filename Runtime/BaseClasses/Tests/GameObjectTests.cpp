@@ -403,6 +403,39 @@ TEST_F(GameObjectTest, ConsistencyFixesOwnerLinks)
     foreign.SetGameObjectInternal(nullptr);
 }
 
+// A component read from a file names a game object whose stored list lacks it: waking it from the
+// file links the two both ways, so the game object's destruction leaves it without an owner
+// instead of pointing at freed memory. Other wakings leave the game object's list alone.
+TEST_F(GameObjectTest, ComponentReadFromAFileJoinsTheGameObjectThatDoesNotListIt)
+{
+    const struct
+    {
+        AwakeFromLoadMode mode;
+        bool joins;
+    } cases[] = {{kAwakeFromLoadFromFile, true}, {kAwakeFromLoadFromCode, false}, {kAwakeFromLoadDefault, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        GameObject& go = MakeLoadedGameObject("Owner");
+        TestComponent& component = MakeDetached<TestComponent>("c");
+        component.SetGameObjectInternal(&go);
+        LogCapture capture;
+        component.AwakeFromLoad(c.mode);
+        EXPECT_EQ(go.GetComponentIndex(&component) != -1, c.joins);
+        EXPECT_EQ(
+            capture.Contains("The game object 'Owner' does not list its component TestComponent read from a file; "
+                             "it is added"),
+            c.joins);
+        if (!c.joins)
+        {
+            component.SetGameObjectInternal(nullptr);
+            continue;
+        }
+        DestroySingleObject(&go);
+        EXPECT_EQ(component.GetGameObjectPtr(), nullptr);
+    }
+}
+
 TEST_F(GameObjectTest, ConsistencyAddsAMissingTransformAtIndex0)
 {
     GameObject& go = MakeLoadedGameObject("NoTransform");
