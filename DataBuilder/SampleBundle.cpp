@@ -7,6 +7,7 @@
 #include "DataBuilder/ArchiveWriter.h"
 #include "DataBuilder/SerializedFileWriter.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
+#include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/MetadataFile.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -16,6 +17,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Managed/ScriptAsset.h"
+#include "Runtime/Scripting/InternalCallRegistration.h"
 #include "Runtime/Managed/ScriptBehaviour.h"
 #include "Runtime/Managed/TextAsset.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -467,14 +469,20 @@ public:
     ScriptRuntimeForBundle& operator=(const ScriptRuntimeForBundle&) = delete;
     ~ScriptRuntimeForBundle()
     {
-        if (m_Started)
-            osk::Shutdown();
+        if (!m_Started)
+            return;
+        // Script objects that own engine memory (curves) release it in their finalisers.
+        osk::Collect();
+        osk::WaitForPendingFinalizers();
+        osk::Shutdown();
     }
 
     bool Start(const std::filesystem::path& managed)
     {
         if (osk::IsInitialized())
             return true;
+        // The script classes' engine-side methods (a curve's constructor makes its engine curve).
+        RegisterAllInternalCalls();
         const std::string folder = managed.string();
         osk::SetDirectories(folder.c_str(), folder.c_str());
         m_Started = osk::Initialize("OSKREL Root Domain") != nullptr;

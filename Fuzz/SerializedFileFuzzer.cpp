@@ -1,21 +1,49 @@
-// Serialized files from arbitrary bytes: the input is written to a memory file, opened as a
-// SerializedFile and every object it lists is read into an object of its stored class, made
-// the way the persistent manager makes one (unregistered) and deleted again. Every refusal must
-// be clean; nothing may crash, hang or allocate by a bad count.
+// Serialized files from arbitrary bytes: the input is written to a memory file, loaded whole by
+// the persistent manager (references resolve through the file's externals), and every object it
+// produced is deleted again. Every refusal must be clean;
+// nothing may crash, hang or allocate by a bad count.
+//
+// The scripting runtime runs on the engine's core module and a script image with the layout of
+// the test bundle's FieldReporter, whose script asset is in memory where the bundle's scene names
+// it ("sharedassets0.assets", local ID 9): the scene "level0" written by
+// `DataBuilder bundle --test-scripts` is a seed whose behaviour's script fields are read.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include "Fuzz/FuzzSetup.h"
-#include "Runtime/Misc/EngineInitialization.h"
+#include "Platform/ScriptRuntime/ClassLibrary.h"
+#include "Platform/ScriptRuntime/ClassRegistry.h"
+#include "Platform/ScriptRuntime/Collections.h"
+#include "Platform/ScriptRuntime/Collector.h"
+#include "Platform/ScriptRuntime/MetadataFile.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/File/AsyncReadManagerThreaded.h"
+#include "Runtime/Managed/ScriptAsset.h"
+#include "Runtime/Misc/EngineInitialization.h"
+#include "Runtime/Scripting/InternalCallRegistration.h"
+#include "Runtime/Scripting/ManagedCodeManager.h"
+#include "Runtime/Scripting/ScriptingNativeRelease.h"
+#include "Runtime/Managed/ScriptBehaviour.h"
+#include "Runtime/Serialize/BinaryRead.h"
+#include "Runtime/Serialize/BinaryWrite.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/SafeBinaryRead.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeGenerate.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Serialize/TypeTreeCache.h"
 #include "Runtime/VirtualFileSystem/FileAccessor.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
+#include "ScriptApi/CoreModule/AnimationCurve.h"
+#include "ScriptApi/CoreModule/CoreModuleImage.h"
+#include "ScriptApi/CoreModule/GameObject.h"
+#include "ScriptApi/CoreModule/ScriptBehaviour.h"
+#include "ScriptApi/CoreModule/Vector3.h"
 
 // The layout of the class the serialized-file tests write (class ID 31001), so that their files
 // serve as seeds whose objects are read, besides the engine's own classes.
@@ -55,12 +83,146 @@ void FuzzSerializedObject::Transfer(TransferFunction& transfer)
 IMPLEMENT_OBJECT_CLASS(FuzzSerializedObject, 31001, kTypeNoFlags)
 IMPLEMENT_OBJECT_SERIALIZE(FuzzSerializedObject)
 
+// The test bundle's script classes, field for field (PlayerTests.FieldReporter and what it holds).
+namespace FuzzPlayerScripts
+{
+constexpr const char* kImage = "PlayerTestScripts.dll";
+constexpr const char* kNamespace = "PlayerTests";
+
+struct Settings
+{
+    float speed;
+    int32_t level;
+};
+
+struct Payload : osk::Object
+{
+    int32_t value;
+    osk::String* label;
+};
+OSK_SCRIPT_CLASS(Payload);
+
+struct FieldReporter : TevraEngine::ScriptBehaviour
+{
+    int32_t m_Count;
+    osk::String* m_Title;
+    osk::Array* m_Weights;   // float[]
+    osk::ListObject* m_Path; // List<Vector3>
+    Settings m_Settings;
+    osk::Object* m_Partner; // GameObject
+    osk::Object* m_Payload; // SerializeReference Payload
+    TevraEngine::AnimationCurve* m_Curve;
+};
+OSK_SCRIPT_CLASS(FieldReporter);
+
+osk::Class* s_Payload = nullptr;
+
+void Define(osk::Image& image)
+{
+    osk::RequireImage(TevraEngine::kCoreModuleImageName);
+    const osk::CorlibClasses& c = osk::Corlib();
+    osk::Image* core = osk::FindImage(TevraEngine::kCoreModuleImageName);
+    constexpr uint32_t kSerializable = osk::kTypeAttributePublic | osk::kTypeAttributeSerializable;
+    osk::Class* settings = osk::ClassBuilder(image, kNamespace, "Settings", sizeof(osk::Object) + sizeof(Settings))
+                               .ValueType(sizeof(Settings))
+                               .Flags(kSerializable)
+                               .PointerFree()
+                               .Field("speed", osk::ByVal(c.single), sizeof(osk::Object) + offsetof(Settings, speed))
+                               .Field("level", osk::ByVal(c.int32), sizeof(osk::Object) + offsetof(Settings, level))
+                               .Done();
+    s_Payload = osk::ClassBuilder(image, kNamespace, "Payload", sizeof(Payload))
+                    .Flags(kSerializable)
+                    .Field("value", osk::ByVal(c.int32), osk::OffsetOf(&Payload::value))
+                    .Field("label", osk::ByVal(c.string), osk::OffsetOf(&Payload::label))
+                    .Done();
+    osk::ClassBuilder(image, kNamespace, "FieldReporter", sizeof(FieldReporter))
+        .Parent(TevraEngine::ScriptBehaviour::GetClass())
+        .Field("m_Count", osk::ByVal(c.int32), osk::OffsetOf(&FieldReporter::m_Count))
+        .Field("m_Title", osk::ByVal(c.string), osk::OffsetOf(&FieldReporter::m_Title))
+        .Field("m_Weights", osk::ByVal(osk::GetArrayClass(c.single, 1)), osk::OffsetOf(&FieldReporter::m_Weights))
+        .Field("m_Path", osk::ByVal(osk::GetListClass(TevraEngine::Vector3::s_Class)),
+               osk::OffsetOf(&FieldReporter::m_Path))
+        .Field("m_Settings", osk::ByVal(settings), osk::OffsetOf(&FieldReporter::m_Settings))
+        .Field("m_Partner", osk::ByVal(TevraEngine::GameObject::GetClass()), osk::OffsetOf(&FieldReporter::m_Partner))
+        .Field("m_Payload", osk::ByVal(s_Payload), osk::OffsetOf(&FieldReporter::m_Payload))
+        .FieldAttribute(osk::FindClass(core, "TevraEngine", "SerializeReference"))
+        .Field("m_Curve", osk::ByVal(TevraEngine::AnimationCurve::GetClass()), osk::OffsetOf(&FieldReporter::m_Curve))
+        .Done();
+}
+osk::ImageRegistration s_Image(kImage, &Define);
+} // namespace FuzzPlayerScripts
+
 namespace
 {
 const char kPath[] = "mem:/fuzz.assets";
-// An instance ID the object table never hands out at run time (even IDs are for persistent
-// objects), so the produced objects stay unregistered.
-const int32_t kInstanceID = 2000000002;
+// Where the test bundle's scene "level0" finds the FieldReporter script asset.
+const char kScriptFile[] = "sharedassets0.assets";
+const int64_t kScriptLocalID = 9;
+
+bool StartScripting()
+{
+    static char folder[] = "/tmp/SerializedFileFuzzerXXXXXX";
+    if (mkdtemp(folder) == nullptr || !osk::WriteMetadataFile(folder))
+        return false;
+    // A curve field's constructor makes its engine curve through an internal call.
+    RegisterAllInternalCalls();
+    osk::SetUnhandledExceptionPolicy(0);
+    osk::SetDirectories(folder, folder);
+    if (osk::Initialize("OSKREL Root Domain") == nullptr)
+        return false;
+
+    dynamic_array<core::string> names(kMemTempAlloc);
+    dynamic_array<int32_t> types(kMemTempAlloc);
+    for (const char* name : {"TevraEngine.dll", TevraEngine::kCoreModuleImageName})
+    {
+        names.push_back(core::string(name));
+        types.push_back(2);
+    }
+    names.push_back(core::string(FuzzPlayerScripts::kImage));
+    types.push_back(0);
+    ManagedCodeManager* manager = CreateObjectFromCode<ManagedCodeManager>();
+    manager->SetAssemblies(names, types);
+    manager->AwakeFromLoad(kAwakeFromLoadFromCode);
+
+    // The script asset in memory under the identifier the scene stores: a read in progress finds
+    // it there without loading anything.
+    const int32_t scriptID = GetPersistentManager().PathAndLocalIDToInstanceID(kScriptFile, kScriptLocalID);
+    auto* script = static_cast<ScriptAsset*>(
+        Object::CreateByType(TypeOf<Object>(), TypeOf<ScriptAsset>(), scriptID, kMemBaseObject, kCreateObjectDefault));
+    if (script == nullptr)
+        return false;
+    script->Init(core::string(), core::string("FieldReporter"), core::string(FuzzPlayerScripts::kNamespace),
+                 core::string(FuzzPlayerScripts::kImage));
+    script->AwakeFromLoad(kAwakeFromLoadFromCode);
+
+    // The field routines of every reader and of the held class are made once, here: they stay
+    // for the process, where the leak check of a single input would count them.
+    ScriptBehaviour* behaviour = CreateObjectFromCode<ScriptBehaviour>();
+    behaviour->GetManagedReference().SetScript(*behaviour, scriptID);
+    auto* fields = static_cast<FuzzPlayerScripts::FieldReporter*>(behaviour->GetInstance().Get());
+    if (fields == nullptr)
+        return false;
+    osk::StoreReference(&fields->m_Payload, osk::AllocateObject(FuzzPlayerScripts::s_Payload));
+    TypeTree tree(kMemTypeTree);
+    {
+        TypeTreeGenerate generate(tree);
+        behaviour->VirtualTransfer(generate);
+    }
+    BinaryWrite writer;
+    behaviour->VirtualTransfer(writer);
+    if (!writer.EndWriting())
+        return false;
+    {
+        BinaryRead reader(writer.GetData(), writer.GetSize());
+        behaviour->VirtualTransfer(reader);
+    }
+    {
+        SafeBinaryRead reader(tree, writer.GetData(), writer.GetSize());
+        behaviour->VirtualTransfer(reader);
+    }
+    DestroySingleObject(behaviour);
+    return true;
+}
 
 bool Start()
 {
@@ -70,15 +232,20 @@ bool Start()
     if (!InitializeEngineNoGraphics(options))
         return false;
     GetVirtualFileSystem().MountHandler(GetVirtualFileSystem().GetMemoryHandler());
-    return true;
+    return StartScripting();
 }
+
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // The collector starts on the main thread before any other thread; what start-up keeps for
+    // the process is made before the first input.
+    return osk::StartCollector() && Start() ? 0 : 1;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool s_Started = Start();
-    (void)s_Started;
-
     {
         FileAccessor file;
         if (!file.Open(kPath, kFileOpenWrite))
@@ -89,29 +256,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         file.Close();
     }
 
-    SerializedFile* serialized = TEVRA_NEW(SerializedFile, kMemSerialization)(kMemSerialization);
-    if (serialized->OpenForReading(kPath, ResourceImageGroup(), 7168, false, 0, 0, SerializedFile::kWholeStream) ==
-        SerializedFile::kOpenSucceeded)
-    {
-        for (const SerializedFile::ObjectEntry& entry : serialized->GetObjects())
-        {
-            const TypeRecord* type = nullptr;
-            LocalSerializedObjectIdentifier script;
-            MemLabelId label = kMemBaseObject;
-            if (!serialized->GetProduceData(entry.localID, type, script, label) || type == nullptr ||
-                type->factory == nullptr)
-                continue;
-            Object* object =
-                Object::CreateByType(Object::GetTypeStatic(), type, kInstanceID, label, kCreateObjectFromLoadingThread);
-            if (object == nullptr)
-                continue;
-            const TypeTree* tree = nullptr;
-            bool checked = false;
-            serialized->ReadObject(entry.localID, 1, true, &tree, &checked, *object);
-            DeleteObjectWithoutUnregister(object);
-        }
-    }
-    serialized->Release();
+    // The objects read as the loader reads a whole file: each produced and read, then all woken.
+    PersistentManager& manager = GetPersistentManager();
+    manager.LoadWholeFile(kPath);
+    dynamic_array<int64_t> localIDs(kMemTempAlloc);
+    manager.GetLoadableLocalIDs(kPath, localIDs);
+    for (int64_t localID : localIDs)
+        DestroySingleObject(Object::IDToPointer(manager.PathAndLocalIDToInstanceID(kPath, localID)));
+    manager.UnloadFile(kPath, true);
+    // Script objects read on the way (curves) give their engine memory back in their finalisers;
+    // they run now, so that what an input leaves behind is a leak of its own.
+    osk::Collect();
+    osk::WaitForPendingFinalizers();
+    RunPendingNativeReleases();
     // Trees generated for the comparison stay cached otherwise; every run starts without them.
     FlushTypeTreeCaches();
     return 0;

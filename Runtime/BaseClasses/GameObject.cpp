@@ -145,9 +145,55 @@ void GameObject::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
     if (mode == kAwakeFromLoadFromFile)
+    {
         m_IsActiveCached = kActiveNotEvaluated;
+        RepairComponentLinksReadFromFile();
+    }
     SetSupportedMessagesDirty();
     UpdateActiveGONode();
+}
+
+void GameObject::RepairComponentLinksReadFromFile()
+{
+    const int32_t id = GetInstanceID();
+    for (size_t i = 0; i < m_Component.size(); ++i)
+    {
+        Component* component = m_Component[i].component;
+        if (component == nullptr)
+            continue;
+        for (size_t j = i + 1; j < m_Component.size();)
+        {
+            if (m_Component[j].component != component)
+            {
+                ++j;
+                continue;
+            }
+            DebugStringToFileFormat(
+                __FILE__, __LINE__, kLogModeError, id,
+                "Object %s (named '%s') has multiple entries of the same %s component. Removing it!", GetClassName(),
+                GetName(), component->GetClassName());
+            m_Component.erase(m_Component.begin() + static_cast<ptrdiff_t>(j));
+        }
+    }
+    for (size_t i = 0; i < m_Component.size();)
+    {
+        Component* component = m_Component[i].component;
+        GameObject* owner = component != nullptr ? component->GetGameObjectPtr() : this;
+        if (owner == nullptr)
+        {
+            component->SetGameObjectInternal(this);
+            TEVRA_LOG_ERROR_OBJECT(id, "Component (%s) has a broken GameObject reference. Fixing!",
+                                   component->GetClassName());
+        }
+        else if (owner != this)
+        {
+            TEVRA_LOG_ERROR_OBJECT(id, "Component (%s) added to multiple GameObjects! Removing it!",
+                                   component->GetClassName());
+            m_Component.erase(m_Component.begin() + static_cast<ptrdiff_t>(i));
+            continue;
+        }
+        ++i;
+    }
 }
 
 // --- Activity ---

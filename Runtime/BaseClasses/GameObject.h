@@ -171,6 +171,10 @@ private:
     void ActivateAwakeRecursivelyInternal(DeactivateOperation operation, AwakeFromLoadQueue& queue);
     void UpdateActiveGONode();
     bool EnsureUniqueTransform();
+    // After a read from a file: a component listed twice is listed once, one without an owner is
+    // given this one, and one owned by another game object is dropped from the list, so that no
+    // destruction leaves an entry pointing at a freed component. Entries not loaded stay.
+    void RepairComponentLinksReadFromFile();
 
     GameObjectComponentArray m_Component;
     uint32_t m_Layer;

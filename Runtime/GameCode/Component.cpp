@@ -30,6 +30,15 @@ void Component::CleanupBeforeDestroy()
 void Component::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    // A damaged file can name a game object whose stored list lacks this component. Unlisted, the
+    // game object's destruction would not clear the link and leave it pointing at freed memory.
+    if (mode == kAwakeFromLoadFromFile && m_GameObject != nullptr && m_GameObject->GetComponentIndex(this) == -1)
+    {
+        DebugStringToFileFormat(__FILE__, __LINE__, kLogModeError, m_GameObject->GetInstanceID(),
+                                "The game object '%s' does not list its component %s read from a file; it is added",
+                                m_GameObject->GetName(), GetClassName());
+        m_GameObject->AppendComponentPair(this);
+    }
 }
 
 void Component::CheckConsistency()

@@ -1,5 +1,6 @@
 #include "Runtime/Scripting/ScriptingRuntimeStartup.h"
 #include "Runtime/PreloadManager/AsyncOperation.h"
+#include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Managed/ComponentScriptingSupport.h"
@@ -40,6 +41,10 @@ void CleanupScriptingRuntime()
     ManagedAttributeManager::Destroy();
     RemoveScriptingStartupMethodRunner();
     SetStackTraceCallback(nullptr);
+    // Script objects no longer reached (curves, gradients) give back their engine memory in their
+    // finalisers; the runtime's end runs none of them.
+    osk::Collect();
+    osk::WaitForPendingFinalizers();
     osk::Shutdown();
     // Records whose script finalisers ran during the shutdown are freed here, on the main thread.
     RunPendingNativeReleases();

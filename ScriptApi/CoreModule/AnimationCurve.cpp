@@ -12,9 +12,11 @@ namespace
 osk::Class* s_KeyframeClass = nullptr;
 osk::Class* s_CurveClass = nullptr;
 
-InternalCall<intptr_t (*)(osk::Array*)> s_Create("TevraEngine.AnimationCurve::Internal_Create(TevraEngine.Keyframe[])");
-InternalCall<void (*)(intptr_t)> s_Destroy("TevraEngine.AnimationCurve::Internal_Destroy(System.IntPtr)");
-InternalCall<InternalBool (*)(AnimationCurve*, intptr_t)>
+// The engine's bodies take and give the curve's address and the receiver as a plain script
+// object: they are called through exactly those types.
+InternalCall<void* (*)(osk::Array*)> s_Create("TevraEngine.AnimationCurve::Internal_Create(TevraEngine.Keyframe[])");
+InternalCall<void (*)(void*)> s_Destroy("TevraEngine.AnimationCurve::Internal_Destroy(System.IntPtr)");
+InternalCall<InternalBool (*)(osk::Object*, void*)>
     s_Equals("TevraEngine.AnimationCurve::Internal_Equals(System.IntPtr)");
 
 void DefineKeyframe(osk::Image& image)
@@ -100,17 +102,17 @@ void AnimationCurve::Ctor(AnimationCurve* self)
 
 intptr_t AnimationCurve::Internal_Create(osk::Array* keys)
 {
-    return s_Create.Resolve()(keys);
+    return reinterpret_cast<intptr_t>(s_Create.Resolve()(keys));
 }
 
 void AnimationCurve::Internal_Destroy(intptr_t ptr)
 {
-    s_Destroy.Resolve()(ptr);
+    s_Destroy.Resolve()(reinterpret_cast<void*>(ptr));
 }
 
 bool AnimationCurve::Internal_Equals(AnimationCurve* self, intptr_t other)
 {
-    return s_Equals.Resolve()(self, other) != 0;
+    return s_Equals.Resolve()(self, reinterpret_cast<void*>(other)) != 0;
 }
 
 bool AnimationCurve::Equals(AnimationCurve* self, osk::Object* other)

@@ -403,6 +403,73 @@ TEST_F(GameObjectTest, ConsistencyFixesOwnerLinks)
     foreign.SetGameObjectInternal(nullptr);
 }
 
+// A component read from a file names a game object whose stored list lacks it: waking it from the
+// file links the two both ways, so the game object's destruction leaves it without an owner
+// instead of pointing at freed memory. Other wakings leave the game object's list alone.
+TEST_F(GameObjectTest, ComponentReadFromAFileJoinsTheGameObjectThatDoesNotListIt)
+{
+    const struct
+    {
+        AwakeFromLoadMode mode;
+        bool joins;
+    } cases[] = {{kAwakeFromLoadFromFile, true}, {kAwakeFromLoadFromCode, false}, {kAwakeFromLoadDefault, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        GameObject& go = MakeLoadedGameObject("Owner");
+        TestComponent& component = MakeDetached<TestComponent>("c");
+        component.SetGameObjectInternal(&go);
+        LogCapture capture;
+        component.AwakeFromLoad(c.mode);
+        EXPECT_EQ(go.GetComponentIndex(&component) != -1, c.joins);
+        EXPECT_EQ(
+            capture.Contains("The game object 'Owner' does not list its component TestComponent read from a file; "
+                             "it is added"),
+            c.joins);
+        if (!c.joins)
+        {
+            component.SetGameObjectInternal(nullptr);
+            continue;
+        }
+        DestroySingleObject(&go);
+        EXPECT_EQ(component.GetGameObjectPtr(), nullptr);
+    }
+}
+
+// A game object read from a file lists components whose links disagree: waking it from the file
+// lists each once, owns the ones without an owner and drops the ones another game object owns,
+// so that destroying the components first leaves no entry pointing at freed memory.
+TEST_F(GameObjectTest, GameObjectReadFromAFileRepairsItsComponentLinks)
+{
+    GameObject& go = MakeLoadedGameObject("Loaded");
+    GameObject& other = MakeLoadedGameObject("Other");
+    TestComponent& twice = MakeDetached<TestComponent>("twice");
+    TestComponent& ownerless = MakeDetached<TestComponent>("ownerless");
+    TestComponent& foreign = MakeDetached<TestComponent>("foreign");
+    go.AppendComponentPair(&twice);
+    go.AppendComponentPair(&twice);
+    go.GetComponentContainerInternal().push_back(ComponentPair::FromComponent(&ownerless));
+    go.AppendComponentPair(&foreign);
+    foreign.SetGameObjectInternal(&other);
+    other.AppendComponentPair(&foreign);
+    LogCapture capture;
+    go.AwakeFromLoad(kAwakeFromLoadFromFile);
+    ASSERT_EQ(go.GetComponentCount(), 2);
+    EXPECT_EQ(go.GetComponentAtIndex(0), &twice);
+    EXPECT_EQ(go.GetComponentAtIndex(1), &ownerless);
+    EXPECT_EQ(ownerless.GetGameObjectPtr(), &go);
+    EXPECT_EQ(foreign.GetGameObjectPtr(), &other);
+    EXPECT_TRUE(capture.Contains(
+        "Object GameObject (named 'Loaded') has multiple entries of the same TestComponent component. Removing it!"));
+    EXPECT_TRUE(capture.Contains("Component (TestComponent) has a broken GameObject reference. Fixing!"));
+    EXPECT_TRUE(capture.Contains("Component (TestComponent) added to multiple GameObjects! Removing it!"));
+    DestroySingleObject(&twice);
+    DestroySingleObject(&ownerless);
+    DestroySingleObject(&foreign);
+    EXPECT_EQ(go.GetComponentCount(), 0);
+    EXPECT_EQ(other.GetComponentCount(), 0);
+}
+
 TEST_F(GameObjectTest, ConsistencyAddsAMissingTransformAtIndex0)
 {
     GameObject& go = MakeLoadedGameObject("NoTransform");

@@ -8,6 +8,8 @@
 #include "Platform/ScriptRuntime/Invoke.h"
 #include "Platform/ScriptRuntime/Invoker.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
+#include "Runtime/Math/AnimationCurve.h"
+#include "ScriptApi/CoreModule/AnimationCurve.h"
 #include "ScriptApi/CoreModule/Component.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
 #include "ScriptApi/CoreModule/GameObject.h"
@@ -41,6 +43,7 @@ struct FieldReporter : TevraEngine::ScriptBehaviour
     Settings m_Settings;
     osk::Object* m_Partner; // GameObject
     osk::Object* m_Payload; // SerializeReference Payload
+    TevraEngine::AnimationCurve* m_Curve;
 };
 OSK_SCRIPT_CLASS(FieldReporter);
 
@@ -89,6 +92,18 @@ void ReporterAwake(FieldReporter* self)
     line += " payload=" + (payload != nullptr ? std::to_string(payload->value) + "/" +
                                                     (payload->label != nullptr ? osk::ToUtf8(payload->label) : "")
                                               : std::string("(null)"));
+    // The keys as the engine curve holds them, and its value between them.
+    line += " curve=";
+    const ::AnimationCurve* curve =
+        self->m_Curve != nullptr ? reinterpret_cast<const ::AnimationCurve*>(self->m_Curve->m_Ptr) : nullptr;
+    if (curve == nullptr)
+        line += "(null)";
+    else
+    {
+        for (size_t i = 0; i < curve->GetKeyCount(); ++i)
+            line += (i != 0 ? ";(" : "(") + Number(curve->GetKey(i).time) + "," + Number(curve->GetKey(i).value) + ")";
+        line += "@1=" + Number(curve->EvaluateWithoutCache(1.0f));
+    }
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
 }
@@ -114,6 +129,15 @@ void FillForBundle(FieldReporter* self, osk::Object* partner)
     payload->value = 900;
     Store(&payload->label, osk::NewString("held"));
     Store(&self->m_Payload, payload);
+    // A straight rise from (0,0) to (2,4): the stored keys and slopes alone give 2 at time 1.
+    osk::Array* keys = osk::NewArray(TevraEngine::Keyframe::GetClass(), 2);
+    TevraEngine::Keyframe* key = osk::ArrayElements<TevraEngine::Keyframe>(keys);
+    key[0] = {0.0f, 0.0f, 2.0f, 2.0f, 0, 1.0f / 3.0f, 1.0f / 3.0f};
+    key[1] = {2.0f, 4.0f, 2.0f, 2.0f, 0, 1.0f / 3.0f, 1.0f / 3.0f};
+    auto* curve =
+        static_cast<TevraEngine::AnimationCurve*>(osk::AllocateObject(TevraEngine::AnimationCurve::GetClass()));
+    TevraEngine::AnimationCurve::CtorWithKeys(curve, keys);
+    Store(&self->m_Curve, curve);
 }
 
 void DefinePlayerFieldScripts(osk::Image& image)
@@ -146,6 +170,7 @@ void DefinePlayerFieldScripts(osk::Image& image)
         .Field("m_Partner", osk::ByVal(TevraEngine::GameObject::GetClass()), osk::OffsetOf(&FieldReporter::m_Partner))
         .Field("m_Payload", osk::ByVal(s_PayloadClass), osk::OffsetOf(&FieldReporter::m_Payload))
         .FieldAttribute(osk::FindClass(core, "TevraEngine", "SerializeReference"))
+        .Field("m_Curve", osk::ByVal(TevraEngine::AnimationCurve::GetClass()), osk::OffsetOf(&FieldReporter::m_Curve))
         .Method("Awake", &osk::InstanceInvoker<&ReporterAwake>::Invoke, osk::ByVal(c.voidClass), {},
                 osk::kMethodAttributePrivate)
         .Method(kFieldReporterFillMethod, &osk::InstanceInvoker<&FillForBundle>::Invoke, osk::ByVal(c.voidClass),
