@@ -17,9 +17,9 @@ AsyncOperation& OperationOf(osk::Object* self)
 }
 } // namespace
 
-void AsyncOperation_InternalDestroy(AsyncOperation* operation)
+void AsyncOperation_InternalDestroy(void* operation)
 {
-    AsyncOperationScripting::Release(operation);
+    AsyncOperationScripting::Release(static_cast<AsyncOperation*>(operation));
 }
 
 ScriptingBool AsyncOperation_get_isDone(osk::Object* self)

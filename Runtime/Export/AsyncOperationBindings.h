@@ -10,8 +10,9 @@ struct Object;
 }
 class AsyncOperation;
 
-// Null does nothing (see AsyncOperationScripting::Release).
-void AsyncOperation_InternalDestroy(AsyncOperation* operation);
+// The operation record (an address), as scripts hold it; null does nothing (see
+// AsyncOperationScripting::Release).
+void AsyncOperation_InternalDestroy(void* operation);
 // The instance calls raise NullReferenceException for an object bound to no operation.
 ScriptingBool AsyncOperation_get_isDone(osk::Object* self);
 float AsyncOperation_get_progress(osk::Object* self);

@@ -13,7 +13,8 @@ namespace
 {
 osk::Class* s_AsyncOperationClass = nullptr;
 
-InternalCall<void (*)(intptr_t)> s_InternalDestroy("TevraEngine.AsyncOperation::InternalDestroy(System.IntPtr)");
+// The body takes the record as an address: it is called through exactly that type.
+InternalCall<void (*)(void*)> s_InternalDestroy("TevraEngine.AsyncOperation::InternalDestroy(System.IntPtr)");
 InternalCall<InternalBool (*)(AsyncOperation*)> s_GetIsDone("TevraEngine.AsyncOperation::get_isDone()");
 InternalCall<float (*)(AsyncOperation*)> s_GetProgress("TevraEngine.AsyncOperation::get_progress()");
 InternalCall<int32_t (*)(AsyncOperation*)> s_GetPriority("TevraEngine.AsyncOperation::get_priority()");
@@ -83,7 +84,7 @@ void AsyncOperation::Finalize(osk::Object* self)
 
 void AsyncOperation::InternalDestroy(intptr_t ptr)
 {
-    s_InternalDestroy.Resolve()(ptr);
+    s_InternalDestroy.Resolve()(reinterpret_cast<void*>(ptr));
 }
 
 void AsyncOperation::InvokeCompletionEvent(AsyncOperation* self)

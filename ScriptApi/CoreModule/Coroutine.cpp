@@ -10,7 +10,8 @@ namespace
 {
 osk::Class* s_CoroutineClass = nullptr;
 
-InternalCall<void (*)(intptr_t)> s_ReleaseCoroutine("TevraEngine.Coroutine::ReleaseCoroutine(System.IntPtr)");
+// The body takes the record as an address: it is called through exactly that type.
+InternalCall<void (*)(void*)> s_ReleaseCoroutine("TevraEngine.Coroutine::ReleaseCoroutine(System.IntPtr)");
 } // namespace
 
 void DefineCoroutineClass(osk::Image& image, osk::Class* yieldInstruction)
@@ -48,6 +49,6 @@ void Coroutine::Finalize(osk::Object* self)
 
 void Coroutine::ReleaseCoroutine(intptr_t ptr)
 {
-    s_ReleaseCoroutine.Resolve()(ptr);
+    s_ReleaseCoroutine.Resolve()(reinterpret_cast<void*>(ptr));
 }
 } // namespace TevraEngine
