@@ -62,6 +62,26 @@ struct StoredComponentPair
         transfer.Transfer(component, "component");
     }
 };
+
+// A listed component whose owner link is broken is taken over; one owned by another game object
+// is to be dropped from the list. Either is logged on the game object.
+bool KeepListedComponent(GameObject& self, Component& component, GameObject* owner, int32_t id)
+{
+    if (owner == nullptr)
+    {
+        component.SetGameObjectInternal(&self);
+        TEVRA_LOG_ERROR_OBJECT(id, "Component (%s) has a broken GameObject reference. Fixing!",
+                               component.GetClassName());
+        return true;
+    }
+    if (owner != &self)
+    {
+        TEVRA_LOG_ERROR_OBJECT(id, "Component (%s) added to multiple GameObjects! Removing it!",
+                               component.GetClassName());
+        return false;
+    }
+    return true;
+}
 } // namespace
 
 template <>
@@ -178,17 +198,8 @@ void GameObject::RepairComponentLinksReadFromFile()
     for (size_t i = 0; i < m_Component.size();)
     {
         Component* component = m_Component[i].component;
-        GameObject* owner = component != nullptr ? component->GetGameObjectPtr() : this;
-        if (owner == nullptr)
+        if (component != nullptr && !KeepListedComponent(*this, *component, component->GetGameObjectPtr(), id))
         {
-            component->SetGameObjectInternal(this);
-            TEVRA_LOG_ERROR_OBJECT(id, "Component (%s) has a broken GameObject reference. Fixing!",
-                                   component->GetClassName());
-        }
-        else if (owner != this)
-        {
-            TEVRA_LOG_ERROR_OBJECT(id, "Component (%s) added to multiple GameObjects! Removing it!",
-                                   component->GetClassName());
             m_Component.erase(m_Component.begin() + static_cast<ptrdiff_t>(i));
             continue;
         }
@@ -805,16 +816,8 @@ void GameObject::CheckConsistency()
             continue;
         }
         GameObject* owner = component->GetGameObjectPtr();
-        if (owner == nullptr)
+        if (!KeepListedComponent(*this, *component, owner, id))
         {
-            component->SetGameObjectInternal(this);
-            TEVRA_LOG_ERROR_OBJECT(id, "Component (%s) has a broken GameObject reference. Fixing!",
-                                   component->GetClassName());
-        }
-        else if (owner != this)
-        {
-            TEVRA_LOG_ERROR_OBJECT(id, "Component (%s) added to multiple GameObjects! Removing it!",
-                                   component->GetClassName());
             m_Component.erase(m_Component.begin() + static_cast<ptrdiff_t>(i));
             continue;
         }
