@@ -2,20 +2,19 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include "Platform/ScriptRuntime/Collector.h"
-#include "Platform/ScriptRuntime/MetadataFile.h"
 #include "Runtime/Scripting/ScriptingRuntimeStartup.h"
+#include "Runtime/Testing/TestManagedFolder.h"
 #include "Runtime/Testing/TestRuntime.h"
 
 namespace
 {
-std::string s_ManagedFolder;
+TestManagedFolder s_ManagedFolder;
 }
 
 const char* GetScriptApiTestManagedFolder()
 {
-    return s_ManagedFolder.c_str();
+    return s_ManagedFolder.GetPath();
 }
 
 int main(int argc, char** argv)
@@ -28,19 +27,18 @@ int main(int argc, char** argv)
         return 1;
     testing::InitGoogleTest(&argc, argv);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Before the runtime starts its threads: the folder is handed to death-test children through
+    // the environment.
+    if (!s_ManagedFolder.Create("ScriptApiTests"))
+        return 1;
+    const char* folder = s_ManagedFolder.GetPath();
     TestRuntimeStartup(argc, argv);
 
-    char folder[] = "/tmp/ScriptApiTestsXXXXXX";
-    if (mkdtemp(folder) == nullptr || !osk::WriteMetadataFile(folder))
-        return 1;
-    s_ManagedFolder = folder;
     const bool started = InitializeScriptingRuntime(folder, folder, 1, argv);
     const int result = started ? RUN_ALL_TESTS() : 1;
 
     if (started)
         CleanupScriptingRuntime();
-    unlink((s_ManagedFolder + "/" + osk::kMetadataFileName).c_str());
-    rmdir(folder);
     TestRuntimeShutdown();
     osk::StopCollector();
     return result;

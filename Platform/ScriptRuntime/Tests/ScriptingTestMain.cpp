@@ -3,20 +3,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include "Platform/ScriptRuntime/Collector.h"
-#include "Platform/ScriptRuntime/MetadataFile.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Testing/TestManagedFolder.h"
 #include "Runtime/Testing/TestRuntime.h"
 
 namespace
 {
-std::string s_ManagedFolder;
+TestManagedFolder s_ManagedFolder;
 }
 
 const char* GetTestManagedFolder()
 {
-    return s_ManagedFolder.c_str();
+    return s_ManagedFolder.GetPath();
 }
 
 int main(int argc, char** argv)
@@ -29,12 +28,13 @@ int main(int argc, char** argv)
         return 1;
     testing::InitGoogleTest(&argc, argv);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Before the runtime starts its threads: the folder is handed to death-test children through
+    // the environment.
+    if (!s_ManagedFolder.Create("ScriptingTests"))
+        return 1;
+    const char* folder = s_ManagedFolder.GetPath();
     TestRuntimeStartup(argc, argv);
 
-    char folder[] = "/tmp/ScriptingTestsXXXXXX";
-    if (mkdtemp(folder) == nullptr || !osk::WriteMetadataFile(folder))
-        return 1;
-    s_ManagedFolder = folder;
     osk::SetUnhandledExceptionPolicy(0);
     osk::SetCommandLineArguments(1, argv);
     osk::SetDirectories(folder, folder);
@@ -43,8 +43,6 @@ int main(int argc, char** argv)
     const int result = started ? RUN_ALL_TESTS() : 1;
 
     osk::Shutdown();
-    unlink((s_ManagedFolder + "/" + osk::kMetadataFileName).c_str());
-    rmdir(folder);
     TestRuntimeShutdown();
     osk::StopCollector();
     return result;
