@@ -2,9 +2,16 @@
 // The first byte picks the mode: the stream read through the class's own tree (either byte
 // order), or a stored tree read from the input (blob form) and the rest of the input read
 // through it. Every refusal must be clean; nothing may crash, hang or allocate by a bad count.
+// The standard type conversions are registered, as the engine registers them at start-up.
+//
+// With TEVRA_FUZZ_SEED_DIR set, start-up writes two seeds there: a stream read through the
+// class's own tree, and an older layout (other basic types in arrays of structs) with its tree.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <vector>
 #include "Fuzz/FuzzSetup.h"
 #include "Runtime/Containers/DynamicArray.h"
@@ -12,6 +19,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Serialize/TypeConversions.h"
 #include "Runtime/Serialize/TypeTreeBlob.h"
 
 namespace
@@ -76,6 +84,94 @@ struct Target
     }
 };
 
+// An older layout of Part and Target: numbers stored with other basic types.
+struct OldPart
+{
+    int32_t m_Small = 0;
+    Vector3f m_Position = Vector3f(0, 0, 0);
+    uint8_t m_On = 0;
+
+    static const char* GetTypeString() { return "Part"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Small, "m_Small");
+        transfer.Transfer(m_Position, "m_Position");
+        transfer.Transfer(m_On, "m_On");
+        transfer.Align();
+    }
+};
+
+struct OldTarget
+{
+    int16_t m_Int = 0;
+    int32_t m_Float = 0;
+    float m_Double = 0;
+    std::vector<OldPart> m_Parts;
+    uint32_t m_Big = 0;
+
+    static const char* GetTypeString() { return "Target"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Int, "m_Int");
+        transfer.Align();
+        transfer.Transfer(m_Float, "m_Float");
+        transfer.Transfer(m_Double, "m_Double");
+        transfer.Transfer(m_Parts, "m_Parts");
+        transfer.Transfer(m_Big, "m_Big");
+    }
+};
+
+template <class T>
+void AppendStream(T& value, std::vector<uint8_t>& out)
+{
+    BinaryWrite writer;
+    writer.Transfer(value, "Base");
+    out.insert(out.end(), writer.GetData(), writer.GetData() + writer.GetSize());
+}
+
+void WriteSeed(const char* folder, const char* name, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream file(std::string(folder) + "/" + name, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void WriteSeeds(const char* folder)
+{
+    Target target;
+    target.m_Int = 7;
+    target.m_Name = "seed";
+    target.m_Numbers.push_back(3);
+    target.m_Parts.resize(3);
+    target.m_Parts[1].m_Label = "part";
+    std::vector<uint8_t> own{0};
+    AppendStream(target, own);
+    WriteSeed(folder, "own-tree", own);
+
+    OldTarget old;
+    old.m_Int = -3;
+    old.m_Float = 12;
+    old.m_Double = 0.5f;
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        OldPart part;
+        part.m_Small = 1000 * i;
+        part.m_On = static_cast<uint8_t>(i);
+        old.m_Parts.push_back(part);
+    }
+    old.m_Big = 0xFFFFFFFFu;
+    TypeTree tree;
+    TypeTreeGenerate generate(tree);
+    generate.Transfer(old, "Base");
+    dynamic_array<uint8_t> blob(kMemTempAlloc);
+    WriteTypeTree(tree, blob, 22, false);
+    std::vector<uint8_t> older{2};
+    older.insert(older.end(), blob.begin(), blob.end());
+    AppendStream(old, older);
+    WriteSeed(folder, "older-tree", older);
+}
+
 const TypeTree& TargetTree()
 {
     static TypeTree* tree = []
@@ -93,7 +189,10 @@ const TypeTree& TargetTree()
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     FuzzStartRuntime();
+    RegisterStandardTypeConversions();
     TargetTree();
+    if (const char* seeds = getenv("TEVRA_FUZZ_SEED_DIR"))
+        WriteSeeds(seeds);
     return 0;
 }
 

@@ -1022,15 +1022,40 @@ template <size_t kSize>
     memcpy(data, bytes, kSize);
 }
 
+// Bounded by the plan's extent, which was checked against the stream when the compound opened.
+inline void SafeBinaryRead::ConvertFromBlock(void* data, uint64_t position, const PlanStep& step)
+{
+    uint8_t bytes[8];
+    const size_t size = step.storedSize;
+    memcpy(bytes, m_Block + (position - m_Start), size);
+    if (size > 1 && ConvertEndianess())
+        SwapBytes(bytes, size);
+    if (size == 1 && step.storedBool)
+        bytes[0] = bytes[0] != 0 ? 1 : 0;
+    step.plainConversion(bytes, data);
+}
+
 template <size_t kSize>
 void SafeBinaryRead::TransferValueOutOfLine(void* data, const char* name, const char* typeName)
 {
+    Frame* parent = m_Frames.top();
+    if (parent != nullptr && !m_Error && parent->planStep >= 0)
+    {
+        // The next step of the compound's plan converts a value in the stream in memory.
+        const PlanStep& step = m_PlanSteps[static_cast<size_t>(parent->planStep)];
+        if (step.name == name && step.typeName == typeName && step.code == PlanValueCode(kPlanConvertPlain, kSize) &&
+            m_Block != nullptr && !m_Cache->IsOutOfBounds())
+        {
+            parent->planStep = step.next;
+            ConvertFromBlock(data, parent->position + step.offset, step);
+            return;
+        }
+    }
     // The usual case without a plan, kept free of calls: the next stored field, asked for by a
     // name and a type name both remembered by address, a leaf of that size in a stream in
     // memory.
-    Frame* parent = m_Frames.top();
-    if (parent != nullptr && !m_Error && parent->planStep == kNoPlan && !parent->isArray &&
-        parent->nextNode != TypeTree::kNone)
+    else if (parent != nullptr && !m_Error && parent->planStep == kNoPlan && !parent->isArray &&
+             parent->nextNode != TypeTree::kNone)
     {
         const int found = parent->nextNode;
         const StoredNode& stored = m_Nodes[static_cast<size_t>(found)];
@@ -1127,6 +1152,19 @@ bool SafeBinaryRead::FollowValueStep(void* data, const char* name, const char* t
             else
                 ReadValueAt<kSize>(position, data, step.storedBool);
             break;
+        case kPlanConvertPlain:
+            if (m_Block != nullptr && !m_Cache->IsOutOfBounds())
+            {
+                ConvertFromBlock(data, position, step);
+                break;
+            }
+            // Through a reader of blocks, the routine reads and fails as it always does.
+            if (PushFrame(step.node, typeName, position, false, true))
+            {
+                Convert(data, FindConversion(step.node, typeName));
+                EndTransfer();
+            }
+            break;
         case kPlanConvert:
             // As FinishValue: the conversion reads the stored field through its frame.
             if (PushFrame(step.node, typeName, position, false, true))
@@ -1160,6 +1198,17 @@ void SafeBinaryRead::TransferValueRecording(void* data, const char* name, const 
         {
             step.code = PlanValueCode(kPlanConvert, kSize);
             step.conversion = FindConversion(found, typeName);
+            // A standard conversion of a leaf of the width it reads cannot fail for want of
+            // the value: it is done in place next time.
+            PlainConversion plain{};
+            if (FindPlainConversion(step.conversion, plain) && plain.storedSize <= 8 &&
+                stored.leafSize == static_cast<int32_t>(plain.storedSize))
+            {
+                // (The routine is found again by FindConversion when it is needed.)
+                step.code = PlanValueCode(kPlanConvertPlain, kSize);
+                step.plainConversion = plain.convert;
+                step.storedSize = static_cast<uint8_t>(plain.storedSize);
+            }
         }
         else if (stored.leafSize == static_cast<int32_t>(kSize))
             step.code = PlanValueCode(kPlanCopy, kSize);
@@ -1233,12 +1282,14 @@ void SafeBinaryRead::AppendPlanStep(Frame& frame, PlanStep step)
     frame.planLast = index;
     if (step.node != TypeTree::kNone)
         frame.planLastFound = index;
+    // The bytes read in place by the plan's steps.
+    uint32_t read = 0;
     if ((step.code & 0xFF) == kPlanCopy)
-    {
-        const uint32_t end = step.offset + static_cast<uint32_t>(step.code >> 8);
-        if (end > stored.planExtent)
-            stored.planExtent = end;
-    }
+        read = step.code >> 8;
+    else if ((step.code & 0xFF) == kPlanConvertPlain)
+        read = step.storedSize;
+    if (read != 0 && step.offset + read > stored.planExtent)
+        stored.planExtent = step.offset + read;
 }
 
 void SafeBinaryRead::EndRecording(Frame& frame, bool closed)

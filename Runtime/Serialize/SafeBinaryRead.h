@@ -30,7 +30,9 @@
 // the first request that differs, or the end of the plan, hands the rest of the compound back
 // to the search, resumed where the plan left it. Only fields whose offset cannot vary (every
 // stored sibling before them has a fixed shape) and names that live in read-only memory enter
-// a plan, so that following it reads exactly what the search would.
+// a plan, so that following it reads exactly what the search would. A value converted by a
+// standard conversion (TypeConversions.h) from a stored value of the width it reads is
+// converted in place by its step, through the same conversion step the routine ends with.
 //
 //   SafeBinaryRead reader(storedTree, bytes, size, kTransferFileReferences);
 //   object->VirtualTransfer(reader);
@@ -61,6 +63,9 @@ public:
     // Converts the current stored field into the field at data (of the type the caller asked
     // for); true when it wrote the field.
     typedef bool (*ConversionFunction)(void* data, SafeBinaryRead& reader);
+    // The part of a standard conversion after its read: the stored value, in the host's byte
+    // order, into the field at data (TypeConversions.h).
+    typedef void (*PlainConversionFunction)(const void* stored, void* data);
 
     // Results of BeginTransfer.
     enum : int
@@ -278,13 +283,19 @@ private:
         uint32_t code;
         // What it came to: the stored field found (kNone: not stored) at offset bytes from the
         // compound's start; for fields, BeginTransfer's result and whether the type matched;
-        // for values, whether the stored value is a bool and the conversion to use.
+        // for values, whether the stored value is a bool and the conversion to use, with its
+        // plain form and the stored value's width when the conversion has one.
         int node;
         uint32_t offset;
         int8_t result;
         bool typeMatches;
         bool storedBool;
-        ConversionFunction conversion;
+        uint8_t storedSize;
+        union
+        {
+            ConversionFunction conversion;           // kPlanConvert
+            PlainConversionFunction plainConversion; // kPlanConvertPlain
+        };
         // The step after this one, and the last step before it that found its field (-1: none).
         int32_t next;
         int32_t resumeFrom;
@@ -303,6 +314,9 @@ private:
         kPlanConvert = 3, // a value stored with another type: through the conversion
         kPlanMissing = 4, // a value not stored
         kPlanField = 5,   // a field opened (or not stored) by BeginField
+        // A value stored with another type whose conversion is a standard one, of a stored
+        // leaf of the width it reads: read and converted in place, without a frame.
+        kPlanConvertPlain = 6,
     };
     enum : uint8_t
     {
@@ -520,6 +534,8 @@ private:
     // The same from the stream in memory, inside the fast paths; the caller checked the bounds.
     template <size_t kSize>
     void CopyValueFromBlock(void* data, uint64_t position, bool storedBool);
+    // A step's plain conversion of the stored value at position in the stream in memory.
+    void ConvertFromBlock(void* data, uint64_t position, const PlanStep& step);
     // Walks the whole stored object once; false (logged) when it does not fit the stream.
     bool CheckStream();
     void Fail(const char* reason, uint64_t position);

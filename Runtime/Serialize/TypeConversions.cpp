@@ -13,12 +13,19 @@ struct Conversion
     SafeBinaryRead::ConversionFunction routine;
 };
 
-template <class From, class To>
-bool ConvertValue(void* data, SafeBinaryRead& reader)
+struct StandardForm
 {
-    From value{};
-    if (!reader.ReadStoredValue(&value, sizeof(From)))
-        return false;
+    SafeBinaryRead::ConversionFunction routine;
+    PlainConversion plain;
+};
+
+// The value as read (host byte order) into the field: the one definition both the routine and
+// its plain form use, so that a reader taking either reads the same.
+template <class From, class To>
+void ConvertPlain(const void* stored, void* data)
+{
+    From value;
+    memcpy(&value, stored, sizeof(From));
     To result;
     if constexpr (std::is_same_v<To, bool>)
         result = value != 0;
@@ -35,6 +42,15 @@ bool ConvertValue(void* data, SafeBinaryRead& reader)
     else
         result = static_cast<To>(value);
     memcpy(data, &result, sizeof(To));
+}
+
+template <class From, class To>
+bool ConvertValue(void* data, SafeBinaryRead& reader)
+{
+    From value{};
+    if (!reader.ReadStoredValue(&value, sizeof(From)))
+        return false;
+    ConvertPlain<From, To>(&value, data);
     return true;
 }
 
@@ -42,11 +58,21 @@ struct Registry
 {
     Mutex mutex;
     dynamic_array<Conversion> conversions{kMemSerialization};
+    // Every standard routine with its plain form, kept when a pair's routine is replaced (the
+    // routine may come back, or serve another pair).
+    dynamic_array<StandardForm> standardForms{kMemSerialization};
 
     template <class From, class To>
     void Add(const char* storedType, const char* expectedType)
     {
-        Set(storedType, expectedType, &ConvertValue<From, To>);
+        const SafeBinaryRead::ConversionFunction routine = &ConvertValue<From, To>;
+        Set(storedType, expectedType, routine);
+        for (const StandardForm& form : standardForms)
+        {
+            if (form.routine == routine)
+                return;
+        }
+        standardForms.push_back(StandardForm{routine, PlainConversion{&ConvertPlain<From, To>, sizeof(From)}});
     }
 
     // Adds or replaces; the caller holds the mutex.
@@ -127,6 +153,23 @@ SafeBinaryRead::ConversionFunction FindTypeConversion(const char* storedType, co
     return nullptr;
 }
 
+bool FindPlainConversion(SafeBinaryRead::ConversionFunction routine, PlainConversion& plain)
+{
+    // Written only during start-up registration, like the pairs.
+    const Registry& registry = GetRegistry();
+    if (routine == nullptr)
+        return false;
+    for (const StandardForm& form : registry.standardForms)
+    {
+        if (form.routine == routine)
+        {
+            plain = form.plain;
+            return true;
+        }
+    }
+    return false;
+}
+
 void RegisterStandardTypeConversions()
 {
     Registry& registry = GetRegistry();
@@ -139,4 +182,5 @@ void ClearTypeConversions()
     Registry& registry = GetRegistry();
     Mutex::AutoLock lock(registry.mutex);
     registry.conversions.clear_dealloc();
+    registry.standardForms.clear_dealloc();
 }

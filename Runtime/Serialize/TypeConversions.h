@@ -18,5 +18,15 @@ void RegisterTypeConversion(const char* storedType, const char* expectedType,
                             SafeBinaryRead::ConversionFunction routine);
 // The routine for the pair, or null.
 SafeBinaryRead::ConversionFunction FindTypeConversion(const char* storedType, const char* expectedType);
+// What a standard routine does once it has read the stored value: its width, and the step that
+// turns the value (in the host's byte order, a stored bool already 0 or 1) into the field.
+struct PlainConversion
+{
+    SafeBinaryRead::PlainConversionFunction convert;
+    uint32_t storedSize;
+};
+// The plain form of routine when it is one of the standard conversions (whatever pair it is
+// registered for now); false for any other routine, which readers go on calling.
+bool FindPlainConversion(SafeBinaryRead::ConversionFunction routine, PlainConversion& plain);
 // Removes every conversion (engine shutdown); the registry is not filled again.
 void ClearTypeConversions();
