@@ -5,6 +5,7 @@
 #include "PlatformDependent/iPhonePlayer/ScreenManager.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GameCode/SendMessageQueue.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -74,9 +75,13 @@ void PlayerEmitCanvasGeometry()
     CallHook(hooks.canvasGeometryEnd);
 }
 
+// The player's frame has these steps, which have nothing to do on this platform.
+void NothingToDo() {}
+
 void PlayerCleanupCachedData()
 {
-    // No pooled render buffers exist to age out yet; the hook still runs each frame.
+    // Temporary render textures and buffers unused for 15 frames are let go.
+    ReleaseUnusedRenderBuffers(15);
     CallHook(GetPlayerHooks().cachedDataCleanup);
 }
 
@@ -94,6 +99,9 @@ void MemoryFrameMaintenance()
 
 void PlayerRegisterLoopSystems()
 {
+    SetPlayerLoopSystemFunction("EarlyUpdate/GpuTimestamp", &NothingToDo);
+    SetPlayerLoopSystemFunction("EarlyUpdate/ClearLines", &NothingToDo);
+    SetPlayerLoopSystemFunction("FixedUpdate/ClearLines", &NothingToDo);
     SetPlayerLoopSystemFunction("EarlyUpdate/ExecuteMainThreadJobs", &ExecuteMainThreadJobs);
     SetPlayerLoopSystemFunction("EarlyUpdate/ProcessMouseInWindow", &ProcessMouseInWindow);
     SetPlayerLoopSystemFunction("EarlyUpdate/PlayerCleanupCachedData", &PlayerCleanupCachedData);

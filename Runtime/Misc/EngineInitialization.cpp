@@ -13,6 +13,7 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/File/AsyncReadManagerThreaded.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Logging/ConsolePrint.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -237,6 +238,8 @@ const EngineInitializationStep kNoGraphicsSteps[] = {
     {"asynchronous read", &StartAsyncRead, &EndAsyncRead},
     {"message tables", &BuildMessageTables, &ReleaseMessageTables},
     {"manager types", &FillManagerTypes, &ClearManagerTypes},
+    // Temporary render textures and GPU buffers are pooled from here on.
+    {"render buffer manager", &InitializeRenderBufferManager, &CleanupRenderBufferManager},
     {"caller steps", &RunCallerSteps, &RunCallerCleanup},
     {"modules", &InitializeModules, &CleanupModules},
     {"class init callbacks", &CallClassInit, &CallClassCleanup},
@@ -355,6 +358,7 @@ bool CleanupEngineGraphics()
 namespace
 {
 void (*s_DestroyAllObjectsScriptPass)() = nullptr;
+void (*s_SceneLoadGarbageCollector)() = nullptr;
 
 // Destroys, with their children and components, the root game objects the filter accepts. Each
 // object is looked up again: destroying one may have destroyed others.
@@ -403,6 +407,9 @@ void DestroyAllObjects()
     {
         ObjectTableLock lock;
         DeleteObjectsWhere([](const Object& object) { return !IsManager(object) && !object.HasHideFlag4(); });
+        // Pooled temporary textures and buffers go before the objects they might refer to.
+        if (RenderBufferManager* buffers = GetRenderBufferManagerPtr())
+            buffers->Cleanup();
         GlobalCallbacks::Get().objectsDestroyedBeforeManagers.Invoke();
         DeleteObjectsWhere([](const Object& object) { return !IsManager(object); });
         ManagerContext& context = GetManagerContext();
@@ -433,4 +440,26 @@ void CleanupEngine()
     CleanupEngineGraphics();
     RunCleanupSteps(kNoGraphicsSteps, kNoGraphicsStepCount);
     s_Initialized = false;
+}
+
+void SetSceneLoadGarbageCollector(void (*collect)())
+{
+    s_SceneLoadGarbageCollector = collect;
+}
+
+void CleanupAfterSceneLoad()
+{
+    GlobalCallbacks::Get().afterSceneReplaced.Invoke();
+    // What the replaced scenes left in the pools is not wanted by the new one.
+    if (RenderBufferManager* buffers = GetRenderBufferManagerPtr())
+        buffers->GarbageCollect(0);
+    // The script objects of the replaced scenes are garbage now.
+    if (s_SceneLoadGarbageCollector != nullptr)
+        s_SceneLoadGarbageCollector();
+    if (Object* physicsManager = GetManagerFromContext(ManagerContext::kPhysicsManager))
+        physicsManager->AwakeFromLoad(kAwakeFromLoadDefault);
+    if (DelayedCallManager* delayedCalls = GetDelayedCallManagerPtr())
+        delayedCalls->Update(DelayedCallManager::kAfterLoadingCompleted);
+    if (QualitySettings* quality = GetQualitySettingsPtr())
+        quality->SetCurrentIndex(quality->GetCurrentIndex(), false);
 }

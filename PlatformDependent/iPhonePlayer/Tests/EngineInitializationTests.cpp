@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/File/AsyncReadManagerThreaded.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/BatchDeleteObjects.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -90,11 +91,11 @@ TEST(EngineInitialization, TheNoGraphicsStepsComeInTheEnginesOrder)
         names.push_back(steps[i].name);
     // Classes are numbered before anything reads files; the persistent manager exists before the
     // reads it serves; the managers' types before the modules and the classes' callbacks.
-    EXPECT_EQ(
-        (std::vector<std::string>{"main thread", "job system", "batch deletion", "class registration",
-                                  "class-ID remapping", "persistent manager", "asynchronous read", "message tables",
-                                  "manager types", "caller steps", "modules", "class init callbacks", "player loop"}),
-        names);
+    EXPECT_EQ((std::vector<std::string>{"main thread", "job system", "batch deletion", "class registration",
+                                        "class-ID remapping", "persistent manager", "asynchronous read",
+                                        "message tables", "manager types", "render buffer manager", "caller steps",
+                                        "modules", "class init callbacks", "player loop"}),
+              names);
 }
 
 TEST(EngineInitialization, ServicesLiveFromInitialisationToCleanup)
@@ -110,6 +111,7 @@ TEST(EngineInitialization, ServicesLiveFromInitialisationToCleanup)
     EXPECT_EQ(TypeOf<RuntimeInitializeOnLoadManager>(),
               GetManagerContext().m_ManagerTypes[ManagerContext::kRuntimeInitializeOnLoadManager]);
     EXPECT_EQ(TypeOf<BuildSettings>(), GetManagerContext().m_ManagerTypes[ManagerContext::kBuildSettings]);
+    EXPECT_NE(nullptr, GetRenderBufferManagerPtr());
 
     {
         LogCapture capture;
@@ -124,6 +126,7 @@ TEST(EngineInitialization, ServicesLiveFromInitialisationToCleanup)
     EXPECT_EQ(nullptr, GetPersistentManagerPtr());
     EXPECT_EQ(nullptr, GetAsyncReadManager());
     EXPECT_EQ(nullptr, GetManagerContext().m_ManagerTypes[ManagerContext::kBuildSettings]);
+    EXPECT_EQ(nullptr, GetRenderBufferManagerPtr());
     CleanupEngine(); // a second cleanup finds nothing to do
 }
 
