@@ -14,6 +14,8 @@
 #include "Runtime/File/AsyncReadManagerThreaded.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Shaders/ShaderLOD.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Logging/ConsolePrint.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -325,6 +327,8 @@ bool InitializeEngineGraphics()
         return true;
     FAIL_IF_V(!s_Initialized, false, "InitializeEngineGraphics: the engine is not initialised");
     ConsolePrintf("Initialize engine version: %s\n", kEngineVersionText);
+    ApplyDefaultGlobalMaximumShaderLOD();
+    CreateGlobalShaderPassContext();
     // Classes that set themselves up once graphics exist.
     TypeManager::Get().CallPostInitCallbacks();
     BuiltinResourceTable& builtins = GetBuiltinResources();
@@ -351,6 +355,9 @@ bool CleanupEngineGraphics()
     if (!s_GraphicsInitialized)
         return true;
     GetBuiltinResources().UnloadAllResources();
+    // The next graphics start-up sets the default level of detail again.
+    ForgetGlobalMaximumShaderLODWasSet();
+    DeleteGlobalShaderPassContext();
     s_GraphicsInitialized = false;
     return true;
 }

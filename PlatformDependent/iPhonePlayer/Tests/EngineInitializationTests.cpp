@@ -10,6 +10,8 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/File/AsyncReadManagerThreaded.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Shaders/ShaderLOD.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/BatchDeleteObjects.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -158,6 +160,23 @@ TEST(EngineInitialization, TheGraphicsHalfRunsOnceAfterTheNoGraphicsHalf)
     GlobalCallbacks::Get().afterEngineGraphicsInit.Unregister(onRaised);
     CleanupEngine();
     EXPECT_FALSE(IsEngineGraphicsInitialized());
+}
+
+TEST(EngineInitialization, TheGraphicsHalfKeepsAShaderLevelSetBeforeItAndMakesThePassContext)
+{
+    ASSERT_TRUE(InitializeEngineNoGraphics());
+    SetGlobalMaximumShaderLOD(300);
+    ASSERT_TRUE(InitializeEngineGraphics());
+    EXPECT_EQ(300, GetGlobalMaximumShaderLOD()) << "set before the graphics start: kept";
+    EXPECT_NE(nullptr, GetGlobalShaderPassContextPtr());
+
+    CleanupEngineGraphics();
+    EXPECT_EQ(nullptr, GetGlobalShaderPassContextPtr());
+    ASSERT_TRUE(InitializeEngineGraphics());
+    EXPECT_EQ(kDefaultGlobalMaximumShaderLOD, GetGlobalMaximumShaderLOD()) << "not set since the clean-up: the default";
+    EXPECT_NE(nullptr, GetGlobalShaderPassContextPtr());
+    CleanupEngine();
+    EXPECT_EQ(nullptr, GetGlobalShaderPassContextPtr());
 }
 
 // What each shutdown event sees alive.
