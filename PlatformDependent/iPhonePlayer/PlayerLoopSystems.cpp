@@ -14,11 +14,18 @@
 
 namespace
 {
-// What background work handed back to the main thread.
+void CallHook(void (*hook)())
+{
+    if (hook != nullptr)
+        hook();
+}
+
+// What background work handed back to the main thread, then the layers above it.
 void ExecuteMainThreadJobs()
 {
     if (BackgroundJobQueue* background = GetBackgroundJobQueue())
         background->ExecuteMainThreadJobs();
+    CallHook(GetPlayerHooks().mainThreadJobs);
 }
 
 // Messages queued for named game objects, from any thread.
@@ -44,12 +51,6 @@ void ProcessMouseInWindow()
 void ScriptRunDelayedTasks()
 {
     InvokeExecuteSynchronizationContextTasks();
-}
-
-void CallHook(void (*hook)())
-{
-    if (hook != nullptr)
-        hook();
 }
 
 void PlayerSendFrameStarted()

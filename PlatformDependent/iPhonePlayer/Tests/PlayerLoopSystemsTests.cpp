@@ -137,6 +137,11 @@ int s_MainThreadCallbacks = 0;
 void CountMainThreadCallback(void*)
 {
     ++s_MainThreadCallbacks;
+    s_Calls.push_back("background work");
+}
+void MainThreadJobsAbove()
+{
+    s_Calls.push_back("work of the layers above");
 }
 } // namespace
 
@@ -147,8 +152,10 @@ TEST_F(PlayerLoopSystemsTest, WorkHandedBackToTheMainThreadRunsInItsSystems)
     s_MainThreadCallbacks = 0;
     background->QueueMainThreadCallback(&CountMainThreadCallback, nullptr);
     background->QueueMainThreadCallback(&CountMainThreadCallback, nullptr);
+    GetPlayerHooks().mainThreadJobs = &MainThreadJobsAbove;
     Run("EarlyUpdate/ExecuteMainThreadJobs");
     EXPECT_EQ(s_MainThreadCallbacks, 2);
+    EXPECT_EQ(s_Calls, (Strings{"background work", "background work", "work of the layers above"}));
 
     // A message to a game object that is not there is reported, and the queue is emptied.
     LogCapture log;
