@@ -53,13 +53,13 @@ void ScriptRunDelayedTasks()
     InvokeExecuteSynchronizationContextTasks();
 }
 
-void PlayerSendFrameStarted()
+// The player's part of PlayerSendFrameStarted, ahead of the scripts' before-render callbacks.
+void FrameStartedHooks()
 {
     const PlayerHooks& hooks = GetPlayerHooks();
     CallHook(hooks.frameStarted);
     CallHook(hooks.frameStarted2);
     CallHook(hooks.frameStarted3);
-    InvokeApplicationBeforeRender();
 }
 
 void PlayerUpdateCanvases()
@@ -110,7 +110,7 @@ void PlayerRegisterLoopSystems()
     // in the frame.
     SetPlayerLoopSystemFunction("EarlyUpdate/DeliverIosPlatformEvents", &DeliverPlatformEvents);
     SetPlayerLoopSystemFunction("Update/ScriptRunDelayedTasks", &ScriptRunDelayedTasks);
-    SetPlayerLoopSystemFunction("PostLateUpdate/PlayerSendFrameStarted", &PlayerSendFrameStarted);
+    SetPlayerFrameStartedHook(&FrameStartedHooks);
     SetPlayerLoopSystemFunction("PostLateUpdate/PlayerUpdateCanvases", &PlayerUpdateCanvases);
     SetPlayerLoopSystemFunction("PostLateUpdate/ProcessWebSendMessages", &ProcessWebSendMessages);
     SetPlayerLoopSystemFunction("PostLateUpdate/PlayerEmitCanvasGeometry", &PlayerEmitCanvasGeometry);

@@ -59,11 +59,14 @@ protected:
         scripts.applicationBeforeRender = &ScriptsBeforeRender;
         scripts.executeSynchronizationContextTasks = &ScriptsExecuteTasks;
         SetCoreScriptMethodInvokers(scripts);
+        // The engine's own systems first, as its initialisation installs them.
+        InstallPlayerLoopCoreSystems();
         PlayerRegisterLoopSystems();
     }
     void TearDown() override
     {
         ClearPlayerLoopSystemFunctions();
+        SetPlayerFrameStartedHook(nullptr);
         SetCoreScriptMethodInvokers(m_Saved);
         ResetPlayerHooks();
         SetIsBatchmode(false);
