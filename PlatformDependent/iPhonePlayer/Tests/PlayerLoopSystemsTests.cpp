@@ -9,6 +9,7 @@
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "PlatformDependent/iPhonePlayer/Tests/PlayerTestEnvironment.h"
 #include "Runtime/GameCode/SendMessageQueue.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -166,4 +167,26 @@ TEST_F(PlayerLoopSystemsTest, WorkHandedBackToTheMainThreadRunsInItsSystems)
     Run("PostLateUpdate/ProcessWebSendMessages");
     EXPECT_TRUE(log.Contains("SendMessage: object /Nobody not found!")) << log.Text();
     EXPECT_EQ(GetSendMessageQueue().GetCount(), 0u);
+}
+
+namespace
+{
+void CachedDataHook()
+{
+    s_Calls.push_back("cached data hook");
+}
+} // namespace
+
+TEST_F(PlayerLoopSystemsTest, EachFrameAgesTheTemporaryRenderBuffersThenRunsTheCachedDataHook)
+{
+    RenderBufferManager* buffers = GetRenderBufferManagerPtr();
+    ASSERT_NE(buffers, nullptr) << "the engine's initialisation makes it";
+    GetPlayerHooks().cachedDataCleanup = &CachedDataHook;
+    const int32_t textureFrame = buffers->GetTextureFrameCounter();
+    const int32_t bufferFrame = buffers->GetBufferFrameCounter();
+    Run("EarlyUpdate/PlayerCleanupCachedData");
+    Run("EarlyUpdate/PlayerCleanupCachedData");
+    EXPECT_EQ(buffers->GetTextureFrameCounter(), textureFrame + 2);
+    EXPECT_EQ(buffers->GetBufferFrameCounter(), bufferFrame + 2);
+    EXPECT_EQ(s_Calls, (Strings{"cached data hook", "cached data hook"}));
 }
