@@ -28,7 +28,6 @@
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Graphics/PlayerRendering.h"
-#include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Graphics/SplashScreen.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
@@ -229,20 +228,13 @@ void TevraFrame()
 
 namespace
 {
-// Work handed back to the main thread: the background queue's, then the native records that
-// script finalisers released (the scripting host sits above the player's own systems).
-void ExecuteMainThreadJobs()
-{
-    if (BackgroundJobQueue* background = GetBackgroundJobQueue())
-        background->ExecuteMainThreadJobs();
-    RunPendingNativeReleases();
-}
-
 void InstallPlayerSystems()
 {
     PlayerRegisterLoopSystems();
     InstallPlayerRenderingSystems();
-    SetPlayerLoopSystemFunction("EarlyUpdate/ExecuteMainThreadJobs", &ExecuteMainThreadJobs);
+    // The main thread's work of the frame includes the native records that script finalisers
+    // released (the scripting host sits above the player's own systems).
+    GetPlayerHooks().mainThreadJobs = [] { RunPendingNativeReleases(); };
     // The legacy input module joins the engine's modules and puts its mouse-event step in.
     RegisterModule_InputLegacy();
     InputLegacyModuleInitialize();

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
+#include "Classes/LibEntryPoint.h"
 #include "Classes/LifeCycleListener.h"
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/RenderingAPISelection.h"
@@ -12,6 +13,7 @@
 #include "Classes/UI/HardwareKeys.h"
 #include "Classes/UI/KeyboardDelegate.h"
 #include "Classes/UI/TevraView.h"
+#include "PlatformDependent/iPhonePlayer/PresentWithStats.h"
 #include "PlatformDependent/iPhonePlayer/ScreenEntries.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "Platform/Foundation/NSBundle.h"
@@ -55,6 +57,8 @@ TevraAppController::TevraAppController(const TevraEngineEntries& engine) : m_Eng
     s_AppController = this;
     // A rate set by scripts reaches the live controller's display link.
     SetTargetFrameRateChangedCallback(&ShellFramerateChangeCallback);
+    // The device's presents reach the live controller's displays.
+    SetShellPresentCallback(&ShellPresentCallback);
 }
 
 TevraAppController::~TevraAppController()
@@ -437,6 +441,28 @@ void ShellFramerateChangeCallback(int framesPerSecond)
 {
     if (TevraAppController* controller = TevraAppController::Get())
         controller->CallbackFramerateChange(framesPerSecond);
+}
+
+void ShellPresentCallback(const TevraFrameStats* stats)
+{
+    if (TevraAppController* controller = TevraAppController::Get())
+        controller->CallbackPresent(stats);
+}
+
+void TevraAppController::CallbackPresent(const TevraFrameStats*)
+{
+    if (m_ForcedFrame || m_ApplicationResigned || !DisplayManager::HasInstance())
+        return;
+    DisplayManager* displays = DisplayManager::Instance();
+    if (IsRenderingAPISelected() && RenderingAPI() == kTevraRenderingAPIMetal)
+    {
+        // The main display first; the others present on their drawable queues.
+        if (DisplayConnection* main = displays->mainDisplay())
+            main->present();
+        displays->enumerateNonMainDisplays([](DisplayConnection& connection) { connection.present(); });
+        return;
+    }
+    displays->present();
 }
 
 int GetShellTargetFrameRate()

@@ -16,6 +16,7 @@ class TevraView;
 class UIView;
 class UIViewController;
 class UIWindow;
+struct TevraFrameStats;
 
 // The engine entries the controller drives. GetTevraEngineEntries gives the launch entries; tests
 // give their own to watch the order.
@@ -147,6 +148,9 @@ public:
     bool IsForcedFrame() const { return m_ForcedFrame; }
     // Runs count engine frames directly, with the forced-frame flag raised, unless paused.
     void RunForcedFrames(int count);
+    // The graphics device presents a frame: the displays present theirs, unless the frame runs
+    // outside the display link (forced) or the application is resigned.
+    void CallbackPresent(const TevraFrameStats* stats);
 
     bool IsEngineReady() const { return m_EngineReady; }
     bool IsStartScheduled() const { return m_StartScheduled; }
@@ -220,6 +224,8 @@ void ShellQuitApplication();
 void ShellStopFramePump();
 // The script setter of the target frame rate: the live controller's CallbackFramerateChange.
 void ShellFramerateChangeCallback(int framesPerSecond);
+// The graphics device's present: the live controller's CallbackPresent.
+void ShellPresentCallback(const TevraFrameStats* stats);
 // The frame rate used when none is asked for.
 int GetShellTargetFrameRate();
 // The number of CPUs, read once.

@@ -16,8 +16,11 @@
 
 int main(int argc, char** argv)
 {
-    // The script collector starts first, on the main thread, before any other thread exists.
-    if (!osk::StartCollector())
+    // The script collector starts first, on the main thread, before any other thread exists. It
+    // collects incrementally: the frames' spare time goes to it (TimeManager::FramePacing).
+    osk::CollectorOptions collector;
+    collector.incremental = true;
+    if (!osk::StartCollector(collector))
         return 1;
     ShellOptions options;
     if (ExtractShellOptions(argc, argv, options) != kShellOptionsOk)

@@ -2,6 +2,7 @@
 // below the minimum, and what the launch hands the scene loader (a scene that starts its
 // integration takes the on-screen keyboard's focus away).
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
 #include "Classes/LibEntryPoint.h"
 #include "Classes/UI/KeyboardDelegate.h"
@@ -9,6 +10,7 @@
 #include "PlatformDependent/iPhonePlayer/PlayerInitialization.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Misc/EngineInitialization.h"
+#include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Scripting/ScriptingRuntimeStartup.h"
 #include "Runtime/Testing/TemporaryFolderTest.h"
 
@@ -82,4 +84,68 @@ TEST_F(LaunchStepsTest, ADeviceBelowTheMinimumIsRefusedWithItsReason)
     const std::string output = testing::internal::GetCapturedStdout();
     EXPECT_NE(output.find("PlayerInitEngineGraphics: GPU not supported; no compute shaders\n"), std::string::npos)
         << output;
+}
+
+TEST_F(LaunchStepsTest, TheLaunchFillsThePlayersSystemsAndTheModulesOnly)
+{
+    TevraLaunchNoGraphics(PathOf("bundle").c_str());
+    ASSERT_TRUE(TevraIsRunning());
+    TevraLaunchGraphics();
+    // The player's 44 systems, and the one of the legacy input module; every other module of the
+    // table is not part of this build, so its slot stays empty.
+    const std::set<std::string> expected = {
+        "Initialization/PlayerUpdateTime",
+        "Initialization/AsyncUploadTimeSlicedUpdate",
+        "EarlyUpdate/GpuTimestamp",
+        "EarlyUpdate/ExecuteMainThreadJobs",
+        "EarlyUpdate/ProcessMouseInWindow",
+        "EarlyUpdate/ClearLines",
+        "EarlyUpdate/PresentBeforeUpdate",
+        "EarlyUpdate/ResetFrameStatsAfterPresent",
+        "EarlyUpdate/UpdateTextureStreamingManager",
+        "EarlyUpdate/UpdatePreloading",
+        "EarlyUpdate/RendererNotifyInvisible",
+        "EarlyUpdate/PlayerCleanupCachedData",
+        "EarlyUpdate/UpdateInputManager",
+        "EarlyUpdate/ScriptRunDelayedStartupFrame",
+        "EarlyUpdate/DeliverIosPlatformEvents",
+        "FixedUpdate/ClearLines",
+        "FixedUpdate/ScriptRunBehaviourFixedUpdate",
+        "FixedUpdate/ScriptRunDelayedFixedFrameRate",
+        "PreUpdate/CheckTexFieldInput",
+        "PreUpdate/SendMouseEvents",
+        "Update/ScriptRunBehaviourUpdate",
+        "Update/ScriptRunDelayedDynamicFrameRate",
+        "Update/ScriptRunDelayedTasks",
+        "PreLateUpdate/ScriptRunBehaviourLateUpdate",
+        "PostLateUpdate/PlayerSendFrameStarted",
+        "PostLateUpdate/ScriptRunDelayedDynamicFrameRate",
+        "PostLateUpdate/PlayerUpdateCanvases",
+        "PostLateUpdate/UpdateCustomRenderTextures",
+        "PostLateUpdate/UpdateAllRenderers",
+        "PostLateUpdate/ProcessWebSendMessages",
+        "PostLateUpdate/PlayerEmitCanvasGeometry",
+        "PostLateUpdate/FinishFrameRendering",
+        "PostLateUpdate/BatchModeUpdate",
+        "PostLateUpdate/PlayerSendFrameComplete",
+        "PostLateUpdate/PresentAfterDraw",
+        "PostLateUpdate/ClearImmediateRenderers",
+        "PostLateUpdate/PlayerSendFramePostPresent",
+        "PostLateUpdate/UpdateResolution",
+        "PostLateUpdate/InputEndFrame",
+        "PostLateUpdate/TriggerEndOfFrameCallbacks",
+        "PostLateUpdate/GUIClearEvents",
+        "PostLateUpdate/ShaderHandleErrors",
+        "PostLateUpdate/ResetInputAxis",
+        "PostLateUpdate/MemoryFrameMaintenance",
+        "PostLateUpdate/ProfilerEndFrame",
+    };
+    ASSERT_EQ(45u, expected.size());
+    std::set<std::string> filled;
+    for (size_t slot = 0; slot < kPlayerLoopSystemCount; ++slot)
+    {
+        if (GetPlayerLoopSystemFunction(slot) != nullptr)
+            filled.insert(GetPlayerLoopSystemName(slot));
+    }
+    EXPECT_EQ(expected, filled);
 }

@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include "Classes/DisplayList.h"
 #include "Classes/LibEntryPoint.h"
+#include "Classes/RenderPluginDelegate.h"
 #include "Classes/RenderingAPISelection.h"
+#include "Classes/TevraAppController.h"
 #include "Classes/ScreenEngineEntries.h"
 #include "Classes/UI/TevraView.h"
 #include "Platform/Foundation/NSAssertionHandler.h"
@@ -23,8 +25,22 @@ bool NoMSAA()
 }
 void NoBuffers(TevraDisplaySurfaceBase*) {}
 
+// Nothing to resolve or blit headless; the render delegate still hears of each resolved frame of
+// the main display, as it does from the other interfaces' presents.
+void HeadlessPresent(TevraDisplaySurfaceBase* surface)
+{
+    TevraAppController* controller = TevraAppController::Get();
+    if (controller == nullptr || controller->GetMainDisplay() == nullptr ||
+        controller->GetMainDisplay()->surface() != surface)
+        return;
+    RenderPluginDelegate* delegate = controller->GetRenderDelegate();
+    if (delegate != nullptr && delegate->RespondsToRenderEvent(kRenderPluginFrameResolved))
+        delegate->OnFrameResolved();
+}
+
 const DisplaySurfaceBuilders kHeadlessBuilders = {
-    &NoMSAA, &NoBuffers, &NoBuffers, &NoBuffers, &NoBuffers, &NoBuffers, &NoBuffers, &NoBuffers, &NoBuffers, &NoBuffers,
+    &NoMSAA,    &NoBuffers, &NoBuffers,       &NoBuffers, &NoBuffers,
+    &NoBuffers, &NoBuffers, &HeadlessPresent, &NoBuffers, &NoBuffers,
 };
 const DisplaySurfaceBuilders* s_Builders = &kHeadlessBuilders;
 

@@ -41,6 +41,9 @@ struct PlayerHooks
     void (*framePostPresent)() = nullptr;
     // PlayerCleanupCachedData.
     void (*cachedDataCleanup)() = nullptr;
+    // ExecuteMainThreadJobs, after the background work's main-thread callbacks: main-thread work
+    // of layers above the player (the native records that script finalisers released).
+    void (*mainThreadJobs)() = nullptr;
     // Around the present: 1 before, 0 after.
     void (*presentBracket)(int phase) = nullptr;
 };

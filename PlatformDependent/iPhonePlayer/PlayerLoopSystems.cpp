@@ -5,6 +5,7 @@
 #include "PlatformDependent/iPhonePlayer/ScreenManager.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GameCode/SendMessageQueue.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -13,11 +14,18 @@
 
 namespace
 {
-// What background work handed back to the main thread.
+void CallHook(void (*hook)())
+{
+    if (hook != nullptr)
+        hook();
+}
+
+// What background work handed back to the main thread, then the layers above it.
 void ExecuteMainThreadJobs()
 {
     if (BackgroundJobQueue* background = GetBackgroundJobQueue())
         background->ExecuteMainThreadJobs();
+    CallHook(GetPlayerHooks().mainThreadJobs);
 }
 
 // Messages queued for named game objects, from any thread.
@@ -45,19 +53,13 @@ void ScriptRunDelayedTasks()
     InvokeExecuteSynchronizationContextTasks();
 }
 
-void CallHook(void (*hook)())
-{
-    if (hook != nullptr)
-        hook();
-}
-
-void PlayerSendFrameStarted()
+// The player's part of PlayerSendFrameStarted, ahead of the scripts' before-render callbacks.
+void FrameStartedHooks()
 {
     const PlayerHooks& hooks = GetPlayerHooks();
     CallHook(hooks.frameStarted);
     CallHook(hooks.frameStarted2);
     CallHook(hooks.frameStarted3);
-    InvokeApplicationBeforeRender();
 }
 
 void PlayerUpdateCanvases()
@@ -74,9 +76,13 @@ void PlayerEmitCanvasGeometry()
     CallHook(hooks.canvasGeometryEnd);
 }
 
+// The player's frame has these steps, which have nothing to do on this platform.
+void NothingToDo() {}
+
 void PlayerCleanupCachedData()
 {
-    // No pooled render buffers exist to age out yet; the hook still runs each frame.
+    // Temporary render textures and buffers unused for 15 frames are let go.
+    ReleaseUnusedRenderBuffers(15);
     CallHook(GetPlayerHooks().cachedDataCleanup);
 }
 
@@ -94,6 +100,9 @@ void MemoryFrameMaintenance()
 
 void PlayerRegisterLoopSystems()
 {
+    SetPlayerLoopSystemFunction("EarlyUpdate/GpuTimestamp", &NothingToDo);
+    SetPlayerLoopSystemFunction("EarlyUpdate/ClearLines", &NothingToDo);
+    SetPlayerLoopSystemFunction("FixedUpdate/ClearLines", &NothingToDo);
     SetPlayerLoopSystemFunction("EarlyUpdate/ExecuteMainThreadJobs", &ExecuteMainThreadJobs);
     SetPlayerLoopSystemFunction("EarlyUpdate/ProcessMouseInWindow", &ProcessMouseInWindow);
     SetPlayerLoopSystemFunction("EarlyUpdate/PlayerCleanupCachedData", &PlayerCleanupCachedData);
@@ -101,7 +110,7 @@ void PlayerRegisterLoopSystems()
     // in the frame.
     SetPlayerLoopSystemFunction("EarlyUpdate/DeliverIosPlatformEvents", &DeliverPlatformEvents);
     SetPlayerLoopSystemFunction("Update/ScriptRunDelayedTasks", &ScriptRunDelayedTasks);
-    SetPlayerLoopSystemFunction("PostLateUpdate/PlayerSendFrameStarted", &PlayerSendFrameStarted);
+    SetPlayerFrameStartedHook(&FrameStartedHooks);
     SetPlayerLoopSystemFunction("PostLateUpdate/PlayerUpdateCanvases", &PlayerUpdateCanvases);
     SetPlayerLoopSystemFunction("PostLateUpdate/ProcessWebSendMessages", &ProcessWebSendMessages);
     SetPlayerLoopSystemFunction("PostLateUpdate/PlayerEmitCanvasGeometry", &PlayerEmitCanvasGeometry);

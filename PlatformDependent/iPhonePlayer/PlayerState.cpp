@@ -3,7 +3,10 @@
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "Runtime/Scripting/CoreScriptMethods.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/BaseClasses/IAudio.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/ModuleInterfaces.h"
+#include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Input/InputManager.h"
@@ -53,9 +56,13 @@ void PlayerSetState(int newState, bool notify)
         return;
     if (GetBuildSettingsPtr() == nullptr)
         return;
-    // The audio module and the director pause and resume with the player once they are part of
-    // it. The screen manager hides the cursor and suppresses its lock while paused.
+    // The sounds and the playable graphs pause and resume with the player. The screen manager
+    // hides the cursor and suppresses its lock while paused.
     const bool resuming = newState == kPlayerRunning;
+    const bool paused = !resuming;
+    if (IAudio* audio = GetIAudio())
+        audio->PauseAll(paused);
+    GetDirectorManager().SetPaused(paused);
     if (ScreenManager* screen = GetScreenManagerPtr())
     {
         if (newState == kPlayerPaused)
@@ -131,10 +138,11 @@ bool PlayerHandleQuit(bool force)
     const bool goesAhead = force || input == nullptr || input->GetShouldQuit() || input->GetShouldUnload();
     if (!goesAhead)
         return false;
-    // The scripts hear that the quit goes ahead; the audio output shuts down once an audio
-    // module is part of the player. The cursor is given back; loading stops, then every loaded
-    // scene goes.
+    // The scripts hear that the quit goes ahead; the audio output shuts down. The cursor is given
+    // back; loading stops, then every loaded scene goes.
     InvokeApplicationQuit();
+    if (IAudio* audio = GetIAudio())
+        audio->ShutdownOutput();
     if (ScreenManager* screen = GetScreenManagerPtr())
     {
         screen->ApplyCursorShown(true);

@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "PlatformDependent/iPhonePlayer/PresentWithStats.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Profiler/ProfilerMarker.h"
@@ -55,6 +56,8 @@ void NullGfxDevice::EndFrame()
 void NullGfxDevice::PresentFrame(int)
 {
     ++m_PresentCount;
+    // The shell presents its displays, as it does for every device.
+    PresentWithStats(m_FrameCount, m_PresentCount);
 }
 
 void NullGfxDevice::Clear(uint32_t flags, const ColorRGBAf& color, float depth, uint32_t stencil)

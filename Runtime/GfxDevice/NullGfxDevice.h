@@ -74,6 +74,7 @@ public:
     void EndFrame() override;
     bool IsInsideFrame() const override { return m_InsideFrame; }
     void SetInsideFrame(bool inside) override { m_InsideFrame = inside; }
+    // Counts the present and hands the frame's statistics to the shell's present callback.
     void PresentFrame(int parameter) override;
     int GetPresentMode() const override { return m_PresentMode; }
     void ResetFrameStats() override { ++m_FrameStatsResets; }

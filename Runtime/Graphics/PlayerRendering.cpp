@@ -2,7 +2,13 @@
 #include "PlatformDependent/iPhonePlayer/PlayerHooks.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManager.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/Graphics/AsyncUploadManager.h"
+#include "Runtime/Graphics/CustomRenderTextureManager.h"
+#include "Runtime/Graphics/RendererUpdates.h"
+#include "Runtime/Graphics/TextureStreamingManager.h"
+#include "Runtime/Shaders/ShaderErrors.h"
 #include "Runtime/Graphics/SplashScreen.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -86,6 +92,34 @@ void ProfilerEndFrame()
     if (IsGfxDevice() && GetGfxDevice().GetPresentMode() == 1)
         GetGfxDevice().ResetFrameStats();
 }
+
+void AsyncUploadTimeSlicedUpdate()
+{
+    RefreshAsyncUploadSettings();
+}
+
+void UpdateTextureStreamingManager()
+{
+    GetTextureStreamingManager().Update();
+}
+
+void RendererNotifyInvisible()
+{
+    if (GetPlayerFrameFlags().renderingEnabled)
+        NotifyRenderersInvisible();
+}
+
+void UpdateCustomRenderTextures()
+{
+    if (GetPlayerFrameFlags().renderingEnabled && IsGfxDevice() && GetGfxDevice().IsValidState())
+        GetCustomRenderTextureManager().Update(false);
+}
+
+void BatchModeUpdate()
+{
+    if (GetPlayerFrameFlags().renderingEnabled && IsBatchmode())
+        GetRenderManager().UpdateBatchMode();
+}
 } // namespace
 
 void PlayerRenderOnlyFrame(bool present)
@@ -137,4 +171,12 @@ void InstallPlayerRenderingSystems()
     SetPlayerLoopSystemFunction("PostLateUpdate/PlayerSendFrameComplete", &PlayerSendFrameComplete);
     SetPlayerLoopSystemFunction("PostLateUpdate/PresentAfterDraw", &PresentAfterDraw);
     SetPlayerLoopSystemFunction("PostLateUpdate/ProfilerEndFrame", &ProfilerEndFrame);
+    SetPlayerLoopSystemFunction("Initialization/AsyncUploadTimeSlicedUpdate", &AsyncUploadTimeSlicedUpdate);
+    SetPlayerLoopSystemFunction("EarlyUpdate/UpdateTextureStreamingManager", &UpdateTextureStreamingManager);
+    SetPlayerLoopSystemFunction("EarlyUpdate/RendererNotifyInvisible", &RendererNotifyInvisible);
+    SetPlayerLoopSystemFunction("PostLateUpdate/UpdateCustomRenderTextures", &UpdateCustomRenderTextures);
+    SetPlayerLoopSystemFunction("PostLateUpdate/UpdateAllRenderers", &UpdateAllRenderers);
+    SetPlayerLoopSystemFunction("PostLateUpdate/BatchModeUpdate", &BatchModeUpdate);
+    SetPlayerLoopSystemFunction("PostLateUpdate/ClearImmediateRenderers", &ClearImmediateRenderers);
+    SetPlayerLoopSystemFunction("PostLateUpdate/ShaderHandleErrors", &HandleShaderErrors);
 }

@@ -17,5 +17,8 @@ void PlayerRenderOnlyFrame(bool present);
 void PlayerPresent();
 
 // PresentBeforeUpdate, ResetFrameStatsAfterPresent, FinishFrameRendering,
-// PlayerSendFrameComplete, PresentAfterDraw and ProfilerEndFrame.
+// PlayerSendFrameComplete, PresentAfterDraw and ProfilerEndFrame, and the graphics subsystems'
+// per-frame steps the player runs: asynchronous uploads, texture streaming, the renderers'
+// visibility, update and immediate clearing, custom render textures, the batch-mode update and
+// the shader error report.
 void InstallPlayerRenderingSystems();

@@ -247,6 +247,11 @@ void TimeManager::SetIncrementalCollector(IncrementalCollector collector)
     s_IncrementalCollector = collector;
 }
 
+TimeManager::IncrementalCollector TimeManager::GetIncrementalCollector()
+{
+    return s_IncrementalCollector;
+}
+
 CallbackArray& TimeManager::GetTimeResetCallbacks()
 {
     static CallbackArray s_TimeResetCallbacks;

@@ -69,6 +69,7 @@ class TimeManager : public GlobalGameManager
     // Installed only while the runtime collects incrementally; null otherwise.
     typedef bool (*IncrementalCollector)(uint64_t nanoseconds);
     static void SetIncrementalCollector(IncrementalCollector collector);
+    static IncrementalCollector GetIncrementalCollector();
     // Run at the end of every ResetTime.
     static CallbackArray& GetTimeResetCallbacks();
 

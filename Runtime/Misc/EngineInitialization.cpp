@@ -13,6 +13,9 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/File/AsyncReadManagerThreaded.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Shaders/ShaderLOD.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Logging/ConsolePrint.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -237,6 +240,8 @@ const EngineInitializationStep kNoGraphicsSteps[] = {
     {"asynchronous read", &StartAsyncRead, &EndAsyncRead},
     {"message tables", &BuildMessageTables, &ReleaseMessageTables},
     {"manager types", &FillManagerTypes, &ClearManagerTypes},
+    // Temporary render textures and GPU buffers are pooled from here on.
+    {"render buffer manager", &InitializeRenderBufferManager, &CleanupRenderBufferManager},
     {"caller steps", &RunCallerSteps, &RunCallerCleanup},
     {"modules", &InitializeModules, &CleanupModules},
     {"class init callbacks", &CallClassInit, &CallClassCleanup},
@@ -322,6 +327,8 @@ bool InitializeEngineGraphics()
         return true;
     FAIL_IF_V(!s_Initialized, false, "InitializeEngineGraphics: the engine is not initialised");
     ConsolePrintf("Initialize engine version: %s\n", kEngineVersionText);
+    ApplyDefaultGlobalMaximumShaderLOD();
+    CreateGlobalShaderPassContext();
     // Classes that set themselves up once graphics exist.
     TypeManager::Get().CallPostInitCallbacks();
     BuiltinResourceTable& builtins = GetBuiltinResources();
@@ -348,6 +355,9 @@ bool CleanupEngineGraphics()
     if (!s_GraphicsInitialized)
         return true;
     GetBuiltinResources().UnloadAllResources();
+    // The next graphics start-up sets the default level of detail again.
+    ForgetGlobalMaximumShaderLODWasSet();
+    DeleteGlobalShaderPassContext();
     s_GraphicsInitialized = false;
     return true;
 }
@@ -355,6 +365,7 @@ bool CleanupEngineGraphics()
 namespace
 {
 void (*s_DestroyAllObjectsScriptPass)() = nullptr;
+void (*s_SceneLoadGarbageCollector)() = nullptr;
 
 // Destroys, with their children and components, the root game objects the filter accepts. Each
 // object is looked up again: destroying one may have destroyed others.
@@ -403,6 +414,9 @@ void DestroyAllObjects()
     {
         ObjectTableLock lock;
         DeleteObjectsWhere([](const Object& object) { return !IsManager(object) && !object.HasHideFlag4(); });
+        // Pooled temporary textures and buffers go before the objects they might refer to.
+        if (RenderBufferManager* buffers = GetRenderBufferManagerPtr())
+            buffers->Cleanup();
         GlobalCallbacks::Get().objectsDestroyedBeforeManagers.Invoke();
         DeleteObjectsWhere([](const Object& object) { return !IsManager(object); });
         ManagerContext& context = GetManagerContext();
@@ -433,4 +447,26 @@ void CleanupEngine()
     CleanupEngineGraphics();
     RunCleanupSteps(kNoGraphicsSteps, kNoGraphicsStepCount);
     s_Initialized = false;
+}
+
+void SetSceneLoadGarbageCollector(void (*collect)())
+{
+    s_SceneLoadGarbageCollector = collect;
+}
+
+void CleanupAfterSceneLoad()
+{
+    GlobalCallbacks::Get().afterSceneReplaced.Invoke();
+    // What the replaced scenes left in the pools is not wanted by the new one.
+    if (RenderBufferManager* buffers = GetRenderBufferManagerPtr())
+        buffers->GarbageCollect(0);
+    // The script objects of the replaced scenes are garbage now.
+    if (s_SceneLoadGarbageCollector != nullptr)
+        s_SceneLoadGarbageCollector();
+    if (Object* physicsManager = GetManagerFromContext(ManagerContext::kPhysicsManager))
+        physicsManager->AwakeFromLoad(kAwakeFromLoadDefault);
+    if (DelayedCallManager* delayedCalls = GetDelayedCallManagerPtr())
+        delayedCalls->Update(DelayedCallManager::kAfterLoadingCompleted);
+    if (QualitySettings* quality = GetQualitySettingsPtr())
+        quality->SetCurrentIndex(quality->GetCurrentIndex(), false);
 }

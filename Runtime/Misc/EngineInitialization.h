@@ -78,3 +78,11 @@ void SetDestroyAllObjectsScriptPass(void (*pass)());
 
 // Shuts the engine down; does nothing when it is not initialised.
 void CleanupEngine();
+
+// After a scene load that replaced the loaded scenes (single and first-scene loads): raises
+// afterSceneReplaced, destroys every free temporary render texture and buffer, asks the scripting
+// runtime for a collection, reapplies the physics manager's settings, runs the delayed calls that
+// wait for a load to complete and reapplies the current quality level.
+void CleanupAfterSceneLoad();
+// The scripting host's full collection, asked for by CleanupAfterSceneLoad. Null: none.
+void SetSceneLoadGarbageCollector(void (*collect)());

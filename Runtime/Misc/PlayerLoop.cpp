@@ -163,10 +163,13 @@ void PlayerUpdateTimeSystem()
         time->UpdateTime();
 }
 
-// The frame-started hooks of other modules (none in this build), then the scripts' callbacks
-// ahead of rendering.
+PlayerLoopNativeFunction s_FrameStartedHook = nullptr;
+
+// The player's frame-started hooks, then the scripts' callbacks ahead of rendering.
 void PlayerSendFrameStartedSystem()
 {
+    if (s_FrameStartedHook != nullptr)
+        s_FrameStartedHook();
     InvokeApplicationBeforeRender();
 }
 
@@ -306,6 +309,7 @@ void ClearPlayerLoopSystemFunctions()
 {
     for (PlayerLoopNativeFunction& slot : State().slots)
         slot = nullptr;
+    s_FrameStartedHook = nullptr;
 }
 
 void PlayerLoop()
@@ -419,6 +423,11 @@ void ResetPlayerLoopCounters()
 bool IsWorldPlayingThisFrame()
 {
     return State().worldPlaying;
+}
+
+void SetPlayerFrameStartedHook(PlayerLoopNativeFunction hook)
+{
+    s_FrameStartedHook = hook;
 }
 
 void InstallPlayerLoopCoreSystems()

@@ -54,7 +54,7 @@ int FindPlayerLoopSystemSlot(const char* qualifiedName);
 // Fills a system's slot (null empties it). False, with an error, for an unknown name.
 bool SetPlayerLoopSystemFunction(const char* qualifiedName, PlayerLoopNativeFunction function);
 PlayerLoopNativeFunction GetPlayerLoopSystemFunction(size_t slot);
-// Empties every slot.
+// Empties every slot (and the frame-started hook below).
 void ClearPlayerLoopSystemFunctions();
 
 // Runs one frame of the current tree (building the default tree on first use).
@@ -79,6 +79,10 @@ void ResetPlayerLoopCounters();
 
 // Whether the world plays this frame (sampled at the frame's start; always true in the player).
 bool IsWorldPlayingThisFrame();
+
+// The player's frame-started hooks, run by PostLateUpdate/PlayerSendFrameStarted before the
+// scripts' before-render callbacks. Null (the default): none.
+void SetPlayerFrameStartedHook(PlayerLoopNativeFunction hook);
 
 // Puts the systems this layer owns in their slots: time update, preloading, the legacy input
 // steps, the behaviour and delayed-call passes and the fixed-step condition's time manager. Called once the engine is initialised, before the first frame.

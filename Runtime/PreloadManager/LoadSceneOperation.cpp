@@ -1,5 +1,6 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
+#include "Runtime/Misc/EngineInitialization.h"
 #include <set>
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -263,6 +264,9 @@ void LoadSceneOperation::IntegrateMainThread()
 
     m_AwakeQueue.Clear();
     DestroyTimeSliceQueue();
+    // A load that replaced the loaded scenes ends with the engine's clean-up after it.
+    if (m_LoadMode == kLoadSceneSingle || m_LoadMode == kLoadSceneFirstScene)
+        CleanupAfterSceneLoad();
     SetProgress(1.0f);
 }
 

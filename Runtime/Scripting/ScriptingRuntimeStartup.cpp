@@ -11,8 +11,20 @@
 #include "Runtime/Scripting/ScriptingProfiler.h"
 #include "Runtime/Scripting/ScriptingStartupMethods.h"
 #include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/EngineInitialization.h"
 
 size_t g_ScriptingClassUserDataOffset = 0;
+
+namespace
+{
+// The spare time of a frame, handed to the runtime's incremental collection.
+bool CollectInSpareFrameTime(uint64_t nanoseconds)
+{
+    const uint64_t kMaximum = static_cast<uint64_t>(INT64_MAX);
+    return Scripting::CollectIncremental(static_cast<int64_t>(nanoseconds < kMaximum ? nanoseconds : kMaximum));
+}
+} // namespace
 
 bool InitializeScriptingRuntime(const char* runtimeFolder, const char* configurationFolder, int32_t argc,
                                 const char* const* argv)
@@ -32,11 +44,17 @@ bool InitializeScriptingRuntime(const char* runtimeFolder, const char* configura
     InstallScriptingStartupMethodRunner();
     ManagedAttributeManager::Create();
     InstallComponentScriptingSupport();
+    // The frames' spare time goes to the collection when it runs in steps.
+    if (Scripting::GCIsIncremental())
+        TimeManager::SetIncrementalCollector(&CollectInSpareFrameTime);
+    SetSceneLoadGarbageCollector(&Scripting::GCCollect);
     return true;
 }
 
 void CleanupScriptingRuntime()
 {
+    SetSceneLoadGarbageCollector(nullptr);
+    TimeManager::SetIncrementalCollector(nullptr);
     RemoveComponentScriptingSupport();
     ManagedAttributeManager::Destroy();
     RemoveScriptingStartupMethodRunner();

@@ -18,7 +18,10 @@
 #include "DataBuilder/Tests/Loading/LoadingTestSupport.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/EngineInitialization.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
@@ -507,4 +510,60 @@ TEST_F(SceneLoadingTest, AnIntegratedSceneMarksTheLevelLoad)
     SetManagerInContext(ManagerContext::kTimeManager, savedTime);
     DestroySingleObject(time);
     TimeManager::SetRealClock(savedClock);
+}
+
+namespace
+{
+std::vector<std::string> s_CleanupSteps;
+void HeardSceneReplaced()
+{
+    s_CleanupSteps.push_back("scene replaced");
+}
+void HeardCollection()
+{
+    s_CleanupSteps.push_back("collection");
+}
+} // namespace
+
+TEST_F(SceneLoadingTest, LoadsThatReplaceTheScenesEndWithTheCleanupAfterThem)
+{
+    UseFolder(m_Loose);
+    RenderBufferManager* buffers = GetRenderBufferManagerPtr();
+    ASSERT_NE(buffers, nullptr);
+    GlobalCallbacks::Get().afterSceneReplaced.Register(&HeardSceneReplaced);
+    SetSceneLoadGarbageCollector(&HeardCollection);
+    struct Case
+    {
+        const char* what;
+        int loadSceneMode; // -1: the first scene
+        bool cleanedUp;
+    };
+    const Case kCases[] = {
+        {"the first scene", -1, true},
+        {"an additive load", 1, false},
+        {"a single load", 0, true},
+    };
+    for (const Case& c : kCases)
+    {
+        s_CleanupSteps.clear();
+        const int32_t framesBefore = buffers->GetTextureFrameCounter();
+        if (c.loadSceneMode < 0)
+        {
+            ASSERT_NE(LoadFirstScene(), nullptr) << c.what;
+        }
+        else
+        {
+            OperationHolder operation{
+                GetSceneManager().LoadSceneAsyncNameIndex(core::string("level1"), -1, {c.loadSceneMode, 0}, false)};
+            ASSERT_NE(operation.operation, nullptr) << c.what;
+            ASSERT_TRUE(PumpUntil([&] { return operation->IsDone(); })) << c.what;
+        }
+        const std::vector<std::string> expected =
+            c.cleanedUp ? std::vector<std::string>{"scene replaced", "collection"} : std::vector<std::string>{};
+        EXPECT_EQ(s_CleanupSteps, expected) << c.what;
+        EXPECT_EQ(buffers->GetTextureFrameCounter(), framesBefore + (c.cleanedUp ? 1 : 0))
+            << c.what << ": the pools' free entries are collected";
+    }
+    SetSceneLoadGarbageCollector(nullptr);
+    GlobalCallbacks::Get().afterSceneReplaced.Unregister(&HeardSceneReplaced);
 }

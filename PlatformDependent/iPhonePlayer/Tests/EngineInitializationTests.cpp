@@ -9,6 +9,9 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/File/AsyncReadManagerThreaded.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Shaders/ShaderLOD.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/BatchDeleteObjects.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -90,11 +93,11 @@ TEST(EngineInitialization, TheNoGraphicsStepsComeInTheEnginesOrder)
         names.push_back(steps[i].name);
     // Classes are numbered before anything reads files; the persistent manager exists before the
     // reads it serves; the managers' types before the modules and the classes' callbacks.
-    EXPECT_EQ(
-        (std::vector<std::string>{"main thread", "job system", "batch deletion", "class registration",
-                                  "class-ID remapping", "persistent manager", "asynchronous read", "message tables",
-                                  "manager types", "caller steps", "modules", "class init callbacks", "player loop"}),
-        names);
+    EXPECT_EQ((std::vector<std::string>{"main thread", "job system", "batch deletion", "class registration",
+                                        "class-ID remapping", "persistent manager", "asynchronous read",
+                                        "message tables", "manager types", "render buffer manager", "caller steps",
+                                        "modules", "class init callbacks", "player loop"}),
+              names);
 }
 
 TEST(EngineInitialization, ServicesLiveFromInitialisationToCleanup)
@@ -110,6 +113,7 @@ TEST(EngineInitialization, ServicesLiveFromInitialisationToCleanup)
     EXPECT_EQ(TypeOf<RuntimeInitializeOnLoadManager>(),
               GetManagerContext().m_ManagerTypes[ManagerContext::kRuntimeInitializeOnLoadManager]);
     EXPECT_EQ(TypeOf<BuildSettings>(), GetManagerContext().m_ManagerTypes[ManagerContext::kBuildSettings]);
+    EXPECT_NE(nullptr, GetRenderBufferManagerPtr());
 
     {
         LogCapture capture;
@@ -124,6 +128,7 @@ TEST(EngineInitialization, ServicesLiveFromInitialisationToCleanup)
     EXPECT_EQ(nullptr, GetPersistentManagerPtr());
     EXPECT_EQ(nullptr, GetAsyncReadManager());
     EXPECT_EQ(nullptr, GetManagerContext().m_ManagerTypes[ManagerContext::kBuildSettings]);
+    EXPECT_EQ(nullptr, GetRenderBufferManagerPtr());
     CleanupEngine(); // a second cleanup finds nothing to do
 }
 
@@ -155,6 +160,23 @@ TEST(EngineInitialization, TheGraphicsHalfRunsOnceAfterTheNoGraphicsHalf)
     GlobalCallbacks::Get().afterEngineGraphicsInit.Unregister(onRaised);
     CleanupEngine();
     EXPECT_FALSE(IsEngineGraphicsInitialized());
+}
+
+TEST(EngineInitialization, TheGraphicsHalfKeepsAShaderLevelSetBeforeItAndMakesThePassContext)
+{
+    ASSERT_TRUE(InitializeEngineNoGraphics());
+    SetGlobalMaximumShaderLOD(300);
+    ASSERT_TRUE(InitializeEngineGraphics());
+    EXPECT_EQ(300, GetGlobalMaximumShaderLOD()) << "set before the graphics start: kept";
+    EXPECT_NE(nullptr, GetGlobalShaderPassContextPtr());
+
+    CleanupEngineGraphics();
+    EXPECT_EQ(nullptr, GetGlobalShaderPassContextPtr());
+    ASSERT_TRUE(InitializeEngineGraphics());
+    EXPECT_EQ(kDefaultGlobalMaximumShaderLOD, GetGlobalMaximumShaderLOD()) << "not set since the clean-up: the default";
+    EXPECT_NE(nullptr, GetGlobalShaderPassContextPtr());
+    CleanupEngine();
+    EXPECT_EQ(nullptr, GetGlobalShaderPassContextPtr());
 }
 
 // What each shutdown event sees alive.

@@ -9,6 +9,7 @@
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "PlatformDependent/iPhonePlayer/Tests/PlayerTestEnvironment.h"
 #include "Runtime/GameCode/SendMessageQueue.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -59,11 +60,14 @@ protected:
         scripts.applicationBeforeRender = &ScriptsBeforeRender;
         scripts.executeSynchronizationContextTasks = &ScriptsExecuteTasks;
         SetCoreScriptMethodInvokers(scripts);
+        // The engine's own systems first, as its initialisation installs them.
+        InstallPlayerLoopCoreSystems();
         PlayerRegisterLoopSystems();
     }
     void TearDown() override
     {
         ClearPlayerLoopSystemFunctions();
+        SetPlayerFrameStartedHook(nullptr);
         SetCoreScriptMethodInvokers(m_Saved);
         ResetPlayerHooks();
         SetIsBatchmode(false);
@@ -137,6 +141,11 @@ int s_MainThreadCallbacks = 0;
 void CountMainThreadCallback(void*)
 {
     ++s_MainThreadCallbacks;
+    s_Calls.push_back("background work");
+}
+void MainThreadJobsAbove()
+{
+    s_Calls.push_back("work of the layers above");
 }
 } // namespace
 
@@ -147,8 +156,10 @@ TEST_F(PlayerLoopSystemsTest, WorkHandedBackToTheMainThreadRunsInItsSystems)
     s_MainThreadCallbacks = 0;
     background->QueueMainThreadCallback(&CountMainThreadCallback, nullptr);
     background->QueueMainThreadCallback(&CountMainThreadCallback, nullptr);
+    GetPlayerHooks().mainThreadJobs = &MainThreadJobsAbove;
     Run("EarlyUpdate/ExecuteMainThreadJobs");
     EXPECT_EQ(s_MainThreadCallbacks, 2);
+    EXPECT_EQ(s_Calls, (Strings{"background work", "background work", "work of the layers above"}));
 
     // A message to a game object that is not there is reported, and the queue is emptied.
     LogCapture log;
@@ -156,4 +167,26 @@ TEST_F(PlayerLoopSystemsTest, WorkHandedBackToTheMainThreadRunsInItsSystems)
     Run("PostLateUpdate/ProcessWebSendMessages");
     EXPECT_TRUE(log.Contains("SendMessage: object /Nobody not found!")) << log.Text();
     EXPECT_EQ(GetSendMessageQueue().GetCount(), 0u);
+}
+
+namespace
+{
+void CachedDataHook()
+{
+    s_Calls.push_back("cached data hook");
+}
+} // namespace
+
+TEST_F(PlayerLoopSystemsTest, EachFrameAgesTheTemporaryRenderBuffersThenRunsTheCachedDataHook)
+{
+    RenderBufferManager* buffers = GetRenderBufferManagerPtr();
+    ASSERT_NE(buffers, nullptr) << "the engine's initialisation makes it";
+    GetPlayerHooks().cachedDataCleanup = &CachedDataHook;
+    const int32_t textureFrame = buffers->GetTextureFrameCounter();
+    const int32_t bufferFrame = buffers->GetBufferFrameCounter();
+    Run("EarlyUpdate/PlayerCleanupCachedData");
+    Run("EarlyUpdate/PlayerCleanupCachedData");
+    EXPECT_EQ(buffers->GetTextureFrameCounter(), textureFrame + 2);
+    EXPECT_EQ(buffers->GetBufferFrameCounter(), bufferFrame + 2);
+    EXPECT_EQ(s_Calls, (Strings{"cached data hook", "cached data hook"}));
 }

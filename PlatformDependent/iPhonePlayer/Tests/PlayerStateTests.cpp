@@ -7,7 +7,10 @@
 #include "PlatformDependent/iPhonePlayer/PlayerState.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "PlatformDependent/iPhonePlayer/Tests/PlayerTestEnvironment.h"
+#include "Runtime/BaseClasses/IAudio.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/ModuleInterfaces.h"
+#include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/EngineInitialization.h"
@@ -385,4 +388,53 @@ TEST_F(PlayerScriptEventsTest, ACleanupTheScriptsRefuseLeavesThePlayerRunning)
     EXPECT_FALSE(GetInputManagerPtr()->GetShouldQuit());
     EXPECT_FALSE(GetInputManagerPtr()->GetShouldUnload());
     EXPECT_TRUE(IsEngineInitialized()) << "nothing was torn down";
+}
+
+namespace
+{
+// An audio module that writes down what the player asks of it.
+class RecordingAudio : public IAudio
+{
+public:
+    void BeforeScenesUnload() override { calls.push_back("before scenes unload"); }
+    void PauseAll(bool paused) override { calls.push_back(paused ? "pause" : "resume"); }
+    void ShutdownOutput() override { calls.push_back("shut output down"); }
+    Strings calls;
+};
+} // namespace
+
+TEST_F(PlayerStateTest, TheSoundsAndThePlayableGraphsPauseAndResumeWithThePlayer)
+{
+    InstallBuildSettings();
+    RecordingAudio audio;
+    SetIAudio(&audio);
+    struct Case
+    {
+        int to;
+        const char* audioCall; // null: not asked
+        bool directorPaused;
+    };
+    const Case cases[] = {
+        {kPlayerPaused, "pause", true},    {kPlayerPaused, nullptr, true}, // no change
+        {kPlayerRunning, "resume", false}, {kPlayerStateOne, "pause", true}, {kPlayerRunning, "resume", false},
+    };
+    for (const Case& c : cases)
+    {
+        audio.calls.clear();
+        PlayerSetState(c.to, true);
+        EXPECT_EQ(audio.calls, c.audioCall != nullptr ? Strings{c.audioCall} : Strings{}) << "to state " << c.to;
+        EXPECT_EQ(GetDirectorManager().IsPaused(), c.directorPaused) << "to state " << c.to;
+    }
+    SetIAudio(nullptr);
+}
+
+TEST_F(PlayerStateTest, AQuitThatGoesAheadShutsTheAudioOutputDown)
+{
+    InstallPlayerSettings();
+    InstallInputManager();
+    RecordingAudio audio;
+    SetIAudio(&audio);
+    EXPECT_TRUE(PlayerHandleQuit(true));
+    SetIAudio(nullptr);
+    EXPECT_EQ(audio.calls, Strings{"shut output down"});
 }
