@@ -11,6 +11,7 @@
 #include "Runtime/Scripting/ScriptingProfiler.h"
 #include "Runtime/Scripting/ScriptingStartupMethods.h"
 #include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 
 size_t g_ScriptingClassUserDataOffset = 0;
 
@@ -46,6 +47,8 @@ void CleanupScriptingRuntime()
     osk::Collect();
     osk::WaitForPendingFinalizers();
     osk::Shutdown();
+    // No cached type tree may describe a script class that no longer exists.
+    GlobalCallbacks::Get().flushSerializationCaches.Invoke(nullptr);
     // Records whose script finalisers ran during the shutdown are freed here, on the main thread.
     RunPendingNativeReleases();
     // Scripts run no more: what their live operation objects still hold is let go.
