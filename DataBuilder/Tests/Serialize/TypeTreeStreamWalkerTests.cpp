@@ -516,8 +516,10 @@ TEST(TypeTreeStreamWalkerTests, ARegistryThatCannotBeFollowedEndsTheWalkWithItsR
     std::vector<Case> cases = {
         {"unknown held class", RegistryStream("Vanished"), true, "no layout for the class Game.Vanished (Game)"},
         {"no layouts at all", whole, false, "no layout for the class Game.Thing (Game)"},
-        {"cut inside an entry", std::vector<uint8_t>(whole.begin(), whole.begin() + 30), true, "the stream ends"},
-        {"cut before the end marker", std::vector<uint8_t>(whole.begin(), whole.end() - 40), true, "the stream ends"},
+        {"cut inside an entry", std::vector<uint8_t>(whole.begin(), whole.begin() + 30), true,
+         "exceeds the 2 bytes left"},
+        {"cut before the end marker", std::vector<uint8_t>(whole.begin(), whole.end() - 40), true,
+         "exceeds the 0 bytes left"},
     };
     for (Case& c : cases)
     {
