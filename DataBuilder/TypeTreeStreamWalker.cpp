@@ -73,7 +73,10 @@ private:
         const TypeTreeIterator iterator(&m_Tree, node);
         const int firstChild = m_Tree.GetFirstChild(node);
         bool ok = true;
-        if ((record.m_TypeFlags & TypeTreeNode::kFlagIsManagedReferenceRegistry) != 0 && firstChild != TypeTree::kNone)
+        // A registry stored with its one template entry; a tree that lists the entries themselves
+        // describes them as ordinary fields.
+        if ((record.m_TypeFlags & TypeTreeNode::kFlagIsManagedReferenceRegistry) != 0 &&
+            firstChild != TypeTree::kNone && strcmp(m_Tree.GetFieldName(firstChild), "xxxxxxxx") == 0)
             ok = WalkRegistry(node, depth, error);
         else if (record.IsArray())
             ok = WalkArray(node, depth, error);
