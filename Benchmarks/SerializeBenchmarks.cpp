@@ -1,11 +1,24 @@
 // Reading serialized data: BinaryRead of a 64 MB float array and of 1e5 small objects against
 // memcpy of the same bytes, and the type-tree-checked reader against the plain one on the same
 // data, through a tree equal to the class's and through an older tree (fields in another order,
-// one more field, an int where a float is now).
+// one more field, an int where a float is now). Writing 1000 script behaviours of one script
+// class, each with the type tree a file writer takes for it: through the type-tree cache (one
+// generation for the class) against a generation per behaviour.
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <vector>
-#include "Benchmarks/BenchmarkMain.h"
+#include <string>
+#include <unistd.h>
+#include "Benchmarks/ObjectModelBenchmarkMain.h"
+#include "Platform/ScriptRuntime/ClassLibrary.h"
+#include "Platform/ScriptRuntime/ClassRegistry.h"
+#include "Platform/ScriptRuntime/MetadataFile.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Logging/ConsolePrint.h"
+#include "Runtime/Managed/ScriptAsset.h"
+#include "Runtime/Managed/ScriptBehaviour.h"
+#include "Runtime/Scripting/ManagedCodeManager.h"
+#include "Runtime/Serialize/TypeTreeCache.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Math/Vector3.h"
@@ -235,9 +248,146 @@ BENCHMARK(BM_SafeBinaryReadSmallObjects<Small>)
 BENCHMARK(BM_SafeBinaryReadSmallObjects<OldSmall>)
     ->Name("BM_SafeBinaryReadSmallObjectsOlderTree")
     ->Unit(benchmark::kMicrosecond);
+
+constexpr int kBehaviourCount = 1000;
+constexpr const char* kCoreImage = "TevraEngine.CoreModule.dll";
+
+struct EngineObject : osk::Object
+{
+    void* m_CachedPtr;
+};
+OSK_SCRIPT_CLASS(EngineObject);
+
+struct FieldsObject : EngineObject
+{
+    int32_t m_Count;
+    float m_Speed;
+    osk::String* m_Title;
+    osk::Array* m_Values; // float[]
+};
+OSK_SCRIPT_CLASS(FieldsObject);
+
+void DefineImage(osk::Image& image)
+{
+    const osk::CorlibClasses& c = osk::Corlib();
+    const uint32_t size = sizeof(EngineObject);
+    osk::Class* object = osk::ClassBuilder(image, "TevraEngine", "Object", size)
+                             .Field("m_CachedPtr", osk::ByVal(c.intptr), osk::OffsetOf(&EngineObject::m_CachedPtr))
+                             .Done();
+    osk::Class* component = osk::ClassBuilder(image, "TevraEngine", "Component", size).Parent(object).Done();
+    osk::Class* behaviour = osk::ClassBuilder(image, "TevraEngine", "ScriptBehaviour", size).Parent(component).Done();
+    osk::ClassBuilder(image, "TevraEngine", "GameObject", size).Parent(object).Done();
+    osk::ClassBuilder(image, "TevraEngine", "Transform", size).Parent(component).Done();
+    osk::ClassBuilder(image, "Bench", "Fields", sizeof(FieldsObject))
+        .Parent(behaviour)
+        .Field("m_Count", osk::ByVal(c.int32), osk::OffsetOf(&FieldsObject::m_Count))
+        .Field("m_Speed", osk::ByVal(c.single), osk::OffsetOf(&FieldsObject::m_Speed))
+        .Field("m_Title", osk::ByVal(c.string), osk::OffsetOf(&FieldsObject::m_Title))
+        .Field("m_Values", osk::ByVal(osk::GetArrayClass(c.single, 1)), osk::OffsetOf(&FieldsObject::m_Values))
+        .Done();
+}
+osk::ImageRegistration s_Image(kCoreImage, &DefineImage);
+
+int Quiet(int, const char*, va_list)
+{
+    return 0;
+}
+
+// Each iteration writes every behaviour after taking its tree: through the cache (emptied first,
+// so the class's tree is generated once per iteration) or generated for each behaviour.
+void WriteBehaviours(benchmark::State& state, bool cached)
+{
+    dynamic_array<core::string> names(kMemTempAlloc);
+    dynamic_array<int32_t> types(kMemTempAlloc);
+    names.push_back(core::string(kCoreImage));
+    types.push_back(2);
+    // The image holds only what behaviours need: the manager's complaints are not measured.
+    const ConsolePrintHook previousHook = GetConsolePrintHook();
+    SetConsolePrintHook(&Quiet);
+    ManagedCodeManager* manager = CreateObjectFromCode<ManagedCodeManager>();
+    manager->SetAssemblies(names, types);
+    manager->AwakeFromLoad(kAwakeFromLoadFromFile);
+    SetConsolePrintHook(previousHook);
+    ScriptAsset* script = CreateObjectFromCode<ScriptAsset>();
+    script->Init(core::string(), core::string("Fields"), core::string("Bench"), core::string(kCoreImage));
+    script->AwakeFromLoad(kAwakeFromLoadFromCode);
+    std::vector<ScriptBehaviour*> behaviours;
+    for (int i = 0; i < kBehaviourCount; ++i)
+    {
+        ScriptBehaviour* behaviour = CreateObjectFromCode<ScriptBehaviour>();
+        behaviour->GetManagedReference().SetScript(*behaviour, script->GetInstanceID());
+        behaviours.push_back(behaviour);
+    }
+    if (behaviours.front()->GetInstance() == SCRIPTING_NULL)
+        state.SkipWithError("the behaviours have no script instance");
+
+    const uint32_t options = kTransferPlayerFile | kTransferGeneratedTypeTree;
+    for (auto _ : state)
+    {
+        FlushTypeTreeCaches();
+        for (ScriptBehaviour* behaviour : behaviours)
+        {
+            TypeTree tree;
+            if (cached)
+                GenerateTypeTreeCached(behaviour, options, tree);
+            else
+            {
+                TypeTreeGenerate generate(tree, options);
+                behaviour->VirtualTransfer(generate);
+            }
+            BinaryWrite write(kTransferPlayerFile, kMemTempAlloc);
+            behaviour->VirtualTransfer(write);
+            write.EndWriting();
+            benchmark::DoNotOptimize(write.GetSize());
+            benchmark::DoNotOptimize(tree.GetNodeCount());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kBehaviourCount);
+
+    FlushTypeTreeCaches();
+    for (ScriptBehaviour* behaviour : behaviours)
+        DestroySingleObject(behaviour);
+    DestroySingleObject(script);
+    DestroySingleObject(manager);
+}
+
+void BM_WriteBehavioursTreePerBehaviour(benchmark::State& state)
+{
+    WriteBehaviours(state, false);
+}
+BENCHMARK(BM_WriteBehavioursTreePerBehaviour)->Unit(benchmark::kMicrosecond);
+
+void BM_WriteBehavioursTreeCachedPerScriptClass(benchmark::State& state)
+{
+    WriteBehaviours(state, true);
+}
+BENCHMARK(BM_WriteBehavioursTreeCachedPerScriptClass)->Unit(benchmark::kMicrosecond);
+
+// The object model and the scripting runtime, for the behaviour cases.
+bool Start()
+{
+    if (!StartBenchmarkObjectModel())
+        return false;
+    char folder[] = "/tmp/SerializeBenchmarksXXXXXX";
+    if (mkdtemp(folder) == nullptr || !osk::WriteMetadataFile(folder))
+        return false;
+    osk::SetDirectories(folder, folder);
+    const bool started = osk::Initialize("OSKREL Root Domain") != nullptr;
+    unlink((std::string(folder) + "/" + osk::kMetadataFileName).c_str());
+    rmdir(folder);
+    return started;
+}
+
+void Stop()
+{
+    osk::Shutdown();
+    StopBenchmarkObjectModel();
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return RunRuntimeBenchmarks(argc, argv);
+    if (!osk::StartCollector())
+        return 1;
+    return RunRuntimeBenchmarks(argc, argv, &Start, &Stop);
 }

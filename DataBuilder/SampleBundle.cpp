@@ -38,6 +38,7 @@
 #include "Runtime/Scripting/ScriptingWrapperCreation.h"
 #include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
 #include "ScriptApi/Tests/PlayerScripts/PlayerFieldScripts.h"
+#include "ScriptApi/Tests/PlayerScripts/ReferenceKeeperScripts.h"
 #include "ScriptApi/Tests/PlayerScripts/PlayerTestScripts.h"
 #include "ScriptApi/Tests/PlayerScripts/SceneLoader.h"
 
@@ -309,6 +310,7 @@ constexpr TestBehaviourSpec kTestBehaviours[] = {
     {"Torso", "CoroutineRecorder", 0, 8, 17, nullptr},
     {"Walker", kFieldReporterClassName, 0, 9, 18, "Torso"},
     {"Arena", kSceneLoaderClass, 0, 10, 19, nullptr},
+    {"Torso", kReferenceKeeperClassName, 0, 11, 20, "Walker"},
 };
 // clang-format on
 constexpr size_t kTestBehaviourCount = sizeof(kTestBehaviours) / sizeof(kTestBehaviours[0]);

@@ -3,13 +3,17 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <vector>
+#include "DataBuilder/SerializedFileWriter.h"
 #include "DataBuilder/TypeTreeStreamWalker.h"
 #include "Platform/Foundation/RapidJson.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/TypeManager.h"
+#include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ReferenceRegistryTransfer.h"
+#include "Runtime/Scripting/ScriptClassHash.h"
 #include "Runtime/Serialize/CacheReaderBase.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/TransferFlags.h"
@@ -192,6 +196,58 @@ std::string FormatScalar(const ScalarValue& value)
     return text;
 }
 
+// A registry entry is named by its ID in eight upper-case hexadecimal digits.
+std::string EntryName(int32_t id)
+{
+    char text[16];
+    snprintf(text, sizeof(text), "%08X", static_cast<uint32_t>(id));
+    return text;
+}
+
+// The layouts of the classes held by reference in the file's objects: the file's reference
+// types, each named by its script ID (the hash of the class's assembly, namespace and name);
+// else a layout this program generated for the class.
+class FileReferenceLayouts : public ReferencedClassLayouts
+{
+public:
+    explicit FileReferenceLayouts(const SerializedFile& file) : m_File(file) {}
+
+    const TypeTree* Find(const std::string& className, const std::string& classNamespace,
+                         const std::string& assemblyName) override
+    {
+        const uint64_t hash = GetScriptClassHash(assemblyName.c_str(), classNamespace.c_str(), className.c_str());
+        const SerializedGUID scriptID = ReferenceTypeScriptID(hash);
+        for (const SerializedFile::StoredType& type : m_File.GetReferenceTypes())
+        {
+            if (type.tree != nullptr && type.scriptID == scriptID)
+                return type.tree;
+        }
+        // A class of this program: its tree as generated here, when it was.
+        ScriptTypeNameTriple triple;
+        triple.className = className.c_str();
+        triple.namespaze = classNamespace.c_str();
+        triple.assembly = assemblyName.c_str();
+        bool endMarker = false;
+        ScriptingClassPtr klass = FindClassFromTypeNameTriple(triple, endMarker);
+        if (klass == nullptr)
+            return nullptr;
+        std::unique_ptr<TypeTree>& generated = m_Generated[hash];
+        if (generated == nullptr)
+        {
+            auto tree = std::make_unique<TypeTree>();
+            if (!FindReferenceTypeTree(GetScriptClassHash(klass), kTransferPlayerFile | kTransferGeneratedTypeTree,
+                                       *tree))
+                return nullptr;
+            generated = std::move(tree);
+        }
+        return generated.get();
+    }
+
+private:
+    const SerializedFile& m_File;
+    std::map<uint64_t, std::unique_ptr<TypeTree>> m_Generated;
+};
+
 // A struct whose only child is an array (vectors, strings, maps) is shown as that array.
 bool IsArrayWrapper(const TypeTreeIterator& node)
 {
@@ -257,6 +313,11 @@ public:
             return;
         Line(node, depth);
         m_Out << " = " << FormatScalar(DecodeScalar(node, bytes, size, m_Swapped)) << "\n";
+    }
+    void BeginReferencedEntry(const TypeTreeIterator& node, int depth, int32_t id) override
+    {
+        m_Out << std::string(static_cast<size_t>(m_Indent + 2 * (depth - m_Collapsed)), ' ') << EntryName(id) << " ("
+              << node.Type() << ")\n";
     }
     void ByteArray(const TypeTreeIterator& node, int depth, const uint8_t* bytes, size_t size) override
     {
@@ -324,6 +385,14 @@ public:
             return;
         m_InObject.pop_back();
         m_Json.EndObject();
+    }
+    void BeginReferencedEntry(const TypeTreeIterator&, int, int32_t id) override
+    {
+        if (!m_InObject.empty() && m_InObject.back())
+            m_Json.Key(EntryName(id).c_str());
+        m_Json.StartObject();
+        m_Keyed.push_back(false);
+        m_InObject.push_back(true);
     }
     void BeginArray(const TypeTreeIterator& node, int, int32_t) override
     {
@@ -545,6 +614,7 @@ void PrintText(std::ostream& out, const std::string& shownPath, SerializedFile& 
     out << "Objects: " << objects.size() << "\n";
     std::vector<uint8_t> bytes;
     LayoutSource layouts(file);
+    FileReferenceLayouts referenced(file);
     for (const SerializedFile::ObjectEntry& entry : objects)
     {
         const SerializedFile::StoredType* type = TypeOfObject(file, entry);
@@ -572,7 +642,7 @@ void PrintText(std::ostream& out, const std::string& shownPath, SerializedFile& 
         if (current)
             out << "    (no stored tree: fields decoded through the class's current layout)\n";
         TextPrinter printer(out, file.IsBigEndian(), 4);
-        if (!WalkTypeTreeStream(*tree, bytes.data(), bytes.size(), file.IsBigEndian(), printer, &error))
+        if (!WalkTypeTreeStream(*tree, bytes.data(), bytes.size(), file.IsBigEndian(), printer, &error, &referenced))
             out << "    DATA DOES NOT FOLLOW ITS TREE: " << error << "\n";
     }
 
@@ -593,8 +663,13 @@ void PrintText(std::ostream& out, const std::string& shownPath, SerializedFile& 
     {
         out << "Reference types: " << references.size() << "\n";
         for (size_t i = 0; i < references.size(); ++i)
+        {
             out << "  reference type " << i << ": " << ClassName(references[i].type) << " (class "
-                << ClassID(references[i].type) << ")\n";
+                << ClassID(references[i].type) << ")";
+            if (references[i].tree != nullptr && references[i].tree->GetNodeCount() != 0)
+                out << " " << references[i].tree->GetTypeName(0);
+            out << ", script ID " << GuidHex(references[i].scriptID) << "\n";
+        }
     }
 }
 
@@ -683,6 +758,7 @@ void PrintJson(std::ostream& out, const std::string& shownPath, SerializedFile& 
     json.StartArray();
     std::vector<uint8_t> bytes;
     LayoutSource layouts(file);
+    FileReferenceLayouts referenced(file);
     for (const SerializedFile::ObjectEntry& entry : file.GetObjects())
     {
         const SerializedFile::StoredType* type = TypeOfObject(file, entry);
@@ -733,11 +809,12 @@ void PrintJson(std::ostream& out, const std::string& shownPath, SerializedFile& 
             std::string error;
             json.Key("layout");
             json.String(current ? "current" : "stored");
-            if (WalkTypeTreeStream(*tree, bytes.data(), bytes.size(), file.IsBigEndian(), check, &error))
+            if (WalkTypeTreeStream(*tree, bytes.data(), bytes.size(), file.IsBigEndian(), check, &error, &referenced))
             {
                 json.Key("fields");
                 JsonPrinter printer(json, file.IsBigEndian());
-                WalkTypeTreeStream(*tree, bytes.data(), bytes.size(), file.IsBigEndian(), printer, nullptr);
+                WalkTypeTreeStream(*tree, bytes.data(), bytes.size(), file.IsBigEndian(), printer, nullptr,
+                                   &referenced);
             }
             else
             {

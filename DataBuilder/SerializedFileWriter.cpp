@@ -3,11 +3,14 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <unordered_map>
 #include "DataBuilder/TypeTreeStreamWalker.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ReferenceRegistryTransfer.h"
+#include "Runtime/Scripting/ScriptClassHash.h"
 #include "Runtime/Serialize/BinaryWrite.h"
 #include "Runtime/Serialize/FileReferenceMap.h"
 #include "Runtime/Serialize/TransferFlags.h"
@@ -15,6 +18,7 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeBlob.h"
 #include "Runtime/Serialize/TypeTreeCache.h"
+#include "Runtime/Serialize/TypeTreeGenerate.h"
 #include "Runtime/VirtualFileSystem/FileAccessor.h"
 
 namespace
@@ -73,7 +77,71 @@ size_t AlignUp(size_t value, size_t alignment)
 {
     return (value + alignment - 1) / alignment * alignment;
 }
+
+// The options under which the file's trees are generated; the trees of classes held by reference
+// are kept in the type-tree cache under the same options.
+constexpr uint32_t kGeneratedTreeOptions = kTransferPlayerFile | kTransferGeneratedTypeTree;
+
+bool HasReferenceRegistry(const TypeTree& tree)
+{
+    for (int n = 0; n < tree.GetNodeCount(); ++n)
+    {
+        if ((tree.GetNode(n).m_TypeFlags & TypeTreeNode::kFlagIsManagedReferenceRegistry) != 0)
+            return true;
+    }
+    return false;
+}
+
+// The layouts of the classes held by reference, taken from the type-tree cache and kept, in the
+// order first met, as the file's reference types, each under the hash of its stored names.
+class HeldClassLayouts : public ReferencedClassLayouts
+{
+public:
+    struct Layout
+    {
+        uint64_t hash;
+        TypeTree tree{kMemTypeTree};
+    };
+
+    const TypeTree* Find(const std::string& className, const std::string& classNamespace,
+                         const std::string& assemblyName) override
+    {
+        const uint64_t hash = GetScriptClassHash(assemblyName.c_str(), classNamespace.c_str(), className.c_str());
+        for (const std::unique_ptr<Layout>& layout : m_Layouts)
+        {
+            if (layout->hash == hash)
+                return &layout->tree;
+        }
+        auto layout = std::make_unique<Layout>();
+        layout->hash = hash;
+        // The cache knows the tree by the live class (the record names it without the assembly's
+        // extension, and a nested class with its enclosing classes).
+        ScriptTypeNameTriple triple;
+        triple.className = className.c_str();
+        triple.namespaze = classNamespace.c_str();
+        triple.assembly = assemblyName.c_str();
+        bool endMarker = false;
+        ScriptingClassPtr klass = FindClassFromTypeNameTriple(triple, endMarker);
+        if (klass == nullptr || !FindReferenceTypeTree(GetScriptClassHash(klass), kGeneratedTreeOptions, layout->tree))
+            return nullptr;
+        m_Layouts.push_back(std::move(layout));
+        return &m_Layouts.back()->tree;
+    }
+
+    const std::vector<std::unique_ptr<Layout>>& GetLayouts() const { return m_Layouts; }
+
+private:
+    std::vector<std::unique_ptr<Layout>> m_Layouts;
+};
 } // namespace
+
+SerializedGUID ReferenceTypeScriptID(uint64_t scriptClassHash)
+{
+    SerializedGUID id;
+    id.data[0] = static_cast<uint32_t>(scriptClassHash);
+    id.data[1] = static_cast<uint32_t>(scriptClassHash >> 32);
+    return id;
+}
 
 struct SerializedFileWriter::Impl : public IFileReferenceMap
 {
@@ -153,20 +221,42 @@ struct SerializedFileWriter::Impl : public IFileReferenceMap
     {
         if (entry.object == nullptr)
             return true;
-        BinaryWrite write(kTransferFileReferences | kTransferPlayerFile, kMemTempAlloc);
-        write.SetFileReferenceMap(this);
-        entry.object->VirtualTransfer(write);
-        FAIL_IF_V(!write.EndWriting(), false, "Object %lld could not be written",
+        FAIL_IF_V(!WriteStream(entry), false, "Object %lld could not be written",
                   static_cast<long long>(entry.localID));
-        entry.bytes.assign(write.GetData(), write.GetData() + write.GetSize());
+        CollectHeldClasses(entry);
         if (settings.bigEndian && !entry.bytes.empty())
         {
             std::string error;
-            FAIL_IF_V(!SwapTypeTreeStream(entry.tree, entry.bytes.data(), entry.bytes.size(), &error), false,
-                      "Object %lld could not be written big-endian: %s", static_cast<long long>(entry.localID),
+            FAIL_IF_V(!SwapTypeTreeStream(entry.tree, entry.bytes.data(), entry.bytes.size(), &error, &heldClasses),
+                      false, "Object %lld could not be written big-endian: %s", static_cast<long long>(entry.localID),
                       error.c_str());
         }
         return true;
+    }
+
+    bool WriteStream(Entry& entry)
+    {
+        BinaryWrite write(kTransferFileReferences | kTransferPlayerFile, kMemTempAlloc);
+        write.SetFileReferenceMap(this);
+        entry.object->VirtualTransfer(write);
+        if (!write.EndWriting())
+            return false;
+        entry.bytes.assign(write.GetData(), write.GetData() + write.GetSize());
+        return true;
+    }
+
+    // Walking an object's registry meets every class it holds: their layouts become the file's
+    // reference types.
+    void CollectHeldClasses(const Entry& entry)
+    {
+        if (!HasReferenceRegistry(entry.tree) || entry.bytes.empty())
+            return;
+        TypeTreeStreamVisitor walk;
+        std::string error;
+        std::vector<uint8_t> bytes = entry.bytes;
+        if (!WalkTypeTreeStream(entry.tree, bytes.data(), bytes.size(), false, walk, &error, &heldClasses))
+            TEVRA_LOG_WARNING("The classes held by reference in object %lld are not all listed: %s",
+                              static_cast<long long>(entry.localID), error.c_str());
     }
 
     Settings settings;
@@ -176,6 +266,7 @@ struct SerializedFileWriter::Impl : public IFileReferenceMap
     std::map<int64_t, Entry> entries; // by local ID: the order of the object table
     std::unordered_map<int32_t, int64_t> ownObjects;
     std::vector<TypeEntry> types;
+    HeldClassLayouts heldClasses;
 };
 
 SerializedFileWriter::SerializedFileWriter(const Settings& settings) : m_Impl(new Impl(settings)) {}
@@ -221,7 +312,19 @@ bool SerializedFileWriter::AddObject(Object& object, int64_t localID, int16_t sc
     entry.scriptTypeIndex = scriptTypeIndex;
     // The tree the reader compares against: the class's current tree under a player file's
     // options. A big-endian file needs it to swap the data even when no tree is stored.
-    GenerateTypeTreeCached(&object, kTransferPlayerFile | kTransferGeneratedTypeTree, entry.tree);
+    GenerateTypeTreeCached(&object, kGeneratedTreeOptions, entry.tree);
+    if (HasReferenceRegistry(entry.tree))
+    {
+        // The layout is shared by every object of the script class, but the classes this object
+        // holds by reference are its own: generating its tree puts theirs into the cache.
+        TypeTree own(kMemTypeTree);
+        TypeTreeGenerate generate(own, kGeneratedTreeOptions);
+        object.VirtualTransfer(generate);
+        // Taken now: the cache may be flushed before the file is written.
+        if (m_Impl->WriteStream(entry))
+            m_Impl->CollectHeldClasses(entry);
+        entry.bytes.clear();
+    }
     entry.hasTree = m_Impl->TypeTrees();
     if (object.GetInstanceID() != 0)
         m_Impl->ownObjects[object.GetInstanceID()] = localID;
@@ -369,7 +472,25 @@ bool SerializedFileWriter::Write(std::vector<uint8_t>& out)
         meta.WriteString(external.pathName.c_str());
     }
     if (version >= 20)
-        meta.Write(int32_t(0));
+    {
+        const auto& held = impl.heldClasses.GetLayouts();
+        meta.Write(static_cast<int32_t>(held.size()));
+        for (const auto& layout : held)
+        {
+            // A class of no engine class ID, named by its script ID.
+            meta.Write(int32_t(-1));
+            meta.Write(uint8_t(0));
+            meta.Write(int16_t(-1));
+            meta.WriteGUID(ReferenceTypeScriptID(layout->hash));
+            meta.WriteGUID(SerializedGUID());
+            if (typeTrees)
+            {
+                dynamic_array<uint8_t> blob(kMemTempAlloc);
+                WriteTypeTree(layout->tree, blob, version, swap);
+                meta.WriteBytes(blob.data(), blob.size());
+            }
+        }
+    }
     meta.WriteString(settings.userInformation);
 
     const size_t dataOffset = AlignUp(kHeaderSize + metadata.size(), kDataAlignment);

@@ -4,6 +4,10 @@
 // engine's BinaryWrite transfer (swapped field by field through the class's type tree for a
 // big-endian file); type trees are written in the stored form of the file's version.
 //
+// Objects that hold script objects by reference store them in a registry after their fields; a
+// version 20 file lists the layout of every class so held as a reference type, named by its script
+// ID (ReferenceTypeScriptID), so that readers of the file can step through the registry.
+//
 // References held by the written objects become (file ID, path ID) pairs: an object added to
 // this file is (0, its local ID); an object named with MapExternalObject is (n, its local ID in
 // external n); any other reference is written as null.
@@ -19,6 +23,10 @@
 #include "Runtime/Serialize/SerializedFile.h"
 
 class Object;
+
+// The script ID of a reference type: the hash of the class's assembly, namespace and name
+// (GetScriptClassHash) in its first two words, the last two zero.
+SerializedGUID ReferenceTypeScriptID(uint64_t scriptClassHash);
 
 class SerializedFileWriter
 {

@@ -20,8 +20,9 @@ void ReverseBytes(uint8_t* bytes, size_t size)
 class Walker
 {
 public:
-    Walker(const TypeTree& tree, uint8_t* bytes, size_t size, bool swapped, TypeTreeStreamVisitor& visitor)
-        : m_Tree(tree), m_Bytes(bytes), m_Size(size), m_Swapped(swapped), m_Visitor(visitor)
+    Walker(const TypeTree& tree, uint8_t* bytes, size_t size, bool swapped, TypeTreeStreamVisitor& visitor,
+           ReferencedClassLayouts* layouts)
+        : m_Tree(tree), m_Bytes(bytes), m_Size(size), m_Swapped(swapped), m_Visitor(visitor), m_Layouts(layouts)
     {
         // A stream the tree describes takes at least one byte for every few fields it holds; a
         // tree whose fields take no bytes (empty structs in arrays) could otherwise make the
@@ -72,7 +73,12 @@ private:
         const TypeTreeIterator iterator(&m_Tree, node);
         const int firstChild = m_Tree.GetFirstChild(node);
         bool ok = true;
-        if (record.IsArray())
+        // A registry stored with its one template entry; a tree that lists the entries themselves
+        // describes them as ordinary fields.
+        if ((record.m_TypeFlags & TypeTreeNode::kFlagIsManagedReferenceRegistry) != 0 &&
+            firstChild != TypeTree::kNone && strcmp(m_Tree.GetFieldName(firstChild), "xxxxxxxx") == 0)
+            ok = WalkRegistry(node, depth, error);
+        else if (record.IsArray())
             ok = WalkArray(node, depth, error);
         else if (firstChild != TypeTree::kNone)
         {
@@ -162,6 +168,8 @@ private:
                            (data.m_MetaFlag & kMetaAlignAfter) == 0;
         if (bytes)
         {
+            if (m_Captured != nullptr)
+                m_Captured->push_back(std::string(reinterpret_cast<const char*>(m_Bytes + m_Position), elements));
             m_Visitor.ByteArray(iterator, depth, m_Bytes + m_Position, elements);
             m_Position += elements;
         }
@@ -174,6 +182,80 @@ private:
             }
         }
         m_Visitor.EndArray(iterator, depth);
+        return true;
+    }
+
+    int FindChild(int node, const char* name) const
+    {
+        for (int child = m_Tree.GetFirstChild(node); child != TypeTree::kNone; child = m_Tree.GetNextSibling(child))
+        {
+            if (strcmp(m_Tree.GetFieldName(child), name) == 0)
+                return child;
+        }
+        return TypeTree::kNone;
+    }
+
+    // The registry's entries up to the end marker, each through the template entry: its type
+    // record, then (when the record names a class) the data through that class's layout. Every
+    // entry takes at least the three string counts, so the stream bounds the entries.
+    bool WalkRegistry(int node, int depth, std::string& error)
+    {
+        const int entry = m_Tree.GetFirstChild(node);
+        const int typeNode = FindChild(entry, "type");
+        const int dataNode = FindChild(entry, "data");
+        if (typeNode == TypeTree::kNone || dataNode == TypeTree::kNone)
+            return Fail("a registry entry without \"type\" and \"data\": " + Where(entry), error);
+        const TypeTreeIterator registry(&m_Tree, node);
+        const TypeTreeIterator entryIterator(&m_Tree, entry);
+        const TypeTreeIterator dataIterator(&m_Tree, dataNode);
+        m_Visitor.BeginStruct(registry, depth);
+        for (int32_t id = 0;; ++id)
+        {
+            m_Visitor.BeginReferencedEntry(entryIterator, depth + 1, id);
+            std::vector<std::string> names;
+            std::vector<std::string>* outer = m_Captured;
+            m_Captured = &names;
+            const bool read = WalkNode(typeNode, depth + 2, error);
+            m_Captured = outer;
+            if (!read)
+                return false;
+            if (names.size() != 3)
+                return Fail("the type record of registry entry " + std::to_string(id) + " is not three strings", error);
+            const bool endMarker = names[0] == "Terminus" && names[1] == "TevraEngine.DMAT" && names[2] == "FAKE_ASM";
+            const bool none = names[0].empty() && names[1].empty() && names[2].empty();
+            if (!endMarker && !none && !WalkHeldObject(names, dataIterator, depth + 2, id, error))
+                return false;
+            m_Visitor.EndStruct(entryIterator, depth + 1);
+            if (endMarker)
+                break;
+        }
+        m_Visitor.EndStruct(registry, depth);
+        return true;
+    }
+
+    bool WalkHeldObject(const std::vector<std::string>& names, const TypeTreeIterator& dataNode, int depth, int32_t id,
+                        std::string& error)
+    {
+        const TypeTree* layout = m_Layouts != nullptr ? m_Layouts->Find(names[0], names[1], names[2]) : nullptr;
+        if (layout == nullptr || layout->GetNodeCount() == 0)
+            return Fail("no layout for the class " + (names[1].empty() ? names[0] : names[1] + "." + names[0]) + " (" +
+                            names[2] + ") held by registry entry " + std::to_string(id),
+                        error);
+        m_Visitor.BeginStruct(dataNode, depth);
+        // The held object's fields continue the same stream, through the class's own tree.
+        Walker held(*layout, m_Bytes, m_Size, m_Swapped, m_Visitor, m_Layouts);
+        held.m_Position = m_Position;
+        held.m_StepsLeft = m_StepsLeft;
+        held.m_EmptyElementBudget = m_EmptyElementBudget;
+        for (int child = layout->GetFirstChild(0); child != TypeTree::kNone; child = layout->GetNextSibling(child))
+        {
+            if (!held.WalkNode(child, depth + 1, error))
+                return false;
+        }
+        m_Position = held.m_Position;
+        m_StepsLeft = held.m_StepsLeft;
+        m_EmptyElementBudget = held.m_EmptyElementBudget;
+        m_Visitor.EndStruct(dataNode, depth);
         return true;
     }
 
@@ -209,6 +291,9 @@ private:
     size_t m_Size;
     bool m_Swapped;
     TypeTreeStreamVisitor& m_Visitor;
+    ReferencedClassLayouts* m_Layouts;
+    // While a registry entry's type record is walked: its strings, in order.
+    std::vector<std::string>* m_Captured = nullptr;
     size_t m_Position = 0;
     uint64_t m_StepsLeft;
     uint64_t m_EmptyElementBudget = m_Size;
@@ -226,10 +311,10 @@ public:
 } // namespace
 
 bool WalkTypeTreeStream(const TypeTree& tree, uint8_t* bytes, size_t size, bool swapped, TypeTreeStreamVisitor& visitor,
-                        std::string* error)
+                        std::string* error, ReferencedClassLayouts* layouts)
 {
     std::string reason;
-    Walker walker(tree, bytes, bytes == nullptr ? 0 : size, swapped, visitor);
+    Walker walker(tree, bytes, bytes == nullptr ? 0 : size, swapped, visitor, layouts);
     if (walker.Walk(reason))
         return true;
     if (error != nullptr)
@@ -237,12 +322,13 @@ bool WalkTypeTreeStream(const TypeTree& tree, uint8_t* bytes, size_t size, bool 
     return false;
 }
 
-bool SwapTypeTreeStream(const TypeTree& tree, uint8_t* bytes, size_t size, std::string* error)
+bool SwapTypeTreeStream(const TypeTree& tree, uint8_t* bytes, size_t size, std::string* error,
+                        ReferencedClassLayouts* layouts)
 {
     // A stream the tree does not describe is left as it was, not half swapped.
     TypeTreeStreamVisitor check;
-    if (!WalkTypeTreeStream(tree, bytes, size, false, check, error))
+    if (!WalkTypeTreeStream(tree, bytes, size, false, check, error, layouts))
         return false;
     Swapper swapper;
-    return WalkTypeTreeStream(tree, bytes, size, false, swapper, error);
+    return WalkTypeTreeStream(tree, bytes, size, false, swapper, error, layouts);
 }

@@ -6,6 +6,12 @@
 // Every count and size is checked against the bytes left; a stream the tree does not describe
 // ends the walk with false and a message.
 //
+// A registry of objects held by reference ("ManagedReferencesRegistry") is stored in a tree as
+// one template entry; in the stream its entries repeat up to the end marker, each a type record
+// ("class", "ns", "asm") followed, when it names a class, by that class's fields. The walk repeats
+// the template for every entry and reads each entry's data through the held class's layout,
+// which a ReferencedClassLayouts supplies.
+//
 //   struct Printer : TypeTreeStreamVisitor { ... };
 //   Printer printer;
 //   bool ok = WalkTypeTreeStream(tree, bytes, size, /*swapped*/ false, printer, &error);
@@ -40,13 +46,33 @@ public:
     {
         (void)node, (void)depth, (void)bytes, (void)size;
     }
+    // One entry of a registry of objects held by reference, shown through the template node;
+    // the entry's ID is its index. Ends with EndStruct.
+    virtual void BeginReferencedEntry(const TypeTreeIterator& templateNode, int depth, int32_t id)
+    {
+        (void)id;
+        BeginStruct(templateNode, depth);
+    }
+};
+
+// The layouts of classes held by reference, found by an entry's stored type record.
+class ReferencedClassLayouts
+{
+public:
+    virtual ~ReferencedClassLayouts() = default;
+    // The tree of the class (root "Base" of the class's name, its fields as children); null when
+    // unknown.
+    virtual const TypeTree* Find(const std::string& className, const std::string& classNamespace,
+                                 const std::string& assemblyName) = 0;
 };
 
 // Walks the stream; `swapped` says the counts in the stream are big-endian (a walk that swaps
 // reads each count before its visitor swaps it: the walker reads counts in the given order).
-// True when the tree described the whole stream exactly; otherwise false with the reason.
+// True when the tree described the whole stream exactly; otherwise false with the reason. A
+// registry with entries needs `layouts` (without, or for an unknown class, the walk fails).
 bool WalkTypeTreeStream(const TypeTree& tree, uint8_t* bytes, size_t size, bool swapped, TypeTreeStreamVisitor& visitor,
-                        std::string* error);
+                        std::string* error, ReferencedClassLayouts* layouts = nullptr);
 
 // Swaps every scalar of a little-endian stream described by the tree into big-endian order.
-bool SwapTypeTreeStream(const TypeTree& tree, uint8_t* bytes, size_t size, std::string* error);
+bool SwapTypeTreeStream(const TypeTree& tree, uint8_t* bytes, size_t size, std::string* error,
+                        ReferencedClassLayouts* layouts = nullptr);

@@ -26,11 +26,45 @@
 #include "Runtime/Managed/ExecutionOrderManager.h"
 #include "Runtime/Managed/ScriptAsset.h"
 #include "Runtime/Managed/ScriptAssetCache.h"
+#include "Runtime/Scripting/ScriptClassHash.h"
 #include "Runtime/Serialize/RenamedFields.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/StringTransfer.h"
+#include "Runtime/Serialize/TypeTreeCache.h"
+#include "Runtime/Utilities/StaticCallbackNode.h"
 #include <cstring>
 #include <vector>
+
+namespace
+{
+// A behaviour stores the fields of its instance's class: the type-tree cache keeps one tree per
+// engine class, options and that class.
+bool ScriptBehaviourLayoutHash(const Object& object, uint64_t& hash)
+{
+    const ScriptBehaviour* behaviour = dynamic_cast<const ScriptBehaviour*>(&object);
+    if (behaviour == nullptr || !behaviour->GetManagedReference().HasInstance(*behaviour))
+        return false;
+    ScriptingObjectPtr instance = behaviour->GetInstance();
+    ScriptingClassPtr klass = instance != SCRIPTING_NULL ? Scripting::GetObjectClass(instance) : nullptr;
+    if (klass == nullptr)
+        return false;
+    hash = GetScriptClassHash(klass);
+    return true;
+}
+
+void InstallScriptBehaviourLayoutHash(void*)
+{
+    SetScriptLayoutHashFunction(&ScriptBehaviourLayoutHash);
+}
+
+void RemoveScriptBehaviourLayoutHash(void*)
+{
+    SetScriptLayoutHashFunction(nullptr);
+}
+
+StaticCallbackNode s_ScriptBehaviourLayoutHash(&InstallScriptBehaviourLayoutHash, &RemoveScriptBehaviourLayoutHash,
+                                               kStaticCallbackOrderDefault);
+} // namespace
 
 namespace
 {

@@ -13,6 +13,7 @@
 #include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/EngineInitialization.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 
 size_t g_ScriptingClassUserDataOffset = 0;
 
@@ -64,6 +65,8 @@ void CleanupScriptingRuntime()
     osk::Collect();
     osk::WaitForPendingFinalizers();
     osk::Shutdown();
+    // No cached type tree may describe a script class that no longer exists.
+    GlobalCallbacks::Get().flushSerializationCaches.Invoke(nullptr);
     // Records whose script finalisers ran during the shutdown are freed here, on the main thread.
     RunPendingNativeReleases();
     // Scripts run no more: what their live operation objects still hold is let go.

@@ -1,5 +1,8 @@
 #include "Runtime/Serialize/TypeTreeCache.h"
+#include <atomic>
 #include <cstring>
+#define XXH_INLINE_ALL
+#include <xxhash.h>
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Serialize/GfxDoubleCache.h"
@@ -32,10 +35,27 @@ TypeTreeCacheTable& GetCache()
     return cache;
 }
 
+// Script classes by address: the key is the complement of the address (never one of the two
+// reserved keys for a real address), hashed with XXH32.
+struct ScriptClassKeyHash
+{
+    size_t operator()(uint64_t key) const { return XXH32(&key, sizeof(key), 0x8f37154b); }
+};
+
+typedef GfxDoubleCache<uint64_t, ScriptClassKeyHash> ScriptClassHashTable;
+
+ScriptClassHashTable& GetScriptClassHashCache()
+{
+    static ScriptClassHashTable cache(kMemTypeTree);
+    return cache;
+}
+
 uint64_t OptionsSeed(uint32_t options)
 {
     return CityHash64(&options, sizeof(options));
 }
+
+std::atomic<ScriptLayoutHashFunction> s_ScriptLayoutHash{nullptr};
 
 bool TakeCached(uint64_t key, TypeTree& tree)
 {
@@ -63,6 +83,11 @@ bool Store(uint64_t key, uint32_t options, TypeTree& tree)
 }
 } // namespace
 
+void SetScriptLayoutHashFunction(ScriptLayoutHashFunction function)
+{
+    s_ScriptLayoutHash.store(function, std::memory_order_release);
+}
+
 bool GenerateTypeTreeCached(Object* object, uint32_t options, TypeTree& tree)
 {
     if (object == nullptr)
@@ -70,21 +95,24 @@ bool GenerateTypeTreeCached(Object* object, uint32_t options, TypeTree& tree)
         tree = TypeTree();
         return false;
     }
-    if (object->NeedsPerObjectTypeTree())
-    {
-        // The layout depends on the instance: generated every time, never kept.
-        tree = TypeTree();
-        TypeTreeGenerate generate(tree, options);
-        object->VirtualTransfer(generate);
-        return false;
-    }
     const int32_t classID = object->GetType()->persistentTypeID;
-    const uint64_t key = CityHash64WithSeed(&classID, sizeof(classID), OptionsSeed(options));
-    if (TakeCached(key, tree))
+    uint64_t key = CityHash64WithSeed(&classID, sizeof(classID), OptionsSeed(options));
+    // A script-backed object's layout is its engine class's followed by its script class's
+    // fields: objects of one script class share a tree. Without an instance the fields are not
+    // part of the layout, which then says nothing about the script class: such a tree is not kept.
+    const bool perObject = object->NeedsPerObjectTypeTree();
+    uint64_t scriptClassHash = 0;
+    const ScriptLayoutHashFunction scriptLayoutHash = s_ScriptLayoutHash.load(std::memory_order_acquire);
+    const bool hasScriptClass = perObject && scriptLayoutHash != nullptr && scriptLayoutHash(*object, scriptClassHash);
+    if (hasScriptClass)
+        key = CityHash64WithSeed(&scriptClassHash, sizeof(scriptClassHash), key);
+    if ((!perObject || hasScriptClass) && TakeCached(key, tree))
         return true;
     tree = TypeTree(kMemTypeTree, true);
     TypeTreeGenerate generate(tree, options);
     object->VirtualTransfer(generate);
+    if (perObject && !hasScriptClass)
+        return false;
     Store(key, options, tree);
     return true;
 }
@@ -109,9 +137,29 @@ uint64_t GetScriptClassHash(const char* imageName, const char* classNamespace, c
     return CityHash64WithSeed(className, strlen(className), hash);
 }
 
+uint64_t GetScriptClassHash(ScriptingClassPtr klass, ScriptClassNamesFunction names)
+{
+    if (klass == nullptr || names == nullptr)
+        return 0;
+    const uint64_t key = ~static_cast<uint64_t>(reinterpret_cast<uintptr_t>(klass));
+    uint64_t hash = 0;
+    if (GetScriptClassHashCache().Find(key, [&](const uint64_t& value) { hash = value; }) && hash != 0)
+        return hash;
+    const char* imageName = nullptr;
+    const char* classNamespace = nullptr;
+    const char* className = nullptr;
+    names(klass, imageName, classNamespace, className);
+    hash = GetScriptClassHash(imageName != nullptr ? imageName : "", classNamespace != nullptr ? classNamespace : "",
+                              className != nullptr ? className : "");
+    GetScriptClassHashCache().Insert(key, hash);
+    return hash;
+}
+
 void FlushTypeTreeCaches()
 {
     GetCache().Flush([](CachedTypeTreeData& entry) { ReleaseSharedTypeTreeData(entry.data); });
+    // Class addresses are reused once classes are unloaded: their hashes go too.
+    GetScriptClassHashCache().Flush([](uint64_t&) {});
 }
 
 namespace

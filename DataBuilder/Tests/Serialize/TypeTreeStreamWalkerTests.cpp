@@ -9,7 +9,9 @@
 #include "Runtime/Serialize/Tests/SerializeTestRecord.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TypeTreeCache.h"
+#include "Runtime/Serialize/TypeTreeGenerate.h"
 
 using namespace serialize_test;
 
@@ -357,5 +359,184 @@ TEST(TypeTreeStreamWalkerTests, ElementsThatStoreNothingWalkWithinTheStreamsBudg
                 holders += event == "{data@3" ? 1 : 0;
             EXPECT_EQ(static_cast<size_t>(c.count), holders);
         }
+    }
+}
+
+namespace
+{
+void StringField(TypeTreeGenerate& generate, const char* name)
+{
+    generate.BeginTransfer(name, "string", kMetaNone);
+    int32_t size = 0;
+    generate.BeginArrayTransfer("Array", "Array", size, kMetaHideInEditor);
+    generate.BeginTransfer("data", "char", kMetaNone);
+    generate.SetCurrentByteSize(1);
+    generate.EndTransfer();
+    generate.EndArrayTransfer();
+    generate.Align();
+    generate.EndTransfer();
+}
+
+void IntField(TypeTreeGenerate& generate, const char* name)
+{
+    generate.BeginTransfer(name, "int", kMetaNone);
+    generate.SetCurrentByteSize(4);
+    generate.EndTransfer();
+}
+
+// An owner with one int and a registry of objects held by reference: its one template entry.
+void OwnerTree(TypeTree& tree)
+{
+    TypeTreeGenerate generate(tree);
+    generate.BeginTransfer("Base", "Owner", kMetaNone);
+    IntField(generate, "m_Ref");
+    generate.BeginTransfer("references", "ManagedReferencesRegistry", kMetaHideInEditor);
+    generate.AddTypeFlags(TypeTreeNode::kFlagIsManagedReferenceRegistry);
+    generate.BeginTransfer("xxxxxxxx", "ReferencedObject", kMetaNone);
+    generate.BeginTransfer("type", "ReferencedManagedType", kMetaNone);
+    StringField(generate, "class");
+    StringField(generate, "ns");
+    StringField(generate, "asm");
+    generate.EndTransfer();
+    generate.BeginTransfer("data", "ReferencedObjectData", kMetaNone);
+    generate.EndTransfer();
+    generate.EndTransfer();
+    generate.EndTransfer();
+    generate.EndTransfer();
+}
+
+// The layout of a held class: one int, named as given.
+void HeldTree(TypeTree& tree, const char* className, const char* field)
+{
+    TypeTreeGenerate generate(tree);
+    generate.BeginTransfer("Base", className, kMetaNone);
+    IntField(generate, field);
+    generate.EndTransfer();
+}
+
+void AppendInt(std::vector<uint8_t>& bytes, int32_t value)
+{
+    const uint8_t* raw = reinterpret_cast<const uint8_t*>(&value);
+    bytes.insert(bytes.end(), raw, raw + 4);
+}
+
+void AppendString(std::vector<uint8_t>& bytes, const std::string& text)
+{
+    AppendInt(bytes, static_cast<int32_t>(text.size()));
+    bytes.insert(bytes.end(), text.begin(), text.end());
+    while (bytes.size() % 4 != 0)
+        bytes.push_back(0);
+}
+
+void AppendRecord(std::vector<uint8_t>& bytes, const char* className, const char* ns, const char* assembly)
+{
+    AppendString(bytes, className);
+    AppendString(bytes, ns);
+    AppendString(bytes, assembly);
+}
+
+class TwoClasses : public ReferencedClassLayouts
+{
+public:
+    TwoClasses()
+    {
+        HeldTree(m_Thing, "Thing", "m_Value");
+        HeldTree(m_Other, "Other", "m_Count");
+    }
+    const TypeTree* Find(const std::string& className, const std::string& ns, const std::string& assembly) override
+    {
+        asked.push_back(ns + "." + className + "@" + assembly);
+        if (className == "Thing")
+            return &m_Thing;
+        return className == "Other" ? &m_Other : nullptr;
+    }
+    std::vector<std::string> asked;
+
+private:
+    TypeTree m_Thing;
+    TypeTree m_Other;
+};
+
+// The owner's stream: the field, then entries of Thing, none and Other, then the end marker.
+std::vector<uint8_t> RegistryStream(const char* secondClass = "Other")
+{
+    std::vector<uint8_t> bytes;
+    AppendInt(bytes, 0);
+    AppendRecord(bytes, "Thing", "Game", "Game");
+    AppendInt(bytes, 77);
+    AppendRecord(bytes, "", "", "");
+    AppendRecord(bytes, secondClass, "Game", "Game");
+    AppendInt(bytes, 5);
+    AppendRecord(bytes, "Terminus", "TevraEngine.DMAT", "FAKE_ASM");
+    return bytes;
+}
+} // namespace
+
+TEST(TypeTreeStreamWalkerTests, ARegistryRepeatsItsTemplateEntryAndReadsEachHeldClassThroughItsLayout)
+{
+    TypeTree owner;
+    OwnerTree(owner);
+    std::vector<uint8_t> bytes = RegistryStream();
+    TwoClasses layouts;
+    Recorder recorder(bytes.data(), bytes.size());
+    std::string error;
+    ASSERT_TRUE(WalkTypeTreeStream(owner, bytes.data(), bytes.size(), false, recorder, &error, &layouts)) << error;
+    EXPECT_EQ(layouts.asked, (std::vector<std::string>{"Game.Thing@Game", "Game.Other@Game"}))
+        << "the empty record and the end marker name no class";
+    EXPECT_TRUE(Has(recorder.events, "m_Value=77"));
+    EXPECT_TRUE(Has(recorder.events, "m_Count=5"));
+    EXPECT_TRUE(Has(recorder.events, "class:Terminus"));
+    size_t entries = 0;
+    for (const std::string& event : recorder.events)
+        entries += event == "{xxxxxxxx@2" ? 1 : 0;
+    EXPECT_EQ(entries, 4u);
+    ExpectOnlyPaddingUncovered(bytes, recorder);
+
+    // Swapped into big-endian order through the same layouts, every scalar turns round.
+    std::vector<uint8_t> swapped = bytes;
+    ASSERT_TRUE(SwapTypeTreeStream(owner, swapped.data(), swapped.size(), &error, &layouts)) << error;
+    // Thing's m_Value follows the owner's int and the record (12 + 8 + 8 bytes).
+    ASSERT_EQ(bytes[32], 77);
+    EXPECT_EQ(swapped[32], 0);
+    EXPECT_EQ(swapped[35], 77);
+}
+
+TEST(TypeTreeStreamWalkerTests, ARegistryThatCannotBeFollowedEndsTheWalkWithItsReason)
+{
+    TypeTree owner;
+    OwnerTree(owner);
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool withLayouts;
+        const char* reason;
+    };
+    const std::vector<uint8_t> whole = RegistryStream();
+    std::vector<Case> cases = {
+        {"unknown held class", RegistryStream("Vanished"), true, "no layout for the class Game.Vanished (Game)"},
+        {"no layouts at all", whole, false, "no layout for the class Game.Thing (Game)"},
+        {"cut inside an entry", std::vector<uint8_t>(whole.begin(), whole.begin() + 30), true,
+         "exceeds the 2 bytes left"},
+        {"cut before the end marker", std::vector<uint8_t>(whole.begin(), whole.end() - 40), true,
+         "exceeds the 0 bytes left"},
+    };
+    for (Case& c : cases)
+    {
+        TwoClasses layouts;
+        TypeTreeStreamVisitor visitor;
+        std::string error;
+        EXPECT_FALSE(WalkTypeTreeStream(owner, c.bytes.data(), c.bytes.size(), false, visitor, &error,
+                                        c.withLayouts ? &layouts : nullptr))
+            << c.name;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+    }
+    // A cut at every byte is refused cleanly.
+    for (size_t size = 0; size < whole.size(); ++size)
+    {
+        std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size));
+        TwoClasses layouts;
+        TypeTreeStreamVisitor visitor;
+        EXPECT_FALSE(WalkTypeTreeStream(owner, cut.data(), cut.size(), false, visitor, nullptr, &layouts)) << size;
     }
 }

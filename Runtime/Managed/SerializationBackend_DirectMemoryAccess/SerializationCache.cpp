@@ -9,6 +9,7 @@
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Serialize/GfxDoubleCache.h"
 #include "Runtime/Utilities/CityHash.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/StaticCallbackNode.h"
 
 namespace
@@ -58,6 +59,9 @@ void DestroyScriptFieldRoutines()
 {
     SerializationCache::Clear();
     DestroyScriptingTraits();
+    // The type trees generated for script classes describe the classes being cleared; the
+    // classes loaded next may lay their fields out differently (or reuse their addresses).
+    GlobalCallbacks::Get().flushSerializationCaches.Invoke(nullptr);
 }
 
 void RegisterScriptFieldRoutines(void*)

@@ -3,6 +3,7 @@
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ReferenceRegistryTransfer.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ScriptObjectCommandRun.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/SerializationCommand.h"
+#include "Runtime/Scripting/ScriptClassHash.h"
 #include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
 #include "Runtime/Serialize/BinaryRead.h"
 #include "Runtime/Serialize/BinaryWrite.h"
@@ -109,11 +110,7 @@ bool TransferScriptObjectFields(TypeTreeGenerate& transfer, ScriptingObjectPtr i
         ScriptingClassPtr objectClass = object ? Scripting::GetObjectClass(object) : nullptr;
         if (objectClass == nullptr)
             continue;
-        const char* assembly = Scripting::GetClassAssemblyName(objectClass);
-        const char* namespaze = Scripting::GetClassNamespace(objectClass);
-        const uint64_t hash =
-            GetScriptClassHash(assembly != nullptr ? assembly : "", namespaze != nullptr ? namespaze : "",
-                               Scripting::GetClassName(objectClass));
+        const uint64_t hash = GetScriptClassHash(objectClass);
         TypeTree cached;
         if (FindReferenceTypeTree(hash, transfer.GetFlags(), cached))
             continue;
