@@ -5,6 +5,8 @@
 #include <vector>
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/Tests/PlayerSettingsTestHelpers.h"
+#include "Runtime/Serialize/ArrayTransfer.h"
+#include "Runtime/Testing/LogCapture.h"
 
 using namespace settings_tests;
 
@@ -25,6 +27,59 @@ int StoredLevel(int loaded)
     return s_HasStoredLevel ? s_StoredLevel : loaded;
 }
 
+// A level as the first stored version held it: the skinning setting under its old name and the
+// sync flag instead of the sync count.
+struct VersionOneLevel
+{
+    core::string name{"Old"};
+    int blendWeights = 4;
+    bool syncToVBL = true;
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        if constexpr (requires { transfer.SetVersion(int16_t{1}); })
+            transfer.SetVersion(1);
+        transfer.Transfer(name, "name");
+        transfer.Align();
+        transfer.Transfer(blendWeights, "blendWeights");
+        transfer.Transfer(syncToVBL, "syncToVBL");
+        transfer.Align();
+    }
+};
+
+struct StoredQualitySettings
+{
+    int currentQuality = 0;
+    std::vector<VersionOneLevel> levels = std::vector<VersionOneLevel>(1);
+    int strippedMaximumLODLevel = 0;
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        if constexpr (requires { transfer.SetVersion(int16_t{5}); })
+            transfer.SetVersion(5);
+        transfer.Transfer(currentQuality, "m_CurrentQuality");
+        transfer.Transfer(levels, "m_QualitySettings");
+        transfer.Align();
+        transfer.Transfer(strippedMaximumLODLevel, "m_StrippedMaximumLODLevel");
+    }
+};
+} // namespace
+
+template <>
+struct SerializeTraits<VersionOneLevel>
+{
+    static const char* GetTypeString() { return "QualitySetting"; }
+    template <class TransferFunction>
+    static void Transfer(VersionOneLevel& data, TransferFunction& transfer)
+    {
+        data.Transfer(transfer);
+    }
+};
+
+namespace
+{
 class QualitySettingsTest : public SettingsTest
 {
 protected:
@@ -135,6 +190,7 @@ TEST_F(QualitySettingsTest, LevelsSurviveBothReaders)
 
 TEST_F(QualitySettingsTest, TruncatedDataIsRefused)
 {
+    LogCapture capture;
     QualitySettings* source = CreateReset<QualitySettings>();
     std::vector<uint8_t> bytes = WritePlain(*source);
     for (size_t keep : {size_t{0}, size_t{3}, size_t{8}, bytes.size() / 2, bytes.size() - 1})
@@ -149,6 +205,7 @@ TEST_F(QualitySettingsTest, TruncatedDataIsRefused)
     bytes[7] = 0x7F;
     QualitySettings* read = Construct<QualitySettings>();
     EXPECT_FALSE(ReadPlain(*read, bytes));
+    EXPECT_TRUE(capture.Contains("invalid element count")) << capture.Text();
 }
 
 TEST_F(QualitySettingsTest, ConsistencyBringsValuesIntoRange)
@@ -207,5 +264,28 @@ TEST_F(QualitySettingsTest, LoadPicksTheStoredPreferenceClampedToTheLevels)
         read->AwakeFromLoad(kAwakeFromLoadFromFile);
         EXPECT_EQ(read->GetCurrentIndex(), c.current) << c.preference;
         EXPECT_EQ(Str(read->GetCurrent().name), Str(read->GetQualityLevels()[c.current].name));
+    }
+}
+
+TEST_F(QualitySettingsTest, LevelsOfTheFirstVersionKeepTheirSkinningAndSync)
+{
+    for (bool sync : {true, false})
+    {
+        QualitySettings* quality = Construct<QualitySettings>();
+        StoredQualitySettings stored;
+        stored.levels[0].syncToVBL = sync;
+        TypeTree tree;
+        TypeTreeGenerate generate(tree);
+        generate.TransferRoot(stored, quality->GetType());
+        BinaryWrite writer;
+        writer.Transfer(stored, "Base");
+        SafeBinaryRead reader(tree, writer.GetData(), writer.GetSize());
+        quality->VirtualTransfer(reader);
+        ASSERT_FALSE(reader.HasError());
+        ASSERT_EQ(quality->GetQualitySettingsCount(), 1);
+        const QualitySettings::QualitySetting& level = quality->GetQualityLevels()[0];
+        EXPECT_EQ(Str(level.name), "Old");
+        EXPECT_EQ(level.skinWeights, 4);
+        EXPECT_EQ(level.vSyncCount, sync ? 1 : 0);
     }
 }
