@@ -15,7 +15,7 @@ int s_ColorSpace = 0;
 template <class F>
 F Resolve(const char* signature)
 {
-    return reinterpret_cast<F>(osk::FindInternalCall(signature));
+    return reinterpret_cast<F>(const_cast<void*>(osk::FindInternalCall(signature)));
 }
 
 using FormatQuery = int32_t (*)(int32_t);
