@@ -288,6 +288,9 @@ uint64_t ComputeImageSizeSlices(int width, int height, int slices, GraphicsForma
 
 namespace
 {
+// Levels up to 31 can differ in size; every later one is 1 x 1 x 1.
+constexpr int kMipLevelsWithSides = 32;
+
 int MipSide(int size, int level)
 {
     if (level >= 31)
@@ -329,13 +332,17 @@ uint64_t ComputeMipChainSize(int width, int height, int depth, GraphicsFormat fo
     if (desc.blockWidth == 0 || desc.blockHeight == 0)
         return 0;
     uint64_t total = 0;
-    for (int i = 0; i < levels; ++i)
+    // From level 31 on every level is 1 x 1 x 1: a count read from a file costs no more than 32
+    // steps.
+    for (int i = 0; i < levels && i < kMipLevelsWithSides; ++i)
     {
         const uint64_t w = static_cast<uint64_t>(MipSide(width, i));
         const uint64_t h = static_cast<uint64_t>(MipSide(height, i));
         const uint64_t d = static_cast<uint64_t>(MipSide(depth, i));
         total += d * desc.blockSize * CeilDiv(w, desc.blockWidth) * CeilDiv(h, desc.blockHeight);
     }
+    if (levels > kMipLevelsWithSides)
+        total += static_cast<uint64_t>(levels - kMipLevelsWithSides) * desc.blockSize;
     return total;
 }
 
@@ -345,9 +352,11 @@ uint64_t ComputeMipChainImageSize(int width, int height, int depth, GraphicsForm
     if (width <= 0 || height <= 0 || depth <= 0)
         return 0;
     uint64_t total = 0;
-    for (int i = 0; i < levels; ++i)
+    for (int i = 0; i < levels && i < kMipLevelsWithSides; ++i)
         total +=
             ComputeImageSize(MipSide(width, i), MipSide(height, i), format) * static_cast<uint64_t>(MipSide(depth, i));
+    if (levels > kMipLevelsWithSides)
+        total += static_cast<uint64_t>(levels - kMipLevelsWithSides) * ComputeImageSize(1, 1, format);
     return total;
 }
 

@@ -229,12 +229,15 @@ uint64_t ComputeTextureMipChainSize(int width, int height, TextureFormat format,
     if (width <= 0 || height <= 0)
         return 0;
     uint64_t total = 0;
+    // From level 31 on every level is 1 x 1: a count read from a file costs no more than 32 steps.
     for (int i = 0; i < levels && i < 32; ++i)
     {
         const int w = i >= 31 ? 1 : std::max(1, width >> i);
         const int h = i >= 31 ? 1 : std::max(1, height >> i);
         total += ComputeTextureImageSize(w, h, format);
     }
+    if (levels > 32)
+        total += static_cast<uint64_t>(levels - 32) * ComputeTextureImageSize(1, 1, format);
     return total;
 }
 

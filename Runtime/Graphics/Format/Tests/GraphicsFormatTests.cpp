@@ -1,6 +1,7 @@
 // The format table as its users rely on it: block sizes by family, display names, the legacy
 // mappings both ways, counterparts and fallback chains that end, and the size arithmetic.
 #include <gtest/gtest.h>
+#include <cstdint>
 #include <set>
 #include "Runtime/Graphics/Format/GraphicsFormat.h"
 #include "Runtime/Graphics/Format/TextureFormat.h"
@@ -314,6 +315,10 @@ TEST(GraphicsFormat, ImageAndMipSizes)
     EXPECT_EQ(ComputeMipChainImageSize(16, 16, 1, kFormatRGB_PVRTC_2BPP_UNorm, 2), 64u + 32u);
     EXPECT_EQ(ComputeMipChainSize(16, 16, 1, kFormatRGB_PVRTC_2BPP_UNorm, 2), 64u + 32u);
     EXPECT_EQ(ComputeMipChainImageSize(0, 16, 1, kFormatRGBA8_UNorm, 3), 0u);
+    // A level count from a file: every level past the 1 x 1 one adds one pixel, in no time.
+    const uint64_t fullChain = ComputeMipChainSize(4, 4, 1, kFormatRGBA8_UNorm, 3);
+    EXPECT_EQ(ComputeMipChainSize(4, 4, 1, kFormatRGBA8_UNorm, INT32_MAX), fullChain + (INT32_MAX - 3ull) * 4u);
+    EXPECT_EQ(ComputeMipChainImageSize(4, 4, 1, kFormatRGBA8_UNorm, INT32_MAX), fullChain + (INT32_MAX - 3ull) * 4u);
 }
 
 TEST(GraphicsFormat, RenderUsageBySampleCount)
@@ -366,4 +371,5 @@ TEST(LegacyTextureFormat, ImageSizesAndBlockFacts)
     EXPECT_EQ(ComputeTextureMipChainSize(4, 4, kTexFormatRGBA32, 3), 64u + 16u + 4u);
     EXPECT_EQ(ComputeTextureMipChainSize(8, 8, kTexFormatDXT1), 32u + 8u + 8u + 8u);
     EXPECT_EQ(ComputeTextureMipChainSize(0, 8, kTexFormatDXT1), 0u);
+    EXPECT_EQ(ComputeTextureMipChainSize(4, 4, kTexFormatRGBA32, INT32_MAX), 84u + (INT32_MAX - 3ull) * 4u);
 }
