@@ -262,6 +262,10 @@ bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOp
         return false;
     }
     tags->RegisterLayer(8, "Mechs");
+    // The six standard quality levels, "High" until the player picks another in the game's
+    // settings.
+    quality->SetQualityLevels(QualitySettings::MakeDefaultLevels());
+    quality->SetCurrentIndex(kSampleBundleQualityLevel, true);
     // The sample starts straight into its first scene: no engine splash before it.
     player->GetSplashScreenSettings().m_ShowTevraSplashScreen = false;
     for (const std::string& scene : GetSampleBundleScenes())

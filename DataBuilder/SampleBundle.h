@@ -46,6 +46,8 @@ constexpr const char* kSampleBundleEngineAssembly = "TevraEngine.dll";
 constexpr const char* kSampleBundleCoreModuleAssembly = "TevraEngine.CoreModule.dll";
 // The type word of the engine's assemblies: searched through the first assembly.
 constexpr int32_t kSampleBundleEngineAssemblyType = 2;
+// The sample's quality levels are the six standard ones; this one is current ("High").
+constexpr int kSampleBundleQualityLevel = 3;
 
 // The serialized files of the sample's "Data" folder, in the order they are written.
 const std::vector<std::string>& GetSampleBundleDataFiles();

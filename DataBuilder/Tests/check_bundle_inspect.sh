@@ -40,6 +40,12 @@ grep -q 'object 1: PreloadData' "$work/globalgamemanagers.assets.txt" || fail "n
 grep -q 'object 6: ManagedCodeManager (class 116)' "$work/globalgamemanagers.txt" || fail "no scripting manager at local ID 6"
 grep -A3 'm_AssemblyNames (vector)' "$work/globalgamemanagers.txt" | grep -q '\[0\] (string) = "TevraEngine.dll"' || fail "TevraEngine.dll is not the first assembly"
 grep -q '\[1\] (string) = "TevraEngine.CoreModule.dll"' "$work/globalgamemanagers.txt" || fail "no core module assembly"
+# The quality settings (local ID 12) hold the six standard levels, "High" (index 3) current.
+grep -A2 'object 12: QualitySettings (class 47)' "$work/globalgamemanagers.txt" | grep -q 'm_CurrentQuality (int) = 3' || fail "the current quality level is not 3"
+grep -q 'm_QualitySettings (vector) \[6\]' "$work/globalgamemanagers.txt" || fail "the bundle does not hold six quality levels"
+for level in "Very Low" Low Medium High "Very High" Ultra; do
+  grep -q "name (string) = \"$level\"" "$work/globalgamemanagers.txt" || fail "no quality level $level"
+done
 for name in Arena Walker SpawnA SpawnB Torso Cockpit; do
   grep -q "m_Name (string) = \"$name\"" "$work/level0.txt" || fail "level0 lacks $name"
 done

@@ -2,6 +2,8 @@
 #include <cstring>
 #include <string>
 #include "Platform/Foundation/NSUserDefaults.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Utilities/StaticCallbackNode.h"
 
 namespace
 {
@@ -93,3 +95,25 @@ void Sync()
     NSUserDefaults::standardUserDefaults()->synchronize();
 }
 } // namespace PlayerPrefs
+
+namespace
+{
+// The quality level the player chose last ("TevraGraphicsQuality", written when scripts set the
+// level): the quality settings read it when they load.
+int ReadStoredQualityLevel(int loadedLevel)
+{
+    return PlayerPrefs::GetInt("TevraGraphicsQuality", loadedLevel);
+}
+
+void InstallStoredQualityLevelQuery(void*)
+{
+    SetStoredQualityLevelQuery(&ReadStoredQualityLevel);
+}
+
+void RemoveStoredQualityLevelQuery(void*)
+{
+    SetStoredQualityLevelQuery(nullptr);
+}
+
+StaticCallbackNode s_StoredQualityLevelNode(&InstallStoredQualityLevelQuery, &RemoveStoredQualityLevelQuery);
+} // namespace

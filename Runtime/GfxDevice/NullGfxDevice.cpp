@@ -3,6 +3,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Profiler/ProfilerMarker.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 
 int32_t NullGfxDevice::DrawRecord::GetTexture(int32_t propertyID) const
 {
@@ -150,6 +151,7 @@ bool CreateNullGfxDevice()
 {
     FAIL_IF_V(IsGfxDevice(), false, "A graphics device is already installed (renderer %d)",
               GetGfxDevice().GetRenderer());
+    FillNullGfxDeviceCaps(GetGraphicsCaps());
     SetGfxDevice(TEVRA_NEW(NullGfxDevice, kMemGfxDevice)());
     return true;
 }

@@ -170,7 +170,12 @@ private:
     dynamic_array<void*> m_RestoredPluginStates{kMemGfxDevice};
 };
 
-// Creates the null device and installs it as the main device. False (logged) when a device is
+struct GraphicsCaps;
+// The null device's capabilities: those of an OpenGL ES 3.2 class device without extended-range
+// colour (NullGfxDeviceCaps.cpp lists them). Creating the device fills the global record.
+void FillNullGfxDeviceCaps(GraphicsCaps& caps);
+
+// Creates the null device, fills the graphics capabilities and installs it as the main device. False (logged) when a device is
 // already installed.
 bool CreateNullGfxDevice();
 // Removes and deletes the installed device, if any.

@@ -44,3 +44,8 @@ void SetActiveColorSpaceQuery(ActiveColorSpaceQuery query)
 {
     g_ActiveColorSpaceQuery.store(query, std::memory_order_release);
 }
+
+ActiveColorSpaceQuery GetActiveColorSpaceQuery()
+{
+    return g_ActiveColorSpaceQuery.load(std::memory_order_acquire);
+}

@@ -12,3 +12,5 @@ ColorRGBAf CorrelatedColorTemperatureToRGB(float kelvin);
 int GetActiveColorSpace();
 typedef int (*ActiveColorSpaceQuery)();
 void SetActiveColorSpaceQuery(ActiveColorSpaceQuery query);
+// The installed query (null when none), so that a caller can put it back after its own.
+ActiveColorSpaceQuery GetActiveColorSpaceQuery();

@@ -1,11 +1,16 @@
 #pragma once
-// The project's quality levels (manager slot 11).
+// The project's quality levels (manager slot 11), loaded from the global managers file: an
+// ordered list of named levels and the index of the current one. At load the current level is
+// the one the player last chose (the stored preference "TevraGraphicsQuality" when the player
+// installed its reader), clamped to the levels; scripts change it with SetCurrentIndex.
 //
-// The class, so that the "globalgamemanagers" file's object of its slot loads and the launch
-// goes on, and the current level's values that the display surfaces read. The stored levels are
-// not read yet: the project has one default level until code gives it levels.
+//   const QualitySettings* quality = GetQualitySettingsPtr();   // null before the managers load
+//   if (quality != nullptr && quality->GetCurrent().antiAliasing > 1)
+//       ...
 #include <vector>
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Core/CoreString.h"
+#include "Runtime/Math/Vector3.h"
 
 class QualitySettings : public GlobalGameManager
 {
@@ -14,32 +19,89 @@ class QualitySettings : public GlobalGameManager
     QualitySettings(MemLabelId label, ObjectCreationMode mode);
     ~QualitySettings() override;
 
-    // One quality level, as far as it is read.
+    // One quality level. A new record holds the values of the first default level, "Very Low".
     struct QualitySetting
     {
+        core::string name{"Very Low"};
+        int pixelLightCount = 0;
+        int shadows = 0;
+        int shadowResolution = 0;
+        int shadowProjection = 1;
+        int shadowCascades = 1;
+        float shadowDistance = 15.0f;
+        float shadowNearPlaneOffset = 3.0f;
+        float shadowCascade2Split = 1.0f / 3.0f;
+        Vector3f shadowCascade4Split{1.0f / 15.0f, 0.2f, 7.0f / 15.0f};
+        int shadowmaskMode = 0;
+        int skinWeights = 1;
+        int textureQuality = 1;
+        int anisotropicTextures = 0;
         // Multisample count asked for: 0 (none), 2, 4 or 8.
         int antiAliasing = 0;
+        int vSyncCount = 0;
+        bool softParticles = false;
+        bool softVegetation = false;
+        bool realtimeReflectionProbes = false;
+        bool billboardsFaceCameraPosition = false;
+        float lodBias = 0.3f;
+        int maximumLODLevel = 0;
+        int particleRaycastBudget = 4;
+        bool streamingMipmapsActive = false;
+        bool streamingMipmapsAddAllCameras = true;
+        float streamingMipmapsMemoryBudget = 512.0f;
+        int streamingMipmapsRenderersPerFrame = 512;
+        int streamingMipmapsMaxLevelReduction = 2;
+        int streamingMipmapsMaxFileIORequests = 1024;
+        int asyncUploadTimeSlice = 2;
+        int asyncUploadBufferSize = 16;
+        bool asyncUploadPersistentBuffer = true;
         // Multiplies the target pixel density under fixed-DPI resolution scaling.
         float resolutionScalingFixedDPIFactor = 1.0f;
+
+        template <class TransferFunction>
+        void Transfer(TransferFunction& transfer);
+        // Brings every value into its allowed range.
+        void CheckConsistency();
     };
+
+    // The six default levels, "Very Low" to "Ultra".
+    static std::vector<QualitySetting> MakeDefaultLevels();
+
+    // The current level's values as the readers see them.
     const QualitySetting& GetCurrent() const { return m_Current; }
     void SetCurrent(const QualitySetting& setting) { m_Current = setting; }
 
-    // The project's levels, one default level until levels are given; the current level becomes
-    // the first (expensive changes applied).
+    // Makes the levels the project's (one "High" level for none); the current level becomes the
+    // first (expensive changes applied).
     void SetQualityLevels(const std::vector<QualitySetting>& levels);
-    int GetQualitySettingsCount() const { return static_cast<int>(m_Levels.size()); }
-    int GetCurrentIndex() const { return m_CurrentIndex; }
+    const std::vector<QualitySetting>& GetQualityLevels() const { return m_QualitySettings; }
+    int GetQualitySettingsCount() const { return static_cast<int>(m_QualitySettings.size()); }
+    int GetCurrentIndex() const { return m_CurrentQuality; }
     // Clamps the index to the levels, stores it and makes that level current. Without
     // applyExpensiveChanges the values that rebuild the display surfaces (anti-aliasing) keep
     // their present setting.
     void SetCurrentIndex(int index, bool applyExpensiveChanges);
 
+    // The six default levels, "Ultra" current.
+    void Reset() override;
+    // An empty list gets one "High" level; values and the current index are clamped.
+    void CheckConsistency() override;
+    // Picks the current level: the stored preference when the player reads one, else the loaded
+    // index, clamped to the levels.
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+
 private:
+    std::vector<QualitySetting> m_QualitySettings;
+    int m_StrippedMaximumLODLevel = 0;
+    int m_CurrentQuality = 0;
     QualitySetting m_Current;
-    std::vector<QualitySetting> m_Levels;
-    int m_CurrentIndex = 0;
 };
 
 // The quality-settings manager; null before the managers load.
 QualitySettings* GetQualitySettingsPtr();
+
+// The level the player chose last, given the loaded one as default. The player's preference store
+// installs it at start-up; without it the loaded level stands.
+typedef int (*StoredQualityLevelQuery)(int loadedLevel);
+void SetStoredQualityLevelQuery(StoredQualityLevelQuery query);
+StoredQualityLevelQuery GetStoredQualityLevelQuery();

@@ -26,6 +26,7 @@
 #include "Runtime/Export/ScriptBehaviourBindings.h"
 #include "Runtime/Export/ScriptableObjectBindings.h"
 #include "Runtime/Export/ShaderBindings.h"
+#include "Runtime/Export/SystemInfoBindings.h"
 #include "Runtime/Export/TevraLogWriterBindings.h"
 #include "Runtime/Export/TextAssetBindings.h"
 #include "Runtime/Export/TimeBindings.h"
@@ -85,6 +86,9 @@ const InternalCallEntry kInternalCalls[] = {
     {"TevraEngine.Display::RelativeMouseAtImpl", reinterpret_cast<const void*>(&Display_RelativeMouseAtImpl)},
     {"TevraEngine.Display::GetSystemExtImpl", reinterpret_cast<const void*>(&Display_GetSystemExtImpl)},
     // TevraEngine.Experimental.Rendering.GraphicsFormatUtility
+    {"TevraEngine.Experimental.Rendering.GraphicsFormatUtility::GetGraphicsFormat_Native_TextureFormat", reinterpret_cast<const void*>(&GraphicsFormatUtility_GetGraphicsFormat_Native_TextureFormat)},
+    {"TevraEngine.Experimental.Rendering.GraphicsFormatUtility::GetGraphicsFormat_Native_RenderTextureFormat", reinterpret_cast<const void*>(&GraphicsFormatUtility_GetGraphicsFormat_Native_RenderTextureFormat)},
+    {"TevraEngine.Experimental.Rendering.GraphicsFormatUtility::IsSRGBFormat", reinterpret_cast<const void*>(&GraphicsFormatUtility_IsSRGBFormat)},
     {"TevraEngine.Experimental.Rendering.GraphicsFormatUtility::IsCompressedTextureFormat", reinterpret_cast<const void*>(&GraphicsFormatUtility_IsCompressedTextureFormat)},
     // TevraEngine.GameObject
     {"TevraEngine.GameObject::GetComponent", reinterpret_cast<const void*>(&GameObject_GetComponent)},
@@ -188,6 +192,11 @@ const InternalCallEntry kInternalCalls[] = {
     {"TevraEngine.ScriptBehaviour::GetScriptClassName", reinterpret_cast<const void*>(&ScriptBehaviour_GetScriptClassName)},
     // TevraEngine.Shader
     {"TevraEngine.Shader::PropertyToID", reinterpret_cast<const void*>(&Shader_PropertyToID)},
+    // TevraEngine.SystemInfo
+    {"TevraEngine.SystemInfo::SupportsTextureFormatNative", reinterpret_cast<const void*>(&SystemInfo_SupportsTextureFormatNative)},
+    {"TevraEngine.SystemInfo::IsFormatSupported", reinterpret_cast<const void*>(&SystemInfo_IsFormatSupported)},
+    {"TevraEngine.SystemInfo::GetCompatibleFormat", reinterpret_cast<const void*>(&SystemInfo_GetCompatibleFormat)},
+    {"TevraEngine.SystemInfo::GetGraphicsFormat", reinterpret_cast<const void*>(&SystemInfo_GetGraphicsFormat)},
     // TevraEngine.TevraLogWriter
     {"TevraEngine.TevraLogWriter::WriteStringToTevraLogImpl", reinterpret_cast<const void*>(&TevraLogWriter_WriteStringToTevraLogImpl)},
     // TevraEngine.TextAsset

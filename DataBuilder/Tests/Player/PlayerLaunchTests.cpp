@@ -96,7 +96,15 @@ TEST_P(PlayerLaunchBundleTest, TheSampleBundleLaunchesAndLoadsItsFirstScene)
     EXPECT_NE(nullptr, DynamicObjectCast<InputManager>(GetManagerFromContext(ManagerContext::kInputManager)));
     EXPECT_NE(nullptr, DynamicObjectCast<BuildSettings>(GetManagerFromContext(ManagerContext::kBuildSettings)));
     EXPECT_NE(nullptr, DynamicObjectCast<GraphicsSettings>(GetManagerFromContext(ManagerContext::kGraphicsSettings)));
-    EXPECT_NE(nullptr, DynamicObjectCast<QualitySettings>(GetManagerFromContext(ManagerContext::kQualitySettings)));
+    const QualitySettings* quality =
+        DynamicObjectCast<QualitySettings>(GetManagerFromContext(ManagerContext::kQualitySettings));
+    ASSERT_NE(nullptr, quality);
+    // The bundle's own levels, read from its global managers, with the bundle's current level.
+    ASSERT_EQ(6, quality->GetQualitySettingsCount());
+    EXPECT_STREQ("Very Low", quality->GetQualityLevels()[0].name.c_str());
+    EXPECT_STREQ("Ultra", quality->GetQualityLevels()[5].name.c_str());
+    EXPECT_EQ(kSampleBundleQualityLevel, quality->GetCurrentIndex());
+    EXPECT_STREQ("High", quality->GetCurrent().name.c_str());
     EXPECT_NE(nullptr, DynamicObjectCast<RuntimeInitializeOnLoadManager>(
                            GetManagerFromContext(ManagerContext::kRuntimeInitializeOnLoadManager)));
     EXPECT_EQ(nullptr, GetManagerFromContext(ManagerContext::kTagManager)) << "the others load with graphics";

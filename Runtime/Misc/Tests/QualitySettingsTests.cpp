@@ -1,0 +1,291 @@
+// The quality settings' stored form, defaults, consistency rules and the choice of the current
+// level at load.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/Tests/PlayerSettingsTestHelpers.h"
+#include "Runtime/Serialize/ArrayTransfer.h"
+#include "Runtime/Testing/LogCapture.h"
+
+using namespace settings_tests;
+
+namespace
+{
+std::vector<std::string> LevelNames(const QualitySettings& quality)
+{
+    std::vector<std::string> names;
+    for (const QualitySettings::QualitySetting& level : quality.GetQualityLevels())
+        names.push_back(Str(level.name));
+    return names;
+}
+
+int s_StoredLevel = 0;
+bool s_HasStoredLevel = false;
+int StoredLevel(int loaded)
+{
+    return s_HasStoredLevel ? s_StoredLevel : loaded;
+}
+
+// A level as the first stored version held it: the skinning setting under its old name and the
+// sync flag instead of the sync count.
+struct VersionOneLevel
+{
+    core::string name{"Old"};
+    int blendWeights = 4;
+    bool syncToVBL = true;
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        if constexpr (requires { transfer.SetVersion(int16_t{1}); })
+            transfer.SetVersion(1);
+        transfer.Transfer(name, "name");
+        transfer.Align();
+        transfer.Transfer(blendWeights, "blendWeights");
+        transfer.Transfer(syncToVBL, "syncToVBL");
+        transfer.Align();
+    }
+};
+
+struct StoredQualitySettings
+{
+    int currentQuality = 0;
+    std::vector<VersionOneLevel> levels = std::vector<VersionOneLevel>(1);
+    int strippedMaximumLODLevel = 0;
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        if constexpr (requires { transfer.SetVersion(int16_t{5}); })
+            transfer.SetVersion(5);
+        transfer.Transfer(currentQuality, "m_CurrentQuality");
+        transfer.Transfer(levels, "m_QualitySettings");
+        transfer.Align();
+        transfer.Transfer(strippedMaximumLODLevel, "m_StrippedMaximumLODLevel");
+    }
+};
+} // namespace
+
+template <>
+struct SerializeTraits<VersionOneLevel>
+{
+    static const char* GetTypeString() { return "QualitySetting"; }
+    template <class TransferFunction>
+    static void Transfer(VersionOneLevel& data, TransferFunction& transfer)
+    {
+        data.Transfer(transfer);
+    }
+};
+
+namespace
+{
+class QualitySettingsTest : public SettingsTest
+{
+protected:
+    void SetUp() override { m_SavedQuery = GetStoredQualityLevelQuery(); }
+    void TearDown() override
+    {
+        SetStoredQualityLevelQuery(m_SavedQuery);
+        SettingsTest::TearDown();
+    }
+
+    StoredQualityLevelQuery m_SavedQuery = nullptr;
+};
+} // namespace
+
+TEST_F(QualitySettingsTest, StoredFieldsInTheirStoredOrder)
+{
+    QualitySettings* quality = CreateReset<QualitySettings>();
+    TypeTree tree;
+    GenerateTree(*quality, tree);
+    EXPECT_EQ(ChildNames(tree, 0),
+              (std::vector<std::string>{"m_CurrentQuality", "m_QualitySettings", "m_StrippedMaximumLODLevel"}));
+    const int levels = tree.FindChild(0, "m_QualitySettings");
+    EXPECT_STREQ(tree.GetTypeName(levels), "vector");
+    const int level = tree.FindChild(tree.FindChild(levels, "Array"), "data");
+    EXPECT_STREQ(tree.GetTypeName(level), "QualitySetting");
+    EXPECT_EQ(ChildNames(tree, level), (std::vector<std::string>{"name",
+                                                                 "pixelLightCount",
+                                                                 "shadows",
+                                                                 "shadowResolution",
+                                                                 "shadowProjection",
+                                                                 "shadowCascades",
+                                                                 "shadowDistance",
+                                                                 "shadowNearPlaneOffset",
+                                                                 "shadowCascade2Split",
+                                                                 "shadowCascade4Split",
+                                                                 "shadowmaskMode",
+                                                                 "skinWeights",
+                                                                 "textureQuality",
+                                                                 "anisotropicTextures",
+                                                                 "antiAliasing",
+                                                                 "softParticles",
+                                                                 "softVegetation",
+                                                                 "realtimeReflectionProbes",
+                                                                 "billboardsFaceCameraPosition",
+                                                                 "vSyncCount",
+                                                                 "lodBias",
+                                                                 "maximumLODLevel",
+                                                                 "streamingMipmapsActive",
+                                                                 "streamingMipmapsAddAllCameras",
+                                                                 "streamingMipmapsMemoryBudget",
+                                                                 "streamingMipmapsRenderersPerFrame",
+                                                                 "streamingMipmapsMaxLevelReduction",
+                                                                 "streamingMipmapsMaxFileIORequests",
+                                                                 "particleRaycastBudget",
+                                                                 "asyncUploadTimeSlice",
+                                                                 "asyncUploadBufferSize",
+                                                                 "asyncUploadPersistentBuffer",
+                                                                 "resolutionScalingFixedDPIFactor"}));
+}
+
+TEST_F(QualitySettingsTest, ResetGivesTheSixDefaultLevelsWithUltraCurrent)
+{
+    QualitySettings* quality = CreateReset<QualitySettings>();
+    EXPECT_EQ(LevelNames(*quality),
+              (std::vector<std::string>{"Very Low", "Low", "Medium", "High", "Very High", "Ultra"}));
+    EXPECT_EQ(quality->GetCurrentIndex(), 5);
+    const auto& levels = quality->GetQualityLevels();
+    EXPECT_EQ(levels[3].shadowCascades, 2);
+    EXPECT_EQ(levels[4].antiAliasing, 2);
+    EXPECT_EQ(levels[5].skinWeights, 255);
+    EXPECT_FLOAT_EQ(levels[1].lodBias, 0.4f);
+    EXPECT_EQ(levels[2].particleRaycastBudget, 64);
+    EXPECT_EQ(levels[0].shadowProjection, 1);
+    EXPECT_EQ(levels[0].asyncUploadBufferSize, 16);
+}
+
+TEST_F(QualitySettingsTest, LevelsSurviveBothReaders)
+{
+    QualitySettings* source = CreateReset<QualitySettings>();
+    std::vector<QualitySettings::QualitySetting> levels(2);
+    levels[0].name = "Battery";
+    levels[1].name = "Sharp";
+    levels[1].antiAliasing = 4;
+    levels[1].vSyncCount = 2;
+    levels[1].softVegetation = true;
+    levels[1].shadowCascade4Split = Vector3f(0.1f, 0.3f, 0.6f);
+    levels[1].resolutionScalingFixedDPIFactor = 0.75f;
+    source->SetQualityLevels(levels);
+    source->SetCurrentIndex(1, true);
+
+    for (bool withTree : {false, true})
+    {
+        QualitySettings* read = Construct<QualitySettings>();
+        if (withTree)
+            ASSERT_TRUE(RoundTripWithTree(*source, *read));
+        else
+            ASSERT_TRUE(ReadPlain(*read, WritePlain(*source)));
+        EXPECT_EQ(LevelNames(*read), (std::vector<std::string>{"Battery", "Sharp"})) << withTree;
+        EXPECT_EQ(read->GetCurrentIndex(), 1);
+        const QualitySettings::QualitySetting& sharp = read->GetQualityLevels()[1];
+        EXPECT_EQ(sharp.antiAliasing, 4);
+        EXPECT_EQ(sharp.vSyncCount, 2);
+        EXPECT_TRUE(sharp.softVegetation);
+        EXPECT_FLOAT_EQ(sharp.shadowCascade4Split.z, 0.6f);
+        EXPECT_FLOAT_EQ(sharp.resolutionScalingFixedDPIFactor, 0.75f);
+    }
+}
+
+TEST_F(QualitySettingsTest, TruncatedDataIsRefused)
+{
+    LogCapture capture;
+    QualitySettings* source = CreateReset<QualitySettings>();
+    std::vector<uint8_t> bytes = WritePlain(*source);
+    for (size_t keep : {size_t{0}, size_t{3}, size_t{8}, bytes.size() / 2, bytes.size() - 1})
+    {
+        QualitySettings* read = Construct<QualitySettings>();
+        EXPECT_FALSE(ReadPlain(*read, std::vector<uint8_t>(bytes.begin(), bytes.begin() + keep))) << keep;
+    }
+    // A level count far beyond the data is refused without allocating for it.
+    bytes[4] = 0xFF;
+    bytes[5] = 0xFF;
+    bytes[6] = 0xFF;
+    bytes[7] = 0x7F;
+    QualitySettings* read = Construct<QualitySettings>();
+    EXPECT_FALSE(ReadPlain(*read, bytes));
+    EXPECT_TRUE(capture.Contains("invalid element count")) << capture.Text();
+}
+
+TEST_F(QualitySettingsTest, ConsistencyBringsValuesIntoRange)
+{
+    QualitySettings* quality = Construct<QualitySettings>();
+    std::vector<QualitySettings::QualitySetting> levels(1);
+    QualitySettings::QualitySetting& level = levels[0];
+    level.antiAliasing = 3;
+    level.skinWeights = 3;
+    level.shadowCascades = 3;
+    level.lodBias = 0.0f;
+    level.shadows = 7;
+    level.vSyncCount = -2;
+    level.maximumLODLevel = 12;
+    level.streamingMipmapsMaxLevelReduction = 0;
+    level.shadowDistance = -4.0f;
+    quality->SetQualityLevels(levels);
+    quality->CheckConsistency();
+    const QualitySettings::QualitySetting& fixed = quality->GetQualityLevels()[0];
+    EXPECT_EQ(fixed.antiAliasing, 2);
+    EXPECT_EQ(fixed.skinWeights, 4);
+    EXPECT_EQ(fixed.shadowCascades, 2);
+    EXPECT_FLOAT_EQ(fixed.lodBias, 0.01f);
+    EXPECT_EQ(fixed.shadows, 2);
+    EXPECT_EQ(fixed.vSyncCount, 0);
+    EXPECT_EQ(fixed.maximumLODLevel, 7);
+    EXPECT_EQ(fixed.streamingMipmapsMaxLevelReduction, 1);
+    EXPECT_FLOAT_EQ(fixed.shadowDistance, 0.0f);
+
+    // An empty stored list becomes one "High" level.
+    QualitySettings* empty = Construct<QualitySettings>();
+    QualitySettings* stored = Construct<QualitySettings>(); // as constructed: no levels
+    ASSERT_TRUE(ReadPlain(*empty, WritePlain(*stored)));
+    EXPECT_EQ(empty->GetQualitySettingsCount(), 0);
+    empty->CheckConsistency();
+    EXPECT_EQ(LevelNames(*empty), (std::vector<std::string>{"High"}));
+}
+
+TEST_F(QualitySettingsTest, LoadPicksTheStoredPreferenceClampedToTheLevels)
+{
+    SetStoredQualityLevelQuery(&StoredLevel);
+    const struct
+    {
+        bool hasPreference;
+        int preference;
+        int current;
+    } cases[] = {{true, 9, 5}, {true, -3, 0}, {true, 2, 2}, {false, 0, 4}};
+    for (const auto& c : cases)
+    {
+        s_HasStoredLevel = c.hasPreference;
+        s_StoredLevel = c.preference;
+        QualitySettings* source = CreateReset<QualitySettings>();
+        source->SetCurrentIndex(4, true);
+        QualitySettings* read = Construct<QualitySettings>();
+        ASSERT_TRUE(ReadPlain(*read, WritePlain(*source)));
+        read->AwakeFromLoad(kAwakeFromLoadFromFile);
+        EXPECT_EQ(read->GetCurrentIndex(), c.current) << c.preference;
+        EXPECT_EQ(Str(read->GetCurrent().name), Str(read->GetQualityLevels()[c.current].name));
+    }
+}
+
+TEST_F(QualitySettingsTest, LevelsOfTheFirstVersionKeepTheirSkinningAndSync)
+{
+    for (bool sync : {true, false})
+    {
+        QualitySettings* quality = Construct<QualitySettings>();
+        StoredQualitySettings stored;
+        stored.levels[0].syncToVBL = sync;
+        TypeTree tree;
+        TypeTreeGenerate generate(tree);
+        generate.TransferRoot(stored, quality->GetType());
+        BinaryWrite writer;
+        writer.Transfer(stored, "Base");
+        SafeBinaryRead reader(tree, writer.GetData(), writer.GetSize());
+        quality->VirtualTransfer(reader);
+        ASSERT_FALSE(reader.HasError());
+        ASSERT_EQ(quality->GetQualitySettingsCount(), 1);
+        const QualitySettings::QualitySetting& level = quality->GetQualityLevels()[0];
+        EXPECT_EQ(Str(level.name), "Old");
+        EXPECT_EQ(level.skinWeights, 4);
+        EXPECT_EQ(level.vSyncCount, sync ? 1 : 0);
+    }
+}

@@ -1,0 +1,70 @@
+#pragma once
+// What the graphics device can do with each GraphicsFormat, and the device's default formats.
+// The device fills the record once while it is created; everything else reads it through
+// GetGraphicsCaps. Main thread writes it, any thread may read it afterwards.
+//
+//   if (GetGraphicsCaps().IsFormatSupported(format, kUsageRender, GraphicsCaps::kFallbackAllowed))
+//       ...
+#include <cstdint>
+#include "Runtime/Graphics/Format/GraphicsFormat.h"
+
+// The kinds of default format a script or the engine may ask for.
+enum DefaultFormat : int32_t
+{
+    kDefaultFormatLDR = 0,
+    kDefaultFormatHDR = 1,
+    kDefaultFormatDepth = 2,
+    kDefaultFormatShadow = 3,
+    kDefaultFormatVideo = 4,
+    kDefaultFormatCount = 5,
+};
+
+struct GraphicsCaps
+{
+    enum SupportMode
+    {
+        kFallbackNotAllowed = 0,
+        // A format the device lacks still counts when a format on its fallback chain has the usage.
+        kFallbackAllowed = 1,
+    };
+
+    GraphicsCaps();
+
+    // Whether the format has the usage bit; format None never has one.
+    bool IsFormatSupported(GraphicsFormat format, FormatUsage usage, int mode) const;
+    // The format when it has the usage, else the first format down its fallback chain that has
+    // it; None when none does (or the chain comes back to where it started).
+    GraphicsFormat FindSupportedFallbackFormat(GraphicsFormat format, FormatUsage usage) const;
+    // The support test scripts see: format None never; rendering usages also need the format
+    // renderable (and a legacy render texture format unless the device admits formats without
+    // one), sampling usages also need it sampleable with a legacy texture format.
+    bool IsFormatSupportedForScript(GraphicsFormat format, uint32_t usage) const;
+    // The format when the device supports it for the usage (as scripts ask), else a supported
+    // format of the same layout, else the supported end of its fallback chain, else None.
+    GraphicsFormat GetCompatibleFormat(GraphicsFormat format, FormatUsage usage) const;
+    // The format a default-format kind stands for; None for a kind out of range.
+    GraphicsFormat GetDefaultGraphicsFormat(int kind) const;
+    // The LDR pair and the defaults from what the device renders and the active colour space.
+    void InitializeDefaultFormats();
+
+    // Bit u of entry f: GraphicsFormat f supports usage u.
+    uint32_t formatUsage[kGraphicsFormatCount];
+    // Formats without a legacy render texture format may count as renderable for scripts.
+    bool allowsRenderFormatClass29 = false;
+    int32_t defaultFormats[kDefaultFormatCount] = {};
+    // LDR colour format for gamma (0) and linear (1) colour space.
+    int32_t defaultLdrFormatByColorSpace[2] = {};
+    // Non-power-of-two textures: 0 none, 1 restricted, 2 full.
+    int32_t npotSupport = 1;
+    int32_t maxTextureSize = 256;
+    int32_t maxRenderTextureSize = 128;
+    bool isMobileClassApi = false;
+};
+
+GraphicsCaps& GetGraphicsCaps();
+
+// The format lists from which a device completes its usage bits 6 to 9.
+bool IsSetPixelsFormat(GraphicsFormat format);
+bool IsUsageBit7Format(GraphicsFormat format);
+bool IsUsageBit6Format(GraphicsFormat format);
+bool IsReadPixelsFormat(GraphicsFormat format, bool isMobileClassApi);
