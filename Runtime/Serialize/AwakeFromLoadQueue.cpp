@@ -108,8 +108,9 @@ void AwakeFromLoadQueue::RepairTransformLinks()
     {
         for (const Item& item : items)
         {
-            Object* object = Resolve(item);
-            if (object != nullptr && object->IsDerivedFrom(transformType))
+            if (item.type == nullptr || !item.type->IsDerivedFrom(transformType))
+                continue;
+            if (Object* object = Resolve(item))
                 transforms.push_back(static_cast<Transform*>(object));
         }
     }
