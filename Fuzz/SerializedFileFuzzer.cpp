@@ -235,26 +235,6 @@ bool Start()
     return StartScripting();
 }
 
-// The objects read as the loader reads a whole file: each produced and read, then all woken,
-// then destroyed.
-__attribute__((noinline)) void LoadAndDestroy()
-{
-    PersistentManager& manager = GetPersistentManager();
-    manager.LoadWholeFile(kPath);
-    dynamic_array<int64_t> localIDs(kMemTempAlloc);
-    manager.GetLoadableLocalIDs(kPath, localIDs);
-    for (int64_t localID : localIDs)
-        DestroySingleObject(Object::IDToPointer(manager.PathAndLocalIDToInstanceID(kPath, localID)));
-    manager.UnloadFile(kPath, true);
-}
-
-// Zeroes the stack below the caller's frame, where the frames of a finished load were.
-__attribute__((noinline)) void ClearDeadStack()
-{
-    volatile char scratch[64 * 1024];
-    for (size_t i = 0; i < sizeof(scratch); ++i)
-        scratch[i] = 0;
-}
 } // namespace
 
 // What start-up makes for the process (the script field routines and cached command lists, the
@@ -285,12 +265,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         file.Close();
     }
 
-    LoadAndDestroy();
+    // The objects read as the loader reads a whole file: each produced and read, then all woken.
+    PersistentManager& manager = GetPersistentManager();
+    manager.LoadWholeFile(kPath);
+    dynamic_array<int64_t> localIDs(kMemTempAlloc);
+    manager.GetLoadableLocalIDs(kPath, localIDs);
+    for (int64_t localID : localIDs)
+        DestroySingleObject(Object::IDToPointer(manager.PathAndLocalIDToInstanceID(kPath, localID)));
+    manager.UnloadFile(kPath, true);
     // Script objects read on the way (curves) give their engine memory back in their finalisers;
-    // they run now, so that what an input leaves behind is a leak of its own. The collector scans
-    // stacks conservatively: addresses the load left in this thread's dead stack frames would
-    // keep such objects alive now and have their memory reported as leaked.
-    ClearDeadStack();
+    // they run now, so that what an input leaves behind is a leak of its own.
     osk::Collect();
     osk::WaitForPendingFinalizers();
     RunPendingNativeReleases();
