@@ -208,6 +208,14 @@ bool Start()
 }
 } // namespace
 
+// What start-up makes for the process (the script field routines and cached command lists) is
+// never freed: a check at exit would report it as a leak of whichever input ran last. Leaks of
+// single inputs are still found, input by input.
+extern "C" const char* __asan_default_options()
+{
+    return "leak_check_at_exit=0";
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     // The collector starts on the main thread before any other thread.

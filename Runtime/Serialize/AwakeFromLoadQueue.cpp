@@ -100,15 +100,36 @@ void AwakeFromLoadQueue::AwakeBucket(int bucket, AwakeFromLoadMode mode)
     }
 }
 
+void AwakeFromLoadQueue::RepairTransformLinks()
+{
+    const TypeRecord* transformType = TypeOf<Transform>();
+    dynamic_array<Transform*> transforms(kMemTempAlloc);
+    for (const dynamic_array<Item>& items : m_Buckets)
+    {
+        for (const Item& item : items)
+        {
+            if (item.type == nullptr || !item.type->IsDerivedFrom(transformType))
+                continue;
+            if (Object* object = Resolve(item))
+                transforms.push_back(static_cast<Transform*>(object));
+        }
+    }
+    Transform::RepairLinksReadFromFile(transforms.data(), transforms.size());
+}
+
 void AwakeFromLoadQueue::AwakeFromLoad()
 {
+    for (dynamic_array<Item>& items : m_Buckets)
+        std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.instanceID < b.instanceID; });
+    // No object may wake, nor any hierarchy be built, on links that disagree.
+    RepairTransformLinks();
+
     const TypeRecord* gameObjectType = TypeOf<GameObject>();
     for (int bucket = 0; bucket < kBucketCount; ++bucket)
     {
         dynamic_array<Item>& items = m_Buckets[bucket];
         if (items.empty())
             continue;
-        std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.instanceID < b.instanceID; });
         AwakeScope scope;
         // Loaded game objects derive their activity afresh once their components are in.
         for (const Item& item : items)
@@ -214,5 +235,11 @@ void RegisterAwakeBuckets()
 void AwakeObjectFromLoad(Object& object, AwakeFromLoadMode mode)
 {
     AwakeScope scope;
+    // A transform woken on its own from a file gets its links repaired as a whole load's do.
+    if (mode == kAwakeFromLoadFromFile && object.IsDerivedFrom(TypeOf<Transform>()))
+    {
+        Transform* transform = static_cast<Transform*>(&object);
+        Transform::RepairLinksReadFromFile(&transform, 1);
+    }
     object.AwakeFromLoad(mode);
 }

@@ -53,9 +53,13 @@ public:
     // Under the object-table lock, every queued object in bucket order gets its runtime type
     // index and enters the instance-ID table.
     void RegisterObjectInstanceIDs();
-    // After loading: bucket by bucket, sorted by instance ID, AwakeFromLoad(3) on every entry whose
-    // ID still resolves; game objects first forget their cached active state.
+    // After loading: the links of the queued transforms are repaired (RepairTransformLinks), then
+    // bucket by bucket, sorted by instance ID, AwakeFromLoad(3) on every entry whose ID still
+    // resolves; game objects first forget their cached active state.
     void AwakeFromLoad();
+    // Transform::RepairLinksReadFromFile over every queued transform, in instance-ID order once
+    // the buckets are sorted.
+    void RepairTransformLinks();
     // Bucket by bucket in the order of addition (scripts by execution order, ties larger ID
     // first), AwakeFromLoad(mode) on every entry whose ID still resolves.
     void AwakeInOrder(AwakeFromLoadMode mode);
@@ -77,5 +81,6 @@ private:
 
 // Registers the fixed buckets of engine classes with the execution-order table (engine start).
 void RegisterAwakeBuckets();
-// AwakeFromLoad(mode) on one object inside the awake scope.
+// AwakeFromLoad(mode) on one object inside the awake scope; a transform woken from a file first
+// has its links repaired (Transform::RepairLinksReadFromFile).
 void AwakeObjectFromLoad(Object& object, AwakeFromLoadMode mode);

@@ -21,6 +21,7 @@
 //
 // Main thread only; jobs reach the slots through TransformAccess while the hierarchy's fence
 // is set, and every operation here completes that fence first.
+#include <cstddef>
 #include <cstdint>
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Core/CoreString.h"
@@ -67,6 +68,13 @@ public:
     // transform.
     virtual void SaveWorldRectForParentChange();
     virtual void RestoreWorldRectAfterParentChange();
+
+    // For transforms read from files, before any of them wakes or builds a hierarchy: makes their
+    // links agree, each transform's own father link deciding. A list drops null entries, repeated
+    // entries and children naming another father; a transform its father does not list is
+    // appended there; a loop of father links is cut where the walk up from the earliest of the
+    // transforms given closes it. Each repair is logged as an error.
+    static void RepairLinksReadFromFile(Transform* const* transforms, size_t count);
 
     // --- Storage ---
     // (hierarchy, slot) after completing the hierarchy's fence; builds the tree's hierarchy first
