@@ -47,10 +47,15 @@ thread_local bool t_IsJobWorker = false;
 // this thread (more than one when a job waits for others and helps meanwhile).
 thread_local JobQueue* t_WorkerQueue = nullptr;
 thread_local int t_JobDepth = 0;
-// A job released by a group that this worker completed, kept to run next on this thread
+// A job released by a group that this thread completed, kept to run next on this thread
 // instead of going through the ready stack and waking another worker: a dependent job runs
 // where its dependency finished, while the data it reads is still in this processor's cache.
+// Only a loop that runs it next takes one: a worker's own loop, or a thread that helps while it
+// waits for a fence (t_HandOffDepth is the job depth of that loop, -1 when there is none, and
+// t_HandOffQueue the queue whose jobs it takes).
 thread_local JobInfo* t_HandOffJob = nullptr;
+thread_local int t_HandOffDepth = -1;
+thread_local JobQueue* t_HandOffQueue = nullptr;
 // The index of this worker in its queue (valid while t_WorkerQueue is set).
 thread_local int t_WorkerIndex = 0;
 // Each worker's share of its queue's pending job count is on a line of its own.
@@ -443,6 +448,8 @@ void JobQueue::WorkerLoop()
     SetJobContextWord(slot >= 0 ? kJobContextHasSlot | static_cast<uint32_t>(slot) : 0);
     t_IsJobWorker = true;
     t_WorkerQueue = this;
+    t_HandOffDepth = 0;
+    t_HandOffQueue = this;
     const int idleLimit = s_MaxLoopsWithoutJob.Get();
     AtomicAdd(&m_WorkerCounts, 1ull);
 
@@ -487,6 +494,8 @@ void JobQueue::WorkerLoop()
     AtomicSub(&m_WorkerCounts, 1ull);
     t_IsJobWorker = false;
     t_WorkerQueue = nullptr;
+    t_HandOffDepth = -1;
+    t_HandOffQueue = nullptr;
     SetJobContextWord(0);
     ReleaseJobWorkerSlot(slot);
 }
@@ -815,9 +824,10 @@ void JobQueue::ReleaseWaiters(JobInfo* waiters)
             static_cast<PlatformSemaphore*>(waiters->UserData())->Signal();
             RecycleJob(waiters);
         }
-        else if (t_HandOffJob == nullptr && t_JobDepth == 0 && JobGroupQueue(waiters->group) == t_WorkerQueue)
+        else if (t_HandOffJob == nullptr && t_JobDepth == t_HandOffDepth &&
+                 JobGroupQueue(waiters->group) == t_HandOffQueue)
         {
-            // A worker back in its own loop runs one released job itself, next.
+            // A thread back in a loop that runs jobs runs one released job itself, next.
             t_HandOffJob = waiters;
         }
         else
@@ -1179,27 +1189,67 @@ void JobQueue::WaitForFence(const JobFence& fence, bool helping)
     if (group == nullptr || AtomicLoad(&s_LiveQueues) == 0 || !IsRealDependency(group))
         return;
     const uint32_t t = fence.tag;
-    uint64_t tag = JobGroupTag(group);
+    const uint64_t tag = JobGroupTag(group);
     if (!TagIs(tag, t - 2) && !TagIs(tag, t - 1))
         return;
     JobQueue* queue = JobGroupQueue(group);
+
+    // A helping thread runs next a job released by one it ran, so that a chain of dependent jobs
+    // stays on this thread rather than passing through the ready stack and another thread at
+    // every link. A nested wait keeps its own slot; a job still held when the wait ends goes to
+    // the workers.
+    const bool helps = helping || t_IsJobWorker;
+    JobInfo* const outerJob = t_HandOffJob;
+    const int outerDepth = t_HandOffDepth;
+    JobQueue* const outerQueue = t_HandOffQueue;
+    if (helps)
+    {
+        t_HandOffJob = nullptr;
+        t_HandOffDepth = t_JobDepth;
+        t_HandOffQueue = queue;
+    }
     if (TagIs(tag, t - 2))
         queue->ReleaseHeldGroup(group, tag, true, false);
+    WaitUntilComplete(queue, group, t, helping);
+    if (helps)
+    {
+        if (JobInfo* left = t_HandOffJob)
+        {
+            t_HandOffJob = nullptr;
+            left->Link(nullptr);
+            JobGroupQueue(left->group)->PushReady(left, left, 1);
+        }
+        t_HandOffJob = outerJob;
+        t_HandOffDepth = outerDepth;
+        t_HandOffQueue = outerQueue;
+    }
+}
 
+bool JobQueue::RunOneHandOffJob()
+{
+    JobInfo* job = t_HandOffJob;
+    if (job == nullptr)
+        return false;
+    t_HandOffJob = nullptr;
+    ExecuteJob(job, 1);
+    return true;
+}
+
+void JobQueue::WaitUntilComplete(JobQueue* queue, JobGroup* group, uint32_t t, bool helping)
+{
     const bool isWorker = t_IsJobWorker;
     const bool helps = helping || isWorker;
     SpinWait spin;
     int64_t idleLoops = 0;
     for (;;)
     {
-        tag = JobGroupTag(group);
-        if (!TagIs(tag, t - 1))
+        if (!TagIs(JobGroupTag(group), t - 1))
             return;
         const bool stopped = queue->IsShutDown();
         if (!helping && !stopped)
             queue->SignalWorkers(static_cast<unsigned int>(queue->GetPendingJobCount()));
         // A stopped queue has no workers: waiting threads run what is left.
-        if (stopped ? queue->ExecuteOneJob() : (helps && queue->ExecuteReadyJob()))
+        if (stopped ? queue->ExecuteOneJob() : (helps && (RunOneHandOffJob() || queue->ExecuteReadyJob())))
             continue;
         if (stopped)
             spin.Spin();

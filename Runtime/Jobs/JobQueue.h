@@ -114,6 +114,8 @@ private:
     static void ExecuteClaimedJobs(JobInfo** jobs, int count);
     // Runs the jobs this worker's completions handed to it; true when there were any.
     static bool RunHandOffJobs();
+    static bool RunOneHandOffJob();
+    static void WaitUntilComplete(JobQueue* queue, JobGroup* group, uint32_t fenceTag, bool helping);
     void PushReady(JobInfo* first, JobInfo* last, unsigned int count);
     void SignalWorkers(unsigned int jobs);
     void AddPendingJobs(int count);
