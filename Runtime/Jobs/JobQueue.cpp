@@ -90,10 +90,32 @@ void FreeJobNode(AtomicNode* node)
     TEVRA_FREE(kMemThread, node);
 }
 
-void FreeGroupNode(AtomicNode* node)
+// Pooled groups are linked through their own first job.
+JobGroup* GroupOfPoolLink(AtomicNode* link)
 {
-    TEVRA_FREE(kMemThread, node->data[0]);
-    TEVRA_FREE(kMemThread, node);
+    return static_cast<JobInfo*>(link)->group;
+}
+
+void FreeGroupNode(AtomicNode* link)
+{
+    JobGroup* group = GroupOfPoolLink(link);
+    TEVRA_FREE(kMemThread, group->node);
+    TEVRA_FREE(kMemThread, group);
+}
+
+// Asks for the cache lines of a record about to be written: records come back from the threads
+// that ran their jobs, and fetching the next one while the current one is filled in hides that
+// transfer.
+void PrefetchForWriting(const void* record, int lines)
+{
+    for (int i = 0; i < lines; ++i)
+    {
+#if defined(__x86_64__)
+        __asm__ __volatile__("prefetchw %0" ::"m"(*(static_cast<const char*>(record) + 64 * i)));
+#else
+        __builtin_prefetch(static_cast<const char*>(record) + 64 * i, 1, 3);
+#endif
+    }
 }
 
 void FreeNodeChain(AtomicNode* node, void (*freeNode)(AtomicNode*))
@@ -116,11 +138,15 @@ struct NodeCache
 
     AtomicStack** pool;
     void (*freeNode)(AtomicNode*);
+    int recordLines; // cache lines of the record a node starts
     AtomicNode* head = nullptr;
     int count = 0; // a lower bound: nodes taken from the shared pool are not counted
     uint64_t generation = 0;
 
-    NodeCache(AtomicStack** sharedPool, void (*freeFunction)(AtomicNode*)) : pool(sharedPool), freeNode(freeFunction) {}
+    NodeCache(AtomicStack** sharedPool, void (*freeFunction)(AtomicNode*), int lines)
+        : pool(sharedPool), freeNode(freeFunction), recordLines(lines)
+    {
+    }
 
     void Validate()
     {
@@ -149,6 +175,8 @@ struct NodeCache
             head = node->Next();
             if (count > 0)
                 --count;
+            if (head != nullptr)
+                PrefetchForWriting(head, recordLines);
         }
         return node;
     }
@@ -186,8 +214,8 @@ struct NodeCache
             Drop();
     }
 };
-thread_local NodeCache t_JobCache(&s_JobPool, &FreeJobNode);
-thread_local NodeCache t_GroupCache(&s_GroupPool, &FreeGroupNode);
+thread_local NodeCache t_JobCache(&s_JobPool, &FreeJobNode, 1);
+thread_local NodeCache t_GroupCache(&s_GroupPool, &FreeGroupNode, kJobGroupHotLines);
 
 void AcquirePools()
 {
@@ -220,7 +248,7 @@ JobInfo* AllocateJob()
 {
     if (AtomicNode* node = t_JobCache.Take())
         return static_cast<JobInfo*>(node);
-    JobInfo* job = static_cast<JobInfo*>(TEVRA_MALLOC_ALIGNED(kMemThread, sizeof(JobInfo), alignof(JobInfo)));
+    JobInfo* job = static_cast<JobInfo*>(TEVRA_MALLOC_ALIGNED(kMemThread, kJobRecordSize, kJobRecordSize));
     job->Link(nullptr);
     return job;
 }
@@ -282,7 +310,7 @@ JobQueue::JobQueue(int workerCount, uint64_t tempAllocatorSize, int firstProcess
     // Never pooled, so that its mark never changes under a reader.
     JobGroup* defaultGroup = AllocateGroup();
     defaultGroup->isDefault = 1;
-    InitializeGroup(defaultGroup, defaultGroup->node, 0, JobFence(), kJobQueueFlagNoDefaultDependency);
+    InitializeGroup(defaultGroup, 0, JobFence(), kJobQueueFlagNoDefaultDependency);
     m_DefaultDependency.group = defaultGroup;
     m_DefaultDependency.tag = static_cast<uint32_t>(JobGroupTag(defaultGroup) + 2);
 
@@ -315,7 +343,8 @@ JobQueue::~JobQueue()
 
     // Whatever never ran goes back to the pools.
     while (AtomicNode* node = m_ReadyStack->Pop())
-        RecycleJob(static_cast<JobInfo*>(node));
+        if (!IsGroupsOwnJob(static_cast<JobInfo*>(node)))
+            RecycleJob(static_cast<JobInfo*>(node));
     while (AtomicNode* node = m_PendingQueue->Dequeue())
     {
         JobGroup* group = static_cast<JobGroup*>(node->data[0]);
@@ -328,7 +357,8 @@ JobQueue::~JobQueue()
             for (JobInfo* job = HeadList(head); job != nullptr;)
             {
                 JobInfo* next = job->NextJob();
-                RecycleJob(job);
+                if (!IsGroupsOwnJob(job))
+                    RecycleJob(job);
                 job = next;
             }
             AtomicExchange128(&group->head, MakeHead(tag + 2, nullptr));
@@ -582,9 +612,11 @@ void JobQueue::ExecuteClaimedJobs(JobInfo** jobs, int count)
     for (int i = 0; i < count; ++i)
         RunJobFunction(jobs[i]);
     --t_JobDepth;
-    FinishJobs(group, static_cast<uint32_t>(count));
+    // The records go back before the group can complete: afterwards it may be reused at once.
     for (int i = 0; i < count; ++i)
-        RecycleJob(jobs[i]);
+        if (!IsGroupsOwnJob(jobs[i]))
+            RecycleJob(jobs[i]);
+    FinishJobs(group, static_cast<uint32_t>(count));
 }
 
 bool JobQueue::ExecuteOneJob()
@@ -620,10 +652,15 @@ JobGroup* JobQueue::AllocateGroup()
         static_cast<AtomicNode*>(TEVRA_MALLOC_ALIGNED(kMemThread, sizeof(AtomicNode), alignof(AtomicNode)));
     node->Link(nullptr);
     JobGroup* group = static_cast<JobGroup*>(TEVRA_MALLOC_ALIGNED(kMemThread, sizeof(JobGroup), alignof(JobGroup)));
+    group->firstJob.Link(nullptr);
+    group->firstJob.Set(nullptr, nullptr, 0, group);
     group->head.lo = 0;
     group->head.hi = 0;
     group->isDefault = 0;
     group->node = node;
+    group->dependencies = nullptr;
+    group->dependencyLabel = kMemThread;
+    group->dependencyCount = 0;
     node->data[0] = group;
     node->data[1] = node->data[2] = nullptr;
     return group;
@@ -631,23 +668,19 @@ JobGroup* JobQueue::AllocateGroup()
 
 JobGroup* JobQueue::CreateGroup(unsigned int jobCount, const JobFence& dependency, int flags)
 {
-    AtomicNode* node = t_GroupCache.Take();
-    JobGroup* group = node != nullptr ? static_cast<JobGroup*>(node->data[0]) : AllocateGroup();
-    InitializeGroup(group, node != nullptr ? node : group->node, jobCount, dependency, flags);
+    AtomicNode* link = t_GroupCache.Take();
+    JobGroup* group = link != nullptr ? GroupOfPoolLink(link) : AllocateGroup();
+    InitializeGroup(group, jobCount, dependency, flags);
     return group;
 }
 
-void JobQueue::InitializeGroup(JobGroup* group, AtomicNode* node, unsigned int jobCount, const JobFence& dependency,
-                               int flags)
+void JobQueue::InitializeGroup(JobGroup* group, unsigned int jobCount, const JobFence& dependency, int flags)
 {
-    // Everything but the tag starts over; the tag keeps counting across lives.
+    // Everything but the tag starts over; the tag keeps counting across lives. A pooled group
+    // holds no dependency array, so the line that holds it is left alone.
     group->lastJob = nullptr;
     group->combine = nullptr;
     group->combineUserData = nullptr;
-    group->node = node;
-    group->dependencies = nullptr;
-    group->dependencyLabel = kMemThread;
-    group->dependencyCount = 0;
     group->releaseMode = 0;
     __atomic_store_n(&group->manual, uint8_t(0), __ATOMIC_RELAXED);
     group->jobCount = jobCount;
@@ -657,7 +690,7 @@ void JobQueue::InitializeGroup(JobGroup* group, AtomicNode* node, unsigned int j
     JobInfo* last = nullptr;
     for (unsigned int i = 0; i < jobCount; ++i)
     {
-        JobInfo* job = AllocateJob();
+        JobInfo* job = i == 0 ? &group->firstJob : AllocateJob();
         job->Link(nullptr);
         job->group = group;
         if (last != nullptr)
@@ -799,9 +832,10 @@ bool JobQueue::ExecuteJob(JobInfo* job, uint32_t decrement)
     ++t_JobDepth;
     RunJobFunction(job);
     --t_JobDepth;
-    const bool completed = FinishJobs(group, decrement);
-    RecycleJob(job);
-    return completed;
+    // The record goes back before the group can complete: afterwards it may be reused at once.
+    if (!IsGroupsOwnJob(job))
+        RecycleJob(job);
+    return FinishJobs(group, decrement);
 }
 
 void JobQueue::CompleteGroup(JobGroup* group)
@@ -857,8 +891,9 @@ void JobQueue::RecycleGroup(JobGroup* group)
     {
         TEVRA_FREE(group->dependencyLabel, group->dependencies);
         group->dependencies = nullptr;
+        group->dependencyCount = 0;
     }
-    t_GroupCache.Give(group->node);
+    t_GroupCache.Give(&group->firstJob);
 }
 
 void JobQueue::DropHold(JobGroup* group)

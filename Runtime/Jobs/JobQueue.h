@@ -102,8 +102,7 @@ private:
 
     static JobGroup* AllocateGroup();
     JobGroup* CreateGroup(unsigned int jobCount, const JobFence& dependency, int flags);
-    void InitializeGroup(JobGroup* group, AtomicNode* node, unsigned int jobCount, const JobFence& dependency,
-                         int flags);
+    void InitializeGroup(JobGroup* group, unsigned int jobCount, const JobFence& dependency, int flags);
     JobFence ScheduleGroup(JobGroup* group, int releaseMode);
     JobFence CreateDependencyGroup(const JobFence* fences, unsigned int count, JobFunc* combine, MemLabelId label);
     bool ReleaseHeldGroup(JobGroup* group, uint64_t expectedTag, bool runFirst, bool ownsHold);
