@@ -68,21 +68,21 @@ static_assert(sizeof(JobInfo) <= kJobRecordSize, "a job record fits one cache li
 // combined fences and the pending queue use, which a pooled group keeps cleared.
 struct alignas(64) JobGroup
 {
-    // Line 0.
+    // Line 0: what releasing a waiting job reads.
     JobInfo firstJob;
-    uint8_t releaseMode;
-    uint8_t manual;
-    uint8_t isDefault; // a queue's default dependency, standing for none; fixed for the group's lifetime
-    AtomicWord2 head;  // lo: tag, hi: list (JobInfo*)
-    // Line 1.
+    JobQueue* queue;  // read by holders of stale fences too: accessed atomically
+    AtomicWord2 head; // lo: tag, hi: list (JobInfo*)
+    // Line 1: what running and completing reads.
     uint32_t remaining;
     uint32_t jobCount;
     JobInfo* lastJob;
     JobFunc* combine;
     void* combineUserData;
-    JobQueue* queue; // read by holders of stale fences too: accessed atomically
     JobGroup* dependency;
     uint64_t dependencyTag;
+    uint8_t releaseMode;
+    uint8_t manual;
+    uint8_t isDefault; // a queue's default dependency, standing for none; fixed for the group's lifetime
     // Line 2.
     AtomicNode* node; // carries the group through the pending queue
     JobGroupDependency* dependencies;

@@ -24,6 +24,13 @@ struct JobQueue::WorkerRecord
     JobQueue* queue;
 };
 
+// Written by its worker alone, except that a helping thread may take the hand-off job.
+struct alignas(64) JobQueue::WorkerLine
+{
+    int32_t pending;
+    JobInfo* handOff;
+};
+
 namespace
 {
 BootConfigParameter<int> s_MaxLoopsWithoutJob("max-num-loops-no-job-before-going-idle", 10);
@@ -47,19 +54,18 @@ thread_local bool t_IsJobWorker = false;
 // this thread (more than one when a job waits for others and helps meanwhile).
 thread_local JobQueue* t_WorkerQueue = nullptr;
 thread_local int t_JobDepth = 0;
-// A job released by a group that this thread completed, kept to run next on this thread
-// instead of going through the ready stack and waking another worker: a dependent job runs
-// where its dependency finished, while the data it reads is still in this processor's cache.
-// Only a loop that runs it next takes one: a worker's own loop, or a thread that helps while it
-// waits for a fence (t_HandOffDepth is the job depth of that loop, -1 when there is none, and
-// t_HandOffQueue the queue whose jobs it takes).
-thread_local JobInfo* t_HandOffJob = nullptr;
+// Where this thread keeps a job released by a group that it completed, to run it next instead
+// of passing it through the ready stack and waking another worker: a dependent job runs where
+// its dependency finished, while the data it reads is still in this processor's cache. Only a
+// loop that runs it next has a slot: a worker's own loop (a slot in the queue's worker line,
+// from which an idle helping thread may take it), or a thread that helps while it waits for a
+// fence (a slot of that wait's own). t_HandOffDepth is the job depth of that loop, -1 when there
+// is none, and t_HandOffQueue the queue whose jobs it takes.
+thread_local JobInfo** t_HandOffSlot = nullptr;
 thread_local int t_HandOffDepth = -1;
 thread_local JobQueue* t_HandOffQueue = nullptr;
 // The index of this worker in its queue (valid while t_WorkerQueue is set).
 thread_local int t_WorkerIndex = 0;
-// Each worker's share of its queue's pending job count is on a line of its own.
-constexpr int kPendingStride = 64 / sizeof(int32_t);
 
 // Processor yield hints a waiting thread issues per round of looking before it sleeps.
 constexpr int kWaitSpinsPerLoop = 64;
@@ -294,7 +300,7 @@ JobQueue::JobQueue(int workerCount, uint64_t tempAllocatorSize, int firstProcess
       m_QuitMode(kQuitNone),
       m_ShutdownStarted(0),
       m_WorkerCounts(static_cast<uint64_t>(m_WorkerCount) << 32),
-      m_WorkerPending(nullptr),
+      m_WorkerLines(nullptr),
       m_PendingJobCount(0),
       m_DequeueLock(0),
       m_WakeSemaphore(m_WorkerCount),
@@ -317,9 +323,10 @@ JobQueue::JobQueue(int workerCount, uint64_t tempAllocatorSize, int firstProcess
     snprintf(m_Name, sizeof(m_Name), "%s", name != nullptr ? name : "");
     snprintf(m_SecondName, sizeof(m_SecondName), "%s", secondName != nullptr ? secondName : "");
 
-    m_WorkerPending =
-        static_cast<int32_t*>(TEVRA_MALLOC_ALIGNED(kMemThread, sizeof(int32_t) * kPendingStride * m_WorkerCount, 64));
-    memset(m_WorkerPending, 0, sizeof(int32_t) * kPendingStride * m_WorkerCount);
+    m_WorkerLines = static_cast<WorkerLine*>(
+        TEVRA_MALLOC_ALIGNED(kMemThread, sizeof(WorkerLine) * m_WorkerCount, alignof(WorkerLine)));
+    for (int i = 0; i < m_WorkerCount; ++i)
+        new (&m_WorkerLines[i]) WorkerLine{0, nullptr};
     m_Workers = static_cast<WorkerRecord*>(
         TEVRA_MALLOC_ALIGNED(kMemDynamicArray, sizeof(WorkerRecord) * m_WorkerCount, alignof(WorkerRecord)));
     for (int i = 0; i < m_WorkerCount; ++i)
@@ -372,8 +379,8 @@ JobQueue::~JobQueue()
     m_DefaultDependency.Clear();
     DestroyAtomicQueue(m_PendingQueue);
     DestroyAtomicStack(m_ReadyStack);
-    TEVRA_FREE(kMemThread, m_WorkerPending);
-    m_WorkerPending = nullptr;
+    TEVRA_FREE(kMemThread, m_WorkerLines);
+    m_WorkerLines = nullptr;
     ReleasePools();
 }
 
@@ -423,9 +430,9 @@ int JobQueue::GetPendingJobCount() const
     // The shares are read one after another while jobs start, so a start can be seen before
     // the scheduling it follows: never report fewer than none.
     int32_t total = AtomicLoad(&m_PendingJobCount);
-    if (m_WorkerPending != nullptr)
+    if (m_WorkerLines != nullptr)
         for (int i = 0; i < m_WorkerCount; ++i)
-            total += __atomic_load_n(&m_WorkerPending[i * kPendingStride], __ATOMIC_ACQUIRE);
+            total += __atomic_load_n(&m_WorkerLines[i].pending, __ATOMIC_ACQUIRE);
     return total > 0 ? total : 0;
 }
 
@@ -441,7 +448,7 @@ void JobQueue::AddPendingJobs(int count)
     // jobs then do not contend on one line.
     if (t_WorkerQueue == this)
     {
-        int32_t* share = &m_WorkerPending[t_WorkerIndex * kPendingStride];
+        int32_t* share = &m_WorkerLines[t_WorkerIndex].pending;
         __atomic_store_n(share, __atomic_load_n(share, __ATOMIC_RELAXED) + count, __ATOMIC_RELEASE);
     }
     else
@@ -478,6 +485,7 @@ void JobQueue::WorkerLoop()
     SetJobContextWord(slot >= 0 ? kJobContextHasSlot | static_cast<uint32_t>(slot) : 0);
     t_IsJobWorker = true;
     t_WorkerQueue = this;
+    t_HandOffSlot = &m_WorkerLines[t_WorkerIndex].handOff;
     t_HandOffDepth = 0;
     t_HandOffQueue = this;
     const int idleLimit = s_MaxLoopsWithoutJob.Get();
@@ -524,6 +532,7 @@ void JobQueue::WorkerLoop()
     AtomicSub(&m_WorkerCounts, 1ull);
     t_IsJobWorker = false;
     t_WorkerQueue = nullptr;
+    t_HandOffSlot = nullptr;
     t_HandOffDepth = -1;
     t_HandOffQueue = nullptr;
     SetJobContextWord(0);
@@ -532,15 +541,18 @@ void JobQueue::WorkerLoop()
 
 bool JobQueue::RunHandOffJobs()
 {
-    if (t_HandOffJob == nullptr)
+    JobInfo** slot = t_HandOffSlot;
+    if (slot == nullptr || AtomicLoadRelaxed(slot) == nullptr)
         return false;
-    // A chain of dependent jobs runs here one after another, each handed on by the last.
-    while (JobInfo* job = t_HandOffJob)
+    // A chain of dependent jobs runs here one after another, each handed on by the last. The
+    // slot is emptied in one step, as a helping thread may take its job meanwhile.
+    bool ran = false;
+    while (JobInfo* job = AtomicExchange(slot, static_cast<JobInfo*>(nullptr)))
     {
-        t_HandOffJob = nullptr;
         ExecuteJob(job, 1);
+        ran = true;
     }
-    return true;
+    return ran;
 }
 
 int JobQueue::ClaimSize(const JobInfo* job) const
@@ -858,11 +870,13 @@ void JobQueue::ReleaseWaiters(JobInfo* waiters)
             static_cast<PlatformSemaphore*>(waiters->UserData())->Signal();
             RecycleJob(waiters);
         }
-        else if (t_HandOffJob == nullptr && t_JobDepth == t_HandOffDepth &&
-                 JobGroupQueue(waiters->group) == t_HandOffQueue)
+        else if (t_HandOffSlot != nullptr && t_JobDepth == t_HandOffDepth &&
+                 JobGroupQueue(waiters->group) == t_HandOffQueue && AtomicLoadRelaxed(t_HandOffSlot) == nullptr)
         {
-            // A thread back in a loop that runs jobs runs one released job itself, next.
-            t_HandOffJob = waiters;
+            // A thread back in a loop that runs jobs runs one released job itself, next; the
+            // group's line that running it reads is asked for now.
+            PrefetchForWriting(reinterpret_cast<const char*>(waiters->group) + 64, 1);
+            AtomicStore(t_HandOffSlot, waiters);
         }
         else
         {
@@ -1234,12 +1248,13 @@ void JobQueue::WaitForFence(const JobFence& fence, bool helping)
     // every link. A nested wait keeps its own slot; a job still held when the wait ends goes to
     // the workers.
     const bool helps = helping || t_IsJobWorker;
-    JobInfo* const outerJob = t_HandOffJob;
+    JobInfo* handOff = nullptr;
+    JobInfo** const outerSlot = t_HandOffSlot;
     const int outerDepth = t_HandOffDepth;
     JobQueue* const outerQueue = t_HandOffQueue;
     if (helps)
     {
-        t_HandOffJob = nullptr;
+        t_HandOffSlot = &handOff;
         t_HandOffDepth = t_JobDepth;
         t_HandOffQueue = queue;
     }
@@ -1248,13 +1263,12 @@ void JobQueue::WaitForFence(const JobFence& fence, bool helping)
     WaitUntilComplete(queue, group, t, helping);
     if (helps)
     {
-        if (JobInfo* left = t_HandOffJob)
+        if (handOff != nullptr)
         {
-            t_HandOffJob = nullptr;
-            left->Link(nullptr);
-            JobGroupQueue(left->group)->PushReady(left, left, 1);
+            handOff->Link(nullptr);
+            JobGroupQueue(handOff->group)->PushReady(handOff, handOff, 1);
         }
-        t_HandOffJob = outerJob;
+        t_HandOffSlot = outerSlot;
         t_HandOffDepth = outerDepth;
         t_HandOffQueue = outerQueue;
     }
@@ -1262,12 +1276,30 @@ void JobQueue::WaitForFence(const JobFence& fence, bool helping)
 
 bool JobQueue::RunOneHandOffJob()
 {
-    JobInfo* job = t_HandOffJob;
+    JobInfo** slot = t_HandOffSlot;
+    JobInfo* job = slot != nullptr ? AtomicExchange(slot, static_cast<JobInfo*>(nullptr)) : nullptr;
     if (job == nullptr)
         return false;
-    t_HandOffJob = nullptr;
     ExecuteJob(job, 1);
     return true;
+}
+
+bool JobQueue::StealHandOffJob()
+{
+    // Each slot is read before it is taken, so that looking at an empty one does not take its
+    // line from the worker.
+    for (int i = 0; i < m_WorkerCount; ++i)
+    {
+        JobInfo** slot = &m_WorkerLines[i].handOff;
+        if (AtomicLoadRelaxed(slot) == nullptr)
+            continue;
+        if (JobInfo* job = AtomicExchange(slot, static_cast<JobInfo*>(nullptr)))
+        {
+            ExecuteJob(job, 1);
+            return true;
+        }
+    }
+    return false;
 }
 
 void JobQueue::WaitUntilComplete(JobQueue* queue, JobGroup* group, uint32_t t, bool helping)
@@ -1284,7 +1316,8 @@ void JobQueue::WaitUntilComplete(JobQueue* queue, JobGroup* group, uint32_t t, b
         if (!helping && !stopped)
             queue->SignalWorkers(static_cast<unsigned int>(queue->GetPendingJobCount()));
         // A stopped queue has no workers: waiting threads run what is left.
-        if (stopped ? queue->ExecuteOneJob() : (helps && (RunOneHandOffJob() || queue->ExecuteReadyJob())))
+        if (stopped ? queue->ExecuteOneJob()
+                    : (helps && (RunOneHandOffJob() || queue->ExecuteReadyJob() || queue->StealHandOffJob())))
             continue;
         if (stopped)
             spin.Spin();

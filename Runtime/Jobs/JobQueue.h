@@ -96,6 +96,7 @@ public:
 private:
     friend class JobBatch;
     struct WorkerRecord;
+    struct WorkerLine;
 
     static void* WorkerEntry(void* record);
     void WorkerLoop();
@@ -114,6 +115,8 @@ private:
     // Runs the jobs this worker's completions handed to it; true when there were any.
     static bool RunHandOffJobs();
     static bool RunOneHandOffJob();
+    // A helping thread that finds nothing ready takes the job a worker holds to run next.
+    bool StealHandOffJob();
     static void WaitUntilComplete(JobQueue* queue, JobGroup* group, uint32_t fenceTag, bool helping);
     void PushReady(JobInfo* first, JobInfo* last, unsigned int count);
     void SignalWorkers(unsigned int jobs);
@@ -144,7 +147,7 @@ private:
     int32_t m_QuitMode;
     int32_t m_ShutdownStarted;
     uint64_t m_WorkerCounts;               // active workers in the low half, allowed workers in the high half
-    int32_t* m_WorkerPending;              // each worker's share of the pending count, a line apart
+    WorkerLine* m_WorkerLines;             // each worker's share of the pending count and hand-off slot
     alignas(64) int32_t m_PendingJobCount; // what threads other than the workers scheduled or started
     alignas(64) int32_t m_DequeueLock;
     alignas(64) CappedSemaphore m_WakeSemaphore;
