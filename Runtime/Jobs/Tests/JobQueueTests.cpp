@@ -166,7 +166,7 @@ TEST_P(JobQueueTest, DependencyChainRunsInOrder)
 // wait comes from the main thread (workers busy or free) or from inside a job.
 struct PartChain
 {
-    static constexpr int kLength = 2000;
+    static constexpr int kLength = 10000;
     ChainData chain;
     std::vector<ChainLink> links = std::vector<ChainLink>(kLength);
     std::vector<JobFence> fences = std::vector<JobFence>(kLength);
