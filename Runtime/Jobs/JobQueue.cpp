@@ -348,10 +348,11 @@ JobQueue::~JobQueue()
 {
     Shutdown(kQuitImmediately);
 
-    // Whatever never ran goes back to the pools.
+    // Whatever never ran goes back to the pools. A group whose ready jobs are dropped completes
+    // without them (and without its combine function), so that threads waiting for it wake and
+    // its record is pooled again; jobs that depended on it are released in turn.
     while (AtomicNode* node = m_ReadyStack->Pop())
-        if (!IsGroupsOwnJob(static_cast<JobInfo*>(node)))
-            RecycleJob(static_cast<JobInfo*>(node));
+        DropReadyJob(static_cast<JobInfo*>(node));
     while (AtomicNode* node = m_PendingQueue->Dequeue())
     {
         JobGroup* group = static_cast<JobGroup*>(node->data[0]);
@@ -835,6 +836,21 @@ bool JobQueue::FinishJobs(JobGroup* group, uint32_t decrement)
     if (remaining == 0)
         RecycleGroup(group);
     return true;
+}
+
+void JobQueue::DropReadyJob(JobInfo* job)
+{
+    JobGroup* group = job->group;
+    if (!IsGroupsOwnJob(job))
+        RecycleJob(job);
+    uint32_t remaining = AtomicSub(&group->remaining, 1u);
+    if ((remaining & kJobGroupCountMask) == 1 && group->combine != nullptr)
+        remaining = AtomicSub(&group->remaining, 1u);
+    if ((remaining & kJobGroupCountMask) != 0)
+        return;
+    CompleteGroup(group);
+    if (remaining == 0)
+        RecycleGroup(group);
 }
 
 bool JobQueue::ExecuteJob(JobInfo* job, uint32_t decrement)

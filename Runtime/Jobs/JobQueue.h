@@ -126,6 +126,8 @@ private:
     static void AttachChain(JobInfo* first, JobInfo* last, unsigned int count, JobGroup* dependency,
                             uint32_t dependencyTag);
     static bool ExecuteJob(JobInfo* job, uint32_t decrement);
+    // A job of a stopped queue that will never run: subtracted from its group without running.
+    static void DropReadyJob(JobInfo* job);
     static void RunJobFunction(JobInfo* job);
     // Subtracts finished jobs from their group and completes it when they were the last;
     // true when it completed.

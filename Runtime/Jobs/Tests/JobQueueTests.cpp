@@ -683,6 +683,39 @@ TEST(JobQueueIdle, WorkersReadHowLongToLookForWorkBeforeSleeping)
     }
 }
 
+// A queue stopped at once drops what it never ran: ready jobs and held groups, a group's first
+// job (kept in the group's own record) and its other jobs alike, each go back exactly once.
+TEST(JobQueueIdle, QueueStoppedAtOnceDropsTheWorkItNeverRan)
+{
+    std::atomic<bool> release{false};
+    std::atomic<int> ran{0};
+    JobFence blocker, ready, held, parallel;
+    {
+        JobQueue queue(1, 0x40000, -1, "Dropped", "Worker");
+        queue.ScheduleJob(
+            blocker,
+            [](void* p)
+            {
+                while (!static_cast<std::atomic<bool>*>(p)->load())
+                    std::this_thread::yield();
+            },
+            &release);
+        ASSERT_TRUE(Eventually([&] { return queue.GetPendingJobCount() == 0; }));
+        auto count = [](void* p, unsigned) { static_cast<std::atomic<int>*>(p)->fetch_add(1); };
+        queue.ScheduleJob(
+            ready, [](void* p) { static_cast<std::atomic<int>*>(p)->fetch_add(1); }, &ran);
+        queue.ScheduleJobForEach(held, count, &ran, 3, nullptr, JobFence(), /* pending queue */ 0);
+        queue.ScheduleJobForEach(parallel, count, &ran, 5, nullptr);
+        std::thread stopper([&] { queue.Shutdown(JobQueue::kQuitImmediately); });
+        ASSERT_TRUE(Eventually([&] { return queue.IsShutDown(); }));
+        release = true;
+        stopper.join();
+    }
+    EXPECT_EQ(0, ran.load());
+    for (const JobFence* fence : {&blocker, &ready, &held, &parallel})
+        EXPECT_TRUE(IsFenceDone(*fence));
+}
+
 TEST(JobQueueIdle, AffinityMasksAreRecordedFromTheFirstProcessor)
 {
     JobQueue queue(3, 0x40000, 30, "Pinned", "Worker");
