@@ -1,5 +1,6 @@
 #pragma once
 // The job queue's pooled nodes. Internal to the job system.
+#include <cstddef>
 #include <cstdint>
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Jobs/JobTypes.h"
@@ -50,29 +51,53 @@ enum : uint32_t
     kJobGroupCountMask = 0x7FFFFFFFu,
 };
 
+// Job records other than a group's first are allocated whole cache lines, so that records cached
+// by different threads never share one.
+constexpr size_t kJobRecordSize = 64;
+static_assert(sizeof(JobInfo) <= kJobRecordSize, "a job record fits one cache line");
+
 // A group of jobs. The head word changes only as a whole: its tag counts the group's life (even:
 // scheduled and held back; odd: released; +2: complete), so a fence naming an earlier life of a
 // recycled group reads as complete. Before release the list holds the group's jobs, afterwards
 // the waiters to notify on completion.
-struct alignas(16) JobGroup
+//
+// The group's first job lives in the group's own record (a group of one job is one allocation),
+// and while the group is pooled that job's node links it; it comes first, so that the record of
+// the next pooled group can be fetched ahead from the link alone. Records are whole cache lines:
+// what scheduling writes and running reads fills the first two; the third holds what only
+// combined fences and the pending queue use, which a pooled group keeps cleared.
+struct alignas(64) JobGroup
 {
+    // Line 0: what releasing a waiting job reads.
+    JobInfo firstJob;
+    JobQueue* queue;  // read by holders of stale fences too: accessed atomically
     AtomicWord2 head; // lo: tag, hi: list (JobInfo*)
+    // Line 1: what running and completing reads.
     uint32_t remaining;
+    uint32_t jobCount;
     JobInfo* lastJob;
     JobFunc* combine;
     void* combineUserData;
-    AtomicNode* node; // carries the group through the group pool and the pending queue
-    JobGroupDependency* dependencies;
-    MemLabelId dependencyLabel;
     JobGroup* dependency;
     uint64_t dependencyTag;
-    int dependencyCount;
     uint8_t releaseMode;
     uint8_t manual;
     uint8_t isDefault; // a queue's default dependency, standing for none; fixed for the group's lifetime
-    uint32_t jobCount;
-    JobQueue* queue; // read by holders of stale fences too: accessed atomically
+    // Line 2.
+    AtomicNode* node; // carries the group through the pending queue
+    JobGroupDependency* dependencies;
+    MemLabelId dependencyLabel;
+    int dependencyCount;
 };
+constexpr int kJobGroupHotLines = 2;
+static_assert(sizeof(JobGroup) == 3 * 64, "a group record is three cache lines");
+
+// Whether a job record is its group's own (freed with the group, never pooled on its own). Valid
+// while the group cannot complete under the caller.
+inline bool IsGroupsOwnJob(const JobInfo* job)
+{
+    return job == &job->group->firstJob;
+}
 
 inline uint64_t JobGroupTag(const JobGroup* group)
 {

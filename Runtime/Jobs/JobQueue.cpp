@@ -24,6 +24,13 @@ struct JobQueue::WorkerRecord
     JobQueue* queue;
 };
 
+// Written by its worker alone, except that a helping thread may take the hand-off job.
+struct alignas(64) JobQueue::WorkerLine
+{
+    int32_t pending;
+    JobInfo* handOff;
+};
+
 namespace
 {
 BootConfigParameter<int> s_MaxLoopsWithoutJob("max-num-loops-no-job-before-going-idle", 10);
@@ -47,14 +54,18 @@ thread_local bool t_IsJobWorker = false;
 // this thread (more than one when a job waits for others and helps meanwhile).
 thread_local JobQueue* t_WorkerQueue = nullptr;
 thread_local int t_JobDepth = 0;
-// A job released by a group that this worker completed, kept to run next on this thread
-// instead of going through the ready stack and waking another worker: a dependent job runs
-// where its dependency finished, while the data it reads is still in this processor's cache.
-thread_local JobInfo* t_HandOffJob = nullptr;
+// Where this thread keeps a job released by a group that it completed, to run it next instead
+// of passing it through the ready stack and waking another worker: a dependent job runs where
+// its dependency finished, while the data it reads is still in this processor's cache. Only a
+// loop that runs it next has a slot: a worker's own loop (a slot in the queue's worker line,
+// from which an idle helping thread may take it), or a thread that helps while it waits for a
+// fence (a slot of that wait's own). t_HandOffDepth is the job depth of that loop, -1 when there
+// is none, and t_HandOffQueue the queue whose jobs it takes.
+thread_local JobInfo** t_HandOffSlot = nullptr;
+thread_local int t_HandOffDepth = -1;
+thread_local JobQueue* t_HandOffQueue = nullptr;
 // The index of this worker in its queue (valid while t_WorkerQueue is set).
 thread_local int t_WorkerIndex = 0;
-// Each worker's share of its queue's pending job count is on a line of its own.
-constexpr int kPendingStride = 64 / sizeof(int32_t);
 
 // Processor yield hints a waiting thread issues per round of looking before it sleeps.
 constexpr int kWaitSpinsPerLoop = 64;
@@ -85,10 +96,32 @@ void FreeJobNode(AtomicNode* node)
     TEVRA_FREE(kMemThread, node);
 }
 
-void FreeGroupNode(AtomicNode* node)
+// Pooled groups are linked through their own first job.
+JobGroup* GroupOfPoolLink(AtomicNode* link)
 {
-    TEVRA_FREE(kMemThread, node->data[0]);
-    TEVRA_FREE(kMemThread, node);
+    return static_cast<JobInfo*>(link)->group;
+}
+
+void FreeGroupNode(AtomicNode* link)
+{
+    JobGroup* group = GroupOfPoolLink(link);
+    TEVRA_FREE(kMemThread, group->node);
+    TEVRA_FREE(kMemThread, group);
+}
+
+// Asks for the cache lines of a record about to be written: records come back from the threads
+// that ran their jobs, and fetching the next one while the current one is filled in hides that
+// transfer.
+void PrefetchForWriting(const void* record, int lines)
+{
+    for (int i = 0; i < lines; ++i)
+    {
+#if defined(__x86_64__)
+        __asm__ __volatile__("prefetchw %0" ::"m"(*(static_cast<const char*>(record) + 64 * i)));
+#else
+        __builtin_prefetch(static_cast<const char*>(record) + 64 * i, 1, 3);
+#endif
+    }
 }
 
 void FreeNodeChain(AtomicNode* node, void (*freeNode)(AtomicNode*))
@@ -111,11 +144,15 @@ struct NodeCache
 
     AtomicStack** pool;
     void (*freeNode)(AtomicNode*);
+    int recordLines; // cache lines of the record a node starts
     AtomicNode* head = nullptr;
     int count = 0; // a lower bound: nodes taken from the shared pool are not counted
     uint64_t generation = 0;
 
-    NodeCache(AtomicStack** sharedPool, void (*freeFunction)(AtomicNode*)) : pool(sharedPool), freeNode(freeFunction) {}
+    NodeCache(AtomicStack** sharedPool, void (*freeFunction)(AtomicNode*), int lines)
+        : pool(sharedPool), freeNode(freeFunction), recordLines(lines)
+    {
+    }
 
     void Validate()
     {
@@ -144,6 +181,8 @@ struct NodeCache
             head = node->Next();
             if (count > 0)
                 --count;
+            if (head != nullptr)
+                PrefetchForWriting(head, recordLines);
         }
         return node;
     }
@@ -181,8 +220,8 @@ struct NodeCache
             Drop();
     }
 };
-thread_local NodeCache t_JobCache(&s_JobPool, &FreeJobNode);
-thread_local NodeCache t_GroupCache(&s_GroupPool, &FreeGroupNode);
+thread_local NodeCache t_JobCache(&s_JobPool, &FreeJobNode, 1);
+thread_local NodeCache t_GroupCache(&s_GroupPool, &FreeGroupNode, kJobGroupHotLines);
 
 void AcquirePools()
 {
@@ -215,7 +254,7 @@ JobInfo* AllocateJob()
 {
     if (AtomicNode* node = t_JobCache.Take())
         return static_cast<JobInfo*>(node);
-    JobInfo* job = static_cast<JobInfo*>(TEVRA_MALLOC_ALIGNED(kMemThread, sizeof(JobInfo), alignof(JobInfo)));
+    JobInfo* job = static_cast<JobInfo*>(TEVRA_MALLOC_ALIGNED(kMemThread, kJobRecordSize, kJobRecordSize));
     job->Link(nullptr);
     return job;
 }
@@ -261,7 +300,7 @@ JobQueue::JobQueue(int workerCount, uint64_t tempAllocatorSize, int firstProcess
       m_QuitMode(kQuitNone),
       m_ShutdownStarted(0),
       m_WorkerCounts(static_cast<uint64_t>(m_WorkerCount) << 32),
-      m_WorkerPending(nullptr),
+      m_WorkerLines(nullptr),
       m_PendingJobCount(0),
       m_DequeueLock(0),
       m_WakeSemaphore(m_WorkerCount),
@@ -277,16 +316,17 @@ JobQueue::JobQueue(int workerCount, uint64_t tempAllocatorSize, int firstProcess
     // Never pooled, so that its mark never changes under a reader.
     JobGroup* defaultGroup = AllocateGroup();
     defaultGroup->isDefault = 1;
-    InitializeGroup(defaultGroup, defaultGroup->node, 0, JobFence(), kJobQueueFlagNoDefaultDependency);
+    InitializeGroup(defaultGroup, 0, JobFence(), kJobQueueFlagNoDefaultDependency);
     m_DefaultDependency.group = defaultGroup;
     m_DefaultDependency.tag = static_cast<uint32_t>(JobGroupTag(defaultGroup) + 2);
 
     snprintf(m_Name, sizeof(m_Name), "%s", name != nullptr ? name : "");
     snprintf(m_SecondName, sizeof(m_SecondName), "%s", secondName != nullptr ? secondName : "");
 
-    m_WorkerPending =
-        static_cast<int32_t*>(TEVRA_MALLOC_ALIGNED(kMemThread, sizeof(int32_t) * kPendingStride * m_WorkerCount, 64));
-    memset(m_WorkerPending, 0, sizeof(int32_t) * kPendingStride * m_WorkerCount);
+    m_WorkerLines = static_cast<WorkerLine*>(
+        TEVRA_MALLOC_ALIGNED(kMemThread, sizeof(WorkerLine) * m_WorkerCount, alignof(WorkerLine)));
+    for (int i = 0; i < m_WorkerCount; ++i)
+        new (&m_WorkerLines[i]) WorkerLine{0, nullptr};
     m_Workers = static_cast<WorkerRecord*>(
         TEVRA_MALLOC_ALIGNED(kMemDynamicArray, sizeof(WorkerRecord) * m_WorkerCount, alignof(WorkerRecord)));
     for (int i = 0; i < m_WorkerCount; ++i)
@@ -308,9 +348,11 @@ JobQueue::~JobQueue()
 {
     Shutdown(kQuitImmediately);
 
-    // Whatever never ran goes back to the pools.
+    // Whatever never ran goes back to the pools. A group whose ready jobs are dropped completes
+    // without them (and without its combine function), so that threads waiting for it wake and
+    // its record is pooled again; jobs that depended on it are released in turn.
     while (AtomicNode* node = m_ReadyStack->Pop())
-        RecycleJob(static_cast<JobInfo*>(node));
+        DropReadyJob(static_cast<JobInfo*>(node));
     while (AtomicNode* node = m_PendingQueue->Dequeue())
     {
         JobGroup* group = static_cast<JobGroup*>(node->data[0]);
@@ -323,7 +365,8 @@ JobQueue::~JobQueue()
             for (JobInfo* job = HeadList(head); job != nullptr;)
             {
                 JobInfo* next = job->NextJob();
-                RecycleJob(job);
+                if (!IsGroupsOwnJob(job))
+                    RecycleJob(job);
                 job = next;
             }
             AtomicExchange128(&group->head, MakeHead(tag + 2, nullptr));
@@ -337,8 +380,8 @@ JobQueue::~JobQueue()
     m_DefaultDependency.Clear();
     DestroyAtomicQueue(m_PendingQueue);
     DestroyAtomicStack(m_ReadyStack);
-    TEVRA_FREE(kMemThread, m_WorkerPending);
-    m_WorkerPending = nullptr;
+    TEVRA_FREE(kMemThread, m_WorkerLines);
+    m_WorkerLines = nullptr;
     ReleasePools();
 }
 
@@ -388,9 +431,9 @@ int JobQueue::GetPendingJobCount() const
     // The shares are read one after another while jobs start, so a start can be seen before
     // the scheduling it follows: never report fewer than none.
     int32_t total = AtomicLoad(&m_PendingJobCount);
-    if (m_WorkerPending != nullptr)
+    if (m_WorkerLines != nullptr)
         for (int i = 0; i < m_WorkerCount; ++i)
-            total += __atomic_load_n(&m_WorkerPending[i * kPendingStride], __ATOMIC_ACQUIRE);
+            total += __atomic_load_n(&m_WorkerLines[i].pending, __ATOMIC_ACQUIRE);
     return total > 0 ? total : 0;
 }
 
@@ -406,7 +449,7 @@ void JobQueue::AddPendingJobs(int count)
     // jobs then do not contend on one line.
     if (t_WorkerQueue == this)
     {
-        int32_t* share = &m_WorkerPending[t_WorkerIndex * kPendingStride];
+        int32_t* share = &m_WorkerLines[t_WorkerIndex].pending;
         __atomic_store_n(share, __atomic_load_n(share, __ATOMIC_RELAXED) + count, __ATOMIC_RELEASE);
     }
     else
@@ -443,6 +486,9 @@ void JobQueue::WorkerLoop()
     SetJobContextWord(slot >= 0 ? kJobContextHasSlot | static_cast<uint32_t>(slot) : 0);
     t_IsJobWorker = true;
     t_WorkerQueue = this;
+    t_HandOffSlot = &m_WorkerLines[t_WorkerIndex].handOff;
+    t_HandOffDepth = 0;
+    t_HandOffQueue = this;
     const int idleLimit = s_MaxLoopsWithoutJob.Get();
     AtomicAdd(&m_WorkerCounts, 1ull);
 
@@ -487,21 +533,27 @@ void JobQueue::WorkerLoop()
     AtomicSub(&m_WorkerCounts, 1ull);
     t_IsJobWorker = false;
     t_WorkerQueue = nullptr;
+    t_HandOffSlot = nullptr;
+    t_HandOffDepth = -1;
+    t_HandOffQueue = nullptr;
     SetJobContextWord(0);
     ReleaseJobWorkerSlot(slot);
 }
 
 bool JobQueue::RunHandOffJobs()
 {
-    if (t_HandOffJob == nullptr)
+    JobInfo** slot = t_HandOffSlot;
+    if (slot == nullptr || AtomicLoadRelaxed(slot) == nullptr)
         return false;
-    // A chain of dependent jobs runs here one after another, each handed on by the last.
-    while (JobInfo* job = t_HandOffJob)
+    // A chain of dependent jobs runs here one after another, each handed on by the last. The
+    // slot is emptied in one step, as a helping thread may take its job meanwhile.
+    bool ran = false;
+    while (JobInfo* job = AtomicExchange(slot, static_cast<JobInfo*>(nullptr)))
     {
-        t_HandOffJob = nullptr;
         ExecuteJob(job, 1);
+        ran = true;
     }
-    return true;
+    return ran;
 }
 
 int JobQueue::ClaimSize(const JobInfo* job) const
@@ -573,9 +625,11 @@ void JobQueue::ExecuteClaimedJobs(JobInfo** jobs, int count)
     for (int i = 0; i < count; ++i)
         RunJobFunction(jobs[i]);
     --t_JobDepth;
-    FinishJobs(group, static_cast<uint32_t>(count));
+    // The records go back before the group can complete: afterwards it may be reused at once.
     for (int i = 0; i < count; ++i)
-        RecycleJob(jobs[i]);
+        if (!IsGroupsOwnJob(jobs[i]))
+            RecycleJob(jobs[i]);
+    FinishJobs(group, static_cast<uint32_t>(count));
 }
 
 bool JobQueue::ExecuteOneJob()
@@ -611,10 +665,15 @@ JobGroup* JobQueue::AllocateGroup()
         static_cast<AtomicNode*>(TEVRA_MALLOC_ALIGNED(kMemThread, sizeof(AtomicNode), alignof(AtomicNode)));
     node->Link(nullptr);
     JobGroup* group = static_cast<JobGroup*>(TEVRA_MALLOC_ALIGNED(kMemThread, sizeof(JobGroup), alignof(JobGroup)));
+    group->firstJob.Link(nullptr);
+    group->firstJob.Set(nullptr, nullptr, 0, group);
     group->head.lo = 0;
     group->head.hi = 0;
     group->isDefault = 0;
     group->node = node;
+    group->dependencies = nullptr;
+    group->dependencyLabel = kMemThread;
+    group->dependencyCount = 0;
     node->data[0] = group;
     node->data[1] = node->data[2] = nullptr;
     return group;
@@ -622,23 +681,19 @@ JobGroup* JobQueue::AllocateGroup()
 
 JobGroup* JobQueue::CreateGroup(unsigned int jobCount, const JobFence& dependency, int flags)
 {
-    AtomicNode* node = t_GroupCache.Take();
-    JobGroup* group = node != nullptr ? static_cast<JobGroup*>(node->data[0]) : AllocateGroup();
-    InitializeGroup(group, node != nullptr ? node : group->node, jobCount, dependency, flags);
+    AtomicNode* link = t_GroupCache.Take();
+    JobGroup* group = link != nullptr ? GroupOfPoolLink(link) : AllocateGroup();
+    InitializeGroup(group, jobCount, dependency, flags);
     return group;
 }
 
-void JobQueue::InitializeGroup(JobGroup* group, AtomicNode* node, unsigned int jobCount, const JobFence& dependency,
-                               int flags)
+void JobQueue::InitializeGroup(JobGroup* group, unsigned int jobCount, const JobFence& dependency, int flags)
 {
-    // Everything but the tag starts over; the tag keeps counting across lives.
+    // Everything but the tag starts over; the tag keeps counting across lives. A pooled group
+    // holds no dependency array, so the line that holds it is left alone.
     group->lastJob = nullptr;
     group->combine = nullptr;
     group->combineUserData = nullptr;
-    group->node = node;
-    group->dependencies = nullptr;
-    group->dependencyLabel = kMemThread;
-    group->dependencyCount = 0;
     group->releaseMode = 0;
     __atomic_store_n(&group->manual, uint8_t(0), __ATOMIC_RELAXED);
     group->jobCount = jobCount;
@@ -648,7 +703,7 @@ void JobQueue::InitializeGroup(JobGroup* group, AtomicNode* node, unsigned int j
     JobInfo* last = nullptr;
     for (unsigned int i = 0; i < jobCount; ++i)
     {
-        JobInfo* job = AllocateJob();
+        JobInfo* job = i == 0 ? &group->firstJob : AllocateJob();
         job->Link(nullptr);
         job->group = group;
         if (last != nullptr)
@@ -783,6 +838,21 @@ bool JobQueue::FinishJobs(JobGroup* group, uint32_t decrement)
     return true;
 }
 
+void JobQueue::DropReadyJob(JobInfo* job)
+{
+    JobGroup* group = job->group;
+    if (!IsGroupsOwnJob(job))
+        RecycleJob(job);
+    uint32_t remaining = AtomicSub(&group->remaining, 1u);
+    if ((remaining & kJobGroupCountMask) == 1 && group->combine != nullptr)
+        remaining = AtomicSub(&group->remaining, 1u);
+    if ((remaining & kJobGroupCountMask) != 0)
+        return;
+    CompleteGroup(group);
+    if (remaining == 0)
+        RecycleGroup(group);
+}
+
 bool JobQueue::ExecuteJob(JobInfo* job, uint32_t decrement)
 {
     JobGroup* group = job->group;
@@ -790,9 +860,10 @@ bool JobQueue::ExecuteJob(JobInfo* job, uint32_t decrement)
     ++t_JobDepth;
     RunJobFunction(job);
     --t_JobDepth;
-    const bool completed = FinishJobs(group, decrement);
-    RecycleJob(job);
-    return completed;
+    // The record goes back before the group can complete: afterwards it may be reused at once.
+    if (!IsGroupsOwnJob(job))
+        RecycleJob(job);
+    return FinishJobs(group, decrement);
 }
 
 void JobQueue::CompleteGroup(JobGroup* group)
@@ -815,10 +886,13 @@ void JobQueue::ReleaseWaiters(JobInfo* waiters)
             static_cast<PlatformSemaphore*>(waiters->UserData())->Signal();
             RecycleJob(waiters);
         }
-        else if (t_HandOffJob == nullptr && t_JobDepth == 0 && JobGroupQueue(waiters->group) == t_WorkerQueue)
+        else if (t_HandOffSlot != nullptr && t_JobDepth == t_HandOffDepth &&
+                 JobGroupQueue(waiters->group) == t_HandOffQueue && AtomicLoadRelaxed(t_HandOffSlot) == nullptr)
         {
-            // A worker back in its own loop runs one released job itself, next.
-            t_HandOffJob = waiters;
+            // A thread back in a loop that runs jobs runs one released job itself, next; the
+            // group's line that running it reads is asked for now.
+            PrefetchForWriting(reinterpret_cast<const char*>(waiters->group) + 64, 1);
+            AtomicStore(t_HandOffSlot, waiters);
         }
         else
         {
@@ -847,8 +921,9 @@ void JobQueue::RecycleGroup(JobGroup* group)
     {
         TEVRA_FREE(group->dependencyLabel, group->dependencies);
         group->dependencies = nullptr;
+        group->dependencyCount = 0;
     }
-    t_GroupCache.Give(group->node);
+    t_GroupCache.Give(&group->firstJob);
 }
 
 void JobQueue::DropHold(JobGroup* group)
@@ -1179,27 +1254,86 @@ void JobQueue::WaitForFence(const JobFence& fence, bool helping)
     if (group == nullptr || AtomicLoad(&s_LiveQueues) == 0 || !IsRealDependency(group))
         return;
     const uint32_t t = fence.tag;
-    uint64_t tag = JobGroupTag(group);
+    const uint64_t tag = JobGroupTag(group);
     if (!TagIs(tag, t - 2) && !TagIs(tag, t - 1))
         return;
     JobQueue* queue = JobGroupQueue(group);
+
+    // A helping thread runs next a job released by one it ran, so that a chain of dependent jobs
+    // stays on this thread rather than passing through the ready stack and another thread at
+    // every link. A nested wait keeps its own slot; a job still held when the wait ends goes to
+    // the workers.
+    const bool helps = helping || t_IsJobWorker;
+    JobInfo* handOff = nullptr;
+    JobInfo** const outerSlot = t_HandOffSlot;
+    const int outerDepth = t_HandOffDepth;
+    JobQueue* const outerQueue = t_HandOffQueue;
+    if (helps)
+    {
+        t_HandOffSlot = &handOff;
+        t_HandOffDepth = t_JobDepth;
+        t_HandOffQueue = queue;
+    }
     if (TagIs(tag, t - 2))
         queue->ReleaseHeldGroup(group, tag, true, false);
+    WaitUntilComplete(queue, group, t, helping);
+    if (helps)
+    {
+        if (handOff != nullptr)
+        {
+            handOff->Link(nullptr);
+            JobGroupQueue(handOff->group)->PushReady(handOff, handOff, 1);
+        }
+        t_HandOffSlot = outerSlot;
+        t_HandOffDepth = outerDepth;
+        t_HandOffQueue = outerQueue;
+    }
+}
 
+bool JobQueue::RunOneHandOffJob()
+{
+    JobInfo** slot = t_HandOffSlot;
+    JobInfo* job = slot != nullptr ? AtomicExchange(slot, static_cast<JobInfo*>(nullptr)) : nullptr;
+    if (job == nullptr)
+        return false;
+    ExecuteJob(job, 1);
+    return true;
+}
+
+bool JobQueue::StealHandOffJob()
+{
+    // Each slot is read before it is taken, so that looking at an empty one does not take its
+    // line from the worker.
+    for (int i = 0; i < m_WorkerCount; ++i)
+    {
+        JobInfo** slot = &m_WorkerLines[i].handOff;
+        if (AtomicLoadRelaxed(slot) == nullptr)
+            continue;
+        if (JobInfo* job = AtomicExchange(slot, static_cast<JobInfo*>(nullptr)))
+        {
+            ExecuteJob(job, 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+void JobQueue::WaitUntilComplete(JobQueue* queue, JobGroup* group, uint32_t t, bool helping)
+{
     const bool isWorker = t_IsJobWorker;
     const bool helps = helping || isWorker;
     SpinWait spin;
     int64_t idleLoops = 0;
     for (;;)
     {
-        tag = JobGroupTag(group);
-        if (!TagIs(tag, t - 1))
+        if (!TagIs(JobGroupTag(group), t - 1))
             return;
         const bool stopped = queue->IsShutDown();
         if (!helping && !stopped)
             queue->SignalWorkers(static_cast<unsigned int>(queue->GetPendingJobCount()));
         // A stopped queue has no workers: waiting threads run what is left.
-        if (stopped ? queue->ExecuteOneJob() : (helps && queue->ExecuteReadyJob()))
+        if (stopped ? queue->ExecuteOneJob()
+                    : (helps && (RunOneHandOffJob() || queue->ExecuteReadyJob() || queue->StealHandOffJob())))
             continue;
         if (stopped)
             spin.Spin();

@@ -96,14 +96,14 @@ public:
 private:
     friend class JobBatch;
     struct WorkerRecord;
+    struct WorkerLine;
 
     static void* WorkerEntry(void* record);
     void WorkerLoop();
 
     static JobGroup* AllocateGroup();
     JobGroup* CreateGroup(unsigned int jobCount, const JobFence& dependency, int flags);
-    void InitializeGroup(JobGroup* group, AtomicNode* node, unsigned int jobCount, const JobFence& dependency,
-                         int flags);
+    void InitializeGroup(JobGroup* group, unsigned int jobCount, const JobFence& dependency, int flags);
     JobFence ScheduleGroup(JobGroup* group, int releaseMode);
     JobFence CreateDependencyGroup(const JobFence* fences, unsigned int count, JobFunc* combine, MemLabelId label);
     bool ReleaseHeldGroup(JobGroup* group, uint64_t expectedTag, bool runFirst, bool ownsHold);
@@ -114,6 +114,10 @@ private:
     static void ExecuteClaimedJobs(JobInfo** jobs, int count);
     // Runs the jobs this worker's completions handed to it; true when there were any.
     static bool RunHandOffJobs();
+    static bool RunOneHandOffJob();
+    // A helping thread that finds nothing ready takes the job a worker holds to run next.
+    bool StealHandOffJob();
+    static void WaitUntilComplete(JobQueue* queue, JobGroup* group, uint32_t fenceTag, bool helping);
     void PushReady(JobInfo* first, JobInfo* last, unsigned int count);
     void SignalWorkers(unsigned int jobs);
     void AddPendingJobs(int count);
@@ -122,6 +126,8 @@ private:
     static void AttachChain(JobInfo* first, JobInfo* last, unsigned int count, JobGroup* dependency,
                             uint32_t dependencyTag);
     static bool ExecuteJob(JobInfo* job, uint32_t decrement);
+    // A job of a stopped queue that will never run: subtracted from its group without running.
+    static void DropReadyJob(JobInfo* job);
     static void RunJobFunction(JobInfo* job);
     // Subtracts finished jobs from their group and completes it when they were the last;
     // true when it completed.
@@ -143,7 +149,7 @@ private:
     int32_t m_QuitMode;
     int32_t m_ShutdownStarted;
     uint64_t m_WorkerCounts;               // active workers in the low half, allowed workers in the high half
-    int32_t* m_WorkerPending;              // each worker's share of the pending count, a line apart
+    WorkerLine* m_WorkerLines;             // each worker's share of the pending count and hand-off slot
     alignas(64) int32_t m_PendingJobCount; // what threads other than the workers scheduled or started
     alignas(64) int32_t m_DequeueLock;
     alignas(64) CappedSemaphore m_WakeSemaphore;

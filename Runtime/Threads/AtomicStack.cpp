@@ -92,12 +92,24 @@ int AtomicStack::PopUpTo(AtomicNode** nodes, int limit)
     {
         int count = 0;
         AtomicNode* node = TopNode(current);
-        // Links read here may belong to nodes other threads have taken meanwhile; then the
-        // counter has moved and the exchange below fails, so a stale walk is never used.
+        // A link is followed only while the head is still the one read: the node it names is
+        // then still on the stack, published by the exchange that pushed it. A node taken and
+        // relinked by another thread meanwhile may name one that was never on this stack.
+        bool changed = false;
         while (node != nullptr && count < limit)
         {
             nodes[count++] = node;
             node = node->Next();
+            if (node != nullptr && count < limit && !(ReadHead(&m_Top) == current))
+            {
+                changed = true;
+                break;
+            }
+        }
+        if (changed)
+        {
+            current = ReadHead(&m_Top);
+            continue;
         }
         if (count == 0)
             return 0;

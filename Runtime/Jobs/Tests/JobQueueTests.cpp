@@ -161,6 +161,85 @@ TEST_P(JobQueueTest, DependencyChainRunsInOrder)
         EXPECT_TRUE(IsFenceDone(f));
 }
 
+// A chain waited for part-way: the waiting thread runs links itself as each hands it the next,
+// and the link it holds when its own fence completes still runs, in order, on some thread. The
+// wait comes from the main thread (workers busy or free) or from inside a job.
+struct PartChain
+{
+    static constexpr int kLength = 10000;
+    ChainData chain;
+    std::vector<ChainLink> links = std::vector<ChainLink>(kLength);
+    std::vector<JobFence> fences = std::vector<JobFence>(kLength);
+    int waitFor = 0;
+
+    static void Link(void* p)
+    {
+        ChainLink* link = static_cast<ChainLink*>(p);
+        if (link->chain->next.fetch_add(1) != link->position)
+            link->chain->ordered = false;
+    }
+    void Schedule()
+    {
+        JobFence previous;
+        for (int i = 0; i < kLength; ++i)
+        {
+            links[i] = ChainLink{&chain, i};
+            ScheduleJobDepends(fences[i], &Link, &links[i], previous);
+            previous = fences[i];
+        }
+    }
+    static void ScheduleAndWait(void* p)
+    {
+        PartChain* self = static_cast<PartChain*>(p);
+        self->Schedule();
+        JobFence waited = self->fences[self->waitFor];
+        SyncFence(waited);
+    }
+};
+
+TEST_P(JobQueueTest, ChainWaitedForPartWayRunsEveryLinkOnceInOrder)
+{
+    enum Waiter
+    {
+        kMainThread,
+        kMainThreadWhileWorkersAreBusy,
+        kJob
+    };
+    struct Case
+    {
+        Waiter waiter;
+        int waitFor;
+    } cases[] = {{kMainThread, PartChain::kLength / 2},
+                 {kMainThread, PartChain::kLength - 1},
+                 {kMainThreadWhileWorkersAreBusy, PartChain::kLength / 2},
+                 {kMainThreadWhileWorkersAreBusy, PartChain::kLength - 1},
+                 {kJob, PartChain::kLength / 2},
+                 {kJob, PartChain::kLength - 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "waiter " << c.waiter << ", waiting for link " << c.waitFor);
+        PartChain data;
+        data.waitFor = c.waitFor;
+        if (c.waiter == kJob)
+        {
+            JobFence outer;
+            ScheduleJob(outer, &PartChain::ScheduleAndWait, &data);
+            SyncFence(outer);
+        }
+        else
+        {
+            WorkerBlocker blocker(c.waiter == kMainThreadWhileWorkersAreBusy ? Workers() : 0);
+            ASSERT_TRUE(blocker.AllBlocked());
+            PartChain::ScheduleAndWait(&data);
+            EXPECT_GE(data.chain.next.load(), c.waitFor + 1);
+        }
+        EXPECT_TRUE(IsFenceDone(data.fences[c.waitFor]));
+        EXPECT_TRUE(Eventually([&] { return IsFenceDone(data.fences[PartChain::kLength - 1]); }));
+        EXPECT_EQ(PartChain::kLength, data.chain.next.load());
+        EXPECT_TRUE(data.chain.ordered.load());
+    }
+}
+
 struct CombineOrder
 {
     std::atomic<int> parts{0};
@@ -602,6 +681,39 @@ TEST(JobQueueIdle, WorkersReadHowLongToLookForWorkBeforeSleeping)
         EXPECT_TRUE(queue.CompleteManualJobFenceGroup(manual));
         JobQueue::WaitForFence(dependent, true);
     }
+}
+
+// A queue stopped at once drops what it never ran: ready jobs and held groups, a group's first
+// job (kept in the group's own record) and its other jobs alike, each go back exactly once.
+TEST(JobQueueIdle, QueueStoppedAtOnceDropsTheWorkItNeverRan)
+{
+    std::atomic<bool> release{false};
+    std::atomic<int> ran{0};
+    JobFence blocker, ready, held, parallel;
+    {
+        JobQueue queue(1, 0x40000, -1, "Dropped", "Worker");
+        queue.ScheduleJob(
+            blocker,
+            [](void* p)
+            {
+                while (!static_cast<std::atomic<bool>*>(p)->load())
+                    std::this_thread::yield();
+            },
+            &release);
+        ASSERT_TRUE(Eventually([&] { return queue.GetPendingJobCount() == 0; }));
+        auto count = [](void* p, unsigned) { static_cast<std::atomic<int>*>(p)->fetch_add(1); };
+        queue.ScheduleJob(
+            ready, [](void* p) { static_cast<std::atomic<int>*>(p)->fetch_add(1); }, &ran);
+        queue.ScheduleJobForEach(held, count, &ran, 3, nullptr, JobFence(), /* pending queue */ 0);
+        queue.ScheduleJobForEach(parallel, count, &ran, 5, nullptr);
+        std::thread stopper([&] { queue.Shutdown(JobQueue::kQuitImmediately); });
+        ASSERT_TRUE(Eventually([&] { return queue.IsShutDown(); }));
+        release = true;
+        stopper.join();
+    }
+    EXPECT_EQ(0, ran.load());
+    for (const JobFence* fence : {&blocker, &ready, &held, &parallel})
+        EXPECT_TRUE(IsFenceDone(*fence));
 }
 
 TEST(JobQueueIdle, AffinityMasksAreRecordedFromTheFirstProcessor)
