@@ -36,6 +36,20 @@ if(TEVRA_SANITIZE)
 endif()
 add_compile_options(-mcx16)
 
+# Linking: lld when it is installed (tools/setup.sh installs it). The test executables carry
+# the whole engine with sanitizers and debug information, and the default linker spends most of
+# a rebuild's time on them.
+set(TEVRA_LINKER "lld" CACHE STRING "Linker the compiler drives (-fuse-ld=); empty for its default")
+if(TEVRA_LINKER)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "-fuse-ld=${TEVRA_LINKER}" TEVRA_LINKER_WORKS_${TEVRA_LINKER})
+  if(TEVRA_LINKER_WORKS_${TEVRA_LINKER})
+    add_link_options("-fuse-ld=${TEVRA_LINKER}")
+  else()
+    message(STATUS "Linker ${TEVRA_LINKER} not usable; linking with the compiler's default")
+  endif()
+endif()
+
 # Fuzz builds: every object carries libFuzzer's coverage instrumentation; the fuzz targets
 # link the fuzzer's own main (Fuzz/CMakeLists.txt).
 if(TEVRA_FUZZ)
@@ -145,4 +159,83 @@ function(tevra_test_executable name label)
     DISCOVERY_TIMEOUT 120
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS ${label} ENVIRONMENT "${_env}" TIMEOUT 300)
+endfunction()
+
+# Precompiled headers. Two headers are compiled once per build: the standard headers most sources
+# include (cmake/Precompiled/StandardHeaders.h) and those with GoogleTest (TestHeaders.h). Each
+# is made by a target of its own with the default options; every target of ours that keeps to
+# those defaults reuses one (the test header when it links GoogleTest). A target with options or
+# definitions of its own and many sources compiles its own copy instead, because a header
+# precompiled under other options is refused by the compiler or, for the optimisation level,
+# crashes it. Only standard and test-framework headers belong in them: a project header there
+# would hide a missing include from the files that use it.
+if(TEVRA_PCH)
+  # The compiler cache keeps working with them: GCC's preprocessed output names the header it
+  # read precompiled, and clang leaves its timestamp out of the file (the cache hashes contents).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fpch-preprocess>)
+  elseif(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:SHELL:-Xclang -fno-pch-timestamp>")
+  endif()
+endif()
+set(TEVRA_PCH_OWN_MINIMUM_SOURCES 8)
+
+# The targets of a folder and of the folders below it.
+function(_tevra_targets_below directory out)
+  get_property(_targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(_subdirectories DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
+  foreach(_subdirectory IN LISTS _subdirectories)
+    _tevra_targets_below(${_subdirectory} _below)
+    list(APPEND _targets ${_below})
+  endforeach()
+  set(${out} ${_targets} PARENT_SCOPE)
+endfunction()
+
+# tevra_precompile_headers(): called once, after every target is declared.
+function(tevra_precompile_headers)
+  if(NOT TEVRA_PCH)
+    return()
+  endif()
+  _tevra_targets_below(${PROJECT_SOURCE_DIR} _targets)
+  set(_folder ${PROJECT_SOURCE_DIR}/cmake/Precompiled)
+  set(_standard "$<$<COMPILE_LANGUAGE:CXX>:${_folder}/StandardHeaders.h>")
+  set(_tests "$<$<COMPILE_LANGUAGE:CXX>:${_folder}/TestHeaders.h>")
+  add_library(TevraPrecompiledStandard OBJECT ${PROJECT_SOURCE_DIR}/cmake/Empty.cpp)
+  tevra_target_defaults(TevraPrecompiledStandard)
+  target_precompile_headers(TevraPrecompiledStandard PRIVATE ${_standard})
+  get_target_property(_default_options TevraPrecompiledStandard COMPILE_OPTIONS)
+  set(_test_owner "")
+  if(TEVRA_TESTS)
+    set(_test_owner TevraPrecompiledTests)
+    add_library(${_test_owner} OBJECT ${PROJECT_SOURCE_DIR}/cmake/Empty.cpp)
+    target_link_libraries(${_test_owner} PRIVATE GTest::gtest)
+    tevra_target_defaults(${_test_owner})
+    target_precompile_headers(${_test_owner} PRIVATE ${_tests})
+  endif()
+  foreach(_target IN LISTS _targets)
+    get_target_property(_type ${_target} TYPE)
+    if(NOT _type MATCHES "^(STATIC_LIBRARY|OBJECT_LIBRARY|SHARED_LIBRARY|EXECUTABLE)$")
+      continue()
+    endif()
+    get_target_property(_sources ${_target} SOURCES)
+    list(FILTER _sources INCLUDE REGEX "\\.cpp$")
+    list(LENGTH _sources _count)
+    if(_count EQUAL 0)
+      continue()
+    endif()
+    get_target_property(_links ${_target} LINK_LIBRARIES)
+    set(_owner TevraPrecompiledStandard)
+    set(_header ${_standard})
+    if(_test_owner AND "GTest::gtest" IN_LIST _links)
+      set(_owner ${_test_owner})
+      set(_header ${_tests})
+    endif()
+    get_target_property(_options ${_target} COMPILE_OPTIONS)
+    get_target_property(_definitions ${_target} COMPILE_DEFINITIONS)
+    if(_options STREQUAL _default_options AND NOT _definitions)
+      target_precompile_headers(${_target} REUSE_FROM ${_owner})
+    elseif(_count GREATER_EQUAL TEVRA_PCH_OWN_MINIMUM_SOURCES)
+      target_precompile_headers(${_target} PRIVATE ${_header})
+    endif()
+  endforeach()
 endfunction()
