@@ -36,6 +36,13 @@ if(TEVRA_SANITIZE)
 endif()
 add_compile_options(-mcx16)
 
+# GCC's tracking of variable locations is a large share of a debug build's compile time. Without
+# it the debug information keeps its line tables (stack traces are unchanged) and loses only some
+# local variables' locations in optimised code.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-fno-var-tracking-assignments)
+endif()
+
 # Linking: lld when it is installed (tools/setup.sh installs it). The test executables carry
 # the whole engine with sanitizers and debug information, and the default linker spends most of
 # a rebuild's time on them.
