@@ -45,6 +45,9 @@ public:
     bool Contains(const void* ptr) const;
     // The same, inline (AllocationPageTableLookup.h).
     bool ContainsInline(const void* ptr) const;
+    // The lookup without the lock: 1 when the bit is set, 0 when not, -1 when nodes were leaving
+    // the tree meanwhile (Contains then answers).
+    int LookUpWithoutLock(const void* ptr) const;
 
     // Live blocks and bytes, kept per stripe under the stripe locks the bits already take, so
     // that an allocator's statistics cost no further synchronisation.

@@ -83,19 +83,27 @@ __attribute__((always_inline)) inline bool AllocationPageTable::IsSet(const Stri
     return leaf != nullptr && (leaf->words[ix.word].load(std::memory_order_relaxed) & ix.bit) != 0;
 }
 
-__attribute__((always_inline)) inline bool AllocationPageTable::ContainsInline(const void* ptr) const
+__attribute__((always_inline)) inline int AllocationPageTable::LookUpWithoutLock(const void* ptr) const
 {
     const uintptr_t a = reinterpret_cast<uintptr_t>(ptr);
     if (ptr == nullptr || (a & 15) != 0)
-        return false;
+        return 0;
     const Stripe& stripe = StripeFor(a);
     const uint32_t sequence = stripe.sequence.load(std::memory_order_acquire);
-    if ((sequence & 1) == 0)
-    {
-        const bool set = IsSet(stripe, a);
-        std::atomic_thread_fence(std::memory_order_acquire);
-        if (stripe.sequence.load(std::memory_order_relaxed) == sequence)
-            return set;
-    }
-    return ContainsLocked(stripe, a);
+    if ((sequence & 1) != 0)
+        return -1;
+    const bool set = IsSet(stripe, a);
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (stripe.sequence.load(std::memory_order_relaxed) != sequence)
+        return -1;
+    return set ? 1 : 0;
+}
+
+__attribute__((always_inline)) inline bool AllocationPageTable::ContainsInline(const void* ptr) const
+{
+    const int found = LookUpWithoutLock(ptr);
+    if (found >= 0)
+        return found != 0;
+    const uintptr_t a = reinterpret_cast<uintptr_t>(ptr);
+    return ContainsLocked(StripeFor(a), a);
 }

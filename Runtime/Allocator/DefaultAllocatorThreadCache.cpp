@@ -1,10 +1,35 @@
 #include "Runtime/Allocator/DefaultAllocatorThreadCache.h"
+#include <array>
 #include <cstdlib>
 #include <new>
 #include "Runtime/Threads/SpinLock.h"
 
 namespace
 {
+constexpr int kSmall = DefaultAllocatorThreadCaches::kSmallClasses;
+constexpr int kLargeStep = 128 / 16; // a larger class's step, in units of 16 bytes
+
+template <size_t N, class F>
+constexpr std::array<uint8_t, N> MakeTable(F classOf)
+{
+    std::array<uint8_t, N> table{};
+    for (size_t n = 0; n < N; ++n)
+        table[n] = static_cast<uint8_t>(classOf(static_cast<int>(n)));
+    return table;
+}
+constexpr auto kServing = MakeTable<DefaultAllocatorThreadCaches::kMaxKeptSize / 16 + 1>(
+    [](int n) { return n <= kSmall ? n : kSmall + (n - kSmall + kLargeStep - 1) / kLargeStep; });
+constexpr auto kWithin = MakeTable<DefaultAllocatorThreadCaches::kMaxKeptSize / 16 + 2>(
+    [](int n)
+    {
+        const int sizeClass = n <= kSmall ? n : kSmall + (n - kSmall) / kLargeStep;
+        return sizeClass < DefaultAllocatorThreadCaches::kSizeClasses ? sizeClass
+                                                                      : DefaultAllocatorThreadCaches::kSizeClasses - 1;
+    });
+static_assert(kServing[DefaultAllocatorThreadCaches::kMaxKeptSize / 16] ==
+                  DefaultAllocatorThreadCaches::kSizeClasses - 1,
+              "the largest kept size has the last class");
+
 // Guards the list of allocators, the slot map, and the caches' coming and going. Constant-
 // initialised: allocators are made during static start-up.
 constinit SpinLock s_RegistryLock;
@@ -23,6 +48,11 @@ int TakeSlot()
     return -1;
 }
 } // namespace
+
+constinit const std::array<uint8_t, DefaultAllocatorThreadCaches::kMaxKeptSize / 16 + 1>
+    DefaultAllocatorThreadCaches::kClassServing = kServing;
+constinit const std::array<uint8_t, DefaultAllocatorThreadCaches::kMaxKeptSize / 16 + 2>
+    DefaultAllocatorThreadCaches::kClassWithin = kWithin;
 
 // Ends the thread's slot when the thread ends. Made on the thread's first use of a default
 // allocator, so that threads that never allocate pay nothing.
@@ -109,7 +139,7 @@ void DefaultAllocatorThreadCaches::ReleaseSlot(int slot)
     if (cache == nullptr)
         return;
     for (int sizeClass = 1; sizeClass < kSizeClasses; ++sizeClass)
-        while (void* ptr = Take(*cache, static_cast<size_t>(sizeClass) * 16))
+        while (void* ptr = TakeOfClass(*cache, static_cast<size_t>(sizeClass)))
             m_Release(m_Owner, ptr);
 }
 

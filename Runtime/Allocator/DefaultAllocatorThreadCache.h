@@ -13,6 +13,7 @@
 // already being torn down) allocates and frees without keeping blocks, and counts in shared
 // counters. Kept blocks go back to the system when their thread ends, when the thread asks for
 // the overhead figure or runs frame maintenance, and when the allocator is destroyed.
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -23,12 +24,16 @@ public:
     enum
     {
         kThreadSlots = 256,
-        // Size classes of 16 bytes: class k serves requests of up to 16 * k bytes.
-        kSizeClasses = 33,
-        // At most about 66 KB kept per thread and allocator.
-        kMaxKeptPerClass = 8
+        // Size classes: class k (1 to 32) serves requests of up to 16 * k bytes, class 32 + j
+        // (j 1 to 28) requests of up to 512 + 128 * j bytes.
+        kSmallClasses = 32,
+        kSizeClasses = 61,
+        // Blocks kept per class: 8 of each small class, 1 of each larger one (at most about
+        // 130 KB per thread and allocator).
+        kKeptPerSmallClass = 8,
+        kKeptPerLargeClass = 1
     };
-    static constexpr size_t kMaxKeptSize = 16 * (kSizeClasses - 1);
+    static constexpr size_t kMaxKeptSize = 4096;
     static constexpr uint64_t kKeptBit = uint64_t(1) << 63;
     // A thread re-reads the total for the peak each time its own count grew by this much.
     static constexpr int64_t kPeakGranularity = 16 * 1024;
@@ -43,8 +48,17 @@ public:
         std::atomic<int64_t> liveBlocks{0};
         std::atomic<int64_t> liveBytes{0};
         int64_t peakCheckpoint = 0;
-        uint8_t keptCount[kSizeClasses] = {};
+        // How many more blocks each class may keep.
+        uint8_t room[kSizeClasses];
         void* kept[kSizeClasses] = {};
+
+        ThreadCache()
+        {
+            for (int sizeClass = 0; sizeClass < kSizeClasses; ++sizeClass)
+                room[sizeClass] = sizeClass == 0               ? 0
+                                  : sizeClass <= kSmallClasses ? kKeptPerSmallClass
+                                                               : kKeptPerLargeClass;
+        }
     };
 
     DefaultAllocatorThreadCaches(void* owner, ReleaseFunction release);
@@ -67,31 +81,31 @@ public:
         return slot > 0 ? m_Caches[slot - 1].load(std::memory_order_relaxed) : nullptr;
     }
 
-    // A kept block for a request of `size` bytes (at most kMaxKeptSize), aligned to 16; null when
-    // the thread keeps none of that class.
-    static void* Take(ThreadCache& cache, size_t size)
+    // A kept block for a request of `size` bytes (1 to kMaxKeptSize), aligned to 16; null when
+    // the thread keeps none of its class.
+    static void* Take(ThreadCache& cache, size_t size) { return TakeOfClass(cache, kClassServing[(size + 15) >> 4]); }
+    static void* TakeOfClass(ThreadCache& cache, size_t sizeClass)
     {
-        const size_t sizeClass = (size + 15) >> 4;
         void* ptr = cache.kept[sizeClass];
         if (ptr == nullptr)
             return nullptr;
         void* next;
         __builtin_memcpy(&next, ptr, sizeof(next));
         cache.kept[sizeClass] = next;
-        --cache.keptCount[sizeClass];
+        ++cache.room[sizeClass];
         return ptr;
     }
     // Keeps a block whose system block holds `capacity` bytes (at most kMaxKeptSize + 15) from the
     // user pointer on; false when it is too small to keep or the thread keeps enough of its class.
     static bool Keep(ThreadCache& cache, void* ptr, size_t capacity)
     {
-        const size_t sizeClass = capacity >> 4;
-        if (sizeClass == 0 || cache.keptCount[sizeClass] == kMaxKeptPerClass)
+        const size_t sizeClass = kClassWithin[capacity >> 4];
+        if (cache.room[sizeClass] == 0)
             return false;
         void* next = cache.kept[sizeClass];
         __builtin_memcpy(ptr, &next, sizeof(next));
         cache.kept[sizeClass] = ptr;
-        ++cache.keptCount[sizeClass];
+        --cache.room[sizeClass];
         return true;
     }
 
@@ -137,6 +151,12 @@ public:
     uint64_t GetPeakBytes() const;
 
 private:
+    // By n = size / 16 rounded up: the smallest class that serves n * 16 bytes.
+    static const std::array<uint8_t, kMaxKeptSize / 16 + 1> kClassServing;
+    // By n = capacity / 16 rounded down: the largest class whose requests fit n * 16 bytes
+    // (0: none).
+    static const std::array<uint8_t, kMaxKeptSize / 16 + 2> kClassWithin;
+
     // The owning thread's update: loads and stores, no locked instruction. Returns the bytes.
     static int64_t Add(ThreadCache& cache, int64_t blocks, int64_t bytes)
     {

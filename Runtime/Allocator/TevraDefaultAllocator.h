@@ -52,6 +52,10 @@ private:
     // The paths through the system heap and the page table, apart from the kept blocks' paths.
     __attribute__((noinline)) void* AllocateFromSystem(size_t size, size_t alignment);
     __attribute__((noinline)) bool FreeToSystem(void* ptr, size_t size);
+    // Frees a block the page table vouched for: kept by the thread, or given back to the system.
+    bool FreeOwned(void* ptr);
+    // TryDeallocate when the lookup without the lock met nodes leaving the tree.
+    __attribute__((noinline)) bool TryDeallocateLocked(void* ptr);
     // Unregisters a kept block and gives it back to the system.
     static void ReleaseKept(void* allocator, void* ptr);
 

@@ -197,9 +197,23 @@ template <class LLAlloc>
 bool TevraDefaultAllocator<LLAlloc>::TryDeallocate(void* ptr)
 {
     // The header is read only once the page table has vouched for the block (null and
-    // misaligned pointers never are); a kept block's header says it is free already.
-    if (!m_PageTable.ContainsInline(ptr))
-        return false;
+    // misaligned pointers never are).
+    const int found = m_PageTable.LookUpWithoutLock(ptr);
+    if (found < 0)
+        return TryDeallocateLocked(ptr);
+    return found != 0 && FreeOwned(ptr);
+}
+
+template <class LLAlloc>
+bool TevraDefaultAllocator<LLAlloc>::TryDeallocateLocked(void* ptr)
+{
+    return m_PageTable.Contains(ptr) && FreeOwned(ptr);
+}
+
+template <class LLAlloc>
+__attribute__((always_inline)) inline bool TevraDefaultAllocator<LLAlloc>::FreeOwned(void* ptr)
+{
+    // A kept block's header says it is free already.
     const uint64_t header = DefaultAllocatorBlock::LoadHeader(ptr);
     if ((header & DefaultAllocatorBlock::kKeptBit) != 0)
         return false;

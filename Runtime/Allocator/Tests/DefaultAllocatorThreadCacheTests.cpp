@@ -20,9 +20,10 @@ struct Request
     size_t size;
     size_t alignment;
 };
-// Small blocks (kept by the freeing thread), the largest kept size, and blocks beyond it or with
-// a larger alignment (given back to the system at once).
-const Request kRequests[] = {{1, 16}, {8, 16}, {64, 16}, {500, 16}, {512, 16}, {513, 16}, {4000, 16}, {64, 64}};
+// Blocks the freeing thread may keep, up to the largest kept size, and blocks beyond it or with a
+// larger alignment.
+const Request kRequests[] = {{1, 16}, {8, 16}, {64, 16}, {500, 16}, {4096, 16}, {4097, 16}, {20000, 16}, {64, 64}};
+constexpr size_t kLargestRequest = 20000;
 
 // No block of the allocator is left in its page table.
 void ExpectEmptyTable(const SystemAllocator& allocator)
@@ -64,7 +65,7 @@ TEST(DefaultAllocatorThreadCache, ReusedBlocksHoldTheirNewSize)
     SystemAllocator allocator("TEST");
     // Each freed block may serve the next request of a size it has room for: the new block is
     // live, of the new size, writable over all of it, and resizable.
-    const size_t sizes[] = {64, 50, 64, 17, 32, 512, 500, 497, 1};
+    const size_t sizes[] = {64, 50, 64, 17, 32, 512, 500, 497, 1, 4096, 3000, 2999, 600, 513};
     for (size_t size : sizes)
     {
         void* p = allocator.Allocate(size, 16);
@@ -170,7 +171,8 @@ TEST(DefaultAllocatorThreadCache, StatisticsSummedWhileThreadsAllocate)
             while (!stop.load())
             {
                 EXPECT_GE(allocator.GetNumberOfAllocations(), 0);
-                EXPECT_LE(allocator.GetAllocatedMemorySize(), static_cast<size_t>(kThreads) * (kHeld * kSize + 4000));
+                EXPECT_LE(allocator.GetAllocatedMemorySize(),
+                          static_cast<size_t>(kThreads) * (kHeld * kSize + kLargestRequest));
             }
         });
 
