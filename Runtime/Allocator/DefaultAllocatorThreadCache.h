@@ -1,6 +1,6 @@
 #pragma once
-// The default allocator's per-thread side: each thread keeps a few of the small blocks it freed
-// for its next requests, and counts the blocks it allocates and frees, so that the common
+// The default allocator's per-thread side: each thread keeps a few of the blocks of up to 4 KB it
+// freed for its next requests, and counts the blocks it allocates and frees, so that the common
 // allocate/free pair takes no lock and writes no memory other threads write.
 //
 // A kept block stays registered in the allocator's page table and keeps its system block; its
