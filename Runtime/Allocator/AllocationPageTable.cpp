@@ -1,49 +1,12 @@
 #include "Runtime/Allocator/AllocationPageTable.h"
+#include "Runtime/Allocator/AllocationPageTableLookup.h"
 #include <cstdlib>
 #include <new>
 #include "Runtime/Logging/LogAssert.h"
 
-// Root and level-2 nodes: 128 children and a count; level-3 nodes: 32 children and a count;
-// leaves: 16 words of 32 bits and a count. A leaf counts its bits, level-2 and level-3 nodes
-// count their children that hold bits (so a node's count is 0 exactly when its subtree holds
-// none); the root counts the children it has, so registrations in an existing subtree never touch
-// memory shared with other stripes. Below the root, everything is written under the stripe
-// lock of its subtree and read by lookups without it; root slots are written under the stripe
-// of their subtree too.
-struct AllocationPageTable::LeafNode
-{
-    std::atomic<uint32_t> words[16];
-    std::atomic<uint32_t> count;
-};
-struct AllocationPageTable::Level3Node
-{
-    std::atomic<LeafNode*> children[32];
-    std::atomic<int64_t> count;
-};
-struct AllocationPageTable::Level2Node
-{
-    std::atomic<Level3Node*> children[128];
-    std::atomic<int64_t> count;
-};
-struct AllocationPageTable::RootNode
-{
-    std::atomic<Level2Node*> children[128];
-    std::atomic<int64_t> count;
-};
-
-struct AllocationPageTable::Index
-{
-    uint32_t l1, l2, l3, word, bit;
-};
-
 namespace
 {
 using Index = AllocationPageTable::Index;
-inline Index Split(uintptr_t a)
-{
-    return Index{static_cast<uint32_t>((a >> 25) & 127), static_cast<uint32_t>((a >> 18) & 127),
-                 static_cast<uint32_t>((a >> 13) & 31), static_cast<uint32_t>((a >> 9) & 15), 1u << ((a >> 4) & 31)};
-}
 
 // Values written only under a lock that the writer holds: a load and a store, no locked
 // instruction.
@@ -128,12 +91,6 @@ void* AllocationPageTable::NewNode(size_t size)
     return calloc(1, size);
 }
 
-AllocationPageTable::Stripe& AllocationPageTable::StripeFor(uintptr_t address) const
-{
-    uint32_t l1 = static_cast<uint32_t>((address >> 25) & 127);
-    return m_Stripes[(l1 + HighWord(address) * 37u) & (kStripeCount - 1)];
-}
-
 void* AllocationPageTable::TakeNode(NodeKind kind, size_t size)
 {
     NodePool& pool = m_Pools[kind];
@@ -188,21 +145,19 @@ AllocationPageTable::RegionSlot* AllocationPageTable::FindSlot(uint32_t highWord
     return nullptr;
 }
 
-AllocationPageTable::RootNode* AllocationPageTable::FindRoot(uint32_t highWord) const
-{
-    RegionSlot* slot = FindSlot(highWord);
-    return slot != nullptr ? slot->root.load(std::memory_order_acquire) : nullptr;
-}
-
 AllocationPageTable::RootNode* AllocationPageTable::FindRootLocked(Stripe& stripe, uint32_t highWord) const
 {
     if (stripe.lastRoot != nullptr && stripe.lastHighWord == highWord)
         return stripe.lastRoot;
-    RootNode* root = FindRoot(highWord);
+    RegionSlot* slot = FindSlot(highWord);
+    RootNode* root = slot != nullptr ? slot->root.load(std::memory_order_acquire) : nullptr;
     if (root != nullptr)
     {
         stripe.lastHighWord = highWord;
         stripe.lastRoot = root;
+        if (slot >= m_Primary && slot < m_Primary + kPrimaryRegionSlots)
+            stripe.regionHint.store((uint64_t(highWord) << 32) | uint64_t(slot - m_Primary + 1),
+                                    std::memory_order_relaxed);
     }
     return root;
 }
@@ -499,38 +454,16 @@ void AllocationPageTable::ReleaseEmptyNodes()
     }
 }
 
-bool AllocationPageTable::LookUp(const Stripe& stripe, uintptr_t a, bool& settled) const
+bool AllocationPageTable::ContainsLocked(const Stripe& stripe, uintptr_t a) const
 {
-    const uint32_t sequence = stripe.sequence.load(std::memory_order_acquire);
-    if ((sequence & 1) != 0)
-    {
-        settled = false;
-        return false;
-    }
-    const Index ix = Split(a);
-    RootNode* root = FindRoot(HighWord(a));
-    Level2Node* l2 = root != nullptr ? root->children[ix.l1].load(std::memory_order_acquire) : nullptr;
-    Level3Node* l3 = l2 != nullptr ? l2->children[ix.l2].load(std::memory_order_acquire) : nullptr;
-    LeafNode* leaf = l3 != nullptr ? l3->children[ix.l3].load(std::memory_order_acquire) : nullptr;
-    const bool set = leaf != nullptr && (leaf->words[ix.word].load(std::memory_order_relaxed) & ix.bit) != 0;
-    std::atomic_thread_fence(std::memory_order_acquire);
-    settled = stripe.sequence.load(std::memory_order_relaxed) == sequence;
-    return set;
+    // Nodes were leaving the tree meanwhile: no node moves while the lock is held.
+    SpinLock::AutoLock lock(stripe.lock);
+    return IsSet(stripe, a);
 }
 
 bool AllocationPageTable::Contains(const void* ptr) const
 {
-    const uintptr_t a = reinterpret_cast<uintptr_t>(ptr);
-    if (ptr == nullptr || (a & 15) != 0)
-        return false;
-    Stripe& stripe = StripeFor(a);
-    bool settled = false;
-    const bool set = LookUp(stripe, a, settled);
-    if (settled)
-        return set;
-    // Nodes were leaving the tree meanwhile: no node moves while the lock is held.
-    SpinLock::AutoLock lock(stripe.lock);
-    return LookUp(stripe, a, settled);
+    return ContainsInline(ptr);
 }
 
 int AllocationPageTable::GetRegionCount() const

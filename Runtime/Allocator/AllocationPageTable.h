@@ -43,6 +43,11 @@ public:
     // Clears the bit and takes `bytes` off the live count; false when the bit was not set.
     bool Unregister(const void* ptr, size_t bytes = 0);
     bool Contains(const void* ptr) const;
+    // The same, inline (AllocationPageTableLookup.h).
+    bool ContainsInline(const void* ptr) const;
+    // The lookup without the lock: 1 when the bit is set, 0 when not, -1 when nodes were leaving
+    // the tree meanwhile (Contains then answers).
+    int LookUpWithoutLock(const void* ptr) const;
 
     // Live blocks and bytes, kept per stripe under the stripe locks the bits already take, so
     // that an allocator's statistics cost no further synchronisation.
@@ -101,6 +106,9 @@ private:
         // The region root the stripe's last registration used (roots stay with their slots).
         uint32_t lastHighWord = 0;
         RootNode* lastRoot = nullptr;
+        // The same for lookups without the lock: the region's high word in the upper half, its
+        // primary slot + 1 in the lower (0: none yet).
+        std::atomic<uint64_t> regionHint{0};
         uint64_t peakCheckpoint = 0;
         // Written under the lock, read by the statistics without it.
         std::atomic<int64_t> liveBlocks{0};
@@ -116,6 +124,7 @@ private:
     };
 
     static uint32_t HighWord(uintptr_t address) { return static_cast<uint32_t>(address >> 32); }
+    static Index Split(uintptr_t address);
     Stripe& StripeFor(uintptr_t address) const;
     RootNode* FindRoot(uint32_t highWord) const;
     RegionSlot* FindSlot(uint32_t highWord) const;
@@ -136,9 +145,10 @@ private:
     // A leaf got its first bit, or lost its last: the nodes above count it (stripe lock held).
     void FillAncestors(Stripe& stripe, Level2Node* l2, Level3Node* l3);
     void EmptyAncestors(Stripe& stripe, Level2Node* l2, Level3Node* l3);
-    // Whether the bit of `a` is set, walking without the lock; false in `settled` when the
-    // stripe changed meanwhile.
-    bool LookUp(const Stripe& stripe, uintptr_t a, bool& settled) const;
+    // Whether the bit of `a` is set; without the stripe lock, the caller checks the stripe's
+    // sequence around it.
+    bool IsSet(const Stripe& stripe, uintptr_t a) const;
+    bool ContainsLocked(const Stripe& stripe, uintptr_t a) const;
     // Takes the stripe's emptied nodes out of the tree (stripe lock held).
     void ReleaseEmptyNodes(Stripe& stripe);
     void ReportRegionOverflow();

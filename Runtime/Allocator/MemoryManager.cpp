@@ -283,7 +283,7 @@ BaseAllocator* MemoryManager::GetAllocator(MemLabelId label)
     if (id < 0)
         return nullptr;
     if (id < kMemLabelCount)
-        return m_DebugAllocatorOnly ? m_Allocators[0] : m_Labels[id].allocator;
+        return GetFixedLabelAllocator(id);
     const int32_t slot = id - kMemFirstCustomLabelId;
     if (slot >= kCustomSlotCount)
         return nullptr;
@@ -588,11 +588,12 @@ alignas(64) unsigned char s_ManagerArena[sizeof(MemoryManager) + MemoryManager::
 bool s_SimulationActive = true;
 } // namespace
 
+// Keeps the global operator new and delete in the link wherever the manager is: a reference
+// from data, which costs the entry points nothing.
+[[maybe_unused]] __attribute__((used)) const int* const s_KeepNewDelete = &g_GlobalNewDeleteReplaced;
+
 MemoryManager& GetMemoryManager()
 {
-    // Keeps the global operator new and delete in the link.
-    static const volatile int s_NewDeleteReplaced = g_GlobalNewDeleteReplaced;
-    (void)s_NewDeleteReplaced;
     static MemoryManager* const s_Manager =
         new (s_ManagerArena) MemoryManager(s_ManagerArena + sizeof(MemoryManager), MemoryManager::kStaticArenaSize);
     return *s_Manager;
@@ -630,28 +631,73 @@ inline bool TryTempFree(const MemoryManager& manager, void* ptr)
             return stack->TryFreeTop(ptr);
     return false;
 }
-} // namespace
 
-// The manager's dispatch is inlined here: the entry points are the only calls on the path.
-__attribute__((flatten)) void* AllocateAligned(size_t size, size_t alignment, MemLabelId label, int options,
-                                               const char* file, int line)
+// Everything beyond the common case leaves the entry points through these, so that the common
+// case keeps a small frame.
+__attribute__((noinline)) void* AllocateThroughManager(MemoryManager& manager, size_t size, size_t alignment,
+                                                       MemLabelId label, int options, const char* file, int line)
 {
-    MemoryManager& manager = GetMemoryManager();
-    if (label.identifier == kMemTempAllocId)
-        if (void* ptr = TryTempAllocate(manager, size, alignment))
-            return ptr;
     return manager.Allocate(size, alignment, label, options, file, line);
 }
 
-// The manager's dispatch is inlined here: the entry points are the only calls on the path.
+__attribute__((noinline)) void FreeThroughManager(MemoryManager& manager, void* ptr, MemLabelId label)
+{
+    manager.Deallocate(ptr, label);
+}
+
+__attribute__((noinline)) void FreeUnowned(MemoryManager& manager, void* ptr)
+{
+    manager.FreeWithoutLabel(ptr);
+}
+
+__attribute__((noinline)) void* ReportOutOfMemory(MemoryManager& manager, size_t size, MemLabelId label, int options,
+                                                  const char* file, int line)
+{
+    if (!(options & kAllocateOptionReturnNullIfOutOfMemory))
+        manager.OutOfMemoryError(size, 16, label, line, file);
+    return nullptr;
+}
+
+// Requests of up to this size with the usual alignment cannot overflow: the manager's size and
+// alignment checks have nothing to do for them.
+constexpr size_t kPlainRequestLimit = size_t(1) << 40;
+
+// The manager's Allocate, with the label to the thread's stack allocator to the bump inline for
+// "TempAlloc", and the label table to the allocator inline for the other fixed labels.
+__attribute__((always_inline)) inline void* Dispatch(size_t size, size_t alignment, MemLabelId label, int options,
+                                                     const char* file, int line)
+{
+    MemoryManager& manager = GetMemoryManager();
+    const int32_t id = label.identifier;
+    if (id == kMemTempAllocId)
+    {
+        if (void* ptr = TryTempAllocate(manager, size, alignment))
+            return ptr;
+    }
+    else if (id > kMemTempAllocId && id < kMemLabelCount && size - 1 < kPlainRequestLimit && alignment <= 16 &&
+             manager.IsActive())
+    {
+        if (BaseAllocator* allocator = manager.GetFixedLabelAllocator(id))
+        {
+            if (void* ptr = allocator->Allocate(size, 16))
+                return ptr;
+            return ReportOutOfMemory(manager, size, label, options, file, line);
+        }
+    }
+    return AllocateThroughManager(manager, size, alignment, label, options, file, line);
+}
+} // namespace
+
+__attribute__((flatten)) void* AllocateAligned(size_t size, size_t alignment, MemLabelId label, int options,
+                                               const char* file, int line)
+{
+    return Dispatch(size, alignment, label, options, file, line);
+}
+
 __attribute__((flatten)) void* AllocateWithLabel(size_t size, MemLabelId label, size_t alignment, const char* file,
                                                  int line)
 {
-    MemoryManager& manager = GetMemoryManager();
-    if (label.identifier == kMemTempAllocId)
-        if (void* ptr = TryTempAllocate(manager, size, alignment))
-            return ptr;
-    return manager.Allocate(size, alignment, label, kAllocateOptionNone, file, line);
+    return Dispatch(size, alignment, label, kAllocateOptionNone, file, line);
 }
 
 void* ReallocateAligned(void* ptr, size_t size, size_t alignment, MemLabelId label, int options, const char* file,
@@ -660,13 +706,29 @@ void* ReallocateAligned(void* ptr, size_t size, size_t alignment, MemLabelId lab
     return GetMemoryManager().Reallocate(ptr, size, alignment, label, options, file, line);
 }
 
-// The manager's dispatch is inlined here: the entry points are the only calls on the path.
+// The manager's Deallocate, with the common cases inline as in Dispatch.
 __attribute__((flatten)) void FreeWithLabel(void* ptr, MemLabelId label)
 {
     MemoryManager& manager = GetMemoryManager();
-    if (label.identifier == kMemTempAllocId && TryTempFree(manager, ptr))
-        return;
-    manager.Deallocate(ptr, label);
+    const int32_t id = label.identifier;
+    if (id == kMemTempAllocId)
+    {
+        if (TryTempFree(manager, ptr))
+            return;
+    }
+    else if (id > kMemTempAllocId && id < kMemLabelCount && ptr != nullptr && manager.IsActive())
+    {
+        if (BaseAllocator* allocator = manager.GetFixedLabelAllocator(id))
+        {
+            // The frame allocators free by the block's own header, without an ownership test.
+            if (id >= kMemTempJobAllocId && id <= kMemTempJobAsyncId)
+                allocator->Deallocate(ptr);
+            else if (!allocator->TryDeallocate(ptr))
+                FreeUnowned(manager, ptr);
+            return;
+        }
+    }
+    FreeThroughManager(manager, ptr, label);
 }
 
 void FreeWithLabelNoThrow(void* ptr, MemLabelId label) noexcept

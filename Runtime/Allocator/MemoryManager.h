@@ -44,6 +44,12 @@ public:
     void Deallocate(void* ptr, MemLabelId label);
 
     BaseAllocator* GetAllocator(MemLabelId label);
+    // GetAllocator for a fixed label (identifier 0 to kMemLabelCount - 1), inline for the entry
+    // points.
+    BaseAllocator* GetFixedLabelAllocator(int32_t id) const
+    {
+        return m_DebugAllocatorOnly ? m_Allocators[0] : m_Labels[id].allocator;
+    }
     BaseAllocator* GetAllocatorContainingPtr(const void* ptr);
     void FreeWithoutLabel(void* ptr);
     MemLabelId GetSubstituteLabel(MemLabelId label) const;

@@ -7,8 +7,13 @@
 // shifted left by one, bit 0 set when there is a gap between the system block's start and
 // the header. With a gap of g bytes, the 32-bit word before the header holds g * 2 + 1 and
 // (for g >= 5) the first g - 4 bytes of the gap are 0xAB. The system block starts at p - 8 - g.
+//
+// A small block freed with a 16-byte alignment's room is kept by the freeing thread for its next
+// request of that size (see DefaultAllocatorThreadCaches): it is then neither contained nor live,
+// its header word has bit 63 set, and freeing it again is refused.
 #include "Runtime/Allocator/AllocationPageTable.h"
 #include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/DefaultAllocatorThreadCache.h"
 #include "Runtime/Allocator/LowLevelAllocator.h"
 
 template <class LLAlloc>
@@ -24,12 +29,15 @@ public:
     bool TryDeallocate(void* ptr) override;
     bool Contains(const void* ptr) const override;
     size_t GetPtrSize(const void* ptr) const override;
-    // Statistics come from the page table, which counts under the locks it takes anyway.
+    // Statistics are counted by each thread and summed when asked.
     size_t GetAllocatedMemorySize() const override;
     size_t GetReservedMemorySize() const override;
     size_t GetPeakAllocatedMemorySize() const override;
+    // The calling thread's kept blocks go back to the system first, so that the figure is that
+    // of the live blocks (other threads keep theirs until they end or run frame maintenance).
     size_t GetAllocatorOverhead() const override;
-    // Page-table nodes emptied since the last frame leave the table.
+    // The calling thread's kept blocks go back to the system, and page-table nodes emptied since
+    // the last frame leave the table.
     void FrameMaintenance(bool cleanup) override;
     int GetNumberOfAllocations() const override;
 
@@ -41,8 +49,19 @@ public:
 private:
     static void* WriteHeader(void* systemBlock, size_t size, size_t alignment);
     void ReleaseBlock(void* ptr);
+    // The paths through the system heap and the page table, apart from the kept blocks' paths.
+    __attribute__((noinline)) void* AllocateFromSystem(size_t size, size_t alignment);
+    __attribute__((noinline)) bool FreeToSystem(void* ptr, size_t size);
+    // Frees a block the page table vouched for: kept by the thread, or given back to the system.
+    bool FreeOwned(void* ptr);
+    // TryDeallocate when the lookup without the lock met nodes leaving the tree.
+    __attribute__((noinline)) bool TryDeallocateLocked(void* ptr);
+    // Unregisters a kept block and gives it back to the system.
+    static void ReleaseKept(void* allocator, void* ptr);
 
     AllocationPageTable m_PageTable;
+    // After the page table: the caches give their blocks back through it when destroyed.
+    mutable DefaultAllocatorThreadCaches m_Caches;
 };
 
 extern template class TevraDefaultAllocator<LowLevelAllocator>;

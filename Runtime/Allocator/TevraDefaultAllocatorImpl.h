@@ -2,6 +2,7 @@
 // The default allocator's member definitions, for the translation units that instantiate it
 // (the engine's own instance, and tests that run it over a controlled system heap).
 #include "Runtime/Allocator/TevraDefaultAllocator.h"
+#include "Runtime/Allocator/AllocationPageTableLookup.h"
 #include <cstdint>
 #include <cstring>
 #include "Runtime/Logging/LogAssert.h"
@@ -13,6 +14,17 @@ inline uint64_t& HeaderWord(const void* ptr)
 {
     return *reinterpret_cast<uint64_t*>(static_cast<uint8_t*>(const_cast<void*>(ptr)) - 8);
 }
+// The header of a block that may be kept or taken on another thread meanwhile (an ownership
+// test of a pointer its caller no longer owns): whole-word accesses.
+inline uint64_t LoadHeader(const void* ptr)
+{
+    return __atomic_load_n(&HeaderWord(ptr), __ATOMIC_RELAXED);
+}
+inline void StoreHeader(void* ptr, uint64_t header)
+{
+    __atomic_store_n(&HeaderWord(ptr), header, __ATOMIC_RELAXED);
+}
+constexpr uint64_t kKeptBit = DefaultAllocatorThreadCaches::kKeptBit;
 inline uint32_t& GapWord(const void* ptr)
 {
     return *reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(const_cast<void*>(ptr)) - 12);
@@ -32,7 +44,8 @@ inline bool SystemSize(size_t size, size_t alignment, size_t& total)
 } // namespace DefaultAllocatorBlock
 
 template <class LLAlloc>
-TevraDefaultAllocator<LLAlloc>::TevraDefaultAllocator(const char* name) : BaseAllocator(name, false)
+TevraDefaultAllocator<LLAlloc>::TevraDefaultAllocator(const char* name)
+    : BaseAllocator(name, false), m_Caches(this, &TevraDefaultAllocator::ReleaseKept)
 {
 }
 
@@ -49,6 +62,15 @@ template <class LLAlloc>
 size_t TevraDefaultAllocator<LLAlloc>::GetGap(const void* ptr)
 {
     return HasGap(ptr) ? (DefaultAllocatorBlock::GapWord(ptr) >> 1) : 0;
+}
+
+// The page table holds the blocks' bits alone: their sizes are counted by the threads.
+template <class LLAlloc>
+void TevraDefaultAllocator<LLAlloc>::ReleaseKept(void* allocator, void* ptr)
+{
+    TevraDefaultAllocator& self = *static_cast<TevraDefaultAllocator*>(allocator);
+    self.m_PageTable.Unregister(ptr);
+    self.ReleaseBlock(ptr);
 }
 
 template <class LLAlloc>
@@ -77,6 +99,22 @@ void* TevraDefaultAllocator<LLAlloc>::WriteHeader(void* systemBlock, size_t size
 template <class LLAlloc>
 void* TevraDefaultAllocator<LLAlloc>::Allocate(size_t size, size_t alignment)
 {
+    DefaultAllocatorThreadCaches::ThreadCache* cache = m_Caches.Existing();
+    if (cache != nullptr && alignment == 16 && size <= DefaultAllocatorThreadCaches::kMaxKeptSize)
+        if (void* ptr = DefaultAllocatorThreadCaches::Take(*cache, size))
+        {
+            // Same system block and gap; the new size, and live again.
+            const uint64_t header = DefaultAllocatorBlock::LoadHeader(ptr);
+            DefaultAllocatorBlock::StoreHeader(ptr, (static_cast<uint64_t>(size) << 1) | (header & 1));
+            m_Caches.CountAllocation(cache, static_cast<int64_t>(size));
+            return ptr;
+        }
+    return AllocateFromSystem(size, alignment);
+}
+
+template <class LLAlloc>
+void* TevraDefaultAllocator<LLAlloc>::AllocateFromSystem(size_t size, size_t alignment)
+{
     size_t total;
     if (!DefaultAllocatorBlock::SystemSize(size, alignment, total))
         return nullptr;
@@ -84,11 +122,12 @@ void* TevraDefaultAllocator<LLAlloc>::Allocate(size_t size, size_t alignment)
     if (block == nullptr)
         return nullptr;
     void* ptr = WriteHeader(block, size, alignment);
-    if (!m_PageTable.Register(ptr, size))
+    if (!m_PageTable.Register(ptr))
     {
         LLAlloc::Free(block);
         return nullptr;
     }
+    m_Caches.CountAllocation(m_Caches.Current(), static_cast<int64_t>(size));
     return ptr;
 }
 
@@ -97,7 +136,7 @@ void* TevraDefaultAllocator<LLAlloc>::Reallocate(void* ptr, size_t size, size_t 
 {
     if (ptr == nullptr)
         return Allocate(size, alignment);
-    FAIL_IF_V(!m_PageTable.Contains(ptr), nullptr, "%s: reallocating a block it does not own", GetName());
+    FAIL_IF_V(!Contains(ptr), nullptr, "%s: reallocating a block it does not own", GetName());
 
     const size_t oldSize = GetPtrSize(ptr);
     const size_t oldGap = GetGap(ptr);
@@ -114,11 +153,11 @@ void* TevraDefaultAllocator<LLAlloc>::Reallocate(void* ptr, size_t size, size_t 
 
     // Unregister first: once the system block moves, its old address may be handed out
     // (and registered) by another thread.
-    m_PageTable.Unregister(ptr, oldSize);
+    m_PageTable.Unregister(ptr);
     uint8_t* newStart = static_cast<uint8_t*>(LLAlloc::Realloc(oldStart, total));
     if (newStart == nullptr)
     {
-        if (!m_PageTable.Register(ptr, oldSize))
+        if (!m_PageTable.Register(ptr))
             TEVRA_LOG_ERROR("%s: could not track a block after a failed reallocation", GetName());
         return nullptr;
     }
@@ -129,12 +168,14 @@ void* TevraDefaultAllocator<LLAlloc>::Reallocate(void* ptr, size_t size, size_t 
         memmove(newPtr, newStart + 8 + oldGap, keep);
     WriteHeader(newStart, size, alignment);
 
-    if (!m_PageTable.Register(newPtr, size))
+    if (!m_PageTable.Register(newPtr))
     {
         TEVRA_LOG_ERROR("%s: out of memory tracking a reallocated block of %zu bytes", GetName(), size);
         LLAlloc::Free(newStart);
+        m_Caches.CountFree(m_Caches.Current(), static_cast<int64_t>(oldSize));
         return nullptr;
     }
+    m_Caches.CountResize(m_Caches.Current(), static_cast<int64_t>(size) - static_cast<int64_t>(oldSize));
     return newPtr;
 }
 
@@ -149,20 +190,57 @@ void TevraDefaultAllocator<LLAlloc>::Deallocate(void* ptr)
 {
     if (ptr == nullptr)
         return;
-    // The header is read only once the page table has vouched for the block.
-    FAIL_IF(!m_PageTable.Contains(ptr), "%s: freeing a block it does not own", GetName());
-    TryDeallocate(ptr);
+    FAIL_IF(!TryDeallocate(ptr), "%s: freeing a block it does not own", GetName());
 }
 
 template <class LLAlloc>
 bool TevraDefaultAllocator<LLAlloc>::TryDeallocate(void* ptr)
 {
-    if (ptr == nullptr || (reinterpret_cast<uintptr_t>(ptr) & 15) != 0)
+    // The header is read only once the page table has vouched for the block (null and
+    // misaligned pointers never are).
+    const int found = m_PageTable.LookUpWithoutLock(ptr);
+    if (found < 0)
+        return TryDeallocateLocked(ptr);
+    return found != 0 && FreeOwned(ptr);
+}
+
+template <class LLAlloc>
+bool TevraDefaultAllocator<LLAlloc>::TryDeallocateLocked(void* ptr)
+{
+    return m_PageTable.Contains(ptr) && FreeOwned(ptr);
+}
+
+template <class LLAlloc>
+__attribute__((always_inline)) inline bool TevraDefaultAllocator<LLAlloc>::FreeOwned(void* ptr)
+{
+    // A kept block's header says it is free already.
+    const uint64_t header = DefaultAllocatorBlock::LoadHeader(ptr);
+    if ((header & DefaultAllocatorBlock::kKeptBit) != 0)
         return false;
-    // Reading the size before the ownership test is safe for the pointers that reach an
-    // allocator (every engine block has a header before it); it is used only if the bit was set.
-    if (!m_PageTable.Unregister(ptr, GetPtrSize(ptr)))
+    const size_t size = static_cast<size_t>(header >> 1);
+    DefaultAllocatorThreadCaches::ThreadCache* cache = m_Caches.Existing();
+    if (cache != nullptr && size <= DefaultAllocatorThreadCaches::kMaxKeptSize)
+    {
+        // The room from the user pointer to the system block's end is at least what a 16-byte
+        // alignment gave it: size + 16 + 7 - 8 - gap (gaps below 16).
+        const size_t gap = (header & 1) != 0 ? (DefaultAllocatorBlock::GapWord(ptr) >> 1) : 0;
+        if (gap < 16 && DefaultAllocatorThreadCaches::Keep(*cache, ptr, size + 15 - gap))
+        {
+            DefaultAllocatorBlock::StoreHeader(ptr, header | DefaultAllocatorBlock::kKeptBit);
+            m_Caches.CountFree(cache, static_cast<int64_t>(size));
+            return true;
+        }
+    }
+    return FreeToSystem(ptr, size);
+}
+
+template <class LLAlloc>
+bool TevraDefaultAllocator<LLAlloc>::FreeToSystem(void* ptr, size_t size)
+{
+    // Cleared under the page table's lock: of two threads freeing the block, one does.
+    if (!m_PageTable.Unregister(ptr))
         return false;
+    m_Caches.CountFree(m_Caches.Current(), static_cast<int64_t>(size));
     ReleaseBlock(ptr);
     return true;
 }
@@ -170,49 +248,52 @@ bool TevraDefaultAllocator<LLAlloc>::TryDeallocate(void* ptr)
 template <class LLAlloc>
 bool TevraDefaultAllocator<LLAlloc>::Contains(const void* ptr) const
 {
-    return m_PageTable.Contains(ptr);
+    return m_PageTable.ContainsInline(ptr) &&
+           (DefaultAllocatorBlock::LoadHeader(ptr) & DefaultAllocatorBlock::kKeptBit) == 0;
 }
 
 template <class LLAlloc>
 size_t TevraDefaultAllocator<LLAlloc>::GetPtrSize(const void* ptr) const
 {
-    return static_cast<size_t>(DefaultAllocatorBlock::HeaderWord(ptr) >> 1);
+    return static_cast<size_t>((DefaultAllocatorBlock::LoadHeader(ptr) & ~DefaultAllocatorBlock::kKeptBit) >> 1);
 }
 
 template <class LLAlloc>
 size_t TevraDefaultAllocator<LLAlloc>::GetAllocatedMemorySize() const
 {
-    return static_cast<size_t>(m_PageTable.GetLiveBytes());
+    return static_cast<size_t>(m_Caches.GetLiveBytes());
 }
 
 template <class LLAlloc>
 size_t TevraDefaultAllocator<LLAlloc>::GetReservedMemorySize() const
 {
-    return static_cast<size_t>(m_PageTable.GetLiveBytes()) +
-           static_cast<size_t>(m_PageTable.GetLiveBlocks()) * DefaultAllocatorBlock::kBlockOverhead;
+    return static_cast<size_t>(m_Caches.GetLiveBytes()) +
+           static_cast<size_t>(m_Caches.GetLiveBlocks()) * DefaultAllocatorBlock::kBlockOverhead;
 }
 
 template <class LLAlloc>
 size_t TevraDefaultAllocator<LLAlloc>::GetPeakAllocatedMemorySize() const
 {
-    return static_cast<size_t>(m_PageTable.GetPeakBytes());
+    return static_cast<size_t>(m_Caches.GetPeakBytes());
 }
 
 template <class LLAlloc>
 size_t TevraDefaultAllocator<LLAlloc>::GetAllocatorOverhead() const
 {
-    return static_cast<size_t>(m_PageTable.GetLiveBlocks()) * DefaultAllocatorBlock::kBlockOverhead +
+    m_Caches.ReleaseCurrentThread();
+    return static_cast<size_t>(m_Caches.GetLiveBlocks()) * DefaultAllocatorBlock::kBlockOverhead +
            m_PageTable.GetOverhead();
 }
 
 template <class LLAlloc>
 void TevraDefaultAllocator<LLAlloc>::FrameMaintenance(bool)
 {
+    m_Caches.ReleaseCurrentThread();
     m_PageTable.ReleaseEmptyNodes();
 }
 
 template <class LLAlloc>
 int TevraDefaultAllocator<LLAlloc>::GetNumberOfAllocations() const
 {
-    return static_cast<int>(m_PageTable.GetLiveBlocks());
+    return static_cast<int>(m_Caches.GetLiveBlocks());
 }

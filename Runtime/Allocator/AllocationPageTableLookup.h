@@ -1,0 +1,109 @@
+#pragma once
+// The page table's nodes and its lock-free lookup, inline for the allocators whose free path is
+// an ownership test (AllocationPageTable.h describes the table).
+#include "Runtime/Allocator/AllocationPageTable.h"
+
+// Root and level-2 nodes: 128 children and a count; level-3 nodes: 32 children and a count;
+// leaves: 16 words of 32 bits and a count. A leaf counts its bits, level-2 and level-3 nodes
+// count their children that hold bits (so a node's count is 0 exactly when its subtree holds
+// none); the root counts the children it has, so registrations in an existing subtree never touch
+// memory shared with other stripes. Below the root, everything is written under the stripe
+// lock of its subtree and read by lookups without it; root slots are written under the stripe
+// of their subtree too.
+struct AllocationPageTable::LeafNode
+{
+    std::atomic<uint32_t> words[16];
+    std::atomic<uint32_t> count;
+};
+struct AllocationPageTable::Level3Node
+{
+    std::atomic<LeafNode*> children[32];
+    std::atomic<int64_t> count;
+};
+struct AllocationPageTable::Level2Node
+{
+    std::atomic<Level3Node*> children[128];
+    std::atomic<int64_t> count;
+};
+struct AllocationPageTable::RootNode
+{
+    std::atomic<Level2Node*> children[128];
+    std::atomic<int64_t> count;
+};
+
+struct AllocationPageTable::Index
+{
+    uint32_t l1, l2, l3, word, bit;
+};
+
+inline AllocationPageTable::Index AllocationPageTable::Split(uintptr_t a)
+{
+    return Index{static_cast<uint32_t>((a >> 25) & 127), static_cast<uint32_t>((a >> 18) & 127),
+                 static_cast<uint32_t>((a >> 13) & 31), static_cast<uint32_t>((a >> 9) & 15), 1u << ((a >> 4) & 31)};
+}
+
+inline AllocationPageTable::Stripe& AllocationPageTable::StripeFor(uintptr_t address) const
+{
+    uint32_t l1 = static_cast<uint32_t>((address >> 25) & 127);
+    return m_Stripes[(l1 + HighWord(address) * 37u) & (kStripeCount - 1)];
+}
+
+// The primary slots are searched in place, the overflow list through FindSlot.
+__attribute__((always_inline)) inline AllocationPageTable::RootNode*
+AllocationPageTable::FindRoot(uint32_t highWord) const
+{
+    if (highWord == 0)
+    {
+        RootNode* root = m_Primary[0].root.load(std::memory_order_acquire);
+        return root != nullptr && m_Primary[0].highWord.load(std::memory_order_relaxed) == 0 ? root : nullptr;
+    }
+    for (int i = 1; i < kPrimaryRegionSlots; ++i)
+    {
+        RootNode* root = m_Primary[i].root.load(std::memory_order_acquire);
+        if (root != nullptr && m_Primary[i].highWord.load(std::memory_order_relaxed) == highWord)
+            return root;
+    }
+    if (m_Overflow.load(std::memory_order_relaxed) == nullptr)
+        return nullptr;
+    RegionSlot* slot = FindSlot(highWord);
+    return slot != nullptr ? slot->root.load(std::memory_order_acquire) : nullptr;
+}
+
+__attribute__((always_inline)) inline bool AllocationPageTable::IsSet(const Stripe& stripe, uintptr_t a) const
+{
+    const Index ix = Split(a);
+    // A region's root stays with its slot: the stripe's hint names it without a search.
+    const uint64_t hint = stripe.regionHint.load(std::memory_order_relaxed);
+    RootNode* root = (hint >> 32) == HighWord(a) && (hint & 7) != 0
+                         ? m_Primary[(hint & 7) - 1].root.load(std::memory_order_acquire)
+                         : FindRoot(HighWord(a));
+    Level2Node* l2 = root != nullptr ? root->children[ix.l1].load(std::memory_order_acquire) : nullptr;
+    Level3Node* l3 = l2 != nullptr ? l2->children[ix.l2].load(std::memory_order_acquire) : nullptr;
+    LeafNode* leaf = l3 != nullptr ? l3->children[ix.l3].load(std::memory_order_acquire) : nullptr;
+    return leaf != nullptr && (leaf->words[ix.word].load(std::memory_order_relaxed) & ix.bit) != 0;
+}
+
+__attribute__((always_inline)) inline int AllocationPageTable::LookUpWithoutLock(const void* ptr) const
+{
+    const uintptr_t a = reinterpret_cast<uintptr_t>(ptr);
+    if (ptr == nullptr || (a & 15) != 0)
+        return 0;
+    const Stripe& stripe = StripeFor(a);
+    const uint32_t sequence = stripe.sequence.load(std::memory_order_acquire);
+    if ((sequence & 1) != 0)
+        return -1;
+    const bool set = IsSet(stripe, a);
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (stripe.sequence.load(std::memory_order_relaxed) != sequence)
+        return -1;
+    return set ? 1 : 0;
+}
+
+__attribute__((always_inline)) inline bool AllocationPageTable::ContainsInline(const void* ptr) const
+{
+    const int found = LookUpWithoutLock(ptr);
+    if (found >= 0)
+        return found != 0;
+    const uintptr_t a = reinterpret_cast<uintptr_t>(ptr);
+    return ContainsLocked(StripeFor(a), a);
+}
