@@ -112,6 +112,7 @@ bool TransferScriptObjectFields(TypeTreeGenerate& transfer, ScriptingObjectPtr i
         ScriptingClassPtr objectClass = object ? Scripting::GetObjectClass(object) : nullptr;
         if (objectClass == nullptr)
             continue;
+        const uint64_t generation = GetTypeTreeCacheGeneration();
         const uint64_t hash = GetScriptClassHash(objectClass);
         TypeTree cached;
         const bool known = FindReferenceTypeTree(hash, transfer.GetFlags(), cached);
@@ -122,7 +123,7 @@ bool TransferScriptObjectFields(TypeTreeGenerate& transfer, ScriptingObjectPtr i
         RunScriptObjectCommands(kTransferKindTypeTreeGenerate, &generate, &registry, object, objectClass);
         generate.EndTransfer();
         if (!known)
-            AddReferenceTypeTree(hash, transfer.GetFlags(), tree);
+            AddReferenceTypeTree(hash, transfer.GetFlags(), tree, generation);
     }
     return true;
 }
