@@ -369,15 +369,22 @@ TEST_F(ScriptBehaviourFieldsTest, AHeldObjectHoldingAnotherIsWrittenInBothByteOr
             // The writer walks each object's data through its tree (and swaps it by that walk).
             ASSERT_TRUE(WriteTestFile(path, {{&source, 1}, {&script, 2}}, {}, settings)) << log.Text();
             EXPECT_FALSE(log.Contains("not all listed")) << log.Text();
-            // The engine reads big-endian files through the checked reader only, which does not read
-            // a registry stored with its template entry in that byte order.
-            if (bigEndian)
-                continue;
             ASSERT_NE(Load<ScriptAsset>(path, 2), nullptr);
             ScriptBehaviour* loaded = Load<ScriptBehaviour>(path, 1);
             ASSERT_NE(loaded, nullptr);
             osk::Collect();
-            expectHeld(*loaded);
+            if (!bigEndian)
+            {
+                expectHeld(*loaded);
+                continue;
+            }
+            // The registry in the other byte order is not read (its plain form is read in this
+            // machine's order only): the loss is logged, the other fields arrive.
+            EXPECT_TRUE(log.Contains("stored in the other byte order")) << log.Text();
+            const FieldBehaviourObject* readFields = Instance<FieldBehaviourObject>(*loaded);
+            ASSERT_NE(readFields, nullptr);
+            EXPECT_EQ(readFields->m_Count, 41);
+            EXPECT_EQ(readFields->m_Reference, nullptr);
         }
     }
 }
