@@ -1,6 +1,7 @@
 #include "Runtime/Serialize/TypeTreeCache.h"
 #include <atomic>
 #include <cstring>
+#include <mutex>
 #define XXH_INLINE_ALL
 #include <xxhash.h>
 #include "Runtime/BaseClasses/Object.h"
@@ -57,6 +58,12 @@ uint64_t OptionsSeed(uint32_t options)
 
 std::atomic<ScriptLayoutHashFunction> s_ScriptLayoutHash{nullptr};
 
+// Counts the flushes. A tree or hash computed while a flush happened may describe the classes as
+// they were before it: it is stored only when the count read before computing it is still the
+// count, checked under the lock that flushes take too (lookups take no lock).
+std::atomic<uint64_t> s_FlushGeneration{0};
+std::mutex s_StoreMutex;
+
 bool TakeCached(uint64_t key, TypeTree& tree)
 {
     return GetCache().Find(key,
@@ -67,8 +74,11 @@ bool TakeCached(uint64_t key, TypeTree& tree)
                            });
 }
 
-bool Store(uint64_t key, uint32_t options, TypeTree& tree)
+bool Store(uint64_t key, uint32_t options, TypeTree& tree, uint64_t generation)
 {
+    std::lock_guard<std::mutex> lock(s_StoreMutex);
+    if (generation != s_FlushGeneration.load(std::memory_order_acquire))
+        return false;
     CachedTypeTreeData entry;
     entry.absent = 0;
     entry.options = options;
@@ -106,6 +116,7 @@ bool GenerateTypeTreeCached(Object* object, uint32_t options, TypeTree& tree)
     const bool hasScriptClass = perObject && scriptLayoutHash != nullptr && scriptLayoutHash(*object, scriptClassHash);
     if (hasScriptClass)
         key = CityHash64WithSeed(&scriptClassHash, sizeof(scriptClassHash), key);
+    const uint64_t generation = GetTypeTreeCacheGeneration();
     if ((!perObject || hasScriptClass) && TakeCached(key, tree))
         return true;
     tree = TypeTree(kMemTypeTree, true);
@@ -113,15 +124,15 @@ bool GenerateTypeTreeCached(Object* object, uint32_t options, TypeTree& tree)
     object->VirtualTransfer(generate);
     if (perObject && !hasScriptClass)
         return false;
-    Store(key, options, tree);
-    return true;
+    // Kept unless the cache was flushed meanwhile; another thread's equal tree may be kept instead.
+    return Store(key, options, tree, generation) || TakeCached(key, tree);
 }
 
-bool AddReferenceTypeTree(uint64_t scriptClassHash, uint32_t options, const TypeTree& tree)
+bool AddReferenceTypeTree(uint64_t scriptClassHash, uint32_t options, const TypeTree& tree, uint64_t generation)
 {
     const uint64_t key = CityHash64WithSeed(&scriptClassHash, sizeof(scriptClassHash), OptionsSeed(options));
     TypeTree copy(tree);
-    return Store(key, options, copy);
+    return Store(key, options, copy, generation);
 }
 
 bool FindReferenceTypeTree(uint64_t scriptClassHash, uint32_t options, TypeTree& tree)
@@ -143,6 +154,7 @@ uint64_t GetScriptClassHash(ScriptingClassPtr klass, ScriptClassNamesFunction na
         return 0;
     const uint64_t key = ~static_cast<uint64_t>(reinterpret_cast<uintptr_t>(klass));
     uint64_t hash = 0;
+    const uint64_t generation = GetTypeTreeCacheGeneration();
     if (GetScriptClassHashCache().Find(key, [&](const uint64_t& value) { hash = value; }) && hash != 0)
         return hash;
     const char* imageName = nullptr;
@@ -151,12 +163,21 @@ uint64_t GetScriptClassHash(ScriptingClassPtr klass, ScriptClassNamesFunction na
     names(klass, imageName, classNamespace, className);
     hash = GetScriptClassHash(imageName != nullptr ? imageName : "", classNamespace != nullptr ? classNamespace : "",
                               className != nullptr ? className : "");
-    GetScriptClassHashCache().Insert(key, hash);
+    std::lock_guard<std::mutex> lock(s_StoreMutex);
+    if (generation == s_FlushGeneration.load(std::memory_order_acquire))
+        GetScriptClassHashCache().Insert(key, hash);
     return hash;
+}
+
+uint64_t GetTypeTreeCacheGeneration()
+{
+    return s_FlushGeneration.load(std::memory_order_acquire);
 }
 
 void FlushTypeTreeCaches()
 {
+    std::lock_guard<std::mutex> lock(s_StoreMutex);
+    s_FlushGeneration.fetch_add(1, std::memory_order_acq_rel);
     GetCache().Flush([](CachedTypeTreeData& entry) { ReleaseSharedTypeTreeData(entry.data); });
     // Class addresses are reused once classes are unloaded: their hashes go too.
     GetScriptClassHashCache().Flush([](uint64_t&) {});

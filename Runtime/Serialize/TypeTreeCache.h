@@ -15,7 +15,7 @@ class TypeTree;
 // The tree of the object's class under the options: from the cache, or generated and added.
 // True when the tree came from or went into the cache; a null object gives an empty tree and
 // false. A script-backed object without a script instance is generated every time and not kept
-// (false).
+// (false), and so is a tree whose generation saw the cache flushed (false).
 bool GenerateTypeTreeCached(Object* object, uint32_t options, TypeTree& tree);
 // How the cache learns the script class of a script-backed object (one whose layout depends on
 // the object, Object::NeedsPerObjectTypeTree): true with the class's hash (GetScriptClassHash)
@@ -23,9 +23,12 @@ bool GenerateTypeTreeCached(Object* object, uint32_t options, TypeTree& tree);
 // none is installed such objects are generated every time and not kept.
 typedef bool (*ScriptLayoutHashFunction)(const Object& object, uint64_t& hash);
 void SetScriptLayoutHashFunction(ScriptLayoutHashFunction function);
-// Adds the tree of a script class known by its hash (GetScriptClassHash); false when that class
-// and options are cached already.
-bool AddReferenceTypeTree(uint64_t scriptClassHash, uint32_t options, const TypeTree& tree);
+// Counts the flushes: read before generating a tree to add, so that a flush meanwhile is seen.
+uint64_t GetTypeTreeCacheGeneration();
+// Adds the tree of a script class known by its hash (GetScriptClassHash), generated after
+// GetTypeTreeCacheGeneration gave `generation`; false when that class and options are cached
+// already or the cache was flushed since.
+bool AddReferenceTypeTree(uint64_t scriptClassHash, uint32_t options, const TypeTree& tree, uint64_t generation);
 // The tree added for that script class and options; false when there is none.
 bool FindReferenceTypeTree(uint64_t scriptClassHash, uint32_t options, TypeTree& tree);
 // The 64-bit hash that names a script class: CityHash64 of the image name, then of the

@@ -1,5 +1,5 @@
-// The end of each frame gives the runtime's incremental collection the time the shortest recent
-// frame leaves: a collection under way advances only in that time, and finishes in it.
+// A collection under way is left as it is by frames while no incremental collector is installed,
+// and finished by the frames' ends once the runtime's collector is installed.
 #include <gtest/gtest.h>
 #include <gc.h>
 #include "Platform/ScriptRuntime/Collector.h"
@@ -61,7 +61,8 @@ TEST_F(FramePacingCollectionTest, ACollectionUnderWayAdvancesInTheFramesSpareTim
     ASSERT_TRUE(osk::IsIncremental());
     ASSERT_NE(nullptr, m_RuntimeCollector) << "the runtime's start-up installs its incremental collection";
 
-    // Live objects to mark, and a collection started on them that one short step does not finish.
+    // Live objects to mark, and a collection started on them by a step of no time: the marking
+    // stops at its first look at the clock, whatever the machine's speed, with most of them left.
     constexpr size_t kCount = 20000;
     void** live = static_cast<void**>(osk::AllocateMemory(kCount * sizeof(void*), false));
     for (size_t i = 0; i < kCount; ++i)
@@ -70,7 +71,7 @@ TEST_F(FramePacingCollectionTest, ACollectionUnderWayAdvancesInTheFramesSpareTim
         osk::WriteBarrier(&live[i], live[i]);
     }
     const int64_t slice = osk::GetMaxTimeSlice();
-    osk::SetMaxTimeSlice(250000);
+    osk::SetMaxTimeSlice(0);
     GC_start_incremental_collection();
     const bool underWay = osk::CollectALittle();
     osk::SetMaxTimeSlice(slice);

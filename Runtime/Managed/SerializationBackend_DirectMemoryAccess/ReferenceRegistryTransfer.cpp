@@ -154,7 +154,13 @@ void ReadReferenceRegistry(SafeBinaryRead& transfer, ReferenceRegistry& registry
         // The stored tree has only the template: the entries follow in the plain stream form
         // from where the node starts, and are read with the classes' current layouts.
         if (transfer.ConvertEndianess())
+        {
+            // That form is read in this machine's byte order only: the loss is told, not hidden.
+            TEVRA_LOG_ERROR("The objects held by reference are stored in the other byte order, which cannot be "
+                            "read; the fields that hold them are left null");
+            registry.ResolvePendingAssignments();
             return;
+        }
         CachedReader& cache = transfer.GetCachedReader();
         if (!cache.SetPosition(transfer.GetCurrentPosition()))
             return;

@@ -103,26 +103,27 @@ bool TransferScriptObjectFields(TypeTreeGenerate& transfer, ScriptingObjectPtr i
         return true;
     ReferenceRegistryNode(transfer);
     // Each class held by reference gets its own tree in the type-tree cache, from which readers
-    // of the entries' data find the class's layout.
+    // of the entries' data find the class's layout. The stream has one registry per owner: the
+    // objects a held object holds are entries of the same registry (the count grows while their
+    // classes are described), and a held class's tree describes its fields only.
     for (int32_t id = 0; id < registry.GetCount(); ++id)
     {
         ScriptingObjectPtr object = registry.GetObject(id);
         ScriptingClassPtr objectClass = object ? Scripting::GetObjectClass(object) : nullptr;
         if (objectClass == nullptr)
             continue;
+        const uint64_t generation = GetTypeTreeCacheGeneration();
         const uint64_t hash = GetScriptClassHash(objectClass);
         TypeTree cached;
-        if (FindReferenceTypeTree(hash, transfer.GetFlags(), cached))
-            continue;
+        const bool known = FindReferenceTypeTree(hash, transfer.GetFlags(), cached);
+        // Described even when its class is known, so that the objects it holds are met.
         TypeTree tree(kMemTypeTree, true);
         TypeTreeGenerate generate(tree, transfer.GetFlags());
         generate.BeginTransfer("Base", Scripting::GetClassName(objectClass), kMetaNone);
-        ReferenceRegistry own;
-        RunScriptObjectCommands(kTransferKindTypeTreeGenerate, &generate, &own, object, objectClass);
-        if (own.GetCount() != 0)
-            ReferenceRegistryNode(generate);
+        RunScriptObjectCommands(kTransferKindTypeTreeGenerate, &generate, &registry, object, objectClass);
         generate.EndTransfer();
-        AddReferenceTypeTree(hash, transfer.GetFlags(), tree);
+        if (!known)
+            AddReferenceTypeTree(hash, transfer.GetFlags(), tree, generation);
     }
     return true;
 }

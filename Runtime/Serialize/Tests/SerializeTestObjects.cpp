@@ -7,6 +7,7 @@
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Serialize/TypeConversions.h"
 #include "Runtime/Serialize/TypeTreeCache.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 
 SerializeTestObject::SerializeTestObject(MemLabelId label, ObjectCreationMode mode)
     : NamedObject(label, mode), m_Text(kMemString), m_Parts(kMemTempAlloc)
@@ -50,6 +51,8 @@ template <class TransferFunction>
 void SerializeOtherTestObject::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
+    if (m_FlushWhileTransferred)
+        GlobalCallbacks::Get().flushSerializationCaches.Invoke(nullptr);
     transfer.Transfer(m_Weight, "m_Weight");
 }
 

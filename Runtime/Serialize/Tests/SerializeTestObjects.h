@@ -41,4 +41,7 @@ class SerializeOtherTestObject : public NamedObject
     ~SerializeOtherTestObject() override;
 
     float m_Weight = 0;
+    // Flushes the serialization caches in the middle of every transfer, as a reload of the script
+    // classes on another thread may.
+    bool m_FlushWhileTransferred = false;
 };

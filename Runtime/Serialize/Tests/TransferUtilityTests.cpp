@@ -148,11 +148,41 @@ TEST_F(TransferUtilityTest, TreeCacheGeneratesEachLayoutOnce)
 
     const uint64_t hash = GetScriptClassHash("Game.dll", "Mechs", "Pilot");
     EXPECT_NE(hash, GetScriptClassHash("Game.dll", "Mechs", "Pilots"));
-    EXPECT_TRUE(AddReferenceTypeTree(hash, 0, first));
-    EXPECT_FALSE(AddReferenceTypeTree(hash, 0, first));
+    const uint64_t generation = GetTypeTreeCacheGeneration();
+    EXPECT_TRUE(AddReferenceTypeTree(hash, 0, first, generation));
+    EXPECT_FALSE(AddReferenceTypeTree(hash, 0, first, generation));
     TypeTree found;
     EXPECT_TRUE(FindReferenceTypeTree(hash, 0, found));
     EXPECT_TRUE(IsTypeTreeEqual(first.Root(), found.Root()));
+    FlushTypeTreeCaches();
+}
+
+// The script classes may be reloaded (and the cache flushed) while a tree is being generated: the
+// tree of the former layout is handed to its caller but never kept.
+TEST_F(TransferUtilityTest, ATreeWhoseGenerationSawAFlushIsNotKept)
+{
+    FlushTypeTreeCaches();
+    SerializeOtherTestObject* object = Make<SerializeOtherTestObject>();
+    object->m_FlushWhileTransferred = true;
+    TypeTree during;
+    EXPECT_FALSE(GenerateTypeTreeCached(object, 0, during));
+    EXPECT_EQ(0u, GetTypeTreeCacheCount());
+    EXPECT_STREQ("SerializeOtherTestObject", during.GetTypeName(0)) << "the caller still gets its tree";
+
+    object->m_FlushWhileTransferred = false;
+    TypeTree after;
+    EXPECT_TRUE(GenerateTypeTreeCached(object, 0, after));
+    EXPECT_EQ(1u, GetTypeTreeCacheCount());
+    EXPECT_NE(&during.GetData(), &after.GetData()) << "generated anew, not the tree of before the flush";
+
+    // A held class's tree generated before a flush is refused the same way.
+    const uint64_t hash = GetScriptClassHash("Game.dll", "Mechs", "Pilot");
+    const uint64_t generation = GetTypeTreeCacheGeneration();
+    FlushTypeTreeCaches();
+    EXPECT_FALSE(AddReferenceTypeTree(hash, 0, after, generation));
+    TypeTree found;
+    EXPECT_FALSE(FindReferenceTypeTree(hash, 0, found));
+    EXPECT_TRUE(AddReferenceTypeTree(hash, 0, after, GetTypeTreeCacheGeneration()));
     FlushTypeTreeCaches();
 }
 

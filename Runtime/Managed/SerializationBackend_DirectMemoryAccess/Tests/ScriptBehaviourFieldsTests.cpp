@@ -296,6 +296,99 @@ TEST_F(ScriptBehaviourFieldsTest, ThePlainAndTheCheckedReadersGiveTheSameFields)
     }
 }
 
+// An object held by reference that holds one of its own (or a null): the owner's one registry
+// lists both, written in either byte order, and both readers give the same objects back.
+TEST_F(ScriptBehaviourFieldsTest, AHeldObjectHoldingAnotherIsWrittenInBothByteOrdersAndReadBack)
+{
+    for (const bool holdsNext : {true, false})
+    {
+        SCOPED_TRACE(holdsNext ? "the held object holds another" : "the held object holds null");
+        FlushTypeTreeCaches();
+        ScriptAsset& script = Script("FieldBehaviour");
+        ScriptBehaviour& source = Behaviour(script);
+        FieldBehaviourObject* fields = Instance<FieldBehaviourObject>(source);
+        Fill(*fields, nullptr);
+        PayloadObject* payload = static_cast<PayloadObject*>(fields->m_Reference);
+        if (holdsNext)
+        {
+            PayloadObject* next = static_cast<PayloadObject*>(Scripting::NewObject(GetClass("Payload")).Get());
+            next->m_Value = 901;
+            Store(&next->m_Label, osk::NewString("next"));
+            Store(&payload->m_Next, next);
+        }
+        const auto expectHeld = [holdsNext](const ScriptBehaviour& read)
+        {
+            const FieldBehaviourObject* readFields = Instance<FieldBehaviourObject>(read);
+            ASSERT_NE(readFields, nullptr);
+            ExpectFilled(*readFields, nullptr);
+            const PayloadObject* readPayload = static_cast<const PayloadObject*>(readFields->m_Reference);
+            ASSERT_NE(readPayload, nullptr);
+            if (!holdsNext)
+            {
+                EXPECT_EQ(readPayload->m_Next, nullptr);
+                return;
+            }
+            const PayloadObject* next = static_cast<const PayloadObject*>(readPayload->m_Next);
+            ASSERT_NE(next, nullptr);
+            EXPECT_EQ(next->m_Value, 901);
+            EXPECT_EQ(osk::ToUtf8(next->m_Label), "next");
+            EXPECT_EQ(next->m_Next, nullptr);
+        };
+
+        // The held class's own tree describes its fields only: the stream has no registry after them.
+        TypeTree tree;
+        Generate(source, tree);
+        TypeTree held;
+        ASSERT_TRUE(FindReferenceTypeTree(GetScriptClassHash(kImage, kNamespace, "Payload"), kTransferNoOptions, held));
+        std::vector<std::string> heldFields;
+        for (TypeTreeIterator it = held.Root().Children(); !it.IsNull(); it = it.Next())
+            heldFields.push_back(it.Name());
+        EXPECT_EQ(heldFields, (std::vector<std::string>{"m_Value", "m_Label", "m_Next"}));
+
+        const Bytes bytes = Write(source);
+        ScriptBehaviour& plain = NewReadTarget();
+        BinaryRead reader(bytes.data(), bytes.size());
+        plain.VirtualTransfer(reader);
+        EXPECT_FALSE(reader.HasError());
+        EXPECT_TRUE(reader.AtEnd());
+        ScriptBehaviour& checked = NewReadTarget();
+        SafeBinaryRead safe(tree, bytes.data(), bytes.size());
+        checked.VirtualTransfer(safe);
+        EXPECT_FALSE(safe.HasError());
+        osk::Collect();
+        expectHeld(plain);
+        expectHeld(checked);
+
+        for (const bool bigEndian : {false, true})
+        {
+            SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+            SerializedFileWriter::Settings settings;
+            settings.bigEndian = bigEndian;
+            const std::string path = MakeTestFilePath("held-holding.assets");
+            LogCapture log;
+            // The writer walks each object's data through its tree (and swaps it by that walk).
+            ASSERT_TRUE(WriteTestFile(path, {{&source, 1}, {&script, 2}}, {}, settings)) << log.Text();
+            EXPECT_FALSE(log.Contains("not all listed")) << log.Text();
+            ASSERT_NE(Load<ScriptAsset>(path, 2), nullptr);
+            ScriptBehaviour* loaded = Load<ScriptBehaviour>(path, 1);
+            ASSERT_NE(loaded, nullptr);
+            osk::Collect();
+            if (!bigEndian)
+            {
+                expectHeld(*loaded);
+                continue;
+            }
+            // The registry in the other byte order is not read (its plain form is read in this
+            // machine's order only): the loss is logged, the other fields arrive.
+            EXPECT_TRUE(log.Contains("stored in the other byte order")) << log.Text();
+            const FieldBehaviourObject* readFields = Instance<FieldBehaviourObject>(*loaded);
+            ASSERT_NE(readFields, nullptr);
+            EXPECT_EQ(readFields->m_Count, 41);
+            EXPECT_EQ(readFields->m_Reference, nullptr);
+        }
+    }
+}
+
 TEST_F(ScriptBehaviourFieldsTest, AnOlderLayoutIsReadThroughItsStoredTree)
 {
     ScriptAsset& script = Script("FieldBehaviour");

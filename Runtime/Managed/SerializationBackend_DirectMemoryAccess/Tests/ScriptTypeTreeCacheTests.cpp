@@ -37,6 +37,15 @@ struct TreeCacheBetaObject : managertests::EngineObject
 };
 OSK_SCRIPT_CLASS(TreeCacheBetaObject);
 
+// FieldTests.TreeCacheChanging: declares m_Speed only until a test adds m_Added (the space for it
+// is in the instance from the start), as a changed assembly would.
+struct TreeCacheChangingObject : managertests::EngineObject
+{
+    float m_Speed;
+    int32_t m_Added;
+};
+OSK_SCRIPT_CLASS(TreeCacheChangingObject);
+
 void DefineTreeCacheBehaviours(osk::Image& image)
 {
     const osk::CorlibClasses& c = osk::Corlib();
@@ -49,6 +58,10 @@ void DefineTreeCacheBehaviours(osk::Image& image)
         .Parent(behaviour)
         .Field("m_Count", osk::ByVal(c.int32), osk::OffsetOf(&TreeCacheBetaObject::m_Count))
         .Field("m_Label", osk::ByVal(c.string), osk::OffsetOf(&TreeCacheBetaObject::m_Label))
+        .Done();
+    osk::ClassBuilder(image, kNamespace, "TreeCacheChanging", sizeof(TreeCacheChangingObject))
+        .Parent(behaviour)
+        .Field("m_Speed", osk::ByVal(c.single), osk::OffsetOf(&TreeCacheChangingObject::m_Speed))
         .Done();
 }
 osk::ImageRegistration s_TreeCacheBehaviours(kImage, &DefineTreeCacheBehaviours, 520);
@@ -155,14 +168,26 @@ TEST_F(ScriptTypeTreeCacheTest, ABehaviourWithoutAnInstanceIsGeneratedButNotKept
 
 TEST_F(ScriptTypeTreeCacheTest, ReloadingTheScriptClassesFlushesTheCache)
 {
-    ScriptBehaviour& alpha = Behaviour("TreeCacheAlpha");
+    ScriptBehaviour& changing = Behaviour("TreeCacheChanging");
     TypeTree before;
-    ASSERT_TRUE(GenerateTypeTreeCached(&alpha, kFileOptions, before));
+    ASSERT_TRUE(GenerateTypeTreeCached(&changing, kFileOptions, before));
     ASSERT_EQ(GetTypeTreeCacheCount(), 1u);
-    const uint64_t hash = GetScriptClassHash(Scripting::GetObjectClass(alpha.GetInstance()));
-    EXPECT_EQ(hash, GetScriptClassHash(kImage, kNamespace, "TreeCacheAlpha"));
+    ASSERT_EQ(FieldNames(before).back(), "m_Speed");
+    const uint64_t hash = GetScriptClassHash(Scripting::GetObjectClass(changing.GetInstance()));
+    EXPECT_EQ(hash, GetScriptClassHash(kImage, kNamespace, "TreeCacheChanging"));
 
-    // The scripting manager loads its assemblies again: the classes may have changed.
+    // The class changes under the same name, then the scripting manager loads its assemblies
+    // again. The field is taken away at the end, so the class is as defined for later tests.
+    osk::Class* klass = GetClass("TreeCacheChanging");
+    ASSERT_NE(klass, nullptr);
+    osk::ClassBuilder(klass)
+        .Field("m_Added", osk::ByVal(osk::Corlib().int32), osk::OffsetOf(&TreeCacheChangingObject::m_Added))
+        .Done();
+    struct Restore
+    {
+        osk::Class* klass;
+        ~Restore() { klass->fields.pop_back(); }
+    } restore{klass};
     {
         LogCapture quiet;
         m_Manager->AwakeFromLoad(kAwakeFromLoadFromCode);
@@ -170,13 +195,19 @@ TEST_F(ScriptTypeTreeCacheTest, ReloadingTheScriptClassesFlushesTheCache)
     EXPECT_EQ(GetTypeTreeCacheCount(), 0u);
     EXPECT_EQ(FieldNames(before).back(), "m_Speed") << "a tree handed out earlier stays valid";
 
-    // The behaviour now holds an instance of the class as loaded: its layout is generated anew.
-    ScriptBehaviour& rebuilt = Behaviour("TreeCacheBeta");
-    alpha.GetManagedReference().SetScript(alpha, rebuilt.GetManagedReference().GetScriptInstanceID());
-    TypeTree after;
-    ASSERT_TRUE(GenerateTypeTreeCached(&alpha, kFileOptions, after));
-    EXPECT_NE(&before.GetData(), &after.GetData());
-    EXPECT_EQ(FieldNames(after).back(), "m_Label");
+    // Behaviours of the same class, the one from before and a new one, get the layout as it is now.
+    ScriptBehaviour& loadedAfter = Behaviour("TreeCacheChanging");
+    for (ScriptBehaviour* behaviour : {&changing, &loadedAfter})
+    {
+        TypeTree after;
+        ASSERT_TRUE(GenerateTypeTreeCached(behaviour, kFileOptions, after));
+        EXPECT_NE(&before.GetData(), &after.GetData());
+        const std::vector<std::string> fields = FieldNames(after);
+        ASSERT_GE(fields.size(), 2u);
+        EXPECT_EQ(fields[fields.size() - 2], "m_Speed");
+        EXPECT_EQ(fields.back(), "m_Added");
+    }
+    EXPECT_EQ(GetTypeTreeCacheCount(), 1u);
 }
 
 TEST_F(ScriptTypeTreeCacheTest, ConcurrentLookupsShareOneTree)
