@@ -370,7 +370,9 @@ uint32_t NewInputBackend::ConnectController(const std::string& vendorName, bool 
     std::string json = descriptor.ToJson();
     json.pop_back();
     json += ",\"capabilities\":\"";
-    json += EscapeJsonString(std::string("{\"controllerType\":") + (extendedProfile ? "1" : "0") + "}");
+    std::string capabilities = "{\"controllerType\":";
+    capabilities += extendedProfile ? "1}" : "0}";
+    json += EscapeJsonString(capabilities);
     json += "\"}";
     const uint32_t id = m_Runtime.RegisterInputDevice(json, nullptr);
     if (id == 0)

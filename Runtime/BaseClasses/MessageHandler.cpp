@@ -37,8 +37,7 @@ bool SameScriptParameterClass(const char* a, const char* b)
 MessageHandler::ClassTable::ClassTable(MemLabelId label) : handlers(label), parameterTypes(label) {}
 
 MessageHandler::MessageHandler(MemLabelId label)
-    : m_Label(label),
-      m_OwnRegistry(nullptr),
+    : m_OwnRegistry(nullptr),
       m_ObjectType(nullptr),
       m_SupportBits(label),
       m_Registered(label),

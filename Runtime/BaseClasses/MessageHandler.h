@@ -150,7 +150,6 @@ private:
     ClassTable* PrepareClassTable(const TypeRecord* type, const char* operation);
     static void GrowTable(ClassTable& table, size_t messageCount);
 
-    MemLabelId m_Label;
     dynamic_array<MessageIdentifier*>* m_OwnRegistry; // null: the engine's registry
     const TypeRecord* m_ObjectType;
     dynamic_array<uint32_t> m_SupportBits;

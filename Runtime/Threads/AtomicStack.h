@@ -30,7 +30,7 @@ public:
 
 private:
     AtomicWord2 m_Top; // lo: top node, hi: change counter
-    char m_Padding[64 - sizeof(AtomicWord2)];
+    [[maybe_unused]] char m_Padding[64 - sizeof(AtomicWord2)];
 };
 static_assert(sizeof(AtomicStack) == 64, "the stack head owns a cache line");
 
