@@ -246,6 +246,8 @@ protected:
                  testing::UnitTest::GetInstance()->current_test_info()->name();
         mkdir(folder.c_str(), 0700);
         mkdir((folder + "/Data").c_str(), 0700);
+        // A folder left by an earlier process of the same id must not decide this test.
+        remove((folder + "/Data/boot.config").c_str());
         s_Captured.clear();
         previousHook = GetConsolePrintHook();
         SetConsolePrintHook(Capture);
@@ -321,7 +323,10 @@ TEST_F(BootConfigFile, PipeIsRefusedWithoutWaitingForAWriter)
             data.Append("kept", "1");
             const bool read = data.InitFromFile(nullptr, 0, "%s", path.c_str());
             const bool reported = s_Captured.find("is not a regular file") != std::string::npos;
-            _exit(!read && reported && Dump(data) == "[kept]'1';" ? 0 : 1);
+            const bool kept = Dump(data) == "[kept]'1';";
+            // The child ran its own set-up (its own folder and pipe) and never reaches tear-down.
+            TearDown();
+            _exit(!read && reported && kept ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
 }
