@@ -18,6 +18,7 @@
 #include "Runtime/Managed/ScriptAsset.h"
 #include "Runtime/Managed/ScriptBehaviour.h"
 #include "Runtime/Scripting/ManagedCodeManager.h"
+#include "Runtime/Serialize/Tests/SafeBinaryReadTestSupport.h"
 #include "Runtime/Serialize/TypeTreeCache.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Containers/DynamicArray.h"
@@ -29,6 +30,10 @@
 
 namespace
 {
+using serialize_test::Generate;
+using serialize_test::Many;
+using serialize_test::Write;
+
 const size_t kFloatCount = 16 * 1024 * 1024; // 64 MB
 const size_t kSmallCount = 100000;
 
@@ -82,33 +87,6 @@ struct OldSmall
         transfer.Align();
     }
 };
-
-template <class T>
-struct Many
-{
-    std::vector<T> m_Items;
-    static const char* GetTypeString() { return "Many"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(m_Items, "m_Items");
-    }
-};
-
-template <class T>
-std::vector<uint8_t> Write(T& value)
-{
-    BinaryWrite writer;
-    writer.Transfer(value, "Base");
-    return std::vector<uint8_t>(writer.GetData(), writer.GetData() + writer.GetSize());
-}
-
-template <class T>
-void Generate(T& value, TypeTree& tree)
-{
-    TypeTreeGenerate generate(tree);
-    generate.Transfer(value, "Base");
-}
 
 const std::vector<uint8_t>& FloatStream()
 {
