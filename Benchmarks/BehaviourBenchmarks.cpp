@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <vector>
 #include "Benchmarks/ObjectModelBenchmarkMain.h"
+#include "Benchmarks/ScriptRuntimeBenchmarkStart.h"
 #include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/Invoker.h"
@@ -104,16 +105,7 @@ BENCHMARK(UpdatePassPerBehaviour)->Unit(benchmark::kMicrosecond);
 
 bool Start()
 {
-    if (!StartBenchmarkObjectModel())
-        return false;
-    char folder[] = "/tmp/BehaviourBenchmarksXXXXXX";
-    if (mkdtemp(folder) == nullptr || !osk::WriteMetadataFile(folder))
-        return false;
-    osk::SetDirectories(folder, folder);
-    const bool started = osk::Initialize("OSKREL Root Domain") != nullptr;
-    unlink((std::string(folder) + "/" + osk::kMetadataFileName).c_str());
-    rmdir(folder);
-    return started;
+    return StartBenchmarkObjectModel() && StartBenchmarkScriptRuntime("BehaviourBenchmarks");
 }
 
 void Stop()

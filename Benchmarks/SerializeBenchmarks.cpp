@@ -10,6 +10,7 @@
 #include <string>
 #include <unistd.h>
 #include "Benchmarks/ObjectModelBenchmarkMain.h"
+#include "Benchmarks/ScriptRuntimeBenchmarkStart.h"
 #include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/MetadataFile.h"
@@ -344,16 +345,7 @@ BENCHMARK(BM_WriteBehavioursTreeCachedPerScriptClass)->Unit(benchmark::kMicrosec
 // The object model and the scripting runtime, for the behaviour cases.
 bool Start()
 {
-    if (!StartBenchmarkObjectModel())
-        return false;
-    char folder[] = "/tmp/SerializeBenchmarksXXXXXX";
-    if (mkdtemp(folder) == nullptr || !osk::WriteMetadataFile(folder))
-        return false;
-    osk::SetDirectories(folder, folder);
-    const bool started = osk::Initialize("OSKREL Root Domain") != nullptr;
-    unlink((std::string(folder) + "/" + osk::kMetadataFileName).c_str());
-    rmdir(folder);
-    return started;
+    return StartBenchmarkObjectModel() && StartBenchmarkScriptRuntime("SerializeBenchmarks");
 }
 
 void Stop()
