@@ -9,6 +9,7 @@
 #include <vector>
 #include <string>
 #include <unistd.h>
+#include "Benchmarks/BenchmarkManagedCode.h"
 #include "Benchmarks/ObjectModelBenchmarkMain.h"
 #include "Benchmarks/ScriptRuntimeBenchmarkStart.h"
 #include "Platform/ScriptRuntime/ClassLibrary.h"
@@ -267,26 +268,11 @@ void DefineImage(osk::Image& image)
 }
 osk::ImageRegistration s_Image(kCoreImage, &DefineImage);
 
-int Quiet(int, const char*, va_list)
-{
-    return 0;
-}
-
 // Each iteration writes every behaviour after taking its tree: through the cache (emptied first,
 // so the class's tree is generated once per iteration) or generated for each behaviour.
 void WriteBehaviours(benchmark::State& state, bool cached)
 {
-    dynamic_array<core::string> names(kMemTempAlloc);
-    dynamic_array<int32_t> types(kMemTempAlloc);
-    names.push_back(core::string(kCoreImage));
-    types.push_back(2);
-    // The image holds only what behaviours need: the manager's complaints are not measured.
-    const ConsolePrintHook previousHook = GetConsolePrintHook();
-    SetConsolePrintHook(&Quiet);
-    ManagedCodeManager* manager = CreateObjectFromCode<ManagedCodeManager>();
-    manager->SetAssemblies(names, types);
-    manager->AwakeFromLoad(kAwakeFromLoadFromFile);
-    SetConsolePrintHook(previousHook);
+    ManagedCodeManager* manager = CreateBenchmarkManagedCode(kCoreImage);
     ScriptAsset* script = CreateObjectFromCode<ScriptAsset>();
     script->Init(core::string(), core::string("Fields"), core::string("Bench"), core::string(kCoreImage));
     script->AwakeFromLoad(kAwakeFromLoadFromCode);
