@@ -6,7 +6,9 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+#include "Benchmarks/BenchmarkManagedCode.h"
 #include "Benchmarks/ObjectModelBenchmarkMain.h"
+#include "Benchmarks/ScriptRuntimeBenchmarkStart.h"
 #include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/Invoker.h"
@@ -33,11 +35,6 @@ OSK_SCRIPT_CLASS(EngineObject);
 
 void EmptyUpdate(EngineObject*) {}
 
-int Quiet(int, const char*, va_list)
-{
-    return 0;
-}
-
 void DefineImage(osk::Image& image)
 {
     const osk::CorlibClasses& c = osk::Corlib();
@@ -58,18 +55,7 @@ osk::ImageRegistration s_Image(kImage, &DefineImage);
 
 void UpdatePassPerBehaviour(benchmark::State& state)
 {
-    dynamic_array<core::string> names(kMemTempAlloc);
-    dynamic_array<int32_t> types(kMemTempAlloc);
-    names.push_back(core::string(kImage));
-    types.push_back(2);
-    // The image holds only what behaviours need: the manager's complaints about the engine
-    // classes it lacks are not part of the measurement.
-    const ConsolePrintHook previousHook = GetConsolePrintHook();
-    SetConsolePrintHook(&Quiet);
-    ManagedCodeManager* manager = CreateObjectFromCode<ManagedCodeManager>();
-    manager->SetAssemblies(names, types);
-    manager->AwakeFromLoad(kAwakeFromLoadFromFile);
-    SetConsolePrintHook(previousHook);
+    ManagedCodeManager* manager = CreateBenchmarkManagedCode(kImage);
 
     ScriptAsset* script = NewObjectUnregistered<ScriptAsset>();
     Object::AllocateInstanceIDAndRegister(script);
@@ -104,16 +90,7 @@ BENCHMARK(UpdatePassPerBehaviour)->Unit(benchmark::kMicrosecond);
 
 bool Start()
 {
-    if (!StartBenchmarkObjectModel())
-        return false;
-    char folder[] = "/tmp/BehaviourBenchmarksXXXXXX";
-    if (mkdtemp(folder) == nullptr || !osk::WriteMetadataFile(folder))
-        return false;
-    osk::SetDirectories(folder, folder);
-    const bool started = osk::Initialize("OSKREL Root Domain") != nullptr;
-    unlink((std::string(folder) + "/" + osk::kMetadataFileName).c_str());
-    rmdir(folder);
-    return started;
+    return StartBenchmarkObjectModel() && StartBenchmarkScriptRuntime("BehaviourBenchmarks");
 }
 
 void Stop()

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <unistd.h>
+#include "Benchmarks/ScriptRuntimeBenchmarkStart.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/MetadataFile.h"
@@ -118,14 +119,7 @@ int main(int argc, char** argv)
     osk::RegisterInternalCall("Benchmarks.Probe::Forward", reinterpret_cast<const void*>(&Forwarded));
     osk::RegisterInternalCall("TevraEngine.Object::GetOffsetOfInstanceIDInCPlusPlusObject",
                               reinterpret_cast<const void*>(&OffsetOfInstanceID));
-    char folder[] = "/tmp/ScriptApiBenchmarksXXXXXX";
-    if (mkdtemp(folder) == nullptr || !osk::WriteMetadataFile(folder))
-        return 1;
-    osk::SetDirectories(folder, folder);
-    const bool started = osk::Initialize("OSKREL Root Domain") != nullptr;
-    unlink((std::string(folder) + "/" + osk::kMetadataFileName).c_str());
-    rmdir(folder);
-    if (!started)
+    if (!StartBenchmarkScriptRuntime("ScriptApiBenchmarks"))
         return 1;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
+#include "Benchmarks/ScriptRuntimeBenchmarkStart.h"
 #include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/Collector.h"
@@ -144,14 +145,7 @@ int main(int argc, char** argv)
     if (!osk::StartCollector())
         return 1;
     PlayerStartupCore();
-    char folder[] = "/tmp/ScriptingBenchmarksXXXXXX";
-    if (mkdtemp(folder) == nullptr || !osk::WriteMetadataFile(folder))
-        return 1;
-    osk::SetDirectories(folder, folder);
-    const bool started = osk::Initialize("OSKREL Root Domain") != nullptr;
-    unlink((std::string(folder) + "/" + osk::kMetadataFileName).c_str());
-    rmdir(folder);
-    if (!started)
+    if (!StartBenchmarkScriptRuntime("ScriptingBenchmarks"))
         return 1;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -9,7 +9,9 @@
 #include <vector>
 #include <string>
 #include <unistd.h>
+#include "Benchmarks/BenchmarkManagedCode.h"
 #include "Benchmarks/ObjectModelBenchmarkMain.h"
+#include "Benchmarks/ScriptRuntimeBenchmarkStart.h"
 #include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/MetadataFile.h"
@@ -18,6 +20,7 @@
 #include "Runtime/Managed/ScriptAsset.h"
 #include "Runtime/Managed/ScriptBehaviour.h"
 #include "Runtime/Scripting/ManagedCodeManager.h"
+#include "Runtime/Serialize/Tests/SafeBinaryReadTestSupport.h"
 #include "Runtime/Serialize/TypeTreeCache.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Containers/DynamicArray.h"
@@ -29,6 +32,10 @@
 
 namespace
 {
+using serialize_test::Generate;
+using serialize_test::Many;
+using serialize_test::Write;
+
 const size_t kFloatCount = 16 * 1024 * 1024; // 64 MB
 const size_t kSmallCount = 100000;
 
@@ -82,33 +89,6 @@ struct OldSmall
         transfer.Align();
     }
 };
-
-template <class T>
-struct Many
-{
-    std::vector<T> m_Items;
-    static const char* GetTypeString() { return "Many"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(m_Items, "m_Items");
-    }
-};
-
-template <class T>
-std::vector<uint8_t> Write(T& value)
-{
-    BinaryWrite writer;
-    writer.Transfer(value, "Base");
-    return std::vector<uint8_t>(writer.GetData(), writer.GetData() + writer.GetSize());
-}
-
-template <class T>
-void Generate(T& value, TypeTree& tree)
-{
-    TypeTreeGenerate generate(tree);
-    generate.Transfer(value, "Base");
-}
 
 const std::vector<uint8_t>& FloatStream()
 {
@@ -288,26 +268,11 @@ void DefineImage(osk::Image& image)
 }
 osk::ImageRegistration s_Image(kCoreImage, &DefineImage);
 
-int Quiet(int, const char*, va_list)
-{
-    return 0;
-}
-
 // Each iteration writes every behaviour after taking its tree: through the cache (emptied first,
 // so the class's tree is generated once per iteration) or generated for each behaviour.
 void WriteBehaviours(benchmark::State& state, bool cached)
 {
-    dynamic_array<core::string> names(kMemTempAlloc);
-    dynamic_array<int32_t> types(kMemTempAlloc);
-    names.push_back(core::string(kCoreImage));
-    types.push_back(2);
-    // The image holds only what behaviours need: the manager's complaints are not measured.
-    const ConsolePrintHook previousHook = GetConsolePrintHook();
-    SetConsolePrintHook(&Quiet);
-    ManagedCodeManager* manager = CreateObjectFromCode<ManagedCodeManager>();
-    manager->SetAssemblies(names, types);
-    manager->AwakeFromLoad(kAwakeFromLoadFromFile);
-    SetConsolePrintHook(previousHook);
+    ManagedCodeManager* manager = CreateBenchmarkManagedCode(kCoreImage);
     ScriptAsset* script = CreateObjectFromCode<ScriptAsset>();
     script->Init(core::string(), core::string("Fields"), core::string("Bench"), core::string(kCoreImage));
     script->AwakeFromLoad(kAwakeFromLoadFromCode);
@@ -366,16 +331,7 @@ BENCHMARK(BM_WriteBehavioursTreeCachedPerScriptClass)->Unit(benchmark::kMicrosec
 // The object model and the scripting runtime, for the behaviour cases.
 bool Start()
 {
-    if (!StartBenchmarkObjectModel())
-        return false;
-    char folder[] = "/tmp/SerializeBenchmarksXXXXXX";
-    if (mkdtemp(folder) == nullptr || !osk::WriteMetadataFile(folder))
-        return false;
-    osk::SetDirectories(folder, folder);
-    const bool started = osk::Initialize("OSKREL Root Domain") != nullptr;
-    unlink((std::string(folder) + "/" + osk::kMetadataFileName).c_str());
-    rmdir(folder);
-    return started;
+    return StartBenchmarkObjectModel() && StartBenchmarkScriptRuntime("SerializeBenchmarks");
 }
 
 void Stop()

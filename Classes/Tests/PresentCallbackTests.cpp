@@ -6,6 +6,7 @@
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/TevraAppController.h"
 #include "Classes/Tevra/DisplayManager.h"
+#include "Classes/Tests/LaunchOnlyEngineEntries.h"
 #include "Platform/Foundation/NSRunLoop.h"
 #include "Platform/UIKit/UIScreen.h"
 #include "PlatformDependent/iPhonePlayer/PresentWithStats.h"
@@ -16,17 +17,6 @@
 
 namespace
 {
-void LaunchNoGraphics(const char*)
-{
-    ApplyLaunchOrientation();
-}
-void Nothing() {}
-void NoPause(bool) {}
-void NoFocus(bool) {}
-bool No()
-{
-    return false;
-}
 // The engine's frame: drawn and presented on the device, once there is one.
 void PresentingFrame()
 {
@@ -34,10 +24,7 @@ void PresentingFrame()
         GetGfxDevice().PresentFrame(-1);
 }
 
-const TevraEngineEntries kEngine = {
-    &LaunchNoGraphics, &Nothing, &Nothing, &No,      &NoPause,         &Nothing,
-    &Nothing,          &NoFocus, &Nothing, &Nothing, &PresentingFrame, &No,
-};
+const TevraEngineEntries kEngine = shell_test::LaunchOnlyEngineEntries(&PresentingFrame);
 
 class ResolvedFrames : public RenderPluginDelegate
 {

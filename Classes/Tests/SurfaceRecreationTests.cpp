@@ -7,6 +7,7 @@
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/TevraAppController.h"
 #include "Classes/Tevra/DisplayManager.h"
+#include "Classes/Tests/LaunchOnlyEngineEntries.h"
 #include "Classes/UI/TevraView.h"
 #include "Platform/Foundation/NSRunLoop.h"
 #include "Platform/UIKit/UIDevice.h"
@@ -24,22 +25,7 @@
 
 namespace
 {
-void LaunchNoGraphics(const char*)
-{
-    ApplyLaunchOrientation();
-}
-void Nothing() {}
-void NoPause(bool) {}
-void NoFocus(bool) {}
-bool No()
-{
-    return false;
-}
-
-const TevraEngineEntries kEngine = {
-    &LaunchNoGraphics, &Nothing, &Nothing, &No,      &NoPause, &Nothing,
-    &Nothing,          &NoFocus, &Nothing, &Nothing, &Nothing, &No,
-};
+const TevraEngineEntries kEngine = shell_test::LaunchOnlyEngineEntries();
 
 class RecreationCounter : public RenderPluginDelegate
 {

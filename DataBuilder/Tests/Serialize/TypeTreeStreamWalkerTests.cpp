@@ -4,6 +4,7 @@
 #include <vector>
 #include "DataBuilder/TypeTreeStreamWalker.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/TransferScriptObjectFields.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/Tests/SerializeTestObjects.h"
 #include "Runtime/Serialize/Tests/SerializeTestRecord.h"
@@ -364,19 +365,6 @@ TEST(TypeTreeStreamWalkerTests, ElementsThatStoreNothingWalkWithinTheStreamsBudg
 
 namespace
 {
-void StringField(TypeTreeGenerate& generate, const char* name)
-{
-    generate.BeginTransfer(name, "string", kMetaNone);
-    int32_t size = 0;
-    generate.BeginArrayTransfer("Array", "Array", size, kMetaHideInEditor);
-    generate.BeginTransfer("data", "char", kMetaNone);
-    generate.SetCurrentByteSize(1);
-    generate.EndTransfer();
-    generate.EndArrayTransfer();
-    generate.Align();
-    generate.EndTransfer();
-}
-
 void IntField(TypeTreeGenerate& generate, const char* name)
 {
     generate.BeginTransfer(name, "int", kMetaNone);
@@ -384,24 +372,14 @@ void IntField(TypeTreeGenerate& generate, const char* name)
     generate.EndTransfer();
 }
 
-// An owner with one int and a registry of objects held by reference: its one template entry.
+// An owner with one int and a registry of objects held by reference, described as the engine
+// describes it: its one template entry.
 void OwnerTree(TypeTree& tree)
 {
     TypeTreeGenerate generate(tree);
     generate.BeginTransfer("Base", "Owner", kMetaNone);
     IntField(generate, "m_Ref");
-    generate.BeginTransfer("references", "ManagedReferencesRegistry", kMetaHideInEditor);
-    generate.AddTypeFlags(TypeTreeNode::kFlagIsManagedReferenceRegistry);
-    generate.BeginTransfer("xxxxxxxx", "ReferencedObject", kMetaNone);
-    generate.BeginTransfer("type", "ReferencedManagedType", kMetaNone);
-    StringField(generate, "class");
-    StringField(generate, "ns");
-    StringField(generate, "asm");
-    generate.EndTransfer();
-    generate.BeginTransfer("data", "ReferencedObjectData", kMetaNone);
-    generate.EndTransfer();
-    generate.EndTransfer();
-    generate.EndTransfer();
+    DescribeReferenceRegistry(generate);
     generate.EndTransfer();
 }
 

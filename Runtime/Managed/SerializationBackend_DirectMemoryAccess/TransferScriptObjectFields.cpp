@@ -73,9 +73,9 @@ void StringNode(TypeTreeGenerate& generate, const char* name)
     generate.Align();
     generate.EndTransfer();
 }
+} // namespace
 
-// The registry's node: one template entry, its type record and its (undescribed) data.
-void ReferenceRegistryNode(TypeTreeGenerate& generate)
+void DescribeReferenceRegistry(TypeTreeGenerate& generate)
 {
     generate.BeginTransfer("references", "ManagedReferencesRegistry", kMetaHideInEditor);
     generate.AddTypeFlags(TypeTreeNode::kFlagIsManagedReferenceRegistry);
@@ -91,7 +91,6 @@ void ReferenceRegistryNode(TypeTreeGenerate& generate)
     generate.EndTransfer();
     generate.EndTransfer();
 }
-} // namespace
 
 bool TransferScriptObjectFields(TypeTreeGenerate& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass,
                                 const SerializationCacheEntry** cacheSlot)
@@ -101,7 +100,7 @@ bool TransferScriptObjectFields(TypeTreeGenerate& transfer, ScriptingObjectPtr i
         return false;
     if (registry.GetCount() == 0)
         return true;
-    ReferenceRegistryNode(transfer);
+    DescribeReferenceRegistry(transfer);
     // Each class held by reference gets its own tree in the type-tree cache, from which readers
     // of the entries' data find the class's layout. The stream has one registry per owner: the
     // objects a held object holds are entries of the same registry (the count grows while their

@@ -22,6 +22,9 @@ bool TransferScriptObjectFields(BinaryRead& transfer, ScriptingObjectPtr instanc
 // name), and the registry of objects held by reference when a field holds any.
 bool TransferScriptObjectFields(TypeTreeGenerate& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass,
                                 const SerializationCacheEntry** cacheSlot = nullptr);
+// The node "references" of the registry of objects held by reference, under the visitor's open
+// node: one template entry, its type record and its (undescribed) data.
+void DescribeReferenceRegistry(TypeTreeGenerate& generate);
 // Reads the fields stored under the reader's open node, then the objects that they hold by
 // reference from the stored node "references".
 bool TransferScriptObjectFields(SafeBinaryRead& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass,

@@ -11,7 +11,7 @@
 #include <tuple>
 #include <type_traits>
 #include <vector>
-#include "Runtime/Serialize/MemoryCacherReadBlocks.h"
+#include "Runtime/Serialize/Tests/SafeBinaryReadTestSupport.h"
 #include "Runtime/Serialize/Tests/SerializeTestRecord.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Serialize/TypeConversions.h"
@@ -19,6 +19,12 @@
 
 namespace
 {
+using serialize_test::Blocks;
+using serialize_test::Generate;
+using serialize_test::Many;
+using serialize_test::ReadThroughBlocks;
+using serialize_test::Write;
+
 // Padded to 4 bytes, so that every element starts where the first did and follows its plan.
 template <class T>
 struct One
@@ -32,33 +38,6 @@ struct One
         transfer.Align();
     }
 };
-
-template <class T>
-struct Many
-{
-    std::vector<T> m_Items;
-    static const char* GetTypeString() { return "Many"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(m_Items, "m_Items");
-    }
-};
-
-template <class T>
-std::vector<uint8_t> Write(T& value)
-{
-    BinaryWrite writer;
-    writer.Transfer(value, "Base");
-    return std::vector<uint8_t>(writer.GetData(), writer.GetData() + writer.GetSize());
-}
-
-template <class T>
-void Generate(T& value, TypeTree& tree)
-{
-    TypeTreeGenerate generate(tree);
-    generate.Transfer(value, "Base");
-}
 
 // The unsigned type of T's width, which holds any bit pattern of a stored T (a stored bool is
 // whatever byte the stream holds).
@@ -206,23 +185,6 @@ TEST(SafeBinaryReadConversionPlanTests, APlannedConversionReadsWhatTheRoutineRea
 
 namespace
 {
-// Blocks of blockSize bytes over a stream, for readers that read through a block provider.
-struct Blocks
-{
-    std::vector<const uint8_t*> pointers;
-    MemoryCacherReadBlocks provider;
-    Blocks(const std::vector<uint8_t>& bytes, size_t blockSize, size_t length)
-        : pointers(MakePointers(bytes, blockSize)), provider(pointers.data(), pointers.size(), blockSize, length)
-    {
-    }
-    static std::vector<const uint8_t*> MakePointers(const std::vector<uint8_t>& bytes, size_t blockSize)
-    {
-        std::vector<const uint8_t*> pointers;
-        for (size_t offset = 0; offset < bytes.size(); offset += blockSize)
-            pointers.push_back(bytes.data() + offset);
-        return pointers;
-    }
-};
 
 // Puts a routine in place of a pair's for one test; the pair's routine comes back after.
 struct ReplacedConversion
@@ -285,9 +247,7 @@ TEST(SafeBinaryReadConversionPlanTests, AValueTheRoutineRefusesKeepsItsValueOnEv
             SafeBinaryRead reader;
             Many<One<float>> throughBlocks;
             throughBlocks.m_Items.assign(values.size(), Untouched<float>());
-            reader.Open(tree, 0, bytes.size(), options, kMemTempAlloc).InitRead(blocks.provider, 0, bytes.size());
-            reader.Transfer(throughBlocks, "Base");
-            EXPECT_FALSE(reader.HasError());
+            EXPECT_TRUE(ReadThroughBlocks(reader, tree, blocks, 0, bytes.size(), options, throughBlocks));
             for (size_t i = 0; i < values.size(); ++i)
             {
                 SCOPED_TRACE(i);
@@ -417,15 +377,11 @@ TEST(SafeBinaryReadConversionPlanTests, AFieldConvertedUnderOneStoredNodeIsReadP
         {
             SCOPED_TRACE(round);
             Many<FloatHealth> fromInt;
-            reader.Open(intTree, 0, intSize, kTransferNoOptions, kMemTempAlloc).InitRead(blocks.provider, 0, intSize);
-            reader.Transfer(fromInt, "Base");
-            EXPECT_FALSE(reader.HasError());
+            EXPECT_TRUE(ReadThroughBlocks(reader, intTree, blocks, 0, intSize, kTransferNoOptions, fromInt));
             ExpectUnits(fromInt.m_Items, 300, count);
             Many<FloatHealth> fromFloat;
-            reader.Open(floatTree, intSize, floatBytes.size(), kTransferNoOptions, kMemTempAlloc)
-                .InitRead(blocks.provider, intSize, floatBytes.size());
-            reader.Transfer(fromFloat, "Base");
-            EXPECT_FALSE(reader.HasError());
+            EXPECT_TRUE(ReadThroughBlocks(reader, floatTree, blocks, intSize, floatBytes.size(), kTransferNoOptions,
+                                          fromFloat));
             ExpectUnits(fromFloat.m_Items, 400, count);
         }
     }

@@ -9,15 +9,21 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/RenamedFields.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Serialize/Tests/SafeBinaryReadTestSupport.h"
 #include "Runtime/Serialize/Tests/SerializeTestRecord.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Testing/ThreadTestHelpers.h"
 
 namespace
 {
+using serialize_test::Blocks;
+using serialize_test::Generate;
+using serialize_test::Many;
+using serialize_test::ReadThroughBlocks;
+using serialize_test::Write;
+
 struct Pair
 {
     float x = -1;
@@ -83,26 +89,6 @@ struct Rec
     }
 };
 
-template <class T>
-struct Many
-{
-    std::vector<T> m_Items;
-    static const char* GetTypeString() { return "Many"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(m_Items, "m_Items");
-    }
-};
-
-template <class T>
-std::vector<uint8_t> Write(T& value)
-{
-    BinaryWrite writer;
-    writer.Transfer(value, "Base");
-    return std::vector<uint8_t>(writer.GetData(), writer.GetData() + writer.GetSize());
-}
-
 // The stream of value in the byte order the options name.
 template <class T>
 std::vector<uint8_t> Write(T& value, const TypeTree& tree, uint32_t options)
@@ -113,13 +99,6 @@ std::vector<uint8_t> Write(T& value, const TypeTree& tree, uint32_t options)
         EXPECT_TRUE(serialize_test::SwapStream(tree, bytes));
     }
     return bytes;
-}
-
-template <class T>
-void Generate(T& value, TypeTree& tree)
-{
-    TypeTreeGenerate generate(tree);
-    generate.Transfer(value, "Base");
 }
 
 StoredRec MakeStoredRec(size_t i)
@@ -175,34 +154,6 @@ void ExpectSameRecs(const std::vector<Rec>& expected, const std::vector<Rec>& re
     }
 }
 
-// Blocks of blockSize bytes over a stream, for readers that read through a block provider.
-struct Blocks
-{
-    std::vector<const uint8_t*> pointers;
-    MemoryCacherReadBlocks provider;
-    Blocks(const std::vector<uint8_t>& bytes, size_t blockSize, size_t length)
-        : pointers(MakePointers(bytes, blockSize)), provider(pointers.data(), pointers.size(), blockSize, length)
-    {
-    }
-    static std::vector<const uint8_t*> MakePointers(const std::vector<uint8_t>& bytes, size_t blockSize)
-    {
-        std::vector<const uint8_t*> pointers;
-        for (size_t offset = 0; offset < bytes.size(); offset += blockSize)
-            pointers.push_back(bytes.data() + offset);
-        return pointers;
-    }
-};
-
-// Reads the object at [start, start + size) of the blocks into target through a reader that
-// may have read other objects before.
-template <class T>
-bool ReadThroughBlocks(SafeBinaryRead& reader, const TypeTree& tree, Blocks& blocks, uint64_t start, uint64_t size,
-                       uint32_t options, T& target)
-{
-    reader.Open(tree, start, size, options, kMemTempAlloc).InitRead(blocks.provider, start, size);
-    reader.Transfer(target, "Base");
-    return !reader.HasError();
-}
 } // namespace
 
 TEST(SafeBinaryReadPlanTests, ElementsReadByPlanMatchASearchWhateverTheTransferAsks)
