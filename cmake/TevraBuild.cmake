@@ -30,6 +30,10 @@ if(TEVRA_SANITIZE)
     # GCC warns at every standalone fence that ThreadSanitizer does not model fences; the
     # lock-free code uses a few on purpose, and the warning would stop a -Werror build.
     list(APPEND _tevra_san_flags -Wno-tsan)
+    # With ThreadSanitizer's instrumentation GCC 12 reports out-of-bounds copies inside the
+    # standard string's own code that the other builds do not see; they stay warnings here and
+    # errors in the address-sanitizer build, which checks the same code.
+    list(APPEND _tevra_san_flags -Wno-error=array-bounds)
   endif()
   add_compile_options(${_tevra_san_flags})
   add_link_options("-fsanitize=${TEVRA_SANITIZE}")
