@@ -21,7 +21,7 @@ ScriptAsset::ScriptAsset(MemLabelId label, ObjectCreationMode mode)
 ScriptAsset::~ScriptAsset()
 {
     // Normally released before deletion; an object deleted without that still lets go.
-    ScriptAssetCache::Release(m_ScriptCache);
+    ScriptAssetCache::Release(m_ScriptCache.exchange(nullptr));
 }
 
 void ScriptAsset::AwakeFromLoad(AwakeFromLoadMode mode)
@@ -34,8 +34,7 @@ void ScriptAsset::AwakeFromLoad(AwakeFromLoadMode mode)
 
 void ScriptAsset::CleanupBeforeDestroy()
 {
-    ScriptAssetCache::Release(m_ScriptCache);
-    m_ScriptCache = nullptr;
+    ScriptAssetCache::Release(m_ScriptCache.exchange(nullptr));
     Super::CleanupBeforeDestroy();
 }
 
@@ -47,9 +46,11 @@ void ScriptAsset::Renew()
     // The new cache is taken before the old one goes: were this script the old cache's last
     // holder, releasing first would free the class's record and build it again, reporting its
     // script errors a second time.
-    ScriptAssetCache* previous = m_ScriptCache;
-    m_ScriptCache = ScriptAssetCache::GetOrCreate(GetClass(), this, m_ExecutionOrder);
-    ScriptAssetCache::Retain(m_ScriptCache);
+    // The cache is retained before it is published, so a reader never sees a record it could
+    // outlive.
+    ScriptAssetCache* cache = ScriptAssetCache::GetOrCreate(GetClass(), this, m_ExecutionOrder);
+    ScriptAssetCache::Retain(cache);
+    ScriptAssetCache* previous = m_ScriptCache.exchange(cache, std::memory_order_acq_rel);
     ScriptAssetCache::Release(previous);
 }
 

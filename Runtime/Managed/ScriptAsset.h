@@ -8,6 +8,7 @@
 //   ScriptAsset* script = ...;
 //   ScriptingClassPtr klass = script->GetClass(); // null while the class cannot be found
 //   const ScriptAssetCache* cache = script->GetScriptCache(); // null before the first awake
+#include <atomic>
 #include <cstdint>
 #include "Runtime/Core/CoreString.h"
 #include "Runtime/Managed/TextAsset.h"
@@ -43,7 +44,9 @@ class ScriptAsset : public TextAsset
     // asset's execution order when it is not 0.
     void Renew();
     // The held cache; null before the first renew.
-    const ScriptAssetCache* GetScriptCache() const { return m_ScriptCache; }
+    // The loading thread asks for it (a behaviour's script assignment) while the main thread may
+    // be waking the asset, hence the acquire.
+    const ScriptAssetCache* GetScriptCache() const { return m_ScriptCache.load(std::memory_order_acquire); }
 
     // The class of (assembly, namespace, class name); null when the scripting manager knows no
     // assembly or the class is not found.
@@ -60,7 +63,7 @@ class ScriptAsset : public TextAsset
 private:
     int32_t m_ExecutionOrder = 0;
     Hash128 m_PropertiesHash;
-    ScriptAssetCache* m_ScriptCache = nullptr;
+    std::atomic<ScriptAssetCache*> m_ScriptCache{nullptr};
     core::string m_ClassName;
     core::string m_Namespace;
     core::string m_AssemblyName;
