@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include "Fuzz/FuzzScriptRuntime.h"
 #include "Fuzz/FuzzSetup.h"
 #include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
@@ -155,25 +156,8 @@ bool Start()
     if (!InitializeEngineNoGraphics(options))
         return false;
     static char folder[] = "/tmp/ScriptBehaviourFieldsFuzzerXXXXXX";
-    if (mkdtemp(folder) == nullptr || !osk::WriteMetadataFile(folder))
+    if (!FuzzStartScriptRuntime(folder, FuzzScripts::kImage))
         return false;
-    osk::SetUnhandledExceptionPolicy(0);
-    osk::SetDirectories(folder, folder);
-    if (osk::Initialize("OSKREL Root Domain") == nullptr)
-        return false;
-
-    dynamic_array<core::string> names(kMemTempAlloc);
-    dynamic_array<int32_t> types(kMemTempAlloc);
-    for (const char* name : {"TevraEngine.dll", TevraEngine::kCoreModuleImageName})
-    {
-        names.push_back(core::string(name));
-        types.push_back(2);
-    }
-    names.push_back(core::string(FuzzScripts::kImage));
-    types.push_back(0);
-    ManagedCodeManager* manager = CreateObjectFromCode<ManagedCodeManager>();
-    manager->SetAssemblies(names, types);
-    manager->AwakeFromLoad(kAwakeFromLoadFromCode);
     s_Script = CreateObjectFromCode<ScriptAsset>();
     s_Script->Init(core::string(), core::string("FieldBehaviour"), core::string(FuzzScripts::kNamespace),
                    core::string(FuzzScripts::kImage));

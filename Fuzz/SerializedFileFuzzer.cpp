@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include "Fuzz/FuzzScriptRuntime.h"
 #include "Fuzz/FuzzSetup.h"
 #include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
@@ -162,27 +163,8 @@ const int64_t kScriptLocalID = 9;
 bool StartScripting()
 {
     static char folder[] = "/tmp/SerializedFileFuzzerXXXXXX";
-    if (mkdtemp(folder) == nullptr || !osk::WriteMetadataFile(folder))
+    if (!FuzzStartScriptRuntime(folder, FuzzPlayerScripts::kImage))
         return false;
-    // A curve field's constructor makes its engine curve through an internal call.
-    RegisterAllInternalCalls();
-    osk::SetUnhandledExceptionPolicy(0);
-    osk::SetDirectories(folder, folder);
-    if (osk::Initialize("OSKREL Root Domain") == nullptr)
-        return false;
-
-    dynamic_array<core::string> names(kMemTempAlloc);
-    dynamic_array<int32_t> types(kMemTempAlloc);
-    for (const char* name : {"TevraEngine.dll", TevraEngine::kCoreModuleImageName})
-    {
-        names.push_back(core::string(name));
-        types.push_back(2);
-    }
-    names.push_back(core::string(FuzzPlayerScripts::kImage));
-    types.push_back(0);
-    ManagedCodeManager* manager = CreateObjectFromCode<ManagedCodeManager>();
-    manager->SetAssemblies(names, types);
-    manager->AwakeFromLoad(kAwakeFromLoadFromCode);
 
     // The script asset in memory under the identifier the scene stores: a read in progress finds
     // it there without loading anything.
