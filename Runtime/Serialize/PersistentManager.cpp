@@ -8,6 +8,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/FileCacherRead.h"
+#include "Runtime/Serialize/ReloadedObjectLinks.h"
 #include "Runtime/Serialize/Remapper.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Utilities/Word.h"
@@ -686,7 +687,10 @@ bool PersistentManager::ReloadObjectFromDisk(Object& object)
         return false;
     }
     m_ReadingFileIndex = identifier.serializedFileIndex;
+    // The object is live: its data comes from the file, its place in the hierarchy stays.
+    ReloadedObjectLinks links(object);
     file->ReadObject(identifier.localIdentifierInFile, 1, true, nullptr, nullptr, object);
+    links.Restore();
     object.AwakeOnLoadingThread();
     m_ReadingFileIndex = -1;
     object.AwakeFromLoad(kAwakeFromLoadFromFile);

@@ -261,3 +261,65 @@ TEST_F(TransformLoadingTest, TransformWokenAloneFromAFileRepairsItsLinks)
     DestroyObjectHighLevel(stray->GetGameObjectPtr());
     DestroyObjectHighLevel(lister->GetGameObjectPtr());
 }
+
+// Rereading live objects from their file brings back their stored values and keeps their place in
+// the hierarchy in memory: the file's links are as it was written, and putting them in place of
+// the live ones left transforms and components pointing at freed memory once destroyed.
+TEST_F(TransformLoadingTest, ReloadingALiveObjectKeepsItsLinksAndTakesItsValues)
+{
+    GameObject& parent = MakeGameObject("parent");
+    GameObject& child = MakeGameObject("child");
+    Parent(child, parent);
+    parent.QueryTransform()->SetLocalPosition(Vector3f(1.0f, 2.0f, 3.0f));
+    const std::string path = MakeTestFilePath("reload-hierarchy.assets");
+    ASSERT_TRUE(
+        WriteTestFile(path, {{&parent, 1}, {parent.QueryTransform(), 2}, {&child, 3}, {child.QueryTransform(), 4}}));
+    TearDown();
+
+    PersistentManager& manager = GetPersistentManager();
+    const core::string file(path.c_str());
+    ASSERT_EQ(0, manager.LoadWholeFile(file));
+    GameObject* loadedParent =
+        DynamicObjectCast<GameObject>(Object::IDToPointer(manager.PathAndLocalIDToInstanceID(file, 1)));
+    ASSERT_NE(nullptr, loadedParent);
+    Transform* loaded[kTransformCount] = {
+        DynamicObjectCast<Transform>(Object::IDToPointer(manager.PathAndLocalIDToInstanceID(file, 2))),
+        DynamicObjectCast<Transform>(Object::IDToPointer(manager.PathAndLocalIDToInstanceID(file, 4))),
+        MakeGameObject("other").QueryTransform()};
+    Transform* const parentTransform = loaded[0];
+    Transform* const childTransform = loaded[1];
+    Transform* const otherTransform = loaded[2];
+    ASSERT_NE(nullptr, parentTransform);
+    ASSERT_NE(nullptr, childTransform);
+
+    // In memory the child moves away, a new child arrives, the parent moves and gains a
+    // component; the file still has the hierarchy as it was written.
+    ASSERT_TRUE(childTransform->SetParent(otherTransform));
+    Transform* const late = MakeGameObject("late").QueryTransform();
+    ASSERT_TRUE(late->SetParent(parentTransform));
+    parentTransform->SetLocalPosition(Vector3f(7.0f, 7.0f, 7.0f));
+    TestComponent& added = Add<TestComponent>(*loadedParent);
+
+    for (Transform* reloaded : {parentTransform, childTransform})
+    {
+        SCOPED_TRACE(reloaded->GetName());
+        LogCapture capture;
+        ASSERT_TRUE(manager.ReloadObjectFromDisk(*reloaded));
+        EXPECT_TRUE(capture.Text().empty()) << capture.Text();
+        ExpectSoundLinks(loaded, reloaded->GetName());
+        EXPECT_EQ(otherTransform, childTransform->GetParent());
+        EXPECT_EQ(parentTransform, late->GetParent());
+        EXPECT_GE(parentTransform->FindChildIndex(late), 0) << "a child made in memory is not lost";
+        EXPECT_LT(parentTransform->FindChildIndex(childTransform), 0);
+    }
+    EXPECT_EQ(Vector3f(1.0f, 2.0f, 3.0f), parentTransform->GetLocalPosition()) << "the stored value is live again";
+
+    ASSERT_TRUE(manager.ReloadObjectFromDisk(*loadedParent));
+    EXPECT_EQ(&added, loadedParent->QueryComponent<TestComponent>()) << "a component added in memory stays";
+    EXPECT_EQ(parentTransform, loadedParent->QueryTransform());
+    EXPECT_EQ(loadedParent, added.GetGameObjectPtr());
+
+    DestroyObjectHighLevel(otherTransform->GetGameObjectPtr());
+    DestroyObjectHighLevel(loadedParent);
+    manager.UnloadFile(file, true);
+}
