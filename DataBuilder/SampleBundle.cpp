@@ -21,6 +21,7 @@
 #include "Runtime/Managed/ScriptBehaviour.h"
 #include "Runtime/Managed/TextAsset.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/BuiltinResourceTable.h"
 #include "Runtime/Misc/GraphicsSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -32,6 +33,7 @@
 #include "Runtime/Scripting/ManagedCodeManager.h"
 #include "Runtime/Serialize/BinaryRead.h"
 #include "Runtime/Serialize/BinaryWrite.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Transform/Transform.h"
 #include "ScriptApi/Tests/PlayerScripts/CoroutineRecorder.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -450,6 +452,54 @@ bool BuildScene(int buildIndex, WrittenFiles& files, std::string& error, const S
     return Finish(assets, shared.c_str(), files, error);
 }
 
+// The shaders of the built-in resources file: each entry's name in the built-in resource table
+// and the name the shader itself carries.
+struct BuiltinShaderSpec
+{
+    const char* resourceName;
+    const char* shaderName;
+};
+constexpr BuiltinShaderSpec kBuiltinShaders[] = {
+    {"Internal-ErrorShader.shader", "Hidden/InternalErrorShader"},
+    {"Internal-Clear.shader", "Hidden/Internal-Clear"},
+    {"Internal-Colored.shader", "Hidden/Internal-Colored"},
+};
+constexpr int32_t kShaderClassID = 48;
+
+// The built-in resources file: the built-in shaders at the local identifiers the engine's table
+// gives them, stored without type trees like every built-in resources file.
+bool BuildBuiltinResources(WrittenFiles& files, std::string& error)
+{
+    size_t rowCount = 0;
+    const BuiltinResourceRow* rows = BuiltinResourceTable::GetBuiltinResourceRows(rowCount);
+    MadeObjects made;
+    SerializedFileWriter::Settings settings;
+    settings.typeTrees = false;
+    SerializedFileWriter writer(settings);
+    for (const BuiltinShaderSpec& spec : kBuiltinShaders)
+    {
+        const BuiltinResourceRow* row = nullptr;
+        for (size_t i = 0; i < rowCount && row == nullptr; ++i)
+        {
+            if (rows[i].classID == kShaderClassID && strcmp(rows[i].name, spec.resourceName) == 0)
+                row = &rows[i];
+        }
+        Shader* shader = made.Create<Shader>();
+        if (row == nullptr || shader == nullptr)
+        {
+            error = std::string("the built-in shader '") + spec.resourceName + "' could not be built";
+            return false;
+        }
+        shader->SetName(spec.shaderName);
+        if (!writer.AddObject(*shader, row->localIdentifier))
+        {
+            error = std::string("the built-in shader '") + spec.resourceName + "' could not be added";
+            return false;
+        }
+    }
+    return Finish(writer, kSampleBundleBuiltinResourcesFile, files, error);
+}
+
 // The scripting metadata of the images the bundle names, and the class library.
 bool WriteScriptMetadata(const std::filesystem::path& managed, const SampleBundleOptions& options)
 {
@@ -571,6 +621,15 @@ bool WriteSampleBundle(const std::string& folder, std::string& error, const Samp
     if (!BuildManagers(files, error, options) || !BuildScene(0, files, error, options) ||
         !BuildScene(1, files, error, options))
         return false;
+    // The built-in resources stay a file of their own beside the archive.
+    WrittenFiles builtins;
+    if (!BuildBuiltinResources(builtins, error))
+        return false;
+    if (!WriteBytes(data / builtins[0].first, builtins[0].second))
+    {
+        error = "cannot write '" + (data / builtins[0].first).string() + "'";
+        return false;
+    }
     std::vector<ArchiveInputFile> packed;
     for (const auto& [name, bytes] : files)
     {

@@ -23,6 +23,10 @@
 //   "sharedassets0.assets",      each scene's shared assets: the PreloadData (1) naming the
 //   "sharedassets1.assets"       file's assets, a game object "Crate" (2) and its transform (3)
 //                                in the first, none in the second
+//   "tevra default resources"    the built-in resources file, beside the archive and not in it:
+//                                the shaders "Hidden/InternalErrorShader" (17),
+//                                "Hidden/Internal-Clear" (68) and "Hidden/Internal-Colored" (69),
+//                                without type trees
 //
 // With the test scripts (a program that compiles in "PlayerTestScripts.dll", test builds only),
 // "level0" also carries the test script behaviours of the table in SampleBundle.cpp (local IDs 13
@@ -38,6 +42,8 @@
 #include <vector>
 
 constexpr const char* kSampleBundleArchiveName = "data.tevra3d";
+// The built-in resources file, which the player reads in place of "Library/tevra default resources".
+constexpr const char* kSampleBundleBuiltinResourcesFile = "tevra default resources";
 constexpr const char* kSampleBundleResourcePath = "prefabs/mech";
 // With the test scripts: the text asset's resources path and its text.
 constexpr const char* kSampleBundleTestTextPath = "texts/greeting";
@@ -49,7 +55,8 @@ constexpr int32_t kSampleBundleEngineAssemblyType = 2;
 // The sample's quality levels are the six standard ones; this one is current ("High").
 constexpr int kSampleBundleQualityLevel = 3;
 
-// The serialized files of the sample's "Data" folder, in the order they are written.
+// The serialized files of the sample's "Data" folder that its archive holds too, in the order they
+// are written (the built-in resources file is not among them).
 const std::vector<std::string>& GetSampleBundleDataFiles();
 // The scene paths of the sample's build settings, in build order.
 const std::vector<std::string>& GetSampleBundleScenes();

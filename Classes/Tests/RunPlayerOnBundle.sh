@@ -5,9 +5,11 @@
 #
 # variant: "sample" (the sample bundle as written), "sample-relative" (the same, named by a path
 # relative to the player's working folder), "no-globalgamemanagers" (without the global
-# managers, loose or archived), "no-managed" (without the Managed folder) or "test-scripts" (the
-# sample with the test script behaviours, for a player that holds them). Each pattern is an
+# managers, loose or archived), "no-managed" (without the Managed folder), "no-builtin-resources"
+# (without the built-in resources file) or "test-scripts" (the sample with the test script
+# behaviours, for a player that holds them). Each pattern is an
 # extended regular expression that a whole line of the output must match, in the order given;
+# a pattern that starts with "!" is one that no line of the output may match, wherever it is.
 # "{bundle}" in a pattern stands for the bundle folder. Output: the player's, then what failed.
 set -u
 databuilder=$1 player=$2 variant=$3 status=$4
@@ -31,6 +33,7 @@ case $variant in
   sample-relative) cd "$(dirname "$bundle")" && bundle_argument=$(basename "$bundle") || exit 1 ;;
   no-globalgamemanagers) rm -f "$bundle/Data/globalgamemanagers" "$bundle/Data/data.tevra3d" ;;
   no-managed) rm -rf "$bundle/Data/Managed" ;;
+  no-builtin-resources) rm -f "$bundle/Data/tevra default resources" ;;
   *) echo "unknown variant $variant"; exit 1 ;;
 esac
 
@@ -47,11 +50,23 @@ fi
 printf '%s\n' "$output" | awk -v bundle="$bundle" -v patterns="$patterns_file" '
   BEGIN {
     count = 0
+    unwanted_count = 0
     while ((getline line < patterns) > 0) {
       gsub(/\{bundle\}/, bundle, line)
-      wanted[++count] = "^(" line ")$"
+      if (substr(line, 1, 1) == "!")
+        unwanted[++unwanted_count] = "^(" substr(line, 2) ")$"
+      else
+        wanted[++count] = "^(" line ")$"
     }
     next_index = 1
+    failed = 0
+  }
+  {
+    for (i = 1; i <= unwanted_count; i++)
+      if ($0 ~ unwanted[i]) {
+        print "FAILED: a line matches " unwanted[i] ": " $0
+        failed = 1
+      }
   }
   next_index <= count && $0 ~ wanted[next_index] { next_index++ }
   END {
@@ -59,5 +74,7 @@ printf '%s\n' "$output" | awk -v bundle="$bundle" -v patterns="$patterns_file" '
       print "FAILED: no line matches, in order: " wanted[next_index]
       exit 1
     }
+    if (failed)
+      exit 1
   }' || result=1
 exit $result

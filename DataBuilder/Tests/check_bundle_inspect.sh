@@ -28,6 +28,19 @@ for file in globalgamemanagers globalgamemanagers.assets resources.assets level0
   cp "$work/loose.txt" "$work/$file.txt"
 done
 
+# The built-in resources file lies beside the archive, not in it, and holds the built-in shaders at
+# their fixed identifiers, without type trees (inspect opens it as the loader does).
+builtin="$data/tevra default resources"
+[ -f "$builtin" ] || fail "no built-in resources file"
+grep -q 'tevra default resources' "$work/archive.txt" && fail "the built-in resources file is in the archive"
+"$builder" inspect "$builtin" > "$work/builtin.txt" || fail "the built-in resources file does not open"
+grep -q '^Type trees: no$' "$work/builtin.txt" || fail "the built-in resources file stores type trees"
+grep -q '^Objects: 3$' "$work/builtin.txt" || fail "the built-in resources file does not hold 3 objects"
+for shader in "17 Hidden/InternalErrorShader" "68 Hidden/Internal-Clear" "69 Hidden/Internal-Colored"; do
+  id=${shader%% *} name=${shader#* }
+  grep -A3 "^  object $id: Shader (class 48)" "$work/builtin.txt" | grep -q "m_Name (string) = \"$name\"" || fail "no shader $name at $id"
+done
+
 # What the files are for: the scene list, the path of the resource, the scenes' objects and the
 # shared assets' preload data.
 grep -q '\[0\] (string) = "Assets/Scenes/Arena.tevrascene"' "$work/globalgamemanagers.txt" || fail "no first scene"

@@ -62,6 +62,10 @@ public:
 
     // Submits everything recorded and waits for the device to finish it.
     virtual void FinishRendering() = 0;
+    // Forgets what the device remembers of the state it last applied (the immediate-mode current
+    // attributes among it), so that the next operations set everything again: after a scene
+    // replacement, nothing set for the old scenes is taken for granted.
+    virtual void InvalidateState() = 0;
 
     // Around a native plug-in's render event: the device state the plug-in is handed, and the
     // state it hands back, which the device takes up again.

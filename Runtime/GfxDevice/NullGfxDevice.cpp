@@ -35,6 +35,11 @@ NullGfxDevice::NullGfxDevice()
 {
     m_Projection.SetIdentity();
     m_View.SetIdentity();
+    InvalidateState();
+}
+
+void NullGfxDevice::InvalidateState()
+{
     m_Current = Vertex{Vector3f(0, 0, 0), Vector2f(0, 0), ColorRGBAf(1, 1, 1, 1)};
 }
 

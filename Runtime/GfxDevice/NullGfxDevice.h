@@ -83,6 +83,9 @@ public:
     bool GetSRGBWrite() const override { return m_SRGBWrite; }
 
     void FinishRendering() override {}
+    // The immediate-mode current attributes go back to their defaults (white, texture coordinate
+    // (0, 0)); the state set for the next primitives (shader pass, properties) stays.
+    void InvalidateState() override;
 
     // The state a plug-in is handed is the device's own pluginState record; a plug-in that hands
     // back something else is recorded as such.
@@ -126,6 +129,10 @@ public:
     // 1 (present right after drawing) until set; 0 defers the present to the next frame.
     void SetPresentMode(int mode) { m_PresentMode = mode; }
     uint64_t GetFrameStatsResetCount() const { return m_FrameStatsResets; }
+
+    // The colour and texture coordinate the next immediate-mode vertex takes.
+    const ColorRGBAf& GetImmediateColor() const { return m_Current.color; }
+    const Vector2f& GetImmediateTexCoord() const { return m_Current.uv; }
 
     // The headless display's size in pixels (1024 x 768 until set).
     void SetDisplaySize(int width, int height);

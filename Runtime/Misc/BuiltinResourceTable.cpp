@@ -192,12 +192,15 @@ void BuiltinResourceTable::UnloadResource(const TypeRecord* type, const char* na
 
 void BuiltinResourceTable::UnloadAllResources()
 {
+    // The file keeps its objects: a graphics start-up after this clean-up loads them again.
     for (const BuiltinResourceEntry& entry : m_Resources)
     {
         if (Object* object = Object::IDToPointer(entry.instanceID))
-            DestroySingleObject(object);
+            DestroySingleObjectKeepFileEntry(object);
     }
+    // Back to how it was before initialisation, so that the next graphics start-up fills it again.
     m_Resources.clear();
+    m_Ready = false;
 }
 
 const BuiltinResourceRow* BuiltinResourceTable::GetBuiltinResourceRows(size_t& count)

@@ -56,7 +56,8 @@ public:
     int32_t GetResourceInstanceID(const TypeRecord* type, const char* name) const;
     // Destroys the entry's object when it is in memory.
     void UnloadResource(const TypeRecord* type, const char* name);
-    // Destroys every loaded built-in object and empties the table (player shutdown).
+    // Destroys every loaded built-in object (the file can give it again) and empties the table
+    // (graphics clean-up); it is not ready again until initialised again.
     void UnloadAllResources();
 
     bool IsReady() const { return m_Ready; }

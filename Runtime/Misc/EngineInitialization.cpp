@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/File/AsyncReadManagerThreaded.h"
+#include "Runtime/Camera/RendererSceneResync.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Shaders/ShaderLOD.h"
@@ -43,12 +44,15 @@
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/BuildInfo.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
+#include "Runtime/Utilities/NameCache.h"
 
 namespace
 {
 EngineInitializationOptions s_Options;
 bool s_Initialized = false;
 bool s_GraphicsInitialized = false;
+void (*s_LoadErrorShader)() = nullptr;
+void (*s_ReleaseErrorShader)() = nullptr;
 // Services a test executable may have started before the engine: those are left to it.
 bool s_CreatedJobSystem = false;
 bool s_CreatedReadManager = false;
@@ -334,6 +338,9 @@ bool InitializeEngineGraphics()
     BuiltinResourceTable& builtins = GetBuiltinResources();
     if (!builtins.IsReady())
         builtins.Initialize();
+    // What broken shaders draw with is there before anything draws.
+    if (s_LoadErrorShader != nullptr)
+        s_LoadErrorShader();
     s_GraphicsInitialized = true;
     // The device writes sRGB exactly when the project renders in linear colour space.
     if (IsGfxDevice())
@@ -345,6 +352,12 @@ bool InitializeEngineGraphics()
     return true;
 }
 
+void SetErrorShaderCalls(void (*load)(), void (*release)())
+{
+    s_LoadErrorShader = load;
+    s_ReleaseErrorShader = release;
+}
+
 bool IsEngineGraphicsInitialized()
 {
     return s_GraphicsInitialized;
@@ -354,6 +367,9 @@ bool CleanupEngineGraphics()
 {
     if (!s_GraphicsInitialized)
         return true;
+    // The built-in shaders are looked up again after the next start-up.
+    if (s_ReleaseErrorShader != nullptr)
+        s_ReleaseErrorShader();
     GetBuiltinResources().UnloadAllResources();
     // The next graphics start-up sets the default level of detail again.
     ForgetGlobalMaximumShaderLODWasSet();
@@ -460,9 +476,14 @@ void CleanupAfterSceneLoad()
     // What the replaced scenes left in the pools is not wanted by the new one.
     if (RenderBufferManager* buffers = GetRenderBufferManagerPtr())
         buffers->GarbageCollect(0);
+    // Nothing the device applied, nor any name looked up, for the old scenes is taken for granted.
+    if (IsGfxDevice())
+        GetGfxDevice().InvalidateState();
+    ClearNameCache();
     // The script objects of the replaced scenes are garbage now.
     if (s_SceneLoadGarbageCollector != nullptr)
         s_SceneLoadGarbageCollector();
+    ResyncRenderersAfterSceneReplaced();
     if (Object* physicsManager = GetManagerFromContext(ManagerContext::kPhysicsManager))
         physicsManager->AwakeFromLoad(kAwakeFromLoadDefault);
     if (DelayedCallManager* delayedCalls = GetDelayedCallManagerPtr())

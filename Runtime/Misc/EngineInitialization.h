@@ -60,11 +60,16 @@ bool InitializeEngineNoGraphics(const EngineInitializationOptions& options = Eng
 bool IsEngineInitialized();
 
 // Once the graphics device exists: prints "Initialize engine version: <version>", builds the
-// built-in resource table and raises afterEngineGraphicsInit. A second call does nothing.
+// built-in resource table, loads the error shader and raises afterEngineGraphicsInit. A second
+// call does nothing.
 bool InitializeEngineGraphics();
 bool IsEngineGraphicsInitialized();
-// Undoes InitializeEngineGraphics; does nothing when it did not run. Always true.
+// Undoes InitializeEngineGraphics (the built-in shaders are forgotten before the built-in
+// resources go); does nothing when it did not run. Always true.
 bool CleanupEngineGraphics();
+// The shader class's part of the two: loading the error shader once the built-in resources are
+// listed, and forgetting the built-in shaders at the clean-up. Null: none (no shader class).
+void SetErrorShaderCalls(void (*load)(), void (*release)());
 
 // Destroys every engine object: the scene's root game objects with everything below them (as a
 // scene unload does), the scripting host's step for behaviours that are not running, then under
@@ -80,9 +85,11 @@ void SetDestroyAllObjectsScriptPass(void (*pass)());
 void CleanupEngine();
 
 // After a scene load that replaced the loaded scenes (single and first-scene loads): raises
-// afterSceneReplaced, destroys every free temporary render texture and buffer, asks the scripting
-// runtime for a collection, reapplies the physics manager's settings, runs the delayed calls that
-// wait for a load to complete and reapplies the current quality level.
+// afterSceneReplaced, destroys every free temporary render texture and buffer, makes the graphics
+// device forget its cached state and empties the core's name cache, asks the scripting runtime
+// for a collection, lets the renderers catch up with the scene, reapplies the physics manager's
+// settings, runs the delayed calls that wait for a load to complete and reapplies the current
+// quality level.
 void CleanupAfterSceneLoad();
 // The scripting host's full collection, asked for by CleanupAfterSceneLoad. Null: none.
 void SetSceneLoadGarbageCollector(void (*collect)());

@@ -182,8 +182,7 @@ protected:
     void TearDown() override
     {
         m_Table.UnloadAllResources();
-        // The next test writes its own file under the same path name: close this one, with the
-        // IDs that destroying its objects kept from loading again.
+        // The next test writes its own file under the same path name: close this one.
         GetPersistentManager().UnloadFile(kResourcePath, true);
         GetPersistentManager().SetPathRedirect("library/tevra default resources", "");
         UnloadTestFixture::TearDown();
@@ -227,6 +226,14 @@ TEST_F(BuiltinResourceFileTest, AnUnloadedResourceLoadsAgainAndUnloadingAllEmpti
     EXPECT_FALSE(Alive(BuiltinID(5)));
     EXPECT_FALSE(Alive(BuiltinID(6)));
     EXPECT_TRUE(m_Table.GetResources().empty());
+    EXPECT_FALSE(m_Table.IsReady()) << "an emptied table is filled again by the next initialisation";
+
+    static const BuiltinResourceRow kRow = {5, "First.asset", kAssetClassID};
+    m_Table.InitializeWithResources(&kRow, 1);
+    EXPECT_TRUE(m_Table.IsReady());
+    Object* again = m_Table.GetResource(TypeOf<UnloadTestAsset>(), "First.asset");
+    ASSERT_NE(again, nullptr) << "the file gives its objects again after the table was emptied";
+    EXPECT_STREQ(again->GetName(), "First");
 }
 
 TEST_F(BuiltinResourceTableTest, TheGlobalTableExistsEmptyUntilInitialised)

@@ -18,10 +18,12 @@
 #include "DataBuilder/Tests/Loading/LoadingTestSupport.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
+#include "Runtime/Utilities/NameCache.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
@@ -515,13 +517,22 @@ TEST_F(SceneLoadingTest, AnIntegratedSceneMarksTheLevelLoad)
 namespace
 {
 std::vector<std::string> s_CleanupSteps;
+// What a step of the cleanup finds of the device's cached state (the red immediate colour set
+// before the load) and of the core's name cache (one name stored before the load).
+std::string CachedStateSeen()
+{
+    const NullGfxDevice& device = static_cast<const NullGfxDevice&>(GetGfxDevice());
+    const bool stateKept = device.GetImmediateColor() == ColorRGBAf(1, 0, 0, 1);
+    return std::string(stateKept ? " (device state kept" : " (device state invalidated") +
+           (GetNameCacheSize() != 0 ? ", names kept)" : ", names cleared)");
+}
 void HeardSceneReplaced()
 {
-    s_CleanupSteps.push_back("scene replaced");
+    s_CleanupSteps.push_back("scene replaced" + CachedStateSeen());
 }
 void HeardCollection()
 {
-    s_CleanupSteps.push_back("collection");
+    s_CleanupSteps.push_back("collection" + CachedStateSeen());
 }
 } // namespace
 
@@ -532,6 +543,7 @@ TEST_F(SceneLoadingTest, LoadsThatReplaceTheScenesEndWithTheCleanupAfterThem)
     ASSERT_NE(buffers, nullptr);
     GlobalCallbacks::Get().afterSceneReplaced.Register(&HeardSceneReplaced);
     SetSceneLoadGarbageCollector(&HeardCollection);
+    ASSERT_TRUE(CreateNullGfxDevice());
     struct Case
     {
         const char* what;
@@ -547,6 +559,8 @@ TEST_F(SceneLoadingTest, LoadsThatReplaceTheScenesEndWithTheCleanupAfterThem)
     {
         s_CleanupSteps.clear();
         const int32_t framesBefore = buffers->GetTextureFrameCounter();
+        GetGfxDevice().ImmediateColor(1, 0, 0, 1);
+        GetCachedName("Replaced");
         if (c.loadSceneMode < 0)
         {
             ASSERT_NE(LoadFirstScene(), nullptr) << c.what;
@@ -558,12 +572,16 @@ TEST_F(SceneLoadingTest, LoadsThatReplaceTheScenesEndWithTheCleanupAfterThem)
             ASSERT_NE(operation.operation, nullptr) << c.what;
             ASSERT_TRUE(PumpUntil([&] { return operation->IsDone(); })) << c.what;
         }
+        // The device forgets its state and the names go after the event and before the collection.
         const std::vector<std::string> expected =
-            c.cleanedUp ? std::vector<std::string>{"scene replaced", "collection"} : std::vector<std::string>{};
+            c.cleanedUp ? std::vector<std::string>{"scene replaced (device state kept, names kept)",
+                                                   "collection (device state invalidated, names cleared)"}
+                        : std::vector<std::string>{};
         EXPECT_EQ(s_CleanupSteps, expected) << c.what;
         EXPECT_EQ(buffers->GetTextureFrameCounter(), framesBefore + (c.cleanedUp ? 1 : 0))
             << c.what << ": the pools' free entries are collected";
     }
+    DestroyGfxDevice();
     SetSceneLoadGarbageCollector(nullptr);
     GlobalCallbacks::Get().afterSceneReplaced.Unregister(&HeardSceneReplaced);
 }

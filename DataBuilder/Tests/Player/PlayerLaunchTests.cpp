@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/BuiltinResourceTable.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/GraphicsSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -20,6 +21,7 @@
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/SceneManager/SceneManager.h"
 #include "Runtime/SceneManager/TevraScene.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Scripting/ManagedCodeManager.h"
 #include "Runtime/Scripting/ScriptingRuntimeStartup.h"
@@ -179,6 +181,92 @@ TEST_F(PlayerLaunchTest, AManagersFileWithoutAnEarlyManagerStopsTheLaunchWithIts
     EXPECT_TRUE(capture.Contains("PlayerInitEngineNoGraphics settings: Failed to load PlayerSettings (internal index "
                                  "#0)"))
         << capture.Text();
+}
+
+// The built-in shaders come from the bundle's built-in resources file: the error shader when
+// graphics start, the clear shader when first asked for, each once until the graphics clean-up.
+TEST_F(PlayerLaunchTest, TheErrorShaderLoadsSilentlyFromTheBundlesBuiltinResources)
+{
+    WriteBundle(false);
+    LogCapture capture;
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(Data(), Bundle())) << capture.Text();
+    EXPECT_EQ(nullptr, Shader::GetDefaultCached()) << "not before graphics start";
+    ASSERT_TRUE(CreateNullGfxDevice());
+    ASSERT_TRUE(PlayerInitEngineGraphics()) << capture.Text();
+    EXPECT_FALSE(capture.Contains("could not be loaded from the resource file")) << capture.Text();
+
+    Shader* error = Shader::GetDefaultCached();
+    ASSERT_NE(nullptr, error) << "loaded by the graphics start-up";
+    EXPECT_STREQ("Hidden/InternalErrorShader", error->GetName());
+    EXPECT_EQ(63u, error->GetHideFlags()) << "read from the built-in resources file";
+    EXPECT_EQ(GetBuiltinResources().GetResourceInstanceID(TypeOf<Shader>(), "Internal-ErrorShader.shader"),
+              error->GetInstanceID());
+    EXPECT_EQ(error, Shader::GetDefault());
+    EXPECT_EQ(error, Shader::LoadDefault());
+
+    Shader* clear = Shader::GetClearShader();
+    ASSERT_NE(nullptr, clear);
+    EXPECT_NE(error, clear);
+    EXPECT_STREQ("Hidden/Internal-Clear", clear->GetName());
+    EXPECT_EQ(63u, clear->GetHideFlags());
+    EXPECT_EQ(clear, Shader::GetClearShader());
+    EXPECT_EQ(error, Shader::GetDefault()) << "the clear shader has a cache of its own";
+
+    // Forgotten at the graphics clean-up, looked up again at the next start-up.
+    ASSERT_TRUE(CleanupEngineGraphics());
+    EXPECT_EQ(nullptr, Shader::GetDefaultCached());
+    ASSERT_TRUE(InitializeEngineGraphics());
+    Shader* again = Shader::GetDefaultCached();
+    ASSERT_NE(nullptr, again) << capture.Text();
+    EXPECT_STREQ("Hidden/InternalErrorShader", again->GetName());
+    Shader* clearAgain = Shader::GetClearShader();
+    ASSERT_NE(nullptr, clearAgain);
+    EXPECT_STREQ("Hidden/Internal-Clear", clearAgain->GetName());
+    EXPECT_FALSE(capture.Contains("could not be loaded from the resource file")) << capture.Text();
+}
+
+TEST_F(PlayerLaunchTest, WithoutTheBuiltinResourcesFileTheBuiltinShadersAreNullAndSaySo)
+{
+    WriteBundle(false);
+    ASSERT_TRUE(std::filesystem::remove(PathOf(std::string("bundle/Data/") + kSampleBundleBuiltinResourcesFile)));
+    LogCapture capture;
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(Data(), Bundle())) << capture.Text();
+    ASSERT_TRUE(CreateNullGfxDevice());
+    EXPECT_TRUE(PlayerInitEngineGraphics()) << "the launch goes on without them";
+    EXPECT_TRUE(
+        capture.Contains("The resource Internal-ErrorShader.shader could not be loaded from the resource file!"))
+        << capture.Text();
+    EXPECT_EQ(nullptr, Shader::GetDefaultCached());
+    EXPECT_EQ(nullptr, Shader::GetClearShader());
+    EXPECT_TRUE(capture.Contains("The resource Internal-Clear.shader could not be loaded from the resource file!"))
+        << capture.Text();
+    // A shader that is not there is asked for again (and reported again), never remembered.
+    capture.Clear();
+    EXPECT_EQ(nullptr, Shader::GetDefault());
+    EXPECT_TRUE(
+        capture.Contains("The resource Internal-ErrorShader.shader could not be loaded from the resource file!"))
+        << capture.Text();
+    ASSERT_TRUE(PlayerLoadFirstScene(false)) << capture.Text();
+}
+
+// A remembered built-in shader that is destroyed is looked up again, not handed out destroyed.
+TEST_F(PlayerLaunchTest, ADestroyedBuiltinShaderIsLookedUpAgain)
+{
+    WriteBundle(false);
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(Data(), Bundle()));
+    ASSERT_TRUE(CreateNullGfxDevice());
+    ASSERT_TRUE(PlayerInitEngineGraphics());
+    ASSERT_NE(nullptr, Shader::GetDefault());
+    ASSERT_NE(nullptr, Shader::GetClearShader());
+    GetBuiltinResources().UnloadResource(TypeOf<Shader>(), "Internal-ErrorShader.shader");
+    GetBuiltinResources().UnloadResource(TypeOf<Shader>(), "Internal-Clear.shader");
+    EXPECT_EQ(nullptr, Shader::GetDefaultCached());
+    Shader* error = Shader::GetDefault();
+    ASSERT_NE(nullptr, error);
+    EXPECT_STREQ("Hidden/InternalErrorShader", error->GetName());
+    Shader* clear = Shader::GetClearShader();
+    ASSERT_NE(nullptr, clear);
+    EXPECT_STREQ("Hidden/Internal-Clear", clear->GetName());
 }
 
 // The runtime starts only on a Managed folder holding the metadata of the images compiled into

@@ -311,3 +311,33 @@ TEST_F(SerializedFileInspectTest, ObjectDataThatDoesNotFollowItsTreeIsReportedNo
     ASSERT_EQ(0, run.exitCode);
     EXPECT_NE(std::string::npos, run.out.find("DATA DOES NOT FOLLOW ITS TREE: count 1000")) << run.out;
 }
+
+// A built-in resources file is opened as the loader opens it: a file without type trees written by
+// another engine version is refused under any other name.
+TEST_F(SerializedFileInspectTest, TheBuiltinResourcesFileIsNotHeldToTheEngineVersion)
+{
+    SerializedFileWriter::Settings settings;
+    settings.typeTrees = false;
+    settings.engineVersion = "2020.1.0v1";
+    const std::vector<uint8_t> bytes = Write(settings);
+    MakeFolder("Data");
+    struct Case
+    {
+        const char* name;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"Data/tevra default resources", 0},     {"Data/Tevra Default Resources", 0},
+        {"Data/tevra editor resources", 0},      {"Data/level0", 1},
+        {"Data/tevra default resources.bak", 1},
+    };
+    for (const Case& c : cases)
+    {
+        const CommandRun run = RunCommand({"inspect", WriteBytes(c.name, bytes)});
+        EXPECT_EQ(c.exitCode, run.exitCode) << c.name << ": " << run.err;
+        if (c.exitCode != 0)
+            EXPECT_NE(std::string::npos, run.err.find("Invalid serialized file version")) << c.name << ": " << run.err;
+        else
+            EXPECT_NE(std::string::npos, run.out.find("Engine version: 2020.1.0v1")) << c.name << ": " << run.out;
+    }
+}

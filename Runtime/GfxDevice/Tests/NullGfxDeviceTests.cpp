@@ -41,4 +41,26 @@ TEST(NullGfxDevice, InstallsOnceAndAcceptsTheFrameBracket)
     ASSERT_TRUE(CreateNullGfxDevice()) << "a new device after the old one is gone";
     DestroyGfxDevice();
 }
+
+TEST(NullGfxDevice, InvalidatingTheStateResetsTheImmediateAttributesButKeepsThePass)
+{
+    NullGfxDevice device;
+    device.SetShaderPass(42, 1);
+    device.ImmediateColor(1.0f, 0.0f, 0.0f, 0.5f);
+    device.ImmediateTexCoord(0.25f, 0.75f);
+    device.InvalidateState();
+    EXPECT_EQ(ColorRGBAf(1, 1, 1, 1), device.GetImmediateColor());
+    EXPECT_EQ(Vector2f(0, 0), device.GetImmediateTexCoord());
+
+    device.ImmediateBegin(kPrimitiveTriangles);
+    device.ImmediateVertex(1.0f, 2.0f, 3.0f);
+    device.ImmediateEnd();
+    ASSERT_EQ(1u, device.GetDraws().size());
+    const NullGfxDevice::DrawRecord& draw = device.GetDraws()[0];
+    ASSERT_EQ(1u, draw.vertices.size());
+    EXPECT_EQ(ColorRGBAf(1, 1, 1, 1), draw.vertices[0].color) << "the vertex takes the reset colour";
+    EXPECT_EQ(Vector2f(0, 0), draw.vertices[0].uv);
+    EXPECT_EQ(42, draw.shaderInstanceID) << "the pass to draw with is not cached state";
+    EXPECT_EQ(1, draw.pass);
+}
 } // namespace
