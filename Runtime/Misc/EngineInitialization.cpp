@@ -334,6 +334,9 @@ bool InitializeEngineGraphics()
     BuiltinResourceTable& builtins = GetBuiltinResources();
     if (!builtins.IsReady())
         builtins.Initialize();
+    // The preloaded shader variants are warmed up before the first scene; the defines of the
+    // device's shader platform are chosen now.
+    RegisterGraphicsSettingsStartup();
     s_GraphicsInitialized = true;
     // The device writes sRGB exactly when the project renders in linear colour space.
     if (IsGfxDevice())
