@@ -94,7 +94,6 @@ struct IsArrayContainer<StoredDefineWords> : std::true_type
 template <>
 struct SerializeTraits<StoredDefineWords>
 {
-    static constexpr size_t kMinStoredSize = 4;
     static const char* GetTypeString() { return "fixed_bitset"; }
 
     template <class TransferFunction>

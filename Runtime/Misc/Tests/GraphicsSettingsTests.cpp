@@ -130,7 +130,6 @@ struct IsArrayContainer<StoredWords> : std::true_type
 template <>
 struct SerializeTraits<StoredWords>
 {
-    static constexpr size_t kMinStoredSize = 4;
     static const char* GetTypeString() { return "fixed_bitset"; }
     template <class TransferFunction>
     static void Transfer(StoredWords& data, TransferFunction& transfer)
