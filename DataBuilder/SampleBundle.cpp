@@ -34,6 +34,7 @@
 #include "Runtime/Serialize/BinaryRead.h"
 #include "Runtime/Serialize/BinaryWrite.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderCompilerPlatform.h"
 #include "Runtime/Transform/Transform.h"
 #include "ScriptApi/Tests/PlayerScripts/CoroutineRecorder.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -162,6 +163,27 @@ bool FillResourceManager(ResourceManager& manager, int32_t resourceInstanceID, c
     return !read.HasError() && read.AtEnd();
 }
 
+// Forward rendering on every tier; the two upper tiers render in HDR with cascaded shadows, the
+// top one also with 32-bit shadow maps and light probe proxy volumes; one set of defines for the
+// shader platform of the null device.
+void FillGraphicsSettings(GraphicsSettings& graphics)
+{
+    for (int tier = 0; tier < GraphicsSettings::kTierCount; ++tier)
+    {
+        TierGraphicsSettings settings;
+        settings.renderingPath = 1;
+        settings.hdrMode = 1;
+        settings.realtimeGICPUUsage = tier == 0 ? 25 : 50;
+        settings.useCascadedShadowMaps = tier > 0;
+        settings.prefer32BitShadowMaps = tier == 2;
+        settings.enableLPPV = tier == 2;
+        settings.useHDR = tier > 0;
+        graphics.SetTierSettings(tier, settings);
+    }
+    graphics.GetShaderDefinesPerShaderCompiler().push_back(
+        PlatformShaderDefines{kShaderCompilerPlatformNone, 0x1u, 0x3u, 0x7u});
+}
+
 typedef std::vector<std::pair<std::string, std::vector<uint8_t>>> WrittenFiles;
 
 bool Finish(SerializedFileWriter& writer, const char* name, WrittenFiles& files, std::string& error)
@@ -264,6 +286,7 @@ bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOp
         return false;
     }
     tags->RegisterLayer(8, "Mechs");
+    FillGraphicsSettings(*graphics);
     // The six standard quality levels, "High" until the player picks another in the game's
     // settings.
     quality->SetQualityLevels(QualitySettings::MakeDefaultLevels());

@@ -7,7 +7,10 @@
 //
 //   "globalgamemanagers"         the project-wide managers, the manager of context slot i at local
 //                                ID i + 1: PlayerSettings (1), InputManager (2), TagManager (3),
-//                                GraphicsSettings (7), DelayedCallManager (9), BuildSettings (11)
+//                                GraphicsSettings (7) with forward rendering on its three tiers
+//                                (HDR and cascaded shadows on the upper two) and one set of
+//                                defines for the null device's shader platform,
+//                                DelayedCallManager (9), BuildSettings (11)
 //                                listing the two scenes, QualitySettings (12), ResourceManager
 //                                (13) whose container maps "prefabs/mech" to the prefab of
 //                                "resources.assets", RuntimeInitializeOnLoadManager (17) listing

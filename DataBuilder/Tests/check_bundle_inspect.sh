@@ -59,6 +59,17 @@ grep -q 'm_QualitySettings (vector) \[6\]' "$work/globalgamemanagers.txt" || fai
 for level in "Very Low" Low Medium High "Very High" Ultra; do
   grep -q "name (string) = \"$level\"" "$work/globalgamemanagers.txt" || fail "no quality level $level"
 done
+# The graphics settings (local ID 7): the type tree names every referenced class, the classes
+# this program does not register included; three tiers (HDR from the second on) and one set of
+# defines for the null device's shader platform (21).
+grep -q 'object 7: GraphicsSettings (class 30)' "$work/globalgamemanagers.txt" || fail "no graphics settings at local ID 7"
+grep -q 'data (PPtr<ShaderVariantCollection>) size 12' "$work/globalgamemanagers.txt" || fail "the preloaded list does not name its class"
+grep -q 'm_CustomRenderPipeline (PPtr<ScriptBehaviour>) size 12' "$work/globalgamemanagers.txt" || fail "the pipeline reference does not name its class"
+awk '/object 7: GraphicsSettings/,/object 8:/' "$work/globalgamemanagers.txt" > "$work/graphics.txt"
+[ "$(grep -c 'useHDR (bool) = true' "$work/graphics.txt")" -eq 2 ] || fail "the upper two tiers do not render in HDR"
+grep -A1 'm_ShaderDefinesPerShaderCompiler (vector) \[1\]' "$work/graphics.txt" | tail -n 1 | grep -q 'PlatformShaderDefines' || fail "not one define entry"
+grep -q 'shaderPlatform (int) = 21' "$work/graphics.txt" || fail "no defines for the null device's platform"
+grep -q 'm_LightsUseLinearIntensity (bool) = false' "$work/graphics.txt" || fail "no light flags"
 for name in Arena Walker SpawnA SpawnB Torso Cockpit; do
   grep -q "m_Name (string) = \"$name\"" "$work/level0.txt" || fail "level0 lacks $name"
 done

@@ -49,6 +49,7 @@ enum ClassID : int32_t
     kClassIDPreloadData = 150,
     kClassIDParticleSystem = 198,
     kClassIDParticleSystemRenderer = 199,
+    kClassIDShaderVariantCollection = 200,
     kClassIDRectTransform = 224,
     kClassIDRuntimeInitializeOnLoadManager = 300,
 };

@@ -341,6 +341,9 @@ bool InitializeEngineGraphics()
     // What broken shaders draw with is there before anything draws.
     if (s_LoadErrorShader != nullptr)
         s_LoadErrorShader();
+    // The preloaded shader variants are warmed up before the first scene; the defines of the
+    // device's shader platform are chosen now.
+    RegisterGraphicsSettingsStartup();
     s_GraphicsInitialized = true;
     // The device writes sRGB exactly when the project renders in linear colour space.
     if (IsGfxDevice())

@@ -60,8 +60,9 @@ bool InitializeEngineNoGraphics(const EngineInitializationOptions& options = Eng
 bool IsEngineInitialized();
 
 // Once the graphics device exists: prints "Initialize engine version: <version>", builds the
-// built-in resource table, loads the error shader and raises afterEngineGraphicsInit. A second
-// call does nothing.
+// built-in resource table, loads the error shader, registers the graphics settings' warm-up of
+// the preloaded shader variants (before the first scene load) and picks the device platform's
+// shader defines, and raises afterEngineGraphicsInit. A second call does nothing.
 bool InitializeEngineGraphics();
 bool IsEngineGraphicsInitialized();
 // Undoes InitializeEngineGraphics (the built-in shaders are forgotten before the built-in

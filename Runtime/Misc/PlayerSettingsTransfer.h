@@ -1,12 +1,13 @@
 #pragma once
-// Stored forms shared by the settings managers (player, splash-screen and build settings) and
-// the transfer helpers their transfer functions use. Internal to Runtime/Misc.
+// Stored forms shared by the settings managers (player, splash-screen, build and graphics
+// settings) and the transfer helpers their transfer functions use. Internal to Runtime/Misc.
 //
 // Value types of other areas are stored through small wrappers that name the stored type
 // ("Vector2f", "Rectf", "ColorRGBA", "GUID", "Hash128"), so that the value types stay free of
 // serialization code.
 #include <cstdint>
 #include <type_traits>
+#include <vector>
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Math/Color.h"
@@ -146,6 +147,20 @@ void TransferReference(TransferFunction& transfer, PPtr<T>& reference, const cha
     transfer.Transfer(stored, name);
     reference.SetInstanceID(stored.instanceID);
 }
+
+// Transfers a list of such references, stored as a "vector" of "PPtr<ClassName>".
+template <class T, class Allocator, class TransferFunction>
+void TransferReferenceList(TransferFunction& transfer, std::vector<PPtr<T>, Allocator>& references, const char* name)
+{
+    dynamic_array<StoredReference<T>> stored(kMemTempAlloc);
+    stored.reserve(references.size());
+    for (const PPtr<T>& reference : references)
+        stored.push_back(StoredReference<T>{reference.GetInstanceID()});
+    transfer.Transfer(stored, name);
+    references.resize(stored.size());
+    for (size_t i = 0; i < stored.size(); ++i)
+        references[i].SetInstanceID(stored[i].instanceID);
+}
 } // namespace settings_transfer
 
 template <class T>
@@ -155,9 +170,15 @@ struct SerializeTraits<settings_transfer::StoredReference<T>>
     static constexpr bool kIsObjectReference = true;
     static const TypeRecord* GetReferencedType()
     {
-        return TypeManager::IsCreated()
-                   ? TypeManager::Get().FindTypeByName(settings_transfer::ReferencedClassName<T>::kName)
-                   : nullptr;
+        const char* const name = settings_transfer::ReferencedClassName<T>::kName;
+        const TypeRecord* registered = TypeManager::IsCreated() ? TypeManager::Get().FindTypeByName(name) : nullptr;
+        if (registered != nullptr)
+            return registered;
+        // A class this program does not register keeps its name in the stored type name.
+        static const TypeRecord kNamed = {
+            nullptr, nullptr, name,  "",    "undefined", -1,      -1, kRuntimeTypeIndexUnassigned,
+            0,       false,   false, false, false,       nullptr, 0};
+        return &kNamed;
     }
 
     template <class TransferFunction>

@@ -59,6 +59,8 @@ struct GraphicsCaps
     int32_t maxTextureSize = 256;
     int32_t maxRenderTextureSize = 128;
     bool isMobileClassApi = false;
+    // Graphics tier index (0 to 2) whose tier settings of the graphics settings apply.
+    int32_t activeTier = 2;
 };
 
 GraphicsCaps& GetGraphicsCaps();

@@ -17,6 +17,7 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/GraphicsSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
@@ -25,6 +26,7 @@
 #include "Runtime/SceneManager/SceneManager.h"
 #include "Runtime/SceneManager/TevraScene.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Shaders/ShaderCompilerPlatform.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveFileSystem.h"
@@ -185,6 +187,29 @@ TEST_P(SampleBundleTest, TheGlobalManagersLoadWithTheSceneListAndTheResourceTabl
     // The test scripts' text asset comes only with them.
     EXPECT_EQ(resources->GetPathRange(kSampleBundleTestTextPath).first,
               resources->GetPathRange(kSampleBundleTestTextPath).second);
+}
+
+TEST_P(SampleBundleTest, TheGraphicsSettingsLoadWithTheirTiersAndDefines)
+{
+    LogCapture capture;
+    ASSERT_EQ(LoadManagers(), "") << capture.Text();
+    GraphicsSettings* graphics = GetGraphicsSettingsPtr();
+    ASSERT_NE(graphics, nullptr);
+    EXPECT_EQ(graphics->GetInstanceID(),
+              GetPersistentManager().PathAndLocalIDToInstanceID(core::string("globalgamemanagers"),
+                                                                ManagerContext::kGraphicsSettings + 1));
+    for (int tier = 0; tier < GraphicsSettings::kTierCount; ++tier)
+    {
+        const TierGraphicsSettings& settings = graphics->GetTierSettings(tier);
+        EXPECT_EQ(settings.renderingPath, 1) << tier;
+        EXPECT_EQ(settings.useHDR, tier > 0) << tier;
+        EXPECT_EQ(settings.enableLPPV, tier == 2) << tier;
+    }
+    ASSERT_EQ(graphics->GetShaderDefinesPerShaderCompiler().size(), 1u);
+    EXPECT_EQ(graphics->GetShaderDefinesPerShaderCompiler()[0].shaderPlatform, kShaderCompilerPlatformNone);
+    EXPECT_EQ(graphics->GetBuiltinShaderSettings(BuiltinShaderType::DepthNormals).m_Mode, 1);
+    EXPECT_TRUE(graphics->GetPreloadedShaders().empty());
+    EXPECT_FALSE(graphics->GetLightsUseLinearIntensity());
 }
 
 TEST_P(SampleBundleTest, TheFirstSceneLoadsWithItsHierarchyAndSharedAssets)

@@ -22,6 +22,7 @@
 #include "Runtime/SceneManager/SceneManager.h"
 #include "Runtime/SceneManager/TevraScene.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderCompilerPlatform.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Scripting/ManagedCodeManager.h"
 #include "Runtime/Scripting/ScriptingRuntimeStartup.h"
@@ -114,6 +115,10 @@ TEST_P(PlayerLaunchBundleTest, TheSampleBundleLaunchesAndLoadsItsFirstScene)
     ASSERT_TRUE(CreateNullGfxDevice());
     ASSERT_TRUE(PlayerInitEngineGraphics()) << capture.Text();
     EXPECT_TRUE(capture.Contains("Initialize engine version: ")) << capture.Text();
+    // The graphics start-up chose the bundle's defines for the null device's shader platform.
+    const GraphicsSettings* graphics = GetGraphicsSettingsPtr();
+    ASSERT_NE(nullptr, graphics);
+    EXPECT_EQ(kShaderCompilerPlatformNone, graphics->GetCurrentPlatformShaderDefines().shaderPlatform);
     EXPECT_NE(nullptr, DynamicObjectCast<TagManager>(GetManagerFromContext(ManagerContext::kTagManager)));
     // The scripting manager loads with them and opens the assemblies the runtime holds.
     const ManagedCodeManager* scripting = GetManagedCodeManagerPtr();
