@@ -8,6 +8,7 @@
 #include <sstream>
 #include <typeinfo>
 #include "Platform/Foundation/NSLog.h"
+#include "Runtime/Logging/ConsolePrint.h"
 #include "Platform/UIKit/UIDevice.h"
 
 namespace
@@ -68,6 +69,13 @@ std::string CallStackSymbols()
     if (s_PreviousTerminate != nullptr)
         s_PreviousTerminate();
     std::abort();
+}
+
+// Every engine line goes to the system log, stamped like the shell's own lines, and nowhere else.
+int ShellLogHandler(int /*outputType*/, const char* format, va_list args)
+{
+    NSLogv(format, args);
+    return 0;
 }
 
 long ReadOwnTracerPid()
@@ -152,4 +160,8 @@ void ShellEarlyInit()
         s_PreviousTerminate = previous;
     SetOSVersionFlags(UIDevice::currentDevice()->systemVersion());
     s_DebuggerAttached = ReadOwnTracerPid() != 0;
+    // A debugger's console shows standard output already: through the system log as well, each
+    // line would show twice.
+    if (!s_DebuggerAttached)
+        SetConsolePrintHook(&ShellLogHandler);
 }

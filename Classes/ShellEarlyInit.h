@@ -25,7 +25,8 @@ enum ShellOSVersion
 };
 
 // Installs the uncaught-exception handler, sets the system-version flags from the device's system
-// version and notes whether a debugger is attached.
+// version and notes whether a debugger is attached; without one, the engine's console lines go
+// to the system log (NSLogv) instead of standard output.
 void ShellEarlyInit();
 
 // Whether the running system's version is at least the given one (false before ShellEarlyInit).

@@ -10,7 +10,9 @@
 # behaviours, for a player that holds them). Each pattern is an
 # extended regular expression that a whole line of the output must match, in the order given;
 # a pattern that starts with "!" is one that no line of the output may match, wherever it is.
-# "{bundle}" in a pattern stands for the bundle folder. Output: the player's, then what failed.
+# "{bundle}" in a pattern stands for the bundle folder. Lines the player wrote through the system
+# log are matched without its stamp ("2026-01-31 12:00:00.123 TevraPlayer[4242:4243] "). Output:
+# the player's, then what failed.
 set -u
 databuilder=$1 player=$2 variant=$3 status=$4
 shift 4
@@ -62,6 +64,7 @@ printf '%s\n' "$output" | awk -v bundle="$bundle" -v patterns="$patterns_file" '
     failed = 0
   }
   {
+    sub(/^[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9:.]+ [^ ]+\[[0-9]+:[0-9]+\] /, "")
     for (i = 1; i <= unwanted_count; i++)
       if ($0 ~ unwanted[i]) {
         print "FAILED: a line matches " unwanted[i] ": " $0

@@ -2,8 +2,10 @@
 // process status, and exceptions nothing caught reported before the process ends.
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include "Classes/ShellEarlyInit.h"
+#include "Runtime/Logging/ConsolePrint.h"
 
 TEST(ShellEarlyInitTest, VersionsCompareByTheValueOfTheirNumbers)
 {
@@ -70,4 +72,29 @@ TEST(ShellEarlyInitDeathTest, AnExceptionNothingCaughtIsReportedWithItsNameAndRe
             worker.join();
         },
         "Uncaught exception: std::runtime_error: the reactor is offline\n");
+}
+
+// Without a debugger, engine console lines leave through the system log, stamped like the
+// shell's own lines, and are not printed a second time on standard output.
+TEST(ShellEarlyInitTest, EngineLinesGoToTheSystemLogWithoutADebugger)
+{
+    if (IsDebuggerAttachedToConsole())
+        GTEST_SKIP() << "a debugger traces the test";
+    const ConsolePrintHook previous = GetConsolePrintHook();
+    ShellEarlyInit();
+    ASSERT_FALSE(IsDebuggerAttachedToConsole());
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    ConsolePrintf("Initialize engine version: %s\n", "test");
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    SetConsolePrintHook(previous);
+    EXPECT_EQ(out, "");
+    // "2026-01-31 12:00:00.123 Name[4242:4243] text"
+    const std::string text = "Initialize engine version: test\n";
+    ASSERT_GT(err.size(), text.size()) << err;
+    EXPECT_EQ(err.substr(err.size() - text.size()), text) << err;
+    EXPECT_EQ(err[4], '-') << err;
+    EXPECT_EQ(err.compare(err.size() - text.size() - 2, 2, "] "), 0) << err;
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
 }
