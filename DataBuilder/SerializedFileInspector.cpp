@@ -215,13 +215,10 @@ public:
     const TypeTree* Find(const std::string& className, const std::string& classNamespace,
                          const std::string& assemblyName) override
     {
+        if (const TypeTree* stored =
+                m_File.FindReferenceTypeLayout(className.c_str(), classNamespace.c_str(), assemblyName.c_str()))
+            return stored;
         const uint64_t hash = GetScriptClassHash(assemblyName.c_str(), classNamespace.c_str(), className.c_str());
-        const SerializedGUID scriptID = ReferenceTypeScriptID(hash);
-        for (const SerializedFile::StoredType& type : m_File.GetReferenceTypes())
-        {
-            if (type.tree != nullptr && type.scriptID == scriptID)
-                return type.tree;
-        }
         // A class of this program: its tree as generated here, when it was.
         ScriptTypeNameTriple triple;
         triple.className = className.c_str();

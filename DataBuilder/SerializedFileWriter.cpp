@@ -135,14 +135,6 @@ private:
 };
 } // namespace
 
-SerializedGUID ReferenceTypeScriptID(uint64_t scriptClassHash)
-{
-    SerializedGUID id;
-    id.data[0] = static_cast<uint32_t>(scriptClassHash);
-    id.data[1] = static_cast<uint32_t>(scriptClassHash >> 32);
-    return id;
-}
-
 struct SerializedFileWriter::Impl : public IFileReferenceMap
 {
     struct Entry
