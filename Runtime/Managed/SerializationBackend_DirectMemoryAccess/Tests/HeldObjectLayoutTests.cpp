@@ -232,7 +232,10 @@ protected:
         SerializedFileWriter::Settings settings;
         settings.bigEndian = bigEndian;
         const std::string path = MakeTestFilePath(bigEndian ? "held-big.assets" : "held-little.assets");
+        LogCapture log;
         EXPECT_TRUE(WriteTestFile(path, {{&behaviour, 1}, {m_Script, 2}}, {}, settings));
+        // Classes met only in an array of references are listed too.
+        EXPECT_FALSE(log.Contains("not all listed")) << log.Text();
         Bytes bytes = ReadFile(path);
         EXPECT_GE(Replace(bytes, Text(from), Text(to)), 2) << "the type records and the listed layout";
         if (renameLayout)
