@@ -13,6 +13,7 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ReferenceRegistryTransfer.h"
+#include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/TransferScriptObjectFields.h"
 #include "Runtime/Scripting/ScriptClassHash.h"
 #include "Runtime/Serialize/CacheReaderBase.h"
 #include "Runtime/Serialize/SerializedFile.h"
@@ -206,7 +207,7 @@ std::string EntryName(int32_t id)
 
 // The layouts of the classes held by reference in the file's objects: the file's reference
 // types, each named by its script ID (the hash of the class's assembly, namespace and name);
-// else a layout this program generated for the class.
+// else the layout this program gives the class.
 class FileReferenceLayouts : public ReferencedClassLayouts
 {
 public:
@@ -232,8 +233,9 @@ public:
         if (generated == nullptr)
         {
             auto tree = std::make_unique<TypeTree>();
-            if (!FindReferenceTypeTree(GetScriptClassHash(klass), kTransferPlayerFile | kTransferGeneratedTypeTree,
-                                       *tree))
+            const uint32_t options = kTransferPlayerFile | kTransferGeneratedTypeTree;
+            if (!FindReferenceTypeTree(GetScriptClassHash(klass), options, *tree) &&
+                !DescribeReferencedClass(klass, options, *tree))
                 return nullptr;
             generated = std::move(tree);
         }
