@@ -14,6 +14,7 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ReferenceRegistryTransfer.h"
+#include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/TransferScriptObjectFields.h"
 #include "Runtime/Scripting/ScriptClassHash.h"
 #include "Runtime/Serialize/CacheReaderBase.h"
 #include "Runtime/Serialize/SerializedFile.h"
@@ -207,7 +208,7 @@ std::string EntryName(int32_t id)
 
 // The layouts of the classes held by reference in the file's objects: the file's reference
 // types, each named by its script ID (the hash of the class's assembly, namespace and name);
-// else a layout this program generated for the class.
+// else the layout this program gives the class.
 class FileReferenceLayouts : public ReferencedClassLayouts
 {
 public:
@@ -216,13 +217,10 @@ public:
     const TypeTree* Find(const std::string& className, const std::string& classNamespace,
                          const std::string& assemblyName) override
     {
+        if (const TypeTree* stored =
+                m_File.FindReferenceTypeLayout(className.c_str(), classNamespace.c_str(), assemblyName.c_str()))
+            return stored;
         const uint64_t hash = GetScriptClassHash(assemblyName.c_str(), classNamespace.c_str(), className.c_str());
-        const SerializedGUID scriptID = ReferenceTypeScriptID(hash);
-        for (const SerializedFile::StoredType& type : m_File.GetReferenceTypes())
-        {
-            if (type.tree != nullptr && type.scriptID == scriptID)
-                return type.tree;
-        }
         // A class of this program: its tree as generated here, when it was.
         ScriptTypeNameTriple triple;
         triple.className = className.c_str();
@@ -236,8 +234,9 @@ public:
         if (generated == nullptr)
         {
             auto tree = std::make_unique<TypeTree>();
-            if (!FindReferenceTypeTree(GetScriptClassHash(klass), kTransferPlayerFile | kTransferGeneratedTypeTree,
-                                       *tree))
+            const uint32_t options = kTransferPlayerFile | kTransferGeneratedTypeTree;
+            if (!FindReferenceTypeTree(GetScriptClassHash(klass), options, *tree) &&
+                !DescribeReferencedClass(klass, options, *tree))
                 return nullptr;
             generated = std::move(tree);
         }

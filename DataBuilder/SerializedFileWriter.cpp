@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ReferenceRegistryTransfer.h"
+#include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/TransferScriptObjectFields.h"
 #include "Runtime/Scripting/ScriptClassHash.h"
 #include "Runtime/Serialize/BinaryWrite.h"
 #include "Runtime/Serialize/FileReferenceMap.h"
@@ -122,7 +123,10 @@ public:
         triple.assembly = assemblyName.c_str();
         bool endMarker = false;
         ScriptingClassPtr klass = FindClassFromTypeNameTriple(triple, endMarker);
-        if (klass == nullptr || !FindReferenceTypeTree(GetScriptClassHash(klass), kGeneratedTreeOptions, layout->tree))
+        // A class met only in arrays of references has no tree there: it is described here.
+        if (klass == nullptr ||
+            (!FindReferenceTypeTree(GetScriptClassHash(klass), kGeneratedTreeOptions, layout->tree) &&
+             !DescribeReferencedClass(klass, kGeneratedTreeOptions, layout->tree)))
             return nullptr;
         m_Layouts.push_back(std::move(layout));
         return &m_Layouts.back()->tree;
@@ -134,14 +138,6 @@ private:
     std::vector<std::unique_ptr<Layout>> m_Layouts;
 };
 } // namespace
-
-SerializedGUID ReferenceTypeScriptID(uint64_t scriptClassHash)
-{
-    SerializedGUID id;
-    id.data[0] = static_cast<uint32_t>(scriptClassHash);
-    id.data[1] = static_cast<uint32_t>(scriptClassHash >> 32);
-    return id;
-}
 
 struct SerializedFileWriter::Impl : public IFileReferenceMap
 {

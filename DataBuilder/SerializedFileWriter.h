@@ -24,10 +24,6 @@
 
 class Object;
 
-// The script ID of a reference type: the hash of the class's assembly, namespace and name
-// (GetScriptClassHash) in its first two words, the last two zero.
-SerializedGUID ReferenceTypeScriptID(uint64_t scriptClassHash);
-
 class SerializedFileWriter
 {
 public:

@@ -6,10 +6,14 @@
 // The scripting runtime runs on the engine's core module and a script image with the layout of
 // the test bundle's FieldReporter, whose script asset is in memory where the bundle's scene names
 // it ("sharedassets0.assets", local ID 9): the scene "level0" written by
-// `DataBuilder bundle --test-scripts` is a seed whose behaviour's script fields are read.
+// `DataBuilder bundle --test-scripts` is a seed whose behaviour's script fields are read. With
+// TEVRA_FUZZ_SEED_DIR set, start-up writes two more seeds there: a file in each byte order that
+// holds a FieldReporter behaviour with its object held by reference and the layout listed.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
+#include "DataBuilder/SerializedFileWriter.h"
 #include "Fuzz/FuzzScriptRuntime.h"
 #include "Fuzz/FuzzSetup.h"
 #include "Platform/ScriptRuntime/ClassLibrary.h"
@@ -18,6 +22,7 @@
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/MetadataFile.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Platform/ScriptRuntime/StringUtilities.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
@@ -160,6 +165,28 @@ const char kPath[] = "mem:/fuzz.assets";
 const char kScriptFile[] = "sharedassets0.assets";
 const int64_t kScriptLocalID = 9;
 
+// The behaviour with numbers, text and its held object filled in, in a file of each byte order;
+// its script named where the fuzzer keeps the script asset.
+void WriteSeeds(const char* folder, ScriptBehaviour& behaviour, int32_t scriptID)
+{
+    auto* fields = static_cast<FuzzPlayerScripts::FieldReporter*>(behaviour.GetInstance().Get());
+    auto* payload = static_cast<FuzzPlayerScripts::Payload*>(fields->m_Payload);
+    fields->m_Count = 3;
+    osk::StoreReference(&fields->m_Title, osk::NewString("seed"));
+    payload->value = 77;
+    osk::StoreReference(&payload->label, osk::NewString("held"));
+    for (const bool bigEndian : {false, true})
+    {
+        SerializedFileWriter::Settings settings;
+        settings.bigEndian = bigEndian;
+        SerializedFileWriter writer(settings);
+        writer.MapExternalObject(scriptID, kScriptFile, kScriptLocalID);
+        writer.AddObject(behaviour, 1);
+        writer.WriteToFile(std::string(folder) +
+                           (bigEndian ? "/held-reference-be.assets" : "/held-reference-le.assets"));
+    }
+}
+
 bool StartScripting()
 {
     static char folder[] = "/tmp/SerializedFileFuzzerXXXXXX";
@@ -185,6 +212,8 @@ bool StartScripting()
     if (fields == nullptr)
         return false;
     osk::StoreReference(&fields->m_Payload, osk::AllocateObject(FuzzPlayerScripts::s_Payload));
+    if (const char* seeds = getenv("TEVRA_FUZZ_SEED_DIR"))
+        WriteSeeds(seeds, *behaviour, scriptID);
     TypeTree tree(kMemTypeTree);
     {
         TypeTreeGenerate generate(tree);

@@ -61,6 +61,8 @@ SafeBinaryRead::SafeBinaryRead()
       m_Start(0),
       m_Size(0),
       m_End(0),
+      m_StoredEnd(0),
+      m_ReferenceLayouts(nullptr),
       m_Error(false),
       m_Checked(false),
       m_Validating(false),
@@ -84,6 +86,8 @@ SafeBinaryRead::SafeBinaryRead(const TypeTree& storedTree, const void* data, siz
       m_Start(0),
       m_Size(data != nullptr ? size : 0),
       m_End(m_Size),
+      m_StoredEnd(0),
+      m_ReferenceLayouts(nullptr),
       m_Error(false),
       m_Checked(false),
       m_Validating(false),
@@ -380,9 +384,20 @@ bool SafeBinaryRead::CheckStream()
     m_Validating = true;
     const bool fits = SkipNode(0, position, 0);
     m_Validating = false;
+    m_StoredEnd = position;
     // The read itself gets its own budget: it meets the same arrays again.
     m_EmptyElementBudget = m_Size;
     return fits;
+}
+
+bool SafeBinaryRead::GetStoredObjectEnd(uint64_t& end)
+{
+    if (!m_Checked && !CheckStream())
+        return false;
+    if (m_Error)
+        return false;
+    end = m_StoredEnd;
+    return true;
 }
 
 void SafeBinaryRead::IndexStoredNodes()

@@ -53,8 +53,8 @@
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TypeTree.h"
 
+class ReferenceTypeLayouts;
 struct StreamingInfo;
-
 struct TypeRecord;
 
 class SafeBinaryRead
@@ -99,6 +99,14 @@ public:
     void MarkFailed() { m_Error = true; }
     bool ConvertEndianess() const { return (m_Options & kTransferSwapEndian) != 0; }
     MemLabelId GetMemoryLabel() const { return m_ObjectLabel; }
+    // Where the objects held by reference in this stream find the layouts that their classes had
+    // when they were written (a serialized file's reference types); null when the source keeps
+    // none. Kept across Open.
+    void SetReferenceTypeLayouts(const ReferenceTypeLayouts* layouts) { m_ReferenceLayouts = layouts; }
+    const ReferenceTypeLayouts* GetReferenceTypeLayouts() const { return m_ReferenceLayouts; }
+    // The position just past the stored object, walked over its tree (the walk that checks the
+    // stream, done now when no field was read yet); false (logged) when the object does not fit.
+    bool GetStoredObjectEnd(uint64_t& end);
 
     template <class T>
     void Transfer(T& data, const char* name, uint32_t metaFlags = kMetaNone)
@@ -651,7 +659,9 @@ private:
     MemLabelId m_ObjectLabel;
     uint64_t m_Start;
     uint64_t m_Size;
-    uint64_t m_End; // m_Start + m_Size
+    uint64_t m_End;       // m_Start + m_Size
+    uint64_t m_StoredEnd; // past the stored object, once the stream was checked
+    const ReferenceTypeLayouts* m_ReferenceLayouts;
     bool m_Error;
     bool m_Checked;
     bool m_Validating;

@@ -924,6 +924,41 @@ int64_t SerializedFile::GetHighestLocalID() const
 
 // --- Reading objects ---
 
+SerializedGUID ReferenceTypeScriptID(uint64_t scriptClassHash)
+{
+    SerializedGUID id;
+    id.data[0] = static_cast<uint32_t>(scriptClassHash);
+    id.data[1] = static_cast<uint32_t>(scriptClassHash >> 32);
+    return id;
+}
+
+const TypeTree* SerializedFile::FindReferenceTypeLayout(const char* className, const char* classNamespace,
+                                                        const char* assemblyName) const
+{
+    if (m_RefTypes.empty() || className == nullptr || classNamespace == nullptr || assemblyName == nullptr)
+        return nullptr;
+    const SerializedGUID scriptID = ReferenceTypeScriptID(GetScriptClassHash(assemblyName, classNamespace, className));
+    for (const StoredType& type : m_RefTypes)
+    {
+        if (type.tree != nullptr && type.tree->GetNodeCount() != 0 && type.scriptID == scriptID)
+            return type.tree;
+    }
+    return nullptr;
+}
+
+namespace
+{
+bool HoldsReferenceRegistry(const TypeTree& tree)
+{
+    for (int node = 0; node < tree.GetNodeCount(); ++node)
+    {
+        if ((tree.GetNode(node).m_TypeFlags & TypeTreeNode::kFlagIsManagedReferenceRegistry) != 0)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
 bool SerializedFile::ReadObject(int64_t localID, int mode, bool isPersistent, const TypeTree** outTree,
                                 bool* outChecked, Object& object)
 {
@@ -958,10 +993,14 @@ bool SerializedFile::ReadObject(int64_t localID, int mode, bool isPersistent, co
     {
         const uint64_t start = uint64_t(m_StartOffset) + entry->start;
         const uint64_t size = entry->byteSize;
-        if (record.tree != nullptr && (record.comparisonState != 0 || m_SwapEndian))
+        if (record.tree != nullptr && record.holdsReferences == -1)
+            record.holdsReferences = HoldsReferenceRegistry(*record.tree) ? 1 : 0;
+        const bool heldLayouts = record.holdsReferences == 1 && !m_RefTypes.empty();
+        if (record.tree != nullptr && (record.comparisonState != 0 || m_SwapEndian || heldLayouts))
         {
             SafeBinaryRead read;
             CachedReader& cache = read.Open(*record.tree, start, size, options, object.GetMemoryLabel());
+            read.SetReferenceTypeLayouts(this);
             cache.InitRead(*m_Reader, start, size);
             object.Reset();
             object.VirtualTransfer(read);

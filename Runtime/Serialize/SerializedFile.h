@@ -18,6 +18,7 @@
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Core/CoreString.h"
+#include "Runtime/Serialize/ReferenceTypeLayouts.h"
 #include "Runtime/Serialize/ResourceImage.h"
 
 class CacheReaderBase;
@@ -37,6 +38,11 @@ struct SerializedGUID
     }
 };
 
+// The script ID under which a file lists the layout of a class held by reference: the hash of the
+// names of the class's type record (GetScriptClassHash of assembly, namespace and name) in its
+// first two words, the last two zero.
+SerializedGUID ReferenceTypeScriptID(uint64_t scriptClassHash);
+
 // An external file named by a serialized file: its path, GUID and kind.
 struct FileIdentifier
 {
@@ -53,7 +59,7 @@ struct LocalSerializedObjectIdentifier
     int64_t localIdentifierInFile = 0;
 };
 
-class SerializedFile
+class SerializedFile final : public ReferenceTypeLayouts
 {
 public:
     enum : uint32_t
@@ -82,6 +88,8 @@ public:
         int16_t scriptTypeIndex = -1;
         TypeTree* tree = nullptr;     // owned
         int32_t comparisonState = -1; // -1 not compared, 0 equal to the class's tree, 1 differs
+        // -1 not looked at, 1 the tree stores a registry of objects held by reference, 0 not.
+        int8_t holdsReferences = -1;
     };
 
     struct ObjectEntry
@@ -115,7 +123,10 @@ public:
     int64_t GetHighestLocalID() const;
 
     // Reads the object's data into the object. Mode 1 reads with deferred references. Reports the
-    // stored tree (may be null) and whether the checked reader ran. Nothing for an absent ID.
+    // stored tree (may be null) and whether the checked reader ran. Objects that hold script
+    // objects by reference in a file that lists reference types read through the checked reader,
+    // whose held objects then read through the layouts the file lists (a held class may have
+    // changed while its owner's class did not). Nothing for an absent ID.
     // False (logged) when the object is absent, when its data did not read whole (the object
     // keeps what was read) or when a big-endian object has no tree to read it by.
     bool ReadObject(int64_t localID, int mode, bool isPersistent, const TypeTree** outTree, bool* outChecked,
@@ -126,6 +137,9 @@ public:
 
     const dynamic_array<StoredType>& GetStoredTypes() const { return m_Types; }
     const dynamic_array<StoredType>& GetReferenceTypes() const { return m_RefTypes; }
+    // The tree of the reference type listed under the script ID of those type-record names.
+    const TypeTree* FindReferenceTypeLayout(const char* className, const char* classNamespace,
+                                            const char* assemblyName) const override;
     const dynamic_array<ObjectEntry>& GetObjects() const { return m_Objects; }
     size_t GetObjectCount() const { return m_Objects.size(); }
     const dynamic_array<LocalSerializedObjectIdentifier>& GetScriptReferences() const { return m_ScriptReferences; }

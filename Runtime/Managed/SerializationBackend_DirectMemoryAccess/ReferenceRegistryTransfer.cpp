@@ -10,6 +10,7 @@
 #include "Runtime/Serialize/BinaryRead.h"
 #include "Runtime/Serialize/BinaryWrite.h"
 #include "Runtime/Serialize/CachedReader.h"
+#include "Runtime/Serialize/ReferenceTypeLayouts.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/StringTransfer.h"
 
@@ -143,6 +144,143 @@ void ReadTripleThroughTree(SafeBinaryRead& transfer, ScriptTypeNameTriple& tripl
     transfer.Transfer(triple.namespaze, "ns");
     transfer.Transfer(triple.assembly, "asm");
 }
+
+// One string of a type record in the plain stream: its length in the stream's byte order, its
+// bytes, padding to a multiple of 4 from the start of the object's data. The length is checked
+// against the bytes left before anything is sized.
+bool ReadRecordString(CachedReader& cache, bool swap, core::string& text)
+{
+    uint32_t raw = 0;
+    if (cache.GetRemaining() < sizeof(raw) || !cache.Read(&raw, sizeof(raw)))
+        return false;
+    if (swap)
+        raw = __builtin_bswap32(raw);
+    const int32_t length = static_cast<int32_t>(raw);
+    if (length < 0 || static_cast<uint64_t>(length) > cache.GetRemaining())
+        return false;
+    text.resize(static_cast<size_t>(length));
+    if (length != 0 && !cache.Read(text.data(), static_cast<size_t>(length)))
+        return false;
+    return cache.Align();
+}
+
+bool ReadRecord(CachedReader& cache, bool swap, ScriptTypeNameTriple& triple)
+{
+    return ReadRecordString(cache, swap, triple.className) && ReadRecordString(cache, swap, triple.namespaze) &&
+           ReadRecordString(cache, swap, triple.assembly);
+}
+
+// The data of entry id at the reader's position through the layout its class had when it was
+// written: swapped from the other byte order, and converted where the class changed since (the
+// rules of the owner's own fields). The reader ends past the stored data, whose size the layout
+// gives, also when the class no longer exists (klass null: the data is passed over) and no
+// object is made. False (logged) when the stored data does not fit the layout.
+bool ReadEntryThroughLayout(SafeBinaryRead& transfer, CachedReader& cache, const TypeTree& layout,
+                            ScriptingClassPtr klass, ReferenceRegistry& registry, ScriptingObjectPtr& object)
+{
+    const uint64_t start = cache.GetPosition();
+    const uint64_t size = cache.GetEnd() - start;
+    // The source's blocks are handed to one reading at a time.
+    cache.End();
+    uint64_t end = 0;
+    bool read = false;
+    {
+        SafeBinaryRead entry;
+        CachedReader& entryCache = entry.Open(layout, start, size, transfer.GetFlags(), transfer.GetMemoryLabel());
+        entryCache.InitRead(*cache.GetCacheReader(), start, size);
+        entryCache.SetResourceImageGroup(cache.GetResourceImageGroup());
+        if (klass != nullptr)
+        {
+            object = Scripting::NewObject(klass);
+            const char* className = Scripting::GetClassName(klass);
+            if (entry.BeginTransfer("Base", className, nullptr, true) != SafeBinaryRead::kFieldMissing)
+            {
+                // Former field names registered for the held class apply inside its data.
+                const char* previous = entry.SetCurrentTypeName(className);
+                RunScriptObjectCommands(kTransferKindSafeBinaryRead, &entry, &registry, object, klass);
+                entry.SetCurrentTypeName(previous);
+                entry.EndTransfer();
+            }
+        }
+        read = entry.GetStoredObjectEnd(end) && !entry.HasError();
+        entryCache.End();
+    }
+    return read && cache.SetPosition(end);
+}
+
+void RefuseRegistry(SafeBinaryRead& transfer, int32_t id)
+{
+    TEVRA_LOG_ERROR("The objects held by reference are cut short or corrupt at reference ID %d; none of them are "
+                    "read and the fields that hold them keep their values",
+                    id);
+    transfer.MarkFailed();
+}
+
+// The registry in the plain stream form, after a stored tree that describes only its template
+// entry: per entry its type record, then its data, through the layout that the source stored for
+// its class when there is one; otherwise, in this machine's byte order only, through the class's
+// current layout, as the plain stream is read.
+void ReadTemplateFormRegistry(SafeBinaryRead& transfer, ReferenceRegistry& registry)
+{
+    CachedReader& cache = transfer.GetCachedReader();
+    const bool swap = transfer.ConvertEndianess();
+    const ReferenceTypeLayouts* layouts = transfer.GetReferenceTypeLayouts();
+    if (!cache.SetPosition(transfer.GetCurrentPosition()))
+        return RefuseRegistry(transfer, 0);
+    // Objects read here may hold references of their own: the count grows while reading. Only
+    // the entries that a field names are read; the end marker may end the list early. The record
+    // after them, the end marker, is read too: a registry cut inside it is cut short.
+    for (int32_t id = 0;; ++id)
+    {
+        ScriptTypeNameTriple triple;
+        if (!ReadRecord(cache, swap, triple))
+            return RefuseRegistry(transfer, id);
+        bool isTerminator = false;
+        ScriptingClassPtr klass = FindClassFromTypeNameTriple(triple, isTerminator);
+        if (isTerminator || id >= registry.GetCount())
+            break;
+        if (triple.className.empty())
+            continue; // a null entry: a record without data
+        const TypeTree* layout =
+            layouts != nullptr ? layouts->FindReferenceTypeLayout(triple.className.c_str(), triple.namespaze.c_str(),
+                                                                  triple.assembly.c_str())
+                               : nullptr;
+        if (layout != nullptr)
+        {
+            ScriptingObjectPtr object = SCRIPTING_NULL;
+            if (!ReadEntryThroughLayout(transfer, cache, *layout, klass, registry, object))
+                return RefuseRegistry(transfer, id);
+            if (klass == nullptr)
+                TEVRA_LOG_ERROR("The referenced object type '%s' (namespace '%s', assembly '%s') no longer exists; "
+                                "the fields that hold reference ID %d are left null",
+                                triple.className.c_str(), triple.namespaze.c_str(), triple.assembly.c_str(), id);
+            else
+                registry.SetObject(id, object);
+            continue;
+        }
+        // No stored layout: the plain stream holds no size for the entry's data.
+        if (swap)
+        {
+            TEVRA_LOG_ERROR("The objects held by reference are stored in the other byte order, which cannot be "
+                            "read; the fields that hold them are left null");
+            break;
+        }
+        if (klass == nullptr)
+        {
+            TEVRA_LOG_ERROR("The referenced object type '%s' (namespace '%s', assembly '%s') no longer exists; "
+                            "the serialized references from reference ID %d on are lost",
+                            triple.className.c_str(), triple.namespaze.c_str(), triple.assembly.c_str(), id);
+            break;
+        }
+        ScriptingObjectPtr object = Scripting::NewObject(klass);
+        BinaryRead plain(cache, transfer.GetFlags());
+        RunScriptObjectCommands(kTransferKindBinaryRead, &plain, &registry, object, klass);
+        if (plain.HasError())
+            return RefuseRegistry(transfer, id);
+        registry.SetObject(id, object);
+    }
+    registry.ResolvePendingAssignments();
+}
 } // namespace
 
 void ReadReferenceRegistry(SafeBinaryRead& transfer, ReferenceRegistry& registry)
@@ -150,26 +288,7 @@ void ReadReferenceRegistry(SafeBinaryRead& transfer, ReferenceRegistry& registry
     if (!registry.HasPendingAssignments())
         return;
     if (HasStoredChild(transfer, kTemplateEntryName) && !HasStoredChild(transfer, "EndOfObjectListMarker"))
-    {
-        // The stored tree has only the template: the entries follow in the plain stream form
-        // from where the node starts, and are read with the classes' current layouts.
-        if (transfer.ConvertEndianess())
-        {
-            // That form is read in this machine's byte order only: the loss is told, not hidden.
-            TEVRA_LOG_ERROR("The objects held by reference are stored in the other byte order, which cannot be "
-                            "read; the fields that hold them are left null");
-            registry.ResolvePendingAssignments();
-            return;
-        }
-        CachedReader& cache = transfer.GetCachedReader();
-        if (!cache.SetPosition(transfer.GetCurrentPosition()))
-            return;
-        BinaryRead plain(cache, transfer.GetFlags());
-        ReadReferenceRegistry(plain, registry);
-        if (plain.HasError())
-            transfer.MarkFailed();
-        return;
-    }
+        return ReadTemplateFormRegistry(transfer, registry);
     char name[16];
     // Objects read here may hold references of their own: the count grows while reading.
     for (int32_t id = 0; id < registry.GetCount() && !transfer.HasError(); ++id)

@@ -34,5 +34,10 @@ void ReadReferenceRegistry(BinaryRead& transfer, ReferenceRegistry& registry);
 // Reads the entries through the stored tree, inside the open node "references" (only when
 // fields named any): entries "%08X" with their "type" and "data", then "EndOfObjectListMarker".
 // A stored node that describes no entries (the one template element of a tree generated for the
-// class) holds them in the plain stream form, which is read as such.
+// class) holds them in the plain stream form: each entry's data is then read through the layout
+// that the reader's source stored for its class (SafeBinaryRead::GetReferenceTypeLayouts), in
+// either byte order and converted where the class changed since, and an entry whose class no
+// longer exists is passed over by that layout's size; without a stored layout an entry is read
+// with its class's current layout in this machine's byte order only. A registry cut short or
+// corrupt is refused whole (logged; the reader fails).
 void ReadReferenceRegistry(SafeBinaryRead& transfer, ReferenceRegistry& registry);

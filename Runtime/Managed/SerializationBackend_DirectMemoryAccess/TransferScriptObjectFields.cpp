@@ -127,6 +127,22 @@ bool TransferScriptObjectFields(TypeTreeGenerate& transfer, ScriptingObjectPtr i
     return true;
 }
 
+bool DescribeReferencedClass(ScriptingClassPtr klass, uint32_t options, TypeTree& tree)
+{
+    if (klass == nullptr)
+        return false;
+    ScriptingObjectPtr object = Scripting::NewObject(klass);
+    if (!object)
+        return false;
+    // The objects a new object holds are null: the registry it fills is not described.
+    ReferenceRegistry registry;
+    TypeTreeGenerate generate(tree, options);
+    generate.BeginTransfer("Base", Scripting::GetClassName(klass), kMetaNone);
+    const bool described = RunScriptObjectCommands(kTransferKindTypeTreeGenerate, &generate, &registry, object, klass);
+    generate.EndTransfer();
+    return described;
+}
+
 bool TransferScriptObjectFields(SafeBinaryRead& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass,
                                 const SerializationCacheEntry** cacheSlot)
 {

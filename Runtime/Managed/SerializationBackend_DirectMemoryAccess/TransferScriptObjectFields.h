@@ -5,12 +5,14 @@
 // stays valid while the script classes stay loaded). The calling thread must be attached to the
 // scripting runtime. False when nothing could be transferred (no object or class, or no
 // routines for the kind).
+#include <cstdint>
 #include "Runtime/Scripting/ScriptingTypes.h"
 
 class BinaryRead;
 class BinaryWrite;
 class PPtrRemapTransfer;
 class SafeBinaryRead;
+class TypeTree;
 class TypeTreeGenerate;
 struct SerializationCacheEntry;
 
@@ -25,6 +27,11 @@ bool TransferScriptObjectFields(TypeTreeGenerate& transfer, ScriptingObjectPtr i
 // The node "references" of the registry of objects held by reference, under the visitor's open
 // node: one template entry, its type record and its (undescribed) data.
 void DescribeReferenceRegistry(TypeTreeGenerate& generate);
+// The layout of a class held by reference, as the tree generated for its objects has it (root
+// "Base" of the class's name, its fields as children), described from a new object of the class:
+// for writers that meet a held class whose objects no tree generation met (the elements of an
+// array of references). False when there is no class or no routines for it.
+bool DescribeReferencedClass(ScriptingClassPtr klass, uint32_t options, TypeTree& tree);
 // Reads the fields stored under the reader's open node, then the objects that they hold by
 // reference from the stored node "references".
 bool TransferScriptObjectFields(SafeBinaryRead& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass,

@@ -373,18 +373,10 @@ TEST_F(ScriptBehaviourFieldsTest, AHeldObjectHoldingAnotherIsWrittenInBothByteOr
             ScriptBehaviour* loaded = Load<ScriptBehaviour>(path, 1);
             ASSERT_NE(loaded, nullptr);
             osk::Collect();
-            if (!bigEndian)
-            {
-                expectHeld(*loaded);
-                continue;
-            }
-            // The registry in the other byte order is not read (its plain form is read in this
-            // machine's order only): the loss is logged, the other fields arrive.
-            EXPECT_TRUE(log.Contains("stored in the other byte order")) << log.Text();
-            const FieldBehaviourObject* readFields = Instance<FieldBehaviourObject>(*loaded);
-            ASSERT_NE(readFields, nullptr);
-            EXPECT_EQ(readFields->m_Count, 41);
-            EXPECT_EQ(readFields->m_Reference, nullptr);
+            // The held objects read through the layouts the file lists, in either byte order.
+            expectHeld(*loaded);
+            EXPECT_FALSE(log.Contains("other byte order")) << log.Text();
+            EXPECT_FALSE(log.Contains("held by reference")) << log.Text();
         }
     }
 }
