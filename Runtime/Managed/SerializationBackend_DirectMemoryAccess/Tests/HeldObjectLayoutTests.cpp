@@ -179,17 +179,6 @@ protected:
         ScriptFieldTest::SetUp();
         RegisterRenamedField("HeldNew", "m_Amount", "m_Total");
     }
-    void TearDown() override
-    {
-        for (int32_t id : m_Loaded)
-        {
-            if (Object* object = Object::IDToPointer(id))
-                DestroySingleObject(object);
-        }
-        m_Loaded.clear();
-        ScriptFieldTest::TearDown();
-    }
-
     // A behaviour of HeldListBehaviour holding the objects, with its script asset.
     ScriptBehaviour& Behaviour(std::initializer_list<osk::Object*> held)
     {
@@ -255,7 +244,6 @@ protected:
     }
 
     ScriptAsset* m_Script = nullptr;
-    std::vector<int32_t> m_Loaded;
 };
 
 TEST_F(HeldObjectLayoutTest, AHeldClassChangedSinceWritingReadsThroughItsStoredLayoutInBothByteOrders)

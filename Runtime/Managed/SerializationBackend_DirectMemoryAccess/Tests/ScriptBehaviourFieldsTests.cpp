@@ -101,17 +101,6 @@ void Store(T** slot, osk::Object* value)
 class ScriptBehaviourFieldsTest : public ScriptFieldTest
 {
 protected:
-    void TearDown() override
-    {
-        for (int32_t id : m_Loaded)
-        {
-            if (Object* object = Object::IDToPointer(id))
-                DestroySingleObject(object);
-        }
-        m_Loaded.clear();
-        ScriptFieldTest::TearDown();
-    }
-
     ScriptAsset& Script(const char* className)
     {
         ScriptAsset* script = CreateEngineObject<ScriptAsset>();
@@ -222,8 +211,6 @@ protected:
         m_Loaded.push_back(id);
         return DynamicObjectCast<T>(PPtrToObject(id));
     }
-
-    std::vector<int32_t> m_Loaded;
 };
 
 TEST_F(ScriptBehaviourFieldsTest, TheStoredFormHasTheScriptFieldsAfterTheOwnName)

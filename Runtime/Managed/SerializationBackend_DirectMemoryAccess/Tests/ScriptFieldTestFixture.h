@@ -34,6 +34,13 @@ protected:
     }
     void TearDown() override
     {
+        // Objects loaded from files go first: they may hold the objects made in code.
+        for (int32_t id : m_Loaded)
+        {
+            if (Object* object = Object::IDToPointer(id))
+                DestroySingleObject(object);
+        }
+        m_Loaded.clear();
         for (Object* object : m_Objects)
             DestroySingleObject(object);
         m_Objects.clear();
@@ -61,4 +68,6 @@ protected:
 
     ManagedCodeManager* m_Manager = nullptr;
     std::vector<Object*> m_Objects;
+    // Instance IDs of objects loaded from files by the test, destroyed at its end.
+    std::vector<int32_t> m_Loaded;
 };
