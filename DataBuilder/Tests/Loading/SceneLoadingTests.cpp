@@ -541,8 +541,22 @@ TEST_F(SceneLoadingTest, LoadsThatReplaceTheScenesEndWithTheCleanupAfterThem)
     UseFolder(m_Loose);
     RenderBufferManager* buffers = GetRenderBufferManagerPtr();
     ASSERT_NE(buffers, nullptr);
-    GlobalCallbacks::Get().afterSceneReplaced.Register(&HeardSceneReplaced);
-    SetSceneLoadGarbageCollector(&HeardCollection);
+    // Undone however the test ends, so that a failed case leaves no device or listener behind.
+    struct Listening
+    {
+        Listening()
+        {
+            GlobalCallbacks::Get().afterSceneReplaced.Register(&HeardSceneReplaced);
+            SetSceneLoadGarbageCollector(&HeardCollection);
+        }
+        ~Listening()
+        {
+            if (IsGfxDevice())
+                DestroyGfxDevice();
+            SetSceneLoadGarbageCollector(nullptr);
+            GlobalCallbacks::Get().afterSceneReplaced.Unregister(&HeardSceneReplaced);
+        }
+    } listening;
     ASSERT_TRUE(CreateNullGfxDevice());
     struct Case
     {
@@ -581,7 +595,4 @@ TEST_F(SceneLoadingTest, LoadsThatReplaceTheScenesEndWithTheCleanupAfterThem)
         EXPECT_EQ(buffers->GetTextureFrameCounter(), framesBefore + (c.cleanedUp ? 1 : 0))
             << c.what << ": the pools' free entries are collected";
     }
-    DestroyGfxDevice();
-    SetSceneLoadGarbageCollector(nullptr);
-    GlobalCallbacks::Get().afterSceneReplaced.Unregister(&HeardSceneReplaced);
 }

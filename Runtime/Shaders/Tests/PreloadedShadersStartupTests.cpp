@@ -115,7 +115,7 @@ TEST_F(PreloadedShadersStartupTest, TheDefinesOfTheDevicesPlatformAreChosen)
     EXPECT_EQ(0x40u, current.defines_Tier3);
 }
 
-TEST_F(PreloadedShadersStartupTest, TheDevicesActiveTierSelectsTheTierSettings)
+TEST_F(PreloadedShadersStartupTest, TierSettingsAreReadAtTheNullDevicesTier)
 {
     GraphicsSettings& settings = InstallSettings();
     for (int tier = 0; tier < GraphicsSettings::kTierCount; ++tier)
