@@ -2,10 +2,17 @@
 // script-side signatures: a zero handle does nothing; a record gives back its reference to the
 // platform object and its memory under "Default", on whichever thread the finalizer runs.
 #include <gtest/gtest.h>
+#include <atomic>
+#include <cstdint>
 #include <set>
 #include <thread>
 #include "Platform/Foundation/NSDictionary.h"
+#include "Platform/ScriptRuntime/ClassLibrary.h"
+#include "Platform/ScriptRuntime/ClassRegistry.h"
+#include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/InternalCalls.h"
+#include "Platform/ScriptRuntime/ScriptObject.h"
+#include "Platform/ScriptRuntime/ScriptThread.h"
 #include "Platform/UIKit/UILocalNotification.h"
 #include "PlatformDependent/iPhonePlayer/NotificationHelper.h"
 #include "Runtime/Allocator/BaseAllocator.h"
@@ -36,6 +43,47 @@ protected:
 private:
     int& m_Destroyed;
 };
+
+// The same, counted from the finalizer thread.
+class FinalizedNotification : public UILocalNotification
+{
+protected:
+    ~FinalizedNotification() override { s_Destroyed.fetch_add(1); }
+
+public:
+    static std::atomic<int> s_Destroyed;
+};
+std::atomic<int> FinalizedNotification::s_Destroyed{0};
+
+// A script object owning a native handle that its finalizer gives back, as the script side's
+// notification wrappers do.
+struct NotificationHolder : osk::Object
+{
+    intptr_t m_NativeHandle;
+};
+osk::Class* s_HolderClass = nullptr;
+std::atomic<int> s_HoldersFinalized{0};
+const char kHolderImage[] = "NotificationHelperTests.dll";
+
+void Holder_Finalize(osk::Object* self)
+{
+    static std::atomic<const void*> s_Slot{nullptr};
+    osk::ResolveInternalCallCached<void (*)(void*)>(s_Slot,
+                                                    "TevraEngine.iOS.NotificationHelper::DestroyLocal(System.IntPtr)")(
+        reinterpret_cast<void*>(static_cast<NotificationHolder*>(self)->m_NativeHandle));
+    s_HoldersFinalized.fetch_add(1);
+}
+
+void DefineHolderImage(osk::Image& image)
+{
+    s_HolderClass = osk::ClassBuilder(image, "NotificationTests", "Holder", sizeof(NotificationHolder))
+                        .PointerFree()
+                        .Field("m_NativeHandle", osk::ByVal(osk::Corlib().intptr),
+                               osk::OffsetOf(&NotificationHolder::m_NativeHandle))
+                        .Finalizer(&Holder_Finalize)
+                        .Done();
+}
+osk::ImageRegistration s_HolderImage(kHolderImage, &DefineHolderImage);
 
 class CountedDictionary : public NSDictionary
 {
@@ -168,4 +216,38 @@ TEST_F(NotificationHelperBindingsTest, RecordsAreReleasedOnAnotherThread)
         });
     finalizer.join();
     EXPECT_EQ(2, destroyed);
+}
+
+TEST_F(NotificationHelperBindingsTest, FinalizedWrappersGiveTheirRecordsBackOnTheFinalizerThread)
+{
+    ASSERT_NE(nullptr, osk::RequireImage(kHolderImage));
+    ASSERT_NE(nullptr, s_HolderClass);
+    const int destroyedBefore = FinalizedNotification::s_Destroyed.load();
+    const int finalizedBefore = s_HoldersFinalized.load();
+    constexpr int kHolders = 8;
+    // Made on a thread of their own, so that no stack the collector scans keeps them once it ends;
+    // every other holder has a zero handle.
+    std::thread maker(
+        []
+        {
+            osk::ThreadAttachGuard attach;
+            for (int i = 0; i < kHolders; ++i)
+            {
+                auto* holder = static_cast<NotificationHolder*>(osk::AllocateObject(s_HolderClass));
+                if (i % 2 == 0)
+                {
+                    LocalNotificationRecord* record = TEVRA_NEW(LocalNotificationRecord, kMemDefault)();
+                    record->notification = new FinalizedNotification();
+                    holder->m_NativeHandle = reinterpret_cast<intptr_t>(record);
+                }
+            }
+        });
+    maker.join();
+    for (int attempt = 0; attempt < 3 && s_HoldersFinalized.load() - finalizedBefore < kHolders; ++attempt)
+    {
+        osk::Collect();
+        osk::WaitForPendingFinalizers();
+    }
+    ASSERT_EQ(kHolders, s_HoldersFinalized.load() - finalizedBefore);
+    EXPECT_EQ(kHolders / 2, FinalizedNotification::s_Destroyed.load() - destroyedBefore);
 }
