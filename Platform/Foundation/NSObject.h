@@ -5,8 +5,9 @@
 // scripting runtime's finalizer thread gives back the objects that script wrappers held).
 //
 //   UILocalNotification* notification = new UILocalNotification(); // one reference
-//   holder.notification = notification->retain();                  // two
-//   notification->release();                                       // one, the holder's
+//   notification->retain();                                        // two: another holder
+//   notification->release();                                       // one
+//   notification->release();                                       // none: destroyed
 #include <atomic>
 #include <cstdint>
 

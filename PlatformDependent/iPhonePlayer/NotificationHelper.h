@@ -5,7 +5,7 @@
 // are made in memory of the label "Default":
 //
 //   LocalNotificationRecord* record = TEVRA_NEW(LocalNotificationRecord, kMemDefault)();
-//   record->notification = notification->retain();
+//   record->notification = new UILocalNotification(); // the record owns the first reference
 //   ...
 //   TEVRA_FREE(kMemDefault, NotificationHelper::ReleaseLocal(record));
 #include "Runtime/Core/CoreString.h"
@@ -30,10 +30,10 @@ struct RemoteNotificationRecord
 
 namespace NotificationHelper
 {
-// Each takes a record (never null) and drops its reference to its platform object (a null object is skipped) and ends
-// the record's contents, so that the remote record's strings give their memory back too; answers
-// the record's storage, which the caller then frees with the label "Default". Safe on any thread:
-// the collector's finalizer thread calls them.
+// Each takes a record (never null), drops the record's reference to its platform object (none
+// held: nothing to drop) and ends the record's contents, so that the remote record's strings give
+// their memory back too; answers the record's storage, which the caller then frees with the label
+// "Default". Safe on any thread: the collector's finalizer thread calls them.
 void* ReleaseLocal(LocalNotificationRecord* record);
 void* ReleaseRemote(RemoteNotificationRecord* record);
 } // namespace NotificationHelper
