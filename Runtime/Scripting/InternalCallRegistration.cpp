@@ -4,6 +4,7 @@
 #include "Runtime/Export/ApplicationBindings.h"
 #include "Runtime/Export/AsyncOperationBindings.h"
 #include "Runtime/Export/BehaviourBindings.h"
+#include "Runtime/Export/BuiltinRuntimeReflectionSystemBindings.h"
 #include "Runtime/Export/ComponentBindings.h"
 #include "Runtime/Export/CoroutineBindings.h"
 #include "Runtime/Export/CullingGroupBindings.h"
@@ -12,8 +13,10 @@
 #include "Runtime/Export/GameObjectBindings.h"
 #include "Runtime/Export/GradientBindings.h"
 #include "Runtime/Export/GraphicsFormatUtilityBindings.h"
+#include "Runtime/Export/GraphicsSettingsBindings.h"
 #include "Runtime/Export/JobHandleBindings.h"
 #include "Runtime/Export/MathBindings.h"
+#include "Runtime/Export/NotificationHelperBindings.h"
 #include "Runtime/Export/ObjectBindings.h"
 #include "Runtime/Export/PlayerConnectionInternalBindings.h"
 #include "Runtime/Export/PlayerPrefsBindings.h"
@@ -22,6 +25,7 @@
 #include "Runtime/Export/ResourcesBindings.h"
 #include "Runtime/Export/SceneBindings.h"
 #include "Runtime/Export/SceneManagerBindings.h"
+#include "Runtime/Export/ScriptableRuntimeReflectionSystemSettingsBindings.h"
 #include "Runtime/Export/ScreenBindings.h"
 #include "Runtime/Export/ScriptBehaviourBindings.h"
 #include "Runtime/Export/ScriptableObjectBindings.h"
@@ -85,11 +89,15 @@ const InternalCallEntry kInternalCalls[] = {
     // TevraEngine.Display
     {"TevraEngine.Display::RelativeMouseAtImpl", reinterpret_cast<const void*>(&Display_RelativeMouseAtImpl)},
     {"TevraEngine.Display::GetSystemExtImpl", reinterpret_cast<const void*>(&Display_GetSystemExtImpl)},
+    // TevraEngine.Experimental.Rendering.BuiltinRuntimeReflectionSystem
+    {"TevraEngine.Experimental.Rendering.BuiltinRuntimeReflectionSystem::BuiltinUpdate", reinterpret_cast<const void*>(&BuiltinRuntimeReflectionSystem_BuiltinUpdate)},
     // TevraEngine.Experimental.Rendering.GraphicsFormatUtility
     {"TevraEngine.Experimental.Rendering.GraphicsFormatUtility::GetGraphicsFormat_Native_TextureFormat", reinterpret_cast<const void*>(&GraphicsFormatUtility_GetGraphicsFormat_Native_TextureFormat)},
     {"TevraEngine.Experimental.Rendering.GraphicsFormatUtility::GetGraphicsFormat_Native_RenderTextureFormat", reinterpret_cast<const void*>(&GraphicsFormatUtility_GetGraphicsFormat_Native_RenderTextureFormat)},
     {"TevraEngine.Experimental.Rendering.GraphicsFormatUtility::IsSRGBFormat", reinterpret_cast<const void*>(&GraphicsFormatUtility_IsSRGBFormat)},
     {"TevraEngine.Experimental.Rendering.GraphicsFormatUtility::IsCompressedTextureFormat", reinterpret_cast<const void*>(&GraphicsFormatUtility_IsCompressedTextureFormat)},
+    // TevraEngine.Experimental.Rendering.ScriptableRuntimeReflectionSystemSettings
+    {"TevraEngine.Experimental.Rendering.ScriptableRuntimeReflectionSystemSettings::ScriptingDirtyReflectionSystemInstance", reinterpret_cast<const void*>(&ScriptableRuntimeReflectionSystemSettings_ScriptingDirtyReflectionSystemInstance)},
     // TevraEngine.GameObject
     {"TevraEngine.GameObject::GetComponent", reinterpret_cast<const void*>(&GameObject_GetComponent)},
     {"TevraEngine.GameObject::GetComponentFastPath", reinterpret_cast<const void*>(&GameObject_GetComponentFastPath)},
@@ -111,6 +119,9 @@ const InternalCallEntry kInternalCalls[] = {
     {"TevraEngine.Gradient::Init", reinterpret_cast<const void*>(&Gradient_Init)},
     {"TevraEngine.Gradient::Cleanup", reinterpret_cast<const void*>(&Gradient_Cleanup)},
     {"TevraEngine.Gradient::Internal_Equals", reinterpret_cast<const void*>(&Gradient_Internal_Equals)},
+    // TevraEngine.iOS.NotificationHelper
+    {"TevraEngine.iOS.NotificationHelper::DestroyLocal", reinterpret_cast<const void*>(&NotificationHelper_DestroyLocal)},
+    {"TevraEngine.iOS.NotificationHelper::DestroyRemote", reinterpret_cast<const void*>(&NotificationHelper_DestroyRemote)},
     // TevraEngine.Mathf
     {"TevraEngine.Mathf::GammaToLinearSpace", reinterpret_cast<const void*>(&Mathf_GammaToLinearSpace)},
     // TevraEngine.Object
@@ -160,6 +171,8 @@ const InternalCallEntry kInternalCalls[] = {
     {"TevraEngine.Random::get_value", reinterpret_cast<const void*>(&Random_get_value)},
     {"TevraEngine.Random::get_insideUnitSphere_Injected", reinterpret_cast<const void*>(&Random_get_insideUnitSphere_Injected)},
     {"TevraEngine.Random::GetRandomUnitCircle", reinterpret_cast<const void*>(&Random_GetRandomUnitCircle)},
+    // TevraEngine.Rendering.GraphicsSettings
+    {"TevraEngine.Rendering.GraphicsSettings::get_lightsUseLinearIntensity", reinterpret_cast<const void*>(&GraphicsSettings_get_lightsUseLinearIntensity)},
     // TevraEngine.Resources
     {"TevraEngine.Resources::Load", reinterpret_cast<const void*>(&Resources_Load)},
     // TevraEngine.SceneManagement.Scene

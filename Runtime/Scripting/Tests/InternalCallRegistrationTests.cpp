@@ -1,6 +1,7 @@
 // The build's list of internal calls: names in their registered form, each once, found by the
 // script-side signatures that bind them, and seen by the observers before the runtime has them.
 #include <gtest/gtest.h>
+#include <cctype>
 #include <cstring>
 #include <set>
 #include <string>
@@ -51,6 +52,25 @@ TEST(InternalCallRegistration, NamesAreClassAndMethodWithoutParametersAndEachIsL
         EXPECT_NE(std::string::npos, name.rfind('.', separator)) << "a namespace-qualified class: " << name;
         EXPECT_EQ(std::string::npos, name.find("::", separator + 2)) << name;
         EXPECT_TRUE(names.insert(name).second) << "twice: " << name;
+    }
+}
+
+TEST(InternalCallRegistration, ClassesComeInCaseInsensitiveOrderEachInOneBlock)
+{
+    // Rows of one class stay together, so that a body added to a class lands beside its siblings.
+    const auto lowerClass = [](const char* name)
+    {
+        std::string text(name, std::strstr(name, "::") - name);
+        for (char& c : text)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    std::string previous;
+    for (const InternalCallEntry& entry : GetInternalCallList())
+    {
+        const std::string current = lowerClass(entry.name);
+        EXPECT_LE(previous, current) << entry.name;
+        previous = current;
     }
 }
 

@@ -1,0 +1,5 @@
+#include "Platform/UIKit/UILocalNotification.h"
+
+UILocalNotification::UILocalNotification() = default;
+
+UILocalNotification::~UILocalNotification() = default;
