@@ -42,5 +42,6 @@ void InstallScreenShellHooks()
     hooks.displayRenderingSize = &DisplayRenderingSize;
     hooks.displaysChanged = &TevraDisplaysChanged;
     hooks.systemExtents = &SystemExtents;
+    hooks.displayCount = &ShellDisplayCount;
     SetScreenShellHooks(hooks);
 }
