@@ -19,7 +19,6 @@
 
 namespace
 {
-
 bool LinearColorSpace()
 {
     const PlayerSettings* settings = GetPlayerSettings();
