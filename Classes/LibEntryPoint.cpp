@@ -17,6 +17,7 @@
 #include "PlatformDependent/iPhonePlayer/PlayerStartup.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "PlatformDependent/iPhonePlayer/ScreenEntries.h"
+#include "PlatformDependent/iPhonePlayer/ScreenManager.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
@@ -140,16 +141,22 @@ void OnSceneIntegrationStarts()
 }
 } // namespace
 
+void TevraStartScriptingRuntime(const char* bundlePath)
+{
+    // The assemblies and the runtime's configuration both live in the bundle's Managed folder.
+    const core::string managed =
+        core::string(bundlePath != nullptr ? bundlePath : "", kMemString) + "/Data" + "/Managed";
+    if (!InitializeScriptingRuntime(managed.c_str(), managed.c_str(), 1, GetArgv()))
+        LaunchFailed("OSKREL initialization failed");
+}
+
 void TevraLaunchNoGraphics(const char* bundlePath)
 {
     if (s_Run.launched)
         return;
     const core::string bundle(bundlePath != nullptr ? bundlePath : "", kMemString);
     const core::string dataPath = bundle + "/Data";
-    // The assemblies and the runtime's configuration both live in the bundle's Managed folder.
-    const core::string managed = dataPath + "/Managed";
-    if (!InitializeScriptingRuntime(managed.c_str(), managed.c_str(), 1, GetArgv()))
-        LaunchFailed("OSKREL initialization failed");
+    TevraStartScriptingRuntime(bundle.c_str());
     TevraMountAssetCatalog(bundle.c_str());
     LoadSceneOperation::SetIntegrationStartedHook(&OnSceneIntegrationStarts);
     s_Run.launched = true;
@@ -166,6 +173,9 @@ void TevraLaunchGraphics()
     // Headless, the device is the one of renderer 4, which draws nothing.
     if (!CreateNullGfxDevice())
         LaunchFailed("gfx device intialization failed");
+    // The screen manager's blit texture exists before the engine's graphics half starts.
+    if (ScreenManager* screen = GetScreenManagerPtr())
+        screen->GetBlitTexture();
     if (!PlayerInitEngineGraphics())
         LaunchFailed("gfx intialization failed");
     const PlayerSettings* settings = GetPlayerSettings();

@@ -18,8 +18,12 @@
 // engine without graphics on "<bundle>/Data"; on failure prints
 // "   engine initialization failed" and exits with 1.
 void TevraLaunchNoGraphics(const char* bundlePath);
+// The launch's first step: the scripting runtime on "<bundle>/Data/Managed"; on failure prints
+// "   OSKREL initialization failed" and exits with 1.
+void TevraStartScriptingRuntime(const char* bundlePath);
 // Creates the graphics device (headless: renderer 4, which draws nothing); on failure prints
-// "   gfx device intialization failed" and exits with 1. Then the engine's graphics half and the
+// "   gfx device intialization failed" and exits with 1. Then the screen manager's blit texture,
+// the engine's graphics half and the
 // other global managers; on failure prints "   gfx intialization failed" and exits with 1.
 void TevraLaunchGraphics();
 // Loads the first scene of the build settings ("level0") before returning; with the start-up

@@ -31,6 +31,11 @@ bool SystemExtents(void* nativeDisplay, int* width, int* height)
     *height = static_cast<int>(connection->surface()->systemHeight);
     return true;
 }
+// Without asking for the display manager, which would make a new one once it is gone.
+unsigned DisplayCount()
+{
+    return DisplayManager::HasInstance() ? ShellDisplayCount() : 0u;
+}
 } // namespace
 
 void InstallScreenShellHooks()
@@ -42,5 +47,6 @@ void InstallScreenShellHooks()
     hooks.displayRenderingSize = &DisplayRenderingSize;
     hooks.displaysChanged = &TevraDisplaysChanged;
     hooks.systemExtents = &SystemExtents;
+    hooks.displayCount = &DisplayCount;
     SetScreenShellHooks(hooks);
 }

@@ -404,3 +404,15 @@ TEST_F(DisplayManagerTest, TheEnginesShutdownReleasesTheWrappersOfEveryDisplayWi
     ShellReleaseAllEngineWrappers();
     EXPECT_FALSE(DisplayManager::HasInstance());
 }
+
+TEST_F(DisplayManagerTest, TheEngineCountsTheShellsDisplaysWithoutMakingAManager)
+{
+    InstallScreenShellHooks();
+    EXPECT_EQ(1u, ShellHookDisplayCount());
+    ConnectExternal();
+    EXPECT_EQ(2u, ShellHookDisplayCount());
+    DisplayManager::Destroy();
+    EXPECT_EQ(0u, ShellHookDisplayCount());
+    EXPECT_FALSE(DisplayManager::HasInstance()) << "counting made no new manager";
+    SetScreenShellHooks(ScreenShellHooks());
+}

@@ -1,6 +1,7 @@
-// Steps of the launch: the callbacks after the launch without graphics, the refusal of a device
-// below the minimum, and what the launch hands the scene loader (a scene that starts its
-// integration takes the on-screen keyboard's focus away).
+// Steps of the launch: the callbacks after the launch without graphics, the screen manager's
+// blit texture made before the engine's graphics half, the refusal of a device below the
+// minimum, and what the launch hands the scene loader (a scene that starts its integration takes
+// the on-screen keyboard's focus away).
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
@@ -8,6 +9,10 @@
 #include "Classes/UI/KeyboardDelegate.h"
 #include "DataBuilder/SampleBundle.h"
 #include "PlatformDependent/iPhonePlayer/PlayerInitialization.h"
+#include "PlatformDependent/iPhonePlayer/ScreenManager.h"
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Graphics/LowerResBlitTexture.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -20,6 +25,20 @@ int s_AfterNoGraphics = 0;
 void CountAfterNoGraphics()
 {
     ++s_AfterNoGraphics;
+}
+
+// The blit textures that exist now.
+size_t CountBlitTextures()
+{
+    dynamic_array<Object*> found(kMemTempAlloc);
+    Object::FindObjectsOfType(TypeOf<LowerResBlitTexture>(), found, false);
+    return found.size();
+}
+
+size_t s_BlitTexturesAtGraphicsInit = 0;
+void CountBlitTexturesAtGraphicsInit()
+{
+    s_BlitTexturesAtGraphicsInit = CountBlitTextures();
 }
 
 class LaunchStepsTest : public TemporaryFolderTest
@@ -71,6 +90,37 @@ TEST_F(LaunchStepsTest, TheCallbacksAfterTheLaunchWithoutGraphicsRunOnceAtItsEnd
     GetPlayerAfterNoGraphicsInitCallbacks().Unregister(&CountAfterNoGraphics);
     ASSERT_TRUE(TevraIsRunning());
     EXPECT_EQ(s_AfterNoGraphics, 1);
+}
+
+TEST_F(LaunchStepsTest, TheBlitTextureIsMadeOnceBeforeTheGraphicsHalfAndGoesAtCleanup)
+{
+    TevraLaunchNoGraphics(PathOf("bundle").c_str());
+    ASSERT_TRUE(TevraIsRunning());
+    EXPECT_EQ(0u, CountBlitTextures()) << "not before the graphics launch";
+    s_BlitTexturesAtGraphicsInit = 0;
+    GlobalCallbacks::Get().afterEngineGraphicsInit.Register(&CountBlitTexturesAtGraphicsInit);
+    TevraLaunchGraphics();
+    GlobalCallbacks::Get().afterEngineGraphicsInit.Unregister(&CountBlitTexturesAtGraphicsInit);
+    EXPECT_EQ(1u, s_BlitTexturesAtGraphicsInit) << "made before the engine's graphics half starts";
+
+    ScreenManager& screen = GetScreenManager();
+    LowerResBlitTexture* texture = DynamicObjectCast<LowerResBlitTexture>(screen.GetBlitTexture());
+    ASSERT_NE(nullptr, texture);
+    EXPECT_EQ(61u, texture->GetHideFlags());
+    EXPECT_EQ(texture, static_cast<Texture*>(screen.GetBlitTexture())) << "made once";
+    EXPECT_EQ(1u, CountBlitTextures());
+
+    // Destroyed by someone else, it is made again when next asked for.
+    const int32_t first = texture->GetInstanceID();
+    DestroySingleObject(texture);
+    Texture* again = screen.GetBlitTexture();
+    ASSERT_NE(nullptr, again);
+    EXPECT_NE(first, again->GetInstanceID());
+
+    const int32_t id = again->GetInstanceID();
+    PlayerCleanup(true);
+    EXPECT_EQ(nullptr, Object::IDToPointer(id)) << "gone after the engine's cleanup";
+    EXPECT_EQ(0u, CountBlitTextures());
 }
 
 TEST_F(LaunchStepsTest, ADeviceBelowTheMinimumIsRefusedWithItsReason)

@@ -26,6 +26,11 @@ int TevraRequestedOrientation()
     return GetScreenManagerPtr() != nullptr ? GetEffectiveOrientation() : 0;
 }
 
+bool TevraIsDisplayActive(int displayIndex)
+{
+    return displayIndex == 0;
+}
+
 bool TevraIsAutorotationAllowed(int orientation)
 {
     const ScreenManager* screen = GetScreenManagerPtr();

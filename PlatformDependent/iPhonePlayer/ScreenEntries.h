@@ -21,6 +21,9 @@ void TevraSetCutouts(const float* x, const float* y, const float* width, const f
 int TevraRequestedOrientation();
 // Bit (orientation - 1) of the allowed auto-rotation mask.
 bool TevraIsAutorotationAllowed(int orientation);
+// Whether the engine draws the display at that index of the display list: only the main display
+// (index 0) is drawn; other displays are listed for scripts but never rendered to.
+bool TevraIsDisplayActive(int displayIndex);
 // The size a script requested when set, else the rendering size.
 void TevraRequestedRenderingSize(int* width, int* height);
 // The shell's last reported view size.

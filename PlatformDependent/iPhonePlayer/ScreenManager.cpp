@@ -1,10 +1,44 @@
 #include "PlatformDependent/iPhonePlayer/ScreenManager.h"
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/CommandLine.h"
 
 namespace
 {
 ScreenManager* s_ScreenManager = nullptr;
+
+// The class of the blit texture, a texture of the graphics layer reached by its class ID.
+constexpr int32_t kLowerResBlitTextureClassID = 1480428607;
+// HideAndDontSave: out of the hierarchy, never saved, never unloaded as unused.
+constexpr uint32_t kBlitTextureHideFlags = 61;
 } // namespace
+
+ScreenManager::~ScreenManager()
+{
+    if (m_BlitTexture == 0)
+        return;
+    // The engine's shutdown may have destroyed every object already.
+    if (Object* texture = Object::IDToPointer(m_BlitTexture))
+        DestroySingleObject(texture);
+    m_BlitTexture = 0;
+}
+
+PPtr<Texture> ScreenManager::GetBlitTexture()
+{
+    if (m_BlitTexture != 0 && Object::IDToPointer(m_BlitTexture) != nullptr)
+        return PPtr<Texture>::FromInstanceID(m_BlitTexture);
+    m_BlitTexture = 0;
+    const TypeRecord* type = TypeManager::Get().FindTypeByClassID(kLowerResBlitTextureClassID);
+    FAIL_IF_V(type == nullptr || type->factory == nullptr, PPtr<Texture>(),
+              "The blit texture cannot be created: class LowerResBlitTexture is not part of this program");
+    Object* texture = Object::CreateByType(TypeOf<Object>(), type, 0, kMemTexture, kCreateObjectDefault);
+    FAIL_IF_V(texture == nullptr, PPtr<Texture>(), "The blit texture could not be created");
+    texture->Reset();
+    texture->AwakeFromLoad(kAwakeFromLoadFromCode);
+    texture->SetHideFlags(kBlitTextureHideFlags);
+    m_BlitTexture = texture->GetInstanceID();
+    return PPtr<Texture>::FromInstanceID(m_BlitTexture);
+}
 
 ScreenManager& GetScreenManager()
 {

@@ -11,8 +11,11 @@
 // Orientation codes (ScreenOrientation): 0 unknown, 1 portrait, 2 portrait upside down,
 // 3 landscape left, 4 landscape right, 5 automatic rotation. Main thread only.
 #include <cstdint>
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Math/Rect.h"
+
+class Texture;
 
 enum ScreenOrientation
 {
@@ -61,7 +64,8 @@ class ScreenManager
 {
 public:
     ScreenManager() = default;
-    virtual ~ScreenManager() = default;
+    // Destroys the blit texture when it still exists.
+    virtual ~ScreenManager();
     ScreenManager(const ScreenManager&) = delete;
     ScreenManager& operator=(const ScreenManager&) = delete;
 
@@ -110,6 +114,11 @@ public:
     int GetRequestedOrientationSetting() const { return m_RequestedOrientation; }
     bool HasPendingResolutionRequest() const;
 
+    // The texture a lower-resolution frame is copied through to the back buffer: a
+    // LowerResBlitTexture (hide flags 61) created on first use, and again if it was destroyed.
+    // The screen manager owns it. Null, with an error logged, when the class cannot be made.
+    PPtr<Texture> GetBlitTexture();
+
     // The requested lock is 0 in batch mode. Suppression: on clears the bit, off sets it.
     void SetCursorLockRequested(int mode);
     void SetCursorLockSuppressed(bool on, int bit);
@@ -133,6 +142,8 @@ protected:
     int32_t m_AllowedAutorotationMask = 0;
     int32_t m_ScreenOrientation = kScreenPortrait;
     int32_t m_RequestedOrientation = 0;
+    // Instance ID of the blit texture; 0 until it is first asked for.
+    int32_t m_BlitTexture = 0;
 };
 
 // The screen manager; only between its creation (engine start-up) and its deletion.

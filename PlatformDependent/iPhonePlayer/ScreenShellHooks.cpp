@@ -49,3 +49,8 @@ bool ShellHookSystemExtents(void* nativeDisplay, int& width, int& height)
         return false;
     return s_Hooks.systemExtents(nativeDisplay, &width, &height);
 }
+
+unsigned ShellHookDisplayCount()
+{
+    return s_Hooks.displayCount != nullptr ? s_Hooks.displayCount() : 1u;
+}

@@ -27,6 +27,8 @@ struct ScreenShellHooks
     // native display (the shell's screen); false, outputs untouched, when none is registered or
     // it has no surface yet. Default: none is.
     bool (*systemExtents)(void* nativeDisplay, int* width, int* height) = nullptr;
+    // The number of displays the shell knows. Default: 1, the main display.
+    unsigned (*displayCount)() = nullptr;
 };
 
 // Null members fall back to the defaults.
@@ -40,3 +42,4 @@ bool ShellHookDisplayRenderingSize(int displayIndex, int& width, int& height);
 void ShellHookDisplaysChanged();
 // A null native display leaves both outputs untouched.
 bool ShellHookSystemExtents(void* nativeDisplay, int& width, int& height);
+unsigned ShellHookDisplayCount();

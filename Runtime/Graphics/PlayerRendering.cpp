@@ -1,6 +1,8 @@
 #include "Runtime/Graphics/PlayerRendering.h"
 #include "PlatformDependent/iPhonePlayer/PlayerHooks.h"
+#include "PlatformDependent/iPhonePlayer/ScreenEntries.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManager.h"
+#include "PlatformDependent/iPhonePlayer/ScreenShellHooks.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
@@ -17,9 +19,6 @@
 
 namespace
 {
-// Only the main display is drawn by the player.
-constexpr int kActiveDisplayCount = 1;
-
 bool LinearColorSpace()
 {
     const PlayerSettings* settings = GetPlayerSettings();
@@ -135,8 +134,13 @@ void PlayerRenderOnlyFrame(bool present)
     device.SetSRGBWrite(LinearColorSpace());
     if (!device.IsInsideFrame())
         device.BeginFrame();
-    for (int display = 0; display < kActiveDisplayCount; ++display)
-        DrawDisplay(device, display);
+    // Of the shell's displays, only those the engine draws (the main one).
+    const unsigned displayCount = ShellHookDisplayCount();
+    for (unsigned display = 0; display < displayCount; ++display)
+    {
+        if (TevraIsDisplayActive(static_cast<int>(display)))
+            DrawDisplay(device, static_cast<int>(display));
+    }
     GetPlayerFrameFlags().frameRendered = true;
     if (present)
     {

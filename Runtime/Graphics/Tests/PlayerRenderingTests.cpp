@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 #include "PlatformDependent/iPhonePlayer/PlayerHooks.h"
+#include "PlatformDependent/iPhonePlayer/ScreenEntries.h"
+#include "PlatformDependent/iPhonePlayer/ScreenShellHooks.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Graphics/PlayerRendering.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -141,6 +143,32 @@ TEST_F(PlayerRenderingTest, TheRenderOnlyFrameDrawsTheMainDisplayAndPresentsInsi
     EXPECT_EQ(m_Device->GetPresentCount(), 1u);
     EXPECT_FALSE(m_Device->IsInsideFrame());
     EXPECT_FALSE(GetPlayerFrameFlags().frameRendered);
+}
+
+TEST_F(PlayerRenderingTest, OfSeveralDisplaysOnlyTheMainOneIsDrawn)
+{
+    EXPECT_TRUE(TevraIsDisplayActive(0));
+    for (int index : {1, 2, 7, 8, -1})
+        EXPECT_FALSE(TevraIsDisplayActive(index)) << index;
+
+    ScreenShellHooks shell;
+    shell.displayCount = [] { return 3u; };
+    SetScreenShellHooks(shell);
+    PlayerHooks& hooks = GetPlayerHooks();
+    hooks.perDisplayRender = &RecordDisplay;
+    PlayerRenderOnlyFrame(true);
+    SetScreenShellHooks(ScreenShellHooks());
+    EXPECT_EQ(s_Calls, (std::vector<std::string>{"display 0"}));
+
+    // A shell without displays draws none, and still presents the frame.
+    s_Calls.clear();
+    shell.displayCount = [] { return 0u; };
+    SetScreenShellHooks(shell);
+    const uint64_t presents = m_Device->GetPresentCount();
+    PlayerRenderOnlyFrame(true);
+    SetScreenShellHooks(ScreenShellHooks());
+    EXPECT_TRUE(s_Calls.empty());
+    EXPECT_EQ(m_Device->GetPresentCount(), presents + 1);
 }
 
 TEST_F(PlayerRenderingTest, FrameStatisticsAreResetAfterThePresentOfEachMode)
