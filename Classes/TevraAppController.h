@@ -56,10 +56,12 @@ public:
     // The live controller (the most recently constructed one), or null.
     static TevraAppController* Get();
 
-    // Posts "kTevraWillFinishLaunchingWithOptions"; true.
-    bool WillFinishLaunching(void* launchOptions);
-    // Starts the engine without graphics on the main bundle; true.
-    bool DidFinishLaunching(void* launchOptions);
+    // Posts "kTevraWillFinishLaunchingWithOptions" with the launch options (may be null) as user
+    // info; true.
+    bool WillFinishLaunching(NSDictionary* launchOptions);
+    // Starts the engine without graphics on the main bundle; true. The launch options are not
+    // read here (see DidReceiveLocalNotification).
+    bool DidFinishLaunching(NSDictionary* launchOptions);
     void DidBecomeActive();
     // Graphics, first scene, the engine becomes ready, the frame pump starts, focus.
     void StartTevra();

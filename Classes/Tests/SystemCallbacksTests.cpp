@@ -133,6 +133,20 @@ protected:
 };
 } // namespace
 
+TEST_F(SystemCallbacksTest, TheLaunchOptionsArePostedBeforeLaunchingFinishes)
+{
+    PostWatcher watcher;
+    NSDictionary options;
+    options.setObject(std::make_shared<UILocalNotification>(), "UIApplicationLaunchOptionsLocalNotificationKey");
+    EXPECT_TRUE(m_Controller.WillFinishLaunching(&options));
+    EXPECT_TRUE(m_Controller.WillFinishLaunching(nullptr));
+    ASSERT_EQ(2u, watcher.posts.size());
+    EXPECT_EQ("kTevraWillFinishLaunchingWithOptions", watcher.posts[0].name);
+    EXPECT_EQ(&m_Controller, watcher.posts[0].object);
+    EXPECT_EQ(&options, watcher.posts[0].userInfo);
+    EXPECT_EQ(nullptr, watcher.posts[1].userInfo);
+}
+
 TEST_F(SystemCallbacksTest, ALocalNotificationIsPostedWithTheControllerAndItselfAsUserInfo)
 {
     PostWatcher watcher;
