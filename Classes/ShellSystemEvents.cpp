@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 #include "Classes/TevraAppController.h"
-#include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSMutableDictionary.h"
 #include "Platform/Foundation/NSURL.h"
 #include "Platform/Foundation/NSUserActivity.h"
 #include "Platform/UIKit/UIApplication.h"
@@ -98,7 +98,7 @@ void ApplyShellSystemEvent(const ShellEvent& event, TevraAppController& controll
     {
         case kShellEventOpenURL:
         {
-            NSDictionary options;
+            NSMutableDictionary options;
             if (!event.text.empty())
                 options.setObject(std::make_shared<std::string>(event.text),
                                   UIApplicationOpenURLOptionsSourceApplicationKey);

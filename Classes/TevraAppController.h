@@ -12,7 +12,7 @@
 
 class CADisplayLink;
 class DisplayConnection;
-class NSDictionary;
+class NSMutableDictionary;
 class NSURL;
 class NSUserActivity;
 class UILocalNotification;
@@ -58,10 +58,10 @@ public:
 
     // Posts "kTevraWillFinishLaunchingWithOptions" with the launch options (may be null) as user
     // info; true.
-    bool WillFinishLaunching(NSDictionary* launchOptions);
+    bool WillFinishLaunching(NSMutableDictionary* launchOptions);
     // Starts the engine without graphics on the main bundle; true. The launch options are not
     // read here (see DidReceiveLocalNotification).
-    bool DidFinishLaunching(NSDictionary* launchOptions);
+    bool DidFinishLaunching(NSMutableDictionary* launchOptions);
     void DidBecomeActive();
     // Graphics, first scene, the engine becomes ready, the frame pump starts, focus.
     void StartTevra();
@@ -82,17 +82,17 @@ public:
     // options, which observers of "kTevraWillFinishLaunchingWithOptions" receive.)
     void DidReceiveLocalNotification(UILocalNotification* notification);
     // The application is asked to open a URL: the URL becomes the deep link (recorded in the
-    // player settings; scripts are told once they are loaded) and "kTevraOnOpenURL" is posted with
-    // an NSDictionary holding "url" (NSURL), "sourceApplication" (std::string) and "annotation"
-    // (as given), each only when present. options may be null. True.
-    bool OpenURL(const std::shared_ptr<NSURL>& url, const NSDictionary* options);
+    // player settings; scripts are told once they are loaded) and "kTevraOnOpenURL" is posted
+    // with an NSMutableDictionary holding "url" (NSURL), "sourceApplication" (std::string) and
+    // "annotation" (as given), each only when present. options may be null. True.
+    bool OpenURL(const std::shared_ptr<NSURL>& url, const NSMutableDictionary* options);
     // An activity continued from elsewhere: a web page's URL becomes the deep link; nothing is
     // posted. True.
     bool ContinueUserActivity(const NSUserActivity* activity);
     // Events of a background URL session wait for the application: posts
-    // "kTevraHandleEventsForBackgroundURLSession" with an NSDictionary of one entry, the session
-    // identifier to (a copy of) the completion handler (std::function<void()>). Without a
-    // handler the dictionary is empty.
+    // "kTevraHandleEventsForBackgroundURLSession" with an NSMutableDictionary of one entry, the
+    // session identifier to (a copy of) the completion handler (std::function<void()>). Without
+    // a handler the dictionary is empty.
     void HandleEventsForBackgroundURLSession(const std::string& identifier, const std::function<void()>& completion);
     // The orientations the window may take: all (UIInterfaceOrientationMaskAll) without a root
     // view controller, otherwise what the root controller supports plus the orientation the

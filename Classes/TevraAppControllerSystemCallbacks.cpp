@@ -1,7 +1,7 @@
 #include <memory>
 #include "Classes/TevraAppController.h"
 #include "PlatformDependent/iPhonePlayer/ShellAccessors.h"
-#include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSMutableDictionary.h"
 #include "Platform/Foundation/NSNotificationCenter.h"
 #include "Platform/Foundation/NSURL.h"
 #include "Platform/Foundation/NSUserActivity.h"
@@ -16,17 +16,17 @@ void TevraAppController::DidReceiveLocalNotification(UILocalNotification* notifi
                                                                 notification);
 }
 
-bool TevraAppController::OpenURL(const std::shared_ptr<NSURL>& url, const NSDictionary* options)
+bool TevraAppController::OpenURL(const std::shared_ptr<NSURL>& url, const NSMutableDictionary* options)
 {
-    NSDictionary info(3);
+    NSMutableDictionary info(3);
     if (url != nullptr)
         info.setObject(url, "url");
     if (options != nullptr)
     {
-        if (const NSDictionary::AnyObject* source =
+        if (const NSMutableDictionary::AnyObject* source =
                 options->anyObjectForKey(UIApplicationOpenURLOptionsSourceApplicationKey))
             info.setAnyObject(*source, "sourceApplication");
-        if (const NSDictionary::AnyObject* annotation =
+        if (const NSMutableDictionary::AnyObject* annotation =
                 options->anyObjectForKey(UIApplicationOpenURLOptionsAnnotationKey))
             info.setAnyObject(*annotation, "annotation");
     }
@@ -46,7 +46,7 @@ bool TevraAppController::ContinueUserActivity(const NSUserActivity* activity)
 void TevraAppController::HandleEventsForBackgroundURLSession(const std::string& identifier,
                                                              const std::function<void()>& completion)
 {
-    NSDictionary info(1);
+    NSMutableDictionary info(1);
     // The observer that finishes the session's events calls the handler, possibly later: it gets
     // a copy of its own. A missing handler is not stored, so the entry never names nothing.
     if (completion)

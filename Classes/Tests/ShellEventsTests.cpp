@@ -5,7 +5,7 @@
 #include <vector>
 #include "Classes/ShellEvents.h"
 #include "Classes/TevraAppController.h"
-#include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSMutableDictionary.h"
 #include "Platform/Foundation/NSNotificationCenter.h"
 #include "Platform/Foundation/NSURL.h"
 #include "Platform/UIKit/UILocalNotification.h"
@@ -258,7 +258,7 @@ void RecordSystemPost(const NSNotification& notification, void* userData)
     std::string detail;
     if (name == "kTevraOnOpenURL")
     {
-        const NSDictionary* info = static_cast<const NSDictionary*>(notification.userInfo);
+        const NSMutableDictionary* info = static_cast<const NSMutableDictionary*>(notification.userInfo);
         if (std::shared_ptr<NSURL> url = info->objectForKey<NSURL>("url"))
             detail += url->absoluteString();
         if (std::shared_ptr<std::string> source = info->objectForKey<std::string>("sourceApplication"))
@@ -268,7 +268,7 @@ void RecordSystemPost(const NSNotification& notification, void* userData)
         detail = static_cast<const UILocalNotification*>(notification.userInfo)->alertBody();
     else if (name == "kTevraHandleEventsForBackgroundURLSession")
     {
-        const NSDictionary* info = static_cast<const NSDictionary*>(notification.userInfo);
+        const NSMutableDictionary* info = static_cast<const NSMutableDictionary*>(notification.userInfo);
         for (const std::string& key : info->allKeys())
         {
             detail += key;

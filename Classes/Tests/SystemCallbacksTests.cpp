@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 #include "Classes/TevraAppController.h"
-#include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSMutableDictionary.h"
 #include "Platform/Foundation/NSNotificationCenter.h"
 #include "Platform/Foundation/NSURL.h"
 #include "Platform/Foundation/NSUserActivity.h"
@@ -46,7 +46,7 @@ struct Post
     std::vector<std::string> keys;
     std::shared_ptr<NSURL> url;
     std::shared_ptr<std::string> sourceApplication;
-    NSDictionary::AnyObject annotation;
+    NSMutableDictionary::AnyObject annotation;
     std::shared_ptr<std::function<void()>> completion;
     std::string alertBody;
 };
@@ -74,11 +74,11 @@ private:
         post.userInfo = notification.userInfo;
         if (post.name == "kTevraOnOpenURL" || post.name == "kTevraHandleEventsForBackgroundURLSession")
         {
-            const NSDictionary* info = static_cast<const NSDictionary*>(notification.userInfo);
+            const NSMutableDictionary* info = static_cast<const NSMutableDictionary*>(notification.userInfo);
             post.keys = info->allKeys();
             post.url = info->objectForKey<NSURL>("url");
             post.sourceApplication = info->objectForKey<std::string>("sourceApplication");
-            if (const NSDictionary::AnyObject* annotation = info->anyObjectForKey("annotation"))
+            if (const NSMutableDictionary::AnyObject* annotation = info->anyObjectForKey("annotation"))
                 post.annotation = *annotation;
             post.completion = info->objectForKey<std::function<void()>>(self->sessionIdentifier);
         }
@@ -136,7 +136,7 @@ protected:
 TEST_F(SystemCallbacksTest, TheLaunchOptionsArePostedBeforeLaunchingFinishes)
 {
     PostWatcher watcher;
-    NSDictionary options;
+    NSMutableDictionary options;
     options.setObject(std::make_shared<UILocalNotification>(), "UIApplicationLaunchOptionsLocalNotificationKey");
     EXPECT_TRUE(m_Controller.WillFinishLaunching(&options));
     EXPECT_TRUE(m_Controller.WillFinishLaunching(nullptr));
@@ -181,7 +181,7 @@ TEST_F(SystemCallbacksTest, OpeningAURLPostsOnlyTheEntriesThatArePresent)
     {
         SCOPED_TRACE(c.url != nullptr ? c.url : "no URL");
         const std::shared_ptr<NSURL> url = c.url != nullptr ? NSURL::URLWithString(c.url) : nullptr;
-        NSDictionary options;
+        NSMutableDictionary options;
         if (c.sourceApplication != nullptr)
             options.setObject(std::make_shared<std::string>(c.sourceApplication),
                               UIApplicationOpenURLOptionsSourceApplicationKey);

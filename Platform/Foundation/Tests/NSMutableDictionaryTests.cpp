@@ -2,12 +2,12 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSMutableDictionary.h"
 #include "Platform/Foundation/NSURL.h"
 
-TEST(NSDictionary, AnObjectIsFoundOnlyAsItsOwnType)
+TEST(NSMutableDictionary, AnObjectIsFoundOnlyAsItsOwnType)
 {
-    NSDictionary dictionary(3);
+    NSMutableDictionary dictionary(3);
     const std::shared_ptr<NSURL> url = NSURL::URLWithString("mechs://arena");
     dictionary.setObject(url, "url");
     dictionary.setObject(std::make_shared<std::string>("com.example"), "source");
@@ -24,25 +24,25 @@ TEST(NSDictionary, AnObjectIsFoundOnlyAsItsOwnType)
     EXPECT_EQ((std::vector<std::string>{"url", "source", "copy"}), dictionary.allKeys());
 }
 
-TEST(NSDictionary, SettingAKeyAgainReplacesItsObjectAndNullIsNotStored)
+TEST(NSMutableDictionary, SettingAKeyAgainReplacesItsObjectAndNullIsNotStored)
 {
-    NSDictionary dictionary;
+    NSMutableDictionary dictionary;
     dictionary.setObject(std::make_shared<int>(1), "a");
     dictionary.setObject(std::make_shared<std::string>("two"), "a");
     EXPECT_EQ(1u, dictionary.count());
     EXPECT_EQ(nullptr, dictionary.objectForKey<int>("a"));
     EXPECT_EQ("two", *dictionary.objectForKey<std::string>("a"));
     dictionary.setObject(std::shared_ptr<int>(), "b");
-    dictionary.setAnyObject(NSDictionary::AnyObject{}, "c");
+    dictionary.setAnyObject(NSMutableDictionary::AnyObject{}, "c");
     EXPECT_EQ(1u, dictionary.count());
     EXPECT_EQ(nullptr, dictionary.anyObjectForKey("b"));
 }
 
-TEST(NSDictionary, ItKeepsItsObjectsAlive)
+TEST(NSMutableDictionary, ItKeepsItsObjectsAlive)
 {
     std::weak_ptr<std::string> watched;
     {
-        NSDictionary dictionary;
+        NSMutableDictionary dictionary;
         {
             std::shared_ptr<std::string> text = std::make_shared<std::string>("kept");
             watched = text;

@@ -1,11 +1,11 @@
-#include "Platform/Foundation/NSDictionary.h"
+#include "Platform/Foundation/NSMutableDictionary.h"
 
-NSDictionary::NSDictionary(size_t capacity)
+NSMutableDictionary::NSMutableDictionary(size_t capacity)
 {
     m_Entries.reserve(capacity);
 }
 
-void NSDictionary::setAnyObject(AnyObject object, const std::string& key)
+void NSMutableDictionary::setAnyObject(AnyObject object, const std::string& key)
 {
     if (object.pointer == nullptr || object.type == nullptr)
         return;
@@ -20,7 +20,7 @@ void NSDictionary::setAnyObject(AnyObject object, const std::string& key)
     m_Entries.push_back(Entry{key, std::move(object)});
 }
 
-const NSDictionary::AnyObject* NSDictionary::anyObjectForKey(const std::string& key) const
+const NSMutableDictionary::AnyObject* NSMutableDictionary::anyObjectForKey(const std::string& key) const
 {
     for (const Entry& entry : m_Entries)
     {
@@ -30,7 +30,7 @@ const NSDictionary::AnyObject* NSDictionary::anyObjectForKey(const std::string& 
     return nullptr;
 }
 
-std::vector<std::string> NSDictionary::allKeys() const
+std::vector<std::string> NSMutableDictionary::allKeys() const
 {
     std::vector<std::string> keys;
     keys.reserve(m_Entries.size());

@@ -9,7 +9,7 @@
 #include <typeinfo>
 #include <vector>
 
-class NSDictionary
+class NSMutableDictionary
 {
 public:
     // An object of any type with its type (what the platform calls an "id").
@@ -20,7 +20,7 @@ public:
     };
 
     // Storage for capacity objects is reserved.
-    explicit NSDictionary(size_t capacity = 0);
+    explicit NSMutableDictionary(size_t capacity = 0);
 
     // A null object is not stored: a key always names an object.
     template <class T>
