@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include "Classes/ShellInputEvents.h"
+#include "Classes/ShellSystemEvents.h"
 #include "Classes/TevraAppController.h"
 #include "Platform/UIKit/UIRotation.h"
 #include "Platform/UIKit/UIScreen.h"
@@ -110,7 +111,9 @@ bool ParseShellEvents(const std::string& text, std::vector<ShellEvent>& events, 
         else
         {
             std::string message;
-            const ShellInputParse parsed = ParseShellInputEvent(words, line, event, arguments, message);
+            ShellInputParse parsed = ParseShellInputEvent(words, line, event, arguments, message);
+            if (parsed == kShellInputUnknown)
+                parsed = ParseShellSystemEvent(words, line, event, arguments, message);
             if (parsed == kShellInputBad)
                 return Refuse(error, lineNumber, message);
             if (parsed == kShellInputUnknown)
@@ -204,6 +207,11 @@ void ShellEventPlayer::Apply(const ShellEvent& event)
                         static_cast<long long>(event.tick), event.screenIndex);
             break;
         }
+        case kShellEventOpenURL:
+        case kShellEventUserActivity:
+        case kShellEventLocalNotification:
+        case kShellEventBackgroundURLSession:
+        case kShellEventStatusBarOrientation: ApplyShellSystemEvent(event, m_Controller); break;
         default: ApplyShellInputEvent(event); break;
     }
 }
@@ -228,6 +236,15 @@ bool ParseScreenSize(const char* text, double& width, double& height, double& sc
     }
     return *end == '\0' && std::isfinite(width) && std::isfinite(height) && std::isfinite(scale) && width > 0.0 &&
            height > 0.0 && scale > 0.0 && width <= 100000.0 && height <= 100000.0 && scale <= 16.0;
+}
+
+std::string RestAfterEventName(const std::vector<std::string>& words, const std::string& line)
+{
+    size_t position = line.find(words[0]) + words[0].size();
+    position = line.find(words[1], position) + words[1].size();
+    if (position < line.size())
+        ++position;
+    return position < line.size() ? line.substr(position) : std::string();
 }
 
 bool ParseWholeNumber(const std::string& text, int64_t minimum, int64_t maximum, int64_t& value)

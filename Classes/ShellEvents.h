@@ -24,6 +24,13 @@
 //   <tick> controller-axis <joystick> <axis> <value>
 //   <tick> controller-pause <joystick>
 //
+// What the system hands the application (ShellSystemEvents.h has the details):
+//   <tick> open-url <url> [<source-application>]     the application is asked to open a URL
+//   <tick> user-activity <url>                       a web page (http or https) continued here
+//   <tick> local-notification [<alert body>]         a local notification fires
+//   <tick> background-url-session <identifier>       a background URL session has events
+//   <tick> status-bar-orientation <orientation>      the status bar turns (1 to 4)
+//
 // Ticks may not go back.
 #include <cstdint>
 #include <string>
@@ -46,13 +53,18 @@ enum ShellEventKind
     kShellEventControllerButton,
     kShellEventControllerAxis,
     kShellEventControllerPause,
+    kShellEventOpenURL,
+    kShellEventUserActivity,
+    kShellEventLocalNotification,
+    kShellEventBackgroundURLSession,
+    kShellEventStatusBarOrientation,
 };
 
 struct ShellEvent
 {
     int64_t tick = 0;
     ShellEventKind kind = kShellEventResign;
-    int orientation = 0; // rotate
+    int orientation = 0; // rotate, status-bar-orientation
     int screenIndex = 0; // screen-disconnect
     double width = 0.0;  // screen-connect, points
     double height = 0.0;
@@ -63,7 +75,10 @@ struct ShellEvent
     double x = 0.0, y = 0.0;
     std::u16string keyInput; // key
     int keyModifiers = 0;    // key
-    std::string text;        // text (UTF-8); controller-connect: the vendor
+    std::string text;        // text (UTF-8); controller-connect: the vendor; open-url: the source
+                             // application; local-notification: the alert body;
+                             // background-url-session: the session identifier
+    std::string url;         // open-url, user-activity
     int joystick = 0;        // controller events: 1 for the first controller
     int element = 0;         // controller-button: button number 4..19; controller-axis: 0..3
     float value = 0.0f;      // controller-button, controller-axis
@@ -82,6 +97,9 @@ struct ShellEventsError
 bool ParseScreenSize(const char* text, double& width, double& height, double& scale);
 // and a whole decimal number of digits only, in [minimum, maximum].
 bool ParseWholeNumber(const std::string& text, int64_t minimum, int64_t maximum, int64_t& value);
+// The rest of a line after its first two words (tick and event), without the one blank that
+// follows them; line is the line without its comment, words its words.
+std::string RestAfterEventName(const std::vector<std::string>& words, const std::string& line);
 
 bool ParseShellEvents(const std::string& text, std::vector<ShellEvent>& events, ShellEventsError& error);
 // Reads the file (at most kMaxShellEventsFileSize bytes).

@@ -106,16 +106,6 @@ bool ParseModifier(const std::string& word, int& flags)
     return false;
 }
 
-// The rest of the line after its first two words, without the one blank that follows them.
-std::string RestAfterName(const std::vector<std::string>& words, const std::string& line)
-{
-    size_t position = line.find(words[0]) + words[0].size();
-    position = line.find(words[1], position) + words[1].size();
-    if (position < line.size())
-        ++position;
-    return position < line.size() ? line.substr(position) : std::string();
-}
-
 GCController* Joystick(const ShellEvent& event)
 {
     const std::vector<GCController*>& list = GCController::controllers();
@@ -223,7 +213,7 @@ ShellInputParse ParseShellInputEvent(const std::vector<std::string>& words, cons
     }
     if (name == "text")
     {
-        event.text = RestAfterName(words, line);
+        event.text = RestAfterEventName(words, line);
         if (event.text.size() > kMaxTextBytes)
             return bad("text is longer than 1024 bytes");
         if (!IsValidUtf8(event.text.data(), event.text.size()))

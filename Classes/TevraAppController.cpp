@@ -93,14 +93,14 @@ TevraAppController* TevraAppController::Get()
     return s_AppController;
 }
 
-bool TevraAppController::WillFinishLaunching(void* launchOptions)
+bool TevraAppController::WillFinishLaunching(NSMutableDictionary* launchOptions)
 {
     NSNotificationCenter::defaultCenter()->postNotificationName("kTevraWillFinishLaunchingWithOptions", this,
                                                                 launchOptions);
     return true;
 }
 
-bool TevraAppController::DidFinishLaunching(void*)
+bool TevraAppController::DidFinishLaunching(NSMutableDictionary*)
 {
     Say("-> applicationDidFinishLaunching()");
     m_Engine.launchNoGraphics(NSBundle::mainBundle()->bundlePath());

@@ -8,9 +8,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 class CADisplayLink;
 class DisplayConnection;
+class NSMutableDictionary;
+class NSURL;
+class NSUserActivity;
+class UILocalNotification;
 class RenderPluginDelegate;
 class TevraView;
 class UIView;
@@ -51,10 +56,12 @@ public:
     // The live controller (the most recently constructed one), or null.
     static TevraAppController* Get();
 
-    // Posts "kTevraWillFinishLaunchingWithOptions"; true.
-    bool WillFinishLaunching(void* launchOptions);
-    // Starts the engine without graphics on the main bundle; true.
-    bool DidFinishLaunching(void* launchOptions);
+    // Posts "kTevraWillFinishLaunchingWithOptions" with the launch options (may be null) as user
+    // info; true.
+    bool WillFinishLaunching(NSMutableDictionary* launchOptions);
+    // Starts the engine without graphics on the main bundle; true. The launch options are not
+    // read here (see DidReceiveLocalNotification).
+    bool DidFinishLaunching(NSMutableDictionary* launchOptions);
     void DidBecomeActive();
     // Graphics, first scene, the engine becomes ready, the frame pump starts, focus.
     void StartTevra();
@@ -64,6 +71,38 @@ public:
     void DidReceiveMemoryWarning();
     // Cleans the engine up when it is ready; a second call does nothing more.
     void WillTerminate();
+
+    // The system's calls that carry something from outside (TevraAppControllerSystemCallbacks.cpp).
+    // Each notification is posted on the default centre with the controller as its object.
+    //
+    // A local notification fired while the application runs: posts
+    // "kTevraDidReceiveLocalNotification" with it as user info. Nothing else keeps it: no part of
+    // the engine or the script side reads received notifications, and observers that want one
+    // keep it themselves. (A notification that launched the application arrives with the launch
+    // options, which observers of "kTevraWillFinishLaunchingWithOptions" receive.)
+    void DidReceiveLocalNotification(UILocalNotification* notification);
+    // The application is asked to open a URL: the URL becomes the deep link (recorded in the
+    // player settings; scripts are told once they are loaded) and "kTevraOnOpenURL" is posted
+    // with an NSMutableDictionary holding "url" (NSURL), "sourceApplication" (std::string) and
+    // "annotation" (as given), each only when present. options may be null. True.
+    bool OpenURL(const std::shared_ptr<NSURL>& url, const NSMutableDictionary* options);
+    // An activity continued from elsewhere: a web page's URL becomes the deep link; nothing is
+    // posted. True.
+    bool ContinueUserActivity(const NSUserActivity* activity);
+    // Events of a background URL session wait for the application: posts
+    // "kTevraHandleEventsForBackgroundURLSession" with an NSMutableDictionary of one entry, the
+    // session identifier to (a copy of) the completion handler (std::function<void()>). Without
+    // a handler the dictionary is empty.
+    void HandleEventsForBackgroundURLSession(const std::string& identifier, const std::function<void()>& completion);
+    // The orientations the window may take: all (UIInterfaceOrientationMaskAll) without a root
+    // view controller, otherwise what the root controller supports plus the orientation the
+    // status bar is turning to.
+    int SupportedInterfaceOrientationsForWindow(UIWindow* window) const;
+    // The status bar turns to an interface orientation (0 to 4); the mask becomes its bit. Other
+    // values leave the mask as it was.
+    void WillChangeStatusBarOrientation(int64_t orientation, double duration);
+    // 1 shifted left by the orientation of the last status-bar change; 0 before the first.
+    int GetStatusBarOrientationMask() const { return m_StatusBarOrientationMask; }
 
     // Hooks after the engine cleaned itself up on a quit or unload request: the engine is no
     // longer ready. Quit calls the quit handler when one is set and otherwise ends the process
@@ -192,6 +231,7 @@ private:
     DisplayConnection* m_MainDisplay = nullptr;
     RenderPluginDelegate* m_RenderDelegate = nullptr;
     int64_t m_CurOrientation = 0;
+    int m_StatusBarOrientationMask = 0;
     bool m_GraphicsInitialized = false;
     bool m_GameViewsShown = false;
     bool m_ForcedFrame = false;

@@ -74,9 +74,9 @@ const char* const kBundleUsage =
     "Options:\n"
     "  --test-scripts  also place the test script behaviours (MessageRecorder, Toggler, Builder,\n"
     "                  ResourceReader, FieldReporter with its fields filled) on the game object\n"
-    "                  \"Walker\" of level0, CoroutineRecorder on \"Torso\" and SceneLoader on\n"
-    "                  \"Arena\", and the text asset \"texts/greeting\" among the resources, for\n"
-    "                  the test player that holds them\n"
+    "                  \"Walker\" of level0, CoroutineRecorder on \"Torso\", SceneLoader and\n"
+    "                  DeepLinkListener on \"Arena\", and the text asset \"texts/greeting\" among\n"
+    "                  the resources, for the test player that holds them\n"
     "                  (only a DataBuilder of a test build has them)\n"
     "  -h, --help      show this text\n";
 

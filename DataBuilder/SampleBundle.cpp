@@ -42,6 +42,7 @@
 #include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
 #include "ScriptApi/Tests/PlayerScripts/PlayerFieldScripts.h"
 #include "ScriptApi/Tests/PlayerScripts/ReferenceKeeperScripts.h"
+#include "ScriptApi/Tests/PlayerScripts/DeepLinkListener.h"
 #include "ScriptApi/Tests/PlayerScripts/PlayerTestScripts.h"
 #include "ScriptApi/Tests/PlayerScripts/SceneLoader.h"
 
@@ -340,6 +341,7 @@ constexpr TestBehaviourSpec kTestBehaviours[] = {
     {"Walker", kFieldReporterClassName, 0, 9, 18, "Torso"},
     {"Arena", kSceneLoaderClass, 0, 10, 19, nullptr},
     {"Torso", kReferenceKeeperClassName, 0, 11, 20, "Walker"},
+    {"Arena", kDeepLinkListenerClass, 0, 12, 21, nullptr},
 };
 // clang-format on
 constexpr size_t kTestBehaviourCount = sizeof(kTestBehaviours) / sizeof(kTestBehaviours[0]);

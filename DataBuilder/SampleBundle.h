@@ -34,7 +34,8 @@
 // With the test scripts (a program that compiles in "PlayerTestScripts.dll", test builds only),
 // "level0" also carries the test script behaviours of the table in SampleBundle.cpp (local IDs 13
 // up): MessageRecorder, Toggler, Builder, ResourceReader and a FieldReporter stored with its
-// script fields filled on "Walker", a CoroutineRecorder on "Torso" and a SceneLoader on "Arena".
+// script fields filled on "Walker", a CoroutineRecorder on "Torso", and a SceneLoader and a
+// DeepLinkListener on "Arena".
 // Their script assets are objects 4 up of "sharedassets0.assets" (Toggler's execution order -10,
 // before the others); the text asset "Greeting" is object 5 of "resources.assets", listed by the
 // ResourceManager under "texts/greeting"; and the image is among the assemblies and in the

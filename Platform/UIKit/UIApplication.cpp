@@ -1,5 +1,9 @@
 #include "Platform/UIKit/UIApplication.h"
+#include "Platform/Foundation/NSURL.h"
 #include "Platform/UIKit/UIScreen.h"
+
+const char* const UIApplicationOpenURLOptionsSourceApplicationKey = "UIApplicationOpenURLOptionsSourceApplicationKey";
+const char* const UIApplicationOpenURLOptionsAnnotationKey = "UIApplicationOpenURLOptionsAnnotationKey";
 
 UIApplication* UIApplication::sharedApplication()
 {
@@ -19,11 +23,8 @@ int UIApplication::statusBarOrientation() const
 
 bool UIApplication::openURL(const std::string& url)
 {
-    if (url.empty())
+    if (!NSURL::IsURLText(url))
         return false;
-    for (unsigned char c : url)
-        if (c <= ' ' || c == 0x7F)
-            return false;
     std::lock_guard<std::mutex> lock(m_URLMutex);
     m_OpenedURLs.push_back(url);
     return true;

@@ -5,6 +5,11 @@
 #include <string>
 #include <vector>
 
+// The keys of the options the system hands the application delegate with a URL to open: the
+// bundle identifier of the application that asked (text) and what it passed along (any object).
+extern const char* const UIApplicationOpenURLOptionsSourceApplicationKey;
+extern const char* const UIApplicationOpenURLOptionsAnnotationKey;
+
 class UIApplication
 {
 public:
