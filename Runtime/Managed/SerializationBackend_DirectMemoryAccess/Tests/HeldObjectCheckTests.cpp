@@ -14,6 +14,7 @@
 #include "Runtime/Managed/ScriptBehaviour.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ReferenceRegistry.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/SerializationCommand.h"
+#include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/SerializationCommandBuilder.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/Tests/ScriptFieldTestFixture.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/TransferScriptObjectFields.h"
 #include "Runtime/Scripting/Tests/ManagerTestImages.h"
@@ -64,6 +65,14 @@ struct OneHeldBehaviourObject : managertests::EngineObject
 };
 OSK_SCRIPT_CLASS(OneHeldBehaviourObject);
 
+// FieldTests.StructByReference: a struct field marked to hold by reference, beside an int.
+struct StructByReferenceObject : osk::Object
+{
+    InnerValue m_Inner;
+    int32_t m_Count;
+};
+OSK_SCRIPT_CLASS(StructByReferenceObject);
+
 constexpr uint32_t kSerializable = osk::kTypeAttributePublic | osk::kTypeAttributeSerializable;
 
 void DefineCheckClasses(osk::Image& image)
@@ -86,6 +95,13 @@ void DefineCheckClasses(osk::Image& image)
         .Done();
     osk::ClassBuilder(image, kNamespace, "AbstractHeld", sizeof(osk::Object))
         .Flags(kSerializable | osk::kTypeAttributeAbstract)
+        .Done();
+    osk::ClassBuilder(image, kNamespace, "StructByReference", sizeof(StructByReferenceObject))
+        .Flags(kSerializable)
+        .Field("m_Inner", osk::ByVal(osk::FindClass(&image, kNamespace, "Inner")),
+               osk::OffsetOf(&StructByReferenceObject::m_Inner))
+        .FieldAttribute(serializeReference)
+        .Field("m_Count", osk::ByVal(c.int32), osk::OffsetOf(&StructByReferenceObject::m_Count))
         .Done();
     osk::ClassBuilder(image, kNamespace, "TwoHeldBehaviour", sizeof(TwoHeldBehaviourObject))
         .Parent(behaviour)
@@ -296,6 +312,39 @@ TEST_F(HeldObjectCheckTest, ClassesThatCannotBeHeldAreRefusedBeforeAnythingIsMad
         EXPECT_TRUE(log.Contains((std::string("The type '") + test.className + "'").c_str())) << log.Text();
         EXPECT_TRUE(log.Contains("cannot be held by reference")) << log.Text();
     }
+}
+
+// A struct has no room for the pointer a field holding by reference stores: such a field gets no
+// command for any kind, and the struct's bytes are neither written as nor overwritten by one.
+TEST_F(HeldObjectCheckTest, AStructFieldMarkedToHoldByReferenceIsNotTransferred)
+{
+    for (const uint16_t kind : {kTransferKindBinaryWrite, kTransferKindBinaryRead, kTransferKindSafeBinaryRead,
+                                kTransferKindTypeTreeGenerate})
+    {
+        SCOPED_TRACE(kind);
+        SerializationCommandList list(kMemTempAlloc);
+        ASSERT_TRUE(BuildSerializationCommands(GetClass("StructByReference"), kind, list));
+        std::vector<std::string> names;
+        for (const SerializationCommand& command : list)
+        {
+            if (command.name != nullptr && command.name[0] != '\0')
+                names.push_back(command.name);
+        }
+        EXPECT_EQ(names, std::vector<std::string>{"m_Count"});
+    }
+    StructByReferenceObject* source =
+        static_cast<StructByReferenceObject*>(Scripting::NewObject(GetClass("StructByReference")).Get());
+    source->m_Inner = {0.25f, 12};
+    source->m_Count = 3;
+    const Bytes bytes = Write(source);
+    EXPECT_EQ(bytes.size(), 4u) << "m_Count only";
+    StructByReferenceObject* read =
+        static_cast<StructByReferenceObject*>(Scripting::NewObject(GetClass("StructByReference")).Get());
+    read->m_Inner = {0.5f, 7};
+    Read(read, bytes);
+    EXPECT_EQ(read->m_Count, 3);
+    EXPECT_EQ(read->m_Inner.weight, 0.5f);
+    EXPECT_EQ(read->m_Inner.count, 7);
 }
 
 // The registry's own rules, without a stream: IDs grow the count to id + 1 when the bytes left
