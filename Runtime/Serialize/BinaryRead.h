@@ -78,6 +78,8 @@ public:
     // Nothing remains once the stream failed.
     size_t GetRemaining() const { return HasError() ? 0 : static_cast<size_t>(m_Reader->GetRemaining()); }
     bool HasError() const { return m_Error || m_Reader->IsOutOfBounds(); }
+    // For readers of values whose checks fail after they were read (a number out of range).
+    void MarkFailed() { Fail(); }
     bool AtEnd() const { return m_Reader->GetPosition() == m_Reader->GetEnd(); }
     CachedReader& GetCachedReader() { return *m_Reader; }
 

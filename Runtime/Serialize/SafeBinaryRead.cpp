@@ -1458,6 +1458,12 @@ uint64_t SafeBinaryRead::GetCurrentPosition() const
     return m_Frames.empty() ? m_Start : m_Frames.back().position;
 }
 
+uint64_t SafeBinaryRead::GetBytesLeft() const
+{
+    const uint64_t position = GetCurrentPosition();
+    return m_End > position ? m_End - position : 0;
+}
+
 bool SafeBinaryRead::ReadStoredValue(void* value, size_t size)
 {
     if (m_Frames.empty() || size == 0 || size > 8)

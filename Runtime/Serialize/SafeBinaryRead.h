@@ -237,6 +237,9 @@ public:
     TypeTreeIterator GetCurrentStoredNode() const;
     bool ReadStoredValue(void* value, size_t size);
     uint64_t GetCurrentPosition() const;
+    // The bytes of the object's stream from the current field's start to the object's end: an
+    // upper bound of what the rest of the object can hold.
+    uint64_t GetBytesLeft() const;
     CachedReader& GetCachedReader() { return *m_Cache; }
 
 private:

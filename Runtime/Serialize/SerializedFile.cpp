@@ -198,6 +198,7 @@ private:
 SerializedFile::SerializedFile(MemLabelId label)
     : m_Types(label),
       m_RefTypes(kMemDynamicArray),
+      m_RefLayouts(kMemDynamicArray),
       m_MemLabel(label),
       m_ObjectMemLabel(kMemBaseObject),
       m_Objects(label),
@@ -728,6 +729,7 @@ bool SerializedFile::ReadMetadata(uint32_t dataOffset, const uint8_t* buffer, si
             FAIL_IF_V(!ReadStoredType(type, reader, m_HasTypeTrees != 0, nullptr), false,
                       "Unable to load reference type information from this file.");
         }
+        IndexReferenceTypes();
     }
     if (version >= 5 && !reader.ReadString(nullptr))
         return false;
@@ -932,18 +934,39 @@ SerializedGUID ReferenceTypeScriptID(uint64_t scriptClassHash)
     return id;
 }
 
+namespace
+{
+bool ScriptIDLess(const SerializedGUID& a, const SerializedGUID& b)
+{
+    return std::lexicographical_compare(a.data, a.data + 4, b.data, b.data + 4);
+}
+} // namespace
+
+void SerializedFile::IndexReferenceTypes()
+{
+    m_RefLayouts.clear_dealloc();
+    m_RefLayouts.reserve(m_RefTypes.size());
+    for (const StoredType& type : m_RefTypes)
+    {
+        if (type.tree != nullptr && type.tree->GetNodeCount() != 0)
+            m_RefLayouts.push_back(ReferenceLayout{type.scriptID, type.tree});
+    }
+    // Stable, so that of several layouts listed under one ID the first listed is found.
+    std::stable_sort(m_RefLayouts.begin(), m_RefLayouts.end(),
+                     [](const ReferenceLayout& a, const ReferenceLayout& b)
+                     { return ScriptIDLess(a.scriptID, b.scriptID); });
+}
+
 const TypeTree* SerializedFile::FindReferenceTypeLayout(const char* className, const char* classNamespace,
                                                         const char* assemblyName) const
 {
-    if (m_RefTypes.empty() || className == nullptr || classNamespace == nullptr || assemblyName == nullptr)
+    if (m_RefLayouts.empty() || className == nullptr || classNamespace == nullptr || assemblyName == nullptr)
         return nullptr;
     const SerializedGUID scriptID = ReferenceTypeScriptID(GetScriptClassHash(assemblyName, classNamespace, className));
-    for (const StoredType& type : m_RefTypes)
-    {
-        if (type.tree != nullptr && type.tree->GetNodeCount() != 0 && type.scriptID == scriptID)
-            return type.tree;
-    }
-    return nullptr;
+    const ReferenceLayout* found = std::lower_bound(m_RefLayouts.begin(), m_RefLayouts.end(), scriptID,
+                                                    [](const ReferenceLayout& entry, const SerializedGUID& id)
+                                                    { return ScriptIDLess(entry.scriptID, id); });
+    return found != m_RefLayouts.end() && found->scriptID == scriptID ? found->tree : nullptr;
 }
 
 namespace

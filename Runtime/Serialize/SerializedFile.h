@@ -186,6 +186,7 @@ private:
     bool SortObjects();
     void ApplyClassSubstitutions();
     void ReportSizeMismatch(const TypeRecord* type, uint64_t expected, uint64_t read, Object& object) const;
+    void IndexReferenceTypes();
     const char* GetReaderPath() const;
     FileIdentifier& AppendExternal();
     void DestroyExternals();
@@ -193,6 +194,15 @@ private:
     // Members are the implementation's; the accessors above are the interface.
     dynamic_array<StoredType> m_Types;
     dynamic_array<StoredType> m_RefTypes;
+    // The listed layouts of m_RefTypes by script ID (sorted; the first listed of an ID only),
+    // built once while the metadata is read and never changed after: readers on several threads
+    // look up in it without a lock, once per held object.
+    struct ReferenceLayout
+    {
+        SerializedGUID scriptID;
+        const TypeTree* tree;
+    };
+    dynamic_array<ReferenceLayout> m_RefLayouts;
     MemLabelId m_MemLabel;
     MemLabelId m_ObjectMemLabel;
     uint32_t m_StartOffset = 0;

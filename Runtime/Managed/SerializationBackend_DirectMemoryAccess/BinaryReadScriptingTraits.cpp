@@ -204,10 +204,13 @@ void ReadObjectReferenceArray(const SerializationCommand& command, Serialization
 
 void ReadReference(const SerializationCommand& command, SerializationCommandContext& context)
 {
+    BinaryRead& reader = Reader(context);
     int32_t id = 0;
-    Reader(context).TransferBasicData(id);
-    if (context.registry != nullptr)
-        context.registry->AddPendingField(id, context, command.offset);
+    reader.TransferBasicData(id);
+    // An ID the rest of the stream cannot hold an entry for marks the stream corrupt.
+    if (context.registry != nullptr &&
+        !context.registry->AddPendingField(id, command.fieldClass, reader.GetRemaining(), context, command.offset))
+        reader.MarkFailed();
 }
 
 void ReadReferenceArray(const SerializationCommand& command, SerializationCommandContext& context)
@@ -219,8 +222,9 @@ void ReadReferenceArray(const SerializationCommand& command, SerializationComman
     {
         int32_t id = 0;
         reader.TransferBasicData(id);
-        if (context.registry != nullptr && i < context.holder.length)
-            context.registry->AddPendingArrayElement(id, context.holder.array, i);
+        if (context.registry != nullptr && i < context.holder.length &&
+            !context.registry->AddPendingArrayElement(id, reader.GetRemaining(), context.holder.array, i))
+            reader.MarkFailed();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ReferenceRegistry.h"
 #include <cstring>
+#include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/SerializationCommand.h"
@@ -52,38 +53,84 @@ void ReferenceRegistry::SetObject(int32_t id, ScriptingObjectPtr object)
     Scripting::SetArrayObjectElement(m_Objects, id, object);
 }
 
-void ReferenceRegistry::AddPendingField(int32_t id, const SerializationCommandContext& context, int32_t fieldOffset)
+int32_t ReferenceRegistry::AcceptId(int32_t id, uint64_t bytesLeft)
 {
-    FAIL_IF(id < 0, "Invalid serialized reference ID %d", id);
-    if (!context.object)
-        return;
-    if (id >= m_Count)
+    if (id >= 0 && id < m_Count)
+        return id;
+    // Every entry from the ones behind the reader up to id still lies ahead, and the terminator.
+    const uint64_t roomAhead = bytesLeft / kSmallestEntrySize;
+    if (id < 0 || static_cast<uint64_t>(id) >= static_cast<uint64_t>(m_EntriesBehind) + roomAhead)
+    {
+        if (!m_ReportedId)
+            TEVRA_LOG_ERROR("Invalid serialized reference ID %d: the stream holds room for at most %llu more objects "
+                            "held by reference; the field is left null",
+                            id, static_cast<unsigned long long>(roomAhead));
+        m_ReportedId = true;
+        return -1;
+    }
+    while (m_Count <= id)
         Append(m_Objects, m_Count, SCRIPTING_NULL);
+    return id;
+}
+
+bool ReferenceRegistry::Record(const PendingAssignment& pending, ScriptingObjectPtr target)
+{
+    if (pending.id < 0)
+    {
+        Store(pending, target, SCRIPTING_NULL);
+        return false;
+    }
+    PendingAssignment recorded = pending;
+    recorded.target = Append(m_Targets, m_TargetCount, target);
+    m_Pending.push_back(recorded);
+    return true;
+}
+
+bool ReferenceRegistry::AddPendingField(int32_t id, ScriptingClassPtr fieldClass, uint64_t bytesLeft,
+                                        const SerializationCommandContext& context, int32_t fieldOffset)
+{
+    if (!context.object)
+        return true;
     PendingAssignment pending;
-    pending.id = id;
-    pending.target = Append(m_Targets, m_TargetCount, context.object);
+    pending.id = AcceptId(id, bytesLeft);
+    pending.target = -1;
+    pending.declaredClass = fieldClass;
     pending.heapObject = context.heapObject;
     pending.embeddedOffset = context.embeddedOffset;
     pending.fieldOffset = fieldOffset;
     pending.index = -1;
-    m_Pending.push_back(pending);
+    return Record(pending, context.object);
 }
 
-void ReferenceRegistry::AddPendingArrayElement(int32_t id, ScriptingArrayPtr array, int32_t index)
+bool ReferenceRegistry::AddPendingArrayElement(int32_t id, uint64_t bytesLeft, ScriptingArrayPtr array, int32_t index)
 {
-    FAIL_IF(id < 0, "Invalid serialized reference ID %d", id);
     if (!array || index < 0 || static_cast<uint32_t>(index) >= Scripting::GetArrayLength(array))
-        return;
-    if (id >= m_Count)
-        Append(m_Objects, m_Count, SCRIPTING_NULL);
+        return true;
     PendingAssignment pending;
-    pending.id = id;
-    pending.target = Append(m_Targets, m_TargetCount, array);
+    pending.id = AcceptId(id, bytesLeft);
+    pending.target = -1;
+    // The array itself, not the field's element class: a field may hold an array of a derived
+    // class.
+    pending.declaredClass = array.Get()->klass != nullptr ? array.Get()->klass->elementClass : nullptr;
     pending.heapObject = 1;
     pending.embeddedOffset = -1;
     pending.fieldOffset = -1;
     pending.index = index;
-    m_Pending.push_back(pending);
+    return Record(pending, ScriptingObjectPtr(array.Get()));
+}
+
+void ReferenceRegistry::Store(const PendingAssignment& pending, ScriptingObjectPtr target, ScriptingObjectPtr value)
+{
+    if (pending.fieldOffset < 0)
+    {
+        Scripting::SetArrayObjectElement(ScriptingArrayPtr(static_cast<osk::Array*>(target.Get())), pending.index,
+                                         value);
+        return;
+    }
+    uint8_t* address = reinterpret_cast<uint8_t*>(target.Get()) + pending.fieldOffset;
+    if (!pending.heapObject)
+        address += pending.embeddedOffset - static_cast<int32_t>(osk::kObjectHeaderSize);
+    osk::StoreReference(reinterpret_cast<osk::Object**>(address), value.Get());
 }
 
 void ReferenceRegistry::ResolvePendingAssignments()
@@ -91,17 +138,18 @@ void ReferenceRegistry::ResolvePendingAssignments()
     for (const PendingAssignment& pending : m_Pending)
     {
         ScriptingObjectPtr value = GetObject(pending.id);
-        ScriptingObjectPtr target = *Scripting::GetObjectArrayElementPtr(m_Targets, pending.target);
-        if (pending.fieldOffset < 0)
+        if (value && !osk::IsSubclassOf(value.Get()->klass, pending.declaredClass, true))
         {
-            Scripting::SetArrayObjectElement(ScriptingArrayPtr(static_cast<osk::Array*>(target.Get())), pending.index,
-                                             value);
-            continue;
+            if (!m_ReportedClass)
+                TEVRA_LOG_ERROR("An object held by reference of class '%s' cannot be stored in a field of class '%s'; "
+                                "the field is left null",
+                                Scripting::GetClassName(value.Get()->klass),
+                                pending.declaredClass != nullptr ? Scripting::GetClassName(pending.declaredClass)
+                                                                 : "(none)");
+            m_ReportedClass = true;
+            value = SCRIPTING_NULL;
         }
-        uint8_t* address = reinterpret_cast<uint8_t*>(target.Get()) + pending.fieldOffset;
-        if (!pending.heapObject)
-            address += pending.embeddedOffset - static_cast<int32_t>(osk::kObjectHeaderSize);
-        osk::StoreReference(reinterpret_cast<osk::Object**>(address), value.Get());
+        Store(pending, *Scripting::GetObjectArrayElementPtr(m_Targets, pending.target), value);
     }
     m_Pending.clear();
 }

@@ -21,13 +21,24 @@ public:
     ReferenceRegistry& operator=(const ReferenceRegistry&) = delete;
 
     int32_t GetOrAddId(ScriptingObjectPtr object);
-    // Records that the object of id goes into a field (of the context's object, at fieldOffset as
-    // the runtime reports it) or into an array element. An ID not below the count adds one empty
-    // slot; a negative ID is refused.
-    void AddPendingField(int32_t id, const SerializationCommandContext& context, int32_t fieldOffset);
-    void AddPendingArrayElement(int32_t id, ScriptingArrayPtr array, int32_t index);
+
+    // The fewest bytes an entry takes in a stream: a type record of three empty strings.
+    static constexpr uint64_t kSmallestEntrySize = 12;
+    // Records that the object of id goes into a field of declared class fieldClass (of the
+    // context's object, at fieldOffset as the runtime reports it) or into an array element. The
+    // count grows to id + 1, as far as bytesLeft (what the stream holds after the ID) can still
+    // hold entries; a negative ID or one beyond that is refused (logged, once per registry): its
+    // place receives null at once, and the answer is false (the stream is corrupt).
+    bool AddPendingField(int32_t id, ScriptingClassPtr fieldClass, uint64_t bytesLeft,
+                         const SerializationCommandContext& context, int32_t fieldOffset);
+    bool AddPendingArrayElement(int32_t id, uint64_t bytesLeft, ScriptingArrayPtr array, int32_t index);
+    // The reading loops name the entry whose data is read next: the entries up to it lie behind
+    // the reader, so only IDs above it need room in the stream.
+    void BeginReadingEntry(int32_t id) { m_EntriesBehind = static_cast<int64_t>(id) + 1; }
     bool HasPendingAssignments() const { return !m_Pending.empty(); }
-    // Stores every recorded ID's object (null for IDs that name no entry) into its place.
+    // Stores every recorded ID's object (null for IDs that name no entry) into its place. An
+    // object that is not of the place's declared class (nor derives from it or implements it) is
+    // not stored: the place receives null (logged, once per registry).
     void ResolvePendingAssignments();
 
     int32_t GetCount() const { return m_Count; }
@@ -37,8 +48,9 @@ public:
 private:
     struct PendingAssignment
     {
-        int32_t id;
-        int32_t target; // index of the target in m_Targets
+        int32_t id;                      // -1: the place receives null
+        int32_t target;                  // index of the target in m_Targets
+        ScriptingClassPtr declaredClass; // what the place may hold
         uint8_t heapObject;
         int32_t embeddedOffset;
         int32_t fieldOffset; // -1 for array elements
@@ -46,6 +58,11 @@ private:
     };
 
     int32_t Append(ScriptingArrayPtr& array, int32_t& count, ScriptingObjectPtr object);
+    // The ID to record for id: id itself once the count covers it, else -1 (logged).
+    int32_t AcceptId(int32_t id, uint64_t bytesLeft);
+    // Records the assignment, or stores null at once into its place for a refused ID.
+    bool Record(const PendingAssignment& pending, ScriptingObjectPtr target);
+    static void Store(const PendingAssignment& pending, ScriptingObjectPtr target, ScriptingObjectPtr value);
 
     ScriptingArrayPtr m_Objects; // System.Object[], the first m_Count used
     int32_t m_Count = 0;
@@ -54,4 +71,7 @@ private:
     // Keys only: the objects are kept alive by m_Objects.
     std::map<const void*, int32_t> m_Ids;
     dynamic_array<PendingAssignment> m_Pending;
+    int64_t m_EntriesBehind = 0;
+    bool m_ReportedId = false;
+    bool m_ReportedClass = false;
 };

@@ -4,6 +4,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ReferenceRegistry.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ScriptObjectCommandRun.h"
+#include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/SerializationCommandBuilder.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/SerializationCommand.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
@@ -24,6 +25,22 @@ void TransferTriple(TransferFunction& transfer, ScriptTypeNameTriple& triple)
     transfer.Transfer(triple.className, "class");
     transfer.Transfer(triple.namespaze, "ns");
     transfer.Transfer(triple.assembly, "asm");
+}
+
+// The class of an entry's type record, when objects of it may be held by reference: a record
+// naming an interface, an abstract class, a string, an array or an engine object names nothing
+// that a field could hold, and nothing of it is created (logged).
+ScriptingClassPtr FindHeldClass(const ScriptTypeNameTriple& triple, bool& isTerminator, bool& refused)
+{
+    refused = false;
+    ScriptingClassPtr klass = FindClassFromTypeNameTriple(triple, isTerminator);
+    if (klass == nullptr || CanBeHeldByReference(klass))
+        return klass;
+    TEVRA_LOG_ERROR("The type '%s' (namespace '%s', assembly '%s') cannot be held by reference; no object of it is "
+                    "read",
+                    triple.className.c_str(), triple.namespaze.c_str(), triple.assembly.c_str());
+    refused = true;
+    return nullptr;
 }
 
 ScriptTypeNameTriple TerminatorTriple()
@@ -93,27 +110,31 @@ void ReadReferenceRegistry(BinaryRead& transfer, ReferenceRegistry& registry)
         ScriptTypeNameTriple triple;
         TransferTriple(transfer, triple);
         bool isTerminator = false;
-        ScriptingClassPtr klass = FindClassFromTypeNameTriple(triple, isTerminator);
+        bool refused = false;
+        ScriptingClassPtr klass = FindHeldClass(triple, isTerminator, refused);
         if (klass == nullptr)
         {
             if (isTerminator || triple.className.empty())
                 continue;
             // The plain stream holds no size for an entry's data, so nothing after an entry of a
             // missing class can be found again: the remaining entries stay null.
-            TEVRA_LOG_ERROR("The referenced object type '%s' (namespace '%s', assembly '%s') no longer exists; "
-                            "the serialized references from reference ID %d on are lost",
-                            triple.className.c_str(), triple.namespaze.c_str(), triple.assembly.c_str(), id);
+            if (!refused)
+                TEVRA_LOG_ERROR("The referenced object type '%s' (namespace '%s', assembly '%s') no longer exists; "
+                                "the serialized references from reference ID %d on are lost",
+                                triple.className.c_str(), triple.namespaze.c_str(), triple.assembly.c_str(), id);
             registry.ResolvePendingAssignments();
             return;
         }
         ScriptingObjectPtr object = Scripting::NewObject(klass);
+        registry.BeginReadingEntry(id);
         RunScriptObjectCommands(kTransferKindBinaryRead, &transfer, &registry, object, klass);
         registry.SetObject(id, object);
     }
     ScriptTypeNameTriple terminator;
     TransferTriple(transfer, terminator);
     bool isTerminator = false;
-    if (ScriptingClassPtr klass = FindClassFromTypeNameTriple(terminator, isTerminator))
+    bool refused = false;
+    if (ScriptingClassPtr klass = FindHeldClass(terminator, isTerminator, refused))
     {
         // A terminator naming a real class: its data is consumed and dropped.
         ScriptingObjectPtr dropped = Scripting::NewObject(klass);
@@ -236,9 +257,11 @@ void ReadTemplateFormRegistry(SafeBinaryRead& transfer, ReferenceRegistry& regis
         if (!ReadRecord(cache, swap, triple))
             return RefuseRegistry(transfer, id);
         bool isTerminator = false;
-        ScriptingClassPtr klass = FindClassFromTypeNameTriple(triple, isTerminator);
+        bool refused = false;
+        ScriptingClassPtr klass = FindHeldClass(triple, isTerminator, refused);
         if (isTerminator || id >= registry.GetCount())
             break;
+        registry.BeginReadingEntry(id);
         if (triple.className.empty())
             continue; // a null entry: a record without data
         const TypeTree* layout =
@@ -250,11 +273,11 @@ void ReadTemplateFormRegistry(SafeBinaryRead& transfer, ReferenceRegistry& regis
             ScriptingObjectPtr object = SCRIPTING_NULL;
             if (!ReadEntryThroughLayout(transfer, cache, *layout, klass, registry, object))
                 return RefuseRegistry(transfer, id);
-            if (klass == nullptr)
+            if (klass == nullptr && !refused)
                 TEVRA_LOG_ERROR("The referenced object type '%s' (namespace '%s', assembly '%s') no longer exists; "
                                 "the fields that hold reference ID %d are left null",
                                 triple.className.c_str(), triple.namespaze.c_str(), triple.assembly.c_str(), id);
-            else
+            else if (klass != nullptr)
                 registry.SetObject(id, object);
             continue;
         }
@@ -267,9 +290,10 @@ void ReadTemplateFormRegistry(SafeBinaryRead& transfer, ReferenceRegistry& regis
         }
         if (klass == nullptr)
         {
-            TEVRA_LOG_ERROR("The referenced object type '%s' (namespace '%s', assembly '%s') no longer exists; "
-                            "the serialized references from reference ID %d on are lost",
-                            triple.className.c_str(), triple.namespaze.c_str(), triple.assembly.c_str(), id);
+            if (!refused)
+                TEVRA_LOG_ERROR("The referenced object type '%s' (namespace '%s', assembly '%s') no longer exists; "
+                                "the serialized references from reference ID %d on are lost",
+                                triple.className.c_str(), triple.namespaze.c_str(), triple.assembly.c_str(), id);
             break;
         }
         ScriptingObjectPtr object = Scripting::NewObject(klass);
@@ -305,9 +329,11 @@ void ReadReferenceRegistry(SafeBinaryRead& transfer, ReferenceRegistry& registry
             hasType = true;
         }
         bool isTerminator = false;
-        ScriptingClassPtr klass = hasType ? FindClassFromTypeNameTriple(triple, isTerminator) : nullptr;
+        bool refused = false;
+        ScriptingClassPtr klass = hasType ? FindHeldClass(triple, isTerminator, refused) : nullptr;
         if (klass != nullptr)
         {
+            registry.BeginReadingEntry(id);
             ScriptingObjectPtr object = SCRIPTING_NULL;
             if (transfer.BeginTransfer("data", "ReferencedObjectData", nullptr, true) != SafeBinaryRead::kFieldMissing)
             {

@@ -358,8 +358,11 @@ bool ReadManagedReferenceID(SafeBinaryRead& reader, const char* name, int32_t& i
 void ReadManagedReference(const SerializationCommand& command, SerializationCommandContext& context)
 {
     int32_t id = 0;
-    if (ReadManagedReferenceID(Reader(context), command.name, id) && context.registry != nullptr)
-        context.registry->AddPendingField(id, context, command.offset);
+    SafeBinaryRead& reader = Reader(context);
+    // An ID the rest of the stream cannot hold an entry for marks the stream corrupt.
+    if (ReadManagedReferenceID(reader, command.name, id) && context.registry != nullptr &&
+        !context.registry->AddPendingField(id, command.fieldClass, reader.GetBytesLeft(), context, command.offset))
+        reader.MarkFailed();
 }
 
 void ReadManagedReferenceArray(const SerializationCommand& command, SerializationCommandContext& context)
@@ -374,8 +377,10 @@ void ReadManagedReferenceArray(const SerializationCommand& command, Serializatio
         if (!OpenAny(reader, "data", "ManagedRefArrayItem"))
             continue;
         int32_t id = 0;
-        if (ReadManagedReferenceID(reader, "reference", id) && context.registry != nullptr && i < context.holder.length)
-            context.registry->AddPendingArrayElement(id, context.holder.array, i);
+        if (ReadManagedReferenceID(reader, "reference", id) && context.registry != nullptr &&
+            i < context.holder.length &&
+            !context.registry->AddPendingArrayElement(id, reader.GetBytesLeft(), context.holder.array, i))
+            reader.MarkFailed();
         reader.EndTransfer();
     }
     CloseVector(reader);

@@ -167,6 +167,12 @@ void AppendCallback(const SerializationCommandBuilder& builder, SerializationCom
 }
 } // namespace
 
+bool CanBeHeldByReference(ScriptingClassPtr klass)
+{
+    return klass != nullptr && klass->typeCode == osk::kTypeClass && IsSerializableClass(klass, false) &&
+           !DerivesFrom(klass, GetCoreScriptingClasses().object);
+}
+
 void SerializationCoreClasses::Resolve()
 {
     const CoreScriptingClasses& core = GetCoreScriptingClasses();
@@ -307,6 +313,9 @@ void EmitSerializationCommandsForField(const SerializationCommandBuilder& builde
         return;
     if (serializeReference)
     {
+        // The field stores a pointer: a struct field marked so has no room for one.
+        if (description.typeCode != osk::kTypeClass)
+            return;
         command.execute = traits.referenceEntry.transferField;
         command.referenceElements = 1;
         if (command.execute != nullptr)

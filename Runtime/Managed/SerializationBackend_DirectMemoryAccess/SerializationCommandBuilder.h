@@ -59,6 +59,11 @@ bool ShouldTransferField(bool& depthWarning, ScriptingClassPtr klass, int32_t de
                          const FieldDescription& description, const SerializationCoreClasses& coreClasses);
 void EmitSerializationCommandsForField(const SerializationCommandBuilder& builder, const FieldDescription& description,
                                        SerializationCommandList& list, bool& depthWarning);
+// Whether objects of klass may be held by reference (created from a type record and stored into
+// a field marked SerializeReference): a concrete class, neither abstract nor an interface, that
+// the serializable-class test passes (so no array, string or other class-library class), and no
+// engine-object wrapper. Value types are held inline, never by reference.
+bool CanBeHeldByReference(ScriptingClassPtr klass);
 // Builds the whole list of a class for a kind (with the kind's registered table). False, with an
 // error logged, when the kind has no table.
 bool BuildSerializationCommands(ScriptingClassPtr klass, uint16_t kind, SerializationCommandList& list);

@@ -3,6 +3,7 @@
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ReferenceRegistryTransfer.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ScriptObjectCommandRun.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/SerializationCommand.h"
+#include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/SerializationCommandBuilder.h"
 #include "Runtime/Scripting/ScriptClassHash.h"
 #include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
 #include "Runtime/Serialize/BinaryRead.h"
@@ -129,7 +130,8 @@ bool TransferScriptObjectFields(TypeTreeGenerate& transfer, ScriptingObjectPtr i
 
 bool DescribeReferencedClass(ScriptingClassPtr klass, uint32_t options, TypeTree& tree)
 {
-    if (klass == nullptr)
+    // Classes named by files are described from a new object: only those that can be held.
+    if (!CanBeHeldByReference(klass))
         return false;
     ScriptingObjectPtr object = Scripting::NewObject(klass);
     if (!object)

@@ -30,7 +30,8 @@ void DescribeReferenceRegistry(TypeTreeGenerate& generate);
 // The layout of a class held by reference, as the tree generated for its objects has it (root
 // "Base" of the class's name, its fields as children), described from a new object of the class:
 // for writers that meet a held class whose objects no tree generation met (the elements of an
-// array of references). False when there is no class or no routines for it.
+// array of references). False when there is no class, no routines for it, or its objects cannot
+// be held by reference.
 bool DescribeReferencedClass(ScriptingClassPtr klass, uint32_t options, TypeTree& tree);
 // Reads the fields stored under the reader's open node, then the objects that they hold by
 // reference from the stored node "references".

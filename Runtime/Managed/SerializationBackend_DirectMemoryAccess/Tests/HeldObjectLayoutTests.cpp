@@ -13,6 +13,7 @@
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/Invoke.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Managed/ScriptAsset.h"
 #include "Runtime/Managed/ScriptBehaviour.h"
@@ -323,6 +324,57 @@ TEST_F(HeldObjectLayoutTest, AnEntryOfAMissingClassIsPassedOverByItsStoredLayout
         EXPECT_EQ(last->m_Amount, 7);
         EXPECT_EQ(osk::ToUtf8(last->m_Label), "last");
     }
+}
+
+// The file finds a listed layout by the names of a type record: each listed class's own tree, for
+// every lookup, and nothing for names it does not list.
+TEST_F(HeldObjectLayoutTest, AFileFindsTheListedLayoutOfEachHeldClassByItsNames)
+{
+    ScriptBehaviour& source = Behaviour({NewOld(1, "first"), NewGone(2, {3}), NewOld(4, "again")});
+    const std::string path = MakeTestFilePath("held-listed.assets");
+    {
+        LogCapture log;
+        ASSERT_TRUE(WriteTestFile(path, {{&source, 1}, {m_Script, 2}}, {}, SerializedFileWriter::Settings()))
+            << log.Text();
+    }
+    SerializedFile* file = TEVRA_NEW(SerializedFile, kMemSerialization)(kMemSerialization);
+    ASSERT_EQ(file->OpenForReading(core::string(path.c_str()), ResourceImageGroup(), 7168, false, 0, 0,
+                                   SerializedFile::kWholeStream),
+              SerializedFile::kOpenSucceeded);
+    std::map<std::string, const TypeTree*> listed;
+    for (const SerializedFile::StoredType& type : file->GetReferenceTypes())
+    {
+        ASSERT_NE(type.tree, nullptr);
+        listed[type.tree->Root().Type()] = type.tree;
+    }
+    EXPECT_EQ(listed.size(), 2u);
+    ASSERT_EQ(listed.count("HeldOld"), 1u);
+    ASSERT_EQ(listed.count("HeldGone"), 1u);
+    struct Lookup
+    {
+        const char* className;
+        const char* namespaze;
+        const char* assembly;
+        const TypeTree* expected;
+    };
+    const Lookup lookups[] = {
+        {"HeldOld", kNamespace, kRecordAssembly, listed["HeldOld"]},
+        {"HeldGone", kNamespace, kRecordAssembly, listed["HeldGone"]},
+        {"HeldNew", kNamespace, kRecordAssembly, nullptr},
+        {"HeldOld", "Elsewhere", kRecordAssembly, nullptr},
+        {"HeldOld", kNamespace, "Other", nullptr},
+        {"", "", "", nullptr},
+    };
+    for (int round = 0; round < 200; ++round)
+    {
+        for (const Lookup& lookup : lookups)
+        {
+            ASSERT_EQ(file->FindReferenceTypeLayout(lookup.className, lookup.namespaze, lookup.assembly),
+                      lookup.expected)
+                << lookup.className << " " << lookup.namespaze << " " << lookup.assembly << ", round " << round;
+        }
+    }
+    file->Release();
 }
 
 // The layouts of the test's held classes as this program generates them, for readers over

@@ -510,7 +510,7 @@ TEST_F(ScriptBehaviourFieldsTest, TruncatedFieldsAreRefusedByBothReaders)
         {
             SafeBinaryRead reader(tree, bytes.data(), length);
             read.VirtualTransfer(reader);
-            EXPECT_TRUE(reader.HasError()) << length;
+            EXPECT_TRUE(reader.HasError()) << length << " of " << bytes.size();
         }
         if (length < 7)
             break;
