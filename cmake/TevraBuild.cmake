@@ -40,6 +40,15 @@ if(TEVRA_SANITIZE)
 endif()
 add_compile_options(-mcx16)
 
+# GCC 12's optimiser reports out-of-bounds, oversized and overlapping copies inside the standard
+# library's own string and vector code in optimised builds where there are none; the debug builds
+# (warnings as errors) and clang keep these warnings.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  foreach(_warning array-bounds stringop-overflow stringop-overread restrict)
+    add_compile_options($<$<NOT:$<CONFIG:Debug>>:-Wno-${_warning}>)
+  endforeach()
+endif()
+
 # GCC's tracking of variable locations is a large share of a debug build's compile time. Without
 # it the debug information keeps its line tables (stack traces are unchanged) and loses only some
 # local variables' locations in optimised code.

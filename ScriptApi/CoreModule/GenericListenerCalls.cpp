@@ -103,7 +103,10 @@ void* StoredArgumentPointer(BoundArgumentCall* self)
     osk::Class* argument = ArgumentsOf(self)[0];
     if (argument->valueType)
         return &self->m_Argument;
-    return *reinterpret_cast<osk::Object**>(&self->m_Argument);
+    // The word holds the reference itself; it is read as the pointer it was stored as.
+    osk::Object* object = nullptr;
+    std::memcpy(&object, &self->m_Argument, sizeof(object));
+    return object;
 }
 
 // Invokers shared by every instance.
