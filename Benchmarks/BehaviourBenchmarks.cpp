@@ -27,26 +27,15 @@ namespace
 constexpr int kBehaviourCount = 10000;
 constexpr const char* kImage = "TevraEngine.CoreModule.dll";
 
-struct EngineObject : osk::Object
-{
-    void* m_CachedPtr;
-};
-OSK_SCRIPT_CLASS(EngineObject);
+using EngineObject = BenchmarkEngineObject;
 
 void EmptyUpdate(EngineObject*) {}
 
 void DefineImage(osk::Image& image)
 {
     const osk::CorlibClasses& c = osk::Corlib();
-    const uint32_t size = sizeof(EngineObject);
-    osk::Class* object = osk::ClassBuilder(image, "TevraEngine", "Object", size)
-                             .Field("m_CachedPtr", osk::ByVal(c.intptr), osk::OffsetOf(&EngineObject::m_CachedPtr))
-                             .Done();
-    osk::Class* component = osk::ClassBuilder(image, "TevraEngine", "Component", size).Parent(object).Done();
-    osk::Class* behaviour = osk::ClassBuilder(image, "TevraEngine", "ScriptBehaviour", size).Parent(component).Done();
-    osk::ClassBuilder(image, "TevraEngine", "GameObject", size).Parent(object).Done();
-    osk::ClassBuilder(image, "TevraEngine", "Transform", size).Parent(component).Done();
-    osk::ClassBuilder(image, "Bench", "Empty", size)
+    osk::Class* behaviour = DefineBenchmarkEngineClasses(image);
+    osk::ClassBuilder(image, "Bench", "Empty", sizeof(EngineObject))
         .Parent(behaviour)
         .Method("Update", &osk::InstanceInvoker<&EmptyUpdate>::Invoke, osk::ByVal(c.voidClass), {})
         .Done();

@@ -232,11 +232,7 @@ BENCHMARK(BM_SafeBinaryReadSmallObjects<OldSmall>)
 constexpr int kBehaviourCount = 1000;
 constexpr const char* kCoreImage = "TevraEngine.CoreModule.dll";
 
-struct EngineObject : osk::Object
-{
-    void* m_CachedPtr;
-};
-OSK_SCRIPT_CLASS(EngineObject);
+using EngineObject = BenchmarkEngineObject;
 
 struct FieldsObject : EngineObject
 {
@@ -250,14 +246,7 @@ OSK_SCRIPT_CLASS(FieldsObject);
 void DefineImage(osk::Image& image)
 {
     const osk::CorlibClasses& c = osk::Corlib();
-    const uint32_t size = sizeof(EngineObject);
-    osk::Class* object = osk::ClassBuilder(image, "TevraEngine", "Object", size)
-                             .Field("m_CachedPtr", osk::ByVal(c.intptr), osk::OffsetOf(&EngineObject::m_CachedPtr))
-                             .Done();
-    osk::Class* component = osk::ClassBuilder(image, "TevraEngine", "Component", size).Parent(object).Done();
-    osk::Class* behaviour = osk::ClassBuilder(image, "TevraEngine", "ScriptBehaviour", size).Parent(component).Done();
-    osk::ClassBuilder(image, "TevraEngine", "GameObject", size).Parent(object).Done();
-    osk::ClassBuilder(image, "TevraEngine", "Transform", size).Parent(component).Done();
+    osk::Class* behaviour = DefineBenchmarkEngineClasses(image);
     osk::ClassBuilder(image, "Bench", "Fields", sizeof(FieldsObject))
         .Parent(behaviour)
         .Field("m_Count", osk::ByVal(c.int32), osk::OffsetOf(&FieldsObject::m_Count))
