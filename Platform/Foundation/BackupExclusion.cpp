@@ -19,7 +19,7 @@ bool SetExcludedFromBackup(const char* path, bool excluded)
         const char value = 1;
         return setxattr(path, kExcludedFromBackupAttribute, &value, 1, 0) == 0;
     }
-    return removexattr(path, kExcludedFromBackupAttribute) == 0 || errno == ENODATA;
+    return removexattr(path, kExcludedFromBackupAttribute) == 0;
 }
 
 bool IsExcludedFromBackup(const char* path)

@@ -3,9 +3,9 @@
 // attribute "user.com.apple.MobileBackup" with the one-byte value 1 (ordinary users may keep
 // attributes only in the "user." namespace).
 
-// Sets (excluded) or removes the attribute. True when the path is then as asked: removing an
-// attribute the path does not have succeeds. False when the path is missing or the file system
-// refuses (errno tells why).
+// Sets (excluded) or removes the attribute. True when the attribute was set or removed; false
+// when the path is missing, when the attribute to remove was never there (ENODATA), or when the
+// file system refuses (errno tells why).
 bool SetExcludedFromBackup(const char* path, bool excluded);
 // True when the path carries the attribute.
 bool IsExcludedFromBackup(const char* path);

@@ -34,8 +34,6 @@ const char* GetHomeDirectory()
 
 bool ShellSetNoBackup(const char* path, bool flag)
 {
-    if (!flag && !IsExcludedFromBackup(path))
-        return false;
     return SetExcludedFromBackup(path, flag);
 }
 

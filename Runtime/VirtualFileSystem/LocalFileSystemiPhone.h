@@ -26,6 +26,6 @@ public:
 // Applies the engine's file flags to the path's backup exclusion: only bits 0 and 3 matter. A mask
 // with neither does nothing; a mask without bit 3 whose values have neither does nothing;
 // otherwise the path is excluded when the values have bit 0 or 3 and returned to backups when
-// not. True when nothing was to do or the path is as asked (also when an attribute to remove
-// was never there).
+// not. True when nothing was to do or the attribute was set or removed; false when the path is
+// missing or the attribute to remove was never there.
 bool ApplyBackupExclusionFlags(const char* path, uint32_t mask, uint32_t values);

@@ -86,8 +86,10 @@ TEST_F(ApplicationFoldersTest, BackupExclusionFlags)
         EXPECT_EQ(test.excludedAfter, getxattr(path.c_str(), "user.com.apple.MobileBackup", &value, 1) == 1)
             << test.mask << " " << test.values;
     }
-    // Clearing a flag the file never had leaves it as asked.
-    EXPECT_TRUE(ApplyBackupExclusionFlags(path.c_str(), 8, 0));
+    // Clearing a flag the file does not have (the last case removed it) answers false, as the
+    // shell's removal does.
+    EXPECT_FALSE(ApplyBackupExclusionFlags(path.c_str(), 8, 0));
+    EXPECT_FALSE(ApplyBackupExclusionFlags(path.c_str(), 9, 0));
     EXPECT_FALSE(ApplyBackupExclusionFlags(PathOf("missing").c_str(), 1, 1));
     EXPECT_TRUE(ApplyBackupExclusionFlags(PathOf("missing").c_str(), 1, 0)); // nothing to do
 }

@@ -140,9 +140,10 @@ TEST_F(LocalFoldersTest, BackupExclusionAttribute)
     EXPECT_EQ(1, value);
     EXPECT_TRUE(entry.SetAttributes(8, 0)); // mask bit 3 alone removes it
     EXPECT_EQ(-1, getxattr(path.c_str(), "user.com.apple.MobileBackup", &value, 1));
-    EXPECT_TRUE(entry.SetAttributes(1, 0));                  // nothing to do: no call, true
-    EXPECT_TRUE(entry.SetAttributes(2, 2));                  // other bits are not stored
-    EXPECT_TRUE(SetExcludedFromBackup(path.c_str(), false)); // already absent
+    EXPECT_FALSE(entry.SetAttributes(8, 0));                  // a second removal finds nothing to remove
+    EXPECT_TRUE(entry.SetAttributes(1, 0));                   // nothing to do: no call, true
+    EXPECT_TRUE(entry.SetAttributes(2, 2));                   // other bits are not stored
+    EXPECT_FALSE(SetExcludedFromBackup(path.c_str(), false)); // never there: nothing removed
     FileEntry missing(PathOf("missing").c_str(), &handler);
     EXPECT_FALSE(missing.SetAttributes(1, 1));
 }
