@@ -456,16 +456,28 @@ void CleanupEngine()
 {
     if (!s_Initialized)
         return;
-    // The loading thread finishes what it has taken and drops what is still queued before
-    // anything it uses goes away.
+    // The player destroys the preload manager before it shuts the engine down; callers that come
+    // here directly (tests, tools) have it done now. The loading thread must not integrate
+    // objects while, or after, every object is destroyed.
     StopPreloadManager();
     ReleasePreloadManager();
-    // Objects whose deletion was handed to the batch-deletion thread are gone before the rest.
-    StopBatchDeleteThread();
     DestroyAllObjects();
     CleanupEngineGraphics();
+    // The batch-deletion thread stops with the no-graphics steps (after the objects, before the
+    // job system): it deletes, to the last, what was handed to it while the objects went.
     RunCleanupSteps(kNoGraphicsSteps, kNoGraphicsStepCount);
     s_Initialized = false;
+}
+
+void CollectSceneGameObjectIDs(dynamic_array<int>& instanceIDs)
+{
+    dynamic_array<Object*> objects(kMemTempAlloc);
+    Object::FindObjectsOfType(TypeOf<GameObject>(), objects, false);
+    for (const Object* object : objects)
+    {
+        if (!object->IsPersistent() && !object->HasHideFlag4())
+            instanceIDs.push_back(object->GetInstanceID());
+    }
 }
 
 void SetSceneLoadGarbageCollector(void (*collect)())

@@ -16,9 +16,11 @@
 // steps, the engine modules and the classes' init callbacks. A step that fails is logged by name;
 // the steps already taken are undone in reverse and the call reports false.
 //
-// CleanupEngine stops the preload manager, destroys every object (DestroyAllObjects), takes the
-// graphics half down and undoes the no-graphics steps in reverse.
+// CleanupEngine stops the preload manager when the caller has not (the player has), destroys
+// every object (DestroyAllObjects), takes the graphics half down and undoes the no-graphics steps
+// in reverse: the batch-deletion thread stops after the objects are gone, then the job system.
 #include <cstddef>
+#include "Runtime/Containers/DynamicArray.h"
 
 struct EngineInitializationOptions
 {
@@ -84,6 +86,10 @@ void SetDestroyAllObjectsScriptPass(void (*pass)());
 
 // Shuts the engine down; does nothing when it is not initialised.
 void CleanupEngine();
+
+// Appends, in the object table's order, the instance ID of every game object that is neither
+// persistent nor carries hide flag 4: the game objects of the loaded scenes.
+void CollectSceneGameObjectIDs(dynamic_array<int>& instanceIDs);
 
 // After a scene load that replaced the loaded scenes (single and first-scene loads): raises
 // afterSceneReplaced, destroys every free temporary render texture and buffer, makes the graphics

@@ -19,6 +19,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
@@ -229,6 +230,71 @@ TEST(EngineInitialization, ShutdownDestroysOrdinaryObjectsBeforeTheManagers)
     EXPECT_FALSE(s_After.gameObject || s_After.slot3 || s_After.slot0);
     EXPECT_EQ(nullptr, GetManagerContext().m_Managers[ManagerContext::kTagManager]);
     EXPECT_EQ(nullptr, GetManagerContext().m_Managers[ManagerContext::kPlayerSettings]);
+    CleanupEngine();
+}
+// What the engine's shutdown shows at each of its events: the events in order, the loading
+// thread already gone (it must not integrate objects while they are destroyed), and the
+// batch-deletion thread still there until every object is gone (it deletes what the destruction
+// hands it), stopped once the cleanup returns.
+std::vector<std::string> s_ShutdownEvents;
+
+void RecordShutdownEvent(const char* name)
+{
+    std::string line(name);
+    line += GetPreloadManagerPtr() != nullptr ? " preload" : " no-preload";
+    line += IsBatchDeleteThreadRunning() ? " batch-thread" : " no-batch-thread";
+    s_ShutdownEvents.push_back(line);
+}
+
+TEST(EngineInitialization, ShutdownRaisesItsEventsInOrderWithTheThreadsTheyNeed)
+{
+    ASSERT_TRUE(InitializeEngineNoGraphics());
+    ASSERT_NE(nullptr, &GetPreloadManager()); // the loading thread exists, as in a running player
+    ASSERT_NE(nullptr, CreateGameObject("Crate", "Transform", nullptr));
+    s_ShutdownEvents.clear();
+    auto before = [] { RecordShutdownEvent("beforeDestroyAllObjects"); };
+    auto beforeManagers = [] { RecordShutdownEvent("objectsDestroyedBeforeManagers"); };
+    auto after = [] { RecordShutdownEvent("afterDestroyAllObjects"); };
+    GlobalCallbacks& callbacks = GlobalCallbacks::Get();
+    callbacks.beforeDestroyAllObjects.Register(before);
+    callbacks.objectsDestroyedBeforeManagers.Register(beforeManagers);
+    callbacks.afterDestroyAllObjects.Register(after);
+    CleanupEngine();
+    callbacks.beforeDestroyAllObjects.Unregister(before);
+    callbacks.objectsDestroyedBeforeManagers.Unregister(beforeManagers);
+    callbacks.afterDestroyAllObjects.Unregister(after);
+
+    EXPECT_EQ((std::vector<std::string>{"beforeDestroyAllObjects no-preload batch-thread",
+                                        "objectsDestroyedBeforeManagers no-preload batch-thread",
+                                        "afterDestroyAllObjects no-preload batch-thread"}),
+              s_ShutdownEvents);
+    EXPECT_FALSE(IsBatchDeleteThreadRunning());
+    EXPECT_EQ(nullptr, GetPreloadManagerPtr());
+}
+TEST(EngineInitialization, SceneGameObjectsAreCollectedInTableOrderWithoutPersistentOrHiddenOnes)
+{
+    ASSERT_TRUE(InitializeEngineNoGraphics());
+    GameObject* first = CreateGameObject("First", "Transform", nullptr);
+    GameObject* hidden = CreateGameObject("Hidden", "Transform", nullptr);
+    GameObject* persistent = CreateGameObject("Stored", "Transform", nullptr);
+    GameObject* last = CreateGameObject("Last", nullptr);
+    ASSERT_TRUE(first != nullptr && hidden != nullptr && persistent != nullptr && last != nullptr);
+    hidden->SetHideFlags(Object::kHideFlag4);
+    persistent->SetIsPersistent(true);
+
+    dynamic_array<int> ids;
+    ids.push_back(-7); // appended to, not replaced
+    CollectSceneGameObjectIDs(ids);
+    dynamic_array<Object*> table;
+    Object::FindObjectsOfType(TypeOf<GameObject>(), table, false);
+    std::vector<int> expected{-7};
+    for (Object* object : table)
+    {
+        if (object == first || object == last)
+            expected.push_back(object->GetInstanceID());
+    }
+    EXPECT_EQ(expected, std::vector<int>(ids.begin(), ids.end()));
+    persistent->SetIsPersistent(false);
     CleanupEngine();
 }
 } // namespace
