@@ -1,4 +1,5 @@
 #include "Classes/InputEngineEntries.h"
+#include "Classes/Devices/MotionSensors.h"
 
 namespace
 {
@@ -89,4 +90,9 @@ void ForwardKeyboardStatus(int status)
 {
     if (g_Sink)
         g_Sink->KeyboardStatus(status);
+}
+
+bool TevraIsGyroAvailable()
+{
+    return QueryGyroAvailable();
 }

@@ -15,6 +15,9 @@ void TevraSetGyroRotationRateUnbiased(float x, float y, float z);
 void TevraSetUserAcceleration(float x, float y, float z);
 void TevraSetGravity(float x, float y, float z);
 void TevraSetAttitude(float x, float y, float z, float w);
+// Whether the device has a gyroscope (the motion manager's answer; false before the sensors
+// start). The analytics' sensor mask reads it.
+bool TevraIsGyroAvailable();
 // The on-screen keyboard's whole current text, and its status (0 visible, 1 done, 2 canceled,
 // 3 lost focus).
 void ForwardKeyboardText(const char* utf8);

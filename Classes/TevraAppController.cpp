@@ -2,6 +2,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <unistd.h>
 #include "Classes/LibEntryPoint.h"
 #include "Classes/LifeCycleListener.h"
@@ -16,15 +17,16 @@
 #include "PlatformDependent/iPhonePlayer/PresentWithStats.h"
 #include "PlatformDependent/iPhonePlayer/ScreenEntries.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
+#include "Platform/Foundation/NSAssertionHandler.h"
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/Foundation/NSNotificationCenter.h"
 #include "Platform/Foundation/NSRunLoop.h"
 #include "Platform/QuartzCore/CADisplayLink.h"
+#include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIScreen.h"
 #include "Platform/UIKit/UIViewController.h"
 #include "Platform/UIKit/UIWindow.h"
 #include "Runtime/Input/TargetFrameRate.h"
-#include "Runtime/Logging/LogAssert.h"
 
 namespace
 {
@@ -32,10 +34,20 @@ TevraAppController* s_AppController = nullptr;
 // The controller whose window and view the displays refer to.
 TevraAppController* s_DisplayOwner = nullptr;
 volatile sig_atomic_t s_TerminationSignalled = 0;
+const char kSource[] = "Classes/TevraAppController";
 
 void OnTerminationSignal(int)
 {
     s_TerminationSignalled = 1;
+}
+
+// Sleeps on the real clock; a signal ends the sleep early.
+void WaitForTerminationSignal(double seconds)
+{
+    timespec wait;
+    wait.tv_sec = static_cast<time_t>(seconds);
+    wait.tv_nsec = static_cast<long>((seconds - static_cast<double>(wait.tv_sec)) * 1e9);
+    nanosleep(&wait, nullptr);
 }
 
 void Say(const char* line)
@@ -171,8 +183,14 @@ void TevraAppController::StartTevraTimer(void* userData)
 
 void TevraAppController::StartTevra()
 {
-    // A second start would bring the engine up over itself.
-    FAIL_IF(m_EngineReady, "[TevraAppController startTevra:] called after Tevra has been initialized");
+    // A second start would bring the engine up over itself: a failed assertion, and when the
+    // handler returns (tests), nothing more.
+    if (m_EngineReady)
+    {
+        NSHandleFailedAssertion("[TevraAppController startTevra:] called after Tevra has been initialized", __func__,
+                                kSource, 122);
+        return;
+    }
     m_Engine.launchGraphics();
     GraphicsInitialized();
     DisplayManager::Instance()->updateDisplayListCacheInTevra();
@@ -283,7 +301,7 @@ void TevraAppController::WillEnterForeground()
 void TevraAppController::DidReceiveMemoryWarning()
 {
     Say("WARNING -> applicationDidReceiveMemoryWarning()");
-    if (m_EngineReady)
+    if (!m_EngineCleanedUp)
         m_Engine.lowMemory();
 }
 
@@ -295,6 +313,7 @@ void TevraAppController::WillTerminate()
     if (m_EngineReady)
     {
         m_EngineReady = false;
+        m_EngineCleanedUp = true;
         DestroyDisplayLink();
         m_Engine.cleanup();
     }
@@ -306,6 +325,7 @@ void TevraAppController::WillTerminate()
 void TevraAppController::QuitApplication()
 {
     m_EngineReady = false;
+    m_EngineCleanedUp = true;
     m_ApplicationResigned = true;
     DestroyDisplayLink();
     if (m_QuitHandler != nullptr)
@@ -319,6 +339,7 @@ void TevraAppController::QuitApplication()
 void TevraAppController::StopFramePump()
 {
     m_EngineReady = false;
+    m_EngineCleanedUp = true;
     DestroyDisplayLink();
 }
 
@@ -357,11 +378,39 @@ void TevraAppController::RepaintDisplayLink()
     // The observer may have stopped the pump (a quit from a frame it ran).
     if (m_DisplayLink != link)
         return;
+    const int framesBefore = m_FramesRun;
     if (!m_ApplicationResigned)
+    {
         Repaint();
+        ProcessTouchEvents();
+    }
     // The frame may have stopped the pump (quit or unload) and freed the link.
-    if (m_DisplayLink == link)
-        link->setPaused(false);
+    if (m_DisplayLink != link)
+        return;
+    // A tick without a frame (resigned or paused) still counts towards the limit: a limit that
+    // falls while no frame runs ends the run all the same.
+    if (m_FramesRun == framesBefore)
+    {
+        ++m_TicksWithoutFrame;
+        CheckFrameLimit();
+    }
+    link->setPaused(false);
+}
+
+void TevraAppController::CheckFrameLimit()
+{
+    if (m_FrameLimit > 0 && m_FramesRun + m_TicksWithoutFrame >= m_FrameLimit)
+        m_TerminationRequested = true;
+}
+
+void TevraAppController::ProcessTouchEvents()
+{
+    if (!m_PumpTouches || UIApplication::sharedApplication()->isIgnoringInteractionEvents())
+        return;
+    // Touches that arrived during the frame are taken now, not when the run loop next looks for
+    // input, so that they reach the next frame; a date in the past takes only what is waiting.
+    static const double kDistantPast = -1.0;
+    NSRunLoop::mainRunLoop()->acceptInputBeforeDate(kDistantPast);
 }
 
 void TevraAppController::DestroyDisplayLink()
@@ -393,8 +442,9 @@ void TevraAppController::Repaint()
     CheckOrientationRequest();
     if (m_TevraView != nullptr)
         m_TevraView->recreateRenderingSurfaceIfNeeded();
-    GetShellScreenEntries().applyPendingScreenRequests();
     processKeyboard();
+    // After the keyboard: a keyboard request deferred by the engine is shown by this step.
+    GetShellScreenEntries().applyPendingScreenRequests();
     // The orientation check may have stopped the engine (a quit from the forced frames).
     if (!m_EngineReady || m_Engine.isPaused())
         return;
@@ -402,8 +452,7 @@ void TevraAppController::Repaint()
         m_Engine.pollDevices();
     m_Engine.frame();
     ++m_FramesRun;
-    if (m_FrameLimit > 0 && m_FramesRun >= m_FrameLimit)
-        m_TerminationRequested = true;
+    CheckFrameLimit();
 }
 
 int TevraAppController::Run()
@@ -414,7 +463,14 @@ int TevraAppController::Run()
     NSRunLoop* runLoop = NSRunLoop::mainRunLoop();
     // The wait for the next timer is short, so that a signal is seen soon.
     while (!m_TerminationRequested && s_TerminationSignalled == 0)
-        runLoop->runOnce(runLoop->currentTime() + 0.1);
+    {
+        // With nothing scheduled (the frame pump stopped) a virtual clock has no date to jump to:
+        // the loop waits on the real clock for a signal instead of spinning.
+        if (runLoop->usesVirtualClock() && !runLoop->hasTimers() && !runLoop->hasPendingInput())
+            WaitForTerminationSignal(0.1);
+        else
+            runLoop->runOnce(runLoop->currentTime() + 0.1);
+    }
     s_TerminationSignalled = 0;
     WillTerminate();
     return 0;

@@ -68,6 +68,8 @@ public:
     void WillResignActive();
     void DidEnterBackground();
     void WillEnterForeground();
+    // Passed on to the engine whether or not it is ready yet (a warning can come during the
+    // launch); not after the engine was cleaned up.
     void DidReceiveMemoryWarning();
     // Cleans the engine up when it is ready; a second call does nothing more.
     void WillTerminate();
@@ -111,13 +113,19 @@ public:
     void StopFramePump();
 
     // The frame pump: each tick hands one frame to the engine. With a limit, the application
-    // terminates after that many frames.
+    // terminates after that many frame periods: frames run, plus display-link ticks on which no
+    // frame ran (resigned or paused), so a limit that falls while no frame runs still ends it.
     void CreateDisplayLink();
     void DestroyDisplayLink();
     // A display-link tick: the link is paused while the frame runs, so a slow frame does not
     // queue more ticks; while the application is resigned no frame runs.
     void RepaintDisplayLink();
+    // Orientation request, surface check, keyboard, the engine's pending screen requests, then
+    // (unless paused) one frame.
     void Repaint();
+    // After each frame, when touches are pumped and the application takes them: the touch input
+    // waiting on the run loop is delivered at once.
+    void ProcessTouchEvents();
     void SetFrameLimit(int frames) { m_FrameLimit = frames; }
     // Called at each display-link tick (counted from 1, also while resigned), before its frame.
     typedef void (*TickObserver)(int64_t tick, void* userData);
@@ -140,6 +148,8 @@ public:
     // Runs the application the way the system does: launch, activation, then the main run loop
     // until termination is asked for (frame limit reached, RequestTermination, SIGINT or SIGTERM
     // once InstallTerminationSignals ran); then WillTerminate. Returns the process status, 0.
+    // A virtual clock with nothing scheduled (the frame pump stopped by an unload) does not run
+    // ahead: the loop sleeps on the real clock until a signal ends the run.
     int Run();
     void RequestTermination() { m_TerminationRequested = true; }
 
@@ -215,6 +225,8 @@ private:
     // Posts the application notification of a LifeCycleEvent on the default centre.
     void PostLifeCycleNotification(int event);
     static void DisplayLinkTick(CADisplayLink* link, void* userData);
+    // Asks for termination once the frame limit is reached.
+    void CheckFrameLimit();
 
     void ForgetRetiredController();
 
@@ -241,6 +253,7 @@ private:
     int m_FrameLimit = 0;
     int m_RequestedFramesPerSecond = 0;
     int m_FramesRun = 0;
+    int m_TicksWithoutFrame = 0;
     int64_t m_Ticks = 0;
     TickObserver m_TickObserver = nullptr;
     void* m_TickUserData = nullptr;
@@ -251,7 +264,8 @@ private:
     bool m_WasPausedAtResign = false;
     bool m_TerminationRequested = false;
     bool m_PumpTouches = false;
-    bool m_Terminated = false;
+    // The engine was cleaned up (terminate, quit or unload): nothing reaches it any more.
+    bool m_EngineCleanedUp = false;
 };
 
 // SIGINT and SIGTERM ask the running application to terminate in order, as the system's

@@ -150,6 +150,7 @@ TEST_F(MotionSensorsTest, GyroAndMotionRunOnlyWhenWantedAndReadZeroOtherwise)
     EXPECT_TRUE(GetMotionManager()->isGyroActive());
     EXPECT_TRUE(GetMotionManager()->isDeviceMotionActive());
     EXPECT_TRUE(QueryGyroAvailable());
+    EXPECT_TRUE(TevraIsGyroAvailable()) << "the engine's entry gives the motion manager's answer";
     PollGyroAndMotion(3);
     EXPECT_EQ((std::vector<std::string>{"gyro -5 4 6", "unbiased -2 1 3", "user 0 0.5 0", "gravity 1 0 0",
                                         "attitude 0 0 0.707107 -0.707107"}),
@@ -162,6 +163,7 @@ TEST_F(MotionSensorsTest, FlagsAndFixedAnswers)
     ResetInputFlagsAtLaunch();
     EXPECT_FALSE(GetGyroWanted());
     EXPECT_FALSE(QueryGyroAvailable()); // no manager
+    EXPECT_FALSE(TevraIsGyroAvailable());
     EXPECT_FALSE(QueryUnsupportedSensor());
     EXPECT_EQ(120, QueryMaxQueuedAccelerations());
 }

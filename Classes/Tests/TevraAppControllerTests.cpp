@@ -1,15 +1,25 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <map>
+#include <chrono>
 #include <csignal>
+#include <thread>
+#include <unistd.h>
 #include <string>
 #include <vector>
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/Tevra/DisplayManager.h"
+#include "Classes/ScreenEngineEntries.h"
 #include "Classes/ScreenShellHookInstall.h"
 #include "Classes/TevraAppController.h"
+#include "Classes/Devices/ShellInputClock.h"
+#include "Classes/UI/HardwareKeys.h"
 #include "Classes/UI/KeyboardDelegate.h"
+#include "InputEngineRecorder.h"
+#include "Platform/Foundation/NSAssertionHandler.h"
+#include "Platform/UIKit/UIApplication.h"
+#include "Platform/UIKit/UIKeyCommand.h"
 #include "Classes/UI/TevraView.h"
 #include "PlatformDependent/iPhonePlayer/DisplaySurface.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
@@ -227,17 +237,6 @@ TEST_F(TevraAppControllerTest, QuitAndUnloadHooksLeaveTheEngineStopped)
     // Terminating afterwards does not clean up a second time.
     quitting.WillTerminate();
     EXPECT_TRUE(m_Engine.calls.empty());
-}
-
-TEST_F(TevraAppControllerTest, ASecondStartIsRefused)
-{
-    TevraAppController controller(kRecordingEntries);
-    LaunchAndStart(controller);
-    LogCapture capture;
-    controller.StartTevra();
-    EXPECT_TRUE(capture.Contains("[TevraAppController startTevra:] called after Tevra has been initialized"));
-    EXPECT_TRUE(m_Engine.calls.empty());
-    controller.WillTerminate();
 }
 
 TEST_F(TevraAppControllerTest, ATerminationSignalEndsTheRunInOrder)
@@ -509,4 +508,179 @@ TEST_F(TevraAppControllerTest, APictureOfTheGameStaysUpWhileInactiveAndTheKeyboa
     EXPECT_EQ(controller.GetSnapshotView(), nullptr);
     controller.WillTerminate();
     KeyboardDelegate::Destroy();
+}
+
+namespace
+{
+double s_InputNow = 0.0;
+InputEngineRecorder* s_Input = nullptr;
+size_t s_HardwareKeyCallsAtScreenRequests = 0;
+} // namespace
+
+TEST_F(TevraAppControllerTest, TheRepaintTakesTheKeyboardBeforeThePendingScreenRequests)
+{
+    TevraAppController controller(kRecordingEntries);
+    LaunchAndStart(controller);
+    InputEngineRecorder input;
+    input.keyCodes["w"] = 119;
+    s_Input = &input;
+    s_InputNow = 100.0;
+    const ShellInputClockFunction previousClock = SetShellInputClock([] { return s_InputNow; });
+    handleCommand(UIKeyCommand{u"w", 0});
+    s_InputNow = 101.0; // long enough for the held key to be let go by the keyboard step
+    ShellScreenEntries entries = GetShellScreenEntries();
+    entries.applyPendingScreenRequests = [] { s_HardwareKeyCallsAtScreenRequests = s_Input->Matching("hwkey").size(); };
+    SetShellScreenEntries(&entries);
+    s_HardwareKeyCallsAtScreenRequests = 0;
+
+    controller.Repaint();
+    SetShellScreenEntries(nullptr);
+    SetShellInputClock(previousClock);
+    s_Input = nullptr;
+    EXPECT_EQ(2u, s_HardwareKeyCallsAtScreenRequests) << "the key went down and up before the screen requests";
+    EXPECT_EQ("frame", m_Engine.calls.back());
+    controller.WillTerminate();
+}
+
+TEST_F(TevraAppControllerTest, TouchesArrivingDuringAFrameArePumpedRightAfterItAtTheScreensMaximum)
+{
+    struct Case
+    {
+        int requested;
+        bool ignoring;
+        bool deliveredAfterTheTick;
+    };
+    // 60 is the screen's maximum: pumped (more than one CPU); 30 is below it: left for the loop.
+    const Case cases[] = {{60, false, ShellCpuCount() > 1}, {60, true, false}, {30, false, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "rate " << c.requested << (c.ignoring ? ", ignoring touches" : ""));
+        static int s_Delivered;
+        s_Delivered = 0;
+        static const TevraEngineEntries* s_Base = &kRecordingEntries;
+        TevraEngineEntries touching = kRecordingEntries;
+        // A touch reaches the application while the frame runs.
+        touching.frame = []
+        {
+            s_Base->frame();
+            NSRunLoop::mainRunLoop()->postInput([](void*) { ++s_Delivered; }, nullptr);
+        };
+        TevraAppController controller(touching);
+        controller.SetRequestedFramesPerSecond(c.requested);
+        LaunchAndStart(controller);
+        NSRunLoop* runLoop = NSRunLoop::mainRunLoop();
+        runLoop->acceptInputBeforeDate(-1.0); // what the start's own frames posted
+        s_Delivered = 0;
+        if (c.ignoring)
+            UIApplication::sharedApplication()->beginIgnoringInteractionEvents();
+        controller.RepaintDisplayLink();
+        EXPECT_EQ(c.deliveredAfterTheTick ? 1 : 0, s_Delivered);
+        if (c.ignoring)
+            UIApplication::sharedApplication()->endIgnoringInteractionEvents();
+        // Otherwise the loop's next pass takes it.
+        if (!c.deliveredAfterTheTick)
+        {
+            EXPECT_TRUE(runLoop->runOnce(runLoop->currentTime()));
+        }
+        EXPECT_EQ(1, s_Delivered);
+        controller.WillTerminate();
+    }
+}
+
+TEST_F(TevraAppControllerTest, AFrameLimitThatFallsWhileResignedEndsTheRun)
+{
+    m_Engine.customBackground = true; // nothing pauses: only the resignation holds frames back
+    TevraAppController controller(kRecordingEntries);
+    controller.SetFrameLimit(6);
+    // The application resigns at the second tick and never comes back.
+    controller.SetTickObserver(
+        [](int64_t tick, void* running)
+        {
+            if (tick == 2)
+                static_cast<TevraAppController*>(running)->WillResignActive();
+        },
+        &controller);
+    EXPECT_EQ(0, controller.Run());
+    // The start's repaint and the first tick's frame run; ticks 2 to 5 run none.
+    EXPECT_EQ(2, controller.GetFramesRun());
+    EXPECT_EQ(5, controller.GetTicks());
+    EXPECT_EQ("cleanup", m_Engine.calls.back());
+}
+
+TEST_F(TevraAppControllerTest, AnIdleVirtualClockWaitsForASignalInsteadOfRunningAhead)
+{
+    struct sigaction previousInt = {}, previousTerm = {};
+    sigaction(SIGINT, nullptr, &previousInt);
+    sigaction(SIGTERM, nullptr, &previousTerm);
+    InstallTerminationSignals();
+    // The first frame unloads the engine: the frame pump stops and nothing is scheduled any more.
+    static double s_StoppedAt;
+    static const TevraEngineEntries* s_Base = &kRecordingEntries;
+    TevraEngineEntries unloading = kRecordingEntries;
+    unloading.frame = []
+    {
+        s_Base->frame();
+        if (TevraAppController::Get()->IsEngineReady() && TevraAppController::Get()->HasDisplayLink())
+        {
+            s_StoppedAt = NSRunLoop::mainRunLoop()->currentTime();
+            ShellStopFramePump();
+        }
+    };
+    TevraAppController controller(unloading);
+    // A user's Ctrl-C a moment later (real time) ends the run.
+    std::thread signaller(
+        []
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            kill(getpid(), SIGTERM);
+        });
+    EXPECT_EQ(0, controller.Run());
+    signaller.join();
+    const double advanced = NSRunLoop::mainRunLoop()->currentTime() - s_StoppedAt;
+    // Spinning, the virtual clock would jump 0.1 s at every pass: thousands of seconds.
+    EXPECT_LT(advanced, 1.0) << "the idle loop did not spin";
+    sigaction(SIGINT, &previousInt, nullptr);
+    sigaction(SIGTERM, &previousTerm, nullptr);
+}
+
+TEST_F(TevraAppControllerTest, AMemoryWarningReachesTheEngineFromTheLaunchOnUntilItIsCleanedUp)
+{
+    TevraAppController controller(kRecordingEntries);
+    controller.DidFinishLaunching(nullptr);
+    m_Engine.calls.clear();
+    controller.DidReceiveMemoryWarning(); // launched, not ready yet
+    EXPECT_EQ((std::vector<std::string>{"lowMemory"}), m_Engine.calls);
+    controller.DidBecomeActive();
+    NSRunLoop* runLoop = NSRunLoop::mainRunLoop();
+    ASSERT_TRUE(runLoop->runOnce(runLoop->currentTime()));
+    m_Engine.calls.clear();
+    controller.DidReceiveMemoryWarning();
+    controller.WillTerminate();
+    controller.DidReceiveMemoryWarning(); // cleaned up: nothing reaches it
+    EXPECT_EQ((std::vector<std::string>{"lowMemory", "cleanup"}), m_Engine.calls);
+    EXPECT_NE(std::string::npos, Output().find("WARNING -> applicationDidReceiveMemoryWarning()\n"));
+}
+
+namespace
+{
+std::vector<std::string> s_Assertions;
+void RecordAssertion(const char* condition, const char*, const char* source, int line)
+{
+    s_Assertions.push_back(std::string(condition) + " @" + source + ":" + std::to_string(line));
+}
+} // namespace
+
+TEST_F(TevraAppControllerTest, ASecondStartIsAFailedAssertion)
+{
+    TevraAppController controller(kRecordingEntries);
+    LaunchAndStart(controller);
+    s_Assertions.clear();
+    const NSAssertionHandlerFunction previous = NSSetAssertionHandler(&RecordAssertion);
+    controller.StartTevra();
+    NSSetAssertionHandler(previous);
+    EXPECT_EQ((std::vector<std::string>{"[TevraAppController startTevra:] called after Tevra has been initialized "
+                                        "@Classes/TevraAppController:122"}),
+              s_Assertions);
+    EXPECT_TRUE(m_Engine.calls.empty()) << "the engine is not brought up over itself";
+    controller.WillTerminate();
 }

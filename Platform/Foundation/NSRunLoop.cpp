@@ -99,8 +99,26 @@ const NSRunLoop::Timer* NSRunLoop::Find(uint64_t token) const
     return nullptr;
 }
 
+void NSRunLoop::postInput(TimerCallback callback, void* userData)
+{
+    if (callback != nullptr)
+        m_Input.push_back(Input{callback, userData});
+}
+
+int NSRunLoop::acceptInputBeforeDate(double)
+{
+    // Only what waits now: a handler may post more, which the next pass takes.
+    std::vector<Input> waiting;
+    waiting.swap(m_Input);
+    for (const Input& input : waiting)
+        input.callback(input.userData);
+    return static_cast<int>(waiting.size());
+}
+
 bool NSRunLoop::runOnce(double date)
 {
+    if (acceptInputBeforeDate(currentTime()) > 0)
+        return true;
     const Timer* next = nullptr;
     for (const Timer& timer : m_Timers)
     {

@@ -33,9 +33,20 @@ public:
     // Fires due timers in date order until the clock reaches date (limitDate): the real clock
     // sleeps between them, the virtual clock jumps. Returns the number of timers fired.
     int runUntilDate(double date);
-    // Fires at most the next due timer, waiting for it no longer than until date; false when
-    // none fired.
+    // Delivers the input events waiting for the loop, then fires at most the next due timer,
+    // waiting for it no longer than until date; false when nothing was delivered or fired.
     bool runOnce(double date);
+    bool hasTimers() const { return !m_Timers.empty(); }
+
+    // Input events (touches and the like) that reached the application and wait for the loop to
+    // take them: they are delivered, in the order posted, by the loop's next pass, or at once by
+    // acceptInputBeforeDate.
+    void postInput(TimerCallback callback, void* userData);
+    // Delivers the input waiting now, without waiting for more: a date in the past only takes
+    // what is there (the frame pump's way of handing touches to the next frame). Returns the
+    // number delivered; input posted while delivering waits for the next call.
+    int acceptInputBeforeDate(double date);
+    bool hasPendingInput() const { return !m_Input.empty(); }
 
 private:
     struct Timer
@@ -51,7 +62,14 @@ private:
     Timer* Find(uint64_t token);
     const Timer* Find(uint64_t token) const;
 
+    struct Input
+    {
+        TimerCallback callback;
+        void* userData;
+    };
+
     std::vector<Timer> m_Timers;
+    std::vector<Input> m_Input;
     uint64_t m_NextToken = 1;
     bool m_Virtual = false;
     double m_VirtualTime = 0.0;

@@ -19,6 +19,16 @@ public:
     bool isIdleTimerDisabled() const { return m_IdleTimerDisabled.load(); }
     void setIdleTimerDisabled(bool disabled) { m_IdleTimerDisabled.store(disabled); }
 
+    // While the count of begins exceeds the count of ends, touches are not handed to the
+    // application's views (the frame pump does not pump them).
+    void beginIgnoringInteractionEvents() { ++m_IgnoringInteractionEvents; }
+    void endIgnoringInteractionEvents()
+    {
+        if (m_IgnoringInteractionEvents > 0)
+            --m_IgnoringInteractionEvents;
+    }
+    bool isIgnoringInteractionEvents() const { return m_IgnoringInteractionEvents > 0; }
+
     // The interface orientation of the main screen (1 to 4; other values change nothing).
     void setStatusBarOrientation(int orientation);
     int statusBarOrientation() const;
@@ -31,6 +41,7 @@ public:
 
 private:
     std::atomic<bool> m_IdleTimerDisabled{false};
+    int m_IgnoringInteractionEvents = 0; // main thread
     mutable std::mutex m_URLMutex;
     std::vector<std::string> m_OpenedURLs;
 };
