@@ -62,9 +62,14 @@ bool ParseShellEvents(const std::string& text, std::vector<ShellEvent>& events, 
             line.pop_back();
         if (line.find('\0') != std::string::npos)
             return Refuse(error, lineNumber, "a NUL byte in the line");
+        // A comment takes the blanks before it along: they set it apart, they are not part of a
+        // text that runs to the end of the line.
         const size_t comment = line.find('#');
         if (comment != std::string::npos)
-            line.erase(comment);
+        {
+            const size_t kept = line.find_last_not_of(" \t", comment == 0 ? 0 : comment - 1);
+            line.erase(kept == std::string::npos || comment == 0 ? 0 : kept + 1);
+        }
         const std::vector<std::string> words = Words(line);
         if (words.empty())
             continue;

@@ -232,8 +232,8 @@ ShellInputParse ParseShellInputEvent(const std::vector<std::string>& words, cons
     {
         if (count < 2 || (words[3] != "extended" && words[3] != "basic"))
             return bad("controller-connect needs a vendor and a profile (extended or basic)");
-        if (words[2].size() > kMaxTextBytes)
-            return bad("controller-connect's vendor name is longer than 1024 bytes");
+        if (words[2].size() > kMaxTextBytes || !IsValidUtf8(words[2].data(), words[2].size()))
+            return bad("controller-connect's vendor name is not UTF-8 of at most 1024 bytes");
         event.kind = kShellEventControllerConnect;
         event.text = words[2];
         event.extendedProfile = words[3] == "extended";

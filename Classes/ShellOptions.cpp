@@ -62,7 +62,7 @@ bool ParseCount(const char* text, int& count)
 ShellOptionsResult Refuse(const char* programName, const char* problem, const char* option)
 {
     fprintf(stderr, "%s: %s '%s'\n", programName, problem, option);
-    PrintShellUsage(programName);
+    PrintShellUsage(programName, stderr);
     return kShellOptionsError;
 }
 
@@ -122,7 +122,7 @@ ShellOptionsResult Apply(const char* programName, ShellOptions& options)
                         error.message.c_str());
             else
                 fprintf(stderr, "%s: --shell-events %s %s\n", programName, options.eventsFile, error.message.c_str());
-            PrintShellUsage(programName);
+            PrintShellUsage(programName, stderr);
             return kShellOptionsError;
         }
     }
@@ -136,10 +136,11 @@ ShellOptionsResult Apply(const char* programName, ShellOptions& options)
 }
 } // namespace
 
-void PrintShellUsage(const char* programName)
+void PrintShellUsage(const char* programName, FILE* stream)
 {
-    fprintf(stderr,
+    fprintf(stream,
             "Usage: %s [--shell-<option> ...] [engine arguments...]\n"
+            "       %s --help\n"
             "  --shell-bundle <folder>         the application bundle: the folder holding \"Data\"\n"
             "                                  (default: the folder of the executable)\n"
             "  --shell-home <folder>           the home folder (absolute) of the user's folders\n"
@@ -151,22 +152,55 @@ void PrintShellUsage(const char* programName)
             "  --shell-fps <rate>              the frame rate to run at (1 to 1000, at most the\n"
             "                                  screen's maximum; default: the target frame rate)\n"
             "  --shell-virtual-clock           time advances without sleeping\n"
-            "  --shell-frames <count>          terminate after that many frames (default: run\n"
-            "                                  until the game quits)\n"
-            "  --shell-events <file>           outside events by frame-pump tick, one a line:\n"
-            "                                  <tick> rotate <1-4> | resign | activate |\n"
-            "                                  screen-connect <w>x<h>[@scale] |\n"
-            "                                  screen-disconnect <index>\n"
+            "  --shell-frames <count>          terminate after that many frame periods: frames,\n"
+            "                                  and ticks without a frame while resigned or paused\n"
+            "                                  (default: run until the game quits)\n"
+            "  --shell-events <file>           outside events by frame-pump tick, one a line\n"
+            "                                  (\"#\" starts a comment; ticks may not go back):\n"
+            "      <tick> rotate <1-4>                    1 portrait, 2 upside down, 3 landscape\n"
+            "                                             right, 4 landscape left\n"
+            "      <tick> resign | activate\n"
+            "      <tick> screen-connect <w>x<h>[@scale]  a second screen, size in points\n"
+            "      <tick> screen-disconnect <index>       1 or more (the main screen stays)\n"
+            "      <tick> touch <phase> <finger> <x> <y>  began, moved, stationary, ended or\n"
+            "                                             cancelled; finger 0-1000; points\n"
+            "      <tick> key <key> [<modifier>...]       a character, or space, tab, return,\n"
+            "                                             backspace, escape, up, down, left,\n"
+            "                                             right, none; caps, shift, ctrl, alt,\n"
+            "                                             cmd, numpad\n"
+            "      <tick> text <text>                     typed into the open keyboard (the rest\n"
+            "                                             of the line)\n"
+            "      <tick> text-done | text-cancel         the keyboard's Done or Cancel\n"
+            "      <tick> controller-connect <vendor> <extended|basic> [wired] [motion]\n"
+            "      <tick> controller-disconnect <joystick>\n"
+            "      <tick> controller-button <joystick> <button> <0-1>   up right down left l1 r1\n"
+            "                                             l2 r2 y b a x l3 r3 menu options\n"
+            "      <tick> controller-axis <joystick> <lx|ly|rx|ry> <-1-1>\n"
+            "      <tick> controller-pause <joystick>     joysticks count from 1\n"
+            "      <tick> open-url <url> [<source-application>]\n"
+            "      <tick> user-activity <http or https url>\n"
+            "      <tick> local-notification [<alert text>]\n"
+            "      <tick> background-url-session <identifier>\n"
+            "      <tick> status-bar-orientation <1-4>\n"
             "Engine arguments are switches such as -batchmode and boot options such as\n"
             "-key value, which replace the values of Data/boot.config for their key.\n",
-            programName != nullptr && programName[0] != '\0' ? programName : "TevraPlayer");
+            programName, programName);
 }
 
 ShellOptionsResult ExtractShellOptions(int& argc, char** argv, ShellOptions& options)
 {
     if (argv == nullptr || argc < 1)
         return kShellOptionsOk;
-    const char* programName = argv[0] != nullptr ? argv[0] : "TevraPlayer";
+    const char* programName = argv[0] != nullptr && argv[0][0] != '\0' ? argv[0] : "TevraPlayer";
+    // Asking for help runs nothing else, wherever it stands.
+    for (int i = 1; i < argc; ++i)
+    {
+        if (argv[i] != nullptr && strcmp(argv[i], "--help") == 0)
+        {
+            PrintShellUsage(programName, stdout);
+            return kShellOptionsHelp;
+        }
+    }
     struct TextOption
     {
         const char* name;

@@ -13,11 +13,15 @@
 //   --shell-fps <rate>              the frame rate the frame pump asks for (1 to 1000; the
 //                                   screen's maximum caps it; default: the target frame rate)
 //   --shell-virtual-clock           the run loop's clock advances without sleeping
-//   --shell-frames <count>          the application terminates after that many frames
-//                                   (default: it runs until the engine asks to quit)
+//   --shell-frames <count>          the application terminates after that many frame
+//                                   periods: frames run, and frame-pump ticks on which no
+//                                   frame ran (resigned or paused) (default: it runs until
+//                                   the engine asks to quit)
 //   --shell-events <file>           outside events stamped with frame-pump ticks (rotations,
 //                                   resign and activate, screens connecting and disconnecting;
 //                                   ShellEvents.h); a bad line is refused with its number
+//   --help                          prints the usage on standard output; nothing runs
+#include <cstdio>
 #include <vector>
 #include "Classes/ShellEvents.h"
 
@@ -43,6 +47,7 @@ enum ShellOptionsResult
 {
     kShellOptionsOk,
     kShellOptionsError, // unknown option, missing or bad value; usage has been printed
+    kShellOptionsHelp,  // --help: the usage has been printed on standard output, nothing applied
 };
 
 // Takes the shell options out of argv (in place; argc shrinks, the program name and the order
@@ -50,4 +55,5 @@ enum ShellOptionsResult
 // platform (bundle, home folder, device facts, screen, clock).
 ShellOptionsResult ExtractShellOptions(int& argc, char** argv, ShellOptions& options);
 
-void PrintShellUsage(const char* programName);
+// The options and every line the events file takes.
+void PrintShellUsage(const char* programName, FILE* stream);

@@ -23,7 +23,13 @@ int main(int argc, char** argv)
     if (!osk::StartCollector(collector))
         return 1;
     ShellOptions options;
-    if (ExtractShellOptions(argc, argv, options) != kShellOptionsOk)
+    const ShellOptionsResult parsed = ExtractShellOptions(argc, argv, options);
+    if (parsed == kShellOptionsHelp)
+    {
+        osk::StopCollector();
+        return 0;
+    }
+    if (parsed != kShellOptionsOk)
         return 2;
     // Console lines and log lines keep their order when the output is a pipe or a file.
     setvbuf(stdout, nullptr, _IOLBF, 0);

@@ -144,7 +144,8 @@ TEST(ShellEvents, SystemEventsReadWithTheirArguments)
     EXPECT_EQ(kShellEventUserActivity, events[2].kind);
     EXPECT_EQ("https://mechs.example/hangar", events[2].url);
     EXPECT_EQ(kShellEventLocalNotification, events[3].kind);
-    EXPECT_EQ("  Your hangar is ready  ", events[3].text) << "the rest of the line after one blank";
+    EXPECT_EQ("  Your hangar is ready", events[3].text)
+        << "the rest of the line after one blank, without the blanks before the comment";
     EXPECT_EQ(kShellEventLocalNotification, events[4].kind);
     EXPECT_EQ("", events[4].text);
     EXPECT_EQ(kShellEventBackgroundURLSession, events[5].kind);

@@ -37,9 +37,11 @@ TEST(ShellInputEvents, InputLinesReadWithTheirArguments)
     EXPECT_EQ(u"\r", ParseOne("1 key return numpad").keyInput);
     EXPECT_EQ(u"", ParseOne("1 key none caps").keyInput);
 
-    ShellEvent text = ParseOne("5 text  two  spaces\xC3\xA9 # not this");
+    ShellEvent text = ParseOne("5 text  two  spaces\xC3\xA9 \t # not this");
     EXPECT_EQ(kShellEventText, text.kind);
-    EXPECT_EQ(" two  spaces\xC3\xA9 ", text.text);
+    EXPECT_EQ(" two  spaces\xC3\xA9", text.text) << "the blanks before the comment are not typed";
+    EXPECT_EQ("ends in a blank ", ParseOne("5 text ends in a blank ").text) << "without a comment they are";
+    EXPECT_EQ("", ParseOne("5 text   # nothing typed").text);
     EXPECT_EQ(kShellEventTextDone, ParseOne("1 text-done").kind);
     EXPECT_EQ(kShellEventTextCancel, ParseOne("1 text-cancel").kind);
 
@@ -73,6 +75,7 @@ TEST(ShellInputEvents, BadInputLinesAreRefused)
         "1 key a hyper",
         "1 text \xC3",
         "1 controller-connect Acme",
+        "1 controller-connect Ac\xC3me extended",
         "1 controller-connect Acme fancy",
         "1 controller-connect Acme basic loud",
         "1 controller-button 0 a 1",

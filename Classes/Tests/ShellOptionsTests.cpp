@@ -163,3 +163,58 @@ TEST_F(ShellOptionsTest, BadOptionsAreRefused)
     }
     EXPECT_EQ(60, UIScreen::mainScreen()->maximumFramesPerSecond());
 }
+
+TEST_F(ShellOptionsTest, HelpPrintsTheUsageOnStandardOutputAndAppliesNothing)
+{
+    Arguments arguments{"TevraPlayer", "--shell-virtual-clock", "--help", "-batchmode"};
+    ShellOptions options;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(kShellOptionsHelp, ExtractShellOptions(arguments.argc, arguments.argv(), options));
+    EXPECT_NE(std::string::npos, testing::internal::GetCapturedStdout().find("Usage: TevraPlayer "));
+    EXPECT_FALSE(NSRunLoop::mainRunLoop()->usesVirtualClock()) << "nothing is applied";
+}
+
+TEST_F(ShellOptionsTest, TheUsageListsEveryEventTheEventsFileTakes)
+{
+    // One line of each kind, in the order of the kinds: a kind added without a line here fails
+    // the kind check below.
+    const char* const lines[] = {
+        "1 rotate 3",
+        "1 resign",
+        "1 activate",
+        "1 screen-connect 800x600",
+        "1 screen-disconnect 1",
+        "1 touch began 0 1 1",
+        "1 key w",
+        "1 text hello",
+        "1 text-done",
+        "1 text-cancel",
+        "1 controller-connect Acme basic",
+        "1 controller-disconnect 1",
+        "1 controller-button 1 a 1",
+        "1 controller-axis 1 lx 0",
+        "1 controller-pause 1",
+        "1 open-url mechs://arena",
+        "1 user-activity https://mechs.example",
+        "1 local-notification Ready",
+        "1 background-url-session downloads",
+        "1 status-bar-orientation 2",
+    };
+    testing::internal::CaptureStdout();
+    PrintShellUsage("TevraPlayer", stdout);
+    const std::string usage = testing::internal::GetCapturedStdout();
+    int kind = 0;
+    for (const char* line : lines)
+    {
+        std::vector<ShellEvent> events;
+        ShellEventsError error;
+        ASSERT_TRUE(ParseShellEvents(line, events, error)) << line << ": " << error.message;
+        EXPECT_EQ(kind++, static_cast<int>(events[0].kind)) << line;
+        const std::string name = std::string(line).substr(2, std::string(line).find(' ', 2) - 2);
+        const bool listed = usage.find("<tick> " + name + " ") != std::string::npos ||
+                            usage.find("<tick> " + name + "\n") != std::string::npos ||
+                            usage.find("| " + name) != std::string::npos;
+        EXPECT_TRUE(listed) << name << " is missing from the usage:\n" << usage;
+    }
+    EXPECT_EQ(kShellEventStatusBarOrientation + 1, kind) << "every kind has its line";
+}
