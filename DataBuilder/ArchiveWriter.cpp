@@ -432,6 +432,18 @@ bool BuildArchive(const std::vector<ArchiveInputFile>& files, const ArchiveWrite
         error = "unknown compression";
         return false;
     }
+    // The reader decodes a compressed block whole, up to its limit; stored blocks and streamed
+    // LZMA blocks are read in pieces and may be larger.
+    const bool inBlocks = options.layout != ArchiveLayout::kWeb && options.layout != ArchiveLayout::kRaw;
+    const bool decodedWhole = inBlocks && options.blockCompression != kCompressionNone &&
+                              !(options.streamed && options.blockCompression == kCompressionLzma);
+    if (decodedWhole && options.blockSize > kArchiveMaxDecodedBlockSize)
+    {
+        error = "a compressed block may hold at most " + std::to_string(kArchiveMaxDecodedBlockSize >> 20) +
+                "M (the reader decodes no larger block): use a smaller --block-size, --compression none or "
+                "--streamed LZMA";
+        return false;
+    }
     uint64_t total = 0;
     for (const ArchiveInputFile& file : files)
     {

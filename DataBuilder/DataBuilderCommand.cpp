@@ -45,7 +45,8 @@ const char* const kArchiveUsage =
     "  --compression KIND        block compression: none, lz4, lz4hc, lzma (default lz4)\n"
     "  --blocks-info-compression KIND\n"
     "                            compression of the block table and directory (default: as blocks)\n"
-    "  --block-size SIZE         bytes per block, with an optional K or M suffix (default 128K)\n"
+    "  --block-size SIZE         bytes per block, with an optional K or M suffix (default 128K;\n"
+    "                            at most 128M unless the blocks are stored or streamed)\n"
     "  --streamed                mark LZMA blocks streamed (decoded in 64 KiB windows)\n"
     "  --blocks-info-at-end      put the block table and directory at the end of the archive\n"
     "  --padded-header           write the padded header form\n"
@@ -119,8 +120,8 @@ const char* const kSerializedUsage =
     "\n"
     "Options:\n"
     "  --version N      format version, 9 to 20 (default 20)\n"
-    "  --big-endian     store metadata and object data big-endian\n"
-    "  --no-type-trees  store no type trees (versions 13 and later)\n"
+    "  --big-endian     store metadata and object data big-endian (with type trees)\n"
+    "  --no-type-trees  store no type trees (versions 13 and later; little-endian only)\n"
     "  -h, --help       show this text\n";
 
 std::ostream* s_LogStream = nullptr;
@@ -481,6 +482,10 @@ int RunSerialized(const std::vector<std::string>& arguments, std::ostream& out, 
     }
     if (positional.size() != 1)
         return Usage(err, kSerializedUsage, "serialized takes one OUT");
+    // The engine reads an object of the other byte order only through its stored type tree.
+    if (settings.bigEndian && !settings.typeTrees)
+        return Usage(err, kSerializedUsage,
+                     "--big-endian needs type trees: the engine does not load big-endian objects without them");
     std::string error;
     if (!WriteSampleSerializedFile(positional[0], settings, error))
     {

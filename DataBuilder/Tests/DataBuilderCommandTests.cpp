@@ -62,6 +62,8 @@ TEST_F(DataBuilderCommandTest, HelpAndBadUsage)
         {"inspect"},
         {"inspect", "a", "b"},
         {"inspect", "--yaml", "a"},
+        // The engine loads no big-endian object without its type tree: such a file is not written.
+        {"serialized", "--big-endian", "--no-type-trees", PathOf("out.assets")},
     };
     for (const std::vector<std::string>& arguments : badUsages)
     {
@@ -69,6 +71,7 @@ TEST_F(DataBuilderCommandTest, HelpAndBadUsage)
         EXPECT_EQ(2, run.exitCode) << (arguments.empty() ? "" : arguments[0]);
         EXPECT_NE(std::string::npos, run.err.find("Usage: DataBuilder")) << run.err;
     }
+    EXPECT_FALSE(PathExists("out.assets"));
 }
 
 TEST_F(DataBuilderCommandTest, ArchiveThenInspectReportsEveryFile)
@@ -88,6 +91,45 @@ TEST_F(DataBuilderCommandTest, ArchiveThenInspectReportsEveryFile)
                                                   "2cf24dba5fb0a30e26e83b2ac5b9e29e1b161e5c1fa7425e73043362938b9824\n"))
             << run.out;
         EXPECT_NE(std::string::npos, run.out.find("Summary: 3 files, 0 failed, 0 short\n")) << run.out;
+    }
+}
+
+TEST_F(DataBuilderCommandTest, ABlockSizeTheReaderWouldRefuseIsRefusedBeforeWriting)
+{
+    struct Case
+    {
+        std::vector<std::string> options;
+        bool written;
+    };
+    // Compressed blocks are decoded whole, up to 128M; stored and streamed LZMA blocks are read
+    // in pieces.
+    const Case cases[] = {
+        {{"--compression", "lz4", "--block-size", "200M"}, false},
+        {{"--compression", "lzma", "--block-size", "129M"}, false},
+        {{"--compression", "lz4", "--block-size", "128M"}, true},
+        {{"--compression", "none", "--block-size", "200M"}, true},
+        {{"--compression", "lzma", "--streamed", "--block-size", "200M"}, true},
+    };
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        const std::string archive = PathOf("sized-" + std::to_string(index++) + ".tevra3d");
+        std::vector<std::string> arguments{"archive"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        arguments.push_back(archive);
+        arguments.push_back(PathOf("in"));
+        CommandRun run = RunCommand(arguments);
+        SCOPED_TRACE(c.options[1] + " " + c.options.back());
+        if (!c.written)
+        {
+            EXPECT_EQ(1, run.exitCode);
+            EXPECT_NE(std::string::npos, run.err.find("a compressed block may hold at most 128M")) << run.err;
+            EXPECT_FALSE(PathExists("sized-" + std::to_string(index - 1) + ".tevra3d"));
+            continue;
+        }
+        ASSERT_EQ(0, run.exitCode) << run.err;
+        run = RunCommand({"inspect", archive});
+        EXPECT_EQ(0, run.exitCode) << run.err;
     }
 }
 
