@@ -31,7 +31,8 @@ public:
     bool hasTimer(uint64_t token) const;
 
     // Fires due timers in date order until the clock reaches date (limitDate): the real clock
-    // sleeps between them, the virtual clock jumps. Returns the number of timers fired.
+    // sleeps between them, the virtual clock jumps. Returns the number of passes that fired a
+    // timer or delivered waiting input.
     int runUntilDate(double date);
     // Delivers the input events waiting for the loop, then fires at most the next due timer,
     // waiting for it no longer than until date; false when nothing was delivered or fired.

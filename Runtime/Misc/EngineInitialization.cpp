@@ -234,7 +234,7 @@ void FreePlayerLoopSystems()
     ClearPlayerLoopSystemFunctions();
 }
 
-const EngineInitializationStep kNoGraphicsSteps[] = {
+constexpr EngineInitializationStep kNoGraphicsSteps[] = {
     {"main thread", &SetMainThread, nullptr},
     {"job system", &StartJobSystem, &EndJobSystem},
     {"batch deletion", &StartBatchDeletion, &StopBatchDeleteThread},
@@ -253,6 +253,10 @@ const EngineInitializationStep kNoGraphicsSteps[] = {
     {"player loop", &InstallPlayerLoopSystems, &FreePlayerLoopSystems},
 };
 constexpr size_t kNoGraphicsStepCount = sizeof(kNoGraphicsSteps) / sizeof(kNoGraphicsSteps[0]);
+// The step of the asynchronous reader: the steps up to it outlive the batch-deletion thread.
+constexpr size_t kAsyncReadStep = 6;
+static_assert(kNoGraphicsSteps[kAsyncReadStep].initialize == &StartAsyncRead, "the asynchronous reader's step");
+static_assert(kNoGraphicsSteps[kAsyncReadStep - 1].initialize == &CreatePersistentManager, "the persistent manager's");
 
 // Each pass takes a fresh list: a deletion may take other objects with it.
 template <class Predicate>
@@ -463,9 +467,13 @@ void CleanupEngine()
     ReleasePreloadManager();
     DestroyAllObjects();
     CleanupEngineGraphics();
-    // The batch-deletion thread stops with the no-graphics steps (after the objects, before the
-    // job system): it deletes, to the last, what was handed to it while the objects went.
-    RunCleanupSteps(kNoGraphicsSteps, kNoGraphicsStepCount);
+    // The no-graphics steps come down in reverse, but the batch-deletion thread, which deletes to
+    // the last what was handed to it while the objects went, stops once the classes' and the
+    // modules' cleanups have run and before the persistent manager and the asynchronous reader
+    // go: the destructors it runs may still use them.
+    RunCleanupSteps(kNoGraphicsSteps + kAsyncReadStep + 1, kNoGraphicsStepCount - kAsyncReadStep - 1);
+    StopBatchDeleteThread();
+    RunCleanupSteps(kNoGraphicsSteps, kAsyncReadStep + 1);
     s_Initialized = false;
 }
 

@@ -18,7 +18,8 @@
 //
 // CleanupEngine stops the preload manager when the caller has not (the player has), destroys
 // every object (DestroyAllObjects), takes the graphics half down and undoes the no-graphics steps
-// in reverse: the batch-deletion thread stops after the objects are gone, then the job system.
+// in reverse; the batch-deletion thread stops once the objects are gone and the classes' and
+// modules' cleanups ran, before the persistent manager, the asynchronous reader and the jobs go.
 #include <cstddef>
 #include "Runtime/Containers/DynamicArray.h"
 
