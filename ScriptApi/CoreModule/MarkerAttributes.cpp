@@ -1,7 +1,9 @@
 // Attribute classes whose meaning is their presence on a class or field, which the engine tests by
 // class: the markers of the native-container types (the first four mark the engine's native array
-// type) and two that the engine's own script classes carry. Their constructors only run the base
-// attribute constructor.
+// type) and of the fields of jobs, two that the engine's own script classes carry, and those of
+// assemblies and classes that the scripting host and the script field serializer test (built for
+// the editor, extends a native class, kept by the linker, stored in binary form, all private
+// fields serialized). Their constructors only run the base attribute constructor.
 #include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/Invoker.h"
@@ -27,8 +29,24 @@ const struct
     {"Tevra.Collections.LowLevel.Unsafe", "NativeContainerSupportsDeferredConvertListToArray"},
     {"Tevra.Collections.LowLevel.Unsafe", "NativeDisableUnsafePtrRestrictionAttribute"},
     {"Tevra.Collections.LowLevel.Unsafe", "NativeSetThreadIndexAttribute"},
+    {"Tevra.Collections.LowLevel.Unsafe", "NativeContainerIsAtomicWriteOnlyAttribute"},
+    {"Tevra.Collections.LowLevel.Unsafe", "NativeContainerIsReadOnlyAttribute"},
+    {"Tevra.Collections.LowLevel.Unsafe", "NativeContainerNeedsThreadIndexAttribute"},
+    {"Tevra.Collections.LowLevel.Unsafe", "NativeDisableContainerSafetyRestrictionAttribute"},
+    {"Tevra.Collections.LowLevel.Unsafe", "NativeSetClassTypeToNullOnScheduleAttribute"},
+    {"Tevra.Collections", "DeallocateOnJobCompletionAttribute"},
+    {"Tevra.Collections", "NativeDisableParallelForRestrictionAttribute"},
+    {"Tevra.Collections", "NativeFixedLengthAttribute"},
+    {"Tevra.Collections", "NativeMatchesParallelForLengthAttribute"},
+    {"Tevra.Collections", "ReadOnlyAttribute"},
+    {"Tevra.Collections", "WriteOnlyAttribute"},
     {"TevraEngine", "ExcludeFromObjectFactoryAttribute"},
     {"TevraEngine", "ExcludeFromPresetAttribute"},
+    {"TevraEngine", "AssemblyIsEditorAssembly"},
+    {"TevraEngine", "ExtensionOfNativeClassAttribute"},
+    {"TevraEngine", "PreferBinarySerialization"},
+    {"TevraEngine", "SerializePrivateVariables"},
+    {"TevraEngine.Scripting", "PreserveAttribute"},
 };
 
 void DefineMarkerAttributes(osk::Image& image)
