@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <chrono>
 #include <csignal>
@@ -615,6 +616,8 @@ TEST_F(TevraAppControllerTest, AnIdleVirtualClockWaitsForASignalInsteadOfRunning
     InstallTerminationSignals();
     // The first frame unloads the engine: the frame pump stops and nothing is scheduled any more.
     static double s_StoppedAt;
+    static std::atomic<bool> s_Stopped;
+    s_Stopped = false;
     static const TevraEngineEntries* s_Base = &kRecordingEntries;
     TevraEngineEntries unloading = kRecordingEntries;
     unloading.frame = []
@@ -624,13 +627,16 @@ TEST_F(TevraAppControllerTest, AnIdleVirtualClockWaitsForASignalInsteadOfRunning
         {
             s_StoppedAt = NSRunLoop::mainRunLoop()->currentTime();
             ShellStopFramePump();
+            s_Stopped = true;
         }
     };
     TevraAppController controller(unloading);
-    // A user's Ctrl-C a moment later (real time) ends the run.
+    // A user's Ctrl-C a moment (real time) after the pump stopped ends the run.
     std::thread signaller(
         []
         {
+            for (int wait = 0; wait < 3000 && !s_Stopped; ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             kill(getpid(), SIGTERM);
         });
