@@ -487,7 +487,9 @@ TEST_F(SerializedFileTest, FormerClassIDsLoadAsTheirCurrentClass)
     CloseFile();
 
     // The tree as the former class stored it: its root names that class, and it ends with a field
-    // the class has since dropped (so the stored tree is read through). The fields are read by name.
+    // the class has since dropped (so the stored tree is read through). The fields are read by
+    // name. (Stored under the former ID, the substitute record keeps no tree while the file's
+    // type hash is zero, as this writer leaves it: the object is read plain, as above.)
     TypeTree former;
     for (int node = 0; node < tree.GetNodeCount(); ++node)
     {
@@ -499,7 +501,8 @@ TEST_F(SerializedFileTest, FormerClassIDsLoadAsTheirCurrentClass)
     std::vector<uint8_t> formerStream = stream;
     formerStream.insert(formerStream.end(), 4, 0);
     SerializedFileWriter formerWriter(SerializedFileWriter::Settings{});
-    formerWriter.AddRawObject(4, kRenamedObjectFormerIDs[1], &former, formerStream.data(), formerStream.size());
+    formerWriter.AddRawObject(4, kSerializedFileRenamedObjectClassID, &former, formerStream.data(),
+                              formerStream.size());
     ASSERT_TRUE(formerWriter.Write(bytes));
     ASSERT_EQ(SerializedFile::kOpenSucceeded, OpenBytes(bytes));
     object = NewObjectUnregistered<SerializedFileRenamedObject>();

@@ -344,26 +344,12 @@ TEST_F(SerializedFileTest, SizeMismatchesOfThePlainReadAreReported)
         EXPECT_TRUE(HoldsFill(*object, 1));
         DeleteReadTarget(object);
     }
-    DeleteObjectWithoutUnregister(source);
-}
 
-TEST_F(SerializedFileTest, APlainReadPastTheStoredBytesIsReportedAsOutOfBounds)
-{
-    SerializedFileTestObject* source = NewObjectUnregistered<SerializedFileTestObject>();
-    Fill(*source, 1);
-    SerializedFileWriter probe(SerializedFileWriter::Settings{});
-    probe.AddObject(*source, 1);
-    std::vector<uint8_t> plain;
-    ASSERT_TRUE(probe.Write(plain));
-    ASSERT_EQ(SerializedFile::kOpenSucceeded, OpenBytes(plain));
-    const SerializedFile::ObjectEntry entry = m_File->GetObjects()[0];
-    std::vector<uint8_t> stream(plain.begin() + entry.start, plain.begin() + entry.start + entry.byteSize - 4);
-    TypeTree tree = *m_File->GetStoredTypes()[0].tree;
-    CloseFile();
-
-    // The tree matches, so the plain reader reads, and the stream ends four bytes early.
+    // A stream four bytes short: the reader stops at its end, so the counts would agree; the
+    // report says the read ran out of bounds instead.
+    const std::vector<uint8_t> shorter(stream.begin(), stream.end() - 4);
     SerializedFileWriter writer(SerializedFileWriter::Settings{});
-    writer.AddRawObject(1, kSerializedFileTestObjectClassID, &tree, stream.data(), stream.size());
+    writer.AddRawObject(1, kSerializedFileTestObjectClassID, &tree, shorter.data(), shorter.size());
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(writer.Write(bytes));
     ASSERT_EQ(SerializedFile::kOpenSucceeded, OpenBytes(bytes));
@@ -372,8 +358,9 @@ TEST_F(SerializedFileTest, APlainReadPastTheStoredBytesIsReportedAsOutOfBounds)
     const ReadOutcome outcome = ReadInto(*m_File, 1, *object);
     EXPECT_FALSE(outcome.complete);
     EXPECT_FALSE(outcome.checked);
-    EXPECT_TRUE(capture.Contains("ran out of bounds")) << capture.Text();
-    EXPECT_TRUE(capture.Contains(std::to_string(stream.size()) + " bytes")) << capture.Text();
+    EXPECT_TRUE(capture.Contains("ran out of bounds: its class 'SerializedFileTestObject' reads past the " +
+                                 std::to_string(shorter.size()) + " bytes"))
+        << capture.Text();
     EXPECT_FALSE(capture.Contains("Mismatched serialization")) << capture.Text();
     DeleteReadTarget(object);
     DeleteObjectWithoutUnregister(source);
