@@ -1,7 +1,6 @@
 // The unused-asset collection asks the scripting runtime which engine objects script objects
 // still hold: an asset that only a script's static field names survives it.
 #include <gtest/gtest.h>
-#include <utility>
 #include <vector>
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/Tests/ScriptingTestMain.h"
@@ -10,6 +9,7 @@
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Scripting/ScriptingRuntimeStartup.h"
 #include "Runtime/Scripting/ScriptingWrapperCreation.h"
+#include "Runtime/Testing/UnloadTestFixture.h"
 
 namespace
 {
@@ -38,13 +38,7 @@ protected:
         CleanupScriptingRuntime();
         ASSERT_TRUE(InitializeScriptingRuntime(GetTestManagedFolder(), GetTestManagedFolder(), 1, arguments));
         ScriptFieldTest::SetUp();
-        dynamic_array<Object*> existing(kMemTempAlloc);
-        Object::FindObjectsOfType(TypeOf<Object>(), existing, false);
-        for (Object* object : existing)
-        {
-            m_Protected.emplace_back(object->GetInstanceID(), object->GetHideFlags());
-            object->SetHideFlags(object->GetHideFlags() | 32);
-        }
+        m_Protection.Protect();
     }
     void TearDown() override
     {
@@ -54,11 +48,7 @@ protected:
             if (Object* object = Object::IDToPointer(id))
                 DestroySingleObject(object);
         }
-        for (const auto& [id, flags] : m_Protected)
-        {
-            if (Object* object = Object::IDToPointer(id))
-                object->SetHideFlags(flags);
-        }
+        m_Protection.Restore();
         ScriptFieldTest::TearDown();
     }
     int32_t MakeAsset()
@@ -71,7 +61,7 @@ protected:
     static bool Alive(int32_t id) { return Object::IDToPointer(id) != nullptr; }
 
     std::vector<int32_t> m_Made;
-    std::vector<std::pair<int32_t, uint32_t>> m_Protected;
+    ExistingObjectsProtection m_Protection;
 };
 } // namespace
 
