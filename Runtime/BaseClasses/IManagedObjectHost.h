@@ -22,6 +22,8 @@ public:
     // The full class name of the host's script when its script asset is in memory; empty when it
     // is not, or when the host has none.
     virtual core::string GetLoadedScriptClassName(const Object& host) const = 0;
+    // The instance ID of the host's script asset; 0 when it has none.
+    virtual int32_t GetScriptInstanceID(const Object& host) const = 0;
     // Whether the host's script object stands alone (a scriptable object, attached to no game
     // object): a scene holding one owns it like its game objects.
     virtual bool IsStandAloneScriptObject(const Object& host) const = 0;

@@ -32,6 +32,13 @@ public:
         return script != nullptr ? script->GetScriptFullClassName() : core::string();
     }
 
+    int32_t GetScriptInstanceID(const Object& host) const override
+    {
+        return host.Is<ScriptBehaviour>()
+                   ? static_cast<const ScriptBehaviour&>(host).GetManagedReference().GetScriptInstanceID()
+                   : 0;
+    }
+
     bool IsStandAloneScriptObject(const Object& host) const override
     {
         if (!host.Is<ScriptBehaviour>())

@@ -421,6 +421,7 @@ public:
     bool IsScriptType(const TypeRecord*) const override { return false; }
     void SetupScript(Object&, int32_t, Object*) const override {}
     core::string GetLoadedScriptClassName(const Object&) const override { return core::string(); }
+    int32_t GetScriptInstanceID(const Object&) const override { return 0; }
     bool IsStandAloneScriptObject(const Object&) const override { return true; }
 };
 
