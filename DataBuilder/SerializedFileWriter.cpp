@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/ReferenceRegistryTransfer.h"
+#include "Runtime/Managed/ScriptBehaviour.h"
 #include "Runtime/Managed/SerializationBackend_DirectMemoryAccess/TransferScriptObjectFields.h"
 #include "Runtime/Scripting/ScriptClassHash.h"
 #include "Runtime/Serialize/BinaryWrite.h"
@@ -181,6 +182,27 @@ struct SerializedFileWriter::Impl : public IFileReferenceMap
     }
 
     bool TypeTrees() const { return settings.version < 13 || settings.typeTrees; }
+
+    // A behaviour names its script in the object table too, so that a reader knows the script
+    // (and can read it first) before it reads the behaviour.
+    void NameHostedScript(Entry& entry)
+    {
+        if (entry.object == nullptr || entry.scriptTypeIndex != -1 || !entry.object->Is<ScriptBehaviour>())
+            return;
+        LocalSerializedObjectIdentifier script;
+        InstanceIDToFileReference(
+            static_cast<ScriptBehaviour*>(entry.object)->GetManagedReference().GetScriptInstanceID(),
+            script.localSerializedFileIndex, script.localIdentifierInFile);
+        if (script.localIdentifierInFile == 0)
+            return;
+        size_t index = 0;
+        while (index < scripts.size() && !(scripts[index].localSerializedFileIndex == script.localSerializedFileIndex &&
+                                           scripts[index].localIdentifierInFile == script.localIdentifierInFile))
+            ++index;
+        if (index == scripts.size())
+            scripts.push_back(script);
+        entry.scriptTypeIndex = static_cast<int16_t>(index);
+    }
 
     // The index of the stored type for the entry: objects of one class and script share one
     // record when their trees are equal; before 16 a class has one record.
@@ -355,6 +377,12 @@ bool SerializedFileWriter::Write(std::vector<uint8_t>& out)
     const bool swap = settings.bigEndian;
     const bool typeTrees = impl.TypeTrees();
     impl.types.clear();
+
+    if (version >= 11)
+    {
+        for (auto& [localID, entry] : impl.entries)
+            impl.NameHostedScript(entry);
+    }
 
     // Object data first: its layout is relative to the data offset.
     std::vector<uint32_t> typeIndices;

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include "Platform/ScriptRuntime/Collector.h"
+#include "Platform/ScriptRuntime/GCHandles.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Logging/LogAssert.h"
 
@@ -14,7 +16,26 @@ namespace
 // see it.
 thread_local Thread* t_Current = nullptr;
 std::atomic<uint32_t> s_AttachedCount{0};
+
+// Handles, not script objects, live in thread-local storage: the collector does not scan it.
+struct ThreadExecutionContext
+{
+    ExecutionContext context;
+    ~ThreadExecutionContext()
+    {
+        if (!IsCollectorStarted())
+            return;
+        FreeHandle(context.synchronizationContext);
+        FreeHandle(context.executionContext);
+    }
+};
+thread_local ThreadExecutionContext t_ExecutionContext;
 } // namespace
+
+ExecutionContext& CurrentExecutionContext()
+{
+    return t_ExecutionContext.context;
+}
 
 Thread* CurrentThread()
 {

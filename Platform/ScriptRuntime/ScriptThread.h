@@ -43,4 +43,15 @@ private:
 
 // Records the calling thread as the main thread (StartCollector does this).
 void RegisterMainThread();
+
+// The calling thread's execution context as the class library keeps it: the thread's current
+// synchronization context and the execution context that flows with its work, each a strong
+// handle (kNoHandle: none). Any thread has one, attached or not; the handles are freed when the
+// thread ends.
+struct ExecutionContext
+{
+    uint32_t synchronizationContext = 0;
+    uint32_t executionContext = 0;
+};
+ExecutionContext& CurrentExecutionContext();
 } // namespace osk

@@ -1,4 +1,5 @@
 #include "Runtime/BaseClasses/TypeAttributes.h"
+#include "Runtime/BaseClasses/IManagedObjectHost.h"
 
 namespace
 {
@@ -12,6 +13,8 @@ TypeAttributeKind s_ManagedObjectHostKind(&kManagedObjectHostKey);
 TypeAttributeKind s_NoObjectReferencesKind(&kNoObjectReferencesKey);
 TypeAttributeKind s_FormerClassIDsKind(&kFormerClassIDsKey);
 TypeAttributeKind s_FormerClassIDKind(&kFormerClassIDKey);
+
+const IManagedObjectHost* s_ManagedObjectHost = nullptr;
 } // namespace
 
 const void* const kFormerClassIDsAttributeKey = &kFormerClassIDsKey;
@@ -46,6 +49,16 @@ bool IsManagedObjectHostType(const TypeRecord* type)
 const void* GetManagedObjectHost(const TypeRecord* type)
 {
     return type != nullptr ? type->FindAttribute(&kManagedObjectHostKey) : nullptr;
+}
+
+const IManagedObjectHost* GetManagedObjectHostInterface(const TypeRecord* type)
+{
+    return GetManagedObjectHost(type) != nullptr ? s_ManagedObjectHost : nullptr;
+}
+
+void SetManagedObjectHostInterface(const IManagedObjectHost* host)
+{
+    s_ManagedObjectHost = host;
 }
 
 bool HasNoObjectReferencesAttribute(const TypeRecord* type)

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/IManagedObjectHost.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
@@ -16,6 +17,7 @@
 #include "Runtime/Managed/Coroutine.h"
 #include "Runtime/Managed/LazyScriptCache.h"
 #include "Runtime/Managed/ScriptBehaviourAnimationBinding.h"
+#include "Runtime/Managed/ScriptBehaviourObjectHost.h"
 #include "Runtime/Managed/ScriptBehaviourMessages.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -889,6 +891,7 @@ void InitializeScriptBehaviourClass()
     RegisterRenamedField("ScriptBehaviour", "m_EditorClassIdentifier", "m_ScriptingClassIdentifier");
     RegisterRenamedField("GUISkin", "customStyles", "m_CustomStyles");
     CreateScriptBehaviourAnimationBinding();
+    SetManagedObjectHostInterface(&GetScriptBehaviourObjectHost());
 }
 
 void CleanupScriptBehaviourClass()
@@ -897,6 +900,7 @@ void CleanupScriptBehaviourClass()
     GetExecutionOrderManager().SetHostExecutionOrderFunction(nullptr);
     SetScriptMessageCall(nullptr);
     DestroyScriptBehaviourAnimationBinding();
+    SetManagedObjectHostInterface(nullptr);
 }
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
+#include "Runtime/BaseClasses/IManagedObjectHost.h"
 #include <atomic>
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -187,7 +188,10 @@ void TraceRecord(GarbageCollectorThreadState& tracer, const TraceTypes& types, u
             TraceComponentGameObject(tracer, static_cast<Component&>(object));
         if (tracer.state.includeScriptObjects && tracer.liveness != nullptr)
         {
-            // The behaviour's fields are left to the scripting runtime's liveness.
+            // The behaviour keeps its script; its fields are left to the scripting runtime's
+            // liveness.
+            if (const IManagedObjectHost* host = GetManagedObjectHostInterface(object.GetType()))
+                MarkObjectAsLive(host->GetScriptInstanceID(object), tracer);
             if (ScriptingObjectPtr wrapper = object.GetCachedScriptingObject())
                 s_ScriptLiveness->registerObject(tracer.liveness, wrapper);
             return;

@@ -7,6 +7,7 @@
 #include "Runtime/Misc/EndOfFrameCallback.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Scripting/CoreScriptMethods.h"
+#include "Runtime/Scripting/Marshalling/ManagedTempMemScope.h"
 
 namespace
 {
@@ -130,7 +131,10 @@ const char* const kSystemNames[kPlayerLoopSystemCount] = {
 
 struct LoopState
 {
+    // The slot table: a script class and a native slot per system.
+    ScriptingClassPtr classes[kPlayerLoopSystemCount] = {};
     PlayerLoopNativeFunction slots[kPlayerLoopSystemCount] = {};
+    PlayerLoopScripting scripting = {nullptr, nullptr};
     dynamic_array<PlayerLoopSystem> defaultLoop;
     dynamic_array<PlayerLoopSystem> scriptLoops[2];
     int bufferIndex = 0;
@@ -179,6 +183,37 @@ void UpdatePreloadingSystem()
         preload->UpdatePreloading();
 }
 
+// The script classes of the slot table and of the default tree's phases and systems, from the
+// scripting runtime when one runs.
+void FillSystemClasses()
+{
+    LoopState& state = State();
+    auto find = state.scripting.findSystemClass;
+    for (size_t slot = 0; slot < kPlayerLoopSystemCount; ++slot)
+        state.classes[slot] = find != nullptr ? find(kSystemNames[slot]) : nullptr;
+    dynamic_array<PlayerLoopSystem>& nodes = state.defaultLoop;
+    if (nodes.size() != kPlayerLoopDefaultNodeCount)
+        return;
+    size_t node = 1;
+    size_t slot = 0;
+    for (int phase = 0; phase < kPlayerLoopPhaseCount; ++phase)
+    {
+        nodes[node++].type = find != nullptr ? find(kPhaseNames[phase]) : nullptr;
+        for (size_t i = 0; i < kPhaseSystemCounts[phase]; ++i)
+            nodes[node++].type = state.classes[slot++];
+    }
+}
+
+void RunScriptDelegate(const PlayerLoopSystem& node)
+{
+    auto invoke = State().scripting.invokeDelegate;
+    if (invoke == nullptr)
+        return;
+    // What the call marshals lives for this call only.
+    ManagedTempMemScope marshalling(true);
+    invoke(node.updateDelegate.Resolve(), node.updateMethod);
+}
+
 void BuildDefaultLoop()
 {
     LoopState& state = State();
@@ -198,6 +233,7 @@ void BuildDefaultLoop()
         for (size_t i = 0; i < kPhaseSystemCounts[phase]; ++i, ++node, ++slot)
             nodes[node].updateFunction = &state.slots[slot];
     }
+    FillSystemClasses();
 }
 
 // Counts a pass of a phase node of the default tree.
@@ -231,6 +267,8 @@ void RunLoopNode(const PlayerLoopSystem& node)
                 if (*child->updateFunction != nullptr)
                     (*child->updateFunction)();
             }
+            else if (child->updateMethod != nullptr)
+                RunScriptDelegate(*child);
             else if (child->numSubSystems > 0)
                 RunLoopNode(*child);
             child += 1 + child->numSubSystems;
@@ -269,6 +307,43 @@ struct RecursionGuard
     bool& m_Flag;
 };
 } // namespace
+
+PlayerLoopSystem::PlayerLoopSystem(const PlayerLoopSystem& other)
+{
+    *this = other;
+}
+
+PlayerLoopSystem& PlayerLoopSystem::operator=(const PlayerLoopSystem& other)
+{
+    if (this == &other)
+        return *this;
+    name = other.name;
+    numSubSystems = other.numSubSystems;
+    type = other.type;
+    updateDelegate.ReleaseAndClear();
+    if (other.updateDelegate.HasTarget())
+        updateDelegate.AcquireStrong(other.updateDelegate.Resolve());
+    updateMethod = other.updateMethod;
+    updateFunction = other.updateFunction;
+    loopCondition = other.loopCondition;
+    return *this;
+}
+
+PlayerLoopSystem::~PlayerLoopSystem()
+{
+    updateDelegate.ReleaseAndClear();
+}
+
+void SetPlayerLoopScripting(const PlayerLoopScripting& scripting)
+{
+    State().scripting = scripting;
+    FillSystemClasses();
+}
+
+ScriptingClassPtr GetPlayerLoopSystemClass(size_t slot)
+{
+    return slot < kPlayerLoopSystemCount ? State().classes[slot] : nullptr;
+}
 
 const char* GetPlayerLoopPhaseName(PlayerLoopPhase phase)
 {

@@ -15,15 +15,29 @@
 #include <cstdint>
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Core/CoreString.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
 
 typedef void (*PlayerLoopNativeFunction)();
 typedef bool (*PlayerLoopCondition)();
 
 struct PlayerLoopSystem
 {
+    PlayerLoopSystem() = default;
+    // A copy takes its own handle on the update delegate; each node releases its own.
+    PlayerLoopSystem(const PlayerLoopSystem& other);
+    PlayerLoopSystem& operator=(const PlayerLoopSystem& other);
+    ~PlayerLoopSystem();
+
     core::string name;
     // Nodes below this one: 0 for a system, the systems of a phase, every node for the root.
     uint64_t numSubSystems = 0;
+    // The script class that names the node (the phases and systems of the default tree, once
+    // the scripting runtime runs); null for none.
+    ScriptingClassPtr type = nullptr;
+    // A script delegate that a node without a native slot runs: the delegate (strong handle) and
+    // the method invoked on it, in a marshalling scope of its own.
+    ScriptingGCHandle updateDelegate;
+    ScriptingMethodPtr updateMethod = nullptr;
     // The slot that holds the native function, or null.
     PlayerLoopNativeFunction* updateFunction = nullptr;
     // Repeats the node while it answers true; null runs the node once.
@@ -83,6 +97,20 @@ bool IsWorldPlayingThisFrame();
 // The player's frame-started hooks, run by PostLateUpdate/PlayerSendFrameStarted before the
 // scripts' before-render callbacks. Null (the default): none.
 void SetPlayerFrameStartedHook(PlayerLoopNativeFunction hook);
+
+// What the scripting runtime provides to the loop while it runs: the script class of a phase or
+// system by its qualified name ("EarlyUpdate/UpdatePreloading"), and the call of a method on a
+// delegate (its exceptions handled by the call). Installing fills the class handles of the
+// default tree; null functions remove them.
+struct PlayerLoopScripting
+{
+    ScriptingClassPtr (*findSystemClass)(const char* qualifiedName);
+    void (*invokeDelegate)(ScriptingObjectPtr target, ScriptingMethodPtr method);
+};
+void SetPlayerLoopScripting(const PlayerLoopScripting& scripting);
+// The script class of a system by its position in the slot table; null before the scripting
+// runtime ran.
+ScriptingClassPtr GetPlayerLoopSystemClass(size_t slot);
 
 // Puts the systems this layer owns in their slots: time update, preloading, the legacy input
 // steps, the behaviour and delayed-call passes and the fixed-step condition's time manager. Called once the engine is initialised, before the first frame.

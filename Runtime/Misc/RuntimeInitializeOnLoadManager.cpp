@@ -35,10 +35,16 @@ void RunBeforeSplashScreen()
     RuntimeInitializeOnLoadManager::RunStage(kRuntimeInitializeBeforeSplashScreen);
 }
 
-void BeforeSceneAwake(int32_t /*sceneHandle*/, AwakeFromLoadQueue& /*objects*/, int32_t loadMode)
+void BeforeSceneAwake(int32_t /*sceneHandle*/, AwakeFromLoadQueue& objects, int32_t loadMode)
 {
     if (!IsFirstSceneLoad(loadMode))
         return;
+    // Game methods of this stage may touch the loaded transforms before they wake: their
+    // hierarchies are built first. Engine methods do not.
+    const auto* manager = DynamicObjectCast<RuntimeInitializeOnLoadManager>(
+        GetManagerFromContext(ManagerContext::kRuntimeInitializeOnLoadManager));
+    if (manager != nullptr && !manager->m_BeforeMethodExecutionOrders.empty())
+        objects.CompleteTransformHierarchies();
     if (loadMode == kLoadModeWithAllStages)
     {
         RunSubsystemRegistration();

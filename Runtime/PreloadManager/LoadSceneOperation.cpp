@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/IAudio.h"
 #include "Runtime/BaseClasses/IEnlighten.h"
+#include "Runtime/BaseClasses/IManagedObjectHost.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
@@ -191,6 +192,14 @@ void LoadSceneOperation::Perform()
         sceneObjects.clear();
         for (size_t position : sceneOwned)
             sceneObjects.push_back(instanceIDs[position]);
+        // Script objects that stand alone belong to no game object: the scene owns them.
+        for (size_t i = 0; i < m_AwakeQueue.GetBucketSize(AwakeFromLoadQueue::kScriptHostBucket); ++i)
+        {
+            const AwakeFromLoadQueue::Item& item = m_AwakeQueue.GetItem(AwakeFromLoadQueue::kScriptHostBucket, i);
+            const IManagedObjectHost* host = GetManagedObjectHostInterface(item.type);
+            if (host != nullptr && item.object != nullptr && host->IsStandAloneScriptObject(*item.object))
+                sceneObjects.push_back(item.instanceID);
+        }
     }
     // What is still pending (the time-sliced classes of the scene file) goes to the time slices.
     QueuePendingForTimeSlices(GetTimeSliceQueue());

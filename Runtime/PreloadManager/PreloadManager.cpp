@@ -1,10 +1,13 @@
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include <atomic>
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Bootstrap/BootConfigParameter.h"
 #include "Runtime/Graphics/AsyncUploadManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/PreloadManager/PreloadManagerOperation.h"
+#include "Runtime/Scripting/Marshalling/ManagedTempMemScope.h"
+#include "Runtime/Scripting/ScriptingThreadAttachScope.h"
 #include "Runtime/Threads/PlatformTime.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/SystemInfo.h"
@@ -89,6 +92,9 @@ void PreloadManager::StartThreadIfNeeded(int flags)
     if (m_Thread.GetPlatformThread().IsCreated())
         m_Thread.WaitForExit(false);
 
+    // The thread attaches to the scripting domain of the main thread (none before the scripting
+    // runtime runs).
+    m_ScriptingDomain = osk::GetRootDomain();
     static BootConfigParameter<int> s_StackSize("preload-manager-thread-stack-size", 0);
     const int stackSize = s_StackSize.Get();
     m_Thread.SetTempAllocatorSize(kTempAllocatorSize);
@@ -106,9 +112,11 @@ void PreloadManager::StartThreadIfNeeded(int flags)
 
 void* PreloadManager::LoadingThreadEntry(void* manager)
 {
-    // No scripting domain is captured until the scripting host exists, so the thread attaches
-    // to none.
-    static_cast<PreloadManager*>(manager)->LoadingThreadLoop();
+    PreloadManager* self = static_cast<PreloadManager*>(manager);
+    // Operations create and read script objects: the thread is attached while it runs.
+    ScriptingThreadAttachScope attach(self->m_ScriptingDomain);
+    self->m_ScriptingDomain = nullptr;
+    self->LoadingThreadLoop();
     return nullptr;
 }
 
@@ -119,6 +127,8 @@ void PreloadManager::LoadingThreadLoop()
         m_WorkSemaphore.WaitForSignal(-1);
         m_GateMutex.Lock();
         m_GateMutex.Unlock();
+        // What an operation marshals for script code lives until the operation is done.
+        ManagedTempMemScope marshalling(true);
         GlobalCallbacks::Get().loadingThreadTick.Invoke();
         if (m_Thread.IsQuitSignaled())
             break;

@@ -7,9 +7,11 @@
 #include "Runtime/Scripting/InternalCallRegistration.h"
 #include "Runtime/Scripting/ManagedAttributeManager.h"
 #include "Runtime/Scripting/ScriptingNativeRelease.h"
+#include "Runtime/Scripting/ScriptingPlayerLoop.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Scripting/ScriptingProfiler.h"
 #include "Runtime/Scripting/ScriptingStartupMethods.h"
+#include "Runtime/ScriptingBackend/Oskrel/ScriptLiveness_Oskrel.h"
 #include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/EngineInitialization.h"
@@ -49,11 +51,15 @@ bool InitializeScriptingRuntime(const char* runtimeFolder, const char* configura
     if (Scripting::GCIsIncremental())
         TimeManager::SetIncrementalCollector(&CollectInSpareFrameTime);
     SetSceneLoadGarbageCollector(&Scripting::GCCollect);
+    InstallScriptLiveness();
+    InstallPlayerLoopScripting();
     return true;
 }
 
 void CleanupScriptingRuntime()
 {
+    RemovePlayerLoopScripting();
+    RemoveScriptLiveness();
     SetSceneLoadGarbageCollector(nullptr);
     TimeManager::SetIncrementalCollector(nullptr);
     RemoveComponentScriptingSupport();

@@ -1,13 +1,13 @@
 #include "Runtime/Scripting/ScriptingThreadAttachScope.h"
 #include "Platform/ScriptRuntime/ScriptThread.h"
-#include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
 #include "Runtime/Threads/Thread.h"
 
+// The runtime is reached directly: loading (below the scripting host) attaches its thread too.
 ScriptingThreadAttachScope::ScriptingThreadAttachScope(ScriptingDomainPtr domain) : m_TempMemScope(true)
 {
-    if (Thread::IsMainThread() || Scripting::IsThreadAttached())
+    if (domain == nullptr || Thread::IsMainThread() || osk::CurrentThread() != nullptr)
         return;
-    m_Attached = Scripting::AttachThread(domain) != nullptr;
+    m_Attached = osk::AttachCurrentThread(domain) != nullptr;
 }
 
 ScriptingThreadAttachScope::~ScriptingThreadAttachScope()

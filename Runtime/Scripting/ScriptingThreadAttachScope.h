@@ -8,7 +8,8 @@
 //
 // The scope that attached the thread detaches it again when it ends: a thread must not leave
 // the runtime's thread list behind when it exits (the collector would stop and scan a thread
-// that no longer exists). Scopes nest; inner ones only add a marshalling scope.
+// that no longer exists). Scopes nest; inner ones only add a marshalling scope. Without a domain
+// (no scripting runtime is running) nothing is attached.
 #include "Runtime/Scripting/Marshalling/ManagedTempMemScope.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/TypeAttributes.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Managed/ExecutionOrderManager.h"
+#include "Runtime/Scripting/ScriptExecutionContextScope.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
@@ -16,16 +17,8 @@ bool DerivesFromNamed(const TypeRecord* type, const char* baseName)
 }
 
 // The scripting host's execution context is saved and cleared while objects wake, so that script
-// code run by an awake call does not see the context of whoever triggered the load. No context
-// exists until the scripting host does: the scope then has nothing to save.
-class AwakeScope
-{
-public:
-    AwakeScope() {}
-    ~AwakeScope() {}
-    AwakeScope(const AwakeScope&) = delete;
-    AwakeScope& operator=(const AwakeScope&) = delete;
-};
+// code run by an awake call does not see the context of whoever triggered the load.
+using AwakeScope = ScriptExecutionContextScope;
 
 Object* Resolve(const AwakeFromLoadQueue::Item& item)
 {

@@ -71,6 +71,15 @@ bool CachedWriter::Write(const void* data, size_t size)
         m_Position += chunk;
         bytes += chunk;
         size -= chunk;
+        // A write that fills its block takes the next one at once, so a stream whose provider
+        // cannot supply more fails at the write that needs it, not at some later one.
+        if (m_Cursor == m_BlockEnd && !LockBlock(m_Block + 1))
+        {
+            TEVRA_LOG_ERROR("Stream \"%s\" cannot take block %zu", m_Cache->GetPathName(), m_Block);
+            UnlockBlock();
+            m_Failed = true;
+            return false;
+        }
     }
     return true;
 }

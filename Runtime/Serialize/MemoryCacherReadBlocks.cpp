@@ -62,5 +62,5 @@ const void* MemoryCacherReadBlocks::GetAddressOfMemory() const
 
 const char* MemoryCacherReadBlocks::GetPathName() const
 {
-    return "MemoryStream";
+    return "none";
 }

@@ -1,4 +1,5 @@
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/BaseClasses/IManagedObjectHost.h"
 #include <algorithm>
 #include <atomic>
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -285,7 +286,8 @@ void PersistentManager::MarkLocalIDDeleted(int32_t fileIndex, int64_t localID)
 
 // --- Producing and reading ---
 
-Object* PersistentManager::ProduceObject(SerializedFile& file, int64_t localID, int32_t instanceID, int32_t, int)
+Object* PersistentManager::ProduceObject(SerializedFile& file, int64_t localID, int32_t instanceID, int32_t fileIndex,
+                                         int lockFlags)
 {
     const TypeRecord* type = nullptr;
     LocalSerializedObjectIdentifier script;
@@ -298,9 +300,65 @@ Object* PersistentManager::ProduceObject(SerializedFile& file, int64_t localID, 
               "Could not produce class with ID %d.\nThis could be caused by a class being stripped from the build "
               "even though it is needed. Try disabling 'Strip Engine Code' in Player Settings.",
               type->persistentTypeID);
-    // Objects that host a script are given their script by the scripting host, which does not
-    // exist yet: their script reference stays unresolved.
+    // An object that hosts a script gets it now, so that it has its script's class (and an
+    // instance to compare stored layouts with) before it is read. Nothing is loaded here: a script
+    // asset counts only when it is pending or in memory.
+    const IManagedObjectHost* host = script.localIdentifierInFile != 0 ? GetManagedObjectHostInterface(type) : nullptr;
+    if (host != nullptr)
+    {
+        const int32_t scriptID = FileLocalReferenceToInstanceID(fileIndex, script, lockFlags);
+        Object* scriptObject = nullptr;
+        auto pending = m_PendingObjects.find(scriptID);
+        if (pending != m_PendingObjects.end())
+            scriptObject = pending->second.object;
+        else
+        {
+            ObjectTableLock tableLock;
+            scriptObject = Object::IDToPointer(scriptID);
+        }
+        if (scriptObject != nullptr && !host->IsScriptType(scriptObject->GetType()))
+            scriptObject = nullptr;
+        host->SetupScript(*object, scriptID, scriptObject);
+    }
     return object;
+}
+
+void PersistentManager::ReadScriptOfHost(SerializedFile& file, int32_t fileIndex, int64_t localID, int lockFlags)
+{
+    const TypeRecord* type = nullptr;
+    LocalSerializedObjectIdentifier script;
+    MemLabelId label = kMemBaseObject;
+    if (!file.GetProduceData(localID, type, script, label) || script.localIdentifierInFile == 0)
+        return;
+    const IManagedObjectHost* host = GetManagedObjectHostInterface(type);
+    if (host == nullptr)
+        return;
+    const int32_t scriptID = FileLocalReferenceToInstanceID(fileIndex, script, lockFlags);
+    {
+        ObjectTableLock tableLock;
+        if (scriptID == 0 || Object::IDToPointer(scriptID) != nullptr)
+            return;
+    }
+    {
+        const int taken = Lock(kIntegrationLock, lockFlags);
+        auto pending = m_PendingObjects.find(scriptID);
+        const bool read = pending != m_PendingObjects.end() && pending->second.ready;
+        Unlock(taken);
+        if (read)
+            return;
+    }
+    SerializedObjectIdentifier identifier;
+    if (!m_Remapper->InstanceIDToIdentifier(scriptID, identifier))
+        return;
+    SerializedFile* scriptFile = GetFileIfObjectAvailable(identifier.serializedFileIndex, identifier.localIdentifierInFile);
+    const TypeRecord* scriptType = nullptr;
+    if (scriptFile == nullptr ||
+        !scriptFile->GetProduceData(identifier.localIdentifierInFile, scriptType, script, label) ||
+        !host->IsScriptType(scriptType))
+        return;
+    // Script assets hold no references: reading one here reads nothing else.
+    ReadObjectFromFile(scriptID, identifier.serializedFileIndex, identifier.localIdentifierInFile, scriptFile, true,
+                       lockFlags);
 }
 
 PersistentManager::PendingObject* PersistentManager::FindOrProducePending(SerializedFile& file, int32_t fileIndex,
@@ -344,6 +402,9 @@ Object* PersistentManager::ReadObjectFromFile(int32_t instanceID, int32_t fileIn
     bool produced = false;
     if (file != nullptr)
     {
+        // A behaviour read before its script asset would find no class for its stored fields (the
+        // asset may come later in the same file): the asset is read first.
+        ReadScriptOfHost(*file, fileIndex, localID, lockFlags);
         // The entry may move when the table grows while the object is read: keep the object.
         PendingObject* pending =
             FindOrProducePending(*file, fileIndex, localID, instanceID, true, lockFlags, &produced);

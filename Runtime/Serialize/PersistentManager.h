@@ -231,6 +231,9 @@ private:
     void MarkLocalIDDeleted(int32_t fileIndex, int64_t localID);
 
     Object* ProduceObject(SerializedFile& file, int64_t localID, int32_t instanceID, int32_t fileIndex, int lockFlags);
+    // Reads the script asset of a script-hosting object before the object itself, unless it is
+    // in memory or read already.
+    void ReadScriptOfHost(SerializedFile& file, int32_t fileIndex, int64_t localID, int lockFlags);
     // produced: whether this call made the object.
     PendingObject* FindOrProducePending(SerializedFile& file, int32_t fileIndex, int64_t localID, int32_t instanceID,
                                         bool markRead, int lockFlags, bool* produced);

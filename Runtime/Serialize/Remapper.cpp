@@ -6,9 +6,9 @@ Remapper::Remapper() = default;
 bool Remapper::IncreaseHighestID(int32_t step)
 {
     // Running out of IDs refuses the request instead of ending the process: the caller gets no
-    // ID and the object stays unloaded.
+    // ID and the object stays unloaded, and the report says what happens.
     FAIL_IF_V(step < 0 || kMaxInstanceID - m_HighestID < step, false,
-              "The highest instance ID in the Remapper has overflown. The application will now exit.");
+              "The highest instance ID in the Remapper has overflown. No further objects can be loaded.");
     m_HighestID += step;
     return true;
 }

@@ -161,9 +161,11 @@ public:
         EndTransfer();
     }
 
-    // The root of an object: the stored root node. Stored under another class name: nothing is
-    // read. While the object's fields are read, a field missing under its current name is looked
-    // for under the former names registered for the class (RegisterRenamedField).
+    // The root of an object: the stored root node. Stored under another class name (a class the
+    // object's class replaced), the fields are read by name all the same unless a conversion is
+    // registered for the pair. While the object's fields are read, a field missing under its
+    // current name is looked for under the former names registered for the class
+    // (RegisterRenamedField).
     template <class T>
     void TransferRoot(T& object, const TypeRecord* type)
     {
@@ -172,9 +174,9 @@ public:
         const int result = BeginField("Base", RootTypeName(type), &conversion, false, true);
         if (result == kFieldMissing)
             return;
-        if (result > 0)
+        if (result > 0 || conversion == nullptr)
             object.Transfer(*this);
-        else if (conversion != nullptr)
+        else
             conversion(&object, *this);
         EndTransfer();
     }

@@ -1,4 +1,5 @@
 #include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/BaseClasses/IManagedObjectHost.h"
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -1050,7 +1051,17 @@ bool SerializedFile::ReadObject(int64_t localID, int mode, bool isPersistent, co
                 failed = read.HasError();
             }
             const uint64_t consumed = cache.EndRead() - start;
-            if (consumed != size || failed)
+            if (failed)
+            {
+                // The reader stops at the end of the stored bytes, so the counts would agree:
+                // say what went wrong instead.
+                TEVRA_LOG_ERROR("Reading object %lld of '%s' ran out of bounds: its class '%s' reads past the %d "
+                                "bytes stored for it (the file is damaged or was written by another layout)",
+                                static_cast<long long>(localID), GetReaderPath(),
+                                record.type != nullptr ? record.type->className : "unknown", static_cast<int>(size));
+                complete = false;
+            }
+            else if (consumed != size)
             {
                 ReportSizeMismatch(record.type, size, consumed, object);
                 complete = false;
@@ -1072,7 +1083,6 @@ bool SerializedFile::ReadObject(int64_t localID, int mode, bool isPersistent, co
 
 void SerializedFile::ReportSizeMismatch(const TypeRecord* type, uint64_t expected, uint64_t read, Object& object) const
 {
-    (void)object;
     const int readBytes = static_cast<int>(read);
     const int expectedBytes = static_cast<int>(expected);
     if (type == nullptr)
@@ -1082,13 +1092,16 @@ void SerializedFile::ReportSizeMismatch(const TypeRecord* type, uint64_t expecte
     }
     else if (IsManagedObjectHostType(type))
     {
-        // The script's own name needs its script asset in memory; the scripting host that can
-        // tell is not reachable from here.
+        // The script is named when its asset is in memory; nothing is loaded to find it.
+        const IManagedObjectHost* host = GetManagedObjectHostInterface(type);
+        const core::string className = host != nullptr ? host->GetLoadedScriptClassName(object) : core::string();
+        const core::string script = className.empty() ? core::string("script unknown or not yet loaded")
+                                                      : FormatString("probably %s?", className.c_str());
         TEVRA_LOG_ERROR(
             "A scripted object (%s) has a different serialization layout when loading. (Read %d bytes but "
             "expected %d bytes)\nDid you #ifdef TEVRA_EDITOR a section of your serialized properties in any "
             "of your scripts?",
-            "script unknown or not yet loaded", readBytes, expectedBytes);
+            script.c_str(), readBytes, expectedBytes);
     }
     else if (type->factory != nullptr)
     {

@@ -13,12 +13,13 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Testing/ObjectModelTestRuntime.h"
 
-class UnloadTestFixture : public testing::Test
+// Protects every object that exists when Protect is called with hide flag 32, and gives each its
+// flags back in Restore.
+class ExistingObjectsProtection
 {
-protected:
-    void SetUp() override
+public:
+    void Protect()
     {
-        StartObjectModelForTests();
         dynamic_array<Object*> existing(kMemTempAlloc);
         Object::FindObjectsOfType(TypeOf<Object>(), existing, false);
         for (Object* object : existing)
@@ -26,6 +27,28 @@ protected:
             m_Protected.emplace_back(object->GetInstanceID(), object->GetHideFlags());
             object->SetHideFlags(object->GetHideFlags() | 32);
         }
+    }
+    void Restore()
+    {
+        for (const auto& entry : m_Protected)
+        {
+            if (Object* object = Object::IDToPointer(entry.first))
+                object->SetHideFlags(entry.second);
+        }
+        m_Protected.clear();
+    }
+
+private:
+    std::vector<std::pair<int32_t, uint32_t>> m_Protected;
+};
+
+class UnloadTestFixture : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        StartObjectModelForTests();
+        m_Protection.Protect();
     }
 
     void TearDown() override
@@ -40,11 +63,7 @@ protected:
             if (Object* object = Object::IDToPointer(*it))
                 DestroySingleObject(object);
         }
-        for (const auto& entry : m_Protected)
-        {
-            if (Object* object = Object::IDToPointer(entry.first))
-                object->SetHideFlags(entry.second);
-        }
+        m_Protection.Restore();
     }
 
     // Created from code; "persistent" marks it as if it came from a file.
@@ -69,5 +88,5 @@ protected:
 
     std::vector<int32_t> m_Made;
     std::vector<int32_t> m_GameObjects;
-    std::vector<std::pair<int32_t, uint32_t>> m_Protected;
+    ExistingObjectsProtection m_Protection;
 };

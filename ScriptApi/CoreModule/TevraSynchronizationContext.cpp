@@ -11,6 +11,7 @@
 #include "Platform/ScriptRuntime/Invoker.h"
 #include "Platform/ScriptRuntime/Monitor.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
+#include "Platform/ScriptRuntime/ScriptThread.h"
 #include "ScriptApi/CoreModule/BindingFrame.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
 #include "ScriptApi/CoreModule/Debug.h"
@@ -31,20 +32,6 @@ struct SendCompletion : osk::Object
     bool m_Signalled;
 };
 OSK_SCRIPT_CLASS(SendCompletion);
-
-// The calling thread's current context, held by a strong handle (script objects may not live in
-// thread-local storage themselves). The handle is freed when the thread ends, so that a context
-// set on a thread does not outlive it.
-struct CurrentContextHandle
-{
-    uint32_t handle = 0;
-    ~CurrentContextHandle()
-    {
-        if (handle != 0 && osk::IsCollectorStarted())
-            osk::FreeHandle(handle);
-    }
-};
-thread_local CurrentContextHandle t_CurrentContext;
 
 osk::ListObject* NewWorkList()
 {
@@ -280,16 +267,20 @@ bool TevraSynchronizationContext::ExecutePendingTasks(int64_t millisecondsTimeou
     return !HasPendingTasks(context);
 }
 
+// The context lives in the runtime's per-thread execution context, which the engine saves and
+// clears around the calls it makes on behalf of loading.
 osk::Object* TevraSynchronizationContext::GetCurrent()
 {
-    return t_CurrentContext.handle != 0 ? osk::GetHandleTarget(t_CurrentContext.handle) : nullptr;
+    const uint32_t handle = osk::CurrentExecutionContext().synchronizationContext;
+    return handle != 0 ? osk::GetHandleTarget(handle) : nullptr;
 }
 
 void TevraSynchronizationContext::SetCurrent(osk::Object* context)
 {
-    if (t_CurrentContext.handle != 0)
-        osk::FreeHandle(t_CurrentContext.handle);
-    t_CurrentContext.handle = context != nullptr ? osk::NewStrongHandle(context) : 0;
+    uint32_t& handle = osk::CurrentExecutionContext().synchronizationContext;
+    if (handle != 0)
+        osk::FreeHandle(handle);
+    handle = context != nullptr ? osk::NewStrongHandle(context) : 0;
 }
 
 int32_t TevraSynchronizationContext::CurrentThreadId()

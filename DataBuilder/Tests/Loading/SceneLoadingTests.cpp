@@ -17,6 +17,7 @@
 #include "DataBuilder/Tests/ArchiveTestSupport.h"
 #include "DataBuilder/Tests/Loading/LoadingTestSupport.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/IManagedObjectHost.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
@@ -25,6 +26,7 @@
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/NameCache.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Managed/ScriptBehaviour.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/PreloadManager/PreloadData.h"
@@ -408,6 +410,60 @@ TEST_F(SceneLoadingTest, ASingleLoadReplacesLoadedScenesButKeepsLoadingOnesAndKe
     additive->SetAllowSceneActivation(true);
     ASSERT_TRUE(PumpUntil([&] { return additive->IsDone(); }));
     EXPECT_EQ(loading->GetState(), TevraScene::kLoaded);
+}
+
+namespace
+{
+// A scripting host whose every script object stands alone.
+class StandAloneScriptHost final : public IManagedObjectHost
+{
+public:
+    bool IsScriptType(const TypeRecord*) const override { return false; }
+    void SetupScript(Object&, int32_t, Object*) const override {}
+    core::string GetLoadedScriptClassName(const Object&) const override { return core::string(); }
+    int32_t GetScriptInstanceID(const Object&) const override { return 0; }
+    bool IsStandAloneScriptObject(const Object&) const override { return true; }
+};
+
+// Installs it for one test.
+struct ScopedStandAloneScriptHost
+{
+    ScopedStandAloneScriptHost() : previous(GetManagedObjectHostInterface(TypeOf<ScriptBehaviour>()))
+    {
+        SetManagedObjectHostInterface(&host);
+    }
+    ~ScopedStandAloneScriptHost() { SetManagedObjectHostInterface(previous); }
+    StandAloneScriptHost host;
+    const IManagedObjectHost* previous;
+};
+} // namespace
+
+TEST_F(SceneLoadingTest, StandAloneScriptObjectsOfTheSceneFileBelongToTheSceneAndGoWithIt)
+{
+    ScopedStandAloneScriptHost host;
+    {
+        // level0 with a script object of its own next to its game objects.
+        GameObject* root = CreateGameObject("L0Root", "Transform", nullptr);
+        ScriptBehaviour* standAlone = CreateObjectFromCode<ScriptBehaviour>();
+        ASSERT_TRUE(WriteTestFile(m_Loose + "/level0", {{root, 1}, {root->QueryTransform(), 2}, {standAlone, 8}}));
+        DestroyObjectHighLevel(root);
+        DestroySingleObject(standAlone);
+    }
+    UseFolder(m_Loose);
+    TevraScene* first = LoadFirstScene();
+    ASSERT_NE(first, nullptr);
+    int32_t standAloneID = 0;
+    for (int32_t id : first->GetSceneObjects())
+    {
+        if (Object* object = Object::IDToPointer(id); object != nullptr && object->Is<ScriptBehaviour>())
+            standAloneID = id;
+    }
+    EXPECT_NE(standAloneID, 0) << "the scene's object list holds the script object";
+
+    OperationHolder single{GetSceneManager().LoadSceneAsyncNameIndex(core::string("Level1"), -1, {0, 0}, false)};
+    ASSERT_NE(single.operation, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return single->IsDone(); }));
+    EXPECT_EQ(Object::IDToPointer(standAloneID), nullptr) << "gone with its scene";
 }
 
 TEST_F(SceneLoadingTest, ASingleLoadUnloadsTheAssetsNothingReachesButKeepsTheNewScenesManagers)

@@ -486,6 +486,33 @@ TEST_F(SerializedFileTest, FormerClassIDsLoadAsTheirCurrentClass)
     DeleteObjectWithoutUnregister(object);
     CloseFile();
 
+    // The tree as the former class stored it: its root names that class, and it ends with a field
+    // the class has since dropped (so the stored tree is read through). The fields are read by
+    // name. (Stored under the former ID, the substitute record keeps no tree while the file's
+    // type hash is zero, as this writer leaves it: the object is read plain, as above.)
+    TypeTree former;
+    for (int node = 0; node < tree.GetNodeCount(); ++node)
+    {
+        const TypeTreeNode& stored = tree.GetNode(node);
+        former.AddNode(node == 0 ? "FormerRenamedObject" : tree.GetTypeName(node), tree.GetFieldName(node),
+                       stored.m_Level, node == 0 ? -1 : stored.m_ByteSize, stored.m_MetaFlag);
+    }
+    former.AddNode("int", "m_Dropped", 1, 4, 0);
+    std::vector<uint8_t> formerStream = stream;
+    formerStream.insert(formerStream.end(), 4, 0);
+    SerializedFileWriter formerWriter(SerializedFileWriter::Settings{});
+    formerWriter.AddRawObject(4, kSerializedFileRenamedObjectClassID, &former, formerStream.data(),
+                              formerStream.size());
+    ASSERT_TRUE(formerWriter.Write(bytes));
+    ASSERT_EQ(SerializedFile::kOpenSucceeded, OpenBytes(bytes));
+    object = NewObjectUnregistered<SerializedFileRenamedObject>();
+    LogCapture capture;
+    EXPECT_TRUE(m_File->ReadObject(4, 1, true, nullptr, &checked, *object)) << capture.Text();
+    EXPECT_TRUE(checked) << "the trees differ in their root's class";
+    EXPECT_EQ(55, object->m_Number);
+    DeleteObjectWithoutUnregister(object);
+    CloseFile();
+
     ClearClassIDRemapTable();
     EXPECT_EQ(kRenamedObjectFormerIDs[0], RemapClassID(kRenamedObjectFormerIDs[0]));
 }

@@ -310,27 +310,33 @@ TEST_F(SerializedFileTest, SizeMismatchesOfThePlainReadAreReported)
     CloseFile();
 
     // Four bytes of slack after a stream whose tree matches: the plain read stops short. The
-    // report names the stored class as well as it can.
+    // report names the stored class as well as it can. Four bytes short: the reader stops at the
+    // end of the stream, so the counts would agree; the report says the read ran out of bounds.
     std::vector<uint8_t> longer = stream;
     longer.insert(longer.end(), 4, 0);
+    const std::vector<uint8_t> shorter(stream.begin(), stream.end() - 4);
     const std::string counts =
         "(Read " + std::to_string(stream.size()) + " bytes but expected " + std::to_string(longer.size()) + " bytes)";
     struct Case
     {
         int32_t storedClassID;
+        const std::vector<uint8_t>& data;
         std::string message;
     };
     const Case cases[] = {
-        {kSerializedFileTestObjectClassID,
-         "Mismatched serialization in the builtin class 'SerializedFileTestObject'. "},
-        {31099, "Mismatched serialization in the unknown class with type id '31099'. "},
-        {-1, "Mismatched serialization in an unknown class. "},
+        {kSerializedFileTestObjectClassID, longer,
+         "Mismatched serialization in the builtin class 'SerializedFileTestObject'. " + counts},
+        {31099, longer, "Mismatched serialization in the unknown class with type id '31099'. " + counts},
+        {-1, longer, "Mismatched serialization in an unknown class. " + counts},
+        {kSerializedFileTestObjectClassID, shorter,
+         "ran out of bounds: its class 'SerializedFileTestObject' reads past the " + std::to_string(shorter.size()) +
+             " bytes"},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.storedClassID);
+        SCOPED_TRACE(c.message);
         SerializedFileWriter writer(SerializedFileWriter::Settings{});
-        writer.AddRawObject(1, c.storedClassID, &tree, longer.data(), longer.size());
+        writer.AddRawObject(1, c.storedClassID, &tree, c.data.data(), c.data.size());
         std::vector<uint8_t> bytes;
         ASSERT_TRUE(writer.Write(bytes));
         ASSERT_EQ(SerializedFile::kOpenSucceeded, OpenBytes(bytes));
@@ -339,9 +345,16 @@ TEST_F(SerializedFileTest, SizeMismatchesOfThePlainReadAreReported)
         const ReadOutcome outcome = ReadInto(*m_File, 1, *object);
         EXPECT_FALSE(outcome.complete);
         EXPECT_FALSE(outcome.checked);
-        EXPECT_TRUE(capture.Contains(c.message + counts)) << capture.Text();
+        EXPECT_TRUE(capture.Contains(c.message)) << capture.Text();
         // What was read is kept.
-        EXPECT_TRUE(HoldsFill(*object, 1));
+        if (&c.data == &longer)
+        {
+            EXPECT_TRUE(HoldsFill(*object, 1));
+        }
+        else
+        {
+            EXPECT_FALSE(capture.Contains("Mismatched serialization")) << capture.Text();
+        }
         DeleteReadTarget(object);
     }
     DeleteObjectWithoutUnregister(source);

@@ -10,6 +10,7 @@
 #include "Runtime/SceneManager/LoadSceneParameters.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 
 namespace
@@ -224,6 +225,42 @@ TEST_F(StartupStageEventsTest, LaunchEventsRunTheirStagesInOrder)
         EXPECT_EQ(load.beforeAwake, Methods()) << "mode " << load.loadMode;
         callbacks.sceneLoaded.Invoke(1, objects, load.loadMode);
         EXPECT_EQ(load.afterAwake, Methods()) << "mode " << load.loadMode;
+    }
+}
+
+// Game methods of the BeforeSceneLoad stage may touch loaded transforms: their hierarchies are
+// built before the stage runs, and only when the stage has game methods.
+TEST_F(StartupStageEventsTest, AGameMethodBeforeTheSceneLoadBuildsTheLoadedTransformsHierarchies)
+{
+    const struct
+    {
+        bool gameMethods;
+        int32_t loadMode;
+        bool built;
+    } cases[] = {
+        {false, kLoadSceneFirstScene, false},
+        {true, kLoadSceneFirstScene, true},
+        {true, 4, true},
+        {true, kLoadSceneAdditive, false},
+    };
+    int32_t instanceID = 1000400;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.gameMethods << " mode " << c.loadMode);
+        if (!c.gameMethods)
+            m_Manager->m_BeforeMethodExecutionOrders.clear();
+        else if (m_Manager->m_BeforeMethodExecutionOrders.empty())
+            m_Manager->m_BeforeMethodExecutionOrders.push_back(1);
+        Transform* transform = static_cast<Transform*>(Object::CreateByType(
+            TypeOf<Object>(), TypeOf<Transform>(), instanceID += 2, kMemBaseObject, kCreateObjectFromLoadingThread));
+        ASSERT_NE(nullptr, transform);
+        AwakeFromLoadQueue objects(kMemTempAlloc);
+        objects.Add(*transform);
+        objects.RegisterObjectInstanceIDs();
+        GlobalCallbacks::Get().sceneLoadedBeforeAwake.Invoke(1, objects, c.loadMode);
+        EXPECT_EQ(c.built, transform->GetTransformHierarchy() != nullptr);
+        Methods();
+        DestroySingleObject(transform);
     }
 }
 

@@ -1,6 +1,8 @@
 // The queue that wakes loaded and cloned objects class by class.
 #include <gtest/gtest.h>
+#include <utility>
 #include <vector>
+#include "Platform/ScriptRuntime/ScriptThread.h"
 #include "Runtime/BaseClasses/Tests/ObjectTestClasses.h"
 #include "Runtime/Managed/ExecutionOrderManager.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
@@ -242,6 +244,46 @@ TEST_F(AwakeFromLoadQueueTest, GameObjectBucketWakesUnderTheDestroyGuard)
     guards.clear();
     queue.AwakeInOrder(kAwakeFromLoadFromCode);
     EXPECT_EQ((std::vector<int32_t>{before, before}), guards);
+}
+
+TEST_F(AwakeFromLoadQueueTest, ObjectsWakeWithoutTheScriptExecutionContextOfTheirCaller)
+{
+    TestObjectA* object = Keep(ProduceWithID<TestObjectA>(1000044));
+    AwakeFromLoadQueue queue(kMemTempAlloc);
+    queue.Add(*object);
+    queue.RegisterObjectInstanceIDs();
+    using Pair = std::pair<uint32_t, uint32_t>;
+    std::vector<Pair> seen;
+    GetTestAwakeHook() = [&seen](Object&)
+    {
+        const osk::ExecutionContext& inside = osk::CurrentExecutionContext();
+        seen.emplace_back(inside.synchronizationContext, inside.executionContext);
+    };
+    struct Case
+    {
+        Pair caller;
+        Pair inside;
+    };
+    // The slots hold handle numbers only: none is touched, so none need exist.
+    const Case cases[] = {
+        {{0, 0}, {0, 0}},
+        {{0, 5}, {0, 5}}, // without a synchronization context nothing is cleared
+        {{3, 5}, {0, 0}},
+    };
+    osk::ExecutionContext& context = osk::CurrentExecutionContext();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.caller.first << "," << c.caller.second);
+        context.synchronizationContext = c.caller.first;
+        context.executionContext = c.caller.second;
+        seen.clear();
+        queue.AwakeFromLoad();
+        queue.AwakeInOrder(kAwakeFromLoadFromCode);
+        AwakeObjectFromLoad(*object, kAwakeFromLoadFromCode);
+        EXPECT_EQ(std::vector<Pair>(3, c.inside), seen);
+        EXPECT_EQ(c.caller, Pair(context.synchronizationContext, context.executionContext)) << "restored after";
+    }
+    context = osk::ExecutionContext{};
 }
 
 TEST_F(AwakeFromLoadQueueTest, CompletesTheHierarchyOfQueuedTransforms)

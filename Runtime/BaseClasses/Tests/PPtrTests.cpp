@@ -355,14 +355,16 @@ TEST_F(PPtrTest, CheckedReadingConvertsAndSkipsFields)
     EXPECT_EQ(0.75f, object->m_Weight);
     EXPECT_EQ(-77, object->m_Reference.GetInstanceID()) << "a field missing from the stored data keeps its value";
 
-    // Stored under another class name: the root is not read.
+    // Stored under another class name (a class this one replaced): read by field name all the same.
     TypeTree other;
     other.AddNode("SomethingElse", "Base", 0, 4, 0);
     other.AddNode("int", "m_Value", 1, 4, 0);
     const int32_t five = 5;
     SafeBinaryRead otherReader(other, &five, 4);
     object->VirtualTransfer(otherReader);
-    EXPECT_EQ(-300, object->m_Value);
+    EXPECT_FALSE(otherReader.HasError());
+    EXPECT_EQ(5, object->m_Value);
+    EXPECT_EQ(0.75f, object->m_Weight) << "what the stored class lacks keeps its value";
 }
 
 TEST_F(PPtrTest, CheckedReadingRefusesImpossibleArrays)

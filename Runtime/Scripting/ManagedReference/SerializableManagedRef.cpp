@@ -266,6 +266,13 @@ void SerializableManagedRef::SetScript(Object& owner, int32_t scriptInstanceID, 
     RebuildInstance(owner, script != nullptr ? script->GetClass() : nullptr, object);
 }
 
+void SerializableManagedRef::SetScriptWhileLoading(Object& owner, int32_t scriptInstanceID, ScriptAsset* script)
+{
+    FileReadScope scope(*this, script);
+    m_Script = scriptInstanceID;
+    RebuildInstance(owner, script != nullptr ? script->GetClass() : nullptr, SCRIPTING_NULL);
+}
+
 void SerializableManagedRef::SetScriptFromClass(Object& owner, ScriptingClassPtr klass, ScriptingObjectPtr object)
 {
     if (klass == nullptr)
@@ -333,9 +340,17 @@ void SerializableManagedRef::TransferScript(TransferFunction& transfer, Object& 
         if ((transfer.GetFlags() & fileRead) == fileRead)
         {
             // Objects are produced, never loaded, while a file is read.
-            FileReadScope scope(
-                *this, DynamicObjectCast<ScriptAsset>(InstanceIDToObjectForTransfer(script.GetInstanceID(), fileRead)));
-            SetScript(owner, script.GetInstanceID());
+            ScriptAsset* asset =
+                DynamicObjectCast<ScriptAsset>(InstanceIDToObjectForTransfer(script.GetInstanceID(), fileRead));
+            FileReadScope scope(*this, asset);
+            // The owner may have been given this script when it was produced, before the loader had
+            // read the asset: now that the asset names its class, the instance is made for the
+            // fields that follow.
+            if (script.GetInstanceID() == m_Script && m_Script != 0 && !HasInstance(owner) && asset != nullptr &&
+                asset->GetClass() != nullptr)
+                RebuildInstance(owner, asset->GetClass(), SCRIPTING_NULL);
+            else
+                SetScript(owner, script.GetInstanceID());
         }
         else
             SetScript(owner, script.GetInstanceID());

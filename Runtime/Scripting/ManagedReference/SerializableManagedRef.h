@@ -78,6 +78,10 @@ public:
     // Binds the script of that ID: the held one only reports a missing class; another one is kept
     // when CanSetScript agrees (else 0) and the instance is rebuilt for its class.
     void SetScript(Object& owner, int32_t scriptInstanceID, ScriptingObjectPtr object = SCRIPTING_NULL);
+    // Gives a holder whose owner was produced from a file, before the owner is read, the script of
+    // that ID: the asset the loader found in memory (null when none) supplies the class, and
+    // nothing is loaded.
+    void SetScriptWhileLoading(Object& owner, int32_t scriptInstanceID, ScriptAsset* script);
     // Binds the script asset that describes the class, or the class alone when it has none.
     void SetScriptFromClass(Object& owner, ScriptingClassPtr klass, ScriptingObjectPtr object = SCRIPTING_NULL);
 

@@ -143,6 +143,9 @@ TEST(CachedReaderTests, MemoryStreamsUseBlocksOf256Bytes)
     bytes.resize_initialized(600, uint8_t(7));
     MemoryCacheReader source(bytes);
     EXPECT_STREQ("MemoryStream", source.GetPathName());
+    Blocks b;
+    EXPECT_STREQ("none", MemoryCacherReadBlocks(b.pointers.data(), b.pointers.size(), 8, b.bytes.size()).GetPathName())
+        << "a stream of loose blocks has no name to give";
     const uint8_t* start = nullptr;
     const uint8_t* end = nullptr;
     const size_t expected[] = {256, 256, 88};

@@ -139,6 +139,58 @@ TEST(CachedWriterTests, PositionsTheProviderCannotHoldAreRefusedAndStopTheStream
     EXPECT_FALSE(writer.CompleteWriting());
 }
 
+namespace
+{
+// A memory stream whose provider supplies only its first few blocks.
+class LimitedMemoryWriter : public MemoryCacheWriter
+{
+public:
+    LimitedMemoryWriter(dynamic_array<uint8_t>& bytes, size_t blocks) : MemoryCacheWriter(bytes), m_Blocks(blocks) {}
+    bool LockCacheBlock(size_t block, uint8_t** start, uint8_t** end) override
+    {
+        return block < m_Blocks && MemoryCacheWriter::LockCacheBlock(block, start, end);
+    }
+
+private:
+    size_t m_Blocks;
+};
+} // namespace
+
+TEST(CachedWriterTests, AWriteThatFillsItsBlockTakesTheNextOne)
+{
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    MemoryCacheWriter memory(bytes);
+    CachedWriter writer;
+    writer.InitWrite(memory);
+    for (int32_t i = 0; i < 64; ++i)
+        ASSERT_TRUE(writer.Write(&i, sizeof(i)));
+    EXPECT_EQ(512u, bytes.size()) << "the 64th write filled block 0 and locked block 1";
+    ASSERT_TRUE(writer.CompleteWriting());
+    ASSERT_EQ(256u, bytes.size());
+    for (int32_t i = 0; i < 64; ++i)
+    {
+        int32_t value = -1;
+        memcpy(&value, bytes.data() + i * 4, 4);
+        EXPECT_EQ(i, value);
+    }
+}
+
+TEST(CachedWriterTests, AProviderOutOfBlocksFailsTheWriteThatFillsTheLastOne)
+{
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    LimitedMemoryWriter memory(bytes, 1);
+    CachedWriter writer;
+    writer.InitWrite(memory);
+    for (int32_t i = 0; i < 63; ++i)
+        ASSERT_TRUE(writer.Write(&i, sizeof(i)));
+    LogCapture capture;
+    const int32_t last = 63;
+    EXPECT_FALSE(writer.Write(&last, sizeof(last))) << "block 1 is needed once block 0 is full";
+    EXPECT_TRUE(capture.Contains("cannot take block 1")) << capture.Text();
+    EXPECT_TRUE(writer.HasFailed());
+    EXPECT_FALSE(writer.CompleteWriting());
+}
+
 TEST(CachedWriterTests, UninitialisedWriterRefusesEveryOperation)
 {
     CachedWriter writer;

@@ -163,6 +163,7 @@ TEST(Remapper, ExhaustedIDSpaceRefusesNewObjectsAndRanges)
     EXPECT_EQ(0, remapper.GetOrCreateInstanceID(Id(0, 1)));
     EXPECT_EQ(0u, remapper.GetMappedCount());
     EXPECT_TRUE(capture.Contains(kOverflowText));
+    EXPECT_FALSE(capture.Contains("will now exit")) << "the application goes on: " << capture.Text();
     int32_t first = 0, last = 0;
     EXPECT_FALSE(remapper.PreallocateRange(0, 0, first, last));
     EXPECT_FALSE(remapper.IsPreallocationActive());

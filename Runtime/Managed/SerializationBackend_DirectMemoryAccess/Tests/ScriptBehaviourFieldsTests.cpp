@@ -1,12 +1,15 @@
 // Script behaviours carry their script object's fields through every transfer of the engine
 // object: serialized files (plain and checked reading), copies, clones and bad data.
 #include <gtest/gtest.h>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 #include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/Invoke.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GameCode/CloneObject.h"
@@ -23,6 +26,7 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/RenamedFields.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
+#include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/StringTransfer.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
@@ -417,21 +421,129 @@ TEST_F(ScriptBehaviourFieldsTest, AMissingScriptClassSkipsTheFieldsAndTheFileSti
     EXPECT_EQ(errors, 1) << log.Text();
 }
 
-TEST_F(ScriptBehaviourFieldsTest, ABehaviourReadBeforeItsScriptGetsItsInstanceWhenItAwakes)
+TEST_F(ScriptBehaviourFieldsTest, ABehaviourReadBeforeItsScriptKeepsItsStoredFields)
+{
+    enum class Where
+    {
+        LaterInTheSameFile,
+        InAnotherFile,
+        LaterThanItsGameObjectProducedIt,
+    };
+    const Where cases[] = {Where::LaterInTheSameFile, Where::InAnotherFile, Where::LaterThanItsGameObjectProducedIt};
+    for (Where where : cases)
+    {
+        SCOPED_TRACE(static_cast<int>(where));
+        ScriptAsset& script = Script("FieldBehaviour");
+        GameObject& owner = MakeGameObject("Owner");
+        ScriptBehaviour& behaviour = Behaviour(script, where == Where::LaterThanItsGameObjectProducedIt ? &owner : nullptr);
+        Instance<FieldBehaviourObject>(behaviour)->m_Count = 5;
+        const std::string path = MakeTestFilePath("script-after.assets");
+        if (where == Where::InAnotherFile)
+        {
+            const std::string scripts = MakeTestFilePath("scripts.assets");
+            ASSERT_TRUE(WriteTestFile(scripts, {{&script, 2}}));
+            ASSERT_TRUE(WriteTestFile(path, {{&behaviour, 1}}, {{script.GetInstanceID(), scripts, 2}}));
+        }
+        else if (where == Where::LaterInTheSameFile)
+        {
+            ASSERT_TRUE(WriteTestFile(path, {{&behaviour, 1}, {&script, 2}}));
+        }
+        else
+        {
+            ASSERT_TRUE(WriteTestFile(path, {{&owner, 3}, {owner.QueryTransform(), 4}, {&behaviour, 1}, {&script, 2}}));
+        }
+
+        LogCapture log;
+        if (where == Where::LaterThanItsGameObjectProducedIt)
+        {
+            ASSERT_NE(Load<GameObject>(path, 3), nullptr);
+        }
+        ScriptBehaviour* loaded = Load<ScriptBehaviour>(path, 1);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_FALSE(log.Contains("are not read")) << log.Text();
+        EXPECT_FALSE(log.Contains("Recursive")) << "nothing is loaded while the behaviour is read";
+        ASSERT_NE(Instance<FieldBehaviourObject>(*loaded), nullptr);
+        EXPECT_EQ(Instance<FieldBehaviourObject>(*loaded)->m_Count, 5);
+        EXPECT_NE(loaded->GetManagedReference().GetCache(), nullptr) << "completed when it awoke";
+        // What else the loads brought in goes at the end of the test.
+        if (where == Where::LaterThanItsGameObjectProducedIt)
+        {
+            EXPECT_NE(Load<Transform>(path, 4), nullptr);
+        }
+        if (where != Where::InAnotherFile)
+        {
+            EXPECT_NE(Load<ScriptAsset>(path, 2), nullptr);
+        }
+        else
+        {
+            m_Loaded.push_back(loaded->GetManagedReference().GetScriptInstanceID());
+        }
+    }
+}
+
+TEST_F(ScriptBehaviourFieldsTest, AProducedBehaviourHasItsScriptBeforeItIsRead)
 {
     ScriptAsset& script = Script("FieldBehaviour");
     ScriptBehaviour& behaviour = Behaviour(script);
-    Instance<FieldBehaviourObject>(behaviour)->m_Count = 5;
-    const std::string path = MakeTestFilePath("script-after.assets");
+    Instance<FieldBehaviourObject>(behaviour)->m_Count = 8;
+    const std::string path = MakeTestFilePath("produced.assets");
     ASSERT_TRUE(WriteTestFile(path, {{&behaviour, 1}, {&script, 2}}));
+    ScriptAsset* loadedScript = Load<ScriptAsset>(path, 2);
+    ASSERT_NE(loadedScript, nullptr);
 
-    LogCapture log;
+    const int32_t id = GetPersistentManager().PathAndLocalIDToInstanceID(core::string(path.c_str()), 1);
+    ScriptBehaviour* produced = DynamicObjectCast<ScriptBehaviour>(GetPersistentManager().ProduceReferencedObject(id));
+    ASSERT_NE(produced, nullptr);
+    EXPECT_EQ(produced->GetManagedReference().GetScriptInstanceID(), loadedScript->GetInstanceID());
+    const FieldBehaviourObject* instance = Instance<FieldBehaviourObject>(*produced);
+    ASSERT_NE(instance, nullptr) << "an instance of the script's class before any data";
+    EXPECT_EQ(instance->m_Count, 0);
+
     ScriptBehaviour* loaded = Load<ScriptBehaviour>(path, 1);
-    ASSERT_NE(loaded, nullptr);
-    EXPECT_TRUE(log.Contains("are not read")) << log.Text();
-    EXPECT_FALSE(log.Contains("Recursive")) << "nothing is loaded while the behaviour is read";
-    ASSERT_NE(Instance<FieldBehaviourObject>(*loaded), nullptr) << "bound when it awoke";
-    EXPECT_EQ(Instance<FieldBehaviourObject>(*loaded)->m_Count, 0);
+    ASSERT_EQ(loaded, produced);
+    EXPECT_EQ(Instance<FieldBehaviourObject>(*loaded), instance) << "the read fills the instance it was given";
+    EXPECT_EQ(instance->m_Count, 8);
+}
+
+TEST_F(ScriptBehaviourFieldsTest, ASizeMismatchNamesTheScriptWhenItsAssetIsInMemory)
+{
+    ScriptAsset& script = Script("FieldBehaviour");
+    ScriptBehaviour& behaviour = Behaviour(script);
+    const std::string written = MakeTestFilePath("stored.assets");
+    ASSERT_TRUE(WriteTestFile(written, {{&behaviour, 1}, {&script, 2}}));
+    // The behaviour's stored bytes and tree, as the file holds them.
+    SerializedFile* file = TEVRA_NEW(SerializedFile, kMemSerialization)(kMemSerialization);
+    ASSERT_EQ(0, file->OpenForReading(core::string(written.c_str()), ResourceImageGroup(), 7168, false, 0, 0,
+                                      SerializedFile::kWholeStream));
+    SerializedFile::ObjectEntry entry = file->GetObjects()[0];
+    ASSERT_EQ(1, entry.localID);
+    const TypeTree tree = *file->GetStoredTypes()[entry.typeIndex].tree;
+    const int16_t scriptIndex = file->GetStoredTypes()[entry.typeIndex].scriptTypeIndex;
+    file->Release();
+    std::ifstream in(written, std::ios::binary);
+    const Bytes whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GE(whole.size(), size_t(entry.start) + entry.byteSize);
+    Bytes longer(whole.begin() + entry.start, whole.begin() + entry.start + entry.byteSize);
+    longer.insert(longer.end(), 4, 0);
+
+    // Four bytes of slack after the stream: the plain reader stops short.
+    const std::string path = MakeTestFilePath("slack.assets");
+    {
+        SerializedFileWriter writer(SerializedFileWriter::Settings{});
+        ASSERT_EQ(0, scriptIndex) << "the writer names the behaviour's script";
+        ASSERT_EQ(0, writer.AddScriptReference({0, 2}));
+        ASSERT_TRUE(writer.AddObject(script, 2));
+        ASSERT_TRUE(writer.AddRawObject(1, kClassIDScriptBehaviour, &tree, longer.data(), longer.size(), 0));
+        ASSERT_TRUE(writer.WriteToFile(path));
+    }
+    ASSERT_NE(Load<ScriptAsset>(path, 2), nullptr);
+    LogCapture log;
+    Load<ScriptBehaviour>(path, 1);
+    const std::string counts = "(Read " + std::to_string(entry.byteSize) + " bytes but expected " +
+                               std::to_string(longer.size()) + " bytes)";
+    EXPECT_TRUE(log.Contains("A scripted object (probably FieldTests.FieldBehaviour?) has a different serialization "
+                             "layout when loading. " + counts))
+        << log.Text();
 }
 
 TEST_F(ScriptBehaviourFieldsTest, ReadingTheHeldScriptAgainKeepsTheInstance)
