@@ -406,35 +406,42 @@ void BM_LoadSmallObjects(benchmark::State& state)
 {
     LoadWholeFile(state, SmallFile(static_cast<int>(state.range(0))), state.range(1) != 0);
 }
-BENCHMARK(BM_LoadSmallObjects)
-    ->ArgNames({"objects", "cold"})
-    ->Args({5000, 0})
-    ->Args({50000, 0})
-    ->Args({500000, 0})
-    ->Args({50000, 1})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
 
 void BM_PeerMakeSmallObjects(benchmark::State& state)
 {
     PeerMakeSmallObjects(state, SmallFile(static_cast<int>(state.range(0))));
 }
-BENCHMARK(BM_PeerMakeSmallObjects)
-    ->ArgName("objects")
-    ->Arg(5000)
-    ->Arg(50000)
-    ->Arg(500000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
 
 void BM_PreadSmallObjectsFile(benchmark::State& state)
 {
     PreadFile(state, SmallFile(static_cast<int>(state.range(0))), state.range(1) != 0);
 }
+
+// Each size's peer runs right before the engine's load of that size: both allocate from the
+// same system heap, which a larger run before them would leave in a different state.
+BENCHMARK(BM_PeerMakeSmallObjects)->ArgName("objects")->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadSmallObjects)
+    ->ArgNames({"objects", "cold"})
+    ->Args({5000, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_PeerMakeSmallObjects)->ArgName("objects")->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadSmallObjects)
+    ->ArgNames({"objects", "cold"})
+    ->Args({50000, 0})
+    ->Args({50000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_PreadSmallObjectsFile)
     ->ArgNames({"objects", "cold"})
     ->Args({50000, 0})
     ->Args({50000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_PeerMakeSmallObjects)->ArgName("objects")->Arg(500000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadSmallObjects)
+    ->ArgNames({"objects", "cold"})
+    ->Args({500000, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
