@@ -1,6 +1,14 @@
 // Loading serialized files through the persistent manager (LoadWholeFile: every object read,
-// registered and awakened): a file of 5e4 small objects and a file of a few large float arrays,
-// each cold and warm, against reading the same bytes with pread.
+// registered and awakened): files of 5e3, 5e4 and 5e5 small objects and a file of a few large
+// float arrays, against peers that do the same work without the engine.
+//
+// The small-object peer reads the same file with pread (one descriptor, warm pages) and makes the
+// same objects with plain containers: each object is allocated with new, decoded from its stored
+// bytes (name, id, health, position, team) and registered by instance ID in an unordered_map
+// sized for the file, as the engine registers each object in its object table. The stored
+// offsets come from the engine's open file, outside the timing, as the engine's warm load has
+// its object table from the file's metadata already. For the float arrays pread with warm pages
+// is the peer: the load's work is the copy.
 //
 // Between iterations, outside the timing, the loaded objects are destroyed as unloading unused
 // assets destroys them (their file entries stay, so the next load reads them again under the
@@ -14,8 +22,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 #include "Benchmarks/ObjectModelBenchmarkMain.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -28,6 +40,7 @@
 #include "Runtime/Serialize/ClassIDRemapTable.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
 // A small object: a name and a few scalars, about 40 bytes stored.
@@ -83,7 +96,6 @@ IMPLEMENT_OBJECT_SERIALIZE(LoadBenchArrayObject)
 
 namespace
 {
-const int kSmallCount = 50000;
 const int kArrayCount = 4;
 const size_t kArrayFloats = 4 * 1024 * 1024; // 16 MB per object
 
@@ -92,8 +104,10 @@ const size_t kArrayFloats = 4 * 1024 * 1024; // 16 MB per object
 class BenchmarkSerializedFile
 {
 public:
-    explicit BenchmarkSerializedFile(bool large)
+    // smallCount 0: the file of large arrays.
+    explicit BenchmarkSerializedFile(int smallCount)
     {
+        const bool large = smallCount == 0;
         char pattern[] = "/tmp/tevra-load-bench-XXXXXX";
         const int descriptor = mkstemp(pattern);
         if (descriptor < 0)
@@ -116,7 +130,7 @@ public:
         }
         else
         {
-            for (int i = 0; i < kSmallCount && ok; ++i)
+            for (int i = 0; i < smallCount && ok; ++i)
             {
                 LoadBenchSmallObject* object = CreateObjectFromCode<LoadBenchSmallObject>();
                 object->SetName("unit");
@@ -150,15 +164,19 @@ private:
     std::string m_Path;
 };
 
-const BenchmarkSerializedFile& SmallFile()
+// Written on first use, one file per object count.
+const BenchmarkSerializedFile& SmallFile(int count)
 {
-    static BenchmarkSerializedFile s_File(false);
-    return s_File;
+    static std::map<int, std::unique_ptr<BenchmarkSerializedFile>> s_Files;
+    std::unique_ptr<BenchmarkSerializedFile>& file = s_Files[count];
+    if (file == nullptr)
+        file = std::make_unique<BenchmarkSerializedFile>(count);
+    return *file;
 }
 
 const BenchmarkSerializedFile& LargeFile()
 {
-    static BenchmarkSerializedFile s_File(true);
+    static BenchmarkSerializedFile s_File(0);
     return s_File;
 }
 
@@ -256,17 +274,176 @@ void PreadFile(benchmark::State& state, const BenchmarkSerializedFile& source, b
     state.SetBytesProcessed(static_cast<int64_t>(bytes));
 }
 
+// The peer allocates from the system heap (malloc), not through the engine's global operator
+// new, which would put the engine's allocator under the peer.
+template <class T>
+struct SystemAllocator
+{
+    using value_type = T;
+    SystemAllocator() = default;
+    template <class U>
+    SystemAllocator(const SystemAllocator<U>&)
+    {
+    }
+    T* allocate(size_t count)
+    {
+        if (void* memory = malloc(count * sizeof(T)))
+            return static_cast<T*>(memory);
+        abort();
+    }
+    void deallocate(T* pointer, size_t) { free(pointer); }
+    friend bool operator==(const SystemAllocator&, const SystemAllocator&) { return true; }
+    friend bool operator!=(const SystemAllocator&, const SystemAllocator&) { return false; }
+};
+
+using PeerString = std::basic_string<char, std::char_traits<char>, SystemAllocator<char>>;
+
+// The peer's object: what LoadBenchSmallObject holds, in plain members.
+struct PeerSmallObject
+{
+    PeerString name;
+    int32_t id = 0;
+    float health = 0;
+    float position[3] = {0, 0, 0};
+    uint8_t team = 0;
+};
+
+// Reads the stored form of LoadBenchSmallObject (the name's length and bytes padded to 4, the
+// scalars, the team byte padded to 4); false when it does not take exactly size bytes.
+bool DecodeSmallObject(const uint8_t* bytes, size_t size, PeerSmallObject& object)
+{
+    size_t at = 0;
+    auto read = [&](void* target, size_t count)
+    {
+        if (size - at < count)
+            return false;
+        memcpy(target, bytes + at, count);
+        at += count;
+        return true;
+    };
+    auto align = [&] { at = (at + 3) & ~size_t(3); };
+    int32_t length = 0;
+    if (!read(&length, 4) || length < 0 || size - at < static_cast<size_t>(length))
+        return false;
+    object.name.assign(reinterpret_cast<const char*>(bytes + at), static_cast<size_t>(length));
+    at += static_cast<size_t>(length);
+    align();
+    bool ok = read(&object.id, 4) && read(&object.health, 4) && read(object.position, 12) && read(&object.team, 1);
+    align();
+    return ok && at == size;
+}
+
+struct PeerEntry
+{
+    int32_t instanceID;
+    uint32_t start;
+    uint32_t size;
+};
+
+void PeerMakeSmallObjects(benchmark::State& state, const BenchmarkSerializedFile& source)
+{
+    if (!source.Ok())
+        return state.SkipWithError("could not write the file");
+    // The stored object table, from the engine's open file (outside the timing).
+    const core::string path(source.Path().c_str());
+    PersistentManager& manager = GetPersistentManager();
+    SerializedFile* file = manager.GetFileByPath(path, 0);
+    if (file == nullptr)
+        return state.SkipWithError("the engine refused the file");
+    std::vector<PeerEntry> entries;
+    for (const SerializedFile::ObjectEntry& entry : file->GetObjects())
+        entries.push_back(
+            PeerEntry{manager.PathAndLocalIDToInstanceID(path, entry.localID), entry.start, entry.byteSize});
+    manager.UnloadFile(path, true);
+
+    const int descriptor = open(source.Path().c_str(), O_RDONLY);
+    if (descriptor < 0)
+        return state.SkipWithError("could not open the file");
+    const off_t size = lseek(descriptor, 0, SEEK_END);
+    std::vector<uint8_t, SystemAllocator<uint8_t>> buffer(static_cast<size_t>(size));
+    std::unordered_map<int32_t, PeerSmallObject*, std::hash<int32_t>, std::equal_to<int32_t>,
+                       SystemAllocator<std::pair<const int32_t, PeerSmallObject*>>>
+        table;
+    SystemAllocator<PeerSmallObject> objects;
+    auto destroyAll = [&]
+    {
+        for (auto& [id, object] : table)
+        {
+            object->~PeerSmallObject();
+            objects.deallocate(object, 1);
+        }
+        table.clear();
+    };
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        destroyAll();
+        state.ResumeTiming();
+        if (pread(descriptor, buffer.data(), buffer.size(), 0) != size)
+            return state.SkipWithError("short read");
+        table.reserve(entries.size());
+        for (const PeerEntry& entry : entries)
+        {
+            if (uint64_t(entry.start) + entry.size > buffer.size())
+                return state.SkipWithError("object outside the file");
+            PeerSmallObject* object = new (objects.allocate(1)) PeerSmallObject;
+            table.emplace(entry.instanceID, object);
+            if (!DecodeSmallObject(buffer.data() + entry.start, entry.size, *object))
+            {
+                destroyAll();
+                return state.SkipWithError("the peer does not read the stored form");
+            }
+        }
+        benchmark::DoNotOptimize(table);
+    }
+    destroyAll();
+    close(descriptor);
+    state.counters["objects"] = static_cast<double>(entries.size());
+}
+
+// Arguments: object count, cold (the cold load is measured at 5e4 only).
 void BM_LoadSmallObjects(benchmark::State& state)
 {
-    LoadWholeFile(state, SmallFile(), state.range(0) != 0);
+    LoadWholeFile(state, SmallFile(static_cast<int>(state.range(0))), state.range(1) != 0);
 }
-BENCHMARK(BM_LoadSmallObjects)->ArgName("cold")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PeerMakeSmallObjects(benchmark::State& state)
+{
+    PeerMakeSmallObjects(state, SmallFile(static_cast<int>(state.range(0))));
+}
 
 void BM_PreadSmallObjectsFile(benchmark::State& state)
 {
-    PreadFile(state, SmallFile(), state.range(0) != 0);
+    PreadFile(state, SmallFile(static_cast<int>(state.range(0))), state.range(1) != 0);
 }
-BENCHMARK(BM_PreadSmallObjectsFile)->ArgName("cold")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Each size's peer runs right before the engine's load of that size: both allocate from the
+// same system heap, which a larger run before them would leave in a different state.
+BENCHMARK(BM_PeerMakeSmallObjects)->ArgName("objects")->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadSmallObjects)
+    ->ArgNames({"objects", "cold"})
+    ->Args({5000, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_PeerMakeSmallObjects)->ArgName("objects")->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadSmallObjects)
+    ->ArgNames({"objects", "cold"})
+    ->Args({50000, 0})
+    ->Args({50000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_PreadSmallObjectsFile)
+    ->ArgNames({"objects", "cold"})
+    ->Args({50000, 0})
+    ->Args({50000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_PeerMakeSmallObjects)->ArgName("objects")->Arg(500000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadSmallObjects)
+    ->ArgNames({"objects", "cold"})
+    ->Args({500000, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_LoadLargeArrays(benchmark::State& state)
 {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <new>
 #include "Runtime/Utilities/SystemInfo.h"
 #include "Runtime/Allocator/BaseAllocator.h"
@@ -51,6 +52,21 @@ bool ReportOverflow(size_t size, size_t alignment, int options)
     else
         DebugStringToFile("Overflow in memory allocator.", __FILE__, __LINE__, kLogModeFatalError);
     return true;
+}
+
+// Blocks of up to 32 MB (the most glibc allows) come from the heap rather than from mappings of
+// their own, and up to 256 MB of freed memory at the heap's top stays with the process: a file
+// loaded again, or the next level's arrays, reuse pages already mapped instead of giving them
+// back to the system and faulting fresh zeroed ones in on every load. glibc's default moves the
+// mapping threshold with the blocks freed and trims the heap at twice that, which hands a few
+// large arrays back between two loads.
+constexpr int kHeapMappingThreshold = 32 * 1024 * 1024;
+constexpr int kHeapKeptFreeBytes = 256 * 1024 * 1024;
+
+void KeepLargeBlocksMapped()
+{
+    mallopt(M_MMAP_THRESHOLD, kHeapMappingThreshold);
+    mallopt(M_TRIM_THRESHOLD, kHeapKeptFreeBytes);
 }
 
 bool ReadDebugAllocatorSwitch(int& guardMode)
@@ -164,6 +180,7 @@ void MemoryManager::InitializeMemory(const InitOptions& options)
     }
     else
     {
+        KeepLargeBlocksMapped();
         BaseAllocator* defaultAllocator = ArenaNew<DefaultAllocator>("ALLOC_DEFAULT");
         RegisterAllocator(defaultAllocator);
         PointFixedLabelsAt(defaultAllocator);

@@ -25,7 +25,11 @@ public:
             return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(object)) * 0x5497FDB5u;
         }
     };
-    typedef core::hash_map<int32_t, Object*> IDTable;
+    // Instance IDs step by 2 and objects loaded together have neighbouring IDs: they hash to
+    // neighbouring slots (of 8 bytes of hash each), so a load's registrations and look-ups walk
+    // the table in runs. The table is never iterated.
+    typedef core::hash_map<int32_t, Object*, core::hash_sequential<8, 2>> IDTable;
+    static_assert(IDTable::kMaskUnit == 8, "instance-ID slots are 24 bytes");
     typedef core::hash_set<Object*, PointerHash> ClassSet;
 
     static IDTable* s_IDToObject;
@@ -111,11 +115,11 @@ bool ObjectTables::Insert(Object* object)
     FAIL_IF_V(instanceID == 0, false, "Object of class %s registered without an instance ID", object->GetClassName());
     FAIL_IF_V(typeIndex >= kMaxRuntimeTypeCount || typeIndex >= GetRuntimeTypes().count, false,
               "Object of class %s registered, but the class has no runtime type index", object->GetClassName());
-    auto existing = s_IDToObject->find(instanceID);
-    FAIL_IF_V(existing != s_IDToObject->end() && existing->second != object, false,
+    // One probe: an ID already present is left as it was and reported unless it is this object's.
+    const auto entry = s_IDToObject->insert(instanceID, object);
+    FAIL_IF_V(!entry.second && entry.first->second != object, false,
               "Instance ID %d is already used by another object (%s); the %s is not registered", instanceID,
-              existing->second != nullptr ? existing->second->GetClassName() : "null", object->GetClassName());
-    s_IDToObject->insert(instanceID, object);
+              entry.first->second != nullptr ? entry.first->second->GetClassName() : "null", object->GetClassName());
     s_ClassSets[typeIndex].insert(object);
     return true;
 }

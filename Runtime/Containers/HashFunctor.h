@@ -49,6 +49,29 @@ struct hash<T*>
     }
 };
 
+// Integer keys handed out in sequence and mostly used in that sequence (instance IDs, the local
+// IDs of a file's objects), for tables that are never iterated in order. Each run of 8
+// consecutive keys (counted in steps of kStep) gets 8 neighbouring home slots, and the runs
+// spread as hash_integer spreads keys: walking a run touches a few cache lines instead of one
+// per key, while strided or scattered keys still spread over the whole table. kSlotUnit is the
+// table's kMaskUnit, the hash step from one slot to the next.
+template <uint32_t kSlotUnit, uint32_t kStep>
+struct hash_sequential
+{
+    static_assert(kSlotUnit != 0 && (kSlotUnit & (kSlotUnit - 1)) == 0, "slot units are powers of two");
+    static_assert(kStep != 0, "keys step by at least 1");
+
+    uint32_t operator()(int64_t key) const { return Combine(static_cast<uint64_t>(key) / kStep, 0); }
+
+    // The same for a key within a group (a file index), which moves the group's runs elsewhere.
+    static uint32_t Combine(uint64_t index, uint32_t group)
+    {
+        const uint32_t high = static_cast<uint32_t>(index >> 3);
+        const uint32_t run = hash_integer(high ^ hash_integer(static_cast<uint32_t>(index >> 35) ^ group));
+        return ((run << 3) | static_cast<uint32_t>(index & 7)) * kSlotUnit;
+    }
+};
+
 // Keys that are already 64-bit hashes use their own upper 32 bits.
 struct hash_precomputed64
 {

@@ -2,10 +2,12 @@
 // Stored form of arrays (dynamic_array, std::vector): the element count as int32, then each
 // element in its own stored form; plain scalars are copied as one block. Reading checks the
 // count against the bytes that remain before the container is sized. New elements start
-// value-initialised (object references as 0).
+// value-initialised (object references as 0); a dynamic_array of plain scalars is not filled
+// before its block is read over it, and is zeroed only when the read fails.
 //
 // Pairs are stored as "first" then "second".
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -30,8 +32,8 @@ void TransferArray(Container& data, Resize&& resize, TransferFunction& transfer)
         resize(static_cast<size_t>(count));
         if constexpr (kIsBlockCopyable<T>)
         {
-            if (count != 0)
-                transfer.ReadDirect(data.data(), sizeof(T) * static_cast<size_t>(count));
+            if (count != 0 && !transfer.ReadDirect(data.data(), sizeof(T) * static_cast<size_t>(count)))
+                memset(static_cast<void*>(data.data()), 0, sizeof(T) * static_cast<size_t>(count));
             if constexpr (std::is_same_v<T, bool>)
             {
                 // Stored bools are bytes: anything but 0 is true, and never another value.
@@ -71,8 +73,13 @@ struct SerializeTraits<dynamic_array<T, kAlign>>
     template <class TransferFunction>
     static void Transfer(dynamic_array<T, kAlign>& data, TransferFunction& transfer)
     {
-        transfer_detail::TransferArray(
-            data, [&](size_t count) { data.resize_initialized(count, T{}, true); }, transfer);
+        // Block-read elements are written by the read itself (or zeroed when it fails).
+        if constexpr (transfer_detail::kIsBlockCopyable<T>)
+            transfer_detail::TransferArray(
+                data, [&](size_t count) { data.resize_uninitialized(count, true); }, transfer);
+        else
+            transfer_detail::TransferArray(
+                data, [&](size_t count) { data.resize_initialized(count, T{}, true); }, transfer);
     }
 };
 

@@ -30,6 +30,7 @@ AwakeFromLoadQueue::AwakeFromLoadQueue(MemLabelId label)
 {
     for (dynamic_array<Item>& bucket : m_Buckets)
         bucket = dynamic_array<Item>(label);
+    std::fill(std::begin(m_ClassBuckets), std::end(m_ClassBuckets), int8_t(-1));
 }
 
 void AwakeFromLoadQueue::Reserve(size_t count)
@@ -44,32 +45,61 @@ void AwakeFromLoadQueue::Reserve(int bucket, size_t count)
     m_Buckets[bucket].reserve(count);
 }
 
+namespace
+{
+// The bucket the execution-order table names for the class, -1 when none.
+int ConfiguredBucket(const TypeRecord* type)
+{
+    const int configured = GetExecutionOrderManager().GetAwakeGroup(type);
+    return configured >= 0 && configured < AwakeFromLoadQueue::kBucketCount ? configured : -1;
+}
+
+// The bucket that follows from the class's place in the class hierarchy.
+int BucketByClass(const TypeRecord* type)
+{
+    if (DerivesFromNamed(type, "Transform"))
+        return AwakeFromLoadQueue::kTransformBucket;
+    if (IsManagedObjectHostType(type))
+        return AwakeFromLoadQueue::kScriptHostBucket;
+    if (DerivesFromNamed(type, "Collider"))
+        return AwakeFromLoadQueue::kColliderBucket;
+    if (DerivesFromNamed(type, "Component"))
+        return AwakeFromLoadQueue::kComponentBucket;
+    if (DerivesFromNamed(type, "GameManager"))
+        return AwakeFromLoadQueue::kManagerBucket;
+    if (DerivesFromNamed(type, "Texture"))
+        return AwakeFromLoadQueue::kTextureBucket;
+    return AwakeFromLoadQueue::kDefaultBucket;
+}
+} // namespace
+
 int AwakeFromLoadQueue::GetBucket(const TypeRecord* type)
 {
     if (type == nullptr)
         return kDefaultBucket;
-    const int configured = GetExecutionOrderManager().GetAwakeGroup(type);
-    if (configured >= 0 && configured < kBucketCount)
+    const int configured = ConfiguredBucket(type);
+    return configured >= 0 ? configured : BucketByClass(type);
+}
+
+int AwakeFromLoadQueue::BucketOf(const TypeRecord* type)
+{
+    if (type == nullptr || !type->HasRuntimeTypeIndex() || type->runtimeTypeIndex >= kMaxRuntimeTypeCount)
+        return GetBucket(type);
+    // The table's choice may change between two objects; the class hierarchy cannot, so the
+    // bucket found by base-class names is looked up once per class, not once per object.
+    const int configured = ConfiguredBucket(type);
+    if (configured >= 0)
         return configured;
-    if (DerivesFromNamed(type, "Transform"))
-        return kTransformBucket;
-    if (IsManagedObjectHostType(type))
-        return kScriptHostBucket;
-    if (DerivesFromNamed(type, "Collider"))
-        return kColliderBucket;
-    if (DerivesFromNamed(type, "Component"))
-        return kComponentBucket;
-    if (DerivesFromNamed(type, "GameManager"))
-        return kManagerBucket;
-    if (DerivesFromNamed(type, "Texture"))
-        return kTextureBucket;
-    return kDefaultBucket;
+    int8_t& known = m_ClassBuckets[type->runtimeTypeIndex];
+    if (known < 0)
+        known = static_cast<int8_t>(BucketByClass(type));
+    return known;
 }
 
 void AwakeFromLoadQueue::Add(Object& object)
 {
     const TypeRecord* type = object.GetType();
-    m_Buckets[GetBucket(type)].push_back(Item{&object, object.GetInstanceID(), type});
+    m_Buckets[BucketOf(type)].push_back(Item{&object, object.GetInstanceID(), type});
 }
 
 void AwakeFromLoadQueue::RegisterObjectInstanceIDs()
@@ -112,8 +142,13 @@ void AwakeFromLoadQueue::RepairTransformLinks()
 
 void AwakeFromLoadQueue::AwakeFromLoad()
 {
+    const auto byID = [](const Item& a, const Item& b) { return a.instanceID < b.instanceID; };
     for (dynamic_array<Item>& items : m_Buckets)
-        std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.instanceID < b.instanceID; });
+    {
+        // Queues filled in ID order (whole-file loads) are already sorted.
+        if (!std::is_sorted(items.begin(), items.end(), byID))
+            std::sort(items.begin(), items.end(), byID);
+    }
     // No object may wake, nor any hierarchy be built, on links that disagree.
     RepairTransformLinks();
 
@@ -124,9 +159,12 @@ void AwakeFromLoadQueue::AwakeFromLoad()
         if (items.empty())
             continue;
         AwakeScope scope;
-        // Loaded game objects derive their activity afresh once their components are in.
+        // Loaded game objects derive their activity afresh once their components are in. An ID
+        // names the same object for good, so only entries queued as game objects are looked up.
         for (const Item& item : items)
         {
+            if (item.type != nullptr && !item.type->IsDerivedFrom(gameObjectType))
+                continue;
             Object* object = Resolve(item);
             if (object != nullptr && object->IsDerivedFrom(gameObjectType))
                 static_cast<GameObject*>(object)->ClearCachedActiveState();

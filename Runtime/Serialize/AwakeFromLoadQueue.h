@@ -75,8 +75,12 @@ public:
 
 private:
     void AwakeBucket(int bucket, AwakeFromLoadMode mode);
+    // GetBucket, with the part found by base-class names remembered per class.
+    int BucketOf(const TypeRecord* type);
 
     dynamic_array<Item> m_Buckets[kBucketCount];
+    // By runtime type index: the bucket that follows from the class hierarchy, -1 not yet known.
+    int8_t m_ClassBuckets[kMaxRuntimeTypeCount];
 };
 
 // Registers the fixed buckets of engine classes with the execution-order table (engine start).

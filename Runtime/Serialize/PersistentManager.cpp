@@ -697,6 +697,12 @@ int PersistentManager::LoadFileObjects(const core::string& path, const int64_t* 
             instanceIDs[i] = m_Remapper->GetOrCreateInstanceID(SerializedObjectIdentifier{fileIndex, localIDs[i]});
         DropQueuedAndLoadedIDs(instanceIDs, objectCount, lockFlags);
     }
+    {
+        // Sized once for the file's objects: the table does not rehash while they are read.
+        const int integrationTaken = Lock(kIntegrationLock, lockFlags);
+        m_PendingObjects.reserve(m_PendingObjects.size() + objectCount);
+        Unlock(integrationTaken);
+    }
 
     for (size_t i = 0; i < objectCount; ++i)
     {
@@ -778,11 +784,20 @@ void PersistentManager::AwakePendingObjects()
     AwakeFromLoadQueue queue(kMemTempAlloc);
     {
         Mutex::AutoLock lock(m_IntegrationMutex);
+        // Queued in instance-ID order (the order a file's objects were made in), so that queuing
+        // and registering walk the objects through memory in order, not in the table's hash order.
+        dynamic_array<std::pair<int32_t, Object*>> objects(kMemTempAlloc);
+        objects.reserve(m_PendingObjects.size());
         for (auto& entry : m_PendingObjects)
         {
             if (entry.second.object != nullptr)
-                queue.Add(*entry.second.object);
+                objects.push_back(std::make_pair(entry.first, entry.second.object));
         }
+        std::sort(objects.begin(), objects.end(),
+                  [](const std::pair<int32_t, Object*>& a, const std::pair<int32_t, Object*>& b)
+                  { return a.first < b.first; });
+        for (const std::pair<int32_t, Object*>& entry : objects)
+            queue.Add(*entry.second);
         m_PendingObjects.clear();
     }
     queue.RegisterObjectInstanceIDs();

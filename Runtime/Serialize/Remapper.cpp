@@ -1,7 +1,7 @@
 #include "Runtime/Serialize/Remapper.h"
 #include "Runtime/Logging/LogAssert.h"
 
-Remapper::Remapper() = default;
+Remapper::Remapper() : m_IdentifierToInstanceID(kMemSerialization), m_InstanceIDToIdentifier(kMemSerialization) {}
 
 bool Remapper::IncreaseHighestID(int32_t step)
 {
@@ -29,8 +29,8 @@ int32_t Remapper::GetOrCreateInstanceID(const SerializedObjectIdentifier& identi
         return found->second;
     if (!IncreaseHighestID(2))
         return 0;
-    m_IdentifierToInstanceID.emplace(identifier, m_HighestID);
-    m_InstanceIDToIdentifier.emplace(m_HighestID, identifier);
+    m_IdentifierToInstanceID.insert(identifier, m_HighestID);
+    m_InstanceIDToIdentifier.insert(m_HighestID, identifier);
     return m_HighestID;
 }
 

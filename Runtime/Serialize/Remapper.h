@@ -10,9 +10,7 @@
 //   Remapper remapper;
 //   int32_t id = remapper.GetOrCreateInstanceID(SerializedObjectIdentifier{fileIndex, localID});
 #include <cstdint>
-#include <functional>
-#include <map>
-#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Containers/HashMap.h"
 
 struct SerializedObjectIdentifier
 {
@@ -28,6 +26,17 @@ struct SerializedObjectIdentifier
     friend bool operator==(const SerializedObjectIdentifier& a, const SerializedObjectIdentifier& b)
     {
         return a.serializedFileIndex == b.serializedFileIndex && a.localIdentifierInFile == b.localIdentifierInFile;
+    }
+};
+
+// A file's objects are looked up in local-ID order: neighbouring local IDs of one file hash to
+// neighbouring slots (32 bytes each, see the static_asserts below).
+struct SerializedObjectIdentifierHash
+{
+    uint32_t operator()(const SerializedObjectIdentifier& identifier) const
+    {
+        return core::hash_sequential<32, 1>::Combine(static_cast<uint64_t>(identifier.localIdentifierInFile),
+                                                     static_cast<uint32_t>(identifier.serializedFileIndex));
     }
 };
 
@@ -64,12 +73,14 @@ public:
     size_t GetMappedCount() const { return m_IdentifierToInstanceID.size(); }
 
 private:
-    typedef std::map<SerializedObjectIdentifier, int32_t, std::less<SerializedObjectIdentifier>,
-                     stl_allocator<std::pair<const SerializedObjectIdentifier, int32_t>, kMemSerializationId>>
+    // Hashed both ways: every object a file load reads is looked up here, and an ordered map's
+    // cost per look-up grows with the number of objects ever loaded. Neither is iterated.
+    typedef core::hash_map<SerializedObjectIdentifier, int32_t, SerializedObjectIdentifierHash>
         IdentifierToInstanceIDMap;
-    typedef std::map<int32_t, SerializedObjectIdentifier, std::less<int32_t>,
-                     stl_allocator<std::pair<const int32_t, SerializedObjectIdentifier>, kMemSerializationId>>
-        InstanceIDToIdentifierMap;
+    typedef core::hash_map<int32_t, SerializedObjectIdentifier, core::hash_sequential<32, 2>> InstanceIDToIdentifierMap;
+
+    static_assert(IdentifierToInstanceIDMap::kMaskUnit == 32, "identifier slots are 32 bytes");
+    static_assert(InstanceIDToIdentifierMap::kMaskUnit == 32, "instance-ID slots are 32 bytes");
 
     IdentifierToInstanceIDMap m_IdentifierToInstanceID;
     InstanceIDToIdentifierMap m_InstanceIDToIdentifier;

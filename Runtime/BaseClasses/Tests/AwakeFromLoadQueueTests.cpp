@@ -103,6 +103,31 @@ TEST(AwakeFromLoadQueue, TheTableOverridesTheRulesAndCanBeTakenBack)
     EXPECT_EQ(20, AwakeFromLoadQueue::GetBucket(TypeOf<TestScriptHost>()));
 }
 
+TEST_F(AwakeFromLoadQueueTest, AddFollowsTheTableEvenWhenItChangesBetweenTwoObjects)
+{
+    // The queue remembers each class's bucket by its base classes; the table's choice is asked
+    // again for every object.
+    TestScriptHost* s1 = Keep(CreateObjectFromCode<TestScriptHost>());
+    TestScriptHost* s2 = Keep(CreateObjectFromCode<TestScriptHost>());
+    TestScriptHost* s3 = Keep(CreateObjectFromCode<TestScriptHost>());
+    TestObjectA* a = Keep(CreateObjectFromCode<TestObjectA>());
+    AwakeFromLoadQueue queue(kMemTempAlloc);
+    queue.Add(*s1);
+    queue.Add(*a);
+    {
+        ScopedAwakeBuckets buckets;
+        buckets.Set(TypeOf<TestScriptHost>(), AwakeFromLoadQueue::kTextureBucket);
+        queue.Add(*s2);
+    }
+    queue.Add(*s3);
+    EXPECT_EQ(2u, queue.GetBucketSize(AwakeFromLoadQueue::kScriptHostBucket));
+    EXPECT_EQ(1u, queue.GetBucketSize(AwakeFromLoadQueue::kTextureBucket));
+    EXPECT_EQ(s2->GetInstanceID(), queue.GetItem(AwakeFromLoadQueue::kTextureBucket, 0).instanceID);
+    EXPECT_EQ(s3->GetInstanceID(), queue.GetItem(AwakeFromLoadQueue::kScriptHostBucket, 1).instanceID);
+    EXPECT_EQ(1u, queue.GetBucketSize(AwakeFromLoadQueue::kDefaultBucket));
+    queue.Clear();
+}
+
 TEST_F(AwakeFromLoadQueueTest, InOrderWakesByBucketScriptsLargestIDFirstAndSkipsDestroyedObjects)
 {
     TestScriptHost* s1 = Keep(CreateObjectFromCode<TestScriptHost>());

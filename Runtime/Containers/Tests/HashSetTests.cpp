@@ -352,3 +352,53 @@ TEST(HashSetTests, SlotsAreAllocatedAndFreedWithTheSetsLabel)
     EXPECT_EQ(0, counted.Allocations());
     EXPECT_EQ(kMemHashMap, core::hash_set<int>().get_memory_label());
 }
+
+TEST(HashSetTests, SequentialHashPutsRunsOfKeysInNeighbouringSlots)
+{
+    using Hash = core::hash_sequential<8, 2>;
+    const Hash hash;
+    // Keys 16 .. 30 step 2 are one run of 8: one slot (8 units of hash) apart.
+    for (int64_t key = 16; key < 30; key += 2)
+        EXPECT_EQ(hash(key) + 8, hash(key + 2)) << key;
+    // The next run starts elsewhere, and files move their runs apart.
+    EXPECT_NE(hash(30) + 8, hash(32));
+    EXPECT_NE(Hash::Combine(100, 1), Hash::Combine(100, 2));
+    EXPECT_NE(Hash::Combine(uint64_t(1) << 40, 0), Hash::Combine(0, 0)) << "bits above 35 count";
+}
+
+TEST(HashSetTests, SequentialHashTablesHoldEveryKeyPatternThroughGrowthAndErase)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t first;
+        int32_t step;
+    };
+    // Instance IDs of a load, of objects made at run time, and strided ones that share their low
+    // bits (power-of-two steps), which an identity hash would pile onto a few slots.
+    const Case cases[] = {
+        {"loaded", 2, 2}, {"runtime", -10, -2}, {"stride 1024", 2, 1024}, {"stride 65536", 4, 65536}, {"odd", 1, 3},
+    };
+    for (const Case& c : cases)
+    {
+        core::hash_map<int32_t, int32_t, core::hash_sequential<8, 2>> map;
+        map.reserve(1000);
+        const uint32_t reserved = map.bucket_count();
+        const int count = 20000; // well past the reserve: the table grows
+        for (int i = 0; i < count; ++i)
+            ASSERT_TRUE(map.insert(c.first + c.step * i, i).second) << c.name << " " << i;
+        EXPECT_GT(map.bucket_count(), reserved) << c.name;
+        for (int i = 0; i < count; i += 2)
+            ASSERT_EQ(1u, map.erase(c.first + c.step * i)) << c.name;
+        for (int i = 0; i < count; i += 2)
+            ASSERT_TRUE(map.insert(c.first + c.step * i, -i).second) << c.name;
+        ASSERT_EQ(static_cast<size_t>(count), map.size()) << c.name;
+        for (int i = 0; i < count; ++i)
+        {
+            auto found = map.find(c.first + c.step * i);
+            ASSERT_TRUE(found != map.end()) << c.name << " " << i;
+            ASSERT_EQ(i % 2 == 0 ? -i : i, found->second) << c.name;
+        }
+        EXPECT_TRUE(map.find(c.first - c.step) == map.end()) << c.name;
+    }
+}

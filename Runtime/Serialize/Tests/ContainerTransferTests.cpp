@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -9,6 +10,9 @@
 #include "Runtime/Serialize/StringTransfer.h"
 #include "Runtime/Serialize/BinaryRead.h"
 #include "Runtime/Serialize/BinaryWrite.h"
+#include "Runtime/Serialize/CacheReaderBase.h"
+#include "Runtime/Serialize/CachedReader.h"
+#include "Runtime/Testing/LogCapture.h"
 
 namespace
 {
@@ -241,4 +245,57 @@ TEST(ContainerTransferTests, TruncatedElementsFailTheRead)
     bytes.erase(bytes.end() - 4, bytes.end());
     std::vector<core::string> back;
     EXPECT_FALSE(Read(bytes, back));
+}
+
+namespace
+{
+// Bytes in memory served in 16-byte blocks, whose direct reads (the path of large blocks) fail
+// as a read error of the disk would.
+class FailingDirectReads : public CacheReaderBase
+{
+public:
+    explicit FailingDirectReads(std::vector<uint8_t> bytes) : m_Bytes(std::move(bytes)) {}
+    bool DirectRead(void*, uint64_t, size_t) override { return false; }
+    bool LockCacheBlock(size_t block, const uint8_t** start, const uint8_t** end) override
+    {
+        const size_t begin = block * kBlock;
+        if (begin >= m_Bytes.size())
+            return false;
+        *start = m_Bytes.data() + begin;
+        *end = m_Bytes.data() + std::min(m_Bytes.size(), begin + kBlock);
+        return true;
+    }
+    void UnlockCacheBlock(size_t) override {}
+    size_t GetCacheSize() const override { return kBlock; }
+    const char* GetPathName() const override { return "failing"; }
+    uint64_t GetStreamLength() const override { return m_Bytes.size(); }
+
+private:
+    static constexpr size_t kBlock = 16;
+    std::vector<uint8_t> m_Bytes;
+};
+} // namespace
+
+TEST(ContainerTransferTests, AScalarBlockThatCannotBeReadLeavesZeros)
+{
+    // The array is not filled before its block is read over it: a failed read must still leave
+    // zeros, never what the memory held before.
+    dynamic_array<float> values;
+    for (int i = 0; i < 64; ++i)
+        values.push_back(static_cast<float>(i) + 0.5f);
+    const std::vector<uint8_t> bytes = Write(values);
+    FailingDirectReads source(bytes);
+    CachedReader cache;
+    cache.InitRead(source, 0, bytes.size());
+    dynamic_array<float> back;
+    LogCapture capture;
+    {
+        BinaryRead reader(cache);
+        reader.Transfer(back, "Base");
+        EXPECT_TRUE(reader.HasError());
+    }
+    cache.EndRead();
+    ASSERT_EQ(64u, back.size());
+    for (float value : back)
+        ASSERT_EQ(0.0f, value);
 }

@@ -1,5 +1,7 @@
 // Instance IDs of objects stored in files: handed out, looked up, preallocated, exhausted.
 #include <gtest/gtest.h>
+#include <utility>
+#include <vector>
 #include "Runtime/Serialize/Remapper.h"
 #include "Runtime/Testing/LogCapture.h"
 
@@ -168,4 +170,40 @@ TEST(Remapper, ExhaustedIDSpaceRefusesNewObjectsAndRanges)
     EXPECT_FALSE(remapper.PreallocateRange(0, 0, first, last));
     EXPECT_FALSE(remapper.IsPreallocationActive());
     EXPECT_EQ(2147483646, remapper.GetHighestID());
+}
+
+TEST(Remapper, ManyObjectsOfSeveralFilesMapBothWaysThroughGrowthAndRemoval)
+{
+    // Neighbouring, strided and 64-bit local IDs of several files, far more than the maps start with.
+    Remapper remapper;
+    std::vector<std::pair<SerializedObjectIdentifier, int32_t>> made;
+    for (int32_t file = 0; file < 3; ++file)
+    {
+        for (int64_t i = 0; i < 6000; ++i)
+        {
+            const int64_t local = file == 0 ? i + 1 : file == 1 ? i * 4096 : (int64_t(1) << 40) + i * 7;
+            const SerializedObjectIdentifier identifier = Id(file, local);
+            made.emplace_back(identifier, remapper.GetOrCreateInstanceID(identifier));
+        }
+    }
+    ASSERT_EQ(made.size(), remapper.GetMappedCount());
+    for (size_t i = 0; i < made.size(); i += 3)
+        remapper.Remove(made[i].second);
+    for (size_t i = 0; i < made.size(); ++i)
+    {
+        SerializedObjectIdentifier found;
+        const bool removed = i % 3 == 0;
+        ASSERT_EQ(!removed, remapper.InstanceIDToIdentifier(made[i].second, found)) << i;
+        if (removed)
+        {
+            // A removed identifier gets a new ID; the others keep theirs.
+            ASSERT_GT(remapper.GetOrCreateInstanceID(made[i].first), made.back().second) << i;
+        }
+        else
+        {
+            ASSERT_EQ(made[i].first, found) << i;
+            ASSERT_EQ(made[i].second, remapper.GetOrCreateInstanceID(made[i].first)) << i;
+        }
+    }
+    EXPECT_EQ(made.size(), remapper.GetMappedCount());
 }
