@@ -12,9 +12,14 @@ void CompletionTask::Prepare(physx::PxScene* scene)
     m_Done.store(false, std::memory_order_release);
 }
 
-void CompletionTask::run()
+void CompletionTask::run() {}
+
+void CompletionTask::release()
 {
+    physx::PxBaseTask* continuation = mCont;
     m_Done.store(true, std::memory_order_release);
+    if (continuation != nullptr)
+        continuation->removeReference();
 }
 
 bool CompletionTask::WaitUntilDone()

@@ -21,7 +21,11 @@ class CompletionTask : public physx::PxLightCpuTask
 public:
     // One reference (the engine's), no continuation, not done.
     void Prepare(physx::PxScene* scene);
+    // Nothing to do but finish: the waiting thread learns of it through release.
     void run() override;
+    // Lets go of the continuation, then sets done: the flag is the last thing the running thread
+    // touches, so the waiting thread may prepare the task for the next step at once.
+    void release() override;
     const char* getName() const override { return "Completion Task"; }
     // Runs queued jobs (or yields) until run has happened. Always true: there is no time-out.
     bool WaitUntilDone();

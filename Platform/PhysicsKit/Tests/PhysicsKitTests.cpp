@@ -231,7 +231,9 @@ TEST_F(KitTest, StepRunsAsATaskBeforeItsContinuation)
     completion.setContinuation(*scene->getTaskManager(), nullptr);
     ASSERT_TRUE(scene->simulate(0.02f, &completion));
     EXPECT_FALSE(scene->simulate(0.02f)) << "a second step before the results are fetched";
-    EXPECT_EQ(2, completion.getReference());
+    // The step may be done already; the completion still waits for the caller's reference.
+    EXPECT_GE(completion.getReference(), 1);
+    EXPECT_FALSE(completion.ran.load());
     completion.removeReference();
     ASSERT_TRUE(scene->fetchResults(true));
     dispatcher.Join();
