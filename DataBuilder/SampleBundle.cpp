@@ -12,6 +12,7 @@
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Modules/Physics/PhysicsManager.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Input/InputManager.h"
@@ -304,6 +305,13 @@ bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOp
         !managers.AddObject(*scripting, 6))
     {
         error = "the managers of 'globalgamemanagers' could not be added";
+        return false;
+    }
+    // The project's physics settings (slot 9): the defaults, with the full layer matrix.
+    PhysicsManager* physics = made.Create<PhysicsManager>();
+    if (physics == nullptr || !managers.AddObject(*physics, 10))
+    {
+        error = "the physics settings of 'globalgamemanagers' could not be added";
         return false;
     }
     if (!Finish(managers, "globalgamemanagers", files, error))

@@ -53,6 +53,11 @@ grep -q 'object 1: PreloadData' "$work/globalgamemanagers.assets.txt" || fail "n
 grep -q 'object 6: ManagedCodeManager (class 116)' "$work/globalgamemanagers.txt" || fail "no scripting manager at local ID 6"
 grep -A3 'm_AssemblyNames (vector)' "$work/globalgamemanagers.txt" | grep -q '\[0\] (string) = "TevraEngine.dll"' || fail "TevraEngine.dll is not the first assembly"
 grep -q '\[1\] (string) = "TevraEngine.CoreModule.dll"' "$work/globalgamemanagers.txt" || fail "no core module assembly"
+# The physics settings (slot 9, local ID 10): the project's gravity and all 32 rows of the layer
+# matrix.
+grep -A2 'object 10: PhysicsManager (class 55)' "$work/globalgamemanagers.txt" | grep -q 'm_Gravity (Vector3f)' || fail "no physics settings at local ID 10"
+grep -q 'y (float) = -9.81' "$work/globalgamemanagers.txt" || fail "the physics settings do not hold the gravity"
+grep -q 'm_LayerCollisionMatrix (vector) \[32\]' "$work/globalgamemanagers.txt" || fail "the layer matrix does not hold 32 rows"
 # The quality settings (local ID 12) hold the six standard levels, "High" (index 3) current.
 grep -A2 'object 12: QualitySettings (class 47)' "$work/globalgamemanagers.txt" | grep -q 'm_CurrentQuality (int) = 3' || fail "the current quality level is not 3"
 grep -q 'm_QualitySettings (vector) \[6\]' "$work/globalgamemanagers.txt" || fail "the bundle does not hold six quality levels"

@@ -258,7 +258,7 @@ void TevraScene::DestroyPhysicsScenes()
     // Handle 0: no scene of its own was ever made, so there is nothing of ours to destroy.
     if (physics != nullptr && m_PhysicsSceneHandle != -1 && m_PhysicsSceneHandle != 0 &&
         m_PhysicsSceneHandle != physics->GetDefaultPhysicsSceneHandle())
-        physics->DestroyPhysicsScene(m_PhysicsSceneHandle);
+        physics->ReleasePhysicsScene(m_PhysicsSceneHandle);
     IPhysics2D* physics2D = GetPhysics2DInterface();
     if (physics2D != nullptr && m_Physics2DSceneHandle != -1 && m_Physics2DSceneHandle != 0 &&
         m_Physics2DSceneHandle != physics2D->GetDefaultPhysicsSceneHandle())

@@ -541,8 +541,14 @@ public:
         created.push_back(next);
         return next++;
     }
-    void DestroyPhysicsScene(int32_t handle) override { destroyed.push_back(handle); }
+    void ReleasePhysicsScene(int32_t handle) override { destroyed.push_back(handle); }
     int32_t GetDefaultPhysicsSceneHandle() override { return defaultHandle; }
+    Vector3f GetGravity() override { return Vector3f(0.0f, -9.81f, 0.0f); }
+    void DeleteBuffer(void*) override {}
+    bool GetAutoSyncTransforms() override { return false; }
+    void SetAutoSyncTransforms(bool) override {}
+    bool IsDefaultPhysicsScene(int32_t handle) override { return handle == defaultHandle; }
+    int32_t GetPhysicsSceneHandle(const GameObject&) override { return defaultHandle; }
 
     int32_t next = 5;
     int32_t defaultHandle = 1;

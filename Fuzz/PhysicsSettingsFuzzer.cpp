@@ -1,0 +1,72 @@
+// The physics settings' stored form from arbitrary bytes, read into a physics manager with the
+// physics kit up (so that every reading rule applies: clamps, the contact-offset check, the
+// 32-row layer matrix). The first byte picks the mode: bit 0 the other byte order; bit 1 a stored
+// tree read from the input (blob form) instead of the manager's own, and the rest of the input
+// read through it (older versions and field names); with both bits clear also the plain reader.
+// Every refusal must be clean; nothing may crash, hang or allocate by a bad count.
+#include <cstddef>
+#include <cstdint>
+#include "Fuzz/FuzzSetup.h"
+#include "Modules/Physics/PhysicsManager.h"
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Misc/EngineInitialization.h"
+#include "Runtime/Serialize/BinaryRead.h"
+#include "Runtime/Serialize/SafeBinaryRead.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeBlob.h"
+#include "Runtime/Serialize/TypeTreeGenerate.h"
+
+namespace
+{
+PhysicsManager* s_Manager = nullptr;
+TypeTree* s_Tree = nullptr;
+} // namespace
+
+extern "C" const char* __asan_default_options()
+{
+    return "leak_check_at_exit=0";
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    FuzzStartRuntime();
+    EngineInitializationOptions options;
+    options.linkedClassModule = "Fuzz";
+    if (!InitializeEngineNoGraphics(options))
+        return 1;
+    s_Manager = NewObjectUnregistered<PhysicsManager>();
+    Object::AllocateInstanceIDAndRegister(s_Manager);
+    s_Manager->Reset();
+    s_Tree = new TypeTree();
+    TypeTreeGenerate generate(*s_Tree);
+    s_Manager->VirtualTransfer(generate);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1 || s_Manager == nullptr)
+        return 0;
+    const uint8_t mode = data[0];
+    const uint32_t options = (mode & 1) ? kTransferSwapEndian : 0;
+    s_Manager->Reset();
+    if ((mode & 2) == 0)
+    {
+        if ((mode & 1) == 0)
+        {
+            BinaryRead plain(data + 1, size - 1);
+            s_Manager->VirtualTransfer(plain);
+            s_Manager->Reset();
+        }
+        SafeBinaryRead reader(*s_Tree, data + 1, size - 1, options);
+        s_Manager->VirtualTransfer(reader);
+        return 0;
+    }
+    const uint8_t* cursor = data + 1;
+    TypeTree stored;
+    if (!ReadTypeTree(stored, cursor, data + size, 22, false))
+        return 0;
+    SafeBinaryRead reader(stored, cursor, static_cast<size_t>(data + size - cursor), options);
+    s_Manager->VirtualTransfer(reader);
+    return 0;
+}

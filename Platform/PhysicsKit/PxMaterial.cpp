@@ -1,0 +1,31 @@
+#include "Platform/PhysicsKit/PxMaterial.h"
+#include <algorithm>
+#include "Platform/PhysicsKit/KitServices.h"
+#include "Platform/PhysicsKit/PxPhysics.h"
+
+namespace physx
+{
+PxMaterial::PxMaterial(float staticFriction, float dynamicFriction, float restitution)
+    : m_StaticFriction(staticFriction), m_DynamicFriction(dynamicFriction), m_Restitution(restitution)
+{
+}
+
+void PxMaterial::release()
+{
+    if (PxPhysics* physics = PxGetPhysicsPtr())
+        physics->removeMaterial(this);
+    kit::Delete(this);
+}
+
+float PxCombineMaterialValues(float a, PxCombineMode::Enum modeA, float b, PxCombineMode::Enum modeB)
+{
+    switch (std::max(modeA, modeB))
+    {
+        case PxCombineMode::eMIN: return std::min(a, b);
+        case PxCombineMode::eMULTIPLY: return a * b;
+        case PxCombineMode::eMAX: return std::max(a, b);
+        case PxCombineMode::eAVERAGE:
+        default: return (a + b) * 0.5f;
+    }
+}
+} // namespace physx
