@@ -18,6 +18,16 @@ if(TEVRA_SANITIZE)
     list(APPEND _tevra_san_flags -fsanitize=float-cast-overflow -fno-sanitize-recover=undefined,float-cast-overflow)
     add_link_options(-fsanitize=float-cast-overflow)
   endif()
+  if("function" IN_LIST _tevra_sanitizers)
+    # Calls through a function pointer of another type than the function's own (an internal
+    # call declared with other parameter or result types than its body, an invoker cast to the
+    # wrong thunk type). Only clang checks them; it is part of clang's "undefined" set, and on
+    # its own makes a quick build that checks the binding convention without the other checks.
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+      message(FATAL_ERROR "TEVRA_SANITIZE=function needs clang (CC=clang-14 CXX=clang++-14)")
+    endif()
+    list(APPEND _tevra_san_flags -fno-sanitize-recover=function)
+  endif()
   if("address" IN_LIST _tevra_sanitizers)
     # The garbage collector scans real stacks; fake stacks hide live objects from it.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")

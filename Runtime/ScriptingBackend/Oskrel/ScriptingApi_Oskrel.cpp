@@ -783,14 +783,14 @@ void LivenessEnd(osk::LivenessState* state)
         TEVRA_DELETE(forwarder, kMemScripting);
 }
 
-void RegisterInternalCall(const char* name, const void* function)
+void RegisterInternalCall(const char* name, const void* function, osk::InternalCallType type)
 {
     if (s_Observers.IsCreated())
     {
         for (InternalCallObserver observer : *s_Observers)
             observer(name, function);
     }
-    osk::RegisterInternalCall(name, function);
+    osk::RegisterInternalCall(name, function, type);
 }
 
 void AddInternalCallObserver(InternalCallObserver observer)
