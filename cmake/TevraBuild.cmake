@@ -175,12 +175,16 @@ function(tevra_area)
   endif()
 endfunction()
 
-# tevra_test_executable(<name> <label> [OWN_MAIN]): one GoogleTest executable per subsystem.
+# tevra_test_executable(<name> <label> [OWN_MAIN] [ONE_PROCESS]): one GoogleTest executable per
+# subsystem.
 # OWN_MAIN: one of the executable's test sources defines main. The shared test library is still
 # linked for its helpers; its own main lives alone in TestMain.cpp, an archive member that the
 # linker then never pulls in, because main is already defined.
+# ONE_PROCESS: the whole executable also runs as one test, so that a test which leaves global
+# state behind (registrations, an initialised engine) fails there, where ctest's one process per
+# test would hide it.
 function(tevra_test_executable name label)
-  cmake_parse_arguments(_arg "OWN_MAIN" "" "" ${ARGN})
+  cmake_parse_arguments(_arg "OWN_MAIN;ONE_PROCESS" "" "" ${ARGN})
   add_executable(${name})
   target_link_libraries(${name} PRIVATE TevraTestMain TevraEngine GTest::gtest GTest::gmock)
   tevra_target_defaults(${name})
@@ -189,6 +193,10 @@ function(tevra_test_executable name label)
     DISCOVERY_TIMEOUT 120
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS ${label} ENVIRONMENT "${_env}" TIMEOUT 300)
+  if(_arg_ONE_PROCESS)
+    add_test(NAME ${name}.AllInOneProcess COMMAND ${name})
+    set_tests_properties(${name}.AllInOneProcess PROPERTIES LABELS ${label} ENVIRONMENT "${_env}" TIMEOUT 1200)
+  endif()
 endfunction()
 
 # Precompiled headers. Two headers are compiled once per build: the standard headers most sources

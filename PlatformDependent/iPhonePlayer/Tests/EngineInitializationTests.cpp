@@ -21,6 +21,7 @@
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Testing/ObjectModelTestRuntime.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 
 namespace
@@ -102,6 +103,7 @@ TEST(EngineInitialization, TheNoGraphicsStepsComeInTheEnginesOrder)
 
 TEST(EngineInitialization, ServicesLiveFromInitialisationToCleanup)
 {
+    StopObjectModelForTests(); // these tests bring the engine up themselves
     ASSERT_FALSE(IsEngineInitialized());
     ASSERT_TRUE(InitializeEngineNoGraphics());
     EXPECT_TRUE(IsEngineInitialized());
@@ -134,6 +136,7 @@ TEST(EngineInitialization, ServicesLiveFromInitialisationToCleanup)
 
 TEST(EngineInitialization, TheGraphicsHalfRunsOnceAfterTheNoGraphicsHalf)
 {
+    StopObjectModelForTests(); // these tests bring the engine up themselves
     {
         LogCapture capture;
         EXPECT_TRUE(CleanupEngineGraphics()) << "nothing to clean up is not a failure";
@@ -164,6 +167,7 @@ TEST(EngineInitialization, TheGraphicsHalfRunsOnceAfterTheNoGraphicsHalf)
 
 TEST(EngineInitialization, TheGraphicsHalfKeepsAShaderLevelSetBeforeItAndMakesThePassContext)
 {
+    StopObjectModelForTests(); // these tests bring the engine up themselves
     ASSERT_TRUE(InitializeEngineNoGraphics());
     SetGlobalMaximumShaderLOD(300);
     ASSERT_TRUE(InitializeEngineGraphics());
@@ -203,6 +207,7 @@ Seen Look()
 
 TEST(EngineInitialization, ShutdownDestroysOrdinaryObjectsBeforeTheManagers)
 {
+    StopObjectModelForTests(); // these tests bring the engine up themselves
     ASSERT_TRUE(InitializeEngineNoGraphics());
     GameObject* gameObject = CreateGameObject("Crate", "Transform", nullptr);
     ASSERT_NE(nullptr, gameObject);
