@@ -70,7 +70,23 @@ protected:
         TevraFrame();
     }
 
+    // A death-test child reports through its exit status: each condition that does not hold is
+    // printed, and the child exits 1 if any did not.
+    void Check(bool condition, const char* what)
+    {
+        if (!condition)
+            fprintf(stderr, "not so: %s\n", what);
+        m_AllHeld = m_AllHeld && condition;
+    }
+    void CheckEngineGone()
+    {
+        Check(!TevraIsRunning(), "the engine was cleaned up");
+        Check(!IsEngineInitialized(), "the engine is not initialised");
+    }
+    [[noreturn]] void ExitWithVerdict() { std::_Exit(m_AllHeld ? 0 : 1); }
+
     TevraAppController m_Controller{GetTevraEngineEntries()};
+    bool m_AllHeld = true;
 };
 
 TEST_F(FrameQuitTest, AQuitAskedForDuringAFrameCleansUpAndQuits)
@@ -78,19 +94,11 @@ TEST_F(FrameQuitTest, AQuitAskedForDuringAFrameCleansUpAndQuits)
     EXPECT_EXIT(
         {
             RunFrameThenRequest(true);
-            bool right = true;
-            const auto check = [&right](bool condition, const char* what)
-            {
-                if (!condition)
-                    fprintf(stderr, "not so: %s\n", what);
-                right = right && condition;
-            };
-            check(!TevraIsRunning(), "the engine was cleaned up");
-            check(!IsEngineInitialized(), "the engine is not initialised");
-            check(s_Quits == 1, "then the shell quit");
+            CheckEngineGone();
+            Check(s_Quits == 1, "then the shell quit");
             TevraFrame();
-            check(s_Quits == 1, "a stopped engine runs no frame and quits no more");
-            std::_Exit(right ? 0 : 1);
+            Check(s_Quits == 1, "a stopped engine runs no frame and quits no more");
+            ExitWithVerdict();
         },
         testing::ExitedWithCode(0), "");
 }
@@ -100,19 +108,11 @@ TEST_F(FrameQuitTest, AnUnloadAskedForDuringAFrameCleansUpAndStopsTheFramePump)
     EXPECT_EXIT(
         {
             RunFrameThenRequest(false);
-            bool right = true;
-            const auto check = [&right](bool condition, const char* what)
-            {
-                if (!condition)
-                    fprintf(stderr, "not so: %s\n", what);
-                right = right && condition;
-            };
-            check(!TevraIsRunning(), "the engine was cleaned up");
-            check(!IsEngineInitialized(), "the engine is not initialised");
-            check(s_Quits == 0, "the process keeps running");
-            check(!m_Controller.IsEngineReady(), "the controller knows the engine is gone");
-            check(!m_Controller.HasDisplayLink(), "the frame pump stopped");
-            std::_Exit(right ? 0 : 1);
+            CheckEngineGone();
+            Check(s_Quits == 0, "the process keeps running");
+            Check(!m_Controller.IsEngineReady(), "the controller knows the engine is gone");
+            Check(!m_Controller.HasDisplayLink(), "the frame pump stopped");
+            ExitWithVerdict();
         },
         testing::ExitedWithCode(0), "");
 }

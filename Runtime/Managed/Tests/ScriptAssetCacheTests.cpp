@@ -13,9 +13,9 @@
 #include "Runtime/Managed/ScriptList.h"
 #include "Runtime/Managed/Tests/ScriptCacheFixture.h"
 #include "Runtime/Profiler/ProfilerManager.h"
-#include "Runtime/Profiler/ProfilerMarker.h"
 #include "Runtime/Scripting/ManagedCodeManager.h"
 #include "Runtime/Scripting/Tests/LogEntryRecorder.h"
+#include "Runtime/Testing/MarkerEventRecorder.h"
 #include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 
@@ -268,54 +268,25 @@ TEST_F(ScriptCacheTest, AScriptMadeForAClassNamesItsPathAndIsListed)
     DestroySingleObject(script);
 }
 
-namespace
-{
-struct ScriptMarkerEvents : ProfilerMarkerCallback
-{
-    std::vector<uint32_t> events;
-};
-
-void RecordScriptMarkerEvent(const ProfilerMarker*, uint32_t eventType, uint32_t, const void*, void* userData)
-{
-    static_cast<ScriptMarkerEvents*>(userData)->events.push_back(eventType);
-}
-
-ProfilerMarker* FindScriptMarker(const char* name)
-{
-    for (ProfilerMarker* marker = GetStaticMarkerList(); marker != nullptr; marker = marker->GetNext())
-    {
-        if (std::string(marker->GetName()) == name)
-            return marker;
-    }
-    return nullptr;
-}
-} // namespace
-
 TEST_F(ScriptCacheTest, RenewingAScriptAndFillingItsClasssMethodsRunInsideTheirMarkers)
 {
     for (const char* name : {"ScriptAsset.Renew", "Script RebuildFromAwake", "ScriptAsset.PopulateMethods"})
     {
-        const ProfilerMarker* marker = FindScriptMarker(name);
+        const ProfilerMarker* marker = FindStaticMarker(name);
         ASSERT_NE(nullptr, marker) << name;
         EXPECT_EQ(kProfilerCategoryScripts, marker->GetCategory()) << name;
     }
     ProfilerManager* profiler = GetProfilerManager();
     ASSERT_NE(nullptr, profiler);
-    ScriptMarkerEvents renew;
-    ScriptMarkerEvents populate;
-    for (ScriptMarkerEvents* record : {&renew, &populate})
-    {
-        record->function = &RecordScriptMarkerEvent;
-        record->userData = record;
-        record->next = nullptr;
-    }
-    profiler->AddMarkerCallback(&renew, FindScriptMarker("ScriptAsset.Renew"));
-    profiler->AddMarkerCallback(&populate, FindScriptMarker("ScriptAsset.PopulateMethods"));
+    MarkerEventRecorder renew;
+    MarkerEventRecorder populate;
+    profiler->AddMarkerCallback(&renew, FindStaticMarker("ScriptAsset.Renew"));
+    profiler->AddMarkerCallback(&populate, FindStaticMarker("ScriptAsset.PopulateMethods"));
     LogEntryRecorder recorder;
     Script("TakesParameter", 3);
     Script("TakesParameter", 4);
-    profiler->RemoveMarkerCallback(&renew, FindScriptMarker("ScriptAsset.Renew"));
-    profiler->RemoveMarkerCallback(&populate, FindScriptMarker("ScriptAsset.PopulateMethods"));
+    profiler->RemoveMarkerCallback(&renew, FindStaticMarker("ScriptAsset.Renew"));
+    profiler->RemoveMarkerCallback(&populate, FindStaticMarker("ScriptAsset.PopulateMethods"));
 
     // Each script renews (a script made for a class renews when it is made and when it wakes),
     // every sample ending where it began.
