@@ -116,9 +116,8 @@ int main(int argc, char** argv)
     if (!osk::StartCollector())
         return 1;
     PlayerStartupCore();
-    osk::RegisterInternalCall("Benchmarks.Probe::Forward", reinterpret_cast<const void*>(&Forwarded));
-    osk::RegisterInternalCall("TevraEngine.Object::GetOffsetOfInstanceIDInCPlusPlusObject",
-                              reinterpret_cast<const void*>(&OffsetOfInstanceID));
+    osk::RegisterInternalCall("Benchmarks.Probe::Forward", &Forwarded);
+    osk::RegisterInternalCall("TevraEngine.Object::GetOffsetOfInstanceIDInCPlusPlusObject", &OffsetOfInstanceID);
     if (!StartBenchmarkScriptRuntime("ScriptApiBenchmarks"))
         return 1;
     benchmark::Initialize(&argc, argv);

@@ -413,6 +413,13 @@ void TevraCleanup()
     TevraPlayerShutdown();
 }
 
+void TevraForgetLaunchForTests()
+{
+    LoadSceneOperation::SetIntegrationStartedHook(nullptr);
+    GetSplashScreen().Reset();
+    s_Run = RunState();
+}
+
 bool TevraIsRunning()
 {
     return s_Run.launched && !s_Run.cleanedUp;

@@ -61,6 +61,9 @@ void TevraLowMemory();
 // Unloads "res:", quits the player (which stops the scripting runtime), removes the graphics
 // device and shuts the runtime down. Once only.
 void TevraCleanup();
+// For tests that launch the player, take its engine down themselves and keep the process: forgets
+// the launch, so that the next test launches anew (the player itself launches once a process).
+void TevraForgetLaunchForTests();
 // Launched and not yet cleaned up.
 bool TevraIsRunning();
 

@@ -18,6 +18,16 @@ if(TEVRA_SANITIZE)
     list(APPEND _tevra_san_flags -fsanitize=float-cast-overflow -fno-sanitize-recover=undefined,float-cast-overflow)
     add_link_options(-fsanitize=float-cast-overflow)
   endif()
+  if("function" IN_LIST _tevra_sanitizers)
+    # Calls through a function pointer of another type than the function's own (an internal
+    # call declared with other parameter or result types than its body, an invoker cast to the
+    # wrong thunk type). Only clang checks them; it is part of clang's "undefined" set, and on
+    # its own makes a quick build that checks the binding convention without the other checks.
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+      message(FATAL_ERROR "TEVRA_SANITIZE=function needs clang (CC=clang-14 CXX=clang++-14)")
+    endif()
+    list(APPEND _tevra_san_flags -fno-sanitize-recover=function)
+  endif()
   if("address" IN_LIST _tevra_sanitizers)
     # The garbage collector scans real stacks; fake stacks hide live objects from it.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
@@ -165,12 +175,16 @@ function(tevra_area)
   endif()
 endfunction()
 
-# tevra_test_executable(<name> <label> [OWN_MAIN]): one GoogleTest executable per subsystem.
+# tevra_test_executable(<name> <label> [OWN_MAIN] [ONE_PROCESS]): one GoogleTest executable per
+# subsystem.
 # OWN_MAIN: one of the executable's test sources defines main. The shared test library is still
 # linked for its helpers; its own main lives alone in TestMain.cpp, an archive member that the
 # linker then never pulls in, because main is already defined.
+# ONE_PROCESS: the whole executable also runs as one test, so that a test which leaves global
+# state behind (registrations, an initialised engine) fails there, where ctest's one process per
+# test would hide it.
 function(tevra_test_executable name label)
-  cmake_parse_arguments(_arg "OWN_MAIN" "" "" ${ARGN})
+  cmake_parse_arguments(_arg "OWN_MAIN;ONE_PROCESS" "" "" ${ARGN})
   add_executable(${name})
   target_link_libraries(${name} PRIVATE TevraTestMain TevraEngine GTest::gtest GTest::gmock)
   tevra_target_defaults(${name})
@@ -179,6 +193,10 @@ function(tevra_test_executable name label)
     DISCOVERY_TIMEOUT 120
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS ${label} ENVIRONMENT "${_env}" TIMEOUT 300)
+  if(_arg_ONE_PROCESS)
+    add_test(NAME ${name}.AllInOneProcess COMMAND ${name})
+    set_tests_properties(${name}.AllInOneProcess PROPERTIES LABELS ${label} ENVIRONMENT "${_env}" TIMEOUT 1200)
+  endif()
 endfunction()
 
 # Precompiled headers. Two headers are compiled once per build: the standard headers most sources

@@ -12,6 +12,7 @@
 #include "PlatformDependent/iPhonePlayer/ScreenManager.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Graphics/LowerResBlitTexture.h"
+#include "Runtime/Testing/ObjectModelTestRuntime.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Misc/EngineInitialization.h"
@@ -47,6 +48,8 @@ protected:
     void SetUp() override
     {
         TemporaryFolderTest::SetUp();
+        // This fixture brings the engine up itself: the tests' shared object model goes first.
+        StopObjectModelForTests();
         ASSERT_TRUE(InitializeEngineNoGraphics());
         std::string error;
         const bool written = WriteSampleBundle(PathOf("bundle"), error);
@@ -61,6 +64,7 @@ protected:
         CleanupScriptingRuntime();
         TevraUnmountAssetCatalog();
         KeyboardDelegate::Destroy();
+        TevraForgetLaunchForTests();
         TemporaryFolderTest::TearDown();
     }
 };

@@ -12,6 +12,7 @@
 #include "PlatformDependent/iPhonePlayer/PresentWithStats.h"
 #include "PlatformDependent/iPhonePlayer/ScreenEntries.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "PlatformDependent/iPhonePlayer/ScreenShellHooks.h"
 #include "PlatformDependent/iPhonePlayer/Tests/PlayerTestEnvironment.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 
@@ -64,6 +65,8 @@ protected:
         NSRunLoop::mainRunLoop()->setVirtualClock(false);
         CleanupScreenManager();
         uikit::ResetScreens();
+        // The controller's display manager put the shell's screen hooks in.
+        SetScreenShellHooks(ScreenShellHooks());
         PlayerEngineTest::TearDown();
     }
 

@@ -18,6 +18,7 @@
 #include "PlatformDependent/iPhonePlayer/PlayerState.h"
 #include "PlatformDependent/iPhonePlayer/ScreenEntries.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "PlatformDependent/iPhonePlayer/ScreenShellHooks.h"
 #include "PlatformDependent/iPhonePlayer/Tests/PlayerTestEnvironment.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -106,6 +107,8 @@ protected:
         uikit::ResetDeviceFacts();
         uikit::ResetScreens();
         ResetDeviceInfoCaches();
+        // The controller's display manager put the shell's screen hooks in.
+        SetScreenShellHooks(ScreenShellHooks());
         PlayerEngineTest::TearDown();
     }
 

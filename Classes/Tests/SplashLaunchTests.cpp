@@ -16,6 +16,7 @@
 #include "Runtime/SceneManager/SceneManager.h"
 #include "Runtime/SceneManager/TevraScene.h"
 #include "Runtime/Scripting/ScriptingRuntimeStartup.h"
+#include "Runtime/Testing/ObjectModelTestRuntime.h"
 #include "Runtime/Testing/TemporaryFolderTest.h"
 #include "Runtime/Threads/Thread.h"
 
@@ -34,12 +35,16 @@ protected:
     {
         TemporaryFolderTest::SetUp();
         // The bundle is written by an engine brought up and down for it, as DataBuilder does.
+        // This fixture brings the engine up itself: the tests' shared object model goes first.
+        StopObjectModelForTests();
         ASSERT_TRUE(InitializeEngineNoGraphics());
         std::string error;
         const bool written = WriteSampleBundle(PathOf("bundle"), error);
         CleanupEngine();
         ASSERT_TRUE(written) << error;
         SetSplashScreenClock(&TestClock);
+        // The process-wide splash starts as a new process's would, whatever ran before.
+        GetSplashScreen().Reset();
     }
     void TearDown() override
     {
@@ -48,6 +53,7 @@ protected:
         CleanupScriptingRuntime();
         TevraUnmountAssetCatalog();
         SetSplashScreenClock(nullptr);
+        TevraForgetLaunchForTests();
         TemporaryFolderTest::TearDown();
     }
 

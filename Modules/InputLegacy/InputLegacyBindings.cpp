@@ -2,6 +2,7 @@
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Scripting/InternalCallRegistration.h"
 #include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
 
 namespace
@@ -67,21 +68,16 @@ void Input_CUSTOM_GetTouch_Injected(int32_t index, Touch* touch)
 
 void RegisterInputLegacyBindings()
 {
-    struct Binding
-    {
-        const char* name;
-        const void* function;
+    const InternalCallEntry bindings[] = {
+        MakeInternalCallEntry("TevraEngine.Input::GetAxis", &Input_CUSTOM_GetAxis),
+        MakeInternalCallEntry("TevraEngine.Input::GetMouseButton", &Input_CUSTOM_GetMouseButton),
+        MakeInternalCallEntry("TevraEngine.Input::GetMouseButtonDown", &Input_CUSTOM_GetMouseButtonDown),
+        MakeInternalCallEntry("TevraEngine.Input::GetMouseButtonUp", &Input_CUSTOM_GetMouseButtonUp),
+        MakeInternalCallEntry("TevraEngine.Input::get_mousePosition_Injected",
+                              &Input_CUSTOM_get_mousePosition_Injected),
+        MakeInternalCallEntry("TevraEngine.Input::get_touchCount", &Input_CUSTOM_get_touchCount),
+        MakeInternalCallEntry("TevraEngine.Input::GetTouch_Injected", &Input_CUSTOM_GetTouch_Injected),
     };
-    const Binding bindings[] = {
-        {"TevraEngine.Input::GetAxis", reinterpret_cast<const void*>(&Input_CUSTOM_GetAxis)},
-        {"TevraEngine.Input::GetMouseButton", reinterpret_cast<const void*>(&Input_CUSTOM_GetMouseButton)},
-        {"TevraEngine.Input::GetMouseButtonDown", reinterpret_cast<const void*>(&Input_CUSTOM_GetMouseButtonDown)},
-        {"TevraEngine.Input::GetMouseButtonUp", reinterpret_cast<const void*>(&Input_CUSTOM_GetMouseButtonUp)},
-        {"TevraEngine.Input::get_mousePosition_Injected",
-         reinterpret_cast<const void*>(&Input_CUSTOM_get_mousePosition_Injected)},
-        {"TevraEngine.Input::get_touchCount", reinterpret_cast<const void*>(&Input_CUSTOM_get_touchCount)},
-        {"TevraEngine.Input::GetTouch_Injected", reinterpret_cast<const void*>(&Input_CUSTOM_GetTouch_Injected)},
-    };
-    for (const Binding& binding : bindings)
-        Scripting::RegisterInternalCall(binding.name, binding.function);
+    for (const InternalCallEntry& binding : bindings)
+        Scripting::RegisterInternalCall(binding.name, binding.function, binding.type);
 }

@@ -381,19 +381,24 @@ Object* Type_InvokeMember(ReflectionType* self, String* name, int32_t invokeAttr
         CreateMissingMethodException(("Method '" + GetFullName(self->klass) + "." + wanted + "' not found.").c_str()));
 }
 
-void StackTrace_ctor(StackTraceObject* self)
+void FillStackTrace(StackTraceObject* self, int32_t skipFrames)
 {
-    // Frame 0 is this constructor's own frame.
     const int32_t depth = GetStackDepth();
-    const int32_t count = depth > 0 ? depth - 1 : 0;
+    const int32_t count = depth > skipFrames ? depth - skipFrames : 0;
     Array* frames = NewArray(s_StackFrame, count);
     StoreReference(&self->frames, frames);
     for (int32_t i = 0; i < count; ++i)
     {
         StackFrameObject* frame = static_cast<StackFrameObject*>(AllocateObject(s_StackFrame));
-        StoreReference(&frame->method, NewMethodInfo(GetStackFrame(i + 1)));
+        StoreReference(&frame->method, NewMethodInfo(GetStackFrame(i + skipFrames)));
         StoreReference(&ArrayElements<Object*>(frames)[i], static_cast<Object*>(frame));
     }
+}
+
+void StackTrace_ctor(StackTraceObject* self)
+{
+    // Frame 0 is this constructor's own frame.
+    FillStackTrace(self, 1);
 }
 int32_t StackTrace_get_FrameCount(StackTraceObject* self)
 {
@@ -587,5 +592,26 @@ void DefineCorlibReflection(Image& image)
                 {{"index", ByVal(c.int32)}}, kVirtual)
         .Method("ToString", &InstanceInvoker<&StackTrace_ToString>::Invoke, ByVal(c.string), {}, kVirtual)
         .Done();
+}
+
+Object* NewStackTrace(int32_t skipFrames)
+{
+    Class* const stackTraceClass = FindClass(FindImage(kCorlibImageName), "System.Diagnostics", "StackTrace");
+    StackTraceObject* trace = static_cast<StackTraceObject*>(AllocateObject(stackTraceClass));
+    FillStackTrace(trace, skipFrames > 0 ? skipFrames : 0);
+    return trace;
+}
+
+int32_t GetStackTraceFrameCount(Object* stackTrace)
+{
+    return stackTrace != nullptr ? StackTrace_get_FrameCount(static_cast<StackTraceObject*>(stackTrace)) : 0;
+}
+
+const Method* GetStackTraceFrameMethod(Object* stackTrace, int32_t index)
+{
+    if (stackTrace == nullptr)
+        return nullptr;
+    StackFrameObject* frame = StackTrace_GetFrame(static_cast<StackTraceObject*>(stackTrace), index);
+    return frame != nullptr && frame->method != nullptr ? frame->method->method : nullptr;
 }
 } // namespace osk

@@ -66,4 +66,11 @@ Object* InvokeConstructor(const Method* constructor, Object** args, int32_t coun
 // for is read with GetMethodOfMethodInfo.
 Object* NewConstructorInfoObject(const Method* constructor);
 Class* GetConstructorInfoClass();
+// System.Diagnostics.StackTrace of the calling thread's frames, without the innermost
+// skipFrames of them (the runtime keeps no file information: frames have none).
+Object* NewStackTrace(int32_t skipFrames);
+// The frames of such a trace, innermost first; null for an index outside it or a frame without
+// method.
+int32_t GetStackTraceFrameCount(Object* stackTrace);
+const Method* GetStackTraceFrameMethod(Object* stackTrace, int32_t index);
 } // namespace osk

@@ -16,6 +16,9 @@ constexpr int32_t kMaxFrames = 512;
 struct ShadowStack
 {
     const Method* frames[kMaxFrames];
+    // Whether the method's own frame scope holds the frame (an invoke's frame is free until the
+    // invoked method's scope takes it).
+    bool taken[kMaxFrames];
     int32_t depth = 0;
 };
 thread_local ShadowStack t_Stack;
@@ -196,13 +199,47 @@ FrameScope::FrameScope(const Method* method)
 {
     ShadowStack& stack = t_Stack;
     if (stack.depth < kMaxFrames)
+    {
         stack.frames[stack.depth] = method;
+        stack.taken[stack.depth] = false;
+    }
     ++stack.depth;
 }
 
 FrameScope::~FrameScope()
 {
     --t_Stack.depth;
+}
+
+MethodFrameScope::MethodFrameScope(const Method* method) : m_Frame(-1), m_Pushed(false)
+{
+    if (method == nullptr)
+        return;
+    ShadowStack& stack = t_Stack;
+    const int32_t top = stack.depth - 1;
+    if (top >= 0 && top < kMaxFrames && stack.frames[top] == method && !stack.taken[top])
+    {
+        stack.taken[top] = true;
+        m_Frame = top;
+        return;
+    }
+    if (stack.depth < kMaxFrames)
+    {
+        stack.frames[stack.depth] = method;
+        stack.taken[stack.depth] = true;
+    }
+    m_Frame = stack.depth;
+    m_Pushed = true;
+    ++stack.depth;
+}
+
+MethodFrameScope::~MethodFrameScope()
+{
+    ShadowStack& stack = t_Stack;
+    if (m_Pushed)
+        --stack.depth;
+    else if (m_Frame >= 0 && m_Frame < kMaxFrames)
+        stack.taken[m_Frame] = false;
 }
 
 int32_t GetStackDepth()

@@ -63,6 +63,23 @@ public:
     FrameScope& operator=(const FrameScope&) = delete;
 };
 
+// The frame of a compiled method for as long as it runs, so that calls from script code to
+// script code show on the shadow stack and not only the method the engine invoked: when the
+// innermost frame is the one the runtime's invoke pushed for this very method and no scope has
+// taken it yet, the scope takes that frame instead of pushing a second one.
+class MethodFrameScope
+{
+public:
+    explicit MethodFrameScope(const Method* method);
+    ~MethodFrameScope();
+    MethodFrameScope(const MethodFrameScope&) = delete;
+    MethodFrameScope& operator=(const MethodFrameScope&) = delete;
+
+private:
+    int32_t m_Frame; // the depth index of the frame, -1 when none was recorded
+    bool m_Pushed;
+};
+
 // Frames of the calling thread, innermost first.
 int32_t GetStackDepth();
 const Method* GetStackFrame(int32_t index);

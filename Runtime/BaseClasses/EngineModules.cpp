@@ -12,52 +12,99 @@ struct RequirementByID
     int32_t requiredClassID;
 };
 
-// The declarations, as class IDs, in table order. Pairs naming classes this build does not have
-// would never take effect and are not listed.
+// A class that the modules declare requirements for but that the engine does not register: its
+// record keeps the unassigned runtime type index, so the requirement rules skip its pairs. The
+// same number within one table is the same class.
+constexpr int32_t Unregistered(int32_t number)
+{
+    return -number;
+}
+
+// The declarations in table order, as class IDs or unregistered classes.
 const RequirementByID kCoreRequirements[] = {
-    {kClassIDCamera, kClassIDTransform},       {kClassIDTrailRenderer, kClassIDTransform},
-    {kClassIDLineRenderer, kClassIDTransform}, {kClassIDRenderer, kClassIDTransform},
-    {kClassIDLight, kClassIDTransform},        {kClassIDLight, kClassIDTransform}, // Light, declared twice
-    {kClassIDMeshFilter, kClassIDTransform},   {kClassIDMeshRenderer, kClassIDTransform},
-    {kClassIDGUIElement, kClassIDTransform},   {kClassIDGUILayer, kClassIDCamera},
+    {kClassIDCamera, kClassIDTransform},
+    {Unregistered(1), kClassIDCamera},
+    {Unregistered(2), kClassIDTransform},
+    {kClassIDTrailRenderer, kClassIDTransform},
+    {kClassIDLineRenderer, kClassIDTransform},
+    {kClassIDRenderer, kClassIDTransform},
+    {kClassIDLight, kClassIDTransform},
+    {kClassIDLight, kClassIDTransform}, // Light, declared twice
+    {kClassIDMeshFilter, kClassIDTransform},
+    {Unregistered(3), kClassIDTransform},
+    {Unregistered(4), kClassIDTransform},
+    {kClassIDMeshRenderer, kClassIDTransform},
+    {kClassIDGUIElement, kClassIDTransform},
+    {Unregistered(5), kClassIDTransform},
+    {kClassIDGUILayer, kClassIDCamera},
+    {Unregistered(6), kClassIDTransform},
+    {Unregistered(6), kClassIDTransform}, // declared twice
+    {Unregistered(7), kClassIDTransform},
 };
+// The six audio behaviours' base class is not registered either.
 const RequirementByID kAudioRequirements[] = {
     {kClassIDAudioListener, kClassIDTransform},
     {kClassIDAudioSource, kClassIDTransform},
+    {Unregistered(1), kClassIDTransform},
+    {Unregistered(2), Unregistered(3)},
+    {Unregistered(4), Unregistered(3)},
+    {Unregistered(5), Unregistered(3)},
+    {Unregistered(6), Unregistered(3)},
+    {Unregistered(7), Unregistered(3)},
+    {Unregistered(8), Unregistered(3)},
 };
 const RequirementByID kParticleSystemRequirements[] = {
     {kClassIDParticleSystem, kClassIDTransform},
     {kClassIDParticleSystemRenderer, kClassIDTransform},
     {kClassIDParticleSystemRenderer, kClassIDTransform}, // declared twice
+    {Unregistered(1), kClassIDTransform},
 };
 const RequirementByID kPhysicsRequirements[] = {
-    {kClassIDRigidbody, kClassIDTransform},
-    {kClassIDCollider, kClassIDTransform},
-    {kClassIDBoxCollider, kClassIDTransform},
-    {kClassIDSphereCollider, kClassIDTransform},
+    {kClassIDRigidbody, kClassIDTransform},      {kClassIDCollider, kClassIDTransform},
+    {Unregistered(1), kClassIDTransform},        {Unregistered(2), kClassIDTransform},
+    {Unregistered(3), kClassIDTransform},        {kClassIDBoxCollider, kClassIDTransform},
+    {kClassIDSphereCollider, kClassIDTransform}, {Unregistered(4), kClassIDRigidbody},
+    {Unregistered(5), kClassIDRigidbody},        {Unregistered(6), kClassIDRigidbody},
+    {Unregistered(7), kClassIDRigidbody},        {Unregistered(8), kClassIDRigidbody},
+    {Unregistered(9), kClassIDRigidbody},        {Unregistered(10), kClassIDRigidbody},
 };
-// The animation module's six components requiring a transform are none of this build's classes.
+// The animation module's six components, each requiring a transform.
+const RequirementByID kAnimationRequirements[] = {
+    {Unregistered(1), kClassIDTransform}, {Unregistered(2), kClassIDTransform}, {Unregistered(3), kClassIDTransform},
+    {Unregistered(4), kClassIDTransform}, {Unregistered(5), kClassIDTransform}, {Unregistered(6), kClassIDTransform},
+};
 
-constexpr size_t kMaxPairsPerTable = 16;
+constexpr size_t kMaxPairsPerTable = 18;
 
-// A table whose pairs are the class IDs' static records, filled once.
+// A table whose pairs are the class IDs' static records, filled once; the unregistered classes'
+// records live beside the pairs (a class ID this build does not have gets one of them too).
 struct ResolvedTable
 {
     ComponentRequirementPair pairs[kMaxPairsPerTable];
-    ComponentRequirementTable table;
+    TypeRecord unregistered[2 * kMaxPairsPerTable];
 };
 
 template <size_t N>
 ComponentRequirementTable Resolve(const RequirementByID (&declared)[N], ResolvedTable& resolved)
 {
     static_assert(N <= kMaxPairsPerTable, "room for every pair");
+    for (TypeRecord& record : resolved.unregistered)
+        record = TEVRA_UNREGISTERED_TYPE_RECORD;
+    size_t absent = kMaxPairsPerTable;
+    const auto recordOf = [&](int32_t classID) -> const TypeRecord*
+    {
+        if (classID < 0)
+            return &resolved.unregistered[static_cast<size_t>(-classID) - 1];
+        if (const TypeRecord* record = GetEngineClassRecord(classID))
+            return record;
+        return &resolved.unregistered[absent++];
+    };
     size_t count = 0;
     for (const RequirementByID& pair : declared)
     {
-        const TypeRecord* component = GetEngineClassRecord(pair.componentClassID);
-        const TypeRecord* required = GetEngineClassRecord(pair.requiredClassID);
-        if (component != nullptr && required != nullptr)
-            resolved.pairs[count++] = ComponentRequirementPair{component, required};
+        const TypeRecord* component = recordOf(pair.componentClassID);
+        const TypeRecord* required = recordOf(pair.requiredClassID);
+        resolved.pairs[count++] = ComponentRequirementPair{component, required};
     }
     return ComponentRequirementTable{count != 0 ? resolved.pairs : nullptr, count};
 }
@@ -110,7 +157,9 @@ const ComponentRequirementTable* GetCoreComponentRequirements()
 
 const ComponentRequirementTable* GetAnimationComponentRequirements()
 {
-    return &kEmptyTable;
+    static ResolvedTable s_Resolved;
+    static const ComponentRequirementTable s_Table = Resolve(kAnimationRequirements, s_Resolved);
+    return &s_Table;
 }
 
 const ComponentRequirementTable* GetAudioComponentRequirements()

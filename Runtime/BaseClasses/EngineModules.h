@@ -28,7 +28,8 @@ struct ComponentRequirementTable
 // The tables of the modules that declare requirements. Each may be called from static
 // initialisation on and gives the same contents every time; a pair names the static records of
 // its two classes, so a class that is not registered (yet) has no runtime type index and the
-// requirement rules skip the pair. Pairs of classes this build does not have are left out.
+// requirement rules skip the pair. Pairs naming classes the engine never registers are kept,
+// over records of their own that stay unregistered.
 const ComponentRequirementTable* GetCoreComponentRequirements();
 const ComponentRequirementTable* GetAnimationComponentRequirements();
 const ComponentRequirementTable* GetAudioComponentRequirements();

@@ -66,9 +66,11 @@ osk::Object* Object_Internal_CloneSingle(osk::Object* source)
     return WrapperOf(CloneObject(original));
 }
 
-osk::Object* Object_Internal_InstantiateSingle_Injected(osk::Object* source, const Vector3f* position,
-                                                        const Quaternionf* rotation)
+osk::Object* Object_Internal_InstantiateSingle_Injected(osk::Object* source, const void* positionAddress,
+                                                        const void* rotationAddress)
 {
+    const Vector3f* position = static_cast<const Vector3f*>(positionAddress);
+    const Quaternionf* rotation = static_cast<const Quaternionf*>(rotationAddress);
     Object* original = ScriptingObjectArgument<Object>(source).GetNativeObjectOrThrow();
     const Vector3f worldPosition = *position;
     const Quaternionf worldRotation = *rotation;

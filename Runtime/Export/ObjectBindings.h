@@ -10,8 +10,6 @@ struct Object;
 struct Array;
 struct String;
 } // namespace osk
-struct Quaternionf;
-struct Vector3f;
 
 void Object_Destroy(osk::Object* object, float delay);
 void Object_DestroyImmediate(osk::Object* object, ScriptingBool allowDestroyingAssets);
@@ -20,8 +18,8 @@ void Object_DontDestroyOnLoad(osk::Object* target);
 void Object_set_hideFlags(osk::Object* self, int32_t hideFlags);
 int32_t Object_GetOffsetOfInstanceIDInCPlusPlusObject();
 osk::Object* Object_Internal_CloneSingle(osk::Object* source);
-osk::Object* Object_Internal_InstantiateSingle_Injected(osk::Object* source, const Vector3f* position,
-                                                        const Quaternionf* rotation);
+osk::Object* Object_Internal_InstantiateSingle_Injected(osk::Object* source, const void* position,
+                                                        const void* rotation);
 osk::String* Object_ToString(osk::Object* object);
 osk::String* Object_GetName(osk::Object* object);
 void Object_SetName(osk::Object* object, osk::String* name);

@@ -16,43 +16,43 @@ core::string RequiredText(ScriptingStringPtr argument)
 }
 } // namespace
 
-int32_t PlayerPrefs_TrySetInt(ScriptingStringPtr key, int32_t value)
+ScriptingBool PlayerPrefs_TrySetInt(osk::String* key, int32_t value)
 {
     return PlayerPrefs::SetInt(RequiredText(key), value) ? 1 : 0;
 }
 
-int32_t PlayerPrefs_TrySetFloat(ScriptingStringPtr key, float value)
+ScriptingBool PlayerPrefs_TrySetFloat(osk::String* key, float value)
 {
     return PlayerPrefs::SetFloat(RequiredText(key), value) ? 1 : 0;
 }
 
-int32_t PlayerPrefs_TrySetSetString(ScriptingStringPtr key, ScriptingStringPtr value)
+ScriptingBool PlayerPrefs_TrySetSetString(osk::String* key, osk::String* value)
 {
     return PlayerPrefs::SetString(RequiredText(key), RequiredText(value)) ? 1 : 0;
 }
 
-int32_t PlayerPrefs_GetInt(ScriptingStringPtr key, int32_t defaultValue)
+int32_t PlayerPrefs_GetInt(osk::String* key, int32_t defaultValue)
 {
     return PlayerPrefs::GetInt(RequiredText(key), defaultValue);
 }
 
-float PlayerPrefs_GetFloat(ScriptingStringPtr key, float defaultValue)
+float PlayerPrefs_GetFloat(osk::String* key, float defaultValue)
 {
     return PlayerPrefs::GetFloat(RequiredText(key), defaultValue);
 }
 
-ScriptingStringPtr PlayerPrefs_GetString(ScriptingStringPtr key, ScriptingStringPtr defaultValue)
+osk::String* PlayerPrefs_GetString(osk::String* key, osk::String* defaultValue)
 {
     const core::string text = PlayerPrefs::GetString(RequiredText(key), RequiredText(defaultValue));
     return Scripting::NewStringUtf8WithLength(text.c_str(), static_cast<int32_t>(text.size())).Get();
 }
 
-int32_t PlayerPrefs_HasKey(ScriptingStringPtr key)
+ScriptingBool PlayerPrefs_HasKey(osk::String* key)
 {
     return PlayerPrefs::HasKey(RequiredText(key)) ? 1 : 0;
 }
 
-void PlayerPrefs_DeleteKey(ScriptingStringPtr key)
+void PlayerPrefs_DeleteKey(osk::String* key)
 {
     PlayerPrefs::DeleteKey(RequiredText(key));
 }

@@ -3,13 +3,18 @@
 // values are required text (a null string is the empty one). The setters answer whether the
 // value reached the disk, so that the script side can raise on a refused write.
 #include <cstdint>
-#include "Runtime/Scripting/ScriptingTypes.h"
+#include "Runtime/Scripting/ScriptingBindingTypes.h"
 
-int32_t PlayerPrefs_TrySetInt(ScriptingStringPtr key, int32_t value);
-int32_t PlayerPrefs_TrySetFloat(ScriptingStringPtr key, float value);
-int32_t PlayerPrefs_TrySetSetString(ScriptingStringPtr key, ScriptingStringPtr value);
-int32_t PlayerPrefs_GetInt(ScriptingStringPtr key, int32_t defaultValue);
-float PlayerPrefs_GetFloat(ScriptingStringPtr key, float defaultValue);
-ScriptingStringPtr PlayerPrefs_GetString(ScriptingStringPtr key, ScriptingStringPtr defaultValue);
-int32_t PlayerPrefs_HasKey(ScriptingStringPtr key);
-void PlayerPrefs_DeleteKey(ScriptingStringPtr key);
+namespace osk
+{
+struct String;
+}
+
+ScriptingBool PlayerPrefs_TrySetInt(osk::String* key, int32_t value);
+ScriptingBool PlayerPrefs_TrySetFloat(osk::String* key, float value);
+ScriptingBool PlayerPrefs_TrySetSetString(osk::String* key, osk::String* value);
+int32_t PlayerPrefs_GetInt(osk::String* key, int32_t defaultValue);
+float PlayerPrefs_GetFloat(osk::String* key, float defaultValue);
+osk::String* PlayerPrefs_GetString(osk::String* key, osk::String* defaultValue);
+ScriptingBool PlayerPrefs_HasKey(osk::String* key);
+void PlayerPrefs_DeleteKey(osk::String* key);

@@ -20,19 +20,27 @@ float Length(const Quaternionf& q)
 }
 } // namespace
 
-void Quaternion_FromToRotation_Injected(const Vector3f* from, const Vector3f* to, Quaternionf* result)
+void Quaternion_FromToRotation_Injected(const void* fromAddress, const void* toAddress, void* resultAddress)
 {
+    const Vector3f* from = static_cast<const Vector3f*>(fromAddress);
+    const Vector3f* to = static_cast<const Vector3f*>(toAddress);
+    Quaternionf* result = static_cast<Quaternionf*>(resultAddress);
     *result = FromToRotation(*from, *to);
 }
 
-void Quaternion_Inverse_Injected(const Quaternionf* rotation, Quaternionf* result)
+void Quaternion_Inverse_Injected(const void* rotationAddress, void* resultAddress)
 {
+    const Quaternionf* rotation = static_cast<const Quaternionf*>(rotationAddress);
+    Quaternionf* result = static_cast<Quaternionf*>(resultAddress);
     // The conjugate: the inverse of unit quaternions, which is all scripts pass.
     *result = Conjugate(*rotation);
 }
 
-void Quaternion_Lerp_Injected(const Quaternionf* a, const Quaternionf* b, float t, Quaternionf* result)
+void Quaternion_Lerp_Injected(const void* aAddress, const void* bAddress, float t, void* resultAddress)
 {
+    const Quaternionf* a = static_cast<const Quaternionf*>(aAddress);
+    const Quaternionf* b = static_cast<const Quaternionf*>(bAddress);
+    Quaternionf* result = static_cast<Quaternionf*>(resultAddress);
     t = Clamp01(t);
     const float dot = ((a->x * b->x + a->y * b->y) + a->z * b->z) + a->w * b->w;
     const Quaternionf target = dot < 0.0f ? Quaternionf(-b->x, -b->y, -b->z, -b->w) : *b;
@@ -42,13 +50,17 @@ void Quaternion_Lerp_Injected(const Quaternionf* a, const Quaternionf* b, float 
     *result = Quaternionf(r.x / length, r.y / length, r.z / length, r.w / length);
 }
 
-void Quaternion_Internal_FromEulerRad_Injected(const Vector3f* euler, Quaternionf* result)
+void Quaternion_Internal_FromEulerRad_Injected(const void* eulerAddress, void* resultAddress)
 {
+    const Vector3f* euler = static_cast<const Vector3f*>(eulerAddress);
+    Quaternionf* result = static_cast<Quaternionf*>(resultAddress);
     *result = EulerToQuaternion(*euler, kOrderZXY);
 }
 
-void Quaternion_Internal_ToEulerRad_Injected(const Quaternionf* rotation, Vector3f* result)
+void Quaternion_Internal_ToEulerRad_Injected(const void* rotationAddress, void* resultAddress)
 {
+    const Quaternionf* rotation = static_cast<const Quaternionf*>(rotationAddress);
+    Vector3f* result = static_cast<Vector3f*>(resultAddress);
     const float length = Length(*rotation);
     const Quaternionf unit = length < kMinimumLength ? Quaternionf::identity()
                                                      : Quaternionf(rotation->x / length, rotation->y / length,
@@ -56,8 +68,11 @@ void Quaternion_Internal_ToEulerRad_Injected(const Quaternionf* rotation, Vector
     *result = QuaternionToEuler(unit, kOrderZXY);
 }
 
-void Quaternion_LookRotation_Injected(const Vector3f* forward, const Vector3f* upwards, Quaternionf* result)
+void Quaternion_LookRotation_Injected(const void* forwardAddress, const void* upwardsAddress, void* resultAddress)
 {
+    const Vector3f* forward = static_cast<const Vector3f*>(forwardAddress);
+    const Vector3f* upwards = static_cast<const Vector3f*>(upwardsAddress);
+    Quaternionf* result = static_cast<Quaternionf*>(resultAddress);
     Quaternionf rotation = Quaternionf::identity();
     if (!LookRotationToQuaternion(*forward, *upwards, rotation))
     {

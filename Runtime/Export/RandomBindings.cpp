@@ -37,8 +37,9 @@ float Random_get_value()
     return random != nullptr ? random->GetFloat() : 0.0f;
 }
 
-void Random_get_insideUnitSphere_Injected(Vector3f* result)
+void Random_get_insideUnitSphere_Injected(void* resultAddress)
 {
+    Vector3f* result = static_cast<Vector3f*>(resultAddress);
     Rand* random = Generator();
     if (random == nullptr)
     {
@@ -57,8 +58,9 @@ void Random_get_insideUnitSphere_Injected(Vector3f* result)
     *result = Vector3f(s * std::cos(theta) * rho, s * std::sin(theta) * rho, c * rho);
 }
 
-void Random_GetRandomUnitCircle(float* result)
+void Random_GetRandomUnitCircle(void* resultAddress)
 {
+    float* result = static_cast<float*>(resultAddress);
     Rand* random = Generator();
     if (random == nullptr)
     {

@@ -3,11 +3,9 @@
 // (GetGlobalRandom), advancing it by the number of steps each draw takes. Main thread only.
 #include <cstdint>
 
-struct Vector3f;
-
 float Random_Range(float min, float max);
 int32_t Random_RandomRangeInt(int32_t min, int32_t max);
 float Random_get_value();
-void Random_get_insideUnitSphere_Injected(Vector3f* result);
+void Random_get_insideUnitSphere_Injected(void* result);
 // The result is a Vector2: two floats.
-void Random_GetRandomUnitCircle(float* result);
+void Random_GetRandomUnitCircle(void* result);

@@ -3,15 +3,17 @@
 #include "Runtime/Scripting/Marshalling/ScriptingStringMarshaller.h"
 #include "Runtime/Scripting/Scripting.h"
 
-void SceneManager_GetActiveScene_Injected(int32_t* scene)
+void SceneManager_GetActiveScene_Injected(void* sceneAddress)
 {
+    int32_t* scene = static_cast<int32_t*>(sceneAddress);
     *scene = SceneManagerScripting::GetActiveScene();
 }
 
 osk::Object* SceneManager_LoadSceneAsyncNameIndexInternal_Injected(osk::String* sceneName, int32_t buildIndex,
-                                                                   const ScriptLoadSceneParameters* parameters,
+                                                                   const void* parametersAddress,
                                                                    ScriptingBool mustCompleteNextFrame)
 {
+    const ScriptLoadSceneParameters* parameters = static_cast<const ScriptLoadSceneParameters*>(parametersAddress);
     ScriptingExceptionPtr exception = SCRIPTING_NULL;
     ScriptingObjectPtr operation = SCRIPTING_NULL;
     {

@@ -9,13 +9,12 @@ namespace osk
 struct Object;
 struct String;
 } // namespace osk
-struct ScriptLoadSceneParameters;
 
 // Writes the active scene's handle (0 without one) into the script's Scene value.
-void SceneManager_GetActiveScene_Injected(int32_t* scene);
+void SceneManager_GetActiveScene_Injected(void* scene);
 // The name (null counts as empty), the build index (the name is used when it is negative), the
 // script's parameters and the finish-next-frame flag; a new AsyncOperation, or null when no load
 // started.
 osk::Object* SceneManager_LoadSceneAsyncNameIndexInternal_Injected(osk::String* sceneName, int32_t buildIndex,
-                                                                   const ScriptLoadSceneParameters* parameters,
+                                                                   const void* parameters,
                                                                    ScriptingBool mustCompleteNextFrame);

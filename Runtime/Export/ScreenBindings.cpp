@@ -14,8 +14,9 @@ int32_t Screen_get_height()
     return screen != nullptr ? screen->GetHeight() : 0;
 }
 
-void Screen_get_safeArea_Injected(Rectf* result)
+void Screen_get_safeArea_Injected(void* resultAddress)
 {
+    Rectf* result = static_cast<Rectf*>(resultAddress);
     const ScreenManager* screen = GetScreenManagerPtr();
     *result = screen != nullptr ? screen->GetSafeArea() : Rectf(0.0f, 0.0f, 0.0f, 0.0f);
 }

@@ -3,8 +3,6 @@
 // Without a screen manager the size is 0 and the safe area empty.
 #include <cstdint>
 
-struct Rectf;
-
 int32_t Screen_get_width();
 int32_t Screen_get_height();
-void Screen_get_safeArea_Injected(Rectf* result);
+void Screen_get_safeArea_Injected(void* result);

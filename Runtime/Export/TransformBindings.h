@@ -9,27 +9,24 @@ namespace osk
 {
 struct Object;
 }
-struct Vector3f;
-struct Quaternionf;
-class Matrix4x4f;
 
-void Transform_get_position_Injected(osk::Object* self, Vector3f* result);
-void Transform_set_position_Injected(osk::Object* self, const Vector3f* value);
-void Transform_get_localPosition_Injected(osk::Object* self, Vector3f* result);
-void Transform_set_localPosition_Injected(osk::Object* self, const Vector3f* value);
-void Transform_get_rotation_Injected(osk::Object* self, Quaternionf* result);
-void Transform_set_rotation_Injected(osk::Object* self, const Quaternionf* value);
-void Transform_get_localRotation_Injected(osk::Object* self, Quaternionf* result);
-void Transform_set_localRotation_Injected(osk::Object* self, const Quaternionf* value);
-void Transform_get_localScale_Injected(osk::Object* self, Vector3f* result);
-void Transform_set_localScale_Injected(osk::Object* self, const Vector3f* value);
+void Transform_get_position_Injected(osk::Object* self, void* result);
+void Transform_set_position_Injected(osk::Object* self, const void* value);
+void Transform_get_localPosition_Injected(osk::Object* self, void* result);
+void Transform_set_localPosition_Injected(osk::Object* self, const void* value);
+void Transform_get_rotation_Injected(osk::Object* self, void* result);
+void Transform_set_rotation_Injected(osk::Object* self, const void* value);
+void Transform_get_localRotation_Injected(osk::Object* self, void* result);
+void Transform_set_localRotation_Injected(osk::Object* self, const void* value);
+void Transform_get_localScale_Injected(osk::Object* self, void* result);
+void Transform_set_localScale_Injected(osk::Object* self, const void* value);
 osk::Object* Transform_GetParent(osk::Object* self);
 void Transform_SetParent(osk::Object* self, osk::Object* parent, ScriptingBool worldPositionStays);
-void Transform_get_worldToLocalMatrix_Injected(osk::Object* self, Matrix4x4f* result);
-void Transform_get_localToWorldMatrix_Injected(osk::Object* self, Matrix4x4f* result);
-void Transform_Internal_LookAt_Injected(osk::Object* self, const Vector3f* worldPosition, const Vector3f* worldUp);
-void Transform_InverseTransformDirection_Injected(osk::Object* self, const Vector3f* direction, Vector3f* result);
-void Transform_TransformPoint_Injected(osk::Object* self, const Vector3f* position, Vector3f* result);
-void Transform_InverseTransformPoint_Injected(osk::Object* self, const Vector3f* position, Vector3f* result);
+void Transform_get_worldToLocalMatrix_Injected(osk::Object* self, void* result);
+void Transform_get_localToWorldMatrix_Injected(osk::Object* self, void* result);
+void Transform_Internal_LookAt_Injected(osk::Object* self, const void* worldPosition, const void* worldUp);
+void Transform_InverseTransformDirection_Injected(osk::Object* self, const void* direction, void* result);
+void Transform_TransformPoint_Injected(osk::Object* self, const void* position, void* result);
+void Transform_InverseTransformPoint_Injected(osk::Object* self, const void* position, void* result);
 int32_t Transform_get_childCount(osk::Object* self);
 osk::Object* Transform_GetChild(osk::Object* self, int32_t index);

@@ -158,6 +158,27 @@ private:
 
 SplashScreen::SplashScreen(Clock clock) : m_Clock(clock), m_CurrentLogoColor(kWhite) {}
 
+void SplashScreen::Reset()
+{
+    m_State = 0;
+    m_Paused = false;
+    m_PauseStart = 0.0;
+    m_LogoStart = 0.0;
+    m_AnimationStart = 0.0;
+    m_LogoDuration = 0.0;
+    m_TotalDuration = 0.0f;
+    m_BackgroundZoom = 0.0f;
+    m_LogoZoom = 0.0f;
+    m_ShowEngineLogoBelow = false;
+    m_EngineLogoDropped = false;
+    m_LogoIndex = 0;
+    m_CurrentLogo = PPtr<Sprite>();
+    m_CurrentLogoColor = kWhite;
+    m_EngineLogo = PPtr<Sprite>();
+    m_BackgroundMaterial = PPtr<Material>();
+    m_ForegroundMaterial = PPtr<Material>();
+}
+
 double SplashScreen::Now() const
 {
     return m_Clock != nullptr ? m_Clock() : GetTimeSinceStartup();

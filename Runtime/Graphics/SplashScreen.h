@@ -33,6 +33,9 @@ public:
     SplashScreen& operator=(const SplashScreen&) = delete;
 
     void SetClock(Clock clock) { m_Clock = clock; }
+    // Back to not started, as in a new process, keeping the clock: for a launch that follows
+    // another one in the same process (tests). The engine objects it held went with the engine.
+    void Reset();
 
     int GetState() const { return m_State; }
     bool IsFading() const { return m_State == 2 || m_State == 3; }

@@ -2,7 +2,9 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Managed/ScriptAssetCache.h"
+#include "Runtime/Managed/ScriptBehaviourMessages.h"
 #include "Runtime/Managed/ScriptList.h"
+#include "Runtime/Profiler/ProfilerMarker.h"
 #include "Runtime/Scripting/ManagedCodeManager.h"
 #include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
@@ -40,6 +42,7 @@ void ScriptAsset::CleanupBeforeDestroy()
 
 void ScriptAsset::Renew()
 {
+    ProfilerMarkerScope marker(GetScriptAssetRenewMarker());
     const ScriptingManager* manager = GetScriptingManagerPtr();
     if (manager == nullptr || manager->GetAssemblyCount() == 0)
         return;

@@ -10,6 +10,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Managed/ScriptAsset.h"
 #include "Runtime/Managed/ScriptBehaviourMessages.h"
+#include "Runtime/Profiler/ProfilerMarker.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ManagedAttributeManager.h"
 #include "Runtime/Scripting/ScriptingManager.h"
@@ -227,6 +228,7 @@ bool AcceptEngineMessage(const MessageIdentifier& message, ScriptingMethodPtr me
 
 void FillMethods(ScriptAssetCache& cache, const BuildLog& log)
 {
+    ProfilerMarkerScope marker(GetScriptAssetPopulateMethodsMarker());
     const int32_t size = GetScriptMethodArraySize();
     cache.methods.resize_initialized(static_cast<size_t>(size), nullptr);
 

@@ -19,6 +19,7 @@
 #include "Runtime/Managed/ScriptBehaviourAnimationBinding.h"
 #include "Runtime/Managed/ScriptBehaviourObjectHost.h"
 #include "Runtime/Managed/ScriptBehaviourMessages.h"
+#include "Runtime/Profiler/ProfilerMarker.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
@@ -299,9 +300,12 @@ void ScriptBehaviour::AwakeFromLoad(AwakeFromLoadMode mode)
     // A behaviour read off the main thread has its instance (holding the stored fields) but not
     // its class's cache yet, and one whose script was set without a rebuild has neither: the
     // rebuild keeps the instance there is.
-    if (m_ScriptRef.GetScriptInstanceID() != 0 && m_ScriptRef.GetCache() == nullptr &&
-        !m_ScriptRef.Rebuild(*this, GetInstance()))
-        return; // the script's constructor destroyed this behaviour
+    if (m_ScriptRef.GetScriptInstanceID() != 0 && m_ScriptRef.GetCache() == nullptr)
+    {
+        ProfilerMarkerScope marker(GetScriptRebuildFromAwakeMarker());
+        if (!m_ScriptRef.Rebuild(*this, GetInstance()))
+            return; // the script's constructor destroyed this behaviour
+    }
     if (m_GameObject != nullptr)
         m_GameObject->SetSupportedMessagesDirty();
     ScriptingObjectPtr instance = GetInstance();

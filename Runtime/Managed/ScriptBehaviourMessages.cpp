@@ -1,9 +1,14 @@
 #include "Runtime/Managed/ScriptBehaviourMessages.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Profiler/ProfilerMarker.h"
 
 namespace
 {
+ProfilerMarker s_ScriptAssetRenew(kProfilerCategoryScripts, "ScriptAsset.Renew");
+ProfilerMarker s_ScriptRebuildFromAwake(kProfilerCategoryScripts, "Script RebuildFromAwake");
+ProfilerMarker s_ScriptAssetPopulateMethods(kProfilerCategoryScripts, "ScriptAsset.PopulateMethods");
+
 // As stored: the lengths are part of the table, not computed from the names.
 const ScriptMessageName kFixedMessages[kScriptMessageFixedCount] = {
     {"Update", 6},
@@ -55,4 +60,19 @@ const MessageIdentifier* GetEngineMessageOfEntry(int32_t entry)
     if (entry < kScriptMessageFixedCount)
         return nullptr;
     return GetMessageHandler().GetMessage(entry - kScriptMessageFixedCount);
+}
+
+ProfilerMarker& GetScriptAssetRenewMarker()
+{
+    return s_ScriptAssetRenew;
+}
+
+ProfilerMarker& GetScriptRebuildFromAwakeMarker()
+{
+    return s_ScriptRebuildFromAwake;
+}
+
+ProfilerMarker& GetScriptAssetPopulateMethodsMarker()
+{
+    return s_ScriptAssetPopulateMethods;
 }

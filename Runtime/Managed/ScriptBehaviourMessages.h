@@ -13,6 +13,7 @@
 #include <cstdint>
 
 class MessageIdentifier;
+class ProfilerMarker;
 
 enum ScriptMessageIndex : int32_t
 {
@@ -64,3 +65,9 @@ int32_t GetScriptMethodArraySize();
 
 // The engine message behind an entry at or after the fixed ones, or null.
 const MessageIdentifier* GetEngineMessageOfEntry(int32_t entry);
+
+// The markers registered beside the table (scripts category): a script asset renewing its class's
+// cache, a behaviour rebuilding its instance when it wakes, and a cache filling its method array.
+ProfilerMarker& GetScriptAssetRenewMarker();
+ProfilerMarker& GetScriptRebuildFromAwakeMarker();
+ProfilerMarker& GetScriptAssetPopulateMethodsMarker();

@@ -15,14 +15,13 @@ osk::Class* s_AsyncOperationClass = nullptr;
 
 // The body takes the record as an address: it is called through exactly that type.
 InternalCall<void (*)(void*)> s_InternalDestroy("TevraEngine.AsyncOperation::InternalDestroy(System.IntPtr)");
-InternalCall<InternalBool (*)(AsyncOperation*)> s_GetIsDone("TevraEngine.AsyncOperation::get_isDone()");
-InternalCall<float (*)(AsyncOperation*)> s_GetProgress("TevraEngine.AsyncOperation::get_progress()");
-InternalCall<int32_t (*)(AsyncOperation*)> s_GetPriority("TevraEngine.AsyncOperation::get_priority()");
-InternalCall<void (*)(AsyncOperation*, int32_t)>
-    s_SetPriority("TevraEngine.AsyncOperation::set_priority(System.Int32)");
-InternalCall<InternalBool (*)(AsyncOperation*)>
+InternalCall<InternalBool (*)(osk::Object*)> s_GetIsDone("TevraEngine.AsyncOperation::get_isDone()");
+InternalCall<float (*)(osk::Object*)> s_GetProgress("TevraEngine.AsyncOperation::get_progress()");
+InternalCall<int32_t (*)(osk::Object*)> s_GetPriority("TevraEngine.AsyncOperation::get_priority()");
+InternalCall<void (*)(osk::Object*, int32_t)> s_SetPriority("TevraEngine.AsyncOperation::set_priority(System.Int32)");
+InternalCall<InternalBool (*)(osk::Object*)>
     s_GetAllowSceneActivation("TevraEngine.AsyncOperation::get_allowSceneActivation()");
-InternalCall<void (*)(AsyncOperation*, InternalBool)>
+InternalCall<void (*)(osk::Object*, InternalBool)>
     s_SetAllowSceneActivation("TevraEngine.AsyncOperation::set_allowSceneActivation(System.Boolean)");
 
 void DefineAsyncOperation(osk::Image& image)

@@ -8,6 +8,33 @@
 
 namespace TevraEngine
 {
+namespace
+{
+// Constant-initialised, so declarations of any static initialiser find it ready.
+constinit std::atomic<InternalCallDeclaration*> s_FirstDeclaration{nullptr};
+} // namespace
+
+InternalCallDeclaration::InternalCallDeclaration(const char* signature, osk::InternalCallType type)
+    : m_Signature(signature), m_Type(type)
+{
+    InternalCallDeclaration* first = s_FirstDeclaration.load(std::memory_order_acquire);
+    do
+        m_Next = first;
+    while (!s_FirstDeclaration.compare_exchange_weak(first, this, std::memory_order_acq_rel));
+}
+
+const InternalCallDeclaration* InternalCallDeclaration::GetFirst()
+{
+    return s_FirstDeclaration.load(std::memory_order_acquire);
+}
+
+void InternalCallDeclaration::ForgetAllResolutions()
+{
+    for (InternalCallDeclaration* declaration = s_FirstDeclaration.load(std::memory_order_acquire);
+         declaration != nullptr; declaration = declaration->m_Next)
+        declaration->m_Slot.store(nullptr, std::memory_order_release);
+}
+
 void MethodMetadata::InitializeSlow()
 {
     for (size_t i = 0; i < m_Count; ++i)

@@ -5,7 +5,7 @@
 //
 //   int32_t GameObject::get_layer(GameObject* self)
 //   {
-//       static InternalCall<int32_t (*)(GameObject*)> s_GetLayer("TevraEngine.GameObject::get_layer()");
+//       static InternalCall<int32_t (*)(osk::Object*)> s_GetLayer("TevraEngine.GameObject::get_layer()");
 //       return s_GetLayer.Resolve()(self);
 //   }
 //
@@ -27,23 +27,48 @@ namespace TevraEngine
 // program carries, and its slot, shared by every method that makes the call. The slot keeps the
 // engine function once resolved and stays empty after a failed resolution, so that the next
 // call tries again (and raises MissingMethodException with the signature again).
-template <class Function>
-class InternalCall
+//
+// The declared function type is the body's own, parameter for parameter: engine objects,
+// System.Object, System.Type and delegates as osk::Object*, strings as osk::String*, arrays as
+// osk::Array*, System.Boolean as InternalBool, System.IntPtr as void*, values by address as
+// void* (the body writes them) or const void* (it reads them). Resolution compares it with the
+// type the body was registered with and refuses another, so no call is ever made through a
+// pointer of the wrong type; each declaration joins a list so that a test can check them all.
+class InternalCallDeclaration
 {
 public:
-    constexpr explicit InternalCall(const char* signature) : m_Signature(signature) {}
-    InternalCall(const InternalCall&) = delete;
-    InternalCall& operator=(const InternalCall&) = delete;
+    InternalCallDeclaration(const char* signature, osk::InternalCallType type);
+    InternalCallDeclaration(const InternalCallDeclaration&) = delete;
+    InternalCallDeclaration& operator=(const InternalCallDeclaration&) = delete;
+
+    bool IsResolved() const { return m_Slot.load(std::memory_order_acquire) != nullptr; }
+    const char* GetSignature() const { return m_Signature; }
+    osk::InternalCallType GetType() const { return m_Type; }
+    const InternalCallDeclaration* GetNext() const { return m_Next; }
+
+    // Every declaration constructed so far, most recent first (those of namespace scope are all
+    // there once the program runs; those of function scope after their first use).
+    static const InternalCallDeclaration* GetFirst();
+    // Empties every slot, so that the next call resolves again: for tests that register their
+    // own bodies under a name and put the build's back afterwards.
+    static void ForgetAllResolutions();
+
+protected:
+    std::atomic<const void*> m_Slot{nullptr};
+    const char* m_Signature;
+    osk::InternalCallType m_Type;
+    InternalCallDeclaration* m_Next = nullptr;
+};
+
+template <class Function>
+class InternalCall : public InternalCallDeclaration
+{
+public:
+    explicit InternalCall(const char* signature) : InternalCallDeclaration(signature, &typeid(Function)) {}
 
     // The engine function: from the slot, or resolved now by the signature (the runtime tries
     // the whole signature, then the name before "(").
     Function Resolve() { return osk::ResolveInternalCallCached<Function>(m_Slot, m_Signature); }
-    bool IsResolved() const { return m_Slot.load(std::memory_order_acquire) != nullptr; }
-    const char* GetSignature() const { return m_Signature; }
-
-private:
-    std::atomic<const void*> m_Slot{nullptr};
-    const char* m_Signature;
 };
 
 // System.Boolean as it crosses to and from the engine: a 32-bit 0 or 1.

@@ -9,12 +9,12 @@ namespace TevraEngine
 {
 namespace
 {
-InternalCall<Transform* (*)(Component*)> s_GetTransform("TevraEngine.Component::get_transform()");
+InternalCall<osk::Object* (*)(osk::Object*)> s_GetTransform("TevraEngine.Component::get_transform()");
 // Shared by get_gameObject and every form that goes through the game object.
-InternalCall<GameObject* (*)(Component*)> s_GetGameObject("TevraEngine.Component::get_gameObject()");
-InternalCall<void (*)(Component*, osk::Object*, void*)>
+InternalCall<osk::Object* (*)(osk::Object*)> s_GetGameObject("TevraEngine.Component::get_gameObject()");
+InternalCall<void (*)(osk::Object*, osk::Object*, void*)>
     s_GetComponentFastPath("TevraEngine.Component::GetComponentFastPath(System.Type,System.IntPtr)");
-InternalCall<void (*)(Behaviour*, InternalBool)> s_SetEnabled("TevraEngine.Behaviour::set_enabled(System.Boolean)");
+InternalCall<void (*)(osk::Object*, InternalBool)> s_SetEnabled("TevraEngine.Behaviour::set_enabled(System.Boolean)");
 } // namespace
 
 osk::Class* Component::GetClass()
@@ -30,12 +30,12 @@ void Component::Ctor(Component* self)
 
 Transform* Component::get_transform(Component* self)
 {
-    return s_GetTransform.Resolve()(self);
+    return static_cast<Transform*>(s_GetTransform.Resolve()(self));
 }
 
 GameObject* Component::get_gameObject(Component* self)
 {
-    return s_GetGameObject.Resolve()(self);
+    return static_cast<GameObject*>(s_GetGameObject.Resolve()(self));
 }
 
 // The two-call forms test the game object on the script side: a component whose game object the

@@ -13,7 +13,7 @@ osk::Class* s_EventClass = nullptr;
 osk::Class* s_GroupClass = nullptr;
 osk::Class* s_HandlerClass = nullptr;
 
-InternalCall<void (*)(CullingGroup*)> s_FinalizerFailure("TevraEngine.CullingGroup::FinalizerFailure()");
+InternalCall<void (*)(osk::Object*)> s_FinalizerFailure("TevraEngine.CullingGroup::FinalizerFailure()");
 
 void DefineCullingGroupEvent(osk::Image& image)
 {

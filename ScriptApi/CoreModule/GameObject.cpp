@@ -14,32 +14,32 @@ constexpr uint16_t kPublicStatic = osk::kMethodAttributePublic | osk::kMethodAtt
 constexpr uint16_t kPrivate = osk::kMethodAttributePrivate;
 constexpr uint16_t kPrivateStatic = osk::kMethodAttributePrivate | osk::kMethodAttributeStatic;
 
-InternalCall<void (*)(GameObject*, osk::String*)>
+InternalCall<void (*)(osk::Object*, osk::String*)>
     s_CreateGameObject("TevraEngine.GameObject::Internal_CreateGameObject(TevraEngine.GameObject,System.String)");
-InternalCall<Transform* (*)(GameObject*)> s_GetTransform("TevraEngine.GameObject::get_transform()");
-InternalCall<int32_t (*)(GameObject*)> s_GetLayer("TevraEngine.GameObject::get_layer()");
-InternalCall<void (*)(GameObject*, int32_t)> s_SetLayer("TevraEngine.GameObject::set_layer(System.Int32)");
-InternalCall<void (*)(GameObject*, InternalBool)> s_SetActive("TevraEngine.GameObject::SetActive(System.Boolean)");
-InternalCall<InternalBool (*)(GameObject*)> s_GetActiveSelf("TevraEngine.GameObject::get_activeSelf()");
-InternalCall<osk::String* (*)(GameObject*)> s_GetTag("TevraEngine.GameObject::get_tag()");
-InternalCall<void (*)(GameObject*, osk::String*)> s_SetTag("TevraEngine.GameObject::set_tag(System.String)");
-InternalCall<void (*)(GameObject*, osk::String*, osk::Object*, int32_t)>
+InternalCall<osk::Object* (*)(osk::Object*)> s_GetTransform("TevraEngine.GameObject::get_transform()");
+InternalCall<int32_t (*)(osk::Object*)> s_GetLayer("TevraEngine.GameObject::get_layer()");
+InternalCall<void (*)(osk::Object*, int32_t)> s_SetLayer("TevraEngine.GameObject::set_layer(System.Int32)");
+InternalCall<void (*)(osk::Object*, InternalBool)> s_SetActive("TevraEngine.GameObject::SetActive(System.Boolean)");
+InternalCall<InternalBool (*)(osk::Object*)> s_GetActiveSelf("TevraEngine.GameObject::get_activeSelf()");
+InternalCall<osk::String* (*)(osk::Object*)> s_GetTag("TevraEngine.GameObject::get_tag()");
+InternalCall<void (*)(osk::Object*, osk::String*)> s_SetTag("TevraEngine.GameObject::set_tag(System.String)");
+InternalCall<void (*)(osk::Object*, osk::String*, osk::Object*, int32_t)>
     s_SendMessage("TevraEngine.GameObject::SendMessage(System.String,System.Object,TevraEngine.SendMessageOptions)");
-InternalCall<GameObject* (*)(osk::String*)> s_Find("TevraEngine.GameObject::Find(System.String)");
-InternalCall<GameObject* (*)(osk::String*)>
+InternalCall<osk::Object* (*)(osk::String*)> s_Find("TevraEngine.GameObject::Find(System.String)");
+InternalCall<osk::Object* (*)(osk::String*)>
     s_FindWithTag("TevraEngine.GameObject::FindGameObjectWithTag(System.String)");
-InternalCall<Component* (*)(GameObject*, osk::Object*)>
+InternalCall<osk::Object* (*)(osk::Object*, osk::Object*)>
     s_GetComponent("TevraEngine.GameObject::GetComponent(System.Type)");
-InternalCall<Component* (*)(GameObject*, osk::Object*, InternalBool)>
+InternalCall<osk::Object* (*)(osk::Object*, osk::Object*, InternalBool)>
     s_GetComponentInChildren("TevraEngine.GameObject::GetComponentInChildren(System.Type,System.Boolean)");
-InternalCall<void (*)(GameObject*, osk::Object*, void*)>
+InternalCall<void (*)(osk::Object*, osk::Object*, void*)>
     s_GetComponentFastPath("TevraEngine.GameObject::GetComponentFastPath(System.Type,System.IntPtr)");
-InternalCall<osk::Array* (*)(GameObject*, osk::Object*, InternalBool, InternalBool, InternalBool, InternalBool,
+InternalCall<osk::Array* (*)(osk::Object*, osk::Object*, InternalBool, InternalBool, InternalBool, InternalBool,
                              osk::Object*)>
     s_GetComponentsInternal(
         "TevraEngine.GameObject::GetComponentsInternal(System.Type,System.Boolean,System.Boolean,System.Boolean,"
         "System.Boolean,System.Object)");
-InternalCall<Component* (*)(GameObject*, osk::Object*)>
+InternalCall<osk::Object* (*)(osk::Object*, osk::Object*)>
     s_AddComponent("TevraEngine.GameObject::Internal_AddComponentWithType(System.Type)");
 } // namespace
 
@@ -69,7 +69,7 @@ void GameObject::Internal_CreateGameObject(GameObject* self, osk::String* name)
 
 Transform* GameObject::get_transform(GameObject* self)
 {
-    return s_GetTransform.Resolve()(self);
+    return static_cast<Transform*>(s_GetTransform.Resolve()(self));
 }
 
 GameObject* GameObject::get_gameObject(GameObject* self)
@@ -114,22 +114,22 @@ void GameObject::SendMessage(GameObject* self, osk::String* methodName, osk::Obj
 
 GameObject* GameObject::Find(osk::String* name)
 {
-    return s_Find.Resolve()(name);
+    return static_cast<GameObject*>(s_Find.Resolve()(name));
 }
 
 GameObject* GameObject::FindGameObjectWithTag(osk::String* tag)
 {
-    return s_FindWithTag.Resolve()(tag);
+    return static_cast<GameObject*>(s_FindWithTag.Resolve()(tag));
 }
 
 Component* GameObject::GetComponent(GameObject* self, osk::Object* type)
 {
-    return s_GetComponent.Resolve()(self, type);
+    return static_cast<Component*>(s_GetComponent.Resolve()(self, type));
 }
 
 Component* GameObject::GetComponentInChildren(GameObject* self, osk::Object* type, bool includeInactive)
 {
-    return s_GetComponentInChildren.Resolve()(self, type, ToInternalBool(includeInactive));
+    return static_cast<Component*>(s_GetComponentInChildren.Resolve()(self, type, ToInternalBool(includeInactive)));
 }
 
 void GameObject::GetComponentFastPath(GameObject* self, osk::Object* type, void* oneFurtherThanResultValue)
@@ -148,7 +148,7 @@ osk::Array* GameObject::GetComponentsInternal(GameObject* self, osk::Object* typ
 
 Component* GameObject::AddComponent(GameObject* self, osk::Object* componentType)
 {
-    return s_AddComponent.Resolve()(self, componentType);
+    return static_cast<Component*>(s_AddComponent.Resolve()(self, componentType));
 }
 
 void DefineGameObjectMembers(osk::ClassBuilder& builder, const CoreObjectClasses& classes)

@@ -31,22 +31,24 @@ constexpr const char* kInstantiateScriptableObjectMessage =
 const osk::Method* s_BaseGetHashCode = nullptr;
 
 InternalCall<int32_t (*)()> s_GetOffsetOfInstanceID("TevraEngine.Object::GetOffsetOfInstanceIDInCPlusPlusObject()");
-InternalCall<osk::String* (*)(Object*)> s_GetName("TevraEngine.Object::GetName(TevraEngine.Object)");
-InternalCall<void (*)(Object*, osk::String*)>
+InternalCall<osk::String* (*)(osk::Object*)> s_GetName("TevraEngine.Object::GetName(TevraEngine.Object)");
+InternalCall<void (*)(osk::Object*, osk::String*)>
     s_SetName("TevraEngine.Object::SetName(TevraEngine.Object,System.String)");
-InternalCall<void (*)(Object*, int32_t)> s_SetHideFlags("TevraEngine.Object::set_hideFlags(TevraEngine.HideFlags)");
-InternalCall<osk::String* (*)(Object*)> s_ToString("TevraEngine.Object::ToString(TevraEngine.Object)");
-InternalCall<void (*)(Object*, float)> s_Destroy("TevraEngine.Object::Destroy(TevraEngine.Object,System.Single)");
-InternalCall<void (*)(Object*, InternalBool)>
+InternalCall<void (*)(osk::Object*, int32_t)>
+    s_SetHideFlags("TevraEngine.Object::set_hideFlags(TevraEngine.HideFlags)");
+InternalCall<osk::String* (*)(osk::Object*)> s_ToString("TevraEngine.Object::ToString(TevraEngine.Object)");
+InternalCall<void (*)(osk::Object*, float)> s_Destroy("TevraEngine.Object::Destroy(TevraEngine.Object,System.Single)");
+InternalCall<void (*)(osk::Object*, InternalBool)>
     s_DestroyImmediate("TevraEngine.Object::DestroyImmediate(TevraEngine.Object,System.Boolean)");
-InternalCall<void (*)(Object*)> s_DontDestroyOnLoad("TevraEngine.Object::DontDestroyOnLoad(TevraEngine.Object)");
+InternalCall<void (*)(osk::Object*)> s_DontDestroyOnLoad("TevraEngine.Object::DontDestroyOnLoad(TevraEngine.Object)");
 InternalCall<osk::Array* (*)(osk::Object*)> s_FindObjectsOfType("TevraEngine.Object::FindObjectsOfType(System.Type)");
-InternalCall<Object* (*)(int32_t)>
+InternalCall<osk::Object* (*)(int32_t)>
     s_FindObjectFromInstanceID("TevraEngine.Object::FindObjectFromInstanceID(System.Int32)");
-InternalCall<Object* (*)(Object*, Vector3*, Quaternion*)> s_InstantiateSingle(
+InternalCall<osk::Object* (*)(osk::Object*, const void*, const void*)> s_InstantiateSingle(
     "TevraEngine.Object::Internal_InstantiateSingle_Injected(TevraEngine.Object,TevraEngine.Vector3&,"
     "TevraEngine.Quaternion&)");
-InternalCall<Object* (*)(Object*)> s_CloneSingle("TevraEngine.Object::Internal_CloneSingle(TevraEngine.Object)");
+InternalCall<osk::Object* (*)(osk::Object*)>
+    s_CloneSingle("TevraEngine.Object::Internal_CloneSingle(TevraEngine.Object)");
 
 bool IsAlive(const Object* object)
 {
@@ -209,17 +211,17 @@ Object* Object::FindObjectOfType(osk::Object* type)
 
 Object* Object::FindObjectFromInstanceID(int32_t instanceID)
 {
-    return s_FindObjectFromInstanceID.Resolve()(instanceID);
+    return static_cast<Object*>(s_FindObjectFromInstanceID.Resolve()(instanceID));
 }
 
 Object* Object::Internal_CloneSingle(Object* data)
 {
-    return s_CloneSingle.Resolve()(data);
+    return static_cast<Object*>(s_CloneSingle.Resolve()(data));
 }
 
 Object* Object::Internal_InstantiateSingle(Object* data, Vector3 pos, Quaternion rot)
 {
-    return s_InstantiateSingle.Resolve()(data, &pos, &rot);
+    return static_cast<Object*>(s_InstantiateSingle.Resolve()(data, &pos, &rot));
 }
 
 Object* Object::Instantiate(Object* original, Vector3 position, Quaternion rotation)

@@ -9,7 +9,7 @@ namespace TevraEngine
 {
 namespace
 {
-InternalCall<void (*)(int32_t, InternalBool)>
+InternalCall<void (*)(int32_t, int32_t)>
     s_SetQualityLevel("TevraEngine.QualitySettings::SetQualityLevel(System.Int32,System.Boolean)");
 InternalCall<int32_t (*)()> s_GetActiveColorSpace("TevraEngine.QualitySettings::get_activeColorSpace()");
 } // namespace

@@ -21,19 +21,19 @@ constexpr float kRadiansPerDegree = 0.017453292f;
 constexpr float kEulerLowerBound = -0.005729578f;
 constexpr float kEulerUpperBound = 359.99426f;
 
-InternalCall<void (*)(Vector3*, Vector3*, Quaternion*)>
+InternalCall<void (*)(const void*, const void*, void*)>
     s_FromToRotation("TevraEngine.Quaternion::FromToRotation_Injected(TevraEngine.Vector3&,TevraEngine.Vector3&,"
                      "TevraEngine.Quaternion&)");
-InternalCall<void (*)(Quaternion*, Quaternion*)>
+InternalCall<void (*)(const void*, void*)>
     s_Inverse("TevraEngine.Quaternion::Inverse_Injected(TevraEngine.Quaternion&,TevraEngine.Quaternion&)");
-InternalCall<void (*)(Quaternion*, Quaternion*, float, Quaternion*)>
+InternalCall<void (*)(const void*, const void*, float, void*)>
     s_Lerp("TevraEngine.Quaternion::Lerp_Injected(TevraEngine.Quaternion&,TevraEngine.Quaternion&,System.Single,"
            "TevraEngine.Quaternion&)");
-InternalCall<void (*)(Vector3*, Quaternion*)> s_FromEulerRad(
+InternalCall<void (*)(const void*, void*)> s_FromEulerRad(
     "TevraEngine.Quaternion::Internal_FromEulerRad_Injected(TevraEngine.Vector3&,TevraEngine.Quaternion&)");
-InternalCall<void (*)(Quaternion*, Vector3*)>
+InternalCall<void (*)(const void*, void*)>
     s_ToEulerRad("TevraEngine.Quaternion::Internal_ToEulerRad_Injected(TevraEngine.Quaternion&,TevraEngine.Vector3&)");
-InternalCall<void (*)(Vector3*, Vector3*, Quaternion*)> s_LookRotation(
+InternalCall<void (*)(const void*, const void*, void*)> s_LookRotation(
     "TevraEngine.Quaternion::LookRotation_Injected(TevraEngine.Vector3&,TevraEngine.Vector3&,TevraEngine.Quaternion&)");
 
 float WrapDegrees(float c)

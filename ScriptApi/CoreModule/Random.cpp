@@ -12,9 +12,9 @@ namespace
 InternalCall<float (*)(float, float)> s_Range("TevraEngine.Random::Range(System.Single,System.Single)");
 InternalCall<int32_t (*)(int32_t, int32_t)> s_RangeInt("TevraEngine.Random::RandomRangeInt(System.Int32,System.Int32)");
 InternalCall<float (*)()> s_GetValue("TevraEngine.Random::get_value()");
-InternalCall<void (*)(Vector3*)>
+InternalCall<void (*)(void*)>
     s_InsideUnitSphere("TevraEngine.Random::get_insideUnitSphere_Injected(TevraEngine.Vector3&)");
-InternalCall<void (*)(Vector2*)> s_UnitCircle("TevraEngine.Random::GetRandomUnitCircle(TevraEngine.Vector2&)");
+InternalCall<void (*)(void*)> s_UnitCircle("TevraEngine.Random::GetRandomUnitCircle(TevraEngine.Vector2&)");
 } // namespace
 
 float Random::Range(float min, float max)

@@ -10,7 +10,8 @@ namespace TevraEngine
 {
 namespace
 {
-InternalCall<Object* (*)(osk::String*, osk::Object*)> s_Load("TevraEngine.Resources::Load(System.String,System.Type)");
+InternalCall<osk::Object* (*)(osk::String*, osk::Object*)>
+    s_Load("TevraEngine.Resources::Load(System.String,System.Type)");
 
 void DefineResources(osk::Image& image)
 {
@@ -31,7 +32,7 @@ osk::ImageRegistration s_ResourcesPart(kCoreModuleImageName, &DefineResources, k
 
 Object* Resources::Load(osk::String* path, osk::Object* systemTypeInstance)
 {
-    return s_Load.Resolve()(path, systemTypeInstance);
+    return static_cast<Object*>(s_Load.Resolve()(path, systemTypeInstance));
 }
 
 Object* Resources::Load(osk::String* path)

@@ -19,9 +19,9 @@ osk::Object* s_SceneLoaded = nullptr;
 osk::Object* s_SceneUnloaded = nullptr;
 osk::Object* s_ActiveSceneChanged = nullptr;
 
-InternalCall<void (*)(Scene*)> s_GetActiveScene(
+InternalCall<void (*)(void*)> s_GetActiveScene(
     "TevraEngine.SceneManagement.SceneManager::GetActiveScene_Injected(TevraEngine.SceneManagement.Scene&)");
-InternalCall<AsyncOperation* (*)(osk::String*, int32_t, LoadSceneParameters*, InternalBool)> s_LoadSceneAsync(
+InternalCall<osk::Object* (*)(osk::String*, int32_t, const void*, InternalBool)> s_LoadSceneAsync(
     "TevraEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal_Injected(System.String,System.Int32,"
     "TevraEngine.SceneManagement.LoadSceneParameters&,System.Boolean)");
 
@@ -157,7 +157,8 @@ AsyncOperation* SceneManager::LoadSceneAsyncNameIndexInternal(osk::String* scene
                                                               LoadSceneParameters parameters,
                                                               bool mustCompleteNextFrame)
 {
-    return s_LoadSceneAsync.Resolve()(sceneName, sceneBuildIndex, &parameters, ToInternalBool(mustCompleteNextFrame));
+    return static_cast<AsyncOperation*>(
+        s_LoadSceneAsync.Resolve()(sceneName, sceneBuildIndex, &parameters, ToInternalBool(mustCompleteNextFrame)));
 }
 
 void SceneManager::Internal_SceneLoaded(Scene scene, int32_t mode)

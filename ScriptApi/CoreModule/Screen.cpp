@@ -11,7 +11,7 @@ namespace
 {
 InternalCall<int32_t (*)()> s_GetWidth("TevraEngine.Screen::get_width()");
 InternalCall<int32_t (*)()> s_GetHeight("TevraEngine.Screen::get_height()");
-InternalCall<void (*)(Rect*)> s_GetSafeArea("TevraEngine.Screen::get_safeArea_Injected(TevraEngine.Rect&)");
+InternalCall<void (*)(void*)> s_GetSafeArea("TevraEngine.Screen::get_safeArea_Injected(TevraEngine.Rect&)");
 } // namespace
 
 int32_t Screen::get_width()

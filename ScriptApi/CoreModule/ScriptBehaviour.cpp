@@ -24,34 +24,33 @@ constexpr const char* kNotABehaviourMessage =
     "Coroutines can only be stopped on a ScriptBehaviour. Use ScriptBehaviour.StartCoroutine and "
     "ScriptBehaviour.StopCoroutine";
 
-InternalCall<void (*)(ScriptBehaviour*, osk::String*, float, float)>
+InternalCall<void (*)(osk::Object*, osk::String*, float, float)>
     s_InvokeDelayed("TevraEngine.ScriptBehaviour::InvokeDelayed(TevraEngine.ScriptBehaviour,System.String,System."
                     "Single,System.Single)");
-InternalCall<void (*)(ScriptBehaviour*, osk::String*)>
+InternalCall<void (*)(osk::Object*, osk::String*)>
     s_CancelInvoke("TevraEngine.ScriptBehaviour::CancelInvoke(TevraEngine.ScriptBehaviour,System.String)");
-InternalCall<void (*)(ScriptBehaviour*)>
+InternalCall<void (*)(osk::Object*)>
     s_CancelInvokeAll("TevraEngine.ScriptBehaviour::Internal_CancelInvokeAll(TevraEngine.ScriptBehaviour)");
-InternalCall<InternalBool (*)(ScriptBehaviour*, osk::String*)>
+InternalCall<InternalBool (*)(osk::Object*, osk::String*)>
     s_IsInvoking("TevraEngine.ScriptBehaviour::IsInvoking(TevraEngine.ScriptBehaviour,System.String)");
-InternalCall<InternalBool (*)(ScriptBehaviour*)>
+InternalCall<InternalBool (*)(osk::Object*)>
     s_IsInvokingAll("TevraEngine.ScriptBehaviour::Internal_IsInvokingAll(TevraEngine.ScriptBehaviour)");
-InternalCall<osk::Object* (*)(ScriptBehaviour*, osk::String*, osk::Object*)>
+InternalCall<osk::Object* (*)(osk::Object*, osk::String*, osk::Object*)>
     s_StartCoroutineManaged("TevraEngine.ScriptBehaviour::StartCoroutineManaged(System.String,System.Object)");
-InternalCall<osk::Object* (*)(ScriptBehaviour*, osk::Object*)>
+InternalCall<osk::Object* (*)(osk::Object*, osk::Object*)>
     s_StartCoroutineManaged2("TevraEngine.ScriptBehaviour::StartCoroutineManaged2(System.Collections.IEnumerator)");
-InternalCall<void (*)(ScriptBehaviour*, osk::Object*)> s_StopCoroutineFromEnumerator(
+InternalCall<void (*)(osk::Object*, osk::Object*)> s_StopCoroutineFromEnumerator(
     "TevraEngine.ScriptBehaviour::StopCoroutineFromEnumeratorManaged(System.Collections.IEnumerator)");
-InternalCall<void (*)(ScriptBehaviour*, osk::Object*)>
+InternalCall<void (*)(osk::Object*, osk::Object*)>
     s_StopCoroutineManaged("TevraEngine.ScriptBehaviour::StopCoroutineManaged(TevraEngine.Coroutine)");
-InternalCall<void (*)(ScriptBehaviour*, osk::String*)>
+InternalCall<void (*)(osk::Object*, osk::String*)>
     s_StopCoroutine("TevraEngine.ScriptBehaviour::StopCoroutine(System.String)");
-InternalCall<void (*)(ScriptBehaviour*)> s_StopAllCoroutines("TevraEngine.ScriptBehaviour::StopAllCoroutines()");
-InternalCall<InternalBool (*)(ScriptBehaviour*)> s_GetUseGUILayout("TevraEngine.ScriptBehaviour::get_useGUILayout()");
-InternalCall<void (*)(ScriptBehaviour*, InternalBool)>
+InternalCall<void (*)(osk::Object*)> s_StopAllCoroutines("TevraEngine.ScriptBehaviour::StopAllCoroutines()");
+InternalCall<InternalBool (*)(osk::Object*)> s_GetUseGUILayout("TevraEngine.ScriptBehaviour::get_useGUILayout()");
+InternalCall<void (*)(osk::Object*, InternalBool)>
     s_SetUseGUILayout("TevraEngine.ScriptBehaviour::set_useGUILayout(System.Boolean)");
-InternalCall<osk::String* (*)(ScriptBehaviour*)>
-    s_GetScriptClassName("TevraEngine.ScriptBehaviour::GetScriptClassName()");
-InternalCall<InternalBool (*)(Object*)>
+InternalCall<osk::String* (*)(osk::Object*)> s_GetScriptClassName("TevraEngine.ScriptBehaviour::GetScriptClassName()");
+InternalCall<InternalBool (*)(osk::Object*)>
     s_IsObjectScriptBehaviour("TevraEngine.ScriptBehaviour::IsObjectScriptBehaviour(TevraEngine.Object)");
 
 osk::Class* s_DebugClass = nullptr;

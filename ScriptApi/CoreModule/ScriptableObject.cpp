@@ -10,9 +10,9 @@ namespace
 {
 osk::Class* s_Class = nullptr;
 
-InternalCall<void (*)(ScriptableObject*)>
+InternalCall<void (*)(osk::Object*)>
     s_CreateScriptableObject("TevraEngine.ScriptableObject::CreateScriptableObject(TevraEngine.ScriptableObject)");
-InternalCall<ScriptableObject* (*)(osk::Object*, InternalBool)> s_CreateFromType(
+InternalCall<osk::Object* (*)(osk::Object*, InternalBool)> s_CreateFromType(
     "TevraEngine.ScriptableObject::CreateScriptableObjectInstanceFromType(System.Type,System.Boolean)");
 
 void DefineScriptableObject(osk::Image& image)
@@ -65,6 +65,6 @@ void ScriptableObject::CreateScriptableObject(ScriptableObject* self)
 ScriptableObject* ScriptableObject::CreateScriptableObjectInstanceFromType(osk::Object* type,
                                                                            bool applyDefaultsAndReset)
 {
-    return s_CreateFromType.Resolve()(type, ToInternalBool(applyDefaultsAndReset));
+    return static_cast<ScriptableObject*>(s_CreateFromType.Resolve()(type, ToInternalBool(applyDefaultsAndReset)));
 }
 } // namespace TevraEngine

@@ -4,6 +4,7 @@
 #include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/Invoker.h"
+#include "Platform/ScriptRuntime/Reflection.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/BindingFrame.h"
@@ -39,6 +40,7 @@ constexpr const char* kLogCallbackMethod = "CallLogCallback";
 osk::Class* s_StackTraceUtilityClass = nullptr;
 const osk::Method* s_ExtractStackTraceMethod = nullptr;
 const osk::Method* s_ExtractStringMethod = nullptr;
+const osk::Method* s_ExtractFormattedMethod = nullptr;
 // The project folder, a static field of the class (a collector root).
 osk::String* s_ProjectFolder = nullptr;
 
@@ -74,23 +76,6 @@ bool IsExemptFrame(const osk::Class* klass, const osk::Method* method)
     return namespaze == kAssertionsNamespace && name == kAssertionsClass;
 }
 
-// The frames of the calling thread, innermost first, without the given entry point's own frame.
-std::vector<StackTraceFrame> CurrentFrames(const osk::Method* entryPoint)
-{
-    std::vector<StackTraceFrame> frames;
-    const int32_t depth = osk::GetStackDepth();
-    int32_t first = 0;
-    if (depth > 0 && osk::GetStackFrame(0) == entryPoint)
-        first = 1;
-    for (int32_t i = first; i < depth; ++i)
-    {
-        StackTraceFrame frame;
-        frame.method = osk::GetStackFrame(i);
-        frames.push_back(frame);
-    }
-    return frames;
-}
-
 bool IsBlank(const std::string& text)
 {
     for (char ch : text)
@@ -116,6 +101,10 @@ void DefineStackTraceUtility(osk::Image& image)
         .Method("SetProjectFolder", &osk::StaticInvoker<&S::SetProjectFolder>::Invoke, voidType, {{"folder", string}},
                 kPublicStatic)
         .Method("ExtractStackTrace", &osk::StaticInvoker<&S::ExtractStackTrace>::Invoke, string, {}, kPublicStatic)
+        .Method("ExtractFormattedStackTrace", &osk::StaticInvoker<&S::ExtractFormattedStackTrace>::Invoke, string,
+                {{"stackTrace", osk::ByVal(osk::FindClass(osk::FindImage(osk::kCorlibImageName), "System.Diagnostics",
+                                                          "StackTrace"))}},
+                kPublicStatic)
         .Method(
             "ExtractStringFromExceptionInternal", &osk::StaticInvoker<&S::ExtractStringFromExceptionInternal>::Invoke,
             voidType,
@@ -128,6 +117,8 @@ void DefineStackTraceUtility(osk::Image& image)
             s_ExtractStackTraceMethod = method;
         else if (std::strcmp(method->name, "ExtractStringFromExceptionInternal") == 0)
             s_ExtractStringMethod = method;
+        else if (std::strcmp(method->name, "ExtractFormattedStackTrace") == 0)
+            s_ExtractFormattedMethod = method;
     }
 }
 osk::ImageRegistration s_StackTraceUtilityPart(kCoreModuleImageName, &DefineStackTraceUtility, kCoreModuleServicesPart);
@@ -194,12 +185,28 @@ std::string StackTraceUtility::FormatFrames(const std::vector<StackTraceFrame>& 
 
 osk::String* StackTraceUtility::ExtractStackTrace()
 {
-    return osk::NewString(FormatFrames(CurrentFrames(s_ExtractStackTraceMethod)));
+    osk::MethodFrameScope frame(s_ExtractStackTraceMethod);
+    return ExtractFormattedStackTrace(osk::NewStackTrace(1));
+}
+
+osk::String* StackTraceUtility::ExtractFormattedStackTrace(osk::Object* stackTrace)
+{
+    osk::MethodFrameScope frame(s_ExtractFormattedMethod);
+    std::vector<StackTraceFrame> frames;
+    const int32_t count = osk::GetStackTraceFrameCount(NullChecked(stackTrace));
+    for (int32_t i = 0; i < count; ++i)
+    {
+        StackTraceFrame entry;
+        entry.method = osk::GetStackTraceFrameMethod(stackTrace, i);
+        frames.push_back(entry);
+    }
+    return osk::NewString(FormatFrames(frames));
 }
 
 void StackTraceUtility::ExtractStringFromExceptionInternal(osk::Object* exceptionObject, osk::String*& message,
                                                            osk::String*& stackTrace)
 {
+    osk::MethodFrameScope frame(s_ExtractStringMethod);
     if (exceptionObject == nullptr)
         RaiseArgumentException("ExtractStringFromException called with null exception");
     if (osk::IsInstance(exceptionObject, osk::Corlib().exception) == nullptr)
@@ -223,7 +230,7 @@ void StackTraceUtility::ExtractStringFromExceptionInternal(osk::Object* exceptio
         exception = static_cast<const osk::Exception*>(inner);
     }
     trace += kNewline;
-    trace += FormatFrames(CurrentFrames(s_ExtractStringMethod));
+    trace += osk::ToUtf8(ExtractFormattedStackTrace(osk::NewStackTrace(1)));
     osk::StoreReference(&message, osk::NewString(line));
     osk::StoreReference(&stackTrace, osk::NewString(trace));
 }

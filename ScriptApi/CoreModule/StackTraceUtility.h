@@ -22,7 +22,10 @@ struct StackTraceUtility
 {
     static osk::Class* GetClass();
     static void SetProjectFolder(osk::String* folder);
+    // The caller's stack without this method's own frame, through ExtractFormattedStackTrace.
     static osk::String* ExtractStackTrace();
+    // The text of a System.Diagnostics.StackTrace, one line per frame (FormatFrames).
+    static osk::String* ExtractFormattedStackTrace(osk::Object* stackTrace);
     // Raises ArgumentException for null and for an object that is no exception.
     static void ExtractStringFromExceptionInternal(osk::Object* exception, osk::String*& message,
                                                    osk::String*& stackTrace);

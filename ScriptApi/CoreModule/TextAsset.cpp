@@ -11,7 +11,7 @@ namespace
 osk::Class* s_Class = nullptr;
 
 // Both members make the same call.
-InternalCall<osk::String* (*)(TextAsset*)> s_GetText("TevraEngine.TextAsset::get_text()");
+InternalCall<osk::String* (*)(osk::Object*)> s_GetText("TevraEngine.TextAsset::get_text()");
 
 void DefineTextAsset(osk::Image& image)
 {

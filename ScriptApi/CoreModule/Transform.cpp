@@ -21,37 +21,37 @@ constexpr const char* kRectTransformParentWarning =
 
 osk::Class* s_EnumeratorClass = nullptr;
 
-InternalCall<void (*)(Transform*, Vector3*)>
+InternalCall<void (*)(osk::Object*, void*)>
     s_GetPosition("TevraEngine.Transform::get_position_Injected(TevraEngine.Vector3&)");
-InternalCall<void (*)(Transform*, Vector3*)>
+InternalCall<void (*)(osk::Object*, const void*)>
     s_SetPosition("TevraEngine.Transform::set_position_Injected(TevraEngine.Vector3&)");
-InternalCall<void (*)(Transform*, Vector3*)>
+InternalCall<void (*)(osk::Object*, void*)>
     s_GetLocalPosition("TevraEngine.Transform::get_localPosition_Injected(TevraEngine.Vector3&)");
-InternalCall<void (*)(Transform*, Vector3*)>
+InternalCall<void (*)(osk::Object*, const void*)>
     s_SetLocalPosition("TevraEngine.Transform::set_localPosition_Injected(TevraEngine.Vector3&)");
-InternalCall<void (*)(Transform*, Quaternion*)>
+InternalCall<void (*)(osk::Object*, void*)>
     s_GetRotation("TevraEngine.Transform::get_rotation_Injected(TevraEngine.Quaternion&)");
-InternalCall<void (*)(Transform*, Quaternion*)>
+InternalCall<void (*)(osk::Object*, const void*)>
     s_SetRotation("TevraEngine.Transform::set_rotation_Injected(TevraEngine.Quaternion&)");
-InternalCall<void (*)(Transform*, Quaternion*)>
+InternalCall<void (*)(osk::Object*, void*)>
     s_GetLocalRotation("TevraEngine.Transform::get_localRotation_Injected(TevraEngine.Quaternion&)");
-InternalCall<void (*)(Transform*, Quaternion*)>
+InternalCall<void (*)(osk::Object*, const void*)>
     s_SetLocalRotation("TevraEngine.Transform::set_localRotation_Injected(TevraEngine.Quaternion&)");
-InternalCall<void (*)(Transform*, Vector3*)>
+InternalCall<void (*)(osk::Object*, void*)>
     s_GetLocalScale("TevraEngine.Transform::get_localScale_Injected(TevraEngine.Vector3&)");
-InternalCall<void (*)(Transform*, Vector3*)>
+InternalCall<void (*)(osk::Object*, const void*)>
     s_SetLocalScale("TevraEngine.Transform::set_localScale_Injected(TevraEngine.Vector3&)");
-InternalCall<void (*)(Transform*, Matrix4x4*)>
+InternalCall<void (*)(osk::Object*, void*)>
     s_GetWorldToLocalMatrix("TevraEngine.Transform::get_worldToLocalMatrix_Injected(TevraEngine.Matrix4x4&)");
-InternalCall<void (*)(Transform*, Matrix4x4*)>
+InternalCall<void (*)(osk::Object*, void*)>
     s_GetLocalToWorldMatrix("TevraEngine.Transform::get_localToWorldMatrix_Injected(TevraEngine.Matrix4x4&)");
-InternalCall<void (*)(Transform*, Vector3*, Vector3*)>
+InternalCall<void (*)(osk::Object*, const void*, const void*)>
     s_LookAt("TevraEngine.Transform::Internal_LookAt_Injected(TevraEngine.Vector3&,TevraEngine.Vector3&)");
-InternalCall<void (*)(Transform*, Vector3*, Vector3*)> s_InverseTransformDirection(
+InternalCall<void (*)(osk::Object*, const void*, void*)> s_InverseTransformDirection(
     "TevraEngine.Transform::InverseTransformDirection_Injected(TevraEngine.Vector3&,TevraEngine.Vector3&)");
-InternalCall<void (*)(Transform*, Vector3*, Vector3*)>
+InternalCall<void (*)(osk::Object*, const void*, void*)>
     s_TransformPoint("TevraEngine.Transform::TransformPoint_Injected(TevraEngine.Vector3&,TevraEngine.Vector3&)");
-InternalCall<void (*)(Transform*, Vector3*, Vector3*)> s_InverseTransformPoint(
+InternalCall<void (*)(osk::Object*, const void*, void*)> s_InverseTransformPoint(
     "TevraEngine.Transform::InverseTransformPoint_Injected(TevraEngine.Vector3&,TevraEngine.Vector3&)");
 
 // A value result: a zeroed local whose address the engine fills.
@@ -63,11 +63,11 @@ Value ValueOut(Call& call, Transform* self)
     return result;
 }
 
-InternalCall<Transform* (*)(Transform*)> s_GetParent("TevraEngine.Transform::GetParent()");
-InternalCall<void (*)(Transform*, Transform*, InternalBool)>
+InternalCall<osk::Object* (*)(osk::Object*)> s_GetParent("TevraEngine.Transform::GetParent()");
+InternalCall<void (*)(osk::Object*, osk::Object*, InternalBool)>
     s_SetParent("TevraEngine.Transform::SetParent(TevraEngine.Transform,System.Boolean)");
-InternalCall<int32_t (*)(Transform*)> s_GetChildCount("TevraEngine.Transform::get_childCount()");
-InternalCall<Transform* (*)(Transform*, int32_t)> s_GetChild("TevraEngine.Transform::GetChild(System.Int32)");
+InternalCall<int32_t (*)(osk::Object*)> s_GetChildCount("TevraEngine.Transform::get_childCount()");
+InternalCall<osk::Object* (*)(osk::Object*, int32_t)> s_GetChild("TevraEngine.Transform::GetChild(System.Int32)");
 
 // The warning about reparenting a RectTransform through the property goes through the debug
 // class's warning, with the transform as its context.
@@ -251,7 +251,7 @@ void Transform::set_parentInternal(Transform* self, Transform* value)
 
 Transform* Transform::GetParent(Transform* self)
 {
-    return s_GetParent.Resolve()(self);
+    return static_cast<Transform*>(s_GetParent.Resolve()(self));
 }
 
 void Transform::SetParent(Transform* self, Transform* parent)
@@ -271,7 +271,7 @@ int32_t Transform::get_childCount(Transform* self)
 
 Transform* Transform::GetChild(Transform* self, int32_t index)
 {
-    return s_GetChild.Resolve()(self, index);
+    return static_cast<Transform*>(s_GetChild.Resolve()(self, index));
 }
 
 osk::Object* Transform::GetEnumerator(Transform* self)

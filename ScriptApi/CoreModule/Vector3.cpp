@@ -26,7 +26,7 @@ Vector3 Vector3::s_NegativeInfinity;
 
 namespace
 {
-InternalCall<void (*)(Vector3*, Vector3*, float, Vector3*)>
+InternalCall<void (*)(const void*, const void*, float, void*)>
     s_Slerp("TevraEngine.Vector3::Slerp_Injected(TevraEngine.Vector3&,TevraEngine.Vector3&,System.Single,TevraEngine."
             "Vector3&)");
 

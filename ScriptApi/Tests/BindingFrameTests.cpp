@@ -14,6 +14,12 @@
 namespace
 {
 int s_FirstCalls = 0;
+int s_TypedCalls = 0;
+int32_t TypedBody(int32_t value)
+{
+    ++s_TypedCalls;
+    return value + 1;
+}
 int s_SecondCalls = 0;
 int32_t FirstBody(int32_t value)
 {
@@ -28,7 +34,7 @@ int32_t SecondBody(int32_t value)
 
 TEST(BindingFrame, FirstCallResolvesByTheNameBeforeTheParametersAndLaterCallsUseTheSlot)
 {
-    osk::RegisterInternalCall("TevraTests.FrameProbe::Step", reinterpret_cast<const void*>(&FirstBody));
+    osk::RegisterInternalCall("TevraTests.FrameProbe::Step", &FirstBody);
     static TevraEngine::InternalCall<int32_t (*)(int32_t)> s_Step("TevraTests.FrameProbe::Step(System.Int32)");
     EXPECT_FALSE(s_Step.IsResolved());
 
@@ -36,7 +42,7 @@ TEST(BindingFrame, FirstCallResolvesByTheNameBeforeTheParametersAndLaterCallsUse
     EXPECT_TRUE(s_Step.IsResolved());
 
     // Registered anew under the same name: the slot keeps the first body, no lookup is made.
-    osk::RegisterInternalCall("TevraTests.FrameProbe::Step", reinterpret_cast<const void*>(&SecondBody));
+    osk::RegisterInternalCall("TevraTests.FrameProbe::Step", &SecondBody);
     EXPECT_EQ(s_Step.Resolve()(1), 2);
     EXPECT_EQ(s_FirstCalls, 2);
     EXPECT_EQ(s_SecondCalls, 0);
@@ -54,7 +60,7 @@ TEST(BindingFrame, UnregisteredCallRaisesMissingMethodWithTheSignatureEveryTimeA
         EXPECT_FALSE(s_Missing.IsResolved());
     }
     // Registered later, the call works: nothing was cached from the failures.
-    osk::RegisterInternalCall("TevraTests.FrameProbe::Missing_Injected", reinterpret_cast<const void*>(&SecondBody));
+    osk::RegisterInternalCall("TevraTests.FrameProbe::Missing_Injected", &SecondBody);
     EXPECT_EQ(s_Missing.Resolve()(5), 7);
 }
 
@@ -153,3 +159,44 @@ TEST(BindingFrame, ScriptRaisedExceptionsHaveTheirKinds)
         "routine is null");
 }
 } // namespace
+
+TEST(BindingFrame, ADeclarationOfAnotherFunctionTypeThanTheBodyIsRefusedBeforeAnyCall)
+{
+    osk::RegisterInternalCall("TevraTests.FrameProbe::Typed", &TypedBody);
+    // The body takes and returns int32_t; a declaration that returns float would call it
+    // through a pointer of another type.
+    static TevraEngine::InternalCall<float (*)(int32_t)> s_Typed("TevraTests.FrameProbe::Typed(System.Int32)");
+    s_TypedCalls = 0;
+    const RaisedScriptException raised = CatchScriptException([] { s_Typed.Resolve(); });
+    EXPECT_EQ(raised.className, "System.MissingMethodException");
+    EXPECT_EQ(raised.message.rfind("TevraTests.FrameProbe::Typed(System.Int32) is declared as float (*)(int)", 0), 0u)
+        << raised.message;
+    EXPECT_NE(raised.message.find("its body is int (*)(int)"), std::string::npos) << raised.message;
+    EXPECT_FALSE(s_Typed.IsResolved());
+    EXPECT_EQ(s_TypedCalls, 0);
+
+    static TevraEngine::InternalCall<int32_t (*)(int32_t)> s_Matching("TevraTests.FrameProbe::Typed(System.Int32)");
+    EXPECT_EQ(s_Matching.Resolve()(1), 2);
+}
+
+TEST(BindingFrame, EveryDeclarationOfTheEngineClassesHasItsBodysFunctionType)
+{
+    // Declarations at namespace scope are all in the list; those of the engine's classes name
+    // calls that the build registers (a few name bodies of subsystems not built yet).
+    int checked = 0;
+    for (const TevraEngine::InternalCallDeclaration* declaration = TevraEngine::InternalCallDeclaration::GetFirst();
+         declaration != nullptr; declaration = declaration->GetNext())
+    {
+        const std::string signature = declaration->GetSignature();
+        if (signature.rfind("TevraEngine.", 0) != 0 && signature.rfind("Tevra.", 0) != 0)
+            continue;
+        const osk::InternalCallType registered = osk::FindInternalCallType(signature.c_str());
+        if (registered == nullptr)
+            continue;
+        ++checked;
+        EXPECT_TRUE(*registered == *declaration->GetType())
+            << signature << " is declared as " << osk::DescribeInternalCallType(declaration->GetType())
+            << " but its body is " << osk::DescribeInternalCallType(registered);
+    }
+    EXPECT_GT(checked, 100);
+}

@@ -12,6 +12,7 @@
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/ScriptBehaviour.h"
 #include "ScriptApi/Tests/ScriptApiTestHelpers.h"
+#include "ScriptApi/Tests/ScopedInternalCallBodies.h"
 
 namespace
 {
@@ -32,30 +33,30 @@ std::string Text(osk::String* text)
     return text != nullptr ? osk::ToUtf8(text) : "<null>";
 }
 
-void InvokeDelayed(ScriptBehaviour*, osk::String* methodName, float time, float repeatRate)
+void InvokeDelayed(osk::Object*, osk::String* methodName, float time, float repeatRate)
 {
     s_Calls.push_back({"InvokeDelayed", Text(methodName), time, repeatRate});
 }
-int32_t IsObjectScriptBehaviour(TevraEngine::Object*)
+int32_t IsObjectScriptBehaviour(osk::Object*)
 {
     s_Calls.push_back({"IsObjectScriptBehaviour", "", 0.0f, 0.0f});
     return s_IsScriptBehaviour ? 1 : 0;
 }
-osk::Object* StartCoroutineManaged(ScriptBehaviour* self, osk::String* methodName, osk::Object*)
+osk::Object* StartCoroutineManaged(osk::Object* self, osk::String* methodName, osk::Object*)
 {
     s_Calls.push_back({"StartCoroutineManaged", Text(methodName), 0.0f, 0.0f});
     return self;
 }
-osk::Object* StartCoroutineManaged2(ScriptBehaviour* self, osk::Object*)
+osk::Object* StartCoroutineManaged2(osk::Object* self, osk::Object*)
 {
     s_Calls.push_back({"StartCoroutineManaged2", "", 0.0f, 0.0f});
     return self;
 }
-void StopCoroutineManaged(ScriptBehaviour*, osk::Object*)
+void StopCoroutineManaged(osk::Object*, osk::Object*)
 {
     s_Calls.push_back({"StopCoroutineManaged", "", 0.0f, 0.0f});
 }
-void StopCoroutine(ScriptBehaviour*, osk::String* methodName)
+void StopCoroutine(osk::Object*, osk::String* methodName)
 {
     s_Calls.push_back({"StopCoroutine", Text(methodName), 0.0f, 0.0f});
 }
@@ -65,19 +66,12 @@ class ScriptBehaviourScriptSide : public testing::Test
 protected:
     void SetUp() override
     {
-        const std::pair<const char*, const void*> bodies[] = {
-            {"TevraEngine.ScriptBehaviour::InvokeDelayed", reinterpret_cast<const void*>(&InvokeDelayed)},
-            {"TevraEngine.ScriptBehaviour::IsObjectScriptBehaviour",
-             reinterpret_cast<const void*>(&IsObjectScriptBehaviour)},
-            {"TevraEngine.ScriptBehaviour::StartCoroutineManaged",
-             reinterpret_cast<const void*>(&StartCoroutineManaged)},
-            {"TevraEngine.ScriptBehaviour::StartCoroutineManaged2",
-             reinterpret_cast<const void*>(&StartCoroutineManaged2)},
-            {"TevraEngine.ScriptBehaviour::StopCoroutineManaged", reinterpret_cast<const void*>(&StopCoroutineManaged)},
-            {"TevraEngine.ScriptBehaviour::StopCoroutine", reinterpret_cast<const void*>(&StopCoroutine)},
-        };
-        for (const auto& [name, body] : bodies)
-            osk::RegisterInternalCall(name, body);
+        m_Bodies.Register("TevraEngine.ScriptBehaviour::InvokeDelayed", &InvokeDelayed);
+        m_Bodies.Register("TevraEngine.ScriptBehaviour::IsObjectScriptBehaviour", &IsObjectScriptBehaviour);
+        m_Bodies.Register("TevraEngine.ScriptBehaviour::StartCoroutineManaged", &StartCoroutineManaged);
+        m_Bodies.Register("TevraEngine.ScriptBehaviour::StartCoroutineManaged2", &StartCoroutineManaged2);
+        m_Bodies.Register("TevraEngine.ScriptBehaviour::StopCoroutineManaged", &StopCoroutineManaged);
+        m_Bodies.Register("TevraEngine.ScriptBehaviour::StopCoroutine", &StopCoroutine);
         s_Calls.clear();
         s_IsScriptBehaviour = true;
     }
@@ -88,6 +82,8 @@ protected:
         behaviour->m_CachedPtr = 0x4000;
         return behaviour;
     }
+
+    ScopedInternalCallBodies m_Bodies;
 };
 
 TEST_F(ScriptBehaviourScriptSide, RepeatRatesAtMostTheSmallestStepAreRefusedBeforeTheEngineIsCalled)

@@ -7,6 +7,7 @@
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/Invoke.h"
 #include "Platform/ScriptRuntime/Invoker.h"
+#include "Platform/ScriptRuntime/Reflection.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
@@ -44,6 +45,43 @@ void DefineStackProbe(osk::Image& image)
                        .Done();
 }
 osk::ImageRegistration s_StackProbePart(TevraEngine::kCoreModuleImageName, &DefineStackProbe, 901);
+
+// Script code calling script code directly, as compiled methods do: each method records its own
+// frame, so the trace shows the whole chain and not only the method the engine invoked.
+osk::Class* s_ChainClass = nullptr;
+
+const osk::Method* ChainMethod(const char* name)
+{
+    for (const osk::Method* method : s_ChainClass->methods)
+    {
+        if (std::string(method->name) == name)
+            return method;
+    }
+    return nullptr;
+}
+
+void Chain_Inner()
+{
+    osk::MethodFrameScope frame(ChainMethod("Inner"));
+    s_TraceSeen = osk::ToUtf8(StackTraceUtility::ExtractStackTrace());
+}
+
+void Chain_Outer()
+{
+    osk::MethodFrameScope frame(ChainMethod("Outer"));
+    Chain_Inner();
+}
+
+void DefineCallChain(osk::Image& image)
+{
+    const osk::Type* voidType = osk::ByVal(osk::Corlib().voidClass);
+    constexpr uint16_t kPublicStatic = osk::kMethodAttributePublic | osk::kMethodAttributeStatic;
+    s_ChainClass = osk::ClassBuilder(image, "Mechs.Tests", "CallChain", sizeof(osk::Object))
+                       .Method("Outer", &osk::StaticInvoker<&Chain_Outer>::Invoke, voidType, {}, kPublicStatic)
+                       .Method("Inner", &osk::StaticInvoker<&Chain_Inner>::Invoke, voidType, {}, kPublicStatic)
+                       .Done();
+}
+osk::ImageRegistration s_CallChainPart(TevraEngine::kCoreModuleImageName, &DefineCallChain, 902);
 
 const osk::Method* ProbeMethod(const char* name)
 {
@@ -131,5 +169,50 @@ TEST_F(StackTraceUtilityTest, ExceptionTextChainsInnerExceptionsInnermostMessage
     const RaisedScriptException raisedOther = CatchScriptException(
         [&] { StackTraceUtility::ExtractStringFromExceptionInternal(osk::NewString("x"), message, stackTrace); });
     EXPECT_EQ(raisedOther.className, "System.ArgumentException");
+}
+
+TEST_F(StackTraceUtilityTest, ScriptToScriptCallsShowInTheTraceOnceEach)
+{
+    // The engine invokes Outer; Outer calls Inner directly; Inner asks for the trace.
+    s_TraceSeen.clear();
+    osk::Invoke(ChainMethod("Outer"), nullptr, nullptr, nullptr);
+    EXPECT_EQ(s_TraceSeen, "Mechs.Tests.CallChain:Inner()\nMechs.Tests.CallChain:Outer()\n");
+    // Called with no invoke at all, the chain is the same.
+    s_TraceSeen.clear();
+    Chain_Outer();
+    EXPECT_EQ(s_TraceSeen, "Mechs.Tests.CallChain:Inner()\nMechs.Tests.CallChain:Outer()\n");
+    EXPECT_EQ(osk::GetStackDepth(), 0);
+}
+
+TEST_F(StackTraceUtilityTest, FormattingAStackTraceIsAScriptMethod)
+{
+    const osk::Method* format = nullptr;
+    for (const osk::Method* method : StackTraceUtility::GetClass()->methods)
+    {
+        if (std::string(method->name) == "ExtractFormattedStackTrace")
+            format = method;
+    }
+    ASSERT_NE(format, nullptr);
+    ASSERT_EQ(format->GetParameterCount(), 1);
+    EXPECT_EQ(osk::GetFullName(format->parameters[0].type->klass), "System.Diagnostics.StackTrace");
+    EXPECT_TRUE(format->IsStatic());
+
+    osk::Object* trace = nullptr;
+    {
+        osk::MethodFrameScope outer(ChainMethod("Outer"));
+        osk::MethodFrameScope inner(ChainMethod("Inner"));
+        trace = osk::NewStackTrace(0);
+    }
+    void* args[] = {trace};
+    osk::Object* exception = nullptr;
+    osk::Object* text = osk::Invoke(format, nullptr, args, &exception);
+    ASSERT_EQ(exception, nullptr);
+    EXPECT_EQ(osk::ToUtf8(static_cast<osk::String*>(text)),
+              "Mechs.Tests.CallChain:Inner()\nMechs.Tests.CallChain:Outer()\n");
+
+    void* noTrace[] = {nullptr};
+    osk::Invoke(format, nullptr, noTrace, &exception);
+    ASSERT_NE(exception, nullptr);
+    EXPECT_EQ(osk::GetFullName(exception->klass), "System.NullReferenceException");
 }
 } // namespace

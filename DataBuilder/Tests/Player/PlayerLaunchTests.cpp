@@ -27,6 +27,7 @@
 #include "Runtime/Scripting/ManagedCodeManager.h"
 #include "Runtime/Scripting/ScriptingRuntimeStartup.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Testing/ObjectModelTestRuntime.h"
 #include "Runtime/Testing/TemporaryFolderTest.h"
 
 namespace
@@ -34,6 +35,12 @@ namespace
 class PlayerLaunchTest : public TemporaryFolderTest
 {
 protected:
+    void SetUp() override
+    {
+        TemporaryFolderTest::SetUp();
+        // These tests bring the engine up themselves: the tests' shared object model goes first.
+        StopObjectModelForTests();
+    }
     void TearDown() override
     {
         PlayerCleanup(true);

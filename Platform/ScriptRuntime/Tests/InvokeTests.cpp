@@ -138,7 +138,7 @@ TEST(ScriptInvoke, ConvertingInvokeUnboxesAndChecksTheCount)
 
 TEST(ScriptInternalCalls, ResolvedByNameAndCachedInTheSlot)
 {
-    osk::RegisterInternalCall("RT.Native::Add", reinterpret_cast<const void*>(&NativeAdd));
+    osk::RegisterInternalCall("RT.Native::Add", &NativeAdd);
     std::atomic<const void*> slot{nullptr};
     auto add = osk::ResolveInternalCallCached<int32_t (*)(int32_t, int32_t)>(
         slot, "RT.Native::Add(System.Int32,System.Int32)");
@@ -146,8 +146,8 @@ TEST(ScriptInternalCalls, ResolvedByNameAndCachedInTheSlot)
     EXPECT_EQ(reinterpret_cast<const void*>(&NativeAdd), slot.load());
 
     // The full signature wins over the name when both are registered.
-    osk::RegisterInternalCall("RT.Native::Pick", reinterpret_cast<const void*>(&NativePickByName));
-    osk::RegisterInternalCall("RT.Native::Pick(System.Int32)", reinterpret_cast<const void*>(&NativePickBySignature));
+    osk::RegisterInternalCall("RT.Native::Pick", &NativePickByName);
+    osk::RegisterInternalCall("RT.Native::Pick(System.Int32)", &NativePickBySignature);
     EXPECT_EQ(reinterpret_cast<const void*>(&NativePickBySignature),
               osk::FindInternalCall("RT.Native::Pick(System.Int32)"));
     EXPECT_EQ(reinterpret_cast<const void*>(&NativePickByName),

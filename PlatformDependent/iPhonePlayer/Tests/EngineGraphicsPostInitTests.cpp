@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Misc/EngineInitialization.h"
+#include "Runtime/Testing/ObjectModelTestRuntime.h"
 
 namespace
 {
@@ -31,6 +32,8 @@ IMPLEMENT_OBJECT_SERIALIZE(GraphicsPostInitProbe)
 
 TEST(EngineGraphicsPostInit, ClassesAreSetUpOnceWhenTheGraphicsHalfRuns)
 {
+    // This fixture brings the engine up itself: the tests' shared object model goes first.
+    StopObjectModelForTests();
     EngineInitializationOptions options;
     options.linkedClassModule = "Tests";
     ASSERT_TRUE(InitializeEngineNoGraphics(options));

@@ -22,6 +22,7 @@
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Testing/ObjectModelTestRuntime.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 
 namespace
@@ -103,6 +104,7 @@ TEST(EngineInitialization, TheNoGraphicsStepsComeInTheEnginesOrder)
 
 TEST(EngineInitialization, ServicesLiveFromInitialisationToCleanup)
 {
+    StopObjectModelForTests(); // these tests bring the engine up themselves
     ASSERT_FALSE(IsEngineInitialized());
     ASSERT_TRUE(InitializeEngineNoGraphics());
     EXPECT_TRUE(IsEngineInitialized());
@@ -135,6 +137,7 @@ TEST(EngineInitialization, ServicesLiveFromInitialisationToCleanup)
 
 TEST(EngineInitialization, TheGraphicsHalfRunsOnceAfterTheNoGraphicsHalf)
 {
+    StopObjectModelForTests(); // these tests bring the engine up themselves
     {
         LogCapture capture;
         EXPECT_TRUE(CleanupEngineGraphics()) << "nothing to clean up is not a failure";
@@ -165,6 +168,7 @@ TEST(EngineInitialization, TheGraphicsHalfRunsOnceAfterTheNoGraphicsHalf)
 
 TEST(EngineInitialization, TheGraphicsHalfKeepsAShaderLevelSetBeforeItAndMakesThePassContext)
 {
+    StopObjectModelForTests(); // these tests bring the engine up themselves
     ASSERT_TRUE(InitializeEngineNoGraphics());
     SetGlobalMaximumShaderLOD(300);
     ASSERT_TRUE(InitializeEngineGraphics());
@@ -204,6 +208,7 @@ Seen Look()
 
 TEST(EngineInitialization, ShutdownDestroysOrdinaryObjectsBeforeTheManagers)
 {
+    StopObjectModelForTests(); // these tests bring the engine up themselves
     ASSERT_TRUE(InitializeEngineNoGraphics());
     GameObject* gameObject = CreateGameObject("Crate", "Transform", nullptr);
     ASSERT_NE(nullptr, gameObject);

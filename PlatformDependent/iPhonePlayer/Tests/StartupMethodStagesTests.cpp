@@ -10,6 +10,7 @@
 #include "Runtime/SceneManager/LoadSceneParameters.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Testing/ObjectModelTestRuntime.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 
@@ -36,6 +37,8 @@ class StartupMethodStagesTest : public testing::Test
 protected:
     void SetUp() override
     {
+        // This fixture brings the engine up itself: the tests' shared object model goes first.
+        StopObjectModelForTests();
         ASSERT_TRUE(InitializeEngineNoGraphics());
         m_Manager = CreateObjectFromCode<RuntimeInitializeOnLoadManager>();
         ASSERT_NE(nullptr, m_Manager);

@@ -1,6 +1,7 @@
 // The engine's registry as the objects test executable sets it up: the build's classes, their
 // numbering, attributes, modules and interface slots.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -202,28 +203,42 @@ TEST(EngineClassRegistration, EngineModulesRecordTheirRequirementTables)
     ASSERT_EQ(kEngineModuleCount, engineModules);
     EXPECT_EQ(&GetCoreModuleRegistration(), modules[static_cast<size_t>(firstEngineModule)]);
 
-    // Core pairs resolve to the registered class records, in declaration order.
+    // Core pairs resolve to the registered class records, in declaration order; pairs naming a
+    // class the engine does not register keep their place over a record that stays unregistered.
     std::vector<std::string> core;
     for (const ComponentRequirementPair& pair : RequirementPairsOf(GetCoreModuleRegistration()))
         core.push_back(std::string(pair.component->className) + ">" + pair.required->className);
+    const std::string u = "[UNREGISTERED]";
     const std::vector<std::string> expected = {
-        "Camera>Transform",     "TrailRenderer>Transform", "LineRenderer>Transform", "Renderer>Transform",
-        "Light>Transform",      "Light>Transform",         "MeshFilter>Transform",   "MeshRenderer>Transform",
-        "GUIElement>Transform", "GUILayer>Camera"};
+        "Camera>Transform",       u + ">Camera",        u + ">Transform",  "TrailRenderer>Transform",
+        "LineRenderer>Transform", "Renderer>Transform", "Light>Transform", "Light>Transform",
+        "MeshFilter>Transform",   u + ">Transform",     u + ">Transform",  "MeshRenderer>Transform",
+        "GUIElement>Transform",   u + ">Transform",     "GUILayer>Camera", u + ">Transform",
+        u + ">Transform",         u + ">Transform"};
     EXPECT_EQ(expected, core);
 
-    // Every pair of every module names two registered classes.
+    // Every pair of every module names either two registered classes or an unregistered one,
+    // which has no runtime type index.
     int pairs = 0;
+    int registeredPairs = 0;
     for (int m = 0; m < kEngineModuleCount; ++m)
     {
         for (const ComponentRequirementPair& pair : RequirementPairsOf(*GetEngineModuleRegistration(m)))
         {
-            EXPECT_TRUE(pair.component->HasRuntimeTypeIndex());
-            EXPECT_TRUE(pair.required->HasRuntimeTypeIndex());
             ++pairs;
+            if (pair.component->HasRuntimeTypeIndex() && pair.required->HasRuntimeTypeIndex())
+            {
+                ++registeredPairs;
+                EXPECT_EQ(TypeManager::Get().FindTypeByClassID(pair.component->persistentTypeID), pair.component);
+            }
+            else if (pair.component->HasRuntimeTypeIndex())
+                EXPECT_EQ(std::string(pair.required->className), u);
+            else
+                EXPECT_EQ(std::string(pair.component->className), u);
         }
     }
-    EXPECT_EQ(10 + 2 + 3 + 4, pairs);
+    EXPECT_EQ(18 + 6 + 9 + 4 + 14, pairs);
+    EXPECT_EQ(10 + 2 + 3 + 4, registeredPairs);
     // Other modules' records are not read as requirement tables.
     ModuleRegistrationInfo foreign = {nullptr, 3};
     EXPECT_EQ(RequirementPairsOf(foreign).begin(), RequirementPairsOf(foreign).end());
@@ -261,7 +276,7 @@ TEST(EngineClassRegistration, ModulesListTheirRequirementTablesInTheFixedOrder)
         "GameCenter", "TLS",          "JSONSerialize", "ImageConversion"};
     EXPECT_EQ(expected, names);
     // Modules without requirements are listed all the same, with empty tables.
-    const std::vector<size_t> expectedCounts = {10, 0, 0, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0};
+    const std::vector<size_t> expectedCounts = {18, 0, 6, 9, 4, 14, 0, 0, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(expectedCounts, pairCounts);
     // The TLS module's first registration precedes every engine module.
     const dynamic_array<const ModuleRegistrationInfo*>& modules = GetModuleRegistry().GetModules();
@@ -271,21 +286,29 @@ TEST(EngineClassRegistration, ModulesListTheirRequirementTablesInTheFixedOrder)
 
 TEST(EngineClassRegistration, RequirementGettersGiveTheSameTableEveryTimeOverTheRegisteredRecords)
 {
+    // "?N" is the N-th distinct class of the table that the engine does not register.
     const struct
     {
         const ComponentRequirementTable* (*getter)();
         std::vector<std::string> pairs;
     } cases[] = {
         {&GetCoreComponentRequirements,
-         {"Camera>Transform", "TrailRenderer>Transform", "LineRenderer>Transform", "Renderer>Transform",
-          "Light>Transform", "Light>Transform", "MeshFilter>Transform", "MeshRenderer>Transform",
-          "GUIElement>Transform", "GUILayer>Camera"}},
-        {&GetAnimationComponentRequirements, {}},
-        {&GetAudioComponentRequirements, {"AudioListener>Transform", "AudioSource>Transform"}},
+         {"Camera>Transform", "?1>Camera", "?2>Transform", "TrailRenderer>Transform", "LineRenderer>Transform",
+          "Renderer>Transform", "Light>Transform", "Light>Transform", "MeshFilter>Transform", "?3>Transform",
+          "?4>Transform", "MeshRenderer>Transform", "GUIElement>Transform", "?5>Transform", "GUILayer>Camera",
+          "?6>Transform", "?6>Transform", "?7>Transform"}},
+        {&GetAnimationComponentRequirements,
+         {"?1>Transform", "?2>Transform", "?3>Transform", "?4>Transform", "?5>Transform", "?6>Transform"}},
+        {&GetAudioComponentRequirements,
+         {"AudioListener>Transform", "AudioSource>Transform", "?1>Transform", "?2>?3", "?4>?3", "?5>?3", "?6>?3",
+          "?7>?3", "?8>?3"}},
         {&GetParticleSystemComponentRequirements,
-         {"ParticleSystem>Transform", "ParticleSystemRenderer>Transform", "ParticleSystemRenderer>Transform"}},
+         {"ParticleSystem>Transform", "ParticleSystemRenderer>Transform", "ParticleSystemRenderer>Transform",
+          "?1>Transform"}},
         {&GetPhysicsComponentRequirements,
-         {"Rigidbody>Transform", "Collider>Transform", "BoxCollider>Transform", "SphereCollider>Transform"}},
+         {"Rigidbody>Transform", "Collider>Transform", "?1>Transform", "?2>Transform", "?3>Transform",
+          "BoxCollider>Transform", "SphereCollider>Transform", "?4>Rigidbody", "?5>Rigidbody", "?6>Rigidbody",
+          "?7>Rigidbody", "?8>Rigidbody", "?9>Rigidbody", "?10>Rigidbody"}},
     };
     for (const auto& test : cases)
     {
@@ -293,13 +316,25 @@ TEST(EngineClassRegistration, RequirementGettersGiveTheSameTableEveryTimeOverThe
         EXPECT_EQ(table, test.getter());
         ASSERT_EQ(test.pairs.size(), table->count);
         EXPECT_EQ(table->count == 0, table->pairs == nullptr);
+        std::vector<const TypeRecord*> unregistered;
+        const auto nameOf = [&](const TypeRecord* record)
+        {
+            if (record->HasRuntimeTypeIndex())
+            {
+                // The record the class registered into.
+                EXPECT_EQ(TypeManager::Get().FindTypeByClassID(record->persistentTypeID), record);
+                return std::string(record->className);
+            }
+            auto found = std::find(unregistered.begin(), unregistered.end(), record);
+            if (found == unregistered.end())
+                found = unregistered.insert(found, record);
+            return "?" + std::to_string(found - unregistered.begin() + 1);
+        };
         for (uint64_t i = 0; i < table->count; ++i)
         {
             const ComponentRequirementPair& pair = table->pairs[i];
-            EXPECT_EQ(test.pairs[i], std::string(pair.component->className) + ">" + pair.required->className);
-            // The records the classes registered into.
-            EXPECT_EQ(TypeManager::Get().FindTypeByClassID(pair.component->persistentTypeID), pair.component);
-            EXPECT_EQ(TypeManager::Get().FindTypeByClassID(pair.required->persistentTypeID), pair.required);
+            const std::string component = nameOf(pair.component);
+            EXPECT_EQ(test.pairs[i], component + ">" + nameOf(pair.required));
         }
     }
     EXPECT_EQ(nullptr, GetEngineClassRecord(212)) << "not a class of the build";

@@ -68,6 +68,11 @@ Function Resolve(const char* signature)
 {
     const void* function = osk::FindInternalCall(signature);
     EXPECT_NE(function, nullptr) << signature;
+    // Called through exactly the body's type, as the script side calls it.
+    const osk::InternalCallType type = osk::FindInternalCallType(signature);
+    EXPECT_TRUE(type != nullptr && *type == typeid(Function))
+        << signature << " is " << osk::DescribeInternalCallType(type) << ", called as "
+        << osk::DescribeInternalCallType(&typeid(Function));
     return reinterpret_cast<Function>(const_cast<void*>(function));
 }
 } // namespace bindingtests

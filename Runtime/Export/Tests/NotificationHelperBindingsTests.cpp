@@ -28,6 +28,11 @@ DestroyFunction Resolve(const char* signature)
 {
     const void* function = osk::FindInternalCall(signature);
     EXPECT_NE(nullptr, function) << signature;
+    // Called through exactly the body's type, as the script side calls it.
+    const osk::InternalCallType type = osk::FindInternalCallType(signature);
+    EXPECT_TRUE(type != nullptr && *type == typeid(DestroyFunction))
+        << signature << " is " << osk::DescribeInternalCallType(type) << ", called as "
+        << osk::DescribeInternalCallType(&typeid(DestroyFunction));
     return reinterpret_cast<DestroyFunction>(const_cast<void*>(function));
 }
 

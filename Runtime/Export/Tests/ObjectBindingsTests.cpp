@@ -24,7 +24,7 @@ typedef void (*DestroyFn)(osk::Object*, float);
 typedef osk::String* (*ObjectToStringFn)(osk::Object*);
 typedef void (*SetNameFn)(osk::Object*, osk::String*);
 typedef osk::Object* (*CloneFn)(osk::Object*);
-typedef osk::Object* (*InstantiateFn)(osk::Object*, const Vector3f*, const Quaternionf*);
+typedef osk::Object* (*InstantiateFn)(osk::Object*, const void*, const void*);
 typedef osk::Object* (*FromIDFn)(int32_t);
 typedef osk::Array* (*FindFn)(osk::Object*);
 

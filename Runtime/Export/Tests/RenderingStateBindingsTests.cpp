@@ -12,6 +12,7 @@
 #include "Runtime/Profiler/ProfilerMarker.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
 #include "Runtime/Scripting/ScriptingBindingTypes.h"
+#include "Runtime/Testing/MarkerEventRecorder.h"
 #include "Runtime/Testing/ObjectModelTestRuntime.h"
 #include "Runtime/Testing/TestManagerSlot.h"
 
@@ -22,6 +23,11 @@ Function Resolve(const char* signature)
 {
     const void* function = osk::FindInternalCall(signature);
     EXPECT_NE(nullptr, function) << signature;
+    // Called through exactly the body's type, as the script side calls it.
+    const osk::InternalCallType type = osk::FindInternalCallType(signature);
+    EXPECT_TRUE(type != nullptr && *type == typeid(Function))
+        << signature << " is " << osk::DescribeInternalCallType(type) << ", called as "
+        << osk::DescribeInternalCallType(&typeid(Function));
     return reinterpret_cast<Function>(const_cast<void*>(function));
 }
 
@@ -54,25 +60,6 @@ protected:
     TestManagerSlot<GraphicsSettings> m_Settings{ManagerContext::kGraphicsSettings};
 };
 
-struct MarkerEvents : ProfilerMarkerCallback
-{
-    std::vector<uint32_t> events;
-};
-
-void RecordMarkerEvent(const ProfilerMarker*, uint32_t eventType, uint32_t, const void*, void* userData)
-{
-    static_cast<MarkerEvents*>(userData)->events.push_back(eventType);
-}
-
-ProfilerMarker* FindStaticMarker(const char* name)
-{
-    for (ProfilerMarker* marker = GetStaticMarkerList(); marker != nullptr; marker = marker->GetNext())
-    {
-        if (std::strcmp(marker->GetName(), name) == 0)
-            return marker;
-    }
-    return nullptr;
-}
 } // namespace
 
 TEST_F(RenderingStateBindingsTest, LinearIntensityReadsTheSettingsFlagAndIsFalseWithoutSettings)
@@ -110,10 +97,7 @@ TEST_F(RenderingStateBindingsTest, BuiltinUpdateAnswersNothingChangedInsideItsPr
     ProfilerManager* profiler = GetProfilerManager();
     ASSERT_NE(nullptr, profiler);
 
-    MarkerEvents record;
-    record.function = &RecordMarkerEvent;
-    record.userData = &record;
-    record.next = nullptr;
+    MarkerEventRecorder record;
     profiler->AddMarkerCallback(&record, marker);
     const ScriptingBool clean = BuiltinUpdate();
     DirtyReflectionSystem();

@@ -14,12 +14,12 @@ using namespace bindingtests;
 
 namespace
 {
-typedef void (*GetVector3Fn)(osk::Object*, Vector3f*);
-typedef void (*SetVector3Fn)(osk::Object*, const Vector3f*);
-typedef void (*GetQuaternionFn)(osk::Object*, Quaternionf*);
-typedef void (*SetQuaternionFn)(osk::Object*, const Quaternionf*);
-typedef void (*ConvertFn)(osk::Object*, const Vector3f*, Vector3f*);
-typedef void (*GetMatrixFn)(osk::Object*, Matrix4x4f*);
+typedef void (*GetVector3Fn)(osk::Object*, void*);
+typedef void (*SetVector3Fn)(osk::Object*, const void*);
+typedef void (*GetQuaternionFn)(osk::Object*, void*);
+typedef void (*SetQuaternionFn)(osk::Object*, const void*);
+typedef void (*ConvertFn)(osk::Object*, const void*, void*);
+typedef void (*GetMatrixFn)(osk::Object*, void*);
 typedef osk::Object* (*GetObjectFn)(osk::Object*);
 
 Object* Native(ScriptingObjectPtr wrapper)
@@ -162,7 +162,7 @@ TEST_F(TransformBindingsTest, PointsDirectionsAndMatricesMatchTheEngine)
 
 TEST_F(TransformBindingsTest, LookAtTurnsTheForwardAxisTowardsTheTarget)
 {
-    auto lookAt = Resolve<void (*)(osk::Object*, const Vector3f*, const Vector3f*)>(
+    auto lookAt = Resolve<void (*)(osk::Object*, const void*, const void*)>(
         "TevraEngine.Transform::Internal_LookAt_Injected(TevraEngine.Vector3&,TevraEngine.Vector3&)");
     GameObject* eye = MakeGameObject("Eye");
     Transform& transform = TransformOf(*eye);

@@ -12,8 +12,10 @@
 #include "Runtime/Managed/ScriptBehaviourMessages.h"
 #include "Runtime/Managed/ScriptList.h"
 #include "Runtime/Managed/Tests/ScriptCacheFixture.h"
+#include "Runtime/Profiler/ProfilerManager.h"
 #include "Runtime/Scripting/ManagedCodeManager.h"
 #include "Runtime/Scripting/Tests/LogEntryRecorder.h"
+#include "Runtime/Testing/MarkerEventRecorder.h"
 #include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 
@@ -264,4 +266,34 @@ TEST_F(ScriptCacheTest, AScriptMadeForAClassNamesItsPathAndIsListed)
     EXPECT_EQ(inner, script->GetScriptCache()->GetClass());
     EXPECT_EQ(script, FindScriptForClass(m_Manager->GetScripts(), inner));
     DestroySingleObject(script);
+}
+
+TEST_F(ScriptCacheTest, RenewingAScriptAndFillingItsClasssMethodsRunInsideTheirMarkers)
+{
+    for (const char* name : {"ScriptAsset.Renew", "Script RebuildFromAwake", "ScriptAsset.PopulateMethods"})
+    {
+        const ProfilerMarker* marker = FindStaticMarker(name);
+        ASSERT_NE(nullptr, marker) << name;
+        EXPECT_EQ(kProfilerCategoryScripts, marker->GetCategory()) << name;
+    }
+    ProfilerManager* profiler = GetProfilerManager();
+    ASSERT_NE(nullptr, profiler);
+    MarkerEventRecorder renew;
+    MarkerEventRecorder populate;
+    profiler->AddMarkerCallback(&renew, FindStaticMarker("ScriptAsset.Renew"));
+    profiler->AddMarkerCallback(&populate, FindStaticMarker("ScriptAsset.PopulateMethods"));
+    LogEntryRecorder recorder;
+    Script("TakesParameter", 3);
+    Script("TakesParameter", 4);
+    profiler->RemoveMarkerCallback(&renew, FindStaticMarker("ScriptAsset.Renew"));
+    profiler->RemoveMarkerCallback(&populate, FindStaticMarker("ScriptAsset.PopulateMethods"));
+
+    // Each script renews (a script made for a class renews when it is made and when it wakes),
+    // every sample ending where it began.
+    ASSERT_GE(renew.events.size(), 4u);
+    ASSERT_EQ(renew.events.size() % 2, 0u);
+    for (size_t i = 0; i < renew.events.size(); ++i)
+        EXPECT_EQ(i % 2 == 0 ? kProfilerMarkerEventBegin : kProfilerMarkerEventEnd, renew.events[i]) << i;
+    const std::vector<uint32_t> once = {kProfilerMarkerEventBegin, kProfilerMarkerEventEnd};
+    EXPECT_EQ(once, populate.events) << "the class's methods are filled once, for the first script";
 }

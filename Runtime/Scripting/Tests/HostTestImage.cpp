@@ -6,6 +6,7 @@
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
+#include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
 
 namespace hosttests
 {
@@ -121,6 +122,11 @@ Received& GetReceived()
 osk::Class* GetHostClass(const char* name)
 {
     return osk::FindClass(osk::OpenAssembly(osk::GetRootDomain(), kImageName), kNamespace, name);
+}
+
+const osk::Method* GetHostMethod(const char* className, const char* methodName)
+{
+    return Scripting::GetMethodByNameOrNull(GetHostClass(className), methodName);
 }
 
 int GetWrapperConstructorCount()

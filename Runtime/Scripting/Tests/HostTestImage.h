@@ -4,6 +4,7 @@
 // methods that raise.
 #include <cstdint>
 #include <string>
+#include "Platform/ScriptRuntime/ScriptClass.h"
 #include "Platform/ScriptRuntime/ScriptObject.h"
 
 namespace hosttests
@@ -43,6 +44,9 @@ struct Received
 Received& GetReceived();
 // A class of the image by name.
 osk::Class* GetHostClass(const char* name);
+// A method of such a class by name, straight from the image: the tests of the invocation record
+// and of exceptions run without a scripting manager, whose class lookup would find nothing.
+const osk::Method* GetHostMethod(const char* className, const char* methodName);
 // Constructors of Wrapper run so far.
 int GetWrapperConstructorCount();
 } // namespace hosttests

@@ -105,13 +105,11 @@ TEST(InternalCallRegistration, ScriptSignaturesFindTheRegisteredBodies)
 TEST(InternalCallRegistration, AnInjectedNameIsFoundByItsReferenceSignature)
 {
     // A name of this test's own, so that no body of the build is replaced.
-    Scripting::RegisterInternalCall("TevraEngine.RegistrationProbe::get_position_Injected",
-                                    reinterpret_cast<const void*>(&ProbeBody));
+    Scripting::RegisterInternalCall("TevraEngine.RegistrationProbe::get_position_Injected", &ProbeBody);
     EXPECT_EQ(reinterpret_cast<const void*>(&ProbeBody),
               osk::FindInternalCall("TevraEngine.RegistrationProbe::get_position_Injected(TevraEngine.Vector3&)"));
     // A registered name that carries a parameter list is found by that exact signature only.
-    Scripting::RegisterInternalCall("TevraEngine.RegistrationProbe::Exact(System.Int32)",
-                                    reinterpret_cast<const void*>(&ProbeBody));
+    Scripting::RegisterInternalCall("TevraEngine.RegistrationProbe::Exact(System.Int32)", &ProbeBody);
     EXPECT_EQ(reinterpret_cast<const void*>(&ProbeBody),
               osk::FindInternalCall("TevraEngine.RegistrationProbe::Exact(System.Int32)"));
     EXPECT_EQ(nullptr, osk::FindInternalCall("TevraEngine.RegistrationProbe::Exact(System.Single)"));
@@ -124,7 +122,7 @@ TEST(InternalCallRegistration, ObserversSeeEveryNameInListOrderBeforeTheRuntimeH
     s_Observing = true;
     RegisterAllInternalCalls();
     const char* fresh = "TevraEngine.RegistrationProbe::Fresh";
-    Scripting::RegisterInternalCall(fresh, reinterpret_cast<const void*>(&ProbeBody));
+    Scripting::RegisterInternalCall(fresh, &ProbeBody);
     s_Observing = false;
 
     const std::span<const InternalCallEntry> list = GetInternalCallList();

@@ -116,8 +116,7 @@ TEST(ScriptingExceptions, UnsupportedEnumMessageNamesTypeFieldAndClass)
 
 ScriptingExceptionPtr RaiseThroughScript(const char* message)
 {
-    ScriptingInvocation invocation(
-        Scripting::GetMethodFromName(hosttests::kImageName, hosttests::kNamespace, "Calls", "Fail"));
+    ScriptingInvocation invocation(hosttests::GetHostMethod("Calls", "Fail"));
     invocation.AddString(message);
     invocation.logException = false;
     ScriptingExceptionPtr exception = SCRIPTING_NULL;

@@ -64,8 +64,7 @@ protected:
     }
     static ScriptingExceptionPtr Raise(const char* message)
     {
-        ScriptingInvocation invocation(
-            Scripting::GetMethodFromName(hosttests::kImageName, hosttests::kNamespace, "Calls", "Fail"));
+        ScriptingInvocation invocation(hosttests::GetHostMethod("Calls", "Fail"));
         invocation.AddString(message);
         invocation.logException = false;
         ScriptingExceptionPtr exception = SCRIPTING_NULL;

@@ -19,7 +19,7 @@ using hosttests::kNamespace;
 
 ScriptingMethodPtr CallsMethod(const char* name)
 {
-    return Scripting::GetMethodFromName(kImageName, kNamespace, "Calls", name);
+    return hosttests::GetHostMethod("Calls", name);
 }
 
 ScriptingClassPtr HostClass(const char* name)
@@ -189,8 +189,9 @@ TEST_F(ScriptingInvocationTest, MethodsAreFoundByObjectClassOrAssemblyName)
     EXPECT_EQ(*static_cast<int32_t*>(Scripting::UnboxObject(byObject.Invoke())), 7);
 
     EXPECT_NE(ScriptingInvocation(HostClass("Calls"), "Twice").method, nullptr);
-    EXPECT_EQ(ScriptingInvocation(kImageName, kNamespace, "Calls", "IsPositive").method, CallsMethod("IsPositive"));
-    EXPECT_EQ(ScriptingInvocation(kImageName, kNamespace, "Calls", "Missing").method, nullptr);
+    // By assembly name the scripting manager finds the class: without one, nothing is found
+    // (its lookup is tested with the manager).
+    EXPECT_EQ(ScriptingInvocation(kImageName, kNamespace, "Calls", "IsPositive").method, nullptr);
     LogCapture capture;
     EXPECT_EQ(ScriptingInvocation(SCRIPTING_NULL, "GetTag").method, nullptr);
 }

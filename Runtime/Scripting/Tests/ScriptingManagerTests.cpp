@@ -88,6 +88,21 @@ TEST_F(LoadedManagerTest, TheFirstAssemblySearchesTheModulesOnlyWhenItIsFirst)
     EXPECT_NE(nullptr, Scripting::GetClassFromName(kCoreModuleImage, "TevraEngine", "EngineOnly"));
 }
 
+TEST_F(LoadedManagerTest, MethodsAreFoundThroughTheManagersClassLookup)
+{
+    // "TevraEngine.dll" holds no Debug class of its own: the first assembly's search of the
+    // modules finds the core module's.
+    ScriptingMethodPtr viaEngine =
+        Scripting::GetMethodFromName(kEngineImage, "TevraEngine", "Debug", "CallOverridenDebugHandler");
+    ASSERT_NE(nullptr, viaEngine);
+    EXPECT_EQ(viaEngine,
+              Scripting::GetMethodFromName(kCoreModuleImage, "TevraEngine", "Debug", "CallOverridenDebugHandler"));
+    EXPECT_EQ(nullptr, Scripting::GetMethodFromName(kEngineImage, "TevraEngine", "Debug", "NoSuchMethod"));
+    EXPECT_EQ(nullptr, Scripting::GetMethodFromName(kEngineImage, "TevraEngine", "Hidden", "ToString"));
+    EXPECT_EQ(nullptr,
+              Scripting::GetMethodFromName("Nowhere.dll", "TevraEngine", "Debug", "CallOverridenDebugHandler"));
+}
+
 TEST_F(LoadedManagerTest, ModuleClassesAreFoundInTheEngineNamespacesInOrder)
 {
     EXPECT_EQ(FindTestClass(kPhysicsModuleImage, "TevraEngine", "Rigidbody"),

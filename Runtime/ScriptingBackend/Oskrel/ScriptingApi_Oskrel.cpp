@@ -15,6 +15,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 #include "Runtime/Utilities/TimeSinceStartup.h"
 #include "Runtime/Utilities/UTF8.h"
@@ -370,8 +371,9 @@ ScriptingMethodPtr GetMethodByNameOrNull(ScriptingClassPtr klass, const char* na
 ScriptingMethodPtr GetMethodFromName(const char* assemblyFile, const char* namespaze, const char* className,
                                      const char* methodName)
 {
-    ScriptingImagePtr image = osk::OpenAssembly(osk::GetRootDomain(), assemblyFile);
-    return GetMethodByNameOrNull(GetClassFromImage(image, namespaze, className), methodName);
+    // Through the scripting manager's lookup, so that "TevraEngine.dll" also finds the classes of
+    // the engine's module assemblies.
+    return GetMethodByNameOrNull(GetClassFromName(assemblyFile, namespaze, className), methodName);
 }
 
 ScriptingMethodPtr FindMethod(ScriptingClassPtr klass, const char* name, int32_t parameterCount, int32_t flags)
@@ -783,14 +785,14 @@ void LivenessEnd(osk::LivenessState* state)
         TEVRA_DELETE(forwarder, kMemScripting);
 }
 
-void RegisterInternalCall(const char* name, const void* function)
+void RegisterInternalCall(const char* name, const void* function, osk::InternalCallType type)
 {
     if (s_Observers.IsCreated())
     {
         for (InternalCallObserver observer : *s_Observers)
             observer(name, function);
     }
-    osk::RegisterInternalCall(name, function);
+    osk::RegisterInternalCall(name, function, type);
 }
 
 void AddInternalCallObserver(InternalCallObserver observer)

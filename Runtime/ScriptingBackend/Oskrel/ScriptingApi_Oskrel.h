@@ -5,6 +5,7 @@
 // observers. Lookups return null and tests return false; the callers decide what that means.
 #include <cstdint>
 #include <vector>
+#include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Core/CoreString.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
@@ -158,7 +159,14 @@ void LivenessFromStatics(osk::LivenessState* state);
 void LivenessEnd(osk::LivenessState* state);
 
 // Internal calls: the observers see every registration first, then the runtime table gets it.
+// A body is registered with its function type, which the script side's declaration must equal.
 typedef void (*InternalCallObserver)(const char* name, const void* function);
-void RegisterInternalCall(const char* name, const void* function);
+void RegisterInternalCall(const char* name, const void* function, osk::InternalCallType type);
+template <class Function>
+inline void RegisterInternalCall(const char* name, Function* function)
+{
+    static_assert(std::is_function_v<Function>, "register the body itself, with its own type");
+    RegisterInternalCall(name, reinterpret_cast<const void*>(function), osk::InternalCallTypeOf<Function>());
+}
 void AddInternalCallObserver(InternalCallObserver observer);
 } // namespace Scripting

@@ -10,6 +10,7 @@
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderVariantCollection.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Testing/ObjectModelTestRuntime.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 
 namespace
@@ -19,6 +20,8 @@ class PreloadedShadersStartupTest : public testing::Test
 protected:
     void SetUp() override
     {
+        // This fixture brings the engine up itself: the tests' shared object model goes first.
+        StopObjectModelForTests();
         EngineInitializationOptions options;
         options.linkedClassModule = "Tests";
         ASSERT_TRUE(InitializeEngineNoGraphics(options));

@@ -6,6 +6,7 @@
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Shaders/ShaderVariantCollection.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Testing/ObjectModelTestRuntime.h"
 
 namespace
 {
@@ -37,6 +38,8 @@ protected:
     {
         // The build does not register collections; the tests' own classes, this one among them,
         // are registered under "Tests".
+        // This fixture brings the engine up itself: the tests' shared object model goes first.
+        StopObjectModelForTests();
         EngineInitializationOptions options;
         options.linkedClassModule = "Tests";
         ASSERT_TRUE(InitializeEngineNoGraphics(options));

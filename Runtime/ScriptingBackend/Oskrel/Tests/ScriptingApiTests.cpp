@@ -363,11 +363,11 @@ int32_t Seven()
 
 TEST(ScriptingApi, InternalCallsPassTheObserversFirst)
 {
-    Scripting::RegisterInternalCall("Api.Native::Before", reinterpret_cast<const void*>(&Seven));
+    Scripting::RegisterInternalCall("Api.Native::Before", &Seven);
     EXPECT_EQ(reinterpret_cast<const void*>(&Seven), osk::FindInternalCall("Api.Native::Before()"));
     EXPECT_TRUE(s_Observed.empty());
     Scripting::AddInternalCallObserver(&Observe);
-    Scripting::RegisterInternalCall("Api.Native::After", reinterpret_cast<const void*>(&Seven));
+    Scripting::RegisterInternalCall("Api.Native::After", &Seven);
     EXPECT_EQ(std::vector<std::string>{"Api.Native::After"}, s_Observed);
     EXPECT_EQ(reinterpret_cast<const void*>(&Seven), osk::FindInternalCall("Api.Native::After(System.Int32)"));
 }
