@@ -357,8 +357,11 @@ TEST_F(ClassDeclarationTest, ReferencesStoredDuringIncrementalCollectionSurvive)
     EXPECT_EQ(0, BrokenTargetsAfterStores(true));
 }
 
-// The check above catches a missing barrier: the same stores made around it lose objects.
-TEST_F(ClassDeclarationTest, TheSameStoresWithoutTheBarrierLoseObjects)
+// The check above catches a missing barrier: the same stores made around it lose objects. How
+// many depends on how the collector's steps fall between the stores (in the ASan build it loses
+// some on every run, under TSan's timing it may lose none), so this runs on request:
+//   ScriptingTests --gtest_also_run_disabled_tests --gtest_filter='*WithoutTheBarrier*'
+TEST_F(ClassDeclarationTest, DISABLED_TheSameStoresWithoutTheBarrierLoseObjects)
 {
     ASSERT_TRUE(osk::IsIncremental());
     // A first round with the barrier brings the heap to the size where collections interleave
