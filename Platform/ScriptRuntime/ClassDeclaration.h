@@ -588,18 +588,6 @@ decltype(auto) CallVirtual(Receiver* self, A&&... args)
 }
 } // namespace osk
 
-// In the struct: a script class and its parent (osk::Object for a root class).
-#define OSK_CLASS(ParentType) \
-public: \
-    using OskParent = ParentType; \
-    static ::osk::Class* GetClass()
-
-// In the struct: a value type.
-#define OSK_STRUCT \
-public: \
-    using OskParent = void; \
-    static ::osk::Class* GetClass()
-
 // In the source, inside the class's namespace, followed by the block of member declarations.
 #define OSK_DEFINE_CLASS(T, imageName, namespaze) \
     static void OskDeclareMembers_##T(::osk::Declaration<T>& d); \

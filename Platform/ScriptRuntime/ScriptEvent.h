@@ -53,12 +53,12 @@ public:
     template <auto F, class T>
     void Subscribe(T* target)
     {
-        Subscribe(NewDelegate(Corlib().multicastDelegate, target, detail::HandlerMethod<F>()));
+        Subscribe(Handler<F>(target));
     }
     template <auto F>
     void Subscribe()
     {
-        Subscribe(NewDelegate(Corlib().multicastDelegate, nullptr, detail::HandlerMethod<F>()));
+        Subscribe(Handler<F>(nullptr));
     }
     void Subscribe(Delegate* handler)
     {
@@ -70,12 +70,12 @@ public:
     template <auto F, class T>
     void Unsubscribe(T* target)
     {
-        Unsubscribe(NewDelegate(Corlib().multicastDelegate, target, detail::HandlerMethod<F>()));
+        Unsubscribe(Handler<F>(target));
     }
     template <auto F>
     void Unsubscribe()
     {
-        Unsubscribe(NewDelegate(Corlib().multicastDelegate, nullptr, detail::HandlerMethod<F>()));
+        Unsubscribe(Handler<F>(nullptr));
     }
     void Unsubscribe(Delegate* handler)
     {
@@ -97,6 +97,12 @@ public:
     }
 
 private:
+    template <auto F>
+    static Delegate* Handler(Object* target)
+    {
+        return NewDelegate(Corlib().multicastDelegate, target, detail::HandlerMethod<F>());
+    }
+
     // Lists combine delegates of one class: a script delegate of its own class joins as a plain
     // one of the same target and method.
     static Delegate* Uniform(Delegate* handler)
