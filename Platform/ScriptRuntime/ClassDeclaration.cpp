@@ -56,6 +56,10 @@ void MemberSpec::Add(const MemberOption& option)
         case MemberOption::kOutParameters: out = true; break;
         case MemberOption::kCustomAttribute: attributes.push_back(option); break;
         case MemberOption::kExplicitType: type = option.klass; break;
+        case MemberOption::kTypedParameter:
+            names.push_back(option.name);
+            parameterTypes.push_back(option.klass);
+            break;
     }
 }
 

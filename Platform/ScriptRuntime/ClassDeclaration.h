@@ -43,8 +43,9 @@
 //   OSK_ABSTRACT(name, options...)          an abstract (virtual, bodiless) method
 // Options: osk::kPrivate, osk::kNotSerialized, osk::kVirtual, osk::kReceiverFirst (a static
 // function whose first parameter is the receiver is an instance method), osk::kOut (by-reference
-// parameters are out parameters), osk::WithAttribute(getter), osk::TypeIs(getter).
-// Class options, as statements of the block: d.Abstract(), d.Sealed(), d.Interface(),
+// parameters are out parameters), osk::WithAttribute(getter), osk::TypeIs(getter) (a field's or
+// result's type), osk::Param("name", getter) (a parameter's type).
+// Class options, as statements of the block: d.Abstract(), d.Sealed(), d.StaticClass(), d.Interface(),
 // d.Serializable(), d.Implements<I>(), d.Attribute(getter), d.Finalizer(function).
 //
 // Value types (structs the runtime copies by value): OSK_STRUCT in the struct, the same
@@ -114,10 +115,12 @@ struct MemberOption
         kOutParameters,
         kCustomAttribute,
         kExplicitType,
+        kTypedParameter,
     };
     Kind kind;
-    Class* (*klass)() = nullptr;           // the attribute's class, or the member's type
+    Class* (*klass)() = nullptr;           // the attribute's class, or the member's or parameter's type
     void (*initialize)(Object*) = nullptr; // fills a new attribute instance
+    const char* name = nullptr;            // a parameter's name
 };
 
 inline constexpr MemberOption kPrivate{MemberOption::kPrivateAccess};
@@ -129,10 +132,16 @@ constexpr MemberOption WithAttribute(Class* (*attributeClass)(), void (*initiali
 {
     return MemberOption{MemberOption::kCustomAttribute, attributeClass, initialize};
 }
-// The member's type when the C++ type does not say it (an osk::Array or a list of some element).
+// The member's type (a field's, a method's result) when the C++ type does not say it: an
+// osk::Array or a list of some element, an osk::Object* that is a System.Type, ...
 constexpr MemberOption TypeIs(Class* (*klass)())
 {
     return MemberOption{MemberOption::kExplicitType, klass, nullptr};
+}
+// A parameter whose type the C++ type does not say, in its place among the names.
+constexpr MemberOption Param(const char* name, Class* (*klass)())
+{
+    return MemberOption{MemberOption::kTypedParameter, klass, nullptr, name};
 }
 
 namespace detail
@@ -146,11 +155,17 @@ struct MemberSpec
     bool out = false;
     Class* (*type)() = nullptr;
     std::vector<const char*> names;
+    std::vector<Class* (*)()> parameterTypes; // null where the C++ type says it
     std::vector<MemberOption> attributes;
 
-    void Add(const char* name) { names.push_back(name); }
+    void Add(const char* name)
+    {
+        names.push_back(name);
+        parameterTypes.push_back(nullptr);
+    }
     void Add(const MemberOption& option);
     const char* NameAt(size_t index) const { return index < names.size() ? names[index] : ""; }
+    Class* (*TypeAt(size_t index) const)() { return index < parameterTypes.size() ? parameterTypes[index] : nullptr; }
     void ApplyAttributes(ClassBuilder& builder, bool toMethod) const;
 };
 
@@ -225,12 +240,13 @@ using ScriptParameters =
                        typename Signature<F>::Parameters>;
 
 template <class P>
-const Type* TypeOfParameter(bool out)
+const Type* TypeOfParameter(bool out, Class* (*explicitType)())
 {
+    Class* klass = explicitType != nullptr ? explicitType() : ClassOf<P>();
     if constexpr (std::is_lvalue_reference_v<P> && !std::is_const_v<std::remove_reference_t<P>>)
-        return out ? Out(ClassOf<P>()) : ByRef(ClassOf<P>());
+        return out ? Out(klass) : ByRef(klass);
     else
-        return ByVal(ClassOf<P>());
+        return ByVal(klass);
 }
 
 template <class R>
@@ -303,7 +319,8 @@ const Method* AddMethod(ClassBuilder& builder, const char* name, InvokerFunction
                         const MemberSpec& spec, uint16_t flags, void* code, std::index_sequence<I...>)
 {
     builder.Method(name, invoker, result,
-                   {Parameter{spec.NameAt(I), TypeOfParameter<std::tuple_element_t<I, Parameters>>(spec.out)}...},
+                   {Parameter{spec.NameAt(I),
+                              TypeOfParameter<std::tuple_element_t<I, Parameters>>(spec.out, spec.TypeAt(I))}...},
                    flags, code);
     const Method* method = builder.GetClass()->methods.back();
     spec.ApplyAttributes(builder, true);
@@ -456,6 +473,12 @@ public:
         m_Builder.Sealed();
         return *this;
     }
+    // A static class: sealed and abstract, never instantiated.
+    Declaration& StaticClass()
+    {
+        m_Builder.Sealed().Abstract();
+        return *this;
+    }
     Declaration& Interface()
     {
         m_Builder.Interface();
@@ -510,7 +533,8 @@ private:
         if constexpr (Invoker::kInstance)
             code = reinterpret_cast<void*>(&detail::DirectEntry<F, Parameters>::Call);
         detail::g_DeclaredMethod<F> =
-            detail::AddMethod<Parameters>(m_Builder, name, &Invoker::Invoke, ByVal(ClassOf<typename S::Result>()),
+            detail::AddMethod<Parameters>(m_Builder, name, &Invoker::Invoke,
+                                          ByVal(spec.type != nullptr ? spec.type() : ClassOf<typename S::Result>()),
                                           spec, flags, code, std::make_index_sequence<std::tuple_size_v<Parameters>>());
         return *this;
     }
