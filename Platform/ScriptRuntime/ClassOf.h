@@ -116,6 +116,8 @@ Class* ClassOf()
             return c.array;
         else if constexpr (std::is_same_v<O, Delegate>)
             return c.delegate;
+        else if constexpr (std::is_same_v<O, Exception>)
+            return c.exception;
         else if constexpr (detail::HasGetClass<O>)
             return detail::ClassFromGetClass<O>();
         else
