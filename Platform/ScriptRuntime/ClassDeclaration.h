@@ -425,10 +425,11 @@ public:
         return *this;
     }
 
+    // Static fields are roots the collector scans whole: plain pointers are fine there.
     template <class M, class... O>
     Declaration& Field(const char* name, M* staticMember, const O&... options)
     {
-        CheckField<M>();
+        static_assert(detail::kFieldFitsTheHeap<M>, "a static field's type must be trivially destructible");
         const detail::MemberSpec spec = detail::MakeSpec(options...);
         m_Builder.StaticField(name, ByVal(spec.type != nullptr ? spec.type() : ClassOf<M>()), staticMember,
                               static_cast<uint16_t>(spec.access | kFieldAttributeStatic));
