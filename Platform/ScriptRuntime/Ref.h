@@ -17,6 +17,11 @@ template <class T>
 class Ref
 {
 public:
+    Ref() = default;
+    // Copies of values holding references (stack copies of a struct) start as the original;
+    // stores into an existing field are assignments, which pass the barrier.
+    Ref(const Ref&) = default;
+
     Ref& operator=(T* value)
     {
         static_assert(std::is_base_of_v<Object, T>, "osk::Ref<T> holds script objects: T must derive from osk::Object");
@@ -38,6 +43,7 @@ public:
     explicit operator bool() const { return m_Pointer != nullptr; }
     bool operator==(std::nullptr_t) const { return m_Pointer == nullptr; }
     bool operator==(const T* other) const { return m_Pointer == other; }
+    bool operator==(const Ref& other) const { return m_Pointer == other.m_Pointer; }
 
 private:
     T* m_Pointer; // zero in a new object: the collector's memory comes zeroed

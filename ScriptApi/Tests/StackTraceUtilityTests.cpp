@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/Invoke.h"
-#include "Platform/ScriptRuntime/Invoker.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
@@ -23,31 +23,22 @@ namespace
 // Script methods, so that the runtime has frames to show.
 std::string s_TraceSeen;
 
-void Probe_Log(osk::String*) {}
-
-void Probe_Trace(int32_t, osk::Object*)
+struct StackProbe : osk::Object
 {
-    s_TraceSeen = osk::ToUtf8(StackTraceUtility::ExtractStackTrace());
-}
+    OSK_CLASS(osk::Object);
+    static void Log(osk::String*) {}
+    static void Trace(int32_t, osk::Object*) { s_TraceSeen = osk::ToUtf8(StackTraceUtility::ExtractStackTrace()); }
+};
 
-osk::Class* s_ProbeClass = nullptr;
-
-void DefineStackProbe(osk::Image& image)
+OSK_DEFINE_CLASS(StackProbe, TevraEngine::kCoreModuleImageName, "Mechs.Tests")
 {
-    const osk::CorlibClasses& c = osk::Corlib();
-    constexpr uint16_t kPublicStatic = osk::kMethodAttributePublic | osk::kMethodAttributeStatic;
-    s_ProbeClass = osk::ClassBuilder(image, "Mechs.Tests", "StackProbe", sizeof(osk::Object))
-                       .Method("Log", &osk::StaticInvoker<&Probe_Log>::Invoke, osk::ByVal(c.voidClass),
-                               {{"text", osk::ByVal(c.string)}}, kPublicStatic)
-                       .Method("Trace", &osk::StaticInvoker<&Probe_Trace>::Invoke, osk::ByVal(c.voidClass),
-                               {{"count", osk::ByVal(c.int32)}, {"target", osk::ByVal(c.object)}}, kPublicStatic)
-                       .Done();
+    OSK_METHOD(Log, "text");
+    OSK_METHOD(Trace, "count", "target");
 }
-osk::ImageRegistration s_StackProbePart(TevraEngine::kCoreModuleImageName, &DefineStackProbe, 901);
 
 const osk::Method* ProbeMethod(const char* name)
 {
-    for (const osk::Method* method : s_ProbeClass->methods)
+    for (const osk::Method* method : StackProbe::GetClass()->methods)
     {
         if (std::string(method->name) == name)
             return method;

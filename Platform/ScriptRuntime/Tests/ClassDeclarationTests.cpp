@@ -190,6 +190,19 @@ TEST_F(ClassDeclarationTest, VirtualCallsReachTheOverride)
     EXPECT_EQ(80, osk::CallVirtual<&decl::Unit::Hit>(plain, 20));
 }
 
+TEST_F(ClassDeclarationTest, InterfaceMethodsResolveToTheImplementation)
+{
+    osk::Class* damageable = decl::IDamageable::GetClass();
+    ASSERT_TRUE(damageable->IsInterface());
+    const osk::Method* hit = MethodNamed(damageable, "Hit");
+    ASSERT_NE(nullptr, hit);
+    EXPECT_EQ(osk::kMethodAttributeAbstract, hit->flags & osk::kMethodAttributeAbstract);
+    EXPECT_EQ(nullptr, hit->invoker);
+    EXPECT_TRUE(osk::IsSubclassOf(decl::Tank::GetClass(), damageable, true));
+    EXPECT_EQ(MethodNamed(decl::Unit::GetClass(), "Hit"), osk::GetVirtualMethod(decl::Unit::GetClass(), hit));
+    EXPECT_EQ(MethodNamed(decl::Tank::GetClass(), "Hit"), osk::GetVirtualMethod(decl::Tank::GetClass(), hit));
+}
+
 TEST_F(ClassDeclarationTest, EventHandlersRunInSubscriptionOrder)
 {
     auto* unit = New<decl::Unit>();

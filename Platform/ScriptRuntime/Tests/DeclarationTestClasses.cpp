@@ -89,8 +89,15 @@ OSK_DEFINE_CLASS(Point, kImageName, "Decl")
     OSK_FIELD(y);
 }
 
+OSK_DEFINE_CLASS(IDamageable, kImageName, "Decl")
+{
+    d.Interface().Abstract();
+    OSK_ABSTRACT(Hit, "amount");
+}
+
 OSK_DEFINE_CLASS(Unit, kImageName, "Decl")
 {
+    d.Implements<IDamageable>();
     OSK_FIELD(health);
     OSK_FIELD(speed, osk::kPrivate);
     OSK_FIELD(where);

@@ -23,6 +23,13 @@ struct Point
     float y;
 };
 
+// An interface: its methods have no bodies, classes implement them.
+struct IDamageable : osk::Object
+{
+    OSK_CLASS(osk::Object);
+    int32_t Hit(int32_t amount);
+};
+
 struct Unit : osk::Object
 {
     OSK_CLASS(osk::Object);
