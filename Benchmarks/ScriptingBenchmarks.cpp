@@ -1,5 +1,7 @@
 // The scripting runtime against its peers: a script method found by name and invoked through
-// the API layer (against a direct C++ call and an empty Lua function through lua_pcall),
+// the API layer (against a direct C++ call and an empty Lua function through lua_pcall), one
+// method registered by hand with ClassBuilder and the same method declared once (called through
+// the runtime, and virtually from C++),
 // allocation of small objects (against bare GC_MALLOC), and a full collection with a million
 // live objects.
 #include <benchmark/benchmark.h>
@@ -10,6 +12,7 @@
 #include <string>
 #include <unistd.h>
 #include "Benchmarks/ScriptRuntimeBenchmarkStart.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/Collector.h"
@@ -54,6 +57,97 @@ void DefineImage(osk::Image& image)
         .Done();
 }
 osk::ImageRegistration s_Image("Benchmarks.dll", &DefineImage);
+
+// One counting method, registered by hand as script classes were before declarations, and
+// declared once.
+struct HandCounter : osk::Object
+{
+    int32_t total;
+};
+OSK_SCRIPT_CLASS(HandCounter);
+
+__attribute__((noinline)) int32_t AddByHand(HandCounter* self, int32_t amount)
+{
+    return self->total += amount;
+}
+
+struct Counter : osk::Object
+{
+    OSK_CLASS(osk::Object);
+    int32_t total;
+    int32_t Add(int32_t amount);
+};
+
+__attribute__((noinline)) int32_t Counter::Add(int32_t amount)
+{
+    return total += amount;
+}
+
+OSK_DEFINE_CLASS(Counter, "Benchmarks.dll", "Bench")
+{
+    OSK_FIELD(total);
+    OSK_METHOD(Add, "amount", osk::kVirtual);
+}
+
+osk::Class* s_HandCounter;
+
+void DefineHandCounter(osk::Image& image)
+{
+    const osk::CorlibClasses& c = osk::Corlib();
+    s_HandCounter = osk::ClassBuilder(image, "Bench", "HandCounter", sizeof(HandCounter))
+                        .Field("total", osk::ByVal(c.int32), osk::OffsetOf(&HandCounter::total))
+                        .Method("Add", &osk::InstanceInvoker<&AddByHand>::Invoke, osk::ByVal(c.int32),
+                                {{"amount", osk::ByVal(c.int32)}}, osk::kMethodAttributePublic | osk::kMethodAttributeVirtual)
+                        .Done();
+}
+osk::ImageRegistration s_HandCounterPart("Benchmarks.dll", &DefineHandCounter, 1);
+
+// Invokes the class's "Add" through the runtime's uniform call, as the engine calls script
+// methods.
+void InvokeAdd(benchmark::State& state, osk::Class* klass)
+{
+    const osk::Method* add = nullptr;
+    for (const osk::Method* method : klass->methods)
+        if (std::string(method->name) == "Add")
+            add = method;
+    osk::Object* counter = osk::AllocateObject(klass);
+    int32_t amount = 1;
+    void* args[] = {&amount};
+    for (auto _ : state)
+    {
+        for (int64_t i = 0; i < kCount; ++i)
+        {
+            osk::Object* exception = nullptr;
+            benchmark::DoNotOptimize(osk::Invoke(add, counter, args, &exception));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+
+void InvokeHandRegisteredMethod(benchmark::State& state)
+{
+    InvokeAdd(state, s_HandCounter);
+}
+BENCHMARK(InvokeHandRegisteredMethod)->Unit(benchmark::kMillisecond);
+
+void InvokeDeclaredMethod(benchmark::State& state)
+{
+    InvokeAdd(state, Counter::GetClass());
+}
+BENCHMARK(InvokeDeclaredMethod)->Unit(benchmark::kMillisecond);
+
+// A C++ caller of a virtual script method: the slot looked up, then the typed entry called.
+void CallDeclaredVirtualMethod(benchmark::State& state)
+{
+    auto* counter = static_cast<Counter*>(osk::AllocateObject(Counter::GetClass()));
+    for (auto _ : state)
+    {
+        for (int64_t i = 0; i < kCount; ++i)
+            benchmark::DoNotOptimize(osk::CallVirtual<&Counter::Add>(counter, 1));
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(CallDeclaredVirtualMethod)->Unit(benchmark::kMillisecond);
 
 void InvokeThroughApi(benchmark::State& state)
 {

@@ -106,8 +106,15 @@ void LayOutVirtualTable(Class* klass)
         {
             if (klass->vtable[slot] != nullptr && SameSignature(klass->vtable[slot], method))
             {
+                // The override takes every slot of the method it replaces: the interface runs
+                // inherited from the parent hold it too.
+                const Method* overridden = klass->vtable[slot];
                 method->slot = static_cast<int32_t>(slot);
-                klass->vtable[slot] = method;
+                for (const Method*& entry : klass->vtable)
+                {
+                    if (entry == overridden)
+                        entry = method;
+                }
                 break;
             }
         }

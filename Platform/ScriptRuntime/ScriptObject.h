@@ -84,3 +84,16 @@ inline void* Unbox(Object* boxed)
     static_assert(std::is_base_of_v<osk::Object, T> && !std::is_polymorphic_v<T> && \
                       std::is_trivially_destructible_v<T>, \
                   #T " cannot live in the collector's heap")
+
+// Declared script classes (ClassDeclaration.h), in the struct: a script class and its parent
+// (osk::Object for a root class).
+#define OSK_CLASS(ParentType) \
+public: \
+    using OskParent = ParentType; \
+    static ::osk::Class* GetClass()
+
+// In the struct: a value type.
+#define OSK_STRUCT \
+public: \
+    using OskParent = void; \
+    static ::osk::Class* GetClass()

@@ -1,29 +1,20 @@
 // TevraEngine.ClassLibraryInitializer: the class library's start-up hook, which the engine finds
 // by name and calls once the runtime runs: script console output goes to the engine's console.
-#include "Platform/ScriptRuntime/ClassLibrary.h"
-#include "Platform/ScriptRuntime/ClassRegistry.h"
-#include "Platform/ScriptRuntime/Invoker.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
-#include "ScriptApi/CoreModule/StaticClass.h"
 #include "ScriptApi/CoreModule/TevraLogWriter.h"
 
 namespace TevraEngine
 {
-namespace
+struct ClassLibraryInitializer : osk::Object
 {
-void Init()
-{
-    TevraLogWriter::Init();
-}
+    OSK_CLASS(osk::Object);
+    static void Init() { TevraLogWriter::Init(); }
+};
 
-void DefineClassLibraryInitializer(osk::Image& image)
+OSK_DEFINE_CLASS(ClassLibraryInitializer, kCoreModuleImageName, "TevraEngine")
 {
-    StaticClassBuilder(image, "ClassLibraryInitializer")
-        .Method("Init", &osk::StaticInvoker<&Init>::Invoke, osk::ByVal(osk::Corlib().voidClass), {},
-                osk::kMethodAttributePrivate | osk::kMethodAttributeStatic)
-        .Done();
+    d.StaticClass();
+    OSK_METHOD(Init, osk::kPrivate);
 }
-osk::ImageRegistration s_ClassLibraryInitializerPart(kCoreModuleImageName, &DefineClassLibraryInitializer,
-                                                     kCoreModuleServicesPart);
-} // namespace
 } // namespace TevraEngine

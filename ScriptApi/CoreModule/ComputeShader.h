@@ -7,10 +7,9 @@ namespace TevraEngine
 {
 struct ComputeShader : Object
 {
-    static osk::Class* GetClass();
+    OSK_CLASS(Object);
 
     // The kernel's index; a name the shader lacks raises ArgumentException.
     static int32_t FindKernel(ComputeShader* self, osk::String* name);
 };
-OSK_SCRIPT_CLASS(ComputeShader);
 } // namespace TevraEngine

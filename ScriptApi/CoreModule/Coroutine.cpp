@@ -3,6 +3,7 @@
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/Invoker.h"
 #include "ScriptApi/CoreModule/BindingFrame.h"
+#include "ScriptApi/CoreModule/CoreModuleImage.h"
 
 namespace TevraEngine
 {
@@ -12,10 +13,10 @@ osk::Class* s_CoroutineClass = nullptr;
 
 // The body takes the record as an address: it is called through exactly that type.
 InternalCall<void (*)(void*)> s_ReleaseCoroutine("TevraEngine.Coroutine::ReleaseCoroutine(System.IntPtr)");
-} // namespace
 
-void DefineCoroutineClass(osk::Image& image, osk::Class* yieldInstruction)
+void DefineCoroutineClass(osk::Image& image)
 {
+    osk::Class* yieldInstruction = YieldInstruction::GetClass();
     const osk::CorlibClasses& c = osk::Corlib();
     constexpr uint16_t kPrivateStatic = osk::kMethodAttributePrivate | osk::kMethodAttributeStatic;
     s_CoroutineClass =
@@ -30,6 +31,9 @@ void DefineCoroutineClass(osk::Image& image, osk::Class* yieldInstruction)
                     osk::ByVal(c.voidClass), {{"ptr", osk::ByVal(c.intptr)}}, kPrivateStatic)
             .Done();
 }
+// Just before the object classes, which name the coroutine in their methods.
+osk::ImageRegistration s_CoroutinePart(kCoreModuleImageName, &DefineCoroutineClass, kCoreModuleObjectsPart - 1);
+} // namespace
 
 osk::Class* Coroutine::GetClass()
 {

@@ -20,7 +20,4 @@ struct Coroutine : YieldInstruction
     static void ReleaseCoroutine(intptr_t ptr);
 };
 OSK_SCRIPT_CLASS(Coroutine);
-
-// Defined by the yield instructions' part, right after TevraEngine.YieldInstruction.
-void DefineCoroutineClass(osk::Image& image, osk::Class* yieldInstruction);
 } // namespace TevraEngine

@@ -1,27 +1,20 @@
 // TevraEngine.LowerResBlitTexture: a class that exists for its one empty method, which the engine
 // looks up by name so that the class is kept in every build.
-#include "Platform/ScriptRuntime/ClassLibrary.h"
-#include "Platform/ScriptRuntime/ClassRegistry.h"
-#include "Platform/ScriptRuntime/Invoker.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
 #include "ScriptApi/CoreModule/Object.h"
 
 namespace TevraEngine
 {
-namespace
+struct LowerResBlitTexture : Object
 {
-void LowerResBlitTextureDontStripMe(Object*) {}
+    OSK_CLASS(Object);
+    void LowerResBlitTextureDontStripMe() {}
+};
 
-void DefineLowerResBlitTexture(osk::Image& image)
+OSK_DEFINE_CLASS(LowerResBlitTexture, kCoreModuleImageName, "TevraEngine")
 {
-    osk::ClassBuilder(image, "TevraEngine", "LowerResBlitTexture", sizeof(Object))
-        .Parent(Object::GetClass())
-        .Sealed()
-        .Method("LowerResBlitTextureDontStripMe", &osk::InstanceInvoker<&LowerResBlitTextureDontStripMe>::Invoke,
-                osk::ByVal(osk::Corlib().voidClass), {}, osk::kMethodAttributePrivate)
-        .Done();
+    d.Sealed();
+    OSK_METHOD(LowerResBlitTextureDontStripMe, osk::kPrivate);
 }
-osk::ImageRegistration s_LowerResBlitTexturePart(kCoreModuleImageName, &DefineLowerResBlitTexture,
-                                                 kCoreModuleAssetsPart);
-} // namespace
 } // namespace TevraEngine

@@ -5,13 +5,9 @@
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
 #include "ScriptApi/CoreModule/Mathf.h"
 #include "ScriptApi/CoreModule/Matrix4x4.h"
-#include "ScriptApi/CoreModule/QualitySettings.h"
 #include "ScriptApi/CoreModule/Quaternion.h"
-#include "ScriptApi/CoreModule/Random.h"
 #include "ScriptApi/CoreModule/Ray.h"
 #include "ScriptApi/CoreModule/Rect.h"
-#include "ScriptApi/CoreModule/Screen.h"
-#include "ScriptApi/CoreModule/Time.h"
 #include "ScriptApi/CoreModule/Vector2.h"
 #include "ScriptApi/CoreModule/Vector3.h"
 #include "ScriptApi/CoreModule/Vector4.h"
@@ -37,15 +33,6 @@ void DefineMathTypes(osk::Image& image)
     Quaternion::Define(image);
 }
 
-void DefineMathServices(osk::Image& image)
-{
-    Time::Define(image);
-    Screen::Define(image);
-    QualitySettings::Define(image);
-    Random::Define(image);
-}
-
 osk::ImageRegistration s_MathTypes(kCoreModuleImageName, &DefineMathTypes, kCoreModuleValueTypesPart);
-osk::ImageRegistration s_MathServices(kCoreModuleImageName, &DefineMathServices, kCoreModuleServicesPart);
 } // namespace
 } // namespace TevraEngine

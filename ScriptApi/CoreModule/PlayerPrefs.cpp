@@ -1,19 +1,15 @@
 #include "ScriptApi/CoreModule/PlayerPrefs.h"
-#include "Platform/ScriptRuntime/ClassRegistry.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/Collector.h"
-#include "Platform/ScriptRuntime/Invoker.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/BindingFrame.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
 #include "ScriptApi/CoreModule/MathConstants.h"
-#include "ScriptApi/CoreModule/StaticClass.h"
 
 namespace TevraEngine
 {
 namespace
 {
-osk::Class* s_PreferencesExceptionClass = nullptr;
-
 // The long and short forms of a getter share its slot.
 InternalCall<InternalBool (*)(osk::String*, int32_t)>
     s_TrySetInt("TevraEngine.PlayerPrefs::TrySetInt(System.String,System.Int32)");
@@ -41,25 +37,7 @@ MethodMetadata s_SetterMetadata(kSetterUsages, 1);
     PreferencesException::Ctor(exception, osk::NewString(kPreferencesWriteFailedMessage));
     osk::Raise(exception);
 }
-
-void DefinePreferences(osk::Image& image)
-{
-    const osk::CorlibClasses& c = osk::Corlib();
-    s_PreferencesExceptionClass =
-        osk::ClassBuilder(image, "TevraEngine", "PreferencesException", sizeof(PreferencesException))
-            .Parent(c.exception)
-            .Method(".ctor", &osk::InstanceInvoker<&PreferencesException::Ctor>::Invoke, osk::ByVal(c.voidClass),
-                    {{"message", osk::ByVal(c.string)}})
-            .Done();
-    PlayerPrefs::Define(image);
-}
-osk::ImageRegistration s_PreferencesPart(kCoreModuleImageName, &DefinePreferences, kCoreModuleServicesPart);
 } // namespace
-
-osk::Class* PreferencesException::GetClass()
-{
-    return s_PreferencesExceptionClass;
-}
 
 void PreferencesException::Ctor(PreferencesException* self, osk::String* message)
 {
@@ -128,37 +106,30 @@ void PlayerPrefs::DeleteKey(osk::String* key)
     s_DeleteKey.Resolve()(key);
 }
 
-void PlayerPrefs::Define(osk::Image& image)
+OSK_DEFINE_CLASS(PreferencesException, kCoreModuleImageName, "TevraEngine")
 {
-    const osk::CorlibClasses& c = osk::Corlib();
-    const osk::Type* s = osk::ByVal(c.string);
-    const osk::Type* i = osk::ByVal(c.int32);
-    const osk::Type* f = osk::ByVal(c.single);
-    const osk::Type* v = osk::ByVal(c.voidClass);
+    OSK_METHOD_NAMED(".ctor", Ctor, "message", osk::kReceiverFirst);
+}
+
+OSK_DEFINE_CLASS(PlayerPrefs, kCoreModuleImageName, "TevraEngine")
+{
     typedef int32_t (*GetIntLong)(osk::String*, int32_t);
     typedef int32_t (*GetIntShort)(osk::String*);
     typedef float (*GetFloatLong)(osk::String*, float);
     typedef float (*GetFloatShort)(osk::String*);
     typedef osk::String* (*GetStringLong)(osk::String*, osk::String*);
     typedef osk::String* (*GetStringShort)(osk::String*);
-    StaticClassBuilder(image, "PlayerPrefs")
-        .Method("SetInt", &osk::StaticInvoker<&SetInt>::Invoke, v, {{"key", s}, {"value", i}}, kPublicStatic)
-        .Method("SetFloat", &osk::StaticInvoker<&SetFloat>::Invoke, v, {{"key", s}, {"value", f}}, kPublicStatic)
-        .Method("SetString", &osk::StaticInvoker<&SetString>::Invoke, v, {{"key", s}, {"value", s}}, kPublicStatic)
-        .Method("GetInt", &osk::StaticInvoker<static_cast<GetIntLong>(&GetInt)>::Invoke, i,
-                {{"key", s}, {"defaultValue", i}}, kPublicStatic)
-        .Method("GetInt", &osk::StaticInvoker<static_cast<GetIntShort>(&GetInt)>::Invoke, i, {{"key", s}},
-                kPublicStatic)
-        .Method("GetFloat", &osk::StaticInvoker<static_cast<GetFloatLong>(&GetFloat)>::Invoke, f,
-                {{"key", s}, {"defaultValue", f}}, kPublicStatic)
-        .Method("GetFloat", &osk::StaticInvoker<static_cast<GetFloatShort>(&GetFloat)>::Invoke, f, {{"key", s}},
-                kPublicStatic)
-        .Method("GetString", &osk::StaticInvoker<static_cast<GetStringLong>(&GetString)>::Invoke, s,
-                {{"key", s}, {"defaultValue", s}}, kPublicStatic)
-        .Method("GetString", &osk::StaticInvoker<static_cast<GetStringShort>(&GetString)>::Invoke, s, {{"key", s}},
-                kPublicStatic)
-        .Method("HasKey", &osk::StaticInvoker<&HasKey>::Invoke, osk::ByVal(c.boolean), {{"key", s}}, kPublicStatic)
-        .Method("DeleteKey", &osk::StaticInvoker<&DeleteKey>::Invoke, v, {{"key", s}}, kPublicStatic)
-        .Done();
+    d.StaticClass();
+    OSK_METHOD(SetInt, "key", "value");
+    OSK_METHOD(SetFloat, "key", "value");
+    OSK_METHOD(SetString, "key", "value");
+    OSK_OVERLOAD(GetInt, GetIntLong, "key", "defaultValue");
+    OSK_OVERLOAD(GetInt, GetIntShort, "key");
+    OSK_OVERLOAD(GetFloat, GetFloatLong, "key", "defaultValue");
+    OSK_OVERLOAD(GetFloat, GetFloatShort, "key");
+    OSK_OVERLOAD(GetString, GetStringLong, "key", "defaultValue");
+    OSK_OVERLOAD(GetString, GetStringShort, "key");
+    OSK_METHOD(HasKey, "key");
+    OSK_METHOD(DeleteKey, "key");
 }
 } // namespace TevraEngine

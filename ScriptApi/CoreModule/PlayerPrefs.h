@@ -6,11 +6,6 @@
 #include <cstdint>
 #include "Platform/ScriptRuntime/ClassLibrary.h"
 
-namespace osk
-{
-struct Image;
-}
-
 namespace TevraEngine
 {
 // The message of every refused write.
@@ -19,13 +14,13 @@ inline constexpr const char* kPreferencesWriteFailedMessage = "Could not store p
 // Raised to the script when a preference could not be written. No fields of its own.
 struct PreferencesException : osk::Exception
 {
-    static osk::Class* GetClass();
+    OSK_CLASS(osk::Exception);
     static void Ctor(PreferencesException* self, osk::String* message);
 };
-OSK_SCRIPT_CLASS(PreferencesException);
 
-struct PlayerPrefs
+struct PlayerPrefs : osk::Object
 {
+    OSK_CLASS(osk::Object);
     static void SetInt(osk::String* key, int32_t value);
     static void SetFloat(osk::String* key, float value);
     static void SetString(osk::String* key, osk::String* value);
@@ -39,7 +34,5 @@ struct PlayerPrefs
 
     static bool HasKey(osk::String* key);
     static void DeleteKey(osk::String* key);
-
-    static void Define(osk::Image& image);
 };
 } // namespace TevraEngine

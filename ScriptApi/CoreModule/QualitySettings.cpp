@@ -1,9 +1,8 @@
 #include "ScriptApi/CoreModule/QualitySettings.h"
-#include "Platform/ScriptRuntime/ClassLibrary.h"
-#include "Platform/ScriptRuntime/Invoker.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
+#include "ScriptApi/CoreModule/CoreModuleImage.h"
 #include "ScriptApi/CoreModule/BindingFrame.h"
 #include "ScriptApi/CoreModule/MathConstants.h"
-#include "ScriptApi/CoreModule/StaticClass.h"
 
 namespace TevraEngine
 {
@@ -24,14 +23,10 @@ int32_t QualitySettings::get_activeColorSpace()
     return s_GetActiveColorSpace.Resolve()();
 }
 
-void QualitySettings::Define(osk::Image& image)
+OSK_DEFINE_CLASS(QualitySettings, kCoreModuleImageName, "TevraEngine")
 {
-    const osk::CorlibClasses& c = osk::Corlib();
-    const osk::Type* i = osk::ByVal(c.int32);
-    StaticClassBuilder(image, "QualitySettings")
-        .Method("SetQualityLevel", &osk::StaticInvoker<&SetQualityLevel>::Invoke, osk::ByVal(c.voidClass),
-                {{"index", i}, {"applyExpensiveChanges", osk::ByVal(c.boolean)}}, kPublicStatic)
-        .Method("get_activeColorSpace", &osk::StaticInvoker<&get_activeColorSpace>::Invoke, i, {}, kPublicStatic)
-        .Done();
+    d.StaticClass();
+    OSK_METHOD(SetQualityLevel, "index", "applyExpensiveChanges");
+    OSK_METHOD(get_activeColorSpace);
 }
 } // namespace TevraEngine

@@ -1,9 +1,8 @@
 #include "ScriptApi/CoreModule/Random.h"
-#include "Platform/ScriptRuntime/ClassLibrary.h"
-#include "Platform/ScriptRuntime/Invoker.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
+#include "ScriptApi/CoreModule/CoreModuleImage.h"
 #include "ScriptApi/CoreModule/BindingFrame.h"
 #include "ScriptApi/CoreModule/MathConstants.h"
-#include "ScriptApi/CoreModule/StaticClass.h"
 
 namespace TevraEngine
 {
@@ -46,19 +45,13 @@ Vector2 Random::GetRandomUnitCircle()
     return result;
 }
 
-void Random::Define(osk::Image& image)
+OSK_DEFINE_CLASS(Random, kCoreModuleImageName, "TevraEngine")
 {
-    const osk::CorlibClasses& c = osk::Corlib();
-    const osk::Type* f = osk::ByVal(c.single);
-    const osk::Type* i = osk::ByVal(c.int32);
-    StaticClassBuilder(image, "Random")
-        .Method("Range", &osk::StaticInvoker<&Range>::Invoke, f, {{"min", f}, {"max", f}}, kPublicStatic)
-        .Method("Range", &osk::StaticInvoker<&RangeInt>::Invoke, i, {{"min", i}, {"max", i}}, kPublicStatic)
-        .Method("get_value", &osk::StaticInvoker<&get_value>::Invoke, f, {}, kPublicStatic)
-        .Method("get_insideUnitSphere", &osk::StaticInvoker<&get_insideUnitSphere>::Invoke,
-                osk::ByVal(Vector3::s_Class), {}, kPublicStatic)
-        .Method("GetRandomUnitCircle", &osk::StaticInvoker<&GetRandomUnitCircle>::Invoke, osk::ByVal(Vector2::s_Class),
-                {}, kPublicStatic)
-        .Done();
+    d.StaticClass();
+    OSK_METHOD(Range, "min", "max");
+    OSK_METHOD_NAMED("Range", RangeInt, "min", "max");
+    OSK_METHOD(get_value);
+    OSK_METHOD(get_insideUnitSphere);
+    OSK_METHOD(GetRandomUnitCircle);
 }
 } // namespace TevraEngine

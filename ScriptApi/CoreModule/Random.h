@@ -4,11 +4,13 @@
 #include <cstdint>
 #include "ScriptApi/CoreModule/Vector2.h"
 #include "ScriptApi/CoreModule/Vector3.h"
+#include "Platform/ScriptRuntime/ScriptObject.h"
 
 namespace TevraEngine
 {
-struct Random
+struct Random : osk::Object
 {
+    OSK_CLASS(osk::Object);
     // u * min + (1 - u) * max for a unit float u from 0 to 1, both ends included.
     static float Range(float min, float max);
     // From min up to but excluding max; min for equal bounds; above max and at most min when
@@ -17,7 +19,5 @@ struct Random
     static float get_value();
     static Vector3 get_insideUnitSphere();
     static Vector2 GetRandomUnitCircle();
-
-    static void Define(osk::Image& image);
 };
 } // namespace TevraEngine

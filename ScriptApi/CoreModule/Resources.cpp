@@ -1,10 +1,7 @@
 #include "ScriptApi/CoreModule/Resources.h"
-#include "Platform/ScriptRuntime/ClassLibrary.h"
-#include "Platform/ScriptRuntime/ClassRegistry.h"
-#include "Platform/ScriptRuntime/Invoker.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
 #include "ScriptApi/CoreModule/Object.h"
-#include "ScriptApi/CoreModule/StaticClass.h"
 
 namespace TevraEngine
 {
@@ -12,22 +9,6 @@ namespace
 {
 InternalCall<osk::Object* (*)(osk::String*, osk::Object*)>
     s_Load("TevraEngine.Resources::Load(System.String,System.Type)");
-
-void DefineResources(osk::Image& image)
-{
-    const osk::CorlibClasses& c = osk::Corlib();
-    constexpr uint16_t kPublicStatic = osk::kMethodAttributePublic | osk::kMethodAttributeStatic;
-    const osk::Type* object = osk::ByVal(Object::GetClass());
-    const osk::Type* string = osk::ByVal(c.string);
-    StaticClassBuilder(image, "Resources")
-        .Method("Load", &osk::StaticInvoker<static_cast<Object* (*)(osk::String*)>(&Resources::Load)>::Invoke, object,
-                {{"path", string}}, kPublicStatic)
-        .Method("Load",
-                &osk::StaticInvoker<static_cast<Object* (*)(osk::String*, osk::Object*)>(&Resources::Load)>::Invoke,
-                object, {{"path", string}, {"systemTypeInstance", osk::ByVal(c.type)}}, kPublicStatic)
-        .Done();
-}
-osk::ImageRegistration s_ResourcesPart(kCoreModuleImageName, &DefineResources, kCoreModuleServicesPart);
 } // namespace
 
 Object* Resources::Load(osk::String* path, osk::Object* systemTypeInstance)
@@ -37,6 +18,14 @@ Object* Resources::Load(osk::String* path, osk::Object* systemTypeInstance)
 
 Object* Resources::Load(osk::String* path)
 {
-    return Load(path, TypeObjectFromHandle(Object::GetClass()));
+    return Load(path, TypeObjectFromHandle(TevraEngine::Object::GetClass()));
+}
+
+OSK_DEFINE_CLASS(Resources, kCoreModuleImageName, "TevraEngine")
+{
+    d.StaticClass();
+    OSK_OVERLOAD(Load, TevraEngine::Object* (*)(osk::String*), "path");
+    OSK_OVERLOAD(Load, TevraEngine::Object* (*)(osk::String*, osk::Object*), "path",
+                 osk::Param("systemTypeInstance", [] { return osk::Corlib().type; }));
 }
 } // namespace TevraEngine

@@ -1,9 +1,8 @@
 #include "ScriptApi/CoreModule/Screen.h"
-#include "Platform/ScriptRuntime/ClassLibrary.h"
-#include "Platform/ScriptRuntime/Invoker.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
+#include "ScriptApi/CoreModule/CoreModuleImage.h"
 #include "ScriptApi/CoreModule/BindingFrame.h"
 #include "ScriptApi/CoreModule/MathConstants.h"
-#include "ScriptApi/CoreModule/StaticClass.h"
 
 namespace TevraEngine
 {
@@ -31,15 +30,11 @@ Rect Screen::get_safeArea()
     return result;
 }
 
-void Screen::Define(osk::Image& image)
+OSK_DEFINE_CLASS(Screen, kCoreModuleImageName, "TevraEngine")
 {
-    const osk::CorlibClasses& c = osk::Corlib();
-    const osk::Type* i = osk::ByVal(c.int32);
-    StaticClassBuilder(image, "Screen")
-        .Method("get_width", &osk::StaticInvoker<&get_width>::Invoke, i, {}, kPublicStatic)
-        .Method("get_height", &osk::StaticInvoker<&get_height>::Invoke, i, {}, kPublicStatic)
-        .Method("get_safeArea", &osk::StaticInvoker<&get_safeArea>::Invoke, osk::ByVal(Rect::s_Class), {},
-                kPublicStatic)
-        .Done();
+    d.StaticClass();
+    OSK_METHOD(get_width);
+    OSK_METHOD(get_height);
+    OSK_METHOD(get_safeArea);
 }
 } // namespace TevraEngine

@@ -1,16 +1,13 @@
 #pragma once
 // TevraEngine.ScriptingUtility: the start-up probe the engine calls to learn that script code
 // runs at all.
-namespace osk
-{
-struct Class;
-}
+#include "Platform/ScriptRuntime/ScriptObject.h"
 
 namespace TevraEngine
 {
-struct ScriptingUtility
+struct ScriptingUtility : osk::Object
 {
-    static osk::Class* GetClass();
+    OSK_CLASS(osk::Object);
     static bool IsManagedCodeWorking();
 };
 } // namespace TevraEngine

@@ -1,6 +1,7 @@
 // TevraEngine.SerializeField (a private field is stored) and TevraEngine.SerializeReference (the
 // field holds its object by reference, stored once in the owner's registry): marker attributes
 // that the engine's script-field serialization looks for by name.
+#include "ScriptApi/CoreModule/SerializationAttributes.h"
 #include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
@@ -20,5 +21,11 @@ void DefineSerializationAttributes(osk::Image& image)
 }
 osk::ImageRegistration s_SerializationAttributes(kCoreModuleImageName, &DefineSerializationAttributes,
                                                  kCoreModuleValueTypesPart);
+
 } // namespace
+
+osk::Class* GetSerializeReferenceClass()
+{
+    return osk::FindClass(osk::RequireImage(kCoreModuleImageName), "TevraEngine", "SerializeReference");
+}
 } // namespace TevraEngine

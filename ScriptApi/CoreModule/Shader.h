@@ -8,11 +8,10 @@ namespace TevraEngine
 {
 struct Shader : Object
 {
-    static osk::Class* GetClass();
+    OSK_CLASS(Object);
 
     static void Ctor(Shader* self);
     // Equal names give equal identifiers for the whole run; a null name gives -1.
     static int32_t PropertyToID(osk::String* name);
 };
-OSK_SCRIPT_CLASS(Shader);
 } // namespace TevraEngine

@@ -13,11 +13,10 @@ inline constexpr const char* kTevraExceptionDefaultMessage = "An engine error oc
 
 struct TevraException : osk::Exception
 {
+    OSK_CLASS(osk::Exception);
     int32_t m_HResult;
 
-    static osk::Class* GetClass();
     static void Ctor(TevraException* self, osk::String* message);
     static void CtorDefault(TevraException* self);
 };
-OSK_SCRIPT_CLASS(TevraException);
 } // namespace TevraEngine

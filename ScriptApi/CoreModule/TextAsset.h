@@ -6,11 +6,10 @@ namespace TevraEngine
 {
 struct TextAsset : Object
 {
-    static osk::Class* GetClass();
+    OSK_CLASS(Object);
 
     // The asset's text; a destroyed asset raises NullReferenceException.
     static osk::String* get_text(TextAsset* self);
     static osk::String* ToString(TextAsset* self);
 };
-OSK_SCRIPT_CLASS(TextAsset);
 } // namespace TevraEngine

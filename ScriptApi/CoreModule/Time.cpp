@@ -1,9 +1,8 @@
 #include "ScriptApi/CoreModule/Time.h"
-#include "Platform/ScriptRuntime/ClassLibrary.h"
-#include "Platform/ScriptRuntime/Invoker.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
+#include "ScriptApi/CoreModule/CoreModuleImage.h"
 #include "ScriptApi/CoreModule/BindingFrame.h"
 #include "ScriptApi/CoreModule/MathConstants.h"
-#include "ScriptApi/CoreModule/StaticClass.h"
 
 namespace TevraEngine
 {
@@ -35,17 +34,12 @@ float Time::get_realtimeSinceStartup()
     return s_GetRealtime.Resolve()();
 }
 
-void Time::Define(osk::Image& image)
+OSK_DEFINE_CLASS(Time, kCoreModuleImageName, "TevraEngine")
 {
-    const osk::CorlibClasses& c = osk::Corlib();
-    const osk::Type* f = osk::ByVal(c.single);
-    StaticClassBuilder(image, "Time")
-        .Method("get_time", &osk::StaticInvoker<&get_time>::Invoke, f, {}, kPublicStatic)
-        .Method("get_deltaTime", &osk::StaticInvoker<&get_deltaTime>::Invoke, f, {}, kPublicStatic)
-        .Method("set_timeScale", &osk::StaticInvoker<&set_timeScale>::Invoke, osk::ByVal(c.voidClass), {{"value", f}},
-                kPublicStatic)
-        .Method("get_realtimeSinceStartup", &osk::StaticInvoker<&get_realtimeSinceStartup>::Invoke, f, {},
-                kPublicStatic)
-        .Done();
+    d.StaticClass();
+    OSK_METHOD(get_time);
+    OSK_METHOD(get_deltaTime);
+    OSK_METHOD(set_timeScale, "value");
+    OSK_METHOD(get_realtimeSinceStartup);
 }
 } // namespace TevraEngine

@@ -1,15 +1,13 @@
 #pragma once
 // TevraEngine.Time: the engine's clocks and time scale, each member forwarding to one internal
 // call.
-namespace osk
-{
-struct Image;
-}
+#include "Platform/ScriptRuntime/ScriptObject.h"
 
 namespace TevraEngine
 {
-struct Time
+struct Time : osk::Object
 {
+    OSK_CLASS(osk::Object);
     // Game time of the frame (or of the fixed step running) in seconds.
     static float get_time();
     static float get_deltaTime();
@@ -17,7 +15,5 @@ struct Time
     static void set_timeScale(float value);
     // Real time since the time manager started, whatever the scale.
     static float get_realtimeSinceStartup();
-
-    static void Define(osk::Image& image);
 };
 } // namespace TevraEngine

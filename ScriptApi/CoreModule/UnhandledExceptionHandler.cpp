@@ -4,83 +4,39 @@
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/GCHandles.h"
 #include "Platform/ScriptRuntime/Invoke.h"
-#include "Platform/ScriptRuntime/Invoker.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/BindingFrame.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
 #include "ScriptApi/CoreModule/Debug.h"
-#include "ScriptApi/CoreModule/StaticClass.h"
 
 namespace TevraEngine
 {
 namespace
 {
-osk::Class* s_UnhandledExceptionHandlerClass = nullptr;
-const osk::Method* s_OnDomainUnhandledException = nullptr;
-// The cached catcher delegate: a static field of the class (a collector root).
-osk::Object* s_CatcherDelegate = nullptr;
-
 InternalCall<void (*)(osk::String*, osk::String*, osk::String*)> s_NativeHandler(
     "TevraEngine.UnhandledExceptionHandler::iOSNativeUnhandledExceptionHandler(System.String,System.String,"
     "System.String)");
-
-void DefineUnhandledExceptionHandler(osk::Image& image)
-{
-    const osk::CorlibClasses& c = osk::Corlib();
-    const osk::Type* voidType = osk::ByVal(c.voidClass);
-    const osk::Type* object = osk::ByVal(c.object);
-    const osk::Type* string = osk::ByVal(c.string);
-    constexpr uint16_t kPublicStatic = osk::kMethodAttributePublic | osk::kMethodAttributeStatic;
-    constexpr uint16_t kPrivateStatic = osk::kMethodAttributePrivate | osk::kMethodAttributeStatic;
-    typedef UnhandledExceptionHandler U;
-    s_UnhandledExceptionHandlerClass =
-        StaticClassBuilder(image, "UnhandledExceptionHandler")
-            .StaticField("s_Catcher", osk::ByVal(c.unhandledExceptionEventHandler), &s_CatcherDelegate,
-                         osk::kFieldAttributePrivate | osk::kFieldAttributeStatic)
-            .Method("RegisterUECatcher", &osk::StaticInvoker<&U::RegisterUECatcher>::Invoke, voidType, {},
-                    kPrivateStatic)
-            .Method("OnDomainUnhandledException", &osk::StaticInvoker<&U::OnDomainUnhandledException>::Invoke, voidType,
-                    {{"sender", object}, {"args", object}}, kPrivateStatic)
-            .Method("LogExceptionChain", &osk::StaticInvoker<&U::LogExceptionChain>::Invoke, voidType,
-                    {{"exception", osk::ByVal(c.exception)}}, kPrivateStatic)
-            .Method("iOSNativeUnhandledExceptionHandler",
-                    &osk::StaticInvoker<&U::iOSNativeUnhandledExceptionHandler>::Invoke, voidType,
-                    {{"managedExceptionType", string},
-                     {"managedExceptionMessage", string},
-                     {"managedExceptionStack", string}},
-                    kPublicStatic)
-            .Done();
-    for (const osk::Method* method : s_UnhandledExceptionHandlerClass->methods)
-    {
-        if (std::strcmp(method->name, "OnDomainUnhandledException") == 0)
-            s_OnDomainUnhandledException = method;
-    }
-}
-// After Debug, through which the chain is logged.
-osk::ImageRegistration s_UnhandledExceptionHandlerPart(kCoreModuleImageName, &DefineUnhandledExceptionHandler,
-                                                       kCoreModuleServicesPart + 3);
 } // namespace
 
-osk::Class* UnhandledExceptionHandler::GetClass()
-{
-    return s_UnhandledExceptionHandlerClass;
-}
+osk::Object* UnhandledExceptionHandler::s_Catcher = nullptr;
 
 void UnhandledExceptionHandler::RegisterUECatcher()
 {
     osk::Domain* domain = osk::GetRootDomain();
-    if (s_CatcherDelegate == nullptr)
+    if (s_Catcher == nullptr)
     {
         osk::Delegate* catcher =
-            osk::NewDelegate(osk::Corlib().unhandledExceptionEventHandler, nullptr, s_OnDomainUnhandledException);
-        osk::StoreReference(&s_CatcherDelegate, static_cast<osk::Object*>(catcher));
+            osk::NewDelegate(osk::Corlib().unhandledExceptionEventHandler, nullptr,
+                             osk::detail::g_DeclaredMethod<&UnhandledExceptionHandler::OnDomainUnhandledException>);
+        osk::StoreReference(&s_Catcher, static_cast<osk::Object*>(catcher));
     }
     if (domain == nullptr)
         return;
     // Added to whatever the event already calls.
     osk::Delegate* current = static_cast<osk::Delegate*>(osk::GetHandleTarget(domain->unhandledExceptionHandler));
-    osk::Delegate* combined = osk::CombineDelegates(current, static_cast<osk::Delegate*>(s_CatcherDelegate));
+    osk::Delegate* combined = osk::CombineDelegates(current, static_cast<osk::Delegate*>(s_Catcher));
     osk::SetUnhandledExceptionHandler(domain, combined);
 }
 
@@ -111,5 +67,16 @@ void UnhandledExceptionHandler::iOSNativeUnhandledExceptionHandler(osk::String* 
                                                                    osk::String* stackTrace)
 {
     s_NativeHandler.Resolve()(name, message, stackTrace);
+}
+
+OSK_DEFINE_CLASS(UnhandledExceptionHandler, kCoreModuleImageName, "TevraEngine")
+{
+    d.StaticClass();
+    OSK_FIELD(s_Catcher, osk::kPrivate, osk::TypeIs([] { return osk::Corlib().unhandledExceptionEventHandler; }));
+    OSK_METHOD(RegisterUECatcher, osk::kPrivate);
+    OSK_METHOD(OnDomainUnhandledException, "sender", "args", osk::kPrivate);
+    OSK_METHOD(LogExceptionChain, osk::Param("exception", [] { return osk::Corlib().exception; }), osk::kPrivate);
+    OSK_METHOD(iOSNativeUnhandledExceptionHandler, "managedExceptionType", "managedExceptionMessage",
+               "managedExceptionStack");
 }
 } // namespace TevraEngine

@@ -1,44 +1,22 @@
 #include "ScriptApi/CoreModule/WaitInstructions.h"
-#include "Platform/ScriptRuntime/ClassLibrary.h"
-#include "Platform/ScriptRuntime/ClassRegistry.h"
-#include "Platform/ScriptRuntime/Invoker.h"
+#include "ScriptApi/CoreModule/CoreModuleImage.h"
 
 namespace TevraEngine
 {
 namespace
 {
-osk::Class* s_WaitForSeconds = nullptr;
-osk::Class* s_WaitForFixedUpdate = nullptr;
-osk::Class* s_WaitForEndOfFrame = nullptr;
+template <class T>
+T* Allocate()
+{
+    return static_cast<T*>(osk::AllocateObject(T::GetClass()));
+}
 } // namespace
 
-void DefineWaitInstructions(osk::Image& image, osk::Class* yieldInstruction)
+WaitForSeconds* WaitForSeconds::New(float seconds)
 {
-    const osk::CorlibClasses& c = osk::Corlib();
-    const osk::Type* voidType = osk::ByVal(c.voidClass);
-    s_WaitForSeconds = osk::ClassBuilder(image, "TevraEngine", "WaitForSeconds", sizeof(WaitForSeconds))
-                           .Parent(yieldInstruction)
-                           .Sealed()
-                           .Field("m_Seconds", osk::ByVal(c.single), osk::OffsetOf(&WaitForSeconds::m_Seconds),
-                                  osk::kFieldAttributePrivate)
-                           .Method(".ctor", &osk::InstanceInvoker<&WaitForSeconds::Ctor>::Invoke, voidType,
-                                   {{"seconds", osk::ByVal(c.single)}})
-                           .Done();
-    s_WaitForFixedUpdate = osk::ClassBuilder(image, "TevraEngine", "WaitForFixedUpdate", sizeof(WaitForFixedUpdate))
-                               .Parent(yieldInstruction)
-                               .Sealed()
-                               .Method(".ctor", &osk::InstanceInvoker<&WaitForFixedUpdate::Ctor>::Invoke, voidType, {})
-                               .Done();
-    s_WaitForEndOfFrame = osk::ClassBuilder(image, "TevraEngine", "WaitForEndOfFrame", sizeof(WaitForEndOfFrame))
-                              .Parent(yieldInstruction)
-                              .Sealed()
-                              .Method(".ctor", &osk::InstanceInvoker<&WaitForEndOfFrame::Ctor>::Invoke, voidType, {})
-                              .Done();
-}
-
-osk::Class* WaitForSeconds::GetClass()
-{
-    return s_WaitForSeconds;
+    WaitForSeconds* wait = Allocate<WaitForSeconds>();
+    Ctor(wait, seconds);
+    return wait;
 }
 
 void WaitForSeconds::Ctor(WaitForSeconds* self, float seconds)
@@ -47,9 +25,11 @@ void WaitForSeconds::Ctor(WaitForSeconds* self, float seconds)
     self->m_Seconds = seconds;
 }
 
-osk::Class* WaitForFixedUpdate::GetClass()
+WaitForFixedUpdate* WaitForFixedUpdate::New()
 {
-    return s_WaitForFixedUpdate;
+    WaitForFixedUpdate* wait = Allocate<WaitForFixedUpdate>();
+    Ctor(wait);
+    return wait;
 }
 
 void WaitForFixedUpdate::Ctor(WaitForFixedUpdate* self)
@@ -57,13 +37,34 @@ void WaitForFixedUpdate::Ctor(WaitForFixedUpdate* self)
     YieldInstruction::Ctor(self);
 }
 
-osk::Class* WaitForEndOfFrame::GetClass()
+WaitForEndOfFrame* WaitForEndOfFrame::New()
 {
-    return s_WaitForEndOfFrame;
+    WaitForEndOfFrame* wait = Allocate<WaitForEndOfFrame>();
+    Ctor(wait);
+    return wait;
 }
 
 void WaitForEndOfFrame::Ctor(WaitForEndOfFrame* self)
 {
     YieldInstruction::Ctor(self);
+}
+
+OSK_DEFINE_CLASS(WaitForSeconds, kCoreModuleImageName, "TevraEngine")
+{
+    d.Sealed();
+    OSK_FIELD(m_Seconds, osk::kPrivate);
+    OSK_METHOD_NAMED(".ctor", Ctor, "seconds", osk::kReceiverFirst);
+}
+
+OSK_DEFINE_CLASS(WaitForFixedUpdate, kCoreModuleImageName, "TevraEngine")
+{
+    d.Sealed();
+    OSK_METHOD_NAMED(".ctor", Ctor, osk::kReceiverFirst);
+}
+
+OSK_DEFINE_CLASS(WaitForEndOfFrame, kCoreModuleImageName, "TevraEngine")
+{
+    d.Sealed();
+    OSK_METHOD_NAMED(".ctor", Ctor, osk::kReceiverFirst);
 }
 } // namespace TevraEngine

@@ -6,12 +6,12 @@
 #include <vector>
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/Foundation/NSPathUtilities.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/Collections.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/Invoke.h"
-#include "Platform/ScriptRuntime/Invoker.h"
 #include "Platform/ScriptRuntime/Monitor.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "PlatformDependent/iPhonePlayer/ScreenShellHooks.h"
@@ -46,41 +46,36 @@ std::vector<int32_t> s_Rendered;
 
 struct Callback : osk::Object
 {
+    OSK_CLASS(osk::Object);
     int32_t m_Number;
+    void Render();
 };
-OSK_SCRIPT_CLASS(Callback);
 
 ListenerAction* s_Late = nullptr; // registered by callback 100 while the callbacks run
 
-void Render(Callback* self)
+void Callback::Render()
 {
-    s_Rendered.push_back(self->m_Number);
-    if (self->m_Number == 100 && s_Late != nullptr)
+    s_Rendered.push_back(m_Number);
+    if (m_Number == 100 && s_Late != nullptr)
     {
         BeforeRenderCallbacks::Register(s_Late, 1000);
         s_Late = nullptr;
     }
-    if (self->m_Number < 0)
+    if (m_Number < 0)
         osk::RaiseInvalidOperationException("render failed");
 }
-
-osk::Class* s_Callback = nullptr;
-void DefineCallbacks(osk::Image& image)
+OSK_DEFINE_CLASS(Callback, "FrameSettingsTests.dll", "FrameTests")
 {
-    const osk::CorlibClasses& c = osk::Corlib();
-    s_Callback = osk::ClassBuilder(image, "FrameTests", "Callback", sizeof(Callback))
-                     .Field("m_Number", osk::ByVal(c.int32), osk::OffsetOf(&Callback::m_Number))
-                     .Method("Render", &osk::InstanceInvoker<&Render>::Invoke, osk::ByVal(c.voidClass), {})
-                     .Done();
+    OSK_FIELD(m_Number);
+    OSK_METHOD(Render);
 }
-osk::ImageRegistration s_Callbacks("FrameSettingsTests.dll", &DefineCallbacks);
 
 ListenerAction* NewCallback(int32_t number)
 {
-    Callback* target = static_cast<Callback*>(osk::AllocateObject(s_Callback));
+    Callback* target = static_cast<Callback*>(osk::AllocateObject(Callback::GetClass()));
     target->m_Number = number;
     return static_cast<ListenerAction*>(
-        osk::CreateDelegate(ListenerAction::GetClass(), target, s_Callback->methods.back()));
+        osk::CreateDelegate(ListenerAction::GetClass(), target, Callback::GetClass()->methods.back()));
 }
 
 class BeforeRenderTest : public testing::Test
@@ -88,7 +83,7 @@ class BeforeRenderTest : public testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_NE(nullptr, s_Callback) << "the test image was not defined";
+        ASSERT_NE(nullptr, Callback::GetClass()) << "the test image was not defined";
         s_Rendered.clear();
         ASSERT_EQ(0, BeforeRenderCallbacks::GetEntries()->size);
     }

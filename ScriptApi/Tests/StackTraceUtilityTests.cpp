@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/Invoke.h"
-#include "Platform/ScriptRuntime/Invoker.h"
 #include "Platform/ScriptRuntime/Reflection.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
@@ -24,35 +24,37 @@ namespace
 // Script methods, so that the runtime has frames to show.
 std::string s_TraceSeen;
 
-void Probe_Log(osk::String*) {}
-
-void Probe_Trace(int32_t, osk::Object*)
+struct StackProbe : osk::Object
 {
-    s_TraceSeen = osk::ToUtf8(StackTraceUtility::ExtractStackTrace());
-}
+    OSK_CLASS(osk::Object);
+    static void Log(osk::String*) {}
+    static void Trace(int32_t, osk::Object*) { s_TraceSeen = osk::ToUtf8(StackTraceUtility::ExtractStackTrace()); }
+};
 
-osk::Class* s_ProbeClass = nullptr;
-
-void DefineStackProbe(osk::Image& image)
+OSK_DEFINE_CLASS(StackProbe, TevraEngine::kCoreModuleImageName, "Mechs.Tests")
 {
-    const osk::CorlibClasses& c = osk::Corlib();
-    constexpr uint16_t kPublicStatic = osk::kMethodAttributePublic | osk::kMethodAttributeStatic;
-    s_ProbeClass = osk::ClassBuilder(image, "Mechs.Tests", "StackProbe", sizeof(osk::Object))
-                       .Method("Log", &osk::StaticInvoker<&Probe_Log>::Invoke, osk::ByVal(c.voidClass),
-                               {{"text", osk::ByVal(c.string)}}, kPublicStatic)
-                       .Method("Trace", &osk::StaticInvoker<&Probe_Trace>::Invoke, osk::ByVal(c.voidClass),
-                               {{"count", osk::ByVal(c.int32)}, {"target", osk::ByVal(c.object)}}, kPublicStatic)
-                       .Done();
+    OSK_METHOD(Log, "text");
+    OSK_METHOD(Trace, "count", "target");
 }
-osk::ImageRegistration s_StackProbePart(TevraEngine::kCoreModuleImageName, &DefineStackProbe, 901);
 
 // Script code calling script code directly, as compiled methods do: each method records its own
 // frame, so the trace shows the whole chain and not only the method the engine invoked.
-osk::Class* s_ChainClass = nullptr;
+struct CallChain : osk::Object
+{
+    OSK_CLASS(osk::Object);
+    static void Outer();
+    static void Inner();
+};
+
+OSK_DEFINE_CLASS(CallChain, TevraEngine::kCoreModuleImageName, "Mechs.Tests")
+{
+    OSK_METHOD(Outer);
+    OSK_METHOD(Inner);
+}
 
 const osk::Method* ChainMethod(const char* name)
 {
-    for (const osk::Method* method : s_ChainClass->methods)
+    for (const osk::Method* method : CallChain::GetClass()->methods)
     {
         if (std::string(method->name) == name)
             return method;
@@ -60,32 +62,21 @@ const osk::Method* ChainMethod(const char* name)
     return nullptr;
 }
 
-void Chain_Inner()
+void CallChain::Inner()
 {
     osk::MethodFrameScope frame(ChainMethod("Inner"));
     s_TraceSeen = osk::ToUtf8(StackTraceUtility::ExtractStackTrace());
 }
 
-void Chain_Outer()
+void CallChain::Outer()
 {
     osk::MethodFrameScope frame(ChainMethod("Outer"));
-    Chain_Inner();
+    Inner();
 }
-
-void DefineCallChain(osk::Image& image)
-{
-    const osk::Type* voidType = osk::ByVal(osk::Corlib().voidClass);
-    constexpr uint16_t kPublicStatic = osk::kMethodAttributePublic | osk::kMethodAttributeStatic;
-    s_ChainClass = osk::ClassBuilder(image, "Mechs.Tests", "CallChain", sizeof(osk::Object))
-                       .Method("Outer", &osk::StaticInvoker<&Chain_Outer>::Invoke, voidType, {}, kPublicStatic)
-                       .Method("Inner", &osk::StaticInvoker<&Chain_Inner>::Invoke, voidType, {}, kPublicStatic)
-                       .Done();
-}
-osk::ImageRegistration s_CallChainPart(TevraEngine::kCoreModuleImageName, &DefineCallChain, 902);
 
 const osk::Method* ProbeMethod(const char* name)
 {
-    for (const osk::Method* method : s_ProbeClass->methods)
+    for (const osk::Method* method : StackProbe::GetClass()->methods)
     {
         if (std::string(method->name) == name)
             return method;
@@ -179,7 +170,7 @@ TEST_F(StackTraceUtilityTest, ScriptToScriptCallsShowInTheTraceOnceEach)
     EXPECT_EQ(s_TraceSeen, "Mechs.Tests.CallChain:Inner()\nMechs.Tests.CallChain:Outer()\n");
     // Called with no invoke at all, the chain is the same.
     s_TraceSeen.clear();
-    Chain_Outer();
+    CallChain::Outer();
     EXPECT_EQ(s_TraceSeen, "Mechs.Tests.CallChain:Inner()\nMechs.Tests.CallChain:Outer()\n");
     EXPECT_EQ(osk::GetStackDepth(), 0);
 }

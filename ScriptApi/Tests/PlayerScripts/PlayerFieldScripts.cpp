@@ -1,12 +1,7 @@
 #include "ScriptApi/Tests/PlayerScripts/PlayerFieldScripts.h"
 #include <cstdio>
 #include <string>
-#include "Platform/ScriptRuntime/ClassLibrary.h"
-#include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/Collections.h"
-#include "Platform/ScriptRuntime/Collector.h"
-#include "Platform/ScriptRuntime/Invoke.h"
-#include "Platform/ScriptRuntime/Invoker.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "ScriptApi/CoreModule/AnimationCurve.h"
@@ -14,6 +9,7 @@
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/ScriptBehaviour.h"
+#include "ScriptApi/CoreModule/SerializationAttributes.h"
 #include "ScriptApi/CoreModule/Vector3.h"
 #include "ScriptApi/Tests/PlayerScripts/PlayerTestScripts.h"
 
@@ -22,46 +18,34 @@ namespace PlayerTests
 // PlayerTests.Settings: a serializable struct.
 struct Settings
 {
+    OSK_STRUCT;
     float speed;
     int32_t level;
 };
 
-// PlayerTests.Payload: a serializable class, held by reference.
-struct Payload : osk::Object
-{
-    int32_t value;
-    osk::String* label;
-};
-OSK_SCRIPT_CLASS(Payload);
-
 struct FieldReporter : TevraEngine::ScriptBehaviour
 {
+    OSK_CLASS(TevraEngine::ScriptBehaviour);
     int32_t m_Count;
-    osk::String* m_Title;
-    osk::Array* m_Weights;   // float[]
-    osk::ListObject* m_Path; // List<Vector3>
+    osk::Ref<osk::String> m_Title;
+    osk::Ref<osk::Array> m_Weights;   // float[]
+    osk::Ref<osk::ListObject> m_Path; // List<Vector3>
     Settings m_Settings;
-    osk::Object* m_Partner; // GameObject
-    osk::Object* m_Payload; // SerializeReference Payload
-    TevraEngine::AnimationCurve* m_Curve;
+    osk::Ref<TevraEngine::GameObject> m_Partner;
+    osk::Ref<Payload> m_Payload; // held by reference
+    osk::Ref<TevraEngine::AnimationCurve> m_Curve;
+
+    void Awake();
+    void FillForBundle(TevraEngine::GameObject* partner);
 };
-OSK_SCRIPT_CLASS(FieldReporter);
 
 namespace
 {
-osk::Class* s_PayloadClass = nullptr;
-
-template <class T>
-void Store(T** slot, osk::Object* value)
-{
-    osk::StoreReference(reinterpret_cast<osk::Object**>(slot), value);
-}
-
-std::string NameOf(osk::Object* engineObject)
+std::string NameOf(TevraEngine::Object* engineObject)
 {
     if (engineObject == nullptr)
         return "(none)";
-    osk::String* name = TevraEngine::Object::get_name(static_cast<TevraEngine::Object*>(engineObject));
+    osk::String* name = TevraEngine::Object::get_name(engineObject);
     return name != nullptr ? osk::ToUtf8(name) : std::string("(none)");
 }
 
@@ -72,30 +56,42 @@ std::string Number(float value)
     return text;
 }
 
-void ReporterAwake(FieldReporter* self)
+osk::Class* FloatArrayClass()
 {
-    std::string line = NameOf(TevraEngine::Component::get_gameObject(self)) + " FieldReporter Awake";
-    line += " count=" + std::to_string(self->m_Count);
-    line += " title=" + (self->m_Title != nullptr ? osk::ToUtf8(self->m_Title) : std::string("(null)"));
+    return osk::GetArrayClass(osk::Corlib().single, 1);
+}
+
+osk::Class* VectorListClass()
+{
+    osk::RequireImage(TevraEngine::kCoreModuleImageName);
+    return osk::GetListClass(TevraEngine::Vector3::s_Class);
+}
+} // namespace
+
+void FieldReporter::Awake()
+{
+    std::string line = NameOf(TevraEngine::Component::get_gameObject(this)) + " FieldReporter Awake";
+    line += " count=" + std::to_string(m_Count);
+    line += " title=" + (m_Title != nullptr ? osk::ToUtf8(m_Title) : std::string("(null)"));
     line += " weights=";
-    for (uint64_t i = 0; self->m_Weights != nullptr && i < self->m_Weights->length; ++i)
-        line += (i != 0 ? "," : "") + Number(osk::ArrayElements<float>(self->m_Weights)[i]);
+    for (uint64_t i = 0; m_Weights != nullptr && i < m_Weights->length; ++i)
+        line += (i != 0 ? "," : "") + Number(osk::ArrayElements<float>(m_Weights)[i]);
     line += " path=";
-    for (int32_t i = 0; self->m_Path != nullptr && i < self->m_Path->size; ++i)
+    for (int32_t i = 0; m_Path != nullptr && i < m_Path->size; ++i)
     {
-        const TevraEngine::Vector3& point = osk::ArrayElements<TevraEngine::Vector3>(self->m_Path->items)[i];
+        const TevraEngine::Vector3& point = osk::ArrayElements<TevraEngine::Vector3>(m_Path->items)[i];
         line += (i != 0 ? ";(" : "(") + Number(point.x) + "," + Number(point.y) + "," + Number(point.z) + ")";
     }
-    line += " settings=" + Number(self->m_Settings.speed) + "/" + std::to_string(self->m_Settings.level);
-    line += " partner=" + NameOf(self->m_Partner);
-    const Payload* payload = static_cast<const Payload*>(self->m_Payload);
+    line += " settings=" + Number(m_Settings.speed) + "/" + std::to_string(m_Settings.level);
+    line += " partner=" + NameOf(m_Partner);
+    const Payload* payload = m_Payload;
     line += " payload=" + (payload != nullptr ? std::to_string(payload->value) + "/" +
                                                     (payload->label != nullptr ? osk::ToUtf8(payload->label) : "")
                                               : std::string("(null)"));
     // The keys as the engine curve holds them, and its value between them.
     line += " curve=";
     const ::AnimationCurve* curve =
-        self->m_Curve != nullptr ? reinterpret_cast<const ::AnimationCurve*>(self->m_Curve->m_Ptr) : nullptr;
+        m_Curve != nullptr ? reinterpret_cast<const ::AnimationCurve*>(m_Curve->m_Ptr) : nullptr;
     if (curve == nullptr)
         line += "(null)";
     else
@@ -108,27 +104,27 @@ void ReporterAwake(FieldReporter* self)
     std::fflush(stdout);
 }
 
-void FillForBundle(FieldReporter* self, osk::Object* partner)
+void FieldReporter::FillForBundle(TevraEngine::GameObject* partner)
 {
-    self->m_Count = 41;
-    Store(&self->m_Title, osk::NewString("Walker"));
+    m_Count = 41;
+    m_Title = osk::NewString("Walker");
     osk::Array* weights = osk::NewArray(osk::Corlib().single, 3);
     for (int i = 0; i < 3; ++i)
         osk::ArrayElements<float>(weights)[i] = 0.5f * static_cast<float>(i + 1);
-    Store(&self->m_Weights, weights);
-    osk::ListObject* path = osk::NewList(osk::GetListClass(TevraEngine::Vector3::s_Class));
+    m_Weights = weights;
+    osk::ListObject* path = osk::NewList(VectorListClass());
     for (int i = 0; i < 2; ++i)
     {
         const TevraEngine::Vector3 point = {static_cast<float>(i), 2.0f, -3.0f};
         osk::ListAdd(path, &point);
     }
-    Store(&self->m_Path, path);
-    self->m_Settings = {0.75f, 6};
-    Store(&self->m_Partner, partner);
-    Payload* payload = static_cast<Payload*>(osk::AllocateObject(s_PayloadClass));
+    m_Path = path;
+    m_Settings = {0.75f, 6};
+    m_Partner = partner;
+    auto* payload = static_cast<Payload*>(osk::AllocateObject(Payload::GetClass()));
     payload->value = 900;
-    Store(&payload->label, osk::NewString("held"));
-    Store(&self->m_Payload, payload);
+    payload->label = osk::NewString("held");
+    m_Payload = payload;
     // A straight rise from (0,0) to (2,4): the stored keys and slopes alone give 2 at time 1.
     osk::Array* keys = osk::NewArray(TevraEngine::Keyframe::GetClass(), 2);
     TevraEngine::Keyframe* key = osk::ArrayElements<TevraEngine::Keyframe>(keys);
@@ -137,47 +133,34 @@ void FillForBundle(FieldReporter* self, osk::Object* partner)
     auto* curve =
         static_cast<TevraEngine::AnimationCurve*>(osk::AllocateObject(TevraEngine::AnimationCurve::GetClass()));
     TevraEngine::AnimationCurve::CtorWithKeys(curve, keys);
-    Store(&self->m_Curve, curve);
+    m_Curve = curve;
 }
 
-void DefinePlayerFieldScripts(osk::Image& image)
+OSK_DEFINE_CLASS(Settings, kPlayerTestScriptsImage, kPlayerTestScriptsNamespace)
 {
-    osk::RequireImage(TevraEngine::kCoreModuleImageName);
-    const osk::CorlibClasses& c = osk::Corlib();
-    osk::Image* core = osk::FindImage(TevraEngine::kCoreModuleImageName);
-    constexpr uint32_t kSerializable = osk::kTypeAttributePublic | osk::kTypeAttributeSerializable;
-    osk::Class* settings =
-        osk::ClassBuilder(image, kPlayerTestScriptsNamespace, "Settings", sizeof(osk::Object) + sizeof(Settings))
-            .ValueType(sizeof(Settings))
-            .Flags(kSerializable)
-            .PointerFree()
-            .Field("speed", osk::ByVal(c.single), sizeof(osk::Object) + offsetof(Settings, speed))
-            .Field("level", osk::ByVal(c.int32), sizeof(osk::Object) + offsetof(Settings, level))
-            .Done();
-    s_PayloadClass = osk::ClassBuilder(image, kPlayerTestScriptsNamespace, "Payload", sizeof(Payload))
-                         .Flags(kSerializable)
-                         .Field("value", osk::ByVal(c.int32), osk::OffsetOf(&Payload::value))
-                         .Field("label", osk::ByVal(c.string), osk::OffsetOf(&Payload::label))
-                         .Done();
-    osk::ClassBuilder(image, kPlayerTestScriptsNamespace, kFieldReporterClassName, sizeof(FieldReporter))
-        .Parent(TevraEngine::ScriptBehaviour::GetClass())
-        .Field("m_Count", osk::ByVal(c.int32), osk::OffsetOf(&FieldReporter::m_Count))
-        .Field("m_Title", osk::ByVal(c.string), osk::OffsetOf(&FieldReporter::m_Title))
-        .Field("m_Weights", osk::ByVal(osk::GetArrayClass(c.single, 1)), osk::OffsetOf(&FieldReporter::m_Weights))
-        .Field("m_Path", osk::ByVal(osk::GetListClass(TevraEngine::Vector3::s_Class)),
-               osk::OffsetOf(&FieldReporter::m_Path))
-        .Field("m_Settings", osk::ByVal(settings), osk::OffsetOf(&FieldReporter::m_Settings))
-        .Field("m_Partner", osk::ByVal(TevraEngine::GameObject::GetClass()), osk::OffsetOf(&FieldReporter::m_Partner))
-        .Field("m_Payload", osk::ByVal(s_PayloadClass), osk::OffsetOf(&FieldReporter::m_Payload))
-        .FieldAttribute(osk::FindClass(core, "TevraEngine", "SerializeReference"))
-        .Field("m_Curve", osk::ByVal(TevraEngine::AnimationCurve::GetClass()), osk::OffsetOf(&FieldReporter::m_Curve))
-        .Method("Awake", &osk::InstanceInvoker<&ReporterAwake>::Invoke, osk::ByVal(c.voidClass), {},
-                osk::kMethodAttributePrivate)
-        .Method(kFieldReporterFillMethod, &osk::InstanceInvoker<&FillForBundle>::Invoke, osk::ByVal(c.voidClass),
-                {{"partner", osk::ByVal(TevraEngine::GameObject::GetClass())}})
-        .Done();
+    d.Serializable();
+    OSK_FIELD(speed);
+    OSK_FIELD(level);
 }
-// After the image's own behaviours.
-osk::ImageRegistration s_PlayerFieldScripts(kPlayerTestScriptsImage, &DefinePlayerFieldScripts, 100);
-} // namespace
+
+OSK_DEFINE_CLASS(Payload, kPlayerTestScriptsImage, kPlayerTestScriptsNamespace)
+{
+    d.Serializable();
+    OSK_FIELD(value);
+    OSK_FIELD(label);
+}
+
+OSK_DEFINE_CLASS(FieldReporter, kPlayerTestScriptsImage, kPlayerTestScriptsNamespace)
+{
+    OSK_FIELD(m_Count);
+    OSK_FIELD(m_Title);
+    OSK_FIELD(m_Weights, osk::TypeIs(&FloatArrayClass));
+    OSK_FIELD(m_Path, osk::TypeIs(&VectorListClass));
+    OSK_FIELD(m_Settings);
+    OSK_FIELD(m_Partner);
+    OSK_FIELD(m_Payload, TevraEngine::kSerializeReference);
+    OSK_FIELD(m_Curve);
+    OSK_MESSAGE(Awake);
+    OSK_METHOD(FillForBundle, "partner");
+}
 } // namespace PlayerTests

@@ -8,5 +8,18 @@
 //
 // DataBuilder calls its method "FillForBundle" (GameObject partner) on a new instance, which sets
 // those values, before it writes the behaviour into a scene.
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
+
+namespace PlayerTests
+{
+// PlayerTests.Payload: a serializable class, held by reference.
+struct Payload : osk::Object
+{
+    OSK_CLASS(osk::Object);
+    int32_t value;
+    osk::Ref<osk::String> label;
+};
+} // namespace PlayerTests
+
 inline constexpr const char* kFieldReporterClassName = "FieldReporter";
 inline constexpr const char* kFieldReporterFillMethod = "FillForBundle";

@@ -1,12 +1,9 @@
 #include "ScriptApi/Tests/PlayerScripts/PlayerTestScripts.h"
 #include <cstdio>
 #include <string>
-#include "Platform/ScriptRuntime/ClassLibrary.h"
-#include "Platform/ScriptRuntime/ClassRegistry.h"
-#include "Platform/ScriptRuntime/Invoker.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Component.h"
-#include "ScriptApi/CoreModule/CoreModuleImage.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/ScriptBehaviour.h"
 
@@ -14,77 +11,68 @@ namespace PlayerTests
 {
 struct MessageRecorder : TevraEngine::ScriptBehaviour
 {
-    static osk::Class* GetClass();
+    OSK_CLASS(TevraEngine::ScriptBehaviour);
+    void Record(const char* message);
+    void Awake() { Record("Awake"); }
+    void OnEnable() { Record("OnEnable"); }
+    void Start() { Record("Start"); }
+    void OnDisable() { Record("OnDisable"); }
+    void OnDestroy() { Record("OnDestroy"); }
+    void FixedUpdate();
+    void Update();
+    void LateUpdate();
 };
-OSK_SCRIPT_CLASS(MessageRecorder);
 
 struct Toggler : TevraEngine::ScriptBehaviour
 {
+    OSK_CLASS(TevraEngine::ScriptBehaviour);
     int32_t updates;
+    void Update();
 };
-OSK_SCRIPT_CLASS(Toggler);
 
 namespace
 {
-osk::Class* s_MessageRecorderClass = nullptr;
 // Updates counted per recorder would need a field; the recorders of a run share one budget of
 // printed update frames, enough to show the order without flooding the output.
 int s_RecordedFixedUpdates = 0;
 int s_RecordedUpdates = 0;
 int s_RecordedLateUpdates = 0;
 constexpr int kRecordedFrames = 3;
+} // namespace
 
-void Record(MessageRecorder* self, const char* message)
+void MessageRecorder::Record(const char* message)
 {
-    TevraEngine::GameObject* gameObject = TevraEngine::Component::get_gameObject(self);
+    TevraEngine::GameObject* gameObject = TevraEngine::Component::get_gameObject(this);
     const std::string name =
         gameObject != nullptr ? osk::ToUtf8(TevraEngine::Object::get_name(gameObject)) : std::string("(none)");
     std::printf("%s MessageRecorder %s\n", name.c_str(), message);
     std::fflush(stdout);
 }
 
-void Awake(MessageRecorder* self)
-{
-    Record(self, "Awake");
-}
-void OnEnable(MessageRecorder* self)
-{
-    Record(self, "OnEnable");
-}
-void Start(MessageRecorder* self)
-{
-    Record(self, "Start");
-}
-void OnDisable(MessageRecorder* self)
-{
-    Record(self, "OnDisable");
-}
-void OnDestroy(MessageRecorder* self)
-{
-    Record(self, "OnDestroy");
-}
-void FixedUpdate(MessageRecorder* self)
+void MessageRecorder::FixedUpdate()
 {
     if (s_RecordedFixedUpdates++ < kRecordedFrames)
-        Record(self, "FixedUpdate");
-}
-void Update(MessageRecorder* self)
-{
-    if (s_RecordedUpdates++ < kRecordedFrames)
-        Record(self, "Update");
-}
-void LateUpdate(MessageRecorder* self)
-{
-    if (s_RecordedLateUpdates++ < kRecordedFrames)
-        Record(self, "LateUpdate");
+        Record("FixedUpdate");
 }
 
-void TogglerUpdate(Toggler* self)
+void MessageRecorder::Update()
 {
-    const int32_t update = ++self->updates;
+    if (s_RecordedUpdates++ < kRecordedFrames)
+        Record("Update");
+}
+
+void MessageRecorder::LateUpdate()
+{
+    if (s_RecordedLateUpdates++ < kRecordedFrames)
+        Record("LateUpdate");
+}
+
+void Toggler::Update()
+{
+    const int32_t update = ++updates;
     if (update != 2 && update != 4)
         return;
-    auto* recorder = TevraEngine::Component::GetComponent<MessageRecorder>(self);
+    auto* recorder = TevraEngine::Component::GetComponent<MessageRecorder>(this);
     if (recorder == nullptr)
         return;
     std::printf("Toggler %s the recorder\n", update == 2 ? "disables" : "enables");
@@ -92,38 +80,21 @@ void TogglerUpdate(Toggler* self)
     TevraEngine::Behaviour::set_enabled(recorder, update == 4);
 }
 
-void DefinePlayerTestScripts(osk::Image& image)
+OSK_DEFINE_CLASS(MessageRecorder, kPlayerTestScriptsImage, kPlayerTestScriptsNamespace)
 {
-    // The behaviours derive from the core module's classes, whichever image registered first.
-    osk::RequireImage(TevraEngine::kCoreModuleImageName);
-    const osk::CorlibClasses& c = osk::Corlib();
-    osk::Class* scriptBehaviour = TevraEngine::ScriptBehaviour::GetClass();
-    const osk::Type* voidType = osk::ByVal(c.voidClass);
-    s_MessageRecorderClass =
-        osk::ClassBuilder(image, kPlayerTestScriptsNamespace, "MessageRecorder", sizeof(MessageRecorder))
-            .Parent(scriptBehaviour)
-            .Method("Awake", &osk::InstanceInvoker<&Awake>::Invoke, voidType, {}, osk::kMethodAttributePrivate)
-            .Method("OnEnable", &osk::InstanceInvoker<&OnEnable>::Invoke, voidType, {}, osk::kMethodAttributePrivate)
-            .Method("Start", &osk::InstanceInvoker<&Start>::Invoke, voidType, {}, osk::kMethodAttributePrivate)
-            .Method("FixedUpdate", &osk::InstanceInvoker<&FixedUpdate>::Invoke, voidType, {},
-                    osk::kMethodAttributePrivate)
-            .Method("Update", &osk::InstanceInvoker<&Update>::Invoke, voidType, {}, osk::kMethodAttributePrivate)
-            .Method("LateUpdate", &osk::InstanceInvoker<&LateUpdate>::Invoke, voidType, {},
-                    osk::kMethodAttributePrivate)
-            .Method("OnDisable", &osk::InstanceInvoker<&OnDisable>::Invoke, voidType, {}, osk::kMethodAttributePrivate)
-            .Method("OnDestroy", &osk::InstanceInvoker<&OnDestroy>::Invoke, voidType, {}, osk::kMethodAttributePrivate)
-            .Done();
-    osk::ClassBuilder(image, kPlayerTestScriptsNamespace, "Toggler", sizeof(Toggler))
-        .Parent(scriptBehaviour)
-        .Field("updates", osk::ByVal(c.int32), osk::OffsetOf(&Toggler::updates), osk::kFieldAttributePrivate)
-        .Method("Update", &osk::InstanceInvoker<&TogglerUpdate>::Invoke, voidType, {}, osk::kMethodAttributePrivate)
-        .Done();
+    OSK_MESSAGE(Awake);
+    OSK_MESSAGE(OnEnable);
+    OSK_MESSAGE(Start);
+    OSK_MESSAGE(FixedUpdate);
+    OSK_MESSAGE(Update);
+    OSK_MESSAGE(LateUpdate);
+    OSK_MESSAGE(OnDisable);
+    OSK_MESSAGE(OnDestroy);
 }
-osk::ImageRegistration s_PlayerTestScripts(kPlayerTestScriptsImage, &DefinePlayerTestScripts);
-} // namespace
 
-osk::Class* MessageRecorder::GetClass()
+OSK_DEFINE_CLASS(Toggler, kPlayerTestScriptsImage, kPlayerTestScriptsNamespace)
 {
-    return s_MessageRecorderClass;
+    OSK_FIELD(updates, osk::kPrivate);
+    OSK_MESSAGE(Update);
 }
 } // namespace PlayerTests

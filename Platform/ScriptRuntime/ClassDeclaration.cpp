@@ -1,0 +1,78 @@
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
+#include <mutex>
+
+namespace osk
+{
+namespace
+{
+// Definitions run under the registry's lock when an image is defined; first uses from other
+// threads meet here.
+std::recursive_mutex& DefinitionMutex()
+{
+    static std::recursive_mutex* mutex = new std::recursive_mutex();
+    return *mutex;
+}
+} // namespace
+
+ClassDeclaration::ClassDeclaration(const char* imageName, const char* namespaze, const char* name,
+                                   uint32_t instanceSize, Body body)
+    : m_ImageName(imageName), m_Namespace(namespaze), m_Name(name), m_InstanceSize(instanceSize), m_Body(body)
+{
+}
+
+void ClassDeclaration::Define(Image& image)
+{
+    std::lock_guard<std::recursive_mutex> lock(DefinitionMutex());
+    if (m_Class.load(std::memory_order_relaxed) != nullptr)
+        return;
+    ClassBuilder builder(image, m_Namespace, m_Name, m_InstanceSize);
+    // Published before the members are declared: a member of the class's own type, or of a
+    // class that refers back to it, finds the record being built.
+    m_Class.store(builder.GetClass(), std::memory_order_release);
+    m_Body(builder);
+    builder.Done();
+}
+
+Class* ClassDeclaration::DefineOnFirstUse()
+{
+    Image* image = RequireImage(m_ImageName);
+    if (image == nullptr)
+        return nullptr;
+    // Still undefined: its image is being defined on this thread and this part has not run yet.
+    Define(*image);
+    return m_Class.load(std::memory_order_acquire);
+}
+
+namespace detail
+{
+void MemberSpec::Add(const MemberOption& option)
+{
+    switch (option.kind)
+    {
+        case MemberOption::kPrivateAccess: access = kFieldAttributePrivate; break;
+        case MemberOption::kNotSerializedField: notSerialized = true; break;
+        case MemberOption::kVirtualMethod: isVirtual = true; break;
+        case MemberOption::kReceiverFirstMethod: receiverFirst = true; break;
+        case MemberOption::kOutParameters: out = true; break;
+        case MemberOption::kCustomAttribute: attributes.push_back(option); break;
+        case MemberOption::kExplicitType: type = option.klass; break;
+        case MemberOption::kTypedParameter:
+            names.push_back(option.name);
+            parameterTypes.push_back(option.klass);
+            break;
+    }
+}
+
+void MemberSpec::ApplyAttributes(ClassBuilder& builder, bool toMethod) const
+{
+    for (const MemberOption& attribute : attributes)
+    {
+        Class* attributeClass = attribute.klass();
+        if (toMethod)
+            builder.MethodAttribute(attributeClass, attribute.initialize);
+        else
+            builder.FieldAttribute(attributeClass, attribute.initialize);
+    }
+}
+} // namespace detail
+} // namespace osk

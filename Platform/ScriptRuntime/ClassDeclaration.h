@@ -1,0 +1,654 @@
+#pragma once
+// Script classes declared once. The struct says what the class holds and does, in plain C++;
+// one declaration block in its source names the members the runtime sees. Everything else
+// follows from the C++ declarations: the layout (sizes, offsets), the types of fields,
+// parameters and results, the invoker thunks, the parent, the virtual slots (in the declared
+// order), and the checks that keep the class fit for the collector's heap.
+//
+//   // Walker.h
+//   struct Walker : TevraEngine::ScriptBehaviour
+//   {
+//       OSK_CLASS(TevraEngine::ScriptBehaviour);
+//       float speed;                              // a serialized field
+//       osk::Ref<TevraEngine::GameObject> target; // stores pass the write barrier
+//       osk::Event<int32_t> landed;               // handlers called in subscription order
+//
+//       void Update();                            // a message the engine sends
+//       osk::Routine Patrol(float pause);         // a coroutine (co_yield a wait instruction)
+//       void Land(int32_t height);
+//   };
+//
+//   // Walker.cpp
+//   OSK_DEFINE_CLASS(Walker, "Game.dll", "Game")
+//   {
+//       OSK_FIELD(speed);
+//       OSK_FIELD(target);
+//       OSK_FIELD(landed);
+//       OSK_MESSAGE(Update);
+//       OSK_METHOD(Patrol, "pause");
+//       OSK_METHOD(Land, "height", osk::kVirtual);
+//   }
+//
+// Members:
+//   OSK_FIELD(name, options...)             an instance field, or a static data member
+//   OSK_METHOD(name, options...)            a member function (instance), a static member
+//                                           function (static); parameter names are strings
+//                                           among the options, in order
+//   OSK_METHOD_NAMED("script name", name, options...)  a method whose script name is no C++
+//                                           name (".ctor", ".cctor")
+//   OSK_OVERLOAD(name, type, options...)    one of several functions of that name: type is the
+//                                           function pointer type, e.g. void (Walker::*)(float)
+//   OSK_MESSAGE(name)                       a private method that the engine calls by name; its
+//                                           signature is checked against what the engine sends
+//   OSK_ABSTRACT(name, options...)          an abstract (virtual, bodiless) method
+// Options: osk::kPrivate, osk::kNotSerialized, osk::kVirtual, osk::kReceiverFirst (a static
+// function whose first parameter is the receiver is an instance method), osk::kOut (by-reference
+// parameters are out parameters), osk::WithAttribute(getter), osk::TypeIs(getter) (a field's or
+// result's type), osk::Param("name", getter) (a parameter's type).
+// Class options, as statements of the block: d.Abstract(), d.Sealed(), d.StaticClass(), d.Interface(),
+// d.Serializable(), d.Implements<I>(), d.Attribute(getter), d.Finalizer(function).
+//
+// Value types (structs the runtime copies by value): OSK_STRUCT in the struct, the same
+// OSK_DEFINE_CLASS block in the source.
+//
+// OSK_DEFINE_CLASS names the class unqualified, inside the class's namespace. Declared classes
+// of an image are defined after its hand-built parts; a declared class used before that (as a
+// parent, field type or parameter) is defined on first use.
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+#include "Platform/ScriptRuntime/ClassOf.h"
+#include "Platform/ScriptRuntime/ClassRegistry.h"
+#include "Platform/ScriptRuntime/Invoker.h"
+#include "Platform/ScriptRuntime/Routine.h"
+#include "Platform/ScriptRuntime/ScriptEvent.h"
+
+namespace osk
+{
+// Where declared classes' parts run among an image's parts.
+inline constexpr int kDeclaredClassesOrder = 1000;
+
+// One declared class: its names, layout and the function that declares its members. Made by
+// OSK_DEFINE_CLASS; defines the class when its image's part runs, or earlier on first use.
+class ClassDeclaration
+{
+public:
+    typedef void (*Body)(ClassBuilder& builder);
+    ClassDeclaration(const char* imageName, const char* namespaze, const char* name, uint32_t instanceSize, Body body);
+    ClassDeclaration(const ClassDeclaration&) = delete;
+    ClassDeclaration& operator=(const ClassDeclaration&) = delete;
+
+    // The class, defined now if its image is being defined and its part has not run yet; null
+    // when its image is not compiled in.
+    Class* Get()
+    {
+        Class* klass = m_Class.load(std::memory_order_acquire);
+        return klass != nullptr ? klass : DefineOnFirstUse();
+    }
+    // The image part: defines the class unless its first use did.
+    void Define(Image& image);
+
+private:
+    Class* DefineOnFirstUse();
+
+    const char* m_ImageName;
+    const char* m_Namespace;
+    const char* m_Name;
+    uint32_t m_InstanceSize;
+    Body m_Body;
+    std::atomic<Class*> m_Class{nullptr};
+};
+
+// What a member option may say.
+struct MemberOption
+{
+    enum Kind : uint8_t
+    {
+        kPrivateAccess,
+        kNotSerializedField,
+        kVirtualMethod,
+        kReceiverFirstMethod,
+        kOutParameters,
+        kCustomAttribute,
+        kExplicitType,
+        kTypedParameter,
+    };
+    Kind kind;
+    Class* (*klass)() = nullptr;           // the attribute's class, or the member's or parameter's type
+    void (*initialize)(Object*) = nullptr; // fills a new attribute instance
+    const char* name = nullptr;            // a parameter's name
+};
+
+inline constexpr MemberOption kPrivate{MemberOption::kPrivateAccess};
+inline constexpr MemberOption kNotSerialized{MemberOption::kNotSerializedField};
+inline constexpr MemberOption kVirtual{MemberOption::kVirtualMethod};
+inline constexpr MemberOption kReceiverFirst{MemberOption::kReceiverFirstMethod};
+inline constexpr MemberOption kOut{MemberOption::kOutParameters};
+constexpr MemberOption WithAttribute(Class* (*attributeClass)(), void (*initialize)(Object*) = nullptr)
+{
+    return MemberOption{MemberOption::kCustomAttribute, attributeClass, initialize};
+}
+// The member's type (a field's, a method's result) when the C++ type does not say it: an
+// osk::Array or a list of some element, an osk::Object* that is a System.Type, ...
+constexpr MemberOption TypeIs(Class* (*klass)())
+{
+    return MemberOption{MemberOption::kExplicitType, klass, nullptr};
+}
+// A parameter whose type the C++ type does not say, in its place among the names.
+constexpr MemberOption Param(const char* name, Class* (*klass)())
+{
+    return MemberOption{MemberOption::kTypedParameter, klass, nullptr, name};
+}
+
+namespace detail
+{
+struct MemberSpec
+{
+    uint16_t access = kFieldAttributePublic; // one value for fields and methods
+    bool notSerialized = false;
+    bool isVirtual = false;
+    bool receiverFirst = false;
+    bool out = false;
+    Class* (*type)() = nullptr;
+    std::vector<const char*> names;
+    std::vector<Class* (*)()> parameterTypes; // null where the C++ type says it
+    std::vector<MemberOption> attributes;
+
+    void Add(const char* name)
+    {
+        names.push_back(name);
+        parameterTypes.push_back(nullptr);
+    }
+    void Add(const MemberOption& option);
+    const char* NameAt(size_t index) const { return index < names.size() ? names[index] : ""; }
+    Class* (*TypeAt(size_t index) const)() { return index < parameterTypes.size() ? parameterTypes[index] : nullptr; }
+    void ApplyAttributes(ClassBuilder& builder, bool toMethod) const;
+};
+
+template <class... O>
+MemberSpec MakeSpec(const O&... options)
+{
+    MemberSpec spec;
+    (spec.Add(options), ...);
+    return spec;
+}
+
+// Function signatures: result, parameters, and whether it is a member function.
+template <class F>
+struct Signature;
+template <class C, class R, class... A>
+struct Signature<R (C::*)(A...)>
+{
+    using Owner = C;
+    using Result = R;
+    using Parameters = std::tuple<A...>;
+    static constexpr bool kMember = true;
+};
+template <class C, class R, class... A>
+struct Signature<R (C::*)(A...) const> : Signature<R (C::*)(A...)>
+{
+};
+template <class C, class R, class... A>
+struct Signature<R (C::*)(A...) noexcept> : Signature<R (C::*)(A...)>
+{
+};
+template <class R, class... A>
+struct Signature<R (*)(A...)>
+{
+    using Owner = void;
+    using Result = R;
+    using Parameters = std::tuple<A...>;
+    static constexpr bool kMember = false;
+};
+template <class R, class... A>
+struct Signature<R (*)(A...) noexcept> : Signature<R (*)(A...)>
+{
+};
+
+// A static function can take the receiver first when its first parameter is a script object.
+template <class F>
+constexpr bool CanTakeReceiverFirst()
+{
+    using P = typename Signature<F>::Parameters;
+    if constexpr (Signature<F>::kMember || std::tuple_size_v<P> == 0)
+        return false;
+    else
+        return std::is_pointer_v<std::tuple_element_t<0, P>> &&
+               std::is_base_of_v<Object, std::remove_pointer_t<std::tuple_element_t<0, P>>>;
+}
+
+template <class T>
+struct TupleTail
+{
+    using Type = std::tuple<>;
+};
+template <class H, class... R>
+struct TupleTail<std::tuple<H, R...>>
+{
+    using Type = std::tuple<R...>;
+};
+
+// The parameters the runtime sees: a receiver-first static function's receiver is not one.
+// (kReceiverFirst means nothing to a member function.)
+template <class F, bool ReceiverFirst>
+using ScriptParameters =
+    std::conditional_t<ReceiverFirst && CanTakeReceiverFirst<F>(), typename TupleTail<typename Signature<F>::Parameters>::Type,
+                       typename Signature<F>::Parameters>;
+
+template <class P>
+const Type* TypeOfParameter(bool out, Class* (*explicitType)())
+{
+    Class* klass = explicitType != nullptr ? explicitType() : ClassOf<P>();
+    if constexpr (std::is_lvalue_reference_v<P> && !std::is_const_v<std::remove_reference_t<P>>)
+        return out ? Out(klass) : ByRef(klass);
+    else
+        return ByVal(klass);
+}
+
+template <class R>
+Object* ResultObject(const Method* method, R&& value)
+{
+    using Plain = std::remove_cv_t<std::remove_reference_t<R>>;
+    if constexpr (std::is_same_v<Plain, Routine>)
+        return value.GetEnumerator();
+    else
+        return ResultOf<R>(method, std::forward<R>(value));
+}
+
+// The invoker thunk of a declared method: the runtime's uniform call to the C++ function.
+template <auto F, bool ReceiverFirstAsked>
+struct DeclaredInvoker
+{
+    using S = Signature<decltype(F)>;
+    static constexpr bool ReceiverFirst = ReceiverFirstAsked && CanTakeReceiverFirst<decltype(F)>();
+    using Parameters = ScriptParameters<decltype(F), ReceiverFirst>;
+    static constexpr bool kInstance = S::kMember || ReceiverFirst;
+
+    template <size_t... I>
+    static decltype(auto) Call(void* self, void** args, std::index_sequence<I...>)
+    {
+        if constexpr (S::kMember)
+            return std::invoke(F, static_cast<typename S::Owner*>(self),
+                               ArgumentFrom<std::tuple_element_t<I, Parameters>>(args[I])...);
+        else if constexpr (ReceiverFirst)
+            return std::invoke(F, static_cast<std::tuple_element_t<0, typename S::Parameters>>(self),
+                               ArgumentFrom<std::tuple_element_t<I, Parameters>>(args[I])...);
+        else
+            return std::invoke(F, ArgumentFrom<std::tuple_element_t<I, Parameters>>(args[I])...);
+    }
+
+    static Object* Invoke(const Method* method, void* self, void** args)
+    {
+        constexpr auto indices = std::make_index_sequence<std::tuple_size_v<Parameters>>();
+        if constexpr (std::is_void_v<typename S::Result>)
+        {
+            Call(self, args, indices);
+            return nullptr;
+        }
+        else
+            return ResultObject<typename S::Result>(method, Call(self, args, indices));
+    }
+};
+
+// The typed entry of a declared method, for virtual calls from C++: the receiver as a plain
+// pointer, then the C++ parameters.
+template <auto F, class Parameters>
+struct DirectEntry;
+template <auto F, class... A>
+struct DirectEntry<F, std::tuple<A...>>
+{
+    using S = Signature<decltype(F)>;
+    static typename S::Result Call(void* self, A... args)
+    {
+        if constexpr (S::kMember)
+            return std::invoke(F, static_cast<typename S::Owner*>(self), std::forward<A>(args)...);
+        else if constexpr (CanTakeReceiverFirst<decltype(F)>())
+            return std::invoke(F, static_cast<std::tuple_element_t<0, typename S::Parameters>>(self),
+                               std::forward<A>(args)...);
+        else
+            static_assert(AlwaysFalse<S>::value, "only instance methods have a direct entry");
+    }
+};
+
+template <class Parameters, size_t... I>
+const Method* AddMethod(ClassBuilder& builder, const char* name, InvokerFunction invoker, const Type* result,
+                        const MemberSpec& spec, uint16_t flags, void* code, std::index_sequence<I...>)
+{
+    builder.Method(name, invoker, result,
+                   {Parameter{spec.NameAt(I),
+                              TypeOfParameter<std::tuple_element_t<I, Parameters>>(spec.out, spec.TypeAt(I))}...},
+                   flags, code);
+    const Method* method = builder.GetClass()->methods.back();
+    spec.ApplyAttributes(builder, true);
+    return method;
+}
+
+// What a field may be in the collector's heap.
+template <class M>
+inline constexpr bool kFieldFitsTheHeap = std::is_trivially_destructible_v<M> && !std::is_polymorphic_v<M>;
+template <class M>
+inline constexpr bool kFieldIsPlainReference = std::is_pointer_v<M> && kIsScriptObject<std::remove_pointer_t<M>>;
+
+// The messages the engine sends by name, and the signatures it calls them with.
+enum class MessageShape
+{
+    kNone,     // not a member function of the class (or an unknown signature)
+    kVoid,     // void Name()
+    kVoidBool, // void Name(bool)
+    kRoutine,  // osk::Routine Name()
+};
+
+template <class F>
+constexpr MessageShape ShapeOf()
+{
+    using S = Signature<F>;
+    if constexpr (!S::kMember)
+        return MessageShape::kNone;
+    else if constexpr (std::is_void_v<typename S::Result> && std::tuple_size_v<typename S::Parameters> == 0)
+        return MessageShape::kVoid;
+    else if constexpr (std::is_same_v<typename S::Result, Routine> && std::tuple_size_v<typename S::Parameters> == 0)
+        return MessageShape::kRoutine;
+    else if constexpr (std::is_void_v<typename S::Result> && std::tuple_size_v<typename S::Parameters> == 1)
+        return std::is_same_v<std::tuple_element_t<0, typename S::Parameters>, bool> ? MessageShape::kVoidBool
+                                                                                      : MessageShape::kNone;
+    else
+        return MessageShape::kNone;
+}
+
+constexpr bool SameText(const char* a, const char* b)
+{
+    while (*a != '\0' && *a == *b)
+    {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
+constexpr bool IsAnyOf(const char* name, std::initializer_list<const char*> names)
+{
+    for (const char* candidate : names)
+    {
+        if (SameText(name, candidate))
+            return true;
+    }
+    return false;
+}
+
+// Start and Main may run as coroutines.
+constexpr bool MayBeRoutine(const char* name)
+{
+    return IsAnyOf(name, {"Start", "Main"});
+}
+constexpr bool TakesBool(const char* name)
+{
+    return IsAnyOf(name, {"OnApplicationPause", "OnApplicationFocus"});
+}
+constexpr bool TakesNothing(const char* name)
+{
+    return IsAnyOf(name, {"Awake", "Update", "LateUpdate", "FixedUpdate", "OnEnable", "OnDisable", "OnDestroy",
+                          "OnValidate", "Reset", "OnGUI", "OnRenderObject", "OnDrawGizmos", "OnApplicationQuit",
+                          "OnBecameVisible", "OnBecameInvisible", "OnTransformParentChanged",
+                          "OnTransformChildrenChanged", "OnDidApplyAnimationProperties"});
+}
+constexpr bool IsMessage(const char* name)
+{
+    return MayBeRoutine(name) || TakesBool(name) || TakesNothing(name);
+}
+} // namespace detail
+
+// The members of a declared class, as its declaration block names them (`d` in the block).
+template <class T>
+class Declaration
+{
+public:
+    using Self = T;
+    static constexpr bool kValueType = !std::is_base_of_v<Object, T>;
+
+    explicit Declaration(ClassBuilder& builder) : m_Builder(builder) {}
+
+    template <class M, class... O>
+    Declaration& Field(const char* name, M T::*member, const O&... options)
+    {
+        CheckField<M>();
+        const detail::MemberSpec spec = detail::MakeSpec(options...);
+        uint16_t attributes = spec.access;
+        if (spec.notSerialized || detail::IsEvent<M>::value)
+            attributes |= kFieldAttributeNotSerialized;
+        const int32_t offset = (kValueType ? static_cast<int32_t>(kObjectHeaderSize) : 0) + OffsetOf(member);
+        m_Builder.Field(name, ByVal(spec.type != nullptr ? spec.type() : ClassOf<M>()), offset, attributes);
+        spec.ApplyAttributes(m_Builder, false);
+        return *this;
+    }
+
+    // Static fields are roots the collector scans whole: plain pointers are fine there.
+    template <class M, class... O>
+    Declaration& Field(const char* name, M* staticMember, const O&... options)
+    {
+        static_assert(detail::kFieldFitsTheHeap<M>, "a static field's type must be trivially destructible");
+        const detail::MemberSpec spec = detail::MakeSpec(options...);
+        m_Builder.StaticField(name, ByVal(spec.type != nullptr ? spec.type() : ClassOf<M>()), staticMember,
+                              static_cast<uint16_t>(spec.access | kFieldAttributeStatic));
+        spec.ApplyAttributes(m_Builder, false);
+        return *this;
+    }
+
+    template <auto F, class... O>
+    Declaration& Method(const char* name, const O&... options)
+    {
+        const detail::MemberSpec spec = detail::MakeSpec(options...);
+        if (spec.receiverFirst)
+            return AddMethod<F, true>(name, spec);
+        return AddMethod<F, false>(name, spec);
+    }
+
+    // A virtual method without a body; F is the function pointer type of its C++ declaration.
+    template <class F, class... O>
+    Declaration& AbstractMethod(const char* name, const O&... options)
+    {
+        const detail::MemberSpec spec = detail::MakeSpec(options...);
+        using Parameters = detail::ScriptParameters<F, false>;
+        detail::AddMethod<Parameters>(m_Builder, name, nullptr, ByVal(ClassOf<typename detail::Signature<F>::Result>()),
+                                      spec, spec.access | kMethodAttributeVirtual | kMethodAttributeAbstract, nullptr,
+                                      std::make_index_sequence<std::tuple_size_v<Parameters>>());
+        return *this;
+    }
+
+    template <class I>
+    Declaration& Implements()
+    {
+        m_Builder.Implements(ClassOf<I*>());
+        return *this;
+    }
+    Declaration& Abstract()
+    {
+        m_Builder.Abstract();
+        return *this;
+    }
+    Declaration& Sealed()
+    {
+        m_Builder.Sealed();
+        return *this;
+    }
+    // A static class: sealed and abstract, never instantiated.
+    Declaration& StaticClass()
+    {
+        m_Builder.Sealed().Abstract();
+        return *this;
+    }
+    Declaration& Interface()
+    {
+        m_Builder.Interface();
+        return *this;
+    }
+    Declaration& Serializable()
+    {
+        m_Builder.GetClass()->flags |= kTypeAttributeSerializable;
+        return *this;
+    }
+    Declaration& Attribute(Class* (*attributeClass)(), void (*initialize)(Object*) = nullptr)
+    {
+        m_Builder.Attribute(attributeClass(), initialize);
+        return *this;
+    }
+    Declaration& Finalizer(void (*finalizer)(Object*))
+    {
+        m_Builder.Finalizer(finalizer);
+        return *this;
+    }
+    Declaration& ClassConstructor(void (*constructor)())
+    {
+        m_Builder.ClassConstructor(constructor);
+        return *this;
+    }
+    ClassBuilder& Builder() { return m_Builder; }
+
+private:
+    template <class M>
+    static constexpr void CheckField()
+    {
+        static_assert(!detail::kFieldIsPlainReference<M>,
+                      "a reference field is declared osk::Ref<T>: a plain pointer's stores skip the collector's "
+                      "write barrier");
+        static_assert(detail::kFieldFitsTheHeap<M>,
+                      "this field's type needs a destructor or is polymorphic: script objects live in the "
+                      "collector's heap, which runs no destructors (use osk::String, osk::Array, osk::Ref)");
+    }
+
+    template <auto F, bool ReceiverFirst>
+    Declaration& AddMethod(const char* name, const detail::MemberSpec& spec)
+    {
+        using S = detail::Signature<decltype(F)>;
+        using Parameters = detail::ScriptParameters<decltype(F), ReceiverFirst>;
+        using Invoker = detail::DeclaredInvoker<F, ReceiverFirst>;
+        uint16_t flags = spec.access;
+        if (!Invoker::kInstance)
+            flags |= kMethodAttributeStatic;
+        if (spec.isVirtual)
+            flags |= kMethodAttributeVirtual;
+        void* code = nullptr;
+        if constexpr (Invoker::kInstance)
+            code = reinterpret_cast<void*>(&detail::DirectEntry<F, Parameters>::Call);
+        detail::g_DeclaredMethod<F> =
+            detail::AddMethod<Parameters>(m_Builder, name, &Invoker::Invoke,
+                                          ByVal(spec.type != nullptr ? spec.type() : ClassOf<typename S::Result>()),
+                                          spec, flags, code, std::make_index_sequence<std::tuple_size_v<Parameters>>());
+        return *this;
+    }
+
+    ClassBuilder& m_Builder;
+};
+
+namespace detail
+{
+template <class T>
+Class* ParentOf()
+{
+    using P = typename T::OskParent;
+    if constexpr (std::is_void_v<P>)
+        return Corlib().valueType;
+    else
+        return ClassOf<P*>();
+}
+
+// The class-wide part of a declaration, and its checks.
+template <class T, void (*Members)(Declaration<T>&)>
+void DefineDeclared(ClassBuilder& builder)
+{
+    static_assert(!std::is_polymorphic_v<T>,
+                  "a script class has no C++ virtual functions (the runtime's slot table dispatches: declare "
+                  "the method with osk::kVirtual)");
+    static_assert(std::is_trivially_destructible_v<T>,
+                  "a script class must be trivially destructible: a member needs a destructor, and the "
+                  "collector's heap runs none (use osk::String, osk::Array, osk::Ref)");
+    if constexpr (Declaration<T>::kValueType)
+    {
+        static_assert(std::is_void_v<typename T::OskParent>, "a value type is declared with OSK_STRUCT");
+        builder.ValueType(static_cast<uint32_t>(sizeof(T)));
+    }
+    else
+    {
+        static_assert(std::is_base_of_v<typename T::OskParent, T>, "OSK_CLASS names a base the class does not have");
+        builder.Parent(ParentOf<T>());
+    }
+    Declaration<T> declaration(builder);
+    Members(declaration);
+    if constexpr (Declaration<T>::kValueType)
+    {
+        // A value holding no references is copied and stored without scanning.
+        bool references = false;
+        for (const osk::Field* field : builder.GetClass()->fields)
+            references = references || !field->type->klass->valueType || !field->type->klass->pointerFree;
+        if (!references)
+            builder.PointerFree();
+    }
+}
+
+template <class T>
+constexpr uint32_t InstanceSizeOf()
+{
+    if constexpr (std::is_base_of_v<Object, T>)
+        return static_cast<uint32_t>(sizeof(T));
+    else
+        return static_cast<uint32_t>(kObjectHeaderSize + sizeof(T));
+}
+} // namespace detail
+
+// Calls a virtual method declared with osk::kVirtual on the receiver's own override:
+//   osk::CallVirtual<&Unit::TakeDamage>(unit, 25.0f);
+template <auto F, class Receiver, class... A>
+decltype(auto) CallVirtual(Receiver* self, A&&... args)
+{
+    using S = detail::Signature<decltype(F)>;
+    using Entry = detail::DirectEntry<F, typename S::Parameters>;
+    const Method* target = GetVirtualMethod(self->klass, detail::g_DeclaredMethod<F>);
+    auto* call = reinterpret_cast<decltype(&Entry::Call)>(target != nullptr ? target->code : nullptr);
+    if (call == nullptr)
+        RaiseSystemException("System.MissingMethodException", "no override to call");
+    return call(self, std::forward<A>(args)...);
+}
+} // namespace osk
+
+// In the source, inside the class's namespace, followed by the block of member declarations.
+#define OSK_DEFINE_CLASS(T, imageName, namespaze) \
+    static void OskDeclareMembers_##T(::osk::Declaration<T>& d); \
+    static ::osk::ClassDeclaration s_OskDeclaration_##T(imageName, namespaze, #T, \
+                                                        ::osk::detail::InstanceSizeOf<T>(), \
+                                                        &::osk::detail::DefineDeclared<T, &OskDeclareMembers_##T>); \
+    static void OskDefinePart_##T(::osk::Image& image) \
+    { \
+        s_OskDeclaration_##T.Define(image); \
+    } \
+    static ::osk::ImageRegistration s_OskPart_##T(imageName, &OskDefinePart_##T, ::osk::kDeclaredClassesOrder); \
+    ::osk::Class* T::GetClass() \
+    { \
+        return s_OskDeclaration_##T.Get(); \
+    } \
+    static void OskDeclareMembers_##T(::osk::Declaration<T>& d)
+
+#define OSK_SELF std::remove_reference_t<decltype(d)>::Self
+#define OSK_FIELD(name, ...) d.Field(#name, &OSK_SELF::name __VA_OPT__(, ) __VA_ARGS__)
+#define OSK_METHOD(name, ...) d.Method<&OSK_SELF::name>(#name __VA_OPT__(, ) __VA_ARGS__)
+#define OSK_METHOD_NAMED(scriptName, name, ...) d.Method<&OSK_SELF::name>(scriptName __VA_OPT__(, ) __VA_ARGS__)
+#define OSK_OVERLOAD(name, type, ...) \
+    d.Method<static_cast<type>(&OSK_SELF::name)>(#name __VA_OPT__(, ) __VA_ARGS__)
+#define OSK_ABSTRACT(name, ...) d.AbstractMethod<decltype(&OSK_SELF::name)>(#name __VA_OPT__(, ) __VA_ARGS__)
+#define OSK_MESSAGE(name) \
+    static_assert(::osk::detail::IsMessage(#name), \
+                  #name " is not a message the engine sends: declare it with OSK_METHOD"); \
+    static_assert(::osk::detail::ShapeOf<decltype(&OSK_SELF::name)>() == ::osk::detail::MessageShape::kVoid || \
+                      !::osk::detail::TakesNothing(#name), \
+                  "the engine calls this message as a member function void " #name "()"); \
+    static_assert(::osk::detail::ShapeOf<decltype(&OSK_SELF::name)>() == ::osk::detail::MessageShape::kVoidBool || \
+                      !::osk::detail::TakesBool(#name), \
+                  "the engine calls this message as a member function void " #name "(bool)"); \
+    static_assert(::osk::detail::ShapeOf<decltype(&OSK_SELF::name)>() == ::osk::detail::MessageShape::kVoid || \
+                      ::osk::detail::ShapeOf<decltype(&OSK_SELF::name)>() == ::osk::detail::MessageShape::kRoutine || \
+                      !::osk::detail::MayBeRoutine(#name), \
+                  "the engine calls this message as a member function void " #name "() or osk::Routine " #name \
+                  "()"); \
+    d.Method<&OSK_SELF::name>(#name, ::osk::kPrivate)

@@ -1,0 +1,384 @@
+// Classes declared once: what the runtime learns from a declaration, calls through the declared
+// thunks, virtual calls, events, coroutines, and references stored during incremental
+// collection.
+#include <gtest/gtest.h>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
+#include "Platform/ScriptRuntime/Collector.h"
+#include "Platform/ScriptRuntime/StringUtilities.h"
+#include "Platform/ScriptRuntime/Tests/DeclarationTestClasses.h"
+
+namespace
+{
+typedef std::vector<std::string> Lines;
+
+const osk::Field* FieldNamed(const osk::Class* klass, const char* name)
+{
+    for (const osk::Field* field : klass->fields)
+        if (std::strcmp(field->name, name) == 0)
+            return field;
+    return nullptr;
+}
+
+const osk::Method* MethodNamed(const osk::Class* klass, const char* name)
+{
+    for (const osk::Method* method : klass->methods)
+        if (std::strcmp(method->name, name) == 0)
+            return method;
+    return nullptr;
+}
+
+template <class T>
+T* New()
+{
+    return static_cast<T*>(osk::AllocateObject(T::GetClass()));
+}
+
+decl::Listener* NewListener(const char* name, decl::Unit* watched)
+{
+    auto* listener = New<decl::Listener>();
+    listener->name = osk::NewString(name);
+    listener->watched = watched;
+    return listener;
+}
+
+class ClassDeclarationTest : public testing::Test
+{
+protected:
+    void SetUp() override { decl::Log().clear(); }
+    Lines TakeLog()
+    {
+        Lines lines;
+        lines.swap(decl::Log());
+        return lines;
+    }
+};
+} // namespace
+
+TEST_F(ClassDeclarationTest, TheRuntimeSeesTheClassAsDeclared)
+{
+    osk::Image* image = osk::FindImage(decl::kImageName);
+    ASSERT_NE(nullptr, image);
+    osk::Class* unit = osk::FindClass(image, "Decl", "Unit");
+    ASSERT_NE(nullptr, unit);
+    EXPECT_EQ(decl::Unit::GetClass(), unit);
+    EXPECT_EQ(osk::Corlib().object, unit->parent);
+    EXPECT_EQ(sizeof(decl::Unit), unit->instanceSize);
+    EXPECT_EQ(unit, decl::Tank::GetClass()->parent);
+
+    struct Expected
+    {
+        const char* name;
+        osk::Class* klass;
+        int32_t offset;
+        uint16_t attributes;
+    };
+    const osk::CorlibClasses& c = osk::Corlib();
+    const Expected fields[] = {
+        {"health", c.int32, osk::OffsetOf(&decl::Unit::health), osk::kFieldAttributePublic},
+        {"speed", c.single, osk::OffsetOf(&decl::Unit::speed), osk::kFieldAttributePrivate},
+        {"where", decl::Point::GetClass(), osk::OffsetOf(&decl::Unit::where), osk::kFieldAttributePublic},
+        {"target", decl::Payload::GetClass(), osk::OffsetOf(&decl::Unit::target),
+         osk::kFieldAttributePublic | osk::kFieldAttributeNotSerialized},
+        {"damaged", c.multicastDelegate, osk::OffsetOf(&decl::Unit::damaged),
+         osk::kFieldAttributePublic | osk::kFieldAttributeNotSerialized},
+    };
+    for (const Expected& expected : fields)
+    {
+        SCOPED_TRACE(expected.name);
+        const osk::Field* field = FieldNamed(unit, expected.name);
+        ASSERT_NE(nullptr, field);
+        EXPECT_EQ(expected.klass, field->type->klass);
+        EXPECT_EQ(expected.offset, field->offset);
+        EXPECT_EQ(expected.attributes, field->attributes);
+    }
+    const osk::Field* made = FieldNamed(unit, "s_Made");
+    ASSERT_NE(nullptr, made);
+    EXPECT_TRUE(made->IsStatic());
+    EXPECT_EQ(&decl::Unit::s_Made, made->staticAddress);
+
+    // A value type: fields after the header, no references, so unscanned.
+    osk::Class* point = decl::Point::GetClass();
+    EXPECT_TRUE(point->valueType);
+    EXPECT_TRUE(point->pointerFree);
+    EXPECT_EQ(sizeof(decl::Point), point->valueSize);
+    EXPECT_EQ(static_cast<int32_t>(osk::kObjectHeaderSize + 4), FieldNamed(point, "y")->offset);
+    EXPECT_FALSE(decl::Payload::GetClass()->pointerFree);
+    EXPECT_NE(0u, decl::Payload::GetClass()->flags & osk::kTypeAttributeSerializable);
+}
+
+TEST_F(ClassDeclarationTest, MethodsCarryTheirDeducedSignatures)
+{
+    const osk::CorlibClasses& c = osk::Corlib();
+    osk::Class* unit = decl::Unit::GetClass();
+    struct Expected
+    {
+        const char* name;
+        osk::Class* result;
+        std::vector<osk::Class*> parameters;
+        bool isStatic;
+        bool byRef;
+    };
+    const Expected methods[] = {
+        {"Hit", c.int32, {c.int32}, false, false},
+        {"Scaled", c.single, {c.single}, false, false},
+        {"Swap", c.voidClass, {c.int32, c.int32}, false, true},
+        {"Add", c.int32, {c.int32, c.int32}, true, false},
+        {"Walk", osk::FindClass(osk::FindImage(osk::kCorlibImageName), "System.Collections", "IEnumerator"),
+         {c.int32}, false, false},
+        {"Start", c.voidClass, {}, false, false},
+    };
+    for (const Expected& expected : methods)
+    {
+        SCOPED_TRACE(expected.name);
+        const osk::Method* method = MethodNamed(unit, expected.name);
+        ASSERT_NE(nullptr, method);
+        EXPECT_EQ(expected.result, method->returnType->klass);
+        ASSERT_EQ(expected.parameters.size(), method->parameters.size());
+        for (size_t i = 0; i < expected.parameters.size(); ++i)
+        {
+            EXPECT_EQ(expected.parameters[i], method->parameters[i].type->klass);
+            EXPECT_EQ(expected.byRef, method->parameters[i].type->byRef);
+        }
+        EXPECT_EQ(expected.isStatic, method->IsStatic());
+    }
+    EXPECT_STREQ("amount", MethodNamed(unit, "Hit")->parameters[0].name);
+    // Messages are private, as the engine finds them.
+    EXPECT_EQ(osk::kMethodAttributePrivate, MethodNamed(unit, "Start")->flags);
+}
+
+TEST_F(ClassDeclarationTest, DeclaredThunksCallTheFunctions)
+{
+    auto* unit = New<decl::Unit>();
+    unit->health = 10;
+    float by = 2.0f;
+    void* scaledArgs[] = {&by};
+    osk::Object* exception = nullptr;
+    // speed is 0 in a new object; the result comes back boxed.
+    osk::Object* scaled = osk::Invoke(MethodNamed(decl::Unit::GetClass(), "Scaled"), unit, scaledArgs, &exception);
+    ASSERT_EQ(nullptr, exception);
+    EXPECT_EQ(0.0f, *static_cast<float*>(osk::Unbox(scaled)));
+
+    int32_t a = 3;
+    int32_t b = 4;
+    void* addArgs[] = {&a, &b};
+    osk::Object* sum = osk::Invoke(MethodNamed(decl::Unit::GetClass(), "Add"), nullptr, addArgs, &exception);
+    EXPECT_EQ(7, *static_cast<int32_t*>(osk::Unbox(sum)));
+    osk::Invoke(MethodNamed(decl::Unit::GetClass(), "Swap"), unit, addArgs, &exception);
+    EXPECT_EQ(4, a);
+    EXPECT_EQ(3, b);
+}
+
+TEST_F(ClassDeclarationTest, VirtualCallsReachTheOverride)
+{
+    // Hit keeps its slot in the derived class: the runtime and C++ callers both reach Tank's.
+    const osk::Method* unitHit = MethodNamed(decl::Unit::GetClass(), "Hit");
+    const osk::Method* tankHit = MethodNamed(decl::Tank::GetClass(), "Hit");
+    ASSERT_TRUE(unitHit->IsVirtual());
+    EXPECT_EQ(unitHit->slot, tankHit->slot);
+    EXPECT_EQ(tankHit, osk::GetVirtualMethod(decl::Tank::GetClass(), unitHit));
+
+    auto* tank = New<decl::Tank>();
+    tank->health = 100;
+    tank->armour = 5;
+    decl::Unit* unit = tank;
+    EXPECT_EQ(85, osk::CallVirtual<&decl::Unit::Hit>(unit, 20));
+    auto* plain = New<decl::Unit>();
+    plain->health = 100;
+    EXPECT_EQ(80, osk::CallVirtual<&decl::Unit::Hit>(plain, 20));
+}
+
+TEST_F(ClassDeclarationTest, InterfaceMethodsResolveToTheImplementation)
+{
+    osk::Class* damageable = decl::IDamageable::GetClass();
+    ASSERT_TRUE(damageable->IsInterface());
+    const osk::Method* hit = MethodNamed(damageable, "Hit");
+    ASSERT_NE(nullptr, hit);
+    EXPECT_EQ(osk::kMethodAttributeAbstract, hit->flags & osk::kMethodAttributeAbstract);
+    EXPECT_EQ(nullptr, hit->invoker);
+    EXPECT_TRUE(osk::IsSubclassOf(decl::Tank::GetClass(), damageable, true));
+    EXPECT_EQ(MethodNamed(decl::Unit::GetClass(), "Hit"), osk::GetVirtualMethod(decl::Unit::GetClass(), hit));
+    EXPECT_EQ(MethodNamed(decl::Tank::GetClass(), "Hit"), osk::GetVirtualMethod(decl::Tank::GetClass(), hit));
+}
+
+TEST_F(ClassDeclarationTest, EventHandlersRunInSubscriptionOrder)
+{
+    auto* unit = New<decl::Unit>();
+    decl::Listener* first = NewListener("first", unit);
+    decl::Listener* second = NewListener("second", unit);
+    unit->damaged.Raise(1); // no handlers: nothing happens
+    unit->damaged.Subscribe<&decl::Listener::OnDamaged>(first);
+    unit->damaged.Subscribe<&decl::Listener::OnDamaged>(second);
+    unit->damaged.Subscribe<&decl::Listener::OnDamaged>(first);
+    unit->damaged.Raise(5);
+    EXPECT_EQ((Lines{"first:5", "second:5", "first:5"}), TakeLog());
+
+    // Unsubscribing takes the last subscription of that handler away.
+    unit->damaged.Unsubscribe<&decl::Listener::OnDamaged>(first);
+    unit->damaged.Raise(6);
+    EXPECT_EQ((Lines{"first:6", "second:6"}), TakeLog());
+    unit->damaged.Unsubscribe<&decl::Listener::OnDamaged>(NewListener("never", unit));
+    unit->damaged.Unsubscribe<&decl::Listener::OnDamaged>(first);
+    unit->damaged.Unsubscribe<&decl::Listener::OnDamaged>(second);
+    EXPECT_FALSE(unit->damaged.HasHandlers());
+}
+
+TEST_F(ClassDeclarationTest, SubscribingDuringARaiseChangesOnlyTheNextRaise)
+{
+    auto* unit = New<decl::Unit>();
+    decl::Listener* subscriber = NewListener("subscriber", unit);
+    subscriber->late = NewListener("late", unit);
+    unit->damaged.Subscribe<&decl::Listener::OnDamagedAndSubscribeLate>(subscriber);
+    unit->damaged.Raise(1);
+    EXPECT_EQ((Lines{"subscriber:1"}), TakeLog()) << "the raise under way keeps its handlers";
+    osk::Collect();
+    unit->damaged.Raise(2);
+    EXPECT_EQ((Lines{"subscriber:2", "late:2"}), TakeLog());
+
+    // Unsubscribing during a raise: the handler still runs in that raise, not in the next.
+    auto* other = New<decl::Unit>();
+    decl::Listener* remover = NewListener("remover", other);
+    remover->late = NewListener("removed", other);
+    other->damaged.Subscribe<&decl::Listener::OnDamagedAndUnsubscribe>(remover);
+    other->damaged.Subscribe<&decl::Listener::OnDamaged>(remover->late.Get());
+    other->damaged.Raise(3);
+    EXPECT_EQ((Lines{"remover:3", "removed:3"}), TakeLog());
+    other->damaged.Raise(4);
+    EXPECT_EQ((Lines{"remover:4"}), TakeLog());
+}
+
+TEST_F(ClassDeclarationTest, ARoutineRunsAsAnEnumerator)
+{
+    auto* unit = New<decl::Unit>();
+    // Through the runtime, as the engine starts a coroutine: the method returns the enumerator,
+    // and nothing of the body runs before the first MoveNext.
+    int32_t steps = 2;
+    void* args[] = {&steps};
+    osk::Object* exception = nullptr;
+    osk::Object* routine = osk::Invoke(MethodNamed(decl::Unit::GetClass(), "Walk"), unit, args, &exception);
+    ASSERT_NE(nullptr, routine);
+    EXPECT_TRUE(TakeLog().empty());
+    osk::Class* enumerator = osk::FindClass(osk::FindImage(osk::kCorlibImageName), "System.Collections", "IEnumerator");
+    ASSERT_TRUE(osk::IsSubclassOf(routine->klass, enumerator, true));
+    const osk::Method* moveNext = osk::GetVirtualMethod(routine->klass, MethodNamed(enumerator, "MoveNext"));
+    const osk::Method* current = osk::GetVirtualMethod(routine->klass, MethodNamed(enumerator, "get_Current"));
+    ASSERT_NE(nullptr, moveNext);
+    ASSERT_NE(nullptr, current);
+    auto step = [&]
+    {
+        osk::Object* more = osk::Invoke(moveNext, routine, nullptr, &exception);
+        // The frame holds the only reference to what it carries: it must survive collections.
+        osk::Collect();
+        return *static_cast<bool*>(osk::Unbox(more));
+    };
+    ASSERT_TRUE(step());
+    auto* carried = static_cast<decl::Payload*>(osk::Invoke(current, routine, nullptr, &exception));
+    ASSERT_NE(nullptr, carried);
+    EXPECT_EQ(2, carried->value);
+    EXPECT_TRUE(step());
+    EXPECT_FALSE(step());
+    EXPECT_FALSE(step()) << "a finished routine stays finished";
+    EXPECT_EQ((Lines{"step 1", "step 2", "walked carried"}), TakeLog());
+}
+
+TEST_F(ClassDeclarationTest, AnExceptionInARoutineLeavesThroughMoveNextAndEndsIt)
+{
+    auto* unit = New<decl::Unit>();
+    osk::Routine routine = unit->Walk(-1);
+    osk::RoutineEnumerator* enumerator = routine.GetEnumerator();
+    EXPECT_THROW(enumerator->MoveNext(), osk::ScriptException);
+    EXPECT_EQ(nullptr, enumerator->frame);
+    EXPECT_FALSE(enumerator->MoveNext());
+    EXPECT_EQ((Lines{"walked carried"}), TakeLog());
+}
+
+namespace
+{
+constexpr int32_t kRing = 256;
+
+decl::Payload* NewPayload(int32_t value)
+{
+    auto* payload = static_cast<decl::Payload*>(osk::AllocateObject(decl::Payload::GetClass()));
+    payload->value = value;
+    payload->label = osk::NewString(std::to_string(value));
+    return payload;
+}
+
+// Moves the oldest payload of the ring (made a ring's length of stores ago, so before the
+// collection under way began) into the unit's target, and puts a new one in its place: from then
+// on only the unit refers to it. Out of line, so that no register or stack slot of the loop
+// keeps it alive.
+[[gnu::noinline]] void MoveOldestIntoTarget(decl::Unit* unit, osk::Array* ring, int32_t i, bool throughTheBarrier)
+{
+    auto* oldest = static_cast<decl::Payload*>(osk::GetArrayElement(ring, i % kRing));
+    if (throughTheBarrier)
+        unit->target = oldest;
+    else
+        *reinterpret_cast<decl::Payload**>(&unit->target) = oldest; // what a forgotten barrier does
+    osk::SetArrayElement(ring, i % kRing, NewPayload(i));
+}
+
+// Stores in a tight loop while the collector marks in small steps; answers how many of the
+// checked targets were found broken (collected while still referenced).
+int32_t BrokenTargetsAfterStores(bool throughTheBarrier)
+{
+    constexpr int32_t kUnits = 16;
+    const int64_t slice = osk::GetMaxTimeSlice();
+    osk::SetMaxTimeSlice(100000);
+    osk::Array* units = osk::NewArray(decl::Unit::GetClass(), kUnits);
+    for (int32_t u = 0; u < kUnits; ++u)
+        osk::SetArrayElement(units, u, New<decl::Unit>());
+    osk::Array* ring = osk::NewArray(decl::Payload::GetClass(), kRing);
+    for (int32_t i = 0; i < kRing; ++i)
+        osk::SetArrayElement(ring, i, NewPayload(i - kRing));
+    int32_t broken = 0;
+    for (int32_t i = 0; i < 40000; ++i)
+    {
+        MoveOldestIntoTarget(static_cast<decl::Unit*>(osk::GetArrayElement(units, i % kUnits)), ring, i,
+                             throughTheBarrier);
+        osk::CollectALittle();
+        if (i % 1000 == 999)
+        {
+            // Finish the collection under way, let freed memory be reused, then look at what the
+            // units hold.
+            while (osk::CollectALittle())
+            {
+            }
+            for (int32_t fill = 0; fill < 1024; ++fill)
+                osk::AllocateObject(decl::Payload::GetClass());
+            for (int32_t u = 0; u < kUnits; ++u)
+            {
+                // The unit's last store was at the latest iteration of its turn.
+                const int32_t expected = i - (i - u) % kUnits - kRing;
+                const decl::Payload* target = static_cast<decl::Unit*>(osk::GetArrayElement(units, u))->target;
+                if (target->klass != decl::Payload::GetClass() || target->value != expected ||
+                    target->label == nullptr || osk::ToUtf8(target->label) != std::to_string(expected))
+                    ++broken;
+            }
+        }
+    }
+    osk::SetMaxTimeSlice(slice);
+    return broken;
+}
+} // namespace
+
+TEST_F(ClassDeclarationTest, ReferencesStoredDuringIncrementalCollectionSurvive)
+{
+    ASSERT_TRUE(osk::IsIncremental());
+    EXPECT_EQ(0, BrokenTargetsAfterStores(true));
+}
+
+// The check above catches a missing barrier: the same stores made around it lose objects. How
+// many depends on how the collector's steps fall between the stores (in the ASan build it loses
+// some on every run, under TSan's timing it may lose none), so this runs on request:
+//   ScriptingTests --gtest_also_run_disabled_tests --gtest_filter='*WithoutTheBarrier*'
+TEST_F(ClassDeclarationTest, DISABLED_TheSameStoresWithoutTheBarrierLoseObjects)
+{
+    ASSERT_TRUE(osk::IsIncremental());
+    // A first round with the barrier brings the heap to the size where collections interleave
+    // with the stores.
+    ASSERT_EQ(0, BrokenTargetsAfterStores(true));
+    EXPECT_GT(BrokenTargetsAfterStores(false), 0);
+}

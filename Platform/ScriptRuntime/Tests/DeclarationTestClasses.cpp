@@ -1,0 +1,130 @@
+#include "Platform/ScriptRuntime/Tests/DeclarationTestClasses.h"
+#include "Platform/ScriptRuntime/StringUtilities.h"
+
+namespace decl
+{
+int32_t Unit::s_Made = 0;
+
+std::vector<std::string>& Log()
+{
+    static std::vector<std::string> log;
+    return log;
+}
+
+int32_t Unit::Hit(int32_t amount)
+{
+    health -= amount;
+    damaged.Raise(amount);
+    return health;
+}
+
+float Unit::Scaled(float by) const
+{
+    return speed * by;
+}
+
+void Unit::Swap(int32_t& a, int32_t& b)
+{
+    std::swap(a, b);
+}
+
+int32_t Unit::Add(int32_t a, int32_t b)
+{
+    return a + b;
+}
+
+osk::Routine Unit::Walk(int32_t steps)
+{
+    // A reference held only by the frame across the yields.
+    Payload* carried = static_cast<Payload*>(osk::AllocateObject(Payload::GetClass()));
+    carried->value = steps;
+    carried->label = osk::NewString("carried");
+    for (int32_t step = 1; step <= steps; ++step)
+    {
+        Log().push_back("step " + std::to_string(step));
+        co_yield carried;
+    }
+    Log().push_back("walked " + osk::ToUtf8(carried->label));
+    if (steps < 0)
+        osk::RaiseSystemException("System.InvalidOperationException", "cannot walk backwards");
+}
+
+void Unit::Start()
+{
+    Log().push_back("Start");
+}
+
+int32_t Tank::Hit(int32_t amount)
+{
+    return Unit::Hit(amount > armour ? amount - armour : 0);
+}
+
+void Listener::OnDamaged(int32_t amount)
+{
+    Log().push_back(osk::ToUtf8(name) + ":" + std::to_string(amount));
+}
+
+void Listener::OnDamagedAndSubscribeLate(int32_t amount)
+{
+    OnDamaged(amount);
+    watched->damaged.Subscribe<&Listener::OnDamaged>(late.Get());
+}
+
+void Listener::OnDamagedAndUnsubscribe(int32_t amount)
+{
+    OnDamaged(amount);
+    watched->damaged.Unsubscribe<&Listener::OnDamaged>(late.Get());
+}
+
+OSK_DEFINE_CLASS(Payload, kImageName, "Decl")
+{
+    d.Serializable();
+    OSK_FIELD(value);
+    OSK_FIELD(label);
+}
+
+OSK_DEFINE_CLASS(Point, kImageName, "Decl")
+{
+    OSK_FIELD(x);
+    OSK_FIELD(y);
+}
+
+OSK_DEFINE_CLASS(IDamageable, kImageName, "Decl")
+{
+    d.Interface().Abstract();
+    OSK_ABSTRACT(Hit, "amount");
+}
+
+OSK_DEFINE_CLASS(Unit, kImageName, "Decl")
+{
+    d.Implements<IDamageable>();
+    OSK_FIELD(health);
+    OSK_FIELD(speed, osk::kPrivate);
+    OSK_FIELD(where);
+    OSK_FIELD(target, osk::kNotSerialized);
+    OSK_FIELD(damaged);
+    OSK_FIELD(s_Made);
+    OSK_METHOD(Hit, "amount", osk::kVirtual);
+    OSK_METHOD(Scaled, "by");
+    OSK_METHOD(Swap, "a", "b");
+    OSK_METHOD(Add, "a", "b");
+    OSK_METHOD(Walk, "steps");
+    OSK_MESSAGE(Start);
+}
+
+OSK_DEFINE_CLASS(Tank, kImageName, "Decl")
+{
+    OSK_FIELD(armour);
+    OSK_METHOD(Hit, "amount", osk::kVirtual);
+}
+
+OSK_DEFINE_CLASS(Listener, kImageName, "Decl")
+{
+    OSK_FIELD(name);
+    OSK_FIELD(watched);
+    OSK_FIELD(late);
+    OSK_METHOD(OnDamaged, "amount");
+    OSK_METHOD(OnDamagedAndSubscribeLate, "amount");
+    OSK_METHOD(OnDamagedAndUnsubscribe, "amount");
+}
+} // namespace decl

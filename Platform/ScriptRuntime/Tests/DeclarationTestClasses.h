@@ -1,0 +1,71 @@
+#pragma once
+// Declared classes of the image "DeclarationTests.dll" (namespace "Decl") that the declaration,
+// reference, event and coroutine tests run on.
+#include <string>
+#include <vector>
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
+
+namespace decl
+{
+inline constexpr const char* kImageName = "DeclarationTests.dll";
+
+struct Payload : osk::Object
+{
+    OSK_CLASS(osk::Object);
+    int32_t value;
+    osk::Ref<osk::String> label;
+};
+
+struct Point
+{
+    OSK_STRUCT;
+    float x;
+    float y;
+};
+
+// An interface: its methods have no bodies, classes implement them.
+struct IDamageable : osk::Object
+{
+    OSK_CLASS(osk::Object);
+    int32_t Hit(int32_t amount);
+};
+
+struct Unit : osk::Object
+{
+    OSK_CLASS(osk::Object);
+    int32_t health;
+    float speed;
+    Point where;
+    osk::Ref<Payload> target;
+    osk::Event<int32_t> damaged;
+    static int32_t s_Made;
+
+    int32_t Hit(int32_t amount);
+    float Scaled(float by) const;
+    void Swap(int32_t& a, int32_t& b);
+    static int32_t Add(int32_t a, int32_t b);
+    osk::Routine Walk(int32_t steps);
+    void Start();
+};
+
+struct Tank : Unit
+{
+    OSK_CLASS(Unit);
+    int32_t armour;
+    int32_t Hit(int32_t amount);
+};
+
+// Handlers of Unit::damaged; each call appends "<name>:<amount>" to Log().
+struct Listener : osk::Object
+{
+    OSK_CLASS(osk::Object);
+    osk::Ref<osk::String> name;
+    osk::Ref<Unit> watched;
+    osk::Ref<Listener> late; // subscribes during a raise
+    void OnDamaged(int32_t amount);
+    void OnDamagedAndSubscribeLate(int32_t amount);
+    void OnDamagedAndUnsubscribe(int32_t amount);
+};
+
+std::vector<std::string>& Log();
+} // namespace decl
