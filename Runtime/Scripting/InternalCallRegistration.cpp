@@ -18,6 +18,7 @@
 #include "Runtime/Export/MathBindings.h"
 #include "Runtime/Export/NotificationHelperBindings.h"
 #include "Runtime/Export/ObjectBindings.h"
+#include "Runtime/Export/PlayableHandleBindings.h"
 #include "Runtime/Export/PlayerConnectionInternalBindings.h"
 #include "Runtime/Export/PlayerPrefsBindings.h"
 #include "Runtime/Export/QualitySettingsBindings.h"
@@ -137,6 +138,10 @@ const InternalCallEntry kInternalCalls[] = {
     {"TevraEngine.Object::GetName", reinterpret_cast<const void*>(&Object_GetName)},
     {"TevraEngine.Object::SetName", reinterpret_cast<const void*>(&Object_SetName)},
     {"TevraEngine.Object::FindObjectFromInstanceID", reinterpret_cast<const void*>(&Object_FindObjectFromInstanceID)},
+    // TevraEngine.Playables.PlayableHandle
+    {"TevraEngine.Playables.PlayableHandle::IsValid_Injected", reinterpret_cast<const void*>(&PlayableHandle_IsValid_Injected)},
+    {"TevraEngine.Playables.PlayableHandle::GetPlayableType_Injected",
+     reinterpret_cast<const void*>(&PlayableHandle_GetPlayableType_Injected)},
     // TevraEngine.PlayerConnectionInternal
     {"TevraEngine.PlayerConnectionInternal::IsConnected", reinterpret_cast<const void*>(&PlayerConnectionInternal_IsConnected)},
     {"TevraEngine.PlayerConnectionInternal::Initialize", reinterpret_cast<const void*>(&PlayerConnectionInternal_Initialize)},
