@@ -38,8 +38,9 @@ void Display::ClassConstructor()
 {
     osk::Array* list = osk::NewArray(GetClass(), 1);
     osk::SetArrayElement(list, 0, NewDisplay(nullptr));
+    // The handler starts empty; clearing it here would drop a subscription made before the
+    // class's first static check.
     StoreList(list);
-    onDisplaysUpdated.Clear();
 }
 
 void Display::Ctor(Display* self)
@@ -68,21 +69,29 @@ int32_t Display::RelativeMouseAtImpl(int32_t x, int32_t y, int32_t& relativeX, i
     return s_RelativeMouseAtImpl.Resolve()(x, y, &relativeX, &relativeY);
 }
 
+namespace
+{
+// The display's native size in pixels: zero where the engine knows no size.
+void NativeSize(Display* self, int32_t& width, int32_t& height)
+{
+    RunClassConstructorCheck(Display::GetClass());
+    width = 0;
+    height = 0;
+    Display::GetSystemExtImpl(self->nativeDisplay, width, height);
+}
+} // namespace
+
 int32_t Display::get_nativeWidth(Display* self)
 {
-    RunClassConstructorCheck(GetClass());
-    int32_t width = 0;
-    int32_t height = 0;
-    GetSystemExtImpl(self->nativeDisplay, width, height);
+    int32_t width, height;
+    NativeSize(self, width, height);
     return width;
 }
 
 int32_t Display::get_nativeHeight(Display* self)
 {
-    RunClassConstructorCheck(GetClass());
-    int32_t width = 0;
-    int32_t height = 0;
-    GetSystemExtImpl(self->nativeDisplay, width, height);
+    int32_t width, height;
+    NativeSize(self, width, height);
     return height;
 }
 

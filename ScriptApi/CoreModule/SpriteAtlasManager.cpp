@@ -17,15 +17,8 @@ InternalCall<void (*)(osk::Object*)> s_Register(
     "TevraEngine.U2D.SpriteAtlasManager::Register(TevraEngine.U2D.SpriteAtlas)");
 } // namespace
 
-void SpriteAtlasManager::ClassConstructor()
-{
-    atlasRequested.Clear();
-    onAtlasRegistered.Clear();
-}
-
 bool SpriteAtlasManager::RequestAtlas(osk::String* tag)
 {
-    RunClassConstructorCheck(GetClass());
     if (!atlasRequested.HasHandlers())
         return false;
     if (s_RegisterDelegate == nullptr)
@@ -40,7 +33,6 @@ bool SpriteAtlasManager::RequestAtlas(osk::String* tag)
 
 void SpriteAtlasManager::PostRegisteredAtlas(TevraEngine::Object* spriteAtlas)
 {
-    RunClassConstructorCheck(GetClass());
     onAtlasRegistered.Raise(spriteAtlas);
 }
 
@@ -52,7 +44,6 @@ void SpriteAtlasManager::Register(TevraEngine::Object* spriteAtlas)
 OSK_DEFINE_CLASS(SpriteAtlasManager, kCoreModuleImageName, "TevraEngine.U2D")
 {
     d.StaticClass();
-    d.ClassConstructor(&SpriteAtlasManager::ClassConstructor);
     OSK_FIELD(atlasRequested, osk::kPrivate);
     OSK_FIELD(onAtlasRegistered, osk::kPrivate);
     OSK_FIELD(s_RegisterDelegate, osk::kPrivate);

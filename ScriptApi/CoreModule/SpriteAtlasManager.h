@@ -12,6 +12,8 @@ namespace TevraEngine
 struct SpriteAtlasManager : osk::Object
 {
     OSK_CLASS(osk::Object);
+    // Both events start empty (no static constructor: one that cleared them would drop
+    // subscriptions made before it ran).
     // Listeners get the tag and the delivery callback (a delegate taking one atlas).
     static osk::Event<osk::String*, osk::Delegate*> atlasRequested;
     // Listeners get each atlas once it is registered.
@@ -19,7 +21,6 @@ struct SpriteAtlasManager : osk::Object
     // The delivery callback, bound to Register; made on the first request, then reused.
     static osk::Delegate* s_RegisterDelegate;
 
-    static void ClassConstructor();
     // Called by the engine for a tag that sprites wait for: false when nobody listens, else the
     // listeners get the tag and the delivery callback.
     static bool RequestAtlas(osk::String* tag);

@@ -51,6 +51,7 @@ protected:
     void TearDown() override
     {
         te::Display::ClassConstructor();
+        te::Display::onDisplaysUpdated.Clear();
         EngineObjectsTest::TearDown();
     }
 };

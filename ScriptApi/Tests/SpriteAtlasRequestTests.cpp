@@ -56,7 +56,8 @@ protected:
     }
     void TearDown() override
     {
-        te::SpriteAtlasManager::ClassConstructor();
+        te::SpriteAtlasManager::atlasRequested.Clear();
+        te::SpriteAtlasManager::onAtlasRegistered.Clear();
         EngineObjectsTest::TearDown();
     }
 
@@ -75,7 +76,6 @@ protected:
 
 TEST_F(SpriteAtlasRequests, WithoutAListenerARequestIsAnsweredFalse)
 {
-    te::SpriteAtlasManager::ClassConstructor();
     EXPECT_FALSE(EngineRequests("hero"));
     te::SpriteAtlasManager::PostRegisteredAtlas(nullptr);
     EXPECT_TRUE(s_Heard.empty());
