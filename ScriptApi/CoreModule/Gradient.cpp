@@ -3,6 +3,7 @@
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "ScriptApi/CoreModule/BindingFrame.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
+#include "ScriptApi/CoreModule/NativeRecordEquality.h"
 
 namespace TevraEngine
 {
@@ -49,22 +50,12 @@ void Gradient::Finalize(osk::Object* self)
 
 bool Gradient::Equals(Gradient* self, osk::Object* other)
 {
-    if (other == nullptr)
-        return false;
-    if (other == self)
-        return true;
-    if (other->klass != self->klass)
-        return false;
-    return EqualsGradient(self, static_cast<Gradient*>(other));
+    return EqualsAnyObject(self, other, &EqualsGradient);
 }
 
 bool Gradient::EqualsGradient(Gradient* self, Gradient* other)
 {
-    if (other == nullptr)
-        return false;
-    if (other == self || other->m_NativePtr == self->m_NativePtr)
-        return true;
-    return Internal_Equals(self, other->m_NativePtr);
+    return EqualsRecordOwner(self, other, &Gradient::m_NativePtr, &Internal_Equals);
 }
 
 int32_t Gradient::GetHashCode(Gradient* self)

@@ -26,6 +26,13 @@ bool Unbox(osk::Object* boxed, H& value)
     return true;
 }
 
+// Both handle kinds name a node by address and version.
+template <class H>
+bool SameNode(const H& x, const H& y)
+{
+    return x.m_Handle == y.m_Handle && x.m_Version == y.m_Version;
+}
+
 template <class H>
 int32_t HashOf(const H& handle)
 {
@@ -68,7 +75,7 @@ osk::Object* PlayableHandle::GetPlayableType()
 
 bool PlayableHandle::CompareVersion(PlayableHandle x, PlayableHandle y)
 {
-    return x.m_Handle == y.m_Handle && x.m_Version == y.m_Version;
+    return SameNode(x, y);
 }
 
 bool PlayableHandle::op_Equality(PlayableHandle x, PlayableHandle y)
@@ -111,7 +118,7 @@ PlayableOutputHandle PlayableOutputHandle::get_Null()
 
 bool PlayableOutputHandle::CompareVersion(PlayableOutputHandle x, PlayableOutputHandle y)
 {
-    return x.m_Handle == y.m_Handle && x.m_Version == y.m_Version;
+    return SameNode(x, y);
 }
 
 bool PlayableOutputHandle::op_Equality(PlayableOutputHandle x, PlayableOutputHandle y)
