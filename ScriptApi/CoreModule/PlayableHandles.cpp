@@ -11,9 +11,10 @@ PlayableOutputHandle PlayableOutputHandle::m_Null = {nullptr, 0};
 
 namespace
 {
-InternalCall<InternalBool (*)(PlayableHandle*)> s_IsValid(
+// The handle passes by address, untyped: the engine names the same function type.
+InternalCall<InternalBool (*)(void*)> s_IsValid(
     "TevraEngine.Playables.PlayableHandle::IsValid_Injected(TevraEngine.Playables.PlayableHandle&)");
-InternalCall<osk::Object* (*)(PlayableHandle*)> s_GetPlayableType(
+InternalCall<osk::Object* (*)(void*)> s_GetPlayableType(
     "TevraEngine.Playables.PlayableHandle::GetPlayableType_Injected(TevraEngine.Playables.PlayableHandle&)");
 
 // A boxed value of exactly the class, copied out; false for null and any other class.
