@@ -360,8 +360,8 @@
     X(kOptionalClassEntry, "TevraEngine", "Texture2D", nullptr, texture2D) \
     X(kOptionalClassEntry, "TevraEngine", "TrackedReference", nullptr, trackedReference) \
     X(kRequiredClassEntry, "TevraEngine", "Transform", nullptr, transform) \
-    X(kRequiredMethodEntry, "TevraEngine.T2D", "SpriteAtlasManager", "RequestAtlas", spriteAtlasManagerRequestAtlas) \
-    X(kRequiredMethodEntry, "TevraEngine.T2D", "SpriteAtlasManager", "PostRegisteredAtlas", spriteAtlasManagerPostRegisteredAtlas) \
+    X(kRequiredMethodEntry, "TevraEngine.U2D", "SpriteAtlasManager", "RequestAtlas", spriteAtlasManagerRequestAtlas) \
+    X(kRequiredMethodEntry, "TevraEngine.U2D", "SpriteAtlasManager", "PostRegisteredAtlas", spriteAtlasManagerPostRegisteredAtlas) \
     X(kRequiredMethodEntry, "TevraEngine", "UnhandledExceptionHandler", "RegisterUECatcher", unhandledExceptionHandlerRegisterUECatcher) \
     X(kRequiredClassEntry, "TevraEngine", "TevraException", nullptr, tevraException) \
     X(kRequiredMethodEntry, "TevraEngine", "TevraSynchronizationContext", "ExecutePendingTasks", tevraSynchronizationContextExecutePendingTasks) \

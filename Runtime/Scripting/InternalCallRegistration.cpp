@@ -18,6 +18,7 @@
 #include "Runtime/Export/MathBindings.h"
 #include "Runtime/Export/NotificationHelperBindings.h"
 #include "Runtime/Export/ObjectBindings.h"
+#include "Runtime/Export/PlayableHandleBindings.h"
 #include "Runtime/Export/PlayerConnectionInternalBindings.h"
 #include "Runtime/Export/PlayerPrefsBindings.h"
 #include "Runtime/Export/QualitySettingsBindings.h"
@@ -137,6 +138,10 @@ const InternalCallEntry kInternalCalls[] = {
     MakeInternalCallEntry("TevraEngine.Object::GetName", &Object_GetName),
     MakeInternalCallEntry("TevraEngine.Object::SetName", &Object_SetName),
     MakeInternalCallEntry("TevraEngine.Object::FindObjectFromInstanceID", &Object_FindObjectFromInstanceID),
+    // TevraEngine.Playables.PlayableHandle
+    MakeInternalCallEntry("TevraEngine.Playables.PlayableHandle::IsValid_Injected", &PlayableHandle_IsValid_Injected),
+    MakeInternalCallEntry("TevraEngine.Playables.PlayableHandle::GetPlayableType_Injected",
+                          &PlayableHandle_GetPlayableType_Injected),
     // TevraEngine.PlayerConnectionInternal
     MakeInternalCallEntry("TevraEngine.PlayerConnectionInternal::IsConnected", &PlayerConnectionInternal_IsConnected),
     MakeInternalCallEntry("TevraEngine.PlayerConnectionInternal::Initialize", &PlayerConnectionInternal_Initialize),

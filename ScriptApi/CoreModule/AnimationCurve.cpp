@@ -4,6 +4,7 @@
 #include "Platform/ScriptRuntime/Invoker.h"
 #include "ScriptApi/CoreModule/BindingFrame.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
+#include "ScriptApi/CoreModule/NativeRecordEquality.h"
 
 namespace TevraEngine
 {
@@ -117,22 +118,12 @@ bool AnimationCurve::Internal_Equals(AnimationCurve* self, intptr_t other)
 
 bool AnimationCurve::Equals(AnimationCurve* self, osk::Object* other)
 {
-    if (other == nullptr)
-        return false;
-    if (other == self)
-        return true;
-    if (other->klass != self->klass)
-        return false;
-    return EqualsCurve(self, static_cast<AnimationCurve*>(other));
+    return EqualsAnyObject(self, other, &EqualsCurve);
 }
 
 bool AnimationCurve::EqualsCurve(AnimationCurve* self, AnimationCurve* other)
 {
-    if (other == nullptr)
-        return false;
-    if (other == self || self->m_Ptr == other->m_Ptr)
-        return true;
-    return Internal_Equals(self, other->m_Ptr);
+    return EqualsRecordOwner(self, other, &AnimationCurve::m_Ptr, &Internal_Equals);
 }
 
 int32_t AnimationCurve::GetHashCode(AnimationCurve* self)
