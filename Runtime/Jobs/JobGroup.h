@@ -15,6 +15,7 @@ enum JobInfoFlags : uint32_t
     kJobIndexMask = 0x1FFFFFFFu,
     kJobCallWithIndex = 0x20000000u,
     kJobKindListed = 0x40000000u,
+    // A runner of a for-each: it claims indices from its group until none are left.
     kJobKindParallelFor = 0x60000000u,
     kJobKindPlaceholder = 0xE0000000u,
 };
@@ -83,11 +84,16 @@ struct alignas(64) JobGroup
     uint8_t releaseMode;
     uint8_t manual;
     uint8_t isDefault; // a queue's default dependency, standing for none; fixed for the group's lifetime
+    // A for-each: its item count, and the part of what is left that a runner claims at once.
+    uint32_t forEachCount;
+    uint32_t forEachShare;
     // Line 2.
     AtomicNode* node; // carries the group through the pending queue
     JobGroupDependency* dependencies;
     MemLabelId dependencyLabel;
     int dependencyCount;
+    // The next unclaimed index of a for-each, changed by its runners alone.
+    uint64_t forEachNext;
 };
 constexpr int kJobGroupHotLines = 2;
 static_assert(sizeof(JobGroup) == 3 * 64, "a group record is three cache lines");

@@ -66,6 +66,9 @@ thread_local int t_HandOffDepth = -1;
 thread_local JobQueue* t_HandOffQueue = nullptr;
 // The index of this worker in its queue (valid while t_WorkerQueue is set).
 thread_local int t_WorkerIndex = 0;
+// Set while a wait that does not help releases a held group and runs its first job: a for-each
+// runner then takes one share of the items and leaves the rest to the workers.
+thread_local bool t_RunnerTakesOneShare = false;
 
 // Processor yield hints a waiting thread issues per round of looking before it sleeps.
 constexpr int kWaitSpinsPerLoop = 64;
@@ -556,80 +559,13 @@ bool JobQueue::RunHandOffJobs()
     return ran;
 }
 
-int JobQueue::ClaimSize(const JobInfo* job) const
-{
-    // A parallel-for goes onto the stack in index order: the jobs after this one in its group
-    // are likely below it. Taking a share of them in one step (a smaller share as they run out,
-    // so that every thread still finds some) spares the contended stack head and the group's
-    // count a locked change per job; a group of few jobs is still taken one at a time.
-    const uint32_t flags = job->Flags();
-    if ((flags & ~kJobIndexMask) != kJobKindParallelFor)
-        return 0;
-    const uint32_t index = flags & kJobIndexMask;
-    const uint32_t after = job->group->jobCount > index + 1 ? job->group->jobCount - index - 1 : 0;
-    const uint32_t share = after / (2u * static_cast<uint32_t>(m_WorkerCount + 1));
-    return static_cast<int>(share < kMaxClaimedJobs ? share : kMaxClaimedJobs);
-}
-
 bool JobQueue::ExecuteReadyJob()
 {
     AtomicNode* node = m_ReadyStack->Pop();
     if (node == nullptr)
         return false;
-    JobInfo* job = static_cast<JobInfo*>(node);
-    const int extra = ClaimSize(job);
-    if (extra == 0)
-    {
-        ExecuteJob(job, 1);
-        return true;
-    }
-    AtomicNode* taken[kMaxClaimedJobs];
-    const int count = m_ReadyStack->PopUpTo(taken, extra);
-    // Only the group's own jobs are kept: a job of another group may be what one of these
-    // waits for, and it must stay where waiting threads find it.
-    JobInfo* claimed[kMaxClaimedJobs + 1];
-    claimed[0] = job;
-    int kept = 1;
-    AtomicNode* othersFirst = nullptr;
-    AtomicNode* othersLast = nullptr;
-    int others = 0;
-    for (int i = 0; i < count; ++i)
-    {
-        JobInfo* candidate = static_cast<JobInfo*>(taken[i]);
-        if (candidate->group == job->group)
-        {
-            claimed[kept++] = candidate;
-            continue;
-        }
-        candidate->Link(nullptr);
-        if (othersLast != nullptr)
-            othersLast->Link(candidate);
-        else
-            othersFirst = candidate;
-        othersLast = candidate;
-        ++others;
-    }
-    if (others != 0)
-        PushReady(static_cast<JobInfo*>(othersFirst), static_cast<JobInfo*>(othersLast),
-                  static_cast<unsigned int>(others));
-    ExecuteClaimedJobs(claimed, kept);
+    ExecuteJob(static_cast<JobInfo*>(node), 1);
     return true;
-}
-
-void JobQueue::ExecuteClaimedJobs(JobInfo** jobs, int count)
-{
-    // Jobs of one group: they run one after another and are subtracted from it together.
-    JobGroup* group = jobs[0]->group;
-    JobGroupQueue(group)->AddPendingJobs(-count);
-    ++t_JobDepth;
-    for (int i = 0; i < count; ++i)
-        RunJobFunction(jobs[i]);
-    --t_JobDepth;
-    // The records go back before the group can complete: afterwards it may be reused at once.
-    for (int i = 0; i < count; ++i)
-        if (!IsGroupsOwnJob(jobs[i]))
-            RecycleJob(jobs[i]);
-    FinishJobs(group, static_cast<uint32_t>(count));
 }
 
 bool JobQueue::ExecuteOneJob()
@@ -733,6 +669,31 @@ void JobQueue::InitializeGroup(JobGroup* group, unsigned int jobCount, const Job
     }
 }
 
+JobGroup* JobQueue::CreateForEachGroup(JobForEachFunc* function, void* userData, unsigned int count, JobFunc* combine,
+                                       const JobFence& dependency, int flags)
+{
+    // Items are not jobs of their own: a runner per thread that can take part (the workers and
+    // the thread that waits) claims shrinking shares of what is left, so that a for-each costs
+    // a few job records and claims however many items it has, and a thread held up by a long
+    // item leaves the rest to the others.
+    const unsigned int threads = static_cast<unsigned int>(m_WorkerCount) + 1;
+    const unsigned int runners = count < threads ? count : threads;
+    JobGroup* group = CreateGroup(runners, dependency, flags);
+    unsigned int i = 0;
+    for (JobInfo* job = HeadList(ReadHead(group)); job != nullptr; job = job->NextJob(), ++i)
+        job->Set(reinterpret_cast<void*>(function), userData, kJobKindParallelFor | i, group);
+    group->forEachCount = count;
+    group->forEachShare = 2 * runners;
+    AtomicStore(&group->forEachNext, uint64_t(0));
+    if (combine != nullptr)
+    {
+        group->combine = combine;
+        group->combineUserData = userData;
+        AtomicAdd(&group->remaining, 1u);
+    }
+    return group;
+}
+
 JobFence JobQueue::ScheduleGroup(JobGroup* group, int releaseMode)
 {
     const unsigned int jobCount = group->jobCount;
@@ -742,8 +703,13 @@ JobFence JobQueue::ScheduleGroup(JobGroup* group, int releaseMode)
     const uint64_t tag = HeadTag(head);
     if (releaseMode != 0)
     {
+        // The group is still this thread's alone: no fence names this life yet, and a fence of
+        // an earlier life never changes a head whose tag has moved past its own. So the head is
+        // written in halves, without a locked exchange: the list first, then the tag that
+        // readers check first.
         JobInfo* first = HeadList(head);
-        AtomicExchange128(&group->head, MakeHead(tag + 1, nullptr));
+        AtomicStoreRelaxed(&group->head.hi, uint64_t(0));
+        AtomicStore(&group->head.lo, tag + 1);
         // Workers are woken only for jobs that can run: jobs that wait for their dependency are
         // signalled when it completes.
         if (IsRealDependency(group->dependency))
@@ -807,10 +773,38 @@ void JobQueue::AttachChain(JobInfo* first, JobInfo* last, unsigned int count, Jo
     }
 }
 
+void JobQueue::RunForEachItems(JobInfo* runner, bool oneShare)
+{
+    JobGroup* group = runner->group;
+    JobForEachFunc* function = reinterpret_cast<JobForEachFunc*>(runner->Function());
+    void* userData = runner->UserData();
+    const uint64_t count = group->forEachCount;
+    const uint64_t share = group->forEachShare;
+    for (bool more = true; more; more = !oneShare)
+    {
+        const uint64_t next = AtomicLoadRelaxed(&group->forEachNext);
+        if (next >= count)
+            return;
+        const uint64_t part = (count - next) / share;
+        const uint64_t claim = part > 0 ? part : 1;
+        const uint64_t first = AtomicAdd(&group->forEachNext, claim) - claim;
+        if (first >= count)
+            return;
+        const uint64_t end = first + claim < count ? first + claim : count;
+        for (uint64_t i = first; i < end; ++i)
+            function(userData, static_cast<unsigned int>(i));
+    }
+}
+
 void JobQueue::RunJobFunction(JobInfo* job)
 {
     const uint32_t flags = job->Flags();
-    if (flags & kJobCallWithIndex)
+    // Only the job run first (and the jobs it runs in turn do not see it).
+    const bool oneShare = t_RunnerTakesOneShare;
+    t_RunnerTakesOneShare = false;
+    if ((flags & ~kJobIndexMask) == kJobKindParallelFor)
+        RunForEachItems(job, oneShare);
+    else if (flags & kJobCallWithIndex)
         reinterpret_cast<JobForEachFunc*>(job->Function())(job->UserData(), flags & kJobIndexMask);
     else
         reinterpret_cast<JobFunc*>(job->Function())(job->UserData());
@@ -1020,8 +1014,6 @@ void JobQueue::ScheduleJobForEach(JobFence& fence, JobForEachFunc* function, voi
                                   JobFunc* combine, JobFence dependency, int flags)
 {
     SyncFence(fence);
-    FAIL_IF(count > kJobIndexMask + 1u, "A parallel-for of %u jobs is more than the %u a group can index", count,
-            kJobIndexMask + 1u);
     if (RunInlineWhenStopped(fence, dependency))
     {
         for (unsigned int i = 0; i < count; ++i)
@@ -1030,19 +1022,21 @@ void JobQueue::ScheduleJobForEach(JobFence& fence, JobForEachFunc* function, voi
             combine(userData);
         return;
     }
-    JobGroup* group = CreateGroup(count == 0 ? 1 : count, dependency, flags);
-    AtomicWord2 head = ReadHead(group);
+    JobGroup* group;
     if (count == 0)
-        HeadList(head)->Set(reinterpret_cast<void*>(&EmptyJob), nullptr, 0, group);
-    unsigned int i = 0;
-    for (JobInfo* job = count == 0 ? nullptr : HeadList(head); job != nullptr; job = job->NextJob(), ++i)
-        job->Set(reinterpret_cast<void*>(function), userData, kJobKindParallelFor | i, group);
-    if (combine != nullptr)
     {
-        group->combine = combine;
-        group->combineUserData = userData;
-        AtomicAdd(&group->remaining, 1u);
+        // Nothing to spread: one empty job keeps the combine step after the dependency.
+        group = CreateGroup(1, dependency, flags);
+        HeadList(ReadHead(group))->Set(reinterpret_cast<void*>(&EmptyJob), nullptr, 0, group);
+        if (combine != nullptr)
+        {
+            group->combine = combine;
+            group->combineUserData = userData;
+            AtomicAdd(&group->remaining, 1u);
+        }
     }
+    else
+        group = CreateForEachGroup(function, userData, count, combine, dependency, flags);
     fence = ScheduleGroup(group, flags & kJobQueueFlagReleaseJobs);
 }
 
@@ -1275,7 +1269,11 @@ void JobQueue::WaitForFence(const JobFence& fence, bool helping)
         t_HandOffQueue = queue;
     }
     if (TagIs(tag, t - 2))
+    {
+        t_RunnerTakesOneShare = !helps;
         queue->ReleaseHeldGroup(group, tag, true, false);
+        t_RunnerTakesOneShare = false;
+    }
     WaitUntilComplete(queue, group, t, helping);
     if (helps)
     {

@@ -31,8 +31,6 @@ public:
     };
 
     static constexpr int kMaxWorkerCount = 128;
-    // Most jobs of one parallel-for a thread takes from the ready stack at once.
-    static constexpr uint32_t kMaxClaimedJobs = 32;
 
     // Starts `workerCount` workers (1 to 128) with the given temporary-allocator block size,
     // named "<name>.<secondName> <index>". With firstProcessor >= 0, worker i records the
@@ -104,14 +102,15 @@ private:
     static JobGroup* AllocateGroup();
     JobGroup* CreateGroup(unsigned int jobCount, const JobFence& dependency, int flags);
     void InitializeGroup(JobGroup* group, unsigned int jobCount, const JobFence& dependency, int flags);
+    // A group that calls function(userData, i) for i in [0, count) (count > 0), then the combine
+    // function: a few runner jobs, one per thread that can take part, claim the indices.
+    JobGroup* CreateForEachGroup(JobForEachFunc* function, void* userData, unsigned int count, JobFunc* combine,
+                                 const JobFence& dependency, int flags);
     JobFence ScheduleGroup(JobGroup* group, int releaseMode);
     JobFence CreateDependencyGroup(const JobFence* fences, unsigned int count, JobFunc* combine, MemLabelId label);
     bool ReleaseHeldGroup(JobGroup* group, uint64_t expectedTag, bool runFirst, bool ownsHold);
     void ReleaseDequeuedGroup(AtomicNode* node);
     bool ExecuteReadyJob();
-    // How many more jobs to take from the ready stack along with `job`.
-    int ClaimSize(const JobInfo* job) const;
-    static void ExecuteClaimedJobs(JobInfo** jobs, int count);
     // Runs the jobs this worker's completions handed to it; true when there were any.
     static bool RunHandOffJobs();
     static bool RunOneHandOffJob();
@@ -129,6 +128,8 @@ private:
     // A job of a stopped queue that will never run: subtracted from its group without running.
     static void DropReadyJob(JobInfo* job);
     static void RunJobFunction(JobInfo* job);
+    // Claims and runs shares of a for-each's items until none are left (or one share).
+    static void RunForEachItems(JobInfo* runner, bool oneShare);
     // Subtracts finished jobs from their group and completes it when they were the last;
     // true when it completed.
     static bool FinishJobs(JobGroup* group, uint32_t decrement);

@@ -89,6 +89,35 @@ TEST_P(JobQueueTest, ParallelForCallsEveryIndexOnceThenCombinesOnce)
     EXPECT_EQ(100, data.totalAtCombine);
 }
 
+// A for-each's items are shared out while they run: an item that waits for the later half of
+// the items does not hold them up, since the other threads claim them meanwhile.
+TEST_P(JobQueueTest, ForEachItemHeldUpLeavesTheRestToOtherThreads)
+{
+    constexpr int kCount = 100;
+    struct Data
+    {
+        std::atomic<int> laterDone{0};
+        std::atomic<int> calls{0};
+        std::atomic<bool> sawTheLaterHalf{false};
+    } data;
+    JobFence fence;
+    ScheduleJobForEach(
+        fence,
+        [](void* p, unsigned i)
+        {
+            Data* d = static_cast<Data*>(p);
+            if (i == 0)
+                d->sawTheLaterHalf = Eventually([d] { return d->laterDone.load() == kCount / 2; });
+            else if (i >= kCount / 2)
+                d->laterDone.fetch_add(1);
+            d->calls.fetch_add(1);
+        },
+        &data, kCount, nullptr);
+    SyncFence(fence);
+    EXPECT_TRUE(data.sawTheLaterHalf.load());
+    EXPECT_EQ(kCount, data.calls.load());
+}
+
 TEST_P(JobQueueTest, ParallelForOfNothingStillRunsItsCombineAfterTheDependency)
 {
     std::atomic<int> order{0};
