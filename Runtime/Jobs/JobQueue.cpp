@@ -66,6 +66,9 @@ thread_local int t_HandOffDepth = -1;
 thread_local JobQueue* t_HandOffQueue = nullptr;
 // The index of this worker in its queue (valid while t_WorkerQueue is set).
 thread_local int t_WorkerIndex = 0;
+// Where a thread that is not a worker of the queue puts the next jobs it makes ready: it goes
+// round the workers' stacks.
+thread_local unsigned int t_ReadyCursor = 0;
 // Set while a wait that does not help releases a held group and runs its first job: a for-each
 // runner then takes one share of the items and leaves the rest to the workers.
 thread_local bool t_RunnerTakesOneShare = false;
@@ -313,7 +316,10 @@ JobQueue::JobQueue(int workerCount, uint64_t tempAllocatorSize, int firstProcess
             workerCount, kMaxWorkerCount, m_WorkerCount);
     m_IdleLoopLimit = s_MaxLoopsWithoutJob.Get() > 0 ? s_MaxLoopsWithoutJob.Get() : 0;
     AcquirePools();
-    m_ReadyStack = CreateAtomicStack();
+    m_ReadyStacks = static_cast<AtomicStack*>(
+        TEVRA_MALLOC_ALIGNED(kMemThread, sizeof(AtomicStack) * m_WorkerCount, alignof(AtomicStack)));
+    for (int i = 0; i < m_WorkerCount; ++i)
+        new (&m_ReadyStacks[i]) AtomicStack();
     m_PendingQueue = CreateAtomicQueue(kMemThread);
 
     // Never pooled, so that its mark never changes under a reader.
@@ -354,7 +360,7 @@ JobQueue::~JobQueue()
     // Whatever never ran goes back to the pools. A group whose ready jobs are dropped completes
     // without them (and without its combine function), so that threads waiting for it wake and
     // its record is pooled again; jobs that depended on it are released in turn.
-    while (AtomicNode* node = m_ReadyStack->Pop())
+    while (AtomicNode* node = PopReady())
         DropReadyJob(static_cast<JobInfo*>(node));
     while (AtomicNode* node = m_PendingQueue->Dequeue())
     {
@@ -382,7 +388,10 @@ JobQueue::~JobQueue()
     TEVRA_FREE(kMemThread, m_DefaultDependency.group);
     m_DefaultDependency.Clear();
     DestroyAtomicQueue(m_PendingQueue);
-    DestroyAtomicStack(m_ReadyStack);
+    for (int i = 0; i < m_WorkerCount; ++i)
+        m_ReadyStacks[i].~AtomicStack();
+    TEVRA_FREE(kMemThread, m_ReadyStacks);
+    m_ReadyStacks = nullptr;
     TEVRA_FREE(kMemThread, m_WorkerLines);
     m_WorkerLines = nullptr;
     ReleasePools();
@@ -467,9 +476,34 @@ void JobQueue::SignalWorkers(unsigned int jobs)
                                                                            : m_WorkerCount);
 }
 
+AtomicStack& JobQueue::ReadyStackForPush()
+{
+    if (t_WorkerQueue == this)
+        return m_ReadyStacks[t_WorkerIndex];
+    return m_ReadyStacks[t_ReadyCursor++ % static_cast<unsigned int>(m_WorkerCount)];
+}
+
+AtomicNode* JobQueue::PopReady()
+{
+    // A worker takes from its own stack first, then from the others' in turn; another thread
+    // starts where it last put jobs. An empty stack is passed over without a locked instruction.
+    const unsigned int count = static_cast<unsigned int>(m_WorkerCount);
+    const unsigned int start =
+        t_WorkerQueue == this ? static_cast<unsigned int>(t_WorkerIndex) : t_ReadyCursor % count;
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        AtomicStack& stack = m_ReadyStacks[start + i < count ? start + i : start + i - count];
+        if (stack.IsEmpty())
+            continue;
+        if (AtomicNode* node = stack.Pop())
+            return node;
+    }
+    return nullptr;
+}
+
 void JobQueue::PushReady(JobInfo* first, JobInfo* last, unsigned int count)
 {
-    m_ReadyStack->PushAll(first, last);
+    ReadyStackForPush().PushAll(first, last);
     SignalWorkers(count);
 }
 
@@ -561,7 +595,7 @@ bool JobQueue::RunHandOffJobs()
 
 bool JobQueue::ExecuteReadyJob()
 {
-    AtomicNode* node = m_ReadyStack->Pop();
+    AtomicNode* node = PopReady();
     if (node == nullptr)
         return false;
     ExecuteJob(static_cast<JobInfo*>(node), 1);
@@ -891,7 +925,7 @@ void JobQueue::ReleaseWaiters(JobInfo* waiters)
         else
         {
             JobQueue* queue = JobGroupQueue(waiters->group);
-            queue->m_ReadyStack->Push(waiters);
+            queue->ReadyStackForPush().Push(waiters);
             int slot = 0;
             while (slot < 4 && wake.queues[slot] != nullptr && wake.queues[slot] != queue)
                 ++slot;
@@ -1099,7 +1133,7 @@ JobFence JobQueue::CreateDependencyGroup(const JobFence* fences, unsigned int co
             AttachChain(job, job, 1, fences[i].group, fences[i].tag);
         else
         {
-            m_ReadyStack->Push(job);
+            ReadyStackForPush().Push(job);
             ++readyNow;
         }
         job = next;

@@ -118,6 +118,10 @@ private:
     bool StealHandOffJob();
     static void WaitUntilComplete(JobQueue* queue, JobGroup* group, uint32_t fenceTag, bool helping);
     void PushReady(JobInfo* first, JobInfo* last, unsigned int count);
+    // The stack the calling thread puts ready jobs on.
+    AtomicStack& ReadyStackForPush();
+    // A ready job from any of the stacks, the calling thread's own first; null when all are empty.
+    AtomicNode* PopReady();
     void SignalWorkers(unsigned int jobs);
     void AddPendingJobs(int count);
     bool RunInlineWhenStopped(JobFence& fence, JobFence dependency);
@@ -141,7 +145,10 @@ private:
     static bool IsRealDependency(const JobGroup* group);
 
     // Read by every worker on every loop: kept apart from the words that change per job.
-    AtomicStack* m_ReadyStack;
+    // One ready stack per worker, each on its own cache line: a worker puts the jobs it makes
+    // ready on its own and takes from it first, other threads spread theirs over all of them,
+    // and a thread that finds its first choice empty takes from the others.
+    AtomicStack* m_ReadyStacks;
     AtomicQueue* m_PendingQueue;
     JobFence m_DefaultDependency;
     WorkerRecord* m_Workers;
