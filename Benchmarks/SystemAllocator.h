@@ -19,10 +19,11 @@ struct SystemAllocator
 
     T* allocate(std::size_t count)
     {
-        const std::size_t alignment = alignof(T) > alignof(std::max_align_t) ? alignof(T) : 0;
-        void* memory = alignment != 0 ? std::aligned_alloc(alignment, (count * sizeof(T) + alignment - 1) / alignment *
-                                                                          alignment)
-                                      : std::malloc(count * sizeof(T));
+        void* memory;
+        if constexpr (alignof(T) > alignof(std::max_align_t))
+            memory = std::aligned_alloc(alignof(T), (count * sizeof(T) + alignof(T) - 1) / alignof(T) * alignof(T));
+        else
+            memory = std::malloc(count * sizeof(T));
         if (memory == nullptr)
             throw std::bad_alloc();
         return static_cast<T*>(memory);
