@@ -66,8 +66,8 @@ thread_local int t_HandOffDepth = -1;
 thread_local JobQueue* t_HandOffQueue = nullptr;
 // The index of this worker in its queue (valid while t_WorkerQueue is set).
 thread_local int t_WorkerIndex = 0;
-// Where a thread that is not a worker of the queue puts the next jobs it makes ready: it goes
-// round the workers' stacks.
+// The worker stack on which a thread that is not a worker of the queue last put jobs it made
+// ready: it goes round them.
 thread_local unsigned int t_ReadyCursor = 0;
 // Set while a wait that does not help releases a held group and runs its first job: a for-each
 // runner then takes one share of the items and leaves the rest to the workers.
@@ -480,16 +480,23 @@ AtomicStack& JobQueue::ReadyStackForPush()
 {
     if (t_WorkerQueue == this)
         return m_ReadyStacks[t_WorkerIndex];
-    return m_ReadyStacks[t_ReadyCursor++ % static_cast<unsigned int>(m_WorkerCount)];
+    // The cursor is shared by every queue the thread schedules on: kept in range, not divided.
+    unsigned int next = t_ReadyCursor + 1;
+    if (next >= static_cast<unsigned int>(m_WorkerCount))
+        next = 0;
+    t_ReadyCursor = next;
+    return m_ReadyStacks[next];
 }
 
 AtomicNode* JobQueue::PopReady()
 {
     // A worker takes from its own stack first, then from the others' in turn; another thread
-    // starts where it last put jobs. An empty stack is passed over without a locked instruction.
+    // starts with the stack it last put jobs on, whose top it still has in its cache. An empty
+    // stack is passed over without a locked instruction.
     const unsigned int count = static_cast<unsigned int>(m_WorkerCount);
-    const unsigned int start =
-        t_WorkerQueue == this ? static_cast<unsigned int>(t_WorkerIndex) : t_ReadyCursor % count;
+    const unsigned int start = t_WorkerQueue == this ? static_cast<unsigned int>(t_WorkerIndex)
+                               : t_ReadyCursor < count ? t_ReadyCursor
+                                                       : 0;
     for (unsigned int i = 0; i < count; ++i)
     {
         AtomicStack& stack = m_ReadyStacks[start + i < count ? start + i : start + i - count];

@@ -48,8 +48,9 @@ public:
     void ScheduleJob(JobFence& fence, JobFunc* function, void* userData, int flags = kJobQueueFlagReleaseJobs);
     void ScheduleJobDepends(JobFence& fence, JobFunc* function, void* userData, JobFence dependency,
                             int flags = kJobQueueFlagReleaseJobs);
-    // `count` jobs calling function(userData, i) for i in [0, count), then combine(userData) once
-    // (when given) after all of them.
+    // Calls function(userData, i) once for each i in [0, count), on whichever threads take part
+    // (a runner job per thread claims shares of the indices), then combine(userData) once (when
+    // given) after all of them.
     void ScheduleJobForEach(JobFence& fence, JobForEachFunc* function, void* userData, unsigned int count,
                             JobFunc* combine, JobFence dependency = JobFence(), int flags = kJobQueueFlagReleaseJobs);
     // One group of `count` jobs, each with its own function and data.
