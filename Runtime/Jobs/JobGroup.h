@@ -66,7 +66,8 @@ static_assert(sizeof(JobInfo) <= kJobRecordSize, "a job record fits one cache li
 // and while the group is pooled that job's node links it; it comes first, so that the record of
 // the next pooled group can be fetched ahead from the link alone. Records are whole cache lines:
 // what scheduling writes and running reads fills the first two; the third holds what only
-// combined fences and the pending queue use, which a pooled group keeps cleared.
+// combined fences and the pending queue use, which a pooled group keeps cleared, and the index
+// a for-each's runners claim from, set when a for-each is made.
 struct alignas(64) JobGroup
 {
     // Line 0: what releasing a waiting job reads.
