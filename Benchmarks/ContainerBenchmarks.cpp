@@ -3,7 +3,9 @@
 // and erases of every key, at 1e3, 1e5 and 1e6 entries. The chained ring buffer of the time-sliced
 // awake queue: a burst of instance IDs pushed before any is read (blocks chained from 1024
 // elements, freed as the reader leaves them), against std::deque; and one push and one pop at a
-// time, which stays in its first block.
+// time, which stays in its first block. The standard and absl containers allocate with malloc
+// (SystemAllocator), not through the engine's global operator new, so that they measure
+// themselves on the system allocator.
 #include <benchmark/benchmark.h>
 #include <absl/container/flat_hash_map.h>
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 #include "Benchmarks/BenchmarkMain.h"
+#include "Benchmarks/SystemAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Containers/HashMap.h"
 #include "Runtime/Containers/dynamic_ringbuffer.h"
@@ -160,7 +163,7 @@ void BM_DequeBurst(benchmark::State& state)
     const int32_t count = static_cast<int32_t>(state.range(0));
     for (auto _ : state)
     {
-        std::deque<int32_t> queue;
+        std::deque<int32_t, SystemAllocator<int32_t>> queue;
         for (int32_t i = 0; i < count; ++i)
             queue.push_back(i);
         int64_t sum = 0;
@@ -188,8 +191,11 @@ void BM_RingbufferOneAtATime(benchmark::State& state)
 }
 
 using CoreMap = core::hash_map<int, Object*>;
-using StdMap = std::unordered_map<int, Object*>;
-using AbslMap = absl::flat_hash_map<int, Object*>;
+using StdMap = std::unordered_map<int, Object*, std::hash<int>, std::equal_to<int>,
+                                  SystemAllocator<std::pair<const int, Object*>>>;
+using AbslMap = absl::flat_hash_map<int, Object*, absl::container_internal::hash_default_hash<int>,
+                                    absl::container_internal::hash_default_eq<int>,
+                                    SystemAllocator<std::pair<const int, Object*>>>;
 } // namespace
 
 #define CONTAINER_BENCHMARKS(Map) \

@@ -1,14 +1,20 @@
-// The job system against oneTBB, on every core:
+// The job system against oneTBB on the same threads: the processors this process may run on
+// (taskset), the engine with one worker fewer plus the waiting main thread, oneTBB limited to
+// as many threads, the main thread included.
 //   EmptyJobLatency:  schedule one empty job and wait for it (dispatch-and-complete latency).
-//   EmptyJobs/1000:   schedule 1000 empty jobs in one group and wait (per-job overhead).
-//   ParallelFor/N:    a trivial loop body (y[i] = 2 x[i] + 1) over N items cut into ranges,
-//                     each job working its range (ParallelFor) or claiming shrinking blocks of
-//                     its range and stealing halves of later ones (ParallelForStealing).
+//   SingleJobs/1000:  1000 empty jobs scheduled one by one, each with its fence, then all waited
+//                     for; against 1000 task_group spawns and one wait.
+//   ForEach/N:        one for-each of N items, each item one job (y[i] = 2 x[i] + 1); against
+//                     parallel_for over the same N items (its own partitioning).
+//   ParallelFor/N:    a trivial loop body over N items cut into ranges, each job working its
+//                     range (ParallelFor) or claiming shrinking blocks of its range and stealing
+//                     halves of later ones (ParallelForStealing); against parallel_for.
 //   DependentChain:   10000 jobs, each depending on the one before.
-// The job system runs the machine's default worker count (processors - 1) plus the waiting
-// main thread; oneTBB its default arena (one thread per processor, the main thread included).
 #include <benchmark/benchmark.h>
+#include <sched.h>
 #include <atomic>
+#include <memory>
+#include <string>
 #include <vector>
 #include <tbb/global_control.h>
 #include <tbb/parallel_for.h>
@@ -25,7 +31,18 @@
 namespace
 {
 void EmptyJob(void*) {}
-void EmptyForEachJob(void*, unsigned) {}
+
+// Threads both sides run on: the processors of this process's affinity mask.
+int BenchmarkThreadCount()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) != 0)
+        return 1;
+    const int count = CPU_COUNT(&set);
+    return count > 0 ? count : 1;
+}
+std::unique_ptr<tbb::global_control> s_TbbThreads;
 
 // ---- latency of one empty job ----
 
@@ -51,22 +68,24 @@ void BM_Tbb_EmptyJobLatency(benchmark::State& state)
 }
 BENCHMARK(BM_Tbb_EmptyJobLatency);
 
-// ---- per-job overhead ----
+// ---- single jobs against spawns ----
 
-void BM_Jobs_EmptyJobs(benchmark::State& state)
+void BM_Jobs_SingleJobs(benchmark::State& state)
 {
-    const unsigned count = static_cast<unsigned>(state.range(0));
+    const int count = static_cast<int>(state.range(0));
+    std::vector<JobFence> fences(static_cast<size_t>(count));
     for (auto _ : state)
     {
-        JobFence fence;
-        ScheduleJobForEach(fence, &EmptyForEachJob, nullptr, count, nullptr);
-        SyncFence(fence);
+        for (JobFence& fence : fences)
+            ScheduleJob(fence, &EmptyJob, nullptr);
+        for (JobFence& fence : fences)
+            SyncFence(fence);
     }
     state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_Jobs_EmptyJobs)->Arg(1000);
+BENCHMARK(BM_Jobs_SingleJobs)->Arg(1000);
 
-void BM_Tbb_EmptyJobs(benchmark::State& state)
+void BM_Tbb_SingleJobs(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     tbb::task_group group;
@@ -78,7 +97,7 @@ void BM_Tbb_EmptyJobs(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_Tbb_EmptyJobs)->Arg(1000);
+BENCHMARK(BM_Tbb_SingleJobs)->Arg(1000);
 
 // ---- parallel-for of trivial items ----
 
@@ -133,6 +152,42 @@ void BlockJob(void* userData, unsigned job)
     const BlockRange& range = data.ranges[job];
     LoopBody(data, range.startIndex, range.startIndex + range.rangeSize);
 }
+
+// One job per item.
+void ItemJob(void* userData, unsigned index)
+{
+    LoopBody(*static_cast<LoopData*>(userData), index, index + 1);
+}
+
+void BM_Jobs_ForEach(benchmark::State& state)
+{
+    const size_t count = static_cast<size_t>(state.range(0));
+    std::vector<float> in(count, 1.5f), out(count);
+    LoopData data{in.data(), out.data(), {}, 0};
+    for (auto _ : state)
+    {
+        JobFence fence;
+        ScheduleJobForEach(fence, &ItemJob, &data, static_cast<unsigned>(count), nullptr);
+        SyncFence(fence);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_Jobs_ForEach)->RangeMultiplier(10)->Range(100, 10000);
+
+void BM_Tbb_ForEach(benchmark::State& state)
+{
+    const size_t count = static_cast<size_t>(state.range(0));
+    std::vector<float> in(count, 1.5f), out(count);
+    LoopData data{in.data(), out.data(), {}, 0};
+    for (auto _ : state)
+    {
+        tbb::parallel_for(size_t(0), count, [&](size_t i) { LoopBody(data, i, i + 1); });
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_Tbb_ForEach)->RangeMultiplier(10)->Range(100, 10000);
 
 template <bool kStealing>
 void BM_Jobs_ParallelFor(benchmark::State& state)
@@ -233,12 +288,17 @@ int main(int argc, char** argv)
         argc, argv,
         []
         {
-            CreateJobSystem();
+            const int threads = BenchmarkThreadCount();
+            s_TbbThreads =
+                std::make_unique<tbb::global_control>(tbb::global_control::max_allowed_parallelism, threads);
+            CreateJobSystem(threads > 1 ? threads - 1 : 1);
+            benchmark::AddCustomContext("threads", std::to_string(threads));
             return true;
         },
         []
         {
             StopJobSystem();
             DestroyJobSystem();
+            s_TbbThreads.reset();
         });
 }

@@ -59,15 +59,41 @@ constexpr int kCounterSlots = 16;
 // allocations from, and live counts ("tokens") it added to the block ahead of them. The block's
 // live count is its live allocations plus the tokens threads hold in it, so it cannot be reused
 // while a thread still carves from it. An allocation spends a token and a free by the same
-// thread in the same block gives one back, without touching the block's shared word. Written
-// only by the owning thread; read by the statistics.
+// thread in the same block gives one back, without touching the block's shared word.
+//
+// The reservation is one word, changed by its thread with a compare-and-swap on a line no other
+// thread writes, so that the allocator can take it back whole (under its mutex) when the block
+// holds no allocation any more: a reservation never keeps an emptied block from being reused.
+//   bits 0-23: cursor (offset in the block); 24-47: end offset; 48-55: tokens; 56-63: block.
+// No tokens: no reservation.
 struct ThreadReservation
 {
-    std::atomic<uint8_t*> cursor;
-    std::atomic<uint8_t*> end;
-    std::atomic<int64_t> blockPlusOne; // 0: none
-    std::atomic<int64_t> tokens;
+    std::atomic<uint64_t> state;
 };
+constexpr int kReservationOffsetBits = 24;
+constexpr uint64_t kReservationOffsetMask = (uint64_t(1) << kReservationOffsetBits) - 1;
+constexpr uint64_t kTokenUnit = uint64_t(1) << 48;
+inline uint64_t ReservationCursor(uint64_t state)
+{
+    return state & kReservationOffsetMask;
+}
+inline uint64_t ReservationEnd(uint64_t state)
+{
+    return (state >> kReservationOffsetBits) & kReservationOffsetMask;
+}
+inline int64_t ReservationTokens(uint64_t state)
+{
+    return static_cast<int64_t>((state >> 48) & 0xFF);
+}
+inline int ReservationBlock(uint64_t state)
+{
+    return static_cast<int>(state >> 56);
+}
+inline uint64_t MakeReservation(uint64_t cursor, uint64_t end, int64_t tokens, int64_t block)
+{
+    return cursor | (end << kReservationOffsetBits) | (static_cast<uint64_t>(tokens) << 48) |
+           (static_cast<uint64_t>(block) << 56);
+}
 
 struct alignas(64) ThreadFrameCounts
 {
@@ -95,7 +121,7 @@ struct ThreadCountsOwner
         if (t_Counts != nullptr)
         {
             for (int slot = 0; slot < kCounterSlots; ++slot)
-                if (t_Counts->reservations[slot].blockPlusOne.load(std::memory_order_relaxed) != 0)
+                if (ReservationTokens(t_Counts->reservations[slot].state.load(std::memory_order_relaxed)) != 0)
                     if (ThreadsafeLinearAllocator* owner = s_SlotOwners[slot].load(std::memory_order_acquire))
                         owner->ReleaseThreadReservation();
             t_Counts->inUse.store(false, std::memory_order_release);
@@ -172,11 +198,7 @@ void ClearCounterSlot(int slot)
     {
         for (std::atomic<int>& count : record->counts[slot])
             count.store(0, std::memory_order_relaxed);
-        ThreadReservation& reservation = record->reservations[slot];
-        reservation.cursor.store(nullptr, std::memory_order_relaxed);
-        reservation.end.store(nullptr, std::memory_order_relaxed);
-        reservation.blockPlusOne.store(0, std::memory_order_relaxed);
-        reservation.tokens.store(0, std::memory_order_relaxed);
+        record->reservations[slot].state.store(0, std::memory_order_relaxed);
     }
 }
 
@@ -214,7 +236,10 @@ ThreadsafeLinearAllocator::ThreadsafeLinearAllocator(const char* name, int block
       m_LeakChecks(leakChecks),
       m_Manager(manager)
 {
-    m_ReservationSize = blockSize / kReservationsPerBlock;
+    // A reservation's offsets and block index must fit its word.
+    const bool reserving = m_LargestBlockSize > 0 &&
+                           static_cast<uint64_t>(m_LargestBlockSize) <= kReservationOffsetMask && maxBlocks <= 256;
+    m_ReservationSize = reserving && m_CounterSlot >= 0 ? blockSize / kReservationsPerBlock : 0;
     if (m_CounterSlot >= 0)
     {
         ClearCounterSlot(m_CounterSlot);
@@ -279,6 +304,7 @@ bool ThreadsafeLinearAllocator::TryResetBlock(int index)
     // step: a thread that still holds the block's index and reserves in it meanwhile keeps
     // its reservation.
     Block& block = m_Blocks[index];
+    TakeBackReservations(index);
     uint64_t value = block.usedAndLive.load();
     while ((value >> 32) == 0)
     {
@@ -295,10 +321,15 @@ bool ThreadsafeLinearAllocator::AcquireBlock(uint64_t request)
 {
     const int64_t current = m_CurrentBlock.load();
     const int64_t count = m_BlockCount.load();
+    // A block whose live count is only the tokens of threads' reservations holds no allocation:
+    // it is free, and the reservations are taken back when it is reused.
+    int64_t held[256] = {};
+    if (m_ReservationSize > 0)
+        TokensHeldByThreads(held);
     int smallestFree = -1;
     for (int64_t i = 0; i < count; ++i)
     {
-        if (i == current || (m_Blocks[i].usedAndLive.load() >> 32) != 0)
+        if (i == current || static_cast<int64_t>(m_Blocks[i].usedAndLive.load() >> 32) > (i < 256 ? held[i] : 0))
             continue;
         if (static_cast<uint64_t>(m_Blocks[i].size.load()) >= request)
         {
@@ -340,6 +371,7 @@ bool ThreadsafeLinearAllocator::AcquireBlock(uint64_t request)
         Block& block = m_Blocks[smallestFree];
         // Mark the block full before its memory changes, so that a thread still holding its
         // index cannot reserve in the memory being replaced.
+        TakeBackReservations(smallestFree);
         uint64_t value = block.usedAndLive.load();
         do
         {
@@ -387,7 +419,7 @@ void* ThreadsafeLinearAllocator::Allocate(size_t size, size_t alignment)
     if (__builtin_add_overflow(static_cast<uint64_t>(size), alignment + 15, &request))
         return nullptr;
 
-    if (request * 4 <= static_cast<uint64_t>(m_ReservationSize) && m_CounterSlot >= 0)
+    if (request * 4 <= static_cast<uint64_t>(m_ReservationSize))
         if (ThreadFrameCounts* record = ThreadCounts())
             if (void* ptr = AllocateFromReservation(record, request, size, alignment))
                 return ptr;
@@ -495,19 +527,19 @@ void ThreadsafeLinearAllocator::Deallocate(void* ptr)
     }
 
     const int index = static_cast<int>(TagBlock(tag));
-    if (m_CounterSlot >= 0)
+    if (m_ReservationSize > 0)
         if (ThreadFrameCounts* record = ThreadCounts())
         {
             // A block this thread holds a reservation in keeps its live count: the count
-            // becomes a token of the reservation.
-            ThreadReservation& reservation = record->reservations[m_CounterSlot];
-            const int64_t tokens = reservation.tokens.load(std::memory_order_relaxed);
-            if (reservation.blockPlusOne.load(std::memory_order_relaxed) == index + 1 &&
-                tokens < 2 * kReservationTokens)
-            {
-                reservation.tokens.store(tokens + 1, std::memory_order_relaxed);
+            // becomes a token of the reservation. Not while no block is current: then the
+            // count goes back to the block, so that an emptied block is found and reused.
+            std::atomic<uint64_t>& state = record->reservations[m_CounterSlot].state;
+            uint64_t value = state.load(std::memory_order_relaxed);
+            if (ReservationTokens(value) != 0 && ReservationBlock(value) == index &&
+                ReservationTokens(value) < 2 * kReservationTokens && m_CurrentBlock.load(std::memory_order_relaxed) >= 0 &&
+                state.compare_exchange_strong(value, value + kTokenUnit, std::memory_order_acq_rel,
+                                              std::memory_order_relaxed))
                 return;
-            }
         }
     ReleaseLiveCounts(index, 1);
 }
@@ -515,28 +547,46 @@ void ThreadsafeLinearAllocator::Deallocate(void* ptr)
 void ThreadsafeLinearAllocator::ReleaseLiveCounts(int index, uint64_t count)
 {
     const uint64_t after = m_Blocks[index].usedAndLive.fetch_sub(count * kLiveUnit) - count * kLiveUnit;
-    if ((after >> 32) == 0 && m_CurrentBlock.load() < 0)
+    MakeCurrentIfEmpty(index, after);
+}
+
+void ThreadsafeLinearAllocator::MakeCurrentIfEmpty(int index, uint64_t usedAndLive)
+{
+    // Only while no block is current (the table is full and every block was in use): then the
+    // block whose last allocation went becomes current again, whatever reservations of other
+    // threads still count in it.
+    if (m_CurrentBlock.load() >= 0)
+        return;
+    const int64_t live = static_cast<int64_t>(usedAndLive >> 32);
+    if (live != 0)
     {
-        Mutex::AutoLock lock(m_Mutex);
-        if (m_CurrentBlock.load() < 0 && TryResetBlock(index))
-            m_CurrentBlock.store(index);
+        if (m_ReservationSize <= 0)
+            return;
+        int64_t held[256] = {};
+        TokensHeldByThreads(held);
+        if (live > held[index])
+            return;
     }
+    Mutex::AutoLock lock(m_Mutex);
+    if (m_CurrentBlock.load() < 0 && TryResetBlock(index))
+        m_CurrentBlock.store(index);
 }
 
 void* ThreadsafeLinearAllocator::AllocateFromReservation(void* threadRecord, uint64_t request, size_t size,
                                                          size_t alignment)
 {
-    ThreadReservation& reservation = static_cast<ThreadFrameCounts*>(threadRecord)->reservations[m_CounterSlot];
-    uint8_t* cursor = reservation.cursor.load(std::memory_order_relaxed);
-    const int64_t tokens = reservation.tokens.load(std::memory_order_relaxed);
+    std::atomic<uint64_t>& state = static_cast<ThreadFrameCounts*>(threadRecord)->reservations[m_CounterSlot].state;
+    uint64_t value = state.load(std::memory_order_relaxed);
     // The last token stays with the reservation until it is handed back, so that a held
-    // reservation always pins its block.
-    if (tokens > 1 && static_cast<uint64_t>(reservation.end.load(std::memory_order_relaxed) - cursor) >= request)
+    // reservation always pins its block. The swap fails only when the allocator took the
+    // reservation back.
+    if (ReservationTokens(value) > 1 && ReservationEnd(value) - ReservationCursor(value) >= request &&
+        state.compare_exchange_strong(value, value + request - kTokenUnit, std::memory_order_acq_rel,
+                                      std::memory_order_relaxed))
     {
-        reservation.cursor.store(cursor + request, std::memory_order_relaxed);
-        reservation.tokens.store(tokens - 1, std::memory_order_relaxed);
-        return FinishAllocation(cursor, size, alignment,
-                                static_cast<uint64_t>(reservation.blockPlusOne.load(std::memory_order_relaxed) - 1));
+        const int index = ReservationBlock(value);
+        return FinishAllocation(m_Blocks[index].memory.load(std::memory_order_relaxed) + ReservationCursor(value), size,
+                                alignment, static_cast<uint64_t>(index));
     }
     ReleaseThreadReservation();
 
@@ -556,62 +606,79 @@ void* ThreadsafeLinearAllocator::AllocateFromReservation(void* threadRecord, uin
         // Taken back whole: reservations that failed meanwhile keep their bytes as wasted, and
         // none succeeded past the end. A block emptied meanwhile is made current as a free
         // would have.
-        const uint64_t after = block.usedAndLive.fetch_sub(add) - add;
-        if ((after >> 32) == 0 && m_CurrentBlock.load() < 0)
-        {
-            Mutex::AutoLock lock(m_Mutex);
-            if (m_CurrentBlock.load() < 0 && TryResetBlock(static_cast<int>(index)))
-                m_CurrentBlock.store(index);
-        }
+        MakeCurrentIfEmpty(static_cast<int>(index), block.usedAndLive.fetch_sub(add) - add);
         return nullptr;
     }
-    uint8_t* start = block.memory.load() + used - bytes;
-    reservation.blockPlusOne.store(index + 1, std::memory_order_relaxed);
-    reservation.end.store(start + bytes, std::memory_order_relaxed);
-    reservation.cursor.store(start + request, std::memory_order_relaxed);
-    reservation.tokens.store(kReservationTokens - 1, std::memory_order_relaxed);
-    return FinishAllocation(start, size, alignment, static_cast<uint64_t>(index));
+    const uint64_t start = used - bytes;
+    state.store(MakeReservation(start + request, used, kReservationTokens - 1, index), std::memory_order_release);
+    return FinishAllocation(block.memory.load() + start, size, alignment, static_cast<uint64_t>(index));
 }
 
 void ThreadsafeLinearAllocator::ReleaseThreadReservation()
 {
     ThreadFrameCounts* record = t_Counts;
-    if (record == nullptr || m_CounterSlot < 0)
+    if (record == nullptr || m_ReservationSize <= 0)
         return;
-    ThreadReservation& reservation = record->reservations[m_CounterSlot];
-    const int64_t blockPlusOne = reservation.blockPlusOne.load(std::memory_order_relaxed);
-    if (blockPlusOne == 0)
+    const uint64_t value = record->reservations[m_CounterSlot].state.exchange(0, std::memory_order_acq_rel);
+    if (ReservationTokens(value) == 0)
         return;
-    const int index = static_cast<int>(blockPlusOne - 1);
+    ReturnReservation(value);
+    if (m_CurrentBlock.load() < 0)
+        MakeCurrentIfEmpty(ReservationBlock(value), m_Blocks[ReservationBlock(value)].usedAndLive.load());
+}
+
+void ThreadsafeLinearAllocator::ReturnReservation(uint64_t value)
+{
     // The bytes never carved are wasted, recorded while the tokens still pin the block.
-    const int64_t unused =
-        reservation.end.load(std::memory_order_relaxed) - reservation.cursor.load(std::memory_order_relaxed);
-    if (unused > 0)
-        m_Blocks[index].wasted.fetch_add(static_cast<int>(unused), std::memory_order_relaxed);
-    const int64_t tokens = reservation.tokens.load(std::memory_order_relaxed);
-    reservation.blockPlusOne.store(0, std::memory_order_relaxed);
-    reservation.tokens.store(0, std::memory_order_relaxed);
-    reservation.cursor.store(nullptr, std::memory_order_relaxed);
-    reservation.end.store(nullptr, std::memory_order_relaxed);
-    if (tokens > 0)
-        ReleaseLiveCounts(index, static_cast<uint64_t>(tokens));
+    Block& block = m_Blocks[ReservationBlock(value)];
+    block.wasted.fetch_add(static_cast<int>(ReservationEnd(value) - ReservationCursor(value)),
+                           std::memory_order_relaxed);
+    block.usedAndLive.fetch_sub(static_cast<uint64_t>(ReservationTokens(value)) * kLiveUnit);
+}
+
+void ThreadsafeLinearAllocator::TakeBackReservations(int index)
+{
+    if (m_ReservationSize <= 0)
+        return;
+    for (ThreadFrameCounts* record = s_CountRecords.load(std::memory_order_acquire); record != nullptr;
+         record = record->next)
+    {
+        std::atomic<uint64_t>& state = record->reservations[m_CounterSlot].state;
+        uint64_t value = state.load(std::memory_order_acquire);
+        while (ReservationTokens(value) != 0 && ReservationBlock(value) == index)
+            if (state.compare_exchange_weak(value, 0, std::memory_order_acq_rel, std::memory_order_acquire))
+            {
+                ReturnReservation(value);
+                break;
+            }
+    }
+}
+
+void ThreadsafeLinearAllocator::TokensHeldByThreads(int64_t* tokensByBlock) const
+{
+    for (const ThreadFrameCounts* record = s_CountRecords.load(std::memory_order_acquire); record != nullptr;
+         record = record->next)
+    {
+        const uint64_t value = record->reservations[m_CounterSlot].state.load(std::memory_order_acquire);
+        if (ReservationTokens(value) != 0)
+            tokensByBlock[ReservationBlock(value)] += ReservationTokens(value);
+    }
 }
 
 void ThreadsafeLinearAllocator::HeldByThreads(int index, int64_t& tokens, int64_t& unusedBytes) const
 {
     tokens = 0;
     unusedBytes = 0;
-    if (m_CounterSlot < 0)
+    if (m_ReservationSize <= 0)
         return;
     for (const ThreadFrameCounts* record = s_CountRecords.load(std::memory_order_acquire); record != nullptr;
          record = record->next)
     {
-        const ThreadReservation& reservation = record->reservations[m_CounterSlot];
-        if (reservation.blockPlusOne.load(std::memory_order_relaxed) != index + 1)
+        const uint64_t value = record->reservations[m_CounterSlot].state.load(std::memory_order_acquire);
+        if (ReservationTokens(value) == 0 || ReservationBlock(value) != index)
             continue;
-        tokens += reservation.tokens.load(std::memory_order_relaxed);
-        unusedBytes +=
-            reservation.end.load(std::memory_order_relaxed) - reservation.cursor.load(std::memory_order_relaxed);
+        tokens += ReservationTokens(value);
+        unusedBytes += static_cast<int64_t>(ReservationEnd(value) - ReservationCursor(value));
     }
 }
 

@@ -47,17 +47,18 @@ public:
     void ReleaseThreadReservation();
 
 private:
-    // The used-and-live word of the current block is what every thread changes: it has a
-    // cache line to itself, apart from the block's memory and size, which every allocation
-    // reads right after its add and which change only when the block is replaced. Sharing
-    // the line would make each reader miss again on a line the other threads keep taking.
+    // The used-and-live word of the current block is what every thread changes: it lives on
+    // a second cache line with the wasted bytes (changed as reservations end), apart from the
+    // block's memory and size, which every allocation reads and which change only when the
+    // block is replaced. Sharing the line would make each reader miss again on a line the
+    // other threads keep taking.
     struct alignas(64) Block
     {
         std::atomic<uint8_t*> memory;
         std::atomic<int> size;
-        std::atomic<int> wasted;
         // Low half: used bytes; high half: live allocations. One add reserves and counts.
         alignas(64) std::atomic<uint64_t> usedAndLive;
+        std::atomic<int> wasted;
     };
 
     bool AcquireBlock(uint64_t request);
@@ -69,6 +70,15 @@ private:
     // Takes `count` live allocations off a block; an emptied block is made current when there
     // is none.
     void ReleaseLiveCounts(int index, uint64_t count);
+    // While no block is current, makes block `index` current once it holds no allocation
+    // (`usedAndLive`: its word as last changed by the caller).
+    void MakeCurrentIfEmpty(int index, uint64_t usedAndLive);
+    // Under the mutex: takes back every thread's reservation in block `index`.
+    void TakeBackReservations(int index);
+    // Gives a reservation's tokens and uncarved bytes back to its block.
+    void ReturnReservation(uint64_t reservation);
+    // Adds the tokens threads' reservations hold to each block's entry (256 entries).
+    void TokensHeldByThreads(int64_t* tokensByBlock) const;
     // Tokens and uncarved bytes that threads' reservations hold in a block.
     void HeldByThreads(int index, int64_t& tokens, int64_t& unusedBytes) const;
     // The per-frame live counts are kept per thread (each thread writes only its own, so
@@ -93,7 +103,7 @@ private:
     std::atomic<int> m_FrameAllocations[16];
     // This allocator's column in every thread's counts; -1 when none was free.
     int m_CounterSlot;
-    int m_ReservationSize; // bytes of one thread reservation
+    int m_ReservationSize; // bytes of one thread reservation; 0: no reservations
     bool m_LeakChecks;
     MemoryManager* m_Manager;
 };

@@ -35,15 +35,13 @@ void JobBatch::ScheduleJob(JobFence& fence, JobFunc* function, void* userData, J
     const JobFence& effective = dependency.HasGroup() ? dependency : m_DefaultDependency;
     JobGroup* group = m_Queue->CreateGroup(1, effective, kJobQueueFlagNoDefaultDependency);
     HeadList(group->head)->Set(reinterpret_cast<void*>(function), userData, 0, group);
-    Add(group, fence);
+    Add(group, 1, fence);
 }
 
 void JobBatch::ScheduleJobForEach(JobFence& fence, JobForEachFunc* function, void* userData, unsigned int count,
                                   JobFunc* combine, JobFence dependency)
 {
     SyncFence(fence);
-    FAIL_IF(count > kJobIndexMask + 1u, "A parallel-for of %u jobs is more than the %u a group can index", count,
-            kJobIndexMask + 1u);
     if (m_Queue == nullptr || m_Queue->IsShutDown())
     {
         JobQueue::WaitForFence(dependency, true);
@@ -61,20 +59,11 @@ void JobBatch::ScheduleJobForEach(JobFence& fence, JobForEachFunc* function, voi
         return;
     }
     const JobFence& effective = dependency.HasGroup() ? dependency : m_DefaultDependency;
-    JobGroup* group = m_Queue->CreateGroup(count, effective, kJobQueueFlagNoDefaultDependency);
-    unsigned int i = 0;
-    for (JobInfo* job = HeadList(group->head); job != nullptr; job = job->NextJob(), ++i)
-        job->Set(reinterpret_cast<void*>(function), userData, kJobKindParallelFor | i, group);
-    if (combine != nullptr)
-    {
-        group->combine = combine;
-        group->combineUserData = userData;
-        AtomicAdd(&group->remaining, 1u);
-    }
-    Add(group, fence);
+    Add(m_Queue->CreateForEachGroup(function, userData, count, combine, effective, kJobQueueFlagNoDefaultDependency),
+        count, fence);
 }
 
-void JobBatch::Add(JobGroup* group, JobFence& fence)
+void JobBatch::Add(JobGroup* group, unsigned int jobs, JobFence& fence)
 {
     m_Queue->AddPendingJobs(static_cast<int>(group->jobCount));
     AtomicFetchOr(&group->remaining, kJobGroupHoldBit);
@@ -87,7 +76,7 @@ void JobBatch::Add(JobGroup* group, JobFence& fence)
 
     fence.group = group;
     fence.tag = static_cast<uint32_t>(JobGroupTag(group) + 2);
-    m_PendingJobs += static_cast<int>(group->jobCount);
+    m_PendingJobs += static_cast<int>(jobs);
     if (m_Limit > 0 && m_PendingJobs >= m_Limit)
         Kick();
 }

@@ -44,7 +44,8 @@ public:
     JobQueue* GetQueue() const { return m_Queue; }
 
 private:
-    void Add(JobGroup* group, JobFence& fence);
+    // `jobs`: what the group counts for the limit (a for-each: its items).
+    void Add(JobGroup* group, unsigned int jobs, JobFence& fence);
 
     JobGroup* m_First;
     JobGroup* m_Last;

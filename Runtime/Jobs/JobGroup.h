@@ -15,6 +15,7 @@ enum JobInfoFlags : uint32_t
     kJobIndexMask = 0x1FFFFFFFu,
     kJobCallWithIndex = 0x20000000u,
     kJobKindListed = 0x40000000u,
+    // A runner of a for-each: it claims indices from its group until none are left.
     kJobKindParallelFor = 0x60000000u,
     kJobKindPlaceholder = 0xE0000000u,
 };
@@ -65,7 +66,8 @@ static_assert(sizeof(JobInfo) <= kJobRecordSize, "a job record fits one cache li
 // and while the group is pooled that job's node links it; it comes first, so that the record of
 // the next pooled group can be fetched ahead from the link alone. Records are whole cache lines:
 // what scheduling writes and running reads fills the first two; the third holds what only
-// combined fences and the pending queue use, which a pooled group keeps cleared.
+// combined fences and the pending queue use, which a pooled group keeps cleared, and the index
+// a for-each's runners claim from, set when a for-each is made.
 struct alignas(64) JobGroup
 {
     // Line 0: what releasing a waiting job reads.
@@ -83,11 +85,16 @@ struct alignas(64) JobGroup
     uint8_t releaseMode;
     uint8_t manual;
     uint8_t isDefault; // a queue's default dependency, standing for none; fixed for the group's lifetime
+    // A for-each: its item count, and the part of what is left that a runner claims at once.
+    uint32_t forEachCount;
+    uint32_t forEachShare;
     // Line 2.
     AtomicNode* node; // carries the group through the pending queue
     JobGroupDependency* dependencies;
     MemLabelId dependencyLabel;
     int dependencyCount;
+    // The next unclaimed index of a for-each, changed by its runners alone.
+    uint64_t forEachNext;
 };
 constexpr int kJobGroupHotLines = 2;
 static_assert(sizeof(JobGroup) == 3 * 64, "a group record is three cache lines");

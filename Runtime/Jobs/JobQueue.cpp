@@ -66,6 +66,12 @@ thread_local int t_HandOffDepth = -1;
 thread_local JobQueue* t_HandOffQueue = nullptr;
 // The index of this worker in its queue (valid while t_WorkerQueue is set).
 thread_local int t_WorkerIndex = 0;
+// The worker stack on which a thread that is not a worker of the queue last put jobs it made
+// ready: it goes round them.
+thread_local unsigned int t_ReadyCursor = 0;
+// Set while a wait that does not help releases a held group and runs its first job: a for-each
+// runner then takes one share of the items and leaves the rest to the workers.
+thread_local bool t_RunnerTakesOneShare = false;
 
 // Processor yield hints a waiting thread issues per round of looking before it sleeps.
 constexpr int kWaitSpinsPerLoop = 64;
@@ -310,7 +316,10 @@ JobQueue::JobQueue(int workerCount, uint64_t tempAllocatorSize, int firstProcess
             workerCount, kMaxWorkerCount, m_WorkerCount);
     m_IdleLoopLimit = s_MaxLoopsWithoutJob.Get() > 0 ? s_MaxLoopsWithoutJob.Get() : 0;
     AcquirePools();
-    m_ReadyStack = CreateAtomicStack();
+    m_ReadyStacks = static_cast<AtomicStack*>(
+        TEVRA_MALLOC_ALIGNED(kMemThread, sizeof(AtomicStack) * m_WorkerCount, alignof(AtomicStack)));
+    for (int i = 0; i < m_WorkerCount; ++i)
+        new (&m_ReadyStacks[i]) AtomicStack();
     m_PendingQueue = CreateAtomicQueue(kMemThread);
 
     // Never pooled, so that its mark never changes under a reader.
@@ -351,7 +360,7 @@ JobQueue::~JobQueue()
     // Whatever never ran goes back to the pools. A group whose ready jobs are dropped completes
     // without them (and without its combine function), so that threads waiting for it wake and
     // its record is pooled again; jobs that depended on it are released in turn.
-    while (AtomicNode* node = m_ReadyStack->Pop())
+    while (AtomicNode* node = PopReady())
         DropReadyJob(static_cast<JobInfo*>(node));
     while (AtomicNode* node = m_PendingQueue->Dequeue())
     {
@@ -379,7 +388,10 @@ JobQueue::~JobQueue()
     TEVRA_FREE(kMemThread, m_DefaultDependency.group);
     m_DefaultDependency.Clear();
     DestroyAtomicQueue(m_PendingQueue);
-    DestroyAtomicStack(m_ReadyStack);
+    for (int i = 0; i < m_WorkerCount; ++i)
+        m_ReadyStacks[i].~AtomicStack();
+    TEVRA_FREE(kMemThread, m_ReadyStacks);
+    m_ReadyStacks = nullptr;
     TEVRA_FREE(kMemThread, m_WorkerLines);
     m_WorkerLines = nullptr;
     ReleasePools();
@@ -464,9 +476,41 @@ void JobQueue::SignalWorkers(unsigned int jobs)
                                                                            : m_WorkerCount);
 }
 
+AtomicStack& JobQueue::ReadyStackForPush()
+{
+    if (t_WorkerQueue == this)
+        return m_ReadyStacks[t_WorkerIndex];
+    // The cursor is shared by every queue the thread schedules on: kept in range, not divided.
+    unsigned int next = t_ReadyCursor + 1;
+    if (next >= static_cast<unsigned int>(m_WorkerCount))
+        next = 0;
+    t_ReadyCursor = next;
+    return m_ReadyStacks[next];
+}
+
+AtomicNode* JobQueue::PopReady()
+{
+    // A worker takes from its own stack first, then from the others' in turn; another thread
+    // starts with the stack it last put jobs on, whose top it still has in its cache. An empty
+    // stack is passed over without a locked instruction.
+    const unsigned int count = static_cast<unsigned int>(m_WorkerCount);
+    const unsigned int start = t_WorkerQueue == this ? static_cast<unsigned int>(t_WorkerIndex)
+                               : t_ReadyCursor < count ? t_ReadyCursor
+                                                       : 0;
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        AtomicStack& stack = m_ReadyStacks[start + i < count ? start + i : start + i - count];
+        if (stack.IsEmpty())
+            continue;
+        if (AtomicNode* node = stack.Pop())
+            return node;
+    }
+    return nullptr;
+}
+
 void JobQueue::PushReady(JobInfo* first, JobInfo* last, unsigned int count)
 {
-    m_ReadyStack->PushAll(first, last);
+    ReadyStackForPush().PushAll(first, last);
     SignalWorkers(count);
 }
 
@@ -556,80 +600,13 @@ bool JobQueue::RunHandOffJobs()
     return ran;
 }
 
-int JobQueue::ClaimSize(const JobInfo* job) const
-{
-    // A parallel-for goes onto the stack in index order: the jobs after this one in its group
-    // are likely below it. Taking a share of them in one step (a smaller share as they run out,
-    // so that every thread still finds some) spares the contended stack head and the group's
-    // count a locked change per job; a group of few jobs is still taken one at a time.
-    const uint32_t flags = job->Flags();
-    if ((flags & ~kJobIndexMask) != kJobKindParallelFor)
-        return 0;
-    const uint32_t index = flags & kJobIndexMask;
-    const uint32_t after = job->group->jobCount > index + 1 ? job->group->jobCount - index - 1 : 0;
-    const uint32_t share = after / (2u * static_cast<uint32_t>(m_WorkerCount + 1));
-    return static_cast<int>(share < kMaxClaimedJobs ? share : kMaxClaimedJobs);
-}
-
 bool JobQueue::ExecuteReadyJob()
 {
-    AtomicNode* node = m_ReadyStack->Pop();
+    AtomicNode* node = PopReady();
     if (node == nullptr)
         return false;
-    JobInfo* job = static_cast<JobInfo*>(node);
-    const int extra = ClaimSize(job);
-    if (extra == 0)
-    {
-        ExecuteJob(job, 1);
-        return true;
-    }
-    AtomicNode* taken[kMaxClaimedJobs];
-    const int count = m_ReadyStack->PopUpTo(taken, extra);
-    // Only the group's own jobs are kept: a job of another group may be what one of these
-    // waits for, and it must stay where waiting threads find it.
-    JobInfo* claimed[kMaxClaimedJobs + 1];
-    claimed[0] = job;
-    int kept = 1;
-    AtomicNode* othersFirst = nullptr;
-    AtomicNode* othersLast = nullptr;
-    int others = 0;
-    for (int i = 0; i < count; ++i)
-    {
-        JobInfo* candidate = static_cast<JobInfo*>(taken[i]);
-        if (candidate->group == job->group)
-        {
-            claimed[kept++] = candidate;
-            continue;
-        }
-        candidate->Link(nullptr);
-        if (othersLast != nullptr)
-            othersLast->Link(candidate);
-        else
-            othersFirst = candidate;
-        othersLast = candidate;
-        ++others;
-    }
-    if (others != 0)
-        PushReady(static_cast<JobInfo*>(othersFirst), static_cast<JobInfo*>(othersLast),
-                  static_cast<unsigned int>(others));
-    ExecuteClaimedJobs(claimed, kept);
+    ExecuteJob(static_cast<JobInfo*>(node), 1);
     return true;
-}
-
-void JobQueue::ExecuteClaimedJobs(JobInfo** jobs, int count)
-{
-    // Jobs of one group: they run one after another and are subtracted from it together.
-    JobGroup* group = jobs[0]->group;
-    JobGroupQueue(group)->AddPendingJobs(-count);
-    ++t_JobDepth;
-    for (int i = 0; i < count; ++i)
-        RunJobFunction(jobs[i]);
-    --t_JobDepth;
-    // The records go back before the group can complete: afterwards it may be reused at once.
-    for (int i = 0; i < count; ++i)
-        if (!IsGroupsOwnJob(jobs[i]))
-            RecycleJob(jobs[i]);
-    FinishJobs(group, static_cast<uint32_t>(count));
 }
 
 bool JobQueue::ExecuteOneJob()
@@ -733,6 +710,31 @@ void JobQueue::InitializeGroup(JobGroup* group, unsigned int jobCount, const Job
     }
 }
 
+JobGroup* JobQueue::CreateForEachGroup(JobForEachFunc* function, void* userData, unsigned int count, JobFunc* combine,
+                                       const JobFence& dependency, int flags)
+{
+    // Items are not jobs of their own: a runner per thread that can take part (the workers and
+    // the thread that waits) claims shrinking shares of what is left, so that a for-each costs
+    // a few job records and claims however many items it has, and a thread held up by a long
+    // item leaves the rest to the others.
+    const unsigned int threads = static_cast<unsigned int>(m_WorkerCount) + 1;
+    const unsigned int runners = count < threads ? count : threads;
+    JobGroup* group = CreateGroup(runners, dependency, flags);
+    unsigned int i = 0;
+    for (JobInfo* job = HeadList(ReadHead(group)); job != nullptr; job = job->NextJob(), ++i)
+        job->Set(reinterpret_cast<void*>(function), userData, kJobKindParallelFor | i, group);
+    group->forEachCount = count;
+    group->forEachShare = 2 * runners;
+    AtomicStore(&group->forEachNext, uint64_t(0));
+    if (combine != nullptr)
+    {
+        group->combine = combine;
+        group->combineUserData = userData;
+        AtomicAdd(&group->remaining, 1u);
+    }
+    return group;
+}
+
 JobFence JobQueue::ScheduleGroup(JobGroup* group, int releaseMode)
 {
     const unsigned int jobCount = group->jobCount;
@@ -742,8 +744,13 @@ JobFence JobQueue::ScheduleGroup(JobGroup* group, int releaseMode)
     const uint64_t tag = HeadTag(head);
     if (releaseMode != 0)
     {
+        // The group is still this thread's alone: no fence names this life yet, and a fence of
+        // an earlier life never changes a head whose tag has moved past its own. So the head is
+        // written in halves, without a locked exchange: the list first, then the tag that
+        // readers check first.
         JobInfo* first = HeadList(head);
-        AtomicExchange128(&group->head, MakeHead(tag + 1, nullptr));
+        AtomicStoreRelaxed(&group->head.hi, uint64_t(0));
+        AtomicStore(&group->head.lo, tag + 1);
         // Workers are woken only for jobs that can run: jobs that wait for their dependency are
         // signalled when it completes.
         if (IsRealDependency(group->dependency))
@@ -807,10 +814,38 @@ void JobQueue::AttachChain(JobInfo* first, JobInfo* last, unsigned int count, Jo
     }
 }
 
+void JobQueue::RunForEachItems(JobInfo* runner, bool oneShare)
+{
+    JobGroup* group = runner->group;
+    JobForEachFunc* function = reinterpret_cast<JobForEachFunc*>(runner->Function());
+    void* userData = runner->UserData();
+    const uint64_t count = group->forEachCount;
+    const uint64_t share = group->forEachShare;
+    for (bool more = true; more; more = !oneShare)
+    {
+        const uint64_t next = AtomicLoadRelaxed(&group->forEachNext);
+        if (next >= count)
+            return;
+        const uint64_t part = (count - next) / share;
+        const uint64_t claim = part > 0 ? part : 1;
+        const uint64_t first = AtomicAdd(&group->forEachNext, claim) - claim;
+        if (first >= count)
+            return;
+        const uint64_t end = first + claim < count ? first + claim : count;
+        for (uint64_t i = first; i < end; ++i)
+            function(userData, static_cast<unsigned int>(i));
+    }
+}
+
 void JobQueue::RunJobFunction(JobInfo* job)
 {
     const uint32_t flags = job->Flags();
-    if (flags & kJobCallWithIndex)
+    // Only the job run first (and the jobs it runs in turn do not see it).
+    const bool oneShare = t_RunnerTakesOneShare;
+    t_RunnerTakesOneShare = false;
+    if ((flags & ~kJobIndexMask) == kJobKindParallelFor)
+        RunForEachItems(job, oneShare);
+    else if (flags & kJobCallWithIndex)
         reinterpret_cast<JobForEachFunc*>(job->Function())(job->UserData(), flags & kJobIndexMask);
     else
         reinterpret_cast<JobFunc*>(job->Function())(job->UserData());
@@ -897,7 +932,7 @@ void JobQueue::ReleaseWaiters(JobInfo* waiters)
         else
         {
             JobQueue* queue = JobGroupQueue(waiters->group);
-            queue->m_ReadyStack->Push(waiters);
+            queue->ReadyStackForPush().Push(waiters);
             int slot = 0;
             while (slot < 4 && wake.queues[slot] != nullptr && wake.queues[slot] != queue)
                 ++slot;
@@ -1020,8 +1055,6 @@ void JobQueue::ScheduleJobForEach(JobFence& fence, JobForEachFunc* function, voi
                                   JobFunc* combine, JobFence dependency, int flags)
 {
     SyncFence(fence);
-    FAIL_IF(count > kJobIndexMask + 1u, "A parallel-for of %u jobs is more than the %u a group can index", count,
-            kJobIndexMask + 1u);
     if (RunInlineWhenStopped(fence, dependency))
     {
         for (unsigned int i = 0; i < count; ++i)
@@ -1030,19 +1063,21 @@ void JobQueue::ScheduleJobForEach(JobFence& fence, JobForEachFunc* function, voi
             combine(userData);
         return;
     }
-    JobGroup* group = CreateGroup(count == 0 ? 1 : count, dependency, flags);
-    AtomicWord2 head = ReadHead(group);
+    JobGroup* group;
     if (count == 0)
-        HeadList(head)->Set(reinterpret_cast<void*>(&EmptyJob), nullptr, 0, group);
-    unsigned int i = 0;
-    for (JobInfo* job = count == 0 ? nullptr : HeadList(head); job != nullptr; job = job->NextJob(), ++i)
-        job->Set(reinterpret_cast<void*>(function), userData, kJobKindParallelFor | i, group);
-    if (combine != nullptr)
     {
-        group->combine = combine;
-        group->combineUserData = userData;
-        AtomicAdd(&group->remaining, 1u);
+        // Nothing to spread: one empty job keeps the combine step after the dependency.
+        group = CreateGroup(1, dependency, flags);
+        HeadList(ReadHead(group))->Set(reinterpret_cast<void*>(&EmptyJob), nullptr, 0, group);
+        if (combine != nullptr)
+        {
+            group->combine = combine;
+            group->combineUserData = userData;
+            AtomicAdd(&group->remaining, 1u);
+        }
     }
+    else
+        group = CreateForEachGroup(function, userData, count, combine, dependency, flags);
     fence = ScheduleGroup(group, flags & kJobQueueFlagReleaseJobs);
 }
 
@@ -1105,7 +1140,7 @@ JobFence JobQueue::CreateDependencyGroup(const JobFence* fences, unsigned int co
             AttachChain(job, job, 1, fences[i].group, fences[i].tag);
         else
         {
-            m_ReadyStack->Push(job);
+            ReadyStackForPush().Push(job);
             ++readyNow;
         }
         job = next;
@@ -1275,7 +1310,11 @@ void JobQueue::WaitForFence(const JobFence& fence, bool helping)
         t_HandOffQueue = queue;
     }
     if (TagIs(tag, t - 2))
+    {
+        t_RunnerTakesOneShare = !helps;
         queue->ReleaseHeldGroup(group, tag, true, false);
+        t_RunnerTakesOneShare = false;
+    }
     WaitUntilComplete(queue, group, t, helping);
     if (helps)
     {

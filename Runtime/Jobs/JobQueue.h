@@ -31,8 +31,6 @@ public:
     };
 
     static constexpr int kMaxWorkerCount = 128;
-    // Most jobs of one parallel-for a thread takes from the ready stack at once.
-    static constexpr uint32_t kMaxClaimedJobs = 32;
 
     // Starts `workerCount` workers (1 to 128) with the given temporary-allocator block size,
     // named "<name>.<secondName> <index>". With firstProcessor >= 0, worker i records the
@@ -50,8 +48,9 @@ public:
     void ScheduleJob(JobFence& fence, JobFunc* function, void* userData, int flags = kJobQueueFlagReleaseJobs);
     void ScheduleJobDepends(JobFence& fence, JobFunc* function, void* userData, JobFence dependency,
                             int flags = kJobQueueFlagReleaseJobs);
-    // `count` jobs calling function(userData, i) for i in [0, count), then combine(userData) once
-    // (when given) after all of them.
+    // Calls function(userData, i) once for each i in [0, count), on whichever threads take part
+    // (a runner job per thread claims shares of the indices), then combine(userData) once (when
+    // given) after all of them.
     void ScheduleJobForEach(JobFence& fence, JobForEachFunc* function, void* userData, unsigned int count,
                             JobFunc* combine, JobFence dependency = JobFence(), int flags = kJobQueueFlagReleaseJobs);
     // One group of `count` jobs, each with its own function and data.
@@ -104,14 +103,15 @@ private:
     static JobGroup* AllocateGroup();
     JobGroup* CreateGroup(unsigned int jobCount, const JobFence& dependency, int flags);
     void InitializeGroup(JobGroup* group, unsigned int jobCount, const JobFence& dependency, int flags);
+    // A group that calls function(userData, i) for i in [0, count) (count > 0), then the combine
+    // function: a few runner jobs, one per thread that can take part, claim the indices.
+    JobGroup* CreateForEachGroup(JobForEachFunc* function, void* userData, unsigned int count, JobFunc* combine,
+                                 const JobFence& dependency, int flags);
     JobFence ScheduleGroup(JobGroup* group, int releaseMode);
     JobFence CreateDependencyGroup(const JobFence* fences, unsigned int count, JobFunc* combine, MemLabelId label);
     bool ReleaseHeldGroup(JobGroup* group, uint64_t expectedTag, bool runFirst, bool ownsHold);
     void ReleaseDequeuedGroup(AtomicNode* node);
     bool ExecuteReadyJob();
-    // How many more jobs to take from the ready stack along with `job`.
-    int ClaimSize(const JobInfo* job) const;
-    static void ExecuteClaimedJobs(JobInfo** jobs, int count);
     // Runs the jobs this worker's completions handed to it; true when there were any.
     static bool RunHandOffJobs();
     static bool RunOneHandOffJob();
@@ -119,6 +119,10 @@ private:
     bool StealHandOffJob();
     static void WaitUntilComplete(JobQueue* queue, JobGroup* group, uint32_t fenceTag, bool helping);
     void PushReady(JobInfo* first, JobInfo* last, unsigned int count);
+    // The stack the calling thread puts ready jobs on.
+    AtomicStack& ReadyStackForPush();
+    // A ready job from any of the stacks, the calling thread's own first; null when all are empty.
+    AtomicNode* PopReady();
     void SignalWorkers(unsigned int jobs);
     void AddPendingJobs(int count);
     bool RunInlineWhenStopped(JobFence& fence, JobFence dependency);
@@ -129,6 +133,8 @@ private:
     // A job of a stopped queue that will never run: subtracted from its group without running.
     static void DropReadyJob(JobInfo* job);
     static void RunJobFunction(JobInfo* job);
+    // Claims and runs shares of a for-each's items until none are left (or one share).
+    static void RunForEachItems(JobInfo* runner, bool oneShare);
     // Subtracts finished jobs from their group and completes it when they were the last;
     // true when it completed.
     static bool FinishJobs(JobGroup* group, uint32_t decrement);
@@ -140,7 +146,10 @@ private:
     static bool IsRealDependency(const JobGroup* group);
 
     // Read by every worker on every loop: kept apart from the words that change per job.
-    AtomicStack* m_ReadyStack;
+    // One ready stack per worker, each on its own cache line: a worker puts the jobs it makes
+    // ready on its own and takes from it first, other threads spread theirs over all of them,
+    // and a thread that finds its first choice empty takes from the others.
+    AtomicStack* m_ReadyStacks;
     AtomicQueue* m_PendingQueue;
     JobFence m_DefaultDependency;
     WorkerRecord* m_Workers;

@@ -228,10 +228,19 @@ TEST_F(ThreadsafeLinearAllocatorTest, DoubleFreeIsReported)
 // replaced, empty out and are reset while other threads still reserve in them.
 TEST_F(ThreadsafeLinearAllocatorTest, ConcurrentAllocationsNeverOverlap)
 {
-    for (int blockSize : {kBlockSize, kReservingBlockSize})
+    struct Case
     {
-        SCOPED_TRACE(blockSize);
-        std::unique_ptr<ThreadsafeLinearAllocator> allocator(Make(6, 15, false, blockSize));
+        int blockSize;
+        int maxBlocks;
+        size_t largest;
+    };
+    // The last case carves every request from threads' reservations, in two blocks that fill
+    // and are reused over and over: reservations are taken back from threads still using them.
+    const Case cases[] = {{kBlockSize, 6, 1500}, {kReservingBlockSize, 6, 1500}, {kReservingBlockSize, 2, 200}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.blockSize << " x " << c.maxBlocks);
+        std::unique_ptr<ThreadsafeLinearAllocator> allocator(Make(c.maxBlocks, 15, false, c.blockSize));
         constexpr int kThreads = 8;
         constexpr int kRounds = 3000;
         std::atomic<int> corrupted{0};
@@ -257,7 +266,7 @@ TEST_F(ThreadsafeLinearAllocatorTest, ConcurrentAllocationsNeverOverlap)
                                 }
                             allocator->Deallocate(live[slot]);
                         }
-                        sizes[slot] = 16 + (round * 37 + t * 11) % 1500;
+                        sizes[slot] = 16 + (round * 37 + t * 11) % (c.largest - 16);
                         live[slot] = allocator->Allocate(sizes[slot], round % 3 == 0 ? 64 : 16);
                         memset(live[slot], t * 31 + slot, sizes[slot]);
                     }
@@ -405,3 +414,100 @@ TEST_F(ThreadsafeLinearAllocatorTest, AllocationCountReadWhileThreadsAllocate)
             allocator->Deallocate(block);
     EXPECT_EQ(0, allocator->GetNumberOfAllocations());
 }
+
+// A block becomes reusable once its last allocation is freed, even while another thread holds
+// a reservation in it that it no longer carves from: at the block sizes the memory manager uses,
+// with the table full, the emptied block is made current again when no block is current, and
+// is taken when the current block fills.
+class ThreadsafeLinearAllocatorReuseTest : public ThreadsafeLinearAllocatorTest, public testing::WithParamInterface<int>
+{
+protected:
+    static constexpr int kMaxBlocks = 64;
+    static constexpr int kHeldBlock = 5;
+
+    // Fills every block with one allocation of three quarters of it; while block kHeldBlock is
+    // current, `holder` takes a reservation there and frees what it carved from it.
+    void Fill(ThreadsafeLinearAllocator& allocator, std::thread& holder)
+    {
+        const int blockSize = GetParam();
+        for (int i = 0; i < kMaxBlocks; ++i)
+        {
+            m_Blocks.push_back(allocator.Allocate(blockSize / 4 * 3, 16));
+            ASSERT_FALSE(ThreadsafeLinearAllocator::IsOverflowAllocation(m_Blocks.back()));
+            ASSERT_EQ(i, allocator.GetCurrentBlockIndex());
+            if (i != kHeldBlock)
+                continue;
+            holder = std::thread(
+                [&]
+                {
+                    void* carved = allocator.Allocate(40, 16);
+                    m_HolderBlockOk = allocator.Contains(carved) && allocator.GetBlockLiveAllocations(kHeldBlock) == 2;
+                    allocator.Deallocate(carved);
+                    m_Stage = 1;
+                    while (m_Stage.load() != 2)
+                        std::this_thread::yield();
+                });
+            while (m_Stage.load() != 1)
+                std::this_thread::yield();
+            ASSERT_TRUE(m_HolderBlockOk);
+            ASSERT_EQ(1, allocator.GetBlockLiveAllocations(kHeldBlock));
+        }
+    }
+
+    void Finish(ThreadsafeLinearAllocator& allocator, std::thread& holder)
+    {
+        m_Stage = 2;
+        if (holder.joinable())
+            holder.join();
+        for (void* block : m_Blocks)
+            if (block != nullptr)
+                allocator.Deallocate(block);
+        EXPECT_EQ(0, allocator.GetNumberOfAllocations());
+    }
+
+    std::vector<void*> m_Blocks;
+    std::atomic<int> m_Stage{0};
+    bool m_HolderBlockOk = false;
+};
+
+TEST_P(ThreadsafeLinearAllocatorReuseTest, EmptiedBlockBecomesCurrentWhenNoneIs)
+{
+    std::unique_ptr<ThreadsafeLinearAllocator> allocator(Make(kMaxBlocks, 4, true, GetParam()));
+    std::thread holder;
+    Fill(*allocator, holder);
+    void* overflow = allocator->Allocate(GetParam() / 4 * 3, 16);
+    EXPECT_TRUE(ThreadsafeLinearAllocator::IsOverflowAllocation(overflow));
+    EXPECT_EQ(-1, allocator->GetCurrentBlockIndex());
+
+    allocator->Deallocate(m_Blocks[kHeldBlock]);
+    m_Blocks[kHeldBlock] = nullptr;
+    EXPECT_EQ(kHeldBlock, allocator->GetCurrentBlockIndex());
+    void* again = allocator->Allocate(GetParam() / 4 * 3, 16);
+    EXPECT_FALSE(ThreadsafeLinearAllocator::IsOverflowAllocation(again));
+    EXPECT_EQ(1, allocator->GetBlockLiveAllocations(kHeldBlock));
+    m_Blocks.push_back(again);
+    allocator->Deallocate(overflow);
+    Finish(*allocator, holder);
+}
+
+TEST_P(ThreadsafeLinearAllocatorReuseTest, FullCurrentBlockMovesToTheEmptiedBlock)
+{
+    std::unique_ptr<ThreadsafeLinearAllocator> allocator(Make(kMaxBlocks, 4, true, GetParam()));
+    std::thread holder;
+    Fill(*allocator, holder);
+    allocator->Deallocate(m_Blocks[kHeldBlock]);
+    m_Blocks[kHeldBlock] = nullptr;
+    EXPECT_EQ(kMaxBlocks - 1, allocator->GetCurrentBlockIndex());
+
+    // Does not fit behind the last block's allocation: the emptied block takes it.
+    void* next = allocator->Allocate(GetParam() / 4 * 3, 16);
+    m_Blocks.push_back(next);
+    EXPECT_FALSE(ThreadsafeLinearAllocator::IsOverflowAllocation(next));
+    EXPECT_EQ(kHeldBlock, allocator->GetCurrentBlockIndex());
+    EXPECT_EQ(1, allocator->GetBlockLiveAllocations(kHeldBlock));
+    EXPECT_EQ(0, allocator->GetOverflowAllocationCount());
+    Finish(*allocator, holder);
+}
+
+// The memory manager's block sizes: 256 KB below 2048 MB of memory, 1 MB from there.
+INSTANTIATE_TEST_SUITE_P(ProductionBlockSizes, ThreadsafeLinearAllocatorReuseTest, testing::Values(256 * 1024, 1024 * 1024));

@@ -61,6 +61,20 @@ TEST_P(JobBatchTest, LimitKicksWhenReached)
     EXPECT_TRUE(Eventually([&] { return ran.load() == 4; }));
     SyncFences(fences, 4);
 
+    // A for-each counts its items.
+    JobBatch byItems(0, 10);
+    JobFence items;
+    byItems.ScheduleJobForEach(
+        items, [](void* p, unsigned) { Count(p); }, &ran, 9, nullptr);
+    EXPECT_EQ(9, byItems.GetPendingJobCount());
+    JobFence more;
+    byItems.ScheduleJobForEach(
+        more, [](void* p, unsigned) { Count(p); }, &ran, 1, nullptr);
+    EXPECT_EQ(0, byItems.GetPendingJobCount());
+    SyncFence(items);
+    SyncFence(more);
+    EXPECT_EQ(14, ran.load());
+
     JobBatch byWorkers(0, JobBatch::kLimitWorkerCount);
     EXPECT_EQ(Workers(), byWorkers.GetLimit());
 }

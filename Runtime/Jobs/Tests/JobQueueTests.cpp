@@ -89,6 +89,35 @@ TEST_P(JobQueueTest, ParallelForCallsEveryIndexOnceThenCombinesOnce)
     EXPECT_EQ(100, data.totalAtCombine);
 }
 
+// A for-each's items are shared out while they run: an item that waits for the later half of
+// the items does not hold them up, since the other threads claim them meanwhile.
+TEST_P(JobQueueTest, ForEachItemHeldUpLeavesTheRestToOtherThreads)
+{
+    constexpr int kCount = 100;
+    struct Data
+    {
+        std::atomic<int> laterDone{0};
+        std::atomic<int> calls{0};
+        std::atomic<bool> sawTheLaterHalf{false};
+    } data;
+    JobFence fence;
+    ScheduleJobForEach(
+        fence,
+        [](void* p, unsigned i)
+        {
+            Data* d = static_cast<Data*>(p);
+            if (i == 0)
+                d->sawTheLaterHalf = Eventually([d] { return d->laterDone.load() == kCount / 2; });
+            else if (i >= kCount / 2)
+                d->laterDone.fetch_add(1);
+            d->calls.fetch_add(1);
+        },
+        &data, kCount, nullptr);
+    SyncFence(fence);
+    EXPECT_TRUE(data.sawTheLaterHalf.load());
+    EXPECT_EQ(kCount, data.calls.load());
+}
+
 TEST_P(JobQueueTest, ParallelForOfNothingStillRunsItsCombineAfterTheDependency)
 {
     std::atomic<int> order{0};
@@ -379,8 +408,8 @@ TEST_P(JobQueueTest, JobsThatWaitForTheirOwnChildrenMakeProgress)
     EXPECT_EQ(64, data.leaves.load());
 }
 
-// Groups large enough that threads take several of their jobs at once, while the ready stack
-// holds jobs of many groups: every job runs once and every wait ends.
+// Many nested for-each groups at once, their runners spread over every thread's ready stack:
+// every item runs once and every wait ends.
 TEST_P(JobQueueTest, LargeNestedParallelForsMakeProgress)
 {
     constexpr unsigned kOuter = 200, kInner = 100;
@@ -601,6 +630,151 @@ TEST_P(JobQueueTest, ManyThreadsScheduleAndWaitConcurrently)
         t.join();
     // Every group depended on its predecessor, so each thread's last fence covers its rounds.
     EXPECT_EQ(kThreads * kRounds * 4, total.load());
+}
+
+// Jobs a worker makes ready go onto its own stack; while it is busy another thread takes them.
+// Every worker runs a parent job that schedules children and then waits for them without
+// running any itself: only the waiting main thread, helping, can run the children.
+TEST_P(JobQueueTest, JobsMadeReadyByABusyWorkerAreTakenByOthers)
+{
+    constexpr int kChildren = 16;
+    struct Data
+    {
+        std::atomic<int> started{0};
+        std::atomic<int> children{0};
+        std::atomic<int> parentsThatSawAll{0};
+    } data;
+    std::vector<JobFence> parents(static_cast<size_t>(Workers()));
+    for (JobFence& parent : parents)
+        ScheduleJob(
+            parent,
+            [](void* p)
+            {
+                Data* d = static_cast<Data*>(p);
+                std::atomic<int> done{0};
+                JobFence children[kChildren];
+                for (JobFence& child : children)
+                    ScheduleJob(child, [](void* q) { static_cast<std::atomic<int>*>(q)->fetch_add(1); }, &done);
+                d->started.fetch_add(1);
+                if (Eventually([&] { return done.load() == kChildren; }))
+                    d->parentsThatSawAll.fetch_add(1);
+                d->children.fetch_add(done.load());
+                for (JobFence& child : children)
+                    SyncFence(child);
+            },
+            &data);
+    ASSERT_TRUE(Eventually([&] { return data.started.load() == Workers(); }));
+    for (JobFence& parent : parents)
+        SyncFence(parent);
+    EXPECT_EQ(Workers(), data.parentsThatSawAll.load());
+    EXPECT_EQ(Workers() * kChildren, data.children.load());
+}
+
+// Dependents released on one thread's stack while others schedule, steal and wait: each runs
+// once and after its own dependency, and a fence combining them all completes after all.
+TEST_P(JobQueueTest, DependenciesAcrossThreadsUnderContention)
+{
+    constexpr int kThreads = 4, kPairs = 64;
+    struct Pair
+    {
+        std::atomic<int> first{0};
+        std::atomic<int> second{0};
+        std::atomic<int> secondSawFirst{0};
+    };
+    std::vector<std::thread> threads;
+    std::vector<Pair> pairs(kThreads * kPairs);
+    std::atomic<int> lateFinals{0};
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(
+            [&, t]
+            {
+                JobFence seconds[kPairs];
+                for (int i = 0; i < kPairs; ++i)
+                {
+                    Pair* pair = &pairs[t * kPairs + i];
+                    JobFence first;
+                    ScheduleJob(first, [](void* p) { static_cast<Pair*>(p)->first.fetch_add(1); }, pair,
+                                i % 4 == 0 ? 0 : kJobQueueFlagReleaseJobs);
+                    ScheduleJobDepends(
+                        seconds[i],
+                        [](void* p)
+                        {
+                            Pair* q = static_cast<Pair*>(p);
+                            q->secondSawFirst.fetch_add(q->first.load());
+                            q->second.fetch_add(1);
+                        },
+                        pair, first);
+                }
+                JobFence all;
+                CombineJobFences(all, nullptr, seconds, kPairs);
+                SyncFence(all);
+                for (int i = 0; i < kPairs; ++i)
+                    if (pairs[t * kPairs + i].second.load() != 1)
+                        lateFinals.fetch_add(1);
+                for (JobFence& fence : seconds)
+                    SyncFence(fence);
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(0, lateFinals.load());
+    for (const Pair& pair : pairs)
+    {
+        EXPECT_EQ(1, pair.first.load());
+        EXPECT_EQ(1, pair.second.load());
+        EXPECT_EQ(1, pair.secondSawFirst.load());
+    }
+}
+
+// For-each groups of a batch complete while threads still claim their items and a waiting
+// thread releases them ahead of the kick: every index runs once, each combine after all of its
+// group's items.
+TEST_P(JobQueueTest, BatchedForEachCompletesWhileItsItemsAreClaimed)
+{
+    constexpr int kGroups = 50, kItems = 64;
+    struct Group
+    {
+        std::atomic<int> calls[kItems];
+        std::atomic<int> total{0};
+        std::atomic<int> totalAtCombine{-1};
+        std::atomic<int> combines{0};
+        Group()
+        {
+            for (std::atomic<int>& call : calls)
+                call = 0;
+        }
+    };
+    std::vector<Group> groups(kGroups);
+    JobFence fences[kGroups];
+    {
+        JobBatch batch;
+        for (int g = 0; g < kGroups; ++g)
+            batch.ScheduleJobForEach(
+                fences[g],
+                [](void* p, unsigned i)
+                {
+                    Group* group = static_cast<Group*>(p);
+                    group->calls[i].fetch_add(1);
+                    group->total.fetch_add(1);
+                },
+                &groups[g], kItems,
+                [](void* p)
+                {
+                    Group* group = static_cast<Group*>(p);
+                    group->totalAtCombine = group->total.load();
+                    group->combines.fetch_add(1);
+                });
+        batch.Kick();
+        // Waited for newest first: the waits release groups the workers are still dequeuing.
+        for (int g = kGroups - 1; g >= 0; --g)
+            SyncFence(fences[g]);
+    }
+    for (Group& group : groups)
+    {
+        EXPECT_EQ(1, group.combines.load());
+        EXPECT_EQ(kItems, group.totalAtCombine.load());
+        for (std::atomic<int>& call : group.calls)
+            EXPECT_EQ(1, call.load());
+    }
 }
 
 TEST_P(JobQueueTest, StoppedJobSystemRunsNewJobsOnTheCallingThread)
