@@ -1,9 +1,11 @@
 #include "Modules/Physics/Collider.h"
 #include <algorithm>
+#include <cmath>
 #include "Modules/Physics/PhysicMaterialReference.h"
 #include "Modules/Physics/PhysicsManager.h"
 #include "Modules/Physics/PhysicsPairFilter.h"
 #include "Modules/Physics/PhysicsSDKRecord.h"
+#include "Modules/Physics/Rigidbody.h"
 #include "Modules/Physics/Public/PhysicsScene.h"
 #include "Platform/PhysicsKit/PxMaterial.h"
 #include "Platform/PhysicsKit/PxPhysics.h"
@@ -54,7 +56,9 @@ void OnLayersChanged(Object* receiver, int, MessageData&)
 
 void OnForceRecreateCollider(Object* receiver, int, MessageData&)
 {
-    static_cast<Collider*>(receiver)->CreateShapeIfNeeded();
+    Collider& collider = *static_cast<Collider*>(receiver);
+    if (collider.GetGameObjectPtr() != nullptr && collider.IsActive() && collider.GetEnabled())
+        collider.CreateShape();
 }
 
 void InitColliderClass()
@@ -126,13 +130,13 @@ void Collider::SetCenter(const Vector3f& center)
         UpdateShapePose(true);
 }
 
-void Collider::CreateShape()
+void Collider::CreateShape(Rigidbody* ignoredBody)
 {
     CompletePhysicsJobs();
     if (m_Shape != nullptr)
         DestroyShape();
     const PxGeometryHolder geometry = ComputeGeometry();
-    CreateShapeWithGeometry(HeldGeometry(geometry));
+    CreateShapeWithGeometry(HeldGeometry(geometry), ignoredBody);
 }
 
 void Collider::ScaleChanged()
@@ -218,25 +222,79 @@ PxMaterial* Collider::ResolveMaterial() const
     return material;
 }
 
-bool Collider::CreateShapeWithGeometry(const PxGeometry& geometry)
+Rigidbody* Collider::FindAttachedBody(const Rigidbody* ignored) const
 {
+    if (m_GameObject == nullptr)
+        return nullptr;
+    for (const Transform* transform = GetTransformPtr(); transform != nullptr; transform = transform->GetParent())
+    {
+        Rigidbody* body = transform->GetGameObject().QueryComponent<Rigidbody>();
+        if (body != nullptr && body != ignored && transform->GetGameObject().IsActive())
+            return body;
+    }
+    return nullptr;
+}
+
+Rigidbody* Collider::GetAttachedRigidbody() const
+{
+    if (m_Shape == nullptr || m_Shape->getActor() == nullptr)
+        return nullptr;
+    return static_cast<Rigidbody*>(m_Shape->getActor()->userData);
+}
+
+void Collider::RecreateIgnoring(Rigidbody* body)
+{
+    if (WantsShape())
+        CreateShape(body);
+}
+
+void Collider::UpdateBodyMassProperties()
+{
+    if (Rigidbody* body = GetAttachedRigidbody())
+        body->UpdateMassDistribution();
+}
+
+bool Collider::ComputeRelativePose(const Rigidbody& body, PxTransform& pose) const
+{
+    const Transform* own = GetTransformPtr();
+    const Transform* bodyTransform = body.QueryTransform();
+    if (own == nullptr || bodyTransform == nullptr)
+        return false;
+    Vector3f bodyPosition;
+    Quaternionf bodyRotation;
+    bodyTransform->GetPositionAndRotation(bodyPosition, bodyRotation);
+    const Quaternionf inverse = Inverse(bodyRotation);
+    const Vector3f position = RotateVectorByQuaternion(inverse, GetWorldCenter() - bodyPosition);
+    const Quaternionf rotation = Normalize(inverse * own->GetRotation());
+    if (!IsFinite(position) || !std::isfinite(rotation.x) || !std::isfinite(rotation.y) || !std::isfinite(rotation.z) ||
+        !std::isfinite(rotation.w))
+    {
+        TEVRA_LOG_ERROR_OBJECT(GetInstanceID(),
+                               "Infinity or NaN floating point numbers appear when calculating the transform matrix "
+                               "for a Collider. ");
+        return false;
+    }
+    pose = ToKitPose(position, rotation);
+    return true;
+}
+
+bool Collider::CreateShapeWithGeometry(const PxGeometry& geometry, Rigidbody* ignoredBody)
+{
+    static const char kActorError[] =
+        "Could not create actor. Maybe you are using too many colliders or rigidbodies in your scene?";
     PxPhysics* physics = GetKitPhysics();
     if (physics == nullptr || m_GameObject == nullptr)
         return false;
     m_PhysicsScene = GetPhysicsSceneForGameObject(*m_GameObject);
-    if (m_PhysicsScene == nullptr || m_PhysicsScene->kitScene == nullptr)
-    {
-        TEVRA_LOG_ERROR_OBJECT(GetInstanceID(),
-                               "Could not create actor. Maybe you are using too many colliders or rigidbodies in your "
-                               "scene?");
-        return false;
-    }
-    PxRigidStatic* actor = physics->createRigidStatic(PxTransform());
+    Rigidbody* body = FindAttachedBody(ignoredBody);
+    PxRigidActor* actor = nullptr;
+    if (body != nullptr)
+        actor = body->EnsureActor();
+    else if (m_PhysicsScene != nullptr && m_PhysicsScene->kitScene != nullptr)
+        actor = physics->createRigidStatic(PxTransform());
     if (actor == nullptr)
     {
-        TEVRA_LOG_ERROR_OBJECT(GetInstanceID(),
-                               "Could not create actor. Maybe you are using too many colliders or rigidbodies in your "
-                               "scene?");
+        TEVRA_LOG_ERROR_OBJECT(GetInstanceID(), "%s", kActorError);
         return false;
     }
     PxMaterial* material = ResolveMaterial();
@@ -245,41 +303,88 @@ bool Collider::CreateShapeWithGeometry(const PxGeometry& geometry)
                                                 PxShapeFlag::eSIMULATION_SHAPE | PxShapeFlag::eSCENE_QUERY_SHAPE |
                                                     PxShapeFlag::eVISUALIZATION)
                          : nullptr;
+    if (shape != nullptr && body != nullptr)
+    {
+        // The filter data and flags are in place before the shape joins a simulated actor.
+        PxTransform local;
+        if (ComputeRelativePose(*body, local))
+            shape->setLocalPose(local);
+    }
+    if (shape != nullptr)
+    {
+        shape->userData = this;
+        const uint64_t address = reinterpret_cast<uintptr_t>(this);
+        const uint32_t word0 = m_GameObject->GetLayer() & kLayerBits;
+        const uint32_t kind = body != nullptr ? physicsfilter::kDynamicActor : physicsfilter::kStaticActor;
+        shape->setSimulationFilterData(
+            PxFilterData(word0, static_cast<uint32_t>(address), kind, static_cast<uint32_t>(address >> 32)));
+        shape->setQueryFilterData(
+            PxFilterData(word0, static_cast<uint32_t>(address), 0, static_cast<uint32_t>(address >> 32)));
+        ApplyFlags(*shape);
+        shape->setRestOffset(0.0f);
+        shape->setContactOffset(m_ContactOffset);
+    }
     if (shape == nullptr || !actor->attachShape(*shape))
     {
         if (shape != nullptr)
             shape->release();
-        actor->release();
+        if (body == nullptr)
+            actor->release();
         TEVRA_LOG_ERROR_OBJECT(GetInstanceID(),
                                "Could not create shape for collider. Maybe you are attaching too many shapes to "
                                "rigidbody?");
         return false;
     }
     m_Shape = shape;
-    shape->userData = this;
-    const uint64_t address = reinterpret_cast<uintptr_t>(this);
-    const uint32_t low = static_cast<uint32_t>(address);
-    const uint32_t high = static_cast<uint32_t>(address >> 32);
-    const uint32_t word0 = m_GameObject->GetLayer() & kLayerBits;
-    shape->setSimulationFilterData(PxFilterData(word0, low, physicsfilter::kStaticActor, high));
-    shape->setQueryFilterData(PxFilterData(word0, low, 0, high));
-    ApplyFlags();
-    shape->setRestOffset(0.0f);
-    shape->setContactOffset(m_ContactOffset);
+    if (body != nullptr)
+    {
+        SetCollisionDetectionBits(body->GetCollisionDetectionMode());
+        SetCollisionsOffBit(!body->GetDetectCollisions());
+        uint32_t messages = m_GameObject->GetSupportedMessages();
+        if (body->GetGameObjectPtr() != nullptr)
+            messages |= body->GetGameObject().GetSupportedMessages();
+        PxFilterData data = shape->getSimulationFilterData();
+        data.word0 = (data.word0 & kLayerBits) | ContactReportBits(messages);
+        shape->setSimulationFilterData(data);
+        UpdateBodyMassProperties();
+        return true;
+    }
     UpdateStaticActorPose();
     m_PhysicsScene->kitScene->addActor(*actor);
     SupportedMessagesDidChange(m_GameObject->GetSupportedMessages());
     return true;
 }
 
-void Collider::ApplyFlags()
+void Collider::SetCollisionDetectionBits(int32_t mode)
 {
+    if (m_Shape == nullptr)
+        return;
+    PxFilterData data = m_Shape->getSimulationFilterData();
+    data.word2 &= ~physicsfilter::kContinuousAgainstAll;
+    if (mode == 1)
+        data.word2 |= physicsfilter::kContinuousAgainstStatic;
+    else if (mode == 2 || mode == 3)
+        data.word2 |= physicsfilter::kContinuousAgainstAll;
+    m_Shape->setSimulationFilterData(data);
+}
+
+void Collider::SetCollisionsOffBit(bool off)
+{
+    if (m_Shape == nullptr)
+        return;
+    PxFilterData data = m_Shape->getSimulationFilterData();
+    data.word2 =
+        off ? (data.word2 | physicsfilter::kDetectCollisionsOff) : (data.word2 & ~physicsfilter::kDetectCollisionsOff);
+    m_Shape->setSimulationFilterData(data);
+}
+
+void Collider::ApplyFlags(PxShape& shape) const
+{
+    const PxShapeFlags kept = shape.getFlags() & PxShapeFlag::eVISUALIZATION;
     if (m_IsTrigger)
-        m_Shape->setFlags(PxShapeFlag::eTRIGGER_SHAPE | PxShapeFlag::eSCENE_QUERY_SHAPE |
-                          (m_Shape->getFlags() & PxShapeFlag::eVISUALIZATION));
+        shape.setFlags(PxShapeFlag::eTRIGGER_SHAPE | PxShapeFlag::eSCENE_QUERY_SHAPE | kept);
     else
-        m_Shape->setFlags(PxShapeFlag::eSIMULATION_SHAPE | PxShapeFlag::eSCENE_QUERY_SHAPE |
-                          (m_Shape->getFlags() & PxShapeFlag::eVISUALIZATION));
+        shape.setFlags(PxShapeFlag::eSIMULATION_SHAPE | PxShapeFlag::eSCENE_QUERY_SHAPE | kept);
 }
 
 void Collider::DestroyShape()
@@ -288,11 +393,18 @@ void Collider::DestroyShape()
     {
         CompletePhysicsJobs();
         PxRigidActor* actor = m_Shape->getActor();
-        if (actor != nullptr)
+        PxShape* shape = m_Shape;
+        m_Shape = nullptr;
+        Rigidbody* body = actor != nullptr ? static_cast<Rigidbody*>(actor->userData) : nullptr;
+        if (body != nullptr)
+        {
+            actor->detachShape(*shape, true); // the kit frees a detached shape
+            body->UpdateMassDistribution();
+        }
+        else if (actor != nullptr)
             actor->release(); // the collider's own static actor, with its shape
         else
-            m_Shape->release();
-        m_Shape = nullptr;
+            shape->release();
     }
     m_PhysicsScene = nullptr;
 }
@@ -300,15 +412,31 @@ void Collider::DestroyShape()
 void Collider::UpdateStaticActorPose()
 {
     const Transform* transform = GetTransformPtr();
-    if (m_Shape == nullptr || m_Shape->getActor() == nullptr || transform == nullptr)
+    if (m_Shape == nullptr || m_Shape->getActor() == nullptr || m_Shape->getActor()->userData != nullptr ||
+        transform == nullptr)
         return;
     m_Shape->getActor()->setGlobalPose(ToKitPose(GetWorldCenter(), transform->GetRotation()));
 }
 
-void Collider::UpdateShapePose(bool)
+void Collider::UpdateShapePose(bool forceMassUpdate)
 {
     CompletePhysicsJobs();
-    UpdateStaticActorPose();
+    if (m_Shape == nullptr)
+        return;
+    Rigidbody* body = GetAttachedRigidbody();
+    if (body == nullptr)
+    {
+        UpdateStaticActorPose();
+        return;
+    }
+    PxTransform local;
+    if (ComputeRelativePose(*body, local))
+    {
+        m_Shape->setLocalPose(local);
+        body->WakeUp();
+    }
+    if (body->GetGameObjectPtr() != m_GameObject || forceMassUpdate)
+        UpdateBodyMassProperties();
 }
 
 void Collider::TransformChanged(bool positionOrRotationChanged, bool scaleChanged, bool forceMassUpdate)
@@ -349,7 +477,8 @@ void Collider::SetIsTrigger(bool trigger)
     if (m_Shape == nullptr)
         return;
     CompletePhysicsJobs();
-    ApplyFlags();
+    ApplyFlags(*m_Shape);
+    UpdateBodyMassProperties();
 }
 
 void Collider::SetMaterial(int32_t materialInstanceID)

@@ -29,6 +29,7 @@ struct PxTransform;
 } // namespace physx
 
 struct PhysicsScene;
+class Rigidbody;
 class Transform;
 
 class Collider : public Component
@@ -61,8 +62,18 @@ class Collider : public Component
     void ScaleChanged();
     // Moves the shape to the game object's current pose.
     virtual void UpdateShapePose(bool forceMassUpdate);
-    // Destroys any shape and builds one from the current fields.
-    void CreateShape();
+    // Destroys any shape and builds one from the current fields, on the actor of the nearest
+    // body up the hierarchy (the ignored one left out) or on a static actor of its own.
+    void CreateShape(Rigidbody* ignoredBody = nullptr);
+    // A body giving up its actor: the shape moves to another body or a static actor.
+    void RecreateIgnoring(Rigidbody* body);
+    // The body whose actor carries the shape; null on a static actor or without a shape.
+    Rigidbody* GetAttachedRigidbody() const;
+    // The nearest body with an active game object: on this game object, then up the parents.
+    Rigidbody* FindAttachedBody(const Rigidbody* ignored) const;
+    // The body's continuous-detection mode and detect-collisions switch in filter word 2.
+    void SetCollisionDetectionBits(int32_t mode);
+    void SetCollisionsOffBit(bool off);
     void DestroyShape();
     void RecreateShape();
     // A shape when the game object is active and the collider enabled, none otherwise.
@@ -91,7 +102,10 @@ protected:
     // The common creation path: a static actor of the collider's own with one shape of the
     // geometry on it, added to the game object's physics scene. False (logged) when the kit
     // refuses.
-    bool CreateShapeWithGeometry(const physx::PxGeometry& geometry);
+    bool CreateShapeWithGeometry(const physx::PxGeometry& geometry, Rigidbody* ignoredBody);
+    void UpdateBodyMassProperties();
+    // The collider's pose in its body's space; false (logged) when not finite.
+    bool ComputeRelativePose(const Rigidbody& body, physx::PxTransform& pose) const;
     // The kind's kit geometry for its fields and the current world scale.
     virtual physx::PxGeometryHolder ComputeGeometry() = 0;
     Vector3f GetWorldScale() const;
@@ -106,7 +120,7 @@ protected:
     Vector3f m_Center;
 
 private:
-    void ApplyFlags();
+    void ApplyFlags(physx::PxShape& shape) const;
 
     PhysicsScene* m_PhysicsScene;
     int32_t m_Material;

@@ -8,7 +8,7 @@
 #include "Modules/Physics/PhysicsPairFilter.h"
 #include "Modules/Physics/Public/PhysicsScene.h"
 #include "Modules/Physics/SphereCollider.h"
-#include "Modules/Physics/Tests/PhysicsTestFixture.h"
+#include "Modules/Physics/Tests/PhysicsObjectTestFixture.h"
 #include "Platform/PhysicsKit/PxRigidActor.h"
 #include "Platform/PhysicsKit/PxScene.h"
 #include "Platform/PhysicsKit/PxShape.h"
@@ -31,32 +31,7 @@ uint32_t StaticActorCount()
     return GetPhysicsScene(GetDefaultPhysicsSceneHandle())->kitScene->getNbActors(PxActorTypeFlag::eRIGID_STATIC);
 }
 
-class ColliderTest : public PhysicsModuleTest
-{
-protected:
-    void SetUp() override
-    {
-        PhysicsModuleTest::SetUp();
-        InstallManager();
-    }
-    void TearDown() override
-    {
-        for (int32_t id : m_Made)
-            if (Object* object = Object::IDToPointer(id))
-                DestroyObjectHighLevel(object);
-        PhysicsModuleTest::TearDown();
-    }
-    template <class T>
-    T& Make(const char* name, bool active = true)
-    {
-        GameObject* gameObject = CreateGameObjectWithHideFlags(name, active, 0, "Transform", nullptr);
-        m_Made.push_back(gameObject->GetInstanceID());
-        Component* component = AddComponent(*gameObject, T::GetTypeStatic());
-        EXPECT_NE(nullptr, component);
-        return *static_cast<T*>(component);
-    }
-    std::vector<int32_t> m_Made;
-};
+using ColliderTest = PhysicsObjectTest;
 
 PxVec3 HalfExtents(const Collider& collider)
 {
