@@ -573,22 +573,7 @@ void Rigidbody::SetPosition(const Vector3f& position, bool apply)
                                position.y, position.z);
         return;
     }
-    CompletePhysicsJobs();
-    if (m_Actor == nullptr)
-        return;
-    PxTransform pose = m_Actor->getGlobalPose();
-    pose.p = ToKit(position);
-    if (m_IsKinematic && m_Actor->getScene() != nullptr)
-    {
-        PxTransform target;
-        if (m_Actor->getKinematicTarget(target))
-            pose.q = target.q;
-        m_Actor->setKinematicTarget(pose);
-    }
-    else
-        m_InterpolationState.reset = true;
-    if (apply)
-        m_Actor->setGlobalPose(pose);
+    PlacePart(&position, nullptr, apply);
 }
 
 void Rigidbody::SetRotation(const Quaternionf& rotation, bool apply)
@@ -598,20 +583,28 @@ void Rigidbody::SetRotation(const Quaternionf& rotation, bool apply)
         TEVRA_LOG_ERROR_OBJECT(GetInstanceID(), "Rotation quaternions must be unit length.");
         return;
     }
+    PlacePart(nullptr, &rotation, apply);
+}
+
+void Rigidbody::PlacePart(const Vector3f* position, const Quaternionf* rotation, bool apply)
+{
     CompletePhysicsJobs();
     if (m_Actor == nullptr)
         return;
     PxTransform pose = m_Actor->getGlobalPose();
-    pose.q = ToKit(rotation);
     if (m_IsKinematic && m_Actor->getScene() != nullptr)
     {
-        PxTransform target;
-        if (m_Actor->getKinematicTarget(target))
-            pose.p = target.p;
-        m_Actor->setKinematicTarget(pose);
+        // The part not given stays as the current target has it (the actor's, without one).
+        PxTransform target = pose;
+        m_Actor->getKinematicTarget(target);
+        target.p = position != nullptr ? ToKit(*position) : target.p;
+        target.q = rotation != nullptr ? ToKit(*rotation) : target.q;
+        m_Actor->setKinematicTarget(target);
     }
     else
         m_InterpolationState.reset = true;
+    pose.p = position != nullptr ? ToKit(*position) : pose.p;
+    pose.q = rotation != nullptr ? ToKit(*rotation) : pose.q;
     if (apply)
         m_Actor->setGlobalPose(pose);
 }

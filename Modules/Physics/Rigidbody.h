@@ -148,6 +148,8 @@ private:
     void ReleaseDynamicActor(bool reattach);
     void ApplyContinuousFlags();
     void PushSettings();
+    // Places the given parts of the pose: a kinematic body's target, and with apply the actor.
+    void PlacePart(const Vector3f* position, const Quaternionf* rotation, bool apply);
     Vector3f MaskFrozen(const Vector3f& vector, int32_t firstBit) const;
 
     physx::PxRigidDynamic* m_Actor;
