@@ -5,6 +5,7 @@
 #include "Modules/Physics/PhysicsManager.h"
 #include "Modules/Physics/PhysicsPairFilter.h"
 #include "Modules/Physics/PhysicsSDKRecord.h"
+#include "Modules/Physics/PhysicsTransformSync.h"
 #include "Modules/Physics/Rigidbody.h"
 #include "Modules/Physics/Public/PhysicsScene.h"
 #include "Platform/PhysicsKit/PxMaterial.h"
@@ -347,11 +348,14 @@ bool Collider::CreateShapeWithGeometry(const PxGeometry& geometry, Rigidbody* ig
         data.word0 = (data.word0 & kLayerBits) | ContactReportBits(messages);
         shape->setSimulationFilterData(data);
         UpdateBodyMassProperties();
-        return true;
     }
-    UpdateStaticActorPose();
-    m_PhysicsScene->kitScene->addActor(*actor);
-    SupportedMessagesDidChange(m_GameObject->GetSupportedMessages());
+    else
+    {
+        UpdateStaticActorPose();
+        m_PhysicsScene->kitScene->addActor(*actor);
+        SupportedMessagesDidChange(m_GameObject->GetSupportedMessages());
+    }
+    UpdatePhysicsTransformInterest(*m_GameObject);
     return true;
 }
 
@@ -405,6 +409,8 @@ void Collider::DestroyShape()
             actor->release(); // the collider's own static actor, with its shape
         else
             shape->release();
+        if (m_GameObject != nullptr)
+            UpdatePhysicsTransformInterest(*m_GameObject);
     }
     m_PhysicsScene = nullptr;
 }

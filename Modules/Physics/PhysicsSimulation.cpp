@@ -6,6 +6,7 @@
 #include "Modules/Physics/PhysicsManager.h"
 #include "Modules/Physics/PhysicsModuleStartup.h"
 #include "Modules/Physics/PhysicsSDKRecord.h"
+#include "Modules/Physics/PhysicsTransformSync.h"
 #include "Modules/Physics/Public/PhysicsScene.h"
 #include "Modules/Physics/Rigidbody.h"
 #include "Platform/PhysicsKit/PxRigidActor.h"
@@ -13,6 +14,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
 
 using namespace physx;
 
@@ -113,6 +115,20 @@ void SnapshotInterpolation(const std::vector<BodyAtDepth>& bodies)
     }
 }
 
+// The poses just written come from the kit: they must not be pushed into it again.
+void DropWrittenChanges()
+{
+    if (!HasTransformChangeDispatch())
+        return;
+    const PhysicsTransformSystems& systems = GetPhysicsTransformSystems();
+    uint64_t mask = 0;
+    for (int32_t system :
+         {systems.colliderScale, systems.colliderPositionRotation, systems.bodyPosition, systems.bodyRotation})
+        if (system >= 0)
+            mask |= uint64_t(1) << system;
+    GetTransformChangeDispatch().HasAnyChanged(mask);
+}
+
 void WarnRefused(const char* message)
 {
     TEVRA_LOG_WARNING("%s", message);
@@ -145,6 +161,7 @@ bool SimulatePhysicsScene(int32_t handle, float step)
         manager->LogDeferredWarnings();
     if (GetKitPhysics() == nullptr || scene->kitScene == nullptr)
         return true;
+    SyncTransforms();
     CompletePhysicsJobs();
 
     PxSimulationStatistics statistics;
@@ -167,6 +184,7 @@ bool SimulatePhysicsScene(int32_t handle, float step)
         completion.WaitUntilDone();
         scene->kitScene->fetchResults(true);
         WriteBack(bodies);
+        DropWrittenChanges();
     }
     else
         completion.removeReference();
@@ -191,6 +209,9 @@ void InterpolateBodies(double currentTime)
     if (manager == nullptr || !manager->GetInterpolationEnabled() || scene == nullptr || scene->kitScene == nullptr)
         return;
     const std::vector<BodyAtDepth> bodies = BodiesByDepth(*scene, true);
+    if (bodies.empty())
+        return;
+    SyncTransforms();
     const double elapsed = currentTime - scene->lastStepTime;
     const float t = ComputeInterpolationFactor(elapsed, scene->lastStepLength);
     for (const BodyAtDepth& entry : bodies)
@@ -226,6 +247,7 @@ void InterpolateBodies(double currentTime)
             continue;
         body.QueryTransform()->SetPositionAndRotation(position, rotation);
     }
+    DropWrittenChanges();
 }
 
 void ResetInterpolatedTransformPositions()
@@ -233,11 +255,16 @@ void ResetInterpolatedTransformPositions()
     PhysicsScene* scene = GetPhysicsScene(GetDefaultPhysicsSceneHandle());
     if (scene == nullptr || scene->kitScene == nullptr)
         return;
-    for (const BodyAtDepth& entry : BodiesByDepth(*scene, true))
+    const std::vector<BodyAtDepth> bodies = BodiesByDepth(*scene, true);
+    if (bodies.empty())
+        return;
+    SyncTransforms();
+    for (const BodyAtDepth& entry : bodies)
     {
         if (entry.body->GetActor()->isSleeping())
             continue;
         const PxTransform pose = entry.body->GetActor()->getGlobalPose();
         entry.body->QueryTransform()->SetPositionAndRotation(FromKit(pose.p), FromKit(pose.q));
     }
+    DropWrittenChanges();
 }

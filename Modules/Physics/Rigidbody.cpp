@@ -5,6 +5,7 @@
 #include "Modules/Physics/Collider.h"
 #include "Modules/Physics/PhysicsManager.h"
 #include "Modules/Physics/PhysicsSDKRecord.h"
+#include "Modules/Physics/PhysicsTransformSync.h"
 #include "Modules/Physics/Public/PhysicsScene.h"
 #include "Platform/PhysicsKit/PxPhysics.h"
 #include "Platform/PhysicsKit/PxRigidActor.h"
@@ -247,6 +248,8 @@ void Rigidbody::CreateDynamicActor(bool inScene)
             m_Scene = nullptr;
         SupportedMessagesDidChange(m_GameObject->GetSupportedMessages());
     }
+    if (m_GameObject != nullptr)
+        UpdatePhysicsTransformInterest(*m_GameObject);
 }
 
 void Rigidbody::ReleaseDynamicActor(bool reattach)
@@ -265,6 +268,8 @@ void Rigidbody::ReleaseDynamicActor(bool reattach)
                 collider->RecreateIgnoring(this);
         m_AppliedCollisionDetection = m_CollisionDetection;
         m_AppliedDetectCollisions = m_DetectCollisions;
+        if (m_GameObject != nullptr)
+            UpdatePhysicsTransformInterest(*m_GameObject);
     }
     m_Scene = nullptr;
 }

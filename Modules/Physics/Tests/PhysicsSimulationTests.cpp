@@ -7,6 +7,7 @@
 #include <vector>
 #include "Modules/Physics/BoxCollider.h"
 #include "Modules/Physics/PhysicsSimulation.h"
+#include "Modules/Physics/PhysicsTransformSync.h"
 #include "Modules/Physics/Public/PhysicsScene.h"
 #include "Modules/Physics/Rigidbody.h"
 #include "Modules/Physics/SphereCollider.h"
@@ -42,7 +43,6 @@ protected:
         BoxCollider& ground = Make<BoxCollider>("Ground");
         ground.GetGameObject().QueryTransform()->SetPosition(Vector3f(0.0f, -0.5f, 0.0f));
         ground.SetSize(Vector3f(10.0f, 1.0f, 10.0f));
-        ground.TransformChanged(true, false, false);
         SphereCollider& ball = Make<SphereCollider>("Ball");
         ball.GetGameObject().QueryTransform()->SetPosition(Vector3f(0.3f, 3.0f, -0.2f));
         Rigidbody& body = Add<Rigidbody>(ball.GetGameObject());
@@ -66,6 +66,30 @@ TEST_F(PhysicsSimulationTest, SphereDroppedOnABoxRestsOnTop)
     EXPECT_GT(lowest, 0.3f) << "the ball never sank through the box";
     EXPECT_NEAR(0.3f, transform.GetPosition().x, 1e-3f);
     EXPECT_NEAR(0.0f, body.GetVelocity().y, 0.05f);
+}
+
+TEST_F(PhysicsSimulationTest, TransformEditsReachTheKitInOneBatch)
+{
+    BoxCollider& wall = Make<BoxCollider>("Wall");
+    Rigidbody& body = Add<Rigidbody>(Make<SphereCollider>("Ball").GetGameObject());
+    DefaultScene().kitScene->setGravity(PxVec3(0.0f, 0.0f, 0.0f));
+    Transform& wallTransform = *wall.GetGameObject().QueryTransform();
+    wallTransform.SetPosition(Vector3f(4.0f, 0.0f, 0.0f));
+    wallTransform.SetLocalScale(Vector3f(2.0f, 2.0f, 2.0f));
+    body.QueryTransform()->SetPosition(Vector3f(0.0f, 7.0f, 0.0f));
+    EXPECT_EQ(0.0f, wall.GetShape()->getActor()->getGlobalPose().p.x) << "nothing before the sync";
+
+    GetPhysicsManagerPtr()->SetAutoSyncTransforms(true);
+    SyncTransformsIfAutoSync();
+    EXPECT_EQ(4.0f, wall.GetShape()->getActor()->getGlobalPose().p.x);
+    EXPECT_EQ(PxVec3(1.0f, 1.0f, 1.0f), wall.GetShape()->getGeometry().box().halfExtents);
+    EXPECT_EQ(7.0f, body.GetPosition().y) << "a moved body is teleported";
+
+    ASSERT_TRUE(SimulatePhysicsScene(0, kStep));
+    wallTransform.SetPosition(Vector3f(-4.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(SimulatePhysicsScene(0, kStep));
+    EXPECT_EQ(-4.0f, wall.GetShape()->getActor()->getGlobalPose().p.x) << "the step syncs first";
+    EXPECT_EQ(7.0f, body.QueryTransform()->GetPosition().y) << "the write-back is not pushed back as an edit";
 }
 
 TEST_F(PhysicsSimulationTest, RefusedSteps)
