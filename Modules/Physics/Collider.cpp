@@ -243,6 +243,14 @@ Rigidbody* Collider::GetAttachedRigidbody() const
     return static_cast<Rigidbody*>(m_Shape->getActor()->userData);
 }
 
+bool Collider::HierarchyChanged()
+{
+    if (m_Shape == nullptr || FindAttachedBody(nullptr) == GetAttachedRigidbody())
+        return false;
+    RecreateShape();
+    return true;
+}
+
 void Collider::RecreateIgnoring(Rigidbody* body)
 {
     if (WantsShape())

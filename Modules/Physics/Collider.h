@@ -65,6 +65,9 @@ class Collider : public Component
     // Destroys any shape and builds one from the current fields, on the actor of the nearest
     // body up the hierarchy (the ignored one left out) or on a static actor of its own.
     void CreateShape(Rigidbody* ignoredBody = nullptr);
+    // After re-parenting: when the nearest body is not the one carrying the shape, the shape is
+    // rebuilt where it belongs now (true).
+    bool HierarchyChanged();
     // A body giving up its actor: the shape moves to another body or a static actor.
     void RecreateIgnoring(Rigidbody* body);
     // The body whose actor carries the shape; null on a static actor or without a shape.

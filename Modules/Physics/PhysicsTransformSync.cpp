@@ -6,6 +6,7 @@
 #include "Platform/PhysicsKit/PxRigidActor.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
+#include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchy.h"
 
 namespace
@@ -49,6 +50,26 @@ void UpdatePhysicsTransformInterest(GameObject& gameObject)
     SetInterested(*access.hierarchy, access.index, systems.colliderPositionRotation, colliders);
     SetInterested(*access.hierarchy, access.index, systems.bodyPosition, bodyWatched);
     SetInterested(*access.hierarchy, access.index, systems.bodyRotation, bodyWatched);
+    if (systems.colliderHierarchy >= 0 && HasTransformHierarchyChangeDispatch())
+        GetTransformHierarchyChangeDispatch().SetSystemInterested(*access.hierarchy, access.index,
+                                                                  systems.colliderHierarchy, colliders);
+}
+
+void OnColliderHierarchyChanged(const TransformAccess* transforms, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        Transform* transform = TransformAt(transforms[i]);
+        if (transform == nullptr)
+            continue;
+        GameObject& gameObject = transform->GetGameObject();
+        for (int c = 0; c < gameObject.GetComponentCount(); ++c)
+        {
+            Component* component = gameObject.GetComponentAtIndex(c);
+            if (component != nullptr && component->Is<Collider>())
+                static_cast<Collider*>(component)->HierarchyChanged();
+        }
+    }
 }
 
 void SyncTransforms()

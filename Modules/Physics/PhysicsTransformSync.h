@@ -8,7 +8,10 @@
 //   SyncTransformsIfAutoSync();         // now the collider's actor is there
 //
 // Main thread only.
+#include <cstdint>
+
 class GameObject;
+struct TransformAccess;
 
 // Watches the game object's transform exactly while one of its colliders has a shape or its
 // body has an actor in a scene; colliders and bodies call it whenever that may change.
@@ -17,3 +20,6 @@ void UpdatePhysicsTransformInterest(GameObject& gameObject);
 void SyncTransforms();
 // SyncTransforms when the physics manager's automatic synchronisation is on.
 void SyncTransformsIfAutoSync();
+// Re-parented transforms: a collider whose nearest body changed moves its shape to the new body's
+// actor or to a static actor of its own (the collider hierarchy system's callback).
+void OnColliderHierarchyChanged(const TransformAccess* transforms, uint32_t count);

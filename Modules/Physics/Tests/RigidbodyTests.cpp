@@ -72,6 +72,25 @@ TEST_F(RigidbodyTest, CollidersMoveOntoTheBodyAndBackToStaticActors)
     EXPECT_EQ(0u, DefaultKitScene().getNbActors(PxActorTypeFlag::eRIGID_DYNAMIC));
 }
 
+TEST_F(RigidbodyTest, ReparentingMovesTheShapeToTheNearestBody)
+{
+    Rigidbody& first = MakeBody("First");
+    Rigidbody& second = MakeBody("Second");
+    SphereCollider& loose = Make<SphereCollider>("Loose");
+    Transform& looseTransform = *loose.GetGameObject().QueryTransform();
+    ASSERT_EQ(nullptr, loose.GetAttachedRigidbody());
+
+    looseTransform.SetParent(first.QueryTransform());
+    EXPECT_EQ(&first, loose.GetAttachedRigidbody());
+    looseTransform.SetParent(second.QueryTransform());
+    EXPECT_EQ(&second, loose.GetAttachedRigidbody());
+    EXPECT_EQ(1u, first.GetActor()->getNbShapes()) << "the old body kept only its own collider";
+    looseTransform.SetParent(nullptr);
+    EXPECT_EQ(nullptr, loose.GetAttachedRigidbody());
+    ASSERT_NE(nullptr, loose.GetShape());
+    EXPECT_EQ(PxActorType::eRIGID_STATIC, loose.GetShape()->getActor()->getType());
+}
+
 TEST_F(RigidbodyTest, MassIsClampedAndReachesTheKit)
 {
     Rigidbody& body = MakeBody();
