@@ -1,5 +1,7 @@
 #include "Modules/Physics/PhysicsManager.h"
 #include <algorithm>
+#include "Modules/Physics/PhysicMaterialReference.h"
+#include "Modules/Physics/PhysicsDeferredWarning.h"
 #include "Modules/Physics/PhysicsModuleStartup.h"
 #include "Modules/Physics/PhysicsSDKRecord.h"
 #include "Modules/Physics/Public/PhysicsScene.h"
@@ -13,12 +15,6 @@
 #include "Runtime/Misc/PlayerSettingsTransfer.h"
 #include "Runtime/Serialize/ArrayTransfer.h"
 #include "Runtime/Serialize/MathTransfer.h"
-
-template <>
-struct settings_transfer::ReferencedClassName<PhysicMaterial>
-{
-    static constexpr const char* kName = "PhysicMaterial";
-};
 
 namespace
 {
@@ -104,6 +100,7 @@ PhysicsManager::PhysicsManager(MemLabelId label, ObjectCreationMode mode)
       m_DefaultMaxAngularSpeed(50.0f),
       m_LayerCollisionMatrix(kMemPhysics),
       m_JobFences(kMemPhysics),
+      m_DeferredMessages(kMemPhysics),
       m_DefaultMaterialObject(nullptr),
       m_InterpolationEnabled(false)
 {
@@ -119,6 +116,62 @@ PhysicsManager::PhysicsManager(MemLabelId label, ObjectCreationMode mode)
 PhysicsManager::~PhysicsManager()
 {
     CompletePhysicsJobFences();
+    for (PhysicsDeferredWarning* warning : m_DeferredMessages)
+        warning->m_Posted = false;
+}
+
+void PhysicsManager::PostDeferredWarning(PhysicsDeferredWarning& warning)
+{
+    UnlinkDeferredWarning(warning);
+    m_DeferredMessages.insert(m_DeferredMessages.begin(), &warning);
+    warning.m_Posted = true;
+}
+
+void PhysicsManager::UnlinkDeferredWarning(PhysicsDeferredWarning& warning)
+{
+    if (!warning.m_Posted)
+        return;
+    auto position = std::find(m_DeferredMessages.begin(), m_DeferredMessages.end(), &warning);
+    if (position != m_DeferredMessages.end())
+        m_DeferredMessages.erase(position);
+    warning.m_Posted = false;
+}
+
+void PhysicsManager::LogDeferredWarnings()
+{
+    // Taken out first: logging may run code that posts again, for the step after this one.
+    dynamic_array<PhysicsDeferredWarning*> warnings(m_DeferredMessages);
+    m_DeferredMessages.clear();
+    for (PhysicsDeferredWarning* warning : warnings)
+    {
+        warning->m_Posted = false;
+        DebugStringToFile(warning->m_Message, __FILE__, __LINE__, kLogModeWarning, warning->m_InstanceID);
+    }
+}
+
+void PhysicsDeferredWarning::Post(const char* message, int32_t instanceID)
+{
+    PhysicsManager* manager = GetPhysicsManagerPtr();
+    if (manager == nullptr)
+        return;
+    m_Message = message;
+    m_InstanceID = instanceID;
+    manager->PostDeferredWarning(*this);
+}
+
+void PhysicsDeferredWarning::Unlink()
+{
+    if (!m_Posted)
+        return;
+    if (PhysicsManager* manager = GetPhysicsManagerPtr())
+        manager->UnlinkDeferredWarning(*this);
+    m_Posted = false;
+}
+
+void CompletePhysicsJobs()
+{
+    if (PhysicsManager* manager = GetPhysicsManagerPtr())
+        manager->CompletePhysicsJobFences();
 }
 
 bool IsPhysicsKitUp()

@@ -25,6 +25,7 @@
 #include "Runtime/Math/Vector3.h"
 
 class PhysicMaterial;
+class PhysicsDeferredWarning;
 
 class PhysicsManager : public GlobalGameManager
 {
@@ -76,6 +77,13 @@ public:
     void ApplyDefaultMaterial();
     PhysicMaterial* GetDefaultMaterial() const { return m_DefaultMaterialObject; }
 
+    // The warnings queued for the next step (newest first), and the step's logging of them: each
+    // once, as a warning naming its object; the queue is then empty.
+    void PostDeferredWarning(PhysicsDeferredWarning& warning);
+    void UnlinkDeferredWarning(PhysicsDeferredWarning& warning);
+    size_t GetDeferredWarningCount() const { return m_DeferredMessages.size(); }
+    void LogDeferredWarnings();
+
     // Physics jobs that must finish before kit objects are touched.
     void AddJobFence(const JobFence& fence);
     void CompletePhysicsJobFences();
@@ -118,11 +126,15 @@ private:
 
     dynamic_array<uint32_t> m_LayerCollisionMatrix;
     dynamic_array<JobFence> m_JobFences;
+    dynamic_array<PhysicsDeferredWarning*> m_DeferredMessages;
     PhysicMaterial* m_DefaultMaterialObject;
     bool m_InterpolationEnabled;
 };
 
 // The manager in context slot 9, or null before the global managers are loaded.
 PhysicsManager* GetPhysicsManagerPtr();
+// Completes the manager's outstanding physics jobs (nothing without a manager): the step before
+// any change to kit objects.
+void CompletePhysicsJobs();
 // Whether the physics kit's physics object exists (the module is started).
 bool IsPhysicsKitUp();

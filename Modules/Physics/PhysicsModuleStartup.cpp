@@ -4,6 +4,7 @@
 #include "Modules/Physics/PhysicsManager.h"
 #include "Modules/Physics/PhysicsPairFilter.h"
 #include "Modules/Physics/PhysicsSDKRecord.h"
+#include "Modules/Physics/PhysicsTransformSync.h"
 #include "Modules/Physics/Public/PhysicsScene.h"
 #include "Modules/Physics/Public/SimulationCallbackReceiver.h"
 #include "Platform/PhysicsKit/PxBroadPhaseExt.h"
@@ -49,9 +50,7 @@ void FatalPhysicsError(const char* message)
     TEVRA_LOG_FATAL("%s", message);
 }
 
-// Hierarchy changes of colliders and bodies move their kit objects; the collider and body code
-// register interest in them for their transforms.
-void OnColliderHierarchyChanged(const TransformAccess*, uint32_t) {}
+// Bodies find their ancestor body when it is needed, so a re-parented body has nothing to redo.
 void OnRigidbodyHierarchyChanged(const TransformAccess*, uint32_t) {}
 
 void RegisterTransformSystems()

@@ -1,5 +1,6 @@
 #include "Platform/PhysicsKit/PxRigidActor.h"
 #include <algorithm>
+#include <cmath>
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 #include "Platform/PhysicsKit/BulletConversions.h"
@@ -107,13 +108,13 @@ PxRigidStatic::PxRigidStatic(const PxTransform& pose) : PxRigidActor(PxActorType
 
 PxRigidDynamic::PxRigidDynamic(const PxTransform& pose) : PxRigidActor(PxActorType::eRIGID_DYNAMIC, pose)
 {
-    m_Body->setActivationState(DISABLE_DEACTIVATION);
+    setSleepThreshold(m_SleepThreshold);
     updateMassProperties();
 }
 
 void PxRigidDynamic::setMass(float mass)
 {
-    if (!(mass > 0.0f))
+    if (!(mass > 0.0f) || !std::isfinite(mass))
     {
         PX_KIT_REPORT(PxErrorCode::eINVALID_PARAMETER, "PxRigidDynamic::setMass: the mass must be greater than zero");
         return;
@@ -122,20 +123,52 @@ void PxRigidDynamic::setMass(float mass)
     updateMassProperties();
 }
 
+void PxRigidDynamic::setMassSpaceInertiaTensor(const PxVec3& inertia)
+{
+    const bool valid = std::isfinite(inertia.x) && std::isfinite(inertia.y) && std::isfinite(inertia.z) &&
+                       inertia.x >= 0.0f && inertia.y >= 0.0f && inertia.z >= 0.0f;
+    if (!valid)
+    {
+        PX_KIT_REPORT(PxErrorCode::eINVALID_PARAMETER,
+                      "PxRigidDynamic::setMassSpaceInertiaTensor: components must be finite and not negative");
+        return;
+    }
+    m_Inertia = inertia;
+    m_ExplicitInertia = true;
+    updateMassProperties();
+}
+
+PxVec3 PxRigidDynamic::getMassSpaceInertiaTensor() const
+{
+    return m_ExplicitInertia ? m_Inertia : kit::FromBullet(m_Body->getLocalInertia());
+}
+
 void PxRigidDynamic::updateMassProperties()
 {
+    if (isKinematic())
+    {
+        // Bullet moves kinematic bodies only through their pose: infinite mass.
+        m_Body->setMassProps(0.0f, btVector3(0, 0, 0));
+        m_Body->updateInertiaTensor();
+        return;
+    }
     btVector3 inertia(0, 0, 0);
-    if (m_Compound->getNumChildShapes() > 0)
+    if (m_ExplicitInertia)
+        inertia = kit::ToBullet(m_Inertia);
+    else if (m_Compound->getNumChildShapes() > 0)
         m_Compound->calculateLocalInertia(m_Mass, inertia);
     else
         inertia = btVector3(m_Mass, m_Mass, m_Mass);
+    // A zero component gives a zero inverse inertia: the body cannot turn about that axis.
     m_Body->setMassProps(m_Mass, inertia);
     m_Body->updateInertiaTensor();
 }
 
-void PxRigidDynamic::setLinearVelocity(const PxVec3& velocity)
+void PxRigidDynamic::setLinearVelocity(const PxVec3& velocity, bool autowake)
 {
     m_Body->setLinearVelocity(kit::ToBullet(velocity));
+    if (autowake && !isKinematic())
+        wakeUp();
 }
 
 PxVec3 PxRigidDynamic::getLinearVelocity() const
@@ -143,13 +176,191 @@ PxVec3 PxRigidDynamic::getLinearVelocity() const
     return kit::FromBullet(m_Body->getLinearVelocity());
 }
 
-void PxRigidDynamic::setAngularVelocity(const PxVec3& velocity)
+void PxRigidDynamic::setAngularVelocity(const PxVec3& velocity, bool autowake)
 {
     m_Body->setAngularVelocity(kit::ToBullet(velocity));
+    if (autowake && !isKinematic())
+        wakeUp();
 }
 
 PxVec3 PxRigidDynamic::getAngularVelocity() const
 {
     return kit::FromBullet(m_Body->getAngularVelocity());
+}
+
+void PxRigidDynamic::setLinearDamping(float damping)
+{
+    m_Body->setDamping(std::max(0.0f, damping), m_Body->getAngularDamping());
+}
+
+float PxRigidDynamic::getLinearDamping() const
+{
+    return m_Body->getLinearDamping();
+}
+
+void PxRigidDynamic::setAngularDamping(float damping)
+{
+    m_Body->setDamping(m_Body->getLinearDamping(), std::max(0.0f, damping));
+}
+
+float PxRigidDynamic::getAngularDamping() const
+{
+    return m_Body->getAngularDamping();
+}
+
+void PxRigidDynamic::setActorFlag(PxActorFlag::Enum flag, bool value)
+{
+    m_ActorFlags = value ? (m_ActorFlags | flag) : (m_ActorFlags & ~flag);
+    if (flag != PxActorFlag::eDISABLE_GRAVITY)
+        return;
+    // The world hands its gravity to bodies as they enter it; take the body out and back in.
+    if (m_Scene != nullptr)
+        m_Scene->RemoveBody(*this);
+    int bodyFlags = m_Body->getFlags();
+    bodyFlags = value ? (bodyFlags | BT_DISABLE_WORLD_GRAVITY) : (bodyFlags & ~BT_DISABLE_WORLD_GRAVITY);
+    m_Body->setFlags(bodyFlags);
+    if (value)
+        m_Body->setGravity(btVector3(0, 0, 0));
+    if (m_Scene != nullptr)
+        m_Scene->AddBody(*this);
+}
+
+void PxRigidDynamic::setRigidBodyFlag(PxRigidBodyFlag::Enum flag, bool value)
+{
+    m_BodyFlags = value ? (m_BodyFlags | flag) : (m_BodyFlags & ~flag);
+    if (flag != PxRigidBodyFlag::eKINEMATIC)
+        return;
+    if (m_Scene != nullptr)
+        m_Scene->RemoveBody(*this);
+    int collisionFlags = m_Body->getCollisionFlags();
+    collisionFlags = value ? (collisionFlags | btCollisionObject::CF_KINEMATIC_OBJECT)
+                           : (collisionFlags & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+    m_Body->setCollisionFlags(collisionFlags);
+    m_HasKinematicTarget = false;
+    if (value)
+    {
+        m_Body->setLinearVelocity(btVector3(0, 0, 0));
+        m_Body->setAngularVelocity(btVector3(0, 0, 0));
+        m_Body->setActivationState(DISABLE_DEACTIVATION);
+    }
+    else
+    {
+        m_Body->forceActivationState(ACTIVE_TAG);
+        m_Body->activate(true);
+    }
+    updateMassProperties();
+    if (m_Scene != nullptr)
+        m_Scene->AddBody(*this);
+}
+
+void PxRigidDynamic::setKinematicTarget(const PxTransform& target)
+{
+    if (!isKinematic() || m_Scene == nullptr)
+    {
+        PX_KIT_REPORT(PxErrorCode::eINVALID_OPERATION,
+                      "PxRigidDynamic::setKinematicTarget: the body must be kinematic and in a scene");
+        return;
+    }
+    m_KinematicTarget = target;
+    m_HasKinematicTarget = true;
+}
+
+bool PxRigidDynamic::getKinematicTarget(PxTransform& target) const
+{
+    if (!m_HasKinematicTarget)
+        return false;
+    target = m_KinematicTarget;
+    return true;
+}
+
+void PxRigidDynamic::moveToKinematicTarget(float)
+{
+    if (!m_HasKinematicTarget)
+        return;
+    // Bullet derives the kinematic body's velocity over the step from the pose it had before.
+    m_Body->setWorldTransform(kit::ToBullet(m_KinematicTarget));
+    m_HasKinematicTarget = false;
+}
+
+void PxRigidDynamic::addForce(const PxVec3& force, PxForceMode::Enum mode, bool autowake)
+{
+    if (isKinematic() || m_Scene == nullptr)
+    {
+        PX_KIT_REPORT(PxErrorCode::eINVALID_OPERATION,
+                      "PxRigidDynamic::addForce: the body must be dynamic and in a scene");
+        return;
+    }
+    const btVector3 vector = kit::ToBullet(force);
+    switch (mode)
+    {
+        case PxForceMode::eIMPULSE: m_Body->applyCentralImpulse(vector); break;
+        case PxForceMode::eVELOCITY_CHANGE: m_Body->applyCentralImpulse(vector * m_Mass); break;
+        case PxForceMode::eACCELERATION: m_Body->applyCentralForce(vector * m_Mass); break;
+        default: m_Body->applyCentralForce(vector); break;
+    }
+    if (autowake)
+        wakeUp();
+}
+
+bool PxRigidDynamic::isSleeping() const
+{
+    return m_Body->getActivationState() == ISLAND_SLEEPING;
+}
+
+void PxRigidDynamic::wakeUp()
+{
+    if (!isKinematic())
+        m_Body->activate(true);
+}
+
+void PxRigidDynamic::putToSleep()
+{
+    if (isKinematic())
+        return;
+    m_Body->setLinearVelocity(btVector3(0, 0, 0));
+    m_Body->setAngularVelocity(btVector3(0, 0, 0));
+    m_Body->clearForces();
+    m_Body->setActivationState(ISLAND_SLEEPING);
+}
+
+void PxRigidDynamic::setSleepThreshold(float threshold)
+{
+    if (!(threshold >= 0.0f) || !std::isfinite(threshold))
+    {
+        PX_KIT_REPORT(PxErrorCode::eINVALID_PARAMETER, "PxRigidDynamic::setSleepThreshold: must be finite and >= 0");
+        return;
+    }
+    m_SleepThreshold = threshold;
+    // Mass-normalised kinetic energy e = v^2 / 2 per unit of mass: the speed that stays below it.
+    const float speed = std::sqrt(2.0f * threshold);
+    m_Body->setSleepingThresholds(speed, speed);
+}
+
+void PxRigidDynamic::setSolverIterationCounts(uint32_t positionIterations, uint32_t velocityIterations)
+{
+    m_PositionIterations = std::clamp<uint32_t>(positionIterations, 1, 255);
+    m_VelocityIterations = std::clamp<uint32_t>(velocityIterations, 1, 255);
+}
+
+void PxRigidDynamic::getSolverIterationCounts(uint32_t& positionIterations, uint32_t& velocityIterations) const
+{
+    positionIterations = m_PositionIterations;
+    velocityIterations = m_VelocityIterations;
+}
+
+bool PxRigidBodyExt::setMassAndUpdateInertia(PxRigidDynamic& body, float mass)
+{
+    if (!(mass > 0.0f) || !std::isfinite(mass))
+        return false;
+    body.setMass(mass);
+    btCompoundShape simulationShapes(true, 0);
+    for (PxShape* shape : body.shapes())
+        if ((shape->getFlags() & PxShapeFlag::eSIMULATION_SHAPE) != 0)
+            simulationShapes.addChildShape(kit::ToBullet(shape->getLocalPose()), shape->getBulletShape());
+    btVector3 inertia(mass, mass, mass);
+    if (simulationShapes.getNumChildShapes() > 0)
+        simulationShapes.calculateLocalInertia(mass, inertia);
+    body.setMassSpaceInertiaTensor(kit::FromBullet(inertia));
+    return true;
 }
 } // namespace physx

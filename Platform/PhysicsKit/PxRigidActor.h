@@ -73,12 +73,53 @@ protected:
     btRigidBody* m_Body = nullptr;
 };
 
+struct PxActorFlag
+{
+    enum Enum : uint8_t
+    {
+        eVISUALIZATION = 1,
+        eDISABLE_GRAVITY = 2,
+        eSEND_SLEEP_NOTIFIES = 4,
+        eDISABLE_SIMULATION = 8,
+    };
+};
+typedef uint8_t PxActorFlags;
+
+struct PxRigidBodyFlag
+{
+    enum Enum : uint8_t
+    {
+        eKINEMATIC = 1,
+        eENABLE_CCD = 4,
+        eENABLE_SPECULATIVE_CCD = 0x40,
+    };
+};
+typedef uint8_t PxRigidBodyFlags;
+
+// How addForce reads its vector: a force or an acceleration acts over the next step; an impulse
+// or a velocity change acts at once.
+struct PxForceMode
+{
+    enum Enum : int
+    {
+        eFORCE = 0,
+        eIMPULSE = 1,
+        eVELOCITY_CHANGE = 2,
+        eACCELERATION = 3,
+    };
+};
+
 class PxRigidStatic : public PxRigidActor
 {
 public:
     explicit PxRigidStatic(const PxTransform& pose);
 };
 
+// A body the step moves. Until an inertia tensor is given, the tensor follows the shapes; a zero
+// component is an axis about which the body cannot turn (zero inverse inertia). A kinematic body
+// is moved only by its kinematic target, which the next step reaches. Bodies fall asleep once
+// their motion stays below the sleep threshold (mass-normalised kinetic energy) and wake when
+// touched, pushed or moved.
 class PxRigidDynamic : public PxRigidActor
 {
 public:
@@ -86,15 +127,58 @@ public:
     // Greater than zero; refused otherwise.
     void setMass(float mass);
     float getMass() const { return m_Mass; }
-    void setLinearVelocity(const PxVec3& velocity);
+    // Every component finite and not negative; refused otherwise.
+    void setMassSpaceInertiaTensor(const PxVec3& inertia);
+    PxVec3 getMassSpaceInertiaTensor() const;
+    void setLinearVelocity(const PxVec3& velocity, bool autowake = true);
     PxVec3 getLinearVelocity() const;
-    void setAngularVelocity(const PxVec3& velocity);
+    void setAngularVelocity(const PxVec3& velocity, bool autowake = true);
     PxVec3 getAngularVelocity() const;
+    void setLinearDamping(float damping);
+    float getLinearDamping() const;
+    void setAngularDamping(float damping);
+    float getAngularDamping() const;
+    void setActorFlag(PxActorFlag::Enum flag, bool value);
+    PxActorFlags getActorFlags() const { return m_ActorFlags; }
+    void setRigidBodyFlag(PxRigidBodyFlag::Enum flag, bool value);
+    PxRigidBodyFlags getRigidBodyFlags() const { return m_BodyFlags; }
+    bool isKinematic() const { return (m_BodyFlags & PxRigidBodyFlag::eKINEMATIC) != 0; }
+    // Kinematic bodies in a scene only; reached by the next step.
+    void setKinematicTarget(const PxTransform& target);
+    bool getKinematicTarget(PxTransform& target) const;
+    // Refused (with a report) on a kinematic body or outside a scene.
+    void addForce(const PxVec3& force, PxForceMode::Enum mode = PxForceMode::eFORCE, bool autowake = true);
+    bool isSleeping() const;
+    void wakeUp();
+    void putToSleep();
+    void setSleepThreshold(float threshold);
+    float getSleepThreshold() const { return m_SleepThreshold; }
+    void setSolverIterationCounts(uint32_t positionIterations, uint32_t velocityIterations = 1);
+    void getSolverIterationCounts(uint32_t& positionIterations, uint32_t& velocityIterations) const;
+
+    // Kit internals: the step moves kinematic bodies to their targets before it simulates.
+    void moveToKinematicTarget(float stepLength);
 
 protected:
     void updateMassProperties() override;
 
 private:
     float m_Mass = 1.0f;
+    PxVec3 m_Inertia;
+    bool m_ExplicitInertia = false;
+    PxActorFlags m_ActorFlags = PxActorFlag::eVISUALIZATION;
+    PxRigidBodyFlags m_BodyFlags = 0;
+    PxTransform m_KinematicTarget;
+    bool m_HasKinematicTarget = false;
+    float m_SleepThreshold = 0.005f;
+    uint32_t m_PositionIterations = 4;
+    uint32_t m_VelocityIterations = 1;
+};
+
+// Helpers over rigid bodies.
+struct PxRigidBodyExt
+{
+    // Sets the mass and the inertia tensor the body's simulation shapes give at that mass.
+    static bool setMassAndUpdateInertia(PxRigidDynamic& body, float mass);
 };
 } // namespace physx

@@ -157,6 +157,26 @@ void PxScene::RemoveBody(PxRigidActor& actor)
     m_World->removeRigidBody(actor.getBulletBody());
 }
 
+uint32_t PxScene::getActors(PxActorTypeFlags types, PxRigidActor** buffer, uint32_t bufferSize,
+                            uint32_t startIndex) const
+{
+    uint32_t index = 0;
+    uint32_t written = 0;
+    for (PxRigidActor* actor : m_Actors)
+    {
+        const PxActorTypeFlags flag = actor->getType() == PxActorType::eRIGID_DYNAMIC ? PxActorTypeFlag::eRIGID_DYNAMIC
+                                                                                      : PxActorTypeFlag::eRIGID_STATIC;
+        if ((types & flag) == 0)
+            continue;
+        if (index++ < startIndex)
+            continue;
+        if (written == bufferSize)
+            break;
+        buffer[written++] = actor;
+    }
+    return written;
+}
+
 uint32_t PxScene::getNbActors(PxActorTypeFlags types) const
 {
     uint32_t count = 0;
@@ -241,6 +261,9 @@ bool PxScene::simulate(float elapsedTime, PxBaseTask* completionTask, void*, uin
         return false;
     }
     ApplyMaterials();
+    for (PxRigidActor* actor : m_Actors)
+        if (actor->getType() == PxActorType::eRIGID_DYNAMIC)
+            static_cast<PxRigidDynamic*>(actor)->moveToKinematicTarget(elapsedTime);
     m_StepLength = elapsedTime;
     m_Simulating = true;
     {

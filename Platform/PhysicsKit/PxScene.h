@@ -124,6 +124,9 @@ public:
     bool addActor(PxRigidActor& actor);
     void removeActor(PxRigidActor& actor, bool wakeOnLostTouch = true);
     uint32_t getNbActors(PxActorTypeFlags types) const;
+    // The actors of those kinds in the order they were added, from startIndex; how many written.
+    uint32_t getActors(PxActorTypeFlags types, PxRigidActor** buffer, uint32_t bufferSize,
+                       uint32_t startIndex = 0) const;
 
     void setGravity(const PxVec3& gravity);
     PxVec3 getGravity() const { return m_Gravity; }

@@ -14,7 +14,7 @@
 #include "Runtime/Testing/TestManagerSlot.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 
-// Records every log entry (text, mode, file, line) while alive.
+// Records every log entry (text, mode, file, line, object) while alive.
 class LogEntryRecorder
 {
 public:
@@ -24,6 +24,7 @@ public:
         int32_t mode;
         std::string file;
         int32_t line;
+        int32_t instanceID;
     };
     LogEntryRecorder()
     {
@@ -41,7 +42,7 @@ private:
     static void Record(const LogEntryData& entry, LogType, bool)
     {
         if (s_Current != nullptr)
-            s_Current->entries.push_back({entry.message, entry.mode, entry.file, entry.line});
+            s_Current->entries.push_back({entry.message, entry.mode, entry.file, entry.line, entry.instanceID});
     }
     static inline LogEntryRecorder* s_Current = nullptr;
 };

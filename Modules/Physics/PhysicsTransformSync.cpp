@@ -1,0 +1,130 @@
+#include "Modules/Physics/PhysicsTransformSync.h"
+#include "Modules/Physics/Collider.h"
+#include "Modules/Physics/PhysicsManager.h"
+#include "Modules/Physics/PhysicsModuleStartup.h"
+#include "Modules/Physics/Rigidbody.h"
+#include "Platform/PhysicsKit/PxRigidActor.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
+#include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
+#include "Runtime/Transform/TransformHierarchy.h"
+
+namespace
+{
+void SetInterested(TransformHierarchy& hierarchy, uint32_t slot, int32_t system, bool interested)
+{
+    if (system >= 0)
+        GetTransformChangeDispatch().SetSystemInterested(hierarchy, slot, system, interested);
+}
+
+uint64_t SystemBit(int32_t system)
+{
+    return system >= 0 ? uint64_t(1) << system : 0;
+}
+
+Transform* TransformAt(const TransformAccess& access)
+{
+    return access.hierarchy != nullptr ? access.hierarchy->transforms[access.index] : nullptr;
+}
+} // namespace
+
+void UpdatePhysicsTransformInterest(GameObject& gameObject)
+{
+    Transform* transform = gameObject.QueryTransform();
+    if (transform == nullptr || !HasTransformChangeDispatch())
+        return;
+    bool colliders = false;
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        const Component* component = gameObject.GetComponentAtIndex(i);
+        if (component != nullptr && component->Is<Collider>() && static_cast<const Collider*>(component)->GetShape())
+            colliders = true;
+    }
+    const Rigidbody* body = gameObject.QueryComponent<Rigidbody>();
+    const bool bodyWatched = body != nullptr && body->GetActor() != nullptr && body->GetActor()->getScene() != nullptr;
+    const TransformAccess access = transform->GetTransformAccess();
+    if (access.hierarchy == nullptr)
+        return;
+    const PhysicsTransformSystems& systems = GetPhysicsTransformSystems();
+    SetInterested(*access.hierarchy, access.index, systems.colliderScale, colliders);
+    SetInterested(*access.hierarchy, access.index, systems.colliderPositionRotation, colliders);
+    SetInterested(*access.hierarchy, access.index, systems.bodyPosition, bodyWatched);
+    SetInterested(*access.hierarchy, access.index, systems.bodyRotation, bodyWatched);
+    if (systems.colliderHierarchy >= 0 && HasTransformHierarchyChangeDispatch())
+        GetTransformHierarchyChangeDispatch().SetSystemInterested(*access.hierarchy, access.index,
+                                                                  systems.colliderHierarchy, colliders);
+}
+
+void OnColliderHierarchyChanged(const TransformAccess* transforms, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        Transform* transform = TransformAt(transforms[i]);
+        if (transform == nullptr)
+            continue;
+        GameObject& gameObject = transform->GetGameObject();
+        for (int c = 0; c < gameObject.GetComponentCount(); ++c)
+        {
+            Component* component = gameObject.GetComponentAtIndex(c);
+            if (component != nullptr && component->Is<Collider>())
+                static_cast<Collider*>(component)->HierarchyChanged();
+        }
+    }
+}
+
+void SyncTransforms()
+{
+    if (!HasTransformChangeDispatch())
+        return;
+    TransformChangeDispatch& dispatch = GetTransformChangeDispatch();
+    const PhysicsTransformSystems& systems = GetPhysicsTransformSystems();
+    dynamic_array<TransformAccess> changed(kMemTempAlloc);
+    dynamic_array<uint64_t> masks(kMemTempAlloc);
+
+    // Bodies first: colliders on them are placed relative to the body's new pose.
+    const uint64_t bodyPosition = SystemBit(systems.bodyPosition);
+    const uint64_t bodyRotation = SystemBit(systems.bodyRotation);
+    dispatch.GetChangedTransformsAndMasks(bodyPosition | bodyRotation, changed, masks);
+    for (size_t i = 0; i < changed.size(); ++i)
+    {
+        Transform* transform = TransformAt(changed[i]);
+        Rigidbody* body = transform != nullptr ? transform->GetGameObject().QueryComponent<Rigidbody>() : nullptr;
+        if (body == nullptr)
+            continue;
+        const bool moved = (masks[i] & bodyPosition) != 0;
+        const bool turned = (masks[i] & bodyRotation) != 0;
+        if (moved && turned)
+            body->SyncFromTransform(true);
+        else if (moved)
+            body->SetPosition(transform->GetPosition());
+        else if (turned)
+            body->SetRotation(transform->GetRotation());
+    }
+
+    const uint64_t scale = SystemBit(systems.colliderScale);
+    const uint64_t positionRotation = SystemBit(systems.colliderPositionRotation);
+    changed.clear();
+    masks.clear();
+    dispatch.GetChangedTransformsAndMasks(scale | positionRotation, changed, masks);
+    for (size_t i = 0; i < changed.size(); ++i)
+    {
+        Transform* transform = TransformAt(changed[i]);
+        if (transform == nullptr)
+            continue;
+        GameObject& gameObject = transform->GetGameObject();
+        for (int c = 0; c < gameObject.GetComponentCount(); ++c)
+        {
+            Component* component = gameObject.GetComponentAtIndex(c);
+            if (component != nullptr && component->Is<Collider>())
+                static_cast<Collider*>(component)->TransformChanged((masks[i] & positionRotation) != 0,
+                                                                    (masks[i] & scale) != 0, false);
+        }
+    }
+}
+
+void SyncTransformsIfAutoSync()
+{
+    const PhysicsManager* manager = GetPhysicsManagerPtr();
+    if (manager != nullptr && manager->GetAutoSyncTransforms())
+        SyncTransforms();
+}

@@ -1,0 +1,249 @@
+// The physics step through the engine: bodies falling onto colliders and resting, refusals, the
+// deferred warnings, write-back, interpolation and extrapolation, and determinism over worker
+// counts.
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+#include "Modules/Physics/BoxCollider.h"
+#include "Modules/Physics/PhysicsSimulation.h"
+#include "Modules/Physics/PhysicsTransformSync.h"
+#include "Modules/Physics/Public/PhysicsScene.h"
+#include "Modules/Physics/Rigidbody.h"
+#include "Modules/Physics/SphereCollider.h"
+#include "Modules/Physics/Tests/PhysicsObjectTestFixture.h"
+#include "Platform/PhysicsKit/PxRigidActor.h"
+#include "Platform/PhysicsKit/PxScene.h"
+#include "Platform/PhysicsKit/PxShape.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Transform/Transform.h"
+
+using namespace physx;
+
+namespace
+{
+constexpr float kStep = 0.02f;
+
+PhysicsScene& DefaultScene()
+{
+    return *GetPhysicsScene(GetDefaultPhysicsSceneHandle());
+}
+
+class PhysicsSimulationTest : public PhysicsObjectTest
+{
+protected:
+    void SetUp() override
+    {
+        PhysicsObjectTest::SetUp();
+        DefaultScene().kitScene->setGravity(PxVec3(0.0f, -9.81f, 0.0f));
+    }
+    // A ground box (top at y = 0) and a ball of radius 0.5 dropped from y = 3.
+    Rigidbody& DropBallOnBox()
+    {
+        BoxCollider& ground = Make<BoxCollider>("Ground");
+        ground.GetGameObject().QueryTransform()->SetPosition(Vector3f(0.0f, -0.5f, 0.0f));
+        ground.SetSize(Vector3f(10.0f, 1.0f, 10.0f));
+        SphereCollider& ball = Make<SphereCollider>("Ball");
+        ball.GetGameObject().QueryTransform()->SetPosition(Vector3f(0.3f, 3.0f, -0.2f));
+        Rigidbody& body = Add<Rigidbody>(ball.GetGameObject());
+        return body;
+    }
+};
+} // namespace
+
+TEST_F(PhysicsSimulationTest, SphereDroppedOnABoxRestsOnTop)
+{
+    Rigidbody& body = DropBallOnBox();
+    const Transform& transform = *body.QueryTransform();
+    float lowest = 3.0f;
+    for (int i = 0; i < 150; ++i)
+    {
+        ASSERT_TRUE(SimulatePhysicsScene(GetDefaultPhysicsSceneHandle(), kStep));
+        lowest = std::min(lowest, transform.GetPosition().y);
+    }
+    EXPECT_NEAR(0.5f, transform.GetPosition().y, 0.03f) << "the transform got the body's pose";
+    // Discrete steps: the impact step may push the ball a little into the box, never through it.
+    EXPECT_GT(lowest, 0.3f) << "the ball never sank through the box";
+    EXPECT_NEAR(0.3f, transform.GetPosition().x, 1e-3f);
+    EXPECT_NEAR(0.0f, body.GetVelocity().y, 0.05f);
+}
+
+TEST_F(PhysicsSimulationTest, TransformEditsReachTheKitInOneBatch)
+{
+    BoxCollider& wall = Make<BoxCollider>("Wall");
+    Rigidbody& body = Add<Rigidbody>(Make<SphereCollider>("Ball").GetGameObject());
+    DefaultScene().kitScene->setGravity(PxVec3(0.0f, 0.0f, 0.0f));
+    Transform& wallTransform = *wall.GetGameObject().QueryTransform();
+    wallTransform.SetPosition(Vector3f(4.0f, 0.0f, 0.0f));
+    wallTransform.SetLocalScale(Vector3f(2.0f, 2.0f, 2.0f));
+    body.QueryTransform()->SetPosition(Vector3f(0.0f, 7.0f, 0.0f));
+    EXPECT_EQ(0.0f, wall.GetShape()->getActor()->getGlobalPose().p.x) << "nothing before the sync";
+
+    GetPhysicsManagerPtr()->SetAutoSyncTransforms(true);
+    SyncTransformsIfAutoSync();
+    EXPECT_EQ(4.0f, wall.GetShape()->getActor()->getGlobalPose().p.x);
+    EXPECT_EQ(PxVec3(1.0f, 1.0f, 1.0f), wall.GetShape()->getGeometry().box().halfExtents);
+    EXPECT_EQ(7.0f, body.GetPosition().y) << "a moved body is teleported";
+
+    ASSERT_TRUE(SimulatePhysicsScene(0, kStep));
+    wallTransform.SetPosition(Vector3f(-4.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(SimulatePhysicsScene(0, kStep));
+    EXPECT_EQ(-4.0f, wall.GetShape()->getActor()->getGlobalPose().p.x) << "the step syncs first";
+    EXPECT_EQ(7.0f, body.QueryTransform()->GetPosition().y) << "the write-back is not pushed back as an edit";
+}
+
+TEST_F(PhysicsSimulationTest, RefusedSteps)
+{
+    DropBallOnBox();
+    const struct
+    {
+        int32_t handle;
+        float step;
+        const char* message;
+    } cases[] = {
+        {77, kStep,
+         "Physics.Simulate(...) was called with an invalid scene handle therefore the simulation was not run."},
+        {0, 0.0f,
+         "Physics.Simulate(...) was called with a negative time. This is not supported therefore the simulation was "
+         "not run."},
+        {0, -1.0f,
+         "Physics.Simulate(...) was called with a negative time. This is not supported therefore the simulation was "
+         "not run."},
+        {0, std::numeric_limits<float>::quiet_NaN(),
+         "Physics.Simulate(...) was called with a negative time. This is not supported therefore the simulation was "
+         "not run."},
+        {0, std::numeric_limits<float>::infinity(),
+         "Physics.Simulate(...) was called with a negative time. This is not supported therefore the simulation was "
+         "not run."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.step);
+        LogEntryRecorder log;
+        EXPECT_FALSE(SimulatePhysicsScene(c.handle, c.step));
+        ASSERT_EQ(1u, log.entries.size());
+        EXPECT_EQ(c.message, log.entries[0].message);
+        EXPECT_EQ(kLogModeWarning, log.entries[0].mode);
+    }
+    EXPECT_EQ(0.0f, DefaultScene().lastStepLength) << "nothing was stepped";
+
+    DefaultScene().simulating = true;
+    LogEntryRecorder log;
+    EXPECT_FALSE(SimulatePhysicsScene(0, kStep));
+    DefaultScene().simulating = false;
+    ASSERT_EQ(1u, log.entries.size());
+    EXPECT_NE(std::string::npos, log.entries[0].message.find("was called from a physics callback"));
+}
+
+TEST_F(PhysicsSimulationTest, EmptySceneIsNotStepped)
+{
+    EXPECT_TRUE(SimulatePhysicsScene(0, kStep));
+    EXPECT_EQ(0.0f, DefaultScene().lastStepLength);
+}
+
+TEST_F(PhysicsSimulationTest, NegativeSizeWarningIsLoggedByTheNextStep)
+{
+    BoxCollider& box = Make<BoxCollider>("Box");
+    box.SetSize(Vector3f(2.0f, -4.0f, 1.0f));
+    const PxVec3 half = box.GetShape()->getGeometry().box().halfExtents;
+    EXPECT_EQ(PxVec3(1.0f, 2.0f, 0.5f), half);
+    LogEntryRecorder log;
+    ASSERT_TRUE(SimulatePhysicsScene(0, kStep));
+    ASSERT_TRUE(SimulatePhysicsScene(0, kStep));
+    ASSERT_EQ(1u, log.entries.size()) << "one warning, at the first step only";
+    EXPECT_EQ(box.GetInstanceID(), log.entries[0].instanceID);
+}
+
+TEST_F(PhysicsSimulationTest, InterpolationFactorClamps)
+{
+    const struct
+    {
+        double elapsed;
+        float length;
+        float t;
+    } cases[] = {{0.01, 0.02f, 0.5f}, {0.5, 0.02f, 1.0f}, {-0.01, 0.02f, 0.0f},
+                 {0.0, 0.02f, 0.0f},  {0.01, 0.0f, 1.0f}, {std::numeric_limits<double>::quiet_NaN(), 0.02f, 0.0f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.elapsed);
+        EXPECT_FLOAT_EQ(c.t, ComputeInterpolationFactor(c.elapsed, c.length));
+    }
+}
+
+TEST_F(PhysicsSimulationTest, InterpolationBlendsBetweenTheLastTwoPoses)
+{
+    DefaultScene().kitScene->setGravity(PxVec3(0.0f, 0.0f, 0.0f));
+    Rigidbody& body = Add<Rigidbody>(Make<SphereCollider>("Ball").GetGameObject());
+    body.SetInterpolation(Rigidbody::kInterpolate);
+    body.SetVelocity(Vector3f(1.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(SimulatePhysicsScene(0, kStep)); // the first step only clears the reset flag
+    ASSERT_TRUE(SimulatePhysicsScene(0, kStep));
+    const double start = DefaultScene().lastStepTime;
+    const float after = body.GetPosition().x;
+    const float before = after - kStep;
+    const Transform& transform = *body.QueryTransform();
+
+    InterpolateBodies(start + kStep * 0.5);
+    EXPECT_NEAR(0.5f * (before + after), transform.GetPosition().x, 1e-5f);
+    InterpolateBodies(start + 10.0);
+    EXPECT_NEAR(after, transform.GetPosition().x, 1e-5f) << "t clamps to 1";
+    InterpolateBodies(start - 1.0);
+    EXPECT_NEAR(before, transform.GetPosition().x, 1e-5f) << "t clamps to 0";
+    ResetInterpolatedTransformPositions();
+    EXPECT_NEAR(after, transform.GetPosition().x, 1e-5f);
+
+    body.SetPosition(Vector3f(5.0f, 0.0f, 0.0f));
+    InterpolateBodies(start + kStep * 0.5);
+    EXPECT_NEAR(after, transform.GetPosition().x, 1e-5f) << "a body placed from outside is left alone";
+}
+
+TEST_F(PhysicsSimulationTest, ExtrapolationTurnsASpinningBodyAhead)
+{
+    DefaultScene().kitScene->setGravity(PxVec3(0.0f, 0.0f, 0.0f));
+    Rigidbody& body = Add<Rigidbody>(Make<SphereCollider>("Spinner").GetGameObject());
+    body.SetInterpolation(Rigidbody::kExtrapolate);
+    body.SetAngularDrag(0.0f);
+    ASSERT_TRUE(SimulatePhysicsScene(0, kStep));
+    body.GetActor()->setAngularVelocity(PxVec3(0.0f, 2.0f * static_cast<float>(M_PI), 0.0f));
+    const Quaternionf start = body.GetRotation();
+    InterpolateBodies(DefaultScene().lastStepTime + 0.25);
+    const Quaternionf quarter = EulerToQuaternion(Vector3f(0.0f, 0.5f * static_cast<float>(M_PI), 0.0f));
+    EXPECT_TRUE(CompareApproximately(quarter * start, body.QueryTransform()->GetRotation(), 1e-4f));
+}
+
+TEST_F(PhysicsSimulationTest, SameSceneSteppedTwiceGivesBitIdenticalPoses)
+{
+    const bool hadJobSystem = IsJobSystemCreated();
+    std::vector<std::vector<float>> runs;
+    for (int workers : {1, 4, 1})
+    {
+        SCOPED_TRACE(workers);
+        if (IsJobSystemCreated())
+            DestroyJobSystem();
+        CreateJobSystem(workers);
+        Rigidbody& first = DropBallOnBox();
+        Rigidbody& second = Add<Rigidbody>(Make<BoxCollider>("Crate").GetGameObject());
+        second.SyncFromTransform(true);
+        second.SetPosition(Vector3f(0.2f, 5.0f, 0.1f));
+        second.SetAngularVelocity(Vector3f(0.3f, 1.0f, -0.2f));
+        for (int i = 0; i < 120; ++i)
+            ASSERT_TRUE(SimulatePhysicsScene(0, kStep));
+        std::vector<float> poses;
+        for (Rigidbody* body : {&first, &second})
+        {
+            const Vector3f p = body->QueryTransform()->GetPosition();
+            const Quaternionf q = body->QueryTransform()->GetRotation();
+            poses.insert(poses.end(), {p.x, p.y, p.z, q.x, q.y, q.z, q.w});
+        }
+        runs.push_back(poses);
+        for (int32_t id : m_Made)
+            if (Object* object = Object::IDToPointer(id))
+                DestroyObjectHighLevel(object);
+        m_Made.clear();
+    }
+    DestroyJobSystem();
+    if (hadJobSystem)
+        CreateJobSystem();
+    for (size_t r = 1; r < runs.size(); ++r)
+        EXPECT_EQ(0, std::memcmp(runs[0].data(), runs[r].data(), runs[0].size() * sizeof(float))) << "run " << r;
+}

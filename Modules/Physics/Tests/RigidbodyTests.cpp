@@ -1,0 +1,254 @@
+// Rigid bodies over the kit: their actors and the colliders they carry, mass and inertia with
+// constraints, forces and impulses in every mode, kinematic bodies, sleeping, and refusals of
+// non-finite poses.
+#include <cmath>
+#include <limits>
+#include "Modules/Physics/BoxCollider.h"
+#include "Modules/Physics/PhysicsPairFilter.h"
+#include "Modules/Physics/PhysicsSimulation.h"
+#include "Modules/Physics/Public/PhysicsScene.h"
+#include "Modules/Physics/Rigidbody.h"
+#include "Modules/Physics/SphereCollider.h"
+#include "Modules/Physics/Tests/PhysicsObjectTestFixture.h"
+#include "Platform/PhysicsKit/PxRigidActor.h"
+#include "Platform/PhysicsKit/PxScene.h"
+#include "Platform/PhysicsKit/PxShape.h"
+#include "Runtime/Transform/Transform.h"
+
+using namespace physx;
+
+namespace
+{
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+PxScene& DefaultKitScene()
+{
+    return *GetPhysicsScene(GetDefaultPhysicsSceneHandle())->kitScene;
+}
+
+class RigidbodyTest : public PhysicsObjectTest
+{
+protected:
+    void SetUp() override
+    {
+        PhysicsObjectTest::SetUp();
+        DefaultKitScene().setGravity(PxVec3(0.0f, 0.0f, 0.0f));
+    }
+    // A body with a unit box collider on its own game object.
+    Rigidbody& MakeBody(const char* name = "Body")
+    {
+        BoxCollider& box = Make<BoxCollider>(name);
+        return Add<Rigidbody>(box.GetGameObject());
+    }
+    void Step(float length = 0.02f) { ASSERT_TRUE(SimulatePhysicsScene(GetDefaultPhysicsSceneHandle(), length)); }
+};
+} // namespace
+
+TEST_F(RigidbodyTest, CollidersMoveOntoTheBodyAndBackToStaticActors)
+{
+    BoxCollider& box = Make<BoxCollider>("Body");
+    ASSERT_NE(nullptr, box.GetShape());
+    EXPECT_EQ(nullptr, box.GetAttachedRigidbody()) << "before the body: a static actor of its own";
+
+    Rigidbody& body = Add<Rigidbody>(box.GetGameObject());
+    ASSERT_NE(nullptr, body.GetActor());
+    EXPECT_EQ(&DefaultKitScene(), body.GetActor()->getScene());
+    EXPECT_EQ(&body, box.GetAttachedRigidbody()) << "an existing collider moves onto a new body";
+    EXPECT_EQ(physicsfilter::kDynamicActor, box.GetShape()->getSimulationFilterData().word2);
+    EXPECT_EQ(0u, DefaultKitScene().getNbActors(PxActorTypeFlag::eRIGID_STATIC));
+
+    SphereCollider& child = Make<SphereCollider>("Child");
+    child.GetGameObject().QueryTransform()->SetParent(box.GetGameObject().QueryTransform());
+    child.CreateShape();
+    EXPECT_EQ(&body, child.GetAttachedRigidbody()) << "a child collider joins its parent's body";
+    EXPECT_EQ(2u, body.GetActor()->getNbShapes());
+
+    DestroyObjectHighLevel(&body);
+    EXPECT_EQ(nullptr, box.GetAttachedRigidbody());
+    ASSERT_NE(nullptr, box.GetShape()) << "the colliders left behind get static actors";
+    ASSERT_NE(nullptr, child.GetShape());
+    EXPECT_EQ(2u, DefaultKitScene().getNbActors(PxActorTypeFlag::eRIGID_STATIC));
+    EXPECT_EQ(0u, DefaultKitScene().getNbActors(PxActorTypeFlag::eRIGID_DYNAMIC));
+}
+
+TEST_F(RigidbodyTest, ReparentingMovesTheShapeToTheNearestBody)
+{
+    Rigidbody& first = MakeBody("First");
+    Rigidbody& second = MakeBody("Second");
+    SphereCollider& loose = Make<SphereCollider>("Loose");
+    Transform& looseTransform = *loose.GetGameObject().QueryTransform();
+    ASSERT_EQ(nullptr, loose.GetAttachedRigidbody());
+
+    looseTransform.SetParent(first.QueryTransform());
+    EXPECT_EQ(&first, loose.GetAttachedRigidbody());
+    looseTransform.SetParent(second.QueryTransform());
+    EXPECT_EQ(&second, loose.GetAttachedRigidbody());
+    EXPECT_EQ(1u, first.GetActor()->getNbShapes()) << "the old body kept only its own collider";
+    looseTransform.SetParent(nullptr);
+    EXPECT_EQ(nullptr, loose.GetAttachedRigidbody());
+    ASSERT_NE(nullptr, loose.GetShape());
+    EXPECT_EQ(PxActorType::eRIGID_STATIC, loose.GetShape()->getActor()->getType());
+}
+
+TEST_F(RigidbodyTest, MassIsClampedAndReachesTheKit)
+{
+    Rigidbody& body = MakeBody();
+    const struct
+    {
+        float given;
+        float stored;
+    } cases[] = {{0.0f, 1e-7f}, {-3.0f, 1e-7f}, {1e12f, 1e9f}, {kNaN, 1e-7f}, {kInf, 1e9f}, {2.5f, 2.5f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.given);
+        body.SetMass(c.given);
+        EXPECT_EQ(c.stored, body.GetMass());
+        EXPECT_EQ(c.stored, body.GetActor()->getMass());
+    }
+}
+
+TEST_F(RigidbodyTest, FreezeTable)
+{
+    const struct
+    {
+        int32_t constraints;
+        Vector3f velocity;
+        Vector3f angular;
+        bool inertiaZero[3];
+    } cases[] = {
+        {0, {1, 2, 3}, {1, 2, 3}, {false, false, false}},
+        {Rigidbody::kFreezePositionY, {1, 0, 3}, {1, 2, 3}, {false, false, false}},
+        {Rigidbody::kFreezePosition, {0, 0, 0}, {1, 2, 3}, {false, false, false}},
+        {Rigidbody::kFreezeRotationX, {1, 2, 3}, {0, 2, 3}, {true, false, false}},
+        {Rigidbody::kFreezeRotation, {1, 2, 3}, {0, 0, 0}, {true, true, true}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.constraints);
+        Rigidbody& body = MakeBody();
+        body.SetConstraints(c.constraints);
+        body.SetVelocity(Vector3f(1, 2, 3));
+        body.SetAngularVelocity(Vector3f(1, 2, 3));
+        EXPECT_EQ(c.velocity, body.GetVelocity());
+        EXPECT_EQ(c.angular, body.GetAngularVelocity());
+        const Vector3f inertia = body.GetInertiaTensor();
+        EXPECT_EQ(c.inertiaZero[0], inertia.x == 0.0f) << "a locked axis has a zero inverse inertia";
+        EXPECT_EQ(c.inertiaZero[1], inertia.y == 0.0f);
+        EXPECT_EQ(c.inertiaZero[2], inertia.z == 0.0f);
+    }
+}
+
+TEST_F(RigidbodyTest, FrozenRotationHoldsThroughSteps)
+{
+    Rigidbody& body = MakeBody();
+    body.SetConstraints(Rigidbody::kFreezeRotation);
+    body.GetActor()->setAngularVelocity(PxVec3(0.0f, 5.0f, 0.0f)); // behind the body's back
+    Step();
+    EXPECT_EQ(Vector3f(0.0f, 0.0f, 0.0f), body.GetAngularVelocity()) << "the step's write-back locks the axes";
+    const Quaternionf rotation = body.GetGameObject().QueryTransform()->GetRotation();
+    for (int i = 0; i < 10; ++i)
+        Step();
+    EXPECT_TRUE(CompareApproximately(rotation, body.GetGameObject().QueryTransform()->GetRotation(), 1e-6f));
+
+    body.SetConstraints(0);
+    EXPECT_GT(body.GetInertiaTensor().y, 0.0f) << "clearing the bits recomputes the inertia from the shapes";
+}
+
+TEST_F(RigidbodyTest, ForceModeTable)
+{
+    // Mass 2, no gravity, one step of 0.1 s.
+    const struct
+    {
+        int32_t mode;
+        float immediate;
+        float afterStep;
+    } cases[] = {
+        {Rigidbody::kForce, 0.0f, 0.05f},
+        {Rigidbody::kImpulse, 0.5f, 0.5f},
+        {Rigidbody::kVelocityChange, 1.0f, 1.0f},
+        {Rigidbody::kAcceleration, 0.0f, 0.1f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        Rigidbody& body = MakeBody();
+        body.GetGameObject().QueryTransform()->SetPosition(Vector3f(10.0f * static_cast<float>(c.mode), 0.0f, 0.0f));
+        body.SyncFromTransform(true);
+        body.SetMass(2.0f);
+        body.AddForce(Vector3f(1.0f, 0.0f, 0.0f), c.mode);
+        EXPECT_NEAR(c.immediate, body.GetVelocity().x, 1e-5f);
+        Step(0.1f);
+        EXPECT_NEAR(c.afterStep, body.GetVelocity().x, 1e-4f);
+        DestroyObjectHighLevel(&body.GetGameObject());
+    }
+}
+
+TEST_F(RigidbodyTest, KinematicBodiesIgnoreForcesAndFollowTheirTargets)
+{
+    Rigidbody& body = MakeBody();
+    DefaultKitScene().setGravity(PxVec3(0.0f, -9.81f, 0.0f));
+    LogEntryRecorder log;
+    body.SetCollisionDetectionMode(Rigidbody::kContinuous);
+    body.SetIsKinematic(true);
+    ASSERT_EQ(1u, log.entries.size());
+    EXPECT_EQ("Kinematic body only supports Speculative Continuous collision detection", log.entries[0].message);
+    EXPECT_NE(0, body.GetActor()->getRigidBodyFlags() & PxRigidBodyFlag::eENABLE_SPECULATIVE_CCD);
+    EXPECT_EQ(0, body.GetActor()->getRigidBodyFlags() & PxRigidBodyFlag::eENABLE_CCD);
+
+    body.AddForce(Vector3f(0.0f, 100.0f, 0.0f), Rigidbody::kImpulse);
+    Step();
+    EXPECT_EQ(Vector3f(0.0f, 0.0f, 0.0f), body.GetGameObject().QueryTransform()->GetPosition())
+        << "no gravity, no impulse on a kinematic body";
+
+    body.ClearKinematicTargetPending();
+    body.SetPosition(Vector3f(0.0f, 2.0f, 0.0f), false);
+    Step();
+    EXPECT_NEAR(2.0f, body.GetPosition().y, 1e-5f) << "the step reached the target";
+}
+
+TEST_F(RigidbodyTest, NonFinitePositionsAndNonUnitRotationsAreRefused)
+{
+    Rigidbody& body = MakeBody();
+    LogEntryRecorder log;
+    body.SetPosition(Vector3f(kNaN, 0.0f, 0.0f));
+    body.SetPosition(Vector3f(0.0f, kInf, 0.0f));
+    body.SetRotation(Quaternionf(0.0f, 0.0f, 0.0f, 2.0f));
+    body.SetRotation(Quaternionf(kNaN, 0.0f, 0.0f, 1.0f));
+    body.SetInertiaTensor(Vector3f(1.0f, 0.0f, 1.0f));
+    ASSERT_EQ(5u, log.entries.size());
+    EXPECT_EQ("Rotation quaternions must be unit length.", log.entries[2].message);
+    EXPECT_EQ("Inertia tensor must be larger then zero in all coordinates.", log.entries[4].message);
+    EXPECT_EQ(Vector3f(0.0f, 0.0f, 0.0f), body.GetPosition());
+    EXPECT_EQ(1.0f, body.GetRotation().w);
+    EXPECT_TRUE(IsFinite(body.GetInertiaTensor()));
+}
+
+TEST_F(RigidbodyTest, SleepingAndWaking)
+{
+    Rigidbody& body = MakeBody();
+    EXPECT_FALSE(body.IsSleeping());
+    body.Sleep();
+    EXPECT_TRUE(body.IsSleeping());
+    body.AddForce(Vector3f(1.0f, 0.0f, 0.0f), Rigidbody::kImpulse);
+    EXPECT_FALSE(body.IsSleeping()) << "a push wakes the body";
+    body.Sleep();
+    body.WakeUp();
+    EXPECT_FALSE(body.IsSleeping());
+}
+
+TEST_F(RigidbodyTest, StateSurvivesDeactivation)
+{
+    Rigidbody& body = MakeBody();
+    body.SetMass(3.0f);
+    body.SetInertiaTensor(Vector3f(2.0f, 3.0f, 4.0f));
+    body.SetVelocity(Vector3f(1.0f, 0.0f, 0.0f));
+    body.GetGameObject().SetActive(false);
+    ASSERT_NE(nullptr, body.GetActor());
+    EXPECT_EQ(nullptr, body.GetActor()->getScene()) << "inactive: an actor in no scene";
+    body.GetGameObject().SetActive(true);
+    EXPECT_EQ(&DefaultKitScene(), body.GetActor()->getScene());
+    EXPECT_EQ(3.0f, body.GetActor()->getMass());
+    EXPECT_EQ(Vector3f(2.0f, 3.0f, 4.0f), body.GetInertiaTensor());
+    EXPECT_EQ(Vector3f(1.0f, 0.0f, 0.0f), body.GetVelocity());
+}
