@@ -124,8 +124,7 @@ PersistentManager::~PersistentManager()
         m_Remapper = nullptr;
     }
     // Objects produced but never integrated belong to nobody else.
-    for (auto& entry : m_PendingObjects)
-        DeleteObjectWithoutUnregister(entry.second.object);
+    m_PendingObjects.ForEach([](PendingObject& entry) { DeleteObjectWithoutUnregister(entry.object); });
 }
 
 int PersistentManager::Lock(int needed, int lockFlags)
@@ -308,9 +307,8 @@ Object* PersistentManager::ProduceObject(SerializedFile& file, int64_t localID, 
     {
         const int32_t scriptID = FileLocalReferenceToInstanceID(fileIndex, script, lockFlags);
         Object* scriptObject = nullptr;
-        auto pending = m_PendingObjects.find(scriptID);
-        if (pending != m_PendingObjects.end())
-            scriptObject = pending->second.object;
+        if (const PendingObject* pending = m_PendingObjects.Find(scriptID))
+            scriptObject = pending->object;
         else
         {
             ObjectTableLock tableLock;
@@ -341,8 +339,8 @@ void PersistentManager::ReadScriptOfHost(SerializedFile& file, int32_t fileIndex
     }
     {
         const int taken = Lock(kIntegrationLock, lockFlags);
-        auto pending = m_PendingObjects.find(scriptID);
-        const bool read = pending != m_PendingObjects.end() && pending->second.ready;
+        const PendingObject* pending = m_PendingObjects.Find(scriptID);
+        const bool read = pending != nullptr && pending->ready;
         Unlock(taken);
         if (read)
             return;
@@ -369,12 +367,11 @@ PersistentManager::PendingObject* PersistentManager::FindOrProducePending(Serial
     PendingObject* result = nullptr;
     if (produced != nullptr)
         *produced = false;
-    auto found = m_PendingObjects.find(instanceID);
-    if (found != m_PendingObjects.end())
+    if (PendingObject* found = m_PendingObjects.Find(instanceID))
     {
         if (markRead)
-            found->second.dataRead = true;
-        result = &found->second;
+            found->dataRead = true;
+        result = found;
     }
     else if (Object* object = ProduceObject(file, localID, instanceID, fileIndex, lockFlags | kIntegrationLock))
     {
@@ -383,7 +380,7 @@ PersistentManager::PendingObject* PersistentManager::FindOrProducePending(Serial
         entry.object = object;
         entry.ready = false;
         entry.dataRead = markRead;
-        result = &m_PendingObjects.insert(instanceID, entry).first->second;
+        result = m_PendingObjects.Add(entry);
         if (produced != nullptr)
             *produced = true;
     }
@@ -429,9 +426,8 @@ Object* PersistentManager::ReadObjectFromFile(int32_t instanceID, int32_t fileIn
         else
         {
             object->AwakeOnLoadingThread();
-            auto entry = m_PendingObjects.find(instanceID);
-            if (entry != m_PendingObjects.end())
-                entry->second.ready = true;
+            if (PendingObject* entry = m_PendingObjects.Find(instanceID))
+                entry->ready = true;
         }
         Unlock(integrationTaken);
     }
@@ -441,9 +437,7 @@ Object* PersistentManager::ReadObjectFromFile(int32_t instanceID, int32_t fileIn
 
 void PersistentManager::RemovePending(int32_t instanceID)
 {
-    auto found = m_PendingObjects.find(instanceID);
-    if (found != m_PendingObjects.end())
-        m_PendingObjects.erase(found);
+    m_PendingObjects.Erase(instanceID);
 }
 
 void PersistentManager::ReadProducedObjects(int lockFlags)
@@ -457,11 +451,12 @@ void PersistentManager::ReadProducedObjects(int lockFlags)
         records.clear();
         {
             const int integrationTaken = Lock(kIntegrationLock, lockFlags);
-            for (const auto& entry : m_PendingObjects)
-            {
-                if (!entry.second.dataRead)
-                    records.push_back(ReadRecord{-1, 0, entry.first});
-            }
+            m_PendingObjects.ForEach(
+                [&records](const PendingObject& entry)
+                {
+                    if (!entry.dataRead)
+                        records.push_back(ReadRecord{-1, 0, entry.instanceID});
+                });
             Unlock(integrationTaken);
         }
         if (records.empty())
@@ -486,9 +481,8 @@ void PersistentManager::ReadProducedObjects(int lockFlags)
         const int integrationTaken = Lock(kIntegrationLock, lockFlags);
         for (const ReadRecord& record : records)
         {
-            auto entry = m_PendingObjects.find(record.instanceID);
-            if (entry != m_PendingObjects.end())
-                entry->second.dataRead = true;
+            if (PendingObject* entry = m_PendingObjects.Find(record.instanceID))
+                entry->dataRead = true;
         }
         Unlock(integrationTaken);
     }
@@ -500,11 +494,11 @@ void PersistentManager::ReadProducedObjects(int lockFlags)
 Object* PersistentManager::TakeReadyObject(int32_t instanceID)
 {
     Object* object = nullptr;
-    auto found = m_PendingObjects.find(instanceID);
-    if (found != m_PendingObjects.end() && found->second.ready)
+    PendingObject* found = m_PendingObjects.Find(instanceID);
+    if (found != nullptr && found->ready)
     {
-        object = found->second.object;
-        m_PendingObjects.erase(found);
+        object = found->object;
+        m_PendingObjects.Erase(instanceID);
         Object::RegisterInstanceIDLocked(object);
     }
     return object;
@@ -542,9 +536,9 @@ Object* PersistentManager::LoadObjectWithoutAwake(int32_t instanceID, int lockFl
     Object* object = nullptr;
     {
         const int integrationTaken = Lock(kIntegrationLock, lockFlags);
-        auto found = m_PendingObjects.find(instanceID);
-        if (found != m_PendingObjects.end() && found->second.dataRead)
-            object = found->second.object;
+        const PendingObject* found = m_PendingObjects.Find(instanceID);
+        if (found != nullptr && found->dataRead)
+            object = found->object;
         Unlock(integrationTaken);
     }
     if (object == nullptr)
@@ -571,9 +565,8 @@ Object* PersistentManager::ProduceReferencedObject(int32_t instanceID, int lockF
     }
     if (object == nullptr)
     {
-        auto found = m_PendingObjects.find(instanceID);
-        if (found != m_PendingObjects.end())
-            object = found->second.object;
+        if (const PendingObject* found = m_PendingObjects.Find(instanceID))
+            object = found->object;
     }
     if (object == nullptr)
     {
@@ -600,7 +593,7 @@ void PersistentManager::DropQueuedAndLoadedIDs(int32_t* instanceIDs, size_t coun
     const int taken = Lock(kIntegrationLock, lockFlags);
     for (size_t i = 0; i < count; ++i)
     {
-        if (instanceIDs[i] != 0 && m_PendingObjects.find(instanceIDs[i]) != m_PendingObjects.end())
+        if (instanceIDs[i] != 0 && m_PendingObjects.Find(instanceIDs[i]) != nullptr)
             instanceIDs[i] = 0;
     }
     Unlock(taken);
@@ -700,7 +693,7 @@ int PersistentManager::LoadFileObjects(const core::string& path, const int64_t* 
     {
         // Sized once for the file's objects: the table does not rehash while they are read.
         const int integrationTaken = Lock(kIntegrationLock, lockFlags);
-        m_PendingObjects.reserve(m_PendingObjects.size() + objectCount);
+        m_PendingObjects.Reserve(objectCount);
         Unlock(integrationTaken);
     }
 
@@ -771,7 +764,7 @@ void PersistentManager::IntegrateAllPendingObjects(int lockFlags)
 {
     const int taken = Lock(kIntegrationLock, lockFlags);
     lockFlags |= kIntegrationLock;
-    while (!m_PendingObjects.empty())
+    while (!m_PendingObjects.Empty())
     {
         ReadProducedObjects(lockFlags);
         AwakePendingObjects();
@@ -784,21 +777,23 @@ void PersistentManager::AwakePendingObjects()
     AwakeFromLoadQueue queue(kMemTempAlloc);
     {
         Mutex::AutoLock lock(m_IntegrationMutex);
-        // Queued in instance-ID order (the order a file's objects were made in), so that queuing
-        // and registering walk the objects through memory in order, not in the table's hash order.
+        // Queued in instance-ID order, so that queuing and registering walk the objects through
+        // memory in order. A whole-file load makes its objects in that order already.
         dynamic_array<std::pair<int32_t, Object*>> objects(kMemTempAlloc);
-        objects.reserve(m_PendingObjects.size());
-        for (auto& entry : m_PendingObjects)
-        {
-            if (entry.second.object != nullptr)
-                objects.push_back(std::make_pair(entry.first, entry.second.object));
-        }
-        std::sort(objects.begin(), objects.end(),
-                  [](const std::pair<int32_t, Object*>& a, const std::pair<int32_t, Object*>& b)
-                  { return a.first < b.first; });
+        objects.reserve(m_PendingObjects.Size());
+        m_PendingObjects.ForEach(
+            [&objects](const PendingObject& entry)
+            {
+                if (entry.object != nullptr)
+                    objects.push_back(std::make_pair(entry.instanceID, entry.object));
+            });
+        const auto byID = [](const std::pair<int32_t, Object*>& a, const std::pair<int32_t, Object*>& b)
+        { return a.first < b.first; };
+        if (!std::is_sorted(objects.begin(), objects.end(), byID))
+            std::sort(objects.begin(), objects.end(), byID);
         for (const std::pair<int32_t, Object*>& entry : objects)
             queue.Add(*entry.second);
-        m_PendingObjects.clear();
+        m_PendingObjects.Clear();
     }
     queue.RegisterObjectInstanceIDs();
     queue.AwakeFromLoad();
@@ -810,12 +805,12 @@ void PersistentManager::MovePendingObjectsToAwakeQueue(const int32_t* instanceID
     const int taken = Lock(kIntegrationLock, lockFlags);
     for (size_t i = 0; instanceIDs != nullptr && i < count; ++i)
     {
-        auto found = m_PendingObjects.find(instanceIDs[i]);
-        if (found == m_PendingObjects.end())
+        const PendingObject* found = m_PendingObjects.Find(instanceIDs[i]);
+        if (found == nullptr)
             continue;
-        if (found->second.object != nullptr)
-            queue.Add(*found->second.object);
-        m_PendingObjects.erase(found);
+        if (found->object != nullptr)
+            queue.Add(*found->object);
+        m_PendingObjects.Erase(instanceIDs[i]);
     }
     Unlock(taken);
 }
@@ -825,11 +820,12 @@ void PersistentManager::QueuePendingForTimeSlicedAwake(dynamic_array<int32_t>& t
 {
     AwakeFromLoadQueue queue(kMemTempAlloc);
     const int taken = Lock(kIntegrationLock, lockFlags);
-    for (auto& entry : m_PendingObjects)
-    {
-        if (entry.second.object != nullptr)
-            queue.Add(*entry.second.object);
-    }
+    m_PendingObjects.ForEach(
+        [&queue](const PendingObject& entry)
+        {
+            if (entry.object != nullptr)
+                queue.Add(*entry.object);
+        });
     Unlock(taken);
     for (int bucket = 0; bucket < AwakeFromLoadQueue::kBucketCount; ++bucket)
     {
@@ -859,14 +855,14 @@ Object* PersistentManager::IntegrateReadyObject(int32_t instanceID)
 Object* PersistentManager::FindReadyPendingObject(int32_t instanceID)
 {
     Mutex::AutoLock lock(m_IntegrationMutex);
-    auto found = m_PendingObjects.find(instanceID);
-    return found != m_PendingObjects.end() && found->second.ready ? found->second.object : nullptr;
+    const PendingObject* found = m_PendingObjects.Find(instanceID);
+    return found != nullptr && found->ready ? found->object : nullptr;
 }
 
 size_t PersistentManager::GetPendingObjectCount()
 {
     Mutex::AutoLock lock(m_IntegrationMutex);
-    return m_PendingObjects.size();
+    return m_PendingObjects.Size();
 }
 
 // --- References and identity ---

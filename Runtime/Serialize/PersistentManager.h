@@ -28,8 +28,8 @@
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/ObjectLoader.h"
 #include "Runtime/Containers/DynamicArray.h"
-#include "Runtime/Containers/HashMap.h"
 #include "Runtime/Core/CoreString.h"
+#include "Runtime/Serialize/PendingObjectTable.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Threads/Mutex.h"
 
@@ -205,13 +205,7 @@ private:
         int openResult = 0;
     };
 
-    struct PendingObject
-    {
-        int32_t instanceID = 0;
-        Object* object = nullptr;
-        bool ready = false;
-        bool dataRead = false;
-    };
+    using PendingObject = PendingObjectTable::Entry;
 
     struct ReadRecord
     {
@@ -256,7 +250,7 @@ private:
     int32_t m_ReadingFileIndex = -1;
     int32_t m_WritingFileIndex = -1;
     std::set<core::string, std::less<core::string>, stl_allocator<core::string, kMemSerializationId>> m_LoadedPathSet;
-    core::hash_map<int32_t, PendingObject> m_PendingObjects;
+    PendingObjectTable m_PendingObjects;
     Mutex m_FileMutex;
     Mutex m_IntegrationMutex;
     Mutex m_LoadedSetMutex;

@@ -866,32 +866,41 @@ const FileIdentifier& SerializedFile::AddExternal(const FileIdentifier& identifi
 
 // --- Object table ---
 
-namespace
+const SerializedFile::ObjectEntry* SerializedFile::FindEntry(int64_t localID) const
 {
-const SerializedFile::ObjectEntry* FindEntry(const dynamic_array<SerializedFile::ObjectEntry>& objects, int64_t localID)
-{
-    const auto found =
-        std::lower_bound(objects.begin(), objects.end(), localID,
-                         [](const SerializedFile::ObjectEntry& entry, int64_t id) { return entry.localID < id; });
-    return found != objects.end() && found->localID == localID ? &*found : nullptr;
+    const size_t count = m_Objects.size();
+    const size_t hint = m_LookupHint.load(std::memory_order_relaxed);
+    for (size_t at = hint; at < count && at <= hint + 1; ++at)
+    {
+        if (m_Objects[at].localID == localID)
+        {
+            m_LookupHint.store(static_cast<uint32_t>(at), std::memory_order_relaxed);
+            return &m_Objects[at];
+        }
+    }
+    const auto found = std::lower_bound(m_Objects.begin(), m_Objects.end(), localID,
+                                        [](const ObjectEntry& entry, int64_t id) { return entry.localID < id; });
+    if (found == m_Objects.end() || found->localID != localID)
+        return nullptr;
+    m_LookupHint.store(static_cast<uint32_t>(found - m_Objects.begin()), std::memory_order_relaxed);
+    return &*found;
 }
-} // namespace
 
 bool SerializedFile::HasObject(int64_t localID) const
 {
-    return FindEntry(m_Objects, localID) != nullptr;
+    return FindEntry(localID) != nullptr;
 }
 
 const TypeRecord* SerializedFile::GetStoredClass(int64_t localID) const
 {
-    const ObjectEntry* entry = FindEntry(m_Objects, localID);
+    const ObjectEntry* entry = FindEntry(localID);
     return entry != nullptr ? m_Types[entry->typeIndex].type : nullptr;
 }
 
 bool SerializedFile::GetProduceData(int64_t localID, const TypeRecord*& type, LocalSerializedObjectIdentifier& script,
                                     MemLabelId& label) const
 {
-    const ObjectEntry* entry = FindEntry(m_Objects, localID);
+    const ObjectEntry* entry = FindEntry(localID);
     if (entry == nullptr)
         return false;
     const StoredType& record = m_Types[entry->typeIndex];
@@ -990,7 +999,7 @@ bool SerializedFile::ReadObject(int64_t localID, int mode, bool isPersistent, co
         *outChecked = false;
     if (outTree != nullptr)
         *outTree = nullptr;
-    const ObjectEntry* entry = FindEntry(m_Objects, localID);
+    const ObjectEntry* entry = FindEntry(localID);
     if (entry == nullptr)
         return false;
     StoredType& record = m_Types[entry->typeIndex];

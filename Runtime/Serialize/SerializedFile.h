@@ -169,6 +169,8 @@ public:
 
 private:
     ~SerializedFile();
+    // The entry stored under the local ID, null when there is none.
+    const ObjectEntry* FindEntry(int64_t localID) const;
 
     class MetadataReader;
     struct TypeVariantIndex;
@@ -208,6 +210,9 @@ private:
     uint32_t m_StartOffset = 0;
     uint32_t m_Extent = 0;
     dynamic_array<ObjectEntry> m_Objects;
+    // Where the last object lookup ended: a load asks for each object several times and for the
+    // objects in file order, so the next lookup is mostly here or one further.
+    mutable std::atomic<uint32_t> m_LookupHint{0};
     uint8_t m_SwapEndian = 0;
     uint32_t m_Options = 0;
     uint8_t m_HasTypeTrees = 0;

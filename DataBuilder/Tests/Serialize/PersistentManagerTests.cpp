@@ -475,6 +475,53 @@ TEST_F(PersistentManagerTest, LoadingThreadReadsIntegrateOnTheMainThread)
         EXPECT_EQ(kAwakeFromLoadFromFile, record.mode);
 }
 
+TEST_F(PersistentManagerTest, TimeSlicedQueueKeepsTheOrderObjectsWereReadInWithinABucket)
+{
+    // Enough objects that a table's slot order would differ from the reading order.
+    const std::string path = PathOf("sliced.assets");
+    std::vector<Stored> stored;
+    for (int64_t localID = 1; localID <= 40; ++localID)
+        stored.push_back({Make<AwakeRecorder>(static_cast<int32_t>(localID)), localID});
+    Write(path, stored);
+    // Read in a given order (not by file): from the back, odd local IDs first.
+    std::vector<int32_t> ids;
+    for (int64_t localID = 39; localID >= 1; localID -= 2)
+        ids.push_back(IDOf(path, localID));
+    for (int64_t localID = 40; localID >= 2; localID -= 2)
+        ids.push_back(IDOf(path, localID));
+    LoadProgress progress;
+    progress.totalItems = static_cast<float>(ids.size());
+    Manager().LoadObjects(ids.data(), ids.size(), progress, false, PersistentManager::kLockFlagNone);
+    ASSERT_EQ(ids.size(), Manager().GetPendingObjectCount());
+
+    dynamic_array<int32_t> queued(kMemTempAlloc);
+    std::atomic<int32_t> published{0};
+    Manager().QueuePendingForTimeSlicedAwake(queued, &published, PersistentManager::kLockFlagNone);
+    EXPECT_EQ(ids, std::vector<int32_t>(queued.begin(), queued.end()));
+    EXPECT_EQ(static_cast<int32_t>(ids.size()), published.load());
+    // Integrating some in between leaves the others in their order.
+    for (size_t i = 0; i < ids.size(); i += 3)
+    {
+        ASSERT_TRUE(Manager().TryLockIntegration());
+        EXPECT_NE(nullptr, Manager().IntegrateReadyObject(ids[i]));
+    }
+    std::vector<int32_t> rest;
+    for (size_t i = 0; i < ids.size(); ++i)
+    {
+        if (i % 3 != 0)
+            rest.push_back(ids[i]);
+    }
+    queued.clear();
+    Manager().QueuePendingForTimeSlicedAwake(queued, nullptr, PersistentManager::kLockFlagNone);
+    EXPECT_EQ(rest, std::vector<int32_t>(queued.begin(), queued.end()));
+    for (int32_t id : rest)
+    {
+        ASSERT_TRUE(Manager().TryLockIntegration());
+        EXPECT_NE(nullptr, Manager().IntegrateReadyObject(id));
+    }
+    EXPECT_EQ(0u, Manager().GetPendingObjectCount());
+}
+
 TEST_F(PersistentManagerTest, MovingPendingObjectsHandsThemToTheCallersQueue)
 {
     const std::string path = PathOf("moved.assets");

@@ -1,0 +1,101 @@
+// The table of objects a load made and has not handed over: found by ID, walked in the order the
+// objects were made, through erasing, compaction and growth past its reserve.
+#include <gtest/gtest.h>
+#include <cstdint>
+#include <vector>
+#include "Runtime/Serialize/PendingObjectTable.h"
+
+namespace
+{
+PendingObjectTable::Entry Pending(int32_t id)
+{
+    PendingObjectTable::Entry entry;
+    entry.instanceID = id;
+    entry.object = reinterpret_cast<Object*>(static_cast<uintptr_t>(id) * 16);
+    return entry;
+}
+
+std::vector<int32_t> WalkOrder(PendingObjectTable& table)
+{
+    std::vector<int32_t> ids;
+    table.ForEach([&ids](PendingObjectTable::Entry& entry) { ids.push_back(entry.instanceID); });
+    return ids;
+}
+} // namespace
+
+TEST(PendingObjectTable, WalksInTheOrderEntriesWereAddedNotByID)
+{
+    PendingObjectTable table(kMemTempAlloc);
+    const std::vector<int32_t> added = {40, 2, 1000002, 6, -8, 4};
+    for (int32_t id : added)
+        ASSERT_NE(nullptr, table.Add(Pending(id)));
+    EXPECT_EQ(added, WalkOrder(table));
+    EXPECT_EQ(added.size(), table.Size());
+    ASSERT_NE(nullptr, table.Find(-8));
+    EXPECT_EQ(Pending(-8).object, table.Find(-8)->object);
+    EXPECT_EQ(nullptr, table.Find(8));
+}
+
+TEST(PendingObjectTable, RefusesAnIDAlreadyPendingAndIDZero)
+{
+    PendingObjectTable table(kMemTempAlloc);
+    ASSERT_NE(nullptr, table.Add(Pending(2)));
+    table.Find(2)->ready = true;
+    PendingObjectTable::Entry again = Pending(2);
+    again.object = nullptr;
+    EXPECT_EQ(nullptr, table.Add(again));
+    EXPECT_EQ(nullptr, table.Add(Pending(0)));
+    EXPECT_EQ(1u, table.Size());
+    EXPECT_TRUE(table.Find(2)->ready) << "the first entry is kept";
+    EXPECT_EQ(Pending(2).object, table.Find(2)->object);
+}
+
+TEST(PendingObjectTable, ErasingKeepsTheOthersFoundAndInOrderThroughCompaction)
+{
+    PendingObjectTable table(kMemTempAlloc);
+    table.Reserve(10); // grows far past its reserve
+    std::vector<int32_t> kept;
+    for (int32_t id = 2; id <= 2000; id += 2)
+        table.Add(Pending(id));
+    // Erase three in four, from both ends and the middle, so that the array compacts repeatedly.
+    for (int32_t id = 2; id <= 2000; id += 2)
+    {
+        if (id % 8 != 0)
+            table.Erase(id);
+        else
+            kept.push_back(id);
+    }
+    table.Erase(12345); // not pending: nothing happens
+    EXPECT_EQ(kept, WalkOrder(table));
+    ASSERT_EQ(kept.size(), table.Size());
+    for (int32_t id : kept)
+    {
+        const PendingObjectTable::Entry* entry = table.Find(id);
+        ASSERT_NE(nullptr, entry) << id;
+        EXPECT_EQ(id, entry->instanceID);
+        EXPECT_EQ(Pending(id).object, entry->object);
+    }
+    EXPECT_EQ(nullptr, table.Find(10));
+    // Added after the compaction: last in the walk, and an erased ID may come back.
+    table.Add(Pending(10));
+    kept.push_back(10);
+    EXPECT_EQ(kept, WalkOrder(table));
+}
+
+TEST(PendingObjectTable, EmptiedOrClearedTableStartsAfresh)
+{
+    PendingObjectTable table(kMemTempAlloc);
+    table.Add(Pending(2));
+    table.Add(Pending(4));
+    table.Erase(2);
+    table.Erase(4);
+    EXPECT_TRUE(table.Empty());
+    EXPECT_TRUE(WalkOrder(table).empty());
+    table.Add(Pending(6));
+    table.Add(Pending(2));
+    EXPECT_EQ((std::vector<int32_t>{6, 2}), WalkOrder(table));
+    table.Clear();
+    EXPECT_TRUE(table.Empty());
+    EXPECT_EQ(nullptr, table.Find(6));
+    EXPECT_TRUE(WalkOrder(table).empty());
+}
