@@ -3,6 +3,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Scripting/Marshalling/ManagedTempMemScope.h"
 
 namespace
 {
@@ -57,8 +58,8 @@ size_t BaseBehaviourManager::CountBehaviours() const
 
 void BaseBehaviourManager::CommonUpdate(UpdateMethod method)
 {
-    // (Script-side temporary allocations made during the pass belong to a scope that the
-    // scripting host opens around it once it exists.)
+    // What script calls allocate to move data across during the pass lives until the pass ends.
+    ManagedTempMemScope marshalling(true);
     IntegrateLists();
 
     // Entries are visited by execution order, not by position: a behaviour called here may add

@@ -11,6 +11,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Scripting/Marshalling/ManagedTempMemScope.h"
 #include "Runtime/Utilities/TimeSinceStartup.h"
 
 namespace
@@ -209,8 +210,8 @@ bool DelayedCallManager::HasDelayedCall(int32_t objectInstanceID, DelayedCallFun
 
 void DelayedCallManager::Update(int32_t modeMask)
 {
-    // (Script-side temporary allocations made during the pass belong to a scope that the
-    // scripting host opens around it once it exists.)
+    // What the calls allocate to move data to and from script code lives until the pass ends.
+    ManagedTempMemScope marshalling(true);
     const DelayedCallTime time = GetDelayedCallTime();
     const double now = time.currentTime;
     const int32_t frame = time.frameCount;

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/GameCode/Tests/ComponentTestClasses.h"
+#include "Runtime/Scripting/Marshalling/ManagedTempMemScope.h"
 #include "Runtime/Serialize/BinaryWrite.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeGenerate.h"
@@ -286,6 +287,23 @@ TEST_F(BehaviourTest, UpdateManagerMakesUpdateCallsOfItsOwnList)
     EXPECT_EQ(GetUpdateManager().CountBehaviours(), 1u);
     node.RemoveFromList();
     EXPECT_EQ(GetUpdateManager().CountBehaviours(), 0u);
+}
+
+TEST_F(BehaviourTest, AnUpdatePassRunsInsideOneMarshallingScope)
+{
+    // Script calls of a pass share one scope of temporary memory, which ends with the pass (the
+    // fixed and late passes go through the same pass code).
+    GameObject& go = MakeGameObject("Go");
+    TestBehaviour& behaviour = AddBehaviour(go, "b");
+    std::vector<ManagedTempMemScope*> seen;
+    behaviour.onUpdate = [&seen](TestBehaviour&) { seen.push_back(ManagedTempMemScope::GetCurrent()); };
+    ASSERT_EQ(ManagedTempMemScope::GetCurrent(), nullptr);
+    GetBehaviourManager().Update();
+    GetBehaviourManager().Update();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_NE(seen[0], nullptr);
+    EXPECT_NE(seen[1], nullptr);
+    EXPECT_EQ(ManagedTempMemScope::GetCurrent(), nullptr);
 }
 
 TEST(BehaviourManagerLifetime, ManagerDestroyedBeforeItsBehavioursLeavesNoDanglingLinks)

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GameCode/Tests/ComponentTestClasses.h"
+#include "Runtime/Scripting/Marshalling/ManagedTempMemScope.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace
@@ -117,6 +118,19 @@ TEST_F(DelayedCallTest, DueCallsRunInDueTimeOrderInMatchingPasses)
     m_Manager->Update(DelayedCallManager::kRunFixedFrameRate);
     EXPECT_EQ(s_Log.calls, Tags({1, 2, 3}));
     EXPECT_EQ(m_Manager->GetCallCount(), 0u);
+}
+
+TEST_F(DelayedCallTest, CallsRunInsideAMarshallingScopeOfThePass)
+{
+    // Temporary memory a call takes for script code is the pass's, freed when the pass ends.
+    ManagedTempMemScope* seen = nullptr;
+    Tagged& call = T(1);
+    call.action = [&seen] { seen = ManagedTempMemScope::GetCurrent(); };
+    Call(call, 0.0f);
+    ASSERT_EQ(ManagedTempMemScope::GetCurrent(), nullptr);
+    m_Manager->Update(DelayedCallManager::kRunDynamicFrameRate);
+    EXPECT_NE(seen, nullptr);
+    EXPECT_EQ(ManagedTempMemScope::GetCurrent(), nullptr);
 }
 
 TEST_F(DelayedCallTest, BaseTimeComesFromTheModesClock)
