@@ -696,7 +696,7 @@ decltype(auto) CallVirtual(Receiver* self, A&&... args)
     const Method* target = GetVirtualMethod(self->klass, detail::g_DeclaredMethod<F>);
     auto* call = reinterpret_cast<decltype(&Entry::Call)>(target != nullptr ? target->code : nullptr);
     if (call == nullptr)
-        RaiseSystemException("System.MissingMethodException", "no override to call");
+        RaiseSystemException("MissingMethodException", "no override to call");
     return call(self, std::forward<A>(args)...);
 }
 } // namespace osk

@@ -62,7 +62,7 @@ bool RoutineEnumerator::MoveNext()
 
 void RoutineEnumerator::Reset()
 {
-    RaiseSystemException("System.NotSupportedException", "A coroutine cannot be reset");
+    RaiseSystemException("NotSupportedException", "A coroutine cannot be reset");
 }
 
 namespace detail

@@ -32,7 +32,7 @@ const Method* HandlerMethod()
 {
     const Method* method = g_DeclaredMethod<F>;
     if (method == nullptr)
-        RaiseSystemException("System.ArgumentException", "an event handler must be a declared method");
+        RaiseSystemException("ArgumentException", "an event handler must be a declared method");
     return method;
 }
 

@@ -1,6 +1,6 @@
 // The script classes and methods that the engine's table names and finds by name at start-up:
-// the playables, the gradient, the display list, the sprite-atlas requests and the preload
-// data's keep-alive method are all there once the scripting manager is loaded.
+// the playables, the gradient, the display list, the sprite-atlas requests, the preload data's
+// keep-alive method and the player loop's node are all there once the scripting manager is loaded.
 #include <gtest/gtest.h>
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -47,6 +47,7 @@ TEST_F(EngineLookups, EveryClassAndMethodTheTableNamesIsFound)
         {"SpriteAtlasManager.RequestAtlas", classes.spriteAtlasManagerRequestAtlas},
         {"SpriteAtlasManager.PostRegisteredAtlas", classes.spriteAtlasManagerPostRegisteredAtlas},
         {"PreloadData.PreloadDataDontStripMe", classes.preloadDataPreloadDataDontStripMe},
+        {"PlayerLoopSystemInternal", classes.playerLoopSystemInternal},
     };
     for (const auto& entry : entries)
         EXPECT_NE(entry.handle, nullptr) << entry.name;

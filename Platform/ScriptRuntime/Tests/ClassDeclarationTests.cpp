@@ -369,6 +369,23 @@ TEST_F(ClassDeclarationTest, AnExceptionInARoutineLeavesThroughMoveNextAndEndsIt
     EXPECT_EQ((Lines{"walked carried"}), TakeLog());
 }
 
+TEST_F(ClassDeclarationTest, ResettingARoutineRaisesTheClassLibrarysNotSupportedException)
+{
+    auto* unit = New<decl::Unit>();
+    osk::Routine routine = unit->Walk(1);
+    try
+    {
+        routine.GetEnumerator()->Reset();
+        FAIL() << "Reset returned";
+    }
+    catch (const osk::ScriptException& raised)
+    {
+        // The exception's own class, not the general system exception it falls back to.
+        EXPECT_STREQ("NotSupportedException", raised.GetException()->klass->name);
+        EXPECT_STREQ("System", raised.GetException()->klass->namespaze);
+    }
+}
+
 namespace
 {
 constexpr int32_t kRing = 256;
