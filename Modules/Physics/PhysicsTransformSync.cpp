@@ -22,6 +22,18 @@ uint64_t SystemBit(int32_t system)
     return system >= 0 ? uint64_t(1) << system : 0;
 }
 
+// Calls visit on every collider of the game object, in component order.
+template <class Visit>
+void ForEachCollider(GameObject& gameObject, Visit visit)
+{
+    for (int c = 0; c < gameObject.GetComponentCount(); ++c)
+    {
+        Component* component = gameObject.GetComponentAtIndex(c);
+        if (component != nullptr && component->Is<Collider>())
+            visit(*static_cast<Collider*>(component));
+    }
+}
+
 Transform* TransformAt(const TransformAccess& access)
 {
     return access.hierarchy != nullptr ? access.hierarchy->transforms[access.index] : nullptr;
@@ -62,13 +74,7 @@ void OnColliderHierarchyChanged(const TransformAccess* transforms, uint32_t coun
         Transform* transform = TransformAt(transforms[i]);
         if (transform == nullptr)
             continue;
-        GameObject& gameObject = transform->GetGameObject();
-        for (int c = 0; c < gameObject.GetComponentCount(); ++c)
-        {
-            Component* component = gameObject.GetComponentAtIndex(c);
-            if (component != nullptr && component->Is<Collider>())
-                static_cast<Collider*>(component)->HierarchyChanged();
-        }
+        ForEachCollider(transform->GetGameObject(), [](Collider& collider) { collider.HierarchyChanged(); });
     }
 }
 
@@ -111,14 +117,10 @@ void SyncTransforms()
         Transform* transform = TransformAt(changed[i]);
         if (transform == nullptr)
             continue;
-        GameObject& gameObject = transform->GetGameObject();
-        for (int c = 0; c < gameObject.GetComponentCount(); ++c)
-        {
-            Component* component = gameObject.GetComponentAtIndex(c);
-            if (component != nullptr && component->Is<Collider>())
-                static_cast<Collider*>(component)->TransformChanged((masks[i] & positionRotation) != 0,
-                                                                    (masks[i] & scale) != 0, false);
-        }
+        const bool movedOrTurned = (masks[i] & positionRotation) != 0;
+        const bool scaled = (masks[i] & scale) != 0;
+        ForEachCollider(transform->GetGameObject(), [movedOrTurned, scaled](Collider& collider)
+                        { collider.TransformChanged(movedOrTurned, scaled, false); });
     }
 }
 
