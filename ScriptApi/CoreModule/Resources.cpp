@@ -13,7 +13,7 @@ InternalCall<osk::Object* (*)(osk::String*, osk::Object*)>
 
 Object* Resources::Load(osk::String* path, osk::Object* systemTypeInstance)
 {
-    return static_cast<Object*>(s_Load.Resolve()(path, systemTypeInstance));
+    return static_cast<TevraEngine::Object*>(s_Load.Resolve()(path, systemTypeInstance));
 }
 
 Object* Resources::Load(osk::String* path)
