@@ -51,6 +51,7 @@ void MemberSpec::Add(const MemberOption& option)
     {
         case MemberOption::kPrivateAccess: access = kFieldAttributePrivate; break;
         case MemberOption::kNotSerializedField: notSerialized = true; break;
+        case MemberOption::kInitOnlyField: initOnly = true; break;
         case MemberOption::kVirtualMethod: isVirtual = true; break;
         case MemberOption::kReceiverFirstMethod: receiverFirst = true; break;
         case MemberOption::kOutParameters: out = true; break;

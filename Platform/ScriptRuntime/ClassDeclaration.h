@@ -41,15 +41,26 @@
 //   OSK_MESSAGE(name)                       a private method that the engine calls by name; its
 //                                           signature is checked against what the engine sends
 //   OSK_ABSTRACT(name, options...)          an abstract (virtual, bodiless) method
-// Options: osk::kPrivate, osk::kNotSerialized, osk::kVirtual, osk::kReceiverFirst (a static
+// Options: osk::kPrivate, osk::kNotSerialized, osk::kInitOnly, osk::kVirtual, osk::kReceiverFirst (a static
 // function whose first parameter is the receiver is an instance method), osk::kOut (by-reference
 // parameters are out parameters), osk::WithAttribute(getter), osk::TypeIs(getter) (a field's or
-// result's type), osk::Param("name", getter) (a parameter's type).
+// result's type), osk::Param("name", getter) (a parameter's type); osk::IntPtrClass is the getter
+// of System.IntPtr.
 // Class options, as statements of the block: d.Abstract(), d.Sealed(), d.StaticClass(), d.Interface(),
-// d.Serializable(), d.Implements<I>(), d.Attribute(getter), d.Finalizer(function).
+// d.Serializable(), d.PointerFree(), d.NestedIn<Outer>(), d.Implements<I>(), d.Attribute(getter), d.Finalizer(function).
 //
 // Value types (structs the runtime copies by value): OSK_STRUCT in the struct, the same
-// OSK_DEFINE_CLASS block in the source.
+// OSK_DEFINE_CLASS block in the source. A class declared inside another script class says so
+// with d.NestedIn<Outer>().
+//
+// Enumerations: a C++ enum with OSK_ENUM after it in the header, and in the source
+//   OSK_DEFINE_ENUM(Mode, "Game.dll", "Game")
+//   {
+//       OSK_ENUM_VALUE(Idle);
+//       OSK_ENUM_VALUE(Running);
+//   }
+// which gives the runtime an enum class over the C++ enum's underlying type, its values as the
+// named constants. Fields, parameters and results of the enum's type then have that class.
 //
 // OSK_DEFINE_CLASS names the class unqualified, inside the class's namespace. Declared classes
 // of an image are defined after its hand-built parts; a declared class used before that (as a
@@ -63,6 +74,7 @@
 #include <vector>
 #include "Platform/ScriptRuntime/ClassOf.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
+#include "Platform/ScriptRuntime/EnumUtilities.h"
 #include "Platform/ScriptRuntime/Invoker.h"
 #include "Platform/ScriptRuntime/Routine.h"
 #include "Platform/ScriptRuntime/ScriptEvent.h"
@@ -110,6 +122,7 @@ struct MemberOption
     {
         kPrivateAccess,
         kNotSerializedField,
+        kInitOnlyField,
         kVirtualMethod,
         kReceiverFirstMethod,
         kOutParameters,
@@ -125,6 +138,8 @@ struct MemberOption
 
 inline constexpr MemberOption kPrivate{MemberOption::kPrivateAccess};
 inline constexpr MemberOption kNotSerialized{MemberOption::kNotSerializedField};
+// A field set only by constructors (readonly).
+inline constexpr MemberOption kInitOnly{MemberOption::kInitOnlyField};
 inline constexpr MemberOption kVirtual{MemberOption::kVirtualMethod};
 inline constexpr MemberOption kReceiverFirst{MemberOption::kReceiverFirstMethod};
 inline constexpr MemberOption kOut{MemberOption::kOutParameters};
@@ -138,6 +153,12 @@ constexpr MemberOption TypeIs(Class* (*klass)())
 {
     return MemberOption{MemberOption::kExplicitType, klass, nullptr};
 }
+// System.IntPtr, for a field, result or parameter held as intptr_t (which C++ does not tell
+// from int64_t): osk::TypeIs(osk::IntPtrClass), osk::Param("handle", osk::IntPtrClass).
+inline Class* IntPtrClass()
+{
+    return Corlib().intptr;
+}
 // A parameter whose type the C++ type does not say, in its place among the names.
 constexpr MemberOption Param(const char* name, Class* (*klass)())
 {
@@ -150,6 +171,7 @@ struct MemberSpec
 {
     uint16_t access = kFieldAttributePublic; // one value for fields and methods
     bool notSerialized = false;
+    bool initOnly = false;
     bool isVirtual = false;
     bool receiverFirst = false;
     bool out = false;
@@ -419,6 +441,8 @@ public:
         uint16_t attributes = spec.access;
         if (spec.notSerialized || detail::IsEvent<M>::value)
             attributes |= kFieldAttributeNotSerialized;
+        if (spec.initOnly)
+            attributes |= kFieldAttributeInitOnly;
         const int32_t offset = (kValueType ? static_cast<int32_t>(kObjectHeaderSize) : 0) + OffsetOf(member);
         m_Builder.Field(name, ByVal(spec.type != nullptr ? spec.type() : ClassOf<M>()), offset, attributes);
         spec.ApplyAttributes(m_Builder, false);
@@ -432,7 +456,8 @@ public:
         static_assert(detail::kFieldFitsTheHeap<M>, "a static field's type must be trivially destructible");
         const detail::MemberSpec spec = detail::MakeSpec(options...);
         m_Builder.StaticField(name, ByVal(spec.type != nullptr ? spec.type() : ClassOf<M>()), staticMember,
-                              static_cast<uint16_t>(spec.access | kFieldAttributeStatic));
+                              static_cast<uint16_t>(spec.access | kFieldAttributeStatic |
+                                                    (spec.initOnly ? kFieldAttributeInitOnly : 0)));
         spec.ApplyAttributes(m_Builder, false);
         return *this;
     }
@@ -485,6 +510,12 @@ public:
         m_Builder.Interface();
         return *this;
     }
+    // Instances hold no references: the collector allocates them unscanned.
+    Declaration& PointerFree()
+    {
+        m_Builder.PointerFree();
+        return *this;
+    }
     Declaration& Serializable()
     {
         m_Builder.GetClass()->flags |= kTypeAttributeSerializable;
@@ -493,6 +524,13 @@ public:
     Declaration& Attribute(Class* (*attributeClass)(), void (*initialize)(Object*) = nullptr)
     {
         m_Builder.Attribute(attributeClass(), initialize);
+        return *this;
+    }
+    // A class declared inside another: its full name is the outer class's, then its own.
+    template <class Outer>
+    Declaration& NestedIn()
+    {
+        m_Builder.NestedIn(ClassOf<Outer*>());
         return *this;
     }
     Declaration& Finalizer(void (*finalizer)(Object*))
@@ -545,6 +583,47 @@ private:
 
 namespace detail
 {
+// Where an enum value's constant lives: the runtime reads the value through the static field.
+template <class E, E V>
+inline constexpr std::underlying_type_t<E> kEnumConstant = static_cast<std::underlying_type_t<E>>(V);
+} // namespace detail
+
+// The values of a declared enum, as its declaration block names them (`d` in the block).
+template <class E>
+class EnumDeclaration
+{
+public:
+    using Self = E;
+    using Underlying = std::underlying_type_t<E>;
+
+    explicit EnumDeclaration(ClassBuilder& builder) : m_Builder(builder) {}
+
+    template <E V>
+    EnumDeclaration& Value(const char* name)
+    {
+        m_Builder.StaticField(name, ByVal(m_Builder.GetClass()),
+                              const_cast<Underlying*>(&detail::kEnumConstant<E, V>), kEnumValueAttributes);
+        return *this;
+    }
+    template <class Outer>
+    EnumDeclaration& NestedIn()
+    {
+        m_Builder.NestedIn(ClassOf<Outer*>());
+        return *this;
+    }
+    EnumDeclaration& Attribute(Class* (*attributeClass)(), void (*initialize)(Object*) = nullptr)
+    {
+        m_Builder.Attribute(attributeClass(), initialize);
+        return *this;
+    }
+    ClassBuilder& Builder() { return m_Builder; }
+
+private:
+    ClassBuilder& m_Builder;
+};
+
+namespace detail
+{
 template <class T>
 Class* ParentOf()
 {
@@ -588,11 +667,20 @@ void DefineDeclared(ClassBuilder& builder)
     }
 }
 
+template <class E, void (*Values)(EnumDeclaration<E>&)>
+void DefineDeclaredEnum(ClassBuilder& builder)
+{
+    static_assert(std::is_enum_v<E>, "OSK_DEFINE_ENUM declares an enum");
+    builder.Enum(ClassOf<std::underlying_type_t<E>>()).Sealed();
+    EnumDeclaration<E> declaration(builder);
+    Values(declaration);
+}
+
 template <class T>
 constexpr uint32_t InstanceSizeOf()
 {
-    if constexpr (std::is_base_of_v<Object, T>)
-        return static_cast<uint32_t>(sizeof(T));
+    if constexpr (std::is_base_of_v<Object, T> || std::is_enum_v<T>)
+        return static_cast<uint32_t>(std::is_enum_v<T> ? kObjectHeaderSize + sizeof(T) : sizeof(T));
     else
         return static_cast<uint32_t>(kObjectHeaderSize + sizeof(T));
 }
@@ -630,6 +718,24 @@ decltype(auto) CallVirtual(Receiver* self, A&&... args)
     } \
     static void OskDeclareMembers_##T(::osk::Declaration<T>& d)
 
+// In the source, inside the enum's namespace, followed by the block of its values.
+#define OSK_DEFINE_ENUM(E, imageName, namespaze) \
+    static void OskDeclareValues_##E(::osk::EnumDeclaration<E>& d); \
+    static ::osk::ClassDeclaration s_OskDeclaration_##E(imageName, namespaze, #E, \
+                                                        ::osk::detail::InstanceSizeOf<E>(), \
+                                                        &::osk::detail::DefineDeclaredEnum<E, &OskDeclareValues_##E>); \
+    static void OskDefinePart_##E(::osk::Image& image) \
+    { \
+        s_OskDeclaration_##E.Define(image); \
+    } \
+    static ::osk::ImageRegistration s_OskPart_##E(imageName, &OskDefinePart_##E, ::osk::kDeclaredClassesOrder); \
+    ::osk::Class* OskEnumClass(E*) \
+    { \
+        return s_OskDeclaration_##E.Get(); \
+    } \
+    static void OskDeclareValues_##E(::osk::EnumDeclaration<E>& d)
+
+#define OSK_ENUM_VALUE(name) d.template Value<OSK_SELF::name>(#name)
 #define OSK_SELF std::remove_reference_t<decltype(d)>::Self
 #define OSK_FIELD(name, ...) d.Field(#name, &OSK_SELF::name __VA_OPT__(, ) __VA_ARGS__)
 #define OSK_METHOD(name, ...) d.Method<&OSK_SELF::name>(#name __VA_OPT__(, ) __VA_ARGS__)

@@ -4,12 +4,15 @@
 //   int32_t -> System.Int32      float -> System.Single      osk::String* -> System.String
 //   Walker* / osk::Ref<Walker> -> Walker's class (Walker::GetClass())
 //   a value struct with GetClass() or s_Class -> that class
+//   an enum declared with OSK_ENUM -> its enum class; any other enum -> its underlying type
 //
 // Declarations (ClassDeclaration.h) deduce every field's, parameter's and result's type with it.
 #include <cstdint>
 #include <type_traits>
+#include "Platform/ScriptRuntime/Attribute.h"
 #include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
+#include "Platform/ScriptRuntime/DeclaredEnum.h"
 #include "Platform/ScriptRuntime/Invoke.h"
 #include "Platform/ScriptRuntime/Ref.h"
 
@@ -32,6 +35,8 @@ struct IsEvent<Event<A...>> : std::true_type
 
 template <class T>
 concept HasGetClass = requires { { T::GetClass() } -> std::convertible_to<Class*>; };
+template <class T>
+concept IsDeclaredEnum = std::is_enum_v<T> && requires(T* e) { { OskEnumClass(e) } -> std::convertible_to<Class*>; };
 template <class T>
 concept HasClassVariable = requires { { T::s_Class } -> std::convertible_to<Class*>; };
 
@@ -97,6 +102,8 @@ Class* ClassOf()
         return c.single;
     else if constexpr (std::is_same_v<P, double>)
         return c.doubleClass;
+    else if constexpr (detail::IsDeclaredEnum<P>)
+        return OskEnumClass(static_cast<P*>(nullptr));
     else if constexpr (std::is_enum_v<P>)
         return ClassOf<std::underlying_type_t<P>>();
     else if constexpr (std::is_same_v<P, Routine>)
@@ -118,6 +125,8 @@ Class* ClassOf()
             return c.delegate;
         else if constexpr (std::is_same_v<O, Exception>)
             return c.exception;
+        else if constexpr (std::is_same_v<O, Attribute>)
+            return c.attribute;
         else if constexpr (detail::HasGetClass<O>)
             return detail::ClassFromGetClass<O>();
         else

@@ -1,10 +1,8 @@
 #include "ScriptApi/CoreModule/APIUpdaterRuntimeHelpers.h"
 #include <string>
 #include <string_view>
-#include "Platform/ScriptRuntime/ClassLibrary.h"
-#include "Platform/ScriptRuntime/ClassRegistry.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/Collector.h"
-#include "Platform/ScriptRuntime/Invoker.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/BindingFrame.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
@@ -14,8 +12,6 @@ namespace TevraEngine
 {
 namespace
 {
-osk::Class* s_HelpersClass = nullptr;
-
 // The attributes of that class (or a class derived from it) declared on the class itself, made
 // as the reflection makes them. Their count is all the callers need besides the first.
 osk::Object* OwnAttribute(osk::Class* klass, osk::Class* attributeClass, size_t& count)
@@ -62,34 +58,7 @@ void ClearOutputs(osk::String*& assembly, osk::String*& nameSpace, osk::String*&
     osk::StoreReference(&nameSpace, static_cast<osk::String*>(nullptr));
     osk::StoreReference(&className, static_cast<osk::String*>(nullptr));
 }
-
-void DefineAPIUpdaterRuntimeHelpers(osk::Image& image)
-{
-    const osk::CorlibClasses& c = osk::Corlib();
-    const osk::Type* out = osk::Out(c.string);
-    const osk::Type* type = osk::ByVal(c.type);
-    constexpr uint16_t kStatic = osk::kMethodAttributeStatic;
-    typedef APIUpdaterRuntimeHelpers H;
-    s_HelpersClass =
-        osk::ClassBuilder(image, "TevraEngine._Scripting.APIUpdating", "APIUpdaterRuntimeHelpers", sizeof(osk::Object))
-            .Sealed()
-            .Abstract()
-            .Method("GetMovedFromAttributeDataForType",
-                    &osk::StaticInvoker<&H::GetMovedFromAttributeDataForType>::Invoke, osk::ByVal(c.boolean),
-                    {{"sourceType", type}, {"assembly", out}, {"nsp", out}, {"klass", out}},
-                    osk::kMethodAttributePrivate | kStatic)
-            .Method("GetObsoleteTypeRedirection", &osk::StaticInvoker<&H::GetObsoleteTypeRedirection>::Invoke,
-                    osk::ByVal(c.boolean), {{"sourceType", type}, {"assemblyName", out}, {"nsp", out}, {"klass", out}},
-                    osk::kMethodAttributePrivate | kStatic)
-            .Done();
-}
-osk::ImageRegistration s_HelpersPart(kCoreModuleImageName, &DefineAPIUpdaterRuntimeHelpers, kCoreModuleServicesPart);
 } // namespace
-
-osk::Class* APIUpdaterRuntimeHelpers::GetClass()
-{
-    return s_HelpersClass;
-}
 
 bool APIUpdaterRuntimeHelpers::GetMovedFromAttributeDataForType(osk::Object* type, osk::String*& assembly,
                                                                 osk::String*& nameSpace, osk::String*& className)
@@ -100,9 +69,9 @@ bool APIUpdaterRuntimeHelpers::GetMovedFromAttributeDataForType(osk::Object* typ
         OwnAttribute(NullChecked(ClassFromTypeObject(NullChecked(type))), MovedFromAttribute::GetClass(), count));
     if (count != 1)
         return false;
-    osk::StoreReference(&assembly, attribute->m_AssemblyName);
-    osk::StoreReference(&nameSpace, attribute->m_NameSpace);
-    osk::StoreReference(&className, attribute->m_ClassName);
+    osk::StoreReference(&assembly, attribute->m_AssemblyName.Get());
+    osk::StoreReference(&nameSpace, attribute->m_NameSpace.Get());
+    osk::StoreReference(&className, attribute->m_ClassName.Get());
     return true;
 }
 
@@ -148,5 +117,22 @@ bool APIUpdaterRuntimeHelpers::GetObsoleteTypeRedirection(osk::Object* type, osk
     osk::StoreReference(&nameSpace, space);
     osk::StoreReference(&className, name);
     return true;
+}
+
+namespace
+{
+osk::Class* SystemTypeClass()
+{
+    return osk::Corlib().type;
+}
+} // namespace
+
+OSK_DEFINE_CLASS(APIUpdaterRuntimeHelpers, kCoreModuleImageName, "TevraEngine._Scripting.APIUpdating")
+{
+    d.StaticClass();
+    OSK_METHOD(GetMovedFromAttributeDataForType, osk::kPrivate, osk::kOut, osk::Param("sourceType", SystemTypeClass),
+               "assembly", "nsp", "klass");
+    OSK_METHOD(GetObsoleteTypeRedirection, osk::kPrivate, osk::kOut, osk::Param("sourceType", SystemTypeClass),
+               "assemblyName", "nsp", "klass");
 }
 } // namespace TevraEngine

@@ -6,19 +6,14 @@
 // assembly and the namespace optional).
 #include "Platform/ScriptRuntime/ScriptObject.h"
 
-namespace osk
-{
-struct Class;
-}
-
 namespace TevraEngine
 {
 // What precedes the replacement in an obsolete class's message.
 inline constexpr const char* kObsoleteRedirectionMarker = "(TevraUpgradable) -> ";
 
-struct APIUpdaterRuntimeHelpers
+struct APIUpdaterRuntimeHelpers : osk::Object
 {
-    static osk::Class* GetClass();
+    OSK_CLASS(osk::Object);
     // The three outputs are null unless the answer is true. A null type raises
     // NullReferenceException.
     static bool GetMovedFromAttributeDataForType(osk::Object* type, osk::String*& assembly, osk::String*& nameSpace,

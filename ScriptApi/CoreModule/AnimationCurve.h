@@ -5,16 +5,12 @@
 #include <cstdint>
 #include "Platform/ScriptRuntime/ScriptObject.h"
 
-namespace osk
-{
-struct Class;
-}
-
 namespace TevraEngine
 {
 // The value data of a key, in the engine's stored order.
 struct Keyframe
 {
+    OSK_STRUCT;
     float time;
     float value;
     float inSlope;
@@ -22,16 +18,13 @@ struct Keyframe
     int32_t weightedMode;
     float inWeight;
     float outWeight;
-
-    static osk::Class* GetClass();
 };
 static_assert(sizeof(Keyframe) == 28, "a key is 28 bytes, as the engine keeps it");
 
 struct AnimationCurve : osk::Object
 {
+    OSK_CLASS(osk::Object);
     intptr_t m_Ptr; // the engine curve
-
-    static osk::Class* GetClass();
 
     // The curve of the keys (a TevraEngine.Keyframe array, null for none).
     static void CtorWithKeys(AnimationCurve* self, osk::Array* keys);
@@ -50,5 +43,4 @@ struct AnimationCurve : osk::Object
     // The finaliser: releases the engine curve.
     static void Finalize(osk::Object* self);
 };
-OSK_SCRIPT_CLASS(AnimationCurve);
 } // namespace TevraEngine

@@ -3,16 +3,16 @@
 // caller's own message beside the composed one; its message is the composed text followed by
 // the caller's message on a line of its own.
 #include "Platform/ScriptRuntime/ClassLibrary.h"
+#include "Platform/ScriptRuntime/Ref.h"
 
 namespace TevraEngine
 {
 struct AssertionFailure : osk::Exception
 {
-    osk::String* m_UserMessage;
+    OSK_CLASS(osk::Exception);
+    osk::Ref<osk::String> m_UserMessage;
 
-    static osk::Class* GetClass();
     static void Ctor(AssertionFailure* self, osk::String* message, osk::String* userMessage);
     static osk::String* get_Message(AssertionFailure* self);
 };
-OSK_SCRIPT_CLASS(AssertionFailure);
 } // namespace TevraEngine

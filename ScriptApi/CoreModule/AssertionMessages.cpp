@@ -1,19 +1,15 @@
 #include "ScriptApi/CoreModule/AssertionMessages.h"
 #include <initializer_list>
-#include "Platform/ScriptRuntime/ClassLibrary.h"
-#include "Platform/ScriptRuntime/ClassRegistry.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/Invoke.h"
-#include "Platform/ScriptRuntime/Invoker.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "Platform/ScriptRuntime/TextFormatting.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
-#include "ScriptApi/CoreModule/StaticClass.h"
 
 namespace TevraEngine
 {
 namespace
 {
-osk::Class* s_AssertionMessagesClass = nullptr;
 // The class library's line separator of the environment.
 constexpr const char* kLineSeparator = "\n";
 
@@ -32,31 +28,7 @@ osk::Object* Text(const char* text)
     return osk::NewString(text);
 }
 
-void DefineAssertionMessages(osk::Image& image)
-{
-    const osk::CorlibClasses& c = osk::Corlib();
-    const osk::Type* string = osk::ByVal(c.string);
-    constexpr uint16_t kPublicStatic = osk::kMethodAttributePublic | osk::kMethodAttributeStatic;
-    typedef AssertionMessages M;
-    s_AssertionMessagesClass = StaticClassBuilder(image, "AssertionMessages")
-                                   .Method("Compose", &osk::StaticInvoker<&M::Compose>::Invoke, string,
-                                           {{"failureMessage", string}}, kPublicStatic)
-                                   .Method("Compose", &osk::StaticInvoker<&M::ComposeExpected>::Invoke, string,
-                                           {{"failureMessage", string}, {"expected", string}}, kPublicStatic)
-                                   .Method("ComposeEquality", &osk::StaticInvoker<&M::ComposeEquality>::Invoke, string,
-                                           {{"actual", osk::ByVal(c.object)},
-                                            {"expected", osk::ByVal(c.object)},
-                                            {"expectEqual", osk::ByVal(c.boolean)}},
-                                           kPublicStatic)
-                                   .Done();
-}
-osk::ImageRegistration s_AssertionMessagesPart(kCoreModuleImageName, &DefineAssertionMessages, kCoreModuleServicesPart);
 } // namespace
-
-osk::Class* AssertionMessages::GetClass()
-{
-    return s_AssertionMessagesClass;
-}
 
 osk::String* AssertionMessages::Compose(osk::String* failureMessage)
 {
@@ -77,5 +49,13 @@ osk::String* AssertionMessages::ComposeEquality(osk::Object* actual, osk::Object
         Format(kAssertionRelationFormat,
                {actual, expected, Text(!expectEqual ? kAssertionNotEqualSign : kAssertionEqualSign)});
     return ComposeExpected(failure, relation);
+}
+
+OSK_DEFINE_CLASS(AssertionMessages, kCoreModuleImageName, "TevraEngine")
+{
+    d.StaticClass();
+    OSK_METHOD(Compose, "failureMessage");
+    OSK_METHOD_NAMED("Compose", ComposeExpected, "failureMessage", "expected");
+    OSK_METHOD(ComposeEquality, "actual", "expected", "expectEqual");
 }
 } // namespace TevraEngine

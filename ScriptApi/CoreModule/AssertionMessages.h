@@ -8,11 +8,6 @@
 //   ComposeEquality(a, e, false)     Compose("Values are equal.", "<a> != <e>")
 #include "Platform/ScriptRuntime/ScriptObject.h"
 
-namespace osk
-{
-struct Class;
-}
-
 namespace TevraEngine
 {
 inline constexpr const char* kAssertionFailureText = "Assertion failure.";
@@ -26,9 +21,9 @@ inline constexpr const char* kAssertionNotEqualWord = "not equal";
 inline constexpr const char* kAssertionEqualSign = "==";
 inline constexpr const char* kAssertionNotEqualSign = "!=";
 
-struct AssertionMessages
+struct AssertionMessages : osk::Object
 {
-    static osk::Class* GetClass();
+    OSK_CLASS(osk::Object);
     static osk::String* Compose(osk::String* failureMessage);
     static osk::String* ComposeExpected(osk::String* failureMessage, osk::String* expected);
     // The values are formatted as text; a null value gives an empty text.

@@ -1,9 +1,6 @@
 #include "ScriptApi/CoreModule/AsyncOperation.h"
-#include "Platform/ScriptRuntime/ClassLibrary.h"
-#include "Platform/ScriptRuntime/ClassRegistry.h"
-#include "Platform/ScriptRuntime/Collector.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/Invoke.h"
-#include "Platform/ScriptRuntime/Invoker.h"
 #include "ScriptApi/CoreModule/BindingFrame.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
 
@@ -11,8 +8,6 @@ namespace TevraEngine
 {
 namespace
 {
-osk::Class* s_AsyncOperationClass = nullptr;
-
 // The body takes the record as an address: it is called through exactly that type.
 InternalCall<void (*)(void*)> s_InternalDestroy("TevraEngine.AsyncOperation::InternalDestroy(System.IntPtr)");
 InternalCall<InternalBool (*)(osk::Object*)> s_GetIsDone("TevraEngine.AsyncOperation::get_isDone()");
@@ -24,51 +19,7 @@ InternalCall<InternalBool (*)(osk::Object*)>
 InternalCall<void (*)(osk::Object*, InternalBool)>
     s_SetAllowSceneActivation("TevraEngine.AsyncOperation::set_allowSceneActivation(System.Boolean)");
 
-void DefineAsyncOperation(osk::Image& image)
-{
-    const osk::CorlibClasses& c = osk::Corlib();
-    const osk::Type* voidType = osk::ByVal(c.voidClass);
-    const osk::Type* boolean = osk::ByVal(c.boolean);
-    const osk::Type* int32 = osk::ByVal(c.int32);
-    // The class library has no generic action delegate: the handler is typed by the multicast
-    // delegate base, which every delegate derives from.
-    const osk::Type* handler = osk::ByVal(c.multicastDelegate);
-    constexpr uint16_t kPublic = osk::kMethodAttributePublic;
-    typedef AsyncOperation A;
-    s_AsyncOperationClass =
-        osk::ClassBuilder(image, "TevraEngine", "AsyncOperation", sizeof(A))
-            .Parent(YieldInstruction::GetClass())
-            .Field("m_Ptr", osk::ByVal(c.intptr), osk::OffsetOf(&A::m_Ptr), osk::kFieldAttributePrivate)
-            .Field("m_completeCallback", handler, osk::OffsetOf(&A::m_completeCallback), osk::kFieldAttributePrivate)
-            .Finalizer(&A::Finalize)
-            .Method(".ctor", &osk::InstanceInvoker<&A::Ctor>::Invoke, voidType, {}, kPublic)
-            .Method("InternalDestroy", &osk::StaticInvoker<&A::InternalDestroy>::Invoke, voidType,
-                    {{"ptr", osk::ByVal(c.intptr)}}, osk::kMethodAttributePrivate | osk::kMethodAttributeStatic)
-            .Method("InvokeCompletionEvent", &osk::InstanceInvoker<&A::InvokeCompletionEvent>::Invoke, voidType, {},
-                    osk::kMethodAttributePrivate)
-            .Method("get_isDone", &osk::InstanceInvoker<&A::get_isDone>::Invoke, boolean, {}, kPublic)
-            .Method("get_progress", &osk::InstanceInvoker<&A::get_progress>::Invoke, osk::ByVal(c.single), {}, kPublic)
-            .Method("get_priority", &osk::InstanceInvoker<&A::get_priority>::Invoke, int32, {}, kPublic)
-            .Method("set_priority", &osk::InstanceInvoker<&A::set_priority>::Invoke, voidType, {{"value", int32}},
-                    kPublic)
-            .Method("get_allowSceneActivation", &osk::InstanceInvoker<&A::get_allowSceneActivation>::Invoke, boolean,
-                    {}, kPublic)
-            .Method("set_allowSceneActivation", &osk::InstanceInvoker<&A::set_allowSceneActivation>::Invoke, voidType,
-                    {{"value", boolean}}, kPublic)
-            .Method("add_completed", &osk::InstanceInvoker<&A::add_completed>::Invoke, voidType, {{"value", handler}},
-                    kPublic)
-            .Method("remove_completed", &osk::InstanceInvoker<&A::remove_completed>::Invoke, voidType,
-                    {{"value", handler}}, kPublic)
-            .Done();
-}
-// With the object classes, after the yield instructions it derives from.
-osk::ImageRegistration s_AsyncOperationPart(kCoreModuleImageName, &DefineAsyncOperation, kCoreModuleObjectsPart);
 } // namespace
-
-osk::Class* AsyncOperation::GetClass()
-{
-    return s_AsyncOperationClass;
-}
 
 void AsyncOperation::Ctor(AsyncOperation* self)
 {
@@ -93,7 +44,7 @@ void AsyncOperation::InvokeCompletionEvent(AsyncOperation* self)
         return;
     void* args[] = {self};
     osk::InvokeDelegate(static_cast<osk::Delegate*>(handler), args, nullptr);
-    osk::StoreReference(&self->m_completeCallback, static_cast<osk::Object*>(nullptr));
+    self->m_completeCallback = nullptr;
 }
 
 bool AsyncOperation::get_isDone(AsyncOperation* self)
@@ -138,15 +89,41 @@ void AsyncOperation::add_completed(AsyncOperation* self, osk::Object* handler)
         }
         return;
     }
-    osk::StoreReference(&self->m_completeCallback, static_cast<osk::Object*>(osk::CombineDelegates(
-                                                       static_cast<osk::Delegate*>(self->m_completeCallback),
-                                                       static_cast<osk::Delegate*>(handler))));
+    self->m_completeCallback = osk::CombineDelegates(static_cast<osk::Delegate*>(self->m_completeCallback.Get()),
+                                                     static_cast<osk::Delegate*>(handler));
 }
 
 void AsyncOperation::remove_completed(AsyncOperation* self, osk::Object* handler)
 {
-    osk::StoreReference(&self->m_completeCallback, static_cast<osk::Object*>(osk::RemoveDelegate(
-                                                       static_cast<osk::Delegate*>(self->m_completeCallback),
-                                                       static_cast<osk::Delegate*>(handler))));
+    self->m_completeCallback = osk::RemoveDelegate(static_cast<osk::Delegate*>(self->m_completeCallback.Get()),
+                                                   static_cast<osk::Delegate*>(handler));
+}
+
+namespace
+{
+// The class library has no generic action delegate: the handler is typed by the multicast
+// delegate base, which every delegate derives from.
+osk::Class* CompletionHandlerClass()
+{
+    return osk::Corlib().multicastDelegate;
+}
+} // namespace
+
+OSK_DEFINE_CLASS(AsyncOperation, kCoreModuleImageName, "TevraEngine")
+{
+    OSK_FIELD(m_Ptr, osk::kPrivate, osk::TypeIs(osk::IntPtrClass));
+    OSK_FIELD(m_completeCallback, osk::kPrivate, osk::TypeIs(CompletionHandlerClass));
+    d.Finalizer(&AsyncOperation::Finalize);
+    OSK_METHOD_NAMED(".ctor", Ctor, osk::kReceiverFirst);
+    OSK_METHOD(InternalDestroy, osk::kPrivate, osk::Param("ptr", osk::IntPtrClass));
+    OSK_METHOD(InvokeCompletionEvent, osk::kPrivate, osk::kReceiverFirst);
+    OSK_METHOD(get_isDone, osk::kReceiverFirst);
+    OSK_METHOD(get_progress, osk::kReceiverFirst);
+    OSK_METHOD(get_priority, osk::kReceiverFirst);
+    OSK_METHOD(set_priority, osk::kReceiverFirst, "value");
+    OSK_METHOD(get_allowSceneActivation, osk::kReceiverFirst);
+    OSK_METHOD(set_allowSceneActivation, osk::kReceiverFirst, "value");
+    OSK_METHOD(add_completed, osk::kReceiverFirst, osk::Param("value", CompletionHandlerClass));
+    OSK_METHOD(remove_completed, osk::kReceiverFirst, osk::Param("value", CompletionHandlerClass));
 }
 } // namespace TevraEngine

@@ -4,18 +4,18 @@
 // operation's address in the pointer; script code polls it, yields it from a coroutine, holds
 // its activation, or subscribes to its completion. The finalizer hands the operation back.
 #include <cstdint>
+#include "Platform/ScriptRuntime/Ref.h"
 #include "ScriptApi/CoreModule/YieldInstruction.h"
 
 namespace TevraEngine
 {
 struct AsyncOperation : YieldInstruction
 {
+    OSK_CLASS(YieldInstruction);
     intptr_t m_Ptr;
     // Called once with the operation when it completes; null unless subscribed.
-    osk::Object* m_completeCallback;
+    osk::Ref<osk::Object> m_completeCallback;
 
-    // Null before the core module is defined.
-    static osk::Class* GetClass();
     static void Ctor(AsyncOperation* self);
     static void Finalize(osk::Object* self);
     // The bare extern of "TevraEngine.AsyncOperation::InternalDestroy(System.IntPtr)".
@@ -33,5 +33,4 @@ struct AsyncOperation : YieldInstruction
     static void add_completed(AsyncOperation* self, osk::Object* handler);
     static void remove_completed(AsyncOperation* self, osk::Object* handler);
 };
-OSK_SCRIPT_CLASS(AsyncOperation);
 } // namespace TevraEngine

@@ -82,7 +82,8 @@ osk::Array* AttributeHelperEngine::GetRequiredComponents(osk::Object* type)
                 return types;
             }
             found = true;
-            for (osk::ReflectionType* required : {attribute->m_Type0, attribute->m_Type1, attribute->m_Type2})
+            for (osk::ReflectionType* required :
+                 {attribute->m_Type0.Get(), attribute->m_Type1.Get(), attribute->m_Type2.Get()})
             {
                 if (required != nullptr)
                     list.push_back(required->klass);

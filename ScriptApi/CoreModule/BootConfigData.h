@@ -8,13 +8,11 @@ namespace TevraEngine
 {
 struct BootConfigData : osk::Object
 {
+    OSK_CLASS(osk::Object);
     intptr_t m_NativeHandle;
-
-    static osk::Class* GetClass();
 
     // A new wrapper around the handle; a zero handle raises ArgumentException.
     static BootConfigData* WrapBootConfigData(intptr_t nativeHandle);
     static void Ctor(BootConfigData* self, intptr_t nativeHandle);
 };
-OSK_SCRIPT_CLASS(BootConfigData);
 } // namespace TevraEngine

@@ -1,7 +1,5 @@
 #include "ScriptApi/CoreModule/Coroutine.h"
-#include "Platform/ScriptRuntime/ClassLibrary.h"
-#include "Platform/ScriptRuntime/ClassRegistry.h"
-#include "Platform/ScriptRuntime/Invoker.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "ScriptApi/CoreModule/BindingFrame.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
 
@@ -9,36 +7,9 @@ namespace TevraEngine
 {
 namespace
 {
-osk::Class* s_CoroutineClass = nullptr;
-
 // The body takes the record as an address: it is called through exactly that type.
 InternalCall<void (*)(void*)> s_ReleaseCoroutine("TevraEngine.Coroutine::ReleaseCoroutine(System.IntPtr)");
-
-void DefineCoroutineClass(osk::Image& image)
-{
-    osk::Class* yieldInstruction = YieldInstruction::GetClass();
-    const osk::CorlibClasses& c = osk::Corlib();
-    constexpr uint16_t kPrivateStatic = osk::kMethodAttributePrivate | osk::kMethodAttributeStatic;
-    s_CoroutineClass =
-        osk::ClassBuilder(image, "TevraEngine", "Coroutine", sizeof(Coroutine))
-            .Parent(yieldInstruction)
-            .Sealed()
-            .Field("m_Ptr", osk::ByVal(c.intptr), osk::OffsetOf(&Coroutine::m_Ptr), osk::kFieldAttributePrivate)
-            .Finalizer(&Coroutine::Finalize)
-            .Method(".ctor", &osk::InstanceInvoker<&Coroutine::Ctor>::Invoke, osk::ByVal(c.voidClass), {},
-                    osk::kMethodAttributePrivate)
-            .Method("ReleaseCoroutine", &osk::StaticInvoker<&Coroutine::ReleaseCoroutine>::Invoke,
-                    osk::ByVal(c.voidClass), {{"ptr", osk::ByVal(c.intptr)}}, kPrivateStatic)
-            .Done();
-}
-// Just before the object classes, which name the coroutine in their methods.
-osk::ImageRegistration s_CoroutinePart(kCoreModuleImageName, &DefineCoroutineClass, kCoreModuleObjectsPart - 1);
 } // namespace
-
-osk::Class* Coroutine::GetClass()
-{
-    return s_CoroutineClass;
-}
 
 void Coroutine::Ctor(Coroutine* self)
 {
@@ -54,5 +25,14 @@ void Coroutine::Finalize(osk::Object* self)
 void Coroutine::ReleaseCoroutine(intptr_t ptr)
 {
     s_ReleaseCoroutine.Resolve()(reinterpret_cast<void*>(ptr));
+}
+
+OSK_DEFINE_CLASS(Coroutine, kCoreModuleImageName, "TevraEngine")
+{
+    d.Sealed();
+    OSK_FIELD(m_Ptr, osk::kPrivate, osk::TypeIs(osk::IntPtrClass));
+    d.Finalizer(&Coroutine::Finalize);
+    OSK_METHOD_NAMED(".ctor", Ctor, osk::kPrivate, osk::kReceiverFirst);
+    OSK_METHOD(ReleaseCoroutine, osk::kPrivate, osk::Param("ptr", osk::IntPtrClass));
 }
 } // namespace TevraEngine

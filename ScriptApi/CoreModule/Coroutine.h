@@ -10,14 +10,12 @@ namespace TevraEngine
 {
 struct Coroutine : YieldInstruction
 {
+    OSK_CLASS(YieldInstruction);
     intptr_t m_Ptr;
 
-    // Null before the core module is defined.
-    static osk::Class* GetClass();
     static void Ctor(Coroutine* self);
     static void Finalize(osk::Object* self);
     // The bare extern of "TevraEngine.Coroutine::ReleaseCoroutine(System.IntPtr)".
     static void ReleaseCoroutine(intptr_t ptr);
 };
-OSK_SCRIPT_CLASS(Coroutine);
 } // namespace TevraEngine

@@ -1,83 +1,38 @@
 #include "ScriptApi/CoreModule/Debug.h"
-#include "Platform/ScriptRuntime/ClassLibrary.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/Collector.h"
-#include "Platform/ScriptRuntime/Invoker.h"
 #include "ScriptApi/CoreModule/BindingFrame.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
-#include "ScriptApi/CoreModule/CoreObjectClasses.h"
 #include "ScriptApi/CoreModule/DebugLogHandler.h"
 #include "ScriptApi/CoreModule/LogType.h"
 #include "ScriptApi/CoreModule/MessageLog.h"
-#include "ScriptApi/CoreModule/StaticClass.h"
+#include "ScriptApi/CoreModule/Object.h"
 
 namespace TevraEngine
 {
 namespace
 {
-osk::Class* s_DebugClass = nullptr;
-// The default message log: a static field of the class, scanned by the collector as a root.
-osk::Object* s_Logger = nullptr;
-
 void DebugClassConstructor()
 {
     DebugLogHandler* handler = static_cast<DebugLogHandler*>(osk::AllocateObject(DebugLogHandler::GetClass()));
     DebugLogHandler::Ctor(handler);
     MessageLog* log = static_cast<MessageLog*>(osk::AllocateObject(MessageLog::GetClass()));
     MessageLog::Ctor(log, handler);
-    osk::StoreReference(&s_Logger, static_cast<osk::Object*>(log));
+    osk::StoreReference(&Debug::s_Logger, static_cast<osk::Object*>(log));
 }
 
 osk::Object* Logger()
 {
-    RunClassConstructorCheck(s_DebugClass);
+    RunClassConstructorCheck(Debug::GetClass());
     return Debug::get_logger();
 }
-
-void DefineDebug(osk::Image& image)
-{
-    const osk::CorlibClasses& c = osk::Corlib();
-    const osk::Type* voidType = osk::ByVal(c.voidClass);
-    const osk::Type* object = osk::ByVal(c.object);
-    const osk::Type* context = osk::ByVal(GetCoreObjectClasses().object);
-    constexpr uint16_t kPublicStatic = osk::kMethodAttributePublic | osk::kMethodAttributeStatic;
-    typedef Debug D;
-    osk::ClassBuilder builder = StaticClassBuilder(image, "Debug");
-    s_DebugClass = builder.GetClass();
-    builder
-        .StaticField("s_Logger", osk::ByVal(GetIMessageLogClass()), &s_Logger,
-                     osk::kFieldAttributePrivate | osk::kFieldAttributeStatic | osk::kFieldAttributeInitOnly)
-        .ClassConstructor(&DebugClassConstructor)
-        .Method("get_logger", &osk::StaticInvoker<&D::get_logger>::Invoke, osk::ByVal(GetIMessageLogClass()), {},
-                kPublicStatic)
-        .Method("Log", &osk::StaticInvoker<&D::Log>::Invoke, voidType, {{"message", object}}, kPublicStatic)
-        .Method("LogError", &osk::StaticInvoker<&D::LogError>::Invoke, voidType, {{"message", object}}, kPublicStatic)
-        .Method("LogError", &osk::StaticInvoker<&D::LogErrorWithContext>::Invoke, voidType,
-                {{"message", object}, {"context", context}}, kPublicStatic)
-        .Method("LogWarning", &osk::StaticInvoker<&D::LogWarning>::Invoke, voidType, {{"message", object}},
-                kPublicStatic)
-        .Method("LogWarning", &osk::StaticInvoker<&D::LogWarningWithContext>::Invoke, voidType,
-                {{"message", object}, {"context", context}}, kPublicStatic)
-        .Method("LogAssertion", &osk::StaticInvoker<&D::LogAssertion>::Invoke, voidType, {{"message", object}},
-                kPublicStatic)
-        .Method("LogException", &osk::StaticInvoker<&D::LogException>::Invoke, voidType,
-                {{"exception", osk::ByVal(c.exception)}}, kPublicStatic)
-        .Method("CallOverridenDebugHandler", &osk::StaticInvoker<&D::CallOverridenDebugHandler>::Invoke,
-                osk::ByVal(c.boolean), {{"exception", osk::ByVal(c.exception)}, {"obj", context}},
-                osk::kMethodAttributePrivate | osk::kMethodAttributeStatic)
-        .Done();
-}
-// After the message log and its default sink.
-osk::ImageRegistration s_DebugPart(kCoreModuleImageName, &DefineDebug, kCoreModuleServicesPart + 2);
 } // namespace
 
-osk::Class* Debug::GetClass()
-{
-    return s_DebugClass;
-}
+osk::Object* Debug::s_Logger = nullptr;
 
 osk::Object* Debug::get_logger()
 {
-    RunClassConstructorCheck(s_DebugClass);
+    RunClassConstructorCheck(Debug::GetClass());
     return s_Logger;
 }
 
@@ -125,5 +80,22 @@ bool Debug::CallOverridenDebugHandler(osk::Object* exception, osk::Object* conte
         return false;
     ILogSink_WriteException(log, exception, context);
     return true;
+}
+
+OSK_DEFINE_CLASS(Debug, kCoreModuleImageName, "TevraEngine")
+{
+    d.StaticClass();
+    OSK_FIELD(s_Logger, osk::kPrivate, osk::kInitOnly, osk::TypeIs(GetIMessageLogClass));
+    d.ClassConstructor(&DebugClassConstructor);
+    OSK_METHOD(get_logger, osk::TypeIs(GetIMessageLogClass));
+    OSK_METHOD(Log, "message");
+    OSK_METHOD(LogError, "message");
+    OSK_METHOD_NAMED("LogError", LogErrorWithContext, "message", osk::Param("context", &osk::ClassOf<Object*>));
+    OSK_METHOD(LogWarning, "message");
+    OSK_METHOD_NAMED("LogWarning", LogWarningWithContext, "message", osk::Param("context", &osk::ClassOf<Object*>));
+    OSK_METHOD(LogAssertion, "message");
+    OSK_METHOD(LogException, osk::Param("exception", &osk::ClassOf<osk::Exception*>));
+    OSK_METHOD(CallOverridenDebugHandler, osk::kPrivate, osk::Param("exception", &osk::ClassOf<osk::Exception*>),
+               osk::Param("obj", &osk::ClassOf<Object*>));
 }
 } // namespace TevraEngine

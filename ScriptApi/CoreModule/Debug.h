@@ -7,9 +7,13 @@
 
 namespace TevraEngine
 {
-struct Debug
+struct Debug : osk::Object
 {
-    static osk::Class* GetClass();
+    OSK_CLASS(osk::Object);
+    // The default message log, made by the class constructor: a static field, scanned by the
+    // collector as a root.
+    static osk::Object* s_Logger;
+
     static osk::Object* get_logger();
     static void Log(osk::Object* message);
     static void LogError(osk::Object* message);

@@ -8,7 +8,7 @@ namespace TevraEngine
 {
 struct DebugLogHandler : osk::Object
 {
-    static osk::Class* GetClass();
+    OSK_CLASS(osk::Object);
     static void Ctor(DebugLogHandler* self);
     static void FormatAndWrite(DebugLogHandler* self, int32_t logType, osk::Object* context, osk::String* format,
                                osk::Array* arguments);
@@ -16,5 +16,4 @@ struct DebugLogHandler : osk::Object
     static void Internal_Log(int32_t logType, int32_t logOption, osk::String* message, osk::Object* context);
     static void Internal_LogException(osk::Object* exception, osk::Object* context);
 };
-OSK_SCRIPT_CLASS(DebugLogHandler);
 } // namespace TevraEngine

@@ -1,22 +1,15 @@
 #include "ScriptApi/CoreModule/DefaultValueAttribute.h"
 #include <cstring>
-#include "Platform/ScriptRuntime/ClassLibrary.h"
-#include "Platform/ScriptRuntime/ClassRegistry.h"
-#include "Platform/ScriptRuntime/Collector.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/Invoke.h"
-#include "Platform/ScriptRuntime/Invoker.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
 
 namespace TevraEngine
 {
 namespace
 {
-osk::Class* s_Class = nullptr;
 // System.Object's virtual Equals and GetHashCode, called on the held value (and, for the hash,
 // on System.Attribute as the base call).
-const osk::Method* s_ObjectEquals = nullptr;
-const osk::Method* s_ObjectGetHashCode = nullptr;
-
 const osk::Method* FindObjectMethod(const char* name, int32_t parameterCount)
 {
     for (const osk::Method* method : osk::Corlib().object->methods)
@@ -27,42 +20,28 @@ const osk::Method* FindObjectMethod(const char* name, int32_t parameterCount)
     return nullptr;
 }
 
+const osk::Method* ObjectEquals()
+{
+    static const osk::Method* const method = FindObjectMethod("Equals", 1);
+    return method;
+}
+
+const osk::Method* ObjectGetHashCode()
+{
+    static const osk::Method* const method = FindObjectMethod("GetHashCode", 0);
+    return method;
+}
+
 int32_t CallGetHashCode(const osk::Method* method, osk::Object* self)
 {
     return *static_cast<int32_t*>(osk::Unbox(method->invoker(method, self, nullptr)));
 }
 
-void DefineDefaultValueAttribute(osk::Image& image)
-{
-    const osk::CorlibClasses& c = osk::Corlib();
-    s_ObjectEquals = FindObjectMethod("Equals", 1);
-    s_ObjectGetHashCode = FindObjectMethod("GetHashCode", 0);
-    constexpr uint16_t kPublicVirtual = osk::kMethodAttributePublic | osk::kMethodAttributeVirtual;
-    typedef DefaultValueAttribute D;
-    s_Class =
-        osk::ClassBuilder(image, "TevraEngine.Internal", "DefaultValueAttribute", sizeof(D))
-            .Parent(c.attribute)
-            .Field("DefaultValue", osk::ByVal(c.object), osk::OffsetOf(&D::DefaultValue), osk::kFieldAttributePrivate)
-            .Method(".ctor", &osk::InstanceInvoker<&D::Ctor>::Invoke, osk::ByVal(c.voidClass),
-                    {{"value", osk::ByVal(c.string)}})
-            .Method("get_Value", &osk::InstanceInvoker<&D::get_Value>::Invoke, osk::ByVal(c.object), {})
-            .Method("Equals", &osk::InstanceInvoker<&D::Equals>::Invoke, osk::ByVal(c.boolean),
-                    {{"obj", osk::ByVal(c.object)}}, kPublicVirtual)
-            .Method("GetHashCode", &osk::InstanceInvoker<&D::GetHashCode>::Invoke, osk::ByVal(c.int32), {},
-                    kPublicVirtual)
-            .Done();
-}
-osk::ImageRegistration s_DefaultValuePart(kCoreModuleImageName, &DefineDefaultValueAttribute, kCoreModuleObjectsPart);
 } // namespace
-
-osk::Class* DefaultValueAttribute::GetClass()
-{
-    return s_Class;
-}
 
 void DefaultValueAttribute::Ctor(DefaultValueAttribute* self, osk::String* value)
 {
-    osk::StoreReference(&self->DefaultValue, static_cast<osk::Object*>(value));
+    self->DefaultValue = value;
 }
 
 osk::Object* DefaultValueAttribute::get_Value(DefaultValueAttribute* self)
@@ -72,12 +51,12 @@ osk::Object* DefaultValueAttribute::get_Value(DefaultValueAttribute* self)
 
 bool DefaultValueAttribute::Equals(DefaultValueAttribute* self, osk::Object* other)
 {
-    DefaultValueAttribute* attribute = static_cast<DefaultValueAttribute*>(osk::IsInstance(other, s_Class));
+    DefaultValueAttribute* attribute = static_cast<DefaultValueAttribute*>(osk::IsInstance(other, GetClass()));
     if (attribute == nullptr)
         return false;
     if (self->DefaultValue == nullptr)
         return attribute->DefaultValue == nullptr;
-    const osk::Method* equals = osk::GetVirtualMethod(self->DefaultValue->klass, s_ObjectEquals);
+    const osk::Method* equals = osk::GetVirtualMethod(self->DefaultValue->klass, ObjectEquals());
     void* args[] = {attribute->DefaultValue};
     return *static_cast<bool*>(osk::Unbox(equals->invoker(equals, self->DefaultValue, args)));
 }
@@ -85,7 +64,16 @@ bool DefaultValueAttribute::Equals(DefaultValueAttribute* self, osk::Object* oth
 int32_t DefaultValueAttribute::GetHashCode(DefaultValueAttribute* self)
 {
     if (self->DefaultValue == nullptr)
-        return CallGetHashCode(osk::GetVirtualMethod(osk::Corlib().attribute, s_ObjectGetHashCode), self);
-    return CallGetHashCode(osk::GetVirtualMethod(self->DefaultValue->klass, s_ObjectGetHashCode), self->DefaultValue);
+        return CallGetHashCode(osk::GetVirtualMethod(osk::Corlib().attribute, ObjectGetHashCode()), self);
+    return CallGetHashCode(osk::GetVirtualMethod(self->DefaultValue->klass, ObjectGetHashCode()), self->DefaultValue);
+}
+
+OSK_DEFINE_CLASS(DefaultValueAttribute, kCoreModuleImageName, "TevraEngine.Internal")
+{
+    OSK_FIELD(DefaultValue, osk::kPrivate);
+    OSK_METHOD_NAMED(".ctor", Ctor, osk::kReceiverFirst, "value");
+    OSK_METHOD(get_Value, osk::kReceiverFirst);
+    OSK_METHOD(Equals, osk::kReceiverFirst, osk::kVirtual, "obj");
+    OSK_METHOD(GetHashCode, osk::kReceiverFirst, osk::kVirtual);
 }
 } // namespace TevraEngine

@@ -3,20 +3,16 @@
 // ("Mathf.Infinity", "DefaultRaycastLayers", "true", ...), held as its constructor gave it. Like
 // every attribute class of the engine's interface it holds only its constructor argument.
 #include <cstdint>
-#include "Platform/ScriptRuntime/ScriptObject.h"
-
-namespace osk
-{
-struct Class;
-}
+#include "Platform/ScriptRuntime/Attribute.h"
+#include "Platform/ScriptRuntime/Ref.h"
 
 namespace TevraEngine
 {
-struct DefaultValueAttribute : osk::Object
+struct DefaultValueAttribute : osk::Attribute
 {
-    osk::Object* DefaultValue;
+    OSK_CLASS(osk::Attribute);
+    osk::Ref<osk::Object> DefaultValue;
 
-    static osk::Class* GetClass();
     static void Ctor(DefaultValueAttribute* self, osk::String* value);
     static osk::Object* get_Value(DefaultValueAttribute* self);
     // False for null or an object of another class; true when neither holds a value; otherwise
@@ -25,5 +21,4 @@ struct DefaultValueAttribute : osk::Object
     // The held value's hash, or the base attribute hash when it holds none.
     static int32_t GetHashCode(DefaultValueAttribute* self);
 };
-OSK_SCRIPT_CLASS(DefaultValueAttribute);
 } // namespace TevraEngine

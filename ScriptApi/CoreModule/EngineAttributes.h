@@ -4,55 +4,48 @@
 // Each holds only what its constructor was given. The behaviour classes' attributes (required
 // components, one per game object, edit mode, execution order) are in BehaviourAttributes.h.
 #include <cstdint>
-#include "Platform/ScriptRuntime/ScriptObject.h"
-
-namespace osk
-{
-struct Class;
-}
+#include "Platform/ScriptRuntime/Attribute.h"
+#include "Platform/ScriptRuntime/Ref.h"
 
 namespace TevraEngine
 {
 // TevraEngine.RuntimeInitializeOnLoadMethodAttribute: when the method runs (0 by default).
-struct RuntimeInitializeOnLoadMethodAttribute : osk::Object
+struct RuntimeInitializeOnLoadMethodAttribute : osk::Attribute
 {
+    OSK_CLASS(osk::Attribute);
     int32_t m_LoadType;
 
-    static osk::Class* GetClass();
     static void Ctor(RuntimeInitializeOnLoadMethodAttribute* self);
     static void CtorWithLoadType(RuntimeInitializeOnLoadMethodAttribute* self, int32_t loadType);
     static void set_loadType(RuntimeInitializeOnLoadMethodAttribute* self, int32_t value);
 };
-OSK_SCRIPT_CLASS(RuntimeInitializeOnLoadMethodAttribute);
 
 // TevraEngine.Serialization.FormerlySerializedAsAttribute: the field's former name.
-struct FormerlySerializedAsAttribute : osk::Object
+struct FormerlySerializedAsAttribute : osk::Attribute
 {
-    osk::String* m_oldName;
+    OSK_CLASS(osk::Attribute);
+    osk::Ref<osk::String> m_oldName;
 
-    static osk::Class* GetClass();
     static void Ctor(FormerlySerializedAsAttribute* self, osk::String* oldName);
 };
-OSK_SCRIPT_CLASS(FormerlySerializedAsAttribute);
 
 // TevraEngine.Scripting.APIUpdating.MovedFromAttribute: where a type was before (class name,
 // namespace, assembly; null when unchanged) and which of them changed.
-struct MovedFromAttribute : osk::Object
+struct MovedFromAttribute : osk::Attribute
 {
-    osk::String* m_ClassName;
-    osk::String* m_NameSpace;
-    osk::String* m_AssemblyName;
+    OSK_CLASS(osk::Attribute);
+    osk::Ref<osk::String> m_ClassName;
+    osk::Ref<osk::String> m_NameSpace;
+    osk::Ref<osk::String> m_AssemblyName;
     uint8_t m_ClassHasChanged;
     uint8_t m_NameSpaceHasChanged;
     uint8_t m_AssemblyHasChanged;
     uint8_t m_AutoUpdateAPI;
 
-    static osk::Class* GetClass();
     // Only the namespace moved: class name and assembly null, the namespace flag set when the
     // former namespace is given, the automatic-update flag set.
     static void Ctor(MovedFromAttribute* self, osk::String* sourceNamespace);
 };
-OSK_SCRIPT_CLASS(MovedFromAttribute);
 
 // TevraEngine.SerializeField, an attribute without data.
 osk::Class* GetSerializeFieldClass();

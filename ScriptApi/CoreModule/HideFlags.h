@@ -1,7 +1,7 @@
 #pragma once
 // TevraEngine.HideFlags: which tools and saving skip an object, as a bit set.
 #include <cstdint>
-#include "Platform/ScriptRuntime/ScriptClass.h"
+#include "Platform/ScriptRuntime/DeclaredEnum.h"
 
 namespace TevraEngine
 {
@@ -17,6 +17,7 @@ enum class HideFlags : int32_t
     DontSave = 52,
     HideAndDontSave = 61,
 };
+OSK_ENUM(HideFlags);
 
 osk::Class* GetHideFlagsClass();
 } // namespace TevraEngine

@@ -1,18 +1,30 @@
 // The notifications the system hands the application, as scripts see them: a local notification
 // and a remote one.
-#include "Platform/ScriptRuntime/ClassLibrary.h"
-#include "Platform/ScriptRuntime/ClassRegistry.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
 
 namespace TevraEngine
 {
-namespace
+namespace iOS
 {
-void DefineIosNotifications(osk::Image& image)
+struct LocalNotification : osk::Object
 {
-    for (const char* name : {"LocalNotification", "RemoteNotification"})
-        osk::ClassBuilder(image, "TevraEngine.iOS", name, sizeof(osk::Object)).Sealed().Done();
+    OSK_CLASS(osk::Object);
+};
+
+struct RemoteNotification : osk::Object
+{
+    OSK_CLASS(osk::Object);
+};
+
+OSK_DEFINE_CLASS(LocalNotification, kCoreModuleImageName, "TevraEngine.iOS")
+{
+    d.Sealed();
 }
-osk::ImageRegistration s_IosNotificationsPart(kCoreModuleImageName, &DefineIosNotifications, kCoreModuleValueTypesPart);
-} // namespace
+
+OSK_DEFINE_CLASS(RemoteNotification, kCoreModuleImageName, "TevraEngine.iOS")
+{
+    d.Sealed();
+}
+} // namespace iOS
 } // namespace TevraEngine

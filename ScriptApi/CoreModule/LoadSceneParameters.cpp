@@ -1,8 +1,5 @@
 #include "ScriptApi/CoreModule/LoadSceneParameters.h"
-#include "Platform/ScriptRuntime/ClassLibrary.h"
-#include "Platform/ScriptRuntime/ClassRegistry.h"
-#include "Platform/ScriptRuntime/EnumUtilities.h"
-#include "Platform/ScriptRuntime/Invoker.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
 
 namespace TevraEngine
@@ -11,94 +8,76 @@ namespace
 {
 constexpr const char* kNamespace = "TevraEngine.SceneManagement";
 
-osk::Class* s_LoadSceneModeClass = nullptr;
-osk::Class* s_LocalPhysicsModeClass = nullptr;
-osk::Class* s_ParametersClass = nullptr;
-
-const int32_t kLoadSceneModeValues[] = {0, 1};
-const char* const kLoadSceneModeNames[] = {"Single", "Additive"};
-const int32_t kLocalPhysicsModeValues[] = {0, 1, 2};
-const char* const kLocalPhysicsModeNames[] = {"None", "Physics2D", "Physics3D"};
-
-template <size_t N>
-osk::Class* DefineEnum(osk::Image& image, const char* name, const int32_t (&values)[N], const char* const (&names)[N])
+osk::Class* LoadSceneModeClass()
 {
-    osk::ClassBuilder builder(image, kNamespace, name, sizeof(osk::Object) + 4);
-    builder.Enum(osk::Corlib().int32).Sealed();
-    const osk::Type* type = osk::ByVal(builder.GetClass());
-    for (size_t i = 0; i < N; ++i)
-        builder.StaticField(names[i], type, const_cast<int32_t*>(&values[i]), osk::kEnumValueAttributes);
-    return builder.Done();
+    return osk::ClassOf<LoadSceneMode>();
 }
 
-void DefineLoadSceneParameters(osk::Image& image)
+osk::Class* LocalPhysicsModeClass()
 {
-    const osk::CorlibClasses& c = osk::Corlib();
-    s_LoadSceneModeClass = DefineEnum(image, "LoadSceneMode", kLoadSceneModeValues, kLoadSceneModeNames);
-    s_LocalPhysicsModeClass = DefineEnum(image, "LocalPhysicsMode", kLocalPhysicsModeValues, kLocalPhysicsModeNames);
-    const osk::Type* mode = osk::ByVal(s_LoadSceneModeClass);
-    const osk::Type* physics = osk::ByVal(s_LocalPhysicsModeClass);
-    const osk::Type* voidType = osk::ByVal(c.voidClass);
-    typedef LoadSceneParameters P;
-    constexpr int32_t kFirstField = static_cast<int32_t>(osk::kObjectHeaderSize);
-    s_ParametersClass =
-        osk::ClassBuilder(image, kNamespace, "LoadSceneParameters", sizeof(osk::Object) + sizeof(P))
-            .ValueType(sizeof(P))
-            .PointerFree()
-            .Sealed()
-            .Field("m_LoadSceneMode", mode, kFirstField, osk::kFieldAttributePrivate)
-            .Field("m_LocalPhysicsMode", physics, kFirstField + 4, osk::kFieldAttributePrivate)
-            .Method(".ctor", &osk::InstanceInvoker<&P::Ctor>::Invoke, voidType, {{"mode", mode}})
-            .Method("get_loadSceneMode", &osk::InstanceInvoker<&P::get_loadSceneMode>::Invoke, mode, {})
-            .Method("set_loadSceneMode", &osk::InstanceInvoker<&P::set_loadSceneMode>::Invoke, voidType,
-                    {{"value", mode}})
-            .Method("get_localPhysicsMode", &osk::InstanceInvoker<&P::get_localPhysicsMode>::Invoke, physics, {})
-            .Method("set_localPhysicsMode", &osk::InstanceInvoker<&P::set_localPhysicsMode>::Invoke, voidType,
-                    {{"value", physics}})
-            .Done();
+    return osk::ClassOf<LocalPhysicsMode>();
 }
-osk::ImageRegistration s_LoadSceneParametersPart(kCoreModuleImageName, &DefineLoadSceneParameters,
-                                                 kCoreModuleValueTypesPart);
 } // namespace
-
-osk::Class* LoadSceneParameters::GetClass()
-{
-    return s_ParametersClass;
-}
 
 osk::Class* GetLoadSceneModeClass()
 {
-    return s_LoadSceneModeClass;
+    return LoadSceneModeClass();
 }
 
 osk::Class* GetLocalPhysicsModeClass()
 {
-    return s_LocalPhysicsModeClass;
+    return LocalPhysicsModeClass();
 }
 
-void LoadSceneParameters::Ctor(LoadSceneParameters* self, int32_t loadSceneMode)
+void LoadSceneParameters::Ctor(int32_t loadSceneMode)
 {
-    self->m_LoadSceneMode = loadSceneMode;
-    self->m_LocalPhysicsMode = 0;
+    m_LoadSceneMode = loadSceneMode;
+    m_LocalPhysicsMode = 0;
 }
 
-int32_t LoadSceneParameters::get_loadSceneMode(const LoadSceneParameters* self)
+int32_t LoadSceneParameters::get_loadSceneMode() const
 {
-    return self->m_LoadSceneMode;
+    return m_LoadSceneMode;
 }
 
-void LoadSceneParameters::set_loadSceneMode(LoadSceneParameters* self, int32_t value)
+void LoadSceneParameters::set_loadSceneMode(int32_t value)
 {
-    self->m_LoadSceneMode = value;
+    m_LoadSceneMode = value;
 }
 
-int32_t LoadSceneParameters::get_localPhysicsMode(const LoadSceneParameters* self)
+int32_t LoadSceneParameters::get_localPhysicsMode() const
 {
-    return self->m_LocalPhysicsMode;
+    return m_LocalPhysicsMode;
 }
 
-void LoadSceneParameters::set_localPhysicsMode(LoadSceneParameters* self, int32_t value)
+void LoadSceneParameters::set_localPhysicsMode(int32_t value)
 {
-    self->m_LocalPhysicsMode = value;
+    m_LocalPhysicsMode = value;
+}
+
+// The C++ names of the load modes are prefixed; the script names are the plain ones.
+OSK_DEFINE_ENUM(LoadSceneMode, kCoreModuleImageName, kNamespace)
+{
+    d.Value<kLoadSceneModeSingle>("Single");
+    d.Value<kLoadSceneModeAdditive>("Additive");
+}
+
+OSK_DEFINE_ENUM(LocalPhysicsMode, kCoreModuleImageName, kNamespace)
+{
+    OSK_ENUM_VALUE(None);
+    OSK_ENUM_VALUE(Physics2D);
+    OSK_ENUM_VALUE(Physics3D);
+}
+
+OSK_DEFINE_CLASS(LoadSceneParameters, kCoreModuleImageName, kNamespace)
+{
+    d.Sealed();
+    OSK_FIELD(m_LoadSceneMode, osk::kPrivate, osk::TypeIs(LoadSceneModeClass));
+    OSK_FIELD(m_LocalPhysicsMode, osk::kPrivate, osk::TypeIs(LocalPhysicsModeClass));
+    OSK_METHOD_NAMED(".ctor", Ctor, osk::Param("mode", LoadSceneModeClass));
+    OSK_METHOD(get_loadSceneMode, osk::TypeIs(LoadSceneModeClass));
+    OSK_METHOD(set_loadSceneMode, osk::Param("value", LoadSceneModeClass));
+    OSK_METHOD(get_localPhysicsMode, osk::TypeIs(LocalPhysicsModeClass));
+    OSK_METHOD(set_localPhysicsMode, osk::Param("value", LocalPhysicsModeClass));
 }
 } // namespace TevraEngine

@@ -4,11 +4,8 @@
 // (TevraEngine.SceneManagement.LocalPhysicsMode, passed on unchanged), and the value that carries
 // both to the engine (TevraEngine.SceneManagement.LoadSceneParameters; all zero by default).
 #include <cstdint>
-
-namespace osk
-{
-struct Class;
-}
+#include "Platform/ScriptRuntime/DeclaredEnum.h"
+#include "Platform/ScriptRuntime/ScriptObject.h"
 
 namespace TevraEngine
 {
@@ -17,18 +14,27 @@ enum LoadSceneMode : int32_t
     kLoadSceneModeSingle = 0,
     kLoadSceneModeAdditive = 1,
 };
+OSK_ENUM(LoadSceneMode);
+
+enum class LocalPhysicsMode : int32_t
+{
+    None = 0,
+    Physics2D = 1,
+    Physics3D = 2,
+};
+OSK_ENUM(LocalPhysicsMode);
 
 struct LoadSceneParameters
 {
+    OSK_STRUCT;
     int32_t m_LoadSceneMode;
     int32_t m_LocalPhysicsMode;
 
-    static osk::Class* GetClass();
-    static void Ctor(LoadSceneParameters* self, int32_t loadSceneMode);
-    static int32_t get_loadSceneMode(const LoadSceneParameters* self);
-    static void set_loadSceneMode(LoadSceneParameters* self, int32_t value);
-    static int32_t get_localPhysicsMode(const LoadSceneParameters* self);
-    static void set_localPhysicsMode(LoadSceneParameters* self, int32_t value);
+    void Ctor(int32_t loadSceneMode);
+    int32_t get_loadSceneMode() const;
+    void set_loadSceneMode(int32_t value);
+    int32_t get_localPhysicsMode() const;
+    void set_localPhysicsMode(int32_t value);
 };
 static_assert(sizeof(LoadSceneParameters) == 8, "the load mode, then the local physics mode");
 

@@ -1,24 +1,29 @@
 // Object classes of loading: the stand-in object of a script whose class could not be loaded,
-// and the asynchronous request of a resource load.
-#include "Platform/ScriptRuntime/ClassRegistry.h"
+// and the asynchronous request of a resource load. Neither adds a member to its parent.
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "ScriptApi/CoreModule/AsyncOperation.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
-#include "ScriptApi/CoreModule/CoreObjectClasses.h"
 #include "ScriptApi/CoreModule/Object.h"
 
 namespace TevraEngine
 {
-namespace
+struct FailedToLoadScriptObject : Object
 {
-void DefineLoadingClasses(osk::Image& image)
+    OSK_CLASS(Object);
+};
+
+struct ResourceRequest : AsyncOperation
 {
-    osk::ClassBuilder(image, "TevraEngine", "FailedToLoadScriptObject", sizeof(Object))
-        .Parent(GetCoreObjectClasses().object)
-        .Done();
-    osk::ClassBuilder(image, "TevraEngine", "ResourceRequest", sizeof(AsyncOperation))
-        .Parent(AsyncOperation::GetClass())
-        .Done();
+    OSK_CLASS(AsyncOperation);
+};
+
+OSK_DEFINE_CLASS(FailedToLoadScriptObject, kCoreModuleImageName, "TevraEngine")
+{
+    static_cast<void>(d);
 }
-osk::ImageRegistration s_LoadingClassesPart(kCoreModuleImageName, &DefineLoadingClasses, kCoreModuleServicesPart);
-} // namespace
+
+OSK_DEFINE_CLASS(ResourceRequest, kCoreModuleImageName, "TevraEngine")
+{
+    static_cast<void>(d);
+}
 } // namespace TevraEngine

@@ -1,49 +1,31 @@
 #include "ScriptApi/CoreModule/LogType.h"
-#include "Platform/ScriptRuntime/ClassLibrary.h"
-#include "Platform/ScriptRuntime/ClassRegistry.h"
-#include "Platform/ScriptRuntime/EnumUtilities.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
 
 namespace TevraEngine
 {
-namespace
+OSK_DEFINE_ENUM(LogType, kCoreModuleImageName, "TevraEngine")
 {
-osk::Class* s_LogTypeClass = nullptr;
-osk::Class* s_LogOptionClass = nullptr;
-
-const int32_t kLogTypeValues[] = {0, 1, 2, 3, 4};
-const int32_t kLogOptionValues[] = {0, 1};
-
-void DefineLogTypes(osk::Image& image)
-{
-    const osk::CorlibClasses& c = osk::Corlib();
-    osk::ClassBuilder logType(image, "TevraEngine", "LogType", sizeof(osk::Object) + 4);
-    logType.Enum(c.int32).Sealed();
-    const osk::Type* logTypeType = osk::ByVal(logType.GetClass());
-    const char* const typeNames[] = {"Error", "Assert", "Warning", "Log", "Exception"};
-    for (size_t i = 0; i < 5; ++i)
-        logType.StaticField(typeNames[i], logTypeType, const_cast<int32_t*>(&kLogTypeValues[i]),
-                            osk::kEnumValueAttributes);
-    s_LogTypeClass = logType.Done();
-
-    osk::ClassBuilder logOption(image, "TevraEngine", "LogOption", sizeof(osk::Object) + 4);
-    logOption.Enum(c.int32).Sealed();
-    const osk::Type* logOptionType = osk::ByVal(logOption.GetClass());
-    logOption.StaticField("None", logOptionType, const_cast<int32_t*>(&kLogOptionValues[0]), osk::kEnumValueAttributes)
-        .StaticField("NoStacktrace", logOptionType, const_cast<int32_t*>(&kLogOptionValues[1]),
-                     osk::kEnumValueAttributes);
-    s_LogOptionClass = logOption.Done();
+    OSK_ENUM_VALUE(Error);
+    OSK_ENUM_VALUE(Assert);
+    OSK_ENUM_VALUE(Warning);
+    OSK_ENUM_VALUE(Log);
+    OSK_ENUM_VALUE(Exception);
 }
-osk::ImageRegistration s_LogTypesPart(kCoreModuleImageName, &DefineLogTypes, kCoreModuleValueTypesPart);
-} // namespace
+
+OSK_DEFINE_ENUM(LogOption, kCoreModuleImageName, "TevraEngine")
+{
+    OSK_ENUM_VALUE(None);
+    OSK_ENUM_VALUE(NoStacktrace);
+}
 
 osk::Class* GetLogTypeClass()
 {
-    return s_LogTypeClass;
+    return osk::ClassOf<LogType>();
 }
 
 osk::Class* GetLogOptionClass()
 {
-    return s_LogOptionClass;
+    return osk::ClassOf<LogOption>();
 }
 } // namespace TevraEngine

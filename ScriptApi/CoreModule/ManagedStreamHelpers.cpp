@@ -1,12 +1,9 @@
 #include "ScriptApi/CoreModule/ManagedStreamHelpers.h"
 #include <cstring>
-#include "Platform/ScriptRuntime/ClassLibrary.h"
-#include "Platform/ScriptRuntime/ClassRegistry.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/Invoke.h"
-#include "Platform/ScriptRuntime/Invoker.h"
 #include "ScriptApi/CoreModule/BindingFrame.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
-#include "ScriptApi/CoreModule/StaticClass.h"
 
 namespace TevraEngine
 {
@@ -19,13 +16,6 @@ constexpr const char* kStreamParameter = "stream";
 constexpr const char* kNotReadableMessage = "Stream does not support reading.";
 constexpr const char* kNotSeekableMessage = "Stream does not support seeking.";
 
-// The stream's virtual operations, found once in System.IO.Stream.
-const osk::Method* s_CanRead = nullptr;
-const osk::Method* s_CanSeek = nullptr;
-const osk::Method* s_Length = nullptr;
-const osk::Method* s_Read = nullptr;
-const osk::Method* s_Seek = nullptr;
-
 const osk::Method* FindStreamMethod(const char* name)
 {
     for (const osk::Method* method : osk::GetStreamClass()->methods)
@@ -34,6 +24,22 @@ const osk::Method* FindStreamMethod(const char* name)
             return method;
     }
     return nullptr;
+}
+
+// The stream's virtual operations, found once in System.IO.Stream.
+struct StreamMethods
+{
+    const osk::Method* canRead = FindStreamMethod("get_CanRead");
+    const osk::Method* canSeek = FindStreamMethod("get_CanSeek");
+    const osk::Method* length = FindStreamMethod("get_Length");
+    const osk::Method* read = FindStreamMethod("Read");
+    const osk::Method* seek = FindStreamMethod("Seek");
+};
+
+const StreamMethods& Stream()
+{
+    static const StreamMethods methods;
+    return methods;
 }
 
 template <class R>
@@ -48,50 +54,15 @@ void CheckResultAddress(intptr_t returnValueAddress)
     if (returnValueAddress == 0)
         RaiseArgumentException(kNoResultAddressMessage, kResultAddressParameter);
 }
-
-void DefineManagedStreamHelpers(osk::Image& image)
-{
-    const osk::CorlibClasses& c = osk::Corlib();
-    s_CanRead = FindStreamMethod("get_CanRead");
-    s_CanSeek = FindStreamMethod("get_CanSeek");
-    s_Length = FindStreamMethod("get_Length");
-    s_Read = FindStreamMethod("Read");
-    s_Seek = FindStreamMethod("Seek");
-    constexpr uint16_t kStatic = osk::kMethodAttributePrivate | osk::kMethodAttributeStatic;
-    typedef ManagedStreamHelpers M;
-    const osk::Type* stream = osk::ByVal(osk::GetStreamClass());
-    const osk::Type* address = osk::ByVal(c.intptr);
-    const osk::Type* voidType = osk::ByVal(c.voidClass);
-    const osk::Type* int32 = osk::ByVal(c.int32);
-    StaticClassBuilder(image, "ManagedStreamHelpers")
-        .Method("ValidateStream", &osk::StaticInvoker<&M::ValidateStream>::Invoke, voidType, {{"stream", stream}},
-                kStatic)
-        .Method("ManagedStreamRead", &osk::StaticInvoker<&M::ManagedStreamRead>::Invoke, voidType,
-                {{"buffer", osk::ByVal(osk::GetArrayClass(c.byte, 1))},
-                 {"offset", int32},
-                 {"count", int32},
-                 {"stream", stream},
-                 {"returnValueAddress", address}},
-                kStatic)
-        .Method(
-            "ManagedStreamSeek", &osk::StaticInvoker<&M::ManagedStreamSeek>::Invoke, voidType,
-            {{"offset", osk::ByVal(c.int64)}, {"origin", int32}, {"stream", stream}, {"returnValueAddress", address}},
-            kStatic)
-        .Method("ManagedStreamLength", &osk::StaticInvoker<&M::ManagedStreamLength>::Invoke, voidType,
-                {{"stream", stream}, {"returnValueAddress", address}}, kStatic)
-        .Done();
-}
-osk::ImageRegistration s_ManagedStreamHelpersPart(kCoreModuleImageName, &DefineManagedStreamHelpers,
-                                                  kCoreModuleServicesPart);
 } // namespace
 
 void ManagedStreamHelpers::ValidateStream(osk::Object* stream)
 {
     if (stream == nullptr)
         RaiseArgumentNullException(kStreamParameter);
-    if (!CallStream<bool>(s_CanRead, stream, nullptr))
+    if (!CallStream<bool>(Stream().canRead, stream, nullptr))
         RaiseArgumentException(kNotReadableMessage, kStreamParameter);
-    if (!CallStream<bool>(s_CanSeek, stream, nullptr))
+    if (!CallStream<bool>(Stream().canSeek, stream, nullptr))
         RaiseArgumentException(kNotSeekableMessage, kStreamParameter);
 }
 
@@ -101,7 +72,7 @@ void ManagedStreamHelpers::ManagedStreamRead(osk::Array* buffer, int32_t offset,
     CheckResultAddress(returnValueAddress);
     ValidateStream(stream);
     void* args[] = {buffer, &offset, &count};
-    const int32_t read = CallStream<int32_t>(s_Read, stream, args);
+    const int32_t read = CallStream<int32_t>(Stream().read, stream, args);
     memcpy(reinterpret_cast<void*>(returnValueAddress), &read, sizeof(read));
 }
 
@@ -111,7 +82,7 @@ void ManagedStreamHelpers::ManagedStreamSeek(int64_t offset, int32_t origin, osk
     CheckResultAddress(returnValueAddress);
     ValidateStream(stream);
     void* args[] = {&offset, &origin};
-    const int64_t position = CallStream<int64_t>(s_Seek, stream, args);
+    const int64_t position = CallStream<int64_t>(Stream().seek, stream, args);
     memcpy(reinterpret_cast<void*>(returnValueAddress), &position, sizeof(position));
 }
 
@@ -119,7 +90,32 @@ void ManagedStreamHelpers::ManagedStreamLength(osk::Object* stream, intptr_t ret
 {
     CheckResultAddress(returnValueAddress);
     ValidateStream(stream);
-    const int64_t length = CallStream<int64_t>(s_Length, stream, nullptr);
+    const int64_t length = CallStream<int64_t>(Stream().length, stream, nullptr);
     memcpy(reinterpret_cast<void*>(returnValueAddress), &length, sizeof(length));
+}
+
+namespace
+{
+osk::Class* StreamClass()
+{
+    return osk::GetStreamClass();
+}
+
+osk::Class* ByteArrayClass()
+{
+    return osk::GetArrayClass(osk::Corlib().byte, 1);
+}
+} // namespace
+
+OSK_DEFINE_CLASS(ManagedStreamHelpers, kCoreModuleImageName, "TevraEngine")
+{
+    d.StaticClass();
+    OSK_METHOD(ValidateStream, osk::kPrivate, osk::Param("stream", StreamClass));
+    OSK_METHOD(ManagedStreamRead, osk::kPrivate, osk::Param("buffer", ByteArrayClass), "offset", "count",
+               osk::Param("stream", StreamClass), osk::Param("returnValueAddress", osk::IntPtrClass));
+    OSK_METHOD(ManagedStreamSeek, osk::kPrivate, "offset", "origin", osk::Param("stream", StreamClass),
+               osk::Param("returnValueAddress", osk::IntPtrClass));
+    OSK_METHOD(ManagedStreamLength, osk::kPrivate, osk::Param("stream", StreamClass),
+               osk::Param("returnValueAddress", osk::IntPtrClass));
 }
 } // namespace TevraEngine

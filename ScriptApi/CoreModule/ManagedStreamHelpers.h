@@ -8,8 +8,9 @@
 
 namespace TevraEngine
 {
-struct ManagedStreamHelpers
+struct ManagedStreamHelpers : osk::Object
 {
+    OSK_CLASS(osk::Object);
     // A null stream raises ArgumentNullException; a stream that cannot read, or reads but cannot
     // seek, raises ArgumentException.
     static void ValidateStream(osk::Object* stream);

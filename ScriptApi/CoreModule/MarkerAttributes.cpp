@@ -4,63 +4,36 @@
 // assemblies and classes that the scripting host and the script field serializer test (built for
 // the editor, extends a native class, kept by the linker, stored in binary form, all private
 // fields serialized). Their constructors only run the base attribute constructor.
-#include "Platform/ScriptRuntime/ClassLibrary.h"
-#include "Platform/ScriptRuntime/ClassRegistry.h"
-#include "Platform/ScriptRuntime/Invoker.h"
-#include "ScriptApi/CoreModule/CoreModuleImage.h"
+#include "ScriptApi/CoreModule/MarkerAttribute.h"
 
 namespace TevraEngine
 {
-namespace
+// Each marker is its own C++ struct; they live apart from the engine's other names.
+namespace Markers
 {
-void AttributeCtor(osk::Object*)
-{
-    // The base attribute constructor does nothing.
-}
-
-const struct
-{
-    const char* namespaze;
-    const char* name;
-} kMarkers[] = {
-    {"Tevra.Collections.LowLevel.Unsafe", "NativeContainerAttribute"},
-    {"Tevra.Collections.LowLevel.Unsafe", "NativeContainerSupportsMinMaxWriteRestrictionAttribute"},
-    {"Tevra.Collections.LowLevel.Unsafe", "NativeContainerSupportsDeallocateOnJobCompletionAttribute"},
-    {"Tevra.Collections.LowLevel.Unsafe", "NativeContainerSupportsDeferredConvertListToArray"},
-    {"Tevra.Collections.LowLevel.Unsafe", "NativeDisableUnsafePtrRestrictionAttribute"},
-    {"Tevra.Collections.LowLevel.Unsafe", "NativeSetThreadIndexAttribute"},
-    {"Tevra.Collections.LowLevel.Unsafe", "NativeContainerIsAtomicWriteOnlyAttribute"},
-    {"Tevra.Collections.LowLevel.Unsafe", "NativeContainerIsReadOnlyAttribute"},
-    {"Tevra.Collections.LowLevel.Unsafe", "NativeContainerNeedsThreadIndexAttribute"},
-    {"Tevra.Collections.LowLevel.Unsafe", "NativeDisableContainerSafetyRestrictionAttribute"},
-    {"Tevra.Collections.LowLevel.Unsafe", "NativeSetClassTypeToNullOnScheduleAttribute"},
-    {"Tevra.Collections", "DeallocateOnJobCompletionAttribute"},
-    {"Tevra.Collections", "NativeDisableParallelForRestrictionAttribute"},
-    {"Tevra.Collections", "NativeFixedLengthAttribute"},
-    {"Tevra.Collections", "NativeMatchesParallelForLengthAttribute"},
-    {"Tevra.Collections", "ReadOnlyAttribute"},
-    {"Tevra.Collections", "WriteOnlyAttribute"},
-    {"TevraEngine", "ExcludeFromObjectFactoryAttribute"},
-    {"TevraEngine", "ExcludeFromPresetAttribute"},
-    {"TevraEngine", "AssemblyIsEditorAssembly"},
-    {"TevraEngine", "ExtensionOfNativeClassAttribute"},
-    {"TevraEngine", "PreferBinarySerialization"},
-    {"TevraEngine", "SerializePrivateVariables"},
-    {"TevraEngine.Scripting", "PreserveAttribute"},
-};
-
-void DefineMarkerAttributes(osk::Image& image)
-{
-    const osk::CorlibClasses& c = osk::Corlib();
-    for (const auto& marker : kMarkers)
-    {
-        osk::ClassBuilder(image, marker.namespaze, marker.name, sizeof(osk::Object))
-            .Parent(c.attribute)
-            .Sealed()
-            .Method(".ctor", &osk::InstanceInvoker<&AttributeCtor>::Invoke, osk::ByVal(c.voidClass), {})
-            .Done();
-    }
-}
-osk::ImageRegistration s_MarkerAttributesPart(kCoreModuleImageName, &DefineMarkerAttributes, kCoreModuleValueTypesPart);
-} // namespace
+TEVRA_MARKER_ATTRIBUTE(NativeContainerAttribute, "Tevra.Collections.LowLevel.Unsafe")
+TEVRA_MARKER_ATTRIBUTE(NativeContainerSupportsMinMaxWriteRestrictionAttribute, "Tevra.Collections.LowLevel.Unsafe")
+TEVRA_MARKER_ATTRIBUTE(NativeContainerSupportsDeallocateOnJobCompletionAttribute, "Tevra.Collections.LowLevel.Unsafe")
+TEVRA_MARKER_ATTRIBUTE(NativeContainerSupportsDeferredConvertListToArray, "Tevra.Collections.LowLevel.Unsafe")
+TEVRA_MARKER_ATTRIBUTE(NativeDisableUnsafePtrRestrictionAttribute, "Tevra.Collections.LowLevel.Unsafe")
+TEVRA_MARKER_ATTRIBUTE(NativeSetThreadIndexAttribute, "Tevra.Collections.LowLevel.Unsafe")
+TEVRA_MARKER_ATTRIBUTE(NativeContainerIsAtomicWriteOnlyAttribute, "Tevra.Collections.LowLevel.Unsafe")
+TEVRA_MARKER_ATTRIBUTE(NativeContainerIsReadOnlyAttribute, "Tevra.Collections.LowLevel.Unsafe")
+TEVRA_MARKER_ATTRIBUTE(NativeContainerNeedsThreadIndexAttribute, "Tevra.Collections.LowLevel.Unsafe")
+TEVRA_MARKER_ATTRIBUTE(NativeDisableContainerSafetyRestrictionAttribute, "Tevra.Collections.LowLevel.Unsafe")
+TEVRA_MARKER_ATTRIBUTE(NativeSetClassTypeToNullOnScheduleAttribute, "Tevra.Collections.LowLevel.Unsafe")
+TEVRA_MARKER_ATTRIBUTE(DeallocateOnJobCompletionAttribute, "Tevra.Collections")
+TEVRA_MARKER_ATTRIBUTE(NativeDisableParallelForRestrictionAttribute, "Tevra.Collections")
+TEVRA_MARKER_ATTRIBUTE(NativeFixedLengthAttribute, "Tevra.Collections")
+TEVRA_MARKER_ATTRIBUTE(NativeMatchesParallelForLengthAttribute, "Tevra.Collections")
+TEVRA_MARKER_ATTRIBUTE(ReadOnlyAttribute, "Tevra.Collections")
+TEVRA_MARKER_ATTRIBUTE(WriteOnlyAttribute, "Tevra.Collections")
+TEVRA_MARKER_ATTRIBUTE(ExcludeFromObjectFactoryAttribute, "TevraEngine")
+TEVRA_MARKER_ATTRIBUTE(ExcludeFromPresetAttribute, "TevraEngine")
+TEVRA_MARKER_ATTRIBUTE(AssemblyIsEditorAssembly, "TevraEngine")
+TEVRA_MARKER_ATTRIBUTE(ExtensionOfNativeClassAttribute, "TevraEngine")
+TEVRA_MARKER_ATTRIBUTE(PreferBinarySerialization, "TevraEngine")
+TEVRA_MARKER_ATTRIBUTE(SerializePrivateVariables, "TevraEngine")
+TEVRA_MARKER_ATTRIBUTE(PreserveAttribute, "TevraEngine.Scripting")
+} // namespace Markers
 } // namespace TevraEngine

@@ -33,9 +33,9 @@ constexpr const char* kNamespace = "Mechs.Tests.Moved";
 void MovedWalker(osk::Object* attribute)
 {
     auto* moved = static_cast<te::MovedFromAttribute*>(attribute);
-    osk::StoreReference(&moved->m_ClassName, osk::NewString("Walker"));
-    osk::StoreReference(&moved->m_NameSpace, osk::NewString("Old.Mechs"));
-    osk::StoreReference(&moved->m_AssemblyName, osk::NewString("Old.Assembly"));
+    moved->m_ClassName = osk::NewString("Walker");
+    moved->m_NameSpace = osk::NewString("Old.Mechs");
+    moved->m_AssemblyName = osk::NewString("Old.Assembly");
 }
 
 void MovedNamespaceOnly(osk::Object* attribute)

@@ -2,6 +2,7 @@
 // thunks, virtual calls, events, coroutines, and references stored during incremental
 // collection.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -169,6 +170,80 @@ TEST_F(ClassDeclarationTest, DeclaredThunksCallTheFunctions)
     osk::Invoke(MethodNamed(decl::Unit::GetClass(), "Swap"), unit, addArgs, &exception);
     EXPECT_EQ(4, a);
     EXPECT_EQ(3, b);
+}
+
+TEST_F(ClassDeclarationTest, AnEnumIsAnEnumClassOverItsUnderlyingType)
+{
+    osk::Class* stance = osk::ClassOf<decl::Stance>();
+    ASSERT_NE(nullptr, stance);
+    EXPECT_STREQ("Stance", stance->name);
+    EXPECT_TRUE(stance->enumType);
+    EXPECT_TRUE(stance->valueType);
+    EXPECT_EQ(osk::Corlib().enumClass, stance->parent);
+    EXPECT_EQ(osk::Corlib().int16, stance->elementClass);
+    EXPECT_EQ(sizeof(int16_t), stance->valueSize);
+    // Nested: reached through its outer class, not by name in the image.
+    EXPECT_EQ(decl::Unit::GetClass(), stance->declaringClass);
+    const std::vector<osk::Class*>& nested = decl::Unit::GetClass()->nestedClasses;
+    EXPECT_NE(nested.end(), std::find(nested.begin(), nested.end(), stance));
+    EXPECT_EQ(nullptr, osk::FindClass(osk::FindImage(decl::kImageName), "Decl", "Stance"));
+
+    // Every value by name and back, in the underlying type (the negative one included).
+    const struct
+    {
+        const char* name;
+        int64_t value;
+    } values[] = {{"Idle", 0}, {"Guard", 3}, {"Charge", -2}};
+    for (const auto& value : values)
+    {
+        int64_t parsed = 99;
+        EXPECT_TRUE(osk::ParseEnumValue(stance, value.name, false, parsed)) << value.name;
+        EXPECT_EQ(value.value, parsed) << value.name;
+        EXPECT_EQ(value.name, osk::FormatEnumValue(stance, value.value));
+    }
+    int64_t unknown = 0;
+    EXPECT_FALSE(osk::ParseEnumValue(stance, "Flee", false, unknown));
+
+    // Fields, parameters and results of the enum's type have its class, and pass its values.
+    const osk::Class* sentry = decl::Sentry::GetClass();
+    EXPECT_EQ(stance, FieldNamed(sentry, "stance")->type->klass);
+    const osk::Method* turn = MethodNamed(sentry, "Turn");
+    ASSERT_NE(nullptr, turn);
+    EXPECT_EQ(stance, turn->returnType->klass);
+    EXPECT_EQ(stance, turn->parameters[0].type->klass);
+    auto* guard = New<decl::Sentry>();
+    guard->stance = decl::Stance::Guard;
+    decl::Stance to = decl::Stance::Charge;
+    void* args[] = {&to};
+    osk::Object* exception = nullptr;
+    osk::Object* was = osk::Invoke(turn, guard, args, &exception);
+    ASSERT_EQ(nullptr, exception);
+    EXPECT_EQ(stance, was->klass);
+    EXPECT_EQ(3, osk::ReadEnumValue(stance, osk::Unbox(was)));
+    EXPECT_EQ(decl::Stance::Charge, guard->stance);
+}
+
+TEST_F(ClassDeclarationTest, NativeHandlesAreIntPtrAndReadOnlyFieldsSaySo)
+{
+    const osk::Class* sentry = decl::Sentry::GetClass();
+    EXPECT_TRUE(sentry->pointerFree);
+    const osk::Field* handle = FieldNamed(sentry, "handle");
+    ASSERT_NE(nullptr, handle);
+    EXPECT_EQ(osk::Corlib().intptr, handle->type->klass);
+    EXPECT_EQ(osk::kFieldAttributePublic | osk::kFieldAttributeInitOnly, handle->attributes);
+    EXPECT_EQ(osk::kFieldAttributePublic, FieldNamed(sentry, "stance")->attributes);
+
+    const osk::Method* wrap = MethodNamed(sentry, "Wrap");
+    ASSERT_NE(nullptr, wrap);
+    ASSERT_EQ(1, wrap->GetParameterCount());
+    EXPECT_STREQ("handle", wrap->parameters[0].name);
+    EXPECT_EQ(osk::Corlib().intptr, wrap->parameters[0].type->klass);
+    intptr_t native = 0x7f001234;
+    void* args[] = {&native};
+    osk::Object* exception = nullptr;
+    auto* made = static_cast<decl::Sentry*>(osk::Invoke(wrap, nullptr, args, &exception));
+    ASSERT_EQ(nullptr, exception);
+    EXPECT_EQ(native, made->handle);
 }
 
 TEST_F(ClassDeclarationTest, VirtualCallsReachTheOverride)

@@ -127,4 +127,34 @@ OSK_DEFINE_CLASS(Listener, kImageName, "Decl")
     OSK_METHOD(OnDamagedAndSubscribeLate, "amount");
     OSK_METHOD(OnDamagedAndUnsubscribe, "amount");
 }
+Stance Sentry::Turn(Stance to)
+{
+    const Stance was = stance;
+    stance = to;
+    return was;
+}
+
+OSK_DEFINE_ENUM(Stance, kImageName, "Decl")
+{
+    d.NestedIn<Unit>();
+    OSK_ENUM_VALUE(Idle);
+    OSK_ENUM_VALUE(Guard);
+    OSK_ENUM_VALUE(Charge);
+}
+
+Sentry* Sentry::Wrap(intptr_t handle)
+{
+    auto* sentry = static_cast<Sentry*>(osk::AllocateObject(GetClass()));
+    sentry->handle = handle;
+    return sentry;
+}
+
+OSK_DEFINE_CLASS(Sentry, kImageName, "Decl")
+{
+    d.PointerFree();
+    OSK_FIELD(stance);
+    OSK_FIELD(handle, osk::kInitOnly, osk::TypeIs(osk::IntPtrClass));
+    OSK_METHOD(Turn, "to");
+    OSK_METHOD(Wrap, osk::Param("handle", osk::IntPtrClass));
+}
 } // namespace decl

@@ -55,6 +55,26 @@ struct Tank : Unit
     int32_t Hit(int32_t amount);
 };
 
+// An enum the runtime sees, nested in Unit, over a narrow underlying type with a negative value.
+enum class Stance : int16_t
+{
+    Idle = 0,
+    Guard = 3,
+    Charge = -2,
+};
+OSK_ENUM(Stance);
+
+// Takes and gives the enum: its fields, parameters and results have the enum's class. Holds no
+// references, and a native handle set once.
+struct Sentry : osk::Object
+{
+    OSK_CLASS(osk::Object);
+    Stance stance;
+    intptr_t handle;
+    Stance Turn(Stance to);
+    static Sentry* Wrap(intptr_t handle);
+};
+
 // Handlers of Unit::damaged; each call appends "<name>:<amount>" to Log().
 struct Listener : osk::Object
 {
