@@ -6,8 +6,6 @@
 #include "ScriptApi/CoreModule/Mathf.h"
 #include "ScriptApi/CoreModule/Matrix4x4.h"
 #include "ScriptApi/CoreModule/Quaternion.h"
-#include "ScriptApi/CoreModule/Ray.h"
-#include "ScriptApi/CoreModule/Rect.h"
 #include "ScriptApi/CoreModule/Vector2.h"
 #include "ScriptApi/CoreModule/Vector3.h"
 #include "ScriptApi/CoreModule/Vector4.h"
@@ -25,10 +23,6 @@ void DefineMathTypes(osk::Image& image)
     Mathf::Define(image);
     Color::Define(image);
     Color32::Define(image);
-    Rect::Define(image);
-    Ray::Define(image);
-    Plane::Define(image);
-    LayerMask::Define(image);
     Matrix4x4::Define(image);
     Quaternion::Define(image);
 }

@@ -1,23 +1,19 @@
 #include "ScriptApi/CoreModule/MessageLog.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/Invoke.h"
-#include "Platform/ScriptRuntime/Invoker.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "Platform/ScriptRuntime/TextFormatting.h"
 #include "ScriptApi/CoreModule/BindingFrame.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
-#include "ScriptApi/CoreModule/CoreObjectClasses.h"
 #include "ScriptApi/CoreModule/LogType.h"
+#include "ScriptApi/CoreModule/Object.h"
 
 namespace TevraEngine
 {
 namespace
 {
-osk::Class* s_ILogSinkClass = nullptr;
-osk::Class* s_IMessageLogClass = nullptr;
-osk::Class* s_MessageLogClass = nullptr;
-
 // The interface methods, in the interfaces' order.
 const osk::Method* s_SinkFormatAndWrite = nullptr;
 const osk::Method* s_SinkWriteException = nullptr;
@@ -25,107 +21,12 @@ const osk::Method* s_LogGetSink = nullptr;
 const osk::Method* s_LogWrite = nullptr;
 const osk::Method* s_LogWriteWithContext = nullptr;
 
-constexpr uint16_t kInterfaceMethod =
-    osk::kMethodAttributePublic | osk::kMethodAttributeVirtual | osk::kMethodAttributeAbstract;
-constexpr uint16_t kPublicVirtual = osk::kMethodAttributePublic | osk::kMethodAttributeVirtual;
-
 osk::Object* CallInterface(const osk::Method* interfaceMethod, osk::Object* receiver, void** args)
 {
     NullChecked(receiver);
     const osk::Method* method = osk::GetVirtualMethod(receiver->klass, interfaceMethod);
     return osk::Invoke(method, receiver, args, nullptr);
 }
-
-osk::Object* MessageLog_get_sink(MessageLog* self)
-{
-    return self->m_Sink;
-}
-void MessageLog_set_sink(MessageLog* self, osk::Object* value)
-{
-    osk::StoreReference(&self->m_Sink, value);
-}
-bool MessageLog_get_enabled(MessageLog* self)
-{
-    return self->m_Enabled;
-}
-void MessageLog_set_enabled(MessageLog* self, bool value)
-{
-    self->m_Enabled = value;
-}
-int32_t MessageLog_get_filterLogType(MessageLog* self)
-{
-    return self->m_FilterType;
-}
-void MessageLog_set_filterLogType(MessageLog* self, int32_t value)
-{
-    self->m_FilterType = value;
-}
-
-void DefineLogInterfaces(osk::Image& image)
-{
-    const osk::CorlibClasses& c = osk::Corlib();
-    const osk::Type* voidType = osk::ByVal(c.voidClass);
-    const osk::Type* logType = osk::ByVal(GetLogTypeClass());
-    const osk::Type* object = osk::ByVal(c.object);
-    const osk::Type* context = osk::ByVal(GetCoreObjectClasses().object);
-    const osk::Type* exception = osk::ByVal(c.exception);
-    const osk::Type* string = osk::ByVal(c.string);
-    const osk::Type* objects = osk::ByVal(osk::GetArrayClass(c.object, 1));
-
-    osk::ClassBuilder sink(image, "TevraEngine", "ILogSink", sizeof(osk::Object));
-    sink.Interface().Abstract();
-    sink.Method("FormatAndWrite", nullptr, voidType,
-                {{"logType", logType}, {"context", context}, {"format", string}, {"args", objects}}, kInterfaceMethod)
-        .Method("WriteException", nullptr, voidType, {{"exception", exception}, {"context", context}},
-                kInterfaceMethod);
-    s_ILogSinkClass = sink.Done();
-    s_SinkFormatAndWrite = s_ILogSinkClass->methods[0];
-    s_SinkWriteException = s_ILogSinkClass->methods[1];
-
-    osk::ClassBuilder log(image, "TevraEngine", "IMessageLog", sizeof(osk::Object));
-    log.Interface().Abstract().Implements(s_ILogSinkClass);
-    log.Method("get_sink", nullptr, osk::ByVal(s_ILogSinkClass), {}, kInterfaceMethod)
-        .Method("Write", nullptr, voidType, {{"logType", logType}, {"message", object}}, kInterfaceMethod)
-        .Method("Write", nullptr, voidType, {{"logType", logType}, {"message", object}, {"context", context}},
-                kInterfaceMethod);
-    s_IMessageLogClass = log.Done();
-    s_LogGetSink = s_IMessageLogClass->methods[0];
-    s_LogWrite = s_IMessageLogClass->methods[1];
-    s_LogWriteWithContext = s_IMessageLogClass->methods[2];
-
-    typedef MessageLog M;
-    const osk::Type* sinkType = osk::ByVal(s_ILogSinkClass);
-    const osk::Type* boolean = osk::ByVal(c.boolean);
-    s_MessageLogClass =
-        osk::ClassBuilder(image, "TevraEngine", "MessageLog", sizeof(MessageLog))
-            .Implements(s_IMessageLogClass)
-            .Field("m_Sink", sinkType, osk::OffsetOf(&M::m_Sink), osk::kFieldAttributePrivate)
-            .Field("m_Enabled", boolean, osk::OffsetOf(&M::m_Enabled), osk::kFieldAttributePrivate)
-            .Field("m_FilterType", logType, osk::OffsetOf(&M::m_FilterType), osk::kFieldAttributePrivate)
-            .Method(".ctor", &osk::InstanceInvoker<&M::Ctor>::Invoke, voidType, {{"sink", sinkType}})
-            .Method("get_sink", &osk::InstanceInvoker<&MessageLog_get_sink>::Invoke, sinkType, {}, kPublicVirtual)
-            .Method("set_sink", &osk::InstanceInvoker<&MessageLog_set_sink>::Invoke, voidType, {{"value", sinkType}})
-            .Method("get_enabled", &osk::InstanceInvoker<&MessageLog_get_enabled>::Invoke, boolean, {})
-            .Method("set_enabled", &osk::InstanceInvoker<&MessageLog_set_enabled>::Invoke, voidType,
-                    {{"value", boolean}})
-            .Method("get_filterLogType", &osk::InstanceInvoker<&MessageLog_get_filterLogType>::Invoke, logType, {})
-            .Method("set_filterLogType", &osk::InstanceInvoker<&MessageLog_set_filterLogType>::Invoke, voidType,
-                    {{"value", logType}})
-            .Method("IsTypeAllowed", &osk::InstanceInvoker<&M::IsTypeAllowed>::Invoke, boolean, {{"logType", logType}})
-            .Method("MessageText", &osk::StaticInvoker<&M::MessageText>::Invoke, string, {{"message", object}},
-                    osk::kMethodAttributePrivate | osk::kMethodAttributeStatic)
-            .Method("Write", &osk::InstanceInvoker<&M::Write>::Invoke, voidType,
-                    {{"logType", logType}, {"message", object}}, kPublicVirtual)
-            .Method("Write", &osk::InstanceInvoker<&M::WriteWithContext>::Invoke, voidType,
-                    {{"logType", logType}, {"message", object}, {"context", context}}, kPublicVirtual)
-            .Method("FormatAndWrite", &osk::InstanceInvoker<&M::FormatAndWrite>::Invoke, voidType,
-                    {{"logType", logType}, {"context", context}, {"format", string}, {"args", objects}}, kPublicVirtual)
-            .Method("WriteException", &osk::InstanceInvoker<&M::WriteException>::Invoke, voidType,
-                    {{"exception", exception}, {"context", context}}, kPublicVirtual)
-            .Done();
-}
-// After the object classes: the context of a message is a TevraEngine.Object.
-osk::ImageRegistration s_LogInterfacesPart(kCoreModuleImageName, &DefineLogInterfaces, kCoreModuleServicesPart);
 
 void WriteMessage(MessageLog* self, int32_t logType, osk::Object* message, osk::Object* context)
 {
@@ -138,19 +39,39 @@ void WriteMessage(MessageLog* self, int32_t logType, osk::Object* message, osk::
 }
 } // namespace
 
-osk::Class* MessageLog::GetClass()
-{
-    return s_MessageLogClass;
-}
-
 osk::Class* GetILogSinkClass()
 {
-    return s_ILogSinkClass;
+    return ILogSink::GetClass();
 }
 
 osk::Class* GetIMessageLogClass()
 {
-    return s_IMessageLogClass;
+    return IMessageLog::GetClass();
+}
+
+osk::Object* MessageLog::get_sink(MessageLog* self)
+{
+    return self->m_Sink;
+}
+void MessageLog::set_sink(MessageLog* self, osk::Object* value)
+{
+    osk::StoreReference(&self->m_Sink, value);
+}
+bool MessageLog::get_enabled(MessageLog* self)
+{
+    return self->m_Enabled;
+}
+void MessageLog::set_enabled(MessageLog* self, bool value)
+{
+    self->m_Enabled = value;
+}
+int32_t MessageLog::get_filterLogType(MessageLog* self)
+{
+    return self->m_FilterType;
+}
+void MessageLog::set_filterLogType(MessageLog* self, int32_t value)
+{
+    self->m_FilterType = value;
 }
 
 void MessageLog::Ctor(MessageLog* self, osk::Object* sink)
@@ -231,5 +152,66 @@ void IMessageLog_WriteWithContext(osk::Object* log, int32_t logType, osk::Object
 {
     void* args[] = {&logType, message, context};
     CallInterface(s_LogWriteWithContext, log, args);
+}
+
+namespace
+{
+osk::Class* ObjectArrayClass()
+{
+    return osk::GetArrayClass(osk::Corlib().object, 1);
+}
+osk::Class* ExceptionClass()
+{
+    return osk::Corlib().exception;
+}
+} // namespace
+
+// The message log is defined after the engine's object classes: a message's context is a
+// TevraEngine.Object.
+OSK_DEFINE_CLASS(ILogSink, kCoreModuleImageName, "TevraEngine")
+{
+    d.Interface().Abstract();
+    OSK_ABSTRACT(FormatAndWrite, osk::Param("logType", &GetLogTypeClass), "context", "format",
+                 osk::Param("args", &ObjectArrayClass));
+    OSK_ABSTRACT(WriteException, osk::Param("exception", &ExceptionClass), "context");
+    s_SinkFormatAndWrite = d.Builder().GetClass()->methods[0];
+    s_SinkWriteException = d.Builder().GetClass()->methods[1];
+}
+
+OSK_DEFINE_CLASS(IMessageLog, kCoreModuleImageName, "TevraEngine")
+{
+    d.Interface().Abstract().Implements<ILogSink>();
+    OSK_ABSTRACT(get_sink);
+    OSK_ABSTRACT(Write, osk::Param("logType", &GetLogTypeClass), "message");
+    d.AbstractMethod<decltype(&IMessageLog::WriteWithContext)>("Write", osk::Param("logType", &GetLogTypeClass),
+                                                               "message", "context");
+    s_LogGetSink = d.Builder().GetClass()->methods[0];
+    s_LogWrite = d.Builder().GetClass()->methods[1];
+    s_LogWriteWithContext = d.Builder().GetClass()->methods[2];
+}
+
+OSK_DEFINE_CLASS(MessageLog, kCoreModuleImageName, "TevraEngine")
+{
+    d.Implements<IMessageLog>();
+    OSK_FIELD(m_Sink, osk::kPrivate);
+    OSK_FIELD(m_Enabled, osk::kPrivate);
+    OSK_FIELD(m_FilterType, osk::kPrivate, osk::TypeIs(&GetLogTypeClass));
+    OSK_METHOD_NAMED(".ctor", Ctor, osk::Param("sink", &ILogSink::GetClass), osk::kReceiverFirst);
+    OSK_METHOD(get_sink, osk::kReceiverFirst, osk::kVirtual, osk::TypeIs(&ILogSink::GetClass));
+    OSK_METHOD(set_sink, osk::Param("value", &ILogSink::GetClass), osk::kReceiverFirst);
+    OSK_METHOD(get_enabled, osk::kReceiverFirst);
+    OSK_METHOD(set_enabled, "value", osk::kReceiverFirst);
+    OSK_METHOD(get_filterLogType, osk::kReceiverFirst, osk::TypeIs(&GetLogTypeClass));
+    OSK_METHOD(set_filterLogType, osk::Param("value", &GetLogTypeClass), osk::kReceiverFirst);
+    OSK_METHOD(IsTypeAllowed, osk::Param("logType", &GetLogTypeClass), osk::kReceiverFirst);
+    OSK_METHOD(MessageText, "message", osk::kPrivate);
+    OSK_METHOD(Write, osk::Param("logType", &GetLogTypeClass), "message", osk::kReceiverFirst, osk::kVirtual);
+    OSK_METHOD_NAMED("Write", WriteWithContext, osk::Param("logType", &GetLogTypeClass), "message",
+                     osk::Param("context", &TevraEngine::Object::GetClass), osk::kReceiverFirst, osk::kVirtual);
+    OSK_METHOD(FormatAndWrite, osk::Param("logType", &GetLogTypeClass),
+               osk::Param("context", &TevraEngine::Object::GetClass), "format", osk::Param("args", &ObjectArrayClass),
+               osk::kReceiverFirst, osk::kVirtual);
+    OSK_METHOD(WriteException, osk::Param("exception", &ExceptionClass),
+               osk::Param("context", &TevraEngine::Object::GetClass), osk::kReceiverFirst, osk::kVirtual);
 }
 } // namespace TevraEngine

@@ -5,16 +5,43 @@
 // interfaces reach whatever class script code put in place.
 #include <cstdint>
 #include "Platform/ScriptRuntime/ClassRegistry.h"
+#include "Platform/ScriptRuntime/Ref.h"
+#include "Platform/ScriptRuntime/ScriptObject.h"
 
 namespace TevraEngine
 {
+struct Object;
+
+// The interfaces' methods have no bodies here: calls reach the receiver's own through the
+// functions below.
+struct ILogSink : osk::Object
+{
+    OSK_CLASS(osk::Object);
+    void FormatAndWrite(int32_t logType, TevraEngine::Object* context, osk::String* format, osk::Array* args);
+    void WriteException(osk::Object* exception, TevraEngine::Object* context);
+};
+
+struct IMessageLog : osk::Object
+{
+    OSK_CLASS(osk::Object);
+    ILogSink* get_sink();
+    void Write(int32_t logType, osk::Object* message);
+    void WriteWithContext(int32_t logType, osk::Object* message, TevraEngine::Object* context);
+};
+
 struct MessageLog : osk::Object
 {
-    osk::Object* m_Sink; // a TevraEngine.ILogSink
+    OSK_CLASS(osk::Object);
+    osk::Ref<ILogSink> m_Sink;
     bool m_Enabled;
     int32_t m_FilterType; // a TevraEngine.LogType
 
-    static osk::Class* GetClass();
+    static osk::Object* get_sink(MessageLog* self);
+    static void set_sink(MessageLog* self, osk::Object* value);
+    static bool get_enabled(MessageLog* self);
+    static void set_enabled(MessageLog* self, bool value);
+    static int32_t get_filterLogType(MessageLog* self);
+    static void set_filterLogType(MessageLog* self, int32_t value);
     static void Ctor(MessageLog* self, osk::Object* sink);
     static bool IsTypeAllowed(MessageLog* self, int32_t logType);
     static osk::String* MessageText(osk::Object* message);
@@ -24,7 +51,6 @@ struct MessageLog : osk::Object
                                osk::Array* arguments);
     static void WriteException(MessageLog* self, osk::Object* exception, osk::Object* context);
 };
-OSK_SCRIPT_CLASS(MessageLog);
 
 // The interface classes.
 osk::Class* GetILogSinkClass();

@@ -10,41 +10,32 @@ namespace TevraEngine
 {
 struct Ray
 {
+    OSK_STRUCT;
     Vector3 m_Origin;
     Vector3 m_Direction;
 
-    static osk::Class* s_Class;
-
     // The direction is stored normalised.
-    static void Ctor(Ray* self, Vector3 origin, Vector3 direction);
-    static Vector3 get_origin(const Ray* self);
-    static Vector3 get_direction(const Ray* self);
-    static osk::String* ToString(const Ray* self);
-
-    static void Define(osk::Image& image);
+    void Ctor(Vector3 origin, Vector3 direction);
+    Vector3 get_origin() const;
+    Vector3 get_direction() const;
+    osk::String* ToString() const;
 };
 
 struct Plane
 {
+    OSK_STRUCT;
     Vector3 m_Normal;
     float m_Distance;
 
-    static osk::Class* s_Class;
-
-    static osk::String* ToString(const Plane* self);
-
-    static void Define(osk::Image& image);
+    osk::String* ToString() const;
 };
 
 struct LayerMask
 {
+    OSK_STRUCT;
     int32_t m_Mask;
-
-    static osk::Class* s_Class;
 
     static LayerMask FromInt(int32_t mask);
     static int32_t ToInt(LayerMask mask);
-
-    static void Define(osk::Image& image);
 };
 } // namespace TevraEngine

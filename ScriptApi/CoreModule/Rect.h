@@ -3,12 +3,6 @@
 #include <cstdint>
 #include "Platform/ScriptRuntime/ScriptObject.h"
 
-namespace osk
-{
-struct Class;
-struct Image;
-} // namespace osk
-
 namespace TevraEngine
 {
 struct Vector2;
@@ -16,34 +10,31 @@ struct Vector3;
 
 struct Rect
 {
+    OSK_STRUCT;
     float x;
     float y;
     float width;
     float height;
 
-    static osk::Class* s_Class;
-
-    static void Ctor(Rect* self, float x, float y, float width, float height);
-    static float get_x(const Rect* self);
-    static void set_x(Rect* self, float value);
-    static float get_y(const Rect* self);
-    static void set_y(Rect* self, float value);
-    static float get_width(const Rect* self);
-    static void set_width(Rect* self, float value);
-    static float get_height(const Rect* self);
-    static void set_height(Rect* self, float value);
-    static Vector2 get_position(const Rect* self);
-    static Vector2 get_size(const Rect* self);
+    void Ctor(float x, float y, float width, float height);
+    float get_x() const;
+    void set_x(float value);
+    float get_y() const;
+    void set_y(float value);
+    float get_width() const;
+    void set_width(float value);
+    float get_height() const;
+    void set_height(float value);
+    Vector2 get_position() const;
+    Vector2 get_size() const;
     // The minimum edges are inside, the maximum edges outside; a NaN coordinate is outside.
-    static bool Contains(const Rect* self, Vector2 point);
-    static bool ContainsVector3(const Rect* self, Vector3 point);
+    bool Contains(Vector2 point) const;
+    bool ContainsVector3(Vector3 point) const;
     static bool op_Equality(Rect a, Rect b);
     static bool op_Inequality(Rect a, Rect b);
-    static bool Equals(const Rect* self, Rect other);
-    static bool EqualsObject(const Rect* self, osk::Object* other);
-    static int32_t GetHashCode(const Rect* self);
-    static osk::String* ToString(const Rect* self);
-
-    static void Define(osk::Image& image);
+    bool Equals(Rect other) const;
+    bool EqualsObject(osk::Object* other) const;
+    int32_t GetHashCode() const;
+    osk::String* ToString() const;
 };
 } // namespace TevraEngine

@@ -3,23 +3,17 @@
 #include <cstdint>
 #include "Platform/ScriptRuntime/ScriptObject.h"
 
-namespace osk
-{
-struct Class;
-}
-
 namespace TevraEngine
 {
 struct Resolution
 {
+    OSK_STRUCT;
     int32_t m_Width;
     int32_t m_Height;
     int32_t m_RefreshRate;
 
-    static osk::Class* s_Class;
-
     // "<width> x <height> @ <refresh rate>Hz".
-    static osk::String* ToString(const Resolution* self);
+    osk::String* ToString() const;
 };
 static_assert(sizeof(Resolution) == 12, "three 32-bit integers");
 } // namespace TevraEngine

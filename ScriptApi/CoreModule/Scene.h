@@ -4,23 +4,18 @@
 #include <cstdint>
 #include "Platform/ScriptRuntime/ScriptObject.h"
 
-namespace osk
-{
-struct Class;
-}
-
 namespace TevraEngine
 {
 struct Scene
 {
+    OSK_STRUCT;
     int32_t m_Handle;
 
-    static osk::Class* GetClass();
     // The scene's name; null when the engine has no scene with this handle.
-    static osk::String* get_name(const Scene* self);
+    osk::String* get_name() const;
     // True only for a boxed scene with the same handle.
-    static bool Equals(const Scene* self, osk::Object* other);
-    static int32_t GetHashCode(const Scene* self);
+    bool Equals(osk::Object* other) const;
+    int32_t GetHashCode() const;
     static osk::String* GetNameInternal(int32_t sceneHandle);
 };
 static_assert(sizeof(Scene) == 4, "a scene is its 32-bit handle");

@@ -1,9 +1,7 @@
 #include "ScriptApi/CoreModule/SceneManager.h"
-#include "Platform/ScriptRuntime/ClassLibrary.h"
-#include "Platform/ScriptRuntime/ClassRegistry.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/Invoke.h"
-#include "Platform/ScriptRuntime/Invoker.h"
 #include "ScriptApi/CoreModule/AsyncOperation.h"
 #include "ScriptApi/CoreModule/BindingFrame.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
@@ -12,8 +10,6 @@ namespace TevraEngine
 {
 namespace
 {
-osk::Class* s_SceneManagerClass = nullptr;
-
 // The handler fields, statics of the class (collector roots); null until script code subscribes.
 osk::Object* s_SceneLoaded = nullptr;
 osk::Object* s_SceneUnloaded = nullptr;
@@ -43,88 +39,13 @@ void Unsubscribe(osk::Object** field, osk::Object* handler)
                                                                              static_cast<osk::Delegate*>(handler))));
 }
 
-AsyncOperation* LoadByName(osk::String* name)
+osk::Class* HandlerClass()
 {
-    return SceneManager::LoadSceneAsync(name);
-}
-AsyncOperation* LoadByNameWith(osk::String* name, LoadSceneParameters parameters)
-{
-    return SceneManager::LoadSceneAsync(name, parameters);
-}
-AsyncOperation* LoadByIndex(int32_t index)
-{
-    return SceneManager::LoadSceneAsync(index);
-}
-AsyncOperation* LoadByIndexWith(int32_t index, LoadSceneParameters parameters)
-{
-    return SceneManager::LoadSceneAsync(index, parameters);
-}
-
-void DefineSceneManager(osk::Image& image)
-{
-    const osk::CorlibClasses& c = osk::Corlib();
-    const osk::Type* voidType = osk::ByVal(c.voidClass);
-    const osk::Type* string = osk::ByVal(c.string);
-    const osk::Type* int32 = osk::ByVal(c.int32);
-    const osk::Type* scene = osk::ByVal(Scene::GetClass());
-    const osk::Type* parameters = osk::ByVal(LoadSceneParameters::GetClass());
-    const osk::Type* operation = osk::ByVal(AsyncOperation::GetClass());
     // The class library has no generic action delegates: the handlers are typed by the
     // multicast delegate base, which every delegate derives from.
-    const osk::Type* handler = osk::ByVal(c.multicastDelegate);
-    constexpr uint16_t kPublicStatic = osk::kMethodAttributePublic | osk::kMethodAttributeStatic;
-    constexpr uint16_t kPrivateStatic = osk::kMethodAttributePrivate | osk::kMethodAttributeStatic;
-    constexpr uint16_t kHandlerField = osk::kFieldAttributePrivate | osk::kFieldAttributeStatic;
-    typedef SceneManager S;
-    s_SceneManagerClass =
-        osk::ClassBuilder(image, "TevraEngine.SceneManagement", "SceneManager", sizeof(osk::Object))
-            .StaticField("sceneLoaded", handler, &s_SceneLoaded, kHandlerField)
-            .StaticField("sceneUnloaded", handler, &s_SceneUnloaded, kHandlerField)
-            .StaticField("activeSceneChanged", handler, &s_ActiveSceneChanged, kHandlerField)
-            .Method("GetActiveScene", &osk::StaticInvoker<&S::GetActiveScene>::Invoke, scene, {}, kPublicStatic)
-            .Method("LoadSceneAsync", &osk::StaticInvoker<&LoadByName>::Invoke, operation, {{"sceneName", string}},
-                    kPublicStatic)
-            .Method("LoadSceneAsync", &osk::StaticInvoker<&LoadByNameWith>::Invoke, operation,
-                    {{"sceneName", string}, {"parameters", parameters}}, kPublicStatic)
-            .Method("LoadSceneAsync", &osk::StaticInvoker<&LoadByIndex>::Invoke, operation,
-                    {{"sceneBuildIndex", int32}}, kPublicStatic)
-            .Method("LoadSceneAsync", &osk::StaticInvoker<&LoadByIndexWith>::Invoke, operation,
-                    {{"sceneBuildIndex", int32}, {"parameters", parameters}}, kPublicStatic)
-            .Method("LoadSceneAsyncNameIndexInternal", &osk::StaticInvoker<&S::LoadSceneAsyncNameIndexInternal>::Invoke,
-                    operation,
-                    {{"sceneName", string},
-                     {"sceneBuildIndex", int32},
-                     {"parameters", parameters},
-                     {"mustCompleteNextFrame", osk::ByVal(c.boolean)}},
-                    kPrivateStatic)
-            .Method("Internal_SceneLoaded", &osk::StaticInvoker<&S::Internal_SceneLoaded>::Invoke, voidType,
-                    {{"scene", scene}, {"mode", osk::ByVal(GetLoadSceneModeClass())}}, kPrivateStatic)
-            .Method("Internal_SceneUnloaded", &osk::StaticInvoker<&S::Internal_SceneUnloaded>::Invoke, voidType,
-                    {{"scene", scene}}, kPrivateStatic)
-            .Method("Internal_ActiveSceneChanged", &osk::StaticInvoker<&S::Internal_ActiveSceneChanged>::Invoke,
-                    voidType, {{"previousActiveScene", scene}, {"newActiveScene", scene}}, kPrivateStatic)
-            .Method("add_sceneLoaded", &osk::StaticInvoker<&S::add_sceneLoaded>::Invoke, voidType, {{"value", handler}},
-                    kPublicStatic)
-            .Method("remove_sceneLoaded", &osk::StaticInvoker<&S::remove_sceneLoaded>::Invoke, voidType,
-                    {{"value", handler}}, kPublicStatic)
-            .Method("add_sceneUnloaded", &osk::StaticInvoker<&S::add_sceneUnloaded>::Invoke, voidType,
-                    {{"value", handler}}, kPublicStatic)
-            .Method("remove_sceneUnloaded", &osk::StaticInvoker<&S::remove_sceneUnloaded>::Invoke, voidType,
-                    {{"value", handler}}, kPublicStatic)
-            .Method("add_activeSceneChanged", &osk::StaticInvoker<&S::add_activeSceneChanged>::Invoke, voidType,
-                    {{"value", handler}}, kPublicStatic)
-            .Method("remove_activeSceneChanged", &osk::StaticInvoker<&S::remove_activeSceneChanged>::Invoke, voidType,
-                    {{"value", handler}}, kPublicStatic)
-            .Done();
+    return osk::Corlib().multicastDelegate;
 }
-// After the object classes: its loads answer an AsyncOperation.
-osk::ImageRegistration s_SceneManagerPart(kCoreModuleImageName, &DefineSceneManager, kCoreModuleServicesPart);
 } // namespace
-
-osk::Class* SceneManager::GetClass()
-{
-    return s_SceneManagerClass;
-}
 
 Scene SceneManager::GetActiveScene()
 {
@@ -202,5 +123,29 @@ void SceneManager::add_activeSceneChanged(osk::Object* handler)
 void SceneManager::remove_activeSceneChanged(osk::Object* handler)
 {
     Unsubscribe(&s_ActiveSceneChanged, handler);
+}
+
+OSK_DEFINE_CLASS(SceneManager, kCoreModuleImageName, "TevraEngine.SceneManagement")
+{
+    d.Field("sceneLoaded", &s_SceneLoaded, osk::kPrivate, osk::TypeIs(&HandlerClass));
+    d.Field("sceneUnloaded", &s_SceneUnloaded, osk::kPrivate, osk::TypeIs(&HandlerClass));
+    d.Field("activeSceneChanged", &s_ActiveSceneChanged, osk::kPrivate, osk::TypeIs(&HandlerClass));
+    OSK_METHOD(GetActiveScene);
+    OSK_OVERLOAD(LoadSceneAsync, AsyncOperation* (*)(osk::String*), "sceneName");
+    OSK_OVERLOAD(LoadSceneAsync, AsyncOperation* (*)(osk::String*, LoadSceneParameters), "sceneName", "parameters");
+    OSK_OVERLOAD(LoadSceneAsync, AsyncOperation* (*)(int32_t), "sceneBuildIndex");
+    OSK_OVERLOAD(LoadSceneAsync, AsyncOperation* (*)(int32_t, LoadSceneParameters), "sceneBuildIndex",
+                 "parameters");
+    OSK_METHOD(LoadSceneAsyncNameIndexInternal, "sceneName", "sceneBuildIndex", "parameters", "mustCompleteNextFrame",
+               osk::kPrivate);
+    OSK_METHOD(Internal_SceneLoaded, "scene", osk::Param("mode", &GetLoadSceneModeClass), osk::kPrivate);
+    OSK_METHOD(Internal_SceneUnloaded, "scene", osk::kPrivate);
+    OSK_METHOD(Internal_ActiveSceneChanged, "previousActiveScene", "newActiveScene", osk::kPrivate);
+    OSK_METHOD(add_sceneLoaded, osk::Param("value", &HandlerClass));
+    OSK_METHOD(remove_sceneLoaded, osk::Param("value", &HandlerClass));
+    OSK_METHOD(add_sceneUnloaded, osk::Param("value", &HandlerClass));
+    OSK_METHOD(remove_sceneUnloaded, osk::Param("value", &HandlerClass));
+    OSK_METHOD(add_activeSceneChanged, osk::Param("value", &HandlerClass));
+    OSK_METHOD(remove_activeSceneChanged, osk::Param("value", &HandlerClass));
 }
 } // namespace TevraEngine

@@ -12,9 +12,9 @@ namespace TevraEngine
 {
 struct AsyncOperation;
 
-struct SceneManager
+struct SceneManager : osk::Object
 {
-    static osk::Class* GetClass();
+    OSK_CLASS(osk::Object);
 
     static Scene GetActiveScene();
     // By name: build index -1; by build index: a null name. Without parameters all zero (a single

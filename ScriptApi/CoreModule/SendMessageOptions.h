@@ -1,6 +1,7 @@
 #pragma once
 // TevraEngine.SendMessageOptions: whether a message sent by name must find a receiver (the engine's message sending reports none either way).
 #include <cstdint>
+#include "Platform/ScriptRuntime/DeclaredEnum.h"
 #include "Platform/ScriptRuntime/ScriptClass.h"
 
 namespace TevraEngine
@@ -10,6 +11,7 @@ enum class SendMessageOptions : int32_t
     RequireReceiver = 0,
     DontRequireReceiver = 1,
 };
+OSK_ENUM(SendMessageOptions);
 
 osk::Class* GetSendMessageOptionsClass();
 } // namespace TevraEngine

@@ -1,18 +1,14 @@
 #include "ScriptApi/CoreModule/SetupCoroutine.h"
 #include <cstring>
-#include "Platform/ScriptRuntime/ClassLibrary.h"
-#include "Platform/ScriptRuntime/ClassRegistry.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/Collector.h"
-#include "Platform/ScriptRuntime/Invoker.h"
 #include "ScriptApi/CoreModule/BindingFrame.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
-#include "ScriptApi/CoreModule/StaticClass.h"
 
 namespace TevraEngine
 {
 namespace
 {
-osk::Class* s_Class = nullptr;
 // The class library's IEnumerator.MoveNext and Type.InvokeMember.
 const osk::Method* s_MoveNext = nullptr;
 const osk::Method* s_InvokeMember = nullptr;
@@ -32,32 +28,11 @@ const osk::Method* FindMethod(const osk::Class* klass, const char* name)
     return nullptr;
 }
 
-void DefineSetupCoroutine(osk::Image& image)
+osk::Class* GetEnumeratorClass()
 {
-    const osk::CorlibClasses& c = osk::Corlib();
-    osk::Class* enumerator = osk::FindClass(osk::FindImage(osk::kCorlibImageName), "System.Collections", "IEnumerator");
-    s_MoveNext = FindMethod(enumerator, "MoveNext");
-    s_InvokeMember = FindMethod(c.type, "InvokeMember");
-    constexpr uint16_t kPublicStatic = osk::kMethodAttributePublic | osk::kMethodAttributeStatic;
-    typedef SetupCoroutine S;
-    s_Class = StaticClassBuilder(image, "SetupCoroutine")
-                  .Method("InvokeMoveNext", &osk::StaticInvoker<&S::InvokeMoveNext>::Invoke, osk::ByVal(c.voidClass),
-                          {{"enumerator", osk::ByVal(enumerator)}, {"returnValueAddress", osk::ByVal(c.intptr)}},
-                          kPublicStatic)
-                  .Method("InvokeMember", &osk::StaticInvoker<&S::InvokeMember>::Invoke, osk::ByVal(c.object),
-                          {{"behaviour", osk::ByVal(c.object)},
-                           {"name", osk::ByVal(c.string)},
-                           {"variable", osk::ByVal(c.object)}},
-                          kPublicStatic)
-                  .Done();
+    return osk::FindClass(osk::FindImage(osk::kCorlibImageName), "System.Collections", "IEnumerator");
 }
-osk::ImageRegistration s_SetupCoroutinePart(kCoreModuleImageName, &DefineSetupCoroutine, kCoreModuleServicesPart);
 } // namespace
-
-osk::Class* SetupCoroutine::GetClass()
-{
-    return s_Class;
-}
 
 void SetupCoroutine::InvokeMoveNext(osk::Object* enumerator, intptr_t returnValueAddress)
 {
@@ -81,5 +56,15 @@ osk::Object* SetupCoroutine::InvokeMember(osk::Object* behaviour, osk::String* n
     int32_t flags = kInvokeMemberFlags;
     void* args[] = {name, &flags, nullptr, behaviour, arguments, nullptr, nullptr, nullptr};
     return s_InvokeMember->invoker(s_InvokeMember, type, args);
+}
+
+OSK_DEFINE_CLASS(SetupCoroutine, kCoreModuleImageName, "TevraEngine")
+{
+    s_MoveNext = FindMethod(GetEnumeratorClass(), "MoveNext");
+    s_InvokeMember = FindMethod(osk::Corlib().type, "InvokeMember");
+    d.StaticClass();
+    OSK_METHOD(InvokeMoveNext, osk::Param("enumerator", &GetEnumeratorClass),
+               osk::Param("returnValueAddress", [] { return osk::Corlib().intptr; }));
+    OSK_METHOD(InvokeMember, "behaviour", "name", "variable");
 }
 } // namespace TevraEngine

@@ -4,16 +4,11 @@
 #include <cstdint>
 #include "Platform/ScriptRuntime/ScriptObject.h"
 
-namespace osk
-{
-struct Class;
-}
-
 namespace TevraEngine
 {
-struct SetupCoroutine
+struct SetupCoroutine : osk::Object
 {
-    static osk::Class* GetClass();
+    OSK_CLASS(osk::Object);
 
     // Advances the enumerator (System.Collections.IEnumerator) and stores the result as one byte
     // at the address. A zero address raises ArgumentException before the enumerator runs; a null

@@ -1,15 +1,13 @@
 #include "ScriptApi/CoreModule/StackTraceUtility.h"
 #include <cstring>
 #include <string_view>
-#include "Platform/ScriptRuntime/ClassLibrary.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/Collector.h"
-#include "Platform/ScriptRuntime/Invoker.h"
 #include "Platform/ScriptRuntime/Reflection.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/BindingFrame.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
-#include "ScriptApi/CoreModule/StaticClass.h"
 
 namespace TevraEngine
 {
@@ -37,7 +35,6 @@ constexpr const char* kAssertionsClass = "Assert";
 constexpr const char* kLogCallbackClass = "Application";
 constexpr const char* kLogCallbackMethod = "CallLogCallback";
 
-osk::Class* s_StackTraceUtilityClass = nullptr;
 const osk::Method* s_ExtractStackTraceMethod = nullptr;
 const osk::Method* s_ExtractStringMethod = nullptr;
 const osk::Method* s_ExtractFormattedMethod = nullptr;
@@ -86,52 +83,15 @@ bool IsBlank(const std::string& text)
     return true;
 }
 
-void DefineStackTraceUtility(osk::Image& image)
+osk::Class* GetStackTraceClass()
 {
-    const osk::CorlibClasses& c = osk::Corlib();
-    const osk::Type* voidType = osk::ByVal(c.voidClass);
-    const osk::Type* string = osk::ByVal(c.string);
-    constexpr uint16_t kPublicStatic = osk::kMethodAttributePublic | osk::kMethodAttributeStatic;
-    typedef StackTraceUtility S;
-    osk::ClassBuilder builder = StaticClassBuilder(image, "StackTraceUtility");
-    builder
-        .StaticField("projectFolder", string, &s_ProjectFolder,
-                     osk::kFieldAttributePrivate | osk::kFieldAttributeStatic)
-        .ClassConstructor(&StackTraceUtilityClassConstructor)
-        .Method("SetProjectFolder", &osk::StaticInvoker<&S::SetProjectFolder>::Invoke, voidType, {{"folder", string}},
-                kPublicStatic)
-        .Method("ExtractStackTrace", &osk::StaticInvoker<&S::ExtractStackTrace>::Invoke, string, {}, kPublicStatic)
-        .Method("ExtractFormattedStackTrace", &osk::StaticInvoker<&S::ExtractFormattedStackTrace>::Invoke, string,
-                {{"stackTrace", osk::ByVal(osk::FindClass(osk::FindImage(osk::kCorlibImageName), "System.Diagnostics",
-                                                          "StackTrace"))}},
-                kPublicStatic)
-        .Method(
-            "ExtractStringFromExceptionInternal", &osk::StaticInvoker<&S::ExtractStringFromExceptionInternal>::Invoke,
-            voidType,
-            {{"exception", osk::ByVal(c.object)}, {"message", osk::Out(c.string)}, {"stackTrace", osk::Out(c.string)}},
-            osk::kMethodAttributePrivate | osk::kMethodAttributeStatic);
-    s_StackTraceUtilityClass = builder.Done();
-    for (const osk::Method* method : s_StackTraceUtilityClass->methods)
-    {
-        if (std::strcmp(method->name, "ExtractStackTrace") == 0)
-            s_ExtractStackTraceMethod = method;
-        else if (std::strcmp(method->name, "ExtractStringFromExceptionInternal") == 0)
-            s_ExtractStringMethod = method;
-        else if (std::strcmp(method->name, "ExtractFormattedStackTrace") == 0)
-            s_ExtractFormattedMethod = method;
-    }
+    return osk::FindClass(osk::FindImage(osk::kCorlibImageName), "System.Diagnostics", "StackTrace");
 }
-osk::ImageRegistration s_StackTraceUtilityPart(kCoreModuleImageName, &DefineStackTraceUtility, kCoreModuleServicesPart);
 } // namespace
-
-osk::Class* StackTraceUtility::GetClass()
-{
-    return s_StackTraceUtilityClass;
-}
 
 void StackTraceUtility::SetProjectFolder(osk::String* folder)
 {
-    RunClassConstructorCheck(s_StackTraceUtilityClass);
+    RunClassConstructorCheck(GetClass());
     osk::String* stored = folder;
     if (folder != nullptr && folder->length > 0)
         stored = osk::NewString(NormaliseFolder(osk::ToUtf8(folder)));
@@ -140,7 +100,7 @@ void StackTraceUtility::SetProjectFolder(osk::String* folder)
 
 std::string StackTraceUtility::FormatFrames(const std::vector<StackTraceFrame>& frames)
 {
-    RunClassConstructorCheck(s_StackTraceUtilityClass);
+    RunClassConstructorCheck(GetClass());
     const std::string projectFolder = osk::ToUtf8(s_ProjectFolder);
     std::string text;
     text.reserve(255);
@@ -233,5 +193,26 @@ void StackTraceUtility::ExtractStringFromExceptionInternal(osk::Object* exceptio
     trace += osk::ToUtf8(ExtractFormattedStackTrace(osk::NewStackTrace(1)));
     osk::StoreReference(&message, osk::NewString(line));
     osk::StoreReference(&stackTrace, osk::NewString(trace));
+}
+
+OSK_DEFINE_CLASS(StackTraceUtility, kCoreModuleImageName, "TevraEngine")
+{
+    d.StaticClass();
+    d.Field("projectFolder", &s_ProjectFolder, osk::kPrivate);
+    d.ClassConstructor(&StackTraceUtilityClassConstructor);
+    OSK_METHOD(SetProjectFolder, "folder");
+    OSK_METHOD(ExtractStackTrace);
+    OSK_METHOD(ExtractFormattedStackTrace, osk::Param("stackTrace", &GetStackTraceClass));
+    OSK_METHOD(ExtractStringFromExceptionInternal, "exception", "message", "stackTrace", osk::kOut, osk::kPrivate);
+    // The frames these methods open name them.
+    for (const osk::Method* method : d.Builder().GetClass()->methods)
+    {
+        if (std::strcmp(method->name, "ExtractStackTrace") == 0)
+            s_ExtractStackTraceMethod = method;
+        else if (std::strcmp(method->name, "ExtractStringFromExceptionInternal") == 0)
+            s_ExtractStringMethod = method;
+        else if (std::strcmp(method->name, "ExtractFormattedStackTrace") == 0)
+            s_ExtractFormattedMethod = method;
+    }
 }
 } // namespace TevraEngine

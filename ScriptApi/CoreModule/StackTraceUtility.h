@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include "Platform/ScriptRuntime/ClassRegistry.h"
+#include "Platform/ScriptRuntime/ScriptObject.h"
 
 namespace TevraEngine
 {
@@ -18,9 +19,9 @@ struct StackTraceFrame
     int32_t line = 0;
 };
 
-struct StackTraceUtility
+struct StackTraceUtility : osk::Object
 {
-    static osk::Class* GetClass();
+    OSK_CLASS(osk::Object);
     static void SetProjectFolder(osk::String* folder);
     // The caller's stack without this method's own frame, through ExtractFormattedStackTrace.
     static osk::String* ExtractStackTrace();

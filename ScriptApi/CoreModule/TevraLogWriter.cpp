@@ -1,7 +1,6 @@
 #include "ScriptApi/CoreModule/TevraLogWriter.h"
-#include "Platform/ScriptRuntime/ClassLibrary.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/Collector.h"
-#include "Platform/ScriptRuntime/Invoker.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/BindingFrame.h"
@@ -11,54 +10,18 @@ namespace TevraEngine
 {
 namespace
 {
-osk::Class* s_TevraLogWriterClass = nullptr;
 // The installed writer: a static field of the class (a collector root).
 osk::Object* s_Installed = nullptr;
 
 InternalCall<void (*)(osk::String*)>
     s_WriteImpl("TevraEngine.TevraLogWriter::WriteStringToTevraLogImpl(System.String)");
-
-void DefineTevraLogWriter(osk::Image& image)
-{
-    const osk::CorlibClasses& c = osk::Corlib();
-    const osk::Type* voidType = osk::ByVal(c.voidClass);
-    const osk::Type* string = osk::ByVal(c.string);
-    const osk::Type* int32 = osk::ByVal(c.int32);
-    constexpr uint16_t kPublicVirtual = osk::kMethodAttributePublic | osk::kMethodAttributeVirtual;
-    constexpr uint16_t kPublicStatic = osk::kMethodAttributePublic | osk::kMethodAttributeStatic;
-    constexpr uint16_t kPrivateStatic = osk::kMethodAttributePrivate | osk::kMethodAttributeStatic;
-    typedef TevraLogWriter W;
-    osk::ClassBuilder builder(image, "TevraEngine", "TevraLogWriter", sizeof(TevraLogWriter));
-    builder.Sealed()
-        .StaticField("s_Installed", osk::ByVal(builder.GetClass()), &s_Installed,
-                     osk::kFieldAttributePrivate | osk::kFieldAttributeStatic)
-        .Method(".ctor", &osk::InstanceInvoker<&W::Ctor>::Invoke, voidType, {})
-        .Method("Init", &osk::StaticInvoker<&W::Init>::Invoke, voidType, {}, kPublicStatic)
-        .Method("Write", &osk::InstanceInvoker<&W::WriteChar>::Invoke, voidType, {{"value", osk::ByVal(c.charClass)}},
-                kPublicVirtual)
-        .Method("Write", &osk::InstanceInvoker<&W::WriteString>::Invoke, voidType, {{"s", string}}, kPublicVirtual)
-        .Method("Write", &osk::InstanceInvoker<&W::WriteChars>::Invoke, voidType,
-                {{"buffer", osk::ByVal(osk::GetArrayClass(c.charClass, 1))}, {"index", int32}, {"count", int32}},
-                kPublicVirtual)
-        .Method("WriteStringToTevraLog", &osk::StaticInvoker<&W::WriteStringToTevraLog>::Invoke, voidType,
-                {{"s", string}}, kPublicStatic)
-        .Method("WriteStringToTevraLogImpl", &osk::StaticInvoker<&W::WriteStringToTevraLogImpl>::Invoke, voidType,
-                {{"s", string}}, kPrivateStatic);
-    s_TevraLogWriterClass = builder.Done();
-}
-osk::ImageRegistration s_TevraLogWriterPart(kCoreModuleImageName, &DefineTevraLogWriter, kCoreModuleServicesPart);
 } // namespace
-
-osk::Class* TevraLogWriter::GetClass()
-{
-    return s_TevraLogWriterClass;
-}
 
 void TevraLogWriter::Ctor(TevraLogWriter*) {}
 
 void TevraLogWriter::Init()
 {
-    TevraLogWriter* writer = static_cast<TevraLogWriter*>(osk::AllocateObject(s_TevraLogWriterClass));
+    TevraLogWriter* writer = static_cast<TevraLogWriter*>(osk::AllocateObject(GetClass()));
     Ctor(writer);
     osk::StoreReference(&s_Installed, static_cast<osk::Object*>(writer));
 }
@@ -101,5 +64,20 @@ void TevraLogWriter::WriteStringToTevraLog(osk::String* text)
 void TevraLogWriter::WriteStringToTevraLogImpl(osk::String* text)
 {
     s_WriteImpl.Resolve()(text);
+}
+
+OSK_DEFINE_CLASS(TevraLogWriter, kCoreModuleImageName, "TevraEngine")
+{
+    d.Sealed();
+    d.Field("s_Installed", &s_Installed, osk::kPrivate, osk::TypeIs(&TevraLogWriter::GetClass));
+    OSK_METHOD_NAMED(".ctor", Ctor, osk::kReceiverFirst);
+    OSK_METHOD(Init);
+    OSK_METHOD_NAMED("Write", WriteChar, "value", osk::kReceiverFirst, osk::kVirtual);
+    OSK_METHOD_NAMED("Write", WriteString, "s", osk::kReceiverFirst, osk::kVirtual);
+    OSK_METHOD_NAMED("Write", WriteChars,
+                     osk::Param("buffer", [] { return osk::GetArrayClass(osk::Corlib().charClass, 1); }), "index",
+                     "count", osk::kReceiverFirst, osk::kVirtual);
+    OSK_METHOD(WriteStringToTevraLog, "s");
+    OSK_METHOD(WriteStringToTevraLogImpl, "s", osk::kPrivate);
 }
 } // namespace TevraEngine

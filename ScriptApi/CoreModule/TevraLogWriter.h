@@ -2,13 +2,13 @@
 // TevraEngine.TevraLogWriter: console text written by scripts, passed unchanged to the engine's
 // console output through one internal call: no log type, no stack trace, no line end added.
 #include <cstdint>
-#include "Platform/ScriptRuntime/ClassRegistry.h"
+#include "Platform/ScriptRuntime/ScriptObject.h"
 
 namespace TevraEngine
 {
 struct TevraLogWriter : osk::Object
 {
-    static osk::Class* GetClass();
+    OSK_CLASS(osk::Object);
     static void Ctor(TevraLogWriter* self);
     // Makes the writer that scripts' console output goes through (kept for the process).
     static void Init();

@@ -9,9 +9,8 @@ namespace TevraEngine
 {
 struct TrackedReference : osk::Object
 {
+    OSK_CLASS(osk::Object);
     intptr_t m_Ptr;
-
-    static osk::Class* GetClass();
 
     static bool op_Equality(TrackedReference* x, TrackedReference* y);
     static bool op_Inequality(TrackedReference* x, TrackedReference* y);

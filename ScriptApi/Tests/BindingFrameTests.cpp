@@ -2,6 +2,7 @@
 // resolved by name once and kept, unregistered calls raising every time, null checks, static
 // constructor checks, metadata resolved on first entry, and the exceptions script code raises.
 #include <gtest/gtest.h>
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/Collector.h"
@@ -76,19 +77,23 @@ TEST(BindingFrame, NullReferencesRaiseNullReferenceWithoutMessage)
 }
 
 int s_ConstructorRuns = 0;
-void CountingConstructor()
+
+// A class of the test's own image, whose static constructor nothing else runs.
+struct WithStatics : osk::Object
 {
-    ++s_ConstructorRuns;
+    OSK_CLASS(osk::Object);
+    static void CountingConstructor() { ++s_ConstructorRuns; }
+};
+
+OSK_DEFINE_CLASS(WithStatics, "FrameTests.dll", "FrameTests")
+{
+    d.ClassConstructor(&WithStatics::CountingConstructor);
 }
 
 TEST(BindingFrame, StaticConstructorRunsOnceAtTheFirstCheck)
 {
-    // A class record of the test's own, outside any image's list.
-    static osk::Image s_Image;
-    s_Image.name = "FrameTests.dll";
-    osk::Class* klass = osk::ClassBuilder(s_Image, "FrameTests", "WithStatics", sizeof(osk::Object))
-                            .ClassConstructor(&CountingConstructor)
-                            .Done();
+    osk::Class* klass = WithStatics::GetClass();
+    ASSERT_NE(klass, nullptr);
     EXPECT_EQ(s_ConstructorRuns, 0);
     TevraEngine::RunClassConstructorCheck(klass);
     TevraEngine::RunClassConstructorCheck(klass);

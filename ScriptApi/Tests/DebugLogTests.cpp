@@ -7,10 +7,10 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/Invoke.h"
-#include "Platform/ScriptRuntime/Invoker.h"
 #include "Platform/ScriptRuntime/ScriptThread.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "Runtime/BaseClasses/Object.h"
@@ -56,10 +56,12 @@ void RecordEntry(const LogEntryData& entry, LogType type, bool)
 // A sink of script code: remembers what it was handed, in static fields the collector scans.
 struct RecordingSink : osk::Object
 {
+    OSK_CLASS(osk::Object);
+    static void FormatAndWrite(RecordingSink* self, int32_t logType, osk::Object* context, osk::String* format,
+                               osk::Array* arguments);
+    static void WriteException(RecordingSink* self, osk::Object* exception, osk::Object* context);
 };
-OSK_SCRIPT_CLASS(RecordingSink);
 
-osk::Class* s_RecordingSinkClass = nullptr;
 osk::Object* s_SinkException = nullptr;
 osk::Object* s_SinkContext = nullptr;
 osk::Object* s_SinkArguments = nullptr;
@@ -67,8 +69,8 @@ osk::Object* s_SinkFormat = nullptr;
 int32_t s_SinkLogType = -1;
 int s_SinkWrites = 0;
 
-void RecordingSink_FormatAndWrite(RecordingSink*, int32_t logType, osk::Object* context, osk::String* format,
-                                  osk::Array* arguments)
+void RecordingSink::FormatAndWrite(RecordingSink*, int32_t logType, osk::Object* context, osk::String* format,
+                                   osk::Array* arguments)
 {
     s_SinkLogType = logType;
     osk::StoreReference(&s_SinkContext, context);
@@ -77,39 +79,31 @@ void RecordingSink_FormatAndWrite(RecordingSink*, int32_t logType, osk::Object* 
     ++s_SinkWrites;
 }
 
-void RecordingSink_WriteException(RecordingSink*, osk::Object* exception, osk::Object* context)
+void RecordingSink::WriteException(RecordingSink*, osk::Object* exception, osk::Object* context)
 {
     osk::StoreReference(&s_SinkException, exception);
     osk::StoreReference(&s_SinkContext, context);
     ++s_SinkWrites;
 }
 
-void DefineRecordingSink(osk::Image& image)
+osk::Class* ObjectArrayClass()
 {
-    const osk::CorlibClasses& c = osk::Corlib();
-    const osk::Type* voidType = osk::ByVal(c.voidClass);
-    const osk::Type* object = osk::ByVal(c.object);
-    constexpr uint16_t kPublicVirtual = osk::kMethodAttributePublic | osk::kMethodAttributeVirtual;
-    constexpr uint16_t kStatic = osk::kFieldAttributePrivate | osk::kFieldAttributeStatic;
-    s_RecordingSinkClass =
-        osk::ClassBuilder(image, "TevraEngine.Tests", "RecordingSink", sizeof(RecordingSink))
-            .Implements(TevraEngine::GetILogSinkClass())
-            .StaticField("s_Exception", object, &s_SinkException, kStatic)
-            .StaticField("s_Context", object, &s_SinkContext, kStatic)
-            .StaticField("s_Arguments", object, &s_SinkArguments, kStatic)
-            .StaticField("s_Format", object, &s_SinkFormat, kStatic)
-            .Method("FormatAndWrite", &osk::InstanceInvoker<&RecordingSink_FormatAndWrite>::Invoke, voidType,
-                    {{"logType", osk::ByVal(TevraEngine::GetLogTypeClass())},
-                     {"context", osk::ByVal(TevraEngine::Object::GetClass())},
-                     {"format", osk::ByVal(c.string)},
-                     {"args", osk::ByVal(osk::GetArrayClass(c.object, 1))}},
-                    kPublicVirtual)
-            .Method("WriteException", &osk::InstanceInvoker<&RecordingSink_WriteException>::Invoke, voidType,
-                    {{"exception", osk::ByVal(c.exception)}, {"context", osk::ByVal(TevraEngine::Object::GetClass())}},
-                    kPublicVirtual)
-            .Done();
+    return osk::GetArrayClass(osk::Corlib().object, 1);
 }
-osk::ImageRegistration s_RecordingSinkPart(TevraEngine::kCoreModuleImageName, &DefineRecordingSink, 900);
+
+OSK_DEFINE_CLASS(RecordingSink, TevraEngine::kCoreModuleImageName, "TevraEngine.Tests")
+{
+    d.Implements<TevraEngine::ILogSink>();
+    d.Field("s_Exception", &s_SinkException, osk::kPrivate);
+    d.Field("s_Context", &s_SinkContext, osk::kPrivate);
+    d.Field("s_Arguments", &s_SinkArguments, osk::kPrivate);
+    d.Field("s_Format", &s_SinkFormat, osk::kPrivate);
+    OSK_METHOD(FormatAndWrite, osk::Param("logType", &TevraEngine::GetLogTypeClass),
+               osk::Param("context", &TevraEngine::Object::GetClass), "format", osk::Param("args", &ObjectArrayClass),
+               osk::kReceiverFirst, osk::kVirtual);
+    OSK_METHOD(WriteException, osk::Param("exception", [] { return osk::Corlib().exception; }),
+               osk::Param("context", &TevraEngine::Object::GetClass), osk::kReceiverFirst, osk::kVirtual);
+}
 
 osk::Object* NewTevraException(const char* message)
 {
@@ -150,7 +144,7 @@ protected:
         std::lock_guard<std::mutex> lock(s_EntriesMutex);
         return s_Entries;
     }
-    void ReplaceSink() { osk::StoreReference(&m_Log->m_Sink, osk::AllocateObject(s_RecordingSinkClass)); }
+    void ReplaceSink() { osk::StoreReference(&m_Log->m_Sink, osk::AllocateObject(RecordingSink::GetClass())); }
 
     LogCapture m_Capture;
     MessageLog* m_Log = nullptr;

@@ -81,7 +81,7 @@ TEST(Resolution, TextShowsWidthHeightAndRefreshRate)
         {{-1, 2147483647, 120}, "-1 x 2147483647 @ 120Hz"},
     };
     for (const auto& test : cases)
-        EXPECT_EQ(osk::ToUtf8(te::Resolution::ToString(&test.value)), test.text);
+        EXPECT_EQ(osk::ToUtf8(test.value.ToString()), test.text);
 }
 
 TEST(BootConfigData, AZeroHandleIsRefused)

@@ -6,12 +6,11 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/ClassLibrary.h"
-#include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/Collections.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/Invoke.h"
-#include "Platform/ScriptRuntime/Invoker.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
@@ -29,72 +28,78 @@ namespace
 // Which targets were called, in order (by their numbers).
 std::vector<int32_t> s_Calls;
 
+} // namespace
+
+namespace listenercalltests
+{
 struct PlainTarget : osk::Object
 {
+    OSK_CLASS(osk::Object);
     int32_t m_Number;
+
+    void Hit() { s_Calls.push_back(m_Number); }
+    void Other() { s_Calls.push_back(-m_Number); }
+    void TakesOne(int32_t) {}
+    void Fails() { osk::RaiseInvalidOperationException("listener failed"); }
 };
-OSK_SCRIPT_CLASS(PlainTarget);
 
 struct EngineTarget : TevraEngine::Object
 {
+    OSK_CLASS(TevraEngine::Object);
     int32_t m_Number;
+
+    void Hit() { s_Calls.push_back(m_Number); }
 };
-OSK_SCRIPT_CLASS(EngineTarget);
 
-void PlainHit(PlainTarget* self)
+struct IHittable : osk::Object
 {
-    s_Calls.push_back(self->m_Number);
-}
-void PlainOther(PlainTarget* self)
+    OSK_CLASS(osk::Object);
+    void Hit();
+};
+
+struct HittableTarget : osk::Object
 {
-    s_Calls.push_back(-self->m_Number);
-}
-void PlainTakesOne(PlainTarget*, int32_t) {}
-void PlainFails(PlainTarget*)
+    OSK_CLASS(osk::Object);
+    int32_t m_Number;
+
+    void Hit() { s_Calls.push_back(m_Number); }
+};
+
+OSK_DEFINE_CLASS(PlainTarget, "EventTestTargets.dll", "EventTests")
 {
-    osk::RaiseInvalidOperationException("listener failed");
-}
-void EngineHit(EngineTarget* self)
-{
-    s_Calls.push_back(self->m_Number);
+    OSK_FIELD(m_Number);
+    OSK_METHOD(Hit);
+    OSK_METHOD(Other);
+    OSK_METHOD(TakesOne, "value");
+    OSK_METHOD(Fails);
 }
 
-osk::Class* s_PlainTarget = nullptr;
-osk::Class* s_EngineTarget = nullptr;
-osk::Class* s_Hittable = nullptr;
-osk::Class* s_HittableTarget = nullptr;
-
-void DefineEventTargets(osk::Image& image)
+OSK_DEFINE_CLASS(EngineTarget, "EventTestTargets.dll", "EventTests")
 {
-    osk::RequireImage(TevraEngine::kCoreModuleImageName);
-    const osk::CorlibClasses& c = osk::Corlib();
-    const osk::Type* v = osk::ByVal(c.voidClass);
-    s_PlainTarget =
-        osk::ClassBuilder(image, "EventTests", "PlainTarget", sizeof(PlainTarget))
-            .Field("m_Number", osk::ByVal(c.int32), osk::OffsetOf(&PlainTarget::m_Number))
-            .Method("Hit", &osk::InstanceInvoker<&PlainHit>::Invoke, v, {})
-            .Method("Other", &osk::InstanceInvoker<&PlainOther>::Invoke, v, {})
-            .Method("TakesOne", &osk::InstanceInvoker<&PlainTakesOne>::Invoke, v, {{"value", osk::ByVal(c.int32)}})
-            .Method("Fails", &osk::InstanceInvoker<&PlainFails>::Invoke, v, {})
-            .Done();
-    s_EngineTarget = osk::ClassBuilder(image, "EventTests", "EngineTarget", sizeof(EngineTarget))
-                         .Parent(TevraEngine::Object::GetClass())
-                         .Field("m_Number", osk::ByVal(c.int32), osk::OffsetOf(&EngineTarget::m_Number))
-                         .Method("Hit", &osk::InstanceInvoker<&EngineHit>::Invoke, v, {})
-                         .Done();
-    s_Hittable = osk::ClassBuilder(image, "EventTests", "IHittable", sizeof(osk::Object))
-                     .Interface()
-                     .Method("Hit", nullptr, v, {},
-                             osk::kMethodAttributePublic | osk::kMethodAttributeVirtual | osk::kMethodAttributeAbstract)
-                     .Done();
-    s_HittableTarget = osk::ClassBuilder(image, "EventTests", "HittableTarget", sizeof(PlainTarget))
-                           .Implements(s_Hittable)
-                           .Field("m_Number", osk::ByVal(c.int32), osk::OffsetOf(&PlainTarget::m_Number))
-                           .Method("Hit", &osk::InstanceInvoker<&PlainHit>::Invoke, v, {},
-                                   osk::kMethodAttributePublic | osk::kMethodAttributeVirtual)
-                           .Done();
+    OSK_FIELD(m_Number);
+    OSK_METHOD(Hit);
 }
-osk::ImageRegistration s_EventTargets("EventTestTargets.dll", &DefineEventTargets);
+
+OSK_DEFINE_CLASS(IHittable, "EventTestTargets.dll", "EventTests")
+{
+    d.Interface();
+    OSK_ABSTRACT(Hit);
+}
+
+OSK_DEFINE_CLASS(HittableTarget, "EventTestTargets.dll", "EventTests")
+{
+    d.Implements<IHittable>();
+    OSK_FIELD(m_Number);
+    OSK_METHOD(Hit, osk::kVirtual);
+}
+} // namespace listenercalltests
+
+namespace
+{
+using listenercalltests::EngineTarget;
+using listenercalltests::HittableTarget;
+using listenercalltests::IHittable;
+using listenercalltests::PlainTarget;
 
 osk::Object* MethodInfoOf(osk::Class* klass, const char* name)
 {
@@ -109,7 +114,7 @@ osk::Object* MethodInfoOf(osk::Class* klass, const char* name)
 
 PlainTarget* NewPlainTarget(int32_t number)
 {
-    PlainTarget* target = static_cast<PlainTarget*>(osk::AllocateObject(s_PlainTarget));
+    PlainTarget* target = static_cast<PlainTarget*>(osk::AllocateObject(PlainTarget::GetClass()));
     target->m_Number = number;
     return target;
 }
@@ -117,7 +122,7 @@ PlainTarget* NewPlainTarget(int32_t number)
 // An engine object whose native pointer is never read: alive while it is not zero.
 EngineTarget* NewEngineTarget(int32_t number)
 {
-    EngineTarget* target = static_cast<EngineTarget*>(osk::AllocateObject(s_EngineTarget));
+    EngineTarget* target = static_cast<EngineTarget*>(osk::AllocateObject(EngineTarget::GetClass()));
     target->m_CachedPtr = 1;
     target->m_Number = number;
     return target;
@@ -150,7 +155,7 @@ class ListenerCallTest : public testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_NE(nullptr, s_PlainTarget) << "the test image was not defined";
+        ASSERT_NE(nullptr, PlainTarget::GetClass()) << "the test image was not defined";
         s_Calls.clear();
     }
 };
@@ -159,7 +164,7 @@ protected:
 TEST_F(ListenerCallTest, ACallRunsItsMethodOnItsTargetByEveryInvokeForm)
 {
     PlainTarget* target = NewPlainTarget(4);
-    ActionListenerCall* call = NewCall(target, MethodInfoOf(s_PlainTarget, "Hit"));
+    ActionListenerCall* call = NewCall(target, MethodInfoOf(PlainTarget::GetClass(), "Hit"));
     ActionListenerCall::Invoke(call);
     // The arguments of the array form are ignored, whatever their count.
     ListenerCall::Invoke(call, osk::NewArray(osk::Corlib().object, 3));
@@ -172,8 +177,8 @@ TEST_F(ListenerCallTest, ACallRunsItsMethodOnItsTargetByEveryInvokeForm)
 TEST_F(ListenerCallTest, ACallWhoseEngineObjectWasDestroyedIsSkippedSilently)
 {
     EngineTarget* engineTarget = NewEngineTarget(1);
-    ActionListenerCall* engineCall = NewCall(engineTarget, MethodInfoOf(s_EngineTarget, "Hit"));
-    ActionListenerCall* plainCall = NewCall(NewPlainTarget(2), MethodInfoOf(s_PlainTarget, "Hit"));
+    ActionListenerCall* engineCall = NewCall(engineTarget, MethodInfoOf(EngineTarget::GetClass(), "Hit"));
+    ActionListenerCall* plainCall = NewCall(NewPlainTarget(2), MethodInfoOf(PlainTarget::GetClass(), "Hit"));
     ListenerCall::Invoke(engineCall, nullptr);
     ListenerCall::Invoke(plainCall, nullptr);
     EXPECT_TRUE(ListenerCall::MayInvoke(engineCall->m_Action));
@@ -212,7 +217,7 @@ TEST_F(ListenerCallTest, ACallNeedsATargetAndAMethodThatTakesNoArgument)
     {
         SCOPED_TRACE(testing::Message() << c.target << " " << (c.method ? c.method : "null"));
         osk::Object* target = c.target ? NewPlainTarget(1) : nullptr;
-        osk::Object* method = c.method != nullptr ? MethodInfoOf(s_PlainTarget, c.method) : nullptr;
+        osk::Object* method = c.method != nullptr ? MethodInfoOf(PlainTarget::GetClass(), c.method) : nullptr;
         std::string raisedClass;
         std::string parameter;
         try
@@ -236,14 +241,14 @@ TEST_F(ListenerCallTest, ACallNeedsATargetAndAMethodThatTakesNoArgument)
 
 TEST_F(ListenerCallTest, ACallBindsAnInterfaceMethodItsTargetImplementsAndMatchesItByEitherMethod)
 {
-    PlainTarget* target = static_cast<PlainTarget*>(osk::AllocateObject(s_HittableTarget));
+    HittableTarget* target = static_cast<HittableTarget*>(osk::AllocateObject(HittableTarget::GetClass()));
     target->m_Number = 7;
-    osk::Object* interfaceHit = MethodInfoOf(s_Hittable, "Hit");
+    osk::Object* interfaceHit = MethodInfoOf(IHittable::GetClass(), "Hit");
     ActionListenerCall* call = NewCall(target, interfaceHit);
     ActionListenerCall::Invoke(call);
     EXPECT_EQ(std::vector<int32_t>{7}, s_Calls);
     EXPECT_TRUE(ActionListenerCall::Matches(call, target, interfaceHit));
-    EXPECT_TRUE(ActionListenerCall::Matches(call, target, MethodInfoOf(s_HittableTarget, "Hit")));
+    EXPECT_TRUE(ActionListenerCall::Matches(call, target, MethodInfoOf(HittableTarget::GetClass(), "Hit")));
     EXPECT_FALSE(ActionListenerCall::Matches(call, NewPlainTarget(7), interfaceHit));
 
     // A target that does not implement the interface is refused.
@@ -253,7 +258,7 @@ TEST_F(ListenerCallTest, ACallBindsAnInterfaceMethodItsTargetImplementsAndMatche
 
 TEST_F(ListenerCallTest, AListenersExceptionTravelsOutOfTheInvoke)
 {
-    ActionListenerCall* call = NewCall(NewPlainTarget(1), MethodInfoOf(s_PlainTarget, "Fails"));
+    ActionListenerCall* call = NewCall(NewPlainTarget(1), MethodInfoOf(PlainTarget::GetClass(), "Fails"));
     const RaisedScriptException raised = CatchScriptException([&] { ListenerCall::Invoke(call, nullptr); });
     EXPECT_EQ("System.InvalidOperationException", raised.className);
     EXPECT_EQ("listener failed", raised.message);
@@ -263,8 +268,8 @@ TEST_F(ListenerCallTest, StoredCallsComeFirstAndRuntimeCallsAreRemovedByTargetAn
 {
     PlainTarget* a = NewPlainTarget(1);
     PlainTarget* b = NewPlainTarget(2);
-    osk::Object* hit = MethodInfoOf(s_PlainTarget, "Hit");
-    osk::Object* other = MethodInfoOf(s_PlainTarget, "Other");
+    osk::Object* hit = MethodInfoOf(PlainTarget::GetClass(), "Hit");
+    osk::Object* other = MethodInfoOf(PlainTarget::GetClass(), "Other");
     ActionListenerCall* callA = NewCall(a, hit);
     ActionListenerCall* callB = NewCall(b, hit);
     ActionListenerCall* callAOther = NewCall(a, other);
@@ -283,7 +288,7 @@ TEST_F(ListenerCallTest, StoredCallsComeFirstAndRuntimeCallsAreRemovedByTargetAn
     EXPECT_EQ((std::vector<ListenerCall*>{stored, callA, callB, callAOther, callAAgain}), Calls(executing));
 
     // Both calls of a and Hit go at once; the stored one made for them stays.
-    ListenerCallList::RemoveRuntimeCalls(list, a, MethodInfoOf(s_PlainTarget, "Hit"));
+    ListenerCallList::RemoveRuntimeCalls(list, a, MethodInfoOf(PlainTarget::GetClass(), "Hit"));
     EXPECT_TRUE(list->m_NeedsUpdate);
     EXPECT_EQ(executing, ListenerCallList::PrepareCalls(list)) << "the list object is refilled, not replaced";
     EXPECT_EQ((std::vector<ListenerCall*>{stored, callB, callAOther}), Calls(executing));
@@ -299,7 +304,7 @@ TEST_F(ListenerCallTest, StoredCallsComeFirstAndRuntimeCallsAreRemovedByTargetAn
 
 TEST_F(ListenerCallTest, ChangesDuringAnInvocationTakeEffectAtTheNextPreparation)
 {
-    osk::Object* hit = MethodInfoOf(s_PlainTarget, "Hit");
+    osk::Object* hit = MethodInfoOf(PlainTarget::GetClass(), "Hit");
     ActionListenerCall* first = NewCall(NewPlainTarget(1), hit);
     ActionListenerCall* second = NewCall(NewPlainTarget(2), hit);
     ListenerCallList* list = NewCallList();

@@ -5,8 +5,7 @@
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
-#include "Platform/ScriptRuntime/ClassLibrary.h"
-#include "Platform/ScriptRuntime/ClassRegistry.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/Invoker.h"
 #include "Platform/ScriptRuntime/ScriptThread.h"
@@ -34,32 +33,38 @@ ScriptCullingGroup* s_ClearedGroup = nullptr;
 osk::Method* s_Record = nullptr;
 osk::Method* s_RecordAndClear = nullptr;
 
-void Record(ScriptCullingGroupEvent event)
-{
-    s_Delivered.push_back(event.m_Index);
-}
+} // namespace
 
-void RecordAndClear(ScriptCullingGroupEvent event)
+namespace nativedatatests
 {
-    s_Delivered.push_back(event.m_Index);
-    osk::StoreReference(&s_ClearedGroup->m_OnStateChanged, static_cast<osk::Delegate*>(nullptr));
-}
+// Outside the anonymous namespace: no test names the class, which its declaration defines.
+struct CullingHandlers : osk::Object
+{
+    OSK_CLASS(osk::Object);
 
-void DefineHandlers(osk::Image& image)
+    static void Record(ScriptCullingGroupEvent evt)
+    {
+        s_Delivered.push_back(evt.m_Index);
+    }
+
+    static void RecordAndClear(ScriptCullingGroupEvent evt)
+    {
+        s_Delivered.push_back(evt.m_Index);
+        osk::StoreReference(&s_ClearedGroup->m_OnStateChanged, static_cast<osk::Delegate*>(nullptr));
+    }
+};
+
+OSK_DEFINE_CLASS(CullingHandlers, TevraEngine::kCoreModuleImageName, "NativeExportTests")
 {
-    const osk::CorlibClasses& c = osk::Corlib();
-    const osk::Type* event = osk::ByVal(ScriptCullingGroupEvent::GetClass());
-    constexpr uint16_t kStatic = osk::kMethodAttributePublic | osk::kMethodAttributeStatic;
-    osk::Class* handlers =
-        osk::ClassBuilder(image, "NativeExportTests", "CullingHandlers", sizeof(osk::Object))
-            .Method("Record", &osk::StaticInvoker<&Record>::Invoke, osk::ByVal(c.voidClass), {{"evt", event}}, kStatic)
-            .Method("RecordAndClear", &osk::StaticInvoker<&RecordAndClear>::Invoke, osk::ByVal(c.voidClass),
-                    {{"evt", event}}, kStatic)
-            .Done();
-    s_Record = handlers->methods[0];
-    s_RecordAndClear = handlers->methods[1];
+    OSK_METHOD(Record, "evt");
+    OSK_METHOD(RecordAndClear, "evt");
+    s_Record = d.Builder().GetClass()->methods[0];
+    s_RecordAndClear = d.Builder().GetClass()->methods[1];
 }
-osk::ImageRegistration s_HandlersPart(TevraEngine::kCoreModuleImageName, &DefineHandlers, 900);
+} // namespace nativedatatests
+
+namespace
+{
 
 osk::Array* Keys(std::initializer_list<Keyframe> keys)
 {

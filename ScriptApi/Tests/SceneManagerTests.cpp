@@ -182,7 +182,7 @@ TEST_F(SceneScriptTest, ANameComesFromTheEnginesSceneAndAHandleWithoutSceneHasNo
     for (const Case& c : cases)
     {
         const te::Scene value{c.handle};
-        osk::String* name = te::Scene::get_name(&value);
+        osk::String* name = value.get_name();
         if (c.name == nullptr)
         {
             EXPECT_EQ(name, nullptr) << c.handle;
@@ -224,8 +224,8 @@ TEST_F(SceneScriptTest, ScenesEqualOnlyBoxedScenesOfTheSameHandle)
         {"null", nullptr, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(te::Scene::Equals(&scene, c.other), c.equal) << c.name;
-    EXPECT_EQ(te::Scene::GetHashCode(&scene), te::Scene{42}.m_Handle);
+        EXPECT_EQ(scene.Equals(c.other), c.equal) << c.name;
+    EXPECT_EQ(scene.GetHashCode(), te::Scene{42}.m_Handle);
 }
 
 TEST_F(SceneScriptTest, RefusedLoadsAnswerNullAfterTheEnginesErrorAndRaiseNothing)

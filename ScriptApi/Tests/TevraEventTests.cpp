@@ -5,12 +5,11 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/ClassLibrary.h"
-#include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/Collections.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/Invoke.h"
-#include "Platform/ScriptRuntime/Invoker.h"
 #include "Platform/ScriptRuntime/Reflection.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
@@ -32,9 +31,35 @@ std::vector<std::string> s_Calls;
 
 struct Listener : TevraEngine::Object
 {
+    OSK_CLASS(TevraEngine::Object);
     int32_t m_Number;
+
+    static void OnInt(Listener* self, int32_t value);
+    static void OnNothing(Listener* self);
+    static void OnFloat(Listener* self, float value);
+    static void OnText(Listener* self, osk::String* value);
+    static void OnBool(Listener* self, bool value);
+    static void OnEngineObject(Listener* self, TevraEngine::Object* value);
+    static void OnListener(Listener* self, Listener* value);
+    static void OnBoxed(Listener* self, osk::Object* value);
+    static void OnPair(Listener* self, int32_t number, osk::String* text);
+    static void OnThree(Listener* self, int32_t number, osk::String* text, float value);
+    static void OnFour(Listener* self, int32_t number, osk::String* text, float value, bool flag);
+    static void Secret(Listener* self);
+    static void StaticInt(int32_t value);
 };
-OSK_SCRIPT_CLASS(Listener);
+
+struct DerivedListener : Listener
+{
+    OSK_CLASS(Listener);
+};
+
+struct Adder : Listener
+{
+    OSK_CLASS(Listener);
+    // Subscribes another listener while the event runs, and runs the event again inside itself.
+    static void SubscribeDuringInvoke(Listener* self, int32_t value);
+};
 
 std::string Name(Listener* self, const char* method)
 {
@@ -45,58 +70,58 @@ std::string Text(osk::String* text)
     return text != nullptr ? osk::ToUtf8(text) : "null";
 }
 
-void OnInt(Listener* self, int32_t value)
+void Listener::OnInt(Listener* self, int32_t value)
 {
     s_Calls.push_back(Name(self, "int") + ":" + std::to_string(value));
 }
-void OnNothing(Listener* self)
+void Listener::OnNothing(Listener* self)
 {
     s_Calls.push_back(Name(self, "void"));
 }
-void OnFloat(Listener* self, float value)
+void Listener::OnFloat(Listener* self, float value)
 {
     s_Calls.push_back(Name(self, "float") + ":" + std::to_string(value));
 }
-void OnText(Listener* self, osk::String* value)
+void Listener::OnText(Listener* self, osk::String* value)
 {
     s_Calls.push_back(Name(self, "text") + ":" + Text(value));
 }
-void OnBool(Listener* self, bool value)
+void Listener::OnBool(Listener* self, bool value)
 {
     s_Calls.push_back(Name(self, "bool") + ":" + (value ? "true" : "false"));
 }
-void OnEngineObject(Listener* self, TevraEngine::Object* value)
+void Listener::OnEngineObject(Listener* self, TevraEngine::Object* value)
 {
     s_Calls.push_back(Name(self, "object") + ":" +
                       (value != nullptr ? std::to_string(reinterpret_cast<Listener*>(value)->m_Number) : "null"));
 }
-void OnListener(Listener* self, Listener* value)
+void Listener::OnListener(Listener* self, Listener* value)
 {
     s_Calls.push_back(Name(self, "listener") + ":" + (value != nullptr ? std::to_string(value->m_Number) : "null"));
 }
-void OnBoxed(Listener* self, osk::Object* value)
+void Listener::OnBoxed(Listener* self, osk::Object* value)
 {
     s_Calls.push_back(Name(self, "boxed") + ":" + (value != nullptr ? osk::GetFullName(value->klass) : "null"));
 }
-void OnPair(Listener* self, int32_t number, osk::String* text)
+void Listener::OnPair(Listener* self, int32_t number, osk::String* text)
 {
     s_Calls.push_back(Name(self, "pair") + ":" + std::to_string(number) + ":" + Text(text));
 }
-void OnThree(Listener* self, int32_t number, osk::String* text, float value)
+void Listener::OnThree(Listener* self, int32_t number, osk::String* text, float value)
 {
     s_Calls.push_back(Name(self, "three") + ":" + std::to_string(number) + ":" + Text(text) + ":" +
                       std::to_string(value));
 }
-void OnFour(Listener* self, int32_t number, osk::String* text, float value, bool flag)
+void Listener::OnFour(Listener* self, int32_t number, osk::String* text, float value, bool flag)
 {
     s_Calls.push_back(Name(self, "four") + ":" + std::to_string(number) + ":" + Text(text) + ":" +
                       std::to_string(value) + ":" + (flag ? "true" : "false"));
 }
-void Secret(Listener* self)
+void Listener::Secret(Listener* self)
 {
     s_Calls.push_back(Name(self, "secret"));
 }
-void StaticInt(int32_t value)
+void Listener::StaticInt(int32_t value)
 {
     s_Calls.push_back("static:int:" + std::to_string(value));
 }
@@ -104,12 +129,10 @@ void StaticInt(int32_t value)
 TevraEvent* s_Reentrant = nullptr;
 Listener* s_Added = nullptr;
 int32_t s_Depth = 0;
-osk::Class* s_Adder = nullptr;
 void InvokeInt(TevraEvent* event, int32_t value);
 osk::Delegate* ActionOf(osk::Class* actionClass, osk::Object* target, const char* method);
 
-// Subscribes another listener while the event runs, and runs the event again inside itself.
-void SubscribeDuringInvoke(Listener* self, int32_t value)
+void Adder::SubscribeDuringInvoke(Listener* self, int32_t value)
 {
     s_Calls.push_back(Name(self, "adder") + ":" + std::to_string(value));
     if (s_Depth++ == 0)
@@ -119,51 +142,37 @@ void SubscribeDuringInvoke(Listener* self, int32_t value)
     }
 }
 
-osk::Class* s_Listener = nullptr;
-osk::Class* s_DerivedListener = nullptr;
-
-void DefineListeners(osk::Image& image)
+OSK_DEFINE_CLASS(Listener, kImage, "EventTests")
 {
-    osk::RequireImage(TevraEngine::kCoreModuleImageName);
-    const osk::CorlibClasses& c = osk::Corlib();
-    const osk::Type* v = osk::ByVal(c.voidClass);
-    const osk::Type* i = osk::ByVal(c.int32);
-    const osk::Type* s = osk::ByVal(c.string);
-    const osk::Type* f = osk::ByVal(c.single);
-    const osk::Type* b = osk::ByVal(c.boolean);
-    osk::ClassBuilder builder(image, "EventTests", "Listener", sizeof(Listener));
-    s_Listener = builder.GetClass();
-    builder.Parent(TevraEngine::Object::GetClass())
-        .Field("m_Number", i, osk::OffsetOf(&Listener::m_Number))
-        .Method("OnInt", &osk::InstanceInvoker<&OnInt>::Invoke, v, {{"value", i}})
-        .Method("OnNothing", &osk::InstanceInvoker<&OnNothing>::Invoke, v, {})
-        .Method("OnFloat", &osk::InstanceInvoker<&OnFloat>::Invoke, v, {{"value", f}})
-        .Method("OnText", &osk::InstanceInvoker<&OnText>::Invoke, v, {{"value", s}})
-        .Method("OnBool", &osk::InstanceInvoker<&OnBool>::Invoke, v, {{"value", b}})
-        .Method("OnEngineObject", &osk::InstanceInvoker<&OnEngineObject>::Invoke, v,
-                {{"value", osk::ByVal(TevraEngine::Object::GetClass())}})
-        .Method("OnListener", &osk::InstanceInvoker<&OnListener>::Invoke, v, {{"value", osk::ByVal(s_Listener)}})
-        .Method("OnBoxed", &osk::InstanceInvoker<&OnBoxed>::Invoke, v, {{"value", osk::ByVal(c.object)}})
-        .Method("OnPair", &osk::InstanceInvoker<&OnPair>::Invoke, v, {{"number", i}, {"text", s}})
-        .Method("OnThree", &osk::InstanceInvoker<&OnThree>::Invoke, v, {{"number", i}, {"text", s}, {"value", f}})
-        .Method("OnFour", &osk::InstanceInvoker<&OnFour>::Invoke, v,
-                {{"number", i}, {"text", s}, {"value", f}, {"flag", b}})
-        .Method("Secret", &osk::InstanceInvoker<&Secret>::Invoke, v, {}, osk::kMethodAttributePrivate)
-        .Method("StaticInt", &osk::StaticInvoker<&StaticInt>::Invoke, v, {{"value", i}},
-                osk::kMethodAttributePublic | osk::kMethodAttributeStatic)
-        .Done();
-    s_DerivedListener =
-        osk::ClassBuilder(image, "EventTests", "DerivedListener", sizeof(Listener)).Parent(s_Listener).Done();
-    s_Adder = osk::ClassBuilder(image, "EventTests", "Adder", sizeof(Listener))
-                  .Parent(s_Listener)
-                  .Method("Add", &osk::InstanceInvoker<&SubscribeDuringInvoke>::Invoke, v, {{"value", i}})
-                  .Done();
+    OSK_FIELD(m_Number);
+    OSK_METHOD(OnInt, "value", osk::kReceiverFirst);
+    OSK_METHOD(OnNothing, osk::kReceiverFirst);
+    OSK_METHOD(OnFloat, "value", osk::kReceiverFirst);
+    OSK_METHOD(OnText, "value", osk::kReceiverFirst);
+    OSK_METHOD(OnBool, "value", osk::kReceiverFirst);
+    OSK_METHOD(OnEngineObject, "value", osk::kReceiverFirst);
+    OSK_METHOD(OnListener, "value", osk::kReceiverFirst);
+    OSK_METHOD(OnBoxed, "value", osk::kReceiverFirst);
+    OSK_METHOD(OnPair, "number", "text", osk::kReceiverFirst);
+    OSK_METHOD(OnThree, "number", "text", "value", osk::kReceiverFirst);
+    OSK_METHOD(OnFour, "number", "text", "value", "flag", osk::kReceiverFirst);
+    OSK_METHOD(Secret, osk::kReceiverFirst, osk::kPrivate);
+    OSK_METHOD(StaticInt, "value");
 }
-osk::ImageRegistration s_Listeners(kImage, &DefineListeners);
+
+OSK_DEFINE_CLASS(DerivedListener, kImage, "EventTests")
+{
+    static_cast<void>(d); // a subclass adding no member
+}
+
+OSK_DEFINE_CLASS(Adder, kImage, "EventTests")
+{
+    OSK_METHOD_NAMED("Add", SubscribeDuringInvoke, "value", osk::kReceiverFirst);
+}
 
 const osk::Method* MethodOf(const char* name)
 {
-    for (const osk::Method* method : s_Listener->methods)
+    for (const osk::Method* method : Listener::GetClass()->methods)
     {
         if (std::strcmp(method->name, name) == 0)
             return method;
@@ -175,7 +184,7 @@ const osk::Method* MethodOf(const char* name)
 // An engine object whose native pointer is never read: alive while it is not zero.
 Listener* NewListener(int32_t number, osk::Class* klass = nullptr)
 {
-    Listener* listener = static_cast<Listener*>(osk::AllocateObject(klass != nullptr ? klass : s_Listener));
+    Listener* listener = static_cast<Listener*>(osk::AllocateObject(klass != nullptr ? klass : Listener::GetClass()));
     listener->m_CachedPtr = 1;
     listener->m_Number = number;
     return listener;
@@ -208,7 +217,7 @@ class TevraEventTest : public testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_NE(nullptr, s_Listener) << "the test image was not defined";
+        ASSERT_NE(nullptr, Listener::GetClass()) << "the test image was not defined";
         s_Calls.clear();
         const osk::CorlibClasses& c = osk::Corlib();
         m_IntEvent = GetTevraEventClass({c.int32});
@@ -233,7 +242,7 @@ TEST_F(TevraEventTest, StoredListenersAreCalledByReflectionBeforeRuntimeOnes)
                         osk::NewString("stored"));
     AddStored(event, NewListener(8), "OnBool", kListenerBool)->m_Arguments->m_BoolArgument = true;
     // A private method declared by a base class of the target's class is found.
-    AddStored(event, NewListener(9, s_DerivedListener), "Secret", kListenerVoid);
+    AddStored(event, NewListener(9, DerivedListener::GetClass()), "Secret", kListenerVoid);
 
     // The calls keep what they were made from (targets, stored texts) through a collection.
     osk::Collect();
@@ -367,7 +376,7 @@ TEST_F(TevraEventTest, UnsubscribingRemovesEveryRuntimeCallOfTheTargetAndMethodB
 TEST_F(TevraEventTest, ListenersAddedDuringAnInvocationRunFromTheNextPreparation)
 {
     const osk::CorlibClasses& c = osk::Corlib();
-    osk::Class* adderClass = s_Adder;
+    osk::Class* adderClass = Adder::GetClass();
     s_Reentrant = NewTevraEvent(m_IntEvent);
     s_Added = NewListener(2);
     s_Depth = 0;

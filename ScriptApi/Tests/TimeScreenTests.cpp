@@ -144,19 +144,19 @@ TEST(ScriptScreen, SizeAndSafeAreaReadTheScreenManager)
         EXPECT_EQ(Screen::get_height(), 640);
         // Without insets the safe area is the whole screen.
         const Rect safe = Screen::get_safeArea();
-        EXPECT_TRUE(Rect::Equals(&safe, Rect{0, 0, 1136, 640}));
+        EXPECT_TRUE(safe.Equals(Rect{0, 0, 1136, 640}));
     }
     InsetScreen notched(2436, 1170);
     {
         ScreenScope scope(&notched);
         const Rect safe = Screen::get_safeArea();
-        EXPECT_TRUE(Rect::Equals(&safe, Rect{44, 21, 2348, 1149}));
+        EXPECT_TRUE(safe.Equals(Rect{44, 21, 2348, 1149}));
     }
     {
         ScreenScope scope(nullptr);
         EXPECT_EQ(Screen::get_width(), 0);
         const Rect safe = Screen::get_safeArea();
-        EXPECT_TRUE(Rect::Equals(&safe, Rect{0, 0, 0, 0}));
+        EXPECT_TRUE(safe.Equals(Rect{0, 0, 0, 0}));
     }
 }
 

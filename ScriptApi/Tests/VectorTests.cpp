@@ -212,8 +212,8 @@ TEST(ScriptRect, ContainsIncludesTheMinimumEdgesOnly)
     } points[] = {{10, 20, true},   {15, 20, false},  {10, 24, false},   {14.9f, 23.9f, true},
                   {NAN, 21, false}, {11, NAN, false}, {9.99f, 21, false}};
     for (const auto& p : points)
-        EXPECT_EQ(Rect::Contains(&r, Vector2{p.x, p.y}), p.inside) << p.x << "," << p.y;
-    EXPECT_TRUE(Rect::ContainsVector3(&r, Vector3{11, 21, 1000}));
+        EXPECT_EQ(r.Contains(Vector2{p.x, p.y}), p.inside) << p.x << "," << p.y;
+    EXPECT_TRUE(r.ContainsVector3(Vector3{11, 21, 1000}));
 }
 
 TEST(ScriptRect, EqualityOperatorsAgainstEquals)
@@ -221,11 +221,11 @@ TEST(ScriptRect, EqualityOperatorsAgainstEquals)
     const Rect nan{NAN, 0, 1, 1};
     EXPECT_FALSE(Rect::op_Equality(nan, nan));
     EXPECT_TRUE(Rect::op_Inequality(nan, nan));
-    EXPECT_TRUE(Rect::Equals(&nan, nan));
+    EXPECT_TRUE(nan.Equals(nan));
     EXPECT_TRUE(Rect::op_Equality(Rect{-0.0f, 1, 2, 3}, Rect{0, 1, 2, 3}));
     const Rect r{1, 2, 3, 4};
-    const Vector2 position = Rect::get_position(&r);
-    const Vector2 size = Rect::get_size(&r);
+    const Vector2 position = r.get_position();
+    const Vector2 size = r.get_size();
     EXPECT_TRUE(Vector2::Equals(&position, Vector2{1, 2}));
     EXPECT_TRUE(Vector2::Equals(&size, Vector2{3, 4}));
 }
@@ -233,9 +233,9 @@ TEST(ScriptRect, EqualityOperatorsAgainstEquals)
 TEST(ScriptRay, StoresTheDirectionNormalised)
 {
     Ray ray;
-    Ray::Ctor(&ray, Vector3{1, 2, 3}, Vector3{0, 0, -5});
-    ExpectBits(Ray::get_origin(&ray), Bits(1.0f), Bits(2.0f), Bits(3.0f));
-    ExpectBits(Ray::get_direction(&ray), 0, 0, Bits(-1.0f));
+    ray.Ctor(Vector3{1, 2, 3}, Vector3{0, 0, -5});
+    ExpectBits(ray.get_origin(), Bits(1.0f), Bits(2.0f), Bits(3.0f));
+    ExpectBits(ray.get_direction(), 0, 0, Bits(-1.0f));
 }
 
 TEST(ScriptMatrix4x4, MultiplyPointDividesByW)
@@ -277,7 +277,7 @@ TEST(ScriptValueTypes, TextFormsShowEveryComponentInOrder)
     const Color32 c{1, 2, 3, 255};
     EXPECT_EQ(osk::ToUtf8(Color32::ToString(&c)), "RGBA(1, 2, 3, 255)");
     const Rect r{1, 2, 3, 4};
-    EXPECT_EQ(osk::ToUtf8(Rect::ToString(&r)), "(x:1.00, y:2.00, width:3.00, height:4.00)");
+    EXPECT_EQ(osk::ToUtf8(r.ToString()), "(x:1.00, y:2.00, width:3.00, height:4.00)");
 }
 
 TEST(ScriptValueTypes, TheRuntimeFindsAndCallsTheMembersByName)

@@ -47,7 +47,7 @@ const char* YesNo(bool value)
 
 std::string NameOf(TevraEngine::Scene scene)
 {
-    osk::String* name = TevraEngine::Scene::get_name(&scene);
+    osk::String* name = scene.get_name();
     return name != nullptr ? osk::ToUtf8(name) : std::string("(none)");
 }
 
