@@ -42,6 +42,9 @@ public:
     T& operator*() const { return *m_Pointer; }
     explicit operator bool() const { return m_Pointer != nullptr; }
     bool operator==(std::nullptr_t) const { return m_Pointer == nullptr; }
+    // Both pointer forms: a plain pointer must match exactly, or the built-in pointer comparison
+    // through the conversion above ties with this one.
+    bool operator==(T* other) const { return m_Pointer == other; }
     bool operator==(const T* other) const { return m_Pointer == other; }
     bool operator==(const Ref& other) const { return m_Pointer == other.m_Pointer; }
 

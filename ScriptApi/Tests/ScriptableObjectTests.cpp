@@ -319,10 +319,28 @@ TEST_F(ScriptableObjectTest, ADestroyedInstanceEqualsNullAndIsCollected)
     EXPECT_EQ(s_Calls, (std::vector<std::string>{"ctor", "ctor bound", "Awake", "OnEnable", "OnDisable", "OnDestroy"}));
     EXPECT_NE(nativeID, 0);
     EXPECT_EQ(::Object::IDToPointer(nativeID), nullptr);
+
+    // And the script object goes with the next collections. The collector reads stacks and
+    // registers conservatively, so a stale word may keep one of them a while longer: of several
+    // destroyed instances nearly all must be gone (a handle the engine kept would keep them all).
+    constexpr int kMore = 7;
+    uint32_t weaks[kMore + 1] = {weak};
+    // Destroying lets go of the engine's handle at once: each instance leaves only the test's
+    // weak handle (the first one also made what the class keeps for good).
+    const uint32_t handlesBefore = osk::GetLiveHandleCount();
+    for (int i = 1; i <= kMore; ++i)
+        weaks[i] = CreateAndDestroy(nativeID);
+    EXPECT_EQ(osk::GetLiveHandleCount(), handlesBefore + kMore);
     ClearStack();
     osk::Collect();
     osk::Collect();
-    EXPECT_EQ(osk::GetHandleTarget(weak), nullptr);
-    osk::FreeHandle(weak);
+    int alive = 0;
+    for (uint32_t handle : weaks)
+    {
+        if (osk::GetHandleTarget(handle) != nullptr)
+            ++alive;
+        osk::FreeHandle(handle);
+    }
+    EXPECT_LE(alive, 1);
 }
 } // namespace ScriptableObjectTests
