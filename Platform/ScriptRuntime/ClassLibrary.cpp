@@ -5,6 +5,9 @@
 
 namespace osk
 {
+// Defined beside the coroutine enumerator, a class of the library that registers itself.
+extern const int kRoutineEnumeratorLinked;
+
 Class* ExceptionClassFor(Image& image, const char* namespaze, const char* name)
 {
     return ClassBuilder(image, namespaze, name, sizeof(Exception)).Parent(Corlib().systemException).Done();
@@ -19,5 +22,7 @@ void DefineCorlibImage(Image& image)
     DefineCorlibUri(image);
     DefineCorlibRegex(image);
     DefineCorlibIO(image);
+    // A real read, so that the linker keeps the enumerator's registration in every program.
+    static_cast<void>(*static_cast<const volatile int*>(&kRoutineEnumeratorLinked));
 }
 } // namespace osk

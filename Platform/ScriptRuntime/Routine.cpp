@@ -65,6 +65,12 @@ void RoutineEnumerator::Reset()
     RaiseSystemException("NotSupportedException", "A coroutine cannot be reset");
 }
 
+// Read by the class library's definition: a program that never runs a coroutine still links this
+// file, so the class library has the same classes in every program (the bundle's metadata, written
+// by one program, must match the player's).
+extern const int kRoutineEnumeratorLinked;
+const int kRoutineEnumeratorLinked = 1;
+
 namespace detail
 {
 Class* GetEnumeratorInterface()
