@@ -703,7 +703,7 @@ decltype(auto) CallVirtual(Receiver* self, A&&... args)
 
 // In the source, inside the class's namespace, followed by the block of member declarations.
 #define OSK_DEFINE_CLASS(T, imageName, namespaze) \
-    static void OskDeclareMembers_##T(::osk::Declaration<T>& d); \
+    static void OskDeclareMembers_##T([[maybe_unused]] ::osk::Declaration<T>& d); \
     static ::osk::ClassDeclaration s_OskDeclaration_##T(imageName, namespaze, #T, \
                                                         ::osk::detail::InstanceSizeOf<T>(), \
                                                         &::osk::detail::DefineDeclared<T, &OskDeclareMembers_##T>); \
@@ -716,11 +716,11 @@ decltype(auto) CallVirtual(Receiver* self, A&&... args)
     { \
         return s_OskDeclaration_##T.Get(); \
     } \
-    static void OskDeclareMembers_##T(::osk::Declaration<T>& d)
+    static void OskDeclareMembers_##T([[maybe_unused]] ::osk::Declaration<T>& d)
 
 // In the source, inside the enum's namespace, followed by the block of its values.
 #define OSK_DEFINE_ENUM(E, imageName, namespaze) \
-    static void OskDeclareValues_##E(::osk::EnumDeclaration<E>& d); \
+    static void OskDeclareValues_##E([[maybe_unused]] ::osk::EnumDeclaration<E>& d); \
     static ::osk::ClassDeclaration s_OskDeclaration_##E(imageName, namespaze, #E, \
                                                         ::osk::detail::InstanceSizeOf<E>(), \
                                                         &::osk::detail::DefineDeclaredEnum<E, &OskDeclareValues_##E>); \
@@ -733,7 +733,7 @@ decltype(auto) CallVirtual(Receiver* self, A&&... args)
     { \
         return s_OskDeclaration_##E.Get(); \
     } \
-    static void OskDeclareValues_##E(::osk::EnumDeclaration<E>& d)
+    static void OskDeclareValues_##E([[maybe_unused]] ::osk::EnumDeclaration<E>& d)
 
 #define OSK_ENUM_VALUE(name) d.template Value<OSK_SELF::name>(#name)
 #define OSK_SELF std::remove_reference_t<decltype(d)>::Self

@@ -19,11 +19,9 @@ struct ResourceRequest : AsyncOperation
 
 OSK_DEFINE_CLASS(FailedToLoadScriptObject, kCoreModuleImageName, "TevraEngine")
 {
-    static_cast<void>(d);
 }
 
 OSK_DEFINE_CLASS(ResourceRequest, kCoreModuleImageName, "TevraEngine")
 {
-    static_cast<void>(d);
 }
 } // namespace TevraEngine

@@ -162,7 +162,6 @@ OSK_DEFINE_CLASS(Listener, kImage, "EventTests")
 
 OSK_DEFINE_CLASS(DerivedListener, kImage, "EventTests")
 {
-    static_cast<void>(d); // a subclass adding no member
 }
 
 OSK_DEFINE_CLASS(Adder, kImage, "EventTests")
