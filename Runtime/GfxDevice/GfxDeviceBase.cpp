@@ -154,6 +154,26 @@ void GfxDevice::DefaultCalculateDeviceProjectionMatrix(Matrix4x4f& m, bool openG
         m.Get(2, column) = scale * m.Get(2, column) + 0.5f * m.Get(3, column);
 }
 
+void GfxDevice::DefaultAllocateConstantBufferUpdates(void** blocks, const uint64_t* sizes, uint64_t count)
+{
+    for (uint64_t i = 0; i < count; ++i)
+        blocks[i] = TEVRA_MALLOC_ALIGNED(kMemTempAlloc, sizes[i], 16);
+}
+
+void GfxDevice::DefaultUpdateConstantBuffers(JobFence& fence, void** blocks, const uint64_t* keys,
+                                             const uint64_t* sizes, uint64_t count)
+{
+    if (fence.HasGroup())
+        SyncFence(fence);
+    fence.Clear();
+    for (uint64_t i = 0; i < count; ++i)
+    {
+        UpdateConstantBuffer(keys[i], blocks[i], sizes[i]);
+        TEVRA_FREE(kMemTempAlloc, blocks[i]);
+        blocks[i] = nullptr;
+    }
+}
+
 void GfxDevice::DefaultEndGeometryJob(uint32_t& jobSlot)
 {
     // No geometry-job tasks run on this device yet: a slot only needs giving up.

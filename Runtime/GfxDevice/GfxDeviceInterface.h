@@ -155,6 +155,28 @@ public:
     virtual bool IsScissorEnabled() const = 0;
     virtual const Rectf& GetScissorRect() const = 0;
 
+    // Constant buffers.
+    // Creates or fills the constant buffer kept under key (a device with constant buffers).
+    virtual void UpdateConstantBuffer(uint64_t /*key*/, const void* /*data*/, uint64_t /*size*/) {}
+    // Re-binds each buffer whose key differs from the previous key at its position.
+    virtual void SetConstantBufferBindings(const uint64_t* /*keys*/, const uint64_t* /*previousKeys*/,
+                                           uint64_t /*count*/, int /*stage*/)
+    {
+    }
+    // One temporary block per size (label TempAlloc, 16-byte aligned) into blocks.
+    virtual void AllocateConstantBufferUpdates(void** blocks, const uint64_t* sizes, uint64_t count)
+    {
+        DefaultAllocateConstantBufferUpdates(blocks, sizes, count);
+    }
+    // Waits for the fence when set and clears it, then updates each buffer from its block and
+    // frees the block.
+    virtual void UpdateConstantBuffers(JobFence& fence, void** blocks, const uint64_t* keys, const uint64_t* sizes,
+                                       uint64_t count)
+    {
+        DefaultUpdateConstantBuffers(fence, blocks, keys, sizes, count);
+    }
+    virtual void SetGlobalConstantBufferData(const void* /*block*/) {}
+
     // Geometry jobs and fences.
     // Ends the geometry job in the slot unless it is -1, then sets it to -1.
     virtual void EndGeometryJob(uint32_t& jobSlot) { DefaultEndGeometryJob(jobSlot); }
@@ -358,6 +380,9 @@ protected:
     void DefaultSetStereoActiveEyes(uint32_t eyeMask);
     const Matrix4x4f& DefaultGetWorldViewMatrix() const;
     void DefaultCalculateDeviceProjectionMatrix(Matrix4x4f& m, bool openGLDepthRange, bool invertY) const;
+    void DefaultAllocateConstantBufferUpdates(void** blocks, const uint64_t* sizes, uint64_t count);
+    void DefaultUpdateConstantBuffers(JobFence& fence, void** blocks, const uint64_t* keys, const uint64_t* sizes,
+                                      uint64_t count);
     void DefaultEndGeometryJob(uint32_t& jobSlot);
     void DefaultSyncPendingJobFences();
     void DefaultEndGeometryJobs(int count);

@@ -244,6 +244,40 @@ void NullGfxDevice::DisableScissor()
     m_ScissorEnabled = false;
 }
 
+void NullGfxDevice::UpdateConstantBuffer(uint64_t key, const void* data, uint64_t size)
+{
+    ArgumentDigest contents;
+    contents.AddBytes(data, size);
+    Record("UpdateConstantBuffer", key, contents.Get(), size);
+}
+
+void NullGfxDevice::SetConstantBufferBindings(const uint64_t* keys, const uint64_t* previousKeys, uint64_t count,
+                                              int stage)
+{
+    ArgumentDigest bindings;
+    bindings.AddBytes(keys, count * sizeof(uint64_t));
+    bindings.AddBytes(previousKeys, count * sizeof(uint64_t));
+    Record("SetConstantBufferBindings", bindings.Get(), count, stage);
+}
+
+void NullGfxDevice::AllocateConstantBufferUpdates(void** blocks, const uint64_t* sizes, uint64_t count)
+{
+    Record("AllocateConstantBufferUpdates", count);
+    GfxDevice::AllocateConstantBufferUpdates(blocks, sizes, count);
+}
+
+void NullGfxDevice::UpdateConstantBuffers(JobFence& fence, void** blocks, const uint64_t* keys, const uint64_t* sizes,
+                                          uint64_t count)
+{
+    Record("UpdateConstantBuffers", count);
+    GfxDevice::UpdateConstantBuffers(fence, blocks, keys, sizes, count);
+}
+
+void NullGfxDevice::SetGlobalConstantBufferData(const void* block)
+{
+    Record("SetGlobalConstantBufferData", block);
+}
+
 void NullGfxDevice::EndGeometryJob(uint32_t& jobSlot)
 {
     Record("EndGeometryJob", jobSlot);

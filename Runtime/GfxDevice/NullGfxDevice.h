@@ -123,6 +123,13 @@ public:
     bool IsScissorEnabled() const override { return m_ScissorEnabled; }
     const Rectf& GetScissorRect() const override { return m_ScissorRect; }
 
+    void UpdateConstantBuffer(uint64_t key, const void* data, uint64_t size) override;
+    void SetConstantBufferBindings(const uint64_t* keys, const uint64_t* previousKeys, uint64_t count,
+                                   int stage) override;
+    void AllocateConstantBufferUpdates(void** blocks, const uint64_t* sizes, uint64_t count) override;
+    void UpdateConstantBuffers(JobFence& fence, void** blocks, const uint64_t* keys, const uint64_t* sizes,
+                               uint64_t count) override;
+    void SetGlobalConstantBufferData(const void* block) override;
     void EndGeometryJob(uint32_t& jobSlot) override;
     void SyncPendingJobFences() override;
     void EndGeometryJobs(int count) override;

@@ -3,6 +3,7 @@
 #include <functional>
 #include "Runtime/GfxDevice/GfxAsyncReadbackData.h"
 #include "Runtime/GfxDevice/Tests/MinimalGfxDevice.h"
+#include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace
@@ -180,5 +181,66 @@ TEST(GfxDeviceDefaults, BufferUIDsAreUniqueAcrossDevices)
     const uint32_t first = a.GetNextBufferUID();
     EXPECT_NE(0u, first);
     EXPECT_EQ(first + 1, b.GetNextBufferUID()) << "one process-wide counter";
+}
+} // namespace
+
+namespace
+{
+// Notes each constant buffer update: the key and the first word of the data.
+class ConstantBufferDevice : public MinimalGfxDevice
+{
+public:
+    void UpdateConstantBuffer(uint64_t key, const void* data, uint64_t size) override
+    {
+        updates.push_back({key, *static_cast<const uint32_t*>(data), size});
+    }
+    struct Update
+    {
+        uint64_t key;
+        uint32_t firstWord;
+        uint64_t size;
+    };
+    std::vector<Update> updates;
+};
+
+TEST(GfxDeviceDefaults, ConstantBufferUpdatesWaitForTheirJobAndFreeEachBlock)
+{
+    ConstantBufferDevice device;
+    void* blocks[2] = {};
+    const uint64_t sizes[2] = {16, 64};
+    const uint64_t keys[2] = {11, 22};
+    device.AllocateConstantBufferUpdates(blocks, sizes, 2);
+    ASSERT_NE(nullptr, blocks[0]);
+    ASSERT_NE(nullptr, blocks[1]);
+    EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(blocks[0]) % 16);
+    EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(blocks[1]) % 16);
+
+    // A job fills the blocks; the update must not read them before the job is done.
+    JobFence fence;
+    ScheduleJob(
+        fence,
+        [](void* data)
+        {
+            void** filled = static_cast<void**>(data);
+            *static_cast<uint32_t*>(filled[0]) = 0xAAAA;
+            *static_cast<uint32_t*>(filled[1]) = 0xBBBB;
+        },
+        blocks);
+    device.UpdateConstantBuffers(fence, blocks, keys, sizes, 2);
+    EXPECT_FALSE(fence.HasGroup()) << "the fence is cleared";
+    ASSERT_EQ(2u, device.updates.size());
+    EXPECT_EQ(11u, device.updates[0].key);
+    EXPECT_EQ(0xAAAAu, device.updates[0].firstWord);
+    EXPECT_EQ(22u, device.updates[1].key);
+    EXPECT_EQ(0xBBBBu, device.updates[1].firstWord);
+    EXPECT_EQ(64u, device.updates[1].size);
+    EXPECT_EQ(nullptr, blocks[0]) << "each block is freed after its update";
+    EXPECT_EQ(nullptr, blocks[1]);
+
+    JobFence none;
+    device.AllocateConstantBufferUpdates(blocks, sizes, 1);
+    *static_cast<uint32_t*>(blocks[0]) = 7;
+    device.UpdateConstantBuffers(none, blocks, keys, sizes, 1);
+    EXPECT_EQ(7u, device.updates[2].firstWord) << "an empty fence is not waited for";
 }
 } // namespace
