@@ -27,7 +27,8 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
-#include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Classes/RenderingAPISelection.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/PlayerRendering.h"
 #include "Runtime/Graphics/SplashScreen.h"
 #include "Runtime/Input/InputManager.h"
@@ -170,8 +171,9 @@ void TevraLaunchGraphics()
 {
     if (!TevraIsRunning())
         return;
-    // Headless, the device is the one of renderer 4, which draws nothing.
-    if (!CreateNullGfxDevice())
+    // The device of the rendering interface the shell chose; without one (headless) the null
+    // device of renderer 4, which draws nothing.
+    if (InitializeGfxDevice(TevraSelectedRenderingAPI()) == nullptr)
         LaunchFailed("gfx device intialization failed");
     // The screen manager's blit texture exists before the engine's graphics half starts.
     if (ScreenManager* screen = GetScreenManagerPtr())

@@ -22,7 +22,7 @@ namespace
 void PresentingFrame()
 {
     if (IsGfxDevice())
-        GetGfxDevice().PresentFrame(-1);
+        GetGfxDevice().PresentFrameWithParam(-1);
 }
 
 const TevraEngineEntries kEngine = shell_test::LaunchOnlyEngineEntries(&PresentingFrame);
@@ -85,11 +85,11 @@ TEST_F(PresentCallbackTest, TheDevicesPresentReachesTheDisplaysUnlessForcedOrRes
         int resolved;
     };
     const Case kCases[] = {
-        {"a present of the device", false, [](TevraAppController&) { GetGfxDevice().PresentFrame(-1); }, 1},
+        {"a present of the device", false, [](TevraAppController&) { GetGfxDevice().PresentFrameWithParam(-1); }, 1},
         {"a display-link frame", false, [](TevraAppController& controller) { controller.Repaint(); }, 1},
         {"a frame run outside the display link", false,
          [](TevraAppController& controller) { controller.RunForcedFrames(1); }, 0},
-        {"a present while resigned", true, [](TevraAppController&) { GetGfxDevice().PresentFrame(-1); }, 0},
+        {"a present while resigned", true, [](TevraAppController&) { GetGfxDevice().PresentFrameWithParam(-1); }, 0},
     };
     for (const Case& c : kCases)
     {

@@ -58,14 +58,14 @@ void DrawSpriteMesh(const Sprite& sprite, const Vector3f& position, const Vector
         v1 = rect.GetYMax() / float(texture->GetDataHeight());
     }
     GfxDevice& device = GetGfxDevice();
-    device.ImmediateBegin(kPrimitiveQuads);
-    device.ImmediateTexCoord(u0, v0);
+    device.ImmediateBegin(kPrimitiveQuads, 0);
+    device.ImmediateTexCoordAll(u0, v0, 0.0f);
     device.ImmediateVertex(left, bottom, position.z);
-    device.ImmediateTexCoord(u0, v1);
+    device.ImmediateTexCoordAll(u0, v1, 0.0f);
     device.ImmediateVertex(left, top, position.z);
-    device.ImmediateTexCoord(u1, v1);
+    device.ImmediateTexCoordAll(u1, v1, 0.0f);
     device.ImmediateVertex(right, top, position.z);
-    device.ImmediateTexCoord(u1, v0);
+    device.ImmediateTexCoordAll(u1, v0, 0.0f);
     device.ImmediateVertex(right, bottom, position.z);
     device.ImmediateEnd();
 }

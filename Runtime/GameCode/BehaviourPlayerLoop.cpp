@@ -29,10 +29,15 @@ void ScriptRunDelayedFixedFrameRate()
         RunDelayedCalls(DelayedCallManager::kRunFixedFrameRate);
 }
 
+void (*s_AfterUpdate)() = nullptr;
+void (*s_AfterLateUpdate)() = nullptr;
+
 void ScriptRunBehaviourUpdate()
 {
     if (AreBehaviourManagersCreated())
         GetBehaviourManager().Update();
+    if (s_AfterUpdate != nullptr)
+        s_AfterUpdate();
 }
 
 void ScriptRunDelayedDynamicFrameRate()
@@ -51,8 +56,16 @@ void ScriptRunBehaviourLateUpdate()
 {
     if (AreBehaviourManagersCreated())
         GetLateBehaviourManager().Update();
+    if (s_AfterLateUpdate != nullptr)
+        s_AfterLateUpdate();
 }
 } // namespace
+
+void SetBehaviourUpdateHooks(void (*afterUpdate)(), void (*afterLateUpdate)())
+{
+    s_AfterUpdate = afterUpdate;
+    s_AfterLateUpdate = afterLateUpdate;
+}
 
 void InstallBehaviourPlayerLoopSystems()
 {

@@ -6,3 +6,7 @@
 //
 //   InstallBehaviourPlayerLoopSystems();   // once the engine is initialised, before the first frame
 void InstallBehaviourPlayerLoopSystems();
+
+// Called right after the behaviours' Update pass and right after their LateUpdate pass (null:
+// nothing). The graphics device installs them to sync at its frame sync point.
+void SetBehaviourUpdateHooks(void (*afterUpdate)(), void (*afterLateUpdate)());

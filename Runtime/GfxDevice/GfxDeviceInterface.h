@@ -1,22 +1,45 @@
 #pragma once
-// The graphics device as the launch and the frame drive it: its renderer, its frame bracket, the
-// present and the few states the player sets. Each rendering interface implements it; the device
-// in use is installed with SetGfxDevice (GfxDevice.h) and reached through GetGfxDevice.
+// The graphics device: the one interface through which the engine draws, and the render state
+// every device shares. Its virtual operations keep one fixed order, which every implementation
+// follows; the base gives each operation that is not pure its default behaviour. The device in
+// use is installed with SetGfxDevice (GfxDevice.h) at start-up (GfxDeviceSetup.h) and reached
+// through GetGfxDevice.
+//
+//   GfxDevice& device = GetGfxDevice();
+//   device.SetViewMatrix(view);
+//   device.SetProjectionMatrix(projection);
+//   device.UpdateViewProjectionMatrix();
 #include <cstdint>
+#include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/GfxDevice/FrameTimingInfo.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceRenderState.h"
+#include "Runtime/GfxDevice/GfxDeviceStats.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Jobs/JobTypes.h"
+#include "Runtime/Math/Matrix4x4.h"
 
-class Matrix4x4f;
+class FrameTimingManager;
+class GfxAsyncReadbackData;
+class GfxDeviceClient;
 class ProfilerMarker;
 struct ColorRGBAf;
+struct GfxAsyncReadbackRequest;
+class RenderSurfaceBase;
 struct Rectf;
 
-// Primitive kinds of immediate-mode drawing.
+typedef uint32_t TextureID;
+
+// Primitive kinds of drawing.
 enum GfxPrimitiveType : int
 {
     kPrimitiveTriangles = 0,
     kPrimitiveTriangleStrip = 1,
     kPrimitiveQuads = 2,
     kPrimitiveLines = 3,
+    kPrimitiveLineStrip = 4,
+    kPrimitivePoints = 5,
 };
 
 // Buffers a clear touches.
@@ -28,82 +51,388 @@ enum GfxClearFlags : uint32_t
     kGfxClearAll = 7,
 };
 
-// Renderer numbers of the devices.
-enum GfxDeviceRenderer : int
+// Bits of the matrix-change word: which matrices changed since the render thread last replayed
+// a pass.
+enum GfxMatrixChangeFlags : uint32_t
 {
-    kGfxRendererNull = 4, // draws nothing: headless runs and tests
+    kGfxMatrixViewChanged = 1,
+    kGfxMatrixProjectionChanged = 2,
 };
+
+// Where in the frame the main thread waits for the device's outstanding work.
+enum GfxFrameSyncPoint : int
+{
+    kFrameSyncEndOfFrame = 0,
+    kFrameSyncAfterScriptUpdate = 1,
+    kFrameSyncAfterScriptLateUpdate = 2,
+    kFrameSyncWaitForPresent = 3,
+    kFrameSyncForce = 4, // asks for a sync whatever the device's point
+};
+
+// Bit 2 of a transform type: an odd number of negative scale axes flips the winding.
+constexpr uint32_t kOddNegativeScaleTransform = 4;
 
 class GfxDevice
 {
 public:
-    virtual ~GfxDevice() = default;
+    typedef void (*DeviceCallback)(GfxDevice* device, int phase);
+    typedef int (*PluginCallback)(int eventId, void* data);
+    typedef void (*PluginEventCallback)(int eventId);
+    typedef void (*DeviceThreadFunction)(GfxDevice* device, bool onDeviceThread);
 
-    virtual int GetRenderer() const = 0;
-    // Why the device cannot run the engine (below the minimum the engine needs); empty when it
-    // can.
-    virtual const char* CheckMinimumAPI() const { return ""; }
-    // False after a device loss; HandleInvalidState tries to recover and reports whether it did.
-    virtual bool IsValidState() const = 0;
-    virtual bool HandleInvalidState() = 0;
+    // Lifetime and state invalidation.
+    virtual ~GfxDevice() { ReleaseBaseState(); }
+    // Forgets cached state: user backface mode off, no forced cull mode, state dirty (devices
+    // also reset their immediate-mode attributes and re-apply their fixed settings).
+    virtual void InvalidateState() { DefaultInvalidateState(); }
+    // Around native plug-in code that touches the graphics API on the device thread.
+    virtual void BeginPluginEvent() { DefaultBeginPluginEvent(); }
+    virtual void EndPluginEvent() { DefaultEndPluginEvent(); }
+    virtual int GetNativeApiLevel() const { return 0; }
+    // Stores the tier that indexes the per-tier graphics settings.
+    virtual void SetShaderHardwareTier(int tier) { DefaultSetShaderHardwareTier(tier); }
+    virtual void SetDeviceSetting(int value) { m_DeviceSetting = value; }
+    // Flags: 1 colour, 2 depth, 4 stencil; color may be null when colour is not cleared.
+    virtual void Clear(uint32_t clearFlags, const ColorRGBAf* color, float depth, uint32_t stencil) = 0;
+    // Flips the device projection vertically (rendering into a flipped target).
+    virtual void SetInvertProjectionMatrix(bool invert) { DefaultSetInvertProjectionMatrix(invert); }
+    virtual void BlendBarrier() {}
+    // How many jobs render loops split itemCount items into, and the least items per job.
+    virtual int GetRenderJobCount(int /*itemCount*/) const { return 1; }
+    virtual int GetMinItemsPerRenderJob() const { return 128; }
 
-    virtual void BeginFrame() = 0;
-    virtual void EndFrame() = 0;
-    virtual bool IsInsideFrame() const = 0;
-    virtual void SetInsideFrame(bool inside) = 0;
-    // parameter -1: the swap chain's own interval.
-    virtual void PresentFrame(int parameter) = 0;
-    // 0: present at the start of the next frame; 1: right after drawing.
-    virtual int GetPresentMode() const = 0;
-    virtual void ResetFrameStats() = 0;
-
-    virtual void SetSRGBWrite(bool enabled) = 0;
+    // Render state.
+    // Bits callers OR into every stencil reference they pass.
+    virtual void SetStencilRefBits(int bits) { m_StencilRefBits = bits; }
+    virtual void SetSRGBWrite(bool enable) = 0;
     virtual bool GetSRGBWrite() const = 0;
+    virtual void SetUserBackfaceMode(bool invert) = 0;
+    // Overrides the cull mode of every raster state; -1 switches the override off.
+    virtual void SetForceCullMode(int cullMode) = 0;
+    virtual void SetWireframe(bool wireframe) = 0;
+    virtual bool GetWireframe() const = 0;
 
-    // Submits everything recorded and waits for the device to finish it.
-    virtual void FinishRendering() = 0;
-    // Forgets what the device remembers of the state it last applied (the immediate-mode current
-    // attributes among it), so that the next operations set everything again: after a scene
-    // replacement, nothing set for the old scenes is taken for granted.
-    virtual void InvalidateState() = 0;
+    // Transforms.
+    virtual void SetWorldMatrixAndType(const Matrix4x4f& world, uint32_t transformType)
+    {
+        DefaultSetWorldMatrixAndType(world, transformType);
+    }
+    virtual void SetWorldMatrix(const Matrix4x4f& world) { DefaultSetWorldMatrix(world); }
+    // Also stores the inverse view (zero for a singular matrix), resets the world matrix to
+    // identity and recomputes view-projection.
+    virtual void SetViewMatrix(const Matrix4x4f& view) { DefaultSetViewMatrix(view); }
+    // Stores the projection as given and its device-convention form; view-projection follows at
+    // UpdateViewProjectionMatrix.
+    virtual void SetProjectionMatrix(const Matrix4x4f& projection) { DefaultSetProjectionMatrix(projection); }
+    virtual void UpdateViewProjectionMatrix() { DefaultUpdateViewProjectionMatrix(); }
+    // Eye mask: bit 0 left, bit 1 right.
+    virtual void SetStereoActiveEyes(uint32_t eyeMask) { DefaultSetStereoActiveEyes(eyeMask); }
+    virtual const Matrix4x4f& GetWorldViewMatrix() const { return DefaultGetWorldViewMatrix(); }
+    virtual const Matrix4x4f& GetWorldMatrix() const { return m_WorldMatrix; }
+    virtual const Matrix4x4f& GetViewMatrix() const { return m_Builtins.matrices[kBuiltinMatrixView]; }
+    // As last set, before the device conversion.
+    virtual const Matrix4x4f& GetProjectionMatrix() const { return m_ProjectionMatrix; }
+    virtual const Matrix4x4f& GetDeviceProjectionMatrix() const
+    {
+        return m_Builtins.matrices[kBuiltinMatrixProjection];
+    }
+    // Converts a projection in place to the device's clip-space convention: depth 0..1 (reversed
+    // under reversed-Z) unless openGLDepthRange, and y flipped when invertY (not applied with
+    // the OpenGL depth range).
+    virtual void CalculateDeviceProjectionMatrix(Matrix4x4f& m, bool openGLDepthRange, bool invertY) const
+    {
+        DefaultCalculateDeviceProjectionMatrix(m, openGLDepthRange, invertY);
+    }
+    // Front-face winding from the transform, combined with the user backface mode.
+    virtual void SetBackfaceMode(bool oddNegativeScale) = 0;
 
-    // Around a native plug-in's render event: the device state the plug-in is handed, and the
-    // state it hands back, which the device takes up again.
-    virtual void* SaveStateForPlugin() = 0;
-    virtual void RestoreStateFromPlugin(void* state) = 0;
-
-    // Drawing that the engine does itself, outside any camera (the start-up splash): clears,
-    // viewport and matrices, the shader pass and its properties, and immediate-mode primitives.
-    virtual void Clear(uint32_t flags, const ColorRGBAf& color, float depth, uint32_t stencil) = 0;
-    // In pixels of the active render target, origin bottom left.
+    // Viewport and scissor, in pixels of the active target, origin bottom left.
     virtual void SetViewport(const Rectf& rect) = 0;
     virtual const Rectf& GetViewport() const = 0;
-    virtual void SetProjectionMatrix(const Matrix4x4f& matrix) = 0;
-    virtual const Matrix4x4f& GetProjectionMatrix() const = 0;
-    virtual void SetViewMatrix(const Matrix4x4f& matrix) = 0;
-    virtual const Matrix4x4f& GetViewMatrix() const = 0;
-    // The pass of a shader (instance ID, 0 for none) that the next primitives draw with, and the
-    // values of its properties by property id (a texture by instance ID, 0 for none).
+    virtual const Rectf& GetActiveViewport() const { return GetViewport(); }
+    virtual void SetScissorRect(const Rectf& rect) = 0;
+    virtual void DisableScissor() = 0;
+    virtual bool IsScissorEnabled() const = 0;
+    virtual const Rectf& GetScissorRect() const = 0;
+
+    // Constant buffers.
+    // Creates or fills the constant buffer kept under key (a device with constant buffers).
+    virtual void UpdateConstantBuffer(uint64_t /*key*/, const void* /*data*/, uint64_t /*size*/) {}
+    // Re-binds each buffer whose key differs from the previous key at its position.
+    virtual void SetConstantBufferBindings(const uint64_t* /*keys*/, const uint64_t* /*previousKeys*/,
+                                           uint64_t /*count*/, int /*stage*/)
+    {
+    }
+    // One temporary block per size (label TempAlloc, 16-byte aligned) into blocks.
+    virtual void AllocateConstantBufferUpdates(void** blocks, const uint64_t* sizes, uint64_t count)
+    {
+        DefaultAllocateConstantBufferUpdates(blocks, sizes, count);
+    }
+    // Waits for the fence when set and clears it, then updates each buffer from its block and
+    // frees the block.
+    virtual void UpdateConstantBuffers(JobFence& fence, void** blocks, const uint64_t* keys, const uint64_t* sizes,
+                                       uint64_t count)
+    {
+        DefaultUpdateConstantBuffers(fence, blocks, keys, sizes, count);
+    }
+    virtual void SetGlobalConstantBufferData(const void* /*block*/) {}
+
+    // Geometry jobs and fences.
+    // Ends the geometry job in the slot unless it is -1, then sets it to -1.
+    virtual void EndGeometryJob(uint32_t& jobSlot) { DefaultEndGeometryJob(jobSlot); }
+    // Waits for every job fence queued on the device and empties the queue.
+    virtual void SyncPendingJobFences() { DefaultSyncPendingJobFences(); }
+    virtual void EndGeometryJobs(int count) { DefaultEndGeometryJobs(count); }
+
+    // Frame timing and surfaces.
+    virtual void SetFrameTimingInfo(const FrameTimingInfo& /*info*/) {}
+    virtual void SetSurfaceScale(RenderSurfaceBase* /*surface*/, float /*widthScale*/, float /*heightScale*/) {}
+
+    // Textures.
+    // Stores the native texture under id in the texture ID map; kind tells a back end how to
+    // wrap it.
+    virtual void RegisterNativeTexture(TextureID id, void* nativeTexture, int kind)
+    {
+        DefaultRegisterNativeTexture(id, nativeTexture, kind);
+    }
+    virtual void UnregisterNativeTexture(TextureID id) { DefaultUnregisterNativeTexture(id); }
+    // A 2D texture for external content; the created size, width in the low and height in the
+    // high 32 bits.
+    virtual uint64_t CreateExternalTexture(TextureID id, int format, int flags, int width, int height)
+    {
+        return DefaultCreateExternalTexture(id, format, flags, width, height);
+    }
+
+    // Frame.
+    // True when the player presents as the frame's rendering finishes, false when a later step
+    // of the player loop presents it.
+    virtual bool PresentsAtFrameEnd() const = 0;
+    virtual void BeforeFramePresent() {}
+    // Inside-frame and state-dirty set.
+    virtual void BeginFrame() = 0;
+    virtual void EndFrame() = 0;
+    // fn(this, true); a threaded client also queues it for the render thread.
+    virtual void InvokeOnDeviceThread(DeviceThreadFunction fn) { fn(this, true); }
+    virtual void PresentFrame() = 0;
+    // -1: the default present.
+    virtual void PresentFrameWithParam(int presentParam) { DefaultPresentFrameWithParam(presentParam); }
+    // False while the device is lost; HandleInvalidState tries to recover it.
+    virtual bool IsValidState() const { return true; }
+    virtual bool HandleInvalidState() { return true; }
+    virtual void FlushCommands() {}
+    // Waits until the device is idle.
+    virtual void FinishRendering() = 0;
+    virtual uint32_t InsertCPUFence() { return 0; }
+    virtual bool HasCPUFencePassed(uint32_t /*fence*/) const { return true; }
+    virtual void WaitOnCPUFence(uint32_t /*fence*/) {}
+    virtual void AcquireThreadOwnership() {}
+    virtual void ReleaseThreadOwnership() {}
+
+    // Immediate mode: normal, colour and texture coordinates apply to the vertices that follow.
+    virtual void ImmediateVertex(float x, float y, float z) = 0;
+    virtual void ImmediateNormal(float x, float y, float z) = 0;
+    virtual void ImmediateColor(float r, float g, float b, float a) = 0;
+    virtual void ImmediateTexCoordAll(float x, float y, float z) = 0;
+    virtual void ImmediateTexCoord(int unit, float x, float y, float z) = 0;
+    // channelMask: the vertex channels the primitive carries (0: those its vertices set).
+    virtual void ImmediateBegin(GfxPrimitiveType type, uint32_t channelMask) = 0;
+    virtual void ImmediateEnd() = 0;
+    // Applies pending state and built-in values before a draw.
+    virtual void BeforeDrawCall() = 0;
+    virtual void AfterDrawCall() {}
+    virtual void RestoreDeviceState(const char* /*reason*/) {}
+
+    // Statistics and profiling.
+    virtual void ResetFrameStats() { m_Stats.Reset(); }
+    virtual void BeginFrameStats() { m_Stats.BeginMeasure(); }
+    virtual void EndFrameStats() { m_Stats.EndMeasure(); }
+    virtual void SaveStats() { m_SavedStats.CopyCountersFrom(m_Stats); }
+    virtual void RestoreStats() { m_Stats.CopyCountersFrom(m_SavedStats); }
+    virtual void SynchronizeStats() {}
+    virtual void SetDepthBias(float bias, float slopeBias) { DefaultSetDepthBias(bias, slopeBias); }
+    virtual void GetDepthBias(float& bias, float& slopeBias) const { DefaultGetDepthBias(bias, slopeBias); }
+    virtual void BeginProfileEvent(const ProfilerMarker* /*marker*/) {}
+    virtual void EndProfileEvent(const ProfilerMarker* /*marker*/) {}
+    virtual void SetTextureName(TextureID /*id*/, const char* /*name*/) {}
+    virtual void SetRenderSurfaceName(RenderSurfaceBase* /*surface*/, const char* /*name*/) {}
+    virtual void* GetNativeGfxDevice() { return nullptr; }
+    virtual void* GetNativeTexturePointer(TextureID /*id*/) { return nullptr; }
+
+    // Plug-in calls.
+    virtual int ExecuteCallback(PluginCallback fn, int eventId, void* data) { return fn(eventId, data); }
+    // ExecuteCallback with event 6.
+    virtual int ExecuteCallbackWithData(PluginCallback fn, void* data)
+    {
+        return DefaultExecuteCallbackWithData(fn, data);
+    }
+    // The callback between BeginPluginEvent and EndPluginEvent.
+    virtual void IssuePluginEventAndData(PluginEventCallback callback, int eventId)
+    {
+        DefaultIssuePluginEventAndData(callback, eventId);
+    }
+    // A process-wide counter, from any thread.
+    virtual uint32_t GetNextBufferUID() { return DefaultGetNextBufferUID(); }
+
+    // Readback: the base device cannot read back asynchronously.
+    virtual GfxAsyncReadbackData* CreateAsyncReadbackData() { return DefaultCreateAsyncReadbackData(); }
+    virtual void DeleteAsyncReadbackData(GfxAsyncReadbackData* data) { DefaultDeleteAsyncReadbackData(data); }
+    // Null is ignored; otherwise reported and the record marked failed.
+    virtual void RequestAsyncReadbackData(GfxAsyncReadbackData* data, const GfxAsyncReadbackRequest& request)
+    {
+        DefaultRequestAsyncReadbackData(data, request);
+    }
+    virtual void UpdateAsyncReadbackData(GfxAsyncReadbackData* /*data*/, bool /*wait*/) {}
+    virtual bool HasActiveRandomWriteTarget() const { return false; }
+    virtual void ClearRandomWriteTargets() {}
+
+    // Stereo and displays.
+    // 0 none, 1 double-wide, 2 instancing, 3 multiview; nothing happens when unchanged.
+    virtual void SetSinglePassStereo(int mode) { DefaultSetSinglePassStereo(mode); }
+    virtual bool SupportsStereoProjection() const { return true; }
+    virtual uint32_t GetDeviceIdentity() const { return 0; }
+    virtual int IsSinglePassStereoSupported() const { return 0; }
+    // Makes a display's back buffer current before that display renders.
+    virtual bool SetDisplayTarget(int /*displayIndex*/) { return false; }
+
+    // Render-loop support.
+    virtual void SaveRenderState(GfxDeviceRenderStateSnapshot& out) const { DefaultSaveRenderState(out); }
+    virtual void RestoreRenderState(const GfxDeviceRenderStateSnapshot& in) { DefaultRestoreRenderState(in); }
+    // Takes over the other device's render state.
+    virtual void CopyRenderStateFrom(const GfxDevice& other) { DefaultCopyRenderStateFrom(other); }
+    // Called on the real device when the thread that owns it changes.
+    virtual void OnGfxThreadChanged(uint64_t /*threadID*/) {}
+    virtual bool IsThreadedGraphicsJobsDevice() const { return false; }
+    // Reported as unsupported: null.
+    virtual GfxDeviceClient* GetPreparedThreadedDeviceClient() { return DefaultGetPreparedThreadedDeviceClient(); }
+    virtual int GetDefaultFrameSyncPoint() const { return kFrameSyncAfterScriptUpdate; }
+    virtual void SetDeviceUserValue(const uint64_t* value) { m_DeviceUserValue = *value; }
+    // Each registered callback with phase 0, then with phase 1, in registration order.
+    virtual void InvokeRegisteredDeviceCallbacks() { DefaultInvokeRegisteredDeviceCallbacks(); }
+    virtual bool HasGPUFencePassed(uint32_t /*fenceValue*/) const { return true; }
+    virtual void ReleaseGPUFence(uint32_t /*fenceValue*/) {}
+
+    // Operations of the engine's own drawing that stand in for shader property sheets until
+    // materials bind real programs: the pass of a shader (instance ID, 0 for none) that the next
+    // primitives draw with, and the values of its properties (a texture by instance ID).
     virtual void SetShaderPass(int32_t shaderInstanceID, int pass) = 0;
     virtual void SetTextureProperty(int32_t propertyID, int32_t textureInstanceID) = 0;
     virtual void SetColorProperty(int32_t propertyID, const ColorRGBAf& color) = 0;
-    // Immediate mode: colour and texture coordinate apply to the vertices that follow.
-    virtual void ImmediateBegin(GfxPrimitiveType type) = 0;
-    virtual void ImmediateColor(float r, float g, float b, float a) = 0;
-    virtual void ImmediateTexCoord(float u, float v) = 0;
-    virtual void ImmediateVertex(float x, float y, float z) = 0;
-    virtual void ImmediateEnd() = 0;
+    // Around a native plug-in's render event: the state the plug-in is handed and the state it
+    // hands back.
+    virtual void* SaveStateForPlugin() = 0;
+    virtual void RestoreStateFromPlugin(void* state) = 0;
+    // Why the device cannot run the engine; empty when it can.
+    virtual const char* CheckMinimumAPI() const { return ""; }
     // The size in pixels of the display the device renders to now.
     virtual int GetDisplayWidth() const = 0;
     virtual int GetDisplayHeight() const = 0;
 
-    // Brackets of named work for the device's own capture tools.
-    virtual void BeginProfileEvent(const ProfilerMarker& marker) = 0;
-    virtual void EndProfileEvent(const ProfilerMarker& marker) = 0;
+    // Non-virtual members over the shared state.
+    int GetRenderer() const { return m_Renderer; }
+    MemLabelId GetMemoryLabel() const { return m_MemoryLabel; }
+    bool IsInsideFrame() const { return m_Frame.insideFrame; }
+    void SetInsideFrame(bool inside) { m_Frame.insideFrame = inside; }
+    bool IsStateDirty() const { return m_Frame.stateDirty; }
+    bool GetInvertProjectionMatrix() const { return m_Frame.invertProjection; }
+    bool GetUserBackfaceMode() const { return m_Frame.userBackfaceMode; }
+    int GetForceCullMode() const { return m_Frame.forceCullMode; }
+    uint32_t GetStereoActiveEyes() const { return m_Frame.stereoActiveEyes; }
+    int GetSinglePassStereo() const { return m_Frame.singlePassStereo; }
+    int GetStencilRefBits() const { return m_StencilRefBits; }
+    int GetDeviceSetting() const { return m_DeviceSetting; }
+    uint64_t GetDeviceUserValue() const { return m_DeviceUserValue; }
+    uint32_t GetMatrixChangeFlags() const { return m_MatrixChangeFlags; }
+    void ClearMatrixChangeFlags() { m_MatrixChangeFlags = 0; }
+    const BuiltinShaderValues& GetBuiltinShaderValues() const { return m_Builtins; }
+    const GfxDeviceStats& GetFrameStats() const { return m_Stats; }
+    GfxDeviceStats& GetFrameStats() { return m_Stats; }
+    const GfxDeviceStats& GetSavedFrameStats() const { return m_SavedStats; }
+    int GetFrameSyncPoint() const { return m_FrameSyncPoint; }
+    void SetFrameSyncPoint(int point) { m_FrameSyncPoint = point; }
+    FrameTimingManager* GetFrameTimingManager() const { return m_FrameTimingManager; }
+    void RegisterDeviceCallback(DeviceCallback callback) { m_DeviceCallbacks.push_back(callback); }
+    // Queues a job fence for the next SyncPendingJobFences.
+    void AddPendingJobFence(const JobFence& fence) { m_PendingJobFences.push_back(fence); }
+    size_t GetPendingJobFenceCount() const { return m_PendingJobFences.size(); }
+    // The index budget of one static batch run.
+    static int GetMaxStaticBatchIndices() { return 0x60000; }
+
+protected:
+    GfxDevice(int renderer, MemLabelId label);
+    GfxDevice(const GfxDevice&) = delete;
+    GfxDevice& operator=(const GfxDevice&) = delete;
+
+    // The base behaviours of the operations above. They are kept out of line, in the graphics
+    // layer; the operations themselves are defined in the class so that the object layer, which
+    // calls the device through this header, needs nothing of the graphics layer to link.
+    // What the base owns, freed as the device is destroyed.
+    void ReleaseBaseState();
+    void DefaultInvalidateState();
+    void DefaultBeginPluginEvent();
+    void DefaultEndPluginEvent();
+    void DefaultSetShaderHardwareTier(int tier);
+    void DefaultSetInvertProjectionMatrix(bool invert);
+    void DefaultSetWorldMatrixAndType(const Matrix4x4f& world, uint32_t transformType);
+    void DefaultSetWorldMatrix(const Matrix4x4f& world);
+    void DefaultSetViewMatrix(const Matrix4x4f& view);
+    void DefaultSetProjectionMatrix(const Matrix4x4f& projection);
+    void DefaultUpdateViewProjectionMatrix();
+    void DefaultSetStereoActiveEyes(uint32_t eyeMask);
+    const Matrix4x4f& DefaultGetWorldViewMatrix() const;
+    void DefaultCalculateDeviceProjectionMatrix(Matrix4x4f& m, bool openGLDepthRange, bool invertY) const;
+    void DefaultAllocateConstantBufferUpdates(void** blocks, const uint64_t* sizes, uint64_t count);
+    void DefaultUpdateConstantBuffers(JobFence& fence, void** blocks, const uint64_t* keys, const uint64_t* sizes,
+                                      uint64_t count);
+    void DefaultEndGeometryJob(uint32_t& jobSlot);
+    void DefaultSyncPendingJobFences();
+    void DefaultEndGeometryJobs(int count);
+    void DefaultRegisterNativeTexture(TextureID id, void* nativeTexture, int kind);
+    void DefaultUnregisterNativeTexture(TextureID id);
+    uint64_t DefaultCreateExternalTexture(TextureID id, int format, int flags, int width, int height);
+    void DefaultPresentFrameWithParam(int presentParam);
+    void DefaultSetDepthBias(float bias, float slopeBias);
+    void DefaultGetDepthBias(float& bias, float& slopeBias) const;
+    int DefaultExecuteCallbackWithData(PluginCallback fn, void* data);
+    void DefaultIssuePluginEventAndData(PluginEventCallback callback, int eventId);
+    uint32_t DefaultGetNextBufferUID();
+    GfxAsyncReadbackData* DefaultCreateAsyncReadbackData();
+    void DefaultDeleteAsyncReadbackData(GfxAsyncReadbackData* data);
+    void DefaultRequestAsyncReadbackData(GfxAsyncReadbackData* data, const GfxAsyncReadbackRequest& request);
+    void DefaultSetSinglePassStereo(int mode);
+    void DefaultSaveRenderState(GfxDeviceRenderStateSnapshot& out) const;
+    void DefaultRestoreRenderState(const GfxDeviceRenderStateSnapshot& in);
+    void DefaultCopyRenderStateFrom(const GfxDevice& other);
+    GfxDeviceClient* DefaultGetPreparedThreadedDeviceClient();
+    void DefaultInvokeRegisteredDeviceCallbacks();
+
+    MemLabelId m_MemoryLabel;
+    BuiltinShaderValues m_Builtins;
+    Matrix4x4f m_WorldMatrix;
+    Matrix4x4f m_ProjectionMatrix;
+    mutable Matrix4x4f m_WorldViewMatrix;
+    mutable bool m_WorldViewDirty = false;
+    GfxFrameTargetState m_Frame;
+    GfxDeviceStats m_Stats;
+    GfxDeviceStats m_SavedStats;
+    int m_Renderer;
+    int m_DeviceSetting = 0;
+    int m_DeviceSetting2 = 0;
+    int m_StencilRefBits = 0;
+    uint32_t m_MatrixChangeFlags = 0;
+    // Back ends that measure their frames create one; the device destroys it.
+    FrameTimingManager* m_FrameTimingManager = nullptr;
+    dynamic_array<JobFence> m_PendingJobFences;
+    dynamic_array<DeviceCallback> m_DeviceCallbacks;
+    int m_FrameSyncPoint = kFrameSyncAfterScriptUpdate;
+    uint64_t m_DeviceUserValue = 0;
 };
 
-// The installed device; only when IsGfxDevice().
+// The installed main-thread device; only when IsGfxDevice().
 inline GfxDevice& GetGfxDevice()
+{
+    return *gfx_device_detail::g_MainGfxDevice;
+}
+inline GfxDevice& GetUncheckedGfxDevice()
 {
     return *gfx_device_detail::g_MainGfxDevice;
 }

@@ -1,9 +1,56 @@
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include <cstring>
+#include <type_traits>
 #include "PlatformDependent/iPhonePlayer/PresentWithStats.h"
-#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GfxAsyncReadbackData.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Profiler/ProfilerMarker.h"
-#include "Runtime/Shaders/GraphicsCaps.h"
+
+namespace
+{
+// FNV-1a over the arguments' bytes; texts by their characters.
+class ArgumentDigest
+{
+public:
+    void AddBytes(const void* data, size_t size)
+    {
+        const unsigned char* bytes = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i)
+        {
+            m_Value ^= bytes[i];
+            m_Value *= 0x100000001B3ull;
+        }
+    }
+    void Add(const char* text)
+    {
+        if (text == nullptr)
+        {
+            AddBytes("\xFF", 1);
+            return;
+        }
+        AddBytes(text, std::strlen(text) + 1);
+    }
+    template <typename T>
+    void Add(const T& value)
+    {
+        // Plain values and records without padding: their bytes are their value.
+        static_assert(std::is_trivially_copyable_v<T>, "digested arguments are plain values");
+        AddBytes(&value, sizeof(T));
+    }
+    uint64_t Get() const { return m_Value; }
+
+private:
+    uint64_t m_Value = 0xCBF29CE484222325ull;
+};
+} // namespace
+
+template <typename... Args>
+void NullGfxDevice::Record(const char* name, const Args&... args)
+{
+    ArgumentDigest digest;
+    (digest.Add(args), ...);
+    m_Calls.push_back(CallRecord{name, digest.Get()});
+}
 
 int32_t NullGfxDevice::DrawRecord::GetTexture(int32_t propertyID) const
 {
@@ -26,53 +73,557 @@ ColorRGBAf NullGfxDevice::DrawRecord::GetColor(int32_t propertyID) const
 }
 
 NullGfxDevice::NullGfxDevice()
-    : m_Viewport(0.0f, 0.0f, 1024.0f, 768.0f),
+    : GfxDevice(kGfxRendererNull, kMemGfxDevice),
+      m_Viewport(0.0f, 0.0f, 1024.0f, 768.0f),
+      m_ScissorRect(0.0f, 0.0f, 0.0f, 0.0f),
       m_Textures(kMemGfxDevice),
       m_Colors(kMemGfxDevice),
+      m_Calls(kMemGfxDevice),
       m_Draws(kMemGfxDevice),
       m_Clears(kMemGfxDevice),
       m_ProfileEvents(kMemGfxDevice)
 {
-    m_Projection.SetIdentity();
-    m_View.SetIdentity();
-    InvalidateState();
+    NullGfxDevice::InvalidateState();
+    m_Calls.clear();
+}
+
+NullGfxDevice::~NullGfxDevice() = default;
+
+size_t NullGfxDevice::CountCalls(const char* name) const
+{
+    size_t count = 0;
+    for (const CallRecord& call : m_Calls)
+        count += std::strcmp(call.name, name) == 0 ? 1 : 0;
+    return count;
 }
 
 void NullGfxDevice::InvalidateState()
 {
-    m_Current = Vertex{Vector3f(0, 0, 0), Vector2f(0, 0), ColorRGBAf(1, 1, 1, 1)};
+    Record("InvalidateState");
+    GfxDevice::InvalidateState();
+    // The immediate-mode attributes go back to their defaults (white, texture coordinate (0, 0));
+    // the state set for the next primitives (shader pass, properties) stays.
+    m_Current = Vertex{Vector3f(0, 0, 0), Vector3f(0, 0, 0), Vector2f(0, 0), ColorRGBAf(1, 1, 1, 1)};
+}
+
+void NullGfxDevice::BeginPluginEvent()
+{
+    Record("BeginPluginEvent");
+    GfxDevice::BeginPluginEvent();
+}
+
+void NullGfxDevice::EndPluginEvent()
+{
+    Record("EndPluginEvent");
+    GfxDevice::EndPluginEvent();
+}
+
+void NullGfxDevice::SetShaderHardwareTier(int tier)
+{
+    Record("SetShaderHardwareTier", tier);
+    GfxDevice::SetShaderHardwareTier(tier);
+}
+
+void NullGfxDevice::SetDeviceSetting(int value)
+{
+    Record("SetDeviceSetting", value);
+    GfxDevice::SetDeviceSetting(value);
+}
+
+void NullGfxDevice::Clear(uint32_t clearFlags, const ColorRGBAf* color, float depth, uint32_t stencil)
+{
+    const ColorRGBAf clearColor = color != nullptr ? *color : ColorRGBAf(0, 0, 0, 0);
+    Record("Clear", clearFlags, clearColor, depth, stencil);
+    m_Clears.push_back(ClearRecord{clearFlags, clearColor, depth, stencil});
+}
+
+void NullGfxDevice::SetInvertProjectionMatrix(bool invert)
+{
+    Record("SetInvertProjectionMatrix", invert);
+    GfxDevice::SetInvertProjectionMatrix(invert);
+}
+
+void NullGfxDevice::BlendBarrier()
+{
+    Record("BlendBarrier");
+}
+
+void NullGfxDevice::SetStencilRefBits(int bits)
+{
+    Record("SetStencilRefBits", bits);
+    GfxDevice::SetStencilRefBits(bits);
+}
+
+void NullGfxDevice::SetSRGBWrite(bool enable)
+{
+    Record("SetSRGBWrite", enable);
+    m_SRGBWrite = enable;
+    m_Frame.stateDirty = true;
+}
+
+void NullGfxDevice::SetUserBackfaceMode(bool invert)
+{
+    Record("SetUserBackfaceMode", invert);
+    m_Frame.userBackfaceMode = invert;
+    m_Frame.stateDirty = true;
+}
+
+void NullGfxDevice::SetForceCullMode(int cullMode)
+{
+    Record("SetForceCullMode", cullMode);
+    m_Frame.forceCullMode = cullMode;
+    m_Frame.stateDirty = true;
+}
+
+void NullGfxDevice::SetWireframe(bool wireframe)
+{
+    Record("SetWireframe", wireframe);
+    m_Wireframe = wireframe;
+    m_Frame.stateDirty = true;
+}
+
+void NullGfxDevice::SetWorldMatrixAndType(const Matrix4x4f& world, uint32_t transformType)
+{
+    Record("SetWorldMatrixAndType", world, transformType);
+    GfxDevice::SetWorldMatrixAndType(world, transformType);
+}
+
+void NullGfxDevice::SetWorldMatrix(const Matrix4x4f& world)
+{
+    Record("SetWorldMatrix", world);
+    GfxDevice::SetWorldMatrix(world);
+}
+
+void NullGfxDevice::SetViewMatrix(const Matrix4x4f& view)
+{
+    Record("SetViewMatrix", view);
+    GfxDevice::SetViewMatrix(view);
+}
+
+void NullGfxDevice::SetProjectionMatrix(const Matrix4x4f& projection)
+{
+    Record("SetProjectionMatrix", projection);
+    GfxDevice::SetProjectionMatrix(projection);
+}
+
+void NullGfxDevice::UpdateViewProjectionMatrix()
+{
+    Record("UpdateViewProjectionMatrix");
+    GfxDevice::UpdateViewProjectionMatrix();
+}
+
+void NullGfxDevice::SetStereoActiveEyes(uint32_t eyeMask)
+{
+    Record("SetStereoActiveEyes", eyeMask);
+    GfxDevice::SetStereoActiveEyes(eyeMask);
+}
+
+void NullGfxDevice::SetBackfaceMode(bool oddNegativeScale)
+{
+    Record("SetBackfaceMode", oddNegativeScale);
+    m_BackfaceMode = oddNegativeScale;
+    m_Frame.stateDirty = true;
+}
+
+void NullGfxDevice::SetViewport(const Rectf& rect)
+{
+    Record("SetViewport", rect);
+    m_Viewport = rect;
+}
+
+void NullGfxDevice::SetScissorRect(const Rectf& rect)
+{
+    Record("SetScissorRect", rect);
+    m_ScissorRect = rect;
+    m_ScissorEnabled = true;
+}
+
+void NullGfxDevice::DisableScissor()
+{
+    Record("DisableScissor");
+    m_ScissorEnabled = false;
+}
+
+void NullGfxDevice::UpdateConstantBuffer(uint64_t key, const void* data, uint64_t size)
+{
+    ArgumentDigest contents;
+    contents.AddBytes(data, size);
+    Record("UpdateConstantBuffer", key, contents.Get(), size);
+}
+
+void NullGfxDevice::SetConstantBufferBindings(const uint64_t* keys, const uint64_t* previousKeys, uint64_t count,
+                                              int stage)
+{
+    ArgumentDigest bindings;
+    bindings.AddBytes(keys, count * sizeof(uint64_t));
+    bindings.AddBytes(previousKeys, count * sizeof(uint64_t));
+    Record("SetConstantBufferBindings", bindings.Get(), count, stage);
+}
+
+void NullGfxDevice::AllocateConstantBufferUpdates(void** blocks, const uint64_t* sizes, uint64_t count)
+{
+    Record("AllocateConstantBufferUpdates", count);
+    GfxDevice::AllocateConstantBufferUpdates(blocks, sizes, count);
+}
+
+void NullGfxDevice::UpdateConstantBuffers(JobFence& fence, void** blocks, const uint64_t* keys, const uint64_t* sizes,
+                                          uint64_t count)
+{
+    Record("UpdateConstantBuffers", count);
+    GfxDevice::UpdateConstantBuffers(fence, blocks, keys, sizes, count);
+}
+
+void NullGfxDevice::SetGlobalConstantBufferData(const void* block)
+{
+    Record("SetGlobalConstantBufferData", block);
+}
+
+void NullGfxDevice::EndGeometryJob(uint32_t& jobSlot)
+{
+    Record("EndGeometryJob", jobSlot);
+    GfxDevice::EndGeometryJob(jobSlot);
+}
+
+void NullGfxDevice::SyncPendingJobFences()
+{
+    Record("SyncPendingJobFences");
+    GfxDevice::SyncPendingJobFences();
+}
+
+void NullGfxDevice::EndGeometryJobs(int count)
+{
+    Record("EndGeometryJobs", count);
+    GfxDevice::EndGeometryJobs(count);
+}
+
+void NullGfxDevice::SetFrameTimingInfo(const FrameTimingInfo& info)
+{
+    Record("SetFrameTimingInfo", info);
+    m_FrameTimingInfo = info;
+}
+
+void NullGfxDevice::SetSurfaceScale(RenderSurfaceBase* surface, float widthScale, float heightScale)
+{
+    Record("SetSurfaceScale", surface, widthScale, heightScale);
+}
+
+void NullGfxDevice::RegisterNativeTexture(TextureID id, void* nativeTexture, int kind)
+{
+    Record("RegisterNativeTexture", id, nativeTexture, kind);
+    GfxDevice::RegisterNativeTexture(id, nativeTexture, kind);
+}
+
+void NullGfxDevice::UnregisterNativeTexture(TextureID id)
+{
+    Record("UnregisterNativeTexture", id);
+    GfxDevice::UnregisterNativeTexture(id);
+}
+
+uint64_t NullGfxDevice::CreateExternalTexture(TextureID id, int format, int flags, int width, int height)
+{
+    Record("CreateExternalTexture", id, format, flags, width, height);
+    return GfxDevice::CreateExternalTexture(id, format, flags, width, height);
+}
+
+void NullGfxDevice::BeforeFramePresent()
+{
+    Record("BeforeFramePresent");
 }
 
 void NullGfxDevice::BeginFrame()
 {
-    m_InsideFrame = true;
-    // Records hold one frame: a long headless run keeps no more than that.
+    m_Calls.clear();
     m_Draws.clear();
     m_Clears.clear();
     m_ProfileEvents.clear();
+    Record("BeginFrame");
+    m_Frame.insideFrame = true;
+    m_Frame.stateDirty = true;
 }
 
 void NullGfxDevice::EndFrame()
 {
-    if (m_InsideFrame)
+    Record("EndFrame");
+    if (m_Frame.insideFrame)
         ++m_FrameCount;
-    m_InsideFrame = false;
+    m_Frame.insideFrame = false;
 }
 
-void NullGfxDevice::PresentFrame(int)
+void NullGfxDevice::InvokeOnDeviceThread(DeviceThreadFunction fn)
 {
+    Record("InvokeOnDeviceThread", fn);
+    GfxDevice::InvokeOnDeviceThread(fn);
+}
+
+void NullGfxDevice::PresentFrame()
+{
+    Record("PresentFrame");
     ++m_PresentCount;
     // The shell presents its displays, as it does for every device.
     PresentWithStats(m_FrameCount, m_PresentCount);
 }
 
-void NullGfxDevice::Clear(uint32_t flags, const ColorRGBAf& color, float depth, uint32_t stencil)
+void NullGfxDevice::PresentFrameWithParam(int presentParam)
 {
-    m_Clears.push_back(ClearRecord{flags, color, depth, stencil});
+    Record("PresentFrameWithParam", presentParam);
+    GfxDevice::PresentFrameWithParam(presentParam);
+}
+
+void NullGfxDevice::FlushCommands()
+{
+    Record("FlushCommands");
+}
+
+void NullGfxDevice::FinishRendering()
+{
+    Record("FinishRendering");
+}
+
+uint32_t NullGfxDevice::InsertCPUFence()
+{
+    Record("InsertCPUFence");
+    return GfxDevice::InsertCPUFence();
+}
+
+void NullGfxDevice::WaitOnCPUFence(uint32_t fence)
+{
+    Record("WaitOnCPUFence", fence);
+}
+
+void NullGfxDevice::AcquireThreadOwnership()
+{
+    Record("AcquireThreadOwnership");
+}
+
+void NullGfxDevice::ReleaseThreadOwnership()
+{
+    Record("ReleaseThreadOwnership");
+}
+
+void NullGfxDevice::ImmediateVertex(float x, float y, float z)
+{
+    Record("ImmediateVertex", x, y, z);
+    if (!m_InPrimitive)
+        return;
+    m_Current.position = Vector3f(x, y, z);
+    m_Primitive.vertices.push_back(m_Current);
+}
+
+void NullGfxDevice::ImmediateNormal(float x, float y, float z)
+{
+    Record("ImmediateNormal", x, y, z);
+    m_Current.normal = Vector3f(x, y, z);
+}
+
+void NullGfxDevice::ImmediateColor(float r, float g, float b, float a)
+{
+    Record("ImmediateColor", r, g, b, a);
+    m_Current.color = ColorRGBAf(r, g, b, a);
+}
+
+void NullGfxDevice::ImmediateTexCoordAll(float x, float y, float z)
+{
+    Record("ImmediateTexCoordAll", x, y, z);
+    m_Current.uv = Vector2f(x, y);
+}
+
+void NullGfxDevice::ImmediateTexCoord(int unit, float x, float y, float z)
+{
+    Record("ImmediateTexCoord", unit, x, y, z);
+    // The record keeps the first unit's coordinates.
+    if (unit == 0)
+        m_Current.uv = Vector2f(x, y);
+}
+
+void NullGfxDevice::ImmediateBegin(GfxPrimitiveType type, uint32_t channelMask)
+{
+    Record("ImmediateBegin", type, channelMask);
+    m_Primitive = DrawRecord();
+    m_Primitive.type = type;
+    m_Primitive.channelMask = channelMask;
+    m_InPrimitive = true;
+}
+
+void NullGfxDevice::ImmediateEnd()
+{
+    Record("ImmediateEnd");
+    if (!m_InPrimitive)
+        return;
+    m_InPrimitive = false;
+    m_Primitive.shaderInstanceID = m_Shader;
+    m_Primitive.pass = m_Pass;
+    m_Primitive.textures = m_Textures;
+    m_Primitive.colors = m_Colors;
+    m_Primitive.viewport = m_Viewport;
+    m_Primitive.projection = GetProjectionMatrix();
+    m_Primitive.sRGBWrite = m_SRGBWrite;
+    m_Draws.push_back(std::move(m_Primitive));
+    m_Primitive = DrawRecord();
+}
+
+void NullGfxDevice::BeforeDrawCall()
+{
+    Record("BeforeDrawCall");
+    m_Frame.stateDirty = false;
+}
+
+void NullGfxDevice::AfterDrawCall()
+{
+    Record("AfterDrawCall");
+}
+
+void NullGfxDevice::RestoreDeviceState(const char* reason)
+{
+    Record("RestoreDeviceState", reason);
+}
+
+void NullGfxDevice::ResetFrameStats()
+{
+    Record("ResetFrameStats");
+    ++m_FrameStatsResets;
+    GfxDevice::ResetFrameStats();
+}
+
+void NullGfxDevice::BeginFrameStats()
+{
+    Record("BeginFrameStats");
+    GfxDevice::BeginFrameStats();
+}
+
+void NullGfxDevice::EndFrameStats()
+{
+    Record("EndFrameStats");
+    GfxDevice::EndFrameStats();
+}
+
+void NullGfxDevice::SaveStats()
+{
+    Record("SaveStats");
+    GfxDevice::SaveStats();
+}
+
+void NullGfxDevice::RestoreStats()
+{
+    Record("RestoreStats");
+    GfxDevice::RestoreStats();
+}
+
+void NullGfxDevice::SynchronizeStats()
+{
+    Record("SynchronizeStats");
+}
+
+void NullGfxDevice::SetDepthBias(float bias, float slopeBias)
+{
+    Record("SetDepthBias", bias, slopeBias);
+    GfxDevice::SetDepthBias(bias, slopeBias);
+}
+
+void NullGfxDevice::BeginProfileEvent(const ProfilerMarker* marker)
+{
+    Record("BeginProfileEvent", marker);
+    m_ProfileEvents.push_back(ProfileEvent{marker, true});
+}
+
+void NullGfxDevice::EndProfileEvent(const ProfilerMarker* marker)
+{
+    Record("EndProfileEvent", marker);
+    m_ProfileEvents.push_back(ProfileEvent{marker, false});
+}
+
+void NullGfxDevice::SetTextureName(TextureID id, const char* name)
+{
+    Record("SetTextureName", id, name);
+}
+
+void NullGfxDevice::SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name)
+{
+    Record("SetRenderSurfaceName", surface, name);
+}
+
+int NullGfxDevice::ExecuteCallback(PluginCallback fn, int eventId, void* data)
+{
+    Record("ExecuteCallback", fn, eventId, data);
+    return GfxDevice::ExecuteCallback(fn, eventId, data);
+}
+
+void NullGfxDevice::IssuePluginEventAndData(PluginEventCallback callback, int eventId)
+{
+    Record("IssuePluginEventAndData", callback, eventId);
+    GfxDevice::IssuePluginEventAndData(callback, eventId);
+}
+
+GfxAsyncReadbackData* NullGfxDevice::CreateAsyncReadbackData()
+{
+    Record("CreateAsyncReadbackData");
+    return GfxDevice::CreateAsyncReadbackData();
+}
+
+void NullGfxDevice::DeleteAsyncReadbackData(GfxAsyncReadbackData* data)
+{
+    Record("DeleteAsyncReadbackData", data);
+    GfxDevice::DeleteAsyncReadbackData(data);
+}
+
+void NullGfxDevice::RequestAsyncReadbackData(GfxAsyncReadbackData* data, const GfxAsyncReadbackRequest& request)
+{
+    Record("RequestAsyncReadbackData", data, request);
+    GfxDevice::RequestAsyncReadbackData(data, request);
+}
+
+void NullGfxDevice::UpdateAsyncReadbackData(GfxAsyncReadbackData* data, bool wait)
+{
+    Record("UpdateAsyncReadbackData", data, wait);
+}
+
+void NullGfxDevice::ClearRandomWriteTargets()
+{
+    Record("ClearRandomWriteTargets");
+}
+
+void NullGfxDevice::SetSinglePassStereo(int mode)
+{
+    Record("SetSinglePassStereo", mode);
+    GfxDevice::SetSinglePassStereo(mode);
+}
+
+bool NullGfxDevice::SetDisplayTarget(int displayIndex)
+{
+    Record("SetDisplayTarget", displayIndex);
+    return GfxDevice::SetDisplayTarget(displayIndex);
+}
+
+void NullGfxDevice::RestoreRenderState(const GfxDeviceRenderStateSnapshot& in)
+{
+    Record("RestoreRenderState");
+    GfxDevice::RestoreRenderState(in);
+}
+
+void NullGfxDevice::OnGfxThreadChanged(uint64_t threadID)
+{
+    Record("OnGfxThreadChanged", threadID);
+}
+
+void NullGfxDevice::SetDeviceUserValue(const uint64_t* value)
+{
+    Record("SetDeviceUserValue", *value);
+    GfxDevice::SetDeviceUserValue(value);
+}
+
+void NullGfxDevice::InvokeRegisteredDeviceCallbacks()
+{
+    Record("InvokeRegisteredDeviceCallbacks");
+    GfxDevice::InvokeRegisteredDeviceCallbacks();
+}
+
+void NullGfxDevice::ReleaseGPUFence(uint32_t fenceValue)
+{
+    Record("ReleaseGPUFence", fenceValue);
 }
 
 void NullGfxDevice::SetShaderPass(int32_t shaderInstanceID, int pass)
 {
+    Record("SetShaderPass", shaderInstanceID, pass);
     m_Shader = shaderInstanceID;
     m_Pass = pass;
     m_Textures.clear();
@@ -81,6 +632,7 @@ void NullGfxDevice::SetShaderPass(int32_t shaderInstanceID, int pass)
 
 void NullGfxDevice::SetTextureProperty(int32_t propertyID, int32_t textureInstanceID)
 {
+    Record("SetTextureProperty", propertyID, textureInstanceID);
     for (TextureProperty& property : m_Textures)
     {
         if (property.propertyID == propertyID)
@@ -94,6 +646,7 @@ void NullGfxDevice::SetTextureProperty(int32_t propertyID, int32_t textureInstan
 
 void NullGfxDevice::SetColorProperty(int32_t propertyID, const ColorRGBAf& color)
 {
+    Record("SetColorProperty", propertyID, color);
     for (ColorProperty& property : m_Colors)
     {
         if (property.propertyID == propertyID)
@@ -105,45 +658,17 @@ void NullGfxDevice::SetColorProperty(int32_t propertyID, const ColorRGBAf& color
     m_Colors.push_back(ColorProperty{propertyID, color});
 }
 
-void NullGfxDevice::ImmediateBegin(GfxPrimitiveType type)
+void* NullGfxDevice::SaveStateForPlugin()
 {
-    m_Primitive = DrawRecord();
-    m_Primitive.type = type;
-    m_InPrimitive = true;
+    Record("SaveStateForPlugin");
+    ++m_PluginState.saves;
+    return &m_PluginState;
 }
 
-void NullGfxDevice::ImmediateVertex(float x, float y, float z)
+void NullGfxDevice::RestoreStateFromPlugin(void* state)
 {
-    if (!m_InPrimitive)
-        return;
-    m_Current.position = Vector3f(x, y, z);
-    m_Primitive.vertices.push_back(m_Current);
-}
-
-void NullGfxDevice::ImmediateEnd()
-{
-    if (!m_InPrimitive)
-        return;
-    m_InPrimitive = false;
-    m_Primitive.shaderInstanceID = m_Shader;
-    m_Primitive.pass = m_Pass;
-    m_Primitive.textures = m_Textures;
-    m_Primitive.colors = m_Colors;
-    m_Primitive.viewport = m_Viewport;
-    m_Primitive.projection = m_Projection;
-    m_Primitive.sRGBWrite = m_SRGBWrite;
-    m_Draws.push_back(std::move(m_Primitive));
-    m_Primitive = DrawRecord();
-}
-
-void NullGfxDevice::BeginProfileEvent(const ProfilerMarker& marker)
-{
-    m_ProfileEvents.push_back(ProfileEvent{&marker, true});
-}
-
-void NullGfxDevice::EndProfileEvent(const ProfilerMarker& marker)
-{
-    m_ProfileEvents.push_back(ProfileEvent{&marker, false});
+    Record("RestoreStateFromPlugin", state);
+    m_RestoredPluginStates.push_back(state);
 }
 
 void NullGfxDevice::SetDisplaySize(int width, int height)
@@ -156,16 +681,10 @@ bool CreateNullGfxDevice()
 {
     FAIL_IF_V(IsGfxDevice(), false, "A graphics device is already installed (renderer %d)",
               GetGfxDevice().GetRenderer());
-    FillNullGfxDeviceCaps(GetGraphicsCaps());
-    SetGfxDevice(TEVRA_NEW(NullGfxDevice, kMemGfxDevice)());
+    SetGfxThreadingMode(kGfxThreadingModeDirect);
+    GfxDevice* device = CreateGfxDeviceWithMode(kGfxRendererNull, 0);
+    if (device == nullptr)
+        return false;
+    InstallGfxDevice(*device);
     return true;
-}
-
-void DestroyGfxDevice()
-{
-    if (!IsGfxDevice())
-        return;
-    GfxDevice* device = &GetGfxDevice();
-    SetGfxDevice(nullptr);
-    TEVRA_DELETE(device, kMemGfxDevice);
 }

@@ -1,16 +1,19 @@
 #pragma once
-// The device of renderer 4: accepts every operation and draws nothing, so that the engine's
-// graphics start-up and frames run headless. It counts frames and presents, and keeps a record of
-// what was drawn since the current or last frame began (clears, immediate-mode primitives with the pass state
-// they were drawn with, profile events), which is all anyone can observe of it.
+// The device of renderer 4 ("Null"): implements every operation, draws nothing, so that the
+// engine's graphics start-up and frames run headless. It records each call since the current
+// frame began (the operation's name and a digest of its arguments), counts frames and presents,
+// and keeps what was drawn (clears, immediate-mode primitives with the pass state they were drawn
+// with, profile events), which is all anyone can observe of it.
 //
-//   if (!CreateNullGfxDevice())    // installs it as the main device
+//   if (!CreateNullGfxDevice())    // installs it as the main device, direct
 //       ...
 //   const NullGfxDevice::DrawRecord& quad = device.GetDraws()[0];
+//   EXPECT_EQ(1u, device.CountCalls("PresentFrame"));
 //   DestroyGfxDevice();
 #include <cstdint>
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
@@ -23,6 +26,7 @@ public:
     struct Vertex
     {
         Vector3f position;
+        Vector3f normal;
         Vector2f uv;
         ColorRGBAf color;
     };
@@ -42,6 +46,7 @@ public:
         DrawRecord() : vertices(kMemGfxDevice), textures(kMemGfxDevice), colors(kMemGfxDevice) {}
 
         GfxPrimitiveType type = kPrimitiveQuads;
+        uint32_t channelMask = 0;
         dynamic_array<Vertex> vertices;
         int32_t shaderInstanceID = 0;
         int pass = 0;
@@ -62,114 +67,198 @@ public:
         float depth;
         uint32_t stencil;
     };
-
-    NullGfxDevice();
-
-    int GetRenderer() const override { return kGfxRendererNull; }
-    const char* CheckMinimumAPI() const override { return m_UnsupportedReason; }
-    bool IsValidState() const override { return true; }
-    bool HandleInvalidState() override { return true; }
-
-    void BeginFrame() override;
-    void EndFrame() override;
-    bool IsInsideFrame() const override { return m_InsideFrame; }
-    void SetInsideFrame(bool inside) override { m_InsideFrame = inside; }
-    // Counts the present and hands the frame's statistics to the shell's present callback.
-    void PresentFrame(int parameter) override;
-    int GetPresentMode() const override { return m_PresentMode; }
-    void ResetFrameStats() override { ++m_FrameStatsResets; }
-
-    void SetSRGBWrite(bool enabled) override { m_SRGBWrite = enabled; }
-    bool GetSRGBWrite() const override { return m_SRGBWrite; }
-
-    void FinishRendering() override {}
-    // The immediate-mode current attributes go back to their defaults (white, texture coordinate
-    // (0, 0)); the state set for the next primitives (shader pass, properties) stays.
-    void InvalidateState() override;
-
-    // The state a plug-in is handed is the device's own pluginState record; a plug-in that hands
-    // back something else is recorded as such.
-    void* SaveStateForPlugin() override
+    // One operation called on the device: its name and a digest of its arguments (equal
+    // arguments give equal digests).
+    struct CallRecord
     {
-        ++m_PluginState.saves;
-        return &m_PluginState;
-    }
-    void RestoreStateFromPlugin(void* state) override { m_RestoredPluginStates.push_back(state); }
-    struct PluginState
-    {
-        uint64_t saves = 0;
+        const char* name;
+        uint64_t digest;
     };
-    const PluginState* GetPluginState() const { return &m_PluginState; }
-    const dynamic_array<void*>& GetRestoredPluginStates() const { return m_RestoredPluginStates; }
-
-    void Clear(uint32_t flags, const ColorRGBAf& color, float depth, uint32_t stencil) override;
-    void SetViewport(const Rectf& rect) override { m_Viewport = rect; }
-    const Rectf& GetViewport() const override { return m_Viewport; }
-    void SetProjectionMatrix(const Matrix4x4f& matrix) override { m_Projection = matrix; }
-    const Matrix4x4f& GetProjectionMatrix() const override { return m_Projection; }
-    void SetViewMatrix(const Matrix4x4f& matrix) override { m_View = matrix; }
-    const Matrix4x4f& GetViewMatrix() const override { return m_View; }
-    void SetShaderPass(int32_t shaderInstanceID, int pass) override;
-    void SetTextureProperty(int32_t propertyID, int32_t textureInstanceID) override;
-    void SetColorProperty(int32_t propertyID, const ColorRGBAf& color) override;
-    void ImmediateBegin(GfxPrimitiveType type) override;
-    void ImmediateColor(float r, float g, float b, float a) override { m_Current.color = ColorRGBAf(r, g, b, a); }
-    void ImmediateTexCoord(float u, float v) override { m_Current.uv = Vector2f(u, v); }
-    void ImmediateVertex(float x, float y, float z) override;
-    void ImmediateEnd() override;
-    int GetDisplayWidth() const override { return m_DisplayWidth; }
-    int GetDisplayHeight() const override { return m_DisplayHeight; }
-
-    void BeginProfileEvent(const ProfilerMarker& marker) override;
-    void EndProfileEvent(const ProfilerMarker& marker) override;
-
-    // Makes the device report itself below the engine's minimum, for why (a literal); "" again
-    // makes it supported.
-    void SetUnsupportedReason(const char* why) { m_UnsupportedReason = why != nullptr ? why : ""; }
-    // 1 (present right after drawing) until set; 0 defers the present to the next frame.
-    void SetPresentMode(int mode) { m_PresentMode = mode; }
-    uint64_t GetFrameStatsResetCount() const { return m_FrameStatsResets; }
-
-    // The colour and texture coordinate the next immediate-mode vertex takes.
-    const ColorRGBAf& GetImmediateColor() const { return m_Current.color; }
-    const Vector2f& GetImmediateTexCoord() const { return m_Current.uv; }
-
-    // The headless display's size in pixels (1024 x 768 until set).
-    void SetDisplaySize(int width, int height);
-
-    uint64_t GetFrameCount() const { return m_FrameCount; }
-    uint64_t GetPresentCount() const { return m_PresentCount; }
-    // What was drawn since the last frame began (BeginFrame empties the records).
-    const dynamic_array<DrawRecord>& GetDraws() const { return m_Draws; }
-    const dynamic_array<ClearRecord>& GetClears() const { return m_Clears; }
     // Profile events since the frame began, in order.
     struct ProfileEvent
     {
         const ProfilerMarker* marker;
         bool begin;
     };
+    struct PluginState
+    {
+        uint64_t saves = 0;
+    };
+
+    NullGfxDevice();
+    ~NullGfxDevice() override;
+
+    void InvalidateState() override;
+    void BeginPluginEvent() override;
+    void EndPluginEvent() override;
+    int GetNativeApiLevel() const override { return 0; }
+    void SetShaderHardwareTier(int tier) override;
+    void SetDeviceSetting(int value) override;
+    void Clear(uint32_t clearFlags, const ColorRGBAf* color, float depth, uint32_t stencil) override;
+    void SetInvertProjectionMatrix(bool invert) override;
+    void BlendBarrier() override;
+    int GetRenderJobCount(int itemCount) const override { return GfxDevice::GetRenderJobCount(itemCount); }
+    int GetMinItemsPerRenderJob() const override { return GfxDevice::GetMinItemsPerRenderJob(); }
+
+    void SetStencilRefBits(int bits) override;
+    void SetSRGBWrite(bool enable) override;
+    bool GetSRGBWrite() const override { return m_SRGBWrite; }
+    void SetUserBackfaceMode(bool invert) override;
+    void SetForceCullMode(int cullMode) override;
+    void SetWireframe(bool wireframe) override;
+    bool GetWireframe() const override { return m_Wireframe; }
+
+    void SetWorldMatrixAndType(const Matrix4x4f& world, uint32_t transformType) override;
+    void SetWorldMatrix(const Matrix4x4f& world) override;
+    void SetViewMatrix(const Matrix4x4f& view) override;
+    void SetProjectionMatrix(const Matrix4x4f& projection) override;
+    void UpdateViewProjectionMatrix() override;
+    void SetStereoActiveEyes(uint32_t eyeMask) override;
+    void SetBackfaceMode(bool oddNegativeScale) override;
+
+    void SetViewport(const Rectf& rect) override;
+    const Rectf& GetViewport() const override { return m_Viewport; }
+    void SetScissorRect(const Rectf& rect) override;
+    void DisableScissor() override;
+    bool IsScissorEnabled() const override { return m_ScissorEnabled; }
+    const Rectf& GetScissorRect() const override { return m_ScissorRect; }
+
+    void UpdateConstantBuffer(uint64_t key, const void* data, uint64_t size) override;
+    void SetConstantBufferBindings(const uint64_t* keys, const uint64_t* previousKeys, uint64_t count,
+                                   int stage) override;
+    void AllocateConstantBufferUpdates(void** blocks, const uint64_t* sizes, uint64_t count) override;
+    void UpdateConstantBuffers(JobFence& fence, void** blocks, const uint64_t* keys, const uint64_t* sizes,
+                               uint64_t count) override;
+    void SetGlobalConstantBufferData(const void* block) override;
+    void EndGeometryJob(uint32_t& jobSlot) override;
+    void SyncPendingJobFences() override;
+    void EndGeometryJobs(int count) override;
+
+    void SetFrameTimingInfo(const FrameTimingInfo& info) override;
+    void SetSurfaceScale(RenderSurfaceBase* surface, float widthScale, float heightScale) override;
+    void RegisterNativeTexture(TextureID id, void* nativeTexture, int kind) override;
+    void UnregisterNativeTexture(TextureID id) override;
+    uint64_t CreateExternalTexture(TextureID id, int format, int flags, int width, int height) override;
+
+    bool PresentsAtFrameEnd() const override { return m_PresentsAtFrameEnd; }
+    void BeforeFramePresent() override;
+    // Empties the records of the last frame: a long headless run keeps no more than one frame.
+    void BeginFrame() override;
+    void EndFrame() override;
+    void InvokeOnDeviceThread(DeviceThreadFunction fn) override;
+    // Counts the present and hands the frame's statistics to the shell's present callback.
+    void PresentFrame() override;
+    void PresentFrameWithParam(int presentParam) override;
+    void FlushCommands() override;
+    void FinishRendering() override;
+    uint32_t InsertCPUFence() override;
+    void WaitOnCPUFence(uint32_t fence) override;
+    void AcquireThreadOwnership() override;
+    void ReleaseThreadOwnership() override;
+
+    void ImmediateVertex(float x, float y, float z) override;
+    void ImmediateNormal(float x, float y, float z) override;
+    void ImmediateColor(float r, float g, float b, float a) override;
+    void ImmediateTexCoordAll(float x, float y, float z) override;
+    void ImmediateTexCoord(int unit, float x, float y, float z) override;
+    void ImmediateBegin(GfxPrimitiveType type, uint32_t channelMask) override;
+    void ImmediateEnd() override;
+    void BeforeDrawCall() override;
+    void AfterDrawCall() override;
+    void RestoreDeviceState(const char* reason) override;
+
+    void ResetFrameStats() override;
+    void BeginFrameStats() override;
+    void EndFrameStats() override;
+    void SaveStats() override;
+    void RestoreStats() override;
+    void SynchronizeStats() override;
+    void SetDepthBias(float bias, float slopeBias) override;
+    void BeginProfileEvent(const ProfilerMarker* marker) override;
+    void EndProfileEvent(const ProfilerMarker* marker) override;
+    void SetTextureName(TextureID id, const char* name) override;
+    void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
+
+    int ExecuteCallback(PluginCallback fn, int eventId, void* data) override;
+    void IssuePluginEventAndData(PluginEventCallback callback, int eventId) override;
+
+    GfxAsyncReadbackData* CreateAsyncReadbackData() override;
+    void DeleteAsyncReadbackData(GfxAsyncReadbackData* data) override;
+    void RequestAsyncReadbackData(GfxAsyncReadbackData* data, const GfxAsyncReadbackRequest& request) override;
+    void UpdateAsyncReadbackData(GfxAsyncReadbackData* data, bool wait) override;
+    void ClearRandomWriteTargets() override;
+
+    void SetSinglePassStereo(int mode) override;
+    bool SetDisplayTarget(int displayIndex) override;
+
+    void RestoreRenderState(const GfxDeviceRenderStateSnapshot& in) override;
+    void OnGfxThreadChanged(uint64_t threadID) override;
+    void SetDeviceUserValue(const uint64_t* value) override;
+    void InvokeRegisteredDeviceCallbacks() override;
+    void ReleaseGPUFence(uint32_t fenceValue) override;
+
+    void SetShaderPass(int32_t shaderInstanceID, int pass) override;
+    void SetTextureProperty(int32_t propertyID, int32_t textureInstanceID) override;
+    void SetColorProperty(int32_t propertyID, const ColorRGBAf& color) override;
+    // The state a plug-in is handed is the device's own pluginState record; a plug-in that hands
+    // back something else is recorded as such.
+    void* SaveStateForPlugin() override;
+    void RestoreStateFromPlugin(void* state) override;
+    const char* CheckMinimumAPI() const override { return m_UnsupportedReason; }
+    int GetDisplayWidth() const override { return m_DisplayWidth; }
+    int GetDisplayHeight() const override { return m_DisplayHeight; }
+
+    // Makes the device report itself below the engine's minimum, for why (a literal); "" again
+    // makes it supported.
+    void SetUnsupportedReason(const char* why) { m_UnsupportedReason = why != nullptr ? why : ""; }
+    // 1 (present as rendering finishes) until set; 0 leaves the present to a later step.
+    void SetPresentMode(int mode) { m_PresentsAtFrameEnd = mode == 1; }
+    // The headless display's size in pixels (1024 x 768 until set).
+    void SetDisplaySize(int width, int height);
+
+    const PluginState* GetPluginState() const { return &m_PluginState; }
+    const dynamic_array<void*>& GetRestoredPluginStates() const { return m_RestoredPluginStates; }
+    // The colour and texture coordinate the next immediate-mode vertex takes.
+    const ColorRGBAf& GetImmediateColor() const { return m_Current.color; }
+    const Vector2f& GetImmediateTexCoord() const { return m_Current.uv; }
+    const FrameTimingInfo& GetFrameTimingInfo() const { return m_FrameTimingInfo; }
+
+    uint64_t GetFrameCount() const { return m_FrameCount; }
+    uint64_t GetPresentCount() const { return m_PresentCount; }
+    uint64_t GetFrameStatsResetCount() const { return m_FrameStatsResets; }
+    // What was called and drawn since the last frame began.
+    const dynamic_array<CallRecord>& GetCalls() const { return m_Calls; }
+    size_t CountCalls(const char* name) const;
+    const dynamic_array<DrawRecord>& GetDraws() const { return m_Draws; }
+    const dynamic_array<ClearRecord>& GetClears() const { return m_Clears; }
     const dynamic_array<ProfileEvent>& GetProfileEvents() const { return m_ProfileEvents; }
 
 private:
-    bool m_InsideFrame = false;
+    template <typename... Args>
+    void Record(const char* name, const Args&... args);
+
     bool m_SRGBWrite = false;
+    bool m_Wireframe = false;
+    bool m_BackfaceMode = false;
+    bool m_ScissorEnabled = false;
     bool m_InPrimitive = false;
+    bool m_PresentsAtFrameEnd = true;
     uint64_t m_FrameCount = 0;
     uint64_t m_PresentCount = 0;
     uint64_t m_FrameStatsResets = 0;
-    int m_PresentMode = 1;
     const char* m_UnsupportedReason = "";
     int m_DisplayWidth = 1024;
     int m_DisplayHeight = 768;
     Rectf m_Viewport;
-    Matrix4x4f m_Projection;
-    Matrix4x4f m_View;
+    Rectf m_ScissorRect;
+    FrameTimingInfo m_FrameTimingInfo;
     int32_t m_Shader = 0;
     int m_Pass = 0;
     dynamic_array<TextureProperty> m_Textures;
     dynamic_array<ColorProperty> m_Colors;
     Vertex m_Current;
     DrawRecord m_Primitive;
+    dynamic_array<CallRecord> m_Calls;
     dynamic_array<DrawRecord> m_Draws;
     dynamic_array<ClearRecord> m_Clears;
     dynamic_array<ProfileEvent> m_ProfileEvents;
@@ -182,8 +271,7 @@ struct GraphicsCaps;
 // colour (NullGfxDeviceCaps.cpp lists them). Creating the device fills the global record.
 void FillNullGfxDeviceCaps(GraphicsCaps& caps);
 
-// Creates the null device, fills the graphics capabilities and installs it as the main device. False (logged) when a device is
-// already installed.
+// Creates the null device in the direct threading mode and installs it as the main device (the
+// start-up of tests and tools that draw nothing). False (logged) when a device is already
+// installed.
 bool CreateNullGfxDevice();
-// Removes and deletes the installed device, if any.
-void DestroyGfxDevice();

@@ -6,6 +6,7 @@
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/GfxDevice/GfxFrameSyncPoint.h"
 #include "Runtime/Graphics/AsyncUploadManager.h"
 #include "Runtime/Graphics/CustomRenderTextureManager.h"
 #include "Runtime/Graphics/RendererUpdates.h"
@@ -46,13 +47,13 @@ void PresentBeforeUpdate()
 {
     if (IsBatchmode() || !IsGfxDevice())
         return;
-    if (GetGfxDevice().GetPresentMode() == 0 && GetPlayerFrameFlags().frameRendered)
+    if (!GetGfxDevice().PresentsAtFrameEnd() && GetPlayerFrameFlags().frameRendered)
         PlayerPresent();
 }
 
 void ResetFrameStatsAfterPresent()
 {
-    if (IsGfxDevice() && GetGfxDevice().GetPresentMode() == 0)
+    if (IsGfxDevice() && !GetGfxDevice().PresentsAtFrameEnd())
         GetGfxDevice().ResetFrameStats();
 }
 
@@ -60,6 +61,8 @@ void FinishFrameRendering()
 {
     if (GetPlayerFrameFlags().renderingEnabled && !IsBatchmode())
         PlayerRenderOnlyFrame(false);
+    // The frame's rendering is done: a device that syncs at the end of the frame does so now.
+    SyncGfxDeviceAtFrameSyncPoint(kFrameSyncEndOfFrame);
 }
 
 void PlayerSendFrameComplete()
@@ -78,17 +81,17 @@ void PresentAfterDraw()
     if (!flags.renderingEnabled || IsBatchmode() || !IsGfxDevice())
         return;
     GfxDevice& device = GetGfxDevice();
-    const int mode = device.GetPresentMode();
+    const bool presentsAtFrameEnd = device.PresentsAtFrameEnd();
     if (device.IsInsideFrame())
         device.EndFrame();
-    if (mode == 1 || (mode == 0 && flags.presentRightAfterDraw))
+    if (presentsAtFrameEnd || flags.presentRightAfterDraw)
         PlayerPresent();
     flags.presentRightAfterDraw = false;
 }
 
 void ProfilerEndFrame()
 {
-    if (IsGfxDevice() && GetGfxDevice().GetPresentMode() == 1)
+    if (IsGfxDevice() && GetGfxDevice().PresentsAtFrameEnd())
         GetGfxDevice().ResetFrameStats();
 }
 
@@ -160,7 +163,7 @@ void PlayerPresent()
     {
         GfxDevice& device = GetGfxDevice();
         device.SetInsideFrame(false);
-        device.PresentFrame(-1);
+        device.PresentFrameWithParam(-1);
         GetPlayerFrameFlags().frameRendered = false;
     }
     if (hooks.presentBracket != nullptr)

@@ -40,12 +40,12 @@ public:
     {
         m_Marker.Begin();
         if (IsGfxDevice())
-            GetGfxDevice().BeginProfileEvent(m_Marker);
+            GetGfxDevice().BeginProfileEvent(&m_Marker);
     }
     ~SplashMarkerScope()
     {
         if (IsGfxDevice())
-            GetGfxDevice().EndProfileEvent(m_Marker);
+            GetGfxDevice().EndProfileEvent(&m_Marker);
         m_Marker.End();
     }
     SplashMarkerScope(const SplashMarkerScope&) = delete;
@@ -115,15 +115,15 @@ void CreateSplashMaterial(PPtr<Material>& material, const char* shaderName, cons
 void DrawScreenQuad(float width, float height, const Rectf& uv, const ColorRGBAf& color)
 {
     GfxDevice& device = GetGfxDevice();
-    device.ImmediateBegin(kPrimitiveQuads);
+    device.ImmediateBegin(kPrimitiveQuads, 0);
     device.ImmediateColor(color.r, color.g, color.b, color.a);
-    device.ImmediateTexCoord(uv.x, uv.y);
+    device.ImmediateTexCoordAll(uv.x, uv.y, 0.0f);
     device.ImmediateVertex(0.0f, 0.0f, 0.0f);
-    device.ImmediateTexCoord(uv.x, uv.GetYMax());
+    device.ImmediateTexCoordAll(uv.x, uv.GetYMax(), 0.0f);
     device.ImmediateVertex(0.0f, height, 0.0f);
-    device.ImmediateTexCoord(uv.GetXMax(), uv.GetYMax());
+    device.ImmediateTexCoordAll(uv.GetXMax(), uv.GetYMax(), 0.0f);
     device.ImmediateVertex(width, height, 0.0f);
-    device.ImmediateTexCoord(uv.GetXMax(), uv.y);
+    device.ImmediateTexCoordAll(uv.GetXMax(), uv.y, 0.0f);
     device.ImmediateVertex(width, 0.0f, 0.0f);
     device.ImmediateEnd();
 }
@@ -361,7 +361,7 @@ void SplashScreen::Draw()
         ColorRGBAf color = shown.m_SplashScreenBackgroundColor;
         if (IsLinearColorSpace())
             color = GammaToLinear(color);
-        device.Clear(kGfxClearAll, color, 1.0f, 0);
+        device.Clear(kGfxClearAll, &color, 1.0f, 0);
     }
     {
         DeviceMatrixScope matrices(device);

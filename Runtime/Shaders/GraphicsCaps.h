@@ -61,6 +61,10 @@ struct GraphicsCaps
     bool isMobileClassApi = false;
     // Graphics tier index (0 to 2) whose tier settings of the graphics settings apply.
     int32_t activeTier = 2;
+    // Clip-space depth runs -1..1 (OpenGL) rather than 0..1.
+    bool usesOpenGLDepthRange = false;
+    // Depth is stored reversed: near at 1, far at 0.
+    bool usesReverseZ = false;
 };
 
 GraphicsCaps& GetGraphicsCaps();

@@ -29,7 +29,7 @@ TEST(NullGfxDevice, InstallsOnceAndAcceptsTheFrameBracket)
     EXPECT_TRUE(device.IsInsideFrame());
     device.EndFrame();
     EXPECT_FALSE(device.IsInsideFrame());
-    device.PresentFrame(-1);
+    device.PresentFrameWithParam(-1);
     EXPECT_EQ(1u, null.GetFrameCount());
     EXPECT_EQ(1u, null.GetPresentCount());
     device.SetSRGBWrite(true);
@@ -47,12 +47,12 @@ TEST(NullGfxDevice, InvalidatingTheStateResetsTheImmediateAttributesButKeepsTheP
     NullGfxDevice device;
     device.SetShaderPass(42, 1);
     device.ImmediateColor(1.0f, 0.0f, 0.0f, 0.5f);
-    device.ImmediateTexCoord(0.25f, 0.75f);
+    device.ImmediateTexCoordAll(0.25f, 0.75f, 0.0f);
     device.InvalidateState();
     EXPECT_EQ(ColorRGBAf(1, 1, 1, 1), device.GetImmediateColor());
     EXPECT_EQ(Vector2f(0, 0), device.GetImmediateTexCoord());
 
-    device.ImmediateBegin(kPrimitiveTriangles);
+    device.ImmediateBegin(kPrimitiveTriangles, 0);
     device.ImmediateVertex(1.0f, 2.0f, 3.0f);
     device.ImmediateEnd();
     ASSERT_EQ(1u, device.GetDraws().size());

@@ -94,7 +94,7 @@ public:
         Device().BeginFrame();
         splash.Draw();
         Device().EndFrame();
-        Device().PresentFrame(-1);
+        Device().PresentFrameWithParam(-1);
     }
 
     PlayerSettings* m_PlayerSettings = nullptr;

@@ -1,0 +1,320 @@
+// The shared state and default behaviours of GfxDevice (GfxDeviceInterface.h). Kept apart from
+// the interface header, which the object layer includes, so that this code builds with the
+// graphics layer.
+#include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include <atomic>
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/FrameTimingManager.h"
+#include "Runtime/GfxDevice/GfxAsyncReadbackData.h"
+#include "Runtime/GfxDevice/GfxResourceIDMap.h"
+#include "Runtime/Jobs/Jobs.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+
+namespace
+{
+std::atomic<uint32_t> s_NextBufferUID{0};
+
+// Plug-in callbacks given data alone hear this event.
+constexpr int kPluginEventWithData = 6;
+} // namespace
+
+GfxDevice::GfxDevice(int renderer, MemLabelId label)
+    : m_MemoryLabel(label), m_Renderer(renderer), m_PendingJobFences(label), m_DeviceCallbacks(label)
+{
+    m_Builtins.Reset();
+    m_WorldMatrix.SetIdentity();
+    m_ProjectionMatrix.SetIdentity();
+    m_WorldViewMatrix.SetIdentity();
+    m_Frame = GfxFrameTargetState();
+}
+
+void GfxDevice::ReleaseBaseState()
+{
+    if (m_FrameTimingManager != nullptr)
+        TEVRA_DELETE(m_FrameTimingManager, m_MemoryLabel);
+    m_FrameTimingManager = nullptr;
+}
+
+void GfxDevice::DefaultInvalidateState()
+{
+    m_Frame.userBackfaceMode = false;
+    m_Frame.forceCullMode = -1;
+    m_Frame.stateDirty = true;
+}
+
+void GfxDevice::DefaultBeginPluginEvent()
+{
+    InvalidateState();
+}
+
+void GfxDevice::DefaultEndPluginEvent()
+{
+    InvalidateState();
+}
+
+void GfxDevice::DefaultSetShaderHardwareTier(int tier)
+{
+    GetGraphicsCaps().activeTier = tier;
+}
+
+void GfxDevice::DefaultSetInvertProjectionMatrix(bool invert)
+{
+    if (m_Frame.invertProjection == invert)
+        return;
+    m_Frame.invertProjection = invert;
+    m_Frame.stateDirty = true;
+    m_Builtins.projectionFlip = invert ? -1.0f : 1.0f;
+    // The second row of the device projection, columns 1 to 3: y comes out flipped.
+    Matrix4x4f& projection = m_Builtins.matrices[kBuiltinMatrixProjection];
+    projection[5] = -projection[5];
+    projection[9] = -projection[9];
+    projection[13] = -projection[13];
+    m_MatrixChangeFlags |= kGfxMatrixProjectionChanged;
+    UpdateViewProjectionMatrix();
+}
+
+void GfxDevice::DefaultSetWorldMatrixAndType(const Matrix4x4f& world, uint32_t transformType)
+{
+    SetWorldMatrix(world);
+    SetBackfaceMode((transformType & kOddNegativeScaleTransform) != 0);
+}
+
+void GfxDevice::DefaultSetWorldMatrix(const Matrix4x4f& world)
+{
+    m_WorldMatrix = world;
+    m_WorldViewDirty = true;
+}
+
+void GfxDevice::DefaultSetViewMatrix(const Matrix4x4f& view)
+{
+    m_Builtins.dirty = true;
+    m_WorldViewDirty = true;
+    m_Builtins.matrices[kBuiltinMatrixView] = view;
+    // A singular view leaves a zero inverse.
+    InvertAffineMatrix(view, m_Builtins.matrices[kBuiltinMatrixInverseView]);
+    m_WorldMatrix.SetIdentity();
+    m_Builtins.matrices[kBuiltinMatrixViewProjection] = m_Builtins.matrices[kBuiltinMatrixProjection] * view;
+    m_MatrixChangeFlags |= kGfxMatrixViewChanged;
+}
+
+void GfxDevice::DefaultSetProjectionMatrix(const Matrix4x4f& projection)
+{
+    m_Builtins.dirty = true;
+    Matrix4x4f& device = m_Builtins.matrices[kBuiltinMatrixProjection];
+    device = projection;
+    CalculateDeviceProjectionMatrix(device, GetGraphicsCaps().usesOpenGLDepthRange, m_Frame.invertProjection);
+    m_ProjectionMatrix = projection;
+    m_MatrixChangeFlags |= kGfxMatrixProjectionChanged;
+}
+
+void GfxDevice::DefaultUpdateViewProjectionMatrix()
+{
+    m_Builtins.dirty = true;
+    m_Builtins.matrices[kBuiltinMatrixViewProjection] =
+        m_Builtins.matrices[kBuiltinMatrixProjection] * m_Builtins.matrices[kBuiltinMatrixView];
+}
+
+void GfxDevice::DefaultSetStereoActiveEyes(uint32_t eyeMask)
+{
+    m_Frame.stereoActiveEyes = eyeMask;
+    m_Frame.stateDirty = true;
+}
+
+const Matrix4x4f& GfxDevice::DefaultGetWorldViewMatrix() const
+{
+    if (m_WorldViewDirty)
+    {
+        m_WorldViewMatrix = m_Builtins.matrices[kBuiltinMatrixView] * m_WorldMatrix;
+        m_WorldViewDirty = false;
+    }
+    return m_WorldViewMatrix;
+}
+
+void GfxDevice::DefaultCalculateDeviceProjectionMatrix(Matrix4x4f& m, bool openGLDepthRange, bool invertY) const
+{
+    const bool reversedZ = GetGraphicsCaps().usesReverseZ;
+    if (openGLDepthRange)
+    {
+        if (reversedZ)
+        {
+            for (int column = 0; column < 4; ++column)
+                m.Get(2, column) = -m.Get(2, column);
+        }
+        return;
+    }
+    if (invertY)
+    {
+        for (int column = 0; column < 4; ++column)
+            m.Get(1, column) = -m.Get(1, column);
+    }
+    // Clip depth -1..1 becomes 0..1 (1..0 under reversed-Z).
+    const float scale = reversedZ ? -0.5f : 0.5f;
+    for (int column = 0; column < 4; ++column)
+        m.Get(2, column) = scale * m.Get(2, column) + 0.5f * m.Get(3, column);
+}
+
+void GfxDevice::DefaultAllocateConstantBufferUpdates(void** blocks, const uint64_t* sizes, uint64_t count)
+{
+    for (uint64_t i = 0; i < count; ++i)
+        blocks[i] = TEVRA_MALLOC_ALIGNED(kMemTempAlloc, sizes[i], 16);
+}
+
+void GfxDevice::DefaultUpdateConstantBuffers(JobFence& fence, void** blocks, const uint64_t* keys,
+                                             const uint64_t* sizes, uint64_t count)
+{
+    if (fence.HasGroup())
+        SyncFence(fence);
+    fence.Clear();
+    for (uint64_t i = 0; i < count; ++i)
+    {
+        UpdateConstantBuffer(keys[i], blocks[i], sizes[i]);
+        TEVRA_FREE(kMemTempAlloc, blocks[i]);
+        blocks[i] = nullptr;
+    }
+}
+
+void GfxDevice::DefaultEndGeometryJob(uint32_t& jobSlot)
+{
+    // No geometry-job tasks run on this device yet: a slot only needs giving up.
+    jobSlot = static_cast<uint32_t>(-1);
+}
+
+void GfxDevice::DefaultSyncPendingJobFences()
+{
+    for (JobFence& fence : m_PendingJobFences)
+        SyncFence(fence);
+    m_PendingJobFences.clear();
+}
+
+void GfxDevice::DefaultEndGeometryJobs(int count)
+{
+    for (int slot = 0; slot < count; ++slot)
+    {
+        uint32_t jobSlot = static_cast<uint32_t>(slot);
+        EndGeometryJob(jobSlot);
+    }
+}
+
+void GfxDevice::DefaultRegisterNativeTexture(TextureID id, void* nativeTexture, int)
+{
+    GetTextureIdMap().SetResource(id, nativeTexture);
+}
+
+void GfxDevice::DefaultUnregisterNativeTexture(TextureID id)
+{
+    GetTextureIdMap().SetResource(id, nullptr);
+}
+
+uint64_t GfxDevice::DefaultCreateExternalTexture(TextureID, int, int, int, int)
+{
+    return 0x100000001ull;
+}
+
+void GfxDevice::DefaultPresentFrameWithParam(int)
+{
+    PresentFrame();
+}
+
+void GfxDevice::DefaultSetDepthBias(float bias, float slopeBias)
+{
+    m_Frame.depthBias = bias;
+    m_Frame.slopeDepthBias = slopeBias;
+    m_Frame.stateDirty = true;
+}
+
+void GfxDevice::DefaultGetDepthBias(float& bias, float& slopeBias) const
+{
+    bias = m_Frame.depthBias;
+    slopeBias = m_Frame.slopeDepthBias;
+}
+
+int GfxDevice::DefaultExecuteCallbackWithData(PluginCallback fn, void* data)
+{
+    return ExecuteCallback(fn, kPluginEventWithData, data);
+}
+
+void GfxDevice::DefaultIssuePluginEventAndData(PluginEventCallback callback, int eventId)
+{
+    BeginPluginEvent();
+    if (callback != nullptr)
+        callback(eventId);
+    EndPluginEvent();
+}
+
+uint32_t GfxDevice::DefaultGetNextBufferUID()
+{
+    return s_NextBufferUID.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+GfxAsyncReadbackData* GfxDevice::DefaultCreateAsyncReadbackData()
+{
+    GfxAsyncReadbackData* data = TEVRA_NEW_ALIGNED(GfxAsyncReadbackData, m_MemoryLabel, 8)();
+    data->status = GfxAsyncReadbackData::kStatusFailed;
+    return data;
+}
+
+void GfxDevice::DefaultDeleteAsyncReadbackData(GfxAsyncReadbackData* data)
+{
+    if (data != nullptr)
+        TEVRA_DELETE(data, m_MemoryLabel);
+}
+
+void GfxDevice::DefaultRequestAsyncReadbackData(GfxAsyncReadbackData* data, const GfxAsyncReadbackRequest&)
+{
+    if (data == nullptr)
+        return;
+    TEVRA_LOG_ERROR("This GfxDevice does not support asynchronous readback");
+    data->status = GfxAsyncReadbackData::kStatusFailed;
+}
+
+void GfxDevice::DefaultSetSinglePassStereo(int mode)
+{
+    if (m_Frame.singlePassStereo == mode)
+        return;
+    m_Frame.singlePassStereo = mode;
+    m_Frame.stateDirty = true;
+}
+
+void GfxDevice::DefaultSaveRenderState(GfxDeviceRenderStateSnapshot& out) const
+{
+    out.builtins = m_Builtins;
+    out.worldMatrix = m_WorldMatrix;
+    out.projectionMatrix = m_ProjectionMatrix;
+    out.worldViewMatrix = m_WorldViewMatrix;
+    out.worldViewDirty = m_WorldViewDirty;
+    out.frame = m_Frame;
+}
+
+void GfxDevice::DefaultRestoreRenderState(const GfxDeviceRenderStateSnapshot& in)
+{
+    m_Builtins = in.builtins;
+    m_WorldMatrix = in.worldMatrix;
+    m_ProjectionMatrix = in.projectionMatrix;
+    m_WorldViewMatrix = in.worldViewMatrix;
+    m_WorldViewDirty = in.worldViewDirty;
+    m_Frame = in.frame;
+}
+
+void GfxDevice::DefaultCopyRenderStateFrom(const GfxDevice& other)
+{
+    GfxDeviceRenderStateSnapshot snapshot;
+    snapshot.builtins.Reset();
+    other.SaveRenderState(snapshot);
+    RestoreRenderState(snapshot);
+}
+
+GfxDeviceClient* GfxDevice::DefaultGetPreparedThreadedDeviceClient()
+{
+    TEVRA_LOG_ERROR("GetPreparedThreadedDeviceClient is not supported by this GfxDevice");
+    return nullptr;
+}
+
+void GfxDevice::DefaultInvokeRegisteredDeviceCallbacks()
+{
+    for (DeviceCallback callback : m_DeviceCallbacks)
+    {
+        callback(this, 0);
+        callback(this, 1);
+    }
+}

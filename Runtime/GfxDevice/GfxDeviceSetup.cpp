@@ -1,0 +1,185 @@
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GameCode/BehaviourPlayerLoop.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/GfxDevice/GfxFrameSyncPoint.h"
+#include "Runtime/GfxDevice/GfxResourceIDMap.h"
+#include "Runtime/GfxDevice/GfxThreadingModeChoice.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Threads/Thread.h"
+
+namespace
+{
+GfxDevice* s_RealGfxDevice = nullptr;
+int s_GfxThreadingMode = kGfxThreadingModeDirect;
+// The thread that runs static initialisation owns the device until creation says otherwise.
+uint64_t s_GfxThread = GetCurrentGfxThreadID();
+
+bool NeedsClient(int mode)
+{
+    return mode != kGfxThreadingModeDirect && mode != kGfxThreadingModeDirectNativeJobs;
+}
+
+void SyncAfterScriptUpdate()
+{
+    SyncGfxDeviceAtFrameSyncPoint(kFrameSyncAfterScriptUpdate);
+}
+
+void SyncAfterScriptLateUpdate()
+{
+    SyncGfxDeviceAtFrameSyncPoint(kFrameSyncAfterScriptLateUpdate);
+}
+
+void DeleteDevice(GfxDevice* device)
+{
+    TEVRA_DELETE(device, device->GetMemoryLabel());
+}
+} // namespace
+
+uint64_t GetCurrentGfxThreadID()
+{
+    return static_cast<uint64_t>(Thread::CurrentThreadID());
+}
+
+GfxDevice& GetRealGfxDevice()
+{
+    return *s_RealGfxDevice;
+}
+
+GfxDevice& GetUncheckedRealGfxDevice()
+{
+    return *s_RealGfxDevice;
+}
+
+bool IsRealGfxDevice()
+{
+    return s_RealGfxDevice != nullptr;
+}
+
+void SetRealGfxDevice(GfxDevice* device)
+{
+    s_RealGfxDevice = device;
+}
+
+int GetGfxThreadingMode()
+{
+    return s_GfxThreadingMode;
+}
+
+void SetGfxThreadingMode(int mode)
+{
+    s_GfxThreadingMode = mode;
+}
+
+void SetGfxThread(uint64_t threadID)
+{
+    s_GfxThread = threadID;
+    if (s_RealGfxDevice != nullptr)
+        s_RealGfxDevice->OnGfxThreadChanged(threadID);
+}
+
+bool IsGfxThread()
+{
+    return s_GfxThread == GetCurrentGfxThreadID();
+}
+
+GfxDevice* CreateRealGfxDevice(int renderer)
+{
+    SetGfxThread(GetCurrentGfxThreadID());
+    // The OpenGL ES and Metal back ends are not part of this build yet; headless runs and tests
+    // draw through the null device.
+    if (renderer == kGfxRendererNull)
+    {
+        FillNullGfxDeviceCaps(GetGraphicsCaps());
+        return TEVRA_NEW(NullGfxDevice, kMemGfxDevice)();
+    }
+    TEVRA_LOG_ERROR("No graphics device for renderer %d (%s)", renderer, GetGfxDeviceTypeName(renderer));
+    return nullptr;
+}
+
+GfxDevice* CreateGfxDeviceWithMode(int renderer, int)
+{
+    const int previousMode = GetGfxThreadingMode();
+    int mode = AdjustGfxThreadingMode(previousMode, renderer);
+    if (NeedsClient(mode))
+    {
+        // The threaded client (and the render thread behind it) is not built yet: the real
+        // device runs on the main thread instead.
+        TEVRA_LOG("Graphics threading mode %d needs the threaded graphics client; running direct instead", mode);
+        mode = kGfxThreadingModeDirect;
+    }
+    SetGfxThreadingMode(mode);
+    GfxDevice* device = CreateRealGfxDevice(renderer);
+    if (device == nullptr)
+    {
+        SetGfxThreadingMode(previousMode);
+        return nullptr;
+    }
+    SetRealGfxDevice(device);
+    return device;
+}
+
+int GetRendererForRenderingAPI(int renderingAPI)
+{
+    switch (renderingAPI)
+    {
+        case 2: return kGfxRendererOpenGLES20;
+        case 3: return kGfxRendererOpenGLES3x;
+        case 4: return kGfxRendererMetal;
+        default: return kGfxRendererNull;
+    }
+}
+
+GfxDevice* InitializeGfxDevice(int renderingAPI)
+{
+    FAIL_IF_V(IsGfxDevice(), nullptr, "A graphics device is already installed (renderer %d)",
+              GetGfxDevice().GetRenderer());
+    const int previousMode = GetGfxThreadingMode();
+    SetGfxThreadingMode(ChooseGfxThreadingMode());
+    InitTextureIdMap();
+    GfxDevice* device = CreateGfxDeviceWithMode(GetRendererForRenderingAPI(renderingAPI), 0);
+    if (device == nullptr)
+    {
+        SetGfxThreadingMode(previousMode);
+        SetRealGfxDevice(nullptr);
+        return nullptr;
+    }
+    InstallGfxDevice(*device);
+    SetBehaviourUpdateHooks(&SyncAfterScriptUpdate, &SyncAfterScriptLateUpdate);
+    return device;
+}
+
+void InstallGfxDevice(GfxDevice& device)
+{
+    InitFrameSyncPoint(device);
+    SetGfxDevice(&device);
+    if (GetGfxThreadingMode() == kGfxThreadingModeDirect)
+    {
+        SetRealGfxDevice(&device);
+        SetGfxThread(GetCurrentGfxThreadID());
+    }
+}
+
+void DestroyGfxDevice()
+{
+    if (!IsGfxDevice())
+        return;
+    SetBehaviourUpdateHooks(nullptr, nullptr);
+    GfxDevice* device = &GetGfxDevice();
+    SetGfxDevice(nullptr);
+    if (s_RealGfxDevice == device)
+        s_RealGfxDevice = nullptr;
+    DeleteDevice(device);
+    ReleaseTextureIdMap();
+}
+
+void DestroyRealGfxDevice()
+{
+    if (s_RealGfxDevice == nullptr)
+        return;
+    GfxDevice* device = s_RealGfxDevice;
+    s_RealGfxDevice = nullptr;
+    DeleteDevice(device);
+}

@@ -1,0 +1,70 @@
+#pragma once
+// A device that implements only what the interface leaves pure, so that every other operation
+// shows the base behaviour. It notes the calls the base makes back into it.
+#include <string>
+#include <vector>
+#include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Rect.h"
+
+class MinimalGfxDevice : public GfxDevice
+{
+public:
+    MinimalGfxDevice() : GfxDevice(kGfxRendererNull, kMemGfxDevice) {}
+
+    void BeginPluginEvent() override
+    {
+        calls.push_back("BeginPluginEvent");
+        GfxDevice::BeginPluginEvent();
+    }
+    void EndPluginEvent() override
+    {
+        calls.push_back("EndPluginEvent");
+        GfxDevice::EndPluginEvent();
+    }
+    void Clear(uint32_t, const ColorRGBAf*, float, uint32_t) override {}
+    void SetSRGBWrite(bool) override {}
+    bool GetSRGBWrite() const override { return false; }
+    void SetUserBackfaceMode(bool) override {}
+    void SetForceCullMode(int) override {}
+    void SetWireframe(bool) override {}
+    bool GetWireframe() const override { return false; }
+    void SetBackfaceMode(bool odd) override
+    {
+        calls.push_back(odd ? "SetBackfaceMode(true)" : "SetBackfaceMode(false)");
+    }
+    void SetViewport(const Rectf& rect) override { m_Viewport = rect; }
+    const Rectf& GetViewport() const override { return m_Viewport; }
+    void SetScissorRect(const Rectf&) override {}
+    void DisableScissor() override {}
+    bool IsScissorEnabled() const override { return false; }
+    const Rectf& GetScissorRect() const override { return m_Viewport; }
+    bool PresentsAtFrameEnd() const override { return true; }
+    void BeginFrame() override {}
+    void EndFrame() override {}
+    void PresentFrame() override { calls.push_back("PresentFrame"); }
+    void FinishRendering() override {}
+    void ImmediateVertex(float, float, float) override {}
+    void ImmediateNormal(float, float, float) override {}
+    void ImmediateColor(float, float, float, float) override {}
+    void ImmediateTexCoordAll(float, float, float) override {}
+    void ImmediateTexCoord(int, float, float, float) override {}
+    void ImmediateBegin(GfxPrimitiveType, uint32_t) override {}
+    void ImmediateEnd() override {}
+    void BeforeDrawCall() override {}
+    void SetShaderPass(int32_t, int) override {}
+    void SetTextureProperty(int32_t, int32_t) override {}
+    void SetColorProperty(int32_t, const ColorRGBAf&) override {}
+    void* SaveStateForPlugin() override { return nullptr; }
+    void RestoreStateFromPlugin(void*) override {}
+    int GetDisplayWidth() const override { return 1; }
+    int GetDisplayHeight() const override { return 1; }
+
+    // Clears the state-dirty flag as a back end does once it applied the state.
+    void MarkStateApplied() { m_Frame.stateDirty = false; }
+
+    std::vector<std::string> calls;
+
+private:
+    Rectf m_Viewport{0, 0, 1, 1};
+};
