@@ -28,6 +28,24 @@
 
 namespace
 {
+// The module's cooking parameters; collision-mesh creation changes a few of them for one call.
+physx::PxCookingParams ModuleCookingParams(const physx::PxTolerancesScale& scale)
+{
+    physx::PxCookingParams params(scale);
+    params.targetPlatform = 1;
+    params.skinWidth = 0.025f * scale.length;
+    params.areaTestEpsilon = 0.06f * scale.length * scale.length;
+    params.planeTolerance = 0.0007f;
+    params.convexMeshCookingType = physx::PxConvexMeshCookingType::eQUICKHULL;
+    params.meshPreprocessParams = 0;
+    params.meshCookingHint = physx::PxMeshCookingHint::eSIM_PERFORMANCE;
+    params.meshSizePerformanceTradeOff = 0.55f;
+    params.meshWeldTolerance = 0.0f;
+    params.midphaseDesc = 2;
+    params.gaussMapLimit = 32;
+    return params;
+}
+
 // The registry of physics scenes and what a step needs across scenes.
 struct PhysicsSceneRegistry
 {
@@ -343,8 +361,7 @@ void InitializePhysicsModule()
         return FatalPhysicsError("Couldn't load physics");
     if (!physx::PxInitExtensions(*record.physics, record.debugger))
         return FatalPhysicsError("PxInitExtensions failed!");
-    record.cooking =
-        physx::PxCreateCooking(physx::PX_PHYSICS_VERSION, *record.foundation, physx::PxCookingParams(scale));
+    record.cooking = physx::PxCreateCooking(physx::PX_PHYSICS_VERSION, *record.foundation, ModuleCookingParams(scale));
 
     PhysicsSceneRegistry& registry = *s_Registry;
     registry.nextHandle = 0;
