@@ -67,6 +67,15 @@ Vector3f PhysicsModule::GetGravity()
     return manager != nullptr ? manager->m_Gravity : Vector3f(0.0f, -9.81f, 0.0f);
 }
 
+void PhysicsModule::OverlapBoxWithCallback(int32_t sceneHandle, const Vector3f& center, const Vector3f& halfExtents,
+                                           const Quaternionf& rotation, uint32_t layerMask,
+                                           int32_t queryTriggerInteraction, IOverlapCallback& callback)
+{
+    if (const PhysicsManager* manager = GetPhysicsManagerPtr())
+        manager->GetPhysicsQuery().OverlapBoxWithCallback(sceneHandle, center, halfExtents, rotation, layerMask,
+                                                          queryTriggerInteraction, callback);
+}
+
 bool PhysicsModule::DescribeColliderShape(Object* object, ColliderDescription& description)
 {
     if (object == nullptr || !object->Is<Collider>())

@@ -7,6 +7,9 @@
 class PhysicsModule : public IPhysics
 {
 public:
+    void OverlapBoxWithCallback(int32_t sceneHandle, const Vector3f& center, const Vector3f& halfExtents,
+                                const Quaternionf& rotation, uint32_t layerMask, int32_t queryTriggerInteraction,
+                                IOverlapCallback& callback) override;
     bool DescribeColliderShape(Object* object, ColliderDescription& description) override;
     void GetCollidersInChildren(GameObject& gameObject, bool includeInactive, bool includeDisabled,
                                 dynamic_array<Collider*>& colliders) override;

@@ -2,6 +2,7 @@
 #include <map>
 #include "Modules/Physics/CompletionTask.h"
 #include "Modules/Physics/PhysicsManager.h"
+#include "Modules/Physics/PhysXRaycast.h"
 #include "Modules/Physics/PhysicsPairFilter.h"
 #include "Modules/Physics/PhysicsSDKRecord.h"
 #include "Modules/Physics/PhysicsTransformSync.h"
@@ -369,6 +370,7 @@ void InitializePhysicsModule()
 
     ConnectVisualDebugger();
     RegisterTransformSystems();
+    InstallRaycastInterface();
 
     GlobalCallbacks& callbacks = GlobalCallbacks::Get();
     if (!callbacks.sceneUnloaded.Contains(&OnSceneUnloaded))
@@ -385,6 +387,7 @@ void CleanupPhysicsModule()
     PhysicsSceneRegistry& registry = *s_Registry;
     registry.ready = false;
     BeforeDomainUnload();
+    RemoveRaycastInterface();
     PhysicsSDKRecord& record = GetPhysicsSDKRecord();
     if (record.physics == nullptr)
         return;

@@ -53,6 +53,14 @@ struct ColliderDescription
     const void* mesh = nullptr;
 };
 
+// Receives each collider that a box overlap finds.
+class IOverlapCallback
+{
+public:
+    virtual ~IOverlapCallback() {}
+    virtual void OnOverlap(Collider& collider) = 0;
+};
+
 class IPhysics
 {
 public:
@@ -61,6 +69,11 @@ public:
     IPhysics& operator=(const IPhysics&) = delete;
     virtual ~IPhysics() {}
 
+    // Every collider whose shape overlaps the box, handed to the callback (the layer mask and
+    // trigger setting are not applied).
+    virtual void OverlapBoxWithCallback(int32_t sceneHandle, const Vector3f& center, const Vector3f& halfExtents,
+                                        const Quaternionf& rotation, uint32_t layerMask, int32_t queryTriggerInteraction,
+                                        IOverlapCallback& callback) = 0;
     // False for null, for objects that are not colliders and for kinds it cannot describe.
     virtual bool DescribeColliderShape(Object* object, ColliderDescription& description) = 0;
     // Appends the colliders of the game object and its descendants (depth first, own components

@@ -550,6 +550,10 @@ public:
     bool IsDefaultPhysicsScene(int32_t handle) override { return handle == defaultHandle; }
     int32_t GetPhysicsSceneHandle(const GameObject&) override { return defaultHandle; }
     // Not used by the scene manager.
+    void OverlapBoxWithCallback(int32_t, const Vector3f&, const Vector3f&, const Quaternionf&, uint32_t, int32_t,
+                                IOverlapCallback&) override
+    {
+    }
     bool DescribeColliderShape(Object*, ColliderDescription&) override { return false; }
     void GetCollidersInChildren(GameObject&, bool, bool, dynamic_array<Collider*>&) override {}
     void SetRigidbodyState(Rigidbody&, const RigidbodyState&) override {}
