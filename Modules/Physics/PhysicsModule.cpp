@@ -3,6 +3,7 @@
 #include <cmath>
 #include "Modules/Physics/BoxCollider.h"
 #include "Modules/Physics/CollisionMeshCreation.h"
+#include "Modules/Physics/PhysicsBindings.h"
 #include "Modules/Physics/PhysicsManager.h"
 #include "Modules/Physics/PhysicsSDKRecord.h"
 #include "Modules/Physics/PhysicsTransformSync.h"
@@ -47,6 +48,7 @@ void RegisterModule_Physics()
     {
         registry.RegisterModule(&s_PhysicsModuleInfo, nullptr, &s_PhysicsModuleInitialized);
         registry.GetCleanupPhase().Register(&PhysicsModuleCleanup);
+        RegisterPhysicsBindings();
     }
     InstallPhysicsModule();
 }

@@ -39,6 +39,17 @@ PxHitFlags RaycastHitFlags()
     return flags;
 }
 
+// The scene of a closest-hit ray cast, transforms synced and the distance clipped; null when
+// there is nothing to ask the kit.
+PxScene* PrepareRay(int32_t handle, const Vector3f& origin, const Vector3f& direction, float& distance)
+{
+    PxScene* scene = KitScene(handle);
+    if (scene == nullptr)
+        return nullptr;
+    SyncTransformsIfAutoSync();
+    return ClipRayToBounds(scene->getContentBounds(), origin, direction, distance) ? scene : nullptr;
+}
+
 PxVec3 ToKit(const Vector3f& v)
 {
     return PxVec3(v.x, v.y, v.z);
@@ -48,11 +59,8 @@ PxVec3 ToKit(const Vector3f& v)
 bool PhysicsQuery::RaycastTest(int32_t sceneHandle, const Vector3f& origin, const Vector3f& direction,
                                float maxDistance, uint32_t layerMask, int32_t queryTriggerInteraction) const
 {
-    PxScene* scene = KitScene(sceneHandle);
+    PxScene* scene = PrepareRay(sceneHandle, origin, direction, maxDistance);
     if (scene == nullptr)
-        return false;
-    SyncTransformsIfAutoSync();
-    if (!ClipRayToBounds(scene->getContentBounds(), origin, direction, maxDistance))
         return false;
     CastFilter filter(PxQueryHitType::eBLOCK, layerMask, HitsTriggers(queryTriggerInteraction));
     PxRaycastBuffer buffer;
@@ -64,11 +72,8 @@ bool PhysicsQuery::RaycastTest(int32_t sceneHandle, const Vector3f& origin, cons
 bool PhysicsQuery::Raycast(int32_t sceneHandle, const Vector3f& origin, const Vector3f& direction, float maxDistance,
                            RaycastHit& hit, uint32_t layerMask, int32_t queryTriggerInteraction) const
 {
-    PxScene* scene = KitScene(sceneHandle);
+    PxScene* scene = PrepareRay(sceneHandle, origin, direction, maxDistance);
     if (scene == nullptr)
-        return false;
-    SyncTransformsIfAutoSync();
-    if (!ClipRayToBounds(scene->getContentBounds(), origin, direction, maxDistance))
         return false;
     CastFilter filter(PxQueryHitType::eBLOCK, layerMask, HitsTriggers(queryTriggerInteraction));
     PxRaycastBuffer buffer;
