@@ -6,6 +6,8 @@
 #include "Modules/Physics/PhysicsPairFilter.h"
 #include "Modules/Physics/PhysicsSDKRecord.h"
 #include "Modules/Physics/PhysicsTransformSync.h"
+#include "Modules/Physics/QueryHitCollectors.h"
+#include "Modules/Physics/RayClipping.h"
 #include "Modules/Physics/Rigidbody.h"
 #include "Modules/Physics/Public/PhysicsScene.h"
 #include "Platform/PhysicsKit/PxMaterial.h"
@@ -13,6 +15,7 @@
 #include "Platform/PhysicsKit/PxRigidActor.h"
 #include "Platform/PhysicsKit/PxScene.h"
 #include "Platform/PhysicsKit/PxShape.h"
+#include "Platform/PhysicsKit/PxShapeExt.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
@@ -560,3 +563,25 @@ void Collider::Transfer(TransferFunction& transfer)
 IMPLEMENT_OBJECT_CLASS_FULL(Collider, kClassIDCollider, kTypeIsAbstract, "", &InitColliderClass, nullptr, nullptr,
                             nullptr, 0)
 IMPLEMENT_OBJECT_SERIALIZE(Collider)
+
+bool Collider::Raycast(const Vector3f& origin, const Vector3f& direction, float maxDistance, RaycastHit& hit)
+{
+    if (m_Shape == nullptr)
+        return false;
+    SyncTransformsIfAutoSync();
+    if (m_Shape == nullptr || m_Shape->getActor() == nullptr)
+        return false;
+    const PhysicsManager* manager = GetPhysicsManagerPtr();
+    PxHitFlags flags = PxHitFlag::ePOSITION | PxHitFlag::eNORMAL | PxHitFlag::eDISTANCE | PxHitFlag::eUV;
+    if (manager != nullptr && manager->m_QueriesHitBackfaces)
+        flags |= PxHitFlag::eMESH_BOTH_SIDES;
+    if (!ClipRayToBounds(PxShapeExt::getWorldBounds(*m_Shape, *m_Shape->getActor()), origin, direction, maxDistance))
+        return false;
+    PxRaycastHit kitHit;
+    if (PxShapeExt::raycast(*m_Shape, *m_Shape->getActor(), PxVec3(origin.x, origin.y, origin.z),
+                            PxVec3(direction.x, direction.y, direction.z), maxDistance, flags, 1, &kitHit) == 0 ||
+        !(kitHit.distance > 0.0f))
+        return false;
+    hit = ConvertRaycastHit(kitHit);
+    return true;
+}

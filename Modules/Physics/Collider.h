@@ -29,6 +29,7 @@ struct PxTransform;
 } // namespace physx
 
 struct PhysicsScene;
+struct RaycastHit;
 class Rigidbody;
 class Transform;
 
@@ -83,6 +84,11 @@ class Collider : public Component
     void CreateShapeIfNeeded();
     // Re-reads the game object's layer into both filter data sets ("OnLayersChanged").
     void LayersChanged();
+
+    // This collider's shape alone against the ray (unit direction; infinity as the largest
+    // float): true with the hit when it is met at a distance above 0. Layers and triggers play
+    // no part; no shape, no hit.
+    bool Raycast(const Vector3f& origin, const Vector3f& direction, float maxDistance, RaycastHit& hit);
 
     // Symmetric: both colliders ignore each other; the kit filters their pairs again.
     void IgnoreCollision(Collider& other, bool ignore);

@@ -18,6 +18,7 @@
 // read, and is made symmetric: a pair of layers that either row ignores is ignored both ways.
 // Main thread only.
 #include <cstdint>
+#include "Modules/Physics/PhysicsQuery.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Jobs/JobTypes.h"
@@ -84,6 +85,9 @@ public:
     size_t GetDeferredWarningCount() const { return m_DeferredMessages.size(); }
     void LogDeferredWarnings();
 
+    // The scene queries (stateless).
+    const PhysicsQuery& GetPhysicsQuery() const { return m_PhysicsQuery; }
+
     // Physics jobs that must finish before kit objects are touched.
     void AddJobFence(const JobFence& fence);
     void CompletePhysicsJobFences();
@@ -128,6 +132,7 @@ private:
     dynamic_array<JobFence> m_JobFences;
     dynamic_array<PhysicsDeferredWarning*> m_DeferredMessages;
     PhysicMaterial* m_DefaultMaterialObject;
+    [[no_unique_address]] PhysicsQuery m_PhysicsQuery;
     bool m_InterpolationEnabled;
 };
 

@@ -2,6 +2,7 @@
 #include <map>
 #include "Modules/Physics/CompletionTask.h"
 #include "Modules/Physics/PhysicsManager.h"
+#include "Modules/Physics/PhysXRaycast.h"
 #include "Modules/Physics/PhysicsPairFilter.h"
 #include "Modules/Physics/PhysicsSDKRecord.h"
 #include "Modules/Physics/PhysicsTransformSync.h"
@@ -28,6 +29,24 @@
 
 namespace
 {
+// The module's cooking parameters; collision-mesh creation changes a few of them for one call.
+physx::PxCookingParams ModuleCookingParams(const physx::PxTolerancesScale& scale)
+{
+    physx::PxCookingParams params(scale);
+    params.targetPlatform = 1;
+    params.skinWidth = 0.025f * scale.length;
+    params.areaTestEpsilon = 0.06f * scale.length * scale.length;
+    params.planeTolerance = 0.0007f;
+    params.convexMeshCookingType = physx::PxConvexMeshCookingType::eQUICKHULL;
+    params.meshPreprocessParams = 0;
+    params.meshCookingHint = physx::PxMeshCookingHint::eSIM_PERFORMANCE;
+    params.meshSizePerformanceTradeOff = 0.55f;
+    params.meshWeldTolerance = 0.0f;
+    params.midphaseDesc = 2;
+    params.gaussMapLimit = 32;
+    return params;
+}
+
 // The registry of physics scenes and what a step needs across scenes.
 struct PhysicsSceneRegistry
 {
@@ -343,8 +362,7 @@ void InitializePhysicsModule()
         return FatalPhysicsError("Couldn't load physics");
     if (!physx::PxInitExtensions(*record.physics, record.debugger))
         return FatalPhysicsError("PxInitExtensions failed!");
-    record.cooking =
-        physx::PxCreateCooking(physx::PX_PHYSICS_VERSION, *record.foundation, physx::PxCookingParams(scale));
+    record.cooking = physx::PxCreateCooking(physx::PX_PHYSICS_VERSION, *record.foundation, ModuleCookingParams(scale));
 
     PhysicsSceneRegistry& registry = *s_Registry;
     registry.nextHandle = 0;
@@ -352,6 +370,7 @@ void InitializePhysicsModule()
 
     ConnectVisualDebugger();
     RegisterTransformSystems();
+    InstallRaycastInterface();
 
     GlobalCallbacks& callbacks = GlobalCallbacks::Get();
     if (!callbacks.sceneUnloaded.Contains(&OnSceneUnloaded))
@@ -368,6 +387,7 @@ void CleanupPhysicsModule()
     PhysicsSceneRegistry& registry = *s_Registry;
     registry.ready = false;
     BeforeDomainUnload();
+    RemoveRaycastInterface();
     PhysicsSDKRecord& record = GetPhysicsSDKRecord();
     if (record.physics == nullptr)
         return;

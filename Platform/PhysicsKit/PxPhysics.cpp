@@ -1,4 +1,5 @@
 #include "Platform/PhysicsKit/PxPhysics.h"
+#include "Platform/PhysicsKit/PxCollisionMeshes.h"
 #include <algorithm>
 #include "Platform/PhysicsKit/KitServices.h"
 #include "Platform/PhysicsKit/PxFoundation.h"
@@ -87,6 +88,27 @@ PxShape* PxPhysics::createShape(const PxGeometry& geometry, const PxMaterial* ma
         return nullptr;
     }
     return kit::New<PxShape>(holder, const_cast<PxMaterial*>(material), flags);
+}
+
+PxConvexMesh* PxPhysics::createConvexMesh(PxInputStream& stream)
+{
+    return ReadCookedConvexMesh(stream);
+}
+
+PxTriangleMesh* PxPhysics::createTriangleMesh(PxInputStream& stream)
+{
+    return ReadCookedTriangleMesh(stream);
+}
+
+PxPhysicsInsertionCallback& PxPhysics::getPhysicsInsertionCallback()
+{
+    // Meshes live by their reference counts; the physics object keeps no list of them.
+    struct Insertion : PxPhysicsInsertionCallback
+    {
+        void insert(PxBase&) override {}
+    };
+    static Insertion s_Insertion;
+    return s_Insertion;
 }
 
 void PxPhysics::release()

@@ -13,8 +13,12 @@
 namespace physx
 {
 class PxFoundation;
+class PxConvexMesh;
 class PxGeometry;
+class PxInputStream;
 class PxMaterial;
+class PxPhysicsInsertionCallback;
+class PxTriangleMesh;
 class PxPvd;
 class PxRigidDynamic;
 class PxRigidStatic;
@@ -50,6 +54,12 @@ public:
     // Null with a report for a null material or an invalid geometry.
     PxShape* createShape(const PxGeometry& geometry, const PxMaterial* material, bool isExclusive = false,
                          PxShapeFlags flags = PxShapeFlag::eSIMULATION_SHAPE | PxShapeFlag::eSCENE_QUERY_SHAPE);
+    // Meshes from cooked bytes; null with a report when the bytes are not a cooked mesh of
+    // that kind (truncated, altered, another format version).
+    PxConvexMesh* createConvexMesh(PxInputStream& stream);
+    PxTriangleMesh* createTriangleMesh(PxInputStream& stream);
+    // What cooking hands directly made meshes and height fields to.
+    PxPhysicsInsertionCallback& getPhysicsInsertionCallback();
     // Every scene, actor and material made by this object must be released before.
     void release();
 

@@ -35,6 +35,9 @@ void PxRigidActor::setGlobalPose(const PxTransform& pose)
 {
     m_Body->setWorldTransform(kit::ToBullet(pose));
     m_Body->activate(true);
+    // Queries before the next step find the actor where it is now.
+    if (m_Scene != nullptr && !m_Scene->isSimulating())
+        m_Scene->UpdateBodyBounds(*this);
 }
 
 bool PxRigidActor::attachShape(PxShape& shape)

@@ -152,6 +152,12 @@ void PxScene::AddBody(PxRigidActor& actor)
     m_World->addRigidBody(actor.getBulletBody());
 }
 
+void PxScene::UpdateBodyBounds(PxRigidActor& actor)
+{
+    if (actor.getBulletBody()->getBroadphaseHandle() != nullptr)
+        m_World->updateSingleAabb(actor.getBulletBody());
+}
+
 void PxScene::RemoveBody(PxRigidActor& actor)
 {
     m_World->removeRigidBody(actor.getBulletBody());

@@ -14,6 +14,7 @@
 #include <vector>
 #include "Platform/PhysicsKit/PxFiltering.h"
 #include "Platform/PhysicsKit/PxMath.h"
+#include "Platform/PhysicsKit/PxQuery.h"
 #include "Platform/PhysicsKit/PxRigidActor.h"
 #include "Platform/PhysicsKit/PxTask.h"
 
@@ -25,6 +26,7 @@ class btSequentialImpulseConstraintSolver;
 
 namespace physx
 {
+class PxGeometry;
 class PxPvdSceneClient;
 struct PxTolerancesScale;
 
@@ -158,6 +160,23 @@ public:
     bool isSimulating() const { return m_Simulating; }
     void getSimulationStatistics(PxSimulationStatistics& statistics) const;
 
+    // Scene queries over the shapes with the scene-query flag, candidates found through the
+    // broad phase (their order is the kit's). Without a pre-filter every hit blocks (touches
+    // with eNO_BLOCK); a filter callback decides when ePREFILTER or ePOSTFILTER is asked for.
+    // Touches go to the callback's buffer, handed over whenever it is full and at the end;
+    // eANY_HIT ends the query at the first block. Refused (false, a report) while the scene
+    // simulates, and for a negative or non-finite distance or direction. True when anything
+    // was hit.
+    bool raycast(const PxVec3& origin, const PxVec3& unitDir, float distance, PxRaycastCallback& hitCall,
+                 PxHitFlags hitFlags = PxHitFlag::eDEFAULT, const PxQueryFilterData& filterData = PxQueryFilterData(),
+                 PxQueryFilterCallback* filterCall = nullptr) const;
+    // The shapes a sphere or box at the pose touches or overlaps.
+    bool overlap(const PxGeometry& geometry, const PxTransform& pose, PxOverlapCallback& hitCall,
+                 const PxQueryFilterData& filterData = PxQueryFilterData(),
+                 PxQueryFilterCallback* filterCall = nullptr) const;
+    // The box around every actor in the scene (a zero box at the origin for an empty scene).
+    PxBounds3 getContentBounds() const;
+
     // Releases every actor still in the scene and the scene itself.
     void release();
 
@@ -168,6 +187,8 @@ public:
     bool FilterActorPair(const PxRigidActor& first, const PxRigidActor& second);
     void RemoveBody(PxRigidActor& actor);
     void AddBody(PxRigidActor& actor);
+    // The broad phase's box of an actor that moved outside a step.
+    void UpdateBodyBounds(PxRigidActor& actor);
 
 private:
     class StepTask : public PxLightCpuTask

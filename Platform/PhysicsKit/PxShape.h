@@ -1,6 +1,7 @@
 #pragma once
 // A shape: one geometry with its pose relative to the actor, its materials, flags and the two
-// sets of filter data (simulation and scene queries). A shape belongs to at most one actor.
+// sets of filter data (simulation and scene queries). A shape belongs to at most one actor, and
+// holds a reference to the mesh or height field its geometry names.
 #include <cstdint>
 #include <vector>
 #include "Platform/PhysicsKit/PxFiltering.h"
@@ -10,6 +11,7 @@ class btCollisionShape;
 
 namespace physx
 {
+class PxBase;
 class PxMaterial;
 class PxRigidActor;
 
@@ -66,6 +68,10 @@ public:
     void setActor(PxRigidActor* actor) { m_Actor = actor; }
 
 private:
+    static PxBase* MeshOf(const PxGeometryHolder& geometry);
+    void AcquireMesh();
+    void ReleaseMesh();
+    void DeleteBulletShape();
     void RebuildBulletShape();
     void ShapeChanged();
 
@@ -79,5 +85,6 @@ private:
     float m_RestOffset = 0.0f;
     PxRigidActor* m_Actor = nullptr;
     btCollisionShape* m_BulletShape = nullptr;
+    std::vector<float> m_HeightSamples; // a height field's samples in Bullet's order
 };
 } // namespace physx

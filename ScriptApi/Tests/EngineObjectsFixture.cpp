@@ -32,6 +32,11 @@ void EngineObjectsTest::SetUp()
     types.push_back(2);
     names.push_back(core::string("TevraEngine.CoreModule.dll"));
     types.push_back(2);
+    for (const char* assembly : ModuleAssemblies())
+    {
+        names.push_back(core::string(assembly));
+        types.push_back(0);
+    }
     m_Manager = CreateObjectFromCode<ManagedCodeManager>();
     m_Manager->SetAssemblies(names, types);
     m_Manager->AwakeFromLoad(kAwakeFromLoadFromFile);

@@ -28,6 +28,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // Module assemblies a fixture loads besides the first assembly and the core module.
+    virtual std::vector<const char*> ModuleAssemblies() const { return {}; }
+
     // A new active game object with a Transform; destroyed after the test when still alive.
     ::GameObject* MakeGameObject(const char* name);
     ScriptApiProbe* AddProbe(::GameObject& gameObject);

@@ -549,6 +549,32 @@ public:
     void SetAutoSyncTransforms(bool) override {}
     bool IsDefaultPhysicsScene(int32_t handle) override { return handle == defaultHandle; }
     int32_t GetPhysicsSceneHandle(const GameObject&) override { return defaultHandle; }
+    // Not used by the scene manager.
+    void OverlapBoxWithCallback(int32_t, const Vector3f&, const Vector3f&, const Quaternionf&, uint32_t, int32_t,
+                                IOverlapCallback&) override
+    {
+    }
+    bool DescribeColliderShape(Object*, ColliderDescription&) override { return false; }
+    void GetCollidersInChildren(GameObject&, bool, bool, dynamic_array<Collider*>&) override {}
+    void SetRigidbodyState(Rigidbody&, const RigidbodyState&) override {}
+    void GetRigidbodyState(const Rigidbody&, RigidbodyState&) override {}
+    Vector3f GetRigidbodyVelocity(const Rigidbody&) override { return Vector3f(0.0f, 0.0f, 0.0f); }
+    bool IsRigidbodyKinematic(const Rigidbody&) override { return false; }
+    void SetCapsuleHeight(Collider&, float) override {}
+    int32_t GetColliderMaterialID(const Collider&) override { return 0; }
+    int32_t GetMeshColliderMeshID(const Collider&) override { return 0; }
+    physx::PxBase* CreateCollisionMesh(const CollisionMeshSource&, bool, int32_t, const Matrix4x4f&, int32_t) override
+    {
+        return nullptr;
+    }
+    void CookCollisionMesh(const CollisionMeshSource&, bool, int32_t, int32_t, dynamic_array<uint8_t>&) override {}
+    void ReservedOperation() override {}
+    void ReleaseHeightField(physx::PxHeightField&) override {}
+    physx::PxHeightField* CreateHeightField(const physx::PxHeightFieldDesc&) override { return nullptr; }
+    void ReleaseTriangleMesh(physx::PxTriangleMesh&) override {}
+    void ReleaseConvexMesh(physx::PxConvexMesh&) override {}
+    physx::PxBase* CreateMeshFromCookedData(bool, const void*, uint32_t) override { return nullptr; }
+    void SyncTransformsIfAutoSync() override {}
 
     int32_t next = 5;
     int32_t defaultHandle = 1;

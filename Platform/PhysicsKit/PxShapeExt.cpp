@@ -1,0 +1,35 @@
+#include "Platform/PhysicsKit/PxShapeExt.h"
+#include "Platform/PhysicsKit/BulletConversions.h"
+#include "Platform/PhysicsKit/PxRigidActor.h"
+#include "Platform/PhysicsKit/PxShape.h"
+#include "Platform/PhysicsKit/ShapeQueries.h"
+
+namespace physx
+{
+PxTransform PxShapeExt::getGlobalPose(const PxShape& shape, const PxRigidActor& actor)
+{
+    return kit::FromBullet(kit::ShapeWorldTransform(actor, shape));
+}
+
+uint32_t PxShapeExt::raycast(const PxShape& shape, const PxRigidActor& actor, const PxVec3& origin,
+                             const PxVec3& unitDir, float maxDist, PxHitFlags hitFlags, uint32_t maxHits,
+                             PxRaycastHit* rayHits)
+{
+    if (maxHits == 0 || rayHits == nullptr)
+        return 0;
+    PxRaycastHit hit;
+    if (!kit::RaycastShape(shape, kit::ShapeWorldTransform(actor, shape), origin, unitDir, maxDist, hitFlags, hit))
+        return 0;
+    hit.actor = const_cast<PxRigidActor*>(&actor);
+    hit.shape = const_cast<PxShape*>(&shape);
+    rayHits[0] = hit;
+    return 1;
+}
+
+PxBounds3 PxShapeExt::getWorldBounds(const PxShape& shape, const PxRigidActor& actor, float inflation)
+{
+    PxBounds3 bounds;
+    kit::ShapeWorldBounds(shape, kit::ShapeWorldTransform(actor, shape), inflation, bounds);
+    return bounds;
+}
+} // namespace physx

@@ -1,0 +1,171 @@
+#include "Platform/PhysicsKit/ShapeQueries.h"
+#include <cmath>
+#include <BulletCollision/BroadphaseCollision/btCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
+#include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
+#include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+#include <BulletCollision/CollisionShapes/btBoxShape.h>
+#include <BulletCollision/CollisionShapes/btSphereShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <BulletDynamics/Dynamics/btRigidBody.h>
+#include "Platform/PhysicsKit/BulletConversions.h"
+#include "Platform/PhysicsKit/PxCollisionMeshes.h"
+#include "Platform/PhysicsKit/PxGeometry.h"
+#include "Platform/PhysicsKit/PxRigidActor.h"
+#include "Platform/PhysicsKit/PxShape.h"
+
+namespace physx::kit
+{
+namespace
+{
+struct NearestRayResult : btCollisionWorld::RayResultCallback
+{
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override
+    {
+        m_closestHitFraction = result.m_hitFraction;
+        m_collisionObject = result.m_collisionObject;
+        normal = result.m_hitNormalLocal;
+        normalIsWorld = normalInWorldSpace;
+        triangle = result.m_localShapeInfo != nullptr && result.m_localShapeInfo->m_triangleIndex >= 0
+                       ? static_cast<uint32_t>(result.m_localShapeInfo->m_triangleIndex)
+                       : 0xFFFFFFFFu;
+        return result.m_hitFraction;
+    }
+    btVector3 normal;
+    bool normalIsWorld = true;
+    uint32_t triangle = 0xFFFFFFFFu;
+};
+
+struct TouchResult : btManifoldResult
+{
+    TouchResult(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b) : btManifoldResult(a, b) {}
+    void addContactPoint(const btVector3&, const btVector3&, btScalar depth) override
+    {
+        if (depth <= 0.0f)
+            touching = true;
+    }
+    bool touching = false;
+};
+
+// The barycentric coordinates of a point in a triangle (u towards the second corner, v the third).
+void Barycentric(const btVector3& p, const btVector3& a, const btVector3& b, const btVector3& c, float& u, float& v)
+{
+    const btVector3 e1 = b - a, e2 = c - a, d = p - a;
+    const float d11 = e1.dot(e1), d12 = e1.dot(e2), d22 = e2.dot(e2);
+    const float dp1 = d.dot(e1), dp2 = d.dot(e2);
+    const float det = d11 * d22 - d12 * d12;
+    if (!(std::fabs(det) > 0.0f))
+    {
+        u = v = 0.0f;
+        return;
+    }
+    u = (d22 * dp1 - d12 * dp2) / det;
+    v = (d11 * dp2 - d12 * dp1) / det;
+}
+} // namespace
+
+btTransform ShapeWorldTransform(const PxRigidActor& actor, const PxShape& shape)
+{
+    return actor.getBulletBody()->getWorldTransform() * ToBullet(shape.getLocalPose());
+}
+
+bool RaycastShape(const PxShape& shape, const btTransform& world, const PxVec3& origin, const PxVec3& unitDir,
+                  float distance, PxHitFlags flags, PxRaycastHit& hit)
+{
+    btCollisionShape* bullet = shape.getBulletShape();
+    if (bullet == nullptr || !(distance >= 0.0f) || !std::isfinite(distance))
+        return false;
+    const btVector3 from = ToBullet(origin);
+    const btVector3 to = from + ToBullet(unitDir) * distance;
+    NearestRayResult result;
+    if ((flags & PxHitFlag::eMESH_BOTH_SIDES) == 0)
+        result.m_flags |= btTriangleRaycastCallback::kF_FilterBackfaces;
+    btCollisionObject owner;
+    owner.setCollisionShape(bullet);
+    owner.setWorldTransform(world);
+    btTransform fromTransform = btTransform::getIdentity(), toTransform = btTransform::getIdentity();
+    fromTransform.setOrigin(from);
+    toTransform.setOrigin(to);
+    btCollisionWorld::rayTestSingle(fromTransform, toTransform, &owner, bullet, world, result);
+    if (!result.hasHit())
+        return false;
+    const float fraction = result.m_closestHitFraction;
+    hit.distance = fraction * distance;
+    const btVector3 point = from + (to - from) * fraction;
+    hit.position = FromBullet(point);
+    btVector3 normal = result.normalIsWorld ? result.normal : world.getBasis() * result.normal;
+    if (normal.length2() > 0.0f)
+        normal.normalize();
+    hit.normal = FromBullet(normal);
+    hit.faceIndex = 0xFFFFFFFFu;
+    hit.u = hit.v = 0.0f;
+    if (shape.getGeometryType() == PxGeometryType::eTRIANGLEMESH && result.triangle != 0xFFFFFFFFu)
+    {
+        const PxTriangleMeshGeometry& geometry = shape.getGeometry().triangleMesh();
+        hit.faceIndex = result.triangle;
+        const uint32_t* corners = geometry.triangleMesh->getTriangles() + 3 * size_t(result.triangle);
+        const PxVec3* vertices = geometry.triangleMesh->getVertices();
+        const btVector3 scale = ToBullet(geometry.scale.scale);
+        btVector3 a = world * (ToBullet(vertices[corners[0]]) * scale);
+        btVector3 b = world * (ToBullet(vertices[corners[1]]) * scale);
+        btVector3 c = world * (ToBullet(vertices[corners[2]]) * scale);
+        Barycentric(point, a, b, c, hit.u, hit.v);
+    }
+    hit.flags = PxHitFlag::ePOSITION | PxHitFlag::eNORMAL | PxHitFlag::eDISTANCE | PxHitFlag::eUV;
+    if (hit.faceIndex != 0xFFFFFFFFu)
+        hit.flags |= PxHitFlag::eFACE_INDEX;
+    return true;
+}
+
+QueryVolume::QueryVolume(const PxGeometry& geometry)
+{
+    if (geometry.getType() == PxGeometryType::eBOX)
+    {
+        btBoxShape* box = new btBoxShape(ToBullet(static_cast<const PxBoxGeometry&>(geometry).halfExtents));
+        m_Shape = box;
+    }
+    else if (geometry.getType() == PxGeometryType::eSPHERE)
+        m_Shape = new btSphereShape(static_cast<const PxSphereGeometry&>(geometry).radius);
+}
+
+QueryVolume::~QueryVolume()
+{
+    delete m_Shape;
+}
+
+bool OverlapShape(btCollisionDispatcher& dispatcher, const QueryVolume& volume, const btTransform& pose,
+                  const PxShape& shape, const btTransform& world)
+{
+    if (volume.get() == nullptr || shape.getBulletShape() == nullptr)
+        return false;
+    btCollisionObject queryObject, shapeObject;
+    queryObject.setCollisionShape(volume.get());
+    queryObject.setWorldTransform(pose);
+    shapeObject.setCollisionShape(shape.getBulletShape());
+    shapeObject.setWorldTransform(world);
+    btCollisionObjectWrapper a(nullptr, volume.get(), &queryObject, pose, -1, -1);
+    btCollisionObjectWrapper b(nullptr, shape.getBulletShape(), &shapeObject, world, -1, -1);
+    btCollisionAlgorithm* algorithm = dispatcher.findAlgorithm(&a, &b, nullptr, BT_CLOSEST_POINT_ALGORITHMS);
+    if (algorithm == nullptr)
+        return false;
+    TouchResult result(&a, &b);
+    result.m_closestPointDistanceThreshold = 0.0f;
+    btDispatcherInfo info;
+    algorithm->processCollision(&a, &b, info, &result);
+    algorithm->~btCollisionAlgorithm();
+    dispatcher.freeCollisionAlgorithm(algorithm);
+    return result.touching;
+}
+
+void ShapeWorldBounds(const PxShape& shape, const btTransform& world, float inflation, PxBounds3& bounds)
+{
+    btVector3 low(0, 0, 0), high(0, 0, 0);
+    if (shape.getBulletShape() != nullptr)
+        shape.getBulletShape()->getAabb(world, low, high);
+    const btVector3 centre = (low + high) * 0.5f;
+    const btVector3 half = (high - low) * 0.5f * inflation;
+    bounds.minimum = FromBullet(centre - half);
+    bounds.maximum = FromBullet(centre + half);
+}
+} // namespace physx::kit

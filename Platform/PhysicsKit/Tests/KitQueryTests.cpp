@@ -1,0 +1,179 @@
+// Scene queries in the kit: cooked hulls, triangle meshes and height fields answer rays, touch
+// and block hits reach their callbacks as the query flags ask.
+#include <cmath>
+#include <vector>
+#include "Platform/PhysicsKit/PxCollisionMeshes.h"
+#include "Platform/PhysicsKit/PxCooking.h"
+#include "Platform/PhysicsKit/PxGeometry.h"
+#include "Platform/PhysicsKit/PxMaterial.h"
+#include "Platform/PhysicsKit/PxQuery.h"
+#include "Platform/PhysicsKit/PxRigidActor.h"
+#include "Platform/PhysicsKit/PxShape.h"
+#include "Platform/PhysicsKit/Tests/KitTestFixture.h"
+
+using namespace physx;
+
+namespace
+{
+PxFilterFlags KeepAll(PxFilterObjectAttributes, PxFilterData, PxFilterObjectAttributes, PxFilterData,
+                      PxPairFlags& flags, const void*, uint32_t)
+{
+    flags = PxPairFlag::eSOLVE_CONTACT | PxPairFlag::eDETECT_DISCRETE_CONTACT;
+    return PxFilterFlag::eDEFAULT;
+}
+
+// A unit cube as a mesh: 8 corners, 12 outward-wound triangles.
+struct Cube
+{
+    Cube()
+    {
+        for (int i = 0; i < 8; ++i)
+            corners.emplace_back(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f);
+        indices = {0, 2, 3, 0, 3, 1, 4, 5, 7, 4, 7, 6, 0, 1, 5, 0, 5, 4,
+                   2, 6, 7, 2, 7, 3, 0, 4, 6, 0, 6, 2, 1, 3, 7, 1, 7, 5};
+    }
+    std::vector<PxVec3> corners;
+    std::vector<uint32_t> indices;
+};
+
+class KitQueryTest : public KitTest
+{
+protected:
+    void SetUp() override
+    {
+        KitTest::SetUp();
+        scene = MakeScene(dispatcher, &KeepAll);
+        ASSERT_NE(nullptr, scene);
+        material = physics->createMaterial(0.6f, 0.6f, 0.0f);
+        cooking = PxCreateCooking(PX_PHYSICS_VERSION, *foundation, PxCookingParams(physics->getTolerancesScale()));
+    }
+    void TearDown() override
+    {
+        scene->release();
+        material->release();
+        cooking->release();
+        KitTest::TearDown();
+    }
+    // A static actor at the position with one shape of the geometry.
+    PxShape& AddStatic(const PxGeometry& geometry, const PxVec3& position)
+    {
+        PxRigidStatic* actor = physics->createRigidStatic(PxTransform(position));
+        PxShape* shape = physics->createShape(geometry, material);
+        EXPECT_NE(nullptr, shape);
+        actor->attachShape(*shape);
+        scene->addActor(*actor);
+        return *shape;
+    }
+
+    InlineDispatcher dispatcher;
+    PxScene* scene = nullptr;
+    PxMaterial* material = nullptr;
+    PxCooking* cooking = nullptr;
+};
+} // namespace
+
+TEST_F(KitQueryTest, CubeHullAndCubeTriangleMeshAnswerRays)
+{
+    Cube cube;
+    PxConvexMeshDesc convexDesc;
+    convexDesc.points = {8, sizeof(PxVec3), cube.corners.data()};
+    convexDesc.flags = PxConvexFlag::eCOMPUTE_CONVEX;
+    PxConvexMesh* hull = cooking->createConvexMesh(convexDesc, physics->getPhysicsInsertionCallback());
+    PxTriangleMeshDesc meshDesc;
+    meshDesc.points = {8, sizeof(PxVec3), cube.corners.data()};
+    meshDesc.triangles = {12, 3 * sizeof(uint32_t), cube.indices.data()};
+    PxTriangleMesh* mesh = cooking->createTriangleMesh(meshDesc, physics->getPhysicsInsertionCallback());
+    ASSERT_NE(nullptr, hull);
+    ASSERT_NE(nullptr, mesh);
+    AddStatic(PxConvexMeshGeometry(hull), PxVec3(5, 0, 0));
+    PxShape& meshShape = AddStatic(PxTriangleMeshGeometry(mesh, PxMeshScale(PxVec3(2, 2, 2))), PxVec3(-5, 0, 0));
+    hull->release();
+    mesh->release();
+
+    PxRaycastBuffer right;
+    ASSERT_TRUE(scene->raycast(PxVec3(0, 0.1f, 0.2f), PxVec3(1, 0, 0), 100.0f, right));
+    EXPECT_NEAR(4.5f, right.block.distance, 1e-4f);
+    EXPECT_NEAR(-1.0f, right.block.normal.x, 1e-4f);
+    EXPECT_EQ(0xFFFFFFFFu, right.block.faceIndex);
+
+    PxRaycastBuffer left;
+    ASSERT_TRUE(scene->raycast(PxVec3(0, 0.1f, 0.2f), PxVec3(-1, 0, 0), 100.0f, left));
+    EXPECT_EQ(&meshShape, left.block.shape);
+    EXPECT_NEAR(4.0f, left.block.distance, 1e-4f) << "scaled by 2: the face is at x = -4";
+    EXPECT_NEAR(1.0f, left.block.normal.x, 1e-4f);
+    ASSERT_LT(left.block.faceIndex, 12u);
+    const uint32_t* corners = mesh->getTriangles() + 3 * left.block.faceIndex;
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(1, corners[c] & 1) << "a triangle of the +x face";
+    EXPECT_GE(left.block.u, 0.0f);
+    EXPECT_GE(left.block.v, 0.0f);
+    EXPECT_LE(left.block.u + left.block.v, 1.0f + 1e-5f);
+
+    // From inside the mesh only its back faces lie ahead.
+    PxRaycastBuffer outward;
+    EXPECT_FALSE(scene->raycast(PxVec3(-5, 0.1f, 0.2f), PxVec3(0, 1, 0), 100.0f, outward));
+    ASSERT_TRUE(scene->raycast(PxVec3(-5, 0.1f, 0.2f), PxVec3(0, 1, 0), 100.0f, outward,
+                               PxHitFlag::eDEFAULT | PxHitFlag::eMESH_BOTH_SIDES));
+    EXPECT_NEAR(0.9f, outward.block.distance, 1e-4f);
+}
+
+TEST_F(KitQueryTest, HeightFieldRisesToItsSamples)
+{
+    std::vector<PxHeightFieldSample> samples(9);
+    samples[4].height = 10; // the middle sample (row 1, column 1)
+    PxHeightFieldDesc desc;
+    desc.nbRows = 3;
+    desc.nbColumns = 3;
+    desc.samples = {9, sizeof(PxHeightFieldSample), samples.data()};
+    PxHeightField* field = cooking->createHeightField(desc, physics->getPhysicsInsertionCallback());
+    ASSERT_NE(nullptr, field);
+    AddStatic(PxHeightFieldGeometry(field, 0.1f, 2.0f, 2.0f), PxVec3(10, 0, 0));
+    field->release();
+
+    struct Case
+    {
+        float x, z, height;
+    };
+    const Case cases[] = {{12.0f, 2.0f, 1.0f}, {11.0f, 2.0f, 0.5f}, {10.2f, 0.2f, 0.0f}, {13.0f, 2.0f, 0.5f}};
+    for (const Case& c : cases)
+    {
+        PxRaycastBuffer down;
+        ASSERT_TRUE(scene->raycast(PxVec3(c.x, 5, c.z), PxVec3(0, -1, 0), 20.0f, down)) << c.x << ", " << c.z;
+        EXPECT_NEAR(c.height, down.block.position.y, 1e-3f) << c.x << ", " << c.z;
+    }
+    PxRaycastBuffer outside;
+    EXPECT_FALSE(scene->raycast(PxVec3(9, 5, 1), PxVec3(0, -1, 0), 20.0f, outside));
+}
+
+TEST_F(KitQueryTest, BlocksKeepTheNearestAndTouchesStopAtThem)
+{
+    for (float x : {3.0f, 6.0f, 9.0f})
+        AddStatic(PxBoxGeometry(PxVec3(0.5f, 0.5f, 0.5f)), PxVec3(x, 0, 0));
+    PxRaycastBuffer closest;
+    ASSERT_TRUE(scene->raycast(PxVec3(0, 0, 0), PxVec3(1, 0, 0), 100.0f, closest));
+    EXPECT_NEAR(2.5f, closest.block.distance, 1e-4f);
+
+    PxRaycastBuffer any;
+    ASSERT_TRUE(scene->raycast(PxVec3(0, 0, 0), PxVec3(1, 0, 0), 100.0f, any, PxHitFlag::eDEFAULT,
+                               PxQueryFilterData(PxQueryFlag::eSTATIC | PxQueryFlag::eANY_HIT)));
+    EXPECT_TRUE(any.hasBlock);
+
+    PxHitBufferN<PxRaycastHit, 4> touches;
+    ASSERT_TRUE(scene->raycast(PxVec3(0, 0, 0), PxVec3(1, 0, 0), 100.0f, touches, PxHitFlag::eDEFAULT,
+                               PxQueryFilterData(PxQueryFlag::eSTATIC | PxQueryFlag::eNO_BLOCK)));
+    EXPECT_FALSE(touches.hasBlock);
+    EXPECT_EQ(3u, touches.getNbTouches());
+
+    // Only dynamic actors asked for: nothing here.
+    PxRaycastBuffer dynamicOnly;
+    EXPECT_FALSE(scene->raycast(PxVec3(0, 0, 0), PxVec3(1, 0, 0), 100.0f, dynamicOnly, PxHitFlag::eDEFAULT,
+                                PxQueryFilterData(PxQueryFlag::eDYNAMIC)));
+
+    PxOverlapBufferN<4> overlaps;
+    ASSERT_TRUE(scene->overlap(PxSphereGeometry(3.2f), PxTransform(PxVec3(6, 0, 0)), overlaps,
+                               PxQueryFilterData(PxQueryFlag::eSTATIC | PxQueryFlag::eNO_BLOCK)));
+    EXPECT_EQ(3u, overlaps.getNbTouches());
+    errors.reports.clear();
+    EXPECT_FALSE(scene->raycast(PxVec3(0, 0, 0), PxVec3(1, 0, 0), -1.0f, closest));
+    EXPECT_EQ(1u, errors.reports.size());
+}
