@@ -96,6 +96,8 @@ const OffMeshLink* NavMesh::GetNextOffMeshLink(const OffMeshLink& link) const
 
 PolygonRef NavMesh::AddOffMeshLink(const OffMeshLinkParams& params, float searchRadius, float searchHeight)
 {
+    FAIL_IF_V(params.area >= kNavMeshAreaCount, 0, "Off-mesh link area %u is out of range (0 to %d)", params.area,
+              kNavMeshAreaCount - 1);
     SyncFences();
     const int32_t index = m_OffMeshLinks.Alloc();
     if (index < 0 || index >= kMaxOffMeshLinks)
