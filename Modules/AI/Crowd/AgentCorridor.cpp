@@ -72,17 +72,23 @@ bool AgentCorridor::FindFurthestCommon(const PolygonRef* visited, int count, int
     return false;
 }
 
+void AgentCorridor::ReplaceHead(const PolygonRef* head, int headCount, bool reversed, int keepFrom)
+{
+    dynamic_array<PolygonRef> spliced(kMemAI);
+    spliced.reserve(size_t(headCount) + m_Path.size() - size_t(keepFrom));
+    for (int k = 0; k < headCount; ++k)
+        spliced.push_back(head[reversed ? headCount - 1 - k : k]);
+    spliced.insert(spliced.end(), m_Path.begin() + keepFrom, m_Path.end());
+    m_Path.assign(spliced.begin(), spliced.end());
+}
+
 bool AgentCorridor::SpliceMoved(const PolygonRef* visited, int count)
 {
     int i, m;
     if (m_Path.empty() || !FindFurthestCommon(visited, count, i, m))
         return false;
-    dynamic_array<PolygonRef> spliced(kMemAI);
-    spliced.reserve(size_t(count - 1 - m) + m_Path.size() - size_t(i));
-    for (int k = count - 1; k > m; --k)
-        spliced.push_back(visited[k]);
-    spliced.insert(spliced.end(), m_Path.begin() + i, m_Path.end());
-    m_Path.assign(spliced.begin(), spliced.end());
+    // The polygons walked after the common one, the last visited first.
+    ReplaceHead(visited + m + 1, count - 1 - m, true, i);
     return true;
 }
 
@@ -91,11 +97,7 @@ bool AgentCorridor::SpliceShortcut(const PolygonRef* visited, int count)
     int i, m;
     if (m_Path.empty() || !FindFurthestCommon(visited, count, i, m))
         return false;
-    dynamic_array<PolygonRef> spliced(kMemAI);
-    spliced.reserve(size_t(m) + m_Path.size() - size_t(i));
-    spliced.insert(spliced.end(), visited, visited + m);
-    spliced.insert(spliced.end(), m_Path.begin() + i, m_Path.end());
-    m_Path.assign(spliced.begin(), spliced.end());
+    ReplaceHead(visited, m, false, i);
     return true;
 }
 

@@ -56,6 +56,8 @@ private:
     uint32_t CurrentStamp() const;
     // Index in the path and in the visited list of the furthest polygon they share.
     bool FindFurthestCommon(const PolygonRef* visited, int count, int& outPathIndex, int& outVisitedIndex) const;
+    // Path = head (in order or reversed) followed by the path from keepFrom on.
+    void ReplaceHead(const PolygonRef* head, int headCount, bool reversed, int keepFrom);
 
     Vector3f m_Position{0, 0, 0};
     Vector3f m_Target{0, 0, 0};

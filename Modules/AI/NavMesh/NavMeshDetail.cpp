@@ -3,14 +3,17 @@
 #include "Modules/AI/NavMesh/NavMeshGeometry.h"
 #include "Modules/AI/NavMesh/NavMeshTypes.h"
 
-float DetailHeightAt(const NavMeshTile& tile, int polyIndex, const Vector3f& pos)
+const Vector3f& DetailVertex(const NavMeshTile& tile, int polyIndex, uint16_t index)
 {
     const NavMeshPolygon& poly = tile.polys[polyIndex];
+    return index < poly.vertCount ? tile.verts[poly.verts[index]]
+                                  : tile.detailVerts[tile.detailMeshes[polyIndex].vertBase + index - poly.vertCount];
+}
+
+float DetailHeightAt(const NavMeshTile& tile, int polyIndex, const Vector3f& pos)
+{
     const DetailMesh& detail = tile.detailMeshes[polyIndex];
-    auto vertex = [&](uint16_t index) -> const Vector3f& {
-        return index < poly.vertCount ? tile.verts[poly.verts[index]]
-                                      : tile.detailVerts[detail.vertBase + index - poly.vertCount];
-    };
+    auto vertex = [&](uint16_t index) -> const Vector3f& { return DetailVertex(tile, polyIndex, index); };
     for (uint32_t t = 0; t < detail.triCount; ++t)
     {
         const uint16_t* tri = tile.detailTris + (size_t(detail.triBase) + t) * 4;

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include "Modules/AI/NavMesh/NavMesh.h"
+#include "Modules/AI/NavMesh/NavMeshDetail.h"
 #include "Modules/AI/NavMesh/NavMeshGeometry.h"
 
 namespace
@@ -156,9 +157,7 @@ Vector3f NavMesh::ClosestPointOnDetail(const NavMeshTile& tile, int polyIndex, c
     const DetailMesh& detail = tile.detailMeshes[polyIndex];
     float best = FLT_MAX;
     Vector3f closest = tile.verts[poly.verts[0]];
-    auto vertex = [&](uint16_t index) -> const Vector3f& {
-        return index < poly.vertCount ? tile.verts[poly.verts[index]] : tile.detailVerts[detail.vertBase + index - poly.vertCount];
-    };
+    auto vertex = [&](uint16_t index) -> const Vector3f& { return DetailVertex(tile, polyIndex, index); };
     auto consider = [&](const Vector3f& a, const Vector3f& b, const Vector3f& c) {
         const Vector3f p = ClosestPointOnTriangle(pos, a, b, c);
         const float d = SqrMagnitude(p - pos);

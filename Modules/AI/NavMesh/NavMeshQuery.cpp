@@ -239,21 +239,39 @@ uint32_t NavMeshQuery::ReversePathFrom(NavMeshNode* node)
     return count;
 }
 
-NavMeshStatus NavMeshQuery::FinishPathSearch(int* outPathCount)
+bool NavMeshQuery::FinishSettled(int* outPathCount, NavMeshStatus& outResult)
 {
     if (outPathCount != nullptr)
         *outPathCount = 0;
     if (NavMeshStatusFailed(m_Status) || m_Status == 0)
     {
         ClearSearch();
-        return kNavMeshFailure;
+        outResult = kNavMeshFailure;
+        return true;
     }
     if (m_StartRef == m_EndRef)
     {
         if (outPathCount != nullptr)
             *outPathCount = 1;
-        return kNavMeshSuccess | (m_Status & kNavMeshStatusDetailMask);
+        outResult = kNavMeshSuccess | (m_Status & kNavMeshStatusDetailMask);
+        return true;
     }
+    return false;
+}
+
+NavMeshStatus NavMeshQuery::FinishFrom(NavMeshNode* node, int* outPathCount)
+{
+    const uint32_t count = ReversePathFrom(node);
+    if (outPathCount != nullptr)
+        *outPathCount = int(count);
+    return kNavMeshSuccess | (m_Status & kNavMeshStatusDetailMask);
+}
+
+NavMeshStatus NavMeshQuery::FinishPathSearch(int* outPathCount)
+{
+    NavMeshStatus result;
+    if (FinishSettled(outPathCount, result))
+        return result;
     if (m_LastBestNode == nullptr)
     {
         ClearSearch();
@@ -261,10 +279,7 @@ NavMeshStatus NavMeshQuery::FinishPathSearch(int* outPathCount)
     }
     if (m_LastBestNode->id != m_EndRef)
         m_Status |= kNavMeshPartialResult;
-    const uint32_t count = ReversePathFrom(m_LastBestNode);
-    if (outPathCount != nullptr)
-        *outPathCount = int(count);
-    return kNavMeshSuccess | (m_Status & kNavMeshStatusDetailMask);
+    return FinishFrom(m_LastBestNode, outPathCount);
 }
 
 NavMeshStatus NavMeshQuery::FinishPartialPathSearch(int* outPathCount, const PolygonRef* existingPath, int existingCount)
@@ -273,27 +288,12 @@ NavMeshStatus NavMeshQuery::FinishPartialPathSearch(int* outPathCount, const Pol
         *outPathCount = 0;
     if (existingCount <= 0 || existingPath == nullptr)
         return kNavMeshFailure;
-    if (NavMeshStatusFailed(m_Status) || m_Status == 0)
-    {
-        ClearSearch();
-        return kNavMeshFailure;
-    }
-    if (m_StartRef == m_EndRef)
-    {
-        if (outPathCount != nullptr)
-            *outPathCount = 1;
-        return kNavMeshSuccess | (m_Status & kNavMeshStatusDetailMask);
-    }
+    NavMeshStatus result;
+    if (FinishSettled(outPathCount, result))
+        return result;
     for (int i = existingCount - 1; i >= 0; --i)
-    {
-        NavMeshNode* node = m_NodePool->FindNode(existingPath[i]);
-        if (node == nullptr)
-            continue;
-        const uint32_t count = ReversePathFrom(node);
-        if (outPathCount != nullptr)
-            *outPathCount = int(count);
-        return kNavMeshSuccess | (m_Status & kNavMeshStatusDetailMask);
-    }
+        if (NavMeshNode* node = m_NodePool->FindNode(existingPath[i]))
+            return FinishFrom(node, outPathCount);
     return kNavMeshFailure;
 }
 

@@ -84,6 +84,9 @@ private:
     NavMeshStatus BoundaryPoint(PolygonRef ref, const Vector3f& pos, Vector3f& outClosest, bool* outInside) const;
     bool OffMeshEndPoint(const OffMeshLink& link, int end, const Vector3f& pos, Vector3f& outPoint) const;
     uint32_t ReversePathFrom(NavMeshNode* node);
+    // The finishes' common start: true with the result when the search failed or had one polygon.
+    bool FinishSettled(int* outPathCount, NavMeshStatus& outResult);
+    NavMeshStatus FinishFrom(NavMeshNode* node, int* outPathCount);
 
     const NavMesh* m_Mesh = nullptr;
     // The sliced search.

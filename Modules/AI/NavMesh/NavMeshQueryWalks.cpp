@@ -641,28 +641,17 @@ NavMeshStatus NavMeshQuery::FindPathCorners(const Vector3f& startPos, const Vect
             right -= apex;
             if (Perp2D(left, right) < 0.0f)
                 std::swap(left, right);
-            if (Perp2D(funnelLeft, right) < 0.0f)
+            // A side crossed by the other side's new point becomes the apex; the scan restarts after it.
+            const bool rightCrossesLeft = Perp2D(funnelLeft, right) < 0.0f;
+            if (rightCrossesLeft || Perp2D(funnelRight, left) > 0.0f)
             {
-                const Vector3f newApex = apex + funnelLeft;
-                if (!appendCorners(apexIndex, leftIndex, newApex, path[std::min(leftIndex, pathSize - 1)]))
+                const int index = rightCrossesLeft ? leftIndex : rightIndex;
+                const Vector3f newApex = apex + (rightCrossesLeft ? funnelLeft : funnelRight);
+                if (!appendCorners(apexIndex, index, newApex, path[std::min(index, pathSize - 1)]))
                     return finish(kNavMeshSuccess | kNavMeshBufferTooSmall);
                 apex = newApex;
-                apexIndex = leftIndex;
-                i = leftIndex;
+                apexIndex = leftIndex = rightIndex = i = index;
                 funnelLeft = funnelRight = Vector3f(0, 0, 0);
-                rightIndex = leftIndex;
-                continue;
-            }
-            if (Perp2D(funnelRight, left) > 0.0f)
-            {
-                const Vector3f newApex = apex + funnelRight;
-                if (!appendCorners(apexIndex, rightIndex, newApex, path[std::min(rightIndex, pathSize - 1)]))
-                    return finish(kNavMeshSuccess | kNavMeshBufferTooSmall);
-                apex = newApex;
-                apexIndex = rightIndex;
-                i = rightIndex;
-                funnelLeft = funnelRight = Vector3f(0, 0, 0);
-                leftIndex = rightIndex;
                 continue;
             }
             if (Perp2D(funnelLeft, left) >= 0.0f)

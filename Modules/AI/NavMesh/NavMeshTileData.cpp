@@ -12,26 +12,29 @@ uint32_t Swap32(uint32_t v)
     return __builtin_bswap32(v);
 }
 
+template <typename T>
+void SwapInPlace(uint8_t* p, int64_t count)
+{
+    for (int64_t i = 0; i < count; ++i, p += sizeof(T))
+    {
+        T v;
+        std::memcpy(&v, p, sizeof(T));
+        if constexpr (sizeof(T) == 4)
+            v = __builtin_bswap32(v);
+        else
+            v = __builtin_bswap16(v);
+        std::memcpy(p, &v, sizeof(T));
+    }
+}
+
 void Swap32InPlace(uint8_t* p, int64_t count)
 {
-    for (int64_t i = 0; i < count; ++i, p += 4)
-    {
-        uint32_t v;
-        std::memcpy(&v, p, 4);
-        v = __builtin_bswap32(v);
-        std::memcpy(p, &v, 4);
-    }
+    SwapInPlace<uint32_t>(p, count);
 }
 
 void Swap16InPlace(uint8_t* p, int64_t count)
 {
-    for (int64_t i = 0; i < count; ++i, p += 2)
-    {
-        uint16_t v;
-        std::memcpy(&v, p, 2);
-        v = __builtin_bswap16(v);
-        std::memcpy(p, &v, 2);
-    }
+    SwapInPlace<uint16_t>(p, count);
 }
 
 bool IsFiniteVector(const Vector3f& v)
