@@ -184,6 +184,13 @@ TEST(NavMeshOffMeshLink, EndsTooFarAboveTheMeshStayUnconnected)
     const OffMeshLink* record = grid.mesh.GetOffMeshLinkConst(link);
     EXPECT_EQ(record->ends[0].ref, 0u);
     EXPECT_NE(record->ends[1].ref, 0u);
+    // A half-connected link has no nearest point, but it has an up axis.
+    NavMeshQuery query;
+    ASSERT_EQ(query.Init(&grid.mesh, 0), kNavMeshSuccess);
+    Vector3f point, up;
+    EXPECT_EQ(query.NearestPointOnPoly(link, Vector3f(2, 0, 1.5f), &point), kNavMeshFailure);
+    ASSERT_EQ(query.GetUpAxis(link, &up), kNavMeshSuccess);
+    EXPECT_EQ(up, Vector3f(0, 1, 0));
 }
 
 TEST(NavMeshOffMeshLink, CostModifiersAndAttributes)

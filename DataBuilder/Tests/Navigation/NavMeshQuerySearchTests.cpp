@@ -282,3 +282,26 @@ TEST(NavMeshQuerySearch, NeighbourNodesStayInsideTheirPortals)
     EXPECT_FLOAT_EQ(node->pos.x, 1.0f);
     EXPECT_NEAR(node->pos.z, 0.05f, 1e-5f);
 }
+
+TEST(NavMeshQuerySearch, APartialFinishEndsAtTheFurthestPolygonOfAnExistingPath)
+{
+    GridMesh grid;
+    grid.Add(GridTile(0, 0));
+    NavMeshQuery query;
+    ASSERT_EQ(query.Init(&grid.mesh, 64), kNavMeshSuccess);
+    const Vector3f startPos(0.5f, 0, 0.5f), endPos(3.5f, 0, 3.5f);
+    QueryFilter filter;
+    const PolygonRef start = grid.PolygonAt(0.5f, 0.5f);
+    // The existing path runs along row 0; a short search has reached part of it.
+    const PolygonRef existing[4] = {start, grid.PolygonAt(1.5f, 0.5f), grid.PolygonAt(2.5f, 0.5f), grid.PolygonAt(3.5f, 0.5f)};
+    int count = 0;
+    EXPECT_EQ(query.FinishPartialPathSearch(&count, existing, 0), kNavMeshFailure);
+    ASSERT_EQ(query.BeginPathSearch(start, grid.PolygonAt(3.5f, 3.5f), startPos, endPos, &filter), kNavMeshInProgress);
+    ASSERT_EQ(query.StepPathSearch(1, nullptr), kNavMeshInProgress);
+    ASSERT_EQ(query.FinishPartialPathSearch(&count, existing, 4), kNavMeshSuccess);
+    ASSERT_EQ(count, 2);
+    PolygonRef path[4];
+    ASSERT_EQ(query.GetPath(path, &count, 4), kNavMeshSuccess);
+    EXPECT_EQ(path[0], start);
+    EXPECT_EQ(path[1], existing[1]);
+}
