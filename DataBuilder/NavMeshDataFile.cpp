@@ -266,9 +266,14 @@ int InspectNavMeshData(const std::string& path, std::ostream& out, std::ostream&
 {
     std::ifstream file(path, std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return InspectNavMeshDataBytes(bytes.data(), bytes.size(), path, out, err);
+}
+
+int InspectNavMeshDataBytes(const uint8_t* bytes, size_t size, const std::string& path, std::ostream& out, std::ostream& err)
+{
     NavMeshDataContents contents;
     std::string error;
-    if (!ReadNavMeshDataFile(bytes.data(), bytes.size(), contents, error))
+    if (!ReadNavMeshDataFile(bytes, size, contents, error))
     {
         err << "DataBuilder inspect: '" << path << "': " << error << "\n";
         return 1;

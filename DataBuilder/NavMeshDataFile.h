@@ -40,3 +40,6 @@ bool FileStartsWithNavMeshDataSignature(const std::string& path);
 // Loads the file into a navigation mesh through the engine and prints its tiles, polygons and
 // links; 0, or 1 when the file or a tile is refused.
 int InspectNavMeshData(const std::string& path, std::ostream& out, std::ostream& err);
+// The same for a file's bytes; path names it in the messages.
+int InspectNavMeshDataBytes(const uint8_t* bytes, size_t size, const std::string& path, std::ostream& out,
+                            std::ostream& err);

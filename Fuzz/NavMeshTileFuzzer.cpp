@@ -5,7 +5,10 @@
 // is the tile. Nothing may crash, hang, or read or write past the data.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <vector>
 #include "DataBuilder/NavMeshTileWriter.h"
 #include "Fuzz/FuzzSetup.h"
@@ -23,6 +26,19 @@ extern "C" const char* __asan_default_options()
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     FuzzStartRuntime();
+    // Seeds: a tile with a hole and detail vertices in each byte order, as tile (1, 0).
+    if (const char* folder = std::getenv("TEVRA_FUZZ_SEED_DIR"))
+        for (int otherByteOrder = 0; otherByteOrder < 2; ++otherByteOrder)
+        {
+            NavMeshGridTileDescription description;
+            description.polygonsPerSide = 3;
+            description.holes.push_back({1, 1});
+            description.detailLift = 0.25f;
+            std::vector<uint8_t> seed = WriteNavMeshGridTile(description, otherByteOrder != 0);
+            seed.insert(seed.begin(), uint8_t(2 | otherByteOrder));
+            const std::string path = std::string(folder) + "/tile" + std::to_string(otherByteOrder);
+            std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(seed.data()), std::streamsize(seed.size()));
+        }
     return 0;
 }
 

@@ -1,5 +1,6 @@
 // The agent corridor: following the agent and its target, corners, shortcuts and off-mesh links.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include "DataBuilder/Tests/Navigation/NavMeshTestSupport.h"
 #include "Modules/AI/Crowd/AgentCorridor.h"

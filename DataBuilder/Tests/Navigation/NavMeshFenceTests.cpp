@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 #include "DataBuilder/Tests/Navigation/NavMeshTestSupport.h"
 #include "Runtime/Testing/JobTestFixture.h"

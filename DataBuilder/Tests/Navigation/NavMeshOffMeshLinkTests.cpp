@@ -1,6 +1,7 @@
 // Off-mesh links: attached to the polygons under their ends, reattached as tiles come and go,
 // crossed by path searches and corner paths.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include "DataBuilder/Tests/Navigation/NavMeshTestSupport.h"
 #include "Modules/AI/NavMesh/NavMeshQuery.h"

@@ -1,7 +1,9 @@
 // The query's sliced A* search and the corner paths of its results, on grids with holes, areas
 // and islands written by DataBuilder.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include "DataBuilder/Tests/Navigation/NavMeshTestSupport.h"
 #include "Modules/AI/NavMesh/NavMeshNodePool.h"
 #include "Modules/AI/NavMesh/NavMeshQuery.h"

@@ -1,6 +1,7 @@
 // Tiles written by DataBuilder, loaded by the navigation mesh: checks of the data, byte order,
 // references and salts, and the links across tile borders.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <functional>

@@ -1,5 +1,6 @@
 // Polygon queries, ray casts, movement along the mesh, local neighbourhoods and walls.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include "DataBuilder/Tests/Navigation/NavMeshTestSupport.h"
 #include "Modules/AI/NavMesh/NavMeshQuery.h"
