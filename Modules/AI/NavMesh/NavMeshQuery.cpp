@@ -186,6 +186,12 @@ NavMeshStatus NavMeshQuery::StepPathSearch(int maxIterations, int* outDoneIterat
                 cost += Magnitude(m_EndPos - neighbour->pos) * GetCost(filter, neighbourRef);
                 heuristic = 0.0f;
             }
+            else if (neighbour->IsOpen() || neighbour->IsClosed())
+            {
+                // A polygon's heuristic does not change during a search: a node reached before
+                // keeps it as the difference of its total and its cost.
+                heuristic = neighbour->total - neighbour->cost;
+            }
             else
             {
                 Vector3f boundary;
