@@ -201,3 +201,25 @@ TEST(AgentCorridor, CornersStopAtOffMeshLinksAndLinksAreJumped)
     EXPECT_EQ(corridor.GetPathCount(), 1);
     EXPECT_FALSE(corridor.JumpOverLink(link, Vector3f(3.5f, 0, 1.5f), &start, &end, query)) << "no longer in the path";
 }
+
+TEST(AgentCorridor, CornersWithinAHundredthAreTakenAsReached)
+{
+    CorridorWorld world;
+    AgentCorridor corridor(&world.grid.mesh);
+    // An L-shaped corridor that turns at (1, 1); the agent stands 0.005 short of the turn in x and z.
+    const PolygonRef path[3] = {world.grid.PolygonAt(0.5f, 0.5f), world.grid.PolygonAt(1.5f, 0.5f),
+                                world.grid.PolygonAt(1.5f, 1.5f)};
+    corridor.Reset(path[0], Vector3f(0.995f, 0, 0.995f));
+    ASSERT_EQ(corridor.SetPath(Vector3f(1.5f, 0, 1.8f), world.query, path, 3, false), kNavMeshSuccess);
+    Vector3f corners[4];
+    uint8_t flags[4];
+    int count = 0;
+    ASSERT_EQ(world.query.FindPathCorners(corridor.GetPosition(), corridor.GetTarget(), path, 3, corners, flags, nullptr,
+                                          &count, 4),
+              kNavMeshSuccess);
+    ASSERT_EQ(count, 3) << "start, the turn, the end";
+    ASSERT_EQ(corridor.ComputeCorners(corners, flags, nullptr, &count, 4, world.query), kNavMeshSuccess);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(corners[0], corridor.GetTarget());
+    EXPECT_EQ(flags[0], kCornerEnd);
+}
