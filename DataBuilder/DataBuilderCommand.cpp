@@ -8,6 +8,7 @@
 #include <iterator>
 #include "DataBuilder/ArchiveInspector.h"
 #include "DataBuilder/ArchiveWriter.h"
+#include "DataBuilder/NavMeshDataFile.h"
 #include "DataBuilder/SampleBundle.h"
 #include "DataBuilder/SampleSerializedFile.h"
 #include "DataBuilder/ScriptMetadataInspector.h"
@@ -30,8 +31,9 @@ const char* const kMainUsage = "Usage: DataBuilder <command> [options] [argument
                                "  archive      write an archive from files and folders\n"
                                "  bundle       write the sample player bundle\n"
                                "  serialized   write a sample serialized file from objects built in memory\n"
-                               "  inspect      open an archive, a serialized file or scripting metadata with the\n"
-                               "               engine and report what it holds\n"
+                               "  navmesh      write a navigation data file from a small description\n"
+                               "  inspect      open an archive, a serialized file, scripting metadata or navigation\n"
+                               "               data with the engine and report what it holds\n"
                                "\n"
                                "Run 'DataBuilder <command> --help' for a command's options.\n";
 
@@ -100,6 +102,10 @@ const char* const kInspectUsage =
     "The scripting metadata: its assemblies with their class counts and class-name hashes, and\n"
     "whether this program holds the same compiled code (what the player checks at start-up).\n"
     "\n"
+    "Navigation data (from 'DataBuilder navmesh'): its tiles added to a navigation mesh, converted\n"
+    "first when stored in the other byte order, with their polygons, vertices and inner, border\n"
+    "and off-mesh links, then its off-mesh links and how many of their ends found a polygon.\n"
+    "\n"
     "Exits 0 when the engine opens the file, 1 with the engine's log entries when it refuses it.\n"
     "\n"
     "Options:\n"
@@ -107,6 +113,25 @@ const char* const kInspectUsage =
     "                 through the archive mounted as the player mounts it\n"
     "  --json         print one JSON document instead of text\n"
     "  -h, --help     show this text\n";
+
+const char* const kNavMeshUsage =
+    "Usage: DataBuilder navmesh DESCRIPTION OUT\n"
+    "\n"
+    "Writes OUT, a navigation data file of one surface, from the text file DESCRIPTION: one\n"
+    "statement per line, '#' starts a comment.\n"
+    "\n"
+    "  grid SIZE COUNT      polygons are squares of SIZE, COUNT to a tile side (default 1 4);\n"
+    "                       tile X Y covers [X, X + 1) * SIZE * COUNT in x, likewise Y in z\n"
+    "  agent RADIUS CLIMB   how far off-mesh link ends look for polygons (default 0.5 0.75)\n"
+    "  big-endian           store the tiles in the other byte order\n"
+    "  tile X Y [height H] [slope SX SZ] [lift L] [area A] [hole COLUMN ROW]...\n"
+    "                       a tile of the grid: heights H + SX * x + SZ * z, detail centres\n"
+    "                       raised by L, area A (0 to 31), cells left out as holes\n"
+    "  link X0 Y0 Z0 X1 Y1 Z1 [width W] [cost C] [area A] [one-way]\n"
+    "                       an off-mesh link from the first point to the second, both ways\n"
+    "                       unless one-way; W above 0 makes its ends segments of that width\n"
+    "\n"
+    "Try 'DataBuilder inspect OUT' on it.\n";
 
 const char* const kSerializedUsage =
     "Usage: DataBuilder serialized [options] OUT\n"
@@ -412,6 +437,8 @@ int RunInspect(const std::vector<std::string>& arguments, std::ostream& out, std
         result = InspectArchive(path, json, out);
     else if (FileStartsWithScriptMetadataSignature(path))
         result = InspectScriptMetadata(path, json, out);
+    else if (FileStartsWithNavMeshDataSignature(path))
+        return InspectNavMeshData(path, out, err);
     else
         result = InspectSerializedFile(path, path, json, out);
     if (result != kExitOk)
@@ -445,6 +472,46 @@ int RunBundle(const std::vector<std::string>& arguments, std::ostream& out, std:
     if (!WriteSampleBundle(positional[0], error, options))
     {
         err << "DataBuilder bundle: " << error << "\n";
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+int RunNavMesh(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
+{
+    std::vector<std::string> positional;
+    for (const std::string& argument : arguments)
+    {
+        if (IsHelp(argument))
+        {
+            out << kNavMeshUsage;
+            return kExitOk;
+        }
+        if (argument.size() > 1 && argument[0] == '-')
+            return Usage(err, kNavMeshUsage, "unknown option " + argument);
+        positional.push_back(argument);
+    }
+    if (positional.size() != 2)
+        return Usage(err, kNavMeshUsage, "navmesh takes DESCRIPTION and OUT");
+    std::ifstream in(positional[0]);
+    if (!in)
+    {
+        err << "DataBuilder navmesh: cannot read '" << positional[0] << "'\n";
+        return kExitFailed;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    NavMeshDataContents contents;
+    std::string error;
+    if (!ParseNavMeshDescription(text, contents, error))
+    {
+        err << "DataBuilder navmesh: '" << positional[0] << "' " << error << "\n";
+        return kExitFailed;
+    }
+    const std::vector<uint8_t> bytes = WriteNavMeshDataFile(contents);
+    std::ofstream file(positional[1], std::ios::binary | std::ios::trunc);
+    if (!file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size())) || !file.flush())
+    {
+        err << "DataBuilder navmesh: cannot write '" << positional[1] << "'\n";
         return kExitFailed;
     }
     return kExitOk;
@@ -516,5 +583,7 @@ int RunDataBuilder(const std::vector<std::string>& arguments, std::ostream& out,
         return RunInspect(rest, out, err);
     if (command == "serialized")
         return RunSerialized(rest, out, err);
+    if (command == "navmesh")
+        return RunNavMesh(rest, out, err);
     return Usage(err, kMainUsage, "unknown command '" + command + "'");
 }

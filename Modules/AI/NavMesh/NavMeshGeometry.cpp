@@ -1,0 +1,192 @@
+#include "Modules/AI/NavMesh/NavMeshGeometry.h"
+#include <algorithm>
+#include <cmath>
+#include "Modules/AI/NavMesh/NavMeshTypes.h"
+#include "Runtime/Math/Matrix3x3.h"
+
+float SqrDistancePointSegment2D(const Vector3f& p, const Vector3f& a, const Vector3f& b, float& t)
+{
+    const float abx = b.x - a.x, abz = b.z - a.z;
+    const float dx = p.x - a.x, dz = p.z - a.z;
+    const float d = abx * abx + abz * abz;
+    t = d > 0.0f ? (abx * dx + abz * dz) / d : 0.0f;
+    t = std::clamp(t, 0.0f, 1.0f);
+    const float ex = a.x + t * abx - p.x, ez = a.z + t * abz - p.z;
+    return ex * ex + ez * ez;
+}
+
+float SqrDistancePointSegment(const Vector3f& p, const Vector3f& a, const Vector3f& b, float& t)
+{
+    const Vector3f ab = b - a;
+    const float d = SqrMagnitude(ab);
+    t = d > 0.0f ? Dot(ab, p - a) / d : 0.0f;
+    t = std::clamp(t, 0.0f, 1.0f);
+    return SqrMagnitude(a + ab * t - p);
+}
+
+bool TriangleHeightAt(const Vector3f& p, const Vector3f& a, const Vector3f& b, const Vector3f& c, float& height)
+{
+    const Vector3f v0 = c - a, v1 = b - a, v2 = p - a;
+    const float dot00 = v0.x * v0.x + v0.z * v0.z;
+    const float dot01 = v0.x * v1.x + v0.z * v1.z;
+    const float dot02 = v0.x * v2.x + v0.z * v2.z;
+    const float dot11 = v1.x * v1.x + v1.z * v1.z;
+    const float dot12 = v1.x * v2.x + v1.z * v2.z;
+    const float denom = dot00 * dot11 - dot01 * dot01;
+    if (denom == 0.0f)
+        return false;
+    const float inv = 1.0f / denom;
+    const float u = (dot11 * dot02 - dot01 * dot12) * inv;
+    const float v = (dot00 * dot12 - dot01 * dot02) * inv;
+    const float kEps = 1e-4f;
+    if (u >= -kEps && v >= -kEps && u + v <= 1.0f + kEps)
+    {
+        height = a.y + u * v0.y + v * v1.y;
+        return true;
+    }
+    return false;
+}
+
+Vector3f ClosestPointOnTriangle(const Vector3f& p, const Vector3f& a, const Vector3f& b, const Vector3f& c)
+{
+    const Vector3f ab = b - a, ac = c - a, ap = p - a;
+    const float d1 = Dot(ab, ap), d2 = Dot(ac, ap);
+    if (d1 <= 0.0f && d2 <= 0.0f)
+        return a;
+    const Vector3f bp = p - b;
+    const float d3 = Dot(ab, bp), d4 = Dot(ac, bp);
+    if (d3 >= 0.0f && d4 <= d3)
+        return b;
+    const float vc = d1 * d4 - d3 * d2;
+    if (vc <= 0.0f && d1 >= 0.0f && d3 <= 0.0f)
+        return a + ab * (d1 / (d1 - d3));
+    const Vector3f cp = p - c;
+    const float d5 = Dot(ab, cp), d6 = Dot(ac, cp);
+    if (d6 >= 0.0f && d5 <= d6)
+        return c;
+    const float vb = d5 * d2 - d1 * d6;
+    if (vb <= 0.0f && d2 >= 0.0f && d6 <= 0.0f)
+        return a + ac * (d2 / (d2 - d6));
+    const float va = d3 * d6 - d5 * d4;
+    if (va <= 0.0f && (d4 - d3) >= 0.0f && (d5 - d6) >= 0.0f)
+        return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
+    const float sum = va + vb + vc;
+    if (!(sum != 0.0f))
+        return a;
+    const float denom = 1.0f / sum;
+    return a + ab * (vb * denom) + ac * (vc * denom);
+}
+
+bool IntersectSegmentPoly2D(const Vector3f& p0, const Vector3f& p1, const Vector3f* verts, int count, float& tmin,
+                            float& tmax, int& enterEdge, int& leaveEdge)
+{
+    const float kEps = 1e-8f;
+    tmin = 0.0f;
+    tmax = 1.0f;
+    enterEdge = -1;
+    leaveEdge = -1;
+    const Vector3f dir = p1 - p0;
+    for (int i = 0, j = count - 1; i < count; j = i++)
+    {
+        const Vector3f edge = verts[i] - verts[j];
+        const Vector3f diff = p0 - verts[j];
+        const float n = Perp2D(edge, diff);
+        const float d = -Perp2D(edge, dir);
+        if (std::fabs(d) < kEps)
+        {
+            if (n < 0.0f)
+                return false;
+            continue;
+        }
+        const float t = n / d;
+        if (d < 0.0f)
+        {
+            if (t > tmin)
+            {
+                tmin = t;
+                enterEdge = j;
+                if (tmin > tmax)
+                    return false;
+            }
+        }
+        else if (t < tmax)
+        {
+            tmax = t;
+            leaveEdge = j;
+            if (tmax < tmin)
+                return false;
+        }
+    }
+    return true;
+}
+
+bool PointInPolygon2D(const Vector3f& p, const Vector3f* verts, int count)
+{
+    bool inside = false;
+    for (int i = 0, j = count - 1; i < count; j = i++)
+    {
+        const Vector3f& vi = verts[i];
+        const Vector3f& vj = verts[j];
+        if (((vi.z > p.z) != (vj.z > p.z)) && (p.x < (vj.x - vi.x) * (p.z - vi.z) / (vj.z - vi.z) + vi.x))
+            inside = !inside;
+    }
+    return inside;
+}
+
+Vector3f TileToWorld(const NavMeshTile& tile, const Vector3f& p)
+{
+    if (!tile.transformed)
+        return p;
+    return RotateVectorByQuaternion(tile.rotation, p) + tile.position;
+}
+
+Vector3f WorldToTile(const NavMeshTile& tile, const Vector3f& p)
+{
+    if (!tile.transformed)
+        return p;
+    return RotateVectorByQuaternion(Conjugate(tile.rotation), p - tile.position);
+}
+
+Vector3f TileDirectionToWorld(const NavMeshTile& tile, const Vector3f& d)
+{
+    if (!tile.transformed)
+        return d;
+    return RotateVectorByQuaternion(tile.rotation, d);
+}
+
+namespace
+{
+Vector3f AbsRotatedExtents(const Quaternionf& rotation, const Vector3f& extents)
+{
+    Matrix3x3f m;
+    QuaternionToMatrix(rotation, m);
+    Vector3f out;
+    for (int r = 0; r < 3; ++r)
+        out[r] = std::fabs(m.Get(r, 0)) * extents.x + std::fabs(m.Get(r, 1)) * extents.y +
+                 std::fabs(m.Get(r, 2)) * extents.z;
+    return out;
+}
+} // namespace
+
+void TransformBox(const Vector3f& centre, const Vector3f& extents, const Vector3f& position, const Quaternionf& rotation,
+                  Vector3f& outCentre, Vector3f& outExtents)
+{
+    outCentre = RotateVectorByQuaternion(rotation, centre) + position;
+    outExtents = AbsRotatedExtents(rotation, extents);
+}
+
+void InverseTransformBox(const Vector3f& centre, const Vector3f& extents, const Vector3f& position,
+                         const Quaternionf& rotation, Vector3f& outCentre, Vector3f& outExtents)
+{
+    const Quaternionf inverse = Conjugate(rotation);
+    outCentre = RotateVectorByQuaternion(inverse, centre - position);
+    outExtents = AbsRotatedExtents(inverse, extents);
+}
+
+int ClampToInt(float value)
+{
+    if (!(value == value))
+        return 0;
+    const float kLimit = 1073741824.0f;
+    return int(std::clamp(value, -kLimit, kLimit));
+}

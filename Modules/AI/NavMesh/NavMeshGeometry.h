@@ -1,0 +1,53 @@
+#pragma once
+// Geometry on three-float points shared by the mesh and its queries; most of it works in the x/z
+// plane of a tile's space.
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
+
+struct NavMeshTile;
+
+// a.z * b.x - a.x * b.z: the sign tells on which side of a the vector b lies, seen from above.
+inline float Perp2D(const Vector3f& a, const Vector3f& b)
+{
+    return a.z * b.x - a.x * b.z;
+}
+
+inline float SqrDistance2D(const Vector3f& a, const Vector3f& b)
+{
+    const float dx = b.x - a.x, dz = b.z - a.z;
+    return dx * dx + dz * dz;
+}
+
+// Squared x/z distance from p to segment a-b and the segment parameter of the closest point.
+float SqrDistancePointSegment2D(const Vector3f& p, const Vector3f& a, const Vector3f& b, float& t);
+// The same in three dimensions.
+float SqrDistancePointSegment(const Vector3f& p, const Vector3f& a, const Vector3f& b, float& t);
+
+// Height of triangle (a, b, c) above p in x/z; false when p is outside (with a small tolerance).
+bool TriangleHeightAt(const Vector3f& p, const Vector3f& a, const Vector3f& b, const Vector3f& c, float& height);
+
+// Closest point to p on triangle (a, b, c) in three dimensions.
+Vector3f ClosestPointOnTriangle(const Vector3f& p, const Vector3f& a, const Vector3f& b, const Vector3f& c);
+
+// Clips segment p0-p1 against a convex polygon in x/z. tmin/tmax are the parameters where the
+// segment is inside; the edges through which it enters and leaves (-1 when it starts or ends
+// inside). False when the segment misses the polygon.
+bool IntersectSegmentPoly2D(const Vector3f& p0, const Vector3f& p1, const Vector3f* verts, int count, float& tmin,
+                            float& tmax, int& enterEdge, int& leaveEdge);
+
+// Even-odd test of p against a polygon in x/z.
+bool PointInPolygon2D(const Vector3f& p, const Vector3f* verts, int count);
+
+// Tile space conversions (identity for untransformed tiles).
+Vector3f TileToWorld(const NavMeshTile& tile, const Vector3f& p);
+Vector3f WorldToTile(const NavMeshTile& tile, const Vector3f& p);
+Vector3f TileDirectionToWorld(const NavMeshTile& tile, const Vector3f& d);
+
+// A box (centre, extents) moved by a rotation and position, or back again, re-boxed.
+void TransformBox(const Vector3f& centre, const Vector3f& extents, const Vector3f& position, const Quaternionf& rotation,
+                  Vector3f& outCentre, Vector3f& outExtents);
+void InverseTransformBox(const Vector3f& centre, const Vector3f& extents, const Vector3f& position,
+                         const Quaternionf& rotation, Vector3f& outCentre, Vector3f& outExtents);
+
+// Float to int for grid coordinates: saturating and NaN-safe.
+int ClampToInt(float value);
