@@ -1,5 +1,6 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/ObjectLoader.h"
+#include "Runtime/BaseClasses/ObjectTableRegistrations.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include <algorithm>
 #include <atomic>
@@ -37,6 +38,35 @@ public:
 
     static bool Insert(Object* object);
     static void Remove(Object* object);
+    // See ObjectTableRegistrations.h.
+    static void PrepareForLookups(size_t count);
+    static void PrepareForRegistrations(size_t count);
+
+    // Erasing leaves deleted slots, and a key that is not there (every insert must rule its key
+    // out) is probed past them to the first empty slot. Instance IDs hash to neighbouring slots,
+    // so unloading a file leaves one run of deleted slots as long as the file's object count,
+    // which its next load's look-ups and registrations walk again and again: the cost of an
+    // object grew with the file. A rebuild costs a pass over the slots and an insert per live
+    // element, so the table is rebuilt at its size before a batch of registrations that pays for
+    // it: at least a sixteenth of the slots and a quarter of the live elements.
+    template <class Table>
+    static void PurgeDeletedSlots(Table& table, size_t comingInserts)
+    {
+        // Slots taken from the empty ones since the last rebuild, less the live ones.
+        const uint32_t buckets = table.bucket_count();
+        const uint32_t loadLimit = static_cast<uint32_t>(uint64_t(buckets) * 2 / 3);
+        const size_t live = table.size();
+        const uint32_t deleted = loadLimit - table.free_budget() - static_cast<uint32_t>(live);
+        if (deleted == 0 || comingInserts < buckets / 16 || comingInserts * 4 < live)
+            return;
+        // Reinserting the live elements in slot order into a table of the same size places each
+        // where a rebuild of the table would.
+        Table rebuilt(table.get_memory_label());
+        rebuilt.reserve(loadLimit);
+        for (const auto& element : table)
+            rebuilt.insert(element);
+        table.swap(rebuilt);
+    }
 };
 
 ObjectTables::IDTable* ObjectTables::s_IDToObject = nullptr;
@@ -134,6 +164,20 @@ void ObjectTables::Remove(Object* object)
     const uint32_t typeIndex = object->GetRuntimeTypeIndex();
     if (typeIndex < kMaxRuntimeTypeCount)
         s_ClassSets[typeIndex].erase(object);
+}
+
+void ObjectTables::PrepareForLookups(size_t count)
+{
+    if (s_IDToObject != nullptr && count != 0)
+        PurgeDeletedSlots(*s_IDToObject, count);
+}
+
+void ObjectTables::PrepareForRegistrations(size_t count)
+{
+    if (s_IDToObject == nullptr || count == 0)
+        return;
+    PurgeDeletedSlots(*s_IDToObject, count);
+    s_IDToObject->reserve(s_IDToObject->size() + count);
 }
 
 // --- Object ---
@@ -326,6 +370,16 @@ void Object::RegisterInstanceIDLocked(Object* object)
 void Object::RegisterLoadedObject(Object* object)
 {
     RegisterInstanceID(object);
+}
+
+void PrepareObjectTablesForLookups(size_t count)
+{
+    ObjectTables::PrepareForLookups(count);
+}
+
+void PrepareObjectTablesForRegistrations(size_t count)
+{
+    ObjectTables::PrepareForRegistrations(count);
 }
 
 void Object::UnregisterForDestruction(Object* object)

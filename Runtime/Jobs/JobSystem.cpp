@@ -52,7 +52,7 @@ void CreateJobSystem(int workerCount)
 {
     FAIL_IF(s_JobQueue != nullptr, "The job system is already created");
     const int workers =
-        workerCount > 0 ? CalculateJobWorkerCount(workerCount + 1) : CalculateJobWorkerCount(GetProcessorCount());
+        workerCount > 0 ? CalculateJobWorkerCount(workerCount + 1) : CalculateJobWorkerCount(GetUsableProcessorCount());
     JobQueue* queue = TEVRA_NEW(JobQueue, kMemJobScheduler)(workers, kJobWorkerTempAllocatorSize, -1, "Job", "Worker");
     __atomic_store_n(&s_JobQueue, queue, __ATOMIC_RELEASE);
     __atomic_store_n(&s_BackgroundJobQueue, TEVRA_NEW(BackgroundJobQueue, kMemThread)(), __ATOMIC_RELEASE);

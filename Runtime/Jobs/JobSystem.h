@@ -6,7 +6,8 @@ class JobBatch;
 // Workers for a machine: processor count minus one, at least 1, at most 128.
 int CalculateJobWorkerCount(int processorCount);
 
-// Engine start-up. `workerCount` overrides the machine's count (tests run with 1 and with 7).
+// Engine start-up: workers for the processors this process may use (its affinity mask) minus
+// one. `workerCount` overrides that count (tests run with 1 and with 7).
 void CreateJobSystem(int workerCount = -1);
 // Engine shutdown: kicks the process-wide batch, stops the process-wide queue at once and the
 // background queue once it is idle.

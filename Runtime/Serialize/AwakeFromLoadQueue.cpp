@@ -1,4 +1,5 @@
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
+#include "Runtime/BaseClasses/ObjectTableRegistrations.h"
 #include <algorithm>
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
@@ -104,7 +105,11 @@ void AwakeFromLoadQueue::Add(Object& object)
 
 void AwakeFromLoadQueue::RegisterObjectInstanceIDs()
 {
+    size_t count = 0;
+    for (const dynamic_array<Item>& bucket : m_Buckets)
+        count += bucket.size();
     ObjectTableLock lock;
+    PrepareObjectTablesForRegistrations(count);
     for (dynamic_array<Item>& bucket : m_Buckets)
     {
         for (const Item& item : bucket)

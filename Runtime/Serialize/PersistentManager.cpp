@@ -1,4 +1,5 @@
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/BaseClasses/ObjectTableRegistrations.h"
 #include "Runtime/BaseClasses/IManagedObjectHost.h"
 #include <algorithm>
 #include <atomic>
@@ -598,6 +599,7 @@ void PersistentManager::DropQueuedAndLoadedIDs(int32_t* instanceIDs, size_t coun
     }
     Unlock(taken);
     ObjectTableLock tableLock;
+    PrepareObjectTablesForLookups(count);
     Object::ClearLoadedInstanceIDs(instanceIDs, count);
 }
 

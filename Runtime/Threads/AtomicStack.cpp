@@ -84,43 +84,6 @@ AtomicNode* AtomicStack::Pop()
     }
 }
 
-int AtomicStack::PopUpTo(AtomicNode** nodes, int limit)
-{
-    AtomicWord2 current = ReadHead(&m_Top);
-    Backoff backoff;
-    for (;;)
-    {
-        int count = 0;
-        AtomicNode* node = TopNode(current);
-        // A link is followed only while the head is still the one read: the node it names is
-        // then still on the stack, published by the exchange that pushed it. A node taken and
-        // relinked by another thread meanwhile may name one that was never on this stack.
-        bool changed = false;
-        while (node != nullptr && count < limit)
-        {
-            nodes[count++] = node;
-            node = node->Next();
-            if (node != nullptr && count < limit && !(ReadHead(&m_Top) == current))
-            {
-                changed = true;
-                break;
-            }
-        }
-        if (changed)
-        {
-            current = ReadHead(&m_Top);
-            continue;
-        }
-        if (count == 0)
-            return 0;
-        AtomicWord2 desired{reinterpret_cast<uint64_t>(node), current.hi + 1};
-        if (AtomicCompareExchange128(&m_Top, &current, desired))
-            return count;
-        backoff.Pause();
-        current = ReadHead(&m_Top);
-    }
-}
-
 AtomicNode* AtomicStack::PopAll()
 {
     AtomicWord2 current = ReadHead(&m_Top);

@@ -20,10 +20,6 @@ public:
     void PushAll(AtomicNode* first, AtomicNode* last);
     // The top node, or null when the stack is empty.
     AtomicNode* Pop();
-    // Takes up to `limit` (at least 1) nodes from the top in one step and stores them, newest
-    // first, in `nodes`; returns how many. The nodes must never be freed while the stack is in
-    // use (they are recycled instead), since the chain is walked before it is owned.
-    int PopUpTo(AtomicNode** nodes, int limit);
     // Takes the whole chain, newest first.
     AtomicNode* PopAll();
     bool IsEmpty() const;

@@ -1,4 +1,5 @@
 #include "Runtime/Utilities/SystemInfo.h"
+#include <sched.h>
 #include <climits>
 #include <unistd.h>
 
@@ -35,6 +36,19 @@ int GetProcessorCount()
     // Function-local statics are initialised once, thread-safely.
     static const int s_Count = ReadProcessorCount();
     return s_Count;
+}
+
+int GetUsableProcessorCount()
+{
+    const int all = GetProcessorCount();
+    if (__atomic_load_n(&s_ProcessorCountOverride, __ATOMIC_RELAXED) > 0)
+        return all;
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    if (sched_getaffinity(0, sizeof(mask), &mask) != 0)
+        return all;
+    const int allowed = CPU_COUNT(&mask);
+    return allowed < 1 ? 1 : (allowed < all ? allowed : all);
 }
 
 void SetProcessorCountOverride(int count)

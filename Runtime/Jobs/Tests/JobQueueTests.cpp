@@ -7,6 +7,7 @@
 #include "Runtime/Jobs/BlockRangeJob.h"
 #include "Runtime/Jobs/JobBatch.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Testing/ScopedThreadAffinity.h"
 #include "Runtime/Threads/Thread.h"
 
 namespace
@@ -19,6 +20,26 @@ TEST(JobSystem, WorkerCountIsProcessorsMinusOneBetween1And128)
     } cases[] = {{0, 1}, {1, 1}, {2, 1}, {3, 2}, {8, 7}, {129, 128}, {200, 128}};
     for (const Case& c : cases)
         EXPECT_EQ(c.workers, CalculateJobWorkerCount(c.processors)) << c.processors << " processors";
+}
+
+// Started under taskset or in a container with a few processors, the job system makes workers
+// for the processors it may use, not for every processor of the machine.
+TEST(JobSystem, DefaultWorkerCountFollowsTheAffinityMask)
+{
+    const bool hadJobSystem = IsJobSystemCreated();
+    if (hadJobSystem)
+        DestroyJobSystem();
+    for (int allowed : {1, 3})
+    {
+        ScopedThreadAffinity affinity(allowed);
+        if (!affinity.Ok())
+            continue;
+        CreateJobSystem();
+        EXPECT_EQ(CalculateJobWorkerCount(allowed), GetJobQueueThreadCount()) << allowed << " processors allowed";
+        DestroyJobSystem();
+    }
+    if (hadJobSystem)
+        CreateJobSystem();
 }
 
 TEST(JobSystem, WithoutAJobSystemJobsRunOnTheCallingThread)

@@ -49,39 +49,10 @@ TEST_F(StackFixture, HeadHasItsOwnCacheLine)
     EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(stack) % 64);
 }
 
-TEST_F(StackFixture, PopUpToTakesAtMostTheLimitFromTheTop)
-{
-    struct Case
-    {
-        int limit;
-        int expected;
-    };
-    for (const Case& c : {Case{1, 1}, Case{2, 2}, Case{3, 3}, Case{8, 3}})
-    {
-        AtomicNode nodes[3] = {};
-        for (AtomicNode& n : nodes)
-            stack->Push(&n);
-        AtomicNode* taken[8] = {};
-        ASSERT_EQ(c.expected, stack->PopUpTo(taken, c.limit)) << "limit " << c.limit;
-        for (int i = 0; i < c.expected; ++i)
-            EXPECT_EQ(&nodes[2 - i], taken[i]) << "limit " << c.limit << ", node " << i;
-        // What is left is still a well-formed stack.
-        int left = 0;
-        while (AtomicNode* n = stack->Pop())
-        {
-            EXPECT_EQ(&nodes[2 - c.expected - left], n);
-            ++left;
-        }
-        EXPECT_EQ(3 - c.expected, left);
-    }
-    AtomicNode* none[1];
-    EXPECT_EQ(0, stack->PopUpTo(none, 1));
-}
-
-// Eight threads pop (one node, or several at once) and push back a small pool of nodes as fast
-// as they can. A node held by two threads at once (a stale head reinstalled) or a node lost
-// shows up in the ownership marks.
-void RunOwnershipStress(int popLimit)
+// Eight threads take nodes (one with Pop, or the whole chain with PopAll) and push them back (one
+// by one, or the chain with PushAll) from a small pool as fast as they can. A node held by two
+// threads at once (a stale head reinstalled) or a node lost shows up in the ownership marks.
+void RunOwnershipStress(bool wholeChains)
 {
     constexpr int kThreads = 8;
     constexpr int kNodes = 4; // few nodes: the same node returns to the top often
@@ -106,10 +77,13 @@ void RunOwnershipStress(int popLimit)
                 {
                     AtomicNode* taken[kNodes];
                     int count = 0;
-                    if (popLimit == 1)
+                    if (!wholeChains)
                         count = (taken[0] = stack->Pop()) != nullptr ? 1 : 0;
                     else
-                        count = stack->PopUpTo(taken, popLimit);
+                    {
+                        for (AtomicNode* n = stack->PopAll(); n != nullptr; n = n->Next())
+                            taken[count++] = n;
+                    }
                     for (int i = 0; i < count; ++i)
                     {
                         int index = static_cast<int>(reinterpret_cast<intptr_t>(taken[i]->data[0]));
@@ -117,9 +91,17 @@ void RunOwnershipStress(int popLimit)
                             doubleOwned.fetch_add(1);
                     }
                     for (int i = 0; i < count; ++i)
-                    {
                         owners[static_cast<int>(reinterpret_cast<intptr_t>(taken[i]->data[0]))].fetch_sub(1);
-                        stack->Push(taken[i]);
+                    if (wholeChains && count != 0)
+                    {
+                        for (int i = 0; i + 1 < count; ++i)
+                            taken[i]->Link(taken[i + 1]);
+                        stack->PushAll(taken[0], taken[count - 1]);
+                    }
+                    else
+                    {
+                        for (int i = 0; i < count; ++i)
+                            stack->Push(taken[i]);
                     }
                 }
             });
@@ -143,12 +125,12 @@ void RunOwnershipStress(int popLimit)
 
 TEST(AtomicStackStress, EightThreadsNeverShareOrLoseANode)
 {
-    RunOwnershipStress(1);
+    RunOwnershipStress(false);
 }
 
-TEST(AtomicStackStress, EightThreadsTakingSeveralAtOnceNeverShareOrLoseANode)
+TEST(AtomicStackStress, EightThreadsTakingWholeChainsNeverShareOrLoseANode)
 {
-    RunOwnershipStress(3);
+    RunOwnershipStress(true);
 }
 
 // Four producers push distinct nodes while four consumers pop them: every node arrives once.

@@ -2,6 +2,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include "Runtime/Testing/ScopedThreadAffinity.h"
 #include "Runtime/Utilities/SystemInfo.h"
 
 // What the kernel itself reports, read from its own files rather than through the calls the
@@ -52,6 +53,31 @@ TEST(SystemInfo, ProcessorCountFromSystem)
     ASSERT_GT(expected, 0);
     EXPECT_EQ(expected, GetProcessorCount());
     EXPECT_EQ(expected, GetProcessorCount());
+}
+
+TEST(SystemInfo, UsableProcessorsFollowTheAffinityMask)
+{
+    const int all = GetProcessorCount();
+    EXPECT_LE(GetUsableProcessorCount(), all);
+    for (int allowed : {1, 2, 3})
+    {
+        ScopedThreadAffinity affinity(allowed);
+        if (!affinity.Ok())
+            continue;
+        EXPECT_EQ(allowed, GetUsableProcessorCount()) << allowed << " processors allowed";
+        // The machine's count stays what the kernel reports.
+        EXPECT_EQ(all, GetProcessorCount());
+    }
+}
+
+TEST(SystemInfo, ProcessorCountOverrideAnswersForUsableProcessorsToo)
+{
+    ScopedThreadAffinity affinity(1);
+    SetProcessorCountOverride(6);
+    EXPECT_EQ(6, GetProcessorCount());
+    EXPECT_EQ(6, GetUsableProcessorCount());
+    SetProcessorCountOverride(0);
+    EXPECT_EQ(CountOnlineProcessors(), GetProcessorCount());
 }
 
 TEST(SystemInfo, PhysicalMemoryInMegabytes)
