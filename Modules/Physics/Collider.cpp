@@ -8,6 +8,7 @@
 #include "Modules/Physics/PhysicsTransformSync.h"
 #include "Modules/Physics/Rigidbody.h"
 #include "Modules/Physics/Public/PhysicsScene.h"
+#include "Modules/Physics/Public/SimulationCallbackReceiver.h"
 #include "Platform/PhysicsKit/PxMaterial.h"
 #include "Platform/PhysicsKit/PxPhysics.h"
 #include "Platform/PhysicsKit/PxRigidActor.h"
@@ -404,6 +405,8 @@ void Collider::DestroyShape()
     if (m_Shape != nullptr)
     {
         CompletePhysicsJobs();
+        // The scene's trigger pairs hold this collider: they end with the shape.
+        ForgetColliderTriggerPairs(*this);
         PxRigidActor* actor = m_Shape->getActor();
         PxShape* shape = m_Shape;
         m_Shape = nullptr;
@@ -463,6 +466,8 @@ void Collider::TransformChanged(bool positionOrRotationChanged, bool scaleChange
 
 void Collider::SupportedMessagesDidChange(uint32_t supportedMessages)
 {
+    if ((supportedMessages & MaskBit(kOnTriggerStay)) != 0)
+        StartTriggerStayForCollider(*this);
     if (m_Shape == nullptr || m_Shape->getActor() == nullptr || m_Shape->getActor()->userData != nullptr)
         return;
     PxFilterData data = m_Shape->getSimulationFilterData();

@@ -3,6 +3,7 @@
 #include "Modules/Physics/CompletionTask.h"
 #include "Modules/Physics/PhysicsManager.h"
 #include "Modules/Physics/PhysicsPairFilter.h"
+#include "Modules/Physics/PhysicsPlayerLoop.h"
 #include "Modules/Physics/PhysicsSDKRecord.h"
 #include "Modules/Physics/PhysicsTransformSync.h"
 #include "Modules/Physics/Public/PhysicsScene.h"
@@ -358,6 +359,7 @@ void InitializePhysicsModule()
         callbacks.sceneUnloaded.Register(&OnSceneUnloaded);
     if (!callbacks.beforeDomainUnload.Contains(&BeforeDomainUnload))
         callbacks.beforeDomainUnload.Register(&BeforeDomainUnload);
+    InstallPhysicsPlayerLoopSystems();
     registry.ready = true;
 }
 
@@ -367,6 +369,7 @@ void CleanupPhysicsModule()
         return;
     PhysicsSceneRegistry& registry = *s_Registry;
     registry.ready = false;
+    RemovePhysicsPlayerLoopSystems();
     BeforeDomainUnload();
     PhysicsSDKRecord& record = GetPhysicsSDKRecord();
     if (record.physics == nullptr)

@@ -8,6 +8,7 @@
 #include "Modules/Physics/PhysicsSDKRecord.h"
 #include "Modules/Physics/PhysicsTransformSync.h"
 #include "Modules/Physics/Public/PhysicsScene.h"
+#include "Modules/Physics/Public/SimulationCallbackReceiver.h"
 #include "Modules/Physics/Rigidbody.h"
 #include "Platform/PhysicsKit/PxRigidActor.h"
 #include "Platform/PhysicsKit/PxScene.h"
@@ -185,6 +186,8 @@ bool SimulatePhysicsScene(int32_t handle, float step)
         scene->kitScene->fetchResults(true);
         WriteBack(bodies);
         DropWrittenChanges();
+        if (scene->callbackReceiver != nullptr)
+            scene->callbackReceiver->DeliverReports();
     }
     else
         completion.removeReference();

@@ -7,6 +7,7 @@
 #include "Modules/Physics/PhysicsSDKRecord.h"
 #include "Modules/Physics/PhysicsTransformSync.h"
 #include "Modules/Physics/Public/PhysicsScene.h"
+#include "Modules/Physics/Public/SimulationCallbackReceiver.h"
 #include "Platform/PhysicsKit/PxPhysics.h"
 #include "Platform/PhysicsKit/PxRigidActor.h"
 #include "Platform/PhysicsKit/PxScene.h"
@@ -172,6 +173,7 @@ void Rigidbody::Deactivate(DeactivateOperation operation)
 {
     CompletePhysicsJobs();
     Super::Deactivate(operation);
+    ForgetRigidbodyTriggerPairs(*this);
     // The state moves into a new actor that is in no scene.
     CreateDynamicActor(false);
 }
@@ -278,6 +280,9 @@ void Rigidbody::SupportedMessagesDidChange(uint32_t supportedMessages)
 {
     if (m_Actor == nullptr)
         return;
+    const int32_t stay = kOnTriggerStay.GetMessageID();
+    if (stay >= 0 && stay < 32 && (supportedMessages & (1u << stay)) != 0)
+        StartTriggerStayForRigidbody(*this);
     const uint32_t bits = Collider::ContactReportBits(supportedMessages);
     for (PxShape* shape : m_Actor->shapes())
     {

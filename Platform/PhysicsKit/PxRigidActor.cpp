@@ -63,6 +63,8 @@ void PxRigidActor::detachShape(PxShape& shape, bool)
         PX_KIT_REPORT(PxErrorCode::eINVALID_PARAMETER, "PxRigidActor::detachShape: the shape is not attached here");
         return;
     }
+    if (m_Scene != nullptr)
+        m_Scene->ShapeRemoved(shape);
     m_Shapes.erase(found);
     shape.setActor(nullptr);
     shapesChanged();
