@@ -87,6 +87,7 @@ Rigidbody::Rigidbody(MemLabelId label, ObjectCreationMode mode)
       m_AppliedCollisionDetection(kDiscrete),
       m_InScene(false),
       m_ImplicitTensor(true),
+      m_ImplicitCenterOfMass(true),
       m_UseGravity(true),
       m_IsKinematic(false),
       m_DetectCollisions(true),
@@ -210,6 +211,7 @@ void Rigidbody::CreateDynamicActor(bool inScene)
         PxRigidDynamic* old = m_Actor;
         const PxTransform pose = old->getGlobalPose();
         const PxVec3 inertia = old->getMassSpaceInertiaTensor();
+        const PxTransform centerOfMass = old->getCMassLocalPose();
         const PxVec3 velocity = old->getLinearVelocity();
         const PxVec3 angularVelocity = old->getAngularVelocity();
         uint32_t positionIterations = 0, velocityIterations = 0;
@@ -221,6 +223,8 @@ void Rigidbody::CreateDynamicActor(bool inScene)
         actor->setGlobalPose(pose);
         if (!m_ImplicitTensor)
             actor->setMassSpaceInertiaTensor(inertia);
+        if (!m_ImplicitCenterOfMass)
+            actor->setCMassLocalPose(centerOfMass);
         actor->setSolverIterationCounts(positionIterations, velocityIterations);
         actor->setSleepThreshold(sleepThreshold);
         PushSettings();
@@ -419,6 +423,35 @@ void Rigidbody::SetInertiaTensor(const Vector3f& inertia)
         m_Actor->setMassSpaceInertiaTensor(ToKit(inertia));
 }
 
+void Rigidbody::SetCenterOfMass(const Vector3f& center)
+{
+    if (!IsFinite(center))
+    {
+        TEVRA_LOG_ERROR_OBJECT(GetInstanceID(), "Rigidbody center of mass must be finite (%g, %g, %g)", center.x,
+                               center.y, center.z);
+        return;
+    }
+    CompletePhysicsJobs();
+    m_ImplicitCenterOfMass = false;
+    if (m_Actor == nullptr)
+        return;
+    m_Actor->setCMassLocalPose(PxTransform(ToKit(center), m_Actor->getCMassLocalPose().q));
+    UpdateMassDistribution();
+}
+
+Vector3f Rigidbody::GetCenterOfMass() const
+{
+    return m_Actor != nullptr ? FromKit(m_Actor->getCMassLocalPose().p) : Vector3f(0.0f, 0.0f, 0.0f);
+}
+
+Vector3f Rigidbody::GetWorldCenterOfMass() const
+{
+    if (m_Actor == nullptr)
+        return Vector3f(0.0f, 0.0f, 0.0f);
+    const PxTransform pose = m_Actor->getGlobalPose();
+    return FromKit(pose.p) + RotateVectorByQuaternion(FromKit(pose.q), GetCenterOfMass());
+}
+
 Vector3f Rigidbody::GetInertiaTensor() const
 {
     return m_Actor != nullptr ? FromKit(m_Actor->getMassSpaceInertiaTensor()) : Vector3f(1.0f, 1.0f, 1.0f);
@@ -450,6 +483,8 @@ void Rigidbody::UpdateMassDistribution()
     {
         m_Actor->setMass(m_Mass);
         m_Actor->setMassSpaceInertiaTensor(PxVec3(1.0f, 1.0f, 1.0f));
+        if (m_ImplicitCenterOfMass)
+            m_Actor->setCMassLocalPose(PxTransform(PxVec3(0.0f, 0.0f, 0.0f), m_Actor->getCMassLocalPose().q));
     }
     if (m_Constraints != 0)
         ApplyConstraints();
@@ -563,6 +598,49 @@ void Rigidbody::AddForce(const Vector3f& force, int32_t mode)
         case kAcceleration: m_Actor->addForce(ToKit(force * m_Mass), PxForceMode::eFORCE); break;
         default: m_Actor->addForce(ToKit(force), PxForceMode::eFORCE); break;
     }
+}
+
+void Rigidbody::AddForceAtPosition(const Vector3f& force, const Vector3f& position, int32_t mode)
+{
+    if (m_Actor == nullptr || m_Actor->getScene() == nullptr || force == Vector3f(0.0f, 0.0f, 0.0f))
+        return;
+    CompletePhysicsJobs();
+    SyncTransformsIfAutoSync();
+    if (m_IsKinematic)
+        return;
+    const PxVec3 point = ToKit(position);
+    switch (mode)
+    {
+        case kImpulse: m_Actor->addForceAtPos(ToKit(force), point, PxForceMode::eIMPULSE); break;
+        case kVelocityChange: m_Actor->addForceAtPos(ToKit(force * m_Mass), point, PxForceMode::eIMPULSE); break;
+        case kAcceleration: m_Actor->addForceAtPos(ToKit(force * m_Mass), point, PxForceMode::eFORCE); break;
+        default: m_Actor->addForceAtPos(ToKit(force), point, PxForceMode::eFORCE); break;
+    }
+}
+
+void Rigidbody::MoveRotation(const Quaternionf& rotation)
+{
+    if (!IsUnitQuaternion(rotation))
+    {
+        TEVRA_LOG_ERROR_OBJECT(GetInstanceID(), "Rotation quaternions must be unit length.");
+        return;
+    }
+    CompletePhysicsJobs();
+    if (m_Actor == nullptr)
+        return;
+    if (m_IsKinematic)
+    {
+        if (m_Actor->getScene() != nullptr)
+        {
+            PxTransform target = m_Actor->getGlobalPose();
+            m_Actor->getKinematicTarget(target);
+            target.q = ToKit(rotation);
+            m_Actor->setKinematicTarget(target);
+        }
+        m_KinematicTargetPending = false;
+        return;
+    }
+    m_Actor->setGlobalPose(PxTransform(m_Actor->getGlobalPose().p, ToKit(rotation)));
 }
 
 Vector3f Rigidbody::GetPosition() const

@@ -27,12 +27,6 @@ bool IsAsleep(const PxRigidActor* actor)
            static_cast<const PxRigidDynamic*>(actor)->isSleeping();
 }
 
-PxShape* ChildShape(const PxRigidActor& actor, int index)
-{
-    if (index < 0 || static_cast<size_t>(index) >= actor.shapes().size())
-        return nullptr;
-    return actor.shapes()[static_cast<size_t>(index)];
-}
 } // namespace
 
 uint32_t PxContactPair::extractContacts(PxContactPairPoint* buffer, uint32_t bufferSize) const
@@ -69,10 +63,10 @@ void PairReports::ClassifyManifolds(btDispatcher& dispatcher, PxScene& scene)
         PxRigidActor* actor1 = static_cast<PxRigidActor*>(manifold->getBody1()->getUserPointer());
         if (actor0 == nullptr || actor1 == nullptr)
             continue;
-        // Every actor is a compound of its shapes: the points name the child shapes they touch.
+        // An actor of several shapes is a compound: the points name the child shapes they touch.
         const btManifoldPoint& point = manifold->getContactPoint(0);
-        PxShape* shape0 = ChildShape(*actor0, point.m_index0);
-        PxShape* shape1 = ChildShape(*actor1, point.m_index1);
+        PxShape* shape0 = actor0->shapeOfChild(point.m_index0);
+        PxShape* shape1 = actor1->shapeOfChild(point.m_index1);
         if (shape0 == nullptr || shape1 == nullptr)
             continue;
         PxPairFlags requested = 0;
