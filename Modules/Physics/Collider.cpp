@@ -332,7 +332,14 @@ bool Collider::CreateShapeWithGeometry(const PxGeometry& geometry, Rigidbody* ig
             PxFilterData(word0, static_cast<uint32_t>(address), 0, static_cast<uint32_t>(address >> 32)));
         ApplyFlags(*shape);
         shape->setRestOffset(0.0f);
-        shape->setContactOffset(m_ContactOffset);
+        // A collider made before the physics manager existed (a scene object produced while
+        // the managers load) has no offset yet: the manager's default applies once it exists,
+        // and the kit keeps its own while there is none.
+        if (!(m_ContactOffset > 0.0f))
+            if (const PhysicsManager* manager = GetPhysicsManagerPtr())
+                m_ContactOffset = manager->GetDefaultContactOffset();
+        if (m_ContactOffset > 0.0f)
+            shape->setContactOffset(m_ContactOffset);
     }
     if (shape == nullptr || !actor->attachShape(*shape))
     {

@@ -328,3 +328,16 @@ TEST_F(ColliderTest, BareColliderCannotBeCreated)
 {
     EXPECT_EQ(nullptr, Collider::CreateInstance(kMemPhysics, kCreateObjectDefault));
 }
+
+TEST_F(ColliderTest, ColliderMadeBeforeThePhysicsManagerTakesItsContactOffsetLater)
+{
+    // Scene objects can be produced while the global managers still load.
+    m_Manager.Remove();
+    SphereCollider& early = Make<SphereCollider>("Early", false);
+    InstallManager();
+    LogEntryRecorder log;
+    early.GetGameObject().SetActive(true);
+    ASSERT_NE(nullptr, early.GetShape());
+    EXPECT_TRUE(log.entries.empty()) << log.entries.front().message;
+    EXPECT_EQ(GetPhysicsManagerPtr()->GetDefaultContactOffset(), early.GetShape()->getContactOffset());
+}
