@@ -69,6 +69,13 @@ public:
             DestroyObjectHighLevel(gameObject);
     }
     void Step() { SimulatePhysicsScene(GetDefaultPhysicsSceneHandle(), kStep); }
+    int Asleep() const
+    {
+        int asleep = 0;
+        for (const Rigidbody* body : m_Bodies)
+            asleep += body->IsSleeping() ? 1 : 0;
+        return asleep;
+    }
     float MeanHeight() const
     {
         float sum = 0.0f;
@@ -96,6 +103,7 @@ private:
 void BM_BoxesSettle_Engine(benchmark::State& state)
 {
     float height = 0.0f;
+    int asleep = 0;
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -106,10 +114,12 @@ void BM_BoxesSettle_Engine(benchmark::State& state)
                 scene.Step();
             state.PauseTiming();
             height = scene.MeanHeight();
+            asleep = scene.Asleep();
         }
         state.ResumeTiming();
     }
     state.counters["meanHeight"] = height;
+    state.counters["asleep"] = asleep;
     state.counters["steps/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kSteps,
                                                    benchmark::Counter::kIsRate);
 }
@@ -155,6 +165,13 @@ public:
         }
     }
     void Step() { m_World.stepSimulation(kStep, 0, kStep); }
+    int Asleep() const
+    {
+        int asleep = 0;
+        for (size_t i = 1; i < m_Bodies.size(); ++i)
+            asleep += m_Bodies[i]->getActivationState() == ISLAND_SLEEPING ? 1 : 0;
+        return asleep;
+    }
     float MeanHeight() const
     {
         float sum = 0.0f;
@@ -177,6 +194,7 @@ private:
 void BM_BoxesSettle_Bullet(benchmark::State& state)
 {
     float height = 0.0f;
+    int asleep = 0;
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -187,10 +205,12 @@ void BM_BoxesSettle_Bullet(benchmark::State& state)
                 scene.Step();
             state.PauseTiming();
             height = scene.MeanHeight();
+            asleep = scene.Asleep();
         }
         state.ResumeTiming();
     }
     state.counters["meanHeight"] = height;
+    state.counters["asleep"] = asleep;
     state.counters["steps/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kSteps,
                                                    benchmark::Counter::kIsRate);
 }
