@@ -751,7 +751,21 @@ void Rigidbody::Transfer(TransferFunction& transfer)
         transfer.Transfer(m_IsKinematic, "m_IsKinematic");
         transfer.Transfer(m_Interpolate, "m_Interpolate");
         transfer.Align();
-        transfer.Transfer(m_Constraints, "m_Constraints", 0x00C00001);
+        if constexpr (settings_transfer::kIsTypeTreeRead<TransferFunction>)
+        {
+            // Before the constraints there was only a switch for all three rotations; bodies
+            // stored without it had their rotations frozen.
+            if (transfer.IsOldVersion(1))
+            {
+                bool freezeRotation = true;
+                transfer.TransferIfStored(freezeRotation, "m_FreezeRotation", false);
+                m_Constraints = freezeRotation ? kFreezeRotation : 0;
+            }
+            else
+                transfer.Transfer(m_Constraints, "m_Constraints", 0x00C00001);
+        }
+        else
+            transfer.Transfer(m_Constraints, "m_Constraints", 0x00C00001);
         transfer.Transfer(m_CollisionDetection, "m_CollisionDetection", 0x00800000);
     }
 }

@@ -13,6 +13,10 @@
 #include "Platform/PhysicsKit/PxRigidActor.h"
 #include "Platform/PhysicsKit/PxScene.h"
 #include "Platform/PhysicsKit/PxShape.h"
+#include "Runtime/Serialize/BinaryWrite.h"
+#include "Runtime/Serialize/SafeBinaryRead.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeGenerate.h"
 #include "Runtime/Transform/Transform.h"
 
 using namespace physx;
@@ -340,4 +344,67 @@ TEST_F(RigidbodyTest, MoveRotationTurnsDynamicBodiesAtOnceAndKinematicOnesByTheS
     ASSERT_EQ(1u, log.entries.size());
     EXPECT_EQ("Rotation quaternions must be unit length.", log.entries[0].message);
     EXPECT_NEAR(quarter.y, dynamic.GetRotation().y, 1e-5f);
+}
+
+namespace
+{
+// A body as an older version stored it: the rotation switch in place of the constraints.
+struct StoredBody
+{
+    int16_t version = 1;
+    float mass = 3.0f;
+    bool storeFreeze = true;
+    bool freezeRotation = false;
+    int32_t constraints = 0;
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(mass, "m_Mass");
+        if (version >= 2)
+            transfer.Transfer(constraints, "m_Constraints");
+        else if (storeFreeze)
+            transfer.Transfer(freezeRotation, "m_FreezeRotation");
+        transfer.Align();
+    }
+    bool ReadInto(Rigidbody& body)
+    {
+        TypeTree tree;
+        TypeTreeGenerate generate(tree);
+        generate.BeginTransfer("Base", "Rigidbody", kMetaNone);
+        generate.SetVersion(version);
+        Transfer(generate);
+        generate.EndTransfer();
+        BinaryWrite writer;
+        Transfer(writer);
+        SafeBinaryRead reader(tree, writer.GetData(), writer.GetSize(), kTransferNoOptions);
+        body.VirtualTransfer(reader);
+        return !reader.HasError();
+    }
+};
+} // namespace
+
+TEST_F(RigidbodyTest, OlderStoredBodiesReadTheirRotationSwitchAsConstraints)
+{
+    const struct
+    {
+        const char* name;
+        StoredBody stored;
+        int32_t constraints;
+    } cases[] = {
+        {"version 1, frozen", {1, 3.0f, true, true, 0}, Rigidbody::kFreezeRotation},
+        {"version 1, free", {1, 3.0f, true, false, 0}, 0},
+        {"version 1 without the switch", {1, 3.0f, false, false, 0}, Rigidbody::kFreezeRotation},
+        {"version 2", {2, 3.0f, false, false, Rigidbody::kFreezePositionY}, Rigidbody::kFreezePositionY},
+    };
+    for (auto c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Rigidbody* body = CreateObjectFromCode<Rigidbody>();
+        body->SetConstraints(Rigidbody::kFreezePositionX); // neither expected value
+        ASSERT_TRUE(c.stored.ReadInto(*body));
+        EXPECT_EQ(c.constraints, body->GetConstraints());
+        EXPECT_EQ(3.0f, body->GetMass());
+        DestroySingleObject(body);
+    }
 }
