@@ -215,8 +215,9 @@ TEST_F(ColliderTest, NegativeSizeWarnsOnceAtTheNextStepUnlessFixedBefore)
         manager.LogDeferredWarnings();
         manager.LogDeferredWarnings();
         ASSERT_EQ(1u, log.entries.size());
-        EXPECT_NE(std::string::npos,
-                  log.entries[0].message.find("BoxColliders does not support negative scale or size."));
+        EXPECT_EQ(0u, log.entries[0].message.find("BoxColliders does not support negative scale or size."));
+        EXPECT_NE(std::string::npos, log.entries[0].message.find(" Scene hierarchy path \"Box\""))
+            << "the warning says where the box is";
         EXPECT_EQ(kLogModeWarning, log.entries[0].mode);
         EXPECT_EQ(box.GetInstanceID(), log.entries[0].instanceID);
     }
