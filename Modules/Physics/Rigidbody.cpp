@@ -645,11 +645,14 @@ void Rigidbody::MoveRotation(const Quaternionf& rotation)
 
 Vector3f Rigidbody::GetPosition() const
 {
+    // Transform edits not yet pushed to the kit would give a stale pose.
+    SyncTransformsIfAutoSync();
     return m_Actor != nullptr ? FromKit(m_Actor->getGlobalPose().p) : Vector3f(0.0f, 0.0f, 0.0f);
 }
 
 Quaternionf Rigidbody::GetRotation() const
 {
+    SyncTransformsIfAutoSync();
     return m_Actor != nullptr ? FromKit(m_Actor->getGlobalPose().q) : Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
 }
 

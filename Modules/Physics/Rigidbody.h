@@ -130,6 +130,7 @@ class Rigidbody : public Component
     void AddForce(const Vector3f& force, int32_t mode);
     // The same at a world point: off the centre of mass it also turns the body.
     void AddForceAtPosition(const Vector3f& force, const Vector3f& position, int32_t mode);
+    // The actor's pose, after pending transform edits when automatic synchronisation is on.
     Vector3f GetPosition() const;
     Quaternionf GetRotation() const;
     // Non-finite positions and rotations that are not finite unit quaternions are refused

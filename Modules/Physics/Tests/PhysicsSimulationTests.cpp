@@ -94,6 +94,18 @@ TEST_F(PhysicsSimulationTest, TransformEditsReachTheKitInOneBatch)
     ASSERT_TRUE(SimulatePhysicsScene(0, kStep));
     EXPECT_EQ(-4.0f, wall.GetShape()->getActor()->getGlobalPose().p.x) << "the step syncs first";
     EXPECT_EQ(7.0f, body.QueryTransform()->GetPosition().y) << "the write-back is not pushed back as an edit";
+
+    // Reading a body's pose syncs first while automatic synchronisation is on, and only then.
+    for (bool autoSync : {false, true})
+    {
+        SCOPED_TRACE(autoSync);
+        GetPhysicsManagerPtr()->SetAutoSyncTransforms(autoSync);
+        const float edited = autoSync ? 9.0f : 8.0f;
+        body.QueryTransform()->SetPosition(Vector3f(0.0f, edited, 0.0f));
+        EXPECT_EQ(autoSync ? edited : 7.0f, body.GetPosition().y);
+        SyncTransforms();
+        body.SyncFromTransform(true);
+    }
 }
 
 TEST_F(PhysicsSimulationTest, RefusedSteps)
