@@ -105,6 +105,8 @@ void SnapshotInterpolation(const std::vector<BodyAtDepth>& bodies)
 {
     for (const BodyAtDepth& entry : bodies)
     {
+        if (entry.body->GetInterpolation() == Rigidbody::kNoInterpolation)
+            continue;
         Rigidbody::InterpolationState& state = entry.body->GetInterpolationState();
         state.reset = false;
         if (entry.body->GetInterpolation() == Rigidbody::kInterpolate)
@@ -171,7 +173,7 @@ bool SimulatePhysicsScene(int32_t handle, float step)
         return true;
 
     const std::vector<BodyAtDepth> bodies = BodiesByDepth(*scene, false);
-    SnapshotInterpolation(BodiesByDepth(*scene, true));
+    SnapshotInterpolation(bodies);
     scene->simulating = true;
     const TimeManager* time = GetTimeManagerPtr();
     scene->lastStepTime = time != nullptr ? time->GetFixedTime() : scene->lastStepTime + step;

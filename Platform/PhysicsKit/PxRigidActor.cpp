@@ -35,6 +35,8 @@ PxRigidActor::PxRigidActor(PxActorType::Enum type, const PxTransform& pose) : m_
 
 btTransform PxRigidActor::BodyPose(const PxTransform& actorPose) const
 {
+    if (m_CMassAtOrigin)
+        return kit::ToBullet(actorPose);
     return kit::ToBullet(actorPose) * kit::ToBullet(m_CMassLocalPose);
 }
 
@@ -46,6 +48,8 @@ PxRigidActor::~PxRigidActor()
 
 PxTransform PxRigidActor::getGlobalPose() const
 {
+    if (m_CMassAtOrigin)
+        return kit::FromBullet(m_Body->getWorldTransform());
     return kit::FromBullet(m_Body->getWorldTransform() * kit::ToBullet(m_CMassLocalPose).inverse());
 }
 
@@ -111,12 +115,13 @@ void PxRigidActor::shapesChanged()
         m_Scene->RemoveBody(*this);
     while (m_Compound->getNumChildShapes() > 0)
         m_Compound->removeChildShapeByIndex(m_Compound->getNumChildShapes() - 1);
-    const btTransform fromCentre = kit::ToBullet(m_CMassLocalPose).inverse();
+    const btTransform fromCentre =
+        m_CMassAtOrigin ? btTransform::getIdentity() : kit::ToBullet(m_CMassLocalPose).inverse();
     for (PxShape* shape : m_Shapes)
         m_Compound->addChildShape(fromCentre * kit::ToBullet(shape->getLocalPose()), shape->getBulletShape());
     // One shape at the centre of mass needs no compound around it: Bullet then collides the shape
     // itself, which costs far less than a compound pair per touching pair of actors.
-    const bool direct = m_Shapes.size() == 1 && IsIdentity(m_Shapes[0]->getLocalPose()) && IsIdentity(m_CMassLocalPose);
+    const bool direct = m_Shapes.size() == 1 && IsIdentity(m_Shapes[0]->getLocalPose()) && m_CMassAtOrigin;
     m_Body->setCollisionShape(direct ? m_Shapes[0]->getBulletShape() : static_cast<btCollisionShape*>(m_Compound));
     updateMassProperties();
     if (m_Scene != nullptr)
@@ -360,6 +365,7 @@ void PxRigidDynamic::setCMassLocalPose(const PxTransform& pose)
 {
     const PxTransform actorPose = getGlobalPose();
     m_CMassLocalPose = pose;
+    m_CMassAtOrigin = IsIdentity(pose);
     shapesChanged();
     m_Body->setWorldTransform(BodyPose(actorPose));
     m_Body->setInterpolationWorldTransform(m_Body->getWorldTransform());

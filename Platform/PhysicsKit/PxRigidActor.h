@@ -76,6 +76,7 @@ protected:
 
     PxActorType::Enum m_Type;
     PxTransform m_CMassLocalPose;
+    bool m_CMassAtOrigin = true; // the common case: actor and body poses are the same
     std::vector<PxShape*> m_Shapes;
     PxScene* m_Scene = nullptr;
     btCompoundShape* m_Compound = nullptr;
