@@ -46,6 +46,32 @@ btTransform StartPose(int i)
                                            (static_cast<float>(z) - 4.5f) * kSpacing));
 }
 
+// Builds the scene (untimed), steps it kSteps times (timed), reads where the boxes ended up.
+template <class Scene>
+void BoxesSettle(benchmark::State& state)
+{
+    float height = 0.0f;
+    int asleep = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        {
+            Scene scene;
+            state.ResumeTiming();
+            for (int i = 0; i < kSteps; ++i)
+                scene.Step();
+            state.PauseTiming();
+            height = scene.MeanHeight();
+            asleep = scene.Asleep();
+        }
+        state.ResumeTiming();
+    }
+    state.counters["meanHeight"] = height;
+    state.counters["asleep"] = asleep;
+    state.counters["steps/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kSteps,
+                                                   benchmark::Counter::kIsRate);
+}
+
 // --- The engine ---
 
 class EngineScene
@@ -100,30 +126,7 @@ private:
     std::vector<Rigidbody*> m_Bodies;
 };
 
-void BM_BoxesSettle_Engine(benchmark::State& state)
-{
-    float height = 0.0f;
-    int asleep = 0;
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        {
-            EngineScene scene;
-            state.ResumeTiming();
-            for (int i = 0; i < kSteps; ++i)
-                scene.Step();
-            state.PauseTiming();
-            height = scene.MeanHeight();
-            asleep = scene.Asleep();
-        }
-        state.ResumeTiming();
-    }
-    state.counters["meanHeight"] = height;
-    state.counters["asleep"] = asleep;
-    state.counters["steps/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kSteps,
-                                                   benchmark::Counter::kIsRate);
-}
-BENCHMARK(BM_BoxesSettle_Engine)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BoxesSettle<EngineScene>)->Name("BM_BoxesSettle_Engine")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // --- Bullet by itself ---
 
@@ -191,30 +194,7 @@ private:
     std::vector<btRigidBody*> m_Bodies;
 };
 
-void BM_BoxesSettle_Bullet(benchmark::State& state)
-{
-    float height = 0.0f;
-    int asleep = 0;
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        {
-            BulletScene scene;
-            state.ResumeTiming();
-            for (int i = 0; i < kSteps; ++i)
-                scene.Step();
-            state.PauseTiming();
-            height = scene.MeanHeight();
-            asleep = scene.Asleep();
-        }
-        state.ResumeTiming();
-    }
-    state.counters["meanHeight"] = height;
-    state.counters["asleep"] = asleep;
-    state.counters["steps/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kSteps,
-                                                   benchmark::Counter::kIsRate);
-}
-BENCHMARK(BM_BoxesSettle_Bullet)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BoxesSettle<BulletScene>)->Name("BM_BoxesSettle_Bullet")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The engine with its physics module and a physics manager in its slot.
 PhysicsManager* s_Manager = nullptr;
