@@ -112,6 +112,42 @@ Vector3f Collider::GetWorldCenter() const
     return transform != nullptr ? transform->TransformPoint(m_Center) : m_Center;
 }
 
+namespace
+{
+AABB ToAABB(const PxBounds3& bounds)
+{
+    const Vector3f minimum(bounds.minimum.x, bounds.minimum.y, bounds.minimum.z);
+    const Vector3f maximum(bounds.maximum.x, bounds.maximum.y, bounds.maximum.z);
+    return AABB((minimum + maximum) * 0.5f, (maximum - minimum) * 0.5f);
+}
+} // namespace
+
+AABB Collider::GetWorldBounds() const
+{
+    if (m_Shape != nullptr)
+        SyncTransformsIfAutoSync();
+    if (m_Shape == nullptr || m_Shape->getActor() == nullptr)
+    {
+        const Transform* transform = GetTransformPtr();
+        return AABB(transform != nullptr ? transform->GetPosition() : Vector3f(0.0f, 0.0f, 0.0f),
+                    Vector3f(0.0f, 0.0f, 0.0f));
+    }
+    return ToAABB(PxShapeExt::getWorldBounds(*m_Shape, *m_Shape->getActor(), 1.0f));
+}
+
+AABB Collider::GetBoundsAtTransform(const Transform& transform) const
+{
+    Vector3f position;
+    Quaternionf rotation;
+    transform.GetPositionAndRotation(position, rotation);
+    if (m_Shape == nullptr)
+        return AABB(position, Vector3f(0.0f, 0.0f, 0.0f));
+    const PxTransform pose(PxVec3(position.x, position.y, position.z), PxQuat(rotation.x, rotation.y, rotation.z, rotation.w));
+    AABB bounds = ToAABB(PxShapeExt::getWorldBounds(*m_Shape, pose, 1.0f));
+    bounds.m_Center = transform.TransformPoint(m_Center);
+    return bounds;
+}
+
 Vector3f Collider::GetWorldScale() const
 {
     const Transform* transform = GetTransformPtr();
