@@ -85,20 +85,16 @@ OSK_DEFINE_CLASS(TriggerRecorder, TevraEngine::kCoreModuleImageName, coroutinete
     OSK_METHOD(OnTriggerExit, "other");
 }
 
-// CoroutineTests.TriggerStayRecorder: listens to trigger stays as well.
-struct TriggerStayRecorder : TevraEngine::ScriptBehaviour
+// CoroutineTests.TriggerStayRecorder: a TriggerRecorder that listens to trigger stays as well.
+struct TriggerStayRecorder : TriggerRecorder
 {
-    OSK_CLASS(TevraEngine::ScriptBehaviour);
-    void OnTriggerEnter(osk::Object* other) { Record(this, "OnTriggerEnter", other, true); }
+    OSK_CLASS(TriggerRecorder);
     void OnTriggerStay(osk::Object* other) { Record(this, "OnTriggerStay", other, true); }
-    void OnTriggerExit(osk::Object* other) { Record(this, "OnTriggerExit", other, true); }
 };
 
 OSK_DEFINE_CLASS(TriggerStayRecorder, TevraEngine::kCoreModuleImageName, coroutinetests::kNamespace)
 {
-    OSK_METHOD(OnTriggerEnter, "other");
     OSK_METHOD(OnTriggerStay, "other");
-    OSK_METHOD(OnTriggerExit, "other");
 }
 } // namespace physicsmessages
 
