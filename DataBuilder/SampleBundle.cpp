@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <utility>
 #include "DataBuilder/ArchiveWriter.h"
 #include "DataBuilder/SerializedFileWriter.h"
@@ -12,7 +13,9 @@
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Modules/Physics/BoxCollider.h"
 #include "Modules/Physics/PhysicsManager.h"
+#include "Modules/Physics/Rigidbody.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Input/InputManager.h"
@@ -409,6 +412,46 @@ bool AddFieldReporter(MadeObjects& made, GameObject& gameObject, GameObject& par
     return exception == SCRIPTING_NULL && scene.AddObject(*behaviour, localID);
 }
 
+// The physics of the first scene, so that the player simulates something: a floor on "Arena"
+// (its top face at y = 0), a trigger zone on "SpawnA" and a box with a rigid body, "Barrel",
+// under "Arena" above the zone, which falls through it onto the floor.
+bool AddScenePhysics(MadeObjects& made, const std::vector<GameObject*>& sceneObjects, SerializedFileWriter& scene)
+{
+    auto find = [&sceneObjects](const char* name) -> GameObject*
+    {
+        for (GameObject* gameObject : sceneObjects)
+            if (strcmp(gameObject->GetName(), name) == 0)
+                return gameObject;
+        return nullptr;
+    };
+    GameObject* arena = find("Arena");
+    GameObject* spawn = find("SpawnA");
+    GameObject* barrel = made.CreateGameObjectNamed(kSampleBundleBodyName);
+    if (arena == nullptr || spawn == nullptr || barrel == nullptr ||
+        !barrel->QueryTransform()->SetParent(arena->QueryTransform(), false))
+        return false;
+    const Vector3f spawnPosition = spawn->QueryTransform()->GetPosition();
+    barrel->QueryTransform()->SetPosition(Vector3f(spawnPosition.x, 4.0f, spawnPosition.z));
+
+    BoxCollider* floor = static_cast<BoxCollider*>(AddComponent(*arena, TypeOf<BoxCollider>()));
+    BoxCollider* zone = static_cast<BoxCollider*>(AddComponent(*spawn, TypeOf<BoxCollider>()));
+    BoxCollider* box = static_cast<BoxCollider*>(AddComponent(*barrel, TypeOf<BoxCollider>()));
+    Rigidbody* body = static_cast<Rigidbody*>(AddComponent(*barrel, TypeOf<Rigidbody>()));
+    if (floor == nullptr || zone == nullptr || box == nullptr || body == nullptr)
+        return false;
+    floor->SetSize(Vector3f(40.0f, 1.0f, 40.0f));
+    floor->SetCenter(Vector3f(0.0f, -0.5f, 0.0f));
+    zone->SetIsTrigger(true);
+    zone->SetSize(Vector3f(2.0f, 2.0f, 2.0f));
+    zone->SetCenter(Vector3f(0.0f, 1.0f, 0.0f));
+    body->SetMass(2.0f);
+    int64_t localID = kSampleBundlePhysicsFirstLocalID;
+    for (Object* object : std::initializer_list<Object*>{floor, zone, barrel, barrel->QueryTransform(), box, body})
+        if (!scene.AddObject(*object, localID++))
+            return false;
+    return true;
+}
+
 bool BuildScene(int buildIndex, WrittenFiles& files, std::string& error, const SampleBundleOptions& options)
 {
     const std::string level = "level" + std::to_string(buildIndex);
@@ -461,6 +504,11 @@ bool BuildScene(int buildIndex, WrittenFiles& files, std::string& error, const S
                 return false;
             }
         }
+    }
+    if (buildIndex == 0 && !AddScenePhysics(made, sceneObjects, scene))
+    {
+        error = "the physics objects of '" + level + "' could not be built";
+        return false;
     }
     if (!Finish(scene, level.c_str(), files, error))
         return false;

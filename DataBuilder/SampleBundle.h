@@ -22,7 +22,11 @@
 //                                child "Turret" (3) with its transform (4)
 //   "level0", "level1"           the scenes, in build order, each game object of
 //                                GetSampleBundleSceneObjects followed by its transform from local
-//                                ID 1 on
+//                                ID 1 on; "level0" also holds physics from local ID 40 on: a
+//                                floor box collider on "Arena" (40, top face at y = 0), a trigger
+//                                box on "SpawnA" (41), and the game object "Barrel" under "Arena"
+//                                (42, its transform 43) 4 units up above "SpawnA" with a box
+//                                collider (44) and a rigid body (45) of mass 2
 //   "sharedassets0.assets",      each scene's shared assets: the PreloadData (1) naming the
 //   "sharedassets1.assets"       file's assets, a game object "Crate" (2) and its transform (3)
 //                                in the first, none in the second
@@ -49,6 +53,9 @@ constexpr const char* kSampleBundleArchiveName = "data.tevra3d";
 // The built-in resources file, which the player reads in place of "Library/tevra default resources".
 constexpr const char* kSampleBundleBuiltinResourcesFile = "tevra default resources";
 constexpr const char* kSampleBundleResourcePath = "prefabs/mech";
+// The first scene's falling box and the local ID of its first physics object.
+constexpr const char* kSampleBundleBodyName = "Barrel";
+constexpr int64_t kSampleBundlePhysicsFirstLocalID = 40;
 // With the test scripts: the text asset's resources path and its text.
 constexpr const char* kSampleBundleTestTextPath = "texts/greeting";
 constexpr const char* kSampleBundleTestText = "Hello from the resources";

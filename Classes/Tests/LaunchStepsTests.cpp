@@ -145,8 +145,8 @@ TEST_F(LaunchStepsTest, TheLaunchFillsThePlayersSystemsAndTheModulesOnly)
     TevraLaunchNoGraphics(PathOf("bundle").c_str());
     ASSERT_TRUE(TevraIsRunning());
     TevraLaunchGraphics();
-    // The player's 44 systems, and the one of the legacy input module; every other module of the
-    // table is not part of this build, so its slot stays empty.
+    // The player's 44 systems, the one of the legacy input module and the three of physics; every
+    // other module of the table is not part of this build, so its slot stays empty.
     const std::set<std::string> expected = {
         "Initialization/PlayerUpdateTime",
         "Initialization/AsyncUploadTimeSlicedUpdate",
@@ -163,9 +163,12 @@ TEST_F(LaunchStepsTest, TheLaunchFillsThePlayersSystemsAndTheModulesOnly)
         "EarlyUpdate/UpdateInputManager",
         "EarlyUpdate/ScriptRunDelayedStartupFrame",
         "EarlyUpdate/DeliverIosPlatformEvents",
+        "EarlyUpdate/PhysicsResetInterpolatedTransformPosition",
         "FixedUpdate/ClearLines",
+        "FixedUpdate/PhysicsFixedUpdate",
         "FixedUpdate/ScriptRunBehaviourFixedUpdate",
         "FixedUpdate/ScriptRunDelayedFixedFrameRate",
+        "PreUpdate/PhysicsUpdate",
         "PreUpdate/CheckTexFieldInput",
         "PreUpdate/SendMouseEvents",
         "Update/ScriptRunBehaviourUpdate",
@@ -194,7 +197,7 @@ TEST_F(LaunchStepsTest, TheLaunchFillsThePlayersSystemsAndTheModulesOnly)
         "PostLateUpdate/MemoryFrameMaintenance",
         "PostLateUpdate/ProfilerEndFrame",
     };
-    ASSERT_EQ(45u, expected.size());
+    ASSERT_EQ(48u, expected.size());
     std::set<std::string> filled;
     for (size_t slot = 0; slot < kPlayerLoopSystemCount; ++slot)
     {

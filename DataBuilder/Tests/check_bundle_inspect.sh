@@ -79,6 +79,12 @@ for name in Arena Walker SpawnA SpawnB Torso Cockpit; do
   grep -q "m_Name (string) = \"$name\"" "$work/level0.txt" || fail "level0 lacks $name"
 done
 [ "$(grep -c 'object [0-9]*: GameObject' "$work/level1.txt")" -eq 4 ] || fail "level1 does not hold 4 game objects"
+# The first scene's physics: a floor, a trigger zone and a falling box with a rigid body.
+grep -q 'object 40: BoxCollider (class 65)' "$work/level0.txt" || fail "no floor collider at local ID 40"
+grep -A9 'object 41: BoxCollider (class 65)' "$work/level0.txt" | grep -q 'm_IsTrigger (bool) = true' || fail "no trigger zone at local ID 41"
+grep -q 'm_Name (string) = "Barrel"' "$work/level0.txt" || fail "level0 lacks Barrel"
+grep -q 'object 44: BoxCollider (class 65)' "$work/level0.txt" || fail "no box collider on Barrel"
+grep -A5 'object 45: Rigidbody (class 54)' "$work/level0.txt" | grep -q 'm_Mass (float) = 2' || fail "no rigid body of mass 2 on Barrel"
 
 # The scripting metadata lists the class library and the engine's core module, each matching the
 # code compiled into DataBuilder (which holds the player's script modules).

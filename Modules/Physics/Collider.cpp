@@ -10,6 +10,7 @@
 #include "Modules/Physics/RayClipping.h"
 #include "Modules/Physics/Rigidbody.h"
 #include "Modules/Physics/Public/PhysicsScene.h"
+#include "Modules/Physics/Public/SimulationCallbackReceiver.h"
 #include "Platform/PhysicsKit/PxMaterial.h"
 #include "Platform/PhysicsKit/PxPhysics.h"
 #include "Platform/PhysicsKit/PxRigidActor.h"
@@ -112,6 +113,42 @@ Vector3f Collider::GetWorldCenter() const
 {
     const Transform* transform = GetTransformPtr();
     return transform != nullptr ? transform->TransformPoint(m_Center) : m_Center;
+}
+
+namespace
+{
+AABB ToAABB(const PxBounds3& bounds)
+{
+    const Vector3f minimum(bounds.minimum.x, bounds.minimum.y, bounds.minimum.z);
+    const Vector3f maximum(bounds.maximum.x, bounds.maximum.y, bounds.maximum.z);
+    return AABB((minimum + maximum) * 0.5f, (maximum - minimum) * 0.5f);
+}
+} // namespace
+
+AABB Collider::GetWorldBounds() const
+{
+    if (m_Shape != nullptr)
+        SyncTransformsIfAutoSync();
+    if (m_Shape == nullptr || m_Shape->getActor() == nullptr)
+    {
+        const Transform* transform = GetTransformPtr();
+        return AABB(transform != nullptr ? transform->GetPosition() : Vector3f(0.0f, 0.0f, 0.0f),
+                    Vector3f(0.0f, 0.0f, 0.0f));
+    }
+    return ToAABB(PxShapeExt::getWorldBounds(*m_Shape, *m_Shape->getActor(), 1.0f));
+}
+
+AABB Collider::GetBoundsAtTransform(const Transform& transform) const
+{
+    Vector3f position;
+    Quaternionf rotation;
+    transform.GetPositionAndRotation(position, rotation);
+    if (m_Shape == nullptr)
+        return AABB(position, Vector3f(0.0f, 0.0f, 0.0f));
+    const PxTransform pose(PxVec3(position.x, position.y, position.z), PxQuat(rotation.x, rotation.y, rotation.z, rotation.w));
+    AABB bounds = ToAABB(PxShapeExt::getWorldBounds(*m_Shape, pose, 1.0f));
+    bounds.m_Center = transform.TransformPoint(m_Center);
+    return bounds;
 }
 
 Vector3f Collider::GetWorldScale() const
@@ -334,7 +371,14 @@ bool Collider::CreateShapeWithGeometry(const PxGeometry& geometry, Rigidbody* ig
             PxFilterData(word0, static_cast<uint32_t>(address), 0, static_cast<uint32_t>(address >> 32)));
         ApplyFlags(*shape);
         shape->setRestOffset(0.0f);
-        shape->setContactOffset(m_ContactOffset);
+        // A collider made before the physics manager existed (a scene object produced while
+        // the managers load) has no offset yet: the manager's default applies once it exists,
+        // and the kit keeps its own while there is none.
+        if (!(m_ContactOffset > 0.0f))
+            if (const PhysicsManager* manager = GetPhysicsManagerPtr())
+                m_ContactOffset = manager->GetDefaultContactOffset();
+        if (m_ContactOffset > 0.0f)
+            shape->setContactOffset(m_ContactOffset);
     }
     if (shape == nullptr || !actor->attachShape(*shape))
     {
@@ -407,6 +451,8 @@ void Collider::DestroyShape()
     if (m_Shape != nullptr)
     {
         CompletePhysicsJobs();
+        // The scene's trigger pairs hold this collider: they end with the shape.
+        ForgetColliderTriggerPairs(*this);
         PxRigidActor* actor = m_Shape->getActor();
         PxShape* shape = m_Shape;
         m_Shape = nullptr;
@@ -466,6 +512,8 @@ void Collider::TransformChanged(bool positionOrRotationChanged, bool scaleChange
 
 void Collider::SupportedMessagesDidChange(uint32_t supportedMessages)
 {
+    if ((supportedMessages & MaskBit(kOnTriggerStay)) != 0)
+        StartTriggerStayForCollider(*this);
     if (m_Shape == nullptr || m_Shape->getActor() == nullptr || m_Shape->getActor()->userData != nullptr)
         return;
     PxFilterData data = m_Shape->getSimulationFilterData();

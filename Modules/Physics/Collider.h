@@ -16,6 +16,7 @@
 #include <cstdint>
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GameCode/Component.h"
+#include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 
@@ -105,6 +106,13 @@ class Collider : public Component
     void SetCenter(const Vector3f& center);
     const Vector3f& GetCenter() const { return m_Center; }
     Vector3f GetWorldCenter() const;
+
+    // The world box around the shape (after pending transform edits when automatic
+    // synchronisation is on); a zero-size box at the transform's position without a shape.
+    AABB GetWorldBounds() const;
+    // The same box with the shape placed at the transform's world pose, centred on the
+    // collider's centre point there; no transform edits are pushed first.
+    AABB GetBoundsAtTransform(const Transform& transform) const;
 
 protected:
     bool WantsShape() const { return m_GameObject != nullptr && IsActive() && GetEnabled(); }

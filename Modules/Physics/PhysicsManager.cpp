@@ -1,5 +1,6 @@
 #include "Modules/Physics/PhysicsManager.h"
 #include <algorithm>
+#include <string>
 #include "Modules/Physics/PhysicMaterialReference.h"
 #include "Modules/Physics/PhysicsDeferredWarning.h"
 #include "Modules/Physics/PhysicsModuleStartup.h"
@@ -8,13 +9,16 @@
 #include "Platform/PhysicsKit/PxMaterial.h"
 #include "Platform/PhysicsKit/PxPhysics.h"
 #include "Platform/PhysicsKit/PxScene.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Logging/LogMessageOnce.h"
 #include "Runtime/Misc/PlayerSettingsTransfer.h"
 #include "Runtime/Serialize/ArrayTransfer.h"
 #include "Runtime/Serialize/MathTransfer.h"
+#include "Runtime/Transform/Transform.h"
 
 namespace
 {
@@ -137,6 +141,26 @@ void PhysicsManager::UnlinkDeferredWarning(PhysicsDeferredWarning& warning)
     warning.m_Posted = false;
 }
 
+namespace
+{
+// Where the object sits: "Scene hierarchy path" and its game object's path from the root, in
+// double quotes; empty for an object outside any hierarchy.
+std::string HierarchyPathText(int32_t instanceID)
+{
+    const Object* object = Object::IDToPointer(instanceID);
+    const GameObject* gameObject = DynamicObjectCast<GameObject>(const_cast<Object*>(object));
+    if (const Component* component = DynamicObjectCast<Component>(const_cast<Object*>(object)))
+        gameObject = component->GetGameObjectPtr();
+    const Transform* transform = gameObject != nullptr ? gameObject->QueryTransform() : nullptr;
+    if (transform == nullptr)
+        return std::string();
+    std::string path;
+    for (; transform != nullptr; transform = transform->GetParent())
+        path = std::string(transform->GetGameObject().GetName()) + (path.empty() ? "" : "/") + path;
+    return "Scene hierarchy path \"" + path + "\"";
+}
+} // namespace
+
 void PhysicsManager::LogDeferredWarnings()
 {
     // Taken out first: logging may run code that posts again, for the step after this one.
@@ -145,7 +169,12 @@ void PhysicsManager::LogDeferredWarnings()
     for (PhysicsDeferredWarning* warning : warnings)
     {
         warning->m_Posted = false;
-        DebugStringToFile(warning->m_Message, __FILE__, __LINE__, kLogModeWarning, warning->m_InstanceID);
+        std::string message = warning->m_Message != nullptr ? warning->m_Message : "";
+        const std::string location = HierarchyPathText(warning->m_InstanceID);
+        if (!message.empty() && !location.empty())
+            message += " ";
+        message += location;
+        LogMessageOnce(message.c_str(), kLogModeWarning, warning->m_InstanceID);
     }
 }
 

@@ -72,6 +72,8 @@ public:
     bool GetAutoSyncTransforms() const { return m_AutoSyncTransforms; }
     void SetAutoSyncTransforms(bool value) { m_AutoSyncTransforms = value; }
     bool GetInterpolationEnabled() const { return m_InterpolationEnabled; }
+    bool GetAutoSimulation() const { return m_AutoSimulation; }
+    void SetAutoSimulation(bool value) { m_AutoSimulation = value; }
 
     // Gives the kit's first material the default material's values, or 0.6 / 0.6 / 0 when there
     // is none (always, in this build: no physic material class is registered).

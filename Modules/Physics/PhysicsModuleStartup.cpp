@@ -4,6 +4,7 @@
 #include "Modules/Physics/PhysicsManager.h"
 #include "Modules/Physics/PhysXRaycast.h"
 #include "Modules/Physics/PhysicsPairFilter.h"
+#include "Modules/Physics/PhysicsPlayerLoop.h"
 #include "Modules/Physics/PhysicsSDKRecord.h"
 #include "Modules/Physics/PhysicsTransformSync.h"
 #include "Modules/Physics/Public/PhysicsScene.h"
@@ -377,6 +378,7 @@ void InitializePhysicsModule()
         callbacks.sceneUnloaded.Register(&OnSceneUnloaded);
     if (!callbacks.beforeDomainUnload.Contains(&BeforeDomainUnload))
         callbacks.beforeDomainUnload.Register(&BeforeDomainUnload);
+    InstallPhysicsPlayerLoopSystems();
     registry.ready = true;
 }
 
@@ -386,6 +388,7 @@ void CleanupPhysicsModule()
         return;
     PhysicsSceneRegistry& registry = *s_Registry;
     registry.ready = false;
+    RemovePhysicsPlayerLoopSystems();
     BeforeDomainUnload();
     RemoveRaycastInterface();
     PhysicsSDKRecord& record = GetPhysicsSDKRecord();

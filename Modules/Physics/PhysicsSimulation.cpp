@@ -8,6 +8,7 @@
 #include "Modules/Physics/PhysicsSDKRecord.h"
 #include "Modules/Physics/PhysicsTransformSync.h"
 #include "Modules/Physics/Public/PhysicsScene.h"
+#include "Modules/Physics/Public/SimulationCallbackReceiver.h"
 #include "Modules/Physics/Rigidbody.h"
 #include "Platform/PhysicsKit/PxRigidActor.h"
 #include "Platform/PhysicsKit/PxScene.h"
@@ -104,6 +105,8 @@ void SnapshotInterpolation(const std::vector<BodyAtDepth>& bodies)
 {
     for (const BodyAtDepth& entry : bodies)
     {
+        if (entry.body->GetInterpolation() == Rigidbody::kNoInterpolation)
+            continue;
         Rigidbody::InterpolationState& state = entry.body->GetInterpolationState();
         state.reset = false;
         if (entry.body->GetInterpolation() == Rigidbody::kInterpolate)
@@ -170,7 +173,7 @@ bool SimulatePhysicsScene(int32_t handle, float step)
         return true;
 
     const std::vector<BodyAtDepth> bodies = BodiesByDepth(*scene, false);
-    SnapshotInterpolation(BodiesByDepth(*scene, true));
+    SnapshotInterpolation(bodies);
     scene->simulating = true;
     const TimeManager* time = GetTimeManagerPtr();
     scene->lastStepTime = time != nullptr ? time->GetFixedTime() : scene->lastStepTime + step;
@@ -185,6 +188,8 @@ bool SimulatePhysicsScene(int32_t handle, float step)
         scene->kitScene->fetchResults(true);
         WriteBack(bodies);
         DropWrittenChanges();
+        if (scene->callbackReceiver != nullptr)
+            scene->callbackReceiver->DeliverReports();
     }
     else
         completion.removeReference();

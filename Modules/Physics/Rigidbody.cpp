@@ -7,6 +7,7 @@
 #include "Modules/Physics/PhysicsSDKRecord.h"
 #include "Modules/Physics/PhysicsTransformSync.h"
 #include "Modules/Physics/Public/PhysicsScene.h"
+#include "Modules/Physics/Public/SimulationCallbackReceiver.h"
 #include "Platform/PhysicsKit/PxPhysics.h"
 #include "Platform/PhysicsKit/PxRigidActor.h"
 #include "Platform/PhysicsKit/PxScene.h"
@@ -86,6 +87,7 @@ Rigidbody::Rigidbody(MemLabelId label, ObjectCreationMode mode)
       m_AppliedCollisionDetection(kDiscrete),
       m_InScene(false),
       m_ImplicitTensor(true),
+      m_ImplicitCenterOfMass(true),
       m_UseGravity(true),
       m_IsKinematic(false),
       m_DetectCollisions(true),
@@ -172,6 +174,7 @@ void Rigidbody::Deactivate(DeactivateOperation operation)
 {
     CompletePhysicsJobs();
     Super::Deactivate(operation);
+    ForgetRigidbodyTriggerPairs(*this);
     // The state moves into a new actor that is in no scene.
     CreateDynamicActor(false);
 }
@@ -208,6 +211,7 @@ void Rigidbody::CreateDynamicActor(bool inScene)
         PxRigidDynamic* old = m_Actor;
         const PxTransform pose = old->getGlobalPose();
         const PxVec3 inertia = old->getMassSpaceInertiaTensor();
+        const PxTransform centerOfMass = old->getCMassLocalPose();
         const PxVec3 velocity = old->getLinearVelocity();
         const PxVec3 angularVelocity = old->getAngularVelocity();
         uint32_t positionIterations = 0, velocityIterations = 0;
@@ -219,6 +223,8 @@ void Rigidbody::CreateDynamicActor(bool inScene)
         actor->setGlobalPose(pose);
         if (!m_ImplicitTensor)
             actor->setMassSpaceInertiaTensor(inertia);
+        if (!m_ImplicitCenterOfMass)
+            actor->setCMassLocalPose(centerOfMass);
         actor->setSolverIterationCounts(positionIterations, velocityIterations);
         actor->setSleepThreshold(sleepThreshold);
         PushSettings();
@@ -278,6 +284,9 @@ void Rigidbody::SupportedMessagesDidChange(uint32_t supportedMessages)
 {
     if (m_Actor == nullptr)
         return;
+    const int32_t stay = kOnTriggerStay.GetMessageID();
+    if (stay >= 0 && stay < 32 && (supportedMessages & (1u << stay)) != 0)
+        StartTriggerStayForRigidbody(*this);
     const uint32_t bits = Collider::ContactReportBits(supportedMessages);
     for (PxShape* shape : m_Actor->shapes())
     {
@@ -414,6 +423,35 @@ void Rigidbody::SetInertiaTensor(const Vector3f& inertia)
         m_Actor->setMassSpaceInertiaTensor(ToKit(inertia));
 }
 
+void Rigidbody::SetCenterOfMass(const Vector3f& center)
+{
+    if (!IsFinite(center))
+    {
+        TEVRA_LOG_ERROR_OBJECT(GetInstanceID(), "Rigidbody center of mass must be finite (%g, %g, %g)", center.x,
+                               center.y, center.z);
+        return;
+    }
+    CompletePhysicsJobs();
+    m_ImplicitCenterOfMass = false;
+    if (m_Actor == nullptr)
+        return;
+    m_Actor->setCMassLocalPose(PxTransform(ToKit(center), m_Actor->getCMassLocalPose().q));
+    UpdateMassDistribution();
+}
+
+Vector3f Rigidbody::GetCenterOfMass() const
+{
+    return m_Actor != nullptr ? FromKit(m_Actor->getCMassLocalPose().p) : Vector3f(0.0f, 0.0f, 0.0f);
+}
+
+Vector3f Rigidbody::GetWorldCenterOfMass() const
+{
+    if (m_Actor == nullptr)
+        return Vector3f(0.0f, 0.0f, 0.0f);
+    const PxTransform pose = m_Actor->getGlobalPose();
+    return FromKit(pose.p) + RotateVectorByQuaternion(FromKit(pose.q), GetCenterOfMass());
+}
+
 Vector3f Rigidbody::GetInertiaTensor() const
 {
     return m_Actor != nullptr ? FromKit(m_Actor->getMassSpaceInertiaTensor()) : Vector3f(1.0f, 1.0f, 1.0f);
@@ -445,6 +483,8 @@ void Rigidbody::UpdateMassDistribution()
     {
         m_Actor->setMass(m_Mass);
         m_Actor->setMassSpaceInertiaTensor(PxVec3(1.0f, 1.0f, 1.0f));
+        if (m_ImplicitCenterOfMass)
+            m_Actor->setCMassLocalPose(PxTransform(PxVec3(0.0f, 0.0f, 0.0f), m_Actor->getCMassLocalPose().q));
     }
     if (m_Constraints != 0)
         ApplyConstraints();
@@ -560,13 +600,59 @@ void Rigidbody::AddForce(const Vector3f& force, int32_t mode)
     }
 }
 
+void Rigidbody::AddForceAtPosition(const Vector3f& force, const Vector3f& position, int32_t mode)
+{
+    if (m_Actor == nullptr || m_Actor->getScene() == nullptr || force == Vector3f(0.0f, 0.0f, 0.0f))
+        return;
+    CompletePhysicsJobs();
+    SyncTransformsIfAutoSync();
+    if (m_IsKinematic)
+        return;
+    const PxVec3 point = ToKit(position);
+    switch (mode)
+    {
+        case kImpulse: m_Actor->addForceAtPos(ToKit(force), point, PxForceMode::eIMPULSE); break;
+        case kVelocityChange: m_Actor->addForceAtPos(ToKit(force * m_Mass), point, PxForceMode::eIMPULSE); break;
+        case kAcceleration: m_Actor->addForceAtPos(ToKit(force * m_Mass), point, PxForceMode::eFORCE); break;
+        default: m_Actor->addForceAtPos(ToKit(force), point, PxForceMode::eFORCE); break;
+    }
+}
+
+void Rigidbody::MoveRotation(const Quaternionf& rotation)
+{
+    if (!IsUnitQuaternion(rotation))
+    {
+        TEVRA_LOG_ERROR_OBJECT(GetInstanceID(), "Rotation quaternions must be unit length.");
+        return;
+    }
+    CompletePhysicsJobs();
+    if (m_Actor == nullptr)
+        return;
+    if (m_IsKinematic)
+    {
+        if (m_Actor->getScene() != nullptr)
+        {
+            PxTransform target = m_Actor->getGlobalPose();
+            m_Actor->getKinematicTarget(target);
+            target.q = ToKit(rotation);
+            m_Actor->setKinematicTarget(target);
+        }
+        m_KinematicTargetPending = false;
+        return;
+    }
+    m_Actor->setGlobalPose(PxTransform(m_Actor->getGlobalPose().p, ToKit(rotation)));
+}
+
 Vector3f Rigidbody::GetPosition() const
 {
+    // Transform edits not yet pushed to the kit would give a stale pose.
+    SyncTransformsIfAutoSync();
     return m_Actor != nullptr ? FromKit(m_Actor->getGlobalPose().p) : Vector3f(0.0f, 0.0f, 0.0f);
 }
 
 Quaternionf Rigidbody::GetRotation() const
 {
+    SyncTransformsIfAutoSync();
     return m_Actor != nullptr ? FromKit(m_Actor->getGlobalPose().q) : Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
 }
 
@@ -668,7 +754,21 @@ void Rigidbody::Transfer(TransferFunction& transfer)
         transfer.Transfer(m_IsKinematic, "m_IsKinematic");
         transfer.Transfer(m_Interpolate, "m_Interpolate");
         transfer.Align();
-        transfer.Transfer(m_Constraints, "m_Constraints", 0x00C00001);
+        if constexpr (settings_transfer::kIsTypeTreeRead<TransferFunction>)
+        {
+            // Before the constraints there was only a switch for all three rotations; bodies
+            // stored without it had their rotations frozen.
+            if (transfer.IsOldVersion(1))
+            {
+                bool freezeRotation = true;
+                transfer.TransferIfStored(freezeRotation, "m_FreezeRotation", false);
+                m_Constraints = freezeRotation ? kFreezeRotation : 0;
+            }
+            else
+                transfer.Transfer(m_Constraints, "m_Constraints", 0x00C00001);
+        }
+        else
+            transfer.Transfer(m_Constraints, "m_Constraints", 0x00C00001);
         transfer.Transfer(m_CollisionDetection, "m_CollisionDetection", 0x00800000);
     }
 }

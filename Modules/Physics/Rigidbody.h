@@ -108,6 +108,12 @@ class Rigidbody : public Component
     // component must be above 2^-23 (otherwise logged and the kit keeps its tensor).
     void SetInertiaTensor(const Vector3f& inertia);
     Vector3f GetInertiaTensor() const;
+    // The centre of mass in the body's own frame. Automatic (the body's origin) until it is set;
+    // an explicit one survives activation changes and collider changes. Non-finite points are
+    // refused (logged).
+    void SetCenterOfMass(const Vector3f& center);
+    Vector3f GetCenterOfMass() const;
+    Vector3f GetWorldCenterOfMass() const;
     // Recomputes mass and inertia from the colliders' simulation shapes, then the constraints.
     void UpdateMassDistribution();
     // Locks the frozen axes: frozen positions stay where the transform is, frozen rotations get a
@@ -122,12 +128,18 @@ class Rigidbody : public Component
     void SetAngularVelocity(const Vector3f& velocity);
     // Nothing outside a scene, on a kinematic body, or for a zero vector.
     void AddForce(const Vector3f& force, int32_t mode);
+    // The same at a world point: off the centre of mass it also turns the body.
+    void AddForceAtPosition(const Vector3f& force, const Vector3f& position, int32_t mode);
+    // The actor's pose, after pending transform edits when automatic synchronisation is on.
     Vector3f GetPosition() const;
     Quaternionf GetRotation() const;
     // Non-finite positions and rotations that are not finite unit quaternions are refused
     // (logged). A kinematic body takes the pose as its target; apply also moves the actor now.
     void SetPosition(const Vector3f& position, bool apply = true);
     void SetRotation(const Quaternionf& rotation, bool apply = true);
+    // Turns the body to the rotation by the next step: a kinematic body's target, otherwise the
+    // actor at once (woken). Rotations that are not finite unit quaternions are refused (logged).
+    void MoveRotation(const Quaternionf& rotation);
     // The transform's pose to the body: a kinematic body's target, or (teleport) the actor pose.
     void SyncFromTransform(bool teleport);
     bool IsSleeping() const;
@@ -162,6 +174,7 @@ private:
     int32_t m_AppliedCollisionDetection;
     bool m_InScene;
     bool m_ImplicitTensor;
+    bool m_ImplicitCenterOfMass;
     bool m_UseGravity;
     bool m_IsKinematic;
     bool m_DetectCollisions;

@@ -10,14 +10,34 @@
 
 namespace physx
 {
+namespace
+{
+// Within rounding of the identity: a collider's pose relative to its body's, computed from two
+// world poses, is rarely exactly the identity.
+bool IsIdentity(const PxTransform& pose)
+{
+    constexpr float kTolerance = 1e-6f;
+    return std::fabs(pose.p.x) <= kTolerance && std::fabs(pose.p.y) <= kTolerance && std::fabs(pose.p.z) <= kTolerance &&
+           std::fabs(pose.q.x) <= kTolerance && std::fabs(pose.q.y) <= kTolerance && std::fabs(pose.q.z) <= kTolerance &&
+           std::fabs(pose.q.w) >= 1.0f - kTolerance;
+}
+} // namespace
+
 PxRigidActor::PxRigidActor(PxActorType::Enum type, const PxTransform& pose) : m_Type(type)
 {
     m_Compound = new btCompoundShape(true, 0);
     const float mass = type == PxActorType::eRIGID_DYNAMIC ? 1.0f : 0.0f;
     btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, m_Compound);
     m_Body = new btRigidBody(info);
-    m_Body->setWorldTransform(kit::ToBullet(pose));
+    m_Body->setWorldTransform(BodyPose(pose));
     m_Body->setUserPointer(this);
+}
+
+btTransform PxRigidActor::BodyPose(const PxTransform& actorPose) const
+{
+    if (m_CMassAtOrigin)
+        return kit::ToBullet(actorPose);
+    return kit::ToBullet(actorPose) * kit::ToBullet(m_CMassLocalPose);
 }
 
 PxRigidActor::~PxRigidActor()
@@ -28,12 +48,14 @@ PxRigidActor::~PxRigidActor()
 
 PxTransform PxRigidActor::getGlobalPose() const
 {
-    return kit::FromBullet(m_Body->getWorldTransform());
+    if (m_CMassAtOrigin)
+        return kit::FromBullet(m_Body->getWorldTransform());
+    return kit::FromBullet(m_Body->getWorldTransform() * kit::ToBullet(m_CMassLocalPose).inverse());
 }
 
 void PxRigidActor::setGlobalPose(const PxTransform& pose)
 {
-    m_Body->setWorldTransform(kit::ToBullet(pose));
+    m_Body->setWorldTransform(BodyPose(pose));
     m_Body->activate(true);
     // Queries before the next step find the actor where it is now.
     if (m_Scene != nullptr && !m_Scene->isSimulating())
@@ -66,10 +88,20 @@ void PxRigidActor::detachShape(PxShape& shape, bool)
         PX_KIT_REPORT(PxErrorCode::eINVALID_PARAMETER, "PxRigidActor::detachShape: the shape is not attached here");
         return;
     }
+    if (m_Scene != nullptr)
+        m_Scene->ShapeRemoved(shape);
     m_Shapes.erase(found);
     shape.setActor(nullptr);
     shapesChanged();
     shape.release();
+}
+
+PxShape* PxRigidActor::shapeOfChild(int childIndex) const
+{
+    if (m_Body->getCollisionShape() != m_Compound)
+        return m_Shapes.size() == 1 ? m_Shapes[0] : nullptr;
+    return childIndex >= 0 && static_cast<size_t>(childIndex) < m_Shapes.size() ? m_Shapes[static_cast<size_t>(childIndex)]
+                                                                                : nullptr;
 }
 
 uint32_t PxRigidActor::getShapes(PxShape** buffer, uint32_t bufferSize, uint32_t startIndex) const
@@ -86,8 +118,14 @@ void PxRigidActor::shapesChanged()
         m_Scene->RemoveBody(*this);
     while (m_Compound->getNumChildShapes() > 0)
         m_Compound->removeChildShapeByIndex(m_Compound->getNumChildShapes() - 1);
+    const btTransform fromCentre =
+        m_CMassAtOrigin ? btTransform::getIdentity() : kit::ToBullet(m_CMassLocalPose).inverse();
     for (PxShape* shape : m_Shapes)
-        m_Compound->addChildShape(kit::ToBullet(shape->getLocalPose()), shape->getBulletShape());
+        m_Compound->addChildShape(fromCentre * kit::ToBullet(shape->getLocalPose()), shape->getBulletShape());
+    // One shape at the centre of mass needs no compound around it: Bullet then collides the shape
+    // itself, which costs far less than a compound pair per touching pair of actors.
+    const bool direct = m_Shapes.size() == 1 && IsIdentity(m_Shapes[0]->getLocalPose()) && m_CMassAtOrigin;
+    m_Body->setCollisionShape(direct ? m_Shapes[0]->getBulletShape() : static_cast<btCollisionShape*>(m_Compound));
     updateMassProperties();
     if (m_Scene != nullptr)
         m_Scene->AddBody(*this);
@@ -281,7 +319,7 @@ void PxRigidDynamic::moveToKinematicTarget(float)
     if (!m_HasKinematicTarget)
         return;
     // Bullet derives the kinematic body's velocity over the step from the pose it had before.
-    m_Body->setWorldTransform(kit::ToBullet(m_KinematicTarget));
+    m_Body->setWorldTransform(BodyPose(m_KinematicTarget));
     m_HasKinematicTarget = false;
 }
 
@@ -303,6 +341,37 @@ void PxRigidDynamic::addForce(const PxVec3& force, PxForceMode::Enum mode, bool 
     }
     if (autowake)
         wakeUp();
+}
+
+void PxRigidDynamic::addForceAtPos(const PxVec3& force, const PxVec3& position, PxForceMode::Enum mode, bool autowake)
+{
+    if (isKinematic() || m_Scene == nullptr)
+    {
+        PX_KIT_REPORT(PxErrorCode::eINVALID_OPERATION,
+                      "PxRigidDynamic::addForceAtPos: the body must be dynamic and in a scene");
+        return;
+    }
+    btVector3 vector = kit::ToBullet(force);
+    if (mode == PxForceMode::eVELOCITY_CHANGE || mode == PxForceMode::eACCELERATION)
+        vector *= m_Mass;
+    // Bullet's body sits at the centre of mass: the lever is measured from there.
+    const btVector3 lever = kit::ToBullet(position) - m_Body->getWorldTransform().getOrigin();
+    if (mode == PxForceMode::eIMPULSE || mode == PxForceMode::eVELOCITY_CHANGE)
+        m_Body->applyImpulse(vector, lever);
+    else
+        m_Body->applyForce(vector, lever);
+    if (autowake)
+        wakeUp();
+}
+
+void PxRigidDynamic::setCMassLocalPose(const PxTransform& pose)
+{
+    const PxTransform actorPose = getGlobalPose();
+    m_CMassLocalPose = pose;
+    m_CMassAtOrigin = IsIdentity(pose);
+    shapesChanged();
+    m_Body->setWorldTransform(BodyPose(actorPose));
+    m_Body->setInterpolationWorldTransform(m_Body->getWorldTransform());
 }
 
 bool PxRigidDynamic::isSleeping() const

@@ -7,6 +7,7 @@
 
 class btRigidBody;
 class btCompoundShape;
+class btTransform;
 struct btDefaultMotionState;
 
 namespace physx
@@ -61,12 +62,21 @@ public:
     void setScene(PxScene* scene) { m_Scene = scene; }
     void shapesChanged();
     const std::vector<PxShape*>& shapes() const { return m_Shapes; }
+    // The shape behind a child index Bullet reports (contact points, ray hits); an actor of one
+    // shape at its centre of mass collides that shape directly, whatever the index says.
+    PxShape* shapeOfChild(int childIndex) const;
 
 protected:
     PxRigidActor(PxActorType::Enum type, const PxTransform& pose);
     virtual void updateMassProperties() {}
 
+    // Bullet places a body at its centre of mass: the body's pose is the actor's pose times the
+    // centre-of-mass pose, and the shapes sit relative to the centre of mass.
+    btTransform BodyPose(const PxTransform& actorPose) const;
+
     PxActorType::Enum m_Type;
+    PxTransform m_CMassLocalPose;
+    bool m_CMassAtOrigin = true; // the common case: actor and body poses are the same
     std::vector<PxShape*> m_Shapes;
     PxScene* m_Scene = nullptr;
     btCompoundShape* m_Compound = nullptr;
@@ -148,6 +158,13 @@ public:
     bool getKinematicTarget(PxTransform& target) const;
     // Refused (with a report) on a kinematic body or outside a scene.
     void addForce(const PxVec3& force, PxForceMode::Enum mode = PxForceMode::eFORCE, bool autowake = true);
+    // The same, applied at a world point: the part off the centre of mass turns the body too.
+    void addForceAtPos(const PxVec3& force, const PxVec3& position, PxForceMode::Enum mode = PxForceMode::eFORCE,
+                       bool autowake = true);
+    // The centre of mass (and the frame of the inertia tensor) in the actor's frame; the actor
+    // keeps its pose when it changes.
+    void setCMassLocalPose(const PxTransform& pose);
+    PxTransform getCMassLocalPose() const { return m_CMassLocalPose; }
     bool isSleeping() const;
     void wakeUp();
     void putToSleep();

@@ -5,6 +5,7 @@
 #include "Platform/PhysicsKit/BulletConversions.h"
 #include "Platform/PhysicsKit/KitServices.h"
 #include "Platform/PhysicsKit/PxMaterial.h"
+#include "Platform/PhysicsKit/PxPairReports.h"
 #include "Platform/PhysicsKit/PxPhysics.h"
 #include "Platform/PhysicsKit/PxShape.h"
 
@@ -50,6 +51,27 @@ struct PxScene::PairFilter : public btOverlapFilterCallback
     PxScene& m_Scene;
 };
 
+// The dynamics world of a scene: after each narrow phase, before the solver, the touching
+// manifolds are sorted into solved contacts, trigger overlaps and suppressed pairs.
+class PxScene::ReportingWorld : public btDiscreteDynamicsWorld
+{
+public:
+    ReportingWorld(PxScene& scene, btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+                   btConstraintSolver* solver, btCollisionConfiguration* configuration)
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration), m_Scene(scene)
+    {
+    }
+
+    void performDiscreteCollisionDetection() override
+    {
+        btDiscreteDynamicsWorld::performDiscreteCollisionDetection();
+        m_Scene.m_Reports->ClassifyManifolds(*getDispatcher(), m_Scene);
+    }
+
+private:
+    PxScene& m_Scene;
+};
+
 PxSceneDesc::PxSceneDesc(const PxTolerancesScale& scale)
     : gravity(0.0f, 0.0f, 0.0f),
       bounceThresholdVelocity(0.2f * scale.speed),
@@ -89,13 +111,15 @@ PxScene::PxScene(const PxSceneDesc& desc)
     m_PairFilter = new PairFilter(*this);
     m_Broadphase->getOverlappingPairCache()->setOverlapFilterCallback(m_PairFilter);
     m_Solver = new btSequentialImpulseConstraintSolver();
-    m_World = new btDiscreteDynamicsWorld(m_Dispatcher, m_Broadphase, m_Solver, m_Configuration);
+    m_Reports = new kit::PairReports();
+    m_World = new ReportingWorld(*this, m_Dispatcher, m_Broadphase, m_Solver, m_Configuration);
     m_World->setGravity(kit::ToBullet(m_Gravity));
 }
 
 PxScene::~PxScene()
 {
     delete m_World;
+    delete m_Reports;
     delete m_Solver;
     delete m_PairFilter;
     delete m_Broadphase;
@@ -138,6 +162,8 @@ void PxScene::removeActor(PxRigidActor& actor, bool)
         PX_KIT_REPORT(PxErrorCode::eINVALID_PARAMETER, "PxScene::removeActor: the actor is not in this scene");
         return;
     }
+    for (const PxShape* shape : actor.shapes())
+        m_Reports->ShapeRemoved(*shape);
     RemoveBody(actor);
     m_Actors.erase(found);
     actor.setScene(nullptr);
@@ -205,13 +231,25 @@ uint32_t PxScene::addBroadPhaseRegion(const PxBroadPhaseRegion& region, bool)
     return static_cast<uint32_t>(m_Regions.size() - 1);
 }
 
+bool PxScene::FilterShapePair(const PxRigidActor& actor0, const PxShape& shape0, const PxRigidActor& actor1,
+                              const PxShape& shape1, PxPairFlags& pairFlags)
+{
+    pairFlags = 0;
+    if (!TakesPartInPairs(shape0) || !TakesPartInPairs(shape1))
+        return false;
+    const void* block = m_FilterShaderData.empty() ? nullptr : m_FilterShaderData.data();
+    const uint32_t blockSize = static_cast<uint32_t>(m_FilterShaderData.size());
+    const PxFilterFlags result =
+        m_FilterShader(AttributesOf(actor0, shape0), shape0.getSimulationFilterData(), AttributesOf(actor1, shape1),
+                       shape1.getSimulationFilterData(), pairFlags, block, blockSize);
+    return (result & (PxFilterFlag::eKILL | PxFilterFlag::eSUPPRESS)) == 0;
+}
+
 bool PxScene::FilterActorPair(const PxRigidActor& first, const PxRigidActor& second)
 {
     if (first.getType() == PxActorType::eRIGID_STATIC && second.getType() == PxActorType::eRIGID_STATIC)
         return false;
     bool keep = false;
-    const void* block = m_FilterShaderData.empty() ? nullptr : m_FilterShaderData.data();
-    const uint32_t blockSize = static_cast<uint32_t>(m_FilterShaderData.size());
     for (const PxShape* shape0 : first.shapes())
     {
         if (!TakesPartInPairs(*shape0))
@@ -221,21 +259,25 @@ bool PxScene::FilterActorPair(const PxRigidActor& first, const PxRigidActor& sec
             if (!TakesPartInPairs(*shape1))
                 continue;
             PxPairFlags pairFlags = 0;
-            const PxFilterFlags result = m_FilterShader(AttributesOf(first, *shape0), shape0->getSimulationFilterData(),
-                                                        AttributesOf(second, *shape1),
-                                                        shape1->getSimulationFilterData(), pairFlags, block, blockSize);
-            if ((result & (PxFilterFlag::eKILL | PxFilterFlag::eSUPPRESS)) != 0)
+            if (!FilterShapePair(first, *shape0, second, *shape1, pairFlags))
             {
                 m_SuppressedPairs.fetch_add(1, std::memory_order_relaxed);
                 continue;
             }
             m_FilteredPairs.fetch_add(1, std::memory_order_relaxed);
-            // Trigger pairs report touches but are never solved.
-            if ((pairFlags & PxPairFlag::eSOLVE_CONTACT) != 0)
+            // Trigger pairs go through the narrow phase for their touches but are never solved
+            // (see ReportingWorld).
+            if ((pairFlags & (PxPairFlag::eSOLVE_CONTACT | PxPairFlag::eNOTIFY_TOUCH_FOUND |
+                              PxPairFlag::eNOTIFY_TOUCH_LOST)) != 0)
                 keep = true;
         }
     }
     return keep;
+}
+
+void PxScene::ShapeRemoved(const PxShape& shape)
+{
+    m_Reports->ShapeRemoved(shape);
 }
 
 void PxScene::ApplyMaterials()
@@ -287,6 +329,9 @@ void PxScene::StepTask::run()
 {
     // One fixed step of exactly the given length: no sub-steps, no interpolation inside Bullet.
     m_Scene.m_World->stepSimulation(m_Scene.m_StepLength, 0, m_Scene.m_StepLength);
+    // The host hears of touches on this thread; it only records them until the results are
+    // fetched.
+    m_Scene.m_Reports->Report(m_Scene.m_EventCallback);
 }
 
 void PxScene::StepTask::release()

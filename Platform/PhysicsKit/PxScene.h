@@ -16,6 +16,7 @@
 #include "Platform/PhysicsKit/PxMath.h"
 #include "Platform/PhysicsKit/PxQuery.h"
 #include "Platform/PhysicsKit/PxRigidActor.h"
+#include "Platform/PhysicsKit/PxSimulationEventCallback.h"
 #include "Platform/PhysicsKit/PxTask.h"
 
 class btBroadphaseInterface;
@@ -27,15 +28,13 @@ class btSequentialImpulseConstraintSolver;
 namespace physx
 {
 class PxGeometry;
+namespace kit
+{
+class PairReports;
+}
 class PxPvdSceneClient;
 struct PxTolerancesScale;
 
-// The host's receiver of simulation events; what it is told is delivered by the step.
-class PxSimulationEventCallback
-{
-public:
-    virtual ~PxSimulationEventCallback() {}
-};
 
 struct PxSceneFlag
 {
@@ -185,6 +184,12 @@ public:
     // Kit internals: the filter run by the broad phase, on the step's thread, and the world's
     // view of an actor whose shapes change (taken out before, put back after).
     bool FilterActorPair(const PxRigidActor& first, const PxRigidActor& second);
+    // The host's filter on one pair of shapes: false when it suppresses or kills the pair, else
+    // true with the pair's flags.
+    bool FilterShapePair(const PxRigidActor& actor0, const PxShape& shape0, const PxRigidActor& actor1,
+                         const PxShape& shape1, PxPairFlags& pairFlags);
+    // A shape leaves the scene with its actor or alone: its touching pairs are reported lost.
+    void ShapeRemoved(const PxShape& shape);
     void RemoveBody(PxRigidActor& actor);
     void AddBody(PxRigidActor& actor);
     // The broad phase's box of an actor that moved outside a step.
@@ -203,6 +208,7 @@ private:
         PxScene& m_Scene;
     };
     struct PairFilter;
+    class ReportingWorld;
 
     void ApplyMaterials();
 
@@ -212,6 +218,7 @@ private:
     btSequentialImpulseConstraintSolver* m_Solver = nullptr;
     btDiscreteDynamicsWorld* m_World = nullptr;
     PairFilter* m_PairFilter = nullptr;
+    kit::PairReports* m_Reports = nullptr;
 
     PxTaskManager m_TaskManager;
     StepTask m_StepTask;

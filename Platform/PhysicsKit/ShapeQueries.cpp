@@ -67,7 +67,9 @@ void Barycentric(const btVector3& p, const btVector3& a, const btVector3& b, con
 
 btTransform ShapeWorldTransform(const PxRigidActor& actor, const PxShape& shape)
 {
-    return actor.getBulletBody()->getWorldTransform() * ToBullet(shape.getLocalPose());
+    // The actor's pose, not Bullet's body: a body with a centre of mass away from its origin sits in
+    // Bullet at that centre, with its shapes placed relative to it.
+    return ToBullet(actor.getGlobalPose()) * ToBullet(shape.getLocalPose());
 }
 
 bool RaycastShape(const PxShape& shape, const btTransform& world, const PxVec3& origin, const PxVec3& unitDir,

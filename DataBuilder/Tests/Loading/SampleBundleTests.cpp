@@ -12,6 +12,11 @@
 #include "DataBuilder/SampleBundle.h"
 #include "DataBuilder/Tests/ArchiveTestSupport.h"
 #include "DataBuilder/Tests/Loading/LoadingTestSupport.h"
+#include "Modules/Physics/PhysicsModule.h"
+#include "Modules/Physics/PhysicsModuleStartup.h"
+#include "Modules/Physics/PhysicsSimulation.h"
+#include "Modules/Physics/Public/PhysicsScene.h"
+#include "Modules/Physics/Rigidbody.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
@@ -269,6 +274,32 @@ TEST_P(SampleBundleTest, TheSecondSceneLoadsAdditivelyByItsNameInTheBuildSetting
     EXPECT_EQ(RootNames(*second), (std::vector<std::string>{"Hangar", "Crane"}));
     EXPECT_EQ(manager.GetActiveScene(), first) << "an additive load keeps the active scene";
     EXPECT_EQ(RootNames(*first), (std::vector<std::string>{"Arena", "Walker"}));
+}
+
+TEST_P(SampleBundleTest, TheFirstScenesBarrelFallsOntoTheFloor)
+{
+    // The physics module as the player starts it; it stays up for the objects still to go.
+    RegisterModule_Physics();
+    InitializePhysicsModule();
+    ASSERT_TRUE(IsPhysicsModuleReady());
+    LogCapture capture;
+    ASSERT_EQ(LoadManagers(), "") << capture.Text();
+    GetSceneManager().CreateAndActivateEmptyScene();
+    ASSERT_NE(LoadFirstScene(), nullptr) << capture.Text();
+
+    GameObject* barrel = FindGameObject(kSampleBundleBodyName, false);
+    ASSERT_NE(barrel, nullptr);
+    Rigidbody* body = barrel->QueryComponent<Rigidbody>();
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->GetPhysicsScene(), GetPhysicsScene(GetDefaultPhysicsSceneHandle()))
+        << "the body simulates in the default scene";
+    EXPECT_EQ(2.0f, body->GetMass());
+    const float start = barrel->QueryTransform()->GetPosition().y;
+    for (int step = 0; step < 150; ++step)
+        ASSERT_TRUE(SimulatePhysicsScene(GetDefaultPhysicsSceneHandle(), 0.02f));
+    EXPECT_EQ(4.0f, start);
+    EXPECT_NEAR(0.5f, barrel->QueryTransform()->GetPosition().y, 0.05f) << "resting on the floor, through the zone";
+    EXPECT_EQ(std::string::npos, capture.Text().find("[Physics")) << capture.Text();
 }
 
 INSTANTIATE_TEST_SUITE_P(LooseAndArchived, SampleBundleTest, testing::Values(false, true),

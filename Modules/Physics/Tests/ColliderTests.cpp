@@ -215,8 +215,9 @@ TEST_F(ColliderTest, NegativeSizeWarnsOnceAtTheNextStepUnlessFixedBefore)
         manager.LogDeferredWarnings();
         manager.LogDeferredWarnings();
         ASSERT_EQ(1u, log.entries.size());
-        EXPECT_NE(std::string::npos,
-                  log.entries[0].message.find("BoxColliders does not support negative scale or size."));
+        EXPECT_EQ(0u, log.entries[0].message.find("BoxColliders does not support negative scale or size."));
+        EXPECT_NE(std::string::npos, log.entries[0].message.find(" Scene hierarchy path \"Box\""))
+            << "the warning says where the box is";
         EXPECT_EQ(kLogModeWarning, log.entries[0].mode);
         EXPECT_EQ(box.GetInstanceID(), log.entries[0].instanceID);
     }
@@ -327,4 +328,53 @@ TEST_F(ColliderTest, StoredFieldsRoundTrip)
 TEST_F(ColliderTest, BareColliderCannotBeCreated)
 {
     EXPECT_EQ(nullptr, Collider::CreateInstance(kMemPhysics, kCreateObjectDefault));
+}
+
+TEST_F(ColliderTest, ColliderMadeBeforeThePhysicsManagerTakesItsContactOffsetLater)
+{
+    // Scene objects can be produced while the global managers still load.
+    m_Manager.Remove();
+    SphereCollider& early = Make<SphereCollider>("Early", false);
+    InstallManager();
+    LogEntryRecorder log;
+    early.GetGameObject().SetActive(true);
+    ASSERT_NE(nullptr, early.GetShape());
+    EXPECT_TRUE(log.entries.empty()) << log.entries.front().message;
+    EXPECT_EQ(GetPhysicsManagerPtr()->GetDefaultContactOffset(), early.GetShape()->getContactOffset());
+}
+
+TEST_F(ColliderTest, WorldBoundsFollowTheShapeOrTheTransform)
+{
+    BoxCollider& box = Make<BoxCollider>("Box");
+    box.SetSize(Vector3f(2.0f, 4.0f, 6.0f));
+    box.SetCenter(Vector3f(0.0f, 1.0f, 0.0f));
+    Transform& transform = *box.GetGameObject().QueryTransform();
+    // A quarter turn about z: the box's y extent lies along x.
+    transform.SetPositionAndRotation(Vector3f(1.0f, 2.0f, 3.0f),
+                                     Quaternionf(0.0f, 0.0f, std::sqrt(0.5f), std::sqrt(0.5f)));
+    GetPhysicsManagerPtr()->SetAutoSyncTransforms(true);
+    const AABB bounds = box.GetWorldBounds();
+    const struct
+    {
+        const char* name;
+        Vector3f actual;
+        Vector3f expected;
+    } checks[] = {
+        {"centre", bounds.m_Center, Vector3f(0.0f, 2.0f, 3.0f)},
+        {"extent", bounds.m_Extent, Vector3f(2.0f, 1.0f, 3.0f)},
+    };
+    for (const auto& check : checks)
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_NEAR(check.expected[axis], check.actual[axis], 1e-5f) << check.name << " axis " << axis;
+
+    Transform& elsewhere = *Make<SphereCollider>("Elsewhere").GetGameObject().QueryTransform();
+    elsewhere.SetPosition(Vector3f(10.0f, 0.0f, 0.0f));
+    const AABB there = box.GetBoundsAtTransform(elsewhere);
+    EXPECT_EQ(Vector3f(10.0f, 1.0f, 0.0f), there.m_Center) << "the centre point at that transform";
+    EXPECT_EQ(Vector3f(1.0f, 2.0f, 3.0f), there.m_Extent);
+
+    box.SetEnabled(false);
+    const AABB none = box.GetWorldBounds();
+    EXPECT_EQ(Vector3f(1.0f, 2.0f, 3.0f), none.m_Center) << "without a shape: the transform's position";
+    EXPECT_EQ(Vector3f(0.0f, 0.0f, 0.0f), none.m_Extent);
 }

@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 #include "Modules/Physics/BoxCollider.h"
+#include "Modules/Physics/PhysicsPlayerLoop.h"
 #include "Modules/Physics/PhysicsSimulation.h"
 #include "Modules/Physics/PhysicsTransformSync.h"
 #include "Modules/Physics/Public/PhysicsScene.h"
@@ -15,7 +16,10 @@
 #include "Platform/PhysicsKit/PxRigidActor.h"
 #include "Platform/PhysicsKit/PxScene.h"
 #include "Platform/PhysicsKit/PxShape.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Testing/TestManagerSlot.h"
 #include "Runtime/Transform/Transform.h"
 
 using namespace physx;
@@ -90,6 +94,18 @@ TEST_F(PhysicsSimulationTest, TransformEditsReachTheKitInOneBatch)
     ASSERT_TRUE(SimulatePhysicsScene(0, kStep));
     EXPECT_EQ(-4.0f, wall.GetShape()->getActor()->getGlobalPose().p.x) << "the step syncs first";
     EXPECT_EQ(7.0f, body.QueryTransform()->GetPosition().y) << "the write-back is not pushed back as an edit";
+
+    // Reading a body's pose syncs first while automatic synchronisation is on, and only then.
+    for (bool autoSync : {false, true})
+    {
+        SCOPED_TRACE(autoSync);
+        GetPhysicsManagerPtr()->SetAutoSyncTransforms(autoSync);
+        const float edited = autoSync ? 9.0f : 8.0f;
+        body.QueryTransform()->SetPosition(Vector3f(0.0f, edited, 0.0f));
+        EXPECT_EQ(autoSync ? edited : 7.0f, body.GetPosition().y);
+        SyncTransforms();
+        body.SyncFromTransform(true);
+    }
 }
 
 TEST_F(PhysicsSimulationTest, RefusedSteps)
@@ -246,4 +262,44 @@ TEST_F(PhysicsSimulationTest, SameSceneSteppedTwiceGivesBitIdenticalPoses)
         CreateJobSystem();
     for (size_t r = 1; r < runs.size(); ++r)
         EXPECT_EQ(0, std::memcmp(runs[0].data(), runs[r].data(), runs[0].size() * sizeof(float))) << "run " << r;
+}
+
+TEST_F(PhysicsSimulationTest, TheFixedUpdateSystemStepsTheDefaultSceneByTheFixedStepWhenAutoSimulating)
+{
+    EXPECT_EQ(&PhysicsFixedUpdate,
+              GetPlayerLoopSystemFunction(static_cast<size_t>(FindPlayerLoopSystemSlot("FixedUpdate/PhysicsFixedUpdate"))))
+        << "the module's start-up filled the slot";
+    TestManagerSlot<TimeManager> time{ManagerContext::kTimeManager};
+    time.Install().SetFixedDeltaTime(0.05f);
+    Rigidbody& body = DropBallOnBox();
+    const struct
+    {
+        bool autoSimulation;
+        float stepLength;
+    } cases[] = {{false, 0.0f}, {true, 0.05f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.autoSimulation);
+        GetPhysicsManagerPtr()->SetAutoSimulation(c.autoSimulation);
+        const float before = body.GetPosition().y;
+        PhysicsFixedUpdate();
+        EXPECT_EQ(c.stepLength, DefaultScene().lastStepLength);
+        EXPECT_EQ(c.autoSimulation, body.GetPosition().y < before) << "the ball fell by one step";
+    }
+}
+
+TEST_F(PhysicsSimulationTest, ShutdownEmptiesOnlyThePhysicsSlots)
+{
+    const int fixed = FindPlayerLoopSystemSlot("FixedUpdate/PhysicsFixedUpdate");
+    const int preUpdate = FindPlayerLoopSystemSlot("PreUpdate/PhysicsUpdate");
+    ASSERT_GE(fixed, 0);
+    ASSERT_GE(preUpdate, 0);
+    // A host that put its own function in a slot keeps it.
+    auto own = [] {};
+    SetPlayerLoopSystemFunction("PreUpdate/PhysicsUpdate", +own);
+    RemovePhysicsPlayerLoopSystems();
+    EXPECT_EQ(nullptr, GetPlayerLoopSystemFunction(static_cast<size_t>(fixed)));
+    EXPECT_EQ(+own, GetPlayerLoopSystemFunction(static_cast<size_t>(preUpdate)));
+    InstallPhysicsPlayerLoopSystems();
+    EXPECT_EQ(&PhysicsUpdate, GetPlayerLoopSystemFunction(static_cast<size_t>(preUpdate)));
 }

@@ -13,6 +13,10 @@
 #include "Platform/PhysicsKit/PxRigidActor.h"
 #include "Platform/PhysicsKit/PxScene.h"
 #include "Platform/PhysicsKit/PxShape.h"
+#include "Runtime/Serialize/BinaryWrite.h"
+#include "Runtime/Serialize/SafeBinaryRead.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeGenerate.h"
 #include "Runtime/Transform/Transform.h"
 
 using namespace physx;
@@ -251,4 +255,156 @@ TEST_F(RigidbodyTest, StateSurvivesDeactivation)
     EXPECT_EQ(3.0f, body.GetActor()->getMass());
     EXPECT_EQ(Vector3f(2.0f, 3.0f, 4.0f), body.GetInertiaTensor());
     EXPECT_EQ(Vector3f(1.0f, 0.0f, 0.0f), body.GetVelocity());
+}
+
+TEST_F(RigidbodyTest, CenterOfMassSurvivesDeactivationAndKeepsThePose)
+{
+    Rigidbody& body = MakeBody();
+    Transform& transform = *body.GetGameObject().QueryTransform();
+    transform.SetPosition(Vector3f(1.0f, 2.0f, 3.0f));
+    body.SyncFromTransform(true);
+    EXPECT_EQ(Vector3f(0.0f, 0.0f, 0.0f), body.GetCenterOfMass()) << "automatic: the body's origin";
+
+    body.SetCenterOfMass(Vector3f(0.0f, 0.5f, 0.0f));
+    EXPECT_EQ(Vector3f(1.0f, 2.0f, 3.0f), body.GetPosition()) << "the body stays where it is";
+    body.GetGameObject().SetActive(false);
+    body.GetGameObject().SetActive(true);
+    EXPECT_EQ(Vector3f(0.0f, 0.5f, 0.0f), body.GetCenterOfMass());
+    EXPECT_EQ(Vector3f(1.0f, 2.5f, 3.0f), body.GetWorldCenterOfMass());
+    EXPECT_EQ(Vector3f(1.0f, 2.0f, 3.0f), body.GetPosition());
+
+    // Spinning about the centre of mass, not about the origin: the centre stays put while the
+    // origin circles it.
+    body.SetAngularVelocity(Vector3f(0.0f, 0.0f, 3.14159265f));
+    for (int i = 0; i < 50; ++i)
+        Step();
+    EXPECT_NEAR(2.5f, body.GetWorldCenterOfMass().y, 1e-3f);
+    EXPECT_NEAR(3.0f, transform.GetPosition().y, 0.02f) << "half a turn later the origin is above the centre";
+
+    LogEntryRecorder log;
+    body.SetCenterOfMass(Vector3f(kNaN, 0.0f, 0.0f));
+    EXPECT_EQ(1u, log.entries.size());
+    EXPECT_TRUE(IsFinite(body.GetCenterOfMass()));
+}
+
+TEST_F(RigidbodyTest, ForceAtPositionPushesLikeAForceAndTurnsByItsLever)
+{
+    // An impulse of (0, 0, 1) at the body's centre plus a lever: the same linear velocity change
+    // as a central one, and a turn about lever x impulse.
+    const struct
+    {
+        Vector3f lever;
+        Vector3f turnAxis; // the sign of the angular velocity per component
+    } cases[] = {
+        {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}},
+        {{1.0f, 0.0f, 0.0f}, {0.0f, -1.0f, 0.0f}},
+        {{0.0f, 1.0f, 0.0f}, {1.0f, 0.0f, 0.0f}},
+    };
+    int index = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(index);
+        Rigidbody& body = MakeBody();
+        body.GetGameObject().QueryTransform()->SetPosition(Vector3f(10.0f * static_cast<float>(index++), 0.0f, 0.0f));
+        body.SyncFromTransform(true);
+        body.SetMass(2.0f);
+        body.AddForceAtPosition(Vector3f(0.0f, 0.0f, 1.0f), body.GetWorldCenterOfMass() + c.lever, Rigidbody::kImpulse);
+        EXPECT_NEAR(0.5f, body.GetVelocity().z, 1e-5f);
+        const Vector3f spin = body.GetAngularVelocity();
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            if (c.turnAxis[axis] == 0.0f)
+                EXPECT_NEAR(0.0f, spin[axis], 1e-5f) << "axis " << axis;
+            else
+                EXPECT_GT(spin[axis] * c.turnAxis[axis], 0.1f) << "axis " << axis;
+        }
+        DestroyObjectHighLevel(&body.GetGameObject());
+    }
+}
+
+TEST_F(RigidbodyTest, MoveRotationTurnsDynamicBodiesAtOnceAndKinematicOnesByTheStep)
+{
+    const Quaternionf quarter(0.0f, std::sqrt(0.5f), 0.0f, std::sqrt(0.5f)); // a quarter turn about y
+    Rigidbody& dynamic = MakeBody("Dynamic");
+    dynamic.MoveRotation(quarter);
+    EXPECT_NEAR(quarter.y, dynamic.GetRotation().y, 1e-5f);
+
+    Rigidbody& kinematic = MakeBody("Kinematic");
+    kinematic.GetGameObject().QueryTransform()->SetPosition(Vector3f(10.0f, 0.0f, 0.0f)); // apart: no touch
+    kinematic.SyncFromTransform(true);
+    kinematic.SetIsKinematic(true);
+    kinematic.MoveRotation(quarter);
+    EXPECT_NEAR(0.0f, kinematic.GetRotation().y, 1e-6f) << "a target, reached by the step";
+    EXPECT_FALSE(kinematic.IsKinematicTargetPending());
+    Step();
+    EXPECT_NEAR(quarter.y, kinematic.GetRotation().y, 1e-5f);
+
+    LogEntryRecorder log;
+    dynamic.MoveRotation(Quaternionf(0.0f, 0.0f, 0.0f, 2.0f));
+    ASSERT_EQ(1u, log.entries.size());
+    EXPECT_EQ("Rotation quaternions must be unit length.", log.entries[0].message);
+    EXPECT_NEAR(quarter.y, dynamic.GetRotation().y, 1e-5f);
+}
+
+namespace
+{
+// A body as an older version stored it: the rotation switch in place of the constraints.
+struct StoredBody
+{
+    int16_t version = 1;
+    float mass = 3.0f;
+    bool storeFreeze = true;
+    bool freezeRotation = false;
+    int32_t constraints = 0;
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(mass, "m_Mass");
+        if (version >= 2)
+            transfer.Transfer(constraints, "m_Constraints");
+        else if (storeFreeze)
+            transfer.Transfer(freezeRotation, "m_FreezeRotation");
+        transfer.Align();
+    }
+    bool ReadInto(Rigidbody& body)
+    {
+        TypeTree tree;
+        TypeTreeGenerate generate(tree);
+        generate.BeginTransfer("Base", "Rigidbody", kMetaNone);
+        generate.SetVersion(version);
+        Transfer(generate);
+        generate.EndTransfer();
+        BinaryWrite writer;
+        Transfer(writer);
+        SafeBinaryRead reader(tree, writer.GetData(), writer.GetSize(), kTransferNoOptions);
+        body.VirtualTransfer(reader);
+        return !reader.HasError();
+    }
+};
+} // namespace
+
+TEST_F(RigidbodyTest, OlderStoredBodiesReadTheirRotationSwitchAsConstraints)
+{
+    const struct
+    {
+        const char* name;
+        StoredBody stored;
+        int32_t constraints;
+    } cases[] = {
+        {"version 1, frozen", {1, 3.0f, true, true, 0}, Rigidbody::kFreezeRotation},
+        {"version 1, free", {1, 3.0f, true, false, 0}, 0},
+        {"version 1 without the switch", {1, 3.0f, false, false, 0}, Rigidbody::kFreezeRotation},
+        {"version 2", {2, 3.0f, false, false, Rigidbody::kFreezePositionY}, Rigidbody::kFreezePositionY},
+    };
+    for (auto c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Rigidbody* body = CreateObjectFromCode<Rigidbody>();
+        body->SetConstraints(Rigidbody::kFreezePositionX); // neither expected value
+        ASSERT_TRUE(c.stored.ReadInto(*body));
+        EXPECT_EQ(c.constraints, body->GetConstraints());
+        EXPECT_EQ(3.0f, body->GetMass());
+        DestroySingleObject(body);
+    }
 }

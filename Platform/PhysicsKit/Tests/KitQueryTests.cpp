@@ -177,3 +177,25 @@ TEST_F(KitQueryTest, BlocksKeepTheNearestAndTouchesStopAtThem)
     EXPECT_FALSE(scene->raycast(PxVec3(0, 0, 0), PxVec3(1, 0, 0), -1.0f, closest));
     EXPECT_EQ(1u, errors.reports.size());
 }
+
+TEST_F(KitQueryTest, ABodysShapesAreFoundWhereTheActorIsNotAtItsCentreOfMass)
+{
+    // Bullet holds a body at its centre of mass; the shapes stay where the actor puts them.
+    PxRigidDynamic* body = physics->createRigidDynamic(PxTransform(PxVec3(5, 0, 0)));
+    PxShape* shape = physics->createShape(PxBoxGeometry(PxVec3(0.5f, 0.5f, 0.5f)), material);
+    ASSERT_NE(nullptr, shape);
+    body->attachShape(*shape);
+    body->setCMassLocalPose(PxTransform(PxVec3(0, 2, 0)));
+    scene->addActor(*body);
+
+    PxRaycastBuffer atShape;
+    ASSERT_TRUE(scene->raycast(PxVec3(0, 0, 0), PxVec3(1, 0, 0), 100.0f, atShape));
+    EXPECT_NEAR(4.5f, atShape.block.distance, 1e-4f);
+    PxRaycastBuffer atCentreOfMass;
+    EXPECT_FALSE(scene->raycast(PxVec3(0, 2, 0), PxVec3(1, 0, 0), 100.0f, atCentreOfMass));
+
+    PxOverlapBufferN<2> overlaps;
+    EXPECT_TRUE(scene->overlap(PxSphereGeometry(0.2f), PxTransform(PxVec3(5, 0, 0)), overlaps,
+                               PxQueryFilterData(PxQueryFlag::eDYNAMIC | PxQueryFlag::eNO_BLOCK)));
+    EXPECT_EQ(1u, overlaps.getNbTouches());
+}

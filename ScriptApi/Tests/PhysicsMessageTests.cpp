@@ -1,0 +1,266 @@
+// Collision and trigger messages reach script behaviours through the player loop: the fixed
+// update simulates the default physics scene and delivers Enter, Stay and Exit once each, in
+// order, to the game objects of both parties; trigger stays only reach pairs someone listens to,
+// and a trigger collider disabled during a stay ends its pairs without an exit.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "Modules/Physics/BoxCollider.h"
+#include "Modules/Physics/PhysicsManager.h"
+#include "Modules/Physics/PhysicsModule.h"
+#include "Modules/Physics/PhysicsModuleStartup.h"
+#include "Modules/Physics/PhysicsPlayerLoop.h"
+#include "Modules/Physics/Public/PhysicsScene.h"
+#include "Modules/Physics/Public/SimulationCallbackReceiver.h"
+#include "Modules/Physics/Rigidbody.h"
+#include "Modules/Physics/SphereCollider.h"
+#include "Platform/PhysicsKit/PxScene.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Managed/ScriptBehaviour.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Testing/TestManagerSlot.h"
+#include "Runtime/Transform/Transform.h"
+#include "ScriptApi/CoreModule/CoreModuleImage.h"
+#include "ScriptApi/CoreModule/Object.h"
+#include "ScriptApi/CoreModule/ScriptBehaviour.h"
+#include "ScriptApi/Tests/CoroutineSceneFixture.h"
+#include "ScriptApi/Tests/CoroutineTestScripts.h"
+
+namespace physicsmessages
+{
+std::vector<std::string>& Messages()
+{
+    static std::vector<std::string> messages;
+    return messages;
+}
+
+// The game object's name of a script object's engine object ("null" for none).
+std::string OwnerName(osk::Object* object)
+{
+    if (object == nullptr)
+        return "null";
+    ::Object* native = ::Object::IDToPointer(TevraEngine::Object::GetInstanceID(static_cast<TevraEngine::Object*>(object)));
+    const Component* component = DynamicObjectCast<Component>(native);
+    return component != nullptr && component->GetGameObjectPtr() != nullptr ? component->GetGameObject().GetName()
+                                                                              : "?";
+}
+
+void Record(osk::Object* receiver, const char* message, osk::Object* argument, bool withArgument)
+{
+    std::string line = OwnerName(receiver) + " " + message;
+    if (withArgument)
+        line += " " + OwnerName(argument);
+    Messages().push_back(line);
+}
+
+// CoroutineTests.CollisionRecorder: logs "<its game object> OnCollisionEnter" and the rest.
+struct CollisionRecorder : TevraEngine::ScriptBehaviour
+{
+    OSK_CLASS(TevraEngine::ScriptBehaviour);
+    void OnCollisionEnter(osk::Object*) { Record(this, "OnCollisionEnter", nullptr, false); }
+    void OnCollisionStay(osk::Object*) { Record(this, "OnCollisionStay", nullptr, false); }
+    void OnCollisionExit(osk::Object*) { Record(this, "OnCollisionExit", nullptr, false); }
+};
+
+OSK_DEFINE_CLASS(CollisionRecorder, TevraEngine::kCoreModuleImageName, coroutinetests::kNamespace)
+{
+    OSK_METHOD(OnCollisionEnter, "collision");
+    OSK_METHOD(OnCollisionStay, "collision");
+    OSK_METHOD(OnCollisionExit, "collision");
+}
+
+// CoroutineTests.TriggerRecorder: logs "<its game object> OnTriggerEnter <the other's>" and exit.
+struct TriggerRecorder : TevraEngine::ScriptBehaviour
+{
+    OSK_CLASS(TevraEngine::ScriptBehaviour);
+    void OnTriggerEnter(osk::Object* other) { Record(this, "OnTriggerEnter", other, true); }
+    void OnTriggerExit(osk::Object* other) { Record(this, "OnTriggerExit", other, true); }
+};
+
+OSK_DEFINE_CLASS(TriggerRecorder, TevraEngine::kCoreModuleImageName, coroutinetests::kNamespace)
+{
+    OSK_METHOD(OnTriggerEnter, "other");
+    OSK_METHOD(OnTriggerExit, "other");
+}
+
+// CoroutineTests.TriggerStayRecorder: a TriggerRecorder that listens to trigger stays as well.
+struct TriggerStayRecorder : TriggerRecorder
+{
+    OSK_CLASS(TriggerRecorder);
+    void OnTriggerStay(osk::Object* other) { Record(this, "OnTriggerStay", other, true); }
+};
+
+OSK_DEFINE_CLASS(TriggerStayRecorder, TevraEngine::kCoreModuleImageName, coroutinetests::kNamespace)
+{
+    OSK_METHOD(OnTriggerStay, "other");
+}
+} // namespace physicsmessages
+
+namespace
+{
+using physicsmessages::Messages;
+typedef std::vector<std::string> Lines;
+
+// The messages one game object received, runs of the same line kept once.
+Lines Received(const std::string& name)
+{
+    Lines lines;
+    for (const std::string& line : Messages())
+        if (line.compare(0, name.size() + 1, name + " ") == 0 && (lines.empty() || lines.back() != line))
+            lines.push_back(line);
+    return lines;
+}
+
+size_t Count(const std::string& line)
+{
+    size_t count = 0;
+    for (const std::string& received : Messages())
+        count += received == line ? 1 : 0;
+    return count;
+}
+
+class PhysicsMessageTest : public CoroutineSceneTest
+{
+protected:
+    void SetUp() override
+    {
+        CoroutineSceneTest::SetUp();
+        Messages().clear();
+        RegisterModule_Physics();
+        m_StartedPhysics = !IsPhysicsModuleReady();
+        InitializePhysicsModule();
+        ASSERT_TRUE(IsPhysicsModuleReady());
+        // The scene fixture emptied the player loop's slots; the module may have started before.
+        InstallPhysicsPlayerLoopSystems();
+        m_Physics.Install();
+        Scene().kitScene->setGravity(physx::PxVec3(0.0f, -9.81f, 0.0f));
+    }
+    void TearDown() override
+    {
+        CoroutineSceneTest::TearDown();
+        m_Physics.Remove();
+        if (m_StartedPhysics)
+            CleanupPhysicsModule();
+        Messages().clear();
+    }
+    static PhysicsScene& Scene() { return *GetPhysicsScene(GetDefaultPhysicsSceneHandle()); }
+
+    template <class T>
+    T& AddPhysics(::GameObject& gameObject)
+    {
+        return *static_cast<T*>(AddComponent(gameObject, TypeOf<T>()));
+    }
+    // A static box of that size at the position.
+    BoxCollider& MakeBox(const char* name, const Vector3f& position, const Vector3f& size)
+    {
+        ::GameObject* gameObject = MakeGameObject(name);
+        gameObject->QueryComponent<Transform>()->SetPosition(position);
+        BoxCollider& box = AddPhysics<BoxCollider>(*gameObject);
+        box.SetSize(size);
+        return box;
+    }
+    // A ball of radius 0.5 with a body.
+    Rigidbody& MakeBall(const char* name, const Vector3f& position)
+    {
+        ::GameObject* gameObject = MakeGameObject(name);
+        gameObject->QueryComponent<Transform>()->SetPosition(position);
+        AddPhysics<SphereCollider>(*gameObject);
+        return AddPhysics<Rigidbody>(*gameObject);
+    }
+
+    TestManagerSlot<PhysicsManager> m_Physics{ManagerContext::kPhysicsManager};
+    bool m_StartedPhysics = false;
+};
+} // namespace
+
+TEST_F(PhysicsMessageTest, CollisionEnterStayExitReachBothPartiesOnceEachInOrder)
+{
+    BoxCollider& ground = MakeBox("Ground", Vector3f(0.0f, -0.5f, 0.0f), Vector3f(10.0f, 1.0f, 10.0f));
+    Rigidbody& ball = MakeBall("Ball", Vector3f(0.0f, 1.0f, 0.0f));
+    AddRunner(ground.GetGameObject(), "CollisionRecorder");
+    AddRunner(ball.GetGameObject(), "CollisionRecorder");
+    RunFrames(40);
+    ASSERT_GT(Count("Ball OnCollisionStay"), 2u) << "the ball rests on the ground";
+    // Thrown up and away: the touch is lost.
+    ball.SetVelocity(Vector3f(0.0f, 30.0f, 0.0f));
+    RunFrames(5);
+
+    for (const char* name : {"Ball", "Ground"})
+    {
+        SCOPED_TRACE(name);
+        const std::string prefix = std::string(name) + " ";
+        EXPECT_EQ(Lines({prefix + "OnCollisionEnter", prefix + "OnCollisionStay", prefix + "OnCollisionExit"}),
+                  Received(name));
+        EXPECT_EQ(1u, Count(prefix + "OnCollisionEnter"));
+        EXPECT_EQ(1u, Count(prefix + "OnCollisionExit"));
+    }
+    EXPECT_EQ(Count("Ball OnCollisionStay"), Count("Ground OnCollisionStay")) << "both parties hear every stay";
+}
+
+TEST_F(PhysicsMessageTest, TriggerEnterAndExitReachBothPartiesAndStaysOnlyListeners)
+{
+    struct Case
+    {
+        const char* ballScript;
+        bool stays;
+    };
+    for (const Case& c : {Case{"TriggerRecorder", false}, Case{"TriggerStayRecorder", true}})
+    {
+        SCOPED_TRACE(c.ballScript);
+        Messages().clear();
+        BoxCollider& zone = MakeBox("Zone", Vector3f(0.0f, 0.0f, 0.0f), Vector3f(4.0f, 2.0f, 4.0f));
+        zone.SetIsTrigger(true);
+        Rigidbody& ball = MakeBall("Ball", Vector3f(0.0f, 3.0f, 0.0f));
+        AddRunner(zone.GetGameObject(), "TriggerRecorder");
+        AddRunner(ball.GetGameObject(), c.ballScript);
+        RunFrames(60);
+        EXPECT_LT(ball.GetPosition().y, -2.0f) << "the ball fell through the trigger";
+
+        Lines zoneExpected = {"Zone OnTriggerEnter Ball", "Zone OnTriggerExit Ball"};
+        Lines ballExpected = {"Ball OnTriggerEnter Zone", "Ball OnTriggerExit Zone"};
+        if (c.stays)
+            ballExpected.insert(ballExpected.begin() + 1, "Ball OnTriggerStay Zone");
+        EXPECT_EQ(zoneExpected, Received("Zone"));
+        EXPECT_EQ(ballExpected, Received("Ball"));
+        EXPECT_EQ(0u, Scene().callbackReceiver->GetStayPairCount() + Scene().callbackReceiver->GetQuietPairCount())
+            << "the pair left the maps with its exit";
+        DestroyObjectHighLevel(&zone.GetGameObject());
+        DestroyObjectHighLevel(&ball.GetGameObject());
+    }
+}
+
+TEST_F(PhysicsMessageTest, DisablingATriggerDuringAStayEndsThePairWithoutAnExit)
+{
+    BoxCollider& zone = MakeBox("Zone", Vector3f(0.0f, 0.0f, 0.0f), Vector3f(4.0f, 4.0f, 4.0f));
+    zone.SetIsTrigger(true);
+    Rigidbody& ball = MakeBall("Ball", Vector3f(0.0f, 0.0f, 0.0f));
+    ball.SetUseGravity(false);
+    AddRunner(ball.GetGameObject(), "TriggerStayRecorder");
+    RunFrames(5);
+    ASSERT_EQ(Lines({"Ball OnTriggerEnter Zone", "Ball OnTriggerStay Zone"}), Received("Ball"));
+    ASSERT_EQ(1u, Scene().callbackReceiver->GetStayPairCount());
+
+    zone.SetEnabled(false);
+    Messages().clear();
+    RunFrames(5);
+    EXPECT_TRUE(Messages().empty()) << "neither stays nor an exit";
+    EXPECT_EQ(0u, Scene().callbackReceiver->GetStayPairCount());
+}
+
+TEST_F(PhysicsMessageTest, StaysStartOnceSomeoneListens)
+{
+    BoxCollider& zone = MakeBox("Zone", Vector3f(0.0f, 0.0f, 0.0f), Vector3f(4.0f, 4.0f, 4.0f));
+    zone.SetIsTrigger(true);
+    Rigidbody& ball = MakeBall("Ball", Vector3f(0.0f, 0.0f, 0.0f));
+    ball.SetUseGravity(false);
+    AddRunner(ball.GetGameObject(), "TriggerRecorder");
+    RunFrames(3);
+    ASSERT_EQ(Lines({"Ball OnTriggerEnter Zone"}), Received("Ball"));
+    ASSERT_EQ(1u, Scene().callbackReceiver->GetQuietPairCount());
+
+    AddRunner(zone.GetGameObject(), "TriggerStayRecorder");
+    RunFrames(3);
+    EXPECT_EQ(Lines({"Zone OnTriggerStay Ball"}), Received("Zone"));
+}
