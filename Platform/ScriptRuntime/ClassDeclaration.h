@@ -41,6 +41,8 @@
 //   OSK_MESSAGE(name)                       a private method that the engine calls by name; its
 //                                           signature is checked against what the engine sends
 //   OSK_ABSTRACT(name, options...)          an abstract (virtual, bodiless) method
+//   OSK_GENERIC_METHOD(name, R(A...), options...)  an open generic method compiled scripts
+//                                           instantiate (no body here)
 // Options: osk::kPrivate, osk::kNotSerialized, osk::kInitOnly, osk::kVirtual, osk::kReceiverFirst (a static
 // function whose first parameter is the receiver is an instance method), osk::kOut (by-reference
 // parameters are out parameters), osk::WithAttribute(getter), osk::TypeIs(getter) (a field's or
@@ -48,6 +50,9 @@
 // of System.IntPtr.
 // Class options, as statements of the block: d.Abstract(), d.Sealed(), d.StaticClass(), d.Interface(),
 // d.Serializable(), d.PointerFree(), d.NestedIn<Outer>(), d.Implements<I>(), d.Attribute(getter), d.Finalizer(function).
+// Class-library classes have C++ names for this (LibraryClasses.h): a delegate class derives from
+// osk::MulticastDelegate, an enumerator implements osk::IEnumerator, a stream parameter is an
+// osk::Stream*.
 //
 // Value types (structs the runtime copies by value): OSK_STRUCT in the struct, the same
 // OSK_DEFINE_CLASS block in the source. A class declared inside another script class says so
@@ -76,6 +81,7 @@
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/EnumUtilities.h"
 #include "Platform/ScriptRuntime/Invoker.h"
+#include "Platform/ScriptRuntime/LibraryClasses.h"
 #include "Platform/ScriptRuntime/Routine.h"
 #include "Platform/ScriptRuntime/ScriptEvent.h"
 
@@ -158,6 +164,11 @@ constexpr MemberOption TypeIs(Class* (*klass)())
 inline Class* IntPtrClass()
 {
     return Corlib().intptr;
+}
+// System.Type, for a type object held as an osk::Object*.
+inline Class* TypeClass()
+{
+    return Corlib().type;
 }
 // A parameter whose type the C++ type does not say, in its place among the names.
 constexpr MemberOption Param(const char* name, Class* (*klass)())
@@ -471,7 +482,17 @@ public:
         return AddMethod<F, false>(name, spec);
     }
 
-    // A virtual method without a body; F is the function pointer type of its C++ declaration.
+    // A virtual method without a body: F is its C++ declaration, which needs no definition;
+    // C++ callers reach the overrides with osk::CallVirtual<F>.
+    template <auto F, class... O>
+    Declaration& AbstractMethod(const char* name, const O&... options)
+    {
+        const detail::MemberSpec spec = detail::MakeSpec(options...);
+        if (spec.receiverFirst)
+            return AddAbstractMethod<F, true>(name, spec);
+        return AddAbstractMethod<F, false>(name, spec);
+    }
+    // The same by the function's type alone, for a declaration C++ calls never reach.
     template <class F, class... O>
     Declaration& AbstractMethod(const char* name, const O&... options)
     {
@@ -481,6 +502,18 @@ public:
                                       spec, spec.access | kMethodAttributeVirtual | kMethodAttributeAbstract, nullptr,
                                       std::make_index_sequence<std::tuple_size_v<Parameters>>());
         return *this;
+    }
+
+    // An open generic method, which compiled scripts instantiate: it has no body here. F is its
+    // signature as a function type, R(A...); static unless osk::kReceiverFirst.
+    template <class F, class... O>
+    Declaration& GenericMethod(const char* name, const O&... options)
+    {
+        static_assert(std::is_function_v<F>, "a generic method's signature is a function type, R(A...)");
+        const detail::MemberSpec spec = detail::MakeSpec(options...);
+        if (spec.receiverFirst)
+            return AddGenericMethod<F*, true>(name, spec);
+        return AddGenericMethod<F*, false>(name, spec);
     }
 
     template <class I>
@@ -578,6 +611,31 @@ private:
         return *this;
     }
 
+    template <auto F, bool ReceiverFirst>
+    Declaration& AddAbstractMethod(const char* name, const detail::MemberSpec& spec)
+    {
+        using Parameters = detail::ScriptParameters<decltype(F), ReceiverFirst>;
+        detail::g_DeclaredMethod<F> = detail::AddMethod<Parameters>(
+            m_Builder, name, nullptr,
+            ByVal(spec.type != nullptr ? spec.type() : ClassOf<typename detail::Signature<decltype(F)>::Result>()),
+            spec, spec.access | kMethodAttributeVirtual | kMethodAttributeAbstract, nullptr,
+            std::make_index_sequence<std::tuple_size_v<Parameters>>());
+        return *this;
+    }
+
+    template <class F, bool ReceiverFirst>
+    Declaration& AddGenericMethod(const char* name, const detail::MemberSpec& spec)
+    {
+        using Parameters = detail::ScriptParameters<F, ReceiverFirst>;
+        const uint16_t flags = spec.access | (ReceiverFirst ? 0 : kMethodAttributeStatic);
+        detail::AddMethod<Parameters>(
+            m_Builder, name, nullptr,
+            ByVal(spec.type != nullptr ? spec.type() : ClassOf<typename detail::Signature<F>::Result>()), spec,
+            static_cast<uint16_t>(flags), nullptr, std::make_index_sequence<std::tuple_size_v<Parameters>>());
+        m_Builder.GenericMethod();
+        return *this;
+    }
+
     ClassBuilder& m_Builder;
 };
 
@@ -660,8 +718,10 @@ void DefineDeclared(ClassBuilder& builder)
     {
         // A value holding no references is copied and stored without scanning.
         bool references = false;
+        // Static fields are not in the value (one may be of the value's own type, still being built).
         for (const osk::Field* field : builder.GetClass()->fields)
-            references = references || !field->type->klass->valueType || !field->type->klass->pointerFree;
+            references = references || (!field->IsStatic() && (!field->type->klass->valueType ||
+                                                                 !field->type->klass->pointerFree));
         if (!references)
             builder.PointerFree();
     }
@@ -691,8 +751,8 @@ constexpr uint32_t InstanceSizeOf()
 template <auto F, class Receiver, class... A>
 decltype(auto) CallVirtual(Receiver* self, A&&... args)
 {
-    using S = detail::Signature<decltype(F)>;
-    using Entry = detail::DirectEntry<F, typename S::Parameters>;
+    // A static function taking the receiver first is an instance method here.
+    using Entry = detail::DirectEntry<F, detail::ScriptParameters<decltype(F), true>>;
     const Method* target = GetVirtualMethod(self->klass, detail::g_DeclaredMethod<F>);
     auto* call = reinterpret_cast<decltype(&Entry::Call)>(target != nullptr ? target->code : nullptr);
     if (call == nullptr)
@@ -701,38 +761,36 @@ decltype(auto) CallVirtual(Receiver* self, A&&... args)
 }
 } // namespace osk
 
+// The registration both definitions share: the declaration, its image part, and the class getter
+// (Getter, the function's head) returning the declared class.
+#define OSK_DETAIL_REGISTER(Id, name, imageName, namespaze, size, define, Getter) \
+    static ::osk::ClassDeclaration s_OskDeclaration_##Id(imageName, namespaze, name, size, define); \
+    static void OskDefinePart_##Id(::osk::Image& image) \
+    { \
+        s_OskDeclaration_##Id.Define(image); \
+    } \
+    static ::osk::ImageRegistration s_OskPart_##Id(imageName, &OskDefinePart_##Id, ::osk::kDeclaredClassesOrder); \
+    Getter \
+    { \
+        return s_OskDeclaration_##Id.Get(); \
+    }
+
 // In the source, inside the class's namespace, followed by the block of member declarations.
-#define OSK_DEFINE_CLASS(T, imageName, namespaze) \
+#define OSK_DEFINE_CLASS(T, imageName, namespaze) OSK_DEFINE_NAMED_CLASS(T, #T, imageName, namespaze)
+
+// The same for a class whose script name is not its C++ name: a nested class, declared in C++
+// outside its outer class (OSK_DEFINE_CLASS takes one identifier), or a name C++ has already.
+#define OSK_DEFINE_NAMED_CLASS(T, name, imageName, namespaze) \
     static void OskDeclareMembers_##T([[maybe_unused]] ::osk::Declaration<T>& d); \
-    static ::osk::ClassDeclaration s_OskDeclaration_##T(imageName, namespaze, #T, \
-                                                        ::osk::detail::InstanceSizeOf<T>(), \
-                                                        &::osk::detail::DefineDeclared<T, &OskDeclareMembers_##T>); \
-    static void OskDefinePart_##T(::osk::Image& image) \
-    { \
-        s_OskDeclaration_##T.Define(image); \
-    } \
-    static ::osk::ImageRegistration s_OskPart_##T(imageName, &OskDefinePart_##T, ::osk::kDeclaredClassesOrder); \
-    ::osk::Class* T::GetClass() \
-    { \
-        return s_OskDeclaration_##T.Get(); \
-    } \
+    OSK_DETAIL_REGISTER(T, name, imageName, namespaze, ::osk::detail::InstanceSizeOf<T>(), \
+                        (&::osk::detail::DefineDeclared<T, &OskDeclareMembers_##T>), ::osk::Class* T::GetClass()) \
     static void OskDeclareMembers_##T([[maybe_unused]] ::osk::Declaration<T>& d)
 
 // In the source, inside the enum's namespace, followed by the block of its values.
 #define OSK_DEFINE_ENUM(E, imageName, namespaze) \
     static void OskDeclareValues_##E([[maybe_unused]] ::osk::EnumDeclaration<E>& d); \
-    static ::osk::ClassDeclaration s_OskDeclaration_##E(imageName, namespaze, #E, \
-                                                        ::osk::detail::InstanceSizeOf<E>(), \
-                                                        &::osk::detail::DefineDeclaredEnum<E, &OskDeclareValues_##E>); \
-    static void OskDefinePart_##E(::osk::Image& image) \
-    { \
-        s_OskDeclaration_##E.Define(image); \
-    } \
-    static ::osk::ImageRegistration s_OskPart_##E(imageName, &OskDefinePart_##E, ::osk::kDeclaredClassesOrder); \
-    ::osk::Class* OskEnumClass(E*) \
-    { \
-        return s_OskDeclaration_##E.Get(); \
-    } \
+    OSK_DETAIL_REGISTER(E, #E, imageName, namespaze, ::osk::detail::InstanceSizeOf<E>(), \
+                        (&::osk::detail::DefineDeclaredEnum<E, &OskDeclareValues_##E>), ::osk::Class* OskEnumClass(E*)) \
     static void OskDeclareValues_##E([[maybe_unused]] ::osk::EnumDeclaration<E>& d)
 
 #define OSK_ENUM_VALUE(name) d.template Value<OSK_SELF::name>(#name)
@@ -742,7 +800,9 @@ decltype(auto) CallVirtual(Receiver* self, A&&... args)
 #define OSK_METHOD_NAMED(scriptName, name, ...) d.Method<&OSK_SELF::name>(scriptName __VA_OPT__(, ) __VA_ARGS__)
 #define OSK_OVERLOAD(name, type, ...) \
     d.Method<static_cast<type>(&OSK_SELF::name)>(#name __VA_OPT__(, ) __VA_ARGS__)
-#define OSK_ABSTRACT(name, ...) d.AbstractMethod<decltype(&OSK_SELF::name)>(#name __VA_OPT__(, ) __VA_ARGS__)
+#define OSK_GENERIC_METHOD(name, signature, ...) \
+    d.template GenericMethod<signature>(#name __VA_OPT__(, ) __VA_ARGS__)
+#define OSK_ABSTRACT(name, ...) d.AbstractMethod<&OSK_SELF::name>(#name __VA_OPT__(, ) __VA_ARGS__)
 #define OSK_MESSAGE(name) \
     static_assert(::osk::detail::IsMessage(#name), \
                   #name " is not a message the engine sends: declare it with OSK_METHOD"); \

@@ -8,6 +8,7 @@
 #include <vector>
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/Collector.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "Platform/ScriptRuntime/Tests/DeclarationTestClasses.h"
 
@@ -263,6 +264,71 @@ TEST_F(ClassDeclarationTest, VirtualCallsReachTheOverride)
     auto* plain = New<decl::Unit>();
     plain->health = 100;
     EXPECT_EQ(80, osk::CallVirtual<&decl::Unit::Hit>(plain, 20));
+}
+
+TEST_F(ClassDeclarationTest, CallsOfAnAbstractMethodReachTheImplementation)
+{
+    // Hit has no body in IDamageable (nor a C++ definition): the call finds each class's own.
+    auto* tank = New<decl::Tank>();
+    tank->health = 100;
+    tank->armour = 5;
+    auto* plain = New<decl::Unit>();
+    plain->health = 100;
+    EXPECT_EQ(85, osk::CallVirtual<&decl::IDamageable::Hit>(tank, 20));
+    EXPECT_EQ(80, osk::CallVirtual<&decl::IDamageable::Hit>(plain, 20));
+    // An object of a class that does not implement it has nothing to call.
+    auto* payload = New<decl::Payload>();
+    EXPECT_THROW(osk::CallVirtual<&decl::IDamageable::Hit>(payload, 20), osk::ScriptException);
+}
+
+TEST_F(ClassDeclarationTest, AValueTypesStaticFieldMayBeOfItsOwnType)
+{
+    osk::Class* point = decl::Point::GetClass();
+    const osk::Field* origin = FieldNamed(point, "origin");
+    ASSERT_NE(nullptr, origin);
+    EXPECT_TRUE(origin->IsStatic());
+    EXPECT_EQ(point, origin->type->klass);
+    EXPECT_EQ(&decl::Point::origin, origin->staticAddress);
+    // The static field is not part of the value: a point still holds no references.
+    EXPECT_TRUE(point->pointerFree);
+    EXPECT_EQ(sizeof(decl::Point), point->valueSize);
+}
+
+TEST_F(ClassDeclarationTest, ClassLibraryClassesHaveCppNames)
+{
+    const osk::CorlibClasses& c = osk::Corlib();
+    osk::Class* landed = decl::Landed::GetClass();
+    EXPECT_EQ(c.multicastDelegate, landed->parent);
+    EXPECT_EQ(sizeof(osk::Delegate), landed->instanceSize);
+    EXPECT_EQ(landed, FieldNamed(decl::Reader::GetClass(), "onLanded")->type->klass);
+    const osk::Method* accepts = MethodNamed(decl::Reader::GetClass(), "Accepts");
+    ASSERT_NE(nullptr, accepts);
+    ASSERT_EQ(1u, accepts->parameters.size());
+    ASSERT_NE(nullptr, osk::GetStreamClass());
+    EXPECT_EQ(osk::GetStreamClass(), accepts->parameters[0].type->klass);
+    // A declared delegate class makes delegates that combine and call as any other.
+    decl::Log().clear();
+    auto* unit = New<decl::Unit>();
+    unit->health = 10;
+    const osk::Method* hit = MethodNamed(decl::Unit::GetClass(), "Hit");
+    osk::Delegate* twice = osk::CombineDelegates(osk::NewDelegate(landed, unit, hit), osk::NewDelegate(landed, unit, hit));
+    int32_t amount = 3;
+    void* args[] = {&amount};
+    osk::InvokeDelegate(twice, args, nullptr);
+    EXPECT_EQ(4, unit->health);
+}
+
+TEST_F(ClassDeclarationTest, AnOpenGenericMethodHasASignatureButNoBody)
+{
+    const osk::Method* find = MethodNamed(decl::Reader::GetClass(), "Find");
+    ASSERT_NE(nullptr, find);
+    EXPECT_TRUE(find->genericDefinition);
+    EXPECT_EQ(nullptr, find->invoker);
+    EXPECT_EQ(osk::kMethodAttributePrivate | osk::kMethodAttributeStatic, find->flags);
+    EXPECT_EQ(osk::Corlib().object, find->returnType->klass);
+    ASSERT_EQ(1u, find->parameters.size());
+    EXPECT_STREQ("type", find->parameters[0].name);
+    EXPECT_EQ(osk::Corlib().type, find->parameters[0].type->klass);
 }
 
 TEST_F(ClassDeclarationTest, InterfaceMethodsResolveToTheImplementation)

@@ -4,6 +4,7 @@
 namespace decl
 {
 int32_t Unit::s_Made = 0;
+Point Point::origin = {1.0f, 2.0f};
 
 std::vector<std::string>& Log()
 {
@@ -87,6 +88,7 @@ OSK_DEFINE_CLASS(Point, kImageName, "Decl")
 {
     OSK_FIELD(x);
     OSK_FIELD(y);
+    OSK_FIELD(origin);
 }
 
 OSK_DEFINE_CLASS(IDamageable, kImageName, "Decl")
@@ -156,5 +158,21 @@ OSK_DEFINE_CLASS(Sentry, kImageName, "Decl")
     OSK_FIELD(handle, osk::kInitOnly, osk::TypeIs(osk::IntPtrClass));
     OSK_METHOD(Turn, "to");
     OSK_METHOD(Wrap, osk::Param("handle", osk::IntPtrClass));
+}
+bool Reader::Accepts(osk::Stream* stream)
+{
+    return stream != nullptr;
+}
+
+OSK_DEFINE_CLASS(Landed, kImageName, "Decl")
+{
+    d.Sealed();
+}
+
+OSK_DEFINE_CLASS(Reader, kImageName, "Decl")
+{
+    OSK_FIELD(onLanded);
+    OSK_METHOD(Accepts, "stream");
+    OSK_GENERIC_METHOD(Find, osk::Object*(osk::ReflectionType*), osk::kPrivate, "type");
 }
 } // namespace decl
