@@ -73,6 +73,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -242,7 +243,12 @@ struct Signature<R (*)(A...) noexcept> : Signature<R (*)(A...)>
 {
 };
 
-// A static function can take the receiver first when its first parameter is a script object.
+// A value type declared with OSK_STRUCT.
+template <class T>
+concept IsDeclaredValue = requires { typename T::OskParent; } && std::is_void_v<typename T::OskParent>;
+
+// A static function can take the receiver first when its first parameter is a script object, or
+// a declared value (which an instance method of a value type receives by address).
 template <class F>
 constexpr bool CanTakeReceiverFirst()
 {
@@ -250,8 +256,14 @@ constexpr bool CanTakeReceiverFirst()
     if constexpr (Signature<F>::kMember || std::tuple_size_v<P> == 0)
         return false;
     else
-        return std::is_pointer_v<std::tuple_element_t<0, P>> &&
-               std::is_base_of_v<Object, std::remove_pointer_t<std::tuple_element_t<0, P>>>;
+    {
+        using First = std::tuple_element_t<0, P>;
+        if constexpr (!std::is_pointer_v<First>)
+            return false;
+        else
+            return std::is_base_of_v<Object, std::remove_pointer_t<First>> ||
+                   IsDeclaredValue<std::remove_cv_t<std::remove_pointer_t<First>>>;
+    }
 }
 
 template <class T>
@@ -746,6 +758,16 @@ constexpr uint32_t InstanceSizeOf()
 }
 } // namespace detail
 
+// A table of empty value types, each outer type with the types nested in it: marker types that
+// identify things by type alone (the phases of a loop and their systems), too many to declare
+// one by one. See OSK_DEFINE_EMPTY_VALUE_TYPES.
+struct EmptyValueTypeGroup
+{
+    const char* name;
+    std::initializer_list<const char*> nested;
+};
+void DefineEmptyValueTypes(Image& image, const char* namespaze, const EmptyValueTypeGroup* groups, size_t count);
+
 // Calls a virtual method declared with osk::kVirtual on the receiver's own override:
 //   osk::CallVirtual<&Unit::TakeDamage>(unit, 25.0f);
 template <auto F, class Receiver, class... A>
@@ -792,6 +814,15 @@ decltype(auto) CallVirtual(Receiver* self, A&&... args)
     OSK_DETAIL_REGISTER(E, #E, imageName, namespaze, ::osk::detail::InstanceSizeOf<E>(), \
                         (&::osk::detail::DefineDeclaredEnum<E, &OskDeclareValues_##E>), ::osk::Class* OskEnumClass(E*)) \
     static void OskDeclareValues_##E([[maybe_unused]] ::osk::EnumDeclaration<E>& d)
+
+// In the source: the empty value types of a table of EmptyValueTypeGroup, in one namespace.
+#define OSK_DEFINE_EMPTY_VALUE_TYPES(table, imageName, namespaze) \
+    static void OskDefineEmptyTypes_##table(::osk::Image& image) \
+    { \
+        ::osk::DefineEmptyValueTypes(image, namespaze, std::data(table), std::size(table)); \
+    } \
+    static ::osk::ImageRegistration s_OskPart_##table(imageName, &OskDefineEmptyTypes_##table, \
+                                                      ::osk::kDeclaredClassesOrder);
 
 #define OSK_ENUM_VALUE(name) d.template Value<OSK_SELF::name>(#name)
 #define OSK_SELF std::remove_reference_t<decltype(d)>::Self
