@@ -1,4 +1,5 @@
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
+#include <deque>
 #include <mutex>
 
 namespace osk
@@ -60,6 +61,15 @@ void DefineEmptyValueTypes(Image& image, const char* namespaze, const EmptyValue
 
 namespace detail
 {
+const char* KeepName(std::string name)
+{
+    // Definitions run one at a time, under the definition lock.
+    std::lock_guard<std::recursive_mutex> lock(DefinitionMutex());
+    static std::deque<std::string>* names = new std::deque<std::string>();
+    names->push_back(std::move(name));
+    return names->back().c_str();
+}
+
 void MemberSpec::Add(const MemberOption& option)
 {
     switch (option.kind)

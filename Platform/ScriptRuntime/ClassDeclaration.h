@@ -30,7 +30,9 @@
 //   }
 //
 // Members:
-//   OSK_FIELD(name, options...)             an instance field, or a static data member
+//   OSK_FIELD(name, options...)             an instance field, or a static data member; an event
+//                                           field also gets the methods add_name and remove_name
+//                                           (taking the handler) that script code subscribes with
 //   OSK_METHOD(name, options...)            a member function (instance), a static member
 //                                           function (static); parameter names are strings
 //                                           among the options, in order
@@ -71,7 +73,9 @@
 // of an image are defined after its hand-built parts; a declared class used before that (as a
 // parent, field type or parameter) is defined on first use.
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <string>
 #include <initializer_list>
 #include <iterator>
 #include <tuple>
@@ -372,6 +376,50 @@ const Method* AddMethod(ClassBuilder& builder, const char* name, InvokerFunction
     return method;
 }
 
+// A name made at definition time, kept for the process.
+const char* KeepName(std::string name);
+
+// Script code subscribes to an event through add_Name and remove_Name, each taking the handler.
+template <class E, bool ValueType>
+struct EventAccessor
+{
+    static E& EventOf(const Method* method, void* self)
+    {
+        // The field named after the accessor ("add_" and "remove_" are 4 and 7 characters).
+        const char* fieldName = method->name + (method->name[0] == 'a' ? 4 : 7);
+        for (const osk::Field* field : method->klass->fields)
+        {
+            if (std::strcmp(field->name, fieldName) == 0)
+            {
+                const int32_t offset = field->offset - (ValueType ? static_cast<int32_t>(kObjectHeaderSize) : 0);
+                return *reinterpret_cast<E*>(static_cast<char*>(self) + offset);
+            }
+        }
+        RaiseSystemException("MissingFieldException", fieldName);
+    }
+    static Object* Add(const Method* method, void* self, void** args)
+    {
+        EventOf(method, self).Subscribe(static_cast<Delegate*>(args[0]));
+        return nullptr;
+    }
+    static Object* Remove(const Method* method, void* self, void** args)
+    {
+        EventOf(method, self).Unsubscribe(static_cast<Delegate*>(args[0]));
+        return nullptr;
+    }
+};
+
+template <class E, bool ValueType>
+void AddEventAccessors(ClassBuilder& builder, const char* name, uint16_t access)
+{
+    const Type* voidType = ByVal(Corlib().voidClass);
+    const Type* handler = ByVal(Corlib().multicastDelegate);
+    builder.Method(KeepName(std::string("add_") + name), &EventAccessor<E, ValueType>::Add, voidType,
+                   {Parameter{"value", handler}}, access);
+    builder.Method(KeepName(std::string("remove_") + name), &EventAccessor<E, ValueType>::Remove, voidType,
+                   {Parameter{"value", handler}}, access);
+}
+
 // What a field may be in the collector's heap.
 template <class M>
 inline constexpr bool kFieldFitsTheHeap = std::is_trivially_destructible_v<M> && !std::is_polymorphic_v<M>;
@@ -469,6 +517,8 @@ public:
         const int32_t offset = (kValueType ? static_cast<int32_t>(kObjectHeaderSize) : 0) + OffsetOf(member);
         m_Builder.Field(name, ByVal(spec.type != nullptr ? spec.type() : ClassOf<M>()), offset, attributes);
         spec.ApplyAttributes(m_Builder, false);
+        if constexpr (detail::IsEvent<M>::value)
+            detail::AddEventAccessors<M, kValueType>(m_Builder, name, spec.access);
         return *this;
     }
 

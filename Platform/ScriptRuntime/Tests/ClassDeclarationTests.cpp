@@ -401,6 +401,37 @@ TEST_F(ClassDeclarationTest, EventHandlersRunInSubscriptionOrder)
     EXPECT_FALSE(unit->damaged.HasHandlers());
 }
 
+TEST_F(ClassDeclarationTest, ScriptCodeSubscribesThroughTheEventsAccessors)
+{
+    const osk::Method* add = MethodNamed(decl::Unit::GetClass(), "add_damaged");
+    const osk::Method* remove = MethodNamed(decl::Unit::GetClass(), "remove_damaged");
+    for (const osk::Method* accessor : {add, remove})
+    {
+        ASSERT_NE(nullptr, accessor);
+        EXPECT_FALSE(accessor->IsStatic());
+        EXPECT_EQ(osk::Corlib().voidClass, accessor->returnType->klass);
+        ASSERT_EQ(1u, accessor->parameters.size());
+        EXPECT_EQ(osk::Corlib().multicastDelegate, accessor->parameters[0].type->klass);
+    }
+    auto* unit = New<decl::Unit>();
+    unit->health = 10;
+    decl::Listener* first = NewListener("first", unit);
+    decl::Listener* second = NewListener("second", unit);
+    const osk::Method* onDamaged = MethodNamed(decl::Listener::GetClass(), "OnDamaged");
+    osk::Delegate* firstHandler = osk::NewDelegate(osk::Corlib().multicastDelegate, first, onDamaged);
+    osk::Delegate* secondHandler = osk::NewDelegate(osk::Corlib().multicastDelegate, second, onDamaged);
+    osk::Object* exception = nullptr;
+    void* firstArgs[] = {firstHandler};
+    void* secondArgs[] = {secondHandler};
+    osk::Invoke(add, unit, firstArgs, &exception);
+    osk::Invoke(add, unit, secondArgs, &exception);
+    unit->Hit(2);
+    osk::Invoke(remove, unit, firstArgs, &exception);
+    unit->Hit(3);
+    EXPECT_EQ(nullptr, exception);
+    EXPECT_EQ((Lines{"first:2", "second:2", "second:3"}), TakeLog());
+}
+
 TEST_F(ClassDeclarationTest, SubscribingDuringARaiseChangesOnlyTheNextRaise)
 {
     auto* unit = New<decl::Unit>();
