@@ -4,7 +4,6 @@
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
 #include "ScriptApi/CoreModule/GenericListenerCalls.h"
-#include "ScriptApi/CoreModule/StoredListeners.h"
 #include "ScriptApi/CoreModule/TevraEvent.h"
 
 namespace TevraEngine
@@ -14,7 +13,6 @@ namespace
 void DefineEvents(osk::Image& image)
 {
     Events::DefineGenericListenerCalls(image);
-    Events::DefineStoredListeners(image);
     Events::DefineTevraEvents(image);
 }
 
