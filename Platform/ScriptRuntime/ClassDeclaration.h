@@ -30,7 +30,9 @@
 //   }
 //
 // Members:
-//   OSK_FIELD(name, options...)             an instance field, or a static data member
+//   OSK_FIELD(name, options...)             an instance field, or a static data member; an event
+//                                           field also gets the methods add_name and remove_name
+//                                           (taking the handler) that script code subscribes with
 //   OSK_METHOD(name, options...)            a member function (instance), a static member
 //                                           function (static); parameter names are strings
 //                                           among the options, in order
@@ -41,6 +43,8 @@
 //   OSK_MESSAGE(name)                       a private method that the engine calls by name; its
 //                                           signature is checked against what the engine sends
 //   OSK_ABSTRACT(name, options...)          an abstract (virtual, bodiless) method
+//   OSK_GENERIC_METHOD(name, R(A...), options...)  an open generic method compiled scripts
+//                                           instantiate (no body here)
 // Options: osk::kPrivate, osk::kNotSerialized, osk::kInitOnly, osk::kVirtual, osk::kReceiverFirst (a static
 // function whose first parameter is the receiver is an instance method), osk::kOut (by-reference
 // parameters are out parameters), osk::WithAttribute(getter), osk::TypeIs(getter) (a field's or
@@ -48,6 +52,9 @@
 // of System.IntPtr.
 // Class options, as statements of the block: d.Abstract(), d.Sealed(), d.StaticClass(), d.Interface(),
 // d.Serializable(), d.PointerFree(), d.NestedIn<Outer>(), d.Implements<I>(), d.Attribute(getter), d.Finalizer(function).
+// Class-library classes have C++ names for this (LibraryClasses.h): a delegate class derives from
+// osk::MulticastDelegate, an enumerator implements osk::IEnumerator, a stream parameter is an
+// osk::Stream*.
 //
 // Value types (structs the runtime copies by value): OSK_STRUCT in the struct, the same
 // OSK_DEFINE_CLASS block in the source. A class declared inside another script class says so
@@ -66,8 +73,11 @@
 // of an image are defined after its hand-built parts; a declared class used before that (as a
 // parent, field type or parameter) is defined on first use.
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <string>
 #include <initializer_list>
+#include <iterator>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -76,6 +86,7 @@
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/EnumUtilities.h"
 #include "Platform/ScriptRuntime/Invoker.h"
+#include "Platform/ScriptRuntime/LibraryClasses.h"
 #include "Platform/ScriptRuntime/Routine.h"
 #include "Platform/ScriptRuntime/ScriptEvent.h"
 
@@ -159,6 +170,11 @@ inline Class* IntPtrClass()
 {
     return Corlib().intptr;
 }
+// System.Type, for a type object held as an osk::Object*.
+inline Class* TypeClass()
+{
+    return Corlib().type;
+}
 // A parameter whose type the C++ type does not say, in its place among the names.
 constexpr MemberOption Param(const char* name, Class* (*klass)())
 {
@@ -231,7 +247,12 @@ struct Signature<R (*)(A...) noexcept> : Signature<R (*)(A...)>
 {
 };
 
-// A static function can take the receiver first when its first parameter is a script object.
+// A value type declared with OSK_STRUCT.
+template <class T>
+concept IsDeclaredValue = requires { typename T::OskParent; } && std::is_void_v<typename T::OskParent>;
+
+// A static function can take the receiver first when its first parameter is a script object, or
+// a declared value (which an instance method of a value type receives by address).
 template <class F>
 constexpr bool CanTakeReceiverFirst()
 {
@@ -239,8 +260,14 @@ constexpr bool CanTakeReceiverFirst()
     if constexpr (Signature<F>::kMember || std::tuple_size_v<P> == 0)
         return false;
     else
-        return std::is_pointer_v<std::tuple_element_t<0, P>> &&
-               std::is_base_of_v<Object, std::remove_pointer_t<std::tuple_element_t<0, P>>>;
+    {
+        using First = std::tuple_element_t<0, P>;
+        if constexpr (!std::is_pointer_v<First>)
+            return false;
+        else
+            return std::is_base_of_v<Object, std::remove_pointer_t<First>> ||
+                   IsDeclaredValue<std::remove_cv_t<std::remove_pointer_t<First>>>;
+    }
 }
 
 template <class T>
@@ -349,6 +376,50 @@ const Method* AddMethod(ClassBuilder& builder, const char* name, InvokerFunction
     return method;
 }
 
+// A name made at definition time, kept for the process.
+const char* KeepName(std::string name);
+
+// Script code subscribes to an event through add_Name and remove_Name, each taking the handler.
+template <class E, bool ValueType>
+struct EventAccessor
+{
+    static E& EventOf(const Method* method, void* self)
+    {
+        // The field named after the accessor ("add_" and "remove_" are 4 and 7 characters).
+        const char* fieldName = method->name + (method->name[0] == 'a' ? 4 : 7);
+        for (const osk::Field* field : method->klass->fields)
+        {
+            if (std::strcmp(field->name, fieldName) == 0)
+            {
+                const int32_t offset = field->offset - (ValueType ? static_cast<int32_t>(kObjectHeaderSize) : 0);
+                return *reinterpret_cast<E*>(static_cast<char*>(self) + offset);
+            }
+        }
+        RaiseSystemException("MissingFieldException", fieldName);
+    }
+    static Object* Add(const Method* method, void* self, void** args)
+    {
+        EventOf(method, self).Subscribe(static_cast<Delegate*>(args[0]));
+        return nullptr;
+    }
+    static Object* Remove(const Method* method, void* self, void** args)
+    {
+        EventOf(method, self).Unsubscribe(static_cast<Delegate*>(args[0]));
+        return nullptr;
+    }
+};
+
+template <class E, bool ValueType>
+void AddEventAccessors(ClassBuilder& builder, const char* name, uint16_t access)
+{
+    const Type* voidType = ByVal(Corlib().voidClass);
+    const Type* handler = ByVal(Corlib().multicastDelegate);
+    builder.Method(KeepName(std::string("add_") + name), &EventAccessor<E, ValueType>::Add, voidType,
+                   {Parameter{"value", handler}}, access);
+    builder.Method(KeepName(std::string("remove_") + name), &EventAccessor<E, ValueType>::Remove, voidType,
+                   {Parameter{"value", handler}}, access);
+}
+
 // What a field may be in the collector's heap.
 template <class M>
 inline constexpr bool kFieldFitsTheHeap = std::is_trivially_destructible_v<M> && !std::is_polymorphic_v<M>;
@@ -446,6 +517,8 @@ public:
         const int32_t offset = (kValueType ? static_cast<int32_t>(kObjectHeaderSize) : 0) + OffsetOf(member);
         m_Builder.Field(name, ByVal(spec.type != nullptr ? spec.type() : ClassOf<M>()), offset, attributes);
         spec.ApplyAttributes(m_Builder, false);
+        if constexpr (detail::IsEvent<M>::value)
+            detail::AddEventAccessors<M, kValueType>(m_Builder, name, spec.access);
         return *this;
     }
 
@@ -471,7 +544,17 @@ public:
         return AddMethod<F, false>(name, spec);
     }
 
-    // A virtual method without a body; F is the function pointer type of its C++ declaration.
+    // A virtual method without a body: F is its C++ declaration, which needs no definition;
+    // C++ callers reach the overrides with osk::CallVirtual<F>.
+    template <auto F, class... O>
+    Declaration& AbstractMethod(const char* name, const O&... options)
+    {
+        const detail::MemberSpec spec = detail::MakeSpec(options...);
+        if (spec.receiverFirst)
+            return AddAbstractMethod<F, true>(name, spec);
+        return AddAbstractMethod<F, false>(name, spec);
+    }
+    // The same by the function's type alone, for a declaration C++ calls never reach.
     template <class F, class... O>
     Declaration& AbstractMethod(const char* name, const O&... options)
     {
@@ -481,6 +564,18 @@ public:
                                       spec, spec.access | kMethodAttributeVirtual | kMethodAttributeAbstract, nullptr,
                                       std::make_index_sequence<std::tuple_size_v<Parameters>>());
         return *this;
+    }
+
+    // An open generic method, which compiled scripts instantiate: it has no body here. F is its
+    // signature as a function type, R(A...); static unless osk::kReceiverFirst.
+    template <class F, class... O>
+    Declaration& GenericMethod(const char* name, const O&... options)
+    {
+        static_assert(std::is_function_v<F>, "a generic method's signature is a function type, R(A...)");
+        const detail::MemberSpec spec = detail::MakeSpec(options...);
+        if (spec.receiverFirst)
+            return AddGenericMethod<F*, true>(name, spec);
+        return AddGenericMethod<F*, false>(name, spec);
     }
 
     template <class I>
@@ -578,6 +673,31 @@ private:
         return *this;
     }
 
+    template <auto F, bool ReceiverFirst>
+    Declaration& AddAbstractMethod(const char* name, const detail::MemberSpec& spec)
+    {
+        using Parameters = detail::ScriptParameters<decltype(F), ReceiverFirst>;
+        detail::g_DeclaredMethod<F> = detail::AddMethod<Parameters>(
+            m_Builder, name, nullptr,
+            ByVal(spec.type != nullptr ? spec.type() : ClassOf<typename detail::Signature<decltype(F)>::Result>()),
+            spec, spec.access | kMethodAttributeVirtual | kMethodAttributeAbstract, nullptr,
+            std::make_index_sequence<std::tuple_size_v<Parameters>>());
+        return *this;
+    }
+
+    template <class F, bool ReceiverFirst>
+    Declaration& AddGenericMethod(const char* name, const detail::MemberSpec& spec)
+    {
+        using Parameters = detail::ScriptParameters<F, ReceiverFirst>;
+        const uint16_t flags = spec.access | (ReceiverFirst ? 0 : kMethodAttributeStatic);
+        detail::AddMethod<Parameters>(
+            m_Builder, name, nullptr,
+            ByVal(spec.type != nullptr ? spec.type() : ClassOf<typename detail::Signature<F>::Result>()), spec,
+            static_cast<uint16_t>(flags), nullptr, std::make_index_sequence<std::tuple_size_v<Parameters>>());
+        m_Builder.GenericMethod();
+        return *this;
+    }
+
     ClassBuilder& m_Builder;
 };
 
@@ -660,8 +780,10 @@ void DefineDeclared(ClassBuilder& builder)
     {
         // A value holding no references is copied and stored without scanning.
         bool references = false;
+        // Static fields are not in the value (one may be of the value's own type, still being built).
         for (const osk::Field* field : builder.GetClass()->fields)
-            references = references || !field->type->klass->valueType || !field->type->klass->pointerFree;
+            references = references || (!field->IsStatic() && (!field->type->klass->valueType ||
+                                                                 !field->type->klass->pointerFree));
         if (!references)
             builder.PointerFree();
     }
@@ -686,13 +808,23 @@ constexpr uint32_t InstanceSizeOf()
 }
 } // namespace detail
 
+// A table of empty value types, each outer type with the types nested in it: marker types that
+// identify things by type alone (the phases of a loop and their systems), too many to declare
+// one by one. See OSK_DEFINE_EMPTY_VALUE_TYPES.
+struct EmptyValueTypeGroup
+{
+    const char* name;
+    std::initializer_list<const char*> nested;
+};
+void DefineEmptyValueTypes(Image& image, const char* namespaze, const EmptyValueTypeGroup* groups, size_t count);
+
 // Calls a virtual method declared with osk::kVirtual on the receiver's own override:
 //   osk::CallVirtual<&Unit::TakeDamage>(unit, 25.0f);
 template <auto F, class Receiver, class... A>
 decltype(auto) CallVirtual(Receiver* self, A&&... args)
 {
-    using S = detail::Signature<decltype(F)>;
-    using Entry = detail::DirectEntry<F, typename S::Parameters>;
+    // A static function taking the receiver first is an instance method here.
+    using Entry = detail::DirectEntry<F, detail::ScriptParameters<decltype(F), true>>;
     const Method* target = GetVirtualMethod(self->klass, detail::g_DeclaredMethod<F>);
     auto* call = reinterpret_cast<decltype(&Entry::Call)>(target != nullptr ? target->code : nullptr);
     if (call == nullptr)
@@ -701,39 +833,46 @@ decltype(auto) CallVirtual(Receiver* self, A&&... args)
 }
 } // namespace osk
 
+// The registration both definitions share: the declaration, its image part, and the class getter
+// (Getter, the function's head) returning the declared class.
+#define OSK_DETAIL_REGISTER(Id, name, imageName, namespaze, size, define, Getter) \
+    static ::osk::ClassDeclaration s_OskDeclaration_##Id(imageName, namespaze, name, size, define); \
+    static void OskDefinePart_##Id(::osk::Image& image) \
+    { \
+        s_OskDeclaration_##Id.Define(image); \
+    } \
+    static ::osk::ImageRegistration s_OskPart_##Id(imageName, &OskDefinePart_##Id, ::osk::kDeclaredClassesOrder); \
+    Getter \
+    { \
+        return s_OskDeclaration_##Id.Get(); \
+    }
+
 // In the source, inside the class's namespace, followed by the block of member declarations.
-#define OSK_DEFINE_CLASS(T, imageName, namespaze) \
+#define OSK_DEFINE_CLASS(T, imageName, namespaze) OSK_DEFINE_NAMED_CLASS(T, #T, imageName, namespaze)
+
+// The same for a class whose script name is not its C++ name: a nested class, declared in C++
+// outside its outer class (OSK_DEFINE_CLASS takes one identifier), or a name C++ has already.
+#define OSK_DEFINE_NAMED_CLASS(T, name, imageName, namespaze) \
     static void OskDeclareMembers_##T([[maybe_unused]] ::osk::Declaration<T>& d); \
-    static ::osk::ClassDeclaration s_OskDeclaration_##T(imageName, namespaze, #T, \
-                                                        ::osk::detail::InstanceSizeOf<T>(), \
-                                                        &::osk::detail::DefineDeclared<T, &OskDeclareMembers_##T>); \
-    static void OskDefinePart_##T(::osk::Image& image) \
-    { \
-        s_OskDeclaration_##T.Define(image); \
-    } \
-    static ::osk::ImageRegistration s_OskPart_##T(imageName, &OskDefinePart_##T, ::osk::kDeclaredClassesOrder); \
-    ::osk::Class* T::GetClass() \
-    { \
-        return s_OskDeclaration_##T.Get(); \
-    } \
+    OSK_DETAIL_REGISTER(T, name, imageName, namespaze, ::osk::detail::InstanceSizeOf<T>(), \
+                        (&::osk::detail::DefineDeclared<T, &OskDeclareMembers_##T>), ::osk::Class* T::GetClass()) \
     static void OskDeclareMembers_##T([[maybe_unused]] ::osk::Declaration<T>& d)
 
 // In the source, inside the enum's namespace, followed by the block of its values.
 #define OSK_DEFINE_ENUM(E, imageName, namespaze) \
     static void OskDeclareValues_##E([[maybe_unused]] ::osk::EnumDeclaration<E>& d); \
-    static ::osk::ClassDeclaration s_OskDeclaration_##E(imageName, namespaze, #E, \
-                                                        ::osk::detail::InstanceSizeOf<E>(), \
-                                                        &::osk::detail::DefineDeclaredEnum<E, &OskDeclareValues_##E>); \
-    static void OskDefinePart_##E(::osk::Image& image) \
-    { \
-        s_OskDeclaration_##E.Define(image); \
-    } \
-    static ::osk::ImageRegistration s_OskPart_##E(imageName, &OskDefinePart_##E, ::osk::kDeclaredClassesOrder); \
-    ::osk::Class* OskEnumClass(E*) \
-    { \
-        return s_OskDeclaration_##E.Get(); \
-    } \
+    OSK_DETAIL_REGISTER(E, #E, imageName, namespaze, ::osk::detail::InstanceSizeOf<E>(), \
+                        (&::osk::detail::DefineDeclaredEnum<E, &OskDeclareValues_##E>), ::osk::Class* OskEnumClass(E*)) \
     static void OskDeclareValues_##E([[maybe_unused]] ::osk::EnumDeclaration<E>& d)
+
+// In the source: the empty value types of a table of EmptyValueTypeGroup, in one namespace.
+#define OSK_DEFINE_EMPTY_VALUE_TYPES(table, imageName, namespaze) \
+    static void OskDefineEmptyTypes_##table(::osk::Image& image) \
+    { \
+        ::osk::DefineEmptyValueTypes(image, namespaze, std::data(table), std::size(table)); \
+    } \
+    static ::osk::ImageRegistration s_OskPart_##table(imageName, &OskDefineEmptyTypes_##table, \
+                                                      ::osk::kDeclaredClassesOrder);
 
 #define OSK_ENUM_VALUE(name) d.template Value<OSK_SELF::name>(#name)
 #define OSK_SELF std::remove_reference_t<decltype(d)>::Self
@@ -742,7 +881,9 @@ decltype(auto) CallVirtual(Receiver* self, A&&... args)
 #define OSK_METHOD_NAMED(scriptName, name, ...) d.Method<&OSK_SELF::name>(scriptName __VA_OPT__(, ) __VA_ARGS__)
 #define OSK_OVERLOAD(name, type, ...) \
     d.Method<static_cast<type>(&OSK_SELF::name)>(#name __VA_OPT__(, ) __VA_ARGS__)
-#define OSK_ABSTRACT(name, ...) d.AbstractMethod<decltype(&OSK_SELF::name)>(#name __VA_OPT__(, ) __VA_ARGS__)
+#define OSK_GENERIC_METHOD(name, signature, ...) \
+    d.template GenericMethod<signature>(#name __VA_OPT__(, ) __VA_ARGS__)
+#define OSK_ABSTRACT(name, ...) d.AbstractMethod<&OSK_SELF::name>(#name __VA_OPT__(, ) __VA_ARGS__)
 #define OSK_MESSAGE(name) \
     static_assert(::osk::detail::IsMessage(#name), \
                   #name " is not a message the engine sends: declare it with OSK_METHOD"); \

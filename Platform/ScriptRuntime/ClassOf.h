@@ -2,6 +2,7 @@
 // The runtime class a C++ type stands for, as fields, parameters and results name it:
 //
 //   int32_t -> System.Int32      float -> System.Single      osk::String* -> System.String
+//   osk::ReflectionType* -> System.Type
 //   Walker* / osk::Ref<Walker> -> Walker's class (Walker::GetClass())
 //   a value struct with GetClass() or s_Class -> that class
 //   an enum declared with OSK_ENUM -> its enum class; any other enum -> its underlying type
@@ -127,6 +128,8 @@ Class* ClassOf()
             return c.exception;
         else if constexpr (std::is_same_v<O, Attribute>)
             return c.attribute;
+        else if constexpr (std::is_same_v<O, ReflectionType>)
+            return c.type;
         else if constexpr (detail::HasGetClass<O>)
             return detail::ClassFromGetClass<O>();
         else

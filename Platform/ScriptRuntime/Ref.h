@@ -21,6 +21,9 @@ public:
     // Copies of values holding references (stack copies of a struct) start as the original;
     // stores into an existing field are assignments, which pass the barrier.
     Ref(const Ref&) = default;
+    // So is a value made on the stack ({order, callback}): stored into an object, it is assigned.
+    Ref(T* value) : m_Pointer(value) {}
+    Ref(std::nullptr_t) : m_Pointer(nullptr) {}
 
     Ref& operator=(T* value)
     {
@@ -47,6 +50,10 @@ public:
     bool operator==(T* other) const { return m_Pointer == other; }
     bool operator==(const T* other) const { return m_Pointer == other; }
     bool operator==(const Ref& other) const { return m_Pointer == other.m_Pointer; }
+
+    // The slot itself, for a lock-free update (std::atomic_ref): whoever stores through it calls
+    // WriteBarrier(slot, value) after the store.
+    T** Slot() { return &m_Pointer; }
 
 private:
     T* m_Pointer; // zero in a new object: the collector's memory comes zeroed

@@ -82,7 +82,7 @@ Class* GetEnumeratorInterface()
 OSK_DEFINE_CLASS(RoutineEnumerator, kCorlibImageName, "System.Runtime.CompilerServices")
 {
     d.Sealed().Finalizer(&FinalizeRoutine);
-    d.Builder().Implements(detail::GetEnumeratorInterface());
+    d.Implements<IEnumerator>();
     OSK_METHOD(MoveNext, kVirtual);
     OSK_METHOD(get_Current, kVirtual);
     OSK_METHOD(Reset, kVirtual);

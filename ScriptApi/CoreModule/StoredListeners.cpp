@@ -1,12 +1,12 @@
 #include "ScriptApi/CoreModule/StoredListeners.h"
 #include <string>
 #include <string_view>
-#include "Platform/ScriptRuntime/ClassRegistry.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/Collector.h"
-#include "Platform/ScriptRuntime/Invoker.h"
 #include "Platform/ScriptRuntime/Reflection.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/BindingFrame.h"
+#include "ScriptApi/CoreModule/CoreModuleImage.h"
 #include "ScriptApi/CoreModule/GenericListenerCalls.h"
 #include "ScriptApi/CoreModule/TevraEvent.h"
 
@@ -16,11 +16,6 @@ namespace Events
 {
 namespace
 {
-constexpr uint16_t kPublic = osk::kMethodAttributePublic;
-constexpr uint16_t kVirtual = osk::kMethodAttributePublic | osk::kMethodAttributeVirtual;
-constexpr uint16_t kAbstract = kVirtual | osk::kMethodAttributeAbstract;
-constexpr uint32_t kSerializableClass = osk::kTypeAttributePublic | osk::kTypeAttributeSerializable;
-
 // Type names written before the engine's classes moved into the core module name the engine's
 // old assembly: their version, culture and key are dropped and the assembly becomes the module.
 constexpr std::u16string_view kCutMarkers[] = {u", Version=", u", Culture=", u", PublicKeyToken="};
@@ -29,12 +24,6 @@ constexpr std::u16string_view kEngineAssemblySuffix = u", TevraEngine";
 constexpr std::u16string_view kCoreModuleAssembly = u", TevraEngine.CoreModule";
 constexpr std::string_view kCoreModuleQualifier =
     ", TevraEngine.CoreModule, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
-
-osk::Class* s_StoredArgument = nullptr;
-osk::Class* s_StoredListener = nullptr;
-osk::Class* s_StoredListenerGroup = nullptr;
-osk::Class* s_ListenerList = nullptr;
-osk::Class* s_CallbackReceiver = nullptr;
 
 TevraEngine::Object* EngineObjectAt(osk::ListObject* list, int32_t index)
 {
@@ -46,13 +35,6 @@ bool IsAlive(TevraEngine::Object* object)
     return TevraEngine::Object::op_Inequality(object, nullptr);
 }
 
-// The read accessors of the stored argument's fields.
-template <auto Field>
-osk::Object* StoredArgumentField(const osk::Method* method, void* self, void**)
-{
-    return osk::detail::ResultOf(method, static_cast<StoredArgument*>(self)->*Field);
-}
-
 BoundArgumentCall* NewBoundCall(osk::Class* argument, osk::Object* target, osk::Object* method, void* value)
 {
     BoundArgumentCall* call = static_cast<BoundArgumentCall*>(osk::AllocateObject(GetBoundArgumentCallClass(argument)));
@@ -60,16 +42,6 @@ BoundArgumentCall* NewBoundCall(osk::Class* argument, osk::Object* target, osk::
     return call;
 }
 } // namespace
-
-osk::Class* GetSerializationCallbackReceiverClass()
-{
-    return s_CallbackReceiver;
-}
-
-osk::Class* StoredArgument::GetClass()
-{
-    return s_StoredArgument;
-}
 
 void StoredArgument::Ctor(StoredArgument*) {}
 
@@ -108,7 +80,7 @@ void StoredArgument::TidyTypeName(StoredArgument* self)
 osk::Class* StoredArgument::ResolveArgumentClass(StoredArgument* self)
 {
     osk::Class* argument = TevraEngine::Object::GetClass();
-    osk::String* typeName = NullChecked(self)->m_ObjectArgumentAssemblyTypeName;
+    osk::String* typeName = NullChecked(self)->m_ObjectArgumentAssemblyTypeName.Get();
     if (typeName == nullptr || typeName->length == 0)
         return argument;
     const std::string name = osk::ToUtf8(typeName);
@@ -120,15 +92,10 @@ osk::Class* StoredArgument::ResolveArgumentClass(StoredArgument* self)
     return found != nullptr ? found : argument;
 }
 
-osk::Class* StoredListener::GetClass()
-{
-    return s_StoredListener;
-}
-
 void StoredListener::Ctor(StoredListener* self)
 {
     self->m_Mode = kListenerEventDefined;
-    StoredArgument* arguments = static_cast<StoredArgument*>(osk::AllocateObject(s_StoredArgument));
+    StoredArgument* arguments = static_cast<StoredArgument*>(osk::AllocateObject(StoredArgument::GetClass()));
     StoredArgument::Ctor(arguments);
     osk::StoreReference(&self->m_Arguments, arguments);
     self->m_CallState = 2;
@@ -159,13 +126,13 @@ ListenerCall* StoredListener::MakeRuntimeCall(StoredListener* self, TevraEventBa
             return call;
         }
         case kListenerObject: return MakeEngineObjectCall(target, method, self->m_Arguments);
-        case kListenerInt: return NewBoundCall(c.int32, target, method, &NullChecked(self->m_Arguments)->m_IntArgument);
+        case kListenerInt: return NewBoundCall(c.int32, target, method, &NullChecked(self->m_Arguments.Get())->m_IntArgument);
         case kListenerFloat:
-            return NewBoundCall(c.single, target, method, &NullChecked(self->m_Arguments)->m_FloatArgument);
+            return NewBoundCall(c.single, target, method, &NullChecked(self->m_Arguments.Get())->m_FloatArgument);
         case kListenerString:
-            return NewBoundCall(c.string, target, method, NullChecked(self->m_Arguments)->m_StringArgument);
+            return NewBoundCall(c.string, target, method, NullChecked(self->m_Arguments.Get())->m_StringArgument);
         case kListenerBool:
-            return NewBoundCall(c.boolean, target, method, &NullChecked(self->m_Arguments)->m_BoolArgument);
+            return NewBoundCall(c.boolean, target, method, &NullChecked(self->m_Arguments.Get())->m_BoolArgument);
         default: return nullptr;
     }
 }
@@ -184,24 +151,19 @@ ListenerCall* StoredListener::MakeEngineObjectCall(osk::Object* target, osk::Obj
     return static_cast<ListenerCall*>(osk::IsInstance(call, ListenerCall::GetClass()));
 }
 
-osk::Class* StoredListenerGroup::GetClass()
-{
-    return s_StoredListenerGroup;
-}
-
 osk::Class* StoredListenerGroup::GetListenerListClass()
 {
-    return s_ListenerList;
+    return osk::GetListClass(StoredListener::GetClass());
 }
 
 void StoredListenerGroup::Ctor(StoredListenerGroup* self)
 {
-    osk::StoreReference(&self->m_Listeners, osk::NewList(s_ListenerList));
+    osk::StoreReference(&self->m_Listeners, osk::NewList(GetListenerListClass()));
 }
 
 void StoredListenerGroup::AddRuntimeCalls(StoredListenerGroup* self, ListenerCallList* calls, TevraEventBase* event)
 {
-    osk::ListObject* listeners = NullChecked(self->m_Listeners);
+    osk::ListObject* listeners = NullChecked(self->m_Listeners.Get());
     for (int32_t i = 0; i < listeners->size; ++i)
     {
         StoredListener* listener = reinterpret_cast<StoredListener*>(EngineObjectAt(listeners, i));
@@ -213,74 +175,57 @@ void StoredListenerGroup::AddRuntimeCalls(StoredListenerGroup* self, ListenerCal
     }
 }
 
-void DefineStoredListeners(osk::Image& image)
+OSK_DEFINE_CLASS(ISerializationCallbackReceiver, kCoreModuleImageName, "TevraEngine")
 {
-    const osk::CorlibClasses& c = osk::Corlib();
-    const osk::Type* v = osk::ByVal(c.voidClass);
-    const osk::Type* engineObject = osk::ByVal(TevraEngine::Object::GetClass());
-    const uint16_t kStored = osk::kFieldAttributePublic;
+    d.Interface();
+    OSK_ABSTRACT(OnBeforeSerialize);
+    OSK_ABSTRACT(OnAfterDeserialize);
+}
 
-    s_CallbackReceiver = osk::FindClass(&image, "TevraEngine", "ISerializationCallbackReceiver");
-    if (s_CallbackReceiver == nullptr)
-        s_CallbackReceiver =
-            osk::ClassBuilder(image, "TevraEngine", "ISerializationCallbackReceiver", sizeof(osk::Object))
-                .Interface()
-                .Method("OnBeforeSerialize", nullptr, v, {}, kAbstract)
-                .Method("OnAfterDeserialize", nullptr, v, {}, kAbstract)
-                .Done();
+OSK_DEFINE_ENUM(ListenerArgumentMode, kCoreModuleImageName, "TevraEngine.Events")
+{
+}
 
-    osk::Class* mode = osk::ClassBuilder(image, "TevraEngine.Events", "ListenerArgumentMode",
-                                         static_cast<uint32_t>(osk::kObjectHeaderSize) + 4)
-                           .Enum(c.int32)
-                           .Done();
+OSK_DEFINE_CLASS(StoredArgument, kCoreModuleImageName, "TevraEngine.Events")
+{
+    using osk::kReceiverFirst;
+    using osk::kVirtual;
+    d.Serializable().Implements<ISerializationCallbackReceiver>();
+    d.Field("objectArgument", &StoredArgument::m_ObjectArgument);
+    d.Field("objectArgumentAssemblyTypeName", &StoredArgument::m_ObjectArgumentAssemblyTypeName);
+    d.Field("intArgument", &StoredArgument::m_IntArgument);
+    d.Field("floatArgument", &StoredArgument::m_FloatArgument);
+    d.Field("stringArgument", &StoredArgument::m_StringArgument);
+    OSK_FIELD(m_BoolArgument);
+    OSK_METHOD_NAMED(".ctor", Ctor, kReceiverFirst);
+    OSK_METHOD(OnBeforeSerialize, kReceiverFirst, kVirtual);
+    OSK_METHOD(OnAfterDeserialize, kReceiverFirst, kVirtual);
+    OSK_METHOD(TidyTypeName, kReceiverFirst);
+    OSK_METHOD(get_objectArgument, kReceiverFirst);
+    OSK_METHOD(get_objectArgumentAssemblyTypeName, kReceiverFirst);
+    OSK_METHOD(get_intArgument, kReceiverFirst);
+    OSK_METHOD(get_floatArgument, kReceiverFirst);
+    OSK_METHOD(get_stringArgument, kReceiverFirst);
+    OSK_METHOD(get_boolArgument, kReceiverFirst);
+}
 
-    typedef StoredArgument SA;
-    s_StoredArgument =
-        osk::ClassBuilder(image, "TevraEngine.Events", "StoredArgument", sizeof(StoredArgument))
-            .Flags(kSerializableClass)
-            .Implements(s_CallbackReceiver)
-            .Field("objectArgument", engineObject, osk::OffsetOf(&SA::m_ObjectArgument), kStored)
-            .Field("objectArgumentAssemblyTypeName", osk::ByVal(c.string),
-                   osk::OffsetOf(&SA::m_ObjectArgumentAssemblyTypeName), kStored)
-            .Field("intArgument", osk::ByVal(c.int32), osk::OffsetOf(&SA::m_IntArgument), kStored)
-            .Field("floatArgument", osk::ByVal(c.single), osk::OffsetOf(&SA::m_FloatArgument), kStored)
-            .Field("stringArgument", osk::ByVal(c.string), osk::OffsetOf(&SA::m_StringArgument), kStored)
-            .Field("m_BoolArgument", osk::ByVal(c.boolean), osk::OffsetOf(&SA::m_BoolArgument), kStored)
-            .Method(".ctor", &osk::InstanceInvoker<&SA::Ctor>::Invoke, v, {}, kPublic)
-            .Method("OnBeforeSerialize", &osk::InstanceInvoker<&SA::OnBeforeSerialize>::Invoke, v, {}, kVirtual)
-            .Method("OnAfterDeserialize", &osk::InstanceInvoker<&SA::OnAfterDeserialize>::Invoke, v, {}, kVirtual)
-            .Method("TidyTypeName", &osk::InstanceInvoker<&SA::TidyTypeName>::Invoke, v, {}, kPublic)
-            .Method("get_objectArgument", &StoredArgumentField<&SA::m_ObjectArgument>, engineObject, {}, kPublic)
-            .Method("get_objectArgumentAssemblyTypeName", &StoredArgumentField<&SA::m_ObjectArgumentAssemblyTypeName>,
-                    osk::ByVal(c.string), {}, kPublic)
-            .Method("get_intArgument", &StoredArgumentField<&SA::m_IntArgument>, osk::ByVal(c.int32), {}, kPublic)
-            .Method("get_floatArgument", &StoredArgumentField<&SA::m_FloatArgument>, osk::ByVal(c.single), {}, kPublic)
-            .Method("get_stringArgument", &StoredArgumentField<&SA::m_StringArgument>, osk::ByVal(c.string), {},
-                    kPublic)
-            .Method("get_boolArgument", &StoredArgumentField<&SA::m_BoolArgument>, osk::ByVal(c.boolean), {}, kPublic)
-            .Done();
+OSK_DEFINE_CLASS(StoredListener, kCoreModuleImageName, "TevraEngine.Events")
+{
+    d.Serializable();
+    d.Field("instance", &StoredListener::m_Target);
+    d.Field("methodName", &StoredListener::m_MethodName);
+    d.Field("mode", &StoredListener::m_Mode, osk::TypeIs(&GetListenerArgumentModeClass));
+    d.Field("arguments", &StoredListener::m_Arguments);
+    d.Field("m_Enabled", &StoredListener::m_CallState);
+    OSK_METHOD_NAMED(".ctor", Ctor, osk::kReceiverFirst);
+    OSK_METHOD(IsValid, osk::kReceiverFirst);
+}
 
-    typedef StoredListener SL;
-    s_StoredListener =
-        osk::ClassBuilder(image, "TevraEngine.Events", "StoredListener", sizeof(StoredListener))
-            .Flags(kSerializableClass)
-            .Field("instance", engineObject, osk::OffsetOf(&SL::m_Target), kStored)
-            .Field("methodName", osk::ByVal(c.string), osk::OffsetOf(&SL::m_MethodName), kStored)
-            .Field("mode", osk::ByVal(mode), osk::OffsetOf(&SL::m_Mode), kStored)
-            .Field("arguments", osk::ByVal(s_StoredArgument), osk::OffsetOf(&SL::m_Arguments), kStored)
-            .Field("m_Enabled", osk::ByVal(c.int32), osk::OffsetOf(&SL::m_CallState), kStored)
-            .Method(".ctor", &osk::InstanceInvoker<&SL::Ctor>::Invoke, v, {}, kPublic)
-            .Method("IsValid", &osk::InstanceInvoker<&SL::IsValid>::Invoke, osk::ByVal(c.boolean), {}, kPublic)
-            .Done();
-
-    s_ListenerList = osk::GetListClass(s_StoredListener);
-    typedef StoredListenerGroup SG;
-    s_StoredListenerGroup =
-        osk::ClassBuilder(image, "TevraEngine.Events", "StoredListenerGroup", sizeof(StoredListenerGroup))
-            .Flags(kSerializableClass)
-            .Field("m_Listeners", osk::ByVal(s_ListenerList), osk::OffsetOf(&SG::m_Listeners), kStored)
-            .Method(".ctor", &osk::InstanceInvoker<&SG::Ctor>::Invoke, v, {}, kPublic)
-            .Done();
+OSK_DEFINE_CLASS(StoredListenerGroup, kCoreModuleImageName, "TevraEngine.Events")
+{
+    d.Serializable();
+    OSK_FIELD(m_Listeners, osk::TypeIs(&StoredListenerGroup::GetListenerListClass));
+    OSK_METHOD_NAMED(".ctor", Ctor, osk::kReceiverFirst);
 }
 } // namespace Events
 } // namespace TevraEngine

@@ -385,7 +385,7 @@ void DefineTevraEvents(osk::Image& image)
                     &osk::InstanceInvoker<static_cast<ResolveNamed>(&B::ResolveListenerMethod)>::Invoke, info,
                     {{"name", s},
                      {"listener", o},
-                     {"mode", osk::ByVal(osk::FindClass(&image, "TevraEngine.Events", "ListenerArgumentMode"))},
+                     {"mode", osk::ByVal(GetListenerArgumentModeClass())},
                      {"argumentType", osk::ByVal(c.type)}},
                     kPublic)
             .Method("FindMatchingMethod", &osk::StaticInvoker<&B::FindMatchingMethod>::Invoke, info,

@@ -8,6 +8,7 @@
 #include <vector>
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/Collector.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "Platform/ScriptRuntime/Tests/DeclarationTestClasses.h"
 
@@ -265,6 +266,106 @@ TEST_F(ClassDeclarationTest, VirtualCallsReachTheOverride)
     EXPECT_EQ(80, osk::CallVirtual<&decl::Unit::Hit>(plain, 20));
 }
 
+TEST_F(ClassDeclarationTest, CallsOfAnAbstractMethodReachTheImplementation)
+{
+    // Hit has no body in IDamageable (nor a C++ definition): the call finds each class's own.
+    auto* tank = New<decl::Tank>();
+    tank->health = 100;
+    tank->armour = 5;
+    auto* plain = New<decl::Unit>();
+    plain->health = 100;
+    EXPECT_EQ(85, osk::CallVirtual<&decl::IDamageable::Hit>(tank, 20));
+    EXPECT_EQ(80, osk::CallVirtual<&decl::IDamageable::Hit>(plain, 20));
+    // An object of a class that does not implement it has nothing to call.
+    auto* payload = New<decl::Payload>();
+    EXPECT_THROW(osk::CallVirtual<&decl::IDamageable::Hit>(payload, 20), osk::ScriptException);
+}
+
+TEST_F(ClassDeclarationTest, AValueTypesStaticFieldMayBeOfItsOwnType)
+{
+    osk::Class* point = decl::Point::GetClass();
+    const osk::Field* origin = FieldNamed(point, "origin");
+    ASSERT_NE(nullptr, origin);
+    EXPECT_TRUE(origin->IsStatic());
+    EXPECT_EQ(point, origin->type->klass);
+    EXPECT_EQ(&decl::Point::origin, origin->staticAddress);
+    // The static field is not part of the value: a point still holds no references.
+    EXPECT_TRUE(point->pointerFree);
+    EXPECT_EQ(sizeof(decl::Point), point->valueSize);
+}
+
+TEST_F(ClassDeclarationTest, AValuesInstanceMethodMayTakeTheValueFirst)
+{
+    const osk::Method* sum = MethodNamed(decl::Point::GetClass(), "SumOf");
+    ASSERT_NE(nullptr, sum);
+    EXPECT_EQ(0, sum->flags & osk::kMethodAttributeStatic);
+    ASSERT_EQ(1u, sum->parameters.size());
+    EXPECT_STREQ("extra", sum->parameters[0].name);
+    decl::Point point{1.5f, 2.0f};
+    float extra = 0.5f;
+    void* args[] = {&extra};
+    osk::Object* result = sum->invoker(sum, &point, args);
+    ASSERT_NE(nullptr, result);
+    EXPECT_EQ(4.0f, *static_cast<float*>(osk::Unbox(result)));
+}
+
+TEST_F(ClassDeclarationTest, ATableOfEmptyValueTypesGivesEachItsNestedTypes)
+{
+    osk::Image* image = osk::FindImage(decl::kImageName);
+    std::vector<std::string> names;
+    for (const osk::Class* klass : image->classes)
+    {
+        const std::string name = osk::GetFullName(klass);
+        if (name.rfind("Decl.Markers.", 0) != 0)
+            continue;
+        names.push_back(name);
+        EXPECT_TRUE(klass->valueType) << name;
+        EXPECT_EQ(1u, klass->valueSize) << name;
+        EXPECT_TRUE(klass->fields.empty()) << name;
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ((Lines{"Decl.Markers.Phase", "Decl.Markers.Phase/First", "Decl.Markers.Phase/Second",
+                     "Decl.Markers.Quiet"}),
+              names);
+}
+
+TEST_F(ClassDeclarationTest, ClassLibraryClassesHaveCppNames)
+{
+    const osk::CorlibClasses& c = osk::Corlib();
+    osk::Class* landed = decl::Landed::GetClass();
+    EXPECT_EQ(c.multicastDelegate, landed->parent);
+    EXPECT_EQ(sizeof(osk::Delegate), landed->instanceSize);
+    EXPECT_EQ(landed, FieldNamed(decl::Reader::GetClass(), "onLanded")->type->klass);
+    const osk::Method* accepts = MethodNamed(decl::Reader::GetClass(), "Accepts");
+    ASSERT_NE(nullptr, accepts);
+    ASSERT_EQ(1u, accepts->parameters.size());
+    ASSERT_NE(nullptr, osk::GetStreamClass());
+    EXPECT_EQ(osk::GetStreamClass(), accepts->parameters[0].type->klass);
+    // A declared delegate class makes delegates that combine and call as any other.
+    decl::Log().clear();
+    auto* unit = New<decl::Unit>();
+    unit->health = 10;
+    const osk::Method* hit = MethodNamed(decl::Unit::GetClass(), "Hit");
+    osk::Delegate* twice = osk::CombineDelegates(osk::NewDelegate(landed, unit, hit), osk::NewDelegate(landed, unit, hit));
+    int32_t amount = 3;
+    void* args[] = {&amount};
+    osk::InvokeDelegate(twice, args, nullptr);
+    EXPECT_EQ(4, unit->health);
+}
+
+TEST_F(ClassDeclarationTest, AnOpenGenericMethodHasASignatureButNoBody)
+{
+    const osk::Method* find = MethodNamed(decl::Reader::GetClass(), "Find");
+    ASSERT_NE(nullptr, find);
+    EXPECT_TRUE(find->genericDefinition);
+    EXPECT_EQ(nullptr, find->invoker);
+    EXPECT_EQ(osk::kMethodAttributePrivate | osk::kMethodAttributeStatic, find->flags);
+    EXPECT_EQ(osk::Corlib().object, find->returnType->klass);
+    ASSERT_EQ(1u, find->parameters.size());
+    EXPECT_STREQ("type", find->parameters[0].name);
+    EXPECT_EQ(osk::Corlib().type, find->parameters[0].type->klass);
+}
+
 TEST_F(ClassDeclarationTest, InterfaceMethodsResolveToTheImplementation)
 {
     osk::Class* damageable = decl::IDamageable::GetClass();
@@ -298,6 +399,37 @@ TEST_F(ClassDeclarationTest, EventHandlersRunInSubscriptionOrder)
     unit->damaged.Unsubscribe<&decl::Listener::OnDamaged>(first);
     unit->damaged.Unsubscribe<&decl::Listener::OnDamaged>(second);
     EXPECT_FALSE(unit->damaged.HasHandlers());
+}
+
+TEST_F(ClassDeclarationTest, ScriptCodeSubscribesThroughTheEventsAccessors)
+{
+    const osk::Method* add = MethodNamed(decl::Unit::GetClass(), "add_damaged");
+    const osk::Method* remove = MethodNamed(decl::Unit::GetClass(), "remove_damaged");
+    for (const osk::Method* accessor : {add, remove})
+    {
+        ASSERT_NE(nullptr, accessor);
+        EXPECT_FALSE(accessor->IsStatic());
+        EXPECT_EQ(osk::Corlib().voidClass, accessor->returnType->klass);
+        ASSERT_EQ(1u, accessor->parameters.size());
+        EXPECT_EQ(osk::Corlib().multicastDelegate, accessor->parameters[0].type->klass);
+    }
+    auto* unit = New<decl::Unit>();
+    unit->health = 10;
+    decl::Listener* first = NewListener("first", unit);
+    decl::Listener* second = NewListener("second", unit);
+    const osk::Method* onDamaged = MethodNamed(decl::Listener::GetClass(), "OnDamaged");
+    osk::Delegate* firstHandler = osk::NewDelegate(osk::Corlib().multicastDelegate, first, onDamaged);
+    osk::Delegate* secondHandler = osk::NewDelegate(osk::Corlib().multicastDelegate, second, onDamaged);
+    osk::Object* exception = nullptr;
+    void* firstArgs[] = {firstHandler};
+    void* secondArgs[] = {secondHandler};
+    osk::Invoke(add, unit, firstArgs, &exception);
+    osk::Invoke(add, unit, secondArgs, &exception);
+    unit->Hit(2);
+    osk::Invoke(remove, unit, firstArgs, &exception);
+    unit->Hit(3);
+    EXPECT_EQ(nullptr, exception);
+    EXPECT_EQ((Lines{"first:2", "second:2", "second:3"}), TakeLog());
 }
 
 TEST_F(ClassDeclarationTest, SubscribingDuringARaiseChangesOnlyTheNextRaise)

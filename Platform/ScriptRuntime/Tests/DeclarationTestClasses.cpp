@@ -4,6 +4,7 @@
 namespace decl
 {
 int32_t Unit::s_Made = 0;
+Point Point::origin = {1.0f, 2.0f};
 
 std::vector<std::string>& Log()
 {
@@ -83,10 +84,17 @@ OSK_DEFINE_CLASS(Payload, kImageName, "Decl")
     OSK_FIELD(label);
 }
 
+float SumOf(Point* self, float extra)
+{
+    return self->x + self->y + extra;
+}
+
 OSK_DEFINE_CLASS(Point, kImageName, "Decl")
 {
     OSK_FIELD(x);
     OSK_FIELD(y);
+    OSK_FIELD(origin);
+    d.Method<&SumOf>("SumOf", osk::kReceiverFirst, "extra");
 }
 
 OSK_DEFINE_CLASS(IDamageable, kImageName, "Decl")
@@ -157,4 +165,23 @@ OSK_DEFINE_CLASS(Sentry, kImageName, "Decl")
     OSK_METHOD(Turn, "to");
     OSK_METHOD(Wrap, osk::Param("handle", osk::IntPtrClass));
 }
+bool Reader::Accepts(osk::Stream* stream)
+{
+    return stream != nullptr;
+}
+
+OSK_DEFINE_CLASS(Landed, kImageName, "Decl")
+{
+    d.Sealed();
+}
+
+OSK_DEFINE_CLASS(Reader, kImageName, "Decl")
+{
+    OSK_FIELD(onLanded);
+    OSK_METHOD(Accepts, "stream");
+    OSK_GENERIC_METHOD(Find, osk::Object*(osk::ReflectionType*), osk::kPrivate, "type");
+}
+// Marker types: two phases, one with systems nested in it.
+const osk::EmptyValueTypeGroup kMarkers[] = {{"Phase", {"First", "Second"}}, {"Quiet", {}}};
+OSK_DEFINE_EMPTY_VALUE_TYPES(kMarkers, kImageName, "Decl.Markers")
 } // namespace decl

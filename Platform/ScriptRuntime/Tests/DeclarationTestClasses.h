@@ -21,7 +21,10 @@ struct Point
     OSK_STRUCT;
     float x;
     float y;
+    static Point origin; // a static field of the value's own type
 };
+// An instance method of Point written as a function taking the value first.
+float SumOf(Point* self, float extra);
 
 // An interface: its methods have no bodies, classes implement them.
 struct IDamageable : osk::Object
@@ -85,6 +88,18 @@ struct Listener : osk::Object
     void OnDamaged(int32_t amount);
     void OnDamagedAndSubscribeLate(int32_t amount);
     void OnDamagedAndUnsubscribe(int32_t amount);
+};
+
+// A delegate class as scripts declare one, and a class naming class-library types.
+struct Landed : osk::MulticastDelegate
+{
+    OSK_CLASS(osk::MulticastDelegate);
+};
+struct Reader : osk::Object
+{
+    OSK_CLASS(osk::Object);
+    osk::Ref<Landed> onLanded;
+    static bool Accepts(osk::Stream* stream);
 };
 
 std::vector<std::string>& Log();
