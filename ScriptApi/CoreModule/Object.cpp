@@ -335,15 +335,15 @@ void DefineObjectMembers(osk::ClassBuilder& builder, const CoreObjectClasses& cl
         .Method("Internal_CloneSingle", &osk::StaticInvoker<&Object::Internal_CloneSingle>::Invoke, self,
                 {{"data", self}}, kPrivateStatic)
         .Method("Internal_InstantiateSingle", &osk::StaticInvoker<&Object::Internal_InstantiateSingle>::Invoke, self,
-                {{"data", self}, {"pos", osk::ByVal(Vector3::s_Class)}, {"rot", osk::ByVal(Quaternion::s_Class)}},
+                {{"data", self}, {"pos", osk::ByVal(Vector3::GetClass())}, {"rot", osk::ByVal(Quaternion::GetClass())}},
                 kPrivateStatic)
         .Method(
             "Instantiate",
             &osk::StaticInvoker<static_cast<Object* (*)(Object*, Vector3, Quaternion)>(&Object::Instantiate)>::Invoke,
             self,
             {{"original", self},
-             {"position", osk::ByVal(Vector3::s_Class)},
-             {"rotation", osk::ByVal(Quaternion::s_Class)}},
+             {"position", osk::ByVal(Vector3::GetClass())},
+             {"rotation", osk::ByVal(Quaternion::GetClass())}},
             kPublicStatic)
         .Method("Instantiate", nullptr, self, {{"original", self}}, kPublicStatic)
         .GenericMethod()

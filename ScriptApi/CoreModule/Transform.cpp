@@ -319,9 +319,9 @@ void DefineTransformMembers(osk::ClassBuilder& builder, const CoreObjectClasses&
     osk::Class* enumerable = osk::FindClass(corlib, "System.Collections", "IEnumerable");
     osk::Class* enumerator = osk::FindClass(corlib, "System.Collections", "IEnumerator");
     typedef Transform T;
-    const osk::Type* vector3 = osk::ByVal(Vector3::s_Class);
-    const osk::Type* quaternion = osk::ByVal(Quaternion::s_Class);
-    const osk::Type* matrix = osk::ByVal(Matrix4x4::s_Class);
+    const osk::Type* vector3 = osk::ByVal(Vector3::GetClass());
+    const osk::Type* quaternion = osk::ByVal(Quaternion::GetClass());
+    const osk::Type* matrix = osk::ByVal(Matrix4x4::GetClass());
     builder.Method("get_position", &osk::InstanceInvoker<&T::get_position>::Invoke, vector3, {})
         .Method("set_position", &osk::InstanceInvoker<&T::set_position>::Invoke, voidType, {{"value", vector3}})
         .Method("get_localPosition", &osk::InstanceInvoker<&T::get_localPosition>::Invoke, vector3, {})
