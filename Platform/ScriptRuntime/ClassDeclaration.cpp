@@ -1,4 +1,5 @@
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
+#include <deque>
 #include <mutex>
 
 namespace osk
@@ -43,8 +44,32 @@ Class* ClassDeclaration::DefineOnFirstUse()
     return m_Class.load(std::memory_order_acquire);
 }
 
+void DefineEmptyValueTypes(Image& image, const char* namespaze, const EmptyValueTypeGroup* groups, size_t count)
+{
+    // An empty value still takes one byte.
+    constexpr uint32_t kEmptyValueSize = 1;
+    const uint32_t size = static_cast<uint32_t>(kObjectHeaderSize) + kEmptyValueSize;
+    for (size_t i = 0; i < count; ++i)
+    {
+        ClassBuilder outer(image, namespaze, groups[i].name, size);
+        outer.ValueType(kEmptyValueSize);
+        for (const char* name : groups[i].nested)
+            ClassBuilder(image, namespaze, name, size).ValueType(kEmptyValueSize).NestedIn(outer.GetClass()).Done();
+        outer.Done();
+    }
+}
+
 namespace detail
 {
+const char* KeepName(std::string name)
+{
+    // Definitions run one at a time, under the definition lock.
+    std::lock_guard<std::recursive_mutex> lock(DefinitionMutex());
+    static std::deque<std::string>* names = new std::deque<std::string>();
+    names->push_back(std::move(name));
+    return names->back().c_str();
+}
+
 void MemberSpec::Add(const MemberOption& option)
 {
     switch (option.kind)

@@ -30,7 +30,9 @@
 //   }
 //
 // Members:
-//   OSK_FIELD(name, options...)             an instance field, or a static data member
+//   OSK_FIELD(name, options...)             an instance field, or a static data member; an event
+//                                           field also gets the methods add_name and remove_name
+//                                           (taking the handler) that script code subscribes with
 //   OSK_METHOD(name, options...)            a member function (instance), a static member
 //                                           function (static); parameter names are strings
 //                                           among the options, in order
@@ -71,8 +73,11 @@
 // of an image are defined after its hand-built parts; a declared class used before that (as a
 // parent, field type or parameter) is defined on first use.
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <string>
 #include <initializer_list>
+#include <iterator>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -242,7 +247,12 @@ struct Signature<R (*)(A...) noexcept> : Signature<R (*)(A...)>
 {
 };
 
-// A static function can take the receiver first when its first parameter is a script object.
+// A value type declared with OSK_STRUCT.
+template <class T>
+concept IsDeclaredValue = requires { typename T::OskParent; } && std::is_void_v<typename T::OskParent>;
+
+// A static function can take the receiver first when its first parameter is a script object, or
+// a declared value (which an instance method of a value type receives by address).
 template <class F>
 constexpr bool CanTakeReceiverFirst()
 {
@@ -250,8 +260,14 @@ constexpr bool CanTakeReceiverFirst()
     if constexpr (Signature<F>::kMember || std::tuple_size_v<P> == 0)
         return false;
     else
-        return std::is_pointer_v<std::tuple_element_t<0, P>> &&
-               std::is_base_of_v<Object, std::remove_pointer_t<std::tuple_element_t<0, P>>>;
+    {
+        using First = std::tuple_element_t<0, P>;
+        if constexpr (!std::is_pointer_v<First>)
+            return false;
+        else
+            return std::is_base_of_v<Object, std::remove_pointer_t<First>> ||
+                   IsDeclaredValue<std::remove_cv_t<std::remove_pointer_t<First>>>;
+    }
 }
 
 template <class T>
@@ -360,6 +376,50 @@ const Method* AddMethod(ClassBuilder& builder, const char* name, InvokerFunction
     return method;
 }
 
+// A name made at definition time, kept for the process.
+const char* KeepName(std::string name);
+
+// Script code subscribes to an event through add_Name and remove_Name, each taking the handler.
+template <class E, bool ValueType>
+struct EventAccessor
+{
+    static E& EventOf(const Method* method, void* self)
+    {
+        // The field named after the accessor ("add_" and "remove_" are 4 and 7 characters).
+        const char* fieldName = method->name + (method->name[0] == 'a' ? 4 : 7);
+        for (const osk::Field* field : method->klass->fields)
+        {
+            if (std::strcmp(field->name, fieldName) == 0)
+            {
+                const int32_t offset = field->offset - (ValueType ? static_cast<int32_t>(kObjectHeaderSize) : 0);
+                return *reinterpret_cast<E*>(static_cast<char*>(self) + offset);
+            }
+        }
+        RaiseSystemException("MissingFieldException", fieldName);
+    }
+    static Object* Add(const Method* method, void* self, void** args)
+    {
+        EventOf(method, self).Subscribe(static_cast<Delegate*>(args[0]));
+        return nullptr;
+    }
+    static Object* Remove(const Method* method, void* self, void** args)
+    {
+        EventOf(method, self).Unsubscribe(static_cast<Delegate*>(args[0]));
+        return nullptr;
+    }
+};
+
+template <class E, bool ValueType>
+void AddEventAccessors(ClassBuilder& builder, const char* name, uint16_t access)
+{
+    const Type* voidType = ByVal(Corlib().voidClass);
+    const Type* handler = ByVal(Corlib().multicastDelegate);
+    builder.Method(KeepName(std::string("add_") + name), &EventAccessor<E, ValueType>::Add, voidType,
+                   {Parameter{"value", handler}}, access);
+    builder.Method(KeepName(std::string("remove_") + name), &EventAccessor<E, ValueType>::Remove, voidType,
+                   {Parameter{"value", handler}}, access);
+}
+
 // What a field may be in the collector's heap.
 template <class M>
 inline constexpr bool kFieldFitsTheHeap = std::is_trivially_destructible_v<M> && !std::is_polymorphic_v<M>;
@@ -457,6 +517,8 @@ public:
         const int32_t offset = (kValueType ? static_cast<int32_t>(kObjectHeaderSize) : 0) + OffsetOf(member);
         m_Builder.Field(name, ByVal(spec.type != nullptr ? spec.type() : ClassOf<M>()), offset, attributes);
         spec.ApplyAttributes(m_Builder, false);
+        if constexpr (detail::IsEvent<M>::value)
+            detail::AddEventAccessors<M, kValueType>(m_Builder, name, spec.access);
         return *this;
     }
 
@@ -746,6 +808,16 @@ constexpr uint32_t InstanceSizeOf()
 }
 } // namespace detail
 
+// A table of empty value types, each outer type with the types nested in it: marker types that
+// identify things by type alone (the phases of a loop and their systems), too many to declare
+// one by one. See OSK_DEFINE_EMPTY_VALUE_TYPES.
+struct EmptyValueTypeGroup
+{
+    const char* name;
+    std::initializer_list<const char*> nested;
+};
+void DefineEmptyValueTypes(Image& image, const char* namespaze, const EmptyValueTypeGroup* groups, size_t count);
+
 // Calls a virtual method declared with osk::kVirtual on the receiver's own override:
 //   osk::CallVirtual<&Unit::TakeDamage>(unit, 25.0f);
 template <auto F, class Receiver, class... A>
@@ -792,6 +864,15 @@ decltype(auto) CallVirtual(Receiver* self, A&&... args)
     OSK_DETAIL_REGISTER(E, #E, imageName, namespaze, ::osk::detail::InstanceSizeOf<E>(), \
                         (&::osk::detail::DefineDeclaredEnum<E, &OskDeclareValues_##E>), ::osk::Class* OskEnumClass(E*)) \
     static void OskDeclareValues_##E([[maybe_unused]] ::osk::EnumDeclaration<E>& d)
+
+// In the source: the empty value types of a table of EmptyValueTypeGroup, in one namespace.
+#define OSK_DEFINE_EMPTY_VALUE_TYPES(table, imageName, namespaze) \
+    static void OskDefineEmptyTypes_##table(::osk::Image& image) \
+    { \
+        ::osk::DefineEmptyValueTypes(image, namespaze, std::data(table), std::size(table)); \
+    } \
+    static ::osk::ImageRegistration s_OskPart_##table(imageName, &OskDefineEmptyTypes_##table, \
+                                                      ::osk::kDeclaredClassesOrder);
 
 #define OSK_ENUM_VALUE(name) d.template Value<OSK_SELF::name>(#name)
 #define OSK_SELF std::remove_reference_t<decltype(d)>::Self

@@ -21,6 +21,9 @@ public:
     // Copies of values holding references (stack copies of a struct) start as the original;
     // stores into an existing field are assignments, which pass the barrier.
     Ref(const Ref&) = default;
+    // So is a value made on the stack ({order, callback}): stored into an object, it is assigned.
+    Ref(T* value) : m_Pointer(value) {}
+    Ref(std::nullptr_t) : m_Pointer(nullptr) {}
 
     Ref& operator=(T* value)
     {

@@ -1,28 +1,37 @@
 #include "ScriptApi/CoreModule/Application.h"
 #include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "Platform/ScriptRuntime/Invoke.h"
-#include "Platform/ScriptRuntime/Invoker.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "ScriptApi/CoreModule/BeforeRenderCallbacks.h"
 #include "ScriptApi/CoreModule/BindingFrame.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/LogType.h"
-#include "ScriptApi/CoreModule/StaticClass.h"
 
 namespace TevraEngine
 {
 namespace
 {
-osk::Class* s_ApplicationClass = nullptr;
+// The delegate classes of the handlers, nested in Application.
+struct LowMemoryHandler : osk::MulticastDelegate
+{
+    OSK_CLASS(osk::MulticastDelegate);
+};
+struct LogHandler : osk::MulticastDelegate
+{
+    OSK_CLASS(osk::MulticastDelegate);
+};
 
 // The handler fields, statics of the class (collector roots); null until script code fills them.
-osk::Object* s_LowMemory = nullptr;
-osk::Object* s_LogMessageReceived = nullptr;
-osk::Object* s_LogMessageReceivedThreaded = nullptr;
-osk::Object* s_FocusChanged = nullptr;
-osk::Object* s_DeepLinkActivated = nullptr;
-osk::Object* s_WantsToQuit = nullptr;
-osk::Object* s_Quitting = nullptr;
+// The class library has no generic action and function delegates: those handlers are typed by
+// the multicast delegate base, which every delegate derives from.
+LowMemoryHandler* s_LowMemory = nullptr;
+LogHandler* s_LogMessageReceived = nullptr;
+LogHandler* s_LogMessageReceivedThreaded = nullptr;
+osk::MulticastDelegate* s_FocusChanged = nullptr;
+osk::MulticastDelegate* s_DeepLinkActivated = nullptr;
+osk::MulticastDelegate* s_WantsToQuit = nullptr;
+osk::MulticastDelegate* s_Quitting = nullptr;
 
 InternalCall<int32_t (*)()> s_GetPlatform("TevraEngine.Application::get_platform()");
 InternalCall<void (*)(osk::String*)> s_OpenURL("TevraEngine.Application::OpenURL(System.String)");
@@ -36,75 +45,7 @@ void CallHandlers(osk::Object* handlers, void** args)
         osk::InvokeDelegate(static_cast<osk::Delegate*>(handlers), args, nullptr);
 }
 
-void DefineApplication(osk::Image& image)
-{
-    const osk::CorlibClasses& c = osk::Corlib();
-    const osk::Type* voidType = osk::ByVal(c.voidClass);
-    const osk::Type* string = osk::ByVal(c.string);
-    const osk::Type* boolean = osk::ByVal(c.boolean);
-    constexpr uint16_t kPublicStatic = osk::kMethodAttributePublic | osk::kMethodAttributeStatic;
-    constexpr uint16_t kPrivateStatic = osk::kMethodAttributePrivate | osk::kMethodAttributeStatic;
-    constexpr uint16_t kHandlerField = osk::kFieldAttributePrivate | osk::kFieldAttributeStatic;
-    typedef Application A;
-
-    osk::ClassBuilder builder = StaticClassBuilder(image, "Application");
-    osk::Class* application = builder.GetClass();
-    osk::Class* lowMemoryHandler = osk::ClassBuilder(image, "TevraEngine", "LowMemoryHandler", sizeof(osk::Delegate))
-                                       .NestedIn(application)
-                                       .Parent(c.multicastDelegate)
-                                       .Sealed()
-                                       .Done();
-    osk::Class* logHandler = osk::ClassBuilder(image, "TevraEngine", "LogHandler", sizeof(osk::Delegate))
-                                 .NestedIn(application)
-                                 .Parent(c.multicastDelegate)
-                                 .Sealed()
-                                 .Done();
-    // The class library has no generic action and function delegates: those handlers are typed
-    // by the multicast delegate base, which every delegate derives from.
-    const osk::Type* anyDelegate = osk::ByVal(c.multicastDelegate);
-    s_ApplicationClass =
-        builder.StaticField("lowMemory", osk::ByVal(lowMemoryHandler), &s_LowMemory, kHandlerField)
-            .StaticField("s_LogCallbackHandler", osk::ByVal(logHandler), &s_LogMessageReceived, kHandlerField)
-            .StaticField("s_LogCallbackHandlerThreaded", osk::ByVal(logHandler), &s_LogMessageReceivedThreaded,
-                         kHandlerField)
-            .StaticField("focusChanged", anyDelegate, &s_FocusChanged, kHandlerField)
-            .StaticField("deepLinkActivated", anyDelegate, &s_DeepLinkActivated, kHandlerField)
-            .StaticField("wantsToQuit", anyDelegate, &s_WantsToQuit, kHandlerField)
-            .StaticField("quitting", anyDelegate, &s_Quitting, kHandlerField)
-            .Method("get_platform", &osk::StaticInvoker<&A::get_platform>::Invoke, osk::ByVal(c.int32), {},
-                    kPublicStatic)
-            .Method("OpenURL", &osk::StaticInvoker<&A::OpenURL>::Invoke, voidType, {{"url", string}}, kPublicStatic)
-            .Method("get_targetFrameRate", &osk::StaticInvoker<&A::get_targetFrameRate>::Invoke, osk::ByVal(c.int32),
-                    {}, kPublicStatic)
-            .Method("set_targetFrameRate", &osk::StaticInvoker<&A::set_targetFrameRate>::Invoke, voidType,
-                    {{"value", osk::ByVal(c.int32)}}, kPublicStatic)
-            .Method("CallLowMemory", &osk::StaticInvoker<&A::CallLowMemory>::Invoke, voidType, {}, kPrivateStatic)
-            .Method("CallLogCallback", &osk::StaticInvoker<&A::CallLogCallback>::Invoke, voidType,
-                    {{"logString", string},
-                     {"stackTrace", string},
-                     {"type", osk::ByVal(GetLogTypeClass())},
-                     {"invokedOnMainThread", boolean}},
-                    kPrivateStatic)
-            .Method("InvokeFocusChanged", &osk::StaticInvoker<&A::InvokeFocusChanged>::Invoke, voidType,
-                    {{"focus", boolean}}, kPrivateStatic)
-            .Method("InvokeDeepLinkActivated", &osk::StaticInvoker<&A::InvokeDeepLinkActivated>::Invoke, voidType,
-                    {{"url", string}}, kPrivateStatic)
-            .Method("Internal_ApplicationWantsToQuit", &osk::StaticInvoker<&A::Internal_ApplicationWantsToQuit>::Invoke,
-                    boolean, {}, kPrivateStatic)
-            .Method("Internal_ApplicationQuit", &osk::StaticInvoker<&A::Internal_ApplicationQuit>::Invoke, voidType, {},
-                    kPrivateStatic)
-            .Method("InvokeOnBeforeRender", &osk::StaticInvoker<&A::InvokeOnBeforeRender>::Invoke, voidType, {},
-                    kPrivateStatic)
-            .Done();
-}
-// After Debug, through which refused quit handlers are logged.
-osk::ImageRegistration s_ApplicationPart(kCoreModuleImageName, &DefineApplication, kCoreModuleServicesPart + 3);
 } // namespace
-
-osk::Class* Application::GetClass()
-{
-    return s_ApplicationClass;
-}
 
 int32_t Application::get_platform()
 {
@@ -154,7 +95,7 @@ void Application::InvokeDeepLinkActivated(osk::String* url)
 
 bool Application::Internal_ApplicationWantsToQuit()
 {
-    osk::Delegate* handlers = static_cast<osk::Delegate*>(s_WantsToQuit);
+    osk::Delegate* handlers = s_WantsToQuit;
     if (handlers == nullptr)
         return true;
     osk::Array* list = handlers->invocationList;
@@ -193,5 +134,40 @@ void Application::InvokeOnBeforeRender()
 {
     RunClassConstructorCheck(BeforeRenderCallbacks::GetClass());
     BeforeRenderCallbacks::Invoke();
+}
+
+OSK_DEFINE_CLASS(LowMemoryHandler, kCoreModuleImageName, "TevraEngine")
+{
+    d.NestedIn<Application>().Sealed();
+}
+
+OSK_DEFINE_CLASS(LogHandler, kCoreModuleImageName, "TevraEngine")
+{
+    d.NestedIn<Application>().Sealed();
+}
+
+OSK_DEFINE_CLASS(Application, kCoreModuleImageName, "TevraEngine")
+{
+    using osk::kPrivate;
+    d.StaticClass();
+    d.Field("lowMemory", &s_LowMemory, kPrivate);
+    d.Field("s_LogCallbackHandler", &s_LogMessageReceived, kPrivate);
+    d.Field("s_LogCallbackHandlerThreaded", &s_LogMessageReceivedThreaded, kPrivate);
+    d.Field("focusChanged", &s_FocusChanged, kPrivate);
+    d.Field("deepLinkActivated", &s_DeepLinkActivated, kPrivate);
+    d.Field("wantsToQuit", &s_WantsToQuit, kPrivate);
+    d.Field("quitting", &s_Quitting, kPrivate);
+    OSK_METHOD(get_platform);
+    OSK_METHOD(OpenURL, "url");
+    OSK_METHOD(get_targetFrameRate);
+    OSK_METHOD(set_targetFrameRate, "value");
+    OSK_METHOD(CallLowMemory, kPrivate);
+    OSK_METHOD(CallLogCallback, kPrivate, "logString", "stackTrace", osk::Param("type", &GetLogTypeClass),
+               "invokedOnMainThread");
+    OSK_METHOD(InvokeFocusChanged, kPrivate, "focus");
+    OSK_METHOD(InvokeDeepLinkActivated, kPrivate, "url");
+    OSK_METHOD(Internal_ApplicationWantsToQuit, kPrivate);
+    OSK_METHOD(Internal_ApplicationQuit, kPrivate);
+    OSK_METHOD(InvokeOnBeforeRender, kPrivate);
 }
 } // namespace TevraEngine

@@ -4,12 +4,13 @@
 // memory, focus, a deep link, a quit request, the quit itself, log messages).
 #include <cstdint>
 #include "Platform/ScriptRuntime/ClassRegistry.h"
+#include "Platform/ScriptRuntime/ScriptObject.h"
 
 namespace TevraEngine
 {
-struct Application
+struct Application : osk::Object
 {
-    static osk::Class* GetClass();
+    OSK_CLASS(osk::Object);
     static int32_t get_platform();
     static void OpenURL(osk::String* url);
     static int32_t get_targetFrameRate();

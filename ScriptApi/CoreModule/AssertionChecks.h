@@ -23,19 +23,19 @@ struct Object;
 // The fixed text logged for a failure without message.
 inline constexpr const char* kAssertionFailedText = "Assertion failed";
 
-struct AssertionChecks
+struct AssertionChecks : osk::Object
 {
+    OSK_CLASS(osk::Object);
     // An equality comparer of the value-type instance, and of the reference-type instance.
     typedef bool (*Int32Comparer)(int32_t x, int32_t y);
     typedef bool (*ObjectComparer)(osk::Object* x, osk::Object* y);
 
-    static osk::Class* GetClass();
     static bool get_raiseExceptions();
     static void set_raiseExceptions(bool value);
 
     static void ReportFailure(osk::String* message, osk::String* userMessage);
     // Engine objects.
-    static void CheckEqual(Object* expected, Object* actual, osk::String* message);
+    static void CheckEqual(TevraEngine::Object* expected, TevraEngine::Object* actual, osk::String* message);
     static void CheckEqual(int32_t expected, int32_t actual);
 
     // The value-type instances (T = System.Int32).

@@ -1,12 +1,10 @@
 #include "ScriptApi/CoreModule/AttributeHelperEngine.h"
 #include <vector>
-#include "Platform/ScriptRuntime/ClassRegistry.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/Invoke.h"
-#include "Platform/ScriptRuntime/Invoker.h"
 #include "ScriptApi/CoreModule/BehaviourAttributes.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
 #include "ScriptApi/CoreModule/ScriptBehaviour.h"
-#include "ScriptApi/CoreModule/StaticClass.h"
 
 namespace TevraEngine
 {
@@ -18,35 +16,16 @@ osk::Class* Walk(osk::Class* klass)
     return klass != nullptr && klass != ScriptBehaviour::GetClass() ? klass : nullptr;
 }
 
+osk::Class* TypeArrayClass()
+{
+    return osk::GetArrayClass(osk::Corlib().type, 1);
+}
+
 osk::Object* TypeOf(osk::Class* klass)
 {
     return klass != nullptr ? static_cast<osk::Object*>(osk::GetTypeObject(klass)) : nullptr;
 }
 
-void DefineAttributeHelperEngine(osk::Image& image)
-{
-    const osk::CorlibClasses& c = osk::Corlib();
-    constexpr uint16_t kStatic = osk::kMethodAttributePrivate | osk::kMethodAttributeStatic;
-    typedef AttributeHelperEngine A;
-    const osk::Type* type = osk::ByVal(c.type);
-    const osk::Type* int32 = osk::ByVal(c.int32);
-    StaticClassBuilder(image, "AttributeHelperEngine")
-        .Method("GetParentTypeDisallowingMultipleInclusion",
-                &osk::StaticInvoker<&A::GetParentTypeDisallowingMultipleInclusion>::Invoke, type, {{"type", type}},
-                kStatic)
-        .Method("GetRequiredComponents", &osk::StaticInvoker<&A::GetRequiredComponents>::Invoke,
-                osk::ByVal(osk::GetArrayClass(c.type, 1)), {{"klass", type}}, kStatic)
-        .Method("CheckIsEditorScript", &osk::StaticInvoker<&A::CheckIsEditorScript>::Invoke, int32, {{"klass", type}},
-                kStatic)
-        .Method("ExecutionModeOf", &osk::StaticInvoker<&A::ExecutionModeOf>::Invoke, int32, {{"klass", type}}, kStatic)
-        .Method("GetDefaultExecutionOrderFor", &osk::StaticInvoker<&A::GetDefaultExecutionOrderFor>::Invoke, int32,
-                {{"klass", type}}, kStatic)
-        .Method("FirstAttributeOf", nullptr, osk::ByVal(c.object), {{"klass", type}}, kStatic)
-        .GenericMethod()
-        .Done();
-}
-osk::ImageRegistration s_AttributeHelperEnginePart(kCoreModuleImageName, &DefineAttributeHelperEngine,
-                                                   kCoreModuleServicesPart);
 } // namespace
 
 osk::Object* AttributeHelperEngine::GetParentTypeDisallowingMultipleInclusion(osk::Object* type)
@@ -124,5 +103,19 @@ int32_t AttributeHelperEngine::GetDefaultExecutionOrderFor(osk::Object* type)
 {
     DefaultExecutionOrder* attribute = FirstAttributeOf<DefaultExecutionOrder>(type);
     return attribute != nullptr ? DefaultExecutionOrder::get_order(attribute) : 0;
+}
+
+OSK_DEFINE_CLASS(AttributeHelperEngine, kCoreModuleImageName, "TevraEngine")
+{
+    using osk::kPrivate;
+    using osk::Param;
+    const auto type = osk::TypeIs(osk::TypeClass);
+    d.StaticClass();
+    OSK_METHOD(GetParentTypeDisallowingMultipleInclusion, kPrivate, type, Param("type", osk::TypeClass));
+    OSK_METHOD(GetRequiredComponents, kPrivate, osk::TypeIs(&TypeArrayClass), Param("klass", osk::TypeClass));
+    OSK_METHOD(CheckIsEditorScript, kPrivate, Param("klass", osk::TypeClass));
+    OSK_METHOD(ExecutionModeOf, kPrivate, Param("klass", osk::TypeClass));
+    OSK_METHOD(GetDefaultExecutionOrderFor, kPrivate, Param("klass", osk::TypeClass));
+    OSK_GENERIC_METHOD(FirstAttributeOf, osk::Object*(osk::ReflectionType*), kPrivate, "klass");
 }
 } // namespace TevraEngine

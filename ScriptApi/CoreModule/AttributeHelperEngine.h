@@ -8,8 +8,9 @@
 
 namespace TevraEngine
 {
-struct AttributeHelperEngine
+struct AttributeHelperEngine : osk::Object
 {
+    OSK_CLASS(osk::Object);
     // The class of the hierarchy closest to ScriptBehaviour that carries DisallowMultipleComponent
     // (inherited attributes count), or null.
     static osk::Object* GetParentTypeDisallowingMultipleInclusion(osk::Object* type);

@@ -2,23 +2,17 @@
 #include <cstddef>
 #include <cstring>
 #include "Platform/ScriptRuntime/ClassLibrary.h"
-#include "Platform/ScriptRuntime/ClassRegistry.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/Collector.h"
-#include "Platform/ScriptRuntime/Invoker.h"
 #include "Platform/ScriptRuntime/Monitor.h"
 #include "ScriptApi/CoreModule/BindingFrame.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
-#include "ScriptApi/CoreModule/StaticClass.h"
 
 namespace TevraEngine
 {
 namespace
 {
-constexpr uint16_t kPublicStatic = osk::kMethodAttributePublic | osk::kMethodAttributeStatic;
 
-osk::Class* s_Class = nullptr;
-osk::Class* s_EntryClass = nullptr;
-osk::Class* s_EntryListClass = nullptr;
 // The static field: a collector root.
 osk::ListObject* s_Entries = nullptr;
 
@@ -45,28 +39,22 @@ void StoreEntry(osk::ListObject* list, int32_t index, const BeforeRenderCallback
 {
     BeforeRenderCallbacks::Entry* slot = EntryAt(list, index);
     slot->order = entry.order;
-    osk::StoreReference(&slot->callback, entry.callback);
+    slot->callback = entry.callback;
+}
+osk::Class* EntryListClass()
+{
+    return osk::GetListClass(BeforeRenderEntry::GetClass());
 }
 } // namespace
 
-osk::Class* BeforeRenderCallbacks::GetClass()
-{
-    return s_Class;
-}
-
-osk::Class* BeforeRenderCallbacks::GetEntryClass()
-{
-    return s_EntryClass;
-}
-
 void BeforeRenderCallbacks::ClassConstructor()
 {
-    osk::StoreReference(&s_Entries, osk::NewList(s_EntryListClass));
+    osk::StoreReference(&s_Entries, osk::NewList(EntryListClass()));
 }
 
 osk::ListObject* BeforeRenderCallbacks::GetEntries()
 {
-    RunClassConstructorCheck(s_Class);
+    RunClassConstructorCheck(GetClass());
     return s_Entries;
 }
 
@@ -117,38 +105,20 @@ void BeforeRenderCallbacks::Invoke()
     }
 }
 
-void DefineBeforeRenderCallbacks(osk::Image& image)
+OSK_DEFINE_NAMED_CLASS(BeforeRenderEntry, "Entry", kCoreModuleImageName, "TevraEngine")
 {
-    const osk::CorlibClasses& c = osk::Corlib();
-    const osk::Type* v = osk::ByVal(c.voidClass);
-    const osk::Type* action = osk::ByVal(Events::ListenerAction::GetClass());
-    osk::ClassBuilder builder = StaticClassBuilder(image, "BeforeRenderCallbacks");
-    osk::Class* klass = builder.GetClass();
-    s_EntryClass =
-        osk::ClassBuilder(image, "TevraEngine", "Entry", sizeof(osk::Object) + sizeof(BeforeRenderCallbacks::Entry))
-            .NestedIn(klass)
-            .ValueType(sizeof(BeforeRenderCallbacks::Entry))
-            .Field("order", osk::ByVal(c.int32), static_cast<int32_t>(osk::kObjectHeaderSize))
-            .Field("callback", action,
-                   static_cast<int32_t>(osk::kObjectHeaderSize + offsetof(BeforeRenderCallbacks::Entry, callback)))
-            .Done();
-    s_EntryListClass = osk::GetListClass(s_EntryClass);
-    s_Class = builder
-                  .StaticField("s_Entries", osk::ByVal(s_EntryListClass), &s_Entries,
-                               osk::kFieldAttributePrivate | osk::kFieldAttributeStatic)
-                  .ClassConstructor(&BeforeRenderCallbacks::ClassConstructor)
-                  .Method("Register", &osk::StaticInvoker<&BeforeRenderCallbacks::Register>::Invoke, v,
-                          {{"callback", action}, {"order", osk::ByVal(c.int32)}}, kPublicStatic)
-                  .Method("Unregister", &osk::StaticInvoker<&BeforeRenderCallbacks::Unregister>::Invoke, v,
-                          {{"callback", action}}, kPublicStatic)
-                  .Method("Invoke", &osk::StaticInvoker<&BeforeRenderCallbacks::Invoke>::Invoke, v, {}, kPublicStatic)
-                  .Done();
+    d.NestedIn<BeforeRenderCallbacks>();
+    OSK_FIELD(order);
+    OSK_FIELD(callback);
 }
 
-namespace
+OSK_DEFINE_CLASS(BeforeRenderCallbacks, kCoreModuleImageName, "TevraEngine")
 {
-// After the event classes, whose listener delegate the entries hold.
-osk::ImageRegistration s_BeforeRenderPart(kCoreModuleImageName, &DefineBeforeRenderCallbacks,
-                                          kCoreModuleServicesPart + 1);
-} // namespace
+    d.StaticClass();
+    d.Field("s_Entries", &s_Entries, osk::kPrivate, osk::TypeIs(&EntryListClass));
+    d.ClassConstructor(&BeforeRenderCallbacks::ClassConstructor);
+    OSK_METHOD(Register, "callback", "order");
+    OSK_METHOD(Unregister, "callback");
+    OSK_METHOD(Invoke);
+}
 } // namespace TevraEngine

@@ -5,21 +5,28 @@
 // (equal numbers in registration order).
 #include <cstdint>
 #include "Platform/ScriptRuntime/Collections.h"
+#include "Platform/ScriptRuntime/Ref.h"
+#include "Platform/ScriptRuntime/ScriptObject.h"
 #include "ScriptApi/CoreModule/ListenerCall.h"
 
 namespace TevraEngine
 {
-struct BeforeRenderCallbacks
-{
-    // One entry of the list, a value type.
-    struct Entry
-    {
-        int32_t order;
-        Events::ListenerAction* callback;
-    };
+struct BeforeRenderCallbacks;
 
-    static osk::Class* GetClass();
-    static osk::Class* GetEntryClass();
+// One entry of the list, a value type (BeforeRenderCallbacks.Entry).
+struct BeforeRenderEntry
+{
+    OSK_STRUCT;
+    int32_t order;
+    osk::Ref<Events::ListenerAction> callback;
+};
+
+struct BeforeRenderCallbacks : osk::Object
+{
+    OSK_CLASS(osk::Object);
+    using Entry = BeforeRenderEntry;
+
+    static osk::Class* GetEntryClass() { return Entry::GetClass(); }
     static void ClassConstructor();
     // The entry list (the static constructor runs first).
     static osk::ListObject* GetEntries();
@@ -32,6 +39,4 @@ struct BeforeRenderCallbacks
     // count is read again at every step. A callback's exception leaves the lock and propagates.
     static void Invoke();
 };
-
-void DefineBeforeRenderCallbacks(osk::Image& image);
 } // namespace TevraEngine

@@ -1,8 +1,7 @@
 // The player loop's phase types and, nested in each, the marker type of every native system the
 // phase runs: the engine identifies phases and systems of the loop's default description by
 // these types. They are empty value types.
-#include "Platform/ScriptRuntime/ClassLibrary.h"
-#include "Platform/ScriptRuntime/ClassRegistry.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
 
 namespace TevraEngine
@@ -11,13 +10,7 @@ namespace
 {
 constexpr const char* kNamespace = "TevraEngine.Experimental.PlayerLoop";
 
-struct Phase
-{
-    const char* name;
-    std::initializer_list<const char*> systems;
-};
-
-const Phase kPhases[] = {
+const osk::EmptyValueTypeGroup kPhases[] = {
     {"Initialization",
      {"AsyncUploadTimeSlicedUpdate", "PlayerUpdateTime", "SynchronizeInputs", "SynchronizeState", "XREarlyUpdate"}},
     {"EarlyUpdate",
@@ -111,25 +104,7 @@ const Phase kPhases[] = {
       "VFXUpdate",
       "XRPostPresent"}},
 };
-
-// An empty value type takes one byte.
-constexpr uint32_t kEmptyValueSize = 1;
-
-void DefinePlayerLoopTypes(osk::Image& image)
-{
-    const uint32_t size = static_cast<uint32_t>(osk::kObjectHeaderSize) + kEmptyValueSize;
-    for (const Phase& phase : kPhases)
-    {
-        osk::ClassBuilder outer(image, kNamespace, phase.name, size);
-        outer.ValueType(kEmptyValueSize);
-        for (const char* system : phase.systems)
-            osk::ClassBuilder(image, kNamespace, system, size)
-                .ValueType(kEmptyValueSize)
-                .NestedIn(outer.GetClass())
-                .Done();
-        outer.Done();
-    }
-}
-osk::ImageRegistration s_PlayerLoopTypesPart(kCoreModuleImageName, &DefinePlayerLoopTypes, kCoreModuleValueTypesPart);
 } // namespace
+
+OSK_DEFINE_EMPTY_VALUE_TYPES(kPhases, kCoreModuleImageName, kNamespace)
 } // namespace TevraEngine

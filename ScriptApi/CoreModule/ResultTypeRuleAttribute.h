@@ -7,6 +7,9 @@
 //   2 TypeOfFirstArgument                   Instantiate(original, ...)
 //   3 TypeReferencedBySecondArgument        Resources.Load(path, type)
 #include <cstdint>
+#include "Platform/ScriptRuntime/Attribute.h"
+#include "Platform/ScriptRuntime/DeclaredEnum.h"
+#include "Platform/ScriptRuntime/Ref.h"
 #include "Platform/ScriptRuntime/ScriptObject.h"
 
 namespace osk
@@ -23,17 +26,17 @@ enum ResultTypeRule : int32_t
     kResultTypeOfFirstArgument = 2,
     kResultTypeReferencedBySecondArgument = 3,
 };
+OSK_ENUM(ResultTypeRule);
 
-struct ResultTypeRuleAttribute : osk::Object
+struct ResultTypeRuleAttribute : osk::Attribute
 {
-    osk::String* m_Rule;
+    OSK_CLASS(osk::Attribute);
+    osk::Ref<osk::String> m_Rule;
 
-    static osk::Class* GetClass();
-    static osk::Class* GetRuleClass();
+    static osk::Class* GetRuleClass() { return OskEnumClass(static_cast<ResultTypeRule*>(nullptr)); }
     // Stores the rule's name (its number for a value without name).
     static void CtorRule(ResultTypeRuleAttribute* self, int32_t rule);
     static void CtorText(ResultTypeRuleAttribute* self, osk::String* rule);
     static osk::String* ToString(ResultTypeRuleAttribute* self);
 };
-OSK_SCRIPT_CLASS(ResultTypeRuleAttribute);
 } // namespace TevraEngine

@@ -4,11 +4,10 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
-#include "Platform/ScriptRuntime/ClassLibrary.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/GCHandles.h"
 #include "Platform/ScriptRuntime/Invoke.h"
-#include "Platform/ScriptRuntime/Invoker.h"
 #include "Platform/ScriptRuntime/Monitor.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/ScriptThread.h"
@@ -22,22 +21,28 @@ namespace
 {
 constexpr int32_t kInitialCapacity = 20;
 
-osk::Class* s_ContextClass = nullptr;
-osk::Class* s_WorkRequestClass = nullptr;
-osk::Class* s_CompletionClass = nullptr;
-
 // What a sending thread waits on until the main thread has run its request; signalled once.
 struct SendCompletion : osk::Object
 {
+    OSK_CLASS(osk::Object);
     bool m_Signalled;
 };
-OSK_SCRIPT_CLASS(SendCompletion);
+
+osk::Class* DelegateClass()
+{
+    return osk::Corlib().delegate;
+}
+
+osk::Class* WorkListClass()
+{
+    return osk::GetListClass(WorkRequest::GetClass());
+}
 
 osk::ListObject* NewWorkList()
 {
-    osk::ListObject* list = osk::NewList(osk::GetListClass(s_WorkRequestClass));
+    osk::ListObject* list = osk::NewList(WorkListClass());
     // The first additions grow the list to its initial capacity at once.
-    osk::StoreReference(&list->items, osk::NewArray(s_WorkRequestClass, kInitialCapacity));
+    osk::StoreReference(&list->items, osk::NewArray(WorkRequest::GetClass(), kInitialCapacity));
     return list;
 }
 
@@ -79,74 +84,11 @@ void WaitFor(osk::Object* waitHandle)
 TevraSynchronizationContext* CurrentExactContext()
 {
     osk::Object* current = TevraSynchronizationContext::GetCurrent();
-    return current != nullptr && current->klass == s_ContextClass ? static_cast<TevraSynchronizationContext*>(current)
+    return current != nullptr && current->klass == TevraSynchronizationContext::GetClass() ? static_cast<TevraSynchronizationContext*>(current)
                                                                   : nullptr;
 }
 
-void DefineSynchronizationContext(osk::Image& image)
-{
-    const osk::CorlibClasses& c = osk::Corlib();
-    const osk::Type* voidType = osk::ByVal(c.voidClass);
-    const osk::Type* object = osk::ByVal(c.object);
-    const osk::Type* int32 = osk::ByVal(c.int32);
-    const osk::Type* boolean = osk::ByVal(c.boolean);
-    constexpr uint16_t kPublicVirtual = osk::kMethodAttributePublic | osk::kMethodAttributeVirtual;
-    constexpr uint16_t kPrivateStatic = osk::kMethodAttributePrivate | osk::kMethodAttributeStatic;
-    typedef TevraSynchronizationContext S;
-
-    osk::ClassBuilder context(image, "TevraEngine", "TevraSynchronizationContext", sizeof(S));
-    context.Sealed();
-    s_ContextClass = context.GetClass();
-
-    constexpr uint32_t kOffset = sizeof(osk::Object);
-    s_WorkRequestClass =
-        osk::ClassBuilder(image, "TevraEngine", "WorkRequest", sizeof(osk::Object) + sizeof(WorkRequest))
-            .NestedIn(s_ContextClass)
-            .ValueType(sizeof(WorkRequest))
-            .Field("m_Callback", osk::ByVal(c.delegate), kOffset + 0, osk::kFieldAttributePrivate)
-            .Field("m_State", object, kOffset + 8, osk::kFieldAttributePrivate)
-            .Field("m_WaitHandle", object, kOffset + 16, osk::kFieldAttributePrivate)
-            .Method("Invoke", &osk::InstanceInvoker<&WorkRequest_Invoke>::Invoke, voidType, {})
-            .Done();
-    s_CompletionClass =
-        osk::ClassBuilder(image, "TevraEngine", "SendCompletion", sizeof(SendCompletion))
-            .NestedIn(s_ContextClass)
-            .Sealed()
-            .Field("m_Signalled", boolean, osk::OffsetOf(&SendCompletion::m_Signalled), osk::kFieldAttributePrivate)
-            .Done();
-
-    const osk::Type* list = osk::ByVal(osk::GetListClass(s_WorkRequestClass));
-    context.Field("m_Queue", list, osk::OffsetOf(&S::m_Queue), osk::kFieldAttributePrivate)
-        .Field("m_FrameWork", list, osk::OffsetOf(&S::m_FrameWork), osk::kFieldAttributePrivate)
-        .Field("m_MainThreadId", int32, osk::OffsetOf(&S::m_MainThreadId), osk::kFieldAttributePrivate)
-        .Method(".ctor", &osk::InstanceInvoker<&S::Ctor>::Invoke, voidType, {{"mainThreadID", int32}})
-        .Method(".ctor", &osk::InstanceInvoker<&S::CtorShared>::Invoke, voidType,
-                {{"queue", list}, {"mainThreadID", int32}}, osk::kMethodAttributePrivate)
-        .Method("Send", &osk::InstanceInvoker<&S::Send>::Invoke, voidType,
-                {{"callback", osk::ByVal(c.delegate)}, {"state", object}}, kPublicVirtual)
-        .Method("Post", &osk::InstanceInvoker<&S::Post>::Invoke, voidType,
-                {{"callback", osk::ByVal(c.delegate)}, {"state", object}}, kPublicVirtual)
-        .Method("CreateCopy", &osk::InstanceInvoker<&S::CreateCopy>::Invoke, osk::ByVal(s_ContextClass), {},
-                kPublicVirtual)
-        .Method("Exec", &osk::InstanceInvoker<&S::Exec>::Invoke, voidType, {}, osk::kMethodAttributePrivate)
-        .Method("HasPendingTasks", &osk::InstanceInvoker<&S::HasPendingTasks>::Invoke, boolean, {},
-                osk::kMethodAttributePrivate)
-        .Method("InitializeSynchronizationContext", &osk::StaticInvoker<&S::InitializeSynchronizationContext>::Invoke,
-                voidType, {}, kPrivateStatic)
-        .Method("ExecuteTasks", &osk::StaticInvoker<&S::ExecuteTasks>::Invoke, voidType, {}, kPrivateStatic)
-        .Method("ExecutePendingTasks", &osk::StaticInvoker<&S::ExecutePendingTasks>::Invoke, boolean,
-                {{"millisecondsTimeout", osk::ByVal(c.int64)}}, kPrivateStatic)
-        .Done();
-}
-// After Debug, through which failing work is logged.
-osk::ImageRegistration s_SynchronizationContextPart(kCoreModuleImageName, &DefineSynchronizationContext,
-                                                    kCoreModuleServicesPart + 3);
 } // namespace
-
-osk::Class* TevraSynchronizationContext::GetClass()
-{
-    return s_ContextClass;
-}
 
 void TevraSynchronizationContext::Ctor(TevraSynchronizationContext* self, int32_t mainThreadId)
 {
@@ -156,8 +98,8 @@ void TevraSynchronizationContext::Ctor(TevraSynchronizationContext* self, int32_
 void TevraSynchronizationContext::CtorShared(TevraSynchronizationContext* self, osk::ListObject* queue,
                                              int32_t mainThreadId)
 {
-    osk::StoreReference(&self->m_FrameWork, NewWorkList());
-    osk::StoreReference(&self->m_Queue, queue);
+    self->m_FrameWork = NewWorkList();
+    self->m_Queue = queue;
     self->m_MainThreadId = mainThreadId;
 }
 
@@ -169,7 +111,7 @@ void TevraSynchronizationContext::Send(TevraSynchronizationContext* self, osk::O
         osk::InvokeDelegate(static_cast<osk::Delegate*>(NullChecked(callback)), args, nullptr);
         return;
     }
-    SendCompletion* completion = static_cast<SendCompletion*>(osk::AllocateObject(s_CompletionClass));
+    SendCompletion* completion = static_cast<SendCompletion*>(osk::AllocateObject(SendCompletion::GetClass()));
     Append(self, callback, state, completion);
     WaitFor(completion);
 }
@@ -181,7 +123,7 @@ void TevraSynchronizationContext::Post(TevraSynchronizationContext* self, osk::O
 
 TevraSynchronizationContext* TevraSynchronizationContext::CreateCopy(TevraSynchronizationContext* self)
 {
-    auto* copy = static_cast<TevraSynchronizationContext*>(osk::AllocateObject(s_ContextClass));
+    auto* copy = static_cast<TevraSynchronizationContext*>(osk::AllocateObject(GetClass()));
     CtorShared(copy, self->m_Queue, self->m_MainThreadId);
     return copy;
 }
@@ -200,9 +142,9 @@ void TevraSynchronizationContext::Exec(TevraSynchronizationContext* self)
         return;
     // The frame's requests leave the context before any runs: work that drains the context again
     // must not run them a second time, nor may they run again at the next drain.
-    osk::Array* work = osk::NewArray(s_WorkRequestClass, count);
+    osk::Array* work = osk::NewArray(WorkRequest::GetClass(), count);
     WorkRequest* requests = osk::ArrayElements<WorkRequest>(work);
-    memcpy(requests, osk::ArrayElements<WorkRequest>(self->m_FrameWork->items),
+    memcpy(static_cast<void*>(requests), osk::ArrayElements<WorkRequest>(self->m_FrameWork->items),
            static_cast<size_t>(count) * sizeof(WorkRequest));
     osk::WriteBarrier(requests, work);
     osk::ListClear(self->m_FrameWork);
@@ -238,7 +180,7 @@ bool TevraSynchronizationContext::HasPendingTasks(TevraSynchronizationContext* s
 
 void TevraSynchronizationContext::InitializeSynchronizationContext()
 {
-    auto* context = static_cast<TevraSynchronizationContext*>(osk::AllocateObject(s_ContextClass));
+    auto* context = static_cast<TevraSynchronizationContext*>(osk::AllocateObject(GetClass()));
     Ctor(context, CurrentThreadId());
     SetCurrent(context);
 }
@@ -293,7 +235,7 @@ void WorkRequest_Invoke(WorkRequest* self)
     try
     {
         void* args[] = {self->m_State};
-        osk::InvokeDelegate(static_cast<osk::Delegate*>(NullChecked(self->m_Callback)), args, nullptr);
+        osk::InvokeDelegate(static_cast<osk::Delegate*>(NullChecked(self->m_Callback.Get())), args, nullptr);
     }
     catch (const osk::ScriptException& raised)
     {
@@ -316,5 +258,43 @@ void WorkRequest_Invoke(WorkRequest* self)
     }
     if (self->m_WaitHandle != nullptr)
         Signal(self->m_WaitHandle);
+}
+
+OSK_DEFINE_CLASS(TevraSynchronizationContext, kCoreModuleImageName, "TevraEngine")
+{
+    using osk::kPrivate;
+    using osk::kVirtual;
+    using osk::Param;
+    const auto list = osk::TypeIs(&WorkListClass);
+    d.Sealed();
+    OSK_FIELD(m_Queue, kPrivate, list);
+    OSK_FIELD(m_FrameWork, kPrivate, list);
+    OSK_FIELD(m_MainThreadId, kPrivate);
+    OSK_METHOD_NAMED(".ctor", Ctor, osk::kReceiverFirst, "mainThreadID");
+    OSK_METHOD_NAMED(".ctor", CtorShared, osk::kReceiverFirst, kPrivate, Param("queue", &WorkListClass), "mainThreadID");
+    OSK_METHOD(Send, osk::kReceiverFirst, kVirtual, Param("callback", &DelegateClass), "state");
+    OSK_METHOD(Post, osk::kReceiverFirst, kVirtual, Param("callback", &DelegateClass), "state");
+    OSK_METHOD(CreateCopy, osk::kReceiverFirst, kVirtual);
+    OSK_METHOD(Exec, osk::kReceiverFirst, kPrivate);
+    OSK_METHOD(HasPendingTasks, osk::kReceiverFirst, kPrivate);
+    OSK_METHOD(InitializeSynchronizationContext, kPrivate);
+    OSK_METHOD(ExecuteTasks, kPrivate);
+    OSK_METHOD(ExecutePendingTasks, kPrivate, "millisecondsTimeout");
+}
+
+OSK_DEFINE_CLASS(WorkRequest, kCoreModuleImageName, "TevraEngine")
+{
+    using osk::kPrivate;
+    d.NestedIn<TevraSynchronizationContext>();
+    OSK_FIELD(m_Callback, kPrivate, osk::TypeIs(&DelegateClass));
+    OSK_FIELD(m_State, kPrivate);
+    OSK_FIELD(m_WaitHandle, kPrivate);
+    d.Method<&WorkRequest_Invoke>("Invoke", osk::kReceiverFirst);
+}
+
+OSK_DEFINE_CLASS(SendCompletion, kCoreModuleImageName, "TevraEngine")
+{
+    d.NestedIn<TevraSynchronizationContext>().Sealed();
+    OSK_FIELD(m_Signalled, osk::kPrivate);
 }
 } // namespace TevraEngine

@@ -4,6 +4,8 @@
 // frame; a synchronous send from another thread blocks until the main thread has run it.
 #include <cstdint>
 #include "Platform/ScriptRuntime/Collections.h"
+#include "Platform/ScriptRuntime/Ref.h"
+#include "Platform/ScriptRuntime/ScriptObject.h"
 
 namespace TevraEngine
 {
@@ -11,18 +13,19 @@ namespace TevraEngine
 // send from another thread the completion the sender waits on (null for posted work).
 struct WorkRequest
 {
-    osk::Object* m_Callback;
-    osk::Object* m_State;
-    osk::Object* m_WaitHandle;
+    OSK_STRUCT;
+    osk::Ref<osk::Object> m_Callback;
+    osk::Ref<osk::Object> m_State;
+    osk::Ref<osk::Object> m_WaitHandle;
 };
 
 struct TevraSynchronizationContext : osk::Object
 {
-    osk::ListObject* m_Queue; // shared by copies; also the queue's lock
-    osk::ListObject* m_FrameWork;
+    OSK_CLASS(osk::Object);
+    osk::Ref<osk::ListObject> m_Queue; // shared by copies; also the queue's lock
+    osk::Ref<osk::ListObject> m_FrameWork;
     int32_t m_MainThreadId;
 
-    static osk::Class* GetClass();
     static void Ctor(TevraSynchronizationContext* self, int32_t mainThreadId);
     static void CtorShared(TevraSynchronizationContext* self, osk::ListObject* queue, int32_t mainThreadId);
     static void Send(TevraSynchronizationContext* self, osk::Object* callback, osk::Object* state);
@@ -43,7 +46,6 @@ struct TevraSynchronizationContext : osk::Object
     // The identifier the context compares to tell the main thread.
     static int32_t CurrentThreadId();
 };
-OSK_SCRIPT_CLASS(TevraSynchronizationContext);
 
 void WorkRequest_Invoke(WorkRequest* self);
 } // namespace TevraEngine

@@ -5,10 +5,9 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include "Platform/ScriptRuntime/ClassLibrary.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/Invoke.h"
-#include "Platform/ScriptRuntime/Invoker.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "Runtime/Export/ApplicationBindings.h"
@@ -70,49 +69,50 @@ void Pilot_LogThreaded(osk::String* message, osk::String*, int32_t type)
     s_Calls.push_back("threaded " + osk::ToUtf8(message) + " " + std::to_string(type));
 }
 
-osk::Class* s_PilotClass = nullptr;
-osk::Class* s_HandlerClass = nullptr;
-osk::Class* s_OtherHandlerClass = nullptr;
-
-void DefinePilot(osk::Image& image)
+// Two delegate classes of handlers, and the class holding the handler functions.
+struct PilotHandler : osk::MulticastDelegate
 {
-    const osk::CorlibClasses& c = osk::Corlib();
-    constexpr uint16_t kStatic = osk::kMethodAttributePublic | osk::kMethodAttributeStatic;
-    const osk::Type* voidType = osk::ByVal(c.voidClass);
-    const osk::Type* boolean = osk::ByVal(c.boolean);
-    const osk::Type* string = osk::ByVal(c.string);
-    s_HandlerClass = osk::ClassBuilder(image, "Mechs.Tests", "Handler", sizeof(osk::Delegate))
-                         .Parent(c.multicastDelegate)
-                         .Sealed()
-                         .Done();
-    s_OtherHandlerClass = osk::ClassBuilder(image, "Mechs.Tests", "OtherHandler", sizeof(osk::Delegate))
-                              .Parent(c.multicastDelegate)
-                              .Sealed()
-                              .Done();
-    s_PilotClass =
-        osk::ClassBuilder(image, "Mechs.Tests", "Pilot", sizeof(osk::Object))
-            .Method("FocusA", &osk::StaticInvoker<&Pilot_FocusA>::Invoke, voidType, {{"focus", boolean}}, kStatic)
-            .Method("FocusB", &osk::StaticInvoker<&Pilot_FocusB>::Invoke, voidType, {{"focus", boolean}}, kStatic)
-            .Method("DeepLink", &osk::StaticInvoker<&Pilot_DeepLink>::Invoke, voidType, {{"url", string}}, kStatic)
-            .Method("QuitYes", &osk::StaticInvoker<&Pilot_QuitYes>::Invoke, boolean, {}, kStatic)
-            .Method("QuitNo", &osk::StaticInvoker<&Pilot_QuitNo>::Invoke, boolean, {}, kStatic)
-            .Method("QuitFails", &osk::StaticInvoker<&Pilot_QuitFails>::Invoke, boolean, {}, kStatic)
-            .Method("Quitting", &osk::StaticInvoker<&Pilot_Quitting>::Invoke, voidType, {}, kStatic)
-            .Method("LowMemory", &osk::StaticInvoker<&Pilot_LowMemory>::Invoke, voidType, {}, kStatic)
-            .Method("LogMain", &osk::StaticInvoker<&Pilot_LogMain>::Invoke, voidType,
-                    {{"message", string}, {"stackTrace", string}, {"type", osk::ByVal(c.int32)}}, kStatic)
-            .Method("LogThreaded", &osk::StaticInvoker<&Pilot_LogThreaded>::Invoke, voidType,
-                    {{"message", string}, {"stackTrace", string}, {"type", osk::ByVal(c.int32)}}, kStatic)
-            .Done();
+    OSK_CLASS(osk::MulticastDelegate);
+};
+struct OtherHandler : osk::MulticastDelegate
+{
+    OSK_CLASS(osk::MulticastDelegate);
+};
+struct Pilot : osk::Object
+{
+    OSK_CLASS(osk::Object);
+};
+
+OSK_DEFINE_NAMED_CLASS(PilotHandler, "Handler", TevraEngine::kCoreModuleImageName, "Mechs.Tests")
+{
+    d.Sealed();
 }
-osk::ImageRegistration s_PilotPart(TevraEngine::kCoreModuleImageName, &DefinePilot, 903);
+
+OSK_DEFINE_CLASS(OtherHandler, TevraEngine::kCoreModuleImageName, "Mechs.Tests")
+{
+    d.Sealed();
+}
+
+OSK_DEFINE_CLASS(Pilot, TevraEngine::kCoreModuleImageName, "Mechs.Tests")
+{
+    d.Method<&Pilot_FocusA>("FocusA", "focus");
+    d.Method<&Pilot_FocusB>("FocusB", "focus");
+    d.Method<&Pilot_DeepLink>("DeepLink", "url");
+    d.Method<&Pilot_QuitYes>("QuitYes");
+    d.Method<&Pilot_QuitNo>("QuitNo");
+    d.Method<&Pilot_QuitFails>("QuitFails");
+    d.Method<&Pilot_Quitting>("Quitting");
+    d.Method<&Pilot_LowMemory>("LowMemory");
+    d.Method<&Pilot_LogMain>("LogMain", "message", "stackTrace", "type");
+    d.Method<&Pilot_LogThreaded>("LogThreaded", "message", "stackTrace", "type");
+}
 
 osk::Delegate* Handler(const char* method, osk::Class* delegateClass = nullptr)
 {
-    for (const osk::Method* each : s_PilotClass->methods)
+    for (const osk::Method* each : Pilot::GetClass()->methods)
     {
         if (std::strcmp(each->name, method) == 0)
-            return osk::NewDelegate(delegateClass != nullptr ? delegateClass : s_HandlerClass, nullptr, each);
+            return osk::NewDelegate(delegateClass != nullptr ? delegateClass : PilotHandler::GetClass(), nullptr, each);
     }
     return nullptr;
 }
@@ -230,7 +230,7 @@ TEST_F(ApplicationCallbackTest, AQuitHandlerOfAnotherDelegateClassIsRefused)
 {
     // Combining refuses mixed classes, so the list is doctored by hand.
     osk::Delegate* mixed = Handlers({"QuitYes", "QuitYes"});
-    osk::SetArrayElement(mixed->invocationList, 1, Handler("QuitYes", s_OtherHandlerClass));
+    osk::SetArrayElement(mixed->invocationList, 1, Handler("QuitYes", OtherHandler::GetClass()));
     SetField("wantsToQuit", mixed);
     const RaisedScriptException raised = CatchScriptException([] { Application::Internal_ApplicationWantsToQuit(); });
     EXPECT_EQ(raised.className, "System.InvalidCastException");

@@ -4,8 +4,7 @@
 #include <set>
 #include <string>
 #include <vector>
-#include "Platform/ScriptRuntime/ClassLibrary.h"
-#include "Platform/ScriptRuntime/ClassRegistry.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/Invoke.h"
 #include "Runtime/Scripting/ManagedAttributeManager.h"
 #include "ScriptApi/CoreModule/AttributeHelperEngine.h"
@@ -38,7 +37,6 @@ struct Classes
     osk::Class* carrier = nullptr;      // ScriptBehaviour <- Carrier: OnlyHere
     osk::Class* carrierChild = nullptr; // Carrier <- CarrierChild: nothing
 };
-Classes s_Classes;
 
 osk::Object* TypeOf(osk::Class* klass)
 {
@@ -74,50 +72,83 @@ osk::Class* BehaviourClass()
     return te::Behaviour::GetClass();
 }
 
-osk::ClassBuilder TestBehaviour(osk::Image& image, const char* name, osk::Class* parent)
-{
-    osk::ClassBuilder builder(image, "AttributeQueryTests", name, sizeof(te::ScriptBehaviour));
-    builder.Parent(parent != nullptr ? parent : te::ScriptBehaviour::GetClass());
-    return builder;
-}
+// The test behaviours: empty classes, each with its parent and attributes.
+#define ATTRIBUTE_TEST_CLASS(Name, Parent) \
+    struct Name : Parent \
+    { \
+        OSK_CLASS(Parent); \
+    }
+ATTRIBUTE_TEST_CLASS(Single, te::ScriptBehaviour);
+ATTRIBUTE_TEST_CLASS(Derived, Single);
+ATTRIBUTE_TEST_CLASS(Leaf, Derived);
+ATTRIBUTE_TEST_CLASS(Twice, te::ScriptBehaviour);
+ATTRIBUTE_TEST_CLASS(Plain, te::ScriptBehaviour);
+ATTRIBUTE_TEST_CLASS(Ordered, te::ScriptBehaviour);
+ATTRIBUTE_TEST_CLASS(Reordered, Ordered);
+ATTRIBUTE_TEST_CLASS(OrderedChild, Ordered);
+ATTRIBUTE_TEST_CLASS(Always, te::ScriptBehaviour);
+ATTRIBUTE_TEST_CLASS(AlwaysChild, Always);
+ATTRIBUTE_TEST_CLASS(EditMode, te::ScriptBehaviour);
+ATTRIBUTE_TEST_CLASS(OnlyHereAttribute, osk::Attribute);
+ATTRIBUTE_TEST_CLASS(Carrier, te::ScriptBehaviour);
+ATTRIBUTE_TEST_CLASS(CarrierChild, Carrier);
+#undef ATTRIBUTE_TEST_CLASS
 
-void DefineAttributeTestClasses(osk::Image& image)
+#define ATTRIBUTE_TEST_DEFINITION(Name) OSK_DEFINE_CLASS(Name, te::kCoreModuleImageName, "AttributeQueryTests")
+ATTRIBUTE_TEST_DEFINITION(Single)
 {
-    Classes& k = s_Classes;
-    osk::Class* disallow = te::GetDisallowMultipleComponentClass();
-    osk::Class* require = te::RequireComponent::GetClass();
-    osk::Class* order = te::DefaultExecutionOrder::GetClass();
-    k.single = TestBehaviour(image, "Single", nullptr)
-                   .Attribute(disallow)
-                   .Attribute(require, &Requires<&te::Transform::GetClass>)
-                   .Done();
-    k.derived = TestBehaviour(image, "Derived", k.single)
-                    .Attribute(require, &Requires<&BehaviourClass>)
-                    .Attribute(disallow)
-                    .Done();
-    k.leaf = TestBehaviour(image, "Leaf", k.derived).Done();
-    k.twice = TestBehaviour(image, "Twice", nullptr)
-                  .Attribute(require, &Requires<&te::Transform::GetClass, &te::GameObject::GetClass>)
-                  .Attribute(require, &Requires<&BehaviourClass>)
-                  .Done();
-    k.plain = TestBehaviour(image, "Plain", nullptr).Done();
-    k.ordered = TestBehaviour(image, "Ordered", nullptr).Attribute(order, &OrderOf<-20>).Done();
-    k.reordered = TestBehaviour(image, "Reordered", k.ordered).Attribute(order, &OrderOf<35>).Done();
-    k.orderedChild = TestBehaviour(image, "OrderedChild", k.ordered).Done();
-    k.always = TestBehaviour(image, "Always", nullptr)
-                   .Attribute(te::GetExecuteInEditModeClass())
-                   .Attribute(te::GetExecuteAlwaysClass())
-                   .Done();
-    k.alwaysChild = TestBehaviour(image, "AlwaysChild", k.always).Done();
-    k.editMode = TestBehaviour(image, "EditMode", nullptr).Attribute(te::GetExecuteInEditModeClass()).Done();
-    k.onlyHere = osk::ClassBuilder(image, "AttributeQueryTests", "OnlyHereAttribute", sizeof(osk::Object))
-                     .Parent(osk::Corlib().attribute)
-                     .Attribute(osk::Corlib().attributeUsageAttribute, &NotInherited)
-                     .Done();
-    k.carrier = TestBehaviour(image, "Carrier", nullptr).Attribute(k.onlyHere).Done();
-    k.carrierChild = TestBehaviour(image, "CarrierChild", k.carrier).Done();
+    d.Attribute(&te::GetDisallowMultipleComponentClass);
+    d.Attribute(&te::RequireComponent::GetClass, &Requires<&te::Transform::GetClass>);
 }
-osk::ImageRegistration s_TestClassesPart(te::kCoreModuleImageName, &DefineAttributeTestClasses, 906);
+ATTRIBUTE_TEST_DEFINITION(Derived)
+{
+    d.Attribute(&te::RequireComponent::GetClass, &Requires<&BehaviourClass>);
+    d.Attribute(&te::GetDisallowMultipleComponentClass);
+}
+ATTRIBUTE_TEST_DEFINITION(Leaf) {}
+ATTRIBUTE_TEST_DEFINITION(Twice)
+{
+    d.Attribute(&te::RequireComponent::GetClass, &Requires<&te::Transform::GetClass, &te::GameObject::GetClass>);
+    d.Attribute(&te::RequireComponent::GetClass, &Requires<&BehaviourClass>);
+}
+ATTRIBUTE_TEST_DEFINITION(Plain) {}
+ATTRIBUTE_TEST_DEFINITION(Ordered)
+{
+    d.Attribute(&te::DefaultExecutionOrder::GetClass, &OrderOf<-20>);
+}
+ATTRIBUTE_TEST_DEFINITION(Reordered)
+{
+    d.Attribute(&te::DefaultExecutionOrder::GetClass, &OrderOf<35>);
+}
+ATTRIBUTE_TEST_DEFINITION(OrderedChild) {}
+ATTRIBUTE_TEST_DEFINITION(Always)
+{
+    d.Attribute(&te::GetExecuteInEditModeClass);
+    d.Attribute(&te::GetExecuteAlwaysClass);
+}
+ATTRIBUTE_TEST_DEFINITION(AlwaysChild) {}
+ATTRIBUTE_TEST_DEFINITION(EditMode)
+{
+    d.Attribute(&te::GetExecuteInEditModeClass);
+}
+ATTRIBUTE_TEST_DEFINITION(OnlyHereAttribute)
+{
+    d.Attribute([] { return osk::Corlib().attributeUsageAttribute; }, &NotInherited);
+}
+ATTRIBUTE_TEST_DEFINITION(Carrier)
+{
+    d.Attribute(&OnlyHereAttribute::GetClass);
+}
+ATTRIBUTE_TEST_DEFINITION(CarrierChild) {}
+#undef ATTRIBUTE_TEST_DEFINITION
+
+Classes AllClasses()
+{
+    return {Single::GetClass(),       Derived::GetClass(), Leaf::GetClass(),      Twice::GetClass(),
+            Plain::GetClass(),        Ordered::GetClass(), Reordered::GetClass(), OrderedChild::GetClass(),
+            Always::GetClass(),       AlwaysChild::GetClass(), EditMode::GetClass(), OnlyHereAttribute::GetClass(),
+            Carrier::GetClass(),      CarrierChild::GetClass()};
+}
 
 // The classes of a type array in order, null entries as null; a null array is told apart.
 struct Types
@@ -145,7 +176,7 @@ Types Listed(std::vector<osk::Class*> classes)
 
 TEST(AttributeHelperEngine, RequiredComponentsAreCollectedFromTheMostDerivedClassUp)
 {
-    const Classes& k = s_Classes;
+    const Classes k = AllClasses();
     osk::Class* transform = te::Transform::GetClass();
     osk::Class* behaviour = te::Behaviour::GetClass();
     osk::Class* gameObject = te::GameObject::GetClass();
@@ -174,7 +205,7 @@ TEST(AttributeHelperEngine, RequiredComponentsAreCollectedFromTheMostDerivedClas
 
 TEST(AttributeHelperEngine, TheClassClosestToScriptBehaviourDisallowsASecondInstance)
 {
-    const Classes& k = s_Classes;
+    const Classes k = AllClasses();
     const struct
     {
         osk::Class* klass;
@@ -195,7 +226,7 @@ TEST(AttributeHelperEngine, TheClassClosestToScriptBehaviourDisallowsASecondInst
 
 TEST(AttributeHelperEngine, ExecutionModesAndDefaultOrders)
 {
-    const Classes& k = s_Classes;
+    const Classes k = AllClasses();
     const struct
     {
         osk::Class* klass;
@@ -236,7 +267,7 @@ TEST_F(EngineObjectsTest, TheEnginesAttributeManagerReadsTheEngineAttributeClass
     ManagedAttributeManager* attributes = GetManagedAttributeManager();
     ASSERT_NE(attributes, nullptr);
     attributes->ClearCaches();
-    const Classes& k = s_Classes;
+    const Classes k = AllClasses();
     // Which classes, whatever the engine's walk repeats.
     auto requiredOf = [&](osk::Class* klass)
     {
@@ -257,7 +288,7 @@ TEST_F(EngineObjectsTest, TheEnginesAttributeManagerReadsTheEngineAttributeClass
 
 TEST(TypeAttributeReflection, InheritedAttributesFollowTheirUsage)
 {
-    const Classes& k = s_Classes;
+    const Classes k = AllClasses();
     osk::Class* require = te::RequireComponent::GetClass();
     osk::Class* order = te::DefaultExecutionOrder::GetClass();
     const struct

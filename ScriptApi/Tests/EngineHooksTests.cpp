@@ -5,10 +5,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include "Platform/ScriptRuntime/ClassLibrary.h"
-#include "Platform/ScriptRuntime/ClassRegistry.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/Collector.h"
-#include "Platform/ScriptRuntime/Invoker.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Managed/ScriptAsset.h"
@@ -36,41 +34,37 @@ std::vector<std::string> s_Calls;
 
 struct Target : osk::Object
 {
+    OSK_CLASS(osk::Object);
 };
-OSK_SCRIPT_CLASS(Target);
 
 // An enumerator that advances m_Left times.
 struct Counter : osk::Object
 {
+    OSK_CLASS(osk::Object);
     int32_t m_Left;
 };
-OSK_SCRIPT_CLASS(Counter);
+
+// The handler of driven-layout re-application.
+struct LayoutHandlers : osk::Object
+{
+    OSK_CLASS(osk::Object);
+};
 
 struct Legs : TevraEngine::ScriptBehaviour
 {
-    static osk::Class* GetClass();
+    OSK_CLASS(TevraEngine::ScriptBehaviour);
 };
-OSK_SCRIPT_CLASS(Legs);
 struct Gunner : TevraEngine::ScriptBehaviour
 {
-    static osk::Class* GetClass();
+    OSK_CLASS(TevraEngine::ScriptBehaviour);
 };
-OSK_SCRIPT_CLASS(Gunner);
 struct Turret : TevraEngine::ScriptBehaviour
 {
-    static osk::Class* GetClass();
+    OSK_CLASS(TevraEngine::ScriptBehaviour);
 };
-OSK_SCRIPT_CLASS(Turret);
 
 namespace
 {
-osk::Class* s_TargetClass = nullptr;
-osk::Class* s_CounterClass = nullptr;
-osk::Class* s_LegsClass = nullptr;
-osk::Class* s_GunnerClass = nullptr;
-osk::Class* s_TurretClass = nullptr;
-const osk::Method* s_OnReapply = nullptr;
-
 void Poke(Target*)
 {
     s_Calls.push_back("Poke");
@@ -119,65 +113,47 @@ void RequireLegs(osk::Object* attribute)
 {
     TevraEngine::RequireComponent::Ctor(
         static_cast<TevraEngine::RequireComponent*>(attribute),
-        static_cast<osk::ReflectionType*>(TevraEngine::TypeObjectFromHandle(s_LegsClass)));
+        static_cast<osk::ReflectionType*>(TevraEngine::TypeObjectFromHandle(Legs::GetClass())));
 }
-
-void DefineHookTargets(osk::Image& image)
-{
-    const osk::CorlibClasses& c = osk::Corlib();
-    const osk::Type* voidType = osk::ByVal(c.voidClass);
-    constexpr uint16_t kPublicVirtual = osk::kMethodAttributePublic | osk::kMethodAttributeVirtual;
-    s_TargetClass =
-        osk::ClassBuilder(image, "NativeExportTests", "Target", sizeof(Target))
-            .Method("Poke", &osk::InstanceInvoker<&Poke>::Invoke, voidType, {}, osk::kMethodAttributePrivate)
-            .Method("Take", &osk::InstanceInvoker<&Take>::Invoke, voidType, {{"value", osk::ByVal(c.object)}})
-            .Method("Pick", &osk::InstanceInvoker<&PickNumber>::Invoke, voidType, {{"value", osk::ByVal(c.int32)}})
-            .Method("Pick", &osk::InstanceInvoker<&PickText>::Invoke, voidType, {{"value", osk::ByVal(c.string)}})
-            .Method("Answer", &osk::InstanceInvoker<&Answer>::Invoke, osk::ByVal(c.int32), {})
-            .Method("Shout", &osk::StaticInvoker<&Shout>::Invoke, voidType, {},
-                    osk::kMethodAttributePublic | osk::kMethodAttributeStatic)
-            .Done();
-    osk::Class* enumerator = osk::FindClass(osk::FindImage(osk::kCorlibImageName), "System.Collections", "IEnumerator");
-    s_CounterClass =
-        osk::ClassBuilder(image, "NativeExportTests", "Counter", sizeof(Counter))
-            .Implements(enumerator)
-            .Field("m_Left", osk::ByVal(c.int32), osk::OffsetOf(&Counter::m_Left))
-            .Method("MoveNext", &osk::InstanceInvoker<&MoveNext>::Invoke, osk::ByVal(c.boolean), {}, kPublicVirtual)
-            .Method("get_Current", &osk::InstanceInvoker<&GetCurrent>::Invoke, osk::ByVal(c.object), {}, kPublicVirtual)
-            .Method("Reset", &osk::InstanceInvoker<&Reset>::Invoke, voidType, {}, kPublicVirtual)
-            .Done();
-    osk::Class* handlers = osk::ClassBuilder(image, "NativeExportTests", "LayoutHandlers", sizeof(osk::Object))
-                               .Method("OnReapply", &osk::StaticInvoker<&OnReapply>::Invoke, voidType,
-                                       {{"driven", osk::ByVal(TevraEngine::RectTransform::GetClass())}},
-                                       osk::kMethodAttributePublic | osk::kMethodAttributeStatic)
-                               .Done();
-    s_OnReapply = handlers->methods[0];
-
-    osk::Class* scriptBehaviour = TevraEngine::ScriptBehaviour::GetClass();
-    s_LegsClass = osk::ClassBuilder(image, "NativeExportTests", "Legs", sizeof(Legs)).Parent(scriptBehaviour).Done();
-    s_GunnerClass = osk::ClassBuilder(image, "NativeExportTests", "Gunner", sizeof(Gunner))
-                        .Parent(scriptBehaviour)
-                        .Attribute(TevraEngine::RequireComponent::GetClass(), &RequireLegs)
-                        .Done();
-    s_TurretClass = osk::ClassBuilder(image, "NativeExportTests", "Turret", sizeof(Turret))
-                        .Parent(scriptBehaviour)
-                        .Attribute(TevraEngine::GetDisallowMultipleComponentClass(), &TevraEngine::MarkerAttributeCtor)
-                        .Done();
-}
-osk::ImageRegistration s_HookTargetsPart(TevraEngine::kCoreModuleImageName, &DefineHookTargets, 910);
 } // namespace
 
-osk::Class* Legs::GetClass()
+OSK_DEFINE_CLASS(Target, TevraEngine::kCoreModuleImageName, "NativeExportTests")
 {
-    return s_LegsClass;
+    using osk::kReceiverFirst;
+    d.Method<&Poke>("Poke", kReceiverFirst, osk::kPrivate);
+    d.Method<&Take>("Take", kReceiverFirst, "value");
+    d.Method<&PickNumber>("Pick", kReceiverFirst, "value");
+    d.Method<&PickText>("Pick", kReceiverFirst, "value");
+    d.Method<&Answer>("Answer", kReceiverFirst);
+    d.Method<&Shout>("Shout");
 }
-osk::Class* Gunner::GetClass()
+
+OSK_DEFINE_CLASS(Counter, TevraEngine::kCoreModuleImageName, "NativeExportTests")
 {
-    return s_GunnerClass;
+    using osk::kReceiverFirst;
+    using osk::kVirtual;
+    d.Implements<osk::IEnumerator>();
+    OSK_FIELD(m_Left);
+    d.Method<&MoveNext>("MoveNext", kReceiverFirst, kVirtual);
+    d.Method<&GetCurrent>("get_Current", kReceiverFirst, kVirtual);
+    d.Method<&Reset>("Reset", kReceiverFirst, kVirtual);
 }
-osk::Class* Turret::GetClass()
+
+OSK_DEFINE_CLASS(LayoutHandlers, TevraEngine::kCoreModuleImageName, "NativeExportTests")
 {
-    return s_TurretClass;
+    d.Method<&OnReapply>("OnReapply", "driven");
+}
+
+OSK_DEFINE_CLASS(Legs, TevraEngine::kCoreModuleImageName, "NativeExportTests") {}
+
+OSK_DEFINE_CLASS(Gunner, TevraEngine::kCoreModuleImageName, "NativeExportTests")
+{
+    d.Attribute(&TevraEngine::RequireComponent::GetClass, &RequireLegs);
+}
+
+OSK_DEFINE_CLASS(Turret, TevraEngine::kCoreModuleImageName, "NativeExportTests")
+{
+    d.Attribute(&TevraEngine::GetDisallowMultipleComponentClass, &TevraEngine::MarkerAttributeCtor);
 }
 
 namespace
@@ -192,7 +168,7 @@ protected:
 
 TEST_F(EngineHooksTest, InvokeMemberPassesNoArgumentForNullAndFindsPrivateInstanceMethodsOnly)
 {
-    Target* target = static_cast<Target*>(osk::AllocateObject(s_TargetClass));
+    Target* target = static_cast<Target*>(osk::AllocateObject(Target::GetClass()));
     struct Case
     {
         const char* method;
@@ -235,7 +211,7 @@ TEST_F(EngineHooksTest, InvokeMemberPassesNoArgumentForNullAndFindsPrivateInstan
 
 TEST_F(EngineHooksTest, InvokeMoveNextStoresTheAdvanceAsOneByte)
 {
-    Counter* counter = static_cast<Counter*>(osk::AllocateObject(s_CounterClass));
+    Counter* counter = static_cast<Counter*>(osk::AllocateObject(Counter::GetClass()));
     counter->m_Left = 1;
     uint8_t result[2] = {0xAA, 0xAA};
     SetupCoroutine::InvokeMoveNext(counter, reinterpret_cast<intptr_t>(&result[0]));
@@ -297,7 +273,7 @@ TEST_F(EngineHooksTest, ReapplyDrivenPropertiesCallsTheSubscribedHandlerOnly)
     EXPECT_TRUE(s_Calls.empty()) << "no handler: nothing happens";
 
     RectTransform::SetReapplyDrivenProperties(
-        osk::NewDelegate(RectTransform::GetReapplyDrivenPropertiesClass(), nullptr, s_OnReapply));
+        osk::NewDelegate(RectTransform::GetReapplyDrivenPropertiesClass(), nullptr, LayoutHandlers::GetClass()->methods[0]));
     RectTransform::SendReapplyDrivenProperties(rect);
     RectTransform::SetReapplyDrivenProperties(nullptr);
     EXPECT_EQ(std::vector<std::string>{"Reapply"}, s_Calls);
@@ -305,10 +281,10 @@ TEST_F(EngineHooksTest, ReapplyDrivenPropertiesCallsTheSubscribedHandlerOnly)
 
 TEST_F(EngineHooksTest, AnUpdateFunctionCallsEachTargetInOrder)
 {
-    Target* first = static_cast<Target*>(osk::AllocateObject(s_TargetClass));
+    Target* first = static_cast<Target*>(osk::AllocateObject(Target::GetClass()));
     const osk::Method* poke = nullptr;
     const osk::Method* answer = nullptr;
-    for (const osk::Method* method : s_TargetClass->methods)
+    for (const osk::Method* method : Target::GetClass()->methods)
     {
         if (strcmp(method->name, "Poke") == 0)
             poke = method;
@@ -352,7 +328,7 @@ TEST_F(EngineHooksTest, AttributeConstructorsStoreWhatTheyAreGiven)
         EXPECT_TRUE(osk::IsSubclassOf(klass, osk::Corlib().attribute, false)) << klass->name;
     }
 
-    osk::Object* type = TypeObjectFromHandle(s_LegsClass);
+    osk::Object* type = TypeObjectFromHandle(Legs::GetClass());
     void* typeArgs[] = {type};
     RequireComponent* require = Construct<RequireComponent>(RequireComponent::GetClass(), 1, typeArgs);
     EXPECT_EQ(type, require->m_Type0);
@@ -470,7 +446,7 @@ protected:
 TEST_F(EngineAttributesOnComponentsTest, ARequiredComponentIsAddedFirstAndASingleComponentOnlyOnce)
 {
     // Required script classes are added when the project has their script, as built players do.
-    ASSERT_NE(CreateScriptAssetForClass(s_LegsClass), nullptr);
+    ASSERT_NE(CreateScriptAssetForClass(Legs::GetClass()), nullptr);
     ::GameObject* gameObject = MakeGameObject("Mech");
     TevraEngine::GameObject* self = Wrap<TevraEngine::GameObject>(gameObject);
 

@@ -4,11 +4,9 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include "Platform/ScriptRuntime/ClassLibrary.h"
-#include "Platform/ScriptRuntime/ClassRegistry.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/Invoke.h"
-#include "Platform/ScriptRuntime/Invoker.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
 #include "ScriptApi/CoreModule/ManagedStreamHelpers.h"
 #include "ScriptApi/Tests/ScriptApiTestHelpers.h"
@@ -18,18 +16,17 @@ namespace ManagedStreamHelpersTests
 namespace te = TevraEngine;
 
 // A stream over fixed bytes; its capabilities and a failing read are set per case.
-struct TestStream : osk::Object
+struct TestStream : osk::Stream
 {
+    OSK_CLASS(osk::Stream);
     bool canRead;
     bool canSeek;
     bool failRead;
     int64_t position;
 };
-OSK_SCRIPT_CLASS(TestStream);
 
 constexpr char kBytes[] = "0123456789";
 constexpr int64_t kLength = 10;
-osk::Class* s_TestStream = nullptr;
 // The operations reached, in order.
 std::vector<std::string> s_Calls;
 
@@ -66,32 +63,30 @@ int64_t Seek(TestStream* self, int64_t offset, int32_t origin)
     return self->position;
 }
 
-void DefineTestStream(osk::Image& image)
+osk::Class* ByteArrayClass()
 {
-    const osk::CorlibClasses& c = osk::Corlib();
-    constexpr uint16_t kOverride = osk::kMethodAttributePublic | osk::kMethodAttributeVirtual;
-    osk::Class* origin = osk::FindClass(osk::FindImage(osk::kCorlibImageName), "System.IO", "SeekOrigin");
-    s_TestStream =
-        osk::ClassBuilder(image, "ManagedStreamHelpersTests", "TestStream", sizeof(TestStream))
-            .Parent(osk::GetStreamClass())
-            .PointerFree()
-            .Method("get_CanRead", &osk::InstanceInvoker<&CanRead>::Invoke, osk::ByVal(c.boolean), {}, kOverride)
-            .Method("get_CanSeek", &osk::InstanceInvoker<&CanSeek>::Invoke, osk::ByVal(c.boolean), {}, kOverride)
-            .Method("get_Length", &osk::InstanceInvoker<&Length>::Invoke, osk::ByVal(c.int64), {}, kOverride)
-            .Method("Read", &osk::InstanceInvoker<&Read>::Invoke, osk::ByVal(c.int32),
-                    {{"buffer", osk::ByVal(osk::GetArrayClass(c.byte, 1))},
-                     {"offset", osk::ByVal(c.int32)},
-                     {"count", osk::ByVal(c.int32)}},
-                    kOverride)
-            .Method("Seek", &osk::InstanceInvoker<&Seek>::Invoke, osk::ByVal(c.int64),
-                    {{"offset", osk::ByVal(c.int64)}, {"origin", osk::ByVal(origin)}}, kOverride)
-            .Done();
+    return osk::GetArrayClass(osk::Corlib().byte, 1);
 }
-osk::ImageRegistration s_TestStreamPart("ManagedStreamTests.dll", &DefineTestStream);
+osk::Class* SeekOriginClass()
+{
+    return osk::FindClass(osk::FindImage(osk::kCorlibImageName), "System.IO", "SeekOrigin");
+}
+
+OSK_DEFINE_CLASS(TestStream, "ManagedStreamTests.dll", "ManagedStreamHelpersTests")
+{
+    using osk::kReceiverFirst;
+    using osk::kVirtual;
+    d.PointerFree();
+    d.Method<&CanRead>("get_CanRead", kReceiverFirst, kVirtual);
+    d.Method<&CanSeek>("get_CanSeek", kReceiverFirst, kVirtual);
+    d.Method<&Length>("get_Length", kReceiverFirst, kVirtual);
+    d.Method<&Read>("Read", kReceiverFirst, kVirtual, osk::Param("buffer", &ByteArrayClass), "offset", "count");
+    d.Method<&Seek>("Seek", kReceiverFirst, kVirtual, "offset", osk::Param("origin", &SeekOriginClass));
+}
 
 TestStream* NewStream(bool canRead, bool canSeek)
 {
-    TestStream* stream = static_cast<TestStream*>(osk::AllocateObject(s_TestStream));
+    TestStream* stream = static_cast<TestStream*>(osk::AllocateObject(TestStream::GetClass()));
     stream->canRead = canRead;
     stream->canSeek = canSeek;
     return stream;

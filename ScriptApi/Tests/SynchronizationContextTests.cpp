@@ -7,11 +7,10 @@
 #include <string>
 #include <thread>
 #include <vector>
-#include "Platform/ScriptRuntime/ClassLibrary.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/GCHandles.h"
 #include "Platform/ScriptRuntime/Invoke.h"
-#include "Platform/ScriptRuntime/Invoker.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/ScriptThread.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
@@ -46,8 +45,15 @@ void Work_Fail(osk::Object*)
     osk::RaiseInvalidOperationException("work failed");
 }
 
-osk::Class* s_CallbackClass = nullptr;
-osk::Class* s_WorkClass = nullptr;
+// The delegate class of the work, and the class holding the work functions.
+struct WorkCallback : osk::MulticastDelegate
+{
+    OSK_CLASS(osk::MulticastDelegate);
+};
+struct Work : osk::Object
+{
+    OSK_CLASS(osk::Object);
+};
 osk::Object* Callback(const char* name);
 
 void Work_Repost(osk::Object* state)
@@ -71,35 +77,26 @@ void Work_Drain(osk::Object* state)
     TevraSynchronizationContext::ExecuteTasks();
 }
 
-void DefineWork(osk::Image& image)
+OSK_DEFINE_CLASS(WorkCallback, TevraEngine::kCoreModuleImageName, "Mechs.Tests")
 {
-    const osk::CorlibClasses& c = osk::Corlib();
-    constexpr uint16_t kPublicStatic = osk::kMethodAttributePublic | osk::kMethodAttributeStatic;
-    s_CallbackClass = osk::ClassBuilder(image, "Mechs.Tests", "WorkCallback", sizeof(osk::Delegate))
-                          .Parent(c.multicastDelegate)
-                          .Sealed()
-                          .Done();
-    s_WorkClass = osk::ClassBuilder(image, "Mechs.Tests", "Work", sizeof(osk::Object))
-                      .Method("Record", &osk::StaticInvoker<&Work_Record>::Invoke, osk::ByVal(c.voidClass),
-                              {{"state", osk::ByVal(c.object)}}, kPublicStatic)
-                      .Method("Repost", &osk::StaticInvoker<&Work_Repost>::Invoke, osk::ByVal(c.voidClass),
-                              {{"state", osk::ByVal(c.object)}}, kPublicStatic)
-                      .Method("Fail", &osk::StaticInvoker<&Work_Fail>::Invoke, osk::ByVal(c.voidClass),
-                              {{"state", osk::ByVal(c.object)}}, kPublicStatic)
-                      .Method("Throw", &osk::StaticInvoker<&Work_Throw>::Invoke, osk::ByVal(c.voidClass),
-                              {{"state", osk::ByVal(c.object)}}, kPublicStatic)
-                      .Method("Drain", &osk::StaticInvoker<&Work_Drain>::Invoke, osk::ByVal(c.voidClass),
-                              {{"state", osk::ByVal(c.object)}}, kPublicStatic)
-                      .Done();
+    d.Sealed();
 }
-osk::ImageRegistration s_WorkPart(TevraEngine::kCoreModuleImageName, &DefineWork, 902);
+
+OSK_DEFINE_CLASS(Work, TevraEngine::kCoreModuleImageName, "Mechs.Tests")
+{
+    d.Method<&Work_Record>("Record", "state");
+    d.Method<&Work_Repost>("Repost", "state");
+    d.Method<&Work_Fail>("Fail", "state");
+    d.Method<&Work_Throw>("Throw", "state");
+    d.Method<&Work_Drain>("Drain", "state");
+}
 
 osk::Object* Callback(const char* name)
 {
-    for (const osk::Method* method : s_WorkClass->methods)
+    for (const osk::Method* method : Work::GetClass()->methods)
     {
         if (std::string(method->name) == name)
-            return osk::NewDelegate(s_CallbackClass, nullptr, method);
+            return osk::NewDelegate(WorkCallback::GetClass(), nullptr, method);
     }
     return nullptr;
 }

@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <string>
-#include <utility>
-#include "Platform/ScriptRuntime/ClassLibrary.h"
-#include "Platform/ScriptRuntime/ClassRegistry.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/Invoke.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
@@ -65,47 +63,89 @@ void ObsoleteWith(osk::Object* attribute)
                             osk::NewString(kObsoleteMessages[I]));
 }
 
-osk::Class* s_Obsolete[kObsoleteCount];
-osk::Class* s_Moved = nullptr;
-osk::Class* s_MovedTwice = nullptr;
-osk::Class* s_MovedNamespace = nullptr;
-osk::Class* s_NotMoved = nullptr;
-osk::Class* s_ObsoleteTwice = nullptr;
-osk::Class* s_MovedChild = nullptr;
-
-// The class names are kept by the class records, which live as long as the process.
-std::string s_Names[kObsoleteCount];
-
-template <size_t... I>
-void DefineObsoleteClasses(osk::Image& image, std::index_sequence<I...>)
+osk::Class* ObsoleteAttributeClass()
 {
-    ((s_Names[I] = "Obsolete" + std::to_string(I)), ...);
-    ((s_Obsolete[I] = osk::ClassBuilder(image, kNamespace, s_Names[I].c_str(), sizeof(osk::Object))
-                          .Attribute(osk::Corlib().obsoleteAttribute, &ObsoleteWith<I>)
-                          .Done()),
-     ...);
+    return osk::Corlib().obsoleteAttribute;
 }
 
-void DefineMovedClasses(osk::Image& image)
+// The obsolete classes of the cases, one per message.
+#define OBSOLETE_CASE(I) \
+    struct Obsolete##I : osk::Object \
+    { \
+        OSK_CLASS(osk::Object); \
+    }; \
+    OSK_DEFINE_CLASS(Obsolete##I, te::kCoreModuleImageName, kNamespace) \
+    { \
+        d.Attribute(&ObsoleteAttributeClass, &ObsoleteWith<I>); \
+    }
+OBSOLETE_CASE(0)
+OBSOLETE_CASE(1)
+OBSOLETE_CASE(2)
+OBSOLETE_CASE(3)
+OBSOLETE_CASE(4)
+OBSOLETE_CASE(5)
+OBSOLETE_CASE(6)
+OBSOLETE_CASE(7)
+OBSOLETE_CASE(8)
+#undef OBSOLETE_CASE
+static_assert(kObsoleteCount == 9, "one obsolete class per message");
+
+osk::Class* ObsoleteClass(size_t index)
 {
-    const size_t size = sizeof(osk::Object);
-    osk::Class* moved = te::MovedFromAttribute::GetClass();
-    s_Moved = osk::ClassBuilder(image, kNamespace, "Walker", size).Attribute(moved, &MovedWalker).Done();
-    s_MovedTwice = osk::ClassBuilder(image, kNamespace, "Twice", size)
-                       .Attribute(moved, &MovedWalker)
-                       .Attribute(moved, &MovedNamespaceOnly)
-                       .Done();
-    s_MovedNamespace = osk::ClassBuilder(image, kNamespace, "Crane", size).Attribute(moved, &MovedNamespaceOnly).Done();
-    s_NotMoved = osk::ClassBuilder(image, kNamespace, "Bay", size).Done();
-    // Attributes of a base class are not the derived class's own.
-    s_MovedChild = osk::ClassBuilder(image, kNamespace, "WalkerChild", size).Parent(s_Moved).Done();
-    s_ObsoleteTwice = osk::ClassBuilder(image, kNamespace, "ObsoleteTwice", size)
-                          .Attribute(osk::Corlib().obsoleteAttribute, &ObsoleteWith<0>)
-                          .Attribute(osk::Corlib().obsoleteAttribute, &ObsoleteWith<1>)
-                          .Done();
-    DefineObsoleteClasses(image, std::make_index_sequence<kObsoleteCount>());
+    osk::Class* const classes[] = {Obsolete0::GetClass(), Obsolete1::GetClass(), Obsolete2::GetClass(),
+                                   Obsolete3::GetClass(), Obsolete4::GetClass(), Obsolete5::GetClass(),
+                                   Obsolete6::GetClass(), Obsolete7::GetClass(), Obsolete8::GetClass()};
+    return classes[index];
 }
-osk::ImageRegistration s_MovedPart(te::kCoreModuleImageName, &DefineMovedClasses, 907);
+
+// Moved classes: moved whole, moved twice, only the namespace moved, not moved, a moved class's
+// subclass (attributes of a base class are not the derived class's own), and an obsolete class
+// with two messages.
+struct Walker : osk::Object
+{
+    OSK_CLASS(osk::Object);
+};
+struct Twice : osk::Object
+{
+    OSK_CLASS(osk::Object);
+};
+struct Crane : osk::Object
+{
+    OSK_CLASS(osk::Object);
+};
+struct Bay : osk::Object
+{
+    OSK_CLASS(osk::Object);
+};
+struct WalkerChild : Walker
+{
+    OSK_CLASS(Walker);
+};
+struct ObsoleteTwice : osk::Object
+{
+    OSK_CLASS(osk::Object);
+};
+
+OSK_DEFINE_CLASS(Walker, te::kCoreModuleImageName, kNamespace)
+{
+    d.Attribute(&te::MovedFromAttribute::GetClass, &MovedWalker);
+}
+OSK_DEFINE_CLASS(Twice, te::kCoreModuleImageName, kNamespace)
+{
+    d.Attribute(&te::MovedFromAttribute::GetClass, &MovedWalker);
+    d.Attribute(&te::MovedFromAttribute::GetClass, &MovedNamespaceOnly);
+}
+OSK_DEFINE_CLASS(Crane, te::kCoreModuleImageName, kNamespace)
+{
+    d.Attribute(&te::MovedFromAttribute::GetClass, &MovedNamespaceOnly);
+}
+OSK_DEFINE_CLASS(Bay, te::kCoreModuleImageName, kNamespace) {}
+OSK_DEFINE_CLASS(WalkerChild, te::kCoreModuleImageName, kNamespace) {}
+OSK_DEFINE_CLASS(ObsoleteTwice, te::kCoreModuleImageName, kNamespace)
+{
+    d.Attribute(&ObsoleteAttributeClass, &ObsoleteWith<0>);
+    d.Attribute(&ObsoleteAttributeClass, &ObsoleteWith<1>);
+}
 
 struct Answer
 {
@@ -145,22 +185,22 @@ TEST(TypeRedirection, AClassWithExactlyOneMovedFromAttributeSaysWhereItCameFrom)
 {
     struct Case
     {
-        osk::Class** klass;
+        osk::Class* (*klass)();
         bool found;
         const char* assembly;
         const char* nameSpace;
         const char* className;
     };
     const Case cases[] = {
-        {&s_Moved, true, "Old.Assembly", "Old.Mechs", "Walker"},
-        {&s_MovedNamespace, true, "<null>", "Old.Mechs", "<null>"},
-        {&s_MovedTwice, false, "<null>", "<null>", "<null>"},
-        {&s_NotMoved, false, "<null>", "<null>", "<null>"},
-        {&s_MovedChild, false, "<null>", "<null>", "<null>"},
+        {&Walker::GetClass, true, "Old.Assembly", "Old.Mechs", "Walker"},
+        {&Crane::GetClass, true, "<null>", "Old.Mechs", "<null>"},
+        {&Twice::GetClass, false, "<null>", "<null>", "<null>"},
+        {&Bay::GetClass, false, "<null>", "<null>", "<null>"},
+        {&WalkerChild::GetClass, false, "<null>", "<null>", "<null>"},
     };
     for (const Case& c : cases)
-        ExpectAnswer(Ask(&APIUpdaterRuntimeHelpers::GetMovedFromAttributeDataForType, *c.klass), c.found, c.assembly,
-                     c.nameSpace, c.className, (*c.klass)->name);
+        ExpectAnswer(Ask(&APIUpdaterRuntimeHelpers::GetMovedFromAttributeDataForType, c.klass()), c.found, c.assembly,
+                     c.nameSpace, c.className, c.klass()->name);
 }
 
 TEST(TypeRedirection, AnObsoleteClassNamesItsReplacementAfterTheMarker)
@@ -184,11 +224,11 @@ TEST(TypeRedirection, AnObsoleteClassNamesItsReplacementAfterTheMarker)
         {7, true, "Asm", kNamespace, "Cls"},
     };
     for (const Case& c : cases)
-        ExpectAnswer(Ask(&APIUpdaterRuntimeHelpers::GetObsoleteTypeRedirection, s_Obsolete[c.index]), c.found,
+        ExpectAnswer(Ask(&APIUpdaterRuntimeHelpers::GetObsoleteTypeRedirection, ObsoleteClass(c.index)), c.found,
                      c.assembly, c.nameSpace, c.className, kObsoleteMessages[c.index]);
-    ExpectAnswer(Ask(&APIUpdaterRuntimeHelpers::GetObsoleteTypeRedirection, s_ObsoleteTwice), false, "<null>", "<null>",
+    ExpectAnswer(Ask(&APIUpdaterRuntimeHelpers::GetObsoleteTypeRedirection, ObsoleteTwice::GetClass()), false, "<null>", "<null>",
                  "<null>", "two obsolete attributes");
-    ExpectAnswer(Ask(&APIUpdaterRuntimeHelpers::GetObsoleteTypeRedirection, s_Moved), false, "<null>", "<null>",
+    ExpectAnswer(Ask(&APIUpdaterRuntimeHelpers::GetObsoleteTypeRedirection, Walker::GetClass()), false, "<null>", "<null>",
                  "<null>", "not obsolete");
 }
 
@@ -197,7 +237,7 @@ TEST(TypeRedirection, ANullMessageOrANullTypeIsANullReference)
     osk::String* assembly = nullptr;
     osk::String* nameSpace = nullptr;
     osk::String* className = nullptr;
-    osk::Object* nullMessage = te::TypeObjectFromHandle(s_Obsolete[kObsoleteCount - 1]);
+    osk::Object* nullMessage = te::TypeObjectFromHandle(ObsoleteClass(kObsoleteCount - 1));
     EXPECT_EQ(
         CatchScriptException(
             [&] { APIUpdaterRuntimeHelpers::GetObsoleteTypeRedirection(nullMessage, assembly, nameSpace, className); })
@@ -229,7 +269,7 @@ TEST_F(TypeRedirectionFromEngine, TheEngineFindsAMovedClassThroughTheMethodItCal
     osk::String* nameSpace = nullptr;
     osk::String* className = nullptr;
     ScriptingInvocation invocation(method);
-    invocation.AddObject(Scripting::GetSystemTypeObject(s_Moved));
+    invocation.AddObject(Scripting::GetSystemTypeObject(Walker::GetClass()));
     invocation.AddOutPointer(&assembly);
     invocation.AddOutPointer(&nameSpace);
     invocation.AddOutPointer(&className);

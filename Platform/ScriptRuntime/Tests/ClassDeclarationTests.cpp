@@ -294,6 +294,41 @@ TEST_F(ClassDeclarationTest, AValueTypesStaticFieldMayBeOfItsOwnType)
     EXPECT_EQ(sizeof(decl::Point), point->valueSize);
 }
 
+TEST_F(ClassDeclarationTest, AValuesInstanceMethodMayTakeTheValueFirst)
+{
+    const osk::Method* sum = MethodNamed(decl::Point::GetClass(), "SumOf");
+    ASSERT_NE(nullptr, sum);
+    EXPECT_EQ(0, sum->flags & osk::kMethodAttributeStatic);
+    ASSERT_EQ(1u, sum->parameters.size());
+    EXPECT_STREQ("extra", sum->parameters[0].name);
+    decl::Point point{1.5f, 2.0f};
+    float extra = 0.5f;
+    void* args[] = {&extra};
+    osk::Object* result = sum->invoker(sum, &point, args);
+    ASSERT_NE(nullptr, result);
+    EXPECT_EQ(4.0f, *static_cast<float*>(osk::Unbox(result)));
+}
+
+TEST_F(ClassDeclarationTest, ATableOfEmptyValueTypesGivesEachItsNestedTypes)
+{
+    osk::Image* image = osk::FindImage(decl::kImageName);
+    std::vector<std::string> names;
+    for (const osk::Class* klass : image->classes)
+    {
+        const std::string name = osk::GetFullName(klass);
+        if (name.rfind("Decl.Markers.", 0) != 0)
+            continue;
+        names.push_back(name);
+        EXPECT_TRUE(klass->valueType) << name;
+        EXPECT_EQ(1u, klass->valueSize) << name;
+        EXPECT_TRUE(klass->fields.empty()) << name;
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ((Lines{"Decl.Markers.Phase", "Decl.Markers.Phase/First", "Decl.Markers.Phase/Second",
+                     "Decl.Markers.Quiet"}),
+              names);
+}
+
 TEST_F(ClassDeclarationTest, ClassLibraryClassesHaveCppNames)
 {
     const osk::CorlibClasses& c = osk::Corlib();
@@ -364,6 +399,37 @@ TEST_F(ClassDeclarationTest, EventHandlersRunInSubscriptionOrder)
     unit->damaged.Unsubscribe<&decl::Listener::OnDamaged>(first);
     unit->damaged.Unsubscribe<&decl::Listener::OnDamaged>(second);
     EXPECT_FALSE(unit->damaged.HasHandlers());
+}
+
+TEST_F(ClassDeclarationTest, ScriptCodeSubscribesThroughTheEventsAccessors)
+{
+    const osk::Method* add = MethodNamed(decl::Unit::GetClass(), "add_damaged");
+    const osk::Method* remove = MethodNamed(decl::Unit::GetClass(), "remove_damaged");
+    for (const osk::Method* accessor : {add, remove})
+    {
+        ASSERT_NE(nullptr, accessor);
+        EXPECT_FALSE(accessor->IsStatic());
+        EXPECT_EQ(osk::Corlib().voidClass, accessor->returnType->klass);
+        ASSERT_EQ(1u, accessor->parameters.size());
+        EXPECT_EQ(osk::Corlib().multicastDelegate, accessor->parameters[0].type->klass);
+    }
+    auto* unit = New<decl::Unit>();
+    unit->health = 10;
+    decl::Listener* first = NewListener("first", unit);
+    decl::Listener* second = NewListener("second", unit);
+    const osk::Method* onDamaged = MethodNamed(decl::Listener::GetClass(), "OnDamaged");
+    osk::Delegate* firstHandler = osk::NewDelegate(osk::Corlib().multicastDelegate, first, onDamaged);
+    osk::Delegate* secondHandler = osk::NewDelegate(osk::Corlib().multicastDelegate, second, onDamaged);
+    osk::Object* exception = nullptr;
+    void* firstArgs[] = {firstHandler};
+    void* secondArgs[] = {secondHandler};
+    osk::Invoke(add, unit, firstArgs, &exception);
+    osk::Invoke(add, unit, secondArgs, &exception);
+    unit->Hit(2);
+    osk::Invoke(remove, unit, firstArgs, &exception);
+    unit->Hit(3);
+    EXPECT_EQ(nullptr, exception);
+    EXPECT_EQ((Lines{"first:2", "second:2", "second:3"}), TakeLog());
 }
 
 TEST_F(ClassDeclarationTest, SubscribingDuringARaiseChangesOnlyTheNextRaise)

@@ -84,11 +84,17 @@ OSK_DEFINE_CLASS(Payload, kImageName, "Decl")
     OSK_FIELD(label);
 }
 
+float SumOf(Point* self, float extra)
+{
+    return self->x + self->y + extra;
+}
+
 OSK_DEFINE_CLASS(Point, kImageName, "Decl")
 {
     OSK_FIELD(x);
     OSK_FIELD(y);
     OSK_FIELD(origin);
+    d.Method<&SumOf>("SumOf", osk::kReceiverFirst, "extra");
 }
 
 OSK_DEFINE_CLASS(IDamageable, kImageName, "Decl")
@@ -175,4 +181,7 @@ OSK_DEFINE_CLASS(Reader, kImageName, "Decl")
     OSK_METHOD(Accepts, "stream");
     OSK_GENERIC_METHOD(Find, osk::Object*(osk::ReflectionType*), osk::kPrivate, "type");
 }
+// Marker types: two phases, one with systems nested in it.
+const osk::EmptyValueTypeGroup kMarkers[] = {{"Phase", {"First", "Second"}}, {"Quiet", {}}};
+OSK_DEFINE_EMPTY_VALUE_TYPES(kMarkers, kImageName, "Decl.Markers")
 } // namespace decl

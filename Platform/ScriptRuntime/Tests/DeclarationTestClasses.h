@@ -23,6 +23,8 @@ struct Point
     float y;
     static Point origin; // a static field of the value's own type
 };
+// An instance method of Point written as a function taking the value first.
+float SumOf(Point* self, float extra);
 
 // An interface: its methods have no bodies, classes implement them.
 struct IDamageable : osk::Object
