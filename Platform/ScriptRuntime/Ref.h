@@ -51,6 +51,10 @@ public:
     bool operator==(const T* other) const { return m_Pointer == other; }
     bool operator==(const Ref& other) const { return m_Pointer == other.m_Pointer; }
 
+    // The slot itself, for a lock-free update (std::atomic_ref): whoever stores through it calls
+    // WriteBarrier(slot, value) after the store.
+    T** Slot() { return &m_Pointer; }
+
 private:
     T* m_Pointer; // zero in a new object: the collector's memory comes zeroed
 };

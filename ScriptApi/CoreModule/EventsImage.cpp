@@ -4,8 +4,6 @@
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
 #include "ScriptApi/CoreModule/GenericListenerCalls.h"
-#include "ScriptApi/CoreModule/ListenerCall.h"
-#include "ScriptApi/CoreModule/ListenerCallList.h"
 #include "ScriptApi/CoreModule/StoredListeners.h"
 #include "ScriptApi/CoreModule/TevraEvent.h"
 
@@ -15,8 +13,6 @@ namespace
 {
 void DefineEvents(osk::Image& image)
 {
-    Events::DefineListenerCalls(image);
-    Events::DefineListenerCallList(image);
     Events::DefineGenericListenerCalls(image);
     Events::DefineStoredListeners(image);
     Events::DefineTevraEvents(image);

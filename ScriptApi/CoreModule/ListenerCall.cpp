@@ -2,11 +2,11 @@
 #include <atomic>
 #include <string>
 #include <string_view>
-#include "Platform/ScriptRuntime/ClassRegistry.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/Collector.h"
-#include "Platform/ScriptRuntime/Invoker.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "ScriptApi/CoreModule/BindingFrame.h"
+#include "ScriptApi/CoreModule/CoreModuleImage.h"
 #include "ScriptApi/CoreModule/Object.h"
 
 namespace TevraEngine
@@ -15,14 +15,6 @@ namespace Events
 {
 namespace
 {
-constexpr uint16_t kPublic = osk::kMethodAttributePublic;
-constexpr uint16_t kPublicStatic = osk::kMethodAttributePublic | osk::kMethodAttributeStatic;
-constexpr uint16_t kVirtual = osk::kMethodAttributePublic | osk::kMethodAttributeVirtual;
-constexpr uint16_t kAbstract = kVirtual | osk::kMethodAttributeAbstract;
-
-osk::Class* s_ListenerAction = nullptr;
-osk::Class* s_ListenerCall = nullptr;
-osk::Class* s_ActionListenerCall = nullptr;
 const osk::Method* s_InvokeMethod = nullptr;
 const osk::Method* s_MatchesMethod = nullptr;
 
@@ -40,34 +32,24 @@ const osk::Method* FindDeclared(const osk::Class* klass, const char* name)
 // value read, again with the value found when another writer came first.
 void CombineIntoAction(ActionListenerCall* self, ListenerAction* action)
 {
-    std::atomic_ref<ListenerAction*> field(self->m_Action);
+    std::atomic_ref<ListenerAction*> field(*self->m_Action.Slot());
     ListenerAction* seen = field.load();
     for (;;)
     {
         ListenerAction* combined =
-            static_cast<ListenerAction*>(osk::CastClass(osk::CombineDelegates(seen, action), s_ListenerAction));
+            static_cast<ListenerAction*>(osk::CastClass(osk::CombineDelegates(seen, action), ListenerAction::GetClass()));
         if (field.compare_exchange_weak(seen, combined))
         {
-            osk::WriteBarrier(&self->m_Action, combined);
+            osk::WriteBarrier(self->m_Action.Slot(), combined);
             return;
         }
     }
 }
 } // namespace
 
-osk::Class* ListenerAction::GetClass()
-{
-    return s_ListenerAction;
-}
-
 void ListenerAction::Invoke(ListenerAction* self)
 {
     osk::InvokeDelegate(self, nullptr, nullptr);
-}
-
-osk::Class* ListenerCall::GetClass()
-{
-    return s_ListenerCall;
 }
 
 void ListenerCall::Ctor(ListenerCall*) {}
@@ -106,16 +88,11 @@ bool ListenerCall::MayInvoke(osk::Delegate* action)
     return TevraEngine::Object::op_Inequality(engineObject, nullptr);
 }
 
-osk::Class* ActionListenerCall::GetClass()
-{
-    return s_ActionListenerCall;
-}
-
 void ActionListenerCall::Ctor(ActionListenerCall* self, osk::Object* target, osk::Object* method)
 {
     ListenerCall::Ctor(self, target, method);
     CombineIntoAction(self, static_cast<ListenerAction*>(
-                                osk::CreateDelegate(s_ListenerAction, target, osk::GetMethodOfMethodInfo(method))));
+                                osk::CreateDelegate(ListenerAction::GetClass(), target, osk::GetMethodOfMethodInfo(method))));
 }
 
 void ActionListenerCall::CtorFromAction(ActionListenerCall* self, ListenerAction* action)
@@ -159,57 +136,47 @@ void ListenerCall::CheckArgumentType(osk::Class* expected, osk::Object* argument
     RaiseArgumentException(message.c_str());
 }
 
-void DefineListenerCalls(osk::Image& image)
+osk::Class* ObjectArrayClass()
 {
-    const osk::CorlibClasses& c = osk::Corlib();
-    const osk::Type* v = osk::ByVal(c.voidClass);
-    const osk::Type* o = osk::ByVal(c.object);
-    const osk::Type* info = osk::ByVal(osk::GetMethodInfoClass());
-    const osk::Type* objects = osk::ByVal(osk::GetArrayClass(c.object, 1));
-    const osk::Type* b = osk::ByVal(c.boolean);
+    return osk::GetArrayClass(osk::Corlib().object, 1);
+}
 
-    s_ListenerAction = osk::ClassBuilder(image, "TevraEngine.Events", "ListenerAction", sizeof(ListenerAction))
-                           .Parent(c.multicastDelegate)
-                           .Sealed()
-                           .Method("Invoke", &osk::InstanceInvoker<&ListenerAction::Invoke>::Invoke, v, {}, kVirtual)
-                           .Done();
+OSK_DEFINE_CLASS(ListenerAction, kCoreModuleImageName, "TevraEngine.Events")
+{
+    d.Sealed();
+    OSK_METHOD(Invoke, osk::kReceiverFirst, osk::kVirtual);
+}
 
+OSK_DEFINE_CLASS(ListenerCall, kCoreModuleImageName, "TevraEngine.Events")
+{
+    using osk::kReceiverFirst;
+    using osk::Param;
     typedef void (*BaseCtor)(ListenerCall*);
     typedef void (*CheckingCtor)(ListenerCall*, osk::Object*, osk::Object*);
-    s_ListenerCall =
-        osk::ClassBuilder(image, "TevraEngine.Events", "ListenerCall", sizeof(ListenerCall))
-            .Abstract()
-            .Method(".ctor", &osk::InstanceInvoker<static_cast<BaseCtor>(&ListenerCall::Ctor)>::Invoke, v, {}, kPublic)
-            .Method(".ctor", &osk::InstanceInvoker<static_cast<CheckingCtor>(&ListenerCall::Ctor)>::Invoke, v,
-                    {{"target", o}, {"method", info}}, kPublic)
-            .Method("Invoke", nullptr, v, {{"arguments", objects}}, kAbstract)
-            .Method("Matches", nullptr, b, {{"target", o}, {"method", info}}, kAbstract)
-            .Method("MayInvoke", &osk::StaticInvoker<&ListenerCall::MayInvoke>::Invoke, b,
-                    {{"action", osk::ByVal(c.delegate)}}, kPublicStatic)
-            // Compiled per argument class: ActionListenerCall<T0> calls it natively.
-            .Method("CheckArgumentType", nullptr, v, {{"argument", o}}, kPublicStatic)
-            .GenericMethod()
-            .Done();
-    s_InvokeMethod = FindDeclared(s_ListenerCall, "Invoke");
-    s_MatchesMethod = FindDeclared(s_ListenerCall, "Matches");
+    d.Abstract();
+    d.Method<static_cast<BaseCtor>(&ListenerCall::Ctor)>(".ctor", kReceiverFirst);
+    d.Method<static_cast<CheckingCtor>(&ListenerCall::Ctor)>(".ctor", kReceiverFirst, "target",
+                                                              Param("method", &osk::GetMethodInfoClass));
+    OSK_ABSTRACT(Invoke, kReceiverFirst, Param("arguments", &ObjectArrayClass));
+    OSK_ABSTRACT(Matches, kReceiverFirst, "target", Param("method", &osk::GetMethodInfoClass));
+    s_InvokeMethod = FindDeclared(d.Builder().GetClass(), "Invoke");
+    s_MatchesMethod = FindDeclared(d.Builder().GetClass(), "Matches");
+    OSK_METHOD(MayInvoke, "action");
+    // Compiled per argument class: ActionListenerCall<T0> calls it natively.
+    OSK_GENERIC_METHOD(CheckArgumentType, void(osk::Object*), "argument");
+}
 
-    typedef void (*InvokeNone)(ActionListenerCall*);
-    s_ActionListenerCall =
-        osk::ClassBuilder(image, "TevraEngine.Events", "ActionListenerCall", sizeof(ActionListenerCall))
-            .Parent(s_ListenerCall)
-            .Field("m_Action", osk::ByVal(s_ListenerAction), osk::OffsetOf(&ActionListenerCall::m_Action),
-                   osk::kFieldAttributePrivate)
-            .Method(".ctor", &osk::InstanceInvoker<&ActionListenerCall::Ctor>::Invoke, v,
-                    {{"target", o}, {"method", info}}, kPublic)
-            .Method(".ctor", &osk::InstanceInvoker<&ActionListenerCall::CtorFromAction>::Invoke, v,
-                    {{"action", osk::ByVal(s_ListenerAction)}}, kPublic)
-            .Method("Invoke", &osk::InstanceInvoker<&ActionListenerCall::InvokeWithArguments>::Invoke, v,
-                    {{"arguments", objects}}, kVirtual)
-            .Method("Invoke", &osk::InstanceInvoker<static_cast<InvokeNone>(&ActionListenerCall::Invoke)>::Invoke, v,
-                    {}, kPublic)
-            .Method("Matches", &osk::InstanceInvoker<&ActionListenerCall::Matches>::Invoke, b,
-                    {{"target", o}, {"method", info}}, kVirtual)
-            .Done();
+OSK_DEFINE_CLASS(ActionListenerCall, kCoreModuleImageName, "TevraEngine.Events")
+{
+    using osk::kReceiverFirst;
+    using osk::kVirtual;
+    using osk::Param;
+    OSK_FIELD(m_Action, osk::kPrivate);
+    OSK_METHOD_NAMED(".ctor", Ctor, kReceiverFirst, "target", Param("method", &osk::GetMethodInfoClass));
+    OSK_METHOD_NAMED(".ctor", CtorFromAction, kReceiverFirst, "action");
+    OSK_METHOD_NAMED("Invoke", InvokeWithArguments, kReceiverFirst, kVirtual, Param("arguments", &ObjectArrayClass));
+    OSK_METHOD(Invoke, kReceiverFirst);
+    OSK_METHOD(Matches, kReceiverFirst, kVirtual, "target", Param("method", &osk::GetMethodInfoClass));
 }
 } // namespace Events
 } // namespace TevraEngine

@@ -4,29 +4,25 @@
 // a method. A call skips its delegate when the target is an engine object that has been
 // destroyed, and can tell whether it was made for a given target and method.
 #include "Platform/ScriptRuntime/ClassLibrary.h"
-#include "Platform/ScriptRuntime/Invoke.h"
-
-namespace osk
-{
-struct Image;
-}
+#include "Platform/ScriptRuntime/LibraryClasses.h"
+#include "Platform/ScriptRuntime/Ref.h"
+#include "Platform/ScriptRuntime/ScriptObject.h"
 
 namespace TevraEngine
 {
 namespace Events
 {
 // The listener delegate without arguments.
-struct ListenerAction : osk::Delegate
+struct ListenerAction : osk::MulticastDelegate
 {
-    static osk::Class* GetClass();
+    OSK_CLASS(osk::MulticastDelegate);
     static void Invoke(ListenerAction* self);
 };
-OSK_SCRIPT_CLASS(ListenerAction);
 
 // The abstract call: Invoke with an argument array and Matches are its virtual operations.
 struct ListenerCall : osk::Object
 {
-    static osk::Class* GetClass();
+    OSK_CLASS(osk::Object);
     static void Ctor(ListenerCall* self);
     // Checks both (ArgumentNullException naming the first missing one) and keeps neither.
     static void Ctor(ListenerCall* self, osk::Object* target, osk::Object* method);
@@ -46,14 +42,13 @@ struct ListenerCall : osk::Object
     // NullReferenceException.
     static bool ActionMatches(osk::Delegate* action, osk::Object* target, osk::Object* method);
 };
-OSK_SCRIPT_CLASS(ListenerCall);
 
 // A call of a listener without arguments; the arguments an event passes are ignored.
 struct ActionListenerCall : ListenerCall
 {
-    ListenerAction* m_Action;
+    OSK_CLASS(ListenerCall);
+    osk::Ref<ListenerAction> m_Action;
 
-    static osk::Class* GetClass();
     // Binds a new ListenerAction to the target and method (an instance method without
     // parameters; another raises ArgumentException).
     static void Ctor(ActionListenerCall* self, osk::Object* target, osk::Object* method);
@@ -63,8 +58,5 @@ struct ActionListenerCall : ListenerCall
     static void InvokeWithArguments(ActionListenerCall* self, osk::Array* arguments);
     static bool Matches(ActionListenerCall* self, osk::Object* target, osk::Object* method);
 };
-OSK_SCRIPT_CLASS(ActionListenerCall);
-
-void DefineListenerCalls(osk::Image& image);
 } // namespace Events
 } // namespace TevraEngine

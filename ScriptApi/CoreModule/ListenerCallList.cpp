@@ -1,8 +1,8 @@
 #include "ScriptApi/CoreModule/ListenerCallList.h"
-#include "Platform/ScriptRuntime/ClassRegistry.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/Collector.h"
-#include "Platform/ScriptRuntime/Invoker.h"
 #include "ScriptApi/CoreModule/BindingFrame.h"
+#include "ScriptApi/CoreModule/CoreModuleImage.h"
 
 namespace TevraEngine
 {
@@ -10,11 +10,6 @@ namespace Events
 {
 namespace
 {
-constexpr uint16_t kPublic = osk::kMethodAttributePublic;
-
-osk::Class* s_ListenerCallList = nullptr;
-osk::Class* s_CallListClass = nullptr;
-
 ListenerCall* CallAt(osk::ListObject* list, int32_t index)
 {
     return *static_cast<ListenerCall**>(osk::ListElementAddress(list, index));
@@ -40,40 +35,35 @@ bool Contains(osk::ListObject* list, ListenerCall* call)
 }
 } // namespace
 
-osk::Class* ListenerCallList::GetClass()
-{
-    return s_ListenerCallList;
-}
-
 osk::Class* ListenerCallList::GetCallListClass()
 {
-    return s_CallListClass;
+    return osk::GetListClass(ListenerCall::GetClass());
 }
 
 void ListenerCallList::Ctor(ListenerCallList* self)
 {
-    osk::StoreReference(&self->m_StoredCalls, osk::NewList(s_CallListClass));
-    osk::StoreReference(&self->m_RuntimeCalls, osk::NewList(s_CallListClass));
-    osk::StoreReference(&self->m_ExecutingCalls, osk::NewList(s_CallListClass));
+    self->m_StoredCalls = osk::NewList(GetCallListClass());
+    self->m_RuntimeCalls = osk::NewList(GetCallListClass());
+    self->m_ExecutingCalls = osk::NewList(GetCallListClass());
     self->m_NeedsUpdate = true;
 }
 
 void ListenerCallList::AddStoredCall(ListenerCallList* self, ListenerCall* call)
 {
-    osk::ListAdd(NullChecked(self->m_StoredCalls), &call);
+    osk::ListAdd(NullChecked(self->m_StoredCalls.Get()), &call);
     self->m_NeedsUpdate = true;
 }
 
 void ListenerCallList::AddRuntimeCall(ListenerCallList* self, ListenerCall* call)
 {
-    osk::ListAdd(NullChecked(self->m_RuntimeCalls), &call);
+    osk::ListAdd(NullChecked(self->m_RuntimeCalls.Get()), &call);
     self->m_NeedsUpdate = true;
 }
 
 void ListenerCallList::RemoveRuntimeCalls(ListenerCallList* self, osk::Object* target, osk::Object* method)
 {
-    osk::ListObject* runtime = NullChecked(self->m_RuntimeCalls);
-    osk::ListObject* matching = osk::NewList(s_CallListClass);
+    osk::ListObject* runtime = NullChecked(self->m_RuntimeCalls.Get());
+    osk::ListObject* matching = osk::NewList(GetCallListClass());
     for (int32_t i = 0; i < runtime->size; ++i)
     {
         ListenerCall* call = CallAt(runtime, i);
@@ -100,7 +90,7 @@ void ListenerCallList::RemoveRuntimeCalls(ListenerCallList* self, osk::Object* t
 
 void ListenerCallList::ClearStoredCalls(ListenerCallList* self)
 {
-    osk::ListClear(NullChecked(self->m_StoredCalls));
+    osk::ListClear(NullChecked(self->m_StoredCalls.Get()));
     self->m_NeedsUpdate = true;
 }
 
@@ -116,33 +106,21 @@ osk::ListObject* ListenerCallList::PrepareCalls(ListenerCallList* self)
     return self->m_ExecutingCalls;
 }
 
-void DefineListenerCallList(osk::Image& image)
+OSK_DEFINE_CLASS(ListenerCallList, kCoreModuleImageName, "TevraEngine.Events")
 {
-    const osk::CorlibClasses& c = osk::Corlib();
-    const osk::Type* v = osk::ByVal(c.voidClass);
-    const osk::Type* call = osk::ByVal(ListenerCall::GetClass());
-    s_CallListClass = osk::GetListClass(ListenerCall::GetClass());
-    const osk::Type* list = osk::ByVal(s_CallListClass);
-    s_ListenerCallList =
-        osk::ClassBuilder(image, "TevraEngine.Events", "ListenerCallList", sizeof(ListenerCallList))
-            .Field("m_StoredCalls", list, osk::OffsetOf(&ListenerCallList::m_StoredCalls), osk::kFieldAttributePrivate)
-            .Field("m_RuntimeCalls", list, osk::OffsetOf(&ListenerCallList::m_RuntimeCalls),
-                   osk::kFieldAttributePrivate)
-            .Field("m_ExecutingCalls", list, osk::OffsetOf(&ListenerCallList::m_ExecutingCalls),
-                   osk::kFieldAttributePrivate)
-            .Field("m_NeedsUpdate", osk::ByVal(c.boolean), osk::OffsetOf(&ListenerCallList::m_NeedsUpdate),
-                   osk::kFieldAttributePrivate)
-            .Method(".ctor", &osk::InstanceInvoker<&ListenerCallList::Ctor>::Invoke, v, {}, kPublic)
-            .Method("AddStoredCall", &osk::InstanceInvoker<&ListenerCallList::AddStoredCall>::Invoke, v,
-                    {{"call", call}}, kPublic)
-            .Method("AddRuntimeCall", &osk::InstanceInvoker<&ListenerCallList::AddRuntimeCall>::Invoke, v,
-                    {{"call", call}}, kPublic)
-            .Method("RemoveRuntimeCalls", &osk::InstanceInvoker<&ListenerCallList::RemoveRuntimeCalls>::Invoke, v,
-                    {{"target", osk::ByVal(c.object)}, {"method", osk::ByVal(osk::GetMethodInfoClass())}}, kPublic)
-            .Method("ClearStoredCalls", &osk::InstanceInvoker<&ListenerCallList::ClearStoredCalls>::Invoke, v, {},
-                    kPublic)
-            .Method("PrepareCalls", &osk::InstanceInvoker<&ListenerCallList::PrepareCalls>::Invoke, list, {}, kPublic)
-            .Done();
+    using osk::kPrivate;
+    using osk::kReceiverFirst;
+    const auto list = osk::TypeIs(&ListenerCallList::GetCallListClass);
+    OSK_FIELD(m_StoredCalls, kPrivate, list);
+    OSK_FIELD(m_RuntimeCalls, kPrivate, list);
+    OSK_FIELD(m_ExecutingCalls, kPrivate, list);
+    OSK_FIELD(m_NeedsUpdate, kPrivate);
+    OSK_METHOD_NAMED(".ctor", Ctor, kReceiverFirst);
+    OSK_METHOD(AddStoredCall, kReceiverFirst, "call");
+    OSK_METHOD(AddRuntimeCall, kReceiverFirst, "call");
+    OSK_METHOD(RemoveRuntimeCalls, kReceiverFirst, "target", osk::Param("method", &osk::GetMethodInfoClass));
+    OSK_METHOD(ClearStoredCalls, kReceiverFirst);
+    OSK_METHOD(PrepareCalls, kReceiverFirst, list);
 }
 } // namespace Events
 } // namespace TevraEngine

@@ -13,12 +13,12 @@ namespace Events
 {
 struct ListenerCallList : osk::Object
 {
-    osk::ListObject* m_StoredCalls;
-    osk::ListObject* m_RuntimeCalls;
-    osk::ListObject* m_ExecutingCalls;
+    OSK_CLASS(osk::Object);
+    osk::Ref<osk::ListObject> m_StoredCalls;
+    osk::Ref<osk::ListObject> m_RuntimeCalls;
+    osk::Ref<osk::ListObject> m_ExecutingCalls;
     bool m_NeedsUpdate;
 
-    static osk::Class* GetClass();
     // The list class of ListenerCall.
     static osk::Class* GetCallListClass();
     static void Ctor(ListenerCallList* self);
@@ -29,8 +29,5 @@ struct ListenerCallList : osk::Object
     static void ClearStoredCalls(ListenerCallList* self);
     static osk::ListObject* PrepareCalls(ListenerCallList* self);
 };
-OSK_SCRIPT_CLASS(ListenerCallList);
-
-void DefineListenerCallList(osk::Image& image);
 } // namespace Events
 } // namespace TevraEngine
