@@ -87,7 +87,7 @@ void Define(osk::Image& image)
         .Field("m_Count", osk::ByVal(c.int32), osk::OffsetOf(&FieldBehaviour::m_Count))
         .Field("m_Title", osk::ByVal(c.string), osk::OffsetOf(&FieldBehaviour::m_Title))
         .Field("m_Weights", osk::ByVal(osk::GetArrayClass(c.single, 1)), osk::OffsetOf(&FieldBehaviour::m_Weights))
-        .Field("m_Path", osk::ByVal(osk::GetListClass(TevraEngine::Vector3::s_Class)),
+        .Field("m_Path", osk::ByVal(osk::GetListClass(TevraEngine::Vector3::GetClass())),
                osk::OffsetOf(&FieldBehaviour::m_Path))
         .Field("m_Partner", osk::ByVal(TevraEngine::GameObject::GetClass()), osk::OffsetOf(&FieldBehaviour::m_Partner))
         .Field("m_Payload", osk::ByVal(s_Payload), osk::OffsetOf(&FieldBehaviour::m_Payload))
@@ -120,7 +120,7 @@ void Fill(FieldBehaviour& self, osk::Object* partner)
     for (int i = 0; i < 3; ++i)
         osk::ArrayElements<float>(weights)[i] = 0.5f * static_cast<float>(i + 1);
     Store(&self.m_Weights, weights);
-    osk::ListObject* path = osk::NewList(osk::GetListClass(TevraEngine::Vector3::s_Class));
+    osk::ListObject* path = osk::NewList(osk::GetListClass(TevraEngine::Vector3::GetClass()));
     const TevraEngine::Vector3 point = {1.0f, 2.0f, -3.0f};
     osk::ListAdd(path, &point);
     Store(&self.m_Path, path);

@@ -146,7 +146,7 @@ void Define(osk::Image& image)
         .Field("m_Count", osk::ByVal(c.int32), osk::OffsetOf(&FieldReporter::m_Count))
         .Field("m_Title", osk::ByVal(c.string), osk::OffsetOf(&FieldReporter::m_Title))
         .Field("m_Weights", osk::ByVal(osk::GetArrayClass(c.single, 1)), osk::OffsetOf(&FieldReporter::m_Weights))
-        .Field("m_Path", osk::ByVal(osk::GetListClass(TevraEngine::Vector3::s_Class)),
+        .Field("m_Path", osk::ByVal(osk::GetListClass(TevraEngine::Vector3::GetClass())),
                osk::OffsetOf(&FieldReporter::m_Path))
         .Field("m_Settings", osk::ByVal(settings), osk::OffsetOf(&FieldReporter::m_Settings))
         .Field("m_Partner", osk::ByVal(TevraEngine::GameObject::GetClass()), osk::OffsetOf(&FieldReporter::m_Partner))

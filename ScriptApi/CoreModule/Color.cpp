@@ -1,8 +1,7 @@
 #include "ScriptApi/CoreModule/Color.h"
 #include <cmath>
-#include "Platform/ScriptRuntime/ClassLibrary.h"
-#include "Platform/ScriptRuntime/ClassRegistry.h"
-#include "Platform/ScriptRuntime/Invoker.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
+#include "ScriptApi/CoreModule/CoreModuleImage.h"
 #include "ScriptApi/CoreModule/MathConstants.h"
 #include "ScriptApi/CoreModule/Mathf.h"
 #include "ScriptApi/CoreModule/ValueTypeSupport.h"
@@ -10,9 +9,6 @@
 
 namespace TevraEngine
 {
-osk::Class* Color::s_Class = nullptr;
-osk::Class* Color32::s_Class = nullptr;
-
 namespace
 {
 Color Make(float r, float g, float b, float a)
@@ -31,43 +27,42 @@ uint8_t ToByte(float c)
 }
 } // namespace
 
-void Color::Ctor(Color* self, float r, float g, float b, float a)
+void Color::Ctor(float r, float g, float b, float a)
 {
-    self->r = r;
-    self->g = g;
-    self->b = b;
-    self->a = a;
+    this->r = r;
+    this->g = g;
+    this->b = b;
+    this->a = a;
 }
 
 Vector4 Color::ToVector4(Color c)
 {
     Vector4 v;
-    Vector4::Ctor(&v, c.r, c.g, c.b, c.a);
+    v.Ctor(c.r, c.g, c.b, c.a);
     return v;
 }
 
-osk::String* Color::ToString(const Color* self)
+osk::String* Color::ToString() const
 {
-    return FormatFloats("RGBA({0:F3}, {1:F3}, {2:F3}, {3:F3})", {self->r, self->g, self->b, self->a});
+    return FormatFloats("RGBA({0:F3}, {1:F3}, {2:F3}, {3:F3})", {r, g, b, a});
 }
 
-int32_t Color::GetHashCode(const Color* self)
+int32_t Color::GetHashCode() const
 {
-    const Vector4 v = ToVector4(*self);
-    return Vector4::GetHashCode(&v);
+    const Vector4 v = ToVector4(*this);
+    return v.GetHashCode();
 }
 
-bool Color::Equals(const Color* self, Color other)
+bool Color::Equals(Color other) const
 {
-    return FloatEquals(self->r, other.r) && FloatEquals(self->g, other.g) && FloatEquals(self->b, other.b) &&
-           FloatEquals(self->a, other.a);
+    return FloatEquals(r, other.r) && FloatEquals(g, other.g) && FloatEquals(b, other.b) && FloatEquals(a, other.a);
 }
 
-bool Color::EqualsObject(const Color* self, osk::Object* other)
+bool Color::EqualsObject(osk::Object* other) const
 {
-    if (!IsBoxOf(other, s_Class))
+    if (!IsBoxOf(other, GetClass()))
         return false;
-    return Equals(self, *static_cast<const Color*>(osk::Unbox(other)));
+    return Equals(*static_cast<const Color*>(osk::Unbox(other)));
 }
 
 bool Color::op_Equality(Color lhs, Color rhs)
@@ -115,58 +110,41 @@ Color Color::get_cyan()
     return Make(0.0f, 1.0f, 1.0f, 1.0f);
 }
 
-Color Color::ToLinearSpace(const Color* self)
+Color Color::ToLinearSpace() const
 {
-    const float r = Mathf::GammaToLinearSpace(self->r);
-    const float g = Mathf::GammaToLinearSpace(self->g);
-    const float b = Mathf::GammaToLinearSpace(self->b);
-    return Make(r, g, b, self->a);
+    return Make(Mathf::GammaToLinearSpace(r), Mathf::GammaToLinearSpace(g), Mathf::GammaToLinearSpace(b), a);
 }
 
-float Color::MaxComponent(const Color* self)
+float Color::MaxComponent() const
 {
-    return Mathf::Max(Mathf::Max(self->r, self->g), self->b);
+    return Mathf::Max(Mathf::Max(r, g), b);
 }
 
-void Color::Define(osk::Image& image)
+OSK_DEFINE_CLASS(Color, kCoreModuleImageName, "TevraEngine")
 {
-    const osk::CorlibClasses& c = osk::Corlib();
-    osk::ClassBuilder builder(image, "TevraEngine", "Color", sizeof(osk::Object) + sizeof(Color));
-    osk::Class* k = builder.GetClass();
-    s_Class = k;
-    const osk::Type* v = osk::ByVal(k);
-    const osk::Type* f = osk::ByVal(c.single);
-    const osk::Type* b = osk::ByVal(c.boolean);
-    builder.ValueType(sizeof(Color))
-        .PointerFree()
-        .Sealed()
-        .Field("r", f, sizeof(osk::Object) + 0)
-        .Field("g", f, sizeof(osk::Object) + 4)
-        .Field("b", f, sizeof(osk::Object) + 8)
-        .Field("a", f, sizeof(osk::Object) + 12)
-        .Method(".ctor", &osk::InstanceInvoker<&Ctor>::Invoke, osk::ByVal(c.voidClass),
-                {{"r", f}, {"g", f}, {"b", f}, {"a", f}})
-        .Method("ToVector4", &osk::StaticInvoker<&ToVector4>::Invoke, osk::ByVal(Vector4::s_Class), {{"c", v}},
-                kPublicStatic)
-        .Method("ToString", &osk::InstanceInvoker<&ToString>::Invoke, osk::ByVal(c.string), {}, kPublicVirtual)
-        .Method("GetHashCode", &osk::InstanceInvoker<&GetHashCode>::Invoke, osk::ByVal(c.int32), {}, kPublicVirtual)
-        .Method("Equals", &osk::InstanceInvoker<&EqualsObject>::Invoke, b, {{"other", osk::ByVal(c.object)}},
-                kPublicVirtual)
-        .Method("Equals", &osk::InstanceInvoker<&Equals>::Invoke, b, {{"other", v}})
-        .Method("op_Equality", &osk::StaticInvoker<&op_Equality>::Invoke, b, {{"lhs", v}, {"rhs", v}}, kPublicStatic)
-        .Method("op_Inequality", &osk::StaticInvoker<&op_Inequality>::Invoke, b, {{"lhs", v}, {"rhs", v}},
-                kPublicStatic)
-        .Method("Lerp", &osk::StaticInvoker<&Lerp>::Invoke, v, {{"a", v}, {"b", v}, {"t", f}}, kPublicStatic)
-        .Method("get_red", &osk::StaticInvoker<&get_red>::Invoke, v, {}, kPublicStatic)
-        .Method("get_green", &osk::StaticInvoker<&get_green>::Invoke, v, {}, kPublicStatic)
-        .Method("get_blue", &osk::StaticInvoker<&get_blue>::Invoke, v, {}, kPublicStatic)
-        .Method("get_white", &osk::StaticInvoker<&get_white>::Invoke, v, {}, kPublicStatic)
-        .Method("get_black", &osk::StaticInvoker<&get_black>::Invoke, v, {}, kPublicStatic)
-        .Method("get_yellow", &osk::StaticInvoker<&get_yellow>::Invoke, v, {}, kPublicStatic)
-        .Method("get_cyan", &osk::StaticInvoker<&get_cyan>::Invoke, v, {}, kPublicStatic)
-        .Method("ToLinearSpace", &osk::InstanceInvoker<&ToLinearSpace>::Invoke, v, {})
-        .Method("MaxComponent", &osk::InstanceInvoker<&MaxComponent>::Invoke, f, {})
-        .Done();
+    d.Sealed();
+    OSK_FIELD(r);
+    OSK_FIELD(g);
+    OSK_FIELD(b);
+    OSK_FIELD(a);
+    OSK_METHOD_NAMED(".ctor", Ctor, "r", "g", "b", "a");
+    OSK_METHOD(ToVector4, "c");
+    OSK_METHOD(ToString, osk::kVirtual);
+    OSK_METHOD(GetHashCode, osk::kVirtual);
+    OSK_METHOD_NAMED("Equals", EqualsObject, "other", osk::kVirtual);
+    OSK_METHOD(Equals, "other");
+    OSK_METHOD(op_Equality, "lhs", "rhs");
+    OSK_METHOD(op_Inequality, "lhs", "rhs");
+    OSK_METHOD(Lerp, "a", "b", "t");
+    OSK_METHOD(get_red);
+    OSK_METHOD(get_green);
+    OSK_METHOD(get_blue);
+    OSK_METHOD(get_white);
+    OSK_METHOD(get_black);
+    OSK_METHOD(get_yellow);
+    OSK_METHOD(get_cyan);
+    OSK_METHOD(ToLinearSpace);
+    OSK_METHOD(MaxComponent);
 }
 
 Color32 Color32::FromColor(Color c)
@@ -174,28 +152,19 @@ Color32 Color32::FromColor(Color c)
     return Color32{ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
 }
 
-osk::String* Color32::ToString(const Color32* self)
+osk::String* Color32::ToString() const
 {
-    return FormatBytes("RGBA({0}, {1}, {2}, {3})", {self->r, self->g, self->b, self->a});
+    return FormatBytes("RGBA({0}, {1}, {2}, {3})", {r, g, b, a});
 }
 
-void Color32::Define(osk::Image& image)
+OSK_DEFINE_CLASS(Color32, kCoreModuleImageName, "TevraEngine")
 {
-    const osk::CorlibClasses& c = osk::Corlib();
-    osk::ClassBuilder builder(image, "TevraEngine", "Color32", sizeof(osk::Object) + sizeof(Color32));
-    osk::Class* k = builder.GetClass();
-    s_Class = k;
-    const osk::Type* u8 = osk::ByVal(c.byte);
-    builder.ValueType(sizeof(Color32))
-        .PointerFree()
-        .Sealed()
-        .Field("r", u8, sizeof(osk::Object) + 0)
-        .Field("g", u8, sizeof(osk::Object) + 1)
-        .Field("b", u8, sizeof(osk::Object) + 2)
-        .Field("a", u8, sizeof(osk::Object) + 3)
-        .Method("FromColor", &osk::StaticInvoker<&FromColor>::Invoke, osk::ByVal(k),
-                {{"c", osk::ByVal(Color::s_Class)}}, kPublicStatic)
-        .Method("ToString", &osk::InstanceInvoker<&ToString>::Invoke, osk::ByVal(c.string), {}, kPublicVirtual)
-        .Done();
+    d.Sealed();
+    OSK_FIELD(r);
+    OSK_FIELD(g);
+    OSK_FIELD(b);
+    OSK_FIELD(a);
+    OSK_METHOD(FromColor, "c");
+    OSK_METHOD(ToString, osk::kVirtual);
 }
 } // namespace TevraEngine

@@ -4,31 +4,24 @@
 #include <cstdint>
 #include "Platform/ScriptRuntime/ScriptObject.h"
 
-namespace osk
-{
-struct Class;
-struct Image;
-} // namespace osk
-
 namespace TevraEngine
 {
 struct Vector4;
 
 struct Color
 {
+    OSK_STRUCT;
     float r;
     float g;
     float b;
     float a;
 
-    static osk::Class* s_Class;
-
-    static void Ctor(Color* self, float r, float g, float b, float a);
+    void Ctor(float r, float g, float b, float a);
     static Vector4 ToVector4(Color c);
-    static osk::String* ToString(const Color* self);
-    static int32_t GetHashCode(const Color* self);
-    static bool Equals(const Color* self, Color other);
-    static bool EqualsObject(const Color* self, osk::Object* other);
+    osk::String* ToString() const;
+    int32_t GetHashCode() const;
+    bool Equals(Color other) const;
+    bool EqualsObject(osk::Object* other) const;
     static bool op_Equality(Color lhs, Color rhs);
     static bool op_Inequality(Color lhs, Color rhs);
     static Color Lerp(Color a, Color b, float t);
@@ -40,24 +33,19 @@ struct Color
     static Color get_yellow();
     static Color get_cyan();
     // Gamma to linear for r, g and b; alpha unchanged.
-    static Color ToLinearSpace(const Color* self);
-    static float MaxComponent(const Color* self);
-
-    static void Define(osk::Image& image);
+    Color ToLinearSpace() const;
+    float MaxComponent() const;
 };
 
 struct Color32
 {
+    OSK_STRUCT;
     uint8_t r;
     uint8_t g;
     uint8_t b;
     uint8_t a;
 
-    static osk::Class* s_Class;
-
     static Color32 FromColor(Color c);
-    static osk::String* ToString(const Color32* self);
-
-    static void Define(osk::Image& image);
+    osk::String* ToString() const;
 };
 } // namespace TevraEngine

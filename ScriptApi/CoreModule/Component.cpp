@@ -1,8 +1,8 @@
 #include "ScriptApi/CoreModule/Component.h"
 #include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
-#include "Platform/ScriptRuntime/Invoker.h"
-#include "ScriptApi/CoreModule/CoreObjectClasses.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
+#include "ScriptApi/CoreModule/CoreModuleImage.h"
 #include "ScriptApi/CoreModule/Transform.h"
 
 namespace TevraEngine
@@ -16,11 +16,6 @@ InternalCall<void (*)(osk::Object*, osk::Object*, void*)>
     s_GetComponentFastPath("TevraEngine.Component::GetComponentFastPath(System.Type,System.IntPtr)");
 InternalCall<void (*)(osk::Object*, InternalBool)> s_SetEnabled("TevraEngine.Behaviour::set_enabled(System.Boolean)");
 } // namespace
-
-osk::Class* Component::GetClass()
-{
-    return GetCoreObjectClasses().component;
-}
 
 void Component::Ctor(Component* self)
 {
@@ -65,11 +60,6 @@ void Component::GetComponentFastPath(Component* self, osk::Object* type, void* o
     s_GetComponentFastPath.Resolve()(self, type, oneFurtherThanResultValue);
 }
 
-osk::Class* Behaviour::GetClass()
-{
-    return GetCoreObjectClasses().behaviour;
-}
-
 void Behaviour::Ctor(Behaviour* self)
 {
     RunClassConstructorCheck(Object::GetClass());
@@ -81,49 +71,30 @@ void Behaviour::set_enabled(Behaviour* self, bool value)
     s_SetEnabled.Resolve()(self, ToInternalBool(value));
 }
 
-void DefineComponentMembers(osk::ClassBuilder& builder, const CoreObjectClasses& classes)
+OSK_DEFINE_CLASS(Component, kCoreModuleImageName, "TevraEngine")
 {
-    const osk::CorlibClasses& c = osk::Corlib();
-    const osk::Type* component = osk::ByVal(classes.component);
-    const osk::Type* boolean = osk::ByVal(c.boolean);
-    const osk::Type* string = osk::ByVal(c.string);
-    const osk::Type* voidType = osk::ByVal(c.voidClass);
-    const osk::Type* type = osk::ByVal(c.type);
-    const osk::Type* array = osk::ByVal(c.array);
-    builder.Method(".ctor", &osk::InstanceInvoker<&Component::Ctor>::Invoke, voidType, {})
-        .Method("get_transform", &osk::InstanceInvoker<&Component::get_transform>::Invoke,
-                osk::ByVal(classes.transform), {})
-        .Method("get_gameObject", &osk::InstanceInvoker<&Component::get_gameObject>::Invoke,
-                osk::ByVal(classes.gameObject), {})
-        .Method("GetComponent",
-                &osk::InstanceInvoker<static_cast<Component* (*)(Component*, osk::Object*)>(
-                    &Component::GetComponent)>::Invoke,
-                component, {{"type", type}})
-        .Method("GetComponent", nullptr, component, {})
-        .GenericMethod()
-        .Method("GetComponentInChildren",
-                &osk::InstanceInvoker<static_cast<Component* (*)(Component*, osk::Object*, bool)>(
-                    &Component::GetComponentInChildren)>::Invoke,
-                component, {{"t", type}, {"includeInactive", boolean}})
-        .Method("GetComponentInChildren", nullptr, component, {})
-        .GenericMethod()
-        .Method("GetComponentsInChildren", nullptr, array, {})
-        .GenericMethod()
-        .Method("GetComponentsInChildren", nullptr, array, {{"includeInactive", boolean}})
-        .GenericMethod()
-        .Method("GetComponents", nullptr, array, {})
-        .GenericMethod()
-        .Method("get_tag", &osk::InstanceInvoker<&Component::get_tag>::Invoke, string, {})
-        .Method("set_tag", &osk::InstanceInvoker<&Component::set_tag>::Invoke, voidType, {{"value", string}})
-        .Method("GetComponentFastPath", &osk::InstanceInvoker<&Component::GetComponentFastPath>::Invoke, voidType,
-                {{"type", type}, {"oneFurtherThanResultValue", osk::ByVal(c.intptr)}}, osk::kMethodAttributePrivate);
+    OSK_METHOD_NAMED(".ctor", Ctor, osk::kReceiverFirst);
+    OSK_METHOD(get_transform, osk::kReceiverFirst);
+    OSK_METHOD(get_gameObject, osk::kReceiverFirst);
+    OSK_OVERLOAD(GetComponent, Component* (*)(Component*, osk::Object*), osk::Param("type", osk::TypeClass),
+                 osk::kReceiverFirst);
+    OSK_GENERIC_METHOD(GetComponent, Component*(Component*), osk::kReceiverFirst);
+    OSK_OVERLOAD(GetComponentInChildren, Component* (*)(Component*, osk::Object*, bool),
+                 osk::Param("t", osk::TypeClass), "includeInactive", osk::kReceiverFirst);
+    OSK_GENERIC_METHOD(GetComponentInChildren, Component*(Component*), osk::kReceiverFirst);
+    OSK_GENERIC_METHOD(GetComponentsInChildren, osk::Array*(Component*), osk::kReceiverFirst);
+    OSK_GENERIC_METHOD(GetComponentsInChildren, osk::Array*(Component*, bool), "includeInactive",
+                       osk::kReceiverFirst);
+    OSK_GENERIC_METHOD(GetComponents, osk::Array*(Component*), osk::kReceiverFirst);
+    OSK_METHOD(get_tag, osk::kReceiverFirst);
+    OSK_METHOD(set_tag, "value", osk::kReceiverFirst);
+    OSK_METHOD(GetComponentFastPath, osk::Param("type", osk::TypeClass), "oneFurtherThanResultValue",
+               osk::kReceiverFirst, osk::kPrivate);
 }
 
-void DefineBehaviourMembers(osk::ClassBuilder& builder, const CoreObjectClasses&)
+OSK_DEFINE_CLASS(Behaviour, kCoreModuleImageName, "TevraEngine")
 {
-    const osk::CorlibClasses& c = osk::Corlib();
-    builder.Method(".ctor", &osk::InstanceInvoker<&Behaviour::Ctor>::Invoke, osk::ByVal(c.voidClass), {})
-        .Method("set_enabled", &osk::InstanceInvoker<&Behaviour::set_enabled>::Invoke, osk::ByVal(c.voidClass),
-                {{"value", osk::ByVal(c.boolean)}});
+    OSK_METHOD_NAMED(".ctor", Ctor, osk::kReceiverFirst);
+    OSK_METHOD(set_enabled, "value", osk::kReceiverFirst);
 }
 } // namespace TevraEngine

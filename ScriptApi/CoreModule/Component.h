@@ -8,7 +8,7 @@ namespace TevraEngine
 {
 struct Component : Object
 {
-    static osk::Class* GetClass();
+    OSK_CLASS(Object);
 
     static void Ctor(Component* self);
     static Transform* get_transform(Component* self);
@@ -31,16 +31,14 @@ struct Component : Object
     template <class T>
     static osk::Array* GetComponents(Component* self);
 };
-OSK_SCRIPT_CLASS(Component);
 
 struct Behaviour : Component
 {
-    static osk::Class* GetClass();
+    OSK_CLASS(Component);
 
     static void Ctor(Behaviour* self);
     static void set_enabled(Behaviour* self, bool value);
 };
-OSK_SCRIPT_CLASS(Behaviour);
 
 template <class T>
 T* Component::GetComponent(Component* self)

@@ -4,8 +4,10 @@
 // part of the image of its own (osk::ImageRegistration with one of the orders below), so that a
 // class is defined before the classes that derive from it or name it:
 //
-//   osk::ImageRegistration s_Part(TevraEngine::kCoreModuleImageName, &DefineMathTypes,
-//                                 TevraEngine::kCoreModuleValueTypesPart);
+//   osk::ImageRegistration s_Part(TevraEngine::kCoreModuleImageName, &DefineEvents,
+//                                 TevraEngine::kCoreModuleServicesPart);
+//
+// Declared classes (ClassDeclaration.h) are defined after these parts, or on first use.
 #include "Platform/ScriptRuntime/ScriptClass.h"
 
 namespace TevraEngine

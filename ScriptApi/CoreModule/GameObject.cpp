@@ -1,8 +1,8 @@
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
-#include "Platform/ScriptRuntime/Invoker.h"
-#include "ScriptApi/CoreModule/CoreObjectClasses.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
+#include "ScriptApi/CoreModule/CoreModuleImage.h"
 #include "ScriptApi/CoreModule/SendMessageOptions.h"
 #include "ScriptApi/CoreModule/Transform.h"
 
@@ -10,10 +10,6 @@ namespace TevraEngine
 {
 namespace
 {
-constexpr uint16_t kPublicStatic = osk::kMethodAttributePublic | osk::kMethodAttributeStatic;
-constexpr uint16_t kPrivate = osk::kMethodAttributePrivate;
-constexpr uint16_t kPrivateStatic = osk::kMethodAttributePrivate | osk::kMethodAttributeStatic;
-
 InternalCall<void (*)(osk::Object*, osk::String*)>
     s_CreateGameObject("TevraEngine.GameObject::Internal_CreateGameObject(TevraEngine.GameObject,System.String)");
 InternalCall<osk::Object* (*)(osk::Object*)> s_GetTransform("TevraEngine.GameObject::get_transform()");
@@ -42,11 +38,6 @@ InternalCall<osk::Array* (*)(osk::Object*, osk::Object*, InternalBool, InternalB
 InternalCall<osk::Object* (*)(osk::Object*, osk::Object*)>
     s_AddComponent("TevraEngine.GameObject::Internal_AddComponentWithType(System.Type)");
 } // namespace
-
-osk::Class* GameObject::GetClass()
-{
-    return GetCoreObjectClasses().gameObject;
-}
 
 void GameObject::Ctor(GameObject* self)
 {
@@ -151,67 +142,38 @@ Component* GameObject::AddComponent(GameObject* self, osk::Object* componentType
     return static_cast<Component*>(s_AddComponent.Resolve()(self, componentType));
 }
 
-void DefineGameObjectMembers(osk::ClassBuilder& builder, const CoreObjectClasses& classes)
+OSK_DEFINE_CLASS(GameObject, kCoreModuleImageName, "TevraEngine")
 {
-    const osk::CorlibClasses& c = osk::Corlib();
-    const osk::Type* self = osk::ByVal(classes.gameObject);
-    const osk::Type* component = osk::ByVal(classes.component);
-    const osk::Type* boolean = osk::ByVal(c.boolean);
-    const osk::Type* string = osk::ByVal(c.string);
-    const osk::Type* voidType = osk::ByVal(c.voidClass);
-    const osk::Type* type = osk::ByVal(c.type);
-    const osk::Type* int32 = osk::ByVal(c.int32);
-    const osk::Type* array = osk::ByVal(c.array);
-    builder.Sealed()
-        .Method(".ctor", &osk::InstanceInvoker<&GameObject::Ctor>::Invoke, voidType, {})
-        .Method(".ctor", &osk::InstanceInvoker<&GameObject::CtorWithName>::Invoke, voidType, {{"name", string}})
-        .Method("get_transform", &osk::InstanceInvoker<&GameObject::get_transform>::Invoke,
-                osk::ByVal(classes.transform), {})
-        .Method("get_gameObject", &osk::InstanceInvoker<&GameObject::get_gameObject>::Invoke, self, {})
-        .Method("get_layer", &osk::InstanceInvoker<&GameObject::get_layer>::Invoke, int32, {})
-        .Method("set_layer", &osk::InstanceInvoker<&GameObject::set_layer>::Invoke, voidType, {{"value", int32}})
-        .Method("SetActive", &osk::InstanceInvoker<&GameObject::SetActive>::Invoke, voidType, {{"value", boolean}})
-        .Method("get_activeSelf", &osk::InstanceInvoker<&GameObject::get_activeSelf>::Invoke, boolean, {})
-        .Method("get_tag", &osk::InstanceInvoker<&GameObject::get_tag>::Invoke, string, {})
-        .Method("set_tag", &osk::InstanceInvoker<&GameObject::set_tag>::Invoke, voidType, {{"value", string}})
-        .Method("SendMessage", &osk::InstanceInvoker<&GameObject::SendMessage>::Invoke, voidType,
-                {{"methodName", string},
-                 {"value", osk::ByVal(c.object)},
-                 {"options", osk::ByVal(GetSendMessageOptionsClass())}})
-        .Method("Find", &osk::StaticInvoker<&GameObject::Find>::Invoke, self, {{"name", string}}, kPublicStatic)
-        .Method("FindGameObjectWithTag", &osk::StaticInvoker<&GameObject::FindGameObjectWithTag>::Invoke, self,
-                {{"tag", string}}, kPublicStatic)
-        .Method("GetComponent",
-                &osk::InstanceInvoker<static_cast<Component* (*)(GameObject*, osk::Object*)>(
-                    &GameObject::GetComponent)>::Invoke,
-                component, {{"type", type}})
-        .Method("GetComponent", nullptr, component, {})
-        .GenericMethod()
-        .Method("GetComponentInChildren", &osk::InstanceInvoker<&GameObject::GetComponentInChildren>::Invoke, component,
-                {{"type", type}, {"includeInactive", boolean}})
-        .Method("GetComponentFastPath", &osk::InstanceInvoker<&GameObject::GetComponentFastPath>::Invoke, voidType,
-                {{"type", type}, {"oneFurtherThanResultValue", osk::ByVal(c.intptr)}}, kPrivate)
-        .Method("GetComponentsInternal", &osk::InstanceInvoker<&GameObject::GetComponentsInternal>::Invoke, array,
-                {{"type", type},
-                 {"useSearchTypeAsArrayReturnType", boolean},
-                 {"recursive", boolean},
-                 {"includeInactive", boolean},
-                 {"reverse", boolean},
-                 {"resultList", osk::ByVal(c.object)}},
-                kPrivate)
-        .Method("GetComponents", nullptr, array, {})
-        .GenericMethod()
-        .Method("GetComponentsInChildren", nullptr, array, {})
-        .GenericMethod()
-        .Method("GetComponentsInChildren", nullptr, array, {{"includeInactive", boolean}})
-        .GenericMethod()
-        .Method("AddComponent",
-                &osk::InstanceInvoker<static_cast<Component* (*)(GameObject*, osk::Object*)>(
-                    &GameObject::AddComponent)>::Invoke,
-                component, {{"componentType", type}})
-        .Method("AddComponent", nullptr, component, {})
-        .GenericMethod()
-        .Method("Internal_CreateGameObject", &osk::StaticInvoker<&GameObject::Internal_CreateGameObject>::Invoke,
-                voidType, {{"self", self}, {"name", string}}, kPrivateStatic);
+    d.Sealed();
+    OSK_METHOD_NAMED(".ctor", Ctor, osk::kReceiverFirst);
+    OSK_METHOD_NAMED(".ctor", CtorWithName, "name", osk::kReceiverFirst);
+    OSK_METHOD(get_transform, osk::kReceiverFirst);
+    OSK_METHOD(get_gameObject, osk::kReceiverFirst);
+    OSK_METHOD(get_layer, osk::kReceiverFirst);
+    OSK_METHOD(set_layer, "value", osk::kReceiverFirst);
+    OSK_METHOD(SetActive, "value", osk::kReceiverFirst);
+    OSK_METHOD(get_activeSelf, osk::kReceiverFirst);
+    OSK_METHOD(get_tag, osk::kReceiverFirst);
+    OSK_METHOD(set_tag, "value", osk::kReceiverFirst);
+    OSK_METHOD(SendMessage, "methodName", "value", osk::Param("options", &GetSendMessageOptionsClass),
+               osk::kReceiverFirst);
+    OSK_METHOD(Find, "name");
+    OSK_METHOD(FindGameObjectWithTag, "tag");
+    OSK_OVERLOAD(GetComponent, Component* (*)(GameObject*, osk::Object*), osk::Param("type", osk::TypeClass),
+                 osk::kReceiverFirst);
+    OSK_GENERIC_METHOD(GetComponent, Component*(GameObject*), osk::kReceiverFirst);
+    OSK_METHOD(GetComponentInChildren, osk::Param("type", osk::TypeClass), "includeInactive", osk::kReceiverFirst);
+    OSK_METHOD(GetComponentFastPath, osk::Param("type", osk::TypeClass), "oneFurtherThanResultValue",
+               osk::kReceiverFirst, osk::kPrivate);
+    OSK_METHOD(GetComponentsInternal, osk::Param("type", osk::TypeClass), "useSearchTypeAsArrayReturnType", "recursive",
+               "includeInactive", "reverse", "resultList", osk::kReceiverFirst, osk::kPrivate);
+    OSK_GENERIC_METHOD(GetComponents, osk::Array*(GameObject*), osk::kReceiverFirst);
+    OSK_GENERIC_METHOD(GetComponentsInChildren, osk::Array*(GameObject*), osk::kReceiverFirst);
+    OSK_GENERIC_METHOD(GetComponentsInChildren, osk::Array*(GameObject*, bool), "includeInactive",
+                       osk::kReceiverFirst);
+    OSK_OVERLOAD(AddComponent, Component* (*)(GameObject*, osk::Object*), osk::Param("componentType", osk::TypeClass),
+                 osk::kReceiverFirst);
+    OSK_GENERIC_METHOD(AddComponent, Component*(GameObject*), osk::kReceiverFirst);
+    OSK_METHOD(Internal_CreateGameObject, "self", "name", osk::kPrivate);
 }
 } // namespace TevraEngine

@@ -13,7 +13,7 @@ struct Transform;
 
 struct GameObject : Object
 {
-    static osk::Class* GetClass();
+    OSK_CLASS(Object);
 
     static void Ctor(GameObject* self);
     static void CtorWithName(GameObject* self, osk::String* name);
@@ -47,7 +47,6 @@ struct GameObject : Object
     template <class T>
     static osk::Array* GetComponentsInChildren(GameObject* self, bool includeInactive = false);
 };
-OSK_SCRIPT_CLASS(GameObject);
 
 // The single-component lookup: the engine stores the component found (or null) into the first
 // of two words of the caller's frame, given the address of the second; nothing is allocated and

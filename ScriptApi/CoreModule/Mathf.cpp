@@ -2,21 +2,18 @@
 #include <atomic>
 #include <climits>
 #include <cmath>
-#include "Platform/ScriptRuntime/ClassLibrary.h"
-#include "Platform/ScriptRuntime/ClassRegistry.h"
-#include "Platform/ScriptRuntime/Invoker.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "ScriptApi/CoreModule/BindingFrame.h"
+#include "ScriptApi/CoreModule/CoreModuleImage.h"
 #include "ScriptApi/CoreModule/MathConstants.h"
 
 namespace TevraEngine
 {
-osk::Class* FloatLimits::s_Class = nullptr;
 volatile float FloatLimits::s_MinNormal = 0.0f;
 volatile float FloatLimits::s_MinDenormal = 0.0f;
 bool FloatLimits::s_FlushToZero = false;
 
-osk::Class* Mathf::s_Class = nullptr;
 float Mathf::s_Epsilon = 0.0f;
 
 namespace
@@ -46,19 +43,15 @@ void FloatLimits::StaticConstructor()
     s_FlushToZero = true;
 }
 
-void FloatLimits::Define(osk::Image& image)
+// The limits are written through volatile stores (so the compiler cannot fold them); the runtime
+// reads them as the plain floats they are.
+OSK_DEFINE_CLASS(FloatLimits, kCoreModuleImageName, "TevraEngine")
 {
-    const osk::CorlibClasses& c = osk::Corlib();
-    osk::ClassBuilder builder(image, "TevraEngine", "FloatLimits", sizeof(osk::Object));
-    s_Class = builder.GetClass();
-    const uint16_t kStatics = osk::kFieldAttributePublic | osk::kFieldAttributeStatic;
-    s_Class = builder.Sealed()
-                  .Abstract()
-                  .StaticField("MinNormal", osk::ByVal(c.single), const_cast<float*>(&s_MinNormal), kStatics)
-                  .StaticField("MinDenormal", osk::ByVal(c.single), const_cast<float*>(&s_MinDenormal), kStatics)
-                  .StaticField("FlushToZero", osk::ByVal(c.boolean), &s_FlushToZero, kStatics)
-                  .ClassConstructor(&StaticConstructor)
-                  .Done();
+    d.StaticClass();
+    d.Field("MinNormal", const_cast<float*>(&FloatLimits::s_MinNormal));
+    d.Field("MinDenormal", const_cast<float*>(&FloatLimits::s_MinDenormal));
+    d.Field("FlushToZero", &FloatLimits::s_FlushToZero);
+    d.ClassConstructor(&FloatLimits::StaticConstructor);
 }
 
 float Mathf::Sin(float f)
@@ -196,28 +189,28 @@ float Mathf::Clamp01(float value)
 
 float Mathf::Lerp(float a, float b, float t)
 {
-    RunClassConstructorCheck(s_Class);
+    RunClassConstructorCheck(GetClass());
     const float clamped = t < 0.0f ? 0.0f : MinFloat(t, 1.0f);
     return (b - a) * clamped + a;
 }
 
 bool Mathf::Approximately(float a, float b)
 {
-    RunClassConstructorCheck(s_Class);
+    RunClassConstructorCheck(GetClass());
     const float scale = kApproximatelyScale * Max(std::fabs(a), std::fabs(b));
     return std::fabs(b - a) < Max(scale, s_Epsilon * 8.0f);
 }
 
 float Mathf::Repeat(float t, float length)
 {
-    RunClassConstructorCheck(s_Class);
+    RunClassConstructorCheck(GetClass());
     const float r = t - std::floor(t / length) * length;
     return r < 0.0f ? 0.0f : MinFloat(r, length);
 }
 
 float Mathf::PingPong(float t, float length)
 {
-    RunClassConstructorCheck(s_Class);
+    RunClassConstructorCheck(GetClass());
     return length - std::fabs(Repeat(t, length + length) - length);
 }
 
@@ -228,48 +221,45 @@ float Mathf::GammaToLinearSpace(float value)
 
 void Mathf::StaticConstructor()
 {
-    RunClassConstructorCheck(FloatLimits::s_Class);
+    RunClassConstructorCheck(FloatLimits::GetClass());
     s_Epsilon = FloatLimits::s_FlushToZero ? FloatLimits::s_MinNormal : FloatLimits::s_MinDenormal;
 }
 
-void Mathf::Define(osk::Image& image)
+namespace
 {
-    const osk::CorlibClasses& c = osk::Corlib();
-    const osk::Type* f = osk::ByVal(c.single);
-    const osk::Type* i = osk::ByVal(c.int32);
-    osk::ClassBuilder builder(image, "TevraEngine", "Mathf", sizeof(osk::Object));
-    s_Class = builder.GetClass();
-    builder.Sealed()
-        .StaticField("Epsilon", f, &s_Epsilon, kStaticField | osk::kFieldAttributeInitOnly)
-        .ClassConstructor(&StaticConstructor)
-        .Method("Sin", &osk::StaticInvoker<&Sin>::Invoke, f, {{"f", f}}, kPublicStatic)
-        .Method("Cos", &osk::StaticInvoker<&Cos>::Invoke, f, {{"f", f}}, kPublicStatic)
-        .Method("Tan", &osk::StaticInvoker<&Tan>::Invoke, f, {{"f", f}}, kPublicStatic)
-        .Method("Acos", &osk::StaticInvoker<&Acos>::Invoke, f, {{"f", f}}, kPublicStatic)
-        .Method("Atan", &osk::StaticInvoker<&Atan>::Invoke, f, {{"f", f}}, kPublicStatic)
-        .Method("Abs", &osk::StaticInvoker<&Abs>::Invoke, f, {{"f", f}}, kPublicStatic)
-        .Method("MinFloat", &osk::StaticInvoker<&MinFloat>::Invoke, f, {{"a", f}, {"b", f}}, kPublicStatic)
-        .Method("Max", &osk::StaticInvoker<&Max>::Invoke, f, {{"a", f}, {"b", f}}, kPublicStatic)
-        .Method("MinInt", &osk::StaticInvoker<&MinInt>::Invoke, i, {{"a", i}, {"b", i}}, kPublicStatic)
-        .Method("MaxInt", &osk::StaticInvoker<&MaxInt>::Invoke, i, {{"a", i}, {"b", i}}, kPublicStatic)
-        .Method("MaxIntArray", &osk::StaticInvoker<&MaxIntArray>::Invoke, i,
-                {{"values", osk::ByVal(osk::GetArrayClass(c.int32, 1))}}, kPublicStatic)
-        .Method("Floor", &osk::StaticInvoker<&Floor>::Invoke, f, {{"f", f}}, kPublicStatic)
-        .Method("FloorToInt", &osk::StaticInvoker<&FloorToInt>::Invoke, i, {{"f", f}}, kPublicStatic)
-        .Method("RoundToInt", &osk::StaticInvoker<&RoundToInt>::Invoke, i, {{"f", f}}, kPublicStatic)
-        .Method("Sign", &osk::StaticInvoker<&Sign>::Invoke, f, {{"f", f}}, kPublicStatic)
-        .Method("ClampFloat", &osk::StaticInvoker<&ClampFloat>::Invoke, f, {{"value", f}, {"min", f}, {"max", f}},
-                kPublicStatic)
-        .Method("ClampInt", &osk::StaticInvoker<&ClampInt>::Invoke, i, {{"value", i}, {"min", i}, {"max", i}},
-                kPublicStatic)
-        .Method("Clamp01", &osk::StaticInvoker<&Clamp01>::Invoke, f, {{"value", f}}, kPublicStatic)
-        .Method("Lerp", &osk::StaticInvoker<&Lerp>::Invoke, f, {{"a", f}, {"b", f}, {"t", f}}, kPublicStatic)
-        .Method("Approximately", &osk::StaticInvoker<&Approximately>::Invoke, osk::ByVal(c.boolean),
-                {{"a", f}, {"b", f}}, kPublicStatic)
-        .Method("Repeat", &osk::StaticInvoker<&Repeat>::Invoke, f, {{"t", f}, {"length", f}}, kPublicStatic)
-        .Method("PingPong", &osk::StaticInvoker<&PingPong>::Invoke, f, {{"t", f}, {"length", f}}, kPublicStatic)
-        .Method("GammaToLinearSpace", &osk::StaticInvoker<&GammaToLinearSpace>::Invoke, f, {{"value", f}},
-                kPublicStatic)
-        .Done();
+osk::Class* Int32ArrayClass()
+{
+    return osk::GetArrayClass(osk::Corlib().int32, 1);
+}
+} // namespace
+
+OSK_DEFINE_CLASS(Mathf, kCoreModuleImageName, "TevraEngine")
+{
+    d.Sealed();
+    d.Field("Epsilon", &Mathf::s_Epsilon, osk::kInitOnly);
+    d.ClassConstructor(&Mathf::StaticConstructor);
+    OSK_METHOD(Sin, "f");
+    OSK_METHOD(Cos, "f");
+    OSK_METHOD(Tan, "f");
+    OSK_METHOD(Acos, "f");
+    OSK_METHOD(Atan, "f");
+    OSK_METHOD(Abs, "f");
+    OSK_METHOD(MinFloat, "a", "b");
+    OSK_METHOD(Max, "a", "b");
+    OSK_METHOD(MinInt, "a", "b");
+    OSK_METHOD(MaxInt, "a", "b");
+    OSK_METHOD(MaxIntArray, osk::Param("values", &Int32ArrayClass));
+    OSK_METHOD(Floor, "f");
+    OSK_METHOD(FloorToInt, "f");
+    OSK_METHOD(RoundToInt, "f");
+    OSK_METHOD(Sign, "f");
+    OSK_METHOD(ClampFloat, "value", "min", "max");
+    OSK_METHOD(ClampInt, "value", "min", "max");
+    OSK_METHOD(Clamp01, "value");
+    OSK_METHOD(Lerp, "a", "b", "t");
+    OSK_METHOD(Approximately, "a", "b");
+    OSK_METHOD(Repeat, "t", "length");
+    OSK_METHOD(PingPong, "t", "length");
+    OSK_METHOD(GammaToLinearSpace, "value");
 }
 } // namespace TevraEngine

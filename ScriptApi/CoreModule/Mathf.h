@@ -5,28 +5,21 @@
 #include <cstdint>
 #include "Platform/ScriptRuntime/ScriptObject.h"
 
-namespace osk
-{
-struct Class;
-struct Image;
-} // namespace osk
-
 namespace TevraEngine
 {
-struct FloatLimits
+struct FloatLimits : osk::Object
 {
-    static osk::Class* s_Class;
+    OSK_CLASS(osk::Object);
     static volatile float s_MinNormal;   // 1.17549435e-38, bit pattern 0x00800000
     static volatile float s_MinDenormal; // 1.40129846e-45, bit pattern 1
     static bool s_FlushToZero;
 
     static void StaticConstructor();
-    static void Define(osk::Image& image);
 };
 
-struct Mathf
+struct Mathf : osk::Object
 {
-    static osk::Class* s_Class;
+    OSK_CLASS(osk::Object);
     static float s_Epsilon;
 
     static float Sin(float f);
@@ -54,6 +47,5 @@ struct Mathf
     static float GammaToLinearSpace(float value);
 
     static void StaticConstructor();
-    static void Define(osk::Image& image);
 };
 } // namespace TevraEngine

@@ -3,10 +3,9 @@
 #include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/Invoke.h"
-#include "Platform/ScriptRuntime/Invoker.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
 #include "ScriptApi/CoreModule/HideFlags.h"
-#include "ScriptApi/CoreModule/CoreObjectClasses.h"
 
 namespace TevraEngine
 {
@@ -14,9 +13,6 @@ int32_t Object::OffsetOfInstanceIDInCPlusPlusObject = -1;
 
 namespace
 {
-constexpr uint16_t kPublicStatic = osk::kMethodAttributePublic | osk::kMethodAttributeStatic;
-constexpr uint16_t kPrivateStatic = osk::kMethodAttributePrivate | osk::kMethodAttributeStatic;
-constexpr uint16_t kPublicVirtual = osk::kMethodAttributePublic | osk::kMethodAttributeVirtual;
 
 // The metadata texts of the clone operations.
 constexpr const char* kInstantiateNullMessage = "The Object you want to instantiate is null.";
@@ -55,11 +51,6 @@ bool IsAlive(const Object* object)
     return object->m_CachedPtr != 0;
 }
 } // namespace
-
-osk::Class* Object::GetClass()
-{
-    return GetCoreObjectClasses().object;
-}
 
 void Object::ClassConstructor()
 {
@@ -271,88 +262,47 @@ void Object::CheckClone(Object* clone)
         RaiseTevraException(kCloneDestroyedMessage);
 }
 
-void DefineObjectMembers(osk::ClassBuilder& builder, const CoreObjectClasses& classes)
+OSK_DEFINE_CLASS(Object, kCoreModuleImageName, "TevraEngine")
 {
-    const osk::CorlibClasses& c = osk::Corlib();
-    for (const osk::Method* method : c.object->methods)
+    for (const osk::Method* method : osk::Corlib().object->methods)
     {
         if (strcmp(method->name, "GetHashCode") == 0 && method->parameters.empty())
             s_BaseGetHashCode = method;
     }
-    const osk::Type* self = osk::ByVal(classes.object);
-    const osk::Type* boolean = osk::ByVal(c.boolean);
-    const osk::Type* string = osk::ByVal(c.string);
-    const osk::Type* voidType = osk::ByVal(c.voidClass);
-    const osk::Type* type = osk::ByVal(c.type);
-    const osk::Type* int32 = osk::ByVal(c.int32);
-    builder.Field("m_CachedPtr", osk::ByVal(c.intptr), osk::OffsetOf(&Object::m_CachedPtr), osk::kFieldAttributePrivate)
-        .StaticField("OffsetOfInstanceIDInCPlusPlusObject", int32, &Object::OffsetOfInstanceIDInCPlusPlusObject,
-                     osk::kFieldAttributePrivate | osk::kFieldAttributeStatic)
-        .ClassConstructor(&Object::ClassConstructor)
-        .Method(".ctor", &osk::InstanceInvoker<&Object::Ctor>::Invoke, voidType, {})
-        .Method("GetInstanceID", &osk::InstanceInvoker<&Object::GetInstanceID>::Invoke, int32, {})
-        .Method("GetCachedPtr", &osk::InstanceInvoker<&Object::GetCachedPtr>::Invoke, osk::ByVal(c.intptr), {},
-                osk::kMethodAttributePrivate)
-        .Method("HasNativeObject", &osk::StaticInvoker<&Object::HasNativeObject>::Invoke, boolean, {{"obj", self}},
-                kPrivateStatic)
-        .Method("CompareObjects", &osk::StaticInvoker<&Object::CompareObjects>::Invoke, boolean,
-                {{"lhs", self}, {"rhs", self}}, kPrivateStatic)
-        .Method("op_Equality", &osk::StaticInvoker<&Object::op_Equality>::Invoke, boolean, {{"x", self}, {"y", self}},
-                kPublicStatic)
-        .Method("op_Inequality", &osk::StaticInvoker<&Object::op_Inequality>::Invoke, boolean,
-                {{"x", self}, {"y", self}}, kPublicStatic)
-        .Method("op_Implicit", &osk::StaticInvoker<&Object::op_Implicit>::Invoke, boolean, {{"exists", self}},
-                kPublicStatic)
-        .Method("Equals", &osk::InstanceInvoker<&Object::Equals>::Invoke, boolean, {{"other", osk::ByVal(c.object)}},
-                kPublicVirtual)
-        .Method("GetHashCode", &osk::InstanceInvoker<&Object::GetHashCode>::Invoke, int32, {}, kPublicVirtual)
-        .Method("get_name", &osk::InstanceInvoker<&Object::get_name>::Invoke, string, {})
-        .Method("set_name", &osk::InstanceInvoker<&Object::set_name>::Invoke, voidType, {{"value", string}})
-        .Method("set_hideFlags", &osk::InstanceInvoker<&Object::set_hideFlags>::Invoke, voidType,
-                {{"value", osk::ByVal(GetHideFlagsClass())}})
-        .Method("ToString", &osk::InstanceInvoker<&Object::ToString>::Invoke, string, {}, kPublicVirtual)
-        .Method("Destroy", &osk::StaticInvoker<static_cast<void (*)(Object*)>(&Object::Destroy)>::Invoke, voidType,
-                {{"obj", self}}, kPublicStatic)
-        .Method("Destroy", &osk::StaticInvoker<static_cast<void (*)(Object*, float)>(&Object::Destroy)>::Invoke,
-                voidType, {{"obj", self}, {"t", osk::ByVal(c.single)}}, kPublicStatic)
-        .Method("DestroyImmediate",
-                &osk::StaticInvoker<static_cast<void (*)(Object*, bool)>(&Object::DestroyImmediate)>::Invoke, voidType,
-                {{"obj", self}, {"allowDestroyingAssets", boolean}}, kPublicStatic)
-        .Method("DestroyImmediate",
-                &osk::StaticInvoker<static_cast<void (*)(Object*)>(&Object::DestroyImmediate)>::Invoke, voidType,
-                {{"obj", self}}, kPublicStatic)
-        .Method("DontDestroyOnLoad", &osk::StaticInvoker<&Object::DontDestroyOnLoad>::Invoke, voidType,
-                {{"target", self}}, kPublicStatic)
-        .Method("FindObjectsOfType", &osk::StaticInvoker<&Object::FindObjectsOfType>::Invoke,
-                osk::ByVal(osk::GetArrayClass(classes.object, 1)), {{"type", type}}, kPublicStatic)
-        .Method("FindObjectOfType",
-                &osk::StaticInvoker<static_cast<Object* (*)(osk::Object*)>(&Object::FindObjectOfType)>::Invoke, self,
-                {{"type", type}}, kPublicStatic)
-        .Method("FindObjectOfType", nullptr, self, {}, kPublicStatic)
-        .GenericMethod()
-        .Method("FindObjectFromInstanceID", &osk::StaticInvoker<&Object::FindObjectFromInstanceID>::Invoke, self,
-                {{"instanceID", int32}}, kPrivateStatic)
-        .Method("Internal_CloneSingle", &osk::StaticInvoker<&Object::Internal_CloneSingle>::Invoke, self,
-                {{"data", self}}, kPrivateStatic)
-        .Method("Internal_InstantiateSingle", &osk::StaticInvoker<&Object::Internal_InstantiateSingle>::Invoke, self,
-                {{"data", self}, {"pos", osk::ByVal(Vector3::s_Class)}, {"rot", osk::ByVal(Quaternion::s_Class)}},
-                kPrivateStatic)
-        .Method(
-            "Instantiate",
-            &osk::StaticInvoker<static_cast<Object* (*)(Object*, Vector3, Quaternion)>(&Object::Instantiate)>::Invoke,
-            self,
-            {{"original", self},
-             {"position", osk::ByVal(Vector3::s_Class)},
-             {"rotation", osk::ByVal(Quaternion::s_Class)}},
-            kPublicStatic)
-        .Method("Instantiate", nullptr, self, {{"original", self}}, kPublicStatic)
-        .GenericMethod()
-        .Method("GetOffsetOfInstanceIDInCPlusPlusObject",
-                &osk::StaticInvoker<&Object::GetOffsetOfInstanceIDInCPlusPlusObject>::Invoke, int32, {}, kPrivateStatic)
-        .Method("GetName", &osk::StaticInvoker<&Object::GetName>::Invoke, string, {{"obj", self}}, kPrivateStatic)
-        .Method("SetName", &osk::StaticInvoker<&Object::SetName>::Invoke, voidType, {{"obj", self}, {"name", string}},
-                kPrivateStatic)
-        .Method("ToString", &osk::StaticInvoker<&Object::ToString_Extern>::Invoke, string, {{"obj", self}},
-                kPrivateStatic);
+    OSK_FIELD(m_CachedPtr, osk::kPrivate, osk::TypeIs(osk::IntPtrClass));
+    OSK_FIELD(OffsetOfInstanceIDInCPlusPlusObject, osk::kPrivate);
+    d.ClassConstructor(&Object::ClassConstructor);
+    OSK_METHOD_NAMED(".ctor", Ctor, osk::kReceiverFirst);
+    OSK_METHOD(GetInstanceID, osk::kReceiverFirst);
+    OSK_METHOD(GetCachedPtr, osk::kReceiverFirst, osk::kPrivate, osk::TypeIs(osk::IntPtrClass));
+    OSK_METHOD(HasNativeObject, "obj", osk::kPrivate);
+    OSK_METHOD(CompareObjects, "lhs", "rhs", osk::kPrivate);
+    OSK_METHOD(op_Equality, "x", "y");
+    OSK_METHOD(op_Inequality, "x", "y");
+    OSK_METHOD(op_Implicit, "exists");
+    OSK_METHOD(Equals, "other", osk::kReceiverFirst, osk::kVirtual);
+    OSK_METHOD(GetHashCode, osk::kReceiverFirst, osk::kVirtual);
+    OSK_METHOD(get_name, osk::kReceiverFirst);
+    OSK_METHOD(set_name, "value", osk::kReceiverFirst);
+    OSK_METHOD(set_hideFlags, osk::Param("value", &GetHideFlagsClass), osk::kReceiverFirst);
+    OSK_METHOD(ToString, osk::kReceiverFirst, osk::kVirtual);
+    OSK_OVERLOAD(Destroy, void (*)(Object*), "obj");
+    OSK_OVERLOAD(Destroy, void (*)(Object*, float), "obj", "t");
+    OSK_OVERLOAD(DestroyImmediate, void (*)(Object*, bool), "obj", "allowDestroyingAssets");
+    OSK_OVERLOAD(DestroyImmediate, void (*)(Object*), "obj");
+    OSK_METHOD(DontDestroyOnLoad, "target");
+    OSK_METHOD(FindObjectsOfType, osk::Param("type", osk::TypeClass),
+               osk::TypeIs([] { return osk::GetArrayClass(Object::GetClass(), 1); }));
+    OSK_OVERLOAD(FindObjectOfType, Object* (*)(osk::Object*), osk::Param("type", osk::TypeClass));
+    OSK_GENERIC_METHOD(FindObjectOfType, Object*());
+    OSK_METHOD(FindObjectFromInstanceID, "instanceID", osk::kPrivate);
+    OSK_METHOD(Internal_CloneSingle, "data", osk::kPrivate);
+    OSK_METHOD(Internal_InstantiateSingle, "data", "pos", "rot", osk::kPrivate);
+    OSK_OVERLOAD(Instantiate, Object* (*)(Object*, Vector3, Quaternion), "original", "position", "rotation");
+    OSK_GENERIC_METHOD(Instantiate, Object*(Object*), "original");
+    OSK_METHOD(GetOffsetOfInstanceIDInCPlusPlusObject, osk::kPrivate);
+    OSK_METHOD(GetName, "obj", osk::kPrivate);
+    OSK_METHOD(SetName, "obj", "name", osk::kPrivate);
+    OSK_METHOD_NAMED("ToString", ToString_Extern, "obj", osk::kPrivate);
 }
 } // namespace TevraEngine

@@ -20,7 +20,7 @@ struct Object : osk::Object
     // Byte offset of the instance ID inside the native object; -1 until first asked for.
     static int32_t OffsetOfInstanceIDInCPlusPlusObject;
 
-    static osk::Class* GetClass();
+    OSK_CLASS(osk::Object);
     static void ClassConstructor();
     static void Ctor(Object* self);
 
@@ -71,7 +71,6 @@ private:
     static void CheckInstantiateSource(Object* original);
     static void CheckClone(Object* clone);
 };
-OSK_SCRIPT_CLASS(Object);
 static_assert(sizeof(Object) == 24, "m_CachedPtr is the one field, right after the header");
 
 template <class T>

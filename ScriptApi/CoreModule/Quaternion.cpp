@@ -1,8 +1,7 @@
 #include "ScriptApi/CoreModule/Quaternion.h"
 #include <cmath>
-#include "Platform/ScriptRuntime/ClassLibrary.h"
-#include "Platform/ScriptRuntime/ClassRegistry.h"
-#include "Platform/ScriptRuntime/Invoker.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
+#include "ScriptApi/CoreModule/CoreModuleImage.h"
 #include "ScriptApi/CoreModule/BindingFrame.h"
 #include "ScriptApi/CoreModule/MathConstants.h"
 #include "ScriptApi/CoreModule/Mathf.h"
@@ -10,7 +9,6 @@
 
 namespace TevraEngine
 {
-osk::Class* Quaternion::s_Class = nullptr;
 Quaternion Quaternion::s_Identity;
 
 namespace
@@ -46,17 +44,17 @@ float WrapDegrees(float c)
 }
 } // namespace
 
-void Quaternion::Ctor(Quaternion* self, float x, float y, float z, float w)
+void Quaternion::Ctor(float x, float y, float z, float w)
 {
-    self->x = x;
-    self->y = y;
-    self->z = z;
-    self->w = w;
+    this->x = x;
+    this->y = y;
+    this->z = z;
+    this->w = w;
 }
 
 Quaternion Quaternion::get_identity()
 {
-    RunClassConstructorCheck(s_Class);
+    RunClassConstructorCheck(GetClass());
     return s_Identity;
 }
 
@@ -174,9 +172,9 @@ Quaternion Quaternion::EulerVector(Vector3 euler)
     return Internal_FromEulerRad(Vector3::op_Multiply(euler, kRadiansPerDegree));
 }
 
-Vector3 Quaternion::get_eulerAngles(const Quaternion* self)
+Vector3 Quaternion::get_eulerAngles() const
 {
-    return WrapEulerDegrees(Vector3::op_Multiply(Internal_ToEulerRad(*self), kDegreesPerRadian));
+    return WrapEulerDegrees(Vector3::op_Multiply(Internal_ToEulerRad(*this), kDegreesPerRadian));
 }
 
 Vector3 Quaternion::WrapEulerDegrees(Vector3 euler)
@@ -184,28 +182,26 @@ Vector3 Quaternion::WrapEulerDegrees(Vector3 euler)
     return Vector3{WrapDegrees(euler.x), WrapDegrees(euler.y), WrapDegrees(euler.z)};
 }
 
-bool Quaternion::Equals(const Quaternion* self, Quaternion other)
+bool Quaternion::Equals(Quaternion other) const
 {
-    return FloatEquals(self->x, other.x) && FloatEquals(self->y, other.y) && FloatEquals(self->z, other.z) &&
-           FloatEquals(self->w, other.w);
+    return FloatEquals(x, other.x) && FloatEquals(y, other.y) && FloatEquals(z, other.z) && FloatEquals(w, other.w);
 }
 
-bool Quaternion::EqualsObject(const Quaternion* self, osk::Object* other)
+bool Quaternion::EqualsObject(osk::Object* other) const
 {
-    if (!IsBoxOf(other, s_Class))
+    if (!IsBoxOf(other, GetClass()))
         return false;
-    return Equals(self, *static_cast<const Quaternion*>(osk::Unbox(other)));
+    return Equals(*static_cast<const Quaternion*>(osk::Unbox(other)));
 }
 
-int32_t Quaternion::GetHashCode(const Quaternion* self)
+int32_t Quaternion::GetHashCode() const
 {
-    return FloatHash(self->x) ^ ShiftLeft(FloatHash(self->y), 2) ^ (FloatHash(self->z) >> 2) ^
-           (FloatHash(self->w) >> 1);
+    return FloatHash(x) ^ ShiftLeft(FloatHash(y), 2) ^ (FloatHash(z) >> 2) ^ (FloatHash(w) >> 1);
 }
 
-osk::String* Quaternion::ToString(const Quaternion* self)
+osk::String* Quaternion::ToString() const
 {
-    return FormatFloats("({0:F5}, {1:F5}, {2:F5}, {3:F5})", {self->x, self->y, self->z, self->w});
+    return FormatFloats("({0:F5}, {1:F5}, {2:F5}, {3:F5})", {x, y, z, w});
 }
 
 void Quaternion::StaticConstructor()
@@ -213,57 +209,38 @@ void Quaternion::StaticConstructor()
     s_Identity = Quaternion{0.0f, 0.0f, 0.0f, 1.0f};
 }
 
-void Quaternion::Define(osk::Image& image)
+OSK_DEFINE_CLASS(Quaternion, kCoreModuleImageName, "TevraEngine")
 {
-    const osk::CorlibClasses& c = osk::Corlib();
-    osk::ClassBuilder builder(image, "TevraEngine", "Quaternion", sizeof(osk::Object) + sizeof(Quaternion));
-    osk::Class* k = builder.GetClass();
-    s_Class = k;
-    const osk::Type* q = osk::ByVal(k);
-    const osk::Type* v3 = osk::ByVal(Vector3::s_Class);
-    const osk::Type* f = osk::ByVal(c.single);
-    const osk::Type* b = osk::ByVal(c.boolean);
-    builder.ValueType(sizeof(Quaternion))
-        .PointerFree()
-        .Sealed()
-        .Field("x", f, sizeof(osk::Object) + 0)
-        .Field("y", f, sizeof(osk::Object) + 4)
-        .Field("z", f, sizeof(osk::Object) + 8)
-        .Field("w", f, sizeof(osk::Object) + 12)
-        .StaticField("identityQuaternion", q, &s_Identity, kStaticField | osk::kFieldAttributeInitOnly)
-        .ClassConstructor(&StaticConstructor)
-        .Method(".ctor", &osk::InstanceInvoker<&Ctor>::Invoke, osk::ByVal(c.voidClass),
-                {{"x", f}, {"y", f}, {"z", f}, {"w", f}})
-        .Method("get_identity", &osk::StaticInvoker<&get_identity>::Invoke, q, {}, kPublicStatic)
-        .Method("FromToRotation", &osk::StaticInvoker<&FromToRotation>::Invoke, q,
-                {{"fromDirection", v3}, {"toDirection", v3}}, kPublicStatic)
-        .Method("Inverse", &osk::StaticInvoker<&Inverse>::Invoke, q, {{"rotation", q}}, kPublicStatic)
-        .Method("Lerp", &osk::StaticInvoker<&Lerp>::Invoke, q, {{"a", q}, {"b", q}, {"t", f}}, kPublicStatic)
-        .Method("Internal_FromEulerRad", &osk::StaticInvoker<&Internal_FromEulerRad>::Invoke, q, {{"euler", v3}},
-                kPublicStatic)
-        .Method("Internal_ToEulerRad", &osk::StaticInvoker<&Internal_ToEulerRad>::Invoke, v3, {{"rotation", q}},
-                kPublicStatic)
-        .Method("LookRotation", &osk::StaticInvoker<&LookRotation>::Invoke, q, {{"forward", v3}, {"upwards", v3}},
-                kPublicStatic)
-        .Method("LookRotation", &osk::StaticInvoker<&LookRotationForward>::Invoke, q, {{"forward", v3}}, kPublicStatic)
-        .Method("op_Multiply", &osk::StaticInvoker<&op_Multiply>::Invoke, q, {{"lhs", q}, {"rhs", q}}, kPublicStatic)
-        .Method("op_Multiply", &osk::StaticInvoker<&op_MultiplyPoint>::Invoke, v3, {{"rotation", q}, {"point", v3}},
-                kPublicStatic)
-        .Method("Dot", &osk::StaticInvoker<&Dot>::Invoke, f, {{"a", q}, {"b", q}}, kPublicStatic)
-        .Method("IsNearlyEqualDot", &osk::StaticInvoker<&IsNearlyEqualDot>::Invoke, b, {{"dot", f}}, kPublicStatic)
-        .Method("op_Equality", &osk::StaticInvoker<&op_Equality>::Invoke, b, {{"lhs", q}, {"rhs", q}}, kPublicStatic)
-        .Method("op_Inequality", &osk::StaticInvoker<&op_Inequality>::Invoke, b, {{"lhs", q}, {"rhs", q}},
-                kPublicStatic)
-        .Method("Angle", &osk::StaticInvoker<&Angle>::Invoke, f, {{"a", q}, {"b", q}}, kPublicStatic)
-        .Method("Euler", &osk::StaticInvoker<&Euler>::Invoke, q, {{"x", f}, {"y", f}, {"z", f}}, kPublicStatic)
-        .Method("Euler", &osk::StaticInvoker<&EulerVector>::Invoke, q, {{"euler", v3}}, kPublicStatic)
-        .Method("get_eulerAngles", &osk::InstanceInvoker<&get_eulerAngles>::Invoke, v3, {})
-        .Method("WrapEulerDegrees", &osk::StaticInvoker<&WrapEulerDegrees>::Invoke, v3, {{"euler", v3}}, kPublicStatic)
-        .Method("Equals", &osk::InstanceInvoker<&EqualsObject>::Invoke, b, {{"other", osk::ByVal(c.object)}},
-                kPublicVirtual)
-        .Method("Equals", &osk::InstanceInvoker<&Equals>::Invoke, b, {{"other", q}})
-        .Method("GetHashCode", &osk::InstanceInvoker<&GetHashCode>::Invoke, osk::ByVal(c.int32), {}, kPublicVirtual)
-        .Method("ToString", &osk::InstanceInvoker<&ToString>::Invoke, osk::ByVal(c.string), {}, kPublicVirtual)
-        .Done();
+    d.Sealed();
+    OSK_FIELD(x);
+    OSK_FIELD(y);
+    OSK_FIELD(z);
+    OSK_FIELD(w);
+    d.Field("identityQuaternion", &Quaternion::s_Identity, osk::kInitOnly);
+    d.ClassConstructor(&Quaternion::StaticConstructor);
+    OSK_METHOD_NAMED(".ctor", Ctor, "x", "y", "z", "w");
+    OSK_METHOD(get_identity);
+    OSK_METHOD(FromToRotation, "fromDirection", "toDirection");
+    OSK_METHOD(Inverse, "rotation");
+    OSK_METHOD(Lerp, "a", "b", "t");
+    OSK_METHOD(Internal_FromEulerRad, "euler");
+    OSK_METHOD(Internal_ToEulerRad, "rotation");
+    OSK_METHOD(LookRotation, "forward", "upwards");
+    OSK_METHOD_NAMED("LookRotation", LookRotationForward, "forward");
+    OSK_METHOD(op_Multiply, "lhs", "rhs");
+    OSK_METHOD_NAMED("op_Multiply", op_MultiplyPoint, "rotation", "point");
+    OSK_METHOD(Dot, "a", "b");
+    OSK_METHOD(IsNearlyEqualDot, "dot");
+    OSK_METHOD(op_Equality, "lhs", "rhs");
+    OSK_METHOD(op_Inequality, "lhs", "rhs");
+    OSK_METHOD(Angle, "a", "b");
+    OSK_METHOD(Euler, "x", "y", "z");
+    OSK_METHOD_NAMED("Euler", EulerVector, "euler");
+    OSK_METHOD(get_eulerAngles);
+    OSK_METHOD(WrapEulerDegrees, "euler");
+    OSK_METHOD_NAMED("Equals", EqualsObject, "other", osk::kVirtual);
+    OSK_METHOD(Equals, "other");
+    OSK_METHOD(GetHashCode, osk::kVirtual);
+    OSK_METHOD(ToString, osk::kVirtual);
 }
 } // namespace TevraEngine

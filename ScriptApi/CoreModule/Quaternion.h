@@ -11,15 +11,15 @@ namespace TevraEngine
 {
 struct Quaternion
 {
+    OSK_STRUCT;
     float x;
     float y;
     float z;
     float w;
 
-    static osk::Class* s_Class;
     static Quaternion s_Identity;
 
-    static void Ctor(Quaternion* self, float x, float y, float z, float w);
+    void Ctor(float x, float y, float z, float w);
     static Quaternion get_identity();
     static Quaternion FromToRotation(Vector3 from, Vector3 to);
     static Quaternion Inverse(Quaternion rotation);
@@ -37,14 +37,13 @@ struct Quaternion
     static float Angle(Quaternion a, Quaternion b);
     static Quaternion Euler(float x, float y, float z);
     static Quaternion EulerVector(Vector3 euler);
-    static Vector3 get_eulerAngles(const Quaternion* self);
+    Vector3 get_eulerAngles() const;
     static Vector3 WrapEulerDegrees(Vector3 euler);
-    static bool Equals(const Quaternion* self, Quaternion other);
-    static bool EqualsObject(const Quaternion* self, osk::Object* other);
-    static int32_t GetHashCode(const Quaternion* self);
-    static osk::String* ToString(const Quaternion* self);
+    bool Equals(Quaternion other) const;
+    bool EqualsObject(osk::Object* other) const;
+    int32_t GetHashCode() const;
+    osk::String* ToString() const;
 
     static void StaticConstructor();
-    static void Define(osk::Image& image);
 };
 } // namespace TevraEngine

@@ -9,7 +9,7 @@ namespace TevraEngine
 void Ray::Ctor(Vector3 origin, Vector3 direction)
 {
     m_Origin = origin;
-    m_Direction = Vector3::get_normalized(&direction);
+    m_Direction = direction.get_normalized();
 }
 
 Vector3 Ray::get_origin() const

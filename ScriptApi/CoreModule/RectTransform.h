@@ -8,7 +8,7 @@ namespace TevraEngine
 {
 struct RectTransform : Transform
 {
-    static osk::Class* GetClass();
+    OSK_CLASS(Transform);
     // RectTransform/ReapplyDrivenProperties: a delegate taking one rectangle transform.
     static osk::Class* GetReapplyDrivenPropertiesClass();
 
@@ -19,5 +19,4 @@ struct RectTransform : Transform
     // Calls the handler with the transform when one is subscribed.
     static void SendReapplyDrivenProperties(RectTransform* driven);
 };
-OSK_SCRIPT_CLASS(RectTransform);
 } // namespace TevraEngine

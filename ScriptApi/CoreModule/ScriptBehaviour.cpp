@@ -3,9 +3,8 @@
 #include <cstring>
 #include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
-#include "Platform/ScriptRuntime/Invoker.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
-#include "ScriptApi/CoreModule/CoreObjectClasses.h"
 #include "ScriptApi/CoreModule/Coroutine.h"
 #include "ScriptApi/CoreModule/Debug.h"
 
@@ -13,9 +12,6 @@ namespace TevraEngine
 {
 namespace
 {
-constexpr uint16_t kPublicStatic = osk::kMethodAttributePublic | osk::kMethodAttributeStatic;
-constexpr uint16_t kPrivateStatic = osk::kMethodAttributePrivate | osk::kMethodAttributeStatic;
-
 // The metadata texts of the argument tests.
 constexpr const char* kRepeatRateMessage = "Invoke repeat rate has to be larger than 0.00001F";
 constexpr const char* kMethodNameMessage = "methodName is null or empty";
@@ -82,11 +78,6 @@ void CheckRoutine(osk::Object* routine)
         RaiseNullReferenceExceptionWithMessage(kRoutineMessage);
 }
 } // namespace
-
-osk::Class* ScriptBehaviour::GetClass()
-{
-    return GetCoreObjectClasses().scriptBehaviour;
-}
 
 void ScriptBehaviour::Ctor(ScriptBehaviour* self)
 {
@@ -246,80 +237,42 @@ void ScriptBehaviour::Print(osk::Object* message)
     Debug::Log(message);
 }
 
-void DefineScriptBehaviourMembers(osk::ClassBuilder& builder, const CoreObjectClasses& classes)
+OSK_DEFINE_CLASS(ScriptBehaviour, kCoreModuleImageName, "TevraEngine")
 {
-    const osk::CorlibClasses& c = osk::Corlib();
-    const osk::Type* boolean = osk::ByVal(c.boolean);
-    const osk::Type* string = osk::ByVal(c.string);
-    const osk::Type* voidType = osk::ByVal(c.voidClass);
-    const osk::Type* single = osk::ByVal(c.single);
-    const osk::Type* object = osk::ByVal(c.object);
-    osk::Class* enumeratorClass =
-        osk::FindClass(osk::FindImage(osk::kCorlibImageName), "System.Collections", "IEnumerator");
-    const osk::Type* enumerator = osk::ByVal(enumeratorClass != nullptr ? enumeratorClass : c.object);
-    // The coroutine class is defined just before the object classes.
-    const osk::Type* coroutine = osk::ByVal(Coroutine::GetClass());
-    const osk::Type* behaviour = osk::ByVal(classes.scriptBehaviour);
     typedef ScriptBehaviour S;
-    builder.Method(".ctor", &osk::InstanceInvoker<&S::Ctor>::Invoke, voidType, {})
-        .Method("Invoke", &osk::InstanceInvoker<&S::Invoke>::Invoke, voidType,
-                {{"methodName", string}, {"time", single}})
-        .Method("InvokeRepeating", &osk::InstanceInvoker<&S::InvokeRepeating>::Invoke, voidType,
-                {{"methodName", string}, {"time", single}, {"repeatRate", single}})
-        .Method("CancelInvoke", &osk::InstanceInvoker<static_cast<void (*)(S*)>(&S::CancelInvoke)>::Invoke, voidType,
-                {})
-        .Method("CancelInvoke",
-                &osk::InstanceInvoker<static_cast<void (*)(S*, osk::String*)>(&S::CancelInvoke)>::Invoke, voidType,
-                {{"methodName", string}})
-        .Method("IsInvoking", &osk::InstanceInvoker<static_cast<bool (*)(S*)>(&S::IsInvoking)>::Invoke, boolean, {})
-        .Method("IsInvoking", &osk::InstanceInvoker<static_cast<bool (*)(S*, osk::String*)>(&S::IsInvoking)>::Invoke,
-                boolean, {{"methodName", string}})
-        .Method("StartCoroutine",
-                &osk::InstanceInvoker<static_cast<osk::Object* (*)(S*, osk::String*)>(&S::StartCoroutine)>::Invoke,
-                coroutine, {{"methodName", string}})
-        .Method("StartCoroutine",
-                &osk::InstanceInvoker<static_cast<osk::Object* (*)(S*, osk::String*, osk::Object*)>(
-                    &S::StartCoroutine)>::Invoke,
-                coroutine, {{"methodName", string}, {"value", object}})
-        .Method("StartCoroutine",
-                &osk::InstanceInvoker<static_cast<osk::Object* (*)(S*, osk::Object*)>(&S::StartCoroutine)>::Invoke,
-                coroutine, {{"routine", enumerator}})
-        .Method("StartCoroutine_Auto", &osk::InstanceInvoker<&S::StartCoroutine_Auto>::Invoke, coroutine,
-                {{"routine", enumerator}})
-        .Method("StopCoroutine",
-                &osk::InstanceInvoker<static_cast<void (*)(S*, osk::Object*)>(&S::StopCoroutine)>::Invoke, voidType,
-                {{"routine", enumerator}})
-        .Method("StopCoroutine", &osk::InstanceInvoker<&S::StopCoroutineByCoroutine>::Invoke, voidType,
-                {{"routine", coroutine}})
-        .Method("StopCoroutine",
-                &osk::InstanceInvoker<static_cast<void (*)(S*, osk::String*)>(&S::StopCoroutine)>::Invoke, voidType,
-                {{"methodName", string}})
-        .Method("StopAllCoroutines", &osk::InstanceInvoker<&S::StopAllCoroutines>::Invoke, voidType, {})
-        .Method("get_useGUILayout", &osk::InstanceInvoker<&S::get_useGUILayout>::Invoke, boolean, {})
-        .Method("set_useGUILayout", &osk::InstanceInvoker<&S::set_useGUILayout>::Invoke, voidType, {{"value", boolean}})
-        .Method("GetScriptClassName", &osk::InstanceInvoker<&S::GetScriptClassName>::Invoke, string, {},
-                osk::kMethodAttributePrivate)
-        .Method("IsObjectScriptBehaviour", &osk::StaticInvoker<&S::IsObjectScriptBehaviour>::Invoke, boolean,
-                {{"obj", osk::ByVal(classes.object)}}, kPrivateStatic)
-        .Method("Print", &osk::StaticInvoker<&S::Print>::Invoke, voidType, {{"message", object}}, kPublicStatic)
-        .Method("InvokeDelayed", &osk::StaticInvoker<&S::InvokeDelayed>::Invoke, voidType,
-                {{"self", behaviour}, {"methodName", string}, {"time", single}, {"repeatRate", single}}, kPrivateStatic)
-        .Method("CancelInvoke", &osk::StaticInvoker<&S::CancelInvoke_Extern>::Invoke, voidType,
-                {{"self", behaviour}, {"methodName", string}}, kPrivateStatic)
-        .Method("Internal_CancelInvokeAll", &osk::StaticInvoker<&S::Internal_CancelInvokeAll>::Invoke, voidType,
-                {{"self", behaviour}}, kPrivateStatic)
-        .Method("IsInvoking", &osk::StaticInvoker<&S::IsInvoking_Extern>::Invoke, boolean,
-                {{"self", behaviour}, {"methodName", string}}, kPrivateStatic)
-        .Method("Internal_IsInvokingAll", &osk::StaticInvoker<&S::Internal_IsInvokingAll>::Invoke, boolean,
-                {{"self", behaviour}}, kPrivateStatic)
-        .Method("StartCoroutineManaged", &osk::InstanceInvoker<&S::StartCoroutineManaged>::Invoke, coroutine,
-                {{"methodName", string}, {"value", object}}, osk::kMethodAttributePrivate)
-        .Method("StartCoroutineManaged2", &osk::InstanceInvoker<&S::StartCoroutineManaged2>::Invoke, coroutine,
-                {{"enumerator", enumerator}}, osk::kMethodAttributePrivate)
-        .Method("StopCoroutineFromEnumeratorManaged",
-                &osk::InstanceInvoker<&S::StopCoroutineFromEnumeratorManaged>::Invoke, voidType,
-                {{"routine", enumerator}}, osk::kMethodAttributePrivate)
-        .Method("StopCoroutineManaged", &osk::InstanceInvoker<&S::StopCoroutineManaged>::Invoke, voidType,
-                {{"routine", coroutine}}, osk::kMethodAttributePrivate);
+    const osk::MemberOption coroutine = osk::TypeIs(&Coroutine::GetClass);
+    auto enumerator = [](const char* name) { return osk::Param(name, &osk::IEnumerator::GetClass); };
+    OSK_METHOD_NAMED(".ctor", Ctor, osk::kReceiverFirst);
+    OSK_METHOD(Invoke, "methodName", "time", osk::kReceiverFirst);
+    OSK_METHOD(InvokeRepeating, "methodName", "time", "repeatRate", osk::kReceiverFirst);
+    OSK_OVERLOAD(CancelInvoke, void (*)(S*), osk::kReceiverFirst);
+    OSK_OVERLOAD(CancelInvoke, void (*)(S*, osk::String*), "methodName", osk::kReceiverFirst);
+    OSK_OVERLOAD(IsInvoking, bool (*)(S*), osk::kReceiverFirst);
+    OSK_OVERLOAD(IsInvoking, bool (*)(S*, osk::String*), "methodName", osk::kReceiverFirst);
+    OSK_OVERLOAD(StartCoroutine, osk::Object* (*)(S*, osk::String*), "methodName", osk::kReceiverFirst, coroutine);
+    OSK_OVERLOAD(StartCoroutine, osk::Object* (*)(S*, osk::String*, osk::Object*), "methodName", "value",
+                 osk::kReceiverFirst, coroutine);
+    OSK_OVERLOAD(StartCoroutine, osk::Object* (*)(S*, osk::Object*), enumerator("routine"), osk::kReceiverFirst,
+                 coroutine);
+    OSK_METHOD(StartCoroutine_Auto, enumerator("routine"), osk::kReceiverFirst, coroutine);
+    OSK_OVERLOAD(StopCoroutine, void (*)(S*, osk::Object*), enumerator("routine"), osk::kReceiverFirst);
+    OSK_METHOD_NAMED("StopCoroutine", StopCoroutineByCoroutine, osk::Param("routine", &Coroutine::GetClass),
+                     osk::kReceiverFirst);
+    OSK_OVERLOAD(StopCoroutine, void (*)(S*, osk::String*), "methodName", osk::kReceiverFirst);
+    OSK_METHOD(StopAllCoroutines, osk::kReceiverFirst);
+    OSK_METHOD(get_useGUILayout, osk::kReceiverFirst);
+    OSK_METHOD(set_useGUILayout, "value", osk::kReceiverFirst);
+    OSK_METHOD(GetScriptClassName, osk::kReceiverFirst, osk::kPrivate);
+    OSK_METHOD(IsObjectScriptBehaviour, "obj", osk::kPrivate);
+    OSK_METHOD(Print, "message");
+    OSK_METHOD(InvokeDelayed, "self", "methodName", "time", "repeatRate", osk::kPrivate);
+    OSK_METHOD_NAMED("CancelInvoke", CancelInvoke_Extern, "self", "methodName", osk::kPrivate);
+    OSK_METHOD(Internal_CancelInvokeAll, "self", osk::kPrivate);
+    OSK_METHOD_NAMED("IsInvoking", IsInvoking_Extern, "self", "methodName", osk::kPrivate);
+    OSK_METHOD(Internal_IsInvokingAll, "self", osk::kPrivate);
+    OSK_METHOD(StartCoroutineManaged, "methodName", "value", osk::kReceiverFirst, osk::kPrivate, coroutine);
+    OSK_METHOD(StartCoroutineManaged2, enumerator("enumerator"), osk::kReceiverFirst, osk::kPrivate, coroutine);
+    OSK_METHOD(StopCoroutineFromEnumeratorManaged, enumerator("routine"), osk::kReceiverFirst, osk::kPrivate);
+    OSK_METHOD(StopCoroutineManaged, osk::Param("routine", &Coroutine::GetClass), osk::kReceiverFirst, osk::kPrivate);
 }
 } // namespace TevraEngine

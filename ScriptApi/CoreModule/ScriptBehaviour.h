@@ -9,7 +9,7 @@ namespace TevraEngine
 {
 struct ScriptBehaviour : Behaviour
 {
-    static osk::Class* GetClass();
+    OSK_CLASS(Behaviour);
 
     static void Ctor(ScriptBehaviour* self);
     static void Invoke(ScriptBehaviour* self, osk::String* methodName, float time);
@@ -44,5 +44,4 @@ struct ScriptBehaviour : Behaviour
     static void StopCoroutineManaged(ScriptBehaviour* self, osk::Object* routine);
     static void Print(osk::Object* message);
 };
-OSK_SCRIPT_CLASS(ScriptBehaviour);
 } // namespace TevraEngine

@@ -9,7 +9,7 @@ namespace TevraEngine
 {
 struct ScriptableObject : Object
 {
-    static osk::Class* GetClass();
+    OSK_CLASS(Object);
 
     // The base object constructor, then the engine binds the instance unless it is bound already.
     static void Ctor(ScriptableObject* self);
@@ -23,7 +23,6 @@ struct ScriptableObject : Object
     static void CreateScriptableObject(ScriptableObject* self);
     static ScriptableObject* CreateScriptableObjectInstanceFromType(osk::Object* type, bool applyDefaultsAndReset);
 };
-OSK_SCRIPT_CLASS(ScriptableObject);
 static_assert(sizeof(ScriptableObject) == sizeof(Object), "ScriptableObject adds no field");
 
 template <class T>

@@ -4,10 +4,9 @@
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/Invoke.h"
-#include "Platform/ScriptRuntime/Invoker.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
-#include "ScriptApi/CoreModule/CoreObjectClasses.h"
 #include "ScriptApi/CoreModule/Debug.h"
 
 namespace TevraEngine
@@ -18,8 +17,6 @@ constexpr const char* kRectTransformParentWarning =
     "Parent of RectTransform is being set with parent property. Consider using the SetParent method instead, with "
     "the worldPositionStays argument set to false. This will retain local orientation and scale rather than world "
     "orientation and scale, which can prevent common UI scaling issues.";
-
-osk::Class* s_EnumeratorClass = nullptr;
 
 InternalCall<void (*)(osk::Object*, void*)>
     s_GetPosition("TevraEngine.Transform::get_position_Injected(TevraEngine.Vector3&)");
@@ -81,11 +78,6 @@ void LogWarning(osk::Object* message, osk::Object* context)
     Debug::LogWarningWithContext(message, context);
 }
 } // namespace
-
-osk::Class* Transform::GetClass()
-{
-    return GetCoreObjectClasses().transform;
-}
 
 Vector3 Transform::get_position(Transform* self)
 {
@@ -279,28 +271,23 @@ osk::Object* Transform::GetEnumerator(Transform* self)
     return TransformEnumerator::New(self);
 }
 
-osk::Class* TransformEnumerator::GetClass()
-{
-    return s_EnumeratorClass;
-}
-
 TransformEnumerator* TransformEnumerator::New(Transform* outer)
 {
-    TransformEnumerator* enumerator = static_cast<TransformEnumerator*>(osk::AllocateObject(s_EnumeratorClass));
-    osk::StoreReference(&enumerator->outer, outer);
+    TransformEnumerator* enumerator = static_cast<TransformEnumerator*>(osk::AllocateObject(GetClass()));
+    enumerator->outer = outer;
     enumerator->currentIndex = -1;
     return enumerator;
 }
 
 bool TransformEnumerator::MoveNext(TransformEnumerator* self)
 {
-    const int32_t count = Transform::get_childCount(NullChecked(self->outer));
+    const int32_t count = Transform::get_childCount(NullChecked(self->outer.Get()));
     return ++self->currentIndex < count;
 }
 
 osk::Object* TransformEnumerator::get_Current(TransformEnumerator* self)
 {
-    return Transform::GetChild(NullChecked(self->outer), self->currentIndex);
+    return Transform::GetChild(NullChecked(self->outer.Get()), self->currentIndex);
 }
 
 void TransformEnumerator::Reset(TransformEnumerator* self)
@@ -308,90 +295,81 @@ void TransformEnumerator::Reset(TransformEnumerator* self)
     self->currentIndex = -1;
 }
 
-void DefineTransformMembers(osk::ClassBuilder& builder, const CoreObjectClasses& classes)
+namespace
 {
-    const osk::CorlibClasses& c = osk::Corlib();
-    const osk::Type* transform = osk::ByVal(classes.transform);
-    const osk::Type* boolean = osk::ByVal(c.boolean);
-    const osk::Type* int32 = osk::ByVal(c.int32);
-    const osk::Type* voidType = osk::ByVal(c.voidClass);
-    const osk::Image* corlib = osk::FindImage(osk::kCorlibImageName);
-    osk::Class* enumerable = osk::FindClass(corlib, "System.Collections", "IEnumerable");
-    osk::Class* enumerator = osk::FindClass(corlib, "System.Collections", "IEnumerator");
+// System.Collections.IEnumerable, which the class library defines.
+struct IEnumerable : osk::Object
+{
+    static osk::Class* GetClass()
+    {
+        return osk::FindClass(osk::FindImage(osk::kCorlibImageName), "System.Collections", "IEnumerable");
+    }
+};
+} // namespace
+
+OSK_DEFINE_CLASS(Transform, kCoreModuleImageName, "TevraEngine")
+{
     typedef Transform T;
-    const osk::Type* vector3 = osk::ByVal(Vector3::s_Class);
-    const osk::Type* quaternion = osk::ByVal(Quaternion::s_Class);
-    const osk::Type* matrix = osk::ByVal(Matrix4x4::s_Class);
-    builder.Method("get_position", &osk::InstanceInvoker<&T::get_position>::Invoke, vector3, {})
-        .Method("set_position", &osk::InstanceInvoker<&T::set_position>::Invoke, voidType, {{"value", vector3}})
-        .Method("get_localPosition", &osk::InstanceInvoker<&T::get_localPosition>::Invoke, vector3, {})
-        .Method("set_localPosition", &osk::InstanceInvoker<&T::set_localPosition>::Invoke, voidType,
-                {{"value", vector3}})
-        .Method("get_rotation", &osk::InstanceInvoker<&T::get_rotation>::Invoke, quaternion, {})
-        .Method("set_rotation", &osk::InstanceInvoker<&T::set_rotation>::Invoke, voidType, {{"value", quaternion}})
-        .Method("get_localRotation", &osk::InstanceInvoker<&T::get_localRotation>::Invoke, quaternion, {})
-        .Method("set_localRotation", &osk::InstanceInvoker<&T::set_localRotation>::Invoke, voidType,
-                {{"value", quaternion}})
-        .Method("get_localScale", &osk::InstanceInvoker<&T::get_localScale>::Invoke, vector3, {})
-        .Method("set_localScale", &osk::InstanceInvoker<&T::set_localScale>::Invoke, voidType, {{"value", vector3}})
-        .Method("get_worldToLocalMatrix", &osk::InstanceInvoker<&T::get_worldToLocalMatrix>::Invoke, matrix, {})
-        .Method("get_localToWorldMatrix", &osk::InstanceInvoker<&T::get_localToWorldMatrix>::Invoke, matrix, {})
-        .Method("get_right", &osk::InstanceInvoker<&T::get_right>::Invoke, vector3, {})
-        .Method("get_up", &osk::InstanceInvoker<&T::get_up>::Invoke, vector3, {})
-        .Method("set_up", &osk::InstanceInvoker<&T::set_up>::Invoke, voidType, {{"value", vector3}})
-        .Method("get_forward", &osk::InstanceInvoker<&T::get_forward>::Invoke, vector3, {})
-        .Method("set_forward", &osk::InstanceInvoker<&T::set_forward>::Invoke, voidType, {{"value", vector3}})
-        .Method("Rotate", &osk::InstanceInvoker<static_cast<void (*)(T*, Vector3, int32_t)>(&T::Rotate)>::Invoke,
-                voidType, {{"eulers", vector3}, {"relativeTo", int32}})
-        .Method("Rotate", &osk::InstanceInvoker<static_cast<void (*)(T*, Vector3)>(&T::Rotate)>::Invoke, voidType,
-                {{"eulers", vector3}})
-        .Method("Internal_LookAt", &osk::InstanceInvoker<&T::Internal_LookAt>::Invoke, voidType,
-                {{"worldPosition", vector3}, {"worldUp", vector3}}, osk::kMethodAttributePrivate)
-        .Method("LookAt", &osk::InstanceInvoker<&T::LookAt>::Invoke, voidType, {{"worldPosition", vector3}})
-        .Method("InverseTransformDirection", &osk::InstanceInvoker<&T::InverseTransformDirection>::Invoke, vector3,
-                {{"direction", vector3}})
-        .Method("TransformPoint", &osk::InstanceInvoker<&T::TransformPoint>::Invoke, vector3, {{"position", vector3}})
-        .Method("InverseTransformPoint", &osk::InstanceInvoker<&T::InverseTransformPoint>::Invoke, vector3,
-                {{"position", vector3}});
-    if (enumerable != nullptr)
-        builder.Implements(enumerable);
-    builder.Method("get_parent", &osk::InstanceInvoker<&T::get_parent>::Invoke, transform, {})
-        .Method("set_parent", &osk::InstanceInvoker<&T::set_parent>::Invoke, voidType, {{"value", transform}})
-        .Method("get_parentInternal", &osk::InstanceInvoker<&T::get_parentInternal>::Invoke, transform, {},
-                osk::kMethodAttributePrivate)
-        .Method("set_parentInternal", &osk::InstanceInvoker<&T::set_parentInternal>::Invoke, voidType,
-                {{"value", transform}}, osk::kMethodAttributePrivate)
-        .Method("GetParent", &osk::InstanceInvoker<&T::GetParent>::Invoke, transform, {}, osk::kMethodAttributePrivate)
-        .Method("SetParent", &osk::InstanceInvoker<static_cast<void (*)(T*, T*)>(&T::SetParent)>::Invoke, voidType,
-                {{"p", transform}})
-        .Method("SetParent", &osk::InstanceInvoker<static_cast<void (*)(T*, T*, bool)>(&T::SetParent)>::Invoke,
-                voidType, {{"parent", transform}, {"worldPositionStays", boolean}})
-        .Method("get_childCount", &osk::InstanceInvoker<&T::get_childCount>::Invoke, int32, {})
-        .Method("GetChild", &osk::InstanceInvoker<&T::GetChild>::Invoke, transform, {{"index", int32}})
-        .Method("GetEnumerator", &osk::InstanceInvoker<&T::GetEnumerator>::Invoke,
-                osk::ByVal(enumerator != nullptr ? enumerator : c.object), {},
-                osk::kMethodAttributePublic | osk::kMethodAttributeVirtual);
+    OSK_METHOD(get_position, osk::kReceiverFirst);
+    OSK_METHOD(set_position, "value", osk::kReceiverFirst);
+    OSK_METHOD(get_localPosition, osk::kReceiverFirst);
+    OSK_METHOD(set_localPosition, "value", osk::kReceiverFirst);
+    OSK_METHOD(get_rotation, osk::kReceiverFirst);
+    OSK_METHOD(set_rotation, "value", osk::kReceiverFirst);
+    OSK_METHOD(get_localRotation, osk::kReceiverFirst);
+    OSK_METHOD(set_localRotation, "value", osk::kReceiverFirst);
+    OSK_METHOD(get_localScale, osk::kReceiverFirst);
+    OSK_METHOD(set_localScale, "value", osk::kReceiverFirst);
+    OSK_METHOD(get_worldToLocalMatrix, osk::kReceiverFirst);
+    OSK_METHOD(get_localToWorldMatrix, osk::kReceiverFirst);
+    OSK_METHOD(get_right, osk::kReceiverFirst);
+    OSK_METHOD(get_up, osk::kReceiverFirst);
+    OSK_METHOD(set_up, "value", osk::kReceiverFirst);
+    OSK_METHOD(get_forward, osk::kReceiverFirst);
+    OSK_METHOD(set_forward, "value", osk::kReceiverFirst);
+    OSK_OVERLOAD(Rotate, void (*)(T*, Vector3, int32_t), "eulers", "relativeTo", osk::kReceiverFirst);
+    OSK_OVERLOAD(Rotate, void (*)(T*, Vector3), "eulers", osk::kReceiverFirst);
+    OSK_METHOD(Internal_LookAt, "worldPosition", "worldUp", osk::kReceiverFirst, osk::kPrivate);
+    OSK_METHOD(LookAt, "worldPosition", osk::kReceiverFirst);
+    OSK_METHOD(InverseTransformDirection, "direction", osk::kReceiverFirst);
+    OSK_METHOD(TransformPoint, "position", osk::kReceiverFirst);
+    OSK_METHOD(InverseTransformPoint, "position", osk::kReceiverFirst);
+    d.Implements<IEnumerable>();
+    OSK_METHOD(get_parent, osk::kReceiverFirst);
+    OSK_METHOD(set_parent, "value", osk::kReceiverFirst);
+    OSK_METHOD(get_parentInternal, osk::kReceiverFirst, osk::kPrivate);
+    OSK_METHOD(set_parentInternal, "value", osk::kReceiverFirst, osk::kPrivate);
+    OSK_METHOD(GetParent, osk::kReceiverFirst, osk::kPrivate);
+    OSK_OVERLOAD(SetParent, void (*)(T*, T*), "p", osk::kReceiverFirst);
+    OSK_OVERLOAD(SetParent, void (*)(T*, T*, bool), "parent", "worldPositionStays", osk::kReceiverFirst);
+    OSK_METHOD(get_childCount, osk::kReceiverFirst);
+    OSK_METHOD(GetChild, "index", osk::kReceiverFirst);
+    OSK_METHOD(GetEnumerator, osk::kReceiverFirst, osk::kVirtual, osk::TypeIs(&osk::IEnumerator::GetClass));
 }
 
-void DefineTransformEnumerator(osk::Image& image, const CoreObjectClasses& classes)
+namespace
 {
-    const osk::CorlibClasses& c = osk::Corlib();
-    osk::Class* enumerator = osk::FindClass(osk::FindImage(osk::kCorlibImageName), "System.Collections", "IEnumerator");
-    constexpr uint16_t kPublicVirtual = osk::kMethodAttributePublic | osk::kMethodAttributeVirtual;
-    typedef TransformEnumerator E;
-    osk::ClassBuilder builder(image, "TevraEngine", "Enumerator", sizeof(TransformEnumerator));
-    builder.NestedIn(classes.transform)
-        .Sealed()
-        .Field("outer", osk::ByVal(classes.transform), osk::OffsetOf(&E::outer), osk::kFieldAttributePrivate)
-        .Field("currentIndex", osk::ByVal(c.int32), osk::OffsetOf(&E::currentIndex), osk::kFieldAttributePrivate);
-    if (enumerator != nullptr)
-        builder.Implements(enumerator);
-    s_EnumeratorClass =
-        builder
-            .Method("MoveNext", &osk::InstanceInvoker<&E::MoveNext>::Invoke, osk::ByVal(c.boolean), {}, kPublicVirtual)
-            .Method("get_Current", &osk::InstanceInvoker<&E::get_Current>::Invoke, osk::ByVal(c.object), {},
-                    kPublicVirtual)
-            .Method("Reset", &osk::InstanceInvoker<&E::Reset>::Invoke, osk::ByVal(c.voidClass), {}, kPublicVirtual)
-            .Done();
+// The engine object classes are defined starting from Transform. A class copies its parent's
+// virtual slots when it is done, and Component, Transform's parent, names Transform (and
+// GameObject, which names Transform) in its methods: defined first, Component would still be
+// open when Transform, defined on that first use, copied its slots.
+void DefineObjectClassesFromTransform(osk::Image&)
+{
+    Transform::GetClass();
 }
+osk::ImageRegistration s_ObjectClassesPart(kCoreModuleImageName, &DefineObjectClassesFromTransform,
+                                           kCoreModuleObjectsPart);
+} // namespace
+
+OSK_DEFINE_NAMED_CLASS(TransformEnumerator, "Enumerator", kCoreModuleImageName, "TevraEngine")
+{
+    d.NestedIn<Transform>().Sealed();
+    OSK_FIELD(outer, osk::kPrivate);
+    OSK_FIELD(currentIndex, osk::kPrivate);
+    d.Implements<osk::IEnumerator>();
+    OSK_METHOD(MoveNext, osk::kReceiverFirst, osk::kVirtual);
+    OSK_METHOD(get_Current, osk::kReceiverFirst, osk::kVirtual);
+    OSK_METHOD(Reset, osk::kReceiverFirst, osk::kVirtual);
+}
+
 } // namespace TevraEngine

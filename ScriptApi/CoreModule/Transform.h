@@ -3,6 +3,7 @@
 // hierarchy. Adds no field: every value is read from or written to the native transform through
 // the object's native pointer on each call.
 #include <cstdint>
+#include "Platform/ScriptRuntime/Ref.h"
 #include "ScriptApi/CoreModule/Component.h"
 #include "ScriptApi/CoreModule/Matrix4x4.h"
 #include "ScriptApi/CoreModule/Quaternion.h"
@@ -12,7 +13,7 @@ namespace TevraEngine
 {
 struct Transform : Component
 {
-    static osk::Class* GetClass();
+    OSK_CLASS(Component);
 
     // Position, rotation and scale, in the parent's space and in world space.
     static Vector3 get_position(Transform* self);
@@ -53,20 +54,18 @@ struct Transform : Component
     static Transform* GetChild(Transform* self, int32_t index);
     static osk::Object* GetEnumerator(Transform* self);
 };
-OSK_SCRIPT_CLASS(Transform);
 
 // TevraEngine.Transform.Enumerator: walks the children of a transform by index, reading the
 // child count on every step, so that a child added during the walk is reached.
 struct TransformEnumerator : osk::Object
 {
-    Transform* outer;
+    OSK_CLASS(osk::Object);
+    osk::Ref<Transform> outer;
     int32_t currentIndex; // -1 before the first step
 
-    static osk::Class* GetClass();
     static TransformEnumerator* New(Transform* outer);
     static bool MoveNext(TransformEnumerator* self);
     static osk::Object* get_Current(TransformEnumerator* self);
     static void Reset(TransformEnumerator* self);
 };
-OSK_SCRIPT_CLASS(TransformEnumerator);
 } // namespace TevraEngine

@@ -1,8 +1,7 @@
 #include "ScriptApi/CoreModule/Vector2.h"
 #include <cmath>
-#include "Platform/ScriptRuntime/ClassLibrary.h"
-#include "Platform/ScriptRuntime/ClassRegistry.h"
-#include "Platform/ScriptRuntime/Invoker.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
+#include "ScriptApi/CoreModule/CoreModuleImage.h"
 #include "ScriptApi/CoreModule/BindingFrame.h"
 #include "ScriptApi/CoreModule/MathConstants.h"
 #include "ScriptApi/CoreModule/Mathf.h"
@@ -11,7 +10,6 @@
 
 namespace TevraEngine
 {
-osk::Class* Vector2::s_Class = nullptr;
 Vector2 Vector2::s_Zero;
 Vector2 Vector2::s_One;
 Vector2 Vector2::s_Up;
@@ -33,10 +31,10 @@ Vector2 Make(float x, float y)
 }
 } // namespace
 
-void Vector2::Ctor(Vector2* self, float x, float y)
+void Vector2::Ctor(float x, float y)
 {
-    self->x = x;
-    self->y = y;
+    this->x = x;
+    this->y = y;
 }
 
 Vector2 Vector2::op_Addition(Vector2 a, Vector2 b)
@@ -76,9 +74,9 @@ float Vector2::Dot(Vector2 a, Vector2 b)
     return a.x * b.x + a.y * b.y;
 }
 
-float Vector2::get_magnitude(const Vector2* self)
+float Vector2::get_magnitude() const
 {
-    return std::sqrt(self->x * self->x + self->y * self->y);
+    return std::sqrt(x * x + y * y);
 }
 
 float Vector2::Angle(Vector2 from, Vector2 to)
@@ -101,43 +99,43 @@ Vector3 Vector2::ToVector3(Vector2 v)
     return Vector3{v.x, v.y, 0.0f};
 }
 
-bool Vector2::Equals(const Vector2* self, Vector2 other)
+bool Vector2::Equals(Vector2 other) const
 {
-    return self->x == other.x && self->y == other.y;
+    return x == other.x && y == other.y;
 }
 
-bool Vector2::EqualsObject(const Vector2* self, osk::Object* other)
+bool Vector2::EqualsObject(osk::Object* other) const
 {
-    if (!IsBoxOf(other, s_Class))
+    if (!IsBoxOf(other, GetClass()))
         return false;
-    return Equals(self, *static_cast<const Vector2*>(osk::Unbox(other)));
+    return Equals(*static_cast<const Vector2*>(osk::Unbox(other)));
 }
 
-int32_t Vector2::GetHashCode(const Vector2* self)
+int32_t Vector2::GetHashCode() const
 {
-    return FloatHash(self->x) ^ ShiftLeft(FloatHash(self->y), 2);
+    return FloatHash(x) ^ ShiftLeft(FloatHash(y), 2);
 }
 
-osk::String* Vector2::ToString(const Vector2* self)
+osk::String* Vector2::ToString() const
 {
-    return FormatFloats("({0:F1}, {1:F1})", {self->x, self->y});
+    return FormatFloats("({0:F1}, {1:F1})", {x, y});
 }
 
 Vector2 Vector2::get_zero()
 {
-    RunClassConstructorCheck(s_Class);
+    RunClassConstructorCheck(GetClass());
     return s_Zero;
 }
 
 Vector2 Vector2::get_one()
 {
-    RunClassConstructorCheck(s_Class);
+    RunClassConstructorCheck(GetClass());
     return s_One;
 }
 
 Vector2 Vector2::get_right()
 {
-    RunClassConstructorCheck(s_Class);
+    RunClassConstructorCheck(GetClass());
     return s_Right;
 }
 
@@ -153,52 +151,38 @@ void Vector2::StaticConstructor()
     s_NegativeInfinity = Make(-INFINITY, -INFINITY);
 }
 
-void Vector2::Define(osk::Image& image)
+OSK_DEFINE_CLASS(Vector2, kCoreModuleImageName, "TevraEngine")
 {
-    const osk::CorlibClasses& c = osk::Corlib();
-    osk::ClassBuilder builder(image, "TevraEngine", "Vector2", sizeof(osk::Object) + sizeof(Vector2));
-    osk::Class* k = builder.GetClass();
-    s_Class = k;
-    const osk::Type* v = osk::ByVal(k);
-    const osk::Type* v3 = osk::ByVal(Vector3::s_Class);
-    const osk::Type* f = osk::ByVal(c.single);
-    const osk::Type* b = osk::ByVal(c.boolean);
-    const uint16_t kStatics = kStaticField | osk::kFieldAttributeInitOnly;
-    builder.ValueType(sizeof(Vector2))
-        .PointerFree()
-        .Sealed()
-        .Field("x", f, sizeof(osk::Object) + 0)
-        .Field("y", f, sizeof(osk::Object) + 4)
-        .StaticField("zeroVector", v, &s_Zero, kStatics)
-        .StaticField("oneVector", v, &s_One, kStatics)
-        .StaticField("upVector", v, &s_Up, kStatics)
-        .StaticField("downVector", v, &s_Down, kStatics)
-        .StaticField("leftVector", v, &s_Left, kStatics)
-        .StaticField("rightVector", v, &s_Right, kStatics)
-        .StaticField("positiveInfinityVector", v, &s_PositiveInfinity, kStatics)
-        .StaticField("negativeInfinityVector", v, &s_NegativeInfinity, kStatics)
-        .ClassConstructor(&StaticConstructor)
-        .Method(".ctor", &osk::InstanceInvoker<&Ctor>::Invoke, osk::ByVal(c.voidClass), {{"x", f}, {"y", f}})
-        .Method("op_Addition", &osk::StaticInvoker<&op_Addition>::Invoke, v, {{"a", v}, {"b", v}}, kPublicStatic)
-        .Method("op_Subtraction", &osk::StaticInvoker<&op_Subtraction>::Invoke, v, {{"a", v}, {"b", v}}, kPublicStatic)
-        .Method("op_Multiply", &osk::StaticInvoker<&op_Multiply>::Invoke, v, {{"a", v}, {"d", f}}, kPublicStatic)
-        .Method("op_Division", &osk::StaticInvoker<&op_Division>::Invoke, v, {{"a", v}, {"d", f}}, kPublicStatic)
-        .Method("op_Equality", &osk::StaticInvoker<&op_Equality>::Invoke, b, {{"lhs", v}, {"rhs", v}}, kPublicStatic)
-        .Method("op_Inequality", &osk::StaticInvoker<&op_Inequality>::Invoke, b, {{"lhs", v}, {"rhs", v}},
-                kPublicStatic)
-        .Method("Dot", &osk::StaticInvoker<&Dot>::Invoke, f, {{"lhs", v}, {"rhs", v}}, kPublicStatic)
-        .Method("get_magnitude", &osk::InstanceInvoker<&get_magnitude>::Invoke, f, {})
-        .Method("Angle", &osk::StaticInvoker<&Angle>::Invoke, f, {{"from", v}, {"to", v}}, kPublicStatic)
-        .Method("FromVector3", &osk::StaticInvoker<&FromVector3>::Invoke, v, {{"v", v3}}, kPublicStatic)
-        .Method("ToVector3", &osk::StaticInvoker<&ToVector3>::Invoke, v3, {{"v", v}}, kPublicStatic)
-        .Method("Equals", &osk::InstanceInvoker<&EqualsObject>::Invoke, b, {{"other", osk::ByVal(c.object)}},
-                kPublicVirtual)
-        .Method("Equals", &osk::InstanceInvoker<&Equals>::Invoke, b, {{"other", v}})
-        .Method("GetHashCode", &osk::InstanceInvoker<&GetHashCode>::Invoke, osk::ByVal(c.int32), {}, kPublicVirtual)
-        .Method("ToString", &osk::InstanceInvoker<&ToString>::Invoke, osk::ByVal(c.string), {}, kPublicVirtual)
-        .Method("get_zero", &osk::StaticInvoker<&get_zero>::Invoke, v, {}, kPublicStatic)
-        .Method("get_one", &osk::StaticInvoker<&get_one>::Invoke, v, {}, kPublicStatic)
-        .Method("get_right", &osk::StaticInvoker<&get_right>::Invoke, v, {}, kPublicStatic)
-        .Done();
+    d.Sealed();
+    OSK_FIELD(x);
+    OSK_FIELD(y);
+    d.Field("zeroVector", &Vector2::s_Zero, osk::kInitOnly);
+    d.Field("oneVector", &Vector2::s_One, osk::kInitOnly);
+    d.Field("upVector", &Vector2::s_Up, osk::kInitOnly);
+    d.Field("downVector", &Vector2::s_Down, osk::kInitOnly);
+    d.Field("leftVector", &Vector2::s_Left, osk::kInitOnly);
+    d.Field("rightVector", &Vector2::s_Right, osk::kInitOnly);
+    d.Field("positiveInfinityVector", &Vector2::s_PositiveInfinity, osk::kInitOnly);
+    d.Field("negativeInfinityVector", &Vector2::s_NegativeInfinity, osk::kInitOnly);
+    d.ClassConstructor(&Vector2::StaticConstructor);
+    OSK_METHOD_NAMED(".ctor", Ctor, "x", "y");
+    OSK_METHOD(op_Addition, "a", "b");
+    OSK_METHOD(op_Subtraction, "a", "b");
+    OSK_METHOD(op_Multiply, "a", "d");
+    OSK_METHOD(op_Division, "a", "d");
+    OSK_METHOD(op_Equality, "lhs", "rhs");
+    OSK_METHOD(op_Inequality, "lhs", "rhs");
+    OSK_METHOD(Dot, "lhs", "rhs");
+    OSK_METHOD(get_magnitude);
+    OSK_METHOD(Angle, "from", "to");
+    OSK_METHOD(FromVector3, "v");
+    OSK_METHOD(ToVector3, "v");
+    OSK_METHOD_NAMED("Equals", EqualsObject, "other", osk::kVirtual);
+    OSK_METHOD(Equals, "other");
+    OSK_METHOD(GetHashCode, osk::kVirtual);
+    OSK_METHOD(ToString, osk::kVirtual);
+    OSK_METHOD(get_zero);
+    OSK_METHOD(get_one);
+    OSK_METHOD(get_right);
 }
 } // namespace TevraEngine

@@ -1,8 +1,7 @@
 #include "ScriptApi/CoreModule/Vector3.h"
 #include <cmath>
-#include "Platform/ScriptRuntime/ClassLibrary.h"
-#include "Platform/ScriptRuntime/ClassRegistry.h"
-#include "Platform/ScriptRuntime/Invoker.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
+#include "ScriptApi/CoreModule/CoreModuleImage.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "ScriptApi/CoreModule/BindingFrame.h"
 #include "ScriptApi/CoreModule/MathConstants.h"
@@ -12,7 +11,6 @@
 
 namespace TevraEngine
 {
-osk::Class* Vector3::s_Class = nullptr;
 Vector3 Vector3::s_Zero;
 Vector3 Vector3::s_One;
 Vector3 Vector3::s_Up;
@@ -36,18 +34,18 @@ Vector3 Make(float x, float y, float z)
 }
 } // namespace
 
-void Vector3::Ctor(Vector3* self, float x, float y, float z)
+void Vector3::Ctor(float x, float y, float z)
 {
-    self->x = x;
-    self->y = y;
-    self->z = z;
+    this->x = x;
+    this->y = y;
+    this->z = z;
 }
 
-void Vector3::CtorXY(Vector3* self, float x, float y)
+void Vector3::CtorXY(float x, float y)
 {
-    self->x = x;
-    self->y = y;
-    self->z = 0.0f;
+    this->x = x;
+    this->y = y;
+    this->z = 0.0f;
 }
 
 Vector3 Vector3::op_Addition(Vector3 a, Vector3 b)
@@ -98,14 +96,14 @@ float Vector3::Dot(Vector3 a, Vector3 b)
     return (a.x * b.x + a.y * b.y) + a.z * b.z;
 }
 
-float Vector3::get_sqrMagnitude(const Vector3* self)
+float Vector3::get_sqrMagnitude() const
 {
-    return (self->x * self->x + self->y * self->y) + self->z * self->z;
+    return (x * x + y * y) + z * z;
 }
 
-float Vector3::get_magnitude(const Vector3* self)
+float Vector3::get_magnitude() const
 {
-    return std::sqrt(get_sqrMagnitude(self));
+    return std::sqrt(get_sqrMagnitude());
 }
 
 float Vector3::Magnitude(Vector3 v)
@@ -126,9 +124,9 @@ Vector3 Vector3::Normalize(Vector3 v)
     return get_zero();
 }
 
-Vector3 Vector3::get_normalized(const Vector3* self)
+Vector3 Vector3::get_normalized() const
 {
-    return Normalize(*self);
+    return Normalize(*this);
 }
 
 Vector3 Vector3::Lerp(Vector3 a, Vector3 b, float t)
@@ -155,7 +153,7 @@ Vector3 Vector3::SmoothDamp(Vector3 current, Vector3 target, Vector3& velocity, 
     const Vector3 originalTarget = target;
 
     const float maxChange = maxSpeed * smoothTime;
-    const float squaredChange = get_sqrMagnitude(&change);
+    const float squaredChange = change.get_sqrMagnitude();
     if (squaredChange > maxChange * maxChange)
     {
         const float length = std::sqrt(squaredChange);
@@ -186,88 +184,88 @@ Vector3 Vector3::SmoothDampShort(Vector3 current, Vector3 target, Vector3& veloc
     return SmoothDamp(current, target, velocity, smoothTime, INFINITY, deltaTime);
 }
 
-float Vector3::get_Item(const Vector3* self, int32_t index)
+float Vector3::get_Item(int32_t index) const
 {
     switch (index)
     {
-        case 0: return self->x;
-        case 1: return self->y;
-        case 2: return self->z;
+        case 0: return x;
+        case 1: return y;
+        case 2: return z;
         default: osk::RaiseIndexOutOfRangeException();
     }
 }
 
-void Vector3::set_Item(Vector3* self, int32_t index, float value)
+void Vector3::set_Item(int32_t index, float value)
 {
     switch (index)
     {
-        case 0: self->x = value; break;
-        case 1: self->y = value; break;
-        case 2: self->z = value; break;
+        case 0: x = value; break;
+        case 1: y = value; break;
+        case 2: z = value; break;
         default: osk::RaiseIndexOutOfRangeException();
     }
 }
 
-bool Vector3::Equals(const Vector3* self, Vector3 other)
+bool Vector3::Equals(Vector3 other) const
 {
-    return self->x == other.x && self->y == other.y && self->z == other.z;
+    return x == other.x && y == other.y && z == other.z;
 }
 
-bool Vector3::EqualsObject(const Vector3* self, osk::Object* other)
+bool Vector3::EqualsObject(osk::Object* other) const
 {
-    if (!IsBoxOf(other, s_Class))
+    if (!IsBoxOf(other, GetClass()))
         return false;
-    return Equals(self, *static_cast<const Vector3*>(osk::Unbox(other)));
+    return Equals(*static_cast<const Vector3*>(osk::Unbox(other)));
 }
 
-int32_t Vector3::GetHashCode(const Vector3* self)
+int32_t Vector3::GetHashCode() const
 {
-    return FloatHash(self->x) ^ ShiftLeft(FloatHash(self->y), 2) ^ (FloatHash(self->z) >> 2);
+    return FloatHash(x) ^ ShiftLeft(FloatHash(y), 2) ^ (FloatHash(z) >> 2);
 }
 
-osk::String* Vector3::ToString(const Vector3* self)
+osk::String* Vector3::ToString() const
 {
-    return FormatFloats("({0:F1}, {1:F1}, {2:F1})", {self->x, self->y, self->z});
+    return FormatFloats("({0:F1}, {1:F1}, {2:F1})", {x, y, z});
 }
 
 Vector3 Vector3::get_zero()
 {
-    RunClassConstructorCheck(s_Class);
+    RunClassConstructorCheck(GetClass());
     return s_Zero;
 }
 Vector3 Vector3::get_one()
 {
-    RunClassConstructorCheck(s_Class);
+    RunClassConstructorCheck(GetClass());
     return s_One;
 }
 Vector3 Vector3::get_up()
 {
-    RunClassConstructorCheck(s_Class);
+    RunClassConstructorCheck(GetClass());
     return s_Up;
 }
 Vector3 Vector3::get_down()
 {
-    RunClassConstructorCheck(s_Class);
+    RunClassConstructorCheck(GetClass());
     return s_Down;
 }
 Vector3 Vector3::get_left()
 {
-    RunClassConstructorCheck(s_Class);
+    RunClassConstructorCheck(GetClass());
     return s_Left;
 }
 Vector3 Vector3::get_right()
 {
-    RunClassConstructorCheck(s_Class);
+    RunClassConstructorCheck(GetClass());
     return s_Right;
 }
 Vector3 Vector3::get_forward()
 {
-    RunClassConstructorCheck(s_Class);
+    RunClassConstructorCheck(GetClass());
     return s_Forward;
 }
 Vector3 Vector3::get_back()
 {
-    RunClassConstructorCheck(s_Class);
+    RunClassConstructorCheck(GetClass());
     return s_Back;
 }
 
@@ -285,80 +283,57 @@ void Vector3::StaticConstructor()
     s_NegativeInfinity = Make(-INFINITY, -INFINITY, -INFINITY);
 }
 
-void Vector3::Define(osk::Image& image)
+OSK_DEFINE_CLASS(Vector3, kCoreModuleImageName, "TevraEngine")
 {
-    const osk::CorlibClasses& c = osk::Corlib();
-    osk::ClassBuilder builder(image, "TevraEngine", "Vector3", sizeof(osk::Object) + sizeof(Vector3));
-    osk::Class* k = builder.GetClass();
-    s_Class = k;
-    const osk::Type* v = osk::ByVal(k);
-    const osk::Type* f = osk::ByVal(c.single);
-    const osk::Type* b = osk::ByVal(c.boolean);
-    const osk::Type* none = osk::ByVal(c.voidClass);
-    builder.ValueType(sizeof(Vector3))
-        .PointerFree()
-        .Sealed()
-        .Field("x", f, sizeof(osk::Object) + 0)
-        .Field("y", f, sizeof(osk::Object) + 4)
-        .Field("z", f, sizeof(osk::Object) + 8)
-        .StaticField("zeroVector", v, &s_Zero, kStaticField | osk::kFieldAttributeInitOnly)
-        .StaticField("oneVector", v, &s_One, kStaticField | osk::kFieldAttributeInitOnly)
-        .StaticField("upVector", v, &s_Up, kStaticField | osk::kFieldAttributeInitOnly)
-        .StaticField("downVector", v, &s_Down, kStaticField | osk::kFieldAttributeInitOnly)
-        .StaticField("leftVector", v, &s_Left, kStaticField | osk::kFieldAttributeInitOnly)
-        .StaticField("rightVector", v, &s_Right, kStaticField | osk::kFieldAttributeInitOnly)
-        .StaticField("forwardVector", v, &s_Forward, kStaticField | osk::kFieldAttributeInitOnly)
-        .StaticField("backVector", v, &s_Back, kStaticField | osk::kFieldAttributeInitOnly)
-        .StaticField("positiveInfinityVector", v, &s_PositiveInfinity, kStaticField | osk::kFieldAttributeInitOnly)
-        .StaticField("negativeInfinityVector", v, &s_NegativeInfinity, kStaticField | osk::kFieldAttributeInitOnly)
-        .ClassConstructor(&StaticConstructor)
-        .Method(".ctor", &osk::InstanceInvoker<&Ctor>::Invoke, none, {{"x", f}, {"y", f}, {"z", f}})
-        .Method(".ctor", &osk::InstanceInvoker<&CtorXY>::Invoke, none, {{"x", f}, {"y", f}})
-        .Method("op_Addition", &osk::StaticInvoker<&op_Addition>::Invoke, v, {{"a", v}, {"b", v}}, kPublicStatic)
-        .Method("op_Subtraction", &osk::StaticInvoker<&op_Subtraction>::Invoke, v, {{"a", v}, {"b", v}}, kPublicStatic)
-        .Method("op_UnaryNegation", &osk::StaticInvoker<&op_UnaryNegation>::Invoke, v, {{"a", v}}, kPublicStatic)
-        .Method("op_Multiply", &osk::StaticInvoker<&op_Multiply>::Invoke, v, {{"a", v}, {"d", f}}, kPublicStatic)
-        .Method("op_Multiply", &osk::StaticInvoker<&op_MultiplyScalarFirst>::Invoke, v, {{"d", f}, {"a", v}},
-                kPublicStatic)
-        .Method("op_Division", &osk::StaticInvoker<&op_Division>::Invoke, v, {{"a", v}, {"d", f}}, kPublicStatic)
-        .Method("op_Equality", &osk::StaticInvoker<&op_Equality>::Invoke, b, {{"lhs", v}, {"rhs", v}}, kPublicStatic)
-        .Method("op_Inequality", &osk::StaticInvoker<&op_Inequality>::Invoke, b, {{"lhs", v}, {"rhs", v}},
-                kPublicStatic)
-        .Method("Dot", &osk::StaticInvoker<&Dot>::Invoke, f, {{"lhs", v}, {"rhs", v}}, kPublicStatic)
-        .Method("get_sqrMagnitude", &osk::InstanceInvoker<&get_sqrMagnitude>::Invoke, f, {})
-        .Method("get_magnitude", &osk::InstanceInvoker<&get_magnitude>::Invoke, f, {})
-        .Method("Magnitude", &osk::StaticInvoker<&Magnitude>::Invoke, f, {{"vector", v}}, kPublicStatic)
-        .Method("Distance", &osk::StaticInvoker<&Distance>::Invoke, f, {{"a", v}, {"b", v}}, kPublicStatic)
-        .Method("Normalize", &osk::StaticInvoker<&Normalize>::Invoke, v, {{"value", v}}, kPublicStatic)
-        .Method("get_normalized", &osk::InstanceInvoker<&get_normalized>::Invoke, v, {})
-        .Method("Lerp", &osk::StaticInvoker<&Lerp>::Invoke, v, {{"a", v}, {"b", v}, {"t", f}}, kPublicStatic)
-        .Method("Slerp", &osk::StaticInvoker<&Slerp>::Invoke, v, {{"a", v}, {"b", v}, {"t", f}}, kPublicStatic)
-        .Method("SmoothDamp", &osk::StaticInvoker<&SmoothDamp>::Invoke, v,
-                {{"current", v},
-                 {"target", v},
-                 {"currentVelocity", osk::ByRef(k)},
-                 {"smoothTime", f},
-                 {"maxSpeed", f},
-                 {"deltaTime", f}},
-                kPublicStatic)
-        .Method("SmoothDamp", &osk::StaticInvoker<&SmoothDampShort>::Invoke, v,
-                {{"current", v}, {"target", v}, {"currentVelocity", osk::ByRef(k)}, {"smoothTime", f}}, kPublicStatic)
-        .Method("get_Item", &osk::InstanceInvoker<&get_Item>::Invoke, f, {{"index", osk::ByVal(c.int32)}})
-        .Method("set_Item", &osk::InstanceInvoker<&set_Item>::Invoke, none,
-                {{"index", osk::ByVal(c.int32)}, {"value", f}})
-        .Method("Equals", &osk::InstanceInvoker<&EqualsObject>::Invoke, b, {{"other", osk::ByVal(c.object)}},
-                kPublicVirtual)
-        .Method("Equals", &osk::InstanceInvoker<&Equals>::Invoke, b, {{"other", v}})
-        .Method("GetHashCode", &osk::InstanceInvoker<&GetHashCode>::Invoke, osk::ByVal(c.int32), {}, kPublicVirtual)
-        .Method("ToString", &osk::InstanceInvoker<&ToString>::Invoke, osk::ByVal(c.string), {}, kPublicVirtual)
-        .Method("get_zero", &osk::StaticInvoker<&get_zero>::Invoke, v, {}, kPublicStatic)
-        .Method("get_one", &osk::StaticInvoker<&get_one>::Invoke, v, {}, kPublicStatic)
-        .Method("get_up", &osk::StaticInvoker<&get_up>::Invoke, v, {}, kPublicStatic)
-        .Method("get_down", &osk::StaticInvoker<&get_down>::Invoke, v, {}, kPublicStatic)
-        .Method("get_left", &osk::StaticInvoker<&get_left>::Invoke, v, {}, kPublicStatic)
-        .Method("get_right", &osk::StaticInvoker<&get_right>::Invoke, v, {}, kPublicStatic)
-        .Method("get_forward", &osk::StaticInvoker<&get_forward>::Invoke, v, {}, kPublicStatic)
-        .Method("get_back", &osk::StaticInvoker<&get_back>::Invoke, v, {}, kPublicStatic)
-        .Done();
+    d.Sealed();
+    OSK_FIELD(x);
+    OSK_FIELD(y);
+    OSK_FIELD(z);
+    d.Field("zeroVector", &Vector3::s_Zero, osk::kInitOnly);
+    d.Field("oneVector", &Vector3::s_One, osk::kInitOnly);
+    d.Field("upVector", &Vector3::s_Up, osk::kInitOnly);
+    d.Field("downVector", &Vector3::s_Down, osk::kInitOnly);
+    d.Field("leftVector", &Vector3::s_Left, osk::kInitOnly);
+    d.Field("rightVector", &Vector3::s_Right, osk::kInitOnly);
+    d.Field("forwardVector", &Vector3::s_Forward, osk::kInitOnly);
+    d.Field("backVector", &Vector3::s_Back, osk::kInitOnly);
+    d.Field("positiveInfinityVector", &Vector3::s_PositiveInfinity, osk::kInitOnly);
+    d.Field("negativeInfinityVector", &Vector3::s_NegativeInfinity, osk::kInitOnly);
+    d.ClassConstructor(&Vector3::StaticConstructor);
+    OSK_METHOD_NAMED(".ctor", Ctor, "x", "y", "z");
+    OSK_METHOD_NAMED(".ctor", CtorXY, "x", "y");
+    OSK_METHOD(op_Addition, "a", "b");
+    OSK_METHOD(op_Subtraction, "a", "b");
+    OSK_METHOD(op_UnaryNegation, "a");
+    OSK_METHOD(op_Multiply, "a", "d");
+    OSK_METHOD_NAMED("op_Multiply", op_MultiplyScalarFirst, "d", "a");
+    OSK_METHOD(op_Division, "a", "d");
+    OSK_METHOD(op_Equality, "lhs", "rhs");
+    OSK_METHOD(op_Inequality, "lhs", "rhs");
+    OSK_METHOD(Dot, "lhs", "rhs");
+    OSK_METHOD(get_sqrMagnitude);
+    OSK_METHOD(get_magnitude);
+    OSK_METHOD(Magnitude, "vector");
+    OSK_METHOD(Distance, "a", "b");
+    OSK_METHOD(Normalize, "value");
+    OSK_METHOD(get_normalized);
+    OSK_METHOD(Lerp, "a", "b", "t");
+    OSK_METHOD(Slerp, "a", "b", "t");
+    OSK_METHOD(SmoothDamp, "current", "target", "currentVelocity", "smoothTime", "maxSpeed", "deltaTime");
+    OSK_METHOD_NAMED("SmoothDamp", SmoothDampShort, "current", "target", "currentVelocity", "smoothTime");
+    OSK_METHOD(get_Item, "index");
+    OSK_METHOD(set_Item, "index", "value");
+    OSK_METHOD_NAMED("Equals", EqualsObject, "other", osk::kVirtual);
+    OSK_METHOD(Equals, "other");
+    OSK_METHOD(GetHashCode, osk::kVirtual);
+    OSK_METHOD(ToString, osk::kVirtual);
+    OSK_METHOD(get_zero);
+    OSK_METHOD(get_one);
+    OSK_METHOD(get_up);
+    OSK_METHOD(get_down);
+    OSK_METHOD(get_left);
+    OSK_METHOD(get_right);
+    OSK_METHOD(get_forward);
+    OSK_METHOD(get_back);
 }
 } // namespace TevraEngine

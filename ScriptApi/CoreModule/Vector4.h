@@ -3,32 +3,25 @@
 #include <cstdint>
 #include "Platform/ScriptRuntime/ScriptObject.h"
 
-namespace osk
-{
-struct Class;
-struct Image;
-} // namespace osk
-
 namespace TevraEngine
 {
 struct Vector4
 {
+    OSK_STRUCT;
     float x;
     float y;
     float z;
     float w;
 
-    static osk::Class* s_Class;
     static Vector4 s_Zero, s_One, s_PositiveInfinity, s_NegativeInfinity;
 
-    static void Ctor(Vector4* self, float x, float y, float z, float w);
+    void Ctor(float x, float y, float z, float w);
     static bool op_Equality(Vector4 a, Vector4 b);
-    static bool Equals(const Vector4* self, Vector4 other);
-    static bool EqualsObject(const Vector4* self, osk::Object* other);
-    static int32_t GetHashCode(const Vector4* self);
-    static osk::String* ToString(const Vector4* self);
+    bool Equals(Vector4 other) const;
+    bool EqualsObject(osk::Object* other) const;
+    int32_t GetHashCode() const;
+    osk::String* ToString() const;
 
     static void StaticConstructor();
-    static void Define(osk::Image& image);
 };
 } // namespace TevraEngine

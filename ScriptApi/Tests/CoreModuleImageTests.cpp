@@ -29,3 +29,30 @@ TEST(CoreModuleImage, YieldInstructionIsAFieldlessObjectClass)
         hasConstructor |= std::string(method->name) == ".ctor" && method->parameters.empty();
     EXPECT_TRUE(hasConstructor);
 }
+
+// A class copies its parent's virtual slots when it is done, so a class defined while its parent
+// was still open (a parent naming its own subclass in a method) would miss them. Each class's
+// table starts with its parent's: the same method, or an override of that name.
+TEST(CoreModuleImage, EveryClassStartsWithItsParentsVirtualSlots)
+{
+    osk::Image* image = TevraEngine::GetCoreModuleImage();
+    ASSERT_NE(image, nullptr);
+    ASSERT_NE(TevraEngine::GetCoreModuleClass("TevraEngine", "Transform"), nullptr);
+    for (const osk::Class* klass : image->classes)
+    {
+        const osk::Class* parent = klass->parent;
+        if (parent == nullptr || klass->IsInterface())
+            continue;
+        ASSERT_GE(klass->vtable.size(), parent->vtable.size()) << klass->name;
+        for (size_t slot = 0; slot < parent->vtable.size(); ++slot)
+        {
+            const osk::Method* inherited = parent->vtable[slot];
+            const osk::Method* own = klass->vtable[slot];
+            ASSERT_NE(own, nullptr) << klass->name << " slot " << slot;
+            if (inherited != nullptr)
+            {
+                EXPECT_EQ(std::string(own->name), inherited->name) << klass->name << " slot " << slot;
+            }
+        }
+    }
+}

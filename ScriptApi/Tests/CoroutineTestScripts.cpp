@@ -1,40 +1,54 @@
 #include "ScriptApi/Tests/CoroutineTestScripts.h"
 #include <cstdio>
-#include "Platform/ScriptRuntime/ClassLibrary.h"
-#include "Platform/ScriptRuntime/ClassRegistry.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/GCHandles.h"
 #include "Platform/ScriptRuntime/Invoke.h"
-#include "Platform/ScriptRuntime/Invoker.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
 #include "ScriptApi/CoreModule/WaitInstructions.h"
 
 namespace coroutinetests
 {
-namespace
-{
 struct Routine : osk::Object
 {
-    osk::Object* current;
-    TevraEngine::ScriptBehaviour* owner;
+    OSK_CLASS(osk::Object);
+    osk::Ref<osk::Object> current;
+    osk::Ref<TevraEngine::ScriptBehaviour> owner;
     int32_t program;
     int32_t next;
+
+    bool MoveNext();
+    osk::Object* get_Current();
+    void Reset();
 };
-OSK_SCRIPT_CLASS(Routine);
 
 struct Runner : TevraEngine::ScriptBehaviour
 {
+    OSK_CLASS(TevraEngine::ScriptBehaviour);
+    void Update();
+    void LateUpdate();
+    void FixedUpdate();
+    void Tick();
+    // Script enumerators (Routine objects), as compiled script code returns them.
+    osk::Object* Walk();
+    osk::Object* Rest(float seconds);
 };
-OSK_SCRIPT_CLASS(Runner);
 
+struct StartRunner : Runner
+{
+    OSK_CLASS(Runner);
+    osk::Object* Start();
+};
+
+namespace
+{
 std::vector<std::vector<Step>> s_Programs;
 std::vector<std::string> s_Log;
 int32_t s_WalkProgram = -1;
 int32_t s_RestProgram = -1;
 int32_t s_StartProgram = -1;
 uint32_t s_HeldHandle = 0;
-osk::Class* s_RoutineClass = nullptr;
 
 template <class T>
 osk::Object* NewWait()
@@ -43,20 +57,21 @@ osk::Object* NewWait()
     T::Ctor(wait);
     return wait;
 }
+} // namespace
 
-bool MoveNext(Routine* self)
+bool Routine::MoveNext()
 {
-    if (self->program < 0 || static_cast<size_t>(self->program) >= s_Programs.size())
+    if (program < 0 || static_cast<size_t>(program) >= s_Programs.size())
         return false;
-    const std::vector<Step>& steps = s_Programs[static_cast<size_t>(self->program)];
-    if (self->next < 0 || static_cast<size_t>(self->next) >= steps.size())
+    const std::vector<Step>& steps = s_Programs[static_cast<size_t>(program)];
+    if (next < 0 || static_cast<size_t>(next) >= steps.size())
         return false;
     // A copy: an action may add programs.
-    const Step step = steps[static_cast<size_t>(self->next++)];
+    const Step step = steps[static_cast<size_t>(next++)];
     s_Log.push_back(step.text);
     if (step.action)
-        step.action(self->owner);
-    osk::Object* current = nullptr;
+        step.action(owner.Get());
+    osk::Object* yielded = nullptr;
     switch (step.yield)
     {
         case Yield::Null: break;
@@ -65,109 +80,95 @@ bool MoveNext(Routine* self)
             auto* wait =
                 static_cast<TevraEngine::WaitForSeconds*>(osk::AllocateObject(TevraEngine::WaitForSeconds::GetClass()));
             TevraEngine::WaitForSeconds::Ctor(wait, step.seconds);
-            current = wait;
+            yielded = wait;
             break;
         }
-        case Yield::FixedUpdate: current = NewWait<TevraEngine::WaitForFixedUpdate>(); break;
-        case Yield::EndOfFrame: current = NewWait<TevraEngine::WaitForEndOfFrame>(); break;
-        case Yield::Nested: current = NewRoutine(step.nested, self->owner); break;
-        case Yield::Held: current = osk::GetHandleTarget(s_HeldHandle); break;
+        case Yield::FixedUpdate: yielded = NewWait<TevraEngine::WaitForFixedUpdate>(); break;
+        case Yield::EndOfFrame: yielded = NewWait<TevraEngine::WaitForEndOfFrame>(); break;
+        case Yield::Nested: yielded = NewRoutine(step.nested, owner.Get()); break;
+        case Yield::Held: yielded = osk::GetHandleTarget(s_HeldHandle); break;
         case Yield::Number:
         {
             const int32_t value = 7;
-            current = osk::Box(osk::Corlib().int32, &value);
+            yielded = osk::Box(osk::Corlib().int32, &value);
             break;
         }
         case Yield::Throw: osk::RaiseInvalidOperationException("routine failed");
         case Yield::End: return false;
     }
-    osk::StoreReference(&self->current, current);
+    current = yielded;
     return true;
 }
 
-osk::Object* Current(Routine* self)
+osk::Object* Routine::get_Current()
 {
-    return self->current;
+    return current;
 }
 
-void ResetRoutine(Routine*)
+void Routine::Reset()
 {
     osk::RaiseSystemException("System.NotSupportedException", "Routines cannot be reset");
 }
 
-void RunnerUpdate(Runner*)
+void Runner::Update()
 {
     s_Log.push_back("Update");
 }
-void RunnerLateUpdate(Runner*)
+void Runner::LateUpdate()
 {
     s_Log.push_back("LateUpdate");
 }
-void RunnerFixedUpdate(Runner*)
+void Runner::FixedUpdate()
 {
     s_Log.push_back("FixedUpdate");
 }
-void RunnerTick(Runner*)
+void Runner::Tick()
 {
     s_Log.push_back("Tick");
 }
-osk::Object* RunnerWalk(Runner* self)
+osk::Object* Runner::Walk()
 {
-    return NewRoutine(s_WalkProgram, self);
+    return NewRoutine(s_WalkProgram, this);
 }
-osk::Object* RunnerRest(Runner* self, float seconds)
+osk::Object* Runner::Rest(float seconds)
 {
     s_Log.push_back("Rest " + std::to_string(static_cast<int>(seconds)));
-    return NewRoutine(s_RestProgram, self);
+    return NewRoutine(s_RestProgram, this);
 }
-osk::Object* StartRunnerStart(Runner* self)
+osk::Object* StartRunner::Start()
 {
     s_Log.push_back("Start");
-    return NewRoutine(s_StartProgram, self);
+    return NewRoutine(s_StartProgram, this);
 }
 
-void DefineCoroutineTestClasses(osk::Image& image)
+OSK_DEFINE_CLASS(Routine, TevraEngine::kCoreModuleImageName, kNamespace)
 {
-    const osk::CorlibClasses& c = osk::Corlib();
-    osk::Class* enumerator = osk::FindClass(osk::FindImage(osk::kCorlibImageName), "System.Collections", "IEnumerator");
-    constexpr uint16_t kPublicVirtual = osk::kMethodAttributePublic | osk::kMethodAttributeVirtual;
-    const osk::Type* voidType = osk::ByVal(c.voidClass);
-    const osk::Type* enumeratorType = osk::ByVal(enumerator);
-    s_RoutineClass =
-        osk::ClassBuilder(image, kNamespace, "Routine", sizeof(Routine))
-            .Implements(enumerator)
-            .Field("current", osk::ByVal(c.object), osk::OffsetOf(&Routine::current), osk::kFieldAttributePrivate)
-            .Field("owner", osk::ByVal(TevraEngine::ScriptBehaviour::GetClass()), osk::OffsetOf(&Routine::owner),
-                   osk::kFieldAttributePrivate)
-            .Field("program", osk::ByVal(c.int32), osk::OffsetOf(&Routine::program), osk::kFieldAttributePrivate)
-            .Field("next", osk::ByVal(c.int32), osk::OffsetOf(&Routine::next), osk::kFieldAttributePrivate)
-            .Method("MoveNext", &osk::InstanceInvoker<&MoveNext>::Invoke, osk::ByVal(c.boolean), {}, kPublicVirtual)
-            .Method("get_Current", &osk::InstanceInvoker<&Current>::Invoke, osk::ByVal(c.object), {}, kPublicVirtual)
-            .Method("Reset", &osk::InstanceInvoker<&ResetRoutine>::Invoke, voidType, {}, kPublicVirtual)
-            .Done();
-    osk::Class* runner =
-        osk::ClassBuilder(image, kNamespace, "Runner", sizeof(Runner))
-            .Parent(TevraEngine::ScriptBehaviour::GetClass())
-            .Method("Update", &osk::InstanceInvoker<&RunnerUpdate>::Invoke, voidType, {}, osk::kMethodAttributePrivate)
-            .Method("LateUpdate", &osk::InstanceInvoker<&RunnerLateUpdate>::Invoke, voidType, {},
-                    osk::kMethodAttributePrivate)
-            .Method("FixedUpdate", &osk::InstanceInvoker<&RunnerFixedUpdate>::Invoke, voidType, {},
-                    osk::kMethodAttributePrivate)
-            .Method("Tick", &osk::InstanceInvoker<&RunnerTick>::Invoke, voidType, {}, osk::kMethodAttributePrivate)
-            .Method("Walk", &osk::InstanceInvoker<&RunnerWalk>::Invoke, enumeratorType, {},
-                    osk::kMethodAttributePrivate)
-            .Method("Rest", &osk::InstanceInvoker<&RunnerRest>::Invoke, enumeratorType,
-                    {{"seconds", osk::ByVal(c.single)}}, osk::kMethodAttributePrivate)
-            .Done();
-    osk::ClassBuilder(image, kNamespace, "StartRunner", sizeof(Runner))
-        .Parent(runner)
-        .Method("Start", &osk::InstanceInvoker<&StartRunnerStart>::Invoke, enumeratorType, {},
-                osk::kMethodAttributePrivate)
-        .Done();
+    d.Implements<osk::IEnumerator>();
+    OSK_FIELD(current, osk::kPrivate);
+    OSK_FIELD(owner, osk::kPrivate);
+    OSK_FIELD(program, osk::kPrivate);
+    OSK_FIELD(next, osk::kPrivate);
+    OSK_METHOD(MoveNext, osk::kVirtual);
+    OSK_METHOD(get_Current, osk::kVirtual);
+    OSK_METHOD(Reset, osk::kVirtual);
 }
-// After the core module's own parts: the classes derive from its ScriptBehaviour.
-osk::ImageRegistration s_CoroutineTestClasses(TevraEngine::kCoreModuleImageName, &DefineCoroutineTestClasses, 500);
-} // namespace
+
+OSK_DEFINE_CLASS(Runner, TevraEngine::kCoreModuleImageName, kNamespace)
+{
+    const osk::MemberOption enumerator = osk::TypeIs(&osk::IEnumerator::GetClass);
+    OSK_MESSAGE(Update);
+    OSK_MESSAGE(LateUpdate);
+    OSK_MESSAGE(FixedUpdate);
+    OSK_METHOD(Tick, osk::kPrivate);
+    OSK_METHOD(Walk, osk::kPrivate, enumerator);
+    OSK_METHOD(Rest, "seconds", osk::kPrivate, enumerator);
+}
+
+OSK_DEFINE_CLASS(StartRunner, TevraEngine::kCoreModuleImageName, kNamespace)
+{
+    // Start returning a script enumerator, as compiled script code has it (not a C++ coroutine).
+    OSK_METHOD(Start, osk::kPrivate, osk::TypeIs(&osk::IEnumerator::GetClass));
+}
 
 int32_t AddProgram(std::vector<Step> steps)
 {
@@ -192,8 +193,8 @@ void SetStartProgram(int32_t program)
 
 osk::Object* NewRoutine(int32_t program, TevraEngine::ScriptBehaviour* owner)
 {
-    Routine* routine = static_cast<Routine*>(osk::AllocateObject(s_RoutineClass));
-    osk::StoreReference(&routine->owner, owner);
+    Routine* routine = static_cast<Routine*>(osk::AllocateObject(Routine::GetClass()));
+    routine->owner = owner;
     routine->program = program;
     routine->next = 0;
     return routine;

@@ -55,7 +55,7 @@ TEST(ScriptQuaternion, IdentityTimesAnyRotationIsThatRotationBitForBit)
     for (const Quaternion& q : {kA, kB, Quaternion{0.0f, 1e-30f, -7.25f, -3.5f}})
     {
         const Quaternion product = Quaternion::op_Multiply(identity, q);
-        EXPECT_TRUE(Quaternion::Equals(&product, q));
+        EXPECT_TRUE(product.Equals(q));
         ExpectBits(product, Bits(q.x), Bits(q.y), Bits(q.z), Bits(q.w));
     }
 }
@@ -76,7 +76,7 @@ TEST(ScriptQuaternion, EqualityIsByTheDotProductAndEqualsIsExact)
     const Quaternion q{0.0f, 0.0f, 0.0f, 1.0f};
     const Quaternion nearly{0.0f, 0.0f, 0.0f, 0.9999999f};
     EXPECT_TRUE(Quaternion::op_Equality(q, nearly));
-    EXPECT_FALSE(Quaternion::Equals(&q, nearly));
+    EXPECT_FALSE(q.Equals(nearly));
 
     // The negation is the same rotation but unequal by the dot product; its angle is 0.
     const Quaternion negated{-kA.x, -kA.y, -kA.z, -kA.w};
@@ -85,7 +85,7 @@ TEST(ScriptQuaternion, EqualityIsByTheDotProductAndEqualsIsExact)
     EXPECT_EQ(Quaternion::Angle(kA, negated), 0.0f);
 
     const Quaternion nan{NAN, 0.0f, 0.0f, 1.0f};
-    EXPECT_TRUE(Quaternion::Equals(&nan, nan));
+    EXPECT_TRUE(nan.Equals(nan));
     EXPECT_FALSE(Quaternion::op_Equality(nan, nan));
     EXPECT_FALSE(Quaternion::IsNearlyEqualDot(0.999999f));
     EXPECT_TRUE(Quaternion::IsNearlyEqualDot(0.9999991f));
@@ -119,7 +119,7 @@ TEST(ScriptQuaternion, EulerAnglesRoundTrip)
     for (const auto& angles : cases)
     {
         const Quaternion q = Quaternion::Euler(angles[0], angles[1], angles[2]);
-        const Vector3 back = Quaternion::get_eulerAngles(&q);
+        const Vector3 back = q.get_eulerAngles();
         const Quaternion again = Quaternion::EulerVector(back);
         EXPECT_GT(std::fabs(Quaternion::Dot(q, again)), 0.99999f) << angles[0] << " " << angles[1] << " " << angles[2];
         for (float component : {back.x, back.y, back.z})
@@ -129,7 +129,7 @@ TEST(ScriptQuaternion, EulerAnglesRoundTrip)
         }
     }
     const Quaternion q = Quaternion::Euler(30, 45, 60);
-    const Vector3 back = Quaternion::get_eulerAngles(&q);
+    const Vector3 back = q.get_eulerAngles();
     EXPECT_NEAR(back.x, 30.0f, 1e-3f);
     EXPECT_NEAR(back.y, 45.0f, 1e-3f);
     EXPECT_NEAR(back.z, 60.0f, 1e-3f);
@@ -162,10 +162,10 @@ TEST(ScriptQuaternion, LerpClampsTakesTheShortWayAndNormalisesByDivision)
     ExpectBits(Quaternion::Lerp(kA, kB, 0.3f), 0xBF2EFE0C, 0x3E7D7464, 0x3F2BE03E, 0x3E135EB9);
     const Quaternion beyond = Quaternion::Lerp(kA, kB, 2.0f);
     const Quaternion atOne = Quaternion::Lerp(kA, kB, 1.0f);
-    EXPECT_TRUE(Quaternion::Equals(&beyond, atOne));
+    EXPECT_TRUE(beyond.Equals(atOne));
     const Quaternion before = Quaternion::Lerp(kA, kB, -1.0f);
     const Quaternion atZero = Quaternion::Lerp(kA, kB, 0.0f);
-    EXPECT_TRUE(Quaternion::Equals(&before, atZero));
+    EXPECT_TRUE(before.Equals(atZero));
     // kA and kB have a negative dot: the far end is -kB.
     ASSERT_LT(Quaternion::Dot(kA, kB), 0.0f);
     EXPECT_GT(Quaternion::Dot(atOne, Quaternion{-kB.x, -kB.y, -kB.z, -kB.w}), 0.99999f);
@@ -203,12 +203,12 @@ TEST(ScriptQuaternion, HashIgnoresTheSignOfZeroAndTextShowsTheComponentsInOrder)
 {
     const Quaternion a{0.0f, -0.0f, 0.0f, 1.0f};
     const Quaternion b{-0.0f, 0.0f, -0.0f, 1.0f};
-    EXPECT_EQ(Quaternion::GetHashCode(&a), Quaternion::GetHashCode(&b));
+    EXPECT_EQ(a.GetHashCode(), b.GetHashCode());
     // Right shifts sign-extend: 0x3F800000 ^ (0x40000000 << 2) ^ (0xC0400000 >> 2) ^ (0xC0800000 >> 1).
     const Quaternion signs{1.0f, 2.0f, -3.0f, -4.0f};
-    EXPECT_EQ(Quaternion::GetHashCode(&signs), 0x2FD00000);
+    EXPECT_EQ(signs.GetHashCode(), 0x2FD00000);
     const Quaternion c{1.0f, 2.0f, 3.0f, 4.0f};
-    const std::string text = osk::ToUtf8(Quaternion::ToString(&c));
+    const std::string text = osk::ToUtf8(c.ToString());
     EXPECT_LT(text.find('1'), text.find('2'));
     EXPECT_LT(text.find('2'), text.find('3'));
     EXPECT_LT(text.find('3'), text.find('4'));

@@ -4,11 +4,9 @@
 #include <algorithm>
 #include <string>
 #include <vector>
-#include "Platform/ScriptRuntime/ClassLibrary.h"
-#include "Platform/ScriptRuntime/ClassRegistry.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/Invoke.h"
-#include "Platform/ScriptRuntime/Invoker.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -31,28 +29,33 @@ using coroutinetests::Step;
 using coroutinetests::Yield;
 typedef std::vector<std::string> Lines;
 
-void OnLoadCompleted(osk::Object*)
+// Mechs.Tests.LoadCompletion, the delegate class of the completion handler.
+struct LoadCompletion : osk::MulticastDelegate
+{
+    OSK_CLASS(osk::MulticastDelegate);
+};
+
+// Mechs.Tests.LoadCompletionHandlers: the handler as a static method of a script class.
+struct LoadCompletionHandlers : osk::Object
+{
+    OSK_CLASS(osk::Object);
+    static void OnLoadCompleted(te::AsyncOperation* operation);
+};
+
+void LoadCompletionHandlers::OnLoadCompleted(te::AsyncOperation*)
 {
     coroutinetests::Log().push_back("completion handler");
 }
 
-osk::Class* s_CompletionClass = nullptr;
-osk::Class* s_CompletionDelegate = nullptr;
-
-void DefineCompletion(osk::Image& image)
+OSK_DEFINE_CLASS(LoadCompletion, te::kCoreModuleImageName, "Mechs.Tests")
 {
-    const osk::CorlibClasses& c = osk::Corlib();
-    s_CompletionDelegate = osk::ClassBuilder(image, "Mechs.Tests", "LoadCompletion", sizeof(osk::Delegate))
-                               .Parent(c.multicastDelegate)
-                               .Sealed()
-                               .Done();
-    s_CompletionClass = osk::ClassBuilder(image, "Mechs.Tests", "LoadCompletionHandlers", sizeof(osk::Object))
-                            .Method("OnLoadCompleted", &osk::StaticInvoker<&OnLoadCompleted>::Invoke,
-                                    osk::ByVal(c.voidClass), {{"o", osk::ByVal(te::AsyncOperation::GetClass())}},
-                                    osk::kMethodAttributePublic | osk::kMethodAttributeStatic)
-                            .Done();
+    d.Sealed();
 }
-osk::ImageRegistration s_CompletionPart(te::kCoreModuleImageName, &DefineCompletion, 908);
+
+OSK_DEFINE_CLASS(LoadCompletionHandlers, te::kCoreModuleImageName, "Mechs.Tests")
+{
+    OSK_METHOD(OnLoadCompleted, "o");
+}
 
 Step Say(const char* text, Yield yield = Yield::Null)
 {
@@ -97,8 +100,8 @@ TEST_F(SceneLoadCoroutineTest, AYieldedSceneLoadResumesTheCoroutineWhenItComplet
     te::AsyncOperation* operation =
         te::SceneManager::LoadSceneAsync(osk::NewString("Hangar"), te::LoadSceneParameters{1, 0});
     ASSERT_NE(operation, nullptr);
-    te::AsyncOperation::add_completed(operation,
-                                      osk::NewDelegate(s_CompletionDelegate, nullptr, s_CompletionClass->methods[0]));
+    te::AsyncOperation::add_completed(operation, osk::NewDelegate(LoadCompletion::GetClass(), nullptr,
+                                                                  LoadCompletionHandlers::GetClass()->methods[0]));
     coroutinetests::SetHeldObject(operation);
     TevraEngine::ScriptBehaviour::StartCoroutine(
         Script(runner), NewRoutine(AddProgram({Say("waits for the load", Yield::Held), Say("load done"),

@@ -5,11 +5,9 @@
 #include <string>
 #include <thread>
 #include <vector>
-#include "Platform/ScriptRuntime/ClassLibrary.h"
-#include "Platform/ScriptRuntime/ClassRegistry.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/Invoke.h"
-#include "Platform/ScriptRuntime/Invoker.h"
 #include "Platform/ScriptRuntime/ScriptThread.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -40,69 +38,73 @@ std::string Handle(te::Scene scene)
 {
     return std::to_string(scene.m_Handle);
 }
-void OnLoaded(te::Scene scene, int32_t mode)
+
+// Mechs.Tests.SceneHandler, the delegate class of the handlers.
+struct SceneHandler : osk::MulticastDelegate
+{
+    OSK_CLASS(osk::MulticastDelegate);
+};
+
+// Mechs.Tests.SceneHandlers: the handlers as static methods of a script class.
+struct SceneHandlers : osk::Object
+{
+    OSK_CLASS(osk::Object);
+    static void OnLoaded(te::Scene scene, te::LoadSceneMode mode);
+    static void OnLoadedAgain(te::Scene scene, te::LoadSceneMode mode);
+    static void OnUnloaded(te::Scene scene);
+    static void OnActiveChanged(te::Scene previous, te::Scene next);
+    static void OnLoadedFails(te::Scene scene, te::LoadSceneMode mode);
+    static void OnCompleted(te::AsyncOperation* operation);
+};
+
+void SceneHandlers::OnLoaded(te::Scene scene, te::LoadSceneMode mode)
 {
     s_Calls.push_back("loaded " + Handle(scene) + " mode " + std::to_string(mode));
 }
-void OnLoadedAgain(te::Scene scene, int32_t)
+void SceneHandlers::OnLoadedAgain(te::Scene scene, te::LoadSceneMode)
 {
     s_Calls.push_back("loaded again " + Handle(scene));
 }
-void OnUnloaded(te::Scene scene)
+void SceneHandlers::OnUnloaded(te::Scene scene)
 {
     s_Calls.push_back("unloaded " + Handle(scene));
 }
-void OnActiveChanged(te::Scene previous, te::Scene next)
+void SceneHandlers::OnActiveChanged(te::Scene previous, te::Scene next)
 {
     s_Calls.push_back("active " + Handle(previous) + " -> " + Handle(next));
 }
-void OnLoadedFails(te::Scene, int32_t)
+void SceneHandlers::OnLoadedFails(te::Scene, te::LoadSceneMode)
 {
     s_Calls.push_back("fails");
     osk::RaiseInvalidOperationException("no hangar");
 }
-void OnCompleted(osk::Object* operation)
+void SceneHandlers::OnCompleted(te::AsyncOperation* operation)
 {
     s_Calls.push_back("completed");
     osk::StoreReference(&s_CompletedWith, operation);
 }
 
-osk::Class* s_HandlersClass = nullptr;
-osk::Class* s_DelegateClass = nullptr;
-
-void DefineSceneHandlers(osk::Image& image)
+OSK_DEFINE_CLASS(SceneHandler, te::kCoreModuleImageName, "Mechs.Tests")
 {
-    const osk::CorlibClasses& c = osk::Corlib();
-    constexpr uint16_t kStatic = osk::kMethodAttributePublic | osk::kMethodAttributeStatic;
-    const osk::Type* voidType = osk::ByVal(c.voidClass);
-    const osk::Type* scene = osk::ByVal(te::Scene::GetClass());
-    const osk::Type* mode = osk::ByVal(te::GetLoadSceneModeClass());
-    s_DelegateClass = osk::ClassBuilder(image, "Mechs.Tests", "SceneHandler", sizeof(osk::Delegate))
-                          .Parent(c.multicastDelegate)
-                          .Sealed()
-                          .Done();
-    s_HandlersClass =
-        osk::ClassBuilder(image, "Mechs.Tests", "SceneHandlers", sizeof(osk::Object))
-            .Method("OnLoaded", &osk::StaticInvoker<&OnLoaded>::Invoke, voidType, {{"s", scene}, {"m", mode}}, kStatic)
-            .Method("OnLoadedAgain", &osk::StaticInvoker<&OnLoadedAgain>::Invoke, voidType, {{"s", scene}, {"m", mode}},
-                    kStatic)
-            .Method("OnUnloaded", &osk::StaticInvoker<&OnUnloaded>::Invoke, voidType, {{"s", scene}}, kStatic)
-            .Method("OnActiveChanged", &osk::StaticInvoker<&OnActiveChanged>::Invoke, voidType,
-                    {{"p", scene}, {"n", scene}}, kStatic)
-            .Method("OnLoadedFails", &osk::StaticInvoker<&OnLoadedFails>::Invoke, voidType, {{"s", scene}, {"m", mode}},
-                    kStatic)
-            .Method("OnCompleted", &osk::StaticInvoker<&OnCompleted>::Invoke, voidType,
-                    {{"o", osk::ByVal(te::AsyncOperation::GetClass())}}, kStatic)
-            .Done();
+    d.Sealed();
 }
-osk::ImageRegistration s_SceneHandlersPart(te::kCoreModuleImageName, &DefineSceneHandlers, 906);
+
+OSK_DEFINE_CLASS(SceneHandlers, te::kCoreModuleImageName, "Mechs.Tests")
+{
+    OSK_METHOD(OnLoaded, "s", "m");
+    OSK_METHOD(OnLoadedAgain, "s", "m");
+    OSK_METHOD(OnUnloaded, "s");
+    OSK_METHOD(OnActiveChanged, "p", "n");
+    OSK_METHOD(OnLoadedFails, "s", "m");
+    OSK_METHOD(OnCompleted, "o");
+}
 
 osk::Object* Handler(const char* method)
 {
-    for (const osk::Method* each : s_HandlersClass->methods)
+    for (const osk::Method* each : SceneHandlers::GetClass()->methods)
     {
         if (std::string(each->name) == method)
-            return osk::NewDelegate(s_DelegateClass, nullptr, each);
+            return osk::NewDelegate(SceneHandler::GetClass(), nullptr, each);
     }
     return nullptr;
 }

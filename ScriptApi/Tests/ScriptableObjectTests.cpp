@@ -4,11 +4,9 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include "Platform/ScriptRuntime/ClassLibrary.h"
-#include "Platform/ScriptRuntime/ClassRegistry.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/GCHandles.h"
-#include "Platform/ScriptRuntime/Invoker.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Managed/ScriptBehaviour.h"
@@ -27,100 +25,119 @@ std::vector<std::string> s_Calls;
 
 struct Settings : te::ScriptableObject
 {
+    OSK_CLASS(te::ScriptableObject);
     int32_t value;
-    static osk::Class* s_Class;
-    static osk::Class* GetClass() { return s_Class; }
+
+    void Ctor();
+    void Awake();
+    void OnEnable();
+    void OnDisable();
+    void OnDestroy();
 };
-OSK_SCRIPT_CLASS(Settings);
-osk::Class* Settings::s_Class = nullptr;
 
-// A class without a namespace, and one that cannot be instantiated.
-osk::Class* s_PlainSettings = nullptr;
-osk::Class* s_AbstractSettings = nullptr;
+// A class without a namespace, and one that cannot be instantiated: the same members.
+struct PlainSettings : Settings
+{
+    OSK_CLASS(te::ScriptableObject);
+};
+struct AbstractSettings : Settings
+{
+    OSK_CLASS(te::ScriptableObject);
+};
 
-void SettingsCtor(Settings* self)
+void Settings::Ctor()
 {
     s_Calls.push_back("ctor");
-    self->value = 7;
-    te::ScriptableObject::Ctor(self);
-    s_Calls.push_back(self->m_CachedPtr != 0 ? "ctor bound" : "ctor unbound");
+    value = 7;
+    te::ScriptableObject::Ctor(this);
+    s_Calls.push_back(m_CachedPtr != 0 ? "ctor bound" : "ctor unbound");
 }
 void Record(const char* message)
 {
     s_Calls.push_back(message);
 }
-void Awake(Settings*)
+void Settings::Awake()
 {
     Record("Awake");
 }
-void OnEnable(Settings*)
+void Settings::OnEnable()
 {
     Record("OnEnable");
 }
-void OnDisable(Settings*)
+void Settings::OnDisable()
 {
     Record("OnDisable");
 }
-void OnDestroy(Settings*)
+void Settings::OnDestroy()
 {
     Record("OnDestroy");
 }
 
-osk::Class* DefineSettingsClass(osk::Image& image, const char* namespaze, const char* name, bool isAbstract)
+// The members of each settings class, which share the layout and functions of Settings (the
+// messages private, as the engine finds them).
+template <class T>
+void DeclareSettingsMembers(osk::Declaration<T>& d)
 {
-    const osk::Type* voidType = osk::ByVal(osk::Corlib().voidClass);
-    osk::ClassBuilder builder(image, namespaze, name, sizeof(Settings));
-    builder.Parent(te::ScriptableObject::GetClass())
-        .Field("value", osk::ByVal(osk::Corlib().int32), osk::OffsetOf(&Settings::value))
-        .Method(".ctor", &osk::InstanceInvoker<&SettingsCtor>::Invoke, voidType, {})
-        .Method("Awake", &osk::InstanceInvoker<&Awake>::Invoke, voidType, {}, osk::kMethodAttributePrivate)
-        .Method("OnEnable", &osk::InstanceInvoker<&OnEnable>::Invoke, voidType, {}, osk::kMethodAttributePrivate)
-        .Method("OnDisable", &osk::InstanceInvoker<&OnDisable>::Invoke, voidType, {}, osk::kMethodAttributePrivate)
-        .Method("OnDestroy", &osk::InstanceInvoker<&OnDestroy>::Invoke, voidType, {}, osk::kMethodAttributePrivate);
-    if (isAbstract)
-        builder.Abstract();
-    return builder.Done();
+    d.Field("value", static_cast<int32_t T::*>(&Settings::value));
+    d.template Method<&Settings::Ctor>(".ctor");
+    d.template Method<&Settings::Awake>("Awake", osk::kPrivate);
+    d.template Method<&Settings::OnEnable>("OnEnable", osk::kPrivate);
+    d.template Method<&Settings::OnDisable>("OnDisable", osk::kPrivate);
+    d.template Method<&Settings::OnDestroy>("OnDestroy", osk::kPrivate);
+}
+
+OSK_DEFINE_CLASS(Settings, te::kCoreModuleImageName, "ScriptableObjectTests")
+{
+    DeclareSettingsMembers(d);
+}
+OSK_DEFINE_CLASS(PlainSettings, te::kCoreModuleImageName, "")
+{
+    DeclareSettingsMembers(d);
+}
+OSK_DEFINE_CLASS(AbstractSettings, te::kCoreModuleImageName, "ScriptableObjectTests")
+{
+    DeclareSettingsMembers(d);
+    d.Abstract();
 }
 
 // Fragile destroys itself in the message named here ("" for none).
 std::string s_DestroyIn;
-osk::Class* s_Fragile = nullptr;
 
-void FragileMessage(Settings* self, const char* message)
+struct Fragile : Settings
+{
+    OSK_CLASS(te::ScriptableObject);
+    void Ctor();
+    void Reset();
+    void Awake();
+    void Message(const char* message);
+};
+
+void Fragile::Message(const char* message)
 {
     Record(message);
     if (s_DestroyIn == message)
-        te::Object::DestroyImmediate(self);
+        te::Object::DestroyImmediate(this);
 }
-void FragileReset(Settings* self)
+void Fragile::Reset()
 {
-    FragileMessage(self, "Reset");
+    Message("Reset");
 }
-void FragileAwake(Settings* self)
+void Fragile::Awake()
 {
-    FragileMessage(self, "Awake");
+    Message("Awake");
 }
-void FragileCtor(Settings* self)
+void Fragile::Ctor()
 {
-    te::ScriptableObject::Ctor(self);
+    te::ScriptableObject::Ctor(this);
 }
 
-void DefineScriptableObjectTestClasses(osk::Image& image)
+OSK_DEFINE_CLASS(Fragile, te::kCoreModuleImageName, "ScriptableObjectTests")
 {
-    const osk::Type* voidType = osk::ByVal(osk::Corlib().voidClass);
-    s_Fragile =
-        osk::ClassBuilder(image, "ScriptableObjectTests", "Fragile", sizeof(Settings))
-            .Parent(te::ScriptableObject::GetClass())
-            .Method(".ctor", &osk::InstanceInvoker<&FragileCtor>::Invoke, voidType, {})
-            .Method("Reset", &osk::InstanceInvoker<&FragileReset>::Invoke, voidType, {}, osk::kMethodAttributePrivate)
-            .Method("Awake", &osk::InstanceInvoker<&FragileAwake>::Invoke, voidType, {}, osk::kMethodAttributePrivate)
-            .Method("OnEnable", &osk::InstanceInvoker<&OnEnable>::Invoke, voidType, {}, osk::kMethodAttributePrivate)
-            .Done();
-    Settings::s_Class = DefineSettingsClass(image, "ScriptableObjectTests", "Settings", false);
-    s_PlainSettings = DefineSettingsClass(image, "", "PlainSettings", false);
-    s_AbstractSettings = DefineSettingsClass(image, "ScriptableObjectTests", "AbstractSettings", true);
+    OSK_METHOD_NAMED(".ctor", Ctor);
+    OSK_MESSAGE(Reset);
+    OSK_MESSAGE(Awake);
+    OSK_MESSAGE(OnEnable);
 }
-osk::ImageRegistration s_TestClassesPart(te::kCoreModuleImageName, &DefineScriptableObjectTestClasses, 905);
 
 class ScriptableObjectTest : public EngineObjectsTest
 {
@@ -153,7 +170,7 @@ protected:
     static te::ScriptableObject* New(osk::Class* klass)
     {
         te::ScriptableObject* instance = static_cast<te::ScriptableObject*>(osk::AllocateObject(klass));
-        SettingsCtor(static_cast<Settings*>(instance));
+        static_cast<Settings*>(instance)->Ctor();
         return instance;
     }
 
@@ -205,7 +222,7 @@ TEST_F(ScriptableObjectTest, ClassesThatCannotBeMadeGiveNull)
         const char* error; // null: nothing logged
     } cases[] = {
         {nullptr, nullptr},
-        {s_AbstractSettings, "Can not create instance of abstract class 'AbstractSettings'."},
+        {AbstractSettings::GetClass(), "Can not create instance of abstract class 'AbstractSettings'."},
         {osk::Corlib().string,
          "Instance of String couldn't be created. The the script class needs to derive from ScriptableObject."},
     };
@@ -237,7 +254,7 @@ TEST_F(ScriptableObjectTest, NewWarnsOncePerInstanceThenBindsAndAwakensIt)
     } cases[] = {
         {Settings::GetClass(), "ScriptableObjectTests.Settings must be instantiated using the "
                                "ScriptableObject.CreateInstance method instead of new Settings."},
-        {s_PlainSettings,
+        {PlainSettings::GetClass(),
          "PlainSettings must be instantiated using the ScriptableObject.CreateInstance method instead of new "
          "PlainSettings."},
     };
@@ -282,10 +299,11 @@ TEST_F(ScriptableObjectTest, AnInstanceDestroyedWhileItIsMadeEqualsNull)
         SetIsPlaying(test.playing);
         s_Calls.clear();
         s_DestroyIn = test.destroyIn;
-        te::ScriptableObject* instance = te::ScriptableObject::CreateInstance(te::TypeObjectFromHandle(s_Fragile));
+        te::ScriptableObject* instance =
+            te::ScriptableObject::CreateInstance(te::TypeObjectFromHandle(Fragile::GetClass()));
         SetIsPlaying(wasPlaying);
         ASSERT_NE(instance, nullptr);
-        EXPECT_EQ(instance->klass, s_Fragile);
+        EXPECT_EQ(instance->klass, Fragile::GetClass());
         EXPECT_EQ(s_Calls, test.calls);
         const bool destroyed = test.destroyIn[0] != '\0';
         EXPECT_EQ(te::Object::op_Equality(instance, nullptr), destroyed);

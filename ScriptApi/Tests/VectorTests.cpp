@@ -55,13 +55,13 @@ TEST(ScriptVector3, EqualsIsExactAndSignedZerosHashAlike)
 {
     const Vector3 a{0, 0, 1};
     EXPECT_TRUE(Vector3::op_Equality(a, Vector3{0, 0, 1.000001f}));
-    EXPECT_FALSE(Vector3::Equals(&a, Vector3{0, 0, 1.000001f}));
+    EXPECT_FALSE(a.Equals(Vector3{0, 0, 1.000001f}));
     const Vector3 zero{0, 0, 0};
     const Vector3 negativeZero{-0.0f, 0, 0};
-    EXPECT_TRUE(Vector3::Equals(&zero, negativeZero));
-    EXPECT_EQ(Vector3::GetHashCode(&zero), Vector3::GetHashCode(&negativeZero));
+    EXPECT_TRUE(zero.Equals(negativeZero));
+    EXPECT_EQ(zero.GetHashCode(), negativeZero.GetHashCode());
     const Vector3 nan{NAN, 0, 0};
-    EXPECT_FALSE(Vector3::Equals(&nan, nan));
+    EXPECT_FALSE(nan.Equals(nan));
 }
 
 TEST(ScriptVector3, NormalizeDividesAboveTheThresholdAndGivesZeroOtherwise)
@@ -85,16 +85,16 @@ TEST(ScriptVector3, NormalizeDividesAboveTheThresholdAndGivesZeroOtherwise)
     // Divided by the length, not multiplied by its reciprocal (the two differ here in every
     // component).
     const Vector3 v{FromBits(0x40238ABA), FromBits(0x402191E3), FromBits(0x4067400A)};
-    ExpectBits(Vector3::get_normalized(&v), 0x3F0064FE, 0x3EFDB14C, 0x3F358D23);
+    ExpectBits(v.get_normalized(), 0x3F0064FE, 0x3EFDB14C, 0x3F358D23);
 }
 
 TEST(ScriptVector3, LerpClampsItsParameter)
 {
     const Vector3 a{1, 2, 3};
     const Vector3 b{-5, 10, 0.5f};
-    EXPECT_TRUE(Vector3::Equals(&a, Vector3::Lerp(a, b, -3)));
+    EXPECT_TRUE(a.Equals(Vector3::Lerp(a, b, -3)));
     const Vector3 end = Vector3::Lerp(a, b, 7);
-    EXPECT_TRUE(Vector3::Equals(&end, b));
+    EXPECT_TRUE(end.Equals(b));
     ExpectBits(Vector3::Lerp(a, b, 0.5f), Bits(-2.0f), Bits(6.0f), Bits(1.75f));
 }
 
@@ -116,25 +116,25 @@ TEST(ScriptVector3, SmoothDampApproachesWithoutOvershoot)
     Vector3 v2{0, 0, 0};
     const Vector3 zeroTime = Vector3::SmoothDamp(Vector3{0, 0, 0}, Vector3{1, 0, 0}, v1, 0.0f, INFINITY, 0.00001f);
     const Vector3 minTime = Vector3::SmoothDamp(Vector3{0, 0, 0}, Vector3{1, 0, 0}, v2, 0.0001f, INFINITY, 0.00001f);
-    EXPECT_TRUE(Vector3::Equals(&zeroTime, minTime));
+    EXPECT_TRUE(zeroTime.Equals(minTime));
 
     // maxSpeed 1 with smoothTime 0.5: the change considered is at most 0.5 long.
     Vector3 limited{0, 0, 0};
     Vector3 free{0, 0, 0};
     const Vector3 a = Vector3::SmoothDamp(Vector3{0, 0, 0}, Vector3{10, 0, 0}, limited, 0.5f, 1.0f, 0.02f);
     const Vector3 b = Vector3::SmoothDamp(Vector3{0, 0, 0}, Vector3{0.5f, 0, 0}, free, 0.5f, INFINITY, 0.02f);
-    EXPECT_TRUE(Vector3::Equals(&a, b));
+    EXPECT_TRUE(a.Equals(b));
 }
 
 TEST(ScriptVector3, IndexerAcceptsOnlyTheThreeComponents)
 {
     Vector3 v{1, 2, 3};
-    EXPECT_EQ(Vector3::get_Item(&v, 2), 3.0f);
-    Vector3::set_Item(&v, 1, 7.0f);
+    EXPECT_EQ(v.get_Item(2), 3.0f);
+    v.set_Item(1, 7.0f);
     EXPECT_EQ(v.y, 7.0f);
     osk::Class* outOfRange = osk::Corlib().indexOutOfRangeException;
-    EXPECT_EQ(RaisedClass([&] { Vector3::get_Item(&v, 3); }), outOfRange);
-    EXPECT_EQ(RaisedClass([&] { Vector3::set_Item(&v, -1, 9.0f); }), outOfRange);
+    EXPECT_EQ(RaisedClass([&] { v.get_Item(3); }), outOfRange);
+    EXPECT_EQ(RaisedClass([&] { v.set_Item(-1, 9.0f); }), outOfRange);
     ExpectBits(v, Bits(1.0f), Bits(7.0f), Bits(3.0f));
 }
 
@@ -154,7 +154,7 @@ TEST(ScriptVector2, AngleConversionsAndHash)
     EXPECT_EQ(Bits(Vector2::Angle(Vector2{3, 1}, Vector2{-1, 2})), 0x42C4429Du);
 
     const Vector2 v = Vector2::FromVector3(Vector3{1, 2, 3});
-    EXPECT_TRUE(Vector2::Equals(&v, Vector2{1, 2}));
+    EXPECT_TRUE(v.Equals(Vector2{1, 2}));
     ExpectBits(Vector2::ToVector3(Vector2{1, 2}), Bits(1.0f), Bits(2.0f), 0);
     EXPECT_TRUE(Vector2::op_Equality(Vector2{1, 1}, Vector2{1, 1.000009f}));
     EXPECT_FALSE(Vector2::op_Equality(Vector2{1, 1}, Vector2{1, 1.00002f}));
@@ -165,7 +165,7 @@ TEST(ScriptVector4, EqualityAndHash)
     EXPECT_TRUE(Vector4::op_Equality(Vector4{1, 1, 1, 1}, Vector4{1, 1, 1, 1.000009f}));
     EXPECT_FALSE(Vector4::op_Equality(Vector4{1, 1, 1, 1}, Vector4{1, 1, 1, 1.00002f}));
     const Vector4 v{1.0f, 2.0f, -3.0f, -4.0f};
-    EXPECT_EQ(Vector4::GetHashCode(&v), 0x2FD00000);
+    EXPECT_EQ(v.GetHashCode(), 0x2FD00000);
 }
 
 TEST(ScriptColor, ConversionsComparisonsAndInterpolation)
@@ -179,27 +179,27 @@ TEST(ScriptColor, ConversionsComparisonsAndInterpolation)
         EXPECT_EQ(Color32::FromColor(Color{c.component, 0, 0, 0}).r, c.byte) << c.component;
 
     const Color nan{NAN, 0, 0, 1};
-    EXPECT_TRUE(Color::Equals(&nan, nan));
+    EXPECT_TRUE(nan.Equals(nan));
     EXPECT_FALSE(Color::op_Equality(nan, nan));
     const Color red = Color::get_red();
     EXPECT_TRUE(Color::op_Equality(red, Color{1, 0, 0, 1.000009f}));
-    EXPECT_FALSE(Color::Equals(&red, Color{1, 0, 0, 1.000009f}));
+    EXPECT_FALSE(red.Equals(Color{1, 0, 0, 1.000009f}));
 
     const Color a{0, 0, 0, 0};
     const Color b{1, 0.5f, 0.25f, 1};
     const Color late = Color::Lerp(a, b, 5);
-    EXPECT_TRUE(Color::Equals(&late, b));
+    EXPECT_TRUE(late.Equals(b));
     const Color early = Color::Lerp(a, b, -5);
-    EXPECT_TRUE(Color::Equals(&early, a));
+    EXPECT_TRUE(early.Equals(a));
 
     const Color c{0.2f, 0.9f, 0.4f, 5.0f};
-    EXPECT_EQ(Color::MaxComponent(&c), 0.9f);
-    const Color linear = Color::ToLinearSpace(&c);
+    EXPECT_EQ(c.MaxComponent(), 0.9f);
+    const Color linear = c.ToLinearSpace();
     EXPECT_EQ(linear.a, 5.0f);
     EXPECT_NEAR(linear.r, 0.0331048f, 1e-6f);
     EXPECT_EQ(Bits(Color::get_yellow().g), Bits(235.0f / 255.0f));
     const Vector4 asVector = Color::ToVector4(c);
-    EXPECT_EQ(Color::GetHashCode(&c), Vector4::GetHashCode(&asVector));
+    EXPECT_EQ(c.GetHashCode(), asVector.GetHashCode());
 }
 
 TEST(ScriptRect, ContainsIncludesTheMinimumEdgesOnly)
@@ -226,8 +226,8 @@ TEST(ScriptRect, EqualityOperatorsAgainstEquals)
     const Rect r{1, 2, 3, 4};
     const Vector2 position = r.get_position();
     const Vector2 size = r.get_size();
-    EXPECT_TRUE(Vector2::Equals(&position, Vector2{1, 2}));
-    EXPECT_TRUE(Vector2::Equals(&size, Vector2{3, 4}));
+    EXPECT_TRUE(position.Equals(Vector2{1, 2}));
+    EXPECT_TRUE(size.Equals(Vector2{3, 4}));
 }
 
 TEST(ScriptRay, StoresTheDirectionNormalised)
@@ -241,41 +241,41 @@ TEST(ScriptRay, StoresTheDirectionNormalised)
 TEST(ScriptMatrix4x4, MultiplyPointDividesByW)
 {
     Matrix4x4 m;
-    Matrix4x4::CtorColumns(&m, Vector4{1.0f, 0.5f, 0.25f, 0.125f}, Vector4{-0.5f, 2.0f, 0.75f, 0.0625f},
-                           Vector4{0.3f, -0.2f, 1.5f, 0.1f}, Vector4{4.0f, 5.0f, 6.0f, 1.0f});
-    ExpectBits(Matrix4x4::MultiplyPoint(&m, Vector3{1.25f, -0.5f, 2.0f}), 0x4093521C, 0x404C1351, 0x40D7D95B);
+    m.CtorColumns(Vector4{1.0f, 0.5f, 0.25f, 0.125f}, Vector4{-0.5f, 2.0f, 0.75f, 0.0625f},
+                  Vector4{0.3f, -0.2f, 1.5f, 0.1f}, Vector4{4.0f, 5.0f, 6.0f, 1.0f});
+    ExpectBits(m.MultiplyPoint(Vector3{1.25f, -0.5f, 2.0f}), 0x4093521C, 0x404C1351, 0x40D7D95B);
     // Columns come back as stored; the element of row 1, column 0 is the second float.
     EXPECT_EQ(m.m10, 0.5f);
-    const Vector4 column = Matrix4x4::GetColumn(&m, 1);
-    EXPECT_TRUE(Vector4::Equals(&column, Vector4{-0.5f, 2.0f, 0.75f, 0.0625f}));
-    EXPECT_EQ(RaisedClass([&] { Matrix4x4::GetColumn(&m, 4); }), osk::Corlib().indexOutOfRangeException);
-    EXPECT_FALSE(Matrix4x4::Equals(&m, Matrix4x4::s_Zero));
-    EXPECT_TRUE(Matrix4x4::Equals(&m, m));
+    const Vector4 column = m.GetColumn(1);
+    EXPECT_TRUE(column.Equals(Vector4{-0.5f, 2.0f, 0.75f, 0.0625f}));
+    EXPECT_EQ(RaisedClass([&] { m.GetColumn(4); }), osk::Corlib().indexOutOfRangeException);
+    EXPECT_FALSE(m.Equals(Matrix4x4::s_Zero));
+    EXPECT_TRUE(m.Equals(m));
 }
 
 TEST(ScriptMatrix4x4, StaticsAreZeroAndIdentity)
 {
-    osk::RunClassConstructor(Matrix4x4::s_Class);
+    osk::RunClassConstructor(Matrix4x4::GetClass());
     const Vector3 p{3, -4, 5};
-    const Vector3 same = Matrix4x4::MultiplyPoint(&Matrix4x4::s_Identity, p);
-    EXPECT_TRUE(Vector3::Equals(&same, p));
+    const Vector3 same = Matrix4x4::s_Identity.MultiplyPoint(p);
+    EXPECT_TRUE(same.Equals(p));
     for (int32_t i = 0; i < 4; ++i)
     {
-        const Vector4 column = Matrix4x4::GetColumn(&Matrix4x4::s_Zero, i);
-        EXPECT_TRUE(Vector4::Equals(&column, Vector4{0, 0, 0, 0}));
+        const Vector4 column = Matrix4x4::s_Zero.GetColumn(i);
+        EXPECT_TRUE(column.Equals(Vector4{0, 0, 0, 0}));
     }
 }
 
 TEST(ScriptValueTypes, TextFormsShowEveryComponentInOrder)
 {
     const Vector3 v{1, 2, 3};
-    osk::String* text = Vector3::ToString(&v);
+    osk::String* text = v.ToString();
     osk::Collect();
     EXPECT_EQ(osk::ToUtf8(text), "(1.0, 2.0, 3.0)");
     const Vector2 v2{-1.5f, 0.5f};
-    EXPECT_EQ(osk::ToUtf8(Vector2::ToString(&v2)), "(-1.5, 0.5)");
+    EXPECT_EQ(osk::ToUtf8(v2.ToString()), "(-1.5, 0.5)");
     const Color32 c{1, 2, 3, 255};
-    EXPECT_EQ(osk::ToUtf8(Color32::ToString(&c)), "RGBA(1, 2, 3, 255)");
+    EXPECT_EQ(osk::ToUtf8(c.ToString()), "RGBA(1, 2, 3, 255)");
     const Rect r{1, 2, 3, 4};
     EXPECT_EQ(osk::ToUtf8(r.ToString()), "(x:1.00, y:2.00, width:3.00, height:4.00)");
 }
@@ -283,7 +283,7 @@ TEST(ScriptValueTypes, TextFormsShowEveryComponentInOrder)
 TEST(ScriptValueTypes, TheRuntimeFindsAndCallsTheMembersByName)
 {
     osk::Class* vector3 = GetCoreModuleClass("TevraEngine", "Vector3");
-    ASSERT_EQ(vector3, Vector3::s_Class);
+    ASSERT_EQ(vector3, Vector3::GetClass());
     ASSERT_TRUE(vector3->valueType);
     EXPECT_EQ(vector3->valueSize, 12u);
     for (const char* name : {"Vector2", "Vector4", "Color", "Color32", "Rect", "Ray", "Plane", "LayerMask", "Matrix4x4",
@@ -304,13 +304,13 @@ TEST(ScriptValueTypes, TheRuntimeFindsAndCallsTheMembersByName)
     ASSERT_NE(sum, nullptr);
     EXPECT_EQ(sum->klass, vector3);
     const Vector3 result = *static_cast<Vector3*>(osk::Unbox(sum));
-    EXPECT_TRUE(Vector3::Equals(&result, Vector3{11, 22, 33}));
+    EXPECT_TRUE(result.Equals(Vector3{11, 22, 33}));
 
     // Object.Equals on a boxed vector reaches the vector's exact comparison, which refuses
     // another type.
     osk::Object* boxedA = osk::Box(vector3, &a);
     const Vector4 other{1, 2, 3, 0};
-    osk::Object* boxedOther = osk::Box(Vector4::s_Class, &other);
+    osk::Object* boxedOther = osk::Box(Vector4::GetClass(), &other);
     const osk::Method* equals = osk::GetVirtualMethod(vector3, FindMethod(osk::Corlib().object, "Equals", 1));
     ASSERT_NE(equals, nullptr);
     void* same[] = {osk::Box(vector3, &a)};

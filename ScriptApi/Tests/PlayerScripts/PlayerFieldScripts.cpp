@@ -64,7 +64,7 @@ osk::Class* FloatArrayClass()
 osk::Class* VectorListClass()
 {
     osk::RequireImage(TevraEngine::kCoreModuleImageName);
-    return osk::GetListClass(TevraEngine::Vector3::s_Class);
+    return osk::GetListClass(TevraEngine::Vector3::GetClass());
 }
 } // namespace
 
