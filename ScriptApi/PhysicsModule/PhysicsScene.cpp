@@ -74,7 +74,7 @@ int32_t PhysicsScene::RaycastNonAlloc(PhysicsScene* self, Vector3 origin, Vector
     if (!(length > kSmallestPositiveFloat))
         return 0;
     // This form takes the direction's own normalised value (zero for lengths up to 1e-5).
-    return Internal_RaycastNonAlloc(*self, MakeRay(origin, Vector3::get_normalized(&direction)), raycastHits,
+    return Internal_RaycastNonAlloc(*self, MakeRay(origin, direction.get_normalized()), raycastHits,
                                     maxDistance, layerMask, queryTriggerInteraction);
 }
 
