@@ -26,6 +26,13 @@ uint32_t PxShapeExt::raycast(const PxShape& shape, const PxRigidActor& actor, co
     return 1;
 }
 
+PxBounds3 PxShapeExt::getWorldBounds(const PxShape& shape, const PxTransform& pose, float inflation)
+{
+    PxBounds3 bounds;
+    kit::ShapeWorldBounds(shape, kit::ToBullet(pose), inflation, bounds);
+    return bounds;
+}
+
 PxBounds3 PxShapeExt::getWorldBounds(const PxShape& shape, const PxRigidActor& actor, float inflation)
 {
     PxBounds3 bounds;
