@@ -198,3 +198,32 @@ TEST(CrowdManager, ResetPathStopsAndClearsTheDestination)
     world.Run(10);
     EXPECT_NEAR(before.x, world.Agent(agent).position.x, 1e-3f);
 }
+
+TEST(CrowdManager, RecordedQueriesKeepTheirSearchTreeUntilTheAgentGoes)
+{
+    CrowdWorld world(16);
+    world.crowd.SetRecordQueryInfo(true);
+    const CrowdHandle agent = world.Add(Vector3f(0.5f, 0, 0.5f));
+    world.crowd.SetDestination(agent, Vector3f(15.5f, 0, 12.5f));
+    world.Run(50, [&] { return world.Agent(agent).requestState == kCrowdRequestNone; }, 0.05f);
+    ASSERT_EQ(kCrowdRequestNone, world.Agent(agent).requestState);
+    ASSERT_EQ(1u, world.crowd.GetPathQueryInfos().size());
+    const PathQueryInfo& info = *world.crowd.GetPathQueryInfos()[0];
+    EXPECT_EQ(agent, info.agent);
+    EXPECT_EQ(world.grid.PolygonAt(15.5f, 12.5f), info.endRef);
+    ASSERT_GT(info.nodeCount, 10);
+    ASSERT_EQ(size_t(info.nodeCount), info.parents.size());
+    int roots = 0;
+    for (int parent : info.parents)
+    {
+        EXPECT_LT(parent, info.nodeCount);
+        roots += parent < 0;
+    }
+    EXPECT_EQ(1, roots);
+    // A new destination replaces the agent's record rather than adding one.
+    world.crowd.SetDestination(agent, Vector3f(2.5f, 0, 15.5f));
+    world.Run(50, [&] { return world.Agent(agent).requestState == kCrowdRequestNone; }, 0.05f);
+    EXPECT_EQ(1u, world.crowd.GetPathQueryInfos().size());
+    world.crowd.RemoveAgent(agent);
+    EXPECT_EQ(nullptr, world.crowd.GetPathQueryInfos()[0]);
+}

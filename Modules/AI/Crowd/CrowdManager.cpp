@@ -68,6 +68,7 @@ void CrowdManager::Cleanup()
     m_ActiveAgents.clear();
     m_ActiveObstacles.clear();
     m_LinksInUse.clear();
+    m_QueryInfos.clear();
     m_Grid.Init(0);
     delete m_MainQuery;
     m_MainQuery = nullptr;
@@ -250,6 +251,14 @@ void CrowdManager::CancelRequest()
     m_CurrentRequestId = 0;
 }
 
+PathQueryInfo::Holder* CrowdManager::FindQueryInfo(CrowdHandle handle)
+{
+    for (PathQueryInfo::Holder& info : m_QueryInfos)
+        if (info && info->agent == handle)
+            return &info;
+    return nullptr;
+}
+
 void CrowdManager::RemoveQueueEntry(int position)
 {
     std::copy(m_RequestQueue.begin() + position + 1, m_RequestQueue.begin() + m_RequestQueueCount,
@@ -280,6 +289,8 @@ void CrowdManager::RemoveAgent(CrowdHandle handle)
         }
         agent.requestState = kCrowdRequestNone;
     }
+    if (PathQueryInfo::Holder* info = FindQueryInfo(handle))
+        info->reset();
     agent.neighbourCount = m_AgentFreeHead;
     m_AgentFreeHead = index;
     agent.version = agent.version == 65535 ? 1 : uint16_t(agent.version + 1);

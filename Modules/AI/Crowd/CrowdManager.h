@@ -59,6 +59,10 @@ public:
     Vector3f GetAgentUpAxis(CrowdHandle handle) const;
     int GetAgentCapacity() const { return m_AgentCapacity; }
 
+    // When set, every completed path request also keeps its search tree, one record per agent.
+    void SetRecordQueryInfo(bool record) { m_RecordQueryInfo = record; }
+    const std::vector<PathQueryInfo::Holder>& GetPathQueryInfos() const { return m_QueryInfos; }
+
     // Obstacles.
     CrowdHandle AddObstacle();
     void RemoveObstacle(CrowdHandle handle);
@@ -88,6 +92,7 @@ private:
     Vector3f NearestExtents(float radius) const;
     void EndLinkTraversal(int index);
     void CancelRequest();
+    PathQueryInfo::Holder* FindQueryInfo(CrowdHandle handle);
     void RemoveQueueEntry(int position);
 
     void ProcessPathRequests();
@@ -117,10 +122,12 @@ private:
     // phase, so that no slice reads what another slice writes.
     std::vector<Vector3f> m_SnapshotPositions;
     std::vector<Vector3f> m_SnapshotVelocities;
+    std::vector<PathQueryInfo::Holder> m_QueryInfos;
     PathRequest m_PathRequest;
     AvoidanceQualityParams m_Quality[kQualityCount];
     NeighbourHashGrid m_Grid;
     std::set<PolygonRef> m_LinksInUse;
+    bool m_RecordQueryInfo = false;
     float m_PredictionTime = 2.0f;
     int m_PathIterationsPerUpdate = 100;
     uint32_t m_CurrentRequestId = 0;

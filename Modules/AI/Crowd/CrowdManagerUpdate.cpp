@@ -141,7 +141,7 @@ void CrowdManager::ProcessPathRequests()
                     const PolygonRef first = corridor.GetFirstPolygon();
                     if (first != 0)
                         m_CurrentRequestId = m_PathRequest.Start(first, polygon, corridor.GetPosition(), projected,
-                                                                 m_Filters[size_t(index)]);
+                                                                 m_Filters[size_t(index)], m_RecordQueryInfo);
                     if (m_CurrentRequestId == 0)
                     {
                         remove = true;
@@ -173,8 +173,19 @@ void CrowdManager::ProcessPathRequests()
                     int count = 0;
                     Vector3f end;
                     uint32_t stamp = 0;
-                    const NavMeshStatus fetched = m_PathRequest.Fetch(m_CurrentRequestId, m_PathBuffer.data(), &count,
-                                                                      &end, &stamp, int(m_PathBuffer.size()));
+                    PathQueryInfo::Holder info;
+                    const NavMeshStatus fetched =
+                        m_PathRequest.Fetch(m_CurrentRequestId, m_PathBuffer.data(), &count, &end, &stamp,
+                                            m_RecordQueryInfo ? &info : nullptr, int(m_PathBuffer.size()));
+                    if (info)
+                    {
+                        const CrowdHandle handle = AgentHandle(index);
+                        info->agent = handle;
+                        if (PathQueryInfo::Holder* existing = FindQueryInfo(handle))
+                            *existing = std::move(info);
+                        else
+                            m_QueryInfos.push_back(std::move(info));
+                    }
                     const bool partial = NavMeshStatusDetail(status, kNavMeshPartialResult);
                     if (NavMeshStatusSucceed(fetched) && count > 0 && m_PathBuffer[0] == corridor.GetLastPolygon())
                     {
@@ -242,6 +253,14 @@ void CrowdManager::ShortcutOnePath(float deltaTime)
     CrowdAgentRecord& agent = m_Agents[size_t(picked)];
     CrowdUpdate::ShortcutBySearch(agent.pathCorridor, *m_MainQuery, m_Filters[size_t(picked)]);
     agent.topologyTimer = 0.0f;
+    if (!m_RecordQueryInfo)
+        return;
+    if (PathQueryInfo::Holder* info = FindQueryInfo(AgentHandle(picked)))
+    {
+        const AgentCorridor& corridor = agent.pathCorridor;
+        PathQueryInfo::Set(*info, corridor.GetFirstPolygon(), corridor.GetLastPolygon(), corridor.GetPosition(),
+                           corridor.GetTarget(), *m_MainQuery);
+    }
 }
 
 void CrowdManager::PrepareGrid()

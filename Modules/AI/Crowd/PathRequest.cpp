@@ -26,7 +26,7 @@ bool PathRequest::Init(int granularity, int maxNodes, const NavMesh* mesh)
 }
 
 uint32_t PathRequest::Start(PolygonRef startRef, PolygonRef endRef, const Vector3f& startPosition,
-                            const Vector3f& endPosition, const QueryFilter& filter)
+                            const Vector3f& endPosition, const QueryFilter& filter, bool record)
 {
     if (m_RequestId != 0)
         return 0;
@@ -40,6 +40,8 @@ uint32_t PathRequest::Start(PolygonRef startRef, PolygonRef endRef, const Vector
     m_PathCount = 0;
     m_Ticks = 0;
     m_Filter = filter;
+    m_Record = record;
+    m_Info.reset();
     return m_RequestId;
 }
 
@@ -84,13 +86,15 @@ void PathRequest::Update(int maxIterations, int* outIterationsUsed)
             m_Status = m_Query->GetPath(m_Path.data(), &m_PathCount, int(m_Path.size()));
         }
         m_Status |= details;
+        if (m_Record)
+            PathQueryInfo::Set(m_Info, m_StartRef, m_EndRef, m_StartPosition, m_EndPosition, *m_Query);
     }
     if (outIterationsUsed != nullptr)
         *outIterationsUsed = maxIterations - remaining;
 }
 
 NavMeshStatus PathRequest::Fetch(uint32_t requestId, PolygonRef* buffer, int* outCount, Vector3f* outEndPosition,
-                                 uint32_t* outStamp, int capacity)
+                                 uint32_t* outStamp, PathQueryInfo::Holder* outInfo, int capacity)
 {
     if (requestId == 0 || requestId != m_RequestId)
         return kNavMeshFailure;
@@ -101,6 +105,8 @@ NavMeshStatus PathRequest::Fetch(uint32_t requestId, PolygonRef* buffer, int* ou
     *outCount = count;
     *outEndPosition = m_EndPosition;
     *outStamp = NavMeshStatusDetail(status, kNavMeshOutOfNodes) ? 0 : m_MeshStamp;
-    (void)status;
+    if (outInfo != nullptr)
+        PathQueryInfo::Copy(*outInfo, m_Info);
+    m_Info.reset();
     return kNavMeshSuccess;
 }

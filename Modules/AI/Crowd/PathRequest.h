@@ -4,6 +4,7 @@
 // finished result nobody fetches is dropped on the third update after it finished.
 #include <cstdint>
 #include <vector>
+#include "Modules/AI/Crowd/PathQueryInfo.h"
 #include "Modules/AI/NavMesh/NavMeshTypes.h"
 #include "Modules/AI/NavMesh/QueryFilter.h"
 
@@ -21,10 +22,10 @@ public:
     bool Init(int granularity, int maxNodes, const NavMesh* mesh);
     // The request ID, 0 when a request is already running.
     uint32_t Start(PolygonRef startRef, PolygonRef endRef, const Vector3f& startPosition, const Vector3f& endPosition,
-                   const QueryFilter& filter);
+                   const QueryFilter& filter, bool record = false);
     void Update(int maxIterations, int* outIterationsUsed);
     NavMeshStatus Fetch(uint32_t requestId, PolygonRef* buffer, int* outCount, Vector3f* outEndPosition,
-                        uint32_t* outStamp, int capacity);
+                        uint32_t* outStamp, PathQueryInfo::Holder* outInfo, int capacity);
     // Drops the running or finished request.
     void Cancel();
 
@@ -46,6 +47,8 @@ private:
     int m_Ticks = 0;
     uint32_t m_MeshStamp = 0;
     QueryFilter m_Filter;
+    bool m_Record = false;
+    PathQueryInfo::Holder m_Info;
     uint32_t m_NextRequestId = 1;
     int m_Granularity = 32;
     NavMeshQuery* m_Query = nullptr;
