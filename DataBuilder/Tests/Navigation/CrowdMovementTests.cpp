@@ -34,6 +34,19 @@ public:
 private:
     bool m_Had = false;
 };
+// Islands: tiles (0, 0) and (2, 0) of 4 unit polygons, nothing between x = 4 and x = 8 but an
+// off-mesh link.
+struct LinkedIslands : CrowdWorld
+{
+    LinkedIslands() : CrowdWorld(4, {GridTile(0, 0), GridTile(2, 0)})
+    {
+        OffMeshLinkParams params;
+        params.start = Vector3f(3.5f, 0, 1.5f);
+        params.end = Vector3f(8.5f, 0, 1.5f);
+        link = grid.mesh.AddOffMeshLink(params, 0.5f, 1.0f);
+    }
+    PolygonRef link = 0;
+};
 } // namespace
 
 TEST(CrowdMovement, OneAgentGoesAroundAHoleToItsTarget)
@@ -150,12 +163,8 @@ TEST(CrowdMovement, AgentsOnTheSameSpotArePushedApartSideways)
 
 TEST(CrowdMovement, AnOffMeshLinkIsCrossedBetweenIslands)
 {
-    // Islands: tiles (0, 0) and (2, 0) of 4 unit polygons, nothing between x = 4 and x = 8.
-    CrowdWorld world(4, {GridTile(0, 0), GridTile(2, 0)});
-    OffMeshLinkParams link;
-    link.start = Vector3f(3.5f, 0, 1.5f);
-    link.end = Vector3f(8.5f, 0, 1.5f);
-    ASSERT_NE(0u, world.grid.mesh.AddOffMeshLink(link, 0.5f, 1.0f));
+    LinkedIslands world;
+    ASSERT_NE(0u, world.link);
     const CrowdHandle agent = world.Add(Vector3f(0.5f, 0, 2.5f));
     const Vector3f target(11.5f, 0, 2.5f);
     ASSERT_TRUE(world.crowd.SetDestination(agent, target));
@@ -178,11 +187,8 @@ TEST(CrowdMovement, AnOffMeshLinkIsCrossedBetweenIslands)
 
 TEST(CrowdMovement, ASecondAgentWaitsWhileTheLinkIsInUse)
 {
-    CrowdWorld world(4, {GridTile(0, 0), GridTile(2, 0)});
-    OffMeshLinkParams link;
-    link.start = Vector3f(3.5f, 0, 1.5f);
-    link.end = Vector3f(8.5f, 0, 1.5f);
-    ASSERT_NE(0u, world.grid.mesh.AddOffMeshLink(link, 0.5f, 1.0f));
+    LinkedIslands world;
+    ASSERT_NE(0u, world.link);
     const CrowdHandle first = world.Add(Vector3f(3.0f, 0, 1.0f));
     const CrowdHandle second = world.Add(Vector3f(3.0f, 0, 2.5f));
     const Vector3f target(11.5f, 0, 2.5f);

@@ -552,34 +552,33 @@ void CrowdManager::SetObstacleMotion(CrowdHandle handle, const Vector3f& positio
     m_Obstacles[size_t(index)].velocity = velocity;
 }
 
-void CrowdManager::SetObstacleCapsule(CrowdHandle handle, const Vector3f& size, const Vector3f& axisX,
-                                      const Vector3f& axisY, const Vector3f& axisZ)
+CrowdObstacle* CrowdManager::SetObstacleShape(CrowdHandle handle, int shape, const Vector3f& size,
+                                              const Vector3f& axisX, const Vector3f& axisY, const Vector3f& axisZ)
 {
     const int index = ObstacleIndex(handle);
     if (index < 0)
-        return;
+        return nullptr;
     CrowdObstacle& obstacle = m_Obstacles[size_t(index)];
-    obstacle.shape = kCrowdObstacleCapsule;
+    obstacle.shape = shape;
     obstacle.size = size;
     obstacle.axisX = axisX;
     obstacle.axisY = axisY;
     obstacle.axisZ = axisZ;
-    obstacle.extents = ObstacleShape::CapsuleExtents(size, axisY);
+    return &obstacle;
+}
+
+void CrowdManager::SetObstacleCapsule(CrowdHandle handle, const Vector3f& size, const Vector3f& axisX,
+                                      const Vector3f& axisY, const Vector3f& axisZ)
+{
+    if (CrowdObstacle* obstacle = SetObstacleShape(handle, kCrowdObstacleCapsule, size, axisX, axisY, axisZ))
+        obstacle->extents = ObstacleShape::CapsuleExtents(size, axisY);
 }
 
 void CrowdManager::SetObstacleBox(CrowdHandle handle, const Vector3f& size, const Vector3f& axisX,
                                   const Vector3f& axisY, const Vector3f& axisZ)
 {
-    const int index = ObstacleIndex(handle);
-    if (index < 0)
-        return;
-    CrowdObstacle& obstacle = m_Obstacles[size_t(index)];
-    obstacle.shape = kCrowdObstacleBox;
-    obstacle.size = size;
-    obstacle.axisX = axisX;
-    obstacle.axisY = axisY;
-    obstacle.axisZ = axisZ;
-    obstacle.extents = ObstacleShape::BoxExtents(size, axisX, axisY, axisZ);
+    if (CrowdObstacle* obstacle = SetObstacleShape(handle, kCrowdObstacleBox, size, axisX, axisY, axisZ))
+        obstacle->extents = ObstacleShape::BoxExtents(size, axisX, axisY, axisZ);
 }
 
 const CrowdObstacle* CrowdManager::GetObstacle(CrowdHandle handle) const

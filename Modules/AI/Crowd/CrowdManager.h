@@ -87,6 +87,8 @@ private:
     void InitAgentSlot(int index);
     int AgentIndex(CrowdHandle handle) const;
     int ObstacleIndex(CrowdHandle handle) const;
+    CrowdObstacle* SetObstacleShape(CrowdHandle handle, int shape, const Vector3f& size, const Vector3f& axisX,
+                                    const Vector3f& axisY, const Vector3f& axisZ);
     CrowdHandle AgentHandle(int index) const;
     QueryFilter MakeFilter(int areaMask, int agentTypeId) const;
     Vector3f NearestExtents(float radius) const;
