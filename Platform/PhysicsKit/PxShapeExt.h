@@ -17,9 +17,9 @@ struct PxShapeExt
     static uint32_t raycast(const PxShape& shape, const PxRigidActor& actor, const PxVec3& origin,
                             const PxVec3& unitDir, float maxDist, PxHitFlags hitFlags, uint32_t maxHits,
                             PxRaycastHit* rayHits);
-    // The shape's world box at a world pose, scaled about its centre by inflation.
+    // The world box around the shape's geometry at a world pose, its size scaled by inflation
+    // about its centre.
     static PxBounds3 getWorldBounds(const PxShape& shape, const PxTransform& pose, float inflation = 1.01f);
-    // The shape's world box at its actor's pose, scaled about its centre by inflation.
     static PxBounds3 getWorldBounds(const PxShape& shape, const PxRigidActor& actor, float inflation = 1.01f);
 };
 } // namespace physx
