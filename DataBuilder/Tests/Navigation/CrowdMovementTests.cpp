@@ -307,3 +307,34 @@ TEST(CrowdMovement, AHundredAgentsGiveTheSameResultOnEveryRunAndThreadCount)
     }
     EXPECT_GT(moved, 80);
 }
+
+TEST(CrowdMovement, AnAgentWalksAroundACapsuleObstacle)
+{
+    CrowdWorld world(16);
+    const CrowdHandle obstacle = world.crowd.AddObstacle();
+    world.crowd.SetObstacleMotion(obstacle, Vector3f(8, 1, 8.2f), Vector3f(0, 0, 0));
+    world.crowd.SetObstacleCapsule(obstacle, Vector3f(1, 1, 1), Vector3f(1, 0, 0), Vector3f(0, 1, 0),
+                                   Vector3f(0, 0, 1));
+    const CrowdHandle agent = world.Add(Vector3f(1.5f, 0, 8));
+    const Vector3f target(14.5f, 0, 8);
+    world.crowd.SetDestination(agent, target);
+    float closest = 100.0f;
+    world.Run(300, [&] { return world.DistanceTo(agent, target) < 0.05f; }, 0.05f,
+              [&] { closest = std::min(closest, world.DistanceTo(agent, Vector3f(8, 0, 8.2f))); });
+    EXPECT_LT(world.DistanceTo(agent, target), 0.05f);
+    // Capsule radius 1 plus the agent's 0.5, less a little give of the collision push.
+    EXPECT_GT(closest, 1.35f);
+}
+
+TEST(CrowdMovement, TheWallCacheIsEmptyNearThePathEnd)
+{
+    CrowdWorld world(8);
+    const CrowdHandle agent = world.Add(Vector3f(0.5f, 0, 0.5f));
+    world.crowd.SetDestination(agent, Vector3f(0.5f, 0, 6.5f));
+    world.Run(3);
+    // Walking along the border: walls are known.
+    EXPECT_GT(world.Agent(agent).walls.GetSegmentCount(), 0);
+    world.Run(200, [&] { return world.DistanceTo(agent, Vector3f(0.5f, 0, 6.5f)) < 0.05f; });
+    EXPECT_EQ(0, world.Agent(agent).walls.GetSegmentCount());
+    EXPECT_TRUE(world.Agent(agent).walls.IsEmpty());
+}

@@ -59,6 +59,8 @@ TEST(ObstacleShape, BoxSliceHullWithinAndOutsideTheBand)
         EXPECT_NEAR(1.0f, std::fabs(hull[i].x), 1e-5f);
         EXPECT_NEAR(1.0f, std::fabs(hull[i].z), 1e-5f);
     }
+    // Exactly as tall as the band, standing on its floor: the whole footprint.
+    ASSERT_EQ(4, ObstacleShape::BoxSliceHull(hull, box.corners, 0.0f, 1.0f));
     // Entirely above the band: no footprint and no penetration.
     const UnitBox high(Vector3f(0, 5, 0));
     EXPECT_EQ(0, ObstacleShape::BoxSliceHull(hull, high.corners, 0.0f, 2.0f));

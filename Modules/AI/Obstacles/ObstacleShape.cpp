@@ -83,8 +83,10 @@ int BoxSliceHull(Vector3f outPoints[kMaxHullPoints], const Vector3f corners[8], 
 {
     Vector3f points[8 + 24];
     int count = 0;
+    // Corners on the band's limits count too: a box standing on the ground exactly as tall as the
+    // band would otherwise have no footprint at all (its edges cross the limits only at corners).
     for (int i = 0; i < 8; ++i)
-        if (corners[i].y > ymin && corners[i].y < ymax)
+        if (corners[i].y >= ymin && corners[i].y <= ymax)
             points[count++] = Flat(corners[i]);
     for (const auto& edge : kBoxEdges)
     {
