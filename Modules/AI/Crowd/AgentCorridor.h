@@ -51,6 +51,11 @@ public:
     uint32_t GetMeshStamp() const { return m_MeshStamp; }
     // A path found by a search that ran out of nodes is checked again at the next chance.
     void ClearMeshStamp() { m_MeshStamp = 0; }
+    // The stamp of the mesh the path was planned against (0: unknown).
+    void SetMeshStamp(uint32_t stamp) { m_MeshStamp = stamp; }
+    void SetFlag(Flags flag, bool on) { m_Flags = on ? uint8_t(m_Flags | flag) : uint8_t(m_Flags & ~flag); }
+    // A new target within the corridor's last polygon.
+    void MoveTarget(const Vector3f& target) { m_Target = target; }
 
 private:
     uint32_t CurrentStamp() const;

@@ -1,0 +1,94 @@
+// The crowd's neighbour grid and wall cache.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include "DataBuilder/Tests/Navigation/CrowdTestSupport.h"
+#include "Modules/AI/Crowd/NeighbourHashGrid.h"
+#include "Modules/AI/Crowd/WallSegmentCache.h"
+#include "Modules/AI/NavMesh/NavMeshQuery.h"
+
+TEST(NeighbourHashGrid, QueriesReturnNearerCellsFirstAndNothingOutside)
+{
+    NeighbourHashGrid grid;
+    grid.Init(64);
+    grid.SetCellSize(1.0f, 1.0f);
+    // A ring of items around (5, 5): the far ones first.
+    grid.AddItem(30, 8.2f, 5.2f, 8.8f, 5.8f);
+    grid.AddItem(20, 6.2f, 5.2f, 6.8f, 5.8f);
+    grid.AddItem(10, 5.2f, 5.2f, 5.8f, 5.8f);
+    grid.AddItem(40, 2.2f, 5.2f, 2.8f, 5.8f);
+    uint64_t ids[8];
+    // The spiral starts at the centre cell of the occupied part of the query, (5, 5).
+    ASSERT_EQ(4, grid.Query(0.0f, 0.0f, 9.9f, 9.9f, ids, 8));
+    EXPECT_EQ(10u, ids[0]);
+    EXPECT_EQ(20u, ids[1]);
+    EXPECT_EQ(70u, ids[2] + ids[3]);
+    // The maximum cuts the far ones.
+    ASSERT_EQ(2, grid.Query(0.0f, 0.0f, 9.9f, 9.9f, ids, 2));
+    EXPECT_EQ(10u, ids[0]);
+    EXPECT_EQ(20u, ids[1]);
+    EXPECT_EQ(0, grid.Query(20.0f, 20.0f, 30.0f, 30.0f, ids, 8));
+    EXPECT_EQ(0, grid.Query(-10.0f, -10.0f, -5.0f, -5.0f, ids, 8));
+    // One cell.
+    ASSERT_EQ(1, grid.Query(6.1f, 5.1f, 6.9f, 5.9f, ids, 8));
+    EXPECT_EQ(20u, ids[0]);
+}
+
+TEST(NeighbourHashGrid, ItemsOverManyCellsAreReturnedOnceAndCapacityStopsInsertion)
+{
+    NeighbourHashGrid grid;
+    grid.Init(10);
+    grid.SetCellSize(1.0f, 1.0f);
+    grid.AddItem(7, 0.5f, 0.5f, 2.5f, 2.5f); // nine cells
+    uint64_t ids[8];
+    ASSERT_EQ(1, grid.Query(0.0f, 0.0f, 3.0f, 3.0f, ids, 8));
+    EXPECT_EQ(7u, ids[0]);
+    grid.AddItem(8, 5.5f, 5.5f, 6.5f, 6.5f); // four cells, only one fits
+    EXPECT_EQ(10, grid.GetItemCount());
+    EXPECT_EQ(1, grid.Query(5.0f, 5.0f, 5.9f, 5.9f, ids, 8));
+    EXPECT_EQ(0, grid.Query(6.1f, 6.1f, 6.9f, 6.9f, ids, 8));
+    grid.Clear();
+    EXPECT_EQ(0, grid.Query(0.0f, 0.0f, 3.0f, 3.0f, ids, 8));
+}
+
+TEST(WallSegmentCache, KeepsTheEightNearestInOrder)
+{
+    WallSegmentCache cache;
+    const float distances[] = {5, 1, 7, 3, 9, 2, 8, 4, 6};
+    for (float d : distances)
+        cache.Insert(Vector3f(d, 0, 0), Vector3f(d, 0, 1), d);
+    ASSERT_EQ(WallSegmentCache::kMaxSegments, cache.GetSegmentCount());
+    for (int i = 0; i < cache.GetSegmentCount(); ++i)
+        EXPECT_EQ(float(i + 1), cache.GetSegment(i).distance);
+    // As far as a middle entry: goes in front of it. As far as the last: dropped.
+    cache.Insert(Vector3f(100, 0, 0), Vector3f(100, 0, 1), 4.0f);
+    EXPECT_EQ(100.0f, cache.GetSegment(3).start.x);
+    EXPECT_EQ(4.0f, cache.GetSegment(4).start.x);
+    EXPECT_EQ(7.0f, cache.GetSegment(7).distance);
+    cache.Insert(Vector3f(200, 0, 0), Vector3f(200, 0, 1), 7.0f);
+    EXPECT_EQ(7.0f, cache.GetSegment(7).start.x);
+}
+
+TEST(WallSegmentCache, GathersTheNearbyBorderOfTheMesh)
+{
+    GridMesh grid(8);
+    grid.Add(GridTile(0, 0, 8));
+    NavMeshQuery query;
+    query.Init(&grid.mesh, 512);
+    QueryFilter filter;
+    WallSegmentCache cache;
+    EXPECT_TRUE(cache.IsEmpty());
+    // In the corner: the two border edges nearest are first.
+    const Vector3f corner(0.4f, 0, 0.3f);
+    cache.Update(grid.PolygonAt(0.4f, 0.3f), corner, query, filter, 1.5f);
+    ASSERT_GE(cache.GetSegmentCount(), 2);
+    EXPECT_FALSE(cache.IsEmpty());
+    EXPECT_NEAR(0.09f, cache.GetSegment(0).distance, 1e-4f);
+    EXPECT_NEAR(0.16f, cache.GetSegment(1).distance, 1e-4f);
+    for (int i = 0; i < cache.GetSegmentCount(); ++i)
+        EXPECT_LE(cache.GetSegment(i).distance, 1.5f * 1.5f);
+    // In the middle nothing is within range.
+    cache.Update(grid.PolygonAt(4.5f, 4.5f), Vector3f(4.5f, 0, 4.5f), query, filter, 1.5f);
+    EXPECT_EQ(0, cache.GetSegmentCount());
+    cache.Update(0, corner, query, filter, 1.5f);
+    EXPECT_TRUE(cache.IsEmpty());
+}

@@ -1,0 +1,119 @@
+#include "Modules/AI/Crowd/NeighbourHashGrid.h"
+#include <algorithm>
+#include <cmath>
+
+void NeighbourHashGrid::Init(int itemCapacity)
+{
+    itemCapacity = std::max(itemCapacity, 0);
+    m_Items.assign(size_t(itemCapacity), Item{0, -1, 0, 0});
+    int power = 1;
+    while (power < itemCapacity)
+        power <<= 1;
+    m_Buckets.resize(size_t(std::max(4, power / 2)));
+    Clear();
+    m_InvCellX = 1.0f;
+    m_InvCellZ = 1.0f;
+}
+
+void NeighbourHashGrid::Clear()
+{
+    std::fill(m_Buckets.begin(), m_Buckets.end(), -1);
+    m_ItemCount = 0;
+    m_MinX = 65535;
+    m_MinY = 65535;
+    m_MaxX = -65535;
+    m_MaxY = -65535;
+}
+
+void NeighbourHashGrid::SetCellSize(float cellSizeX, float cellSizeZ)
+{
+    m_InvCellX = 1.0f / cellSizeX;
+    m_InvCellZ = 1.0f / cellSizeZ;
+}
+
+int NeighbourHashGrid::BucketOf(int x, int y) const
+{
+    const uint32_t hash = (uint32_t(x) * 73856093u) ^ (uint32_t(y) * 19349663u);
+    return int(hash & uint32_t(m_Buckets.size() - 1));
+}
+
+void NeighbourHashGrid::AddItem(uint64_t id, float minX, float minZ, float maxX, float maxZ)
+{
+    const int x0 = int(std::floor(minX * m_InvCellX));
+    const int y0 = int(std::floor(minZ * m_InvCellZ));
+    const int x1 = int(std::floor(maxX * m_InvCellX));
+    const int y1 = int(std::floor(maxZ * m_InvCellZ));
+    m_MinX = std::min(m_MinX, x0);
+    m_MinY = std::min(m_MinY, y0);
+    m_MaxX = std::max(m_MaxX, x1);
+    m_MaxY = std::max(m_MaxY, y1);
+    for (int y = y0; y <= y1; ++y)
+    {
+        for (int x = x0; x <= x1; ++x)
+        {
+            if (m_ItemCount >= int(m_Items.size()))
+                return;
+            const int bucket = BucketOf(x, y);
+            m_Items[size_t(m_ItemCount)] = Item{id, m_Buckets[size_t(bucket)], int16_t(x), int16_t(y)};
+            m_Buckets[size_t(bucket)] = m_ItemCount++;
+        }
+    }
+}
+
+int NeighbourHashGrid::CollectCell(int x, int y, uint64_t* outIds, int count, int maximum, bool unique) const
+{
+    for (int i = m_Buckets[size_t(BucketOf(x, y))]; i != -1 && count < maximum; i = m_Items[size_t(i)].next)
+    {
+        const Item& item = m_Items[size_t(i)];
+        if (item.x != x || item.y != y)
+            continue;
+        if (unique && std::find(outIds, outIds + count, item.id) != outIds + count)
+            continue;
+        outIds[count++] = item.id;
+    }
+    return count;
+}
+
+int NeighbourHashGrid::Query(float minX, float minZ, float maxX, float maxZ, uint64_t* outIds, int maximum) const
+{
+    if (m_Buckets.empty() || maximum <= 0)
+        return 0;
+    const int x0 = std::max(int(std::floor(minX * m_InvCellX)), m_MinX);
+    const int y0 = std::max(int(std::floor(minZ * m_InvCellZ)), m_MinY);
+    const int x1 = std::min(int(std::floor(maxX * m_InvCellX)), m_MaxX);
+    const int y1 = std::min(int(std::floor(maxZ * m_InvCellZ)), m_MaxY);
+    if (x0 > x1 || y0 > y1)
+        return 0;
+    if (x0 == x1 && y0 == y1)
+        return CollectCell(x0, y0, outIds, 0, maximum, false);
+
+    // A square spiral around the centre cell, so that nearer cells come first.
+    const int w = (x1 - x0 + 1) | 1;
+    const int h = (y1 - y0 + 1) | 1;
+    const int side = std::max(w, h);
+    const int positions = side * side;
+    int x = (x0 + x1) / 2;
+    int y = (y0 + y1) / 2;
+    static const int kStepX[4] = {1, 0, -1, 0};
+    static const int kStepY[4] = {0, 1, 0, -1};
+    int direction = 0;
+    int run = 1;
+    int stepsLeft = run;
+    int turns = 0;
+    int count = 0;
+    for (int visited = 0; visited < positions && count < maximum; ++visited)
+    {
+        if (x >= x0 && x <= x1 && y >= y0 && y <= y1)
+            count = CollectCell(x, y, outIds, count, maximum, true);
+        x += kStepX[direction];
+        y += kStepY[direction];
+        if (--stepsLeft == 0)
+        {
+            direction = (direction + 1) & 3;
+            if (++turns % 2 == 0)
+                ++run;
+            stepsLeft = run;
+        }
+    }
+    return count;
+}

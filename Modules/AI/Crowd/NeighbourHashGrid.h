@@ -1,0 +1,40 @@
+#pragma once
+// The crowd's spatial hash over x and z: agents and obstacles are inserted with the boxes they
+// sweep over the prediction time, and queries return the ids of the nearest cells first.
+// Rebuilt from scratch every update; storage is kept between updates.
+#include <cstdint>
+#include <vector>
+
+class NeighbourHashGrid
+{
+public:
+    void Init(int itemCapacity);
+    void Clear();
+    void SetCellSize(float cellSizeX, float cellSizeZ);
+    void AddItem(uint64_t id, float minX, float minZ, float maxX, float maxZ);
+    int Query(float minX, float minZ, float maxX, float maxZ, uint64_t* outIds, int maximum) const;
+
+    int GetItemCount() const { return m_ItemCount; }
+    int GetItemCapacity() const { return int(m_Items.size()); }
+    float GetInverseCellSizeX() const { return m_InvCellX; }
+    float GetInverseCellSizeZ() const { return m_InvCellZ; }
+
+private:
+    struct Item
+    {
+        uint64_t id;
+        int next;
+        int16_t x;
+        int16_t y;
+    };
+    int BucketOf(int x, int y) const;
+    // Appends the ids stored in one cell, skipping ones already present when unique is set.
+    int CollectCell(int x, int y, uint64_t* outIds, int count, int maximum, bool unique) const;
+
+    int m_ItemCount = 0;
+    std::vector<Item> m_Items;
+    std::vector<int> m_Buckets;
+    float m_InvCellX = 1.0f;
+    float m_InvCellZ = 1.0f;
+    int m_MinX = 65535, m_MinY = 65535, m_MaxX = -65535, m_MaxY = -65535;
+};
