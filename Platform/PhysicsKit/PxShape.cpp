@@ -220,36 +220,4 @@ void PxShape::release()
     }
     kit::Delete(this);
 }
-
-PxTransform PxShapeExt::getGlobalPose(const PxShape& shape, const PxRigidActor& actor)
-{
-    return kit::FromBullet(kit::ToBullet(actor.getGlobalPose()) * kit::ToBullet(shape.getLocalPose()));
-}
-
-PxBounds3 PxShapeExt::getWorldBounds(const PxShape& shape, const PxTransform& pose, float inflation)
-{
-    // A box turned by the pose reaches |R| times its half extents along the world axes.
-    btVector3 half(0.0f, 0.0f, 0.0f);
-    if (shape.getGeometryType() == PxGeometryType::eBOX)
-    {
-        const btMatrix3x3 basis = kit::ToBullet(pose).getBasis().absolute();
-        half = basis * kit::ToBullet(shape.getGeometry().box().halfExtents);
-    }
-    else
-    {
-        const float radius = shape.getGeometry().sphere().radius;
-        half = btVector3(radius, radius, radius);
-    }
-    half *= inflation;
-    const btVector3 centre = kit::ToBullet(pose.p);
-    PxBounds3 bounds;
-    bounds.minimum = kit::FromBullet(centre - half);
-    bounds.maximum = kit::FromBullet(centre + half);
-    return bounds;
-}
-
-PxBounds3 PxShapeExt::getWorldBounds(const PxShape& shape, const PxRigidActor& actor, float inflation)
-{
-    return getWorldBounds(shape, getGlobalPose(shape, actor), inflation);
-}
 } // namespace physx

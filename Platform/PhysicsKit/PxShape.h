@@ -87,14 +87,4 @@ private:
     btCollisionShape* m_BulletShape = nullptr;
     std::vector<float> m_HeightSamples; // a height field's samples in Bullet's order
 };
-// Helpers over shapes.
-struct PxShapeExt
-{
-    // The shape's pose in the world: its actor's pose times its local pose.
-    static PxTransform getGlobalPose(const PxShape& shape, const PxRigidActor& actor);
-    // The world box around the shape's geometry at a world pose, its size scaled by inflation
-    // about its centre.
-    static PxBounds3 getWorldBounds(const PxShape& shape, const PxTransform& pose, float inflation = 1.01f);
-    static PxBounds3 getWorldBounds(const PxShape& shape, const PxRigidActor& actor, float inflation = 1.01f);
-};
 } // namespace physx

@@ -32,4 +32,11 @@ PxBounds3 PxShapeExt::getWorldBounds(const PxShape& shape, const PxRigidActor& a
     kit::ShapeWorldBounds(shape, kit::ShapeWorldTransform(actor, shape), inflation, bounds);
     return bounds;
 }
+
+PxBounds3 PxShapeExt::getWorldBounds(const PxShape& shape, const PxTransform& pose, float inflation)
+{
+    PxBounds3 bounds;
+    kit::ShapeWorldBounds(shape, kit::ToBullet(pose), inflation, bounds);
+    return bounds;
+}
 } // namespace physx

@@ -17,7 +17,9 @@ struct PxShapeExt
     static uint32_t raycast(const PxShape& shape, const PxRigidActor& actor, const PxVec3& origin,
                             const PxVec3& unitDir, float maxDist, PxHitFlags hitFlags, uint32_t maxHits,
                             PxRaycastHit* rayHits);
-    // The shape's world box, scaled about its centre by inflation.
+    // The shape's world box at its actor's pose or at another world pose, its size scaled about
+    // its centre by inflation.
     static PxBounds3 getWorldBounds(const PxShape& shape, const PxRigidActor& actor, float inflation = 1.01f);
+    static PxBounds3 getWorldBounds(const PxShape& shape, const PxTransform& pose, float inflation = 1.01f);
 };
 } // namespace physx
