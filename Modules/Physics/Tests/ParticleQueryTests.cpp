@@ -65,6 +65,16 @@ Group GroupOf(const Segment (&lanes)[4])
     return group;
 }
 
+// Four particles far from every collider, indices from `first` on.
+template <class Group>
+Group FarAwayGroup(int32_t first)
+{
+    Segment lanes[4];
+    for (int i = 0; i < 4; ++i)
+        lanes[i] = {first + i, Vector3f(50.0f, 50.0f + 2.0f * i, 50.0f), Vector3f(51.0f, 50.0f + 2.0f * i, 50.0f), 0.1f};
+    return GroupOf<Group>(lanes);
+}
+
 const ParticleCollisionHit* HitOf(const dynamic_array<ParticleCollisionHit>& hits, int32_t index)
 {
     for (const ParticleCollisionHit& hit : hits)
@@ -88,13 +98,9 @@ TEST_F(ParticleQueryTest, ParticlesHitTheWorldPassTriggersAndArePushedOutOfWhatT
         {2, Vector3f(0.3f, 10.0f, 0.0f), Vector3f(0.35f, 10.0f, 0.0f), radius}, // inside a box
         {7, Vector3f(0.0f, 0.0f, 0.0f), Vector3f(3.0f, 0.0f, 0.0f), radius},   // beyond the count
     };
-    const Segment farAway[4] = {{3, Vector3f(50, 50, 50), Vector3f(51, 50, 50), radius},
-                                {4, Vector3f(50, 52, 50), Vector3f(51, 52, 50), radius},
-                                {5, Vector3f(50, 54, 50), Vector3f(51, 54, 50), radius},
-                                {6, Vector3f(50, 56, 50), Vector3f(51, 56, 50), radius}};
     dynamic_array<ParticleCollisionGroup> groups(kMemTempAlloc);
     groups.push_back(GroupOf<ParticleCollisionGroup>(lanes));
-    groups.push_back(GroupOf<ParticleCollisionGroup>(farAway));
+    groups.push_back(FarAwayGroup<ParticleCollisionGroup>(3));
     const float steps[4] = {0.02f, 0.02f, 0.02f, 0.02f};
     ParticleCollisionQuery query;
     query.maxCandidateShapes = 16;
@@ -207,13 +213,9 @@ TEST_F(ParticleQueryTest, ParticlesAreTestedAgainstTheListedCollidersOnly)
         {2, Vector3f(0.2f, 0, 0), Vector3f(0.2f, 0, 0), 0.1f},  // at rest inside the sphere
         {3, Vector3f(-3, 10, 0), Vector3f(3, 10, 0), 0.1f},     // through the inactive sphere
     };
-    const Segment farAway[4] = {{4, Vector3f(50, 50, 50), Vector3f(51, 50, 50), 0.1f},
-                                {5, Vector3f(50, 52, 50), Vector3f(51, 52, 50), 0.1f},
-                                {6, Vector3f(50, 54, 50), Vector3f(51, 54, 50), 0.1f},
-                                {7, Vector3f(50, 56, 50), Vector3f(51, 56, 50), 0.1f}};
     dynamic_array<ParticleTriggerGroup> groups(kMemTempAlloc);
     groups.push_back(GroupOf<ParticleTriggerGroup>(lanes));
-    groups.push_back(GroupOf<ParticleTriggerGroup>(farAway));
+    groups.push_back(FarAwayGroup<ParticleTriggerGroup>(4));
     for (ParticleTriggerGroup& group : groups)
         for (int32_t& result : group.result)
             result = 7;
