@@ -1,4 +1,5 @@
 #include "Modules/Physics/CastFilter.h"
+#include <algorithm>
 #include "Modules/Physics/Collider.h"
 #include "Modules/Physics/PhysicsManager.h"
 #include "Modules/Physics/Rigidbody.h"
@@ -66,4 +67,38 @@ physx::PxQueryHitType::Enum PostFilteredUserCollector::postFilter(const physx::P
     if (Collider* collider = ColliderOfShape(hit.shape))
         m_Callback.OnOverlap(*collider);
     return physx::PxQueryHitType::eNONE;
+}
+
+CollectBroadphaseTerrain::CollectBroadphaseTerrain(uint32_t layerMask, bool hitTriggers, BroadphaseCandidate* buffer,
+                                                   uint32_t capacity)
+    : CastFilter(physx::PxQueryHitType::eTOUCH, layerMask, hitTriggers), m_Terrain(kMemTempAlloc), m_Others(buffer),
+      m_Capacity(capacity)
+{
+    m_Terrain.reserve(capacity);
+}
+
+physx::PxQueryHitType::Enum CollectBroadphaseTerrain::preFilter(const physx::PxFilterData& filterData,
+                                                               const physx::PxShape* shape,
+                                                               const physx::PxRigidActor* actor,
+                                                               physx::PxHitFlags& flags)
+{
+    if (CastFilter::preFilter(filterData, shape, actor, flags) == physx::PxQueryHitType::eNONE)
+        return physx::PxQueryHitType::eNONE;
+    BroadphaseCandidate candidate{const_cast<physx::PxRigidActor*>(actor), const_cast<physx::PxShape*>(shape)};
+    if (shape->getGeometryType() == physx::PxGeometryType::eHEIGHTFIELD)
+    {
+        if (m_Terrain.size() < m_Capacity)
+            m_Terrain.push_back(candidate);
+    }
+    else if (m_OtherCount < m_Capacity)
+        m_Others[m_OtherCount++] = candidate;
+    return physx::PxQueryHitType::eNONE;
+}
+
+uint32_t CollectBroadphaseTerrain::Finish()
+{
+    const uint32_t count = std::min<uint32_t>(m_OtherCount + static_cast<uint32_t>(m_Terrain.size()), m_Capacity);
+    for (size_t i = 0; i < m_Terrain.size(); ++i)
+        m_Others[count - 1 - i] = m_Terrain[i];
+    return count;
 }

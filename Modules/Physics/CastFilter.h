@@ -8,6 +8,7 @@
 //   scene->raycast(origin, direction, distance, buffer, flags, filterData, &filter);
 #include <cstdint>
 #include "Platform/PhysicsKit/PxQuery.h"
+#include "Runtime/Containers/DynamicArray.h"
 
 class Collider;
 
@@ -52,4 +53,34 @@ public:
 
 private:
     IOverlapCallback& m_Callback;
+};
+
+// A shape a broad-phase pass found for an exact test later.
+struct BroadphaseCandidate
+{
+    physx::PxRigidActor* actor;
+    physx::PxShape* shape;
+    int32_t reserved = -1;
+};
+
+// A filter that only gathers: every shape that passes the cast tests goes to one of two lists
+// of `capacity` entries each (height fields, everything else: written straight into the
+// caller's buffer), further shapes of a full list are dropped, and the kit is told "no hit".
+// Finish then makes one list of them in the caller's buffer.
+class CollectBroadphaseTerrain : public CastFilter
+{
+public:
+    CollectBroadphaseTerrain(uint32_t layerMask, bool hitTriggers, BroadphaseCandidate* buffer, uint32_t capacity);
+    physx::PxQueryHitType::Enum preFilter(const physx::PxFilterData& filterData, const physx::PxShape* shape,
+                                          const physx::PxRigidActor* actor, physx::PxHitFlags& flags) override;
+    // The number of candidates, at most the capacity: the other shapes first in the kit's
+    // order, the height fields from the last slot downwards, over the last of the others when
+    // both together do not fit.
+    uint32_t Finish();
+
+private:
+    dynamic_array<BroadphaseCandidate> m_Terrain;
+    BroadphaseCandidate* m_Others;
+    uint32_t m_OtherCount = 0;
+    uint32_t m_Capacity;
 };

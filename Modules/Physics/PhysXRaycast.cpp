@@ -1,9 +1,29 @@
 #include "Modules/Physics/PhysXRaycast.h"
 #include "Modules/Physics/Collider.h"
+#include "Modules/Physics/ParticleQueries.h"
 #include "Modules/Physics/PhysicsManager.h"
 #include "Modules/Physics/Rigidbody.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
+
+void PhysXRaycast::BatchIntersect(int32_t sceneHandle, const float timeSteps[4],
+                                  const dynamic_array<ParticleCollisionGroup>& groups, uint32_t particleCount,
+                                  const ParticleCollisionQuery& query, dynamic_array<ParticleCollisionHit>& hits,
+                                  dynamic_array<ParticleColliderForce>& forces)
+{
+    ParticleBatchIntersect(sceneHandle, timeSteps, groups, particleCount, query, hits, forces);
+}
+
+void PhysXRaycast::BatchAddForceAtPosition(const dynamic_array<ParticleColliderForce>& forces)
+{
+    ParticleBatchAddForceAtPosition(forces);
+}
+
+void PhysXRaycast::BatchTestColliders(dynamic_array<ParticleTriggerGroup>& groups, Collider* const* colliders,
+                                      uint32_t colliderCount)
+{
+    ParticleBatchTestColliders(groups, colliders, colliderCount);
+}
 
 bool PhysXRaycast::Raycast(int32_t sceneHandle, const Vector3f& origin, const Vector3f& direction, uint32_t layerMask,
                            int32_t queryTriggerInteraction, RaycastHit& hit, float maxDistance)

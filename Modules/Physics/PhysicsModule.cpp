@@ -3,10 +3,12 @@
 #include <cmath>
 #include "Modules/Physics/BoxCollider.h"
 #include "Modules/Physics/CollisionMeshCreation.h"
+#include "Modules/Physics/CollisionObject.h"
 #include "Modules/Physics/PhysicsBindings.h"
 #include "Modules/Physics/PhysicsManager.h"
 #include "Modules/Physics/PhysicsSDKRecord.h"
 #include "Modules/Physics/PhysicsTransformSync.h"
+#include "Modules/Physics/Public/PhysicsContactPair.h"
 #include "Modules/Physics/Public/PhysicsScene.h"
 #include "Modules/Physics/Rigidbody.h"
 #include "Modules/Physics/SphereCollider.h"
@@ -174,6 +176,13 @@ bool PhysicsModule::IsRigidbodyKinematic(const Rigidbody& body)
 }
 
 void PhysicsModule::SetCapsuleHeight(Collider&, float) {}
+
+osk::Object* PhysicsModule::CreateCollisionObject(const void* contactPair)
+{
+    if (contactPair == nullptr)
+        return nullptr;
+    return ::CreateCollisionObject(*static_cast<const PhysicsContactPair*>(contactPair)).Get();
+}
 
 int32_t PhysicsModule::GetColliderMaterialID(const Collider& collider)
 {

@@ -19,6 +19,7 @@ public:
     Vector3f GetGravity() override;
     bool IsRigidbodyKinematic(const Rigidbody& body) override;
     void SetCapsuleHeight(Collider& collider, float height) override;
+    osk::Object* CreateCollisionObject(const void* contactPair) override;
     int32_t GetColliderMaterialID(const Collider& collider) override;
     int32_t GetMeshColliderMeshID(const Collider& collider) override;
     physx::PxBase* CreateCollisionMesh(const CollisionMeshSource& mesh, bool convex, int32_t cookingOptions,

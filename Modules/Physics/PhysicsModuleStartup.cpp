@@ -1,5 +1,6 @@
 #include "Modules/Physics/PhysicsModuleStartup.h"
 #include <map>
+#include "Modules/Physics/CollisionObject.h"
 #include "Modules/Physics/CompletionTask.h"
 #include "Modules/Physics/PhysicsManager.h"
 #include "Modules/Physics/PhysXRaycast.h"
@@ -114,8 +115,9 @@ void OnSceneUnloaded(int32_t)
 
 void BeforeDomainUnload()
 {
-    // The script references kept for collision messages are released here once the script
-    // bindings keep them.
+    // The Collision object and contact array kept for reused collision callbacks belong to the
+    // domain that goes.
+    ReleaseReusedCollisionObjects();
 }
 
 PhysicsScene* NewPhysicsScene(int32_t handle)

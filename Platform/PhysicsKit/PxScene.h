@@ -192,6 +192,8 @@ public:
     void ShapeRemoved(const PxShape& shape);
     void RemoveBody(PxRigidActor& actor);
     void AddBody(PxRigidActor& actor);
+    // Inside the kit: the pair tests of single-shape queries run on the scene's dispatcher.
+    btCollisionDispatcher& getQueryDispatcher() const { return *m_Dispatcher; }
     // The broad phase's box of an actor that moved outside a step.
     void UpdateBodyBounds(PxRigidActor& actor);
 

@@ -6,6 +6,7 @@
 
 namespace physx
 {
+class PxGeometry;
 class PxRigidActor;
 class PxShape;
 
@@ -17,9 +18,16 @@ struct PxShapeExt
     static uint32_t raycast(const PxShape& shape, const PxRigidActor& actor, const PxVec3& origin,
                             const PxVec3& unitDir, float maxDist, PxHitFlags hitFlags, uint32_t maxHits,
                             PxRaycastHit* rayHits);
-    // The world box around the shape's geometry at a world pose, its size scaled by inflation
-    // about its centre.
-    static PxBounds3 getWorldBounds(const PxShape& shape, const PxTransform& pose, float inflation = 1.01f);
+    // Sweeps a sphere (the only sweep volume) at spherePose along unitDir for maxDist against
+    // the shape at its actor's pose; false without a hit, for other volumes, and for a shape
+    // whose actor is in no scene. An initial overlap answers distance 0, or with eMTD the
+    // negative penetration depth and the normal that pushes the sphere out.
+    static bool sweep(const PxShape& shape, const PxRigidActor& actor, const PxVec3& unitDir, float maxDist,
+                      const PxGeometry& sweepGeometry, const PxTransform& spherePose, PxSweepHit& sweepHit,
+                      PxHitFlags hitFlags);
+    // The shape's world box at its actor's pose or at another world pose, its size scaled about
+    // its centre by inflation.
     static PxBounds3 getWorldBounds(const PxShape& shape, const PxRigidActor& actor, float inflation = 1.01f);
+    static PxBounds3 getWorldBounds(const PxShape& shape, const PxTransform& pose, float inflation = 1.01f);
 };
 } // namespace physx

@@ -48,6 +48,30 @@ struct TouchResult : btManifoldResult
     bool touching = false;
 };
 
+// The deepest contact a pair test finds (negative depth = overlap) and its normal on the shape.
+struct DeepestContact : btManifoldResult
+{
+    DeepestContact(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b) : btManifoldResult(a, b) {}
+    void addContactPoint(const btVector3& normalOnB, const btVector3& pointOnB, btScalar depth) override
+    {
+        // Pair algorithms may swap the two objects; the normal must point from the shape to the
+        // sweep volume either way.
+        const bool swapped = m_body0Wrap != nullptr && m_body0Wrap->getCollisionObject() != queryObject;
+        if (depth < deepest)
+        {
+            deepest = depth;
+            normal = swapped ? -normalOnB : normalOnB;
+            point = swapped ? pointOnB + normalOnB * depth : pointOnB;
+            found = true;
+        }
+    }
+    const btCollisionObject* queryObject = nullptr;
+    btScalar deepest = 0.0f;
+    btVector3 normal{0.0f, 0.0f, 0.0f};
+    btVector3 point{0.0f, 0.0f, 0.0f};
+    bool found = false;
+};
+
 // The barycentric coordinates of a point in a triangle (u towards the second corner, v the third).
 void Barycentric(const btVector3& p, const btVector3& a, const btVector3& b, const btVector3& c, float& u, float& v)
 {
@@ -158,6 +182,68 @@ bool OverlapShape(btCollisionDispatcher& dispatcher, const QueryVolume& volume, 
     algorithm->~btCollisionAlgorithm();
     dispatcher.freeCollisionAlgorithm(algorithm);
     return result.touching;
+}
+
+bool SweepSphereShape(btCollisionDispatcher& dispatcher, float radius, const PxVec3& origin, const PxVec3& unitDir,
+                      float distance, const PxShape& shape, const btTransform& world, PxHitFlags flags,
+                      PxSweepHit& hit)
+{
+    btCollisionShape* bullet = shape.getBulletShape();
+    if (bullet == nullptr || !(radius > 0.0f) || !(distance >= 0.0f) || !std::isfinite(distance))
+        return false;
+    btSphereShape sphere(radius);
+    const btVector3 from = ToBullet(origin);
+    const btVector3 direction = ToBullet(unitDir);
+    btCollisionObject shapeObject;
+    shapeObject.setCollisionShape(bullet);
+    shapeObject.setWorldTransform(world);
+    hit.faceIndex = 0xFFFFFFFFu;
+    hit.flags = PxHitFlag::ePOSITION | PxHitFlag::eNORMAL | PxHitFlag::eDISTANCE;
+
+    if ((flags & PxHitFlag::eASSUME_NO_INITIAL_OVERLAP) == 0)
+    {
+        btCollisionObject sphereObject;
+        sphereObject.setCollisionShape(&sphere);
+        btTransform start = btTransform::getIdentity();
+        start.setOrigin(from);
+        sphereObject.setWorldTransform(start);
+        btCollisionObjectWrapper a(nullptr, &sphere, &sphereObject, start, -1, -1);
+        btCollisionObjectWrapper b(nullptr, bullet, &shapeObject, world, -1, -1);
+        if (btCollisionAlgorithm* algorithm = dispatcher.findAlgorithm(&a, &b, nullptr, BT_CLOSEST_POINT_ALGORITHMS))
+        {
+            DeepestContact contact(&a, &b);
+            contact.queryObject = &sphereObject;
+            contact.m_closestPointDistanceThreshold = 0.0f;
+            btDispatcherInfo info;
+            algorithm->processCollision(&a, &b, info, &contact);
+            algorithm->~btCollisionAlgorithm();
+            dispatcher.freeCollisionAlgorithm(algorithm);
+            if (contact.found)
+            {
+                const bool depenetrate = (flags & PxHitFlag::eMTD) != 0 && contact.deepest < 0.0f &&
+                                         contact.normal.length2() > 0.0f;
+                hit.distance = depenetrate ? contact.deepest : 0.0f;
+                hit.normal = depenetrate ? FromBullet(contact.normal.normalized()) : FromBullet(-direction);
+                hit.position = depenetrate ? FromBullet(contact.point) : origin;
+                return true;
+            }
+        }
+    }
+
+    btTransform fromPose = btTransform::getIdentity(), toPose = btTransform::getIdentity();
+    fromPose.setOrigin(from);
+    toPose.setOrigin(from + direction * distance);
+    btCollisionWorld::ClosestConvexResultCallback result(fromPose.getOrigin(), toPose.getOrigin());
+    btCollisionWorld::objectQuerySingle(&sphere, fromPose, toPose, &shapeObject, bullet, world, result, 0.0f);
+    if (!result.hasHit())
+        return false;
+    hit.distance = result.m_closestHitFraction * distance;
+    hit.position = FromBullet(result.m_hitPointWorld);
+    btVector3 normal = result.m_hitNormalWorld;
+    if (normal.length2() > 0.0f)
+        normal.normalize();
+    hit.normal = FromBullet(normal);
+    return true;
 }
 
 void ShapeWorldBounds(const PxShape& shape, const btTransform& world, float inflation, PxBounds3& bounds)

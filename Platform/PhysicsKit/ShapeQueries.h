@@ -44,6 +44,15 @@ private:
 bool OverlapShape(btCollisionDispatcher& dispatcher, const QueryVolume& volume, const btTransform& pose,
                   const PxShape& shape, const btTransform& world);
 
+// Sweeps the sphere of `radius` from origin along unitDir for `distance` against the shape. The
+// first touch gives the distance travelled, the touching point on the shape and the shape's
+// normal there (facing the sphere). A sphere that already overlaps the shape at its start answers
+// distance 0 and the normal against the sweep, or with eMTD the negative penetration depth and
+// the normal that pushes the sphere out; eASSUME_NO_INITIAL_OVERLAP skips that test.
+bool SweepSphereShape(btCollisionDispatcher& dispatcher, float radius, const PxVec3& origin, const PxVec3& unitDir,
+                      float distance, const PxShape& shape, const btTransform& world, PxHitFlags flags,
+                      PxSweepHit& hit);
+
 // The world box of the shape at its pose, grown by (inflation - 1) of its size.
 void ShapeWorldBounds(const PxShape& shape, const btTransform& world, float inflation, PxBounds3& bounds);
 } // namespace physx::kit

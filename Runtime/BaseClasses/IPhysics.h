@@ -19,6 +19,11 @@ class PxTriangleMesh;
 struct PxHeightFieldDesc;
 } // namespace physx
 
+namespace osk
+{
+struct Object;
+} // namespace osk
+
 class Collider;
 class GameObject;
 class Matrix4x4f;
@@ -91,6 +96,9 @@ public:
     virtual bool IsRigidbodyKinematic(const Rigidbody& body) = 0;
     // Serves a capsule collider kind, which does not exist: does nothing.
     virtual void SetCapsuleHeight(Collider& collider, float height) = 0;
+    // The script Collision object for the contact-pair record a collision message carries, as
+    // its current receiver sees it; null when the physics script classes are missing.
+    virtual osk::Object* CreateCollisionObject(const void* contactPair) = 0;
     // The instance ID of the collider's physic material (0: the default material).
     virtual int32_t GetColliderMaterialID(const Collider& collider) = 0;
     // Serves a mesh collider kind, which does not exist: 0.

@@ -7,6 +7,8 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/IManagedObjectHost.h"
+#include "Runtime/BaseClasses/IPhysics.h"
+#include "Runtime/BaseClasses/ModuleInterfaces.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
@@ -217,8 +219,16 @@ bool AddMessageArgument(ScriptingInvocation& invocation, const MessageIdentifier
         invocation.AddFloat(data.GetData<float>());
     else if (strcmp(typeName, "bool") == 0)
         invocation.AddBoolean(data.GetData<bool>());
-    else if (strcmp(typeName, "Collision") == 0 || strcmp(typeName, "Collision2D") == 0)
-        // The physics modules make the script collision objects; none is part of this build.
+    else if (strcmp(typeName, "Collision") == 0)
+    {
+        // The physics module turns the contact pair it sends into the script object.
+        IPhysics* physics = GetPhysicsInterface();
+        invocation.AddObject(physics != nullptr ? ScriptingObjectPtr(physics->CreateCollisionObject(
+                                                      data.GetData<const void*>()))
+                                                : SCRIPTING_NULL);
+    }
+    else if (strcmp(typeName, "Collision2D") == 0)
+        // No 2D physics module is part of this build.
         invocation.AddObject(SCRIPTING_NULL);
     else if (strcmp(typeName, "ManagedObject") == 0)
     {

@@ -90,6 +90,16 @@ bool Physics::RaycastRay(Ray ray, float maxDistance, int32_t layerMask, QueryTri
     return Raycast(ray.m_Origin, ray.m_Direction, maxDistance, layerMask, queryTriggerInteraction);
 }
 
+bool Physics::RaycastRay3(Ray ray, float maxDistance, int32_t layerMask)
+{
+    return Raycast(ray.m_Origin, ray.m_Direction, maxDistance, layerMask, kUseGlobal);
+}
+
+bool Physics::RaycastRay2(Ray ray, float maxDistance)
+{
+    return Raycast(ray.m_Origin, ray.m_Direction, maxDistance, kAllButIgnoreRaycast, kUseGlobal);
+}
+
 bool Physics::RaycastRay1(Ray ray)
 {
     return Raycast(ray.m_Origin, ray.m_Direction, INFINITY, kAllButIgnoreRaycast, kUseGlobal);
@@ -99,6 +109,16 @@ bool Physics::RaycastRayHitInfo(Ray ray, RaycastHit& hitInfo, float maxDistance,
                                 QueryTriggerInteraction queryTriggerInteraction)
 {
     return RaycastHitInfo(ray.m_Origin, ray.m_Direction, hitInfo, maxDistance, layerMask, queryTriggerInteraction);
+}
+
+bool Physics::RaycastRayHitInfo3(Ray ray, RaycastHit& hitInfo, float maxDistance, int32_t layerMask)
+{
+    return RaycastHitInfo(ray.m_Origin, ray.m_Direction, hitInfo, maxDistance, layerMask, kUseGlobal);
+}
+
+bool Physics::RaycastRayHitInfo2(Ray ray, RaycastHit& hitInfo, float maxDistance)
+{
+    return RaycastHitInfo(ray.m_Origin, ray.m_Direction, hitInfo, maxDistance, kAllButIgnoreRaycast, kUseGlobal);
 }
 
 bool Physics::RaycastRayHitInfo1(Ray ray, RaycastHit& hitInfo)
@@ -117,6 +137,16 @@ osk::Array* Physics::RaycastAll(Vector3 origin, Vector3 direction, float maxDist
     return Internal_RaycastAll(get_defaultPhysicsScene(), ray, maxDistance, layerMask, queryTriggerInteraction);
 }
 
+osk::Array* Physics::RaycastAll3(Vector3 origin, Vector3 direction, float maxDistance, int32_t layerMask)
+{
+    return RaycastAll(origin, direction, maxDistance, layerMask, kUseGlobal);
+}
+
+osk::Array* Physics::RaycastAll2(Vector3 origin, Vector3 direction, float maxDistance)
+{
+    return RaycastAll(origin, direction, maxDistance, kAllButIgnoreRaycast, kUseGlobal);
+}
+
 osk::Array* Physics::RaycastAll1(Vector3 origin, Vector3 direction)
 {
     return RaycastAll(origin, direction, INFINITY, kAllButIgnoreRaycast, kUseGlobal);
@@ -126,6 +156,16 @@ osk::Array* Physics::RaycastAllRay(Ray ray, float maxDistance, int32_t layerMask
                                    QueryTriggerInteraction queryTriggerInteraction)
 {
     return RaycastAll(ray.m_Origin, ray.m_Direction, maxDistance, layerMask, queryTriggerInteraction);
+}
+
+osk::Array* Physics::RaycastAllRay3(Ray ray, float maxDistance, int32_t layerMask)
+{
+    return RaycastAll(ray.m_Origin, ray.m_Direction, maxDistance, layerMask, kUseGlobal);
+}
+
+osk::Array* Physics::RaycastAllRay2(Ray ray, float maxDistance)
+{
+    return RaycastAll(ray.m_Origin, ray.m_Direction, maxDistance, kAllButIgnoreRaycast, kUseGlobal);
 }
 
 osk::Array* Physics::RaycastAllRay1(Ray ray)
@@ -141,6 +181,17 @@ int32_t Physics::RaycastNonAlloc(Vector3 origin, Vector3 direction, osk::Array* 
                                          queryTriggerInteraction);
 }
 
+int32_t Physics::RaycastNonAlloc3(Vector3 origin, Vector3 direction, osk::Array* results, float maxDistance,
+                                  int32_t layerMask)
+{
+    return RaycastNonAlloc(origin, direction, results, maxDistance, layerMask, kUseGlobal);
+}
+
+int32_t Physics::RaycastNonAlloc2(Vector3 origin, Vector3 direction, osk::Array* results, float maxDistance)
+{
+    return RaycastNonAlloc(origin, direction, results, maxDistance, kAllButIgnoreRaycast, kUseGlobal);
+}
+
 int32_t Physics::RaycastNonAlloc1(Vector3 origin, Vector3 direction, osk::Array* results)
 {
     return RaycastNonAlloc(origin, direction, results, INFINITY, kAllButIgnoreRaycast, kUseGlobal);
@@ -150,6 +201,16 @@ int32_t Physics::RaycastNonAllocRay(Ray ray, osk::Array* results, float maxDista
                                     QueryTriggerInteraction queryTriggerInteraction)
 {
     return RaycastNonAlloc(ray.m_Origin, ray.m_Direction, results, maxDistance, layerMask, queryTriggerInteraction);
+}
+
+int32_t Physics::RaycastNonAllocRay3(Ray ray, osk::Array* results, float maxDistance, int32_t layerMask)
+{
+    return RaycastNonAlloc(ray.m_Origin, ray.m_Direction, results, maxDistance, layerMask, kUseGlobal);
+}
+
+int32_t Physics::RaycastNonAllocRay2(Ray ray, osk::Array* results, float maxDistance)
+{
+    return RaycastNonAlloc(ray.m_Origin, ray.m_Direction, results, maxDistance, kAllButIgnoreRaycast, kUseGlobal);
 }
 
 int32_t Physics::RaycastNonAllocRay1(Ray ray, osk::Array* results)
@@ -197,22 +258,41 @@ OSK_DEFINE_CLASS(Physics, kPhysicsModuleImageName, "TevraEngine")
     OSK_METHOD_NAMED("Raycast", RaycastHitInfo2, osk::kOut, "origin", "direction", "hitInfo", "maxDistance");
     OSK_METHOD_NAMED("Raycast", RaycastHitInfo1, osk::kOut, "origin", "direction", "hitInfo");
     OSK_METHOD_NAMED("Raycast", RaycastRay, "ray", "maxDistance", "layerMask", "queryTriggerInteraction");
+    OSK_METHOD_NAMED("Raycast", RaycastRay3, "ray", "maxDistance", "layerMask");
+    OSK_METHOD_NAMED("Raycast", RaycastRay2, "ray", "maxDistance");
     OSK_METHOD_NAMED("Raycast", RaycastRay1, "ray");
     OSK_METHOD_NAMED("Raycast", RaycastRayHitInfo, osk::kOut, "ray", "hitInfo", "maxDistance", "layerMask",
                      "queryTriggerInteraction");
+    OSK_METHOD_NAMED("Raycast", RaycastRayHitInfo3, osk::kOut, "ray", "hitInfo", "maxDistance", "layerMask");
+    OSK_METHOD_NAMED("Raycast", RaycastRayHitInfo2, osk::kOut, "ray", "hitInfo", "maxDistance");
     OSK_METHOD_NAMED("Raycast", RaycastRayHitInfo1, osk::kOut, "ray", "hitInfo");
     OSK_METHOD(RaycastAll, osk::TypeIs(RaycastHitArrayClass), "origin", "direction", "maxDistance", "layerMask",
                "queryTriggerInteraction");
+    OSK_METHOD_NAMED("RaycastAll", RaycastAll3, osk::TypeIs(RaycastHitArrayClass), "origin", "direction",
+                     "maxDistance", "layerMask");
+    OSK_METHOD_NAMED("RaycastAll", RaycastAll2, osk::TypeIs(RaycastHitArrayClass), "origin", "direction",
+                     "maxDistance");
     OSK_METHOD_NAMED("RaycastAll", RaycastAll1, osk::TypeIs(RaycastHitArrayClass), "origin", "direction");
     OSK_METHOD_NAMED("RaycastAll", RaycastAllRay, osk::TypeIs(RaycastHitArrayClass), "ray", "maxDistance", "layerMask",
                      "queryTriggerInteraction");
+    OSK_METHOD_NAMED("RaycastAll", RaycastAllRay3, osk::TypeIs(RaycastHitArrayClass), "ray", "maxDistance",
+                     "layerMask");
+    OSK_METHOD_NAMED("RaycastAll", RaycastAllRay2, osk::TypeIs(RaycastHitArrayClass), "ray", "maxDistance");
     OSK_METHOD_NAMED("RaycastAll", RaycastAllRay1, osk::TypeIs(RaycastHitArrayClass), "ray");
     OSK_METHOD(RaycastNonAlloc, "origin", "direction", osk::Param("results", RaycastHitArrayClass), "maxDistance",
                "layerMask", "queryTriggerInteraction");
+    OSK_METHOD_NAMED("RaycastNonAlloc", RaycastNonAlloc3, "origin", "direction",
+                     osk::Param("results", RaycastHitArrayClass), "maxDistance", "layerMask");
+    OSK_METHOD_NAMED("RaycastNonAlloc", RaycastNonAlloc2, "origin", "direction",
+                     osk::Param("results", RaycastHitArrayClass), "maxDistance");
     OSK_METHOD_NAMED("RaycastNonAlloc", RaycastNonAlloc1, "origin", "direction",
                      osk::Param("results", RaycastHitArrayClass));
     OSK_METHOD_NAMED("RaycastNonAlloc", RaycastNonAllocRay, "ray", osk::Param("results", RaycastHitArrayClass),
                      "maxDistance", "layerMask", "queryTriggerInteraction");
+    OSK_METHOD_NAMED("RaycastNonAlloc", RaycastNonAllocRay3, "ray", osk::Param("results", RaycastHitArrayClass),
+                     "maxDistance", "layerMask");
+    OSK_METHOD_NAMED("RaycastNonAlloc", RaycastNonAllocRay2, "ray", osk::Param("results", RaycastHitArrayClass),
+                     "maxDistance");
     OSK_METHOD_NAMED("RaycastNonAlloc", RaycastNonAllocRay1, "ray", osk::Param("results", RaycastHitArrayClass));
     OSK_METHOD(OverlapSphere, osk::TypeIs(ColliderArrayClass), "position", "radius", "layerMask",
                "queryTriggerInteraction");

@@ -3,6 +3,8 @@
 // order, to the game objects of both parties; trigger stays only reach pairs someone listens to,
 // and a trigger collider disabled during a stay ends its pairs without an exit.
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 #include "Modules/Physics/BoxCollider.h"
@@ -25,6 +27,8 @@
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
 #include "ScriptApi/CoreModule/Object.h"
 #include "ScriptApi/CoreModule/ScriptBehaviour.h"
+#include "ScriptApi/PhysicsModule/Collision.h"
+#include "ScriptApi/PhysicsModule/PhysicsModuleImage.h"
 #include "ScriptApi/Tests/CoroutineSceneFixture.h"
 #include "ScriptApi/Tests/CoroutineTestScripts.h"
 
@@ -96,6 +100,70 @@ OSK_DEFINE_CLASS(TriggerStayRecorder, TevraEngine::kCoreModuleImageName, corouti
 {
     OSK_METHOD(OnTriggerStay, "other");
 }
+
+// What one collision message carried, as the receiving behaviour read it.
+struct CollisionSeen
+{
+    std::string receiver;
+    osk::Object* collision = nullptr;
+    std::string collider;  // the other collider's game object
+    std::string rigidbody; // the other body's game object, "null" without one
+    TevraEngine::Vector3 relativeVelocity{};
+    Vector3f ownVelocity{0.0f, 0.0f, 0.0f}; // the receiver's body when the message came
+    int32_t contactCount = -1;
+    int32_t arrayLength = -1;
+    bool reusedArray = false;
+    TevraEngine::ContactPoint first{};
+};
+
+std::vector<CollisionSeen>& Seen()
+{
+    static std::vector<CollisionSeen> seen;
+    return seen;
+}
+
+// CoroutineTests.CollisionInspector: keeps what each OnCollisionEnter and OnCollisionStay
+// collision object holds.
+struct CollisionInspector : TevraEngine::ScriptBehaviour
+{
+    OSK_CLASS(TevraEngine::ScriptBehaviour);
+    void Inspect(osk::Object* argument)
+    {
+        CollisionSeen seen;
+        seen.receiver = OwnerName(this);
+        seen.collision = argument;
+        const auto* self = DynamicObjectCast<::Component>(
+            ::Object::IDToPointer(TevraEngine::Object::GetInstanceID(static_cast<TevraEngine::Object*>(this))));
+        if (const Rigidbody* body = self != nullptr ? self->GetGameObject().QueryComponent<Rigidbody>() : nullptr)
+            seen.ownVelocity = body->GetVelocity();
+        if (auto* collision = static_cast<TevraEngine::Collision*>(argument))
+        {
+            seen.collider = OwnerName(collision->m_Collider.Get());
+            seen.rigidbody = OwnerName(collision->m_Rigidbody.Get());
+            seen.relativeVelocity = collision->m_RelativeVelocity;
+            seen.contactCount = collision->m_ContactCount;
+            osk::Array* contacts = collision->m_ReusedContacts.Get();
+            seen.reusedArray = contacts != nullptr;
+            if (contacts == nullptr)
+                contacts = collision->m_LegacyContacts.Get();
+            if (contacts != nullptr)
+            {
+                seen.arrayLength = static_cast<int32_t>(contacts->length);
+                if (contacts->length > 0)
+                    seen.first = osk::ArrayElements<TevraEngine::ContactPoint>(contacts)[0];
+            }
+        }
+        Seen().push_back(seen);
+    }
+    void OnCollisionEnter(osk::Object* collision) { Inspect(collision); }
+    void OnCollisionStay(osk::Object* collision) { Inspect(collision); }
+};
+
+OSK_DEFINE_CLASS(CollisionInspector, TevraEngine::kCoreModuleImageName, coroutinetests::kNamespace)
+{
+    OSK_METHOD(OnCollisionEnter, "collision");
+    OSK_METHOD(OnCollisionStay, "collision");
+}
 } // namespace physicsmessages
 
 namespace
@@ -124,10 +192,12 @@ size_t Count(const std::string& line)
 class PhysicsMessageTest : public CoroutineSceneTest
 {
 protected:
+    std::vector<const char*> ModuleAssemblies() const override { return {TevraEngine::kPhysicsModuleImageName}; }
     void SetUp() override
     {
         CoroutineSceneTest::SetUp();
         Messages().clear();
+        physicsmessages::Seen().clear();
         RegisterModule_Physics();
         m_StartedPhysics = !IsPhysicsModuleReady();
         InitializePhysicsModule();
@@ -144,6 +214,7 @@ protected:
         if (m_StartedPhysics)
             CleanupPhysicsModule();
         Messages().clear();
+        physicsmessages::Seen().clear();
     }
     static PhysicsScene& Scene() { return *GetPhysicsScene(GetDefaultPhysicsSceneHandle()); }
 
@@ -263,4 +334,82 @@ TEST_F(PhysicsMessageTest, StaysStartOnceSomeoneListens)
     AddRunner(zone.GetGameObject(), "TriggerStayRecorder");
     RunFrames(3);
     EXPECT_EQ(Lines({"Zone OnTriggerStay Ball"}), Received("Zone"));
+}
+
+// A ball dropped on a static ground: each party's Collision names the other party and its body
+// (none for the ground), the other's velocity relative to the receiver's, and contact points with
+// the receiver's collider first and the normal pointing at the receiver.
+TEST_F(PhysicsMessageTest, CollisionMessagesCarryTheOtherPartysCollisionObject)
+{
+    BoxCollider& ground = MakeBox("Ground", Vector3f(0.0f, -0.5f, 0.0f), Vector3f(10.0f, 1.0f, 10.0f));
+    Rigidbody& ball = MakeBall("Ball", Vector3f(0.0f, 1.0f, 0.0f));
+    Collider& ballCollider = *ball.GetGameObject().QueryComponent<SphereCollider>();
+    AddRunner(ground.GetGameObject(), "CollisionInspector");
+    AddRunner(ball.GetGameObject(), "CollisionInspector");
+    RunFrames(20);
+    ASSERT_GE(physicsmessages::Seen().size(), 2u);
+
+    struct Party
+    {
+        const char* receiver;
+        const char* other;
+        const char* otherBody;
+        int32_t thisCollider;
+        int32_t otherCollider;
+        float normalY; // sign of the first contact's normal
+    };
+    const Party parties[] = {
+        {"Ball", "Ground", "null", ballCollider.GetInstanceID(), ground.GetInstanceID(), 1.0f},
+        {"Ground", "Ball", "Ball", ground.GetInstanceID(), ballCollider.GetInstanceID(), -1.0f},
+    };
+    std::vector<Vector3f> relative;
+    for (const Party& party : parties)
+    {
+        SCOPED_TRACE(party.receiver);
+        auto firstSeen = std::find_if(physicsmessages::Seen().begin(), physicsmessages::Seen().end(),
+                                      [&](const physicsmessages::CollisionSeen& seen) { return seen.receiver == party.receiver; });
+        ASSERT_NE(physicsmessages::Seen().end(), firstSeen);
+        const physicsmessages::CollisionSeen& seen = *firstSeen;
+        ASSERT_NE(nullptr, seen.collision) << "not null";
+        EXPECT_EQ(party.other, seen.collider);
+        EXPECT_EQ(party.otherBody, seen.rigidbody);
+        EXPECT_GT(seen.contactCount, 0);
+        EXPECT_EQ(seen.contactCount, seen.arrayLength) << "a fresh array holds exactly the contacts";
+        EXPECT_FALSE(seen.reusedArray);
+        EXPECT_EQ(party.thisCollider, seen.first.m_ThisColliderInstanceID);
+        EXPECT_EQ(party.otherCollider, seen.first.m_OtherColliderInstanceID);
+        EXPECT_NEAR(party.normalY, seen.first.m_Normal.y, 1e-3f);
+        relative.push_back(Vector3f(seen.relativeVelocity.x, seen.relativeVelocity.y, seen.relativeVelocity.z));
+        if (std::string(party.receiver) == "Ball")
+        {
+            EXPECT_NEAR(-seen.ownVelocity.y, relative.back().y, 1e-4f) << "the static ground minus the ball";
+        }
+    }
+    ASSERT_EQ(2u, relative.size());
+    EXPECT_GT(std::fabs(relative[0].y), 1e-3f) << "the ball moves when it first touches";
+    EXPECT_NEAR(-relative[0].y, relative[1].y, 1e-5f) << "each party sees the other's velocity relative to its own";
+    // Without reuse every message gets its own object.
+    EXPECT_NE(physicsmessages::Seen()[0].collision, physicsmessages::Seen()[1].collision);
+}
+
+TEST_F(PhysicsMessageTest, ReusedCollisionCallbacksHandOutOneObjectWithARoomyContactArray)
+{
+    m_Physics.Get()->m_ReuseCollisionCallbacks = true;
+    BoxCollider& ground = MakeBox("Ground", Vector3f(0.0f, -0.5f, 0.0f), Vector3f(10.0f, 1.0f, 10.0f));
+    Rigidbody& ball = MakeBall("Ball", Vector3f(0.0f, 1.0f, 0.0f));
+    AddRunner(ground.GetGameObject(), "CollisionInspector");
+    AddRunner(ball.GetGameObject(), "CollisionInspector");
+    RunFrames(20);
+    m_Physics.Get()->m_ReuseCollisionCallbacks = false;
+    const std::vector<physicsmessages::CollisionSeen>& seen = physicsmessages::Seen();
+    ASSERT_GE(seen.size(), 4u);
+    for (const physicsmessages::CollisionSeen& one : seen)
+    {
+        SCOPED_TRACE(one.receiver);
+        EXPECT_EQ(seen[0].collision, one.collision) << "one object for every message";
+        EXPECT_TRUE(one.reusedArray);
+        EXPECT_GE(one.arrayLength, 64);
+        EXPECT_LE(one.contactCount, one.arrayLength);
+        EXPECT_EQ(one.receiver == "Ball" ? "Ground" : "Ball", one.collider) << "filled for the current receiver";
+    }
 }

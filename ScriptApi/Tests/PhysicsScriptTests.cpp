@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 #include "Modules/Physics/BoxCollider.h"
@@ -175,6 +176,61 @@ TEST_F(PhysicsScriptTest, ArraysOfHitsAndCollidersCarryTheEnginesAnswers)
     te::RaycastHit empty;
     std::memset(&empty, 0, sizeof(empty));
     EXPECT_EQ(nullptr, te::RaycastHit::get_hitCollider(&empty));
+}
+
+// Every shorter form fills in what it drops: the mask -5 (no layer 2) and then an infinite
+// distance; a ray form answers as its origin-and-direction form.
+TEST_F(PhysicsScriptTest, ShorterFormsFillInTheDefaultMaskAndDistance)
+{
+    ::BoxCollider& ignored = BoxAt("Ignored", 3.0f);
+    ignored.GetGameObject().SetLayer(2);
+    ::BoxCollider& plain = BoxAt("Plain", 6.0f);
+    SyncTransforms();
+    const te::Vector3 origin{0.0f, 0.0f, 0.0f};
+    const te::Vector3 right{1.0f, 0.0f, 0.0f};
+    te::Ray ray;
+    ray.Ctor(origin, right);
+    const int32_t layer2 = 1 << 2;
+    const int32_t ignoredID = ignored.GetInstanceID();
+    const int32_t plainID = plain.GetInstanceID();
+    auto closest = [](bool found, const te::RaycastHit& hit) { return found ? hit.m_Collider : 0; };
+    auto first = [](osk::Array* hits) { return hits->length > 0 ? osk::ArrayElements<te::RaycastHit>(hits)[0].m_Collider : 0; };
+    auto count = [](osk::Array* hits) { return static_cast<int32_t>(hits->length); };
+    osk::Array* buffer = osk::NewArray(te::RaycastHit::GetClass(), 4);
+    struct Case
+    {
+        const char* form;
+        std::function<int32_t()> answer;
+        int32_t expected;
+    };
+    te::RaycastHit hit;
+    const Case cases[] = {
+        {"Raycast(ray, distance)", [&] { return int32_t(te::Physics::RaycastRay2(ray, 4.0f)); }, 0},
+        {"Raycast(ray, distance, mask)", [&] { return int32_t(te::Physics::RaycastRay3(ray, 4.0f, layer2)); }, 1},
+        {"Raycast(ray, out hit, distance)",
+         [&] { return closest(te::Physics::RaycastRayHitInfo2(ray, hit, 100.0f), hit); }, plainID},
+        {"Raycast(ray, out hit, distance, mask)",
+         [&] { return closest(te::Physics::RaycastRayHitInfo3(ray, hit, 100.0f, layer2), hit); }, ignoredID},
+        {"RaycastAll(origin, direction, distance)", [&] { return first(te::Physics::RaycastAll2(origin, right, 100.0f)); },
+         plainID},
+        {"RaycastAll(origin, direction, distance, mask)",
+         [&] { return count(te::Physics::RaycastAll3(origin, right, 100.0f, -1)); }, 2},
+        {"RaycastAll(origin, direction, short distance, mask)",
+         [&] { return count(te::Physics::RaycastAll3(origin, right, 4.0f, -1)); }, 1},
+        {"RaycastAll(ray, distance)", [&] { return first(te::Physics::RaycastAllRay2(ray, 100.0f)); }, plainID},
+        {"RaycastAll(ray, distance, mask)", [&] { return first(te::Physics::RaycastAllRay3(ray, 100.0f, layer2)); },
+         ignoredID},
+        {"RaycastNonAlloc(origin, direction, results, distance)",
+         [&] { return te::Physics::RaycastNonAlloc2(origin, right, buffer, 100.0f); }, 1},
+        {"RaycastNonAlloc(origin, direction, results, distance, mask)",
+         [&] { return te::Physics::RaycastNonAlloc3(origin, right, buffer, 100.0f, -1); }, 2},
+        {"RaycastNonAlloc(ray, results, distance)", [&] { return te::Physics::RaycastNonAllocRay2(ray, buffer, 5.0f); },
+         0},
+        {"RaycastNonAlloc(ray, results, distance, mask)",
+         [&] { return te::Physics::RaycastNonAllocRay3(ray, buffer, 5.0f, layer2); }, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, c.answer()) << c.form;
 }
 
 TEST_F(PhysicsScriptTest, ScenesAreEqualByHandleOnly)

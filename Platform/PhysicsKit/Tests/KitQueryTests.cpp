@@ -9,6 +9,7 @@
 #include "Platform/PhysicsKit/PxQuery.h"
 #include "Platform/PhysicsKit/PxRigidActor.h"
 #include "Platform/PhysicsKit/PxShape.h"
+#include "Platform/PhysicsKit/PxShapeExt.h"
 #include "Platform/PhysicsKit/Tests/KitTestFixture.h"
 
 using namespace physx;
@@ -198,4 +199,68 @@ TEST_F(KitQueryTest, ABodysShapesAreFoundWhereTheActorIsNotAtItsCentreOfMass)
     EXPECT_TRUE(scene->overlap(PxSphereGeometry(0.2f), PxTransform(PxVec3(5, 0, 0)), overlaps,
                                PxQueryFilterData(PxQueryFlag::eDYNAMIC | PxQueryFlag::eNO_BLOCK)));
     EXPECT_EQ(1u, overlaps.getNbTouches());
+}
+
+// A sphere swept at single shapes: the first touch at the distance where the sphere meets the
+// surface, the surface normal facing the sphere; a sphere that starts overlapping answers 0, or
+// with depenetration the negative depth and the direction that pushes it out.
+TEST_F(KitQueryTest, SphereSweepsMeetShapesAtTheRightDistanceAndDepenetrate)
+{
+    Cube cube;
+    PxTriangleMeshDesc meshDesc;
+    meshDesc.points = {8, sizeof(PxVec3), cube.corners.data()};
+    meshDesc.triangles = {12, 3 * sizeof(uint32_t), cube.indices.data()};
+    PxTriangleMesh* mesh = cooking->createTriangleMesh(meshDesc, physics->getPhysicsInsertionCallback());
+    ASSERT_NE(nullptr, mesh);
+    PxShape& box = AddStatic(PxBoxGeometry(PxVec3(1, 1, 1)), PxVec3(5, 0, 0));
+    PxShape& ball = AddStatic(PxSphereGeometry(1.0f), PxVec3(0, 5, 0));
+    PxShape& floor = AddStatic(PxTriangleMeshGeometry(mesh, PxMeshScale(PxVec3(20, 2, 20))), PxVec3(0, -6, 0));
+    mesh->release();
+    const PxSphereGeometry sweepSphere(0.5f);
+    const PxHitFlags depenetrate = PxHitFlag::eNORMAL | PxHitFlag::eDISTANCE | PxHitFlag::eMTD;
+
+    struct Case
+    {
+        const char* name;
+        PxShape* shape;
+        PxVec3 start;
+        PxVec3 direction;
+        float maxDist;
+        PxHitFlags flags;
+        bool hits;
+        float distance;
+        PxVec3 normal;
+    };
+    const Case cases[] = {
+        {"box ahead", &box, PxVec3(0, 0.3f, 0), PxVec3(1, 0, 0), 10.0f, depenetrate, true, 3.5f, PxVec3(-1, 0, 0)},
+        {"box beyond reach", &box, PxVec3(0, 0.3f, 0), PxVec3(1, 0, 0), 3.0f, depenetrate, false, 0.0f, PxVec3()},
+        {"box passed by", &box, PxVec3(0, 1.6f, 0), PxVec3(1, 0, 0), 10.0f, depenetrate, false, 0.0f, PxVec3()},
+        {"sphere ahead", &ball, PxVec3(0, 0, 0), PxVec3(0, 1, 0), 10.0f, depenetrate, true, 3.5f, PxVec3(0, -1, 0)},
+        {"mesh below", &floor, PxVec3(0, 0, 0), PxVec3(0, -1, 0), 10.0f, depenetrate, true, 4.5f, PxVec3(0, 1, 0)},
+        {"inside the box, depenetrated", &box, PxVec3(4.2f, 0, 0), PxVec3(0, 1, 0), 10.0f, depenetrate, true, -0.7f,
+         PxVec3(-1, 0, 0)},
+        {"inside the box, no depenetration", &box, PxVec3(4.2f, 0, 0), PxVec3(0, 1, 0), 10.0f,
+         PxHitFlag::eNORMAL | PxHitFlag::eDISTANCE, true, 0.0f, PxVec3(0, -1, 0)},
+        {"into the sphere, depenetrated", &ball, PxVec3(0, 3.7f, 0), PxVec3(1, 0, 0), 10.0f, depenetrate, true, -0.2f,
+         PxVec3(0, -1, 0)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PxSweepHit hit;
+        const bool found = PxShapeExt::sweep(*c.shape, *c.shape->getActor(), c.direction, c.maxDist, sweepSphere,
+                                             PxTransform(c.start), hit, c.flags);
+        ASSERT_EQ(c.hits, found);
+        if (!found)
+            continue;
+        EXPECT_EQ(c.shape, hit.shape);
+        EXPECT_NEAR(c.distance, hit.distance, 2e-3f);
+        EXPECT_NEAR(c.normal.x, hit.normal.x, 2e-3f);
+        EXPECT_NEAR(c.normal.y, hit.normal.y, 2e-3f);
+        EXPECT_NEAR(c.normal.z, hit.normal.z, 2e-3f);
+    }
+    PxSweepHit none;
+    EXPECT_FALSE(PxShapeExt::sweep(box, *box.getActor(), PxVec3(1, 0, 0), 10.0f, PxBoxGeometry(PxVec3(1, 1, 1)),
+                                   PxTransform(PxVec3(0, 0, 0)), none, depenetrate))
+        << "spheres are the only sweep volume";
 }

@@ -561,6 +561,7 @@ public:
     Vector3f GetRigidbodyVelocity(const Rigidbody&) override { return Vector3f(0.0f, 0.0f, 0.0f); }
     bool IsRigidbodyKinematic(const Rigidbody&) override { return false; }
     void SetCapsuleHeight(Collider&, float) override {}
+    osk::Object* CreateCollisionObject(const void*) override { return nullptr; }
     int32_t GetColliderMaterialID(const Collider&) override { return 0; }
     int32_t GetMeshColliderMeshID(const Collider&) override { return 0; }
     physx::PxBase* CreateCollisionMesh(const CollisionMeshSource&, bool, int32_t, const Matrix4x4f&, int32_t) override
