@@ -59,8 +59,39 @@ void DefineEmptyValueTypes(Image& image, const char* namespaze, const EmptyValue
     }
 }
 
+namespace
+{
+// The type arguments of the generic instance whose members this thread is declaring.
+thread_local const std::vector<Class*>* t_TypeArguments = nullptr;
+} // namespace
+
+const std::vector<Class*>& TypeArgumentsBeingDeclared()
+{
+    static const std::vector<Class*> none;
+    return t_TypeArguments != nullptr ? *t_TypeArguments : none;
+}
+
 namespace detail
 {
+// Instances nest (an instance's parent or member type may be another instance): each restores
+// the arguments of the one it interrupted.
+TypeArgumentScope::TypeArgumentScope(const std::vector<Class*>* arguments) : m_Outer(t_TypeArguments)
+{
+    t_TypeArguments = arguments;
+}
+
+TypeArgumentScope::~TypeArgumentScope()
+{
+    t_TypeArguments = m_Outer;
+}
+
+void AppendTypeArgumentParameters(std::vector<Parameter>& parameters)
+{
+    const std::vector<Class*>& arguments = TypeArgumentsBeingDeclared();
+    for (size_t i = 0; i < arguments.size(); ++i)
+        parameters.push_back(Parameter{KeepName("arg" + std::to_string(i)), ByVal(arguments[i])});
+}
+
 const char* KeepName(std::string name)
 {
     // Definitions run one at a time, under the definition lock.
