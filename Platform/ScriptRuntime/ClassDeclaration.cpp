@@ -85,11 +85,18 @@ TypeArgumentScope::~TypeArgumentScope()
     t_TypeArguments = m_Outer;
 }
 
-void AppendTypeArgumentParameters(std::vector<Parameter>& parameters)
+void AppendTypeArgumentParameters(std::vector<Parameter>& parameters, const MemberSpec& spec, size_t index)
 {
+    static const char* const kNames[kMaximumGenericArity] = {"arg0", "arg1", "arg2", "arg3",
+                                                              "arg4", "arg5", "arg6", "arg7"};
     const std::vector<Class*>& arguments = TypeArgumentsBeingDeclared();
     for (size_t i = 0; i < arguments.size(); ++i)
-        parameters.push_back(Parameter{KeepName("arg" + std::to_string(i)), ByVal(arguments[i])});
+    {
+        const char* name = spec.NameAt(index + i);
+        if (*name == '\0')
+            name = i < kMaximumGenericArity ? kNames[i] : KeepName("arg" + std::to_string(i));
+        parameters.push_back(Parameter{name, ByVal(arguments[i])});
+    }
 }
 
 const char* KeepName(std::string name)

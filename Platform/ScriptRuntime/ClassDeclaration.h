@@ -199,12 +199,18 @@ Class* TypeArgument()
         RaiseSystemException("TypeLoadException", "a member names a type parameter the class does not have");
     return arguments[I];
 }
-// A method's last parameter standing for one parameter per type argument (arg0, arg1, ...): the
-// function receives the runtime's argument pointers, the object for a reference, the value's
+// A method's last parameter standing for one parameter per type argument (named arg0, arg1, ...
+// unless the options name them): the function receives the runtime's argument pointers, the object for a reference, the value's
 // address otherwise.
 struct TypeArguments
 {
     void** values;
+};
+// A parameter the runtime does not see: the method the call was made as (a static method of a
+// generic instance finds its class's type arguments there).
+struct CalledAs
+{
+    const Method* method;
 };
 
 namespace detail
@@ -347,12 +353,26 @@ Object* ResultObject(const Method* method, R&& value)
         return ResultOf<R>(method, std::forward<R>(value));
 }
 
+template <class P>
+inline constexpr bool kIsCalledAs = std::is_same_v<std::remove_cv_t<std::remove_reference_t<P>>, CalledAs>;
+
+// The place among the parameters the runtime sees (and the names) of the function's I-th.
+template <class Parameters, size_t... J>
+constexpr size_t CountScriptParameters(std::index_sequence<J...>)
+{
+    return (size_t{0} + ... + (kIsCalledAs<std::tuple_element_t<J, Parameters>> ? 0 : 1));
+}
+template <class Parameters, size_t I>
+inline constexpr size_t kScriptIndex = CountScriptParameters<Parameters>(std::make_index_sequence<I>());
+
 // One argument of a declared method's call: an osk::TypeArguments parameter takes the runtime's
 // pointers from its place on.
 template <class P>
-decltype(auto) ArgumentAt(void** args, size_t index)
+decltype(auto) ArgumentAt(const Method* method, void** args, size_t index)
 {
-    if constexpr (std::is_same_v<std::remove_cv_t<std::remove_reference_t<P>>, TypeArguments>)
+    if constexpr (std::is_same_v<std::remove_cv_t<std::remove_reference_t<P>>, CalledAs>)
+        return CalledAs{method};
+    else if constexpr (std::is_same_v<std::remove_cv_t<std::remove_reference_t<P>>, TypeArguments>)
         return TypeArguments{args + index};
     else
         return ArgumentFrom<P>(args[index]);
@@ -368,16 +388,16 @@ struct DeclaredInvoker
     static constexpr bool kInstance = S::kMember || ReceiverFirst;
 
     template <size_t... I>
-    static decltype(auto) Call(void* self, void** args, std::index_sequence<I...>)
+    static decltype(auto) Call(const Method* method, void* self, void** args, std::index_sequence<I...>)
     {
         if constexpr (S::kMember)
             return std::invoke(F, static_cast<typename S::Owner*>(self),
-                               ArgumentAt<std::tuple_element_t<I, Parameters>>(args, I)...);
+                               ArgumentAt<std::tuple_element_t<I, Parameters>>(method, args, kScriptIndex<Parameters, I>)...);
         else if constexpr (ReceiverFirst)
             return std::invoke(F, static_cast<std::tuple_element_t<0, typename S::Parameters>>(self),
-                               ArgumentAt<std::tuple_element_t<I, Parameters>>(args, I)...);
+                               ArgumentAt<std::tuple_element_t<I, Parameters>>(method, args, kScriptIndex<Parameters, I>)...);
         else
-            return std::invoke(F, ArgumentAt<std::tuple_element_t<I, Parameters>>(args, I)...);
+            return std::invoke(F, ArgumentAt<std::tuple_element_t<I, Parameters>>(method, args, kScriptIndex<Parameters, I>)...);
     }
 
     static Object* Invoke(const Method* method, void* self, void** args)
@@ -385,11 +405,11 @@ struct DeclaredInvoker
         constexpr auto indices = std::make_index_sequence<std::tuple_size_v<Parameters>>();
         if constexpr (std::is_void_v<typename S::Result>)
         {
-            Call(self, args, indices);
+            Call(method, self, args, indices);
             return nullptr;
         }
         else
-            return ResultObject<typename S::Result>(method, Call(self, args, indices));
+            return ResultObject<typename S::Result>(method, Call(method, self, args, indices));
     }
 };
 
@@ -416,14 +436,17 @@ struct DirectEntry<F, std::tuple<A...>>
 template <class P>
 inline constexpr bool kIsTypeArguments = std::is_same_v<std::remove_cv_t<std::remove_reference_t<P>>, TypeArguments>;
 
-// The parameters of the instance being declared that an osk::TypeArguments parameter stands for.
-void AppendTypeArgumentParameters(std::vector<Parameter>& parameters);
+// The parameters of the instance being declared that an osk::TypeArguments parameter stands for,
+// named from the spec's names from index on, where it has them, else arg0, arg1, ...
+void AppendTypeArgumentParameters(std::vector<Parameter>& parameters, const MemberSpec& spec, size_t index);
 
 template <class P>
 void AppendParameter(std::vector<Parameter>& parameters, const MemberSpec& spec, size_t index)
 {
-    if constexpr (kIsTypeArguments<P>)
-        AppendTypeArgumentParameters(parameters);
+    if constexpr (kIsCalledAs<P>)
+        return;
+    else if constexpr (kIsTypeArguments<P>)
+        AppendTypeArgumentParameters(parameters, spec, index);
     else
         parameters.push_back(Parameter{spec.NameAt(index), TypeOfParameter<P>(spec.out, spec.TypeAt(index))});
 }
@@ -435,7 +458,7 @@ const Method* AddMethod(ClassBuilder& builder, const char* name, InvokerFunction
     static_assert(((!kIsTypeArguments<std::tuple_element_t<I, Parameters>> || I + 1 == sizeof...(I)) && ...),
                   "osk::TypeArguments stands for the last parameters");
     std::vector<Parameter> parameters;
-    (AppendParameter<std::tuple_element_t<I, Parameters>>(parameters, spec, I), ...);
+    (AppendParameter<std::tuple_element_t<I, Parameters>>(parameters, spec, kScriptIndex<Parameters, I>), ...);
     builder.Method(name, invoker, result, {}, flags, code);
     Method* method = builder.GetClass()->methods.back();
     method->parameters = std::move(parameters);
@@ -857,6 +880,8 @@ void DefineDeclared(ClassBuilder& builder)
         static_assert(std::is_base_of_v<typename T::OskParent, T>, "OSK_CLASS names a base the class does not have");
         builder.Parent(ParentOf<T>());
     }
+    // A class defined on first use while a generic instance is declared sees no type arguments.
+    TypeArgumentScope scope(nullptr);
     Declaration<T> declaration(builder);
     Members(declaration);
     if constexpr (Declaration<T>::kValueType)

@@ -315,6 +315,17 @@ TEST_F(ClassDeclarationTest, AGenericInstancesMethodsReceiveItsArguments)
     osk::String* kept = nullptr;
     std::memcpy(&kept, &one->first, sizeof(kept));
     EXPECT_EQ(text, kept);
+
+    // A static method knows the class it was called on, which the runtime does not pass.
+    for (osk::Class* instance : {strings, pair})
+    {
+        const osk::Method* count = MethodNamed(instance, "ArgumentCount");
+        ASSERT_NE(nullptr, count);
+        EXPECT_TRUE(count->parameters.empty());
+        osk::Object* result = osk::Invoke(count, nullptr, nullptr, &exception);
+        ASSERT_EQ(nullptr, exception);
+        EXPECT_EQ(static_cast<int32_t>(instance->genericArguments.size()), *static_cast<int32_t*>(osk::Unbox(result)));
+    }
 }
 
 TEST_F(ClassDeclarationTest, AGenericParentIsTheInstanceOfTheSameArguments)

@@ -195,12 +195,18 @@ void Slot::Set(osk::TypeArguments values)
         std::memcpy(&first, &values.values[0], sizeof(void*));
 }
 
+int32_t Slot::ArgumentCount(osk::CalledAs called)
+{
+    return static_cast<int32_t>(called.method->klass->genericArguments.size());
+}
+
 static void DeclareSlot(osk::Declaration<Slot>& d)
 {
     d.Serializable();
     d.Field("first", &Slot::first, osk::TypeIs(osk::TypeArgument<0>));
     OSK_FIELD(count, osk::kPrivate);
     OSK_METHOD(Set, osk::kVirtual);
+    OSK_METHOD(ArgumentCount);
 }
 OSK_DEFINE_GENERIC_CLASS(Slot, 1, "Slot`1", kImageName, "Decl", DeclareSlot)
 OSK_DEFINE_GENERIC_CLASS(Slot, 2, "Slot`2", kImageName, "Decl", DeclareSlot)

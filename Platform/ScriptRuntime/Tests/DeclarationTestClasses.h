@@ -113,6 +113,8 @@ struct Slot : osk::Object
 
     // One parameter per type argument.
     void Set(osk::TypeArguments values);
+    // A static method: its class's number of type arguments (it takes no parameter).
+    static int32_t ArgumentCount(osk::CalledAs called);
 };
 
 struct Tagged : Slot
