@@ -88,7 +88,7 @@ TypeArgumentScope::~TypeArgumentScope()
 void AppendTypeArgumentParameters(std::vector<Parameter>& parameters, const MemberSpec& spec, size_t index)
 {
     static const char* const kNames[kMaximumGenericArity] = {"arg0", "arg1", "arg2", "arg3",
-                                                              "arg4", "arg5", "arg6", "arg7"};
+                                                             "arg4", "arg5", "arg6", "arg7"};
     const std::vector<Class*>& arguments = TypeArgumentsBeingDeclared();
     for (size_t i = 0; i < arguments.size(); ++i)
     {

@@ -176,6 +176,11 @@ inline Class* TypeClass()
 {
     return Corlib().type;
 }
+// object[], for the argument arrays of reflection calls and listeners.
+inline Class* ObjectArrayClass()
+{
+    return GetArrayClass(Corlib().object, 1);
+}
 // A parameter whose type the C++ type does not say, in its place among the names.
 constexpr MemberOption Param(const char* name, Class* (*klass)())
 {

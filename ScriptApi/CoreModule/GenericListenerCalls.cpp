@@ -91,10 +91,6 @@ osk::Class* ActionOfTheArguments()
 {
     return GetListenerActionClass(osk::TypeArgumentsBeingDeclared());
 }
-osk::Class* ObjectArrayClass()
-{
-    return osk::GetArrayClass(osk::Corlib().object, 1);
-}
 osk::Class* EngineObjectClass()
 {
     return TevraEngine::Object::GetClass();
@@ -154,7 +150,7 @@ void DeclareActionListenerCall(osk::Declaration<ActionListenerCallOf>& d)
     OSK_METHOD_NAMED(".ctor", CtorFromAction, kReceiverFirst, Param("action", &ActionOfTheArguments));
     OSK_METHOD_NAMED("add_Action", AddAction, kReceiverFirst, Param("value", &ActionOfTheArguments));
     OSK_METHOD_NAMED("remove_Action", RemoveAction, kReceiverFirst, Param("value", &ActionOfTheArguments));
-    OSK_METHOD_NAMED("Invoke", InvokeWithArguments, kReceiverFirst, kVirtual, Param("args", &ObjectArrayClass));
+    OSK_METHOD_NAMED("Invoke", InvokeWithArguments, kReceiverFirst, kVirtual, Param("args", &osk::ObjectArrayClass));
     OSK_METHOD(Matches, kReceiverFirst, kVirtual, "target", Param("method", &osk::GetMethodInfoClass));
     d.Method<&InvokeTypedEntry>("Invoke", kReceiverFirst, kVirtual);
 }
@@ -167,7 +163,7 @@ void DeclareBoundArgumentCall(osk::Declaration<BoundArgumentCall>& d)
     OSK_FIELD(m_Argument, osk::kPrivate, osk::TypeIs(&BoundArgumentClass));
     d.Method<&BoundCtorEntry>(".ctor", kReceiverFirst, Param("target", &EngineObjectClass),
                               Param("method", &osk::GetMethodInfoClass), "argument");
-    d.Method<&BoundInvokeArray>("Invoke", kReceiverFirst, kVirtual, Param("args", &ObjectArrayClass));
+    d.Method<&BoundInvokeArray>("Invoke", kReceiverFirst, kVirtual, Param("args", &osk::ObjectArrayClass));
     d.Method<&BoundInvokeTyped>("Invoke", kReceiverFirst, kVirtual);
 }
 } // namespace

@@ -92,10 +92,6 @@ osk::Class* EventActionClass()
     const std::vector<osk::Class*>& arguments = osk::TypeArgumentsBeingDeclared();
     return arguments.empty() ? ListenerAction::GetClass() : GetListenerActionClass(arguments);
 }
-osk::Class* ObjectArrayClass()
-{
-    return osk::GetArrayClass(osk::Corlib().object, 1);
-}
 osk::Class* TypeArrayClass()
 {
     return osk::GetArrayClass(osk::Corlib().type, 1);
@@ -113,7 +109,7 @@ void DeclareEvent(osk::Declaration<TevraEvent>& d)
     using osk::Param;
     using osk::TypeIs;
     d.Serializable();
-    OSK_FIELD(m_InvokeArray, osk::kPrivate, TypeIs(&ObjectArrayClass));
+    OSK_FIELD(m_InvokeArray, osk::kPrivate, TypeIs(&osk::ObjectArrayClass));
     OSK_METHOD_NAMED(".ctor", Ctor, kReceiverFirst);
     d.Method<&FindEventMethodOf>("FindEventMethod", kReceiverFirst, kVirtual, TypeIs(&osk::GetMethodInfoClass), "name",
                                  "targetObj");
