@@ -59,8 +59,46 @@ void DefineEmptyValueTypes(Image& image, const char* namespaze, const EmptyValue
     }
 }
 
+namespace
+{
+// The type arguments of the generic instance whose members this thread is declaring.
+thread_local const std::vector<Class*>* t_TypeArguments = nullptr;
+} // namespace
+
+const std::vector<Class*>& TypeArgumentsBeingDeclared()
+{
+    static const std::vector<Class*> none;
+    return t_TypeArguments != nullptr ? *t_TypeArguments : none;
+}
+
 namespace detail
 {
+// Instances nest (an instance's parent or member type may be another instance): each restores
+// the arguments of the one it interrupted.
+TypeArgumentScope::TypeArgumentScope(const std::vector<Class*>* arguments) : m_Outer(t_TypeArguments)
+{
+    t_TypeArguments = arguments;
+}
+
+TypeArgumentScope::~TypeArgumentScope()
+{
+    t_TypeArguments = m_Outer;
+}
+
+void AppendTypeArgumentParameters(std::vector<Parameter>& parameters, const MemberSpec& spec, size_t index)
+{
+    static const char* const kNames[kMaximumGenericArity] = {"arg0", "arg1", "arg2", "arg3",
+                                                             "arg4", "arg5", "arg6", "arg7"};
+    const std::vector<Class*>& arguments = TypeArgumentsBeingDeclared();
+    for (size_t i = 0; i < arguments.size(); ++i)
+    {
+        const char* name = spec.NameAt(index + i);
+        if (*name == '\0')
+            name = i < kMaximumGenericArity ? kNames[i] : KeepName("arg" + std::to_string(i));
+        parameters.push_back(Parameter{name, ByVal(arguments[i])});
+    }
+}
+
 const char* KeepName(std::string name)
 {
     // Definitions run one at a time, under the definition lock.

@@ -87,6 +87,7 @@
 #include "Platform/ScriptRuntime/EnumUtilities.h"
 #include "Platform/ScriptRuntime/Invoker.h"
 #include "Platform/ScriptRuntime/LibraryClasses.h"
+#include "Platform/ScriptRuntime/Reflection.h"
 #include "Platform/ScriptRuntime/Routine.h"
 #include "Platform/ScriptRuntime/ScriptEvent.h"
 
@@ -175,14 +176,63 @@ inline Class* TypeClass()
 {
     return Corlib().type;
 }
+// object[], for the argument arrays of reflection calls and listeners.
+inline Class* ObjectArrayClass()
+{
+    return GetArrayClass(Corlib().object, 1);
+}
 // A parameter whose type the C++ type does not say, in its place among the names.
 constexpr MemberOption Param(const char* name, Class* (*klass)())
 {
     return MemberOption{MemberOption::kTypedParameter, klass, nullptr, name};
 }
 
+// Generic classes: one declaration block serves the open definition and every instance the
+// runtime constructs. The block runs again for each instance, with that instance's type
+// arguments; on the open definition it gives the class options only (members name the type
+// parameters, which only an instance knows).
+//
+// The type arguments of the instance being declared (empty outside one).
+const std::vector<Class*>& TypeArgumentsBeingDeclared();
+// The I-th of them, as a member's type: osk::TypeIs(osk::TypeArgument<0>),
+// osk::Param("value", osk::TypeArgument<1>).
+template <size_t I>
+Class* TypeArgument()
+{
+    const std::vector<Class*>& arguments = TypeArgumentsBeingDeclared();
+    if (I >= arguments.size())
+        RaiseSystemException("TypeLoadException", "a member names a type parameter the class does not have");
+    return arguments[I];
+}
+// A method's last parameter standing for one parameter per type argument (named arg0, arg1, ...
+// unless the options name them): the function receives the runtime's argument pointers, the object for a reference, the value's
+// address otherwise.
+struct TypeArguments
+{
+    void** values;
+};
+// A parameter the runtime does not see: the method the call was made as (a static method of a
+// generic instance finds its class's type arguments there).
+struct CalledAs
+{
+    const Method* method;
+};
+
 namespace detail
 {
+// Sets the type arguments members are declared with, for one instance.
+class TypeArgumentScope
+{
+public:
+    explicit TypeArgumentScope(const std::vector<Class*>* arguments);
+    ~TypeArgumentScope();
+    TypeArgumentScope(const TypeArgumentScope&) = delete;
+    TypeArgumentScope& operator=(const TypeArgumentScope&) = delete;
+
+private:
+    const std::vector<Class*>* m_Outer;
+};
+
 struct MemberSpec
 {
     uint16_t access = kFieldAttributePublic; // one value for fields and methods
@@ -308,6 +358,31 @@ Object* ResultObject(const Method* method, R&& value)
         return ResultOf<R>(method, std::forward<R>(value));
 }
 
+template <class P>
+inline constexpr bool kIsCalledAs = std::is_same_v<std::remove_cv_t<std::remove_reference_t<P>>, CalledAs>;
+
+// The place among the parameters the runtime sees (and the names) of the function's I-th.
+template <class Parameters, size_t... J>
+constexpr size_t CountScriptParameters(std::index_sequence<J...>)
+{
+    return (size_t{0} + ... + (kIsCalledAs<std::tuple_element_t<J, Parameters>> ? 0 : 1));
+}
+template <class Parameters, size_t I>
+inline constexpr size_t kScriptIndex = CountScriptParameters<Parameters>(std::make_index_sequence<I>());
+
+// One argument of a declared method's call: an osk::TypeArguments parameter takes the runtime's
+// pointers from its place on.
+template <class P>
+decltype(auto) ArgumentAt(const Method* method, void** args, size_t index)
+{
+    if constexpr (std::is_same_v<std::remove_cv_t<std::remove_reference_t<P>>, CalledAs>)
+        return CalledAs{method};
+    else if constexpr (std::is_same_v<std::remove_cv_t<std::remove_reference_t<P>>, TypeArguments>)
+        return TypeArguments{args + index};
+    else
+        return ArgumentFrom<P>(args[index]);
+}
+
 // The invoker thunk of a declared method: the runtime's uniform call to the C++ function.
 template <auto F, bool ReceiverFirstAsked>
 struct DeclaredInvoker
@@ -318,16 +393,16 @@ struct DeclaredInvoker
     static constexpr bool kInstance = S::kMember || ReceiverFirst;
 
     template <size_t... I>
-    static decltype(auto) Call(void* self, void** args, std::index_sequence<I...>)
+    static decltype(auto) Call(const Method* method, void* self, void** args, std::index_sequence<I...>)
     {
         if constexpr (S::kMember)
             return std::invoke(F, static_cast<typename S::Owner*>(self),
-                               ArgumentFrom<std::tuple_element_t<I, Parameters>>(args[I])...);
+                               ArgumentAt<std::tuple_element_t<I, Parameters>>(method, args, kScriptIndex<Parameters, I>)...);
         else if constexpr (ReceiverFirst)
             return std::invoke(F, static_cast<std::tuple_element_t<0, typename S::Parameters>>(self),
-                               ArgumentFrom<std::tuple_element_t<I, Parameters>>(args[I])...);
+                               ArgumentAt<std::tuple_element_t<I, Parameters>>(method, args, kScriptIndex<Parameters, I>)...);
         else
-            return std::invoke(F, ArgumentFrom<std::tuple_element_t<I, Parameters>>(args[I])...);
+            return std::invoke(F, ArgumentAt<std::tuple_element_t<I, Parameters>>(method, args, kScriptIndex<Parameters, I>)...);
     }
 
     static Object* Invoke(const Method* method, void* self, void** args)
@@ -335,11 +410,11 @@ struct DeclaredInvoker
         constexpr auto indices = std::make_index_sequence<std::tuple_size_v<Parameters>>();
         if constexpr (std::is_void_v<typename S::Result>)
         {
-            Call(self, args, indices);
+            Call(method, self, args, indices);
             return nullptr;
         }
         else
-            return ResultObject<typename S::Result>(method, Call(self, args, indices));
+            return ResultObject<typename S::Result>(method, Call(method, self, args, indices));
     }
 };
 
@@ -363,15 +438,35 @@ struct DirectEntry<F, std::tuple<A...>>
     }
 };
 
+template <class P>
+inline constexpr bool kIsTypeArguments = std::is_same_v<std::remove_cv_t<std::remove_reference_t<P>>, TypeArguments>;
+
+// The parameters of the instance being declared that an osk::TypeArguments parameter stands for,
+// named from the spec's names from index on, where it has them, else arg0, arg1, ...
+void AppendTypeArgumentParameters(std::vector<Parameter>& parameters, const MemberSpec& spec, size_t index);
+
+template <class P>
+void AppendParameter(std::vector<Parameter>& parameters, const MemberSpec& spec, size_t index)
+{
+    if constexpr (kIsCalledAs<P>)
+        return;
+    else if constexpr (kIsTypeArguments<P>)
+        AppendTypeArgumentParameters(parameters, spec, index);
+    else
+        parameters.push_back(Parameter{spec.NameAt(index), TypeOfParameter<P>(spec.out, spec.TypeAt(index))});
+}
+
 template <class Parameters, size_t... I>
 const Method* AddMethod(ClassBuilder& builder, const char* name, InvokerFunction invoker, const Type* result,
                         const MemberSpec& spec, uint16_t flags, void* code, std::index_sequence<I...>)
 {
-    builder.Method(name, invoker, result,
-                   {Parameter{spec.NameAt(I),
-                              TypeOfParameter<std::tuple_element_t<I, Parameters>>(spec.out, spec.TypeAt(I))}...},
-                   flags, code);
-    const Method* method = builder.GetClass()->methods.back();
+    static_assert(((!kIsTypeArguments<std::tuple_element_t<I, Parameters>> || I + 1 == sizeof...(I)) && ...),
+                  "osk::TypeArguments stands for the last parameters");
+    std::vector<Parameter> parameters;
+    (AppendParameter<std::tuple_element_t<I, Parameters>>(parameters, spec, kScriptIndex<Parameters, I>), ...);
+    builder.Method(name, invoker, result, {}, flags, code);
+    Method* method = builder.GetClass()->methods.back();
+    method->parameters = std::move(parameters);
     spec.ApplyAttributes(builder, true);
     return method;
 }
@@ -502,12 +597,15 @@ public:
     using Self = T;
     static constexpr bool kValueType = !std::is_base_of_v<Object, T>;
 
-    explicit Declaration(ClassBuilder& builder) : m_Builder(builder) {}
+    // open: the open definition of a generic class, which takes the class options and no members.
+    explicit Declaration(ClassBuilder& builder, bool open = false) : m_Builder(builder), m_Open(open) {}
 
     template <class M, class... O>
     Declaration& Field(const char* name, M T::*member, const O&... options)
     {
         CheckField<M>();
+        if (m_Open)
+            return *this;
         const detail::MemberSpec spec = detail::MakeSpec(options...);
         uint16_t attributes = spec.access;
         if (spec.notSerialized || detail::IsEvent<M>::value)
@@ -527,6 +625,8 @@ public:
     Declaration& Field(const char* name, M* staticMember, const O&... options)
     {
         static_assert(detail::kFieldFitsTheHeap<M>, "a static field's type must be trivially destructible");
+        if (m_Open)
+            return *this;
         const detail::MemberSpec spec = detail::MakeSpec(options...);
         m_Builder.StaticField(name, ByVal(spec.type != nullptr ? spec.type() : ClassOf<M>()), staticMember,
                               static_cast<uint16_t>(spec.access | kFieldAttributeStatic |
@@ -558,6 +658,8 @@ public:
     template <class F, class... O>
     Declaration& AbstractMethod(const char* name, const O&... options)
     {
+        if (m_Open)
+            return *this;
         const detail::MemberSpec spec = detail::MakeSpec(options...);
         using Parameters = detail::ScriptParameters<F, false>;
         detail::AddMethod<Parameters>(m_Builder, name, nullptr, ByVal(ClassOf<typename detail::Signature<F>::Result>()),
@@ -618,7 +720,9 @@ public:
     }
     Declaration& Attribute(Class* (*attributeClass)(), void (*initialize)(Object*) = nullptr)
     {
-        m_Builder.Attribute(attributeClass(), initialize);
+        // A generic instance has its definition's attributes already.
+        if (m_Builder.GetClass()->genericClass == nullptr)
+            m_Builder.Attribute(attributeClass(), initialize);
         return *this;
     }
     // A class declared inside another: its full name is the outer class's, then its own.
@@ -655,6 +759,8 @@ private:
     template <auto F, bool ReceiverFirst>
     Declaration& AddMethod(const char* name, const detail::MemberSpec& spec)
     {
+        if (m_Open)
+            return *this;
         using S = detail::Signature<decltype(F)>;
         using Parameters = detail::ScriptParameters<decltype(F), ReceiverFirst>;
         using Invoker = detail::DeclaredInvoker<F, ReceiverFirst>;
@@ -676,6 +782,8 @@ private:
     template <auto F, bool ReceiverFirst>
     Declaration& AddAbstractMethod(const char* name, const detail::MemberSpec& spec)
     {
+        if (m_Open)
+            return *this;
         using Parameters = detail::ScriptParameters<decltype(F), ReceiverFirst>;
         detail::g_DeclaredMethod<F> = detail::AddMethod<Parameters>(
             m_Builder, name, nullptr,
@@ -688,6 +796,8 @@ private:
     template <class F, bool ReceiverFirst>
     Declaration& AddGenericMethod(const char* name, const detail::MemberSpec& spec)
     {
+        if (m_Open)
+            return *this;
         using Parameters = detail::ScriptParameters<F, ReceiverFirst>;
         const uint16_t flags = spec.access | (ReceiverFirst ? 0 : kMethodAttributeStatic);
         detail::AddMethod<Parameters>(
@@ -699,6 +809,7 @@ private:
     }
 
     ClassBuilder& m_Builder;
+    bool m_Open;
 };
 
 namespace detail
@@ -774,6 +885,8 @@ void DefineDeclared(ClassBuilder& builder)
         static_assert(std::is_base_of_v<typename T::OskParent, T>, "OSK_CLASS names a base the class does not have");
         builder.Parent(ParentOf<T>());
     }
+    // A class defined on first use while a generic instance is declared sees no type arguments.
+    TypeArgumentScope scope(nullptr);
     Declaration<T> declaration(builder);
     Members(declaration);
     if constexpr (Declaration<T>::kValueType)
@@ -805,6 +918,80 @@ constexpr uint32_t InstanceSizeOf()
         return static_cast<uint32_t>(std::is_enum_v<T> ? kObjectHeaderSize + sizeof(T) : sizeof(T));
     else
         return static_cast<uint32_t>(kObjectHeaderSize + sizeof(T));
+}
+
+// The largest number of type parameters of a declared generic class.
+inline constexpr size_t kMaximumGenericArity = 8;
+
+// The open definitions declared for a C++ type, by number of type parameters.
+template <class T>
+inline ClassDeclaration* g_GenericDefinitions[kMaximumGenericArity + 1] = {};
+
+template <class T>
+struct GenericRegistration
+{
+    GenericRegistration(size_t arity, ClassDeclaration* declaration) { g_GenericDefinitions<T>[arity] = declaration; }
+};
+
+// A generic class's C++ parent may be a generic class too: then the parent is its definition of
+// the same arity, or its instance of the same type arguments.
+template <class T>
+concept IsGenericClass = requires { typename T::OskGeneric; };
+} // namespace detail
+
+// The open definition declared for T with that many type parameters; null when there is none.
+template <class T>
+Class* GenericDefinitionOf(size_t arity)
+{
+    ClassDeclaration* declaration =
+        arity <= detail::kMaximumGenericArity ? detail::g_GenericDefinitions<T>[arity] : nullptr;
+    return declaration != nullptr ? declaration->Get() : nullptr;
+}
+// The instance of T's definition for the type arguments (MakeGenericClass's checks apply).
+template <class T>
+Class* GenericClassOf(const std::vector<Class*>& arguments)
+{
+    return MakeGenericClass(GenericDefinitionOf<T>(arguments.size()), arguments);
+}
+
+namespace detail
+{
+template <class T>
+Class* GenericParentOf(size_t arity, const std::vector<Class*>* arguments)
+{
+    using P = typename T::OskParent;
+    if constexpr (IsGenericClass<P>)
+        return arguments != nullptr ? GenericClassOf<P>(*arguments) : GenericDefinitionOf<P>(arity);
+    else
+        return ClassOf<P*>();
+}
+
+// An instance of a declared generic class: the definition's block again, with the arguments.
+template <class T, void (*Members)(Declaration<T>&)>
+Class* DefineGenericInstance(Class* definition, const std::vector<Class*>& arguments)
+{
+    ClassBuilder builder(*definition->image, "", "", InstanceSizeOf<T>());
+    builder.GenericInstanceOf(definition, arguments);
+    TypeArgumentScope scope(&arguments);
+    builder.Parent(GenericParentOf<T>(arguments.size(), &arguments));
+    Declaration<T> declaration(builder);
+    Members(declaration);
+    return builder.Done();
+}
+
+template <class T, void (*Members)(Declaration<T>&), size_t Arity>
+void DefineGenericDefinition(ClassBuilder& builder)
+{
+    static_assert(Arity >= 1 && Arity <= kMaximumGenericArity, "a generic class has one to eight type parameters");
+    static_assert(!Declaration<T>::kValueType, "generic value types are not declared");
+    static_assert(!std::is_polymorphic_v<T> && std::is_trivially_destructible_v<T>,
+                  "a script class is trivially destructible and has no C++ virtual functions");
+    static_assert(std::is_base_of_v<typename T::OskParent, T>, "the class does not derive from its declared parent");
+    builder.Parent(GenericParentOf<T>(Arity, nullptr));
+    TypeArgumentScope scope(nullptr);
+    Declaration<T> declaration(builder, true);
+    Members(declaration);
+    builder.GenericDefinition(&DefineGenericInstance<T, Members>);
 }
 } // namespace detail
 
@@ -857,6 +1044,24 @@ decltype(auto) CallVirtual(Receiver* self, A&&... args)
     OSK_DETAIL_REGISTER(T, name, imageName, namespaze, ::osk::detail::InstanceSizeOf<T>(), \
                         (&::osk::detail::DefineDeclared<T, &OskDeclareMembers_##T>), ::osk::Class* T::GetClass()) \
     static void OskDeclareMembers_##T([[maybe_unused]] ::osk::Declaration<T>& d)
+
+// In the struct of a generic class, instead of OSK_CLASS: its parent (a class, or a generic class
+// whose instance of the same type arguments is the parent). It has no GetClass: its classes are
+// osk::GenericDefinitionOf<T>(arity) and osk::GenericClassOf<T>(arguments).
+#define OSK_GENERIC_CLASS(ParentType) \
+public: \
+    using OskParent = ParentType; \
+    using OskGeneric = void
+
+// In the source, inside the class's namespace: the open generic class `name` (with its arity's
+// suffix, "Pair`2") of T with arity type parameters, whose members the function members
+// (void (osk::Declaration<T>& d)) declares. One C++ type may stand for definitions of several
+// arities, each declared with its own line and the same block.
+#define OSK_DEFINE_GENERIC_CLASS(T, arity, name, imageName, namespaze, members) \
+    OSK_DETAIL_REGISTER(T##_##arity, name, imageName, namespaze, ::osk::detail::InstanceSizeOf<T>(), \
+                        (&::osk::detail::DefineGenericDefinition<T, &members, arity>), \
+                        [[maybe_unused]] static ::osk::Class* OskGenericDefinition_##T##_##arity()) \
+    static ::osk::detail::GenericRegistration<T> s_OskGeneric_##T##_##arity(arity, &s_OskDeclaration_##T##_##arity);
 
 // In the source, inside the enum's namespace, followed by the block of its values.
 #define OSK_DEFINE_ENUM(E, imageName, namespaze) \

@@ -46,20 +46,12 @@ void DebugLogHandler::Internal_LogException(osk::Object* exception, osk::Object*
     s_InternalLogException.Resolve()(exception, context);
 }
 
-namespace
-{
-osk::Class* ObjectArrayClass()
-{
-    return osk::GetArrayClass(osk::Corlib().object, 1);
-}
-} // namespace
-
 OSK_DEFINE_CLASS(DebugLogHandler, kCoreModuleImageName, "TevraEngine")
 {
     d.Builder().Implements(GetILogSinkClass());
     OSK_METHOD_NAMED(".ctor", Ctor, osk::kReceiverFirst);
     OSK_METHOD(FormatAndWrite, osk::kReceiverFirst, osk::kVirtual, osk::Param("logType", &osk::ClassOf<LogType>),
-               osk::Param("context", &osk::ClassOf<Object*>), "format", osk::Param("args", ObjectArrayClass));
+               osk::Param("context", &osk::ClassOf<Object*>), "format", osk::Param("args", &osk::ObjectArrayClass));
     OSK_METHOD(WriteException, osk::kReceiverFirst, osk::kVirtual,
                osk::Param("exception", &osk::ClassOf<osk::Exception*>), osk::Param("context", &osk::ClassOf<Object*>));
     OSK_METHOD(Internal_Log, osk::kPrivate, osk::Param("level", &osk::ClassOf<LogType>),

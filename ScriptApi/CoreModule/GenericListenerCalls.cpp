@@ -1,6 +1,7 @@
 #include "ScriptApi/CoreModule/GenericListenerCalls.h"
 #include <atomic>
 #include <cstring>
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/Collector.h"
@@ -8,6 +9,7 @@
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/Reflection.h"
 #include "ScriptApi/CoreModule/BindingFrame.h"
+#include "ScriptApi/CoreModule/CoreModuleImage.h"
 #include "ScriptApi/CoreModule/Object.h"
 
 namespace TevraEngine
@@ -16,15 +18,6 @@ namespace Events
 {
 namespace
 {
-constexpr uint16_t kPublic = osk::kMethodAttributePublic;
-constexpr uint16_t kVirtual = osk::kMethodAttributePublic | osk::kMethodAttributeVirtual;
-
-const char* const kArgumentNames[kMaximumListenerArguments] = {"arg0", "arg1", "arg2", "arg3"};
-
-osk::Class* s_ListenerActionDefinitions[kMaximumListenerArguments] = {};
-osk::Class* s_CallDefinitions[kMaximumListenerArguments] = {};
-osk::Class* s_BoundDefinition = nullptr;
-
 const std::vector<osk::Class*>& ArgumentsOf(const osk::Object* call)
 {
     return call->klass->genericArguments;
@@ -35,25 +28,9 @@ osk::Class* ActionClassOf(const osk::Class* callClass)
 {
     const osk::Class* instance = callClass;
     // A bound-argument call is an ActionListenerCall<T> of its argument.
-    if (instance->genericClass == s_BoundDefinition)
+    if (instance->genericClass == GetBoundArgumentCallDefinition())
         instance = instance->parent;
     return GetListenerActionClass(instance->genericArguments);
-}
-
-// Adds a method whose parameters are only known at run time (one per type argument).
-void AddMethod(osk::ClassBuilder& builder, const char* name, osk::InvokerFunction invoker, const osk::Type* result,
-               const std::vector<osk::Parameter>& parameters, uint16_t flags)
-{
-    builder.Method(name, invoker, result, {}, flags);
-    builder.GetClass()->methods.back()->parameters = parameters;
-}
-
-std::vector<osk::Parameter> TypedParameters(const std::vector<osk::Class*>& arguments)
-{
-    std::vector<osk::Parameter> parameters;
-    for (size_t i = 0; i < arguments.size(); ++i)
-        parameters.push_back({kArgumentNames[i], osk::ByVal(arguments[i])});
-    return parameters;
 }
 
 // The typed Invoke a call class declares: the one taking its type arguments (declared last, after
@@ -78,14 +55,14 @@ void StoreAction(ActionListenerCallOf* self, osk::Delegate* (*change)(osk::Deleg
                  osk::Delegate* action)
 {
     osk::Class* actionClass = ActionClassOf(self->klass);
-    std::atomic_ref<osk::Delegate*> field(self->m_Action);
+    std::atomic_ref<osk::Delegate*> field(*self->m_Action.Slot());
     osk::Delegate* seen = field.load();
     for (;;)
     {
         osk::Delegate* changed = static_cast<osk::Delegate*>(osk::CastClass(change(seen, action), actionClass));
         if (field.compare_exchange_weak(seen, changed))
         {
-            osk::WriteBarrier(&self->m_Action, changed);
+            osk::WriteBarrier(self->m_Action.Slot(), changed);
             return;
         }
     }
@@ -109,94 +86,14 @@ void* StoredArgumentPointer(BoundArgumentCall* self)
     return object;
 }
 
-// Invokers shared by every instance.
-osk::Object* Call_CtorTargetMethod(const osk::Method*, void* self, void** args)
+// The classes members of an instance name.
+osk::Class* ActionOfTheArguments()
 {
-    ActionListenerCallOf::Ctor(static_cast<ActionListenerCallOf*>(self), static_cast<osk::Object*>(args[0]),
-                               static_cast<osk::Object*>(args[1]));
-    return nullptr;
+    return GetListenerActionClass(osk::TypeArgumentsBeingDeclared());
 }
-osk::Object* Call_CtorAction(const osk::Method*, void* self, void** args)
+osk::Class* EngineObjectClass()
 {
-    ActionListenerCallOf::CtorFromAction(static_cast<ActionListenerCallOf*>(self),
-                                         static_cast<osk::Delegate*>(args[0]));
-    return nullptr;
-}
-osk::Object* Call_AddAction(const osk::Method*, void* self, void** args)
-{
-    ActionListenerCallOf::AddAction(static_cast<ActionListenerCallOf*>(self), static_cast<osk::Delegate*>(args[0]));
-    return nullptr;
-}
-osk::Object* Call_RemoveAction(const osk::Method*, void* self, void** args)
-{
-    ActionListenerCallOf::RemoveAction(static_cast<ActionListenerCallOf*>(self), static_cast<osk::Delegate*>(args[0]));
-    return nullptr;
-}
-osk::Object* Call_InvokeArray(const osk::Method*, void* self, void** args)
-{
-    ActionListenerCallOf::InvokeWithArguments(static_cast<ActionListenerCallOf*>(self),
-                                              static_cast<osk::Array*>(args[0]));
-    return nullptr;
-}
-osk::Object* Call_InvokeTyped(const osk::Method*, void* self, void** args)
-{
-    CallAction(static_cast<ActionListenerCallOf*>(self), args);
-    return nullptr;
-}
-osk::Object* Call_Matches(const osk::Method*, void* self, void** args)
-{
-    const bool matches =
-        ActionListenerCallOf::Matches(static_cast<ActionListenerCallOf*>(self), static_cast<osk::Object*>(args[0]),
-                                      static_cast<osk::Object*>(args[1]));
-    return osk::Box(osk::Corlib().boolean, &matches);
-}
-osk::Object* Bound_Ctor(const osk::Method*, void* self, void** args)
-{
-    BoundArgumentCall::Ctor(static_cast<BoundArgumentCall*>(self), static_cast<osk::Object*>(args[0]),
-                            static_cast<osk::Object*>(args[1]), args[2]);
-    return nullptr;
-}
-// Both invoke forms ignore what they are given: the call delivers the argument it was made with.
-osk::Object* Bound_Invoke(const osk::Method*, void* self, void**)
-{
-    BoundArgumentCall* call = static_cast<BoundArgumentCall*>(self);
-    void* arguments[] = {StoredArgumentPointer(call)};
-    CallAction(call, arguments);
-    return nullptr;
-}
-osk::Object* Action_Invoke(const osk::Method*, void* self, void** args)
-{
-    return osk::InvokeDelegate(static_cast<osk::Delegate*>(self), args, nullptr);
-}
-
-osk::Class* DefineActionInstance(osk::Class* definition, const std::vector<osk::Class*>& arguments)
-{
-    const osk::CorlibClasses& c = osk::Corlib();
-    osk::ClassBuilder builder(*definition->image, "", "", sizeof(osk::Delegate));
-    builder.GenericInstanceOf(definition, arguments).Parent(c.multicastDelegate).Sealed();
-    AddMethod(builder, "Invoke", &Action_Invoke, osk::ByVal(c.voidClass), TypedParameters(arguments), kVirtual);
-    return builder.Done();
-}
-
-osk::Class* DefineCallInstance(osk::Class* definition, const std::vector<osk::Class*>& arguments)
-{
-    const osk::CorlibClasses& c = osk::Corlib();
-    const osk::Type* v = osk::ByVal(c.voidClass);
-    const osk::Type* o = osk::ByVal(c.object);
-    const osk::Type* info = osk::ByVal(osk::GetMethodInfoClass());
-    const osk::Type* action = osk::ByVal(GetListenerActionClass(arguments));
-    osk::ClassBuilder builder(*definition->image, "", "", sizeof(ActionListenerCallOf));
-    builder.GenericInstanceOf(definition, arguments)
-        .Parent(ListenerCall::GetClass())
-        .Field("m_Action", action, osk::OffsetOf(&ActionListenerCallOf::m_Action), osk::kFieldAttributePrivate)
-        .Method(".ctor", &Call_CtorTargetMethod, v, {{"target", o}, {"method", info}}, kPublic)
-        .Method(".ctor", &Call_CtorAction, v, {{"action", action}}, kPublic)
-        .Method("add_Action", &Call_AddAction, v, {{"value", action}}, kPublic)
-        .Method("remove_Action", &Call_RemoveAction, v, {{"value", action}}, kPublic)
-        .Method("Invoke", &Call_InvokeArray, v, {{"args", osk::ByVal(osk::GetArrayClass(c.object, 1))}}, kVirtual)
-        .Method("Matches", &Call_Matches, osk::ByVal(c.boolean), {{"target", o}, {"method", info}}, kVirtual);
-    AddMethod(builder, "Invoke", &Call_InvokeTyped, v, TypedParameters(arguments), kVirtual);
-    return builder.Done();
+    return TevraEngine::Object::GetClass();
 }
 
 // A bound argument is stored in eight bytes.
@@ -204,50 +101,105 @@ bool FitsBoundArgument(const osk::Class* argument)
 {
     return argument != nullptr && (!argument->valueType || argument->valueSize <= sizeof(uint64_t));
 }
-
-osk::Class* DefineBoundInstance(osk::Class* definition, const std::vector<osk::Class*>& arguments)
+osk::Class* BoundArgumentClass()
 {
-    const osk::CorlibClasses& c = osk::Corlib();
-    const osk::Type* v = osk::ByVal(c.voidClass);
-    osk::Class* argument = arguments[0];
+    osk::Class* argument = osk::TypeArgument<0>();
     if (!FitsBoundArgument(argument))
         osk::RaiseSystemException("NotSupportedException", "A bound argument is a reference or a value of at most "
                                                            "eight bytes.");
-    osk::ClassBuilder builder(*definition->image, "", "", sizeof(BoundArgumentCall));
-    builder.GenericInstanceOf(definition, arguments)
-        .Parent(GetActionListenerCallClass(arguments))
-        .Field("m_Argument", osk::ByVal(argument), osk::OffsetOf(&BoundArgumentCall::m_Argument),
-               osk::kFieldAttributePrivate)
-        .Method(".ctor", &Bound_Ctor, v,
-                {{"target", osk::ByVal(TevraEngine::Object::GetClass())},
-                 {"method", osk::ByVal(osk::GetMethodInfoClass())},
-                 {"argument", osk::ByVal(argument)}},
-                kPublic)
-        .Method("Invoke", &Bound_Invoke, v, {{"args", osk::ByVal(osk::GetArrayClass(c.object, 1))}}, kVirtual);
-    AddMethod(builder, "Invoke", &Bound_Invoke, v, TypedParameters(arguments), kVirtual);
-    return builder.Done();
+    return argument;
 }
 
-const char* const kActionNames[kMaximumListenerArguments] = {"ListenerAction`1", "ListenerAction`2", "ListenerAction`3",
-                                                             "ListenerAction`4"};
-const char* const kCallNames[kMaximumListenerArguments] = {"ActionListenerCall`1", "ActionListenerCall`2",
-                                                           "ActionListenerCall`3", "ActionListenerCall`4"};
+// The script entries of the instance classes.
+void InvokeTypedEntry(ActionListenerCallOf* self, osk::TypeArguments arguments)
+{
+    CallAction(self, arguments.values);
+}
+void BoundCtorEntry(BoundArgumentCall* self, osk::Object* target, osk::Object* method, osk::TypeArguments argument)
+{
+    BoundArgumentCall::Ctor(self, target, method, argument.values[0]);
+}
+// Both invoke forms ignore what they are given: the call delivers the argument it was made with.
+void BoundInvoke(BoundArgumentCall* self)
+{
+    void* arguments[] = {StoredArgumentPointer(self)};
+    CallAction(self, arguments);
+}
+void BoundInvokeArray(BoundArgumentCall* self, osk::Array*)
+{
+    BoundInvoke(self);
+}
+void BoundInvokeTyped(BoundArgumentCall* self, osk::TypeArguments)
+{
+    BoundInvoke(self);
+}
 
+void DeclareListenerAction(osk::Declaration<ListenerActionOf>& d)
+{
+    d.Sealed();
+    OSK_METHOD(Invoke, osk::kReceiverFirst, osk::kVirtual);
+}
+
+void DeclareActionListenerCall(osk::Declaration<ActionListenerCallOf>& d)
+{
+    using osk::kReceiverFirst;
+    using osk::kVirtual;
+    using osk::Param;
+    OSK_FIELD(m_Action, osk::kPrivate, osk::TypeIs(&ActionOfTheArguments));
+    OSK_METHOD_NAMED(".ctor", Ctor, kReceiverFirst, "target", Param("method", &osk::GetMethodInfoClass));
+    OSK_METHOD_NAMED(".ctor", CtorFromAction, kReceiverFirst, Param("action", &ActionOfTheArguments));
+    OSK_METHOD_NAMED("add_Action", AddAction, kReceiverFirst, Param("value", &ActionOfTheArguments));
+    OSK_METHOD_NAMED("remove_Action", RemoveAction, kReceiverFirst, Param("value", &ActionOfTheArguments));
+    OSK_METHOD_NAMED("Invoke", InvokeWithArguments, kReceiverFirst, kVirtual, Param("args", &osk::ObjectArrayClass));
+    OSK_METHOD(Matches, kReceiverFirst, kVirtual, "target", Param("method", &osk::GetMethodInfoClass));
+    d.Method<&InvokeTypedEntry>("Invoke", kReceiverFirst, kVirtual);
+}
+
+void DeclareBoundArgumentCall(osk::Declaration<BoundArgumentCall>& d)
+{
+    using osk::kReceiverFirst;
+    using osk::kVirtual;
+    using osk::Param;
+    OSK_FIELD(m_Argument, osk::kPrivate, osk::TypeIs(&BoundArgumentClass));
+    d.Method<&BoundCtorEntry>(".ctor", kReceiverFirst, Param("target", &EngineObjectClass),
+                              Param("method", &osk::GetMethodInfoClass), "argument");
+    d.Method<&BoundInvokeArray>("Invoke", kReceiverFirst, kVirtual, Param("args", &osk::ObjectArrayClass));
+    d.Method<&BoundInvokeTyped>("Invoke", kReceiverFirst, kVirtual);
+}
 } // namespace
+
+OSK_DEFINE_GENERIC_CLASS(ListenerActionOf, 1, "ListenerAction`1", kCoreModuleImageName, "TevraEngine.Events",
+                         DeclareListenerAction)
+OSK_DEFINE_GENERIC_CLASS(ListenerActionOf, 2, "ListenerAction`2", kCoreModuleImageName, "TevraEngine.Events",
+                         DeclareListenerAction)
+OSK_DEFINE_GENERIC_CLASS(ListenerActionOf, 3, "ListenerAction`3", kCoreModuleImageName, "TevraEngine.Events",
+                         DeclareListenerAction)
+OSK_DEFINE_GENERIC_CLASS(ListenerActionOf, 4, "ListenerAction`4", kCoreModuleImageName, "TevraEngine.Events",
+                         DeclareListenerAction)
+OSK_DEFINE_GENERIC_CLASS(ActionListenerCallOf, 1, "ActionListenerCall`1", kCoreModuleImageName, "TevraEngine.Events",
+                         DeclareActionListenerCall)
+OSK_DEFINE_GENERIC_CLASS(ActionListenerCallOf, 2, "ActionListenerCall`2", kCoreModuleImageName, "TevraEngine.Events",
+                         DeclareActionListenerCall)
+OSK_DEFINE_GENERIC_CLASS(ActionListenerCallOf, 3, "ActionListenerCall`3", kCoreModuleImageName, "TevraEngine.Events",
+                         DeclareActionListenerCall)
+OSK_DEFINE_GENERIC_CLASS(ActionListenerCallOf, 4, "ActionListenerCall`4", kCoreModuleImageName, "TevraEngine.Events",
+                         DeclareActionListenerCall)
+OSK_DEFINE_GENERIC_CLASS(BoundArgumentCall, 1, "BoundArgumentCall`1", kCoreModuleImageName, "TevraEngine.Events",
+                         DeclareBoundArgumentCall)
 
 osk::Class* GetListenerActionDefinition(int count)
 {
-    return count >= 1 && count <= kMaximumListenerArguments ? s_ListenerActionDefinitions[count - 1] : nullptr;
+    return count >= 1 ? osk::GenericDefinitionOf<ListenerActionOf>(static_cast<size_t>(count)) : nullptr;
 }
 
 osk::Class* GetActionListenerCallDefinition(int count)
 {
-    return count >= 1 && count <= kMaximumListenerArguments ? s_CallDefinitions[count - 1] : nullptr;
+    return count >= 1 ? osk::GenericDefinitionOf<ActionListenerCallOf>(static_cast<size_t>(count)) : nullptr;
 }
 
 osk::Class* GetBoundArgumentCallDefinition()
 {
-    return s_BoundDefinition;
+    return osk::GenericDefinitionOf<BoundArgumentCall>(1);
 }
 
 osk::Class* GetListenerActionClass(const std::vector<osk::Class*>& arguments)
@@ -262,7 +214,12 @@ osk::Class* GetActionListenerCallClass(const std::vector<osk::Class*>& arguments
 
 osk::Class* GetBoundArgumentCallClass(osk::Class* argument)
 {
-    return osk::MakeGenericClass(s_BoundDefinition, {argument});
+    return osk::MakeGenericClass(GetBoundArgumentCallDefinition(), {argument});
+}
+
+void ListenerActionOf::Invoke(ListenerActionOf* self, osk::TypeArguments arguments)
+{
+    osk::InvokeDelegate(self, arguments.values, nullptr);
 }
 
 void ActionListenerCallOf::Ctor(ActionListenerCallOf* self, osk::Object* target, osk::Object* method)
@@ -319,7 +276,7 @@ void ActionListenerCallOf::InvokeTyped(ActionListenerCallOf* self, void** argume
     // Through the class: a bound-argument call overrides the typed form.
     const osk::Class* callClass = NullChecked(self)->klass;
     const osk::Class* declaring = callClass;
-    while (declaring != nullptr && declaring->genericClass == s_BoundDefinition)
+    while (declaring != nullptr && declaring->genericClass == GetBoundArgumentCallDefinition())
         declaring = declaring->parent;
     osk::Invoke(osk::GetVirtualMethod(callClass, FindTypedInvoke(declaring)), self, arguments, nullptr);
 }
@@ -353,27 +310,5 @@ ActionListenerCallOf* NewActionListenerCallFromAction(osk::Class* callClass, osk
     return call;
 }
 
-void DefineGenericListenerCalls(osk::Image& image)
-{
-    const osk::CorlibClasses& c = osk::Corlib();
-    for (int i = 0; i < kMaximumListenerArguments; ++i)
-    {
-        s_ListenerActionDefinitions[i] =
-            osk::ClassBuilder(image, "TevraEngine.Events", kActionNames[i], sizeof(osk::Delegate))
-                .Parent(c.multicastDelegate)
-                .Sealed()
-                .GenericDefinition(&DefineActionInstance)
-                .Done();
-        s_CallDefinitions[i] =
-            osk::ClassBuilder(image, "TevraEngine.Events", kCallNames[i], sizeof(ActionListenerCallOf))
-                .Parent(ListenerCall::GetClass())
-                .GenericDefinition(&DefineCallInstance)
-                .Done();
-    }
-    s_BoundDefinition = osk::ClassBuilder(image, "TevraEngine.Events", "BoundArgumentCall`1", sizeof(BoundArgumentCall))
-                            .Parent(s_CallDefinitions[0])
-                            .GenericDefinition(&DefineBoundInstance)
-                            .Done();
-}
 } // namespace Events
 } // namespace TevraEngine

@@ -10,6 +10,7 @@
 //   Events::ActionListenerCallOf::Ctor(call, target, methodInfo);
 #include <cstdint>
 #include <vector>
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "ScriptApi/CoreModule/ListenerCall.h"
 
 namespace TevraEngine
@@ -29,10 +30,18 @@ osk::Class* GetListenerActionDefinition(int count);
 osk::Class* GetActionListenerCallDefinition(int count);
 osk::Class* GetBoundArgumentCallDefinition();
 
+// ListenerAction<T0..>: a delegate of one to four arguments and no result.
+struct ListenerActionOf : osk::MulticastDelegate
+{
+    OSK_GENERIC_CLASS(osk::MulticastDelegate);
+    static void Invoke(ListenerActionOf* self, osk::TypeArguments arguments);
+};
+
 // ActionListenerCall<T0..>: the action, a ListenerAction of the same arguments.
 struct ActionListenerCallOf : ListenerCall
 {
-    osk::Delegate* m_Action;
+    OSK_GENERIC_CLASS(ListenerCall);
+    osk::Ref<osk::Delegate> m_Action;
 
     // The base check, then a delegate of the call's action class bound to the target and method
     // (osk::CreateDelegate; binding failures raise there), combined into the empty field.
@@ -50,22 +59,19 @@ struct ActionListenerCallOf : ListenerCall
     static void InvokeTyped(ActionListenerCallOf* self, void** arguments);
     static bool Matches(ActionListenerCallOf* self, osk::Object* target, osk::Object* method);
 };
-OSK_SCRIPT_CLASS(ActionListenerCallOf);
 
 // BoundArgumentCall<T>: the stored argument, a value of T (a reference, or up to eight bytes).
 struct BoundArgumentCall : ActionListenerCallOf
 {
+    OSK_GENERIC_CLASS(ActionListenerCallOf);
     uint64_t m_Argument;
 
     // target is a TevraEngine.Object; argument is the runtime's pointer to a T.
     static void Ctor(BoundArgumentCall* self, osk::Object* target, osk::Object* method, void* argument);
 };
-OSK_SCRIPT_CLASS(BoundArgumentCall);
 
 // A new call of the instance class made from target and method (its constructor run).
 ActionListenerCallOf* NewActionListenerCall(osk::Class* callClass, osk::Object* target, osk::Object* method);
 ActionListenerCallOf* NewActionListenerCallFromAction(osk::Class* callClass, osk::Delegate* action);
-
-void DefineGenericListenerCalls(osk::Image& image);
 } // namespace Events
 } // namespace TevraEngine

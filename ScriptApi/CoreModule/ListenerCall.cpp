@@ -136,11 +136,6 @@ void ListenerCall::CheckArgumentType(osk::Class* expected, osk::Object* argument
     RaiseArgumentException(message.c_str());
 }
 
-osk::Class* ObjectArrayClass()
-{
-    return osk::GetArrayClass(osk::Corlib().object, 1);
-}
-
 OSK_DEFINE_CLASS(ListenerAction, kCoreModuleImageName, "TevraEngine.Events")
 {
     d.Sealed();
@@ -157,7 +152,7 @@ OSK_DEFINE_CLASS(ListenerCall, kCoreModuleImageName, "TevraEngine.Events")
     d.Method<static_cast<BaseCtor>(&ListenerCall::Ctor)>(".ctor", kReceiverFirst);
     d.Method<static_cast<CheckingCtor>(&ListenerCall::Ctor)>(".ctor", kReceiverFirst, "target",
                                                               Param("method", &osk::GetMethodInfoClass));
-    OSK_ABSTRACT(Invoke, kReceiverFirst, Param("arguments", &ObjectArrayClass));
+    OSK_ABSTRACT(Invoke, kReceiverFirst, Param("arguments", &osk::ObjectArrayClass));
     OSK_ABSTRACT(Matches, kReceiverFirst, "target", Param("method", &osk::GetMethodInfoClass));
     s_InvokeMethod = FindDeclared(d.Builder().GetClass(), "Invoke");
     s_MatchesMethod = FindDeclared(d.Builder().GetClass(), "Matches");
@@ -174,7 +169,8 @@ OSK_DEFINE_CLASS(ActionListenerCall, kCoreModuleImageName, "TevraEngine.Events")
     OSK_FIELD(m_Action, osk::kPrivate);
     OSK_METHOD_NAMED(".ctor", Ctor, kReceiverFirst, "target", Param("method", &osk::GetMethodInfoClass));
     OSK_METHOD_NAMED(".ctor", CtorFromAction, kReceiverFirst, "action");
-    OSK_METHOD_NAMED("Invoke", InvokeWithArguments, kReceiverFirst, kVirtual, Param("arguments", &ObjectArrayClass));
+    OSK_METHOD_NAMED("Invoke", InvokeWithArguments, kReceiverFirst, kVirtual,
+                     Param("arguments", &osk::ObjectArrayClass));
     OSK_METHOD(Invoke, kReceiverFirst);
     OSK_METHOD(Matches, kReceiverFirst, kVirtual, "target", Param("method", &osk::GetMethodInfoClass));
 }

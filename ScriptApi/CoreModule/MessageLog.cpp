@@ -156,10 +156,6 @@ void IMessageLog_WriteWithContext(osk::Object* log, int32_t logType, osk::Object
 
 namespace
 {
-osk::Class* ObjectArrayClass()
-{
-    return osk::GetArrayClass(osk::Corlib().object, 1);
-}
 osk::Class* ExceptionClass()
 {
     return osk::Corlib().exception;
@@ -172,7 +168,7 @@ OSK_DEFINE_CLASS(ILogSink, kCoreModuleImageName, "TevraEngine")
 {
     d.Interface().Abstract();
     OSK_ABSTRACT(FormatAndWrite, osk::Param("logType", &GetLogTypeClass), "context", "format",
-                 osk::Param("args", &ObjectArrayClass));
+                 osk::Param("args", &osk::ObjectArrayClass));
     OSK_ABSTRACT(WriteException, osk::Param("exception", &ExceptionClass), "context");
     s_SinkFormatAndWrite = d.Builder().GetClass()->methods[0];
     s_SinkWriteException = d.Builder().GetClass()->methods[1];
@@ -209,8 +205,8 @@ OSK_DEFINE_CLASS(MessageLog, kCoreModuleImageName, "TevraEngine")
     OSK_METHOD_NAMED("Write", WriteWithContext, osk::Param("logType", &GetLogTypeClass), "message",
                      osk::Param("context", &TevraEngine::Object::GetClass), osk::kReceiverFirst, osk::kVirtual);
     OSK_METHOD(FormatAndWrite, osk::Param("logType", &GetLogTypeClass),
-               osk::Param("context", &TevraEngine::Object::GetClass), "format", osk::Param("args", &ObjectArrayClass),
-               osk::kReceiverFirst, osk::kVirtual);
+               osk::Param("context", &TevraEngine::Object::GetClass), "format",
+               osk::Param("args", &osk::ObjectArrayClass), osk::kReceiverFirst, osk::kVirtual);
     OSK_METHOD(WriteException, osk::Param("exception", &ExceptionClass),
                osk::Param("context", &TevraEngine::Object::GetClass), osk::kReceiverFirst, osk::kVirtual);
 }

@@ -219,6 +219,8 @@ OSK_DEFINE_CLASS(StoredListener, kCoreModuleImageName, "TevraEngine.Events")
     d.Field("m_Enabled", &StoredListener::m_CallState);
     OSK_METHOD_NAMED(".ctor", Ctor, osk::kReceiverFirst);
     OSK_METHOD(IsValid, osk::kReceiverFirst);
+    OSK_METHOD(MakeRuntimeCall, osk::kReceiverFirst, "theEvent");
+    OSK_METHOD(MakeEngineObjectCall, "target", osk::Param("method", &osk::GetMethodInfoClass), "arguments");
 }
 
 OSK_DEFINE_CLASS(StoredListenerGroup, kCoreModuleImageName, "TevraEngine.Events")
@@ -226,6 +228,7 @@ OSK_DEFINE_CLASS(StoredListenerGroup, kCoreModuleImageName, "TevraEngine.Events"
     d.Serializable();
     OSK_FIELD(m_Listeners, osk::TypeIs(&StoredListenerGroup::GetListenerListClass));
     OSK_METHOD_NAMED(".ctor", Ctor, osk::kReceiverFirst);
+    OSK_METHOD(AddRuntimeCalls, osk::kReceiverFirst, "calls", "theEvent");
 }
 } // namespace Events
 } // namespace TevraEngine

@@ -8,6 +8,7 @@
 #include "Platform/ScriptRuntime/Reflection.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/BindingFrame.h"
+#include "ScriptApi/CoreModule/CoreModuleImage.h"
 
 namespace TevraEngine
 {
@@ -15,21 +16,9 @@ namespace Events
 {
 namespace
 {
-constexpr uint16_t kPublic = osk::kMethodAttributePublic;
-constexpr uint16_t kPublicStatic = osk::kMethodAttributePublic | osk::kMethodAttributeStatic;
-constexpr uint16_t kVirtual = osk::kMethodAttributePublic | osk::kMethodAttributeVirtual;
-constexpr uint16_t kAbstract = kVirtual | osk::kMethodAttributeAbstract;
-constexpr uint32_t kSerializableClass = osk::kTypeAttributePublic | osk::kTypeAttributeSerializable;
 // Instance methods, public or not: static methods are never listeners.
 constexpr int32_t kListenerMethodFlags = osk::kBindingInstance | osk::kBindingPublic | osk::kBindingNonPublic;
 
-const char* const kEventNames[kMaximumListenerArguments] = {"TevraEvent`1", "TevraEvent`2", "TevraEvent`3",
-                                                            "TevraEvent`4"};
-const char* const kArgumentNames[kMaximumListenerArguments] = {"arg0", "arg1", "arg2", "arg3"};
-
-osk::Class* s_TevraEventBase = nullptr;
-osk::Class* s_TevraEvent = nullptr;
-osk::Class* s_EventDefinitions[kMaximumListenerArguments] = {};
 const osk::Method* s_FindEventMethod = nullptr;
 const osk::Method* s_MakeEventCall = nullptr;
 
@@ -87,102 +76,114 @@ ListenerCall* MakeCallFor(const std::vector<osk::Class*>& arguments, osk::Delega
     return NewActionListenerCallFromAction(GetActionListenerCallClass(arguments), action);
 }
 
-// Invokers shared by the generic instances.
-osk::Object* Event_Ctor(const osk::Method*, void* self, void**)
+// The script entries of TevraEvent and its instances.
+ListenerCall* MakeCallEntry(osk::CalledAs called, osk::Delegate* action)
 {
-    TevraEvent::Ctor(static_cast<TevraEvent*>(self));
-    return nullptr;
+    return MakeCallFor(called.method->klass->genericArguments, action);
 }
-osk::Object* Event_FindEventMethod(const osk::Method*, void* self, void** args)
+void InvokeEntry(TevraEvent* self, osk::TypeArguments arguments)
 {
-    return FindEventMethodOf(static_cast<TevraEventBase*>(self), static_cast<osk::String*>(args[0]),
-                             static_cast<osk::Object*>(args[1]));
-}
-osk::Object* Event_MakeEventCall(const osk::Method*, void* self, void** args)
-{
-    return MakeEventCallOf(static_cast<TevraEventBase*>(self), static_cast<osk::Object*>(args[0]),
-                           static_cast<osk::Object*>(args[1]));
-}
-osk::Object* Event_Subscribe(const osk::Method*, void* self, void** args)
-{
-    TevraEvent::Subscribe(static_cast<TevraEvent*>(self), static_cast<osk::Delegate*>(args[0]));
-    return nullptr;
-}
-osk::Object* Event_Unsubscribe(const osk::Method*, void* self, void** args)
-{
-    TevraEvent::Unsubscribe(static_cast<TevraEvent*>(self), static_cast<osk::Delegate*>(args[0]));
-    return nullptr;
-}
-osk::Object* Event_MakeCall(const osk::Method* method, void*, void** args)
-{
-    return MakeCallFor(method->klass->genericArguments, static_cast<osk::Delegate*>(args[0]));
-}
-osk::Object* Event_Invoke(const osk::Method*, void* self, void** args)
-{
-    TevraEvent::Invoke(static_cast<TevraEvent*>(self), args);
-    return nullptr;
+    TevraEvent::Invoke(self, arguments.values);
 }
 
-void AddEventMethods(osk::ClassBuilder& builder, const std::vector<osk::Class*>& arguments)
+// The classes members name.
+osk::Class* EventActionClass()
 {
-    const osk::CorlibClasses& c = osk::Corlib();
-    const osk::Type* v = osk::ByVal(c.voidClass);
-    const osk::Type* info = osk::ByVal(osk::GetMethodInfoClass());
-    const osk::Type* call = osk::ByVal(ListenerCall::GetClass());
-    const osk::Type* action =
-        osk::ByVal(arguments.empty() ? ListenerAction::GetClass() : GetListenerActionClass(arguments));
-    builder.Method(".ctor", &Event_Ctor, v, {}, kPublic)
-        .Method("FindEventMethod", &Event_FindEventMethod, info,
-                {{"name", osk::ByVal(c.string)}, {"targetObj", osk::ByVal(c.object)}}, kVirtual)
-        .Method("MakeEventCall", &Event_MakeEventCall, call, {{"target", osk::ByVal(c.object)}, {"method", info}},
-                kVirtual)
-        .Method("Subscribe", &Event_Subscribe, v, {{"call", action}}, kPublic)
-        .Method("Unsubscribe", &Event_Unsubscribe, v, {{"call", action}}, kPublic)
-        .Method("MakeCall", &Event_MakeCall, call, {{"action", action}}, kPublicStatic)
-        .Method("Invoke", &Event_Invoke, v, {}, kPublic);
-    std::vector<osk::Parameter> parameters;
-    for (size_t i = 0; i < arguments.size(); ++i)
-        parameters.push_back({kArgumentNames[i], osk::ByVal(arguments[i])});
-    builder.GetClass()->methods.back()->parameters = parameters;
+    const std::vector<osk::Class*>& arguments = osk::TypeArgumentsBeingDeclared();
+    return arguments.empty() ? ListenerAction::GetClass() : GetListenerActionClass(arguments);
+}
+osk::Class* TypeArrayClass()
+{
+    return osk::GetArrayClass(osk::Corlib().type, 1);
+}
+osk::Class* CallListClass()
+{
+    return ListenerCallList::GetCallListClass();
 }
 
-osk::Class* DefineEventInstance(osk::Class* definition, const std::vector<osk::Class*>& arguments)
+// TevraEvent and TevraEvent<T0..> alike: the event's arguments come from its class.
+void DeclareEvent(osk::Declaration<TevraEvent>& d)
 {
-    osk::ClassBuilder builder(*definition->image, "", "", sizeof(TevraEvent));
-    builder.GenericInstanceOf(definition, arguments)
-        .Parent(s_TevraEventBase)
-        .Field("m_InvokeArray", osk::ByVal(osk::GetArrayClass(osk::Corlib().object, 1)),
-               osk::OffsetOf(&TevraEvent::m_InvokeArray), osk::kFieldAttributePrivate);
-    AddEventMethods(builder, arguments);
-    return builder.Done();
+    using osk::kReceiverFirst;
+    using osk::kVirtual;
+    using osk::Param;
+    using osk::TypeIs;
+    d.Serializable();
+    OSK_FIELD(m_InvokeArray, osk::kPrivate, TypeIs(&osk::ObjectArrayClass));
+    OSK_METHOD_NAMED(".ctor", Ctor, kReceiverFirst);
+    d.Method<&FindEventMethodOf>("FindEventMethod", kReceiverFirst, kVirtual, TypeIs(&osk::GetMethodInfoClass), "name",
+                                 "targetObj");
+    d.Method<&MakeEventCallOf>("MakeEventCall", kReceiverFirst, kVirtual, "target",
+                               Param("method", &osk::GetMethodInfoClass));
+    OSK_METHOD(Subscribe, kReceiverFirst, Param("call", &EventActionClass));
+    OSK_METHOD(Unsubscribe, kReceiverFirst, Param("call", &EventActionClass));
+    d.Method<&MakeCallEntry>("MakeCall", Param("action", &EventActionClass));
+    d.Method<&InvokeEntry>("Invoke", kReceiverFirst);
 }
 } // namespace
 
-osk::Class* TevraEventBase::GetClass()
+OSK_DEFINE_CLASS(TevraEventBase, kCoreModuleImageName, "TevraEngine.Events")
 {
-    return s_TevraEventBase;
+    using osk::kReceiverFirst;
+    using osk::kVirtual;
+    using osk::Param;
+    using osk::TypeIs;
+    typedef osk::Object* (*ResolveStored)(TevraEventBase*, StoredListener*);
+    typedef osk::Object* (*ResolveNamed)(TevraEventBase*, osk::String*, osk::Object*, int32_t, osk::Object*);
+    d.Serializable().Abstract().Implements<ISerializationCallbackReceiver>();
+    OSK_FIELD(m_Calls, osk::kPrivate, osk::kNotSerialized);
+    OSK_FIELD(m_PersistentListeners);
+    OSK_FIELD(m_CallsDirty, osk::kPrivate, osk::kNotSerialized);
+    OSK_METHOD_NAMED(".ctor", Ctor, kReceiverFirst);
+    OSK_ABSTRACT(FindEventMethod, kReceiverFirst, TypeIs(&osk::GetMethodInfoClass), "name", "targetObj");
+    OSK_ABSTRACT(MakeEventCall, kReceiverFirst, "target", Param("method", &osk::GetMethodInfoClass));
+    s_FindEventMethod = FindDeclared(d.Builder().GetClass(), "FindEventMethod");
+    s_MakeEventCall = FindDeclared(d.Builder().GetClass(), "MakeEventCall");
+    OSK_METHOD(AddRuntimeCall, kReceiverFirst, "call");
+    OSK_METHOD(RemoveRuntimeCalls, kReceiverFirst, "targetObj", Param("method", &osk::GetMethodInfoClass));
+    OSK_OVERLOAD(ResolveListenerMethod, ResolveStored, kReceiverFirst, TypeIs(&osk::GetMethodInfoClass), "listener");
+    OSK_OVERLOAD(ResolveListenerMethod, ResolveNamed, kReceiverFirst, TypeIs(&osk::GetMethodInfoClass), "name",
+                 "listener", Param("mode", &GetListenerArgumentModeClass), Param("argumentType", &osk::TypeClass));
+    OSK_METHOD(FindMatchingMethod, TypeIs(&osk::GetMethodInfoClass), "obj", "functionName",
+               Param("argumentTypes", &TypeArrayClass));
+    OSK_METHOD(RebuildStoredCalls, kReceiverFirst);
+    OSK_METHOD(MarkStoredCallsDirty, kReceiverFirst);
+    OSK_METHOD(CollectCalls, kReceiverFirst, TypeIs(&CallListClass));
+    OSK_METHOD(OnBeforeSerialize, kReceiverFirst, kVirtual);
+    OSK_METHOD(OnAfterDeserialize, kReceiverFirst, kVirtual);
+    OSK_METHOD(ToString, kReceiverFirst, kVirtual);
 }
+
+OSK_DEFINE_CLASS(TevraEvent, kCoreModuleImageName, "TevraEngine.Events")
+{
+    DeclareEvent(d);
+}
+
+OSK_DEFINE_GENERIC_CLASS(TevraEvent, 1, "TevraEvent`1", kCoreModuleImageName, "TevraEngine.Events", DeclareEvent)
+OSK_DEFINE_GENERIC_CLASS(TevraEvent, 2, "TevraEvent`2", kCoreModuleImageName, "TevraEngine.Events", DeclareEvent)
+OSK_DEFINE_GENERIC_CLASS(TevraEvent, 3, "TevraEvent`3", kCoreModuleImageName, "TevraEngine.Events", DeclareEvent)
+OSK_DEFINE_GENERIC_CLASS(TevraEvent, 4, "TevraEvent`4", kCoreModuleImageName, "TevraEngine.Events", DeclareEvent)
 
 void TevraEventBase::Ctor(TevraEventBase* self)
 {
     self->m_CallsDirty = true;
     ListenerCallList* calls = static_cast<ListenerCallList*>(osk::AllocateObject(ListenerCallList::GetClass()));
     ListenerCallList::Ctor(calls);
-    osk::StoreReference(&self->m_Calls, calls);
+    self->m_Calls = calls;
     StoredListenerGroup* group =
         static_cast<StoredListenerGroup*>(osk::AllocateObject(StoredListenerGroup::GetClass()));
     StoredListenerGroup::Ctor(group);
-    osk::StoreReference(&self->m_PersistentListeners, group);
+    self->m_PersistentListeners = group;
 }
 
 void TevraEventBase::AddRuntimeCall(TevraEventBase* self, ListenerCall* call)
 {
-    ListenerCallList::AddRuntimeCall(NullChecked(self->m_Calls), call);
+    ListenerCallList::AddRuntimeCall(NullChecked(self->m_Calls.Get()), call);
 }
 
 void TevraEventBase::RemoveRuntimeCalls(TevraEventBase* self, osk::Object* target, osk::Object* method)
 {
-    ListenerCallList::RemoveRuntimeCalls(NullChecked(self->m_Calls), target, method);
+    ListenerCallList::RemoveRuntimeCalls(NullChecked(self->m_Calls.Get()), target, method);
 }
 
 osk::Object* TevraEventBase::ResolveListenerMethod(TevraEventBase* self, StoredListener* listener)
@@ -241,20 +242,20 @@ void TevraEventBase::RebuildStoredCalls(TevraEventBase* self)
 {
     if (!self->m_CallsDirty)
         return;
-    StoredListenerGroup::AddRuntimeCalls(NullChecked(self->m_PersistentListeners), self->m_Calls, self);
+    StoredListenerGroup::AddRuntimeCalls(NullChecked(self->m_PersistentListeners.Get()), self->m_Calls, self);
     self->m_CallsDirty = false;
 }
 
 void TevraEventBase::MarkStoredCallsDirty(TevraEventBase* self)
 {
-    ListenerCallList::ClearStoredCalls(NullChecked(self->m_Calls));
+    ListenerCallList::ClearStoredCalls(NullChecked(self->m_Calls.Get()));
     self->m_CallsDirty = true;
 }
 
 osk::ListObject* TevraEventBase::CollectCalls(TevraEventBase* self)
 {
     RebuildStoredCalls(self);
-    return ListenerCallList::PrepareCalls(NullChecked(self->m_Calls));
+    return ListenerCallList::PrepareCalls(NullChecked(self->m_Calls.Get()));
 }
 
 void TevraEventBase::OnBeforeSerialize(TevraEventBase*) {}
@@ -280,11 +281,6 @@ ListenerCall* TevraEventBase::MakeEventCall(TevraEventBase* self, osk::Object* t
     void* args[] = {target, method};
     return static_cast<ListenerCall*>(
         osk::Invoke(osk::GetVirtualMethod(NullChecked(self)->klass, s_MakeEventCall), self, args, nullptr));
-}
-
-osk::Class* TevraEvent::GetClass()
-{
-    return s_TevraEvent;
 }
 
 void TevraEvent::Ctor(TevraEvent* self)
@@ -320,8 +316,7 @@ void TevraEvent::Invoke(TevraEvent* self, void** arguments)
         else
         {
             if (self->m_InvokeArray == nullptr)
-                osk::StoreReference(&self->m_InvokeArray,
-                                    osk::NewArray(osk::Corlib().object, static_cast<int64_t>(classes.size())));
+                self->m_InvokeArray = osk::NewArray(osk::Corlib().object, static_cast<int64_t>(classes.size()));
             for (size_t j = 0; j < classes.size(); ++j)
             {
                 osk::Object* boxed = classes[j]->valueType ? osk::Box(classes[j], arguments[j])
@@ -335,7 +330,7 @@ void TevraEvent::Invoke(TevraEvent* self, void** arguments)
 
 osk::Class* GetTevraEventDefinition(int count)
 {
-    return count >= 1 && count <= kMaximumListenerArguments ? s_EventDefinitions[count - 1] : nullptr;
+    return count >= 1 ? osk::GenericDefinitionOf<TevraEvent>(static_cast<size_t>(count)) : nullptr;
 }
 
 osk::Class* GetTevraEventClass(const std::vector<osk::Class*>& arguments)
@@ -350,87 +345,5 @@ TevraEvent* NewTevraEvent(osk::Class* eventClass)
     return event;
 }
 
-void DefineTevraEvents(osk::Image& image)
-{
-    const osk::CorlibClasses& c = osk::Corlib();
-    const osk::Type* v = osk::ByVal(c.voidClass);
-    const osk::Type* o = osk::ByVal(c.object);
-    const osk::Type* s = osk::ByVal(c.string);
-    const osk::Type* info = osk::ByVal(osk::GetMethodInfoClass());
-    const osk::Type* call = osk::ByVal(ListenerCall::GetClass());
-    typedef TevraEventBase B;
-    typedef osk::Object* (*ResolveStored)(TevraEventBase*, StoredListener*);
-    typedef osk::Object* (*ResolveNamed)(TevraEventBase*, osk::String*, osk::Object*, int32_t, osk::Object*);
-    s_TevraEventBase =
-        osk::ClassBuilder(image, "TevraEngine.Events", "TevraEventBase", sizeof(TevraEventBase))
-            .Flags(kSerializableClass)
-            .Abstract()
-            .Implements(GetSerializationCallbackReceiverClass())
-            .Field("m_Calls", osk::ByVal(ListenerCallList::GetClass()), osk::OffsetOf(&B::m_Calls),
-                   osk::kFieldAttributePrivate | osk::kFieldAttributeNotSerialized)
-            .Field("m_PersistentListeners", osk::ByVal(StoredListenerGroup::GetClass()),
-                   osk::OffsetOf(&B::m_PersistentListeners), osk::kFieldAttributePublic)
-            .Field("m_CallsDirty", osk::ByVal(c.boolean), osk::OffsetOf(&B::m_CallsDirty),
-                   osk::kFieldAttributePrivate | osk::kFieldAttributeNotSerialized)
-            .Method(".ctor", &osk::InstanceInvoker<&B::Ctor>::Invoke, v, {}, kPublic)
-            .Method("FindEventMethod", nullptr, info, {{"name", s}, {"targetObj", o}}, kAbstract)
-            .Method("MakeEventCall", nullptr, call, {{"target", o}, {"method", info}}, kAbstract)
-            .Method("AddRuntimeCall", &osk::InstanceInvoker<&B::AddRuntimeCall>::Invoke, v, {{"call", call}}, kPublic)
-            .Method("RemoveRuntimeCalls", &osk::InstanceInvoker<&B::RemoveRuntimeCalls>::Invoke, v,
-                    {{"targetObj", o}, {"method", info}}, kPublic)
-            .Method("ResolveListenerMethod",
-                    &osk::InstanceInvoker<static_cast<ResolveStored>(&B::ResolveListenerMethod)>::Invoke, info,
-                    {{"listener", osk::ByVal(StoredListener::GetClass())}}, kPublic)
-            .Method("ResolveListenerMethod",
-                    &osk::InstanceInvoker<static_cast<ResolveNamed>(&B::ResolveListenerMethod)>::Invoke, info,
-                    {{"name", s},
-                     {"listener", o},
-                     {"mode", osk::ByVal(GetListenerArgumentModeClass())},
-                     {"argumentType", osk::ByVal(c.type)}},
-                    kPublic)
-            .Method("FindMatchingMethod", &osk::StaticInvoker<&B::FindMatchingMethod>::Invoke, info,
-                    {{"obj", o}, {"functionName", s}, {"argumentTypes", osk::ByVal(osk::GetArrayClass(c.type, 1))}},
-                    kPublicStatic)
-            .Method("RebuildStoredCalls", &osk::InstanceInvoker<&B::RebuildStoredCalls>::Invoke, v, {}, kPublic)
-            .Method("MarkStoredCallsDirty", &osk::InstanceInvoker<&B::MarkStoredCallsDirty>::Invoke, v, {}, kPublic)
-            .Method("CollectCalls", &osk::InstanceInvoker<&B::CollectCalls>::Invoke,
-                    osk::ByVal(ListenerCallList::GetCallListClass()), {}, kPublic)
-            .Method("OnBeforeSerialize", &osk::InstanceInvoker<&B::OnBeforeSerialize>::Invoke, v, {}, kVirtual)
-            .Method("OnAfterDeserialize", &osk::InstanceInvoker<&B::OnAfterDeserialize>::Invoke, v, {}, kVirtual)
-            .Method("ToString", &osk::InstanceInvoker<&B::ToString>::Invoke, s, {}, kVirtual)
-            .Done();
-    // The stored listeners' operations that name the event class, now that it exists (nothing
-    // derives from those classes, so they may gain members).
-    const osk::Type* base = osk::ByVal(s_TevraEventBase);
-    osk::ClassBuilder(StoredListener::GetClass())
-        .Method("MakeRuntimeCall", &osk::InstanceInvoker<&StoredListener::MakeRuntimeCall>::Invoke, call,
-                {{"theEvent", base}}, kPublic)
-        .Method("MakeEngineObjectCall", &osk::StaticInvoker<&StoredListener::MakeEngineObjectCall>::Invoke, call,
-                {{"target", o}, {"method", info}, {"arguments", osk::ByVal(StoredArgument::GetClass())}}, kPublicStatic)
-        .Done();
-    osk::ClassBuilder(StoredListenerGroup::GetClass())
-        .Method("AddRuntimeCalls", &osk::InstanceInvoker<&StoredListenerGroup::AddRuntimeCalls>::Invoke, v,
-                {{"calls", osk::ByVal(ListenerCallList::GetClass())}, {"theEvent", base}}, kPublic)
-        .Done();
-    s_FindEventMethod = FindDeclared(s_TevraEventBase, "FindEventMethod");
-    s_MakeEventCall = FindDeclared(s_TevraEventBase, "MakeEventCall");
-
-    osk::ClassBuilder plain(image, "TevraEngine.Events", "TevraEvent", sizeof(TevraEvent));
-    plain.Flags(kSerializableClass)
-        .Parent(s_TevraEventBase)
-        .Field("m_InvokeArray", osk::ByVal(osk::GetArrayClass(c.object, 1)), osk::OffsetOf(&TevraEvent::m_InvokeArray),
-               osk::kFieldAttributePrivate);
-    AddEventMethods(plain, {});
-    s_TevraEvent = plain.Done();
-
-    for (int i = 0; i < kMaximumListenerArguments; ++i)
-    {
-        s_EventDefinitions[i] = osk::ClassBuilder(image, "TevraEngine.Events", kEventNames[i], sizeof(TevraEvent))
-                                    .Flags(kSerializableClass)
-                                    .Parent(s_TevraEventBase)
-                                    .GenericDefinition(&DefineEventInstance)
-                                    .Done();
-    }
-}
 } // namespace Events
 } // namespace TevraEngine

@@ -6,6 +6,7 @@
 // argument classes. Main thread only.
 #include <cstdint>
 #include <vector>
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "ScriptApi/CoreModule/GenericListenerCalls.h"
 #include "ScriptApi/CoreModule/ListenerCallList.h"
@@ -17,11 +18,11 @@ namespace Events
 {
 struct TevraEventBase : osk::Object
 {
-    ListenerCallList* m_Calls;
-    StoredListenerGroup* m_PersistentListeners;
+    OSK_CLASS(osk::Object);
+    osk::Ref<ListenerCallList> m_Calls;
+    osk::Ref<StoredListenerGroup> m_PersistentListeners;
     bool m_CallsDirty;
 
-    static osk::Class* GetClass();
     static void Ctor(TevraEventBase* self);
     static void AddRuntimeCall(TevraEventBase* self, ListenerCall* call);
     static void RemoveRuntimeCalls(TevraEventBase* self, osk::Object* target, osk::Object* method);
@@ -43,15 +44,14 @@ struct TevraEventBase : osk::Object
     static osk::Object* FindEventMethod(TevraEventBase* self, osk::String* name, osk::Object* target);
     static ListenerCall* MakeEventCall(TevraEventBase* self, osk::Object* target, osk::Object* method);
 };
-OSK_SCRIPT_CLASS(TevraEventBase);
 
 // TevraEvent and every TevraEvent<T0..>: the array a listener that takes neither the event's
 // typed call nor no argument is invoked with, made once.
 struct TevraEvent : TevraEventBase
 {
-    osk::Array* m_InvokeArray;
+    OSK_CLASS(TevraEventBase);
+    osk::Ref<osk::Array> m_InvokeArray;
 
-    static osk::Class* GetClass();
     static void Ctor(TevraEvent* self);
     // Listeners of script code: a call made from the action, and removal of every runtime call
     // made for the action's target and method (a null action raises NullReferenceException).
@@ -61,14 +61,11 @@ struct TevraEvent : TevraEventBase
     // class of the event; none for TevraEvent). Listener exceptions end the invocation.
     static void Invoke(TevraEvent* self, void** arguments);
 };
-OSK_SCRIPT_CLASS(TevraEvent);
 
 // TevraEvent<T0..> for one to four argument classes, and the open definitions.
 osk::Class* GetTevraEventClass(const std::vector<osk::Class*>& arguments);
 osk::Class* GetTevraEventDefinition(int count);
 // A new event of the class (TevraEvent or a TevraEvent<T0..>), its constructor run.
 TevraEvent* NewTevraEvent(osk::Class* eventClass);
-
-void DefineTevraEvents(osk::Image& image);
 } // namespace Events
 } // namespace TevraEngine

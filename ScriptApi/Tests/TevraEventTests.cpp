@@ -7,6 +7,7 @@
 #include <vector>
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/ClassLibrary.h"
+#include "Platform/ScriptRuntime/ClassOf.h"
 #include "Platform/ScriptRuntime/Collections.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/Invoke.h"
@@ -18,6 +19,7 @@
 #include "ScriptApi/CoreModule/Object.h"
 #include "ScriptApi/CoreModule/StoredListeners.h"
 #include "ScriptApi/CoreModule/TevraEvent.h"
+#include "ScriptApi/CoreModule/Vector3.h"
 #include "ScriptApi/Tests/ScriptApiTestHelpers.h"
 
 using namespace TevraEngine::Events;
@@ -487,6 +489,20 @@ TEST_F(TevraEventTest, ArrayInvokesCheckTheirArgumentsBeforeCalling)
     EXPECT_EQ((std::vector<std::string>{"1:int:7", "1:int:7", "1:int:7"}), s_Calls);
     EXPECT_TRUE(ListenerCall::Matches(bound, target, osk::NewMethodInfoObject(MethodOf("OnInt"))));
     EXPECT_FALSE(ListenerCall::Matches(bound, NewListener(1), osk::NewMethodInfoObject(MethodOf("OnInt"))));
+}
+
+TEST_F(TevraEventTest, ABoundArgumentTooLargeForItsWordIsRefusedAndLeavesNoClass)
+{
+    const osk::CorlibClasses& c = osk::Corlib();
+    // A twelve-byte value cannot be bound; asking twice refuses twice (no half-made class is kept).
+    osk::Class* large = osk::ClassOf<TevraEngine::Vector3>();
+    ASSERT_GT(large->valueSize, sizeof(uint64_t));
+    for (int attempt = 0; attempt < 2; ++attempt)
+        EXPECT_EQ("System.NotSupportedException",
+                  CatchScriptException([&] { GetBoundArgumentCallClass(large); }).className);
+    // Arguments that fit still make their class.
+    EXPECT_NE(nullptr, GetBoundArgumentCallClass(c.doubleClass));
+    EXPECT_NE(nullptr, GetBoundArgumentCallClass(c.string));
 }
 
 TEST_F(TevraEventTest, ACallsActionFieldCombinesAndRemovesDelegates)

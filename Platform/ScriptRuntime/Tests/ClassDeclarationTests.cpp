@@ -247,6 +247,106 @@ TEST_F(ClassDeclarationTest, NativeHandlesAreIntPtrAndReadOnlyFieldsSaySo)
     EXPECT_EQ(native, made->handle);
 }
 
+TEST_F(ClassDeclarationTest, AGenericClassIsDeclaredOnceForEveryInstance)
+{
+    const osk::CorlibClasses& c = osk::Corlib();
+    osk::Class* open = osk::GenericDefinitionOf<decl::Slot>(1);
+    ASSERT_NE(nullptr, open);
+    EXPECT_STREQ("Slot`1", open->name);
+    EXPECT_EQ(open, osk::FindClass(open->image, "Decl", "Slot`1"));
+    // The open definition has the class options; members name type parameters it does not know.
+    EXPECT_NE(0u, open->flags & osk::kTypeAttributeSerializable);
+    EXPECT_TRUE(open->fields.empty());
+    EXPECT_TRUE(open->methods.empty());
+    EXPECT_EQ(nullptr, osk::GenericDefinitionOf<decl::Slot>(3));
+
+    struct Case
+    {
+        std::vector<osk::Class*> arguments;
+        std::vector<std::string> parameters; // "name:class" of Set's parameters
+    };
+    const Case cases[] = {
+        {{c.int32}, {"arg0:Int32"}},
+        {{c.string}, {"arg0:String"}},
+        {{c.doubleClass, c.string}, {"arg0:Double", "arg1:String"}},
+    };
+    for (const Case& test : cases)
+    {
+        osk::Class* instance = osk::GenericClassOf<decl::Slot>(test.arguments);
+        ASSERT_NE(nullptr, instance);
+        EXPECT_EQ(instance, osk::GenericClassOf<decl::Slot>(test.arguments)); // made once
+        EXPECT_EQ(osk::GenericDefinitionOf<decl::Slot>(test.arguments.size()), instance->genericClass);
+        EXPECT_EQ(test.arguments, instance->genericArguments);
+        EXPECT_EQ(c.object, instance->parent);
+        EXPECT_NE(0u, instance->flags & osk::kTypeAttributeSerializable);
+        ASSERT_NE(nullptr, FieldNamed(instance, "first"));
+        EXPECT_EQ(test.arguments[0], FieldNamed(instance, "first")->type->klass);
+        const osk::Method* set = MethodNamed(instance, "Set");
+        ASSERT_NE(nullptr, set);
+        std::vector<std::string> parameters;
+        for (const osk::Parameter& parameter : set->parameters)
+            parameters.push_back(std::string(parameter.name) + ":" + parameter.type->klass->name);
+        EXPECT_EQ(test.parameters, parameters);
+    }
+}
+
+TEST_F(ClassDeclarationTest, AGenericInstancesMethodsReceiveItsArguments)
+{
+    const osk::CorlibClasses& c = osk::Corlib();
+    osk::Class* pair = osk::GenericClassOf<decl::Slot>({c.doubleClass, c.string});
+    auto* slot = static_cast<decl::Slot*>(osk::AllocateObject(pair));
+    double number = 2.5;
+    osk::String* text = osk::NewString("two");
+    void* args[] = {&number, text};
+    osk::Object* exception = nullptr;
+    osk::Invoke(MethodNamed(pair, "Set"), slot, args, &exception);
+    ASSERT_EQ(nullptr, exception);
+    EXPECT_EQ(2, slot->count);
+    double stored = 0;
+    std::memcpy(&stored, &slot->first, sizeof(stored));
+    EXPECT_EQ(2.5, stored);
+
+    // A reference argument arrives as the object itself.
+    osk::Class* strings = osk::GenericClassOf<decl::Slot>({c.string});
+    auto* one = static_cast<decl::Slot*>(osk::AllocateObject(strings));
+    void* textArgs[] = {text};
+    osk::Invoke(MethodNamed(strings, "Set"), one, textArgs, &exception);
+    ASSERT_EQ(nullptr, exception);
+    osk::String* kept = nullptr;
+    std::memcpy(&kept, &one->first, sizeof(kept));
+    EXPECT_EQ(text, kept);
+
+    // A static method knows the class it was called on, which the runtime does not pass.
+    for (osk::Class* instance : {strings, pair})
+    {
+        const osk::Method* count = MethodNamed(instance, "ArgumentCount");
+        ASSERT_NE(nullptr, count);
+        EXPECT_TRUE(count->parameters.empty());
+        osk::Object* result = osk::Invoke(count, nullptr, nullptr, &exception);
+        ASSERT_EQ(nullptr, exception);
+        EXPECT_EQ(static_cast<int32_t>(instance->genericArguments.size()), *static_cast<int32_t*>(osk::Unbox(result)));
+    }
+}
+
+TEST_F(ClassDeclarationTest, AGenericParentIsTheInstanceOfTheSameArguments)
+{
+    const osk::CorlibClasses& c = osk::Corlib();
+    osk::Class* open = osk::GenericDefinitionOf<decl::Tagged>(1);
+    ASSERT_NE(nullptr, open);
+    EXPECT_EQ(osk::GenericDefinitionOf<decl::Slot>(1), open->parent);
+    EXPECT_NE(0u, open->flags & osk::kTypeAttributeSealed);
+
+    osk::Class* tagged = osk::GenericClassOf<decl::Tagged>({c.single});
+    EXPECT_EQ(osk::GenericClassOf<decl::Slot>({c.single}), tagged->parent);
+    EXPECT_EQ(std::vector<osk::Class*>{c.single}, tagged->genericArguments);
+    EXPECT_NE(nullptr, FieldNamed(tagged, "tag"));
+    // The parent's members are inherited, not declared again: Set is the parent's.
+    EXPECT_EQ(nullptr, MethodNamed(tagged, "Set"));
+    const osk::Method* set = MethodNamed(tagged->parent, "Set");
+    ASSERT_NE(nullptr, set);
+    EXPECT_EQ(set, osk::GetVirtualMethod(tagged, set));
+}
+
 TEST_F(ClassDeclarationTest, VirtualCallsReachTheOverride)
 {
     // Hit keeps its slot in the derived class: the runtime and C++ callers both reach Tank's.

@@ -1,3 +1,4 @@
+#include <cstring>
 #include "Platform/ScriptRuntime/Tests/DeclarationTestClasses.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 
@@ -184,4 +185,37 @@ OSK_DEFINE_CLASS(Reader, kImageName, "Decl")
 // Marker types: two phases, one with systems nested in it.
 const osk::EmptyValueTypeGroup kMarkers[] = {{"Phase", {"First", "Second"}}, {"Quiet", {}}};
 OSK_DEFINE_EMPTY_VALUE_TYPES(kMarkers, kImageName, "Decl.Markers")
+void Slot::Set(osk::TypeArguments values)
+{
+    const std::vector<osk::Class*>& arguments = klass->genericArguments;
+    count = static_cast<int32_t>(arguments.size());
+    if (arguments[0]->valueType)
+        std::memcpy(&first, values.values[0], arguments[0]->valueSize);
+    else
+        std::memcpy(&first, &values.values[0], sizeof(void*));
+}
+
+int32_t Slot::ArgumentCount(osk::CalledAs called)
+{
+    return static_cast<int32_t>(called.method->klass->genericArguments.size());
+}
+
+static void DeclareSlot(osk::Declaration<Slot>& d)
+{
+    d.Serializable();
+    d.Field("first", &Slot::first, osk::TypeIs(osk::TypeArgument<0>));
+    OSK_FIELD(count, osk::kPrivate);
+    OSK_METHOD(Set, osk::kVirtual);
+    OSK_METHOD(ArgumentCount);
+}
+OSK_DEFINE_GENERIC_CLASS(Slot, 1, "Slot`1", kImageName, "Decl", DeclareSlot)
+OSK_DEFINE_GENERIC_CLASS(Slot, 2, "Slot`2", kImageName, "Decl", DeclareSlot)
+
+static void DeclareTagged(osk::Declaration<Tagged>& d)
+{
+    d.Sealed();
+    OSK_FIELD(tag);
+}
+OSK_DEFINE_GENERIC_CLASS(Tagged, 1, "Tagged`1", kImageName, "Decl", DeclareTagged)
+
 } // namespace decl

@@ -103,4 +103,24 @@ struct Reader : osk::Object
 };
 
 std::vector<std::string>& Log();
+// Generic classes: Slot`1 and Slot`2 keep the values their Set receives, as the type arguments
+// say they are; Tagged`1 derives from the Slot of the same argument.
+struct Slot : osk::Object
+{
+    OSK_GENERIC_CLASS(osk::Object);
+    uint64_t first; // a value of T0 (a reference or up to eight bytes)
+    int32_t count;
+
+    // One parameter per type argument.
+    void Set(osk::TypeArguments values);
+    // A static method: its class's number of type arguments (it takes no parameter).
+    static int32_t ArgumentCount(osk::CalledAs called);
+};
+
+struct Tagged : Slot
+{
+    OSK_GENERIC_CLASS(Slot);
+    osk::Ref<osk::String> tag;
+};
+
 } // namespace decl
