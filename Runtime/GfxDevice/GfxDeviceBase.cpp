@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/FrameTimingManager.h"
 #include "Runtime/GfxDevice/GfxAsyncReadbackData.h"
 #include "Runtime/GfxDevice/GfxResourceIDMap.h"
+#include "Runtime/GfxDevice/TextureIdAllocator.h"
 #include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -20,7 +21,11 @@ constexpr int kPluginEventWithData = 6;
 } // namespace
 
 GfxDevice::GfxDevice(int renderer, MemLabelId label)
-    : m_MemoryLabel(label), m_Renderer(renderer), m_PendingJobFences(label), m_DeviceCallbacks(label)
+    : m_MemoryLabel(label),
+      m_Renderer(renderer),
+      m_PendingJobFences(label),
+      m_DeviceCallbacks(label),
+      m_DeviceTextureIDs(label)
 {
     m_Builtins.Reset();
     m_WorldMatrix.SetIdentity();
@@ -31,6 +36,9 @@ GfxDevice::GfxDevice(int renderer, MemLabelId label)
 
 void GfxDevice::ReleaseBaseState()
 {
+    for (TextureID id : m_DeviceTextureIDs)
+        TextureIdAllocator::Free(id);
+    m_DeviceTextureIDs.clear();
     if (m_FrameTimingManager != nullptr)
         TEVRA_DELETE(m_FrameTimingManager, m_MemoryLabel);
     m_FrameTimingManager = nullptr;
@@ -206,6 +214,31 @@ void GfxDevice::DefaultUnregisterNativeTexture(TextureID id)
     GetTextureIdMap().SetResource(id, nullptr);
 }
 
+TextureID GfxDevice::DefaultAllocTextureID()
+{
+    return TextureIdAllocator::Alloc();
+}
+
+void GfxDevice::DefaultFreeTextureID(TextureID id)
+{
+    TextureIdAllocator::Free(id);
+}
+
+void GfxDevice::DefaultReplaceTexture(TextureID dst, TextureID src)
+{
+    GetTextureIdMap().SwapResources(dst, src);
+    DeleteTexture(src);
+    FreeTextureID(src);
+}
+
+TextureID GfxDevice::CreateDeviceTextureID()
+{
+    const TextureID id = AllocTextureID();
+    if (id != 0)
+        m_DeviceTextureIDs.push_back(id);
+    return id;
+}
+
 uint64_t GfxDevice::DefaultCreateExternalTexture(TextureID, int, int, int, int)
 {
     return 0x100000001ull;
@@ -317,4 +350,14 @@ void GfxDevice::DefaultInvokeRegisteredDeviceCallbacks()
         callback(this, 0);
         callback(this, 1);
     }
+}
+
+VertexDeclaration* GfxDevice::GetCachedVertexDeclaration(const VertexChannelsInfo& layout, int cacheIndex)
+{
+    if (static_cast<unsigned>(cacheIndex) >= sizeof(m_RecentVertexDeclarations) / sizeof(m_RecentVertexDeclarations[0]))
+    {
+        TEVRA_LOG_ERROR("Vertex declaration cache %d does not exist", cacheIndex);
+        return GetVertexDeclaration(layout);
+    }
+    return m_RecentVertexDeclarations[cacheIndex].Get(layout, *this);
 }

@@ -17,6 +17,8 @@
 #include "Runtime/GfxDevice/GfxDeviceRenderState.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/RecentVertexDeclarations.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Math/Matrix4x4.h"
 
@@ -26,10 +28,10 @@ class GfxDeviceClient;
 class ProfilerMarker;
 struct ColorRGBAf;
 struct GfxAsyncReadbackRequest;
-class RenderSurfaceBase;
 struct Rectf;
 
 typedef uint32_t TextureID;
+enum GraphicsFormat : uint32_t;
 
 // Primitive kinds of drawing.
 enum GfxPrimitiveType : int
@@ -176,6 +178,8 @@ public:
         DefaultUpdateConstantBuffers(fence, blocks, keys, sizes, count);
     }
     virtual void SetGlobalConstantBufferData(const void* /*block*/) {}
+    // The back end's shared declaration of the layout (from its VertexDeclarationCache).
+    virtual VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& /*layout*/) { return nullptr; }
 
     // Geometry jobs and fences.
     // Ends the geometry job in the slot unless it is -1, then sets it to -1.
@@ -188,7 +192,48 @@ public:
     virtual void SetFrameTimingInfo(const FrameTimingInfo& /*info*/) {}
     virtual void SetSurfaceScale(RenderSurfaceBase* /*surface*/, float /*widthScale*/, float /*heightScale*/) {}
 
+    // Render surfaces and targets.
+    // A colour surface for the texture; mipLimit -1 keeps the whole chain. A failed native
+    // creation leaves the record with kSurfaceCreateFailed.
+    virtual RenderSurfaceBase* CreateRenderColorSurface(TextureID id, int width, int height, int samples, int depth,
+                                                        int mipLimit, int dimension, GraphicsFormat format,
+                                                        uint32_t flags)
+    {
+        return DefaultCreateRenderColorSurface(id, width, height, samples, depth, mipLimit, dimension, format, flags);
+    }
+    virtual RenderSurfaceBase* CreateRenderDepthSurface(TextureID id, int width, int height, int samples, int depth,
+                                                        int dimension, int depthFormat, uint32_t flags)
+    {
+        return DefaultCreateRenderDepthSurface(id, width, height, samples, depth, dimension, depthFormat, flags);
+    }
+    // Destroys the surface and sets the pointer to null; back-buffer proxies stay.
+    virtual void DestroyRenderSurface(RenderSurfaceBase*& surface) { DefaultDestroyRenderSurface(surface); }
+    virtual void ResolveColorSurface(RenderSurfaceBase* src, RenderSurfaceBase* dst) = 0;
+    virtual void ResolveDepthSurface(RenderSurfaceBase* /*src*/, RenderSurfaceBase* /*dst*/) {}
+    virtual RenderSurfaceBase* GetActiveRenderColorSurface(int index) const = 0;
+    virtual RenderSurfaceBase* GetActiveRenderDepthSurface() const = 0;
+    virtual int GetActiveRenderTargetCount() const = 0;
+    // The size of the device's surface record (RenderSurfaceBase and the back end's fields).
+    virtual uint32_t GetRenderSurfaceRecordSize(bool colorSurface) const = 0;
+    // A zeroed record of that size with one sample; freed with DeallocRenderSurface.
+    virtual RenderSurfaceBase* AllocRenderSurface(bool colorSurface) { return DefaultAllocRenderSurface(colorSurface); }
+    virtual void DeallocRenderSurface(RenderSurfaceBase* surface) { DefaultDeallocRenderSurface(surface); }
+    virtual bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, GraphicsFormat format) = 0;
+    virtual bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int depthFormat) = 0;
+    virtual void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) = 0;
+    virtual void CopyRenderSurfaceDesc(RenderSurfaceBase* dst, const RenderSurfaceBase* src)
+    {
+        DefaultCopyRenderSurfaceDesc(dst, src);
+    }
+    virtual void AliasRenderSurfacePlatform(RenderSurfaceBase* /*surface*/, TextureID /*id*/) {}
+
     // Textures.
+    // An ID from the process-wide texture ID allocator (TextureIdAllocator.h); any thread.
+    virtual TextureID AllocTextureID() { return DefaultAllocTextureID(); }
+    // Gives a multisampled surface without a texture an ID of its own where a back end needs one.
+    virtual void CreateRenderSurfaceTextureID(RenderSurfaceBase* /*surface*/) {}
+    // Returns an ID to the allocator; 0 is ignored. Any thread.
+    virtual void FreeTextureID(TextureID id) { DefaultFreeTextureID(id); }
     // Stores the native texture under id in the texture ID map; kind tells a back end how to
     // wrap it.
     virtual void RegisterNativeTexture(TextureID id, void* nativeTexture, int kind)
@@ -196,6 +241,42 @@ public:
         DefaultRegisterNativeTexture(id, nativeTexture, kind);
     }
     virtual void UnregisterNativeTexture(TextureID id) { DefaultUnregisterNativeTexture(id); }
+    // After an asynchronous upload into src: dst names the new texture, the old one under dst is
+    // deleted and src is free.
+    virtual void ReplaceTexture(void* /*context*/, TextureID dst, TextureID src) { DefaultReplaceTexture(dst, src); }
+    // Creates and fills a texture (dimension 2) from its whole mip chain.
+    virtual void UploadTexture2D(TextureID id, int dimension, const uint8_t* data, int dataSize, int width,
+                                 int height, GraphicsFormat format, int mipCount, uint32_t flags) = 0;
+    virtual void UploadTextureSubData2D(TextureID id, const uint8_t* data, int dataSize, int mip, int x, int y,
+                                        int width, int height, GraphicsFormat format, uint32_t uploadFlags) = 0;
+    virtual void UploadTextureCube(TextureID id, const uint8_t* data, int dataSize, int faceDataSize, int size,
+                                   GraphicsFormat format, int mipCount, uint32_t flags) = 0;
+    virtual void UploadTexture3D(TextureID id, const uint8_t* data, int dataSize, int width, int height, int depth,
+                                 GraphicsFormat format, int mipCount, uint32_t flags) = 0;
+    // Deletes the native texture and clears its entry in the texture ID map.
+    virtual void DeleteTexture(TextureID id) = 0;
+    virtual void UploadTexture2DArray(TextureID /*id*/, const uint8_t* /*data*/, int /*dataSize*/, int /*width*/,
+                                      int /*height*/, int /*depth*/, GraphicsFormat /*format*/, int /*mipCount*/,
+                                      uint32_t /*flags*/)
+    {
+    }
+    virtual void UploadTextureCubeArray(TextureID /*id*/, const uint8_t* /*data*/, int /*dataSize*/,
+                                        int /*faceDataSize*/, int /*size*/, int /*count*/, GraphicsFormat /*format*/,
+                                        int /*mipCount*/, uint32_t /*flags*/)
+    {
+    }
+    // Builds the mip chain of the surface's texture.
+    virtual void GenerateMips(RenderSurfaceBase* /*surface*/) {}
+    virtual void CopyTexture(TextureID /*src*/, TextureID /*dst*/) {}
+    virtual void CopyTextureRegion(TextureID /*src*/, int /*srcElement*/, int /*srcMip*/, int /*srcMipCount*/,
+                                   TextureID /*dst*/, int /*dstElement*/, int /*dstMip*/)
+    {
+    }
+    virtual void CopyTextureRect(TextureID /*src*/, int /*srcElement*/, int /*srcMip*/, int /*x*/, int /*y*/,
+                                 int /*width*/, int /*height*/, TextureID /*dst*/, int /*dstElement*/, int /*dstMip*/,
+                                 int /*dstX*/, int /*dstY*/)
+    {
+    }
     // A 2D texture for external content; the created size, width in the low and height in the
     // high 32 bits.
     virtual uint64_t CreateExternalTexture(TextureID id, int format, int flags, int width, int height)
@@ -327,6 +408,12 @@ public:
     virtual int GetDisplayWidth() const = 0;
     virtual int GetDisplayHeight() const = 0;
 
+    // Render passes: the base emulates them with render targets, clears and resolves.
+    virtual void SetRenderTargetsImpl(const GfxRenderTargetSetup& setup) = 0;
+    virtual void BeginRenderPassImpl(const RenderPassSetup& setup) { DefaultBeginRenderPass(setup); }
+    virtual void NextSubPassImpl() { DefaultNextSubPass(); }
+    virtual void EndRenderPassImpl() { DefaultEndRenderPass(); }
+
     // Non-virtual members over the shared state.
     int GetRenderer() const { return m_Renderer; }
     MemLabelId GetMemoryLabel() const { return m_MemoryLabel; }
@@ -354,6 +441,26 @@ public:
     // Queues a job fence for the next SyncPendingJobFences.
     void AddPendingJobFence(const JobFence& fence) { m_PendingJobFences.push_back(fence); }
     size_t GetPendingJobFenceCount() const { return m_PendingJobFences.size(); }
+    // Render targets and passes: validated here, then handed to the device's operation.
+    // Reports (and changes nothing) when a colour entry is a depth surface or the depth entry a
+    // colour surface.
+    void SetRenderTargets(const GfxRenderTargetSetup& setup);
+    // A surface describing the same image as source under another texture ID.
+    RenderSurfaceBase* CreateRenderSurfaceAlias(TextureID id, const RenderSurfaceBase& source);
+    // The first fault of the setup reported; false then.
+    bool ValidateRenderPassSetup(const RenderPassSetup& setup) const;
+    void BeginRenderPass(const RenderPassSetup& setup);
+    void NextSubPass();
+    void EndRenderPass();
+    // -1 outside a pass.
+    int GetCurrentSubPassIndex() const { return m_CurrentSubPass; }
+    // The layout's declaration through the recent cache of that number (0 mesh vertex formats,
+    // 1 batch rendering, 2 sprite rendering, 3 free); main thread. Another number asks the
+    // device directly (logged).
+    VertexDeclaration* GetCachedVertexDeclaration(const VertexChannelsInfo& layout, int cacheIndex);
+    // An ID the device takes for its own use (default textures and the like); it is freed when
+    // the device is destroyed.
+    TextureID CreateDeviceTextureID();
     // The index budget of one static batch run.
     static int GetMaxStaticBatchIndices() { return 0x60000; }
 
@@ -388,6 +495,21 @@ protected:
     void DefaultEndGeometryJobs(int count);
     void DefaultRegisterNativeTexture(TextureID id, void* nativeTexture, int kind);
     void DefaultUnregisterNativeTexture(TextureID id);
+    RenderSurfaceBase* DefaultCreateRenderColorSurface(TextureID id, int width, int height, int samples, int depth,
+                                                       int mipLimit, int dimension, GraphicsFormat format,
+                                                       uint32_t flags);
+    RenderSurfaceBase* DefaultCreateRenderDepthSurface(TextureID id, int width, int height, int samples, int depth,
+                                                       int dimension, int depthFormat, uint32_t flags);
+    void DefaultDestroyRenderSurface(RenderSurfaceBase*& surface);
+    RenderSurfaceBase* DefaultAllocRenderSurface(bool colorSurface);
+    void DefaultDeallocRenderSurface(RenderSurfaceBase* surface);
+    void DefaultCopyRenderSurfaceDesc(RenderSurfaceBase* dst, const RenderSurfaceBase* src);
+    void DefaultBeginRenderPass(const RenderPassSetup& setup);
+    void DefaultNextSubPass();
+    void DefaultEndRenderPass();
+    TextureID DefaultAllocTextureID();
+    void DefaultFreeTextureID(TextureID id);
+    void DefaultReplaceTexture(TextureID dst, TextureID src);
     uint64_t DefaultCreateExternalTexture(TextureID id, int format, int flags, int width, int height);
     void DefaultPresentFrameWithParam(int presentParam);
     void DefaultSetDepthBias(float bias, float slopeBias);
@@ -425,6 +547,19 @@ protected:
     dynamic_array<DeviceCallback> m_DeviceCallbacks;
     int m_FrameSyncPoint = kFrameSyncAfterScriptUpdate;
     uint64_t m_DeviceUserValue = 0;
+    RecentVertexDeclarations m_RecentVertexDeclarations[4];
+    dynamic_array<TextureID> m_DeviceTextureIDs;
+    // The open render pass (a copy of its setup) and the emulation's plan of each sub-pass.
+    struct SubPassPlan
+    {
+        uint8_t colorLoad[kMaxColorRenderTargets];
+        uint8_t colorStore[kMaxColorRenderTargets];
+        uint8_t depthLoad;
+        uint8_t depthStore;
+    };
+    RenderPassSetup m_RenderPass;
+    dynamic_array<SubPassPlan> m_SubPassPlans{kMemGfxDevice};
+    int m_CurrentSubPass = -1;
 };
 
 // The installed main-thread device; only when IsGfxDevice().

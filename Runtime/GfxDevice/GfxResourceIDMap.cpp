@@ -11,7 +11,6 @@ constexpr uint32_t kFlagStaticInstance = 1;
 
 GfxResourceIDMap::GfxResourceIDMap(bool staticInstance) : m_Flags(staticInstance ? kFlagStaticInstance : 0)
 {
-    m_LockSemaphore.Create();
     for (std::atomic<void**>& block : m_Blocks)
         block.store(nullptr, std::memory_order_relaxed);
 }
@@ -52,20 +51,7 @@ void GfxResourceIDMap::SwapResources(uint32_t a, uint32_t b)
 
 void** GfxResourceIDMap::GetBlock(uint32_t blockIndex)
 {
-    struct LockScope
-    {
-        explicit LockScope(GfxResourceIDMap& map) : map(map)
-        {
-            if (map.m_LockCount.fetch_add(1, std::memory_order_acquire) > 0)
-                map.m_LockSemaphore.WaitForSignal();
-        }
-        ~LockScope()
-        {
-            if (map.m_LockCount.fetch_sub(1, std::memory_order_release) > 1)
-                map.m_LockSemaphore.Signal();
-        }
-        GfxResourceIDMap& map;
-    } lock(*this);
+    SimpleLock::AutoLock lock(m_Lock);
 
     // Another thread may have created the block while this one waited.
     void** block = m_Blocks[blockIndex].load(std::memory_order_acquire);

@@ -7,7 +7,7 @@
 //   GLESTexture* texture = static_cast<GLESTexture*>(GetTextureIdMap().GetResource(id));
 #include <atomic>
 #include <cstdint>
-#include "Runtime/Threads/Semaphore.h"
+#include "Runtime/Threads/SimpleLock.h"
 
 class GfxResourceIDMap
 {
@@ -54,10 +54,8 @@ private:
 
     std::atomic<void**> m_Blocks[kBlockCount];
     uint32_t m_Flags;
-    // The counting lock: an uncontended lock or unlock is one atomic add; contenders wait on the
-    // semaphore.
-    std::atomic<int> m_LockCount{0};
-    PlatformSemaphore m_LockSemaphore;
+    // Taken only to create a block.
+    SimpleLock m_Lock;
 };
 
 // The map of texture IDs, shared by the device, the back ends and the texture classes.

@@ -4,6 +4,7 @@
 #include "PlatformDependent/iPhonePlayer/PresentWithStats.h"
 #include "Runtime/GfxDevice/GfxAsyncReadbackData.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxResourceIDMap.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
@@ -81,7 +82,8 @@ NullGfxDevice::NullGfxDevice()
       m_Calls(kMemGfxDevice),
       m_Draws(kMemGfxDevice),
       m_Clears(kMemGfxDevice),
-      m_ProfileEvents(kMemGfxDevice)
+      m_ProfileEvents(kMemGfxDevice),
+      m_VertexDeclarations(GetGfxThreadingMode())
 {
     NullGfxDevice::InvalidateState();
     m_Calls.clear();
@@ -278,6 +280,14 @@ void NullGfxDevice::SetGlobalConstantBufferData(const void* block)
     Record("SetGlobalConstantBufferData", block);
 }
 
+VertexDeclaration* NullGfxDevice::GetVertexDeclaration(const VertexChannelsInfo& layout)
+{
+    ArgumentDigest channels;
+    channels.AddBytes(&layout, sizeof(layout));
+    Record("GetVertexDeclaration", channels.Get());
+    return m_VertexDeclarations.GetVertexDeclaration(layout);
+}
+
 void NullGfxDevice::EndGeometryJob(uint32_t& jobSlot)
 {
     Record("EndGeometryJob", jobSlot);
@@ -307,6 +317,110 @@ void NullGfxDevice::SetSurfaceScale(RenderSurfaceBase* surface, float widthScale
     Record("SetSurfaceScale", surface, widthScale, heightScale);
 }
 
+RenderSurfaceBase* NullGfxDevice::CreateRenderColorSurface(TextureID id, int width, int height, int samples, int depth,
+                                                           int mipLimit, int dimension, GraphicsFormat format,
+                                                           uint32_t flags)
+{
+    Record("CreateRenderColorSurface", id, width, height, samples, depth, mipLimit, dimension,
+           static_cast<uint32_t>(format), flags);
+    return GfxDevice::CreateRenderColorSurface(id, width, height, samples, depth, mipLimit, dimension, format, flags);
+}
+
+RenderSurfaceBase* NullGfxDevice::CreateRenderDepthSurface(TextureID id, int width, int height, int samples, int depth,
+                                                           int dimension, int depthFormat, uint32_t flags)
+{
+    Record("CreateRenderDepthSurface", id, width, height, samples, depth, dimension, depthFormat, flags);
+    return GfxDevice::CreateRenderDepthSurface(id, width, height, samples, depth, dimension, depthFormat, flags);
+}
+
+void NullGfxDevice::DestroyRenderSurface(RenderSurfaceBase*& surface)
+{
+    Record("DestroyRenderSurface", surface);
+    GfxDevice::DestroyRenderSurface(surface);
+}
+
+void NullGfxDevice::ResolveColorSurface(RenderSurfaceBase* src, RenderSurfaceBase* dst)
+{
+    Record("ResolveColorSurface", src, dst);
+}
+
+void NullGfxDevice::ResolveDepthSurface(RenderSurfaceBase* src, RenderSurfaceBase* dst)
+{
+    Record("ResolveDepthSurface", src, dst);
+}
+
+RenderSurfaceBase* NullGfxDevice::GetActiveRenderColorSurface(int index) const
+{
+    return index >= 0 && static_cast<uint32_t>(index) < m_ActiveTargets.colorCount ? m_ActiveTargets.color[index]
+                                                                                    : nullptr;
+}
+
+uint32_t NullGfxDevice::GetRenderSurfaceRecordSize(bool) const
+{
+    return sizeof(RenderSurfaceBase);
+}
+
+bool NullGfxDevice::CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, GraphicsFormat format)
+{
+    Record("CreateColorRenderSurfacePlatform", surface, static_cast<uint32_t>(format));
+    return !m_FailSurfaceCreation;
+}
+
+bool NullGfxDevice::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int depthFormat)
+{
+    Record("CreateDepthRenderSurfacePlatform", surface, depthFormat);
+    return !m_FailSurfaceCreation;
+}
+
+void NullGfxDevice::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
+{
+    Record("DestroyRenderSurfacePlatform", surface);
+}
+
+void NullGfxDevice::SetRenderTargetsImpl(const GfxRenderTargetSetup& setup)
+{
+    ArgumentDigest targets;
+    targets.AddBytes(&setup, sizeof(setup));
+    Record("SetRenderTargetsImpl", targets.Get());
+    m_ActiveTargets = setup;
+}
+
+void NullGfxDevice::BeginRenderPassImpl(const RenderPassSetup& setup)
+{
+    Record("BeginRenderPassImpl", setup.attachments.size(), setup.subPasses.size(), setup.depthAttachment);
+    GfxDevice::BeginRenderPassImpl(setup);
+}
+
+void NullGfxDevice::NextSubPassImpl()
+{
+    Record("NextSubPassImpl", GetCurrentSubPassIndex());
+    GfxDevice::NextSubPassImpl();
+}
+
+void NullGfxDevice::EndRenderPassImpl()
+{
+    Record("EndRenderPassImpl");
+    GfxDevice::EndRenderPassImpl();
+}
+
+TextureID NullGfxDevice::AllocTextureID()
+{
+    const TextureID id = GfxDevice::AllocTextureID();
+    Record("AllocTextureID", id);
+    return id;
+}
+
+void NullGfxDevice::CreateRenderSurfaceTextureID(RenderSurfaceBase* surface)
+{
+    Record("CreateRenderSurfaceTextureID", surface);
+}
+
+void NullGfxDevice::FreeTextureID(TextureID id)
+{
+    Record("FreeTextureID", id);
+    GfxDevice::FreeTextureID(id);
+}
+
 void NullGfxDevice::RegisterNativeTexture(TextureID id, void* nativeTexture, int kind)
 {
     Record("RegisterNativeTexture", id, nativeTexture, kind);
@@ -317,6 +431,93 @@ void NullGfxDevice::UnregisterNativeTexture(TextureID id)
 {
     Record("UnregisterNativeTexture", id);
     GfxDevice::UnregisterNativeTexture(id);
+}
+
+void NullGfxDevice::ReplaceTexture(void* context, TextureID dst, TextureID src)
+{
+    Record("ReplaceTexture", context, dst, src);
+    GfxDevice::ReplaceTexture(context, dst, src);
+}
+
+namespace
+{
+uint64_t DigestOf(const uint8_t* data, int dataSize)
+{
+    ArgumentDigest digest;
+    if (data != nullptr && dataSize > 0)
+        digest.AddBytes(data, static_cast<size_t>(dataSize));
+    return digest.Get();
+}
+} // namespace
+
+void NullGfxDevice::UploadTexture2D(TextureID id, int dimension, const uint8_t* data, int dataSize, int width,
+                                    int height, GraphicsFormat format, int mipCount, uint32_t flags)
+{
+    Record("UploadTexture2D", id, dimension, DigestOf(data, dataSize), dataSize, width, height,
+           static_cast<uint32_t>(format), mipCount, flags);
+}
+
+void NullGfxDevice::UploadTextureSubData2D(TextureID id, const uint8_t* data, int dataSize, int mip, int x, int y,
+                                           int width, int height, GraphicsFormat format, uint32_t uploadFlags)
+{
+    Record("UploadTextureSubData2D", id, DigestOf(data, dataSize), dataSize, mip, x, y, width, height,
+           static_cast<uint32_t>(format), uploadFlags);
+}
+
+void NullGfxDevice::UploadTextureCube(TextureID id, const uint8_t* data, int dataSize, int faceDataSize, int size,
+                                      GraphicsFormat format, int mipCount, uint32_t flags)
+{
+    Record("UploadTextureCube", id, DigestOf(data, dataSize), dataSize, faceDataSize, size,
+           static_cast<uint32_t>(format), mipCount, flags);
+}
+
+void NullGfxDevice::UploadTexture3D(TextureID id, const uint8_t* data, int dataSize, int width, int height, int depth,
+                                    GraphicsFormat format, int mipCount, uint32_t flags)
+{
+    Record("UploadTexture3D", id, DigestOf(data, dataSize), dataSize, width, height, depth,
+           static_cast<uint32_t>(format), mipCount, flags);
+}
+
+void NullGfxDevice::DeleteTexture(TextureID id)
+{
+    Record("DeleteTexture", id);
+    GetTextureIdMap().SetResource(id, nullptr);
+}
+
+void NullGfxDevice::UploadTexture2DArray(TextureID id, const uint8_t* data, int dataSize, int width, int height,
+                                         int depth, GraphicsFormat format, int mipCount, uint32_t flags)
+{
+    Record("UploadTexture2DArray", id, DigestOf(data, dataSize), dataSize, width, height, depth,
+           static_cast<uint32_t>(format), mipCount, flags);
+}
+
+void NullGfxDevice::UploadTextureCubeArray(TextureID id, const uint8_t* data, int dataSize, int faceDataSize,
+                                           int size, int count, GraphicsFormat format, int mipCount, uint32_t flags)
+{
+    Record("UploadTextureCubeArray", id, DigestOf(data, dataSize), dataSize, faceDataSize, size, count,
+           static_cast<uint32_t>(format), mipCount, flags);
+}
+
+void NullGfxDevice::GenerateMips(RenderSurfaceBase* surface)
+{
+    Record("GenerateMips", surface);
+}
+
+void NullGfxDevice::CopyTexture(TextureID src, TextureID dst)
+{
+    Record("CopyTexture", src, dst);
+}
+
+void NullGfxDevice::CopyTextureRegion(TextureID src, int srcElement, int srcMip, int srcMipCount, TextureID dst,
+                                      int dstElement, int dstMip)
+{
+    Record("CopyTextureRegion", src, srcElement, srcMip, srcMipCount, dst, dstElement, dstMip);
+}
+
+void NullGfxDevice::CopyTextureRect(TextureID src, int srcElement, int srcMip, int x, int y, int width, int height,
+                                    TextureID dst, int dstElement, int dstMip, int dstX, int dstY)
+{
+    Record("CopyTextureRect", src, srcElement, srcMip, x, y, width, height, dst, dstElement, dstMip, dstX, dstY);
 }
 
 uint64_t NullGfxDevice::CreateExternalTexture(TextureID id, int format, int flags, int width, int height)

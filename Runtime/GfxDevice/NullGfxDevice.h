@@ -14,6 +14,7 @@
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/NullVertexDeclarationCache.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
@@ -130,14 +131,61 @@ public:
     void UpdateConstantBuffers(JobFence& fence, void** blocks, const uint64_t* keys, const uint64_t* sizes,
                                uint64_t count) override;
     void SetGlobalConstantBufferData(const void* block) override;
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& layout) override;
     void EndGeometryJob(uint32_t& jobSlot) override;
     void SyncPendingJobFences() override;
     void EndGeometryJobs(int count) override;
 
     void SetFrameTimingInfo(const FrameTimingInfo& info) override;
     void SetSurfaceScale(RenderSurfaceBase* surface, float widthScale, float heightScale) override;
+    RenderSurfaceBase* CreateRenderColorSurface(TextureID id, int width, int height, int samples, int depth,
+                                                int mipLimit, int dimension, GraphicsFormat format,
+                                                uint32_t flags) override;
+    RenderSurfaceBase* CreateRenderDepthSurface(TextureID id, int width, int height, int samples, int depth,
+                                                int dimension, int depthFormat, uint32_t flags) override;
+    void DestroyRenderSurface(RenderSurfaceBase*& surface) override;
+    void ResolveColorSurface(RenderSurfaceBase* src, RenderSurfaceBase* dst) override;
+    void ResolveDepthSurface(RenderSurfaceBase* src, RenderSurfaceBase* dst) override;
+    RenderSurfaceBase* GetActiveRenderColorSurface(int index) const override;
+    RenderSurfaceBase* GetActiveRenderDepthSurface() const override { return m_ActiveTargets.depth; }
+    int GetActiveRenderTargetCount() const override { return static_cast<int>(m_ActiveTargets.colorCount); }
+    uint32_t GetRenderSurfaceRecordSize(bool colorSurface) const override;
+    bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, GraphicsFormat format) override;
+    bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int depthFormat) override;
+    void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
+    void SetRenderTargetsImpl(const GfxRenderTargetSetup& setup) override;
+    void BeginRenderPassImpl(const RenderPassSetup& setup) override;
+    void NextSubPassImpl() override;
+    void EndRenderPassImpl() override;
+    // The targets as last set, for tests.
+    const GfxRenderTargetSetup& GetActiveRenderTargetSetup() const { return m_ActiveTargets; }
+    // Native creation of the next surfaces fails while set (tests of the failure path).
+    void SetFailSurfaceCreation(bool fail) { m_FailSurfaceCreation = fail; }
+    TextureID AllocTextureID() override;
+    void CreateRenderSurfaceTextureID(RenderSurfaceBase* surface) override;
+    void FreeTextureID(TextureID id) override;
     void RegisterNativeTexture(TextureID id, void* nativeTexture, int kind) override;
     void UnregisterNativeTexture(TextureID id) override;
+    void ReplaceTexture(void* context, TextureID dst, TextureID src) override;
+    void UploadTexture2D(TextureID id, int dimension, const uint8_t* data, int dataSize, int width, int height,
+                         GraphicsFormat format, int mipCount, uint32_t flags) override;
+    void UploadTextureSubData2D(TextureID id, const uint8_t* data, int dataSize, int mip, int x, int y, int width,
+                                int height, GraphicsFormat format, uint32_t uploadFlags) override;
+    void UploadTextureCube(TextureID id, const uint8_t* data, int dataSize, int faceDataSize, int size,
+                           GraphicsFormat format, int mipCount, uint32_t flags) override;
+    void UploadTexture3D(TextureID id, const uint8_t* data, int dataSize, int width, int height, int depth,
+                         GraphicsFormat format, int mipCount, uint32_t flags) override;
+    void DeleteTexture(TextureID id) override;
+    void UploadTexture2DArray(TextureID id, const uint8_t* data, int dataSize, int width, int height, int depth,
+                              GraphicsFormat format, int mipCount, uint32_t flags) override;
+    void UploadTextureCubeArray(TextureID id, const uint8_t* data, int dataSize, int faceDataSize, int size, int count,
+                                GraphicsFormat format, int mipCount, uint32_t flags) override;
+    void GenerateMips(RenderSurfaceBase* surface) override;
+    void CopyTexture(TextureID src, TextureID dst) override;
+    void CopyTextureRegion(TextureID src, int srcElement, int srcMip, int srcMipCount, TextureID dst, int dstElement,
+                           int dstMip) override;
+    void CopyTextureRect(TextureID src, int srcElement, int srcMip, int x, int y, int width, int height, TextureID dst,
+                         int dstElement, int dstMip, int dstX, int dstY) override;
     uint64_t CreateExternalTexture(TextureID id, int format, int flags, int width, int height) override;
 
     bool PresentsAtFrameEnd() const override { return m_PresentsAtFrameEnd; }
@@ -232,6 +280,7 @@ public:
     const dynamic_array<DrawRecord>& GetDraws() const { return m_Draws; }
     const dynamic_array<ClearRecord>& GetClears() const { return m_Clears; }
     const dynamic_array<ProfileEvent>& GetProfileEvents() const { return m_ProfileEvents; }
+    const NullVertexDeclarationCache& GetVertexDeclarationCache() const { return m_VertexDeclarations; }
 
 private:
     template <typename... Args>
@@ -264,6 +313,9 @@ private:
     dynamic_array<ProfileEvent> m_ProfileEvents;
     PluginState m_PluginState;
     dynamic_array<void*> m_RestoredPluginStates{kMemGfxDevice};
+    NullVertexDeclarationCache m_VertexDeclarations;
+    GfxRenderTargetSetup m_ActiveTargets;
+    bool m_FailSurfaceCreation = false;
 };
 
 struct GraphicsCaps;

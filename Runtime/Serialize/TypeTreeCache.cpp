@@ -28,7 +28,7 @@ struct HashGenerator
     size_t operator()(uint64_t key) const { return static_cast<size_t>(key); }
 };
 
-typedef GfxDoubleCache<CachedTypeTreeData, HashGenerator> TypeTreeCacheTable;
+typedef GfxDoubleCache<uint64_t, CachedTypeTreeData, HashGenerator, std::equal_to<uint64_t>> TypeTreeCacheTable;
 
 TypeTreeCacheTable& GetCache()
 {
@@ -43,7 +43,7 @@ struct ScriptClassKeyHash
     size_t operator()(uint64_t key) const { return XXH32(&key, sizeof(key), 0x8f37154b); }
 };
 
-typedef GfxDoubleCache<uint64_t, ScriptClassKeyHash> ScriptClassHashTable;
+typedef GfxDoubleCache<uint64_t, uint64_t, ScriptClassKeyHash, std::equal_to<uint64_t>> ScriptClassHashTable;
 
 ScriptClassHashTable& GetScriptClassHashCache()
 {

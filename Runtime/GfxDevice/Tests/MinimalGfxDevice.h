@@ -23,6 +23,23 @@ public:
         GfxDevice::EndPluginEvent();
     }
     void Clear(uint32_t, const ColorRGBAf*, float, uint32_t) override {}
+    void UploadTexture2D(TextureID, int, const uint8_t*, int, int, int, GraphicsFormat, int, uint32_t) override {}
+    void UploadTextureSubData2D(TextureID, const uint8_t*, int, int, int, int, int, int, GraphicsFormat,
+                                uint32_t) override
+    {
+    }
+    void UploadTextureCube(TextureID, const uint8_t*, int, int, int, GraphicsFormat, int, uint32_t) override {}
+    void UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, GraphicsFormat, int, uint32_t) override {}
+    void ResolveColorSurface(RenderSurfaceBase*, RenderSurfaceBase*) override {}
+    RenderSurfaceBase* GetActiveRenderColorSurface(int) const override { return nullptr; }
+    RenderSurfaceBase* GetActiveRenderDepthSurface() const override { return nullptr; }
+    int GetActiveRenderTargetCount() const override { return 0; }
+    uint32_t GetRenderSurfaceRecordSize(bool) const override { return sizeof(RenderSurfaceBase); }
+    bool CreateColorRenderSurfacePlatform(RenderSurfaceBase*, GraphicsFormat) override { return true; }
+    bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase*, int) override { return true; }
+    void DestroyRenderSurfacePlatform(RenderSurfaceBase*) override {}
+    void SetRenderTargetsImpl(const GfxRenderTargetSetup&) override {}
+    void DeleteTexture(TextureID id) override { calls.push_back("DeleteTexture " + std::to_string(id)); }
     void SetSRGBWrite(bool) override {}
     bool GetSRGBWrite() const override { return false; }
     void SetUserBackfaceMode(bool) override {}

@@ -410,7 +410,7 @@ const RenderTextureFormatPair kRenderTextureFormats[kRTFormatNone] = {
 };
 } // namespace
 
-GraphicsFormat GetGraphicsFormat(RenderTextureFormat format, bool sRGB)
+GraphicsFormat GetRenderTextureGraphicsFormat(RenderTextureFormat format, bool sRGB)
 {
     if (format == kRTFormatDefault)
         return GetGraphicsCaps().GetDefaultGraphicsFormat(kDefaultFormatLDR);
@@ -419,9 +419,12 @@ GraphicsFormat GetGraphicsFormat(RenderTextureFormat format, bool sRGB)
     if (static_cast<uint32_t>(format) >= kRTFormatNone)
         return kFormatNone;
     const RenderTextureFormatPair& pair = kRenderTextureFormats[format];
-    if (sRGB && GetActiveColorSpace() == 1 && pair.srgb != kFormatNone)
-        return pair.srgb;
-    return pair.linear;
+    return sRGB && pair.srgb != kFormatNone ? pair.srgb : pair.linear;
+}
+
+GraphicsFormat GetGraphicsFormat(RenderTextureFormat format, bool sRGB)
+{
+    return GetRenderTextureGraphicsFormat(format, sRGB && GetActiveColorSpace() == 1);
 }
 
 FormatUsage GetRenderUsageForSampleCount(int samples)

@@ -393,5 +393,9 @@ uint64_t ComputeMipChainImageSize(int width, int height, int depth, GraphicsForm
 // Default and DefaultHDR give the device's default LDR and HDR formats.
 GraphicsFormat GetGraphicsFormat(TextureFormat format, bool sRGB);
 GraphicsFormat GetGraphicsFormat(RenderTextureFormat format, bool sRGB);
+// The GraphicsFormat of a render texture format with the sRGB wish taken as it is (whatever the
+// colour space); a format without an sRGB counterpart gives its linear one, Default and
+// DefaultHDR the device's defaults, a value out of range None.
+GraphicsFormat GetRenderTextureGraphicsFormat(RenderTextureFormat format, bool sRGB);
 // The usage bit of rendering with a sample count (1, 2, 4, 8); other counts give kUsageRender.
 FormatUsage GetRenderUsageForSampleCount(int samples);

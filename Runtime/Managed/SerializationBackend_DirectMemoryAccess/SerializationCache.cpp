@@ -19,7 +19,7 @@ struct KeyHash
     size_t operator()(uint64_t key) const { return static_cast<size_t>(CityHash64(&key, sizeof(key))); }
 };
 
-typedef GfxDoubleCache<SerializationCacheEntry*, KeyHash> EntryTable;
+typedef GfxDoubleCache<uint64_t, SerializationCacheEntry*, KeyHash, std::equal_to<uint64_t>> EntryTable;
 
 EntryTable& GetTable()
 {

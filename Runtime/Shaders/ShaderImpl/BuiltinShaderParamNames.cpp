@@ -222,6 +222,16 @@ const ArrayName kMatrixArrays[] = {
     {"tevra_WorldToShadow", 6, 4},
 };
 
+// The matrices a GPU program's per-draw constant block carries, in block order.
+const char* const kPerDrawMatrixNames[kBuiltinPerDrawMatrixCount] = {
+    "tevra_ObjectToWorld", "tevra_WorldToObject", "tevra_MatrixV",
+    "tevra_MatrixInvV",    "glstate_matrix_projection", "tevra_MatrixVP",
+};
+const NameIndex kPerDrawMatrixAliases[] = {
+    {"_Object2World", 0},
+    {"_World2Object", 1},
+};
+
 template <size_t N>
 constexpr size_t CountOf(const NameIndex (&)[N])
 {
@@ -263,7 +273,7 @@ public:
         m_Canonical = nullptr;
         m_Count = 0;
     }
-    bool Find(const char* name, int32_t& index) const
+    bool Find(const char* name, int32_t* index) const
     {
         if (name == nullptr)
             return false;
@@ -272,16 +282,17 @@ public:
             m_Entries, end, name, [](const NameIndex& entry, const char* key) { return strcmp(entry.name, key) < 0; });
         if (it == end || strcmp(it->name, name) != 0)
             return false;
-        index = it->index;
+        if (index != nullptr)
+            *index = it->index;
         return true;
     }
     const char* GetName(int32_t index) const
     {
-        return m_Canonical != nullptr && index >= 0 && index < kCanonical ? m_Canonical[index] : kNoName;
+        return m_Canonical != nullptr && static_cast<uint32_t>(index) < kCanonical ? m_Canonical[index] : kNoName;
     }
     uint16_t GetArraySize(int32_t index) const
     {
-        return m_Canonical != nullptr && index >= 0 && index < kCanonical ? m_ArraySizes[index] : 0;
+        return m_Canonical != nullptr && static_cast<uint32_t>(index) < kCanonical ? m_ArraySizes[index] : 0;
     }
 
 private:
@@ -291,63 +302,90 @@ private:
     uint16_t m_ArraySizes[kCanonical] = {};
 };
 
-NameTable<kBuiltinVectorParamCount, kBuiltinVectorParamCount + CountOf(kVectorAliases) + CountOf(kVectorArrays)>
-    s_Vectors;
-NameTable<kBuiltinMatrixParamCount, kBuiltinMatrixParamCount + CountOf(kMatrixAliases) + CountOf(kMatrixArrays)>
-    s_Matrices;
-NameTable<kBuiltinTextureCount, kBuiltinTextureCount> s_Textures;
+struct Tables
+{
+    NameTable<kBuiltinPerDrawMatrixCount, kBuiltinPerDrawMatrixCount + CountOf(kPerDrawMatrixAliases)> perDrawMatrices;
+    NameTable<kBuiltinVectorParamCount, kBuiltinVectorParamCount + CountOf(kVectorAliases) + CountOf(kVectorArrays)>
+        vectors;
+    NameTable<kBuiltinMatrixParamCount, kBuiltinMatrixParamCount + CountOf(kMatrixAliases) + CountOf(kMatrixArrays)>
+        matrices;
+    NameTable<kBuiltinTextureCount, kBuiltinTextureCount> textures;
+};
+// Built once at start-up and read without a lock afterwards; before Create (or after Destroy)
+// every lookup misses and every index names "<noninit>".
+Tables s_Tables;
+bool s_Created = false;
 } // namespace
 
-bool FindBuiltinVectorParam(const char* name, int32_t& index)
+void BuiltinParameterNames::Create()
 {
-    return s_Vectors.Find(name, index);
+    if (s_Created)
+        return;
+    s_Tables.perDrawMatrices.Build(kPerDrawMatrixNames, kPerDrawMatrixAliases, CountOf(kPerDrawMatrixAliases), nullptr,
+                                   0);
+    s_Tables.vectors.Build(kVectorNames, kVectorAliases, CountOf(kVectorAliases), kVectorArrays,
+                           CountOf(kVectorArrays));
+    s_Tables.matrices.Build(kMatrixNames, kMatrixAliases, CountOf(kMatrixAliases), kMatrixArrays,
+                            CountOf(kMatrixArrays));
+    s_Tables.textures.Build(kTextureNames, nullptr, 0, nullptr, 0);
+    s_Created = true;
 }
 
-bool FindBuiltinMatrixParam(const char* name, int32_t& index)
+void BuiltinParameterNames::Destroy()
 {
-    return s_Matrices.Find(name, index);
+    s_Tables.perDrawMatrices.Clear();
+    s_Tables.vectors.Clear();
+    s_Tables.matrices.Clear();
+    s_Tables.textures.Clear();
+    s_Created = false;
 }
 
-bool FindBuiltinTexture(const char* name, int32_t& index)
+bool FindBuiltinMatrixParam(const char* name, int32_t* index)
 {
-    return s_Textures.Find(name, index);
+    return s_Tables.perDrawMatrices.Find(name, index);
 }
 
-const char* GetBuiltinVectorParamName(int32_t index)
+bool FindBuiltinVectorParam(const char* name, int32_t* index)
 {
-    return s_Vectors.GetName(index);
+    return s_Tables.vectors.Find(name, index);
+}
+
+bool FindBuiltinMatrixProperty(const char* name, int32_t* index)
+{
+    return s_Tables.matrices.Find(name, index);
+}
+
+bool FindBuiltinTexture(const char* name, int32_t* index)
+{
+    return s_Tables.textures.Find(name, index);
 }
 
 const char* GetBuiltinMatrixParamName(int32_t index)
 {
-    return s_Matrices.GetName(index);
+    return s_Tables.perDrawMatrices.GetName(index);
+}
+
+const char* GetBuiltinVectorName(int32_t index)
+{
+    return s_Tables.vectors.GetName(index);
+}
+
+const char* GetBuiltinMatrixName(int32_t index)
+{
+    return s_Tables.matrices.GetName(index);
 }
 
 const char* GetBuiltinTextureName(int32_t index)
 {
-    return s_Textures.GetName(index);
+    return s_Tables.textures.GetName(index);
 }
 
-uint16_t GetBuiltinVectorParamArraySize(int32_t index)
+uint16_t GetBuiltinVectorArraySize(int32_t index)
 {
-    return s_Vectors.GetArraySize(index);
+    return s_Tables.vectors.GetArraySize(index);
 }
 
-uint16_t GetBuiltinMatrixParamArraySize(int32_t index)
+uint16_t GetBuiltinMatrixArraySize(int32_t index)
 {
-    return s_Matrices.GetArraySize(index);
-}
-
-void BuildBuiltinShaderParamNames()
-{
-    s_Vectors.Build(kVectorNames, kVectorAliases, CountOf(kVectorAliases), kVectorArrays, CountOf(kVectorArrays));
-    s_Matrices.Build(kMatrixNames, kMatrixAliases, CountOf(kMatrixAliases), kMatrixArrays, CountOf(kMatrixArrays));
-    s_Textures.Build(kTextureNames, nullptr, 0, nullptr, 0);
-}
-
-void ClearBuiltinShaderParamNames()
-{
-    s_Vectors.Clear();
-    s_Matrices.Clear();
-    s_Textures.Clear();
+    return s_Tables.matrices.GetArraySize(index);
 }

@@ -134,11 +134,11 @@ void FastPropertyName::Init(const char* name)
 
     int32_t id = kNotInitialized;
     int32_t builtin = 0;
-    if (FindBuiltinVectorParam(name, builtin))
+    if (FindBuiltinVectorParam(name, &builtin))
         id = Tagged(kBuiltinVectorTag, builtin);
-    else if (FindBuiltinMatrixParam(name, builtin))
+    else if (FindBuiltinMatrixProperty(name, &builtin))
         id = Tagged(kBuiltinMatrixTag, builtin);
-    else if (FindBuiltinTexture(name, builtin))
+    else if (FindBuiltinTexture(name, &builtin))
         id = Tagged(kBuiltinTextureTag, builtin);
     char* copy = CopyName(name);
 
@@ -177,9 +177,9 @@ const char* FastPropertyName::GetName() const
     const uint32_t tag = static_cast<uint32_t>(index) & kBuiltinTagMask;
     const int32_t tableIndex = static_cast<int32_t>(static_cast<uint32_t>(index) & kBuiltinIndexMask);
     if (tag == kBuiltinVectorTag)
-        return GetBuiltinVectorParamName(tableIndex);
+        return GetBuiltinVectorName(tableIndex);
     if (tag == kBuiltinMatrixTag)
-        return GetBuiltinMatrixParamName(tableIndex);
+        return GetBuiltinMatrixName(tableIndex);
     if (tag == kBuiltinTextureTag)
         return GetBuiltinTextureName(tableIndex);
     NameRegistry* registry = s_Registry.load(std::memory_order_acquire);
@@ -215,7 +215,7 @@ void InitializeFastPropertyNames()
 {
     if (s_Registry.load(std::memory_order_acquire) != nullptr)
         return;
-    BuildBuiltinShaderParamNames();
+    BuiltinParameterNames::Create();
     s_Registry.store(TEVRA_NEW(NameRegistry, kMemShader)(), std::memory_order_release);
     FastPropertyName empty;
     empty.Init("");
@@ -246,5 +246,5 @@ void CleanupFastPropertyNames()
         registry->map.clear();
     }
     TEVRA_DELETE(registry, kMemShader);
-    ClearBuiltinShaderParamNames();
+    BuiltinParameterNames::Destroy();
 }

@@ -55,11 +55,11 @@ TEST(FastPropertyNameTest, BuiltinNamesCarryTheirTableAndIndex)
         EXPECT_TRUE(property.IsBuiltin()) << c.name;
         EXPECT_STREQ(property.GetName(), c.canonical) << c.name;
     }
-    EXPECT_EQ(GetBuiltinVectorParamArraySize(0), 8u);
-    EXPECT_EQ(GetBuiltinVectorParamArraySize(1), 1u);
-    EXPECT_EQ(GetBuiltinVectorParamArraySize(90), 6u);
-    EXPECT_EQ(GetBuiltinMatrixParamArraySize(6), 4u);
-    EXPECT_EQ(GetBuiltinMatrixParamArraySize(21), 0u) << "past the table";
+    EXPECT_EQ(GetBuiltinVectorArraySize(0), 8u);
+    EXPECT_EQ(GetBuiltinVectorArraySize(1), 1u);
+    EXPECT_EQ(GetBuiltinVectorArraySize(90), 6u);
+    EXPECT_EQ(GetBuiltinMatrixArraySize(6), 4u);
+    EXPECT_EQ(GetBuiltinMatrixArraySize(21), 0u) << "past the table";
 }
 
 TEST(FastPropertyNameTest, IdsThatNameNothingReadAsNoninit)

@@ -1,0 +1,8 @@
+#include "Runtime/Serialize/GfxDoubleCache.h"
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
+uint32_t GfxGenericHashBytes(const void* bytes, size_t size)
+{
+    return XXH32(bytes, size, 0x8f37154b);
+}
