@@ -37,6 +37,33 @@ struct CorridorWorld
     NavMeshQuery query;
     QueryFilter filter;
 };
+// An open 8 x 8 grid and a corridor planned along row 4, from column 2 to column 7: its path runs
+// along the boundary z = 4 with row 3.
+struct RowWorld
+{
+    RowWorld() : grid(8)
+    {
+        grid.Add(GridTile(0, 0, 8));
+        query.Init(&grid.mesh, 512);
+    }
+    PolygonRef At(int column, int row) const { return grid.PolygonAt(column + 0.5f, row + 0.5f); }
+    void PlanAlongRow4(AgentCorridor& corridor, const Vector3f& start, const Vector3f& target)
+    {
+        std::vector<PolygonRef> row;
+        for (int x = 2; x < 8; ++x)
+            row.push_back(At(x, 4));
+        corridor.Reset(row[0], start);
+        ASSERT_EQ(corridor.SetPath(target, query, row.data(), int(row.size()), false), kNavMeshSuccess);
+    }
+    std::vector<PolygonRef> Path(const AgentCorridor& corridor) const
+    {
+        return std::vector<PolygonRef>(corridor.GetPath(), corridor.GetPath() + corridor.GetPathCount());
+    }
+
+    GridMesh grid;
+    NavMeshQuery query;
+    QueryFilter filter;
+};
 } // namespace
 
 TEST(AgentCorridor, FollowsAMovingTarget)
@@ -221,5 +248,57 @@ TEST(AgentCorridor, CornersWithinAHundredthAreTakenAsReached)
     ASSERT_EQ(corridor.ComputeCorners(corners, flags, nullptr, &count, 4, world.query), kNavMeshSuccess);
     ASSERT_EQ(count, 1);
     EXPECT_EQ(corners[0], corridor.GetTarget());
+    EXPECT_EQ(flags[0], kCornerEnd);
+}
+
+TEST(AgentCorridor, PushedAcrossTheRowItsPathRunsAlongItDoesNotLeadBack)
+{
+    // The agent walks along z = 4; a push takes it into row 3 and then on into the next polygon of
+    // row 3. The corridor has to cross up from there, not lead back through the polygon it left.
+    RowWorld world;
+    AgentCorridor corridor(&world.grid.mesh);
+    world.PlanAlongRow4(corridor, Vector3f(2.9f, 0, 4.05f), Vector3f(7.5f, 0, 4.5f));
+
+    corridor.FollowPosition(Vector3f(2.95f, 0, 3.97f), world.query, world.filter);
+    ASSERT_EQ(corridor.GetFirstPolygon(), world.At(2, 3));
+    corridor.FollowPosition(Vector3f(3.05f, 0, 3.93f), world.query, world.filter);
+    ASSERT_EQ(corridor.GetFirstPolygon(), world.At(3, 3));
+
+    const std::vector<PolygonRef> path = world.Path(corridor);
+    EXPECT_EQ(std::count(path.begin(), path.end(), world.At(2, 3)), 0);
+    ASSERT_GE(path.size(), 2u);
+    EXPECT_EQ(path[1], world.At(3, 4));
+    Vector3f points[4];
+    uint8_t flags[4];
+    int count = 0;
+    ASSERT_FALSE(NavMeshStatusFailed(corridor.ComputeCorners(points, flags, nullptr, &count, 4, world.query)));
+    ASSERT_GT(count, 0);
+    // The first corner lies ahead of the agent, never back at the grid vertex it has passed.
+    EXPECT_GT(points[0].x, corridor.GetPosition().x);
+}
+
+TEST(AgentCorridor, ShortcutByRayFollowsARayBesideThePath)
+{
+    // The agent walks in row 3, beside its path along row 4, towards a target on the boundary of
+    // the two rows. The ray to the target crosses only row 3, whose last polygon borders the path's
+    // last: the corridor follows the ray instead of pulling the agent up at every grid vertex.
+    RowWorld world;
+    AgentCorridor corridor(&world.grid.mesh);
+    const Vector3f target(7.5f, 0, 4.0f);
+    world.PlanAlongRow4(corridor, Vector3f(2.5f, 0, 4.0f), target);
+    corridor.FollowPosition(Vector3f(2.5f, 0, 3.9f), world.query, world.filter);
+    ASSERT_EQ(corridor.GetFirstPolygon(), world.At(2, 3));
+
+    corridor.ShortcutByRay(target, world.query, world.filter);
+    std::vector<PolygonRef> expected;
+    for (int x = 2; x < 8; ++x)
+        expected.push_back(world.At(x, 3));
+    expected.push_back(world.At(7, 4));
+    EXPECT_EQ(world.Path(corridor), expected);
+    Vector3f points[4];
+    uint8_t flags[4];
+    int count = 0;
+    ASSERT_FALSE(NavMeshStatusFailed(corridor.ComputeCorners(points, flags, nullptr, &count, 4, world.query)));
+    ASSERT_EQ(count, 1);
     EXPECT_EQ(flags[0], kCornerEnd);
 }

@@ -1,6 +1,7 @@
 // Agents moving together: reaching targets, braking, passing each other, crossing off-mesh
 // links, having their paths repaired, and giving the same result whatever the thread count.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include "DataBuilder/Tests/Navigation/CrowdTestSupport.h"
 #include "Runtime/Jobs/JobSystem.h"
@@ -324,6 +325,31 @@ TEST(CrowdMovement, AnAgentWalksAroundACapsuleObstacle)
     EXPECT_LT(world.DistanceTo(agent, target), 0.05f);
     // Capsule radius 1 plus the agent's 0.5, less a little give of the collision push.
     EXPECT_GT(closest, 1.35f);
+}
+
+TEST(CrowdMovement, AnAgentPushedOffAPathAlongARowBoundaryWalksAroundABoxObstacle)
+{
+    // The straight path runs exactly along the boundary between two polygon rows; the box pushes
+    // the agent into the next row, so the corridor has to pick up the polygon it was pushed into
+    // without leading back through the one it left.
+    CrowdWorld world(16);
+    const CrowdHandle obstacle = world.crowd.AddObstacle();
+    world.crowd.SetObstacleMotion(obstacle, Vector3f(8, 1, 8.2f), Vector3f(0, 0, 0));
+    world.crowd.SetObstacleBox(obstacle, Vector3f(1, 1, 1), Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1));
+    const CrowdHandle agent = world.Add(Vector3f(1.5f, 0, 8));
+    const Vector3f target(14.5f, 0, 8);
+    world.crowd.SetDestination(agent, target);
+    // 13 units at 3.5 per second take under 4 s; 300 steps of 0.05 s leave ample room for the detour.
+    float deepest = 0.0f;
+    const int steps = world.Run(300, [&] { return world.DistanceTo(agent, target) < 0.05f; }, 0.05f, [&] {
+        // How far the agent's disc reaches into the box's footprint, x in [7, 9] and z in [7.2, 9.2].
+        const Vector3f& p = world.Agent(agent).position;
+        const float outside = std::max(std::max(7.0f - p.x, p.x - 9.0f), std::max(7.2f - p.z, p.z - 9.2f));
+        deepest = std::max(deepest, 0.5f - outside);
+    });
+    EXPECT_LT(world.DistanceTo(agent, target), 0.05f) << "after " << steps << " steps";
+    // The agent's radius is 0.5; allow the same little give of the collision push as for a capsule.
+    EXPECT_LT(deepest, 0.15f);
 }
 
 TEST(CrowdMovement, TheWallCacheIsEmptyNearThePathEnd)

@@ -10,6 +10,8 @@ namespace
 constexpr int kMaxFollowVisited = 16;
 constexpr int kMaxShortcutVisited = 32;
 constexpr float kCornerReachedSq = 0.0001f;
+// How far along the path a polygon bordering the first one is looked for after a move.
+constexpr int kMaxBacktrackLookAhead = 8;
 } // namespace
 
 AgentCorridor::AgentCorridor(const NavMesh* mesh) : m_Path(kMemAI), m_Mesh(mesh)
@@ -112,8 +114,42 @@ void AgentCorridor::FollowPosition(const Vector3f& newPoint, NavMeshQuery& query
         query.MoveAlongMesh(GetFirstPolygon(), m_Position, newPoint, filter, &reached, visited, &visitedCount, kMaxFollowVisited);
     if (NavMeshStatusFailed(status))
         return;
-    SpliceMoved(visited, visitedCount);
+    if (SpliceMoved(visited, visitedCount) && visitedCount > 1)
+        SkipBacktrack(query);
     query.ProjectToPoly(&m_Position, GetFirstPolygon(), reached);
+}
+
+int AgentCorridor::FurthestBordering(PolygonRef polygon, int from, int to, const NavMesh& mesh) const
+{
+    int furthest = -1;
+    for (const PolygonLink* link = mesh.GetFirstLink(polygon); link != nullptr; link = mesh.GetLink(link->next))
+    {
+        if (link->ref == 0 || PolygonRefs::IsOffMeshLink(link->ref))
+            continue;
+        for (int k = to; k >= from && k > furthest; --k)
+            if (m_Path[size_t(k)] == link->ref)
+            {
+                furthest = k;
+                break;
+            }
+    }
+    return furthest;
+}
+
+void AgentCorridor::SkipBacktrack(const NavMeshQuery& query)
+{
+    const int n = int(m_Path.size());
+    const NavMesh* mesh = query.GetMesh();
+    const PolygonRef first = m_Path[0];
+    if (n < 3 || mesh == nullptr || first == 0 || PolygonRefs::IsOffMeshLink(first))
+        return;
+    // Off-mesh links on the way are never skipped.
+    int last = 1;
+    while (last + 1 < n && last + 1 <= kMaxBacktrackLookAhead && !PolygonRefs::IsOffMeshLink(m_Path[size_t(last + 1)]))
+        ++last;
+    const int skipTo = FurthestBordering(first, 2, last, *mesh);
+    if (skipTo >= 2)
+        m_Path.erase(m_Path.begin() + 1, m_Path.begin() + skipTo);
 }
 
 NavMeshStatus AgentCorridor::ComputeCorners(Vector3f* outPoints, uint8_t* outFlags, PolygonRef* outPolygons, int* outCount,
@@ -198,7 +234,19 @@ void AgentCorridor::ShortcutByRay(const Vector3f& nextCorner, const NavMeshQuery
         query.Raycast(GetFirstPolygon(), m_Position, nextCorner, filter, &hit, visited, &visitedCount, kMaxShortcutVisited);
     if (NavMeshStatusFailed(status))
         return;
-    if (visitedCount > 1 && hit.t > 0.99f)
+    if (visitedCount <= 1 || hit.t <= 0.99f)
+        return;
+    // A ray beside the path (the path runs along a polygon boundary and the agent walks on the
+    // other side of it) shares no polygon with the path past the start; its last polygon may
+    // still border one further along, and the corridor then follows the ray to there.
+    int common = -1, visitedIndex = -1;
+    FindFurthestCommon(visited, visitedCount, common, visitedIndex);
+    const NavMesh* mesh = query.GetMesh();
+    const int beside =
+        mesh != nullptr ? FurthestBordering(visited[visitedCount - 1], common + 1, int(m_Path.size()) - 1, *mesh) : -1;
+    if (beside > common)
+        ReplaceHead(visited, visitedCount, false, beside);
+    else
         SpliceShortcut(visited, visitedCount);
 }
 

@@ -61,6 +61,13 @@ private:
     uint32_t CurrentStamp() const;
     // Index in the path and in the visited list of the furthest polygon they share.
     bool FindFurthestCommon(const PolygonRef* visited, int count, int& outPathIndex, int& outVisitedIndex) const;
+    // After a move into a polygon the path does not pass through next (an agent pushed across
+    // the row boundary its path runs along), the spliced path leads back through the polygon
+    // just left, and the first corner falls behind the agent. When the first polygon borders one
+    // a little further along the path, the polygons between them are dropped.
+    void SkipBacktrack(const NavMeshQuery& query);
+    // The furthest path index in [from, to] whose polygon shares an edge with polygon; -1 if none.
+    int FurthestBordering(PolygonRef polygon, int from, int to, const NavMesh& mesh) const;
     // Path = head (in order or reversed) followed by the path from keepFrom on.
     void ReplaceHead(const PolygonRef* head, int headCount, bool reversed, int keepFrom);
 
