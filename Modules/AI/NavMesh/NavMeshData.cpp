@@ -2,6 +2,7 @@
 #include <type_traits>
 #include <utility>
 #include "Modules/AI/NavMesh/NavMeshTileData.h"
+#include "Modules/AI/NavMeshManager/NavMeshManager.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/ArrayTransfer.h"
@@ -109,6 +110,13 @@ void AutoOffMeshLinkData::Transfer(TransferFunction& transfer)
 NavMeshData::NavMeshData(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {}
 
 NavMeshData::~NavMeshData() = default;
+
+void NavMeshData::CleanupBeforeDestroy()
+{
+    if (NavMeshManager* manager = GetNavMeshManager())
+        manager->RemoveData(this);
+    Super::CleanupBeforeDestroy();
+}
 
 template <class TransferFunction>
 void NavMeshData::Transfer(TransferFunction& transfer)

@@ -96,6 +96,9 @@ public:
     NavMeshData(MemLabelId label, ObjectCreationMode mode);
     ~NavMeshData() override;
 
+    // Takes every surface built from this data out of the navigation before the data goes.
+    void CleanupBeforeDestroy() override;
+
     const NavMeshBuildSettings& GetNavMeshBuildSettings() const { return m_NavMeshBuildSettings; }
     void SetNavMeshBuildSettings(const NavMeshBuildSettings& settings) { m_NavMeshBuildSettings = settings; }
     const dynamic_array<NavMeshTileData>& GetNavMeshTiles() const { return m_NavMeshTiles; }

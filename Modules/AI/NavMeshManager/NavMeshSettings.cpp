@@ -1,4 +1,5 @@
 #include "Modules/AI/NavMeshManager/NavMeshSettings.h"
+#include "Modules/AI/NavMeshManager/NavMeshManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 
@@ -30,5 +31,7 @@ NavMeshSettings* GetNavMeshSettingsPtr()
     return DynamicObjectCast<NavMeshSettings>(GetManagerFromContext(ManagerContext::kNavMeshSettings));
 }
 
-IMPLEMENT_OBJECT_CLASS(NavMeshSettings, 196, kTypeNoFlags)
+// The navigation manager lives as long as this class is registered.
+IMPLEMENT_OBJECT_CLASS_WITH_CALLBACKS(NavMeshSettings, 196, kTypeNoFlags, &InitializeNavMeshManager, nullptr,
+                                      &CleanupNavMeshManager)
 IMPLEMENT_OBJECT_SERIALIZE(NavMeshSettings)
