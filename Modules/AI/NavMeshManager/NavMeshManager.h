@@ -15,6 +15,8 @@
 // Main thread only. The mesh is created by the first load and kept when surfaces go; a first
 // load that fails destroys it again.
 #include <cstdint>
+#include "Modules/AI/NavMesh/QueryFilter.h"
+#include "Modules/AI/NavMeshManager/NavMeshPath.h"
 #include "Modules/AI/Public/NavMeshBuildSettings.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Math/Quaternion.h"
@@ -71,6 +73,18 @@ public:
     // an error (except -1) and gets the extents of the last loaded asset.
     Vector3f GetQueryExtents(int32_t agentTypeID) const;
     Vector3f GetLinkQueryExtents(int32_t agentTypeID) const;
+
+    // The nearest point of the mesh within maxDistance (a sphere) of the position, for polygons the
+    // filter accepts; false with an empty hit (position and distance infinite) otherwise.
+    bool SamplePosition(NavMeshHit& hit, const Vector3f& position, const QueryFilter& filter, float maxDistance) const;
+    // The polygon path from source to target: complete, partial (the target moved to the reachable
+    // point nearest to it) or invalid (no mesh, a coordinate not finite, no polygon near either
+    // end). The number of polygons, 0 when the path is invalid.
+    int32_t CalculatePolygonPath(NavMeshPath& path, const Vector3f& source, const Vector3f& target,
+                                 const QueryFilter& filter);
+    // The path's corner points (start, turns and end): their number, 0 when fewer than 2 are asked
+    // for or the path has no polygons.
+    int32_t CalculatePathCorners(Vector3f* corners, int32_t maxCorners, const NavMeshPath& path) const;
 
     // The two player-loop entries.
     void Update();
