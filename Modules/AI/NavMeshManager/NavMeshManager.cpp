@@ -1,6 +1,7 @@
 #include "Modules/AI/NavMeshManager/NavMeshManager.h"
 #include <algorithm>
 #include <new>
+#include "Modules/AI/NavMesh/HeightMeshQuery.h"
 #include "Modules/AI/NavMesh/NavMesh.h"
 #include "Modules/AI/NavMesh/NavMeshData.h"
 #include "Modules/AI/NavMesh/NavMeshQuery.h"
@@ -90,6 +91,12 @@ bool NavMeshManager::InitializeNavMesh()
         m_Query = TEVRA_NEW(NavMeshQuery, kMemAI)();
         if (m_Query == nullptr || NavMeshStatusFailed(m_Query->Init(m_Mesh, kQueryNodeCount)))
             failure = "Query allocation";
+        else
+        {
+            m_HeightQuery = TEVRA_NEW(HeightMeshQuery, kMemAI)();
+            if (m_HeightQuery == nullptr)
+                failure = "Height query allocation";
+        }
     }
     if (failure != nullptr)
     {
@@ -102,6 +109,9 @@ bool NavMeshManager::InitializeNavMesh()
 
 void NavMeshManager::CleanupNavMesh()
 {
+    if (m_HeightQuery != nullptr)
+        TEVRA_DELETE(m_HeightQuery, kMemAI);
+    m_HeightQuery = nullptr;
     if (m_Query != nullptr)
         TEVRA_DELETE(m_Query, kMemAI);
     m_Query = nullptr;
@@ -161,6 +171,9 @@ int32_t NavMeshManager::LoadSurface(NavMeshData& data, const Vector3f& position,
         surface.tileRefs[i] = ref;
     }
 
+    m_HeightQuery->AddHeightData(surface.surfaceID, data.GetHeightMeshes(), data.GetHeightmaps(), settings.cellSize,
+                                 settings.agentClimb);
+
     const dynamic_array<AutoOffMeshLinkData>& links = data.GetOffMeshLinks();
     for (size_t i = 0; i < links.size(); ++i)
     {
@@ -213,6 +226,7 @@ void NavMeshManager::RemoveSurface(int32_t surfaceID)
                                [](const LoadedSurface& s, int32_t id) { return s.surfaceID < id; });
     if (it == m_Surfaces.end() || it->surfaceID != surfaceID)
         return;
+    m_HeightQuery->RemoveHeightData(surfaceID);
     RemoveFromMesh(surfaceID, it->tileRefs, it->linkRefs);
     m_Surfaces.erase(it);
 }

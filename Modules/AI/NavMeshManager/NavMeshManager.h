@@ -25,6 +25,7 @@
 class NavMesh;
 class NavMeshData;
 class NavMeshQuery;
+class HeightMeshQuery;
 
 class NavMeshManager
 {
@@ -92,6 +93,7 @@ public:
 
     NavMesh* GetNavMesh() const { return m_Mesh; }
     NavMeshQuery* GetNavMeshQuery() const { return m_Query; }
+    HeightMeshQuery* GetHeightMeshQuery() const { return m_HeightQuery; }
     const dynamic_array<LoadedSurface>& GetSurfaces() const { return m_Surfaces; }
     const dynamic_array<DataOwnerEntry>& GetOwners() const { return m_Owners; }
 
@@ -108,6 +110,7 @@ private:
     Vector3f m_LinkQueryExtents{0.5f, 0.4f, 0.5f};
     NavMesh* m_Mesh = nullptr;
     NavMeshQuery* m_Query = nullptr;
+    HeightMeshQuery* m_HeightQuery = nullptr;
     dynamic_array<LoadedSurface> m_Surfaces{kMemAI}; // ascending surface IDs
     dynamic_array<DataOwnerEntry> m_Owners{kMemDynamicArray};
 };

@@ -2,6 +2,7 @@
 // paths and their corners.
 #include <cmath>
 #include <limits>
+#include "Modules/AI/NavMesh/HeightMeshQuery.h"
 #include "Modules/AI/NavMesh/NavMesh.h"
 #include "Modules/AI/NavMesh/NavMeshQuery.h"
 #include "Modules/AI/NavMeshManager/NavMeshManager.h"
@@ -34,6 +35,8 @@ bool NavMeshManager::SamplePosition(NavMeshHit& hit, const Vector3f& position, c
             const float distance = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
             if (distance <= maxDistance)
             {
+                // The distance stays the one to the polygon; the point goes to the exact ground.
+                m_HeightQuery->GetHeight(nearest);
                 hit.position = nearest;
                 hit.normal = Vector3f(0.0f, 0.0f, 0.0f);
                 hit.distance = distance;
