@@ -145,8 +145,8 @@ TEST_F(LaunchStepsTest, TheLaunchFillsThePlayersSystemsAndTheModulesOnly)
     TevraLaunchNoGraphics(PathOf("bundle").c_str());
     ASSERT_TRUE(TevraIsRunning());
     TevraLaunchGraphics();
-    // The player's 44 systems, and the one of the legacy input module; every other module of the
-    // table is not part of this build, so its slot stays empty.
+    // The player's 44 systems, the one of the legacy input module and the two of navigation; every
+    // other module of the table is not part of this build, so its slot stays empty.
     const std::set<std::string> expected = {
         "Initialization/PlayerUpdateTime",
         "Initialization/AsyncUploadTimeSlicedUpdate",
@@ -168,9 +168,11 @@ TEST_F(LaunchStepsTest, TheLaunchFillsThePlayersSystemsAndTheModulesOnly)
         "FixedUpdate/ScriptRunDelayedFixedFrameRate",
         "PreUpdate/CheckTexFieldInput",
         "PreUpdate/SendMouseEvents",
+        "PreUpdate/AIUpdate",
         "Update/ScriptRunBehaviourUpdate",
         "Update/ScriptRunDelayedDynamicFrameRate",
         "Update/ScriptRunDelayedTasks",
+        "PreLateUpdate/AIUpdatePostScript",
         "PreLateUpdate/ScriptRunBehaviourLateUpdate",
         "PostLateUpdate/PlayerSendFrameStarted",
         "PostLateUpdate/ScriptRunDelayedDynamicFrameRate",
@@ -194,7 +196,7 @@ TEST_F(LaunchStepsTest, TheLaunchFillsThePlayersSystemsAndTheModulesOnly)
         "PostLateUpdate/MemoryFrameMaintenance",
         "PostLateUpdate/ProfilerEndFrame",
     };
-    ASSERT_EQ(45u, expected.size());
+    ASSERT_EQ(47u, expected.size());
     std::set<std::string> filled;
     for (size_t slot = 0; slot < kPlayerLoopSystemCount; ++slot)
     {
