@@ -373,7 +373,19 @@ bool FileStartsWithArchiveSignature(const std::string& path)
 
 // The entry is read through the virtual file system with the archive mounted, as the player
 // reads the files of its data archive.
-int InspectArchiveEntry(const std::string& archive, const std::string& entry, bool json, std::ostream& out)
+// A serialized file's report, with the navigation data assets it holds loaded into a mesh (text
+// only).
+int InspectSerializedFileAndNavigation(const std::string& path, const std::string& shownPath, bool json,
+                                       std::ostream& out, std::ostream& err)
+{
+    const int result = InspectSerializedFile(path, shownPath, json, out);
+    if (result == kExitOk && !json && InspectNavMeshDataAssets(path, out, err) != 0)
+        return kExitFailed;
+    return result;
+}
+
+int InspectArchiveEntry(const std::string& archive, const std::string& entry, bool json, std::ostream& out,
+                        std::ostream& err)
 {
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(archive, error);
@@ -383,7 +395,7 @@ int InspectArchiveEntry(const std::string& archive, const std::string& entry, bo
         return kExitFailed;
     if (!GetVirtualFileSystem().MountHandler(&fileSystem))
         return kExitFailed;
-    const int result = InspectSerializedFile(folder + "/" + entry, archive + ":" + entry, json, out);
+    const int result = InspectSerializedFileAndNavigation(folder + "/" + entry, archive + ":" + entry, json, out, err);
     GetVirtualFileSystem().UnmountHandler(&fileSystem);
     return result;
 }
@@ -433,17 +445,13 @@ int RunInspect(const std::vector<std::string>& arguments, std::ostream& out, std
     }
     int result;
     if (hasEntry)
-        result = InspectArchiveEntry(path, entry, json, out);
+        result = InspectArchiveEntry(path, entry, json, out, err);
     else if (archive)
         result = InspectArchive(path, json, out);
     else if (FileStartsWithScriptMetadataSignature(path))
         result = InspectScriptMetadata(path, json, out);
     else
-    {
-        result = InspectSerializedFile(path, path, json, out);
-        if (result == kExitOk && !json && InspectNavMeshDataAssets(path, out, err) != 0)
-            return kExitFailed;
-    }
+        result = InspectSerializedFileAndNavigation(path, path, json, out, err);
     if (result != kExitOk)
         err << "DataBuilder inspect: the engine refused '" << (hasEntry ? path + ":" + entry : path) << "'\n";
     return result;

@@ -4,6 +4,7 @@
 #include <ostream>
 #include <sstream>
 #include "DataBuilder/NavMeshTileWriter.h"
+#include "DataBuilder/SerializedFileInspector.h"
 #include "DataBuilder/SerializedFileWriter.h"
 #include "Modules/AI/NavMesh/NavMesh.h"
 #include "Modules/AI/NavMesh/NavMeshTileData.h"
@@ -167,8 +168,9 @@ bool WriteNavMeshDataAsset(const NavMeshDataContents& contents, std::vector<uint
 int InspectNavMeshDataAssets(const std::string& path, std::ostream& out, std::ostream& err)
 {
     SerializedFile* file = TEVRA_NEW(SerializedFile, kMemSerialization)(kMemSerialization);
-    if (file->OpenForReading(core::string(path.c_str()), ResourceImageGroup(), 7168, false, 0, 0,
-                             SerializedFile::kWholeStream) != SerializedFile::kOpenSucceeded)
+    if (file->OpenForReading(core::string(path.c_str()), ResourceImageGroup(), 7168, false,
+                             SerializedFileOpenOptions(path), 0, SerializedFile::kWholeStream) !=
+        SerializedFile::kOpenSucceeded)
     {
         file->Release();
         err << "DataBuilder inspect: the engine refused '" << path << "'\n";

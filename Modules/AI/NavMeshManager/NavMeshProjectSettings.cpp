@@ -113,9 +113,10 @@ void NavMeshProjectSettings::Transfer(TransferFunction& transfer)
     {
         // Stored lists of another length give what they hold and leave the other areas alone.
         if (areas.size() != kAreaCount)
-            TEVRA_LOG_WARNING("Navigation areas stored with %d entries instead of %d; the missing areas keep their "
-                              "values",
-                              static_cast<int>(areas.size()), static_cast<int>(kAreaCount));
+            TEVRA_LOG_WARNING("Navigation areas stored with %d entries instead of %d: the first ones up to %d are "
+                              "taken, the other areas keep their values",
+                              static_cast<int>(areas.size()), static_cast<int>(kAreaCount),
+                              static_cast<int>(kAreaCount));
         const size_t count = std::min<size_t>(areas.size(), kAreaCount);
         for (size_t i = 0; i < count; ++i)
             m_Areas[i] = areas[i];
