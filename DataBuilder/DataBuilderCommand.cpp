@@ -31,9 +31,9 @@ const char* const kMainUsage = "Usage: DataBuilder <command> [options] [argument
                                "  archive      write an archive from files and folders\n"
                                "  bundle       write the sample player bundle\n"
                                "  serialized   write a sample serialized file from objects built in memory\n"
-                               "  navmesh      write a navigation data file from a small description\n"
-                               "  inspect      open an archive, a serialized file, scripting metadata or navigation\n"
-                               "               data with the engine and report what it holds\n"
+                               "  navmesh      write a navigation data asset from a small description\n"
+                               "  inspect      open an archive, a serialized file (navigation data included) or\n"
+                               "               scripting metadata with the engine and report what it holds\n"
                                "\n"
                                "Run 'DataBuilder <command> --help' for a command's options.\n";
 
@@ -102,9 +102,10 @@ const char* const kInspectUsage =
     "The scripting metadata: its assemblies with their class counts and class-name hashes, and\n"
     "whether this program holds the same compiled code (what the player checks at start-up).\n"
     "\n"
-    "Navigation data (from 'DataBuilder navmesh'): its tiles added to a navigation mesh, converted\n"
-    "first when stored in the other byte order, with their polygons, vertices and inner, border\n"
-    "and off-mesh links, then its off-mesh links and how many of their ends found a polygon.\n"
+    "Navigation data assets in a serialized file (as 'DataBuilder navmesh' writes them), in text:\n"
+    "each asset read through the engine, its tiles added to a navigation mesh (converted first when\n"
+    "stored in the other byte order), with their polygons, vertices and inner, border and off-mesh\n"
+    "links, then its off-mesh links and how many of their ends found a polygon.\n"
     "\n"
     "Exits 0 when the engine opens the file, 1 with the engine's log entries when it refuses it.\n"
     "\n"
@@ -117,19 +118,19 @@ const char* const kInspectUsage =
 const char* const kNavMeshUsage =
     "Usage: DataBuilder navmesh DESCRIPTION OUT\n"
     "\n"
-    "Writes OUT, a navigation data file of one surface, from the text file DESCRIPTION: one\n"
-    "statement per line, '#' starts a comment.\n"
+    "Writes OUT, a serialized file holding one navigation data asset (local ID 1), from the text\n"
+    "file DESCRIPTION: one statement per line, '#' starts a comment.\n"
     "\n"
     "  grid SIZE COUNT      polygons are squares of SIZE, COUNT to a tile side (default 1 4);\n"
     "                       tile X Y covers [X, X + 1) * SIZE * COUNT in x, likewise Y in z\n"
     "  agent RADIUS CLIMB   how far off-mesh link ends look for polygons (default 0.5 0.75)\n"
-    "  big-endian           store the tiles in the other byte order\n"
+    "  big-endian           write a big-endian file (tiles in that byte order too)\n"
     "  tile X Y [height H] [slope SX SZ] [lift L] [area A] [hole COLUMN ROW]...\n"
     "                       a tile of the grid: heights H + SX * x + SZ * z, detail centres\n"
     "                       raised by L, area A (0 to 31), cells left out as holes\n"
-    "  link X0 Y0 Z0 X1 Y1 Z1 [width W] [cost C] [area A] [one-way]\n"
+    "  link X0 Y0 Z0 X1 Y1 Z1 [radius R] [area A] [one-way]\n"
     "                       an off-mesh link from the first point to the second, both ways\n"
-    "                       unless one-way; W above 0 makes its ends segments of that width\n"
+    "                       unless one-way, of area A (0 to 31); R is kept as the bake's radius\n"
     "\n"
     "Try 'DataBuilder inspect OUT' on it.\n";
 
@@ -372,7 +373,19 @@ bool FileStartsWithArchiveSignature(const std::string& path)
 
 // The entry is read through the virtual file system with the archive mounted, as the player
 // reads the files of its data archive.
-int InspectArchiveEntry(const std::string& archive, const std::string& entry, bool json, std::ostream& out)
+// A serialized file's report, with the navigation data assets it holds loaded into a mesh (text
+// only).
+int InspectSerializedFileAndNavigation(const std::string& path, const std::string& shownPath, bool json,
+                                       std::ostream& out, std::ostream& err)
+{
+    const int result = InspectSerializedFile(path, shownPath, json, out);
+    if (result == kExitOk && !json && InspectNavMeshDataAssets(path, out, err) != 0)
+        return kExitFailed;
+    return result;
+}
+
+int InspectArchiveEntry(const std::string& archive, const std::string& entry, bool json, std::ostream& out,
+                        std::ostream& err)
 {
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(archive, error);
@@ -382,7 +395,7 @@ int InspectArchiveEntry(const std::string& archive, const std::string& entry, bo
         return kExitFailed;
     if (!GetVirtualFileSystem().MountHandler(&fileSystem))
         return kExitFailed;
-    const int result = InspectSerializedFile(folder + "/" + entry, archive + ":" + entry, json, out);
+    const int result = InspectSerializedFileAndNavigation(folder + "/" + entry, archive + ":" + entry, json, out, err);
     GetVirtualFileSystem().UnmountHandler(&fileSystem);
     return result;
 }
@@ -432,15 +445,13 @@ int RunInspect(const std::vector<std::string>& arguments, std::ostream& out, std
     }
     int result;
     if (hasEntry)
-        result = InspectArchiveEntry(path, entry, json, out);
+        result = InspectArchiveEntry(path, entry, json, out, err);
     else if (archive)
         result = InspectArchive(path, json, out);
     else if (FileStartsWithScriptMetadataSignature(path))
         result = InspectScriptMetadata(path, json, out);
-    else if (FileStartsWithNavMeshDataSignature(path))
-        return InspectNavMeshData(path, out, err);
     else
-        result = InspectSerializedFile(path, path, json, out);
+        result = InspectSerializedFileAndNavigation(path, path, json, out, err);
     if (result != kExitOk)
         err << "DataBuilder inspect: the engine refused '" << (hasEntry ? path + ":" + entry : path) << "'\n";
     return result;
@@ -507,7 +518,12 @@ int RunNavMesh(const std::vector<std::string>& arguments, std::ostream& out, std
         err << "DataBuilder navmesh: '" << positional[0] << "' " << error << "\n";
         return kExitFailed;
     }
-    const std::vector<uint8_t> bytes = WriteNavMeshDataFile(contents);
+    std::vector<uint8_t> bytes;
+    if (!WriteNavMeshDataAsset(contents, bytes, error))
+    {
+        err << "DataBuilder navmesh: " << error << "\n";
+        return kExitFailed;
+    }
     std::ofstream file(positional[1], std::ios::binary | std::ios::trunc);
     if (!file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size())) || !file.flush())
     {

@@ -1,79 +1,25 @@
 #include "DataBuilder/NavMeshDataFile.h"
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <ostream>
 #include <sstream>
 #include "DataBuilder/NavMeshTileWriter.h"
+#include "DataBuilder/SerializedFileInspector.h"
+#include "DataBuilder/SerializedFileWriter.h"
 #include "Modules/AI/NavMesh/NavMesh.h"
 #include "Modules/AI/NavMesh/NavMeshTileData.h"
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Allocator/MemoryMacros.h"
-
-namespace
-{
-const char kSignature[8] = {'T', 'V', 'N', 'A', 'V', 'D', 'A', 'T'};
-constexpr uint32_t kFileVersion = 1;
-
-template <typename T>
-void Put(std::vector<uint8_t>& out, const T& value)
-{
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&value);
-    out.insert(out.end(), bytes, bytes + sizeof(T));
-}
-
-class Reader
-{
-public:
-    Reader(const uint8_t* data, size_t size) : m_Data(data), m_Size(size) {}
-    template <typename T>
-    bool Get(T& value)
-    {
-        if (m_Size - m_At < sizeof(T))
-            return false;
-        std::memcpy(&value, m_Data + m_At, sizeof(T));
-        m_At += sizeof(T);
-        return true;
-    }
-    bool Bytes(size_t count, std::vector<uint8_t>& out)
-    {
-        if (m_Size - m_At < count)
-            return false;
-        out.assign(m_Data + m_At, m_Data + m_At + count);
-        m_At += count;
-        return true;
-    }
-    bool Skip(size_t count)
-    {
-        if (m_Size - m_At < count)
-            return false;
-        m_At += count;
-        return true;
-    }
-    size_t Remaining() const { return m_Size - m_At; }
-
-private:
-    const uint8_t* m_Data;
-    size_t m_Size;
-    size_t m_At = 0;
-};
-
-bool IsForeignTile(const std::vector<uint8_t>& tile)
-{
-    uint32_t magic = 0;
-    if (tile.size() >= 4)
-        std::memcpy(&magic, tile.data(), 4);
-    return magic == __builtin_bswap32(kNavMeshTileMagic);
-}
-} // namespace
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/BaseClasses/TypeManager.h"
+#include "Runtime/Serialize/SerializedFile.h"
 
 bool ParseNavMeshDescription(const std::string& text, NavMeshDataContents& out, std::string& error)
 {
     out = NavMeshDataContents();
+    out.settings.agentClimb = 0.75f; // the project's default agent type
     float polygonSize = 1.0f;
     int32_t polygonsPerSide = 4;
-    bool otherByteOrder = false;
     std::vector<NavMeshGridTileDescription> tiles;
     std::istringstream lines(text);
     std::string line;
@@ -105,7 +51,7 @@ bool ParseNavMeshDescription(const std::string& text, NavMeshDataContents& out, 
                 return fail("agent takes a radius and a climb height, neither below 0");
         }
         else if (keyword == "big-endian")
-            otherByteOrder = true;
+            out.bigEndian = true;
         else if (keyword == "tile")
         {
             NavMeshGridTileDescription tile;
@@ -139,22 +85,27 @@ bool ParseNavMeshDescription(const std::string& text, NavMeshDataContents& out, 
         }
         else if (keyword == "link")
         {
-            NavMeshDataLink link;
-            if (!(words >> link.start.x >> link.start.y >> link.start.z >> link.end.x >> link.end.y >> link.end.z) ||
-                !IsFinite(link.start) || !IsFinite(link.end))
+            AutoOffMeshLinkData link;
+            link.m_LinkDirection = 1; // both ways
+            if (!(words >> link.m_Start.x >> link.m_Start.y >> link.m_Start.z >> link.m_End.x >> link.m_End.y >>
+                  link.m_End.z) ||
+                !IsFinite(link.m_Start) || !IsFinite(link.m_End))
                 return fail("link takes a start and an end point (six numbers)");
             std::string option;
             while (words >> option)
             {
-                if (option == "width" && (words >> link.width) && link.width >= 0.0f && std::isfinite(link.width))
+                uint32_t area = 0;
+                if (option == "radius" && (words >> link.m_Radius) && link.m_Radius >= 0.0f &&
+                    std::isfinite(link.m_Radius))
                     continue;
-                if (option == "cost" && (words >> link.costModifier) && std::isfinite(link.costModifier))
+                if (option == "area" && (words >> area) && area < 32)
+                {
+                    link.m_Area = uint8_t(area);
                     continue;
-                if (option == "area" && (words >> link.area) && link.area < 32)
-                    continue;
+                }
                 if (option == "one-way")
                 {
-                    link.direction = 0;
+                    link.m_LinkDirection = 0;
                     continue;
                 }
                 return fail("link option '" + option + "' is unknown or lacks its values");
@@ -176,149 +127,113 @@ bool ParseNavMeshDescription(const std::string& text, NavMeshDataContents& out, 
     {
         tile.polygonSize = polygonSize;
         tile.polygonsPerSide = polygonsPerSide;
-        out.tiles.push_back(WriteNavMeshGridTile(tile, otherByteOrder));
+        out.tiles.push_back(WriteNavMeshGridTile(tile, out.bigEndian));
     }
     return true;
 }
 
-std::vector<uint8_t> WriteNavMeshDataFile(const NavMeshDataContents& contents)
+
+void FillNavMeshData(const NavMeshDataContents& contents, NavMeshData& data)
 {
-    std::vector<uint8_t> out(kSignature, kSignature + sizeof(kSignature));
-    Put(out, kFileVersion);
-    Put(out, contents.settings.cellSize);
-    Put(out, contents.settings.tileSize);
-    Put(out, contents.settings.agentRadius);
-    Put(out, contents.settings.agentClimb);
-    Put(out, contents.settings.agentTypeID);
-    Put(out, uint32_t(contents.tiles.size()));
-    for (const std::vector<uint8_t>& tile : contents.tiles)
+    data.SetNavMeshBuildSettings(contents.settings);
+    data.SetAgentTypeID(contents.settings.agentTypeID);
+    dynamic_array<NavMeshTileData>& tiles = data.GetNavMeshTiles();
+    tiles.clear();
+    for (const std::vector<uint8_t>& blob : contents.tiles)
     {
-        Put(out, uint32_t(tile.size()));
-        out.insert(out.end(), tile.begin(), tile.end());
-        out.resize((out.size() + 3) & ~size_t(3), 0);
+        NavMeshTileData& tile = tiles.emplace_back();
+        tile.m_MeshData.assign(blob.data(), blob.data() + blob.size());
+        tile.m_Hash = Hash128FromBytes(blob.data(), blob.size());
     }
-    Put(out, uint32_t(contents.links.size()));
-    for (const NavMeshDataLink& link : contents.links)
-    {
-        Put(out, link.start);
-        Put(out, link.end);
-        Put(out, link.width);
-        Put(out, link.costModifier);
-        Put(out, link.direction);
-        Put(out, link.area);
-    }
-    return out;
+    dynamic_array<AutoOffMeshLinkData>& links = data.GetOffMeshLinks();
+    links.clear();
+    for (const AutoOffMeshLinkData& link : contents.links)
+        links.push_back(link);
 }
 
-bool ReadNavMeshDataFile(const uint8_t* data, size_t size, NavMeshDataContents& out, std::string& error)
+bool WriteNavMeshDataAsset(const NavMeshDataContents& contents, std::vector<uint8_t>& out, std::string& error)
 {
-    out = NavMeshDataContents();
-    Reader reader(data, size);
-    char signature[8];
-    uint32_t version = 0;
-    if (!reader.Get(signature) || std::memcmp(signature, kSignature, sizeof(kSignature)) != 0)
-        return error = "not a navigation data file", false;
-    if (!reader.Get(version) || version != kFileVersion)
-        return error = "unknown navigation data version " + std::to_string(version), false;
-    if (!reader.Get(out.settings.cellSize) || !reader.Get(out.settings.tileSize) || !reader.Get(out.settings.agentRadius) ||
-        !reader.Get(out.settings.agentClimb) || !reader.Get(out.settings.agentTypeID))
-        return error = "truncated settings", false;
-    if (!(out.settings.cellSize > 0.0f) || !std::isfinite(out.settings.cellSize) || out.settings.tileSize < 1 ||
-        !std::isfinite(out.settings.agentRadius) || !std::isfinite(out.settings.agentClimb))
-        return error = "invalid settings", false;
-    uint32_t tileCount = 0;
-    if (!reader.Get(tileCount) || tileCount > reader.Remaining() / 4)
-        return error = "truncated tile list", false;
-    for (uint32_t i = 0; i < tileCount; ++i)
-    {
-        uint32_t tileSize = 0;
-        std::vector<uint8_t> tile;
-        if (!reader.Get(tileSize) || !reader.Bytes(tileSize, tile) || !reader.Skip((4 - tileSize % 4) % 4))
-            return error = "truncated tile " + std::to_string(i), false;
-        out.tiles.push_back(std::move(tile));
-    }
-    uint32_t linkCount = 0;
-    if (!reader.Get(linkCount) || linkCount > reader.Remaining() / 40)
-        return error = "truncated link list", false;
-    for (uint32_t i = 0; i < linkCount; ++i)
-    {
-        NavMeshDataLink link;
-        if (!reader.Get(link.start) || !reader.Get(link.end) || !reader.Get(link.width) || !reader.Get(link.costModifier) ||
-            !reader.Get(link.direction) || !reader.Get(link.area))
-            return error = "truncated link " + std::to_string(i), false;
-        if (!IsFinite(link.start) || !IsFinite(link.end) || !std::isfinite(link.width) || !std::isfinite(link.costModifier))
-            return error = "link " + std::to_string(i) + " is not finite", false;
-        out.links.push_back(link);
-    }
-    if (reader.Remaining() != 0)
-        return error = std::to_string(reader.Remaining()) + " bytes past the links", false;
-    return true;
+    NavMeshData* data = CreateObjectFromCode<NavMeshData>();
+    FillNavMeshData(contents, *data);
+    SerializedFileWriter::Settings settings;
+    settings.bigEndian = contents.bigEndian;
+    SerializedFileWriter writer(settings);
+    const bool written = writer.AddObject(*data, kNavMeshDataLocalID) && writer.Write(out);
+    DestroySingleObject(data);
+    if (!written)
+        error = "the navigation data asset could not be written";
+    return written;
 }
 
-bool FileStartsWithNavMeshDataSignature(const std::string& path)
+int InspectNavMeshDataAssets(const std::string& path, std::ostream& out, std::ostream& err)
 {
-    std::ifstream file(path, std::ios::binary);
-    char signature[sizeof(kSignature)] = {};
-    return file.read(signature, sizeof(signature)) && std::memcmp(signature, kSignature, sizeof(kSignature)) == 0;
-}
-
-int InspectNavMeshData(const std::string& path, std::ostream& out, std::ostream& err)
-{
-    std::ifstream file(path, std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    return InspectNavMeshDataBytes(bytes.data(), bytes.size(), path, out, err);
-}
-
-int InspectNavMeshDataBytes(const uint8_t* bytes, size_t size, const std::string& path, std::ostream& out, std::ostream& err)
-{
-    NavMeshDataContents contents;
-    std::string error;
-    if (!ReadNavMeshDataFile(bytes, size, contents, error))
+    SerializedFile* file = TEVRA_NEW(SerializedFile, kMemSerialization)(kMemSerialization);
+    if (file->OpenForReading(core::string(path.c_str()), ResourceImageGroup(), 7168, false,
+                             SerializedFileOpenOptions(path), 0, SerializedFile::kWholeStream) !=
+        SerializedFile::kOpenSucceeded)
     {
-        err << "DataBuilder inspect: '" << path << "': " << error << "\n";
+        file->Release();
+        err << "DataBuilder inspect: the engine refused '" << path << "'\n";
         return 1;
     }
-    NavMesh mesh;
-    const int32_t surface = mesh.AddSurface(int32_t(contents.tiles.size()), contents.settings, Vector3f(0, 0, 0),
-                                            Quaternionf{0, 0, 0, 1});
-    std::vector<PolygonRef> tiles;
-    int foreign = 0;
-    for (size_t i = 0; i < contents.tiles.size(); ++i)
+    int result = 0;
+    for (const SerializedFile::ObjectEntry& entry : file->GetObjects())
     {
-        const std::vector<uint8_t>& tile = contents.tiles[i];
-        const int32_t size = int32_t(tile.size());
-        uint8_t* data = static_cast<uint8_t*>(TEVRA_MALLOC_ALIGNED(kMemAI, tile.empty() ? 1 : tile.size(), 16));
-        if (!tile.empty())
-            std::memcpy(data, tile.data(), tile.size());
-        bool converted = true;
-        if (IsForeignTile(tile))
+        const auto& types = file->GetStoredTypes();
+        if (entry.typeIndex >= types.size() || types[entry.typeIndex].type != NavMeshData::GetTypeStatic())
+            continue;
+        NavMeshData* data = CreateObjectFromCode<NavMeshData>();
+        if (!file->ReadObject(entry.localID, 1, true, nullptr, nullptr, *data))
         {
-            ++foreign;
-            // The header first: the body's conversion reads its counts natively.
-            converted = NavMeshHeaderSwapEndian(data, size) && NavMeshDataSwapEndian(data, size);
+            err << "DataBuilder inspect: the engine refused navigation data " << entry.localID << " of '" << path
+                << "'\n";
+            result = 1;
         }
+        else if (ReportNavMeshData(*data, file->IsBigEndian(), path, out, err) != 0)
+            result = 1;
+        DestroySingleObject(data);
+    }
+    file->Release();
+    return result;
+}
+
+int ReportNavMeshData(const NavMeshData& data, bool storedBigEndian, const std::string& path, std::ostream& out,
+                      std::ostream& err)
+{
+    const NavMeshBuildSettings& settings = data.GetNavMeshBuildSettings();
+    NavMesh mesh;
+    const int32_t surface = mesh.AddSurface(int32_t(data.GetNavMeshTiles().size()), settings, data.GetPosition(),
+                                            data.GetRotation());
+    std::vector<PolygonRef> tiles;
+    for (size_t i = 0; i < data.GetNavMeshTiles().size(); ++i)
+    {
+        const dynamic_array<uint8_t>& tile = data.GetNavMeshTiles()[i].m_MeshData;
+        if (tile.empty())
+            continue;
+        // The mesh uses the data in place; the asset keeps its own copy.
+        const int32_t size = int32_t(tile.size());
+        uint8_t* copy = static_cast<uint8_t*>(TEVRA_MALLOC_ALIGNED(kMemAI, tile.size(), 16));
+        std::memcpy(copy, tile.data(), tile.size());
         PolygonRef base = 0;
-        if (!converted || NavMeshStatusFailed(mesh.AddTile(data, size, kTileFreeData, surface, &base)))
+        if (NavMeshStatusFailed(mesh.AddTile(copy, size, kTileFreeData, surface, &base)))
         {
-            TEVRA_FREE(kMemAI, data);
+            TEVRA_FREE(kMemAI, copy);
             err << "DataBuilder inspect: the engine refused tile " << i << " of '" << path << "'\n";
             return 1;
         }
         tiles.push_back(base);
     }
     std::vector<PolygonRef> links;
-    for (const NavMeshDataLink& link : contents.links)
+    for (const AutoOffMeshLinkData& link : data.GetOffMeshLinks())
     {
         OffMeshLinkParams params;
-        params.start = link.start;
-        params.end = link.end;
-        params.width = link.width;
-        params.costModifier = link.costModifier;
-        params.linkDirection = link.direction;
-        params.area = uint16_t(link.area);
-        params.flags = 1u << (link.area & 31);
-        params.agentTypeID = contents.settings.agentTypeID;
-        const PolygonRef ref = mesh.AddOffMeshLink(params, contents.settings.agentRadius, contents.settings.agentClimb);
+        params.start = link.m_Start;
+        params.end = link.m_End;
+        params.linkDirection = link.m_LinkDirection;
+        params.area = link.m_Area;
+        params.flags = 1u << (link.m_Area & 31);
+        params.agentTypeID = data.GetAgentTypeID();
+        const PolygonRef ref = mesh.AddOffMeshLink(params, settings.agentRadius, settings.agentClimb);
         if (ref == 0)
         {
             err << "DataBuilder inspect: the engine refused off-mesh link " << links.size() << " of '" << path << "'\n";
@@ -327,8 +242,8 @@ int InspectNavMeshDataBytes(const uint8_t* bytes, size_t size, const std::string
         links.push_back(ref);
     }
 
-    out << "navigation data: " << tiles.size() << " tiles (" << foreign << " in the other byte order), "
-        << links.size() << " off-mesh links\n";
+    out << "navigation data: " << tiles.size() << " tiles (" << (storedBigEndian ? tiles.size() : 0)
+        << " in the other byte order), " << links.size() << " off-mesh links\n";
     for (PolygonRef base : tiles)
     {
         const NavMeshTile& tile = *mesh.TileOfRef(base);

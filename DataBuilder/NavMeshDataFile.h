@@ -1,45 +1,39 @@
 #pragma once
-// A navigation data file: the build settings of one surface, its tiles (in either byte order)
-// and its off-mesh links. `DataBuilder navmesh` writes one from a small text description;
-// `DataBuilder inspect` loads it into an engine navigation mesh and reports what it got.
-//
-// Layout (little-endian): "TVNAVDAT", uint32 version 1; float cell size, int32 tile size,
-// float agent radius, float agent climb, int32 agent type; uint32 tile count, then per tile
-// uint32 size and its bytes padded to 4; uint32 link count, then per link start and end
-// (3 floats each), width, cost modifier (floats), uint32 direction flags, uint32 area.
+// Navigation data for tests and the sample game: `DataBuilder navmesh` turns a small text
+// description (a grid of tiles with holes, slopes and areas, and off-mesh links) into the
+// engine's navigation data asset, stored as the one object of a serialized file; `DataBuilder
+// inspect` reads such assets back through the engine, loads their tiles and links into a
+// navigation mesh and reports what it got.
 #include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <vector>
-#include "Modules/AI/Public/NavMeshBuildSettings.h"
-#include "Runtime/Math/Vector3.h"
+#include "Modules/AI/NavMesh/NavMeshData.h"
 
-struct NavMeshDataLink
-{
-    Vector3f start{0, 0, 0};
-    Vector3f end{0, 0, 0};
-    float width = 0.0f;
-    float costModifier = -1.0f;
-    uint32_t direction = 1; // bit 0: both ways
-    uint32_t area = 0;
-};
-
+// A parsed description: the asset's build settings, tile blobs (in the other byte order when
+// bigEndian) and links, and the byte order of the file to write.
 struct NavMeshDataContents
 {
     NavMeshBuildSettings settings;
     std::vector<std::vector<uint8_t>> tiles;
-    std::vector<NavMeshDataLink> links;
+    std::vector<AutoOffMeshLinkData> links;
+    bool bigEndian = false;
 };
+
+// The local ID of the asset in a file written by WriteNavMeshDataAsset.
+constexpr int64_t kNavMeshDataLocalID = 1;
 
 // The description's text format is documented in DataBuilder's usage (`DataBuilder navmesh --help`).
 bool ParseNavMeshDescription(const std::string& text, NavMeshDataContents& out, std::string& error);
-std::vector<uint8_t> WriteNavMeshDataFile(const NavMeshDataContents& contents);
-// Checks every count and size against the bytes there are.
-bool ReadNavMeshDataFile(const uint8_t* data, size_t size, NavMeshDataContents& out, std::string& error);
-bool FileStartsWithNavMeshDataSignature(const std::string& path);
-// Loads the file into a navigation mesh through the engine and prints its tiles, polygons and
-// links; 0, or 1 when the file or a tile is refused.
-int InspectNavMeshData(const std::string& path, std::ostream& out, std::ostream& err);
-// The same for a file's bytes; path names it in the messages.
-int InspectNavMeshDataBytes(const uint8_t* bytes, size_t size, const std::string& path, std::ostream& out,
-                            std::ostream& err);
+// Copies the contents into an asset.
+void FillNavMeshData(const NavMeshDataContents& contents, NavMeshData& data);
+// The serialized file holding the asset (little- or big-endian); false with the reason in error.
+bool WriteNavMeshDataAsset(const NavMeshDataContents& contents, std::vector<uint8_t>& out, std::string& error);
+
+// Reads every navigation data asset of the serialized file at path through the engine, loads it
+// into a navigation mesh and prints its tiles, polygons and links. 0 (printing nothing when the
+// file holds no such asset), or 1 when an asset, a tile or a link is refused.
+int InspectNavMeshDataAssets(const std::string& path, std::ostream& out, std::ostream& err);
+// The report for one asset already read.
+int ReportNavMeshData(const NavMeshData& data, bool storedBigEndian, const std::string& path, std::ostream& out,
+                      std::ostream& err);

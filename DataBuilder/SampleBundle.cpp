@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <utility>
 #include "DataBuilder/ArchiveWriter.h"
+#include "DataBuilder/NavMeshDataFile.h"
 #include "DataBuilder/SerializedFileWriter.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/Collector.h"
@@ -13,6 +14,8 @@
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Modules/AI/NavMeshManager/NavMeshProjectSettings.h"
+#include "Modules/AI/NavMeshManager/NavMeshSettings.h"
 #include "Modules/Physics/BoxCollider.h"
 #include "Modules/Physics/PhysicsManager.h"
 #include "Modules/Physics/Rigidbody.h"
@@ -317,6 +320,13 @@ bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOp
         error = "the physics settings of 'globalgamemanagers' could not be added";
         return false;
     }
+    // The project's navigation settings (slot 13): the default areas and the "Humanoid" agent type.
+    NavMeshProjectSettings* navigation = made.Create<NavMeshProjectSettings>();
+    if (navigation == nullptr || (navigation->Reset(), !managers.AddObject(*navigation, 14)))
+    {
+        error = "the navigation settings of 'globalgamemanagers' could not be added";
+        return false;
+    }
     if (!Finish(managers, "globalgamemanagers", files, error))
         return false;
 
@@ -510,6 +520,30 @@ bool BuildScene(int buildIndex, WrittenFiles& files, std::string& error, const S
         error = "the physics objects of '" + level + "' could not be built";
         return false;
     }
+    // The arena's navigation: its data among the shared assets, its settings in the scene.
+    NavMeshData* navigation = nullptr;
+    if (buildIndex == 0)
+    {
+        NavMeshDataContents contents;
+        std::string parseError;
+        navigation = made.Create<NavMeshData>();
+        NavMeshSettings* settings = made.Create<NavMeshSettings>();
+        if (navigation == nullptr || settings == nullptr ||
+            !ParseNavMeshDescription(kSampleBundleArenaNavigation, contents, parseError))
+        {
+            error = "the navigation of '" + level + "' could not be built " + parseError;
+            return false;
+        }
+        FillNavMeshData(contents, *navigation);
+        navigation->SetName("Arena Navigation");
+        settings->SetNavMeshData(navigation);
+        scene.MapExternalObject(navigation->GetInstanceID(), shared.c_str(), kSampleBundleNavMeshLocalID);
+        if (!scene.AddObject(*settings, kSampleBundleNavMeshLocalID))
+        {
+            error = "the navigation settings of '" + level + "' could not be added";
+            return false;
+        }
+    }
     if (!Finish(scene, level.c_str(), files, error))
         return false;
 
@@ -520,6 +554,8 @@ bool BuildScene(int buildIndex, WrittenFiles& files, std::string& error, const S
                  (buildIndex != 0 || AddHierarchy(made, {{"Crate", ""}}, assets, 2, &crate));
     for (size_t i = 0; built && i < scripts.size(); ++i)
         built = assets.AddObject(*scripts[i], kTestBehaviours[i].assetLocalID);
+    if (built && navigation != nullptr)
+        built = assets.AddObject(*navigation, kSampleBundleNavMeshLocalID);
     if (!built)
     {
         error = "the shared assets of '" + shared + "' could not be built";
@@ -530,6 +566,8 @@ bool BuildScene(int buildIndex, WrittenFiles& files, std::string& error, const S
         preload->m_Assets.push_back(gameObject->GetInstanceID());
         preload->m_Assets.push_back(gameObject->QueryTransform()->GetInstanceID());
     }
+    if (navigation != nullptr)
+        preload->m_Assets.push_back(navigation->GetInstanceID());
     return Finish(assets, shared.c_str(), files, error);
 }
 

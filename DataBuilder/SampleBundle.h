@@ -13,7 +13,8 @@
 //                                DelayedCallManager (9), BuildSettings (11)
 //                                listing the two scenes, QualitySettings (12), ResourceManager
 //                                (13) whose container maps "prefabs/mech" to the prefab of
-//                                "resources.assets", RuntimeInitializeOnLoadManager (17) listing
+//                                "resources.assets", NavMeshProjectSettings (14) with its
+//                                defaults, RuntimeInitializeOnLoadManager (17) listing
 //                                no start-up method, ManagedCodeManager (6) listing no script and
 //                                the assemblies "TevraEngine.dll", "TevraEngine.CoreModule.dll"
 //                                and the other compiled images
@@ -29,7 +30,9 @@
 //                                collider (44) and a rigid body (45) of mass 2
 //   "sharedassets0.assets",      each scene's shared assets: the PreloadData (1) naming the
 //   "sharedassets1.assets"       file's assets, a game object "Crate" (2) and its transform (3)
-//                                in the first, none in the second
+//                                and the navigation data "Arena Navigation" (40) in the first,
+//                                none in the second; "level0" holds the navigation settings (40)
+//                                naming that data (kSampleBundleArenaNavigation describes it)
 //   "tevra default resources"    the built-in resources file, beside the archive and not in it:
 //                                the shaders "Hidden/InternalErrorShader" (17),
 //                                "Hidden/Internal-Clear" (68) and "Hidden/Internal-Colored" (69),
@@ -50,6 +53,11 @@
 #include <vector>
 
 constexpr const char* kSampleBundleArchiveName = "data.tevra3d";
+// The arena's navigation, in the text form of `DataBuilder navmesh`: one tile of 8 x 8 unit
+// polygons with a wall of holes at x 3..4, z 0..5.
+constexpr const char* kSampleBundleArenaNavigation = "grid 1 8\n"
+                                                     "tile 0 0 hole 3 0 hole 3 1 hole 3 2 hole 3 3 hole 3 4\n";
+constexpr int64_t kSampleBundleNavMeshLocalID = 50; // past the physics objects (40..45)
 // The built-in resources file, which the player reads in place of "Library/tevra default resources".
 constexpr const char* kSampleBundleBuiltinResourcesFile = "tevra default resources";
 constexpr const char* kSampleBundleResourcePath = "prefabs/mech";

@@ -877,21 +877,18 @@ bool StartsWithArchiveSignature(const uint8_t* bytes, size_t size)
     return false;
 }
 
-namespace
-{
-// The built-in resources files open here as the loader opens them: with the built-in resource
-// option (a file without type trees is not held to the engine version).
-bool IsBuiltinResourcesFile(const std::string& path)
+uint32_t SerializedFileOpenOptions(const std::string& path)
 {
     const size_t slash = path.find_last_of('/');
     const char* name = path.c_str() + (slash == std::string::npos ? 0 : slash + 1);
-    return strcasecmp(name, "tevra default resources") == 0 || strcasecmp(name, "tevra editor resources") == 0;
+    const bool builtin =
+        strcasecmp(name, "tevra default resources") == 0 || strcasecmp(name, "tevra editor resources") == 0;
+    return builtin ? static_cast<uint32_t>(kTransferBuiltinResourceFile) : 0u;
 }
-} // namespace
 
 int InspectSerializedFile(const std::string& path, const std::string& shownPath, bool json, std::ostream& out)
 {
-    const uint32_t options = IsBuiltinResourcesFile(path) ? static_cast<uint32_t>(kTransferBuiltinResourceFile) : 0u;
+    const uint32_t options = SerializedFileOpenOptions(path);
     SerializedFile* file = TEVRA_NEW(SerializedFile, kMemSerialization)(kMemSerialization);
     if (file->OpenForReading(core::string(path.c_str()), ResourceImageGroup(), 7168, false, options, 0,
                              SerializedFile::kWholeStream) != SerializedFile::kOpenSucceeded)

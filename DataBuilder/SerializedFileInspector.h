@@ -12,6 +12,9 @@
 // whose data does not follow their tree are reported, not refused); 1 when the engine refused
 // it, its log entries having gone to the log. Text or one JSON document goes to out.
 int InspectSerializedFile(const std::string& path, const std::string& shownPath, bool json, std::ostream& out);
+// The options the loader opens the file at path with: the built-in resources files with the
+// built-in resource option (a file without type trees is not held to the engine version).
+uint32_t SerializedFileOpenOptions(const std::string& path);
 
 // True when the bytes start with the text of one of the archive signatures. A serialized file
 // starts with its big-endian metadata size, which would have to exceed 1 GiB to look like one.

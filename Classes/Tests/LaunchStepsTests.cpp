@@ -145,8 +145,9 @@ TEST_F(LaunchStepsTest, TheLaunchFillsThePlayersSystemsAndTheModulesOnly)
     TevraLaunchNoGraphics(PathOf("bundle").c_str());
     ASSERT_TRUE(TevraIsRunning());
     TevraLaunchGraphics();
-    // The player's 44 systems, the one of the legacy input module and the three of physics; every
-    // other module of the table is not part of this build, so its slot stays empty.
+    // The player's 44 systems, the one of the legacy input module, the three of physics and the two
+    // of navigation; every other module of the table is not part of this build, so its slot stays
+    // empty.
     const std::set<std::string> expected = {
         "Initialization/PlayerUpdateTime",
         "Initialization/AsyncUploadTimeSlicedUpdate",
@@ -171,9 +172,11 @@ TEST_F(LaunchStepsTest, TheLaunchFillsThePlayersSystemsAndTheModulesOnly)
         "PreUpdate/PhysicsUpdate",
         "PreUpdate/CheckTexFieldInput",
         "PreUpdate/SendMouseEvents",
+        "PreUpdate/AIUpdate",
         "Update/ScriptRunBehaviourUpdate",
         "Update/ScriptRunDelayedDynamicFrameRate",
         "Update/ScriptRunDelayedTasks",
+        "PreLateUpdate/AIUpdatePostScript",
         "PreLateUpdate/ScriptRunBehaviourLateUpdate",
         "PostLateUpdate/PlayerSendFrameStarted",
         "PostLateUpdate/ScriptRunDelayedDynamicFrameRate",
@@ -197,7 +200,7 @@ TEST_F(LaunchStepsTest, TheLaunchFillsThePlayersSystemsAndTheModulesOnly)
         "PostLateUpdate/MemoryFrameMaintenance",
         "PostLateUpdate/ProfilerEndFrame",
     };
-    ASSERT_EQ(48u, expected.size());
+    ASSERT_EQ(50u, expected.size());
     std::set<std::string> filled;
     for (size_t slot = 0; slot < kPlayerLoopSystemCount; ++slot)
     {

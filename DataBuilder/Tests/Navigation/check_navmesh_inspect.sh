@@ -1,6 +1,6 @@
 #!/bin/sh
-# DataBuilder navmesh writes a navigation data file from a description; inspect loads it into
-# the engine's navigation mesh: tiles in the other byte order converted, linked across borders,
+# DataBuilder navmesh writes a navigation data asset from a description; inspect reads it through
+# the engine and loads it into a navigation mesh: tiles of a big-endian file converted, linked across borders,
 # the off-mesh link over the gap connected at both ends, the one into the air at one.
 set -e
 builder="$1"
@@ -18,9 +18,10 @@ grep -q '^  tile (3, 0): 16 polygons, 25 vertices, 48 inner links, 0 border link
 grep -q '^  off-mesh link 0: (7.5, 0, 1.5) to (12.5, 0, 1.5), 2 of 2 ends connected$' "$dir/out"
 grep -q '^  off-mesh link 1: .* 1 of 2 ends connected$' "$dir/out"
 # A cut file is refused with a reason.
-head -c 100 "$dir/islands.navdata" > "$dir/cut.navdata"
+size=$(wc -c < "$dir/islands.navdata")
+head -c $((size - 100)) "$dir/islands.navdata" > "$dir/cut.navdata"
 if "$builder" inspect "$dir/cut.navdata" 2> "$dir/err"; then exit 1; fi
-grep -q "truncated" "$dir/err"
+grep -q "refused" "$dir/err"
 # A description with a mistake names its line.
 printf 'grid 1 4\ntile 0 0 bogus\n' > "$dir/bad.txt"
 if "$builder" navmesh "$dir/bad.txt" "$dir/bad.navdata" 2> "$dir/err"; then exit 1; fi

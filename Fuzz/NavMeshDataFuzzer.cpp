@@ -1,0 +1,59 @@
+// The navigation data asset's stored form from arbitrary bytes, read into a fresh asset. The
+// first byte picks the mode: bit 0 the other byte order (tile blobs are then converted as they
+// are read), bit 1 the plain reader instead of the checked one over the asset's own tree. Every
+// refusal must be clean; nothing may crash, hang or allocate by a bad count or size.
+#include <cstddef>
+#include <cstdint>
+#include "Fuzz/FuzzSetup.h"
+#include "Modules/AI/NavMesh/NavMeshData.h"
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Misc/EngineInitialization.h"
+#include "Runtime/Serialize/BinaryRead.h"
+#include "Runtime/Serialize/SafeBinaryRead.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeGenerate.h"
+
+namespace
+{
+TypeTree* s_Tree = nullptr;
+} // namespace
+
+extern "C" const char* __asan_default_options()
+{
+    return "leak_check_at_exit=0";
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    FuzzStartRuntime();
+    EngineInitializationOptions options;
+    options.linkedClassModule = "Fuzz";
+    if (!InitializeEngineNoGraphics(options))
+        return 1;
+    NavMeshData* data = CreateObjectFromCode<NavMeshData>();
+    s_Tree = new TypeTree();
+    TypeTreeGenerate generate(*s_Tree);
+    data->VirtualTransfer(generate);
+    DestroySingleObject(data);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
+{
+    if (size < 1 || s_Tree == nullptr || size > (1u << 22))
+        return 0;
+    const uint8_t mode = bytes[0];
+    NavMeshData* data = CreateObjectFromCode<NavMeshData>();
+    if (mode & 2)
+    {
+        BinaryRead plain(bytes + 1, size - 1);
+        data->VirtualTransfer(plain);
+    }
+    else
+    {
+        SafeBinaryRead reader(*s_Tree, bytes + 1, size - 1, (mode & 1) ? kTransferSwapEndian : kTransferNoOptions);
+        data->VirtualTransfer(reader);
+    }
+    DestroySingleObject(data);
+    return 0;
+}

@@ -1,0 +1,371 @@
+#include "Modules/AI/NavMeshManager/NavMeshManager.h"
+#include <algorithm>
+#include <new>
+#include "Modules/AI/NavMesh/HeightMeshQuery.h"
+#include "Modules/AI/NavMesh/NavMesh.h"
+#include "Modules/AI/NavMesh/NavMeshData.h"
+#include "Modules/AI/NavMesh/NavMeshQuery.h"
+#include "Modules/AI/NavMeshManager/NavMeshProjectSettings.h"
+#include "Modules/AI/NavMeshManager/NavMeshSettings.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/GarbageCollectSharedAssets.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/SceneManager/LoadSceneParameters.h"
+#include "Runtime/SceneManager/TevraScene.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
+
+namespace
+{
+NavMeshManager* s_Manager = nullptr;
+
+void UpdateSystem()
+{
+    if (s_Manager != nullptr)
+        s_Manager->Update();
+}
+
+void UpdatePostScriptSystem()
+{
+    if (s_Manager != nullptr)
+        s_Manager->UpdatePostScript();
+}
+
+void OnSceneUnloaded(int32_t sceneHandle)
+{
+    if (s_Manager != nullptr)
+        s_Manager->RemoveDataOfOwner(sceneHandle);
+}
+
+void OnSceneLoaded(int32_t sceneHandle, AwakeFromLoadQueue& objects, int32_t loadMode)
+{
+    if (s_Manager == nullptr)
+        return;
+    NavMeshSettings* settings = nullptr;
+    if (loadMode == kLoadSceneAdditive)
+    {
+        // An added scene brings its own settings; the context still holds the active scene's.
+        const size_t count = objects.GetBucketSize(AwakeFromLoadQueue::kManagerBucket);
+        for (size_t i = 0; i < count && settings == nullptr; ++i)
+            settings = DynamicObjectCast<NavMeshSettings>(objects.GetItem(AwakeFromLoadQueue::kManagerBucket, i).object);
+    }
+    else
+        settings = GetNavMeshSettingsPtr();
+    if (settings != nullptr)
+        s_Manager->AddData(sceneHandle, settings->GetNavMeshData());
+}
+
+void OnScenesMerged(TevraScene* source, TevraScene* destination)
+{
+    if (s_Manager != nullptr && source != nullptr && destination != nullptr)
+        s_Manager->MergeOwners(source->GetHandle(), destination->GetHandle());
+}
+
+void MarkLoadedDataAsLive(GarbageCollectorThreadState& collector)
+{
+    if (s_Manager == nullptr)
+        return;
+    for (const NavMeshManager::LoadedSurface& surface : s_Manager->GetSurfaces())
+        if (surface.data != nullptr)
+            MarkObjectAsLive(surface.data->GetInstanceID(), collector);
+}
+} // namespace
+
+NavMeshManager::NavMeshManager() = default;
+
+NavMeshManager::~NavMeshManager()
+{
+    CleanupNavMesh();
+}
+
+bool NavMeshManager::InitializeNavMesh()
+{
+    CleanupNavMesh();
+    const char* failure = nullptr;
+    m_Mesh = TEVRA_NEW(NavMesh, kMemAI)();
+    if (m_Mesh == nullptr)
+        failure = "Out of memory";
+    else
+    {
+        m_Query = TEVRA_NEW(NavMeshQuery, kMemAI)();
+        if (m_Query == nullptr || NavMeshStatusFailed(m_Query->Init(m_Mesh, kQueryNodeCount)))
+            failure = "Query allocation";
+        else
+        {
+            m_HeightQuery = TEVRA_NEW(HeightMeshQuery, kMemAI)();
+            if (m_HeightQuery == nullptr)
+                failure = "Height query allocation";
+        }
+    }
+    if (failure != nullptr)
+    {
+        TEVRA_LOG_ERROR("Creating NavMesh failed: '%s'", failure);
+        CleanupNavMesh();
+        return false;
+    }
+    return true;
+}
+
+void NavMeshManager::CleanupNavMesh()
+{
+    if (m_HeightQuery != nullptr)
+        TEVRA_DELETE(m_HeightQuery, kMemAI);
+    m_HeightQuery = nullptr;
+    if (m_Query != nullptr)
+        TEVRA_DELETE(m_Query, kMemAI);
+    m_Query = nullptr;
+    if (m_Mesh != nullptr)
+        TEVRA_DELETE(m_Mesh, kMemAI);
+    m_Mesh = nullptr;
+    m_Surfaces.clear();
+}
+
+int32_t NavMeshManager::LoadData(NavMeshData& data, const Vector3f& position, const Quaternionf& rotation)
+{
+    bool created = false;
+    if (m_Mesh == nullptr)
+    {
+        if (!InitializeNavMesh())
+            return 0;
+        created = true;
+    }
+    const int32_t surfaceID = LoadSurface(data, position, rotation);
+    if (surfaceID == 0 && created && m_Surfaces.empty() && m_Mesh->GetFirstOffMeshLink() == nullptr)
+        CleanupNavMesh();
+    return surfaceID;
+}
+
+int32_t NavMeshManager::LoadSurface(NavMeshData& data, const Vector3f& position, const Quaternionf& rotation)
+{
+    const NavMeshBuildSettings& settings = data.GetNavMeshBuildSettings();
+    m_QueryExtents = Vector3f(settings.agentRadius, settings.agentHeight, settings.agentRadius);
+    m_LinkQueryExtents = Vector3f(settings.agentRadius, settings.agentClimb, settings.agentRadius);
+
+    dynamic_array<NavMeshTileData>& tiles = data.GetNavMeshTiles();
+    LoadedSurface surface;
+    surface.data = &data;
+    surface.surfaceID = m_Mesh->AddSurface(static_cast<int32_t>(tiles.size()), settings, position, rotation);
+    surface.tileRefs.resize_initialized(tiles.size(), uint64_t(0));
+    for (size_t i = 0; i < tiles.size(); ++i)
+    {
+        dynamic_array<uint8_t>& bytes = tiles[i].m_MeshData;
+        if (bytes.empty())
+            continue;
+        // The mesh borrows the asset's bytes.
+        PolygonRef ref = 0;
+        const NavMeshStatus status =
+            m_Mesh->AddTile(bytes.data(), static_cast<int32_t>(bytes.size()), 0, surface.surfaceID, &ref);
+        if (NavMeshStatusFailed(status))
+        {
+            if (status & (kNavMeshWrongMagic | kNavMeshWrongVersion))
+                TEVRA_LOG_ERROR("Loading NavMesh failed - wrong format. Please rebake the NavMesh.");
+            else if (status & kNavMeshOutOfMemory)
+                TEVRA_LOG_ERROR("Loading NavMesh failed - out of memory.");
+            else
+                TEVRA_LOG_ERROR("Loading NavMesh tile #%d failed. Error code: %x", static_cast<int>(i), status);
+            // No tile may stay behind pointing into an asset the manager no longer tracks.
+            RemoveFromMesh(surface.surfaceID, surface.tileRefs, surface.linkRefs);
+            return 0;
+        }
+        surface.tileRefs[i] = ref;
+    }
+
+    m_HeightQuery->AddHeightData(surface.surfaceID, data.GetHeightMeshes(), data.GetHeightmaps(), settings.cellSize,
+                                 settings.agentClimb);
+
+    const dynamic_array<AutoOffMeshLinkData>& links = data.GetOffMeshLinks();
+    for (size_t i = 0; i < links.size(); ++i)
+    {
+        const AutoOffMeshLinkData& link = links[i];
+        OffMeshLinkParams params;
+        params.start = link.m_Start;
+        params.end = link.m_End;
+        params.up = Vector3f(0.0f, 1.0f, 0.0f);
+        params.width = 0.0f;
+        params.costModifier = -1.0f;
+        params.linkDirection = link.m_LinkDirection;
+        params.flags = 1u << (link.m_Area & 31);
+        params.area = link.m_Area;
+        params.reserved = link.m_LinkType;
+        params.userID = 0;
+        params.agentTypeID = data.GetAgentTypeID();
+        const PolygonRef ref = m_Mesh->AddOffMeshLink(params, settings.agentRadius, settings.agentClimb);
+        if (ref == 0)
+        {
+            TEVRA_LOG_WARNING("Only %d autogenerated OffMeshLinks have been loaded out of a total of %d.",
+                              static_cast<int>(i), static_cast<int>(links.size()));
+            break;
+        }
+        surface.linkRefs.push_back(ref);
+    }
+
+    const int32_t surfaceID = surface.surfaceID;
+    auto at = std::lower_bound(m_Surfaces.begin(), m_Surfaces.end(), surfaceID,
+                               [](const LoadedSurface& s, int32_t id) { return s.surfaceID < id; });
+    m_Surfaces.insert(at, std::move(surface));
+    return surfaceID;
+}
+
+void NavMeshManager::RemoveFromMesh(int32_t surfaceID, const dynamic_array<uint64_t>& tileRefs,
+                                    const dynamic_array<uint64_t>& linkRefs)
+{
+    for (size_t i = linkRefs.size(); i-- > 0;)
+        m_Mesh->RemoveOffMeshLink(linkRefs[i]);
+    for (uint64_t ref : tileRefs)
+        if (ref != 0)
+            m_Mesh->RemoveTile(ref, surfaceID, nullptr, nullptr);
+    m_Mesh->RemoveSurface(surfaceID);
+}
+
+void NavMeshManager::RemoveSurface(int32_t surfaceID)
+{
+    if (m_Mesh == nullptr)
+        return;
+    auto it = std::lower_bound(m_Surfaces.begin(), m_Surfaces.end(), surfaceID,
+                               [](const LoadedSurface& s, int32_t id) { return s.surfaceID < id; });
+    if (it == m_Surfaces.end() || it->surfaceID != surfaceID)
+        return;
+    m_HeightQuery->RemoveHeightData(surfaceID);
+    RemoveFromMesh(surfaceID, it->tileRefs, it->linkRefs);
+    m_Surfaces.erase(it);
+}
+
+void NavMeshManager::AddData(int32_t owner, NavMeshData* data)
+{
+    if (data == nullptr)
+        return;
+    for (const DataOwnerEntry& entry : m_Owners)
+    {
+        if (entry.data != data)
+            continue;
+        if (entry.surfaceID != 0)
+        {
+            m_Owners.push_back(DataOwnerEntry{data, owner, entry.surfaceID});
+            return;
+        }
+        break; // the first entry of the asset failed: load it again
+    }
+    const int32_t surfaceID = LoadData(*data, data->GetPosition(), data->GetRotation());
+    m_Owners.push_back(DataOwnerEntry{data, owner, surfaceID});
+}
+
+void NavMeshManager::RemoveDataOfOwner(int32_t owner)
+{
+    int32_t surfaceID = 0;
+    for (size_t i = 0; i < m_Owners.size(); ++i)
+    {
+        if (m_Owners[i].owner != owner)
+            continue;
+        surfaceID = m_Owners[i].surfaceID;
+        m_Owners[i] = m_Owners.back();
+        m_Owners.pop_back();
+        break;
+    }
+    for (const DataOwnerEntry& entry : m_Owners)
+        if (entry.surfaceID == surfaceID)
+            return;
+    RemoveSurface(surfaceID);
+}
+
+void NavMeshManager::RemoveData(NavMeshData* data)
+{
+    dynamic_array<int32_t> surfaces(kMemTempAlloc);
+    GetSurfaceIDsOfData(data, surfaces);
+    for (int32_t surfaceID : surfaces)
+        RemoveSurface(surfaceID);
+    for (size_t i = 0; i < m_Owners.size();)
+    {
+        if (m_Owners[i].data == data)
+        {
+            m_Owners[i] = m_Owners.back();
+            m_Owners.pop_back();
+        }
+        else
+            ++i;
+    }
+}
+
+void NavMeshManager::MergeOwners(int32_t source, int32_t destination)
+{
+    for (DataOwnerEntry& entry : m_Owners)
+        if (entry.owner == source)
+            entry.owner = destination;
+}
+
+void NavMeshManager::GetSurfaceIDsOfData(const NavMeshData* data, dynamic_array<int32_t>& out) const
+{
+    out.clear();
+    for (const LoadedSurface& surface : m_Surfaces)
+        if (surface.data == data)
+            out.push_back(surface.surfaceID);
+}
+
+Vector3f NavMeshManager::ExtentsOf(int32_t agentTypeID, bool forLinks) const
+{
+    const NavMeshProjectSettings* project = GetNavMeshProjectSettingsPtr();
+    const NavMeshBuildSettings* settings = project != nullptr ? project->GetSettingsByID(agentTypeID) : nullptr;
+    if (settings == nullptr)
+    {
+        if (agentTypeID != -1)
+            TEVRA_LOG_ERROR("NavMeshBuildSettings for agent type ID: %d wasn't found", agentTypeID);
+        return forLinks ? m_LinkQueryExtents : m_QueryExtents;
+    }
+    return Vector3f(settings->agentRadius, forLinks ? settings->agentClimb : settings->agentHeight,
+                    settings->agentRadius);
+}
+
+Vector3f NavMeshManager::GetQueryExtents(int32_t agentTypeID) const
+{
+    return ExtentsOf(agentTypeID, false);
+}
+
+Vector3f NavMeshManager::GetLinkQueryExtents(int32_t agentTypeID) const
+{
+    return ExtentsOf(agentTypeID, true);
+}
+
+void NavMeshManager::Update()
+{
+    if (m_Mesh != nullptr)
+        m_Mesh->PurgeCompletedFences();
+}
+
+void NavMeshManager::UpdatePostScript()
+{
+    // Obstacles and carving are what runs here; neither exists in this build.
+}
+
+NavMeshManager* GetNavMeshManager()
+{
+    return s_Manager;
+}
+
+void InitializeNavMeshManager()
+{
+    if (s_Manager != nullptr)
+        return;
+    s_Manager = TEVRA_NEW(NavMeshManager, kMemAI)();
+    SetPlayerLoopSystemFunction("PreUpdate/AIUpdate", &UpdateSystem);
+    SetPlayerLoopSystemFunction("PreLateUpdate/AIUpdatePostScript", &UpdatePostScriptSystem);
+    GlobalCallbacks& callbacks = GlobalCallbacks::Get();
+    callbacks.sceneUnloaded.Register(&OnSceneUnloaded);
+    callbacks.sceneLoaded.Register(&OnSceneLoaded);
+    callbacks.scenesMerged.Register(&OnScenesMerged);
+    callbacks.unusedAssetRoots.Register(&MarkLoadedDataAsLive);
+}
+
+void CleanupNavMeshManager()
+{
+    if (s_Manager == nullptr)
+        return;
+    GlobalCallbacks& callbacks = GlobalCallbacks::Get();
+    callbacks.sceneUnloaded.Unregister(&OnSceneUnloaded);
+    callbacks.sceneLoaded.Unregister(&OnSceneLoaded);
+    callbacks.scenesMerged.Unregister(&OnScenesMerged);
+    callbacks.unusedAssetRoots.Unregister(&MarkLoadedDataAsLive);
+    SetPlayerLoopSystemFunction("PreUpdate/AIUpdate", nullptr);
+    SetPlayerLoopSystemFunction("PreLateUpdate/AIUpdatePostScript", nullptr);
+    TEVRA_DELETE(s_Manager, kMemAI);
+    s_Manager = nullptr;
+}

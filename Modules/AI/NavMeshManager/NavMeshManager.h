@@ -1,0 +1,122 @@
+#pragma once
+// The navigation service of the running game: owns the navigation mesh and its main query,
+// turns the navigation data assets that scenes name into surfaces of the mesh (tile by tile,
+// with their off-mesh links), remembers which scene asked for which asset, and runs once per
+// frame from two player-loop entries ("PreUpdate/AIUpdate", "PreLateUpdate/AIUpdatePostScript").
+//
+// It lives while the navigation settings class is registered: the class's initialisation
+// creates it, installs the player-loop entries and listens for scenes being loaded, unloaded and
+// merged and for the unused-asset collection (loaded data stays reachable).
+//
+//   NavMeshManager* navigation = GetNavMeshManager();
+//   navigation->AddData(scene.GetHandle(), settings->GetNavMeshData());   // a scene came in
+//   navigation->RemoveDataOfOwner(scene.GetHandle());                      // and goes again
+//
+// Main thread only. The mesh is created by the first load and kept when surfaces go; a first
+// load that fails destroys it again.
+#include <cstdint>
+#include "Modules/AI/NavMesh/QueryFilter.h"
+#include "Modules/AI/NavMeshManager/NavMeshPath.h"
+#include "Modules/AI/Public/NavMeshBuildSettings.h"
+#include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
+
+class NavMesh;
+class NavMeshData;
+class NavMeshQuery;
+class HeightMeshQuery;
+
+class NavMeshManager
+{
+public:
+    static constexpr int32_t kQueryNodeCount = 4096;
+
+    // One navigation data asset loaded into the mesh.
+    struct LoadedSurface
+    {
+        int32_t surfaceID = 0;
+        NavMeshData* data = nullptr;
+        dynamic_array<uint64_t> tileRefs{kMemAI}; // per tile of the asset; 0 when not in the mesh
+        dynamic_array<uint64_t> linkRefs{kMemAI}; // the asset's generated off-mesh links
+    };
+    // Which scene (owner handle) asked for which asset, and the surface it got (0: loading failed).
+    struct DataOwnerEntry
+    {
+        NavMeshData* data;
+        int32_t owner;
+        int32_t surfaceID;
+    };
+
+    NavMeshManager();
+    ~NavMeshManager();
+    NavMeshManager(const NavMeshManager&) = delete;
+    NavMeshManager& operator=(const NavMeshManager&) = delete;
+
+    // Loads the asset for the owner, or shares the surface another owner already has for it. A
+    // null asset is ignored; an asset whose load failed is tried again.
+    void AddData(int32_t owner, NavMeshData* data);
+    // The owner (a scene) goes: one of its entries is dropped, and the surface with it when no
+    // other owner shares it.
+    void RemoveDataOfOwner(int32_t owner);
+    // The asset is being destroyed: every surface built from it and every owner entry go.
+    void RemoveData(NavMeshData* data);
+    // Every owner entry of source belongs to destination afterwards.
+    void MergeOwners(int32_t source, int32_t destination);
+    // Adds the asset as a surface at that pose (creating the mesh when there is none): the surface
+    // ID, or 0 when the mesh could not be created or a tile was refused (logged).
+    int32_t LoadData(NavMeshData& data, const Vector3f& position, const Quaternionf& rotation);
+    void RemoveSurface(int32_t surfaceID);
+    void GetSurfaceIDsOfData(const NavMeshData* data, dynamic_array<int32_t>& out) const;
+
+    // Half extents for nearest-polygon searches of an agent type: (radius, height, radius) of its
+    // project build settings; (radius, climb, radius) for off-mesh link ends. An unknown type logs
+    // an error (except -1) and gets the extents of the last loaded asset.
+    Vector3f GetQueryExtents(int32_t agentTypeID) const;
+    Vector3f GetLinkQueryExtents(int32_t agentTypeID) const;
+
+    // The nearest point of the mesh within maxDistance (a sphere) of the position, for polygons the
+    // filter accepts; false with an empty hit (position and distance infinite) otherwise.
+    bool SamplePosition(NavMeshHit& hit, const Vector3f& position, const QueryFilter& filter, float maxDistance) const;
+    // The polygon path from source to target: complete, partial (the target moved to the reachable
+    // point nearest to it) or invalid (no mesh, a coordinate not finite, no polygon near either
+    // end). The number of polygons, 0 when the path is invalid.
+    int32_t CalculatePolygonPath(NavMeshPath& path, const Vector3f& source, const Vector3f& target,
+                                 const QueryFilter& filter);
+    // The path's corner points (start, turns and end): their number, 0 when fewer than 2 are asked
+    // for or the path has no polygons.
+    int32_t CalculatePathCorners(Vector3f* corners, int32_t maxCorners, const NavMeshPath& path) const;
+
+    // The two player-loop entries.
+    void Update();
+    void UpdatePostScript();
+
+    NavMesh* GetNavMesh() const { return m_Mesh; }
+    NavMeshQuery* GetNavMeshQuery() const { return m_Query; }
+    HeightMeshQuery* GetHeightMeshQuery() const { return m_HeightQuery; }
+    const dynamic_array<LoadedSurface>& GetSurfaces() const { return m_Surfaces; }
+    const dynamic_array<DataOwnerEntry>& GetOwners() const { return m_Owners; }
+
+private:
+    bool InitializeNavMesh();
+    void CleanupNavMesh();
+    int32_t LoadSurface(NavMeshData& data, const Vector3f& position, const Quaternionf& rotation);
+    // Takes out of the mesh what a surface added: its links (last first), its tiles, the surface.
+    void RemoveFromMesh(int32_t surfaceID, const dynamic_array<uint64_t>& tileRefs,
+                        const dynamic_array<uint64_t>& linkRefs);
+    Vector3f ExtentsOf(int32_t agentTypeID, bool forLinks) const;
+
+    Vector3f m_QueryExtents{0.5f, 2.0f, 0.5f};
+    Vector3f m_LinkQueryExtents{0.5f, 0.4f, 0.5f};
+    NavMesh* m_Mesh = nullptr;
+    NavMeshQuery* m_Query = nullptr;
+    HeightMeshQuery* m_HeightQuery = nullptr;
+    dynamic_array<LoadedSurface> m_Surfaces{kMemAI}; // ascending surface IDs
+    dynamic_array<DataOwnerEntry> m_Owners{kMemDynamicArray};
+};
+
+// Null before the navigation settings class is initialised and after its clean-up.
+NavMeshManager* GetNavMeshManager();
+// The class callbacks of the navigation settings.
+void InitializeNavMeshManager();
+void CleanupNavMeshManager();
