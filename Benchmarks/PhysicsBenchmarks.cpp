@@ -2,6 +2,11 @@
 // objects with box colliders and rigid bodies, SimulatePhysicsScene with its write-back to the
 // transforms) and the same scene built and stepped with Bullet directly, so that the ratio of
 // the two is the engine's overhead over bare Bullet. Only the steps are timed.
+//
+// The boxes lie flat on a grid and drop onto the plane without touching each other, so that both
+// runs settle the same way and do the same solver work: a stack would tumble chaotically and the
+// two runs would part, measuring the chaos rather than the overhead. The counters (boxes asleep,
+// mean height) show that both ended in the same state.
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <vector>
@@ -22,8 +27,9 @@
 
 namespace
 {
-constexpr int kSide = 10;     // boxes per row and column
-constexpr int kLayers = 10;   // rows stacked above each other: 1,000 boxes
+constexpr int kRows = 40;
+constexpr int kColumns = 25; // 1,000 boxes
+constexpr int kBoxes = kRows * kColumns;
 constexpr int kSteps = 300;
 constexpr float kStep = 0.02f;
 constexpr float kGravity = -9.81f;
@@ -34,16 +40,15 @@ constexpr float kSleepSpeed = 0.1f; // sqrt(2 * 0.005)
 constexpr float kAngularDamping = 0.05f;
 constexpr float kFriction = 0.6f;
 
-// Where box i starts: a 10 x 10 grid, 10 layers high, each layer turned a little so that the
-// boxes tumble before they settle.
+// Where box i starts: a flat grid, half a unit above the plane, a gap of half a unit between
+// neighbours.
 btTransform StartPose(int i)
 {
-    const int x = i % kSide;
-    const int z = (i / kSide) % kSide;
-    const int y = i / (kSide * kSide);
-    btQuaternion rotation(btVector3(0.0f, 1.0f, 0.0f), 0.1f * static_cast<float>(y));
-    return btTransform(rotation, btVector3((static_cast<float>(x) - 4.5f) * kSpacing, 1.0f + kSpacing * y,
-                                           (static_cast<float>(z) - 4.5f) * kSpacing));
+    const int x = i % kRows;
+    const int z = i / kRows;
+    return btTransform(btQuaternion::getIdentity(),
+                       btVector3((static_cast<float>(x) - 0.5f * (kRows - 1)) * kSpacing, 1.0f,
+                                 (static_cast<float>(z) - 0.5f * (kColumns - 1)) * kSpacing));
 }
 
 // Builds the scene (untimed), steps it kSteps times (timed), reads where the boxes ended up.
@@ -82,7 +87,7 @@ public:
         GetPhysicsScene(GetDefaultPhysicsSceneHandle())->kitScene->setGravity(physx::PxVec3(0.0f, kGravity, 0.0f));
         GameObject* ground = Make("Ground", btTransform(btQuaternion::getIdentity(), btVector3(0.0f, -0.5f, 0.0f)));
         static_cast<BoxCollider*>(AddComponent(*ground, TypeOf<BoxCollider>()))->SetSize(Vector3f(200.0f, 1.0f, 200.0f));
-        for (int i = 0; i < kSide * kSide * kLayers; ++i)
+        for (int i = 0; i < kBoxes; ++i)
         {
             GameObject* box = Make("Box", StartPose(i));
             AddComponent(*box, TypeOf<BoxCollider>());
@@ -147,7 +152,7 @@ public:
         m_World.addRigidBody(m_Bodies.back());
         btVector3 inertia;
         m_BoxShape.calculateLocalInertia(1.0f, inertia);
-        for (int i = 0; i < kSide * kSide * kLayers; ++i)
+        for (int i = 0; i < kBoxes; ++i)
         {
             btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &m_BoxShape, inertia);
             info.m_startWorldTransform = StartPose(i);

@@ -51,8 +51,11 @@ std::vector<BodyAtDepth> BodiesByDepth(const PhysicsScene& scene, bool interpola
             continue;
         bodies.push_back({body, TransformDepth(*transform)});
     }
-    std::stable_sort(bodies.begin(), bodies.end(),
-                     [](const BodyAtDepth& a, const BodyAtDepth& b) { return a.depth < b.depth; });
+    // Most scenes have their bodies at the root: then there is nothing to sort, and the stable
+    // sort's buffer would be allocated and filled for nothing every step.
+    const auto byDepth = [](const BodyAtDepth& a, const BodyAtDepth& b) { return a.depth < b.depth; };
+    if (!std::is_sorted(bodies.begin(), bodies.end(), byDepth))
+        std::stable_sort(bodies.begin(), bodies.end(), byDepth);
     return bodies;
 }
 

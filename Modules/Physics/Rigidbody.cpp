@@ -467,27 +467,38 @@ void Rigidbody::UpdateMassDistribution()
         m_Actor->setMass(m_Mass);
         return;
     }
-    if (!m_ImplicitTensor)
-    {
-        m_Actor->setMass(m_Mass);
-        if (m_Constraints != 0)
-            ApplyConstraints();
+    if (!m_ImplicitTensor && !m_ImplicitCenterOfMass)
         return;
-    }
     const bool anySolid =
         std::any_of(m_Actor->shapes().begin(), m_Actor->shapes().end(),
                     [](const PxShape* shape) { return (shape->getFlags() & PxShapeFlag::eTRIGGER_SHAPE) == 0; });
     if (anySolid)
+    {
+        // The kit recomputes mass, centre and inertia from the shapes; what was set explicitly is
+        // put back over its result.
+        const PxTransform oldCenter = m_Actor->getCMassLocalPose();
+        const PxVec3 oldTensor = m_Actor->getMassSpaceInertiaTensor();
         PxRigidBodyExt::setMassAndUpdateInertia(*m_Actor, m_Mass);
-    else
+        const PxTransform newCenter = m_Actor->getCMassLocalPose();
+        const PxVec3 keptPosition = m_ImplicitCenterOfMass ? newCenter.p : oldCenter.p;
+        const PxQuat keptRotation = m_ImplicitTensor ? newCenter.q : oldCenter.q;
+        if (!m_ImplicitCenterOfMass || !m_ImplicitTensor)
+            m_Actor->setCMassLocalPose(PxTransform(keptPosition, keptRotation));
+        if (!m_ImplicitTensor)
+            m_Actor->setMassSpaceInertiaTensor(oldTensor);
+        if (m_Constraints != 0)
+            ApplyConstraints();
+        return;
+    }
+    if (m_ImplicitCenterOfMass)
+        m_Actor->setCMassLocalPose(PxTransform(PxVec3(0.0f, 0.0f, 0.0f), m_Actor->getCMassLocalPose().q));
+    if (m_ImplicitTensor)
     {
         m_Actor->setMass(m_Mass);
         m_Actor->setMassSpaceInertiaTensor(PxVec3(1.0f, 1.0f, 1.0f));
-        if (m_ImplicitCenterOfMass)
-            m_Actor->setCMassLocalPose(PxTransform(PxVec3(0.0f, 0.0f, 0.0f), m_Actor->getCMassLocalPose().q));
+        if (m_Constraints != 0)
+            ApplyConstraints();
     }
-    if (m_Constraints != 0)
-        ApplyConstraints();
 }
 
 void Rigidbody::ApplyConstraints()

@@ -21,6 +21,28 @@ bool IsIdentity(const PxTransform& pose)
            std::fabs(pose.q.x) <= kTolerance && std::fabs(pose.q.y) <= kTolerance && std::fabs(pose.q.z) <= kTolerance &&
            std::fabs(pose.q.w) >= 1.0f - kTolerance;
 }
+
+// Spheres and boxes exactly; meshes and fields by the volume of their local bounds.
+btScalar ShapeVolume(const PxShape& shape)
+{
+    const PxGeometryHolder& geometry = shape.getGeometry();
+    if (geometry.getType() == PxGeometryType::eSPHERE)
+    {
+        const btScalar r = geometry.sphere().radius;
+        return btScalar(4.0 / 3.0 * SIMD_PI) * r * r * r;
+    }
+    if (geometry.getType() == PxGeometryType::eBOX)
+    {
+        const PxVec3& h = geometry.box().halfExtents;
+        return 8 * h.x * h.y * h.z;
+    }
+    if (shape.getBulletShape() == nullptr)
+        return 0;
+    btVector3 low, high;
+    shape.getBulletShape()->getAabb(btTransform::getIdentity(), low, high);
+    const btVector3 size = high - low;
+    return std::max<btScalar>(size.x() * size.y() * size.z(), 0);
+}
 } // namespace
 
 PxRigidActor::PxRigidActor(PxActorType::Enum type, const PxTransform& pose) : m_Type(type)
@@ -424,11 +446,29 @@ bool PxRigidBodyExt::setMassAndUpdateInertia(PxRigidDynamic& body, float mass)
 {
     if (!(mass > 0.0f) || !std::isfinite(mass))
         return false;
+    // The centre of mass is the volume-weighted centroid of the simulation shapes (one density
+    // for the whole body), and the inertia is taken about it.
+    btVector3 weightedCentre(0, 0, 0);
+    btScalar totalVolume = 0;
+    for (PxShape* shape : body.shapes())
+    {
+        if ((shape->getFlags() & PxShapeFlag::eSIMULATION_SHAPE) == 0)
+            continue;
+        const btScalar volume = ShapeVolume(*shape);
+        weightedCentre += kit::ToBullet(shape->getLocalPose().p) * volume;
+        totalVolume += volume;
+    }
+    const btVector3 centre = totalVolume > 0 ? weightedCentre / totalVolume : btVector3(0, 0, 0);
+    body.setCMassLocalPose(PxTransform(kit::FromBullet(centre), body.getCMassLocalPose().q));
     body.setMass(mass);
     btCompoundShape simulationShapes(true, 0);
     for (PxShape* shape : body.shapes())
         if ((shape->getFlags() & PxShapeFlag::eSIMULATION_SHAPE) != 0)
-            simulationShapes.addChildShape(kit::ToBullet(shape->getLocalPose()), shape->getBulletShape());
+        {
+            btTransform aboutCentre = kit::ToBullet(shape->getLocalPose());
+            aboutCentre.setOrigin(aboutCentre.getOrigin() - centre);
+            simulationShapes.addChildShape(aboutCentre, shape->getBulletShape());
+        }
     btVector3 inertia(mass, mass, mass);
     if (simulationShapes.getNumChildShapes() > 0)
         simulationShapes.calculateLocalInertia(mass, inertia);

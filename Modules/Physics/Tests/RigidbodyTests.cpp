@@ -3,8 +3,12 @@
 // non-finite poses.
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 #include "Modules/Physics/BoxCollider.h"
+#include "Modules/Physics/PhysicsManager.h"
 #include "Modules/Physics/PhysicsPairFilter.h"
+#include "Modules/Physics/PhysicsQuery.h"
 #include "Modules/Physics/PhysicsSimulation.h"
 #include "Modules/Physics/Public/PhysicsScene.h"
 #include "Modules/Physics/Rigidbody.h"
@@ -13,6 +17,7 @@
 #include "Platform/PhysicsKit/PxRigidActor.h"
 #include "Platform/PhysicsKit/PxScene.h"
 #include "Platform/PhysicsKit/PxShape.h"
+#include "Runtime/BaseClasses/RaycastHit.h"
 #include "Runtime/Serialize/BinaryWrite.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/TypeTree.h"
@@ -285,6 +290,81 @@ TEST_F(RigidbodyTest, CenterOfMassSurvivesDeactivationAndKeepsThePose)
     body.SetCenterOfMass(Vector3f(kNaN, 0.0f, 0.0f));
     EXPECT_EQ(1u, log.entries.size());
     EXPECT_TRUE(IsFinite(body.GetCenterOfMass()));
+}
+
+TEST_F(RigidbodyTest, AutomaticCenterOfMassIsTheShapesVolumeWeightedCentroid)
+{
+    // Boxes on one body, each (centre, size); one density, so volume weighs.
+    const struct
+    {
+        std::vector<std::pair<Vector3f, Vector3f>> boxes;
+        Vector3f centerOfMass;
+    } cases[] = {
+        {{{{0.0f, 1.0f, 0.0f}, {1.0f, 1.0f, 1.0f}}}, {0.0f, 1.0f, 0.0f}},
+        {{{{0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}}, {{2.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}}}, {1.0f, 0.0f, 0.0f}},
+        {{{{0.0f, 0.0f, 0.0f}, {2.0f, 2.0f, 2.0f}}, {{0.0f, 0.0f, 3.0f}, {1.0f, 1.0f, 1.0f}}}, {0.0f, 0.0f, 1.0f / 3.0f}},
+    };
+    int index = 0;
+    for (const auto& c : cases)
+    {
+        GameObject& object = Make<BoxCollider>("Body").GetGameObject();
+        for (size_t i = 0; i < c.boxes.size(); ++i)
+        {
+            const auto& [center, size] = c.boxes[i];
+            BoxCollider& box = i == 0 ? *object.QueryComponent<BoxCollider>() : Add<BoxCollider>(object);
+            box.SetCenter(center);
+            box.SetSize(size);
+        }
+        Rigidbody& body = Add<Rigidbody>(object);
+        const Vector3f got = body.GetCenterOfMass();
+        EXPECT_NEAR(c.centerOfMass.x, got.x, 1e-5f) << "case " << index;
+        EXPECT_NEAR(c.centerOfMass.y, got.y, 1e-5f) << "case " << index;
+        EXPECT_NEAR(c.centerOfMass.z, got.z, 1e-5f) << "case " << index;
+        ++index;
+    }
+}
+
+TEST_F(RigidbodyTest, AutomaticCenterOfMassFollowsShapeChangesUntilSetExplicitly)
+{
+    Rigidbody& body = MakeBody();
+    BoxCollider& box = *body.GetGameObject().QueryComponent<BoxCollider>();
+    box.SetCenter(Vector3f(0.0f, 1.0f, 0.0f));
+    EXPECT_EQ(Vector3f(0.0f, 1.0f, 0.0f), body.GetCenterOfMass()) << "a moved collider moves the centre";
+
+    BoxCollider& second = Add<BoxCollider>(body.GetGameObject());
+    second.SetCenter(Vector3f(0.0f, -1.0f, 0.0f));
+    EXPECT_NEAR(0.0f, body.GetCenterOfMass().y, 1e-5f) << "an added collider weighs in";
+    DestroyObjectHighLevel(&second);
+    EXPECT_NEAR(1.0f, body.GetCenterOfMass().y, 1e-5f) << "a removed one no longer does";
+
+    body.SetCenterOfMass(Vector3f(0.5f, 0.0f, 0.0f));
+    box.SetCenter(Vector3f(0.0f, 3.0f, 0.0f));
+    EXPECT_EQ(Vector3f(0.5f, 0.0f, 0.0f), body.GetCenterOfMass()) << "an explicit centre stays";
+}
+
+TEST_F(RigidbodyTest, OffsetShapeTurnsAboutItsCenterOfMassAndIsFoundWhereItIs)
+{
+    Rigidbody& body = MakeBody();
+    Transform& transform = *body.GetGameObject().QueryTransform();
+    transform.SetPosition(Vector3f(4.0f, 0.0f, 0.0f));
+    body.SyncFromTransform(true);
+    body.GetGameObject().QueryComponent<BoxCollider>()->SetCenter(Vector3f(0.0f, 1.0f, 0.0f));
+    ASSERT_EQ(Vector3f(4.0f, 1.0f, 0.0f), body.GetWorldCenterOfMass());
+    EXPECT_EQ(Vector3f(4.0f, 0.0f, 0.0f), body.GetPosition()) << "the body's origin stays where it was";
+
+    // Pushed along x at its origin, one unit below the centre: it turns about +z.
+    body.AddForceAtPosition(Vector3f(1.0f, 0.0f, 0.0f), Vector3f(4.0f, 0.0f, 0.0f), Rigidbody::kImpulse);
+    EXPECT_NEAR(1.0f / body.GetMass(), body.GetVelocity().x, 1e-5f);
+    EXPECT_GT(body.GetAngularVelocity().z, 0.1f);
+
+    // Queries find the box around the centre of mass, not around the body's origin.
+    body.SetVelocity(Vector3f(0.0f, 0.0f, 0.0f));
+    body.SetAngularVelocity(Vector3f(0.0f, 0.0f, 0.0f));
+    RaycastHit hit{};
+    ASSERT_TRUE(GetPhysicsManagerPtr()->GetPhysicsQuery().Raycast(GetDefaultPhysicsSceneHandle(),
+                                                                  Vector3f(4.0f, 5.0f, 0.0f), Vector3f(0.0f, -1.0f, 0.0f),
+                                                                  INFINITY, hit, ~0u, 0));
+    EXPECT_NEAR(1.5f, hit.point.y, 1e-4f);
 }
 
 TEST_F(RigidbodyTest, ForceAtPositionPushesLikeAForceAndTurnsByItsLever)
