@@ -55,10 +55,7 @@ void WriteSeeds(const std::string& folder, IPhysics& physics)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    FuzzStartRuntime();
-    EngineInitializationOptions options;
-    options.linkedClassModule = "Fuzz";
-    if (!InitializeEngineNoGraphics(options))
+    if (!FuzzStartEngine())
         return 1;
     RegisterModule_Physics();
     if (!IsPhysicsModuleReady())

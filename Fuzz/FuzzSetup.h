@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include "PlatformDependent/iPhonePlayer/PlayerCore.h"
 #include "Runtime/Logging/ConsolePrint.h"
+#include "Runtime/Misc/EngineInitialization.h"
 
 inline int FuzzQuietConsole(int, const char*, va_list)
 {
@@ -14,4 +15,13 @@ inline void FuzzStartRuntime()
 {
     PlayerStartupCore();
     SetConsolePrintHook(&FuzzQuietConsole);
+}
+
+// The runtime and the engine without graphics, with the fuzz targets' class module linked.
+inline bool FuzzStartEngine()
+{
+    FuzzStartRuntime();
+    EngineInitializationOptions options;
+    options.linkedClassModule = "Fuzz";
+    return InitializeEngineNoGraphics(options);
 }

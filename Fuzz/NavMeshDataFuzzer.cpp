@@ -25,10 +25,7 @@ extern "C" const char* __asan_default_options()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    FuzzStartRuntime();
-    EngineInitializationOptions options;
-    options.linkedClassModule = "Fuzz";
-    if (!InitializeEngineNoGraphics(options))
+    if (!FuzzStartEngine())
         return 1;
     NavMeshData* data = CreateObjectFromCode<NavMeshData>();
     s_Tree = new TypeTree();

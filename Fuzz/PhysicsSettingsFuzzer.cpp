@@ -29,10 +29,7 @@ extern "C" const char* __asan_default_options()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    FuzzStartRuntime();
-    EngineInitializationOptions options;
-    options.linkedClassModule = "Fuzz";
-    if (!InitializeEngineNoGraphics(options))
+    if (!FuzzStartEngine())
         return 1;
     s_Manager = NewObjectUnregistered<PhysicsManager>();
     Object::AllocateInstanceIDAndRegister(s_Manager);

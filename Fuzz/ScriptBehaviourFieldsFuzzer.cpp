@@ -150,10 +150,7 @@ void WriteSeed(const char* folder, const char* name, uint8_t mode, const std::ve
 
 bool Start()
 {
-    FuzzStartRuntime();
-    EngineInitializationOptions options;
-    options.linkedClassModule = "Fuzz";
-    if (!InitializeEngineNoGraphics(options))
+    if (!FuzzStartEngine())
         return false;
     static char folder[] = "/tmp/ScriptBehaviourFieldsFuzzerXXXXXX";
     if (!FuzzStartScriptRuntime(folder, FuzzScripts::kImage))

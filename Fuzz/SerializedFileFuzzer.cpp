@@ -237,10 +237,7 @@ bool StartScripting()
 
 bool Start()
 {
-    FuzzStartRuntime();
-    EngineInitializationOptions options;
-    options.linkedClassModule = "Fuzz";
-    if (!InitializeEngineNoGraphics(options))
+    if (!FuzzStartEngine())
         return false;
     GetVirtualFileSystem().MountHandler(GetVirtualFileSystem().GetMemoryHandler());
     return StartScripting();
