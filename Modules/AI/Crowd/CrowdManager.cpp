@@ -64,6 +64,11 @@ void CrowdManager::DetachFromMesh()
     for (int i = 0; i < m_AgentCapacity; ++i)
         if ((m_Agents[size_t(i)].flags & kCrowdAgentActive) != 0)
             RemoveAgent(AgentHandle(i));
+    FreeQueries();
+}
+
+void CrowdManager::FreeQueries()
+{
     delete m_MainQuery;
     m_MainQuery = nullptr;
     for (NavMeshQuery*& query : m_JobQueries)
@@ -93,14 +98,7 @@ void CrowdManager::Cleanup()
     m_LinksInUse.clear();
     m_QueryInfos.clear();
     m_Grid.Init(0);
-    delete m_MainQuery;
-    m_MainQuery = nullptr;
-    for (NavMeshQuery*& query : m_JobQueries)
-    {
-        delete query;
-        query = nullptr;
-    }
-    m_HeightQuery = nullptr;
+    FreeQueries();
     m_AgentCapacity = 0;
     m_AgentFreeHead = 0;
     m_ActiveAgentCount = 0;

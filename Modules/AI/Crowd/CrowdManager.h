@@ -99,6 +99,7 @@ private:
     QueryFilter MakeFilter(int areaMask, int agentTypeId) const;
     Vector3f NearestExtents(float radius) const;
     void EndLinkTraversal(int index);
+    void FreeQueries();
     void CorrectHeight(Vector3f& position) const;
     void CancelRequest();
     PathQueryInfo::Holder* FindQueryInfo(CrowdHandle handle);
