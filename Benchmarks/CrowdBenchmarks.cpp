@@ -51,7 +51,7 @@ struct CrowdScene
                 mesh.AddTile(data, int32_t(bytes.size()), kTileFreeData, surface, nullptr);
             }
         crowd.Init(4);
-        crowd.InitQueries(&mesh, 4096);
+        crowd.InitQueries(&mesh, nullptr, 4096);
 
         const int perRow = int(std::ceil(std::sqrt(float(agentCount))));
         const float block = float(perRow) * kSpacing;

@@ -19,6 +19,31 @@ TEST(CrowdManager, AgentsNeedAMeshAndAPolygonNearby)
     EXPECT_EQ(kCrowdAgentIdle, world.Agent(handle).state);
 }
 
+TEST(CrowdManager, DetachingFromTheMeshSendsAgentsAwayUntilQueriesReturn)
+{
+    CrowdWorld world(4);
+    AvoidanceQualityParams quality;
+    quality.rings = 1;
+    world.crowd.SetAvoidanceQuality(2, quality);
+    const CrowdHandle handle = world.Add(Vector3f(1.5f, 0, 1.5f));
+    ASSERT_NE(0u, handle);
+    ASSERT_TRUE(world.crowd.SetDestination(handle, Vector3f(3.5f, 0, 3.5f)));
+
+    world.crowd.DetachFromMesh();
+    EXPECT_EQ(nullptr, world.crowd.GetAgent(handle)) << "the handle is stale";
+    EXPECT_EQ(0u, world.Add(Vector3f(1.5f, 0, 1.5f))) << "no mesh to place an agent on";
+    world.crowd.Update(0.1f);
+
+    ASSERT_TRUE(world.crowd.InitQueries(&world.grid.mesh, nullptr, 4096));
+    const CrowdHandle again = world.Add(Vector3f(1.5f, 0, 1.5f));
+    ASSERT_NE(0u, again);
+    EXPECT_NE(handle, again) << "the slot's version moved on";
+    EXPECT_EQ(1, world.crowd.GetAvoidanceQuality(2).rings) << "the avoidance table stays";
+    EXPECT_TRUE(world.crowd.SetDestination(again, Vector3f(3.5f, 0, 3.5f)));
+    world.Run(3);
+    EXPECT_TRUE(world.crowd.HasPath(again));
+}
+
 TEST(CrowdManager, SlotsDoubleWhenFullAndNewSlotsStartAtVersionOne)
 {
     CrowdWorld world(4);

@@ -1,9 +1,12 @@
 // Agents moving together: reaching targets, braking, passing each other, crossing off-mesh
-// links, having their paths repaired, and giving the same result whatever the thread count.
+// links, having their paths repaired, keeping to the height mesh, and giving the same result
+// whatever the thread count.
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
+#include "DataBuilder/HeightMeshWriter.h"
 #include "DataBuilder/Tests/Navigation/CrowdTestSupport.h"
+#include "Modules/AI/NavMesh/HeightMeshQuery.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Jobs/Jobs.h"
 
@@ -363,4 +366,50 @@ TEST(CrowdMovement, TheWallCacheIsEmptyNearThePathEnd)
     world.Run(200, [&] { return world.DistanceTo(agent, Vector3f(0.5f, 0, 6.5f)) < 0.05f; });
     EXPECT_EQ(0, world.Agent(agent).walls.GetSegmentCount());
     EXPECT_TRUE(world.Agent(agent).walls.IsEmpty());
+}
+
+TEST(CrowdMovement, AgentsKeepToTheHeightMeshWhereThereIsOne)
+{
+    // Flat polygons at y = 0 approximate ground that rises as y = 0.1 + 0.05 x, given exactly by a
+    // generated height mesh over the whole tile.
+    CrowdWorld world(16);
+    HeightMeshGridDescription slope;
+    slope.columns = 16;
+    slope.rows = 16;
+    slope.baseHeight = 0.1f;
+    slope.slopeX = 0.05f;
+    dynamic_array<HeightMeshData> meshes(kMemAI);
+    meshes.push_back(WriteHeightMeshGrid(slope));
+    const dynamic_array<HeightmapData> heightmaps(kMemAI);
+    HeightMeshQuery heights;
+    heights.AddHeightData(world.grid.surface, meshes, heightmaps, 0.01f, 2.0f);
+    ASSERT_TRUE(world.crowd.InitQueries(&world.grid.mesh, &heights, 4096));
+    // The probe square (half-width 0.01) reads the slope up to 0.0005 high.
+    const auto ground = [](const Vector3f& p) { return 0.1f + 0.05f * p.x; };
+    constexpr float kTolerance = 0.002f;
+
+    const CrowdHandle agent = world.Add(Vector3f(1.5f, 0, 2.5f));
+    ASSERT_NE(0u, agent);
+    EXPECT_NEAR(ground(world.Agent(agent).position), world.Agent(agent).position.y, kTolerance) << "placed";
+    world.crowd.MoveAgentPosition(agent, 0, Vector3f(3.5f, 0, 3.5f));
+    EXPECT_NEAR(3.5f, world.Agent(agent).position.x, 1e-4f);
+    EXPECT_NEAR(ground(world.Agent(agent).position), world.Agent(agent).position.y, kTolerance) << "moved";
+
+    const Vector3f target(14.5f, 0, 3.5f);
+    ASSERT_TRUE(world.crowd.SetDestination(agent, target));
+    float worst = 0.0f;
+    world.Run(
+        300, [&] { return world.DistanceTo(agent, target) < 0.05f; }, 0.1f,
+        [&] {
+            const Vector3f& p = world.Agent(agent).position;
+            worst = std::max(worst, std::fabs(p.y - ground(p)));
+        });
+    EXPECT_LT(world.DistanceTo(agent, target), 0.05f);
+    EXPECT_LT(worst, kTolerance) << "walking up the slope";
+    EXPECT_NEAR(ground(target), world.Agent(agent).position.y, kTolerance);
+
+    // Where the height mesh ends the polygons' height holds.
+    heights.RemoveHeightData(world.grid.surface);
+    world.crowd.MoveAgentPosition(agent, 0, Vector3f(12.5f, 0, 3.5f));
+    EXPECT_NEAR(0.0f, world.Agent(agent).position.y, 1e-4f);
 }

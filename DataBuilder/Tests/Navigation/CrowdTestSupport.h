@@ -24,7 +24,7 @@ struct CrowdWorld
     void Start()
     {
         crowd.Init(4);
-        crowd.InitQueries(&grid.mesh, 4096);
+        crowd.InitQueries(&grid.mesh, nullptr, 4096);
     }
     CrowdHandle Add(const Vector3f& position, const CrowdAgentParams& params = CrowdAgentParams())
     {

@@ -1,8 +1,10 @@
 // The navigation manager: surfaces and owners per scene, tile loads that fail (and leave nothing
-// behind), assets destroyed while loaded, agent type extents and its player-loop entries.
+// behind), assets destroyed while loaded, agent type extents, the crowd it sets up on the mesh and
+// its player-loop entries.
 #include <gtest/gtest.h>
 #include <vector>
 #include "DataBuilder/NavMeshTileWriter.h"
+#include "Modules/AI/Crowd/CrowdManager.h"
 #include "Modules/AI/NavMesh/NavMesh.h"
 #include "Modules/AI/NavMesh/NavMeshData.h"
 #include "Modules/AI/NavMeshManager/NavMeshManager.h"
@@ -229,6 +231,45 @@ TEST_F(NavMeshManagerTest, UnknownAgentTypesFallBackToTheLastLoadedAssetsExtents
         EXPECT_EQ("", capture.Text()) << "-1 asks for no particular type";
     }
     m_Manager->RemoveDataOfOwner(1);
+}
+
+TEST_F(NavMeshManagerTest, TheCrowdComesWithTheMeshAndPlacesAgentsOnIt)
+{
+    m_Manager->AddData(1, &MakeData({0}, 2.0f));
+    CrowdManager* crowd = m_Manager->GetCrowdManager();
+    ASSERT_NE(nullptr, crowd);
+    EXPECT_FLOAT_EQ(2.0f, crowd->GetPredictionTime());
+
+    // Quality 0 stays the crowd's default; 1 to 4 take its weights with finer sampling patterns.
+    struct Case
+    {
+        int quality;
+        int divisions, rings, depth;
+    };
+    const Case cases[] = {{1, 5, 2, 1}, {2, 5, 2, 2}, {3, 7, 2, 3}, {4, 7, 3, 3}};
+    const AvoidanceQualityParams base = crowd->GetAvoidanceQuality(0);
+    EXPECT_EQ(AvoidanceQualityParams().angularDivisions, base.angularDivisions);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.quality);
+        const AvoidanceQualityParams& q = crowd->GetAvoidanceQuality(c.quality);
+        EXPECT_EQ(c.divisions, q.angularDivisions);
+        EXPECT_EQ(c.rings, q.rings);
+        EXPECT_EQ(c.depth, q.refinementDepth);
+        EXPECT_EQ(base.velocityBias, q.velocityBias);
+        EXPECT_EQ(base.timeOfImpactWeight, q.timeOfImpactWeight);
+    }
+
+    const CrowdHandle agent = crowd->AddAgent(Vector3f(1.5f, 2.5f, 1.5f), -1, 0, CrowdAgentParams());
+    ASSERT_NE(0u, agent);
+    EXPECT_NEAR(2.0f, crowd->GetAgent(agent)->position.y, 1e-4f) << "on the loaded tile";
+    EXPECT_EQ(0u, crowd->AddAgent(Vector3f(50.5f, 2.0f, 1.5f), -1, 0, CrowdAgentParams())) << "off the mesh";
+    EXPECT_TRUE(crowd->SetDestination(agent, Vector3f(3.5f, 2.0f, 3.5f)));
+    crowd->RemoveAgent(agent);
+
+    // A second asset keeps the same crowd.
+    m_Manager->AddData(2, &MakeData({1}, 2.0f));
+    EXPECT_EQ(crowd, m_Manager->GetCrowdManager());
 }
 
 TEST_F(NavMeshManagerTest, BothPlayerLoopEntriesAreInstalled)

@@ -1,9 +1,11 @@
 // The sample bundle's first scene brings its navigation: launched as the player launches, the
 // scene's navigation settings name the data in its shared assets, the navigation manager loads it,
-// positions and paths are answered on it, and unloading the scene takes the surface away.
+// positions and paths are answered on it, its crowd places agents, and unloading the scene takes
+// the surface away.
 // (No script bindings for navigation exist yet, so this goes through the engine's own calls.)
 #include <gtest/gtest.h>
 #include "DataBuilder/SampleBundle.h"
+#include "Modules/AI/Crowd/CrowdManager.h"
 #include "Modules/AI/NavMesh/NavMeshData.h"
 #include "Modules/AI/NavMeshManager/NavMeshManager.h"
 #include "Modules/AI/NavMeshManager/NavMeshProjectSettings.h"
@@ -96,6 +98,15 @@ TEST_F(PlayerNavigationTest, TheFirstSceneLoadsItsNavigationAndUnloadingItRemove
     ExpectNear(Vector3f(3.0f, 0, 5.0f), corners[1]);
     ExpectNear(Vector3f(4.0f, 0, 5.0f), corners[2]);
     ExpectNear(Vector3f(4.5f, 0, 1.5f), corners[3]);
+
+    // The crowd came up with the mesh; an agent placed on it is left in it when the player shuts
+    // down, and goes with the manager.
+    CrowdManager* crowd = navigation->GetCrowdManager();
+    ASSERT_NE(nullptr, crowd);
+    const CrowdHandle agent = crowd->AddAgent(Vector3f(6.5f, 0.5f, 6.5f), -1, 0, CrowdAgentParams());
+    ASSERT_NE(0u, agent);
+    ExpectNear(Vector3f(6.5f, 0.0f, 6.5f), crowd->GetAgent(agent)->position);
+    EXPECT_TRUE(crowd->SetDestination(agent, Vector3f(4.5f, 0, 1.5f)));
 
     // The last loaded scene cannot be unloaded: an empty one stays behind.
     ASSERT_NE(nullptr, GetSceneManager().CreateEmptyScene(0));

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include "Modules/AI/Crowd/CrowdUpdate.h"
+#include "Modules/AI/NavMesh/HeightMeshQuery.h"
 #include "Modules/AI/NavMesh/NavMesh.h"
 #include "Modules/AI/NavMesh/NavMeshQuery.h"
 #include "Modules/AI/Obstacles/ObstacleShape.h"
@@ -35,7 +36,7 @@ bool CrowdManager::Init(int capacity)
     return true;
 }
 
-bool CrowdManager::InitQueries(const NavMesh* mesh, int maxNodes)
+bool CrowdManager::InitQueries(const NavMesh* mesh, const HeightMeshQuery* heightQuery, int maxNodes)
 {
     if (!m_PathRequest.Init(kPathGranularity, maxNodes, mesh))
         return false;
@@ -53,8 +54,35 @@ bool CrowdManager::InitQueries(const NavMesh* mesh, int maxNodes)
         query = new NavMeshQuery();
         query->Init(mesh, kJobQueryNodes);
     }
+    m_HeightQuery = heightQuery;
     m_CurrentRequestId = 0;
     return true;
+}
+
+void CrowdManager::DetachFromMesh()
+{
+    for (int i = 0; i < m_AgentCapacity; ++i)
+        if ((m_Agents[size_t(i)].flags & kCrowdAgentActive) != 0)
+            RemoveAgent(AgentHandle(i));
+    FreeQueries();
+}
+
+void CrowdManager::FreeQueries()
+{
+    delete m_MainQuery;
+    m_MainQuery = nullptr;
+    for (NavMeshQuery*& query : m_JobQueries)
+    {
+        delete query;
+        query = nullptr;
+    }
+    m_HeightQuery = nullptr;
+}
+
+void CrowdManager::CorrectHeight(Vector3f& position) const
+{
+    if (m_HeightQuery != nullptr && m_HeightQuery->HasHeightData())
+        m_HeightQuery->GetHeight(position);
 }
 
 void CrowdManager::Cleanup()
@@ -70,13 +98,7 @@ void CrowdManager::Cleanup()
     m_LinksInUse.clear();
     m_QueryInfos.clear();
     m_Grid.Init(0);
-    delete m_MainQuery;
-    m_MainQuery = nullptr;
-    for (NavMeshQuery*& query : m_JobQueries)
-    {
-        delete query;
-        query = nullptr;
-    }
+    FreeQueries();
     m_AgentCapacity = 0;
     m_AgentFreeHead = 0;
     m_ActiveAgentCount = 0;
@@ -207,6 +229,7 @@ CrowdHandle CrowdManager::AddAgent(const Vector3f& position, int areaMask, int a
     m_MainQuery->FindNearestPoly(position, NearestExtents(params.radius), filter, &polygon, &nearest);
     if (polygon == 0)
         return 0;
+    CorrectHeight(nearest);
     if (m_AgentFreeHead >= m_AgentCapacity && !GrowAgents(std::max(1, m_AgentCapacity * 2)))
         return 0;
 
@@ -455,6 +478,7 @@ void CrowdManager::MoveAgentPosition(CrowdHandle handle, int queryIndex, const V
         return;
     agent.pathCorridor.FollowPosition(position, *query, m_Filters[size_t(index)]);
     agent.position = agent.pathCorridor.GetPosition();
+    CorrectHeight(agent.position);
     if (agent.state == kCrowdAgentIdle)
     {
         agent.pathCorridor.Reset(agent.pathCorridor.GetFirstPolygon(), agent.position);

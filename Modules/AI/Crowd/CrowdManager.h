@@ -14,6 +14,7 @@
 #include "Modules/AI/Crowd/PathRequest.h"
 #include "Modules/AI/NavMesh/QueryFilter.h"
 
+class HeightMeshQuery;
 class NavMesh;
 class NavMeshQuery;
 struct CrowdUpdateJobData;
@@ -30,7 +31,12 @@ public:
     CrowdManager& operator=(const CrowdManager&) = delete;
 
     bool Init(int capacity);
-    bool InitQueries(const NavMesh* mesh, int maxNodes);
+    // Queries on the mesh; agents placed and moved take the height mesh query's heights where it
+    // has some (it may be null).
+    bool InitQueries(const NavMesh* mesh, const HeightMeshQuery* heightQuery, int maxNodes);
+    // Before the mesh goes away: every agent leaves (its handle goes stale) and the queries are
+    // freed, so that nothing points into the mesh; obstacles and the avoidance table stay.
+    void DetachFromMesh();
     void Cleanup();
     void SetAvoidanceQuality(int index, const AvoidanceQualityParams& params);
     const AvoidanceQualityParams& GetAvoidanceQuality(int index) const;
@@ -93,6 +99,8 @@ private:
     QueryFilter MakeFilter(int areaMask, int agentTypeId) const;
     Vector3f NearestExtents(float radius) const;
     void EndLinkTraversal(int index);
+    void FreeQueries();
+    void CorrectHeight(Vector3f& position) const;
     void CancelRequest();
     PathQueryInfo::Holder* FindQueryInfo(CrowdHandle handle);
     void RemoveQueueEntry(int position);
@@ -135,4 +143,5 @@ private:
     uint32_t m_CurrentRequestId = 0;
     int m_RequestQueueCount = 0;
     NavMeshQuery* m_MainQuery = nullptr;
+    const HeightMeshQuery* m_HeightQuery = nullptr;
 };

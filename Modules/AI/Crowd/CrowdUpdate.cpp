@@ -589,6 +589,9 @@ void CrowdUpdate::MoveCorridors(CrowdUpdateJobData& data, int slice)
                                 kCrowdMaxCorners, query);
         agent.remainingDistance =
             corridor.PathLength(agent.position, agent.cornerCount, agent.cornerMarks, agent.cornerPoints);
+        // The polygons only approximate the ground; the height mesh has it exactly. Probes only
+        // read it, so the slices may all ask at once.
+        crowd.CorrectHeight(agent.position);
     }
 }
 

@@ -36,6 +36,7 @@ public:
     void AddHeightData(int32_t surfaceID, const dynamic_array<HeightMeshData>& heightMeshes,
                        const dynamic_array<HeightmapData>& heightmaps, float cellSize, float agentClimb);
     void RemoveHeightData(int32_t surfaceID);
+    bool HasHeightData() const { return !m_Surfaces.empty(); }
     // True with position.y replaced by the height found; false leaves the position alone. Of a
     // height-mesh and a terrain height, the one nearer the input height wins (a tie: terrain).
     bool GetHeight(Vector3f& position) const;

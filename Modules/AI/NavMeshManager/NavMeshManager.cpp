@@ -1,6 +1,7 @@
 #include "Modules/AI/NavMeshManager/NavMeshManager.h"
 #include <algorithm>
 #include <new>
+#include "Modules/AI/Crowd/CrowdManager.h"
 #include "Modules/AI/NavMesh/HeightMeshQuery.h"
 #include "Modules/AI/NavMesh/NavMesh.h"
 #include "Modules/AI/NavMesh/NavMeshData.h"
@@ -77,6 +78,9 @@ NavMeshManager::NavMeshManager() = default;
 NavMeshManager::~NavMeshManager()
 {
     CleanupNavMesh();
+    if (m_Crowd != nullptr)
+        TEVRA_DELETE(m_Crowd, kMemAI);
+    m_Crowd = nullptr;
 }
 
 bool NavMeshManager::InitializeNavMesh()
@@ -96,6 +100,8 @@ bool NavMeshManager::InitializeNavMesh()
             m_HeightQuery = TEVRA_NEW(HeightMeshQuery, kMemAI)();
             if (m_HeightQuery == nullptr)
                 failure = "Height query allocation";
+            else if (!InitializeCrowd())
+                failure = "Crowd initialization";
         }
     }
     if (failure != nullptr)
@@ -107,8 +113,40 @@ bool NavMeshManager::InitializeNavMesh()
     return true;
 }
 
+bool NavMeshManager::InitializeCrowd()
+{
+    if (m_Crowd == nullptr)
+    {
+        m_Crowd = TEVRA_NEW(CrowdManager, kMemAI)();
+        if (m_Crowd == nullptr || !m_Crowd->Init(kCrowdCapacity))
+            return false;
+        // Avoidance qualities 1 to 4 refine quality 0's sampling pattern; 0 means no avoidance.
+        struct Pattern
+        {
+            uint8_t divisions, rings, depth;
+        };
+        constexpr Pattern kPatterns[] = {{5, 2, 1}, {5, 2, 2}, {7, 2, 3}, {7, 3, 3}};
+        for (int i = 0; i < 4; ++i)
+        {
+            AvoidanceQualityParams quality = m_Crowd->GetAvoidanceQuality(0);
+            quality.angularDivisions = kPatterns[i].divisions;
+            quality.rings = kPatterns[i].rings;
+            quality.refinementDepth = kPatterns[i].depth;
+            m_Crowd->SetAvoidanceQuality(i + 1, quality);
+        }
+    }
+    m_Crowd->SetPredictionTime(m_AvoidancePredictionTime);
+    m_Crowd->SetPathIterationsPerUpdate(m_PathfindingIterationsPerFrame);
+    return m_Crowd->InitQueries(m_Mesh, m_HeightQuery, kQueryNodeCount);
+}
+
 void NavMeshManager::CleanupNavMesh()
 {
+    // Agents hold polygons and queries of the mesh: they leave the crowd before it goes.
+    if (m_Crowd != nullptr)
+        m_Crowd->DetachFromMesh();
+    m_AvoidancePredictionTime = 2.0f;
+    m_PathfindingIterationsPerFrame = 100;
     if (m_HeightQuery != nullptr)
         TEVRA_DELETE(m_HeightQuery, kMemAI);
     m_HeightQuery = nullptr;

@@ -22,6 +22,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 
+class CrowdManager;
 class NavMesh;
 class NavMeshData;
 class NavMeshQuery;
@@ -31,6 +32,8 @@ class NavMeshManager
 {
 public:
     static constexpr int32_t kQueryNodeCount = 4096;
+    // Slots the crowd starts with; it doubles them as agents come.
+    static constexpr int32_t kCrowdCapacity = 4;
 
     // One navigation data asset loaded into the mesh.
     struct LoadedSurface
@@ -94,11 +97,15 @@ public:
     NavMesh* GetNavMesh() const { return m_Mesh; }
     NavMeshQuery* GetNavMeshQuery() const { return m_Query; }
     HeightMeshQuery* GetHeightMeshQuery() const { return m_HeightQuery; }
+    // Created with the first mesh and kept until the manager goes; its agents leave and its
+    // queries go whenever the mesh does.
+    CrowdManager* GetCrowdManager() const { return m_Crowd; }
     const dynamic_array<LoadedSurface>& GetSurfaces() const { return m_Surfaces; }
     const dynamic_array<DataOwnerEntry>& GetOwners() const { return m_Owners; }
 
 private:
     bool InitializeNavMesh();
+    bool InitializeCrowd();
     void CleanupNavMesh();
     int32_t LoadSurface(NavMeshData& data, const Vector3f& position, const Quaternionf& rotation);
     // Takes out of the mesh what a surface added: its links (last first), its tiles, the surface.
@@ -106,11 +113,14 @@ private:
                         const dynamic_array<uint64_t>& linkRefs);
     Vector3f ExtentsOf(int32_t agentTypeID, bool forLinks) const;
 
+    float m_AvoidancePredictionTime = 2.0f;
+    int32_t m_PathfindingIterationsPerFrame = 100;
     Vector3f m_QueryExtents{0.5f, 2.0f, 0.5f};
     Vector3f m_LinkQueryExtents{0.5f, 0.4f, 0.5f};
     NavMesh* m_Mesh = nullptr;
     NavMeshQuery* m_Query = nullptr;
     HeightMeshQuery* m_HeightQuery = nullptr;
+    CrowdManager* m_Crowd = nullptr;
     dynamic_array<LoadedSurface> m_Surfaces{kMemAI}; // ascending surface IDs
     dynamic_array<DataOwnerEntry> m_Owners{kMemDynamicArray};
 };
