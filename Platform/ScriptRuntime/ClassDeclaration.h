@@ -442,7 +442,7 @@ template <class P>
 inline constexpr bool kIsTypeArguments = std::is_same_v<std::remove_cv_t<std::remove_reference_t<P>>, TypeArguments>;
 
 // The parameters of the instance being declared that an osk::TypeArguments parameter stands for,
-// named from the spec's names from index on, where it has them, else arg0, arg1, ...
+// named from the member's option names from index on, where it has them, else arg0, arg1, ...
 void AppendTypeArgumentParameters(std::vector<Parameter>& parameters, const MemberSpec& spec, size_t index);
 
 template <class P>
