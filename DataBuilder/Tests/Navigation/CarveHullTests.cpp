@@ -4,24 +4,11 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
+#include "DataBuilder/Tests/Navigation/NavMeshTestSupport.h"
 #include "Modules/AI/Carving/CarveHull.h"
 
 namespace
 {
-CarveShape Box(const Vector3f& centre, const Vector3f& half)
-{
-    CarveShape shape{};
-    shape.kind = kCarveShapeBox;
-    shape.center = centre;
-    shape.extents = half;
-    shape.xAxis = Vector3f(1, 0, 0);
-    shape.yAxis = Vector3f(0, 1, 0);
-    shape.zAxis = Vector3f(0, 0, 1);
-    shape.boundsMin = centre - half;
-    shape.boundsMax = centre + half;
-    return shape;
-}
-
 bool Inside(const dynamic_array<Plane>& planes, const Vector3f& p)
 {
     for (const Plane& plane : planes)
@@ -64,7 +51,7 @@ TEST(CarveHull, ShapesSortByCentreThenLargerFirst)
     };
     for (const Case& c : cases)
     {
-        const CarveShape a = Box(c.a, c.extentsA), b = Box(c.b, c.extentsB);
+        const CarveShape a = CarveBox(c.a, c.extentsA), b = CarveBox(c.b, c.extentsB);
         EXPECT_EQ(c.aFirst, CompareCarveShapes(a, b));
     }
 }
@@ -88,7 +75,7 @@ TEST(CarveHull, UprightBoxGetsFourSidesBottomAndTop)
 {
     const Vector3f tileCentre(4, 0, 4);
     const float height = 2.0f, radius = 0.5f;
-    const Hull hull = Build(Box(Vector3f(5, 1, 5), Vector3f(1, 1, 1)), tileCentre, height, radius);
+    const Hull hull = Build(CarveBox(Vector3f(5, 1, 5), Vector3f(1, 1, 1)), tileCentre, height, radius);
     ASSERT_TRUE(hull.built);
     ASSERT_EQ(6u, hull.planes.size());
     EXPECT_FLOAT_EQ(-1.0f, hull.planes[4].normal.y);
@@ -120,7 +107,7 @@ TEST(CarveHull, TiltedBoxGetsHorizontalPlanesInstead)
 {
     // Up is weighted by the faces across the axes: a cube stays upright however it is turned,
     // a tall box turned by half a radian does not.
-    CarveShape box = Box(Vector3f(0, 1, 0), Vector3f(1, 3, 1));
+    CarveShape box = CarveBox(Vector3f(0, 1, 0), Vector3f(1, 3, 1));
     const float c = std::cos(0.5f), s = std::sin(0.5f); // about 29 degrees about z
     box.xAxis = Vector3f(c, s, 0);
     box.yAxis = Vector3f(-s, c, 0);
@@ -135,7 +122,7 @@ TEST(CarveHull, TiltedBoxGetsHorizontalPlanesInstead)
 
 TEST(CarveHull, CapsulesMakeRingsAndTips)
 {
-    CarveShape sphere = Box(Vector3f(0, 0, 0), Vector3f(1, 0.5f, 1));
+    CarveShape sphere = CarveBox(Vector3f(0, 0, 0), Vector3f(1, 0.5f, 1));
     sphere.kind = kCarveShapeCapsule;
     Vector3f points[kMaxCarveShapePoints];
     ASSERT_EQ(34, CarveShapePoints(sphere, Vector3f(0, 0, 0), points));
@@ -156,7 +143,7 @@ TEST(CarveHull, CapsulesMakeRingsAndTips)
 TEST(CarveHull, OutlinesOfNoAreaOrSharpCorners)
 {
     // Points on one vertical line: the outline is one point and the shape carves nothing.
-    const CarveShape box = Box(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
+    const CarveShape box = CarveBox(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
     Vector3f column[2] = {Vector3f(0, 0, 0), Vector3f(0, 3, 0)};
     dynamic_array<Plane> planes;
     Vector3f lo, hi;
@@ -172,7 +159,7 @@ TEST(CarveHull, OutlinesOfNoAreaOrSharpCorners)
 
 TEST(CarveHull, ShapesComeIntoTheSurfaceFrame)
 {
-    CarveShape box = Box(Vector3f(12, 1, 3), Vector3f(1, 1, 2));
+    CarveShape box = CarveBox(Vector3f(12, 1, 3), Vector3f(1, 1, 2));
     // The surface is turned 90 degrees about y and moved by (10, 0, 0).
     const float h = std::sqrt(0.5f);
     const CarveShape local = TransformCarveShapeToSurface(box, Vector3f(10, 0, 0), Quaternionf(0, h, 0, h));

@@ -17,20 +17,6 @@ constexpr float kAgentHeight = 2.0f;
 constexpr float kAgentRadius = 0.25f;
 constexpr float kEpsilon = 1.0f / 64.0f; // a cell size of 1
 
-CarveShape Box(const Vector3f& centre, const Vector3f& half)
-{
-    CarveShape shape{};
-    shape.kind = kCarveShapeBox;
-    shape.center = centre;
-    shape.extents = half;
-    shape.xAxis = Vector3f(1, 0, 0);
-    shape.yAxis = Vector3f(0, 1, 0);
-    shape.zAxis = Vector3f(0, 0, 1);
-    shape.boundsMin = centre - half;
-    shape.boundsMax = centre + half;
-    return shape;
-}
-
 struct Carved
 {
     int32_t code = -1;
@@ -123,7 +109,7 @@ bool Crosses(const Vector3f& a, const Vector3f& b, float x0, float z0, float x1,
 TEST(CarveTile, NothingToCutKeepsTheBakedTile)
 {
     const std::vector<uint8_t> tile = WriteNavMeshGridTile(GridTile(0, 0, 8));
-    CarveShape capsule = Box(Vector3f(4, 0.5f, 4), Vector3f(0.5f, 1, 0.5f));
+    CarveShape capsule = CarveBox(Vector3f(4, 0.5f, 4), Vector3f(0.5f, 1, 0.5f));
     capsule.kind = 5; // neither box nor capsule
     struct Case
     {
@@ -131,9 +117,9 @@ TEST(CarveTile, NothingToCutKeepsTheBakedTile)
         std::vector<CarveShape> shapes;
     } cases[] = {
         {"no obstacles", {}},
-        {"beside the tile", {Box(Vector3f(12, 0.5f, 4), Vector3f(1, 0.5f, 1))}},
+        {"beside the tile", {CarveBox(Vector3f(12, 0.5f, 4), Vector3f(1, 0.5f, 1))}},
         // The hull reaches one agent height below the box: 5 - 0.5 - 2 is above the ground.
-        {"a storey above", {Box(Vector3f(4, 5, 4), Vector3f(1, 0.5f, 1))}},
+        {"a storey above", {CarveBox(Vector3f(4, 5, 4), Vector3f(1, 0.5f, 1))}},
         {"an unknown kind", {capsule}},
     };
     for (const Case& c : cases)
@@ -153,7 +139,7 @@ TEST(CarveTile, RefusesTilesItCannotRead)
     truncated.resize(truncated.size() / 2);
     for (const std::vector<uint8_t>* tile : {&magic, &version, &truncated, &swapped})
     {
-        const Carved carved = Carve(*tile, {Box(Vector3f(4, 0.5f, 4), Vector3f(1, 0.5f, 1))});
+        const Carved carved = Carve(*tile, {CarveBox(Vector3f(4, 0.5f, 4), Vector3f(1, 0.5f, 1))});
         EXPECT_EQ(kCarveTileFailed, carved.code);
         EXPECT_FALSE(carved.hasData);
     }
@@ -162,7 +148,7 @@ TEST(CarveTile, RefusesTilesItCannotRead)
 TEST(CarveTile, ABoxOverTheWholeTileRemovesIt)
 {
     const Carved carved =
-        Carve(WriteNavMeshGridTile(GridTile(0, 0, 8)), {Box(Vector3f(4, 0.5f, 4), Vector3f(5, 0.5f, 5))});
+        Carve(WriteNavMeshGridTile(GridTile(0, 0, 8)), {CarveBox(Vector3f(4, 0.5f, 4), Vector3f(5, 0.5f, 5))});
     EXPECT_EQ(kCarveTileNewData, carved.code);
     EXPECT_FALSE(carved.hasData);
 }
@@ -170,7 +156,7 @@ TEST(CarveTile, ABoxOverTheWholeTileRemovesIt)
 TEST(CarveTile, ABoxCutsAHoleThatPathsGoAround)
 {
     const std::vector<uint8_t> baked = WriteNavMeshGridTile(GridTile(0, 0, 8));
-    const Carved carved = Carve(baked, {Box(Vector3f(4, 0.5f, 4), Vector3f(0.5f, 0.5f, 0.5f))});
+    const Carved carved = Carve(baked, {CarveBox(Vector3f(4, 0.5f, 4), Vector3f(0.5f, 0.5f, 0.5f))});
     ASSERT_EQ(kCarveTileNewData, carved.code);
     ASSERT_TRUE(carved.hasData);
     EXPECT_EQ(kNavMeshSuccess, CheckNavMeshTileData(carved.data.data(), int32_t(carved.data.size())));
@@ -204,7 +190,7 @@ TEST(CarveTile, CutPolygonsKeepTheirAreaAndUntouchedOnesTheirDetail)
     description.detailLift = 0.25f;
     const std::vector<uint8_t> baked = WriteNavMeshGridTile(description);
     // A small box inside cell (4, 4) only.
-    const Carved carved = Carve(baked, {Box(Vector3f(4.5f, 0.5f, 4.5f), Vector3f(0.15f, 0.5f, 0.15f))});
+    const Carved carved = Carve(baked, {CarveBox(Vector3f(4.5f, 0.5f, 4.5f), Vector3f(0.15f, 0.5f, 0.15f))});
     ASSERT_EQ(kCarveTileNewData, carved.code);
     ASSERT_TRUE(carved.hasData);
     ASSERT_EQ(kNavMeshSuccess, CheckNavMeshTileData(carved.data.data(), int32_t(carved.data.size())));
@@ -245,7 +231,7 @@ TEST(CarveTile, NewVerticesTakeTheGroundHeight)
     description.baseHeight = 1.0f;
     description.slopeX = 0.1f;
     const Carved carved =
-        Carve(WriteNavMeshGridTile(description), {Box(Vector3f(4.3f, 1.5f, 4.6f), Vector3f(0.7f, 1.0f, 0.4f))});
+        Carve(WriteNavMeshGridTile(description), {CarveBox(Vector3f(4.3f, 1.5f, 4.6f), Vector3f(0.7f, 1.0f, 0.4f))});
     ASSERT_TRUE(carved.hasData);
     const TileView after(carved.data);
     for (int32_t v = 0; v < after.header.vertCount; ++v)
@@ -270,7 +256,7 @@ TEST(CarveTile, NewEdgesOnTheTileSidesLinkToTheNeighbour)
 {
     // A box on the border x = 8 between tiles (0, 0) and (1, 0).
     const Carved carved =
-        Carve(WriteNavMeshGridTile(GridTile(0, 0, 8)), {Box(Vector3f(8, 0.5f, 4), Vector3f(0.5f, 0.5f, 0.5f))});
+        Carve(WriteNavMeshGridTile(GridTile(0, 0, 8)), {CarveBox(Vector3f(8, 0.5f, 4), Vector3f(0.5f, 0.5f, 0.5f))});
     ASSERT_TRUE(carved.hasData);
     const TileView after(carved.data);
     int onSide = 0;
@@ -305,8 +291,8 @@ TEST(CarveTile, NewEdgesOnTheTileSidesLinkToTheNeighbour)
 TEST(CarveTile, TheResultDoesNotDependOnTheOrderOfObstacles)
 {
     const std::vector<uint8_t> tile = WriteNavMeshGridTile(GridTile(0, 0, 8));
-    const CarveShape a = Box(Vector3f(2.2f, 0.5f, 2.7f), Vector3f(0.6f, 0.5f, 0.3f));
-    CarveShape b = Box(Vector3f(2.9f, 0.5f, 3.1f), Vector3f(0.4f, 0.5f, 0.9f));
+    const CarveShape a = CarveBox(Vector3f(2.2f, 0.5f, 2.7f), Vector3f(0.6f, 0.5f, 0.3f));
+    CarveShape b = CarveBox(Vector3f(2.9f, 0.5f, 3.1f), Vector3f(0.4f, 0.5f, 0.9f));
     const float c = std::cos(0.3f), s = std::sin(0.3f);
     b.xAxis = Vector3f(c, 0, -s);
     b.zAxis = Vector3f(s, 0, c);

@@ -170,6 +170,29 @@ TEST_F(NavMeshCarvingTest, MovesBelowTheThresholdDoNotCarveAgain)
     m_Manager->Update();
 }
 
+TEST_F(NavMeshCarvingTest, ASurfaceToRecarveMakesJobsOnlyWhereObstaclesStand)
+{
+    m_Manager->AddData(1, &MakeData());
+    const int32_t surface = m_Manager->GetSurfaces()[0].surfaceID;
+    NavMeshObstacle& obstacle = MakeObstacle(Vector3f(20, 0.5f, 20)); // beyond the tile and its margin
+    Frame();
+    NavMeshCarving& carving = *m_Manager->GetCarving();
+    carving.AddSurface(surface);
+    carving.Update();
+    EXPECT_EQ(0u, carving.GetJobCount());
+    carving.Complete();
+
+    obstacle.GetGameObject().QueryTransform()->SetPosition(Vector3f(8.1f, 0.5f, 4)); // just past the side
+    Frame();
+    EXPECT_FALSE(BakedTileInMesh()) << "within an agent radius of the tile's side";
+    carving.AddSurface(surface);
+    carving.Update();
+    EXPECT_EQ(1u, carving.GetJobCount());
+    carving.ScheduleJobs();
+    carving.Complete();
+    EXPECT_FALSE(Walkable(7.9f, 4));
+}
+
 TEST_F(NavMeshCarvingTest, ALoadedSurfaceIsCarvedByObstaclesAlreadyStanding)
 {
     // The mesh exists (and with it carving) before the obstacle registers.
