@@ -399,17 +399,27 @@ bool DynamicMesh::Carve(const dynamic_array<DetailHull>& hulls)
 {
     bool cut = false;
     dynamic_array<uint8_t> removed(kMemTempAlloc);
+    dynamic_array<uint8_t> listed(kMemTempAlloc); // by tag: the hull may cut it
     for (const DetailHull& hull : hulls)
     {
         if (hull.planes.empty() || hull.polys.empty())
             continue;
+        listed.clear();
+        for (int32_t tag : hull.polys)
+            if (tag >= 0)
+            {
+                if (size_t(tag) >= listed.size())
+                    listed.resize_initialized(size_t(tag) + 1, uint8_t(0));
+                listed[size_t(tag)] = 1;
+            }
         const size_t polyCount = m_Polys.size();
         removed.clear();
         removed.resize_initialized(polyCount, uint8_t(0));
         bool cutByHull = false;
         for (size_t p = 0; p < polyCount; ++p)
         {
-            if (std::find(hull.polys.begin(), hull.polys.end(), m_Tags[p]) == hull.polys.end())
+            const int32_t tag = m_Tags[p];
+            if (tag < 0 || size_t(tag) >= listed.size() || listed[size_t(tag)] == 0)
                 continue;
             if (CutPolygon(int(p), hull))
             {
