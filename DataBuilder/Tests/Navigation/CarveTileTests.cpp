@@ -8,6 +8,7 @@
 #include <vector>
 #include "DataBuilder/Tests/Navigation/NavMeshTestSupport.h"
 #include "Modules/AI/Carving/CarveTile.h"
+#include "Modules/AI/NavMesh/NavMeshGeometry.h"
 #include "Modules/AI/NavMesh/NavMeshQuery.h"
 #include "Modules/AI/NavMesh/NavMeshTileData.h"
 
@@ -180,6 +181,50 @@ TEST(CarveTile, ABoxCutsAHoleThatPathsGoAround)
     ASSERT_GE(corners.size(), 3u) << "the straight line is blocked";
     for (size_t i = 1; i < corners.size(); ++i)
         EXPECT_FALSE(Crosses(corners[i - 1], corners[i], 3.5f, 3.5f, 4.5f, 4.5f)) << i;
+}
+
+TEST(CarveTile, ACapsuleCutsARoundHoleAndATiltedOneALongerOne)
+{
+    const std::vector<uint8_t> baked = WriteNavMeshGridTile(GridTile(0, 0, 8));
+    CarveShape upright = CarveBox(Vector3f(4, 1, 4), Vector3f(0.5f, 1, 0.5f));
+    upright.kind = kCarveShapeCapsule;
+    CarveShape lying = upright; // its axis along x: 2 long, 1 wide
+    lying.xAxis = Vector3f(0, -1, 0);
+    lying.yAxis = Vector3f(1, 0, 0);
+    lying.center = Vector3f(4, 0.5f, 4);
+    lying.boundsMin = Vector3f(3, 0, 3.5f);
+    lying.boundsMax = Vector3f(5, 1, 4.5f);
+    struct Probe
+    {
+        float x, z;
+        bool uprightWalkable, lyingWalkable;
+    } probes[] = {
+        {4, 4, false, false},
+        {4.7f, 4, false, false},  // within radius 0.5 and agent radius 0.25
+        {4, 4.7f, false, false},
+        {4, 4.9f, true, true},    // beyond both, across the axis
+        {5.1f, 4, true, false},   // along the lying capsule's axis
+        {3.55f, 3.55f, false, false}, // 0.64 out diagonally
+        {3.4f, 3.4f, true, false},    // 0.85 out; 0.61 from the lying one's end
+    };
+    const Carved round = Carve(baked, {upright}), longer = Carve(baked, {lying});
+    ASSERT_TRUE(round.hasData);
+    ASSERT_TRUE(longer.hasData);
+    GridMesh a(8), b(8);
+    ASSERT_TRUE(NavMeshStatusSucceed(AddOwnedTile(a.mesh, round.data, a.surface)));
+    ASSERT_TRUE(NavMeshStatusSucceed(AddOwnedTile(b.mesh, longer.data, b.surface)));
+    // On the mesh: the nearest point of the mesh is the point itself (pieces around a round hole
+    // have boxes reaching into it).
+    auto onMesh = [](const NavMesh& mesh, float x, float z) {
+        Vector3f nearest;
+        const Vector3f p(x, 0, z);
+        return mesh.FindNearestPoly(-1, p, Vector3f(0.1f, 1, 0.1f), &nearest) != 0 && SqrDistance2D(nearest, p) < 1e-6f;
+    };
+    for (const Probe& probe : probes)
+    {
+        EXPECT_EQ(probe.uprightWalkable, onMesh(a.mesh, probe.x, probe.z)) << probe.x << " " << probe.z;
+        EXPECT_EQ(probe.lyingWalkable, onMesh(b.mesh, probe.x, probe.z)) << probe.x << " " << probe.z;
+    }
 }
 
 TEST(CarveTile, CutPolygonsKeepTheirAreaAndUntouchedOnesTheirDetail)
