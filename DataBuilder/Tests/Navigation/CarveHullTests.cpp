@@ -171,3 +171,34 @@ TEST(CarveHull, ShapesComeIntoTheSurfaceFrame)
     EXPECT_NEAR(1.0f, local.boundsMin.z, 1e-5f);
     EXPECT_NEAR(3.0f, local.boundsMax.z, 1e-5f);
 }
+
+TEST(CarveHull, ClippingByOnePlaneKeepsTheInsideWithinTheTolerance)
+{
+    // The unit square (clockwise in x/z) against x <= edge: plane value x - edge.
+    const Vector3f square[4] = {Vector3f(0, 0, 0), Vector3f(0, 0, 1), Vector3f(1, 0, 1), Vector3f(1, 0, 0)};
+    struct Case
+    {
+        float edge;
+        int result;
+        int count;
+        float maxX;
+    } cases[] = {
+        {0.5f, 0, 4, 0.5f},     // cut in the middle: two crossings, two corners kept
+        {1.0f, -1, 0, 0.0f},    // every value 0 or less: unchanged
+        {0.995f, -1, 0, 0.0f},  // within the tolerance of the far side: unchanged
+        {-0.5f, 1, 0, 0.0f},    // wholly outside
+        {0.005f, 0, 2, 0.0f},   // within the tolerance of the near side: only the corners on it
+    };
+    for (const Case& c : cases)
+    {
+        Vector3f out[kClipBufferSize];
+        int count = -1;
+        const Plane plane{Vector3f(1, 0, 0), -c.edge};
+        EXPECT_EQ(c.result, ClipPolygonInside(square, 4, plane, 0.01f, out, count)) << c.edge;
+        EXPECT_EQ(c.count, count) << c.edge;
+        float maxX = 0.0f;
+        for (int i = 0; i < count; ++i)
+            maxX = std::max(maxX, out[i].x);
+        EXPECT_NEAR(c.maxX, maxX, 1e-6f) << c.edge;
+    }
+}

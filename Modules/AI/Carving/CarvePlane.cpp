@@ -13,8 +13,7 @@ Plane VerticalEdgePlane(const Vector3f& a, const Vector3f& b)
     return plane;
 }
 
-int ClipPolygonByPlane(const Vector3f* in, const int* inTags, int count, const Plane& plane, float epsilon,
-                       Vector3f* out, int* outTags, int planeTag, int& outCount)
+int ClipPolygonInside(const Vector3f* in, int count, const Plane& plane, float epsilon, Vector3f* out, int& outCount)
 {
     outCount = 0;
     if (count <= 0)
@@ -35,26 +34,14 @@ int ClipPolygonByPlane(const Vector3f* in, const int* inTags, int count, const P
         return -1;
     if (lowest > 0.0f)
         return 1;
-    int written = 0;
-    auto emit = [&](const Vector3f& p, int tag) {
-        out[written] = p;
-        if (outTags != nullptr)
-            outTags[written] = tag;
-        ++written;
-    };
     for (int i = 0, previous = n - 1; i < n; previous = i++)
     {
         const float dp = values[previous], dc = values[i];
-        const int currentTag = inTags != nullptr ? inTags[i] : 0;
         if ((dp > 0.0f && dc < 0.0f) || (dp < 0.0f && dc > 0.0f))
-        {
-            const float t = dp / (dp - dc);
-            emit(in[previous] + (in[i] - in[previous]) * t, dp > 0.0f ? planeTag : currentTag);
-        }
+            out[outCount++] = in[previous] + (in[i] - in[previous]) * (dp / (dp - dc));
         if (dc <= 0.0f)
-            emit(in[i], dc == 0.0f && dp > 0.0f ? planeTag : currentTag);
+            out[outCount++] = in[i];
     }
-    outCount = written;
     return 0;
 }
 
@@ -64,7 +51,7 @@ void ClipPolygonByHull(Vector3f* polygon, int& count, const Plane* planes, int p
     for (int k = 0; k < planeCount && count > 0 && count < kMaxClipInput; ++k)
     {
         int clipped = 0;
-        const int result = ClipPolygonByPlane(polygon, nullptr, count, planes[k], epsilon, scratch, nullptr, 0, clipped);
+        const int result = ClipPolygonInside(polygon, count, planes[k], epsilon, scratch, clipped);
         if (result == 1)
             count = 0;
         else if (result == 0)

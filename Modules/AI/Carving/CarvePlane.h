@@ -19,16 +19,14 @@ struct Plane
 // with x right and z up); a zero normal when the edge is 1e-5 long or shorter.
 Plane VerticalEdgePlane(const Vector3f& a, const Vector3f& b);
 
-// Clips a convex polygon by one plane. Values whose magnitude is below epsilon count as 0.
-// Returns -1 when every value is 0 or less (out is not written), 1 when every value is above 0
-// (nothing is inside), 0 with the part whose values are 0 or less in out (crossing points are
-// added on edges whose end values have strictly opposite signs). With tags, each vertex's tag
-// names its incoming edge: kept vertices keep theirs, crossings entering the inside and vertices
-// on the plane after an outside one get planeTag, crossings leaving it take the next vertex's.
+// Clips a convex polygon by one plane, keeping the inside. Values whose magnitude is below
+// epsilon count as 0. Returns -1 when every value is 0 or less (out is not written), 1 when
+// every value is above 0 (nothing is inside), 0 with the part whose values are 0 or less in out
+// (a crossing point is added on every edge whose end values have strictly opposite signs).
 // out receives count + 1 vertices at most (kClipBufferSize is enough); their number goes to
-// outCount. At most kMaxClipInput input vertices are read.
-int ClipPolygonByPlane(const Vector3f* in, const int* inTags, int count, const Plane& plane, float epsilon,
-                       Vector3f* out, int* outTags, int planeTag, int& outCount);
+// outCount. At most kMaxClipInput input vertices are read. (The height query's clip, which keeps
+// the other side without a tolerance, is another operation.)
+int ClipPolygonInside(const Vector3f* in, int count, const Plane& plane, float epsilon, Vector3f* out, int& outCount);
 
 // Clips the polygon in place by every plane in turn (values below epsilon count as 0); count
 // becomes 0 as soon as it lies wholly outside one. polygon and scratch hold kClipBufferSize

@@ -203,10 +203,8 @@ bool DynamicMesh::SubtractInside(const Vector3f* outline, int count, const Vecto
         {
             Vector3f part[kClipBufferSize], hole[kClipBufferSize];
             int partCount = 0, holeCount = 0;
-            const int partResult = ClipPolygonByPlane(outline, nullptr, count, half, m_Epsilon, part, nullptr, 0,
-                                                      partCount);
-            const int holeResult = ClipPolygonByPlane(inside, nullptr, insideCount, half, m_Epsilon, hole, nullptr,
-                                                      0, holeCount);
+            const int partResult = ClipPolygonInside(outline, count, half, m_Epsilon, part, partCount);
+            const int holeResult = ClipPolygonInside(inside, insideCount, half, m_Epsilon, hole, holeCount);
             if (partResult != 0 || holeResult != 0)
                 return false;
             if (!SubtractInside(part, partCount, hole, holeCount, pieces, splits - 1))
