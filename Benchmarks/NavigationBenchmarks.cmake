@@ -1,2 +1,3 @@
-# Path queries on navigation meshes of growing size; DataBuilder's tile writer makes the tiles.
+# Path queries on navigation meshes of growing size and carving a tile; DataBuilder's tile writer
+# makes the tiles.
 tevra_benchmark(NavigationBenchmarks DataBuilderLib)

@@ -3,13 +3,20 @@
 // path read out and straightened into corners. One iteration is 10,000 queries between the same
 // seeded random points; the "query" counter is the time of one. The grid grows from 16x16 to
 // 256x256 polygons (16x16 polygons per tile), so the growth of the cost shows too.
+//
+// Carving: one tile of 32x32 polygons (detail meshes with a raised centre, so the ground is not
+// flat) cut by 10 boxes of seeded sizes, positions and turns, the way a carving job does it:
+// from the baked tile to the new tile data. One iteration is one tile.
 #include <benchmark/benchmark.h>
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
 #include "Benchmarks/BenchmarkMain.h"
 #include "DataBuilder/NavMeshTileWriter.h"
+#include "Modules/AI/Carving/CarveTile.h"
 #include "Modules/AI/NavMesh/NavMesh.h"
 #include "Modules/AI/NavMesh/NavMeshQuery.h"
 #include "Runtime/Allocator/MemoryLabels.h"
@@ -115,8 +122,57 @@ void BM_PathQueries(benchmark::State& state)
     state.counters["polygons/path"] = double(pathPolygons) / kQueries;
     state.SetComplexityN(int64_t(side) * side);
 }
+void BM_CarveTile(benchmark::State& state)
+{
+    NavMeshGridTileDescription description;
+    description.polygonsPerSide = 32;
+    description.detailLift = 0.05f;
+    const std::vector<uint8_t> tile = WriteNavMeshGridTile(description);
+    const int obstacleCount = int(state.range(0));
+    std::vector<CarveShape> shapes;
+    uint32_t seed = 0x2545F491u;
+    auto next = [&seed]() {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1u << 24);
+    };
+    for (int i = 0; i < obstacleCount; ++i)
+    {
+        CarveShape shape{};
+        shape.kind = kCarveShapeBox;
+        shape.center = Vector3f(2.0f + 28.0f * next(), 0.5f, 2.0f + 28.0f * next());
+        shape.extents = Vector3f(0.5f + 1.5f * next(), 0.5f, 0.5f + 1.5f * next());
+        const float angle = 3.14159265f * next();
+        shape.xAxis = Vector3f(std::cos(angle), 0, -std::sin(angle));
+        shape.yAxis = Vector3f(0, 1, 0);
+        shape.zAxis = Vector3f(std::sin(angle), 0, std::cos(angle));
+        const Vector3f half(std::fabs(shape.xAxis.x) * shape.extents.x + std::fabs(shape.zAxis.x) * shape.extents.z,
+                            shape.extents.y,
+                            std::fabs(shape.xAxis.z) * shape.extents.x + std::fabs(shape.zAxis.z) * shape.extents.z);
+        shape.boundsMin = shape.center - half;
+        shape.boundsMax = shape.center + half;
+        shapes.push_back(shape);
+    }
+    std::sort(shapes.begin(), shapes.end(), CompareCarveShapes);
+    int64_t polygons = 0;
+    for (auto _ : state)
+    {
+        uint8_t* data = nullptr;
+        int32_t size = 0;
+        const int32_t code = CarveTile(data, size, tile.data(), int32_t(tile.size()), shapes.data(), obstacleCount,
+                                       Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1), 2.0f, 0.5f, 1.0f / 64.0f);
+        if (code != kCarveTileNewData || data == nullptr)
+        {
+            state.SkipWithError("the tile was not carved");
+            break;
+        }
+        polygons = reinterpret_cast<const NavMeshTileHeader*>(data)->polyCount;
+        TEVRA_FREE(kMemAI, data);
+    }
+    state.counters["polygons"] = double(polygons);
+}
 } // namespace
 
+BENCHMARK(BM_CarveTile)->Arg(10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PathQueries)->Arg(16)->Arg(32)->Arg(64)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond)->Complexity();
 
 int main(int argc, char** argv)

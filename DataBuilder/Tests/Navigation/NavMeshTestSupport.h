@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 #include "DataBuilder/NavMeshTileWriter.h"
+#include "Modules/AI/Carving/CarveHull.h"
 #include "Modules/AI/NavMesh/NavMesh.h"
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -61,3 +62,18 @@ struct GridMesh
     NavMesh mesh;
     int32_t surface = 0;
 };
+
+// An upright box obstacle as carving records it.
+inline CarveShape CarveBox(const Vector3f& centre, const Vector3f& half)
+{
+    CarveShape shape{};
+    shape.kind = kCarveShapeBox;
+    shape.center = centre;
+    shape.extents = half;
+    shape.xAxis = Vector3f(1, 0, 0);
+    shape.yAxis = Vector3f(0, 1, 0);
+    shape.zAxis = Vector3f(0, 0, 1);
+    shape.boundsMin = centre - half;
+    shape.boundsMax = centre + half;
+    return shape;
+}

@@ -8,16 +8,6 @@ namespace
 constexpr int kTreeTriangleThreshold = 6;
 constexpr int kBatchSize = 32;
 
-Vector3f Min3(const Vector3f& a, const Vector3f& b)
-{
-    return Vector3f(std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z));
-}
-
-Vector3f Max3(const Vector3f& a, const Vector3f& b)
-{
-    return Vector3f(std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z));
-}
-
 const Vector3f& TriangleVertex(const CarveDetailMesh& mesh, const DetailPoly& poly, int32_t triangle, int corner)
 {
     return mesh.vertices[size_t(poly.vertBase) + mesh.triangles[size_t(triangle) * 4 + size_t(corner)]];

@@ -190,3 +190,30 @@ int ClampToInt(float value)
     const float kLimit = 1073741824.0f;
     return int(std::clamp(value, -kLimit, kLimit));
 }
+
+int ComputeConvexHull2D(Vector3f* points, int count, Vector3f* outHull)
+{
+    if (count <= 0)
+        return 0;
+    std::sort(points, points + count,
+              [](const Vector3f& a, const Vector3f& b) { return a.x < b.x || (a.x == b.x && a.z < b.z); });
+    // Turn of n against the line a -> b; a point that does not turn clockwise is dropped.
+    auto turn = [](const Vector3f& a, const Vector3f& b, const Vector3f& n) {
+        return (b.z - a.z) * (n.x - a.x) - (b.x - a.x) * (n.z - a.z);
+    };
+    int hull = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        while (hull >= 2 && turn(outHull[hull - 2], outHull[hull - 1], points[i]) <= 0.0f)
+            --hull;
+        outHull[hull++] = points[i];
+    }
+    const int lower = hull + 1;
+    for (int i = count - 2; i >= 0; --i)
+    {
+        while (hull >= lower && turn(outHull[hull - 2], outHull[hull - 1], points[i]) <= 0.0f)
+            --hull;
+        outHull[hull++] = points[i];
+    }
+    return hull > 1 ? hull - 1 : hull;
+}

@@ -18,6 +18,16 @@ inline float SqrDistance2D(const Vector3f& a, const Vector3f& b)
     return dx * dx + dz * dz;
 }
 
+// Component-wise minimum and maximum.
+inline Vector3f Min3(const Vector3f& a, const Vector3f& b)
+{
+    return Vector3f(a.x < b.x ? a.x : b.x, a.y < b.y ? a.y : b.y, a.z < b.z ? a.z : b.z);
+}
+inline Vector3f Max3(const Vector3f& a, const Vector3f& b)
+{
+    return Vector3f(a.x > b.x ? a.x : b.x, a.y > b.y ? a.y : b.y, a.z > b.z ? a.z : b.z);
+}
+
 // Squared x/z distance from p to segment a-b and the segment parameter of the closest point.
 float SqrDistancePointSegment2D(const Vector3f& p, const Vector3f& a, const Vector3f& b, float& t);
 // The same in three dimensions.
@@ -34,6 +44,12 @@ Vector3f ClosestPointOnTriangle(const Vector3f& p, const Vector3f& a, const Vect
 // inside). False when the segment misses the polygon.
 bool IntersectSegmentPoly2D(const Vector3f& p0, const Vector3f& p1, const Vector3f* verts, int count, float& tmin,
                             float& tmax, int& enterEdge, int& leaveEdge);
+
+// Convex hull of the points in x/z by the monotone chain (points sorted by x, then z, in place;
+// collinear points dropped), clockwise seen with x right and z up, so that the outward normal of
+// the edge a -> b is (-(b.z - a.z), b.x - a.x). Written to outHull (room for count + 1 points;
+// y copied from the input); returns the hull's point count.
+int ComputeConvexHull2D(Vector3f* points, int count, Vector3f* outHull);
 
 // Even-odd test of p against a polygon in x/z.
 bool PointInPolygon2D(const Vector3f& p, const Vector3f* verts, int count);

@@ -1,6 +1,7 @@
 #include "Modules/AI/NavMeshManager/NavMeshManager.h"
 #include <algorithm>
 #include <new>
+#include "Modules/AI/Carving/NavMeshCarving.h"
 #include "Modules/AI/Crowd/CrowdManager.h"
 #include "Modules/AI/NavMesh/HeightMeshQuery.h"
 #include "Modules/AI/NavMesh/NavMesh.h"
@@ -9,6 +10,7 @@
 #include "Modules/AI/NavMeshManager/NavMeshProjectSettings.h"
 #include "Modules/AI/NavMeshManager/NavMeshSettings.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -77,6 +79,9 @@ NavMeshManager::NavMeshManager() = default;
 
 NavMeshManager::~NavMeshManager()
 {
+    if (m_Carving != nullptr)
+        TEVRA_DELETE(m_Carving, kMemAI);
+    m_Carving = nullptr;
     CleanupNavMesh();
     if (m_Crowd != nullptr)
         TEVRA_DELETE(m_Crowd, kMemAI);
@@ -103,6 +108,13 @@ bool NavMeshManager::InitializeNavMesh()
             else if (!InitializeCrowd())
                 failure = "Crowd initialization";
         }
+    }
+    if (failure == nullptr && m_Carving == nullptr)
+    {
+        // Registered obstacles come into carving and the crowd with the next post-script update.
+        m_Carving = TEVRA_NEW(NavMeshCarving, kMemAI)(*this);
+        if (m_Carving == nullptr)
+            failure = "Out of memory";
     }
     if (failure != nullptr)
     {
@@ -142,6 +154,7 @@ bool NavMeshManager::InitializeCrowd()
 
 void NavMeshManager::CleanupNavMesh()
 {
+    CompleteCarving();
     // Agents hold polygons and queries of the mesh: they leave the crowd before it goes.
     if (m_Crowd != nullptr)
         m_Crowd->DetachFromMesh();
@@ -169,6 +182,8 @@ int32_t NavMeshManager::LoadData(NavMeshData& data, const Vector3f& position, co
         created = true;
     }
     const int32_t surfaceID = LoadSurface(data, position, rotation);
+    if (surfaceID != 0)
+        RefreshCarving(surfaceID);
     if (surfaceID == 0 && created && m_Surfaces.empty() && m_Mesh->GetFirstOffMeshLink() == nullptr)
         CleanupNavMesh();
     return surfaceID;
@@ -258,6 +273,7 @@ void NavMeshManager::RemoveFromMesh(int32_t surfaceID, const dynamic_array<uint6
 
 void NavMeshManager::RemoveSurface(int32_t surfaceID)
 {
+    CompleteCarving();
     if (m_Mesh == nullptr)
         return;
     auto it = std::lower_bound(m_Surfaces.begin(), m_Surfaces.end(), surfaceID,
@@ -365,13 +381,22 @@ Vector3f NavMeshManager::GetLinkQueryExtents(int32_t agentTypeID) const
 
 void NavMeshManager::Update()
 {
+    if (m_Query != nullptr)
+        CompleteCarving();
     if (m_Mesh != nullptr)
         m_Mesh->PurgeCompletedFences();
 }
 
 void NavMeshManager::UpdatePostScript()
 {
-    // Obstacles and carving are what runs here; neither exists in this build.
+    UpdateObstacles();
+    if (m_Carving == nullptr)
+        return;
+    m_Carving->Update();
+    m_Carving->ScheduleJobs();
+    // Without a running simulation no next update may come to swap the tiles in.
+    if (!IsSimulationActive())
+        m_Carving->Complete();
 }
 
 NavMeshManager* GetNavMeshManager()

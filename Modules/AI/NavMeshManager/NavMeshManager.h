@@ -24,7 +24,10 @@
 
 class CrowdManager;
 class NavMesh;
+class NavMeshCarving;
 class NavMeshData;
+class NavMeshObstacle;
+struct NavMeshTileData;
 class NavMeshQuery;
 class HeightMeshQuery;
 
@@ -49,6 +52,23 @@ public:
         NavMeshData* data;
         int32_t owner;
         int32_t surfaceID;
+    };
+
+    // A tile of a loaded surface: its bounds in surface space (from the tile header).
+    struct TileBounds
+    {
+        float bmin[3];
+        float bmax[3];
+        int32_t surfaceID;
+        int32_t tileIndex;
+    };
+    // A registered obstacle component: its carving slot (-1 while not carved) and crowd obstacle
+    // (0 while not in the crowd).
+    struct ObstacleEntry
+    {
+        NavMeshObstacle* obstacle;
+        int32_t carveHandle;
+        uint64_t crowdHandle;
     };
 
     NavMeshManager();
@@ -90,6 +110,29 @@ public:
     // for or the path has no polygons.
     int32_t CalculatePathCorners(Vector3f* corners, int32_t maxCorners, const NavMeshPath& path) const;
 
+    // Tiles of the loaded surfaces, for carving: the bounds of every tile, the asset's baked tile
+    // and build settings (null for an unknown surface or tile), and swapping tiles in the mesh.
+    // Removing or restoring a tile of an unknown surface does nothing; a carved tile's bytes
+    // belong to the mesh once added (freed at once when it refuses them or the surface is
+    // unknown).
+    void CollectTileBounds(dynamic_array<TileBounds>& out) const;
+    const NavMeshTileData* GetSurfaceTileData(int32_t surfaceID, int32_t tileIndex) const;
+    const NavMeshBuildSettings* GetSurfaceBuildSettings(int32_t surfaceID) const;
+    void RemoveSurfaceTile(int32_t surfaceID, int32_t tileIndex);
+    void RemoveSurfaceTiles(int32_t surfaceID, const dynamic_array<int32_t>& tileIndices);
+    void RestoreSurfaceTile(int32_t surfaceID, int32_t tileIndex);
+    void AddCarvedTile(int32_t surfaceID, int32_t tileIndex, uint8_t* data, int32_t size);
+    // Carves the surface completely before returning (a surface that was just loaded).
+    void RefreshCarving(int32_t surfaceID);
+
+    // Obstacle components register while enabled; index is their place in the list (-1 when not
+    // registered). UpdateObstacles moves them between carving and the crowd as they move and
+    // settle; it runs in UpdatePostScript.
+    void RegisterObstacle(NavMeshObstacle& obstacle, int32_t& outIndex);
+    void UnregisterObstacle(int32_t& inOutIndex);
+    void UpdateObstacles();
+    const dynamic_array<ObstacleEntry>& GetObstacles() const { return m_Obstacles; }
+
     // The two player-loop entries.
     void Update();
     void UpdatePostScript();
@@ -100,6 +143,8 @@ public:
     // Created with the first mesh and kept until the manager goes; its agents leave and its
     // queries go whenever the mesh does.
     CrowdManager* GetCrowdManager() const { return m_Crowd; }
+    // Created with the first mesh and kept until the manager goes.
+    NavMeshCarving* GetCarving() const { return m_Carving; }
     const dynamic_array<LoadedSurface>& GetSurfaces() const { return m_Surfaces; }
     const dynamic_array<DataOwnerEntry>& GetOwners() const { return m_Owners; }
 
@@ -112,6 +157,9 @@ private:
     void RemoveFromMesh(int32_t surfaceID, const dynamic_array<uint64_t>& tileRefs,
                         const dynamic_array<uint64_t>& linkRefs);
     Vector3f ExtentsOf(int32_t agentTypeID, bool forLinks) const;
+    LoadedSurface* FindSurface(int32_t surfaceID);
+    const LoadedSurface* FindSurface(int32_t surfaceID) const;
+    void CompleteCarving();
 
     float m_AvoidancePredictionTime = 2.0f;
     int32_t m_PathfindingIterationsPerFrame = 100;
@@ -121,6 +169,8 @@ private:
     NavMeshQuery* m_Query = nullptr;
     HeightMeshQuery* m_HeightQuery = nullptr;
     CrowdManager* m_Crowd = nullptr;
+    NavMeshCarving* m_Carving = nullptr;
+    dynamic_array<ObstacleEntry> m_Obstacles{kMemDynamicArray};
     dynamic_array<LoadedSurface> m_Surfaces{kMemAI}; // ascending surface IDs
     dynamic_array<DataOwnerEntry> m_Owners{kMemDynamicArray};
 };

@@ -1,4 +1,5 @@
 #include "Modules/AI/Obstacles/ObstacleShape.h"
+#include "Modules/AI/NavMesh/NavMeshGeometry.h"
 #include <algorithm>
 #include <cmath>
 
@@ -10,12 +11,6 @@ constexpr int kBoxEdges[12][2] = {{0, 1}, {1, 3}, {3, 2}, {2, 0}, {4, 5}, {5, 7}
 Vector3f Flat(const Vector3f& v)
 {
     return Vector3f(v.x, 0.0f, v.z);
-}
-
-// Turn of n against the line a -> b, as the hull walk measures it.
-float Turn(const Vector3f& a, const Vector3f& b, const Vector3f& n)
-{
-    return (b.z - a.z) * (n.x - a.x) - (b.x - a.x) * (n.z - a.z);
 }
 
 float Cross2D(const Vector3f& a, const Vector3f& b)
@@ -101,25 +96,7 @@ int BoxSliceHull(Vector3f outPoints[kMaxHullPoints], const Vector3f corners[8], 
     }
     if (count == 0)
         return 0;
-    std::sort(points, points + count,
-              [](const Vector3f& a, const Vector3f& b) { return a.x < b.x || (a.x == b.x && a.z < b.z); });
-
-    // Monotone chain: the forward pass, then the backward pass; the closing point is not repeated.
-    int hull = 0;
-    for (int i = 0; i < count; ++i)
-    {
-        while (hull >= 2 && Turn(outPoints[hull - 2], outPoints[hull - 1], points[i]) <= 0.0f)
-            --hull;
-        outPoints[hull++] = points[i];
-    }
-    const int lower = hull + 1;
-    for (int i = count - 2; i >= 0; --i)
-    {
-        while (hull >= lower && Turn(outPoints[hull - 2], outPoints[hull - 1], points[i]) <= 0.0f)
-            --hull;
-        outPoints[hull++] = points[i];
-    }
-    return hull > 1 ? hull - 1 : hull;
+    return ComputeConvexHull2D(points, count, outPoints);
 }
 
 int BoxCarveEdges(ObstacleCarveEdge outEdges[kMaxHullPoints], Vector3f outPoints[kMaxHullPoints],
