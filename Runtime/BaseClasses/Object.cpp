@@ -19,11 +19,15 @@ TypeRecord Object::s_TypeRecord = TEVRA_UNREGISTERED_TYPE_RECORD;
 class ObjectTables
 {
 public:
+    // Objects made one after another (a load makes thousands) mostly lie one after another in
+    // memory. Addresses in 64-byte units are keyed as sequential integers: each run of 8 units
+    // gets 8 neighbouring slots, so registering a load's objects writes a few slots per cache
+    // line instead of one scattered slot per object, while the runs still spread over the table.
     struct PointerHash
     {
         uint32_t operator()(const Object* object) const
         {
-            return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(object)) * 0x5497FDB5u;
+            return core::hash_sequential<16, 64>()(static_cast<int64_t>(reinterpret_cast<uintptr_t>(object)));
         }
     };
     // Instance IDs step by 2 and objects loaded together have neighbouring IDs: they hash to
@@ -32,6 +36,7 @@ public:
     typedef core::hash_map<int32_t, Object*, core::hash_sequential<8, 2>> IDTable;
     static_assert(IDTable::kMaskUnit == 8, "instance-ID slots are 24 bytes");
     typedef core::hash_set<Object*, PointerHash> ClassSet;
+    static_assert(ClassSet::kMaskUnit == 16, "class-set slots are 16 bytes");
 
     static IDTable* s_IDToObject;
     static ClassSet* s_ClassSets; // kMaxRuntimeTypeCount sets
