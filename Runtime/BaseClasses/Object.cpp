@@ -15,6 +15,12 @@
 
 TypeRecord Object::s_TypeRecord = TEVRA_UNREGISTERED_TYPE_RECORD;
 
+namespace
+{
+// The instance-ID table's smallest size: the engine's own objects and a small scene's.
+const uint32_t kInstanceIDTableBuckets = 65536;
+} // namespace
+
 // The object tables: instance ID to object, and one set of objects per runtime type index.
 class ObjectTables
 {
@@ -47,27 +53,34 @@ public:
     static void PrepareForLookups(size_t count);
     static void PrepareForRegistrations(size_t count);
 
+    static void PrepareClassSetForRegistrations(uint32_t typeIndex, size_t count);
+
     // Erasing leaves deleted slots, and a key that is not there (every insert must rule its key
     // out) is probed past them to the first empty slot. Instance IDs hash to neighbouring slots,
-    // so unloading a file leaves one run of deleted slots as long as the file's object count,
-    // which its next load's look-ups and registrations walk again and again: the cost of an
-    // object grew with the file. A rebuild costs a pass over the slots and an insert per live
-    // element, so the table is rebuilt at its size before a batch of registrations that pays for
-    // it: at least a sixteenth of the slots and a quarter of the live elements.
+    // so unloading a file leaves runs of deleted slots as long as the file's object count, which
+    // its next load's look-ups and registrations walk again and again: the cost of an object grew
+    // with the file. Before a batch of registrations the table is rebuilt, sized for its live
+    // elements and the batch (never below minimumElements), when that pays: the batch is at least
+    // a sixteenth of the slots and a quarter of the live elements, or the deleted slots are an
+    // eighth of the table (each came from an erase since the last rebuild, which pays for it).
+    // A table left large and mostly deleted by one big file shrinks back to what is live, so the
+    // smaller loads after it work in a small table instead of a scattered large one.
     template <class Table>
-    static void PurgeDeletedSlots(Table& table, size_t comingInserts)
+    static void PurgeDeletedSlots(Table& table, size_t comingInserts, size_t minimumElements)
     {
         // Slots taken from the empty ones since the last rebuild, less the live ones.
         const uint32_t buckets = table.bucket_count();
         const uint32_t loadLimit = static_cast<uint32_t>(uint64_t(buckets) * 2 / 3);
         const size_t live = table.size();
+        if (loadLimit < table.free_budget() + live)
+            return; // the shared empty table
         const uint32_t deleted = loadLimit - table.free_budget() - static_cast<uint32_t>(live);
-        if (deleted == 0 || comingInserts < buckets / 16 || comingInserts * 4 < live)
+        if (deleted == 0 || comingInserts * 4 < live)
             return;
-        // Reinserting the live elements in slot order into a table of the same size places each
-        // where a rebuild of the table would.
+        if (comingInserts < buckets / 16 && deleted < buckets / 8)
+            return;
         Table rebuilt(table.get_memory_label());
-        rebuilt.reserve(loadLimit);
+        rebuilt.reserve(std::max(live + comingInserts, minimumElements));
         for (const auto& element : table)
             rebuilt.insert(element);
         table.swap(rebuilt);
@@ -79,7 +92,6 @@ ObjectTables::ClassSet* ObjectTables::s_ClassSets = nullptr;
 
 namespace
 {
-const uint32_t kInstanceIDTableBuckets = 65536;
 // The tables and the registry come up before anything that could create an object.
 const int32_t kObjectTablesStartupOrder = -100;
 
@@ -174,15 +186,24 @@ void ObjectTables::Remove(Object* object)
 void ObjectTables::PrepareForLookups(size_t count)
 {
     if (s_IDToObject != nullptr && count != 0)
-        PurgeDeletedSlots(*s_IDToObject, count);
+        PurgeDeletedSlots(*s_IDToObject, count, kInstanceIDTableBuckets * 2 / 3);
 }
 
 void ObjectTables::PrepareForRegistrations(size_t count)
 {
     if (s_IDToObject == nullptr || count == 0)
         return;
-    PurgeDeletedSlots(*s_IDToObject, count);
+    PurgeDeletedSlots(*s_IDToObject, count, kInstanceIDTableBuckets * 2 / 3);
     s_IDToObject->reserve(s_IDToObject->size() + count);
+}
+
+void ObjectTables::PrepareClassSetForRegistrations(uint32_t typeIndex, size_t count)
+{
+    if (s_ClassSets == nullptr || typeIndex >= kMaxRuntimeTypeCount || count == 0)
+        return;
+    ClassSet& set = s_ClassSets[typeIndex];
+    PurgeDeletedSlots(set, count, 0);
+    set.reserve(set.size() + count);
 }
 
 // --- Object ---
@@ -385,6 +406,12 @@ void PrepareObjectTablesForLookups(size_t count)
 void PrepareObjectTablesForRegistrations(size_t count)
 {
     ObjectTables::PrepareForRegistrations(count);
+}
+
+void PrepareClassObjectSetForRegistrations(const TypeRecord* type, size_t count)
+{
+    if (type != nullptr)
+        ObjectTables::PrepareClassSetForRegistrations(type->runtimeTypeIndex, count);
 }
 
 void Object::UnregisterForDestruction(Object* object)
