@@ -60,11 +60,13 @@ public:
     // so unloading a file leaves runs of deleted slots as long as the file's object count, which
     // its next load's look-ups and registrations walk again and again: the cost of an object grew
     // with the file. Before a batch of registrations the table is rebuilt, sized for its live
-    // elements and the batch (never below minimumElements), when that pays: the batch is at least
-    // a sixteenth of the slots and a quarter of the live elements, or the deleted slots are an
-    // eighth of the table (each came from an erase since the last rebuild, which pays for it).
-    // A table left large and mostly deleted by one big file shrinks back to what is live, so the
-    // smaller loads after it work in a small table instead of a scattered large one.
+    // elements and the batch (never below minimumElements), once the deleted slots are an eighth
+    // of the table and the batch at least a quarter of the live elements (no pause over a large
+    // table for a few objects): each deleted slot came from an erase since the last rebuild,
+    // which pays for the pass, and fewer cost little (an insert takes the first deleted slot on its way, so reloading a file
+    // fills its own deleted slots again). A table left large and mostly deleted by one big file
+    // shrinks back to what is live, so the smaller loads after it work in a small table instead
+    // of a scattered large one.
     template <class Table>
     static void PurgeDeletedSlots(Table& table, size_t comingInserts, size_t minimumElements)
     {
@@ -75,9 +77,7 @@ public:
         if (loadLimit < table.free_budget() + live)
             return; // the shared empty table
         const uint32_t deleted = loadLimit - table.free_budget() - static_cast<uint32_t>(live);
-        if (deleted == 0 || comingInserts * 4 < live)
-            return;
-        if (comingInserts < buckets / 16 && deleted < buckets / 8)
+        if (deleted == 0 || deleted < buckets / 8 || comingInserts * 4 < live)
             return;
         Table rebuilt(table.get_memory_label());
         rebuilt.reserve(std::max(live + comingInserts, minimumElements));
