@@ -15,15 +15,25 @@
 
 TypeRecord Object::s_TypeRecord = TEVRA_UNREGISTERED_TYPE_RECORD;
 
+namespace
+{
+// The instance-ID table's smallest size: the engine's own objects and a small scene's.
+const uint32_t kInstanceIDTableBuckets = 65536;
+} // namespace
+
 // The object tables: instance ID to object, and one set of objects per runtime type index.
 class ObjectTables
 {
 public:
+    // Objects made one after another (a load makes thousands) mostly lie one after another in
+    // memory. Addresses in 64-byte units are keyed as sequential integers: each run of 8 units
+    // gets 8 neighbouring slots, so registering a load's objects writes a few slots per cache
+    // line instead of one scattered slot per object, while the runs still spread over the table.
     struct PointerHash
     {
         uint32_t operator()(const Object* object) const
         {
-            return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(object)) * 0x5497FDB5u;
+            return core::hash_sequential<16, 64>()(static_cast<int64_t>(reinterpret_cast<uintptr_t>(object)));
         }
     };
     // Instance IDs step by 2 and objects loaded together have neighbouring IDs: they hash to
@@ -32,6 +42,7 @@ public:
     typedef core::hash_map<int32_t, Object*, core::hash_sequential<8, 2>> IDTable;
     static_assert(IDTable::kMaskUnit == 8, "instance-ID slots are 24 bytes");
     typedef core::hash_set<Object*, PointerHash> ClassSet;
+    static_assert(ClassSet::kMaskUnit == 16, "class-set slots are 16 bytes");
 
     static IDTable* s_IDToObject;
     static ClassSet* s_ClassSets; // kMaxRuntimeTypeCount sets
@@ -42,27 +53,34 @@ public:
     static void PrepareForLookups(size_t count);
     static void PrepareForRegistrations(size_t count);
 
+    static void PrepareClassSetForRegistrations(uint32_t typeIndex, size_t count);
+
     // Erasing leaves deleted slots, and a key that is not there (every insert must rule its key
     // out) is probed past them to the first empty slot. Instance IDs hash to neighbouring slots,
-    // so unloading a file leaves one run of deleted slots as long as the file's object count,
-    // which its next load's look-ups and registrations walk again and again: the cost of an
-    // object grew with the file. A rebuild costs a pass over the slots and an insert per live
-    // element, so the table is rebuilt at its size before a batch of registrations that pays for
-    // it: at least a sixteenth of the slots and a quarter of the live elements.
+    // so unloading a file leaves runs of deleted slots as long as the file's object count, which
+    // its next load's look-ups and registrations walk again and again: the cost of an object grew
+    // with the file. Before a batch of registrations the table is rebuilt, sized for its live
+    // elements and the batch (never below minimumElements), once the deleted slots are an eighth
+    // of the table and the batch at least a quarter of the live elements (no pause over a large
+    // table for a few objects): each deleted slot came from an erase since the last rebuild,
+    // which pays for the pass, and fewer cost little (an insert takes the first deleted slot on its way, so reloading a file
+    // fills its own deleted slots again). A table left large and mostly deleted by one big file
+    // shrinks back to what is live, so the smaller loads after it work in a small table instead
+    // of a scattered large one.
     template <class Table>
-    static void PurgeDeletedSlots(Table& table, size_t comingInserts)
+    static void PurgeDeletedSlots(Table& table, size_t comingInserts, size_t minimumElements)
     {
         // Slots taken from the empty ones since the last rebuild, less the live ones.
         const uint32_t buckets = table.bucket_count();
         const uint32_t loadLimit = static_cast<uint32_t>(uint64_t(buckets) * 2 / 3);
         const size_t live = table.size();
+        if (loadLimit < table.free_budget() + live)
+            return; // the shared empty table
         const uint32_t deleted = loadLimit - table.free_budget() - static_cast<uint32_t>(live);
-        if (deleted == 0 || comingInserts < buckets / 16 || comingInserts * 4 < live)
+        if (deleted == 0 || deleted < buckets / 8 || comingInserts * 4 < live)
             return;
-        // Reinserting the live elements in slot order into a table of the same size places each
-        // where a rebuild of the table would.
         Table rebuilt(table.get_memory_label());
-        rebuilt.reserve(loadLimit);
+        rebuilt.reserve(std::max(live + comingInserts, minimumElements));
         for (const auto& element : table)
             rebuilt.insert(element);
         table.swap(rebuilt);
@@ -74,7 +92,6 @@ ObjectTables::ClassSet* ObjectTables::s_ClassSets = nullptr;
 
 namespace
 {
-const uint32_t kInstanceIDTableBuckets = 65536;
 // The tables and the registry come up before anything that could create an object.
 const int32_t kObjectTablesStartupOrder = -100;
 
@@ -169,15 +186,24 @@ void ObjectTables::Remove(Object* object)
 void ObjectTables::PrepareForLookups(size_t count)
 {
     if (s_IDToObject != nullptr && count != 0)
-        PurgeDeletedSlots(*s_IDToObject, count);
+        PurgeDeletedSlots(*s_IDToObject, count, kInstanceIDTableBuckets * 2 / 3);
 }
 
 void ObjectTables::PrepareForRegistrations(size_t count)
 {
     if (s_IDToObject == nullptr || count == 0)
         return;
-    PurgeDeletedSlots(*s_IDToObject, count);
+    PurgeDeletedSlots(*s_IDToObject, count, kInstanceIDTableBuckets * 2 / 3);
     s_IDToObject->reserve(s_IDToObject->size() + count);
+}
+
+void ObjectTables::PrepareClassSetForRegistrations(uint32_t typeIndex, size_t count)
+{
+    if (s_ClassSets == nullptr || typeIndex >= kMaxRuntimeTypeCount || count == 0)
+        return;
+    ClassSet& set = s_ClassSets[typeIndex];
+    PurgeDeletedSlots(set, count, 0);
+    set.reserve(set.size() + count);
 }
 
 // --- Object ---
@@ -380,6 +406,12 @@ void PrepareObjectTablesForLookups(size_t count)
 void PrepareObjectTablesForRegistrations(size_t count)
 {
     ObjectTables::PrepareForRegistrations(count);
+}
+
+void PrepareClassObjectSetForRegistrations(const TypeRecord* type, size_t count)
+{
+    if (type != nullptr)
+        ObjectTables::PrepareClassSetForRegistrations(type->runtimeTypeIndex, count);
 }
 
 void Object::UnregisterForDestruction(Object* object)

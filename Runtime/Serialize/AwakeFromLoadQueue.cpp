@@ -105,11 +105,30 @@ void AwakeFromLoadQueue::Add(Object& object)
 
 void AwakeFromLoadQueue::RegisterObjectInstanceIDs()
 {
+    // Objects of a class come in runs (a bucket holds few classes): counted per class.
     size_t count = 0;
+    dynamic_array<std::pair<const TypeRecord*, size_t>> classCounts(kMemTempAlloc);
     for (const dynamic_array<Item>& bucket : m_Buckets)
+    {
         count += bucket.size();
+        for (const Item& item : bucket)
+        {
+            if (classCounts.empty() || classCounts.back().first != item.type)
+            {
+                auto known = std::find_if(classCounts.begin(), classCounts.end(),
+                                          [&item](const auto& entry) { return entry.first == item.type; });
+                if (known == classCounts.end())
+                    classCounts.push_back(std::make_pair(item.type, size_t(0)));
+                else
+                    std::swap(*known, classCounts.back());
+            }
+            classCounts.back().second++;
+        }
+    }
     ObjectTableLock lock;
     PrepareObjectTablesForRegistrations(count);
+    for (const std::pair<const TypeRecord*, size_t>& entry : classCounts)
+        PrepareClassObjectSetForRegistrations(entry.first, entry.second);
     for (dynamic_array<Item>& bucket : m_Buckets)
     {
         for (const Item& item : bucket)

@@ -11,6 +11,15 @@ PendingObjectTable::Entry* PendingObjectTable::Find(int32_t instanceID)
     return found != m_Index.end() ? &m_Entries[found->second] : nullptr;
 }
 
+PendingObjectTable::Entry* PendingObjectTable::FindAt(uint32_t place, int32_t instanceID)
+{
+    // A live entry is indexed under its ID and IDs are unique, so an entry of this ID at the
+    // place is the one the index would give.
+    if (instanceID != 0 && place < m_Entries.size() && m_Entries[place].instanceID == instanceID)
+        return &m_Entries[place];
+    return Find(instanceID);
+}
+
 PendingObjectTable::Entry* PendingObjectTable::Add(const Entry& entry)
 {
     if (entry.instanceID == 0)

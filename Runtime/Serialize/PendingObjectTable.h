@@ -26,6 +26,11 @@ public:
 
     // Null when the ID is not pending. The pointer is good until the next Add, Erase or Clear.
     Entry* Find(int32_t instanceID);
+    // Where an entry is, for FindAt: good until the entry is erased or the table compacted.
+    uint32_t PlaceOf(const Entry& entry) const { return static_cast<uint32_t>(&entry - m_Entries.data()); }
+    // Find, trying first the place the entry had (adds may move the array, not the places): no
+    // probe while it is still there; the index answers when an erase or compaction moved it.
+    Entry* FindAt(uint32_t place, int32_t instanceID);
     // Adds an entry for an ID that is not pending (0 is refused: null).
     Entry* Add(const Entry& entry);
     void Erase(int32_t instanceID);

@@ -398,15 +398,18 @@ Object* PersistentManager::ReadObjectFromFile(int32_t instanceID, int32_t fileIn
         file = GetFileIfObjectAvailable(fileIndex, localID);
     Object* object = nullptr;
     bool produced = false;
+    uint32_t pendingPlace = 0;
     if (file != nullptr)
     {
         // A behaviour read before its script asset would find no class for its stored fields (the
         // asset may come later in the same file): the asset is read first.
         ReadScriptOfHost(*file, fileIndex, localID, lockFlags);
-        // The entry may move when the table grows while the object is read: keep the object.
+        // The entry may move when the table grows while the object is read: keep the object and
+        // the entry's place.
         PendingObject* pending =
             FindOrProducePending(*file, fileIndex, localID, instanceID, true, lockFlags, &produced);
         object = pending != nullptr ? pending->object : nullptr;
+        pendingPlace = pending != nullptr ? m_PendingObjects.PlaceOf(*pending) : 0;
     }
     if (object != nullptr)
     {
@@ -427,7 +430,7 @@ Object* PersistentManager::ReadObjectFromFile(int32_t instanceID, int32_t fileIn
         else
         {
             object->AwakeOnLoadingThread();
-            if (PendingObject* entry = m_PendingObjects.Find(instanceID))
+            if (PendingObject* entry = m_PendingObjects.FindAt(pendingPlace, instanceID))
                 entry->ready = true;
         }
         Unlock(integrationTaken);

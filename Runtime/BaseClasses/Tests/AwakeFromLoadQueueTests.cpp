@@ -1,5 +1,6 @@
 // The queue that wakes loaded and cloned objects class by class.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <utility>
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptThread.h"
@@ -322,4 +323,60 @@ TEST_F(AwakeFromLoadQueueTest, CompletesTheHierarchyOfQueuedTransforms)
     queue.RegisterObjectInstanceIDs();
     queue.CompleteTransformHierarchies();
     EXPECT_NE(nullptr, transform->GetTransformHierarchy());
+}
+
+// A large batch destroyed but for a few objects leaves the tables wide and mostly deleted; the
+// next batch's registration rebuilds them smaller. Every survivor and every new object must stay
+// findable by ID and by class, and the destroyed ones gone.
+TEST_F(AwakeFromLoadQueueTest, ObjectsStayFindableWhenABatchFollowsALargerDestroyedOne)
+{
+    const int32_t firstID = 3000000;
+    const int largeCount = 12000, smallCount = 300;
+    std::vector<Object*> large;
+    {
+        AwakeFromLoadQueue queue(kMemTempAlloc);
+        for (int i = 0; i < largeCount; ++i)
+        {
+            large.push_back(ProduceWithID<TestObjectA>(firstID + 2 * i));
+            queue.Add(*large.back());
+        }
+        queue.RegisterObjectInstanceIDs();
+    }
+    std::vector<Object*> expected;
+    for (int i = 0; i < largeCount; ++i)
+    {
+        if (i % 100 == 0)
+            expected.push_back(Keep(large[static_cast<size_t>(i)]));
+        else
+            DestroySingleObject(large[static_cast<size_t>(i)]);
+    }
+    const int32_t smallFirstID = firstID + 2 * largeCount;
+    AwakeFromLoadQueue queue(kMemTempAlloc);
+    for (int i = 0; i < smallCount; ++i)
+    {
+        expected.push_back(Keep(ProduceWithID<TestObjectA>(smallFirstID + 2 * i)));
+        queue.Add(*expected.back());
+    }
+    queue.RegisterObjectInstanceIDs();
+
+    for (Object* object : expected)
+        EXPECT_EQ(object, Object::IDToPointer(object->GetInstanceID()));
+    for (int i = 1; i < largeCount; i += 7)
+    {
+        if (i % 100 != 0)
+        {
+            EXPECT_EQ(nullptr, Object::IDToPointer(firstID + 2 * i)) << i;
+        }
+    }
+    dynamic_array<Object*> found(kMemTempAlloc);
+    Object::FindObjectsOfType(TypeOf<TestObjectA>(), found, false);
+    std::vector<Object*> foundSorted;
+    for (Object* object : found)
+    {
+        if (object->GetInstanceID() >= firstID && object->GetInstanceID() < smallFirstID + 2 * smallCount)
+            foundSorted.push_back(object);
+    }
+    std::sort(foundSorted.begin(), foundSorted.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, foundSorted);
 }

@@ -99,3 +99,44 @@ TEST(PendingObjectTable, EmptiedOrClearedTableStartsAfresh)
     EXPECT_EQ(nullptr, table.Find(6));
     EXPECT_TRUE(WalkOrder(table).empty());
 }
+
+// A place taken before the table changed finds the entry wherever it went, and nothing once the
+// entry is gone, never another entry that took its place; a wrong place still finds by ID.
+TEST(PendingObjectTable, FindAtFindsTheEntryThroughGrowthErasureCompactionAndClearing)
+{
+    PendingObjectTable table(kMemTempAlloc);
+    std::vector<uint32_t> places;
+    for (int32_t id = 2; id <= 400; id += 2)
+        places.push_back(table.PlaceOf(*table.Add(Pending(id)))); // grows past any reserve
+    auto placeOf = [&places](int32_t id) { return places[static_cast<size_t>(id / 2 - 1)]; };
+    ASSERT_NE(nullptr, table.FindAt(placeOf(398), 398));
+    EXPECT_EQ(Pending(398).object, table.FindAt(placeOf(398), 398)->object);
+    EXPECT_EQ(table.Find(6), table.FindAt(placeOf(4), 6)) << "the place holds another ID";
+    EXPECT_EQ(table.Find(8), table.FindAt(100000, 8)) << "a place past the end";
+    EXPECT_EQ(nullptr, table.FindAt(placeOf(4), 7)) << "an ID that is not pending";
+
+    // Erasing most of the entries compacts the array: the survivors move to lower places.
+    for (int32_t id = 2; id <= 400; id += 2)
+    {
+        if (id % 20 != 0)
+            table.Erase(id);
+    }
+    for (int32_t id = 2; id <= 400; id += 2)
+    {
+        const PendingObjectTable::Entry* entry = table.FindAt(placeOf(id), id);
+        if (id % 20 != 0)
+        {
+            EXPECT_EQ(nullptr, entry) << id;
+        }
+        else
+        {
+            ASSERT_NE(nullptr, entry) << id;
+            EXPECT_EQ(Pending(id).object, entry->object) << id;
+        }
+    }
+    table.Clear();
+    table.Add(Pending(20));
+    EXPECT_EQ(nullptr, table.FindAt(placeOf(40), 40));
+    ASSERT_NE(nullptr, table.FindAt(placeOf(20), 20)) << "added again after clearing, at place 0";
+    EXPECT_EQ(0u, table.PlaceOf(*table.FindAt(placeOf(20), 20)));
+}
