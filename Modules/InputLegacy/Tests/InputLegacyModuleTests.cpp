@@ -10,6 +10,7 @@
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Modules/ModuleRegistry.h"
 #include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
@@ -135,12 +136,12 @@ TEST_F(InputLegacyModuleTest, MouseButtonsFollowTheirKeysAcrossFrames)
 
 TEST_F(InputLegacyModuleTest, AxesAndTheMousePositionReadTheInputManager)
 {
-    EXPECT_EQ(0.0f, Input_CUSTOM_GetAxis(ScriptingStringPtr(nullptr)));
+    EXPECT_EQ(0.0f, Input_CUSTOM_GetAxis(nullptr));
     for (InputAxis& axis : m_Input->GetAxes())
         if (axis.m_Name == core::string("Jump"))
             axis.value = 0.75f;
-    EXPECT_EQ(0.75f, Input_CUSTOM_GetAxis(Scripting::NewStringUtf8("Jump")));
-    EXPECT_EQ(0.0f, Input_CUSTOM_GetAxis(Scripting::NewStringUtf8("jump")));
+    EXPECT_EQ(0.75f, Input_CUSTOM_GetAxis(Scripting::NewStringUtf8("Jump").Get()));
+    EXPECT_EQ(0.0f, Input_CUSTOM_GetAxis(Scripting::NewStringUtf8("jump").Get()));
 
     m_Input->SetMousePosition(Vector2f(12.5f, 40));
     Vector3f position(9, 9, 9);
