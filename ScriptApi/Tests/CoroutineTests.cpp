@@ -20,6 +20,7 @@
 #include "Runtime/Scripting/Tests/LogEntryRecorder.h"
 #include "ScriptApi/CoreModule/Coroutine.h"
 #include "ScriptApi/CoreModule/GameObject.h"
+#include "ScriptApi/CoreModule/Time.h"
 #include "ScriptApi/Tests/CoroutineSceneFixture.h"
 #include "ScriptApi/Tests/CoroutineTestScripts.h"
 #include "ScriptApi/Tests/ScriptApiTestHelpers.h"
@@ -546,6 +547,38 @@ TEST_F(CoroutineTest, DelayedCallsByNameFromScriptsRunOnTheGameClockUntilCancell
     EXPECT_FALSE(SB::IsInvoking(self));
     RunFrames(3);
     EXPECT_EQ(WithoutUpdates(TakeLog()), (Lines{"frame 9", "frame 10", "frame 11"}));
+}
+
+TEST_F(CoroutineTest, DelayedCallsWaitOnScaledTimeAndCancelByName)
+{
+    ::ScriptBehaviour& runner = Runner();
+    SB* self = Script(runner);
+    RunFrame();
+    TakeLog();
+    // Stopped game time: a call due in 0.03 s never comes, however many frames run.
+    TevraEngine::Time::set_timeScale(0.0f);
+    SB::Invoke(self, osk::NewString("Tick"), 0.03f);
+    RunFrames(5);
+    EXPECT_EQ(WithoutUpdates(TakeLog()), (Lines{"frame 2", "frame 3", "frame 4", "frame 5", "frame 6"}));
+    EXPECT_EQ(TevraEngine::Time::get_deltaTime(), 0.0f);
+    // Normal speed again: 0.03 s of game time is two 0.02 s frames.
+    TevraEngine::Time::set_timeScale(1.0f);
+    RunFrames(3);
+    EXPECT_EQ(WithoutUpdates(TakeLog()), (Lines{"frame 7", "frame 8", "Tick", "frame 9"}));
+
+    // Double speed: due after one frame. Cancelling the name drops both pending calls of it.
+    TevraEngine::Time::set_timeScale(2.0f);
+    SB::Invoke(self, osk::NewString("Tick"), 0.03f);
+    RunFrames(2);
+    EXPECT_EQ(WithoutUpdates(TakeLog()), (Lines{"frame 10", "Tick", "frame 11"}));
+    SB::Invoke(self, osk::NewString("Tick"), 0.1f);
+    SB::Invoke(self, osk::NewString("Tick"), 0.2f);
+    SB::CancelInvoke(self, osk::NewString("Tick"));
+    EXPECT_FALSE(SB::IsInvoking(self, osk::NewString("Tick")));
+    RunFrames(8);
+    for (const std::string& line : WithoutUpdates(TakeLog()))
+        EXPECT_NE(line, "Tick");
+    TevraEngine::Time::set_timeScale(1.0f);
 }
 
 TEST_F(CoroutineTest, RunningCoroutinesAndTheirScriptObjectsSurviveCollections)
