@@ -581,6 +581,35 @@ TEST_F(CoroutineTest, DelayedCallsWaitOnScaledTimeAndCancelByName)
     TevraEngine::Time::set_timeScale(1.0f);
 }
 
+TEST_F(CoroutineTest, DestroyTakesEffectAfterTheFrameAndDestroyImmediateAtOnce)
+{
+    using TevraEngine::Object;
+    ::ScriptBehaviour& runner = Runner("Doomed");
+    SB* self = Script(runner);
+    Object* gameObject = Wrap<Object>(runner.GetGameObjectPtr());
+    RunFrame();
+    TakeLog();
+
+    // Still there for the rest of this frame; gone, with its behaviour, after it.
+    Object::Destroy(gameObject);
+    EXPECT_FALSE(Object::op_Equality(gameObject, nullptr));
+    EXPECT_FALSE(Object::op_Equality(self, nullptr));
+    RunFrame();
+    EXPECT_TRUE(Object::op_Equality(gameObject, nullptr));
+    EXPECT_TRUE(Object::op_Equality(self, nullptr));
+    EXPECT_TRUE(Object::op_Inequality(gameObject, self)) << "two destroyed objects are still two objects";
+    RunFrame();
+    EXPECT_EQ(TakeLog(), (Lines{"frame 2", "frame 3"})) << "no update reaches a destroyed behaviour";
+
+    // Destroying a component leaves its game object.
+    ::ScriptBehaviour& other = Runner("Keeper");
+    Object* keeper = Wrap<Object>(other.GetGameObjectPtr());
+    SB* otherScript = Script(other);
+    Object::DestroyImmediate(otherScript);
+    EXPECT_TRUE(Object::op_Equality(otherScript, nullptr));
+    EXPECT_FALSE(Object::op_Equality(keeper, nullptr));
+}
+
 TEST_F(CoroutineTest, RunningCoroutinesAndTheirScriptObjectsSurviveCollections)
 {
     ::ScriptBehaviour& runner = Runner();
