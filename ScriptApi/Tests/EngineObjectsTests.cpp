@@ -186,6 +186,11 @@ TEST_F(EngineObjectsTest, FindObjectsOfTypeListsLiveActiveObjectsInInstanceIDOrd
         ids.push_back(te::Object::GetInstanceID(osk::ArrayElements<te::Object*>(found)[i]));
     EXPECT_EQ(ids, expected);
     EXPECT_EQ(te::Object::FindObjectOfType<te::Behaviour>(), te::Object::FindObjectFromInstanceID(expected.front()));
+
+    // Finding by name sees active game objects only.
+    EXPECT_EQ(te::GameObject::Find(osk::NewString("Second")), Wrap<te::GameObject>(&probes[1]->GetGameObject()));
+    EXPECT_EQ(te::GameObject::Find(osk::NewString("Hidden")), nullptr);
+    EXPECT_EQ(te::GameObject::Find(osk::NewString("Gone")), nullptr);
 }
 
 TEST_F(EngineObjectsTest, AComponentWithoutGameObjectRaisesOnTheScriptSideBeforeTheGameObjectCall)
