@@ -6,12 +6,12 @@
 #include "Modules/InputLegacy/InputLegacyModule.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
-#include "Platform/UIKit/UIView.h"
 #include "PlatformDependent/iPhonePlayer/ShellTouches.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/KeyNames.h"
+#include "Runtime/Testing/ShellTouchScreen.h"
 #include "Runtime/Testing/TestManagerSlot.h"
 #include "ScriptApi/InputLegacyModule/Input.h"
 #include "ScriptApi/InputLegacyModule/InputLegacyModuleImage.h"
@@ -23,11 +23,6 @@ namespace
 using TevraEngine::Input;
 namespace te = TevraEngine;
 
-Vector2f InputTestScreen()
-{
-    return Vector2f(750.0f, 1334.0f);
-}
-
 class ScriptInputTest : public EngineObjectsTest
 {
 protected:
@@ -37,16 +32,9 @@ protected:
         EngineObjectsTest::SetUp();
         RegisterModule_InputLegacy();
         m_Input.Install();
-        GetTouchInput().SetScreenSizeQuery(&InputTestScreen);
-        SetTouchMainView(&m_MainView);
-        ResetShellTouches();
-        ResetTouchInput();
     }
     void TearDown() override
     {
-        ResetShellTouches();
-        ResetTouchInput();
-        SetTouchMainView(nullptr);
         m_Input.Remove();
         EngineObjectsTest::TearDown();
     }
@@ -59,7 +47,7 @@ protected:
     }
 
     TestManagerSlot<InputManager> m_Input{ManagerContext::kInputManager};
-    UIView m_MainView{CGRect{0, 0, 375, 667}};
+    ShellTouchScreen m_Screen;
 };
 } // namespace
 

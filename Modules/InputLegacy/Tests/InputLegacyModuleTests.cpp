@@ -5,7 +5,6 @@
 #include "Modules/InputLegacy/InputLegacyModule.h"
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
-#include "Platform/UIKit/UIView.h"
 #include "PlatformDependent/iPhonePlayer/ShellTouches.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -15,6 +14,7 @@
 #include "Runtime/Modules/ModuleRegistry.h"
 #include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
 #include "Runtime/Testing/ObjectModelTestRuntime.h"
+#include "Runtime/Testing/ShellTouchScreen.h"
 
 namespace
 {
@@ -149,21 +149,9 @@ TEST_F(InputLegacyModuleTest, AxesAndTheMousePositionReadTheInputManager)
     EXPECT_EQ(Vector3f(12.5f, 40, 0), position);
 }
 
-namespace
-{
-Vector2f TouchScreenSize()
-{
-    return Vector2f(750.0f, 1334.0f);
-}
-} // namespace
-
 TEST_F(InputLegacyModuleTest, TouchesAreCountedAndCopiedWithinTheirBounds)
 {
-    UIView mainView{CGRect{0, 0, 375, 667}};
-    GetTouchInput().SetScreenSizeQuery(&TouchScreenSize);
-    SetTouchMainView(&mainView);
-    ResetShellTouches();
-    ResetTouchInput();
+    ShellTouchScreen screen;
     EXPECT_EQ(0, Input_CUSTOM_get_touchCount());
 
     DeliverShellTouch(kTouchBegan, 7, 10, 10, 1.0);
@@ -181,8 +169,4 @@ TEST_F(InputLegacyModuleTest, TouchesAreCountedAndCopiedWithinTheirBounds)
     for (int32_t index : {-1, 2, 1000})
         EXPECT_EQ("Index out of bounds.", RaisedMessage([&] { Input_CUSTOM_GetTouch_Injected(index, &untouched); }))
             << index;
-
-    ResetShellTouches();
-    ResetTouchInput();
-    SetTouchMainView(nullptr);
 }
