@@ -3,6 +3,7 @@
 // calls' edge cases.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <string>
 #include <thread>
@@ -608,6 +609,38 @@ TEST_F(CoroutineTest, DestroyTakesEffectAfterTheFrameAndDestroyImmediateAtOnce)
     Object::DestroyImmediate(otherScript);
     EXPECT_TRUE(Object::op_Equality(otherScript, nullptr));
     EXPECT_FALSE(Object::op_Equality(keeper, nullptr));
+}
+
+TEST_F(CoroutineTest, DisabledBehavioursAndInactiveGameObjectsGetNoFrameMessages)
+{
+    ::ScriptBehaviour& runner = Runner();
+    SB* self = Script(runner);
+    auto* gameObject = Wrap<TevraEngine::GameObject>(runner.GetGameObjectPtr());
+    RunFrame();
+    TakeLog();
+
+    using Switch = std::function<void(bool)>;
+    const struct
+    {
+        const char* what;
+        Switch turn;
+    } switches[] = {
+        {"Behaviour.set_enabled", [&](bool on) { TevraEngine::Behaviour::set_enabled(self, on); }},
+        {"GameObject.SetActive", [&](bool on) { TevraEngine::GameObject::SetActive(gameObject, on); }},
+    };
+    for (const auto& s : switches)
+    {
+        SCOPED_TRACE(s.what);
+        s.turn(false);
+        RunFrame();
+        for (const std::string& line : TakeLog())
+            EXPECT_EQ(line.rfind("frame ", 0), 0u) << line;
+        s.turn(true);
+        RunFrame();
+        const Lines log = TakeLog();
+        EXPECT_NE(std::find(log.begin(), log.end(), "Update"), log.end());
+        EXPECT_NE(std::find(log.begin(), log.end(), "LateUpdate"), log.end());
+    }
 }
 
 TEST_F(CoroutineTest, RunningCoroutinesAndTheirScriptObjectsSurviveCollections)
