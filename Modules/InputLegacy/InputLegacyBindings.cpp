@@ -2,6 +2,7 @@
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
 #include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
 
@@ -16,9 +17,10 @@ int MouseButtonKey(int32_t button)
 }
 } // namespace
 
-float Input_CUSTOM_GetAxis(ScriptingStringPtr axisName)
+float Input_CUSTOM_GetAxis(osk::String* axisName)
 {
-    const core::string name = axisName != nullptr ? Scripting::ScriptingStringToCoreString(axisName) : core::string();
+    const core::string name =
+        axisName != nullptr ? Scripting::ScriptingStringToCoreString(ScriptingStringPtr(axisName)) : core::string();
     const InputManager* input = GetInputManagerPtr();
     return input != nullptr ? input->GetAxis(name) : 0.0f;
 }
@@ -44,13 +46,13 @@ bool Input_CUSTOM_GetMouseButtonUp(int32_t button)
     return input != nullptr && input->GetKeyUp(key);
 }
 
-void Input_CUSTOM_get_mousePosition_Injected(Vector3f* position)
+void Input_CUSTOM_get_mousePosition_Injected(void* position)
 {
     if (position == nullptr)
         osk::RaiseNullReferenceException();
     const InputManager* input = GetInputManagerPtr();
     const Vector2f mouse = input != nullptr ? input->GetMousePosition() : Vector2f(0.0f, 0.0f);
-    *position = Vector3f(mouse.x, mouse.y, 0.0f);
+    *static_cast<Vector3f*>(position) = Vector3f(mouse.x, mouse.y, 0.0f);
 }
 
 int32_t Input_CUSTOM_get_touchCount()
@@ -58,11 +60,11 @@ int32_t Input_CUSTOM_get_touchCount()
     return GetTouchCount();
 }
 
-void Input_CUSTOM_GetTouch_Injected(int32_t index, Touch* touch)
+void Input_CUSTOM_GetTouch_Injected(int32_t index, void* touch)
 {
     if (index < 0 || index >= GetTouchCount())
         osk::RaiseArgumentException("Index out of bounds.");
-    if (touch == nullptr || !GetTouch(index, *touch))
+    if (touch == nullptr || !GetTouch(index, *static_cast<Touch*>(touch)))
         osk::RaiseArgumentException("Internal error.");
 }
 

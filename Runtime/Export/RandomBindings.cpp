@@ -58,6 +58,13 @@ void Random_get_insideUnitSphere_Injected(void* resultAddress)
     *result = Vector3f(s * std::cos(theta) * rho, s * std::sin(theta) * rho, c * rho);
 }
 
+void Random_InitState(int32_t seed)
+{
+    Rand* random = Generator();
+    if (random != nullptr)
+        random->SetSeed(static_cast<uint32_t>(seed));
+}
+
 void Random_GetRandomUnitCircle(void* resultAddress)
 {
     float* result = static_cast<float*>(resultAddress);

@@ -9,3 +9,5 @@ float Random_get_value();
 void Random_get_insideUnitSphere_Injected(void* result);
 // The result is a Vector2: two floats.
 void Random_GetRandomUnitCircle(void* result);
+// Seeds the generator: the same seed gives the same draws after it.
+void Random_InitState(int32_t seed);

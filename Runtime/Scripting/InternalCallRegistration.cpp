@@ -176,6 +176,7 @@ const InternalCallEntry kInternalCalls[] = {
     MakeInternalCallEntry("TevraEngine.Random::get_value", &Random_get_value),
     MakeInternalCallEntry("TevraEngine.Random::get_insideUnitSphere_Injected", &Random_get_insideUnitSphere_Injected),
     MakeInternalCallEntry("TevraEngine.Random::GetRandomUnitCircle", &Random_GetRandomUnitCircle),
+    MakeInternalCallEntry("TevraEngine.Random::InitState", &Random_InitState),
     // TevraEngine.Rendering.GraphicsSettings
     MakeInternalCallEntry("TevraEngine.Rendering.GraphicsSettings::get_lightsUseLinearIntensity", &GraphicsSettings_get_lightsUseLinearIntensity),
     // TevraEngine.Resources

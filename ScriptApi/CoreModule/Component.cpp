@@ -15,6 +15,11 @@ InternalCall<osk::Object* (*)(osk::Object*)> s_GetGameObject("TevraEngine.Compon
 InternalCall<void (*)(osk::Object*, osk::Object*, void*)>
     s_GetComponentFastPath("TevraEngine.Component::GetComponentFastPath(System.Type,System.IntPtr)");
 InternalCall<void (*)(osk::Object*, InternalBool)> s_SetEnabled("TevraEngine.Behaviour::set_enabled(System.Boolean)");
+
+osk::Class* ComponentArrayClass()
+{
+    return osk::GetArrayClass(Component::GetClass(), 1);
+}
 } // namespace
 
 void Component::Ctor(Component* self)
@@ -71,6 +76,17 @@ void Behaviour::set_enabled(Behaviour* self, bool value)
     s_SetEnabled.Resolve()(self, ToInternalBool(value));
 }
 
+osk::Array* Component::GetComponentsInChildren(Component* self, osk::Object* type, bool includeInactive)
+{
+    return GameObject::GetComponentsInternal(NullChecked(get_gameObject(self)), type, false, true, includeInactive,
+                                             false, nullptr);
+}
+
+osk::Array* Component::GetComponentsInChildren(Component* self, osk::Object* type)
+{
+    return GetComponentsInChildren(self, type, false);
+}
+
 OSK_DEFINE_CLASS(Component, kCoreModuleImageName, "TevraEngine")
 {
     OSK_METHOD_NAMED(".ctor", Ctor, osk::kReceiverFirst);
@@ -82,6 +98,11 @@ OSK_DEFINE_CLASS(Component, kCoreModuleImageName, "TevraEngine")
     OSK_OVERLOAD(GetComponentInChildren, Component* (*)(Component*, osk::Object*, bool),
                  osk::Param("t", osk::TypeClass), "includeInactive", osk::kReceiverFirst);
     OSK_GENERIC_METHOD(GetComponentInChildren, Component*(Component*), osk::kReceiverFirst);
+    OSK_OVERLOAD(GetComponentsInChildren, osk::Array* (*)(Component*, osk::Object*, bool),
+                 osk::Param("t", osk::TypeClass), "includeInactive", osk::TypeIs(&ComponentArrayClass),
+                 osk::kReceiverFirst);
+    OSK_OVERLOAD(GetComponentsInChildren, osk::Array* (*)(Component*, osk::Object*), osk::Param("t", osk::TypeClass),
+                 osk::TypeIs(&ComponentArrayClass), osk::kReceiverFirst);
     OSK_GENERIC_METHOD(GetComponentsInChildren, osk::Array*(Component*), osk::kReceiverFirst);
     OSK_GENERIC_METHOD(GetComponentsInChildren, osk::Array*(Component*, bool), "includeInactive",
                        osk::kReceiverFirst);

@@ -15,6 +15,10 @@ struct Component : Object
     static GameObject* get_gameObject(Component* self);
     static Component* GetComponent(Component* self, osk::Object* type);
     static Component* GetComponentInChildren(Component* self, osk::Object* type, bool includeInactive);
+    // The components of the type on the game object and everything below it, in hierarchy order,
+    // as an array of components; inactive objects are skipped unless includeInactive is set.
+    static osk::Array* GetComponentsInChildren(Component* self, osk::Object* type, bool includeInactive);
+    static osk::Array* GetComponentsInChildren(Component* self, osk::Object* type);
     static osk::String* get_tag(Component* self);
     static void set_tag(Component* self, osk::String* value);
     static void GetComponentFastPath(Component* self, osk::Object* type, void* oneFurtherThanResultValue);

@@ -14,6 +14,7 @@ InternalCall<float (*)()> s_GetValue("TevraEngine.Random::get_value()");
 InternalCall<void (*)(void*)>
     s_InsideUnitSphere("TevraEngine.Random::get_insideUnitSphere_Injected(TevraEngine.Vector3&)");
 InternalCall<void (*)(void*)> s_UnitCircle("TevraEngine.Random::GetRandomUnitCircle(TevraEngine.Vector2&)");
+InternalCall<void (*)(int32_t)> s_InitState("TevraEngine.Random::InitState(System.Int32)");
 } // namespace
 
 float Random::Range(float min, float max)
@@ -38,11 +39,16 @@ Vector3 Random::get_insideUnitSphere()
     return result;
 }
 
-Vector2 Random::GetRandomUnitCircle()
+Vector2 Random::get_insideUnitCircle()
 {
     Vector2 result{0.0f, 0.0f};
     s_UnitCircle.Resolve()(&result);
     return result;
+}
+
+void Random::InitState(int32_t seed)
+{
+    s_InitState.Resolve()(seed);
 }
 
 OSK_DEFINE_CLASS(Random, kCoreModuleImageName, "TevraEngine")
@@ -52,6 +58,7 @@ OSK_DEFINE_CLASS(Random, kCoreModuleImageName, "TevraEngine")
     OSK_METHOD_NAMED("Range", RangeInt, "min", "max");
     OSK_METHOD(get_value);
     OSK_METHOD(get_insideUnitSphere);
-    OSK_METHOD(GetRandomUnitCircle);
+    OSK_METHOD(get_insideUnitCircle);
+    OSK_METHOD(InitState, "seed");
 }
 } // namespace TevraEngine

@@ -1,6 +1,6 @@
 #pragma once
 // TevraEngine.Random: draws from the engine's one global generator, which the native side owns
-// and advances on every draw.
+// and advances on every draw. InitState seeds it, so that one seed replays one run of draws.
 #include <cstdint>
 #include "ScriptApi/CoreModule/Vector2.h"
 #include "ScriptApi/CoreModule/Vector3.h"
@@ -18,6 +18,7 @@ struct Random : osk::Object
     static int32_t RangeInt(int32_t min, int32_t max);
     static float get_value();
     static Vector3 get_insideUnitSphere();
-    static Vector2 GetRandomUnitCircle();
+    static Vector2 get_insideUnitCircle();
+    static void InitState(int32_t seed);
 };
 } // namespace TevraEngine

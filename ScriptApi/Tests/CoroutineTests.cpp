@@ -3,6 +3,7 @@
 // calls' edge cases.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <string>
 #include <thread>
@@ -20,6 +21,7 @@
 #include "Runtime/Scripting/Tests/LogEntryRecorder.h"
 #include "ScriptApi/CoreModule/Coroutine.h"
 #include "ScriptApi/CoreModule/GameObject.h"
+#include "ScriptApi/CoreModule/Time.h"
 #include "ScriptApi/Tests/CoroutineSceneFixture.h"
 #include "ScriptApi/Tests/CoroutineTestScripts.h"
 #include "ScriptApi/Tests/ScriptApiTestHelpers.h"
@@ -546,6 +548,99 @@ TEST_F(CoroutineTest, DelayedCallsByNameFromScriptsRunOnTheGameClockUntilCancell
     EXPECT_FALSE(SB::IsInvoking(self));
     RunFrames(3);
     EXPECT_EQ(WithoutUpdates(TakeLog()), (Lines{"frame 9", "frame 10", "frame 11"}));
+}
+
+TEST_F(CoroutineTest, DelayedCallsWaitOnScaledTimeAndCancelByName)
+{
+    ::ScriptBehaviour& runner = Runner();
+    SB* self = Script(runner);
+    RunFrame();
+    TakeLog();
+    // Stopped game time: a call due in 0.03 s never comes, however many frames run.
+    TevraEngine::Time::set_timeScale(0.0f);
+    SB::Invoke(self, osk::NewString("Tick"), 0.03f);
+    RunFrames(5);
+    EXPECT_EQ(WithoutUpdates(TakeLog()), (Lines{"frame 2", "frame 3", "frame 4", "frame 5", "frame 6"}));
+    EXPECT_EQ(TevraEngine::Time::get_deltaTime(), 0.0f);
+    // Normal speed again: 0.03 s of game time is two 0.02 s frames.
+    TevraEngine::Time::set_timeScale(1.0f);
+    RunFrames(3);
+    EXPECT_EQ(WithoutUpdates(TakeLog()), (Lines{"frame 7", "frame 8", "Tick", "frame 9"}));
+
+    // Double speed: due after one frame. Cancelling the name drops both pending calls of it.
+    TevraEngine::Time::set_timeScale(2.0f);
+    SB::Invoke(self, osk::NewString("Tick"), 0.03f);
+    RunFrames(2);
+    EXPECT_EQ(WithoutUpdates(TakeLog()), (Lines{"frame 10", "Tick", "frame 11"}));
+    SB::Invoke(self, osk::NewString("Tick"), 0.1f);
+    SB::Invoke(self, osk::NewString("Tick"), 0.2f);
+    SB::CancelInvoke(self, osk::NewString("Tick"));
+    EXPECT_FALSE(SB::IsInvoking(self, osk::NewString("Tick")));
+    RunFrames(8);
+    for (const std::string& line : WithoutUpdates(TakeLog()))
+        EXPECT_NE(line, "Tick");
+    TevraEngine::Time::set_timeScale(1.0f);
+}
+
+TEST_F(CoroutineTest, DestroyTakesEffectAfterTheFrameAndDestroyImmediateAtOnce)
+{
+    using TevraEngine::Object;
+    ::ScriptBehaviour& runner = Runner("Doomed");
+    SB* self = Script(runner);
+    Object* gameObject = Wrap<Object>(runner.GetGameObjectPtr());
+    RunFrame();
+    TakeLog();
+
+    // Still there for the rest of this frame; gone, with its behaviour, after it.
+    Object::Destroy(gameObject);
+    EXPECT_FALSE(Object::op_Equality(gameObject, nullptr));
+    EXPECT_FALSE(Object::op_Equality(self, nullptr));
+    RunFrame();
+    EXPECT_TRUE(Object::op_Equality(gameObject, nullptr));
+    EXPECT_TRUE(Object::op_Equality(self, nullptr));
+    EXPECT_TRUE(Object::op_Inequality(gameObject, self)) << "two destroyed objects are still two objects";
+    RunFrame();
+    EXPECT_EQ(TakeLog(), (Lines{"frame 2", "frame 3"})) << "no update reaches a destroyed behaviour";
+
+    // Destroying a component leaves its game object.
+    ::ScriptBehaviour& other = Runner("Keeper");
+    Object* keeper = Wrap<Object>(other.GetGameObjectPtr());
+    SB* otherScript = Script(other);
+    Object::DestroyImmediate(otherScript);
+    EXPECT_TRUE(Object::op_Equality(otherScript, nullptr));
+    EXPECT_FALSE(Object::op_Equality(keeper, nullptr));
+}
+
+TEST_F(CoroutineTest, DisabledBehavioursAndInactiveGameObjectsGetNoFrameMessages)
+{
+    ::ScriptBehaviour& runner = Runner();
+    SB* self = Script(runner);
+    auto* gameObject = Wrap<TevraEngine::GameObject>(runner.GetGameObjectPtr());
+    RunFrame();
+    TakeLog();
+
+    using Switch = std::function<void(bool)>;
+    const struct
+    {
+        const char* what;
+        Switch turn;
+    } switches[] = {
+        {"Behaviour.set_enabled", [&](bool on) { TevraEngine::Behaviour::set_enabled(self, on); }},
+        {"GameObject.SetActive", [&](bool on) { TevraEngine::GameObject::SetActive(gameObject, on); }},
+    };
+    for (const auto& s : switches)
+    {
+        SCOPED_TRACE(s.what);
+        s.turn(false);
+        RunFrame();
+        for (const std::string& line : TakeLog())
+            EXPECT_EQ(line.rfind("frame ", 0), 0u) << line;
+        s.turn(true);
+        RunFrame();
+        const Lines log = TakeLog();
+        EXPECT_NE(std::find(log.begin(), log.end(), "Update"), log.end());
+        EXPECT_NE(std::find(log.begin(), log.end(), "LateUpdate"), log.end());
+    }
 }
 
 TEST_F(CoroutineTest, RunningCoroutinesAndTheirScriptObjectsSurviveCollections)

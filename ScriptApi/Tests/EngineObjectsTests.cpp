@@ -1,6 +1,9 @@
 // Script-side methods of Object, GameObject, Component and Behaviour on real engine objects,
 // through the internal calls the engine registers.
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <string>
+#include <vector>
 #include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
@@ -94,6 +97,100 @@ TEST_F(EngineObjectsTest, ComponentArraysHoldTheSearchedTypeAndSkipInactiveChild
     te::Behaviour* rootProbe = te::GameObject::GetComponent<te::Behaviour>(gameObject);
     EXPECT_EQ(te::Component::GetComponentsInChildren<te::Behaviour>(rootProbe)->length, 2u);
     EXPECT_EQ(te::Component::GetComponents<te::Behaviour>(rootProbe)->length, 1u);
+}
+
+// The names of the game objects whose components an array holds, in array order.
+std::vector<std::string> OwnerNames(osk::Array* components)
+{
+    std::vector<std::string> names;
+    for (uintptr_t i = 0; i < components->length; ++i)
+    {
+        auto* component = osk::ArrayElements<te::Component*>(components)[i];
+        names.push_back(Text(te::Object::get_name(te::Component::get_gameObject(component))));
+    }
+    return names;
+}
+
+TEST_F(EngineObjectsTest, ComponentsInChildrenComeInHierarchyOrderAndActiveOnlyByDefault)
+{
+    // Root > A > A1, Root > B (inactive) > B1, Root > C; every object has a probe.
+    ::GameObject* root = MakeGameObject("Root");
+    const auto child = [&](const char* name, ::GameObject* parent)
+    {
+        ::GameObject* made = MakeGameObject(name);
+        made->QueryComponent<::Transform>()->SetParent(parent->QueryComponent<::Transform>());
+        AddProbe(*made);
+        return made;
+    };
+    AddProbe(*root);
+    ::GameObject* a = child("A", root);
+    child("A1", a);
+    ::GameObject* b = child("B", root);
+    child("B1", b);
+    child("C", root);
+    b->Deactivate();
+
+    te::GameObject* gameObject = Wrap<te::GameObject>(root);
+    te::Behaviour* rootProbe = te::GameObject::GetComponent<te::Behaviour>(gameObject);
+    osk::Object* behaviourType = te::TypeObjectFromHandle(te::Behaviour::GetClass());
+    using Names = std::vector<std::string>;
+    const Names activeOnly{"Root", "A", "A1", "C"};
+    const Names everything{"Root", "A", "A1", "B", "B1", "C"};
+    EXPECT_EQ(OwnerNames(te::GameObject::GetComponentsInChildren<te::Behaviour>(gameObject)), activeOnly);
+    EXPECT_EQ(OwnerNames(te::GameObject::GetComponentsInChildren<te::Behaviour>(gameObject, true)), everything);
+    EXPECT_EQ(OwnerNames(te::Component::GetComponentsInChildren<te::Behaviour>(rootProbe)), activeOnly);
+
+    // The form by type object answers an array of components.
+    osk::Array* byType = te::Component::GetComponentsInChildren(rootProbe, behaviourType);
+    EXPECT_EQ(OwnerNames(byType), activeOnly);
+    EXPECT_EQ(byType->klass->elementClass, te::Component::GetClass());
+    EXPECT_EQ(OwnerNames(te::Component::GetComponentsInChildren(rootProbe, behaviourType, true)), everything);
+
+    // The object searched from is always searched; its children by their own active flags.
+    te::Behaviour* bProbe = Wrap<te::Behaviour>(b->QueryComponent<ScriptApiProbe>());
+    EXPECT_EQ(OwnerNames(te::Component::GetComponentsInChildren<te::Behaviour>(bProbe)), (Names{"B", "B1"}));
+    EXPECT_EQ(te::Component::GetComponentInChildren<te::Behaviour>(bProbe), bProbe);
+    // An inactive child is passed over for the next active one.
+    ::GameObject* bare = MakeGameObject("Bare");
+    b->QueryComponent<::Transform>()->SetParent(bare->QueryComponent<::Transform>());
+    ::GameObject* later = MakeGameObject("Later");
+    later->QueryComponent<::Transform>()->SetParent(bare->QueryComponent<::Transform>());
+    AddProbe(*later);
+    te::Transform* bareTransform = Wrap<te::Transform>(bare->QueryComponent<::Transform>());
+    te::Behaviour* found = te::Component::GetComponentInChildren<te::Behaviour>(bareTransform);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(Text(te::Object::get_name(te::Component::get_gameObject(found))), "Later");
+}
+
+TEST_F(EngineObjectsTest, FindObjectsOfTypeListsLiveActiveObjectsInInstanceIDOrder)
+{
+    osk::Object* behaviourType = te::TypeObjectFromHandle(te::Behaviour::GetClass());
+    osk::Array* none = te::Object::FindObjectsOfType(behaviourType);
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->length, 0u);
+
+    std::vector<ScriptApiProbe*> probes;
+    for (const char* name : {"First", "Second", "Hidden", "Gone", "Last"})
+        probes.push_back(AddProbe(*MakeGameObject(name)));
+    probes[2]->GetGameObject().Deactivate();
+    te::Object::DestroyImmediate(Wrap<te::Object>(&probes[3]->GetGameObject()));
+    std::vector<int32_t> expected;
+    for (size_t i : {0u, 1u, 4u})
+        expected.push_back(probes[i]->GetInstanceID());
+    std::sort(expected.begin(), expected.end());
+
+    osk::Array* found = te::Object::FindObjectsOfType(behaviourType);
+    ASSERT_NE(found, nullptr);
+    std::vector<int32_t> ids;
+    for (uintptr_t i = 0; i < found->length; ++i)
+        ids.push_back(te::Object::GetInstanceID(osk::ArrayElements<te::Object*>(found)[i]));
+    EXPECT_EQ(ids, expected);
+    EXPECT_EQ(te::Object::FindObjectOfType<te::Behaviour>(), te::Object::FindObjectFromInstanceID(expected.front()));
+
+    // Finding by name sees active game objects only.
+    EXPECT_EQ(te::GameObject::Find(osk::NewString("Second")), Wrap<te::GameObject>(&probes[1]->GetGameObject()));
+    EXPECT_EQ(te::GameObject::Find(osk::NewString("Hidden")), nullptr);
+    EXPECT_EQ(te::GameObject::Find(osk::NewString("Gone")), nullptr);
 }
 
 TEST_F(EngineObjectsTest, AComponentWithoutGameObjectRaisesOnTheScriptSideBeforeTheGameObjectCall)

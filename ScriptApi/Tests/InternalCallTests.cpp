@@ -32,6 +32,7 @@ TEST(MathInternalCalls, FullSignaturesFindTheBodiesRegisteredByName)
         {"TevraEngine.Random::get_insideUnitSphere_Injected(TevraEngine.Vector3&)",
          Address(&Random_get_insideUnitSphere_Injected)},
         {"TevraEngine.Random::GetRandomUnitCircle(TevraEngine.Vector2&)", Address(&Random_GetRandomUnitCircle)},
+        {"TevraEngine.Random::InitState(System.Int32)", Address(&Random_InitState)},
         {"TevraEngine.Vector3::Slerp_Injected(TevraEngine.Vector3&,TevraEngine.Vector3&,System.Single,TevraEngine."
          "Vector3&)",
          Address(&Vector3_Slerp_Injected)},

@@ -34,6 +34,29 @@ TEST(ScriptMathf, RoundToIntRoundsHalvesToEven)
         EXPECT_EQ(Mathf::RoundToInt(c.value), c.rounded) << c.value;
 }
 
+TEST(ScriptMathf, FloorToIntTakesTheFloorAndAnswersIntMinForWhatNoIntHolds)
+{
+    const struct
+    {
+        float value;
+        int32_t floored;
+    } cases[] = {{2.9f, 2},
+                 {-0.1f, -1},
+                 {-2.0f, -2},
+                 {0.0f, 0},
+                 {2147483520.0f, 2147483520},
+                 {-2147483648.0f, INT_MIN},
+                 {3e9f, INT_MIN},
+                 {-3e9f, INT_MIN},
+                 {INFINITY, INT_MIN},
+                 {-INFINITY, INT_MIN},
+                 {NAN, INT_MIN}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Mathf::FloorToInt(c.value), c.floored) << c.value;
+    EXPECT_EQ(Mathf::RoundToInt(INFINITY), INT_MIN);
+    EXPECT_EQ(Mathf::RoundToInt(-INFINITY), INT_MIN);
+}
+
 TEST(ScriptMathf, ComparisonsPassNaNTheWayTheirOperatorsDo)
 {
     EXPECT_EQ(Mathf::MinFloat(NAN, 2.0f), 2.0f);

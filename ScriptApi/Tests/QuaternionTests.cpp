@@ -100,6 +100,29 @@ TEST(ScriptQuaternion, AngleBetweenRotationsInDegrees)
     EXPECT_EQ(Quaternion::Angle(Quaternion{NAN, 0, 0, 1}, kA), 0.0f);
 }
 
+TEST(ScriptQuaternion, RotationsCloserThanTheDotThresholdAreEqualAndZeroDegreesApart)
+{
+    // The dot product of the identity and a turn of a degrees is cos(a / 2): above 0.999999 below
+    // about 0.162 degrees.
+    const struct
+    {
+        float degrees;
+        bool same;
+    } cases[] = {{0.0f, true}, {0.05f, true}, {0.15f, true}, {0.17f, false}, {0.5f, false}, {-0.05f, true}};
+    const Quaternion identity = Quaternion::get_identity();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.degrees);
+        const Quaternion turned = Quaternion::Euler(0.0f, c.degrees, 0.0f);
+        EXPECT_EQ(Quaternion::op_Inequality(identity, turned), !c.same);
+        EXPECT_EQ(Quaternion::op_Equality(identity, turned), c.same);
+        if (c.same)
+            EXPECT_EQ(Quaternion::Angle(identity, turned), 0.0f);
+        else
+            EXPECT_NEAR(Quaternion::Angle(identity, turned), std::fabs(c.degrees), 0.02f);
+    }
+}
+
 TEST(ScriptQuaternion, WrapsEulerDegreesAtTheStatedBounds)
 {
     const Vector3 wrapped = Quaternion::WrapEulerDegrees(Vector3{-0.01f, -0.001f, 359.995f});

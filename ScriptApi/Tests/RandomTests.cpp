@@ -3,6 +3,7 @@
 // number of steps each draw takes.
 #include <gtest/gtest.h>
 #include <cmath>
+#include <vector>
 #include "Runtime/Math/Random.h"
 #include "ScriptApi/CoreModule/Random.h"
 #include "ScriptApi/Tests/MathTestHelpers.h"
@@ -146,12 +147,37 @@ TEST_F(ScriptRandomTest, UnitCircleTakesTwoSteps)
     Rand reference = *m_Random;
     reference.Get();
     reference.Get();
-    const Vector2 p = Random::GetRandomUnitCircle();
+    const Vector2 p = Random::get_insideUnitCircle();
     ExpectState(reference.x, reference.y, reference.z, reference.w);
     EXPECT_LE(p.x * p.x + p.y * p.y, 1.0f + 1e-6f);
     for (int i = 0; i < 1000; ++i)
     {
-        const Vector2 q = Random::GetRandomUnitCircle();
+        const Vector2 q = Random::get_insideUnitCircle();
         ASSERT_LE(q.x * q.x + q.y * q.y, 1.0f + 1e-5f);
     }
+}
+
+TEST_F(ScriptRandomTest, OneSeedReplaysOneRunOfDraws)
+{
+    Random::InitState(1);
+    // The seed and three steps of the seeding multiplier, each plus one.
+    ExpectState(1u, 1812433254u, 1812433254u * 1812433253u + 1u, (1812433254u * 1812433253u + 1u) * 1812433253u + 1u);
+
+    const auto draws = []
+    {
+        std::vector<float> values;
+        for (int i = 0; i < 8; ++i)
+        {
+            values.push_back(Random::Range(-5.0f, 5.0f));
+            values.push_back(static_cast<float>(Random::RangeInt(0, 100)));
+            values.push_back(Random::get_insideUnitCircle().x);
+        }
+        return values;
+    };
+    Random::InitState(-42);
+    const std::vector<float> first = draws();
+    Random::InitState(-42);
+    EXPECT_EQ(draws(), first);
+    Random::InitState(43);
+    EXPECT_NE(draws(), first);
 }

@@ -2,6 +2,7 @@
 // directions and rotations computed in script code, the parent link and the child enumerator.
 #include <gtest/gtest.h>
 #include <cmath>
+#include <vector>
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Math/Vector3.h"
@@ -148,5 +149,87 @@ TEST_F(TransformScriptSide, ReparentingKeepsTheWorldPoseAndNullDetaches)
     te::Transform::SetParent(child, parent, false);
     ExpectNear(te::Transform::get_localPosition(child), 1.0f, 0.0f, 0.0f);
     ExpectNear(te::Transform::get_position(child), 11.0f, 0.0f, 0.0f);
+}
+
+TEST_F(TransformScriptSide, SetParentKeepsTheWholeWorldPoseUnderARotatedScaledParent)
+{
+    te::Transform* parent = MakeTransform("Parent");
+    te::Transform* child = MakeTransform("Child");
+    te::Transform::set_position(parent, te::Vector3{10.0f, 0.0f, 0.0f});
+    te::Transform::set_rotation(parent, te::Quaternion::Euler(0.0f, 90.0f, 0.0f));
+    te::Transform::set_localScale(parent, te::Vector3{2.0f, 2.0f, 2.0f});
+    te::Transform::set_position(child, te::Vector3{1.0f, 2.0f, 3.0f});
+    te::Transform::set_rotation(child, te::Quaternion::Euler(0.0f, 0.0f, 30.0f));
+
+    // Where the child's own axes end in the world, before and after each re-parenting.
+    const te::Vector3 probes[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    const auto worldOf = [&]
+    {
+        std::vector<te::Vector3> points;
+        for (const te::Vector3& probe : probes)
+            points.push_back(te::Transform::TransformPoint(child, probe));
+        return points;
+    };
+    const auto expectSame = [](const std::vector<te::Vector3>& a, const std::vector<te::Vector3>& b)
+    {
+        for (size_t i = 0; i < a.size(); ++i)
+            ExpectNear(b[i], a[i].x, a[i].y, a[i].z);
+    };
+    const std::vector<te::Vector3> before = worldOf();
+    te::Transform::SetParent(child, parent);
+    EXPECT_EQ(te::Transform::GetParent(child), parent);
+    expectSame(before, worldOf());
+    ExpectNear(te::Transform::get_localScale(child), 0.5f, 0.5f, 0.5f);
+    EXPECT_EQ(te::Transform::get_childCount(parent), 1);
+    EXPECT_EQ(te::Transform::GetChild(parent, 0), child);
+
+    te::Transform::SetParent(child, nullptr);
+    EXPECT_EQ(te::Transform::GetParent(child), nullptr);
+    expectSame(before, worldOf());
+    EXPECT_EQ(te::Transform::get_childCount(parent), 0);
+}
+
+TEST_F(TransformScriptSide, AimingTurnsTheWorldRotationAndDirectionsIgnoreScale)
+{
+    te::Transform* turret = MakeTransform("Turret");
+    te::Transform::set_position(turret, te::Vector3{0.0f, 1.0f, 0.0f});
+    const struct
+    {
+        te::Vector3 target;
+        te::Vector3 forward;
+    } aims[] = {
+        {{0, 1, -5}, {0, 0, -1}},
+        {{3, 1, 0}, {1, 0, 0}},
+        {{-4, 4, 4}, {-0.6246950f, 0.4685213f, 0.6246950f}},
+    };
+    for (const auto& aim : aims)
+    {
+        te::Transform::LookAt(turret, aim.target);
+        ExpectNear(te::Transform::get_forward(turret), aim.forward.x, aim.forward.y, aim.forward.z);
+        // World up stays the up hint: the right axis stays level.
+        EXPECT_NEAR(te::Transform::get_right(turret).y, 0.0f, 1e-5f);
+    }
+
+    // set_up turns world up onto the direction by the shortest arc.
+    te::Transform::set_rotation(turret, te::Quaternion::get_identity());
+    te::Transform::set_up(turret, te::Vector3{1.0f, 0.0f, 0.0f});
+    ExpectNear(te::Transform::get_up(turret), 1.0f, 0.0f, 0.0f);
+    ExpectNear(te::Transform::get_forward(turret), 0.0f, 0.0f, 1.0f);
+    te::Transform::set_up(turret, te::Vector3{0.0f, 0.0f, -3.0f});
+    ExpectNear(te::Transform::get_up(turret), 0.0f, 0.0f, -1.0f);
+
+    // A quarter turn about y with scale 2: directions turn back unscaled, points scaled.
+    te::Transform::set_rotation(turret, te::Quaternion::Euler(0.0f, 90.0f, 0.0f));
+    te::Transform::set_localScale(turret, te::Vector3{2.0f, 2.0f, 2.0f});
+    ExpectNear(te::Transform::InverseTransformDirection(turret, te::Vector3{1.0f, 0.0f, 0.0f}), 0.0f, 0.0f, 1.0f);
+    ExpectNear(te::Transform::InverseTransformPoint(turret, te::Vector3{2.0f, 1.0f, 0.0f}), 0.0f, 0.0f, 1.0f);
+
+    const te::Matrix4x4 toWorld = te::Transform::get_localToWorldMatrix(turret);
+    const te::Matrix4x4 toLocal = te::Transform::get_worldToLocalMatrix(turret);
+    const te::Vector3 local{0.5f, -1.0f, 2.0f};
+    const te::Vector3 world = toWorld.MultiplyPoint(local);
+    const te::Vector3 expected = te::Transform::TransformPoint(turret, local);
+    ExpectNear(world, expected.x, expected.y, expected.z);
+    ExpectNear(toLocal.MultiplyPoint(world), local.x, local.y, local.z);
 }
 } // namespace

@@ -160,6 +160,28 @@ TEST(ScriptVector2, AngleConversionsAndHash)
     EXPECT_FALSE(Vector2::op_Equality(Vector2{1, 1}, Vector2{1, 1.00002f}));
 }
 
+TEST(ScriptVector2, ArithmeticLengthAndInequalityThreshold)
+{
+    const Vector2 zero = Vector2::get_zero();
+    EXPECT_TRUE(zero.Equals(Vector2{0, 0}));
+    EXPECT_EQ((Vector2{3, 4}).get_magnitude(), 5.0f);
+    EXPECT_EQ(Vector2::Dot(Vector2{1, 2}, Vector2{-3, 0.5f}), -2.0f);
+    EXPECT_TRUE(Vector2::op_Division(Vector2{3, -6}, 2).Equals(Vector2{1.5f, -3}));
+    const Vector2 inf = Vector2::op_Division(Vector2{1, 0}, 0);
+    EXPECT_TRUE(std::isinf(inf.x));
+    EXPECT_TRUE(std::isnan(inf.y)) << "0 / 0 as the float division gives it";
+
+    // Unequal unless the squared distance is below the threshold, NaN included.
+    const struct
+    {
+        Vector2 b;
+        bool unequal;
+    } cases[] = {
+        {{1, 1}, false}, {{1, 1.000009f}, false}, {{1.000009f, 1}, false}, {{1, 1.00002f}, true}, {{1, NAN}, true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Vector2::op_Inequality(Vector2{1, 1}, c.b), c.unequal) << c.b.x << "," << c.b.y;
+}
+
 TEST(ScriptVector4, EqualityAndHash)
 {
     EXPECT_TRUE(Vector4::op_Equality(Vector4{1, 1, 1, 1}, Vector4{1, 1, 1, 1.000009f}));

@@ -5,15 +5,16 @@
 #include "Modules/InputLegacy/InputLegacyModule.h"
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
-#include "Platform/UIKit/UIView.h"
 #include "PlatformDependent/iPhonePlayer/ShellTouches.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Modules/ModuleRegistry.h"
 #include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
 #include "Runtime/Testing/ObjectModelTestRuntime.h"
+#include "Runtime/Testing/ShellTouchScreen.h"
 
 namespace
 {
@@ -135,12 +136,12 @@ TEST_F(InputLegacyModuleTest, MouseButtonsFollowTheirKeysAcrossFrames)
 
 TEST_F(InputLegacyModuleTest, AxesAndTheMousePositionReadTheInputManager)
 {
-    EXPECT_EQ(0.0f, Input_CUSTOM_GetAxis(ScriptingStringPtr(nullptr)));
+    EXPECT_EQ(0.0f, Input_CUSTOM_GetAxis(nullptr));
     for (InputAxis& axis : m_Input->GetAxes())
         if (axis.m_Name == core::string("Jump"))
             axis.value = 0.75f;
-    EXPECT_EQ(0.75f, Input_CUSTOM_GetAxis(Scripting::NewStringUtf8("Jump")));
-    EXPECT_EQ(0.0f, Input_CUSTOM_GetAxis(Scripting::NewStringUtf8("jump")));
+    EXPECT_EQ(0.75f, Input_CUSTOM_GetAxis(Scripting::NewStringUtf8("Jump").Get()));
+    EXPECT_EQ(0.0f, Input_CUSTOM_GetAxis(Scripting::NewStringUtf8("jump").Get()));
 
     m_Input->SetMousePosition(Vector2f(12.5f, 40));
     Vector3f position(9, 9, 9);
@@ -148,21 +149,9 @@ TEST_F(InputLegacyModuleTest, AxesAndTheMousePositionReadTheInputManager)
     EXPECT_EQ(Vector3f(12.5f, 40, 0), position);
 }
 
-namespace
-{
-Vector2f TouchScreenSize()
-{
-    return Vector2f(750.0f, 1334.0f);
-}
-} // namespace
-
 TEST_F(InputLegacyModuleTest, TouchesAreCountedAndCopiedWithinTheirBounds)
 {
-    UIView mainView{CGRect{0, 0, 375, 667}};
-    GetTouchInput().SetScreenSizeQuery(&TouchScreenSize);
-    SetTouchMainView(&mainView);
-    ResetShellTouches();
-    ResetTouchInput();
+    ShellTouchScreen screen;
     EXPECT_EQ(0, Input_CUSTOM_get_touchCount());
 
     DeliverShellTouch(kTouchBegan, 7, 10, 10, 1.0);
@@ -180,8 +169,4 @@ TEST_F(InputLegacyModuleTest, TouchesAreCountedAndCopiedWithinTheirBounds)
     for (int32_t index : {-1, 2, 1000})
         EXPECT_EQ("Index out of bounds.", RaisedMessage([&] { Input_CUSTOM_GetTouch_Injected(index, &untouched); }))
             << index;
-
-    ResetShellTouches();
-    ResetTouchInput();
-    SetTouchMainView(nullptr);
 }

@@ -10,6 +10,7 @@
 #include "PlatformDependent/iPhonePlayer/ShellTouches.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Testing/ShellTouchScreen.h"
 
 namespace
 {
@@ -319,20 +320,7 @@ namespace
 class ShellTouchTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        GetTouchInput().SetScreenSizeQuery(&TestScreenSize);
-        SetTouchMainView(&m_MainView);
-        ResetShellTouches();
-        ResetTouchInput();
-    }
-    void TearDown() override
-    {
-        ResetShellTouches();
-        ResetTouchInput();
-        SetTouchMainView(nullptr);
-    }
-    UIView m_MainView{CGRect{0, 0, 375, 667}};
+    ShellTouchScreen m_Screen;
 };
 } // namespace
 
@@ -398,7 +386,7 @@ TEST_F(TouchInputTest, PreciseStylusLocationsAndAnglesOnlyWhenSwitchedOnForAStyl
 TEST_F(ShellTouchTest, MultiTouchIsTheMainViewsSwitchAndOnlyOnTheMainThread)
 {
     EXPECT_FALSE(IsMultiTouchEnabled());
-    m_MainView.setMultipleTouchEnabled(true);
+    m_Screen.MainView().setMultipleTouchEnabled(true);
     EXPECT_TRUE(IsMultiTouchEnabled());
     bool fromWorker = true;
     std::thread worker([&] { fromWorker = IsMultiTouchEnabled(); });
