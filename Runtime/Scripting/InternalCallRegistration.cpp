@@ -5,6 +5,7 @@
 #include "Runtime/Export/AsyncOperationBindings.h"
 #include "Runtime/Export/BehaviourBindings.h"
 #include "Runtime/Export/BuiltinRuntimeReflectionSystemBindings.h"
+#include "Runtime/Export/CameraBindings.h"
 #include "Runtime/Export/ComponentBindings.h"
 #include "Runtime/Export/CoroutineBindings.h"
 #include "Runtime/Export/CullingGroupBindings.h"
@@ -76,6 +77,27 @@ const InternalCallEntry kInternalCalls[] = {
     MakeInternalCallEntry("TevraEngine.AsyncOperation::set_allowSceneActivation", &AsyncOperation_set_allowSceneActivation),
     // TevraEngine.Behaviour
     MakeInternalCallEntry("TevraEngine.Behaviour::set_enabled", &Behaviour_set_enabled),
+    // TevraEngine.Camera
+    MakeInternalCallEntry("TevraEngine.Camera::get_nearClipPlane", &Camera_get_nearClipPlane),
+    MakeInternalCallEntry("TevraEngine.Camera::set_nearClipPlane", &Camera_set_nearClipPlane),
+    MakeInternalCallEntry("TevraEngine.Camera::get_farClipPlane", &Camera_get_farClipPlane),
+    MakeInternalCallEntry("TevraEngine.Camera::set_farClipPlane", &Camera_set_farClipPlane),
+    MakeInternalCallEntry("TevraEngine.Camera::get_fieldOfView", &Camera_get_fieldOfView),
+    MakeInternalCallEntry("TevraEngine.Camera::get_orthographicSize", &Camera_get_orthographicSize),
+    MakeInternalCallEntry("TevraEngine.Camera::set_orthographicSize", &Camera_set_orthographicSize),
+    MakeInternalCallEntry("TevraEngine.Camera::set_orthographic", &Camera_set_orthographic),
+    MakeInternalCallEntry("TevraEngine.Camera::get_aspect", &Camera_get_aspect),
+    MakeInternalCallEntry("TevraEngine.Camera::get_cullingMask", &Camera_get_cullingMask),
+    MakeInternalCallEntry("TevraEngine.Camera::set_cullingMask", &Camera_set_cullingMask),
+    MakeInternalCallEntry("TevraEngine.Camera::get_eventMask", &Camera_get_eventMask),
+    MakeInternalCallEntry("TevraEngine.Camera::get_clearFlags", &Camera_get_clearFlags),
+    MakeInternalCallEntry("TevraEngine.Camera::set_clearFlags", &Camera_set_clearFlags),
+    MakeInternalCallEntry("TevraEngine.Camera::get_pixelRect_Injected", &Camera_get_pixelRect_Injected),
+    MakeInternalCallEntry("TevraEngine.Camera::get_targetDisplay", &Camera_get_targetDisplay),
+    MakeInternalCallEntry("TevraEngine.Camera::WorldToScreenPoint_Injected", &Camera_WorldToScreenPoint_Injected),
+    MakeInternalCallEntry("TevraEngine.Camera::ScreenToWorldPoint_Injected", &Camera_ScreenToWorldPoint_Injected),
+    MakeInternalCallEntry("TevraEngine.Camera::ScreenPointToRay_Injected", &Camera_ScreenPointToRay_Injected),
+    MakeInternalCallEntry("TevraEngine.Camera::get_main", &Camera_get_main),
     // TevraEngine.Component
     MakeInternalCallEntry("TevraEngine.Component::get_transform", &Component_get_transform),
     MakeInternalCallEntry("TevraEngine.Component::get_gameObject", &Component_get_gameObject),
