@@ -17,6 +17,7 @@
 #include "Runtime/Export/GraphicsSettingsBindings.h"
 #include "Runtime/Export/JobHandleBindings.h"
 #include "Runtime/Export/MathBindings.h"
+#include "Runtime/Export/MeshBindings.h"
 #include "Runtime/Export/NotificationHelperBindings.h"
 #include "Runtime/Export/ObjectBindings.h"
 #include "Runtime/Export/PlayableHandleBindings.h"
@@ -147,6 +148,23 @@ const InternalCallEntry kInternalCalls[] = {
     MakeInternalCallEntry("TevraEngine.iOS.NotificationHelper::DestroyRemote", &NotificationHelper_DestroyRemote),
     // TevraEngine.Mathf
     MakeInternalCallEntry("TevraEngine.Mathf::GammaToLinearSpace", &Mathf_GammaToLinearSpace),
+    // TevraEngine.Mesh
+    MakeInternalCallEntry("TevraEngine.Mesh::Internal_Create", &Mesh_Internal_Create),
+    MakeInternalCallEntry("TevraEngine.Mesh::SetIndicesImpl", &Mesh_SetIndicesImpl),
+    MakeInternalCallEntry("TevraEngine.Mesh::PrintErrorCantAccessChannel", &Mesh_PrintErrorCantAccessChannel),
+    MakeInternalCallEntry("TevraEngine.Mesh::HasChannel", &Mesh_HasChannel),
+    MakeInternalCallEntry("TevraEngine.Mesh::SetArrayForChannelImpl", &Mesh_SetArrayForChannelImpl),
+    MakeInternalCallEntry("TevraEngine.Mesh::GetAllocArrayFromChannelImpl", &Mesh_GetAllocArrayFromChannelImpl),
+    MakeInternalCallEntry("TevraEngine.Mesh::get_canAccess", &Mesh_get_canAccess),
+    MakeInternalCallEntry("TevraEngine.Mesh::ClearImpl", &Mesh_ClearImpl),
+    MakeInternalCallEntry("TevraEngine.Mesh::RecalculateBoundsImpl", &Mesh_RecalculateBoundsImpl),
+    MakeInternalCallEntry("TevraEngine.Mesh::RecalculateNormalsImpl", &Mesh_RecalculateNormalsImpl),
+    MakeInternalCallEntry("TevraEngine.Mesh::CombineMeshesImpl", &Mesh_CombineMeshesImpl),
+    // TevraEngine.MeshFilter
+    MakeInternalCallEntry("TevraEngine.MeshFilter::get_sharedMesh", &MeshFilter_get_sharedMesh),
+    MakeInternalCallEntry("TevraEngine.MeshFilter::set_sharedMesh", &MeshFilter_set_sharedMesh),
+    MakeInternalCallEntry("TevraEngine.MeshFilter::get_mesh", &MeshFilter_get_mesh),
+    MakeInternalCallEntry("TevraEngine.MeshFilter::set_mesh", &MeshFilter_set_mesh),
     // TevraEngine.Object
     MakeInternalCallEntry("TevraEngine.Object::Destroy", &Object_Destroy),
     MakeInternalCallEntry("TevraEngine.Object::DestroyImmediate", &Object_DestroyImmediate),
