@@ -59,7 +59,17 @@ bool Unproject(const Matrix4x4f& m, float x, float y, float z, Vector3f& out)
                    (m[2] * x + m[6] * y + m[10] * z + m[14]) / w);
     return true;
 }
+dynamic_array<Camera*>& AllCameras()
+{
+    static dynamic_array<Camera*> cameras(kMemCamera);
+    return cameras;
+}
 } // namespace
+
+const dynamic_array<Camera*>& Camera::GetAllCameras()
+{
+    return AllCameras();
+}
 
 Camera::Camera(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode), m_ClearFlags(0), m_BackGroundColor(0.0f, 0.0f, 0.0f, 0.0f), m_ProjectionMatrixMode(1),
@@ -70,9 +80,23 @@ Camera::Camera(MemLabelId label, ObjectCreationMode mode)
       m_AllowDynamicResolution(false), m_ForceIntoRT(false), m_OcclusionCulling(true), m_StereoConvergence(10.0f),
       m_StereoSeparation(0.022f), m_Aspect(1.0f), m_ImplicitAspect(true)
 {
+    AllCameras().push_back(this);
 }
 
-Camera::~Camera() = default;
+Camera::~Camera()
+{
+    // The last camera takes the place of the one that goes.
+    dynamic_array<Camera*>& cameras = AllCameras();
+    for (size_t i = 0; i < cameras.size(); ++i)
+    {
+        if (cameras[i] == this)
+        {
+            cameras[i] = cameras.back();
+            cameras.pop_back();
+            break;
+        }
+    }
+}
 
 void Camera::Reset()
 {

@@ -12,6 +12,7 @@
 // Main thread only.
 #include <cstdint>
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -36,6 +37,9 @@ class Camera : public Behaviour
 
     Camera(MemLabelId label, ObjectCreationMode mode);
     ~Camera() override;
+
+    // Every existing camera, in creation order.
+    static const dynamic_array<Camera*>& GetAllCameras();
 
     void Reset() override;
     void CheckConsistency() override;

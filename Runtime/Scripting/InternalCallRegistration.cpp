@@ -16,6 +16,7 @@
 #include "Runtime/Export/GraphicsFormatUtilityBindings.h"
 #include "Runtime/Export/GraphicsSettingsBindings.h"
 #include "Runtime/Export/JobHandleBindings.h"
+#include "Runtime/Export/MaterialBindings.h"
 #include "Runtime/Export/MathBindings.h"
 #include "Runtime/Export/MeshBindings.h"
 #include "Runtime/Export/NotificationHelperBindings.h"
@@ -24,6 +25,7 @@
 #include "Runtime/Export/PlayerConnectionInternalBindings.h"
 #include "Runtime/Export/PlayerPrefsBindings.h"
 #include "Runtime/Export/QualitySettingsBindings.h"
+#include "Runtime/Export/RendererBindings.h"
 #include "Runtime/Export/RandomBindings.h"
 #include "Runtime/Export/ResourcesBindings.h"
 #include "Runtime/Export/SceneBindings.h"
@@ -146,6 +148,18 @@ const InternalCallEntry kInternalCalls[] = {
     // TevraEngine.iOS.NotificationHelper
     MakeInternalCallEntry("TevraEngine.iOS.NotificationHelper::DestroyLocal", &NotificationHelper_DestroyLocal),
     MakeInternalCallEntry("TevraEngine.iOS.NotificationHelper::DestroyRemote", &NotificationHelper_DestroyRemote),
+    // TevraEngine.LineRenderer
+    MakeInternalCallEntry("TevraEngine.LineRenderer::SetPosition_Injected", &LineRenderer_SetPosition_Injected),
+    // TevraEngine.Material
+    MakeInternalCallEntry("TevraEngine.Material::CreateWithShader", &Material_CreateWithShader),
+    MakeInternalCallEntry("TevraEngine.Material::CreateWithMaterial", &Material_CreateWithMaterial),
+    MakeInternalCallEntry("TevraEngine.Material::CreateWithString", &Material_CreateWithString),
+    MakeInternalCallEntry("TevraEngine.Material::SetColorImpl_Injected", &Material_SetColorImpl_Injected),
+    MakeInternalCallEntry("TevraEngine.Material::SetTextureImpl", &Material_SetTextureImpl),
+    MakeInternalCallEntry("TevraEngine.Material::GetColorImpl_Injected", &Material_GetColorImpl_Injected),
+    MakeInternalCallEntry("TevraEngine.Material::GetTextureImpl", &Material_GetTextureImpl),
+    MakeInternalCallEntry("TevraEngine.Material::GetTextureScaleAndOffsetImpl_Injected", &Material_GetTextureScaleAndOffsetImpl_Injected),
+    MakeInternalCallEntry("TevraEngine.Material::SetTextureOffsetImpl_Injected", &Material_SetTextureOffsetImpl_Injected),
     // TevraEngine.Mathf
     MakeInternalCallEntry("TevraEngine.Mathf::GammaToLinearSpace", &Mathf_GammaToLinearSpace),
     // TevraEngine.Mesh
@@ -216,6 +230,12 @@ const InternalCallEntry kInternalCalls[] = {
     MakeInternalCallEntry("TevraEngine.Random::get_value", &Random_get_value),
     MakeInternalCallEntry("TevraEngine.Random::get_insideUnitSphere_Injected", &Random_get_insideUnitSphere_Injected),
     MakeInternalCallEntry("TevraEngine.Random::GetRandomUnitCircle", &Random_GetRandomUnitCircle),
+    // TevraEngine.Renderer
+    MakeInternalCallEntry("TevraEngine.Renderer::GetMaterial", &Renderer_GetMaterial),
+    MakeInternalCallEntry("TevraEngine.Renderer::SetMaterial", &Renderer_SetMaterial),
+    MakeInternalCallEntry("TevraEngine.Renderer::get_enabled", &Renderer_get_enabled),
+    MakeInternalCallEntry("TevraEngine.Renderer::set_enabled", &Renderer_set_enabled),
+    MakeInternalCallEntry("TevraEngine.Renderer::get_isVisible", &Renderer_get_isVisible),
     // TevraEngine.Rendering.GraphicsSettings
     MakeInternalCallEntry("TevraEngine.Rendering.GraphicsSettings::get_lightsUseLinearIntensity", &GraphicsSettings_get_lightsUseLinearIntensity),
     // TevraEngine.Resources
@@ -264,6 +284,8 @@ const InternalCallEntry kInternalCalls[] = {
     MakeInternalCallEntry("TevraEngine.Time::get_deltaTime", &Time_get_deltaTime),
     MakeInternalCallEntry("TevraEngine.Time::set_timeScale", &Time_set_timeScale),
     MakeInternalCallEntry("TevraEngine.Time::get_realtimeSinceStartup", &Time_get_realtimeSinceStartup),
+    // TevraEngine.TrailRenderer
+    MakeInternalCallEntry("TevraEngine.TrailRenderer::get_time", &TrailRenderer_get_time),
     // TevraEngine.Transform
     MakeInternalCallEntry("TevraEngine.Transform::get_position_Injected", &Transform_get_position_Injected),
     MakeInternalCallEntry("TevraEngine.Transform::set_position_Injected", &Transform_set_position_Injected),
