@@ -81,7 +81,9 @@ TEST_F(RendererReferenceTest, MaterialsAndProbeAnchorSurviveTheCollectionOtherRe
         for (int i = 0; i < 5; ++i)
             m_Assets.push_back(Make<RendererReferenceTestAsset>(true)->GetInstanceID());
 
-        MeshRenderer* created = CreateObjectFromCode<MeshRenderer>(kMemRenderer);
+        // Not registered: the collection's walk over live objects does not see it, so only the
+        // marking step can keep its references alive.
+        MeshRenderer* created = NewObjectUnregistered<MeshRenderer>(kMemRenderer);
         Renderer& renderer = *created;
         for (int slot : c.materials)
             renderer.m_Materials.push_back(PPtr<Material>::FromInstanceID(IdOf(slot)));
@@ -92,7 +94,7 @@ TEST_F(RendererReferenceTest, MaterialsAndProbeAnchorSurviveTheCollectionOtherRe
         GlobalCallbacks::Get().unusedAssetRoots.Register(&MarkTestRenderer, &renderer);
         UnloadUnusedAssets(false, false);
         GlobalCallbacks::Get().unusedAssetRoots.Unregister(&MarkTestRenderer, &renderer);
-        DestroySingleObject(created);
+        DeleteObjectWithoutUnregister(created);
 
         for (int i = 0; i < 5; ++i)
         {
