@@ -12,6 +12,7 @@
 #include "Runtime/Export/DebugLogHandlerBindings.h"
 #include "Runtime/Export/DisplayBindings.h"
 #include "Runtime/Export/GameObjectBindings.h"
+#include "Runtime/Export/GizmosBindings.h"
 #include "Runtime/Export/GradientBindings.h"
 #include "Runtime/Export/GraphicsFormatUtilityBindings.h"
 #include "Runtime/Export/GraphicsSettingsBindings.h"
@@ -141,6 +142,12 @@ const InternalCallEntry kInternalCalls[] = {
     MakeInternalCallEntry("TevraEngine.GameObject::SendMessage", &GameObject_SendMessage),
     MakeInternalCallEntry("TevraEngine.GameObject::Internal_CreateGameObject", &GameObject_Internal_CreateGameObject),
     MakeInternalCallEntry("TevraEngine.GameObject::Find", &GameObject_Find),
+    // TevraEngine.Gizmos
+    MakeInternalCallEntry("TevraEngine.Gizmos::DrawLine_Injected", &Gizmos_DrawLine_Injected),
+    MakeInternalCallEntry("TevraEngine.Gizmos::DrawWireSphere_Injected", &Gizmos_DrawWireSphere_Injected),
+    MakeInternalCallEntry("TevraEngine.Gizmos::DrawSphere_Injected", &Gizmos_DrawSphere_Injected),
+    MakeInternalCallEntry("TevraEngine.Gizmos::DrawWireCube_Injected", &Gizmos_DrawWireCube_Injected),
+    MakeInternalCallEntry("TevraEngine.Gizmos::set_color_Injected", &Gizmos_set_color_Injected),
     // TevraEngine.Gradient
     MakeInternalCallEntry("TevraEngine.Gradient::Init", &Gradient_Init),
     MakeInternalCallEntry("TevraEngine.Gradient::Cleanup", &Gradient_Cleanup),
