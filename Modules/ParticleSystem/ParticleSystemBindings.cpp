@@ -6,6 +6,7 @@
 #include "Runtime/Scripting/InternalCallRegistration.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingObjectArgument.h"
+#include "Runtime/Scripting/ScriptingValueArgument.h"
 #include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
 
 namespace
@@ -74,25 +75,12 @@ ParticleSystem& Self(osk::Object* self)
 // The system a main-module view holds: its one field, the system's script object.
 ParticleSystem* ModuleSystem(const void* module, bool raise)
 {
-    if (module == nullptr)
-        osk::RaiseNullReferenceException();
-    osk::Object* system;
-    std::memcpy(&system, module, sizeof(system));
+    osk::Object* system = ReadScriptValue<osk::Object*>(module);
     ParticleSystem* native = ScriptingObjectArgument<ParticleSystem>(system).GetNativeObject();
     if (native == nullptr && raise)
         Scripting::RaiseNullReferenceException("Do not create your own module instances, get them from a "
                                                "ParticleSystem instance");
     return native;
-}
-
-template <class T>
-T Read(const void* address)
-{
-    if (address == nullptr)
-        osk::RaiseNullReferenceException();
-    T value;
-    std::memcpy(&value, address, sizeof(value));
-    return value;
 }
 
 ParticleStart StartOf(const ScriptParticle& particle)
@@ -108,8 +96,6 @@ ParticleStart StartOf(const ScriptParticle& particle)
 
 void WriteCurve(void* target, const MinMaxCurve* curve)
 {
-    if (target == nullptr)
-        osk::RaiseNullReferenceException();
     ScriptMinMaxCurve record;
     std::memset(&record, 0, sizeof(record));
     if (curve != nullptr)
@@ -120,7 +106,7 @@ void WriteCurve(void* target, const MinMaxCurve* curve)
         record.constantMin = curve->GetConstantMin();
         record.constantMax = curve->GetConstantMax();
     }
-    std::memcpy(target, &record, sizeof(record));
+    WriteScriptValue(target, record);
 }
 } // namespace
 
@@ -150,7 +136,7 @@ void ParticleSystem_CUSTOM_Emit_Internal(osk::Object* self, int32_t count)
 void ParticleSystem_CUSTOM_Emit_Injected(osk::Object* self, const void* emitParams, int32_t count)
 {
     ParticleSystem& system = Self(self);
-    const ScriptEmitParams params = Read<ScriptEmitParams>(emitParams);
+    const ScriptEmitParams params = ReadScriptValue<ScriptEmitParams>(emitParams);
     EmitOverrides overrides;
     overrides.values = StartOf(params.particle);
     overrides.position = params.positionSet != 0;
@@ -165,7 +151,7 @@ void ParticleSystem_CUSTOM_EmitOld_Internal(osk::Object* self, const void* parti
 {
     ParticleSystem& system = Self(self);
     EmitOverrides overrides;
-    overrides.values = StartOf(Read<ScriptParticle>(particle));
+    overrides.values = StartOf(ReadScriptValue<ScriptParticle>(particle));
     overrides.position = overrides.velocity = overrides.size = overrides.color = overrides.lifetime = true;
     system.Emit(1, &overrides);
 }
@@ -185,8 +171,6 @@ void MainModule_CUSTOM_get_startSize_Injected(const void* module, void* curve)
 void MainModule_CUSTOM_get_startColor_Injected(const void* module, void* gradient)
 {
     const ParticleSystem* system = ModuleSystem(module, false);
-    if (gradient == nullptr)
-        osk::RaiseNullReferenceException();
     ScriptMinMaxGradient record;
     std::memset(&record, 0, sizeof(record));
     if (system != nullptr)
@@ -196,7 +180,7 @@ void MainModule_CUSTOM_get_startColor_Injected(const void* module, void* gradien
         record.colorMin = color.minColor;
         record.colorMax = color.maxColor;
     }
-    std::memcpy(gradient, &record, sizeof(record));
+    WriteScriptValue(gradient, record);
 }
 
 void MainModule_CUSTOM_set_playOnAwake_Injected(const void* module, ScriptingBool value)

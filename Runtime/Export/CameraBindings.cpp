@@ -4,6 +4,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/ScriptingObjectArgument.h"
+#include "Runtime/Scripting/ScriptingValueArgument.h"
 #include "Runtime/Scripting/ScriptingWrapperCreation.h"
 
 namespace
@@ -11,24 +12,6 @@ namespace
 Camera& Self(osk::Object* self)
 {
     return *ScriptingObjectArgument<Camera>(self).GetNativeObjectOrThrow();
-}
-
-template <class T>
-T Read(const void* address)
-{
-    if (address == nullptr)
-        osk::RaiseNullReferenceException();
-    T value;
-    std::memcpy(&value, address, sizeof(value));
-    return value;
-}
-
-template <class T>
-void Write(void* address, const T& value)
-{
-    if (address == nullptr)
-        osk::RaiseNullReferenceException();
-    std::memcpy(address, &value, sizeof(value));
 }
 } // namespace
 
@@ -104,7 +87,7 @@ void Camera_set_clearFlags(osk::Object* self, int32_t value)
 
 void Camera_get_pixelRect_Injected(osk::Object* self, void* rect)
 {
-    Write(rect, Self(self).GetScreenViewportRect());
+    WriteScriptValue(rect, Self(self).GetScreenViewportRect());
 }
 
 int32_t Camera_get_targetDisplay(osk::Object* self)
@@ -118,21 +101,21 @@ int32_t Camera_get_targetDisplay(osk::Object* self)
 void Camera_WorldToScreenPoint_Injected(osk::Object* self, const void* position, int32_t, void* result)
 {
     Camera& camera = Self(self);
-    Write(result, camera.WorldToScreenPoint(Read<Vector3f>(position)));
+    WriteScriptValue(result, camera.WorldToScreenPoint(ReadScriptValue<Vector3f>(position)));
 }
 
 void Camera_ScreenToWorldPoint_Injected(osk::Object* self, const void* position, int32_t, void* result)
 {
     Camera& camera = Self(self);
-    Write(result, camera.ScreenToWorldPoint(Read<Vector3f>(position)));
+    WriteScriptValue(result, camera.ScreenToWorldPoint(ReadScriptValue<Vector3f>(position)));
 }
 
 void Camera_ScreenPointToRay_Injected(osk::Object* self, const void* position, int32_t, void* ray)
 {
     Camera& camera = Self(self);
     Vector3f ends[2];
-    camera.ScreenPointToRay(Read<Vector2f>(position), ends[0], ends[1]);
-    Write(ray, ends);
+    camera.ScreenPointToRay(ReadScriptValue<Vector2f>(position), ends[0], ends[1]);
+    WriteScriptValue(ray, ends);
 }
 
 osk::Object* Camera_get_main()

@@ -4,6 +4,7 @@
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Scripting/ScriptingObjectArgument.h"
+#include "Runtime/Scripting/ScriptingValueArgument.h"
 #include "Runtime/Scripting/ScriptingWrapperCreation.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -20,24 +21,6 @@ FastPropertyName Property(int32_t id)
     FastPropertyName name;
     name.index = id;
     return name;
-}
-
-template <class T>
-T Read(const void* address)
-{
-    if (address == nullptr)
-        osk::RaiseNullReferenceException();
-    T value;
-    std::memcpy(&value, address, sizeof(value));
-    return value;
-}
-
-template <class T>
-void Write(void* address, const T& value)
-{
-    if (address == nullptr)
-        osk::RaiseNullReferenceException();
-    std::memcpy(address, &value, sizeof(value));
 }
 } // namespace
 
@@ -66,7 +49,7 @@ void Material_CreateWithString(osk::Object* self)
 void Material_SetColorImpl_Injected(osk::Object* self, int32_t name, const void* color)
 {
     Material& material = Self(self);
-    material.SetColor(Property(name), Read<ColorRGBAf>(color));
+    material.SetColor(Property(name), ReadScriptValue<ColorRGBAf>(color));
 }
 
 void Material_SetTextureImpl(osk::Object* self, int32_t name, osk::Object* texture)
@@ -78,7 +61,7 @@ void Material_SetTextureImpl(osk::Object* self, int32_t name, osk::Object* textu
 void Material_GetColorImpl_Injected(osk::Object* self, int32_t name, void* color)
 {
     Material& material = Self(self);
-    Write(color, material.GetColor(Property(name)));
+    WriteScriptValue(color, material.GetColor(Property(name)));
 }
 
 osk::Object* Material_GetTextureImpl(osk::Object* self, int32_t name)
@@ -89,11 +72,11 @@ osk::Object* Material_GetTextureImpl(osk::Object* self, int32_t name)
 void Material_GetTextureScaleAndOffsetImpl_Injected(osk::Object* self, int32_t name, void* scaleAndOffset)
 {
     Material& material = Self(self);
-    Write(scaleAndOffset, material.GetTextureScaleAndOffset(Property(name)));
+    WriteScriptValue(scaleAndOffset, material.GetTextureScaleAndOffset(Property(name)));
 }
 
 void Material_SetTextureOffsetImpl_Injected(osk::Object* self, int32_t name, const void* offset)
 {
     Material& material = Self(self);
-    material.SetTextureOffset(Property(name), Read<Vector2f>(offset));
+    material.SetTextureOffset(Property(name), ReadScriptValue<Vector2f>(offset));
 }

@@ -4,6 +4,7 @@
 #include "Runtime/Graphics/LineRenderer.h"
 #include "Runtime/Graphics/TrailRenderer.h"
 #include "Runtime/Scripting/ScriptingObjectArgument.h"
+#include "Runtime/Scripting/ScriptingValueArgument.h"
 #include "Runtime/Scripting/ScriptingWrapperCreation.h"
 #include "Runtime/Shaders/Material.h"
 
@@ -49,9 +50,5 @@ float TrailRenderer_get_time(osk::Object* self)
 void LineRenderer_SetPosition_Injected(osk::Object* self, int32_t index, const void* position)
 {
     LineRenderer& line = *ScriptingObjectArgument<LineRenderer>(self).GetNativeObjectOrThrow();
-    if (position == nullptr)
-        osk::RaiseNullReferenceException();
-    Vector3f value;
-    std::memcpy(&value, position, sizeof(value));
-    line.SetPosition(index, value);
+    line.SetPosition(index, ReadScriptValue<Vector3f>(position));
 }

@@ -48,16 +48,13 @@ AABB LineRenderer::GetWorldBounds() const
     if (m_Positions.empty())
         return Super::GetWorldBounds();
     const Transform* transform = QueryComponent<Transform>();
-    Vector3f low(0.0f, 0.0f, 0.0f);
-    Vector3f high(0.0f, 0.0f, 0.0f);
-    for (size_t i = 0; i < m_Positions.size(); ++i)
-    {
-        const Vector3f p = !m_UseWorldSpace && transform != nullptr ? transform->TransformPoint(m_Positions[i])
-                                                                    : m_Positions[i];
-        low = i == 0 ? p : Vector3f(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z));
-        high = i == 0 ? p : Vector3f(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
-    }
-    return AABB((low + high) * 0.5f, (high - low) * 0.5f);
+    if (m_UseWorldSpace || transform == nullptr)
+        return CalculateBoundsOfPoints(m_Positions.data(), m_Positions.size());
+    dynamic_array<Vector3f> world(kMemTempAlloc);
+    world.reserve(m_Positions.size());
+    for (const Vector3f& position : m_Positions)
+        world.push_back(transform->TransformPoint(position));
+    return CalculateBoundsOfPoints(world.data(), world.size());
 }
 
 template <class TransferFunction>

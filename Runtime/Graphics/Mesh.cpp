@@ -31,20 +31,6 @@ int KeptDimension(int channel)
     }
 }
 
-AABB BoundsOf(const Vector3f* points, size_t count)
-{
-    if (count == 0)
-        return AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
-    Vector3f low = points[0];
-    Vector3f high = points[0];
-    for (size_t i = 1; i < count; ++i)
-    {
-        low = Vector3f(std::min(low.x, points[i].x), std::min(low.y, points[i].y), std::min(low.z, points[i].z));
-        high = Vector3f(std::max(high.x, points[i].x), std::max(high.y, points[i].y), std::max(high.z, points[i].z));
-    }
-    return AABB((low + high) * 0.5f, (high - low) * 0.5f);
-}
-
 template <class T>
 float* Floats(dynamic_array<T>& values)
 {
@@ -263,12 +249,12 @@ void Mesh::RecalculateSubMeshBounds(SubMesh& subMesh) const
     }
     subMesh.firstVertex = subMesh.indexCount > 0 ? low : 0;
     subMesh.vertexCount = subMesh.indexCount > 0 ? high - low + 1 : 0;
-    subMesh.localAABB = BoundsOf(used.data(), used.size());
+    subMesh.localAABB = CalculateBoundsOfPoints(used.data(), used.size());
 }
 
 void Mesh::RecalculateBounds()
 {
-    m_LocalAABB = BoundsOf(m_Positions.data(), m_Positions.size());
+    m_LocalAABB = CalculateBoundsOfPoints(m_Positions.data(), m_Positions.size());
     for (SubMesh& subMesh : m_SubMeshes)
         RecalculateSubMeshBounds(subMesh);
 }
