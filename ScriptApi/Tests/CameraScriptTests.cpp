@@ -3,6 +3,10 @@
 // screen's size.
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstring>
+#include <vector>
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
+#include "Platform/ScriptRuntime/Invoke.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Tags.h"
@@ -14,8 +18,30 @@
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Transform/Transform.h"
 #include "ScriptApi/CoreModule/Camera.h"
+#include "ScriptApi/CoreModule/CoreModuleImage.h"
 #include "ScriptApi/Tests/EngineObjectsFixture.h"
 #include "ScriptApi/Tests/ScriptApiTestHelpers.h"
+
+namespace cameratests
+{
+std::vector<TevraEngine::Camera*> s_Rendered;
+
+// CameraTests.Watcher: a script class whose static method handles camera events.
+struct Watcher : osk::Object
+{
+    OSK_CLASS(osk::Object);
+};
+
+void Watcher_OnRender(TevraEngine::Camera* camera)
+{
+    s_Rendered.push_back(camera);
+}
+
+OSK_DEFINE_CLASS(Watcher, TevraEngine::kCoreModuleImageName, "CameraTests")
+{
+    d.Method<&Watcher_OnRender>("OnRender", "camera");
+}
+} // namespace cameratests
 
 namespace
 {
@@ -252,5 +278,42 @@ TEST_F(CameraScriptTest, StoredFieldsRoundTripAndLoadedValuesAreRepaired)
     EXPECT_FLOAT_EQ(camera.GetNear(), 0.01f);
     EXPECT_FLOAT_EQ(camera.GetFar(), 0.02f);
     DestroySingleObject(read);
+}
+} // namespace
+
+namespace
+{
+// Script code subscribing to a camera event stores the handler in the event's static field.
+void SetCameraEvent(const char* name, osk::Object* handler)
+{
+    for (osk::Field* field : te::Camera::GetClass()->fields)
+    {
+        if (std::strcmp(field->name, name) == 0)
+        {
+            osk::StoreReference(static_cast<osk::Object**>(field->staticAddress), handler);
+            return;
+        }
+    }
+    FAIL() << "no field " << name;
+}
+
+TEST_F(CameraScriptTest, TheEngineFiredEventsCallTheirHandlersOnly)
+{
+    ::Camera& camera = MakeCamera("Main", Vector3f(0.0f, 0.0f, 0.0f));
+    te::Camera* script = Wrap<te::Camera>(&camera);
+    cameratests::s_Rendered.clear();
+    // No handler: nothing happens.
+    te::Camera::FireOnPreCull(script);
+    te::Camera::FireOnPreRender(script);
+    te::Camera::FireOnPostRender(script);
+    EXPECT_TRUE(cameratests::s_Rendered.empty());
+
+    const osk::Method* onRender = cameratests::Watcher::GetClass()->methods[0];
+    SetCameraEvent("onPreRender", osk::NewDelegate(te::CameraEventHandler::GetClass(), nullptr, onRender));
+    te::Camera::FireOnPreCull(script);
+    te::Camera::FireOnPreRender(script);
+    te::Camera::FireOnPostRender(script);
+    SetCameraEvent("onPreRender", nullptr);
+    EXPECT_EQ(cameratests::s_Rendered, std::vector<te::Camera*>{script});
 }
 } // namespace
