@@ -5,9 +5,14 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/PlayerSettingsTransfer.h"
+#include "Runtime/Serialize/ArrayTransfer.h"
+#include "Runtime/Serialize/RenamedFields.h"
+#include "Runtime/Serialize/TransferFunctions.h"
 
 Animation::Animation(MemLabelId label, ObjectCreationMode mode)
-    : Behaviour(label, mode), m_Animations(kMemAnimation), m_AnimationStates(kMemAnimation)
+    : Behaviour(label, mode), m_Animations(kMemAnimation), m_WrapMode(0), m_PlayAutomatically(true),
+      m_AnimatePhysics(false), m_CullingType(kCullNever), m_AnimationStates(kMemAnimation)
 {
 }
 
@@ -107,7 +112,36 @@ template <class TransferFunction>
 void Animation::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
+    settings_transfer::SetStoredVersion(transfer, 3);
+    transfer.Transfer(m_Animation, "m_Animation");
+    if constexpr (TransferFunction::IsReading())
+        ClearStates();
+    transfer.Transfer(m_Animations, "m_Animations");
+    transfer.Align();
+    if constexpr (!TransferFunction::IsRemapping())
+    {
+        transfer.Transfer(m_WrapMode, "m_WrapMode");
+        transfer.Transfer(m_PlayAutomatically, "m_PlayAutomatically");
+        transfer.Transfer(m_AnimatePhysics, "m_AnimatePhysics");
+        transfer.Align();
+        transfer.Transfer(m_CullingType, "m_CullingType");
+        // Older culling by bounds reads as culling by renderers.
+        if constexpr (TransferFunction::IsReading())
+        {
+            if (m_CullingType == 2 || m_CullingType == 3)
+                m_CullingType = kCullByRenderers;
+        }
+    }
 }
 
-IMPLEMENT_OBJECT_CLASS(Animation, kClassIDAnimation, kTypeNoFlags)
+namespace
+{
+void InitializeAnimationClass()
+{
+    RegisterRenamedField("Animation", "m_PlayFixedFrameRate", "m_AnimatePhysics");
+}
+} // namespace
+
+IMPLEMENT_OBJECT_CLASS_WITH_CALLBACKS(Animation, kClassIDAnimation, kTypeNoFlags, &InitializeAnimationClass, nullptr,
+                                      nullptr)
 IMPLEMENT_OBJECT_SERIALIZE(Animation)

@@ -48,11 +48,24 @@ class Animation : public Behaviour
     // index < GetAnimationStateCount().
     AnimationState* GetAnimationStateAtIndex(size_t index) const { return m_AnimationStates[index]; }
 
+    // Culling: step always, or only while a renderer below the component is visible.
+    enum CullingType
+    {
+        kCullNever = 0,
+        kCullByRenderers = 1,
+    };
+    bool GetPlayAutomatically() const { return m_PlayAutomatically; }
+    int GetCullingType() const { return m_CullingType; }
+
 private:
     void PlayState(AnimationState& state, int mode);
     void ClearStates();
 
     PPtr<AnimationClip> m_Animation;
     dynamic_array<PPtr<AnimationClip>> m_Animations;
+    int32_t m_WrapMode;
+    bool m_PlayAutomatically;
+    bool m_AnimatePhysics;
+    int32_t m_CullingType;
     dynamic_array<AnimationState*> m_AnimationStates;
 };

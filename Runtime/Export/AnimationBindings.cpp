@@ -48,26 +48,26 @@ Animation* ScriptingObjectToAnimation(ScriptingObjectPtr self)
     return animation;
 }
 
-bool Animation_Play(ScriptingObjectPtr self, ScriptingStringPtr name, int32_t mode)
+ScriptingBool Animation_Play(osk::Object* self, osk::String* name, int32_t mode)
 {
     Animation* animation = ScriptingObjectToAnimation(self);
     animation->Play(ToCoreString(name), mode);
-    return true;
+    return 1;
 }
 
-bool Animation_PlayDefaultAnimation(ScriptingObjectPtr self, int32_t mode)
+ScriptingBool Animation_PlayDefaultAnimation(osk::Object* self, int32_t mode)
 {
-    return ScriptingObjectToAnimation(self)->Play(mode);
+    return ScriptingObjectToAnimation(self)->Play(mode) ? 1 : 0;
 }
 
-ScriptingObjectPtr Animation_GetState(ScriptingObjectPtr self, ScriptingStringPtr name)
+osk::Object* Animation_GetState(osk::Object* self, osk::String* name)
 {
     Animation* animation = ScriptingObjectToAnimation(self);
     AnimationState* state = animation->GetState(ToCoreString(name));
-    return state != nullptr ? GetStateWrapper(*state) : SCRIPTING_NULL;
+    return state != nullptr ? GetStateWrapper(*state).Get() : nullptr;
 }
 
-ScriptingObjectPtr Animation_GetStateAtIndex(ScriptingObjectPtr self, int32_t index)
+osk::Object* Animation_GetStateAtIndex(osk::Object* self, int32_t index)
 {
     Animation* animation = ScriptingObjectToAnimation(self);
     if (index < 0)
@@ -75,17 +75,17 @@ ScriptingObjectPtr Animation_GetStateAtIndex(ScriptingObjectPtr self, int32_t in
     animation->BuildAnimationStates();
     if (static_cast<size_t>(index) >= animation->GetAnimationStateCount())
         Scripting::RaiseTevraException("Animation State out of bounds!");
-    return GetStateWrapper(*animation->GetAnimationStateAtIndex(static_cast<size_t>(index)));
+    return GetStateWrapper(*animation->GetAnimationStateAtIndex(static_cast<size_t>(index))).Get();
 }
 
-int32_t Animation_GetStateCount(ScriptingObjectPtr self)
+int32_t Animation_GetStateCount(osk::Object* self)
 {
     Animation* animation = ScriptingObjectToAnimation(self);
     animation->BuildAnimationStates();
     return static_cast<int32_t>(animation->GetAnimationStateCount());
 }
 
-void AnimationState_set_speed(ScriptingObjectPtr self, float speed)
+void AnimationState_set_speed(osk::Object* self, float speed)
 {
     AnimationState* state = GetStateFromWrapper(self);
     if (state == nullptr)

@@ -7,6 +7,7 @@
 //
 // Script code calls them on the thread that runs scripts.
 #include <cstdint>
+#include "Runtime/Scripting/ScriptingBindingTypes.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 
 class Animation;
@@ -15,10 +16,10 @@ class Animation;
 // null script object, or one whose native component is gone or is not an animation component.
 Animation* ScriptingObjectToAnimation(ScriptingObjectPtr self);
 
-bool Animation_Play(ScriptingObjectPtr self, ScriptingStringPtr name, int32_t mode);
-bool Animation_PlayDefaultAnimation(ScriptingObjectPtr self, int32_t mode);
+ScriptingBool Animation_Play(osk::Object* self, osk::String* name, int32_t mode);
+ScriptingBool Animation_PlayDefaultAnimation(osk::Object* self, int32_t mode);
 // The state's script object, or null when no state has the name.
-ScriptingObjectPtr Animation_GetState(ScriptingObjectPtr self, ScriptingStringPtr name);
-ScriptingObjectPtr Animation_GetStateAtIndex(ScriptingObjectPtr self, int32_t index);
-int32_t Animation_GetStateCount(ScriptingObjectPtr self);
-void AnimationState_set_speed(ScriptingObjectPtr self, float speed);
+osk::Object* Animation_GetState(osk::Object* self, osk::String* name);
+osk::Object* Animation_GetStateAtIndex(osk::Object* self, int32_t index);
+int32_t Animation_GetStateCount(osk::Object* self);
+void AnimationState_set_speed(osk::Object* self, float speed);

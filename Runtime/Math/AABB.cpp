@@ -1,4 +1,5 @@
 #include "Runtime/Math/AABB.h"
+#include <algorithm>
 #include <xmmintrin.h>
 #include "Runtime/Math/SimdMath.h"
 
@@ -20,4 +21,18 @@ int IntersectAnyAABB4(const AABB4& boxes, const AABB* list, size_t count)
             return 1;
     }
     return 0;
+}
+
+AABB CalculateBoundsOfPoints(const Vector3f* points, size_t count)
+{
+    if (count == 0)
+        return AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
+    Vector3f low = points[0];
+    Vector3f high = points[0];
+    for (size_t i = 1; i < count; ++i)
+    {
+        low = Vector3f(std::min(low.x, points[i].x), std::min(low.y, points[i].y), std::min(low.z, points[i].z));
+        high = Vector3f(std::max(high.x, points[i].x), std::max(high.y, points[i].y), std::max(high.z, points[i].z));
+    }
+    return AABB((low + high) * 0.5f, (high - low) * 0.5f);
 }

@@ -17,6 +17,9 @@ struct AABB
 
 static_assert(sizeof(AABB) == 24, "AABB is six packed floats");
 
+// The smallest box holding every point; a zero box at the origin for no point.
+AABB CalculateBoundsOfPoints(const Vector3f* points, size_t count);
+
 // Four boxes as six columns of four floats: the centres' x, y, z, then the extents' x, y, z.
 struct AABB4
 {

@@ -5,23 +5,28 @@
 #include "Runtime/Export/AsyncOperationBindings.h"
 #include "Runtime/Export/BehaviourBindings.h"
 #include "Runtime/Export/BuiltinRuntimeReflectionSystemBindings.h"
+#include "Runtime/Export/CameraBindings.h"
 #include "Runtime/Export/ComponentBindings.h"
 #include "Runtime/Export/CoroutineBindings.h"
 #include "Runtime/Export/CullingGroupBindings.h"
 #include "Runtime/Export/DebugLogHandlerBindings.h"
 #include "Runtime/Export/DisplayBindings.h"
 #include "Runtime/Export/GameObjectBindings.h"
+#include "Runtime/Export/GizmosBindings.h"
 #include "Runtime/Export/GradientBindings.h"
 #include "Runtime/Export/GraphicsFormatUtilityBindings.h"
 #include "Runtime/Export/GraphicsSettingsBindings.h"
 #include "Runtime/Export/JobHandleBindings.h"
+#include "Runtime/Export/MaterialBindings.h"
 #include "Runtime/Export/MathBindings.h"
+#include "Runtime/Export/MeshBindings.h"
 #include "Runtime/Export/NotificationHelperBindings.h"
 #include "Runtime/Export/ObjectBindings.h"
 #include "Runtime/Export/PlayableHandleBindings.h"
 #include "Runtime/Export/PlayerConnectionInternalBindings.h"
 #include "Runtime/Export/PlayerPrefsBindings.h"
 #include "Runtime/Export/QualitySettingsBindings.h"
+#include "Runtime/Export/RendererBindings.h"
 #include "Runtime/Export/RandomBindings.h"
 #include "Runtime/Export/ResourcesBindings.h"
 #include "Runtime/Export/SceneBindings.h"
@@ -76,6 +81,27 @@ const InternalCallEntry kInternalCalls[] = {
     MakeInternalCallEntry("TevraEngine.AsyncOperation::set_allowSceneActivation", &AsyncOperation_set_allowSceneActivation),
     // TevraEngine.Behaviour
     MakeInternalCallEntry("TevraEngine.Behaviour::set_enabled", &Behaviour_set_enabled),
+    // TevraEngine.Camera
+    MakeInternalCallEntry("TevraEngine.Camera::get_nearClipPlane", &Camera_get_nearClipPlane),
+    MakeInternalCallEntry("TevraEngine.Camera::set_nearClipPlane", &Camera_set_nearClipPlane),
+    MakeInternalCallEntry("TevraEngine.Camera::get_farClipPlane", &Camera_get_farClipPlane),
+    MakeInternalCallEntry("TevraEngine.Camera::set_farClipPlane", &Camera_set_farClipPlane),
+    MakeInternalCallEntry("TevraEngine.Camera::get_fieldOfView", &Camera_get_fieldOfView),
+    MakeInternalCallEntry("TevraEngine.Camera::get_orthographicSize", &Camera_get_orthographicSize),
+    MakeInternalCallEntry("TevraEngine.Camera::set_orthographicSize", &Camera_set_orthographicSize),
+    MakeInternalCallEntry("TevraEngine.Camera::set_orthographic", &Camera_set_orthographic),
+    MakeInternalCallEntry("TevraEngine.Camera::get_aspect", &Camera_get_aspect),
+    MakeInternalCallEntry("TevraEngine.Camera::get_cullingMask", &Camera_get_cullingMask),
+    MakeInternalCallEntry("TevraEngine.Camera::set_cullingMask", &Camera_set_cullingMask),
+    MakeInternalCallEntry("TevraEngine.Camera::get_eventMask", &Camera_get_eventMask),
+    MakeInternalCallEntry("TevraEngine.Camera::get_clearFlags", &Camera_get_clearFlags),
+    MakeInternalCallEntry("TevraEngine.Camera::set_clearFlags", &Camera_set_clearFlags),
+    MakeInternalCallEntry("TevraEngine.Camera::get_pixelRect_Injected", &Camera_get_pixelRect_Injected),
+    MakeInternalCallEntry("TevraEngine.Camera::get_targetDisplay", &Camera_get_targetDisplay),
+    MakeInternalCallEntry("TevraEngine.Camera::WorldToScreenPoint_Injected", &Camera_WorldToScreenPoint_Injected),
+    MakeInternalCallEntry("TevraEngine.Camera::ScreenToWorldPoint_Injected", &Camera_ScreenToWorldPoint_Injected),
+    MakeInternalCallEntry("TevraEngine.Camera::ScreenPointToRay_Injected", &Camera_ScreenPointToRay_Injected),
+    MakeInternalCallEntry("TevraEngine.Camera::get_main", &Camera_get_main),
     // TevraEngine.Component
     MakeInternalCallEntry("TevraEngine.Component::get_transform", &Component_get_transform),
     MakeInternalCallEntry("TevraEngine.Component::get_gameObject", &Component_get_gameObject),
@@ -116,6 +142,12 @@ const InternalCallEntry kInternalCalls[] = {
     MakeInternalCallEntry("TevraEngine.GameObject::SendMessage", &GameObject_SendMessage),
     MakeInternalCallEntry("TevraEngine.GameObject::Internal_CreateGameObject", &GameObject_Internal_CreateGameObject),
     MakeInternalCallEntry("TevraEngine.GameObject::Find", &GameObject_Find),
+    // TevraEngine.Gizmos
+    MakeInternalCallEntry("TevraEngine.Gizmos::DrawLine_Injected", &Gizmos_DrawLine_Injected),
+    MakeInternalCallEntry("TevraEngine.Gizmos::DrawWireSphere_Injected", &Gizmos_DrawWireSphere_Injected),
+    MakeInternalCallEntry("TevraEngine.Gizmos::DrawSphere_Injected", &Gizmos_DrawSphere_Injected),
+    MakeInternalCallEntry("TevraEngine.Gizmos::DrawWireCube_Injected", &Gizmos_DrawWireCube_Injected),
+    MakeInternalCallEntry("TevraEngine.Gizmos::set_color_Injected", &Gizmos_set_color_Injected),
     // TevraEngine.Gradient
     MakeInternalCallEntry("TevraEngine.Gradient::Init", &Gradient_Init),
     MakeInternalCallEntry("TevraEngine.Gradient::Cleanup", &Gradient_Cleanup),
@@ -123,8 +155,37 @@ const InternalCallEntry kInternalCalls[] = {
     // TevraEngine.iOS.NotificationHelper
     MakeInternalCallEntry("TevraEngine.iOS.NotificationHelper::DestroyLocal", &NotificationHelper_DestroyLocal),
     MakeInternalCallEntry("TevraEngine.iOS.NotificationHelper::DestroyRemote", &NotificationHelper_DestroyRemote),
+    // TevraEngine.LineRenderer
+    MakeInternalCallEntry("TevraEngine.LineRenderer::SetPosition_Injected", &LineRenderer_SetPosition_Injected),
+    // TevraEngine.Material
+    MakeInternalCallEntry("TevraEngine.Material::CreateWithShader", &Material_CreateWithShader),
+    MakeInternalCallEntry("TevraEngine.Material::CreateWithMaterial", &Material_CreateWithMaterial),
+    MakeInternalCallEntry("TevraEngine.Material::CreateWithString", &Material_CreateWithString),
+    MakeInternalCallEntry("TevraEngine.Material::SetColorImpl_Injected", &Material_SetColorImpl_Injected),
+    MakeInternalCallEntry("TevraEngine.Material::SetTextureImpl", &Material_SetTextureImpl),
+    MakeInternalCallEntry("TevraEngine.Material::GetColorImpl_Injected", &Material_GetColorImpl_Injected),
+    MakeInternalCallEntry("TevraEngine.Material::GetTextureImpl", &Material_GetTextureImpl),
+    MakeInternalCallEntry("TevraEngine.Material::GetTextureScaleAndOffsetImpl_Injected", &Material_GetTextureScaleAndOffsetImpl_Injected),
+    MakeInternalCallEntry("TevraEngine.Material::SetTextureOffsetImpl_Injected", &Material_SetTextureOffsetImpl_Injected),
     // TevraEngine.Mathf
     MakeInternalCallEntry("TevraEngine.Mathf::GammaToLinearSpace", &Mathf_GammaToLinearSpace),
+    // TevraEngine.Mesh
+    MakeInternalCallEntry("TevraEngine.Mesh::Internal_Create", &Mesh_Internal_Create),
+    MakeInternalCallEntry("TevraEngine.Mesh::SetIndicesImpl", &Mesh_SetIndicesImpl),
+    MakeInternalCallEntry("TevraEngine.Mesh::PrintErrorCantAccessChannel", &Mesh_PrintErrorCantAccessChannel),
+    MakeInternalCallEntry("TevraEngine.Mesh::HasChannel", &Mesh_HasChannel),
+    MakeInternalCallEntry("TevraEngine.Mesh::SetArrayForChannelImpl", &Mesh_SetArrayForChannelImpl),
+    MakeInternalCallEntry("TevraEngine.Mesh::GetAllocArrayFromChannelImpl", &Mesh_GetAllocArrayFromChannelImpl),
+    MakeInternalCallEntry("TevraEngine.Mesh::get_canAccess", &Mesh_get_canAccess),
+    MakeInternalCallEntry("TevraEngine.Mesh::ClearImpl", &Mesh_ClearImpl),
+    MakeInternalCallEntry("TevraEngine.Mesh::RecalculateBoundsImpl", &Mesh_RecalculateBoundsImpl),
+    MakeInternalCallEntry("TevraEngine.Mesh::RecalculateNormalsImpl", &Mesh_RecalculateNormalsImpl),
+    MakeInternalCallEntry("TevraEngine.Mesh::CombineMeshesImpl", &Mesh_CombineMeshesImpl),
+    // TevraEngine.MeshFilter
+    MakeInternalCallEntry("TevraEngine.MeshFilter::get_sharedMesh", &MeshFilter_get_sharedMesh),
+    MakeInternalCallEntry("TevraEngine.MeshFilter::set_sharedMesh", &MeshFilter_set_sharedMesh),
+    MakeInternalCallEntry("TevraEngine.MeshFilter::get_mesh", &MeshFilter_get_mesh),
+    MakeInternalCallEntry("TevraEngine.MeshFilter::set_mesh", &MeshFilter_set_mesh),
     // TevraEngine.Object
     MakeInternalCallEntry("TevraEngine.Object::Destroy", &Object_Destroy),
     MakeInternalCallEntry("TevraEngine.Object::DestroyImmediate", &Object_DestroyImmediate),
@@ -177,6 +238,12 @@ const InternalCallEntry kInternalCalls[] = {
     MakeInternalCallEntry("TevraEngine.Random::get_insideUnitSphere_Injected", &Random_get_insideUnitSphere_Injected),
     MakeInternalCallEntry("TevraEngine.Random::GetRandomUnitCircle", &Random_GetRandomUnitCircle),
     MakeInternalCallEntry("TevraEngine.Random::InitState", &Random_InitState),
+    // TevraEngine.Renderer
+    MakeInternalCallEntry("TevraEngine.Renderer::GetMaterial", &Renderer_GetMaterial),
+    MakeInternalCallEntry("TevraEngine.Renderer::SetMaterial", &Renderer_SetMaterial),
+    MakeInternalCallEntry("TevraEngine.Renderer::get_enabled", &Renderer_get_enabled),
+    MakeInternalCallEntry("TevraEngine.Renderer::set_enabled", &Renderer_set_enabled),
+    MakeInternalCallEntry("TevraEngine.Renderer::get_isVisible", &Renderer_get_isVisible),
     // TevraEngine.Rendering.GraphicsSettings
     MakeInternalCallEntry("TevraEngine.Rendering.GraphicsSettings::get_lightsUseLinearIntensity", &GraphicsSettings_get_lightsUseLinearIntensity),
     // TevraEngine.Resources
@@ -225,6 +292,8 @@ const InternalCallEntry kInternalCalls[] = {
     MakeInternalCallEntry("TevraEngine.Time::get_deltaTime", &Time_get_deltaTime),
     MakeInternalCallEntry("TevraEngine.Time::set_timeScale", &Time_set_timeScale),
     MakeInternalCallEntry("TevraEngine.Time::get_realtimeSinceStartup", &Time_get_realtimeSinceStartup),
+    // TevraEngine.TrailRenderer
+    MakeInternalCallEntry("TevraEngine.TrailRenderer::get_time", &TrailRenderer_get_time),
     // TevraEngine.Transform
     MakeInternalCallEntry("TevraEngine.Transform::get_position_Injected", &Transform_get_position_Injected),
     MakeInternalCallEntry("TevraEngine.Transform::set_position_Injected", &Transform_set_position_Injected),

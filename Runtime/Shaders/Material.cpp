@@ -25,17 +25,47 @@ Shader* Material::GetShader() const
     return m_Shader;
 }
 
-void Material::SetTexture(FastPropertyName name, Texture* texture)
+Material* Material::CreateMaterialCopy(const Material& source)
+{
+    Material* material = CreateObjectFromCode<Material>(kMemMaterial);
+    material->m_Shader = source.m_Shader;
+    material->m_Textures = source.m_Textures;
+    material->m_Colors = source.m_Colors;
+    material->SetName(source.GetName());
+    return material;
+}
+
+Material::TextureValue& Material::FindOrAddTexture(FastPropertyName name)
 {
     for (TextureValue& value : m_Textures)
     {
         if (value.name == name.index)
-        {
-            value.texture = texture;
-            return;
-        }
+            return value;
     }
-    m_Textures.push_back(TextureValue{name.index, PPtr<Texture>(texture)});
+    m_Textures.push_back(TextureValue{name.index, PPtr<Texture>(), Vector4f(1.0f, 1.0f, 0.0f, 0.0f)});
+    return m_Textures.back();
+}
+
+void Material::SetTexture(FastPropertyName name, Texture* texture)
+{
+    FindOrAddTexture(name).texture = texture;
+}
+
+Vector4f Material::GetTextureScaleAndOffset(FastPropertyName name) const
+{
+    for (const TextureValue& value : m_Textures)
+    {
+        if (value.name == name.index)
+            return value.scaleAndOffset;
+    }
+    return Vector4f(1.0f, 1.0f, 0.0f, 0.0f);
+}
+
+void Material::SetTextureOffset(FastPropertyName name, const Vector2f& offset)
+{
+    TextureValue& value = FindOrAddTexture(name);
+    value.scaleAndOffset.z = offset.x;
+    value.scaleAndOffset.w = offset.y;
 }
 
 void Material::SetColor(FastPropertyName name, const ColorRGBAf& color)

@@ -10,6 +10,8 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector4.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 
 class Shader;
@@ -24,6 +26,8 @@ class Material : public NamedObject
 
     // A new material of the shader (which may be null) with the hide flags.
     static Material* CreateMaterial(Shader* shader, uint32_t hideFlags);
+    // A new material with the source's shader, name and property values.
+    static Material* CreateMaterialCopy(const Material& source);
 
     Shader* GetShader() const;
     void SetTexture(FastPropertyName name, Texture* texture);
@@ -31,6 +35,10 @@ class Material : public NamedObject
     // Null and (0, 0, 0, 0) for properties never set.
     Texture* GetTexture(FastPropertyName name) const;
     ColorRGBAf GetColor(FastPropertyName name) const;
+    // A texture property's scale (x, y) and offset (z, w); (1, 1, 0, 0) for one never set.
+    Vector4f GetTextureScaleAndOffset(FastPropertyName name) const;
+    // Replaces the offset, keeping the scale.
+    void SetTextureOffset(FastPropertyName name, const Vector2f& offset);
 
     // Makes the pass of the shader current on the device with the material's values. False
     // without a device.
@@ -41,7 +49,9 @@ private:
     {
         int32_t name;
         PPtr<Texture> texture;
+        Vector4f scaleAndOffset;
     };
+    TextureValue& FindOrAddTexture(FastPropertyName name);
     struct ColorValue
     {
         int32_t name;

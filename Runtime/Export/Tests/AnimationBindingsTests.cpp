@@ -123,7 +123,7 @@ TEST_F(AnimationBindingsTest, TheCountBuildsOneStatePerClipThatExists)
     m_Animation->AddClip(nullptr);
     ScriptingObjectPtr self = Self();
     EXPECT_EQ(0u, m_Animation->GetAnimationStateCount()) << "nothing built before the call";
-    EXPECT_EQ(2, Animation_GetStateCount(self));
+    EXPECT_EQ(2, Animation_GetStateCount(self.Get()));
     EXPECT_EQ(2u, m_Animation->GetAnimationStateCount());
 }
 
@@ -131,15 +131,15 @@ TEST_F(AnimationBindingsTest, IndexesOutsideTheStatesRaiseOutOfBounds)
 {
     AddClip("Walk");
     ScriptingObjectPtr self = Self();
-    const int32_t count = Animation_GetStateCount(self);
+    const int32_t count = Animation_GetStateCount(self.Get());
     ASSERT_EQ(1, count);
     for (int32_t index : {-1, count, 1000})
     {
-        Raised raised = RaisedBy([&] { Animation_GetStateAtIndex(self, index); });
+        Raised raised = RaisedBy([&] { Animation_GetStateAtIndex(self.Get(), index); });
         EXPECT_EQ("TevraEngine.TevraException", raised.className) << index;
         EXPECT_EQ("Animation State out of bounds!", raised.message) << index;
     }
-    ScriptingObjectPtr state = Animation_GetStateAtIndex(self, 0);
+    ScriptingObjectPtr state = Animation_GetStateAtIndex(self.Get(), 0);
     ASSERT_NE(nullptr, state);
     EXPECT_EQ(m_Animation->GetAnimationStateAtIndex(0),
               reinterpret_cast<AnimationState*>(Scripting::GetCachedPtrFromScriptingWrapper(state)));
@@ -148,7 +148,7 @@ TEST_F(AnimationBindingsTest, IndexesOutsideTheStatesRaiseOutOfBounds)
 TEST_F(AnimationBindingsTest, IndexZeroBuildsTheStatesFirst)
 {
     AddClip("Walk");
-    ScriptingObjectPtr state = Animation_GetStateAtIndex(Self(), 0);
+    ScriptingObjectPtr state = Animation_GetStateAtIndex(Self().Get(), 0);
     ASSERT_NE(nullptr, state);
     EXPECT_EQ("Walk", reinterpret_cast<AnimationState*>(Scripting::GetCachedPtrFromScriptingWrapper(state))->GetName());
 }
@@ -158,14 +158,15 @@ TEST_F(AnimationBindingsTest, OneStateHasOneScriptObjectAcrossCallsAndCollection
     AddClip("Walk");
     AddClip("Run");
     ScriptingObjectPtr self = Self();
-    ScriptingObjectPtr first = Animation_GetState(self, Text("Run"));
+    ScriptingObjectPtr first = Animation_GetState(self.Get(), Text("Run").Get());
     ASSERT_NE(nullptr, first);
     osk::Collect();
-    EXPECT_EQ(first, Animation_GetState(self, Text("Run")));
-    EXPECT_EQ(first, Animation_GetStateAtIndex(self, 1));
-    EXPECT_NE(first, Animation_GetState(self, Text("Walk")));
-    EXPECT_EQ(nullptr, Animation_GetState(self, Text("Jump"))) << "no state of that name";
-    EXPECT_EQ(nullptr, Animation_GetState(self, ScriptingStringPtr(nullptr))) << "a null name is the empty name";
+    EXPECT_EQ(first, Animation_GetState(self.Get(), Text("Run").Get()));
+    EXPECT_EQ(first, Animation_GetStateAtIndex(self.Get(), 1));
+    EXPECT_NE(first, Animation_GetState(self.Get(), Text("Walk").Get()));
+    EXPECT_EQ(nullptr, Animation_GetState(self.Get(), Text("Jump").Get())) << "no state of that name";
+    EXPECT_EQ(nullptr, Animation_GetState(self.Get(), static_cast<osk::String*>(nullptr)))
+        << "a null name is the empty name";
 }
 
 TEST_F(AnimationBindingsTest, PlayIsTrueAlsoForAMissingStateWhichTheComponentLogs)
@@ -174,7 +175,7 @@ TEST_F(AnimationBindingsTest, PlayIsTrueAlsoForAMissingStateWhichTheComponentLog
     AddClip("Run");
     ScriptingObjectPtr self = Self();
     LogCapture capture;
-    EXPECT_TRUE(Animation_Play(self, Text("Jump"), Animation::kStopSameLayer));
+    EXPECT_TRUE(Animation_Play(self.Get(), Text("Jump").Get(), Animation::kStopSameLayer));
     EXPECT_TRUE(capture.Contains("The animation state Jump could not be played because it couldn't be found!\nPlease "
                                  "attach an animation clip with the name 'Jump' or call this function only for "
                                  "existing animations."))
@@ -182,13 +183,13 @@ TEST_F(AnimationBindingsTest, PlayIsTrueAlsoForAMissingStateWhichTheComponentLog
 
     AnimationState* walk = m_Animation->GetState("Walk");
     AnimationState* run = m_Animation->GetState("Run");
-    EXPECT_TRUE(Animation_Play(self, Text("Walk"), Animation::kStopSameLayer));
+    EXPECT_TRUE(Animation_Play(self.Get(), Text("Walk").Get(), Animation::kStopSameLayer));
     EXPECT_TRUE(walk->IsEnabled());
-    EXPECT_TRUE(Animation_Play(self, Text("Run"), Animation::kQueue));
+    EXPECT_TRUE(Animation_Play(self.Get(), Text("Run").Get(), Animation::kQueue));
     EXPECT_TRUE(run->IsQueued());
     EXPECT_FALSE(run->IsEnabled()) << "a queued play waits for the others";
     EXPECT_TRUE(walk->IsEnabled());
-    EXPECT_TRUE(Animation_Play(self, Text("Run"), Animation::kStopAll));
+    EXPECT_TRUE(Animation_Play(self.Get(), Text("Run").Get(), Animation::kStopAll));
     EXPECT_TRUE(run->IsEnabled());
     EXPECT_FALSE(walk->IsEnabled());
 }
@@ -199,7 +200,7 @@ TEST_F(AnimationBindingsTest, PlayDefaultAnimationAnswersWhetherTheDefaultClipPl
     AnimationClip* walk = AddClip("Walk");
     {
         LogCapture capture;
-        EXPECT_FALSE(Animation_PlayDefaultAnimation(self, Animation::kStopSameLayer)) << "no default clip";
+        EXPECT_FALSE(Animation_PlayDefaultAnimation(self.Get(), Animation::kStopSameLayer)) << "no default clip";
         EXPECT_EQ("", capture.Text());
     }
     AnimationClip* other = CreateObjectFromCode<AnimationClip>();
@@ -207,13 +208,13 @@ TEST_F(AnimationBindingsTest, PlayDefaultAnimationAnswersWhetherTheDefaultClipPl
     m_Animation->SetDefaultClip(other);
     {
         LogCapture capture;
-        EXPECT_FALSE(Animation_PlayDefaultAnimation(self, Animation::kStopSameLayer));
+        EXPECT_FALSE(Animation_PlayDefaultAnimation(self.Get(), Animation::kStopSameLayer));
         EXPECT_TRUE(capture.Contains("Default clip could not be found in attached animations list.")) << capture.Text();
     }
     m_Animation->SetDefaultClip(walk);
-    EXPECT_TRUE(Animation_PlayDefaultAnimation(self, Animation::kQueue));
+    EXPECT_TRUE(Animation_PlayDefaultAnimation(self.Get(), Animation::kQueue));
     EXPECT_TRUE(m_Animation->GetState("Walk")->IsQueued());
-    EXPECT_TRUE(Animation_PlayDefaultAnimation(self, Animation::kStopAll));
+    EXPECT_TRUE(Animation_PlayDefaultAnimation(self.Get(), Animation::kStopAll));
     EXPECT_TRUE(m_Animation->GetState("Walk")->IsEnabled());
 }
 
@@ -230,11 +231,11 @@ TEST_F(AnimationBindingsTest, CallsOnANullOrDestroyedComponentRaiseNullReference
     {
         // Out-of-range index and null name: the object is checked first.
         const std::pair<const char*, std::function<void()>> calls[] = {
-            {"Play", [&] { Animation_Play(target, ScriptingStringPtr(nullptr), 0); }},
-            {"PlayDefaultAnimation", [&] { Animation_PlayDefaultAnimation(target, 0); }},
-            {"GetState", [&] { Animation_GetState(target, ScriptingStringPtr(nullptr)); }},
-            {"GetStateAtIndex", [&] { Animation_GetStateAtIndex(target, -1); }},
-            {"GetStateCount", [&] { Animation_GetStateCount(target); }},
+            {"Play", [&] { Animation_Play(target.Get(), static_cast<osk::String*>(nullptr), 0); }},
+            {"PlayDefaultAnimation", [&] { Animation_PlayDefaultAnimation(target.Get(), 0); }},
+            {"GetState", [&] { Animation_GetState(target.Get(), static_cast<osk::String*>(nullptr)); }},
+            {"GetStateAtIndex", [&] { Animation_GetStateAtIndex(target.Get(), -1); }},
+            {"GetStateCount", [&] { Animation_GetStateCount(target.Get()); }},
         };
         for (const auto& [name, call] : calls)
         {
@@ -248,14 +249,14 @@ TEST_F(AnimationBindingsTest, CallsOnANullOrDestroyedComponentRaiseNullReference
 TEST_F(AnimationBindingsTest, SetSpeedReachesTheStateAndAGoneStateRaisesGetRef)
 {
     AddClip("Walk", 3.0f);
-    ScriptingObjectPtr state = Animation_GetState(Self(), Text("Walk"));
+    ScriptingObjectPtr state = Animation_GetState(Self().Get(), Text("Walk").Get());
     ASSERT_NE(nullptr, state);
     AnimationState* native = m_Animation->GetState("Walk");
-    AnimationState_set_speed(state, -2.0f);
+    AnimationState_set_speed(state.Get(), -2.0f);
     EXPECT_EQ(-2.0f, native->GetSpeed());
     EXPECT_TRUE(native->IsReversed());
     EXPECT_EQ(0.0f, native->GetStopTime());
-    AnimationState_set_speed(state, 0.5f);
+    AnimationState_set_speed(state.Get(), 0.5f);
     EXPECT_FALSE(native->IsReversed());
     EXPECT_EQ(3.0f, native->GetStopTime());
 
@@ -264,7 +265,7 @@ TEST_F(AnimationBindingsTest, SetSpeedReachesTheStateAndAGoneStateRaisesGetRef)
     m_Animation = nullptr;
     for (ScriptingObjectPtr target : {state, SCRIPTING_NULL})
     {
-        Raised raised = RaisedBy([&] { AnimationState_set_speed(target, 1.0f); });
+        Raised raised = RaisedBy([&] { AnimationState_set_speed(target.Get(), 1.0f); });
         EXPECT_EQ("System.NullReferenceException", raised.className);
         EXPECT_EQ("GetRef", raised.message);
     }
@@ -277,8 +278,8 @@ TEST_F(AnimationBindingsTest, AStateReleasesItsScriptObjectHandleWhenItGoes)
     const uint32_t before = ScriptingGCHandle::GetLiveHandleCount();
     ScriptingObjectPtr self = Self();
     const uint32_t withWrapper = ScriptingGCHandle::GetLiveHandleCount();
-    ASSERT_NE(nullptr, Animation_GetStateAtIndex(self, 0));
-    ASSERT_NE(nullptr, Animation_GetStateAtIndex(self, 1));
+    ASSERT_NE(nullptr, Animation_GetStateAtIndex(self.Get(), 0));
+    ASSERT_NE(nullptr, Animation_GetStateAtIndex(self.Get(), 1));
     EXPECT_EQ(withWrapper + 2, ScriptingGCHandle::GetLiveHandleCount());
     DestroySingleObject(m_Animation);
     m_Animation = nullptr;

@@ -3,7 +3,7 @@
 #include <vector>
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
-#include "Runtime/Graphics/Renderer.h"
+#include "Runtime/Graphics/MeshRenderer.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Testing/UnloadTestFixture.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
@@ -81,7 +81,10 @@ TEST_F(RendererReferenceTest, MaterialsAndProbeAnchorSurviveTheCollectionOtherRe
         for (int i = 0; i < 5; ++i)
             m_Assets.push_back(Make<RendererReferenceTestAsset>(true)->GetInstanceID());
 
-        Renderer renderer;
+        // Not registered: the collection's walk over live objects does not see it, so only the
+        // marking step can keep its references alive.
+        MeshRenderer* created = NewObjectUnregistered<MeshRenderer>(kMemRenderer);
+        Renderer& renderer = *created;
         for (int slot : c.materials)
             renderer.m_Materials.push_back(PPtr<Material>::FromInstanceID(IdOf(slot)));
         renderer.m_ProbeAnchor = PPtr<Transform>::FromInstanceID(IdOf(c.probeAnchor));
@@ -91,6 +94,7 @@ TEST_F(RendererReferenceTest, MaterialsAndProbeAnchorSurviveTheCollectionOtherRe
         GlobalCallbacks::Get().unusedAssetRoots.Register(&MarkTestRenderer, &renderer);
         UnloadUnusedAssets(false, false);
         GlobalCallbacks::Get().unusedAssetRoots.Unregister(&MarkTestRenderer, &renderer);
+        DeleteObjectWithoutUnregister(created);
 
         for (int i = 0; i < 5; ++i)
         {

@@ -1,0 +1,18 @@
+#pragma once
+// Internal-call bodies of TevraEngine.AudioSource: play (with the deprecated sample delay),
+// stop, volume, clip and the play state; and their registration with the scripting host.
+#include <cstdint>
+#include "Runtime/Scripting/ScriptingBindingTypes.h"
+
+namespace osk
+{
+struct Object;
+}
+
+void AudioSource_CUSTOM_PlayHelper(osk::Object* source, uint64_t delay);
+void AudioSource_CUSTOM_Stop(osk::Object* self, ScriptingBool stopOneShots);
+void AudioSource_CUSTOM_set_volume(osk::Object* self, float value);
+void AudioSource_CUSTOM_set_clip(osk::Object* self, osk::Object* clip);
+ScriptingBool AudioSource_CUSTOM_get_isPlaying(osk::Object* self);
+
+void RegisterAudioBindings();

@@ -1,0 +1,36 @@
+#include "Runtime/Graphics/TrailRenderer.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/Misc/PlayerSettingsTransfer.h"
+#include "Runtime/Serialize/TransferFunctions.h"
+
+TrailRenderer::TrailRenderer(MemLabelId label, ObjectCreationMode mode)
+    : Super(label, mode), m_Time(5.0f), m_MinVertexDistance(0.1f), m_Autodestruct(false), m_Emitting(true)
+{
+}
+
+TrailRenderer::~TrailRenderer() = default;
+
+void TrailRenderer::Reset()
+{
+    Super::Reset();
+    m_Time = 5.0f;
+    m_MinVertexDistance = 0.1f;
+    m_Autodestruct = false;
+    m_Emitting = true;
+}
+
+template <class TransferFunction>
+void TrailRenderer::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    settings_transfer::SetStoredVersion(transfer, 2);
+    transfer.Transfer(m_Time, "m_Time");
+    transfer.Transfer(m_MinVertexDistance, "m_MinVertexDistance");
+    transfer.Transfer(m_Autodestruct, "m_Autodestruct");
+    transfer.Transfer(m_Emitting, "m_Emitting");
+    transfer.Align();
+}
+
+IMPLEMENT_OBJECT_CLASS(TrailRenderer, kClassIDTrailRenderer, kTypeNoFlags)
+IMPLEMENT_OBJECT_SERIALIZE(TrailRenderer)

@@ -1,0 +1,35 @@
+#pragma once
+// TevraEngine.AudioClip, TevraEngine.AudioBehaviour and TevraEngine.AudioSource: playing a clip
+// from a game object, its volume and play state. None adds a field the engine reads.
+#include <cstdint>
+#include "ScriptApi/CoreModule/Component.h"
+#include "ScriptApi/CoreModule/Object.h"
+
+namespace TevraEngine
+{
+struct AudioClip : Object
+{
+    OSK_CLASS(Object);
+};
+
+struct AudioBehaviour : Behaviour
+{
+    OSK_CLASS(Behaviour);
+};
+
+struct AudioSource : AudioBehaviour
+{
+    OSK_CLASS(AudioBehaviour);
+
+    // Plays after delay samples (0: at once); a delay is deprecated and warned about.
+    static void PlayHelper(AudioSource* source, uint64_t delay);
+    // Starts the clip from the beginning, restarting a playing one.
+    static void Play(AudioSource* self);
+    static void StopWithFlag(AudioSource* self, bool stopOneShots);
+    static void Stop(AudioSource* self);
+    static bool get_isPlaying(AudioSource* self);
+    // 0 to 1; the engine clamps.
+    static void set_volume(AudioSource* self, float value);
+    static void set_clip(AudioSource* self, AudioClip* value);
+};
+} // namespace TevraEngine

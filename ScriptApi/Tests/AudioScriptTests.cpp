@@ -1,0 +1,190 @@
+// Audio sources from script code: the play state across Play, Stop and the clip's length on the
+// real-time clock, clip changes, volume, the deprecated delay, and the source's stored form.
+#include <gtest/gtest.h>
+#include "Modules/Audio/AudioBindings.h"
+#include "Modules/Audio/AudioClip.h"
+#include "Modules/Audio/AudioSource.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Serialize/BinaryRead.h"
+#include "Runtime/Serialize/BinaryWrite.h"
+#include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Testing/TestManagerSlot.h"
+#include "ScriptApi/AudioModule/AudioModuleImage.h"
+#include "ScriptApi/AudioModule/AudioSource.h"
+#include "ScriptApi/Tests/EngineObjectsFixture.h"
+#include "ScriptApi/Tests/ScriptApiTestHelpers.h"
+
+namespace
+{
+namespace te = TevraEngine;
+
+double s_Now = 0.0;
+double TestClock()
+{
+    return s_Now;
+}
+
+class AudioScriptTest : public EngineObjectsTest
+{
+protected:
+    std::vector<const char*> ModuleAssemblies() const override { return {te::kAudioModuleImageName}; }
+    void SetUp() override
+    {
+        EngineObjectsTest::SetUp();
+        RegisterAudioBindings();
+        s_Now = 100.0;
+        m_SavedClock = TimeManager::GetRealClock();
+        TimeManager::SetRealClock(&TestClock);
+        m_Time.Install().ResetTime(true);
+    }
+    void TearDown() override
+    {
+        m_Time.Remove();
+        TimeManager::SetRealClock(m_SavedClock);
+        EngineObjectsTest::TearDown();
+    }
+    ::AudioClip* MakeClip(float seconds)
+    {
+        ::AudioClip* clip = CreateObjectFromCode<::AudioClip>();
+        clip->SetLength(seconds);
+        m_Created.push_back(clip->GetInstanceID());
+        return clip;
+    }
+    ::AudioSource& MakeSource()
+    {
+        return *static_cast<::AudioSource*>(AddComponent(*MakeGameObject("Speaker"), "AudioSource"));
+    }
+
+    TimeManager::RealClock m_SavedClock = nullptr;
+    TestManagerSlot<TimeManager> m_Time{ManagerContext::kTimeManager};
+};
+
+TEST_F(AudioScriptTest, APlayingClipEndsAfterItsLengthUnlessItLoopsOrIsStopped)
+{
+    struct Case
+    {
+        const char* what;
+        float length;
+        bool loop;
+        float pitch;
+        double after;
+        bool playing;
+    };
+    const Case cases[] = {
+        {"just started", 2.0f, false, 1.0f, 0.0, true},
+        {"before the end", 2.0f, false, 1.0f, 1.9, true},
+        {"past the end", 2.0f, false, 1.0f, 2.1, false},
+        {"twice the pitch ends at half the length", 2.0f, false, 2.0f, 1.1, false},
+        {"looping", 2.0f, true, 1.0f, 60.0, true},
+    };
+    for (const Case& c : cases)
+    {
+        ::AudioSource& source = MakeSource();
+        te::AudioSource* script = Wrap<te::AudioSource>(&source);
+        source.SetLoop(c.loop);
+        source.SetPitch(c.pitch);
+        te::AudioSource::set_clip(script, Wrap<te::AudioClip>(MakeClip(c.length)));
+        EXPECT_FALSE(te::AudioSource::get_isPlaying(script)) << c.what;
+        te::AudioSource::Play(script);
+        s_Now += c.after;
+        EXPECT_EQ(te::AudioSource::get_isPlaying(script), c.playing) << c.what;
+        te::AudioSource::Stop(script);
+        EXPECT_FALSE(te::AudioSource::get_isPlaying(script)) << c.what;
+    }
+}
+
+TEST_F(AudioScriptTest, PlayRestartsAndANewClipStopsTheSource)
+{
+    ::AudioSource& source = MakeSource();
+    te::AudioSource* script = Wrap<te::AudioSource>(&source);
+    // Nothing to play without a clip.
+    te::AudioSource::Play(script);
+    EXPECT_FALSE(te::AudioSource::get_isPlaying(script));
+
+    te::AudioClip* clip = Wrap<te::AudioClip>(MakeClip(1.0f));
+    te::AudioSource::set_clip(script, clip);
+    te::AudioSource::Play(script);
+    s_Now += 0.8;
+    te::AudioSource::Play(script); // from the beginning again
+    s_Now += 0.8;
+    EXPECT_TRUE(te::AudioSource::get_isPlaying(script));
+    // The same clip changes nothing; another one stops the source.
+    te::AudioSource::set_clip(script, clip);
+    EXPECT_TRUE(te::AudioSource::get_isPlaying(script));
+    te::AudioSource::set_clip(script, Wrap<te::AudioClip>(MakeClip(1.0f)));
+    EXPECT_FALSE(te::AudioSource::get_isPlaying(script));
+    te::AudioSource::set_clip(script, nullptr);
+    EXPECT_EQ(source.GetClip(), nullptr);
+}
+
+TEST_F(AudioScriptTest, VolumeDelaysAndDisabledSources)
+{
+    ::AudioSource& source = MakeSource();
+    te::AudioSource* script = Wrap<te::AudioSource>(&source);
+    const std::pair<float, float> volumes[] = {{0.5f, 0.5f}, {1.5f, 1.0f}, {-0.2f, 0.0f}, {1.0f, 1.0f}};
+    for (const auto& [given, kept] : volumes)
+    {
+        te::AudioSource::set_volume(script, given);
+        EXPECT_EQ(source.GetVolume(), kept) << given;
+    }
+
+    te::AudioSource::set_clip(script, Wrap<te::AudioClip>(MakeClip(1.0f)));
+    {
+        LogCapture capture;
+        te::AudioSource::PlayHelper(script, 44100);
+        EXPECT_TRUE(capture.Contains("Delayed playback via the optional argument of Play is deprecated"));
+    }
+    // One second late: still playing after 1.5 seconds.
+    s_Now += 1.5;
+    EXPECT_TRUE(te::AudioSource::get_isPlaying(script));
+    {
+        LogCapture capture;
+        te::AudioSource::Play(script);
+        EXPECT_TRUE(capture.Text().empty());
+    }
+
+    source.SetEnabled(false);
+    EXPECT_FALSE(te::AudioSource::get_isPlaying(script));
+    LogCapture capture;
+    te::AudioSource::Play(script);
+    EXPECT_TRUE(capture.Contains("Can not play a disabled audio source"));
+    EXPECT_FALSE(te::AudioSource::get_isPlaying(script));
+
+    DestroyObjectHighLevel(&source);
+    EXPECT_EQ(CatchScriptException([&] { te::AudioSource::get_isPlaying(script); }).className,
+              "System.NullReferenceException");
+}
+
+TEST_F(AudioScriptTest, StoredFieldsRoundTrip)
+{
+    ::AudioSource& source = MakeSource();
+    ::AudioClip* clip = MakeClip(3.0f);
+    source.SetClip(PPtr<::AudioClip>(clip));
+    source.SetVolume(0.25f);
+    source.SetLoop(true);
+    BinaryWrite writer;
+    source.VirtualTransfer(writer);
+    ASSERT_FALSE(writer.HasError());
+    ::AudioSource* read = CreateObjectFromCode<::AudioSource>();
+    BinaryRead reader(writer.GetData(), writer.GetSize());
+    read->VirtualTransfer(reader);
+    read->SetGameObjectInternal(nullptr);
+    EXPECT_FALSE(reader.HasError());
+    EXPECT_TRUE(reader.AtEnd());
+    EXPECT_EQ(read->GetClip(), clip);
+    EXPECT_EQ(read->GetVolume(), 0.25f);
+    EXPECT_TRUE(read->GetLoop());
+    DestroySingleObject(read);
+
+    BinaryWrite clipWriter;
+    clip->VirtualTransfer(clipWriter);
+    ::AudioClip* readClip = CreateObjectFromCode<::AudioClip>();
+    BinaryRead clipReader(clipWriter.GetData(), clipWriter.GetSize());
+    readClip->VirtualTransfer(clipReader);
+    EXPECT_TRUE(clipReader.AtEnd());
+    EXPECT_EQ(readClip->GetLength(), 3.0f);
+    DestroySingleObject(readClip);
+}
+} // namespace

@@ -1,0 +1,221 @@
+// Particle systems from script code: play, stop, clear and emit keep a particle count and a play
+// state (children included), emit overrides replace only the start values they mark, the main
+// module reads the start values as constants, and the stored form.
+#include <gtest/gtest.h>
+#include <string>
+#include "Modules/ParticleSystem/ParticleSystem.h"
+#include "Modules/ParticleSystem/ParticleSystemBindings.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Serialize/BinaryRead.h"
+#include "Runtime/Serialize/BinaryWrite.h"
+#include "Runtime/Transform/Transform.h"
+#include "ScriptApi/ParticleSystemModule/ParticleSystem.h"
+#include "ScriptApi/ParticleSystemModule/ParticleSystemModuleImage.h"
+#include "ScriptApi/Tests/EngineObjectsFixture.h"
+#include "ScriptApi/Tests/ScriptApiTestHelpers.h"
+
+namespace
+{
+namespace te = TevraEngine;
+
+class ParticleSystemScriptTest : public EngineObjectsTest
+{
+protected:
+    std::vector<const char*> ModuleAssemblies() const override { return {te::kParticleSystemModuleImageName}; }
+    void SetUp() override
+    {
+        EngineObjectsTest::SetUp();
+        RegisterParticleSystemBindings();
+    }
+    ::ParticleSystem& MakeSystem(const char* name, ::GameObject* parent = nullptr)
+    {
+        ::GameObject* gameObject = MakeGameObject(name);
+        if (parent != nullptr)
+            gameObject->QueryComponent<::Transform>()->SetParent(parent->QueryComponent<::Transform>());
+        auto* system = static_cast<::ParticleSystem*>(AddComponent(*gameObject, "ParticleSystem"));
+        system->SetPlayOnAwake(false);
+        return *system;
+    }
+};
+
+TEST_F(ParticleSystemScriptTest, PlayStopClearAndEmitReachTheChildSystems)
+{
+    ::ParticleSystem& root = MakeSystem("Explosion");
+    ::ParticleSystem& child = MakeSystem("Sparks", &root.GetGameObject());
+    ::ParticleSystem& grandchild = MakeSystem("Smoke", &child.GetGameObject());
+    te::ParticleSystem* script = Wrap<te::ParticleSystem>(&root);
+    ::ParticleSystem* all[] = {&root, &child, &grandchild};
+
+    te::ParticleSystem::Play(script);
+    for (::ParticleSystem* system : all)
+        EXPECT_TRUE(system->IsPlaying() && system->IsEmitting()) << system->GetGameObject().GetName();
+
+    te::ParticleSystem::Emit(script, 7);
+    te::ParticleSystem::Emit(Wrap<te::ParticleSystem>(&child), 3);
+    EXPECT_EQ(root.GetParticleCount(), 7);
+    EXPECT_EQ(child.GetParticleCount(), 3);
+
+    // Stopping lets the particles live on: the systems stop emitting and keep playing while they
+    // have particles.
+    te::ParticleSystem::Stop(script);
+    EXPECT_FALSE(root.IsEmitting());
+    EXPECT_TRUE(root.IsPlaying());
+    EXPECT_FALSE(grandchild.IsPlaying());
+    EXPECT_EQ(root.GetParticleCount(), 7);
+
+    te::ParticleSystem::Clear(script);
+    for (::ParticleSystem* system : all)
+    {
+        EXPECT_EQ(system->GetParticleCount(), 0);
+        EXPECT_FALSE(system->IsPlaying());
+    }
+
+    // Without children only the system itself; stop-and-clear empties it.
+    te::ParticleSystem::PlayWithChildren(script, false);
+    EXPECT_TRUE(root.IsPlaying());
+    EXPECT_FALSE(child.IsPlaying());
+    te::ParticleSystem::Emit(script, 2);
+    te::ParticleSystem::StopWithBehavior(script, true, te::ParticleSystem::kStopEmittingAndClear);
+    EXPECT_EQ(root.GetParticleCount(), 0);
+    EXPECT_FALSE(root.IsPlaying());
+}
+
+TEST_F(ParticleSystemScriptTest, EmitCountsAreKeptWithinTheLimit)
+{
+    ::ParticleSystem& system = MakeSystem("Dust");
+    system.SetMaxParticles(10);
+    te::ParticleSystem* script = Wrap<te::ParticleSystem>(&system);
+    const std::pair<int32_t, int> steps[] = {{0, 0}, {-5, 0}, {4, 4}, {4, 8}, {4, 10}, {1, 10}};
+    for (const auto& [count, total] : steps)
+    {
+        te::ParticleSystem::Emit(script, count);
+        EXPECT_EQ(system.GetParticleCount(), total) << count;
+    }
+}
+
+TEST_F(ParticleSystemScriptTest, OverridesReplaceOnlyTheStartValuesTheyMark)
+{
+    ::ParticleSystem& system = MakeSystem("Muzzle");
+    system.GetGameObject().QueryComponent<::Transform>()->SetPosition(Vector3f(1.0f, 2.0f, 3.0f));
+    system.SetStartLifetime(MinMaxCurve(0.5f));
+    system.SetStartSize(MinMaxCurve(2.0f));
+    system.SetStartColor(MinMaxGradient(ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f)));
+    te::ParticleSystem* script = Wrap<te::ParticleSystem>(&system);
+
+    struct Case
+    {
+        const char* what;
+        void (*set)(te::ParticleSystemEmitParams*);
+        Vector3f position;
+        float size;
+        uint8_t red;
+        float lifetime;
+    };
+    const Case cases[] = {
+        {"nothing set", [](te::ParticleSystemEmitParams*) {}, {1.0f, 2.0f, 3.0f}, 2.0f, 255, 0.5f},
+        {"position",
+         [](te::ParticleSystemEmitParams* p) { te::ParticleSystemEmitParams::set_position(p, te::Vector3{9, 8, 7}); },
+         {9.0f, 8.0f, 7.0f}, 2.0f, 255, 0.5f},
+        {"size", [](te::ParticleSystemEmitParams* p) { te::ParticleSystemEmitParams::set_startSize(p, 0.25f); },
+         {1.0f, 2.0f, 3.0f}, 0.25f, 255, 0.5f},
+        {"colour",
+         [](te::ParticleSystemEmitParams* p) {
+             te::ParticleSystemEmitParams::set_startColor(p, te::Color32{10, 20, 30, 40});
+         },
+         {1.0f, 2.0f, 3.0f}, 2.0f, 10, 0.5f},
+        {"lifetime", [](te::ParticleSystemEmitParams* p) { te::ParticleSystemEmitParams::set_startLifetime(p, 3.0f); },
+         {1.0f, 2.0f, 3.0f}, 2.0f, 255, 3.0f},
+    };
+    for (const Case& c : cases)
+    {
+        te::ParticleSystem::Clear(script);
+        te::ParticleSystemEmitParams params;
+        std::memset(static_cast<void*>(&params), 0, sizeof(params));
+        c.set(&params);
+        te::ParticleSystem::EmitWithParams(script, params, 2);
+        ASSERT_EQ(system.GetParticleCount(), 2) << c.what;
+        const ParticleStart& particle = system.GetParticle(1);
+        EXPECT_EQ(particle.position, c.position) << c.what;
+        EXPECT_EQ(particle.size, Vector3f(c.size, c.size, c.size)) << c.what;
+        EXPECT_EQ(particle.color[0], c.red) << c.what;
+        EXPECT_EQ(particle.lifetime, c.lifetime) << c.what;
+    }
+
+    // The old form emits one particle with every value it is given.
+    te::ParticleSystem::Clear(script);
+    te::ParticleSystem::EmitParticle(script, te::Vector3{5, 5, 5}, te::Vector3{0, 1, 0}, 4.0f, 1.5f,
+                                     te::Color32{1, 2, 3, 4});
+    ASSERT_EQ(system.GetParticleCount(), 1);
+    EXPECT_EQ(system.GetParticle(0).velocity, Vector3f(0.0f, 1.0f, 0.0f));
+    EXPECT_EQ(system.GetParticle(0).lifetime, 1.5f);
+    EXPECT_EQ(system.GetParticle(0).color[3], 4);
+}
+
+TEST_F(ParticleSystemScriptTest, TheMainModuleReadsStartValuesAsConstants)
+{
+    ::ParticleSystem& system = MakeSystem("Flash");
+    MinMaxCurve lifetime(0.75f);
+    system.SetStartLifetime(lifetime);
+    MinMaxCurve size;
+    size.minMaxState = kMinMaxStateTwoScalars;
+    size.minScalar = 1.0f;
+    size.scalar = 3.0f;
+    system.SetStartSize(size);
+    system.SetStartColor(MinMaxGradient(ColorRGBAf(0.0f, 0.5f, 1.0f, 1.0f)));
+
+    te::ParticleSystemMainModule main = te::ParticleSystem::get_main(Wrap<te::ParticleSystem>(&system));
+    te::ParticleSystemMinMaxCurve startLifetime = te::ParticleSystemMainModule::get_startLifetime(&main);
+    EXPECT_EQ(te::ParticleSystemMinMaxCurve::get_constant(&startLifetime), 0.75f);
+    te::ParticleSystemMinMaxCurve startSize = te::ParticleSystemMainModule::get_startSize(&main);
+    EXPECT_EQ(startSize.m_Mode, kMinMaxStateTwoScalars);
+    EXPECT_EQ(te::ParticleSystemMinMaxCurve::get_constantMin(&startSize), 1.0f);
+    EXPECT_EQ(te::ParticleSystemMinMaxCurve::get_constantMax(&startSize), 3.0f);
+    te::ParticleSystemMinMaxGradient color = te::ParticleSystemMainModule::get_startColor(&main);
+    EXPECT_EQ(te::ParticleSystemMinMaxGradient::get_color(&color).g, 0.5f);
+
+    // A curve reads as 0.
+    MinMaxCurve curve;
+    curve.minMaxState = kMinMaxStateCurve;
+    curve.scalar = 4.0f;
+    system.SetStartLifetime(curve);
+    startLifetime = te::ParticleSystemMainModule::get_startLifetime(&main);
+    EXPECT_EQ(te::ParticleSystemMinMaxCurve::get_constantMax(&startLifetime), 0.0f);
+    EXPECT_EQ(startLifetime.m_CurveMultiplier, 4.0f);
+
+    te::ParticleSystemMainModule::set_playOnAwake(&main, true);
+    EXPECT_TRUE(system.GetPlayOnAwake());
+    // A view made by hand holds no system.
+    te::ParticleSystemMainModule own;
+    std::memset(static_cast<void*>(&own), 0, sizeof(own));
+    EXPECT_EQ(te::ParticleSystemMainModule::get_startSize(&own).m_ConstantMax, 0.0f);
+    const RaisedScriptException raised =
+        CatchScriptException([&] { te::ParticleSystemMainModule::set_playOnAwake(&own, false); });
+    EXPECT_EQ(raised.className, "System.NullReferenceException");
+    EXPECT_EQ(raised.message, "Do not create your own module instances, get them from a ParticleSystem instance");
+}
+
+TEST_F(ParticleSystemScriptTest, StoredSettingsRoundTrip)
+{
+    ::ParticleSystem& system = MakeSystem("Trail");
+    system.SetStartLifetime(MinMaxCurve(1.25f));
+    system.SetStartSize(MinMaxCurve(0.5f));
+    system.SetMaxParticles(64);
+    system.SetStartColor(MinMaxGradient(ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f)));
+    BinaryWrite writer;
+    system.VirtualTransfer(writer);
+    ASSERT_FALSE(writer.HasError());
+    ::ParticleSystem* read = CreateObjectFromCode<::ParticleSystem>(kMemParticles);
+    BinaryRead reader(writer.GetData(), writer.GetSize());
+    read->VirtualTransfer(reader);
+    read->SetGameObjectInternal(nullptr);
+    EXPECT_FALSE(reader.HasError());
+    EXPECT_TRUE(reader.AtEnd());
+    EXPECT_EQ(read->GetStartLifetime().GetConstantMax(), 1.25f);
+    EXPECT_EQ(read->GetStartSize().GetConstantMax(), 0.5f);
+    EXPECT_EQ(read->GetMaxParticles(), 64);
+    EXPECT_EQ(read->GetStartColor().maxColor.b, 0.75f);
+    EXPECT_FALSE(read->GetPlayOnAwake());
+    DestroySingleObject(read);
+}
+} // namespace
