@@ -50,6 +50,7 @@ void NullGfxDevice::Record(const char* name, const Args&... args)
 {
     ArgumentDigest digest;
     (digest.Add(args), ...);
+    SpinLock::AutoLock lock(m_CallsLock);
     m_Calls.push_back(CallRecord{name, digest.Get()});
 }
 
@@ -596,7 +597,10 @@ void NullGfxDevice::BeforeFramePresent()
 
 void NullGfxDevice::BeginFrame()
 {
-    m_Calls.clear();
+    {
+        SpinLock::AutoLock lock(m_CallsLock);
+        m_Calls.clear();
+    }
     m_Draws.clear();
     m_Clears.clear();
     m_ProfileEvents.clear();

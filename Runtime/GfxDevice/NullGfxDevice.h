@@ -21,6 +21,7 @@
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Threads/SpinLock.h"
 
 class NullGfxDevice : public GfxDevice
 {
@@ -327,6 +328,8 @@ private:
     Vertex m_Current;
     DrawRecord m_Primitive;
     dynamic_array<CallRecord> m_Calls;
+    // The operations that any thread may call (texture IDs) record beside the device's thread.
+    SpinLock m_CallsLock;
     dynamic_array<DrawRecord> m_Draws;
     dynamic_array<ClearRecord> m_Clears;
     dynamic_array<ProfileEvent> m_ProfileEvents;

@@ -31,15 +31,17 @@ GfxDevice* CreateClientGfxDevice(int renderer)
     }
     const bool threaded = IsThreadedMode(mode);
     ConsolePrintf("GfxDevice: creating device client; threaded=%i\n", threaded ? 1 : 0);
-    GfxDeviceClient* client = TEVRA_NEW(GfxDeviceClient, kMemGfxDevice)(threaded);
     GfxDevice* real = CreateRealGfxDevice(renderer);
     if (real == nullptr)
-    {
-        TEVRA_DELETE(client, kMemGfxDevice);
         return nullptr;
-    }
-    client->SetRealDevice(real);
     SetRealGfxDevice(real);
+    return CreateGfxDeviceClient(real, threaded);
+}
+
+GfxDeviceClient* CreateGfxDeviceClient(GfxDevice* real, bool threaded, size_t ringSize)
+{
+    GfxDeviceClient* client = TEVRA_NEW(GfxDeviceClient, kMemGfxDevice)(threaded, ringSize);
+    client->SetRealDevice(real);
     if (threaded && !client->StartWorkerThread())
     {
         TEVRA_DELETE(client, kMemGfxDevice);

@@ -351,6 +351,12 @@ private:
     uint32_t m_CPUFence = 0;
 };
 
+// A client in front of the real device, which it owns from now on; with a render thread when
+// threaded, which owns the real device when this returns. Null (the real device destroyed) when
+// the render thread cannot start.
+GfxDeviceClient* CreateGfxDeviceClient(GfxDevice* real, bool threaded,
+                                       size_t ringSize = GfxDeviceClient::kMainRingSize);
+
 // Creates the device for a renderer in the current threading mode: the real device itself in the
 // direct modes, else a client in front of it (with the render thread in the threaded modes).
 // Null when the real device cannot be created.

@@ -53,12 +53,8 @@ struct DeviceInMode
             device = real;
             return;
         }
-        client = TEVRA_NEW(GfxDeviceClient, kMemGfxDevice)(mode == 2, ringSize);
-        client->SetRealDevice(real);
-        if (mode == 2)
-        {
-            EXPECT_TRUE(client->StartWorkerThread());
-        }
+        client = CreateGfxDeviceClient(real, mode == 2, ringSize);
+        EXPECT_NE(nullptr, client);
         device = client;
     }
     ~DeviceInMode()
