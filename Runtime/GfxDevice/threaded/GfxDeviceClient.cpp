@@ -66,6 +66,8 @@ GfxDeviceClient::GfxDeviceClient(bool threaded, size_t ringSize)
         m_Writer = GfxCommandWriter(m_MainRing);
     }
     m_DeviceWorker = TEVRA_NEW(GfxDeviceWorker, kMemNewDelete)(m_MainRing);
+    if (m_MainRing != nullptr)
+        m_DeviceWorker->ReportRingStalls(*m_MainRing);
 }
 
 GfxDeviceClient::~GfxDeviceClient()

@@ -571,17 +571,31 @@ bool GfxDeviceWorker::RunFrameCommand(uint32_t id, GfxCommandReader& in, bool& e
     return true;
 }
 
+void GfxDeviceWorker::ReportStall(const char* what, uint32_t waitedMs) const
+{
+    TEVRA_LOG_WARNING("The render thread has not answered for %u ms (waiting for %s; last command carried out: %u)",
+                      waitedMs, what, GetLastCommand());
+}
+
+void GfxDeviceWorker::ReportRingStalls(ThreadedStreamBuffer& ring)
+{
+    ring.SetWriterStallHook(
+        [](void* worker, uint32_t waitedMs) {
+            static_cast<const GfxDeviceWorker*>(worker)->ReportStall("room in the command ring", waitedMs);
+        },
+        this, static_cast<uint32_t>(GetStallReportInterval()));
+}
+
 void GfxDeviceWorker::WaitReportingStalls(PlatformSemaphore& semaphore, const char* what)
 {
-    int waitedMs = 0;
+    uint32_t waitedMs = 0;
     for (;;)
     {
         const int interval = GetStallReportInterval();
         if (semaphore.WaitForSignal(interval))
             return;
-        waitedMs += interval;
-        TEVRA_LOG_WARNING("The render thread has not answered for %d ms (waiting for %s; last command carried out: %u)",
-                          waitedMs, what, GetLastCommand());
+        waitedMs += static_cast<uint32_t>(interval);
+        ReportStall(what, waitedMs);
     }
 }
 

@@ -52,6 +52,11 @@ public:
     // The render thread's statistics as of its last statistics copy command.
     void GetFrameStats(GfxDeviceStats& out);
 
+    // Logs that a wait for the render thread has lasted waitedMs so far.
+    void ReportStall(const char* what, uint32_t waitedMs) const;
+    // Installs ReportStall on a ring's writer, for waits for room in it.
+    void ReportRingStalls(ThreadedStreamBuffer& ring);
+
     // The last command carried out (for reports).
     uint32_t GetLastCommand() const { return m_LastCommand.load(std::memory_order_relaxed); }
     // How long a wait for the render thread lasts before it is reported as a stall, in

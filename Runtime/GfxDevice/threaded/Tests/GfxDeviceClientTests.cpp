@@ -532,6 +532,33 @@ TEST(GfxDeviceClientTest, AStuckRenderThreadIsReportedInsteadOfHangingSilently)
     GfxDeviceWorker::SetStallReportInterval(interval);
 }
 
+TEST(GfxDeviceClientTest, AWriterWaitingForRoomInTheRingReportsTheStall)
+{
+    const int interval = GfxDeviceWorker::GetStallReportInterval();
+    GfxDeviceWorker::SetStallReportInterval(20);
+    BlockingNullDevice* real = TEVRA_NEW(BlockingNullDevice, kMemGfxDevice)();
+    {
+        DeviceInMode setup(2, real, 4096);
+        real->block = true;
+        LogCapture capture;
+        std::thread unblock([&] {
+            real->entered.WaitForSignal(-1);
+            while (!capture.Contains("waiting for room in the command ring"))
+                Thread::Sleep(0.001);
+            real->release.Signal();
+        });
+        setup.device->FlushCommands();
+        // Far more than 4 KiB of commands: the writer fills the ring and waits.
+        for (int i = 0; i < 2000; ++i)
+            setup.device->SetViewport(Rectf(0, 0, float(i), 1));
+        setup.Finish();
+        unblock.join();
+        EXPECT_EQ(Rectf(0, 0, 1999, 1), real->GetViewport());
+        real->block = false;
+    }
+    GfxDeviceWorker::SetStallReportInterval(interval);
+}
+
 TEST(GfxDeviceClientTest, CreationInTheClientModes)
 {
     struct Case
