@@ -3,6 +3,7 @@
 // and waits for a stuck render thread are reported.
 #include <gtest/gtest.h>
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -508,55 +509,68 @@ TEST(GfxDeviceClientTest, AfterStoppingTheWorkerEveryOperationIsForwarded)
     EXPECT_EQ(Rectf(0, 0, 9, 9), setup.real->GetViewport());
 }
 
-TEST(GfxDeviceClientTest, AStuckRenderThreadIsReportedInsteadOfHangingSilently)
+// A render thread stuck in a command until the client's wait has been reported: the stall
+// reports come every 20 ms, and the device lets the render thread go once `report` is logged.
+class StuckRenderThreadTest : public testing::Test
 {
-    const int interval = GfxDeviceWorker::GetStallReportInterval();
-    GfxDeviceWorker::SetStallReportInterval(20);
-    BlockingNullDevice* real = TEVRA_NEW(BlockingNullDevice, kMemGfxDevice)();
+protected:
+    StuckRenderThreadTest() : m_Interval(GfxDeviceWorker::GetStallReportInterval())
     {
-        DeviceInMode setup(2, real);
-        real->block = true;
-        LogCapture capture;
-        std::thread unblock([&] {
-            real->entered.WaitForSignal(-1);
-            while (!capture.Contains("The render thread has not answered"))
-                Thread::Sleep(0.001);
-            real->release.Signal();
-        });
-        setup.device->FlushCommands();
-        setup.device->FinishRendering();
-        unblock.join();
-        EXPECT_TRUE(capture.Contains("waiting for an acknowledgement; last command carried out:")) << capture.Text();
-        real->block = false;
+        GfxDeviceWorker::SetStallReportInterval(20);
     }
-    GfxDeviceWorker::SetStallReportInterval(interval);
-}
+    ~StuckRenderThreadTest() override { GfxDeviceWorker::SetStallReportInterval(m_Interval); }
 
-TEST(GfxDeviceClientTest, AWriterWaitingForRoomInTheRingReportsTheStall)
-{
-    const int interval = GfxDeviceWorker::GetStallReportInterval();
-    GfxDeviceWorker::SetStallReportInterval(20);
-    BlockingNullDevice* real = TEVRA_NEW(BlockingNullDevice, kMemGfxDevice)();
+    // Runs calls(device) on a device whose render thread is stuck from the start until `report`
+    // is logged, then check(real device) once everything is carried out; returns the log.
+    template <typename Calls, typename Check>
+    std::string RunStuck(size_t ringSize, const char* report, Calls&& calls, Check&& check)
     {
-        DeviceInMode setup(2, real, 4096);
+        BlockingNullDevice* real = TEVRA_NEW(BlockingNullDevice, kMemGfxDevice)();
+        DeviceInMode setup(2, real, ringSize);
         real->block = true;
         LogCapture capture;
         std::thread unblock([&] {
             real->entered.WaitForSignal(-1);
-            while (!capture.Contains("waiting for room in the command ring"))
+            while (!capture.Contains(report))
                 Thread::Sleep(0.001);
+            real->block = false;
             real->release.Signal();
         });
         setup.device->FlushCommands();
-        // Far more than 4 KiB of commands: the writer fills the ring and waits.
-        for (int i = 0; i < 2000; ++i)
-            setup.device->SetViewport(Rectf(0, 0, float(i), 1));
+        calls(*setup.device);
         setup.Finish();
         unblock.join();
-        EXPECT_EQ(Rectf(0, 0, 1999, 1), real->GetViewport());
-        real->block = false;
+        check(*real);
+        return capture.Text();
     }
-    GfxDeviceWorker::SetStallReportInterval(interval);
+
+private:
+    int m_Interval;
+};
+
+TEST_F(StuckRenderThreadTest, AWaitForAnAcknowledgementIsReportedInsteadOfHangingSilently)
+{
+    const std::string log = RunStuck(
+        GfxDeviceClient::kMainRingSize, "The render thread has not answered",
+        [](GfxDevice& device) { device.FinishRendering(); },
+        [](NullGfxDevice& real) { EXPECT_EQ(2u, real.CountCalls("FinishRendering")); });
+    EXPECT_NE(std::string::npos, log.find("waiting for an acknowledgement; last command carried out:")) << log;
+}
+
+TEST_F(StuckRenderThreadTest, AWriterWaitingForRoomInTheRingReportsTheStall)
+{
+    // Far more than 4 KiB of plain commands: the writer fills the ring and waits for room; the
+    // render thread then carries every one out, in order.
+    RunStuck(
+        4096, "waiting for room in the command ring",
+        [](GfxDevice& device) {
+            for (int i = 0; i < 2000; ++i)
+                device.SetViewport(Rectf(0, 0, float(i), 1));
+        },
+        [](NullGfxDevice& real) {
+            EXPECT_EQ(2000u, real.CountCalls("SetViewport"));
+            EXPECT_EQ(Rectf(0, 0, 1999, 1), real.GetViewport());
+        });
 }
 
 TEST(GfxDeviceClientTest, CreationInTheClientModes)
