@@ -16,10 +16,13 @@
 //       SendOrForward(kGfxCmdSetDepthBias, &GfxDevice::SetDepthBias, bias, slope);
 //   }
 //
-// and in the worker's dispatch `case kGfxCmdSetDepthBias: Replay(in, &GfxDevice::SetDepthBias);`.
-// Arguments travel by their kind (GfxCommandStream.h); references to records are copied into the
-// command. An operation whose arguments need more (surfaces, data blocks, results) gets its own
-// writer and handler, next to its family's.
+// (SubmitOrForward where the render thread should start on it at once), and in the worker's
+// dispatch of its family `case kGfxCmdSetDepthBias: Replay(in, device, &GfxDevice::SetDepthBias);`.
+// Arguments travel by their kind (GfxCommandArguments.h); records passed by reference are copied
+// into the command. An operation whose arguments need more (client records, data blocks,
+// results) gets its own writer and handler next to its family's. An operation the client does
+// not override runs the base behaviour on the client itself; WithRealDevice gives one without a
+// command of its own the real device for the call.
 #include <cstdint>
 #include <map>
 #include <utility>
