@@ -193,6 +193,41 @@ TEST(GfxCommandIdTest, OnlyAssignedIdsAreKnown)
         EXPECT_EQ(c.known, IsKnownGfxCommand(c.id)) << c.id;
 }
 
+TEST(GfxDeviceWorkerTest, TheLoopEndsAtItsEndingCommandsAndNestedStreamsRunInPlace)
+{
+    for (GfxCommand ending : {kGfxCmdQuit, kGfxCmdEndOfDisplayList, kGfxCmdEndOfLoop})
+    {
+        ThreadedStreamBuffer nested(ThreadedStreamBuffer::kModeThreaded, 4096, kMemGfxThread);
+        GfxCommandWriter inner(&nested);
+        inner.WriteCommand(kGfxCmdBlendBarrier);
+        inner.WriteCommand(kGfxCmdEndOfLoop);
+        inner.Submit();
+
+        ThreadedStreamBuffer ring(ThreadedStreamBuffer::kModeThreaded, 4096, kMemGfxThread);
+        GfxCommandWriter out(&ring);
+        out.WriteCommand(kGfxCmdNestedStream);
+        out.WriteAddress(static_cast<ThreadedStreamBuffer*>(nullptr)); // nothing to run
+        out.WriteCommand(kGfxCmdDisableScissor);
+        out.WriteCommand(kGfxCmdNestedStream);
+        out.WriteAddress(&nested);
+        out.WriteCommand(kGfxCmdFlushCommands);
+        out.WriteCommand(ending);
+        out.WriteCommand(kGfxCmdInvalidateState); // never read
+        out.Submit();
+
+        NullGfxDevice* real = TEVRA_NEW(NullGfxDevice, kMemGfxDevice)();
+        GfxDeviceWorker worker(&ring);
+        worker.SetRealDevice(real);
+        worker.RunCommands(ring);
+        EXPECT_EQ(uint32_t(ending), worker.GetLastCommand());
+        const dynamic_array<NullGfxDevice::CallRecord>& calls = real->GetCalls();
+        ASSERT_EQ(3u, calls.size()) << ending;
+        EXPECT_STREQ("DisableScissor", calls[0].name);
+        EXPECT_STREQ("BlendBarrier", calls[1].name);
+        EXPECT_STREQ("FlushCommands", calls[2].name);
+    }
+}
+
 using GfxDeviceWorkerDeathTest = testing::Test;
 
 TEST_F(GfxDeviceWorkerDeathTest, AnUnknownCommandIsFatalWithItsValue)
