@@ -56,7 +56,7 @@ protected:
     void RunFrameThenRequest(bool quit)
     {
         Launch();
-        const NullGfxDevice& device = static_cast<const NullGfxDevice&>(GetGfxDevice());
+        const NullGfxDevice& device = static_cast<const NullGfxDevice&>(GetRealGfxDevice());
         const uint64_t presents = device.GetPresentCount();
         TevraFrame();
         EXPECT_EQ(device.GetPresentCount(), presents + 1) << "the frame was drawn and presented";

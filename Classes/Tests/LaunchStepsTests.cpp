@@ -132,7 +132,7 @@ TEST_F(LaunchStepsTest, ADeviceBelowTheMinimumIsRefusedWithItsReason)
     TevraLaunchNoGraphics(PathOf("bundle").c_str());
     ASSERT_TRUE(TevraIsRunning());
     ASSERT_TRUE(CreateNullGfxDevice());
-    static_cast<NullGfxDevice&>(GetGfxDevice()).SetUnsupportedReason("no compute shaders");
+    static_cast<NullGfxDevice&>(GetRealGfxDevice()).SetUnsupportedReason("no compute shaders");
     testing::internal::CaptureStdout();
     EXPECT_FALSE(PlayerInitEngineGraphics());
     const std::string output = testing::internal::GetCapturedStdout();

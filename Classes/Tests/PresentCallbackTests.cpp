@@ -97,10 +97,10 @@ TEST_F(PresentCallbackTest, TheDevicesPresentReachesTheDisplaysUnlessForcedOrRes
         if (c.resigned)
             m_Controller->WillResignActive();
         m_Resolved.count = 0;
-        const uint64_t presentsBefore = static_cast<NullGfxDevice&>(GetGfxDevice()).GetPresentCount();
+        const uint64_t presentsBefore = static_cast<NullGfxDevice&>(GetRealGfxDevice()).GetPresentCount();
         c.run(*m_Controller);
         EXPECT_EQ(c.resolved, m_Resolved.count) << c.what;
-        EXPECT_EQ(presentsBefore + 1, static_cast<NullGfxDevice&>(GetGfxDevice()).GetPresentCount())
+        EXPECT_EQ(presentsBefore + 1, static_cast<NullGfxDevice&>(GetRealGfxDevice()).GetPresentCount())
             << c.what << ": the device presented once";
         if (c.resigned)
             m_Controller->DidBecomeActive();

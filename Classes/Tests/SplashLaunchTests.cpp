@@ -82,7 +82,7 @@ TEST_F(SplashLaunchTest, TheFirstSceneActivatesOnlyOnceTheSplashFades)
     // In the linear colour space the device writes sRGB from the graphics launch on.
     GetPlayerSettings()->m_ActiveColorSpace = 1;
     TevraLaunchGraphics();
-    NullGfxDevice& device = static_cast<NullGfxDevice&>(GetGfxDevice());
+    NullGfxDevice& device = static_cast<NullGfxDevice&>(GetRealGfxDevice());
     EXPECT_TRUE(device.GetSRGBWrite());
     TevraLoadFirstScene();
     TevraLoadFirstScene(); // while it loads, asking again does nothing

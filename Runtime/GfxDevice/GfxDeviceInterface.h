@@ -17,6 +17,7 @@
 #include "Runtime/GfxDevice/GfxDeviceRenderState.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/GfxRenderStateDescriptions.h"
 #include "Runtime/GfxDevice/RecentVertexDeclarations.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Jobs/JobTypes.h"
@@ -102,6 +103,17 @@ public:
     // How many jobs render loops split itemCount items into, and the least items per job.
     virtual int GetRenderJobCount(int /*itemCount*/) const { return 1; }
     virtual int GetMinItemsPerRenderJob() const { return 128; }
+    // The device's state object for a description; equal descriptions give the same object. A
+    // device without state objects answers null, and its setters ignore them.
+    virtual const DeviceBlendState* CreateBlendState(const GfxBlendState&) { return nullptr; }
+    virtual const DeviceDepthState* CreateDepthState(const GfxDepthState&) { return nullptr; }
+    virtual const DeviceStencilState* CreateStencilState(const GfxStencilState&) { return nullptr; }
+    virtual const DeviceRasterState* CreateRasterState(const GfxRasterState&) { return nullptr; }
+    virtual void SetBlendState(const DeviceBlendState*) {}
+    // Combined with the depth bias (SetDepthBias) and the forced cull mode (SetForceCullMode).
+    virtual void SetRasterState(const DeviceRasterState*) {}
+    virtual void SetDepthState(const DeviceDepthState*) {}
+    virtual void SetStencilState(const DeviceStencilState*, int /*stencilRef*/) {}
 
     // Render state.
     // Bits callers OR into every stencil reference they pass.
@@ -416,6 +428,8 @@ public:
 
     // Non-virtual members over the shared state.
     int GetRenderer() const { return m_Renderer; }
+    // True for the threaded client that stands in front of the real device.
+    bool IsThreadedClient() const { return m_IsThreadedClient; }
     MemLabelId GetMemoryLabel() const { return m_MemoryLabel; }
     bool IsInsideFrame() const { return m_Frame.insideFrame; }
     void SetInsideFrame(bool inside) { m_Frame.insideFrame = inside; }
@@ -465,6 +479,9 @@ public:
     static int GetMaxStaticBatchIndices() { return 0x60000; }
 
 protected:
+    // The threaded client mirrors the real device's state and copies it over.
+    friend class GfxDeviceClient;
+
     GfxDevice(int renderer, MemLabelId label);
     GfxDevice(const GfxDevice&) = delete;
     GfxDevice& operator=(const GfxDevice&) = delete;
@@ -539,6 +556,7 @@ protected:
     int m_Renderer;
     int m_DeviceSetting = 0;
     int m_DeviceSetting2 = 0;
+    bool m_IsThreadedClient = false;
     int m_StencilRefBits = 0;
     uint32_t m_MatrixChangeFlags = 0;
     // Back ends that measure their frames create one; the device destroys it.

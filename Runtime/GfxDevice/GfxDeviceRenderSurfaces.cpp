@@ -83,11 +83,15 @@ RenderSurfaceBase* GfxDevice::DefaultCreateRenderColorSurface(TextureID id, int 
             mips = std::min(mips, std::max(mipLimit, 1));
         surface->mipCount = static_cast<uint8_t>(mips);
     }
-    if (!CreateColorRenderSurfacePlatform(surface, format))
-        surface->flags |= kSurfaceCreateFailed;
-    if (IsScaled(*surface))
-        SurfaceScaleManager::Get().Register(surface);
+    // The description is complete, and read, before the native creation (a threaded client hands
+    // it to the render thread there).
     surface->loadAction = kLoadActionDontCare;
+    const bool scaled = IsScaled(*surface);
+    const bool created = CreateColorRenderSurfacePlatform(surface, format);
+    if (!created)
+        surface->flags |= kSurfaceCreateFailed;
+    if (scaled && created)
+        SurfaceScaleManager::Get().Register(surface);
     return surface;
 }
 
@@ -97,11 +101,13 @@ RenderSurfaceBase* GfxDevice::DefaultCreateRenderDepthSurface(TextureID id, int 
 {
     RenderSurfaceBase* surface = AllocRenderSurface(false);
     FillSurface(*surface, id, width, height, samples, depth, dimension, flags);
-    if (!CreateDepthRenderSurfacePlatform(surface, depthFormat))
-        surface->flags |= kSurfaceCreateFailed;
-    if (IsScaled(*surface))
-        SurfaceScaleManager::Get().Register(surface);
     surface->loadAction = kLoadActionDontCare;
+    const bool scaled = IsScaled(*surface);
+    const bool created = CreateDepthRenderSurfacePlatform(surface, depthFormat);
+    if (!created)
+        surface->flags |= kSurfaceCreateFailed;
+    if (scaled && created)
+        SurfaceScaleManager::Get().Register(surface);
     return surface;
 }
 

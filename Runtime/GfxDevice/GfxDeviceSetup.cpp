@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GfxResourceIDMap.h"
 #include "Runtime/GfxDevice/GfxThreadingModeChoice.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Threads/Thread.h"
@@ -15,12 +16,8 @@ namespace
 GfxDevice* s_RealGfxDevice = nullptr;
 int s_GfxThreadingMode = kGfxThreadingModeDirect;
 // The thread that runs static initialisation owns the device until creation says otherwise.
+// Written by the render thread as it takes the device over, read by any thread.
 uint64_t s_GfxThread = GetCurrentGfxThreadID();
-
-bool NeedsClient(int mode)
-{
-    return mode != kGfxThreadingModeDirect && mode != kGfxThreadingModeDirectNativeJobs;
-}
 
 void SyncAfterScriptUpdate()
 {
@@ -75,14 +72,14 @@ void SetGfxThreadingMode(int mode)
 
 void SetGfxThread(uint64_t threadID)
 {
-    s_GfxThread = threadID;
+    __atomic_store_n(&s_GfxThread, threadID, __ATOMIC_RELEASE);
     if (s_RealGfxDevice != nullptr)
         s_RealGfxDevice->OnGfxThreadChanged(threadID);
 }
 
 bool IsGfxThread()
 {
-    return s_GfxThread == GetCurrentGfxThreadID();
+    return __atomic_load_n(&s_GfxThread, __ATOMIC_ACQUIRE) == GetCurrentGfxThreadID();
 }
 
 GfxDevice* CreateRealGfxDevice(int renderer)
@@ -102,22 +99,10 @@ GfxDevice* CreateRealGfxDevice(int renderer)
 GfxDevice* CreateGfxDeviceWithMode(int renderer, int)
 {
     const int previousMode = GetGfxThreadingMode();
-    int mode = AdjustGfxThreadingMode(previousMode, renderer);
-    if (NeedsClient(mode))
-    {
-        // The threaded client (and the render thread behind it) is not built yet: the real
-        // device runs on the main thread instead.
-        TEVRA_LOG("Graphics threading mode %d needs the threaded graphics client; running direct instead", mode);
-        mode = kGfxThreadingModeDirect;
-    }
-    SetGfxThreadingMode(mode);
-    GfxDevice* device = CreateRealGfxDevice(renderer);
+    SetGfxThreadingMode(AdjustGfxThreadingMode(previousMode, renderer));
+    GfxDevice* device = CreateClientGfxDevice(renderer);
     if (device == nullptr)
-    {
         SetGfxThreadingMode(previousMode);
-        return nullptr;
-    }
-    SetRealGfxDevice(device);
     return device;
 }
 

@@ -28,8 +28,8 @@ uint64_t GetCurrentGfxThreadID();
 // engine has no device for.
 GfxDevice* CreateRealGfxDevice(int renderer);
 // The device of a renderer in the current threading mode, adjusted to what the renderer
-// supports. Modes with a client in front of the real device fall back to direct (logged) while
-// the engine has no threaded client. On failure the mode is restored and null returned.
+// supports: the real device in the direct modes, else the threaded client in front of it (with
+// a render thread in modes 2 to 4). On failure the mode is restored and null returned.
 GfxDevice* CreateGfxDeviceWithMode(int renderer, int flags);
 // Sets the device's frame sync point and installs it as the main-thread device (in the direct
 // mode also as the real device, owned by the calling thread).

@@ -50,6 +50,7 @@ void NullGfxDevice::Record(const char* name, const Args&... args)
 {
     ArgumentDigest digest;
     (digest.Add(args), ...);
+    SpinLock::AutoLock lock(m_CallsLock);
     m_Calls.push_back(CallRecord{name, digest.Get()});
 }
 
@@ -143,6 +144,69 @@ void NullGfxDevice::SetInvertProjectionMatrix(bool invert)
 {
     Record("SetInvertProjectionMatrix", invert);
     GfxDevice::SetInvertProjectionMatrix(invert);
+}
+
+namespace
+{
+// The one state object of a description, made on first use.
+template <typename Map, typename State>
+const typename Map::mapped_type* FindOrMakeState(Map& states, const State& state)
+{
+    auto it = states.find(state);
+    if (it == states.end())
+        it = states.emplace(state, typename Map::mapped_type{state}).first;
+    return &it->second;
+}
+} // namespace
+
+const DeviceBlendState* NullGfxDevice::CreateBlendState(const GfxBlendState& state)
+{
+    Record("CreateBlendState", state);
+    return FindOrMakeState(m_BlendStates, state);
+}
+
+const DeviceDepthState* NullGfxDevice::CreateDepthState(const GfxDepthState& state)
+{
+    Record("CreateDepthState", state);
+    return FindOrMakeState(m_DepthStates, state);
+}
+
+const DeviceStencilState* NullGfxDevice::CreateStencilState(const GfxStencilState& state)
+{
+    Record("CreateStencilState", state);
+    return FindOrMakeState(m_StencilStates, state);
+}
+
+const DeviceRasterState* NullGfxDevice::CreateRasterState(const GfxRasterState& state)
+{
+    Record("CreateRasterState", state);
+    return FindOrMakeState(m_RasterStates, state);
+}
+
+// The setters record the description the object was made from, so that equal states give
+// equal digests whichever device made the object.
+void NullGfxDevice::SetBlendState(const DeviceBlendState* state)
+{
+    Record("SetBlendState", state != nullptr ? state->sourceState : GfxBlendState());
+    m_BlendState = state;
+}
+
+void NullGfxDevice::SetRasterState(const DeviceRasterState* state)
+{
+    Record("SetRasterState", state != nullptr ? state->sourceState : GfxRasterState());
+    m_RasterState = state;
+}
+
+void NullGfxDevice::SetDepthState(const DeviceDepthState* state)
+{
+    Record("SetDepthState", state != nullptr ? state->sourceState : GfxDepthState());
+    m_DepthState = state;
+}
+
+void NullGfxDevice::SetStencilState(const DeviceStencilState* state, int stencilRef)
+{
+    Record("SetStencilState", state != nullptr ? state->sourceState : GfxStencilState(), stencilRef);
+    m_StencilState = state;
 }
 
 void NullGfxDevice::BlendBarrier()
@@ -533,7 +597,10 @@ void NullGfxDevice::BeforeFramePresent()
 
 void NullGfxDevice::BeginFrame()
 {
-    m_Calls.clear();
+    {
+        SpinLock::AutoLock lock(m_CallsLock);
+        m_Calls.clear();
+    }
     m_Draws.clear();
     m_Clears.clear();
     m_ProfileEvents.clear();

@@ -11,6 +11,7 @@
 //   EXPECT_EQ(1u, device.CountCalls("PresentFrame"));
 //   DestroyGfxDevice();
 #include <cstdint>
+#include <map>
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -20,6 +21,7 @@
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Threads/SpinLock.h"
 
 class NullGfxDevice : public GfxDevice
 {
@@ -100,6 +102,24 @@ public:
     void BlendBarrier() override;
     int GetRenderJobCount(int itemCount) const override { return GfxDevice::GetRenderJobCount(itemCount); }
     int GetMinItemsPerRenderJob() const override { return GfxDevice::GetMinItemsPerRenderJob(); }
+    const DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+    const DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+    const DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+    const DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    void SetBlendState(const DeviceBlendState* state) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
+    // The state objects as last set (null before).
+    const DeviceBlendState* GetBlendState() const { return m_BlendState; }
+    const DeviceDepthState* GetDepthState() const { return m_DepthState; }
+    const DeviceStencilState* GetStencilState() const { return m_StencilState; }
+    const DeviceRasterState* GetRasterState() const { return m_RasterState; }
+    // How many distinct state objects of each kind the device made.
+    size_t GetStateObjectCount() const
+    {
+        return m_BlendStates.size() + m_DepthStates.size() + m_StencilStates.size() + m_RasterStates.size();
+    }
 
     void SetStencilRefBits(int bits) override;
     void SetSRGBWrite(bool enable) override;
@@ -308,12 +328,22 @@ private:
     Vertex m_Current;
     DrawRecord m_Primitive;
     dynamic_array<CallRecord> m_Calls;
+    // The operations that any thread may call (texture IDs) record beside the device's thread.
+    SpinLock m_CallsLock;
     dynamic_array<DrawRecord> m_Draws;
     dynamic_array<ClearRecord> m_Clears;
     dynamic_array<ProfileEvent> m_ProfileEvents;
     PluginState m_PluginState;
     dynamic_array<void*> m_RestoredPluginStates{kMemGfxDevice};
     NullVertexDeclarationCache m_VertexDeclarations;
+    std::map<GfxBlendState, DeviceBlendState, GfxStateLess<GfxBlendState>> m_BlendStates;
+    std::map<GfxDepthState, DeviceDepthState, GfxStateLess<GfxDepthState>> m_DepthStates;
+    std::map<GfxStencilState, DeviceStencilState, GfxStateLess<GfxStencilState>> m_StencilStates;
+    std::map<GfxRasterState, DeviceRasterState, GfxStateLess<GfxRasterState>> m_RasterStates;
+    const DeviceBlendState* m_BlendState = nullptr;
+    const DeviceDepthState* m_DepthState = nullptr;
+    const DeviceStencilState* m_StencilState = nullptr;
+    const DeviceRasterState* m_RasterState = nullptr;
     GfxRenderTargetSetup m_ActiveTargets;
     bool m_FailSurfaceCreation = false;
 };

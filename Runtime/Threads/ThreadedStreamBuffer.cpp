@@ -106,6 +106,9 @@ bool ThreadedStreamBuffer::Create(Mode mode, size_t size)
 
     IdleHook readerIdle = m_Reader.idleHook, writerIdle = m_Writer.idleHook;
     void *readerIdleData = m_Reader.idleUserData, *writerIdleData = m_Writer.idleUserData;
+    StallHook stall = m_Writer.stallHook;
+    void* stallData = m_Writer.stallUserData;
+    const uint32_t stallInterval = m_Writer.stallIntervalMs;
     SpinHook spin = m_Reader.spinHook;
     void* spinData = m_Reader.spinUserData;
     WaitHook wait = m_WaitHook;
@@ -117,6 +120,9 @@ bool ThreadedStreamBuffer::Create(Mode mode, size_t size)
     m_Reader.spinUserData = spinData;
     m_Writer.idleHook = writerIdle;
     m_Writer.idleUserData = writerIdleData;
+    m_Writer.stallHook = stall;
+    m_Writer.stallUserData = stallData;
+    m_Writer.stallIntervalMs = stallInterval;
     m_WaitHook = wait;
 
     m_Mode = mode;
@@ -158,6 +164,13 @@ void ThreadedStreamBuffer::SetWriterIdleHook(IdleHook hook, void* userData)
 {
     m_Writer.idleHook = hook;
     m_Writer.idleUserData = userData;
+}
+
+void ThreadedStreamBuffer::SetWriterStallHook(StallHook hook, void* userData, uint32_t intervalMs)
+{
+    m_Writer.stallHook = hook;
+    m_Writer.stallUserData = userData;
+    m_Writer.stallIntervalMs = intervalMs > 0 ? intervalMs : 1;
 }
 
 void ThreadedStreamBuffer::SetWaitHook(WaitHook hook)
@@ -259,6 +272,10 @@ ThreadedStreamBuffer::BufferPosition ThreadedStreamBuffer::HandleWriteOverflow(u
     FAIL_IF_V(m_Mode != kModeThreaded, PackPosition(kOverflowFailed, 0),
               "Writing past the end of a read-only stream buffer");
 
+    // Whatever is written but not yet published goes to the reader first: a writer that filled
+    // the ring without publishing would otherwise wait for room that only the reader can free.
+    WriteSubmitData();
+
     if (end > m_Writer.size)
     {
         // The item continues at the start of the next lap; the reader wraps at the same point.
@@ -306,7 +323,20 @@ ThreadedStreamBuffer::BufferPosition ThreadedStreamBuffer::HandleWriteOverflow(u
             m_ReaderSemaphore->Signal();
         if (m_Writer.idleHook != nullptr)
             m_Writer.idleHook(m_Writer.idleUserData, true);
-        m_WriterSemaphore->WaitForSignal(-1);
+        if (m_Writer.stallHook == nullptr)
+            m_WriterSemaphore->WaitForSignal(-1);
+        else
+        {
+            // A wake-up by time-out is like a spurious one: the loop checks the room again.
+            uint32_t waitedMs = 0;
+            while (!m_WriterSemaphore->WaitForSignal(static_cast<int>(m_Writer.stallIntervalMs)))
+            {
+                waitedMs += m_Writer.stallIntervalMs;
+                m_Writer.stallHook(m_Writer.stallUserData, waitedMs);
+                if (ComputeWriterLimit() >= end)
+                    break;
+            }
+        }
         if (m_Writer.idleHook != nullptr)
             m_Writer.idleHook(m_Writer.idleUserData, false);
         limit = ComputeWriterLimit();

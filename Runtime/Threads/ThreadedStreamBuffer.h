@@ -40,6 +40,9 @@ public:
     typedef bool (*SpinHook)(void* userData);
     // Called around the reader's waiting.
     typedef void (*WaitHook)(ThreadedStreamBuffer* buffer);
+    // Called while the writer is still asleep waiting for room, once per interval, with how long
+    // it has waited so far.
+    typedef void (*StallHook)(void* userData, uint32_t waitedMs);
 
     // An item's place: position and end, packed with the end in the high half.
     typedef uint64_t BufferPosition;
@@ -120,6 +123,8 @@ public:
     void SetReaderIdleHook(IdleHook hook, void* userData);
     void SetReaderSpinHook(SpinHook hook, void* userData);
     void SetWriterIdleHook(IdleHook hook, void* userData);
+    // intervalMs above 0; a null hook lets the writer sleep without reports.
+    void SetWriterStallHook(StallHook hook, void* userData, uint32_t intervalMs);
     void SetWaitHook(WaitHook hook);
 
 protected:
@@ -170,6 +175,9 @@ private:
         uint32_t base;
         IdleHook idleHook;
         void* idleUserData;
+        StallHook stallHook;
+        void* stallUserData;
+        uint32_t stallIntervalMs;
     };
 
     int m_Mode;

@@ -577,7 +577,7 @@ std::vector<std::string> s_CleanupSteps;
 // before the load) and of the core's name cache (one name stored before the load).
 std::string CachedStateSeen()
 {
-    const NullGfxDevice& device = static_cast<const NullGfxDevice&>(GetGfxDevice());
+    const NullGfxDevice& device = static_cast<const NullGfxDevice&>(GetRealGfxDevice());
     const bool stateKept = device.GetImmediateColor() == ColorRGBAf(1, 0, 0, 1);
     return std::string(stateKept ? " (device state kept" : " (device state invalidated") +
            (GetNameCacheSize() != 0 ? ", names kept)" : ", names cleared)");

@@ -23,8 +23,8 @@ protected:
 
 TEST_F(GfxDeviceSetupTest, NullDeviceInEachMainThreadMode)
 {
-    // Modes 1 and 2 put a client in front of the real device; until the threaded client exists
-    // they run direct.
+    // Modes 1 and 2 put the threaded client in front of the real device, mode 2 with a render
+    // thread that owns the real device.
     for (int mode : {0, 1, 2})
     {
         LogCapture capture;
@@ -35,16 +35,23 @@ TEST_F(GfxDeviceSetupTest, NullDeviceInEachMainThreadMode)
         EXPECT_TRUE(IsGfxDevice());
         EXPECT_EQ(device, &GetGfxDevice());
         ASSERT_TRUE(IsRealGfxDevice());
-        EXPECT_EQ(device, &GetRealGfxDevice());
-        EXPECT_EQ(kGfxThreadingModeDirect, GetGfxThreadingMode()) << "mode " << mode;
-        EXPECT_EQ(mode != 0, capture.Contains("needs the threaded graphics client")) << capture.Text();
-        EXPECT_TRUE(IsGfxThread());
+        EXPECT_EQ(mode == 0, device == &GetRealGfxDevice()) << "mode " << mode;
+        EXPECT_EQ(mode != 0, device->IsThreadedClient()) << "mode " << mode;
+        EXPECT_EQ(mode, GetGfxThreadingMode());
+        EXPECT_FALSE(capture.Contains("running direct instead")) << capture.Text();
+        EXPECT_EQ(mode != 0, capture.Contains(mode == 2 ? "creating device client; threaded=1"
+                                                        : "creating device client; threaded=0"))
+            << capture.Text();
+        // The render thread owns the real device in mode 2.
+        EXPECT_EQ(mode != 2, IsGfxThread()) << "mode " << mode;
         EXPECT_EQ(4, device->GetRenderer());
+        EXPECT_EQ(4, GetRealGfxDevice().GetRenderer());
         EXPECT_EQ(kFrameSyncAfterScriptUpdate, device->GetFrameSyncPoint());
 
         DestroyGfxDevice();
         EXPECT_FALSE(IsGfxDevice());
         EXPECT_FALSE(IsRealGfxDevice());
+        EXPECT_TRUE(IsGfxThread()) << "the render thread gave the device back as it ended";
     }
 }
 
@@ -97,17 +104,22 @@ TEST_F(GfxDeviceSetupTest, TheBehaviourPassesSyncAtTheDevicesPoint)
     ASSERT_NE(nullptr, update);
     ASSERT_NE(nullptr, lateUpdate);
 
+    // Whatever threading mode the start-up chooses, the sync waits for the job fences queued on
+    // the installed device at its point, and only there.
     ASSERT_NE(nullptr, InitializeGfxDevice(0));
-    NullGfxDevice& device = static_cast<NullGfxDevice&>(GetGfxDevice());
-    device.BeginFrame();
+    GfxDevice& device = GetGfxDevice();
+    device.AddPendingJobFence(JobFence());
     update();
-    EXPECT_EQ(1u, device.CountCalls("SyncPendingJobFences")) << "after script update: the default point";
+    EXPECT_EQ(0u, device.GetPendingJobFenceCount()) << "after script update: the default point";
+    device.AddPendingJobFence(JobFence());
     lateUpdate();
-    EXPECT_EQ(1u, device.CountCalls("SyncPendingJobFences"));
+    EXPECT_EQ(1u, device.GetPendingJobFenceCount());
 
     device.SetFrameSyncPoint(kFrameSyncAfterScriptLateUpdate);
+    update();
+    EXPECT_EQ(1u, device.GetPendingJobFenceCount());
     lateUpdate();
-    EXPECT_EQ(2u, device.CountCalls("SyncPendingJobFences"));
+    EXPECT_EQ(0u, device.GetPendingJobFenceCount());
 
     DestroyGfxDevice();
     update(); // the hooks went with the device
@@ -129,7 +141,7 @@ TEST_F(GfxDeviceSetupTest, DestroyingTheDeviceEmptiesTheTextureIdMap)
 TEST_F(GfxDeviceSetupTest, TheDeviceThreadIsRecordedAndTheRealDeviceTold)
 {
     ASSERT_TRUE(CreateNullGfxDevice());
-    NullGfxDevice& device = static_cast<NullGfxDevice&>(GetGfxDevice());
+    NullGfxDevice& device = static_cast<NullGfxDevice&>(GetRealGfxDevice());
     const size_t toldBefore = device.CountCalls("OnGfxThreadChanged");
     const uint64_t other = GetCurrentGfxThreadID() + 1;
     SetGfxThread(other);

@@ -39,7 +39,7 @@ protected:
         DestroyGfxDevice();
         BootConfig::GetBootConfigData().Set("gfx-jobs-sync", nullptr);
     }
-    NullGfxDevice& Device() { return static_cast<NullGfxDevice&>(GetGfxDevice()); }
+    NullGfxDevice& Device() { return static_cast<NullGfxDevice&>(GetRealGfxDevice()); }
 };
 
 TEST_F(FrameSyncTest, TheBootOptionSetsTheDevicesPoint)

@@ -55,7 +55,7 @@ TEST_F(PluginRenderEventTest, EachPluginWithARenderEventRunsInsideTheDeviceState
     EXPECT_TRUE(s_Calls.empty()) << "nothing without a graphics device";
 
     ASSERT_TRUE(CreateNullGfxDevice());
-    NullGfxDevice& device = static_cast<NullGfxDevice&>(GetGfxDevice());
+    NullGfxDevice& device = static_cast<NullGfxDevice&>(GetRealGfxDevice());
     s_DeviceState = device.GetPluginState();
     SendRenderEventToPlugins(42);
     EXPECT_EQ(s_Calls, (std::vector<std::string>{"first 42 with the device state", "second 42 with the device state"}));

@@ -36,7 +36,7 @@ protected:
         s_Calls.clear();
         ResetPlayerHooks();
         ASSERT_TRUE(CreateNullGfxDevice());
-        m_Device = static_cast<NullGfxDevice*>(&GetGfxDevice());
+        m_Device = static_cast<NullGfxDevice*>(&GetRealGfxDevice());
         InstallPlayerRenderingSystems();
     }
     void TearDown() override

@@ -75,7 +75,7 @@ public:
     }
 
     SplashScreenSettings& Settings() { return m_PlayerSettings->GetSplashScreenSettings(); }
-    static NullGfxDevice& Device() { return static_cast<NullGfxDevice&>(GetGfxDevice()); }
+    static NullGfxDevice& Device() { return static_cast<NullGfxDevice&>(GetRealGfxDevice()); }
 
     // The splash's own materials, destroyed with the test.
     void Track(SplashScreen& splash)

@@ -48,7 +48,7 @@ protected:
         return *collection;
     }
 
-    NullGfxDevice& Device() { return static_cast<NullGfxDevice&>(GetGfxDevice()); }
+    NullGfxDevice& Device() { return static_cast<NullGfxDevice&>(GetRealGfxDevice()); }
 };
 } // namespace
 

@@ -1,0 +1,85 @@
+#pragma once
+// Render state descriptions and the device state objects built from them. A device hands out
+// one state object per distinct description for the rest of its life; callers keep the pointer
+// and pass it to the matching setter. Descriptions are plain bytes without padding holes, so
+// that equal states compare equal byte for byte and order the same everywhere.
+//
+//   GfxBlendState blend;
+//   blend.srcBlend = kBlendOne;
+//   const DeviceBlendState* state = device.CreateBlendState(blend);
+//   device.SetBlendState(state);
+#include <cstdint>
+#include <cstring>
+
+struct GfxBlendState
+{
+    uint8_t srcBlend = 1; // one
+    uint8_t dstBlend = 0; // zero
+    uint8_t srcBlendAlpha = 1;
+    uint8_t dstBlendAlpha = 0;
+    uint8_t blendOp = 0; // add
+    uint8_t blendOpAlpha = 0;
+    uint8_t writeMask = 0xF; // RGBA
+    uint8_t alphaToMask = 0;
+};
+
+struct GfxDepthState
+{
+    uint8_t depthWrite = 1;
+    uint8_t depthFunc = 4; // less or equal
+    uint8_t padding[2] = {};
+};
+
+struct GfxStencilState
+{
+    uint8_t enabled = 0;
+    uint8_t readMask = 0xFF;
+    uint8_t writeMask = 0xFF;
+    uint8_t padding = 0;
+    // Per face (front, back): compare function, pass, fail and depth-fail operations.
+    uint8_t func[2] = {8, 8}; // always
+    uint8_t pass[2] = {0, 0}; // keep
+    uint8_t fail[2] = {0, 0};
+    uint8_t depthFail[2] = {0, 0};
+};
+
+struct GfxRasterState
+{
+    int32_t cullMode = 2; // back
+    int32_t depthBias = 0;
+    float slopeScaledDepthBias = 0.0f;
+    uint8_t depthClip = 1;
+    uint8_t conservative = 0;
+    uint8_t padding[2] = {};
+};
+
+// Byte-wise order and equality of descriptions (the key of state caches).
+template <typename State>
+struct GfxStateLess
+{
+    bool operator()(const State& a, const State& b) const { return memcmp(&a, &b, sizeof(State)) < 0; }
+};
+template <typename State>
+bool GfxStateEquals(const State& a, const State& b)
+{
+    return memcmp(&a, &b, sizeof(State)) == 0;
+}
+
+// The state objects a device returns: each starts with the description it was made from; back
+// ends keep their native objects after it.
+struct DeviceBlendState
+{
+    GfxBlendState sourceState;
+};
+struct DeviceDepthState
+{
+    GfxDepthState sourceState;
+};
+struct DeviceStencilState
+{
+    GfxStencilState sourceState;
+};
+struct DeviceRasterState
+{
+    GfxRasterState sourceState;
+};

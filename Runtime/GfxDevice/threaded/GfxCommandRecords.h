@@ -1,0 +1,93 @@
+#pragma once
+// The fixed records that commands carry, written by the client and read in place by the worker.
+// Their sizes are part of the command format.
+#include <cstdint>
+#include "Runtime/Jobs/JobTypes.h"
+#include "Runtime/Math/Color.h"
+
+struct GfxClearCommand
+{
+    uint32_t flags;
+    ColorRGBAf color;
+    float depth;
+    uint32_t stencil;
+};
+static_assert(sizeof(GfxClearCommand) == 28, "command format");
+
+// Surface creation: the native format and the client surface record.
+struct GfxCreateSurfaceCommand
+{
+    uint32_t format;
+    uint64_t surface;
+};
+static_assert(sizeof(GfxCreateSurfaceCommand) == 16, "command format");
+
+struct GfxPresentCommand
+{
+    uint8_t signal; // bit 0: signal the client when done
+    uint8_t padding[3];
+    int32_t presentParam; // -1: the default present
+    int32_t presentNumber;
+};
+static_assert(sizeof(GfxPresentCommand) == 12, "command format");
+
+// Texture uploads: the operation's arguments other than the data, in order, then the data block.
+struct GfxUploadTexture2DCommand
+{
+    uint32_t id;
+    int32_t dimension;
+    int32_t dataSize;
+    int32_t width;
+    int32_t height;
+    uint32_t format;
+    int32_t mipCount;
+    uint32_t flags;
+    uint32_t reserved;
+};
+static_assert(sizeof(GfxUploadTexture2DCommand) == 36, "command format");
+
+struct GfxUploadTextureSubData2DCommand
+{
+    uint32_t id;
+    int32_t dataSize;
+    int32_t mip, x, y, width, height;
+    uint32_t format;
+    uint32_t flags;
+};
+static_assert(sizeof(GfxUploadTextureSubData2DCommand) == 36, "command format");
+
+// Cube, volume and array uploads share one record: the size arguments in the operation's order.
+struct GfxUploadTextureCommand
+{
+    uint32_t id;
+    int32_t dataSize;
+    int32_t sizes[4];
+    uint32_t format;
+    int32_t mipCount;
+    uint32_t flags;
+};
+static_assert(sizeof(GfxUploadTextureCommand) == 36, "command format");
+
+struct GfxCreateExternalTextureCommand
+{
+    uint32_t id;
+    int32_t format, flags, width, height;
+    uint64_t result; // address of the 8-byte result
+};
+static_assert(sizeof(GfxCreateExternalTextureCommand) == 32, "command format");
+
+struct GfxUpdateConstantBufferCommand
+{
+    uint64_t key;
+    uint64_t size;
+};
+
+struct GfxUpdateConstantBuffersCommand
+{
+    JobFence fence;
+    uint64_t count;
+};
+static_assert(sizeof(GfxUpdateConstantBuffersCommand) == 24, "command format");
+
+// Size of the global constant-buffer block that SetGlobalConstantBufferData passes.
+constexpr uint32_t kGfxGlobalConstantBufferSize = 80;

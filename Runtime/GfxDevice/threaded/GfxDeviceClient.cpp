@@ -1,0 +1,555 @@
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/Logging/ConsolePrint.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Threads/ThreadedStreamBuffer.h"
+
+namespace
+{
+bool IsThreadedMode(int mode)
+{
+    return mode == kGfxThreadingModeThreaded || mode == kGfxThreadingModeThreadedLegacyJobs ||
+           mode == kGfxThreadingModeThreadedNativeJobs;
+}
+} // namespace
+
+GfxDevice* CreateClientGfxDevice(int renderer)
+{
+    const int mode = GetGfxThreadingMode();
+    if (mode == kGfxThreadingModeDirect || mode == kGfxThreadingModeDirectNativeJobs)
+    {
+        GfxDevice* real = CreateRealGfxDevice(renderer);
+        if (real != nullptr)
+        {
+            SetRealGfxDevice(real);
+            SetGfxThread(GetCurrentGfxThreadID());
+        }
+        return real;
+    }
+    const bool threaded = IsThreadedMode(mode);
+    ConsolePrintf("GfxDevice: creating device client; threaded=%i\n", threaded ? 1 : 0);
+    GfxDevice* real = CreateRealGfxDevice(renderer);
+    if (real == nullptr)
+        return nullptr;
+    SetRealGfxDevice(real);
+    return CreateGfxDeviceClient(real, threaded);
+}
+
+GfxDeviceClient* CreateGfxDeviceClient(GfxDevice* real, bool threaded, size_t ringSize)
+{
+    GfxDeviceClient* client = TEVRA_NEW(GfxDeviceClient, kMemGfxDevice)(threaded, ringSize);
+    client->SetRealDevice(real);
+    if (threaded && !client->StartWorkerThread())
+    {
+        TEVRA_DELETE(client, kMemGfxDevice);
+        return nullptr;
+    }
+    // A round trip through the render thread: when it returns, the render thread has started and
+    // owns the real device.
+    client->AcquireThreadOwnership();
+    client->ReleaseThreadOwnership();
+    return client;
+}
+
+GfxDeviceClient::GfxDeviceClient(bool threaded, size_t ringSize)
+    : GfxDevice(kGfxRendererNull, kMemGfxDevice), m_Writer(nullptr), m_Threaded(threaded), m_Serialize(threaded)
+{
+    m_IsThreadedClient = true;
+    if (m_Threaded)
+    {
+        m_MainRing = TEVRA_NEW(ThreadedStreamBuffer, kMemGfxThread)(ThreadedStreamBuffer::kModeThreaded, ringSize,
+                                                                   kMemGfxDevice);
+        m_CommandQueue = m_MainRing;
+        m_Writer = GfxCommandWriter(m_MainRing);
+    }
+    m_DeviceWorker = TEVRA_NEW(GfxDeviceWorker, kMemNewDelete)(m_MainRing);
+    if (m_MainRing != nullptr)
+        m_DeviceWorker->ReportRingStalls(*m_MainRing);
+}
+
+GfxDeviceClient::~GfxDeviceClient()
+{
+    if (m_Threaded && m_RealDevice != nullptr && m_DeviceWorker->IsThreadRunning())
+    {
+        Send(kGfxCmdQuit);
+        SubmitAndWait();
+    }
+    // The worker joins its thread and destroys the real device.
+    TEVRA_DELETE(m_DeviceWorker, kMemNewDelete);
+    m_DeviceWorker = nullptr;
+    m_RealDevice = nullptr;
+    TEVRA_DELETE(m_MainRing, kMemGfxThread);
+    m_MainRing = m_CommandQueue = nullptr;
+}
+
+void GfxDeviceClient::SetRealDevice(GfxDevice* real)
+{
+    m_RealDevice = real;
+    m_DeviceWorker->SetRealDevice(real);
+    if (real == nullptr)
+    {
+        m_Renderer = kGfxRendererNull;
+        m_DeviceSetting = 1;
+        m_DeviceIdentity = 0;
+        return;
+    }
+    m_Renderer = real->GetRenderer();
+    m_DeviceSetting = real->GetDeviceSetting();
+    m_DeviceSetting2 = real->m_DeviceSetting2;
+    m_DeviceIdentity = real->GetDeviceIdentity();
+    m_Viewport = real->GetViewport();
+    m_ScissorRect = real->GetScissorRect();
+    m_SRGBWrite = real->GetSRGBWrite();
+    m_Wireframe = real->GetWireframe();
+}
+
+bool GfxDeviceClient::StartWorkerThread()
+{
+    FAIL_IF_V(!m_Threaded, false, "A graphics client without a render thread cannot start one");
+    return m_DeviceWorker->StartThread();
+}
+
+void GfxDeviceClient::StopWorkerThread()
+{
+    if (!m_Threaded || m_RealDevice == nullptr)
+        return;
+    // The render thread gives the device up, then quits; the calling thread takes the device.
+    Send(kGfxCmdReleaseThreadOwnership);
+    SubmitAndWait();
+    Send(kGfxCmdQuit);
+    SubmitAndWait();
+    m_DeviceWorker->StopThread();
+    m_RealDevice->AcquireThreadOwnership();
+    SetRealGfxDevice(m_RealDevice);
+    SetGfxThread(GetCurrentGfxThreadID());
+    m_Threaded = false;
+    m_Serialize = false;
+}
+
+void GfxDeviceClient::SubmitAndWait()
+{
+    m_Writer.Submit();
+    m_DeviceWorker->WaitForAcknowledgement();
+}
+
+void GfxDeviceClient::WriteBufferData(const void* data, uint64_t size, bool byAddress)
+{
+    m_Writer.WriteBufferData(data, size, byAddress);
+}
+
+// ---- frames, fences and thread ownership -------------------------------------------------
+
+bool GfxDeviceClient::PresentsAtFrameEnd() const
+{
+    return m_RealDevice->PresentsAtFrameEnd();
+}
+
+void GfxDeviceClient::BeforeFramePresent()
+{
+    SubmitOrForward(kGfxCmdBeforeFramePresent, &GfxDevice::BeforeFramePresent);
+}
+
+void GfxDeviceClient::BeginFrame()
+{
+    m_Frame.insideFrame = true;
+    m_Frame.stateDirty = true;
+    if (!m_Serialize)
+    {
+        m_RealDevice->BeginFrame();
+        return;
+    }
+    // At most one present is in flight: the frame after it waits until it is done.
+    if (m_PresentOutstanding)
+    {
+        m_DeviceWorker->WaitForPresentDone();
+        m_PresentOutstanding = false;
+    }
+    Send(kGfxCmdBeginFrame);
+    Submit();
+}
+
+void GfxDeviceClient::EndFrame()
+{
+    m_Frame.insideFrame = false;
+    SubmitOrForward(kGfxCmdEndFrame, &GfxDevice::EndFrame);
+}
+
+void GfxDeviceClient::InvokeOnDeviceThread(DeviceThreadFunction fn)
+{
+    if (!m_Serialize)
+    {
+        m_RealDevice->InvokeOnDeviceThread(fn);
+        return;
+    }
+    Send(kGfxCmdInvokeOnDeviceThread, uint64_t(1));
+    m_Writer.WriteAddress(fn);
+    Submit();
+}
+
+void GfxDeviceClient::PresentFrame()
+{
+    PresentFrameWithParam(-1);
+}
+
+void GfxDeviceClient::PresentFrameWithParam(int presentParam)
+{
+    if (!m_Serialize)
+    {
+        if (presentParam == -1)
+            m_RealDevice->PresentFrame();
+        else
+            m_RealDevice->PresentFrameWithParam(presentParam);
+        return;
+    }
+    GfxPresentCommand present = {};
+    present.signal = m_PresentOutstanding ? 0 : 1;
+    present.presentParam = presentParam;
+    m_PresentOutstanding = true;
+    Send(kGfxCmdPresentFrame, present);
+    Submit();
+}
+
+bool GfxDeviceClient::IsValidState() const
+{
+    return m_RealDevice->IsValidState();
+}
+
+bool GfxDeviceClient::HandleInvalidState()
+{
+    if (!m_Serialize)
+        return m_RealDevice->HandleInvalidState();
+    bool result = false;
+    Send(kGfxCmdHandleInvalidState, &result);
+    SubmitAndWait();
+    return result;
+}
+
+void GfxDeviceClient::FlushCommands()
+{
+    SubmitOrForward(kGfxCmdFlushCommands, &GfxDevice::FlushCommands);
+}
+
+void GfxDeviceClient::FinishRendering()
+{
+    if (!m_Serialize)
+    {
+        m_RealDevice->FinishRendering();
+        return;
+    }
+    Send(kGfxCmdFinishRendering);
+    SubmitAndWait();
+}
+
+uint32_t GfxDeviceClient::InsertCPUFence()
+{
+    if (!m_Threaded)
+        return m_RealDevice->InsertCPUFence();
+    // The worker counts the fences it passes in the same sequence, skipping 0.
+    if (++m_CPUFence == 0)
+        ++m_CPUFence;
+    Send(kGfxCmdInsertCPUFence);
+    Submit();
+    return m_CPUFence;
+}
+
+bool GfxDeviceClient::HasCPUFencePassed(uint32_t fence) const
+{
+    if (!m_Threaded)
+        return m_RealDevice->HasCPUFencePassed(fence);
+    return m_DeviceWorker->HasCPUFencePassed(fence);
+}
+
+void GfxDeviceClient::WaitOnCPUFence(uint32_t fence)
+{
+    if (!m_Threaded)
+    {
+        m_RealDevice->WaitOnCPUFence(fence);
+        return;
+    }
+    Submit();
+    m_DeviceWorker->WaitOnCPUFence(fence);
+}
+
+void GfxDeviceClient::AcquireThreadOwnership()
+{
+    if (!m_Threaded)
+        return;
+    if (m_ThreadOwnershipCount++ > 0)
+        return;
+    // Everything written so far is carried out before the render thread gives the device up.
+    Send(kGfxCmdReleaseThreadOwnership);
+    SubmitAndWait();
+    m_RealDevice->AcquireThreadOwnership();
+    SetGfxThread(GetCurrentGfxThreadID());
+    m_Serialize = false;
+}
+
+void GfxDeviceClient::ReleaseThreadOwnership()
+{
+    if (!m_Threaded || m_ThreadOwnershipCount == 0)
+        return;
+    if (--m_ThreadOwnershipCount > 0)
+        return;
+    m_RealDevice->ReleaseThreadOwnership();
+    m_Serialize = true;
+    Send(kGfxCmdAcquireThreadOwnership);
+    SubmitAndWait();
+}
+
+// ---- statistics, profiling and names -----------------------------------------------------
+
+void GfxDeviceClient::ResetFrameStats()
+{
+    m_Stats.Reset();
+    SendOrForward(kGfxCmdResetFrameStats, &GfxDevice::ResetFrameStats);
+}
+
+void GfxDeviceClient::BeginFrameStats()
+{
+    m_Stats.BeginMeasure();
+    SendOrForward(kGfxCmdBeginFrameStats, &GfxDevice::BeginFrameStats);
+}
+
+void GfxDeviceClient::EndFrameStats()
+{
+    m_Stats.EndMeasure();
+    SendOrForward(kGfxCmdEndFrameStats, &GfxDevice::EndFrameStats);
+}
+
+void GfxDeviceClient::SaveStats()
+{
+    m_SavedStats.CopyCountersFrom(m_Stats);
+    SendOrForward(kGfxCmdSaveStats, &GfxDevice::SaveStats);
+}
+
+void GfxDeviceClient::RestoreStats()
+{
+    m_Stats.CopyCountersFrom(m_SavedStats);
+    SendOrForward(kGfxCmdRestoreStats, &GfxDevice::RestoreStats);
+}
+
+void GfxDeviceClient::SynchronizeStats()
+{
+    // The counters are the render thread's: take its last copy and ask for a fresh one.
+    GfxDeviceStats copy;
+    if (!m_Serialize)
+    {
+        m_RealDevice->SynchronizeStats();
+        copy = m_RealDevice->GetFrameStats();
+    }
+    else
+    {
+        m_DeviceWorker->GetFrameStats(copy);
+        Send(kGfxCmdGetFrameStatsCopy);
+        Submit();
+    }
+    m_Stats.draws = copy.draws;
+    m_Stats.traffic = copy.traffic;
+    m_Stats.renderThreadTime = copy.renderThreadTime;
+}
+
+void GfxDeviceClient::SetDepthBias(float bias, float slopeBias)
+{
+    DefaultSetDepthBias(bias, slopeBias);
+    SendOrForward(kGfxCmdSetDepthBias, &GfxDevice::SetDepthBias, bias, slopeBias);
+}
+
+void GfxDeviceClient::BeginProfileEvent(const ProfilerMarker* marker)
+{
+    SendOrForward(kGfxCmdBeginProfileEvent, &GfxDevice::BeginProfileEvent, marker);
+}
+
+void GfxDeviceClient::EndProfileEvent(const ProfilerMarker* marker)
+{
+    SendOrForward(kGfxCmdEndProfileEvent, &GfxDevice::EndProfileEvent, marker);
+}
+
+void GfxDeviceClient::SetTextureName(TextureID id, const char* name)
+{
+    if (!m_Serialize)
+    {
+        m_RealDevice->SetTextureName(id, name);
+        return;
+    }
+    const uint32_t length = static_cast<uint32_t>(strlen(name != nullptr ? name : "")) + 1;
+    Send(kGfxCmdSetTextureName, id, length);
+    m_Writer.WriteArray(name != nullptr ? name : "", length);
+}
+
+void GfxDeviceClient::SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name)
+{
+    if (!m_Serialize)
+    {
+        m_RealDevice->SetRenderSurfaceName(RealSurfaceOf(surface), name);
+        return;
+    }
+    const uint32_t length = static_cast<uint32_t>(strlen(name != nullptr ? name : "")) + 1;
+    Send(kGfxCmdSetRenderSurfaceName, surface, length);
+    m_Writer.WriteArray(name != nullptr ? name : "", length);
+}
+
+void* GfxDeviceClient::GetNativeGfxDevice()
+{
+    return m_RealDevice->GetNativeGfxDevice();
+}
+
+void* GfxDeviceClient::GetNativeTexturePointer(TextureID id)
+{
+    return WithRealDevice([&](GfxDevice& real) { return real.GetNativeTexturePointer(id); });
+}
+
+// ---- plug-ins, readback, stereo and the rest ---------------------------------------------
+
+int GfxDeviceClient::ExecuteCallback(PluginCallback fn, int eventId, void* data)
+{
+    if (!m_Serialize)
+        return m_RealDevice->ExecuteCallback(fn, eventId, data);
+    // The data is the caller's and must outlive the call on the render thread.
+    Send(kGfxCmdExecuteCallback, fn, int32_t(eventId), uint64_t(0), data);
+    Submit();
+    return 0;
+}
+
+void GfxDeviceClient::IssuePluginEventAndData(PluginEventCallback callback, int eventId)
+{
+    SubmitOrForward(kGfxCmdIssuePluginEventAndData, &GfxDevice::IssuePluginEventAndData, callback, eventId);
+}
+
+uint32_t GfxDeviceClient::GetNextBufferUID()
+{
+    return m_RealDevice->GetNextBufferUID();
+}
+
+GfxAsyncReadbackData* GfxDeviceClient::CreateAsyncReadbackData()
+{
+    return WithRealDevice([&](GfxDevice& real) { return real.CreateAsyncReadbackData(); });
+}
+
+void GfxDeviceClient::DeleteAsyncReadbackData(GfxAsyncReadbackData* data)
+{
+    WithRealDevice([&](GfxDevice& real) { real.DeleteAsyncReadbackData(data); });
+}
+
+void GfxDeviceClient::RequestAsyncReadbackData(GfxAsyncReadbackData* data, const GfxAsyncReadbackRequest& request)
+{
+    WithRealDevice([&](GfxDevice& real) { real.RequestAsyncReadbackData(data, request); });
+}
+
+void GfxDeviceClient::UpdateAsyncReadbackData(GfxAsyncReadbackData* data, bool wait)
+{
+    WithRealDevice([&](GfxDevice& real) { real.UpdateAsyncReadbackData(data, wait); });
+}
+
+bool GfxDeviceClient::HasActiveRandomWriteTarget() const
+{
+    return m_RealDevice->HasActiveRandomWriteTarget();
+}
+
+void GfxDeviceClient::ClearRandomWriteTargets()
+{
+    SendOrForward(kGfxCmdClearRandomWriteTargets, &GfxDevice::ClearRandomWriteTargets);
+}
+
+bool GfxDeviceClient::SupportsStereoProjection() const
+{
+    return m_RealDevice->SupportsStereoProjection();
+}
+
+int GfxDeviceClient::IsSinglePassStereoSupported() const
+{
+    return m_RealDevice->IsSinglePassStereoSupported();
+}
+
+bool GfxDeviceClient::SetDisplayTarget(int displayIndex)
+{
+    if (!m_Serialize)
+        m_RealDevice->SetDisplayTarget(displayIndex);
+    else
+    {
+        Send(kGfxCmdSetDisplayTarget, int32_t(displayIndex));
+        Submit();
+    }
+    return true;
+}
+
+bool GfxDeviceClient::IsThreadedGraphicsJobsDevice() const
+{
+    return m_RealDevice->IsThreadedGraphicsJobsDevice();
+}
+
+int GfxDeviceClient::GetDefaultFrameSyncPoint() const
+{
+    return m_RealDevice->GetDefaultFrameSyncPoint();
+}
+
+void GfxDeviceClient::InvokeRegisteredDeviceCallbacks()
+{
+    if (!m_Serialize)
+    {
+        // The callbacks were registered with the client; the real device runs them.
+        for (int phase = 0; phase < 2; ++phase)
+            for (DeviceCallback callback : m_DeviceCallbacks)
+                callback(m_RealDevice, phase);
+        return;
+    }
+    // The addresses as one array: the worker reserves them as one piece.
+    const uint64_t count = m_DeviceCallbacks.size();
+    Send(kGfxCmdInvokeRegisteredDeviceCallbacks, count);
+    if (uint64_t* p = static_cast<uint64_t*>(m_Writer.Reserve(uint32_t(count * 8), 8)))
+        for (uint64_t i = 0; i < count; ++i)
+            p[i] = reinterpret_cast<uintptr_t>(m_DeviceCallbacks[i]);
+    Submit();
+}
+
+bool GfxDeviceClient::HasGPUFencePassed(uint32_t fenceValue) const
+{
+    return m_RealDevice->HasGPUFencePassed(fenceValue);
+}
+
+void GfxDeviceClient::ReleaseGPUFence(uint32_t fenceValue)
+{
+    WithRealDevice([&](GfxDevice& real) { real.ReleaseGPUFence(fenceValue); });
+}
+
+void GfxDeviceClient::SetShaderPass(int32_t shaderInstanceID, int pass)
+{
+    WithRealDevice([&](GfxDevice& real) { real.SetShaderPass(shaderInstanceID, pass); });
+}
+
+void GfxDeviceClient::SetTextureProperty(int32_t propertyID, int32_t textureInstanceID)
+{
+    WithRealDevice([&](GfxDevice& real) { real.SetTextureProperty(propertyID, textureInstanceID); });
+}
+
+void GfxDeviceClient::SetColorProperty(int32_t propertyID, const ColorRGBAf& color)
+{
+    WithRealDevice([&](GfxDevice& real) { real.SetColorProperty(propertyID, color); });
+}
+
+void* GfxDeviceClient::SaveStateForPlugin()
+{
+    return WithRealDevice([&](GfxDevice& real) { return real.SaveStateForPlugin(); });
+}
+
+void GfxDeviceClient::RestoreStateFromPlugin(void* state)
+{
+    WithRealDevice([&](GfxDevice& real) { real.RestoreStateFromPlugin(state); });
+}
+
+const char* GfxDeviceClient::CheckMinimumAPI() const
+{
+    return m_RealDevice->CheckMinimumAPI();
+}
+
+int GfxDeviceClient::GetDisplayWidth() const
+{
+    return m_RealDevice->GetDisplayWidth();
+}
+
+int GfxDeviceClient::GetDisplayHeight() const
+{
+    return m_RealDevice->GetDisplayHeight();
+}

@@ -1,0 +1,366 @@
+#pragma once
+// The device that stands in front of the real device when rendering is threaded. Every device
+// operation called on it is either written as a command into the command ring, which the
+// render-thread worker (GfxDeviceWorker) replays on the real device in order, or forwarded at
+// once to the real device on the calling thread: always in the threading mode without a render
+// thread, and while the calling thread holds the real device (AcquireThreadOwnership). The
+// client keeps a mirror of the render state (matrices, switches, viewport, scissor, bound
+// targets) so that state queries answer on the calling thread without waiting for the render
+// thread, and hands out its own records for surfaces, which the worker binds to the real ones.
+//
+// Adding an operation: declare the override below, and in the client write
+//
+//   void GfxDeviceClient::SetDepthBias(float bias, float slope)
+//   {
+//       GfxDevice::DefaultSetDepthBias(bias, slope);        // the mirror, where there is one
+//       SendOrForward(kGfxCmdSetDepthBias, &GfxDevice::SetDepthBias, bias, slope);
+//   }
+//
+// (SubmitOrForward where the render thread should start on it at once), and in the worker's
+// dispatch of its family `case kGfxCmdSetDepthBias: Replay(in, device, &GfxDevice::SetDepthBias);`.
+// Arguments travel by their kind (GfxCommandArguments.h); records passed by reference are copied
+// into the command. An operation whose arguments need more (client records, data blocks,
+// results) gets its own writer and handler next to its family's. An operation the client does
+// not override runs the base behaviour on the client itself; WithRealDevice gives one without a
+// command of its own the real device for the call.
+#include <cstdint>
+#include <map>
+#include <utility>
+#include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/GfxDevice/threaded/ClientRenderSurface.h"
+#include "Runtime/GfxDevice/threaded/ClientStateRecord.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandArguments.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
+#include "Runtime/Math/Rect.h"
+
+class GfxDeviceWorker;
+class ThreadedStreamBuffer;
+
+class GfxDeviceClient : public GfxDevice
+{
+public:
+    // The size of the main command ring.
+    static constexpr size_t kMainRingSize = 0x800000;
+
+    // threaded: with a render thread and a ring of ringSize bytes; without, every operation is
+    // forwarded.
+    GfxDeviceClient(bool threaded, size_t ringSize = kMainRingSize);
+    // Quits the render thread if it runs, then destroys the worker and with it the real device.
+    ~GfxDeviceClient() override;
+
+    // Adopts the real device (owned by the worker from now on) and copies its identity.
+    void SetRealDevice(GfxDevice* real);
+    GfxDevice* GetRealDevice() const { return m_RealDevice; }
+    GfxDeviceWorker& GetWorker() const { return *m_DeviceWorker; }
+    // Starts the render thread (threaded clients only).
+    bool StartWorkerThread();
+    // Ends threaded operation for good: the render thread quits and the calling thread takes
+    // the real device; every operation is forwarded from then on.
+    void StopWorkerThread();
+    bool IsThreaded() const { return m_Threaded; }
+    // Whether operations are written as commands now.
+    bool IsSerializing() const { return m_Serialize; }
+    // Appends a data block to the current command (by address, inline or streamed).
+    void WriteBufferData(const void* data, uint64_t size, bool byAddress);
+    // The stream commands go to now (null without a render thread).
+    ThreadedStreamBuffer* GetCommandQueue() const { return m_CommandQueue; }
+
+    // Lifetime and state invalidation.
+    void InvalidateState() override;
+    void BeginPluginEvent() override {}
+    void EndPluginEvent() override {}
+    int GetNativeApiLevel() const override;
+    void SetShaderHardwareTier(int tier) override;
+    void SetDeviceSetting(int value) override;
+    void Clear(uint32_t clearFlags, const ColorRGBAf* color, float depth, uint32_t stencil) override;
+    void SetInvertProjectionMatrix(bool invert) override;
+    void BlendBarrier() override;
+    int GetRenderJobCount(int itemCount) const override;
+    int GetMinItemsPerRenderJob() const override;
+    // One client state object per distinct description, kept for the client's life.
+    const DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+    const DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+    const DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+    const DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    void SetBlendState(const DeviceBlendState* state) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
+
+    // Render state.
+    void SetStencilRefBits(int bits) override;
+    void SetSRGBWrite(bool enable) override;
+    bool GetSRGBWrite() const override { return m_SRGBWrite; }
+    void SetUserBackfaceMode(bool invert) override;
+    void SetForceCullMode(int cullMode) override;
+    void SetWireframe(bool wireframe) override;
+    bool GetWireframe() const override { return m_Wireframe; }
+
+    // Transforms.
+    void SetWorldMatrix(const Matrix4x4f& world) override;
+    void SetViewMatrix(const Matrix4x4f& view) override;
+    void SetProjectionMatrix(const Matrix4x4f& projection) override;
+    void UpdateViewProjectionMatrix() override;
+    void SetStereoActiveEyes(uint32_t eyeMask) override;
+    void CalculateDeviceProjectionMatrix(Matrix4x4f& m, bool openGLDepthRange, bool invertY) const override;
+    void SetBackfaceMode(bool oddNegativeScale) override;
+
+    // Viewport and scissor.
+    void SetViewport(const Rectf& rect) override;
+    const Rectf& GetViewport() const override { return m_Viewport; }
+    void SetScissorRect(const Rectf& rect) override;
+    void DisableScissor() override;
+    bool IsScissorEnabled() const override { return m_ScissorState == 1; }
+    const Rectf& GetScissorRect() const override { return m_ScissorRect; }
+
+    // Constant buffers.
+    void UpdateConstantBuffer(uint64_t key, const void* data, uint64_t size) override;
+    void SetConstantBufferBindings(const uint64_t* keys, const uint64_t* previousKeys, uint64_t count,
+                                   int stage) override;
+    void AllocateConstantBufferUpdates(void** blocks, const uint64_t* sizes, uint64_t count) override;
+    void UpdateConstantBuffers(JobFence& fence, void** blocks, const uint64_t* keys, const uint64_t* sizes,
+                               uint64_t count) override;
+    void SetGlobalConstantBufferData(const void* block) override;
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& layout) override;
+
+    // Geometry jobs.
+    void EndGeometryJob(uint32_t& jobSlot) override;
+    void EndGeometryJobs(int count) override;
+
+    // Frame timing and surfaces.
+    void SetFrameTimingInfo(const FrameTimingInfo& info) override;
+    void SetSurfaceScale(RenderSurfaceBase* surface, float widthScale, float heightScale) override;
+    void ResolveColorSurface(RenderSurfaceBase* src, RenderSurfaceBase* dst) override;
+    void ResolveDepthSurface(RenderSurfaceBase* src, RenderSurfaceBase* dst) override;
+    RenderSurfaceBase* GetActiveRenderColorSurface(int index) const override;
+    RenderSurfaceBase* GetActiveRenderDepthSurface() const override;
+    int GetActiveRenderTargetCount() const override;
+    uint32_t GetRenderSurfaceRecordSize(bool colorSurface) const override;
+    RenderSurfaceBase* AllocRenderSurface(bool colorSurface) override;
+    void DeallocRenderSurface(RenderSurfaceBase* surface) override;
+    bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, GraphicsFormat format) override;
+    bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int depthFormat) override;
+    void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
+    void CopyRenderSurfaceDesc(RenderSurfaceBase* dst, const RenderSurfaceBase* src) override;
+    void AliasRenderSurfacePlatform(RenderSurfaceBase* surface, TextureID id) override;
+
+    // Textures.
+    TextureID AllocTextureID() override;
+    void CreateRenderSurfaceTextureID(RenderSurfaceBase* surface) override;
+    void FreeTextureID(TextureID id) override;
+    void RegisterNativeTexture(TextureID id, void* nativeTexture, int kind) override;
+    void UnregisterNativeTexture(TextureID id) override;
+    void ReplaceTexture(void* context, TextureID dst, TextureID src) override;
+    void UploadTexture2D(TextureID id, int dimension, const uint8_t* data, int dataSize, int width, int height,
+                         GraphicsFormat format, int mipCount, uint32_t flags) override;
+    void UploadTextureSubData2D(TextureID id, const uint8_t* data, int dataSize, int mip, int x, int y, int width,
+                                int height, GraphicsFormat format, uint32_t uploadFlags) override;
+    void UploadTextureCube(TextureID id, const uint8_t* data, int dataSize, int faceDataSize, int size,
+                           GraphicsFormat format, int mipCount, uint32_t flags) override;
+    void UploadTexture3D(TextureID id, const uint8_t* data, int dataSize, int width, int height, int depth,
+                         GraphicsFormat format, int mipCount, uint32_t flags) override;
+    void DeleteTexture(TextureID id) override;
+    void UploadTexture2DArray(TextureID id, const uint8_t* data, int dataSize, int width, int height, int depth,
+                              GraphicsFormat format, int mipCount, uint32_t flags) override;
+    void UploadTextureCubeArray(TextureID id, const uint8_t* data, int dataSize, int faceDataSize, int size, int count,
+                                GraphicsFormat format, int mipCount, uint32_t flags) override;
+    void GenerateMips(RenderSurfaceBase* surface) override;
+    void CopyTexture(TextureID src, TextureID dst) override;
+    void CopyTextureRegion(TextureID src, int srcElement, int srcMip, int srcMipCount, TextureID dst, int dstElement,
+                           int dstMip) override;
+    void CopyTextureRect(TextureID src, int srcElement, int srcMip, int x, int y, int width, int height, TextureID dst,
+                         int dstElement, int dstMip, int dstX, int dstY) override;
+    uint64_t CreateExternalTexture(TextureID id, int format, int flags, int width, int height) override;
+
+    // Frame.
+    bool PresentsAtFrameEnd() const override;
+    void BeforeFramePresent() override;
+    void BeginFrame() override;
+    void EndFrame() override;
+    void InvokeOnDeviceThread(DeviceThreadFunction fn) override;
+    void PresentFrame() override;
+    void PresentFrameWithParam(int presentParam) override;
+    bool IsValidState() const override;
+    bool HandleInvalidState() override;
+    void FlushCommands() override;
+    void FinishRendering() override;
+    uint32_t InsertCPUFence() override;
+    bool HasCPUFencePassed(uint32_t fence) const override;
+    void WaitOnCPUFence(uint32_t fence) override;
+    void AcquireThreadOwnership() override;
+    void ReleaseThreadOwnership() override;
+
+    // Immediate mode.
+    void ImmediateVertex(float x, float y, float z) override;
+    void ImmediateNormal(float x, float y, float z) override;
+    void ImmediateColor(float r, float g, float b, float a) override;
+    void ImmediateTexCoordAll(float x, float y, float z) override;
+    void ImmediateTexCoord(int unit, float x, float y, float z) override;
+    void ImmediateBegin(GfxPrimitiveType type, uint32_t channelMask) override;
+    void ImmediateEnd() override;
+    void BeforeDrawCall() override;
+    void RestoreDeviceState(const char* reason) override;
+
+    // Statistics and profiling.
+    void ResetFrameStats() override;
+    void BeginFrameStats() override;
+    void EndFrameStats() override;
+    void SaveStats() override;
+    void RestoreStats() override;
+    void SynchronizeStats() override;
+    void SetDepthBias(float bias, float slopeBias) override;
+    void BeginProfileEvent(const ProfilerMarker* marker) override;
+    void EndProfileEvent(const ProfilerMarker* marker) override;
+    void SetTextureName(TextureID id, const char* name) override;
+    void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
+    void* GetNativeGfxDevice() override;
+    void* GetNativeTexturePointer(TextureID id) override;
+
+    // Plug-in calls.
+    int ExecuteCallback(PluginCallback fn, int eventId, void* data) override;
+    void IssuePluginEventAndData(PluginEventCallback callback, int eventId) override;
+    uint32_t GetNextBufferUID() override;
+
+    // Readback.
+    GfxAsyncReadbackData* CreateAsyncReadbackData() override;
+    void DeleteAsyncReadbackData(GfxAsyncReadbackData* data) override;
+    void RequestAsyncReadbackData(GfxAsyncReadbackData* data, const GfxAsyncReadbackRequest& request) override;
+    void UpdateAsyncReadbackData(GfxAsyncReadbackData* data, bool wait) override;
+    bool HasActiveRandomWriteTarget() const override;
+    void ClearRandomWriteTargets() override;
+
+    // Stereo and displays.
+    void SetSinglePassStereo(int mode) override;
+    bool SupportsStereoProjection() const override;
+    uint32_t GetDeviceIdentity() const override { return m_DeviceIdentity; }
+    int IsSinglePassStereoSupported() const override;
+    bool SetDisplayTarget(int displayIndex) override;
+
+    // Render-loop support.
+    void RestoreRenderState(const GfxDeviceRenderStateSnapshot& in) override;
+    void CopyRenderStateFrom(const GfxDevice& other) override;
+    void OnGfxThreadChanged(uint64_t) override {}
+    bool IsThreadedGraphicsJobsDevice() const override;
+    int GetDefaultFrameSyncPoint() const override;
+    void SetDeviceUserValue(const uint64_t* value) override;
+    void InvokeRegisteredDeviceCallbacks() override;
+    bool HasGPUFencePassed(uint32_t fenceValue) const override;
+    void ReleaseGPUFence(uint32_t fenceValue) override;
+
+    void SetShaderPass(int32_t shaderInstanceID, int pass) override;
+    void SetTextureProperty(int32_t propertyID, int32_t textureInstanceID) override;
+    void SetColorProperty(int32_t propertyID, const ColorRGBAf& color) override;
+    void* SaveStateForPlugin() override;
+    void RestoreStateFromPlugin(void* state) override;
+    const char* CheckMinimumAPI() const override;
+    int GetDisplayWidth() const override;
+    int GetDisplayHeight() const override;
+
+    void SetRenderTargetsImpl(const GfxRenderTargetSetup& setup) override;
+
+private:
+    GfxCommandWriter& Out() { return m_Writer; }
+    // Writes the id, then each argument by its kind; plain ending (not published).
+    template <typename... Args>
+    void Send(GfxCommand id, const Args&... args)
+    {
+        m_Writer.WriteCommand(id);
+        (gfx_command_args::Write(m_Writer, args), ...);
+    }
+    // Forwarded to the real device when not serializing, else sent with a plain ending.
+    template <typename... Params, typename... Args>
+    void SendOrForward(GfxCommand id, void (GfxDevice::*op)(Params...), Args&&... args)
+    {
+        if (!m_Serialize)
+            (m_RealDevice->*op)(std::forward<Args>(args)...);
+        else
+            Send(id, static_cast<gfx_command_args::Stored<Params>>(args)...);
+    }
+    // The same with a submitted ending.
+    template <typename... Params, typename... Args>
+    void SubmitOrForward(GfxCommand id, void (GfxDevice::*op)(Params...), Args&&... args)
+    {
+        if (!m_Serialize)
+            (m_RealDevice->*op)(std::forward<Args>(args)...);
+        else
+        {
+            Send(id, static_cast<gfx_command_args::Stored<Params>>(args)...);
+            m_Writer.Submit();
+        }
+    }
+    void Submit() { m_Writer.Submit(); }
+    // Submits and waits until the worker has carried the command out.
+    void SubmitAndWait();
+    // Runs fn(real device) on the calling thread: at once when not serializing, else with the
+    // real device taken over from the render thread for the call (after everything written so
+    // far has been carried out). For operations that have no command of their own.
+    template <typename Fn>
+    auto WithRealDevice(Fn&& fn)
+    {
+        if (!m_Serialize)
+            return fn(*m_RealDevice);
+        OwnershipScope scope(*this);
+        return fn(*m_RealDevice);
+    }
+    struct OwnershipScope
+    {
+        explicit OwnershipScope(GfxDeviceClient& c) : client(c) { client.AcquireThreadOwnership(); }
+        ~OwnershipScope() { client.ReleaseThreadOwnership(); }
+        GfxDeviceClient& client;
+    };
+    // While set, operations that the base implementations call back into only update the
+    // mirror: the base's work on the client is never sent a second time.
+    struct MirrorScope
+    {
+        explicit MirrorScope(GfxDeviceClient& c) : client(c), saved(c.m_MirrorOnly) { client.m_MirrorOnly = true; }
+        ~MirrorScope() { client.m_MirrorOnly = saved; }
+        GfxDeviceClient& client;
+        bool saved;
+    };
+    bool StatsTimerRuns() const { return m_Stats.measuring; }
+    template <typename State, typename DeviceState>
+    using StateCache = std::map<State, ClientStateRecord<DeviceState>, GfxStateLess<State>>;
+    template <typename State, typename DeviceState>
+    const DeviceState* CreateState(StateCache<State, DeviceState>& cache, const State& state, GfxCommand id,
+                                   const DeviceState* (GfxDevice::*create)(const State&));
+    void SetBoundLoadStates(uint32_t state, bool colors, bool depth);
+    void SendSurface(GfxCommand id, RenderSurfaceBase* surface);
+    void SendUpload(GfxCommand id, const void* record, uint32_t recordSize, const void* data, uint64_t size);
+
+    GfxDeviceWorker* m_DeviceWorker = nullptr;
+    GfxDevice* m_RealDevice = nullptr;
+    ThreadedStreamBuffer* m_MainRing = nullptr;
+    ThreadedStreamBuffer* m_CommandQueue = nullptr;
+    GfxCommandWriter m_Writer;
+    bool m_Threaded;
+    bool m_Serialize;
+    int m_ThreadOwnershipCount = 0;
+    uint32_t m_DeviceIdentity = 0;
+    bool m_SRGBWrite = false;
+    bool m_Wireframe = false;
+    Rectf m_Viewport;
+    Rectf m_ScissorRect;
+    // -1 neither enabled nor disabled yet, 1 enabled, 0 disabled.
+    int m_ScissorState = -1;
+    RenderSurfaceBase* m_ActiveColorSurfaces[kMaxColorRenderTargets] = {};
+    RenderSurfaceBase* m_ActiveDepthSurface = nullptr;
+    int m_ActiveColorCount = 1;
+    bool m_PresentOutstanding = false;
+    bool m_MirrorOnly = false;
+    StateCache<GfxBlendState, DeviceBlendState> m_BlendStates;
+    StateCache<GfxDepthState, DeviceDepthState> m_DepthStates;
+    StateCache<GfxStencilState, DeviceStencilState> m_StencilStates;
+    StateCache<GfxRasterState, DeviceRasterState> m_RasterStates;
+    uint32_t m_CPUFence = 0;
+};
+
+// A client in front of the real device, which it owns from now on; with a render thread when
+// threaded, which owns the real device when this returns. Null (the real device destroyed) when
+// the render thread cannot start.
+GfxDeviceClient* CreateGfxDeviceClient(GfxDevice* real, bool threaded,
+                                       size_t ringSize = GfxDeviceClient::kMainRingSize);
+
+// Creates the device for a renderer in the current threading mode: the real device itself in the
+// direct modes, else a client in front of it (with the render thread in the threaded modes).
+// Null when the real device cannot be created.
+GfxDevice* CreateClientGfxDevice(int renderer);

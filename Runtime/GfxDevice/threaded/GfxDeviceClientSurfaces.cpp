@@ -1,0 +1,438 @@
+// The threaded client's render-surface records, bound render targets and textures. The client
+// hands out records of its own; the worker (or the client itself while it forwards) applies
+// every operation to the real device's record behind each.
+#include <cmath>
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/SurfaceScaleManager.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/Logging/LogAssert.h"
+
+namespace
+{
+ClientRenderSurface* AsClient(RenderSurfaceBase* surface)
+{
+    return static_cast<ClientRenderSurface*>(surface);
+}
+
+void SetLoadState(RenderSurfaceBase* surface, uint32_t state)
+{
+    if (surface != nullptr)
+        AsClient(surface)->loadState = state;
+}
+
+// Copies the description of a client record into its real record, which is made as new.
+void PrepareRealRecord(ClientRenderSurface* client)
+{
+    RenderSurfaceBase* real = client->realSurface;
+    *real = static_cast<const RenderSurfaceBase&>(*client);
+    real->flags &= ~kSurfaceCreateFailed;
+}
+
+// The real surface for a bound entry, after pointing its resolve target at the real record of
+// the client's resolve target; null (the back buffer) for a missing record.
+RenderSurfaceBase* BindableRealSurface(RenderSurfaceBase* client)
+{
+    RenderSurfaceBase* real = RealSurfaceOf(client);
+    if (real != nullptr)
+        real->resolveSurface = RealSurfaceOf(client->resolveSurface);
+    return real;
+}
+} // namespace
+
+void GfxDeviceClient::SetBoundLoadStates(uint32_t state, bool colors, bool depth)
+{
+    if (colors)
+        for (RenderSurfaceBase* surface : m_ActiveColorSurfaces)
+            SetLoadState(surface, state);
+    if (depth)
+        SetLoadState(m_ActiveDepthSurface, state);
+}
+
+void GfxDeviceClient::SendSurface(GfxCommand id, RenderSurfaceBase* surface)
+{
+    Send(id, surface);
+    Submit();
+}
+
+// ---- surface records ---------------------------------------------------------------------
+
+void GfxDeviceClient::SetFrameTimingInfo(const FrameTimingInfo& info)
+{
+    if (!m_Serialize)
+    {
+        m_RealDevice->SetFrameTimingInfo(info);
+        return;
+    }
+    // The caller's record lives for the whole run.
+    Send(kGfxCmdSetFrameTimingInfo, &info);
+}
+
+void GfxDeviceClient::SetSurfaceScale(RenderSurfaceBase* surface, float widthScale, float heightScale)
+{
+    if (!m_Serialize)
+        m_RealDevice->SetSurfaceScale(RealSurfaceOf(surface), widthScale, heightScale);
+    else
+        Send(kGfxCmdSetSurfaceScale, surface, widthScale, heightScale);
+}
+
+uint32_t GfxDeviceClient::GetRenderSurfaceRecordSize(bool) const
+{
+    return sizeof(ClientRenderSurface);
+}
+
+RenderSurfaceBase* GfxDeviceClient::AllocRenderSurface(bool colorSurface)
+{
+    ClientRenderSurface* surface =
+        static_cast<ClientRenderSurface*>(TEVRA_MALLOC_ALIGNED(kMemGfxThread, sizeof(ClientRenderSurface), 16));
+    memset(static_cast<void*>(surface), 0, sizeof(*surface));
+    surface->samples = 1;
+    surface->colorSurface = colorSurface ? 1 : 0;
+    surface->dimension = 2;
+    if (!m_Serialize)
+        surface->realSurface = m_RealDevice->AllocRenderSurface(colorSurface);
+    else
+    {
+        Send(kGfxCmdAllocRenderSurface, static_cast<RenderSurfaceBase*>(surface), colorSurface);
+        Submit();
+    }
+    return surface;
+}
+
+void GfxDeviceClient::DeallocRenderSurface(RenderSurfaceBase* surface)
+{
+    if (surface == nullptr)
+        return;
+    if (!m_Serialize)
+    {
+        m_RealDevice->DeallocRenderSurface(RealSurfaceOf(surface));
+        TEVRA_FREE(kMemGfxThread, surface);
+        return;
+    }
+    // The worker frees the client record once it has freed the real one.
+    SendSurface(kGfxCmdDeallocRenderSurface, surface);
+}
+
+bool GfxDeviceClient::CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, GraphicsFormat format)
+{
+    m_RealDevice->CreateRenderSurfaceTextureID(surface);
+    if (m_Serialize)
+    {
+        Send(kGfxCmdCreateColorRenderSurfacePlatform, GfxCreateSurfaceCommand{uint32_t(format), uint64_t(uintptr_t(surface))});
+        Submit();
+        return true;
+    }
+    ClientRenderSurface* client = AsClient(surface);
+    PrepareRealRecord(client);
+    const bool created = m_RealDevice->CreateColorRenderSurfacePlatform(client->realSurface, format);
+    if (!created)
+        client->flags |= kSurfaceCreateFailed;
+    return created;
+}
+
+bool GfxDeviceClient::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int depthFormat)
+{
+    m_RealDevice->CreateRenderSurfaceTextureID(surface);
+    if (m_Serialize)
+    {
+        Send(kGfxCmdCreateDepthRenderSurfacePlatform,
+             GfxCreateSurfaceCommand{uint32_t(depthFormat), uint64_t(uintptr_t(surface))});
+        Submit();
+        return true;
+    }
+    ClientRenderSurface* client = AsClient(surface);
+    PrepareRealRecord(client);
+    const bool created = m_RealDevice->CreateDepthRenderSurfacePlatform(client->realSurface, depthFormat);
+    if (!created)
+        client->flags |= kSurfaceCreateFailed;
+    return created;
+}
+
+void GfxDeviceClient::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
+{
+    if (!m_Serialize)
+        m_RealDevice->DestroyRenderSurfacePlatform(RealSurfaceOf(surface));
+    else
+        SendSurface(kGfxCmdDestroyRenderSurfacePlatform, surface);
+}
+
+void GfxDeviceClient::CopyRenderSurfaceDesc(RenderSurfaceBase* dst, const RenderSurfaceBase* src)
+{
+    ClientRenderSurface* to = AsClient(dst);
+    const ClientRenderSurface* from = static_cast<const ClientRenderSurface*>(src);
+    static_cast<RenderSurfaceBase&>(*to) = static_cast<const RenderSurfaceBase&>(*from);
+    to->viewWord = from->viewWord;
+    to->loadState = from->loadState;
+    if (!m_Serialize)
+        m_RealDevice->CopyRenderSurfaceDesc(to->realSurface, from->realSurface);
+    else
+    {
+        Send(kGfxCmdCopyRenderSurfaceDesc, dst, src);
+        Submit();
+    }
+}
+
+void GfxDeviceClient::AliasRenderSurfacePlatform(RenderSurfaceBase* surface, TextureID id)
+{
+    if (m_Serialize)
+    {
+        Send(kGfxCmdAliasRenderSurfacePlatform, surface, id);
+        return;
+    }
+    ClientRenderSurface* client = AsClient(surface);
+    PrepareRealRecord(client);
+    m_RealDevice->AliasRenderSurfacePlatform(client->realSurface, id);
+}
+
+void GfxDeviceClient::ResolveColorSurface(RenderSurfaceBase* src, RenderSurfaceBase* dst)
+{
+    FAIL_IF(src == nullptr || dst == nullptr, "ResolveColorSurface needs both surfaces");
+    if (!m_Serialize)
+        m_RealDevice->ResolveColorSurface(RealSurfaceOf(src), RealSurfaceOf(dst));
+    else
+    {
+        Send(kGfxCmdResolveColorSurface, src, dst);
+        Submit();
+    }
+}
+
+void GfxDeviceClient::ResolveDepthSurface(RenderSurfaceBase* src, RenderSurfaceBase* dst)
+{
+    FAIL_IF(src == nullptr || dst == nullptr, "ResolveDepthSurface needs both surfaces");
+    if (!m_Serialize)
+        m_RealDevice->ResolveDepthSurface(RealSurfaceOf(src), RealSurfaceOf(dst));
+    else
+    {
+        Send(kGfxCmdResolveDepthSurface, src, dst);
+        Submit();
+    }
+}
+
+void GfxDeviceClient::GenerateMips(RenderSurfaceBase* surface)
+{
+    if (!m_Serialize)
+        m_RealDevice->GenerateMips(RealSurfaceOf(surface));
+    else
+        SendSurface(kGfxCmdGenerateMips, surface);
+}
+
+// ---- bound render targets ----------------------------------------------------------------
+
+void GfxDeviceClient::SetRenderTargetsImpl(const GfxRenderTargetSetup& setup)
+{
+    const uint32_t count = std::min<uint32_t>(setup.colorCount, kMaxColorRenderTargets);
+    if (StatsTimerRuns())
+    {
+        // A surface that stops being bound while it holds contents is marked so.
+        for (uint32_t i = 0; i < uint32_t(kMaxColorRenderTargets); ++i)
+        {
+            RenderSurfaceBase* old = m_ActiveColorSurfaces[i];
+            if (old != nullptr && (i >= count || setup.color[i] != old) && AsClient(old)->loadState != 0)
+                AsClient(old)->loadState = kClientSurfaceUnboundWithContents;
+        }
+        RenderSurfaceBase* oldDepth = m_ActiveDepthSurface;
+        if (oldDepth != nullptr && setup.depth != oldDepth && AsClient(oldDepth)->loadState != 0)
+            AsClient(oldDepth)->loadState = kClientSurfaceUnboundWithContents;
+    }
+    for (uint32_t i = 0; i < uint32_t(kMaxColorRenderTargets); ++i)
+        m_ActiveColorSurfaces[i] = i < count ? setup.color[i] : nullptr;
+    m_ActiveDepthSurface = setup.depth;
+    m_ActiveColorCount = static_cast<int>(setup.colorCount);
+
+    RenderSurfaceBase* color0 = m_ActiveColorSurfaces[0];
+    if (color0 != nullptr && color0->backBuffer == 0 && setup.depth != nullptr &&
+        (setup.depth->width != color0->width || setup.depth->height != color0->height))
+        TEVRA_LOG_ERROR("Dimensions of color surface does not match dimensions of depth surface");
+
+    if (m_Serialize)
+    {
+        Send(kGfxCmdSetRenderTargets, setup);
+        Submit();
+        return;
+    }
+    GfxRenderTargetSetup real = setup;
+    for (uint32_t i = 0; i < count; ++i)
+        real.color[i] = BindableRealSurface(setup.color[i]);
+    real.depth = BindableRealSurface(setup.depth);
+    m_RealDevice->SetRenderTargets(real);
+}
+
+RenderSurfaceBase* GfxDeviceClient::GetActiveRenderColorSurface(int index) const
+{
+    if (GetCurrentSubPassIndex() != -1)
+    {
+        // Inside a render pass: the attachment the current sub-pass writes as that colour.
+        const RenderPassSetup::SubPass& subPass = m_RenderPass.subPasses[size_t(GetCurrentSubPassIndex())];
+        if (index < 0 || index >= subPass.colorCount)
+            return nullptr;
+        return m_RenderPass.attachments[size_t(subPass.colors[index])].surface;
+    }
+    if (index < 0 || index >= kMaxColorRenderTargets)
+        return nullptr;
+    return m_ActiveColorSurfaces[index];
+}
+
+RenderSurfaceBase* GfxDeviceClient::GetActiveRenderDepthSurface() const
+{
+    if (GetCurrentSubPassIndex() != -1)
+        return m_RenderPass.depthAttachment >= 0 ? m_RenderPass.attachments[size_t(m_RenderPass.depthAttachment)].surface
+                                                 : nullptr;
+    return m_ActiveDepthSurface;
+}
+
+int GfxDeviceClient::GetActiveRenderTargetCount() const
+{
+    if (GetCurrentSubPassIndex() != -1)
+        return m_RenderPass.subPasses[size_t(GetCurrentSubPassIndex())].colorCount;
+    return m_ActiveColorCount;
+}
+
+// ---- textures ----------------------------------------------------------------------------
+
+TextureID GfxDeviceClient::AllocTextureID()
+{
+    return m_RealDevice->AllocTextureID();
+}
+
+void GfxDeviceClient::CreateRenderSurfaceTextureID(RenderSurfaceBase* surface)
+{
+    m_RealDevice->CreateRenderSurfaceTextureID(surface);
+}
+
+void GfxDeviceClient::FreeTextureID(TextureID id)
+{
+    m_RealDevice->FreeTextureID(id);
+}
+
+void GfxDeviceClient::RegisterNativeTexture(TextureID id, void* nativeTexture, int kind)
+{
+    SubmitOrForward(kGfxCmdRegisterNativeTexture, &GfxDevice::RegisterNativeTexture, id, nativeTexture, kind);
+}
+
+void GfxDeviceClient::UnregisterNativeTexture(TextureID id)
+{
+    SubmitOrForward(kGfxCmdUnregisterNativeTexture, &GfxDevice::UnregisterNativeTexture, id);
+}
+
+void GfxDeviceClient::ReplaceTexture(void* context, TextureID dst, TextureID src)
+{
+    WithRealDevice([&](GfxDevice& real) { real.ReplaceTexture(context, dst, src); });
+}
+
+// Texture data is always copied into the stream: upload flags do not promise that the caller
+// keeps its memory until the render thread has used it.
+void GfxDeviceClient::SendUpload(GfxCommand id, const void* record, uint32_t recordSize, const void* data,
+                                 uint64_t size)
+{
+    m_Writer.WriteCommand(id);
+    if (void* p = m_Writer.Reserve(recordSize, 4))
+        memcpy(p, record, recordSize);
+    m_Writer.WriteBufferData(data, size, false);
+}
+
+void GfxDeviceClient::UploadTexture2D(TextureID id, int dimension, const uint8_t* data, int dataSize, int width,
+                                      int height, GraphicsFormat format, int mipCount, uint32_t flags)
+{
+    if (!m_Serialize)
+    {
+        m_RealDevice->UploadTexture2D(id, dimension, data, dataSize, width, height, format, mipCount, flags);
+        return;
+    }
+    const GfxUploadTexture2DCommand r = {id, dimension, dataSize, width, height, uint32_t(format), mipCount, flags, 0};
+    SendUpload(kGfxCmdUploadTexture2D, &r, sizeof(r), data, uint64_t(std::max(dataSize, 0)));
+}
+
+void GfxDeviceClient::UploadTextureSubData2D(TextureID id, const uint8_t* data, int dataSize, int mip, int x, int y,
+                                             int width, int height, GraphicsFormat format, uint32_t uploadFlags)
+{
+    if (!m_Serialize)
+    {
+        m_RealDevice->UploadTextureSubData2D(id, data, dataSize, mip, x, y, width, height, format, uploadFlags);
+        return;
+    }
+    const GfxUploadTextureSubData2DCommand r = {id, dataSize, mip, x, y, width, height, uint32_t(format), uploadFlags};
+    SendUpload(kGfxCmdUploadTextureSubData2D, &r, sizeof(r), data, uint64_t(std::max(dataSize, 0)));
+}
+
+void GfxDeviceClient::UploadTextureCube(TextureID id, const uint8_t* data, int dataSize, int faceDataSize, int size,
+                                        GraphicsFormat format, int mipCount, uint32_t flags)
+{
+    if (!m_Serialize)
+    {
+        m_RealDevice->UploadTextureCube(id, data, dataSize, faceDataSize, size, format, mipCount, flags);
+        return;
+    }
+    const GfxUploadTextureCommand r = {id, dataSize, {faceDataSize, size, 0, 0}, uint32_t(format), mipCount, flags};
+    SendUpload(kGfxCmdUploadTextureCube, &r, sizeof(r), data, uint64_t(std::max(dataSize, 0)));
+}
+
+void GfxDeviceClient::UploadTexture3D(TextureID id, const uint8_t* data, int dataSize, int width, int height,
+                                      int depth, GraphicsFormat format, int mipCount, uint32_t flags)
+{
+    if (!m_Serialize)
+    {
+        m_RealDevice->UploadTexture3D(id, data, dataSize, width, height, depth, format, mipCount, flags);
+        return;
+    }
+    const GfxUploadTextureCommand r = {id, dataSize, {width, height, depth, 0}, uint32_t(format), mipCount, flags};
+    SendUpload(kGfxCmdUploadTexture3D, &r, sizeof(r), data, uint64_t(std::max(dataSize, 0)));
+}
+
+void GfxDeviceClient::DeleteTexture(TextureID id)
+{
+    SubmitOrForward(kGfxCmdDeleteTexture, &GfxDevice::DeleteTexture, id);
+}
+
+void GfxDeviceClient::UploadTexture2DArray(TextureID id, const uint8_t* data, int dataSize, int width, int height,
+                                           int depth, GraphicsFormat format, int mipCount, uint32_t flags)
+{
+    if (!m_Serialize)
+    {
+        m_RealDevice->UploadTexture2DArray(id, data, dataSize, width, height, depth, format, mipCount, flags);
+        return;
+    }
+    const GfxUploadTextureCommand r = {id, dataSize, {width, height, depth, 0}, uint32_t(format), mipCount, flags};
+    SendUpload(kGfxCmdUploadTexture2DArray, &r, sizeof(r), data, uint64_t(std::max(dataSize, 0)));
+}
+
+void GfxDeviceClient::UploadTextureCubeArray(TextureID id, const uint8_t* data, int dataSize, int faceDataSize,
+                                             int size, int count, GraphicsFormat format, int mipCount, uint32_t flags)
+{
+    if (!m_Serialize)
+    {
+        m_RealDevice->UploadTextureCubeArray(id, data, dataSize, faceDataSize, size, count, format, mipCount, flags);
+        return;
+    }
+    const GfxUploadTextureCommand r = {id, dataSize, {faceDataSize, size, count, 0}, uint32_t(format), mipCount, flags};
+    SendUpload(kGfxCmdUploadTextureCubeArray, &r, sizeof(r), data, uint64_t(std::max(dataSize, 0)));
+}
+
+void GfxDeviceClient::CopyTexture(TextureID src, TextureID dst)
+{
+    SubmitOrForward(kGfxCmdCopyTexture, &GfxDevice::CopyTexture, src, dst);
+}
+
+void GfxDeviceClient::CopyTextureRegion(TextureID src, int srcElement, int srcMip, int srcMipCount, TextureID dst,
+                                        int dstElement, int dstMip)
+{
+    SubmitOrForward(kGfxCmdCopyTextureRegion, &GfxDevice::CopyTextureRegion, src, srcElement, srcMip, srcMipCount,
+                    dst, dstElement, dstMip);
+}
+
+void GfxDeviceClient::CopyTextureRect(TextureID src, int srcElement, int srcMip, int x, int y, int width, int height,
+                                      TextureID dst, int dstElement, int dstMip, int dstX, int dstY)
+{
+    SubmitOrForward(kGfxCmdCopyTextureRect, &GfxDevice::CopyTextureRect, src, srcElement, srcMip, x, y, width,
+                    height, dst, dstElement, dstMip, dstX, dstY);
+}
+
+uint64_t GfxDeviceClient::CreateExternalTexture(TextureID id, int format, int flags, int width, int height)
+{
+    if (!m_Serialize)
+        return m_RealDevice->CreateExternalTexture(id, format, flags, width, height);
+    uint64_t result = 0;
+    Send(kGfxCmdCreateExternalTexture,
+         GfxCreateExternalTextureCommand{id, format, flags, width, height, uint64_t(uintptr_t(&result))});
+    SubmitAndWait();
+    return result;
+}

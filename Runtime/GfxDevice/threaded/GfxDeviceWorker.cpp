@@ -1,0 +1,627 @@
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include <cstdlib>
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/threaded/ClientRenderSurface.h"
+#include "Runtime/GfxDevice/threaded/ClientStateRecord.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandArguments.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Threads/ThreadedStreamBuffer.h"
+
+using gfx_command_args::Replay;
+
+namespace
+{
+// Long enough that a slow frame never trips it, short enough that a stuck render thread shows.
+std::atomic<int> s_StallReportMs{10000};
+
+constexpr int kWorkerThreadPriority = 5;
+constexpr uint64_t kWorkerTempAllocatorSize = 0x40000;
+// Consumed ring space is handed back to the writer in bulk.
+constexpr uint32_t kCommandsPerRelease = 64;
+
+// The creating command stores the real object into the client's record.
+template <typename DeviceState, typename State>
+void CreateRealState(GfxCommandReader& in, GfxDevice& device, const DeviceState* (GfxDevice::*create)(const State&))
+{
+    auto* record = in.ReadAddress<ClientStateRecord<DeviceState>>();
+    record->real = (device.*create)(record->sourceState);
+}
+
+template <typename T>
+T* AddressOf(uint64_t value)
+{
+    return reinterpret_cast<T*>(static_cast<uintptr_t>(value));
+}
+
+// A client surface record's real surface, after pointing the real surface's resolve target at
+// the real surface of the client's resolve target.
+RenderSurfaceBase* LinkedRealSurface(RenderSurfaceBase* client)
+{
+    RenderSurfaceBase* real = RealSurfaceOf(client);
+    if (real != nullptr)
+        real->resolveSurface = RealSurfaceOf(client->resolveSurface);
+    return real;
+}
+
+// Surface creation on the render thread: the description comes from the client record, and a
+// failed native creation is marked in both records.
+template <typename Create>
+void CreateSurface(ClientRenderSurface* client, Create&& create)
+{
+    RenderSurfaceBase* real = client->realSurface;
+    if (real == nullptr)
+        return;
+    *real = static_cast<const RenderSurfaceBase&>(*client);
+    real->flags &= ~kSurfaceCreateFailed;
+    if (!create(real))
+    {
+        real->flags |= kSurfaceCreateFailed;
+        client->flags |= kSurfaceCreateFailed;
+    }
+}
+} // namespace
+
+GfxDeviceWorker::GfxDeviceWorker(ThreadedStreamBuffer* mainStream) : m_MainStream(mainStream)
+{
+    m_AcknowledgeSemaphore.Create();
+    m_PresentDoneSemaphore.Create();
+    m_CPUFenceSemaphore.Create();
+}
+
+GfxDeviceWorker::~GfxDeviceWorker()
+{
+    StopThread();
+    if (m_RealDevice != nullptr)
+    {
+        if (IsRealGfxDevice() && &GetRealGfxDevice() == m_RealDevice)
+            DestroyRealGfxDevice();
+        else
+            TEVRA_DELETE(m_RealDevice, m_RealDevice->GetMemoryLabel());
+        m_RealDevice = nullptr;
+    }
+}
+
+void GfxDeviceWorker::SetStallReportInterval(int milliseconds)
+{
+    s_StallReportMs.store(milliseconds > 0 ? milliseconds : 1, std::memory_order_relaxed);
+}
+
+int GfxDeviceWorker::GetStallReportInterval()
+{
+    return s_StallReportMs.load(std::memory_order_relaxed);
+}
+
+bool GfxDeviceWorker::StartThread()
+{
+    FAIL_IF_V(m_MainStream == nullptr || m_RealDevice == nullptr, false,
+              "The render thread needs a command ring and a real device");
+    FAIL_IF_V(m_Thread != nullptr, false, "The render thread is already running");
+    m_Thread = TEVRA_NEW(Thread, kMemNewDelete)();
+    m_Thread->SetName("TevraGfxDeviceWorker");
+    m_Thread->SetTempAllocatorSize(kWorkerTempAllocatorSize);
+    // The new thread takes the device over as it starts.
+    m_RealDevice->ReleaseThreadOwnership();
+    m_Thread->SetPriority(kWorkerThreadPriority);
+    if (!m_Thread->Run(&GfxDeviceWorker::ThreadEntry, this, 0, -1))
+    {
+        TEVRA_DELETE(m_Thread, kMemNewDelete);
+        m_Thread = nullptr;
+        m_RealDevice->AcquireThreadOwnership();
+        return false;
+    }
+    return true;
+}
+
+void GfxDeviceWorker::StopThread()
+{
+    if (m_Thread == nullptr)
+        return;
+    m_Thread->WaitForExit(false);
+    TEVRA_DELETE(m_Thread, kMemNewDelete);
+    m_Thread = nullptr;
+    SetGfxThread(GetCurrentGfxThreadID());
+}
+
+void* GfxDeviceWorker::ThreadEntry(void* userData)
+{
+    GfxDeviceWorker* worker = static_cast<GfxDeviceWorker*>(userData);
+    worker->m_RealDevice->AcquireThreadOwnership();
+    SetGfxThread(GetCurrentGfxThreadID());
+    worker->RunCommands(*worker->m_MainStream);
+    return nullptr;
+}
+
+void GfxDeviceWorker::RunCommands(ThreadedStreamBuffer& stream)
+{
+    GfxCommandReader in(stream);
+    for (uint32_t count = 1;; ++count)
+    {
+        if (RunCommand(in))
+            break;
+        if (count % kCommandsPerRelease == 0)
+            in.Release();
+    }
+}
+
+void GfxDeviceWorker::CommandNotHandled(uint32_t id)
+{
+    // The payload's length is known only to its handler: nothing after this id can be read in
+    // step, and carrying on would replay garbage on the device.
+    TEVRA_LOG_FATAL("Gfx command not handled: %d (Last command: %d)", static_cast<int>(id),
+                    static_cast<int>(GetLastCommand()));
+    abort();
+}
+
+bool GfxDeviceWorker::RunCommand(GfxCommandReader& in)
+{
+    const uint32_t id = in.ReadCommand();
+    bool endsLoop = false;
+    if (!RunStateCommand(id, in) && !RunSurfaceCommand(id, in) && !RunTextureCommand(id, in) &&
+        !RunFrameCommand(id, in, endsLoop))
+        CommandNotHandled(id);
+    m_LastCommand.store(id, std::memory_order_relaxed);
+    return endsLoop;
+}
+
+bool GfxDeviceWorker::RunStateCommand(uint32_t id, GfxCommandReader& in)
+{
+    GfxDevice& device = *m_RealDevice;
+    switch (id)
+    {
+        case kGfxCmdInvalidateState: Replay(in, device, &GfxDevice::InvalidateState); break;
+        case kGfxCmdSetDeviceSetting: Replay(in, device, &GfxDevice::SetDeviceSetting); break;
+        case kGfxCmdClear:
+        {
+            const GfxClearCommand& clear = in.ReadValue<GfxClearCommand>();
+            device.Clear(clear.flags, &clear.color, clear.depth, clear.stencil);
+            break;
+        }
+        case kGfxCmdSetUserBackfaceMode: Replay(in, device, &GfxDevice::SetUserBackfaceMode); break;
+        case kGfxCmdSetForceCullMode: Replay(in, device, &GfxDevice::SetForceCullMode); break;
+        case kGfxCmdSetInvertProjectionMatrix: Replay(in, device, &GfxDevice::SetInvertProjectionMatrix); break;
+        case kGfxCmdBlendBarrier: Replay(in, device, &GfxDevice::BlendBarrier); break;
+        case kGfxCmdCreateBlendState: CreateRealState(in, device, &GfxDevice::CreateBlendState); break;
+        case kGfxCmdCreateDepthState: CreateRealState(in, device, &GfxDevice::CreateDepthState); break;
+        case kGfxCmdCreateStencilState: CreateRealState(in, device, &GfxDevice::CreateStencilState); break;
+        case kGfxCmdCreateRasterState: CreateRealState(in, device, &GfxDevice::CreateRasterState); break;
+        case kGfxCmdSetBlendState: device.SetBlendState(RealStateOf(in.ReadAddress<const DeviceBlendState>())); break;
+        case kGfxCmdSetDepthState: device.SetDepthState(RealStateOf(in.ReadAddress<const DeviceDepthState>())); break;
+        case kGfxCmdSetRasterState:
+            device.SetRasterState(RealStateOf(in.ReadAddress<const DeviceRasterState>()));
+            break;
+        case kGfxCmdSetStencilState:
+        {
+            const DeviceStencilState* state = RealStateOf(in.ReadAddress<const DeviceStencilState>());
+            device.SetStencilState(state, in.ReadValue<int32_t>());
+            break;
+        }
+        case kGfxCmdSetSRGBWrite: Replay(in, device, &GfxDevice::SetSRGBWrite); break;
+        case kGfxCmdSetWorldMatrix: Replay(in, device, &GfxDevice::SetWorldMatrix); break;
+        case kGfxCmdSetViewMatrix: Replay(in, device, &GfxDevice::SetViewMatrix); break;
+        case kGfxCmdSetProjectionMatrix: Replay(in, device, &GfxDevice::SetProjectionMatrix); break;
+        case kGfxCmdUpdateViewProjectionMatrix: Replay(in, device, &GfxDevice::UpdateViewProjectionMatrix); break;
+        case kGfxCmdSetStereoActiveEyes: Replay(in, device, &GfxDevice::SetStereoActiveEyes); break;
+        case kGfxCmdSetBackfaceMode: Replay(in, device, &GfxDevice::SetBackfaceMode); break;
+        case kGfxCmdSetViewport: Replay(in, device, &GfxDevice::SetViewport); break;
+        case kGfxCmdSetScissorRect: Replay(in, device, &GfxDevice::SetScissorRect); break;
+        case kGfxCmdDisableScissor: Replay(in, device, &GfxDevice::DisableScissor); break;
+        case kGfxCmdSetDepthBias: Replay(in, device, &GfxDevice::SetDepthBias); break;
+        case kGfxCmdSetWireframe: Replay(in, device, &GfxDevice::SetWireframe); break;
+        case kGfxCmdSetSinglePassStereo: Replay(in, device, &GfxDevice::SetSinglePassStereo); break;
+        case kGfxCmdSetDeviceUserValue:
+        {
+            uint64_t value;
+            memcpy(&value, in.ReadArray(sizeof(value)), sizeof(value));
+            device.SetDeviceUserValue(&value);
+            in.Release();
+            break;
+        }
+        case kGfxCmdUpdateConstantBuffer:
+        {
+            const GfxUpdateConstantBufferCommand& header = in.ReadValue<GfxUpdateConstantBufferCommand>();
+            const uint64_t key = header.key, size = header.size;
+            const void* data = size > 0 ? in.ReadBufferData(size, false) : nullptr;
+            device.UpdateConstantBuffer(key, data, size);
+            in.ReleaseBufferData();
+            break;
+        }
+        case kGfxCmdSetConstantBufferBindings:
+        {
+            const uint64_t count = in.ReadValue<uint64_t>();
+            const uint64_t* keys = static_cast<const uint64_t*>(in.Reserve(uint32_t(count * 8), 8));
+            const uint64_t* previous = static_cast<const uint64_t*>(in.Reserve(uint32_t(count * 8), 8));
+            const int stage = in.ReadValue<int32_t>();
+            device.SetConstantBufferBindings(keys, previous, count, stage);
+            break;
+        }
+        case kGfxCmdUpdateConstantBuffers:
+        {
+            const GfxUpdateConstantBuffersCommand& header = in.ReadValue<GfxUpdateConstantBuffersCommand>();
+            JobFence fence = header.fence;
+            const uint64_t count = header.count;
+            void** blocks = static_cast<void**>(const_cast<void*>(in.Reserve(uint32_t(count * 8), 8)));
+            const uint64_t* keys = static_cast<const uint64_t*>(in.Reserve(uint32_t(count * 8), 8));
+            const uint64_t* sizes = static_cast<const uint64_t*>(in.Reserve(uint32_t(count * 8), 8));
+            device.UpdateConstantBuffers(fence, blocks, keys, sizes, count);
+            break;
+        }
+        case kGfxCmdSetGlobalConstantBufferData:
+            device.SetGlobalConstantBufferData(in.Reserve(kGfxGlobalConstantBufferSize, 8));
+            break;
+        case kGfxCmdEndGeometryJob:
+        {
+            uint32_t slot = in.ReadValue<uint32_t>();
+            device.EndGeometryJob(slot);
+            break;
+        }
+        case kGfxCmdEndGeometryJobs: Replay(in, device, &GfxDevice::EndGeometryJobs); break;
+        case kGfxCmdImmediateVertex: Replay(in, device, &GfxDevice::ImmediateVertex); break;
+        case kGfxCmdImmediateNormal: Replay(in, device, &GfxDevice::ImmediateNormal); break;
+        case kGfxCmdImmediateColor: Replay(in, device, &GfxDevice::ImmediateColor); break;
+        case kGfxCmdImmediateTexCoordAll: Replay(in, device, &GfxDevice::ImmediateTexCoordAll); break;
+        case kGfxCmdImmediateTexCoord: Replay(in, device, &GfxDevice::ImmediateTexCoord); break;
+        case kGfxCmdImmediateBegin: Replay(in, device, &GfxDevice::ImmediateBegin); break;
+        case kGfxCmdImmediateEnd: Replay(in, device, &GfxDevice::ImmediateEnd); break;
+        case kGfxCmdClearRandomWriteTargets: Replay(in, device, &GfxDevice::ClearRandomWriteTargets); break;
+        case kGfxCmdBeginProfileEvent: Replay(in, device, &GfxDevice::BeginProfileEvent); break;
+        case kGfxCmdEndProfileEvent: Replay(in, device, &GfxDevice::EndProfileEvent); break;
+        case kGfxCmdIssuePluginEventAndData: Replay(in, device, &GfxDevice::IssuePluginEventAndData); break;
+        case kGfxCmdExecuteCallback:
+        {
+            auto fn = in.ReadAddress<int(int, void*)>();
+            const int eventId = in.ReadValue<int32_t>();
+            const uint64_t size = in.ReadValue<uint64_t>();
+            void* data = size > 0 ? const_cast<void*>(in.ReadArray(size)) : in.ReadAddress<void>();
+            device.ExecuteCallback(fn, eventId, data);
+            break;
+        }
+        default: return false;
+    }
+    return true;
+}
+
+bool GfxDeviceWorker::RunSurfaceCommand(uint32_t id, GfxCommandReader& in)
+{
+    GfxDevice& device = *m_RealDevice;
+    switch (id)
+    {
+        case kGfxCmdAllocRenderSurface:
+        {
+            ClientRenderSurface* client = in.ReadAddress<ClientRenderSurface>();
+            const bool color = in.ReadBool();
+            client->realSurface = device.AllocRenderSurface(color);
+            break;
+        }
+        case kGfxCmdDeallocRenderSurface:
+        {
+            ClientRenderSurface* client = in.ReadAddress<ClientRenderSurface>();
+            device.DeallocRenderSurface(client->realSurface);
+            TEVRA_FREE(kMemGfxThread, client);
+            break;
+        }
+        case kGfxCmdCreateColorRenderSurfacePlatform:
+        {
+            const GfxCreateSurfaceCommand& create = in.ReadValue<GfxCreateSurfaceCommand>();
+            const GraphicsFormat format = static_cast<GraphicsFormat>(create.format);
+            CreateSurface(AddressOf<ClientRenderSurface>(create.surface), [&](RenderSurfaceBase* real) {
+                return device.CreateColorRenderSurfacePlatform(real, format);
+            });
+            break;
+        }
+        case kGfxCmdCreateDepthRenderSurfacePlatform:
+        {
+            const GfxCreateSurfaceCommand& create = in.ReadValue<GfxCreateSurfaceCommand>();
+            const int format = static_cast<int>(create.format);
+            CreateSurface(AddressOf<ClientRenderSurface>(create.surface), [&](RenderSurfaceBase* real) {
+                return device.CreateDepthRenderSurfacePlatform(real, format);
+            });
+            break;
+        }
+        case kGfxCmdAliasRenderSurfacePlatform:
+        {
+            ClientRenderSurface* client = in.ReadAddress<ClientRenderSurface>();
+            const TextureID texture = in.ReadValue<uint32_t>();
+            if (RenderSurfaceBase* real = client->realSurface)
+            {
+                *real = static_cast<const RenderSurfaceBase&>(*client);
+                real->flags &= ~kSurfaceCreateFailed;
+                device.AliasRenderSurfacePlatform(real, texture);
+            }
+            break;
+        }
+        case kGfxCmdDestroyRenderSurfacePlatform:
+            device.DestroyRenderSurfacePlatform(RealSurfaceOf(in.ReadAddress<RenderSurfaceBase>()));
+            break;
+        case kGfxCmdCopyRenderSurfaceDesc:
+        {
+            RenderSurfaceBase* dst = RealSurfaceOf(in.ReadAddress<RenderSurfaceBase>());
+            RenderSurfaceBase* src = RealSurfaceOf(in.ReadAddress<RenderSurfaceBase>());
+            device.CopyRenderSurfaceDesc(dst, src);
+            break;
+        }
+        case kGfxCmdSetSurfaceScale:
+        {
+            RenderSurfaceBase* surface = RealSurfaceOf(in.ReadAddress<RenderSurfaceBase>());
+            const float x = in.ReadValue<float>();
+            const float y = in.ReadValue<float>();
+            device.SetSurfaceScale(surface, x, y);
+            in.Release();
+            break;
+        }
+        case kGfxCmdResolveColorSurface:
+        case kGfxCmdResolveDepthSurface:
+        {
+            RenderSurfaceBase* src = RealSurfaceOf(in.ReadAddress<RenderSurfaceBase>());
+            RenderSurfaceBase* dst = RealSurfaceOf(in.ReadAddress<RenderSurfaceBase>());
+            if (id == kGfxCmdResolveColorSurface)
+                device.ResolveColorSurface(src, dst);
+            else
+                device.ResolveDepthSurface(src, dst);
+            break;
+        }
+        case kGfxCmdGenerateMips: device.GenerateMips(RealSurfaceOf(in.ReadAddress<RenderSurfaceBase>())); break;
+        case kGfxCmdSetRenderTargets:
+        {
+            GfxRenderTargetSetup setup = in.ReadValue<GfxRenderTargetSetup>();
+            // A missing surface, or one whose real record does not exist, is the back buffer,
+            // which the real device binds for a null entry.
+            for (uint32_t i = 0; i < setup.colorCount && i < uint32_t(kMaxColorRenderTargets); ++i)
+                setup.color[i] = LinkedRealSurface(setup.color[i]);
+            setup.depth = LinkedRealSurface(setup.depth);
+            device.SetRenderTargets(setup);
+            break;
+        }
+        case kGfxCmdSetRenderSurfaceName:
+        {
+            RenderSurfaceBase* surface = RealSurfaceOf(in.ReadAddress<RenderSurfaceBase>());
+            const uint32_t length = in.ReadValue<uint32_t>();
+            device.SetRenderSurfaceName(surface, static_cast<const char*>(in.ReadArray(length)));
+            break;
+        }
+        case kGfxCmdSetFrameTimingInfo:
+            device.SetFrameTimingInfo(*in.ReadAddress<const FrameTimingInfo>());
+            in.Release();
+            break;
+        default: return false;
+    }
+    return true;
+}
+
+bool GfxDeviceWorker::RunTextureCommand(uint32_t id, GfxCommandReader& in)
+{
+    GfxDevice& device = *m_RealDevice;
+    switch (id)
+    {
+        case kGfxCmdRegisterNativeTexture: Replay(in, device, &GfxDevice::RegisterNativeTexture); break;
+        case kGfxCmdUnregisterNativeTexture: Replay(in, device, &GfxDevice::UnregisterNativeTexture); break;
+        case kGfxCmdDeleteTexture: Replay(in, device, &GfxDevice::DeleteTexture); break;
+        case kGfxCmdCopyTexture: Replay(in, device, &GfxDevice::CopyTexture); break;
+        case kGfxCmdCopyTextureRegion: Replay(in, device, &GfxDevice::CopyTextureRegion); break;
+        case kGfxCmdCopyTextureRect: Replay(in, device, &GfxDevice::CopyTextureRect); break;
+        case kGfxCmdUploadTexture2D:
+        {
+            const GfxUploadTexture2DCommand r = in.ReadValue<GfxUploadTexture2DCommand>();
+            const uint8_t* data = static_cast<const uint8_t*>(in.ReadBufferData(uint32_t(r.dataSize), false));
+            device.UploadTexture2D(r.id, r.dimension, data, r.dataSize, r.width, r.height,
+                                   static_cast<GraphicsFormat>(r.format), r.mipCount, r.flags);
+            in.ReleaseBufferData();
+            break;
+        }
+        case kGfxCmdUploadTextureSubData2D:
+        {
+            const GfxUploadTextureSubData2DCommand r = in.ReadValue<GfxUploadTextureSubData2DCommand>();
+            const uint8_t* data = static_cast<const uint8_t*>(in.ReadBufferData(uint32_t(r.dataSize), false));
+            device.UploadTextureSubData2D(r.id, data, r.dataSize, r.mip, r.x, r.y, r.width, r.height,
+                                          static_cast<GraphicsFormat>(r.format), r.flags);
+            in.ReleaseBufferData();
+            break;
+        }
+        case kGfxCmdUploadTextureCube:
+        case kGfxCmdUploadTexture3D:
+        case kGfxCmdUploadTexture2DArray:
+        case kGfxCmdUploadTextureCubeArray:
+        {
+            const GfxUploadTextureCommand r = in.ReadValue<GfxUploadTextureCommand>();
+            const uint8_t* data = static_cast<const uint8_t*>(in.ReadBufferData(uint32_t(r.dataSize), false));
+            const GraphicsFormat format = static_cast<GraphicsFormat>(r.format);
+            const int* s = r.sizes;
+            if (id == kGfxCmdUploadTextureCube)
+                device.UploadTextureCube(r.id, data, r.dataSize, s[0], s[1], format, r.mipCount, r.flags);
+            else if (id == kGfxCmdUploadTexture3D)
+                device.UploadTexture3D(r.id, data, r.dataSize, s[0], s[1], s[2], format, r.mipCount, r.flags);
+            else if (id == kGfxCmdUploadTexture2DArray)
+                device.UploadTexture2DArray(r.id, data, r.dataSize, s[0], s[1], s[2], format, r.mipCount, r.flags);
+            else
+                device.UploadTextureCubeArray(r.id, data, r.dataSize, s[0], s[1], s[2], format, r.mipCount,
+                                              r.flags);
+            in.ReleaseBufferData();
+            break;
+        }
+        case kGfxCmdCreateExternalTexture:
+        {
+            const GfxCreateExternalTextureCommand& r = in.ReadValue<GfxCreateExternalTextureCommand>();
+            *AddressOf<uint64_t>(r.result) = device.CreateExternalTexture(r.id, r.format, r.flags, r.width, r.height);
+            m_AcknowledgeSemaphore.Signal();
+            break;
+        }
+        case kGfxCmdSetTextureName:
+        {
+            const TextureID texture = in.ReadValue<uint32_t>();
+            const uint32_t length = in.ReadValue<uint32_t>();
+            device.SetTextureName(texture, static_cast<const char*>(in.ReadArray(length)));
+            break;
+        }
+        default: return false;
+    }
+    return true;
+}
+
+bool GfxDeviceWorker::RunFrameCommand(uint32_t id, GfxCommandReader& in, bool& endsLoop)
+{
+    GfxDevice& device = *m_RealDevice;
+    switch (id)
+    {
+        case kGfxCmdBeforeFramePresent: Replay(in, device, &GfxDevice::BeforeFramePresent); break;
+        case kGfxCmdBeginFrame: Replay(in, device, &GfxDevice::BeginFrame); break;
+        case kGfxCmdEndFrame: Replay(in, device, &GfxDevice::EndFrame); break;
+        case kGfxCmdInvokeOnDeviceThread:
+        case kGfxCmdInvokeRegisteredDeviceCallbacks:
+        {
+            const uint64_t count = in.ReadValue<uint64_t>();
+            const uint64_t* functions = static_cast<const uint64_t*>(in.Reserve(uint32_t(count * 8), 8));
+            if (id == kGfxCmdInvokeOnDeviceThread)
+            {
+                for (uint64_t i = 0; i < count; ++i)
+                    AddressOf<void(GfxDevice*, bool)>(functions[i])(&device, true);
+            }
+            else
+            {
+                // Each callback with phase 0, then each with phase 1, as the device does itself.
+                for (int phase = 0; phase < 2; ++phase)
+                    for (uint64_t i = 0; i < count; ++i)
+                        AddressOf<void(GfxDevice*, int)>(functions[i])(&device, phase);
+            }
+            break;
+        }
+        case kGfxCmdPresentFrame:
+        {
+            const GfxPresentCommand present = in.ReadValue<GfxPresentCommand>();
+            if (present.presentParam == -1)
+                device.PresentFrame();
+            else
+                device.PresentFrameWithParam(present.presentParam);
+            if ((present.signal & 1) != 0)
+                m_PresentDoneSemaphore.Signal();
+            in.Release();
+            break;
+        }
+        case kGfxCmdHandleInvalidState:
+        {
+            bool* result = in.ReadAddress<bool>();
+            *result = device.HandleInvalidState();
+            m_AcknowledgeSemaphore.Signal();
+            break;
+        }
+        case kGfxCmdFlushCommands:
+            device.FlushCommands();
+            in.Release();
+            break;
+        case kGfxCmdFinishRendering:
+            device.FinishRendering();
+            in.Release();
+            m_AcknowledgeSemaphore.Signal();
+            break;
+        case kGfxCmdInsertCPUFence:
+        {
+            uint32_t passed = m_CPUFencesPassed.load(std::memory_order_relaxed) + 1;
+            if (passed == 0)
+                passed = 1;
+            m_CPUFencesPassed.store(passed, std::memory_order_release);
+            m_CPUFenceSemaphore.Signal();
+            break;
+        }
+        case kGfxCmdRestoreDeviceState:
+            device.RestoreDeviceState(in.ReadAddress<const char>());
+            m_AcknowledgeSemaphore.Signal();
+            break;
+        case kGfxCmdSetDisplayTarget: device.SetDisplayTarget(in.ReadValue<int32_t>()); break;
+        case kGfxCmdResetFrameStats: Replay(in, device, &GfxDevice::ResetFrameStats); break;
+        case kGfxCmdBeginFrameStats: Replay(in, device, &GfxDevice::BeginFrameStats); break;
+        case kGfxCmdEndFrameStats: Replay(in, device, &GfxDevice::EndFrameStats); break;
+        case kGfxCmdSaveStats: Replay(in, device, &GfxDevice::SaveStats); break;
+        case kGfxCmdRestoreStats: Replay(in, device, &GfxDevice::RestoreStats); break;
+        case kGfxCmdGetFrameStatsCopy:
+        {
+            std::lock_guard<std::mutex> lock(m_StatsMutex);
+            m_StatsCopy = device.GetFrameStats();
+            break;
+        }
+        case kGfxCmdReleaseThreadOwnership:
+            // The client takes the device on its own thread until it gives it back.
+            device.ReleaseThreadOwnership();
+            m_AcknowledgeSemaphore.Signal();
+            break;
+        case kGfxCmdAcquireThreadOwnership:
+            device.AcquireThreadOwnership();
+            SetGfxThread(GetCurrentGfxThreadID());
+            m_AcknowledgeSemaphore.Signal();
+            break;
+        case kGfxCmdQuit:
+            in.Release();
+            m_AcknowledgeSemaphore.Signal();
+            endsLoop = true;
+            break;
+        case kGfxCmdEndOfDisplayList:
+            in.Release();
+            endsLoop = true;
+            break;
+        case kGfxCmdEndOfLoop: endsLoop = true; break;
+        case kGfxCmdNestedStream:
+            if (ThreadedStreamBuffer* nested = in.ReadAddress<ThreadedStreamBuffer>())
+                RunCommands(*nested);
+            break;
+        default: return false;
+    }
+    return true;
+}
+
+void GfxDeviceWorker::ReportStall(const char* what, uint32_t waitedMs) const
+{
+    TEVRA_LOG_WARNING("The render thread has not answered for %u ms (waiting for %s; last command carried out: %u)",
+                      waitedMs, what, GetLastCommand());
+}
+
+void GfxDeviceWorker::ReportRingStalls(ThreadedStreamBuffer& ring)
+{
+    ring.SetWriterStallHook(
+        [](void* worker, uint32_t waitedMs) {
+            static_cast<const GfxDeviceWorker*>(worker)->ReportStall("room in the command ring", waitedMs);
+        },
+        this, static_cast<uint32_t>(GetStallReportInterval()));
+}
+
+void GfxDeviceWorker::WaitReportingStalls(PlatformSemaphore& semaphore, const char* what)
+{
+    uint32_t waitedMs = 0;
+    for (;;)
+    {
+        const int interval = GetStallReportInterval();
+        if (semaphore.WaitForSignal(interval))
+            return;
+        waitedMs += static_cast<uint32_t>(interval);
+        ReportStall(what, waitedMs);
+    }
+}
+
+void GfxDeviceWorker::WaitForAcknowledgement()
+{
+    WaitReportingStalls(m_AcknowledgeSemaphore, "an acknowledgement");
+}
+
+void GfxDeviceWorker::WaitForPresentDone()
+{
+    WaitReportingStalls(m_PresentDoneSemaphore, "the present");
+}
+
+bool GfxDeviceWorker::HasCPUFencePassed(uint32_t fence) const
+{
+    return static_cast<int32_t>(fence - m_CPUFencesPassed.load(std::memory_order_acquire)) <= 0;
+}
+
+void GfxDeviceWorker::WaitOnCPUFence(uint32_t fence)
+{
+    while (!HasCPUFencePassed(fence))
+        WaitReportingStalls(m_CPUFenceSemaphore, "a CPU fence");
+}
+
+void GfxDeviceWorker::GetFrameStats(GfxDeviceStats& out)
+{
+    std::lock_guard<std::mutex> lock(m_StatsMutex);
+    out = m_StatsCopy;
+}

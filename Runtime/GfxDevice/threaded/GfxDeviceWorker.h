@@ -1,0 +1,88 @@
+#pragma once
+// The render-thread side of threaded rendering: reads the commands that the threaded client
+// (GfxDeviceClient) writes into the command ring and carries each out on the real device, on a
+// thread of its own ("TevraGfxDeviceWorker") that owns the real device while it runs. It also
+// owns the real device itself and destroys it when it is destroyed.
+//
+// The client waits for the worker at synchronous commands (WaitForAcknowledgement), at the next
+// frame after a present and at CPU fences. None of these waits gives up, but each reports a
+// stall in the log when the render thread has not answered for a long time, naming the command
+// it is on, so that a stuck render thread never hangs the engine silently.
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include "Runtime/GfxDevice/GfxDeviceStats.h"
+#include "Runtime/Threads/Semaphore.h"
+
+class GfxDevice;
+class GfxCommandReader;
+class Thread;
+class ThreadedStreamBuffer;
+
+class GfxDeviceWorker
+{
+public:
+    // mainStream: the ring the client writes (null when the client has no render thread).
+    explicit GfxDeviceWorker(ThreadedStreamBuffer* mainStream);
+    // Stops the thread if it still runs, then destroys the real device.
+    ~GfxDeviceWorker();
+    GfxDeviceWorker(const GfxDeviceWorker&) = delete;
+    GfxDeviceWorker& operator=(const GfxDeviceWorker&) = delete;
+
+    void SetRealDevice(GfxDevice* device) { m_RealDevice = device; }
+    GfxDevice* GetRealDevice() const { return m_RealDevice; }
+
+    // Hands the real device to a new thread that runs the main ring until the quit command.
+    bool StartThread();
+    // Joins the thread (the client has sent the quit command) and makes the calling thread the
+    // graphics thread again.
+    void StopThread();
+    bool IsThreadRunning() const { return m_Thread != nullptr; }
+
+    // Carries out commands from the stream until one ends the loop (quit, end of a list).
+    void RunCommands(ThreadedStreamBuffer& stream);
+
+    // The client's waits for the render thread.
+    void WaitForAcknowledgement();
+    void WaitForPresentDone();
+    void WaitOnCPUFence(uint32_t fence);
+    // A fence has passed when (fence - passed) as a signed number is at most 0, so the count
+    // may wrap.
+    bool HasCPUFencePassed(uint32_t fence) const;
+    // The render thread's statistics as of its last statistics copy command.
+    void GetFrameStats(GfxDeviceStats& out);
+
+    // Logs that a wait for the render thread has lasted waitedMs so far.
+    void ReportStall(const char* what, uint32_t waitedMs) const;
+    // Installs ReportStall on a ring's writer, for waits for room in it.
+    void ReportRingStalls(ThreadedStreamBuffer& ring);
+
+    // The last command carried out (for reports).
+    uint32_t GetLastCommand() const { return m_LastCommand.load(std::memory_order_relaxed); }
+    // How long a wait for the render thread lasts before it is reported as a stall, in
+    // milliseconds (and again after each further such period).
+    static void SetStallReportInterval(int milliseconds);
+    static int GetStallReportInterval();
+
+private:
+    static void* ThreadEntry(void* userData);
+    // Returns true when the command ends the loop.
+    bool RunCommand(GfxCommandReader& in);
+    bool RunStateCommand(uint32_t id, GfxCommandReader& in);
+    bool RunSurfaceCommand(uint32_t id, GfxCommandReader& in);
+    bool RunTextureCommand(uint32_t id, GfxCommandReader& in);
+    bool RunFrameCommand(uint32_t id, GfxCommandReader& in, bool& endsLoop);
+    [[noreturn]] void CommandNotHandled(uint32_t id);
+    void WaitReportingStalls(PlatformSemaphore& semaphore, const char* what);
+
+    GfxDevice* m_RealDevice = nullptr;
+    ThreadedStreamBuffer* m_MainStream;
+    Thread* m_Thread = nullptr;
+    std::atomic<uint32_t> m_LastCommand{0};
+    std::atomic<uint32_t> m_CPUFencesPassed{0};
+    PlatformSemaphore m_AcknowledgeSemaphore;
+    PlatformSemaphore m_PresentDoneSemaphore;
+    PlatformSemaphore m_CPUFenceSemaphore;
+    std::mutex m_StatsMutex;
+    GfxDeviceStats m_StatsCopy;
+};

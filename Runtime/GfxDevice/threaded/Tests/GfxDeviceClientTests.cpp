@@ -1,0 +1,604 @@
+// The threaded client in its three modes: the same calls reach the real device the same way,
+// state queries answer on the calling thread, surfaces and targets follow the client's records,
+// and waits for a stuck render thread are reported.
+#include <gtest/gtest.h>
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/Graphics/Format/GraphicsFormat.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Threads/Semaphore.h"
+#include "Runtime/Threads/Thread.h"
+
+namespace
+{
+// A null device whose FlushCommands blocks the render thread until the test lets it go.
+class BlockingNullDevice : public NullGfxDevice
+{
+public:
+    BlockingNullDevice()
+    {
+        entered.Create();
+        release.Create();
+    }
+    void FlushCommands() override
+    {
+        NullGfxDevice::FlushCommands();
+        if (block)
+        {
+            entered.Signal();
+            release.WaitForSignal(-1);
+        }
+    }
+    bool block = false;
+    PlatformSemaphore entered;
+    PlatformSemaphore release;
+};
+
+// The device in a threading mode: the real device itself in mode 0, else a client in front of
+// it, with a render thread in mode 2.
+struct DeviceInMode
+{
+    DeviceInMode(int mode, NullGfxDevice* realDevice, size_t ringSize = GfxDeviceClient::kMainRingSize)
+        : real(realDevice)
+    {
+        if (mode == 0)
+        {
+            device = real;
+            return;
+        }
+        client = CreateGfxDeviceClient(real, mode == 2, ringSize);
+        EXPECT_NE(nullptr, client);
+        device = client;
+    }
+    ~DeviceInMode()
+    {
+        if (client != nullptr)
+            TEVRA_DELETE(client, kMemGfxDevice);
+        else
+            TEVRA_DELETE(real, kMemGfxDevice);
+    }
+    // Everything sent so far has been carried out when this returns.
+    void Finish() { device->FinishRendering(); }
+
+    NullGfxDevice* real;
+    GfxDeviceClient* client = nullptr;
+    GfxDevice* device = nullptr;
+};
+
+Matrix4x4f Translation(float x, float y, float z)
+{
+    Matrix4x4f m;
+    m.SetTranslate(Vector3f(x, y, z));
+    return m;
+}
+
+void ConstantBufferUpdate(GfxDevice& device)
+{
+    const uint8_t block[24] = {1, 2, 3};
+    device.UpdateConstantBuffer(77, block, sizeof(block));
+}
+
+// One frame of calls of every kind that travels as a command.
+void RunCallScript(GfxDevice& device)
+{
+    device.BeginFrame();
+    device.InvalidateState();
+    device.SetDeviceSetting(3);
+    device.SetViewport(Rectf(1, 2, 300, 200));
+    device.SetScissorRect(Rectf(5, 6, 70, 80));
+    device.DisableScissor();
+    device.SetWorldMatrix(Translation(1, 2, 3));
+    device.SetViewMatrix(Translation(0, 0, -10));
+    device.SetProjectionMatrix(Translation(4, 5, 6));
+    device.UpdateViewProjectionMatrix();
+    device.SetInvertProjectionMatrix(true);
+    device.SetBackfaceMode(true);
+    device.SetUserBackfaceMode(true);
+    device.SetForceCullMode(2);
+    device.SetSRGBWrite(true);
+    device.SetWireframe(true);
+    device.SetStereoActiveEyes(1);
+    device.SetSinglePassStereo(2);
+    device.SetDepthBias(0.5f, 1.5f);
+    GfxBlendState blend;
+    blend.dstBlend = 10;
+    GfxStencilState stencil;
+    stencil.enabled = 1;
+    GfxRasterState raster;
+    raster.cullMode = 0;
+    // Each description created once: a client answers a repeated one from its cache.
+    const DeviceBlendState* blendState = device.CreateBlendState(blend);
+    device.SetBlendState(blendState);
+    device.SetDepthState(device.CreateDepthState(GfxDepthState()));
+    device.SetStencilState(device.CreateStencilState(stencil), 3);
+    device.SetRasterState(device.CreateRasterState(raster));
+    device.SetBlendState(blendState);
+    const uint64_t userValue = 0x1122334455667788ull;
+    device.SetDeviceUserValue(&userValue);
+    const ColorRGBAf color(0.1f, 0.2f, 0.3f, 0.4f);
+    device.Clear(kGfxClearAll, &color, 1.0f, 5);
+    ConstantBufferUpdate(device);
+    device.ImmediateBegin(kPrimitiveTriangles, 0);
+    device.ImmediateColor(1, 0, 0, 1);
+    device.ImmediateTexCoordAll(0.5f, 0.25f, 0);
+    device.ImmediateVertex(0, 0, 0);
+    device.ImmediateNormal(0, 1, 0);
+    device.ImmediateVertex(1, 0, 0);
+    device.ImmediateVertex(0, 1, 0);
+    device.ImmediateEnd();
+    std::vector<uint8_t> texels(5000);
+    for (size_t i = 0; i < texels.size(); ++i)
+        texels[i] = uint8_t(i);
+    device.UploadTexture2D(90001, 2, texels.data(), int(texels.size()), 50, 25, kFormatNone, 1, 0);
+    device.UploadTextureSubData2D(90001, texels.data(), 16, 0, 1, 1, 2, 2, kFormatNone, 0);
+    device.CopyTexture(90001, 90002);
+    device.CopyTextureRect(90001, 0, 0, 1, 2, 3, 4, 90002, 0, 0, 5, 6);
+    device.DeleteTexture(90002);
+    device.SetTextureName(90001, "Ground");
+    device.BlendBarrier();
+    device.ResetFrameStats();
+    device.EndGeometryJobs(0);
+    device.ClearRandomWriteTargets();
+    const uint64_t keys[3] = {1, 2, 3}, previous[3] = {1, 5, 6};
+    device.SetConstantBufferBindings(keys, previous, 3, 1);
+    device.EndFrame();
+    device.BeforeFramePresent();
+    device.PresentFrame();
+    device.PresentFrameWithParam(2);
+    device.FinishRendering();
+}
+
+TEST(GfxDeviceClientTest, OneCallScriptGivesTheSameDeviceLogInEveryMode)
+{
+    // The last run goes through a ring of 4 KiB: commands wrap at its end over and over, and
+    // the texture is streamed through it in pieces.
+    std::vector<std::vector<std::pair<std::string, uint64_t>>> logs;
+    const std::pair<int, size_t> runs[] = {{0, 0}, {1, 0}, {2, GfxDeviceClient::kMainRingSize}, {2, 4096}};
+    for (auto [mode, ringSize] : runs)
+    {
+        DeviceInMode setup(mode, TEVRA_NEW(NullGfxDevice, kMemGfxDevice)(), ringSize);
+        RunCallScript(*setup.device);
+        std::vector<std::pair<std::string, uint64_t>> log;
+        for (const NullGfxDevice::CallRecord& call : setup.real->GetCalls())
+            log.emplace_back(call.name, call.digest);
+        EXPECT_GT(log.size(), 40u) << mode;
+        EXPECT_EQ(1u, setup.real->GetDraws().size()) << mode;
+        EXPECT_EQ(2u, setup.real->GetPresentCount()) << mode;
+        logs.push_back(log);
+    }
+    for (size_t run = 1; run < logs.size(); ++run)
+    {
+        const int mode = runs[run].first;
+        for (size_t i = 0; i < std::min(logs[0].size(), logs[run].size()); ++i)
+            EXPECT_EQ(logs[0][i], logs[run][i]) << "mode " << mode << ", run " << run << ", call " << i;
+        EXPECT_EQ(logs[0].size(), logs[run].size()) << "mode " << mode << ", run " << run;
+    }
+}
+
+TEST(GfxDeviceClientTest, StateQueriesAnswerWhileTheRenderThreadIsBusy)
+{
+    BlockingNullDevice* real = TEVRA_NEW(BlockingNullDevice, kMemGfxDevice)();
+    DeviceInMode setup(2, real);
+    GfxDevice& device = *setup.device;
+    real->block = true;
+    device.FlushCommands();
+    real->entered.WaitForSignal(-1);
+
+    // The render thread is stuck in a command: every answer must come from the client itself.
+    EXPECT_FALSE(device.IsScissorEnabled()) << "neither enabled nor disabled yet";
+    device.SetViewport(Rectf(10, 20, 30, 40));
+    device.SetScissorRect(Rectf(1, 2, 3, 4));
+    device.SetSRGBWrite(true);
+    device.SetWireframe(true);
+    device.SetViewMatrix(Translation(0, 0, -5));
+    device.SetDepthBias(2.0f, 3.0f);
+    EXPECT_EQ(Rectf(10, 20, 30, 40), device.GetViewport());
+    EXPECT_TRUE(device.IsScissorEnabled());
+    EXPECT_EQ(Rectf(1, 2, 3, 4), device.GetScissorRect());
+    EXPECT_TRUE(device.GetSRGBWrite());
+    EXPECT_TRUE(device.GetWireframe());
+    EXPECT_FLOAT_EQ(-5.0f, device.GetViewMatrix().Get(2, 3));
+    float bias = 0, slope = 0;
+    device.GetDepthBias(bias, slope);
+    EXPECT_EQ(2.0f, bias);
+    EXPECT_EQ(3.0f, slope);
+    device.DisableScissor();
+    EXPECT_FALSE(device.IsScissorEnabled());
+
+    real->block = false;
+    real->release.Signal();
+    setup.Finish();
+    EXPECT_EQ(Rectf(10, 20, 30, 40), real->GetViewport()) << "and the render thread got them in order";
+    EXPECT_FALSE(real->IsScissorEnabled());
+    EXPECT_TRUE(real->GetSRGBWrite());
+}
+
+TEST(GfxDeviceClientTest, EqualStateDescriptionsGiveOneRecordAndOneCommand)
+{
+    DeviceInMode setup(2, TEVRA_NEW(NullGfxDevice, kMemGfxDevice)());
+    GfxDevice& device = *setup.device;
+    device.BeginFrame();
+    GfxBlendState additive;
+    additive.dstBlend = 1;
+    const DeviceBlendState* first = device.CreateBlendState(additive);
+    const DeviceBlendState* again = device.CreateBlendState(additive);
+    const DeviceBlendState* other = device.CreateBlendState(GfxBlendState());
+    EXPECT_EQ(first, again);
+    EXPECT_NE(first, other);
+    EXPECT_EQ(1, first->sourceState.dstBlend) << "the record holds its description at once";
+    const DeviceDepthState* depth = device.CreateDepthState(GfxDepthState());
+    EXPECT_EQ(depth, device.CreateDepthState(GfxDepthState()));
+    device.SetBlendState(again);
+    device.SetStencilState(device.CreateStencilState(GfxStencilState()), 9);
+    setup.Finish();
+
+    EXPECT_EQ(2u, setup.real->CountCalls("CreateBlendState"));
+    EXPECT_EQ(1u, setup.real->CountCalls("CreateDepthState"));
+    EXPECT_EQ(4u, setup.real->GetStateObjectCount());
+    // The real device is handed its own object, never the client's record.
+    ASSERT_NE(nullptr, setup.real->GetBlendState());
+    EXPECT_EQ(RealStateOf(first), setup.real->GetBlendState());
+    EXPECT_NE(static_cast<const void*>(first), setup.real->GetBlendState());
+    EXPECT_EQ(1, setup.real->GetBlendState()->sourceState.dstBlend);
+    EXPECT_NE(nullptr, setup.real->GetStencilState());
+}
+
+struct CallbackLog
+{
+    static void Record(GfxDevice* device, int phase)
+    {
+        calls.push_back({device, phase, IsGfxThread()});
+    }
+    struct Call
+    {
+        GfxDevice* device;
+        int phase;
+        bool onDeviceThread;
+    };
+    static inline std::vector<Call> calls;
+};
+
+TEST(GfxDeviceClientTest, RegisteredCallbacksRunOnTheRenderThreadWithTheRealDevice)
+{
+    DeviceInMode setup(2, TEVRA_NEW(NullGfxDevice, kMemGfxDevice)());
+    CallbackLog::calls.clear();
+    setup.device->RegisterDeviceCallback(&CallbackLog::Record);
+    setup.device->RegisterDeviceCallback(&CallbackLog::Record);
+    setup.device->InvokeRegisteredDeviceCallbacks();
+    setup.Finish();
+    ASSERT_EQ(4u, CallbackLog::calls.size());
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(setup.real, CallbackLog::calls[i].device);
+        EXPECT_EQ(i < 2 ? 0 : 1, CallbackLog::calls[i].phase) << "every callback with 0, then with 1";
+        EXPECT_TRUE(CallbackLog::calls[i].onDeviceThread);
+    }
+    EXPECT_FALSE(IsGfxThread());
+}
+
+TEST(GfxDeviceClientTest, UnchangedSwitchesSendNothing)
+{
+    DeviceInMode setup(2, TEVRA_NEW(NullGfxDevice, kMemGfxDevice)());
+    GfxDevice& device = *setup.device;
+    device.BeginFrame();
+    device.SetInvertProjectionMatrix(false);
+    device.SetStereoActiveEyes(device.GetStereoActiveEyes());
+    device.SetStencilRefBits(6);
+    setup.Finish();
+    EXPECT_EQ(0u, setup.real->CountCalls("SetInvertProjectionMatrix"));
+    EXPECT_EQ(0u, setup.real->CountCalls("SetStereoActiveEyes"));
+    EXPECT_EQ(6, device.GetStencilRefBits());
+    EXPECT_EQ(0, setup.real->GetStencilRefBits()) << "callers combine the bits themselves";
+}
+
+TEST(GfxDeviceClientTest, CopyingTheRenderStateFromItselfChangesNothing)
+{
+    DeviceInMode setup(1, TEVRA_NEW(NullGfxDevice, kMemGfxDevice)());
+    GfxDevice& device = *setup.device;
+    device.SetSRGBWrite(true);
+    device.SetWorldMatrix(Translation(7, 8, 9));
+    device.CopyRenderStateFrom(device);
+    EXPECT_TRUE(device.GetSRGBWrite());
+    EXPECT_FLOAT_EQ(7.0f, device.GetWorldMatrix().Get(0, 3));
+}
+
+// ---- surfaces and render targets ---------------------------------------------------------
+
+RenderSurfaceBase* MakeColorSurface(GfxDevice& device, int width, int height)
+{
+    return device.CreateRenderColorSurface(device.AllocTextureID(), width, height, 1, 1, -1, 2, kFormatNone, 0);
+}
+
+RenderSurfaceBase* MakeDepthSurface(GfxDevice& device, int width, int height)
+{
+    return device.CreateRenderDepthSurface(device.AllocTextureID(), width, height, 1, 1, 2, 1, 0);
+}
+
+GfxRenderTargetSetup Targets(std::initializer_list<RenderSurfaceBase*> colors, RenderSurfaceBase* depth)
+{
+    GfxRenderTargetSetup setup;
+    for (RenderSurfaceBase* color : colors)
+        setup.color[setup.colorCount++] = color;
+    setup.depth = depth;
+    return setup;
+}
+
+TEST(GfxDeviceClientTest, BoundTargetsReachTheRealDeviceAsItsOwnRecords)
+{
+    for (int mode : {1, 2})
+    {
+        DeviceInMode setup(mode, TEVRA_NEW(NullGfxDevice, kMemGfxDevice)());
+        GfxDevice& device = *setup.device;
+        RenderSurfaceBase* color = MakeColorSurface(device, 64, 32);
+        RenderSurfaceBase* depth = MakeDepthSurface(device, 64, 32);
+        EXPECT_EQ(sizeof(ClientRenderSurface), device.GetRenderSurfaceRecordSize(false));
+        if (mode == 1)
+        {
+            EXPECT_NE(nullptr, RealSurfaceOf(color)) << "made at once without a render thread";
+        }
+        device.SetRenderTargets(Targets({color, nullptr}, depth));
+        EXPECT_EQ(color, device.GetActiveRenderColorSurface(0));
+        EXPECT_EQ(nullptr, device.GetActiveRenderColorSurface(1));
+        EXPECT_EQ(depth, device.GetActiveRenderDepthSurface());
+        EXPECT_EQ(2, device.GetActiveRenderTargetCount());
+        setup.Finish();
+
+        const GfxRenderTargetSetup& bound = setup.real->GetActiveRenderTargetSetup();
+        ASSERT_NE(nullptr, RealSurfaceOf(color)) << mode;
+        EXPECT_EQ(RealSurfaceOf(color), bound.color[0]) << mode;
+        EXPECT_EQ(nullptr, bound.color[1]) << "a missing entry is the back buffer";
+        EXPECT_EQ(RealSurfaceOf(depth), bound.depth) << mode;
+        EXPECT_EQ(64, RealSurfaceOf(color)->width) << "the real record took the description";
+        EXPECT_EQ(2u, bound.colorCount);
+
+        device.SetRenderTargets(Targets({nullptr}, nullptr));
+        device.DestroyRenderSurface(color);
+        device.DestroyRenderSurface(depth);
+        setup.Finish();
+    }
+}
+
+TEST(GfxDeviceClientTest, AFailedNativeCreationIsMarkedInTheClientRecord)
+{
+    for (int mode : {1, 2})
+    {
+        NullGfxDevice* real = TEVRA_NEW(NullGfxDevice, kMemGfxDevice)();
+        real->SetFailSurfaceCreation(true);
+        DeviceInMode setup(mode, real);
+        RenderSurfaceBase* color = MakeColorSurface(*setup.device, 16, 16);
+        setup.Finish();
+        EXPECT_NE(0u, color->flags & kSurfaceCreateFailed) << mode;
+        setup.device->DestroyRenderSurface(color);
+        setup.Finish();
+    }
+}
+
+TEST(GfxDeviceClientTest, CopyingADescriptionKeepsTheRealRecord)
+{
+    DeviceInMode setup(2, TEVRA_NEW(NullGfxDevice, kMemGfxDevice)());
+    GfxDevice& device = *setup.device;
+    RenderSurfaceBase* a = MakeColorSurface(device, 8, 8);
+    RenderSurfaceBase* b = MakeColorSurface(device, 32, 16);
+    setup.Finish();
+    RenderSurfaceBase* realA = RealSurfaceOf(a);
+    device.CopyRenderSurfaceDesc(a, b);
+    EXPECT_EQ(32, a->width);
+    EXPECT_EQ(realA, RealSurfaceOf(a));
+    setup.Finish();
+    EXPECT_EQ(32, realA->width);
+    device.DestroyRenderSurface(a);
+    device.DestroyRenderSurface(b);
+}
+
+TEST(GfxDeviceClientTest, MismatchedColourAndDepthSizesAreReportedAndStillBound)
+{
+    DeviceInMode setup(2, TEVRA_NEW(NullGfxDevice, kMemGfxDevice)());
+    GfxDevice& device = *setup.device;
+    RenderSurfaceBase* color = MakeColorSurface(device, 256, 256);
+    RenderSurfaceBase* depth = MakeDepthSurface(device, 128, 128);
+    LogCapture capture;
+    device.SetRenderTargets(Targets({color}, depth));
+    EXPECT_TRUE(capture.Contains("Dimensions of color surface does not match dimensions of depth surface"));
+    setup.Finish();
+    EXPECT_EQ(RealSurfaceOf(depth), setup.real->GetActiveRenderTargetSetup().depth);
+    device.SetRenderTargets(Targets({nullptr}, nullptr));
+    device.DestroyRenderSurface(color);
+    device.DestroyRenderSurface(depth);
+}
+
+TEST(GfxDeviceClientTest, LoadStatesFollowClearsAndUnbindingWhileTheStatisticsTimerRuns)
+{
+    DeviceInMode setup(2, TEVRA_NEW(NullGfxDevice, kMemGfxDevice)());
+    GfxDevice& device = *setup.device;
+    RenderSurfaceBase* surfaces[4] = {MakeColorSurface(device, 8, 8), MakeColorSurface(device, 8, 8),
+                                      MakeColorSurface(device, 8, 8), MakeColorSurface(device, 8, 8)};
+    auto loadState = [](RenderSurfaceBase* s) { return static_cast<ClientRenderSurface*>(s)->loadState; };
+    const ColorRGBAf black(0, 0, 0, 1);
+
+    for (bool timing : {false, true})
+    {
+        if (timing)
+            device.BeginFrameStats();
+        device.SetRenderTargets(Targets({surfaces[0], surfaces[1], surfaces[2], surfaces[3]}, nullptr));
+        device.Clear(kGfxClearDepth, &black, 1.0f, 0);
+        EXPECT_EQ(0u, loadState(surfaces[0])) << "a depth clear leaves the colours alone";
+        device.Clear(kGfxClearColor, &black, 1.0f, 0);
+        EXPECT_EQ(timing ? 1u : 0u, loadState(surfaces[0]));
+        device.SetRenderTargets(Targets({surfaces[0], surfaces[1]}, nullptr));
+        EXPECT_EQ(nullptr, device.GetActiveRenderColorSurface(3));
+        EXPECT_EQ(timing ? 3u : 0u, loadState(surfaces[3])) << "unbound while holding contents";
+        EXPECT_EQ(timing ? 1u : 0u, loadState(surfaces[0])) << "still bound";
+        device.BeforeDrawCall();
+        EXPECT_EQ(timing ? 2u : 0u, loadState(surfaces[1]));
+        if (timing)
+            device.EndFrameStats();
+    }
+    device.SetRenderTargets(Targets({nullptr}, nullptr));
+    for (RenderSurfaceBase*& surface : surfaces)
+        device.DestroyRenderSurface(surface);
+}
+
+// ---- frames, fences, ownership and shutdown ----------------------------------------------
+
+TEST(GfxDeviceClientTest, ResultsComeBackFromTheRenderThread)
+{
+    DeviceInMode setup(2, TEVRA_NEW(NullGfxDevice, kMemGfxDevice)());
+    GfxDevice& device = *setup.device;
+    NullGfxDevice reference;
+    EXPECT_EQ(reference.CreateExternalTexture(90011, 0, 0, 64, 32), device.CreateExternalTexture(90010, 0, 0, 64, 32));
+    EXPECT_TRUE(device.HandleInvalidState());
+    EXPECT_TRUE(device.SetDisplayTarget(1));
+    const uint32_t first = device.InsertCPUFence();
+    const uint32_t second = device.InsertCPUFence();
+    EXPECT_EQ(first + 1, second);
+    device.WaitOnCPUFence(second);
+    EXPECT_TRUE(device.HasCPUFencePassed(first));
+    EXPECT_TRUE(device.HasCPUFencePassed(second));
+    EXPECT_FALSE(device.HasCPUFencePassed(second + 1));
+}
+
+TEST(GfxDeviceClientTest, ThePresentIsWaitedForAtTheNextFrame)
+{
+    DeviceInMode setup(2, TEVRA_NEW(NullGfxDevice, kMemGfxDevice)());
+    GfxDevice& device = *setup.device;
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        device.BeginFrame();
+        device.EndFrame();
+        device.PresentFrame();
+        device.PresentFrame(); // a second present in a row does not ask for a signal
+    }
+    device.BeginFrame();
+    setup.Finish();
+    EXPECT_EQ(6u, setup.real->GetPresentCount());
+}
+
+TEST(GfxDeviceClientTest, HoldingTheDeviceForwardsOnTheCallingThread)
+{
+    DeviceInMode setup(2, TEVRA_NEW(NullGfxDevice, kMemGfxDevice)());
+    GfxDevice& device = *setup.device;
+    device.SetViewport(Rectf(0, 0, 5, 5));
+    device.AcquireThreadOwnership();
+    EXPECT_TRUE(IsGfxThread());
+    EXPECT_FALSE(setup.client->IsSerializing());
+    EXPECT_EQ(Rectf(0, 0, 5, 5), setup.real->GetViewport()) << "what was sent before is carried out";
+    device.SetViewport(Rectf(0, 0, 6, 6));
+    EXPECT_EQ(Rectf(0, 0, 6, 6), setup.real->GetViewport()) << "at once while held";
+    device.ReleaseThreadOwnership();
+    EXPECT_TRUE(setup.client->IsSerializing());
+    device.SetViewport(Rectf(0, 0, 7, 7));
+    setup.Finish();
+    EXPECT_EQ(Rectf(0, 0, 7, 7), setup.real->GetViewport());
+}
+
+TEST(GfxDeviceClientTest, AfterStoppingTheWorkerEveryOperationIsForwarded)
+{
+    DeviceInMode setup(2, TEVRA_NEW(NullGfxDevice, kMemGfxDevice)());
+    setup.client->StopWorkerThread();
+    EXPECT_FALSE(setup.client->IsThreaded());
+    EXPECT_TRUE(IsGfxThread());
+    setup.device->SetViewport(Rectf(0, 0, 9, 9));
+    EXPECT_EQ(Rectf(0, 0, 9, 9), setup.real->GetViewport());
+}
+
+// A render thread stuck in a command until the client's wait has been reported: the stall
+// reports come every 20 ms, and the device lets the render thread go once `report` is logged.
+class StuckRenderThreadTest : public testing::Test
+{
+protected:
+    StuckRenderThreadTest() : m_Interval(GfxDeviceWorker::GetStallReportInterval())
+    {
+        GfxDeviceWorker::SetStallReportInterval(20);
+    }
+    ~StuckRenderThreadTest() override { GfxDeviceWorker::SetStallReportInterval(m_Interval); }
+
+    // Runs calls(device) on a device whose render thread is stuck from the start until `report`
+    // is logged, then check(real device) once everything is carried out; returns the log.
+    template <typename Calls, typename Check>
+    std::string RunStuck(size_t ringSize, const char* report, Calls&& calls, Check&& check)
+    {
+        BlockingNullDevice* real = TEVRA_NEW(BlockingNullDevice, kMemGfxDevice)();
+        DeviceInMode setup(2, real, ringSize);
+        real->block = true;
+        LogCapture capture;
+        std::thread unblock([&] {
+            real->entered.WaitForSignal(-1);
+            while (!capture.Contains(report))
+                Thread::Sleep(0.001);
+            real->block = false;
+            real->release.Signal();
+        });
+        setup.device->FlushCommands();
+        calls(*setup.device);
+        setup.Finish();
+        unblock.join();
+        check(*real);
+        return capture.Text();
+    }
+
+private:
+    int m_Interval;
+};
+
+TEST_F(StuckRenderThreadTest, AWaitForAnAcknowledgementIsReportedInsteadOfHangingSilently)
+{
+    const std::string log = RunStuck(
+        GfxDeviceClient::kMainRingSize, "The render thread has not answered",
+        [](GfxDevice& device) { device.FinishRendering(); },
+        [](NullGfxDevice& real) { EXPECT_EQ(2u, real.CountCalls("FinishRendering")); });
+    EXPECT_NE(std::string::npos, log.find("waiting for an acknowledgement; last command carried out:")) << log;
+}
+
+TEST_F(StuckRenderThreadTest, AWriterWaitingForRoomInTheRingReportsTheStall)
+{
+    // Far more than 4 KiB of plain commands: the writer fills the ring and waits for room; the
+    // render thread then carries every one out, in order.
+    RunStuck(
+        4096, "waiting for room in the command ring",
+        [](GfxDevice& device) {
+            for (int i = 0; i < 2000; ++i)
+                device.SetViewport(Rectf(0, 0, float(i), 1));
+        },
+        [](NullGfxDevice& real) {
+            EXPECT_EQ(2000u, real.CountCalls("SetViewport"));
+            EXPECT_EQ(Rectf(0, 0, 1999, 1), real.GetViewport());
+        });
+}
+
+TEST(GfxDeviceClientTest, CreationInTheClientModes)
+{
+    struct Case
+    {
+        int mode;
+        bool client;
+        bool threaded;
+    } cases[] = {{0, false, false}, {1, true, false}, {2, true, true}, {3, true, true},
+                 {4, true, true},   {5, false, false}};
+    for (const Case& c : cases)
+    {
+        SetGfxThreadingMode(c.mode);
+        GfxDevice* device = CreateClientGfxDevice(kGfxRendererNull);
+        ASSERT_NE(nullptr, device) << c.mode;
+        EXPECT_EQ(c.client, device->IsThreadedClient()) << c.mode;
+        if (c.client)
+        {
+            EXPECT_EQ(c.threaded, static_cast<GfxDeviceClient*>(device)->IsThreaded()) << c.mode;
+        }
+        EXPECT_EQ(c.threaded, !IsGfxThread()) << c.mode;
+        if (c.client)
+            TEVRA_DELETE(device, kMemGfxDevice);
+        else
+            DestroyRealGfxDevice();
+        EXPECT_FALSE(IsRealGfxDevice()) << c.mode;
+    }
+    SetGfxThreadingMode(kGfxThreadingModeDirect);
+}
+} // namespace
