@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <new>
 #include "Modules/AI/Components/NavMeshAgent.h"
+#include "Modules/AI/Components/OffMeshLinkComponent.h"
 #include "Modules/AI/Crowd/CrowdManager.h"
 #include "Modules/AI/NavMesh/HeightMeshQuery.h"
 #include "Modules/AI/NavMesh/NavMesh.h"
@@ -152,6 +153,8 @@ void NavMeshManager::CleanupNavMesh()
     // Agents hold polygons and queries of the mesh: they leave the crowd before it goes.
     for (NavMeshAgent* agent : m_Agents)
         agent->RemoveAgent();
+    for (OffMeshLinkComponent* link : m_Links)
+        link->RemoveConnection();
     if (m_Crowd != nullptr)
         m_Crowd->DetachFromMesh();
     m_AvoidancePredictionTime = 2.0f;
@@ -183,7 +186,7 @@ int32_t NavMeshManager::LoadData(NavMeshData& data, const Vector3f& position, co
         ReattachComponents();
         return surfaceID;
     }
-    if (created && m_Surfaces.empty() && m_Mesh->GetFirstOffMeshLink() == nullptr)
+    if (created && m_Surfaces.empty() && m_Links.empty() && m_Mesh->GetFirstOffMeshLink() == nullptr)
         CleanupNavMesh();
     return surfaceID;
 }
@@ -467,8 +470,12 @@ void NavMeshManager::Update()
     CallNavMeshPreUpdate();
     // Without a time manager no time passes.
     const TimeManager* time = GetTimeManagerPtr();
-    if (m_Query != nullptr && time != nullptr)
-        UpdateAgents(time->GetDeltaTime());
+    if (m_Query != nullptr)
+    {
+        UpdateLinksKeepingTraversals();
+        if (time != nullptr)
+            UpdateAgents(time->GetDeltaTime());
+    }
     m_BuildManager->Update();
     if (m_Mesh != nullptr)
         m_Mesh->PurgeCompletedFences();

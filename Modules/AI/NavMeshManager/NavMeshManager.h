@@ -25,6 +25,7 @@
 class CrowdManager;
 class NavMeshAgent;
 class NavMeshBuildManager;
+class OffMeshLinkComponent;
 class NavMesh;
 class NavMeshData;
 class NavMeshQuery;
@@ -103,7 +104,25 @@ public:
     void RegisterAgent(NavMeshAgent& agent, int32_t& index);
     void UnregisterAgent(int32_t& index);
     const dynamic_array<NavMeshAgent*>& GetAgents() const { return m_Agents; }
-    // Agents that are not in the crowd try to enter it (after a load or a tile change).
+    // Off-mesh link components register likewise.
+    void RegisterOffMeshLink(OffMeshLinkComponent& link, int32_t& index);
+    void UnregisterOffMeshLink(int32_t& index);
+    const dynamic_array<OffMeshLinkComponent*>& GetOffMeshLinks() const { return m_Links; }
+    // Links of the game between two points: up (0, 1, 0), no width, the area's cost, the agent
+    // type's radius and climb to find the polygons at their ends. 0 without a mesh or when the
+    // mesh has no room; the operations on a reference do nothing without a mesh.
+    PolygonRef AddOffMeshLink(const Vector3f& start, const Vector3f& end, uint32_t userID, bool biDirectional,
+                              uint8_t area, int32_t agentTypeID);
+    void RemoveOffMeshLink(PolygonRef ref);
+    void SetOffMeshLinkCostModifier(PolygonRef ref, float cost);
+    // An activated link carries its area's flag; a deactivated one none, so no search crosses it.
+    void SetOffMeshLinkActivated(PolygonRef ref, bool activated);
+    bool GetOffMeshLinkPositions(PolygonRef ref, Vector3f& start, Vector3f& end) const;
+    // Components whose link is missing or out of date make it again (every one of them while the
+    // simulation is not running).
+    void UpdateOffMeshLinks();
+    // Agents that are not in the crowd try to enter it, link components without a link make it
+    // (after a load or a tile change).
     void ReattachComponents();
 
     // The two player-loop entries.
@@ -134,6 +153,7 @@ private:
     Vector3f ExtentsOf(int32_t agentTypeID, bool forLinks) const;
     LoadedSurface* FindSurface(int32_t surfaceID);
     void ReplaceSurfaceTiles(LoadedSurface& surface);
+    void UpdateLinksKeepingTraversals();
     void SyncAgentTransforms();
     void UpdateAgentTransforms(float deltaTime);
 
@@ -149,6 +169,7 @@ private:
     dynamic_array<LoadedSurface> m_Surfaces{kMemAI}; // ascending surface IDs
     dynamic_array<DataOwnerEntry> m_Owners{kMemDynamicArray};
     dynamic_array<NavMeshAgent*> m_Agents{kMemDynamicArray};
+    dynamic_array<OffMeshLinkComponent*> m_Links{kMemDynamicArray};
 };
 
 // Null before the navigation settings class is initialised and after its clean-up.

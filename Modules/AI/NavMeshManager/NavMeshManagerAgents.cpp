@@ -66,12 +66,6 @@ void NavMeshManager::UnregisterAgent(int32_t& index)
     index = -1;
 }
 
-void NavMeshManager::ReattachComponents()
-{
-    for (NavMeshAgent* agent : m_Agents)
-        if (!agent->IsPlaced())
-            agent->CreateAgent();
-}
 
 void NavMeshManager::UpdateAgents(float deltaTime)
 {
