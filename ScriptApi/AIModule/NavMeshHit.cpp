@@ -4,7 +4,7 @@
 
 namespace TevraEngine::AI
 {
-Vector3 NavMeshHit::get_position(const NavMeshHit* self)
+Vector3 NavMeshHit::get_hitPosition(const NavMeshHit* self)
 {
     return self->m_Position;
 }
@@ -32,8 +32,7 @@ OSK_DEFINE_CLASS(NavMeshHit, kAIModuleImageName, kAINamespace)
     OSK_FIELD(m_Distance, osk::kPrivate);
     OSK_FIELD(m_Mask, osk::kPrivate);
     OSK_FIELD(m_Hit, osk::kPrivate);
-    OSK_METHOD_NAMED("get_hitPosition", get_position, osk::kReceiverFirst);
-    OSK_METHOD(get_position, osk::kReceiverFirst);
+    OSK_METHOD(get_hitPosition, osk::kReceiverFirst);
     OSK_METHOD(get_distance, osk::kReceiverFirst);
     OSK_METHOD(get_mask, osk::kReceiverFirst);
     OSK_METHOD(get_hit, osk::kReceiverFirst);

@@ -17,7 +17,7 @@ struct NavMeshHit
     int32_t m_Mask;
     int32_t m_Hit;
 
-    static Vector3 get_position(const NavMeshHit* self);
+    static Vector3 get_hitPosition(const NavMeshHit* self);
     static float get_distance(const NavMeshHit* self);
     static int32_t get_mask(const NavMeshHit* self);
     static bool get_hit(const NavMeshHit* self);

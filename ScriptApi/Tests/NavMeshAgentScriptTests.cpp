@@ -42,15 +42,9 @@ protected:
     // Two 4 x 4 tiles of 1-unit polygons: x 0..8, z 0..4.
     void LoadMesh()
     {
-        m_Data = CreateObjectFromCode<NavMeshData>();
-        m_Data->SetNavMeshBuildSettings(NavMeshGridSettings(1.0f, 4));
-        for (int32_t column : {0, 1})
-        {
-            NavMeshGridTileDescription d;
-            d.tileX = column;
-            const std::vector<uint8_t> blob = WriteNavMeshGridTile(d);
-            m_Data->GetNavMeshTiles().emplace_back().m_MeshData.assign(blob.data(), blob.data() + blob.size());
-        }
+        NavMeshGridTileDescription second;
+        second.tileX = 1;
+        m_Data = CreateNavMeshGridData({NavMeshGridTileDescription(), second});
         GetNavMeshManager()->AddData(kOwner, m_Data);
     }
     ::NavMeshAgent& AgentAt(const Vector3f& position)

@@ -10,12 +10,31 @@
 #include "Modules/AI/NavMesh/NavMeshData.h"
 #include "Modules/AI/NavMeshManager/NavMeshManager.h"
 #include "Platform/ScriptRuntime/ClassLibrary.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/Collector.h"
+#include "Platform/ScriptRuntime/Invoke.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/AIModule/AIModuleImage.h"
 #include "ScriptApi/AIModule/NavMesh.h"
 #include "ScriptApi/Tests/EngineObjectsFixture.h"
 #include "ScriptApi/Tests/ScriptApiTestHelpers.h"
+
+namespace navmeshscripttests
+{
+// A script class whose static method counts the pre-update calls it receives.
+struct PreUpdateCounter : osk::Object
+{
+    OSK_CLASS(osk::Object);
+    static int s_Calls;
+    static void OnPreUpdate() { ++s_Calls; }
+};
+int PreUpdateCounter::s_Calls = 0;
+
+OSK_DEFINE_CLASS(PreUpdateCounter, TevraEngine::AI::kAIModuleImageName, "NavMeshScriptTests")
+{
+    OSK_METHOD(OnPreUpdate);
+}
+} // namespace navmeshscripttests
 
 namespace
 {
@@ -47,20 +66,18 @@ protected:
     void Load(std::vector<int32_t> columns, std::vector<NavMeshGridCell> holes = {},
               std::vector<NavMeshGridCellArea> areas = {})
     {
-        m_Data = CreateObjectFromCode<NavMeshData>();
-        m_Data->SetNavMeshBuildSettings(NavMeshGridSettings(1.0f, 4));
+        std::vector<NavMeshGridTileDescription> tiles;
         for (int32_t column : columns)
         {
-            NavMeshGridTileDescription d;
+            NavMeshGridTileDescription& d = tiles.emplace_back();
             d.tileX = column;
             if (column == 0)
             {
                 d.holes = holes;
                 d.areas = areas;
             }
-            const std::vector<uint8_t> blob = WriteNavMeshGridTile(d);
-            m_Data->GetNavMeshTiles().emplace_back().m_MeshData.assign(blob.data(), blob.data() + blob.size());
         }
+        m_Data = CreateNavMeshGridData(tiles);
         GetNavMeshManager()->AddData(kOwner, m_Data);
         ASSERT_EQ(1u, GetNavMeshManager()->GetSurfaces().size());
     }
@@ -115,7 +132,7 @@ TEST_F(NavMeshScriptTest, SamplesFindTheNearestPointWithinReachOfTheMaskedAreas)
             << c.source.x << "," << c.source.z << " mask " << c.mask;
         if (c.found)
         {
-            ExpectNear(c.position, ai::NavMeshHit::get_position(&hit));
+            ExpectNear(c.position, ai::NavMeshHit::get_hitPosition(&hit));
             EXPECT_TRUE(ai::NavMeshHit::get_hit(&hit));
             EXPECT_NEAR(c.source.y, ai::NavMeshHit::get_distance(&hit), 1e-4f);
         }
@@ -214,4 +231,25 @@ TEST_F(NavMeshScriptTest, NullPathsAndPathsWithoutARecordAreRefused)
     for (int i = 0; i < 8; ++i)
         NewPath();
     osk::Collect();
+}
+
+TEST_F(NavMeshScriptTest, EachNavigationUpdateStartsWithTheScriptsPreUpdateHandler)
+{
+    using navmeshscripttests::PreUpdateCounter;
+    PreUpdateCounter::s_Calls = 0;
+    GetNavMeshManager()->Update();
+    EXPECT_EQ(0, PreUpdateCounter::s_Calls) << "no handler: nothing is called";
+
+    const osk::Method* method = osk::detail::g_DeclaredMethod<&PreUpdateCounter::OnPreUpdate>;
+    ASSERT_NE(nullptr, method);
+    auto* one = static_cast<ai::NavMeshPreUpdateHandler*>(
+        osk::NewDelegate(ai::NavMeshPreUpdateHandler::GetClass(), nullptr, method));
+    auto* two = static_cast<ai::NavMeshPreUpdateHandler*>(
+        osk::NewDelegate(ai::NavMeshPreUpdateHandler::GetClass(), nullptr, method));
+    ai::NavMesh::set_onPreUpdate(static_cast<ai::NavMeshPreUpdateHandler*>(osk::CombineDelegates(one, two)));
+    GetNavMeshManager()->Update();
+    EXPECT_EQ(2, PreUpdateCounter::s_Calls) << "every target of the handler, once per update";
+    ai::NavMesh::set_onPreUpdate(nullptr);
+    GetNavMeshManager()->Update();
+    EXPECT_EQ(2, PreUpdateCounter::s_Calls);
 }

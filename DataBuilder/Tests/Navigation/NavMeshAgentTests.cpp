@@ -5,77 +5,32 @@
 #include <cmath>
 #include <cstring>
 #include <vector>
-#include "DataBuilder/NavMeshTileWriter.h"
+#include "DataBuilder/Tests/Navigation/NavigationObjectsTestSupport.h"
 #include "Modules/AI/Components/NavMeshAgent.h"
 #include "Modules/AI/Crowd/CrowdManager.h"
-#include "Modules/AI/NavMesh/NavMeshData.h"
 #include "Modules/AI/NavMeshManager/AgentTransformBatches.h"
-#include "Modules/AI/NavMeshManager/NavMeshManager.h"
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Managed/ExecutionOrderManager.h"
 #include "Runtime/Serialize/BinaryWrite.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeGenerate.h"
 #include "Runtime/Testing/LogCapture.h"
-#include "Runtime/Testing/ObjectModelTestRuntime.h"
-#include "Runtime/Transform/Transform.h"
 
 namespace
 {
-constexpr int32_t kOwner = 5;
-
-class NavMeshAgentTest : public ::testing::Test
+class NavMeshAgentTest : public NavigationObjectsTest
 {
 protected:
-    void SetUp() override
-    {
-        StartObjectModelForTests();
-        m_Manager = GetNavMeshManager();
-        ASSERT_NE(nullptr, m_Manager);
-    }
-    void TearDown() override
-    {
-        // Children went with their parents.
-        for (int32_t id : m_Objects)
-            if (Object* object = Object::IDToPointer(id))
-                DestroyObjectHighLevel(static_cast<GameObject*>(object));
-        if (m_Data != nullptr)
-        {
-            m_Manager->RemoveDataOfOwner(kOwner);
-            DestroySingleObject(m_Data);
-        }
-    }
     // One 8 x 8 tile of 1-unit polygons.
-    void LoadMesh()
-    {
-        m_Data = CreateObjectFromCode<NavMeshData>();
-        m_Data->SetNavMeshBuildSettings(NavMeshGridSettings(1.0f, 8));
-        NavMeshGridTileDescription d;
-        d.polygonsPerSide = 8;
-        const std::vector<uint8_t> blob = WriteNavMeshGridTile(d);
-        m_Data->GetNavMeshTiles().emplace_back().m_MeshData.assign(blob.data(), blob.data() + blob.size());
-        m_Manager->AddData(kOwner, m_Data);
-        ASSERT_EQ(1u, m_Manager->GetSurfaces().size());
-    }
-    GameObject& MakeObject(const Vector3f& position)
-    {
-        GameObject* gameObject = CreateGameObject("Agent", "Transform", nullptr);
-        m_Objects.push_back(gameObject->GetInstanceID());
-        gameObject->QueryTransform()->SetPosition(position);
-        return *gameObject;
-    }
+    void LoadMesh() { Load({Tile(0, 8)}); }
     NavMeshAgent& AgentAt(const Vector3f& position)
     {
-        return *static_cast<NavMeshAgent*>(AddComponent(MakeObject(position), TypeOf<NavMeshAgent>()));
+        return *static_cast<NavMeshAgent*>(AddComponent(MakeObject("Agent", position), TypeOf<NavMeshAgent>()));
     }
     const CrowdAgentRecord& Record(const NavMeshAgent& agent) const
     {
         return *m_Manager->GetCrowdManager()->GetAgent(agent.GetCrowdHandle());
     }
-    NavMeshManager* m_Manager = nullptr;
-    NavMeshData* m_Data = nullptr;
-    std::vector<int32_t> m_Objects;
 };
 
 // The stored settings of an agent as another writer lays them out.
@@ -221,6 +176,7 @@ TEST_F(NavMeshAgentTest, SettingsAreClampedAndReachTheCrowdAsParameters)
 
 TEST_F(NavMeshAgentTest, AnAgentWaitsForAMeshAndLeavesTheRegistryWithItsObject)
 {
+    EXPECT_EQ(20, GetExecutionOrderManager().GetAwakeGroup(TypeOf<NavMeshAgent>())) << "agents awake late";
     LogCapture capture;
     NavMeshAgent& agent = AgentAt(Vector3f(2.5f, 0.0f, 2.5f));
     EXPECT_TRUE(capture.Contains("Failed to create agent because there is no valid NavMesh"));
@@ -280,7 +236,7 @@ TEST_F(NavMeshAgentTest, TheTransformTurnsNoFasterThanTheAngularSpeedAndNeverPas
 TEST_F(NavMeshAgentTest, AnAgentUnderAMirroredParentStillFacesItsVelocity)
 {
     LoadMesh();
-    GameObject& parent = MakeObject(Vector3f(0.0f, 0.0f, 0.0f));
+    GameObject& parent = MakeObject("Parent", Vector3f(0.0f, 0.0f, 0.0f));
     parent.QueryTransform()->SetLocalScale(Vector3f(-1.0f, 1.0f, 1.0f));
     NavMeshAgent& agent = AgentAt(Vector3f(1.5f, 0.0f, 1.5f));
     Transform& transform = *agent.QueryTransform();

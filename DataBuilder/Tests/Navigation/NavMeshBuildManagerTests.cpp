@@ -20,10 +20,7 @@ NavMeshTileData GridTile(int32_t column)
 {
     NavMeshGridTileDescription d;
     d.tileX = column;
-    const std::vector<uint8_t> blob = WriteNavMeshGridTile(d);
-    NavMeshTileData tile;
-    tile.m_MeshData.assign(blob.data(), blob.data() + blob.size());
-    return tile;
+    return NavMeshGridTileEntry(d);
 }
 
 class NavMeshBuildManagerTest : public ::testing::Test
@@ -34,10 +31,9 @@ protected:
         StartObjectModelForTests();
         m_Manager = GetNavMeshManager();
         ASSERT_NE(nullptr, m_Manager);
-        m_Data = CreateObjectFromCode<NavMeshData>();
-        m_Data->SetNavMeshBuildSettings(NavMeshGridSettings(1.0f, 4));
-        for (int32_t column : {0, 1})
-            m_Data->GetNavMeshTiles().push_back(GridTile(column));
+        NavMeshGridTileDescription second;
+        second.tileX = 1;
+        m_Data = CreateNavMeshGridData({NavMeshGridTileDescription(), second});
     }
     void TearDown() override
     {

@@ -3,68 +3,25 @@
 // off and on, never made for the not-walkable area, and gone with its component.
 #include <gtest/gtest.h>
 #include <vector>
-#include "DataBuilder/NavMeshTileWriter.h"
+#include "DataBuilder/Tests/Navigation/NavigationObjectsTestSupport.h"
+#include "Modules/AI/Components/NavMeshAgent.h"
 #include "Modules/AI/Components/OffMeshLinkComponent.h"
+#include "Modules/AI/Crowd/CrowdManager.h"
 #include "Modules/AI/NavMesh/NavMesh.h"
-#include "Modules/AI/NavMesh/NavMeshData.h"
-#include "Modules/AI/NavMeshManager/NavMeshManager.h"
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Testing/LogCapture.h"
-#include "Runtime/Testing/ObjectModelTestRuntime.h"
-#include "Runtime/Transform/Transform.h"
 
 namespace
 {
-constexpr int32_t kOwner = 6;
-
-class OffMeshLinkComponentTest : public ::testing::Test
+class OffMeshLinkComponentTest : public NavigationObjectsTest
 {
 protected:
-    void SetUp() override
-    {
-        StartObjectModelForTests();
-        m_Manager = GetNavMeshManager();
-        ASSERT_NE(nullptr, m_Manager);
-    }
-    void TearDown() override
-    {
-        for (int32_t id : m_Objects)
-            if (Object* object = Object::IDToPointer(id))
-                DestroyObjectHighLevel(static_cast<GameObject*>(object));
-        if (m_Data != nullptr)
-        {
-            m_Manager->RemoveDataOfOwner(kOwner);
-            DestroySingleObject(m_Data);
-        }
-    }
     // Two islands: tiles at x 0..4 and x 8..12 (z 0..4), nothing between them.
-    void LoadIslands()
-    {
-        m_Data = CreateObjectFromCode<NavMeshData>();
-        m_Data->SetNavMeshBuildSettings(NavMeshGridSettings(1.0f, 4));
-        for (int32_t column : {0, 2})
-        {
-            NavMeshGridTileDescription d;
-            d.tileX = column;
-            const std::vector<uint8_t> blob = WriteNavMeshGridTile(d);
-            m_Data->GetNavMeshTiles().emplace_back().m_MeshData.assign(blob.data(), blob.data() + blob.size());
-        }
-        m_Manager->AddData(kOwner, m_Data);
-        ASSERT_EQ(1u, m_Manager->GetSurfaces().size());
-    }
-    Transform* Point(const Vector3f& position)
-    {
-        GameObject* gameObject = CreateGameObject("End", "Transform", nullptr);
-        m_Objects.push_back(gameObject->GetInstanceID());
-        gameObject->QueryTransform()->SetPosition(position);
-        return gameObject->QueryTransform();
-    }
+    void LoadIslands() { Load({Tile(0), Tile(2)}); }
+    Transform* Point(const Vector3f& position) { return MakeObject("End", position).QueryTransform(); }
     // A link component from start to end, enabled on an active game object.
     OffMeshLinkComponent& Link(const Vector3f& start, const Vector3f& end, int32_t area = 0, int32_t agentType = -1)
     {
-        GameObject* gameObject = CreateGameObject("Link", "Transform", nullptr);
-        m_Objects.push_back(gameObject->GetInstanceID());
+        GameObject* gameObject = &MakeObject("Link", Vector3f(0, 0, 0));
         gameObject->SetActive(false);
         auto* link = static_cast<OffMeshLinkComponent*>(AddComponent(*gameObject, TypeOf<OffMeshLinkComponent>()));
         link->SetStart(Point(start));
@@ -83,9 +40,6 @@ protected:
                    ? static_cast<int32_t>(path.polygons.size())
                    : 0;
     }
-    NavMeshManager* m_Manager = nullptr;
-    NavMeshData* m_Data = nullptr;
-    std::vector<int32_t> m_Objects;
 };
 } // namespace
 
@@ -151,4 +105,33 @@ TEST_F(OffMeshLinkComponentTest, TheNotWalkableAreaMakesNoLink)
     OffMeshLinkComponent& link = Link(Vector3f(3.5f, 0, 1.5f), Vector3f(8.5f, 0, 1.5f), 1);
     EXPECT_EQ(0u, link.GetLinkRef());
     EXPECT_EQ(0, PathLength());
+}
+
+TEST_F(OffMeshLinkComponentTest, AnAgentOnALinkThatIsMadeAgainGoesOnOverTheNewOne)
+{
+    LoadIslands();
+    OffMeshLinkComponent& link = Link(Vector3f(3.5f, 0, 1.5f), Vector3f(8.5f, 0, 1.5f));
+    ASSERT_NE(0u, link.GetLinkRef());
+    auto& agent = *static_cast<NavMeshAgent*>(
+        AddComponent(MakeObject("Agent", Vector3f(1.5f, 0, 1.5f)), TypeOf<NavMeshAgent>()));
+    ASSERT_TRUE(agent.IsPlaced());
+    ASSERT_TRUE(agent.SetDestination(Vector3f(10.5f, 0, 1.5f)));
+    CrowdManager& crowd = *m_Manager->GetCrowdManager();
+    const LinkTraversalState* state = crowd.GetAgentLinkState(agent.GetCrowdHandle());
+    ASSERT_NE(nullptr, state);
+    for (int frame = 0; frame < 200 && state->link == 0; ++frame)
+        m_Manager->UpdateAgents(0.05f);
+    ASSERT_EQ(link.GetLinkRef(), state->link) << "the agent reached the link";
+
+    // Marked dirty, the link is made again under a new reference during the manager's update.
+    const PolygonRef old = link.GetLinkRef();
+    link.SetBiDirectional(true);
+    m_Manager->Update();
+    ASSERT_NE(0u, link.GetLinkRef());
+    EXPECT_NE(old, link.GetLinkRef());
+    EXPECT_EQ(link.GetLinkRef(), crowd.GetAgentLinkState(agent.GetCrowdHandle())->link);
+
+    for (int frame = 0; frame < 200; ++frame)
+        m_Manager->UpdateAgents(0.05f);
+    EXPECT_GT(agent.QueryTransform()->GetPosition().x, 8.0f) << "it crossed to the other island";
 }

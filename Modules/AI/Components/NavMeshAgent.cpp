@@ -8,6 +8,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Managed/ExecutionOrderManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchy.h"
@@ -89,6 +90,8 @@ void NavMeshAgent::InitializeClass()
     s_MoveInterest =
         dispatch.RegisterSystem("NavMeshAgent::s_MoveInterest", kTransformChangePosition | kTransformChangeRotation);
     s_ScaleInterest = dispatch.RegisterSystem("NavMeshAgent::s_ScaleInterest", kTransformChangeScale);
+    // Agents awake late after loading and update before default-ordered behaviours.
+    GetExecutionOrderManager().SetClassOrders(TypeOf<NavMeshAgent>(), 20, -100);
 }
 
 void NavMeshAgent::CleanupClass()
@@ -350,14 +353,12 @@ void NavMeshAgent::SynchronizeSimulationIfMoved()
 
 void NavMeshAgent::SetSpeed(float speed)
 {
-    m_Speed = speed;
-    UpdateActiveAgentParameters();
+    SetAndApply(m_Speed, speed);
 }
 
 void NavMeshAgent::SetAreaMask(uint32_t mask)
 {
-    m_WalkableMask = mask;
-    UpdateActiveAgentParameters();
+    SetAndApply(m_WalkableMask, mask);
 }
 
 void NavMeshAgent::SetUpdateRotation(bool update)
@@ -390,44 +391,37 @@ void NavMeshAgent::SetBaseOffset(float offset)
 
 void NavMeshAgent::SetRadius(float radius)
 {
-    m_Radius = radius;
-    UpdateActiveAgentParameters();
+    SetAndApply(m_Radius, radius);
 }
 
 void NavMeshAgent::SetHeight(float height)
 {
-    m_Height = height;
-    UpdateActiveAgentParameters();
+    SetAndApply(m_Height, height);
 }
 
 void NavMeshAgent::SetStoppingDistance(float distance)
 {
-    m_StoppingDistance = distance;
-    UpdateActiveAgentParameters();
+    SetAndApply(m_StoppingDistance, distance);
 }
 
 void NavMeshAgent::SetAcceleration(float acceleration)
 {
-    m_Acceleration = acceleration;
-    UpdateActiveAgentParameters();
+    SetAndApply(m_Acceleration, acceleration);
 }
 
 void NavMeshAgent::SetAngularSpeed(float degreesPerSecond)
 {
-    m_AngularSpeed = degreesPerSecond;
-    UpdateActiveAgentParameters();
+    SetAndApply(m_AngularSpeed, degreesPerSecond);
 }
 
 void NavMeshAgent::SetObstacleAvoidanceType(int32_t quality)
 {
-    m_ObstacleAvoidanceType = std::clamp(quality, 0, CrowdManager::kQualityCount - 1);
-    UpdateActiveAgentParameters();
+    SetAndApply(m_ObstacleAvoidanceType, std::clamp(quality, 0, CrowdManager::kQualityCount - 1));
 }
 
 void NavMeshAgent::SetAvoidancePriority(int32_t priority)
 {
-    m_AvoidancePriority = priority;
-    UpdateActiveAgentParameters();
+    SetAndApply(m_AvoidancePriority, priority);
 }
 
 void NavMeshAgent::MoveTransformToAgent()

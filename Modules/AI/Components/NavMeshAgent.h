@@ -105,6 +105,13 @@ private:
     // Sets the transform so that its point (0, -baseOffset, 0) lies on the crowd agent.
     void MoveTransformToAgent();
     bool CheckPlaced(const char* operation) const;
+    // Stores a setting, then clamps and hands the settings to the crowd.
+    template <class T>
+    void SetAndApply(T& field, T value)
+    {
+        field = value;
+        UpdateActiveAgentParameters();
+    }
 
     int32_t m_AgentTypeID = 0;
     float m_Radius = 0.5f;

@@ -54,7 +54,7 @@ void NavigationWalker::Start()
         TevraEngine::Transform::get_position(TevraEngine::Component::get_transform(this));
     ai::NavMeshHit hit;
     const bool sampled = ai::NavMesh::SamplePosition(position, hit, 1.0f, ai::NavMesh::kAllAreas);
-    Print(sampled ? "sampled " + Format(ai::NavMeshHit::get_position(&hit)) : std::string("sampled nothing"));
+    Print(sampled ? "sampled " + Format(ai::NavMeshHit::get_hitPosition(&hit)) : std::string("sampled nothing"));
 
     auto* path = static_cast<ai::NavMeshPath*>(osk::AllocateObject(ai::NavMeshPath::GetClass()));
     ai::NavMeshPath::Ctor(path);
