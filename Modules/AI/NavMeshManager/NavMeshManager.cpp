@@ -84,6 +84,11 @@ NavMeshManager::NavMeshManager() : m_BuildManager(TEVRA_NEW(NavMeshBuildManager,
 NavMeshManager::~NavMeshManager()
 {
     CleanupNavMesh();
+    // Components that outlive the manager hold no index into its lists.
+    for (NavMeshAgent* agent : m_Agents)
+        agent->ManagerIndex() = -1;
+    for (OffMeshLinkComponent* link : m_Links)
+        link->ManagerIndex() = -1;
     TEVRA_DELETE(m_BuildManager, kMemAI);
     m_BuildManager = nullptr;
     if (m_Crowd != nullptr)
