@@ -67,6 +67,24 @@ NavMeshBuildSettings NavMeshGridSettings(float polygonSize, int32_t polygonsPerS
     return settings;
 }
 
+NavMeshTileData NavMeshGridTileEntry(const NavMeshGridTileDescription& description)
+{
+    const std::vector<uint8_t> blob = WriteNavMeshGridTile(description);
+    NavMeshTileData tile;
+    tile.m_MeshData.assign(blob.data(), blob.data() + blob.size());
+    return tile;
+}
+
+NavMeshData* CreateNavMeshGridData(const std::vector<NavMeshGridTileDescription>& tiles)
+{
+    NavMeshData* data = CreateObjectFromCode<NavMeshData>();
+    const NavMeshGridTileDescription first = tiles.empty() ? NavMeshGridTileDescription() : tiles.front();
+    data->SetNavMeshBuildSettings(NavMeshGridSettings(first.polygonSize, first.polygonsPerSide));
+    for (const NavMeshGridTileDescription& description : tiles)
+        data->GetNavMeshTiles().push_back(NavMeshGridTileEntry(description));
+    return data;
+}
+
 std::vector<uint8_t> WriteNavMeshGridTile(const NavMeshGridTileDescription& d, bool otherByteOrder)
 {
     const int32_t n = std::max(1, d.polygonsPerSide);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 #include "Modules/AI/Public/NavMeshBuildSettings.h"
+#include "Modules/AI/NavMesh/NavMeshData.h"
 #include "Runtime/Math/Vector3.h"
 
 struct NavMeshGridCell
@@ -48,3 +49,9 @@ std::vector<uint8_t> WriteNavMeshGridTile(const NavMeshGridTileDescription& desc
 
 // Build settings whose tile grid matches tiles of this polygon size and count per side.
 NavMeshBuildSettings NavMeshGridSettings(float polygonSize, int32_t polygonsPerSide);
+
+// The described tiles as entries of a navigation data asset's tile list, in order.
+NavMeshTileData NavMeshGridTileEntry(const NavMeshGridTileDescription& description);
+// A new navigation data asset (destroy it with DestroySingleObject) holding the described tiles,
+// with the grid settings of the first one (1-unit polygons, 4 per side without tiles).
+NavMeshData* CreateNavMeshGridData(const std::vector<NavMeshGridTileDescription>& tiles);

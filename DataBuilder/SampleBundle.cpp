@@ -14,6 +14,7 @@
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Modules/AI/Components/NavMeshAgent.h"
 #include "Modules/AI/NavMeshManager/NavMeshProjectSettings.h"
 #include "Modules/AI/NavMeshManager/NavMeshSettings.h"
 #include "Modules/Physics/BoxCollider.h"
@@ -50,6 +51,7 @@
 #include "ScriptApi/Tests/PlayerScripts/PlayerFieldScripts.h"
 #include "ScriptApi/Tests/PlayerScripts/ReferenceKeeperScripts.h"
 #include "ScriptApi/Tests/PlayerScripts/DeepLinkListener.h"
+#include "ScriptApi/Tests/PlayerScripts/NavigationWalker.h"
 #include "ScriptApi/Tests/PlayerScripts/PlayerTestScripts.h"
 #include "ScriptApi/Tests/PlayerScripts/SceneLoader.h"
 
@@ -340,8 +342,8 @@ bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOp
     return Finish(managerAssets, "globalgamemanagers.assets", files, error);
 }
 
-// The test behaviours of "level0", on the game objects "Walker", "Torso" and "Arena", their script assets
-// in the scene's shared assets. Toggler runs first.
+// The test behaviours of "level0", on the game objects "Walker", "Torso", "Arena" and the two
+// navigation agents', their script assets in the scene's shared assets. Toggler runs first.
 struct TestBehaviourSpec
 {
     const char* gameObject;
@@ -363,6 +365,8 @@ constexpr TestBehaviourSpec kTestBehaviours[] = {
     {"Arena", kSceneLoaderClass, 0, 10, 19, nullptr},
     {"Torso", kReferenceKeeperClassName, 0, 11, 20, "Walker"},
     {"Arena", kDeepLinkListenerClass, 0, 12, 21, nullptr},
+    {"Navigator", kNavigationWalkerClass, 0, 13, 22, nullptr},
+    {"Stray", kNavigationWalkerClass, 0, 14, 23, nullptr},
 };
 // clang-format on
 constexpr size_t kTestBehaviourCount = sizeof(kTestBehaviours) / sizeof(kTestBehaviours[0]);
@@ -462,6 +466,32 @@ bool AddScenePhysics(MadeObjects& made, const std::vector<GameObject*>& sceneObj
     return true;
 }
 
+// Two navigation agents for the test behaviours: "Navigator" on the arena's mesh, left of its wall,
+// and "Stray", far from every polygon. Each game object is followed by its transform and agent.
+bool AddNavigationAgents(MadeObjects& made, std::vector<GameObject*>& sceneObjects, SerializedFileWriter& scene)
+{
+    struct Placement
+    {
+        const char* name;
+        Vector3f position;
+    };
+    const Placement placements[] = {{"Navigator", Vector3f(2.5f, 0.0f, 1.5f)}, {"Stray", Vector3f(30.0f, 0.0f, 30.0f)}};
+    int64_t localID = kSampleBundleAgentsFirstLocalID;
+    for (const Placement& placement : placements)
+    {
+        GameObject* gameObject = made.CreateGameObjectNamed(placement.name);
+        if (gameObject == nullptr)
+            return false;
+        gameObject->QueryTransform()->SetPosition(placement.position);
+        Component* agent = AddComponent(*gameObject, TypeOf<NavMeshAgent>());
+        if (agent == nullptr || !scene.AddObject(*gameObject, localID++) ||
+            !scene.AddObject(*gameObject->QueryTransform(), localID++) || !scene.AddObject(*agent, localID++))
+            return false;
+        sceneObjects.push_back(gameObject);
+    }
+    return true;
+}
+
 bool BuildScene(int buildIndex, WrittenFiles& files, std::string& error, const SampleBundleOptions& options)
 {
     const std::string level = "level" + std::to_string(buildIndex);
@@ -477,6 +507,11 @@ bool BuildScene(int buildIndex, WrittenFiles& files, std::string& error, const S
     std::vector<ScriptAsset*> scripts;
     if (buildIndex == 0 && options.testScripts)
     {
+        if (!AddNavigationAgents(made, sceneObjects, scene))
+        {
+            error = "the navigation agents of '" + level + "' could not be built";
+            return false;
+        }
         for (const TestBehaviourSpec& spec : kTestBehaviours)
         {
             ScriptAsset* script = MakeTestScriptAsset(made, spec.className, spec.executionOrder);

@@ -39,6 +39,11 @@ bool GameManager::WasLoadRefused() const
     return false;
 }
 
+bool GameManager::ReferencesResolve() const
+{
+    return true;
+}
+
 template <class TransferFunction>
 void GameManager::Transfer(TransferFunction& transfer)
 {

@@ -33,6 +33,9 @@ class GameManager : public Object
     // True when the manager's stored data was read but refused (for instance data written by an
     // engine this player cannot read): loading the managers then fails as for a missing one.
     virtual bool WasLoadRefused() const;
+    // Whether every object the manager names can be reached (in memory, or loaded from its file);
+    // true unless a manager knows it names something that is not there.
+    virtual bool ReferencesResolve() const;
 };
 
 class GlobalGameManager : public GameManager

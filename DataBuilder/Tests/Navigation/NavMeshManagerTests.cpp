@@ -8,6 +8,7 @@
 #include "Modules/AI/NavMesh/NavMesh.h"
 #include "Modules/AI/NavMesh/NavMeshData.h"
 #include "Modules/AI/NavMeshManager/NavMeshManager.h"
+#include "Modules/AI/NavMeshManager/NavMeshSettings.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Testing/ObjectModelTestRuntime.h"
@@ -286,4 +287,16 @@ TEST_F(NavMeshManagerTest, BothPlayerLoopEntriesAreInstalled)
     m_Manager->AddData(1, &data);
     GetPlayerLoopSystemFunction(size_t(FindPlayerLoopSystemSlot("PreUpdate/AIUpdate")))();
     m_Manager->RemoveDataOfOwner(1);
+}
+
+TEST_F(NavMeshManagerTest, SettingsResolveTheirReferencesOnlyWhenTheyNameLiveData)
+{
+    NavMeshSettings* settings = CreateObjectFromCode<NavMeshSettings>();
+    EXPECT_FALSE(settings->ReferencesResolve()) << "names no data";
+    NavMeshData* data = CreateObjectFromCode<NavMeshData>();
+    settings->SetNavMeshData(data);
+    EXPECT_TRUE(settings->ReferencesResolve());
+    DestroySingleObject(data);
+    EXPECT_FALSE(settings->ReferencesResolve()) << "the data is gone";
+    DestroySingleObject(settings);
 }

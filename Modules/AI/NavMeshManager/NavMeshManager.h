@@ -23,6 +23,9 @@
 #include "Runtime/Math/Vector3.h"
 
 class CrowdManager;
+class NavMeshAgent;
+class NavMeshBuildManager;
+class OffMeshLinkComponent;
 class NavMesh;
 class NavMeshCarving;
 class NavMeshData;
@@ -91,6 +94,13 @@ public:
     int32_t LoadData(NavMeshData& data, const Vector3f& position, const Quaternionf& rotation);
     void RemoveSurface(int32_t surfaceID);
     void GetSurfaceIDsOfData(const NavMeshData* data, dynamic_array<int32_t>& out) const;
+    // Tile edits of a loaded surface (unknown surface IDs are ignored): the tiles at the asset's
+    // indices leave the mesh; after the asset's tile list was replaced by a finished build, the
+    // surface takes the new list (tiles whose bytes stayed keep their place in the mesh, the
+    // changed indices are added) and the build's settings.
+    void RemoveSurfaceTiles(int32_t surfaceID, const dynamic_array<int32_t>& tileIndices);
+    void UpdateSurface(int32_t surfaceID, const NavMeshBuildSettings& settings,
+                       const dynamic_array<int32_t>& changedTiles);
 
     // Half extents for nearest-polygon searches of an agent type: (radius, height, radius) of its
     // project build settings; (radius, climb, radius) for off-mesh link ends. An unknown type logs
@@ -132,10 +142,37 @@ public:
     void UnregisterObstacle(int32_t& inOutIndex);
     void UpdateObstacles();
     const dynamic_array<ObstacleEntry>& GetObstacles() const { return m_Obstacles; }
+    // Agents register while they are added to their manager; each keeps its index in the list.
+    void RegisterAgent(NavMeshAgent& agent, int32_t& index);
+    void UnregisterAgent(int32_t& index);
+    const dynamic_array<NavMeshAgent*>& GetAgents() const { return m_Agents; }
+    // Off-mesh link components register likewise.
+    void RegisterOffMeshLink(OffMeshLinkComponent& link, int32_t& index);
+    void UnregisterOffMeshLink(int32_t& index);
+    const dynamic_array<OffMeshLinkComponent*>& GetOffMeshLinks() const { return m_Links; }
+    // Links of the game between two points: up (0, 1, 0), no width, the area's cost, the agent
+    // type's radius and climb to find the polygons at their ends. 0 without a mesh or when the
+    // mesh has no room; the operations on a reference do nothing without a mesh.
+    PolygonRef AddOffMeshLink(const Vector3f& start, const Vector3f& end, uint32_t userID, bool biDirectional,
+                              uint8_t area, int32_t agentTypeID);
+    void RemoveOffMeshLink(PolygonRef ref);
+    void SetOffMeshLinkCostModifier(PolygonRef ref, float cost);
+    // An activated link carries its area's flag; a deactivated one none, so no search crosses it.
+    void SetOffMeshLinkActivated(PolygonRef ref, bool activated);
+    bool GetOffMeshLinkPositions(PolygonRef ref, Vector3f& start, Vector3f& end) const;
+    // Components whose link is missing or out of date make it again (every one of them while the
+    // simulation is not running).
+    void UpdateOffMeshLinks();
+    // Agents that are not in the crowd try to enter it, link components without a link make it
+    // (after a load or a tile change).
+    void ReattachComponents();
 
     // The two player-loop entries.
     void Update();
     void UpdatePostScript();
+    // One frame of agents: transforms moved by game code go into the crowd, the crowd steps, and
+    // the agents' transforms are written from it. Nothing happens with a delta of 0.
+    void UpdateAgents(float deltaTime);
 
     NavMesh* GetNavMesh() const { return m_Mesh; }
     NavMeshQuery* GetNavMeshQuery() const { return m_Query; }
@@ -145,6 +182,7 @@ public:
     CrowdManager* GetCrowdManager() const { return m_Crowd; }
     // Created with the first mesh and kept until the manager goes.
     NavMeshCarving* GetCarving() const { return m_Carving; }
+    NavMeshBuildManager& GetBuildManager() const { return *m_BuildManager; }
     const dynamic_array<LoadedSurface>& GetSurfaces() const { return m_Surfaces; }
     const dynamic_array<DataOwnerEntry>& GetOwners() const { return m_Owners; }
 
@@ -160,6 +198,10 @@ private:
     LoadedSurface* FindSurface(int32_t surfaceID);
     const LoadedSurface* FindSurface(int32_t surfaceID) const;
     void CompleteCarving();
+    void ReplaceSurfaceTiles(LoadedSurface& surface);
+    void UpdateLinksKeepingTraversals();
+    void SyncAgentTransforms();
+    void UpdateAgentTransforms(float deltaTime);
 
     float m_AvoidancePredictionTime = 2.0f;
     int32_t m_PathfindingIterationsPerFrame = 100;
@@ -171,8 +213,11 @@ private:
     CrowdManager* m_Crowd = nullptr;
     NavMeshCarving* m_Carving = nullptr;
     dynamic_array<ObstacleEntry> m_Obstacles{kMemDynamicArray};
+    NavMeshBuildManager* m_BuildManager = nullptr;
     dynamic_array<LoadedSurface> m_Surfaces{kMemAI}; // ascending surface IDs
     dynamic_array<DataOwnerEntry> m_Owners{kMemDynamicArray};
+    dynamic_array<NavMeshAgent*> m_Agents{kMemDynamicArray};
+    dynamic_array<OffMeshLinkComponent*> m_Links{kMemDynamicArray};
 };
 
 // Null before the navigation settings class is initialised and after its clean-up.

@@ -12,6 +12,11 @@ NavMeshData* NavMeshSettings::GetNavMeshData() const
     return m_NavMeshData;
 }
 
+bool NavMeshSettings::ReferencesResolve() const
+{
+    return GetNavMeshData() != nullptr;
+}
+
 void NavMeshSettings::SetNavMeshData(NavMeshData* data)
 {
     m_NavMeshData = data;

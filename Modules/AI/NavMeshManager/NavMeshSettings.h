@@ -22,6 +22,8 @@ public:
     NavMeshData* GetNavMeshData() const;
     int32_t GetNavMeshDataInstanceID() const { return m_NavMeshData.GetInstanceID(); }
     void SetNavMeshData(NavMeshData* data);
+    // Whether the named data can be reached; false when the settings name none.
+    bool ReferencesResolve() const override;
 
 private:
     PPtr<NavMeshData> m_NavMeshData;
