@@ -384,20 +384,9 @@ NavMeshManager::LoadedSurface* NavMeshManager::FindSurface(int32_t surfaceID)
     return it != m_Surfaces.end() && it->surfaceID == surfaceID ? &*it : nullptr;
 }
 
-void NavMeshManager::RemoveSurfaceTiles(int32_t surfaceID, const dynamic_array<int32_t>& tileIndices)
+const NavMeshManager::LoadedSurface* NavMeshManager::FindSurface(int32_t surfaceID) const
 {
-    LoadedSurface* surface = FindSurface(surfaceID);
-    if (surface == nullptr || m_Mesh == nullptr)
-        return;
-    for (int32_t index : tileIndices)
-    {
-        if (index < 0 || static_cast<size_t>(index) >= surface->tileRefs.size())
-            continue;
-        uint64_t& ref = surface->tileRefs[static_cast<size_t>(index)];
-        if (ref != 0)
-            m_Mesh->RemoveTile(ref, surfaceID, nullptr, nullptr);
-        ref = 0;
-    }
+    return const_cast<NavMeshManager*>(this)->FindSurface(surfaceID);
 }
 
 void NavMeshManager::UpdateSurface(int32_t surfaceID, const NavMeshBuildSettings& settings,
@@ -406,6 +395,7 @@ void NavMeshManager::UpdateSurface(int32_t surfaceID, const NavMeshBuildSettings
     LoadedSurface* surface = FindSurface(surfaceID);
     if (surface == nullptr || m_Mesh == nullptr)
         return;
+    CompleteCarving();
     ReplaceSurfaceTiles(*surface);
     // The changed indices that are not in the mesh yet come in, borrowing the asset's bytes.
     dynamic_array<NavMeshTileData>& tiles = surface->data->GetNavMeshTiles();
@@ -425,6 +415,7 @@ void NavMeshManager::UpdateSurface(int32_t surfaceID, const NavMeshBuildSettings
         ref = added;
     }
     m_Mesh->SetSurfaceSettings(surfaceID, settings);
+    RefreshCarving(surfaceID);
     ReattachComponents();
 }
 

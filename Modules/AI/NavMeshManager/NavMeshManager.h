@@ -94,11 +94,9 @@ public:
     int32_t LoadData(NavMeshData& data, const Vector3f& position, const Quaternionf& rotation);
     void RemoveSurface(int32_t surfaceID);
     void GetSurfaceIDsOfData(const NavMeshData* data, dynamic_array<int32_t>& out) const;
-    // Tile edits of a loaded surface (unknown surface IDs are ignored): the tiles at the asset's
-    // indices leave the mesh; after the asset's tile list was replaced by a finished build, the
-    // surface takes the new list (tiles whose bytes stayed keep their place in the mesh, the
-    // changed indices are added) and the build's settings.
-    void RemoveSurfaceTiles(int32_t surfaceID, const dynamic_array<int32_t>& tileIndices);
+    // After the asset's tile list was replaced by a finished build, the surface takes the new list
+    // (tiles whose bytes stayed keep their place in the mesh, the changed indices are added) and
+    // the build's settings, and is carved again (unknown surface IDs are ignored).
     void UpdateSurface(int32_t surfaceID, const NavMeshBuildSettings& settings,
                        const dynamic_array<int32_t>& changedTiles);
 

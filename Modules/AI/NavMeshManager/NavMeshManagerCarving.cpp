@@ -11,18 +11,6 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Input/TimeManager.h"
 
-NavMeshManager::LoadedSurface* NavMeshManager::FindSurface(int32_t surfaceID)
-{
-    auto it = std::lower_bound(m_Surfaces.begin(), m_Surfaces.end(), surfaceID,
-                               [](const LoadedSurface& s, int32_t id) { return s.surfaceID < id; });
-    return it != m_Surfaces.end() && it->surfaceID == surfaceID ? it : nullptr;
-}
-
-const NavMeshManager::LoadedSurface* NavMeshManager::FindSurface(int32_t surfaceID) const
-{
-    return const_cast<NavMeshManager*>(this)->FindSurface(surfaceID);
-}
-
 void NavMeshManager::CompleteCarving()
 {
     if (m_Carving != nullptr)
@@ -106,7 +94,10 @@ void NavMeshManager::RestoreSurfaceTile(int32_t surfaceID, int32_t tileIndex)
         return;
     PolygonRef added = 0;
     if (NavMeshStatusSucceed(m_Mesh->AddTile(baked.data(), int32_t(baked.size()), 0, surfaceID, &added)))
+    {
         ref = added;
+        ReattachComponents();
+    }
 }
 
 void NavMeshManager::AddCarvedTile(int32_t surfaceID, int32_t tileIndex, uint8_t* data, int32_t size)
@@ -124,6 +115,9 @@ void NavMeshManager::AddCarvedTile(int32_t surfaceID, int32_t tileIndex, uint8_t
         ref = 0;
     }
     surface->tileRefs[size_t(tileIndex)] = ref;
+    // Agents and links that lost their polygons with the old tile find them on the new one.
+    if (ref != 0)
+        ReattachComponents();
 }
 
 void NavMeshManager::RefreshCarving(int32_t surfaceID)
