@@ -1,0 +1,8 @@
+#include "Game/Tests/GameSceneFixture.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/TagManager.h"
+
+void GameSceneTest::SetTag(::GameObject& gameObject, const char* tag)
+{
+    gameObject.SetTag(static_cast<uint32_t>(GetTagManager()->TagNameToNumber(tag)));
+}
