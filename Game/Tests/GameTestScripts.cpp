@@ -10,6 +10,13 @@ std::vector<std::string>& Log()
     return log;
 }
 
+std::vector<std::string> TakeLog()
+{
+    std::vector<std::string> lines;
+    lines.swap(Log());
+    return lines;
+}
+
 int32_t Unit::GetStrengthValue()
 {
     return strengthValue;

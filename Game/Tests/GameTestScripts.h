@@ -15,6 +15,8 @@ inline constexpr const char* kNamespace = "GameTests";
 
 // What the test scripts did, in order; cleared by each test.
 std::vector<std::string>& Log();
+// The log so far, which it empties.
+std::vector<std::string> TakeLog();
 
 // GameTests.Unit: a combat unit of a fixed strength value.
 struct Unit : Game::CombatUnit

@@ -51,12 +51,6 @@ protected:
         resources->ValueChanged.template Subscribe<&CounterWatcher::OnValueChanged>(watcher);
         return resources;
     }
-    static Lines TakeLines()
-    {
-        Lines lines;
-        lines.swap(Log());
-        return lines;
-    }
 };
 
 TEST_F(SideResourcesTest, AddingKeepsTheAmountWithinNothingAndTheCap)
@@ -80,7 +74,7 @@ TEST_F(SideResourcesTest, AddingKeepsTheAmountWithinNothingAndTheCap)
         osk::CallVirtual<&ResourceCounterBase::Add>(resources, test.points);
         EXPECT_EQ(resources->GetAmount(), test.after);
         EXPECT_EQ(osk::CallVirtual<&ResourceCounterBase::GetValue>(resources), test.after);
-        EXPECT_EQ(TakeLines(), Lines{"value " + std::to_string(test.after)});
+        EXPECT_EQ(gametests::TakeLog(), Lines{"value " + std::to_string(test.after)});
     }
 }
 
@@ -113,7 +107,7 @@ TEST_F(SideResourcesTest, SpendingTakesWhatIsThereAndTestsChangeNothing)
         EXPECT_EQ(osk::CallVirtual<&ResourceCounterBase::TrySpend>(resources, test.cost, test.testOnly), test.result);
         EXPECT_EQ(resources->GetAmount(), test.after);
         const bool spent = test.result && !test.testOnly;
-        EXPECT_EQ(TakeLines(), spent ? Lines{"value " + std::to_string(test.after)} : Lines{});
+        EXPECT_EQ(gametests::TakeLog(), spent ? Lines{"value " + std::to_string(test.after)} : Lines{});
     }
 }
 
@@ -155,12 +149,12 @@ TEST_F(SideResourcesTest, ThePlayersIncomeAddsUpAndStrengthChangesAreAnnounced)
     EXPECT_TRUE(osk::CallVirtual<&ResourceCounterBase::TrySpend>(player, 50, false));
     EXPECT_EQ(player->GetAmount(), 25);
     EXPECT_EQ(player->GetTotalCollected(), 75);
-    EXPECT_EQ(TakeLines(), (Lines{"value 25", "value 50", "value 75", "value 25"}));
+    EXPECT_EQ(gametests::TakeLog(), (Lines{"value 25", "value 50", "value 75", "value 25"}));
 
     auto* unit = AddTestScript<gametests::Unit>(*MakeGameObject("Mech"), "Unit");
     unit->strengthValue = 2;
     player->team->AddUnit(unit);
-    EXPECT_EQ(TakeLines(), Lines{"changed"});
+    EXPECT_EQ(gametests::TakeLog(), Lines{"changed"});
     EXPECT_EQ(PlayerResources::Instance(), player);
 }
 } // namespace

@@ -57,12 +57,6 @@ protected:
         side->StrengthChanged.Subscribe<&SideWatcher::OnStrengthChanged>(watcher);
         return side;
     }
-    static Lines TakeLines()
-    {
-        Lines lines;
-        lines.swap(Log());
-        return lines;
-    }
 };
 
 TEST_F(SideStateTest, UnitsAddUpTheirStrengthAndTakeSerialsInOrder)
@@ -74,7 +68,7 @@ TEST_F(SideStateTest, UnitsAddUpTheirStrengthAndTakeSerialsInOrder)
         side->AddUnit(unit);
     osk::Collect();
     EXPECT_EQ(side->GetStrength(), 10);
-    EXPECT_EQ(TakeLines(), (Lines{"strength 2", "strength 5", "strength 10"}));
+    EXPECT_EQ(gametests::TakeLog(), (Lines{"strength 2", "strength 5", "strength 10"}));
     for (int32_t i = 0; i < 3; ++i)
         EXPECT_EQ(units[i]->serial, i);
     ASSERT_NE(side->units, nullptr);
@@ -89,12 +83,12 @@ TEST_F(SideStateTest, AUnitThatLeavesPlayIsDroppedAndCountedAsALossOfItsKind)
     Unit* tower = MakeUnit(4, 1);
     for (Unit* unit : {first, second, tower})
         side->AddUnit(unit);
-    TakeLines();
+    gametests::TakeLog();
 
     osk::CallVirtual<&CombatUnit::RemoveFromPlay>(first);
     osk::Collect();
     EXPECT_EQ(side->GetStrength(), 7);
-    EXPECT_EQ(TakeLines(), Lines{"strength 7"});
+    EXPECT_EQ(gametests::TakeLog(), Lines{"strength 7"});
     EXPECT_EQ(side->units->size, 2);
     EXPECT_EQ(side->GetLossCount(2), 1);
     EXPECT_EQ(side->GetLossCount(1), 0);
@@ -102,7 +96,7 @@ TEST_F(SideStateTest, AUnitThatLeavesPlayIsDroppedAndCountedAsALossOfItsKind)
     // The side stopped listening: a second removal of the same unit counts nothing.
     osk::CallVirtual<&CombatUnit::RemoveFromPlay>(first);
     EXPECT_EQ(side->GetLossCount(2), 1);
-    EXPECT_TRUE(TakeLines().empty());
+    EXPECT_TRUE(gametests::TakeLog().empty());
 
     osk::CallVirtual<&CombatUnit::RemoveFromPlay>(second);
     EXPECT_EQ(side->GetLossCount(2), 2);
@@ -135,7 +129,7 @@ TEST_F(SideStateTest, TheBaseUnitReportsHitsAndRemovalOnlyToItsListeners)
     unit->Changed.Subscribe<&SideWatcher::OnHit>(watcher);
     osk::Collect();
     osk::CallVirtual<&CombatUnit::TakeDamage>(unit, 3, 10.0f, TevraEngine::Vector3{});
-    EXPECT_EQ(TakeLines(), Lines{"hit 3"});
+    EXPECT_EQ(gametests::TakeLog(), Lines{"hit 3"});
 
     // In play follows the game object's own active flag.
     EXPECT_TRUE(osk::CallVirtual<&CombatUnit::IsInPlay>(unit));
