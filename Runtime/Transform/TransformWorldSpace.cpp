@@ -519,6 +519,24 @@ Vector3f Transform::InverseTransformDirection(const Vector3f& direction) const
 
 // --- Transform: setters ---
 
+bool SetLocalPositionUnqueued(TransformHierarchy& hierarchy, int32_t slot, const Vector3f& position)
+{
+    const TransformAccess access{&hierarchy, static_cast<uint32_t>(slot)};
+    if (!WriteLocalPosition(access, position))
+        return false;
+    MarkPosition(access, 0, 0);
+    return true;
+}
+
+bool SetLocalRotationUnqueued(TransformHierarchy& hierarchy, int32_t slot, const Quaternionf& rotation)
+{
+    const TransformAccess access{&hierarchy, static_cast<uint32_t>(slot)};
+    if (!WriteLocalRotation(access, rotation))
+        return false;
+    MarkRotation(access, 0);
+    return true;
+}
+
 void Transform::SetLocalPosition(const Vector3f& position)
 {
     const TransformAccess access = GetTransformAccess();

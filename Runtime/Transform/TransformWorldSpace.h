@@ -48,3 +48,8 @@ Quaternionf NormalizeTransformRotation(const Quaternionf& rotation);
 // changed |= interest & subtreeSystems; what was marked is ORed into the hierarchy's changed
 // systems. No queueing.
 void MarkTransformChanged(TransformHierarchy& hierarchy, int32_t slot, uint64_t selfSystems, uint64_t subtreeSystems);
+// For jobs that own the whole hierarchy: the local position or rotation (normalised) is stored
+// when it differs in any component and the change is marked as the setters mark it, but the
+// hierarchy is not queued (the main thread queues it afterwards). True when it changed.
+bool SetLocalPositionUnqueued(TransformHierarchy& hierarchy, int32_t slot, const Vector3f& position);
+bool SetLocalRotationUnqueued(TransformHierarchy& hierarchy, int32_t slot, const Quaternionf& rotation);

@@ -1,13 +1,18 @@
 #include "Modules/AI/NavMeshManager/NavMeshManager.h"
 #include <algorithm>
 #include <new>
+#include "Modules/AI/Components/NavMeshAgent.h"
 #include "Modules/AI/Crowd/CrowdManager.h"
 #include "Modules/AI/NavMesh/HeightMeshQuery.h"
 #include "Modules/AI/NavMesh/NavMesh.h"
 #include "Modules/AI/NavMesh/NavMeshData.h"
 #include "Modules/AI/NavMesh/NavMeshQuery.h"
+#include "Modules/AI/NavMeshManager/NavMeshBuildManager.h"
 #include "Modules/AI/NavMeshManager/NavMeshProjectSettings.h"
 #include "Modules/AI/NavMeshManager/NavMeshSettings.h"
+#include "Modules/AI/Scripting/AIModuleBindings.h"
+#include "Modules/AI/Scripting/NavMeshScriptCalls.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
@@ -73,11 +78,13 @@ void MarkLoadedDataAsLive(GarbageCollectorThreadState& collector)
 }
 } // namespace
 
-NavMeshManager::NavMeshManager() = default;
+NavMeshManager::NavMeshManager() : m_BuildManager(TEVRA_NEW(NavMeshBuildManager, kMemAI)(*this)) {}
 
 NavMeshManager::~NavMeshManager()
 {
     CleanupNavMesh();
+    TEVRA_DELETE(m_BuildManager, kMemAI);
+    m_BuildManager = nullptr;
     if (m_Crowd != nullptr)
         TEVRA_DELETE(m_Crowd, kMemAI);
     m_Crowd = nullptr;
@@ -143,6 +150,8 @@ bool NavMeshManager::InitializeCrowd()
 void NavMeshManager::CleanupNavMesh()
 {
     // Agents hold polygons and queries of the mesh: they leave the crowd before it goes.
+    for (NavMeshAgent* agent : m_Agents)
+        agent->RemoveAgent();
     if (m_Crowd != nullptr)
         m_Crowd->DetachFromMesh();
     m_AvoidancePredictionTime = 2.0f;
@@ -169,7 +178,12 @@ int32_t NavMeshManager::LoadData(NavMeshData& data, const Vector3f& position, co
         created = true;
     }
     const int32_t surfaceID = LoadSurface(data, position, rotation);
-    if (surfaceID == 0 && created && m_Surfaces.empty() && m_Mesh->GetFirstOffMeshLink() == nullptr)
+    if (surfaceID != 0)
+    {
+        ReattachComponents();
+        return surfaceID;
+    }
+    if (created && m_Surfaces.empty() && m_Mesh->GetFirstOffMeshLink() == nullptr)
         CleanupNavMesh();
     return surfaceID;
 }
@@ -322,6 +336,7 @@ void NavMeshManager::RemoveData(NavMeshData* data)
         else
             ++i;
     }
+    m_BuildManager->CancelBuildsOfData(data);
 }
 
 void NavMeshManager::MergeOwners(int32_t source, int32_t destination)
@@ -337,6 +352,90 @@ void NavMeshManager::GetSurfaceIDsOfData(const NavMeshData* data, dynamic_array<
     for (const LoadedSurface& surface : m_Surfaces)
         if (surface.data == data)
             out.push_back(surface.surfaceID);
+}
+
+NavMeshManager::LoadedSurface* NavMeshManager::FindSurface(int32_t surfaceID)
+{
+    auto it = std::lower_bound(m_Surfaces.begin(), m_Surfaces.end(), surfaceID,
+                               [](const LoadedSurface& s, int32_t id) { return s.surfaceID < id; });
+    return it != m_Surfaces.end() && it->surfaceID == surfaceID ? &*it : nullptr;
+}
+
+void NavMeshManager::RemoveSurfaceTiles(int32_t surfaceID, const dynamic_array<int32_t>& tileIndices)
+{
+    LoadedSurface* surface = FindSurface(surfaceID);
+    if (surface == nullptr || m_Mesh == nullptr)
+        return;
+    for (int32_t index : tileIndices)
+    {
+        if (index < 0 || static_cast<size_t>(index) >= surface->tileRefs.size())
+            continue;
+        uint64_t& ref = surface->tileRefs[static_cast<size_t>(index)];
+        if (ref != 0)
+            m_Mesh->RemoveTile(ref, surfaceID, nullptr, nullptr);
+        ref = 0;
+    }
+}
+
+void NavMeshManager::UpdateSurface(int32_t surfaceID, const NavMeshBuildSettings& settings,
+                                   const dynamic_array<int32_t>& changedTiles)
+{
+    LoadedSurface* surface = FindSurface(surfaceID);
+    if (surface == nullptr || m_Mesh == nullptr)
+        return;
+    ReplaceSurfaceTiles(*surface);
+    // The changed indices that are not in the mesh yet come in, borrowing the asset's bytes.
+    dynamic_array<NavMeshTileData>& tiles = surface->data->GetNavMeshTiles();
+    for (int32_t index : changedTiles)
+    {
+        if (index < 0 || static_cast<size_t>(index) >= tiles.size())
+            continue;
+        dynamic_array<uint8_t>& bytes = tiles[static_cast<size_t>(index)].m_MeshData;
+        uint64_t& ref = surface->tileRefs[static_cast<size_t>(index)];
+        if (ref != 0 || bytes.empty())
+            continue;
+        PolygonRef added = 0;
+        const NavMeshStatus status =
+            m_Mesh->AddTile(bytes.data(), static_cast<int32_t>(bytes.size()), 0, surfaceID, &added);
+        if (NavMeshStatusFailed(status))
+            TEVRA_LOG_ERROR("Loading NavMesh tile #%d failed. Error code: %x", static_cast<int>(index), status);
+        ref = added;
+    }
+    m_Mesh->SetSurfaceSettings(surfaceID, settings);
+    ReattachComponents();
+}
+
+void NavMeshManager::ReplaceSurfaceTiles(LoadedSurface& surface)
+{
+    // Tiles whose bytes the asset kept stay in the mesh under their new index; the others leave.
+    struct OldTile
+    {
+        const uint8_t* data;
+        uint64_t ref;
+    };
+    dynamic_array<OldTile> old(kMemTempAlloc);
+    for (uint64_t ref : surface.tileRefs)
+        if (ref != 0)
+            if (const NavMeshTile* tile = m_Mesh->TileOfRef(ref))
+                old.push_back(OldTile{tile->data, ref});
+    std::sort(old.begin(), old.end(), [](const OldTile& a, const OldTile& b) { return a.data < b.data; });
+    dynamic_array<NavMeshTileData>& tiles = surface.data->GetNavMeshTiles();
+    surface.tileRefs.resize_initialized(tiles.size(), uint64_t(0));
+    dynamic_array<uint8_t> kept(kMemTempAlloc);
+    kept.resize_initialized(old.size(), uint8_t(0));
+    for (size_t i = 0; i < tiles.size(); ++i)
+    {
+        const uint8_t* data = tiles[i].m_MeshData.empty() ? nullptr : tiles[i].m_MeshData.data();
+        auto it = std::lower_bound(old.begin(), old.end(), data,
+                                   [](const OldTile& a, const uint8_t* d) { return a.data < d; });
+        const bool found = data != nullptr && it != old.end() && it->data == data;
+        surface.tileRefs[i] = found ? it->ref : 0;
+        if (found)
+            kept[size_t(it - old.begin())] = 1;
+    }
+    for (size_t i = 0; i < old.size(); ++i)
+        if (kept[i] == 0)
+            m_Mesh->RemoveTile(old[i].ref, surface.surfaceID, nullptr, nullptr);
 }
 
 Vector3f NavMeshManager::ExtentsOf(int32_t agentTypeID, bool forLinks) const
@@ -365,6 +464,12 @@ Vector3f NavMeshManager::GetLinkQueryExtents(int32_t agentTypeID) const
 
 void NavMeshManager::Update()
 {
+    CallNavMeshPreUpdate();
+    // Without a time manager no time passes.
+    const TimeManager* time = GetTimeManagerPtr();
+    if (m_Query != nullptr && time != nullptr)
+        UpdateAgents(time->GetDeltaTime());
+    m_BuildManager->Update();
     if (m_Mesh != nullptr)
         m_Mesh->PurgeCompletedFences();
 }
@@ -383,6 +488,7 @@ void InitializeNavMeshManager()
 {
     if (s_Manager != nullptr)
         return;
+    RegisterAIModuleBindings();
     s_Manager = TEVRA_NEW(NavMeshManager, kMemAI)();
     SetPlayerLoopSystemFunction("PreUpdate/AIUpdate", &UpdateSystem);
     SetPlayerLoopSystemFunction("PreLateUpdate/AIUpdatePostScript", &UpdatePostScriptSystem);

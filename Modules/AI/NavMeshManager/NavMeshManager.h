@@ -23,6 +23,8 @@
 #include "Runtime/Math/Vector3.h"
 
 class CrowdManager;
+class NavMeshAgent;
+class NavMeshBuildManager;
 class NavMesh;
 class NavMeshData;
 class NavMeshQuery;
@@ -71,6 +73,13 @@ public:
     int32_t LoadData(NavMeshData& data, const Vector3f& position, const Quaternionf& rotation);
     void RemoveSurface(int32_t surfaceID);
     void GetSurfaceIDsOfData(const NavMeshData* data, dynamic_array<int32_t>& out) const;
+    // Tile edits of a loaded surface (unknown surface IDs are ignored): the tiles at the asset's
+    // indices leave the mesh; after the asset's tile list was replaced by a finished build, the
+    // surface takes the new list (tiles whose bytes stayed keep their place in the mesh, the
+    // changed indices are added) and the build's settings.
+    void RemoveSurfaceTiles(int32_t surfaceID, const dynamic_array<int32_t>& tileIndices);
+    void UpdateSurface(int32_t surfaceID, const NavMeshBuildSettings& settings,
+                       const dynamic_array<int32_t>& changedTiles);
 
     // Half extents for nearest-polygon searches of an agent type: (radius, height, radius) of its
     // project build settings; (radius, climb, radius) for off-mesh link ends. An unknown type logs
@@ -90,9 +99,19 @@ public:
     // for or the path has no polygons.
     int32_t CalculatePathCorners(Vector3f* corners, int32_t maxCorners, const NavMeshPath& path) const;
 
+    // Agents register while they are added to their manager; each keeps its index in the list.
+    void RegisterAgent(NavMeshAgent& agent, int32_t& index);
+    void UnregisterAgent(int32_t& index);
+    const dynamic_array<NavMeshAgent*>& GetAgents() const { return m_Agents; }
+    // Agents that are not in the crowd try to enter it (after a load or a tile change).
+    void ReattachComponents();
+
     // The two player-loop entries.
     void Update();
     void UpdatePostScript();
+    // One frame of agents: transforms moved by game code go into the crowd, the crowd steps, and
+    // the agents' transforms are written from it. Nothing happens with a delta of 0.
+    void UpdateAgents(float deltaTime);
 
     NavMesh* GetNavMesh() const { return m_Mesh; }
     NavMeshQuery* GetNavMeshQuery() const { return m_Query; }
@@ -100,6 +119,7 @@ public:
     // Created with the first mesh and kept until the manager goes; its agents leave and its
     // queries go whenever the mesh does.
     CrowdManager* GetCrowdManager() const { return m_Crowd; }
+    NavMeshBuildManager& GetBuildManager() const { return *m_BuildManager; }
     const dynamic_array<LoadedSurface>& GetSurfaces() const { return m_Surfaces; }
     const dynamic_array<DataOwnerEntry>& GetOwners() const { return m_Owners; }
 
@@ -112,6 +132,10 @@ private:
     void RemoveFromMesh(int32_t surfaceID, const dynamic_array<uint64_t>& tileRefs,
                         const dynamic_array<uint64_t>& linkRefs);
     Vector3f ExtentsOf(int32_t agentTypeID, bool forLinks) const;
+    LoadedSurface* FindSurface(int32_t surfaceID);
+    void ReplaceSurfaceTiles(LoadedSurface& surface);
+    void SyncAgentTransforms();
+    void UpdateAgentTransforms(float deltaTime);
 
     float m_AvoidancePredictionTime = 2.0f;
     int32_t m_PathfindingIterationsPerFrame = 100;
@@ -121,8 +145,10 @@ private:
     NavMeshQuery* m_Query = nullptr;
     HeightMeshQuery* m_HeightQuery = nullptr;
     CrowdManager* m_Crowd = nullptr;
+    NavMeshBuildManager* m_BuildManager = nullptr;
     dynamic_array<LoadedSurface> m_Surfaces{kMemAI}; // ascending surface IDs
     dynamic_array<DataOwnerEntry> m_Owners{kMemDynamicArray};
+    dynamic_array<NavMeshAgent*> m_Agents{kMemDynamicArray};
 };
 
 // Null before the navigation settings class is initialised and after its clean-up.
