@@ -2,6 +2,9 @@
 #include <cmath>
 #include "Game/Battle/IntConversion.h"
 #include "Game/Units/GameImage.h"
+#include "Platform/ScriptRuntime/Collector.h"
+#include "ScriptApi/AIModule/NavMesh.h"
+#include "ScriptApi/AIModule/NavMeshHit.h"
 
 namespace Game
 {
@@ -21,6 +24,46 @@ osk::Class* VectorArrayClass()
     return osk::GetArrayClass(Vector3::GetClass(), 1);
 }
 } // namespace
+
+TevraEngine::AI::NavMeshPath* NavUtility::sharedPath = nullptr;
+
+namespace
+{
+TevraEngine::AI::NavMeshPath* SharedPath()
+{
+    if (NavUtility::sharedPath == nullptr)
+    {
+        auto* path = static_cast<TevraEngine::AI::NavMeshPath*>(osk::AllocateObject(TevraEngine::AI::NavMeshPath::GetClass()));
+        TevraEngine::AI::NavMeshPath::Ctor(path);
+        osk::StoreReference(&NavUtility::sharedPath, path);
+    }
+    return NavUtility::sharedPath;
+}
+} // namespace
+
+Vector3 NavUtility::SamplePositionOrSelf(Vector3 position, float maxDistance, int32_t areaMask)
+{
+    TevraEngine::AI::NavMeshHit hit{};
+    if (TevraEngine::AI::NavMesh::SamplePosition(position, hit, maxDistance, areaMask))
+        return TevraEngine::AI::NavMeshHit::get_position(&hit);
+    return position;
+}
+
+float NavUtility::PathLength(Vector3 from, Vector3 to, int32_t areaMask)
+{
+    TevraEngine::AI::NavMeshPath* path = SharedPath();
+    if (!TevraEngine::AI::NavMesh::CalculatePath(from, to, areaMask, path))
+        return -1.0f;
+    if (TevraEngine::AI::NavMeshPath::get_status(path) != TevraEngine::AI::NavMeshPathStatus::PathComplete)
+        return -1.0f;
+    return CornersLength(TevraEngine::AI::NavMeshPath::get_corners(path));
+}
+
+float NavUtility::PathLengthSampled(Vector3 from, Vector3 to, float sampleDistance, int32_t areaMask)
+{
+    return PathLength(SamplePositionOrSelf(from, sampleDistance, areaMask),
+                      SamplePositionOrSelf(to, sampleDistance, areaMask), areaMask);
+}
 
 bool NavUtility::IsWithinDistance(Vector3 a, Vector3 b, float radius)
 {
@@ -125,6 +168,10 @@ int32_t NavUtility::Abs(int32_t value)
 OSK_DEFINE_CLASS(NavUtility, kGameImageName, kGameNamespace)
 {
     d.StaticClass();
+    OSK_FIELD(sharedPath, osk::kPrivate);
+    OSK_METHOD(SamplePositionOrSelf, "position", "maxDistance", "areaMask");
+    OSK_METHOD(PathLength, "from", "to", "areaMask");
+    OSK_METHOD(PathLengthSampled, "from", "to", "sampleDistance", "areaMask");
     OSK_METHOD(IsWithinDistance, "a", "b", "radius");
     OSK_METHOD(IsFartherThan, "a", "b", "radius");
     OSK_METHOD(WithinSquareXZ, "a", "b", "half");

@@ -4,6 +4,7 @@
 // complete path), and small numeric helpers. Path queries share one path object: not re-entrant.
 #include <cstdint>
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
+#include "ScriptApi/AIModule/NavMeshPath.h"
 #include "ScriptApi/CoreModule/Ray.h"
 #include "ScriptApi/CoreModule/Vector2.h"
 #include "ScriptApi/CoreModule/Vector3.h"
@@ -19,6 +20,9 @@ struct NavUtility : osk::Object
     static constexpr int32_t kPathAreaMask = 16;
     static constexpr float kPathSampleDistance = 10.0f;
 
+    // The one path object every path query reuses; made on first use.
+    static TevraEngine::AI::NavMeshPath* sharedPath;
+
     // Proximity: strictly inside or strictly outside; exactly at the radius both are false.
     static bool IsWithinDistance(TevraEngine::Vector3 a, TevraEngine::Vector3 b, float radius);
     static bool IsFartherThan(TevraEngine::Vector3 a, TevraEngine::Vector3 b, float radius);
@@ -26,6 +30,15 @@ struct NavUtility : osk::Object
     static bool WithinSquareXZ(TevraEngine::Vector3 a, TevraEngine::Vector3 b, float half);
     static bool OutsideSquareXZ(TevraEngine::Vector3 a, TevraEngine::Vector3 b, float half);
 
+    // The nearest mesh point within maxDistance over the mask's areas; position when none.
+    static TevraEngine::Vector3 SamplePositionOrSelf(TevraEngine::Vector3 position, float maxDistance,
+                                                     int32_t areaMask);
+    // The length of the mesh path between the points, -1 without a complete path.
+    static float PathLength(TevraEngine::Vector3 from, TevraEngine::Vector3 to, int32_t areaMask);
+    // The same between the ends snapped to the mesh within sampleDistance (an end with no mesh
+    // point that near is used as it is).
+    static float PathLengthSampled(TevraEngine::Vector3 from, TevraEngine::Vector3 to, float sampleDistance,
+                                   int32_t areaMask);
     // Sum of the distances between consecutive corners; 0 for fewer than two.
     static float CornersLength(osk::Array* corners);
 

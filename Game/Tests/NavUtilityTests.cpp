@@ -1,13 +1,18 @@
 // The battle logic's distance toolbox: strict proximity tests, clamped interpolation, the
-// truncating conversions (guarded against values no int holds), and the ray's point at a height.
+// truncating conversions (guarded against values no int holds), the ray's point at a height, and
+// path lengths over navigation meshes written by DataBuilder's tile writer.
 #include <gtest/gtest.h>
 #include <cmath>
 #include <limits>
+#include "DataBuilder/NavMeshTileWriter.h"
 #include "Game/Battle/IntConversion.h"
 #include "Game/Battle/NavUtility.h"
 #include "Game/Tests/GameSceneFixture.h"
 #include "Platform/ScriptRuntime/Collector.h"
+#include "Modules/AI/NavMesh/NavMeshData.h"
+#include "Modules/AI/NavMeshManager/NavMeshManager.h"
 #include "Platform/ScriptRuntime/Invoke.h"
+#include "ScriptApi/AIModule/AIModuleImage.h"
 
 namespace
 {
@@ -115,5 +120,114 @@ TEST_F(NavUtilityTest, RayPointAtHeightAndCornersLength)
     EXPECT_FLOAT_EQ(NavUtility::CornersLength(corners), 11.0f);
     EXPECT_FLOAT_EQ(NavUtility::CornersLength(osk::NewArray(Vector3::GetClass(), 1)), 0.0f);
     EXPECT_FLOAT_EQ(NavUtility::CornersLength(nullptr), 0.0f);
+}
+} // namespace
+
+namespace
+{
+namespace ai = TevraEngine::AI;
+constexpr int32_t kNavOwner = 51;
+
+// Path lengths over grid tiles of 1-unit polygons (x = 4 * column .. 4 * column + 4, z = 0..4)
+// whose polygons are of the area the game's paths take (4, mask 16) unless a test says another.
+class NavUtilityPathTest : public GameSceneTest
+{
+protected:
+    std::vector<const char*> ModuleAssemblies() const override
+    {
+        return {Game::kGameImageName, gametests::kImageName, ai::kAIModuleImageName};
+    }
+    void TearDown() override
+    {
+        if (m_Data != nullptr)
+        {
+            GetNavMeshManager()->RemoveDataOfOwner(kNavOwner);
+            DestroySingleObject(m_Data);
+        }
+        Game::NavUtility::sharedPath = nullptr;
+        GameSceneTest::TearDown();
+    }
+    void Load(std::vector<int32_t> columns, std::vector<NavMeshGridCell> holes = {}, uint8_t area = 4)
+    {
+        ASSERT_NE(GetNavMeshManager(), nullptr);
+        m_Data = CreateObjectFromCode<NavMeshData>();
+        m_Data->SetNavMeshBuildSettings(NavMeshGridSettings(1.0f, 4));
+        for (int32_t column : columns)
+        {
+            NavMeshGridTileDescription tile;
+            tile.tileX = column;
+            tile.area = area;
+            tile.flags = 1u << area; // a polygon passes a mask by its area's bit
+            if (column == 0)
+                tile.holes = holes;
+            const std::vector<uint8_t> blob = WriteNavMeshGridTile(tile);
+            m_Data->GetNavMeshTiles().emplace_back().m_MeshData.assign(blob.data(), blob.data() + blob.size());
+        }
+        GetNavMeshManager()->AddData(kNavOwner, m_Data);
+    }
+    NavMeshData* m_Data = nullptr;
+};
+
+TEST_F(NavUtilityPathTest, PathLengthsAreMeasuredAlongCompletePathsOnly)
+{
+    // A wall of holes in column 1, rows 0 to 2: the way from column 0 to column 2 goes round it.
+    Load({0, 2}, {{1, 0}, {1, 1}, {1, 2}});
+    const float round = 2.0f * std::sqrt(0.5f * 0.5f + 2.5f * 2.5f) + 1.0f;
+    const struct
+    {
+        const char* name;
+        Vector3 from, to;
+        int32_t mask;
+        float length;
+    } cases[] = {
+        {"straight", {0.5f, 0, 3.5f}, {3.5f, 0, 3.5f}, 16, 3.0f},
+        {"round the wall", {0.5f, 0, 0.5f}, {2.5f, 0, 0.5f}, 16, round},
+        {"to the same point", {0.5f, 0, 3.5f}, {0.5f, 0, 3.5f}, 16, 0.0f},
+        {"to another island (a partial path)", {0.5f, 0, 0.5f}, {9.5f, 0, 0.5f}, 16, -1.0f},
+        {"over areas the mask leaves out", {0.5f, 0, 3.5f}, {3.5f, 0, 3.5f}, 1, -1.0f},
+        {"from far off the mesh", {0.5f, 0, 40.0f}, {3.5f, 0, 3.5f}, 16, -1.0f},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        osk::Collect();
+        EXPECT_NEAR(NavUtility::PathLength(test.from, test.to, test.mask), test.length, 1e-3f);
+    }
+    // The path object is made once and reused.
+    ai::NavMeshPath* shared = NavUtility::sharedPath;
+    NavUtility::PathLength({0.5f, 0, 3.5f}, {3.5f, 0, 3.5f}, 16);
+    EXPECT_EQ(NavUtility::sharedPath, shared);
+}
+
+TEST_F(NavUtilityPathTest, SampledPathsSnapTheirEndsWithinTheSampleDistance)
+{
+    Load({0});
+    const struct
+    {
+        const char* name;
+        Vector3 from, to;
+        float length;
+    } cases[] = {
+        {"ends 3 above the mesh", {0.5f, 3.0f, 3.5f}, {3.5f, 3.0f, 3.5f}, 3.0f},
+        {"an end 12 off the mesh stays where it is", {0.5f, 0, 3.5f}, {3.5f, 0, 15.5f}, -1.0f},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        EXPECT_NEAR(NavUtility::PathLengthSampled(test.from, test.to, NavUtility::kPathSampleDistance,
+                                                  NavUtility::kPathAreaMask),
+                    test.length, 1e-3f);
+    }
+    const Vector3 snapped = NavUtility::SamplePositionOrSelf({1.5f, 2.0f, 1.5f}, 10.0f, 16);
+    EXPECT_NEAR(snapped.y, 0.0f, 1e-4f);
+    const Vector3 kept = NavUtility::SamplePositionOrSelf({1.5f, 20.0f, 1.5f}, 10.0f, 16);
+    EXPECT_EQ(kept.y, 20.0f);
+}
+
+TEST_F(NavUtilityPathTest, AMeshOfOtherAreasGivesTheGameNoPaths)
+{
+    Load({0}, {}, 0);
+    EXPECT_EQ(NavUtility::PathLength({0.5f, 0, 0.5f}, {3.5f, 0, 0.5f}, NavUtility::kPathAreaMask), -1.0f);
+    EXPECT_EQ(NavUtility::SamplePositionOrSelf({1.5f, 2.0f, 1.5f}, 10.0f, NavUtility::kPathAreaMask).y, 2.0f);
 }
 } // namespace
