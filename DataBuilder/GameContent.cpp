@@ -1,5 +1,6 @@
 #include "DataBuilder/GameContent.h"
 #include <cfloat>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -469,32 +470,48 @@ bool ReadPosition(const Json* value, Vector3f& position)
 }
 } // namespace
 
-bool GameContent::AddMap(SerializedFileWriter& scene, int64_t firstLocalID, const std::string& sharedAssets,
-                         int64_t firstAssetLocalID, Made& made, std::string& error) const
+namespace
 {
-    const Data& data = *m_Data;
-    std::map<std::string, MadeObject> objects;
-    std::vector<std::string> order;
-    std::map<std::string, ScriptAsset*> scripts;
+// Makes game objects with their game behaviours for one file: one script asset per class, the
+// behaviours made disabled (no message runs here), filled once every object exists, then enabled
+// and added to the writer.
+class ObjectBuilder
+{
+public:
+    explicit ObjectBuilder(GameContent::Made& made) : m_Made(made) {}
 
-    auto scriptFor = [&](const std::string& className) -> ScriptAsset*
+    MadeObject* Make(const std::string& name, std::string& error)
     {
-        auto found = scripts.find(className);
-        if (found != scripts.end())
-            return found->second;
-        ScriptAsset* script = CreateObjectFromCode<ScriptAsset>();
-        if (script == nullptr)
+        GameObject* gameObject = CreateGameObject(name.c_str(), "Transform", nullptr);
+        if (gameObject == nullptr)
+        {
+            error = "\"" + name + "\" could not be made";
             return nullptr;
-        made.objects.emplace_back(script->GetInstanceID(), false);
-        script->Init(core::string(), core::string(className.c_str()), core::string(Game::kGameNamespace),
-                     core::string(Game::kGameImageName));
-        script->SetName(className.c_str());
-        script->AwakeFromLoad(kAwakeFromLoadFromCode);
-        scripts.emplace(className, script);
-        made.scriptAssets.push_back(script);
-        return script;
-    };
-    auto addBehaviours = [&](MadeObject& target, const Json* list, const std::string& where) -> bool
+        }
+        m_Made.objects.emplace_back(gameObject->GetInstanceID(), true);
+        m_Order.push_back(name);
+        MadeObject& target = m_Objects[name];
+        target.gameObject = gameObject;
+        return &target;
+    }
+    MadeObject& Get(const std::string& name) { return m_Objects[name]; }
+
+    // The prefab's layer and behaviours.
+    bool ApplyPrefab(MadeObject& target, const std::string& prefabName, const Json& prefab, std::string& error)
+    {
+        if (const Json* layer = Member(prefab, "layer"))
+        {
+            if (!layer->IsInt() || layer->GetInt() < 0 || layer->GetInt() > 31)
+            {
+                error = "unit \"" + prefabName + "\": the layer is not 0 to 31";
+                return false;
+            }
+            target.gameObject->SetLayer(static_cast<uint32_t>(layer->GetInt()));
+        }
+        return AddBehaviours(target, Member(prefab, "behaviours"), "unit \"" + prefabName + "\"", error);
+    }
+
+    bool AddBehaviours(MadeObject& target, const Json* list, const std::string& where, std::string& error)
     {
         if (list == nullptr)
             return true;
@@ -506,14 +523,13 @@ bool GameContent::AddMap(SerializedFileWriter& scene, int64_t firstLocalID, cons
         for (const Json& spec : list->GetArray())
         {
             const std::string className = spec.IsObject() ? Text(Member(spec, "class")) : std::string();
-            ScriptAsset* script = className.empty() ? nullptr : scriptFor(className);
+            ScriptAsset* script = className.empty() ? nullptr : ScriptFor(className);
             auto* behaviour = dynamic_cast<ScriptBehaviour*>(AddComponent(*target.gameObject, "ScriptBehaviour"));
             if (script == nullptr || behaviour == nullptr)
             {
                 error = where + ": a behaviour names no class";
                 return false;
             }
-            // Disabled while it is filled, so that no message runs here.
             behaviour->SetEnabled(false);
             behaviour->GetManagedReference().SetScript(*behaviour, script->GetInstanceID());
             if (behaviour->GetInstance() == SCRIPTING_NULL)
@@ -524,23 +540,111 @@ bool GameContent::AddMap(SerializedFileWriter& scene, int64_t firstLocalID, cons
             target.behaviours.push_back({behaviour, Member(spec, "fields")});
         }
         return true;
-    };
+    }
 
+    // Fills every behaviour's fields, references resolved among this builder's objects; then adds
+    // the script assets (as externals of assetsFile, or as objects of the writer when assetsFile
+    // is empty) and every object, each game object followed by its transform and behaviours.
+    bool Finish(SerializedFileWriter& writer, int64_t firstLocalID, const std::string& assetsFile,
+                int64_t firstAssetLocalID, std::string& error)
+    {
+        FieldFiller filler(m_Objects);
+        for (const std::string& name : m_Order)
+        {
+            for (const MadeBehaviour& behaviour : m_Objects[name].behaviours)
+            {
+                if (behaviour.fields != nullptr &&
+                    !filler.FillObject(behaviour.behaviour->GetInstance().Get(), *behaviour.fields, error))
+                {
+                    error = "\"" + name + "\": " + error;
+                    return false;
+                }
+            }
+        }
+        int64_t assetLocalID = firstAssetLocalID;
+        for (ScriptAsset* script : m_Scripts)
+        {
+            if (!assetsFile.empty())
+                writer.MapExternalObject(script->GetInstanceID(), assetsFile, assetLocalID++);
+            else if (!writer.AddObject(*script, assetLocalID++))
+            {
+                error = "the script asset of " + std::string(script->GetName()) + " could not be added";
+                return false;
+            }
+            m_Made.scriptAssets.push_back(script);
+        }
+        int64_t localID = firstLocalID;
+        for (const std::string& name : m_Order)
+        {
+            MadeObject& target = m_Objects[name];
+            m_LocalIDs[name] = localID;
+            if (!writer.AddObject(*target.gameObject, localID++) ||
+                !writer.AddObject(*target.gameObject->QueryTransform(), localID++))
+            {
+                error = "\"" + name + "\" could not be added";
+                return false;
+            }
+            for (const MadeBehaviour& behaviour : target.behaviours)
+            {
+                behaviour.behaviour->SetEnabled(true);
+                if (!writer.AddObject(*behaviour.behaviour, localID++))
+                {
+                    error = "a behaviour of \"" + name + "\" could not be added";
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    // The local ID Finish gave the named game object.
+    int64_t LocalIDOf(const std::string& name) const
+    {
+        const auto it = m_LocalIDs.find(name);
+        return it != m_LocalIDs.end() ? it->second : 0;
+    }
+
+private:
+    ScriptAsset* ScriptFor(const std::string& className)
+    {
+        for (ScriptAsset* script : m_Scripts)
+        {
+            if (className == script->GetName())
+                return script;
+        }
+        ScriptAsset* script = CreateObjectFromCode<ScriptAsset>();
+        if (script == nullptr)
+            return nullptr;
+        m_Made.objects.emplace_back(script->GetInstanceID(), false);
+        script->Init(core::string(), core::string(className.c_str()), core::string(Game::kGameNamespace),
+                     core::string(Game::kGameImageName));
+        script->SetName(className.c_str());
+        script->AwakeFromLoad(kAwakeFromLoadFromCode);
+        m_Scripts.push_back(script);
+        return script;
+    }
+
+    GameContent::Made& m_Made;
+    std::map<std::string, MadeObject> m_Objects;
+    std::vector<std::string> m_Order;
+    std::vector<ScriptAsset*> m_Scripts;
+    std::map<std::string, int64_t> m_LocalIDs;
+};
+} // namespace
+
+bool GameContent::AddMap(SerializedFileWriter& scene, int64_t firstLocalID, const std::string& sharedAssets,
+                         int64_t firstAssetLocalID, Made& made, std::string& error) const
+{
+    const Data& data = *m_Data;
+    ObjectBuilder builder(made);
     for (const Json& spec : Member(data.map, "objects")->GetArray())
     {
         const std::string name = Text(Member(spec, "name"));
         const std::string where = "map object \"" + name + "\"";
-        GameObject* gameObject = CreateGameObject(name.c_str(), "Transform", nullptr);
-        if (gameObject == nullptr)
-        {
-            error = where + " could not be made";
+        MadeObject* target = builder.Make(name, error);
+        if (target == nullptr)
             return false;
-        }
-        made.objects.emplace_back(gameObject->GetInstanceID(), true);
-        MadeObject& target = objects[name];
-        target.gameObject = gameObject;
-        order.push_back(name);
-
+        GameObject* gameObject = target->gameObject;
         uint32_t tag = 0;
         if (!TagNumber(data.tags, Text(Member(spec, "tag")), tag))
         {
@@ -549,7 +653,8 @@ bool GameContent::AddMap(SerializedFileWriter& scene, int64_t firstLocalID, cons
         }
         gameObject->SetTag(tag);
         const std::string parent = Text(Member(spec, "parent"));
-        if (!parent.empty() && !gameObject->QueryTransform()->SetParent(objects[parent].gameObject->QueryTransform(), false))
+        if (!parent.empty() &&
+            !gameObject->QueryTransform()->SetParent(builder.Get(parent).gameObject->QueryTransform(), false))
         {
             error = where + " could not be put under \"" + parent + "\"";
             return false;
@@ -561,63 +666,45 @@ bool GameContent::AddMap(SerializedFileWriter& scene, int64_t firstLocalID, cons
             return false;
         }
         gameObject->QueryTransform()->SetLocalPosition(position);
-
         const std::string prefabName = Text(Member(spec, "prefab"));
-        if (!prefabName.empty())
-        {
-            const rapidjson::Document& prefab = *data.prefabs.at(prefabName);
-            if (const Json* layer = Member(prefab, "layer"))
-            {
-                if (!layer->IsInt() || layer->GetInt() < 0 || layer->GetInt() > 31)
-                {
-                    error = "unit \"" + prefabName + "\": the layer is not 0 to 31";
-                    return false;
-                }
-                gameObject->SetLayer(layer->GetInt());
-            }
-            if (!addBehaviours(target, Member(prefab, "behaviours"), "unit \"" + prefabName + "\""))
-                return false;
-        }
-        if (!addBehaviours(target, Member(spec, "behaviours"), where))
+        if (!prefabName.empty() && !builder.ApplyPrefab(*target, prefabName, *data.prefabs.at(prefabName), error))
+            return false;
+        if (!builder.AddBehaviours(*target, Member(spec, "behaviours"), where, error))
             return false;
     }
-
-    FieldFiller filler(objects);
-    for (const std::string& name : order)
+    if (!builder.Finish(scene, firstLocalID, sharedAssets, firstAssetLocalID, error))
     {
-        for (const MadeBehaviour& behaviour : objects[name].behaviours)
-        {
-            if (behaviour.fields != nullptr &&
-                !filler.FillObject(behaviour.behaviour->GetInstance().Get(), *behaviour.fields, error))
-            {
-                error = "map object \"" + name + "\": " + error;
-                return false;
-            }
-        }
+        error = "map object " + error;
+        return false;
     }
+    return true;
+}
 
-    int64_t assetLocalID = firstAssetLocalID;
-    for (Object* script : made.scriptAssets)
-        scene.MapExternalObject(script->GetInstanceID(), sharedAssets, assetLocalID++);
-    int64_t localID = firstLocalID;
-    for (const std::string& name : order)
+bool GameContent::AddPrefabs(SerializedFileWriter& assets, int64_t firstLocalID, Made& made,
+                             std::vector<Prefab>& prefabs, std::string& error) const
+{
+    // Every prefab the map places, in name order, under "units/<name in lower case>".
+    ObjectBuilder builder(made);
+    for (const auto& [prefabName, prefab] : m_Data->prefabs)
     {
-        MadeObject& target = objects[name];
-        if (!scene.AddObject(*target.gameObject, localID++) ||
-            !scene.AddObject(*target.gameObject->QueryTransform(), localID++))
+        const std::string name = Text(Member(*prefab, "name"));
+        if (name.empty())
         {
-            error = "map object \"" + name + "\" could not be added";
+            error = "unit \"" + prefabName + "\" has no name";
             return false;
         }
-        for (const MadeBehaviour& behaviour : target.behaviours)
-        {
-            behaviour.behaviour->SetEnabled(true);
-            if (!scene.AddObject(*behaviour.behaviour, localID++))
-            {
-                error = "a behaviour of map object \"" + name + "\" could not be added";
-                return false;
-            }
-        }
+        MadeObject* target = builder.Make(name, error);
+        if (target == nullptr || !builder.ApplyPrefab(*target, prefabName, *prefab, error))
+            return false;
+        std::string path = "units/" + prefabName;
+        for (char& c : path)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        prefabs.push_back({path, name, target->gameObject->GetInstanceID(), 0});
     }
+    // The prefabs' script assets are objects of the same file, after the prefabs' objects.
+    if (!builder.Finish(assets, firstLocalID, std::string(), firstLocalID + 1000, error))
+        return false;
+    for (Prefab& prefab : prefabs)
+        prefab.localID = builder.LocalIDOf(prefab.name);
     return true;
 }

@@ -55,6 +55,19 @@ public:
     bool AddMap(SerializedFileWriter& scene, int64_t firstLocalID, const std::string& sharedAssets,
                 int64_t firstAssetLocalID, Made& made, std::string& error) const;
 
+    // Builds every unit prefab the map places into an asset file from firstLocalID on (each game
+    // object, its transform, its behaviours; their script assets 1000 further on) and names each
+    // by its resources path, "units/<prefab file name in lower case>".
+    struct Prefab
+    {
+        std::string path;   // "units/walker"
+        std::string name;   // the game object's
+        int32_t instanceID; // of the game object
+        int64_t localID;    // of the game object in the asset file
+    };
+    bool AddPrefabs(SerializedFileWriter& assets, int64_t firstLocalID, Made& made, std::vector<Prefab>& prefabs,
+                    std::string& error) const;
+
 private:
     struct Data;
     std::unique_ptr<Data> m_Data;

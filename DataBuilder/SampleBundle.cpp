@@ -167,11 +167,15 @@ struct StoredResourceManager
 };
 
 // The prefab's entry, and with the test scripts the text asset's.
-bool FillResourceManager(ResourceManager& manager, int32_t resourceInstanceID, const TextAsset* testText)
+bool FillResourceManager(ResourceManager& manager, int32_t resourceInstanceID, const TextAsset* testText,
+                         const std::vector<GameContent::Prefab>& gamePrefabs)
 {
     StoredResourceManager stored;
     stored.container.push_back(
         std::make_pair(core::string(kSampleBundleResourcePath), PPtr<Object>::FromInstanceID(resourceInstanceID)));
+    for (const GameContent::Prefab& prefab : gamePrefabs)
+        stored.container.push_back(
+            std::make_pair(core::string(prefab.path.c_str()), PPtr<Object>::FromInstanceID(prefab.instanceID)));
     if (testText != nullptr)
         stored.container.push_back(std::make_pair(core::string(kSampleBundleTestTextPath),
                                                   PPtr<Object>::FromInstanceID(testText->GetInstanceID())));
@@ -248,6 +252,17 @@ void FillAssemblies(ManagedCodeManager& manager, const SampleBundleOptions& opti
     manager.SetAssemblies(names, types);
 }
 
+// A scripting manager on the bundle's assemblies, so that script instances can be made here.
+bool StartScriptingManager(MadeObjects& made, const SampleBundleOptions& options)
+{
+    ManagedCodeManager* scripting = made.Create<ManagedCodeManager>();
+    if (scripting == nullptr)
+        return false;
+    FillAssemblies(*scripting, options);
+    scripting->AwakeFromLoad(kAwakeFromLoadFromCode);
+    return true;
+}
+
 // "resources.assets" and the managers that reach its prefab by path.
 bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOptions& options,
                    const GameContent* game)
@@ -277,12 +292,29 @@ bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOp
             return false;
         }
     }
+    // The game's unit prefabs, reached by path ("units/walker").
+    std::vector<GameContent::Prefab> gamePrefabs;
+    if (game != nullptr)
+    {
+        GameContent::Made gameMade;
+        std::string gameError;
+        const bool added = StartScriptingManager(made, options) &&
+                           game->AddPrefabs(resources, kSampleBundleGameFirstLocalID, gameMade, gamePrefabs, gameError);
+        made.Adopt(gameMade.objects);
+        if (!added)
+        {
+            error = "the game's prefabs in 'resources.assets' could not be built: " + gameError;
+            return false;
+        }
+    }
     if (!Finish(resources, kResourcesFile, files, error))
         return false;
 
     const SerializedFileWriter::Settings settings;
     SerializedFileWriter managers(settings);
     managers.MapExternalObject(prefab[0]->GetInstanceID(), kResourcesFile, 1);
+    for (const GameContent::Prefab& gamePrefab : gamePrefabs)
+        managers.MapExternalObject(gamePrefab.instanceID, kResourcesFile, gamePrefab.localID);
     if (testText != nullptr)
         managers.MapExternalObject(testText->GetInstanceID(), kResourcesFile, kTestTextLocalID);
     PlayerSettings* player = made.Create<PlayerSettings>();
@@ -300,7 +332,8 @@ bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOp
         FillAssemblies(*scripting, options);
     if (scripting == nullptr || player == nullptr || tags == nullptr || delayedCalls == nullptr || build == nullptr ||
         input == nullptr || time == nullptr || graphics == nullptr || quality == nullptr || startupMethods == nullptr ||
-        resourceManager == nullptr || !FillResourceManager(*resourceManager, prefab[0]->GetInstanceID(), testText))
+        resourceManager == nullptr ||
+        !FillResourceManager(*resourceManager, prefab[0]->GetInstanceID(), testText, gamePrefabs))
     {
         error = "the managers of 'globalgamemanagers' could not be built";
         return false;
@@ -414,17 +447,6 @@ bool AddTestBehaviour(GameObject& gameObject, ScriptAsset& script, SerializedFil
 // A FieldReporter on the game object (disabled), its script instance made here (the scripting manager on
 // the bundle's assemblies) and filled with the values the player is to print, "partner" naming
 // the given game object: the scene stores the behaviour with its script fields.
-// A scripting manager on the bundle's assemblies, so that script instances can be made here.
-bool StartScriptingManager(MadeObjects& made, const SampleBundleOptions& options)
-{
-    ManagedCodeManager* scripting = made.Create<ManagedCodeManager>();
-    if (scripting == nullptr)
-        return false;
-    FillAssemblies(*scripting, options);
-    scripting->AwakeFromLoad(kAwakeFromLoadFromCode);
-    return true;
-}
-
 bool AddFieldReporter(MadeObjects& made, GameObject& gameObject, GameObject& partner, ScriptAsset& script,
                       SerializedFileWriter& scene, int64_t localID, const SampleBundleOptions& options)
 {

@@ -42,6 +42,12 @@ for class in ObjectPool TeamInfo MechFactory PlayerResources SideResources TaskM
   grep -q "m_ClassName (string) = \"$class\"" "$work/shared.txt" || fail "no script asset of $class"
 done
 grep -q 'm_AssemblyName (string) = "Game.dll"' "$work/shared.txt" || fail "the script assets do not name Game.dll"
+# The unit prefabs in the resources, by path.
+"$builder" inspect "$data/resources.assets" > "$work/resources.txt" || fail "the resources do not open"
+awk '/object 103: GameObject/,/object 104:/' "$work/resources.txt" | grep -q 'm_Name (string) = "Walker"' || fail "no Walker prefab at 103"
+grep -q 'maximum (float) = 120' "$work/resources.txt" || fail "the Walker prefab has no health"
+grep -q 'm_ClassName (string) = "CombatUnit"' "$work/resources.txt" || fail "the prefabs' script asset is not in the resources"
+grep -A3 'first (string) = "units/walker"' "$work/managers.txt" | grep -q 'm_PathID (SInt64) = 103' || fail "units/walker does not reach the prefab"
 
 # Faults in the content: each refused with its reason, nothing left half-written mattering.
 refuse() {

@@ -6,7 +6,9 @@
 #include "Game/Screens/PlayerResources.h"
 #include "Game/Units/ObjectPool.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
+#include "ScriptApi/CoreModule/BindingFrame.h"
 #include "ScriptApi/CoreModule/GameObject.h"
+#include "ScriptApi/CoreModule/Resources.h"
 #include "ScriptApi/CoreModule/ScriptBehaviour.h"
 #include "ScriptApi/CoreModule/Transform.h"
 #include "ScriptApi/Tests/PlayerScripts/PlayerTestScripts.h"
@@ -77,6 +79,34 @@ void GameProbe::Start()
     Game::PlayerResources* player = Game::PlayerResources::Instance();
     Say("player resources on " + NameOf(player != nullptr ? te::Component::get_gameObject(player) : nullptr));
     Say("pool ready: " + Yes(Game::ObjectPool::instance != nullptr));
+
+    // A unit prefab by its resources path, taken from the pool, given back and taken again.
+    auto* prefab = static_cast<te::GameObject*>(
+        te::Resources::Load(osk::NewString("units/walker"), te::TypeObjectFromHandle(te::GameObject::GetClass())));
+    if (te::Object::op_Equality(prefab, nullptr))
+    {
+        Say("no prefab at units/walker");
+        return;
+    }
+    const te::Quaternion identity = {0.0f, 0.0f, 0.0f, 1.0f};
+    te::GameObject* walker = Game::ObjectPool::Spawn(prefab, te::Vector3{0.0f, 0.0f, 5.0f}, identity);
+    te::GameObject::SetActive(walker, true);
+    auto* unit = te::GameObject::GetComponent<Game::CombatUnit>(walker);
+    if (unit == nullptr || unit->health == nullptr)
+    {
+        Say("the spawned " + NameOf(walker) + " has no combat unit with health");
+        return;
+    }
+    char health[64];
+    std::snprintf(health, sizeof(health), "%g armour %d", static_cast<double>(unit->health->maximum),
+                  unit->health->armour);
+    Say("spawned " + NameOf(walker) + " from units/walker: health " + health + ", kind " +
+        std::to_string(unit->kind) + ", in play " + Yes(osk::CallVirtual<&Game::CombatUnit::IsInPlay>(unit)));
+    te::GameObject::SetActive(walker, false);
+    Game::ObjectPool::Despawn(walker);
+    te::GameObject* again = Game::ObjectPool::Spawn(prefab, te::Vector3{1.0f, 0.0f, 5.0f}, identity);
+    Say("the pool hands the same walker back: " + Yes(again == walker) + ", in play " +
+        Yes(osk::CallVirtual<&Game::CombatUnit::IsInPlay>(unit)));
 }
 
 void GameProbe::Update()
