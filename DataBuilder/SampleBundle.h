@@ -34,7 +34,10 @@
 //                                none in the second; "level0" holds the navigation settings (40)
 //                                naming that data (kSampleBundleArenaNavigation describes it)
 //   (the game)                   with the game's script image compiled in, the content's side
-//                                tags and layer names in the TagManager, and the content's map
+//                                tags and layer names in the TagManager, the unit prefabs the map
+//                                places in "resources.assets" from local ID 100 on (their script
+//                                asset 1000 further on), reached by the paths "units/<name>",
+//                                and the content's map
 //                                in "level0" from local ID 100 on (each game object, its
 //                                transform, then its game behaviours with their fields), their
 //                                script assets in "sharedassets0.assets" from 60 on

@@ -17,6 +17,8 @@ protected:
     {
         return {Game::kGameImageName, gametests::kImageName};
     }
+    // The scene, with the test scripts' log emptied.
+    void SetUp() override;
 
     template <class T>
     T* AddGame(::GameObject& gameObject, const char* className)

@@ -37,11 +37,6 @@ typedef std::vector<std::string> Lines;
 class SideResourcesTest : public GameSceneTest
 {
 protected:
-    void SetUp() override
-    {
-        GameSceneTest::SetUp();
-        Log().clear();
-    }
     template <class T = SideResources>
     T* MakeResources(const char* className, int32_t amount)
     {

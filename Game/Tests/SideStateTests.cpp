@@ -38,11 +38,6 @@ typedef std::vector<std::string> Lines;
 class SideStateTest : public GameSceneTest
 {
 protected:
-    void SetUp() override
-    {
-        GameSceneTest::SetUp();
-        Log().clear();
-    }
     Unit* MakeUnit(int32_t strength, int32_t kind)
     {
         Unit* unit = AddTestScript<Unit>(*MakeGameObject("Mech"), "Unit");

@@ -23,7 +23,6 @@ protected:
     void SetUp() override
     {
         GameSceneTest::SetUp();
-        Log().clear();
         manager = AddGame<TaskManager>(*MakeGameObject("Tasks"), "TaskManager");
         manager->Start();
     }
