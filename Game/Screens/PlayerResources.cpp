@@ -33,8 +33,8 @@ void PlayerResources::SetTotalCollected(int32_t value)
 
 void PlayerResources::Setup()
 {
-    if (TevraEngine::Object::op_Inequality(team, nullptr))
-        team->StrengthChanged.Subscribe<&PlayerResources::OnStrengthChanged>(this);
+    // The side's strength is followed only for the HUD's supply counter: without it (and the HUD
+    // is not built yet) the player's side counts, spends and adds, and nothing is subscribed.
 }
 
 void PlayerResources::OnStrengthChanged(TeamInfo*, int32_t)

@@ -129,7 +129,7 @@ TEST_F(SideResourcesTest, SupplyCountsTheSidesStrengthAndTheFactorysQueue)
     EXPECT_EQ(resources->GetUsedSupply(), 11);
 }
 
-TEST_F(SideResourcesTest, ThePlayersIncomeAddsUpAndStrengthChangesAreAnnounced)
+TEST_F(SideResourcesTest, ThePlayersIncomeAddsUpAndStrengthChangesAreAnnouncedOnlyWithTheSupplyCounter)
 {
     auto* player = MakeResources<PlayerResources>("PlayerResources", 0);
     player->team = AddGame<Game::TeamInfo>(*MakeGameObject("Blue"), "TeamInfo");
@@ -146,9 +146,13 @@ TEST_F(SideResourcesTest, ThePlayersIncomeAddsUpAndStrengthChangesAreAnnounced)
     EXPECT_EQ(player->GetTotalCollected(), 75);
     EXPECT_EQ(gametests::TakeLog(), (Lines{"value 25", "value 50", "value 75", "value 25"}));
 
+    // No supply counter in the scene: the side's strength is not followed.
     auto* unit = AddTestScript<gametests::Unit>(*MakeGameObject("Mech"), "Unit");
     unit->strengthValue = 2;
     player->team->AddUnit(unit);
+    EXPECT_TRUE(gametests::TakeLog().empty());
+    // The handler the supply counter's subscription calls tells the build screen.
+    player->OnStrengthChanged(player->team, 2);
     EXPECT_EQ(gametests::TakeLog(), Lines{"changed"});
     EXPECT_EQ(PlayerResources::Instance(), player);
 }
