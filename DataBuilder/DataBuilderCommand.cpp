@@ -58,7 +58,7 @@ const char* const kArchiveUsage =
     "  -h, --help                show this text\n";
 
 const char* const kBundleUsage =
-    "Usage: DataBuilder bundle [--test-scripts] OUT\n"
+    "Usage: DataBuilder bundle [--test-scripts] [--content FOLDER] OUT\n"
     "\n"
     "Writes the sample player bundle into the folder OUT (created when missing): its \"Data\"\n"
     "folder holds, loose and packed into the player data archive \"data.tevra3d\":\n"
@@ -71,16 +71,21 @@ const char* const kBundleUsage =
     "  level0, level1             the scenes: game objects with transforms in a hierarchy\n"
     "  sharedassets0.assets,      each scene's preload data (local ID 1) naming its shared\n"
     "  sharedassets1.assets       assets\n"
-    "and the \"Managed\" folder with the scripting metadata file. Start the player on it with\n"
+    "and the \"Managed\" folder with the scripting metadata file. With the game compiled in, the\n"
+    "game's content (side tags, layer names, and the map with its units and game behaviours, from\n"
+    "the content folder's Project.json) is built into the managers and level0.\n"
+    "Start the player on it with\n"
     "'TevraPlayer --shell-bundle OUT'; try 'DataBuilder inspect' on any of its files.\n"
     "\n"
     "Options:\n"
     "  --test-scripts  also place the test script behaviours (MessageRecorder, Toggler, Builder,\n"
     "                  ResourceReader, FieldReporter with its fields filled) on the game object\n"
-    "                  \"Walker\" of level0, CoroutineRecorder on \"Torso\", SceneLoader and\n"
-    "                  DeepLinkListener on \"Arena\", and the text asset \"texts/greeting\" among\n"
+    "                  \"Walker\" of level0, CoroutineRecorder on \"Torso\", SceneLoader,\n"
+    "                  DeepLinkListener and GameProbe on \"Arena\", and the text asset\n"
+    "                  \"texts/greeting\" among\n"
     "                  the resources, for the test player that holds them\n"
     "                  (only a DataBuilder of a test build has them)\n"
+    "  --content FOLDER  read the game's content from FOLDER instead of the source tree's Content\n"
     "  -h, --help      show this text\n";
 
 const char* const kInspectUsage =
@@ -460,9 +465,16 @@ int RunInspect(const std::vector<std::string>& arguments, std::ostream& out, std
 int RunBundle(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
 {
     SampleBundleOptions options;
+    bool expectContent = false;
     std::vector<std::string> positional;
     for (const std::string& argument : arguments)
     {
+        if (expectContent)
+        {
+            options.contentFolder = argument;
+            expectContent = false;
+            continue;
+        }
         if (IsHelp(argument))
         {
             out << kBundleUsage;
@@ -473,10 +485,17 @@ int RunBundle(const std::vector<std::string>& arguments, std::ostream& out, std:
             options.testScripts = true;
             continue;
         }
+        if (argument == "--content")
+        {
+            expectContent = true;
+            continue;
+        }
         if (argument.size() > 1 && argument[0] == '-')
             return Usage(err, kBundleUsage, "unknown option " + argument);
         positional.push_back(argument);
     }
+    if (expectContent || (!options.contentFolder.empty() && options.contentFolder[0] == '-'))
+        return Usage(err, kBundleUsage, "--content takes a folder");
     if (positional.size() != 1)
         return Usage(err, kBundleUsage, "bundle takes one OUT");
     std::string error;

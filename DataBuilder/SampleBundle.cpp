@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 #include "DataBuilder/ArchiveWriter.h"
 #include "DataBuilder/NavMeshDataFile.h"
@@ -44,6 +45,9 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderCompilerPlatform.h"
 #include "Runtime/Transform/Transform.h"
+#include "DataBuilder/GameContent.h"
+#include "Runtime/BaseClasses/Tags.h"
+#include "Game/Units/GameImage.h"
 #include "ScriptApi/Tests/PlayerScripts/CoroutineRecorder.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingWrapperCreation.h"
@@ -54,6 +58,7 @@
 #include "ScriptApi/Tests/PlayerScripts/NavigationWalker.h"
 #include "ScriptApi/Tests/PlayerScripts/PlayerTestScripts.h"
 #include "ScriptApi/Tests/PlayerScripts/SceneLoader.h"
+#include "Game/Tests/PlayerScripts/GameProbe.h"
 
 namespace
 {
@@ -98,6 +103,12 @@ public:
         if (gameObject != nullptr)
             m_Made.emplace_back(gameObject->GetInstanceID(), true);
         return gameObject;
+    }
+
+    // Objects made elsewhere, destroyed with these.
+    void Adopt(const std::vector<std::pair<int32_t, bool>>& objects)
+    {
+        m_Made.insert(m_Made.end(), objects.begin(), objects.end());
     }
 
 private:
@@ -158,11 +169,15 @@ struct StoredResourceManager
 };
 
 // The prefab's entry, and with the test scripts the text asset's.
-bool FillResourceManager(ResourceManager& manager, int32_t resourceInstanceID, const TextAsset* testText)
+bool FillResourceManager(ResourceManager& manager, int32_t resourceInstanceID, const TextAsset* testText,
+                         const std::vector<GameContent::Prefab>& gamePrefabs)
 {
     StoredResourceManager stored;
     stored.container.push_back(
         std::make_pair(core::string(kSampleBundleResourcePath), PPtr<Object>::FromInstanceID(resourceInstanceID)));
+    for (const GameContent::Prefab& prefab : gamePrefabs)
+        stored.container.push_back(
+            std::make_pair(core::string(prefab.path.c_str()), PPtr<Object>::FromInstanceID(prefab.instanceID)));
     if (testText != nullptr)
         stored.container.push_back(std::make_pair(core::string(kSampleBundleTestTextPath),
                                                   PPtr<Object>::FromInstanceID(testText->GetInstanceID())));
@@ -239,8 +254,20 @@ void FillAssemblies(ManagedCodeManager& manager, const SampleBundleOptions& opti
     manager.SetAssemblies(names, types);
 }
 
+// A scripting manager on the bundle's assemblies, so that script instances can be made here.
+bool StartScriptingManager(MadeObjects& made, const SampleBundleOptions& options)
+{
+    ManagedCodeManager* scripting = made.Create<ManagedCodeManager>();
+    if (scripting == nullptr)
+        return false;
+    FillAssemblies(*scripting, options);
+    scripting->AwakeFromLoad(kAwakeFromLoadFromCode);
+    return true;
+}
+
 // "resources.assets" and the managers that reach its prefab by path.
-bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOptions& options)
+bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOptions& options,
+                   const GameContent* game)
 {
     MadeObjects made;
     SerializedFileWriter resources{SerializedFileWriter::Settings{}};
@@ -267,12 +294,29 @@ bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOp
             return false;
         }
     }
+    // The game's unit prefabs, reached by path ("units/walker").
+    std::vector<GameContent::Prefab> gamePrefabs;
+    if (game != nullptr)
+    {
+        GameContent::Made gameMade;
+        std::string gameError;
+        const bool added = StartScriptingManager(made, options) &&
+                           game->AddPrefabs(resources, kSampleBundleGameFirstLocalID, gameMade, gamePrefabs, gameError);
+        made.Adopt(gameMade.objects);
+        if (!added)
+        {
+            error = "the game's prefabs in 'resources.assets' could not be built: " + gameError;
+            return false;
+        }
+    }
     if (!Finish(resources, kResourcesFile, files, error))
         return false;
 
     const SerializedFileWriter::Settings settings;
     SerializedFileWriter managers(settings);
     managers.MapExternalObject(prefab[0]->GetInstanceID(), kResourcesFile, 1);
+    for (const GameContent::Prefab& gamePrefab : gamePrefabs)
+        managers.MapExternalObject(gamePrefab.instanceID, kResourcesFile, gamePrefab.localID);
     if (testText != nullptr)
         managers.MapExternalObject(testText->GetInstanceID(), kResourcesFile, kTestTextLocalID);
     PlayerSettings* player = made.Create<PlayerSettings>();
@@ -290,12 +334,21 @@ bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOp
         FillAssemblies(*scripting, options);
     if (scripting == nullptr || player == nullptr || tags == nullptr || delayedCalls == nullptr || build == nullptr ||
         input == nullptr || time == nullptr || graphics == nullptr || quality == nullptr || startupMethods == nullptr ||
-        resourceManager == nullptr || !FillResourceManager(*resourceManager, prefab[0]->GetInstanceID(), testText))
+        resourceManager == nullptr ||
+        !FillResourceManager(*resourceManager, prefab[0]->GetInstanceID(), testText, gamePrefabs))
     {
         error = "the managers of 'globalgamemanagers' could not be built";
         return false;
     }
     tags->RegisterLayer(8, "Mechs");
+    if (game != nullptr)
+    {
+        // The sides' tags, numbered in the project's order from the first user tag on.
+        for (size_t i = 0; i < game->GetTags().size(); ++i)
+            tags->RegisterTag(kFirstUserTag + static_cast<uint32_t>(i), game->GetTags()[i].c_str());
+        for (const auto& [layer, name] : game->GetLayers())
+            tags->RegisterLayer(static_cast<uint32_t>(layer), name.c_str());
+    }
     FillGraphicsSettings(*graphics);
     // The six standard quality levels, "High" until the player picks another in the game's
     // settings.
@@ -367,6 +420,7 @@ constexpr TestBehaviourSpec kTestBehaviours[] = {
     {"Arena", kDeepLinkListenerClass, 0, 12, 21, nullptr},
     {"Navigator", kNavigationWalkerClass, 0, 13, 22, nullptr},
     {"Stray", kNavigationWalkerClass, 0, 14, 23, nullptr},
+    {"Arena", kGameProbeClassName, 0, 15, 24, nullptr},
 };
 // clang-format on
 constexpr size_t kTestBehaviourCount = sizeof(kTestBehaviours) / sizeof(kTestBehaviours[0]);
@@ -400,11 +454,8 @@ bool AddTestBehaviour(GameObject& gameObject, ScriptAsset& script, SerializedFil
 bool AddFieldReporter(MadeObjects& made, GameObject& gameObject, GameObject& partner, ScriptAsset& script,
                       SerializedFileWriter& scene, int64_t localID, const SampleBundleOptions& options)
 {
-    ManagedCodeManager* scripting = made.Create<ManagedCodeManager>();
-    if (scripting == nullptr)
+    if (!StartScriptingManager(made, options))
         return false;
-    FillAssemblies(*scripting, options);
-    scripting->AwakeFromLoad(kAwakeFromLoadFromCode);
     script.AwakeFromLoad(kAwakeFromLoadFromCode);
     ScriptBehaviour* behaviour = dynamic_cast<ScriptBehaviour*>(AddComponent(gameObject, "ScriptBehaviour"));
     if (behaviour == nullptr)
@@ -492,7 +543,8 @@ bool AddNavigationAgents(MadeObjects& made, std::vector<GameObject*>& sceneObjec
     return true;
 }
 
-bool BuildScene(int buildIndex, WrittenFiles& files, std::string& error, const SampleBundleOptions& options)
+bool BuildScene(int buildIndex, WrittenFiles& files, std::string& error, const SampleBundleOptions& options,
+                const GameContent* game)
 {
     const std::string level = "level" + std::to_string(buildIndex);
     const std::string shared = "sharedassets" + std::to_string(buildIndex) + ".assets";
@@ -579,6 +631,21 @@ bool BuildScene(int buildIndex, WrittenFiles& files, std::string& error, const S
             return false;
         }
     }
+    // The game's map, with its behaviours stored with their fields.
+    GameContent::Made gameMade;
+    if (buildIndex == 0 && game != nullptr)
+    {
+        std::string gameError;
+        const bool added = StartScriptingManager(made, options) &&
+                           game->AddMap(scene, kSampleBundleGameFirstLocalID, shared,
+                                        kSampleBundleGameFirstAssetLocalID, gameMade, gameError);
+        made.Adopt(gameMade.objects);
+        if (!added)
+        {
+            error = "the game's map in '" + level + "' could not be built: " + gameError;
+            return false;
+        }
+    }
     if (!Finish(scene, level.c_str(), files, error))
         return false;
 
@@ -591,6 +658,8 @@ bool BuildScene(int buildIndex, WrittenFiles& files, std::string& error, const S
         built = assets.AddObject(*scripts[i], kTestBehaviours[i].assetLocalID);
     if (built && navigation != nullptr)
         built = assets.AddObject(*navigation, kSampleBundleNavMeshLocalID);
+    for (size_t i = 0; built && i < gameMade.scriptAssets.size(); ++i)
+        built = assets.AddObject(*gameMade.scriptAssets[i], kSampleBundleGameFirstAssetLocalID + static_cast<int64_t>(i));
     if (!built)
     {
         error = "the shared assets of '" + shared + "' could not be built";
@@ -765,15 +834,30 @@ bool WriteSampleBundle(const std::string& folder, std::string& error, const Samp
     }
     // Test behaviours are stored with field values that their script instances hold: the
     // runtime runs on the bundle's own Managed folder while the scenes are built.
+    // The game's content, when this program holds the game: read before anything is built, so that
+    // a fault in it stops the bundle at once.
+    osk::DefineImages();
+    std::unique_ptr<GameContent> game;
+    if (osk::FindImage(Game::kGameImageName) != nullptr)
+    {
+        game = std::make_unique<GameContent>();
+        const std::string folder = options.contentFolder.empty() ? GetDefaultContentFolder() : options.contentFolder;
+        std::string contentError;
+        if (!game->Load(folder, contentError))
+        {
+            error = "the game's content could not be read: " + contentError;
+            return false;
+        }
+    }
     ScriptRuntimeForBundle runtime;
-    if (options.testScripts && !runtime.Start(data / "Managed"))
+    if ((options.testScripts || game != nullptr) && !runtime.Start(data / "Managed"))
     {
         error = "the scripting runtime could not start on '" + (data / "Managed").string() + "'";
         return false;
     }
     WrittenFiles files;
-    if (!BuildManagers(files, error, options) || !BuildScene(0, files, error, options) ||
-        !BuildScene(1, files, error, options))
+    if (!BuildManagers(files, error, options, game.get()) || !BuildScene(0, files, error, options, game.get()) ||
+        !BuildScene(1, files, error, options, game.get()))
         return false;
     // The built-in resources stay a file of their own beside the archive.
     WrittenFiles builtins;

@@ -33,6 +33,14 @@
 //                                and the navigation data "Arena Navigation" (40) in the first,
 //                                none in the second; "level0" holds the navigation settings (40)
 //                                naming that data (kSampleBundleArenaNavigation describes it)
+//   (the game)                   with the game's script image compiled in, the content's side
+//                                tags and layer names in the TagManager, the unit prefabs the map
+//                                places in "resources.assets" from local ID 100 on (their script
+//                                asset 1000 further on), reached by the paths "units/<name>",
+//                                and the content's map
+//                                in "level0" from local ID 100 on (each game object, its
+//                                transform, then its game behaviours with their fields), their
+//                                script assets in "sharedassets0.assets" from 60 on
 //   "tevra default resources"    the built-in resources file, beside the archive and not in it:
 //                                the shaders "Hidden/InternalErrorShader" (17),
 //                                "Hidden/Internal-Clear" (68) and "Hidden/Internal-Colored" (69),
@@ -41,8 +49,8 @@
 // With the test scripts (a program that compiles in "PlayerTestScripts.dll", test builds only),
 // "level0" also carries the test script behaviours of the table in SampleBundle.cpp (local IDs 13
 // up): MessageRecorder, Toggler, Builder, ResourceReader and a FieldReporter stored with its
-// script fields filled on "Walker", a CoroutineRecorder on "Torso", and a SceneLoader and a
-// DeepLinkListener on "Arena".
+// script fields filled on "Walker", a CoroutineRecorder on "Torso", and a SceneLoader, a
+// DeepLinkListener and a GameProbe (which looks at the game's map) on "Arena".
 // Their script assets are objects 4 up of "sharedassets0.assets" (Toggler's execution order -10,
 // before the others); the text asset "Greeting" is object 5 of "resources.assets", listed by the
 // ResourceManager under "texts/greeting"; and the image is among the assemblies and in the
@@ -93,7 +101,14 @@ const std::vector<SampleBundleGameObject>& GetSampleBundleSceneObjects(int build
 struct SampleBundleOptions
 {
     bool testScripts = false;
+    // The game's content (GameContent.h), built into "level0" when this program holds the game's
+    // script image; empty: the content folder of the source tree.
+    std::string contentFolder;
 };
+// The first local ID of the game's map objects in "level0", and of their script assets in
+// "sharedassets0.assets".
+constexpr int64_t kSampleBundleGameFirstLocalID = 100;
+constexpr int64_t kSampleBundleGameFirstAssetLocalID = 60;
 
 // Writes the bundle into folder (created when missing; files already there are replaced). False
 // with the reason when a file could not be built or written, or when the test scripts are asked

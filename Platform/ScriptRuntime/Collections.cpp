@@ -321,6 +321,23 @@ void* ListElementAddress(ListObject* list, int32_t index)
            static_cast<size_t>(index) * ElementSize(list->items->klass->elementClass);
 }
 
+void ListRemoveAt(ListObject* list, int32_t index)
+{
+    if (index < 0 || index >= list->size)
+        RaiseArgumentOutOfRangeException("index");
+    Array* items = list->items;
+    const Class* element = items->klass->elementClass;
+    const size_t size = ElementSize(element);
+    char* first = ArrayElements<char>(items);
+    memmove(first + static_cast<size_t>(index) * size, first + static_cast<size_t>(index + 1) * size,
+            static_cast<size_t>(list->size - index - 1) * size);
+    memset(first + static_cast<size_t>(list->size - 1) * size, 0, size);
+    if (!element->valueType || !element->pointerFree)
+        WriteBarrier(first, items);
+    --list->size;
+    ++list->version;
+}
+
 void ListClear(ListObject* list)
 {
     if (list->items != nullptr)

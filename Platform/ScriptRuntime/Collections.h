@@ -42,6 +42,9 @@ void ListAdd(ListObject* list, const void* value);
 // The address of element index; raises ArgumentOutOfRangeException outside 0..size-1.
 void* ListElementAddress(ListObject* list, int32_t index);
 void ListClear(ListObject* list);
+// Removes element index, moving the later ones down; raises ArgumentOutOfRangeException outside
+// 0..size-1.
+void ListRemoveAt(ListObject* list, int32_t index);
 
 DictionaryObject* NewDictionary(Class* dictionaryClass);
 // Adds or replaces; with add set, an existing key raises ArgumentException.

@@ -101,11 +101,16 @@ void CoroutineSceneTest::RunFrames(int count)
 
 ::ScriptBehaviour& CoroutineSceneTest::AddRunner(::GameObject& gameObject, const char* className)
 {
+    return AddScript(gameObject, coroutinetests::kNamespace, className, TevraEngine::kCoreModuleImageName);
+}
+
+::ScriptBehaviour& CoroutineSceneTest::AddScript(::GameObject& gameObject, const char* namespaze,
+                                                 const char* className, const char* imageName)
+{
     ScriptAsset* script = NewObjectUnregistered<ScriptAsset>();
     ::Object::AllocateInstanceIDAndRegister(script);
     script->Reset();
-    script->Init(core::string(), core::string(className), core::string(coroutinetests::kNamespace),
-                 core::string(TevraEngine::kCoreModuleImageName));
+    script->Init(core::string(), core::string(className), core::string(namespaze), core::string(imageName));
     script->AwakeFromLoad(kAwakeFromLoadFromCode);
     m_Scripts.push_back(script->GetInstanceID());
     Component* component = AddComponent(gameObject, TypeOf<::ScriptBehaviour>());

@@ -29,6 +29,9 @@ protected:
     int FrameCount() const { return m_Frame; }
     // A script behaviour of the class (namespace CoroutineTests) on the game object, enabled.
     ::ScriptBehaviour& AddRunner(::GameObject& gameObject, const char* className);
+    // A script behaviour of any class the scripting manager's assemblies hold, enabled.
+    ::ScriptBehaviour& AddScript(::GameObject& gameObject, const char* namespaze, const char* className,
+                                 const char* imageName);
     static TevraEngine::ScriptBehaviour* Script(::ScriptBehaviour& behaviour);
     // Takes the log so far and empties it.
     std::vector<std::string> TakeLog();

@@ -262,3 +262,28 @@ TEST(ScriptLibrary, ListsAndDictionariesOfValuesAndReferences)
     ASSERT_NE(nullptr, exception);
     EXPECT_EQ(c.keyNotFoundException, exception->klass);
 }
+
+TEST(ScriptLibrary, ListRemoveAtMovesTheLaterElementsDown)
+{
+    const osk::CorlibClasses& c = osk::Corlib();
+    osk::ListObject* list = osk::NewList(osk::GetListClass(c.string));
+    for (int32_t i = 0; i < 5; ++i)
+    {
+        osk::String* item = osk::NewString("item" + std::to_string(i));
+        osk::ListAdd(list, &item);
+    }
+    osk::ListRemoveAt(list, 0);
+    osk::ListRemoveAt(list, 2); // "item3"
+    osk::ListRemoveAt(list, 2); // the last
+    // The moved strings stay reachable through the list alone.
+    osk::Collect();
+    ASSERT_EQ(list->size, 2);
+    EXPECT_EQ(osk::ToUtf8(*static_cast<osk::String**>(osk::ListElementAddress(list, 0))), "item1");
+    EXPECT_EQ(osk::ToUtf8(*static_cast<osk::String**>(osk::ListElementAddress(list, 1))), "item2");
+    // The vacated slots are cleared, so that the list keeps nothing alive it no longer holds.
+    EXPECT_EQ(osk::ArrayElements<osk::String*>(list->items)[2], nullptr);
+    int32_t index = 2;
+    osk::Object* exception = nullptr;
+    Call(list->klass, "get_Item", list, {&index}, &exception);
+    EXPECT_NE(nullptr, exception);
+}

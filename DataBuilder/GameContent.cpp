@@ -1,0 +1,710 @@
+#include "DataBuilder/GameContent.h"
+#include <cfloat>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+#include "DataBuilder/SerializedFileWriter.h"
+#include "Game/Units/GameImage.h"
+#include "Platform/ScriptRuntime/ClassLibrary.h"
+#include "Platform/ScriptRuntime/ClassRegistry.h"
+#include "Platform/ScriptRuntime/Collections.h"
+#include "Platform/ScriptRuntime/Collector.h"
+#include "Platform/ScriptRuntime/Invoke.h"
+#include "Platform/ScriptRuntime/StringUtilities.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/Managed/ScriptAsset.h"
+#include "Runtime/Managed/ScriptBehaviour.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Scripting/ScriptingWrapperCreation.h"
+#include "Runtime/Transform/Transform.h"
+
+#ifndef TEVRA_CONTENT_FOLDER
+#define TEVRA_CONTENT_FOLDER "Content"
+#endif
+
+namespace
+{
+typedef rapidjson::Value Json;
+
+bool ReadJson(const std::string& path, rapidjson::Document& document, std::string& error)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+    {
+        error = "cannot read '" + path + "'";
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string bytes = text.str();
+    document.Parse(bytes.c_str(), bytes.size());
+    if (document.HasParseError())
+    {
+        error = "'" + path + "' is not JSON: " + rapidjson::GetParseError_En(document.GetParseError()) +
+                " at offset " + std::to_string(document.GetErrorOffset());
+        return false;
+    }
+    if (!document.IsObject())
+    {
+        error = "'" + path + "' does not hold an object";
+        return false;
+    }
+    return true;
+}
+
+const Json* Member(const Json& object, const char* name)
+{
+    const auto it = object.FindMember(name);
+    return it != object.MemberEnd() ? &it->value : nullptr;
+}
+
+// A class of the engine's core script module, by name (this library reaches the script classes
+// through the runtime alone).
+osk::Class* EngineClass(const char* name)
+{
+    return osk::FindClass(osk::FindImage("TevraEngine.CoreModule.dll"), "TevraEngine", name);
+}
+
+// A JSON number that a float holds (finite, within the float range; a plain conversion of a
+// larger double is undefined).
+bool ToFloat(const Json& value, float& out)
+{
+    if (!value.IsNumber())
+        return false;
+    const double number = value.GetDouble();
+    if (!std::isfinite(number) || std::fabs(number) > static_cast<double>(FLT_MAX))
+        return false;
+    out = static_cast<float>(number);
+    return true;
+}
+
+std::string Text(const Json* value)
+{
+    return value != nullptr && value->IsString() ? std::string(value->GetString(), value->GetStringLength())
+                                                 : std::string();
+}
+
+// A behaviour made for the map: its engine component and the spec that fills its fields.
+struct MadeBehaviour
+{
+    ScriptBehaviour* behaviour;
+    const Json* fields;
+};
+
+struct MadeObject
+{
+    GameObject* gameObject;
+    std::vector<MadeBehaviour> behaviours;
+};
+} // namespace
+
+struct GameContent::Data
+{
+    rapidjson::Document project;
+    rapidjson::Document map;
+    std::map<std::string, std::unique_ptr<rapidjson::Document>> prefabs;
+    std::vector<std::string> tags;
+    std::vector<std::pair<int32_t, std::string>> layers;
+};
+
+std::string GetDefaultContentFolder()
+{
+    return TEVRA_CONTENT_FOLDER;
+}
+
+GameContent::GameContent() : m_Data(std::make_unique<Data>()) {}
+GameContent::~GameContent() = default;
+
+const std::vector<std::string>& GameContent::GetTags() const
+{
+    return m_Data->tags;
+}
+
+const std::vector<std::pair<int32_t, std::string>>& GameContent::GetLayers() const
+{
+    return m_Data->layers;
+}
+
+bool GameContent::Load(const std::string& folder, std::string& error)
+{
+    Data& data = *m_Data;
+    const std::string projectPath = folder + "/Project.json";
+    if (!ReadJson(projectPath, data.project, error))
+        return false;
+    if (const Json* tags = Member(data.project, "tags"))
+    {
+        if (!tags->IsArray())
+        {
+            error = "'" + projectPath + "': \"tags\" is not a list";
+            return false;
+        }
+        for (const Json& tag : tags->GetArray())
+        {
+            if (!tag.IsString() || tag.GetStringLength() == 0)
+            {
+                error = "'" + projectPath + "': a tag is not a name";
+                return false;
+            }
+            data.tags.push_back(tag.GetString());
+        }
+        if (data.tags.size() > static_cast<size_t>(kLastUserTag - kFirstUserTag + 1))
+        {
+            error = "'" + projectPath + "': too many tags";
+            return false;
+        }
+    }
+    if (const Json* layers = Member(data.project, "layers"))
+    {
+        if (!layers->IsObject())
+        {
+            error = "'" + projectPath + "': \"layers\" is not an object";
+            return false;
+        }
+        for (const auto& entry : layers->GetObject())
+        {
+            char* end = nullptr;
+            const long index = std::strtol(entry.name.GetString(), &end, 10);
+            if (end == entry.name.GetString() || *end != 0 || index < 8 || index > 31 || !entry.value.IsString())
+            {
+                error = "'" + projectPath + "': layer \"" + entry.name.GetString() +
+                        "\" is not a user layer (8 to 31) with a name";
+                return false;
+            }
+            data.layers.emplace_back(static_cast<int32_t>(index), entry.value.GetString());
+        }
+    }
+    const std::string mapName = Text(Member(data.project, "map"));
+    if (mapName.empty())
+    {
+        error = "'" + projectPath + "' names no map";
+        return false;
+    }
+    const std::string mapPath = folder + "/" + mapName;
+    if (!ReadJson(mapPath, data.map, error))
+        return false;
+    const Json* objects = Member(data.map, "objects");
+    if (objects == nullptr || !objects->IsArray())
+    {
+        error = "'" + mapPath + "' has no list of objects";
+        return false;
+    }
+    std::vector<std::string> names;
+    for (const Json& object : objects->GetArray())
+    {
+        const std::string name = object.IsObject() ? Text(Member(object, "name")) : std::string();
+        if (name.empty())
+        {
+            error = "'" + mapPath + "': an object has no name";
+            return false;
+        }
+        for (const std::string& earlier : names)
+        {
+            if (earlier == name)
+            {
+                error = "'" + mapPath + "': two objects are named \"" + name + "\"";
+                return false;
+            }
+        }
+        const std::string parent = Text(Member(object, "parent"));
+        bool parentFound = parent.empty();
+        for (const std::string& earlier : names)
+            parentFound |= earlier == parent;
+        if (!parentFound)
+        {
+            error = "'" + mapPath + "': the parent \"" + parent + "\" of \"" + name + "\" is not listed before it";
+            return false;
+        }
+        names.push_back(name);
+        const std::string prefab = Text(Member(object, "prefab"));
+        if (!prefab.empty() && data.prefabs.count(prefab) == 0)
+        {
+            auto document = std::make_unique<rapidjson::Document>();
+            if (!ReadJson(folder + "/Units/" + prefab + ".json", *document, error))
+                return false;
+            data.prefabs.emplace(prefab, std::move(document));
+        }
+    }
+    return true;
+}
+
+namespace
+{
+// Fills script values from the content's JSON, resolving "@Name" among the map's objects.
+class FieldFiller
+{
+public:
+    FieldFiller(const std::map<std::string, MadeObject>& objects) : m_Objects(objects) {}
+
+    bool FillObject(osk::Object* target, const Json& fields, std::string& error)
+    {
+        if (!fields.IsObject())
+        {
+            error = "the fields of a " + std::string(target->klass->name) + " are not an object";
+            return false;
+        }
+        for (const auto& entry : fields.GetObject())
+        {
+            const osk::Field* field = FindField(target->klass, entry.name.GetString());
+            if (field == nullptr)
+            {
+                error = std::string(target->klass->name) + " has no field \"" + entry.name.GetString() + "\"";
+                return false;
+            }
+            if (!WriteValue(field->type->klass, reinterpret_cast<char*>(target) + field->offset, entry.value, error))
+            {
+                error = std::string(target->klass->name) + "." + field->name + ": " + error;
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    static const osk::Field* FindField(const osk::Class* klass, const char* name)
+    {
+        for (const osk::Class* current = klass; current != nullptr; current = current->parent)
+        {
+            for (const osk::Field* field : current->fields)
+            {
+                if (!field->IsStatic() && strcmp(field->name, name) == 0)
+                    return field;
+            }
+        }
+        return nullptr;
+    }
+
+    static void StoreObject(void* slot, osk::Object* value)
+    {
+        osk::StoreReference(static_cast<osk::Object**>(slot), value);
+    }
+
+    bool WriteValue(osk::Class* klass, void* slot, const Json& value, std::string& error)
+    {
+        const osk::CorlibClasses& c = osk::Corlib();
+        if (klass == c.int32)
+        {
+            if (!value.IsInt())
+                return Refuse("not a whole number", error);
+            *static_cast<int32_t*>(slot) = value.GetInt();
+            return true;
+        }
+        if (klass == c.single)
+        {
+            if (!ToFloat(value, *static_cast<float*>(slot)))
+                return Refuse("not a number a float holds", error);
+            return true;
+        }
+        if (klass == c.boolean)
+        {
+            if (!value.IsBool())
+                return Refuse("not true or false", error);
+            *static_cast<bool*>(slot) = value.GetBool();
+            return true;
+        }
+        if (klass == c.string)
+        {
+            if (!value.IsString())
+                return Refuse("not a text", error);
+            StoreObject(slot, osk::NewString(std::string_view(value.GetString(), value.GetStringLength())));
+            return true;
+        }
+        if (klass->valueType && !klass->enumType)
+            return WriteFloats(klass, slot, value, error);
+        if (klass->IsArray())
+            return WriteArray(klass, slot, value, error);
+        if (klass->genericClass == osk::GetListDefinition())
+            return WriteList(klass, slot, value, error);
+        if (osk::IsSubclassOf(klass, EngineClass("Object"), false))
+        {
+            osk::Object* object = nullptr;
+            if (!Resolve(klass, value, object, error))
+                return false;
+            StoreObject(slot, object);
+            return true;
+        }
+        if (!value.IsObject())
+            return Refuse("not an object of fields", error);
+        osk::Object* held = osk::AllocateObject(klass);
+        StoreObject(slot, held);
+        return FillObject(held, value, error);
+    }
+
+    // A value type of floats (a vector, a colour) from a list of numbers.
+    static bool WriteFloats(osk::Class* klass, void* slot, const Json& value, std::string& error)
+    {
+        std::vector<const osk::Field*> fields;
+        for (const osk::Field* field : klass->fields)
+        {
+            if (field->IsStatic())
+                continue;
+            if (field->type->klass != osk::Corlib().single)
+                return Refuse(std::string("a ") + klass->name + " is not made of numbers alone", error);
+            fields.push_back(field);
+        }
+        if (!value.IsArray() || value.Size() != fields.size())
+            return Refuse("not a list of " + std::to_string(fields.size()) + " numbers", error);
+        for (size_t i = 0; i < fields.size(); ++i)
+        {
+            // The value data follows the object header in the class's field offsets.
+            const int32_t offset = fields[i]->offset - static_cast<int32_t>(osk::kObjectHeaderSize);
+            if (!ToFloat(value[static_cast<rapidjson::SizeType>(i)],
+                         *reinterpret_cast<float*>(static_cast<char*>(slot) + offset)))
+                return Refuse("not a list of numbers floats hold", error);
+        }
+        return true;
+    }
+
+    bool WriteArray(osk::Class* klass, void* slot, const Json& value, std::string& error)
+    {
+        if (!value.IsArray())
+            return Refuse("not a list", error);
+        osk::Array* array = osk::NewArray(klass->elementClass, value.Size());
+        StoreObject(slot, array);
+        const size_t size = klass->elementClass->valueType ? klass->elementClass->valueSize : sizeof(void*);
+        for (rapidjson::SizeType i = 0; i < value.Size(); ++i)
+        {
+            if (!WriteValue(klass->elementClass, osk::ArrayElements<char>(array) + i * size, value[i], error))
+                return false;
+        }
+        osk::WriteBarrier(osk::ArrayElements<char>(array), array);
+        return true;
+    }
+
+    bool WriteList(osk::Class* klass, void* slot, const Json& value, std::string& error)
+    {
+        if (!value.IsArray())
+            return Refuse("not a list", error);
+        osk::Class* element = klass->genericArguments[0];
+        osk::ListObject* list = osk::NewList(klass);
+        StoreObject(slot, list);
+        for (const Json& item : value.GetArray())
+        {
+            // One element at a time through a one-element array, which keeps it in the
+            // collector's sight until the list holds it.
+            osk::Array* one = osk::NewArray(element, 1);
+            if (!WriteValue(element, osk::ArrayElements<char>(one), item, error))
+                return false;
+            osk::ListAdd(list, osk::ArrayElements<char>(one));
+        }
+        return true;
+    }
+
+    // "@Name": the game object, its transform, or its first behaviour of the class.
+    bool Resolve(osk::Class* klass, const Json& value, osk::Object*& object, std::string& error) const
+    {
+        if (value.IsNull())
+        {
+            object = nullptr;
+            return true;
+        }
+        const std::string text = value.IsString() ? value.GetString() : std::string();
+        if (text.size() < 2 || text[0] != '@')
+            return Refuse("not a reference (\"@Name\")", error);
+        const auto it = m_Objects.find(text.substr(1));
+        if (it == m_Objects.end())
+            return Refuse("no object is named \"" + text.substr(1) + "\"", error);
+        GameObject& gameObject = *it->second.gameObject;
+        if (osk::IsSubclassOf(EngineClass("GameObject"), klass, false))
+        {
+            object = Scripting::GetOrCreateScriptingWrapper(&gameObject).Get();
+            return true;
+        }
+        if (klass == EngineClass("Transform"))
+        {
+            object = Scripting::GetOrCreateScriptingWrapper(gameObject.QueryTransform()).Get();
+            return true;
+        }
+        for (const MadeBehaviour& made : it->second.behaviours)
+        {
+            osk::Object* instance = made.behaviour->GetInstance().Get();
+            if (instance != nullptr && osk::IsSubclassOf(instance->klass, klass, true))
+            {
+                object = instance;
+                return true;
+            }
+        }
+        return Refuse("\"" + text.substr(1) + "\" has no " + klass->name, error);
+    }
+
+    static bool Refuse(const std::string& reason, std::string& error)
+    {
+        error = reason;
+        return false;
+    }
+
+    const std::map<std::string, MadeObject>& m_Objects;
+};
+
+// The number of a tag: the project's tags from the first user tag on, or "Untagged".
+bool TagNumber(const std::vector<std::string>& tags, const std::string& name, uint32_t& number)
+{
+    if (name.empty() || name == "Untagged")
+    {
+        number = kUntagged;
+        return true;
+    }
+    for (size_t i = 0; i < tags.size(); ++i)
+    {
+        if (tags[i] == name)
+        {
+            number = kFirstUserTag + static_cast<uint32_t>(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ReadPosition(const Json* value, Vector3f& position)
+{
+    position = Vector3f(0.0f, 0.0f, 0.0f);
+    if (value == nullptr)
+        return true;
+    return value->IsArray() && value->Size() == 3 && ToFloat((*value)[0], position.x) &&
+           ToFloat((*value)[1], position.y) && ToFloat((*value)[2], position.z);
+}
+} // namespace
+
+namespace
+{
+// Makes game objects with their game behaviours for one file: one script asset per class, the
+// behaviours made disabled (no message runs here), filled once every object exists, then enabled
+// and added to the writer.
+class ObjectBuilder
+{
+public:
+    explicit ObjectBuilder(GameContent::Made& made) : m_Made(made) {}
+
+    MadeObject* Make(const std::string& name, std::string& error)
+    {
+        GameObject* gameObject = CreateGameObject(name.c_str(), "Transform", nullptr);
+        if (gameObject == nullptr)
+        {
+            error = "\"" + name + "\" could not be made";
+            return nullptr;
+        }
+        m_Made.objects.emplace_back(gameObject->GetInstanceID(), true);
+        m_Order.push_back(name);
+        MadeObject& target = m_Objects[name];
+        target.gameObject = gameObject;
+        return &target;
+    }
+    MadeObject& Get(const std::string& name) { return m_Objects[name]; }
+
+    // The prefab's layer and behaviours.
+    bool ApplyPrefab(MadeObject& target, const std::string& prefabName, const Json& prefab, std::string& error)
+    {
+        if (const Json* layer = Member(prefab, "layer"))
+        {
+            if (!layer->IsInt() || layer->GetInt() < 0 || layer->GetInt() > 31)
+            {
+                error = "unit \"" + prefabName + "\": the layer is not 0 to 31";
+                return false;
+            }
+            target.gameObject->SetLayer(static_cast<uint32_t>(layer->GetInt()));
+        }
+        return AddBehaviours(target, Member(prefab, "behaviours"), "unit \"" + prefabName + "\"", error);
+    }
+
+    bool AddBehaviours(MadeObject& target, const Json* list, const std::string& where, std::string& error)
+    {
+        if (list == nullptr)
+            return true;
+        if (!list->IsArray())
+        {
+            error = where + ": \"behaviours\" is not a list";
+            return false;
+        }
+        for (const Json& spec : list->GetArray())
+        {
+            const std::string className = spec.IsObject() ? Text(Member(spec, "class")) : std::string();
+            ScriptAsset* script = className.empty() ? nullptr : ScriptFor(className);
+            auto* behaviour = dynamic_cast<ScriptBehaviour*>(AddComponent(*target.gameObject, "ScriptBehaviour"));
+            if (script == nullptr || behaviour == nullptr)
+            {
+                error = where + ": a behaviour names no class";
+                return false;
+            }
+            behaviour->SetEnabled(false);
+            behaviour->GetManagedReference().SetScript(*behaviour, script->GetInstanceID());
+            if (behaviour->GetInstance() == SCRIPTING_NULL)
+            {
+                error = where + ": the game has no behaviour class \"" + className + "\"";
+                return false;
+            }
+            target.behaviours.push_back({behaviour, Member(spec, "fields")});
+        }
+        return true;
+    }
+
+    // Fills every behaviour's fields, references resolved among this builder's objects; then adds
+    // the script assets (as externals of assetsFile, or as objects of the writer when assetsFile
+    // is empty) and every object, each game object followed by its transform and behaviours.
+    bool Finish(SerializedFileWriter& writer, int64_t firstLocalID, const std::string& assetsFile,
+                int64_t firstAssetLocalID, std::string& error)
+    {
+        FieldFiller filler(m_Objects);
+        for (const std::string& name : m_Order)
+        {
+            for (const MadeBehaviour& behaviour : m_Objects[name].behaviours)
+            {
+                if (behaviour.fields != nullptr &&
+                    !filler.FillObject(behaviour.behaviour->GetInstance().Get(), *behaviour.fields, error))
+                {
+                    error = "\"" + name + "\": " + error;
+                    return false;
+                }
+            }
+        }
+        int64_t assetLocalID = firstAssetLocalID;
+        for (ScriptAsset* script : m_Scripts)
+        {
+            if (!assetsFile.empty())
+                writer.MapExternalObject(script->GetInstanceID(), assetsFile, assetLocalID++);
+            else if (!writer.AddObject(*script, assetLocalID++))
+            {
+                error = "the script asset of " + std::string(script->GetName()) + " could not be added";
+                return false;
+            }
+            m_Made.scriptAssets.push_back(script);
+        }
+        int64_t localID = firstLocalID;
+        for (const std::string& name : m_Order)
+        {
+            MadeObject& target = m_Objects[name];
+            m_LocalIDs[name] = localID;
+            if (!writer.AddObject(*target.gameObject, localID++) ||
+                !writer.AddObject(*target.gameObject->QueryTransform(), localID++))
+            {
+                error = "\"" + name + "\" could not be added";
+                return false;
+            }
+            for (const MadeBehaviour& behaviour : target.behaviours)
+            {
+                behaviour.behaviour->SetEnabled(true);
+                if (!writer.AddObject(*behaviour.behaviour, localID++))
+                {
+                    error = "a behaviour of \"" + name + "\" could not be added";
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    // The local ID Finish gave the named game object.
+    int64_t LocalIDOf(const std::string& name) const
+    {
+        const auto it = m_LocalIDs.find(name);
+        return it != m_LocalIDs.end() ? it->second : 0;
+    }
+
+private:
+    ScriptAsset* ScriptFor(const std::string& className)
+    {
+        for (ScriptAsset* script : m_Scripts)
+        {
+            if (className == script->GetName())
+                return script;
+        }
+        ScriptAsset* script = CreateObjectFromCode<ScriptAsset>();
+        if (script == nullptr)
+            return nullptr;
+        m_Made.objects.emplace_back(script->GetInstanceID(), false);
+        script->Init(core::string(), core::string(className.c_str()), core::string(Game::kGameNamespace),
+                     core::string(Game::kGameImageName));
+        script->SetName(className.c_str());
+        script->AwakeFromLoad(kAwakeFromLoadFromCode);
+        m_Scripts.push_back(script);
+        return script;
+    }
+
+    GameContent::Made& m_Made;
+    std::map<std::string, MadeObject> m_Objects;
+    std::vector<std::string> m_Order;
+    std::vector<ScriptAsset*> m_Scripts;
+    std::map<std::string, int64_t> m_LocalIDs;
+};
+} // namespace
+
+bool GameContent::AddMap(SerializedFileWriter& scene, int64_t firstLocalID, const std::string& sharedAssets,
+                         int64_t firstAssetLocalID, Made& made, std::string& error) const
+{
+    const Data& data = *m_Data;
+    ObjectBuilder builder(made);
+    for (const Json& spec : Member(data.map, "objects")->GetArray())
+    {
+        const std::string name = Text(Member(spec, "name"));
+        const std::string where = "map object \"" + name + "\"";
+        MadeObject* target = builder.Make(name, error);
+        if (target == nullptr)
+            return false;
+        GameObject* gameObject = target->gameObject;
+        uint32_t tag = 0;
+        if (!TagNumber(data.tags, Text(Member(spec, "tag")), tag))
+        {
+            error = where + ": the tag \"" + Text(Member(spec, "tag")) + "\" is not one of the project's";
+            return false;
+        }
+        gameObject->SetTag(tag);
+        const std::string parent = Text(Member(spec, "parent"));
+        if (!parent.empty() &&
+            !gameObject->QueryTransform()->SetParent(builder.Get(parent).gameObject->QueryTransform(), false))
+        {
+            error = where + " could not be put under \"" + parent + "\"";
+            return false;
+        }
+        Vector3f position;
+        if (!ReadPosition(Member(spec, "position"), position))
+        {
+            error = where + ": the position is not a list of three numbers";
+            return false;
+        }
+        gameObject->QueryTransform()->SetLocalPosition(position);
+        const std::string prefabName = Text(Member(spec, "prefab"));
+        if (!prefabName.empty() && !builder.ApplyPrefab(*target, prefabName, *data.prefabs.at(prefabName), error))
+            return false;
+        if (!builder.AddBehaviours(*target, Member(spec, "behaviours"), where, error))
+            return false;
+    }
+    if (!builder.Finish(scene, firstLocalID, sharedAssets, firstAssetLocalID, error))
+    {
+        error = "map object " + error;
+        return false;
+    }
+    return true;
+}
+
+bool GameContent::AddPrefabs(SerializedFileWriter& assets, int64_t firstLocalID, Made& made,
+                             std::vector<Prefab>& prefabs, std::string& error) const
+{
+    // Every prefab the map places, in name order, under "units/<name in lower case>".
+    ObjectBuilder builder(made);
+    for (const auto& [prefabName, prefab] : m_Data->prefabs)
+    {
+        const std::string name = Text(Member(*prefab, "name"));
+        if (name.empty())
+        {
+            error = "unit \"" + prefabName + "\" has no name";
+            return false;
+        }
+        MadeObject* target = builder.Make(name, error);
+        if (target == nullptr || !builder.ApplyPrefab(*target, prefabName, *prefab, error))
+            return false;
+        std::string path = "units/" + prefabName;
+        for (char& c : path)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        prefabs.push_back({path, name, target->gameObject->GetInstanceID(), 0});
+    }
+    // The prefabs' script assets are objects of the same file, after the prefabs' objects.
+    if (!builder.Finish(assets, firstLocalID, std::string(), firstLocalID + 1000, error))
+        return false;
+    for (Prefab& prefab : prefabs)
+        prefab.localID = builder.LocalIDOf(prefab.name);
+    return true;
+}

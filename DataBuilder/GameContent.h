@@ -1,0 +1,74 @@
+#pragma once
+// The sample game's content (the `Content` folder, JSON) built into the bundle: the project's
+// side tags and layer names, and a map whose game objects, unit prefab instances and game
+// behaviours, with their serialized fields, are added to a scene.
+//
+//   Content/Project.json    {"tags": [...], "layers": {"18": "Units", ...}, "map": "Maps/Arena.json"}
+//   Content/Maps/<map>.json {"objects": [{"name", "parent", "tag", "position", "prefab",
+//                            "behaviours": [{"class": "TeamInfo", "fields": {...}}]}, ...]}
+//   Content/Units/<prefab>.json {"name", "layer", "behaviours": [...]}
+//
+// A field value is a number, a bool, a text, an array of numbers (a vector or colour), an object
+// (a serializable class held inline, filled by name), "@Name" (the component of the field's class
+// on the game object of that name, or that game object or its transform), or an array of
+// references (a list or array field).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class Object;
+class SerializedFileWriter;
+
+// The folder DataBuilder reads the content from unless told another.
+std::string GetDefaultContentFolder();
+
+class GameContent
+{
+public:
+    GameContent();
+    ~GameContent();
+    GameContent(const GameContent&) = delete;
+    GameContent& operator=(const GameContent&) = delete;
+
+    // Reads the project, its map and every prefab the map places. False with the reason for a
+    // missing or malformed file, or a map that names a missing prefab or parent.
+    bool Load(const std::string& folder, std::string& error);
+
+    // The user tags in the order the project lists them (numbered from the first user tag on) and
+    // the named layers.
+    const std::vector<std::string>& GetTags() const;
+    const std::vector<std::pair<int32_t, std::string>>& GetLayers() const;
+
+    // What building the map made: objects the caller destroys when done (instance ID, whether a
+    // game object), and the script assets the scene refers to, for the scene's shared assets.
+    struct Made
+    {
+        std::vector<std::pair<int32_t, bool>> objects;
+        std::vector<Object*> scriptAssets;
+    };
+    // Builds the map's game objects and behaviours (the scripting runtime and a scripting manager
+    // on the game's image must be up) and adds them to the scene from firstLocalID on; the script
+    // assets are mapped to sharedAssets from firstAssetLocalID on. False with the reason for a
+    // class, field or reference the game does not have.
+    bool AddMap(SerializedFileWriter& scene, int64_t firstLocalID, const std::string& sharedAssets,
+                int64_t firstAssetLocalID, Made& made, std::string& error) const;
+
+    // Builds every unit prefab the map places into an asset file from firstLocalID on (each game
+    // object, its transform, its behaviours; their script assets 1000 further on) and names each
+    // by its resources path, "units/<prefab file name in lower case>".
+    struct Prefab
+    {
+        std::string path;   // "units/walker"
+        std::string name;   // the game object's
+        int32_t instanceID; // of the game object
+        int64_t localID;    // of the game object in the asset file
+    };
+    bool AddPrefabs(SerializedFileWriter& assets, int64_t firstLocalID, Made& made, std::vector<Prefab>& prefabs,
+                    std::string& error) const;
+
+private:
+    struct Data;
+    std::unique_ptr<Data> m_Data;
+};

@@ -1,0 +1,80 @@
+#!/bin/sh
+# Builds the game's content into the sample bundle and inspects it: the sides' tags in the
+# managers, the map's game objects in level0 with their game behaviours and serialized fields
+# (references between them, the health held inline), the behaviours' script assets naming the
+# game's image; then content with faults is refused with a reason and exit status 1.
+# Usage: check_game_content.sh DATABUILDER CONTENT-FOLDER
+set -u
+builder="$1"
+content="$2"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+"$builder" bundle --content "$content" "$work/b" > "$work/bundle.txt" 2>&1 || fail "bundle exited $?: $(tail -5 "$work/bundle.txt")"
+data="$work/b/Data"
+"$builder" inspect "$data/globalgamemanagers" > "$work/managers.txt" || fail "the managers do not open"
+"$builder" inspect "$data/level0" > "$work/level0.txt" || fail "level0 does not open"
+"$builder" inspect "$data/sharedassets0.assets" > "$work/shared.txt" || fail "the shared assets do not open"
+"$builder" inspect "$data/Managed/ScriptMetadata.dat" > "$work/metadata.txt" 2>&1 || fail "the metadata does not open"
+
+grep -q '"Game.dll"' "$work/managers.txt" || fail "the scripting manager does not name Game.dll"
+grep -q 'Game.dll' "$work/metadata.txt" || fail "the metadata does not hold Game.dll"
+grep -A3 'tags (vector) \[2\]' "$work/managers.txt" | grep -q '\[1\] (string) = "Red"' || fail "the sides' tags are not in the tag manager"
+grep -q '\[18\] (string) = "Units"' "$work/managers.txt" || fail "layer 18 is not named Units"
+
+# Game objects from local ID 100 on, each side tagged with its user tag (20000 up).
+grep -A30 'object 103: GameObject' "$work/level0.txt" | grep -q 'm_Name (string) = "Blue"' || fail "no Blue side at 103"
+grep -A30 'object 103: GameObject' "$work/level0.txt" | grep -q 'm_Tag (UInt16) = 20000' || fail "Blue is not tagged"
+for name in "Object Pool" Red "Match Rules" "Blue Tasks" "Red Tasks" "Blue Outpost" "Red Walker 2"; do
+  grep -q "m_Name (string) = \"$name\"" "$work/level0.txt" || fail "level0 lacks $name"
+done
+# Behaviours with their fields: references, lists of references, inline health, numbers.
+grep -q 'opponent (PPtr<\$TeamInfo>)' "$work/level0.txt" || fail "no opponent reference"
+grep -q 'units (vector) \[3\]' "$work/level0.txt" || fail "no list of units"
+grep -q 'factory (PPtr<\$MechFactory>)' "$work/level0.txt" || fail "no factory reference"
+grep -q 'health (UnitHealth)' "$work/level0.txt" || fail "no health held inline"
+grep -q 'maximum (float) = 120' "$work/level0.txt" || fail "no walker health"
+grep -q 'armour (int) = 3' "$work/level0.txt" || fail "no outpost armour"
+grep -q 'supplyLimit (int) = 12' "$work/level0.txt" || fail "no supply limit"
+grep -q 'paused (UInt8) = true' "$work/level0.txt" || fail "no paused task manager"
+for class in ObjectPool TeamInfo MechFactory PlayerResources SideResources TaskManager CombatUnit; do
+  grep -q "m_ClassName (string) = \"$class\"" "$work/shared.txt" || fail "no script asset of $class"
+done
+grep -q 'm_AssemblyName (string) = "Game.dll"' "$work/shared.txt" || fail "the script assets do not name Game.dll"
+# The unit prefabs in the resources, by path.
+"$builder" inspect "$data/resources.assets" > "$work/resources.txt" || fail "the resources do not open"
+awk '/object 103: GameObject/,/object 104:/' "$work/resources.txt" | grep -q 'm_Name (string) = "Walker"' || fail "no Walker prefab at 103"
+grep -q 'maximum (float) = 120' "$work/resources.txt" || fail "the Walker prefab has no health"
+grep -q 'm_ClassName (string) = "CombatUnit"' "$work/resources.txt" || fail "the prefabs' script asset is not in the resources"
+grep -A3 'first (string) = "units/walker"' "$work/managers.txt" | grep -q 'm_PathID (SInt64) = 103' || fail "units/walker does not reach the prefab"
+
+# Faults in the content: each refused with its reason, nothing left half-written mattering.
+refuse() {
+  what=$1 expected=$2
+  "$builder" bundle --content "$work/bad" "$work/out" > "$work/err.txt" 2>&1
+  status=$?
+  [ $status -eq 1 ] || fail "$what: exit status $status, not 1"
+  grep -q "$expected" "$work/err.txt" || fail "$what: no '$expected' in: $(grep 'DataBuilder bundle' "$work/err.txt")"
+}
+fresh() { rm -rf "$work/bad" "$work/out"; cp -r "$content" "$work/bad"; }
+
+fresh; rm "$work/bad/Project.json"
+refuse "a missing project" "cannot read '.*Project.json'"
+fresh; printf '{"tags": [' > "$work/bad/Project.json"
+refuse "a cut project" "Project.json' is not JSON"
+fresh; sed -i 's/"class": "TeamInfo"/"class": "TeamInfos"/' "$work/bad/Maps/Arena.json"
+refuse "an unknown class" "the game has no behaviour class \"TeamInfos\""
+fresh; sed -i 's/"supplyLimit": 12/"supplyLimt": 12/' "$work/bad/Maps/Arena.json"
+refuse "an unknown field" "has no field \"supplyLimt\""
+fresh; sed -i 's/"opponent": "@Red"/"opponent": "@Green"/' "$work/bad/Maps/Arena.json"
+refuse "a reference to nothing" "no object is named \"Green\""
+fresh; sed -i 's/"amount": 150/"amount": 150.5/' "$work/bad/Maps/Arena.json"
+refuse "a fraction for a whole number" 'amount: not a whole number'
+fresh; sed -i 's/"rate": 1.0/"rate": 1e300/' "$work/bad/Maps/Arena.json"
+refuse "a number no float holds" 'rate: not a number a float holds'
+fresh; sed -i 's/"prefab": "Walker"/"prefab": "Strider"/' "$work/bad/Maps/Arena.json"
+refuse "a missing prefab" "cannot read '.*Units/Strider.json'"
+fresh; sed -i 's/"tag": "Red"/"tag": "Green"/' "$work/bad/Maps/Arena.json"
+refuse "an unknown tag" "the tag \"Green\" is not one of the project"
+echo "ok"

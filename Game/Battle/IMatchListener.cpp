@@ -1,0 +1,12 @@
+#include "Game/Battle/IMatchListener.h"
+#include "Game/Units/GameImage.h"
+
+namespace Game
+{
+OSK_DEFINE_CLASS(IMatchListener, kGameImageName, kGameNamespace)
+{
+    d.Interface();
+    OSK_ABSTRACT(OnMatchStarted, "rules");
+    OSK_ABSTRACT(OnMatchEnded, "rules");
+}
+} // namespace Game

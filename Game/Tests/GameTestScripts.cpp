@@ -1,0 +1,59 @@
+#include "Game/Tests/GameTestScripts.h"
+#include "Game/Battle/TaskManager.h"
+#include "Platform/ScriptRuntime/StringUtilities.h"
+
+namespace gametests
+{
+std::vector<std::string>& Log()
+{
+    static std::vector<std::string> log;
+    return log;
+}
+
+std::vector<std::string> TakeLog()
+{
+    std::vector<std::string> lines;
+    lines.swap(Log());
+    return lines;
+}
+
+int32_t Unit::GetStrengthValue()
+{
+    return strengthValue;
+}
+
+void Module::OnTick(int32_t tick, Game::TaskManager*)
+{
+    Log().push_back((label != nullptr ? osk::ToUtf8(label) : std::string("?")) + " " + std::to_string(tick));
+}
+
+bool Module::IsReady()
+{
+    return !notReady;
+}
+
+bool Claimant::IsActive()
+{
+    return claimsActive;
+}
+
+OSK_DEFINE_CLASS(Unit, kImageName, kNamespace)
+{
+    OSK_FIELD(strengthValue);
+    OSK_METHOD(GetStrengthValue, osk::kVirtual);
+}
+
+OSK_DEFINE_CLASS(Module, kImageName, kNamespace)
+{
+    OSK_FIELD(label);
+    OSK_FIELD(notReady);
+    OSK_METHOD(OnTick, "tick", "manager", osk::kVirtual);
+    OSK_METHOD(IsReady, osk::kVirtual);
+}
+
+OSK_DEFINE_CLASS(Claimant, kImageName, kNamespace)
+{
+    OSK_FIELD(claimsActive);
+    OSK_METHOD(IsActive, osk::kVirtual);
+}
+} // namespace gametests

@@ -1,0 +1,50 @@
+#pragma once
+// Script classes of the game tests ("GameTestScripts.dll", namespace "GameTests"): game classes
+// made concrete the way the unit and bot kinds will, each recording what the game asked of it.
+#include <cstdint>
+#include <string>
+#include <vector>
+#include "Game/Battle/BotController.h"
+#include "Game/Units/BehaviourBase.h"
+#include "Game/Units/CombatUnit.h"
+
+namespace gametests
+{
+inline constexpr const char* kImageName = "GameTestScripts.dll";
+inline constexpr const char* kNamespace = "GameTests";
+
+// What the test scripts did, in order; cleared by each test.
+std::vector<std::string>& Log();
+// The log so far, which it empties.
+std::vector<std::string> TakeLog();
+
+// GameTests.Unit: a combat unit of a fixed strength value.
+struct Unit : Game::CombatUnit
+{
+    OSK_CLASS(Game::CombatUnit);
+    int32_t strengthValue;
+
+    int32_t GetStrengthValue();
+};
+
+// GameTests.Module: a bot module that logs "<name> <tick>" for each tick, and may say it is not
+// ready.
+struct Module : Game::BotController
+{
+    OSK_CLASS(Game::BotController);
+    osk::Ref<osk::String> label;
+    bool notReady;
+
+    void OnTick(int32_t tick, Game::TaskManager* manager);
+    bool IsReady();
+};
+
+// GameTests.Claimant: claims to be active or not, whatever its game object says.
+struct Claimant : Game::BehaviourBase
+{
+    OSK_CLASS(Game::BehaviourBase);
+    bool claimsActive;
+
+    bool IsActive();
+};
+} // namespace gametests

@@ -1,0 +1,159 @@
+#include "Game/Tests/PlayerScripts/GameProbe.h"
+#include <cstdio>
+#include <string>
+#include "Game/Battle/TaskManager.h"
+#include "Game/Battle/TeamInfo.h"
+#include "Game/Screens/PlayerResources.h"
+#include "Game/Units/ObjectPool.h"
+#include "Platform/ScriptRuntime/StringUtilities.h"
+#include "ScriptApi/CoreModule/BindingFrame.h"
+#include "ScriptApi/CoreModule/GameObject.h"
+#include "ScriptApi/CoreModule/Resources.h"
+#include "ScriptApi/CoreModule/ScriptBehaviour.h"
+#include "ScriptApi/CoreModule/Transform.h"
+#include "ScriptApi/Tests/PlayerScripts/PlayerTestScripts.h"
+
+namespace PlayerTests
+{
+namespace te = TevraEngine;
+
+struct GameProbe : te::ScriptBehaviour
+{
+    OSK_CLASS(te::ScriptBehaviour);
+    int32_t updates;
+    int32_t ticksAtSecondUpdate;
+
+    void Start();
+    void Update();
+};
+
+namespace
+{
+void Say(const std::string& line)
+{
+    std::printf("GameProbe %s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+std::string NameOf(te::Object* object)
+{
+    return te::Object::op_Inequality(object, nullptr) ? osk::ToUtf8(te::Object::get_name(object)) : "(none)";
+}
+
+std::string Yes(bool value)
+{
+    return value ? "yes" : "no";
+}
+
+Game::CombatUnit* UnitAt(osk::ListObject* units, int32_t index)
+{
+    return *static_cast<Game::CombatUnit**>(osk::ListElementAddress(units, index));
+}
+} // namespace
+
+void GameProbe::Start()
+{
+    for (const char* tag : {"Blue", "Red"})
+    {
+        Game::TeamInfo* side = Game::TeamInfo::FindByTag(osk::NewString(tag));
+        if (side == nullptr)
+        {
+            Say(std::string(tag) + ": no side");
+            continue;
+        }
+        Say(std::string(tag) + " side on " + NameOf(te::Component::get_gameObject(side)) + ": units " +
+            std::to_string(side->units != nullptr ? side->units->size : -1) + ", strength " +
+            std::to_string(side->GetStrength()) + ", opponent " +
+            NameOf(side->opponent != nullptr ? te::Component::get_gameObject(side->opponent) : nullptr));
+        Game::SideResources* resources = Game::SideResources::FindByTag(osk::NewString(tag));
+        if (resources != nullptr)
+            Say(std::string(tag) + " resources " + std::to_string(resources->GetAmount()) + " of " +
+                std::to_string(resources->cap) + ", supply " + std::to_string(resources->supplyLimit) + ", free " +
+                std::to_string(resources->GetFreeSupply()));
+        Game::TaskManager* tasks = Game::TaskManager::FindByTag(osk::NewString(tag));
+        if (tasks != nullptr)
+            Say(std::string(tag) + " tasks on " + NameOf(te::Component::get_gameObject(tasks)) + " under " +
+                NameOf(te::Transform::GetParent(te::Component::get_transform(tasks))) + ", paused " +
+                Yes(tasks->paused));
+    }
+    Game::PlayerResources* player = Game::PlayerResources::Instance();
+    Say("player resources on " + NameOf(player != nullptr ? te::Component::get_gameObject(player) : nullptr));
+    Say("pool ready: " + Yes(Game::ObjectPool::instance != nullptr));
+
+    // A unit prefab by its resources path, taken from the pool, given back and taken again.
+    auto* prefab = static_cast<te::GameObject*>(
+        te::Resources::Load(osk::NewString("units/walker"), te::TypeObjectFromHandle(te::GameObject::GetClass())));
+    if (te::Object::op_Equality(prefab, nullptr))
+    {
+        Say("no prefab at units/walker");
+        return;
+    }
+    const te::Quaternion identity = {0.0f, 0.0f, 0.0f, 1.0f};
+    te::GameObject* walker = Game::ObjectPool::Spawn(prefab, te::Vector3{0.0f, 0.0f, 5.0f}, identity);
+    te::GameObject::SetActive(walker, true);
+    auto* unit = te::GameObject::GetComponent<Game::CombatUnit>(walker);
+    if (unit == nullptr || unit->health == nullptr)
+    {
+        Say("the spawned " + NameOf(walker) + " has no combat unit with health");
+        return;
+    }
+    char health[64];
+    std::snprintf(health, sizeof(health), "%g armour %d", static_cast<double>(unit->health->maximum),
+                  unit->health->armour);
+    Say("spawned " + NameOf(walker) + " from units/walker: health " + health + ", kind " +
+        std::to_string(unit->kind) + ", in play " + Yes(osk::CallVirtual<&Game::CombatUnit::IsInPlay>(unit)));
+    te::GameObject::SetActive(walker, false);
+    Game::ObjectPool::Despawn(walker);
+    te::GameObject* again = Game::ObjectPool::Spawn(prefab, te::Vector3{1.0f, 0.0f, 5.0f}, identity);
+    Say("the pool hands the same walker back: " + Yes(again == walker) + ", in play " +
+        Yes(osk::CallVirtual<&Game::CombatUnit::IsInPlay>(unit)));
+}
+
+void GameProbe::Update()
+{
+    ++updates;
+    if (updates == 1)
+    {
+        Game::TeamInfo* red = Game::TeamInfo::FindByTag(osk::NewString("Red"));
+        if (red == nullptr || red->units == nullptr || red->units->size < 2)
+            return;
+        // The scene's units join their side as a producer would add them.
+        osk::ListObject* placed = red->units;
+        red->units = osk::NewList(placed->klass);
+        std::string serials;
+        for (int32_t i = 0; i < placed->size; ++i)
+        {
+            Game::CombatUnit* unit = UnitAt(placed, i);
+            red->AddUnit(unit);
+            serials += (i != 0 ? "," : "") + std::to_string(unit->serial);
+        }
+        Game::CombatUnit* walker = UnitAt(red->units, 1);
+        walker->health->ApplyDamage(10.0f);
+        char fraction[32];
+        std::snprintf(fraction, sizeof(fraction), "%g", static_cast<double>(walker->GetHealthFraction()));
+        osk::CallVirtual<&Game::CombatUnit::RemoveFromPlay>(walker);
+        Say("Red serials " + serials + ", " + NameOf(te::Component::get_gameObject(walker)) + " health " + fraction +
+            ", units " + std::to_string(red->units->size) + ", walkers lost " + std::to_string(red->GetLossCount(2)) +
+            ", structures lost " + std::to_string(red->GetLossCount(1)));
+        if (Game::TaskManager* tasks = Game::TaskManager::FindByTag(osk::NewString("Blue")))
+            tasks->OnMatchStarted(nullptr);
+    }
+    else if (updates == 2 || updates == 4)
+    {
+        // Counted between two updates of the probe, whichever of the two behaviours updates first.
+        Game::TaskManager* tasks = Game::TaskManager::FindByTag(osk::NewString("Blue"));
+        if (tasks != nullptr && updates == 2)
+            ticksAtSecondUpdate = tasks->tick;
+        else if (tasks != nullptr)
+            Say("Blue tasks ticked " + std::to_string(tasks->tick - ticksAtSecondUpdate) + " times in two frames");
+    }
+}
+
+OSK_DEFINE_CLASS(GameProbe, kPlayerTestScriptsImage, kPlayerTestScriptsNamespace)
+{
+    OSK_FIELD(updates, osk::kPrivate, osk::kNotSerialized);
+    OSK_FIELD(ticksAtSecondUpdate, osk::kPrivate, osk::kNotSerialized);
+    OSK_MESSAGE(Start);
+    OSK_MESSAGE(Update);
+}
+} // namespace PlayerTests

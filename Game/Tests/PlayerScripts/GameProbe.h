@@ -1,0 +1,9 @@
+#pragma once
+// PlayerTests.GameProbe (in "PlayerTestScripts.dll"): looks at the game's behaviours of the
+// sample map from outside, in the player, and prints what it finds ("GameProbe ..." lines):
+// in Start the sides found by tag, their resources, supply and task managers, the pool, and a
+// walker taken from the pool by its prefab's resources path, given back and taken again; in
+// its first Update it adds the red side's units to it, hits and removes a walker and starts the
+// blue side's tasks; in its fourth Update it reports how many times the blue task manager ticked since its
+// second.
+inline constexpr const char* kGameProbeClassName = "GameProbe";
