@@ -45,7 +45,7 @@ Vector3 NavUtility::SamplePositionOrSelf(Vector3 position, float maxDistance, in
 {
     TevraEngine::AI::NavMeshHit hit{};
     if (TevraEngine::AI::NavMesh::SamplePosition(position, hit, maxDistance, areaMask))
-        return TevraEngine::AI::NavMeshHit::get_position(&hit);
+        return TevraEngine::AI::NavMeshHit::get_hitPosition(&hit);
     return position;
 }
 
