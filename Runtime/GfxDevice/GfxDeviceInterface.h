@@ -25,6 +25,8 @@
 class FrameTimingManager;
 class GfxAsyncReadbackData;
 class GfxDeviceClient;
+class GpuProgram;
+struct CreateGpuProgramOutput;
 class ProfilerMarker;
 struct ColorRGBAf;
 struct GfxAsyncReadbackRequest;
@@ -178,6 +180,15 @@ public:
         DefaultUpdateConstantBuffers(fence, blocks, keys, sizes, count);
     }
     virtual void SetGlobalConstantBufferData(const void* /*block*/) {}
+    // Shader programs.
+    // The program object of one stage from the shader data of a program type; null when this
+    // device cannot build it (an unrecognised type is reported). Destroyed with DestroyGpuProgram.
+    virtual GpuProgram* CreateGpuProgram(int programType, const dynamic_array<uint8_t>& source,
+                                         CreateGpuProgramOutput& output)
+    {
+        return DefaultCreateGpuProgram(programType, source, output);
+    }
+    virtual void DestroyGpuProgram(GpuProgram* program) { DefaultDestroyGpuProgram(program); }
     // The back end's shared declaration of the layout (from its VertexDeclarationCache).
     virtual VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& /*layout*/) { return nullptr; }
 
@@ -245,8 +256,8 @@ public:
     // deleted and src is free.
     virtual void ReplaceTexture(void* /*context*/, TextureID dst, TextureID src) { DefaultReplaceTexture(dst, src); }
     // Creates and fills a texture (dimension 2) from its whole mip chain.
-    virtual void UploadTexture2D(TextureID id, int dimension, const uint8_t* data, int dataSize, int width,
-                                 int height, GraphicsFormat format, int mipCount, uint32_t flags) = 0;
+    virtual void UploadTexture2D(TextureID id, int dimension, const uint8_t* data, int dataSize, int width, int height,
+                                 GraphicsFormat format, int mipCount, uint32_t flags) = 0;
     virtual void UploadTextureSubData2D(TextureID id, const uint8_t* data, int dataSize, int mip, int x, int y,
                                         int width, int height, GraphicsFormat format, uint32_t uploadFlags) = 0;
     virtual void UploadTextureCube(TextureID id, const uint8_t* data, int dataSize, int faceDataSize, int size,
@@ -490,6 +501,9 @@ protected:
     void DefaultAllocateConstantBufferUpdates(void** blocks, const uint64_t* sizes, uint64_t count);
     void DefaultUpdateConstantBuffers(JobFence& fence, void** blocks, const uint64_t* keys, const uint64_t* sizes,
                                       uint64_t count);
+    GpuProgram* DefaultCreateGpuProgram(int programType, const dynamic_array<uint8_t>& source,
+                                        CreateGpuProgramOutput& output);
+    void DefaultDestroyGpuProgram(GpuProgram* program);
     void DefaultEndGeometryJob(uint32_t& jobSlot);
     void DefaultSyncPendingJobFences();
     void DefaultEndGeometryJobs(int count);

@@ -280,6 +280,21 @@ void NullGfxDevice::SetGlobalConstantBufferData(const void* block)
     Record("SetGlobalConstantBufferData", block);
 }
 
+GpuProgram* NullGfxDevice::CreateGpuProgram(int programType, const dynamic_array<uint8_t>& source,
+                                            CreateGpuProgramOutput& output)
+{
+    ArgumentDigest contents;
+    contents.AddBytes(source.data(), source.size());
+    Record("CreateGpuProgram", programType, contents.Get(), static_cast<uint64_t>(source.size()));
+    return GfxDevice::CreateGpuProgram(programType, source, output);
+}
+
+void NullGfxDevice::DestroyGpuProgram(GpuProgram* program)
+{
+    Record("DestroyGpuProgram", program != nullptr);
+    GfxDevice::DestroyGpuProgram(program);
+}
+
 VertexDeclaration* NullGfxDevice::GetVertexDeclaration(const VertexChannelsInfo& layout)
 {
     ArgumentDigest channels;
@@ -352,7 +367,7 @@ void NullGfxDevice::ResolveDepthSurface(RenderSurfaceBase* src, RenderSurfaceBas
 RenderSurfaceBase* NullGfxDevice::GetActiveRenderColorSurface(int index) const
 {
     return index >= 0 && static_cast<uint32_t>(index) < m_ActiveTargets.colorCount ? m_ActiveTargets.color[index]
-                                                                                    : nullptr;
+                                                                                   : nullptr;
 }
 
 uint32_t NullGfxDevice::GetRenderSurfaceRecordSize(bool) const
@@ -491,8 +506,8 @@ void NullGfxDevice::UploadTexture2DArray(TextureID id, const uint8_t* data, int 
            static_cast<uint32_t>(format), mipCount, flags);
 }
 
-void NullGfxDevice::UploadTextureCubeArray(TextureID id, const uint8_t* data, int dataSize, int faceDataSize,
-                                           int size, int count, GraphicsFormat format, int mipCount, uint32_t flags)
+void NullGfxDevice::UploadTextureCubeArray(TextureID id, const uint8_t* data, int dataSize, int faceDataSize, int size,
+                                           int count, GraphicsFormat format, int mipCount, uint32_t flags)
 {
     Record("UploadTextureCubeArray", id, DigestOf(data, dataSize), dataSize, faceDataSize, size, count,
            static_cast<uint32_t>(format), mipCount, flags);

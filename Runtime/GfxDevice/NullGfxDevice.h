@@ -131,6 +131,9 @@ public:
     void UpdateConstantBuffers(JobFence& fence, void** blocks, const uint64_t* keys, const uint64_t* sizes,
                                uint64_t count) override;
     void SetGlobalConstantBufferData(const void* block) override;
+    GpuProgram* CreateGpuProgram(int programType, const dynamic_array<uint8_t>& source,
+                                 CreateGpuProgramOutput& output) override;
+    void DestroyGpuProgram(GpuProgram* program) override;
     VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& layout) override;
     void EndGeometryJob(uint32_t& jobSlot) override;
     void SyncPendingJobFences() override;

@@ -10,7 +10,7 @@
 class MinimalGfxDevice : public GfxDevice
 {
 public:
-    MinimalGfxDevice() : GfxDevice(kGfxRendererNull, kMemGfxDevice) {}
+    explicit MinimalGfxDevice(int renderer = kGfxRendererNull) : GfxDevice(renderer, kMemGfxDevice) {}
 
     void BeginPluginEvent() override
     {
