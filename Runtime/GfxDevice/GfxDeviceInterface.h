@@ -24,9 +24,12 @@
 
 class FrameTimingManager;
 class GfxAsyncReadbackData;
+class GfxBuffer;
 class GfxDeviceClient;
 class GpuProgram;
 struct CreateGpuProgramOutput;
+struct GpuSkinningSources;
+struct SkinPoseData;
 class ProfilerMarker;
 struct ColorRGBAf;
 struct GfxAsyncReadbackRequest;
@@ -189,6 +192,30 @@ public:
         return DefaultCreateGpuProgram(programType, source, output);
     }
     virtual void DestroyGpuProgram(GpuProgram* program) { DefaultDestroyGpuProgram(program); }
+    // Compute buffers.
+    // Writes size bytes of data at offset into the buffer's storage.
+    virtual void SetComputeBufferData(GfxBuffer* /*buffer*/, const void* /*data*/, uint32_t /*size*/,
+                                      uint32_t /*offset*/)
+    {
+    }
+
+    // Skinning and blend shapes on the GPU (GpuSkinning.h), run by the built-in compute shaders.
+    // Waits for the pose's job, uploads its matrices into bones and drops one pose reference.
+    virtual void UpdateSkinBonePoses(GfxBuffer* bones, SkinPoseData* pose) { DefaultUpdateSkinBonePoses(bones, pose); }
+    // Skins vertexCount vertices into destination; bonesPerVertex 1, 2, 4 or 255 (variable);
+    // channels: positions, optionally normals and tangents (other masks do nothing).
+    virtual void SkinOnGPU(const GpuSkinningSources& sources, void* /*unused*/, GfxBuffer* bones,
+                           GfxBuffer* destination, int vertexCount, int bonesPerVertex, uint32_t channels)
+    {
+        DefaultSkinOnGPU(sources, bones, destination, vertexCount, bonesPerVertex, channels);
+    }
+    // Adds weight times one blend shape's deltas to vertices [firstVertex, firstVertex + count).
+    virtual void ApplyBlendShape(GfxBuffer* vertices, GfxBuffer* blendShapeVertices, int firstVertex, int vertexCount,
+                                 uint32_t channels, float weight)
+    {
+        DefaultApplyBlendShape(vertices, blendShapeVertices, firstVertex, vertexCount, channels, weight);
+    }
+
     // The back end's shared declaration of the layout (from its VertexDeclarationCache).
     virtual VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& /*layout*/) { return nullptr; }
 
@@ -504,6 +531,11 @@ protected:
     GpuProgram* DefaultCreateGpuProgram(int programType, const dynamic_array<uint8_t>& source,
                                         CreateGpuProgramOutput& output);
     void DefaultDestroyGpuProgram(GpuProgram* program);
+    void DefaultUpdateSkinBonePoses(GfxBuffer* bones, SkinPoseData* pose);
+    void DefaultSkinOnGPU(const GpuSkinningSources& sources, GfxBuffer* bones, GfxBuffer* destination, int vertexCount,
+                          int bonesPerVertex, uint32_t channels);
+    void DefaultApplyBlendShape(GfxBuffer* vertices, GfxBuffer* blendShapeVertices, int firstVertex, int vertexCount,
+                                uint32_t channels, float weight);
     void DefaultEndGeometryJob(uint32_t& jobSlot);
     void DefaultSyncPendingJobFences();
     void DefaultEndGeometryJobs(int count);

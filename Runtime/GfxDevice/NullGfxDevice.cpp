@@ -3,8 +3,10 @@
 #include <type_traits>
 #include "PlatformDependent/iPhonePlayer/PresentWithStats.h"
 #include "Runtime/GfxDevice/GfxAsyncReadbackData.h"
+#include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxResourceIDMap.h"
+#include "Runtime/GfxDevice/GpuSkinning.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
@@ -43,6 +45,12 @@ public:
 private:
     uint64_t m_Value = 0xCBF29CE484222325ull;
 };
+
+// Buffers are recorded by their compute handle (0 for none).
+uint32_t ComputeHandleOf(const GfxBuffer* buffer)
+{
+    return buffer != nullptr ? buffer->GetComputeBufferID() : 0;
+}
 } // namespace
 
 template <typename... Args>
@@ -293,6 +301,35 @@ void NullGfxDevice::DestroyGpuProgram(GpuProgram* program)
 {
     Record("DestroyGpuProgram", program != nullptr);
     GfxDevice::DestroyGpuProgram(program);
+}
+
+void NullGfxDevice::SetComputeBufferData(GfxBuffer* buffer, const void* data, uint32_t size, uint32_t offset)
+{
+    ArgumentDigest contents;
+    contents.AddBytes(data, size);
+    Record("SetComputeBufferData", ComputeHandleOf(buffer), contents.Get(), size, offset);
+}
+
+void NullGfxDevice::UpdateSkinBonePoses(GfxBuffer* bones, SkinPoseData* pose)
+{
+    Record("UpdateSkinBonePoses", ComputeHandleOf(bones), pose != nullptr ? pose->boneCount : -1);
+    GfxDevice::UpdateSkinBonePoses(bones, pose);
+}
+
+void NullGfxDevice::SkinOnGPU(const GpuSkinningSources& sources, void* unused, GfxBuffer* bones, GfxBuffer* destination,
+                              int vertexCount, int bonesPerVertex, uint32_t channels)
+{
+    Record("SkinOnGPU", ComputeHandleOf(sources.vertices), ComputeHandleOf(sources.skin), ComputeHandleOf(bones),
+           ComputeHandleOf(destination), vertexCount, bonesPerVertex, channels);
+    GfxDevice::SkinOnGPU(sources, unused, bones, destination, vertexCount, bonesPerVertex, channels);
+}
+
+void NullGfxDevice::ApplyBlendShape(GfxBuffer* vertices, GfxBuffer* blendShapeVertices, int firstVertex,
+                                    int vertexCount, uint32_t channels, float weight)
+{
+    Record("ApplyBlendShape", ComputeHandleOf(vertices), ComputeHandleOf(blendShapeVertices), firstVertex, vertexCount,
+           channels, weight);
+    GfxDevice::ApplyBlendShape(vertices, blendShapeVertices, firstVertex, vertexCount, channels, weight);
 }
 
 VertexDeclaration* NullGfxDevice::GetVertexDeclaration(const VertexChannelsInfo& layout)

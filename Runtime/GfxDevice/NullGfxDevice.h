@@ -134,6 +134,12 @@ public:
     GpuProgram* CreateGpuProgram(int programType, const dynamic_array<uint8_t>& source,
                                  CreateGpuProgramOutput& output) override;
     void DestroyGpuProgram(GpuProgram* program) override;
+    void SetComputeBufferData(GfxBuffer* buffer, const void* data, uint32_t size, uint32_t offset) override;
+    void UpdateSkinBonePoses(GfxBuffer* bones, SkinPoseData* pose) override;
+    void SkinOnGPU(const GpuSkinningSources& sources, void* unused, GfxBuffer* bones, GfxBuffer* destination,
+                   int vertexCount, int bonesPerVertex, uint32_t channels) override;
+    void ApplyBlendShape(GfxBuffer* vertices, GfxBuffer* blendShapeVertices, int firstVertex, int vertexCount,
+                         uint32_t channels, float weight) override;
     VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& layout) override;
     void EndGeometryJob(uint32_t& jobSlot) override;
     void SyncPendingJobFences() override;
