@@ -244,13 +244,43 @@ public:
     {
         return DefaultCreateRenderDepthSurface(id, width, height, samples, depth, dimension, depthFormat, flags);
     }
+    // CreateRenderColorSurface keeping the whole mip chain.
+    RenderSurfaceBase* CreateRenderColorSurfaceDefault(TextureID id, int width, int height, int samples, int depth,
+                                                       int dimension, GraphicsFormat format, uint32_t flags)
+    {
+        return CreateRenderColorSurface(id, width, height, samples, depth, -1, dimension, format, flags);
+    }
     // Destroys the surface and sets the pointer to null; back-buffer proxies stay.
     virtual void DestroyRenderSurface(RenderSurfaceBase*& surface) { DefaultDestroyRenderSurface(surface); }
     virtual void ResolveColorSurface(RenderSurfaceBase* src, RenderSurfaceBase* dst) = 0;
     virtual void ResolveDepthSurface(RenderSurfaceBase* /*src*/, RenderSurfaceBase* /*dst*/) {}
+    // The surface's contents need not be kept (a tile-based device skips storing them).
+    virtual void DiscardContents(RenderSurfaceBase*& /*surface*/) {}
+    // Nothing pending to load into the bound surfaces, or into one surface (a threaded client
+    // tracks it; a direct device has nothing to reset).
+    virtual void ResetActiveTargetsLoadState() {}
+    virtual void ResetSurfaceLoadState(RenderSurfaceBase* /*surface*/) {}
     virtual RenderSurfaceBase* GetActiveRenderColorSurface(int index) const = 0;
     virtual RenderSurfaceBase* GetActiveRenderDepthSurface() const = 0;
     virtual int GetActiveRenderTargetCount() const = 0;
+    // Fills colors[0, count) and depth; returns the count.
+    virtual int GetActiveRenderTargets(RenderSurfaceBase** colors, RenderSurfaceBase** depth) const
+    {
+        return DefaultGetActiveRenderTargets(colors, depth);
+    }
+    // The size of colour target 0 (0 without one).
+    virtual int GetActiveRenderTargetWidth() const { return DefaultGetActiveRenderTargetSize(true); }
+    virtual int GetActiveRenderTargetHeight() const { return DefaultGetActiveRenderTargetSize(false); }
+    // Whether colour target 0 is the back buffer.
+    virtual bool IsRenderingToBackBuffer() const { return DefaultIsRenderingToBackBuffer(); }
+    // The device's records of the back buffer (null until set): copies of the back end's
+    // surfaces marked as back buffer, which DestroyRenderSurface leaves alone.
+    virtual RenderSurfaceBase* GetBackBufferColorSurface() { return m_BackBufferColor; }
+    virtual RenderSurfaceBase* GetBackBufferDepthSurface() { return m_BackBufferDepth; }
+    virtual void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+    {
+        DefaultSetBackBufferColorDepthSurface(color, depth);
+    }
     // The size of the device's surface record (RenderSurfaceBase and the back end's fields).
     virtual uint32_t GetRenderSurfaceRecordSize(bool colorSurface) const = 0;
     // A zeroed record of that size with one sample; freed with DeallocRenderSurface.
@@ -264,6 +294,27 @@ public:
         DefaultCopyRenderSurfaceDesc(dst, src);
     }
     virtual void AliasRenderSurfacePlatform(RenderSurfaceBase* /*surface*/, TextureID /*id*/) {}
+    // Per-surface switches of a pooled render texture's surfaces (false when it goes back to the
+    // pool), their textures' sampler settings, and usage flags of multisampled surfaces (4 or 0).
+    virtual void SetRenderSurfaceColorOption(RenderSurfaceBase* /*surface*/, bool /*enable*/) {}
+    virtual void SetRenderSurfaceDepthOption(RenderSurfaceBase* /*surface*/, bool /*enable*/) {}
+    virtual void SetRenderSurfaceSampler(RenderSurfaceBase* /*surface*/, int /*filter*/, int /*anisotropy*/,
+                                         bool /*wrap*/, float /*mipBias*/)
+    {
+    }
+    virtual void SetRenderDepthSurfaceSampler(RenderSurfaceBase* /*surface*/, bool /*compare*/, int /*filter*/,
+                                              int /*anisotropy*/, bool /*wrap*/, float /*mipBias*/)
+    {
+    }
+    virtual void SetRenderSurfaceUsage(RenderSurfaceBase* /*surface*/, uint32_t /*flags*/) {}
+    // Views: a record that stands for another surface. A direct device uses the surface itself
+    // (a threaded client allocates records of its own).
+    virtual RenderSurfaceBase* AllocRenderSurfaceView() { return nullptr; }
+    virtual void InitRenderSurfaceView(RenderSurfaceBase*& view, RenderSurfaceBase* surface, int /*value*/)
+    {
+        view = surface;
+    }
+    virtual void ReleaseRenderSurfaceView(RenderSurfaceBase*& view) { view = nullptr; }
 
     // Textures.
     // An ID from the process-wide texture ID allocator (TextureIdAllocator.h); any thread.
@@ -550,6 +601,10 @@ protected:
     RenderSurfaceBase* DefaultAllocRenderSurface(bool colorSurface);
     void DefaultDeallocRenderSurface(RenderSurfaceBase* surface);
     void DefaultCopyRenderSurfaceDesc(RenderSurfaceBase* dst, const RenderSurfaceBase* src);
+    int DefaultGetActiveRenderTargets(RenderSurfaceBase** colors, RenderSurfaceBase** depth) const;
+    int DefaultGetActiveRenderTargetSize(bool width) const;
+    bool DefaultIsRenderingToBackBuffer() const;
+    void DefaultSetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth);
     void DefaultBeginRenderPass(const RenderPassSetup& setup);
     void DefaultNextSubPass();
     void DefaultEndRenderPass();
@@ -606,6 +661,9 @@ protected:
     RenderPassSetup m_RenderPass;
     dynamic_array<SubPassPlan> m_SubPassPlans{kMemGfxDevice};
     int m_CurrentSubPass = -1;
+    // The back-buffer proxies, made by the first SetBackBufferColorDepthSurface.
+    RenderSurfaceBase* m_BackBufferColor = nullptr;
+    RenderSurfaceBase* m_BackBufferDepth = nullptr;
 };
 
 // The installed main-thread device; only when IsGfxDevice().

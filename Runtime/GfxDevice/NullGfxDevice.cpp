@@ -46,6 +46,12 @@ private:
     uint64_t m_Value = 0xCBF29CE484222325ull;
 };
 
+// Surfaces are recorded by their texture ID (0 for none).
+TextureID SurfaceTextureOf(const RenderSurfaceBase* surface)
+{
+    return surface != nullptr ? surface->textureID : 0;
+}
+
 // Buffers are recorded by their compute handle (0 for none).
 uint32_t ComputeHandleOf(const GfxBuffer* buffer)
 {
@@ -427,6 +433,38 @@ bool NullGfxDevice::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface,
 void NullGfxDevice::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
 {
     Record("DestroyRenderSurfacePlatform", surface);
+}
+
+void NullGfxDevice::DiscardContents(RenderSurfaceBase*& surface)
+{
+    Record("DiscardContents", SurfaceTextureOf(surface));
+}
+
+void NullGfxDevice::SetRenderSurfaceColorOption(RenderSurfaceBase* surface, bool enable)
+{
+    Record("SetRenderSurfaceColorOption", SurfaceTextureOf(surface), enable);
+}
+
+void NullGfxDevice::SetRenderSurfaceDepthOption(RenderSurfaceBase* surface, bool enable)
+{
+    Record("SetRenderSurfaceDepthOption", SurfaceTextureOf(surface), enable);
+}
+
+void NullGfxDevice::SetRenderSurfaceSampler(RenderSurfaceBase* surface, int filter, int anisotropy, bool wrap,
+                                            float mipBias)
+{
+    Record("SetRenderSurfaceSampler", SurfaceTextureOf(surface), filter, anisotropy, wrap, mipBias);
+}
+
+void NullGfxDevice::SetRenderDepthSurfaceSampler(RenderSurfaceBase* surface, bool compare, int filter, int anisotropy,
+                                                 bool wrap, float mipBias)
+{
+    Record("SetRenderDepthSurfaceSampler", SurfaceTextureOf(surface), compare, filter, anisotropy, wrap, mipBias);
+}
+
+void NullGfxDevice::SetRenderSurfaceUsage(RenderSurfaceBase* surface, uint32_t flags)
+{
+    Record("SetRenderSurfaceUsage", SurfaceTextureOf(surface), flags);
 }
 
 void NullGfxDevice::SetRenderTargetsImpl(const GfxRenderTargetSetup& setup)

@@ -163,6 +163,14 @@ public:
     bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int depthFormat) override;
     void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
     void SetRenderTargetsImpl(const GfxRenderTargetSetup& setup) override;
+    void DiscardContents(RenderSurfaceBase*& surface) override;
+    void SetRenderSurfaceColorOption(RenderSurfaceBase* surface, bool enable) override;
+    void SetRenderSurfaceDepthOption(RenderSurfaceBase* surface, bool enable) override;
+    void SetRenderSurfaceSampler(RenderSurfaceBase* surface, int filter, int anisotropy, bool wrap,
+                                 float mipBias) override;
+    void SetRenderDepthSurfaceSampler(RenderSurfaceBase* surface, bool compare, int filter, int anisotropy, bool wrap,
+                                      float mipBias) override;
+    void SetRenderSurfaceUsage(RenderSurfaceBase* surface, uint32_t flags) override;
     void BeginRenderPassImpl(const RenderPassSetup& setup) override;
     void NextSubPassImpl() override;
     void EndRenderPassImpl() override;
