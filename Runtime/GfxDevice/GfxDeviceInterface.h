@@ -333,6 +333,30 @@ public:
     // After an asynchronous upload into src: dst names the new texture, the old one under dst is
     // deleted and src is free.
     virtual void ReplaceTexture(void* /*context*/, TextureID dst, TextureID src) { DefaultReplaceTexture(dst, src); }
+    // Asynchronous texture uploads, for a device that uploads on a queue of its own. The texture
+    // code asks AsyncUploadBegin when it uploads a 2D texture and keeps the answer; a device
+    // without such uploads says no and hands out no upload or staging buffer.
+    virtual bool AsyncUploadBegin(TextureID /*id*/, int /*dimension*/, int /*width*/, int /*height*/, int /*mipCount*/,
+                                  void** record)
+    {
+        if (record != nullptr)
+            *record = nullptr;
+        return false;
+    }
+    virtual void* AsyncUploadCreate(TextureID /*id*/, GraphicsFormat /*format*/, int /*width*/, int /*height*/,
+                                    int /*mipCount*/, uint32_t /*flags*/)
+    {
+        return nullptr;
+    }
+    // The staging memory of an upload into *buffer; its size in bytes.
+    virtual int AsyncUploadGetBuffer(void* /*upload*/, void** buffer)
+    {
+        *buffer = nullptr;
+        return 0;
+    }
+    virtual void AsyncUploadRelease(void* /*upload*/) {}
+    virtual void AsyncUploadFinish(void** /*upload*/) {}
+    virtual void AsyncUploadCommit(void* /*upload*/) {}
     // Creates and fills a texture (dimension 2) from its whole mip chain.
     virtual void UploadTexture2D(TextureID id, int dimension, const uint8_t* data, int dataSize, int width, int height,
                                  GraphicsFormat format, int mipCount, uint32_t flags) = 0;

@@ -435,6 +435,12 @@ void NullGfxDevice::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
     Record("DestroyRenderSurfacePlatform", surface);
 }
 
+bool NullGfxDevice::AsyncUploadBegin(TextureID id, int dimension, int width, int height, int mipCount, void** record)
+{
+    Record("AsyncUploadBegin", id, dimension, width, height, mipCount);
+    return GfxDevice::AsyncUploadBegin(id, dimension, width, height, mipCount, record);
+}
+
 void NullGfxDevice::DiscardContents(RenderSurfaceBase*& surface)
 {
     Record("DiscardContents", SurfaceTextureOf(surface));

@@ -164,6 +164,7 @@ public:
     void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
     void SetRenderTargetsImpl(const GfxRenderTargetSetup& setup) override;
     void DiscardContents(RenderSurfaceBase*& surface) override;
+    bool AsyncUploadBegin(TextureID id, int dimension, int width, int height, int mipCount, void** record) override;
     void SetRenderSurfaceColorOption(RenderSurfaceBase* surface, bool enable) override;
     void SetRenderSurfaceDepthOption(RenderSurfaceBase* surface, bool enable) override;
     void SetRenderSurfaceSampler(RenderSurfaceBase* surface, int filter, int anisotropy, bool wrap,
