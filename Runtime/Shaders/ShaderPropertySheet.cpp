@@ -14,8 +14,6 @@ const char* PropertyNameText(int32_t name)
 }
 } // namespace
 
-ShaderPropertySheet::ShaderPropertySheet(MemLabelId label) : m_Names(label), m_Descriptors(label), m_Values(label) {}
-
 int ShaderPropertySheet::FindPropertyIndex(int32_t name, ShaderPropertyKind kind) const
 {
     for (int i = m_Ranges[kind]; i < m_Ranges[kind + 1]; ++i)

@@ -51,7 +51,9 @@ public:
     static constexpr uint32_t kFlagGamma = 1;
     static constexpr uint32_t kFlagKnownNew = 2;
 
-    explicit ShaderPropertySheet(MemLabelId label);
+    // Inline with the destructor: the global shader pass context, which the object layer creates,
+    // holds a sheet, and the object layer links nothing of this one's.
+    explicit ShaderPropertySheet(MemLabelId label) : m_Names(label), m_Descriptors(label), m_Values(label) {}
     ShaderPropertySheet(const ShaderPropertySheet&) = delete;
     ShaderPropertySheet& operator=(const ShaderPropertySheet&) = delete;
     virtual ~ShaderPropertySheet() = default;

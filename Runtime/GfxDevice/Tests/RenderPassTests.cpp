@@ -1,12 +1,14 @@
 // Render surfaces, render targets and the render-pass emulation of the device base, on the null
 // device: creation and destruction with scaling registration, target validation, the active
 // target queries and back-buffer proxies, pass validation messages, the load and store plan of
-// each sub-pass, and resolves at the end.
+// each sub-pass, input attachments as global textures, and resolves at the end.
 #include <gtest/gtest.h>
 #include <string>
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/SurfaceScaleManager.h"
 #include "Runtime/Graphics/Format/GraphicsFormat.h"
+#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace
@@ -368,4 +370,37 @@ TEST_F(RenderPassTest, ADirectDevicesSurfaceViewIsTheSurfaceItself)
     device.ReleaseRenderSurfaceView(view);
     EXPECT_EQ(nullptr, view);
     EXPECT_EQ(32, surface->width) << "releasing the view leaves the surface";
+}
+
+TEST_F(RenderPassTest, InputAttachmentsBecomeTheGlobalFramebufferInputTextures)
+{
+    const bool ownContext = GetGlobalShaderPassContextPtr() == nullptr && CreateGlobalShaderPassContext();
+    ShaderPassContext* context = GetGlobalShaderPassContextPtr();
+    ASSERT_NE(nullptr, context);
+    RenderSurfaceBase* albedo = Color(16, 16);
+    RenderSurfaceBase* normals = Color(16, 16);
+    RenderSurfaceBase* lit = Color(16, 16);
+    albedo->textureID = 901;
+    normals->textureID = 902;
+    RenderPassSetup setup;
+    for (RenderSurfaceBase* surface : {albedo, normals, lit})
+        setup.attachments.push_back(Attach(surface, kLoadActionClear, kStoreActionDontCare));
+    setup.subPasses.push_back(Writes({0, 1}));
+    setup.subPasses.push_back(Writes({2}, {1, 0}));
+
+    const int32_t input0 = FastPropertyName::FromName("_TevraFBInput0").index;
+    const int32_t input1 = FastPropertyName::FromName("_TevraFBInput1").index;
+    device.BeginRenderPass(setup);
+    EXPECT_EQ(-1, context->properties.FindPropertyIndex(input0, kShaderPropTexture)) << "sub-pass 0 reads nothing";
+    device.NextSubPass();
+    const int first = context->properties.FindPropertyIndex(input0, kShaderPropTexture);
+    const int second = context->properties.FindPropertyIndex(input1, kShaderPropTexture);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    EXPECT_EQ(902u, context->properties.GetTextureAt(first)->textureID) << "inputs in the sub-pass's order";
+    EXPECT_EQ(2, context->properties.GetTextureAt(first)->dimension);
+    EXPECT_EQ(901u, context->properties.GetTextureAt(second)->textureID);
+    device.EndRenderPass();
+    if (ownContext)
+        DeleteGlobalShaderPassContext();
 }
