@@ -219,17 +219,23 @@ int GpuProgramParameters::AddStructParam(const char* name, int index, int struct
     return static_cast<int>(structs.size()) - 1;
 }
 
+void GpuProgramParameters::AddStructMember(int cbIndex, int structIndex, const StructMemberParameter& member)
+{
+    // A member of a struct that was never added is dropped.
+    if (!IsValidBufferIndex(cbIndex) ||
+        structIndex >= static_cast<int>(m_ConstantBuffers[cbIndex].m_StructParams.size()))
+        return;
+    m_ConstantBuffers[cbIndex].m_StructParams[structIndex].m_Members.push_back(member);
+}
+
 void GpuProgramParameters::AddVectorParam(const char* name, int index, int arraySize, int type, int dimension,
                                           int cbIndex, int structIndex, ShaderPropertyNameSet* names)
 {
     const int32_t id = InternName(name, names);
     if (structIndex >= 0)
     {
-        if (!IsValidBufferIndex(cbIndex) ||
-            structIndex >= static_cast<int>(m_ConstantBuffers[cbIndex].m_StructParams.size()))
-            return;
-        m_ConstantBuffers[cbIndex].m_StructParams[structIndex].m_Members.push_back(
-            StructMemberParameter{id, index, type, 1, static_cast<uint8_t>(dimension)});
+        AddStructMember(cbIndex, structIndex,
+                        StructMemberParameter{id, index, type, 1, static_cast<uint8_t>(dimension)});
         return;
     }
     if (dynamic_array<ValueParameter>* list = ValueListOf(cbIndex))
@@ -242,10 +248,8 @@ void GpuProgramParameters::AddMatrixParam(const char* name, int index, int array
     const int32_t id = InternName(name, names);
     if (structIndex >= 0)
     {
-        if (!IsValidBufferIndex(cbIndex) ||
-            structIndex >= static_cast<int>(m_ConstantBuffers[cbIndex].m_StructParams.size()))
-            return;
-        m_ConstantBuffers[cbIndex].m_StructParams[structIndex].m_Members.push_back(
+        AddStructMember(
+            cbIndex, structIndex,
             StructMemberParameter{id, index, type, static_cast<uint8_t>(rows), static_cast<uint8_t>(columns)});
         return;
     }

@@ -222,6 +222,7 @@ public:
 private:
     dynamic_array<ValueParameter>* ValueListOf(int cbIndex);
     bool IsValidBufferIndex(int cbIndex) const;
+    void AddStructMember(int cbIndex, int structIndex, const StructMemberParameter& member);
 
     uint32_t m_ScalarCount = 0;
     uint32_t m_VectorCount = 0;
