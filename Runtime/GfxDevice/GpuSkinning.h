@@ -12,7 +12,7 @@
 #include "Runtime/Jobs/JobTypes.h"
 
 class GfxBuffer;
-struct Matrix4x4f;
+class Matrix4x4f;
 
 // Vertex channels a skinning or blend-shape dispatch deforms.
 enum GpuSkinningChannels : uint32_t

@@ -13,7 +13,7 @@
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderTextureProperty.h"
 
-struct Matrix4x4f;
+class Matrix4x4f;
 
 enum ShaderPropertyKind : int32_t
 {
