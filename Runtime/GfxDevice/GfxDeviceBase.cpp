@@ -42,6 +42,10 @@ void GfxDevice::ReleaseBaseState()
     if (m_FrameTimingManager != nullptr)
         TEVRA_DELETE(m_FrameTimingManager, m_MemoryLabel);
     m_FrameTimingManager = nullptr;
+    DefaultDeallocRenderSurface(m_BackBufferColor);
+    DefaultDeallocRenderSurface(m_BackBufferDepth);
+    m_BackBufferColor = nullptr;
+    m_BackBufferDepth = nullptr;
 }
 
 void GfxDevice::DefaultInvalidateState()

@@ -25,7 +25,12 @@
 
 class FrameTimingManager;
 class GfxAsyncReadbackData;
+class GfxBuffer;
 class GfxDeviceClient;
+class GpuProgram;
+struct CreateGpuProgramOutput;
+struct GpuSkinningSources;
+struct SkinPoseData;
 class ProfilerMarker;
 struct ColorRGBAf;
 struct GfxAsyncReadbackRequest;
@@ -190,6 +195,39 @@ public:
         DefaultUpdateConstantBuffers(fence, blocks, keys, sizes, count);
     }
     virtual void SetGlobalConstantBufferData(const void* /*block*/) {}
+    // Shader programs.
+    // The program object of one stage from the shader data of a program type; null when this
+    // device cannot build it (an unrecognised type is reported). Destroyed with DestroyGpuProgram.
+    virtual GpuProgram* CreateGpuProgram(int programType, const dynamic_array<uint8_t>& source,
+                                         CreateGpuProgramOutput& output)
+    {
+        return DefaultCreateGpuProgram(programType, source, output);
+    }
+    virtual void DestroyGpuProgram(GpuProgram* program) { DefaultDestroyGpuProgram(program); }
+    // Compute buffers.
+    // Writes size bytes of data at offset into the buffer's storage.
+    virtual void SetComputeBufferData(GfxBuffer* /*buffer*/, const void* /*data*/, uint32_t /*size*/,
+                                      uint32_t /*offset*/)
+    {
+    }
+
+    // Skinning and blend shapes on the GPU (GpuSkinning.h), run by the built-in compute shaders.
+    // Waits for the pose's job, uploads its matrices into bones and drops one pose reference.
+    virtual void UpdateSkinBonePoses(GfxBuffer* bones, SkinPoseData* pose) { DefaultUpdateSkinBonePoses(bones, pose); }
+    // Skins vertexCount vertices into destination; bonesPerVertex 1, 2, 4 or 255 (variable);
+    // channels: positions, optionally normals and tangents (other masks do nothing).
+    virtual void SkinOnGPU(const GpuSkinningSources& sources, void* /*unused*/, GfxBuffer* bones,
+                           GfxBuffer* destination, int vertexCount, int bonesPerVertex, uint32_t channels)
+    {
+        DefaultSkinOnGPU(sources, bones, destination, vertexCount, bonesPerVertex, channels);
+    }
+    // Adds weight times one blend shape's deltas to vertices [firstVertex, firstVertex + count).
+    virtual void ApplyBlendShape(GfxBuffer* vertices, GfxBuffer* blendShapeVertices, int firstVertex, int vertexCount,
+                                 uint32_t channels, float weight)
+    {
+        DefaultApplyBlendShape(vertices, blendShapeVertices, firstVertex, vertexCount, channels, weight);
+    }
+
     // The back end's shared declaration of the layout (from its VertexDeclarationCache).
     virtual VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& /*layout*/) { return nullptr; }
 
@@ -218,13 +256,43 @@ public:
     {
         return DefaultCreateRenderDepthSurface(id, width, height, samples, depth, dimension, depthFormat, flags);
     }
+    // CreateRenderColorSurface keeping the whole mip chain.
+    RenderSurfaceBase* CreateRenderColorSurfaceDefault(TextureID id, int width, int height, int samples, int depth,
+                                                       int dimension, GraphicsFormat format, uint32_t flags)
+    {
+        return CreateRenderColorSurface(id, width, height, samples, depth, -1, dimension, format, flags);
+    }
     // Destroys the surface and sets the pointer to null; back-buffer proxies stay.
     virtual void DestroyRenderSurface(RenderSurfaceBase*& surface) { DefaultDestroyRenderSurface(surface); }
     virtual void ResolveColorSurface(RenderSurfaceBase* src, RenderSurfaceBase* dst) = 0;
     virtual void ResolveDepthSurface(RenderSurfaceBase* /*src*/, RenderSurfaceBase* /*dst*/) {}
+    // The surface's contents need not be kept (a tile-based device skips storing them).
+    virtual void DiscardContents(RenderSurfaceBase*& /*surface*/) {}
+    // Nothing pending to load into the bound surfaces, or into one surface (a threaded client
+    // tracks it; a direct device has nothing to reset).
+    virtual void ResetActiveTargetsLoadState() {}
+    virtual void ResetSurfaceLoadState(RenderSurfaceBase* /*surface*/) {}
     virtual RenderSurfaceBase* GetActiveRenderColorSurface(int index) const = 0;
     virtual RenderSurfaceBase* GetActiveRenderDepthSurface() const = 0;
     virtual int GetActiveRenderTargetCount() const = 0;
+    // Fills colors[0, count) and depth; returns the count.
+    virtual int GetActiveRenderTargets(RenderSurfaceBase** colors, RenderSurfaceBase** depth) const
+    {
+        return DefaultGetActiveRenderTargets(colors, depth);
+    }
+    // The size of colour target 0 (0 without one).
+    virtual int GetActiveRenderTargetWidth() const { return DefaultGetActiveRenderTargetSize(true); }
+    virtual int GetActiveRenderTargetHeight() const { return DefaultGetActiveRenderTargetSize(false); }
+    // Whether colour target 0 is the back buffer.
+    virtual bool IsRenderingToBackBuffer() const { return DefaultIsRenderingToBackBuffer(); }
+    // The device's records of the back buffer (null until set): copies of the back end's
+    // surfaces marked as back buffer, which DestroyRenderSurface leaves alone.
+    virtual RenderSurfaceBase* GetBackBufferColorSurface() { return m_BackBufferColor; }
+    virtual RenderSurfaceBase* GetBackBufferDepthSurface() { return m_BackBufferDepth; }
+    virtual void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+    {
+        DefaultSetBackBufferColorDepthSurface(color, depth);
+    }
     // The size of the device's surface record (RenderSurfaceBase and the back end's fields).
     virtual uint32_t GetRenderSurfaceRecordSize(bool colorSurface) const = 0;
     // A zeroed record of that size with one sample; freed with DeallocRenderSurface.
@@ -238,6 +306,27 @@ public:
         DefaultCopyRenderSurfaceDesc(dst, src);
     }
     virtual void AliasRenderSurfacePlatform(RenderSurfaceBase* /*surface*/, TextureID /*id*/) {}
+    // Per-surface switches of a pooled render texture's surfaces (false when it goes back to the
+    // pool), their textures' sampler settings, and usage flags of multisampled surfaces (4 or 0).
+    virtual void SetRenderSurfaceColorOption(RenderSurfaceBase* /*surface*/, bool /*enable*/) {}
+    virtual void SetRenderSurfaceDepthOption(RenderSurfaceBase* /*surface*/, bool /*enable*/) {}
+    virtual void SetRenderSurfaceSampler(RenderSurfaceBase* /*surface*/, int /*filter*/, int /*anisotropy*/,
+                                         bool /*wrap*/, float /*mipBias*/)
+    {
+    }
+    virtual void SetRenderDepthSurfaceSampler(RenderSurfaceBase* /*surface*/, bool /*compare*/, int /*filter*/,
+                                              int /*anisotropy*/, bool /*wrap*/, float /*mipBias*/)
+    {
+    }
+    virtual void SetRenderSurfaceUsage(RenderSurfaceBase* /*surface*/, uint32_t /*flags*/) {}
+    // Views: a record that stands for another surface. A direct device uses the surface itself
+    // (a threaded client allocates records of its own).
+    virtual RenderSurfaceBase* AllocRenderSurfaceView() { return nullptr; }
+    virtual void InitRenderSurfaceView(RenderSurfaceBase*& view, RenderSurfaceBase* surface, int /*value*/)
+    {
+        view = surface;
+    }
+    virtual void ReleaseRenderSurfaceView(RenderSurfaceBase*& view) { view = nullptr; }
 
     // Textures.
     // An ID from the process-wide texture ID allocator (TextureIdAllocator.h); any thread.
@@ -256,9 +345,33 @@ public:
     // After an asynchronous upload into src: dst names the new texture, the old one under dst is
     // deleted and src is free.
     virtual void ReplaceTexture(void* /*context*/, TextureID dst, TextureID src) { DefaultReplaceTexture(dst, src); }
+    // Asynchronous texture uploads, for a device that uploads on a queue of its own. The texture
+    // code asks AsyncUploadBegin when it uploads a 2D texture and keeps the answer; a device
+    // without such uploads says no and hands out no upload or staging buffer.
+    virtual bool AsyncUploadBegin(TextureID /*id*/, int /*dimension*/, int /*width*/, int /*height*/, int /*mipCount*/,
+                                  void** record)
+    {
+        if (record != nullptr)
+            *record = nullptr;
+        return false;
+    }
+    virtual void* AsyncUploadCreate(TextureID /*id*/, GraphicsFormat /*format*/, int /*width*/, int /*height*/,
+                                    int /*mipCount*/, uint32_t /*flags*/)
+    {
+        return nullptr;
+    }
+    // The staging memory of an upload into *buffer; its size in bytes.
+    virtual int AsyncUploadGetBuffer(void* /*upload*/, void** buffer)
+    {
+        *buffer = nullptr;
+        return 0;
+    }
+    virtual void AsyncUploadRelease(void* /*upload*/) {}
+    virtual void AsyncUploadFinish(void** /*upload*/) {}
+    virtual void AsyncUploadCommit(void* /*upload*/) {}
     // Creates and fills a texture (dimension 2) from its whole mip chain.
-    virtual void UploadTexture2D(TextureID id, int dimension, const uint8_t* data, int dataSize, int width,
-                                 int height, GraphicsFormat format, int mipCount, uint32_t flags) = 0;
+    virtual void UploadTexture2D(TextureID id, int dimension, const uint8_t* data, int dataSize, int width, int height,
+                                 GraphicsFormat format, int mipCount, uint32_t flags) = 0;
     virtual void UploadTextureSubData2D(TextureID id, const uint8_t* data, int dataSize, int mip, int x, int y,
                                         int width, int height, GraphicsFormat format, uint32_t uploadFlags) = 0;
     virtual void UploadTextureCube(TextureID id, const uint8_t* data, int dataSize, int faceDataSize, int size,
@@ -507,6 +620,14 @@ protected:
     void DefaultAllocateConstantBufferUpdates(void** blocks, const uint64_t* sizes, uint64_t count);
     void DefaultUpdateConstantBuffers(JobFence& fence, void** blocks, const uint64_t* keys, const uint64_t* sizes,
                                       uint64_t count);
+    GpuProgram* DefaultCreateGpuProgram(int programType, const dynamic_array<uint8_t>& source,
+                                        CreateGpuProgramOutput& output);
+    void DefaultDestroyGpuProgram(GpuProgram* program);
+    void DefaultUpdateSkinBonePoses(GfxBuffer* bones, SkinPoseData* pose);
+    void DefaultSkinOnGPU(const GpuSkinningSources& sources, GfxBuffer* bones, GfxBuffer* destination, int vertexCount,
+                          int bonesPerVertex, uint32_t channels);
+    void DefaultApplyBlendShape(GfxBuffer* vertices, GfxBuffer* blendShapeVertices, int firstVertex, int vertexCount,
+                                uint32_t channels, float weight);
     void DefaultEndGeometryJob(uint32_t& jobSlot);
     void DefaultSyncPendingJobFences();
     void DefaultEndGeometryJobs(int count);
@@ -521,6 +642,10 @@ protected:
     RenderSurfaceBase* DefaultAllocRenderSurface(bool colorSurface);
     void DefaultDeallocRenderSurface(RenderSurfaceBase* surface);
     void DefaultCopyRenderSurfaceDesc(RenderSurfaceBase* dst, const RenderSurfaceBase* src);
+    int DefaultGetActiveRenderTargets(RenderSurfaceBase** colors, RenderSurfaceBase** depth) const;
+    int DefaultGetActiveRenderTargetSize(bool width) const;
+    bool DefaultIsRenderingToBackBuffer() const;
+    void DefaultSetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth);
     void DefaultBeginRenderPass(const RenderPassSetup& setup);
     void DefaultNextSubPass();
     void DefaultEndRenderPass();
@@ -578,6 +703,9 @@ protected:
     RenderPassSetup m_RenderPass;
     dynamic_array<SubPassPlan> m_SubPassPlans{kMemGfxDevice};
     int m_CurrentSubPass = -1;
+    // The back-buffer proxies, made by the first SetBackBufferColorDepthSurface.
+    RenderSurfaceBase* m_BackBufferColor = nullptr;
+    RenderSurfaceBase* m_BackBufferDepth = nullptr;
 };
 
 // The installed main-thread device; only when IsGfxDevice().

@@ -4,6 +4,8 @@
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 
 namespace
 {
@@ -67,8 +69,9 @@ bool GfxDevice::ValidateRenderPassSetup(const RenderPassSetup& setup) const
         {
             if (surface->width != width || surface->height != height)
             {
-                TEVRA_LOG_ERROR("BeginRenderPass: Attachment resolutions must match: (%dx%d) vs (%dx%d) in attachment %d",
-                                width, height, surface->width, surface->height, static_cast<int>(i));
+                TEVRA_LOG_ERROR(
+                    "BeginRenderPass: Attachment resolutions must match: (%dx%d) vs (%dx%d) in attachment %d", width,
+                    height, surface->width, surface->height, static_cast<int>(i));
                 return false;
             }
             if (surface->samples != samples)
@@ -198,6 +201,19 @@ void GfxDevice::DefaultBeginRenderPass(const RenderPassSetup& setup)
     NextSubPassImpl();
 }
 
+namespace
+{
+// Shaders read a sub-pass's input attachments k as the global textures "_TevraFBInput<k>".
+int32_t FramebufferInputName(int k)
+{
+    static const char* const kNames[kMaxColorRenderTargets] = {
+        "_TevraFBInput0", "_TevraFBInput1", "_TevraFBInput2", "_TevraFBInput3",
+        "_TevraFBInput4", "_TevraFBInput5", "_TevraFBInput6", "_TevraFBInput7",
+    };
+    return FastPropertyName::FromName(kNames[k]).index;
+}
+} // namespace
+
 void GfxDevice::DefaultNextSubPass()
 {
     const RenderPassSetup::SubPass& subPass = m_RenderPass.subPasses[m_CurrentSubPass];
@@ -245,6 +261,16 @@ void GfxDevice::DefaultNextSubPass()
     SetRenderTargets(setup);
     if (clearFlags != 0)
         Clear(clearFlags, &clearColor, clearDepth, clearStencil);
+
+    ShaderPassContext* context = GetGlobalShaderPassContextPtr();
+    if (context == nullptr)
+        return;
+    for (int k = 0; k < subPass.inputCount && k < kMaxColorRenderTargets; ++k)
+    {
+        const RenderSurfaceBase* input = m_RenderPass.attachments[subPass.inputs[k]].surface;
+        context->properties.SetTextureByID(FramebufferInputName(k), input->textureID,
+                                           static_cast<int>(input->dimension), 0);
+    }
 }
 
 void GfxDevice::DefaultEndRenderPass()

@@ -28,8 +28,8 @@ int FullMipCount(int width, int height, int depth)
     return count;
 }
 
-void FillSurface(RenderSurfaceBase& surface, TextureID id, int width, int height, int samples, int depth,
-                 int dimension, uint32_t flags)
+void FillSurface(RenderSurfaceBase& surface, TextureID id, int width, int height, int samples, int depth, int dimension,
+                 uint32_t flags)
 {
     surface.textureID = id;
     surface.width = static_cast<uint16_t>(width);
@@ -70,6 +70,45 @@ void GfxDevice::DefaultCopyRenderSurfaceDesc(RenderSurfaceBase* dst, const Rende
     memcpy(static_cast<void*>(dst), src, GetRenderSurfaceRecordSize(src->colorSurface != 0));
 }
 
+int GfxDevice::DefaultGetActiveRenderTargets(RenderSurfaceBase** colors, RenderSurfaceBase** depth) const
+{
+    const int count = GetActiveRenderTargetCount();
+    for (int i = 0; i < count; ++i)
+        colors[i] = GetActiveRenderColorSurface(i);
+    *depth = GetActiveRenderDepthSurface();
+    return count;
+}
+
+int GfxDevice::DefaultGetActiveRenderTargetSize(bool width) const
+{
+    const RenderSurfaceBase* color = GetActiveRenderColorSurface(0);
+    if (color == nullptr)
+        return 0;
+    return width ? color->width : color->height;
+}
+
+bool GfxDevice::DefaultIsRenderingToBackBuffer() const
+{
+    const RenderSurfaceBase* color = GetActiveRenderColorSurface(0);
+    return color != nullptr && color->backBuffer != 0;
+}
+
+void GfxDevice::DefaultSetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    // The proxies are made and freed by the base itself: the destructor cannot reach a back
+    // end's own allocation, so they never come from an overridden AllocRenderSurface.
+    if (m_BackBufferColor == nullptr)
+        m_BackBufferColor = DefaultAllocRenderSurface(true);
+    if (m_BackBufferDepth == nullptr)
+        m_BackBufferDepth = DefaultAllocRenderSurface(false);
+    if (color != nullptr)
+        CopyRenderSurfaceDesc(m_BackBufferColor, color);
+    if (depth != nullptr)
+        CopyRenderSurfaceDesc(m_BackBufferDepth, depth);
+    m_BackBufferColor->backBuffer = 1;
+    m_BackBufferDepth->backBuffer = 1;
+}
+
 RenderSurfaceBase* GfxDevice::DefaultCreateRenderColorSurface(TextureID id, int width, int height, int samples,
                                                               int depth, int mipLimit, int dimension,
                                                               GraphicsFormat format, uint32_t flags)
@@ -96,8 +135,7 @@ RenderSurfaceBase* GfxDevice::DefaultCreateRenderColorSurface(TextureID id, int 
 }
 
 RenderSurfaceBase* GfxDevice::DefaultCreateRenderDepthSurface(TextureID id, int width, int height, int samples,
-                                                              int depth, int dimension, int depthFormat,
-                                                              uint32_t flags)
+                                                              int depth, int dimension, int depthFormat, uint32_t flags)
 {
     RenderSurfaceBase* surface = AllocRenderSurface(false);
     FillSurface(*surface, id, width, height, samples, depth, dimension, flags);

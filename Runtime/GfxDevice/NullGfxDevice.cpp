@@ -3,8 +3,10 @@
 #include <type_traits>
 #include "PlatformDependent/iPhonePlayer/PresentWithStats.h"
 #include "Runtime/GfxDevice/GfxAsyncReadbackData.h"
+#include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxResourceIDMap.h"
+#include "Runtime/GfxDevice/GpuSkinning.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
@@ -43,6 +45,18 @@ public:
 private:
     uint64_t m_Value = 0xCBF29CE484222325ull;
 };
+
+// Surfaces are recorded by their texture ID (0 for none).
+TextureID SurfaceTextureOf(const RenderSurfaceBase* surface)
+{
+    return surface != nullptr ? surface->textureID : 0;
+}
+
+// Buffers are recorded by their compute handle (0 for none).
+uint32_t ComputeHandleOf(const GfxBuffer* buffer)
+{
+    return buffer != nullptr ? buffer->GetComputeBufferID() : 0;
+}
 } // namespace
 
 template <typename... Args>
@@ -344,6 +358,50 @@ void NullGfxDevice::SetGlobalConstantBufferData(const void* block)
     Record("SetGlobalConstantBufferData", block);
 }
 
+GpuProgram* NullGfxDevice::CreateGpuProgram(int programType, const dynamic_array<uint8_t>& source,
+                                            CreateGpuProgramOutput& output)
+{
+    ArgumentDigest contents;
+    contents.AddBytes(source.data(), source.size());
+    Record("CreateGpuProgram", programType, contents.Get(), static_cast<uint64_t>(source.size()));
+    return GfxDevice::CreateGpuProgram(programType, source, output);
+}
+
+void NullGfxDevice::DestroyGpuProgram(GpuProgram* program)
+{
+    Record("DestroyGpuProgram", program != nullptr);
+    GfxDevice::DestroyGpuProgram(program);
+}
+
+void NullGfxDevice::SetComputeBufferData(GfxBuffer* buffer, const void* data, uint32_t size, uint32_t offset)
+{
+    ArgumentDigest contents;
+    contents.AddBytes(data, size);
+    Record("SetComputeBufferData", ComputeHandleOf(buffer), contents.Get(), size, offset);
+}
+
+void NullGfxDevice::UpdateSkinBonePoses(GfxBuffer* bones, SkinPoseData* pose)
+{
+    Record("UpdateSkinBonePoses", ComputeHandleOf(bones), pose != nullptr ? pose->boneCount : -1);
+    GfxDevice::UpdateSkinBonePoses(bones, pose);
+}
+
+void NullGfxDevice::SkinOnGPU(const GpuSkinningSources& sources, void* unused, GfxBuffer* bones, GfxBuffer* destination,
+                              int vertexCount, int bonesPerVertex, uint32_t channels)
+{
+    Record("SkinOnGPU", ComputeHandleOf(sources.vertices), ComputeHandleOf(sources.skin), ComputeHandleOf(bones),
+           ComputeHandleOf(destination), vertexCount, bonesPerVertex, channels);
+    GfxDevice::SkinOnGPU(sources, unused, bones, destination, vertexCount, bonesPerVertex, channels);
+}
+
+void NullGfxDevice::ApplyBlendShape(GfxBuffer* vertices, GfxBuffer* blendShapeVertices, int firstVertex,
+                                    int vertexCount, uint32_t channels, float weight)
+{
+    Record("ApplyBlendShape", ComputeHandleOf(vertices), ComputeHandleOf(blendShapeVertices), firstVertex, vertexCount,
+           channels, weight);
+    GfxDevice::ApplyBlendShape(vertices, blendShapeVertices, firstVertex, vertexCount, channels, weight);
+}
+
 VertexDeclaration* NullGfxDevice::GetVertexDeclaration(const VertexChannelsInfo& layout)
 {
     ArgumentDigest channels;
@@ -416,7 +474,7 @@ void NullGfxDevice::ResolveDepthSurface(RenderSurfaceBase* src, RenderSurfaceBas
 RenderSurfaceBase* NullGfxDevice::GetActiveRenderColorSurface(int index) const
 {
     return index >= 0 && static_cast<uint32_t>(index) < m_ActiveTargets.colorCount ? m_ActiveTargets.color[index]
-                                                                                    : nullptr;
+                                                                                   : nullptr;
 }
 
 uint32_t NullGfxDevice::GetRenderSurfaceRecordSize(bool) const
@@ -439,6 +497,44 @@ bool NullGfxDevice::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface,
 void NullGfxDevice::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
 {
     Record("DestroyRenderSurfacePlatform", surface);
+}
+
+bool NullGfxDevice::AsyncUploadBegin(TextureID id, int dimension, int width, int height, int mipCount, void** record)
+{
+    Record("AsyncUploadBegin", id, dimension, width, height, mipCount);
+    return GfxDevice::AsyncUploadBegin(id, dimension, width, height, mipCount, record);
+}
+
+void NullGfxDevice::DiscardContents(RenderSurfaceBase*& surface)
+{
+    Record("DiscardContents", SurfaceTextureOf(surface));
+}
+
+void NullGfxDevice::SetRenderSurfaceColorOption(RenderSurfaceBase* surface, bool enable)
+{
+    Record("SetRenderSurfaceColorOption", SurfaceTextureOf(surface), enable);
+}
+
+void NullGfxDevice::SetRenderSurfaceDepthOption(RenderSurfaceBase* surface, bool enable)
+{
+    Record("SetRenderSurfaceDepthOption", SurfaceTextureOf(surface), enable);
+}
+
+void NullGfxDevice::SetRenderSurfaceSampler(RenderSurfaceBase* surface, int filter, int anisotropy, bool wrap,
+                                            float mipBias)
+{
+    Record("SetRenderSurfaceSampler", SurfaceTextureOf(surface), filter, anisotropy, wrap, mipBias);
+}
+
+void NullGfxDevice::SetRenderDepthSurfaceSampler(RenderSurfaceBase* surface, bool compare, int filter, int anisotropy,
+                                                 bool wrap, float mipBias)
+{
+    Record("SetRenderDepthSurfaceSampler", SurfaceTextureOf(surface), compare, filter, anisotropy, wrap, mipBias);
+}
+
+void NullGfxDevice::SetRenderSurfaceUsage(RenderSurfaceBase* surface, uint32_t flags)
+{
+    Record("SetRenderSurfaceUsage", SurfaceTextureOf(surface), flags);
 }
 
 void NullGfxDevice::SetRenderTargetsImpl(const GfxRenderTargetSetup& setup)
@@ -555,8 +651,8 @@ void NullGfxDevice::UploadTexture2DArray(TextureID id, const uint8_t* data, int 
            static_cast<uint32_t>(format), mipCount, flags);
 }
 
-void NullGfxDevice::UploadTextureCubeArray(TextureID id, const uint8_t* data, int dataSize, int faceDataSize,
-                                           int size, int count, GraphicsFormat format, int mipCount, uint32_t flags)
+void NullGfxDevice::UploadTextureCubeArray(TextureID id, const uint8_t* data, int dataSize, int faceDataSize, int size,
+                                           int count, GraphicsFormat format, int mipCount, uint32_t flags)
 {
     Record("UploadTextureCubeArray", id, DigestOf(data, dataSize), dataSize, faceDataSize, size, count,
            static_cast<uint32_t>(format), mipCount, flags);

@@ -151,6 +151,15 @@ public:
     void UpdateConstantBuffers(JobFence& fence, void** blocks, const uint64_t* keys, const uint64_t* sizes,
                                uint64_t count) override;
     void SetGlobalConstantBufferData(const void* block) override;
+    GpuProgram* CreateGpuProgram(int programType, const dynamic_array<uint8_t>& source,
+                                 CreateGpuProgramOutput& output) override;
+    void DestroyGpuProgram(GpuProgram* program) override;
+    void SetComputeBufferData(GfxBuffer* buffer, const void* data, uint32_t size, uint32_t offset) override;
+    void UpdateSkinBonePoses(GfxBuffer* bones, SkinPoseData* pose) override;
+    void SkinOnGPU(const GpuSkinningSources& sources, void* unused, GfxBuffer* bones, GfxBuffer* destination,
+                   int vertexCount, int bonesPerVertex, uint32_t channels) override;
+    void ApplyBlendShape(GfxBuffer* vertices, GfxBuffer* blendShapeVertices, int firstVertex, int vertexCount,
+                         uint32_t channels, float weight) override;
     VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& layout) override;
     void EndGeometryJob(uint32_t& jobSlot) override;
     void SyncPendingJobFences() override;
@@ -174,6 +183,15 @@ public:
     bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int depthFormat) override;
     void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
     void SetRenderTargetsImpl(const GfxRenderTargetSetup& setup) override;
+    void DiscardContents(RenderSurfaceBase*& surface) override;
+    bool AsyncUploadBegin(TextureID id, int dimension, int width, int height, int mipCount, void** record) override;
+    void SetRenderSurfaceColorOption(RenderSurfaceBase* surface, bool enable) override;
+    void SetRenderSurfaceDepthOption(RenderSurfaceBase* surface, bool enable) override;
+    void SetRenderSurfaceSampler(RenderSurfaceBase* surface, int filter, int anisotropy, bool wrap,
+                                 float mipBias) override;
+    void SetRenderDepthSurfaceSampler(RenderSurfaceBase* surface, bool compare, int filter, int anisotropy, bool wrap,
+                                      float mipBias) override;
+    void SetRenderSurfaceUsage(RenderSurfaceBase* surface, uint32_t flags) override;
     void BeginRenderPassImpl(const RenderPassSetup& setup) override;
     void NextSubPassImpl() override;
     void EndRenderPassImpl() override;

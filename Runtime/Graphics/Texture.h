@@ -14,6 +14,11 @@ class Texture : public NamedObject
     int GetDataHeight() const { return m_Height; }
     void SetDataSize(int width, int height);
 
+    // Drop the texture's GPU data, and make it again from the texture's own data (after the
+    // graphics context was lost). A texture without GPU data has nothing to do.
+    virtual void UnloadFromGfxDevice() {}
+    virtual void UploadToGfxDevice() {}
+
 protected:
     int m_Width = 0;
     int m_Height = 0;

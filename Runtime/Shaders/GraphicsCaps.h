@@ -65,6 +65,10 @@ struct GraphicsCaps
     bool usesOpenGLDepthRange = false;
     // Depth is stored reversed: near at 1, far at 0.
     bool usesReverseZ = false;
+    // What the device's shaders can do, one bit per feature; gives the shader capability level.
+    uint32_t shaderCapabilities = 0;
+    // Bit t: the device accepts GLSL programs of program type t.
+    uint32_t acceptedGlslProgramTypes = 0;
 };
 
 GraphicsCaps& GetGraphicsCaps();

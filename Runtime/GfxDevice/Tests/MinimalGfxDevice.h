@@ -10,7 +10,7 @@
 class MinimalGfxDevice : public GfxDevice
 {
 public:
-    MinimalGfxDevice() : GfxDevice(kGfxRendererNull, kMemGfxDevice) {}
+    explicit MinimalGfxDevice(int renderer = kGfxRendererNull) : GfxDevice(renderer, kMemGfxDevice) {}
 
     void BeginPluginEvent() override
     {
@@ -21,6 +21,13 @@ public:
     {
         calls.push_back("EndPluginEvent");
         GfxDevice::EndPluginEvent();
+    }
+    void SetComputeBufferData(GfxBuffer*, const void* data, uint32_t size, uint32_t offset) override
+    {
+        calls.push_back("SetComputeBufferData");
+        const uint8_t* bytes = static_cast<const uint8_t*>(data);
+        uploaded.assign(bytes, bytes + size);
+        uploadOffset = offset;
     }
     void Clear(uint32_t, const ColorRGBAf*, float, uint32_t) override {}
     void UploadTexture2D(TextureID, int, const uint8_t*, int, int, int, GraphicsFormat, int, uint32_t) override {}
@@ -81,6 +88,9 @@ public:
     void MarkStateApplied() { m_Frame.stateDirty = false; }
 
     std::vector<std::string> calls;
+    // What SetComputeBufferData was last given.
+    std::vector<uint8_t> uploaded;
+    uint32_t uploadOffset = 0;
 
 private:
     Rectf m_Viewport{0, 0, 1, 1};

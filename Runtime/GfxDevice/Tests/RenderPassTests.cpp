@@ -1,11 +1,14 @@
 // Render surfaces, render targets and the render-pass emulation of the device base, on the null
-// device: creation and destruction with scaling registration, target validation, pass
-// validation messages, the load and store plan of each sub-pass, and resolves at the end.
+// device: creation and destruction with scaling registration, target validation, the active
+// target queries and back-buffer proxies, pass validation messages, the load and store plan of
+// each sub-pass, input attachments as global textures, and resolves at the end.
 #include <gtest/gtest.h>
 #include <string>
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/SurfaceScaleManager.h"
 #include "Runtime/Graphics/Format/GraphicsFormat.h"
+#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace
@@ -247,8 +250,8 @@ TEST_F(RenderPassTest, SurfacesRegisterForScalingOnlyWhenTheyExist)
     EXPECT_EQ(3, scaled->mipCount) << "limited from 7";
     EXPECT_EQ(kLoadActionDontCare, scaled->loadAction);
     EXPECT_EQ(kStoreActionDontCare, scaled->storeAction);
-    RenderSurfaceBase* excluded = device.CreateRenderDepthSurface(
-        0, 64, 32, 1, 1, 2, 2, kSurfaceCreateDynamicScale | kSurfaceCreateNoScaleDepth);
+    RenderSurfaceBase* excluded =
+        device.CreateRenderDepthSurface(0, 64, 32, 1, 1, 2, 2, kSurfaceCreateDynamicScale | kSurfaceCreateNoScaleDepth);
     device.SetFailSurfaceCreation(true);
     RenderSurfaceBase* failed =
         device.CreateRenderColorSurface(0, 64, 32, 1, 1, -1, 2, kFormatRGBA8_UNorm, kSurfaceCreateDynamicScale);
@@ -267,4 +270,137 @@ TEST_F(RenderPassTest, SurfacesRegisterForScalingOnlyWhenTheyExist)
     device.DestroyRenderSurface(pointer);
     EXPECT_EQ(&proxy, pointer);
     EXPECT_EQ(3u, device.CountCalls("DestroyRenderSurfacePlatform"));
+}
+
+TEST_F(RenderPassTest, ActiveTargetQueriesAnswerFromTheBoundSurfaces)
+{
+    EXPECT_EQ(0, device.GetActiveRenderTargetWidth()) << "nothing bound";
+    EXPECT_FALSE(device.IsRenderingToBackBuffer());
+    GfxRenderTargetSetup setup;
+    setup.color[0] = Color(320, 200);
+    setup.color[1] = Color(320, 200);
+    setup.colorCount = 2;
+    setup.depth = Depth(320, 200);
+    device.SetRenderTargets(setup);
+
+    RenderSurfaceBase* colors[kMaxColorRenderTargets] = {};
+    RenderSurfaceBase* depth = nullptr;
+    ASSERT_EQ(2, device.GetActiveRenderTargets(colors, &depth));
+    EXPECT_EQ(setup.color[0], colors[0]);
+    EXPECT_EQ(setup.color[1], colors[1]);
+    EXPECT_EQ(nullptr, colors[2]) << "nothing past the count is written";
+    EXPECT_EQ(setup.depth, depth);
+    EXPECT_EQ(320, device.GetActiveRenderTargetWidth());
+    EXPECT_EQ(200, device.GetActiveRenderTargetHeight());
+    EXPECT_FALSE(device.IsRenderingToBackBuffer());
+}
+
+TEST_F(RenderPassTest, BackBufferProxiesCopyTheBackEndsSurfacesAndSurviveDestruction)
+{
+    EXPECT_EQ(nullptr, device.GetBackBufferColorSurface());
+    RenderSurfaceBase* color = Color(640, 480);
+    RenderSurfaceBase* depth = Depth(640, 480);
+    color->textureID = 5;
+    device.SetBackBufferColorDepthSurface(color, depth);
+    RenderSurfaceBase* proxy = device.GetBackBufferColorSurface();
+    RenderSurfaceBase* depthProxy = device.GetBackBufferDepthSurface();
+    ASSERT_NE(nullptr, proxy);
+    ASSERT_NE(nullptr, depthProxy);
+    EXPECT_NE(color, proxy) << "a copy, not the back end's record";
+    EXPECT_EQ(5u, proxy->textureID);
+    EXPECT_EQ(640, proxy->width);
+    EXPECT_EQ(1, proxy->backBuffer);
+    EXPECT_EQ(0, color->backBuffer) << "the source stays as it was";
+    EXPECT_EQ(1, proxy->colorSurface);
+    EXPECT_EQ(0, depthProxy->colorSurface);
+    EXPECT_EQ(1, depthProxy->backBuffer);
+
+    color->width = 1024;
+    device.SetBackBufferColorDepthSurface(color, depth);
+    EXPECT_EQ(proxy, device.GetBackBufferColorSurface()) << "set again in place";
+    EXPECT_EQ(1024, proxy->width);
+
+    RenderSurfaceBase* doomed = proxy;
+    device.DestroyRenderSurface(doomed);
+    EXPECT_EQ(proxy, doomed) << "a proxy is not destroyed";
+
+    GfxRenderTargetSetup setup;
+    setup.color[0] = proxy;
+    setup.colorCount = 1;
+    setup.depth = depthProxy;
+    device.SetRenderTargets(setup);
+    EXPECT_TRUE(device.IsRenderingToBackBuffer());
+}
+
+TEST_F(RenderPassTest, TheNullDeviceRecordsTheSurfaceSwitches)
+{
+    RenderSurfaceBase* color = Color(64, 64);
+    RenderSurfaceBase* depth = Depth(64, 64);
+    device.DiscardContents(color);
+    device.SetRenderSurfaceColorOption(color, false);
+    device.SetRenderSurfaceDepthOption(depth, false);
+    device.SetRenderSurfaceSampler(color, 1, 4, true, 0.0f);
+    device.SetRenderDepthSurfaceSampler(depth, true, 1, 1, false, 0.0f);
+    device.SetRenderSurfaceUsage(color, 4);
+    device.ResetActiveTargetsLoadState();
+    device.ResetSurfaceLoadState(color);
+    for (const char* name : {"DiscardContents", "SetRenderSurfaceColorOption", "SetRenderSurfaceDepthOption",
+                             "SetRenderSurfaceSampler", "SetRenderDepthSurfaceSampler", "SetRenderSurfaceUsage"})
+        EXPECT_EQ(1u, device.CountCalls(name)) << name;
+    EXPECT_NE(nullptr, color) << "discarding keeps the surface";
+}
+
+TEST_F(RenderPassTest, TheDefaultColorSurfaceKeepsTheWholeMipChain)
+{
+    RenderSurfaceBase* surface =
+        device.CreateRenderColorSurfaceDefault(0, 256, 64, 1, 1, 2, kFormatRGBA8_UNorm, kSurfaceCreateMipmap);
+    ASSERT_NE(nullptr, surface);
+    EXPECT_EQ(9, surface->mipCount);
+    device.DestroyRenderSurface(surface);
+    EXPECT_EQ(nullptr, surface);
+}
+
+TEST_F(RenderPassTest, ADirectDevicesSurfaceViewIsTheSurfaceItself)
+{
+    RenderSurfaceBase* surface = Color(32, 32);
+    EXPECT_EQ(nullptr, device.AllocRenderSurfaceView());
+    RenderSurfaceBase* view = nullptr;
+    device.InitRenderSurfaceView(view, surface, 0);
+    EXPECT_EQ(surface, view);
+    device.ReleaseRenderSurfaceView(view);
+    EXPECT_EQ(nullptr, view);
+    EXPECT_EQ(32, surface->width) << "releasing the view leaves the surface";
+}
+
+TEST_F(RenderPassTest, InputAttachmentsBecomeTheGlobalFramebufferInputTextures)
+{
+    const bool ownContext = GetGlobalShaderPassContextPtr() == nullptr && CreateGlobalShaderPassContext();
+    ShaderPassContext* context = GetGlobalShaderPassContextPtr();
+    ASSERT_NE(nullptr, context);
+    RenderSurfaceBase* albedo = Color(16, 16);
+    RenderSurfaceBase* normals = Color(16, 16);
+    RenderSurfaceBase* lit = Color(16, 16);
+    albedo->textureID = 901;
+    normals->textureID = 902;
+    RenderPassSetup setup;
+    for (RenderSurfaceBase* surface : {albedo, normals, lit})
+        setup.attachments.push_back(Attach(surface, kLoadActionClear, kStoreActionDontCare));
+    setup.subPasses.push_back(Writes({0, 1}));
+    setup.subPasses.push_back(Writes({2}, {1, 0}));
+
+    const int32_t input0 = FastPropertyName::FromName("_TevraFBInput0").index;
+    const int32_t input1 = FastPropertyName::FromName("_TevraFBInput1").index;
+    device.BeginRenderPass(setup);
+    EXPECT_EQ(-1, context->properties.FindPropertyIndex(input0, kShaderPropTexture)) << "sub-pass 0 reads nothing";
+    device.NextSubPass();
+    const int first = context->properties.FindPropertyIndex(input0, kShaderPropTexture);
+    const int second = context->properties.FindPropertyIndex(input1, kShaderPropTexture);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    EXPECT_EQ(902u, context->properties.GetTextureAt(first)->textureID) << "inputs in the sub-pass's order";
+    EXPECT_EQ(2, context->properties.GetTextureAt(first)->dimension);
+    EXPECT_EQ(901u, context->properties.GetTextureAt(second)->textureID);
+    device.EndRenderPass();
+    if (ownContext)
+        DeleteGlobalShaderPassContext();
 }

@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/TextureIdAllocator.h"
 #include "Runtime/GfxDevice/Tests/MinimalGfxDevice.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Testing/ObjectModelTestRuntime.h"
 
 TEST(TextureIdAllocator, IdsStartAtElevenAndZeroIsNoTexture)
 {
@@ -124,7 +125,8 @@ TEST(GfxDeviceTextures, NativeRegistrationOutOfRangeIsReportedAndChangesNothing)
     LogCapture capture;
     device.RegisterNativeTexture(1048576, &native, 0);
     device.UnregisterNativeTexture(1048576);
-    EXPECT_TRUE(capture.Contains("Resource ID out of range in SetResource: 1048576 (max is 1048575)")) << capture.Text();
+    EXPECT_TRUE(capture.Contains("Resource ID out of range in SetResource: 1048576 (max is 1048575)"))
+        << capture.Text();
     capture.Clear();
     EXPECT_EQ(nullptr, GetTextureIdMap().GetResource(1048576));
     EXPECT_EQ(0u, device.CountCalls("DeleteTexture"));
@@ -153,6 +155,7 @@ TEST(GfxDeviceTextures, TheNullDeviceRecordsTextureOperations)
 
 TEST(ReloadGraphicsResources, ReportsTheShaderStepEveryTime)
 {
+    StartObjectModelForTests();
     for (uint32_t flags : {7u, 2u, 7u})
     {
         LogCapture capture;

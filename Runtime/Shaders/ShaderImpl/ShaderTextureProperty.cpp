@@ -1,0 +1,25 @@
+#include "Runtime/Shaders/ShaderImpl/ShaderTextureProperty.h"
+#include "Runtime/Logging/LogAssert.h"
+
+const char* GetTextureDimensionName(int dimension)
+{
+    static const char* const kNames[] = {"any", "any", "2D", "3D", "CUBE", "2DArray", "CubeArray"};
+    if (dimension < 0 || dimension >= static_cast<int>(sizeof(kNames) / sizeof(kNames[0])))
+        return "any";
+    return kNames[dimension];
+}
+
+void SetShaderTextureBinding(ShaderTextureValue& value, TextureID id, int dimension, int32_t descriptor,
+                             int32_t multisampled, const char* propertyName)
+{
+    value.textureID = id;
+    value.dimension = dimension;
+    if ((id != 0 || dimension != 0) && value.declaredDimension != 1 && value.declaredDimension != dimension)
+    {
+        TEVRA_LOG_ERROR("Error assigning %s texture to %s texture property '%s': Dimensions must match",
+                        GetTextureDimensionName(dimension), GetTextureDimensionName(value.declaredDimension),
+                        propertyName);
+    }
+    value.descriptor = descriptor;
+    value.multisampled = multisampled == 1 ? 1 : 0;
+}
