@@ -68,12 +68,12 @@ TEST_F(MechPartTest, WeaponDamageGainsTenPercentPerLevelAndLosesATenthPerArmourL
         float cooldown;
         int32_t level;
         int32_t armour;
-        float perHit;   // what the weapon deals
-        float taken;    // what an armoured unit takes of it
+        float perHit; // what the weapon deals
+        float taken;  // what an armoured unit takes of it
         float perSecond;
     } cases[] = {
         {10.0f, 1.0f, 0, 0, 10.0f, 10.0f, 10.0f},
-        {10.0f, 2.0f, 2, 0, 12.0f, 12.0f, 5.0f},  // the rate stays on the base damage
+        {10.0f, 2.0f, 2, 0, 12.0f, 12.0f, 5.0f}, // the rate stays on the base damage
         {10.0f, 0.5f, 2, 3, 12.0f, 8.4f, 20.0f},
         {20.0f, 1.0f, 5, 1, 30.0f, 27.0f, 20.0f},
         {10.0f, 1.0f, 0, 10, 10.0f, 0.0f, 10.0f}, // armour 10 stops every hit

@@ -17,9 +17,8 @@ using te::Vector3;
 
 Quaternion Yaw(float degrees)
 {
-    return Quaternion::LookRotation({std::sin(degrees * 3.14159265f / 180.0f), 0.0f,
-                                     std::cos(degrees * 3.14159265f / 180.0f)},
-                                    Vector3::get_up());
+    return Quaternion::LookRotation(
+        {std::sin(degrees * 3.14159265f / 180.0f), 0.0f, std::cos(degrees * 3.14159265f / 180.0f)}, Vector3::get_up());
 }
 
 class TurretAimingTest : public GameSceneTest

@@ -2,6 +2,10 @@
 // an agent mover walking a navigation mesh of the game's path area to its destination.
 #include <gtest/gtest.h>
 #include <cmath>
+#include <fstream>
+#include <sstream>
+#include "DataBuilder/GameContent.h"
+#include "DataBuilder/NavMeshDataFile.h"
 #include "DataBuilder/NavMeshTileWriter.h"
 #include "Game/Tests/GameSceneFixture.h"
 #include "Game/Units/AgentMover.h"
@@ -80,6 +84,30 @@ protected:
         m_Data = CreateNavMeshGridData(tiles);
         GetNavMeshManager()->AddData(kNavOwner, m_Data);
     }
+    // The content's proving ground, as DataBuilder reads its description.
+    void LoadProvingGround()
+    {
+        std::ifstream in(GetDefaultContentFolder() + "/Maps/Proving.navmesh");
+        ASSERT_TRUE(in);
+        std::stringstream text;
+        text << in.rdbuf();
+        NavMeshDataContents contents;
+        std::string error;
+        ASSERT_TRUE(ParseNavMeshDescription(text.str(), contents, error)) << error;
+        m_Data = CreateObjectFromCode<NavMeshData>();
+        FillNavMeshData(contents, *m_Data);
+        GetNavMeshManager()->AddData(kNavOwner, m_Data);
+    }
+    // An agent mover on a placed agent at the position.
+    Game::AgentMover* MakeWalker(const Vector3f& position, ::NavMeshAgent*& agent)
+    {
+        ::GameObject* walker = MakeGameObject("Walker");
+        walker->QueryTransform()->SetPosition(position);
+        agent = static_cast<::NavMeshAgent*>(AddComponent(*walker, "NavMeshAgent"));
+        auto* mover = AddGame<Game::AgentMover>(*walker, "AgentMover");
+        mover->agent = Wrap<ai::NavMeshAgent>(agent);
+        return mover;
+    }
     NavMeshData* m_Data = nullptr;
     osk::Ref<osk::Array> m_Keep;
 };
@@ -134,6 +162,48 @@ TEST_F(UnitMoverTest, AnAgentMoverWalksTheNavigationMeshToItsDestination)
     EXPECT_EQ(watcher->heard, 21);
     EXPECT_FALSE(osk::CallVirtual<&UnitMover::HasPath>(mover));
     EXPECT_FALSE(agent.GetUpdateRotation());
+}
+
+TEST_F(UnitMoverTest, AreaModesDecideWhichGroundOfTheProvingGroundAMoverCrosses)
+{
+    LoadProvingGround();
+    const struct
+    {
+        const char* name;
+        int32_t mode;
+        Vector3 goal;
+        bool arrives;
+    } cases[] = {
+        {"round the wall on the paths", 0, {10.5f, 0.0f, 0.5f}, true},
+        {"onto rough ground on the paths only", 0, {14.5f, 0.0f, 0.5f}, false},
+        {"onto rough ground as a heavy chassis", 1, {14.5f, 0.0f, 0.5f}, true},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        ::NavMeshAgent* agent = nullptr;
+        Game::AgentMover* mover = MakeWalker(Vector3f(0.5f, 0.0f, 0.5f), agent);
+        ASSERT_TRUE(agent->IsPlaced());
+        osk::CallVirtual<&UnitMover::SetAreaMode>(mover, test.mode);
+        MoveTo(mover, test.goal);
+        float furthestZ = 0.0f;
+        for (int frame = 0; frame < 400; ++frame)
+        {
+            GetNavMeshManager()->UpdateAgents(0.05f);
+            furthestZ = std::max(furthestZ, mover->GetPosition().z);
+        }
+        const Vector3 position = mover->GetPosition();
+        if (test.arrives)
+        {
+            EXPECT_NEAR(position.x, test.goal.x, 0.2f);
+            EXPECT_NEAR(position.z, test.goal.z, 0.2f);
+            EXPECT_GT(furthestZ, 6.0f) << "the wall is passed at its north end";
+        }
+        else
+            EXPECT_LT(position.x, 12.1f) << "stopped at the edge of the paths";
+        osk::CallVirtual<&UnitMover::Stop>(mover);
+        DestroyObjectHighLevel(agent->GetGameObjectPtr());
+    }
 }
 
 TEST_F(UnitMoverTest, AreaModesSetTheAgentsMaskAndOthersLeaveItAlone)

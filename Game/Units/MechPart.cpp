@@ -28,9 +28,7 @@ void MechPart::Release()
     ObjectPool::Despawn(gameObject);
 }
 
-void MechPart::SetShown(bool)
-{
-}
+void MechPart::SetShown(bool) {}
 
 void SetObjectsShown(osk::Array* objects, bool shown)
 {

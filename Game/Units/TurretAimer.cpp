@@ -13,13 +13,9 @@ bool TurretAimer::IsAimed()
     return true;
 }
 
-void TurretAimer::AimAt(TevraEngine::Vector3)
-{
-}
+void TurretAimer::AimAt(TevraEngine::Vector3) {}
 
-void TurretAimer::StopAiming()
-{
-}
+void TurretAimer::StopAiming() {}
 
 OSK_DEFINE_CLASS(TurretAimer, kGameImageName, kGameNamespace)
 {

@@ -25,9 +25,7 @@ float UnitMover::GetRemainingDistance()
     return 0.0f;
 }
 
-void UnitMover::SetSpeed(float)
-{
-}
+void UnitMover::SetSpeed(float) {}
 
 float UnitMover::GetStoppingDistance()
 {
@@ -44,21 +42,13 @@ bool UnitMover::HasPath()
     return false;
 }
 
-void UnitMover::MoveTo(Vector3)
-{
-}
+void UnitMover::MoveTo(Vector3) {}
 
-void UnitMover::Stop()
-{
-}
+void UnitMover::Stop() {}
 
-void UnitMover::Release()
-{
-}
+void UnitMover::Release() {}
 
-void UnitMover::SetAreaMode(int32_t)
-{
-}
+void UnitMover::SetAreaMode(int32_t) {}
 
 int32_t UnitMover::GetState()
 {

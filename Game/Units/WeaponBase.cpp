@@ -48,9 +48,7 @@ float WeaponBase::GetDamagePerSecond()
     return damage / cooldown;
 }
 
-void WeaponBase::Fire(CombatUnit*)
-{
-}
+void WeaponBase::Fire(CombatUnit*) {}
 
 void WeaponBase::StartCooldown()
 {
