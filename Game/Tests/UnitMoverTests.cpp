@@ -7,7 +7,7 @@
 #include "DataBuilder/GameContent.h"
 #include "DataBuilder/NavMeshDataFile.h"
 #include "DataBuilder/NavMeshTileWriter.h"
-#include "Game/Tests/GameSceneFixture.h"
+#include "Game/Tests/GameNavigationFixture.h"
 #include "Game/Units/AgentMover.h"
 #include "Game/Units/SteeringMover.h"
 #include "Modules/AI/Components/NavMeshAgent.h"
@@ -17,7 +17,6 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
-#include "ScriptApi/AIModule/AIModuleImage.h"
 
 namespace gametests
 {
@@ -44,24 +43,9 @@ using Game::UnitMover;
 using gametests::StateWatcher;
 using te::Vector3;
 
-constexpr int32_t kNavOwner = 52;
-
-class UnitMoverTest : public GameSceneTest
+class UnitMoverTest : public GameNavigationTest
 {
 protected:
-    std::vector<const char*> ModuleAssemblies() const override
-    {
-        return {Game::kGameImageName, gametests::kImageName, ai::kAIModuleImageName};
-    }
-    void TearDown() override
-    {
-        if (m_Data != nullptr)
-        {
-            GetNavMeshManager()->RemoveDataOfOwner(kNavOwner);
-            DestroySingleObject(m_Data);
-        }
-        GameSceneTest::TearDown();
-    }
     // Heard states are written 1 for idle, 2 for moving: 21 is "moving, then idle".
     StateWatcher* Watch(UnitMover* mover)
     {
@@ -81,8 +65,7 @@ protected:
             tile.area = 4;
             tile.flags = 1u << tile.area; // a polygon passes a mask by its area's bit
         }
-        m_Data = CreateNavMeshGridData(tiles);
-        GetNavMeshManager()->AddData(kNavOwner, m_Data);
+        AddNavigation(CreateNavMeshGridData(tiles));
     }
     // The content's proving ground, as DataBuilder reads its description.
     void LoadProvingGround()
@@ -94,9 +77,9 @@ protected:
         NavMeshDataContents contents;
         std::string error;
         ASSERT_TRUE(ParseNavMeshDescription(text.str(), contents, error)) << error;
-        m_Data = CreateObjectFromCode<NavMeshData>();
-        FillNavMeshData(contents, *m_Data);
-        GetNavMeshManager()->AddData(kNavOwner, m_Data);
+        NavMeshData* data = CreateObjectFromCode<NavMeshData>();
+        FillNavMeshData(contents, *data);
+        AddNavigation(data);
     }
     // An agent mover on a placed agent at the position.
     Game::AgentMover* MakeWalker(const Vector3f& position, ::NavMeshAgent*& agent)
@@ -108,7 +91,6 @@ protected:
         mover->agent = Wrap<ai::NavMeshAgent>(agent);
         return mover;
     }
-    NavMeshData* m_Data = nullptr;
     osk::Ref<osk::Array> m_Keep;
 };
 
