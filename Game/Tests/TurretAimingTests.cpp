@@ -2,6 +2,7 @@
 // vertical part of the aim ignored, holding the world heading while the body turns, easing back
 // to rest, and nothing moving while the game is paused.
 #include <gtest/gtest.h>
+#include <cmath>
 #include "Game/Tests/GameSceneFixture.h"
 #include "Game/Units/HoldingTurret.h"
 #include "Game/Units/ReturningTurret.h"
