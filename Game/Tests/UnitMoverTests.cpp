@@ -17,6 +17,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
+#include "ScriptApi/CoreModule/Object.h"
 
 namespace gametests
 {
@@ -246,5 +247,10 @@ TEST_F(UnitMoverTest, ASteeringMoverTurnsTowardItsHeadingAndFliesOnlyWhileMoving
     const Vector3 stopped = mover->GetPosition();
     RunFrames(5);
     EXPECT_EQ(mover->GetPosition().x, stopped.x);
+
+    // Released, the mover removes itself from its unit.
+    osk::CallVirtual<&UnitMover::Release>(mover);
+    RunFrame();
+    EXPECT_FALSE(te::Object::op_Implicit(mover));
 }
 } // namespace
