@@ -109,6 +109,9 @@ struct GameContent::Data
     rapidjson::Document project;
     rapidjson::Document map;
     std::map<std::string, std::unique_ptr<rapidjson::Document>> prefabs;
+    // Part prefabs the map does not place, by name; built after the placed ones, which keep
+    // their place in the resources.
+    std::map<std::string, std::unique_ptr<rapidjson::Document>> parts;
     std::vector<std::string> tags;
     std::vector<std::pair<int32_t, std::string>> layers;
 };
@@ -130,6 +133,20 @@ const std::vector<std::pair<int32_t, std::string>>& GameContent::GetLayers() con
 {
     return m_Data->layers;
 }
+
+namespace
+{
+// Reads Units/<prefab>.json into the table.
+bool LoadPrefab(const std::string& folder, const std::string& prefab,
+                std::map<std::string, std::unique_ptr<rapidjson::Document>>& into, std::string& error)
+{
+    auto document = std::make_unique<rapidjson::Document>();
+    if (!ReadJson(folder + "/Units/" + prefab + ".json", *document, error))
+        return false;
+    into.emplace(prefab, std::move(document));
+    return true;
+}
+} // namespace
 
 bool GameContent::Load(const std::string& folder, std::string& error)
 {
@@ -222,12 +239,28 @@ bool GameContent::Load(const std::string& folder, std::string& error)
         }
         names.push_back(name);
         const std::string prefab = Text(Member(object, "prefab"));
-        if (!prefab.empty() && data.prefabs.count(prefab) == 0)
+        if (!prefab.empty() && data.prefabs.count(prefab) == 0 && !LoadPrefab(folder, prefab, data.prefabs, error))
+            return false;
+    }
+    // Mech parts no map places: the factories' catalogues take them from the resources.
+    if (const Json* parts = Member(data.project, "parts"))
+    {
+        if (!parts->IsArray())
         {
-            auto document = std::make_unique<rapidjson::Document>();
-            if (!ReadJson(folder + "/Units/" + prefab + ".json", *document, error))
+            error = "'" + projectPath + "': \"parts\" is not a list";
+            return false;
+        }
+        for (const Json& part : parts->GetArray())
+        {
+            const std::string prefab = Text(&part);
+            if (prefab.empty())
+            {
+                error = "'" + projectPath + "': a part is not a prefab name";
                 return false;
-            data.prefabs.emplace(prefab, std::move(document));
+            }
+            if (data.prefabs.count(prefab) == 0 && data.parts.count(prefab) == 0 &&
+                !LoadPrefab(folder, prefab, data.parts, error))
+                return false;
         }
     }
     return true;
@@ -683,23 +716,27 @@ bool GameContent::AddMap(SerializedFileWriter& scene, int64_t firstLocalID, cons
 bool GameContent::AddPrefabs(SerializedFileWriter& assets, int64_t firstLocalID, Made& made,
                              std::vector<Prefab>& prefabs, std::string& error) const
 {
-    // Every prefab the map places, in name order, under "units/<name in lower case>".
+    // Every prefab the map places, then every part the project lists, each in name order, under
+    // "units/<name in lower case>".
     ObjectBuilder builder(made);
-    for (const auto& [prefabName, prefab] : m_Data->prefabs)
+    for (const auto* table : {&m_Data->prefabs, &m_Data->parts})
     {
-        const std::string name = Text(Member(*prefab, "name"));
-        if (name.empty())
+        for (const auto& [prefabName, prefab] : *table)
         {
-            error = "unit \"" + prefabName + "\" has no name";
-            return false;
+            const std::string name = Text(Member(*prefab, "name"));
+            if (name.empty())
+            {
+                error = "unit \"" + prefabName + "\" has no name";
+                return false;
+            }
+            MadeObject* target = builder.Make(name, error);
+            if (target == nullptr || !builder.ApplyPrefab(*target, prefabName, *prefab, error))
+                return false;
+            std::string path = "units/" + prefabName;
+            for (char& c : path)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            prefabs.push_back({path, name, target->gameObject->GetInstanceID(), 0});
         }
-        MadeObject* target = builder.Make(name, error);
-        if (target == nullptr || !builder.ApplyPrefab(*target, prefabName, *prefab, error))
-            return false;
-        std::string path = "units/" + prefabName;
-        for (char& c : path)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        prefabs.push_back({path, name, target->gameObject->GetInstanceID(), 0});
     }
     // The prefabs' script assets are objects of the same file, after the prefabs' objects.
     if (!builder.Finish(assets, firstLocalID, std::string(), firstLocalID + 1000, error))

@@ -3,7 +3,8 @@
 // side tags and layer names, and a map whose game objects, unit prefab instances and game
 // behaviours, with their serialized fields, are added to a scene.
 //
-//   Content/Project.json    {"tags": [...], "layers": {"18": "Units", ...}, "map": "Maps/Arena.json"}
+//   Content/Project.json    {"tags": [...], "layers": {"18": "Units", ...}, "map": "Maps/Arena.json",
+//                            "parts": ["Strider", ...]}   (prefabs built though the map places none)
 //   Content/Maps/<map>.json {"objects": [{"name", "parent", "tag", "position", "prefab",
 //                            "behaviours": [{"class": "TeamInfo", "fields": {...}}]}, ...]}
 //   Content/Units/<prefab>.json {"name", "layer", "behaviours": [...]}
@@ -32,7 +33,8 @@ public:
     GameContent(const GameContent&) = delete;
     GameContent& operator=(const GameContent&) = delete;
 
-    // Reads the project, its map and every prefab the map places. False with the reason for a
+    // Reads the project, its map and every prefab the map places or the project lists as a part.
+    // False with the reason for a
     // missing or malformed file, or a map that names a missing prefab or parent.
     bool Load(const std::string& folder, std::string& error);
 
@@ -55,7 +57,7 @@ public:
     bool AddMap(SerializedFileWriter& scene, int64_t firstLocalID, const std::string& sharedAssets,
                 int64_t firstAssetLocalID, Made& made, std::string& error) const;
 
-    // Builds every unit prefab the map places into an asset file from firstLocalID on (each game
+    // Builds every unit prefab the map places, and every part the project lists, into an asset file from firstLocalID on (each game
     // object, its transform, its behaviours; their script assets 1000 further on) and names each
     // by its resources path, "units/<prefab file name in lower case>".
     struct Prefab

@@ -70,7 +70,9 @@ bool ParseNavMeshDescription(const std::string& text, NavMeshDataContents& out, 
                     continue;
                 if (option == "area" && (words >> area) && area >= 0 && area < 32)
                 {
+                    // A polygon passes a query's area mask by its flags: its area's bit, as a link's.
                     tile.area = uint8_t(area);
+                    tile.flags = 1u << area;
                     continue;
                 }
                 NavMeshGridCell hole{};

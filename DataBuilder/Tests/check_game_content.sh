@@ -2,7 +2,8 @@
 # Builds the game's content into the sample bundle and inspects it: the sides' tags in the
 # managers, the map's game objects in level0 with their game behaviours and serialized fields
 # (references between them, the health held inline), the behaviours' script assets naming the
-# game's image; then content with faults is refused with a reason and exit status 1.
+# game's image, the unit and part prefabs in the resources, the proving ground's navigation; then
+# content with faults is refused with a reason and exit status 1.
 # Usage: check_game_content.sh DATABUILDER CONTENT-FOLDER
 set -u
 builder="$1"
@@ -48,6 +49,24 @@ awk '/object 103: GameObject/,/object 104:/' "$work/resources.txt" | grep -q 'm_
 grep -q 'maximum (float) = 120' "$work/resources.txt" || fail "the Walker prefab has no health"
 grep -q 'm_ClassName (string) = "CombatUnit"' "$work/resources.txt" || fail "the prefabs' script asset is not in the resources"
 grep -A3 'first (string) = "units/walker"' "$work/managers.txt" | grep -q 'm_PathID (SInt64) = 103' || fail "units/walker does not reach the prefab"
+# The mech parts the project lists, though the map places none: chassis and weapons with their
+# turrets, the weapon's turret a reference within its prefab.
+for path in units/sprinter units/crawler units/autocannon units/howitzer; do
+  grep -q "first (string) = \"$path\"" "$work/managers.txt" || fail "no resources path $path"
+done
+for class in ChassisPart WeaponBase HoldingTurret ReturningTurret; do
+  grep -q "m_ClassName (string) = \"$class\"" "$work/resources.txt" || fail "no script asset of $class in the resources"
+done
+grep -q 'baseSpeed (float) = 4.5' "$work/resources.txt" || fail "no sprinter speed"
+grep -q 'healthShare (float) = 140' "$work/resources.txt" || fail "no crawler health share"
+grep -q 'cooldown (float) = 0.5' "$work/resources.txt" || fail "no autocannon cooldown"
+grep -q 'turret (PPtr<\$TurretAimer>)' "$work/resources.txt" || fail "no turret reference"
+grep -q 'returnRate (float) = 5' "$work/resources.txt" || fail "no returning turret"
+# The proving ground's navigation: the game's path area and the rough ground.
+"$builder" navmesh "$content/Maps/Proving.navmesh" "$work/proving.navdata" > "$work/navmesh.txt" 2>&1 || fail "the proving ground is not built: $(cat "$work/navmesh.txt")"
+"$builder" inspect "$work/proving.navdata" > "$work/proving.txt" 2>&1 || fail "the proving ground does not open"
+grep -q '^navigation data: 8 tiles' "$work/proving.txt" || fail "the proving ground has not 8 tiles: $(head -3 "$work/proving.txt")"
+grep -q '^  tile (1, 0): 12 polygons' "$work/proving.txt" || fail "the proving ground's wall is missing"
 
 # Faults in the content: each refused with its reason, nothing left half-written mattering.
 refuse() {
@@ -77,4 +96,8 @@ fresh; sed -i 's/"prefab": "Walker"/"prefab": "Strider"/' "$work/bad/Maps/Arena.
 refuse "a missing prefab" "cannot read '.*Units/Strider.json'"
 fresh; sed -i 's/"tag": "Red"/"tag": "Green"/' "$work/bad/Maps/Arena.json"
 refuse "an unknown tag" "the tag \"Green\" is not one of the project"
+fresh; sed -i 's/"Crawler", "Autocannon"/"Crawler", "Flamer"/' "$work/bad/Project.json"
+refuse "a missing part" "cannot read '.*Units/Flamer.json'"
+fresh; sed -i 's/"parts": \[/"parts": [3, /' "$work/bad/Project.json"
+refuse "a part that is no name" "a part is not a prefab name"
 echo "ok"

@@ -7,7 +7,7 @@
 #include "DataBuilder/NavMeshTileWriter.h"
 #include "Game/Battle/IntConversion.h"
 #include "Game/Battle/NavUtility.h"
-#include "Game/Tests/GameSceneFixture.h"
+#include "Game/Tests/GameNavigationFixture.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Modules/AI/NavMesh/NavMeshData.h"
 #include "Modules/AI/NavMeshManager/NavMeshManager.h"
@@ -126,32 +126,21 @@ TEST_F(NavUtilityTest, RayPointAtHeightAndCornersLength)
 namespace
 {
 namespace ai = TevraEngine::AI;
-constexpr int32_t kNavOwner = 51;
 
 // Path lengths over grid tiles of 1-unit polygons (x = 4 * column .. 4 * column + 4, z = 0..4)
 // whose polygons are of the area the game's paths take (4, mask 16) unless a test says another.
-class NavUtilityPathTest : public GameSceneTest
+class NavUtilityPathTest : public GameNavigationTest
 {
 protected:
-    std::vector<const char*> ModuleAssemblies() const override
-    {
-        return {Game::kGameImageName, gametests::kImageName, ai::kAIModuleImageName};
-    }
     void TearDown() override
     {
-        if (m_Data != nullptr)
-        {
-            GetNavMeshManager()->RemoveDataOfOwner(kNavOwner);
-            DestroySingleObject(m_Data);
-        }
         Game::NavUtility::sharedPath = nullptr;
-        GameSceneTest::TearDown();
+        GameNavigationTest::TearDown();
     }
     void Load(std::vector<int32_t> columns, std::vector<NavMeshGridCell> holes = {}, uint8_t area = 4)
     {
-        ASSERT_NE(GetNavMeshManager(), nullptr);
-        m_Data = CreateObjectFromCode<NavMeshData>();
-        m_Data->SetNavMeshBuildSettings(NavMeshGridSettings(1.0f, 4));
+        NavMeshData* data = CreateObjectFromCode<NavMeshData>();
+        data->SetNavMeshBuildSettings(NavMeshGridSettings(1.0f, 4));
         for (int32_t column : columns)
         {
             NavMeshGridTileDescription tile;
@@ -161,11 +150,10 @@ protected:
             if (column == 0)
                 tile.holes = holes;
             const std::vector<uint8_t> blob = WriteNavMeshGridTile(tile);
-            m_Data->GetNavMeshTiles().emplace_back().m_MeshData.assign(blob.data(), blob.data() + blob.size());
+            data->GetNavMeshTiles().emplace_back().m_MeshData.assign(blob.data(), blob.data() + blob.size());
         }
-        GetNavMeshManager()->AddData(kNavOwner, m_Data);
+        AddNavigation(data);
     }
-    NavMeshData* m_Data = nullptr;
 };
 
 TEST_F(NavUtilityPathTest, PathLengthsAreMeasuredAlongCompletePathsOnly)
