@@ -1,0 +1,27 @@
+#pragma once
+// Script arrays in and out of the game's mesh tests.
+#include <cstring>
+#include <vector>
+#include "Platform/ScriptRuntime/ScriptObject.h"
+
+namespace gametests
+{
+template <class T>
+osk::Array* ArrayOf(osk::Class* elementClass, const std::vector<T>& values)
+{
+    osk::Array* array = osk::NewArray(elementClass, static_cast<int64_t>(values.size()));
+    if (!values.empty())
+        std::memcpy(osk::ArrayElements<char>(array), values.data(), sizeof(T) * values.size());
+    return array;
+}
+
+template <class T>
+std::vector<T> Elements(osk::Array* array)
+{
+    std::vector<T> values(array != nullptr ? array->length : 0);
+    if (!values.empty())
+        std::memcpy(values.data(), osk::ArrayElements<char>(array), sizeof(T) * values.size());
+    return values;
+}
+
+} // namespace gametests
