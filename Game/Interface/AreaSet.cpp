@@ -130,19 +130,14 @@ void AreaSet::Follow()
         const Vector3 d = Vector3::op_Subtraction(TevraEngine::Transform::get_position(followTarget), GetPosition());
         const float ax = std::fabs(d.x);
         const float az = std::fabs(d.z);
-        if (ax > gridStep)
+        // Each axis moves by whole steps toward the target; z was measured before the x move,
+        // which does not change it.
+        const float moves[2] = {MoveToward(d.x, ax), MoveToward(d.z, az)};
+        if (moves[0] != 0.0f || moves[1] != 0.0f)
         {
-            const float steps = static_cast<float>(TruncateToInt(ax / gridStep));
             Vector3 position = GetPosition();
-            position.x += Sign(d.x) * gridStep * steps;
-            SetPosition(position);
-            dirty = true;
-        }
-        if (az > gridStep)
-        {
-            const float steps = static_cast<float>(TruncateToInt(az / gridStep));
-            Vector3 position = GetPosition();
-            position.z += Sign(d.z) * gridStep * steps;
+            position.x += moves[0];
+            position.z += moves[1];
             SetPosition(position);
             dirty = true;
         }
@@ -152,6 +147,13 @@ void AreaSet::Follow()
         dirty = false;
         Rebuild();
     }
+}
+
+float AreaSet::MoveToward(float offset, float distance)
+{
+    if (!(distance > gridStep))
+        return 0.0f;
+    return Sign(offset) * gridStep * static_cast<float>(TruncateToInt(distance / gridStep));
 }
 
 void AreaSet::Rebuild()

@@ -52,6 +52,9 @@ struct AreaSet : BehaviourBase
     // Per frame: follows the target in whole grid steps, then rebuilds when dirty.
     void Follow();
     void Rebuild();
+    // The whole grid steps (as a signed length) that bring an axis within one step of its
+    // target: 0 when distance (|offset|) is at most one step.
+    float MoveToward(float offset, float distance);
     void DrawGizmos();
 
     // Engine messages.

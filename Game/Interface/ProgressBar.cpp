@@ -77,14 +77,8 @@ Mesh* ProgressBar::BuildBarMesh(float width, float height, Vector3 centre, Color
         uv[2 * i] = Vector2{u, 1.0f};
         uv[2 * i + 1] = Vector2{u, 0.0f};
     }
-    osk::Array* indexArray = NewIndexArray(6 * s);
-    int32_t* index = osk::ArrayElements<int32_t>(indexArray);
-    for (int32_t j = 0; j < s; ++j)
-    {
-        const int32_t quad[6] = {2 * j, 2 * j + 1, 2 * j + 2, 2 * j + 1, 2 * j + 3, 2 * j + 2};
-        for (int32_t k = 0; k < 6; ++k)
-            index[6 * j + k] = quad[k];
-    }
+    static constexpr int32_t kQuad[6] = {0, 1, 2, 1, 3, 2};
+    osk::Array* indexArray = NewQuadIndices(s, kQuad, 0);
     return NewSegmentMesh(vertexArray, uvArray, colourArray, indexArray);
 }
 
@@ -95,16 +89,14 @@ Mesh* ProgressBar::BuildQuadMesh(float width, float height, Vector3 centre, Colo
     osk::Array* vertexArray = NewVertexArray(4);
     osk::Array* uvArray = NewUvArray(4);
     osk::Array* colourArray = NewColourArray(4);
-    osk::Array* indexArray = NewIndexArray(6);
+    static constexpr int32_t kQuad[6] = {0, 1, 2, 1, 3, 2};
+    osk::Array* indexArray = NewQuadIndices(1, kQuad, 0);
     const Vector3 corners[4] = {{-w, h, 0.0f}, {-w, -h, 0.0f}, {w, h, 0.0f}, {w, -h, 0.0f}};
-    const int32_t quad[6] = {0, 1, 2, 1, 3, 2};
     for (int32_t i = 0; i < 4; ++i)
     {
         osk::ArrayElements<Vector3>(vertexArray)[i] = Vector3::op_Addition(centre, corners[i]);
         osk::ArrayElements<Color>(colourArray)[i] = colour;
     }
-    for (int32_t k = 0; k < 6; ++k)
-        osk::ArrayElements<int32_t>(indexArray)[k] = quad[k];
     return NewSegmentMesh(vertexArray, uvArray, colourArray, indexArray);
 }
 

@@ -74,14 +74,9 @@ void ProgressRing::Build()
         uv[2 * i] = Vector2{u, 1.0f};
         uv[2 * i + 1] = Vector2{u, 0.0f};
     }
-    osk::Array* indexArray = NewIndexArray(6 * s);
-    int32_t* index = osk::ArrayElements<int32_t>(indexArray);
-    for (int32_t j = 0; j < s; ++j)
-    {
-        const int32_t quad[6] = {2 * j, 2 * j + 2, 2 * j + 1, 2 * j + 1, 2 * j + 2, 2 * j + 3};
-        for (int32_t k = 0; k < 6; ++k)
-            index[6 * j + k] = quad[k] % n;
-    }
+    // The last quad joins the last pair to the first.
+    static constexpr int32_t kQuad[6] = {0, 2, 1, 1, 2, 3};
+    osk::Array* indexArray = NewQuadIndices(s, kQuad, n);
     TevraEngine::Mesh* mesh = NewSegmentMesh(vertexArray, uvArray, colourArray, indexArray);
     if (TevraEngine::MeshFilter* filter = GetMeshFilter())
         TevraEngine::MeshFilter::set_mesh(filter, mesh);

@@ -51,8 +51,18 @@ osk::Array* NewColourArray(int32_t count)
     return osk::NewArray(TevraEngine::Color::GetClass(), count);
 }
 
-osk::Array* NewIndexArray(int32_t count)
+osk::Array* NewQuadIndices(int32_t quads, const int32_t (&pattern)[6], int32_t wrap)
 {
-    return osk::NewArray(osk::Corlib().int32, count);
+    osk::Array* indices = osk::NewArray(osk::Corlib().int32, 6 * static_cast<int64_t>(quads));
+    int32_t* index = osk::ArrayElements<int32_t>(indices);
+    for (int32_t j = 0; j < quads; ++j)
+    {
+        for (int32_t k = 0; k < 6; ++k)
+        {
+            const int32_t value = pattern[k] + 2 * j;
+            index[6 * j + k] = wrap > 0 ? value % wrap : value;
+        }
+    }
+    return indices;
 }
 } // namespace Game

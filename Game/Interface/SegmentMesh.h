@@ -19,5 +19,7 @@ TevraEngine::Mesh* NewSegmentMesh(osk::Array* vertices, osk::Array* uv, osk::Arr
 osk::Array* NewVertexArray(int32_t count);
 osk::Array* NewUvArray(int32_t count);
 osk::Array* NewColourArray(int32_t count);
-osk::Array* NewIndexArray(int32_t count);
+// Triangle indices for quads strips of vertex pairs: quad j takes pattern[k] + 2j, each taken
+// modulo wrap when wrap is positive (a closed ring).
+osk::Array* NewQuadIndices(int32_t quads, const int32_t (&pattern)[6], int32_t wrap);
 } // namespace Game

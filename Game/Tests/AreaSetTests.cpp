@@ -5,7 +5,6 @@
 #include "Game/Interface/AreaSet.h"
 #include "Game/Interface/FixedAreaSource.h"
 #include "Game/Tests/GameSceneFixture.h"
-#include "Game/Tests/MeshTestHelpers.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -13,6 +12,7 @@
 #include "ScriptApi/CoreModule/Mesh.h"
 #include "ScriptApi/CoreModule/MeshFilter.h"
 #include "ScriptApi/CoreModule/Transform.h"
+#include "ScriptApi/Tests/ScriptArrayHelpers.h"
 
 namespace
 {
@@ -20,8 +20,6 @@ namespace te = TevraEngine;
 using Game::AreaSet;
 using Game::FixedAreaSource;
 using Game::IAreaSource;
-using gametests::ArrayOf;
-using gametests::Elements;
 
 // The mask: a 9 x 9 grid of unit spacing in the xz plane, offsets -4..4, all white.
 constexpr int kSide = 9;

@@ -5,7 +5,6 @@
 #include "Game/Interface/ProgressBar.h"
 #include "Game/Interface/ProgressRing.h"
 #include "Game/Tests/GameSceneFixture.h"
-#include "Game/Tests/MeshTestHelpers.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Runtime/Graphics/Mesh.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -13,6 +12,7 @@
 #include "ScriptApi/CoreModule/Color.h"
 #include "ScriptApi/CoreModule/Mesh.h"
 #include "ScriptApi/CoreModule/MeshFilter.h"
+#include "ScriptApi/Tests/ScriptArrayHelpers.h"
 
 namespace
 {
@@ -20,7 +20,6 @@ namespace te = TevraEngine;
 using Game::ProgressBar;
 using Game::ProgressMesh;
 using Game::ProgressRing;
-using gametests::Elements;
 
 class ProgressMeshTest : public GameSceneTest
 {

@@ -7,12 +7,12 @@
 #include "Game/Battle/QuadraticBezier.h"
 #include "Game/Battle/VisibilityThrottle.h"
 #include "Game/Tests/GameSceneFixture.h"
-#include "Game/Tests/MeshTestHelpers.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Runtime/Graphics/MeshRenderer.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "ScriptApi/CoreModule/Random.h"
 #include "ScriptApi/CoreModule/Renderer.h"
+#include "ScriptApi/Tests/ScriptArrayHelpers.h"
 
 namespace
 {
@@ -132,10 +132,10 @@ TEST_F(ValueUtilitiesTest, BothRotationsTurnPointsCounterClockwiseAndSkipIndices
     using Rotate = osk::Array* (*)(osk::Array*, int32_t, int32_t, te::Vector2, float);
     for (Rotate rotate : {Rotate(&Game::PointRotation::RotateRange), Rotate(&Game::PointRotation::RotateRangeTrig)})
     {
-        osk::Array* points = gametests::ArrayOf(te::Vector2::GetClass(),
+        osk::Array* points = ArrayOf(te::Vector2::GetClass(),
                                                 std::vector<te::Vector2>{{1, 0}, {3, 1}, {5, 5}});
         EXPECT_EQ(rotate(points, -4, 1, te::Vector2{0, 0}, 90.0f), points);
-        std::vector<te::Vector2> turned = gametests::Elements<te::Vector2>(points);
+        std::vector<te::Vector2> turned = Elements<te::Vector2>(points);
         EXPECT_NEAR(turned[0].x, 0.0f, 1e-5f);
         EXPECT_NEAR(turned[0].y, 1.0f, 1e-5f);
         EXPECT_NEAR(turned[1].x, -1.0f, 1e-5f);
@@ -143,7 +143,7 @@ TEST_F(ValueUtilitiesTest, BothRotationsTurnPointsCounterClockwiseAndSkipIndices
         EXPECT_EQ(turned[2].x, 5.0f); // outside first..last
         // About another pivot, with the range running past the end.
         rotate(points, 2, 9, te::Vector2{4, 5}, 180.0f);
-        turned = gametests::Elements<te::Vector2>(points);
+        turned = Elements<te::Vector2>(points);
         EXPECT_NEAR(turned[2].x, 3.0f, 1e-5f);
         EXPECT_NEAR(turned[2].y, 5.0f, 1e-5f);
     }

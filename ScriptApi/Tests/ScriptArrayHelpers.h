@@ -1,11 +1,10 @@
 #pragma once
-// Script arrays in and out of the game's mesh tests.
+// Script arrays of plain elements (numbers, vectors, colours) to and from std::vector, for tests
+// that hand arrays to script classes and read back what they made.
 #include <cstring>
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptObject.h"
 
-namespace gametests
-{
 template <class T>
 osk::Array* ArrayOf(osk::Class* elementClass, const std::vector<T>& values)
 {
@@ -15,6 +14,7 @@ osk::Array* ArrayOf(osk::Class* elementClass, const std::vector<T>& values)
     return array;
 }
 
+// Empty for a null array.
 template <class T>
 std::vector<T> Elements(osk::Array* array)
 {
@@ -23,5 +23,3 @@ std::vector<T> Elements(osk::Array* array)
         std::memcpy(values.data(), osk::ArrayElements<char>(array), sizeof(T) * values.size());
     return values;
 }
-
-} // namespace gametests
