@@ -22,28 +22,11 @@
 #include "ScriptApi/CoreModule/Vector3.h"
 #include "ScriptApi/Tests/EngineObjectsFixture.h"
 #include "ScriptApi/Tests/ScriptApiTestHelpers.h"
+#include "ScriptApi/Tests/ScriptArrayHelpers.h"
 
 namespace
 {
 namespace te = TevraEngine;
-
-template <class T>
-osk::Array* ArrayOf(osk::Class* elementClass, const std::vector<T>& values)
-{
-    osk::Array* array = osk::NewArray(elementClass, static_cast<int64_t>(values.size()));
-    if (!values.empty())
-        std::memcpy(osk::ArrayElements<char>(array), values.data(), sizeof(T) * values.size());
-    return array;
-}
-
-template <class T>
-std::vector<T> Elements(osk::Array* array)
-{
-    std::vector<T> values(array != nullptr ? array->length : 0);
-    if (!values.empty())
-        std::memcpy(values.data(), osk::ArrayElements<char>(array), sizeof(T) * values.size());
-    return values;
-}
 
 osk::Array* Ints(const std::vector<int32_t>& values)
 {
