@@ -554,12 +554,14 @@ bool AddNavigationAgents(MadeObjects& made, std::vector<GameObject*>& sceneObjec
     if (holder == nullptr || boulder == nullptr ||
         !boulder->QueryTransform()->SetParent(holder->QueryTransform(), false))
         return false;
-    boulder->QueryTransform()->SetPosition(Vector3f(kObstacleDetourObstacleCentre[0], kObstacleDetourObstacleCentre[1], kObstacleDetourObstacleCentre[2]));
+    boulder->QueryTransform()->SetPosition(
+        Vector3f(kObstacleDetourObstacleCentre[0], kObstacleDetourObstacleCentre[1], kObstacleDetourObstacleCentre[2]));
     NavMeshObstacle* obstacle = static_cast<NavMeshObstacle*>(AddComponent(*boulder, TypeOf<NavMeshObstacle>()));
     if (obstacle == nullptr)
         return false;
     obstacle->SetShape(NavMeshObstacle::kObstacleShapeBox);
-    obstacle->SetSize(Vector3f(kObstacleDetourObstacleHalfSize[0], kObstacleDetourObstacleHalfSize[1], kObstacleDetourObstacleHalfSize[2]));
+    obstacle->SetSize(Vector3f(kObstacleDetourObstacleHalfSize[0], kObstacleDetourObstacleHalfSize[1],
+                               kObstacleDetourObstacleHalfSize[2]));
     obstacle->SetCarving(true);
     obstacle->SetCarveOnlyStationary(false);
     boulder->Deactivate();
