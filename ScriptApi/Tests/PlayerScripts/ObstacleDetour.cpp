@@ -13,6 +13,7 @@
 #include "ScriptApi/CoreModule/Object.h"
 #include "ScriptApi/CoreModule/ScriptBehaviour.h"
 #include "ScriptApi/CoreModule/Transform.h"
+#include "ScriptApi/Tests/PlayerScripts/PlayerScriptPrinting.h"
 #include "ScriptApi/Tests/PlayerScripts/PlayerTestScripts.h"
 
 namespace PlayerTests
@@ -36,13 +37,6 @@ namespace
 constexpr TevraEngine::Vector3 kTarget{7.0f, 0.0f, 6.5f};
 // Frames to wait for the carved hole before giving up.
 constexpr int32_t kFramesToCarve = 120;
-
-std::string Format(const TevraEngine::Vector3& v)
-{
-    char text[96];
-    std::snprintf(text, sizeof(text), "(%.2f, %.2f, %.2f)", v.x, v.y, v.z);
-    return text;
-}
 
 bool InsideFootprint(float x, float z)
 {
@@ -79,7 +73,7 @@ std::string PathCorners(const TevraEngine::Vector3& position, bool& crosses)
     std::string text = "status " + std::to_string(static_cast<int>(ai::NavMeshPath::get_status(path))) + ":";
     for (int64_t i = 0; i < static_cast<int64_t>(corners->length); ++i)
     {
-        text += " " + Format(points[i]);
+        text += " " + FormatVector(points[i]);
         if (i > 0 && LegCrossesFootprint(points[i - 1], points[i]))
             crosses = true;
     }
@@ -109,11 +103,7 @@ TevraEngine::Vector3 PositionOf(TevraEngine::Component* component)
 
 void ObstacleDetour::Print(const std::string& text)
 {
-    TevraEngine::GameObject* gameObject = TevraEngine::Component::get_gameObject(this);
-    const std::string name =
-        gameObject != nullptr ? osk::ToUtf8(TevraEngine::Object::get_name(gameObject)) : std::string("(none)");
-    std::printf("%s ObstacleDetour %s\n", name.c_str(), text.c_str());
-    std::fflush(stdout);
+    PrintFromBehaviour(this, "ObstacleDetour", text);
 }
 
 void ObstacleDetour::Start()
@@ -168,13 +158,13 @@ void ObstacleDetour::Update()
         return;
     }
     if (InsideFootprint(position.x, position.z))
-        Print("walked into the obstacle at " + Format(position));
+        Print("walked into the obstacle at " + FormatVector(position));
     const float dx = position.x - kTarget.x;
     const float dz = position.z - kTarget.z;
     if (std::sqrt(dx * dx + dz * dz) < 0.1f)
     {
         arrived = 1;
-        Print("arrived at " + Format(position) + " after " + std::to_string(frames) + " frames");
+        Print("arrived at " + FormatVector(position) + " after " + std::to_string(frames) + " frames");
     }
 }
 
