@@ -18,6 +18,7 @@
 #include "Modules/AI/Components/NavMeshAgent.h"
 #include "Modules/AI/NavMeshManager/NavMeshProjectSettings.h"
 #include "Modules/AI/NavMeshManager/NavMeshSettings.h"
+#include "Modules/AI/Obstacles/NavMeshObstacle.h"
 #include "Modules/Physics/BoxCollider.h"
 #include "Modules/Physics/PhysicsManager.h"
 #include "Modules/Physics/Rigidbody.h"
@@ -56,6 +57,7 @@
 #include "ScriptApi/Tests/PlayerScripts/ReferenceKeeperScripts.h"
 #include "ScriptApi/Tests/PlayerScripts/DeepLinkListener.h"
 #include "ScriptApi/Tests/PlayerScripts/NavigationWalker.h"
+#include "ScriptApi/Tests/PlayerScripts/ObstacleDetour.h"
 #include "ScriptApi/Tests/PlayerScripts/PlayerTestScripts.h"
 #include "ScriptApi/Tests/PlayerScripts/SceneLoader.h"
 #include "Game/Tests/PlayerScripts/GameProbe.h"
@@ -421,6 +423,7 @@ constexpr TestBehaviourSpec kTestBehaviours[] = {
     {"Navigator", kNavigationWalkerClass, 0, 13, 22, nullptr},
     {"Stray", kNavigationWalkerClass, 0, 14, 23, nullptr},
     {"Arena", kGameProbeClassName, 0, 15, 24, nullptr},
+    {"Detourer", kObstacleDetourClass, 0, 16, 25, nullptr},
 };
 // clang-format on
 constexpr size_t kTestBehaviourCount = sizeof(kTestBehaviours) / sizeof(kTestBehaviours[0]);
@@ -517,8 +520,10 @@ bool AddScenePhysics(MadeObjects& made, const std::vector<GameObject*>& sceneObj
     return true;
 }
 
-// Two navigation agents for the test behaviours: "Navigator" on the arena's mesh, left of its wall,
-// and "Stray", far from every polygon. Each game object is followed by its transform and agent.
+// Three navigation agents for the test behaviours: "Navigator" on the arena's mesh, left of its
+// wall, "Stray", far from every polygon, and "Detourer" on the open right side, below the carving
+// box "Boulder", which stands inactive under "Obstacles" until the detouring behaviour activates
+// it. Each game object is followed by its transform and its agent or obstacle.
 bool AddNavigationAgents(MadeObjects& made, std::vector<GameObject*>& sceneObjects, SerializedFileWriter& scene)
 {
     struct Placement
@@ -526,7 +531,9 @@ bool AddNavigationAgents(MadeObjects& made, std::vector<GameObject*>& sceneObjec
         const char* name;
         Vector3f position;
     };
-    const Placement placements[] = {{"Navigator", Vector3f(2.5f, 0.0f, 1.5f)}, {"Stray", Vector3f(30.0f, 0.0f, 30.0f)}};
+    const Placement placements[] = {{"Navigator", Vector3f(2.5f, 0.0f, 1.5f)},
+                                    {"Stray", Vector3f(30.0f, 0.0f, 30.0f)},
+                                    {"Detourer", Vector3f(7.0f, 0.0f, 1.5f)}};
     int64_t localID = kSampleBundleAgentsFirstLocalID;
     for (const Placement& placement : placements)
     {
@@ -540,6 +547,31 @@ bool AddNavigationAgents(MadeObjects& made, std::vector<GameObject*>& sceneObjec
             return false;
         sceneObjects.push_back(gameObject);
     }
+
+    // The box waits inactive under an active holder, where a script can find it.
+    GameObject* holder = made.CreateGameObjectNamed(kObstacleDetourHolderName);
+    GameObject* boulder = made.CreateGameObjectNamed(kObstacleDetourObstacleName);
+    if (holder == nullptr || boulder == nullptr ||
+        !boulder->QueryTransform()->SetParent(holder->QueryTransform(), false))
+        return false;
+    boulder->QueryTransform()->SetPosition(
+        Vector3f(kObstacleDetourObstacleCentre[0], kObstacleDetourObstacleCentre[1], kObstacleDetourObstacleCentre[2]));
+    NavMeshObstacle* obstacle = static_cast<NavMeshObstacle*>(AddComponent(*boulder, TypeOf<NavMeshObstacle>()));
+    if (obstacle == nullptr)
+        return false;
+    obstacle->SetShape(NavMeshObstacle::kObstacleShapeBox);
+    obstacle->SetSize(Vector3f(kObstacleDetourObstacleHalfSize[0], kObstacleDetourObstacleHalfSize[1],
+                               kObstacleDetourObstacleHalfSize[2]));
+    obstacle->SetCarving(true);
+    obstacle->SetCarveOnlyStationary(false);
+    boulder->Deactivate();
+    localID = kSampleBundleObstacleFirstLocalID;
+    if (!scene.AddObject(*holder, localID++) || !scene.AddObject(*holder->QueryTransform(), localID++) ||
+        !scene.AddObject(*boulder, localID++) || !scene.AddObject(*boulder->QueryTransform(), localID++) ||
+        !scene.AddObject(*obstacle, localID++))
+        return false;
+    sceneObjects.push_back(holder);
+    sceneObjects.push_back(boulder);
     return true;
 }
 

@@ -11,17 +11,25 @@ MeshRenderer::MeshRenderer(MemLabelId label, ObjectCreationMode mode) : Super(la
 
 MeshRenderer::~MeshRenderer() = default;
 
-AABB MeshRenderer::GetWorldBounds() const
+bool MeshRenderer::GetLocalBounds(AABB& outBounds) const
 {
     const MeshFilter* filter = QueryComponent<MeshFilter>();
     const Mesh* mesh = filter != nullptr ? filter->GetSharedMesh() : nullptr;
+    if (mesh == nullptr)
+        return false;
+    outBounds = mesh->GetBounds();
+    return true;
+}
+
+AABB MeshRenderer::GetWorldBounds() const
+{
+    AABB local;
     const Transform* transform = QueryComponent<Transform>();
-    if (mesh == nullptr || transform == nullptr)
+    if (!GetLocalBounds(local) || transform == nullptr)
         return Super::GetWorldBounds();
     // The local box through the world matrix: the centre moves, the extent grows by the absolute
     // values of the basis.
     const Matrix4x4f world = transform->GetLocalToWorldMatrix();
-    const AABB& local = mesh->GetBounds();
     Vector3f extent(0.0f, 0.0f, 0.0f);
     for (int row = 0; row < 3; ++row)
     {

@@ -13,6 +13,8 @@ class MeshRenderer : public Renderer
     ~MeshRenderer() override;
 
     AABB GetWorldBounds() const override;
+    // The shared mesh's bounds, when the game object's mesh filter has one.
+    bool GetLocalBounds(AABB& outBounds) const override;
 
 private:
     PPtr<Mesh> m_AdditionalVertexStreams;

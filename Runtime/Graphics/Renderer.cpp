@@ -123,6 +123,11 @@ AABB Renderer::GetWorldBounds() const
     return AABB(position, Vector3f(0.0f, 0.0f, 0.0f));
 }
 
+bool Renderer::GetLocalBounds(AABB&) const
+{
+    return false;
+}
+
 bool Renderer::IsVisible() const
 {
     const GameObject* gameObject = GetGameObjectPtr();

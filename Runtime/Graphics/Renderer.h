@@ -49,6 +49,8 @@ class Renderer : public Component
     // The renderer's bounds in world space: its own geometry's when it has one, else a point at
     // its transform.
     virtual AABB GetWorldBounds() const;
+    // The bounds of the renderer's own geometry in its transform's space; false when it has none.
+    virtual bool GetLocalBounds(AABB& outBounds) const;
 
     dynamic_array<PPtr<Material>> m_Materials;
     PPtr<Transform> m_ProbeAnchor;

@@ -9,7 +9,9 @@
 #include "Modules/AI/Components/NavMeshAgent.h"
 #include "Modules/AI/Crowd/CrowdManager.h"
 #include "Modules/AI/NavMeshManager/AgentTransformBatches.h"
+#include "Modules/AI/Obstacles/NavMeshObstacle.h"
 #include "Runtime/Managed/ExecutionOrderManager.h"
+#include "Runtime/Scripting/Tests/LogEntryRecorder.h"
 #include "Runtime/Serialize/BinaryWrite.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/TypeTree.h"
@@ -272,6 +274,53 @@ TEST_F(NavMeshAgentTest, MovingATransformMovesItsCrowdAgentUnlessPositionUpdates
     m_Manager->UpdateAgents(0.02f);
     agent.SetBaseOffset(1.0f);
     EXPECT_NEAR(Record(agent).position.y + 1.0f, agent.QueryTransform()->GetPosition().y, 1e-4f);
+}
+
+TEST_F(NavMeshAgentTest, AnAgentJoiningAnActiveObstacleOnItsObjectIsWarnedAbout)
+{
+    const char* const kWarning =
+        "NavMeshAgent and NavMeshObstacle components are active at the same time. This can lead to errorneous "
+        "behavior.";
+    LoadMesh();
+    struct Case
+    {
+        const char* what;
+        bool obstacleFirst;
+        bool obstacleEnabled;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"an active obstacle, then the agent", true, true, true},
+        {"a disabled obstacle, then the agent", true, false, false},
+        {"the agent, then an active obstacle", false, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        GameObject& object = MakeObject(c.what, Vector3f(2.5f, 0.0f, 2.5f));
+        LogEntryRecorder log;
+        auto addObstacle = [&] {
+            auto* obstacle = static_cast<NavMeshObstacle*>(AddComponent(object, TypeOf<NavMeshObstacle>()));
+            ASSERT_NE(nullptr, obstacle);
+            obstacle->SetEnabled(c.obstacleEnabled);
+        };
+        if (c.obstacleFirst)
+            addObstacle();
+        ASSERT_NE(nullptr, AddComponent(object, TypeOf<NavMeshAgent>()));
+        if (!c.obstacleFirst)
+            addObstacle();
+
+        std::vector<LogEntryRecorder::Entry> warnings;
+        for (const LogEntryRecorder::Entry& entry : log.WithMode(kLogModeWarning))
+        {
+            if (entry.message == kWarning)
+                warnings.push_back(entry);
+        }
+        ASSERT_EQ(c.warned ? 1u : 0u, warnings.size()) << c.what;
+        if (c.warned)
+        {
+            EXPECT_EQ(object.GetInstanceID(), warnings[0].instanceID) << "the warning points at the game object";
+        }
+    }
 }
 
 TEST(AgentTransformBatches, BatchesAreEvenAndNeverShareAHierarchy)

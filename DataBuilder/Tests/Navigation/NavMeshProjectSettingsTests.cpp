@@ -3,8 +3,14 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+#include "Modules/AI/Components/NavMeshAgent.h"
 #include "Modules/AI/NavMeshManager/NavMeshProjectSettings.h"
 #include "Modules/AI/NavMeshManager/NavMeshSettings.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Mesh.h"
+#include "Runtime/Graphics/MeshFilter.h"
+#include "Runtime/Graphics/MeshRenderer.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/ArrayTransfer.h"
 #include "Runtime/Serialize/BinaryRead.h"
 #include "Runtime/Serialize/BinaryWrite.h"
@@ -15,6 +21,8 @@
 #include "Runtime/Testing/BigEndianStreams.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Testing/ObjectModelTestRuntime.h"
+#include "Runtime/Testing/TestManagerSlot.h"
+#include "Runtime/Transform/Transform.h"
 
 class NavMeshProjectSettingsTest : public ::testing::Test
 {
@@ -288,4 +296,60 @@ TEST_F(NavMeshProjectSettingsTest, SceneSettingsNameTheirDataByReference)
     read->VirtualTransfer(reader);
     ASSERT_FALSE(reader.HasError());
     EXPECT_EQ(data, read->GetNavMeshData());
+}
+
+// An agent added to a game object takes its size from the renderer's local bounds (standing on
+// the ground, enclosing them) and the agent type of the closest size.
+TEST_F(NavMeshProjectSettingsTest, AnAddedAgentIsSizedToItsRendererAndTakesTheClosestAgentType)
+{
+    TestManagerSlot<NavMeshProjectSettings> slot{ManagerContext::kNavMeshProjectSettings};
+    NavMeshProjectSettings& project = slot.Install();
+    NavMeshBuildSettings small = Settings(project)[0];
+    small.agentTypeID = 11, small.agentRadius = 0.3f, small.agentHeight = 1.0f;
+    NavMeshBuildSettings tall = Settings(project)[0];
+    tall.agentTypeID = 22, tall.agentRadius = 1.0f, tall.agentHeight = 4.0f;
+    Settings(project).push_back(small);
+    Settings(project).push_back(tall);
+    Names(project).push_back(core::string("Small"));
+    Names(project).push_back(core::string("Tall"));
+
+    struct Case
+    {
+        const char* what;
+        bool renderer;
+        Vector3f corner; // the far corner of the mesh's bounds (the near one is at the origin)
+        Vector3f scale;
+        float radius, height, baseOffset;
+        int32_t agentTypeID;
+    };
+    const Case cases[] = {
+        {"no renderer: the defaults, the humanoid", false, Vector3f(), Vector3f(1, 1, 1), 0.5f, 2.0f, 0.0f, 0},
+        {"a small box", true, Vector3f(0.3f, 0.5f, 0.2f), Vector3f(1, 1, 1), 0.3f, 1.0f, 0.5f, 11},
+        {"a tall box, radius from z", true, Vector3f(0.6f, 2.0f, 0.9f), Vector3f(1, 1, 1), 0.9f, 4.0f, 2.0f, 22},
+        {"a small box scaled up", true, Vector3f(0.3f, 0.5f, 0.2f), Vector3f(3, 4, 3), 0.3f, 1.0f, 0.5f, 22},
+    };
+    for (const Case& c : cases)
+    {
+        GameObject* gameObject = CreateGameObject(c.what, "Transform", nullptr);
+        gameObject->QueryTransform()->SetLocalScale(c.scale);
+        Mesh* mesh = nullptr;
+        if (c.renderer)
+        {
+            mesh = CreateObjectFromCode<Mesh>();
+            const Vector3f points[2] = {Vector3f(0, 0, 0), c.corner};
+            mesh->SetVertices(points, 2);
+            mesh->RecalculateBounds();
+            static_cast<MeshFilter*>(AddComponent(*gameObject, TypeOf<MeshFilter>()))->SetSharedMesh(mesh);
+            AddComponent(*gameObject, TypeOf<MeshRenderer>());
+        }
+        auto* agent = static_cast<NavMeshAgent*>(AddComponent(*gameObject, TypeOf<NavMeshAgent>()));
+        ASSERT_NE(nullptr, agent) << c.what;
+        EXPECT_FLOAT_EQ(c.radius, agent->GetRadius()) << c.what;
+        EXPECT_FLOAT_EQ(c.height, agent->GetHeight()) << c.what;
+        EXPECT_FLOAT_EQ(c.baseOffset, agent->GetBaseOffset()) << c.what;
+        EXPECT_EQ(c.agentTypeID, agent->GetAgentTypeID()) << c.what;
+        DestroyObjectHighLevel(gameObject);
+        if (mesh != nullptr)
+            DestroySingleObject(mesh);
+    }
 }

@@ -6,6 +6,7 @@
 #include "Modules/AI/NavMeshManager/NavMeshManager.h"
 #include "Modules/AI/NavMeshManager/NavMeshProjectSettings.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Graphics/Renderer.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Managed/ExecutionOrderManager.h"
@@ -172,6 +173,52 @@ void NavMeshAgent::Reset()
     m_AutoBraking = 1;
     m_AutoRepath = 1;
     m_TransformUpdateFlags = kUpdatePosition | kUpdateRotation | kUpdateUpAxis;
+}
+
+void NavMeshAgent::ResetFromContext()
+{
+    Super::ResetFromContext();
+    // An agent added to a rendered object stands on the ground and encloses what is drawn.
+    float radius = 0.5f, height = 2.0f, baseOffset = 0.0f;
+    AABB bounds;
+    const Renderer* renderer = QueryComponent<Renderer>();
+    if (renderer != nullptr && renderer->GetLocalBounds(bounds))
+    {
+        const Vector3f top = bounds.m_Center + bounds.m_Extent;
+        radius = std::max(top.x, top.z);
+        height = 2.0f * top.y;
+        baseOffset = top.y;
+    }
+    m_Radius = radius;
+    m_Height = height;
+    UpdateActiveAgentParameters();
+    SetBaseOffset(baseOffset);
+
+    // The agent type whose size is closest: radii compared squared, heights by their difference.
+    const CrowdAgentParams params = FillCrowdParams();
+    int32_t agentTypeID = 0;
+    float bestCost = std::numeric_limits<float>::infinity();
+    if (const NavMeshProjectSettings* project = GetNavMeshProjectSettingsPtr())
+    {
+        for (int32_t i = 0; i < project->GetSettingsCount(); ++i)
+        {
+            const NavMeshBuildSettings* type = project->GetSettingsByIndex(i);
+            if (type == nullptr)
+                continue;
+            const float dr = type->agentRadius - params.radius;
+            const float cost = dr * dr + std::fabs(type->agentHeight - params.height);
+            if (cost < bestCost)
+            {
+                bestCost = cost;
+                agentTypeID = type->agentTypeID;
+            }
+        }
+    }
+    if (agentTypeID != m_AgentTypeID)
+    {
+        m_AgentTypeID = agentTypeID;
+        UpdateActiveAgentParameters();
+    }
 }
 
 void NavMeshAgent::AddToManager()

@@ -34,6 +34,8 @@ class NavMeshAgent : public Behaviour
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void CheckConsistency() override;
     void Reset() override;
+    // Sizes the agent to its game object's renderer and picks the closest agent type.
+    void ResetFromContext() override;
     void AddToManager() override;
     void RemoveFromManager() override;
 

@@ -6,7 +6,9 @@
 #include "Modules/AI/Crowd/CrowdManager.h"
 #include "Modules/AI/NavMeshManager/AgentTransformBatches.h"
 #include "Modules/AI/NavMeshManager/NavMeshManager.h"
+#include "Modules/AI/Obstacles/NavMeshObstacle.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
@@ -53,6 +55,13 @@ void NavMeshManager::RegisterAgent(NavMeshAgent& agent, int32_t& index)
 {
     index = static_cast<int32_t>(m_Agents.size());
     m_Agents.push_back(&agent);
+    // An agent steering round an obstacle that it carries itself fights its own carved hole.
+    GameObject* gameObject = agent.GetGameObjectPtr();
+    const NavMeshObstacle* obstacle = gameObject != nullptr ? gameObject->QueryComponent<NavMeshObstacle>() : nullptr;
+    if (obstacle != nullptr && obstacle->GetManagerIndex() != -1)
+        DebugStringToFileFormat(__FILE__, __LINE__, kLogModeWarning, gameObject->GetInstanceID(),
+                                "NavMeshAgent and NavMeshObstacle components are active at the same time. This can "
+                                "lead to errorneous behavior.");
 }
 
 void NavMeshManager::UnregisterAgent(int32_t& index)

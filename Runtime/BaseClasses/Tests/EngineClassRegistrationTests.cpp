@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/EngineModules.h"
@@ -42,7 +43,7 @@ TEST(EngineClassRegistration, ClassIDsAndNamesOfTheBuild)
 
     uint32_t count = 0;
     const EngineClassDesc* table = GetEngineClassTable(count);
-    ASSERT_EQ(74u, count);
+    ASSERT_EQ(76u, count);
     for (uint32_t i = 0; i < count; ++i)
     {
         const TypeRecord* type = TypeManager::Get().FindTypeByClassID(table[i].classID);
@@ -65,6 +66,43 @@ TEST(EngineClassRegistration, ClassIDsAndNamesOfTheBuild)
     EXPECT_STREQ("Tevra", Named("Component")->classNamespace);
     EXPECT_STREQ("UI", Named("RectTransform")->classNamespace);
     EXPECT_STREQ("TevraConnect", Named("TevraConnectSettings")->module);
+}
+
+TEST(EngineClassRegistration, EveryClassIDNamesOneClass)
+{
+    // A class ID shared by two classes would load one as the other; the table and the linked
+    // code must agree on every ID, and no two linked classes may share one.
+    uint32_t count = 0;
+    const EngineClassDesc* table = GetEngineClassTable(count);
+    std::vector<int32_t> ids;
+    for (uint32_t i = 0; i < count; ++i)
+        ids.push_back(table[i].classID);
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids.end(), std::adjacent_find(ids.begin(), ids.end()));
+
+    std::vector<std::pair<int32_t, std::string>> linked;
+    for (const ClassCodeRegistration* code = GetFirstClassCodeRegistration(); code != nullptr; code = code->next)
+    {
+        linked.emplace_back(code->classID, code->className);
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            if (table[i].classID == code->classID)
+            {
+                EXPECT_STREQ(table[i].className, code->className) << code->classID;
+            }
+        }
+    }
+    std::sort(linked.begin(), linked.end());
+    for (size_t i = 1; i < linked.size(); ++i)
+        EXPECT_NE(linked[i - 1].first, linked[i].first) << linked[i - 1].second << " and " << linked[i].second;
+
+    // The navigation components load in the player, which registers only the table.
+    for (const char* name : {"NavMeshAgent", "NavMeshObstacle", "OffMeshLinkComponent"})
+    {
+        const TypeRecord* type = Named(name);
+        ASSERT_NE(nullptr, type) << name;
+        EXPECT_TRUE(IsEngineClassID(type->persistentTypeID)) << name;
+    }
 }
 
 TEST(EngineClassRegistration, ObjectRootsTheNumbering)
@@ -98,7 +136,7 @@ TEST(EngineClassRegistration, ObjectRootsTheNumbering)
     }
     EXPECT_EQ(objectClasses, object->descendantCount);
     EXPECT_EQ(all.size(), GetRuntimeTypes().count);
-    EXPECT_GE(objectClasses, 75u); // Object, the 74 classes of the build, and test classes
+    EXPECT_GE(objectClasses, 77u); // Object, the 76 classes of the build, and test classes
 }
 
 TEST(EngineClassRegistration, ValueTypesForMessages)

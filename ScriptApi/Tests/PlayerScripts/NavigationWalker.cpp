@@ -10,6 +10,7 @@
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/ScriptBehaviour.h"
 #include "ScriptApi/CoreModule/Transform.h"
+#include "ScriptApi/Tests/PlayerScripts/PlayerScriptPrinting.h"
 #include "ScriptApi/Tests/PlayerScripts/PlayerTestScripts.h"
 
 namespace PlayerTests
@@ -30,22 +31,11 @@ namespace
 {
 // Round the wall of holes at x 3..4, z 0..5 of the arena's mesh.
 constexpr TevraEngine::Vector3 kTarget{4.5f, 0.0f, 1.5f};
-
-std::string Format(const TevraEngine::Vector3& v)
-{
-    char text[96];
-    std::snprintf(text, sizeof(text), "(%.2f, %.2f, %.2f)", v.x, v.y, v.z);
-    return text;
-}
 } // namespace
 
 void NavigationWalker::Print(const std::string& text)
 {
-    TevraEngine::GameObject* gameObject = TevraEngine::Component::get_gameObject(this);
-    const std::string name =
-        gameObject != nullptr ? osk::ToUtf8(TevraEngine::Object::get_name(gameObject)) : std::string("(none)");
-    std::printf("%s NavigationWalker %s\n", name.c_str(), text.c_str());
-    std::fflush(stdout);
+    PrintFromBehaviour(this, "NavigationWalker", text);
 }
 
 void NavigationWalker::Start()
@@ -54,7 +44,7 @@ void NavigationWalker::Start()
         TevraEngine::Transform::get_position(TevraEngine::Component::get_transform(this));
     ai::NavMeshHit hit;
     const bool sampled = ai::NavMesh::SamplePosition(position, hit, 1.0f, ai::NavMesh::kAllAreas);
-    Print(sampled ? "sampled " + Format(ai::NavMeshHit::get_hitPosition(&hit)) : std::string("sampled nothing"));
+    Print(sampled ? "sampled " + FormatVector(ai::NavMeshHit::get_hitPosition(&hit)) : std::string("sampled nothing"));
 
     auto* path = static_cast<ai::NavMeshPath*>(osk::AllocateObject(ai::NavMeshPath::GetClass()));
     ai::NavMeshPath::Ctor(path);
@@ -63,7 +53,7 @@ void NavigationWalker::Start()
         osk::Array* corners = ai::NavMeshPath::get_corners(path);
         std::string text = "path status " + std::to_string(static_cast<int>(ai::NavMeshPath::get_status(path))) + ":";
         for (int64_t i = 0; i < static_cast<int64_t>(corners->length); ++i)
-            text += " " + Format(osk::ArrayElements<TevraEngine::Vector3>(corners)[i]);
+            text += " " + FormatVector(osk::ArrayElements<TevraEngine::Vector3>(corners)[i]);
         Print(text);
     }
     else
@@ -78,7 +68,7 @@ void NavigationWalker::Start()
     const bool set = ai::NavMeshAgent::SetDestination(agent, kTarget);
     Print(std::string("SetDestination ") + (set ? "true" : "false"));
     const TevraEngine::Vector3 destination = ai::NavMeshAgent::get_destination(agent);
-    Print("destination " + Format(destination));
+    Print("destination " + FormatVector(destination));
 }
 
 void NavigationWalker::Update()
@@ -91,11 +81,11 @@ void NavigationWalker::Update()
     const float dx = position.x - kTarget.x;
     const float dz = position.z - kTarget.z;
     if (++frames % 20 == 0)
-        Print("at " + Format(position));
+        Print("at " + FormatVector(position));
     if (std::sqrt(dx * dx + dz * dz) < 0.1f)
     {
         arrived = 1;
-        Print("arrived at " + Format(position) + " after " + std::to_string(frames) + " frames");
+        Print("arrived at " + FormatVector(position) + " after " + std::to_string(frames) + " frames");
     }
 }
 
