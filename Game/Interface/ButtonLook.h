@@ -1,0 +1,21 @@
+#pragma once
+// Game.ButtonLook: how a button shows its state. Every operation is virtual and does nothing
+// here; looks derived from it choose what to show.
+#include <cstdint>
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
+#include "ScriptApi/CoreModule/ScriptBehaviour.h"
+
+namespace Game
+{
+struct ButtonLook : TevraEngine::ScriptBehaviour
+{
+    OSK_CLASS(TevraEngine::ScriptBehaviour);
+
+    void Ctor();
+    void SetPressed(bool pressed);
+    void SetDisabled(bool disabled);
+    void SetVisible(bool visible);
+    void SetSelected(bool selected);
+    void SetState(int32_t state);
+};
+} // namespace Game
