@@ -67,6 +67,10 @@ void UiElement::Unregister()
 
 void UiElement::DestroySelf()
 {
+    // Destroying the object destroys this element with it: asking a destroyed element for its
+    // object would fail.
+    if (te::Object::op_Equality(this, nullptr))
+        return;
     te::GameObject* gameObject = te::Component::get_gameObject(this);
     if (te::Object::op_Inequality(gameObject, nullptr))
         te::Object::Destroy(gameObject);
