@@ -1,11 +1,17 @@
 #include "Game/Interface/ButtonLook.h"
 #include "Game/Units/GameImage.h"
+#include "ScriptApi/CoreModule/Object.h"
 
 namespace Game
 {
 void ButtonLook::Ctor()
 {
     TevraEngine::ScriptBehaviour::Ctor(this);
+}
+
+ButtonLook* PresentLook(ButtonLook* look)
+{
+    return TevraEngine::Object::op_Inequality(look, nullptr) ? look : nullptr;
 }
 
 void ButtonLook::SetPressed(bool)

@@ -18,4 +18,7 @@ struct ButtonLook : TevraEngine::ScriptBehaviour
     void SetSelected(bool selected);
     void SetState(int32_t state);
 };
+
+// The look when it is there (set and not destroyed), else null: buttons skip an empty look.
+ButtonLook* PresentLook(ButtonLook* look);
 } // namespace Game

@@ -6,19 +6,10 @@
 
 namespace Game
 {
-namespace
-{
-ButtonLook* LookOf(UiButton* button)
-{
-    ButtonLook* look = button->look;
-    return TevraEngine::Object::op_Inequality(look, nullptr) ? look : nullptr;
-}
-} // namespace
-
 void UiButton::SetVisible(bool visible)
 {
     UiElement::SetVisible(visible);
-    if (ButtonLook* buttonLook = LookOf(this))
+    if (ButtonLook* buttonLook = PresentLook(look))
         osk::CallVirtual<&ButtonLook::SetVisible>(buttonLook, visible);
 }
 
@@ -29,7 +20,7 @@ bool UiButton::IsDisabled()
 
 void UiButton::SetDisabled(bool value)
 {
-    if (ButtonLook* buttonLook = LookOf(this))
+    if (ButtonLook* buttonLook = PresentLook(look))
         osk::CallVirtual<&ButtonLook::SetDisabled>(buttonLook, value);
     disabled = value;
 }
@@ -53,7 +44,7 @@ bool UiButton::HitTest(TevraEngine::Ray ray)
 
 bool UiButton::HandleTouch(TouchRecord record)
 {
-    ButtonLook* buttonLook = LookOf(this);
+    ButtonLook* buttonLook = PresentLook(look);
     switch (record.phase)
     {
     case kTouchBegan:

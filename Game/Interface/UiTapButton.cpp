@@ -6,19 +6,10 @@
 
 namespace Game
 {
-namespace
-{
-ButtonLook* LookOf(UiTapButton* button)
-{
-    ButtonLook* look = button->look;
-    return TevraEngine::Object::op_Inequality(look, nullptr) ? look : nullptr;
-}
-} // namespace
-
 void UiTapButton::SetVisible(bool visible)
 {
     UiElement::SetVisible(visible);
-    if (ButtonLook* buttonLook = LookOf(this))
+    if (ButtonLook* buttonLook = PresentLook(look))
         osk::CallVirtual<&ButtonLook::SetVisible>(buttonLook, visible);
 }
 
@@ -29,7 +20,7 @@ bool UiTapButton::IsDisabled()
 
 void UiTapButton::SetDisabled(bool value)
 {
-    if (ButtonLook* buttonLook = LookOf(this))
+    if (ButtonLook* buttonLook = PresentLook(look))
         osk::CallVirtual<&ButtonLook::SetDisabled>(buttonLook, value);
     disabled = value;
 }
@@ -41,7 +32,7 @@ bool UiTapButton::IsSelected()
 
 void UiTapButton::SetSelected(bool value)
 {
-    if (ButtonLook* buttonLook = LookOf(this))
+    if (ButtonLook* buttonLook = PresentLook(look))
         osk::CallVirtual<&ButtonLook::SetSelected>(buttonLook, value);
     selected = value;
 }
@@ -67,7 +58,7 @@ bool UiTapButton::HandleTouch(TouchRecord record)
 {
     if (record.phase == kTouchBegan)
     {
-        if (ButtonLook* buttonLook = LookOf(this))
+        if (ButtonLook* buttonLook = PresentLook(look))
             osk::CallVirtual<&ButtonLook::SetPressed>(buttonLook, true);
         Tapped.Raise(this);
     }
