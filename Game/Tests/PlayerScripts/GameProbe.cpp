@@ -3,6 +3,8 @@
 #include <string>
 #include "Game/Battle/TaskManager.h"
 #include "Game/Battle/TeamInfo.h"
+#include "Game/Interface/UiButton.h"
+#include "Game/Interface/UiCamera.h"
 #include "Game/Screens/PlayerResources.h"
 #include "Game/Units/ObjectPool.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
@@ -22,9 +24,13 @@ struct GameProbe : te::ScriptBehaviour
     OSK_CLASS(te::ScriptBehaviour);
     int32_t updates;
     int32_t ticksAtSecondUpdate;
+    int32_t presses;
+    int32_t clicks;
 
     void Start();
     void Update();
+    void OnPressed(Game::UiButton* button);
+    void OnClicked(Game::UiButton* button);
 };
 
 namespace
@@ -51,8 +57,42 @@ Game::CombatUnit* UnitAt(osk::ListObject* units, int32_t index)
 }
 } // namespace
 
+// An interface camera with a button "Play" over the whole view, whose events the probe reports:
+// the player's touches reach it through the camera's dispatch.
+static void BuildInterface(GameProbe* probe)
+{
+    auto* cameraObject = static_cast<te::GameObject*>(osk::AllocateObject(te::GameObject::GetClass()));
+    te::GameObject::CtorWithName(cameraObject, osk::NewString("Interface Camera"));
+    te::Camera* camera = te::GameObject::AddComponent<te::Camera>(cameraObject);
+    te::Camera::set_orthographic(camera, true);
+    te::Camera::set_cullingMask(camera, 1 << Game::kInterfaceLayer);
+    Game::UiCamera* ui = te::GameObject::AddComponent<Game::UiCamera>(cameraObject);
+    ui->camera = camera;
+    auto* buttonObject = static_cast<te::GameObject*>(osk::AllocateObject(te::GameObject::GetClass()));
+    te::GameObject::CtorWithName(buttonObject, osk::NewString("Play"));
+    te::GameObject::set_layer(buttonObject, Game::kInterfaceLayer);
+    te::Transform::SetParent(te::GameObject::get_transform(buttonObject), te::GameObject::get_transform(cameraObject));
+    Game::UiButton* button = te::GameObject::AddComponent<Game::UiButton>(buttonObject);
+    button->width = 100000.0f;
+    button->height = 100000.0f;
+    button->Pressed.Subscribe<&GameProbe::OnPressed>(probe);
+    button->Clicked.Subscribe<&GameProbe::OnClicked>(probe);
+    Say(std::string("interface ready: ") + Yes(Game::UiCamera::Instance() == ui));
+}
+
+void GameProbe::OnPressed(Game::UiButton* button)
+{
+    Say(NameOf(button) + " pressed " + std::to_string(++presses));
+}
+
+void GameProbe::OnClicked(Game::UiButton* button)
+{
+    Say(NameOf(button) + " clicked " + std::to_string(++clicks));
+}
+
 void GameProbe::Start()
 {
+    BuildInterface(this);
     for (const char* tag : {"Blue", "Red"})
     {
         Game::TeamInfo* side = Game::TeamInfo::FindByTag(osk::NewString(tag));
@@ -153,7 +193,11 @@ OSK_DEFINE_CLASS(GameProbe, kPlayerTestScriptsImage, kPlayerTestScriptsNamespace
 {
     OSK_FIELD(updates, osk::kPrivate, osk::kNotSerialized);
     OSK_FIELD(ticksAtSecondUpdate, osk::kPrivate, osk::kNotSerialized);
+    OSK_FIELD(presses, osk::kPrivate, osk::kNotSerialized);
+    OSK_FIELD(clicks, osk::kPrivate, osk::kNotSerialized);
     OSK_MESSAGE(Start);
     OSK_MESSAGE(Update);
+    OSK_METHOD(OnPressed, "button");
+    OSK_METHOD(OnClicked, "button");
 }
 } // namespace PlayerTests

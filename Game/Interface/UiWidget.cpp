@@ -1,0 +1,22 @@
+#include "Game/Interface/UiWidget.h"
+#include "Game/Units/GameImage.h"
+
+namespace Game
+{
+void UiWidget::SetVisible(bool visible)
+{
+    UiElement::SetVisible(visible);
+    TevraEngine::Transform* transform = GetTransform();
+    for (int32_t i = 0; i < TevraEngine::Transform::get_childCount(transform); ++i)
+    {
+        TevraEngine::Transform* child = TevraEngine::Transform::GetChild(transform, i);
+        if (UiElement* element = TevraEngine::Component::GetComponent<UiElement>(child))
+            osk::CallVirtual<&UiElement::SetVisible>(element, visible);
+    }
+}
+
+OSK_DEFINE_CLASS(UiWidget, kGameImageName, kGameNamespace)
+{
+    OSK_METHOD(SetVisible, "visible", osk::kVirtual);
+}
+} // namespace Game

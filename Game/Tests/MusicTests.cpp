@@ -1,0 +1,150 @@
+// Music and interface sounds: tracks in order with a real-time gap that runs while the game is
+// paused, fades in on game time and out on real time, and clips played for listed buttons.
+#include <gtest/gtest.h>
+#include <vector>
+#include "Game/Battle/ButtonSoundPlayer.h"
+#include "Game/Battle/MusicFader.h"
+#include "Game/Battle/MusicPlayer.h"
+#include "Game/Tests/InterfaceFixture.h"
+#include "Modules/Audio/AudioBindings.h"
+#include "Modules/Audio/AudioClip.h"
+#include "Modules/Audio/AudioSource.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "ScriptApi/AudioModule/AudioModuleImage.h"
+
+namespace
+{
+namespace te = TevraEngine;
+
+class MusicTest : public InterfaceTest
+{
+protected:
+    std::vector<const char*> ModuleAssemblies() const override
+    {
+        return {Game::kGameImageName, gametests::kImageName, te::kAudioModuleImageName};
+    }
+    void SetUp() override
+    {
+        InterfaceTest::SetUp();
+        RegisterAudioBindings();
+    }
+    te::AudioClip* MakeClip(float seconds)
+    {
+        ::AudioClip* clip = CreateObjectFromCode<::AudioClip>();
+        clip->SetLength(seconds);
+        m_Created.push_back(clip->GetInstanceID());
+        return Wrap<te::AudioClip>(clip);
+    }
+    ::AudioSource& MakeSource()
+    {
+        return *static_cast<::AudioSource*>(AddComponent(*MakeGameObject("Speaker"), "AudioSource"));
+    }
+    Game::MusicPlayer* MakePlayer(::AudioSource& source, std::vector<te::AudioClip*> clips, float gap)
+    {
+        ::GameObject* gameObject = MakeGameObject("Music");
+        auto* player = AddGame<Game::MusicPlayer>(*gameObject, "MusicPlayer");
+        player->audioSource = Wrap<te::AudioSource>(&source);
+        player->tracks = osk::NewArray(te::AudioClip::GetClass(), static_cast<int64_t>(clips.size()));
+        for (size_t i = 0; i < clips.size(); ++i)
+            osk::ArrayElements<te::AudioClip*>(player->tracks)[i] = clips[i];
+        player->gap = gap;
+        return player;
+    }
+};
+
+TEST_F(MusicTest, TracksPlayInOrderAndStartAgainAfterTheLast)
+{
+    ::AudioSource& source = MakeSource();
+    std::vector<te::AudioClip*> clips{MakeClip(60.0f), MakeClip(60.0f), MakeClip(60.0f)};
+    Game::MusicPlayer* player = MakePlayer(source, clips, 5.0f);
+    RunFrame(); // start plays the first track
+    EXPECT_EQ(Wrap<te::AudioClip>(source.GetClip()), clips[0]);
+    EXPECT_TRUE(source.IsPlaying());
+    for (int expected : {1, 2, 0})
+    {
+        player->PlayNext();
+        EXPECT_EQ(Wrap<te::AudioClip>(source.GetClip()), clips[expected]);
+    }
+    EXPECT_EQ(player->playCount, 4);
+    EXPECT_EQ(Game::MusicPlayer::FindAny(), player);
+}
+
+TEST_F(MusicTest, AnEmptyTrackListPlaysNothing)
+{
+    ::AudioSource& source = MakeSource();
+    Game::MusicPlayer* player = MakePlayer(source, {}, 5.0f);
+    RunFrames(3);
+    player->PlayNext();
+    Game::MusicPlayer::PlayNextIfPresent();
+    EXPECT_FALSE(player->playing);
+    EXPECT_EQ(player->playCount, 0);
+    EXPECT_FALSE(source.IsPlaying());
+}
+
+TEST_F(MusicTest, TheGapAfterATrackRunsOnRealTimeWhileTheGameIsPaused)
+{
+    Time().SetTimeScale(0.0f);
+    ::AudioSource& source = MakeSource();
+    // A 0.1 s track, then more than 0.2 s of silence, at 0.02 s of real time a frame.
+    Game::MusicPlayer* player = MakePlayer(source, {MakeClip(0.1f), MakeClip(0.1f)}, 0.2f);
+    RunFrames(12);
+    EXPECT_EQ(player->playCount, 1);
+    EXPECT_FALSE(source.IsPlaying());
+    RunFrames(8);
+    EXPECT_EQ(player->playCount, 2);
+    EXPECT_TRUE(source.IsPlaying());
+    player->Stop();
+    RunFrames(40);
+    EXPECT_EQ(player->playCount, 2);
+}
+
+TEST_F(MusicTest, AFaderRisesOnGameTimeAndFallsOnRealTimeWhilePaused)
+{
+    ::AudioSource& source = MakeSource();
+    te::AudioSource* script = Wrap<te::AudioSource>(&source);
+    te::AudioSource::set_clip(script, MakeClip(600.0f));
+    te::AudioSource::Play(script);
+    auto* fader = AddGame<Game::MusicFader>(*MakeGameObject("Fader"), "MusicFader");
+    fader->audioSource = script;
+    fader->maxVolume = 0.8f;
+    fader->fadeTime = 0.1f;
+    RunFrames(2); // two frames of 0.02 s of game time
+    EXPECT_NEAR(source.GetVolume(), 0.8f * 0.04f / 0.1f, 1e-3f);
+    RunFrames(6);
+    EXPECT_NEAR(source.GetVolume(), 0.8f, 1e-3f);
+    Time().SetTimeScale(0.0f);
+    RunFrame(); // the frame the pause takes effect in
+    const float paused = source.GetVolume();
+    EXPECT_LT(paused, 0.8f);
+    RunFrames(2); // paused: 0.04 s of real time
+    EXPECT_NEAR(source.GetVolume(), paused - 0.8f * 0.04f / 0.1f, 1e-3f);
+    RunFrames(6);
+    EXPECT_NEAR(source.GetVolume(), 0.0f, 1e-3f);
+    Time().SetTimeScale(1.0f);
+    RunFrames(8);
+    EXPECT_NEAR(source.GetVolume(), 0.8f, 1e-3f);
+}
+
+TEST_F(MusicTest, ListedButtonsPlayTheirSetsClip)
+{
+    ::AudioSource& source = MakeSource();
+    auto* sounds = AddGame<Game::ButtonSoundPlayer>(*MakeGameObject("Sounds"), "ButtonSoundPlayer");
+    sounds->audioSource = Wrap<te::AudioSource>(&source);
+    auto* set = static_cast<Game::ButtonSoundSet*>(osk::AllocateObject(Game::ButtonSoundSet::GetClass()));
+    Game::UiButton* listed = MakeElement<Game::UiButton>("Listed", "UiButton", nullptr, 0.0f, 0.0f, 0.0f);
+    Game::UiButton* other = MakeElement<Game::UiButton>("Other", "UiButton", nullptr, 0.0f, 0.0f, 0.0f);
+    set->buttons = osk::NewArray(Game::UiButton::GetClass(), 2);
+    osk::ArrayElements<Game::UiButton*>(set->buttons)[0] = listed;
+    te::AudioClip* click = MakeClip(0.5f);
+    set->clip = click;
+    sounds->buttonSounds = osk::NewList(osk::GetListClass(Game::ButtonSoundSet::GetClass()));
+    osk::ListAdd(sounds->buttonSounds, &set);
+    RunFrame();
+    other->HandleTouch(Record(0, Game::kTouchBegan, 0.0f, 0.0f));
+    EXPECT_FALSE(source.IsPlaying());
+    listed->HandleTouch(Record(0, Game::kTouchBegan, 0.0f, 0.0f));
+    EXPECT_EQ(Wrap<te::AudioClip>(source.GetClip()), click);
+    EXPECT_TRUE(source.IsPlaying());
+}
+} // namespace
