@@ -1,0 +1,21 @@
+#pragma once
+// Game.MatchSetup: what the coming match was started as. The match kind (0 rated, 1 custom,
+// 2 introduction) is stored, written when a rated or custom match starts and read back when it
+// ends; a match of any other kind than 0 leaves the rating alone.
+#include <cstdint>
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
+
+namespace Game
+{
+struct MatchSetup : osk::Object
+{
+    OSK_CLASS(osk::Object);
+
+    static constexpr int32_t kRated = 0;
+    static constexpr int32_t kCustom = 1;
+    static constexpr int32_t kIntroduction = 2;
+
+    static int32_t GetMatchKind();
+    static void SetMatchKind(int32_t kind);
+};
+} // namespace Game
