@@ -109,6 +109,8 @@ struct GameContent::Data
     rapidjson::Document project;
     rapidjson::Document map;
     std::map<std::string, std::unique_ptr<rapidjson::Document>> prefabs;
+    // Further prefabs of the resources by their path ("settings/botlevels"), as the project lists them.
+    std::map<std::string, std::unique_ptr<rapidjson::Document>> resources;
     std::vector<std::string> tags;
     std::vector<std::pair<int32_t, std::string>> layers;
 };
@@ -177,6 +179,27 @@ bool GameContent::Load(const std::string& folder, std::string& error)
                 return false;
             }
             data.layers.emplace_back(static_cast<int32_t>(index), entry.value.GetString());
+        }
+    }
+    if (const Json* resources = Member(data.project, "resources"))
+    {
+        if (!resources->IsObject())
+        {
+            error = "'" + projectPath + "': \"resources\" is not an object";
+            return false;
+        }
+        for (const auto& entry : resources->GetObject())
+        {
+            const std::string path = entry.name.GetString();
+            if (path.empty() || !entry.value.IsString() || entry.value.GetStringLength() == 0)
+            {
+                error = "'" + projectPath + "': resource \"" + path + "\" names no file";
+                return false;
+            }
+            auto document = std::make_unique<rapidjson::Document>();
+            if (!ReadJson(folder + "/" + entry.value.GetString(), *document, error))
+                return false;
+            data.resources[path] = std::move(document);
         }
     }
     const std::string mapName = Text(Member(data.project, "map"));
@@ -683,7 +706,8 @@ bool GameContent::AddMap(SerializedFileWriter& scene, int64_t firstLocalID, cons
 bool GameContent::AddPrefabs(SerializedFileWriter& assets, int64_t firstLocalID, Made& made,
                              std::vector<Prefab>& prefabs, std::string& error) const
 {
-    // Every prefab the map places, in name order, under "units/<name in lower case>".
+    // Every prefab the map places, in name order, under "units/<name in lower case>", then the
+    // project's further resources under their own paths.
     ObjectBuilder builder(made);
     for (const auto& [prefabName, prefab] : m_Data->prefabs)
     {
@@ -699,6 +723,19 @@ bool GameContent::AddPrefabs(SerializedFileWriter& assets, int64_t firstLocalID,
         std::string path = "units/" + prefabName;
         for (char& c : path)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        prefabs.push_back({path, name, target->gameObject->GetInstanceID(), 0});
+    }
+    for (const auto& [path, prefab] : m_Data->resources)
+    {
+        const std::string name = Text(Member(*prefab, "name"));
+        if (name.empty())
+        {
+            error = "resource \"" + path + "\" has no name";
+            return false;
+        }
+        MadeObject* target = builder.Make(name, error);
+        if (target == nullptr || !builder.ApplyPrefab(*target, path, *prefab, error))
+            return false;
         prefabs.push_back({path, name, target->gameObject->GetInstanceID(), 0});
     }
     // The prefabs' script assets are objects of the same file, after the prefabs' objects.

@@ -2,7 +2,8 @@
 # Builds the game's content into the sample bundle and inspects it: the sides' tags in the
 # managers, the map's game objects in level0 with their game behaviours and serialized fields
 # (references between them, the health held inline), the behaviours' script assets naming the
-# game's image; then content with faults is refused with a reason and exit status 1.
+# game's image, the bot level table among the resources; then content with faults is refused
+# with a reason and exit status 1.
 # Usage: check_game_content.sh DATABUILDER CONTENT-FOLDER
 set -u
 builder="$1"
@@ -48,6 +49,13 @@ awk '/object 103: GameObject/,/object 104:/' "$work/resources.txt" | grep -q 'm_
 grep -q 'maximum (float) = 120' "$work/resources.txt" || fail "the Walker prefab has no health"
 grep -q 'm_ClassName (string) = "CombatUnit"' "$work/resources.txt" || fail "the prefabs' script asset is not in the resources"
 grep -A3 'first (string) = "units/walker"' "$work/managers.txt" | grep -q 'm_PathID (SInt64) = 103' || fail "units/walker does not reach the prefab"
+# The bot level table among the resources, by its path, with its maps, levels and introduction.
+grep -q 'first (string) = "settings/botlevels"' "$work/managers.txt" || fail "settings/botlevels is not a resource path"
+grep -q 'm_Name (string) = "Bot Levels"' "$work/resources.txt" || fail "no Bot Levels prefab"
+grep -q 'm_ClassName (string) = "BotLevelTable"' "$work/resources.txt" || fail "no script asset of BotLevelTable"
+grep -q 'sceneName (string) = "Arena"' "$work/resources.txt" || fail "the table's maps name no scene"
+grep -q 'name (string) = "Training Ground"' "$work/resources.txt" || fail "no introduction map"
+grep -q '(string) = "Colonel Sarn"' "$work/resources.txt" || fail "no names of the highest level"
 
 # Faults in the content: each refused with its reason, nothing left half-written mattering.
 refuse() {
@@ -77,4 +85,8 @@ fresh; sed -i 's/"prefab": "Walker"/"prefab": "Strider"/' "$work/bad/Maps/Arena.
 refuse "a missing prefab" "cannot read '.*Units/Strider.json'"
 fresh; sed -i 's/"tag": "Red"/"tag": "Green"/' "$work/bad/Maps/Arena.json"
 refuse "an unknown tag" "the tag \"Green\" is not one of the project"
+fresh; sed -i 's|"Settings/BotLevels.json"|"Settings/Missing.json"|' "$work/bad/Project.json"
+refuse "a missing resource prefab" "cannot read '.*Settings/Missing.json'"
+fresh; sed -i 's/"sceneName": "Arena", "picturePath": "pictures\/ridge"/"sceneName": 3, "picturePath": "pictures\/ridge"/' "$work/bad/Settings/BotLevels.json"
+refuse "a number for a scene name" 'sceneName: not a text'
 echo "ok"
