@@ -709,34 +709,31 @@ bool GameContent::AddPrefabs(SerializedFileWriter& assets, int64_t firstLocalID,
     // Every prefab the map places, in name order, under "units/<name in lower case>", then the
     // project's further resources under their own paths.
     ObjectBuilder builder(made);
-    for (const auto& [prefabName, prefab] : m_Data->prefabs)
-    {
-        const std::string name = Text(Member(*prefab, "name"));
+    const auto addPrefab = [&](const std::string& path, const std::string& prefabName, const Json& prefab) {
+        const std::string name = Text(Member(prefab, "name"));
         if (name.empty())
         {
             error = "unit \"" + prefabName + "\" has no name";
             return false;
         }
         MadeObject* target = builder.Make(name, error);
-        if (target == nullptr || !builder.ApplyPrefab(*target, prefabName, *prefab, error))
+        if (target == nullptr || !builder.ApplyPrefab(*target, prefabName, prefab, error))
             return false;
+        prefabs.push_back({path, name, target->gameObject->GetInstanceID(), 0});
+        return true;
+    };
+    for (const auto& [prefabName, prefab] : m_Data->prefabs)
+    {
         std::string path = "units/" + prefabName;
         for (char& c : path)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        prefabs.push_back({path, name, target->gameObject->GetInstanceID(), 0});
+        if (!addPrefab(path, prefabName, *prefab))
+            return false;
     }
     for (const auto& [path, prefab] : m_Data->resources)
     {
-        const std::string name = Text(Member(*prefab, "name"));
-        if (name.empty())
-        {
-            error = "resource \"" + path + "\" has no name";
+        if (!addPrefab(path, path, *prefab))
             return false;
-        }
-        MadeObject* target = builder.Make(name, error);
-        if (target == nullptr || !builder.ApplyPrefab(*target, path, *prefab, error))
-            return false;
-        prefabs.push_back({path, name, target->gameObject->GetInstanceID(), 0});
     }
     // The prefabs' script assets are objects of the same file, after the prefabs' objects.
     if (!builder.Finish(assets, firstLocalID, std::string(), firstLocalID + 1000, error))

@@ -39,8 +39,8 @@ void EliminationMatch::Ctor()
 {
     MatchRules::Ctor();
     result = false;
-    victoryColour = TevraEngine::Color{0.0f, 1.0f, 0.0f, 1.0f};
-    defeatColour = TevraEngine::Color{1.0f, 0.0f, 0.0f, 1.0f};
+    victoryColour = kVictoryColour;
+    defeatColour = kDefeatColour;
 }
 
 void EliminationMatch::StartMatch()
@@ -118,16 +118,7 @@ void EliminationMatch::ShowResults()
             result, IsSet(playerSide) ? playerSide->losses.Get() : nullptr,
             IsSet(playerSide) && IsSet(playerSide->opponent) ? playerSide->opponent->losses.Get() : nullptr,
             record.collected, TruncateToInt(record.seconds));
-        const float before = GameStatistics::GetRankProgress();
-        TevraEngine::Object* icon = GameStatistics::GetRankInsignia();
-        GameStatistics::AddRating(change);
-        const float after = GameStatistics::GetRankProgress();
-        if (screen != nullptr)
-        {
-            screen->ShowRatedResult(ResultTitle(result), change, icon, colour);
-            screen->ShowProgress(before, after);
-        }
-        ShowRankChange(screen, after);
+        ShowRatingChange(screen, result, change, colour);
     }
     if (screen == nullptr)
         return;

@@ -41,12 +41,20 @@ MatchRecord RecordFinishedMatch(TeamInfo* playerSide, MatchTimer* timer, bool vi
     return record;
 }
 
-void ShowRankChange(ResultsScreen* screen, float progressAfter)
+void ShowRatingChange(ResultsScreen* screen, bool victory, int32_t change, TevraEngine::Color colour)
 {
+    const float before = GameStatistics::GetRankProgress();
+    TevraEngine::Object* icon = GameStatistics::GetRankInsignia();
+    GameStatistics::AddRating(change);
+    const float after = GameStatistics::GetRankProgress();
+    if (screen != nullptr)
+    {
+        screen->ShowRatedResult(ResultTitle(victory), change, icon, colour);
+        screen->ShowProgress(before, after);
+    }
     if (!GameStatistics::UpdateRank() || screen == nullptr)
         return;
-    screen->ShowRankIcon(GameStatistics::GetRankInsignia(), progressAfter > 0.0f ? 0 : 1,
-                         GameStatistics::GetRankProgress());
+    screen->ShowRankIcon(GameStatistics::GetRankInsignia(), after > 0.0f ? 0 : 1, GameStatistics::GetRankProgress());
 }
 
 osk::String* ResultTitle(bool victory)

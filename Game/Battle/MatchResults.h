@@ -21,8 +21,13 @@ struct MatchRecord
 
 // Fills the screen's figures and records the match once.
 MatchRecord RecordFinishedMatch(TeamInfo* playerSide, MatchTimer* timer, bool victory);
-// After the rating moved: one rank step at most, its insignia on the screen when it changed.
-void ShowRankChange(ResultsScreen* screen, float progressAfter);
+// Applies a rating change and shows it with the outcome's title and colour, the progress bar from
+// before to after, and a new rank's insignia when the change moved the rank (one step at most).
+void ShowRatingChange(ResultsScreen* screen, bool victory, int32_t change, TevraEngine::Color colour);
+// The results title's colours unless the scene sets others.
+inline constexpr TevraEngine::Color kVictoryColour{0.0f, 1.0f, 0.0f, 1.0f};
+inline constexpr TevraEngine::Color kDefeatColour{1.0f, 0.0f, 0.0f, 1.0f};
+
 // The results' title for the outcome.
 osk::String* ResultTitle(bool victory);
 } // namespace Game

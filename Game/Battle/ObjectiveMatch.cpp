@@ -20,8 +20,8 @@ void ObjectiveMatch::Ctor()
 {
     MatchRules::Ctor();
     result = false;
-    victoryColour = TevraEngine::Color{0.0f, 1.0f, 0.0f, 1.0f};
-    defeatColour = TevraEngine::Color{1.0f, 0.0f, 0.0f, 1.0f};
+    victoryColour = kVictoryColour;
+    defeatColour = kDefeatColour;
 }
 
 void ObjectiveMatch::StartMatch()
@@ -49,21 +49,11 @@ void ObjectiveMatch::Surrender()
 void ObjectiveMatch::ShowResults()
 {
     const MatchRecord record = RecordFinishedMatch(playerSide, timer, result);
-    const float before = GameStatistics::GetRankProgress();
-    TevraEngine::Object* icon = GameStatistics::GetRankInsignia();
-    const int32_t change = result ? kVictoryPoints : 0;
-    GameStatistics::AddRating(change);
     TevraEngine::PlayerPrefs::SetInt(osk::NewString(kObjectiveResultKey), result ? 1 : 0);
     // Winning the introduction opens the rated matches.
     if (record.kind == MatchSetup::kIntroduction)
         GameStatistics::SetIntroductionDone(result);
-    const float after = GameStatistics::GetRankProgress();
-    if (record.screen != nullptr)
-    {
-        record.screen->ShowRatedResult(ResultTitle(result), change, icon, result ? victoryColour : defeatColour);
-        record.screen->ShowProgress(before, after);
-    }
-    ShowRankChange(record.screen, after);
+    ShowRatingChange(record.screen, result, result ? kVictoryPoints : 0, result ? victoryColour : defeatColour);
     if (record.screen == nullptr)
         return;
     record.screen->Closed.Subscribe<&ObjectiveMatch::OnResultsClosed>(this);
