@@ -112,6 +112,8 @@ struct GameContent::Data
     // Part prefabs the map does not place, by name; built after the placed ones, which keep
     // their place in the resources.
     std::map<std::string, std::unique_ptr<rapidjson::Document>> parts;
+    // Further prefabs of the resources by their path ("settings/botlevels"), as the project lists them.
+    std::map<std::string, std::unique_ptr<rapidjson::Document>> resources;
     std::vector<std::string> tags;
     std::vector<std::pair<int32_t, std::string>> layers;
 };
@@ -194,6 +196,27 @@ bool GameContent::Load(const std::string& folder, std::string& error)
                 return false;
             }
             data.layers.emplace_back(static_cast<int32_t>(index), entry.value.GetString());
+        }
+    }
+    if (const Json* resources = Member(data.project, "resources"))
+    {
+        if (!resources->IsObject())
+        {
+            error = "'" + projectPath + "': \"resources\" is not an object";
+            return false;
+        }
+        for (const auto& entry : resources->GetObject())
+        {
+            const std::string path = entry.name.GetString();
+            if (path.empty() || !entry.value.IsString() || entry.value.GetStringLength() == 0)
+            {
+                error = "'" + projectPath + "': resource \"" + path + "\" names no file";
+                return false;
+            }
+            auto document = std::make_unique<rapidjson::Document>();
+            if (!ReadJson(folder + "/" + entry.value.GetString(), *document, error))
+                return false;
+            data.resources[path] = std::move(document);
         }
     }
     const std::string mapName = Text(Member(data.project, "map"));
@@ -717,26 +740,36 @@ bool GameContent::AddPrefabs(SerializedFileWriter& assets, int64_t firstLocalID,
                              std::vector<Prefab>& prefabs, std::string& error) const
 {
     // Every prefab the map places, then every part the project lists, each in name order, under
-    // "units/<name in lower case>".
+    // "units/<name in lower case>"; then the project's further resources under their own paths.
     ObjectBuilder builder(made);
+    const auto addPrefab = [&](const std::string& path, const std::string& prefabName, const Json& prefab) {
+        const std::string name = Text(Member(prefab, "name"));
+        if (name.empty())
+        {
+            error = "unit \"" + prefabName + "\" has no name";
+            return false;
+        }
+        MadeObject* target = builder.Make(name, error);
+        if (target == nullptr || !builder.ApplyPrefab(*target, prefabName, prefab, error))
+            return false;
+        prefabs.push_back({path, name, target->gameObject->GetInstanceID(), 0});
+        return true;
+    };
     for (const auto* table : {&m_Data->prefabs, &m_Data->parts})
     {
         for (const auto& [prefabName, prefab] : *table)
         {
-            const std::string name = Text(Member(*prefab, "name"));
-            if (name.empty())
-            {
-                error = "unit \"" + prefabName + "\" has no name";
-                return false;
-            }
-            MadeObject* target = builder.Make(name, error);
-            if (target == nullptr || !builder.ApplyPrefab(*target, prefabName, *prefab, error))
-                return false;
             std::string path = "units/" + prefabName;
             for (char& c : path)
                 c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            prefabs.push_back({path, name, target->gameObject->GetInstanceID(), 0});
+            if (!addPrefab(path, prefabName, *prefab))
+                return false;
         }
+    }
+    for (const auto& [path, prefab] : m_Data->resources)
+    {
+        if (!addPrefab(path, path, *prefab))
+            return false;
     }
     // The prefabs' script assets are objects of the same file, after the prefabs' objects.
     if (!builder.Finish(assets, firstLocalID, std::string(), firstLocalID + 1000, error))

@@ -4,7 +4,8 @@
 // behaviours, with their serialized fields, are added to a scene.
 //
 //   Content/Project.json    {"tags": [...], "layers": {"18": "Units", ...}, "map": "Maps/Arena.json",
-//                            "parts": ["Strider", ...]}   (prefabs built though the map places none)
+//                            "parts": ["Strider", ...],   (prefabs built though the map places none)
+//                            "resources": {"settings/botlevels": "Settings/BotLevels.json", ...}}
 //   Content/Maps/<map>.json {"objects": [{"name", "parent", "tag", "position", "prefab",
 //                            "behaviours": [{"class": "TeamInfo", "fields": {...}}]}, ...]}
 //   Content/Units/<prefab>.json {"name", "layer", "behaviours": [...]}
@@ -33,9 +34,9 @@ public:
     GameContent(const GameContent&) = delete;
     GameContent& operator=(const GameContent&) = delete;
 
-    // Reads the project, its map and every prefab the map places or the project lists as a part.
-    // False with the reason for a
-    // missing or malformed file, or a map that names a missing prefab or parent.
+    // Reads the project, its map, every prefab the map places or the project lists as a part, and
+    // the project's further resource prefabs. False with the reason for a missing or malformed
+    // file, or a map that names a missing prefab or parent.
     bool Load(const std::string& folder, std::string& error);
 
     // The user tags in the order the project lists them (numbered from the first user tag on) and
@@ -59,7 +60,8 @@ public:
 
     // Builds every unit prefab the map places, and every part the project lists, into an asset file from firstLocalID on (each game
     // object, its transform, its behaviours; their script assets 1000 further on) and names each
-    // by its resources path, "units/<prefab file name in lower case>".
+    // by its resources path, "units/<prefab file name in lower case>"; then the project's further
+    // resource prefabs (same form as a unit's) under the paths the project gives them.
     struct Prefab
     {
         std::string path;   // "units/walker"

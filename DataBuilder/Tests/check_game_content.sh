@@ -2,8 +2,8 @@
 # Builds the game's content into the sample bundle and inspects it: the sides' tags in the
 # managers, the map's game objects in level0 with their game behaviours and serialized fields
 # (references between them, the health held inline), the behaviours' script assets naming the
-# game's image, the unit and part prefabs in the resources, the proving ground's navigation; then
-# content with faults is refused with a reason and exit status 1.
+# game's image, the unit and part prefabs and the bot level table in the resources, the proving
+# ground's navigation; then content with faults is refused with a reason and exit status 1.
 # Usage: check_game_content.sh DATABUILDER CONTENT-FOLDER
 set -u
 builder="$1"
@@ -67,6 +67,13 @@ grep -q 'returnRate (float) = 5' "$work/resources.txt" || fail "no returning tur
 "$builder" inspect "$work/proving.navdata" > "$work/proving.txt" 2>&1 || fail "the proving ground does not open"
 grep -q '^navigation data: 8 tiles' "$work/proving.txt" || fail "the proving ground has not 8 tiles: $(head -3 "$work/proving.txt")"
 grep -q '^  tile (1, 0): 12 polygons' "$work/proving.txt" || fail "the proving ground's wall is missing"
+# The bot level table among the resources, by its path, with its maps, levels and introduction.
+grep -q 'first (string) = "settings/botlevels"' "$work/managers.txt" || fail "settings/botlevels is not a resource path"
+grep -q 'm_Name (string) = "Bot Levels"' "$work/resources.txt" || fail "no Bot Levels prefab"
+grep -q 'm_ClassName (string) = "BotLevelTable"' "$work/resources.txt" || fail "no script asset of BotLevelTable"
+grep -q 'sceneName (string) = "Arena"' "$work/resources.txt" || fail "the table's maps name no scene"
+grep -q 'name (string) = "Training Ground"' "$work/resources.txt" || fail "no introduction map"
+grep -q '(string) = "Colonel Sarn"' "$work/resources.txt" || fail "no names of the highest level"
 
 # Faults in the content: each refused with its reason, nothing left half-written mattering.
 refuse() {
@@ -100,4 +107,8 @@ fresh; sed -i 's/"Crawler", "Autocannon"/"Crawler", "Flamer"/' "$work/bad/Projec
 refuse "a missing part" "cannot read '.*Units/Flamer.json'"
 fresh; sed -i 's/"parts": \[/"parts": [3, /' "$work/bad/Project.json"
 refuse "a part that is no name" "a part is not a prefab name"
+fresh; sed -i 's|"Settings/BotLevels.json"|"Settings/Missing.json"|' "$work/bad/Project.json"
+refuse "a missing resource prefab" "cannot read '.*Settings/Missing.json'"
+fresh; sed -i 's/"sceneName": "Arena", "picturePath": "pictures\/ridge"/"sceneName": 3, "picturePath": "pictures\/ridge"/' "$work/bad/Settings/BotLevels.json"
+refuse "a number for a scene name" 'sceneName: not a text'
 echo "ok"

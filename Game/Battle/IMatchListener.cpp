@@ -1,4 +1,5 @@
 #include "Game/Battle/IMatchListener.h"
+#include "Game/Battle/MatchRules.h"
 #include "Game/Units/GameImage.h"
 
 namespace Game

@@ -1,5 +1,6 @@
 #include "Game/Battle/TaskManager.h"
 #include <string>
+#include "Game/Battle/MatchRules.h"
 #include "Game/Battle/TaggedLookup.h"
 #include "Game/Units/GameImage.h"
 #include "Platform/ScriptRuntime/Collector.h"
@@ -159,12 +160,12 @@ void TaskManager::SetActiveTask(TimedTask* task)
     activeTask = task;
 }
 
-void TaskManager::OnMatchStarted(TevraEngine::ScriptBehaviour*)
+void TaskManager::OnMatchStarted(MatchRules*)
 {
     paused = false;
 }
 
-void TaskManager::OnMatchEnded(TevraEngine::ScriptBehaviour*)
+void TaskManager::OnMatchEnded(MatchRules*)
 {
     paused = true;
 }

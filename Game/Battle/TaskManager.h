@@ -36,8 +36,8 @@ struct TaskManager : TevraEngine::ScriptBehaviour
     void AddTask(TimedTask* task);
     TimedTask* GetActiveTask();
     void SetActiveTask(TimedTask* task);
-    void OnMatchStarted(TevraEngine::ScriptBehaviour* rules);
-    void OnMatchEnded(TevraEngine::ScriptBehaviour* rules);
+    void OnMatchStarted(MatchRules* rules);
+    void OnMatchEnded(MatchRules* rules);
     static TaskManager* FindAny();
     static TaskManager* FindByTag(osk::String* tag);
     void PrintActiveTask();

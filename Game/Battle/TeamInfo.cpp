@@ -1,5 +1,6 @@
 #include "Game/Battle/TeamInfo.h"
 #include "Game/Battle/TaggedLookup.h"
+#include "Game/Screens/MatchInfo.h"
 #include "Game/Units/GameImage.h"
 #include "ScriptApi/CoreModule/Object.h"
 
@@ -115,8 +116,7 @@ void TeamInfo::OnUnitRemoved(CombatUnit* unit)
 
 int32_t TeamInfo::GetLossCount(int32_t kind)
 {
-    void* count = losses != nullptr ? osk::DictionaryFind(losses, &kind) : nullptr;
-    return count != nullptr ? *static_cast<int32_t*>(count) : 0;
+    return MatchInfo::LossesOf(losses, kind);
 }
 
 OSK_DEFINE_CLASS(TeamInfo, kGameImageName, kGameNamespace)

@@ -5,6 +5,8 @@
 #include "Game/Battle/TeamInfo.h"
 #include "Game/Interface/UiButton.h"
 #include "Game/Interface/UiCamera.h"
+#include "Game/Screens/BotLevelTable.h"
+#include "Game/Screens/MatchSetup.h"
 #include "Game/Screens/PlayerResources.h"
 #include "Game/Units/ObjectPool.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
@@ -147,6 +149,18 @@ void GameProbe::Start()
     te::GameObject* again = Game::ObjectPool::Spawn(prefab, te::Vector3{1.0f, 0.0f, 5.0f}, identity);
     Say("the pool hands the same walker back: " + Yes(again == walker) + ", in play " +
         Yes(osk::CallVirtual<&Game::CombatUnit::IsInPlay>(unit)));
+
+    // The bot level table from the bundle's resources, as the menus start matches with it.
+    Game::BotLevelTable* table = Game::MatchSetup::LoadTable();
+    if (table == nullptr || table->maps == nullptr || table->levels == nullptr || table->introductionMap == nullptr)
+    {
+        Say("no bot level table at " + std::string(Game::MatchSetup::kTablePath));
+        return;
+    }
+    Game::BotLevel* top = table->GetLevel(10);
+    Say("bot level table: maps " + std::to_string(table->maps->size) + ", levels " +
+        std::to_string(table->levels->size) + ", introduction " + osk::ToUtf8(table->introductionMap->name) +
+        ", level 10 reads " + (top != nullptr ? std::to_string(top->number) : std::string("none")));
 }
 
 void GameProbe::Update()

@@ -1,0 +1,164 @@
+#include "Game/Battle/EliminationMatch.h"
+#include "Game/Battle/IntConversion.h"
+#include "Game/Battle/MatchResults.h"
+#include "Game/Screens/GameFlow.h"
+#include "Game/Screens/GameStatistics.h"
+#include "Game/Units/GameImage.h"
+#include "Platform/ScriptRuntime/StringUtilities.h"
+#include "ScriptApi/CoreModule/ContextMenu.h"
+#include "ScriptApi/CoreModule/Object.h"
+
+namespace Game
+{
+namespace
+{
+constexpr float kResultsDelay = 1.0f;
+
+osk::Class* ContextMenuClass()
+{
+    return TevraEngine::ContextMenu::GetClass();
+}
+
+void VictoryMenu(osk::Object* attribute)
+{
+    TevraEngine::ContextMenu::Ctor(static_cast<TevraEngine::ContextMenu*>(attribute), osk::NewString("Victory"));
+}
+
+void DefeatMenu(osk::Object* attribute)
+{
+    TevraEngine::ContextMenu::Ctor(static_cast<TevraEngine::ContextMenu*>(attribute), osk::NewString("Defeat"));
+}
+
+bool IsSet(TevraEngine::Object* object)
+{
+    return TevraEngine::Object::op_Inequality(object, nullptr);
+}
+} // namespace
+
+void EliminationMatch::Ctor()
+{
+    MatchRules::Ctor();
+    result = false;
+    victoryColour = kVictoryColour;
+    defeatColour = kDefeatColour;
+}
+
+void EliminationMatch::StartMatch()
+{
+    if (IsSet(playerSide))
+        playerSide->StrengthChanged.Subscribe<&EliminationMatch::OnPlayerStrengthChanged>(this);
+    if (IsSet(enemySide))
+        enemySide->StrengthChanged.Subscribe<&EliminationMatch::OnEnemyStrengthChanged>(this);
+    NotifyMatchStarted();
+}
+
+void EliminationMatch::EndMatch()
+{
+    if (!IsRunning())
+        return;
+    if (IsSet(playerSide))
+        playerSide->StrengthChanged.Unsubscribe<&EliminationMatch::OnPlayerStrengthChanged>(this);
+    if (IsSet(enemySide))
+        enemySide->StrengthChanged.Unsubscribe<&EliminationMatch::OnEnemyStrengthChanged>(this);
+    TevraEngine::ScriptBehaviour::Invoke(this, osk::NewString("ShowResults"), kResultsDelay);
+    NotifyMatchEnded();
+}
+
+void EliminationMatch::Finish(bool victory)
+{
+    // After the end the result stays as it was recorded.
+    if (!IsRunning())
+        return;
+    result = victory;
+    EndMatch();
+}
+
+void EliminationMatch::Surrender()
+{
+    Finish(false);
+}
+
+void EliminationMatch::OnPlayerStrengthChanged(TeamInfo* side, int32_t)
+{
+    if (CountKindOneUnits(side->units) == 0)
+        Finish(false);
+}
+
+void EliminationMatch::OnEnemyStrengthChanged(TeamInfo* side, int32_t)
+{
+    if (CountKindOneUnits(side->units) == 0)
+        Finish(true);
+}
+
+int32_t EliminationMatch::CountKindOneUnits(osk::ListObject* units)
+{
+    int32_t count = 0;
+    for (int32_t i = 0; units != nullptr && i < units->size; ++i)
+    {
+        auto* unit = *static_cast<CombatUnit**>(osk::ListElementAddress(units, i));
+        if (IsSet(unit) && unit->kind == 1)
+            ++count;
+    }
+    return count;
+}
+
+void EliminationMatch::ShowResults()
+{
+    const MatchRecord record = RecordFinishedMatch(playerSide, timer, result);
+    ResultsScreen* screen = record.screen;
+    const TevraEngine::Color colour = result ? victoryColour : defeatColour;
+    if (record.kind != 0)
+    {
+        if (screen != nullptr)
+            screen->ShowPlainResult(ResultTitle(result), GameStatistics::GetRankInsignia(), colour);
+    }
+    else
+    {
+        const int32_t change = GameStatistics::ComputeRatingChange(
+            result, IsSet(playerSide) ? playerSide->losses.Get() : nullptr,
+            IsSet(playerSide) && IsSet(playerSide->opponent) ? playerSide->opponent->losses.Get() : nullptr,
+            record.collected, TruncateToInt(record.seconds));
+        ShowRatingChange(screen, result, change, colour);
+    }
+    if (screen == nullptr)
+        return;
+    screen->Closed.Subscribe<&EliminationMatch::OnResultsClosed>(this);
+    screen->Show();
+}
+
+void EliminationMatch::OnResultsClosed()
+{
+    GameFlow::LoadMenuScene();
+}
+
+void EliminationMatch::DebugVictory()
+{
+    Finish(true);
+}
+
+void EliminationMatch::DebugDefeat()
+{
+    Finish(false);
+}
+
+OSK_DEFINE_CLASS(EliminationMatch, kGameImageName, kGameNamespace)
+{
+    OSK_FIELD(playerSide);
+    OSK_FIELD(enemySide);
+    OSK_FIELD(timer);
+    OSK_FIELD(result, osk::kPrivate, osk::kNotSerialized);
+    OSK_FIELD(victoryColour);
+    OSK_FIELD(defeatColour);
+    OSK_METHOD_NAMED(".ctor", Ctor);
+    OSK_METHOD(StartMatch, osk::kVirtual);
+    OSK_METHOD(EndMatch, osk::kVirtual);
+    OSK_METHOD(Surrender, osk::kVirtual);
+    OSK_METHOD(OnPlayerStrengthChanged, "side", "strength");
+    OSK_METHOD(OnEnemyStrengthChanged, "side", "strength");
+    OSK_METHOD(ShowResults);
+    OSK_METHOD(OnResultsClosed);
+    OSK_METHOD(CountKindOneUnits, "units");
+    OSK_METHOD(DebugVictory, osk::kPrivate, osk::WithAttribute(&ContextMenuClass, &VictoryMenu));
+    OSK_METHOD(DebugDefeat, osk::kPrivate, osk::WithAttribute(&ContextMenuClass, &DefeatMenu));
+}
+} // namespace Game

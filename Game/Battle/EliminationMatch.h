@@ -1,0 +1,40 @@
+#pragma once
+// Game.EliminationMatch: the ordinary battle. It ends in victory when the enemy's side has no
+// structure (unit kind 1) left, in defeat when the player's side has none left or the player
+// gives up; mobile units do not keep a side alive. A match ends once, while it runs: anything
+// that would end it again afterwards changes nothing. The results follow one second later.
+#include <cstdint>
+#include "Game/Battle/MatchRules.h"
+#include "Game/Battle/MatchTimer.h"
+#include "Game/Battle/TeamInfo.h"
+#include "ScriptApi/CoreModule/Color.h"
+
+namespace Game
+{
+struct EliminationMatch : MatchRules
+{
+    OSK_CLASS(MatchRules);
+
+    osk::Ref<TeamInfo> playerSide;
+    osk::Ref<TeamInfo> enemySide;
+    osk::Ref<MatchTimer> timer;
+    bool result;
+    TevraEngine::Color victoryColour;
+    TevraEngine::Color defeatColour;
+
+    void Ctor();
+    void StartMatch();
+    void EndMatch();
+    void Surrender();
+    void OnPlayerStrengthChanged(TeamInfo* side, int32_t strength);
+    void OnEnemyStrengthChanged(TeamInfo* side, int32_t strength);
+    void ShowResults();
+    void OnResultsClosed();
+    static int32_t CountKindOneUnits(osk::ListObject* units);
+    void DebugVictory();
+    void DebugDefeat();
+
+private:
+    void Finish(bool victory);
+};
+} // namespace Game

@@ -1,0 +1,64 @@
+#include "Game/Battle/MatchResults.h"
+#include "Game/Screens/GameStatistics.h"
+#include "Game/Screens/MatchSetup.h"
+#include "Game/Screens/PlayerResources.h"
+#include "Platform/ScriptRuntime/StringUtilities.h"
+#include "ScriptApi/CoreModule/Object.h"
+
+namespace Game
+{
+namespace
+{
+constexpr int32_t kMobileKind = 2;
+
+bool IsSet(TevraEngine::Object* object)
+{
+    return TevraEngine::Object::op_Inequality(object, nullptr);
+}
+} // namespace
+
+MatchRecord RecordFinishedMatch(TeamInfo* playerSide, MatchTimer* timer, bool victory)
+{
+    MatchRecord record{};
+    record.screen = ResultsScreen::Find();
+    TeamInfo* enemySide = IsSet(playerSide) ? playerSide->opponent.Get() : nullptr;
+    if (!IsSet(enemySide))
+        enemySide = nullptr;
+    PlayerResources* resources = PlayerResources::Instance();
+    record.collected = IsSet(resources) ? resources->GetTotalCollected() : 0;
+    record.seconds = IsSet(timer) ? timer->GetTime() : 0.0f;
+    if (record.screen != nullptr)
+    {
+        record.screen->SetPlayerLosses(IsSet(playerSide) ? playerSide->GetLossCount(kMobileKind) : 0);
+        record.screen->SetEnemyLosses(enemySide != nullptr ? enemySide->GetLossCount(kMobileKind) : 0);
+        record.screen->SetCounterFigure(record.collected);
+        record.screen->SetTimeText(IsSet(timer) ? timer->ToString() : osk::NewString(""));
+    }
+    record.kind = MatchSetup::GetMatchKind();
+    GameStatistics::RecordMatch(record.kind, victory, IsSet(playerSide) ? playerSide->losses.Get() : nullptr,
+                                enemySide != nullptr ? enemySide->losses.Get() : nullptr, record.collected,
+                                record.seconds);
+    return record;
+}
+
+void ShowRatingChange(ResultsScreen* screen, bool victory, int32_t change, TevraEngine::Color colour)
+{
+    const float before = GameStatistics::GetRankProgress();
+    TevraEngine::Object* icon = GameStatistics::GetRankInsignia();
+    GameStatistics::AddRating(change);
+    const float after = GameStatistics::GetRankProgress();
+    if (screen != nullptr)
+    {
+        screen->ShowRatedResult(ResultTitle(victory), change, icon, colour);
+        screen->ShowProgress(before, after);
+    }
+    if (!GameStatistics::UpdateRank() || screen == nullptr)
+        return;
+    screen->ShowRankIcon(GameStatistics::GetRankInsignia(), after > 0.0f ? 0 : 1, GameStatistics::GetRankProgress());
+}
+
+osk::String* ResultTitle(bool victory)
+{
+    return osk::NewString(victory ? "Victory" : "Defeat");
+}
+} // namespace Game

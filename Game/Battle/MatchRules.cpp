@@ -1,0 +1,108 @@
+#include "Game/Battle/MatchRules.h"
+#include "Game/Screens/InMatchScreen.h"
+#include "Game/Screens/PreMatchScreen.h"
+#include <vector>
+#include "Game/Units/GameImage.h"
+#include "ScriptApi/CoreModule/Component.h"
+#include "ScriptApi/CoreModule/Object.h"
+
+namespace Game
+{
+namespace
+{
+osk::Class* ListenerListClass()
+{
+    return osk::GetListClass(IMatchListener::GetClass());
+}
+
+// The listeners as they are when the call begins: one that joins or leaves meanwhile changes the
+// next notification.
+template <void (IMatchListener::*Notify)(MatchRules*)>
+void TellListeners(MatchRules* rules)
+{
+    osk::ListObject* list = rules->listeners;
+    const int32_t count = list != nullptr ? list->size : 0;
+    std::vector<IMatchListener*> snapshot;
+    for (int32_t i = 0; i < count; ++i)
+        snapshot.push_back(*static_cast<IMatchListener**>(osk::ListElementAddress(list, i)));
+    for (IMatchListener* listener : snapshot)
+        osk::CallVirtual<Notify>(listener, rules);
+}
+} // namespace
+
+void MatchRules::Ctor()
+{
+    TevraEngine::ScriptBehaviour::Ctor(this);
+    running = false;
+    listeners = osk::NewList(ListenerListClass());
+}
+
+void MatchRules::Start()
+{
+    osk::Array* found = TevraEngine::Component::GetComponentsInChildren<IMatchListener>(this);
+    for (uint64_t i = 0; found != nullptr && i < found->length; ++i)
+    {
+        IMatchListener* listener = osk::ArrayElements<IMatchListener*>(found)[i];
+        osk::ListAdd(listeners, &listener);
+    }
+    PreMatchScreen* screen = PreMatchScreen::Find();
+    if (screen == nullptr)
+        osk::CallVirtual<&MatchRules::StartMatch>(this);
+    else
+        screen->StartRequested.Subscribe<&MatchRules::OnStartRequested>(this);
+}
+
+MatchRules* MatchRules::FindAny()
+{
+    return TevraEngine::Object::FindObjectOfType<MatchRules>();
+}
+
+bool MatchRules::IsRunning()
+{
+    return running;
+}
+
+void MatchRules::SetRunning(bool value)
+{
+    running = value;
+}
+
+void MatchRules::Surrender() {}
+
+void MatchRules::NotifyMatchStarted()
+{
+    TellListeners<&IMatchListener::OnMatchStarted>(this);
+    running = true;
+}
+
+void MatchRules::NotifyMatchEnded()
+{
+    TellListeners<&IMatchListener::OnMatchEnded>(this);
+    running = false;
+}
+
+void MatchRules::OnStartRequested()
+{
+    osk::CallVirtual<&MatchRules::StartMatch>(this);
+    if (InMatchScreen* screen = InMatchScreen::Find())
+        screen->ShowInMatchPage();
+}
+
+OSK_DEFINE_CLASS(MatchRules, kGameImageName, kGameNamespace)
+{
+    d.Abstract();
+    OSK_FIELD(running, osk::kPrivate, osk::kNotSerialized);
+    OSK_FIELD(listeners, osk::kPrivate, osk::kNotSerialized, osk::TypeIs(&ListenerListClass));
+    OSK_METHOD_NAMED(".ctor", Ctor);
+    OSK_MESSAGE(Start);
+    OSK_ABSTRACT(StartMatch);
+    OSK_ABSTRACT(EndMatch);
+    OSK_METHOD(Surrender, osk::kVirtual);
+    OSK_METHOD(FindAny);
+    OSK_METHOD(IsRunning);
+    OSK_METHOD(SetRunning, "value");
+    OSK_METHOD(NotifyMatchStarted);
+    OSK_METHOD(NotifyMatchEnded);
+    OSK_METHOD(OnStartRequested);
+}
+} // namespace Game

@@ -1,0 +1,82 @@
+#include "Game/Battle/ObjectiveMatch.h"
+#include "Game/Battle/MatchResults.h"
+#include "Game/Screens/GameFlow.h"
+#include "Game/Screens/GameStatistics.h"
+#include "Game/Screens/MatchSetup.h"
+#include "Game/Units/GameImage.h"
+#include "Platform/ScriptRuntime/StringUtilities.h"
+#include "ScriptApi/CoreModule/PlayerPrefs.h"
+
+namespace Game
+{
+namespace
+{
+constexpr float kResultsDelay = 2.0f;
+constexpr int32_t kVictoryPoints = 25;
+constexpr const char* kObjectiveResultKey = "objectiveResult";
+} // namespace
+
+void ObjectiveMatch::Ctor()
+{
+    MatchRules::Ctor();
+    result = false;
+    victoryColour = kVictoryColour;
+    defeatColour = kDefeatColour;
+}
+
+void ObjectiveMatch::StartMatch()
+{
+    NotifyMatchStarted();
+}
+
+void ObjectiveMatch::EndMatch()
+{
+    if (!IsRunning())
+        return;
+    result = true;
+    TevraEngine::ScriptBehaviour::Invoke(this, osk::NewString("ShowResults"), kResultsDelay);
+    NotifyMatchEnded();
+}
+
+void ObjectiveMatch::Surrender()
+{
+    if (!IsRunning())
+        return;
+    EndMatch();
+    result = false;
+}
+
+void ObjectiveMatch::ShowResults()
+{
+    const MatchRecord record = RecordFinishedMatch(playerSide, timer, result);
+    TevraEngine::PlayerPrefs::SetInt(osk::NewString(kObjectiveResultKey), result ? 1 : 0);
+    // Winning the introduction opens the rated matches.
+    if (record.kind == MatchSetup::kIntroduction)
+        GameStatistics::SetIntroductionDone(result);
+    ShowRatingChange(record.screen, result, result ? kVictoryPoints : 0, result ? victoryColour : defeatColour);
+    if (record.screen == nullptr)
+        return;
+    record.screen->Closed.Subscribe<&ObjectiveMatch::OnResultsClosed>(this);
+    record.screen->Show();
+}
+
+void ObjectiveMatch::OnResultsClosed()
+{
+    GameFlow::LoadMenuScene();
+}
+
+OSK_DEFINE_CLASS(ObjectiveMatch, kGameImageName, kGameNamespace)
+{
+    OSK_FIELD(playerSide);
+    OSK_FIELD(timer);
+    OSK_FIELD(result, osk::kPrivate, osk::kNotSerialized);
+    OSK_FIELD(victoryColour);
+    OSK_FIELD(defeatColour);
+    OSK_METHOD_NAMED(".ctor", Ctor);
+    OSK_METHOD(StartMatch, osk::kVirtual);
+    OSK_METHOD(EndMatch, osk::kVirtual);
+    OSK_METHOD(Surrender, osk::kVirtual);
+    OSK_METHOD(ShowResults);
+    OSK_METHOD(OnResultsClosed);
+}
+} // namespace Game

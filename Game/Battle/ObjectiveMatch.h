@@ -1,0 +1,29 @@
+#pragma once
+// Game.ObjectiveMatch: a match that something else ends (the tutorial's steps, through the rules
+// found in the scene). Any end counts as a victory worth 25 rating points, giving up as a defeat
+// worth none; the results follow two seconds later. It ends once, while it runs.
+#include "Game/Battle/MatchRules.h"
+#include "Game/Battle/MatchTimer.h"
+#include "Game/Battle/TeamInfo.h"
+#include "ScriptApi/CoreModule/Color.h"
+
+namespace Game
+{
+struct ObjectiveMatch : MatchRules
+{
+    OSK_CLASS(MatchRules);
+
+    osk::Ref<TeamInfo> playerSide;
+    osk::Ref<MatchTimer> timer;
+    bool result;
+    TevraEngine::Color victoryColour;
+    TevraEngine::Color defeatColour;
+
+    void Ctor();
+    void StartMatch();
+    void EndMatch();
+    void Surrender();
+    void ShowResults();
+    void OnResultsClosed();
+};
+} // namespace Game

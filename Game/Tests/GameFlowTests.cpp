@@ -1,0 +1,50 @@
+// The scene flow's stored values and pausing: sound on until switched off (kept over a restart),
+// boot flags true only when stored above 0, the saved value, and pausing by time scale.
+#include <gtest/gtest.h>
+#include "Game/Screens/GameFlow.h"
+#include "Game/Tests/StoredProgressFixture.h"
+#include "Platform/ScriptRuntime/StringUtilities.h"
+#include "Runtime/Input/TimeManager.h"
+#include "ScriptApi/CoreModule/PlayerPrefs.h"
+
+namespace
+{
+using Game::GameFlow;
+
+class GameFlowTest : public StoredProgressTest
+{
+};
+
+TEST_F(GameFlowTest, SoundIsOnUntilSwitchedOffAndStaysSoOverARestart)
+{
+    EXPECT_TRUE(GameFlow::IsSoundOn());
+    GameFlow::SetSoundOn(false);
+    RestartStore();
+    EXPECT_FALSE(GameFlow::IsSoundOn());
+    GameFlow::SetSoundOn(true);
+    EXPECT_TRUE(GameFlow::IsSoundOn());
+}
+
+TEST_F(GameFlowTest, BootFlagsAreTrueOnlyWhenStoredAboveNothing)
+{
+    EXPECT_FALSE(GameFlow::IsBootFlagA());
+    EXPECT_FALSE(GameFlow::IsBootFlagB());
+    GameFlow::SetBootFlagA(true);
+    EXPECT_TRUE(GameFlow::IsBootFlagA());
+    EXPECT_FALSE(GameFlow::IsBootFlagB());
+    GameFlow::SetBootFlagA(false);
+    EXPECT_FALSE(GameFlow::IsBootFlagA());
+    EXPECT_EQ(GameFlow::GetSavedValue(), 0.0f);
+    GameFlow::SetSavedValue(2.5f);
+    EXPECT_EQ(GameFlow::GetSavedValue(), 2.5f);
+}
+
+TEST_F(GameFlowTest, PausingStopsGameTimeAndResumingRunsAtNormalSpeed)
+{
+    ASSERT_TRUE(Time().SetTimeScale(0.5f));
+    GameFlow::SetPaused(true);
+    EXPECT_EQ(Time().GetTimeScale(), 0.0f);
+    GameFlow::SetPaused(false);
+    EXPECT_EQ(Time().GetTimeScale(), 1.0f);
+}
+} // namespace

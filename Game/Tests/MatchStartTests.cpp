@@ -1,0 +1,248 @@
+// Starting a match from the menus: the bot level table fetched from the game's resources, the
+// introduction before any rated match, rated maps chosen by rank group and least recent play
+// (the rates turning 1, 0.667, 0.333, 0), custom and random starts and the match kind each
+// leaves stored, bot level look-up with its clamp, and a missing table refused with a log entry.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <string>
+#include <vector>
+#include "Game/Screens/BotLevelTable.h"
+#include "Game/Screens/BriefingScreen.h"
+#include "Game/Screens/GameStatistics.h"
+#include "Game/Screens/MatchSetup.h"
+#include "Game/Tests/StoredProgressFixture.h"
+#include "Platform/ScriptRuntime/Collector.h"
+#include "Platform/ScriptRuntime/Invoke.h"
+#include "Platform/ScriptRuntime/StringUtilities.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Misc/Tests/StoredResourceManager.h"
+#include "Runtime/Serialize/BinaryRead.h"
+#include "Runtime/Serialize/BinaryWrite.h"
+
+namespace
+{
+using Game::BotLevel;
+using Game::BotLevelTable;
+using Game::GameStatistics;
+using Game::MapEntry;
+using Game::MatchSetup;
+
+template <class T>
+T* Make()
+{
+    return static_cast<T*>(osk::AllocateObject(T::GetClass()));
+}
+
+std::string Text(osk::String* text)
+{
+    return text != nullptr ? osk::ToUtf8(text) : std::string("<null>");
+}
+
+class MatchStartTest : public StoredProgressTest
+{
+protected:
+    void SetUp() override
+    {
+        StoredProgressTest::SetUp();
+        m_Previous = GetManagerFromContext(ManagerContext::kResourceManager);
+        ::GameObject& tableObject = *MakeGameObject("Bot Levels");
+        table = AddGame<BotLevelTable>(tableObject, "BotLevelTable");
+        table->maps = osk::NewList(osk::GetListClass(MapEntry::GetClass()));
+        for (int i = 0; i < 6; ++i)
+            AddMap(table->maps, ("Map" + std::to_string(i)).c_str());
+        table->levels = osk::NewList(osk::GetListClass(BotLevel::GetClass()));
+        for (int number = 0; number <= 7; ++number)
+            AddLevel(number);
+        table->groups = osk::NewList(osk::GetListClass(Game::MapGroup::GetClass()));
+        AddGroup({0, 1, 2, 3});
+        AddGroup({1, 2});
+        AddGroup({5});
+        table->introductionMap = NewMap("Intro");
+        table->introductionLevel = NewLevel(0, "Trainer");
+        briefing = AddGame<Game::BriefingScreen>(*MakeGameObject("Briefing"), "BriefingScreen");
+        Register(&tableObject);
+    }
+    void TearDown() override
+    {
+        MatchSetup::SetCurrentLevel(nullptr);
+        SetManagerInContext(ManagerContext::kResourceManager, m_Previous);
+        if (m_Manager != nullptr)
+            DestroySingleObject(m_Manager);
+        StoredProgressTest::TearDown();
+    }
+    // The game's resources: the table's prefab at its path, or nothing.
+    void Register(::GameObject* tableObject)
+    {
+        StoredResourceManager stored;
+        if (tableObject != nullptr)
+            stored.Add(MatchSetup::kTablePath, tableObject->GetInstanceID());
+        BinaryWrite writer;
+        writer.Transfer(stored, "Base");
+        if (m_Manager != nullptr)
+            DestroySingleObject(m_Manager);
+        m_Manager = CreateObjectFromCode<ResourceManager>();
+        BinaryRead read(writer.GetData(), writer.GetSize());
+        m_Manager->VirtualTransfer(read);
+        ASSERT_FALSE(read.HasError());
+        SetManagerInContext(ManagerContext::kResourceManager, m_Manager);
+    }
+    static MapEntry* NewMap(const char* name)
+    {
+        MapEntry* map = Make<MapEntry>();
+        map->name = osk::NewString(name);
+        map->sceneName = osk::NewString((std::string(name) + " Scene").c_str());
+        map->picturePath = osk::NewString((std::string("pictures/") + name).c_str());
+        return map;
+    }
+    static BotLevel* NewLevel(int32_t number, const char* name)
+    {
+        BotLevel* level = Make<BotLevel>();
+        level->number = number;
+        level->names = osk::NewArray(osk::Corlib().string, 1);
+        osk::ArrayElements<osk::String*>(level->names)[0] = osk::NewString(name);
+        return level;
+    }
+    void AddMap(osk::ListObject* list, const char* name)
+    {
+        MapEntry* map = NewMap(name);
+        osk::ListAdd(list, &map);
+    }
+    void AddLevel(int32_t number)
+    {
+        BotLevel* level = NewLevel(number, ("Bot " + std::to_string(number)).c_str());
+        osk::ListAdd(table->levels, &level);
+    }
+    void AddGroup(std::initializer_list<int32_t> indices)
+    {
+        auto* group = Make<Game::MapGroup>();
+        group->mapIndices = osk::NewArray(osk::Corlib().int32, static_cast<int64_t>(indices.size()));
+        std::copy(indices.begin(), indices.end(), osk::ArrayElements<int32_t>(group->mapIndices));
+        osk::ListAdd(table->groups, &group);
+    }
+    MapEntry* Map(int32_t index) { return *static_cast<MapEntry**>(osk::ListElementAddress(table->maps, index)); }
+    std::vector<float> GroupRates()
+    {
+        std::vector<float> rates;
+        for (int32_t i = 0; i < 4; ++i)
+            rates.push_back(Map(i)->GetRate());
+        return rates;
+    }
+
+    BotLevelTable* table = nullptr;
+    Game::BriefingScreen* briefing = nullptr;
+
+private:
+    ::Object* m_Previous = nullptr;
+    ResourceManager* m_Manager = nullptr;
+};
+
+TEST_F(MatchStartTest, TheFirstRatedStartIsTheIntroductionWhateverTheRank)
+{
+    ASSERT_EQ(MatchSetup::LoadTable(), table);
+    BotLevelTable::StartRatedMatch(5);
+    EXPECT_EQ(MatchSetup::GetMatchKind(), MatchSetup::kIntroduction);
+    EXPECT_EQ(MatchSetup::GetCurrentLevel(), table->introductionLevel.Get());
+    EXPECT_EQ(Text(briefing->mapName), "Intro");
+    EXPECT_EQ(Text(briefing->opponentName), "Trainer");
+    EXPECT_EQ(Text(briefing->picturePath), "pictures/Intro");
+    EXPECT_EQ(Text(briefing->caption), Text(GameStatistics::GetBriefingCaption()));
+}
+
+TEST_F(MatchStartTest, RatedStartsChooseTheRanksGroupAndLevel)
+{
+    GameStatistics::SetIntroductionDone(true);
+    MatchSetup::SetMatchKind(MatchSetup::kCustom);
+    const struct
+    {
+        int32_t rank;
+        const char* map;
+        int32_t level;
+    } cases[] = {{10, "Map5", 7}, {2, "Map5", 2}, {-4, nullptr, 0}, {1, nullptr, 1}};
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "rank " << test.rank);
+        BotLevelTable::StartRatedMatch(test.rank);
+        EXPECT_EQ(MatchSetup::GetMatchKind(), MatchSetup::kRated);
+        ASSERT_NE(MatchSetup::GetCurrentLevel(), nullptr);
+        EXPECT_EQ(MatchSetup::GetCurrentLevel()->number, test.level);
+        if (test.map != nullptr)
+        {
+            EXPECT_EQ(Text(briefing->mapName), test.map);
+        }
+    }
+    // Rank 1's group holds maps 1 and 2 only.
+    const std::string last = Text(briefing->mapName);
+    EXPECT_TRUE(last == "Map1" || last == "Map2") << last;
+}
+
+TEST_F(MatchStartTest, PicksRotateThroughAGroupByRate)
+{
+    MapEntry* first = table->PickMap(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetRate(), 1.0f);
+    int others = 0;
+    for (int32_t i = 0; i < 4; ++i)
+        others += Map(i) != first && Map(i)->GetRate() == 0.0f;
+    EXPECT_EQ(others, 3);
+
+    std::vector<MapEntry*> picked{first};
+    for (int pick = 0; pick < 3; ++pick)
+    {
+        MapEntry* next = table->PickMap(0);
+        EXPECT_EQ(std::count(picked.begin(), picked.end(), next), 0) << "a map was picked twice in four";
+        picked.push_back(next);
+    }
+    // Played four, three, two and one picks ago.
+    const float expected[] = {0.0f, 0.33333331f, 0.6666666f, 1.0f};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FLOAT_EQ(picked[static_cast<size_t>(i)]->GetRate(), expected[i]) << i;
+    // Only the map at 0 can come next, and the others move down a step.
+    EXPECT_EQ(table->PickMap(0), picked[0]);
+    EXPECT_FLOAT_EQ(picked[1]->GetRate(), 0.0f);
+    EXPECT_FLOAT_EQ(picked[3]->GetRate(), 0.6666666f);
+    // Maps outside the group keep their rate.
+    EXPECT_EQ(Map(5)->GetRate(), 0.0f);
+}
+
+TEST_F(MatchStartTest, CustomAndRandomStartsAndTheKindTheyLeave)
+{
+    BotLevelTable::StartCustomMatch(12, 3);
+    EXPECT_EQ(MatchSetup::GetMatchKind(), MatchSetup::kCustom);
+    EXPECT_EQ(Text(briefing->mapName), "Map3");
+    EXPECT_EQ(MatchSetup::GetCurrentLevel()->number, 7);
+    EXPECT_EQ(Text(briefing->opponentName), "Bot 7");
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(Map(i)->GetRate(), 0.0f);
+
+    BotLevelTable::StartRandomMatch();
+    EXPECT_EQ(MatchSetup::GetMatchKind(), MatchSetup::kCustom);
+    const std::string map = Text(briefing->mapName);
+    EXPECT_EQ(map.rfind("Map", 0), 0u) << map;
+    ASSERT_NE(MatchSetup::GetCurrentLevel(), nullptr);
+}
+
+TEST_F(MatchStartTest, LevelsAreLookedUpWithinTheirRange)
+{
+    EXPECT_EQ(table->GetLevel(-3)->number, 0);
+    EXPECT_EQ(table->GetLevel(12)->number, 7);
+    osk::ListRemoveAt(table->levels, 7);
+    BotLevel* any = table->GetLevel(12);
+    ASSERT_NE(any, nullptr);
+    EXPECT_LT(any->number, 7);
+}
+
+TEST_F(MatchStartTest, AMissingTableStartsNothing)
+{
+    Register(nullptr);
+    MatchSetup::SetMatchKind(MatchSetup::kCustom);
+    BotLevelTable::StartRatedMatch(0);
+    BotLevelTable::StartCustomMatch(1, 1);
+    BotLevelTable::StartRandomMatch();
+    EXPECT_EQ(MatchSetup::LoadTable(), nullptr);
+    EXPECT_EQ(MatchSetup::GetMatchKind(), MatchSetup::kCustom);
+    EXPECT_EQ(MatchSetup::GetCurrentLevel(), nullptr);
+    EXPECT_EQ(briefing->mapName, nullptr);
+}
+} // namespace
