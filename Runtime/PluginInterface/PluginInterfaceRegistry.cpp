@@ -2,6 +2,7 @@
 #include <map>
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/PluginInterface/GraphicsPluginInterface.h"
+#include "Runtime/PluginInterface/PluginProfilerCallbacks.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 
 bool operator<(const PluginInterfaceGUID& a, const PluginInterfaceGUID& b)
@@ -21,8 +22,13 @@ struct Registry
 
     Registry()
     {
-        // The engine's own interfaces, filed directly: the plug-in facing functions would
-        // recurse into this construction.
+        // The engine's own interfaces, filed directly (the plug-in facing functions would
+        // recurse into this construction): the profiler's two tables, then the graphics one.
+        (void)GetPluginProfilerCallbacks();
+        interfaces.insert(std::make_pair(kProfilerCallbacksPluginInterfaceGUID,
+                                         static_cast<void*>(GetProfilerCallbacksPluginInterface())));
+        interfaces.insert(std::make_pair(kProfilerCallbacksPluginInterface2GUID,
+                                         static_cast<void*>(GetProfilerCallbacksPluginInterface2())));
         interfaces.insert(std::make_pair(kGraphicsPluginInterfaceGUID, static_cast<void*>(GetGraphicsPluginInterface())));
     }
 };
