@@ -94,25 +94,44 @@ void PluginProfilerCallbacks::FrameCallback(void* self)
     static_cast<PluginProfilerCallbacks*>(self)->EndFrame();
 }
 
+PluginProfilerCallbacks::Slot* PluginProfilerCallbacks::TakeSlot(ReadWriteSpinLock& lock, Slot* slots, void* callback,
+                                                                  void* userData)
+{
+    ReadWriteSpinLock::AutoWriteLock guard(lock);
+    for (int i = 0; i < kSlotCount; ++i)
+    {
+        if (slots[i].callback == nullptr)
+        {
+            slots[i].callback = callback;
+            slots[i].userData = userData;
+            return &slots[i];
+        }
+    }
+    return nullptr;
+}
+
+PluginProfilerCallbacks::Slot* PluginProfilerCallbacks::ClearSlot(ReadWriteSpinLock& lock, Slot* slots, void* callback,
+                                                                   void* userData)
+{
+    ReadWriteSpinLock::AutoWriteLock guard(lock);
+    for (int i = 0; i < kSlotCount; ++i)
+    {
+        if (slots[i].callback != nullptr && slots[i].callback == callback && slots[i].userData == userData)
+        {
+            slots[i].callback = nullptr;
+            slots[i].userData = nullptr;
+            return &slots[i];
+        }
+    }
+    return nullptr;
+}
+
 int32_t PluginProfilerCallbacks::AddCategoryCreatedCallback(PluginProfilerCategoryCallback callback, void* userData)
 {
     ProfilerManager* profiler = GetProfilerManager();
     if (profiler == nullptr || callback == nullptr)
         return kPluginFailed;
-    Slot* taken = nullptr;
-    {
-        ReadWriteSpinLock::AutoWriteLock lock(m_CategoryLock);
-        for (Slot& slot : m_CategorySlots)
-        {
-            if (slot.callback == nullptr)
-            {
-                slot.callback = reinterpret_cast<void*>(callback);
-                slot.userData = userData;
-                taken = &slot;
-                break;
-            }
-        }
-    }
+    Slot* taken = TakeSlot(m_CategoryLock, m_CategorySlots, reinterpret_cast<void*>(callback), userData);
     if (taken == nullptr)
         return kPluginFailed;
     profiler->RegisterCategoryCallback(&CategoryTrampoline, taken);
@@ -124,20 +143,7 @@ int32_t PluginProfilerCallbacks::RemoveCategoryCreatedCallback(PluginProfilerCat
     ProfilerManager* profiler = GetProfilerManager();
     if (profiler == nullptr)
         return kPluginFailed;
-    Slot* cleared = nullptr;
-    {
-        ReadWriteSpinLock::AutoWriteLock lock(m_CategoryLock);
-        for (Slot& slot : m_CategorySlots)
-        {
-            if (slot.callback != nullptr && slot.callback == reinterpret_cast<void*>(callback) && slot.userData == userData)
-            {
-                slot.callback = nullptr;
-                slot.userData = nullptr;
-                cleared = &slot;
-                break;
-            }
-        }
-    }
+    Slot* cleared = ClearSlot(m_CategoryLock, m_CategorySlots, reinterpret_cast<void*>(callback), userData);
     if (cleared == nullptr)
         return kPluginFailed;
     profiler->UnregisterCategoryCallback(&CategoryTrampoline, cleared);
@@ -149,20 +155,7 @@ int32_t PluginProfilerCallbacks::AddMarkerCreatedCallback(PluginProfilerMarkerCr
     ProfilerManager* profiler = GetProfilerManager();
     if (profiler == nullptr || callback == nullptr)
         return kPluginFailed;
-    Slot* taken = nullptr;
-    {
-        ReadWriteSpinLock::AutoWriteLock lock(m_MarkerCreatedLock);
-        for (Slot& slot : m_MarkerCreatedSlots)
-        {
-            if (slot.callback == nullptr)
-            {
-                slot.callback = reinterpret_cast<void*>(callback);
-                slot.userData = userData;
-                taken = &slot;
-                break;
-            }
-        }
-    }
+    Slot* taken = TakeSlot(m_MarkerCreatedLock, m_MarkerCreatedSlots, reinterpret_cast<void*>(callback), userData);
     if (taken == nullptr)
         return kPluginFailed;
     profiler->RegisterMarkerCreatedCallback(&MarkerTrampoline, taken);
@@ -174,20 +167,7 @@ int32_t PluginProfilerCallbacks::RemoveMarkerCreatedCallback(PluginProfilerMarke
     ProfilerManager* profiler = GetProfilerManager();
     if (profiler == nullptr)
         return kPluginFailed;
-    Slot* cleared = nullptr;
-    {
-        ReadWriteSpinLock::AutoWriteLock lock(m_MarkerCreatedLock);
-        for (Slot& slot : m_MarkerCreatedSlots)
-        {
-            if (slot.callback != nullptr && slot.callback == reinterpret_cast<void*>(callback) && slot.userData == userData)
-            {
-                slot.callback = nullptr;
-                slot.userData = nullptr;
-                cleared = &slot;
-                break;
-            }
-        }
-    }
+    Slot* cleared = ClearSlot(m_MarkerCreatedLock, m_MarkerCreatedSlots, reinterpret_cast<void*>(callback), userData);
     if (cleared != nullptr)
         profiler->UnregisterMarkerCreatedCallback(&MarkerTrampoline, cleared);
     return kPluginOk;

@@ -60,8 +60,7 @@ class PluginProfilerCallbacks
 public:
     enum
     {
-        kMaxCategoryCallbacks = 4,
-        kMaxMarkerCreatedCallbacks = 4
+        kSlotCount = 4, // category-created and marker-created callbacks each
     };
 
     explicit PluginProfilerCallbacks(MemLabelId label);
@@ -102,15 +101,19 @@ private:
     static void MarkerTrampoline(const ProfilerMarker* marker, void* slot);
     static void FrameCallback(void* self);
     static Slot ReadSlot(ReadWriteSpinLock& lock, const Slot& slot);
+    // The first free slot, filled; null when all are taken.
+    static Slot* TakeSlot(ReadWriteSpinLock& lock, Slot* slots, void* callback, void* userData);
+    // The slot holding the pair, emptied; null when none does.
+    static Slot* ClearSlot(ReadWriteSpinLock& lock, Slot* slots, void* callback, void* userData);
     void FreeRecord(ProfilerMarkerCallback* record);
 
     MemLabelId m_Label;
     ReadWriteSpinLock m_CategoryLock;
-    Slot m_CategorySlots[kMaxCategoryCallbacks];
+    Slot m_CategorySlots[kSlotCount];
     // Fixed slots rather than a packed list: each slot's address is its trampoline's user data,
     // which must not move while the profiler holds it.
     ReadWriteSpinLock m_MarkerCreatedLock;
-    Slot m_MarkerCreatedSlots[kMaxMarkerCreatedCallbacks];
+    Slot m_MarkerCreatedSlots[kSlotCount];
     ReadWriteLock m_EventLock;
     dynamic_array<MarkerRegistration> m_EventRegistrations;
     Mutex m_FreeMutex;
