@@ -123,6 +123,11 @@ public:
     void SetGlobalConstantBufferData(const void* block) override;
     VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& layout) override;
 
+    // Programs and skinning.
+    // On the render thread (a replayed callback) or without one, at once on the real device.
+    void DestroyGpuProgram(GpuProgram* program) override;
+    void UpdateSkinBonePoses(GfxBuffer* bones, SkinPoseData* pose) override;
+
     // Geometry jobs.
     void EndGeometryJob(uint32_t& jobSlot) override;
     void EndGeometryJobs(int count) override;
@@ -143,6 +148,17 @@ public:
     void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
     void CopyRenderSurfaceDesc(RenderSurfaceBase* dst, const RenderSurfaceBase* src) override;
     void AliasRenderSurfacePlatform(RenderSurfaceBase* surface, TextureID id) override;
+    void SetRenderSurfaceColorOption(RenderSurfaceBase* surface, bool enable) override;
+    void SetRenderSurfaceDepthOption(RenderSurfaceBase* surface, bool enable) override;
+    void SetRenderSurfaceSampler(RenderSurfaceBase* surface, int filter, int anisotropy, bool wrap,
+                                 float mipBias) override;
+    void SetRenderDepthSurfaceSampler(RenderSurfaceBase* surface, bool compare, int filter, int anisotropy, bool wrap,
+                                      float mipBias) override;
+    void SetRenderSurfaceUsage(RenderSurfaceBase* surface, uint32_t flags) override;
+    void DiscardContents(RenderSurfaceBase*& surface) override;
+    // Load states are the client's own bookkeeping: no command.
+    void ResetActiveTargetsLoadState() override;
+    void ResetSurfaceLoadState(RenderSurfaceBase* surface) override;
 
     // Textures.
     TextureID AllocTextureID() override;

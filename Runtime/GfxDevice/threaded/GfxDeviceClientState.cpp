@@ -1,5 +1,6 @@
 // The threaded client's render state, transforms, viewport and scissor, constant buffers and
 // immediate mode: mirrored on the client so that queries answer at once, then sent.
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/ClientStateRecord.h"
@@ -355,6 +356,20 @@ VertexDeclaration* GfxDeviceClient::GetVertexDeclaration(const VertexChannelsInf
 {
     // The back ends' declaration caches are shared by all threads.
     return m_RealDevice->GetVertexDeclaration(layout);
+}
+
+void GfxDeviceClient::DestroyGpuProgram(GpuProgram* program)
+{
+    // A callback replayed on the render thread holds the real device already.
+    if (IsGfxThread())
+        m_RealDevice->DestroyGpuProgram(program);
+    else
+        SubmitOrForward(kGfxCmdDestroyGpuProgram, &GfxDevice::DestroyGpuProgram, program);
+}
+
+void GfxDeviceClient::UpdateSkinBonePoses(GfxBuffer* bones, SkinPoseData* pose)
+{
+    SendOrForward(kGfxCmdUpdateSkinBonePoses, &GfxDevice::UpdateSkinBonePoses, bones, pose);
 }
 
 void GfxDeviceClient::EndGeometryJob(uint32_t& jobSlot)

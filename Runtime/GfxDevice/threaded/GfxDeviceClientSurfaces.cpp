@@ -172,6 +172,79 @@ void GfxDeviceClient::CopyRenderSurfaceDesc(RenderSurfaceBase* dst, const Render
     }
 }
 
+// ---- surface options, contents and load states ---------------------------------------------
+
+void GfxDeviceClient::SetRenderSurfaceColorOption(RenderSurfaceBase* surface, bool enable)
+{
+    if (!m_Serialize)
+        m_RealDevice->SetRenderSurfaceColorOption(RealSurfaceOf(surface), enable);
+    else
+        Send(kGfxCmdSetRenderSurfaceColorOption, surface, enable);
+}
+
+void GfxDeviceClient::SetRenderSurfaceDepthOption(RenderSurfaceBase* surface, bool enable)
+{
+    if (!m_Serialize)
+        m_RealDevice->SetRenderSurfaceDepthOption(RealSurfaceOf(surface), enable);
+    else
+        Send(kGfxCmdSetRenderSurfaceDepthOption, surface, enable);
+}
+
+void GfxDeviceClient::SetRenderSurfaceSampler(RenderSurfaceBase* surface, int filter, int anisotropy, bool wrap,
+                                              float mipBias)
+{
+    if (!m_Serialize)
+        m_RealDevice->SetRenderSurfaceSampler(RealSurfaceOf(surface), filter, anisotropy, wrap, mipBias);
+    else
+        Send(kGfxCmdSetRenderSurfaceSampler, surface, int32_t(filter), int32_t(anisotropy), wrap, mipBias);
+}
+
+void GfxDeviceClient::SetRenderDepthSurfaceSampler(RenderSurfaceBase* surface, bool compare, int filter,
+                                                   int anisotropy, bool wrap, float mipBias)
+{
+    if (!m_Serialize)
+        m_RealDevice->SetRenderDepthSurfaceSampler(RealSurfaceOf(surface), compare, filter, anisotropy, wrap,
+                                                   mipBias);
+    else
+        Send(kGfxCmdSetRenderDepthSurfaceSampler, surface, compare, int32_t(filter), int32_t(anisotropy), wrap,
+             mipBias);
+}
+
+void GfxDeviceClient::SetRenderSurfaceUsage(RenderSurfaceBase* surface, uint32_t flags)
+{
+    if (!m_Serialize)
+    {
+        m_RealDevice->SetRenderSurfaceUsage(RealSurfaceOf(surface), flags);
+        return;
+    }
+    GfxSurfaceUsageCommand command{};
+    command.surface = reinterpret_cast<uintptr_t>(surface);
+    command.flags = flags;
+    Send(kGfxCmdSetRenderSurfaceUsage, command);
+}
+
+void GfxDeviceClient::DiscardContents(RenderSurfaceBase*& surface)
+{
+    if (surface == nullptr)
+        return;
+    SetLoadState(surface, kClientSurfaceNothingPending);
+    surface->loadAction = kLoadActionDontCare;
+    if (!m_Serialize)
+        m_RealDevice->DiscardContents(AsClient(surface)->realSurface);
+    else
+        SendSurface(kGfxCmdDiscardContents, surface);
+}
+
+void GfxDeviceClient::ResetActiveTargetsLoadState()
+{
+    SetBoundLoadStates(kClientSurfaceNothingPending, true, true);
+}
+
+void GfxDeviceClient::ResetSurfaceLoadState(RenderSurfaceBase* surface)
+{
+    SetLoadState(surface, kClientSurfaceNothingPending);
+}
+
 void GfxDeviceClient::AliasRenderSurfacePlatform(RenderSurfaceBase* surface, TextureID id)
 {
     if (m_Serialize)

@@ -212,6 +212,8 @@ bool GfxDeviceWorker::RunStateCommand(uint32_t id, GfxCommandReader& in)
         case kGfxCmdSetScissorRect: Replay(in, device, &GfxDevice::SetScissorRect); break;
         case kGfxCmdDisableScissor: Replay(in, device, &GfxDevice::DisableScissor); break;
         case kGfxCmdSetDepthBias: Replay(in, device, &GfxDevice::SetDepthBias); break;
+        case kGfxCmdDestroyGpuProgram: Replay(in, device, &GfxDevice::DestroyGpuProgram); break;
+        case kGfxCmdUpdateSkinBonePoses: Replay(in, device, &GfxDevice::UpdateSkinBonePoses); break;
         case kGfxCmdSetWireframe: Replay(in, device, &GfxDevice::SetWireframe); break;
         case kGfxCmdSetSinglePassStereo: Replay(in, device, &GfxDevice::SetSinglePassStereo); break;
         case kGfxCmdSetDeviceUserValue:
@@ -384,6 +386,51 @@ bool GfxDeviceWorker::RunSurfaceCommand(uint32_t id, GfxCommandReader& in)
             device.SetRenderSurfaceName(surface, static_cast<const char*>(in.ReadArray(length)));
             break;
         }
+        case kGfxCmdSetRenderSurfaceColorOption:
+        case kGfxCmdSetRenderSurfaceDepthOption:
+        {
+            RenderSurfaceBase* surface = RealSurfaceOf(in.ReadAddress<RenderSurfaceBase>());
+            const bool enable = in.ReadBool();
+            if (id == kGfxCmdSetRenderSurfaceColorOption)
+                device.SetRenderSurfaceColorOption(surface, enable);
+            else
+                device.SetRenderSurfaceDepthOption(surface, enable);
+            in.Release();
+            break;
+        }
+        case kGfxCmdSetRenderSurfaceSampler:
+        {
+            RenderSurfaceBase* surface = RealSurfaceOf(in.ReadAddress<RenderSurfaceBase>());
+            const int filter = in.ReadValue<int32_t>();
+            const int anisotropy = in.ReadValue<int32_t>();
+            const bool wrap = in.ReadBool();
+            const float mipBias = in.ReadValue<float>();
+            device.SetRenderSurfaceSampler(surface, filter, anisotropy, wrap, mipBias);
+            in.Release();
+            break;
+        }
+        case kGfxCmdSetRenderDepthSurfaceSampler:
+        {
+            RenderSurfaceBase* surface = RealSurfaceOf(in.ReadAddress<RenderSurfaceBase>());
+            const bool compare = in.ReadBool();
+            const int filter = in.ReadValue<int32_t>();
+            const int anisotropy = in.ReadValue<int32_t>();
+            const bool wrap = in.ReadBool();
+            const float mipBias = in.ReadValue<float>();
+            device.SetRenderDepthSurfaceSampler(surface, compare, filter, anisotropy, wrap, mipBias);
+            in.Release();
+            break;
+        }
+        case kGfxCmdSetRenderSurfaceUsage:
+        {
+            const GfxSurfaceUsageCommand& usage = in.ReadValue<GfxSurfaceUsageCommand>();
+            device.SetRenderSurfaceUsage(RealSurfaceOf(AddressOf<RenderSurfaceBase>(usage.surface)), usage.flags);
+            break;
+        }
+        case kGfxCmdDiscardContents:
+            // The device may change the surface it is handed: it is the client record's own field.
+            device.DiscardContents(in.ReadAddress<ClientRenderSurface>()->realSurface);
+            break;
         case kGfxCmdSetFrameTimingInfo:
             device.SetFrameTimingInfo(*in.ReadAddress<const FrameTimingInfo>());
             in.Release();

@@ -3,6 +3,7 @@
 // and waits for a stuck render thread are reported.
 #include <gtest/gtest.h>
 #include <atomic>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -364,6 +365,52 @@ TEST(GfxDeviceClientTest, BoundTargetsReachTheRealDeviceAsItsOwnRecords)
         device.DestroyRenderSurface(depth);
         setup.Finish();
     }
+}
+
+// The per-surface switches, contents discards, program destruction and bone uploads reach the
+// real device with the same arguments in every mode; surfaces are named by their texture IDs.
+TEST(GfxDeviceClientTest, SurfaceOptionsProgramsAndPosesReachTheRealDeviceAlikeInEveryMode)
+{
+    const std::set<std::string> forwarded = {"SetRenderSurfaceColorOption", "SetRenderSurfaceDepthOption",
+                                             "SetRenderSurfaceSampler",     "SetRenderDepthSurfaceSampler",
+                                             "SetRenderSurfaceUsage",       "DiscardContents",
+                                             "DestroyGpuProgram",           "UpdateSkinBonePoses"};
+    std::vector<std::vector<std::pair<std::string, uint64_t>>> logs;
+    for (int mode : {0, 1, 2})
+    {
+        DeviceInMode setup(mode, TEVRA_NEW(NullGfxDevice, kMemGfxDevice)());
+        GfxDevice& device = *setup.device;
+        RenderSurfaceBase* color = device.CreateRenderColorSurface(91001, 16, 16, 4, 1, -1, 2, kFormatNone, 0);
+        RenderSurfaceBase* depth = device.CreateRenderDepthSurface(91002, 16, 16, 4, 1, 2, 1, 0);
+        device.SetRenderSurfaceColorOption(color, true);
+        device.SetRenderSurfaceDepthOption(depth, false);
+        device.SetRenderSurfaceSampler(color, 2, 8, true, -0.5f);
+        device.SetRenderDepthSurfaceSampler(depth, true, 1, 4, false, 0.25f);
+        device.SetRenderSurfaceUsage(color, 4);
+        device.DiscardContents(color);
+        RenderSurfaceBase* none = nullptr;
+        if (mode != 0)
+            device.DiscardContents(none); // the client sends nothing for no surface
+        device.DestroyGpuProgram(nullptr);
+        device.UpdateSkinBonePoses(nullptr, nullptr);
+        setup.Finish();
+        if (mode != 0)
+        {
+            EXPECT_EQ(kLoadActionDontCare, color->loadAction) << "the client record is marked at once";
+            EXPECT_EQ(uint32_t(kClientSurfaceNothingPending), static_cast<ClientRenderSurface*>(color)->loadState);
+        }
+        std::vector<std::pair<std::string, uint64_t>> log;
+        for (const NullGfxDevice::CallRecord& call : setup.real->GetCalls())
+            if (forwarded.count(call.name) != 0)
+                log.emplace_back(call.name, call.digest);
+        EXPECT_EQ(forwarded.size(), log.size()) << "mode " << mode;
+        logs.push_back(log);
+        device.DestroyRenderSurface(color);
+        device.DestroyRenderSurface(depth);
+        setup.Finish();
+    }
+    EXPECT_EQ(logs[0], logs[1]);
+    EXPECT_EQ(logs[0], logs[2]);
 }
 
 TEST(GfxDeviceClientTest, AFailedNativeCreationIsMarkedInTheClientRecord)
