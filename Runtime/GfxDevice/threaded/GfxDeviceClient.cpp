@@ -65,6 +65,12 @@ GfxDeviceClient::GfxDeviceClient(bool threaded, size_t ringSize)
         m_CommandQueue = m_MainRing;
         m_Writer = GfxCommandWriter(m_MainRing);
     }
+    // Made the way surface records are, allocated apart as they live as long as the client.
+    for (int i = 0; i < 2; ++i)
+    {
+        m_BackBufferProxies[i] = NewClientSurfaceRecord(kMemNewDelete, i == 0);
+        m_BackBufferProxies[i]->backBuffer = 1;
+    }
     m_DeviceWorker = TEVRA_NEW(GfxDeviceWorker, kMemNewDelete)(m_MainRing);
     if (m_MainRing != nullptr)
         m_DeviceWorker->ReportRingStalls(*m_MainRing);
@@ -83,12 +89,18 @@ GfxDeviceClient::~GfxDeviceClient()
     m_RealDevice = nullptr;
     TEVRA_DELETE(m_MainRing, kMemGfxThread);
     m_MainRing = m_CommandQueue = nullptr;
+    for (ClientRenderSurface*& proxy : m_BackBufferProxies)
+    {
+        TEVRA_FREE(kMemNewDelete, proxy);
+        proxy = nullptr;
+    }
 }
 
 void GfxDeviceClient::SetRealDevice(GfxDevice* real)
 {
     m_RealDevice = real;
     m_DeviceWorker->SetRealDevice(real);
+    PointProxiesAtBackBuffer(m_BackBufferProxies, real);
     if (real == nullptr)
     {
         m_Renderer = kGfxRendererNull;

@@ -156,6 +156,11 @@ public:
                                       float mipBias) override;
     void SetRenderSurfaceUsage(RenderSurfaceBase* surface, uint32_t flags) override;
     void DiscardContents(RenderSurfaceBase*& surface) override;
+    // The client's own back-buffer records, each standing for the real device's back-buffer
+    // record of its kind; re-described by SetBackBufferColorDepthSurface.
+    RenderSurfaceBase* GetBackBufferColorSurface() override { return m_BackBufferProxies[0]; }
+    RenderSurfaceBase* GetBackBufferDepthSurface() override { return m_BackBufferProxies[1]; }
+    void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
     // Load states are the client's own bookkeeping: no command.
     void ResetActiveTargetsLoadState() override;
     void ResetSurfaceLoadState(RenderSurfaceBase* surface) override;
@@ -362,6 +367,8 @@ private:
     RenderSurfaceBase* m_ActiveDepthSurface = nullptr;
     int m_ActiveColorCount = 1;
     bool m_PresentOutstanding = false;
+    // Colour, then depth.
+    ClientRenderSurface* m_BackBufferProxies[2] = {};
     bool m_MirrorOnly = false;
     StateCache<GfxBlendState, DeviceBlendState> m_BlendStates;
     StateCache<GfxDepthState, DeviceDepthState> m_DepthStates;

@@ -445,8 +445,10 @@ void GfxDeviceClient::RestoreDeviceState(const char* reason)
     if (!m_Serialize)
     {
         m_RealDevice->RestoreDeviceState(reason);
+        PointProxiesAtBackBuffer(m_BackBufferProxies, m_RealDevice);
         return;
     }
-    Send(kGfxCmdRestoreDeviceState, reason);
+    // The worker points the back-buffer records at the real device's again before it answers.
+    Send(kGfxCmdRestoreDeviceState, reason, m_BackBufferProxies[0], m_BackBufferProxies[1]);
     SubmitAndWait();
 }

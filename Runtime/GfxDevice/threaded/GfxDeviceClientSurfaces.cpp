@@ -40,6 +40,50 @@ RenderSurfaceBase* BindableRealSurface(RenderSurfaceBase* client)
 }
 } // namespace
 
+ClientRenderSurface* NewClientSurfaceRecord(MemLabelId label, bool colorSurface)
+{
+    ClientRenderSurface* surface =
+        static_cast<ClientRenderSurface*>(TEVRA_MALLOC_ALIGNED(label, sizeof(ClientRenderSurface), 16));
+    memset(static_cast<void*>(surface), 0, sizeof(*surface));
+    surface->samples = 1;
+    surface->colorSurface = colorSurface ? 1 : 0;
+    surface->dimension = 2;
+    return surface;
+}
+
+void PointProxiesAtBackBuffer(ClientRenderSurface* const proxies[2], GfxDevice* real)
+{
+    proxies[0]->realSurface = real != nullptr ? real->GetBackBufferColorSurface() : nullptr;
+    proxies[1]->realSurface = real != nullptr ? real->GetBackBufferDepthSurface() : nullptr;
+}
+
+void GfxDeviceClient::SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    if (m_Serialize)
+    {
+        // The worker has the real device describe its back buffer by the real records and
+        // points the proxies at the real device's back-buffer records.
+        Send(kGfxCmdSetBackBufferColorDepthSurface, color, depth, m_BackBufferProxies[0], m_BackBufferProxies[1]);
+        Submit();
+    }
+    else
+    {
+        m_RealDevice->SetBackBufferColorDepthSurface(RealSurfaceOf(color), RealSurfaceOf(depth));
+        PointProxiesAtBackBuffer(m_BackBufferProxies, m_RealDevice);
+    }
+    RenderSurfaceBase* const given[2] = {color, depth};
+    for (int i = 0; i < 2; ++i)
+    {
+        if (given[i] == nullptr)
+            continue;
+        ClientRenderSurface* proxy = m_BackBufferProxies[i];
+        static_cast<RenderSurfaceBase&>(*proxy) = *given[i];
+        proxy->viewWord = AsClient(given[i])->viewWord;
+        proxy->loadState = AsClient(given[i])->loadState;
+        proxy->backBuffer = 1;
+    }
+}
+
 void GfxDeviceClient::SetBoundLoadStates(uint32_t state, bool colors, bool depth)
 {
     if (colors)
@@ -83,12 +127,7 @@ uint32_t GfxDeviceClient::GetRenderSurfaceRecordSize(bool) const
 
 RenderSurfaceBase* GfxDeviceClient::AllocRenderSurface(bool colorSurface)
 {
-    ClientRenderSurface* surface =
-        static_cast<ClientRenderSurface*>(TEVRA_MALLOC_ALIGNED(kMemGfxThread, sizeof(ClientRenderSurface), 16));
-    memset(static_cast<void*>(surface), 0, sizeof(*surface));
-    surface->samples = 1;
-    surface->colorSurface = colorSurface ? 1 : 0;
-    surface->dimension = 2;
+    ClientRenderSurface* surface = NewClientSurfaceRecord(kMemGfxThread, colorSurface);
     if (!m_Serialize)
         surface->realSurface = m_RealDevice->AllocRenderSurface(colorSurface);
     else

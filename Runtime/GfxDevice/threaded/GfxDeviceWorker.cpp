@@ -427,6 +427,16 @@ bool GfxDeviceWorker::RunSurfaceCommand(uint32_t id, GfxCommandReader& in)
             device.SetRenderSurfaceUsage(RealSurfaceOf(AddressOf<RenderSurfaceBase>(usage.surface)), usage.flags);
             break;
         }
+        case kGfxCmdSetBackBufferColorDepthSurface:
+        {
+            RenderSurfaceBase* color = RealSurfaceOf(in.ReadAddress<RenderSurfaceBase>());
+            RenderSurfaceBase* depth = RealSurfaceOf(in.ReadAddress<RenderSurfaceBase>());
+            ClientRenderSurface* const proxies[2] = {in.ReadAddress<ClientRenderSurface>(),
+                                                     in.ReadAddress<ClientRenderSurface>()};
+            device.SetBackBufferColorDepthSurface(color, depth);
+            PointProxiesAtBackBuffer(proxies, &device);
+            break;
+        }
         case kGfxCmdDiscardContents:
             // The device may change the surface it is handed: it is the client record's own field.
             device.DiscardContents(in.ReadAddress<ClientRenderSurface>()->realSurface);
@@ -574,9 +584,15 @@ bool GfxDeviceWorker::RunFrameCommand(uint32_t id, GfxCommandReader& in, bool& e
             break;
         }
         case kGfxCmdRestoreDeviceState:
-            device.RestoreDeviceState(in.ReadAddress<const char>());
+        {
+            const char* reason = in.ReadAddress<const char>();
+            ClientRenderSurface* const proxies[2] = {in.ReadAddress<ClientRenderSurface>(),
+                                                     in.ReadAddress<ClientRenderSurface>()};
+            device.RestoreDeviceState(reason);
+            PointProxiesAtBackBuffer(proxies, &device);
             m_AcknowledgeSemaphore.Signal();
             break;
+        }
         case kGfxCmdSetDisplayTarget: device.SetDisplayTarget(in.ReadValue<int32_t>()); break;
         case kGfxCmdResetFrameStats: Replay(in, device, &GfxDevice::ResetFrameStats); break;
         case kGfxCmdBeginFrameStats: Replay(in, device, &GfxDevice::BeginFrameStats); break;

@@ -413,6 +413,52 @@ TEST(GfxDeviceClientTest, SurfaceOptionsProgramsAndPosesReachTheRealDeviceAlikeI
     EXPECT_EQ(logs[0], logs[2]);
 }
 
+TEST(GfxDeviceClientTest, BackBufferRecordsAreTheClientsOwnAndBindTheRealBackBuffer)
+{
+    for (int mode : {1, 2})
+    {
+        DeviceInMode setup(mode, TEVRA_NEW(NullGfxDevice, kMemGfxDevice)());
+        GfxDevice& device = *setup.device;
+        RenderSurfaceBase* color = MakeColorSurface(device, 64, 32);
+        RenderSurfaceBase* depth = MakeDepthSurface(device, 64, 32);
+        RenderSurfaceBase* colorProxy = device.GetBackBufferColorSurface();
+        RenderSurfaceBase* depthProxy = device.GetBackBufferDepthSurface();
+        ASSERT_NE(nullptr, colorProxy);
+        ASSERT_NE(nullptr, depthProxy);
+        EXPECT_EQ(1, colorProxy->backBuffer);
+
+        device.SetBackBufferColorDepthSurface(color, depth);
+        EXPECT_EQ(colorProxy, device.GetBackBufferColorSurface()) << "the records stay, re-described";
+        EXPECT_EQ(64, colorProxy->width) << "described at once on the calling thread";
+        EXPECT_EQ(32, depthProxy->height);
+        EXPECT_EQ(1, colorProxy->backBuffer);
+        EXPECT_EQ(1, colorProxy->colorSurface);
+        EXPECT_EQ(0, depthProxy->colorSurface);
+        EXPECT_EQ(0, color->backBuffer) << "the given surface is left as it is";
+        device.SetRenderTargets(Targets({colorProxy}, depthProxy));
+        EXPECT_TRUE(device.IsRenderingToBackBuffer());
+        setup.Finish();
+
+        RenderSurfaceBase* realColor = setup.real->GetBackBufferColorSurface();
+        ASSERT_NE(nullptr, realColor) << mode;
+        EXPECT_EQ(realColor, RealSurfaceOf(colorProxy)) << mode;
+        EXPECT_EQ(setup.real->GetBackBufferDepthSurface(), RealSurfaceOf(depthProxy)) << mode;
+        EXPECT_NE(RealSurfaceOf(color), realColor) << "the real device keeps its own back-buffer record";
+        EXPECT_EQ(64, realColor->width);
+        EXPECT_EQ(1, realColor->backBuffer);
+        EXPECT_EQ(realColor, setup.real->GetActiveRenderTargetSetup().color[0]) << mode;
+
+        device.RestoreDeviceState("test");
+        setup.Finish();
+        EXPECT_EQ(setup.real->GetBackBufferColorSurface(), RealSurfaceOf(colorProxy)) << mode;
+
+        device.SetRenderTargets(Targets({nullptr}, nullptr));
+        device.DestroyRenderSurface(color);
+        device.DestroyRenderSurface(depth);
+        setup.Finish();
+    }
+}
+
 TEST(GfxDeviceClientTest, AFailedNativeCreationIsMarkedInTheClientRecord)
 {
     for (int mode : {1, 2})
