@@ -55,7 +55,8 @@ GfxDeviceClient* CreateGfxDeviceClient(GfxDevice* real, bool threaded, size_t ri
 }
 
 GfxDeviceClient::GfxDeviceClient(bool threaded, size_t ringSize)
-    : GfxDevice(kGfxRendererNull, kMemGfxDevice), m_Writer(nullptr), m_Threaded(threaded), m_Serialize(threaded)
+    : GfxDevice(kGfxRendererNull, kMemGfxDevice), m_Writer(nullptr), m_Threaded(threaded), m_Serialize(threaded),
+      m_WriterThread(GetCurrentGfxThreadID())
 {
     m_IsThreadedClient = true;
     if (m_Threaded)

@@ -124,6 +124,10 @@ public:
     VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& layout) override;
 
     // Programs and skinning.
+    // Created by the real device: at once on the thread that holds it, else on the render thread
+    // through the worker's program queue while the caller waits. Any thread may call it.
+    GpuProgram* CreateGpuProgram(int programType, const dynamic_array<uint8_t>& source,
+                                 CreateGpuProgramOutput& output) override;
     // On the render thread (a replayed callback) or without one, at once on the real device.
     void DestroyGpuProgram(GpuProgram* program) override;
     void UpdateSkinBonePoses(GfxBuffer* bones, SkinPoseData* pose) override;
@@ -375,6 +379,8 @@ private:
     StateCache<GfxStencilState, DeviceStencilState> m_StencilStates;
     StateCache<GfxRasterState, DeviceRasterState> m_RasterStates;
     uint32_t m_CPUFence = 0;
+    // The thread that writes the command ring (the one that made the client).
+    uint64_t m_WriterThread;
 };
 
 // A client in front of the real device, which it owns from now on; with a render thread when

@@ -1,9 +1,13 @@
 // The threaded client's render state, transforms, viewport and scissor, constant buffers and
 // immediate mode: mirrored on the client so that queries answer at once, then sent.
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/threaded/ClientStateRecord.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
-#include "Runtime/GfxDevice/threaded/ClientStateRecord.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/GfxDevice/threaded/GpuProgramCreateRequest.h"
+#include "Runtime/Threads/ThreadedStreamBuffer.h"
 
 void GfxDeviceClient::InvalidateState()
 {
@@ -356,6 +360,36 @@ VertexDeclaration* GfxDeviceClient::GetVertexDeclaration(const VertexChannelsInf
 {
     // The back ends' declaration caches are shared by all threads.
     return m_RealDevice->GetVertexDeclaration(layout);
+}
+
+GpuProgram* GfxDeviceClient::CreateGpuProgram(int programType, const dynamic_array<uint8_t>& source,
+                                              CreateGpuProgramOutput& output)
+{
+    if (!m_Threaded || IsGfxThread())
+        return m_RealDevice->CreateGpuProgram(programType, source, output);
+    GpuProgram* result = nullptr;
+    GpuProgramCreateRequest* request = TEVRA_NEW(GpuProgramCreateRequest, kMemTempJobAlloc)();
+    request->programType = programType;
+    request->source.assign(source.begin(), source.end());
+    request->output = &output;
+    request->result = &result;
+    request->done.Create();
+    m_DeviceWorker->QueueProgramRequest(request);
+    if (GetCurrentGfxThreadID() == m_WriterThread)
+    {
+        // In order with everything written so far.
+        Send(kGfxCmdCreateGpuProgramQueue);
+        Submit();
+    }
+    else
+    {
+        // Only the writing thread may write the ring: another thread just wakes the render
+        // thread, which serves the queue whenever it runs out of commands.
+        m_CommandQueue->WakeReader();
+    }
+    request->done.WaitForSignal(-1);
+    TEVRA_DELETE(request, kMemTempJobAlloc);
+    return result;
 }
 
 void GfxDeviceClient::DestroyGpuProgram(GpuProgram* program)

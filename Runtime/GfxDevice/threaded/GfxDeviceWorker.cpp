@@ -8,8 +8,10 @@
 #include "Runtime/GfxDevice/threaded/GfxCommandArguments.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
+#include "Runtime/GfxDevice/threaded/GpuProgramCreateRequest.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Rect.h"
+#include "Runtime/Threads/AtomicQueue.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 
@@ -67,8 +69,12 @@ void CreateSurface(ClientRenderSurface* client, Create&& create)
 }
 } // namespace
 
-GfxDeviceWorker::GfxDeviceWorker(ThreadedStreamBuffer* mainStream) : m_MainStream(mainStream)
+GfxDeviceWorker::GfxDeviceWorker(ThreadedStreamBuffer* mainStream)
+    : m_MainStream(mainStream), m_ProgramRequests(CreateAtomicQueue(kMemThread))
 {
+    if (m_MainStream != nullptr)
+        m_MainStream->SetReaderIdleHook(
+            [](void* worker, bool) { static_cast<GfxDeviceWorker*>(worker)->ServeProgramRequests(); }, this);
     m_AcknowledgeSemaphore.Create();
     m_PresentDoneSemaphore.Create();
     m_CPUFenceSemaphore.Create();
@@ -84,6 +90,27 @@ GfxDeviceWorker::~GfxDeviceWorker()
         else
             TEVRA_DELETE(m_RealDevice, m_RealDevice->GetMemoryLabel());
         m_RealDevice = nullptr;
+    }
+    // Every requester waits for its answer, so none can be left here.
+    DestroyAtomicQueue(m_ProgramRequests);
+}
+
+void GfxDeviceWorker::QueueProgramRequest(GpuProgramCreateRequest* request)
+{
+    AtomicNode* node = static_cast<AtomicNode*>(TEVRA_MALLOC_ALIGNED(kMemThread, sizeof(AtomicNode), alignof(AtomicNode)));
+    node->data[0] = request;
+    node->data[1] = node->data[2] = nullptr;
+    m_ProgramRequests->Enqueue(node);
+}
+
+void GfxDeviceWorker::ServeProgramRequests()
+{
+    while (AtomicNode* node = m_ProgramRequests->Dequeue())
+    {
+        GpuProgramCreateRequest* request = static_cast<GpuProgramCreateRequest*>(node->data[0]);
+        TEVRA_FREE(kMemThread, node);
+        *request->result = m_RealDevice->CreateGpuProgram(request->programType, request->source, *request->output);
+        request->done.Signal();
     }
 }
 
@@ -145,7 +172,10 @@ void GfxDeviceWorker::RunCommands(ThreadedStreamBuffer& stream)
         if (RunCommand(in))
             break;
         if (count % kCommandsPerRelease == 0)
+        {
             in.Release();
+            ServeProgramRequests();
+        }
     }
 }
 
@@ -594,6 +624,7 @@ bool GfxDeviceWorker::RunFrameCommand(uint32_t id, GfxCommandReader& in, bool& e
             break;
         }
         case kGfxCmdSetDisplayTarget: device.SetDisplayTarget(in.ReadValue<int32_t>()); break;
+        case kGfxCmdCreateGpuProgramQueue: ServeProgramRequests(); break;
         case kGfxCmdResetFrameStats: Replay(in, device, &GfxDevice::ResetFrameStats); break;
         case kGfxCmdBeginFrameStats: Replay(in, device, &GfxDevice::BeginFrameStats); break;
         case kGfxCmdEndFrameStats: Replay(in, device, &GfxDevice::EndFrameStats); break;

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
@@ -41,6 +42,24 @@ public:
     bool block = false;
     PlatformSemaphore entered;
     PlatformSemaphore release;
+};
+
+// A null device that builds a program of every type and notes the thread it was asked on, and
+// whether it held the device then.
+class ProgramMakingNullDevice : public NullGfxDevice
+{
+public:
+    GpuProgram* CreateGpuProgram(int programType, const dynamic_array<uint8_t>& source,
+                                 CreateGpuProgramOutput& output) override
+    {
+        NullGfxDevice::CreateGpuProgram(programType, source, output);
+        creatingThread = GetCurrentGfxThreadID();
+        createdHoldingDevice = IsGfxThread();
+        output.vertexInputSourceMask = int32_t(source.size());
+        return TEVRA_NEW(GpuProgramDummyMetal, kMemGfxDevice)();
+    }
+    std::atomic<uint64_t> creatingThread{0};
+    std::atomic<bool> createdHoldingDevice{false};
 };
 
 // The device in a threading mode: the real device itself in mode 0, else a client in front of
@@ -456,6 +475,47 @@ TEST(GfxDeviceClientTest, BackBufferRecordsAreTheClientsOwnAndBindTheRealBackBuf
         device.DestroyRenderSurface(color);
         device.DestroyRenderSurface(depth);
         setup.Finish();
+    }
+}
+
+// Programs are made by the real device on the thread that holds it: the render thread in mode 2,
+// whichever thread asks; the caller gets the program and the filled output back.
+TEST(GfxDeviceClientTest, ProgramsAreCreatedByTheRealDeviceOnTheThreadThatHoldsIt)
+{
+    for (int mode : {1, 2})
+    {
+        ProgramMakingNullDevice* real = TEVRA_NEW(ProgramMakingNullDevice, kMemGfxDevice)();
+        DeviceInMode setup(mode, real);
+        GfxDevice& device = *setup.device;
+        device.SetDepthBias(1, 2); // written before the request: carried out before it
+        dynamic_array<uint8_t> source(kMemTempAlloc);
+        source.push_back(1);
+        source.push_back(2);
+        source.push_back(3);
+        CreateGpuProgramOutput output;
+        GpuProgram* program = device.CreateGpuProgram(5, source, output);
+        ASSERT_NE(nullptr, program) << mode;
+        EXPECT_EQ(3, output.vertexInputSourceMask) << "the caller's output record was filled";
+        EXPECT_TRUE(real->createdHoldingDevice) << mode;
+        EXPECT_EQ(mode == 2, real->creatingThread != GetCurrentGfxThreadID()) << mode;
+        EXPECT_EQ(1u, real->CountCalls("SetDepthBias")) << mode;
+
+        // From another thread while the writing thread is idle.
+        GpuProgram* fromOtherThread = nullptr;
+        CreateGpuProgramOutput otherOutput;
+        std::thread loader([&] { fromOtherThread = device.CreateGpuProgram(7, source, otherOutput); });
+        loader.join();
+        ASSERT_NE(nullptr, fromOtherThread) << mode;
+        if (mode == 2)
+        {
+            EXPECT_TRUE(real->createdHoldingDevice) << "served by the render thread, not the asking one";
+        }
+        EXPECT_EQ(2u, real->CountCalls("CreateGpuProgram")) << mode;
+
+        device.DestroyGpuProgram(program);
+        device.DestroyGpuProgram(fromOtherThread);
+        setup.Finish();
+        EXPECT_EQ(2u, real->CountCalls("DestroyGpuProgram")) << mode;
     }
 }
 
