@@ -298,9 +298,14 @@ void GfxDeviceClient::UpdateConstantBuffer(uint64_t key, const void* data, uint6
         m_RealDevice->UpdateConstantBuffer(key, data, size);
         return;
     }
+    // Without data there is nothing to copy, whatever the size says.
+    if (data == nullptr)
+        size = 0;
     Send(kGfxCmdUpdateConstantBuffer, GfxUpdateConstantBufferCommand{key, size});
     if (size > 0)
         m_Writer.WriteBufferData(data, size, false);
+    else
+        Submit();
 }
 
 void GfxDeviceClient::SetConstantBufferBindings(const uint64_t* keys, const uint64_t* previousKeys, uint64_t count,

@@ -519,6 +519,21 @@ TEST(GfxDeviceClientTest, ProgramsAreCreatedByTheRealDeviceOnTheThreadThatHoldsI
     }
 }
 
+TEST(GfxDeviceClientTest, AConstantBufferUpdateWithoutDataSendsNoBytes)
+{
+    NullGfxDevice direct;
+    direct.UpdateConstantBuffer(9, nullptr, 0);
+    DeviceInMode setup(2, TEVRA_NEW(NullGfxDevice, kMemGfxDevice)());
+    setup.device->UpdateConstantBuffer(9, nullptr, 64);
+    setup.Finish();
+    ASSERT_EQ(1u, setup.real->CountCalls("UpdateConstantBuffer"));
+    uint64_t digest = 0;
+    for (const NullGfxDevice::CallRecord& call : setup.real->GetCalls())
+        if (std::string(call.name) == "UpdateConstantBuffer")
+            digest = call.digest;
+    EXPECT_EQ(direct.GetCalls()[direct.GetCalls().size() - 1].digest, digest) << "the update arrives with size 0";
+}
+
 TEST(GfxDeviceClientTest, AFailedNativeCreationIsMarkedInTheClientRecord)
 {
     for (int mode : {1, 2})
