@@ -131,6 +131,11 @@ public:
     // On the render thread (a replayed callback) or without one, at once on the real device.
     void DestroyGpuProgram(GpuProgram* program) override;
     void UpdateSkinBonePoses(GfxBuffer* bones, SkinPoseData* pose) override;
+    // Dispatched by the real device (no commands of their own yet).
+    void SkinOnGPU(const GpuSkinningSources& sources, void* unused, GfxBuffer* bones, GfxBuffer* destination,
+                   int vertexCount, int bonesPerVertex, uint32_t channels) override;
+    void ApplyBlendShape(GfxBuffer* vertices, GfxBuffer* blendShapeVertices, int firstVertex, int vertexCount,
+                         uint32_t channels, float weight) override;
 
     // Geometry jobs.
     void EndGeometryJob(uint32_t& jobSlot) override;
@@ -176,6 +181,14 @@ public:
     void RegisterNativeTexture(TextureID id, void* nativeTexture, int kind) override;
     void UnregisterNativeTexture(TextureID id) override;
     void ReplaceTexture(void* context, TextureID dst, TextureID src) override;
+    // Asynchronous uploads belong to the real device's own upload queue (no commands of their own).
+    bool AsyncUploadBegin(TextureID id, int dimension, int width, int height, int mipCount, void** record) override;
+    void* AsyncUploadCreate(TextureID id, GraphicsFormat format, int width, int height, int mipCount,
+                            uint32_t flags) override;
+    int AsyncUploadGetBuffer(void* upload, void** buffer) override;
+    void AsyncUploadRelease(void* upload) override;
+    void AsyncUploadFinish(void** upload) override;
+    void AsyncUploadCommit(void* upload) override;
     void UploadTexture2D(TextureID id, int dimension, const uint8_t* data, int dataSize, int width, int height,
                          GraphicsFormat format, int mipCount, uint32_t flags) override;
     void UploadTextureSubData2D(TextureID id, const uint8_t* data, int dataSize, int mip, int x, int y, int width,

@@ -411,6 +411,22 @@ void GfxDeviceClient::UpdateSkinBonePoses(GfxBuffer* bones, SkinPoseData* pose)
     SendOrForward(kGfxCmdUpdateSkinBonePoses, &GfxDevice::UpdateSkinBonePoses, bones, pose);
 }
 
+void GfxDeviceClient::SkinOnGPU(const GpuSkinningSources& sources, void* unused, GfxBuffer* bones,
+                                GfxBuffer* destination, int vertexCount, int bonesPerVertex, uint32_t channels)
+{
+    WithRealDevice([&](GfxDevice& real) {
+        real.SkinOnGPU(sources, unused, bones, destination, vertexCount, bonesPerVertex, channels);
+    });
+}
+
+void GfxDeviceClient::ApplyBlendShape(GfxBuffer* vertices, GfxBuffer* blendShapeVertices, int firstVertex,
+                                      int vertexCount, uint32_t channels, float weight)
+{
+    WithRealDevice([&](GfxDevice& real) {
+        real.ApplyBlendShape(vertices, blendShapeVertices, firstVertex, vertexCount, channels, weight);
+    });
+}
+
 void GfxDeviceClient::EndGeometryJob(uint32_t& jobSlot)
 {
     if (jobSlot == static_cast<uint32_t>(-1))

@@ -431,6 +431,40 @@ void GfxDeviceClient::ReplaceTexture(void* context, TextureID dst, TextureID src
     WithRealDevice([&](GfxDevice& real) { real.ReplaceTexture(context, dst, src); });
 }
 
+bool GfxDeviceClient::AsyncUploadBegin(TextureID id, int dimension, int width, int height, int mipCount,
+                                       void** record)
+{
+    return WithRealDevice(
+        [&](GfxDevice& real) { return real.AsyncUploadBegin(id, dimension, width, height, mipCount, record); });
+}
+
+void* GfxDeviceClient::AsyncUploadCreate(TextureID id, GraphicsFormat format, int width, int height, int mipCount,
+                                         uint32_t flags)
+{
+    return WithRealDevice(
+        [&](GfxDevice& real) { return real.AsyncUploadCreate(id, format, width, height, mipCount, flags); });
+}
+
+int GfxDeviceClient::AsyncUploadGetBuffer(void* upload, void** buffer)
+{
+    return WithRealDevice([&](GfxDevice& real) { return real.AsyncUploadGetBuffer(upload, buffer); });
+}
+
+void GfxDeviceClient::AsyncUploadRelease(void* upload)
+{
+    WithRealDevice([&](GfxDevice& real) { real.AsyncUploadRelease(upload); });
+}
+
+void GfxDeviceClient::AsyncUploadFinish(void** upload)
+{
+    WithRealDevice([&](GfxDevice& real) { real.AsyncUploadFinish(upload); });
+}
+
+void GfxDeviceClient::AsyncUploadCommit(void* upload)
+{
+    WithRealDevice([&](GfxDevice& real) { real.AsyncUploadCommit(upload); });
+}
+
 // Texture data is always copied into the stream: upload flags do not promise that the caller
 // keeps its memory until the render thread has used it.
 void GfxDeviceClient::SendUpload(GfxCommand id, const void* record, uint32_t recordSize, const void* data,

@@ -8,7 +8,9 @@
 #include <thread>
 #include <vector>
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuSkinning.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
@@ -386,14 +388,18 @@ TEST(GfxDeviceClientTest, BoundTargetsReachTheRealDeviceAsItsOwnRecords)
     }
 }
 
-// The per-surface switches, contents discards, program destruction and bone uploads reach the
-// real device with the same arguments in every mode; surfaces are named by their texture IDs.
-TEST(GfxDeviceClientTest, SurfaceOptionsProgramsAndPosesReachTheRealDeviceAlikeInEveryMode)
+// The per-surface switches, contents discards, program destruction, skinning and asynchronous
+// uploads reach the real device with the same arguments in every mode; surfaces are named by
+// their texture IDs, buffers by their compute handles.
+TEST(GfxDeviceClientTest, SurfaceOptionsProgramsSkinningAndUploadsReachTheRealDeviceAlikeInEveryMode)
 {
     const std::set<std::string> forwarded = {"SetRenderSurfaceColorOption", "SetRenderSurfaceDepthOption",
                                              "SetRenderSurfaceSampler",     "SetRenderDepthSurfaceSampler",
                                              "SetRenderSurfaceUsage",       "DiscardContents",
-                                             "DestroyGpuProgram",           "UpdateSkinBonePoses"};
+                                             "DestroyGpuProgram",           "UpdateSkinBonePoses",
+                                             "SkinOnGPU",                   "ApplyBlendShape",
+                                             "AsyncUploadBegin"};
+    GfxBuffer vertices(41, 4096), skin(42, 4096), bones(43, 640), destination(44, 4096);
     std::vector<std::vector<std::pair<std::string, uint64_t>>> logs;
     for (int mode : {0, 1, 2})
     {
@@ -412,6 +418,11 @@ TEST(GfxDeviceClientTest, SurfaceOptionsProgramsAndPosesReachTheRealDeviceAlikeI
             device.DiscardContents(none); // the client sends nothing for no surface
         device.DestroyGpuProgram(nullptr);
         device.UpdateSkinBonePoses(nullptr, nullptr);
+        device.SkinOnGPU(GpuSkinningSources{&vertices, &skin}, nullptr, &bones, &destination, 10, 4, 1);
+        device.ApplyBlendShape(&destination, &vertices, 2, 8, 1, 0.5f);
+        void* uploadRecord = &uploadRecord;
+        EXPECT_FALSE(device.AsyncUploadBegin(91003, 2, 4, 4, 1, &uploadRecord));
+        EXPECT_EQ(nullptr, uploadRecord) << "the null device has no upload queue";
         setup.Finish();
         if (mode != 0)
         {
