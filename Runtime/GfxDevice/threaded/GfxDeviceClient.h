@@ -130,6 +130,8 @@ public:
                                  CreateGpuProgramOutput& output) override;
     // On the render thread (a replayed callback) or without one, at once on the real device.
     void DestroyGpuProgram(GpuProgram* program) override;
+    // The data is copied into the stream.
+    void SetComputeBufferData(GfxBuffer* buffer, const void* data, uint32_t size, uint32_t offset) override;
     void UpdateSkinBonePoses(GfxBuffer* bones, SkinPoseData* pose) override;
     // Dispatched by the real device (no commands of their own yet).
     void SkinOnGPU(const GpuSkinningSources& sources, void* unused, GfxBuffer* bones, GfxBuffer* destination,

@@ -406,6 +406,21 @@ void GfxDeviceClient::DestroyGpuProgram(GpuProgram* program)
         SubmitOrForward(kGfxCmdDestroyGpuProgram, &GfxDevice::DestroyGpuProgram, program);
 }
 
+void GfxDeviceClient::SetComputeBufferData(GfxBuffer* buffer, const void* data, uint32_t size, uint32_t offset)
+{
+    if (!m_Serialize)
+    {
+        m_RealDevice->SetComputeBufferData(buffer, data, size, offset);
+        return;
+    }
+    const uint64_t length = data != nullptr ? size : 0;
+    Send(kGfxCmdSetComputeBufferData, buffer, length, uint64_t(offset));
+    if (length > 0)
+        m_Writer.WriteBufferData(data, length, false);
+    else
+        Submit();
+}
+
 void GfxDeviceClient::UpdateSkinBonePoses(GfxBuffer* bones, SkinPoseData* pose)
 {
     SendOrForward(kGfxCmdUpdateSkinBonePoses, &GfxDevice::UpdateSkinBonePoses, bones, pose);

@@ -263,6 +263,16 @@ bool GfxDeviceWorker::RunStateCommand(uint32_t id, GfxCommandReader& in)
             in.ReleaseBufferData();
             break;
         }
+        case kGfxCmdSetComputeBufferData:
+        {
+            GfxBuffer* buffer = in.ReadAddress<GfxBuffer>();
+            const uint64_t length = in.ReadValue<uint64_t>();
+            const uint32_t offset = static_cast<uint32_t>(in.ReadValue<uint64_t>());
+            const void* data = length > 0 ? in.ReadBufferData(length, false) : nullptr;
+            device.SetComputeBufferData(buffer, data, static_cast<uint32_t>(length), offset);
+            in.ReleaseBufferData();
+            break;
+        }
         case kGfxCmdSetConstantBufferBindings:
         {
             const uint64_t count = in.ReadValue<uint64_t>();

@@ -398,7 +398,7 @@ TEST(GfxDeviceClientTest, SurfaceOptionsProgramsSkinningAndUploadsReachTheRealDe
                                              "SetRenderSurfaceUsage",       "DiscardContents",
                                              "DestroyGpuProgram",           "UpdateSkinBonePoses",
                                              "SkinOnGPU",                   "ApplyBlendShape",
-                                             "AsyncUploadBegin"};
+                                             "AsyncUploadBegin",            "SetComputeBufferData"};
     GfxBuffer vertices(41, 4096), skin(42, 4096), bones(43, 640), destination(44, 4096);
     std::vector<std::vector<std::pair<std::string, uint64_t>>> logs;
     for (int mode : {0, 1, 2})
@@ -418,6 +418,8 @@ TEST(GfxDeviceClientTest, SurfaceOptionsProgramsSkinningAndUploadsReachTheRealDe
             device.DiscardContents(none); // the client sends nothing for no surface
         device.DestroyGpuProgram(nullptr);
         device.UpdateSkinBonePoses(nullptr, nullptr);
+        const uint8_t boneBytes[40] = {9, 8, 7};
+        device.SetComputeBufferData(&bones, boneBytes, sizeof(boneBytes), 16);
         device.SkinOnGPU(GpuSkinningSources{&vertices, &skin}, nullptr, &bones, &destination, 10, 4, 1);
         device.ApplyBlendShape(&destination, &vertices, 2, 8, 1, 0.5f);
         void* uploadRecord = &uploadRecord;
