@@ -379,8 +379,9 @@ GpuProgram* GfxDeviceClient::CreateGpuProgram(int programType, const dynamic_arr
     request->output = &output;
     request->result = &result;
     request->done.Create();
-    m_DeviceWorker->QueueProgramRequest(request);
-    if (GetCurrentGfxThreadID() == m_WriterThread)
+    const bool writer = GetCurrentGfxThreadID() == m_WriterThread;
+    m_DeviceWorker->QueueProgramRequest(request, writer);
+    if (writer)
     {
         // In order with everything written so far.
         Send(kGfxCmdCreateGpuProgramQueue);

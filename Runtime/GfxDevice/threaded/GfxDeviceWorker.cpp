@@ -70,11 +70,16 @@ void CreateSurface(ClientRenderSurface* client, Create&& create)
 } // namespace
 
 GfxDeviceWorker::GfxDeviceWorker(ThreadedStreamBuffer* mainStream)
-    : m_MainStream(mainStream), m_ProgramRequests(CreateAtomicQueue(kMemThread))
+    : m_MainStream(mainStream), m_ProgramRequests(CreateAtomicQueue(kMemThread)),
+      m_OrderedProgramRequests(CreateAtomicQueue(kMemThread))
 {
     if (m_MainStream != nullptr)
         m_MainStream->SetReaderIdleHook(
-            [](void* worker, bool) { static_cast<GfxDeviceWorker*>(worker)->ServeProgramRequests(); }, this);
+            [](void* worker, bool idle) {
+                if (idle)
+                    static_cast<GfxDeviceWorker*>(worker)->ServeProgramRequests(false);
+            },
+            this);
     m_AcknowledgeSemaphore.Create();
     m_PresentDoneSemaphore.Create();
     m_CPUFenceSemaphore.Create();
@@ -93,24 +98,31 @@ GfxDeviceWorker::~GfxDeviceWorker()
     }
     // Every requester waits for its answer, so none can be left here.
     DestroyAtomicQueue(m_ProgramRequests);
+    DestroyAtomicQueue(m_OrderedProgramRequests);
 }
 
-void GfxDeviceWorker::QueueProgramRequest(GpuProgramCreateRequest* request)
+void GfxDeviceWorker::QueueProgramRequest(GpuProgramCreateRequest* request, bool inOrder)
 {
     AtomicNode* node = static_cast<AtomicNode*>(TEVRA_MALLOC_ALIGNED(kMemThread, sizeof(AtomicNode), alignof(AtomicNode)));
     node->data[0] = request;
     node->data[1] = node->data[2] = nullptr;
-    m_ProgramRequests->Enqueue(node);
+    (inOrder ? m_OrderedProgramRequests : m_ProgramRequests)->Enqueue(node);
 }
 
-void GfxDeviceWorker::ServeProgramRequests()
+void GfxDeviceWorker::ServeProgramRequests(bool inOrderToo)
 {
-    while (AtomicNode* node = m_ProgramRequests->Dequeue())
+    for (AtomicQueue* queue : {inOrderToo ? m_OrderedProgramRequests : nullptr, m_ProgramRequests})
     {
-        GpuProgramCreateRequest* request = static_cast<GpuProgramCreateRequest*>(node->data[0]);
-        TEVRA_FREE(kMemThread, node);
-        *request->result = m_RealDevice->CreateGpuProgram(request->programType, request->source, *request->output);
-        request->done.Signal();
+        if (queue == nullptr)
+            continue;
+        while (AtomicNode* node = queue->Dequeue())
+        {
+            GpuProgramCreateRequest* request = static_cast<GpuProgramCreateRequest*>(node->data[0]);
+            TEVRA_FREE(kMemThread, node);
+            *request->result =
+                m_RealDevice->CreateGpuProgram(request->programType, request->source, *request->output);
+            request->done.Signal();
+        }
     }
 }
 
@@ -174,7 +186,7 @@ void GfxDeviceWorker::RunCommands(ThreadedStreamBuffer& stream)
         if (count % kCommandsPerRelease == 0)
         {
             in.Release();
-            ServeProgramRequests();
+            ServeProgramRequests(false);
         }
     }
 }
@@ -634,7 +646,7 @@ bool GfxDeviceWorker::RunFrameCommand(uint32_t id, GfxCommandReader& in, bool& e
             break;
         }
         case kGfxCmdSetDisplayTarget: device.SetDisplayTarget(in.ReadValue<int32_t>()); break;
-        case kGfxCmdCreateGpuProgramQueue: ServeProgramRequests(); break;
+        case kGfxCmdCreateGpuProgramQueue: ServeProgramRequests(true); break;
         case kGfxCmdResetFrameStats: Replay(in, device, &GfxDevice::ResetFrameStats); break;
         case kGfxCmdBeginFrameStats: Replay(in, device, &GfxDevice::BeginFrameStats); break;
         case kGfxCmdEndFrameStats: Replay(in, device, &GfxDevice::EndFrameStats); break;

@@ -407,6 +407,8 @@ TEST(GfxDeviceClientTest, SurfaceOptionsProgramsSkinningAndUploadsReachTheRealDe
         GfxDevice& device = *setup.device;
         RenderSurfaceBase* color = device.CreateRenderColorSurface(91001, 16, 16, 4, 1, -1, 2, kFormatNone, 0);
         RenderSurfaceBase* depth = device.CreateRenderDepthSurface(91002, 16, 16, 4, 1, 2, 1, 0);
+        // The render thread reads the new records' descriptions while it creates the surfaces.
+        setup.Finish();
         device.SetRenderSurfaceColorOption(color, true);
         device.SetRenderSurfaceDepthOption(depth, false);
         device.SetRenderSurfaceSampler(color, 2, 8, true, -0.5f);
