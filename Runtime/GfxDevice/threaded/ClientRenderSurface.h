@@ -4,7 +4,10 @@
 // filled and destroyed on the render thread; each client record points at the real device's
 // record for the same image once the render thread has made it.
 #include <cstdint>
+#include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
+
+class GfxDevice;
 
 // Load states of a client surface, kept for render-target bookkeeping.
 enum ClientSurfaceLoadState : uint32_t
@@ -30,3 +33,10 @@ inline RenderSurfaceBase* RealSurfaceOf(const RenderSurfaceBase* surface)
 {
     return surface != nullptr ? static_cast<const ClientRenderSurface*>(surface)->realSurface : nullptr;
 }
+
+// A zeroed client record with one sample and a two-dimensional texture, colour or depth.
+ClientRenderSurface* NewClientSurfaceRecord(MemLabelId label, bool colorSurface);
+
+// Points the client's two back-buffer records (colour, depth) at the real device's back-buffer
+// records (at nothing without a device).
+void PointProxiesAtBackBuffer(ClientRenderSurface* const proxies[2], GfxDevice* real);

@@ -22,6 +22,15 @@ struct GfxCreateSurfaceCommand
 };
 static_assert(sizeof(GfxCreateSurfaceCommand) == 16, "command format");
 
+// Usage flags of a surface: the client surface record and the flags.
+struct GfxSurfaceUsageCommand
+{
+    uint64_t surface;
+    uint32_t flags;
+    uint32_t padding;
+};
+static_assert(sizeof(GfxSurfaceUsageCommand) == 16, "command format");
+
 struct GfxPresentCommand
 {
     uint8_t signal; // bit 0: signal the client when done

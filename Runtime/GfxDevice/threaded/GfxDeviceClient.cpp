@@ -55,7 +55,8 @@ GfxDeviceClient* CreateGfxDeviceClient(GfxDevice* real, bool threaded, size_t ri
 }
 
 GfxDeviceClient::GfxDeviceClient(bool threaded, size_t ringSize)
-    : GfxDevice(kGfxRendererNull, kMemGfxDevice), m_Writer(nullptr), m_Threaded(threaded), m_Serialize(threaded)
+    : GfxDevice(kGfxRendererNull, kMemGfxDevice), m_Writer(nullptr), m_Threaded(threaded), m_Serialize(threaded),
+      m_WriterThread(GetCurrentGfxThreadID())
 {
     m_IsThreadedClient = true;
     if (m_Threaded)
@@ -64,6 +65,12 @@ GfxDeviceClient::GfxDeviceClient(bool threaded, size_t ringSize)
                                                                    kMemGfxDevice);
         m_CommandQueue = m_MainRing;
         m_Writer = GfxCommandWriter(m_MainRing);
+    }
+    // Made the way surface records are, allocated apart as they live as long as the client.
+    for (int i = 0; i < 2; ++i)
+    {
+        m_BackBufferProxies[i] = NewClientSurfaceRecord(kMemNewDelete, i == 0);
+        m_BackBufferProxies[i]->backBuffer = 1;
     }
     m_DeviceWorker = TEVRA_NEW(GfxDeviceWorker, kMemNewDelete)(m_MainRing);
     if (m_MainRing != nullptr)
@@ -83,12 +90,18 @@ GfxDeviceClient::~GfxDeviceClient()
     m_RealDevice = nullptr;
     TEVRA_DELETE(m_MainRing, kMemGfxThread);
     m_MainRing = m_CommandQueue = nullptr;
+    for (ClientRenderSurface*& proxy : m_BackBufferProxies)
+    {
+        TEVRA_FREE(kMemNewDelete, proxy);
+        proxy = nullptr;
+    }
 }
 
 void GfxDeviceClient::SetRealDevice(GfxDevice* real)
 {
     m_RealDevice = real;
     m_DeviceWorker->SetRealDevice(real);
+    PointProxiesAtBackBuffer(m_BackBufferProxies, real);
     if (real == nullptr)
     {
         m_Renderer = kGfxRendererNull;

@@ -123,6 +123,22 @@ public:
     void SetGlobalConstantBufferData(const void* block) override;
     VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& layout) override;
 
+    // Programs and skinning.
+    // Created by the real device: at once on the thread that holds it, else on the render thread
+    // through the worker's program queue while the caller waits. Any thread may call it.
+    GpuProgram* CreateGpuProgram(int programType, const dynamic_array<uint8_t>& source,
+                                 CreateGpuProgramOutput& output) override;
+    // On the render thread (a replayed callback) or without one, at once on the real device.
+    void DestroyGpuProgram(GpuProgram* program) override;
+    // The data is copied into the stream.
+    void SetComputeBufferData(GfxBuffer* buffer, const void* data, uint32_t size, uint32_t offset) override;
+    void UpdateSkinBonePoses(GfxBuffer* bones, SkinPoseData* pose) override;
+    // Dispatched by the real device (no commands of their own yet).
+    void SkinOnGPU(const GpuSkinningSources& sources, void* unused, GfxBuffer* bones, GfxBuffer* destination,
+                   int vertexCount, int bonesPerVertex, uint32_t channels) override;
+    void ApplyBlendShape(GfxBuffer* vertices, GfxBuffer* blendShapeVertices, int firstVertex, int vertexCount,
+                         uint32_t channels, float weight) override;
+
     // Geometry jobs.
     void EndGeometryJob(uint32_t& jobSlot) override;
     void EndGeometryJobs(int count) override;
@@ -143,6 +159,22 @@ public:
     void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
     void CopyRenderSurfaceDesc(RenderSurfaceBase* dst, const RenderSurfaceBase* src) override;
     void AliasRenderSurfacePlatform(RenderSurfaceBase* surface, TextureID id) override;
+    void SetRenderSurfaceColorOption(RenderSurfaceBase* surface, bool enable) override;
+    void SetRenderSurfaceDepthOption(RenderSurfaceBase* surface, bool enable) override;
+    void SetRenderSurfaceSampler(RenderSurfaceBase* surface, int filter, int anisotropy, bool wrap,
+                                 float mipBias) override;
+    void SetRenderDepthSurfaceSampler(RenderSurfaceBase* surface, bool compare, int filter, int anisotropy, bool wrap,
+                                      float mipBias) override;
+    void SetRenderSurfaceUsage(RenderSurfaceBase* surface, uint32_t flags) override;
+    void DiscardContents(RenderSurfaceBase*& surface) override;
+    // The client's own back-buffer records, each standing for the real device's back-buffer
+    // record of its kind; re-described by SetBackBufferColorDepthSurface.
+    RenderSurfaceBase* GetBackBufferColorSurface() override { return m_BackBufferProxies[0]; }
+    RenderSurfaceBase* GetBackBufferDepthSurface() override { return m_BackBufferProxies[1]; }
+    void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
+    // Load states are the client's own bookkeeping: no command.
+    void ResetActiveTargetsLoadState() override;
+    void ResetSurfaceLoadState(RenderSurfaceBase* surface) override;
 
     // Textures.
     TextureID AllocTextureID() override;
@@ -151,6 +183,14 @@ public:
     void RegisterNativeTexture(TextureID id, void* nativeTexture, int kind) override;
     void UnregisterNativeTexture(TextureID id) override;
     void ReplaceTexture(void* context, TextureID dst, TextureID src) override;
+    // Asynchronous uploads belong to the real device's own upload queue (no commands of their own).
+    bool AsyncUploadBegin(TextureID id, int dimension, int width, int height, int mipCount, void** record) override;
+    void* AsyncUploadCreate(TextureID id, GraphicsFormat format, int width, int height, int mipCount,
+                            uint32_t flags) override;
+    int AsyncUploadGetBuffer(void* upload, void** buffer) override;
+    void AsyncUploadRelease(void* upload) override;
+    void AsyncUploadFinish(void** upload) override;
+    void AsyncUploadCommit(void* upload) override;
     void UploadTexture2D(TextureID id, int dimension, const uint8_t* data, int dataSize, int width, int height,
                          GraphicsFormat format, int mipCount, uint32_t flags) override;
     void UploadTextureSubData2D(TextureID id, const uint8_t* data, int dataSize, int mip, int x, int y, int width,
@@ -346,12 +386,16 @@ private:
     RenderSurfaceBase* m_ActiveDepthSurface = nullptr;
     int m_ActiveColorCount = 1;
     bool m_PresentOutstanding = false;
+    // Colour, then depth.
+    ClientRenderSurface* m_BackBufferProxies[2] = {};
     bool m_MirrorOnly = false;
     StateCache<GfxBlendState, DeviceBlendState> m_BlendStates;
     StateCache<GfxDepthState, DeviceDepthState> m_DepthStates;
     StateCache<GfxStencilState, DeviceStencilState> m_StencilStates;
     StateCache<GfxRasterState, DeviceRasterState> m_RasterStates;
     uint32_t m_CPUFence = 0;
+    // The thread that writes the command ring (the one that made the client).
+    uint64_t m_WriterThread;
 };
 
 // A client in front of the real device, which it owns from now on; with a render thread when

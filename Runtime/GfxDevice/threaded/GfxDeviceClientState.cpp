@@ -1,8 +1,13 @@
 // The threaded client's render state, transforms, viewport and scissor, constant buffers and
 // immediate mode: mirrored on the client so that queries answer at once, then sent.
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/threaded/ClientStateRecord.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
-#include "Runtime/GfxDevice/threaded/ClientStateRecord.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/GfxDevice/threaded/GpuProgramCreateRequest.h"
+#include "Runtime/Threads/ThreadedStreamBuffer.h"
 
 void GfxDeviceClient::InvalidateState()
 {
@@ -293,9 +298,14 @@ void GfxDeviceClient::UpdateConstantBuffer(uint64_t key, const void* data, uint6
         m_RealDevice->UpdateConstantBuffer(key, data, size);
         return;
     }
+    // Without data there is nothing to copy, whatever the size says.
+    if (data == nullptr)
+        size = 0;
     Send(kGfxCmdUpdateConstantBuffer, GfxUpdateConstantBufferCommand{key, size});
     if (size > 0)
         m_Writer.WriteBufferData(data, size, false);
+    else
+        Submit();
 }
 
 void GfxDeviceClient::SetConstantBufferBindings(const uint64_t* keys, const uint64_t* previousKeys, uint64_t count,
@@ -355,6 +365,82 @@ VertexDeclaration* GfxDeviceClient::GetVertexDeclaration(const VertexChannelsInf
 {
     // The back ends' declaration caches are shared by all threads.
     return m_RealDevice->GetVertexDeclaration(layout);
+}
+
+GpuProgram* GfxDeviceClient::CreateGpuProgram(int programType, const dynamic_array<uint8_t>& source,
+                                              CreateGpuProgramOutput& output)
+{
+    if (!m_Threaded || IsGfxThread())
+        return m_RealDevice->CreateGpuProgram(programType, source, output);
+    GpuProgram* result = nullptr;
+    GpuProgramCreateRequest* request = TEVRA_NEW(GpuProgramCreateRequest, kMemTempJobAlloc)();
+    request->programType = programType;
+    request->source.assign(source.begin(), source.end());
+    request->output = &output;
+    request->result = &result;
+    request->done.Create();
+    const bool writer = GetCurrentGfxThreadID() == m_WriterThread;
+    m_DeviceWorker->QueueProgramRequest(request, writer);
+    if (writer)
+    {
+        // In order with everything written so far.
+        Send(kGfxCmdCreateGpuProgramQueue);
+        Submit();
+    }
+    else
+    {
+        // Only the writing thread may write the ring: another thread just wakes the render
+        // thread, which serves the queue whenever it runs out of commands.
+        m_CommandQueue->WakeReader();
+    }
+    request->done.WaitForSignal(-1);
+    TEVRA_DELETE(request, kMemTempJobAlloc);
+    return result;
+}
+
+void GfxDeviceClient::DestroyGpuProgram(GpuProgram* program)
+{
+    // A callback replayed on the render thread holds the real device already.
+    if (IsGfxThread())
+        m_RealDevice->DestroyGpuProgram(program);
+    else
+        SubmitOrForward(kGfxCmdDestroyGpuProgram, &GfxDevice::DestroyGpuProgram, program);
+}
+
+void GfxDeviceClient::SetComputeBufferData(GfxBuffer* buffer, const void* data, uint32_t size, uint32_t offset)
+{
+    if (!m_Serialize)
+    {
+        m_RealDevice->SetComputeBufferData(buffer, data, size, offset);
+        return;
+    }
+    const uint64_t length = data != nullptr ? size : 0;
+    Send(kGfxCmdSetComputeBufferData, buffer, length, uint64_t(offset));
+    if (length > 0)
+        m_Writer.WriteBufferData(data, length, false);
+    else
+        Submit();
+}
+
+void GfxDeviceClient::UpdateSkinBonePoses(GfxBuffer* bones, SkinPoseData* pose)
+{
+    SendOrForward(kGfxCmdUpdateSkinBonePoses, &GfxDevice::UpdateSkinBonePoses, bones, pose);
+}
+
+void GfxDeviceClient::SkinOnGPU(const GpuSkinningSources& sources, void* unused, GfxBuffer* bones,
+                                GfxBuffer* destination, int vertexCount, int bonesPerVertex, uint32_t channels)
+{
+    WithRealDevice([&](GfxDevice& real) {
+        real.SkinOnGPU(sources, unused, bones, destination, vertexCount, bonesPerVertex, channels);
+    });
+}
+
+void GfxDeviceClient::ApplyBlendShape(GfxBuffer* vertices, GfxBuffer* blendShapeVertices, int firstVertex,
+                                      int vertexCount, uint32_t channels, float weight)
+{
+    WithRealDevice([&](GfxDevice& real) {
+        real.ApplyBlendShape(vertices, blendShapeVertices, firstVertex, vertexCount, channels, weight);
+    });
 }
 
 void GfxDeviceClient::EndGeometryJob(uint32_t& jobSlot)
@@ -430,8 +516,10 @@ void GfxDeviceClient::RestoreDeviceState(const char* reason)
     if (!m_Serialize)
     {
         m_RealDevice->RestoreDeviceState(reason);
+        PointProxiesAtBackBuffer(m_BackBufferProxies, m_RealDevice);
         return;
     }
-    Send(kGfxCmdRestoreDeviceState, reason);
+    // The worker points the back-buffer records at the real device's again before it answers.
+    Send(kGfxCmdRestoreDeviceState, reason, m_BackBufferProxies[0], m_BackBufferProxies[1]);
     SubmitAndWait();
 }

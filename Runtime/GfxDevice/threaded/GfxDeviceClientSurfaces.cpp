@@ -40,6 +40,50 @@ RenderSurfaceBase* BindableRealSurface(RenderSurfaceBase* client)
 }
 } // namespace
 
+ClientRenderSurface* NewClientSurfaceRecord(MemLabelId label, bool colorSurface)
+{
+    ClientRenderSurface* surface =
+        static_cast<ClientRenderSurface*>(TEVRA_MALLOC_ALIGNED(label, sizeof(ClientRenderSurface), 16));
+    memset(static_cast<void*>(surface), 0, sizeof(*surface));
+    surface->samples = 1;
+    surface->colorSurface = colorSurface ? 1 : 0;
+    surface->dimension = 2;
+    return surface;
+}
+
+void PointProxiesAtBackBuffer(ClientRenderSurface* const proxies[2], GfxDevice* real)
+{
+    proxies[0]->realSurface = real != nullptr ? real->GetBackBufferColorSurface() : nullptr;
+    proxies[1]->realSurface = real != nullptr ? real->GetBackBufferDepthSurface() : nullptr;
+}
+
+void GfxDeviceClient::SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    if (m_Serialize)
+    {
+        // The worker has the real device describe its back buffer by the real records and
+        // points the proxies at the real device's back-buffer records.
+        Send(kGfxCmdSetBackBufferColorDepthSurface, color, depth, m_BackBufferProxies[0], m_BackBufferProxies[1]);
+        Submit();
+    }
+    else
+    {
+        m_RealDevice->SetBackBufferColorDepthSurface(RealSurfaceOf(color), RealSurfaceOf(depth));
+        PointProxiesAtBackBuffer(m_BackBufferProxies, m_RealDevice);
+    }
+    RenderSurfaceBase* const given[2] = {color, depth};
+    for (int i = 0; i < 2; ++i)
+    {
+        if (given[i] == nullptr)
+            continue;
+        ClientRenderSurface* proxy = m_BackBufferProxies[i];
+        static_cast<RenderSurfaceBase&>(*proxy) = *given[i];
+        proxy->viewWord = AsClient(given[i])->viewWord;
+        proxy->loadState = AsClient(given[i])->loadState;
+        proxy->backBuffer = 1;
+    }
+}
+
 void GfxDeviceClient::SetBoundLoadStates(uint32_t state, bool colors, bool depth)
 {
     if (colors)
@@ -83,12 +127,7 @@ uint32_t GfxDeviceClient::GetRenderSurfaceRecordSize(bool) const
 
 RenderSurfaceBase* GfxDeviceClient::AllocRenderSurface(bool colorSurface)
 {
-    ClientRenderSurface* surface =
-        static_cast<ClientRenderSurface*>(TEVRA_MALLOC_ALIGNED(kMemGfxThread, sizeof(ClientRenderSurface), 16));
-    memset(static_cast<void*>(surface), 0, sizeof(*surface));
-    surface->samples = 1;
-    surface->colorSurface = colorSurface ? 1 : 0;
-    surface->dimension = 2;
+    ClientRenderSurface* surface = NewClientSurfaceRecord(kMemGfxThread, colorSurface);
     if (!m_Serialize)
         surface->realSurface = m_RealDevice->AllocRenderSurface(colorSurface);
     else
@@ -170,6 +209,79 @@ void GfxDeviceClient::CopyRenderSurfaceDesc(RenderSurfaceBase* dst, const Render
         Send(kGfxCmdCopyRenderSurfaceDesc, dst, src);
         Submit();
     }
+}
+
+// ---- surface options, contents and load states ---------------------------------------------
+
+void GfxDeviceClient::SetRenderSurfaceColorOption(RenderSurfaceBase* surface, bool enable)
+{
+    if (!m_Serialize)
+        m_RealDevice->SetRenderSurfaceColorOption(RealSurfaceOf(surface), enable);
+    else
+        Send(kGfxCmdSetRenderSurfaceColorOption, surface, enable);
+}
+
+void GfxDeviceClient::SetRenderSurfaceDepthOption(RenderSurfaceBase* surface, bool enable)
+{
+    if (!m_Serialize)
+        m_RealDevice->SetRenderSurfaceDepthOption(RealSurfaceOf(surface), enable);
+    else
+        Send(kGfxCmdSetRenderSurfaceDepthOption, surface, enable);
+}
+
+void GfxDeviceClient::SetRenderSurfaceSampler(RenderSurfaceBase* surface, int filter, int anisotropy, bool wrap,
+                                              float mipBias)
+{
+    if (!m_Serialize)
+        m_RealDevice->SetRenderSurfaceSampler(RealSurfaceOf(surface), filter, anisotropy, wrap, mipBias);
+    else
+        Send(kGfxCmdSetRenderSurfaceSampler, surface, int32_t(filter), int32_t(anisotropy), wrap, mipBias);
+}
+
+void GfxDeviceClient::SetRenderDepthSurfaceSampler(RenderSurfaceBase* surface, bool compare, int filter,
+                                                   int anisotropy, bool wrap, float mipBias)
+{
+    if (!m_Serialize)
+        m_RealDevice->SetRenderDepthSurfaceSampler(RealSurfaceOf(surface), compare, filter, anisotropy, wrap,
+                                                   mipBias);
+    else
+        Send(kGfxCmdSetRenderDepthSurfaceSampler, surface, compare, int32_t(filter), int32_t(anisotropy), wrap,
+             mipBias);
+}
+
+void GfxDeviceClient::SetRenderSurfaceUsage(RenderSurfaceBase* surface, uint32_t flags)
+{
+    if (!m_Serialize)
+    {
+        m_RealDevice->SetRenderSurfaceUsage(RealSurfaceOf(surface), flags);
+        return;
+    }
+    GfxSurfaceUsageCommand command{};
+    command.surface = reinterpret_cast<uintptr_t>(surface);
+    command.flags = flags;
+    Send(kGfxCmdSetRenderSurfaceUsage, command);
+}
+
+void GfxDeviceClient::DiscardContents(RenderSurfaceBase*& surface)
+{
+    if (surface == nullptr)
+        return;
+    SetLoadState(surface, kClientSurfaceNothingPending);
+    surface->loadAction = kLoadActionDontCare;
+    if (!m_Serialize)
+        m_RealDevice->DiscardContents(AsClient(surface)->realSurface);
+    else
+        SendSurface(kGfxCmdDiscardContents, surface);
+}
+
+void GfxDeviceClient::ResetActiveTargetsLoadState()
+{
+    SetBoundLoadStates(kClientSurfaceNothingPending, true, true);
+}
+
+void GfxDeviceClient::ResetSurfaceLoadState(RenderSurfaceBase* surface)
+{
+    SetLoadState(surface, kClientSurfaceNothingPending);
 }
 
 void GfxDeviceClient::AliasRenderSurfacePlatform(RenderSurfaceBase* surface, TextureID id)
@@ -317,6 +429,40 @@ void GfxDeviceClient::UnregisterNativeTexture(TextureID id)
 void GfxDeviceClient::ReplaceTexture(void* context, TextureID dst, TextureID src)
 {
     WithRealDevice([&](GfxDevice& real) { real.ReplaceTexture(context, dst, src); });
+}
+
+bool GfxDeviceClient::AsyncUploadBegin(TextureID id, int dimension, int width, int height, int mipCount,
+                                       void** record)
+{
+    return WithRealDevice(
+        [&](GfxDevice& real) { return real.AsyncUploadBegin(id, dimension, width, height, mipCount, record); });
+}
+
+void* GfxDeviceClient::AsyncUploadCreate(TextureID id, GraphicsFormat format, int width, int height, int mipCount,
+                                         uint32_t flags)
+{
+    return WithRealDevice(
+        [&](GfxDevice& real) { return real.AsyncUploadCreate(id, format, width, height, mipCount, flags); });
+}
+
+int GfxDeviceClient::AsyncUploadGetBuffer(void* upload, void** buffer)
+{
+    return WithRealDevice([&](GfxDevice& real) { return real.AsyncUploadGetBuffer(upload, buffer); });
+}
+
+void GfxDeviceClient::AsyncUploadRelease(void* upload)
+{
+    WithRealDevice([&](GfxDevice& real) { real.AsyncUploadRelease(upload); });
+}
+
+void GfxDeviceClient::AsyncUploadFinish(void** upload)
+{
+    WithRealDevice([&](GfxDevice& real) { real.AsyncUploadFinish(upload); });
+}
+
+void GfxDeviceClient::AsyncUploadCommit(void* upload)
+{
+    WithRealDevice([&](GfxDevice& real) { real.AsyncUploadCommit(upload); });
 }
 
 // Texture data is always copied into the stream: upload flags do not promise that the caller

@@ -8,8 +8,10 @@
 #include "Runtime/GfxDevice/threaded/GfxCommandArguments.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
+#include "Runtime/GfxDevice/threaded/GpuProgramCreateRequest.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Rect.h"
+#include "Runtime/Threads/AtomicQueue.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 
@@ -67,8 +69,17 @@ void CreateSurface(ClientRenderSurface* client, Create&& create)
 }
 } // namespace
 
-GfxDeviceWorker::GfxDeviceWorker(ThreadedStreamBuffer* mainStream) : m_MainStream(mainStream)
+GfxDeviceWorker::GfxDeviceWorker(ThreadedStreamBuffer* mainStream)
+    : m_MainStream(mainStream), m_ProgramRequests(CreateAtomicQueue(kMemThread)),
+      m_OrderedProgramRequests(CreateAtomicQueue(kMemThread))
 {
+    if (m_MainStream != nullptr)
+        m_MainStream->SetReaderIdleHook(
+            [](void* worker, bool idle) {
+                if (idle)
+                    static_cast<GfxDeviceWorker*>(worker)->ServeProgramRequests(false);
+            },
+            this);
     m_AcknowledgeSemaphore.Create();
     m_PresentDoneSemaphore.Create();
     m_CPUFenceSemaphore.Create();
@@ -84,6 +95,34 @@ GfxDeviceWorker::~GfxDeviceWorker()
         else
             TEVRA_DELETE(m_RealDevice, m_RealDevice->GetMemoryLabel());
         m_RealDevice = nullptr;
+    }
+    // Every requester waits for its answer, so none can be left here.
+    DestroyAtomicQueue(m_ProgramRequests);
+    DestroyAtomicQueue(m_OrderedProgramRequests);
+}
+
+void GfxDeviceWorker::QueueProgramRequest(GpuProgramCreateRequest* request, bool inOrder)
+{
+    AtomicNode* node = static_cast<AtomicNode*>(TEVRA_MALLOC_ALIGNED(kMemThread, sizeof(AtomicNode), alignof(AtomicNode)));
+    node->data[0] = request;
+    node->data[1] = node->data[2] = nullptr;
+    (inOrder ? m_OrderedProgramRequests : m_ProgramRequests)->Enqueue(node);
+}
+
+void GfxDeviceWorker::ServeProgramRequests(bool inOrderToo)
+{
+    for (AtomicQueue* queue : {inOrderToo ? m_OrderedProgramRequests : nullptr, m_ProgramRequests})
+    {
+        if (queue == nullptr)
+            continue;
+        while (AtomicNode* node = queue->Dequeue())
+        {
+            GpuProgramCreateRequest* request = static_cast<GpuProgramCreateRequest*>(node->data[0]);
+            TEVRA_FREE(kMemThread, node);
+            *request->result =
+                m_RealDevice->CreateGpuProgram(request->programType, request->source, *request->output);
+            request->done.Signal();
+        }
     }
 }
 
@@ -145,7 +184,10 @@ void GfxDeviceWorker::RunCommands(ThreadedStreamBuffer& stream)
         if (RunCommand(in))
             break;
         if (count % kCommandsPerRelease == 0)
+        {
             in.Release();
+            ServeProgramRequests(false);
+        }
     }
 }
 
@@ -212,6 +254,8 @@ bool GfxDeviceWorker::RunStateCommand(uint32_t id, GfxCommandReader& in)
         case kGfxCmdSetScissorRect: Replay(in, device, &GfxDevice::SetScissorRect); break;
         case kGfxCmdDisableScissor: Replay(in, device, &GfxDevice::DisableScissor); break;
         case kGfxCmdSetDepthBias: Replay(in, device, &GfxDevice::SetDepthBias); break;
+        case kGfxCmdDestroyGpuProgram: Replay(in, device, &GfxDevice::DestroyGpuProgram); break;
+        case kGfxCmdUpdateSkinBonePoses: Replay(in, device, &GfxDevice::UpdateSkinBonePoses); break;
         case kGfxCmdSetWireframe: Replay(in, device, &GfxDevice::SetWireframe); break;
         case kGfxCmdSetSinglePassStereo: Replay(in, device, &GfxDevice::SetSinglePassStereo); break;
         case kGfxCmdSetDeviceUserValue:
@@ -228,6 +272,16 @@ bool GfxDeviceWorker::RunStateCommand(uint32_t id, GfxCommandReader& in)
             const uint64_t key = header.key, size = header.size;
             const void* data = size > 0 ? in.ReadBufferData(size, false) : nullptr;
             device.UpdateConstantBuffer(key, data, size);
+            in.ReleaseBufferData();
+            break;
+        }
+        case kGfxCmdSetComputeBufferData:
+        {
+            GfxBuffer* buffer = in.ReadAddress<GfxBuffer>();
+            const uint64_t length = in.ReadValue<uint64_t>();
+            const uint32_t offset = static_cast<uint32_t>(in.ReadValue<uint64_t>());
+            const void* data = length > 0 ? in.ReadBufferData(length, false) : nullptr;
+            device.SetComputeBufferData(buffer, data, static_cast<uint32_t>(length), offset);
             in.ReleaseBufferData();
             break;
         }
@@ -384,6 +438,61 @@ bool GfxDeviceWorker::RunSurfaceCommand(uint32_t id, GfxCommandReader& in)
             device.SetRenderSurfaceName(surface, static_cast<const char*>(in.ReadArray(length)));
             break;
         }
+        case kGfxCmdSetRenderSurfaceColorOption:
+        case kGfxCmdSetRenderSurfaceDepthOption:
+        {
+            RenderSurfaceBase* surface = RealSurfaceOf(in.ReadAddress<RenderSurfaceBase>());
+            const bool enable = in.ReadBool();
+            if (id == kGfxCmdSetRenderSurfaceColorOption)
+                device.SetRenderSurfaceColorOption(surface, enable);
+            else
+                device.SetRenderSurfaceDepthOption(surface, enable);
+            in.Release();
+            break;
+        }
+        case kGfxCmdSetRenderSurfaceSampler:
+        {
+            RenderSurfaceBase* surface = RealSurfaceOf(in.ReadAddress<RenderSurfaceBase>());
+            const int filter = in.ReadValue<int32_t>();
+            const int anisotropy = in.ReadValue<int32_t>();
+            const bool wrap = in.ReadBool();
+            const float mipBias = in.ReadValue<float>();
+            device.SetRenderSurfaceSampler(surface, filter, anisotropy, wrap, mipBias);
+            in.Release();
+            break;
+        }
+        case kGfxCmdSetRenderDepthSurfaceSampler:
+        {
+            RenderSurfaceBase* surface = RealSurfaceOf(in.ReadAddress<RenderSurfaceBase>());
+            const bool compare = in.ReadBool();
+            const int filter = in.ReadValue<int32_t>();
+            const int anisotropy = in.ReadValue<int32_t>();
+            const bool wrap = in.ReadBool();
+            const float mipBias = in.ReadValue<float>();
+            device.SetRenderDepthSurfaceSampler(surface, compare, filter, anisotropy, wrap, mipBias);
+            in.Release();
+            break;
+        }
+        case kGfxCmdSetRenderSurfaceUsage:
+        {
+            const GfxSurfaceUsageCommand& usage = in.ReadValue<GfxSurfaceUsageCommand>();
+            device.SetRenderSurfaceUsage(RealSurfaceOf(AddressOf<RenderSurfaceBase>(usage.surface)), usage.flags);
+            break;
+        }
+        case kGfxCmdSetBackBufferColorDepthSurface:
+        {
+            RenderSurfaceBase* color = RealSurfaceOf(in.ReadAddress<RenderSurfaceBase>());
+            RenderSurfaceBase* depth = RealSurfaceOf(in.ReadAddress<RenderSurfaceBase>());
+            ClientRenderSurface* const proxies[2] = {in.ReadAddress<ClientRenderSurface>(),
+                                                     in.ReadAddress<ClientRenderSurface>()};
+            device.SetBackBufferColorDepthSurface(color, depth);
+            PointProxiesAtBackBuffer(proxies, &device);
+            break;
+        }
+        case kGfxCmdDiscardContents:
+            // The device may change the surface it is handed: it is the client record's own field.
+            device.DiscardContents(in.ReadAddress<ClientRenderSurface>()->realSurface);
+            break;
         case kGfxCmdSetFrameTimingInfo:
             device.SetFrameTimingInfo(*in.ReadAddress<const FrameTimingInfo>());
             in.Release();
@@ -527,10 +636,17 @@ bool GfxDeviceWorker::RunFrameCommand(uint32_t id, GfxCommandReader& in, bool& e
             break;
         }
         case kGfxCmdRestoreDeviceState:
-            device.RestoreDeviceState(in.ReadAddress<const char>());
+        {
+            const char* reason = in.ReadAddress<const char>();
+            ClientRenderSurface* const proxies[2] = {in.ReadAddress<ClientRenderSurface>(),
+                                                     in.ReadAddress<ClientRenderSurface>()};
+            device.RestoreDeviceState(reason);
+            PointProxiesAtBackBuffer(proxies, &device);
             m_AcknowledgeSemaphore.Signal();
             break;
+        }
         case kGfxCmdSetDisplayTarget: device.SetDisplayTarget(in.ReadValue<int32_t>()); break;
+        case kGfxCmdCreateGpuProgramQueue: ServeProgramRequests(true); break;
         case kGfxCmdResetFrameStats: Replay(in, device, &GfxDevice::ResetFrameStats); break;
         case kGfxCmdBeginFrameStats: Replay(in, device, &GfxDevice::BeginFrameStats); break;
         case kGfxCmdEndFrameStats: Replay(in, device, &GfxDevice::EndFrameStats); break;

@@ -14,7 +14,9 @@
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/Threads/Semaphore.h"
 
+class AtomicQueue;
 class GfxDevice;
+struct GpuProgramCreateRequest;
 class GfxCommandReader;
 class Thread;
 class ThreadedStreamBuffer;
@@ -41,6 +43,14 @@ public:
 
     // Carries out commands from the stream until one ends the loop (quit, end of a list).
     void RunCommands(ThreadedStreamBuffer& stream);
+
+    // Program creation for threads that do not hold the real device. A request of the thread
+    // that writes the ring (inOrder) is served at the program-queue command that follows it,
+    // after everything written before; any other thread's is served at that command, whenever
+    // the render thread runs out of commands and every so many commands in between. Waking the
+    // render thread is the requester's business.
+    void QueueProgramRequest(GpuProgramCreateRequest* request, bool inOrder);
+    void ServeProgramRequests(bool inOrderToo);
 
     // The client's waits for the render thread.
     void WaitForAcknowledgement();
@@ -77,6 +87,8 @@ private:
 
     GfxDevice* m_RealDevice = nullptr;
     ThreadedStreamBuffer* m_MainStream;
+    AtomicQueue* m_ProgramRequests;
+    AtomicQueue* m_OrderedProgramRequests;
     Thread* m_Thread = nullptr;
     std::atomic<uint32_t> m_LastCommand{0};
     std::atomic<uint32_t> m_CPUFencesPassed{0};

@@ -3,10 +3,14 @@
 // and waits for a stuck render thread are reported.
 #include <gtest/gtest.h>
 #include <atomic>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuSkinning.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
@@ -40,6 +44,24 @@ public:
     bool block = false;
     PlatformSemaphore entered;
     PlatformSemaphore release;
+};
+
+// A null device that builds a program of every type and notes the thread it was asked on, and
+// whether it held the device then.
+class ProgramMakingNullDevice : public NullGfxDevice
+{
+public:
+    GpuProgram* CreateGpuProgram(int programType, const dynamic_array<uint8_t>& source,
+                                 CreateGpuProgramOutput& output) override
+    {
+        NullGfxDevice::CreateGpuProgram(programType, source, output);
+        creatingThread = GetCurrentGfxThreadID();
+        createdHoldingDevice = IsGfxThread();
+        output.vertexInputSourceMask = int32_t(source.size());
+        return TEVRA_NEW(GpuProgramDummyMetal, kMemGfxDevice)();
+    }
+    std::atomic<uint64_t> creatingThread{0};
+    std::atomic<bool> createdHoldingDevice{false};
 };
 
 // The device in a threading mode: the real device itself in mode 0, else a client in front of
@@ -364,6 +386,167 @@ TEST(GfxDeviceClientTest, BoundTargetsReachTheRealDeviceAsItsOwnRecords)
         device.DestroyRenderSurface(depth);
         setup.Finish();
     }
+}
+
+// The per-surface switches, contents discards, program destruction, skinning and asynchronous
+// uploads reach the real device with the same arguments in every mode; surfaces are named by
+// their texture IDs, buffers by their compute handles.
+TEST(GfxDeviceClientTest, SurfaceOptionsProgramsSkinningAndUploadsReachTheRealDeviceAlikeInEveryMode)
+{
+    const std::set<std::string> forwarded = {"SetRenderSurfaceColorOption", "SetRenderSurfaceDepthOption",
+                                             "SetRenderSurfaceSampler",     "SetRenderDepthSurfaceSampler",
+                                             "SetRenderSurfaceUsage",       "DiscardContents",
+                                             "DestroyGpuProgram",           "UpdateSkinBonePoses",
+                                             "SkinOnGPU",                   "ApplyBlendShape",
+                                             "AsyncUploadBegin",            "SetComputeBufferData"};
+    GfxBuffer vertices(41, 4096), skin(42, 4096), bones(43, 640), destination(44, 4096);
+    std::vector<std::vector<std::pair<std::string, uint64_t>>> logs;
+    for (int mode : {0, 1, 2})
+    {
+        DeviceInMode setup(mode, TEVRA_NEW(NullGfxDevice, kMemGfxDevice)());
+        GfxDevice& device = *setup.device;
+        RenderSurfaceBase* color = device.CreateRenderColorSurface(91001, 16, 16, 4, 1, -1, 2, kFormatNone, 0);
+        RenderSurfaceBase* depth = device.CreateRenderDepthSurface(91002, 16, 16, 4, 1, 2, 1, 0);
+        // The render thread reads the new records' descriptions while it creates the surfaces.
+        setup.Finish();
+        device.SetRenderSurfaceColorOption(color, true);
+        device.SetRenderSurfaceDepthOption(depth, false);
+        device.SetRenderSurfaceSampler(color, 2, 8, true, -0.5f);
+        device.SetRenderDepthSurfaceSampler(depth, true, 1, 4, false, 0.25f);
+        device.SetRenderSurfaceUsage(color, 4);
+        device.DiscardContents(color);
+        RenderSurfaceBase* none = nullptr;
+        if (mode != 0)
+            device.DiscardContents(none); // the client sends nothing for no surface
+        device.DestroyGpuProgram(nullptr);
+        device.UpdateSkinBonePoses(nullptr, nullptr);
+        const uint8_t boneBytes[40] = {9, 8, 7};
+        device.SetComputeBufferData(&bones, boneBytes, sizeof(boneBytes), 16);
+        device.SkinOnGPU(GpuSkinningSources{&vertices, &skin}, nullptr, &bones, &destination, 10, 4, 1);
+        device.ApplyBlendShape(&destination, &vertices, 2, 8, 1, 0.5f);
+        void* uploadRecord = &uploadRecord;
+        EXPECT_FALSE(device.AsyncUploadBegin(91003, 2, 4, 4, 1, &uploadRecord));
+        EXPECT_EQ(nullptr, uploadRecord) << "the null device has no upload queue";
+        setup.Finish();
+        if (mode != 0)
+        {
+            EXPECT_EQ(kLoadActionDontCare, color->loadAction) << "the client record is marked at once";
+            EXPECT_EQ(uint32_t(kClientSurfaceNothingPending), static_cast<ClientRenderSurface*>(color)->loadState);
+        }
+        std::vector<std::pair<std::string, uint64_t>> log;
+        for (const NullGfxDevice::CallRecord& call : setup.real->GetCalls())
+            if (forwarded.count(call.name) != 0)
+                log.emplace_back(call.name, call.digest);
+        EXPECT_EQ(forwarded.size(), log.size()) << "mode " << mode;
+        logs.push_back(log);
+        device.DestroyRenderSurface(color);
+        device.DestroyRenderSurface(depth);
+        setup.Finish();
+    }
+    EXPECT_EQ(logs[0], logs[1]);
+    EXPECT_EQ(logs[0], logs[2]);
+}
+
+TEST(GfxDeviceClientTest, BackBufferRecordsAreTheClientsOwnAndBindTheRealBackBuffer)
+{
+    for (int mode : {1, 2})
+    {
+        DeviceInMode setup(mode, TEVRA_NEW(NullGfxDevice, kMemGfxDevice)());
+        GfxDevice& device = *setup.device;
+        RenderSurfaceBase* color = MakeColorSurface(device, 64, 32);
+        RenderSurfaceBase* depth = MakeDepthSurface(device, 64, 32);
+        RenderSurfaceBase* colorProxy = device.GetBackBufferColorSurface();
+        RenderSurfaceBase* depthProxy = device.GetBackBufferDepthSurface();
+        ASSERT_NE(nullptr, colorProxy);
+        ASSERT_NE(nullptr, depthProxy);
+        EXPECT_EQ(1, colorProxy->backBuffer);
+
+        device.SetBackBufferColorDepthSurface(color, depth);
+        EXPECT_EQ(colorProxy, device.GetBackBufferColorSurface()) << "the records stay, re-described";
+        EXPECT_EQ(64, colorProxy->width) << "described at once on the calling thread";
+        EXPECT_EQ(32, depthProxy->height);
+        EXPECT_EQ(1, colorProxy->backBuffer);
+        EXPECT_EQ(1, colorProxy->colorSurface);
+        EXPECT_EQ(0, depthProxy->colorSurface);
+        EXPECT_EQ(0, color->backBuffer) << "the given surface is left as it is";
+        device.SetRenderTargets(Targets({colorProxy}, depthProxy));
+        EXPECT_TRUE(device.IsRenderingToBackBuffer());
+        setup.Finish();
+
+        RenderSurfaceBase* realColor = setup.real->GetBackBufferColorSurface();
+        ASSERT_NE(nullptr, realColor) << mode;
+        EXPECT_EQ(realColor, RealSurfaceOf(colorProxy)) << mode;
+        EXPECT_EQ(setup.real->GetBackBufferDepthSurface(), RealSurfaceOf(depthProxy)) << mode;
+        EXPECT_NE(RealSurfaceOf(color), realColor) << "the real device keeps its own back-buffer record";
+        EXPECT_EQ(64, realColor->width);
+        EXPECT_EQ(1, realColor->backBuffer);
+        EXPECT_EQ(realColor, setup.real->GetActiveRenderTargetSetup().color[0]) << mode;
+
+        device.RestoreDeviceState("test");
+        setup.Finish();
+        EXPECT_EQ(setup.real->GetBackBufferColorSurface(), RealSurfaceOf(colorProxy)) << mode;
+
+        device.SetRenderTargets(Targets({nullptr}, nullptr));
+        device.DestroyRenderSurface(color);
+        device.DestroyRenderSurface(depth);
+        setup.Finish();
+    }
+}
+
+// Programs are made by the real device on the thread that holds it: the render thread in mode 2,
+// whichever thread asks; the caller gets the program and the filled output back.
+TEST(GfxDeviceClientTest, ProgramsAreCreatedByTheRealDeviceOnTheThreadThatHoldsIt)
+{
+    for (int mode : {1, 2})
+    {
+        ProgramMakingNullDevice* real = TEVRA_NEW(ProgramMakingNullDevice, kMemGfxDevice)();
+        DeviceInMode setup(mode, real);
+        GfxDevice& device = *setup.device;
+        device.SetDepthBias(1, 2); // written before the request: carried out before it
+        dynamic_array<uint8_t> source(kMemTempAlloc);
+        source.push_back(1);
+        source.push_back(2);
+        source.push_back(3);
+        CreateGpuProgramOutput output;
+        GpuProgram* program = device.CreateGpuProgram(5, source, output);
+        ASSERT_NE(nullptr, program) << mode;
+        EXPECT_EQ(3, output.vertexInputSourceMask) << "the caller's output record was filled";
+        EXPECT_TRUE(real->createdHoldingDevice) << mode;
+        EXPECT_EQ(mode == 2, real->creatingThread != GetCurrentGfxThreadID()) << mode;
+        EXPECT_EQ(1u, real->CountCalls("SetDepthBias")) << mode;
+
+        // From another thread while the writing thread is idle.
+        GpuProgram* fromOtherThread = nullptr;
+        CreateGpuProgramOutput otherOutput;
+        std::thread loader([&] { fromOtherThread = device.CreateGpuProgram(7, source, otherOutput); });
+        loader.join();
+        ASSERT_NE(nullptr, fromOtherThread) << mode;
+        if (mode == 2)
+        {
+            EXPECT_TRUE(real->createdHoldingDevice) << "served by the render thread, not the asking one";
+        }
+        EXPECT_EQ(2u, real->CountCalls("CreateGpuProgram")) << mode;
+
+        device.DestroyGpuProgram(program);
+        device.DestroyGpuProgram(fromOtherThread);
+        setup.Finish();
+        EXPECT_EQ(2u, real->CountCalls("DestroyGpuProgram")) << mode;
+    }
+}
+
+TEST(GfxDeviceClientTest, AConstantBufferUpdateWithoutDataSendsNoBytes)
+{
+    NullGfxDevice direct;
+    direct.UpdateConstantBuffer(9, nullptr, 0);
+    DeviceInMode setup(2, TEVRA_NEW(NullGfxDevice, kMemGfxDevice)());
+    setup.device->UpdateConstantBuffer(9, nullptr, 64);
+    setup.Finish();
+    ASSERT_EQ(1u, setup.real->CountCalls("UpdateConstantBuffer"));
+    uint64_t digest = 0;
+    for (const NullGfxDevice::CallRecord& call : setup.real->GetCalls())
+        if (std::string(call.name) == "UpdateConstantBuffer")
+            digest = call.digest;
+    EXPECT_EQ(direct.GetCalls()[direct.GetCalls().size() - 1].digest, digest) << "the update arrives with size 0";
 }
 
 TEST(GfxDeviceClientTest, AFailedNativeCreationIsMarkedInTheClientRecord)
