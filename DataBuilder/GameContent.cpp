@@ -90,7 +90,7 @@ std::string Text(const Json* value)
                                                  : std::string();
 }
 
-// A behaviour made for the map: its engine component and the spec that fills its fields.
+// A behaviour made for the map: its engine component and the description that fills its fields.
 struct MadeBehaviour
 {
     ScriptBehaviour* behaviour;
@@ -576,9 +576,9 @@ public:
             error = where + ": \"behaviours\" is not a list";
             return false;
         }
-        for (const Json& spec : list->GetArray())
+        for (const Json& description : list->GetArray())
         {
-            const std::string className = spec.IsObject() ? Text(Member(spec, "class")) : std::string();
+            const std::string className = description.IsObject() ? Text(Member(description, "class")) : std::string();
             ScriptAsset* script = className.empty() ? nullptr : ScriptFor(className);
             auto* behaviour = dynamic_cast<ScriptBehaviour*>(AddComponent(*target.gameObject, "ScriptBehaviour"));
             if (script == nullptr || behaviour == nullptr)
@@ -593,7 +593,7 @@ public:
                 error = where + ": the game has no behaviour class \"" + className + "\"";
                 return false;
             }
-            target.behaviours.push_back({behaviour, Member(spec, "fields")});
+            target.behaviours.push_back({behaviour, Member(description, "fields")});
         }
         return true;
     }
@@ -693,22 +693,22 @@ bool GameContent::AddMap(SerializedFileWriter& scene, int64_t firstLocalID, cons
 {
     const Data& data = *m_Data;
     ObjectBuilder builder(made);
-    for (const Json& spec : Member(data.map, "objects")->GetArray())
+    for (const Json& description : Member(data.map, "objects")->GetArray())
     {
-        const std::string name = Text(Member(spec, "name"));
+        const std::string name = Text(Member(description, "name"));
         const std::string where = "map object \"" + name + "\"";
         MadeObject* target = builder.Make(name, error);
         if (target == nullptr)
             return false;
         GameObject* gameObject = target->gameObject;
         uint32_t tag = 0;
-        if (!TagNumber(data.tags, Text(Member(spec, "tag")), tag))
+        if (!TagNumber(data.tags, Text(Member(description, "tag")), tag))
         {
-            error = where + ": the tag \"" + Text(Member(spec, "tag")) + "\" is not one of the project's";
+            error = where + ": the tag \"" + Text(Member(description, "tag")) + "\" is not one of the project's";
             return false;
         }
         gameObject->SetTag(tag);
-        const std::string parent = Text(Member(spec, "parent"));
+        const std::string parent = Text(Member(description, "parent"));
         if (!parent.empty() &&
             !gameObject->QueryTransform()->SetParent(builder.Get(parent).gameObject->QueryTransform(), false))
         {
@@ -716,16 +716,16 @@ bool GameContent::AddMap(SerializedFileWriter& scene, int64_t firstLocalID, cons
             return false;
         }
         Vector3f position;
-        if (!ReadPosition(Member(spec, "position"), position))
+        if (!ReadPosition(Member(description, "position"), position))
         {
             error = where + ": the position is not a list of three numbers";
             return false;
         }
         gameObject->QueryTransform()->SetLocalPosition(position);
-        const std::string prefabName = Text(Member(spec, "prefab"));
+        const std::string prefabName = Text(Member(description, "prefab"));
         if (!prefabName.empty() && !builder.ApplyPrefab(*target, prefabName, *data.prefabs.at(prefabName), error))
             return false;
-        if (!builder.AddBehaviours(*target, Member(spec, "behaviours"), where, error))
+        if (!builder.AddBehaviours(*target, Member(description, "behaviours"), where, error))
             return false;
     }
     if (!builder.Finish(scene, firstLocalID, sharedAssets, firstAssetLocalID, error))
