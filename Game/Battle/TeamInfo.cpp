@@ -122,6 +122,7 @@ int32_t TeamInfo::GetLossCount(int32_t kind)
 OSK_DEFINE_CLASS(TeamInfo, kGameImageName, kGameNamespace)
 {
     OSK_FIELD(StrengthChanged);
+    OSK_FIELD(material);
     OSK_FIELD(colour);
     OSK_FIELD(opponent);
     OSK_FIELD(units, osk::TypeIs(&UnitListClass));

@@ -8,6 +8,7 @@
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/Collections.h"
 #include "ScriptApi/CoreModule/Color.h"
+#include "ScriptApi/CoreModule/Material.h"
 #include "ScriptApi/CoreModule/ScriptBehaviour.h"
 
 namespace Game
@@ -17,6 +18,7 @@ struct TeamInfo : TevraEngine::ScriptBehaviour
     OSK_CLASS(TevraEngine::ScriptBehaviour);
 
     osk::Event<TeamInfo*, int32_t> StrengthChanged; // (side, new strength)
+    osk::Ref<TevraEngine::Material> material; // the side's look, taken by areas it comes to own
     TevraEngine::Color colour;
     osk::Ref<TeamInfo> opponent;
     osk::Ref<osk::ListObject> units;  // List<CombatUnit>, set up with the scene
