@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 #include "Game/Battle/TeamInfo.h"
+#include "Game/Interface/AreaSet.h"
+#include "Game/Interface/FixedAreaSource.h"
 #include "Game/Interface/ProgressRing.h"
 #include "Game/Tests/GameSceneFixture.h"
 #include "Game/Units/BuildSite.h"
@@ -308,6 +310,32 @@ TEST_F(ControlAreaTest, ALowerProgressStartsTheRingAgainFromEmpty)
     EXPECT_NEAR(display->shownValue, 0.1f, 1e-5f);
     RunFrames(10);
     EXPECT_EQ(display->shownValue, 0.2f);
+}
+
+// The display hides on the hidden-object layer outside the revealed areas, checked at start and
+// then on every tenth frame; without an area set it always counts as inside.
+TEST_F(ControlAreaTest, TheRingFollowsTheRevealedAreasEveryTenthFrame)
+{
+    ControlArea* bare = MakeArea(nullptr);
+    CaptureDisplay* unmasked = AddDisplay(bare);
+    te::GameObject::set_layer(te::Component::get_gameObject(unmasked), 15);
+    RunFrame();
+    EXPECT_EQ(te::GameObject::get_layer(te::Component::get_gameObject(unmasked)), 0);
+
+    AddGame<Game::AreaSet>(*MakeGameObject("Mask"), "AreaSet");
+    auto* source = AddGame<Game::FixedAreaSource>(*MakeGameObject("Seen"), "FixedAreaSource");
+    source->radius = 5.0f;
+    source->SetPosition(kOutside);
+    CaptureDisplay* display = AddDisplay(MakeArea(nullptr));
+    RunFrame();
+    te::GameObject* object = te::Component::get_gameObject(display);
+    EXPECT_EQ(te::GameObject::get_layer(object), 15);
+
+    source->SetPosition(te::Vector3{0.0f, 0.0f, 0.0f});
+    RunFrames(9);
+    EXPECT_EQ(te::GameObject::get_layer(object), 15);
+    RunFrame();
+    EXPECT_EQ(te::GameObject::get_layer(object), 0);
 }
 
 TEST_F(ControlAreaTest, BuildSitesAreTheActiveOnesUnderTheAreaFoundOnce)
