@@ -198,8 +198,8 @@ void ControlArea::DrawGizmos()
             TevraEngine::Gizmos::DrawLine(centre, neighbour->GetPosition());
             continue;
         }
-        const std::string line = osk::ToUtf8(TevraEngine::Object::get_name(this)) + " has no neighbour at entry " +
-                                 std::to_string(i);
+        const std::string line =
+            osk::ToUtf8(TevraEngine::Object::get_name(this)) + " has no neighbour at entry " + std::to_string(i);
         TevraEngine::Debug::Log(osk::NewString(line));
     }
 }

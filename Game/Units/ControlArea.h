@@ -22,17 +22,17 @@ struct ControlArea : BehaviourBase
     static constexpr int32_t kCaptureInterval = 20;
     static constexpr float kCaptureRate = 0.1f;
 
-    osk::Ref<TeamInfo> owner;             // null for a neutral area
-    osk::Ref<osk::Array> neighbours;      // ControlArea[]
-    int32_t level;                        // scene data the capture rule does not read
+    osk::Ref<TeamInfo> owner;        // null for a neutral area
+    osk::Ref<osk::Array> neighbours; // ControlArea[]
+    int32_t level;                   // scene data the capture rule does not read
     float radius;
     bool capturable;
     osk::Ref<CaptureDisplay> captureDisplay;
     float progress;
     osk::Ref<TeamInfo> capturer;
-    osk::Ref<osk::Array> sides;           // TeamInfo[], every side of the scene
-    osk::Ref<osk::ListObject> listeners;  // List<IControlAreaListener>
-    osk::Ref<osk::Array> buildSites;      // BuildSite[], cached on first request
+    osk::Ref<osk::Array> sides;          // TeamInfo[], every side of the scene
+    osk::Ref<osk::ListObject> listeners; // List<IControlAreaListener>
+    osk::Ref<osk::Array> buildSites;     // BuildSite[], cached on first request
 
     void Ctor();
     static osk::Array* FindAll();
