@@ -23,11 +23,6 @@ osk::Class* MeshArrayClass()
 {
     return osk::GetArrayClass(TevraEngine::Mesh::GetClass(), 1);
 }
-
-osk::Class* VertexArrayClass()
-{
-    return osk::GetArrayClass(Vector3::GetClass(), 1);
-}
 } // namespace
 
 void MeshVariantTile::Ctor()

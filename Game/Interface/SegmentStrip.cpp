@@ -17,11 +17,6 @@ using TevraEngine::Vector3;
 namespace
 {
 constexpr int32_t kStripVertices = 4;
-
-osk::Class* VertexArrayClass()
-{
-    return osk::GetArrayClass(Vector3::GetClass(), 1);
-}
 } // namespace
 
 void SegmentStrip::Ctor()

@@ -6,6 +6,7 @@
 #include "Game/Interface/PoolPrewarmer.h"
 #include "Game/Interface/SegmentStrip.h"
 #include "Game/Tests/GameSceneFixture.h"
+#include "Game/Tests/PooledSceneFixture.h"
 #include "Game/Units/ObjectPool.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
@@ -174,21 +175,9 @@ TEST_F(SegmentStripTest, ATileShowsTheChosenVariantAndRefusesOneItDoesNotHave)
     }
 }
 
-class PoolPrewarmerTest : public GameSceneTest
+class PoolPrewarmerTest : public PooledSceneTest
 {
-protected:
-    void SetUp() override
-    {
-        GameSceneTest::SetUp();
-        AddGame<ObjectPool>(*MakeGameObject("Pool"), "ObjectPool");
-        ASSERT_NE(ObjectPool::instance, nullptr);
-    }
-    void TearDown() override
-    {
-        ObjectPool::instance = nullptr;
-        GameSceneTest::TearDown();
-    }
-    PoolPrewarmer* MakePrewarmer(const std::vector<te::GameObject*>& prefabs, int32_t copies)
+protected:    PoolPrewarmer* MakePrewarmer(const std::vector<te::GameObject*>& prefabs, int32_t copies)
     {
         PoolPrewarmer* prewarmer = AddGame<PoolPrewarmer>(*MakeGameObject("Prewarmer"), "PoolPrewarmer");
         prewarmer->copies = copies;
