@@ -41,6 +41,11 @@ osk::Array* NewVertexArray(int32_t count)
     return osk::NewArray(TevraEngine::Vector3::GetClass(), count);
 }
 
+osk::Class* VertexArrayClass()
+{
+    return osk::GetArrayClass(TevraEngine::Vector3::GetClass(), 1);
+}
+
 osk::Array* NewUvArray(int32_t count)
 {
     return osk::NewArray(TevraEngine::Vector2::GetClass(), count);

@@ -17,6 +17,8 @@ void PaintPairs(osk::Array* colours, int32_t pairs, int32_t emptyPairs, TevraEng
 // A new mesh with vertices, texture coordinates, colours and triangles stored in that order.
 TevraEngine::Mesh* NewSegmentMesh(osk::Array* vertices, osk::Array* uv, osk::Array* colours, osk::Array* triangles);
 osk::Array* NewVertexArray(int32_t count);
+// The Vector3[] class, for declaring vertex array fields.
+osk::Class* VertexArrayClass();
 osk::Array* NewUvArray(int32_t count);
 osk::Array* NewColourArray(int32_t count);
 // Triangle indices for quads strips of vertex pairs: quad j takes pattern[k] + 2j, each taken

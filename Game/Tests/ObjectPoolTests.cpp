@@ -1,7 +1,7 @@
 // The scene's object pool on engine game objects: copies named after their prefab, first in
 // first out per name, names shared between prefabs, and nothing activated or deactivated.
 #include <gtest/gtest.h>
-#include "Game/Tests/GameSceneFixture.h"
+#include "Game/Tests/PooledSceneFixture.h"
 #include "Game/Units/ObjectPool.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
@@ -16,22 +16,9 @@ using Game::ObjectPool;
 using te::Quaternion;
 using te::Vector3;
 
-class ObjectPoolTest : public GameSceneTest
+class ObjectPoolTest : public PooledSceneTest
 {
 protected:
-    void SetUp() override
-    {
-        GameSceneTest::SetUp();
-        // The pool registers itself when it wakes.
-        AddGame<ObjectPool>(*MakeGameObject("Pool"), "ObjectPool");
-        ASSERT_NE(ObjectPool::instance, nullptr);
-    }
-    void TearDown() override
-    {
-        ObjectPool::instance = nullptr;
-        GameSceneTest::TearDown();
-    }
-
     te::GameObject* Prefab(const char* name) { return Wrap<te::GameObject>(MakeGameObject(name)); }
     // Remembers a copy the pool made, so that the test destroys it.
     te::GameObject* Keep(te::GameObject* object)
