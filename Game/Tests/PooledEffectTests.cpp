@@ -3,6 +3,7 @@
 // scale, trails that wait for their last segment after detaching, and wreck sets.
 #include <gtest/gtest.h>
 #include "Game/Tests/GameSceneFixture.h"
+#include "Game/Units/AnimatedTimedEffect.h"
 #include "Game/Units/AttachedTrail.h"
 #include "Game/Units/ObjectPool.h"
 #include "Game/Units/PulsingMarker.h"
@@ -10,11 +11,16 @@
 #include "Game/Units/WreckSet.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
+#include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationState.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/TrailRenderer.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "ScriptApi/CoreModule/Component.h"
 #include "ScriptApi/CoreModule/GameObject.h"
+#include "ScriptApi/AnimationModule/Animation.h"
+#include "ScriptApi/AnimationModule/AnimationModuleImage.h"
 #include "ScriptApi/CoreModule/Transform.h"
 
 namespace
@@ -212,5 +218,44 @@ TEST_F(PooledEffectTest, AWreckIndexOutsideTheCatalogueIsLoggedAndLeftOut)
     ASSERT_NE(copy, nullptr);
     m_Created.push_back(te::Object::GetInstanceID(te::Component::get_gameObject(copy)));
     EXPECT_TRUE(IsActive(copy));
+}
+class AnimatedEffectTest : public PooledEffectTest
+{
+protected:
+    std::vector<const char*> ModuleAssemblies() const override
+    {
+        return {Game::kGameImageName, gametests::kImageName, te::kAnimationModuleImageName};
+    }
+};
+
+TEST_F(AnimatedEffectTest, AnAnimatedEffectPlaysItsStateAtItsSpeedAndReturnsAfterItsLifetime)
+{
+    ::GameObject* prefabObject = MakeGameObject("Burst");
+    auto* animation = static_cast<::Animation*>(AddComponent(*prefabObject, "Animation"));
+    for (const char* name : {"Idle", "Burst"})
+    {
+        AnimationClip* clip = CreateObjectFromCode<AnimationClip>();
+        clip->SetName(name);
+        m_Created.push_back(clip->GetInstanceID());
+        animation->AddClip(clip);
+    }
+    auto* prefab = AddGame<Game::AnimatedTimedEffect>(*prefabObject, "AnimatedTimedEffect");
+    te::GameObject::SetActive(te::Component::get_gameObject(prefab), false);
+    prefab->stateName = osk::NewString("Burst");
+    prefab->playSpeed = 2.5f;
+    prefab->lifetime = 0.05f;
+    auto* copy = Spawn(prefab);
+    ASSERT_NE(copy, nullptr);
+    RunFrame();
+    te::Animation* copyScriptAnimation = te::Component::GetComponent<te::Animation>(copy);
+    ASSERT_NE(copyScriptAnimation, nullptr);
+    auto* copyAnimation =
+        static_cast<::Animation*>(::Object::IDToPointer(te::Object::GetInstanceID(copyScriptAnimation)));
+    ASSERT_NE(copyAnimation, nullptr);
+    EXPECT_FLOAT_EQ(copyAnimation->GetState("Burst")->GetSpeed(), 2.5f);
+    EXPECT_FLOAT_EQ(copyAnimation->GetState("Idle")->GetSpeed(), 1.0f);
+    RunFrames(2);
+    EXPECT_FALSE(IsActive(copy));
+    EXPECT_EQ(Waiting("Burst"), 1);
 }
 } // namespace
