@@ -1,0 +1,53 @@
+#include "Game/Units/PooledEffect.h"
+#include "Game/Units/GameImage.h"
+#include "Game/Units/ObjectPool.h"
+#include "ScriptApi/CoreModule/Component.h"
+#include "ScriptApi/CoreModule/GameObject.h"
+#include "ScriptApi/CoreModule/Object.h"
+#include "ScriptApi/CoreModule/Time.h"
+
+namespace Game
+{
+using TevraEngine::GameObject;
+
+void PooledEffect::Ctor()
+{
+    BehaviourBase::Ctor();
+}
+
+PooledEffect* PooledEffect::Spawn(PooledEffect* prefab, TevraEngine::Vector3 position,
+                                  TevraEngine::Quaternion rotation)
+{
+    if (!TevraEngine::Object::op_Inequality(prefab, nullptr))
+        return nullptr;
+    GameObject* copy =
+        ObjectPool::Spawn(TevraEngine::Component::get_gameObject(prefab), position, rotation);
+    if (copy == nullptr)
+        return nullptr;
+    GameObject::SetActive(copy, true);
+    return GameObject::GetComponent<PooledEffect>(copy);
+}
+
+void PooledEffect::Despawn()
+{
+    GameObject* object = TevraEngine::Component::get_gameObject(this);
+    GameObject::SetActive(object, false);
+    ObjectPool::Despawn(object);
+}
+
+bool PooledEffect::AdvanceLifetime(float& elapsed, float lifetime)
+{
+    elapsed += TevraEngine::Time::get_deltaTime();
+    if (elapsed <= lifetime)
+        return false;
+    Despawn();
+    return true;
+}
+
+OSK_DEFINE_CLASS(PooledEffect, kGameImageName, kGameNamespace)
+{
+    OSK_METHOD_NAMED(".ctor", Ctor);
+    OSK_METHOD(Spawn, "prefab", "position", "rotation");
+    OSK_METHOD(Despawn);
+}
+} // namespace Game

@@ -1,0 +1,17 @@
+#pragma once
+// Game.RendererGroup: switches a set of renderers on or off together.
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
+#include "ScriptApi/CoreModule/ScriptBehaviour.h"
+
+namespace Game
+{
+struct RendererGroup : TevraEngine::ScriptBehaviour
+{
+    OSK_CLASS(TevraEngine::ScriptBehaviour);
+
+    osk::Ref<osk::Array> renderers; // Renderer[]
+
+    void Ctor();
+    void SetEnabled(bool enabled);
+};
+} // namespace Game
