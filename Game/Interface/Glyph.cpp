@@ -1,7 +1,9 @@
 #include "Game/Interface/Glyph.h"
+#include "Game/Interface/SegmentMesh.h"
 #include "Game/Units/GameImage.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/ClassLibrary.h"
+#include "Platform/ScriptRuntime/Collections.h"
 #include "ScriptApi/CoreModule/Vector2.h"
 
 namespace Game
@@ -11,11 +13,6 @@ using TevraEngine::Vector3;
 
 namespace
 {
-osk::Class* VertexArrayClass()
-{
-    return osk::GetArrayClass(Vector3::GetClass(), 1);
-}
-
 osk::Class* UvArrayClass()
 {
     return osk::GetArrayClass(Vector2::GetClass(), 1);
@@ -33,7 +30,7 @@ void Glyph::Ctor(float size, float advance, float x, float y, float cellWidth, f
     height = size;
     const float halfWidth = width / 2.0f;
     const float halfHeight = size / 2.0f;
-    vertices = osk::NewArray(Vector3::GetClass(), 4);
+    vertices = NewVertexArray(4);
     Vector3* vertex = osk::ArrayElements<Vector3>(vertices);
     vertex[0] = Vector3{-halfWidth, -halfHeight, 0.0f};
     vertex[1] = Vector3{-halfWidth, halfHeight, 0.0f};
@@ -42,7 +39,7 @@ void Glyph::Ctor(float size, float advance, float x, float y, float cellWidth, f
 
     const float u0 = x + (cellWidth - cellWidth * advance) / 2.0f;
     const float u1 = u0 + cellWidth * advance;
-    uvs = osk::NewArray(Vector2::GetClass(), 4);
+    uvs = NewUvArray(4);
     Vector2* uv = osk::ArrayElements<Vector2>(uvs);
     uv[0] = Vector2{u0, y - cellHeight};
     uv[1] = Vector2{u0, y};
@@ -62,6 +59,11 @@ void Glyph::Offset(Vector3 offset)
     Vector3* vertex = osk::ArrayElements<Vector3>(vertices);
     for (uintptr_t k = 0; k < vertices->length; ++k)
         vertex[k] = Vector3::op_Addition(vertex[k], offset);
+}
+
+osk::Class* Glyph::ListClass()
+{
+    return osk::GetListClass(GetClass());
 }
 
 OSK_DEFINE_CLASS(Glyph, kGameImageName, kGameNamespace)

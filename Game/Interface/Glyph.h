@@ -26,5 +26,7 @@ struct Glyph
     // texture coordinates with v growing upwards.
     void Ctor(float size, float advance, float x, float y, float cellWidth, float cellHeight);
     void Offset(TevraEngine::Vector3 offset);
+
+    static osk::Class* ListClass(); // List<Glyph>
 };
 } // namespace Game

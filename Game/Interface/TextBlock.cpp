@@ -6,14 +6,6 @@ namespace Game
 {
 using TevraEngine::Vector3;
 
-namespace
-{
-osk::Class* GlyphListClass()
-{
-    return osk::GetListClass(Glyph::GetClass());
-}
-} // namespace
-
 void TextBlock::Ctor(float spacing)
 {
     lines = osk::NewList(TextLine::ListClass());
@@ -73,7 +65,7 @@ void TextBlock::AlignHorizontal(int32_t mode)
 
 osk::ListObject* TextBlock::GetGlyphs()
 {
-    osk::ListObject* all = osk::NewList(GlyphListClass());
+    osk::ListObject* all = osk::NewList(Glyph::ListClass());
     for (int32_t i = 0; i < GetLineCount(); ++i)
     {
         TextLine* line = LineAt(i);
@@ -107,6 +99,6 @@ OSK_DEFINE_CLASS(TextBlock, kGameImageName, kGameNamespace)
     OSK_METHOD(Reset, "spacing");
     OSK_METHOD(AlignVertical, "mode");
     OSK_METHOD(AlignHorizontal, "mode");
-    OSK_METHOD(GetGlyphs, osk::TypeIs(&GlyphListClass));
+    OSK_METHOD(GetGlyphs, osk::TypeIs(&Glyph::ListClass));
 }
 } // namespace Game

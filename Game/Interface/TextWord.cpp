@@ -4,17 +4,9 @@
 
 namespace Game
 {
-namespace
-{
-osk::Class* GlyphListClass()
-{
-    return osk::GetListClass(Glyph::GetClass());
-}
-} // namespace
-
 void TextWord::Ctor()
 {
-    glyphs = osk::NewList(GlyphListClass());
+    glyphs = osk::NewList(Glyph::ListClass());
     width = 0.0f;
 }
 
@@ -66,7 +58,7 @@ osk::Class* TextWord::ListClass()
 
 OSK_DEFINE_CLASS(TextWord, kGameImageName, kGameNamespace)
 {
-    OSK_FIELD(glyphs, osk::TypeIs(&GlyphListClass));
+    OSK_FIELD(glyphs, osk::TypeIs(&Glyph::ListClass));
     OSK_FIELD(width);
     OSK_METHOD_NAMED(".ctor", Ctor);
     OSK_METHOD(AddGlyph, "glyph");
