@@ -299,29 +299,36 @@ public:
 
     bool FillObject(osk::Object* target, const Json& fields, std::string& error)
     {
+        return FillFields(target->klass, reinterpret_cast<char*>(target), 0, fields, error);
+    }
+
+private:
+    // The fields of klass by name into the data at base; a field's offset less headerShift is
+    // its place there (a value type's data has no object header before it).
+    bool FillFields(const osk::Class* klass, char* base, int32_t headerShift, const Json& fields, std::string& error)
+    {
         if (!fields.IsObject())
         {
-            error = "the fields of a " + std::string(target->klass->name) + " are not an object";
+            error = "the fields of a " + std::string(klass->name) + " are not an object";
             return false;
         }
         for (const auto& entry : fields.GetObject())
         {
-            const osk::Field* field = FindField(target->klass, entry.name.GetString());
+            const osk::Field* field = FindField(klass, entry.name.GetString());
             if (field == nullptr)
             {
-                error = std::string(target->klass->name) + " has no field \"" + entry.name.GetString() + "\"";
+                error = std::string(klass->name) + " has no field \"" + entry.name.GetString() + "\"";
                 return false;
             }
-            if (!WriteValue(field->type->klass, reinterpret_cast<char*>(target) + field->offset, entry.value, error))
+            if (!WriteValue(field->type->klass, base + (field->offset - headerShift), entry.value, error))
             {
-                error = std::string(target->klass->name) + "." + field->name + ": " + error;
+                error = std::string(klass->name) + "." + field->name + ": " + error;
                 return false;
             }
         }
         return true;
     }
 
-private:
     static const osk::Field* FindField(const osk::Class* klass, const char* name)
     {
         for (const osk::Class* current = klass; current != nullptr; current = current->parent)
@@ -370,6 +377,10 @@ private:
             StoreObject(slot, osk::NewString(std::string_view(value.GetString(), value.GetStringLength())));
             return true;
         }
+        // A value type of mixed fields is given by name, as a held object is.
+        if (klass->valueType && !klass->enumType && value.IsObject())
+            return FillFields(klass, static_cast<char*>(slot), static_cast<int32_t>(osk::kObjectHeaderSize), value,
+                              error);
         if (klass->valueType && !klass->enumType)
             return WriteFloats(klass, slot, value, error);
         if (klass->IsArray())

@@ -5,13 +5,14 @@
 //
 //   Content/Project.json    {"tags": [...], "layers": {"18": "Units", ...}, "map": "Maps/Arena.json",
 //                            "parts": ["Strider", ...],   (prefabs built though the map places none)
-//                            "resources": {"settings/botlevels": "Settings/BotLevels.json", ...}}
+//                            "resources": {"settings/botlevels": "Settings/BotLevels.json",
+//                                          "fonts/interface": "Fonts/Interface.json", ...}}
 //   Content/Maps/<map>.json {"objects": [{"name", "parent", "tag", "position", "prefab",
 //                            "behaviours": [{"class": "TeamInfo", "fields": {...}}]}, ...]}
 //   Content/Units/<prefab>.json {"name", "layer", "behaviours": [...]}
 //
 // A field value is a number, a bool, a text, an array of numbers (a vector or colour), an object
-// (a serializable class held inline, filled by name), "@Name" (the component of the field's class
+// (a serializable class held inline, or a value type of mixed fields, filled by name), "@Name" (the component of the field's class
 // on the game object of that name, or that game object or its transform), or an array of
 // references (a list or array field).
 #include <cstdint>

@@ -2,8 +2,9 @@
 # Builds the game's content into the sample bundle and inspects it: the sides' tags in the
 # managers, the map's game objects in level0 with their game behaviours and serialized fields
 # (references between them, the health held inline), the behaviours' script assets naming the
-# game's image, the unit and part prefabs and the bot level table in the resources, the proving
-# ground's navigation; then content with faults is refused with a reason and exit status 1.
+# game's image, the unit and part prefabs, the bot level table and the interface font in the
+# resources, the proving ground's navigation; then content with faults is refused with a reason
+# and exit status 1.
 # Usage: check_game_content.sh DATABUILDER CONTENT-FOLDER
 set -u
 builder="$1"
@@ -74,6 +75,14 @@ grep -q 'm_ClassName (string) = "BotLevelTable"' "$work/resources.txt" || fail "
 grep -q 'sceneName (string) = "Arena"' "$work/resources.txt" || fail "the table's maps name no scene"
 grep -q 'name (string) = "Training Ground"' "$work/resources.txt" || fail "no introduction map"
 grep -q '(string) = "Colonel Sarn"' "$work/resources.txt" || fail "no names of the highest level"
+# The interface font among the resources: its grid and its advances, each a code and a width.
+grep -A3 'first (string) = "fonts/interface"' "$work/managers.txt" | grep -q 'm_PathID' || fail "fonts/interface is not a resource path"
+grep -q 'm_Name (string) = "Interface Font"' "$work/resources.txt" || fail "no Interface Font prefab"
+grep -q 'm_ClassName (string) = "BitmapFont"' "$work/resources.txt" || fail "no script asset of BitmapFont"
+awk '/m_Name \(string\) = "Interface Font"/,0' "$work/resources.txt" > "$work/font.txt"
+grep -q 'firstCharacter (int) = 32' "$work/font.txt" || fail "the font does not start at the space"
+grep -q 'advances (CharAdvance) \[19\]' "$work/font.txt" || fail "the font's advances are not there"
+grep -A2 '\[9\] (CharAdvance)' "$work/font.txt" | grep -q 'code (int) = 87' || fail "the font's tenth advance is not W's"
 
 # Faults in the content: each refused with its reason, nothing left half-written mattering.
 refuse() {
@@ -111,4 +120,8 @@ fresh; sed -i 's|"Settings/BotLevels.json"|"Settings/Missing.json"|' "$work/bad/
 refuse "a missing resource prefab" "cannot read '.*Settings/Missing.json'"
 fresh; sed -i 's/"sceneName": "Arena", "picturePath": "pictures\/ridge"/"sceneName": 3, "picturePath": "pictures\/ridge"/' "$work/bad/Settings/BotLevels.json"
 refuse "a number for a scene name" 'sceneName: not a text'
+fresh; sed -i 's/{"code": 87, "advance": 0.9}/{"code": 87.5, "advance": 0.9}/' "$work/bad/Fonts/Interface.json"
+refuse "a fraction for a character code" 'advances: CharAdvance.code: not a whole number'
+fresh; sed -i 's/{"code": 87, "advance": 0.9}/{"code": 87, "width": 0.9}/' "$work/bad/Fonts/Interface.json"
+refuse "an advance of an unknown field" 'CharAdvance has no field "width"'
 echo "ok"

@@ -3,6 +3,8 @@
 #include <string>
 #include "Game/Battle/TaskManager.h"
 #include "Game/Battle/TeamInfo.h"
+#include "Game/Interface/BitmapFont.h"
+#include "Game/Interface/TextLayout.h"
 #include "Game/Interface/UiButton.h"
 #include "Game/Interface/UiCamera.h"
 #include "Game/Screens/BotLevelTable.h"
@@ -92,9 +94,32 @@ void GameProbe::OnClicked(Game::UiButton* button)
     Say(NameOf(button) + " clicked " + std::to_string(++clicks));
 }
 
+// The interface font from the bundle's resources, with its grid and advances, laying a text out.
+static void ReportFont()
+{
+    auto* object = static_cast<te::GameObject*>(
+        te::Resources::Load(osk::NewString("fonts/interface"), te::TypeObjectFromHandle(te::GameObject::GetClass())));
+    Game::BitmapFont* font =
+        te::Object::op_Implicit(object) ? te::GameObject::GetComponent<Game::BitmapFont>(object) : nullptr;
+    if (!te::Object::op_Implicit(font))
+    {
+        Say("no font at fonts/interface");
+        return;
+    }
+    Game::TextLayout* layout = Game::TextLayout::New(font, false, 0.0f, 0.0f, 10.0f, 1.0f, 10.0f);
+    Game::TextBlock* block = layout->Layout(osk::NewString("Wim"));
+    char width[32];
+    std::snprintf(width, sizeof(width), "%g",
+                  static_cast<double>(block->GetLineCount() == 1 ? block->LineAt(0)->width : -1.0f));
+    Say("interface font " + std::to_string(font->columns) + "x" + std::to_string(font->rows) + " from " +
+        std::to_string(font->firstCharacter) + ", " + std::to_string(font->advances->size) +
+        " advances: \"Wim\" is " + width + " wide");
+}
+
 void GameProbe::Start()
 {
     BuildInterface(this);
+    ReportFont();
     for (const char* tag : {"Blue", "Red"})
     {
         Game::TeamInfo* side = Game::TeamInfo::FindByTag(osk::NewString(tag));
