@@ -3,17 +3,14 @@
 // nearer to the main area), then enemy areas (more build sites first, then nearer), then neutral
 // areas, nearer first.
 #include <cstdint>
-#include "Game/Battle/ControlAreaRanker.h"
+#include "Game/Battle/PathAreaRanker.h"
 
 namespace Game
 {
-struct AttackAreaRanker : ControlAreaRanker
+struct AttackAreaRanker : PathAreaRanker
 {
-    OSK_CLASS(ControlAreaRanker);
+    OSK_CLASS(PathAreaRanker);
 
-    osk::Ref<osk::DictionaryObject> pathTable;
-
-    // The path table of the areas (List<ControlArea>) is measured at once.
     void Ctor(TeamInfo* rankingSide, osk::ListObject* areas);
     static AttackAreaRanker* New(TeamInfo* rankingSide, osk::ListObject* areas);
     // Override: the attack order; no order without a main area.

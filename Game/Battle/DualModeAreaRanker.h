@@ -3,18 +3,16 @@
 // then nearer to the main area), then enemy areas holding a structure (nearer first), then the
 // other enemy areas, then neutral areas (nearer first); in every other mode the hold order.
 #include <cstdint>
-#include "Game/Battle/ControlAreaRanker.h"
+#include "Game/Battle/PathAreaRanker.h"
 
 namespace Game
 {
-struct DualModeAreaRanker : ControlAreaRanker
+struct DualModeAreaRanker : PathAreaRanker
 {
-    OSK_CLASS(ControlAreaRanker);
+    OSK_CLASS(PathAreaRanker);
 
     int32_t mode; // set by the commander
-    osk::Ref<osk::DictionaryObject> pathTable;
 
-    // The path table of the areas (List<ControlArea>) is measured at once.
     void Ctor(TeamInfo* rankingSide, osk::ListObject* areas);
     static DualModeAreaRanker* New(TeamInfo* rankingSide, osk::ListObject* areas);
     // Override: by mode; no order without a main area.

@@ -1,48 +1,29 @@
 #include "Game/Battle/HoldAreaRanker.h"
 #include "Game/Units/GameImage.h"
-#include "Platform/ScriptRuntime/ClassLibrary.h"
 
 namespace Game
 {
-namespace
-{
-osk::Class* AreaListClass()
-{
-    return osk::GetListClass(ControlArea::GetClass());
-}
-
-osk::Class* TableClass()
-{
-    return osk::GetDictionaryClass(ControlArea::GetClass(),
-                                   osk::GetDictionaryClass(ControlArea::GetClass(), osk::Corlib().single));
-}
-} // namespace
-
 void HoldAreaRanker::Ctor(TeamInfo* rankingSide, osk::ListObject* areas)
 {
-    ControlAreaRanker::Ctor(rankingSide);
-    pathTable = BuildPathTable(areas);
+    PathAreaRanker::Ctor(rankingSide, areas);
 }
 
 HoldAreaRanker* HoldAreaRanker::New(TeamInfo* rankingSide, osk::ListObject* areas)
 {
-    auto* ranker = static_cast<HoldAreaRanker*>(osk::AllocateObject(GetClass()));
-    ranker->Ctor(rankingSide, areas);
-    return ranker;
+    return Make<HoldAreaRanker>(rankingSide, areas);
 }
 
 int32_t HoldAreaRanker::Compare(ControlArea* a, ControlArea* b)
 {
     if (mainArea == nullptr)
         return 0;
-    return HoldOrder(a, b, pathTable);
+    return HoldOrder(a, b);
 }
 
 OSK_DEFINE_CLASS(HoldAreaRanker, kGameImageName, kGameNamespace)
 {
-    OSK_FIELD(pathTable, osk::kPrivate, osk::TypeIs(&TableClass));
-    OSK_METHOD_NAMED(".ctor", Ctor, "side", osk::Param("areas", &AreaListClass));
-    OSK_METHOD(New, "side", osk::Param("areas", &AreaListClass));
+    OSK_METHOD_NAMED(".ctor", Ctor, "side", osk::Param("areas", &ControlAreaRanker::AreaListClass));
+    OSK_METHOD(New, "side", osk::Param("areas", &ControlAreaRanker::AreaListClass));
     OSK_METHOD(Compare, "a", "b", osk::kVirtual);
 }
 } // namespace Game

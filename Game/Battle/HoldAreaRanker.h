@@ -2,17 +2,14 @@
 // Game.HoldAreaRanker: ranks a side's own areas first, those with more occupied build sites
 // first and then the nearer to the main area; every other area follows, nearer first.
 #include <cstdint>
-#include "Game/Battle/ControlAreaRanker.h"
+#include "Game/Battle/PathAreaRanker.h"
 
 namespace Game
 {
-struct HoldAreaRanker : ControlAreaRanker
+struct HoldAreaRanker : PathAreaRanker
 {
-    OSK_CLASS(ControlAreaRanker);
+    OSK_CLASS(PathAreaRanker);
 
-    osk::Ref<osk::DictionaryObject> pathTable;
-
-    // The path table of the areas (List<ControlArea>) is measured at once.
     void Ctor(TeamInfo* rankingSide, osk::ListObject* areas);
     static HoldAreaRanker* New(TeamInfo* rankingSide, osk::ListObject* areas);
     // Override: the hold order; no order without a main area.

@@ -2,7 +2,6 @@
 #include <sstream>
 #include "Game/Units/GameImage.h"
 #include "Game/Units/ResourcePoint.h"
-#include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/Object.h"
@@ -13,20 +12,9 @@ namespace te = TevraEngine;
 
 namespace
 {
-osk::Class* AreaListClass()
-{
-    return osk::GetListClass(ControlArea::GetClass());
-}
-
 osk::Class* PointArrayClass()
 {
     return osk::GetArrayClass(ResourcePoint::GetClass(), 1);
-}
-
-osk::Class* TableClass()
-{
-    return osk::GetDictionaryClass(ControlArea::GetClass(),
-                                   osk::GetDictionaryClass(ControlArea::GetClass(), osk::Corlib().single));
 }
 
 osk::Class* IndexClass()
@@ -42,9 +30,8 @@ std::string NameOf(te::Object* object)
 
 void ModeAreaRanker::Ctor(TeamInfo* rankingSide, osk::ListObject* areas, osk::Array* resourcePoints)
 {
-    ControlAreaRanker::Ctor(rankingSide);
+    PathAreaRanker::Ctor(rankingSide, areas);
     mode = 0;
-    pathTable = BuildPathTable(areas);
     resourceIndex = osk::NewDictionary(IndexClass());
     for (uint64_t i = 0; resourcePoints != nullptr && i < resourcePoints->length; ++i)
     {
@@ -70,9 +57,9 @@ int32_t ModeAreaRanker::Compare(ControlArea* a, ControlArea* b)
         return 0;
     switch (mode)
     {
-        case 1: return AttackOrder(a, b, pathTable, false);
+        case 1: return AttackOrder(a, b, false);
         case 2: return ResourceOrder(a, b);
-        default: return HoldOrder(a, b, pathTable);
+        default: return HoldOrder(a, b);
     }
 }
 
@@ -96,7 +83,7 @@ int32_t ModeAreaRanker::ResourceOrder(ControlArea* a, ControlArea* b)
     const int32_t byOwner = Ascending(static_cast<float>(Standing(b)), static_cast<float>(Standing(a)));
     if (byOwner != 0 || groupA == 2)
         return byOwner;
-    return Ascending(Distance(pathTable, a), Distance(pathTable, b));
+    return Ascending(Distance(a), Distance(b));
 }
 
 void ModeAreaRanker::PrintDistances(ControlArea* area)
@@ -142,15 +129,15 @@ ControlArea* ModeAreaRanker::NearestArea(osk::ListObject* areas, te::Vector3 poi
 OSK_DEFINE_CLASS(ModeAreaRanker, kGameImageName, kGameNamespace)
 {
     OSK_FIELD(mode);
-    OSK_FIELD(pathTable, osk::kPrivate, osk::TypeIs(&TableClass));
     OSK_FIELD(resourceIndex, osk::kPrivate, osk::TypeIs(&IndexClass));
-    OSK_METHOD_NAMED(".ctor", Ctor, "side", osk::Param("areas", &AreaListClass),
+    OSK_METHOD_NAMED(".ctor", Ctor, "side", osk::Param("areas", &ControlAreaRanker::AreaListClass),
                      osk::Param("resourcePoints", &PointArrayClass));
-    OSK_METHOD(New, "side", osk::Param("areas", &AreaListClass), osk::Param("resourcePoints", &PointArrayClass));
+    OSK_METHOD(New, "side", osk::Param("areas", &ControlAreaRanker::AreaListClass),
+               osk::Param("resourcePoints", &PointArrayClass));
     OSK_METHOD(Compare, "a", "b", osk::kVirtual);
     OSK_METHOD(ResourceOrder, "a", "b");
     OSK_METHOD(HasResource, "area");
     OSK_METHOD(PrintDistances, "area");
-    OSK_METHOD(NearestArea, osk::Param("areas", &AreaListClass), "point");
+    OSK_METHOD(NearestArea, osk::Param("areas", &ControlAreaRanker::AreaListClass), "point");
 }
 } // namespace Game

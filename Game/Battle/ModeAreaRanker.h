@@ -4,19 +4,18 @@
 // have a resource point come first (neutral before enemy, then nearer to the main area), then
 // the own areas, then the other areas (neutral before enemy). Any other mode holds.
 #include <cstdint>
-#include "Game/Battle/ControlAreaRanker.h"
+#include "Game/Battle/PathAreaRanker.h"
 #include "ScriptApi/CoreModule/Vector3.h"
 
 namespace Game
 {
-struct ModeAreaRanker : ControlAreaRanker
+struct ModeAreaRanker : PathAreaRanker
 {
-    OSK_CLASS(ControlAreaRanker);
+    OSK_CLASS(PathAreaRanker);
 
     static constexpr const char* kDistanceSeparator = " -> ";
 
     int32_t mode; // set by the commander
-    osk::Ref<osk::DictionaryObject> pathTable;
     // Dictionary<ControlArea, ResourcePoint>: each point under the area nearest to it (the first
     // point of an area kept).
     osk::Ref<osk::DictionaryObject> resourceIndex;

@@ -160,7 +160,7 @@ TEST_F(ControlAreaRankingTest, EveryRankerOrdersTheAreasByItsKeysAndPathLengthsF
         EXPECT_EQ(ranker->GetMainArea(), main);
     }
     EXPECT_EQ(hold->MainAreaScore(), 4);
-    EXPECT_FLOAT_EQ(hold->Distance(hold->pathTable, main), 0.0f);
+    EXPECT_FLOAT_EQ(hold->Distance(main), 0.0f);
 
     const Names holdOrder{"M", "C", "B", "A", "I", "E2", "E0", "N", "E4", "NI"};
     const Names attackOrder{"M", "C", "B", "A", "I", "E4", "E2", "E0", "N", "NI"};
@@ -241,10 +241,10 @@ TEST_F(ControlAreaRankingTest, DistancesArePathLengthsAndUnknownAreasAreOutOfRea
     const uint32_t handle = osk::NewStrongHandle(modal);
     ControlArea* outsider = AddGame<ControlArea>(*MakeGameObject("Outsider"), "ControlArea");
 
-    EXPECT_EQ(modal->Distance(modal->pathTable, home), kInf); // no main area yet
+    EXPECT_EQ(modal->Distance(home), kInf); // no main area yet
     modal->ChooseMainArea(areas);
     ASSERT_EQ(modal->GetMainArea(), home);
-    EXPECT_EQ(modal->Distance(modal->pathTable, outsider), kInf);
+    EXPECT_EQ(modal->Distance(outsider), kInf);
     // Own areas equal in sites and distance have no order between them, either way round.
     EXPECT_EQ(modal->Compare(home, twin), 0);
     EXPECT_EQ(modal->Compare(twin, home), 0);

@@ -10,14 +10,6 @@ namespace Game
 {
 namespace te = TevraEngine;
 
-namespace
-{
-osk::Class* ZoneArrayClass()
-{
-    return osk::GetArrayClass(SpawnZone::GetClass(), 1);
-}
-} // namespace
-
 void FrontSpawnPoint::Ctor()
 {
     SpawnPoint::Ctor();
@@ -72,7 +64,7 @@ OSK_DEFINE_CLASS(FrontSpawnPoint, kGameImageName, kGameNamespace)
 {
     OSK_FIELD(ownerObject);
     OSK_FIELD(target);
-    OSK_FIELD(zones, osk::kPrivate, osk::kNotSerialized, osk::TypeIs(&ZoneArrayClass));
+    OSK_FIELD(zones, osk::kPrivate, osk::kNotSerialized, osk::TypeIs(&SpawnZone::ArrayClass));
     OSK_METHOD_NAMED(".ctor", Ctor);
     OSK_METHOD(GetSpawnTransform, osk::kVirtual);
     OSK_METHOD(FindWorld);

@@ -3,14 +3,6 @@
 
 namespace Game
 {
-namespace
-{
-osk::Class* TransformArrayClass()
-{
-    return osk::GetArrayClass(TevraEngine::Transform::GetClass(), 1);
-}
-} // namespace
-
 void ListSpawnPoint::Ctor()
 {
     SpawnPoint::Ctor();
@@ -23,7 +15,7 @@ TevraEngine::Transform* ListSpawnPoint::GetSpawnTransform()
 
 OSK_DEFINE_CLASS(ListSpawnPoint, kGameImageName, kGameNamespace)
 {
-    OSK_FIELD(points, osk::TypeIs(&TransformArrayClass));
+    OSK_FIELD(points, osk::TypeIs(&SpawnPoint::PointArrayClass));
     OSK_FIELD(randomOrder);
     OSK_FIELD(nextIndex);
     OSK_METHOD_NAMED(".ctor", Ctor);

@@ -7,14 +7,6 @@ namespace Game
 {
 namespace te = TevraEngine;
 
-namespace
-{
-osk::Class* TransformArrayClass()
-{
-    return osk::GetArrayClass(te::Transform::GetClass(), 1);
-}
-} // namespace
-
 void ScatterSpawnPoint::Ctor()
 {
     SpawnPoint::Ctor();
@@ -65,7 +57,7 @@ void ScatterSpawnPoint::OnDrawGizmos()
 OSK_DEFINE_CLASS(ScatterSpawnPoint, kGameImageName, kGameNamespace)
 {
     OSK_FIELD(radius);
-    OSK_FIELD(points, osk::TypeIs(&TransformArrayClass));
+    OSK_FIELD(points, osk::TypeIs(&SpawnPoint::PointArrayClass));
     OSK_FIELD(randomOrder);
     OSK_FIELD(nextIndex);
     OSK_FIELD(spawnTransform, osk::kPrivate, osk::kNotSerialized);

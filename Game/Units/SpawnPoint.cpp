@@ -62,6 +62,11 @@ TevraEngine::Transform* SpawnPoint::NextPoint(osk::Array* points, bool randomOrd
     return point;
 }
 
+osk::Class* SpawnPoint::PointArrayClass()
+{
+    return osk::GetArrayClass(TevraEngine::Transform::GetClass(), 1);
+}
+
 TevraEngine::Transform* SpawnPoint::CreateTransform(const char* name)
 {
     auto* object = static_cast<TevraEngine::GameObject*>(osk::AllocateObject(TevraEngine::GameObject::GetClass()));

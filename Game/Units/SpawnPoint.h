@@ -26,6 +26,8 @@ struct SpawnPoint : BehaviourBase
     // The next of the points (Transform[]) by NextIndex; null, with a warning naming this spawn
     // point, for no points or an empty entry.
     TevraEngine::Transform* NextPoint(osk::Array* points, bool randomOrder, int32_t& nextIndex);
+    // Transform[], the type of the kinds' point lists.
+    static osk::Class* PointArrayClass();
     // The transform of a new game object of that name at the world origin.
     static TevraEngine::Transform* CreateTransform(const char* name);
 };

@@ -12,14 +12,6 @@ namespace Game
 {
 namespace te = TevraEngine;
 
-namespace
-{
-osk::Class* ZoneArrayClass()
-{
-    return osk::GetArrayClass(SpawnZone::GetClass(), 1);
-}
-} // namespace
-
 void SpawnZone::Ctor()
 {
     SpawnPoint::Ctor();
@@ -83,6 +75,11 @@ bool SpawnZone::TestInsideArea()
     return set == nullptr || set->IsInsideAny(GetPosition());
 }
 
+osk::Class* SpawnZone::ArrayClass()
+{
+    return osk::GetArrayClass(GetClass(), 1);
+}
+
 osk::Array* SpawnZone::FindAll()
 {
     return FindAllOfClass(GetClass());
@@ -135,7 +132,7 @@ OSK_DEFINE_CLASS(SpawnZone, kGameImageName, kGameNamespace)
     OSK_METHOD(PollArea);
     OSK_METHOD(SetInsideArea, "inside");
     OSK_METHOD(TestInsideArea);
-    OSK_METHOD(FindAll, osk::TypeIs(&ZoneArrayClass));
+    OSK_METHOD(FindAll, osk::TypeIs(&SpawnZone::ArrayClass));
     OSK_METHOD(GetAreaSet);
     OSK_METHOD(DrawGizmo);
     OSK_MESSAGE(Start);

@@ -43,6 +43,8 @@ struct SpawnZone : SpawnPoint
     // Inside a revealed area; a scene without an area set hides nothing, so every spot counts.
     bool TestInsideArea();
     static osk::Array* FindAll();
+    // SpawnZone[].
+    static osk::Class* ArrayClass();
     AreaSet* GetAreaSet();
     void DrawGizmo();
 
