@@ -1,12 +1,16 @@
 #include "Game/Battle/EliminationMatch.h"
 #include "Game/Battle/IntConversion.h"
 #include "Game/Battle/MatchResults.h"
+#include "Game/Battle/MusicPlayer.h"
+#include "Game/Battle/StartPointSet.h"
 #include "Game/Screens/GameFlow.h"
 #include "Game/Screens/GameStatistics.h"
 #include "Game/Units/GameImage.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/ContextMenu.h"
+#include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/Object.h"
+#include "ScriptApi/CoreModule/Random.h"
 
 namespace Game
 {
@@ -29,9 +33,30 @@ void DefeatMenu(osk::Object* attribute)
     TevraEngine::ContextMenu::Ctor(static_cast<TevraEngine::ContextMenu*>(attribute), osk::NewString("Defeat"));
 }
 
+osk::Class* SetListClass()
+{
+    return osk::GetListClass(StartPointSet::GetClass());
+}
+
 bool IsSet(TevraEngine::Object* object)
 {
     return TevraEngine::Object::op_Inequality(object, nullptr);
+}
+
+// Draws a set of the list, removes it, and gives its drawn area to the side.
+void PlaceFromDrawnSet(osk::ListObject* sets, TeamInfo* side)
+{
+    const int32_t index = TevraEngine::Random::RangeInt(0, sets->size);
+    auto* set = *static_cast<StartPointSet**>(osk::ListElementAddress(sets, index));
+    osk::ListRemoveAt(sets, index);
+    if (set == nullptr)
+    {
+        TevraEngine::Debug::LogWarning(osk::NewString("A start point set is missing; the side is not placed"));
+        return;
+    }
+    ControlArea* area = set->PickPoint();
+    if (area != nullptr && IsSet(side))
+        area->SetOwner(side);
 }
 } // namespace
 
@@ -43,12 +68,31 @@ void EliminationMatch::Ctor()
     defeatColour = kDefeatColour;
 }
 
+void EliminationMatch::Start()
+{
+    PlaceSides();
+    MatchRules::Start();
+}
+
+void EliminationMatch::PlaceSides()
+{
+    if (startPointSets == nullptr || startPointSets->size == 0)
+        return;
+    osk::ListObject* sets = osk::NewList(SetListClass());
+    for (int32_t i = 0; i < startPointSets->size; ++i)
+        osk::ListAdd(sets, osk::ListElementAddress(startPointSets, i));
+    PlaceFromDrawnSet(sets, playerSide);
+    if (sets->size > 0)
+        PlaceFromDrawnSet(sets, enemySide);
+}
+
 void EliminationMatch::StartMatch()
 {
     if (IsSet(playerSide))
         playerSide->StrengthChanged.Subscribe<&EliminationMatch::OnPlayerStrengthChanged>(this);
     if (IsSet(enemySide))
         enemySide->StrengthChanged.Subscribe<&EliminationMatch::OnEnemyStrengthChanged>(this);
+    MusicPlayer::PlayNextIfPresent();
     NotifyMatchStarted();
 }
 
@@ -60,6 +104,7 @@ void EliminationMatch::EndMatch()
         playerSide->StrengthChanged.Unsubscribe<&EliminationMatch::OnPlayerStrengthChanged>(this);
     if (IsSet(enemySide))
         enemySide->StrengthChanged.Unsubscribe<&EliminationMatch::OnEnemyStrengthChanged>(this);
+    ShowResultsPage();
     TevraEngine::ScriptBehaviour::Invoke(this, osk::NewString("ShowResults"), kResultsDelay);
     NotifyMatchEnded();
 }
@@ -145,11 +190,14 @@ OSK_DEFINE_CLASS(EliminationMatch, kGameImageName, kGameNamespace)
 {
     OSK_FIELD(playerSide);
     OSK_FIELD(enemySide);
+    OSK_FIELD(startPointSets, osk::TypeIs(&SetListClass));
     OSK_FIELD(timer);
     OSK_FIELD(result, osk::kPrivate, osk::kNotSerialized);
     OSK_FIELD(victoryColour);
     OSK_FIELD(defeatColour);
     OSK_METHOD_NAMED(".ctor", Ctor);
+    OSK_MESSAGE(Start);
+    OSK_METHOD(PlaceSides);
     OSK_METHOD(StartMatch, osk::kVirtual);
     OSK_METHOD(EndMatch, osk::kVirtual);
     OSK_METHOD(Surrender, osk::kVirtual);

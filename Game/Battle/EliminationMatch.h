@@ -2,7 +2,8 @@
 // Game.EliminationMatch: the ordinary battle. It ends in victory when the enemy's side has no
 // structure (unit kind 1) left, in defeat when the player's side has none left or the player
 // gives up; mobile units do not keep a side alive. A match ends once, while it runs: anything
-// that would end it again afterwards changes nothing. The results follow one second later.
+// that would end it again afterwards changes nothing. The results follow one second later. The
+// sides start in control areas drawn from different start-point sets.
 #include <cstdint>
 #include "Game/Battle/MatchRules.h"
 #include "Game/Battle/MatchTimer.h"
@@ -17,12 +18,18 @@ struct EliminationMatch : MatchRules
 
     osk::Ref<TeamInfo> playerSide;
     osk::Ref<TeamInfo> enemySide;
+    osk::Ref<osk::ListObject> startPointSets; // List<StartPointSet>
     osk::Ref<MatchTimer> timer;
     bool result;
     TevraEngine::Color victoryColour;
     TevraEngine::Color defeatColour;
 
     void Ctor();
+    // Places the sides, then starts as every rule set does.
+    void Start();
+    // The player's side takes an area of a set drawn at random, the enemy's an area of another
+    // set; no sets place nobody, one set only the player.
+    void PlaceSides();
     void StartMatch();
     void EndMatch();
     void Surrender();

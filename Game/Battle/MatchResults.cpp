@@ -1,4 +1,5 @@
 #include "Game/Battle/MatchResults.h"
+#include "Game/Interface/ScreenNavigator.h"
 #include "Game/Screens/GameStatistics.h"
 #include "Game/Screens/MatchSetup.h"
 #include "Game/Screens/PlayerResources.h"
@@ -60,5 +61,12 @@ void ShowRatingChange(ResultsScreen* screen, bool victory, int32_t change, Tevra
 osk::String* ResultTitle(bool victory)
 {
     return osk::NewString(victory ? "Victory" : "Defeat");
+}
+
+void ShowResultsPage()
+{
+    ScreenNavigator* navigator = ScreenNavigator::Find(osk::NewString(kNavigatorName));
+    if (TevraEngine::Object::op_Implicit(navigator))
+        navigator->ShowPageByName(osk::NewString(kResultsPageName));
 }
 } // namespace Game

@@ -3,7 +3,8 @@
 // gets the player's and the enemy's mobile losses, the resources the player collected (the
 // player's own resources, whatever other side objects the scene holds) and the playing time;
 // the match is recorded in the player's statistics under its stored kind; after the rating has
-// moved, a new rank's insignia is shown; and leaving the results goes back to the menu.
+// moved, a new rank's insignia is shown; and leaving the results goes back to the menu. The
+// navigator shows the results page as soon as the match ends.
 #include <cstdint>
 #include "Game/Battle/MatchTimer.h"
 #include "Game/Battle/TeamInfo.h"
@@ -30,4 +31,10 @@ inline constexpr TevraEngine::Color kDefeatColour{1.0f, 0.0f, 0.0f, 1.0f};
 
 // The results' title for the outcome.
 osk::String* ResultTitle(bool victory);
+
+// The battle scene's screen navigator (found by its object's name) and its results page.
+inline constexpr const char* kNavigatorName = "Screen Navigator";
+inline constexpr const char* kResultsPageName = "Results";
+// Turns the navigator to the results page at the end of a match; nothing without a navigator.
+void ShowResultsPage();
 } // namespace Game

@@ -1,10 +1,13 @@
 #include "Game/Battle/ObjectiveMatch.h"
+#include "Game/Battle/ControlAreaRanker.h"
 #include "Game/Battle/MatchResults.h"
+#include "Game/Battle/MusicPlayer.h"
 #include "Game/Screens/GameFlow.h"
 #include "Game/Screens/GameStatistics.h"
 #include "Game/Screens/MatchSetup.h"
 #include "Game/Units/GameImage.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
+#include "ScriptApi/CoreModule/Object.h"
 #include "ScriptApi/CoreModule/PlayerPrefs.h"
 
 namespace Game
@@ -24,8 +27,21 @@ void ObjectiveMatch::Ctor()
     defeatColour = kDefeatColour;
 }
 
+void ObjectiveMatch::Start()
+{
+    PlaceSide();
+    MatchRules::Start();
+}
+
+void ObjectiveMatch::PlaceSide()
+{
+    if (TevraEngine::Object::op_Implicit(startPoint.Get()) && TevraEngine::Object::op_Implicit(playerSide.Get()))
+        startPoint->SetOwner(playerSide);
+}
+
 void ObjectiveMatch::StartMatch()
 {
+    MusicPlayer::PlayNextIfPresent();
     NotifyMatchStarted();
 }
 
@@ -34,6 +50,7 @@ void ObjectiveMatch::EndMatch()
     if (!IsRunning())
         return;
     result = true;
+    ShowResultsPage();
     TevraEngine::ScriptBehaviour::Invoke(this, osk::NewString("ShowResults"), kResultsDelay);
     NotifyMatchEnded();
 }
@@ -65,18 +82,27 @@ void ObjectiveMatch::OnResultsClosed()
     GameFlow::LoadMenuScene();
 }
 
+int32_t ObjectiveMatch::CountOccupiedSlots(ControlArea* area)
+{
+    return ControlAreaRanker::OccupiedSites(area);
+}
+
 OSK_DEFINE_CLASS(ObjectiveMatch, kGameImageName, kGameNamespace)
 {
     OSK_FIELD(playerSide);
+    OSK_FIELD(startPoint);
     OSK_FIELD(timer);
     OSK_FIELD(result, osk::kPrivate, osk::kNotSerialized);
     OSK_FIELD(victoryColour);
     OSK_FIELD(defeatColour);
     OSK_METHOD_NAMED(".ctor", Ctor);
+    OSK_MESSAGE(Start);
+    OSK_METHOD(PlaceSide);
     OSK_METHOD(StartMatch, osk::kVirtual);
     OSK_METHOD(EndMatch, osk::kVirtual);
     OSK_METHOD(Surrender, osk::kVirtual);
     OSK_METHOD(ShowResults);
     OSK_METHOD(OnResultsClosed);
+    OSK_METHOD(CountOccupiedSlots, "area");
 }
 } // namespace Game

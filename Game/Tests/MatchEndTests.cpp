@@ -4,19 +4,32 @@
 // resources, unrated kinds leaving the rating alone, and leaving the results for the menu at
 // normal speed.
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
+#include <vector>
 #include "Game/Battle/EliminationMatch.h"
 #include "Game/Battle/ObjectiveMatch.h"
+#include "Game/Battle/StartPointSet.h"
+#include "Game/Interface/ScreenNavigator.h"
+#include "Game/Units/BuildSite.h"
+#include "Game/Units/ControlArea.h"
 #include "Game/Screens/GameStatistics.h"
 #include "Game/Screens/MatchSetup.h"
 #include "Game/Screens/PlayerResources.h"
 #include "Game/Screens/ResultsScreen.h"
 #include "Game/Tests/StoredProgressFixture.h"
+#include "Platform/ScriptRuntime/Collector.h"
+#include "Platform/ScriptRuntime/GCHandles.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Testing/LogCapture.h"
+#include "ScriptApi/CoreModule/GameObject.h"
+#include "ScriptApi/CoreModule/Object.h"
 #include "ScriptApi/CoreModule/PlayerPrefs.h"
+#include "ScriptApi/CoreModule/Random.h"
+#include "ScriptApi/Tests/ScriptArrayHelpers.h"
 
 namespace
 {
@@ -64,26 +77,95 @@ protected:
         side->AddUnit(unit);
         return unit;
     }
-    EliminationMatch* MakeElimination()
+    EliminationMatch* MakeElimination(osk::ListObject* startPointSets = nullptr)
     {
         auto* rules = AddGame<EliminationMatch>(*rulesObject, "EliminationMatch");
         rules->playerSide = blue;
         rules->enemySide = red;
         rules->timer = timer;
+        rules->startPointSets = startPointSets;
         RunFrame();
         EXPECT_TRUE(rules->IsRunning());
         return rules;
     }
-    ObjectiveMatch* MakeObjective()
+    ObjectiveMatch* MakeObjective(Game::ControlArea* startPoint = nullptr)
     {
         auto* rules = AddGame<ObjectiveMatch>(*rulesObject, "ObjectiveMatch");
         rules->playerSide = blue;
         rules->timer = timer;
+        rules->startPoint = startPoint;
         RunFrame();
         EXPECT_TRUE(rules->IsRunning());
         return rules;
     }
     static void Remove(Unit* unit) { osk::CallVirtual<&CombatUnit::RemoveFromPlay>(unit); }
+    Game::ControlArea* MakeArea(const std::string& name)
+    {
+        return AddGame<Game::ControlArea>(*MakeGameObject(name.c_str()), "ControlArea");
+    }
+    // Sets of areas named by set and place ("0a", "0b", "1a", ...); a size of -1 is a missing set.
+    osk::ListObject* MakeSets(const std::vector<int>& sizes)
+    {
+        osk::ListObject* sets = osk::NewList(osk::GetListClass(Game::StartPointSet::GetClass()));
+        for (size_t i = 0; i < sizes.size(); ++i)
+        {
+            Game::StartPointSet* set = nullptr;
+            if (sizes[i] >= 0)
+            {
+                set = static_cast<Game::StartPointSet*>(osk::AllocateObject(Game::StartPointSet::GetClass()));
+                set->Ctor();
+                std::vector<Game::ControlArea*> areas;
+                for (int j = 0; j < sizes[i]; ++j)
+                    areas.push_back(MakeArea(std::to_string(i) + static_cast<char>('a' + j)));
+                set->points = ArrayOf(Game::ControlArea::GetClass(), areas);
+            }
+            osk::ListAdd(sets, &set);
+        }
+        return sets;
+    }
+    // The name of the first area of the sets the side owns, or "".
+    static std::string Owned(osk::ListObject* sets, TeamInfo* side)
+    {
+        std::string found;
+        for (int32_t i = 0; i < sets->size; ++i)
+        {
+            auto* set = *static_cast<Game::StartPointSet**>(osk::ListElementAddress(sets, i));
+            for (Game::ControlArea* area : Elements<Game::ControlArea*>(set != nullptr ? set->points.Get() : nullptr))
+                if (area->owner.Get() == side && found.empty())
+                    found = osk::ToUtf8(TevraEngine::Object::get_name(area));
+        }
+        return found;
+    }
+    static void ClearOwners(osk::ListObject* sets)
+    {
+        for (int32_t i = 0; i < sets->size; ++i)
+        {
+            auto* set = *static_cast<Game::StartPointSet**>(osk::ListElementAddress(sets, i));
+            for (Game::ControlArea* area : Elements<Game::ControlArea*>(set != nullptr ? set->points.Get() : nullptr))
+                area->owner = nullptr;
+        }
+    }
+    // The battle scene's navigator with a battle page (the default) and the results page.
+    Game::ScreenNavigator* MakeNavigator()
+    {
+        auto* navigator = AddGame<Game::ScreenNavigator>(*MakeGameObject("Screen Navigator"), "ScreenNavigator");
+        for (const char* name : {"Battle", "Results"})
+        {
+            auto* page = static_cast<Game::ScreenPage*>(osk::AllocateObject(Game::ScreenPage::GetClass()));
+            page->Ctor();
+            page->name = osk::NewString(name);
+            osk::ListAdd(navigator->pages, &page);
+        }
+        return navigator;
+    }
+    static std::string CurrentPage(Game::ScreenNavigator* navigator)
+    {
+        osk::ListObject* history = navigator->history;
+        if (history == nullptr || history->size == 0)
+            return "";
+        auto* page = *static_cast<Game::ScreenPage**>(osk::ListElementAddress(history, history->size - 1));
+        return osk::ToUtf8(page->name);
+    }
 
     TeamInfo* blue = nullptr;
     TeamInfo* red = nullptr;
@@ -204,5 +286,125 @@ TEST_F(MatchEndTest, GivingUpAnObjectiveMatchIsADefeatWorthNothing)
     EXPECT_EQ(GameStatistics::GetRating(), 25);
     EXPECT_FALSE(GameStatistics::WasLastMatchWon());
     EXPECT_EQ(TevraEngine::PlayerPrefs::GetInt(osk::NewString("objectiveResult")), 0);
+}
+
+// The sides start in areas of two different sets drawn from the seeded random: the same seed
+// places them the same way, and each set gets the player under some seed.
+TEST_F(MatchEndTest, TheSidesStartInAreasOfDifferentStartPointSets)
+{
+    osk::ListObject* sets = MakeSets({2, 3, 1});
+    const uint32_t handle = osk::NewStrongHandle(sets);
+    TevraEngine::Random::InitState(5);
+    EliminationMatch* rules = MakeElimination(sets);
+    const std::string playerStart = Owned(sets, blue);
+    const std::string enemyStart = Owned(sets, red);
+    ASSERT_FALSE(playerStart.empty());
+    ASSERT_FALSE(enemyStart.empty());
+    EXPECT_NE(playerStart[0], enemyStart[0]);
+    EXPECT_EQ(sets->size, 3); // the scene's list stays whole
+
+    std::set<char> playerSets;
+    for (int32_t seed = 0; seed < 40; ++seed)
+    {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        ClearOwners(sets);
+        TevraEngine::Random::InitState(seed);
+        rules->PlaceSides();
+        const std::string player = Owned(sets, blue);
+        const std::string enemy = Owned(sets, red);
+        ASSERT_EQ(player.size(), 2u);
+        ASSERT_EQ(enemy.size(), 2u);
+        EXPECT_NE(player[0], enemy[0]);
+        playerSets.insert(player[0]);
+        ClearOwners(sets);
+        TevraEngine::Random::InitState(seed);
+        rules->PlaceSides();
+        EXPECT_EQ(Owned(sets, blue), player);
+        EXPECT_EQ(Owned(sets, red), enemy);
+    }
+    EXPECT_EQ(playerSets, (std::set<char>{'0', '1', '2'}));
+    osk::FreeHandle(handle);
+}
+
+// No sets leave both sides where the scene put them, one set places only the player, and a set
+// with nothing to draw (empty, or missing) leaves its side unplaced with a warning.
+TEST_F(MatchEndTest, StartPointSetsWithNothingToDrawPlaceNobody)
+{
+    EliminationMatch* rules = MakeElimination();
+    EXPECT_TRUE(rules->IsRunning()); // without sets the match starts all the same
+    const struct
+    {
+        const char* name;
+        std::vector<int> sizes;
+        bool playerPlaced, enemyPlaced;
+        const char* warning;
+    } cases[] = {
+        {"no sets", {}, false, false, nullptr},
+        {"one set", {2}, true, false, nullptr},
+        {"two empty sets", {0, 0}, false, false, "has no control areas"},
+        {"two missing sets", {-1, -1}, false, false, "start point set is missing"},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        osk::ListObject* sets = MakeSets(test.sizes);
+        rules->startPointSets = sets;
+        osk::Collect();
+        LogCapture capture;
+        rules->PlaceSides();
+        EXPECT_EQ(!Owned(sets, blue).empty(), test.playerPlaced);
+        EXPECT_EQ(!Owned(sets, red).empty(), test.enemyPlaced);
+        if (test.warning != nullptr)
+        {
+            EXPECT_TRUE(capture.Contains(test.warning)) << capture.Text();
+        }
+    }
+    rules->startPointSets = nullptr;
+    rules->PlaceSides();
+
+    // A set with an empty entry: whichever side draws it stays unplaced.
+    osk::ListObject* holed = MakeSets({1});
+    auto* set = *static_cast<Game::StartPointSet**>(osk::ListElementAddress(holed, 0));
+    set->points = ArrayOf(Game::ControlArea::GetClass(), std::vector<Game::ControlArea*>{nullptr});
+    rules->startPointSets = holed;
+    LogCapture capture;
+    rules->PlaceSides();
+    EXPECT_TRUE(capture.Contains("has no control area at entry 0")) << capture.Text();
+}
+
+TEST_F(MatchEndTest, AnObjectiveMatchPlacesThePlayerAtItsStartPoint)
+{
+    Game::ControlArea* start = MakeArea("Start");
+    ::GameObject& siteObject = *MakeGameObject("Site");
+    auto* site = AddGame<Game::BuildSite>(siteObject, "BuildSite");
+    site->SetParent(start->GetTransform());
+    AddGame<Game::BuildSite>(*MakeGameObject("Free"), "BuildSite")->SetParent(start->GetTransform());
+    site->occupant = Wrap<TevraEngine::GameObject>(MakeGameObject("Structure"));
+    MakeObjective(start);
+    EXPECT_EQ(start->owner.Get(), blue);
+    EXPECT_EQ(ObjectiveMatch::CountOccupiedSlots(start), 1);
+    EXPECT_EQ(ObjectiveMatch::CountOccupiedSlots(nullptr), 0);
+}
+
+// The end turns the scene's navigator to the results page at once, before the results fill in.
+TEST_F(MatchEndTest, TheEndOfAMatchShowsTheResultsPage)
+{
+    Game::ScreenNavigator* navigator = MakeNavigator();
+    EliminationMatch* rules = MakeElimination();
+    EXPECT_EQ(CurrentPage(navigator), "Battle");
+    Remove(redTower);
+    EXPECT_FALSE(rules->IsRunning());
+    EXPECT_EQ(CurrentPage(navigator), "Results");
+    EXPECT_EQ(screen->shown, 0);
+}
+
+TEST_F(MatchEndTest, TheEndOfAnObjectiveMatchShowsTheResultsPage)
+{
+    Game::ScreenNavigator* navigator = MakeNavigator();
+    ObjectiveMatch* rules = MakeObjective();
+    EXPECT_EQ(CurrentPage(navigator), "Battle");
+    osk::CallVirtual<&MatchRules::Surrender>(rules);
+    EXPECT_EQ(CurrentPage(navigator), "Results");
+    EXPECT_EQ(screen->shown, 0);
 }
 } // namespace

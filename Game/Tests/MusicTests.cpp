@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <vector>
 #include "Game/Battle/ButtonSoundPlayer.h"
+#include "Game/Battle/EliminationMatch.h"
 #include "Game/Battle/MusicFader.h"
 #include "Game/Battle/MusicPlayer.h"
+#include "Game/Battle/ObjectiveMatch.h"
+#include "Game/Battle/TeamInfo.h"
 #include "Game/Tests/InterfaceFixture.h"
 #include "Modules/Audio/AudioBindings.h"
 #include "Modules/Audio/AudioClip.h"
@@ -68,6 +71,28 @@ TEST_F(MusicTest, TracksPlayInOrderAndStartAgainAfterTheLast)
     }
     EXPECT_EQ(player->playCount, 4);
     EXPECT_EQ(Game::MusicPlayer::FindAny(), player);
+}
+
+// Each rule set moves the music on to the next track when its match starts.
+TEST_F(MusicTest, AMatchStartPlaysTheNextTrack)
+{
+    ::AudioSource& source = MakeSource();
+    std::vector<te::AudioClip*> clips{MakeClip(60.0f), MakeClip(60.0f), MakeClip(60.0f)};
+    Game::MusicPlayer* player = MakePlayer(source, clips, 5.0f);
+    auto* side = AddGame<Game::TeamInfo>(*MakeGameObject("Side"), "TeamInfo");
+    RunFrame();
+    ASSERT_EQ(Wrap<te::AudioClip>(source.GetClip()), clips[0]);
+    auto* elimination = AddGame<Game::EliminationMatch>(*MakeGameObject("Battle Rules"), "EliminationMatch");
+    elimination->playerSide = side;
+    RunFrame();
+    ASSERT_TRUE(elimination->IsRunning());
+    EXPECT_EQ(Wrap<te::AudioClip>(source.GetClip()), clips[1]);
+    auto* objective = AddGame<Game::ObjectiveMatch>(*MakeGameObject("Objective Rules"), "ObjectiveMatch");
+    objective->playerSide = side;
+    RunFrame();
+    ASSERT_TRUE(objective->IsRunning());
+    EXPECT_EQ(Wrap<te::AudioClip>(source.GetClip()), clips[2]);
+    EXPECT_EQ(player->playCount, 3);
 }
 
 TEST_F(MusicTest, AnEmptyTrackListPlaysNothing)

@@ -4,6 +4,7 @@
 #include "Game/Battle/TaggedLookup.h"
 #include "Game/Units/BuildSite.h"
 #include "Game/Units/GameImage.h"
+#include "Game/Units/SpawnPoint.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/Gizmos.h"
@@ -26,6 +27,11 @@ osk::Class* SideArrayClass()
 osk::Class* SiteArrayClass()
 {
     return osk::GetArrayClass(BuildSite::GetClass(), 1);
+}
+
+osk::Class* SpawnPointArrayClass()
+{
+    return osk::GetArrayClass(SpawnPoint::GetClass(), 1);
 }
 
 osk::Class* ListenerListClass()
@@ -59,6 +65,13 @@ osk::Array* ControlArea::GetBuildSites()
     if (buildSites == nullptr)
         buildSites = TevraEngine::Component::GetComponentsInChildren<BuildSite>(this);
     return buildSites;
+}
+
+osk::Array* ControlArea::GetSpawnPoints()
+{
+    if (spawnPoints == nullptr)
+        spawnPoints = TevraEngine::Component::GetComponentsInChildren<SpawnPoint>(this);
+    return spawnPoints;
 }
 
 void ControlArea::AddListener(IControlAreaListener* listener)
@@ -222,9 +235,11 @@ OSK_DEFINE_CLASS(ControlArea, kGameImageName, kGameNamespace)
     OSK_FIELD(sides, osk::kPrivate, osk::kNotSerialized, osk::TypeIs(&SideArrayClass));
     OSK_FIELD(listeners, osk::kPrivate, osk::kNotSerialized, osk::TypeIs(&ListenerListClass));
     OSK_FIELD(buildSites, osk::kPrivate, osk::kNotSerialized, osk::TypeIs(&SiteArrayClass));
+    OSK_FIELD(spawnPoints, osk::kPrivate, osk::kNotSerialized, osk::TypeIs(&SpawnPointArrayClass));
     OSK_METHOD_NAMED(".ctor", Ctor);
     OSK_METHOD(FindAll, osk::TypeIs(&AreaArrayClass));
     OSK_METHOD(GetBuildSites, osk::TypeIs(&SiteArrayClass));
+    OSK_METHOD(GetSpawnPoints, osk::TypeIs(&SpawnPointArrayClass));
     OSK_METHOD(AddListener, "listener");
     OSK_METHOD(SetOwner, "side");
     OSK_METHOD(CountStructures, "side");

@@ -1,6 +1,6 @@
 #pragma once
 // Game.ControlArea: a circular region of the map that a side owns or can capture. Its children
-// hold its build sites and its owner-change listeners. An owned area stays with its owner while
+// hold its build sites, its spawn points and its owner-change listeners. An owned area stays with its owner while
 // one of the owner's structures (kind 1) stands inside; otherwise, every 20th frame, the side
 // with the most mobile units (kind 2) inside captures it, by 0.1 times its share of all mobile
 // units present, and only while that share is above one half. Progress past 1 hands the area to
@@ -33,10 +33,13 @@ struct ControlArea : BehaviourBase
     osk::Ref<osk::Array> sides;          // TeamInfo[], every side of the scene
     osk::Ref<osk::ListObject> listeners; // List<IControlAreaListener>
     osk::Ref<osk::Array> buildSites;     // BuildSite[], cached on first request
+    osk::Ref<osk::Array> spawnPoints;    // SpawnPoint[], cached on first request
 
     void Ctor();
     static osk::Array* FindAll();
     osk::Array* GetBuildSites();
+    // The active spawn points under the area, found once.
+    osk::Array* GetSpawnPoints();
     void AddListener(IControlAreaListener* listener);
     // Tells every listener, then gives the area the side's tag; a neutral area keeps its tag.
     void SetOwner(TeamInfo* side);
