@@ -1,5 +1,6 @@
 #include "Game/Interface/ElementParts.h"
 #include <string>
+#include "Game/Interface/MissingPart.h"
 #include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Debug.h"
@@ -30,8 +31,7 @@ void ShowPart(te::Component* widget, const char* kind, const char* part, UiEleme
         osk::CallVirtual<&UiElement::SetVisible>(present, shown);
         return;
     }
-    te::Debug::LogError(osk::NewString(std::string(kind) + " on \"" + osk::ToUtf8(te::Object::get_name(widget)) +
-                                       "\" has no " + part + " to " + (shown ? "show" : "hide") + "; it is skipped"));
+    ReportMissingPart(widget, kind, std::string(part) + " to " + (shown ? "show" : "hide") + "; it is skipped");
 }
 
 void ShowOnlyAt(osk::Array* elements, int32_t index, bool shown)
@@ -58,5 +58,10 @@ bool IsShown(UiElement* element)
 osk::Class* ElementArrayClass()
 {
     return osk::GetArrayClass(UiElement::GetClass(), 1);
+}
+
+osk::Class* ElementListClass()
+{
+    return osk::GetListClass(UiElement::GetClass());
 }
 } // namespace Game

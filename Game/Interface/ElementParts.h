@@ -19,6 +19,7 @@ void ShowOnlyAt(osk::Array* elements, int32_t index, bool shown);
 void ShowOnlyAt(osk::ListObject* elements, int32_t index, bool shown);
 // The element's own IsVisible; false when it is missing.
 bool IsShown(UiElement* element);
-// The UiElement[] class, for declaring array fields of elements.
+// The UiElement[] and List<UiElement> classes, for declaring fields of elements.
 osk::Class* ElementArrayClass();
+osk::Class* ElementListClass();
 } // namespace Game

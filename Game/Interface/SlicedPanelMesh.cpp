@@ -77,9 +77,8 @@ osk::Array* SlicedPanelMesh::GetCellTable()
 
 void SlicedPanelMesh::SetSize(te::Vector2 value)
 {
-    if (!AcceptFinite(kKind, "size", {value.x, value.y}) || !AcceptNonNegative(kKind, "size", {value.x, value.y}))
+    if (!AcceptNonNegative(kKind, "size", {value.x, value.y}) || !StoreSize(kKind, value))
         return;
-    size = value;
     osk::Array* vertices = GridVertices(GetMesh());
     if (vertices == nullptr)
         return;
@@ -126,9 +125,8 @@ void SlicedPanelMesh::SetBorder(te::Vector2 value)
 
 void SlicedPanelMesh::SetUvRect(te::Rect rect)
 {
-    if (!AcceptFinite(kKind, "uv rectangle", {rect.x, rect.y, rect.width, rect.height}))
+    if (!StoreUvRect(kKind, rect))
         return;
-    uvRect = rect;
     te::Mesh* mesh = GetMesh();
     if (mesh == nullptr)
         return;
@@ -151,7 +149,7 @@ void SlicedPanelMesh::SetUvRect(te::Rect rect)
 void SlicedPanelMesh::Build()
 {
     te::MeshFilter* filter = FilterToBuild(kKind);
-    if (filter == nullptr || te::Object::op_Implicit(te::MeshFilter::get_sharedMesh(filter)))
+    if (filter == nullptr)
         return;
     te::MeshFilter::set_sharedMesh(filter, UiMeshFactory::CreatePanelGrid());
     osk::CallVirtual<&UiMeshElement::SetSize>(static_cast<UiMeshElement*>(this), size);

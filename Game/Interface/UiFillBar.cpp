@@ -29,18 +29,16 @@ void UiFillBar::Ctor()
 
 void UiFillBar::SetUvRect(te::Rect rect)
 {
-    if (!AcceptFinite(kKind, "uv rectangle", {rect.x, rect.y, rect.width, rect.height}))
+    if (!StoreUvRect(kKind, rect))
         return;
-    uvRect = rect;
     if (te::Mesh* mesh = GetMesh())
         ApplyQuadUvs(mesh, rect);
 }
 
 void UiFillBar::SetSize(te::Vector2 value)
 {
-    if (!AcceptFinite(kKind, "size", {value.x, value.y}))
+    if (!StoreSize(kKind, value))
         return;
-    size = value;
     if (te::Mesh* mesh = GetMesh())
         ApplyQuadCorners(mesh, 0.0f, -value.y * 0.5f, value.x, value.y * 0.5f);
 }
@@ -62,7 +60,7 @@ void UiFillBar::SetFill(float fraction)
 void UiFillBar::Build()
 {
     te::MeshFilter* filter = FilterToBuild(kKind);
-    if (filter == nullptr || te::Object::op_Implicit(te::MeshFilter::get_sharedMesh(filter)))
+    if (filter == nullptr)
         return;
     te::MeshFilter::set_sharedMesh(filter, UiMeshFactory::CreateUnitQuad());
     osk::CallVirtual<&UiMeshElement::SetUvRect>(static_cast<UiMeshElement*>(this), uvRect);

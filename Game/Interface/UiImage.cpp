@@ -1,9 +1,7 @@
 #include "Game/Interface/UiImage.h"
-#include <string>
+#include "Game/Interface/MissingPart.h"
 #include "Game/Units/GameImage.h"
-#include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Component.h"
-#include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/Material.h"
 #include "ScriptApi/CoreModule/Object.h"
 #include "ScriptApi/CoreModule/Renderer.h"
@@ -28,13 +26,7 @@ te::Material* OwnMaterial(UiImage* image)
 
 UiMeshElement* UiImage::GetPicture()
 {
-    if (!te::Object::op_Implicit(picture))
-        picture = te::Component::GetComponent<UiMeshElement>(this);
-    if (te::Object::op_Implicit(picture))
-        return picture;
-    te::Debug::LogError(osk::NewString("UiImage on \"" + osk::ToUtf8(te::Object::get_name(this)) +
-                                       "\" has no mesh element on its object to fade"));
-    return nullptr;
+    return OwnComponent<UiMeshElement>(picture, this, "UiImage", "mesh element on its object to fade");
 }
 
 float UiImage::GetAlpha()

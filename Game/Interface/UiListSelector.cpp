@@ -4,14 +4,6 @@
 
 namespace Game
 {
-namespace
-{
-osk::Class* ElementListClass()
-{
-    return osk::GetListClass(UiElement::GetClass());
-}
-} // namespace
-
 void UiListSelector::Ctor()
 {
     UiPanel::Ctor();

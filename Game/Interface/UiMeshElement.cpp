@@ -1,6 +1,7 @@
 #include "Game/Interface/UiMeshElement.h"
 #include <cmath>
 #include <string>
+#include "Game/Interface/MissingPart.h"
 #include "Game/Units/GameImage.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Color.h"
@@ -111,10 +112,25 @@ te::MeshFilter* UiMeshElement::FilterToBuild(const char* kind)
 {
     te::MeshFilter* filter = GetMeshFilter();
     if (te::Object::op_Implicit(filter))
-        return filter;
-    te::Debug::LogError(osk::NewString(std::string(kind) + " on \"" + osk::ToUtf8(te::Object::get_name(this)) +
-                                       "\" has no mesh filter to build its mesh into; nothing is drawn"));
+        return te::Object::op_Implicit(te::MeshFilter::get_sharedMesh(filter)) ? nullptr : filter;
+    ReportMissingPart(this, kind, "mesh filter to build its mesh into; nothing is drawn");
     return nullptr;
+}
+
+bool UiMeshElement::StoreUvRect(const char* kind, te::Rect rect)
+{
+    if (!AcceptFinite(kind, "uv rectangle", {rect.x, rect.y, rect.width, rect.height}))
+        return false;
+    uvRect = rect;
+    return true;
+}
+
+bool UiMeshElement::StoreSize(const char* kind, te::Vector2 value)
+{
+    if (!AcceptFinite(kind, "size", {value.x, value.y}))
+        return false;
+    size = value;
+    return true;
 }
 
 namespace

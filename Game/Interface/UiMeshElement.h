@@ -45,8 +45,13 @@ struct UiMeshElement : BehaviourBase
     void Start();
 
 protected:
-    // The mesh filter a build fills, or null with an error logged naming the object and kind.
+    // The mesh filter a build fills: null when it already has a mesh, or (with an error logged
+    // naming the object and kind) when the object has no mesh filter.
     TevraEngine::MeshFilter* FilterToBuild(const char* kind);
+    // Store the value when every number in it is finite (else AcceptFinite's refusal); true when
+    // stored.
+    bool StoreUvRect(const char* kind, TevraEngine::Rect rect);
+    bool StoreSize(const char* kind, TevraEngine::Vector2 value);
     // False, with an error naming the object, kind and setting, when a value is not finite: NaN
     // or infinite sizes and rectangles would spread into every vertex they touch.
     bool AcceptFinite(const char* kind, const char* setting, std::initializer_list<float> values);

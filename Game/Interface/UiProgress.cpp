@@ -1,9 +1,7 @@
 #include "Game/Interface/UiProgress.h"
-#include <string>
+#include "Game/Interface/MissingPart.h"
 #include "Game/Units/GameImage.h"
-#include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Component.h"
-#include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/Mathf.h"
 #include "ScriptApi/CoreModule/Object.h"
 
@@ -19,13 +17,7 @@ void UiProgress::Ctor()
 
 UiFillBar* UiProgress::GetBar()
 {
-    if (!te::Object::op_Implicit(bar))
-        bar = te::Component::GetComponent<UiFillBar>(this);
-    if (te::Object::op_Implicit(bar))
-        return bar;
-    te::Debug::LogError(osk::NewString("UiProgress on \"" + osk::ToUtf8(te::Object::get_name(this)) +
-                                       "\" has no fill bar on its object to show its value with"));
-    return nullptr;
+    return OwnComponent<UiFillBar>(bar, this, "UiProgress", "fill bar on its object to show its value with");
 }
 
 void UiProgress::SetValue(float x)

@@ -21,18 +21,16 @@ void UiQuad::Ctor()
 
 void UiQuad::SetUvRect(te::Rect rect)
 {
-    if (!AcceptFinite(kKind, "uv rectangle", {rect.x, rect.y, rect.width, rect.height}))
+    if (!StoreUvRect(kKind, rect))
         return;
-    uvRect = rect;
     if (te::Mesh* mesh = GetMesh())
         ApplyQuadUvs(mesh, rect);
 }
 
 void UiQuad::SetSize(te::Vector2 value)
 {
-    if (!AcceptFinite(kKind, "size", {value.x, value.y}))
+    if (!StoreSize(kKind, value))
         return;
-    size = value;
     if (te::Mesh* mesh = GetMesh())
         ApplyQuadCorners(mesh, -value.x * 0.5f, -value.y * 0.5f, value.x * 0.5f, value.y * 0.5f);
 }
@@ -40,7 +38,7 @@ void UiQuad::SetSize(te::Vector2 value)
 void UiQuad::Build()
 {
     te::MeshFilter* filter = FilterToBuild(kKind);
-    if (filter == nullptr || te::Object::op_Implicit(te::MeshFilter::get_sharedMesh(filter)))
+    if (filter == nullptr)
         return;
     te::Mesh* mesh = UiMeshFactory::CreateUnitQuad();
     te::MeshFilter::set_sharedMesh(filter, mesh);

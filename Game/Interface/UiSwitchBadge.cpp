@@ -1,8 +1,7 @@
 #include "Game/Interface/UiSwitchBadge.h"
 #include "Game/Interface/ElementParts.h"
+#include "Game/Interface/MissingPart.h"
 #include "Game/Units/GameImage.h"
-#include "Platform/ScriptRuntime/StringUtilities.h"
-#include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/Object.h"
 
 namespace Game
@@ -34,8 +33,7 @@ void UiSwitchBadge::Select(int32_t index)
         switchElement->Select(index);
         return;
     }
-    te::Debug::LogError(osk::NewString(std::string(kKind) + " on \"" + osk::ToUtf8(te::Object::get_name(this)) +
-                                       "\" has no switch to select on; it is skipped"));
+    ReportMissingPart(this, kKind, "switch to select on; it is skipped");
 }
 
 OSK_DEFINE_CLASS(UiSwitchBadge, kGameImageName, kGameNamespace)

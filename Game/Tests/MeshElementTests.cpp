@@ -73,32 +73,23 @@ protected:
         reinterpret_cast<::Mesh*>(mesh->m_CachedPtr)->GetIndices(0, indices);
         return std::vector<uint32_t>(indices.begin(), indices.end());
     }
-    // The corners of a quad mesh, bottom-left, top-left, top-right, bottom-right, form the box.
-    static void ExpectQuadPositions(te::Mesh* mesh, Box box)
+    // The four points (vertices or uvs), corners bottom-left, top-left, top-right, bottom-right,
+    // form the box in x and y.
+    template <class Point>
+    static void ExpectQuad(const std::vector<Point>& points, Box box, float tolerance)
     {
-        const std::vector<te::Vector3> v = Vertices(mesh);
-        ASSERT_EQ(v.size(), 4u);
+        ASSERT_EQ(points.size(), 4u);
         const float x[4] = {box.left, box.left, box.right, box.right};
         const float y[4] = {box.bottom, box.top, box.top, box.bottom};
         for (size_t i = 0; i < 4; ++i)
         {
-            EXPECT_NEAR(v[i].x, x[i], 1e-4f) << "corner " << i;
-            EXPECT_NEAR(v[i].y, y[i], 1e-4f) << "corner " << i;
+            EXPECT_NEAR(points[i].x, x[i], tolerance) << "corner " << i;
+            EXPECT_NEAR(points[i].y, y[i], tolerance) << "corner " << i;
         }
     }
-    // The same for the uvs: box.left/right are u, bottom/top are v.
-    static void ExpectQuadUvs(te::Mesh* mesh, Box box)
-    {
-        const std::vector<te::Vector2> uv = Uvs(mesh);
-        ASSERT_EQ(uv.size(), 4u);
-        const float u[4] = {box.left, box.left, box.right, box.right};
-        const float v[4] = {box.bottom, box.top, box.top, box.bottom};
-        for (size_t i = 0; i < 4; ++i)
-        {
-            EXPECT_NEAR(uv[i].x, u[i], 1e-6f) << "corner " << i;
-            EXPECT_NEAR(uv[i].y, v[i], 1e-6f) << "corner " << i;
-        }
-    }
+    static void ExpectQuadPositions(te::Mesh* mesh, Box box) { ExpectQuad(Vertices(mesh), box, 1e-4f); }
+    // Box left and right are u, bottom and top v.
+    static void ExpectQuadUvs(te::Mesh* mesh, Box box) { ExpectQuad(Uvs(mesh), box, 1e-6f); }
     UiFillBar* MakeBar(float width, float height, int32_t mode)
     {
         UiFillBar* bar = Make<UiFillBar>("UiFillBar");
