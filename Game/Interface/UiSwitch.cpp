@@ -1,23 +1,10 @@
 #include "Game/Interface/UiSwitch.h"
+#include "Game/Interface/ElementParts.h"
 #include "Game/Units/GameImage.h"
 #include "ScriptApi/CoreModule/Object.h"
 
 namespace Game
 {
-namespace
-{
-osk::Class* ElementListClass()
-{
-    return osk::GetListClass(UiElement::GetClass());
-}
-
-UiElement* ChildAt(osk::ListObject* list, int32_t index)
-{
-    UiElement* child = *static_cast<UiElement**>(osk::ListElementAddress(list, index));
-    return TevraEngine::Object::op_Inequality(child, nullptr) ? child : nullptr;
-}
-} // namespace
-
 void UiSwitch::SetVisible(bool visible)
 {
     UiElement::SetVisible(visible);
@@ -29,21 +16,13 @@ void UiSwitch::SetVisible(bool visible)
 
 void UiSwitch::Select(int32_t index)
 {
-    for (int32_t k = 0; children != nullptr && k < children->size; ++k)
-    {
-        if (UiElement* child = ChildAt(children, k))
-            osk::CallVirtual<&UiElement::SetVisible>(child, osk::CallVirtual<&UiElement::IsVisible>(this) && k == index);
-    }
+    ShowOnlyAt(children, index, osk::CallVirtual<&UiElement::IsVisible>(static_cast<UiElement*>(this)));
     selected = index;
 }
 
 void UiSwitch::HideAll()
 {
-    for (int32_t k = 0; children != nullptr && k < children->size; ++k)
-    {
-        if (UiElement* child = ChildAt(children, k))
-            osk::CallVirtual<&UiElement::SetVisible>(child, false);
-    }
+    ShowOnlyAt(children, selected, false);
 }
 
 OSK_DEFINE_CLASS(UiSwitch, kGameImageName, kGameNamespace)

@@ -6,9 +6,8 @@
 #include <vector>
 #include "Game/Interface/UiCamera.h"
 #include "Game/Interface/UiPanel.h"
-#include "Game/Tests/InterfaceFixture.h"
+#include "Game/Tests/InterfaceCameraFixture.h"
 #include "Platform/ScriptRuntime/Collector.h"
-#include "PlatformDependent/iPhonePlayer/ScreenManager.h"
 #include "ScriptApi/CoreModule/Object.h"
 
 namespace gametests
@@ -19,8 +18,9 @@ struct EdgeWatcher : osk::Object
     OSK_CLASS(osk::Object);
     void OnSafeArea(float left, float right, float top, float bottom)
     {
-        Log().push_back("safe " + std::to_string(static_cast<int>(left)) + " " + std::to_string(static_cast<int>(right)) +
-                        " " + std::to_string(static_cast<int>(top)) + " " + std::to_string(static_cast<int>(bottom)));
+        Log().push_back("safe " + std::to_string(static_cast<int>(left)) + " " +
+                        std::to_string(static_cast<int>(right)) + " " + std::to_string(static_cast<int>(top)) + " " +
+                        std::to_string(static_cast<int>(bottom)));
     }
 };
 
@@ -36,45 +36,9 @@ namespace te = TevraEngine;
 using Game::UiCamera;
 typedef std::vector<std::string> Lines;
 
-class SizedScreen : public ScreenManager
-{
-public:
-    int GetWidth() const override { return m_Width; }
-    int GetHeight() const override { return m_Height; }
-    Rectf GetSafeArea() const override { return m_Safe.width > 0.0f ? m_Safe : ScreenManager::GetSafeArea(); }
-
-    int m_Width = 1136;
-    int m_Height = 640;
-    Rectf m_Safe{0.0f, 0.0f, 0.0f, 0.0f};
-};
-
-class UiCameraTest : public InterfaceTest
+class UiCameraTest : public InterfaceCameraTest
 {
 protected:
-    void SetUp() override
-    {
-        InterfaceTest::SetUp();
-        m_SavedScreen = GetScreenManagerPtr();
-        SetScreenManager(&m_Screen);
-    }
-    void TearDown() override
-    {
-        SetScreenManager(m_SavedScreen);
-        InterfaceTest::TearDown();
-    }
-    // An orthographic camera at position with the interface camera behaviour on it; its start
-    // (the fit) has not run yet when fitToScreen is to be changed first.
-    UiCamera* MakeInterfaceCamera(te::Vector3 position)
-    {
-        ::GameObject* gameObject = MakeGameObject("Interface");
-        auto* script = Wrap<te::GameObject>(gameObject);
-        te::Transform::set_position(te::GameObject::get_transform(script), position);
-        te::Camera* camera = te::GameObject::AddComponent<te::Camera>(script);
-        te::Camera::set_orthographic(camera, true);
-        UiCamera* ui = AddGame<UiCamera>(*gameObject, "UiCamera");
-        ui->camera = camera;
-        return ui;
-    }
     Game::UiButton* MakeButton(const char* name, te::Transform* parent, float x, float y)
     {
         Game::UiButton* button = MakeElement<Game::UiButton>(name, "UiButton", parent, x, y, 0.0f);
@@ -100,9 +64,6 @@ protected:
             osk::ArrayElements<te::Touch>(array)[i++] = touch;
         return array;
     }
-
-    SizedScreen m_Screen;
-    ScreenManager* m_SavedScreen = nullptr;
 };
 
 TEST_F(UiCameraTest, TheFitShowsTheReferenceAreaOnEveryScreen)
@@ -112,8 +73,8 @@ TEST_F(UiCameraTest, TheFitShowsTheReferenceAreaOnEveryScreen)
         int width;
         int height;
         float size;
-    } cases[] = {{1136, 640, 320.0f}, {2048, 1536, 426.0f}, {960, 640, 379.0f}, {2436, 1125, 320.0f},
-                 {640, 1136, 1008.0f}, {0, 0, 320.0f}};
+    } cases[] = {{1136, 640, 320.0f},  {2048, 1536, 426.0f}, {960, 640, 379.0f},
+                 {2436, 1125, 320.0f}, {640, 1136, 1008.0f}, {0, 0, 320.0f}};
     for (const Case& c : cases)
         EXPECT_EQ(Game::FitOrthographicSize(c.width, c.height, 1136.0f, 640.0f), c.size) << c.width << "x" << c.height;
 }
@@ -169,10 +130,10 @@ TEST_F(UiCameraTest, EngineTouchesReachButtonsThroughTheCameraRays)
     te::Transform* root = te::Component::get_transform(ui);
     MakeButton("Left", root, -300.0f, 0.0f);
     MakeButton("Right", root, 300.0f, 0.0f);
-    ui->PollTouches(Touches({MakeTouch(0, Game::kTouchBegan, 268.0f, 320.0f),
-                             MakeTouch(1, Game::kTouchBegan, 868.0f, 320.0f)}));
-    ui->PollTouches(Touches({MakeTouch(1, Game::kTouchEnded, 868.0f, 320.0f),
-                             MakeTouch(0, Game::kTouchEnded, 868.0f, 320.0f)}));
+    ui->PollTouches(
+        Touches({MakeTouch(0, Game::kTouchBegan, 268.0f, 320.0f), MakeTouch(1, Game::kTouchBegan, 868.0f, 320.0f)}));
+    ui->PollTouches(
+        Touches({MakeTouch(1, Game::kTouchEnded, 868.0f, 320.0f), MakeTouch(0, Game::kTouchEnded, 868.0f, 320.0f)}));
     EXPECT_EQ(gametests::TakeLog(), (Lines{"pressed Left", "pressed Right", "clicked Right"}));
 }
 
@@ -183,8 +144,8 @@ TEST_F(UiCameraTest, TheRootRefusesFingersPastItsLimitAndNegativeIds)
         bool multiTouch;
         int32_t finger;
         bool served;
-    } cases[] = {{true, 0, true}, {true, 4, true}, {true, 5, false}, {true, -1, false}, {false, 0, true},
-                 {false, 1, false}, {false, -3, false}};
+    } cases[] = {{true, 0, true},  {true, 4, true},   {true, 5, false},  {true, -1, false},
+                 {false, 0, true}, {false, 1, false}, {false, -3, false}};
     UiCamera* ui = MakeInterfaceCamera(te::Vector3{0.0f, 0.0f, 0.0f});
     RunFrame();
     MakeButton("B", te::Component::get_transform(ui), 0.0f, 0.0f);

@@ -7,4 +7,5 @@ namespace osk
 struct Object;
 }
 
+ScriptingBool Behaviour_get_enabled(osk::Object* self);
 void Behaviour_set_enabled(osk::Object* self, ScriptingBool value);

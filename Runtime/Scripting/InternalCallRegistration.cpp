@@ -80,6 +80,7 @@ const InternalCallEntry kInternalCalls[] = {
     MakeInternalCallEntry("TevraEngine.AsyncOperation::get_allowSceneActivation", &AsyncOperation_get_allowSceneActivation),
     MakeInternalCallEntry("TevraEngine.AsyncOperation::set_allowSceneActivation", &AsyncOperation_set_allowSceneActivation),
     // TevraEngine.Behaviour
+    MakeInternalCallEntry("TevraEngine.Behaviour::get_enabled", &Behaviour_get_enabled),
     MakeInternalCallEntry("TevraEngine.Behaviour::set_enabled", &Behaviour_set_enabled),
     // TevraEngine.Camera
     MakeInternalCallEntry("TevraEngine.Camera::get_nearClipPlane", &Camera_get_nearClipPlane),

@@ -14,6 +14,7 @@ InternalCall<osk::Object* (*)(osk::Object*)> s_GetTransform("TevraEngine.Compone
 InternalCall<osk::Object* (*)(osk::Object*)> s_GetGameObject("TevraEngine.Component::get_gameObject()");
 InternalCall<void (*)(osk::Object*, osk::Object*, void*)>
     s_GetComponentFastPath("TevraEngine.Component::GetComponentFastPath(System.Type,System.IntPtr)");
+InternalCall<InternalBool (*)(osk::Object*)> s_GetEnabled("TevraEngine.Behaviour::get_enabled()");
 InternalCall<void (*)(osk::Object*, InternalBool)> s_SetEnabled("TevraEngine.Behaviour::set_enabled(System.Boolean)");
 
 osk::Class* ComponentArrayClass()
@@ -71,6 +72,11 @@ void Behaviour::Ctor(Behaviour* self)
     Component::Ctor(self);
 }
 
+bool Behaviour::get_enabled(Behaviour* self)
+{
+    return s_GetEnabled.Resolve()(self) != 0;
+}
+
 void Behaviour::set_enabled(Behaviour* self, bool value)
 {
     s_SetEnabled.Resolve()(self, ToInternalBool(value));
@@ -116,6 +122,7 @@ OSK_DEFINE_CLASS(Component, kCoreModuleImageName, "TevraEngine")
 OSK_DEFINE_CLASS(Behaviour, kCoreModuleImageName, "TevraEngine")
 {
     OSK_METHOD_NAMED(".ctor", Ctor, osk::kReceiverFirst);
+    OSK_METHOD(get_enabled, osk::kReceiverFirst);
     OSK_METHOD(set_enabled, "value", osk::kReceiverFirst);
 }
 } // namespace TevraEngine

@@ -41,6 +41,7 @@ struct Behaviour : Component
     OSK_CLASS(Component);
 
     static void Ctor(Behaviour* self);
+    static bool get_enabled(Behaviour* self);
     static void set_enabled(Behaviour* self, bool value);
 };
 

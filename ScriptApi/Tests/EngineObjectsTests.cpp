@@ -240,8 +240,10 @@ TEST_F(EngineObjectsTest, TagsLayersActivityAndEnabledReachTheEngine)
 
     te::Behaviour::set_enabled(behaviour, false);
     EXPECT_FALSE(probe->GetEnabled());
+    EXPECT_FALSE(te::Behaviour::get_enabled(behaviour));
     te::Behaviour::set_enabled(behaviour, true);
     EXPECT_TRUE(probe->GetEnabled());
+    EXPECT_TRUE(te::Behaviour::get_enabled(behaviour));
 
     te::GameObject::SetActive(gameObject, false);
     EXPECT_FALSE(te::GameObject::get_activeSelf(gameObject));

@@ -4,6 +4,7 @@
 #include "Game/Battle/TaskManager.h"
 #include "Game/Battle/TeamInfo.h"
 #include "Game/Interface/BitmapFont.h"
+#include "Game/Interface/ScreenAnchor.h"
 #include "Game/Interface/TextLayout.h"
 #include "Game/Interface/UiButton.h"
 #include "Game/Interface/UiCamera.h"
@@ -30,11 +31,14 @@ struct GameProbe : te::ScriptBehaviour
     int32_t ticksAtSecondUpdate;
     int32_t presses;
     int32_t clicks;
+    osk::Ref<te::Transform> corner;
+    te::Vector3 cornerSeen;
 
     void Start();
     void Update();
     void OnPressed(Game::UiButton* button);
     void OnClicked(Game::UiButton* button);
+    void ReportCorner();
 };
 
 namespace
@@ -82,6 +86,36 @@ static void BuildInterface(GameProbe* probe)
     button->Pressed.Subscribe<&GameProbe::OnPressed>(probe);
     button->Clicked.Subscribe<&GameProbe::OnClicked>(probe);
     Say(std::string("interface ready: ") + Yes(Game::UiCamera::Instance() == ui));
+
+    // A marker kept 10 units inside the safe area's left edge and the view's top edge.
+    auto* cornerObject = static_cast<te::GameObject*>(osk::AllocateObject(te::GameObject::GetClass()));
+    te::GameObject::CtorWithName(cornerObject, osk::NewString("Corner"));
+    Game::ScreenAnchor* anchor = te::GameObject::AddComponent<Game::ScreenAnchor>(cornerObject);
+    for (int32_t side : {Game::kAnchorLeft, Game::kAnchorTop})
+    {
+        auto* item = static_cast<Game::AnchorItem*>(osk::AllocateObject(Game::AnchorItem::GetClass()));
+        item->Ctor();
+        item->side = side;
+        item->offset = 10.0f;
+        item->useSafeArea = side == Game::kAnchorLeft;
+        anchor->AddItem(item);
+    }
+    probe->corner = te::GameObject::get_transform(cornerObject);
+    probe->cornerSeen = te::Transform::get_position(probe->corner);
+}
+
+// "Corner at <x> <y>" whenever the anchored marker has moved.
+void GameProbe::ReportCorner()
+{
+    if (!te::Object::op_Implicit(corner))
+        return;
+    const te::Vector3 at = te::Transform::get_position(corner);
+    if (at.x == cornerSeen.x && at.y == cornerSeen.y)
+        return;
+    cornerSeen = at;
+    char line[64];
+    std::snprintf(line, sizeof(line), "Corner at %.0f %.0f", static_cast<double>(at.x), static_cast<double>(at.y));
+    Say(line);
 }
 
 void GameProbe::OnPressed(Game::UiButton* button)
@@ -167,8 +201,8 @@ void GameProbe::Start()
     char health[64];
     std::snprintf(health, sizeof(health), "%g armour %d", static_cast<double>(unit->health->maximum),
                   unit->health->armour);
-    Say("spawned " + NameOf(walker) + " from units/walker: health " + health + ", kind " +
-        std::to_string(unit->kind) + ", in play " + Yes(osk::CallVirtual<&Game::CombatUnit::IsInPlay>(unit)));
+    Say("spawned " + NameOf(walker) + " from units/walker: health " + health + ", kind " + std::to_string(unit->kind) +
+        ", in play " + Yes(osk::CallVirtual<&Game::CombatUnit::IsInPlay>(unit)));
     te::GameObject::SetActive(walker, false);
     Game::ObjectPool::Despawn(walker);
     te::GameObject* again = Game::ObjectPool::Spawn(prefab, te::Vector3{1.0f, 0.0f, 5.0f}, identity);
@@ -191,6 +225,7 @@ void GameProbe::Start()
 void GameProbe::Update()
 {
     ++updates;
+    ReportCorner();
     if (updates == 1)
     {
         Game::TeamInfo* red = Game::TeamInfo::FindByTag(osk::NewString("Red"));
@@ -234,9 +269,12 @@ OSK_DEFINE_CLASS(GameProbe, kPlayerTestScriptsImage, kPlayerTestScriptsNamespace
     OSK_FIELD(ticksAtSecondUpdate, osk::kPrivate, osk::kNotSerialized);
     OSK_FIELD(presses, osk::kPrivate, osk::kNotSerialized);
     OSK_FIELD(clicks, osk::kPrivate, osk::kNotSerialized);
+    OSK_FIELD(corner, osk::kPrivate, osk::kNotSerialized);
+    OSK_FIELD(cornerSeen, osk::kPrivate, osk::kNotSerialized);
     OSK_MESSAGE(Start);
     OSK_MESSAGE(Update);
     OSK_METHOD(OnPressed, "button");
     OSK_METHOD(OnClicked, "button");
+    OSK_METHOD(ReportCorner);
 }
 } // namespace PlayerTests

@@ -6,6 +6,8 @@
 // its first Update it adds the red side's units to it, hits and removes a walker and starts the
 // blue side's tasks; in its fourth Update it reports how many times the blue task manager ticked since its
 // second. It also puts up an interface camera with a button "Play" over the whole view and
-// reports the button's pressed and clicked events ("GameProbe Play pressed <count>"), and lays a
-// text out in the interface font read from the resources.
+// reports the button's pressed and clicked events ("GameProbe Play pressed <count>"), and a marker
+// "Corner" anchored 10 units inside the safe area's left edge and the view's top edge, whose
+// position it reports whenever it has moved ("GameProbe Corner at <x> <y>"). It also lays a text
+// out in the interface font read from the resources.
 inline constexpr const char* kGameProbeClassName = "GameProbe";

@@ -1,0 +1,48 @@
+#include "Game/Interface/UiPip.h"
+#include "Game/Interface/ElementParts.h"
+#include "Game/Units/GameImage.h"
+
+namespace Game
+{
+bool UiPip::IsOn()
+{
+    return on;
+}
+
+void UiPip::SetOnRaw(bool value)
+{
+    on = value;
+}
+
+void UiPip::SetOn(bool value)
+{
+    on = value;
+    if (!osk::CallVirtual<&UiElement::IsVisible>(static_cast<UiElement*>(this)))
+        return;
+    ShowIfPresent(offElement, !value);
+    ShowIfPresent(onElement, value);
+}
+
+void UiPip::SetVisible(bool visible)
+{
+    UiElement::SetVisible(visible);
+    if (visible)
+    {
+        SetOn(on);
+        return;
+    }
+    ShowIfPresent(offElement, false);
+    ShowIfPresent(onElement, false);
+}
+
+OSK_DEFINE_CLASS(UiPip, kGameImageName, kGameNamespace)
+{
+    OSK_FIELD(offElement);
+    OSK_FIELD(onElement);
+    OSK_FIELD(on);
+    OSK_METHOD(IsOn);
+    OSK_METHOD(SetOnRaw, "value");
+    OSK_METHOD(SetOn, "value");
+    OSK_METHOD(SetVisible, "visible", osk::kVirtual);
+}
+} // namespace Game
