@@ -1,6 +1,7 @@
 #pragma once
 // The pooled playing scene with the physics module running: each frame's fixed update simulates
-// the default physics scene and delivers trigger messages. Colliders and bodies are added to
+// the default physics scene and delivers trigger messages. Game objects the test made in any way
+// (pooled copies included) are destroyed after it. Colliders and bodies are added to
 // engine game objects; Target is a combat unit that records the hits it takes.
 //
 //   auto* target = AddTestScript<gametests::Target>(*MakeGameObject("Target"), "Target");
@@ -46,6 +47,7 @@ protected:
     Rigidbody& AddKinematicBody(::GameObject& gameObject);
 
 private:
+    std::vector<int32_t> m_Before; // game objects that were there before the test
     TestManagerSlot<PhysicsManager> m_Physics{ManagerContext::kPhysicsManager};
     bool m_StartedPhysics = false;
 };
