@@ -54,7 +54,7 @@ grep -A3 'first (string) = "units/walker"' "$work/managers.txt" | grep -q 'm_Pat
 for path in units/sprinter units/crawler units/autocannon units/howitzer; do
   grep -q "first (string) = \"$path\"" "$work/managers.txt" || fail "no resources path $path"
 done
-for class in ChassisPart WeaponBase HoldingTurret ReturningTurret; do
+for class in ChassisPart HitscanGun ShellLauncher HoldingTurret ReturningTurret Tracer Shell; do
   grep -q "m_ClassName (string) = \"$class\"" "$work/resources.txt" || fail "no script asset of $class in the resources"
 done
 grep -q 'baseSpeed (float) = 4.5' "$work/resources.txt" || fail "no sprinter speed"
@@ -62,6 +62,16 @@ grep -q 'healthShare (float) = 140' "$work/resources.txt" || fail "no crawler he
 grep -q 'cooldown (float) = 0.5' "$work/resources.txt" || fail "no autocannon cooldown"
 grep -q 'turret (PPtr<\$TurretAimer>)' "$work/resources.txt" || fail "no turret reference"
 grep -q 'returnRate (float) = 5' "$work/resources.txt" || fail "no returning turret"
+# The weapons' projectiles are prefabs of their own, referred to across prefabs; the shell and the
+# units carry their physics components.
+for path in units/tracer units/shell; do
+  grep -q "first (string) = \"$path\"" "$work/managers.txt" || fail "no resources path $path"
+done
+grep -q 'tracer (PPtr<\$ProjectileBase>)' "$work/resources.txt" || fail "no tracer reference"
+grep -q 'projectile (PPtr<\$Shell>)' "$work/resources.txt" || fail "no shell reference"
+grep -q ': SphereCollider' "$work/resources.txt" || fail "the shell has no collider"
+grep -q ': Rigidbody' "$work/resources.txt" || fail "the shell has no body"
+grep -q ': BoxCollider' "$work/level0.txt" || fail "the map's units have no colliders"
 # The proving ground's navigation: the game's path area and the rough ground.
 "$builder" navmesh "$content/Maps/Proving.navmesh" "$work/proving.navdata" > "$work/navmesh.txt" 2>&1 || fail "the proving ground is not built: $(cat "$work/navmesh.txt")"
 "$builder" inspect "$work/proving.navdata" > "$work/proving.txt" 2>&1 || fail "the proving ground does not open"
@@ -111,4 +121,10 @@ fresh; sed -i 's|"Settings/BotLevels.json"|"Settings/Missing.json"|' "$work/bad/
 refuse "a missing resource prefab" "cannot read '.*Settings/Missing.json'"
 fresh; sed -i 's/"sceneName": "Arena", "picturePath": "pictures\/ridge"/"sceneName": 3, "picturePath": "pictures\/ridge"/' "$work/bad/Settings/BotLevels.json"
 refuse "a number for a scene name" 'sceneName: not a text'
+fresh; sed -i 's/"class": "BoxCollider"/"class": "MeshCollider"/' "$work/bad/Units/Walker.json"
+refuse "an unknown component" 'a component is not a BoxCollider, SphereCollider or Rigidbody'
+fresh; sed -i 's/"size": \[1.6, 2.4, 1.6\]/"size": [1.6, -2.4, 1.6]/' "$work/bad/Units/Walker.json"
+refuse "a negative collider size" 'BoxCollider size: not a setting of that component, or not a value it takes'
+fresh; sed -i 's/"isKinematic": true/"isKinematic": 1/' "$work/bad/Units/Shell.json"
+refuse "a number for a flag" 'Rigidbody isKinematic: not a setting'
 echo "ok"
