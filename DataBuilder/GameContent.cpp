@@ -642,7 +642,52 @@ public:
                 target.components.push_back(component);
             }
         }
+        if (!AddChildren(target, prefabName, Member(prefab, "children"), error))
+            return false;
         return AddBehaviours(target, Member(prefab, "behaviours"), "unit \"" + prefabName + "\"", error);
+    }
+
+    // Plain child objects of a prefab at local positions (a weapon's muzzle points), each filed
+    // as "<object name>/<child name>" so that fields refer to it as "@Howitzer/Muzzle".
+    bool AddChildren(MadeObject& target, const std::string& prefabName, const Json* list, std::string& error)
+    {
+        if (list == nullptr)
+            return true;
+        const std::string where = "unit \"" + prefabName + "\"";
+        if (!list->IsArray())
+        {
+            error = where + ": \"children\" is not a list";
+            return false;
+        }
+        const std::string parentName = target.gameObject->GetName();
+        for (const Json& description : list->GetArray())
+        {
+            const std::string name = description.IsObject() ? Text(Member(description, "name")) : std::string();
+            const std::string key = parentName + "/" + name;
+            Vector3f position;
+            if (name.empty() || m_Objects.count(key) != 0 || !ReadPosition(Member(description, "position"), position))
+            {
+                error = where + ": a child needs a name of its own and a position of three numbers";
+                return false;
+            }
+            GameObject* child = CreateGameObject(name.c_str(), "Transform", nullptr);
+            if (child == nullptr)
+            {
+                error = where + ": the child \"" + name + "\" could not be made";
+                return false;
+            }
+            m_Made.objects.emplace_back(child->GetInstanceID(), true);
+            child->SetLayer(target.gameObject->GetLayer());
+            if (!child->QueryTransform()->SetParent(target.gameObject->QueryTransform(), false))
+            {
+                error = where + ": the child \"" + name + "\" could not be put under it";
+                return false;
+            }
+            child->QueryTransform()->SetLocalPosition(position);
+            m_Order.push_back(key);
+            m_Objects[key].gameObject = child;
+        }
+        return true;
     }
 
     bool AddBehaviours(MadeObject& target, const Json* list, const std::string& where, std::string& error)

@@ -72,6 +72,13 @@ grep -q 'projectile (PPtr<\$Shell>)' "$work/resources.txt" || fail "no shell ref
 grep -q ': SphereCollider' "$work/resources.txt" || fail "the shell has no collider"
 grep -q ': Rigidbody' "$work/resources.txt" || fail "the shell has no body"
 grep -q ': BoxCollider' "$work/level0.txt" || fail "the map's units have no colliders"
+grep -q 'm_Name (string) = "Muzzle"' "$work/resources.txt" || fail "the weapons have no muzzle points"
+awk '/muzzles \(vector\) \[1\]/{getline; getline; getline; print}' "$work/resources.txt" > "$work/muzzles.txt"
+for id in $(sed -n 's/.*m_PathID (SInt64) = //p' "$work/muzzles.txt"); do
+  awk "/object $id: Transform/,0" "$work/resources.txt" | grep -m1 -A2 'm_Father' | grep -q 'm_PathID (SInt64) = [1-9]' ||
+    fail "muzzle $id is not a transform under its weapon"
+done
+[ -s "$work/muzzles.txt" ] || fail "no muzzle references"
 # The proving ground's navigation: the game's path area and the rough ground.
 "$builder" navmesh "$content/Maps/Proving.navmesh" "$work/proving.navdata" > "$work/navmesh.txt" 2>&1 || fail "the proving ground is not built: $(cat "$work/navmesh.txt")"
 "$builder" inspect "$work/proving.navdata" > "$work/proving.txt" 2>&1 || fail "the proving ground does not open"
@@ -127,4 +134,6 @@ fresh; sed -i 's/"size": \[1.6, 2.4, 1.6\]/"size": [1.6, -2.4, 1.6]/' "$work/bad
 refuse "a negative collider size" 'BoxCollider size: not a setting of that component, or not a value it takes'
 fresh; sed -i 's/"isKinematic": true/"isKinematic": 1/' "$work/bad/Units/Shell.json"
 refuse "a number for a flag" 'Rigidbody isKinematic: not a setting'
+fresh; sed -i 's/"name": "Muzzle", //' "$work/bad/Units/Howitzer.json"
+refuse "a child without a name" 'unit "Howitzer": a child needs a name of its own'
 echo "ok"

@@ -13,6 +13,7 @@
 #include "Game/Units/MuzzleList.h"
 #include "Game/Units/ObjectPool.h"
 #include "Game/Units/ShellLauncher.h"
+#include "Game/Units/TimedEffect.h"
 #include "Game/Units/Tracer.h"
 #include "Modules/Audio/AudioBindings.h"
 #include "Modules/Audio/AudioClip.h"
@@ -378,6 +379,9 @@ TEST_F(WeaponKindTest, AMissileVolleyStartsAtARandomMuzzleAndItsMissilesCarryThe
     launcher->level = 3;
     launcher->muzzles = Muzzles({-1.0f, 0.0f, 1.0f});
     launcher->projectile = FlyingPrefab<Game::HomingMissile>("Missile", "HomingMissile", 15.0f);
+    auto* flash = Prefab<Game::TimedEffect>("Flash", "TimedEffect");
+    flash->lifetime = 100.0f;
+    launcher->muzzleEffect = flash;
     Target* target = MakeTarget(Vector3{0.0f, 0.0f, 12.0f});
     RunFrame();
 
@@ -388,8 +392,14 @@ TEST_F(WeaponKindTest, AMissileVolleyStartsAtARandomMuzzleAndItsMissilesCarryThe
     EXPECT_EQ(launcher->target.Get(), target);
     EXPECT_EQ(m_Counter->fired, 1);
     EXPECT_EQ(m_Counter->shots, 0);
-    // The first shot leaves in the next frame, the others 0.1 s (5 frames) apart.
-    const int shotsAfter[] = {1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 3, 3};
+    // The first shot leaves in the next frame with its muzzle flash at muzzle 2, the others 0.1 s
+    // (5 frames) apart.
+    RunFrame();
+    EXPECT_EQ(m_Counter->shots, 1);
+    te::GameObject* shown = te::GameObject::Find(osk::NewString("Flash"));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_FLOAT_EQ(te::Transform::get_position(te::GameObject::get_transform(shown)).x, 1.0f);
+    const int shotsAfter[] = {1, 1, 1, 1, 2, 2, 2, 2, 2, 3, 3};
     for (int expected : shotsAfter)
     {
         RunFrame();
@@ -490,5 +500,24 @@ TEST_F(WeaponKindTest, AKindFiresOnlyOnceItsTurretIsAimed)
     ASSERT_TRUE(gun->CanFire());
     Fire(gun, target);
     EXPECT_EQ(target->hits, 1);
+}
+TEST_F(WeaponKindTest, APooledCopyOfAWeaponFiresFromItsOwnMuzzles)
+{
+    auto* prefab = Prefab<Game::HitscanGun>("Gun", "HitscanGun");
+    ::GameObject* muzzle = MakeGameObject("Muzzle");
+    te::Transform* muzzleTransform = te::GameObject::get_transform(Wrap<te::GameObject>(muzzle));
+    te::Transform::SetParent(muzzleTransform, prefab->GetTransform(), false);
+    te::Transform::set_localPosition(muzzleTransform, Vector3{0.0f, 1.0f, 1.2f});
+    prefab->muzzles = osk::NewArray(te::Transform::GetClass(), 1);
+    osk::ArrayElements<te::Transform*>(prefab->muzzles)[0] = muzzleTransform;
+
+    auto* copy = prefab->Spawn<Game::HitscanGun>(Vector3{5.0f, 0.0f, 0.0f}, kNoTurn);
+    ASSERT_NE(copy, nullptr);
+    te::Transform* own = copy->GetMuzzle();
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own, muzzleTransform);
+    EXPECT_EQ(te::Transform::get_parent(own), copy->GetTransform());
+    EXPECT_NEAR(te::Transform::get_position(own).x, 5.0f, 1e-5f);
+    EXPECT_NEAR(te::Transform::get_position(own).z, 1.2f, 1e-5f);
 }
 } // namespace
