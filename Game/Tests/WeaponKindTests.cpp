@@ -51,9 +51,7 @@ struct ShotCounter : osk::Object
         if (auto* gun = static_cast<Game::HitscanGun*>(osk::IsInstance(weapon, Game::HitscanGun::GetClass())))
             Note(gun->muzzles, gun->shotCount);
         if (auto* launcher =
-                static_cast<Game::MissileLauncher*>(osk::IsInstance(weapon, Game::MissileLauncher::GetClass())))
-            Note(launcher->muzzles, launcher->shotIndex);
-        if (auto* launcher = static_cast<Game::ShellLauncher*>(osk::IsInstance(weapon, Game::ShellLauncher::GetClass())))
+                static_cast<Game::VolleyLauncher*>(osk::IsInstance(weapon, Game::VolleyLauncher::GetClass())))
             Note(launcher->muzzles, launcher->shotIndex);
     }
     static void Note(osk::Array* muzzles, int32_t index)
@@ -473,7 +471,7 @@ TEST_F(WeaponKindTest, LaunchersWithoutMuzzlesOrATargetRefuseToFireAndSayWhy)
         SCOPED_TRACE(std::string(c.className) + " " + c.logged);
         auto* weapon = MakeWeapon<WeaponBase>(c.className, 5.0f, 1.0f);
         if (c.muzzles)
-            static_cast<Game::MissileLauncher*>(weapon)->muzzles = Muzzles({0.0f});
+            static_cast<Game::VolleyLauncher*>(weapon)->muzzles = Muzzles({0.0f});
         LogCapture capture;
         Fire(weapon, c.target ? target : nullptr);
         RunFrames(3);
