@@ -159,10 +159,7 @@ protected:
         prefab->minHeight = -100.0f;
         return prefab;
     }
-    static void Fire(WeaponBase* weapon, CombatUnit* target)
-    {
-        osk::CallVirtual<&WeaponBase::Fire>(weapon, target);
-    }
+    static void Fire(WeaponBase* weapon, CombatUnit* target) { osk::CallVirtual<&WeaponBase::Fire>(weapon, target); }
     // Seeds the random state so that the next RangeInt(0, count) answers the wanted index.
     static void SeedForIndex(int32_t count, int32_t wanted)
     {

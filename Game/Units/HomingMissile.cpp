@@ -23,8 +23,8 @@ void HomingMissile::OnTriggerEnter(TevraEngine::Collider* other)
     OnTouch(other);
 }
 
-HomingMissile* HomingMissile::Spawn(HomingMissile* prefab, int32_t sourceSerial, CombatUnit* target,
-                                    Vector3 position, TevraEngine::Quaternion rotation, float damage)
+HomingMissile* HomingMissile::Spawn(HomingMissile* prefab, int32_t sourceSerial, CombatUnit* target, Vector3 position,
+                                    TevraEngine::Quaternion rotation, float damage)
 {
     auto* copy = static_cast<HomingMissile*>(osk::IsInstance(TakeCopy(prefab, position, rotation), GetClass()));
     if (copy == nullptr)
@@ -48,8 +48,7 @@ void HomingMissile::Tick(float deltaTime)
     if (step < 0.0f)
         return;
     // A target that has left play (or was never given) is not followed: the missile flies on.
-    if (TevraEngine::Object::op_Inequality(target, nullptr) &&
-        osk::CallVirtual<&CombatUnit::IsInPlay>(target.Get()))
+    if (TevraEngine::Object::op_Inequality(target, nullptr) && osk::CallVirtual<&CombatUnit::IsInPlay>(target.Get()))
     {
         homingElapsed += deltaTime;
         const float blend = homingTime > 0.0f ? TevraEngine::Mathf::Clamp01(homingElapsed / homingTime) : 1.0f;

@@ -43,7 +43,8 @@ ProjectileBase* ProjectileBase::TakeCopy(ProjectileBase* prefab, Vector3 positio
 {
     if (!TevraEngine::Object::op_Inequality(prefab, nullptr))
     {
-        TevraEngine::Debug::LogError(osk::NewString("ProjectileBase: no projectile prefab to spawn; nothing is launched"));
+        TevraEngine::Debug::LogError(
+            osk::NewString("ProjectileBase: no projectile prefab to spawn; nothing is launched"));
         return nullptr;
     }
     GameObject* copy = ObjectPool::Spawn(TevraEngine::Component::get_gameObject(prefab), position, rotation);
