@@ -6,5 +6,7 @@
 // its first Update it adds the red side's units to it, hits and removes a walker and starts the
 // blue side's tasks; in its fourth Update it reports how many times the blue task manager ticked since its
 // second. It also puts up an interface camera with a button "Play" over the whole view and
-// reports the button's pressed and clicked events ("GameProbe Play pressed <count>").
+// reports the button's pressed and clicked events ("GameProbe Play pressed <count>"). From its
+// fifth Update an autocannon and a howitzer taken from the resources aim at a walker and fire
+// each frame until both a gun hit and a shell hit have reached it, which it reports once.
 inline constexpr const char* kGameProbeClassName = "GameProbe";
