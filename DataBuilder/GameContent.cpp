@@ -10,6 +10,9 @@
 #include <rapidjson/error/en.h>
 #include "DataBuilder/SerializedFileWriter.h"
 #include "Game/Units/GameImage.h"
+#include "Modules/Physics/BoxCollider.h"
+#include "Modules/Physics/Rigidbody.h"
+#include "Modules/Physics/SphereCollider.h"
 #include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/Collections.h"
@@ -101,6 +104,8 @@ struct MadeObject
 {
     GameObject* gameObject;
     std::vector<MadeBehaviour> behaviours;
+    // Native components (colliders, bodies), written after every object of the file.
+    std::vector<Object*> components;
 };
 } // namespace
 
@@ -539,6 +544,61 @@ bool ReadPosition(const Json* value, Vector3f& position)
 
 namespace
 {
+// One native physics component of a prefab's "components" list, made on the game object:
+//   {"class": "BoxCollider", "size": [x, y, z], "center": [x, y, z], "isTrigger": false}
+//   {"class": "SphereCollider", "radius": 0.5, "center": [x, y, z], "isTrigger": true}
+//   {"class": "Rigidbody", "isKinematic": true, "useGravity": false}
+// Settings left out keep the component's defaults; any other class or setting is refused.
+Object* AddPhysicsComponent(GameObject& gameObject, const Json& description, std::string& error)
+{
+    const std::string className = description.IsObject() ? Text(Member(description, "class")) : std::string();
+    const TypeRecord* type = className == "BoxCollider"      ? TypeOf<BoxCollider>()
+                             : className == "SphereCollider" ? TypeOf<SphereCollider>()
+                             : className == "Rigidbody"      ? TypeOf<Rigidbody>()
+                                                             : nullptr;
+    if (type == nullptr)
+    {
+        error = "a component is not a BoxCollider, SphereCollider or Rigidbody";
+        return nullptr;
+    }
+    Object* component = AddComponent(gameObject, type);
+    if (component == nullptr)
+    {
+        error = "a " + className + " could not be added";
+        return nullptr;
+    }
+    auto* collider = dynamic_cast<Collider*>(component);
+    for (const auto& member : description.GetObject())
+    {
+        const std::string name = member.name.GetString();
+        const Json& value = member.value;
+        const std::string where = className + " " + name + ": ";
+        Vector3f vector;
+        float number = 0.0f;
+        if (name == "class")
+            continue;
+        if (name == "isTrigger" && collider != nullptr && value.IsBool())
+            collider->SetIsTrigger(value.GetBool());
+        else if (name == "center" && collider != nullptr && ReadPosition(&value, vector))
+            collider->SetCenter(vector);
+        else if (name == "size" && type == TypeOf<BoxCollider>() && ReadPosition(&value, vector) && vector.x >= 0.0f &&
+                 vector.y >= 0.0f && vector.z >= 0.0f)
+            static_cast<BoxCollider*>(component)->SetSize(vector);
+        else if (name == "radius" && type == TypeOf<SphereCollider>() && ToFloat(value, number) && number >= 0.0f)
+            static_cast<SphereCollider*>(component)->SetRadius(number);
+        else if (name == "isKinematic" && type == TypeOf<Rigidbody>() && value.IsBool())
+            static_cast<Rigidbody*>(component)->SetIsKinematic(value.GetBool());
+        else if (name == "useGravity" && type == TypeOf<Rigidbody>() && value.IsBool())
+            static_cast<Rigidbody*>(component)->SetUseGravity(value.GetBool());
+        else
+        {
+            error = where + "not a setting of that component, or not a value it takes";
+            return nullptr;
+        }
+    }
+    return component;
+}
+
 // Makes game objects with their game behaviours for one file: one script asset per class, the
 // behaviours made disabled (no message runs here), filled once every object exists, then enabled
 // and added to the writer.
@@ -575,7 +635,70 @@ public:
             }
             target.gameObject->SetLayer(static_cast<uint32_t>(layer->GetInt()));
         }
+        if (const Json* components = Member(prefab, "components"))
+        {
+            if (!components->IsArray())
+            {
+                error = "unit \"" + prefabName + "\": \"components\" is not a list";
+                return false;
+            }
+            for (const Json& description : components->GetArray())
+            {
+                Object* component = AddPhysicsComponent(*target.gameObject, description, error);
+                if (component == nullptr)
+                {
+                    error = "unit \"" + prefabName + "\": " + error;
+                    return false;
+                }
+                target.components.push_back(component);
+            }
+        }
+        if (!AddChildren(target, prefabName, Member(prefab, "children"), error))
+            return false;
         return AddBehaviours(target, Member(prefab, "behaviours"), "unit \"" + prefabName + "\"", error);
+    }
+
+    // Plain child objects of a prefab at local positions (a weapon's muzzle points), each filed
+    // as "<object name>/<child name>" so that fields refer to it as "@Howitzer/Muzzle".
+    bool AddChildren(MadeObject& target, const std::string& prefabName, const Json* list, std::string& error)
+    {
+        if (list == nullptr)
+            return true;
+        const std::string where = "unit \"" + prefabName + "\"";
+        if (!list->IsArray())
+        {
+            error = where + ": \"children\" is not a list";
+            return false;
+        }
+        const std::string parentName = target.gameObject->GetName();
+        for (const Json& description : list->GetArray())
+        {
+            const std::string name = description.IsObject() ? Text(Member(description, "name")) : std::string();
+            const std::string key = parentName + "/" + name;
+            Vector3f position;
+            if (name.empty() || m_Objects.count(key) != 0 || !ReadPosition(Member(description, "position"), position))
+            {
+                error = where + ": a child needs a name of its own and a position of three numbers";
+                return false;
+            }
+            GameObject* child = CreateGameObject(name.c_str(), "Transform", nullptr);
+            if (child == nullptr)
+            {
+                error = where + ": the child \"" + name + "\" could not be made";
+                return false;
+            }
+            m_Made.objects.emplace_back(child->GetInstanceID(), true);
+            child->SetLayer(target.gameObject->GetLayer());
+            if (!child->QueryTransform()->SetParent(target.gameObject->QueryTransform(), false))
+            {
+                error = where + ": the child \"" + name + "\" could not be put under it";
+                return false;
+            }
+            child->QueryTransform()->SetLocalPosition(position);
+            m_Order.push_back(key);
+            m_Objects[key].gameObject = child;
+        }
+        return true;
     }
 
     bool AddBehaviours(MadeObject& target, const Json* list, const std::string& where, std::string& error)
@@ -657,6 +780,18 @@ public:
                 if (!writer.AddObject(*behaviour.behaviour, localID++))
                 {
                     error = "a behaviour of \"" + name + "\" could not be added";
+                    return false;
+                }
+            }
+        }
+        // Native components after every object, so that adding them moves no other object.
+        for (const std::string& name : m_Order)
+        {
+            for (Object* component : m_Objects[name].components)
+            {
+                if (!writer.AddObject(*component, localID++))
+                {
+                    error = "a component of \"" + name + "\" could not be added";
                     return false;
                 }
             }

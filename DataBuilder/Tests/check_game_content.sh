@@ -55,7 +55,7 @@ grep -A3 'first (string) = "units/walker"' "$work/managers.txt" | grep -q 'm_Pat
 for path in units/sprinter units/crawler units/autocannon units/howitzer; do
   grep -q "first (string) = \"$path\"" "$work/managers.txt" || fail "no resources path $path"
 done
-for class in ChassisPart WeaponBase HoldingTurret ReturningTurret; do
+for class in ChassisPart HitscanGun ShellLauncher HoldingTurret ReturningTurret Tracer Shell; do
   grep -q "m_ClassName (string) = \"$class\"" "$work/resources.txt" || fail "no script asset of $class in the resources"
 done
 grep -q 'baseSpeed (float) = 4.5' "$work/resources.txt" || fail "no sprinter speed"
@@ -63,6 +63,23 @@ grep -q 'healthShare (float) = 140' "$work/resources.txt" || fail "no crawler he
 grep -q 'cooldown (float) = 0.5' "$work/resources.txt" || fail "no autocannon cooldown"
 grep -q 'turret (PPtr<\$TurretAimer>)' "$work/resources.txt" || fail "no turret reference"
 grep -q 'returnRate (float) = 5' "$work/resources.txt" || fail "no returning turret"
+# The weapons' projectiles are prefabs of their own, referred to across prefabs; the shell and the
+# units carry their physics components.
+for path in units/tracer units/shell; do
+  grep -q "first (string) = \"$path\"" "$work/managers.txt" || fail "no resources path $path"
+done
+grep -q 'tracer (PPtr<\$ProjectileBase>)' "$work/resources.txt" || fail "no tracer reference"
+grep -q 'projectile (PPtr<\$Shell>)' "$work/resources.txt" || fail "no shell reference"
+grep -q ': SphereCollider' "$work/resources.txt" || fail "the shell has no collider"
+grep -q ': Rigidbody' "$work/resources.txt" || fail "the shell has no body"
+grep -q ': BoxCollider' "$work/level0.txt" || fail "the map's units have no colliders"
+grep -q 'm_Name (string) = "Muzzle"' "$work/resources.txt" || fail "the weapons have no muzzle points"
+awk '/muzzles \(vector\) \[1\]/{getline; getline; getline; print}' "$work/resources.txt" > "$work/muzzles.txt"
+for id in $(sed -n 's/.*m_PathID (SInt64) = //p' "$work/muzzles.txt"); do
+  awk "/object $id: Transform/,0" "$work/resources.txt" | grep -m1 -A2 'm_Father' | grep -q 'm_PathID (SInt64) = [1-9]' ||
+    fail "muzzle $id is not a transform under its weapon"
+done
+[ -s "$work/muzzles.txt" ] || fail "no muzzle references"
 # The proving ground's navigation: the game's path area and the rough ground.
 "$builder" navmesh "$content/Maps/Proving.navmesh" "$work/proving.navdata" > "$work/navmesh.txt" 2>&1 || fail "the proving ground is not built: $(cat "$work/navmesh.txt")"
 "$builder" inspect "$work/proving.navdata" > "$work/proving.txt" 2>&1 || fail "the proving ground does not open"
@@ -124,4 +141,12 @@ fresh; sed -i 's/{"code": 87, "advance": 0.9}/{"code": 87.5, "advance": 0.9}/' "
 refuse "a fraction for a character code" 'advances: CharAdvance.code: not a whole number'
 fresh; sed -i 's/{"code": 87, "advance": 0.9}/{"code": 87, "width": 0.9}/' "$work/bad/Fonts/Interface.json"
 refuse "an advance of an unknown field" 'CharAdvance has no field "width"'
+fresh; sed -i 's/"class": "BoxCollider"/"class": "MeshCollider"/' "$work/bad/Units/Walker.json"
+refuse "an unknown component" 'a component is not a BoxCollider, SphereCollider or Rigidbody'
+fresh; sed -i 's/"size": \[1.6, 2.4, 1.6\]/"size": [1.6, -2.4, 1.6]/' "$work/bad/Units/Walker.json"
+refuse "a negative collider size" 'BoxCollider size: not a setting of that component, or not a value it takes'
+fresh; sed -i 's/"isKinematic": true/"isKinematic": 1/' "$work/bad/Units/Shell.json"
+refuse "a number for a flag" 'Rigidbody isKinematic: not a setting'
+fresh; sed -i 's/"name": "Muzzle", //' "$work/bad/Units/Howitzer.json"
+refuse "a child without a name" 'unit "Howitzer": a child needs a name of its own'
 echo "ok"

@@ -63,6 +63,11 @@ bool WeaponBase::CanFire()
     return osk::CallVirtual<&TurretAimer::IsAimed>(turret.Get());
 }
 
+bool WeaponBase::IsArmed()
+{
+    return CanFire() && osk::CallVirtual<&WeaponBase::IsReady>(this);
+}
+
 float WeaponBase::GetDamage()
 {
     return damage + damage * static_cast<float>(level) * 0.1f;
@@ -117,6 +122,7 @@ OSK_DEFINE_CLASS(WeaponBase, kGameImageName, kGameNamespace)
     OSK_METHOD(Fire, "target", osk::kVirtual);
     OSK_METHOD(StartCooldown, osk::kVirtual);
     OSK_METHOD(CanFire);
+    OSK_METHOD(IsArmed);
     OSK_METHOD(GetDamage);
     OSK_METHOD(Tick);
     OSK_METHOD(AimAt, "direction");

@@ -48,6 +48,8 @@ struct WeaponBase : MechPart
     void StartCooldown();
 
     bool CanFire();
+    // CanFire and IsReady (through its slot) both hold: the test every kind's Fire starts with.
+    bool IsArmed();
     float GetDamage();
     // One frame's cooldown countdown.
     void Tick();

@@ -11,7 +11,9 @@
 #include "Game/Screens/BotLevelTable.h"
 #include "Game/Screens/MatchSetup.h"
 #include "Game/Screens/PlayerResources.h"
+#include "Game/Units/HitscanGun.h"
 #include "Game/Units/ObjectPool.h"
+#include "Game/Units/ShellLauncher.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/BindingFrame.h"
 #include "ScriptApi/CoreModule/GameObject.h"
@@ -33,12 +35,23 @@ struct GameProbe : te::ScriptBehaviour
     int32_t clicks;
     osk::Ref<te::Transform> corner;
     te::Vector3 cornerSeen;
+    // The weapons step: an autocannon and a howitzer from the resources fire at a walker.
+    osk::Ref<Game::HitscanGun> gun;
+    osk::Ref<Game::ShellLauncher> launcher;
+    osk::Ref<Game::CombatUnit> mark;
+    int32_t gunHits;
+    int32_t shellHits;
+    int32_t shells;
 
     void Start();
     void Update();
     void OnPressed(Game::UiButton* button);
     void OnClicked(Game::UiButton* button);
     void ReportCorner();
+    void OnMarkHit(Game::CombatUnit* unit, int32_t sourceSerial);
+    void OnShell(Game::WeaponBase* weapon);
+    void SetUpWeapons();
+    void FireWeapons();
 };
 
 namespace
@@ -150,6 +163,83 @@ static void ReportFont()
         " advances: \"Wim\" is " + width + " wide");
 }
 
+// The weapons' serials, so that each hit tells which weapon dealt it.
+constexpr int32_t kGunSerial = 101;
+constexpr int32_t kLauncherSerial = 202;
+
+template <class T>
+static T* SpawnPart(const char* path, te::Vector3 position)
+{
+    auto* prefab = static_cast<te::GameObject*>(
+        te::Resources::Load(osk::NewString(path), te::TypeObjectFromHandle(te::GameObject::GetClass())));
+    if (te::Object::op_Equality(prefab, nullptr))
+        return nullptr;
+    T* part = te::GameObject::GetComponent<T>(prefab);
+    return part != nullptr ? part->template Spawn<T>(position, te::Quaternion{0.0f, 0.0f, 0.0f, 1.0f}) : nullptr;
+}
+
+void GameProbe::OnMarkHit(Game::CombatUnit*, int32_t sourceSerial)
+{
+    gunHits += sourceSerial == kGunSerial ? 1 : 0;
+    shellHits += sourceSerial == kLauncherSerial ? 1 : 0;
+}
+
+void GameProbe::OnShell(Game::WeaponBase*)
+{
+    ++shells;
+}
+
+// Away from the map's units: a walker at z = -20, the autocannon 9.2 from its box's face and the
+// howitzer behind it, both facing it along +z.
+void GameProbe::SetUpWeapons()
+{
+    // The projectile prefabs are loaded before the weapons that refer to them: a behaviour loaded
+    // from the resources reads a reference to another prefab's behaviour that is not loaded yet
+    // as null.
+    for (const char* path : {"units/tracer", "units/shell"})
+        te::Resources::Load(osk::NewString(path), te::TypeObjectFromHandle(te::GameObject::GetClass()));
+    auto* walkerPrefab = static_cast<te::GameObject*>(
+        te::Resources::Load(osk::NewString("units/walker"), te::TypeObjectFromHandle(te::GameObject::GetClass())));
+    te::GameObject* walker =
+        Game::ObjectPool::Spawn(walkerPrefab, te::Vector3{0.0f, 0.0f, -20.0f}, te::Quaternion{0.0f, 0.0f, 0.0f, 1.0f});
+    te::GameObject::SetActive(walker, true);
+    mark = te::GameObject::GetComponent<Game::CombatUnit>(walker);
+    gun = SpawnPart<Game::HitscanGun>("units/autocannon", te::Vector3{0.0f, 0.0f, -30.0f});
+    launcher = SpawnPart<Game::ShellLauncher>("units/howitzer", te::Vector3{0.0f, 0.0f, -33.0f});
+    if (mark == nullptr || gun == nullptr || launcher == nullptr)
+    {
+        Say("weapons: the walker, autocannon or howitzer did not come from the resources");
+        return;
+    }
+    mark->Changed.Subscribe<&GameProbe::OnMarkHit>(this);
+    launcher->Shot.Subscribe<&GameProbe::OnShell>(this);
+    gun->ownerSerial = kGunSerial;
+    launcher->ownerSerial = kLauncherSerial;
+    Say("weapons ready: autocannon " + Yes(gun->tracer != nullptr) + " tracer, howitzer " +
+        std::to_string(launcher->muzzles != nullptr ? launcher->muzzles->length : 0) + " muzzle");
+}
+
+// Each frame the weapons aim along +z and fire; each fires once its turret is aimed and its
+// first cooldown is over.
+void GameProbe::FireWeapons()
+{
+    if (gun == nullptr || launcher == nullptr || mark == nullptr)
+        return;
+    for (Game::WeaponBase* weapon :
+         {static_cast<Game::WeaponBase*>(gun.Get()), static_cast<Game::WeaponBase*>(launcher.Get())})
+    {
+        weapon->AimAt(te::Vector3{0.0f, 0.0f, 1.0f});
+        osk::CallVirtual<&Game::WeaponBase::Fire>(weapon, mark.Get());
+    }
+    if (gunHits > 0 && shellHits > 0)
+    {
+        Say("weapons hit the walker: autocannon " + Yes(gunHits > 0) + ", howitzer shell " + Yes(shellHits > 0) +
+            " after " + std::to_string(shells) + " shell, back in the pool " +
+            Yes(Game::ObjectPool::CountWaiting(osk::NewString("Shell")) > 0));
+        gun = nullptr;
+    }
+}
+
 void GameProbe::Start()
 {
     BuildInterface(this);
@@ -226,6 +316,10 @@ void GameProbe::Update()
 {
     ++updates;
     ReportCorner();
+    if (updates == 5)
+        SetUpWeapons();
+    else if (updates > 5)
+        FireWeapons();
     if (updates == 1)
     {
         Game::TeamInfo* red = Game::TeamInfo::FindByTag(osk::NewString("Red"));
@@ -271,10 +365,18 @@ OSK_DEFINE_CLASS(GameProbe, kPlayerTestScriptsImage, kPlayerTestScriptsNamespace
     OSK_FIELD(clicks, osk::kPrivate, osk::kNotSerialized);
     OSK_FIELD(corner, osk::kPrivate, osk::kNotSerialized);
     OSK_FIELD(cornerSeen, osk::kPrivate, osk::kNotSerialized);
+    OSK_FIELD(gun, osk::kPrivate, osk::kNotSerialized);
+    OSK_FIELD(launcher, osk::kPrivate, osk::kNotSerialized);
+    OSK_FIELD(mark, osk::kPrivate, osk::kNotSerialized);
+    OSK_FIELD(gunHits, osk::kPrivate, osk::kNotSerialized);
+    OSK_FIELD(shellHits, osk::kPrivate, osk::kNotSerialized);
+    OSK_FIELD(shells, osk::kPrivate, osk::kNotSerialized);
     OSK_MESSAGE(Start);
     OSK_MESSAGE(Update);
     OSK_METHOD(OnPressed, "button");
     OSK_METHOD(OnClicked, "button");
     OSK_METHOD(ReportCorner);
+    OSK_METHOD(OnMarkHit, "unit", "sourceSerial");
+    OSK_METHOD(OnShell, "weapon");
 }
 } // namespace PlayerTests

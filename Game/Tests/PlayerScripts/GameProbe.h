@@ -10,4 +10,6 @@
 // "Corner" anchored 10 units inside the safe area's left edge and the view's top edge, whose
 // position it reports whenever it has moved ("GameProbe Corner at <x> <y>"). It also lays a text
 // out in the interface font read from the resources.
+// From its fifth Update an autocannon and a howitzer taken from the resources aim at a walker and
+// fire each frame until both a gun hit and a shell hit have reached it, which it reports once.
 inline constexpr const char* kGameProbeClassName = "GameProbe";

@@ -1,0 +1,15 @@
+#include "Game/Units/SimpleEffect.h"
+#include "Game/Units/GameImage.h"
+
+namespace Game
+{
+void SimpleEffect::Ctor()
+{
+    ProjectileBase::Ctor();
+}
+
+OSK_DEFINE_CLASS(SimpleEffect, kGameImageName, kGameNamespace)
+{
+    OSK_METHOD_NAMED(".ctor", Ctor);
+}
+} // namespace Game
