@@ -1,6 +1,7 @@
 #include "Game/Tests/GameTestScripts.h"
 #include "Game/Battle/TaskManager.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
+#include "ScriptApi/CoreModule/Object.h"
 
 namespace gametests
 {
@@ -55,5 +56,37 @@ OSK_DEFINE_CLASS(Claimant, kImageName, kNamespace)
 {
     OSK_FIELD(claimsActive);
     OSK_METHOD(IsActive, osk::kVirtual);
+}
+
+namespace
+{
+std::string NameOf(TevraEngine::Object* object)
+{
+    return object != nullptr ? osk::ToUtf8(TevraEngine::Object::get_name(object)) : std::string("null");
+}
+} // namespace
+
+void EventRecorder::OnFinished(Game::AnimatedPart* part)
+{
+    Log().push_back("finished " + NameOf(part) + " active " + std::to_string(part != nullptr && part->active));
+}
+
+void LoggingPart::Activate()
+{
+    std::string line = "activated " + NameOf(this);
+    if (TevraEngine::Object::op_Implicit(unit))
+        line += " in play " + std::to_string(unit->IsInPlay());
+    Log().push_back(line);
+}
+
+OSK_DEFINE_CLASS(EventRecorder, kImageName, kNamespace)
+{
+    OSK_METHOD(OnFinished, "part");
+}
+
+OSK_DEFINE_CLASS(LoggingPart, kImageName, kNamespace)
+{
+    OSK_FIELD(unit);
+    OSK_METHOD(Activate, osk::kVirtual);
 }
 } // namespace gametests

@@ -6,6 +6,7 @@
 #include <vector>
 #include "Game/Battle/BotController.h"
 #include "Game/Units/BehaviourBase.h"
+#include "Game/Units/AnimatedPart.h"
 #include "Game/Units/CombatUnit.h"
 
 namespace gametests
@@ -47,4 +48,23 @@ struct Claimant : Game::BehaviourBase
 
     bool IsActive();
 };
+// GameTests.EventRecorder: logs the game events it is subscribed to: "finished <part> active <0|1>"
+// (whether the part was still active when it reported).
+struct EventRecorder : Game::BehaviourBase
+{
+    OSK_CLASS(Game::BehaviourBase);
+
+    void OnFinished(Game::AnimatedPart* part);
+};
+
+// GameTests.LoggingPart: an animated part that logs "activated <name>" and, when it is activated
+// as a death part, whether its mech was still in play ("activated <name> in play <0|1>").
+struct LoggingPart : Game::AnimatedPart
+{
+    OSK_CLASS(Game::AnimatedPart);
+    osk::Ref<Game::CombatUnit> unit;
+
+    void Activate();
+};
+
 } // namespace gametests
