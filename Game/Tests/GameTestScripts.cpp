@@ -71,6 +71,11 @@ void EventRecorder::OnFinished(Game::AnimatedPart* part)
     Log().push_back("finished " + NameOf(part) + " active " + std::to_string(part != nullptr && part->active));
 }
 
+void EventRecorder::OnArrived(Game::ArrivalEffect* effect)
+{
+    Log().push_back("arrived " + NameOf(effect));
+}
+
 void LoggingPart::Activate()
 {
     std::string line = "activated " + NameOf(this);
@@ -82,6 +87,7 @@ void LoggingPart::Activate()
 OSK_DEFINE_CLASS(EventRecorder, kImageName, kNamespace)
 {
     OSK_METHOD(OnFinished, "part");
+    OSK_METHOD(OnArrived, "effect");
 }
 
 OSK_DEFINE_CLASS(LoggingPart, kImageName, kNamespace)

@@ -7,6 +7,7 @@
 #include "Game/Battle/BotController.h"
 #include "Game/Units/BehaviourBase.h"
 #include "Game/Units/AnimatedPart.h"
+#include "Game/Units/ArrivalEffect.h"
 #include "Game/Units/CombatUnit.h"
 
 namespace gametests
@@ -49,12 +50,13 @@ struct Claimant : Game::BehaviourBase
     bool IsActive();
 };
 // GameTests.EventRecorder: logs the game events it is subscribed to: "finished <part> active <0|1>"
-// (whether the part was still active when it reported).
+// (whether the part was still active when it reported), "arrived <effect>".
 struct EventRecorder : Game::BehaviourBase
 {
     OSK_CLASS(Game::BehaviourBase);
 
     void OnFinished(Game::AnimatedPart* part);
+    void OnArrived(Game::ArrivalEffect* effect);
 };
 
 // GameTests.LoggingPart: an animated part that logs "activated <name>" and, when it is activated
