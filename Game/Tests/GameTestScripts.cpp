@@ -76,6 +76,21 @@ void EventRecorder::OnArrived(Game::ArrivalEffect* effect)
     Log().push_back("arrived " + NameOf(effect));
 }
 
+void EventRecorder::OnChanged(Game::CombatUnit*, int32_t sourceSerial)
+{
+    Log().push_back("changed " + std::to_string(sourceSerial));
+}
+
+void EventRecorder::OnRemoved(Game::CombatUnit*)
+{
+    Log().push_back("removed");
+}
+
+void EventRecorder::OnAssembled(Game::Mech*)
+{
+    Log().push_back("assembled");
+}
+
 void LoggingPart::Activate()
 {
     std::string line = "activated " + NameOf(this);
@@ -84,15 +99,54 @@ void LoggingPart::Activate()
     Log().push_back(line);
 }
 
+float RecordingMover::GetSpeed()
+{
+    return speed;
+}
+
+void RecordingMover::SetSpeed(float value)
+{
+    speed = value;
+}
+
+void RecordingMover::MoveTo(TevraEngine::Vector3 goal)
+{
+    Log().push_back("move " + std::to_string(goal.x) + " " + std::to_string(goal.z));
+}
+
+void RecordingMover::Stop()
+{
+    Log().push_back("stop");
+}
+
+void RecordingMover::SetAreaMode(int32_t mode)
+{
+    areaMode = mode;
+}
+
 OSK_DEFINE_CLASS(EventRecorder, kImageName, kNamespace)
 {
     OSK_METHOD(OnFinished, "part");
     OSK_METHOD(OnArrived, "effect");
+    OSK_METHOD(OnChanged, "unit", "sourceSerial");
+    OSK_METHOD(OnRemoved, "unit");
+    OSK_METHOD(OnAssembled, "mech");
 }
 
 OSK_DEFINE_CLASS(LoggingPart, kImageName, kNamespace)
 {
     OSK_FIELD(unit);
     OSK_METHOD(Activate, osk::kVirtual);
+}
+
+OSK_DEFINE_CLASS(RecordingMover, kImageName, kNamespace)
+{
+    OSK_FIELD(speed);
+    OSK_FIELD(areaMode);
+    OSK_METHOD(GetSpeed, osk::kVirtual);
+    OSK_METHOD(SetSpeed, "speed", osk::kVirtual);
+    OSK_METHOD(MoveTo, "goal", osk::kVirtual);
+    OSK_METHOD(Stop, osk::kVirtual);
+    OSK_METHOD(SetAreaMode, "mode", osk::kVirtual);
 }
 } // namespace gametests

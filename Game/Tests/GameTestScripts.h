@@ -9,6 +9,8 @@
 #include "Game/Units/AnimatedPart.h"
 #include "Game/Units/ArrivalEffect.h"
 #include "Game/Units/CombatUnit.h"
+#include "Game/Units/Mech.h"
+#include "Game/Units/UnitMover.h"
 
 namespace gametests
 {
@@ -50,13 +52,17 @@ struct Claimant : Game::BehaviourBase
     bool IsActive();
 };
 // GameTests.EventRecorder: logs the game events it is subscribed to: "finished <part> active <0|1>"
-// (whether the part was still active when it reported), "arrived <effect>".
+// (whether the part was still active when it reported), "arrived <effect>", "changed <serial>",
+// "removed", "assembled".
 struct EventRecorder : Game::BehaviourBase
 {
     OSK_CLASS(Game::BehaviourBase);
 
     void OnFinished(Game::AnimatedPart* part);
     void OnArrived(Game::ArrivalEffect* effect);
+    void OnChanged(Game::CombatUnit* unit, int32_t sourceSerial);
+    void OnRemoved(Game::CombatUnit* unit);
+    void OnAssembled(Game::Mech* mech);
 };
 
 // GameTests.LoggingPart: an animated part that logs "activated <name>" and, when it is activated
@@ -69,4 +75,18 @@ struct LoggingPart : Game::AnimatedPart
     void Activate();
 };
 
+// GameTests.RecordingMover: keeps the speed and area mode it is given and logs "stop" and
+// "move <x> <z>".
+struct RecordingMover : Game::UnitMover
+{
+    OSK_CLASS(Game::UnitMover);
+    float speed;
+    int32_t areaMode;
+
+    float GetSpeed();
+    void SetSpeed(float value);
+    void MoveTo(TevraEngine::Vector3 goal);
+    void Stop();
+    void SetAreaMode(int32_t mode);
+};
 } // namespace gametests
