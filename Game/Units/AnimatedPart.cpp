@@ -57,12 +57,6 @@ void AnimatedPart::SetActiveFlag(bool value)
     active = value;
 }
 
-void AnimatedPart::ActivateIfAutoStart(bool autoStart)
-{
-    if (autoStart)
-        osk::CallVirtual<&AnimatedPart::Activate>(this);
-}
-
 void AnimatedPart::AdvanceFade(float& elapsed, float duration)
 {
     elapsed += TevraEngine::Time::get_deltaTime();

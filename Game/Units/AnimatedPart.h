@@ -38,9 +38,6 @@ struct AnimatedPart : BehaviourBase
     bool GetActiveFlag();
     void SetActiveFlag(bool value);
 
-    // Shared by the kinds that may start themselves: Activate through the virtual slot when
-    // autoStart is set.
-    void ActivateIfAutoStart(bool autoStart);
     // The fades' frame step after their colour is applied: elapsed += delta time, and Finish
     // through the virtual slot once it reaches duration.
     void AdvanceFade(float& elapsed, float duration);

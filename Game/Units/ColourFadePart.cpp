@@ -9,24 +9,13 @@ namespace te = TevraEngine;
 
 void ColourFadePart::Ctor()
 {
-    AnimatedPart::Ctor();
+    SwitchedPart::Ctor();
 }
 
 void ColourFadePart::Activate()
 {
-    active = true;
+    SwitchedPart::Activate();
     elapsed = 0.0f;
-}
-
-void ColourFadePart::Deactivate()
-{
-    active = false;
-}
-
-void ColourFadePart::Finish()
-{
-    AnimatedPart::Finish();
-    active = false;
 }
 
 void ColourFadePart::Tick()
@@ -42,11 +31,6 @@ void ColourFadePart::Awake()
     tintMaterial = OwnMaterial(renderer, this);
 }
 
-void ColourFadePart::Start()
-{
-    ActivateIfAutoStart(autoStart);
-}
-
 void ColourFadePart::Update()
 {
     Tick();
@@ -58,16 +42,12 @@ OSK_DEFINE_CLASS(ColourFadePart, kGameImageName, kGameNamespace)
     OSK_FIELD(colourFrom);
     OSK_FIELD(colourTo);
     OSK_FIELD(duration);
-    OSK_FIELD(autoStart);
     OSK_FIELD(elapsed, osk::kNotSerialized);
     OSK_FIELD(tintMaterial, osk::kNotSerialized);
     OSK_METHOD_NAMED(".ctor", Ctor);
     OSK_METHOD(Activate, osk::kVirtual);
-    OSK_METHOD(Deactivate, osk::kVirtual);
-    OSK_METHOD(Finish, osk::kVirtual);
     OSK_METHOD(Tick);
     OSK_MESSAGE(Awake);
-    OSK_MESSAGE(Start);
     OSK_MESSAGE(Update);
 }
 } // namespace Game

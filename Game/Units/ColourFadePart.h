@@ -3,39 +3,33 @@
 // to another over a duration of game time, then finishes. Each frame applies the blend reached
 // so far before the frame's time is added, so the end colour shows only in a frame whose blend
 // has reached it.
-#include "Game/Units/AnimatedPart.h"
+#include "Game/Units/SwitchedPart.h"
 #include "ScriptApi/CoreModule/Color.h"
 #include "ScriptApi/CoreModule/Material.h"
 #include "ScriptApi/CoreModule/Renderer.h"
 
 namespace Game
 {
-struct ColourFadePart : AnimatedPart
+struct ColourFadePart : SwitchedPart
 {
-    OSK_CLASS(AnimatedPart);
+    OSK_CLASS(SwitchedPart);
 
     osk::Ref<TevraEngine::Renderer> renderer;
     TevraEngine::Color colourFrom;
     TevraEngine::Color colourTo;
     float duration;
-    bool autoStart;
     float elapsed;
     osk::Ref<TevraEngine::Material> tintMaterial; // the renderer's own copy, taken when it wakes
 
     void Ctor();
 
-    // Virtual overrides.
-    // Starts the fade from its first colour.
+    // Virtual override: starts the fade from its first colour.
     void Activate();
-    void Deactivate();
-    // Raises Finished while still active, then stops.
-    void Finish();
 
     void Tick();
 
     // Engine messages.
     void Awake();
-    void Start();
     void Update();
 };
 } // namespace Game

@@ -11,23 +11,7 @@ namespace te = TevraEngine;
 
 void ColourPulsePart::Ctor()
 {
-    AnimatedPart::Ctor();
-}
-
-void ColourPulsePart::Activate()
-{
-    active = true;
-}
-
-void ColourPulsePart::Deactivate()
-{
-    active = false;
-}
-
-void ColourPulsePart::Finish()
-{
-    AnimatedPart::Finish();
-    active = false;
+    SwitchedPart::Ctor();
 }
 
 void ColourPulsePart::Tick()
@@ -43,11 +27,6 @@ void ColourPulsePart::Awake()
     tintMaterial = OwnMaterial(renderer, this);
 }
 
-void ColourPulsePart::Start()
-{
-    ActivateIfAutoStart(autoStart);
-}
-
 void ColourPulsePart::Update()
 {
     Tick();
@@ -59,15 +38,10 @@ OSK_DEFINE_CLASS(ColourPulsePart, kGameImageName, kGameNamespace)
     OSK_FIELD(colourFrom);
     OSK_FIELD(colourTo);
     OSK_FIELD(rate);
-    OSK_FIELD(autoStart);
     OSK_FIELD(tintMaterial, osk::kNotSerialized);
     OSK_METHOD_NAMED(".ctor", Ctor);
-    OSK_METHOD(Activate, osk::kVirtual);
-    OSK_METHOD(Deactivate, osk::kVirtual);
-    OSK_METHOD(Finish, osk::kVirtual);
     OSK_METHOD(Tick);
     OSK_MESSAGE(Awake);
-    OSK_MESSAGE(Start);
     OSK_MESSAGE(Update);
 }
 } // namespace Game

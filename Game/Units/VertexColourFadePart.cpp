@@ -24,24 +24,13 @@ te::Mesh* FilterMesh(te::MeshFilter* filter)
 
 void VertexColourFadePart::Ctor()
 {
-    AnimatedPart::Ctor();
+    SwitchedPart::Ctor();
 }
 
 void VertexColourFadePart::Activate()
 {
-    active = true;
+    SwitchedPart::Activate();
     elapsed = 0.0f;
-}
-
-void VertexColourFadePart::Deactivate()
-{
-    active = false;
-}
-
-void VertexColourFadePart::Finish()
-{
-    AnimatedPart::Finish();
-    active = false;
 }
 
 void VertexColourFadePart::Tick()
@@ -71,11 +60,6 @@ void VertexColourFadePart::Awake()
     vertexColours = te::Mesh::get_colors(mesh);
 }
 
-void VertexColourFadePart::Start()
-{
-    ActivateIfAutoStart(autoStart);
-}
-
 void VertexColourFadePart::Update()
 {
     Tick();
@@ -87,16 +71,12 @@ OSK_DEFINE_CLASS(VertexColourFadePart, kGameImageName, kGameNamespace)
     OSK_FIELD(colourFrom);
     OSK_FIELD(colourTo);
     OSK_FIELD(duration);
-    OSK_FIELD(autoStart);
     OSK_FIELD(elapsed, osk::kNotSerialized);
     OSK_FIELD(vertexColours, osk::TypeIs(&ColourArrayClass), osk::kNotSerialized);
     OSK_METHOD_NAMED(".ctor", Ctor);
     OSK_METHOD(Activate, osk::kVirtual);
-    OSK_METHOD(Deactivate, osk::kVirtual);
-    OSK_METHOD(Finish, osk::kVirtual);
     OSK_METHOD(Tick);
     OSK_MESSAGE(Awake);
-    OSK_MESSAGE(Start);
     OSK_MESSAGE(Update);
 }
 } // namespace Game

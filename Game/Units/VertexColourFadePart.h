@@ -2,38 +2,32 @@
 // Game.VertexColourFadePart: the colour fade written into the vertex colours of a mesh instead
 // of a material: every vertex gets the frame's blend, so a mesh that shares its material with
 // others fades on its own.
-#include "Game/Units/AnimatedPart.h"
+#include "Game/Units/SwitchedPart.h"
 #include "ScriptApi/CoreModule/Color.h"
 #include "ScriptApi/CoreModule/MeshFilter.h"
 
 namespace Game
 {
-struct VertexColourFadePart : AnimatedPart
+struct VertexColourFadePart : SwitchedPart
 {
-    OSK_CLASS(AnimatedPart);
+    OSK_CLASS(SwitchedPart);
 
     osk::Ref<TevraEngine::MeshFilter> meshFilter;
     TevraEngine::Color colourFrom;
     TevraEngine::Color colourTo;
     float duration;
-    bool autoStart;
     float elapsed;
     osk::Ref<osk::Array> vertexColours; // Color[], one per vertex of the filter's mesh
 
     void Ctor();
 
-    // Virtual overrides.
-    // Starts the fade from its first colour.
+    // Virtual override: starts the fade from its first colour.
     void Activate();
-    void Deactivate();
-    // Raises Finished while still active, then stops.
-    void Finish();
 
     void Tick();
 
     // Engine messages.
     void Awake();
-    void Start();
     void Update();
 };
 } // namespace Game
