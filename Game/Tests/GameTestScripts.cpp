@@ -1,4 +1,5 @@
 #include "Game/Tests/GameTestScripts.h"
+#include <cstdio>
 #include "Game/Battle/TaskManager.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Object.h"
@@ -148,5 +149,34 @@ OSK_DEFINE_CLASS(RecordingMover, kImageName, kNamespace)
     OSK_METHOD(MoveTo, "goal", osk::kVirtual);
     OSK_METHOD(Stop, osk::kVirtual);
     OSK_METHOD(SetAreaMode, "mode", osk::kVirtual);
+}
+
+void LoggingWeapon::Fire(Game::CombatUnit* target)
+{
+    Log().push_back("fire " + NameOf(target));
+}
+
+void LoggingTurret::AimAt(TevraEngine::Vector3 direction)
+{
+    char line[96];
+    std::snprintf(line, sizeof(line), "aim %g %g %g", static_cast<double>(direction.x),
+                  static_cast<double>(direction.y), static_cast<double>(direction.z));
+    Log().push_back(line);
+}
+
+void LoggingTurret::StopAiming()
+{
+    Log().push_back("stop aiming");
+}
+
+OSK_DEFINE_CLASS(LoggingWeapon, kImageName, kNamespace)
+{
+    OSK_METHOD(Fire, "target", osk::kVirtual);
+}
+
+OSK_DEFINE_CLASS(LoggingTurret, kImageName, kNamespace)
+{
+    OSK_METHOD(AimAt, "direction", osk::kVirtual);
+    OSK_METHOD(StopAiming, osk::kVirtual);
 }
 } // namespace gametests

@@ -10,6 +10,7 @@
 #include "Game/Units/ArrivalEffect.h"
 #include "Game/Units/CombatUnit.h"
 #include "Game/Units/Mech.h"
+#include "Game/Units/TurretAimer.h"
 #include "Game/Units/UnitMover.h"
 
 namespace gametests
@@ -88,5 +89,22 @@ struct RecordingMover : Game::UnitMover
     void MoveTo(TevraEngine::Vector3 goal);
     void Stop();
     void SetAreaMode(int32_t mode);
+};
+
+// GameTests.LoggingWeapon: a weapon kind that logs "fire <target>" whenever it is told to fire.
+struct LoggingWeapon : Game::WeaponBase
+{
+    OSK_CLASS(Game::WeaponBase);
+
+    void Fire(Game::CombatUnit* target);
+};
+
+// GameTests.LoggingTurret: logs "aim <x> <y> <z>" and "stop aiming".
+struct LoggingTurret : Game::TurretAimer
+{
+    OSK_CLASS(Game::TurretAimer);
+
+    void AimAt(TevraEngine::Vector3 direction);
+    void StopAiming();
 };
 } // namespace gametests

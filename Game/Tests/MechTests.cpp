@@ -268,6 +268,31 @@ TEST_F(MechTest, UpgradesTakeEffectAtOnceAndArmourOnlyOnLaterHits)
     EXPECT_FLOAT_EQ(Speed(mech), 4.0f);
 }
 
+// An attack aims the weapon's turret from the mech toward the target, then tells the weapon to
+// fire (which fires only when aimed and cooled down); without a target nothing happens.
+TEST_F(MechTest, AnAttackAimsAtTheTargetThenFiresAndStopAttackStopsAiming)
+{
+    ::GameObject& gunObject = *Inactive("Laser");
+    auto* gun = AddTestScript<gametests::LoggingWeapon>(gunObject, "LoggingWeapon");
+    gun->turret = AddTestScript<gametests::LoggingTurret>(gunObject, "LoggingTurret");
+    Mech* mech = SpawnMech(Vector3{2.0f, 0.0f, 3.0f});
+    mech->Assemble(chassisPrefab, gun);
+    ASSERT_NE(mech->weapon, nullptr);
+    Track(mech->chassis.Get());
+    Track(mech->weapon.Get());
+    ASSERT_NE(mech->weapon->turret.Get(), gun->turret.Get());
+    auto* target = AddTestScript<gametests::Unit>(*MakeGameObject("Target"), "Unit");
+    target->SetPosition(Vector3{5.0f, 1.0f, 7.0f});
+    gametests::TakeLog();
+
+    mech->Attack(target);
+    EXPECT_EQ(gametests::TakeLog(), (Log{"aim 3 1 4", "fire Target"}));
+    mech->StopAttack();
+    EXPECT_EQ(gametests::TakeLog(), Log{"stop aiming"});
+    mech->Attack(nullptr);
+    EXPECT_TRUE(gametests::TakeLog().empty());
+}
+
 // The hit that empties the health raises Changed, plays the death part while the mech is still in
 // play, then raises Removed; the mech is back in the pool whole, its parts too, and forgets them.
 TEST_F(MechTest, ADeathRunsChangedThenTheDeathPartThenRemovedAndReturnsEverythingWhole)
