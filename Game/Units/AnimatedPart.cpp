@@ -3,7 +3,6 @@
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/Object.h"
-#include "ScriptApi/CoreModule/Time.h"
 
 namespace Game
 {
@@ -55,18 +54,6 @@ bool AnimatedPart::GetActiveFlag()
 void AnimatedPart::SetActiveFlag(bool value)
 {
     active = value;
-}
-
-void AnimatedPart::AdvanceFade(float& elapsed, float duration)
-{
-    elapsed += TevraEngine::Time::get_deltaTime();
-    if (elapsed >= duration)
-        osk::CallVirtual<&AnimatedPart::Finish>(this);
-}
-
-float AnimatedPart::FadeBlend(float elapsed, float duration)
-{
-    return duration > 0.0f ? elapsed / duration : 1.0f;
 }
 
 OSK_DEFINE_CLASS(AnimatedPart, kGameImageName, kGameNamespace)

@@ -37,11 +37,5 @@ struct AnimatedPart : BehaviourBase
     bool CanActivate();
     bool GetActiveFlag();
     void SetActiveFlag(bool value);
-
-    // The fades' frame step after their colour is applied: elapsed += delta time, and Finish
-    // through the virtual slot once it reaches duration.
-    void AdvanceFade(float& elapsed, float duration);
-    // The fades' blend, elapsed / duration; a fade without duration is at its end colour.
-    static float FadeBlend(float elapsed, float duration);
 };
 } // namespace Game

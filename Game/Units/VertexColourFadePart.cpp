@@ -24,20 +24,14 @@ te::Mesh* FilterMesh(te::MeshFilter* filter)
 
 void VertexColourFadePart::Ctor()
 {
-    SwitchedPart::Ctor();
-}
-
-void VertexColourFadePart::Activate()
-{
-    SwitchedPart::Activate();
-    elapsed = 0.0f;
+    FadePart::Ctor();
 }
 
 void VertexColourFadePart::Tick()
 {
     if (!active)
         return;
-    const te::Color colour = te::Color::Lerp(colourFrom, colourTo, FadeBlend(elapsed, duration));
+    const te::Color colour = CurrentColour();
     te::Mesh* mesh = FilterMesh(meshFilter);
     if (mesh != nullptr && vertexColours != nullptr)
     {
@@ -45,7 +39,7 @@ void VertexColourFadePart::Tick()
             osk::ArrayElements<te::Color>(vertexColours)[i] = colour;
         te::Mesh::set_colors(mesh, vertexColours);
     }
-    AdvanceFade(elapsed, duration);
+    Advance();
 }
 
 void VertexColourFadePart::Awake()
@@ -68,13 +62,8 @@ void VertexColourFadePart::Update()
 OSK_DEFINE_CLASS(VertexColourFadePart, kGameImageName, kGameNamespace)
 {
     OSK_FIELD(meshFilter);
-    OSK_FIELD(colourFrom);
-    OSK_FIELD(colourTo);
-    OSK_FIELD(duration);
-    OSK_FIELD(elapsed, osk::kNotSerialized);
     OSK_FIELD(vertexColours, osk::TypeIs(&ColourArrayClass), osk::kNotSerialized);
     OSK_METHOD_NAMED(".ctor", Ctor);
-    OSK_METHOD(Activate, osk::kVirtual);
     OSK_METHOD(Tick);
     OSK_MESSAGE(Awake);
     OSK_MESSAGE(Update);

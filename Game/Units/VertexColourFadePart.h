@@ -2,27 +2,20 @@
 // Game.VertexColourFadePart: the colour fade written into the vertex colours of a mesh instead
 // of a material: every vertex gets the frame's blend, so a mesh that shares its material with
 // others fades on its own.
-#include "Game/Units/SwitchedPart.h"
+#include "Game/Units/FadePart.h"
 #include "ScriptApi/CoreModule/Color.h"
 #include "ScriptApi/CoreModule/MeshFilter.h"
 
 namespace Game
 {
-struct VertexColourFadePart : SwitchedPart
+struct VertexColourFadePart : FadePart
 {
-    OSK_CLASS(SwitchedPart);
+    OSK_CLASS(FadePart);
 
     osk::Ref<TevraEngine::MeshFilter> meshFilter;
-    TevraEngine::Color colourFrom;
-    TevraEngine::Color colourTo;
-    float duration;
-    float elapsed;
     osk::Ref<osk::Array> vertexColours; // Color[], one per vertex of the filter's mesh
 
     void Ctor();
-
-    // Virtual override: starts the fade from its first colour.
-    void Activate();
 
     void Tick();
 
