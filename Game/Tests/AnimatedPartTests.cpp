@@ -166,6 +166,13 @@ TEST_F(LegSwingTest, LegsSwingInProportionToSpeedUpToOneUnitPerSecond)
     }
 }
 
+TEST_F(LegSwingTest, LegsThatNeedAnAreaSwingOnlyInsideOne)
+{
+    AddAreaSet();
+    ExpectSwing(MakeLegs(0.5f, true), 0.04f, 30.0f);
+    ExpectSwing(MakeLegs(10.0f, true), 0.04f, 0.0f);
+}
+
 TEST_F(LegSwingTest, DeactivatedLegsPointAlongTheUnitAndStartTheirPhaseOver)
 {
     Game::LegSwingPart* legs = MakeLegs(0.0f, false);
