@@ -59,6 +59,13 @@ for class in ChassisPart HitscanGun ShellLauncher HoldingTurret ReturningTurret 
   grep -q "m_ClassName (string) = \"$class\"" "$work/resources.txt" || fail "no script asset of $class in the resources"
 done
 grep -q 'baseSpeed (float) = 4.5' "$work/resources.txt" || fail "no sprinter speed"
+# The body mechs are assembled on, by its resources path: its mover, status display and death
+# part references within its prefab.
+grep -q 'first (string) = "units/mech"' "$work/managers.txt" || fail "no resources path units/mech"
+for class in Mech SteeringMover UnitStatusDisplay WreckPart; do
+  grep -q "m_ClassName (string) = \"$class\"" "$work/resources.txt" || fail "no script asset of $class in the resources"
+done
+grep -q 'deathPart (PPtr<\$AnimatedPart>)' "$work/resources.txt" || fail "the mech has no death part reference"
 grep -q 'healthShare (float) = 140' "$work/resources.txt" || fail "no crawler health share"
 grep -q 'cooldown (float) = 0.5' "$work/resources.txt" || fail "no autocannon cooldown"
 grep -q 'turret (PPtr<\$TurretAimer>)' "$work/resources.txt" || fail "no turret reference"

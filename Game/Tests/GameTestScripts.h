@@ -6,7 +6,12 @@
 #include <vector>
 #include "Game/Battle/BotController.h"
 #include "Game/Units/BehaviourBase.h"
+#include "Game/Units/AnimatedPart.h"
+#include "Game/Units/ArrivalEffect.h"
 #include "Game/Units/CombatUnit.h"
+#include "Game/Units/Mech.h"
+#include "Game/Units/TurretAimer.h"
+#include "Game/Units/UnitMover.h"
 
 namespace gametests
 {
@@ -46,5 +51,60 @@ struct Claimant : Game::BehaviourBase
     bool claimsActive;
 
     bool IsActive();
+};
+// GameTests.EventRecorder: logs the game events it is subscribed to: "finished <part> active <0|1>"
+// (whether the part was still active when it reported), "arrived <effect>", "changed <serial>",
+// "removed", "assembled".
+struct EventRecorder : Game::BehaviourBase
+{
+    OSK_CLASS(Game::BehaviourBase);
+
+    void OnFinished(Game::AnimatedPart* part);
+    void OnArrived(Game::ArrivalEffect* effect);
+    void OnChanged(Game::CombatUnit* unit, int32_t sourceSerial);
+    void OnRemoved(Game::CombatUnit* unit);
+    void OnAssembled(Game::Mech* mech);
+};
+
+// GameTests.LoggingPart: an animated part that logs "activated <name>" and, when it is activated
+// as a death part, whether its mech was still in play ("activated <name> in play <0|1>").
+struct LoggingPart : Game::AnimatedPart
+{
+    OSK_CLASS(Game::AnimatedPart);
+    osk::Ref<Game::CombatUnit> unit;
+
+    void Activate();
+};
+
+// GameTests.RecordingMover: keeps the speed and area mode it is given and logs "stop" and
+// "move <x> <z>".
+struct RecordingMover : Game::UnitMover
+{
+    OSK_CLASS(Game::UnitMover);
+    float speed;
+    int32_t areaMode;
+
+    float GetSpeed();
+    void SetSpeed(float value);
+    void MoveTo(TevraEngine::Vector3 goal);
+    void Stop();
+    void SetAreaMode(int32_t mode);
+};
+
+// GameTests.LoggingWeapon: a weapon kind that logs "fire <target>" whenever it is told to fire.
+struct LoggingWeapon : Game::WeaponBase
+{
+    OSK_CLASS(Game::WeaponBase);
+
+    void Fire(Game::CombatUnit* target);
+};
+
+// GameTests.LoggingTurret: logs "aim <x> <y> <z>" and "stop aiming".
+struct LoggingTurret : Game::TurretAimer
+{
+    OSK_CLASS(Game::TurretAimer);
+
+    void AimAt(TevraEngine::Vector3 direction);
+    void StopAiming();
 };
 } // namespace gametests

@@ -12,6 +12,7 @@
 #include "Game/Screens/MatchSetup.h"
 #include "Game/Screens/PlayerResources.h"
 #include "Game/Units/HitscanGun.h"
+#include "Game/Units/Mech.h"
 #include "Game/Units/ObjectPool.h"
 #include "Game/Units/ShellLauncher.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
@@ -72,6 +73,14 @@ std::string Yes(bool value)
     return value ? "yes" : "no";
 }
 
+template <class T>
+T* PrefabAt(const char* path)
+{
+    auto* prefab = static_cast<te::GameObject*>(
+        te::Resources::Load(osk::NewString(path), te::TypeObjectFromHandle(te::GameObject::GetClass())));
+    return te::Object::op_Inequality(prefab, nullptr) ? te::GameObject::GetComponent<T>(prefab) : nullptr;
+}
+
 Game::CombatUnit* UnitAt(osk::ListObject* units, int32_t index)
 {
     return *static_cast<Game::CombatUnit**>(osk::ListElementAddress(units, index));
@@ -129,6 +138,54 @@ void GameProbe::ReportCorner()
     char line[64];
     std::snprintf(line, sizeof(line), "Corner at %.0f %.0f", static_cast<double>(at.x), static_cast<double>(at.y));
     Say(line);
+}
+
+// A mech from the bundle: its body and two catalogue parts by their resources paths, assembled
+// from the pool, hit until it dies, and back in the pool whole with its parts.
+static void AssembleAndBreakMech()
+{
+    Game::Mech* body = PrefabAt<Game::Mech>("units/mech");
+    Game::ChassisPart* chassis = PrefabAt<Game::ChassisPart>("units/sprinter");
+    Game::WeaponBase* weapon = PrefabAt<Game::WeaponBase>("units/autocannon");
+    if (body == nullptr || chassis == nullptr || weapon == nullptr)
+    {
+        Say("no mech body or parts in the resources");
+        return;
+    }
+    const te::Quaternion identity = {0.0f, 0.0f, 0.0f, 1.0f};
+    Game::Mech* mech = body->SpawnCopy(te::Vector3{10.0f, 0.0f, 10.0f}, identity);
+    if (mech == nullptr)
+    {
+        Say("the pool gave no mech");
+        return;
+    }
+    mech->Assemble(chassis, weapon);
+    const bool partsOn = te::Object::op_Inequality(mech->chassis, nullptr) &&
+                         te::Object::op_Inequality(mech->weapon, nullptr) &&
+                         mech->chassis->GetParent() == mech->GetTransform() &&
+                         mech->weapon->GetParent() == mech->GetTransform();
+    char figures[96];
+    std::snprintf(figures, sizeof(figures), "health %g, strength %d, rating %g",
+                  static_cast<double>(mech->health->maximum),
+                  osk::CallVirtual<&Game::CombatUnit::GetStrengthValue>(static_cast<Game::CombatUnit*>(mech)),
+                  static_cast<double>(mech->GetRating()));
+    Say("assembled " + NameOf(mech) + " from units/sprinter and units/autocannon: " + figures + ", parts on it " +
+        Yes(partsOn));
+    int hits = 0;
+    while (osk::CallVirtual<&Game::CombatUnit::IsInPlay>(static_cast<Game::CombatUnit*>(mech)) && hits < 100)
+    {
+        osk::CallVirtual<&Game::CombatUnit::TakeDamage>(static_cast<Game::CombatUnit*>(mech), 1, 25.0f,
+                                                       mech->GetPosition());
+        ++hits;
+    }
+    char health[32];
+    std::snprintf(health, sizeof(health), "%g", static_cast<double>(mech->GetHealthFraction()));
+    Say("the mech left play after " + std::to_string(hits) + " hits: waiting in the pool " +
+        Yes(Game::ObjectPool::CountWaiting(osk::NewString("Mech")) == 1) + ", health " + health +
+        ", parts waiting " +
+        Yes(Game::ObjectPool::CountWaiting(osk::NewString("Sprinter")) == 1 &&
+            Game::ObjectPool::CountWaiting(osk::NewString("Autocannon")) == 1) +
+        ", parts forgotten " + Yes(mech->chassis == nullptr && mech->weapon == nullptr));
 }
 
 void GameProbe::OnPressed(Game::UiButton* button)
@@ -270,6 +327,7 @@ void GameProbe::Start()
     Game::PlayerResources* player = Game::PlayerResources::Instance();
     Say("player resources on " + NameOf(player != nullptr ? te::Component::get_gameObject(player) : nullptr));
     Say("pool ready: " + Yes(Game::ObjectPool::instance != nullptr));
+    AssembleAndBreakMech();
 
     // A unit prefab by its resources path, taken from the pool, given back and taken again.
     auto* prefab = static_cast<te::GameObject*>(
