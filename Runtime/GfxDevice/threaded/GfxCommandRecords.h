@@ -2,6 +2,7 @@
 // The fixed records that commands carry, written by the client and read in place by the worker.
 // Their sizes are part of the command format.
 #include <cstdint>
+#include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Math/Color.h"
 
@@ -14,13 +15,27 @@ struct GfxClearCommand
 };
 static_assert(sizeof(GfxClearCommand) == 28, "command format");
 
-// Surface creation: the native format and the client surface record.
+// Surface creation: the native format, the client surface record, and the record's description
+// as it was when the command was written. The render thread describes the real surface from this
+// copy, never from the client record, which the engine's thread goes on writing.
 struct GfxCreateSurfaceCommand
 {
     uint32_t format;
     uint64_t surface;
+    RenderSurfaceBase description;
 };
-static_assert(sizeof(GfxCreateSurfaceCommand) == 16, "command format");
+static_assert(sizeof(GfxCreateSurfaceCommand) == 56, "command format");
+
+// Aliasing a surface to a texture: the client surface record, the texture, and the description
+// to copy into the real record (as for creation).
+struct GfxAliasSurfaceCommand
+{
+    uint64_t surface;
+    uint32_t texture;
+    uint32_t padding;
+    RenderSurfaceBase description;
+};
+static_assert(sizeof(GfxAliasSurfaceCommand) == 56, "command format");
 
 // Usage flags of a surface: the client surface record and the flags.
 struct GfxSurfaceUsageCommand

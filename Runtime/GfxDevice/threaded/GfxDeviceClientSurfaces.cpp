@@ -157,7 +157,8 @@ bool GfxDeviceClient::CreateColorRenderSurfacePlatform(RenderSurfaceBase* surfac
     m_RealDevice->CreateRenderSurfaceTextureID(surface);
     if (m_Serialize)
     {
-        Send(kGfxCmdCreateColorRenderSurfacePlatform, GfxCreateSurfaceCommand{uint32_t(format), uint64_t(uintptr_t(surface))});
+        Send(kGfxCmdCreateColorRenderSurfacePlatform,
+             GfxCreateSurfaceCommand{uint32_t(format), uint64_t(uintptr_t(surface)), *surface});
         Submit();
         return true;
     }
@@ -175,7 +176,7 @@ bool GfxDeviceClient::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surfac
     if (m_Serialize)
     {
         Send(kGfxCmdCreateDepthRenderSurfacePlatform,
-             GfxCreateSurfaceCommand{uint32_t(depthFormat), uint64_t(uintptr_t(surface))});
+             GfxCreateSurfaceCommand{uint32_t(depthFormat), uint64_t(uintptr_t(surface)), *surface});
         Submit();
         return true;
     }
@@ -288,7 +289,7 @@ void GfxDeviceClient::AliasRenderSurfacePlatform(RenderSurfaceBase* surface, Tex
 {
     if (m_Serialize)
     {
-        Send(kGfxCmdAliasRenderSurfacePlatform, surface, id);
+        Send(kGfxCmdAliasRenderSurfacePlatform, GfxAliasSurfaceCommand{uint64_t(uintptr_t(surface)), id, 0, *surface});
         return;
     }
     ClientRenderSurface* client = AsClient(surface);

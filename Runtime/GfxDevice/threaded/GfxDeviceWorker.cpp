@@ -51,15 +51,16 @@ RenderSurfaceBase* LinkedRealSurface(RenderSurfaceBase* client)
     return real;
 }
 
-// Surface creation on the render thread: the description comes from the client record, and a
-// failed native creation is marked in both records.
+// Surface creation on the render thread: the description comes from the command, and a failed
+// native creation is marked in both records.
 template <typename Create>
-void CreateSurface(ClientRenderSurface* client, Create&& create)
+void CreateSurface(const GfxCreateSurfaceCommand& command, Create&& create)
 {
+    ClientRenderSurface* client = AddressOf<ClientRenderSurface>(command.surface);
     RenderSurfaceBase* real = client->realSurface;
     if (real == nullptr)
         return;
-    *real = static_cast<const RenderSurfaceBase&>(*client);
+    *real = command.description;
     real->flags &= ~kSurfaceCreateFailed;
     if (!create(real))
     {
@@ -363,7 +364,7 @@ bool GfxDeviceWorker::RunSurfaceCommand(uint32_t id, GfxCommandReader& in)
         {
             const GfxCreateSurfaceCommand& create = in.ReadValue<GfxCreateSurfaceCommand>();
             const GraphicsFormat format = static_cast<GraphicsFormat>(create.format);
-            CreateSurface(AddressOf<ClientRenderSurface>(create.surface), [&](RenderSurfaceBase* real) {
+            CreateSurface(create, [&](RenderSurfaceBase* real) {
                 return device.CreateColorRenderSurfacePlatform(real, format);
             });
             break;
@@ -372,20 +373,19 @@ bool GfxDeviceWorker::RunSurfaceCommand(uint32_t id, GfxCommandReader& in)
         {
             const GfxCreateSurfaceCommand& create = in.ReadValue<GfxCreateSurfaceCommand>();
             const int format = static_cast<int>(create.format);
-            CreateSurface(AddressOf<ClientRenderSurface>(create.surface), [&](RenderSurfaceBase* real) {
+            CreateSurface(create, [&](RenderSurfaceBase* real) {
                 return device.CreateDepthRenderSurfacePlatform(real, format);
             });
             break;
         }
         case kGfxCmdAliasRenderSurfacePlatform:
         {
-            ClientRenderSurface* client = in.ReadAddress<ClientRenderSurface>();
-            const TextureID texture = in.ReadValue<uint32_t>();
-            if (RenderSurfaceBase* real = client->realSurface)
+            const GfxAliasSurfaceCommand& alias = in.ReadValue<GfxAliasSurfaceCommand>();
+            if (RenderSurfaceBase* real = AddressOf<ClientRenderSurface>(alias.surface)->realSurface)
             {
-                *real = static_cast<const RenderSurfaceBase&>(*client);
+                *real = alias.description;
                 real->flags &= ~kSurfaceCreateFailed;
-                device.AliasRenderSurfacePlatform(real, texture);
+                device.AliasRenderSurfacePlatform(real, alias.texture);
             }
             break;
         }

@@ -564,6 +564,39 @@ TEST(GfxDeviceClientTest, AFailedNativeCreationIsMarkedInTheClientRecord)
     }
 }
 
+TEST(GfxDeviceClientTest, TheRenderThreadDescribesANewSurfaceAsItWasWhenCreated)
+{
+    // The engine goes on writing its records after creating them (the scale registry sets the
+    // scaled size); the render thread, held up here, must not see those writes.
+    BlockingNullDevice* real = TEVRA_NEW(BlockingNullDevice, kMemGfxDevice)();
+    DeviceInMode setup(2, real);
+    GfxDevice& device = *setup.device;
+    real->block = true;
+    device.FlushCommands();
+    real->entered.WaitForSignal(-1);
+    RenderSurfaceBase* color = MakeColorSurface(device, 16, 8);
+    RenderSurfaceBase* depth = MakeDepthSurface(device, 16, 8);
+    RenderSurfaceBase* alias = MakeColorSurface(device, 16, 8);
+    device.AliasRenderSurfacePlatform(alias, 91010);
+    for (RenderSurfaceBase* surface : {color, depth, alias})
+    {
+        surface->scaledWidth = 99;
+        surface->width = 99;
+    }
+    real->block = false;
+    real->release.Signal();
+    setup.Finish();
+    for (RenderSurfaceBase* surface : {color, depth, alias})
+    {
+        EXPECT_EQ(16, RealSurfaceOf(surface)->width);
+        EXPECT_EQ(16, RealSurfaceOf(surface)->scaledWidth);
+        EXPECT_EQ(8, RealSurfaceOf(surface)->height);
+    }
+    for (RenderSurfaceBase* surface : {color, depth, alias})
+        device.DestroyRenderSurface(surface);
+    setup.Finish();
+}
+
 TEST(GfxDeviceClientTest, CopyingADescriptionKeepsTheRealRecord)
 {
     DeviceInMode setup(2, TEVRA_NEW(NullGfxDevice, kMemGfxDevice)());
