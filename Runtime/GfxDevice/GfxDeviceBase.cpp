@@ -11,6 +11,7 @@
 #include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/SharedPropertySheet.h"
 
 namespace
 {
@@ -164,6 +165,11 @@ void GfxDevice::DefaultCalculateDeviceProjectionMatrix(Matrix4x4f& m, bool openG
     const float scale = reversedZ ? -0.5f : 0.5f;
     for (int column = 0; column < 4; ++column)
         m.Get(2, column) = scale * m.Get(2, column) + 0.5f * m.Get(3, column);
+}
+
+void GfxDevice::DefaultSetShaderPropertiesShared(const SharedPropertySheet& sheet)
+{
+    SetShaderPropertiesCopied(sheet);
 }
 
 void GfxDevice::DefaultAllocateConstantBufferUpdates(void** blocks, const uint64_t* sizes, uint64_t count)

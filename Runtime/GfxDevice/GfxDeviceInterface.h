@@ -18,6 +18,7 @@
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GfxRenderStateDescriptions.h"
+#include "Runtime/GfxDevice/GfxShaderBindings.h"
 #include "Runtime/GfxDevice/RecentVertexDeclarations.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Jobs/JobTypes.h"
@@ -29,6 +30,8 @@ class GfxBuffer;
 class GfxDeviceClient;
 class GpuProgram;
 struct CreateGpuProgramOutput;
+class ShaderPropertySheet;
+class SharedPropertySheet;
 struct GpuSkinningSources;
 struct SkinPoseData;
 class ProfilerMarker;
@@ -173,6 +176,30 @@ public:
     virtual void DisableScissor() = 0;
     virtual bool IsScissorEnabled() const = 0;
     virtual const Rectf& GetScissorRect() const = 0;
+
+    // Textures and shader properties of the bound programs.
+    // Binds count textures and their samplers for one program stage.
+    virtual void SetTextures(ShaderType stage, int count, const GfxTextureParam* textures) = 0;
+    // The second per-stage binding list of a prepared parameter buffer; no device here has one.
+    virtual void SetExtraShaderBindings(ShaderType /*stage*/, int /*count*/, const uint64_t* /*bindings*/) {}
+    virtual void SetTextureParams(TextureID texture, const GfxTextureSamplerSettings& settings) = 0;
+    // Applies a property sheet to the bound programs.
+    virtual void SetShaderPropertiesCopied(const ShaderPropertySheet& sheet) = 0;
+    // The same for a shared sheet: a direct device applies it as it is; a threaded client hands
+    // the render thread a reference instead of a copy.
+    virtual void SetShaderPropertiesShared(const SharedPropertySheet& sheet)
+    {
+        DefaultSetShaderPropertiesShared(sheet);
+    }
+    // Binds the programs of a pass, one compiled stage per ShaderType (null for none), and
+    // applies their parameters from the two sheets (either may be null). A device that runs on
+    // the render thread (GfxThreadableDevice) takes passes through SetShadersThreadable instead.
+    virtual void SetShadersMainThread(const ShaderSubProgram* const subPrograms[kShaderTypeCount],
+                                      const ShaderPropertySheet* first, const ShaderPropertySheet* second) = 0;
+    // Whether a program of the stage is bound.
+    virtual bool IsShaderActive(ShaderType stage) const = 0;
+    // Releases the device's data of a compiled shader stage (ShaderSubProgram::deviceData).
+    virtual void DestroySubProgram(void* subProgramData) = 0;
 
     // Constant buffers.
     // Creates or fills the constant buffer kept under key (a device with constant buffers).
@@ -617,6 +644,7 @@ protected:
     void DefaultSetStereoActiveEyes(uint32_t eyeMask);
     const Matrix4x4f& DefaultGetWorldViewMatrix() const;
     void DefaultCalculateDeviceProjectionMatrix(Matrix4x4f& m, bool openGLDepthRange, bool invertY) const;
+    void DefaultSetShaderPropertiesShared(const SharedPropertySheet& sheet);
     void DefaultAllocateConstantBufferUpdates(void** blocks, const uint64_t* sizes, uint64_t count);
     void DefaultUpdateConstantBuffers(JobFence& fence, void** blocks, const uint64_t* keys, const uint64_t* sizes,
                                       uint64_t count);

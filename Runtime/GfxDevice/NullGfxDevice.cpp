@@ -6,8 +6,10 @@
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxResourceIDMap.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuSkinning.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Shaders/SharedPropertySheet.h"
 
 namespace
 {
@@ -89,7 +91,7 @@ ColorRGBAf NullGfxDevice::DrawRecord::GetColor(int32_t propertyID) const
 }
 
 NullGfxDevice::NullGfxDevice()
-    : GfxDevice(kGfxRendererNull, kMemGfxDevice),
+    : GfxThreadableDevice(kGfxRendererNull, kMemGfxDevice),
       m_Viewport(0.0f, 0.0f, 1024.0f, 768.0f),
       m_ScissorRect(0.0f, 0.0f, 0.0f, 0.0f),
       m_Textures(kMemGfxDevice),
@@ -324,10 +326,76 @@ void NullGfxDevice::DisableScissor()
     m_ScissorEnabled = false;
 }
 
+void NullGfxDevice::SetTextures(ShaderType stage, int count, const GfxTextureParam* textures)
+{
+    ArgumentDigest bindings;
+    if (textures != nullptr && count > 0)
+        bindings.AddBytes(textures, size_t(count) * sizeof(GfxTextureParam));
+    Record("SetTextures", stage, count, bindings.Get());
+}
+
+void NullGfxDevice::SetExtraShaderBindings(ShaderType stage, int count, const uint64_t* bindings)
+{
+    ArgumentDigest values;
+    if (bindings != nullptr && count > 0)
+        values.AddBytes(bindings, size_t(count) * sizeof(uint64_t));
+    Record("SetExtraShaderBindings", stage, count, values.Get());
+}
+
+void NullGfxDevice::SetTextureParams(TextureID texture, const GfxTextureSamplerSettings& settings)
+{
+    Record("SetTextureParams", texture, settings);
+}
+
+namespace
+{
+uint64_t DigestOfSheet(const ShaderPropertySheet& sheet)
+{
+    dynamic_array<uint8_t> flat(kMemTempAlloc);
+    flat.resize_uninitialized(size_t(sheet.GetFlattenedSize()));
+    sheet.WriteFlattened(flat.data());
+    ArgumentDigest digest;
+    digest.AddBytes(flat.data(), flat.size());
+    return digest.Get();
+}
+} // namespace
+
+void NullGfxDevice::SetShaderPropertiesCopied(const ShaderPropertySheet& sheet)
+{
+    Record("SetShaderPropertiesCopied", DigestOfSheet(sheet));
+}
+
+void NullGfxDevice::SetShaderPropertiesShared(const SharedPropertySheet& sheet)
+{
+    Record("SetShaderPropertiesShared", DigestOfSheet(sheet));
+}
+
+void NullGfxDevice::SetShadersThreadable(const GpuProgram* const programs[kShaderTypeCount],
+                                         const GpuProgramParameters* const parameters[kShaderTypeCount],
+                                         const uint8_t* const /*values*/[kShaderTypeCount])
+{
+    ArgumentDigest stages;
+    stages.AddBytes(programs, sizeof(GpuProgram*) * kShaderTypeCount);
+    stages.AddBytes(parameters, sizeof(GpuProgramParameters*) * kShaderTypeCount);
+    Record("SetShadersThreadable", stages.Get());
+    m_ActiveShaderStages = GetActiveShaderStages(programs);
+}
+
+bool NullGfxDevice::IsShaderActive(ShaderType stage) const
+{
+    return stage >= 0 && stage < kShaderTypeCount && (m_ActiveShaderStages & (1u << stage)) != 0;
+}
+
+void NullGfxDevice::DestroySubProgram(void* subProgramData)
+{
+    Record("DestroySubProgram", subProgramData);
+}
+
 void NullGfxDevice::UpdateConstantBuffer(uint64_t key, const void* data, uint64_t size)
 {
     ArgumentDigest contents;
-    contents.AddBytes(data, size);
+    if (data != nullptr)
+        contents.AddBytes(data, size);
     Record("UpdateConstantBuffer", key, contents.Get(), size);
 }
 

@@ -15,6 +15,7 @@
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxThreadableDevice.h"
 #include "Runtime/GfxDevice/NullVertexDeclarationCache.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -23,7 +24,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Threads/SpinLock.h"
 
-class NullGfxDevice : public GfxDevice
+class NullGfxDevice : public GfxThreadableDevice
 {
 public:
     struct Vertex
@@ -143,6 +144,20 @@ public:
     void DisableScissor() override;
     bool IsScissorEnabled() const override { return m_ScissorEnabled; }
     const Rectf& GetScissorRect() const override { return m_ScissorRect; }
+
+    void SetTextures(ShaderType stage, int count, const GfxTextureParam* textures) override;
+    void SetExtraShaderBindings(ShaderType stage, int count, const uint64_t* bindings) override;
+    void SetTextureParams(TextureID texture, const GfxTextureSamplerSettings& settings) override;
+    // Recorded by the sheet's flat form.
+    void SetShaderPropertiesCopied(const ShaderPropertySheet& sheet) override;
+    void SetShaderPropertiesShared(const SharedPropertySheet& sheet) override;
+    // Recorded by the programs and parameter records (the prepared values' length is the
+    // back end's to read).
+    void SetShadersThreadable(const GpuProgram* const programs[kShaderTypeCount],
+                              const GpuProgramParameters* const parameters[kShaderTypeCount],
+                              const uint8_t* const values[kShaderTypeCount]) override;
+    bool IsShaderActive(ShaderType stage) const override;
+    void DestroySubProgram(void* subProgramData) override;
 
     void UpdateConstantBuffer(uint64_t key, const void* data, uint64_t size) override;
     void SetConstantBufferBindings(const uint64_t* keys, const uint64_t* previousKeys, uint64_t count,
@@ -341,6 +356,8 @@ private:
     FrameTimingInfo m_FrameTimingInfo;
     int32_t m_Shader = 0;
     int m_Pass = 0;
+    // Bit s: a program of ShaderType s is bound.
+    uint32_t m_ActiveShaderStages = 0;
     dynamic_array<TextureProperty> m_Textures;
     dynamic_array<ColorProperty> m_Colors;
     Vertex m_Current;

@@ -100,6 +100,15 @@ struct GfxCreateExternalTextureCommand
 };
 static_assert(sizeof(GfxCreateExternalTextureCommand) == 32, "command format");
 
+// The programs of a pass: per shader stage the program and its parameters (0 for none). Each
+// present stage's prepared values follow, as a u32 length and the bytes.
+struct GfxSetShadersCommand
+{
+    uint64_t programs[6];
+    uint64_t parameters[6];
+};
+static_assert(sizeof(GfxSetShadersCommand) == 96, "command format");
+
 struct GfxUpdateConstantBufferCommand
 {
     uint64_t key;

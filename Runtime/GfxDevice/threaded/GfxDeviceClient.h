@@ -34,6 +34,7 @@
 #include "Runtime/Math/Rect.h"
 
 class GfxDeviceWorker;
+class GfxThreadableDevice;
 class ThreadedStreamBuffer;
 
 class GfxDeviceClient : public GfxDevice
@@ -112,6 +113,25 @@ public:
     void DisableScissor() override;
     bool IsScissorEnabled() const override { return m_ScissorState == 1; }
     const Rectf& GetScissorRect() const override { return m_ScissorRect; }
+
+    // Textures, shader properties and the programs of a pass.
+    void SetTextures(ShaderType stage, int count, const GfxTextureParam* textures) override;
+    void SetExtraShaderBindings(ShaderType stage, int count, const uint64_t* bindings) override;
+    // Submitted at once, so that the render thread starts on the texture's sampler.
+    void SetTextureParams(TextureID texture, const GfxTextureSamplerSettings& settings) override;
+    // The sheet is flattened into the command; an empty sheet sends nothing.
+    void SetShaderPropertiesCopied(const ShaderPropertySheet& sheet) override;
+    // The render thread gets a reference to the sheet, which it releases after use; an empty
+    // sheet sends nothing.
+    void SetShaderPropertiesShared(const SharedPropertySheet& sheet) override;
+    // The parameters of each bound stage are prepared here, on the calling thread, from the two
+    // sheets and the client's built-in values, and bound on the real device with
+    // SetShadersThreadable.
+    void SetShadersMainThread(const ShaderSubProgram* const subPrograms[kShaderTypeCount],
+                              const ShaderPropertySheet* first, const ShaderPropertySheet* second) override;
+    // Answered from the stages the last SetShadersMainThread bound.
+    bool IsShaderActive(ShaderType stage) const override;
+    void DestroySubProgram(void* subProgramData) override;
 
     // Constant buffers.
     void UpdateConstantBuffer(uint64_t key, const void* data, uint64_t size) override;
@@ -366,9 +386,13 @@ private:
     void SetBoundLoadStates(uint32_t state, bool colors, bool depth);
     void SendSurface(GfxCommand id, RenderSurfaceBase* surface);
     void SendUpload(GfxCommand id, const void* record, uint32_t recordSize, const void* data, uint64_t size);
+    // A per-stage list of count entries of entrySize bytes: the stage and count, then the entries.
+    void SendStageList(GfxCommand id, ShaderType stage, int count, const void* entries, uint32_t entrySize);
 
     GfxDeviceWorker* m_DeviceWorker = nullptr;
     GfxDevice* m_RealDevice = nullptr;
+    // The real device when it can run on the render thread (null otherwise).
+    GfxThreadableDevice* m_ThreadableRealDevice = nullptr;
     ThreadedStreamBuffer* m_MainRing = nullptr;
     ThreadedStreamBuffer* m_CommandQueue = nullptr;
     GfxCommandWriter m_Writer;
@@ -394,6 +418,10 @@ private:
     StateCache<GfxStencilState, DeviceStencilState> m_StencilStates;
     StateCache<GfxRasterState, DeviceRasterState> m_RasterStates;
     uint32_t m_CPUFence = 0;
+    // Bit s: the last SetShadersMainThread bound a program of ShaderType s.
+    uint32_t m_ActiveShaderStages = 0;
+    // Prepared parameter values of one pass, reused.
+    dynamic_array<uint8_t> m_PreparedValues{kMemGfxThread};
     // The thread that writes the command ring (the one that made the client).
     uint64_t m_WriterThread;
 };

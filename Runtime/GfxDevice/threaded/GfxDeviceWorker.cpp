@@ -3,6 +3,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxThreadableDevice.h"
 #include "Runtime/GfxDevice/threaded/ClientRenderSurface.h"
 #include "Runtime/GfxDevice/threaded/ClientStateRecord.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandArguments.h"
@@ -11,6 +12,7 @@
 #include "Runtime/GfxDevice/threaded/GpuProgramCreateRequest.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Rect.h"
+#include "Runtime/Shaders/SharedPropertySheet.h"
 #include "Runtime/Threads/AtomicQueue.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
@@ -71,12 +73,14 @@ void CreateSurface(const GfxCreateSurfaceCommand& command, Create&& create)
 } // namespace
 
 GfxDeviceWorker::GfxDeviceWorker(ThreadedStreamBuffer* mainStream)
-    : m_MainStream(mainStream), m_ProgramRequests(CreateAtomicQueue(kMemThread)),
+    : m_MainStream(mainStream),
+      m_ProgramRequests(CreateAtomicQueue(kMemThread)),
       m_OrderedProgramRequests(CreateAtomicQueue(kMemThread))
 {
     if (m_MainStream != nullptr)
         m_MainStream->SetReaderIdleHook(
-            [](void* worker, bool idle) {
+            [](void* worker, bool idle)
+            {
                 if (idle)
                     static_cast<GfxDeviceWorker*>(worker)->ServeProgramRequests(false);
             },
@@ -104,7 +108,8 @@ GfxDeviceWorker::~GfxDeviceWorker()
 
 void GfxDeviceWorker::QueueProgramRequest(GpuProgramCreateRequest* request, bool inOrder)
 {
-    AtomicNode* node = static_cast<AtomicNode*>(TEVRA_MALLOC_ALIGNED(kMemThread, sizeof(AtomicNode), alignof(AtomicNode)));
+    AtomicNode* node =
+        static_cast<AtomicNode*>(TEVRA_MALLOC_ALIGNED(kMemThread, sizeof(AtomicNode), alignof(AtomicNode)));
     node->data[0] = request;
     node->data[1] = node->data[2] = nullptr;
     (inOrder ? m_OrderedProgramRequests : m_ProgramRequests)->Enqueue(node);
@@ -120,8 +125,7 @@ void GfxDeviceWorker::ServeProgramRequests(bool inOrderToo)
         {
             GpuProgramCreateRequest* request = static_cast<GpuProgramCreateRequest*>(node->data[0]);
             TEVRA_FREE(kMemThread, node);
-            *request->result =
-                m_RealDevice->CreateGpuProgram(request->programType, request->source, *request->output);
+            *request->result = m_RealDevice->CreateGpuProgram(request->programType, request->source, *request->output);
             request->done.Signal();
         }
     }
@@ -205,8 +209,8 @@ bool GfxDeviceWorker::RunCommand(GfxCommandReader& in)
 {
     const uint32_t id = in.ReadCommand();
     bool endsLoop = false;
-    if (!RunStateCommand(id, in) && !RunSurfaceCommand(id, in) && !RunTextureCommand(id, in) &&
-        !RunFrameCommand(id, in, endsLoop))
+    if (!RunStateCommand(id, in) && !RunShaderCommand(id, in) && !RunSurfaceCommand(id, in) &&
+        !RunTextureCommand(id, in) && !RunFrameCommand(id, in, endsLoop))
         CommandNotHandled(id);
     m_LastCommand.store(id, std::memory_order_relaxed);
     return endsLoop;
@@ -341,6 +345,79 @@ bool GfxDeviceWorker::RunStateCommand(uint32_t id, GfxCommandReader& in)
     return true;
 }
 
+bool GfxDeviceWorker::RunShaderCommand(uint32_t id, GfxCommandReader& in)
+{
+    GfxDevice& device = *m_RealDevice;
+    switch (id)
+    {
+        case kGfxCmdSetTextures:
+        {
+            const ShaderType stage = static_cast<ShaderType>(in.ReadValue<int32_t>());
+            const int count = in.ReadValue<int32_t>();
+            const void* textures = count > 0 ? in.ReadArray(uint64_t(count) * sizeof(GfxTextureParam)) : nullptr;
+            device.SetTextures(stage, count, static_cast<const GfxTextureParam*>(textures));
+            break;
+        }
+        case kGfxCmdSetExtraShaderBindings:
+        {
+            const ShaderType stage = static_cast<ShaderType>(in.ReadValue<int32_t>());
+            const int count = in.ReadValue<int32_t>();
+            const void* bindings = count > 0 ? in.ReadArray(uint64_t(count) * sizeof(uint64_t)) : nullptr;
+            device.SetExtraShaderBindings(stage, count, static_cast<const uint64_t*>(bindings));
+            break;
+        }
+        case kGfxCmdSetTextureParams: Replay(in, device, &GfxDevice::SetTextureParams); break;
+        case kGfxCmdSetShaderPropertiesCopied:
+        {
+            const uint64_t size = in.ReadValue<uint64_t>();
+            const void* flat = in.ReadBufferData(size, false);
+            ShaderPropertySheet sheet(kMemTempAlloc);
+            if (sheet.ReadFlattened(flat, size))
+                device.SetShaderPropertiesCopied(sheet);
+            in.ReleaseBufferData();
+            break;
+        }
+        case kGfxCmdSetShaderPropertiesShared:
+        {
+            const SharedPropertySheet* sheet = in.ReadAddress<const SharedPropertySheet>();
+            device.SetShaderPropertiesShared(*sheet);
+            sheet->Release();
+            break;
+        }
+        case kGfxCmdSetShadersThreadable:
+        {
+            const GfxSetShadersCommand& record = in.ReadValue<GfxSetShadersCommand>();
+            const GpuProgram* programs[kShaderTypeCount];
+            const GpuProgramParameters* parameters[kShaderTypeCount];
+            const uint8_t* values[kShaderTypeCount] = {};
+            for (int stage = 0; stage < kShaderTypeCount; ++stage)
+            {
+                programs[stage] = AddressOf<const GpuProgram>(record.programs[stage]);
+                parameters[stage] = AddressOf<const GpuProgramParameters>(record.parameters[stage]);
+            }
+            for (int stage = 0; stage < kShaderTypeCount; ++stage)
+            {
+                if (programs[stage] == nullptr)
+                    continue;
+                const uint32_t size = in.ReadValue<uint32_t>();
+                values[stage] = size > 0 ? static_cast<const uint8_t*>(in.ReadArray(size)) : nullptr;
+            }
+            if (GfxThreadableDevice* threadable = dynamic_cast<GfxThreadableDevice*>(&device))
+                threadable->SetShadersThreadable(programs, parameters, values);
+            else
+                TEVRA_LOG_ERROR("The render thread's device cannot bind prepared shader programs");
+            device.ClearMatrixChangeFlags();
+            break;
+        }
+        case kGfxCmdDestroySubProgram: Replay(in, device, &GfxDevice::DestroySubProgram); break;
+        case kGfxCmdSetShaderPass: Replay(in, device, &GfxDevice::SetShaderPass); break;
+        case kGfxCmdSetTextureProperty: Replay(in, device, &GfxDevice::SetTextureProperty); break;
+        case kGfxCmdSetColorProperty: Replay(in, device, &GfxDevice::SetColorProperty); break;
+        default: return false;
+    }
+    return true;
+}
+
 bool GfxDeviceWorker::RunSurfaceCommand(uint32_t id, GfxCommandReader& in)
 {
     GfxDevice& device = *m_RealDevice;
@@ -364,18 +441,16 @@ bool GfxDeviceWorker::RunSurfaceCommand(uint32_t id, GfxCommandReader& in)
         {
             const GfxCreateSurfaceCommand& create = in.ReadValue<GfxCreateSurfaceCommand>();
             const GraphicsFormat format = static_cast<GraphicsFormat>(create.format);
-            CreateSurface(create, [&](RenderSurfaceBase* real) {
-                return device.CreateColorRenderSurfacePlatform(real, format);
-            });
+            CreateSurface(create, [&](RenderSurfaceBase* real)
+                          { return device.CreateColorRenderSurfacePlatform(real, format); });
             break;
         }
         case kGfxCmdCreateDepthRenderSurfacePlatform:
         {
             const GfxCreateSurfaceCommand& create = in.ReadValue<GfxCreateSurfaceCommand>();
             const int format = static_cast<int>(create.format);
-            CreateSurface(create, [&](RenderSurfaceBase* real) {
-                return device.CreateDepthRenderSurfacePlatform(real, format);
-            });
+            CreateSurface(create, [&](RenderSurfaceBase* real)
+                          { return device.CreateDepthRenderSurfacePlatform(real, format); });
             break;
         }
         case kGfxCmdAliasRenderSurfacePlatform:
@@ -547,8 +622,7 @@ bool GfxDeviceWorker::RunTextureCommand(uint32_t id, GfxCommandReader& in)
             else if (id == kGfxCmdUploadTexture2DArray)
                 device.UploadTexture2DArray(r.id, data, r.dataSize, s[0], s[1], s[2], format, r.mipCount, r.flags);
             else
-                device.UploadTextureCubeArray(r.id, data, r.dataSize, s[0], s[1], s[2], format, r.mipCount,
-                                              r.flags);
+                device.UploadTextureCubeArray(r.id, data, r.dataSize, s[0], s[1], s[2], format, r.mipCount, r.flags);
             in.ReleaseBufferData();
             break;
         }
@@ -696,9 +770,8 @@ void GfxDeviceWorker::ReportStall(const char* what, uint32_t waitedMs) const
 void GfxDeviceWorker::ReportRingStalls(ThreadedStreamBuffer& ring)
 {
     ring.SetWriterStallHook(
-        [](void* worker, uint32_t waitedMs) {
-            static_cast<const GfxDeviceWorker*>(worker)->ReportStall("room in the command ring", waitedMs);
-        },
+        [](void* worker, uint32_t waitedMs)
+        { static_cast<const GfxDeviceWorker*>(worker)->ReportStall("room in the command ring", waitedMs); },
         this, static_cast<uint32_t>(GetStallReportInterval()));
 }
 

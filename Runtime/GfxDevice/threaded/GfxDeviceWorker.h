@@ -79,6 +79,7 @@ private:
     // Returns true when the command ends the loop.
     bool RunCommand(GfxCommandReader& in);
     bool RunStateCommand(uint32_t id, GfxCommandReader& in);
+    bool RunShaderCommand(uint32_t id, GfxCommandReader& in);
     bool RunSurfaceCommand(uint32_t id, GfxCommandReader& in);
     bool RunTextureCommand(uint32_t id, GfxCommandReader& in);
     bool RunFrameCommand(uint32_t id, GfxCommandReader& in, bool& endsLoop);

@@ -17,6 +17,8 @@
 #include "Runtime/Graphics/Format/GraphicsFormat.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
+#include "Runtime/Shaders/SharedPropertySheet.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/Thread.h"
@@ -108,6 +110,47 @@ void ConstantBufferUpdate(GfxDevice& device)
     device.UpdateConstantBuffer(77, block, sizeof(block));
 }
 
+int32_t PropertyId(const char* name)
+{
+    return FastPropertyName::FromName(name).index;
+}
+
+// Texture bindings, sampler settings and property sheets, one of them larger than a 4 KiB ring.
+void ShaderBindingCalls(GfxDevice& device)
+{
+    const GfxTextureParam textures[2] = {{0, 0, 0, 90001}, {3, 1, 1, 90002}};
+    device.SetTextures(kShaderFragment, 2, textures);
+    device.SetTextures(kShaderVertex, 0, nullptr);
+    const uint64_t bindings[3] = {7, 8, 9};
+    device.SetExtraShaderBindings(kShaderVertex, 3, bindings);
+    GfxTextureSamplerSettings sampler;
+    sampler.filterMode = 2;
+    sampler.anisoLevel = 8;
+    sampler.wrapV = 1;
+    sampler.mipBias = -0.5f;
+    device.SetTextureParams(90001, sampler);
+    ShaderPropertySheet sheet(kMemShader);
+    const float tint[4] = {1, 0.5f, 0.25f, 1};
+    sheet.SetVector(PropertyId("_Tint"), tint, 0);
+    sheet.SetTextureByID(PropertyId("_MainTex"), 90001, 2, 0);
+    device.SetShaderPropertiesCopied(sheet);
+    ShaderPropertySheet large(kMemShader);
+    std::vector<float> bones(16 * 200);
+    for (size_t i = 0; i < bones.size(); ++i)
+        bones[i] = float(i);
+    large.SetArrayProperty(PropertyId("_Bones"), kShaderPropMatrix, bones.data(), 200);
+    device.SetShaderPropertiesCopied(large);
+    SharedPropertySheet* shared = SharedPropertySheet::Create(kMemShader);
+    shared->SetFloat(PropertyId("_Gloss"), 0, 0.75f);
+    device.SetShaderPropertiesShared(*shared);
+    shared->Release(); // the render thread may still hold it
+    static int s_SubProgramData = 0;
+    device.DestroySubProgram(&s_SubProgramData);
+    device.SetShaderPass(55, 1);
+    device.SetTextureProperty(PropertyId("_MainTex"), 66);
+    device.SetColorProperty(PropertyId("_Color"), ColorRGBAf(1, 0, 0, 1));
+}
+
 // One frame of calls of every kind that travels as a command.
 void RunCallScript(GfxDevice& device)
 {
@@ -171,6 +214,7 @@ void RunCallScript(GfxDevice& device)
     device.ClearRandomWriteTargets();
     const uint64_t keys[3] = {1, 2, 3}, previous[3] = {1, 5, 6};
     device.SetConstantBufferBindings(keys, previous, 3, 1);
+    ShaderBindingCalls(device);
     device.EndFrame();
     device.BeforeFramePresent();
     device.PresentFrame();
@@ -275,10 +319,7 @@ TEST(GfxDeviceClientTest, EqualStateDescriptionsGiveOneRecordAndOneCommand)
 
 struct CallbackLog
 {
-    static void Record(GfxDevice* device, int phase)
-    {
-        calls.push_back({device, phase, IsGfxThread()});
-    }
+    static void Record(GfxDevice* device, int phase) { calls.push_back({device, phase, IsGfxThread()}); }
     struct Call
     {
         GfxDevice* device;
@@ -393,12 +434,18 @@ TEST(GfxDeviceClientTest, BoundTargetsReachTheRealDeviceAsItsOwnRecords)
 // their texture IDs, buffers by their compute handles.
 TEST(GfxDeviceClientTest, SurfaceOptionsProgramsSkinningAndUploadsReachTheRealDeviceAlikeInEveryMode)
 {
-    const std::set<std::string> forwarded = {"SetRenderSurfaceColorOption", "SetRenderSurfaceDepthOption",
-                                             "SetRenderSurfaceSampler",     "SetRenderDepthSurfaceSampler",
-                                             "SetRenderSurfaceUsage",       "DiscardContents",
-                                             "DestroyGpuProgram",           "UpdateSkinBonePoses",
-                                             "SkinOnGPU",                   "ApplyBlendShape",
-                                             "AsyncUploadBegin",            "SetComputeBufferData"};
+    const std::set<std::string> forwarded = {"SetRenderSurfaceColorOption",
+                                             "SetRenderSurfaceDepthOption",
+                                             "SetRenderSurfaceSampler",
+                                             "SetRenderDepthSurfaceSampler",
+                                             "SetRenderSurfaceUsage",
+                                             "DiscardContents",
+                                             "DestroyGpuProgram",
+                                             "UpdateSkinBonePoses",
+                                             "SkinOnGPU",
+                                             "ApplyBlendShape",
+                                             "AsyncUploadBegin",
+                                             "SetComputeBufferData"};
     GfxBuffer vertices(41, 4096), skin(42, 4096), bones(43, 640), destination(44, 4096);
     std::vector<std::vector<std::pair<std::string, uint64_t>>> logs;
     for (int mode : {0, 1, 2})
@@ -662,6 +709,177 @@ TEST(GfxDeviceClientTest, LoadStatesFollowClearsAndUnbindingWhileTheStatisticsTi
         device.DestroyRenderSurface(surface);
 }
 
+// ---- textures, shader properties and pass programs -------------------------------------
+
+namespace
+{
+// A null device that keeps the prepared values of each stage it is given, as many bytes as the
+// test expects there.
+class PassRecordingNullDevice : public NullGfxDevice
+{
+public:
+    void SetShadersThreadable(const GpuProgram* const programs[kShaderTypeCount],
+                              const GpuProgramParameters* const parameters[kShaderTypeCount],
+                              const uint8_t* const values[kShaderTypeCount]) override
+    {
+        NullGfxDevice::SetShadersThreadable(programs, parameters, values);
+        matrixFlagsWhenBound = GetMatrixChangeFlags();
+        for (int stage = 0; stage < kShaderTypeCount; ++stage)
+        {
+            boundPrograms[stage] = programs[stage];
+            hadValues[stage] = values[stage] != nullptr;
+            received[stage].clear();
+            if (values[stage] != nullptr)
+                received[stage].assign(values[stage], values[stage] + expectedSize[stage]);
+        }
+    }
+    size_t expectedSize[kShaderTypeCount] = {};
+    const GpuProgram* boundPrograms[kShaderTypeCount] = {};
+    bool hadValues[kShaderTypeCount] = {};
+    std::vector<uint8_t> received[kShaderTypeCount];
+    uint32_t matrixFlagsWhenBound = 0;
+};
+
+class ProgramOfKind : public GpuProgram
+{
+public:
+    explicit ProgramOfKind(int kind) { m_Kind = kind; }
+};
+
+std::vector<uint8_t> Prepared(const GpuProgramParameters& params, const ShaderPropertySheet* first)
+{
+    BuiltinShaderValues builtins;
+    builtins.Reset();
+    dynamic_array<uint8_t> out;
+    params.PrepareValues(first, nullptr, builtins, out, 0, nullptr, nullptr);
+    return std::vector<uint8_t>(out.begin(), out.end());
+}
+} // namespace
+
+TEST(GfxDeviceClientTest, APassIsPreparedOnTheCallingThreadAndBoundWithItsValues)
+{
+    GpuProgramParameters tinted, glossy;
+    tinted.AddVectorParam("_Tint", 0, 0, 0, 4, -1, -1, nullptr);
+    tinted.MakeReady();
+    glossy.AddVectorParam("_Gloss", 0, 0, 0, 1, -1, -1, nullptr);
+    glossy.AddVectorParam("_Tint", 1, 0, 0, 4, -1, -1, nullptr);
+    glossy.MakeReady();
+    ShaderPropertySheet sheet(kMemShader);
+    const float tint[4] = {0.25f, 0.5f, 0.75f, 1};
+    sheet.SetVector(PropertyId("_Tint"), tint, 0);
+    sheet.SetFloat(PropertyId("_Gloss"), 0, 0.125f);
+    ProgramOfKind linked(kGpuProgramLinkedStages), plain(-1);
+    const ShaderSubProgram vertex{&tinted, nullptr, &linked};
+    const ShaderSubProgram hull{&glossy, nullptr, &plain};
+    const ShaderSubProgram withoutProgram{&glossy, nullptr, nullptr};
+    const ShaderSubProgram* pass[kShaderTypeCount] = {&vertex, nullptr, nullptr, &hull, nullptr, &withoutProgram};
+    const ShaderSubProgram* none[kShaderTypeCount] = {};
+
+    for (int mode : {1, 2})
+    {
+        PassRecordingNullDevice* real = TEVRA_NEW(PassRecordingNullDevice, kMemGfxDevice)();
+        real->expectedSize[kShaderVertex] = Prepared(tinted, &sheet).size();
+        real->expectedSize[kShaderHull] = Prepared(glossy, &sheet).size();
+        DeviceInMode setup(mode, real);
+        GfxDevice& device = *setup.device;
+        device.SetViewMatrix(Translation(0, 0, -3));
+        device.SetShadersMainThread(pass, &sheet, nullptr);
+        // A linked program makes the fragment and geometry stages active; a stage without its
+        // program is not.
+        const bool active[kShaderTypeCount] = {true, true, true, true, false, false};
+        for (int stage = 0; stage < kShaderTypeCount; ++stage)
+            EXPECT_EQ(active[stage], device.IsShaderActive(ShaderType(stage))) << "mode " << mode << " stage " << stage;
+        setup.Finish();
+        EXPECT_EQ(Prepared(tinted, &sheet), real->received[kShaderVertex]) << mode;
+        EXPECT_EQ(Prepared(glossy, &sheet), real->received[kShaderHull]) << mode;
+        EXPECT_EQ(&linked, real->boundPrograms[kShaderVertex]);
+        EXPECT_EQ(nullptr, real->boundPrograms[kShaderDomain]);
+        EXPECT_FALSE(real->hadValues[kShaderRayTracing]) << "a stage without its program has no values";
+        EXPECT_NE(0u, real->matrixFlagsWhenBound) << "the view matrix changed before the pass";
+        EXPECT_EQ(0u, real->GetMatrixChangeFlags()) << "binding a pass consumes the matrix changes";
+        EXPECT_TRUE(real->IsShaderActive(kShaderGeometry));
+
+        device.SetShadersMainThread(none, &sheet, nullptr);
+        for (int stage = 0; stage < kShaderTypeCount; ++stage)
+            EXPECT_FALSE(device.IsShaderActive(ShaderType(stage))) << "mode " << mode << " stage " << stage;
+        setup.Finish();
+        EXPECT_EQ(2u, real->CountCalls("SetShadersThreadable")) << mode;
+        for (int stage = 0; stage < kShaderTypeCount; ++stage)
+            EXPECT_FALSE(real->hadValues[stage]) << "no program, no values: stage " << stage;
+        EXPECT_FALSE(real->IsShaderActive(kShaderVertex));
+    }
+
+    // A device that runs on the render thread refuses a pass it would have to prepare itself.
+    NullGfxDevice direct;
+    LogCapture capture;
+    direct.SetShadersMainThread(pass, &sheet, nullptr);
+    EXPECT_TRUE(capture.Contains("Don't call SetShadersMainThread on threadable device! Use GraphicsHelper instead"));
+    EXPECT_EQ(0u, direct.CountCalls("SetShadersThreadable"));
+}
+
+TEST(GfxDeviceClientTest, ASharedSheetIsHeldByTheRenderThreadUntilItHasBeenApplied)
+{
+    BlockingNullDevice* real = TEVRA_NEW(BlockingNullDevice, kMemGfxDevice)();
+    DeviceInMode setup(2, real);
+    GfxDevice& device = *setup.device;
+    SharedPropertySheet* sheet = SharedPropertySheet::Create(kMemShader);
+    sheet->SetFloat(PropertyId("_Gloss"), 0, 0.5f);
+    SharedPropertySheet* empty = SharedPropertySheet::Create(kMemShader);
+    real->block = true;
+    device.FlushCommands();
+    real->entered.WaitForSignal(-1);
+    device.SetShaderPropertiesShared(*sheet);
+    device.SetShaderPropertiesShared(*empty);
+    ShaderPropertySheet emptyCopy(kMemShader);
+    device.SetShaderPropertiesCopied(emptyCopy);
+    EXPECT_EQ(2, sheet->GetRefCount()) << "the render thread's reference";
+    EXPECT_EQ(1, empty->GetRefCount()) << "an empty sheet is not sent";
+    real->block = false;
+    real->release.Signal();
+    setup.Finish();
+    EXPECT_EQ(1, sheet->GetRefCount());
+    EXPECT_EQ(1u, real->CountCalls("SetShaderPropertiesShared"));
+    EXPECT_EQ(0u, real->CountCalls("SetShaderPropertiesCopied"));
+    sheet->Release();
+    empty->Release();
+}
+
+TEST(GfxDeviceClientTest, WhileTheDeviceIsHeldBindingsReachItOnTheHoldingThread)
+{
+    // The render thread goes on reading the ring while another thread holds the device: anything
+    // written then would reach the device from two threads at once.
+    DeviceInMode setup(2, TEVRA_NEW(NullGfxDevice, kMemGfxDevice)());
+    GfxDevice& device = *setup.device;
+    const GfxTextureParam texture = {0, 0, 0, 90001};
+    device.AcquireThreadOwnership();
+    device.SetTextures(kShaderFragment, 1, &texture);
+    device.SetTextureParams(90001, GfxTextureSamplerSettings());
+    EXPECT_EQ(1u, setup.real->CountCalls("SetTextures"));
+    EXPECT_EQ(1u, setup.real->CountCalls("SetTextureParams"));
+    device.ReleaseThreadOwnership();
+    device.SetTextureParams(90001, GfxTextureSamplerSettings());
+    setup.Finish();
+    EXPECT_EQ(2u, setup.real->CountCalls("SetTextureParams"));
+}
+
+TEST(GfxDeviceClientTest, BindingListsThatCannotBeReadAreRefused)
+{
+    DeviceInMode setup(2, TEVRA_NEW(NullGfxDevice, kMemGfxDevice)());
+    GfxDevice& device = *setup.device;
+    LogCapture capture;
+    device.SetTextures(kShaderFragment, -1, nullptr);
+    device.SetTextures(kShaderFragment, 2, nullptr);
+    device.SetExtraShaderBindings(kShaderVertex, 1, nullptr);
+    std::vector<GfxTextureParam> tooMany(GfxDeviceClient::kMainRingSize / sizeof(GfxTextureParam));
+    device.SetTextures(kShaderFragment, int(tooMany.size()), tooMany.data());
+    EXPECT_TRUE(capture.Contains("SetTextures: -1 textures"));
+    EXPECT_TRUE(capture.Contains("SetExtraShaderBindings: 1 bindings"));
+    EXPECT_TRUE(capture.Contains("do not fit the command ring"));
+    setup.Finish();
+    EXPECT_EQ(0u, setup.real->CountCalls("SetTextures"));
+    EXPECT_EQ(0u, setup.real->CountCalls("SetExtraShaderBindings"));
+}
+
 // ---- frames, fences, ownership and shutdown ----------------------------------------------
 
 TEST(GfxDeviceClientTest, ResultsComeBackFromTheRenderThread)
@@ -745,13 +963,15 @@ protected:
         DeviceInMode setup(2, real, ringSize);
         real->block = true;
         LogCapture capture;
-        std::thread unblock([&] {
-            real->entered.WaitForSignal(-1);
-            while (!capture.Contains(report))
-                Thread::Sleep(0.001);
-            real->block = false;
-            real->release.Signal();
-        });
+        std::thread unblock(
+            [&]
+            {
+                real->entered.WaitForSignal(-1);
+                while (!capture.Contains(report))
+                    Thread::Sleep(0.001);
+                real->block = false;
+                real->release.Signal();
+            });
         setup.device->FlushCommands();
         calls(*setup.device);
         setup.Finish();
@@ -779,11 +999,13 @@ TEST_F(StuckRenderThreadTest, AWriterWaitingForRoomInTheRingReportsTheStall)
     // render thread then carries every one out, in order.
     RunStuck(
         4096, "waiting for room in the command ring",
-        [](GfxDevice& device) {
+        [](GfxDevice& device)
+        {
             for (int i = 0; i < 2000; ++i)
                 device.SetViewport(Rectf(0, 0, float(i), 1));
         },
-        [](NullGfxDevice& real) {
+        [](NullGfxDevice& real)
+        {
             EXPECT_EQ(2000u, real.CountCalls("SetViewport"));
             EXPECT_EQ(Rectf(0, 0, 1999, 1), real.GetViewport());
         });
@@ -796,8 +1018,8 @@ TEST(GfxDeviceClientTest, CreationInTheClientModes)
         int mode;
         bool client;
         bool threaded;
-    } cases[] = {{0, false, false}, {1, true, false}, {2, true, true}, {3, true, true},
-                 {4, true, true},   {5, false, false}};
+    } cases[] = {{0, false, false}, {1, true, false}, {2, true, true},
+                 {3, true, true},   {4, true, true},  {5, false, false}};
     for (const Case& c : cases)
     {
         SetGfxThreadingMode(c.mode);
