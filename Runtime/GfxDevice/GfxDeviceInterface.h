@@ -27,6 +27,8 @@
 class FrameTimingManager;
 class GfxAsyncReadbackData;
 class GfxBuffer;
+struct GfxBufferDesc;
+struct GfxBufferRange;
 class GfxDeviceClient;
 class GpuProgram;
 struct CreateGpuProgramOutput;
@@ -221,6 +223,36 @@ public:
     {
         DefaultUpdateConstantBuffers(fence, blocks, keys, sizes, count);
     }
+    // GPU buffers (GfxBuffer.h).
+    virtual GfxBuffer* CreateBuffer(const GfxBufferDesc& desc) = 0;
+    // The whole contents from data (the buffer's size in bytes); flags bit 0: data stays valid
+    // until the device has used it.
+    virtual void UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) = 0;
+    // A buffer of size bytes, stride 0; sideRecord is for a device that keeps one (null here).
+    virtual GfxBuffer* CreateSizedBuffer(void*& sideRecord, uint64_t size, int target, int usage)
+    {
+        return DefaultCreateSizedBuffer(sideRecord, size, target, usage);
+    }
+    virtual void UpdateBufferRanges(GfxBuffer* buffer, uint32_t first, uint32_t count)
+    {
+        DefaultUpdateBufferRanges(buffer, first, count);
+    }
+    // BeginBufferWrite of the whole buffer.
+    virtual void* BeginBufferWriteAll(GfxBuffer* buffer) { return BeginBufferWrite(buffer, 0, 0); }
+    // Replaces the contents (flags as for UpdateBuffer).
+    virtual void UploadBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) = 0;
+    // Writes count ranges into [begin, end): maps that span, copies each range to its offset in it
+    // and ends the write with end - begin bytes. A range outside the span is refused (logged).
+    virtual void UpdateBufferSubRanges(GfxBuffer* buffer, const GfxBufferRange* ranges, int count, uint64_t begin,
+                                       uint64_t end, uint32_t flags)
+    {
+        DefaultUpdateBufferSubRanges(buffer, ranges, count, begin, end, flags);
+    }
+    // Maps size bytes at offset for writing (offset and size 0: the whole buffer); null when the
+    // range does not fit. Each begin is paired with an end that says how many bytes were written.
+    virtual void* BeginBufferWrite(GfxBuffer* buffer, uint32_t offset, uint32_t size) = 0;
+    virtual void EndBufferWrite(GfxBuffer* buffer, uint32_t bytesWritten) = 0;
+    virtual void DeleteBuffer(GfxBuffer* buffer) = 0;
     virtual void SetGlobalConstantBufferData(const void* /*block*/) {}
     // Shader programs.
     // The program object of one stage from the shader data of a program type; null when this
@@ -645,6 +677,10 @@ protected:
     const Matrix4x4f& DefaultGetWorldViewMatrix() const;
     void DefaultCalculateDeviceProjectionMatrix(Matrix4x4f& m, bool openGLDepthRange, bool invertY) const;
     void DefaultSetShaderPropertiesShared(const SharedPropertySheet& sheet);
+    GfxBuffer* DefaultCreateSizedBuffer(void*& sideRecord, uint64_t size, int target, int usage);
+    void DefaultUpdateBufferRanges(GfxBuffer* buffer, uint32_t first, uint32_t count);
+    void DefaultUpdateBufferSubRanges(GfxBuffer* buffer, const GfxBufferRange* ranges, int count, uint64_t begin,
+                                      uint64_t end, uint32_t flags);
     void DefaultAllocateConstantBufferUpdates(void** blocks, const uint64_t* sizes, uint64_t count);
     void DefaultUpdateConstantBuffers(JobFence& fence, void** blocks, const uint64_t* keys, const uint64_t* sizes,
                                       uint64_t count);

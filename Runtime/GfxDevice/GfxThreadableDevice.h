@@ -17,6 +17,13 @@ public:
                                       const uint8_t* const /*values*/[kShaderTypeCount])
     {
     }
+    // A write into the buffer mapped from a thread other than the render thread (the threaded
+    // client's); null when the device cannot, and the client stages the write itself.
+    virtual void* BeginBufferWriteThreadSafe(GfxBuffer* /*buffer*/, uint32_t /*offset*/, uint32_t /*size*/)
+    {
+        return nullptr;
+    }
+    virtual void EndBufferWriteThreadSafe(GfxBuffer* /*buffer*/, uint32_t /*bytesWritten*/) {}
 
 protected:
     using GfxDevice::GfxDevice;

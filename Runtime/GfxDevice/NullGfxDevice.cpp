@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 #include "PlatformDependent/iPhonePlayer/PresentWithStats.h"
@@ -419,6 +420,90 @@ void NullGfxDevice::UpdateConstantBuffers(JobFence& fence, void** blocks, const 
 {
     Record("UpdateConstantBuffers", count);
     GfxDevice::UpdateConstantBuffers(fence, blocks, keys, sizes, count);
+}
+
+namespace
+{
+class NullGfxBuffer : public GfxBuffer
+{
+public:
+    NullGfxBuffer(ComputeBufferID id, const GfxBufferDesc& desc) : GfxBuffer(id, desc), bytes(kMemGfxDevice)
+    {
+        bytes.resize_initialized(size_t(desc.size));
+    }
+    dynamic_array<uint8_t> bytes;
+    uint32_t writeOffset = 0;
+    uint32_t writeSize = 0;
+};
+
+uint64_t DigestOf(const void* data, size_t size)
+{
+    ArgumentDigest digest;
+    if (data != nullptr)
+        digest.AddBytes(data, size);
+    return digest.Get();
+}
+} // namespace
+
+GfxBuffer* NullGfxDevice::CreateBuffer(const GfxBufferDesc& desc)
+{
+    // Any thread: a threaded client creates buffers on its own.
+    const ComputeBufferID id = m_BufferCount.fetch_add(1, std::memory_order_relaxed) + 1;
+    Record("CreateBuffer", id, desc.size, desc.stride, desc.target, desc.usage);
+    return TEVRA_NEW(NullGfxBuffer, kMemGfxDevice)(id, desc);
+}
+
+void NullGfxDevice::UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t flags)
+{
+    FAIL_IF(buffer == nullptr, "UpdateBuffer without a buffer");
+    NullGfxBuffer& target = static_cast<NullGfxBuffer&>(*buffer);
+    if (data != nullptr && !target.bytes.empty())
+        memcpy(target.bytes.data(), data, target.bytes.size());
+    Record("UpdateBuffer", ComputeHandleOf(buffer), DigestOf(data, target.bytes.size()), flags);
+}
+
+void NullGfxDevice::UploadBuffer(GfxBuffer* buffer, const void* data, uint32_t flags)
+{
+    FAIL_IF(buffer == nullptr, "UploadBuffer without a buffer");
+    NullGfxBuffer& target = static_cast<NullGfxBuffer&>(*buffer);
+    if (data != nullptr && !target.bytes.empty())
+        memcpy(target.bytes.data(), data, target.bytes.size());
+    Record("UploadBuffer", ComputeHandleOf(buffer), DigestOf(data, target.bytes.size()), flags);
+}
+
+void* NullGfxDevice::BeginBufferWrite(GfxBuffer* buffer, uint32_t offset, uint32_t size)
+{
+    FAIL_IF_V(buffer == nullptr, nullptr, "BeginBufferWrite without a buffer");
+    NullGfxBuffer& target = static_cast<NullGfxBuffer&>(*buffer);
+    if (offset == 0 && size == 0)
+        size = uint32_t(target.bytes.size());
+    FAIL_IF_V(uint64_t(offset) + size > target.bytes.size(), nullptr,
+              "BeginBufferWrite: %u bytes at %u do not fit a buffer of %zu bytes", size, offset, target.bytes.size());
+    target.writeOffset = offset;
+    target.writeSize = size;
+    Record("BeginBufferWrite", ComputeHandleOf(buffer), offset, size);
+    return target.bytes.data() + offset;
+}
+
+void NullGfxDevice::EndBufferWrite(GfxBuffer* buffer, uint32_t bytesWritten)
+{
+    FAIL_IF(buffer == nullptr, "EndBufferWrite without a buffer");
+    NullGfxBuffer& target = static_cast<NullGfxBuffer&>(*buffer);
+    const uint32_t written = std::min(bytesWritten, target.writeSize);
+    Record("EndBufferWrite", ComputeHandleOf(buffer), bytesWritten,
+           DigestOf(target.bytes.data() + target.writeOffset, written));
+    target.writeOffset = target.writeSize = 0;
+}
+
+void NullGfxDevice::DeleteBuffer(GfxBuffer* buffer)
+{
+    Record("DeleteBuffer", ComputeHandleOf(buffer));
+    TEVRA_DELETE(static_cast<NullGfxBuffer*>(buffer), kMemGfxDevice);
+}
+
+const uint8_t* NullGfxDevice::GetBufferBytes(const GfxBuffer* buffer)
+{
+    return static_cast<const NullGfxBuffer*>(buffer)->bytes.data();
 }
 
 void NullGfxDevice::SetGlobalConstantBufferData(const void* block)

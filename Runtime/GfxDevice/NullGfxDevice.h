@@ -10,6 +10,7 @@
 //   const NullGfxDevice::DrawRecord& quad = device.GetDraws()[0];
 //   EXPECT_EQ(1u, device.CountCalls("PresentFrame"));
 //   DestroyGfxDevice();
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include "Runtime/Containers/DynamicArray.h"
@@ -165,6 +166,16 @@ public:
     void AllocateConstantBufferUpdates(void** blocks, const uint64_t* sizes, uint64_t count) override;
     void UpdateConstantBuffers(JobFence& fence, void** blocks, const uint64_t* keys, const uint64_t* sizes,
                                uint64_t count) override;
+    // Buffers keep their bytes in memory; they are recorded by their compute handle, numbered
+    // from 1 in creation order, and writes by a digest of the bytes written.
+    GfxBuffer* CreateBuffer(const GfxBufferDesc& desc) override;
+    void UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;
+    void UploadBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;
+    void* BeginBufferWrite(GfxBuffer* buffer, uint32_t offset, uint32_t size) override;
+    void EndBufferWrite(GfxBuffer* buffer, uint32_t bytesWritten) override;
+    void DeleteBuffer(GfxBuffer* buffer) override;
+    // The bytes of a buffer this device made.
+    static const uint8_t* GetBufferBytes(const GfxBuffer* buffer);
     void SetGlobalConstantBufferData(const void* block) override;
     GpuProgram* CreateGpuProgram(int programType, const dynamic_array<uint8_t>& source,
                                  CreateGpuProgramOutput& output) override;
@@ -356,6 +367,7 @@ private:
     FrameTimingInfo m_FrameTimingInfo;
     int32_t m_Shader = 0;
     int m_Pass = 0;
+    std::atomic<uint32_t> m_BufferCount{0};
     // Bit s: a program of ShaderType s is bound.
     uint32_t m_ActiveShaderStages = 0;
     dynamic_array<TextureProperty> m_Textures;

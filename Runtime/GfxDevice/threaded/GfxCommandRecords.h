@@ -122,5 +122,33 @@ struct GfxUpdateConstantBuffersCommand
 };
 static_assert(sizeof(GfxUpdateConstantBuffersCommand) == 24, "command format");
 
+// Buffer contents: the client's buffer, the flags, whether the data block follows.
+struct GfxUploadBufferCommand
+{
+    uint64_t buffer;
+    uint32_t flags;
+    uint32_t hasData;
+};
+static_assert(sizeof(GfxUploadBufferCommand) == 16, "command format");
+
+// A staged write: the buffer, where it starts and how many bytes follow.
+struct GfxBufferWriteCommand
+{
+    uint64_t buffer;
+    uint64_t offset;
+    uint64_t size;
+};
+static_assert(sizeof(GfxBufferWriteCommand) == 24, "command format");
+
+struct GfxUpdateBufferSubRangesCommand
+{
+    uint64_t buffer;
+    uint32_t flags;
+    uint32_t count;
+    uint64_t begin;
+    uint64_t end;
+};
+static_assert(sizeof(GfxUpdateBufferSubRangesCommand) == 32, "command format");
+
 // Size of the global constant-buffer block that SetGlobalConstantBufferData passes.
 constexpr uint32_t kGfxGlobalConstantBufferSize = 80;

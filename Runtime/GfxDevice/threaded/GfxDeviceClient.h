@@ -140,6 +140,22 @@ public:
     void AllocateConstantBufferUpdates(void** blocks, const uint64_t* sizes, uint64_t count) override;
     void UpdateConstantBuffers(JobFence& fence, void** blocks, const uint64_t* keys, const uint64_t* sizes,
                                uint64_t count) override;
+    // GPU buffers: made by the real device on the calling thread, each with the client's record
+    // of its open write; their contents travel as commands. A write the real device cannot map
+    // from this thread is staged in client memory and sent when it ends.
+    GfxBuffer* CreateBuffer(const GfxBufferDesc& desc) override;
+    void UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;
+    GfxBuffer* CreateSizedBuffer(void*& sideRecord, uint64_t size, int target, int usage) override;
+    void UpdateBufferRanges(GfxBuffer* buffer, uint32_t first, uint32_t count) override;
+    void* BeginBufferWriteAll(GfxBuffer* buffer) override;
+    void UploadBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;
+    // Flags bit 0: the ranges and their bytes stay valid until the render thread has used them
+    // (sent by address); otherwise they are gathered into the command.
+    void UpdateBufferSubRanges(GfxBuffer* buffer, const GfxBufferRange* ranges, int count, uint64_t begin, uint64_t end,
+                               uint32_t flags) override;
+    void* BeginBufferWrite(GfxBuffer* buffer, uint32_t offset, uint32_t size) override;
+    void EndBufferWrite(GfxBuffer* buffer, uint32_t bytesWritten) override;
+    void DeleteBuffer(GfxBuffer* buffer) override;
     void SetGlobalConstantBufferData(const void* block) override;
     VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& layout) override;
 
@@ -386,6 +402,7 @@ private:
     void SetBoundLoadStates(uint32_t state, bool colors, bool depth);
     void SendSurface(GfxCommand id, RenderSurfaceBase* surface);
     void SendUpload(GfxCommand id, const void* record, uint32_t recordSize, const void* data, uint64_t size);
+    GfxBuffer* WithClientRecord(GfxBuffer* buffer);
     // A per-stage list of count entries of entrySize bytes: the stage and count, then the entries.
     void SendStageList(GfxCommand id, ShaderType stage, int count, const void* entries, uint32_t entrySize);
 

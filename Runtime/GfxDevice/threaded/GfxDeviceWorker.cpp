@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include <cstdlib>
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
@@ -209,8 +210,8 @@ bool GfxDeviceWorker::RunCommand(GfxCommandReader& in)
 {
     const uint32_t id = in.ReadCommand();
     bool endsLoop = false;
-    if (!RunStateCommand(id, in) && !RunShaderCommand(id, in) && !RunSurfaceCommand(id, in) &&
-        !RunTextureCommand(id, in) && !RunFrameCommand(id, in, endsLoop))
+    if (!RunStateCommand(id, in) && !RunShaderCommand(id, in) && !RunBufferCommand(id, in) &&
+        !RunSurfaceCommand(id, in) && !RunTextureCommand(id, in) && !RunFrameCommand(id, in, endsLoop))
         CommandNotHandled(id);
     m_LastCommand.store(id, std::memory_order_relaxed);
     return endsLoop;
@@ -416,6 +417,102 @@ bool GfxDeviceWorker::RunShaderCommand(uint32_t id, GfxCommandReader& in)
         default: return false;
     }
     return true;
+}
+
+bool GfxDeviceWorker::RunBufferCommand(uint32_t id, GfxCommandReader& in)
+{
+    GfxDevice& device = *m_RealDevice;
+    switch (id)
+    {
+        case kGfxCmdUpdateBuffer:
+        {
+            GfxBuffer* buffer = in.ReadAddress<GfxBuffer>();
+            const bool hasData = in.ReadBool();
+            const uint32_t flags = in.ReadValue<uint32_t>();
+            const void* data = hasData ? in.ReadBufferData(buffer->GetSize(), (flags & 1) != 0) : nullptr;
+            device.UpdateBuffer(buffer, data, flags);
+            in.ReleaseBufferData();
+            break;
+        }
+        case kGfxCmdUploadBuffer:
+        {
+            const GfxUploadBufferCommand& record = in.ReadValue<GfxUploadBufferCommand>();
+            GfxBuffer* buffer = AddressOf<GfxBuffer>(record.buffer);
+            const uint32_t flags = record.flags;
+            const void* data = record.hasData != 0 ? in.ReadBufferData(buffer->GetSize(), (flags & 1) != 0) : nullptr;
+            device.UploadBuffer(buffer, data, flags);
+            in.ReleaseBufferData();
+            break;
+        }
+        case kGfxCmdBufferWrite:
+        {
+            const GfxBufferWriteCommand& record = in.ReadValue<GfxBufferWriteCommand>();
+            GfxBuffer* buffer = AddressOf<GfxBuffer>(record.buffer);
+            const uint32_t offset = uint32_t(record.offset), size = uint32_t(record.size);
+            const void* data = in.ReadBufferData(size, false);
+            if (void* mapped = device.BeginBufferWrite(buffer, offset, size))
+            {
+                memcpy(mapped, data, size);
+                device.EndBufferWrite(buffer, size);
+            }
+            in.ReleaseBufferData();
+            break;
+        }
+        case kGfxCmdUpdateBufferSubRanges:
+        {
+            const GfxUpdateBufferSubRangesCommand& record = in.ReadValue<GfxUpdateBufferSubRangesCommand>();
+            GfxBuffer* buffer = AddressOf<GfxBuffer>(record.buffer);
+            const uint32_t flags = record.flags, count = record.count;
+            const uint64_t begin = record.begin, end = record.end;
+            if (count == 0)
+                device.UpdateBufferSubRanges(buffer, nullptr, 0, begin, end, flags);
+            else if ((flags & 1) != 0)
+            {
+                const void* ranges = in.ReadBufferData(uint64_t(count) * sizeof(GfxBufferRange), true);
+                device.UpdateBufferSubRanges(buffer, static_cast<const GfxBufferRange*>(ranges), int(count), begin, end,
+                                             flags);
+            }
+            else
+                UpdateGatheredRanges(in, buffer, count, begin, end, flags);
+            in.ReleaseBufferData();
+            break;
+        }
+        case kGfxCmdDeleteBuffer: Replay(in, device, &GfxDevice::DeleteBuffer); break;
+        default: return false;
+    }
+    return true;
+}
+
+void GfxDeviceWorker::UpdateGatheredRanges(GfxCommandReader& in, GfxBuffer* buffer, uint32_t count, uint64_t begin,
+                                           uint64_t end, uint32_t flags)
+{
+    const uint64_t total = in.ReadValue<uint64_t>();
+    const uint8_t* block = static_cast<const uint8_t*>(in.ReadBufferData(total, false));
+    FAIL_IF(block == nullptr || total < 8ull * count, "A gathered buffer update of %llu bytes cannot hold %u ranges",
+            (unsigned long long)total, count);
+    constexpr uint32_t kStackRanges = 124;
+    GfxBufferRange stackRanges[kStackRanges];
+    GfxBufferRange* ranges =
+        count <= kStackRanges
+            ? stackRanges
+            : static_cast<GfxBufferRange*>(TEVRA_MALLOC_ALIGNED(kMemTempAlloc, count * sizeof(GfxBufferRange), 8));
+    const uint8_t* bytes = block + 8ull * count;
+    const uint8_t* blockEnd = block + total;
+    bool fits = true;
+    for (uint32_t i = 0; i < count && fits; ++i)
+    {
+        uint32_t pair[2];
+        memcpy(pair, block + 8ull * i, sizeof(pair));
+        fits = uint64_t(blockEnd - bytes) >= pair[1];
+        ranges[i] = GfxBufferRange{pair[0], pair[1], bytes};
+        bytes += fits ? pair[1] : 0;
+    }
+    if (fits)
+        m_RealDevice->UpdateBufferSubRanges(buffer, ranges, int(count), begin, end, flags);
+    else
+        TEVRA_LOG_ERROR("A gathered buffer update's ranges run past its %llu bytes", (unsigned long long)total);
+    if (ranges != stackRanges)
+        TEVRA_FREE(kMemTempAlloc, ranges);
 }
 
 bool GfxDeviceWorker::RunSurfaceCommand(uint32_t id, GfxCommandReader& in)

@@ -151,6 +151,39 @@ void ShaderBindingCalls(GfxDevice& device)
     device.SetColorProperty(PropertyId("_Color"), ColorRGBAf(1, 0, 0, 1));
 }
 
+// A buffer made, filled whole, written through a mapped range and by gathered and by-address
+// ranges, and deleted; one of its writes is larger than a 4 KiB ring.
+void BufferCalls(GfxDevice& device)
+{
+    GfxBufferDesc desc;
+    desc.size = 6000;
+    desc.stride = 16;
+    desc.target = kGfxBufferTargetVertex | kGfxBufferTargetCompute;
+    desc.usage = kGfxBufferUsageDynamic;
+    // A client makes the buffer on this thread at once: the render thread catches up first, so
+    // that the creation has the same place in the device's log in every mode.
+    device.FinishRendering();
+    GfxBuffer* buffer = device.CreateBuffer(desc);
+    std::vector<uint8_t> contents(6000);
+    for (size_t i = 0; i < contents.size(); ++i)
+        contents[i] = uint8_t(i * 7);
+    device.UpdateBuffer(buffer, contents.data(), 0);
+    device.UploadBuffer(buffer, nullptr, 0);
+    uint8_t* whole = static_cast<uint8_t*>(device.BeginBufferWriteAll(buffer));
+    for (size_t i = 0; i < 6000; ++i)
+        whole[i] = uint8_t(i * 3);
+    device.EndBufferWrite(buffer, 6000);
+    uint8_t* part = static_cast<uint8_t*>(device.BeginBufferWrite(buffer, 100, 8));
+    memset(part, 0xAB, 8);
+    device.EndBufferWrite(buffer, 8);
+    static const uint8_t first[3] = {1, 2, 3}, second[5] = {4, 5, 6, 7, 8};
+    static const GfxBufferRange ranges[2] = {{0, 3, first}, {10, 5, second}};
+    device.UpdateBufferSubRanges(buffer, ranges, 2, 64, 96, 0);
+    device.UpdateBufferSubRanges(buffer, ranges, 2, 200, 232, 1);
+    device.UpdateBufferSubRanges(buffer, nullptr, 0, 0, 0, 0);
+    device.DeleteBuffer(buffer);
+}
+
 // One frame of calls of every kind that travels as a command.
 void RunCallScript(GfxDevice& device)
 {
@@ -215,6 +248,7 @@ void RunCallScript(GfxDevice& device)
     const uint64_t keys[3] = {1, 2, 3}, previous[3] = {1, 5, 6};
     device.SetConstantBufferBindings(keys, previous, 3, 1);
     ShaderBindingCalls(device);
+    BufferCalls(device);
     device.EndFrame();
     device.BeforeFramePresent();
     device.PresentFrame();
@@ -878,6 +912,132 @@ TEST(GfxDeviceClientTest, BindingListsThatCannotBeReadAreRefused)
     setup.Finish();
     EXPECT_EQ(0u, setup.real->CountCalls("SetTextures"));
     EXPECT_EQ(0u, setup.real->CountCalls("SetExtraShaderBindings"));
+}
+
+// ---- GPU buffers --------------------------------------------------------------------------
+
+namespace
+{
+// A null device that maps buffer writes for any thread when asked to.
+class MappingNullDevice : public NullGfxDevice
+{
+public:
+    void* BeginBufferWriteThreadSafe(GfxBuffer* buffer, uint32_t offset, uint32_t size) override
+    {
+        return mapForAnyThread ? NullGfxDevice::BeginBufferWrite(buffer, offset, size) : nullptr;
+    }
+    void EndBufferWriteThreadSafe(GfxBuffer* buffer, uint32_t bytesWritten) override
+    {
+        ++threadSafeEnds;
+        NullGfxDevice::EndBufferWrite(buffer, bytesWritten);
+    }
+    bool mapForAnyThread = false;
+    int threadSafeEnds = 0;
+};
+
+GfxBuffer* MakeBuffer(GfxDevice& device, uint64_t size)
+{
+    GfxBufferDesc desc;
+    desc.size = size;
+    return device.CreateBuffer(desc);
+}
+} // namespace
+
+TEST(GfxDeviceClientTest, ABufferIsTheRealDevicesAtOnceAndItsWritesArriveInOrder)
+{
+    MappingNullDevice* real = TEVRA_NEW(MappingNullDevice, kMemGfxDevice)();
+    DeviceInMode setup(2, real);
+    GfxDevice& device = *setup.device;
+    GfxBuffer* buffer = MakeBuffer(device, 64);
+    ASSERT_NE(nullptr, buffer);
+    EXPECT_EQ(1u, real->CountCalls("CreateBuffer")) << "made on the calling thread";
+    EXPECT_NE(nullptr, buffer->GetClientRecord());
+
+    // Staged: the whole buffer for offset and size 0; nothing reaches the device before the end.
+    uint8_t* staged = static_cast<uint8_t*>(device.BeginBufferWrite(buffer, 0, 0));
+    ASSERT_NE(nullptr, staged);
+    for (int i = 0; i < 64; ++i)
+        staged[i] = uint8_t(i + 1);
+    device.EndBufferWrite(buffer, 64);
+    // A write that ends with nothing written sends nothing (and frees its staging memory).
+    device.BeginBufferWrite(buffer, 8, 8);
+    device.EndBufferWrite(buffer, 0);
+    // An end that claims more than was begun sends only what was staged.
+    memset(device.BeginBufferWrite(buffer, 60, 4), 0xEE, 4);
+    device.EndBufferWrite(buffer, 400);
+    device.UpdateBuffer(buffer, nullptr, 0);
+    setup.Finish();
+    EXPECT_EQ(2u, real->CountCalls("EndBufferWrite"));
+    const uint8_t* bytes = NullGfxDevice::GetBufferBytes(buffer);
+    EXPECT_EQ(1, bytes[0]);
+    EXPECT_EQ(60, bytes[59]);
+    EXPECT_EQ(0xEE, bytes[63]);
+    EXPECT_EQ(1u, real->CountCalls("UpdateBuffer")) << "the header alone, without data";
+    EXPECT_EQ(60, bytes[59]) << "no data, no change";
+
+    // A device that maps for this thread takes the write directly: no command.
+    real->mapForAnyThread = true;
+    memset(device.BeginBufferWrite(buffer, 0, 4), 0x55, 4);
+    device.EndBufferWrite(buffer, 4);
+    EXPECT_EQ(1, real->threadSafeEnds);
+    EXPECT_EQ(0x55, bytes[3]);
+    setup.Finish();
+    EXPECT_EQ(3u, real->CountCalls("EndBufferWrite")) << "the mapped write's end only";
+
+    device.DeleteBuffer(buffer);
+    setup.Finish();
+    EXPECT_EQ(1u, real->CountCalls("DeleteBuffer"));
+}
+
+TEST(GfxDeviceClientTest, WithoutARenderThreadABufferIsDeletedAtOnce)
+{
+    DeviceInMode setup(1, TEVRA_NEW(NullGfxDevice, kMemGfxDevice)());
+    void* sideRecord = &sideRecord;
+    GfxBuffer* buffer = setup.device->CreateSizedBuffer(sideRecord, 32, kGfxBufferTargetIndex, 0);
+    ASSERT_NE(nullptr, buffer);
+    EXPECT_EQ(nullptr, sideRecord);
+    EXPECT_EQ(kGfxBufferTargetIndex, buffer->GetDesc().target);
+    EXPECT_NE(nullptr, buffer->GetClientRecord()) << "sized buffers carry the client's record too";
+    setup.device->DeleteBuffer(buffer);
+    EXPECT_EQ(1u, setup.real->CountCalls("DeleteBuffer"));
+}
+
+TEST(GfxDeviceClientTest, GatheredRangesOnEitherSideOfTheStackLimitArriveWhole)
+{
+    // 8 bytes per range plus the ranges' bytes: 1999 gathered on the stack, 2000 in a heap block.
+    for (uint32_t gathered : {1999u, 2000u})
+    {
+        DeviceInMode setup(2, TEVRA_NEW(NullGfxDevice, kMemGfxDevice)());
+        GfxBuffer* buffer = MakeBuffer(*setup.device, 4096);
+        std::vector<uint8_t> a(1000, 0x11), b(gathered - 16 - 1000, 0x22);
+        const GfxBufferRange ranges[2] = {{0, uint32_t(a.size()), a.data()}, {1500, uint32_t(b.size()), b.data()}};
+        setup.device->UpdateBufferSubRanges(buffer, ranges, 2, 100, 100 + 1500 + b.size(), 0);
+        setup.Finish();
+        const uint8_t* bytes = NullGfxDevice::GetBufferBytes(buffer);
+        EXPECT_EQ(0x11, bytes[100]) << gathered;
+        EXPECT_EQ(0x11, bytes[1099]) << gathered;
+        EXPECT_EQ(0, bytes[1100]) << gathered;
+        EXPECT_EQ(0x22, bytes[1600]) << gathered;
+        EXPECT_EQ(0x22, bytes[1600 + b.size() - 1]) << gathered;
+        setup.device->DeleteBuffer(buffer);
+    }
+}
+
+TEST(GfxDeviceClientTest, RangesOutsideTheWrittenSpanAreRefused)
+{
+    DeviceInMode setup(2, TEVRA_NEW(NullGfxDevice, kMemGfxDevice)());
+    GfxBuffer* buffer = MakeBuffer(*setup.device, 64);
+    const uint8_t data[16] = {9};
+    const GfxBufferRange outside[1] = {{10, 16, data}};
+    LogCapture capture;
+    setup.device->UpdateBufferSubRanges(buffer, outside, 1, 0, 20, 0);
+    setup.device->UpdateBufferSubRanges(buffer, outside, 1, 32, 128, 0);
+    setup.Finish();
+    EXPECT_TRUE(capture.Contains("lies outside the 20 bytes written"));
+    EXPECT_TRUE(capture.Contains("span [32, 128)"));
+    EXPECT_EQ(0u, setup.real->CountCalls("BeginBufferWrite"));
+    EXPECT_EQ(nullptr, setup.device->BeginBufferWrite(buffer, 60, 8));
+    setup.device->DeleteBuffer(buffer);
 }
 
 // ---- frames, fences, ownership and shutdown ----------------------------------------------
