@@ -483,11 +483,15 @@ int GfxDeviceClient::IsSinglePassStereoSupported() const
 
 bool GfxDeviceClient::SetDisplayTarget(int displayIndex)
 {
+    // The display's back buffer becomes the one the client's back-buffer records stand for.
     if (!m_Serialize)
+    {
         m_RealDevice->SetDisplayTarget(displayIndex);
+        PointProxiesAtBackBuffer(m_BackBufferProxies, m_RealDevice);
+    }
     else
     {
-        Send(kGfxCmdSetDisplayTarget, int32_t(displayIndex));
+        Send(kGfxCmdSetDisplayTarget, int32_t(displayIndex), m_BackBufferProxies[0], m_BackBufferProxies[1]);
         Submit();
     }
     return true;

@@ -203,6 +203,10 @@ public:
                                       float mipBias) override;
     void SetRenderSurfaceUsage(RenderSurfaceBase* surface, uint32_t flags) override;
     void DiscardContents(RenderSurfaceBase*& surface) override;
+    // Views are client records of their own that stand for another surface; nothing is sent.
+    RenderSurfaceBase* AllocRenderSurfaceView() override;
+    void InitRenderSurfaceView(RenderSurfaceBase*& view, RenderSurfaceBase* surface, int value) override;
+    void ReleaseRenderSurfaceView(RenderSurfaceBase*& view) override;
     // The client's own back-buffer records, each standing for the real device's back-buffer
     // record of its kind; re-described by SetBackBufferColorDepthSurface.
     RenderSurfaceBase* GetBackBufferColorSurface() override { return m_BackBufferProxies[0]; }

@@ -816,7 +816,15 @@ bool GfxDeviceWorker::RunFrameCommand(uint32_t id, GfxCommandReader& in, bool& e
             m_AcknowledgeSemaphore.Signal();
             break;
         }
-        case kGfxCmdSetDisplayTarget: device.SetDisplayTarget(in.ReadValue<int32_t>()); break;
+        case kGfxCmdSetDisplayTarget:
+        {
+            const int displayIndex = in.ReadValue<int32_t>();
+            ClientRenderSurface* const proxies[2] = {in.ReadAddress<ClientRenderSurface>(),
+                                                     in.ReadAddress<ClientRenderSurface>()};
+            device.SetDisplayTarget(displayIndex);
+            PointProxiesAtBackBuffer(proxies, &device);
+            break;
+        }
         case kGfxCmdCreateGpuProgramQueue: ServeProgramRequests(true); break;
         case kGfxCmdResetFrameStats: Replay(in, device, &GfxDevice::ResetFrameStats); break;
         case kGfxCmdBeginFrameStats: Replay(in, device, &GfxDevice::BeginFrameStats); break;

@@ -528,6 +528,96 @@ TEST(GfxDeviceClientTest, SurfaceOptionsProgramsSkinningAndUploadsReachTheRealDe
     EXPECT_EQ(logs[0], logs[2]);
 }
 
+namespace
+{
+// A null device with a second display whose back buffer it makes current on SetDisplayTarget(1);
+// it answers false, as a device that cannot tell does.
+class TwoDisplayNullDevice : public NullGfxDevice
+{
+public:
+    TwoDisplayNullDevice()
+    {
+        second[0] = NullGfxDevice::AllocRenderSurface(true);
+        second[1] = NullGfxDevice::AllocRenderSurface(false);
+    }
+    ~TwoDisplayNullDevice() override
+    {
+        NullGfxDevice::DeallocRenderSurface(second[0]);
+        NullGfxDevice::DeallocRenderSurface(second[1]);
+    }
+    bool SetDisplayTarget(int displayIndex) override
+    {
+        display = displayIndex;
+        return false;
+    }
+    RenderSurfaceBase* GetBackBufferColorSurface() override
+    {
+        return display == 1 ? second[0] : NullGfxDevice::GetBackBufferColorSurface();
+    }
+    RenderSurfaceBase* GetBackBufferDepthSurface() override
+    {
+        return display == 1 ? second[1] : NullGfxDevice::GetBackBufferDepthSurface();
+    }
+    RenderSurfaceBase* second[2];
+    int display = 0;
+};
+} // namespace
+
+TEST(GfxDeviceClientTest, ChangingTheDisplayPointsTheBackBufferRecordsAtItsBackBuffer)
+{
+    for (int mode : {1, 2})
+    {
+        TwoDisplayNullDevice* real = TEVRA_NEW(TwoDisplayNullDevice, kMemGfxDevice)();
+        DeviceInMode setup(mode, real);
+        GfxDevice& device = *setup.device;
+        RenderSurfaceBase* colorProxy = device.GetBackBufferColorSurface();
+        RenderSurfaceBase* depthProxy = device.GetBackBufferDepthSurface();
+        EXPECT_TRUE(device.SetDisplayTarget(1)) << "whatever the real device answers";
+        setup.Finish();
+        EXPECT_EQ(real->second[0], RealSurfaceOf(colorProxy)) << mode;
+        EXPECT_EQ(real->second[1], RealSurfaceOf(depthProxy)) << mode;
+        device.SetRenderTargets(Targets({colorProxy}, depthProxy));
+        setup.Finish();
+        EXPECT_EQ(real->second[0], real->GetActiveRenderTargetSetup().color[0]) << mode;
+        EXPECT_TRUE(device.SetDisplayTarget(0));
+        setup.Finish();
+        EXPECT_EQ(real->NullGfxDevice::GetBackBufferColorSurface(), RealSurfaceOf(colorProxy)) << mode;
+        device.SetRenderTargets(Targets({nullptr}, nullptr));
+        setup.Finish();
+    }
+}
+
+TEST(GfxDeviceClientTest, AViewBindsTheSurfaceItStandsFor)
+{
+    for (int mode : {1, 2})
+    {
+        DeviceInMode setup(mode, TEVRA_NEW(NullGfxDevice, kMemGfxDevice)());
+        GfxDevice& device = *setup.device;
+        RenderSurfaceBase* surface = MakeColorSurface(device, 48, 24);
+        RenderSurfaceBase* view = device.AllocRenderSurfaceView();
+        ASSERT_NE(nullptr, view) << "a client hands out records of its own";
+        EXPECT_EQ(1, view->samples);
+        EXPECT_EQ(2u, view->dimension);
+        // Set up before the render thread has made the surface's real record.
+        device.InitRenderSurfaceView(view, surface, 7);
+        RenderSurfaceBase* viewOfView = device.AllocRenderSurfaceView();
+        device.InitRenderSurfaceView(viewOfView, view, 3);
+        EXPECT_EQ(48, view->width);
+        EXPECT_EQ(7u, static_cast<ClientRenderSurface*>(view)->viewWord);
+        device.SetRenderTargets(Targets({viewOfView}, nullptr));
+        setup.Finish();
+        ASSERT_NE(nullptr, RealSurfaceOf(surface));
+        EXPECT_EQ(RealSurfaceOf(surface), RealSurfaceOf(view)) << mode;
+        EXPECT_EQ(RealSurfaceOf(surface), setup.real->GetActiveRenderTargetSetup().color[0]) << mode;
+        device.SetRenderTargets(Targets({nullptr}, nullptr));
+        device.ReleaseRenderSurfaceView(viewOfView);
+        device.ReleaseRenderSurfaceView(view);
+        EXPECT_EQ(nullptr, view);
+        device.DestroyRenderSurface(surface);
+        setup.Finish();
+    }
+}
+
 TEST(GfxDeviceClientTest, BackBufferRecordsAreTheClientsOwnAndBindTheRealBackBuffer)
 {
     for (int mode : {1, 2})
