@@ -453,22 +453,24 @@ GfxBuffer* NullGfxDevice::CreateBuffer(const GfxBufferDesc& desc)
     return TEVRA_NEW(NullGfxBuffer, kMemGfxDevice)(id, desc);
 }
 
-void NullGfxDevice::UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t flags)
+void NullGfxDevice::ReplaceBufferContents(const char* operation, GfxBuffer* buffer, const void* data,
+                                          uint32_t flags)
 {
-    FAIL_IF(buffer == nullptr, "UpdateBuffer without a buffer");
+    FAIL_IF(buffer == nullptr, "%s without a buffer", operation);
     NullGfxBuffer& target = static_cast<NullGfxBuffer&>(*buffer);
     if (data != nullptr && !target.bytes.empty())
         memcpy(target.bytes.data(), data, target.bytes.size());
-    Record("UpdateBuffer", ComputeHandleOf(buffer), DigestOf(data, target.bytes.size()), flags);
+    Record(operation, ComputeHandleOf(buffer), DigestOf(data, target.bytes.size()), flags);
+}
+
+void NullGfxDevice::UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t flags)
+{
+    ReplaceBufferContents("UpdateBuffer", buffer, data, flags);
 }
 
 void NullGfxDevice::UploadBuffer(GfxBuffer* buffer, const void* data, uint32_t flags)
 {
-    FAIL_IF(buffer == nullptr, "UploadBuffer without a buffer");
-    NullGfxBuffer& target = static_cast<NullGfxBuffer&>(*buffer);
-    if (data != nullptr && !target.bytes.empty())
-        memcpy(target.bytes.data(), data, target.bytes.size());
-    Record("UploadBuffer", ComputeHandleOf(buffer), DigestOf(data, target.bytes.size()), flags);
+    ReplaceBufferContents("UploadBuffer", buffer, data, flags);
 }
 
 void* NullGfxDevice::BeginBufferWrite(GfxBuffer* buffer, uint32_t offset, uint32_t size)

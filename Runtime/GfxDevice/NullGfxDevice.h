@@ -349,6 +349,8 @@ public:
 private:
     template <typename... Args>
     void Record(const char* name, const Args&... args);
+    // UpdateBuffer and UploadBuffer: the whole contents from data (none when null).
+    void ReplaceBufferContents(const char* operation, GfxBuffer* buffer, const void* data, uint32_t flags);
 
     bool m_SRGBWrite = false;
     bool m_Wireframe = false;
