@@ -453,8 +453,7 @@ GfxBuffer* NullGfxDevice::CreateBuffer(const GfxBufferDesc& desc)
     return TEVRA_NEW(NullGfxBuffer, kMemGfxDevice)(id, desc);
 }
 
-void NullGfxDevice::ReplaceBufferContents(const char* operation, GfxBuffer* buffer, const void* data,
-                                          uint32_t flags)
+void NullGfxDevice::ReplaceBufferContents(const char* operation, GfxBuffer* buffer, const void* data, uint32_t flags)
 {
     FAIL_IF(buffer == nullptr, "%s without a buffer", operation);
     NullGfxBuffer& target = static_cast<NullGfxBuffer&>(*buffer);
