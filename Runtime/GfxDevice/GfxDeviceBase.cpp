@@ -3,14 +3,17 @@
 // graphics layer.
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include <atomic>
+#include <cstring>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/FrameTimingManager.h"
+#include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxAsyncReadbackData.h"
 #include "Runtime/GfxDevice/GfxResourceIDMap.h"
 #include "Runtime/GfxDevice/TextureIdAllocator.h"
 #include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/SharedPropertySheet.h"
 
 namespace
 {
@@ -164,6 +167,51 @@ void GfxDevice::DefaultCalculateDeviceProjectionMatrix(Matrix4x4f& m, bool openG
     const float scale = reversedZ ? -0.5f : 0.5f;
     for (int column = 0; column < 4; ++column)
         m.Get(2, column) = scale * m.Get(2, column) + 0.5f * m.Get(3, column);
+}
+
+void GfxDevice::DefaultSetShaderPropertiesShared(const SharedPropertySheet& sheet)
+{
+    SetShaderPropertiesCopied(sheet);
+}
+
+GfxBuffer* GfxDevice::DefaultCreateSizedBuffer(void*& sideRecord, uint64_t size, int target, int usage)
+{
+    sideRecord = nullptr;
+    GfxBufferDesc desc;
+    desc.size = size;
+    desc.target = target;
+    desc.usage = usage;
+    return CreateBuffer(desc);
+}
+
+void GfxDevice::DefaultUpdateBufferRanges(GfxBuffer* buffer, uint32_t first, uint32_t count)
+{
+    if (buffer != nullptr)
+        buffer->UpdateRanges(first, count);
+}
+
+void GfxDevice::DefaultUpdateBufferSubRanges(GfxBuffer* buffer, const GfxBufferRange* ranges, int count, uint64_t begin,
+                                             uint64_t end, uint32_t /*flags*/)
+{
+    FAIL_IF(buffer == nullptr || end < begin || end > buffer->GetSize() || count < 0 ||
+                (count > 0 && ranges == nullptr),
+            "UpdateBufferSubRanges: span [%llu, %llu) of %d ranges refused", (unsigned long long)begin,
+            (unsigned long long)end, count);
+    const uint64_t span = end - begin;
+    for (int i = 0; i < count; ++i)
+        FAIL_IF(uint64_t(ranges[i].offset) + ranges[i].size > span ||
+                    (ranges[i].size > 0 && ranges[i].source == nullptr),
+                "UpdateBufferSubRanges: range %d (%u bytes at %u) lies outside the %llu bytes written", i,
+                ranges[i].size, ranges[i].offset, (unsigned long long)span);
+    if (span == 0)
+        return;
+    uint8_t* mapped = static_cast<uint8_t*>(BeginBufferWrite(buffer, uint32_t(begin), uint32_t(span)));
+    if (mapped == nullptr)
+        return;
+    for (int i = 0; i < count; ++i)
+        if (ranges[i].size > 0)
+            memcpy(mapped + ranges[i].offset, ranges[i].source, ranges[i].size);
+    EndBufferWrite(buffer, uint32_t(span));
 }
 
 void GfxDevice::DefaultAllocateConstantBufferUpdates(void** blocks, const uint64_t* sizes, uint64_t count)

@@ -18,6 +18,7 @@
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GfxRenderStateDescriptions.h"
+#include "Runtime/GfxDevice/GfxShaderBindings.h"
 #include "Runtime/GfxDevice/RecentVertexDeclarations.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Jobs/JobTypes.h"
@@ -26,9 +27,13 @@
 class FrameTimingManager;
 class GfxAsyncReadbackData;
 class GfxBuffer;
+struct GfxBufferDesc;
+struct GfxBufferRange;
 class GfxDeviceClient;
 class GpuProgram;
 struct CreateGpuProgramOutput;
+class ShaderPropertySheet;
+class SharedPropertySheet;
 struct GpuSkinningSources;
 struct SkinPoseData;
 class ProfilerMarker;
@@ -174,6 +179,30 @@ public:
     virtual bool IsScissorEnabled() const = 0;
     virtual const Rectf& GetScissorRect() const = 0;
 
+    // Textures and shader properties of the bound programs.
+    // Binds count textures and their samplers for one program stage.
+    virtual void SetTextures(ShaderType stage, int count, const GfxTextureParam* textures) = 0;
+    // The second per-stage binding list of a prepared parameter buffer; no device here has one.
+    virtual void SetExtraShaderBindings(ShaderType /*stage*/, int /*count*/, const uint64_t* /*bindings*/) {}
+    virtual void SetTextureParams(TextureID texture, const GfxTextureSamplerSettings& settings) = 0;
+    // Applies a property sheet to the bound programs.
+    virtual void SetShaderPropertiesCopied(const ShaderPropertySheet& sheet) = 0;
+    // The same for a shared sheet: a direct device applies it as it is; a threaded client hands
+    // the render thread a reference instead of a copy.
+    virtual void SetShaderPropertiesShared(const SharedPropertySheet& sheet)
+    {
+        DefaultSetShaderPropertiesShared(sheet);
+    }
+    // Binds the programs of a pass, one compiled stage per ShaderType (null for none), and
+    // applies their parameters from the two sheets (either may be null). A device that runs on
+    // the render thread (GfxThreadableDevice) takes passes through SetShadersThreadable instead.
+    virtual void SetShadersMainThread(const ShaderSubProgram* const subPrograms[kShaderTypeCount],
+                                      const ShaderPropertySheet* first, const ShaderPropertySheet* second) = 0;
+    // Whether a program of the stage is bound.
+    virtual bool IsShaderActive(ShaderType stage) const = 0;
+    // Releases the device's data of a compiled shader stage (ShaderSubProgram::deviceData).
+    virtual void DestroySubProgram(void* subProgramData) = 0;
+
     // Constant buffers.
     // Creates or fills the constant buffer kept under key (a device with constant buffers).
     virtual void UpdateConstantBuffer(uint64_t /*key*/, const void* /*data*/, uint64_t /*size*/) {}
@@ -194,6 +223,36 @@ public:
     {
         DefaultUpdateConstantBuffers(fence, blocks, keys, sizes, count);
     }
+    // GPU buffers (GfxBuffer.h).
+    virtual GfxBuffer* CreateBuffer(const GfxBufferDesc& desc) = 0;
+    // The whole contents from data (the buffer's size in bytes); flags bit 0: data stays valid
+    // until the device has used it.
+    virtual void UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) = 0;
+    // A buffer of size bytes, stride 0; sideRecord is for a device that keeps one (null here).
+    virtual GfxBuffer* CreateSizedBuffer(void*& sideRecord, uint64_t size, int target, int usage)
+    {
+        return DefaultCreateSizedBuffer(sideRecord, size, target, usage);
+    }
+    virtual void UpdateBufferRanges(GfxBuffer* buffer, uint32_t first, uint32_t count)
+    {
+        DefaultUpdateBufferRanges(buffer, first, count);
+    }
+    // BeginBufferWrite of the whole buffer.
+    virtual void* BeginBufferWriteAll(GfxBuffer* buffer) { return BeginBufferWrite(buffer, 0, 0); }
+    // Replaces the contents (flags as for UpdateBuffer).
+    virtual void UploadBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) = 0;
+    // Writes count ranges into [begin, end): maps that span, copies each range to its offset in it
+    // and ends the write with end - begin bytes. A range outside the span is refused (logged).
+    virtual void UpdateBufferSubRanges(GfxBuffer* buffer, const GfxBufferRange* ranges, int count, uint64_t begin,
+                                       uint64_t end, uint32_t flags)
+    {
+        DefaultUpdateBufferSubRanges(buffer, ranges, count, begin, end, flags);
+    }
+    // Maps size bytes at offset for writing (offset and size 0: the whole buffer); null when the
+    // range does not fit. Each begin is paired with an end that says how many bytes were written.
+    virtual void* BeginBufferWrite(GfxBuffer* buffer, uint32_t offset, uint32_t size) = 0;
+    virtual void EndBufferWrite(GfxBuffer* buffer, uint32_t bytesWritten) = 0;
+    virtual void DeleteBuffer(GfxBuffer* buffer) = 0;
     virtual void SetGlobalConstantBufferData(const void* /*block*/) {}
     // Shader programs.
     // The program object of one stage from the shader data of a program type; null when this
@@ -617,6 +676,11 @@ protected:
     void DefaultSetStereoActiveEyes(uint32_t eyeMask);
     const Matrix4x4f& DefaultGetWorldViewMatrix() const;
     void DefaultCalculateDeviceProjectionMatrix(Matrix4x4f& m, bool openGLDepthRange, bool invertY) const;
+    void DefaultSetShaderPropertiesShared(const SharedPropertySheet& sheet);
+    GfxBuffer* DefaultCreateSizedBuffer(void*& sideRecord, uint64_t size, int target, int usage);
+    void DefaultUpdateBufferRanges(GfxBuffer* buffer, uint32_t first, uint32_t count);
+    void DefaultUpdateBufferSubRanges(GfxBuffer* buffer, const GfxBufferRange* ranges, int count, uint64_t begin,
+                                      uint64_t end, uint32_t flags);
     void DefaultAllocateConstantBufferUpdates(void** blocks, const uint64_t* sizes, uint64_t count);
     void DefaultUpdateConstantBuffers(JobFence& fence, void** blocks, const uint64_t* keys, const uint64_t* sizes,
                                       uint64_t count);

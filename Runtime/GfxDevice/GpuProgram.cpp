@@ -158,3 +158,17 @@ int GetShaderCapabilityLevel()
 {
     return GetShaderCapabilityLevel(GetGraphicsCaps().shaderCapabilities);
 }
+
+uint32_t GetActiveShaderStages(const GpuProgram* const programs[kShaderTypeCount])
+{
+    uint32_t stages = 0;
+    for (int stage = 0; stage < kShaderTypeCount; ++stage)
+    {
+        if (programs[stage] == nullptr)
+            continue;
+        stages |= 1u << stage;
+        if (programs[stage]->GetKind() == kGpuProgramLinkedStages)
+            stages |= (1u << kShaderFragment) | (1u << kShaderGeometry);
+    }
+    return stages;
+}

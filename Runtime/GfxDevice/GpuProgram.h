@@ -7,6 +7,7 @@
 //       program = GetGfxDevice().CreateGpuProgram(type, data, output); // null: variant missing
 #include <cstdint>
 #include "Runtime/Containers/DynamicArray.h"
+#include "Runtime/GfxDevice/GfxShaderBindings.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/VertexDeclaration.h"
 
@@ -68,6 +69,10 @@ struct CreateGpuProgramOutput
     int32_t vertexInputs[kShaderChannelCount];
     GpuProgramParameters ownParameters;
 };
+
+// The stages that bound programs make active, bit s for ShaderType s: each present program's own
+// stage, and the fragment and geometry stages too for a program of kGpuProgramLinkedStages.
+uint32_t GetActiveShaderStages(const GpuProgram* const programs[kShaderTypeCount]);
 
 // Whether a renderer cannot run the program type; loading then skips the variant silently.
 bool IsGpuProgramTypeUnusable(int renderer, const GraphicsCaps& caps, int programType);

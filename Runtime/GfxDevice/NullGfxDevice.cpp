@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 #include "PlatformDependent/iPhonePlayer/PresentWithStats.h"
@@ -6,8 +7,10 @@
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxResourceIDMap.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuSkinning.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Shaders/SharedPropertySheet.h"
 
 namespace
 {
@@ -89,7 +92,7 @@ ColorRGBAf NullGfxDevice::DrawRecord::GetColor(int32_t propertyID) const
 }
 
 NullGfxDevice::NullGfxDevice()
-    : GfxDevice(kGfxRendererNull, kMemGfxDevice),
+    : GfxThreadableDevice(kGfxRendererNull, kMemGfxDevice),
       m_Viewport(0.0f, 0.0f, 1024.0f, 768.0f),
       m_ScissorRect(0.0f, 0.0f, 0.0f, 0.0f),
       m_Textures(kMemGfxDevice),
@@ -324,10 +327,76 @@ void NullGfxDevice::DisableScissor()
     m_ScissorEnabled = false;
 }
 
+void NullGfxDevice::SetTextures(ShaderType stage, int count, const GfxTextureParam* textures)
+{
+    ArgumentDigest bindings;
+    if (textures != nullptr && count > 0)
+        bindings.AddBytes(textures, size_t(count) * sizeof(GfxTextureParam));
+    Record("SetTextures", stage, count, bindings.Get());
+}
+
+void NullGfxDevice::SetExtraShaderBindings(ShaderType stage, int count, const uint64_t* bindings)
+{
+    ArgumentDigest values;
+    if (bindings != nullptr && count > 0)
+        values.AddBytes(bindings, size_t(count) * sizeof(uint64_t));
+    Record("SetExtraShaderBindings", stage, count, values.Get());
+}
+
+void NullGfxDevice::SetTextureParams(TextureID texture, const GfxTextureSamplerSettings& settings)
+{
+    Record("SetTextureParams", texture, settings);
+}
+
+namespace
+{
+uint64_t DigestOfSheet(const ShaderPropertySheet& sheet)
+{
+    dynamic_array<uint8_t> flat(kMemTempAlloc);
+    flat.resize_uninitialized(size_t(sheet.GetFlattenedSize()));
+    sheet.WriteFlattened(flat.data());
+    ArgumentDigest digest;
+    digest.AddBytes(flat.data(), flat.size());
+    return digest.Get();
+}
+} // namespace
+
+void NullGfxDevice::SetShaderPropertiesCopied(const ShaderPropertySheet& sheet)
+{
+    Record("SetShaderPropertiesCopied", DigestOfSheet(sheet));
+}
+
+void NullGfxDevice::SetShaderPropertiesShared(const SharedPropertySheet& sheet)
+{
+    Record("SetShaderPropertiesShared", DigestOfSheet(sheet));
+}
+
+void NullGfxDevice::SetShadersThreadable(const GpuProgram* const programs[kShaderTypeCount],
+                                         const GpuProgramParameters* const parameters[kShaderTypeCount],
+                                         const uint8_t* const /*values*/[kShaderTypeCount])
+{
+    ArgumentDigest stages;
+    stages.AddBytes(programs, sizeof(GpuProgram*) * kShaderTypeCount);
+    stages.AddBytes(parameters, sizeof(GpuProgramParameters*) * kShaderTypeCount);
+    Record("SetShadersThreadable", stages.Get());
+    m_ActiveShaderStages = GetActiveShaderStages(programs);
+}
+
+bool NullGfxDevice::IsShaderActive(ShaderType stage) const
+{
+    return stage >= 0 && stage < kShaderTypeCount && (m_ActiveShaderStages & (1u << stage)) != 0;
+}
+
+void NullGfxDevice::DestroySubProgram(void* subProgramData)
+{
+    Record("DestroySubProgram", subProgramData);
+}
+
 void NullGfxDevice::UpdateConstantBuffer(uint64_t key, const void* data, uint64_t size)
 {
     ArgumentDigest contents;
-    contents.AddBytes(data, size);
+    if (data != nullptr)
+        contents.AddBytes(data, size);
     Record("UpdateConstantBuffer", key, contents.Get(), size);
 }
 
@@ -351,6 +420,91 @@ void NullGfxDevice::UpdateConstantBuffers(JobFence& fence, void** blocks, const 
 {
     Record("UpdateConstantBuffers", count);
     GfxDevice::UpdateConstantBuffers(fence, blocks, keys, sizes, count);
+}
+
+namespace
+{
+class NullGfxBuffer : public GfxBuffer
+{
+public:
+    NullGfxBuffer(ComputeBufferID id, const GfxBufferDesc& desc) : GfxBuffer(id, desc), bytes(kMemGfxDevice)
+    {
+        bytes.resize_initialized(size_t(desc.size));
+    }
+    dynamic_array<uint8_t> bytes;
+    uint32_t writeOffset = 0;
+    uint32_t writeSize = 0;
+};
+
+uint64_t DigestOf(const void* data, size_t size)
+{
+    ArgumentDigest digest;
+    if (data != nullptr)
+        digest.AddBytes(data, size);
+    return digest.Get();
+}
+} // namespace
+
+GfxBuffer* NullGfxDevice::CreateBuffer(const GfxBufferDesc& desc)
+{
+    // Any thread: a threaded client creates buffers on its own.
+    const ComputeBufferID id = m_BufferCount.fetch_add(1, std::memory_order_relaxed) + 1;
+    Record("CreateBuffer", id, desc.size, desc.stride, desc.target, desc.usage);
+    return TEVRA_NEW(NullGfxBuffer, kMemGfxDevice)(id, desc);
+}
+
+void NullGfxDevice::ReplaceBufferContents(const char* operation, GfxBuffer* buffer, const void* data, uint32_t flags)
+{
+    FAIL_IF(buffer == nullptr, "%s without a buffer", operation);
+    NullGfxBuffer& target = static_cast<NullGfxBuffer&>(*buffer);
+    if (data != nullptr && !target.bytes.empty())
+        memcpy(target.bytes.data(), data, target.bytes.size());
+    Record(operation, ComputeHandleOf(buffer), DigestOf(data, target.bytes.size()), flags);
+}
+
+void NullGfxDevice::UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t flags)
+{
+    ReplaceBufferContents("UpdateBuffer", buffer, data, flags);
+}
+
+void NullGfxDevice::UploadBuffer(GfxBuffer* buffer, const void* data, uint32_t flags)
+{
+    ReplaceBufferContents("UploadBuffer", buffer, data, flags);
+}
+
+void* NullGfxDevice::BeginBufferWrite(GfxBuffer* buffer, uint32_t offset, uint32_t size)
+{
+    FAIL_IF_V(buffer == nullptr, nullptr, "BeginBufferWrite without a buffer");
+    NullGfxBuffer& target = static_cast<NullGfxBuffer&>(*buffer);
+    if (offset == 0 && size == 0)
+        size = uint32_t(target.bytes.size());
+    FAIL_IF_V(uint64_t(offset) + size > target.bytes.size(), nullptr,
+              "BeginBufferWrite: %u bytes at %u do not fit a buffer of %zu bytes", size, offset, target.bytes.size());
+    target.writeOffset = offset;
+    target.writeSize = size;
+    Record("BeginBufferWrite", ComputeHandleOf(buffer), offset, size);
+    return target.bytes.data() + offset;
+}
+
+void NullGfxDevice::EndBufferWrite(GfxBuffer* buffer, uint32_t bytesWritten)
+{
+    FAIL_IF(buffer == nullptr, "EndBufferWrite without a buffer");
+    NullGfxBuffer& target = static_cast<NullGfxBuffer&>(*buffer);
+    const uint32_t written = std::min(bytesWritten, target.writeSize);
+    Record("EndBufferWrite", ComputeHandleOf(buffer), bytesWritten,
+           DigestOf(target.bytes.data() + target.writeOffset, written));
+    target.writeOffset = target.writeSize = 0;
+}
+
+void NullGfxDevice::DeleteBuffer(GfxBuffer* buffer)
+{
+    Record("DeleteBuffer", ComputeHandleOf(buffer));
+    TEVRA_DELETE(static_cast<NullGfxBuffer*>(buffer), kMemGfxDevice);
+}
+
+const uint8_t* NullGfxDevice::GetBufferBytes(const GfxBuffer* buffer)
+{
+    return static_cast<const NullGfxBuffer*>(buffer)->bytes.data();
 }
 
 void NullGfxDevice::SetGlobalConstantBufferData(const void* block)

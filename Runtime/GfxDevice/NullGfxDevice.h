@@ -10,11 +10,13 @@
 //   const NullGfxDevice::DrawRecord& quad = device.GetDraws()[0];
 //   EXPECT_EQ(1u, device.CountCalls("PresentFrame"));
 //   DestroyGfxDevice();
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxThreadableDevice.h"
 #include "Runtime/GfxDevice/NullVertexDeclarationCache.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -23,7 +25,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Threads/SpinLock.h"
 
-class NullGfxDevice : public GfxDevice
+class NullGfxDevice : public GfxThreadableDevice
 {
 public:
     struct Vertex
@@ -144,12 +146,36 @@ public:
     bool IsScissorEnabled() const override { return m_ScissorEnabled; }
     const Rectf& GetScissorRect() const override { return m_ScissorRect; }
 
+    void SetTextures(ShaderType stage, int count, const GfxTextureParam* textures) override;
+    void SetExtraShaderBindings(ShaderType stage, int count, const uint64_t* bindings) override;
+    void SetTextureParams(TextureID texture, const GfxTextureSamplerSettings& settings) override;
+    // Recorded by the sheet's flat form.
+    void SetShaderPropertiesCopied(const ShaderPropertySheet& sheet) override;
+    void SetShaderPropertiesShared(const SharedPropertySheet& sheet) override;
+    // Recorded by the programs and parameter records (the prepared values' length is the
+    // back end's to read).
+    void SetShadersThreadable(const GpuProgram* const programs[kShaderTypeCount],
+                              const GpuProgramParameters* const parameters[kShaderTypeCount],
+                              const uint8_t* const values[kShaderTypeCount]) override;
+    bool IsShaderActive(ShaderType stage) const override;
+    void DestroySubProgram(void* subProgramData) override;
+
     void UpdateConstantBuffer(uint64_t key, const void* data, uint64_t size) override;
     void SetConstantBufferBindings(const uint64_t* keys, const uint64_t* previousKeys, uint64_t count,
                                    int stage) override;
     void AllocateConstantBufferUpdates(void** blocks, const uint64_t* sizes, uint64_t count) override;
     void UpdateConstantBuffers(JobFence& fence, void** blocks, const uint64_t* keys, const uint64_t* sizes,
                                uint64_t count) override;
+    // Buffers keep their bytes in memory; they are recorded by their compute handle, numbered
+    // from 1 in creation order, and writes by a digest of the bytes written.
+    GfxBuffer* CreateBuffer(const GfxBufferDesc& desc) override;
+    void UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;
+    void UploadBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;
+    void* BeginBufferWrite(GfxBuffer* buffer, uint32_t offset, uint32_t size) override;
+    void EndBufferWrite(GfxBuffer* buffer, uint32_t bytesWritten) override;
+    void DeleteBuffer(GfxBuffer* buffer) override;
+    // The bytes of a buffer this device made.
+    static const uint8_t* GetBufferBytes(const GfxBuffer* buffer);
     void SetGlobalConstantBufferData(const void* block) override;
     GpuProgram* CreateGpuProgram(int programType, const dynamic_array<uint8_t>& source,
                                  CreateGpuProgramOutput& output) override;
@@ -323,6 +349,8 @@ public:
 private:
     template <typename... Args>
     void Record(const char* name, const Args&... args);
+    // UpdateBuffer and UploadBuffer: the whole contents from data (none when null).
+    void ReplaceBufferContents(const char* operation, GfxBuffer* buffer, const void* data, uint32_t flags);
 
     bool m_SRGBWrite = false;
     bool m_Wireframe = false;
@@ -341,6 +369,9 @@ private:
     FrameTimingInfo m_FrameTimingInfo;
     int32_t m_Shader = 0;
     int m_Pass = 0;
+    std::atomic<uint32_t> m_BufferCount{0};
+    // Bit s: a program of ShaderType s is bound.
+    uint32_t m_ActiveShaderStages = 0;
     dynamic_array<TextureProperty> m_Textures;
     dynamic_array<ColorProperty> m_Colors;
     Vertex m_Current;

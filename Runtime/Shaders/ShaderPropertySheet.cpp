@@ -158,3 +158,88 @@ const ShaderTextureValue* ShaderPropertySheet::GetTextureAt(int index) const
     // Every kind's element size is a multiple of 4, so values stay 4-byte aligned.
     return reinterpret_cast<const ShaderTextureValue*>(m_Values.data() + GetOffset(index));
 }
+
+uint64_t ShaderPropertySheet::GetFlattenedSize() const
+{
+    return kFlattenedFixedSize + 8ull * uint64_t(GetPropertyCount()) + m_Values.size();
+}
+
+void ShaderPropertySheet::WriteFlattened(void* destination) const
+{
+    uint8_t* out = static_cast<uint8_t*>(destination);
+    const size_t count = size_t(GetPropertyCount());
+    memcpy(out, m_Ranges, sizeof(m_Ranges));
+    out += sizeof(m_Ranges);
+    if (count > 0)
+    {
+        memcpy(out, m_Names.data(), count * 4);
+        memcpy(out + count * 4, m_Descriptors.data(), count * 4);
+    }
+    out += count * 8;
+    if (!m_Values.empty())
+        memcpy(out, m_Values.data(), m_Values.size());
+    out += m_Values.size();
+    const uint32_t hashes[2] = {0, 0};
+    memcpy(out, hashes, sizeof(hashes));
+}
+
+void ShaderPropertySheet::Clear()
+{
+    for (int32_t& range : m_Ranges)
+        range = 0;
+    m_Names.clear();
+    m_Descriptors.clear();
+    m_Values.clear();
+}
+
+bool ShaderPropertySheet::ReadFlattened(const void* data, uint64_t size)
+{
+    Clear();
+    const uint8_t* in = static_cast<const uint8_t*>(data);
+    if (in == nullptr || size < kFlattenedFixedSize)
+    {
+        TEVRA_LOG_ERROR("A flattened property sheet of %llu bytes is too short", (unsigned long long)size);
+        return false;
+    }
+    int32_t ranges[kShaderPropKindCount + 1];
+    memcpy(ranges, in, sizeof(ranges));
+    bool ordered = ranges[0] == 0;
+    for (int kind = 0; kind < kShaderPropKindCount; ++kind)
+        ordered = ordered && ranges[kind] <= ranges[kind + 1];
+    const uint64_t count = ordered ? uint64_t(ranges[kShaderPropKindCount]) : 0;
+    if (!ordered || kFlattenedFixedSize + 8 * count > size)
+    {
+        TEVRA_LOG_ERROR("A flattened property sheet has kind ranges that do not fit its size");
+        return false;
+    }
+    const uint64_t valueSize = size - kFlattenedFixedSize - 8 * count;
+    const uint8_t* names = in + sizeof(ranges);
+    const uint8_t* descriptors = names + count * 4;
+    for (uint64_t i = 0; i < count; ++i)
+    {
+        uint32_t descriptor;
+        memcpy(&descriptor, descriptors + i * 4, 4);
+        int kind = 0;
+        while (int64_t(i) >= ranges[kind + 1])
+            ++kind;
+        const uint64_t arraySize = (descriptor >> kArraySizeShift) & kArraySizeMask;
+        if ((descriptor & kOffsetMask) + arraySize * kShaderPropElementSize[kind] > valueSize)
+        {
+            TEVRA_LOG_ERROR("A flattened property sheet's property %llu lies outside its values",
+                            (unsigned long long)i);
+            return false;
+        }
+    }
+    m_Names.resize_uninitialized(size_t(count));
+    m_Descriptors.resize_uninitialized(size_t(count));
+    m_Values.resize_uninitialized(size_t(valueSize));
+    if (count > 0)
+    {
+        memcpy(m_Names.data(), names, count * 4);
+        memcpy(m_Descriptors.data(), descriptors, count * 4);
+    }
+    if (valueSize > 0)
+        memcpy(m_Values.data(), descriptors + count * 4, valueSize);
+    memcpy(m_Ranges, ranges, sizeof(ranges));
+    return true;
+}

@@ -98,6 +98,19 @@ public:
 
     const ShaderTextureValue* GetTextureAt(int index) const;
 
+    // The flat form in which a sheet crosses to the render thread, little-endian, unpadded: the
+    // seven kind ranges (28 bytes), the P names, the P descriptors, the V value bytes, then the
+    // value hash and the layout hash (0 here: this sheet keeps no hashes); V + 8P + 36 bytes.
+    static constexpr uint32_t kFlattenedFixedSize = 36;
+    uint64_t GetFlattenedSize() const;
+    // Writes GetFlattenedSize() bytes.
+    void WriteFlattened(void* destination) const;
+    // Replaces this sheet's properties with those of a flat form of size bytes. A block that is
+    // not a well-formed flat form is reported and refused (false), leaving the sheet empty.
+    bool ReadFlattened(const void* data, uint64_t size);
+    // Removes every property.
+    void Clear();
+
 private:
     uint8_t* ValueAt(int index) { return m_Values.data() + GetOffset(index); }
     int SetSingle(int32_t name, ShaderPropertyKind kind, const void* value, uint32_t flags);

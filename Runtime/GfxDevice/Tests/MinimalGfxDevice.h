@@ -76,6 +76,24 @@ public:
     void ImmediateBegin(GfxPrimitiveType, uint32_t) override {}
     void ImmediateEnd() override {}
     void BeforeDrawCall() override {}
+    void SetTextures(ShaderType, int, const GfxTextureParam*) override {}
+    void SetTextureParams(TextureID, const GfxTextureSamplerSettings&) override {}
+    void SetShaderPropertiesCopied(const ShaderPropertySheet&) override
+    {
+        calls.push_back("SetShaderPropertiesCopied");
+    }
+    void SetShadersMainThread(const ShaderSubProgram* const*, const ShaderPropertySheet*,
+                              const ShaderPropertySheet*) override
+    {
+    }
+    bool IsShaderActive(ShaderType) const override { return false; }
+    void DestroySubProgram(void*) override {}
+    GfxBuffer* CreateBuffer(const GfxBufferDesc&) override { return nullptr; }
+    void UpdateBuffer(GfxBuffer*, const void*, uint32_t) override {}
+    void UploadBuffer(GfxBuffer*, const void*, uint32_t) override {}
+    void* BeginBufferWrite(GfxBuffer*, uint32_t, uint32_t) override { return nullptr; }
+    void EndBufferWrite(GfxBuffer*, uint32_t) override {}
+    void DeleteBuffer(GfxBuffer*) override {}
     void SetShaderPass(int32_t, int) override {}
     void SetTextureProperty(int32_t, int32_t) override {}
     void SetColorProperty(int32_t, const ColorRGBAf&) override {}

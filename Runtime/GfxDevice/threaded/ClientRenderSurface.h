@@ -26,12 +26,19 @@ public:
     // Filled by surface views; copied with the description.
     uint32_t viewWord;
     uint32_t loadState;
+    // A view: realSurface is the client record of the surface it stands for, whose real record
+    // the render thread may not have made yet when the view is set up.
+    uint8_t isView;
 };
 
-// The real record behind a client record (null for null).
+// The real record behind a client record (null for null); for a view, the real record of the
+// surface it stands for.
 inline RenderSurfaceBase* RealSurfaceOf(const RenderSurfaceBase* surface)
 {
-    return surface != nullptr ? static_cast<const ClientRenderSurface*>(surface)->realSurface : nullptr;
+    const ClientRenderSurface* client = static_cast<const ClientRenderSurface*>(surface);
+    if (client != nullptr && client->isView != 0)
+        client = static_cast<const ClientRenderSurface*>(client->realSurface);
+    return client != nullptr ? client->realSurface : nullptr;
 }
 
 // A zeroed client record with one sample and a two-dimensional texture, colour or depth.

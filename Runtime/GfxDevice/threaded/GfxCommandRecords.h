@@ -2,6 +2,7 @@
 // The fixed records that commands carry, written by the client and read in place by the worker.
 // Their sizes are part of the command format.
 #include <cstdint>
+#include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Math/Color.h"
 
@@ -14,13 +15,27 @@ struct GfxClearCommand
 };
 static_assert(sizeof(GfxClearCommand) == 28, "command format");
 
-// Surface creation: the native format and the client surface record.
+// Surface creation: the native format, the client surface record, and the record's description
+// as it was when the command was written. The render thread describes the real surface from this
+// copy, never from the client record, which the engine's thread goes on writing.
 struct GfxCreateSurfaceCommand
 {
     uint32_t format;
     uint64_t surface;
+    RenderSurfaceBase description;
 };
-static_assert(sizeof(GfxCreateSurfaceCommand) == 16, "command format");
+static_assert(sizeof(GfxCreateSurfaceCommand) == 56, "command format");
+
+// Aliasing a surface to a texture: the client surface record, the texture, and the description
+// to copy into the real record (as for creation).
+struct GfxAliasSurfaceCommand
+{
+    uint64_t surface;
+    uint32_t texture;
+    uint32_t padding;
+    RenderSurfaceBase description;
+};
+static_assert(sizeof(GfxAliasSurfaceCommand) == 56, "command format");
 
 // Usage flags of a surface: the client surface record and the flags.
 struct GfxSurfaceUsageCommand
@@ -85,6 +100,15 @@ struct GfxCreateExternalTextureCommand
 };
 static_assert(sizeof(GfxCreateExternalTextureCommand) == 32, "command format");
 
+// The programs of a pass: per shader stage the program and its parameters (0 for none). Each
+// present stage's prepared values follow, as a u32 length and the bytes.
+struct GfxSetShadersCommand
+{
+    uint64_t programs[6];
+    uint64_t parameters[6];
+};
+static_assert(sizeof(GfxSetShadersCommand) == 96, "command format");
+
 struct GfxUpdateConstantBufferCommand
 {
     uint64_t key;
@@ -97,6 +121,34 @@ struct GfxUpdateConstantBuffersCommand
     uint64_t count;
 };
 static_assert(sizeof(GfxUpdateConstantBuffersCommand) == 24, "command format");
+
+// Buffer contents: the client's buffer, the flags, whether the data block follows.
+struct GfxUploadBufferCommand
+{
+    uint64_t buffer;
+    uint32_t flags;
+    uint32_t hasData;
+};
+static_assert(sizeof(GfxUploadBufferCommand) == 16, "command format");
+
+// A staged write: the buffer, where it starts and how many bytes follow.
+struct GfxBufferWriteCommand
+{
+    uint64_t buffer;
+    uint64_t offset;
+    uint64_t size;
+};
+static_assert(sizeof(GfxBufferWriteCommand) == 24, "command format");
+
+struct GfxUpdateBufferSubRangesCommand
+{
+    uint64_t buffer;
+    uint32_t flags;
+    uint32_t count;
+    uint64_t begin;
+    uint64_t end;
+};
+static_assert(sizeof(GfxUpdateBufferSubRangesCommand) == 32, "command format");
 
 // Size of the global constant-buffer block that SetGlobalConstantBufferData passes.
 constexpr uint32_t kGfxGlobalConstantBufferSize = 80;

@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxThreadableDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Logging/ConsolePrint.h"
@@ -55,14 +56,17 @@ GfxDeviceClient* CreateGfxDeviceClient(GfxDevice* real, bool threaded, size_t ri
 }
 
 GfxDeviceClient::GfxDeviceClient(bool threaded, size_t ringSize)
-    : GfxDevice(kGfxRendererNull, kMemGfxDevice), m_Writer(nullptr), m_Threaded(threaded), m_Serialize(threaded),
+    : GfxDevice(kGfxRendererNull, kMemGfxDevice),
+      m_Writer(nullptr),
+      m_Threaded(threaded),
+      m_Serialize(threaded),
       m_WriterThread(GetCurrentGfxThreadID())
 {
     m_IsThreadedClient = true;
     if (m_Threaded)
     {
         m_MainRing = TEVRA_NEW(ThreadedStreamBuffer, kMemGfxThread)(ThreadedStreamBuffer::kModeThreaded, ringSize,
-                                                                   kMemGfxDevice);
+                                                                    kMemGfxDevice);
         m_CommandQueue = m_MainRing;
         m_Writer = GfxCommandWriter(m_MainRing);
     }
@@ -100,6 +104,7 @@ GfxDeviceClient::~GfxDeviceClient()
 void GfxDeviceClient::SetRealDevice(GfxDevice* real)
 {
     m_RealDevice = real;
+    m_ThreadableRealDevice = dynamic_cast<GfxThreadableDevice*>(real);
     m_DeviceWorker->SetRealDevice(real);
     PointProxiesAtBackBuffer(m_BackBufferProxies, real);
     if (real == nullptr)
@@ -478,11 +483,15 @@ int GfxDeviceClient::IsSinglePassStereoSupported() const
 
 bool GfxDeviceClient::SetDisplayTarget(int displayIndex)
 {
+    // The display's back buffer becomes the one the client's back-buffer records stand for.
     if (!m_Serialize)
+    {
         m_RealDevice->SetDisplayTarget(displayIndex);
+        PointProxiesAtBackBuffer(m_BackBufferProxies, m_RealDevice);
+    }
     else
     {
-        Send(kGfxCmdSetDisplayTarget, int32_t(displayIndex));
+        Send(kGfxCmdSetDisplayTarget, int32_t(displayIndex), m_BackBufferProxies[0], m_BackBufferProxies[1]);
         Submit();
     }
     return true;
@@ -529,17 +538,17 @@ void GfxDeviceClient::ReleaseGPUFence(uint32_t fenceValue)
 
 void GfxDeviceClient::SetShaderPass(int32_t shaderInstanceID, int pass)
 {
-    WithRealDevice([&](GfxDevice& real) { real.SetShaderPass(shaderInstanceID, pass); });
+    SendOrForward(kGfxCmdSetShaderPass, &GfxDevice::SetShaderPass, shaderInstanceID, pass);
 }
 
 void GfxDeviceClient::SetTextureProperty(int32_t propertyID, int32_t textureInstanceID)
 {
-    WithRealDevice([&](GfxDevice& real) { real.SetTextureProperty(propertyID, textureInstanceID); });
+    SendOrForward(kGfxCmdSetTextureProperty, &GfxDevice::SetTextureProperty, propertyID, textureInstanceID);
 }
 
 void GfxDeviceClient::SetColorProperty(int32_t propertyID, const ColorRGBAf& color)
 {
-    WithRealDevice([&](GfxDevice& real) { real.SetColorProperty(propertyID, color); });
+    SendOrForward(kGfxCmdSetColorProperty, &GfxDevice::SetColorProperty, propertyID, color);
 }
 
 void* GfxDeviceClient::SaveStateForPlugin()

@@ -34,6 +34,7 @@
 #include "Runtime/Math/Rect.h"
 
 class GfxDeviceWorker;
+class GfxThreadableDevice;
 class ThreadedStreamBuffer;
 
 class GfxDeviceClient : public GfxDevice
@@ -113,6 +114,25 @@ public:
     bool IsScissorEnabled() const override { return m_ScissorState == 1; }
     const Rectf& GetScissorRect() const override { return m_ScissorRect; }
 
+    // Textures, shader properties and the programs of a pass.
+    void SetTextures(ShaderType stage, int count, const GfxTextureParam* textures) override;
+    void SetExtraShaderBindings(ShaderType stage, int count, const uint64_t* bindings) override;
+    // Submitted at once, so that the render thread starts on the texture's sampler.
+    void SetTextureParams(TextureID texture, const GfxTextureSamplerSettings& settings) override;
+    // The sheet is flattened into the command; an empty sheet sends nothing.
+    void SetShaderPropertiesCopied(const ShaderPropertySheet& sheet) override;
+    // The render thread gets a reference to the sheet, which it releases after use; an empty
+    // sheet sends nothing.
+    void SetShaderPropertiesShared(const SharedPropertySheet& sheet) override;
+    // The parameters of each bound stage are prepared here, on the calling thread, from the two
+    // sheets and the client's built-in values, and bound on the real device with
+    // SetShadersThreadable.
+    void SetShadersMainThread(const ShaderSubProgram* const subPrograms[kShaderTypeCount],
+                              const ShaderPropertySheet* first, const ShaderPropertySheet* second) override;
+    // Answered from the stages the last SetShadersMainThread bound.
+    bool IsShaderActive(ShaderType stage) const override;
+    void DestroySubProgram(void* subProgramData) override;
+
     // Constant buffers.
     void UpdateConstantBuffer(uint64_t key, const void* data, uint64_t size) override;
     void SetConstantBufferBindings(const uint64_t* keys, const uint64_t* previousKeys, uint64_t count,
@@ -120,6 +140,22 @@ public:
     void AllocateConstantBufferUpdates(void** blocks, const uint64_t* sizes, uint64_t count) override;
     void UpdateConstantBuffers(JobFence& fence, void** blocks, const uint64_t* keys, const uint64_t* sizes,
                                uint64_t count) override;
+    // GPU buffers: made by the real device on the calling thread, each with the client's record
+    // of its open write; their contents travel as commands. A write the real device cannot map
+    // from this thread is staged in client memory and sent when it ends.
+    GfxBuffer* CreateBuffer(const GfxBufferDesc& desc) override;
+    void UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;
+    GfxBuffer* CreateSizedBuffer(void*& sideRecord, uint64_t size, int target, int usage) override;
+    void UpdateBufferRanges(GfxBuffer* buffer, uint32_t first, uint32_t count) override;
+    void* BeginBufferWriteAll(GfxBuffer* buffer) override;
+    void UploadBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;
+    // Flags bit 0: the ranges and their bytes stay valid until the render thread has used them
+    // (sent by address); otherwise they are gathered into the command.
+    void UpdateBufferSubRanges(GfxBuffer* buffer, const GfxBufferRange* ranges, int count, uint64_t begin, uint64_t end,
+                               uint32_t flags) override;
+    void* BeginBufferWrite(GfxBuffer* buffer, uint32_t offset, uint32_t size) override;
+    void EndBufferWrite(GfxBuffer* buffer, uint32_t bytesWritten) override;
+    void DeleteBuffer(GfxBuffer* buffer) override;
     void SetGlobalConstantBufferData(const void* block) override;
     VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& layout) override;
 
@@ -167,6 +203,10 @@ public:
                                       float mipBias) override;
     void SetRenderSurfaceUsage(RenderSurfaceBase* surface, uint32_t flags) override;
     void DiscardContents(RenderSurfaceBase*& surface) override;
+    // Views are client records of their own that stand for another surface; nothing is sent.
+    RenderSurfaceBase* AllocRenderSurfaceView() override;
+    void InitRenderSurfaceView(RenderSurfaceBase*& view, RenderSurfaceBase* surface, int value) override;
+    void ReleaseRenderSurfaceView(RenderSurfaceBase*& view) override;
     // The client's own back-buffer records, each standing for the real device's back-buffer
     // record of its kind; re-described by SetBackBufferColorDepthSurface.
     RenderSurfaceBase* GetBackBufferColorSurface() override { return m_BackBufferProxies[0]; }
@@ -366,9 +406,14 @@ private:
     void SetBoundLoadStates(uint32_t state, bool colors, bool depth);
     void SendSurface(GfxCommand id, RenderSurfaceBase* surface);
     void SendUpload(GfxCommand id, const void* record, uint32_t recordSize, const void* data, uint64_t size);
+    GfxBuffer* WithClientRecord(GfxBuffer* buffer);
+    // A per-stage list of count entries of entrySize bytes: the stage and count, then the entries.
+    void SendStageList(GfxCommand id, ShaderType stage, int count, const void* entries, uint32_t entrySize);
 
     GfxDeviceWorker* m_DeviceWorker = nullptr;
     GfxDevice* m_RealDevice = nullptr;
+    // The real device when it can run on the render thread (null otherwise).
+    GfxThreadableDevice* m_ThreadableRealDevice = nullptr;
     ThreadedStreamBuffer* m_MainRing = nullptr;
     ThreadedStreamBuffer* m_CommandQueue = nullptr;
     GfxCommandWriter m_Writer;
@@ -394,6 +439,10 @@ private:
     StateCache<GfxStencilState, DeviceStencilState> m_StencilStates;
     StateCache<GfxRasterState, DeviceRasterState> m_RasterStates;
     uint32_t m_CPUFence = 0;
+    // Bit s: the last SetShadersMainThread bound a program of ShaderType s.
+    uint32_t m_ActiveShaderStages = 0;
+    // Prepared parameter values of one pass, reused.
+    dynamic_array<uint8_t> m_PreparedValues{kMemGfxThread};
     // The thread that writes the command ring (the one that made the client).
     uint64_t m_WriterThread;
 };

@@ -84,6 +84,36 @@ void GfxDeviceClient::SetBackBufferColorDepthSurface(RenderSurfaceBase* color, R
     }
 }
 
+RenderSurfaceBase* GfxDeviceClient::AllocRenderSurfaceView()
+{
+    ClientRenderSurface* view = NewClientSurfaceRecord(kMemGfxDevice, true);
+    view->mipCount = 1;
+    view->isView = 1;
+    return view;
+}
+
+void GfxDeviceClient::InitRenderSurfaceView(RenderSurfaceBase*& view, RenderSurfaceBase* surface, int value)
+{
+    FAIL_IF(view == nullptr || surface == nullptr, "InitRenderSurfaceView needs a view and a surface");
+    ClientRenderSurface* record = AsClient(view);
+    FAIL_IF(record->isView == 0, "InitRenderSurfaceView: the record is not a view");
+    // A view of a view stands for the surface behind it.
+    ClientRenderSurface* viewed = AsClient(surface);
+    if (viewed->isView != 0)
+        viewed = static_cast<ClientRenderSurface*>(viewed->realSurface);
+    static_cast<RenderSurfaceBase&>(*record) = static_cast<const RenderSurfaceBase&>(*surface);
+    record->realSurface = viewed;
+    record->viewWord = uint32_t(value);
+    record->loadState = kClientSurfaceNothingPending;
+}
+
+void GfxDeviceClient::ReleaseRenderSurfaceView(RenderSurfaceBase*& view)
+{
+    if (view != nullptr)
+        TEVRA_FREE(kMemGfxDevice, view);
+    view = nullptr;
+}
+
 void GfxDeviceClient::SetBoundLoadStates(uint32_t state, bool colors, bool depth)
 {
     if (colors)
@@ -157,7 +187,8 @@ bool GfxDeviceClient::CreateColorRenderSurfacePlatform(RenderSurfaceBase* surfac
     m_RealDevice->CreateRenderSurfaceTextureID(surface);
     if (m_Serialize)
     {
-        Send(kGfxCmdCreateColorRenderSurfacePlatform, GfxCreateSurfaceCommand{uint32_t(format), uint64_t(uintptr_t(surface))});
+        Send(kGfxCmdCreateColorRenderSurfacePlatform,
+             GfxCreateSurfaceCommand{uint32_t(format), uint64_t(uintptr_t(surface)), *surface});
         Submit();
         return true;
     }
@@ -175,7 +206,7 @@ bool GfxDeviceClient::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surfac
     if (m_Serialize)
     {
         Send(kGfxCmdCreateDepthRenderSurfacePlatform,
-             GfxCreateSurfaceCommand{uint32_t(depthFormat), uint64_t(uintptr_t(surface))});
+             GfxCreateSurfaceCommand{uint32_t(depthFormat), uint64_t(uintptr_t(surface)), *surface});
         Submit();
         return true;
     }
@@ -238,12 +269,11 @@ void GfxDeviceClient::SetRenderSurfaceSampler(RenderSurfaceBase* surface, int fi
         Send(kGfxCmdSetRenderSurfaceSampler, surface, int32_t(filter), int32_t(anisotropy), wrap, mipBias);
 }
 
-void GfxDeviceClient::SetRenderDepthSurfaceSampler(RenderSurfaceBase* surface, bool compare, int filter,
-                                                   int anisotropy, bool wrap, float mipBias)
+void GfxDeviceClient::SetRenderDepthSurfaceSampler(RenderSurfaceBase* surface, bool compare, int filter, int anisotropy,
+                                                   bool wrap, float mipBias)
 {
     if (!m_Serialize)
-        m_RealDevice->SetRenderDepthSurfaceSampler(RealSurfaceOf(surface), compare, filter, anisotropy, wrap,
-                                                   mipBias);
+        m_RealDevice->SetRenderDepthSurfaceSampler(RealSurfaceOf(surface), compare, filter, anisotropy, wrap, mipBias);
     else
         Send(kGfxCmdSetRenderDepthSurfaceSampler, surface, compare, int32_t(filter), int32_t(anisotropy), wrap,
              mipBias);
@@ -288,7 +318,7 @@ void GfxDeviceClient::AliasRenderSurfacePlatform(RenderSurfaceBase* surface, Tex
 {
     if (m_Serialize)
     {
-        Send(kGfxCmdAliasRenderSurfacePlatform, surface, id);
+        Send(kGfxCmdAliasRenderSurfacePlatform, GfxAliasSurfaceCommand{uint64_t(uintptr_t(surface)), id, 0, *surface});
         return;
     }
     ClientRenderSurface* client = AsClient(surface);
@@ -387,8 +417,9 @@ RenderSurfaceBase* GfxDeviceClient::GetActiveRenderColorSurface(int index) const
 RenderSurfaceBase* GfxDeviceClient::GetActiveRenderDepthSurface() const
 {
     if (GetCurrentSubPassIndex() != -1)
-        return m_RenderPass.depthAttachment >= 0 ? m_RenderPass.attachments[size_t(m_RenderPass.depthAttachment)].surface
-                                                 : nullptr;
+        return m_RenderPass.depthAttachment >= 0
+                   ? m_RenderPass.attachments[size_t(m_RenderPass.depthAttachment)].surface
+                   : nullptr;
     return m_ActiveDepthSurface;
 }
 
@@ -431,18 +462,17 @@ void GfxDeviceClient::ReplaceTexture(void* context, TextureID dst, TextureID src
     WithRealDevice([&](GfxDevice& real) { real.ReplaceTexture(context, dst, src); });
 }
 
-bool GfxDeviceClient::AsyncUploadBegin(TextureID id, int dimension, int width, int height, int mipCount,
-                                       void** record)
+bool GfxDeviceClient::AsyncUploadBegin(TextureID id, int dimension, int width, int height, int mipCount, void** record)
 {
-    return WithRealDevice(
-        [&](GfxDevice& real) { return real.AsyncUploadBegin(id, dimension, width, height, mipCount, record); });
+    return WithRealDevice([&](GfxDevice& real)
+                          { return real.AsyncUploadBegin(id, dimension, width, height, mipCount, record); });
 }
 
 void* GfxDeviceClient::AsyncUploadCreate(TextureID id, GraphicsFormat format, int width, int height, int mipCount,
                                          uint32_t flags)
 {
-    return WithRealDevice(
-        [&](GfxDevice& real) { return real.AsyncUploadCreate(id, format, width, height, mipCount, flags); });
+    return WithRealDevice([&](GfxDevice& real)
+                          { return real.AsyncUploadCreate(id, format, width, height, mipCount, flags); });
 }
 
 int GfxDeviceClient::AsyncUploadGetBuffer(void* upload, void** buffer)
@@ -512,8 +542,8 @@ void GfxDeviceClient::UploadTextureCube(TextureID id, const uint8_t* data, int d
     SendUpload(kGfxCmdUploadTextureCube, &r, sizeof(r), data, uint64_t(std::max(dataSize, 0)));
 }
 
-void GfxDeviceClient::UploadTexture3D(TextureID id, const uint8_t* data, int dataSize, int width, int height,
-                                      int depth, GraphicsFormat format, int mipCount, uint32_t flags)
+void GfxDeviceClient::UploadTexture3D(TextureID id, const uint8_t* data, int dataSize, int width, int height, int depth,
+                                      GraphicsFormat format, int mipCount, uint32_t flags)
 {
     if (!m_Serialize)
     {
@@ -561,15 +591,15 @@ void GfxDeviceClient::CopyTexture(TextureID src, TextureID dst)
 void GfxDeviceClient::CopyTextureRegion(TextureID src, int srcElement, int srcMip, int srcMipCount, TextureID dst,
                                         int dstElement, int dstMip)
 {
-    SubmitOrForward(kGfxCmdCopyTextureRegion, &GfxDevice::CopyTextureRegion, src, srcElement, srcMip, srcMipCount,
-                    dst, dstElement, dstMip);
+    SubmitOrForward(kGfxCmdCopyTextureRegion, &GfxDevice::CopyTextureRegion, src, srcElement, srcMip, srcMipCount, dst,
+                    dstElement, dstMip);
 }
 
 void GfxDeviceClient::CopyTextureRect(TextureID src, int srcElement, int srcMip, int x, int y, int width, int height,
                                       TextureID dst, int dstElement, int dstMip, int dstX, int dstY)
 {
-    SubmitOrForward(kGfxCmdCopyTextureRect, &GfxDevice::CopyTextureRect, src, srcElement, srcMip, x, y, width,
-                    height, dst, dstElement, dstMip, dstX, dstY);
+    SubmitOrForward(kGfxCmdCopyTextureRect, &GfxDevice::CopyTextureRect, src, srcElement, srcMip, x, y, width, height,
+                    dst, dstElement, dstMip, dstX, dstY);
 }
 
 uint64_t GfxDeviceClient::CreateExternalTexture(TextureID id, int format, int flags, int width, int height)

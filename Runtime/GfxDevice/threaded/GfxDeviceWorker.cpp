@@ -1,8 +1,10 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include <cstdlib>
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxThreadableDevice.h"
 #include "Runtime/GfxDevice/threaded/ClientRenderSurface.h"
 #include "Runtime/GfxDevice/threaded/ClientStateRecord.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandArguments.h"
@@ -11,6 +13,7 @@
 #include "Runtime/GfxDevice/threaded/GpuProgramCreateRequest.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Rect.h"
+#include "Runtime/Shaders/SharedPropertySheet.h"
 #include "Runtime/Threads/AtomicQueue.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
@@ -51,15 +54,16 @@ RenderSurfaceBase* LinkedRealSurface(RenderSurfaceBase* client)
     return real;
 }
 
-// Surface creation on the render thread: the description comes from the client record, and a
-// failed native creation is marked in both records.
+// Surface creation on the render thread: the description comes from the command, and a failed
+// native creation is marked in both records.
 template <typename Create>
-void CreateSurface(ClientRenderSurface* client, Create&& create)
+void CreateSurface(const GfxCreateSurfaceCommand& command, Create&& create)
 {
+    ClientRenderSurface* client = AddressOf<ClientRenderSurface>(command.surface);
     RenderSurfaceBase* real = client->realSurface;
     if (real == nullptr)
         return;
-    *real = static_cast<const RenderSurfaceBase&>(*client);
+    *real = command.description;
     real->flags &= ~kSurfaceCreateFailed;
     if (!create(real))
     {
@@ -70,12 +74,14 @@ void CreateSurface(ClientRenderSurface* client, Create&& create)
 } // namespace
 
 GfxDeviceWorker::GfxDeviceWorker(ThreadedStreamBuffer* mainStream)
-    : m_MainStream(mainStream), m_ProgramRequests(CreateAtomicQueue(kMemThread)),
+    : m_MainStream(mainStream),
+      m_ProgramRequests(CreateAtomicQueue(kMemThread)),
       m_OrderedProgramRequests(CreateAtomicQueue(kMemThread))
 {
     if (m_MainStream != nullptr)
         m_MainStream->SetReaderIdleHook(
-            [](void* worker, bool idle) {
+            [](void* worker, bool idle)
+            {
                 if (idle)
                     static_cast<GfxDeviceWorker*>(worker)->ServeProgramRequests(false);
             },
@@ -103,7 +109,8 @@ GfxDeviceWorker::~GfxDeviceWorker()
 
 void GfxDeviceWorker::QueueProgramRequest(GpuProgramCreateRequest* request, bool inOrder)
 {
-    AtomicNode* node = static_cast<AtomicNode*>(TEVRA_MALLOC_ALIGNED(kMemThread, sizeof(AtomicNode), alignof(AtomicNode)));
+    AtomicNode* node =
+        static_cast<AtomicNode*>(TEVRA_MALLOC_ALIGNED(kMemThread, sizeof(AtomicNode), alignof(AtomicNode)));
     node->data[0] = request;
     node->data[1] = node->data[2] = nullptr;
     (inOrder ? m_OrderedProgramRequests : m_ProgramRequests)->Enqueue(node);
@@ -119,8 +126,7 @@ void GfxDeviceWorker::ServeProgramRequests(bool inOrderToo)
         {
             GpuProgramCreateRequest* request = static_cast<GpuProgramCreateRequest*>(node->data[0]);
             TEVRA_FREE(kMemThread, node);
-            *request->result =
-                m_RealDevice->CreateGpuProgram(request->programType, request->source, *request->output);
+            *request->result = m_RealDevice->CreateGpuProgram(request->programType, request->source, *request->output);
             request->done.Signal();
         }
     }
@@ -204,8 +210,8 @@ bool GfxDeviceWorker::RunCommand(GfxCommandReader& in)
 {
     const uint32_t id = in.ReadCommand();
     bool endsLoop = false;
-    if (!RunStateCommand(id, in) && !RunSurfaceCommand(id, in) && !RunTextureCommand(id, in) &&
-        !RunFrameCommand(id, in, endsLoop))
+    if (!RunStateCommand(id, in) && !RunShaderCommand(id, in) && !RunBufferCommand(id, in) &&
+        !RunSurfaceCommand(id, in) && !RunTextureCommand(id, in) && !RunFrameCommand(id, in, endsLoop))
         CommandNotHandled(id);
     m_LastCommand.store(id, std::memory_order_relaxed);
     return endsLoop;
@@ -340,6 +346,175 @@ bool GfxDeviceWorker::RunStateCommand(uint32_t id, GfxCommandReader& in)
     return true;
 }
 
+bool GfxDeviceWorker::RunShaderCommand(uint32_t id, GfxCommandReader& in)
+{
+    GfxDevice& device = *m_RealDevice;
+    switch (id)
+    {
+        case kGfxCmdSetTextures:
+        {
+            const ShaderType stage = static_cast<ShaderType>(in.ReadValue<int32_t>());
+            const int count = in.ReadValue<int32_t>();
+            const void* textures = count > 0 ? in.ReadArray(uint64_t(count) * sizeof(GfxTextureParam)) : nullptr;
+            device.SetTextures(stage, count, static_cast<const GfxTextureParam*>(textures));
+            break;
+        }
+        case kGfxCmdSetExtraShaderBindings:
+        {
+            const ShaderType stage = static_cast<ShaderType>(in.ReadValue<int32_t>());
+            const int count = in.ReadValue<int32_t>();
+            const void* bindings = count > 0 ? in.ReadArray(uint64_t(count) * sizeof(uint64_t)) : nullptr;
+            device.SetExtraShaderBindings(stage, count, static_cast<const uint64_t*>(bindings));
+            break;
+        }
+        case kGfxCmdSetTextureParams: Replay(in, device, &GfxDevice::SetTextureParams); break;
+        case kGfxCmdSetShaderPropertiesCopied:
+        {
+            const uint64_t size = in.ReadValue<uint64_t>();
+            const void* flat = in.ReadBufferData(size, false);
+            ShaderPropertySheet sheet(kMemTempAlloc);
+            if (sheet.ReadFlattened(flat, size))
+                device.SetShaderPropertiesCopied(sheet);
+            in.ReleaseBufferData();
+            break;
+        }
+        case kGfxCmdSetShaderPropertiesShared:
+        {
+            const SharedPropertySheet* sheet = in.ReadAddress<const SharedPropertySheet>();
+            device.SetShaderPropertiesShared(*sheet);
+            sheet->Release();
+            break;
+        }
+        case kGfxCmdSetShadersThreadable:
+        {
+            const GfxSetShadersCommand& record = in.ReadValue<GfxSetShadersCommand>();
+            const GpuProgram* programs[kShaderTypeCount];
+            const GpuProgramParameters* parameters[kShaderTypeCount];
+            const uint8_t* values[kShaderTypeCount] = {};
+            for (int stage = 0; stage < kShaderTypeCount; ++stage)
+            {
+                programs[stage] = AddressOf<const GpuProgram>(record.programs[stage]);
+                parameters[stage] = AddressOf<const GpuProgramParameters>(record.parameters[stage]);
+            }
+            for (int stage = 0; stage < kShaderTypeCount; ++stage)
+            {
+                if (programs[stage] == nullptr)
+                    continue;
+                const uint32_t size = in.ReadValue<uint32_t>();
+                values[stage] = size > 0 ? static_cast<const uint8_t*>(in.ReadArray(size)) : nullptr;
+            }
+            if (GfxThreadableDevice* threadable = dynamic_cast<GfxThreadableDevice*>(&device))
+                threadable->SetShadersThreadable(programs, parameters, values);
+            else
+                TEVRA_LOG_ERROR("The render thread's device cannot bind prepared shader programs");
+            device.ClearMatrixChangeFlags();
+            break;
+        }
+        case kGfxCmdDestroySubProgram: Replay(in, device, &GfxDevice::DestroySubProgram); break;
+        case kGfxCmdSetShaderPass: Replay(in, device, &GfxDevice::SetShaderPass); break;
+        case kGfxCmdSetTextureProperty: Replay(in, device, &GfxDevice::SetTextureProperty); break;
+        case kGfxCmdSetColorProperty: Replay(in, device, &GfxDevice::SetColorProperty); break;
+        default: return false;
+    }
+    return true;
+}
+
+bool GfxDeviceWorker::RunBufferCommand(uint32_t id, GfxCommandReader& in)
+{
+    GfxDevice& device = *m_RealDevice;
+    switch (id)
+    {
+        case kGfxCmdUpdateBuffer:
+        {
+            GfxBuffer* buffer = in.ReadAddress<GfxBuffer>();
+            const bool hasData = in.ReadBool();
+            const uint32_t flags = in.ReadValue<uint32_t>();
+            const void* data = hasData ? in.ReadBufferData(buffer->GetSize(), (flags & 1) != 0) : nullptr;
+            device.UpdateBuffer(buffer, data, flags);
+            in.ReleaseBufferData();
+            break;
+        }
+        case kGfxCmdUploadBuffer:
+        {
+            const GfxUploadBufferCommand& record = in.ReadValue<GfxUploadBufferCommand>();
+            GfxBuffer* buffer = AddressOf<GfxBuffer>(record.buffer);
+            const uint32_t flags = record.flags;
+            const void* data = record.hasData != 0 ? in.ReadBufferData(buffer->GetSize(), (flags & 1) != 0) : nullptr;
+            device.UploadBuffer(buffer, data, flags);
+            in.ReleaseBufferData();
+            break;
+        }
+        case kGfxCmdBufferWrite:
+        {
+            const GfxBufferWriteCommand& record = in.ReadValue<GfxBufferWriteCommand>();
+            GfxBuffer* buffer = AddressOf<GfxBuffer>(record.buffer);
+            const uint32_t offset = uint32_t(record.offset), size = uint32_t(record.size);
+            const void* data = in.ReadBufferData(size, false);
+            if (void* mapped = device.BeginBufferWrite(buffer, offset, size))
+            {
+                memcpy(mapped, data, size);
+                device.EndBufferWrite(buffer, size);
+            }
+            in.ReleaseBufferData();
+            break;
+        }
+        case kGfxCmdUpdateBufferSubRanges:
+        {
+            const GfxUpdateBufferSubRangesCommand& record = in.ReadValue<GfxUpdateBufferSubRangesCommand>();
+            GfxBuffer* buffer = AddressOf<GfxBuffer>(record.buffer);
+            const uint32_t flags = record.flags, count = record.count;
+            const uint64_t begin = record.begin, end = record.end;
+            if (count == 0)
+                device.UpdateBufferSubRanges(buffer, nullptr, 0, begin, end, flags);
+            else if ((flags & 1) != 0)
+            {
+                const void* ranges = in.ReadBufferData(uint64_t(count) * sizeof(GfxBufferRange), true);
+                device.UpdateBufferSubRanges(buffer, static_cast<const GfxBufferRange*>(ranges), int(count), begin, end,
+                                             flags);
+            }
+            else
+                UpdateGatheredRanges(in, buffer, count, begin, end, flags);
+            in.ReleaseBufferData();
+            break;
+        }
+        case kGfxCmdDeleteBuffer: Replay(in, device, &GfxDevice::DeleteBuffer); break;
+        default: return false;
+    }
+    return true;
+}
+
+void GfxDeviceWorker::UpdateGatheredRanges(GfxCommandReader& in, GfxBuffer* buffer, uint32_t count, uint64_t begin,
+                                           uint64_t end, uint32_t flags)
+{
+    const uint64_t total = in.ReadValue<uint64_t>();
+    const uint8_t* block = static_cast<const uint8_t*>(in.ReadBufferData(total, false));
+    FAIL_IF(block == nullptr || total < 8ull * count, "A gathered buffer update of %llu bytes cannot hold %u ranges",
+            (unsigned long long)total, count);
+    constexpr uint32_t kStackRanges = 124;
+    GfxBufferRange stackRanges[kStackRanges];
+    GfxBufferRange* ranges =
+        count <= kStackRanges
+            ? stackRanges
+            : static_cast<GfxBufferRange*>(TEVRA_MALLOC_ALIGNED(kMemTempAlloc, count * sizeof(GfxBufferRange), 8));
+    const uint8_t* bytes = block + 8ull * count;
+    const uint8_t* blockEnd = block + total;
+    bool fits = true;
+    for (uint32_t i = 0; i < count && fits; ++i)
+    {
+        uint32_t pair[2];
+        memcpy(pair, block + 8ull * i, sizeof(pair));
+        fits = uint64_t(blockEnd - bytes) >= pair[1];
+        ranges[i] = GfxBufferRange{pair[0], pair[1], bytes};
+        bytes += fits ? pair[1] : 0;
+    }
+    if (fits)
+        m_RealDevice->UpdateBufferSubRanges(buffer, ranges, int(count), begin, end, flags);
+    else
+        TEVRA_LOG_ERROR("A gathered buffer update's ranges run past its %llu bytes", (unsigned long long)total);
+    if (ranges != stackRanges)
+        TEVRA_FREE(kMemTempAlloc, ranges);
+}
+
 bool GfxDeviceWorker::RunSurfaceCommand(uint32_t id, GfxCommandReader& in)
 {
     GfxDevice& device = *m_RealDevice;
@@ -363,29 +538,26 @@ bool GfxDeviceWorker::RunSurfaceCommand(uint32_t id, GfxCommandReader& in)
         {
             const GfxCreateSurfaceCommand& create = in.ReadValue<GfxCreateSurfaceCommand>();
             const GraphicsFormat format = static_cast<GraphicsFormat>(create.format);
-            CreateSurface(AddressOf<ClientRenderSurface>(create.surface), [&](RenderSurfaceBase* real) {
-                return device.CreateColorRenderSurfacePlatform(real, format);
-            });
+            CreateSurface(create, [&](RenderSurfaceBase* real)
+                          { return device.CreateColorRenderSurfacePlatform(real, format); });
             break;
         }
         case kGfxCmdCreateDepthRenderSurfacePlatform:
         {
             const GfxCreateSurfaceCommand& create = in.ReadValue<GfxCreateSurfaceCommand>();
             const int format = static_cast<int>(create.format);
-            CreateSurface(AddressOf<ClientRenderSurface>(create.surface), [&](RenderSurfaceBase* real) {
-                return device.CreateDepthRenderSurfacePlatform(real, format);
-            });
+            CreateSurface(create, [&](RenderSurfaceBase* real)
+                          { return device.CreateDepthRenderSurfacePlatform(real, format); });
             break;
         }
         case kGfxCmdAliasRenderSurfacePlatform:
         {
-            ClientRenderSurface* client = in.ReadAddress<ClientRenderSurface>();
-            const TextureID texture = in.ReadValue<uint32_t>();
-            if (RenderSurfaceBase* real = client->realSurface)
+            const GfxAliasSurfaceCommand& alias = in.ReadValue<GfxAliasSurfaceCommand>();
+            if (RenderSurfaceBase* real = AddressOf<ClientRenderSurface>(alias.surface)->realSurface)
             {
-                *real = static_cast<const RenderSurfaceBase&>(*client);
+                *real = alias.description;
                 real->flags &= ~kSurfaceCreateFailed;
-                device.AliasRenderSurfacePlatform(real, texture);
+                device.AliasRenderSurfacePlatform(real, alias.texture);
             }
             break;
         }
@@ -547,8 +719,7 @@ bool GfxDeviceWorker::RunTextureCommand(uint32_t id, GfxCommandReader& in)
             else if (id == kGfxCmdUploadTexture2DArray)
                 device.UploadTexture2DArray(r.id, data, r.dataSize, s[0], s[1], s[2], format, r.mipCount, r.flags);
             else
-                device.UploadTextureCubeArray(r.id, data, r.dataSize, s[0], s[1], s[2], format, r.mipCount,
-                                              r.flags);
+                device.UploadTextureCubeArray(r.id, data, r.dataSize, s[0], s[1], s[2], format, r.mipCount, r.flags);
             in.ReleaseBufferData();
             break;
         }
@@ -645,7 +816,15 @@ bool GfxDeviceWorker::RunFrameCommand(uint32_t id, GfxCommandReader& in, bool& e
             m_AcknowledgeSemaphore.Signal();
             break;
         }
-        case kGfxCmdSetDisplayTarget: device.SetDisplayTarget(in.ReadValue<int32_t>()); break;
+        case kGfxCmdSetDisplayTarget:
+        {
+            const int displayIndex = in.ReadValue<int32_t>();
+            ClientRenderSurface* const proxies[2] = {in.ReadAddress<ClientRenderSurface>(),
+                                                     in.ReadAddress<ClientRenderSurface>()};
+            device.SetDisplayTarget(displayIndex);
+            PointProxiesAtBackBuffer(proxies, &device);
+            break;
+        }
         case kGfxCmdCreateGpuProgramQueue: ServeProgramRequests(true); break;
         case kGfxCmdResetFrameStats: Replay(in, device, &GfxDevice::ResetFrameStats); break;
         case kGfxCmdBeginFrameStats: Replay(in, device, &GfxDevice::BeginFrameStats); break;
@@ -696,9 +875,8 @@ void GfxDeviceWorker::ReportStall(const char* what, uint32_t waitedMs) const
 void GfxDeviceWorker::ReportRingStalls(ThreadedStreamBuffer& ring)
 {
     ring.SetWriterStallHook(
-        [](void* worker, uint32_t waitedMs) {
-            static_cast<const GfxDeviceWorker*>(worker)->ReportStall("room in the command ring", waitedMs);
-        },
+        [](void* worker, uint32_t waitedMs)
+        { static_cast<const GfxDeviceWorker*>(worker)->ReportStall("room in the command ring", waitedMs); },
         this, static_cast<uint32_t>(GetStallReportInterval()));
 }
 

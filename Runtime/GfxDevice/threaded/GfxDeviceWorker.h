@@ -15,6 +15,7 @@
 #include "Runtime/Threads/Semaphore.h"
 
 class AtomicQueue;
+class GfxBuffer;
 class GfxDevice;
 struct GpuProgramCreateRequest;
 class GfxCommandReader;
@@ -79,6 +80,11 @@ private:
     // Returns true when the command ends the loop.
     bool RunCommand(GfxCommandReader& in);
     bool RunStateCommand(uint32_t id, GfxCommandReader& in);
+    bool RunShaderCommand(uint32_t id, GfxCommandReader& in);
+    bool RunBufferCommand(uint32_t id, GfxCommandReader& in);
+    // The ranges of a gathered sub-range update: n {offset, size} pairs, then their bytes.
+    void UpdateGatheredRanges(GfxCommandReader& in, GfxBuffer* buffer, uint32_t count, uint64_t begin, uint64_t end,
+                              uint32_t flags);
     bool RunSurfaceCommand(uint32_t id, GfxCommandReader& in);
     bool RunTextureCommand(uint32_t id, GfxCommandReader& in);
     bool RunFrameCommand(uint32_t id, GfxCommandReader& in, bool& endsLoop);

@@ -1,7 +1,9 @@
 // Property sheets: entries grouped by kind in insertion order, offsets into one value buffer, the
-// array caps, and texture bindings with their dimension check.
+// array caps, texture bindings with their dimension check, and the flat form that carries a sheet
+// to the render thread.
 #include <gtest/gtest.h>
 #include <cstring>
+#include <vector>
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -93,4 +95,73 @@ TEST(ShaderPropertySheetTest, TextureBindingsReportADimensionMismatchButKeepTheB
         << capture.Text();
     EXPECT_EQ(13u, declared.textureID);
     EXPECT_EQ(1, declared.multisampled);
+}
+
+namespace
+{
+std::vector<uint8_t> Flattened(const ShaderPropertySheet& sheet)
+{
+    std::vector<uint8_t> flat(sheet.GetFlattenedSize());
+    sheet.WriteFlattened(flat.data());
+    return flat;
+}
+} // namespace
+
+TEST(ShaderPropertySheetTest, TheFlatFormRebuildsTheSameSheet)
+{
+    ShaderPropertySheet sheet(kMemShader);
+    const float v[4] = {1, 2, 3, 4};
+    sheet.SetVector(Id("_Tint"), v, 0);
+    sheet.SetFloat(Id("_Gloss"), 0, 0.5f);
+    sheet.SetArrayProperty(Id("_Weights"), kShaderPropFloat, nullptr, 3);
+    sheet.SetTextureByID(Id("_MainTex"), 42, 2, 0);
+    const std::vector<uint8_t> flat = Flattened(sheet);
+    // Ranges, four names and descriptors, 4 + 12 + 16 + 36 value bytes and the two hashes.
+    ASSERT_EQ(28u + 8 * 4 + 68 + 8, flat.size());
+
+    ShaderPropertySheet copy(kMemShader);
+    ASSERT_TRUE(copy.ReadFlattened(flat.data(), flat.size()));
+    EXPECT_EQ(4, copy.GetPropertyCount());
+    EXPECT_EQ(flat, Flattened(copy));
+    EXPECT_EQ(sheet.FindPropertyOffset(Id("_Tint"), kShaderPropVector),
+              copy.FindPropertyOffset(Id("_Tint"), kShaderPropVector));
+    ASSERT_NE(nullptr, copy.GetTextureAt(copy.FindPropertyIndex(Id("_MainTex"), kShaderPropTexture)));
+}
+
+TEST(ShaderPropertySheetTest, AMalformedFlatFormIsRefusedAndLeavesTheSheetEmpty)
+{
+    ShaderPropertySheet sheet(kMemShader);
+    const float v[4] = {1, 2, 3, 4};
+    sheet.SetVector(Id("_Tint"), v, 0);
+    sheet.SetFloat(Id("_Gloss"), 0, 0.5f);
+    const std::vector<uint8_t> good = Flattened(sheet);
+    auto withWord = [&](size_t offset, uint32_t value)
+    {
+        std::vector<uint8_t> bad = good;
+        memcpy(bad.data() + offset, &value, 4);
+        return bad;
+    };
+    const size_t firstDescriptor = 28 + 2 * 4;
+    const struct
+    {
+        const char* what;
+        std::vector<uint8_t> block;
+        const char* message;
+    } cases[] = {
+        {"shorter than the fixed part", std::vector<uint8_t>(good.begin(), good.begin() + 20), "too short"},
+        {"ranges out of order", withWord(4, 5), "kind ranges"},
+        {"more names than bytes", withWord(24, 1000), "kind ranges"},
+        {"a value past the end", withWord(firstDescriptor, 200), "outside its values"},
+        {"an array past the end", withWord(firstDescriptor, 0 | (40u << 20)), "outside its values"},
+        {"truncated values", std::vector<uint8_t>(good.begin(), good.end() - 12), "outside its values"},
+    };
+    for (const auto& c : cases)
+    {
+        ShaderPropertySheet target(kMemShader);
+        target.SetFloat(Id("_Old"), 0, 1.0f);
+        LogCapture capture;
+        EXPECT_FALSE(target.ReadFlattened(c.block.data(), c.block.size())) << c.what;
+        EXPECT_TRUE(capture.Contains(c.message)) << c.what;
+        EXPECT_EQ(0, target.GetPropertyCount()) << c.what;
+    }
 }

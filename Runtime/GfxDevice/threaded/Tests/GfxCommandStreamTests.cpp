@@ -151,14 +151,16 @@ TEST(GfxCommandStreamTest, AStreamedBlockLargerThanTheRingPassesThroughIt)
     for (size_t i = 0; i < block.size(); ++i)
         block[i] = uint8_t(i * 13 + 1);
     std::vector<uint8_t> received;
-    std::thread reader([&] {
-        GfxCommandReader in(ring);
-        const uint32_t id = in.ReadCommand();
-        const uint8_t* data = static_cast<const uint8_t*>(in.ReadBufferData(block.size(), false));
-        received.assign(data, data + block.size());
-        in.ReleaseBufferData();
-        EXPECT_EQ(uint32_t(kGfxCmdUploadTexture2D), id);
-    });
+    std::thread reader(
+        [&]
+        {
+            GfxCommandReader in(ring);
+            const uint32_t id = in.ReadCommand();
+            const uint8_t* data = static_cast<const uint8_t*>(in.ReadBufferData(block.size(), false));
+            received.assign(data, data + block.size());
+            in.ReleaseBufferData();
+            EXPECT_EQ(uint32_t(kGfxCmdUploadTexture2D), id);
+        });
     GfxCommandWriter out(&ring);
     out.WriteCommand(kGfxCmdUploadTexture2D);
     out.WriteBufferData(block.data(), block.size(), false);
@@ -186,9 +188,9 @@ TEST(GfxCommandIdTest, OnlyAssignedIdsAreKnown)
     {
         uint32_t id;
         bool known;
-    } cases[] = {{10000, false}, {10001, true},  {10050, false}, {10130, false}, {10137, true},
-                 {10138, false}, {10144, false}, {10145, true},  {10152, false}, {10159, false},
-                 {10160, true},  {10191, false}, {10214, true},  {10215, false}, {0, false}};
+    } cases[] = {{10000, false}, {10001, true},  {10050, false}, {10130, false}, {10137, true}, {10138, false},
+                 {10144, false}, {10145, true},  {10152, false}, {10159, false}, {10160, true}, {10191, false},
+                 {10214, true},  {10215, false}, {0, false},     {10139, true},  {10141, true}, {10142, false}};
     for (const Case& c : cases)
         EXPECT_EQ(c.known, IsKnownGfxCommand(c.id)) << c.id;
 }

@@ -17,6 +17,8 @@
 #include "Runtime/Graphics/Format/GraphicsFormat.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
+#include "Runtime/Shaders/SharedPropertySheet.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/Thread.h"
@@ -108,6 +110,80 @@ void ConstantBufferUpdate(GfxDevice& device)
     device.UpdateConstantBuffer(77, block, sizeof(block));
 }
 
+int32_t PropertyId(const char* name)
+{
+    return FastPropertyName::FromName(name).index;
+}
+
+// Texture bindings, sampler settings and property sheets, one of them larger than a 4 KiB ring.
+void ShaderBindingCalls(GfxDevice& device)
+{
+    const GfxTextureParam textures[2] = {{0, 0, 0, 90001}, {3, 1, 1, 90002}};
+    device.SetTextures(kShaderFragment, 2, textures);
+    device.SetTextures(kShaderVertex, 0, nullptr);
+    const uint64_t bindings[3] = {7, 8, 9};
+    device.SetExtraShaderBindings(kShaderVertex, 3, bindings);
+    GfxTextureSamplerSettings sampler;
+    sampler.filterMode = 2;
+    sampler.anisoLevel = 8;
+    sampler.wrapV = 1;
+    sampler.mipBias = -0.5f;
+    device.SetTextureParams(90001, sampler);
+    ShaderPropertySheet sheet(kMemShader);
+    const float tint[4] = {1, 0.5f, 0.25f, 1};
+    sheet.SetVector(PropertyId("_Tint"), tint, 0);
+    sheet.SetTextureByID(PropertyId("_MainTex"), 90001, 2, 0);
+    device.SetShaderPropertiesCopied(sheet);
+    ShaderPropertySheet large(kMemShader);
+    std::vector<float> bones(16 * 200);
+    for (size_t i = 0; i < bones.size(); ++i)
+        bones[i] = float(i);
+    large.SetArrayProperty(PropertyId("_Bones"), kShaderPropMatrix, bones.data(), 200);
+    device.SetShaderPropertiesCopied(large);
+    SharedPropertySheet* shared = SharedPropertySheet::Create(kMemShader);
+    shared->SetFloat(PropertyId("_Gloss"), 0, 0.75f);
+    device.SetShaderPropertiesShared(*shared);
+    shared->Release(); // the render thread may still hold it
+    static int s_SubProgramData = 0;
+    device.DestroySubProgram(&s_SubProgramData);
+    device.SetShaderPass(55, 1);
+    device.SetTextureProperty(PropertyId("_MainTex"), 66);
+    device.SetColorProperty(PropertyId("_Color"), ColorRGBAf(1, 0, 0, 1));
+}
+
+// A buffer made, filled whole, written through a mapped range and by gathered and by-address
+// ranges, and deleted; one of its writes is larger than a 4 KiB ring.
+void BufferCalls(GfxDevice& device)
+{
+    GfxBufferDesc desc;
+    desc.size = 6000;
+    desc.stride = 16;
+    desc.target = kGfxBufferTargetVertex | kGfxBufferTargetCompute;
+    desc.usage = kGfxBufferUsageDynamic;
+    // A client makes the buffer on this thread at once: the render thread catches up first, so
+    // that the creation has the same place in the device's log in every mode.
+    device.FinishRendering();
+    GfxBuffer* buffer = device.CreateBuffer(desc);
+    std::vector<uint8_t> contents(6000);
+    for (size_t i = 0; i < contents.size(); ++i)
+        contents[i] = uint8_t(i * 7);
+    device.UpdateBuffer(buffer, contents.data(), 0);
+    device.UploadBuffer(buffer, nullptr, 0);
+    uint8_t* whole = static_cast<uint8_t*>(device.BeginBufferWriteAll(buffer));
+    for (size_t i = 0; i < 6000; ++i)
+        whole[i] = uint8_t(i * 3);
+    device.EndBufferWrite(buffer, 6000);
+    uint8_t* part = static_cast<uint8_t*>(device.BeginBufferWrite(buffer, 100, 8));
+    memset(part, 0xAB, 8);
+    device.EndBufferWrite(buffer, 8);
+    static const uint8_t first[3] = {1, 2, 3}, second[5] = {4, 5, 6, 7, 8};
+    static const GfxBufferRange ranges[2] = {{0, 3, first}, {10, 5, second}};
+    device.UpdateBufferSubRanges(buffer, ranges, 2, 64, 96, 0);
+    device.UpdateBufferSubRanges(buffer, ranges, 2, 200, 232, 1);
+    device.UpdateBufferSubRanges(buffer, nullptr, 0, 0, 0, 0);
+    device.DeleteBuffer(buffer);
+}
+
 // One frame of calls of every kind that travels as a command.
 void RunCallScript(GfxDevice& device)
 {
@@ -171,6 +247,8 @@ void RunCallScript(GfxDevice& device)
     device.ClearRandomWriteTargets();
     const uint64_t keys[3] = {1, 2, 3}, previous[3] = {1, 5, 6};
     device.SetConstantBufferBindings(keys, previous, 3, 1);
+    ShaderBindingCalls(device);
+    BufferCalls(device);
     device.EndFrame();
     device.BeforeFramePresent();
     device.PresentFrame();
@@ -275,10 +353,7 @@ TEST(GfxDeviceClientTest, EqualStateDescriptionsGiveOneRecordAndOneCommand)
 
 struct CallbackLog
 {
-    static void Record(GfxDevice* device, int phase)
-    {
-        calls.push_back({device, phase, IsGfxThread()});
-    }
+    static void Record(GfxDevice* device, int phase) { calls.push_back({device, phase, IsGfxThread()}); }
     struct Call
     {
         GfxDevice* device;
@@ -393,12 +468,18 @@ TEST(GfxDeviceClientTest, BoundTargetsReachTheRealDeviceAsItsOwnRecords)
 // their texture IDs, buffers by their compute handles.
 TEST(GfxDeviceClientTest, SurfaceOptionsProgramsSkinningAndUploadsReachTheRealDeviceAlikeInEveryMode)
 {
-    const std::set<std::string> forwarded = {"SetRenderSurfaceColorOption", "SetRenderSurfaceDepthOption",
-                                             "SetRenderSurfaceSampler",     "SetRenderDepthSurfaceSampler",
-                                             "SetRenderSurfaceUsage",       "DiscardContents",
-                                             "DestroyGpuProgram",           "UpdateSkinBonePoses",
-                                             "SkinOnGPU",                   "ApplyBlendShape",
-                                             "AsyncUploadBegin",            "SetComputeBufferData"};
+    const std::set<std::string> forwarded = {"SetRenderSurfaceColorOption",
+                                             "SetRenderSurfaceDepthOption",
+                                             "SetRenderSurfaceSampler",
+                                             "SetRenderDepthSurfaceSampler",
+                                             "SetRenderSurfaceUsage",
+                                             "DiscardContents",
+                                             "DestroyGpuProgram",
+                                             "UpdateSkinBonePoses",
+                                             "SkinOnGPU",
+                                             "ApplyBlendShape",
+                                             "AsyncUploadBegin",
+                                             "SetComputeBufferData"};
     GfxBuffer vertices(41, 4096), skin(42, 4096), bones(43, 640), destination(44, 4096);
     std::vector<std::vector<std::pair<std::string, uint64_t>>> logs;
     for (int mode : {0, 1, 2})
@@ -445,6 +526,96 @@ TEST(GfxDeviceClientTest, SurfaceOptionsProgramsSkinningAndUploadsReachTheRealDe
     }
     EXPECT_EQ(logs[0], logs[1]);
     EXPECT_EQ(logs[0], logs[2]);
+}
+
+namespace
+{
+// A null device with a second display whose back buffer it makes current on SetDisplayTarget(1);
+// it answers false, as a device that cannot tell does.
+class TwoDisplayNullDevice : public NullGfxDevice
+{
+public:
+    TwoDisplayNullDevice()
+    {
+        second[0] = NullGfxDevice::AllocRenderSurface(true);
+        second[1] = NullGfxDevice::AllocRenderSurface(false);
+    }
+    ~TwoDisplayNullDevice() override
+    {
+        NullGfxDevice::DeallocRenderSurface(second[0]);
+        NullGfxDevice::DeallocRenderSurface(second[1]);
+    }
+    bool SetDisplayTarget(int displayIndex) override
+    {
+        display = displayIndex;
+        return false;
+    }
+    RenderSurfaceBase* GetBackBufferColorSurface() override
+    {
+        return display == 1 ? second[0] : NullGfxDevice::GetBackBufferColorSurface();
+    }
+    RenderSurfaceBase* GetBackBufferDepthSurface() override
+    {
+        return display == 1 ? second[1] : NullGfxDevice::GetBackBufferDepthSurface();
+    }
+    RenderSurfaceBase* second[2];
+    int display = 0;
+};
+} // namespace
+
+TEST(GfxDeviceClientTest, ChangingTheDisplayPointsTheBackBufferRecordsAtItsBackBuffer)
+{
+    for (int mode : {1, 2})
+    {
+        TwoDisplayNullDevice* real = TEVRA_NEW(TwoDisplayNullDevice, kMemGfxDevice)();
+        DeviceInMode setup(mode, real);
+        GfxDevice& device = *setup.device;
+        RenderSurfaceBase* colorProxy = device.GetBackBufferColorSurface();
+        RenderSurfaceBase* depthProxy = device.GetBackBufferDepthSurface();
+        EXPECT_TRUE(device.SetDisplayTarget(1)) << "whatever the real device answers";
+        setup.Finish();
+        EXPECT_EQ(real->second[0], RealSurfaceOf(colorProxy)) << mode;
+        EXPECT_EQ(real->second[1], RealSurfaceOf(depthProxy)) << mode;
+        device.SetRenderTargets(Targets({colorProxy}, depthProxy));
+        setup.Finish();
+        EXPECT_EQ(real->second[0], real->GetActiveRenderTargetSetup().color[0]) << mode;
+        EXPECT_TRUE(device.SetDisplayTarget(0));
+        setup.Finish();
+        EXPECT_EQ(real->NullGfxDevice::GetBackBufferColorSurface(), RealSurfaceOf(colorProxy)) << mode;
+        device.SetRenderTargets(Targets({nullptr}, nullptr));
+        setup.Finish();
+    }
+}
+
+TEST(GfxDeviceClientTest, AViewBindsTheSurfaceItStandsFor)
+{
+    for (int mode : {1, 2})
+    {
+        DeviceInMode setup(mode, TEVRA_NEW(NullGfxDevice, kMemGfxDevice)());
+        GfxDevice& device = *setup.device;
+        RenderSurfaceBase* surface = MakeColorSurface(device, 48, 24);
+        RenderSurfaceBase* view = device.AllocRenderSurfaceView();
+        ASSERT_NE(nullptr, view) << "a client hands out records of its own";
+        EXPECT_EQ(1, view->samples);
+        EXPECT_EQ(2u, view->dimension);
+        // Set up before the render thread has made the surface's real record.
+        device.InitRenderSurfaceView(view, surface, 7);
+        RenderSurfaceBase* viewOfView = device.AllocRenderSurfaceView();
+        device.InitRenderSurfaceView(viewOfView, view, 3);
+        EXPECT_EQ(48, view->width);
+        EXPECT_EQ(7u, static_cast<ClientRenderSurface*>(view)->viewWord);
+        device.SetRenderTargets(Targets({viewOfView}, nullptr));
+        setup.Finish();
+        ASSERT_NE(nullptr, RealSurfaceOf(surface));
+        EXPECT_EQ(RealSurfaceOf(surface), RealSurfaceOf(view)) << mode;
+        EXPECT_EQ(RealSurfaceOf(surface), setup.real->GetActiveRenderTargetSetup().color[0]) << mode;
+        device.SetRenderTargets(Targets({nullptr}, nullptr));
+        device.ReleaseRenderSurfaceView(viewOfView);
+        device.ReleaseRenderSurfaceView(view);
+        EXPECT_EQ(nullptr, view);
+        device.DestroyRenderSurface(surface);
+        setup.Finish();
+    }
 }
 
 TEST(GfxDeviceClientTest, BackBufferRecordsAreTheClientsOwnAndBindTheRealBackBuffer)
@@ -564,6 +735,39 @@ TEST(GfxDeviceClientTest, AFailedNativeCreationIsMarkedInTheClientRecord)
     }
 }
 
+TEST(GfxDeviceClientTest, TheRenderThreadDescribesANewSurfaceAsItWasWhenCreated)
+{
+    // The engine goes on writing its records after creating them (the scale registry sets the
+    // scaled size); the render thread, held up here, must not see those writes.
+    BlockingNullDevice* real = TEVRA_NEW(BlockingNullDevice, kMemGfxDevice)();
+    DeviceInMode setup(2, real);
+    GfxDevice& device = *setup.device;
+    real->block = true;
+    device.FlushCommands();
+    real->entered.WaitForSignal(-1);
+    RenderSurfaceBase* color = MakeColorSurface(device, 16, 8);
+    RenderSurfaceBase* depth = MakeDepthSurface(device, 16, 8);
+    RenderSurfaceBase* alias = MakeColorSurface(device, 16, 8);
+    device.AliasRenderSurfacePlatform(alias, 91010);
+    for (RenderSurfaceBase* surface : {color, depth, alias})
+    {
+        surface->scaledWidth = 99;
+        surface->width = 99;
+    }
+    real->block = false;
+    real->release.Signal();
+    setup.Finish();
+    for (RenderSurfaceBase* surface : {color, depth, alias})
+    {
+        EXPECT_EQ(16, RealSurfaceOf(surface)->width);
+        EXPECT_EQ(16, RealSurfaceOf(surface)->scaledWidth);
+        EXPECT_EQ(8, RealSurfaceOf(surface)->height);
+    }
+    for (RenderSurfaceBase* surface : {color, depth, alias})
+        device.DestroyRenderSurface(surface);
+    setup.Finish();
+}
+
 TEST(GfxDeviceClientTest, CopyingADescriptionKeepsTheRealRecord)
 {
     DeviceInMode setup(2, TEVRA_NEW(NullGfxDevice, kMemGfxDevice)());
@@ -627,6 +831,303 @@ TEST(GfxDeviceClientTest, LoadStatesFollowClearsAndUnbindingWhileTheStatisticsTi
     device.SetRenderTargets(Targets({nullptr}, nullptr));
     for (RenderSurfaceBase*& surface : surfaces)
         device.DestroyRenderSurface(surface);
+}
+
+// ---- textures, shader properties and pass programs -------------------------------------
+
+namespace
+{
+// A null device that keeps the prepared values of each stage it is given, as many bytes as the
+// test expects there.
+class PassRecordingNullDevice : public NullGfxDevice
+{
+public:
+    void SetShadersThreadable(const GpuProgram* const programs[kShaderTypeCount],
+                              const GpuProgramParameters* const parameters[kShaderTypeCount],
+                              const uint8_t* const values[kShaderTypeCount]) override
+    {
+        NullGfxDevice::SetShadersThreadable(programs, parameters, values);
+        matrixFlagsWhenBound = GetMatrixChangeFlags();
+        for (int stage = 0; stage < kShaderTypeCount; ++stage)
+        {
+            boundPrograms[stage] = programs[stage];
+            hadValues[stage] = values[stage] != nullptr;
+            received[stage].clear();
+            if (values[stage] != nullptr)
+                received[stage].assign(values[stage], values[stage] + expectedSize[stage]);
+        }
+    }
+    size_t expectedSize[kShaderTypeCount] = {};
+    const GpuProgram* boundPrograms[kShaderTypeCount] = {};
+    bool hadValues[kShaderTypeCount] = {};
+    std::vector<uint8_t> received[kShaderTypeCount];
+    uint32_t matrixFlagsWhenBound = 0;
+};
+
+class ProgramOfKind : public GpuProgram
+{
+public:
+    explicit ProgramOfKind(int kind) { m_Kind = kind; }
+};
+
+std::vector<uint8_t> Prepared(const GpuProgramParameters& params, const ShaderPropertySheet* first)
+{
+    BuiltinShaderValues builtins;
+    builtins.Reset();
+    dynamic_array<uint8_t> out;
+    params.PrepareValues(first, nullptr, builtins, out, 0, nullptr, nullptr);
+    return std::vector<uint8_t>(out.begin(), out.end());
+}
+} // namespace
+
+TEST(GfxDeviceClientTest, APassIsPreparedOnTheCallingThreadAndBoundWithItsValues)
+{
+    GpuProgramParameters tinted, glossy;
+    tinted.AddVectorParam("_Tint", 0, 0, 0, 4, -1, -1, nullptr);
+    tinted.MakeReady();
+    glossy.AddVectorParam("_Gloss", 0, 0, 0, 1, -1, -1, nullptr);
+    glossy.AddVectorParam("_Tint", 1, 0, 0, 4, -1, -1, nullptr);
+    glossy.MakeReady();
+    ShaderPropertySheet sheet(kMemShader);
+    const float tint[4] = {0.25f, 0.5f, 0.75f, 1};
+    sheet.SetVector(PropertyId("_Tint"), tint, 0);
+    sheet.SetFloat(PropertyId("_Gloss"), 0, 0.125f);
+    ProgramOfKind linked(kGpuProgramLinkedStages), plain(-1);
+    const ShaderSubProgram vertex{&tinted, nullptr, &linked};
+    const ShaderSubProgram hull{&glossy, nullptr, &plain};
+    const ShaderSubProgram withoutProgram{&glossy, nullptr, nullptr};
+    const ShaderSubProgram* pass[kShaderTypeCount] = {&vertex, nullptr, nullptr, &hull, nullptr, &withoutProgram};
+    const ShaderSubProgram* none[kShaderTypeCount] = {};
+
+    for (int mode : {1, 2})
+    {
+        PassRecordingNullDevice* real = TEVRA_NEW(PassRecordingNullDevice, kMemGfxDevice)();
+        real->expectedSize[kShaderVertex] = Prepared(tinted, &sheet).size();
+        real->expectedSize[kShaderHull] = Prepared(glossy, &sheet).size();
+        DeviceInMode setup(mode, real);
+        GfxDevice& device = *setup.device;
+        device.SetViewMatrix(Translation(0, 0, -3));
+        device.SetShadersMainThread(pass, &sheet, nullptr);
+        // A linked program makes the fragment and geometry stages active; a stage without its
+        // program is not.
+        const bool active[kShaderTypeCount] = {true, true, true, true, false, false};
+        for (int stage = 0; stage < kShaderTypeCount; ++stage)
+            EXPECT_EQ(active[stage], device.IsShaderActive(ShaderType(stage))) << "mode " << mode << " stage " << stage;
+        setup.Finish();
+        EXPECT_EQ(Prepared(tinted, &sheet), real->received[kShaderVertex]) << mode;
+        EXPECT_EQ(Prepared(glossy, &sheet), real->received[kShaderHull]) << mode;
+        EXPECT_EQ(&linked, real->boundPrograms[kShaderVertex]);
+        EXPECT_EQ(nullptr, real->boundPrograms[kShaderDomain]);
+        EXPECT_FALSE(real->hadValues[kShaderRayTracing]) << "a stage without its program has no values";
+        EXPECT_NE(0u, real->matrixFlagsWhenBound) << "the view matrix changed before the pass";
+        EXPECT_EQ(0u, real->GetMatrixChangeFlags()) << "binding a pass consumes the matrix changes";
+        EXPECT_TRUE(real->IsShaderActive(kShaderGeometry));
+
+        device.SetShadersMainThread(none, &sheet, nullptr);
+        for (int stage = 0; stage < kShaderTypeCount; ++stage)
+            EXPECT_FALSE(device.IsShaderActive(ShaderType(stage))) << "mode " << mode << " stage " << stage;
+        setup.Finish();
+        EXPECT_EQ(2u, real->CountCalls("SetShadersThreadable")) << mode;
+        for (int stage = 0; stage < kShaderTypeCount; ++stage)
+            EXPECT_FALSE(real->hadValues[stage]) << "no program, no values: stage " << stage;
+        EXPECT_FALSE(real->IsShaderActive(kShaderVertex));
+    }
+
+    // A device that runs on the render thread refuses a pass it would have to prepare itself.
+    NullGfxDevice direct;
+    LogCapture capture;
+    direct.SetShadersMainThread(pass, &sheet, nullptr);
+    EXPECT_TRUE(capture.Contains("Don't call SetShadersMainThread on threadable device! Use GraphicsHelper instead"));
+    EXPECT_EQ(0u, direct.CountCalls("SetShadersThreadable"));
+}
+
+TEST(GfxDeviceClientTest, ASharedSheetIsHeldByTheRenderThreadUntilItHasBeenApplied)
+{
+    BlockingNullDevice* real = TEVRA_NEW(BlockingNullDevice, kMemGfxDevice)();
+    DeviceInMode setup(2, real);
+    GfxDevice& device = *setup.device;
+    SharedPropertySheet* sheet = SharedPropertySheet::Create(kMemShader);
+    sheet->SetFloat(PropertyId("_Gloss"), 0, 0.5f);
+    SharedPropertySheet* empty = SharedPropertySheet::Create(kMemShader);
+    real->block = true;
+    device.FlushCommands();
+    real->entered.WaitForSignal(-1);
+    device.SetShaderPropertiesShared(*sheet);
+    device.SetShaderPropertiesShared(*empty);
+    ShaderPropertySheet emptyCopy(kMemShader);
+    device.SetShaderPropertiesCopied(emptyCopy);
+    EXPECT_EQ(2, sheet->GetRefCount()) << "the render thread's reference";
+    EXPECT_EQ(1, empty->GetRefCount()) << "an empty sheet is not sent";
+    real->block = false;
+    real->release.Signal();
+    setup.Finish();
+    EXPECT_EQ(1, sheet->GetRefCount());
+    EXPECT_EQ(1u, real->CountCalls("SetShaderPropertiesShared"));
+    EXPECT_EQ(0u, real->CountCalls("SetShaderPropertiesCopied"));
+    sheet->Release();
+    empty->Release();
+}
+
+TEST(GfxDeviceClientTest, WhileTheDeviceIsHeldBindingsReachItOnTheHoldingThread)
+{
+    // The render thread goes on reading the ring while another thread holds the device: anything
+    // written then would reach the device from two threads at once.
+    DeviceInMode setup(2, TEVRA_NEW(NullGfxDevice, kMemGfxDevice)());
+    GfxDevice& device = *setup.device;
+    const GfxTextureParam texture = {0, 0, 0, 90001};
+    device.AcquireThreadOwnership();
+    device.SetTextures(kShaderFragment, 1, &texture);
+    device.SetTextureParams(90001, GfxTextureSamplerSettings());
+    EXPECT_EQ(1u, setup.real->CountCalls("SetTextures"));
+    EXPECT_EQ(1u, setup.real->CountCalls("SetTextureParams"));
+    device.ReleaseThreadOwnership();
+    device.SetTextureParams(90001, GfxTextureSamplerSettings());
+    setup.Finish();
+    EXPECT_EQ(2u, setup.real->CountCalls("SetTextureParams"));
+}
+
+TEST(GfxDeviceClientTest, BindingListsThatCannotBeReadAreRefused)
+{
+    DeviceInMode setup(2, TEVRA_NEW(NullGfxDevice, kMemGfxDevice)());
+    GfxDevice& device = *setup.device;
+    LogCapture capture;
+    device.SetTextures(kShaderFragment, -1, nullptr);
+    device.SetTextures(kShaderFragment, 2, nullptr);
+    device.SetExtraShaderBindings(kShaderVertex, 1, nullptr);
+    std::vector<GfxTextureParam> tooMany(GfxDeviceClient::kMainRingSize / sizeof(GfxTextureParam));
+    device.SetTextures(kShaderFragment, int(tooMany.size()), tooMany.data());
+    EXPECT_TRUE(capture.Contains("SetTextures: -1 textures"));
+    EXPECT_TRUE(capture.Contains("SetExtraShaderBindings: 1 bindings"));
+    EXPECT_TRUE(capture.Contains("do not fit the command ring"));
+    setup.Finish();
+    EXPECT_EQ(0u, setup.real->CountCalls("SetTextures"));
+    EXPECT_EQ(0u, setup.real->CountCalls("SetExtraShaderBindings"));
+}
+
+// ---- GPU buffers --------------------------------------------------------------------------
+
+namespace
+{
+// A null device that maps buffer writes for any thread when asked to.
+class MappingNullDevice : public NullGfxDevice
+{
+public:
+    void* BeginBufferWriteThreadSafe(GfxBuffer* buffer, uint32_t offset, uint32_t size) override
+    {
+        return mapForAnyThread ? NullGfxDevice::BeginBufferWrite(buffer, offset, size) : nullptr;
+    }
+    void EndBufferWriteThreadSafe(GfxBuffer* buffer, uint32_t bytesWritten) override
+    {
+        ++threadSafeEnds;
+        NullGfxDevice::EndBufferWrite(buffer, bytesWritten);
+    }
+    bool mapForAnyThread = false;
+    int threadSafeEnds = 0;
+};
+
+GfxBuffer* MakeBuffer(GfxDevice& device, uint64_t size)
+{
+    GfxBufferDesc desc;
+    desc.size = size;
+    return device.CreateBuffer(desc);
+}
+} // namespace
+
+TEST(GfxDeviceClientTest, ABufferIsTheRealDevicesAtOnceAndItsWritesArriveInOrder)
+{
+    MappingNullDevice* real = TEVRA_NEW(MappingNullDevice, kMemGfxDevice)();
+    DeviceInMode setup(2, real);
+    GfxDevice& device = *setup.device;
+    GfxBuffer* buffer = MakeBuffer(device, 64);
+    ASSERT_NE(nullptr, buffer);
+    EXPECT_EQ(1u, real->CountCalls("CreateBuffer")) << "made on the calling thread";
+    EXPECT_NE(nullptr, buffer->GetClientRecord());
+
+    // Staged: the whole buffer for offset and size 0; nothing reaches the device before the end.
+    uint8_t* staged = static_cast<uint8_t*>(device.BeginBufferWrite(buffer, 0, 0));
+    ASSERT_NE(nullptr, staged);
+    for (int i = 0; i < 64; ++i)
+        staged[i] = uint8_t(i + 1);
+    device.EndBufferWrite(buffer, 64);
+    // A write that ends with nothing written sends nothing (and frees its staging memory).
+    device.BeginBufferWrite(buffer, 8, 8);
+    device.EndBufferWrite(buffer, 0);
+    // An end that claims more than was begun sends only what was staged.
+    memset(device.BeginBufferWrite(buffer, 60, 4), 0xEE, 4);
+    device.EndBufferWrite(buffer, 400);
+    device.UpdateBuffer(buffer, nullptr, 0);
+    setup.Finish();
+    EXPECT_EQ(2u, real->CountCalls("EndBufferWrite"));
+    const uint8_t* bytes = NullGfxDevice::GetBufferBytes(buffer);
+    EXPECT_EQ(1, bytes[0]);
+    EXPECT_EQ(60, bytes[59]);
+    EXPECT_EQ(0xEE, bytes[63]);
+    EXPECT_EQ(1u, real->CountCalls("UpdateBuffer")) << "the header alone, without data";
+    EXPECT_EQ(60, bytes[59]) << "no data, no change";
+
+    // A device that maps for this thread takes the write directly: no command.
+    real->mapForAnyThread = true;
+    memset(device.BeginBufferWrite(buffer, 0, 4), 0x55, 4);
+    device.EndBufferWrite(buffer, 4);
+    EXPECT_EQ(1, real->threadSafeEnds);
+    EXPECT_EQ(0x55, bytes[3]);
+    setup.Finish();
+    EXPECT_EQ(3u, real->CountCalls("EndBufferWrite")) << "the mapped write's end only";
+
+    device.DeleteBuffer(buffer);
+    setup.Finish();
+    EXPECT_EQ(1u, real->CountCalls("DeleteBuffer"));
+}
+
+TEST(GfxDeviceClientTest, WithoutARenderThreadABufferIsDeletedAtOnce)
+{
+    DeviceInMode setup(1, TEVRA_NEW(NullGfxDevice, kMemGfxDevice)());
+    void* sideRecord = &sideRecord;
+    GfxBuffer* buffer = setup.device->CreateSizedBuffer(sideRecord, 32, kGfxBufferTargetIndex, 0);
+    ASSERT_NE(nullptr, buffer);
+    EXPECT_EQ(nullptr, sideRecord);
+    EXPECT_EQ(kGfxBufferTargetIndex, buffer->GetDesc().target);
+    EXPECT_NE(nullptr, buffer->GetClientRecord()) << "sized buffers carry the client's record too";
+    setup.device->DeleteBuffer(buffer);
+    EXPECT_EQ(1u, setup.real->CountCalls("DeleteBuffer"));
+}
+
+TEST(GfxDeviceClientTest, GatheredRangesOnEitherSideOfTheStackLimitArriveWhole)
+{
+    // 8 bytes per range plus the ranges' bytes: 1999 gathered on the stack, 2000 in a heap block.
+    for (uint32_t gathered : {1999u, 2000u})
+    {
+        DeviceInMode setup(2, TEVRA_NEW(NullGfxDevice, kMemGfxDevice)());
+        GfxBuffer* buffer = MakeBuffer(*setup.device, 4096);
+        std::vector<uint8_t> a(1000, 0x11), b(gathered - 16 - 1000, 0x22);
+        const GfxBufferRange ranges[2] = {{0, uint32_t(a.size()), a.data()}, {1500, uint32_t(b.size()), b.data()}};
+        setup.device->UpdateBufferSubRanges(buffer, ranges, 2, 100, 100 + 1500 + b.size(), 0);
+        setup.Finish();
+        const uint8_t* bytes = NullGfxDevice::GetBufferBytes(buffer);
+        EXPECT_EQ(0x11, bytes[100]) << gathered;
+        EXPECT_EQ(0x11, bytes[1099]) << gathered;
+        EXPECT_EQ(0, bytes[1100]) << gathered;
+        EXPECT_EQ(0x22, bytes[1600]) << gathered;
+        EXPECT_EQ(0x22, bytes[1600 + b.size() - 1]) << gathered;
+        setup.device->DeleteBuffer(buffer);
+    }
+}
+
+TEST(GfxDeviceClientTest, RangesOutsideTheWrittenSpanAreRefused)
+{
+    DeviceInMode setup(2, TEVRA_NEW(NullGfxDevice, kMemGfxDevice)());
+    GfxBuffer* buffer = MakeBuffer(*setup.device, 64);
+    const uint8_t data[16] = {9};
+    const GfxBufferRange outside[1] = {{10, 16, data}};
+    LogCapture capture;
+    setup.device->UpdateBufferSubRanges(buffer, outside, 1, 0, 20, 0);
+    setup.device->UpdateBufferSubRanges(buffer, outside, 1, 32, 128, 0);
+    setup.Finish();
+    EXPECT_TRUE(capture.Contains("lies outside the 20 bytes written"));
+    EXPECT_TRUE(capture.Contains("span [32, 128)"));
+    EXPECT_EQ(0u, setup.real->CountCalls("BeginBufferWrite"));
+    EXPECT_EQ(nullptr, setup.device->BeginBufferWrite(buffer, 60, 8));
+    setup.device->DeleteBuffer(buffer);
 }
 
 // ---- frames, fences, ownership and shutdown ----------------------------------------------
@@ -712,13 +1213,15 @@ protected:
         DeviceInMode setup(2, real, ringSize);
         real->block = true;
         LogCapture capture;
-        std::thread unblock([&] {
-            real->entered.WaitForSignal(-1);
-            while (!capture.Contains(report))
-                Thread::Sleep(0.001);
-            real->block = false;
-            real->release.Signal();
-        });
+        std::thread unblock(
+            [&]
+            {
+                real->entered.WaitForSignal(-1);
+                while (!capture.Contains(report))
+                    Thread::Sleep(0.001);
+                real->block = false;
+                real->release.Signal();
+            });
         setup.device->FlushCommands();
         calls(*setup.device);
         setup.Finish();
@@ -746,11 +1249,13 @@ TEST_F(StuckRenderThreadTest, AWriterWaitingForRoomInTheRingReportsTheStall)
     // render thread then carries every one out, in order.
     RunStuck(
         4096, "waiting for room in the command ring",
-        [](GfxDevice& device) {
+        [](GfxDevice& device)
+        {
             for (int i = 0; i < 2000; ++i)
                 device.SetViewport(Rectf(0, 0, float(i), 1));
         },
-        [](NullGfxDevice& real) {
+        [](NullGfxDevice& real)
+        {
             EXPECT_EQ(2000u, real.CountCalls("SetViewport"));
             EXPECT_EQ(Rectf(0, 0, 1999, 1), real.GetViewport());
         });
@@ -763,8 +1268,8 @@ TEST(GfxDeviceClientTest, CreationInTheClientModes)
         int mode;
         bool client;
         bool threaded;
-    } cases[] = {{0, false, false}, {1, true, false}, {2, true, true}, {3, true, true},
-                 {4, true, true},   {5, false, false}};
+    } cases[] = {{0, false, false}, {1, true, false}, {2, true, true},
+                 {3, true, true},   {4, true, true},  {5, false, false}};
     for (const Case& c : cases)
     {
         SetGfxThreadingMode(c.mode);
