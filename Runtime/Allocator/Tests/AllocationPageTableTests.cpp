@@ -285,7 +285,7 @@ TEST(AllocationPageTable, NodesEmptiedManyTimesLeaveOnceAndAreReusedApart)
     AllocationPageTable table;
     const uint32_t region = 0x6300;
     // Leaves 1..90 of one 32 MB subtree, over three level-3 nodes.
-    auto block = [region](uint64_t leaf, uint64_t granule)
+    auto block = [&](uint64_t leaf, uint64_t granule)
     { return Address(InRegion(region, (leaf << 13) | (granule % 512) * 16)); };
     for (int round = 0; round < 4; ++round)
     {
