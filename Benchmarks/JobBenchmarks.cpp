@@ -5,7 +5,9 @@
 //   SingleJobs/1000:  1000 empty jobs scheduled one by one, each with its fence, then all waited
 //                     for; against 1000 task_group spawns and one wait.
 //   ForEach/N:        one for-each of N items, each item one job (y[i] = 2 x[i] + 1); against
-//                     parallel_for over the same N items (its own partitioning).
+//                     parallel_for over the same N items (its own partitioning), with the item
+//                     inlined into the loop (ForEach) and called through the same item function
+//                     pointer as the engine's for-each calls (ForEachCalls).
 //   ParallelFor/N:    a trivial loop body over N items cut into ranges, each job working its
 //                     range (ParallelFor) or claiming shrinking blocks of its range and stealing
 //                     halves of later ones (ParallelForStealing); against parallel_for.
@@ -188,6 +190,24 @@ void BM_Tbb_ForEach(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_Tbb_ForEach)->RangeMultiplier(10)->Range(100, 10000);
+
+// The same work as the engine's for-each: one call of the item function per index, through a
+// pointer the compiler cannot see through.
+void BM_Tbb_ForEachCalls(benchmark::State& state)
+{
+    const size_t count = static_cast<size_t>(state.range(0));
+    std::vector<float> in(count, 1.5f), out(count);
+    LoopData data{in.data(), out.data(), {}, 0};
+    JobForEachFunc* volatile itemFunction = &ItemJob;
+    for (auto _ : state)
+    {
+        JobForEachFunc* const function = itemFunction;
+        tbb::parallel_for(size_t(0), count, [&](size_t i) { function(&data, static_cast<unsigned>(i)); });
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_Tbb_ForEachCalls)->RangeMultiplier(10)->Range(100, 10000);
 
 template <bool kStealing>
 void BM_Jobs_ParallelFor(benchmark::State& state)

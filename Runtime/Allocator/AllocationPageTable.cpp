@@ -1,6 +1,7 @@
 #include "Runtime/Allocator/AllocationPageTable.h"
 #include "Runtime/Allocator/AllocationPageTableLookup.h"
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include "Runtime/Logging/LogAssert.h"
 
@@ -74,6 +75,7 @@ AllocationPageTable::~AllocationPageTable()
             free(pool.nodes[i]);
         free(pool.nodes);
     }
+    free(m_EmptiedPlaces.load(std::memory_order_relaxed));
     OverflowChunk* chunk = m_Overflow.load(std::memory_order_relaxed);
     while (chunk != nullptr)
     {
@@ -308,37 +310,41 @@ bool AllocationPageTable::RegisterCreatingNodes(const void* ptr, size_t bytes)
 
         // Missing nodes are attached empty: a failure further down leaves them as emptied
         // nodes, which leave the tree like any other.
+        bool newL2 = false;
+        bool newL3 = false;
+        auto fail = [&]
+        {
+            if (newL2)
+                NoteEmptied(stripe, kLevel2Kind, root, ix.l1);
+            if (newL3)
+                NoteEmptied(stripe, kLevel3Kind, Load(root->children[ix.l1]), ix.l2);
+            stripe.lock.Unlock();
+            return false;
+        };
         Level2Node* l2 = Load(root->children[ix.l1]);
         if (l2 == nullptr)
         {
             if ((l2 = static_cast<Level2Node*>(TakeNode(kLevel2Kind, sizeof(Level2Node)))) == nullptr)
-            {
-                stripe.lock.Unlock();
-                return false;
-            }
+                return fail();
             root->children[ix.l1].store(l2, std::memory_order_release);
             root->count.fetch_add(1, std::memory_order_relaxed);
             ++stripe.emptyNodes;
+            newL2 = true;
         }
         Level3Node* l3 = Load(l2->children[ix.l2]);
         if (l3 == nullptr)
         {
             if ((l3 = static_cast<Level3Node*>(TakeNode(kLevel3Kind, sizeof(Level3Node)))) == nullptr)
-            {
-                stripe.lock.Unlock();
-                return false;
-            }
+                return fail();
             l2->children[ix.l2].store(l3, std::memory_order_release);
             ++stripe.emptyNodes;
+            newL3 = true;
         }
         LeafNode* leaf = Load(l3->children[ix.l3]);
         if (leaf == nullptr)
         {
             if ((leaf = static_cast<LeafNode*>(TakeNode(kLeafKind, sizeof(LeafNode)))) == nullptr)
-            {
-                stripe.lock.Unlock();
-                return false;
-            }
+                return fail();
             l3->children[ix.l3].store(leaf, std::memory_order_release);
             ++stripe.emptyNodes;
         }
@@ -369,23 +375,27 @@ bool AllocationPageTable::Unregister(const void* ptr, size_t bytes)
     Add(stripe.liveBlocks, int64_t(-1));
     Add(stripe.liveBytes, 0 - static_cast<uint64_t>(bytes));
     if (Add(leaf->count, 0u - 1u) == 0)
-        EmptyAncestors(stripe, l2, l3);
+        EmptyAncestors(stripe, root, l2, l3, ix);
     return true;
 }
 
-void AllocationPageTable::EmptyAncestors(Stripe& stripe, Level2Node* l2, Level3Node* l3)
+void AllocationPageTable::EmptyAncestors(Stripe& stripe, RootNode* root, Level2Node* l2, Level3Node* l3,
+                                         const Index& ix)
 {
     // An emptied node stops counting as overhead now and stays in place for the next block.
     int emptied = 1;
     int64_t bytesEmptied = sizeof(LeafNode);
+    NoteEmptied(stripe, kLeafKind, l3, ix.l3);
     if (Add(l3->count, int64_t(-1)) == 0)
     {
         ++emptied;
         bytesEmptied += sizeof(Level3Node);
+        NoteEmptied(stripe, kLevel3Kind, l2, ix.l2);
         if (Add(l2->count, int64_t(-1)) == 0)
         {
             ++emptied;
             bytesEmptied += sizeof(Level2Node);
+            NoteEmptied(stripe, kLevel2Kind, root, ix.l1);
         }
     }
     Add(stripe.nodeBytes, -bytesEmptied);
@@ -394,14 +404,114 @@ void AllocationPageTable::EmptyAncestors(Stripe& stripe, Level2Node* l2, Level3N
         ReleaseEmptyNodes(stripe);
 }
 
-void AllocationPageTable::ReleaseEmptyNodes(Stripe& stripe)
+void* AllocationPageTable::EmptyNodeAt(const EmptiedPlace& place) const
 {
-    // Lookups that walk the stripe meanwhile see the sequence change and look again under the
-    // lock, which this thread holds.
-    const uint32_t sequence = Load(stripe.sequence);
-    stripe.sequence.store(sequence + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
-    const size_t stripeIndex = static_cast<size_t>(&stripe - m_Stripes);
+    switch (place.kind)
+    {
+    case kLeafKind:
+    {
+        LeafNode* leaf = Load(static_cast<Level3Node*>(place.parent)->children[place.index]);
+        return leaf != nullptr && Load(leaf->count) == 0 ? leaf : nullptr;
+    }
+    case kLevel3Kind:
+    {
+        Level3Node* l3 = Load(static_cast<Level2Node*>(place.parent)->children[place.index]);
+        return l3 != nullptr && Load(l3->count) == 0 ? l3 : nullptr;
+    }
+    default:
+    {
+        Level2Node* l2 = Load(static_cast<RootNode*>(place.parent)->children[place.index]);
+        return l2 != nullptr && Load(l2->count) == 0 ? l2 : nullptr;
+    }
+    }
+}
+
+AllocationPageTable::EmptiedPlaces* AllocationPageTable::PlacesFor(const Stripe& stripe)
+{
+    EmptiedPlaces* all = m_EmptiedPlaces.load(std::memory_order_acquire);
+    if (all == nullptr)
+    {
+        if (m_WalkOnRelease.load(std::memory_order_relaxed))
+            return nullptr;
+        // From the system heap, like the nodes.
+        void* memory = aligned_alloc(alignof(EmptiedPlaces), sizeof(EmptiedPlaces) * kStripeCount);
+        if (memory == nullptr)
+        {
+            m_WalkOnRelease.store(true, std::memory_order_relaxed);
+            return nullptr;
+        }
+        memset(memory, 0, sizeof(EmptiedPlaces) * kStripeCount);
+        EmptiedPlaces* made = static_cast<EmptiedPlaces*>(memory);
+        if (m_EmptiedPlaces.compare_exchange_strong(all, made, std::memory_order_acq_rel))
+            all = made;
+        else
+            free(memory); // another stripe made it first
+    }
+    return &all[&stripe - m_Stripes];
+}
+
+void AllocationPageTable::NoteEmptied(Stripe& stripe, NodeKind kind, void* parent, uint32_t index)
+{
+    EmptiedPlaces* places = PlacesFor(stripe);
+    if (places == nullptr || places->overflowed)
+        return;
+    // A node that emptied, filled and emptied again is listed once: it leaves the tree once.
+    for (int i = 0; i < places->count; ++i)
+        if (places->places[i].parent == parent && places->places[i].index == index)
+            return;
+    if (places->count == kEmptiedPlaces)
+    {
+        // Forget the places whose nodes filled again.
+        int kept = 0;
+        for (int i = 0; i < places->count; ++i)
+            if (EmptyNodeAt(places->places[i]) != nullptr)
+                places->places[kept++] = places->places[i];
+        places->count = kept;
+        if (kept == kEmptiedPlaces)
+        {
+            // Only when registrations failed and left many empty nodes: walk the stripe instead.
+            places->overflowed = true;
+            return;
+        }
+    }
+    places->places[places->count++] = EmptiedPlace{parent, index, static_cast<uint32_t>(kind)};
+}
+
+void AllocationPageTable::ReleaseLeafIfEmpty(Level3Node* parent, uint32_t index)
+{
+    LeafNode* leaf = Load(parent->children[index]);
+    if (leaf == nullptr || Load(leaf->count) != 0)
+        return;
+    parent->children[index].store(nullptr, std::memory_order_relaxed);
+    PoolNode(kLeafKind, leaf);
+}
+
+void AllocationPageTable::ReleaseLevel3IfEmpty(Level2Node* parent, uint32_t index)
+{
+    Level3Node* l3 = Load(parent->children[index]);
+    if (l3 == nullptr || Load(l3->count) != 0)
+        return;
+    // No leaf below holds a bit: those still attached leave with it, all zero for reuse.
+    for (uint32_t i = 0; i < 32; ++i)
+        ReleaseLeafIfEmpty(l3, i);
+    parent->children[index].store(nullptr, std::memory_order_relaxed);
+    PoolNode(kLevel3Kind, l3);
+}
+
+void AllocationPageTable::ReleaseLevel2IfEmpty(RootNode* parent, uint32_t index)
+{
+    Level2Node* l2 = Load(parent->children[index]);
+    if (l2 == nullptr || Load(l2->count) != 0)
+        return;
+    for (uint32_t i = 0; i < 128; ++i)
+        ReleaseLevel3IfEmpty(l2, i);
+    parent->children[index].store(nullptr, std::memory_order_relaxed);
+    parent->count.fetch_sub(1, std::memory_order_relaxed);
+    PoolNode(kLevel2Kind, l2);
+}
+
+void AllocationPageTable::ReleaseEmptyNodesByWalking(size_t stripeIndex)
+{
     ForEachRoot(
         [&](uint32_t highWord, RootNode* root)
         {
@@ -412,34 +522,55 @@ void AllocationPageTable::ReleaseEmptyNodes(Stripe& stripe)
                 Level2Node* l2 = Load(root->children[l1]);
                 if (l2 == nullptr)
                     continue;
-                for (std::atomic<Level3Node*>& l3Slot : l2->children)
+                for (uint32_t l2Index = 0; l2Index < 128; ++l2Index)
                 {
-                    Level3Node* l3 = Load(l3Slot);
+                    Level3Node* l3 = Load(l2->children[l2Index]);
                     if (l3 == nullptr)
                         continue;
-                    for (std::atomic<LeafNode*>& leafSlot : l3->children)
-                    {
-                        LeafNode* leaf = Load(leafSlot);
-                        if (leaf != nullptr && Load(leaf->count) == 0)
-                        {
-                            leafSlot.store(nullptr, std::memory_order_relaxed);
-                            PoolNode(kLeafKind, leaf);
-                        }
-                    }
-                    if (Load(l3->count) == 0)
-                    {
-                        l3Slot.store(nullptr, std::memory_order_relaxed);
-                        PoolNode(kLevel3Kind, l3);
-                    }
+                    for (uint32_t l3Index = 0; l3Index < 32; ++l3Index)
+                        ReleaseLeafIfEmpty(l3, l3Index);
+                    ReleaseLevel3IfEmpty(l2, l2Index);
                 }
-                if (Load(l2->count) == 0)
-                {
-                    root->children[l1].store(nullptr, std::memory_order_relaxed);
-                    root->count.fetch_sub(1, std::memory_order_relaxed);
-                    PoolNode(kLevel2Kind, l2);
-                }
+                ReleaseLevel2IfEmpty(root, l1);
             }
         });
+}
+
+void AllocationPageTable::ReleaseEmptyNodes(Stripe& stripe)
+{
+    // Lookups that walk the stripe meanwhile see the sequence change and look again under the
+    // lock, which this thread holds.
+    const uint32_t sequence = Load(stripe.sequence);
+    stripe.sequence.store(sequence + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    // A table that never had the lists, or lost them, knows no places; nor does a stripe whose
+    // list ran over.
+    EmptiedPlaces* places = m_WalkOnRelease.load(std::memory_order_relaxed) ? nullptr : PlacesFor(stripe);
+    if (places == nullptr || places->overflowed)
+        ReleaseEmptyNodesByWalking(static_cast<size_t>(&stripe - m_Stripes));
+    else
+    {
+        // Leaves first, then the nodes above them: a place's parent is still in the tree when
+        // its turn comes, and a node leaves once whichever of its places were listed.
+        for (uint32_t kind : {uint32_t(kLeafKind), uint32_t(kLevel3Kind), uint32_t(kLevel2Kind)})
+            for (int i = 0; i < places->count; ++i)
+            {
+                const EmptiedPlace& place = places->places[i];
+                if (place.kind != kind)
+                    continue;
+                if (kind == kLeafKind)
+                    ReleaseLeafIfEmpty(static_cast<Level3Node*>(place.parent), place.index);
+                else if (kind == kLevel3Kind)
+                    ReleaseLevel3IfEmpty(static_cast<Level2Node*>(place.parent), place.index);
+                else
+                    ReleaseLevel2IfEmpty(static_cast<RootNode*>(place.parent), place.index);
+            }
+    }
+    if (places != nullptr)
+    {
+        places->count = 0;
+        places->overflowed = false;
+    }
     stripe.emptyNodes = 0;
     stripe.sequence.store(sequence + 2, std::memory_order_release);
 }

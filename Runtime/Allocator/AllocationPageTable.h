@@ -13,7 +13,10 @@
 // Nodes are created on demand. A node whose last bit clears stops counting as overhead at once
 // but stays in place, so that a block allocated and freed again and again does not take and
 // give nodes each time; emptied nodes leave the tree when a stripe holds many of them and at
-// frame maintenance. Nodes that left the tree are kept for reuse (a lookup may still be reading
+// frame maintenance. Each stripe keeps a short list of the places where its nodes emptied, so
+// that taking them out costs in proportion to those nodes, not to the stripe's 32 MB subtrees
+// (a stripe whose list ran over, or a table that could not get memory for the lists, walks the
+// subtrees instead). Nodes that left the tree are kept for reuse (a lookup may still be reading
 // one) and go back to the system with the table. A region's root stays with its slot.
 #include <atomic>
 #include <cstddef>
@@ -94,7 +97,26 @@ private:
     enum
     {
         // Emptied nodes a stripe keeps in place before it takes them out of the tree.
-        kEmptyNodesPerStripe = 16
+        kEmptyNodesPerStripe = 16,
+        // Places of emptied nodes a stripe remembers: room for those it keeps and for nodes that
+        // emptied and filled again since.
+        kEmptiedPlaces = 32
+    };
+    // Where an emptied node hangs: its parent (a root, level-2 or level-3 node) and its index.
+    struct EmptiedPlace
+    {
+        void* parent;
+        uint32_t index;
+        uint32_t kind; // NodeKind of the node
+    };
+    // A stripe's list, guarded by its lock. Every node of the stripe that is in the tree and
+    // empty has its place here unless `overflowed`; places of nodes that filled again stay until
+    // the list is pruned.
+    struct alignas(64) EmptiedPlaces
+    {
+        int count;
+        bool overflowed;
+        EmptiedPlace places[kEmptiedPlaces];
     };
     struct alignas(64) Stripe
     {
@@ -144,7 +166,19 @@ private:
     bool SetBitLocked(Stripe& stripe, Level2Node* l2, Level3Node* l3, LeafNode* leaf, const Index& ix, size_t bytes);
     // A leaf got its first bit, or lost its last: the nodes above count it (stripe lock held).
     void FillAncestors(Stripe& stripe, Level2Node* l2, Level3Node* l3);
-    void EmptyAncestors(Stripe& stripe, Level2Node* l2, Level3Node* l3);
+    void EmptyAncestors(Stripe& stripe, RootNode* root, Level2Node* l2, Level3Node* l3, const Index& ix);
+    // Remembers where a node of the stripe emptied (stripe lock held).
+    void NoteEmptied(Stripe& stripe, NodeKind kind, void* parent, uint32_t index);
+    // The stripe's list, made with the first one; null when there was no memory for them.
+    EmptiedPlaces* PlacesFor(const Stripe& stripe);
+    // The node at an emptied place, null when the place holds none or a node with bits.
+    void* EmptyNodeAt(const EmptiedPlace& place) const;
+    // Take the node at a place out of the tree when its subtree holds no bit (stripe lock held).
+    void ReleaseLeafIfEmpty(Level3Node* parent, uint32_t index);
+    void ReleaseLevel3IfEmpty(Level2Node* parent, uint32_t index);
+    void ReleaseLevel2IfEmpty(RootNode* parent, uint32_t index);
+    // Walks all of the stripe's subtrees for emptied nodes (stripe lock held).
+    void ReleaseEmptyNodesByWalking(size_t stripeIndex);
     // Whether the bit of `a` is set; without the stripe lock, the caller checks the stripe's
     // sequence around it.
     bool IsSet(const Stripe& stripe, uintptr_t a) const;
@@ -163,5 +197,9 @@ private:
     SpinLock m_StructureLock;
     SpinLock m_PoolLock;
     NodePool m_Pools[kNodeKinds];
+    // The stripes' lists of emptied places, one block for all of them, made on first need.
+    std::atomic<EmptiedPlaces*> m_EmptiedPlaces{nullptr};
+    // Set for good when the block could not be made: every release walks its stripe.
+    std::atomic<bool> m_WalkOnRelease{false};
     mutable Stripe m_Stripes[kStripeCount];
 };

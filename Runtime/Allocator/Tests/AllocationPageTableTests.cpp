@@ -275,3 +275,55 @@ TEST(AllocationPageTable, LookupsStayRightWhileEmptiedNodesLeave)
     EXPECT_EQ(0, table.GetRegionCount());
     EXPECT_EQ(0u, table.GetOverhead());
 }
+
+// Leaves of one stripe that empty and fill again many times between releases, more of them
+// than a stripe keeps in place, then all emptied: each node leaves the tree once, so the nodes
+// taken again afterwards are distinct (a node handed out twice would show one leaf's blocks in
+// another and count its overhead once).
+TEST(AllocationPageTable, NodesEmptiedManyTimesLeaveOnceAndAreReusedApart)
+{
+    AllocationPageTable table;
+    const uint32_t region = 0x6300;
+    // Leaves 1..90 of one 32 MB subtree, over three level-3 nodes.
+    auto block = [&](uint64_t leaf, uint64_t granule)
+    { return Address(InRegion(region, (leaf << 13) | (granule % 512) * 16)); };
+    for (int round = 0; round < 4; ++round)
+    {
+        // Below the stripe's threshold: they stay in place, listed again and again.
+        for (uint64_t leaf = 1; leaf <= 10; ++leaf)
+        {
+            ASSERT_TRUE(table.Register(block(leaf, 0)));
+            ASSERT_TRUE(table.Unregister(block(leaf, 0)));
+        }
+        // Emptied and filled again: more places than a stripe remembers.
+        for (uint64_t leaf = 11; leaf <= 90; ++leaf)
+        {
+            ASSERT_TRUE(table.Register(block(leaf, 0)));
+            ASSERT_TRUE(table.Unregister(block(leaf, 0)));
+            ASSERT_TRUE(table.Register(block(leaf, 0)));
+        }
+        for (uint64_t leaf = 11; leaf <= 90; ++leaf)
+            ASSERT_TRUE(table.Unregister(block(leaf, 0)));
+        EXPECT_EQ(0u, table.GetOverhead());
+    }
+    table.ReleaseEmptyNodes();
+
+    std::vector<uint64_t> live;
+    for (uint64_t leaf = 1; leaf <= 120; ++leaf)
+    {
+        ASSERT_TRUE(table.Register(block(leaf, leaf)));
+        live.push_back((leaf << 13) | (leaf % 512) * 16);
+    }
+    EXPECT_EQ(NodeBytesHolding(live), table.GetOverhead());
+    for (uint64_t leaf = 1; leaf <= 120; ++leaf)
+    {
+        EXPECT_TRUE(table.Contains(block(leaf, leaf))) << leaf;
+        EXPECT_FALSE(table.Contains(block(leaf, leaf + 1))) << leaf;
+        EXPECT_FALSE(table.Contains(block(leaf, 0))) << leaf;
+    }
+    for (uint64_t leaf = 1; leaf <= 120; ++leaf)
+        ASSERT_TRUE(table.Unregister(block(leaf, leaf)));
+    table.ReleaseEmptyNodes();
+    EXPECT_EQ(0, table.GetRegionCount());
+    EXPECT_EQ(0u, table.GetOverhead());
+}
