@@ -250,11 +250,6 @@ void GameProbe::OnShell(Game::WeaponBase*)
 // howitzer behind it, both facing it along +z.
 void GameProbe::SetUpWeapons()
 {
-    // The projectile prefabs are loaded before the weapons that refer to them: a behaviour loaded
-    // from the resources reads a reference to another prefab's behaviour that is not loaded yet
-    // as null.
-    for (const char* path : {"units/tracer", "units/shell"})
-        te::Resources::Load(osk::NewString(path), te::TypeObjectFromHandle(te::GameObject::GetClass()));
     auto* walkerPrefab = static_cast<te::GameObject*>(
         te::Resources::Load(osk::NewString("units/walker"), te::TypeObjectFromHandle(te::GameObject::GetClass())));
     te::GameObject* walker =
@@ -299,6 +294,11 @@ void GameProbe::FireWeapons()
 
 void GameProbe::Start()
 {
+    // The projectile prefabs are loaded before anything takes a weapon that refers to them: a
+    // behaviour loaded from the resources reads a reference to another prefab's behaviour that is
+    // not loaded yet as null.
+    for (const char* path : {"units/tracer", "units/shell"})
+        te::Resources::Load(osk::NewString(path), te::TypeObjectFromHandle(te::GameObject::GetClass()));
     BuildInterface(this);
     ReportFont();
     for (const char* tag : {"Blue", "Red"})
