@@ -7,8 +7,8 @@
 #include "Game/Interface/UiCamera.h"
 #include "Game/Interface/UiPanel.h"
 #include "Game/Tests/InterfaceFixture.h"
+#include "Game/Tests/SizedScreen.h"
 #include "Platform/ScriptRuntime/Collector.h"
-#include "PlatformDependent/iPhonePlayer/ScreenManager.h"
 #include "ScriptApi/CoreModule/Object.h"
 
 namespace gametests
@@ -35,18 +35,6 @@ namespace
 namespace te = TevraEngine;
 using Game::UiCamera;
 typedef std::vector<std::string> Lines;
-
-class SizedScreen : public ScreenManager
-{
-public:
-    int GetWidth() const override { return m_Width; }
-    int GetHeight() const override { return m_Height; }
-    Rectf GetSafeArea() const override { return m_Safe.width > 0.0f ? m_Safe : ScreenManager::GetSafeArea(); }
-
-    int m_Width = 1136;
-    int m_Height = 640;
-    Rectf m_Safe{0.0f, 0.0f, 0.0f, 0.0f};
-};
 
 class UiCameraTest : public InterfaceTest
 {
