@@ -4,6 +4,7 @@
 #include "Game/Interface/ITouchHandler.h"
 #include "Game/Interface/InterfaceRect.h"
 #include "Game/Interface/WorldTouchMath.h"
+#include "Game/Interface/WorldTouchSlots.h"
 #include "Game/Units/GameImage.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/BindingFrame.h"
@@ -53,13 +54,6 @@ void WorldPicker::Ctor()
     maxCount = 2;
 }
 
-PickSlot* WorldPicker::SlotAt(int32_t index)
-{
-    if (slots == nullptr || index < 0 || static_cast<int64_t>(index) >= static_cast<int64_t>(slots->length))
-        return nullptr;
-    return osk::ArrayElements<PickSlot*>(slots)[index];
-}
-
 te::Rect WorldPicker::GetRect()
 {
     return CentredRect(GetPosition(), width, height);
@@ -67,24 +61,12 @@ te::Rect WorldPicker::GetRect()
 
 int32_t WorldPicker::CountActiveTouches()
 {
-    int32_t count = 0;
-    for (int32_t i = 0; slots != nullptr && i < static_cast<int32_t>(slots->length); ++i)
-        if (PickSlot* slot = SlotAt(i); slot != nullptr && IsActiveStart(slot->startPosition))
-            ++count;
-    return count;
+    return CountActiveSlots<PickSlot>(slots);
 }
 
 void WorldPicker::CancelAll()
 {
-    for (int32_t i = 0; slots != nullptr && i < static_cast<int32_t>(slots->length); ++i)
-    {
-        PickSlot* slot = SlotAt(i);
-        if (slot == nullptr || !Present(slot->tracked))
-            continue;
-        IPickable* held = slot->tracked;
-        slot->tracked = nullptr;
-        Canceled.Raise(held);
-    }
+    ForEachSlot<PickSlot>(slots, [this](PickSlot* slot) { CancelHold(slot, Canceled, Present); });
 }
 
 float WorldPicker::GetTapThreshold()
@@ -109,9 +91,7 @@ void WorldPicker::Start()
 
 void WorldPicker::Update()
 {
-    for (int32_t i = 0; slots != nullptr && i < static_cast<int32_t>(slots->length); ++i)
-        if (PickSlot* slot = SlotAt(i))
-            TickTapTimer(slot->tapTimer, slot->tapCount);
+    TickSlotTimers<PickSlot>(slots);
 }
 
 void WorldPicker::OnDrawGizmos()
@@ -169,7 +149,7 @@ IPickable* WorldPicker::ChooseAround(te::Vector3 point, IPickable* repeatOf, boo
 
 bool WorldPicker::HandleTouch(TouchRecord record)
 {
-    PickSlot* slot = SlotAt(record.fingerId);
+    PickSlot* slot = SlotAt<PickSlot>(slots, record.fingerId);
     if (slot == nullptr)
         return true;
     switch (record.phase)
@@ -178,12 +158,7 @@ bool WorldPicker::HandleTouch(TouchRecord record)
         case kTouchMoved: Moved(slot, record); break;
         case kTouchEnded: Ended(slot, record); break;
         case kTouchCancelled:
-            if (Present(slot->tracked))
-            {
-                IPickable* held = slot->tracked;
-                slot->tracked = nullptr;
-                Canceled.Raise(held);
-            }
+            CancelHold(slot, Canceled, Present);
             slot->Reset();
             break;
         default: // stationary, or no phase at all: nothing changes
@@ -199,9 +174,12 @@ void WorldPicker::Began(PickSlot* slot, const TouchRecord& record)
     if (CountActiveTouches() >= 2)
     {
         CancelAll();
-        for (int32_t i = 0; i < static_cast<int32_t>(slots->length); ++i)
-            if (PickSlot* other = SlotAt(i); other != nullptr && IsActiveStart(other->startPosition))
-                other->pinching = 1;
+        ForEachSlot<PickSlot>(slots,
+                              [](PickSlot* other)
+                              {
+                                  if (IsActiveStart(other->startPosition))
+                                      other->pinching = 1;
+                              });
         TouchCountChanged.Raise(CountActiveTouches());
         return;
     }
@@ -238,9 +216,12 @@ void WorldPicker::Moved(PickSlot* slot, const TouchRecord& record)
     if (slot->pinching == 1)
     {
         te::Vector2 others{0.0f, 0.0f};
-        for (int32_t i = 0; i < static_cast<int32_t>(slots->length); ++i)
-            if (PickSlot* other = SlotAt(i); other != nullptr && other != slot && IsActiveStart(other->startPosition))
-                others = te::Vector2::op_Addition(others, other->lastPosition);
+        ForEachSlot<PickSlot>(slots,
+                              [slot, &others](PickSlot* other)
+                              {
+                                  if (other != slot && IsActiveStart(other->startPosition))
+                                      others = te::Vector2::op_Addition(others, other->lastPosition);
+                              });
         const float before = te::Vector2::op_Subtraction(slot->lastPosition, others).get_magnitude();
         slot->lastPosition = record.position;
         const float after = te::Vector2::op_Subtraction(record.position, others).get_magnitude();

@@ -57,7 +57,6 @@ struct WorldPicker : UiElement
     bool HandleTouch(TouchRecord record);
 
 private:
-    PickSlot* SlotAt(int32_t index);
     // The pickable of highest priority around the point (ties: nearest). With repeatOf given,
     // meeting that pickable ends the search at once: the touch repeats it.
     IPickable* ChooseAround(TevraEngine::Vector3 point, IPickable* repeatOf, bool& repeat);

@@ -2,6 +2,7 @@
 #include "Game/Interface/ITouchHandler.h"
 #include "Game/Interface/InterfaceRect.h"
 #include "Game/Interface/WorldTouchMath.h"
+#include "Game/Interface/WorldTouchSlots.h"
 #include "Game/Units/GameImage.h"
 #include "ScriptApi/CoreModule/Mathf.h"
 #include "ScriptApi/CoreModule/Object.h"
@@ -45,13 +46,6 @@ void WorldTouchArea::Ctor()
     maxDistance = 50.0f;
 }
 
-TouchSlot* WorldTouchArea::SlotAt(int32_t index)
-{
-    if (slots == nullptr || index < 0 || static_cast<int64_t>(index) >= static_cast<int64_t>(slots->length))
-        return nullptr;
-    return osk::ArrayElements<TouchSlot*>(slots)[index];
-}
-
 te::Rect WorldTouchArea::GetRect()
 {
     return CentredRect(GetPosition(), width, height);
@@ -59,24 +53,12 @@ te::Rect WorldTouchArea::GetRect()
 
 int32_t WorldTouchArea::CountActiveTouches()
 {
-    int32_t count = 0;
-    for (int32_t i = 0; slots != nullptr && i < static_cast<int32_t>(slots->length); ++i)
-        if (TouchSlot* slot = SlotAt(i); slot != nullptr && IsActiveStart(slot->startPosition))
-            ++count;
-    return count;
+    return CountActiveSlots<TouchSlot>(slots);
 }
 
 void WorldTouchArea::CancelAll()
 {
-    for (int32_t i = 0; slots != nullptr && i < static_cast<int32_t>(slots->length); ++i)
-    {
-        TouchSlot* slot = SlotAt(i);
-        if (slot == nullptr || !Present(slot->tracked))
-            continue;
-        te::GameObject* held = slot->tracked;
-        slot->tracked = nullptr;
-        Canceled.Raise(held);
-    }
+    ForEachSlot<TouchSlot>(slots, [this](TouchSlot* slot) { CancelHold(slot, Canceled, Present); });
 }
 
 void WorldTouchArea::Start()
@@ -86,9 +68,7 @@ void WorldTouchArea::Start()
 
 void WorldTouchArea::Update()
 {
-    for (int32_t i = 0; slots != nullptr && i < static_cast<int32_t>(slots->length); ++i)
-        if (TouchSlot* slot = SlotAt(i))
-            TickTapTimer(slot->tapTimer, slot->tapCount);
+    TickSlotTimers<TouchSlot>(slots);
 }
 
 void WorldTouchArea::OnDrawGizmos()
@@ -109,7 +89,7 @@ bool WorldTouchArea::HitTest(te::Ray ray)
 
 bool WorldTouchArea::HandleTouch(TouchRecord record)
 {
-    TouchSlot* slot = SlotAt(record.fingerId);
+    TouchSlot* slot = SlotAt<TouchSlot>(slots, record.fingerId);
     if (slot == nullptr)
         return true;
     switch (record.phase)
@@ -118,12 +98,7 @@ bool WorldTouchArea::HandleTouch(TouchRecord record)
         case kTouchMoved: Moved(slot, record); break;
         case kTouchEnded: Ended(slot, record); break;
         case kTouchCancelled:
-            if (Present(slot->tracked))
-            {
-                te::GameObject* held = slot->tracked;
-                slot->tracked = nullptr;
-                Canceled.Raise(held);
-            }
+            CancelHold(slot, Canceled, Present);
             slot->startPosition = te::Vector2{0.0f, 0.0f};
             break;
         default: // stationary, or no phase at all: nothing changes
@@ -180,11 +155,9 @@ void WorldTouchArea::Moved(TouchSlot* slot, const TouchRecord& record)
     if (CountActiveTouches() > 1)
     {
         te::Vector2 centre{0.0f, 0.0f};
-        const int32_t count = static_cast<int32_t>(slots->length);
-        for (int32_t i = 0; i < count; ++i)
-            if (TouchSlot* other = SlotAt(i))
-                centre = te::Vector2::op_Addition(centre, other->startPosition);
-        centre = te::Vector2::op_Division(centre, static_cast<float>(count));
+        ForEachSlot<TouchSlot>(slots, [&centre](TouchSlot* other)
+                               { centre = te::Vector2::op_Addition(centre, other->startPosition); });
+        centre = te::Vector2::op_Division(centre, static_cast<float>(slots->length));
         const te::Vector2 away = te::Vector2::op_Subtraction(record.position, centre);
         const float sign = te::Mathf::Sign(te::Vector2::Dot(away, record.deltaPosition));
         Pinched.Raise(sign * record.deltaPosition.get_magnitude());

@@ -51,7 +51,6 @@ struct WorldTouchArea : UiElement
     bool HandleTouch(TouchRecord record);
 
 private:
-    TouchSlot* SlotAt(int32_t index);
     void Began(TouchSlot* slot, const TouchRecord& record);
     void Moved(TouchSlot* slot, const TouchRecord& record);
     void Ended(TouchSlot* slot, const TouchRecord& record);
