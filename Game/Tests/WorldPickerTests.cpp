@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+#include "Game/Interface/WorldTouchMath.h"
 #include "Game/Tests/WorldTouchFixture.h"
 #include "Runtime/Testing/LogCapture.h"
 
@@ -237,5 +238,42 @@ TEST_F(WorldTouchTest, UnknownFingersAndPhasesAreIgnoredAndAMissingCameraIsRefus
     EXPECT_EQ(Events(), Lines{});
     EXPECT_TRUE(capture.Contains("WorldPicker: there is no main camera to cast touches into the world from"));
     EXPECT_TRUE(capture.Contains("WorldTouchArea: there is no main camera to cast touches into the world from"));
+}
+} // namespace
+
+namespace
+{
+TEST(WorldTouchMathTest, ARayMeetsTheHorizontalPlaneAndOneParallelToItStaysFinite)
+{
+    struct Case
+    {
+        te::Vector3 origin, direction;
+        float height;
+        te::Vector3 expected;
+    } cases[] = {
+        {{1.0f, 20.0f, 2.0f}, {0.0f, -1.0f, 0.0f}, 0.5f, {1.0f, 0.5f, 2.0f}},
+        {{0.0f, 10.0f, 0.0f}, {0.6f, -0.8f, 0.0f}, 2.0f, {6.0f, 2.0f, 0.0f}},
+        // Parallel to the plane: the origin at the plane's height, never infinities.
+        {{3.0f, 5.0f, -4.0f}, {1.0f, 0.0f, 0.0f}, 0.0f, {3.0f, 0.0f, -4.0f}},
+    };
+    for (const Case& c : cases)
+    {
+        te::Ray ray;
+        ray.m_Origin = c.origin;
+        ray.m_Direction = c.direction;
+        const te::Vector3 p = Game::PointAtHeight(ray, c.height);
+        EXPECT_NEAR(p.x, c.expected.x, 1e-4f);
+        EXPECT_NEAR(p.y, c.expected.y, 1e-4f);
+        EXPECT_NEAR(p.z, c.expected.z, 1e-4f);
+    }
+}
+
+TEST_F(WorldTouchTest, AMainCameraWithoutAnOrthographicSizeGivesNoTapDistanceWithAnError)
+{
+    Game::WorldPicker* picker = MakePicker(1);
+    te::Camera::set_orthographicSize(picker->worldCamera, 0.0f);
+    LogCapture capture;
+    EXPECT_EQ(picker->GetTapThreshold(), 0.0f);
+    EXPECT_TRUE(capture.Contains("WorldPicker: the main camera's orthographic size must be above 0")) << capture.Text();
 }
 } // namespace
