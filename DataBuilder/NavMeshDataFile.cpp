@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 #include <ostream>
+#include <set>
 #include <sstream>
 #include "DataBuilder/NavMeshTileWriter.h"
 #include "DataBuilder/SerializedFileInspector.h"
@@ -293,9 +294,16 @@ int ReportNavMeshData(const NavMeshData& data, bool storedBigEndian, const std::
                 else
                     ++border;
             }
+        // The areas the tile's polygons belong to, which decide the queries that may cross them.
+        std::set<int> areas;
+        for (int32_t p = 0; p < tile.header->polyCount; ++p)
+            areas.insert(tile.polys[p].area);
+        std::string areaList;
+        for (int area : areas)
+            areaList += (areaList.empty() ? " " : ", ") + std::to_string(area);
         out << "  tile (" << tile.header->x << ", " << tile.header->y << "): " << tile.header->polyCount << " polygons, "
             << tile.header->vertCount << " vertices, " << inner << " inner links, " << border << " border links, "
-            << offMesh << " off-mesh links\n";
+            << offMesh << " off-mesh links, " << (areas.size() == 1 ? "area" : "areas") << areaList << "\n";
     }
     for (size_t i = 0; i < links.size(); ++i)
     {
