@@ -154,6 +154,8 @@ fresh; sed -i 's/^tile 2 -2 area 4$/tile 0 0 area 4/' "$work/bad/Maps/Arena.navm
 refuse "a ground over the arena's tile" "both meshes have a tile at (0, 0)"
 fresh; sed -i 's/^grid 1 8$/grid 1 4/' "$work/bad/Maps/Arena.navmesh"
 refuse "a ground on another grid" "the two meshes have different grids"
+fresh; sed -i 's/^grid 1 8$/grid 1 8\nagent 0.3 0.75/' "$work/bad/Maps/Arena.navmesh"
+refuse "a ground for another agent" "the two meshes have different agents or byte orders"
 fresh; sed -i 's/{"code": 87, "advance": 0.9}/{"code": 87.5, "advance": 0.9}/' "$work/bad/Fonts/Interface.json"
 refuse "a fraction for a character code" 'advances: CharAdvance.code: not a whole number'
 fresh; sed -i 's/{"code": 87, "advance": 0.9}/{"code": 87, "width": 0.9}/' "$work/bad/Fonts/Interface.json"
