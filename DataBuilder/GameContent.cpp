@@ -8,6 +8,7 @@
 #include <sstream>
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
+#include "DataBuilder/NavMeshDataFile.h"
 #include "DataBuilder/SerializedFileWriter.h"
 #include "Game/Units/GameImage.h"
 #include "Modules/Physics/BoxCollider.h"
@@ -35,7 +36,7 @@ namespace
 {
 typedef rapidjson::Value Json;
 
-bool ReadJson(const std::string& path, rapidjson::Document& document, std::string& error)
+bool ReadText(const std::string& path, std::string& bytes, std::string& error)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
@@ -45,7 +46,15 @@ bool ReadJson(const std::string& path, rapidjson::Document& document, std::strin
     }
     std::stringstream text;
     text << in.rdbuf();
-    const std::string bytes = text.str();
+    bytes = text.str();
+    return true;
+}
+
+bool ReadJson(const std::string& path, rapidjson::Document& document, std::string& error)
+{
+    std::string bytes;
+    if (!ReadText(path, bytes, error))
+        return false;
     document.Parse(bytes.c_str(), bytes.size());
     if (document.HasParseError())
     {
@@ -121,6 +130,8 @@ struct GameContent::Data
     std::map<std::string, std::unique_ptr<rapidjson::Document>> resources;
     std::vector<std::string> tags;
     std::vector<std::pair<int32_t, std::string>> layers;
+    // The map's ground, when it names a navigation description.
+    std::unique_ptr<NavMeshDataContents> navigation;
 };
 
 std::string GetDefaultContentFolder()
@@ -130,6 +141,11 @@ std::string GetDefaultContentFolder()
 
 GameContent::GameContent() : m_Data(std::make_unique<Data>()) {}
 GameContent::~GameContent() = default;
+
+const NavMeshDataContents* GameContent::GetNavigation() const
+{
+    return m_Data->navigation.get();
+}
 
 const std::vector<std::string>& GameContent::GetTags() const
 {
@@ -233,6 +249,25 @@ bool GameContent::Load(const std::string& folder, std::string& error)
     const std::string mapPath = folder + "/" + mapName;
     if (!ReadJson(mapPath, data.map, error))
         return false;
+    if (const Json* navigation = Member(data.map, "navigation"))
+    {
+        if (!navigation->IsString() || navigation->GetStringLength() == 0)
+        {
+            error = "'" + mapPath + "': \"navigation\" names no file";
+            return false;
+        }
+        const std::string navigationPath = folder + "/" + navigation->GetString();
+        std::string description;
+        auto contents = std::make_unique<NavMeshDataContents>();
+        if (!ReadText(navigationPath, description, error))
+            return false;
+        if (!ParseNavMeshDescription(description, *contents, error))
+        {
+            error = "'" + navigationPath + "' " + error;
+            return false;
+        }
+        data.navigation = std::move(contents);
+    }
     const Json* objects = Member(data.map, "objects");
     if (objects == nullptr || !objects->IsArray())
     {

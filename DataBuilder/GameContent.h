@@ -7,7 +7,9 @@
 //                            "parts": ["Strider", ...],   (prefabs built though the map places none)
 //                            "resources": {"settings/botlevels": "Settings/BotLevels.json",
 //                                          "fonts/interface": "Fonts/Interface.json", ...}}
-//   Content/Maps/<map>.json {"objects": [{"name", "parent", "tag", "position", "prefab",
+//   Content/Maps/<map>.json {"navigation": "Maps/<map>.navmesh",   (optional: the map's ground,
+//                            a `DataBuilder navmesh` description added to the scene's navigation)
+//                            "objects": [{"name", "parent", "tag", "position", "prefab",
 //                            "behaviours": [{"class": "TeamInfo", "fields": {...}}]}, ...]}
 //   Content/Units/<prefab>.json {"name", "layer", "components": [...],
 //                            "children": [{"name", "position"}], "behaviours": [...]}
@@ -28,6 +30,7 @@
 
 class Object;
 class SerializedFileWriter;
+struct NavMeshDataContents;
 
 // The folder DataBuilder reads the content from unless told another.
 std::string GetDefaultContentFolder();
@@ -49,6 +52,8 @@ public:
     // the named layers.
     const std::vector<std::string>& GetTags() const;
     const std::vector<std::pair<int32_t, std::string>>& GetLayers() const;
+    // The map's navigation as read from its description; null when the map names none.
+    const NavMeshDataContents* GetNavigation() const;
 
     // What building the map made: objects the caller destroys when done (instance ID, whether a
     // game object), and the script assets the scene refers to, for the scene's shared assets.

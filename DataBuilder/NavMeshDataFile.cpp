@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 #include <ostream>
+#include <set>
 #include <sstream>
 #include "DataBuilder/NavMeshTileWriter.h"
 #include "DataBuilder/SerializedFileInspector.h"
@@ -130,7 +131,40 @@ bool ParseNavMeshDescription(const std::string& text, NavMeshDataContents& out, 
         tile.polygonSize = polygonSize;
         tile.polygonsPerSide = polygonsPerSide;
         out.tiles.push_back(WriteNavMeshGridTile(tile, out.bigEndian));
+        out.tileCells.emplace_back(tile.tileX, tile.tileY);
     }
+    return true;
+}
+
+bool AppendNavMeshContents(NavMeshDataContents& into, const NavMeshDataContents& more, std::string& error)
+{
+    const NavMeshBuildSettings& a = into.settings;
+    const NavMeshBuildSettings& b = more.settings;
+    if (a.cellSize != b.cellSize || a.tileSize != b.tileSize)
+    {
+        error = "the two meshes have different grids";
+        return false;
+    }
+    if (a.agentRadius != b.agentRadius || a.agentClimb != b.agentClimb || into.bigEndian != more.bigEndian)
+    {
+        error = "the two meshes have different agents or byte orders";
+        return false;
+    }
+    for (const std::pair<int32_t, int32_t>& cell : more.tileCells)
+    {
+        for (const std::pair<int32_t, int32_t>& taken : into.tileCells)
+        {
+            if (cell == taken)
+            {
+                error = "both meshes have a tile at (" + std::to_string(cell.first) + ", " +
+                        std::to_string(cell.second) + ")";
+                return false;
+            }
+        }
+    }
+    into.tiles.insert(into.tiles.end(), more.tiles.begin(), more.tiles.end());
+    into.tileCells.insert(into.tileCells.end(), more.tileCells.begin(), more.tileCells.end());
+    into.links.insert(into.links.end(), more.links.begin(), more.links.end());
     return true;
 }
 
@@ -260,9 +294,16 @@ int ReportNavMeshData(const NavMeshData& data, bool storedBigEndian, const std::
                 else
                     ++border;
             }
+        // The areas the tile's polygons belong to, which decide the queries that may cross them.
+        std::set<int> areas;
+        for (int32_t p = 0; p < tile.header->polyCount; ++p)
+            areas.insert(tile.polys[p].area);
+        std::string areaList;
+        for (int area : areas)
+            areaList += (areaList.empty() ? " " : ", ") + std::to_string(area);
         out << "  tile (" << tile.header->x << ", " << tile.header->y << "): " << tile.header->polyCount << " polygons, "
             << tile.header->vertCount << " vertices, " << inner << " inner links, " << border << " border links, "
-            << offMesh << " off-mesh links\n";
+            << offMesh << " off-mesh links, " << (areas.size() == 1 ? "area" : "areas") << areaList << "\n";
     }
     for (size_t i = 0; i < links.size(); ++i)
     {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <utility>
 #include <vector>
 #include "Modules/AI/NavMesh/NavMeshData.h"
 
@@ -16,6 +17,7 @@ struct NavMeshDataContents
 {
     NavMeshBuildSettings settings;
     std::vector<std::vector<uint8_t>> tiles;
+    std::vector<std::pair<int32_t, int32_t>> tileCells; // each tile's grid column and row
     std::vector<AutoOffMeshLinkData> links;
     bool bigEndian = false;
 };
@@ -25,6 +27,10 @@ constexpr int64_t kNavMeshDataLocalID = 1;
 
 // The description's text format is documented in DataBuilder's usage (`DataBuilder navmesh --help`).
 bool ParseNavMeshDescription(const std::string& text, NavMeshDataContents& out, std::string& error);
+// Adds the tiles and links of more to into, as one mesh: both must share the grid, the agent and
+// the byte order, and no grid cell may hold a tile of each. False with the reason otherwise, into
+// unchanged.
+bool AppendNavMeshContents(NavMeshDataContents& into, const NavMeshDataContents& more, std::string& error);
 // Copies the contents into an asset.
 void FillNavMeshData(const NavMeshDataContents& contents, NavMeshData& data);
 // The serialized file holding the asset (little- or big-endian); false with the reason in error.

@@ -653,6 +653,13 @@ bool BuildScene(int buildIndex, WrittenFiles& files, std::string& error, const S
             error = "the navigation of '" + level + "' could not be built " + parseError;
             return false;
         }
+        // The game's map brings its own ground, beside the arena's in the same mesh.
+        if (game != nullptr && game->GetNavigation() != nullptr &&
+            !AppendNavMeshContents(contents, *game->GetNavigation(), parseError))
+        {
+            error = "the map's navigation does not fit beside that of '" + level + "': " + parseError;
+            return false;
+        }
         FillNavMeshData(contents, *navigation);
         navigation->SetName("Arena Navigation");
         settings->SetNavMeshData(navigation);

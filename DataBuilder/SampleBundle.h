@@ -40,7 +40,9 @@
 //                                and the content's map
 //                                in "level0" from local ID 100 on (each game object, its
 //                                transform, then its game behaviours with their fields), their
-//                                script assets in "sharedassets0.assets" from 60 on
+//                                script assets in "sharedassets0.assets" from 60 on; the map's
+//                                own navigation tiles join "Arena Navigation" (same grid, other
+//                                tiles)
 //   "tevra default resources"    the built-in resources file, beside the archive and not in it:
 //                                the shaders "Hidden/InternalErrorShader" (17),
 //                                "Hidden/Internal-Clear" (68) and "Hidden/Internal-Colored" (69),

@@ -2,9 +2,10 @@
 # Builds the game's content into the sample bundle and inspects it: the sides' tags in the
 # managers, the map's game objects in level0 with their game behaviours and serialized fields
 # (references between them, the health held inline), the behaviours' script assets naming the
-# game's image, the unit and part prefabs, the bot level table and the interface font in the
-# resources, the proving ground's navigation; then content with faults is refused with a reason
-# and exit status 1.
+# game's image, the battle map's control areas with their rings and spawn zones and its ground in
+# the scene's navigation, the unit and part prefabs, the bot level table and the interface font in
+# the resources, the proving ground's navigation; then content with faults is refused with a
+# reason and exit status 1.
 # Usage: check_game_content.sh DATABUILDER CONTENT-FOLDER
 set -u
 builder="$1"
@@ -44,6 +45,29 @@ for class in ObjectPool TeamInfo MechFactory PlayerResources SideResources TaskM
   grep -q "m_ClassName (string) = \"$class\"" "$work/shared.txt" || fail "no script asset of $class"
 done
 grep -q 'm_AssemblyName (string) = "Game.dll"' "$work/shared.txt" || fail "the script assets do not name Game.dll"
+# The battle map: seven control areas, each with a capture ring and a spawn zone under it; the
+# homes owned by their sides, every area linked to its neighbours.
+for area in "West Home" "North West" "South West" Centre "North East" "South East" "East Home"; do
+  for name in "$area" "$area Ring" "$area Spawn"; do
+    grep -q "m_Name (string) = \"$name\"" "$work/level0.txt" || fail "level0 lacks $name"
+  done
+done
+for class in ControlArea CaptureDisplay SpawnZone; do
+  grep -q "m_ClassName (string) = \"$class\"" "$work/shared.txt" || fail "no script asset of $class"
+done
+grep -q 'owner (PPtr<\$TeamInfo>)' "$work/level0.txt" || fail "no area owned by a side"
+grep -q 'neighbours (vector) \[4\]' "$work/level0.txt" || fail "no centre with four neighbours"
+grep -q 'neighbours (vector) \[2\]' "$work/level0.txt" || fail "no home with two neighbours"
+grep -q 'captureDisplay (PPtr<\$CaptureDisplay>)' "$work/level0.txt" || fail "no capture display reference"
+# Its ground beside the arena's tile in the first scene's navigation: the game's path area on
+# every tile of the field, the walls and blocks cut out of four tiles each.
+grep -q '^navigation data: 25 tiles' "$work/shared.txt" || fail "the scene's navigation has not 25 tiles: $(grep '^navigation' "$work/shared.txt")"
+grep -q '^  tile (0, 0): 59 polygons, .*, area 0$' "$work/shared.txt" || fail "the arena's own tile is not kept"
+grep '^  tile' "$work/shared.txt" | grep -v '^  tile (0, 0):' | grep -qv ', area 4$' && fail "a tile of the field is not all of area 4"
+for tile in "(-1, -4)" "(0, -4)" "(-1, -3)" "(0, -3)"; do
+  grep -q "^  tile $tile: 59 polygons" "$work/shared.txt" || fail "the wall is missing from tile $tile"
+done
+grep -q '^  tile (-2, -3): 64 polygons' "$work/shared.txt" || fail "the open ground of tile (-2, -3) is not whole"
 # The unit prefabs in the resources, by path.
 "$builder" inspect "$data/resources.assets" > "$work/resources.txt" || fail "the resources do not open"
 awk '/object 103: GameObject/,/object 104:/' "$work/resources.txt" | grep -q 'm_Name (string) = "Walker"' || fail "no Walker prefab at 103"
@@ -144,6 +168,18 @@ fresh; sed -i 's|"Settings/BotLevels.json"|"Settings/Missing.json"|' "$work/bad/
 refuse "a missing resource prefab" "cannot read '.*Settings/Missing.json'"
 fresh; sed -i 's/"sceneName": "Arena", "picturePath": "pictures\/ridge"/"sceneName": 3, "picturePath": "pictures\/ridge"/' "$work/bad/Settings/BotLevels.json"
 refuse "a number for a scene name" 'sceneName: not a text'
+fresh; sed -i 's|"navigation": "Maps/Arena.navmesh"|"navigation": "Maps/Missing.navmesh"|' "$work/bad/Maps/Arena.json"
+refuse "a missing ground" "cannot read '.*Maps/Missing.navmesh'"
+fresh; sed -i 's|"navigation": "Maps/Arena.navmesh"|"navigation": 3|' "$work/bad/Maps/Arena.json"
+refuse "a ground that is no file name" '"navigation" names no file'
+fresh; sed -i 's/^tile -3 -5 area 4$/tile -3 -5 area 40/' "$work/bad/Maps/Arena.navmesh"
+refuse "an area out of range" "Arena.navmesh' line [0-9]*: tile option 'area' is unknown or lacks its values"
+fresh; sed -i 's/^tile 2 -2 area 4$/tile 0 0 area 4/' "$work/bad/Maps/Arena.navmesh"
+refuse "a ground over the arena's tile" "both meshes have a tile at (0, 0)"
+fresh; sed -i 's/^grid 1 8$/grid 1 4/' "$work/bad/Maps/Arena.navmesh"
+refuse "a ground on another grid" "the two meshes have different grids"
+fresh; sed -i 's/^grid 1 8$/grid 1 8\nagent 0.3 0.75/' "$work/bad/Maps/Arena.navmesh"
+refuse "a ground for another agent" "the two meshes have different agents or byte orders"
 fresh; sed -i 's/{"code": 87, "advance": 0.9}/{"code": 87.5, "advance": 0.9}/' "$work/bad/Fonts/Interface.json"
 refuse "a fraction for a character code" 'advances: CharAdvance.code: not a whole number'
 fresh; sed -i 's/{"code": 87, "advance": 0.9}/{"code": 87, "width": 0.9}/' "$work/bad/Fonts/Interface.json"

@@ -13,6 +13,7 @@
 #include "Game/Screens/PlayerResources.h"
 #include "Game/Units/HitscanGun.h"
 #include "Game/Units/Mech.h"
+#include "Game/Tests/PlayerScripts/BattleMapSurvey.h"
 #include "Game/Units/ObjectPool.h"
 #include "Game/Units/ShellLauncher.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
@@ -403,6 +404,11 @@ void GameProbe::Update()
             ", structures lost " + std::to_string(red->GetLossCount(1)));
         if (Game::TaskManager* tasks = Game::TaskManager::FindByTag(osk::NewString("Blue")))
             tasks->OnMatchStarted(nullptr);
+    }
+    else if (updates == 3)
+    {
+        // Every behaviour has started by now, so the areas hold their owners from the map.
+        SurveyBattleMap(&Say);
     }
     else if (updates == 2 || updates == 4)
     {
