@@ -26,6 +26,8 @@
 class FrameTimingManager;
 class GfxAsyncReadbackData;
 class GfxBuffer;
+class ShaderPropertySheet;
+struct DrawBuffersRange;
 class GfxDeviceClient;
 class GpuProgram;
 struct CreateGpuProgramOutput;
@@ -195,7 +197,18 @@ public:
         DefaultUpdateConstantBuffers(fence, blocks, keys, sizes, count);
     }
     virtual void SetGlobalConstantBufferData(const void* /*block*/) {}
+    // Shader properties.
+    // Applies the sheet's values to the bound programs; the device keeps no reference to it.
+    virtual void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) = 0;
+    // The same for a sheet its owner keeps unchanged until the frame's work is done, which a
+    // deferring device may read later instead of copying.
+    virtual void SetShaderPropertiesShared(const ShaderPropertySheet& properties)
+    {
+        SetShaderPropertiesCopied(properties);
+    }
     // Shader programs.
+    // Whether a program is bound to the stage (a ShaderType).
+    virtual bool IsShaderActive(int stage) = 0;
     // The program object of one stage from the shader data of a program type; null when this
     // device cannot build it (an unrecognised type is reported). Destroyed with DestroyGpuProgram.
     virtual GpuProgram* CreateGpuProgram(int programType, const dynamic_array<uint8_t>& source,
@@ -230,6 +243,13 @@ public:
 
     // The back end's shared declaration of the layout (from its VertexDeclarationCache).
     virtual VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& /*layout*/) { return nullptr; }
+    // Draws the ranges from the vertex streams (strides null: the declaration's) with the index
+    // buffer (null: non-indexed; indexStride 2 or 4).
+    virtual void DrawBuffers(GfxBuffer* /*indexBuffer*/, int /*indexStride*/, GfxBuffer* const* /*vertexBuffers*/,
+                             const uint32_t* /*strides*/, int /*streamCount*/, const DrawBuffersRange* /*ranges*/,
+                             int /*rangeCount*/, VertexDeclaration* /*declaration*/)
+    {
+    }
 
     // Geometry jobs and fences.
     // Ends the geometry job in the slot unless it is -1, then sets it to -1.

@@ -1,4 +1,6 @@
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/GfxDevice/DrawBuffersRange.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include <cstring>
 #include <type_traits>
 #include "PlatformDependent/iPhonePlayer/PresentWithStats.h"
@@ -358,6 +360,38 @@ void NullGfxDevice::SetGlobalConstantBufferData(const void* block)
     Record("SetGlobalConstantBufferData", block);
 }
 
+namespace
+{
+// A sheet by its contents: names, descriptors and value bytes.
+uint64_t DigestOfSheet(const ShaderPropertySheet& sheet)
+{
+    ArgumentDigest contents;
+    for (int i = 0; i < sheet.GetPropertyCount(); ++i)
+    {
+        contents.Add(sheet.GetName(i));
+        contents.Add(sheet.GetDescriptor(i));
+    }
+    contents.AddBytes(sheet.GetValueBytes(), sheet.GetValueByteCount());
+    return contents.Get();
+}
+} // namespace
+
+void NullGfxDevice::SetShaderPropertiesCopied(const ShaderPropertySheet& properties)
+{
+    Record("SetShaderPropertiesCopied", DigestOfSheet(properties));
+}
+
+void NullGfxDevice::SetShaderPropertiesShared(const ShaderPropertySheet& properties)
+{
+    Record("SetShaderPropertiesShared", DigestOfSheet(properties));
+}
+
+bool NullGfxDevice::IsShaderActive(int stage)
+{
+    Record("IsShaderActive", stage);
+    return false;
+}
+
 GpuProgram* NullGfxDevice::CreateGpuProgram(int programType, const dynamic_array<uint8_t>& source,
                                             CreateGpuProgramOutput& output)
 {
@@ -408,6 +442,23 @@ VertexDeclaration* NullGfxDevice::GetVertexDeclaration(const VertexChannelsInfo&
     channels.AddBytes(&layout, sizeof(layout));
     Record("GetVertexDeclaration", channels.Get());
     return m_VertexDeclarations.GetVertexDeclaration(layout);
+}
+
+void NullGfxDevice::DrawBuffers(GfxBuffer* indexBuffer, int indexStride, GfxBuffer* const* vertexBuffers,
+                                const uint32_t* strides, int streamCount, const DrawBuffersRange* ranges,
+                                int rangeCount, VertexDeclaration* declaration)
+{
+    ArgumentDigest streams;
+    for (int i = 0; i < streamCount && vertexBuffers != nullptr; ++i)
+    {
+        streams.Add(ComputeHandleOf(vertexBuffers[i]));
+        if (strides != nullptr)
+            streams.Add(strides[i]);
+    }
+    if (ranges != nullptr && rangeCount > 0)
+        streams.AddBytes(ranges, sizeof(DrawBuffersRange) * static_cast<size_t>(rangeCount));
+    Record("DrawBuffers", ComputeHandleOf(indexBuffer), indexStride, streamCount, rangeCount, streams.Get(),
+           static_cast<const void*>(declaration));
 }
 
 void NullGfxDevice::EndGeometryJob(uint32_t& jobSlot)

@@ -151,6 +151,10 @@ public:
     void UpdateConstantBuffers(JobFence& fence, void** blocks, const uint64_t* keys, const uint64_t* sizes,
                                uint64_t count) override;
     void SetGlobalConstantBufferData(const void* block) override;
+    void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
+    void SetShaderPropertiesShared(const ShaderPropertySheet& properties) override;
+    // No programs are bound on the null device.
+    bool IsShaderActive(int stage) override;
     GpuProgram* CreateGpuProgram(int programType, const dynamic_array<uint8_t>& source,
                                  CreateGpuProgramOutput& output) override;
     void DestroyGpuProgram(GpuProgram* program) override;
@@ -161,6 +165,9 @@ public:
     void ApplyBlendShape(GfxBuffer* vertices, GfxBuffer* blendShapeVertices, int firstVertex, int vertexCount,
                          uint32_t channels, float weight) override;
     VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& layout) override;
+    void DrawBuffers(GfxBuffer* indexBuffer, int indexStride, GfxBuffer* const* vertexBuffers, const uint32_t* strides,
+                     int streamCount, const DrawBuffersRange* ranges, int rangeCount,
+                     VertexDeclaration* declaration) override;
     void EndGeometryJob(uint32_t& jobSlot) override;
     void SyncPendingJobFences() override;
     void EndGeometryJobs(int count) override;

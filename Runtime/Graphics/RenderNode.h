@@ -12,6 +12,7 @@
 #include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Math/Matrix4x4.h"
 
+class InstancingBatcher;
 class ShaderPropertySheet;
 struct MeshRenderingData;
 struct RenderNodeQueue;
@@ -84,6 +85,23 @@ struct RenderBatchItem
     int32_t subMeshIndex;
     int32_t materialIndex;
     uint32_t reserved;
+};
+
+// What a run of nodes sharing one material pass is drawn with.
+struct RenderBatchSettings
+{
+    bool dynamicBatching = false;
+    // Null when instancing is off for the run.
+    const InstancingBatcher* instancing = nullptr;
+};
+
+// A run of nodes handed to a batch-draw callback: 16-byte slots, each a RenderBatchItem, except
+// that with instancing every item is followed by the lighting slots the batcher asks for.
+struct RenderNodeBatch
+{
+    const void* slots = nullptr;
+    int slotCount = 0;
+    const RenderBatchSettings* settings = nullptr;
 };
 
 struct RenderNodeQueue

@@ -30,6 +30,11 @@ public:
         uploadOffset = offset;
     }
     void Clear(uint32_t, const ColorRGBAf*, float, uint32_t) override {}
+    bool IsShaderActive(int) override { return false; }
+    void SetShaderPropertiesCopied(const ShaderPropertySheet&) override
+    {
+        calls.push_back("SetShaderPropertiesCopied");
+    }
     void UploadTexture2D(TextureID, int, const uint8_t*, int, int, int, GraphicsFormat, int, uint32_t) override {}
     void UploadTextureSubData2D(TextureID, const uint8_t*, int, int, int, int, int, int, GraphicsFormat,
                                 uint32_t) override

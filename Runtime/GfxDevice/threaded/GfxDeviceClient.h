@@ -121,7 +121,15 @@ public:
     void UpdateConstantBuffers(JobFence& fence, void** blocks, const uint64_t* keys, const uint64_t* sizes,
                                uint64_t count) override;
     void SetGlobalConstantBufferData(const void* block) override;
+    // Applied by the real device (no command carries a sheet yet).
+    void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
+    void SetShaderPropertiesShared(const ShaderPropertySheet& properties) override;
+    bool IsShaderActive(int stage) override;
     VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& layout) override;
+    // Drawn by the real device (no command carries the ranges yet).
+    void DrawBuffers(GfxBuffer* indexBuffer, int indexStride, GfxBuffer* const* vertexBuffers, const uint32_t* strides,
+                     int streamCount, const DrawBuffersRange* ranges, int rangeCount,
+                     VertexDeclaration* declaration) override;
 
     // Programs and skinning.
     // Created by the real device: at once on the thread that holds it, else on the render thread
