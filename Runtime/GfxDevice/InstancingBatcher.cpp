@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/InstancingBatcher.h"
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/BuiltinInstancedProperties.h"
@@ -499,9 +500,15 @@ bool InstancingBatcher::SetupDefaultBuffers(GfxDevice& device) const
     const Vector4f noLight[7] = {};
     const InstancedDrawCallData defaults(std::shared_ptr<const ShaderPropertySheet>(std::shared_ptr<void>(), &empty),
                                          noLight, nullptr, nullptr, nullptr);
+    // Only instance 0 is packed; the rest of each buffer is uploaded as zeros rather than as
+    // whatever the temporary memory held.
     dynamic_array<uint8_t*> destinations(kMemTempAlloc);
-    for (void* block : update.blocks)
-        destinations.push_back(static_cast<uint8_t*>(block));
+    for (size_t b = 0; b < update.blocks.size(); ++b)
+    {
+        if (update.blocks[b] != nullptr)
+            std::memset(update.blocks[b], 0, update.sizes[b]);
+        destinations.push_back(static_cast<uint8_t*>(update.blocks[b]));
+    }
     PackInstancedPropertiesFromCall(m_Properties, destinations.data(), 0, 1, nullptr, defaults);
     JobFence none;
     device.UpdateConstantBuffers(none, update.blocks.data(), update.boundKeys.data(), update.sizes.data(),

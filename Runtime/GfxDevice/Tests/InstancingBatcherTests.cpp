@@ -487,7 +487,7 @@ TEST(InstancingBatcher, DefaultBuffersHoldEveryPropertysDefault)
     ASSERT_EQ(device.uploads.size(), 1u);
     const uint32_t instances = flexible.GetMaxInstances();
     EXPECT_EQ(device.uploads[0].bytes.size(), (instances - 1) * 80u + 80u);
-    for (int b = 0; b < 80; ++b)
-        EXPECT_EQ(device.uploads[0].bytes[static_cast<size_t>(b)], 0u) << b;
+    for (size_t b = 0; b < device.uploads[0].bytes.size(); ++b)
+        ASSERT_EQ(device.uploads[0].bytes[b], 0u) << b;
 }
 } // namespace
