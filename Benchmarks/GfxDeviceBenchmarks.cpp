@@ -5,12 +5,24 @@
 // threaded client against direct calls: a small state change and an immediate-mode draw, called
 // on the null device itself (mode 0) and written through the command ring to the render thread,
 // which replays them on a null device (mode 2); the ring's back pressure makes the threaded
-// figure the rate of the slower of the two threads.
+// figure the rate of the slower of the two threads. Last, 10,000 mesh render nodes drawn as one
+// batch run on the null device: instanced (pack jobs fill the world matrix and a colour per node,
+// 500 instances a draw), as parts of one static batch (contiguous ranges merged into one draw),
+// and singly through each node's callback; the figure per item is the cost per node.
 #include <benchmark/benchmark.h>
 #include <cstdint>
+#include <memory>
+#include <vector>
 #include "Benchmarks/BenchmarkMain.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxResourceIDMap.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/InstancingBatcher.h"
+#include "Runtime/GfxDevice/MeshBatchRendering.h"
+#include "Runtime/Graphics/MeshRenderingData.h"
+#include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/NullVertexDeclarationCache.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
@@ -186,6 +198,117 @@ void BM_DrawCall(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_DrawCall)->Arg(0)->Arg(2)->UseRealTime();
+
+constexpr int kBatchNodes = 10000;
+
+void DrawNodeItself(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channelMask, int subMeshIndex)
+{
+    GfxDevice& device = GetGfxDevice();
+    MeshDrawBuffers draw;
+    if (queue.nodes[nodeIndex].meshData->PrepareDraw(device, subMeshIndex, channelMask, draw))
+        device.DrawBuffers(draw.indexBuffer, draw.indexStride, draw.vertexBuffers, draw.strides, draw.streamCount,
+                           &draw.range, 1, draw.declaration);
+}
+
+// 10,000 nodes of one combined mesh of 10,000 cubes (36 indices each, back to back), each node
+// with its own colour in its property record.
+struct BatchScene
+{
+    SharedMeshData mesh;
+    MeshRenderingData meshData;
+    std::vector<RenderNode> nodes;
+    std::vector<RenderBatchItem> items;
+    std::vector<std::unique_ptr<ShaderPropertySheet>> sheets;
+    std::vector<RendererPropertyRecord> records;
+    RenderNodeQueue queue;
+    RenderBatchSettings settings;
+    RenderNodeBatch batch;
+
+    explicit BatchScene(uint16_t staticCount) : nodes(kBatchNodes), items(kBatchNodes), records(kBatchNodes)
+    {
+        for (int i = 0; i < kBatchNodes; ++i)
+        {
+            SubMeshRecord cube;
+            cube.firstByte = static_cast<uint32_t>(i) * 72;
+            cube.indexCount = 36;
+            cube.firstVertex = static_cast<uint32_t>(i) * 24;
+            cube.vertexCount = 24;
+            mesh.subMeshes.push_back(cube);
+        }
+        mesh.vertexData.streams[0].stride = 32;
+        meshData.mesh = &mesh;
+        meshData.streamCount = 1;
+        const int32_t color = FastPropertyName::FromName("_Color").index;
+        for (int i = 0; i < kBatchNodes; ++i)
+        {
+            sheets.push_back(std::make_unique<ShaderPropertySheet>(kMemShader));
+            const float value[4] = {static_cast<float>(i % 7) / 7.0f, 0.5f, 0.25f, 1.0f};
+            sheets.back()->SetVector(color, value, 0);
+            records[static_cast<size_t>(i)] = RendererPropertyRecord{sheets.back().get(), static_cast<uint32_t>(i + 1)};
+            RenderNode& node = nodes[static_cast<size_t>(i)];
+            node.worldMatrix.Get(0, 3) = static_cast<float>(i);
+            node.meshID = 1;
+            node.meshData = &meshData;
+            node.staticBatchSubMeshCount = staticCount;
+            node.singleDraw = &DrawNodeItself;
+            node.properties = &records[static_cast<size_t>(i)];
+            node.propertyRecordCount = 1;
+            items[static_cast<size_t>(i)] = RenderBatchItem{static_cast<uint32_t>(i), staticCount != 0 ? i : 0, 0, 0};
+        }
+        queue.nodes = nodes.data();
+        queue.nodeCount = kBatchNodes;
+        batch.slots = items.data();
+        batch.slotCount = kBatchNodes;
+        batch.settings = &settings;
+    }
+};
+
+void RunNodeBatch(benchmark::State& state, BatchScene& scene)
+{
+    NullGfxDevice device;
+    GfxDevice* previous = IsGfxDevice() ? &GetGfxDevice() : nullptr;
+    SetGfxDevice(&device);
+    for (auto _ : state)
+    {
+        device.BeginFrame();
+        scene.queue.packFences.clear();
+        RenderMeshNodeBatch(scene.queue, scene.batch, 0x13);
+    }
+    SetGfxDevice(previous);
+    state.SetItemsProcessed(state.iterations() * kBatchNodes);
+}
+
+void BM_MeshNodeBatchInstanced(benchmark::State& state)
+{
+    GpuProgramParameters program;
+    ShaderPropertyNameSet names;
+    const int cb = program.AddConstantBuffer("TevraInstancingProps", 80 * 500, 0, &names);
+    const int array = program.AddStructParam("TevraInstancingPropsArray", 0, 80, 500, cb, &names);
+    program.AddMatrixParam("tevra_ObjectToWorldArray", 0, 0, 0, 4, 4, cb, array, 0, &names);
+    program.AddVectorParam("_Color", 64, 0, 0, 4, cb, array, &names);
+    program.MakeReady();
+    const GpuProgramParameters* stages[InstancingBatcher::kProgramStageCount] = {&program};
+    InstancingBatcher batcher;
+    batcher.Init(stages, nullptr);
+    BatchScene scene(0);
+    scene.settings.instancing = &batcher;
+    RunNodeBatch(state, scene);
+}
+BENCHMARK(BM_MeshNodeBatchInstanced)->Unit(benchmark::kMicrosecond);
+
+void BM_MeshNodeBatchStatic(benchmark::State& state)
+{
+    BatchScene scene(1);
+    RunNodeBatch(state, scene);
+}
+BENCHMARK(BM_MeshNodeBatchStatic)->Unit(benchmark::kMicrosecond);
+
+void BM_MeshNodeBatchSingle(benchmark::State& state)
+{
+    BatchScene scene(0);
+    RunNodeBatch(state, scene);
+}
+BENCHMARK(BM_MeshNodeBatchSingle)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv)

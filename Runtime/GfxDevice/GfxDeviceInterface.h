@@ -29,6 +29,8 @@ class GfxAsyncReadbackData;
 class GfxBuffer;
 struct GfxBufferDesc;
 struct GfxBufferRange;
+class ShaderPropertySheet;
+struct DrawBuffersRange;
 class GfxDeviceClient;
 class GpuProgram;
 struct CreateGpuProgramOutput;
@@ -289,6 +291,13 @@ public:
 
     // The back end's shared declaration of the layout (from its VertexDeclarationCache).
     virtual VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& /*layout*/) { return nullptr; }
+    // Draws the ranges from the vertex streams (strides null: the declaration's) with the index
+    // buffer (null: non-indexed; indexStride 2 or 4).
+    virtual void DrawBuffers(GfxBuffer* /*indexBuffer*/, int /*indexStride*/, GfxBuffer* const* /*vertexBuffers*/,
+                             const uint32_t* /*strides*/, int /*streamCount*/, const DrawBuffersRange* /*ranges*/,
+                             int /*rangeCount*/, VertexDeclaration* /*declaration*/)
+    {
+    }
 
     // Geometry jobs and fences.
     // Ends the geometry job in the slot unless it is -1, then sets it to -1.

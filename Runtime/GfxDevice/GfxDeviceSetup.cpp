@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/GfxDevice/InstancingSupport.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Threads/Thread.h"
 
@@ -90,6 +91,7 @@ GfxDevice* CreateRealGfxDevice(int renderer)
     if (renderer == kGfxRendererNull)
     {
         FillNullGfxDeviceCaps(GetGraphicsCaps());
+        UpdateInstancingSupport(GetGraphicsCaps(), renderer);
         return TEVRA_NEW(NullGfxDevice, kMemGfxDevice)();
     }
     TEVRA_LOG_ERROR("No graphics device for renderer %d (%s)", renderer, GetGfxDeviceTypeName(renderer));

@@ -1,5 +1,7 @@
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include <algorithm>
+#include "Runtime/GfxDevice/DrawBuffersRange.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include <cstring>
 #include <type_traits>
 #include "PlatformDependent/iPhonePlayer/PresentWithStats.h"
@@ -562,6 +564,23 @@ VertexDeclaration* NullGfxDevice::GetVertexDeclaration(const VertexChannelsInfo&
     channels.AddBytes(&layout, sizeof(layout));
     Record("GetVertexDeclaration", channels.Get());
     return m_VertexDeclarations.GetVertexDeclaration(layout);
+}
+
+void NullGfxDevice::DrawBuffers(GfxBuffer* indexBuffer, int indexStride, GfxBuffer* const* vertexBuffers,
+                                const uint32_t* strides, int streamCount, const DrawBuffersRange* ranges,
+                                int rangeCount, VertexDeclaration* declaration)
+{
+    ArgumentDigest streams;
+    for (int i = 0; i < streamCount && vertexBuffers != nullptr; ++i)
+    {
+        streams.Add(ComputeHandleOf(vertexBuffers[i]));
+        if (strides != nullptr)
+            streams.Add(strides[i]);
+    }
+    if (ranges != nullptr && rangeCount > 0)
+        streams.AddBytes(ranges, sizeof(DrawBuffersRange) * static_cast<size_t>(rangeCount));
+    Record("DrawBuffers", ComputeHandleOf(indexBuffer), indexStride, streamCount, rangeCount, streams.Get(),
+           static_cast<const void*>(declaration));
 }
 
 void NullGfxDevice::EndGeometryJob(uint32_t& jobSlot)

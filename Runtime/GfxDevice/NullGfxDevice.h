@@ -187,6 +187,9 @@ public:
     void ApplyBlendShape(GfxBuffer* vertices, GfxBuffer* blendShapeVertices, int firstVertex, int vertexCount,
                          uint32_t channels, float weight) override;
     VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& layout) override;
+    void DrawBuffers(GfxBuffer* indexBuffer, int indexStride, GfxBuffer* const* vertexBuffers, const uint32_t* strides,
+                     int streamCount, const DrawBuffersRange* ranges, int rangeCount,
+                     VertexDeclaration* declaration) override;
     void EndGeometryJob(uint32_t& jobSlot) override;
     void SyncPendingJobFences() override;
     void EndGeometryJobs(int count) override;

@@ -84,5 +84,9 @@ void FillNullGfxDeviceCaps(GraphicsCaps& caps)
     caps.maxTextureSize = 16384;
     caps.maxRenderTextureSize = 16384;
     caps.isMobileClassApi = false;
+    // Instanced draws with the smallest uniform buffer an OpenGL ES 3 class device guarantees.
+    caps.hasInstancing = true;
+    caps.maxConstantBufferSize = 16384;
+    caps.maxInstanceCount = -1;
     caps.InitializeDefaultFormats();
 }

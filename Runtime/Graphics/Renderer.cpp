@@ -1,5 +1,7 @@
 #include "Runtime/Graphics/Renderer.h"
 #include <cmath>
+#include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/Graphics/RenderNode.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
@@ -197,3 +199,10 @@ void MarkRendererReferencesAsLive(const Renderer& renderer, GarbageCollectorThre
 
 IMPLEMENT_OBJECT_CLASS(Renderer, kClassIDRenderer, kTypeIsAbstract)
 IMPLEMENT_OBJECT_SERIALIZE(Renderer)
+
+void Renderer::ApplyCustomProperties(GfxDevice& device, const RenderNode& node, int materialIndex)
+{
+    const RendererPropertyRecord* record = GetRenderNodeProperties(node, materialIndex);
+    if (record != nullptr && record->sheet != nullptr)
+        device.SetShaderPropertiesCopied(*record->sheet);
+}

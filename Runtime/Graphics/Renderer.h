@@ -17,6 +17,9 @@
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Vector4.h"
 
+class GfxDevice;
+struct RenderNode;
+
 class GameObject;
 class Material;
 class Transform;
@@ -46,6 +49,9 @@ class Renderer : public Component
     // renders its layer has its world bounds inside its view. The render loops' culling sets the
     // flag instead when they land.
     bool IsVisible() const;
+    // Hands the property record the node keeps for that material to the device (nothing when it
+    // has none).
+    static void ApplyCustomProperties(GfxDevice& device, const RenderNode& node, int materialIndex);
     // The renderer's bounds in world space: its own geometry's when it has one, else a point at
     // its transform.
     virtual AABB GetWorldBounds() const;

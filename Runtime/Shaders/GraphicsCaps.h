@@ -69,6 +69,11 @@ struct GraphicsCaps
     uint32_t shaderCapabilities = 0;
     // Bit t: the device accepts GLSL programs of program type t.
     uint32_t acceptedGlslProgramTypes = 0;
+    // GPU instancing: whether the device draws instances, the largest constant buffer it binds
+    // in bytes, and the most instances one draw may take (-1: no limit).
+    bool hasInstancing = false;
+    int32_t maxConstantBufferSize = 0;
+    int32_t maxInstanceCount = -1;
 };
 
 GraphicsCaps& GetGraphicsCaps();

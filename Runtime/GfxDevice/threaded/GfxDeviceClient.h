@@ -157,7 +157,12 @@ public:
     void EndBufferWrite(GfxBuffer* buffer, uint32_t bytesWritten) override;
     void DeleteBuffer(GfxBuffer* buffer) override;
     void SetGlobalConstantBufferData(const void* block) override;
+    // Applied by the real device (no command carries a sheet yet).
     VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& layout) override;
+    // Drawn by the real device (no command carries the ranges yet).
+    void DrawBuffers(GfxBuffer* indexBuffer, int indexStride, GfxBuffer* const* vertexBuffers, const uint32_t* strides,
+                     int streamCount, const DrawBuffersRange* ranges, int rangeCount,
+                     VertexDeclaration* declaration) override;
 
     // Programs and skinning.
     // Created by the real device: at once on the thread that holds it, else on the render thread

@@ -1,0 +1,269 @@
+#include "Runtime/GfxDevice/MeshBatchRendering.h"
+#include <bit>
+#include "Runtime/GfxDevice/DrawBuffersRange.h"
+#include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/GfxDevice/InstancingBatcher.h"
+#include "Runtime/Graphics/MeshRenderingData.h"
+#include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/Graphics/Renderer.h"
+#include "Runtime/Logging/LogAssert.h"
+
+namespace
+{
+constexpr uint32_t kColorAndTexCoordBits = 0xFF8u; // channels 3 to 11
+// The range array stays on the stack up to about 2000 bytes.
+constexpr int kStackRanges = 2000 / sizeof(DrawBuffersRange);
+
+bool IsStrip(int32_t topology)
+{
+    return topology == kPrimitiveTriangleStrip;
+}
+
+// What the walk reads of one item.
+struct ItemView
+{
+    RenderBatchItem item;
+    const RenderNode* node = nullptr;
+    const MeshRenderingData* meshData = nullptr;
+    const SharedMeshData* mesh = nullptr;
+    const SubMeshRecord* subMesh = nullptr;
+
+    bool HasSubMeshes() const { return subMesh != nullptr; }
+};
+
+ItemView ViewOf(const RenderNodeQueue& queue, const RenderBatchItem* items, int index)
+{
+    ItemView view;
+    view.item = items[index];
+    if (view.item.nodeIndex >= queue.nodeCount)
+        return view;
+    view.node = &queue.nodes[view.item.nodeIndex];
+    view.meshData = view.node->meshData;
+    view.mesh = view.meshData != nullptr ? view.meshData->mesh : nullptr;
+    view.subMesh = view.mesh != nullptr ? view.mesh->GetSubMeshClamped(view.item.subMeshIndex) : nullptr;
+    return view;
+}
+
+void DrawSingle(GfxDevice& device, const RenderNodeQueue& queue, const ItemView& view, uint32_t channelMask)
+{
+    device.SetWorldMatrixAndType(view.node->worldMatrix, view.node->transformType);
+    if (view.node->singleDraw != nullptr)
+        view.node->singleDraw(queue, view.item.nodeIndex, channelMask, view.item.subMeshIndex);
+}
+
+bool CanDynamicBatchItem(const ItemView& view, uint32_t channelMask)
+{
+    return view.meshData->additionalStreams == nullptr &&
+           (view.node->transformType & kTransformOddNegativeScale) == 0 &&
+           CanDynamicBatchMesh(*view.mesh, channelMask, view.subMesh->vertexCount, view.subMesh->baseVertex);
+}
+
+// Format and dimension of every widened colour and texture-coordinate channel agree.
+bool SameBatchChannelFormats(const SharedMeshData& a, const SharedMeshData& b, uint32_t channelMask)
+{
+    for (int channel = kShaderChannelColor; channel < kShaderChannelBlendWeights; ++channel)
+    {
+        if ((channelMask & (1u << channel)) == 0)
+            continue;
+        const ChannelInfo& x = a.vertexData.channels.channels[channel];
+        const ChannelInfo& y = b.vertexData.channels.channels[channel];
+        if (x.format != y.format || x.GetDimension() != y.GetDimension())
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+uint32_t WidenBatchChannelMask(uint32_t channelMask)
+{
+    const uint32_t bits = channelMask & kColorAndTexCoordBits;
+    if (bits == 0)
+        return channelMask;
+    const int low = std::countr_zero(bits);
+    const int high = 31 - std::countl_zero(bits);
+    const uint32_t run = ((high == 31 ? 0u : (1u << (high + 1))) - 1u) & ~((1u << low) - 1u);
+    return channelMask | run;
+}
+
+bool CanDynamicBatchMesh(const SharedMeshData& mesh, uint32_t channelMask, uint32_t vertexCount, int32_t baseVertex)
+{
+    return !mesh.indexBytes.empty() && vertexCount <= 300 && mesh.vertexData.data != nullptr &&
+           vertexCount * static_cast<uint32_t>(std::popcount(channelMask)) <= 900 && mesh.vertexData.batchableLayout &&
+           mesh.indexFormat != kMeshIndex32 && baseVertex == 0;
+}
+
+bool PrepareInstancedMeshDraw(GfxDevice& device, const MeshRenderingData* mesh, uint32_t channelMask, int subMeshIndex,
+                              MeshDrawBuffers& out)
+{
+    return mesh != nullptr && mesh->PrepareDraw(device, subMeshIndex, channelMask, out);
+}
+
+void DrawStaticBatch(GfxDevice& device, const Matrix4x4f& world, const dynamic_array<SubMeshRecord>& subMeshes,
+                     const StaticBatchStreams& streams, const RenderBatchItem* items, int itemCount,
+                     VertexDeclaration* declaration)
+{
+    if (subMeshes.empty() || itemCount <= 0)
+        return;
+    device.SetWorldMatrixAndType(world, 0);
+    const bool tessellationOrGeometry = device.IsShaderActive(kShaderDomain) || device.IsShaderActive(kShaderRayTracing);
+
+    DrawBuffersRange stackRanges[kStackRanges];
+    dynamic_array<DrawBuffersRange> heapRanges(kMemTempAlloc);
+    DrawBuffersRange* ranges = stackRanges;
+    if (itemCount > kStackRanges)
+    {
+        heapRanges.resize_uninitialized(static_cast<size_t>(itemCount));
+        ranges = heapRanges.data();
+    }
+    int rangeCount = 0;
+    const SubMeshRecord* previous = nullptr;
+    for (int i = 0; i < itemCount; ++i)
+    {
+        const size_t index = items[i].subMeshIndex < 0 ? 0 : static_cast<size_t>(items[i].subMeshIndex);
+        const SubMeshRecord& subMesh = subMeshes[index < subMeshes.size() ? index : subMeshes.size() - 1];
+        if (previous != nullptr && subMesh.firstByte == previous->firstByte + 2 * previous->indexCount &&
+            subMesh.topology == previous->topology &&
+            (subMesh.topology == kPrimitiveTriangles || subMesh.topology == kPrimitiveQuads))
+        {
+            DrawBuffersRange& range = ranges[rangeCount - 1];
+            range.indexCount += subMesh.indexCount;
+            const uint32_t end =
+                std::max(range.firstVertex + range.vertexCount, subMesh.firstVertex + subMesh.vertexCount);
+            range.firstVertex = std::min(range.firstVertex, subMesh.firstVertex);
+            range.vertexCount = end - range.firstVertex;
+        }
+        else
+        {
+            DrawBuffersRange& range = ranges[rangeCount++];
+            range = DrawBuffersRange();
+            range.topology = subMesh.topology;
+            range.firstIndexByte = subMesh.firstByte;
+            range.indexCount = subMesh.indexCount;
+            range.baseVertex = subMesh.baseVertex;
+            range.firstVertex = subMesh.firstVertex;
+            range.vertexCount = subMesh.vertexCount;
+            // Strips cannot feed tessellation or geometry stages, and quads need them: those
+            // draw their triangle-list form.
+            const bool useTriangleList = tessellationOrGeometry ? subMesh.topology == kPrimitiveTriangleStrip
+                                                                : subMesh.topology == kPrimitiveQuads;
+            if (useTriangleList)
+            {
+                range.topology = kPrimitiveTriangles;
+                range.firstIndexByte = subMesh.triangleListFirstByte;
+                range.indexCount = subMesh.triangleListIndexCount;
+            }
+        }
+        previous = &subMesh;
+    }
+    device.DrawBuffers(streams.indexBuffer, streams.indexStride, streams.vertexBuffers, nullptr, streams.streamCount,
+                       ranges, rangeCount, declaration);
+}
+
+void RenderMeshNodeBatch(RenderNodeQueue& queue, const RenderNodeBatch& batch, uint32_t channelMask)
+{
+    if (batch.slots == nullptr || batch.slotCount <= 0)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    if (batch.settings != nullptr && batch.settings->instancing != nullptr)
+    {
+        batch.settings->instancing->RenderInstances(device, queue, static_cast<const InstanceEntrySlot*>(batch.slots),
+                                                    batch.slotCount, channelMask, &PrepareInstancedMeshDraw);
+        return;
+    }
+    const RenderBatchItem* items = static_cast<const RenderBatchItem*>(batch.slots);
+    const int count = batch.slotCount;
+    const bool dynamicBatching = batch.settings != nullptr && batch.settings->dynamicBatching;
+
+    const ItemView first = ViewOf(queue, items, 0);
+    FAIL_IF(first.node == nullptr, "Batch item 0 names render node %u of %u; the batch is not drawn",
+            first.item.nodeIndex, queue.nodeCount);
+    Renderer::ApplyCustomProperties(device, *first.node, first.item.materialIndex);
+    const uint32_t widened = WidenBatchChannelMask(channelMask);
+
+    int p = 0;
+    while (p < count)
+    {
+        const ItemView view = ViewOf(queue, items, p);
+        if (view.node == nullptr)
+        {
+            TEVRA_LOG_ERROR("Batch item %d names render node %u of %u; it is not drawn", p, view.item.nodeIndex,
+                            queue.nodeCount);
+            ++p;
+            continue;
+        }
+        if (!view.HasSubMeshes())
+        {
+            ++p;
+            continue;
+        }
+        const SubMeshRecord& subMesh = *view.subMesh;
+        const bool strip = IsStrip(subMesh.topology);
+        const MeshRenderingData& meshData = *view.meshData;
+
+        if (view.node->staticBatchSubMeshCount != 0)
+        {
+            uint32_t indices = subMesh.indexCount + (strip ? 1u : 0u);
+            const uint32_t channels = view.mesh->vertexData.channelMask & channelMask;
+            int q = p + 1;
+            for (; q < count; ++q)
+            {
+                const ItemView next = ViewOf(queue, items, q);
+                if (next.node == nullptr || next.node->meshID != view.node->meshID || !next.HasSubMeshes() ||
+                    next.subMesh->topology != subMesh.topology || next.meshData->indexBuffer != meshData.indexBuffer ||
+                    (next.mesh->vertexData.channelMask & channelMask) != channels)
+                    break;
+                const uint32_t added = next.subMesh->indexCount + (strip ? 3u : 0u);
+                if (indices + added > kMaxStaticBatchIndices)
+                    break;
+                indices += added;
+            }
+            const StaticBatchStreams streams{meshData.indexBuffer, view.mesh->indexFormat == kMeshIndex32 ? 4 : 2,
+                                             meshData.vertexBuffers, meshData.streamCount};
+            DrawStaticBatch(device, view.node->worldMatrix, view.mesh->subMeshes, streams, items + p, q - p,
+                            meshData.declaration);
+            p = q;
+            continue;
+        }
+
+        const uint32_t ownIndices = subMesh.indexCount + (strip ? 1u : 0u);
+        const bool dynamic = meshData.indexBuffer != nullptr && subMesh.topology != kPrimitiveLineStrip &&
+                             ownIndices < kMaxDynamicBatchIndices && dynamicBatching &&
+                             CanDynamicBatchItem(view, widened);
+        if (!dynamic)
+        {
+            DrawSingle(device, queue, view, widened);
+            ++p;
+            continue;
+        }
+        const uint32_t commonMask = widened & view.mesh->vertexData.channelMask;
+        uint32_t vertices = subMesh.vertexCount;
+        uint32_t indices = ownIndices;
+        int q = p + 1;
+        for (; q < count; ++q)
+        {
+            const ItemView next = ViewOf(queue, items, q);
+            if (next.node == nullptr || next.node->staticBatchSubMeshCount != 0 || !next.HasSubMeshes() ||
+                next.subMesh->topology != subMesh.topology || next.meshData->indexBuffer == nullptr ||
+                !CanDynamicBatchItem(next, widened))
+                break;
+            const uint32_t nextIndices = next.subMesh->indexCount + (strip ? 3u : 0u);
+            if (vertices + next.subMesh->vertexCount >= kMaxDynamicBatchVertices ||
+                indices + nextIndices > kMaxDynamicBatchIndices ||
+                !SameBatchChannelFormats(*view.mesh, *next.mesh, widened) ||
+                (widened & next.mesh->vertexData.channelMask) != commonMask)
+                break;
+            vertices += next.subMesh->vertexCount;
+            indices += nextIndices;
+        }
+        if (vertices == 0 || indices == 0)
+        {
+            p = q;
+            continue;
+        }
+        // Merging the run into one draw needs the geometry jobs that write the device's dynamic
+        // vertex buffer; until they exist its items are drawn one by one.
+        for (int i = p; i < q; ++i)
+            DrawSingle(device, queue, ViewOf(queue, items, i), widened);
+        p = q;
+    }
+}

@@ -1,0 +1,51 @@
+#pragma once
+// Draws a run of mesh render nodes that share one material pass in as few draws as it can: the
+// whole run through the pass's instancing batcher when instancing is on for it; otherwise nodes
+// that are parts of one combined mesh become static-batch draws of merged index ranges, small
+// meshes that dynamic batching could merge are recognised, and everything else is drawn through
+// each node's own draw callback. Mesh renderers install RenderMeshNodeBatch as their nodes'
+// batch-draw callback.
+#include <cstdint>
+#include "Runtime/Containers/DynamicArray.h"
+
+class GfxBuffer;
+class GfxDevice;
+class Matrix4x4f;
+class VertexDeclaration;
+struct MeshDrawBuffers;
+struct MeshRenderingData;
+struct RenderBatchItem;
+struct RenderNodeBatch;
+struct RenderNodeQueue;
+struct SharedMeshData;
+struct SubMeshRecord;
+
+// Static-batch runs hold at most this many indices.
+inline constexpr uint32_t kMaxStaticBatchIndices = 0x60000;
+// Dynamic-batch runs stay below this many vertices and at most this many indices.
+inline constexpr uint32_t kMaxDynamicBatchVertices = 65536;
+inline constexpr uint32_t kMaxDynamicBatchIndices = 32000;
+
+// The queue collects the fences of the pack jobs an instanced run schedules.
+void RenderMeshNodeBatch(RenderNodeQueue& queue, const RenderNodeBatch& batch, uint32_t channelMask);
+
+// The vertex streams of a static batch and how they are read.
+struct StaticBatchStreams
+{
+    GfxBuffer* indexBuffer = nullptr;
+    int indexStride = 2;
+    GfxBuffer* const* vertexBuffers = nullptr;
+    int streamCount = 0;
+};
+void DrawStaticBatch(GfxDevice& device, const Matrix4x4f& world, const dynamic_array<SubMeshRecord>& subMeshes,
+                     const StaticBatchStreams& streams, const RenderBatchItem* items, int itemCount,
+                     VertexDeclaration* declaration);
+
+// Sets every colour and texture-coordinate bit between the lowest and the highest set one.
+uint32_t WidenBatchChannelMask(uint32_t channelMask);
+// Small enough and laid out so that dynamic batching can transform it on the CPU.
+bool CanDynamicBatchMesh(const SharedMeshData& mesh, uint32_t channelMask, uint32_t vertexCount, int32_t baseVertex);
+
+// The instancing batcher's per-node draw preparation: the node's mesh record on the device.
+bool PrepareInstancedMeshDraw(GfxDevice& device, const MeshRenderingData* mesh, uint32_t channelMask, int subMeshIndex,
+                              MeshDrawBuffers& out);

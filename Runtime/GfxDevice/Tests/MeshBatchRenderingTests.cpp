@@ -1,0 +1,289 @@
+// Batch rendering of mesh render nodes: which runs become static batches and with which ranges,
+// which meshes dynamic batching could take, how the channel mask is widened, and that runs with
+// an instancing batcher go to it.
+#include <gtest/gtest.h>
+#include <vector>
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/InstancingBatcher.h"
+#include "Runtime/GfxDevice/MeshBatchRendering.h"
+#include "Runtime/GfxDevice/Tests/CapturingGfxDevice.h"
+#include "Runtime/Graphics/MeshRenderingData.h"
+#include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/Testing/LogCapture.h"
+
+namespace
+{
+TEST(MeshBatchRendering, ChannelMaskWideningFillsTheColourAndTexCoordRun)
+{
+    const struct
+    {
+        uint32_t in, out;
+    } cases[] = {
+        {0x0003, 0x0003},               // position and normal only
+        {0x0008, 0x0008},               // colour alone
+        {0x0108 | 1, 0x01F8 | 1},       // colour and uv4: 3 to 8
+        {0x0810, 0x0FF0},               // uv0 and uv7
+        {0x1000 | 0x20, 0x1000 | 0x20}, // blend weights are not widened
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WidenBatchChannelMask(c.in), c.out) << std::hex << c.in;
+}
+
+// A mesh whose vertices are position, normal and uv0 (32 bytes in stream 0).
+struct TestMesh
+{
+    SharedMeshData shared;
+    std::vector<uint8_t> vertices;
+
+    explicit TestMesh(uint32_t vertexCount, const std::vector<SubMeshRecord>& subMeshes = {})
+        : vertices(vertexCount * 32u)
+    {
+        VertexData& data = shared.vertexData;
+        data.channelMask = 0x13;
+        data.channels.channels[kShaderChannelVertex] = ChannelInfo{0, 0, 0, 3};
+        data.channels.channels[kShaderChannelNormal] = ChannelInfo{0, 12, 0, 3};
+        data.channels.channels[kShaderChannelTexCoord0] = ChannelInfo{0, 24, 0, 2};
+        data.streams[0].stride = 32;
+        data.vertexCount = vertexCount;
+        data.data = vertices.data();
+        data.batchableLayout = VertexData::IsBatchableLayout(data);
+        shared.indexBytes.resize_initialized(64, uint8_t{0});
+        for (const SubMeshRecord& subMesh : subMeshes)
+            shared.subMeshes.push_back(subMesh);
+    }
+};
+
+TEST(MeshBatchRendering, BatchableLayoutsKeepChannelsPackedInStreamZero)
+{
+    struct Case
+    {
+        const char* label;
+        void (*change)(VertexData&);
+        bool batchable;
+    };
+    const Case cases[] = {
+        {"position, normal, uv0", [](VertexData&) {}, true},
+        {"normal in stream 1", [](VertexData& d) { d.channels.channels[kShaderChannelNormal].stream = 1; }, false},
+        {"half positions", [](VertexData& d) { d.channels.channels[kShaderChannelVertex].format = 1; }, false},
+        {"colour then uv0 back to back",
+         [](VertexData& d)
+         {
+             d.channelMask |= 1u << kShaderChannelColor;
+             d.channels.channels[kShaderChannelColor] = ChannelInfo{0, 24, 2, 4};
+             d.channels.channels[kShaderChannelTexCoord0].offset = 28;
+         },
+         true},
+        {"gap between colour and uv0",
+         [](VertexData& d)
+         {
+             d.channelMask |= 1u << kShaderChannelColor;
+             d.channels.channels[kShaderChannelColor] = ChannelInfo{0, 24, 2, 4};
+             d.channels.channels[kShaderChannelTexCoord0].offset = 32;
+         },
+         false},
+        {"colour of 3 bytes",
+         [](VertexData& d)
+         {
+             d.channelMask = (d.channelMask & ~(1u << kShaderChannelTexCoord0)) | (1u << kShaderChannelColor);
+             d.channels.channels[kShaderChannelColor] = ChannelInfo{0, 24, 2, 3};
+         },
+         false},
+        {"no attributes after the normal", [](VertexData& d) { d.channelMask = 0x3; }, true},
+    };
+    for (const Case& c : cases)
+    {
+        TestMesh mesh(4);
+        c.change(mesh.shared.vertexData);
+        EXPECT_EQ(VertexData::IsBatchableLayout(mesh.shared.vertexData), c.batchable) << c.label;
+    }
+}
+
+TEST(MeshBatchRendering, OnlySmallSixteenBitMeshesAtVertexZeroAreDynamicallyBatched)
+{
+    struct Case
+    {
+        const char* label;
+        uint32_t vertices;
+        uint32_t channelMask;
+        int32_t indexFormat;
+        int32_t baseVertex;
+        bool batchable;
+    };
+    const Case cases[] = {
+        {"300 vertices, 3 channels", 300, 0x13, kMeshIndex16, 0, true},
+        {"301 vertices", 301, 0x13, kMeshIndex16, 0, false},
+        {"300 vertices, 4 channels", 300, 0x1B, kMeshIndex16, 0, false},
+        {"32-bit indices", 24, 0x13, kMeshIndex32, 0, false},
+        {"non-zero base vertex", 24, 0x13, kMeshIndex16, 4, false},
+    };
+    for (const Case& c : cases)
+    {
+        TestMesh mesh(c.vertices);
+        mesh.shared.indexFormat = c.indexFormat;
+        EXPECT_EQ(CanDynamicBatchMesh(mesh.shared, c.channelMask, c.vertices, c.baseVertex), c.batchable) << c.label;
+    }
+    TestMesh empty(24);
+    empty.shared.indexBytes.clear();
+    EXPECT_FALSE(CanDynamicBatchMesh(empty.shared, 0x13, 24, 0)) << "no index bytes";
+}
+
+SubMeshRecord SubMesh(uint32_t firstByte, uint32_t indexCount, int32_t topology, uint32_t firstVertex,
+                      uint32_t vertexCount)
+{
+    SubMeshRecord record;
+    record.firstByte = firstByte;
+    record.indexCount = indexCount;
+    record.topology = topology;
+    record.firstVertex = firstVertex;
+    record.vertexCount = vertexCount;
+    record.triangleListFirstByte = 1000 + firstByte;
+    record.triangleListIndexCount = indexCount * 3;
+    return record;
+}
+
+std::vector<uint32_t> g_SingleDraws;
+void RecordSingleDraw(const RenderNodeQueue&, uint32_t nodeIndex, uint32_t, int)
+{
+    g_SingleDraws.push_back(nodeIndex);
+}
+
+// Nodes over one mesh record; item i draws node i's sub-mesh subMeshes[i].
+struct NodeRun
+{
+    MeshRenderingData meshData;
+    std::vector<RenderNode> nodes;
+    std::vector<RenderBatchItem> items;
+    RenderNodeQueue queue;
+    RenderBatchSettings settings;
+    RenderNodeBatch batch;
+
+    NodeRun(const SharedMeshData& mesh, const std::vector<int>& subMeshes, uint16_t staticCount)
+        : nodes(subMeshes.size()), items(subMeshes.size())
+    {
+        meshData.mesh = &mesh;
+        meshData.streamCount = 1;
+        for (size_t i = 0; i < subMeshes.size(); ++i)
+        {
+            nodes[i].meshData = &meshData;
+            nodes[i].meshID = 5;
+            nodes[i].staticBatchSubMeshCount = staticCount;
+            nodes[i].singleDraw = &RecordSingleDraw;
+            items[i] = RenderBatchItem{static_cast<uint32_t>(i), subMeshes[i], 0, 0};
+        }
+        queue.nodes = nodes.data();
+        queue.nodeCount = static_cast<uint32_t>(nodes.size());
+        batch.slots = items.data();
+        batch.slotCount = static_cast<int>(items.size());
+        batch.settings = &settings;
+    }
+
+    void Draw(CapturingDevice& device)
+    {
+        MainDeviceScope scope(device);
+        g_SingleDraws.clear();
+        RenderMeshNodeBatch(queue, batch, 0x13);
+    }
+};
+
+TEST(MeshBatchRendering, StaticBatchesMergeContiguousListsAndKeepStripsApart)
+{
+    // 0 and 1 are contiguous triangle lists, 2 a strip right after 1, 3 a strip after 2, 4 a
+    // quad list (drawn from its triangle-list form).
+    TestMesh mesh(100, {SubMesh(0, 6, kPrimitiveTriangles, 10, 4), SubMesh(12, 3, kPrimitiveTriangles, 0, 3),
+                        SubMesh(18, 4, kPrimitiveTriangleStrip, 20, 4), SubMesh(26, 4, kPrimitiveTriangleStrip, 24, 4),
+                        SubMesh(40, 8, kPrimitiveQuads, 30, 8)});
+    NodeRun run(mesh.shared, {0, 1, 2, 3, 4}, 1);
+    CapturingDevice device;
+    run.Draw(device);
+
+    // Topology changes end static runs: lists 0-1, strips 2-3, quads 4.
+    ASSERT_EQ(device.draws.size(), 4u);
+    EXPECT_EQ(device.draws[0].topology, kPrimitiveTriangles);
+    EXPECT_EQ(device.draws[0].firstIndexByte, 0u);
+    EXPECT_EQ(device.draws[0].indexCount, 9u);
+    EXPECT_EQ(device.draws[0].firstVertex, 0u);
+    EXPECT_EQ(device.draws[0].vertexCount, 14u);
+    EXPECT_EQ(device.draws[1].topology, kPrimitiveTriangleStrip);
+    EXPECT_EQ(device.draws[1].indexCount, 4u);
+    EXPECT_EQ(device.draws[2].topology, kPrimitiveTriangleStrip);
+    EXPECT_EQ(device.draws[2].firstIndexByte, 26u) << "a strip always opens its own range";
+    EXPECT_EQ(device.draws[3].topology, kPrimitiveTriangles);
+    EXPECT_EQ(device.draws[3].firstIndexByte, 1040u);
+    EXPECT_EQ(device.draws[3].indexCount, 24u);
+    EXPECT_EQ(device.CountCalls("DrawBuffers"), 3u) << "one draw call per static run";
+    EXPECT_TRUE(g_SingleDraws.empty());
+    for (uint32_t type : device.transformTypes)
+        EXPECT_EQ(type, 0u);
+}
+
+TEST(MeshBatchRendering, StaticRunsEndAtTheIndexLimitAndAtAnotherMesh)
+{
+    TestMesh mesh(100, {SubMesh(0, 0x30000, kPrimitiveTriangles, 0, 10),
+                        SubMesh(0x60000, 0x30000, kPrimitiveTriangles, 0, 10),
+                        SubMesh(0xC0000, 3, kPrimitiveTriangles, 0, 10)});
+    NodeRun run(mesh.shared, {0, 1, 2, 2}, 1);
+    run.nodes[3].meshID = 6;
+    CapturingDevice device;
+    run.Draw(device);
+    EXPECT_EQ(device.CountCalls("DrawBuffers"), 3u);
+    ASSERT_EQ(device.draws.size(), 3u);
+    EXPECT_EQ(device.draws[0].indexCount, 0x60000u);
+    EXPECT_EQ(device.draws[1].indexCount, 3u);
+    EXPECT_EQ(device.draws[2].indexCount, 3u);
+}
+
+TEST(MeshBatchRendering, NodesOutsideBatchesDrawThroughTheirOwnCallback)
+{
+    TestMesh small(24, {SubMesh(0, 6, kPrimitiveTriangles, 0, 24)});
+    NodeRun run(small.shared, {0, 0, 0}, 0);
+    run.settings.dynamicBatching = true;
+    run.meshData.indexBuffer = reinterpret_cast<GfxBuffer*>(&run); // any non-null index buffer
+    run.nodes[1].transformType = kTransformOddNegativeScale;
+    CapturingDevice device;
+    run.Draw(device);
+    EXPECT_EQ(g_SingleDraws, (std::vector<uint32_t>{0, 1, 2}));
+    ASSERT_EQ(device.transformTypes.size(), 3u);
+    EXPECT_EQ(device.transformTypes[1], static_cast<uint32_t>(kTransformOddNegativeScale));
+
+    TestMesh none(24);
+    NodeRun empty(none.shared, {0, 0}, 0);
+    CapturingDevice quiet;
+    empty.Draw(quiet);
+    EXPECT_TRUE(g_SingleDraws.empty()) << "a mesh without sub-meshes draws nothing";
+}
+
+TEST(MeshBatchRendering, AnInstancedRunGoesToItsBatcher)
+{
+    GpuProgramParameters program;
+    ShaderPropertyNameSet names;
+    const int cb = program.AddConstantBuffer("TevraInstancingProps", 64 * 16, 0, &names);
+    const int array = program.AddStructParam("Props", 0, 64, 16, cb, &names);
+    program.AddMatrixParam("tevra_ObjectToWorldArray", 0, 0, 0, 4, 4, cb, array, 0, &names);
+    program.MakeReady();
+    const GpuProgramParameters* stages[6] = {&program};
+    InstancingBatcher batcher;
+    batcher.Init(stages, nullptr);
+
+    TestMesh mesh(24, {SubMesh(0, 6, kPrimitiveTriangles, 0, 24)});
+    NodeRun run(mesh.shared, {0, 0, 0}, 1);
+    run.settings.instancing = &batcher;
+    CapturingDevice device;
+    run.Draw(device);
+    EXPECT_TRUE(g_SingleDraws.empty());
+    ASSERT_EQ(device.draws.size(), 1u);
+    EXPECT_EQ(device.draws[0].instanceCount, 3u) << "not batched statically";
+    EXPECT_EQ(run.queue.packFences.size(), 1u);
+}
+
+TEST(MeshBatchRendering, AnItemNamingNoNodeIsReportedAndSkipped)
+{
+    TestMesh mesh(24, {SubMesh(0, 6, kPrimitiveTriangles, 0, 24)});
+    NodeRun run(mesh.shared, {0, 0}, 0);
+    run.items[1].nodeIndex = 40;
+    CapturingDevice device;
+    LogCapture capture;
+    run.Draw(device);
+    EXPECT_TRUE(capture.Contains("Batch item 1 names render node 40 of 2"));
+    EXPECT_EQ(g_SingleDraws, (std::vector<uint32_t>{0}));
+}
+} // namespace
