@@ -188,6 +188,10 @@ function(tevra_test_executable name label)
   add_executable(${name})
   target_link_libraries(${name} PRIVATE TevraTestMain TevraEngine GTest::gtest GTest::gmock)
   tevra_target_defaults(${name})
+  # Test sources are compiled without optimisation in the debug build: the sanitizers work the same,
+  # the code under test keeps the build's level, and the optimiser's time over the test
+  # framework's large expanded test bodies is about half of the whole build's.
+  target_compile_options(${name} PRIVATE $<$<AND:$<CONFIG:Debug>,$<COMPILE_LANGUAGE:CXX>>:-O0>)
   set(_env "ASAN_OPTIONS=detect_stack_use_after_return=0:detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 120
