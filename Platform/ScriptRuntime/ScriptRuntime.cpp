@@ -81,6 +81,59 @@ bool MatchCompiledImages(const std::vector<MetadataAssembly>& assemblies)
     FAIL_IF_V(!corlibListed, false, "The scripting metadata does not list the class library '%s'", kCorlibImageName);
     return true;
 }
+
+// Clears the references held in value data at base, laid out as klass's instance fields are
+// (valueBias subtracted from their offsets for unboxed values). Slots already null are not
+// written: constant statics may live in read-only memory.
+void ClearReferences(const Class* klass, char* base, int32_t valueBias)
+{
+    for (const Class* current = klass; current != nullptr; current = current->parent)
+    {
+        for (const Field* field : current->fields)
+        {
+            if (field->IsStatic() || field->type->byRef)
+                continue;
+            const Class* type = field->type->klass;
+            char* address = base + field->offset - valueBias;
+            if (!type->valueType)
+            {
+                if (*reinterpret_cast<Object**>(address) != nullptr)
+                    *reinterpret_cast<Object**>(address) = nullptr;
+            }
+            else if (!type->pointerFree)
+                ClearReferences(type, address, static_cast<int32_t>(kObjectHeaderSize));
+        }
+    }
+}
+
+// Static fields are roots of the collector: what the loaded images' statics hold would outlive
+// the runtime, finalisers never run and the engine memory those objects own never given back.
+void ReleaseStaticReferences()
+{
+    for (Image* image : GetDefinedImages())
+    {
+        if (!image->loaded)
+            continue;
+        for (Class* klass : image->classes)
+        {
+            for (const Field* field : klass->fields)
+            {
+                if (!field->IsStatic() || field->staticAddress == nullptr || field->type->byRef)
+                    continue;
+                const Class* type = field->type->klass;
+                if (!type->valueType)
+                {
+                    Object** slot = static_cast<Object**>(field->staticAddress);
+                    if (*slot != nullptr)
+                        *slot = nullptr;
+                }
+                else if (!type->pointerFree)
+                    ClearReferences(type, static_cast<char*>(field->staticAddress),
+                                    static_cast<int32_t>(kObjectHeaderSize));
+            }
+        }
+    }
+}
 } // namespace
 
 void SetUnhandledExceptionPolicy(int32_t policy)
@@ -139,6 +192,16 @@ Domain* Initialize(const char* domainName)
 void Shutdown()
 {
     RuntimeState& state = GetState();
+    if (!IsInitialized())
+        return;
+    // The loaded images' statics let go of their objects, which are collected and finalised
+    // while their classes are still loaded.
+    ReleaseStaticReferences();
+    if (IsCollectorStarted())
+    {
+        Collect();
+        WaitForPendingFinalizers();
+    }
     std::lock_guard<std::mutex> lock(state.mutex);
     if (!state.initialized)
         return;

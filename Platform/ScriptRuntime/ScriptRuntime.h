@@ -32,6 +32,8 @@ void SetConfigurationData(const char* configuration);
 // Starts the runtime: reads and checks the metadata file, defines the compiled images and makes
 // the root domain. Null (with a log entry) on failure; the collector must be running.
 Domain* Initialize(const char* domainName);
+// Ends the runtime: the static fields of the loaded images let go of their objects, which are
+// collected and finalised (the calling thread is attached) before the images are unloaded.
 void Shutdown();
 bool IsInitialized();
 Domain* GetRootDomain();

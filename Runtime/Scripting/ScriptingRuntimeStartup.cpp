@@ -67,7 +67,7 @@ void CleanupScriptingRuntime()
     RemoveScriptingStartupMethodRunner();
     SetStackTraceCallback(nullptr);
     // Script objects no longer reached (curves, gradients) give back their engine memory in their
-    // finalisers; the runtime's end runs none of them.
+    // finalisers; the runtime's end finalises only what the scripts' static fields held.
     osk::Collect();
     osk::WaitForPendingFinalizers();
     osk::Shutdown();

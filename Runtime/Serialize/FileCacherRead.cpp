@@ -97,11 +97,13 @@ bool FileCacherRead::LockCacheBlock(size_t block, const uint8_t** start, const u
     if (slot == nullptr || slot->block != static_cast<int64_t>(block))
     {
         // The last slot that nobody holds locked.
-        slot = m_Slots[1].locked == 0 ? &m_Slots[1] : &m_Slots[0];
+        slot = m_Slots[1].locked == 0 ? &m_Slots[1] : m_Slots[0].locked == 0 ? &m_Slots[0] : nullptr;
+        FAIL_IF_V(slot == nullptr, false, "File block %zu of '%s' asked for while both cached blocks are held", block,
+                  m_Path.c_str());
         if (!IssueRead(block, *slot, true))
             return false;
     }
-    slot->locked = 1;
+    ++slot->locked;
     *start = slot->buffer;
     *end = slot->buffer + slot->size;
     if (m_ReadAhead)
@@ -118,7 +120,10 @@ void FileCacherRead::UnlockCacheBlock(size_t block)
     for (Slot& slot : m_Slots)
     {
         if (slot.block == static_cast<int64_t>(block) && slot.locked != 0)
-            slot.locked = 0;
+        {
+            --slot.locked;
+            return;
+        }
     }
 }
 

@@ -3,6 +3,10 @@
 // asynchronous read manager. With read-ahead, locking block n also starts reading block n + 1
 // into the other slot in the background.
 //
+// Readers may nest over one file (an object read while another one's read is under way): a slot
+// stays put while any reader holds it locked, and a block asked for while both slots are held is
+// refused rather than read over a block in use.
+//
 // A block that cannot be read (past the end of the file, or a read that failed) is refused:
 // its slot is emptied and never served with what it held before.
 //
@@ -35,7 +39,7 @@ private:
     {
         uint8_t* buffer = nullptr;
         int64_t block = -1; // -1: holds nothing usable
-        int locked = 0;
+        int locked = 0; // readers holding the block
         uint64_t size = 0;
         bool inFlight = false;
         AsyncReadCommand command;

@@ -301,11 +301,13 @@ Object* PersistentManager::ProduceObject(SerializedFile& file, int64_t localID, 
               "even though it is needed. Try disabling 'Strip Engine Code' in Player Settings.",
               type->persistentTypeID);
     // An object that hosts a script gets it now, so that it has its script's class (and an
-    // instance to compare stored layouts with) before it is read. Nothing is loaded here: a script
-    // asset counts only when it is pending or in memory.
+    // instance to compare stored layouts with) before it is read, and so that a reference to it
+    // read meanwhile (a field of another object being read) finds an object of that class. A
+    // script asset on disk is read here: it holds no references, so reading it reads nothing else.
     const IManagedObjectHost* host = script.localIdentifierInFile != 0 ? GetManagedObjectHostInterface(type) : nullptr;
     if (host != nullptr)
     {
+        ReadScriptOfHost(file, fileIndex, localID, lockFlags);
         const int32_t scriptID = FileLocalReferenceToInstanceID(fileIndex, script, lockFlags);
         Object* scriptObject = nullptr;
         if (const PendingObject* pending = m_PendingObjects.Find(scriptID))
@@ -414,9 +416,12 @@ Object* PersistentManager::ReadObjectFromFile(int32_t instanceID, int32_t fileIn
     if (object != nullptr)
     {
         // Every read defers references: objects they name are produced, never read recursively.
+        // Only a script asset is read while another object's read is under way (its host was
+        // produced): that read's file is back in place after it.
+        const int32_t outerReadingFileIndex = m_ReadingFileIndex;
         m_ReadingFileIndex = fileIndex;
         const bool complete = file->ReadObject(localID, 1, isPersistent, nullptr, nullptr, *object);
-        m_ReadingFileIndex = -1;
+        m_ReadingFileIndex = outerReadingFileIndex;
 
         const int integrationTaken = Lock(kIntegrationLock, lockFlags);
         if (!complete && produced)
@@ -586,10 +591,29 @@ Object* PersistentManager::ProduceReferencedObject(int32_t instanceID, int lockF
                                          instanceID, false, lockFlags, nullptr);
                 object = pending != nullptr ? pending->object : nullptr;
             }
+            else
+                ReportMissingReference(identifier.serializedFileIndex, identifier.localIdentifierInFile);
         }
     }
     Unlock(taken);
     return object;
+}
+
+void PersistentManager::ReportMissingReference(int32_t fileIndex, int64_t localID)
+{
+    // An object destroyed since its file was opened is gone on purpose: nothing to report.
+    const FileSlot* slot = OpenFileSlot(fileIndex);
+    if (slot != nullptr && slot->deletedLocalIDs != nullptr &&
+        std::find(slot->deletedLocalIDs->begin(), slot->deletedLocalIDs->end(), localID) !=
+            slot->deletedLocalIDs->end())
+        return;
+    const core::string path = FileIndexToPathName(fileIndex);
+    if (slot == nullptr)
+        TEVRA_LOG_ERROR("A reference to object %lld of the file '%s' is read as null: the file cannot be opened",
+                        static_cast<long long>(localID), path.c_str());
+    else
+        TEVRA_LOG_ERROR("A reference to object %lld of the file '%s' is read as null: the file holds no such object",
+                        static_cast<long long>(localID), path.c_str());
 }
 
 void PersistentManager::DropQueuedAndLoadedIDs(int32_t* instanceIDs, size_t count, int lockFlags)

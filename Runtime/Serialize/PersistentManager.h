@@ -228,6 +228,8 @@ private:
     // Reads the script asset of a script-hosting object before the object itself, unless it is
     // in memory or read already.
     void ReadScriptOfHost(SerializedFile& file, int32_t fileIndex, int64_t localID, int lockFlags);
+    // Logs why a stored reference to the object cannot be produced (not for a destroyed one).
+    void ReportMissingReference(int32_t fileIndex, int64_t localID);
     // produced: whether this call made the object.
     PendingObject* FindOrProducePending(SerializedFile& file, int32_t fileIndex, int64_t localID, int32_t instanceID,
                                         bool markRead, int lockFlags, bool* produced);

@@ -295,11 +295,6 @@ void GameProbe::FireWeapons()
 
 void GameProbe::Start()
 {
-    // The projectile prefabs are loaded before anything takes a weapon that refers to them: a
-    // behaviour loaded from the resources reads a reference to another prefab's behaviour that is
-    // not loaded yet as null.
-    for (const char* path : {"units/tracer", "units/shell"})
-        te::Resources::Load(osk::NewString(path), te::TypeObjectFromHandle(te::GameObject::GetClass()));
     BuildInterface(this);
     ReportFont();
     for (const char* tag : {"Blue", "Red"})

@@ -111,3 +111,49 @@ TEST_F(FileCacherReadTest, AMissingFileReadsNothing)
     EXPECT_FALSE(reader.Read(&value, 4));
     EXPECT_EQ(0u, value);
 }
+
+TEST_F(FileCacherReadTest, AReaderNestedInAnotherLeavesItsBlockAlone)
+{
+    for (const bool readAhead : {false, true})
+    {
+        SCOPED_TRACE(readAhead);
+        FileCacherRead file(kMemFile, m_Path, 256, readAhead);
+        CachedReader outer;
+        outer.InitRead(file, 0, 1000);
+        uint8_t head[10];
+        ASSERT_TRUE(outer.Read(head, sizeof(head)));
+        EXPECT_TRUE(Holds(head, 0, sizeof(head)));
+        {
+            // Another object read from the same file meanwhile, over the outer reader's block and on.
+            CachedReader inner;
+            inner.InitRead(file, 0, 1000);
+            uint8_t bytes[700];
+            ASSERT_TRUE(inner.ReadLarge(bytes, sizeof(bytes)));
+            EXPECT_TRUE(Holds(bytes, 0, sizeof(bytes)));
+        }
+        uint8_t rest[500];
+        ASSERT_TRUE(outer.Read(rest, sizeof(rest)));
+        EXPECT_TRUE(Holds(rest, sizeof(head), sizeof(rest))) << "the outer reader's block was not read over";
+    }
+}
+
+TEST_F(FileCacherReadTest, ABlockAskedForWhileBothAreHeldIsRefused)
+{
+    FileCacherRead file(kMemFile, m_Path, 256, false);
+    const uint8_t* start = nullptr;
+    const uint8_t* end = nullptr;
+    const uint8_t* firstStart = nullptr;
+    const uint8_t* firstEnd = nullptr;
+    ASSERT_TRUE(file.LockCacheBlock(0, &firstStart, &firstEnd));
+    ASSERT_TRUE(file.LockCacheBlock(2, &start, &end));
+    LogCapture capture;
+    EXPECT_FALSE(file.LockCacheBlock(3, &start, &end));
+    EXPECT_TRUE(capture.Contains("both cached blocks are held")) << capture.Text();
+    EXPECT_TRUE(Holds(firstStart, 0, 256));
+    file.UnlockCacheBlock(2);
+    ASSERT_TRUE(file.LockCacheBlock(3, &start, &end)) << "a block let go of is used again";
+    EXPECT_TRUE(Holds(start, 768, static_cast<size_t>(end - start)));
+    EXPECT_TRUE(Holds(firstStart, 0, 256));
+    file.UnlockCacheBlock(3);
+    file.UnlockCacheBlock(0);
+}

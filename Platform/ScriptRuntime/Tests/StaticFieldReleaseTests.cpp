@@ -1,0 +1,99 @@
+// The runtime's end lets go of what the static fields of its loaded images hold, so that those
+// objects are finalised (and give back what they own) instead of outliving the runtime.
+#include <gtest/gtest.h>
+#include <cstddef>
+#include <thread>
+#include "Platform/ScriptRuntime/ClassLibrary.h"
+#include "Platform/ScriptRuntime/ClassRegistry.h"
+#include "Platform/ScriptRuntime/Collector.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Platform/ScriptRuntime/ScriptThread.h"
+#include "Platform/ScriptRuntime/Tests/RuntimeTestImage.h"
+#include "Platform/ScriptRuntime/Tests/ScriptingTestMain.h"
+
+namespace
+{
+// RT.HeldPair: a value type holding a reference.
+struct HeldPair
+{
+    osk::Object* first;
+    int32_t number;
+};
+
+// RT.Statics: a reference, a value holding a reference, a number, and a reference left null.
+rt::Finalizable* s_Held = nullptr;
+HeldPair s_Pair = {};
+int32_t s_Count = 0;
+rt::Node* s_Unset = nullptr;
+
+void DefineStatics(osk::Image& image)
+{
+    const osk::CorlibClasses& c = osk::Corlib();
+    const int32_t header = static_cast<int32_t>(osk::kObjectHeaderSize);
+    osk::Class* pair =
+        osk::ClassBuilder(image, "RT", "HeldPair", osk::kObjectHeaderSize + sizeof(HeldPair))
+            .ValueType(sizeof(HeldPair))
+            .Field("first", osk::ByVal(rt::FinalizableClass()), header + static_cast<int32_t>(offsetof(HeldPair, first)))
+            .Field("number", osk::ByVal(c.int32), header + static_cast<int32_t>(offsetof(HeldPair, number)))
+            .Done();
+    osk::ClassBuilder(image, "RT", "Statics", sizeof(osk::Object))
+        .StaticField("held", osk::ByVal(rt::FinalizableClass()), &s_Held)
+        .StaticField("pair", osk::ByVal(pair), &s_Pair)
+        .StaticField("count", osk::ByVal(c.int32), &s_Count)
+        .StaticField("unset", osk::ByVal(rt::NodeClass()), &s_Unset)
+        .Done();
+}
+osk::ImageRegistration s_Statics(rt::kImageName, &DefineStatics, 50);
+
+// Allocates on a thread of its own, so that no stack the collector scans refers to the objects.
+template <class Work>
+void OnAttachedThread(Work work)
+{
+    std::thread thread(
+        [&work]
+        {
+            osk::ThreadAttachGuard attach;
+            work();
+        });
+    thread.join();
+}
+
+rt::Finalizable* NewFinalizable(int32_t id)
+{
+    auto* object = static_cast<rt::Finalizable*>(osk::AllocateObject(rt::FinalizableClass()));
+    object->id = id;
+    return object;
+}
+} // namespace
+
+TEST(ScriptStatics, TheRuntimesEndReleasesWhatStaticFieldsHoldAndFinalisesIt)
+{
+    rt::FinalizerRecord& record = rt::GetFinalizerRecord();
+    osk::Collect();
+    osk::WaitForPendingFinalizers();
+    const int32_t runs = record.runs.load();
+    OnAttachedThread(
+        []
+        {
+            s_Held = NewFinalizable(501);
+            s_Pair.first = NewFinalizable(502);
+            s_Pair.number = 3;
+            s_Count = 12;
+        });
+    osk::Collect();
+    osk::WaitForPendingFinalizers();
+    EXPECT_EQ(runs, record.runs.load()) << "static fields keep their objects while the runtime runs";
+
+    osk::Shutdown();
+    EXPECT_FALSE(osk::IsInitialized());
+    EXPECT_EQ(nullptr, s_Held);
+    EXPECT_EQ(nullptr, s_Pair.first);
+    EXPECT_EQ(3, s_Pair.number) << "values that are not references stay";
+    EXPECT_EQ(12, s_Count);
+    EXPECT_EQ(nullptr, s_Unset);
+    EXPECT_EQ(runs + 2, record.runs.load()) << "both objects were finalised by the end";
+
+    // The runtime starts again for the rest of the process.
+    osk::SetDirectories(GetTestManagedFolder(), GetTestManagedFolder());
+    ASSERT_NE(nullptr, osk::Initialize("OSKREL Root Domain"));
+}
