@@ -12,6 +12,7 @@
 #include "Game/Screens/MatchSetup.h"
 #include "Game/Screens/PlayerResources.h"
 #include "Game/Tests/PlayerScripts/BattleMapSurvey.h"
+#include "Game/Tests/PlayerScripts/FactoryDelivery.h"
 #include "Game/Units/HitscanGun.h"
 #include "Game/Units/Mech.h"
 #include "Game/Units/ObjectPool.h"
@@ -301,6 +302,7 @@ void GameProbe::Start()
     for (const char* path : {"units/tracer", "units/shell"})
         te::Resources::Load(osk::NewString(path), te::TypeObjectFromHandle(te::GameObject::GetClass()));
     BuildInterface(this);
+    StartFactoryDelivery(te::Component::get_gameObject(this));
     ReportFont();
     for (const char* tag : {"Blue", "Red"})
     {
