@@ -36,6 +36,8 @@ done
 grep -q 'opponent (PPtr<\$TeamInfo>)' "$work/level0.txt" || fail "no opponent reference"
 grep -q 'units (vector) \[3\]' "$work/level0.txt" || fail "no list of units"
 grep -q 'factory (PPtr<\$MechFactory>)' "$work/level0.txt" || fail "no factory reference"
+grep -q 'spawner (PPtr<\$MechProductionLine>)' "$work/level0.txt" || fail "no factory with a production line"
+grep -q 'spawnPoint (PPtr<\$SpawnPoint>)' "$work/level0.txt" || fail "no production line on a spawn point"
 grep -q 'health (UnitHealth)' "$work/level0.txt" || fail "no health held inline"
 grep -q 'maximum (float) = 120' "$work/level0.txt" || fail "no walker health"
 grep -q 'armour (int) = 3' "$work/level0.txt" || fail "no outpost armour"
@@ -86,6 +88,7 @@ grep -q 'baseSpeed (float) = 4.5' "$work/resources.txt" || fail "no sprinter spe
 # The body mechs are assembled on, by its resources path: its mover, status display and death
 # part references within its prefab.
 grep -q 'first (string) = "units/mech"' "$work/managers.txt" || fail "no resources path units/mech"
+grep -q 'first (string) = "units/arrival"' "$work/managers.txt" || fail "no resources path units/arrival"
 for class in Mech SteeringMover UnitStatusDisplay WreckPart; do
   grep -q "m_ClassName (string) = \"$class\"" "$work/resources.txt" || fail "no script asset of $class in the resources"
 done

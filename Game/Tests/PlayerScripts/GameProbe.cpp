@@ -12,6 +12,7 @@
 #include "Game/Screens/MatchSetup.h"
 #include "Game/Screens/PlayerResources.h"
 #include "Game/Tests/PlayerScripts/BattleMapSurvey.h"
+#include "Game/Tests/PlayerScripts/FactoryDelivery.h"
 #include "Game/Units/HitscanGun.h"
 #include "Game/Units/Mech.h"
 #include "Game/Units/ObjectPool.h"
@@ -296,6 +297,7 @@ void GameProbe::FireWeapons()
 void GameProbe::Start()
 {
     BuildInterface(this);
+    StartFactoryDelivery(te::Component::get_gameObject(this));
     ReportFont();
     for (const char* tag : {"Blue", "Red"})
     {

@@ -12,5 +12,5 @@
 // has moved ("GameProbe Corner at <x> <y>"), and lays a text out in the interface font read from
 // the resources. From its fifth Update an autocannon and a howitzer taken from the resources aim
 // at a walker and fire each frame until both a gun hit and a shell hit have reached it, which it
-// reports once.
+// reports once. Next to itself it starts the factory delivery probe (FactoryDelivery.h).
 inline constexpr const char* kGameProbeClassName = "GameProbe";

@@ -1,0 +1,45 @@
+#include "Game/Units/MechProductionLine.h"
+#include "Game/Units/GameImage.h"
+#include "Game/Units/SpawnSteps.h"
+
+namespace Game
+{
+void MechProductionLine::Ctor()
+{
+    UnitSpawner::Ctor();
+}
+
+void MechProductionLine::StartProduction()
+{
+    ArrivalEffect* effect = PlayArrival(this, spawnPoint, arrivalEffect);
+    if (effect != nullptr)
+        effect->Finished.Subscribe<&MechProductionLine::OnEffectFinished>(this);
+}
+
+CombatUnit* MechProductionLine::SpawnUnit()
+{
+    Mech* unit = SpawnMechAtPoint(this, mechPrefab, spawnPoint);
+    if (unit != nullptr)
+        RaiseUnitSpawned(unit);
+    return unit;
+}
+
+void MechProductionLine::OnEffectFinished(ArrivalEffect* effect)
+{
+    effect->Finished.Unsubscribe<&MechProductionLine::OnEffectFinished>(this);
+    Mech* unit = SpawnMechCopy(this, mechPrefab, effect->GetPosition(), effect->GetRotation());
+    if (unit != nullptr)
+        RaiseUnitSpawned(unit);
+}
+
+OSK_DEFINE_CLASS(MechProductionLine, kGameImageName, kGameNamespace)
+{
+    OSK_FIELD(spawnPoint);
+    OSK_FIELD(mechPrefab);
+    OSK_FIELD(arrivalEffect);
+    OSK_METHOD_NAMED(".ctor", Ctor);
+    OSK_METHOD(StartProduction, osk::kVirtual);
+    OSK_METHOD(SpawnUnit, osk::kVirtual);
+    OSK_METHOD(OnEffectFinished, "effect");
+}
+} // namespace Game

@@ -1,0 +1,33 @@
+#include "Game/Units/UnitSpawner.h"
+#include "Game/Units/GameImage.h"
+
+namespace Game
+{
+void UnitSpawner::Ctor()
+{
+    BehaviourBase::Ctor();
+}
+
+void UnitSpawner::StartProduction()
+{
+}
+
+CombatUnit* UnitSpawner::SpawnUnit()
+{
+    return nullptr;
+}
+
+void UnitSpawner::RaiseUnitSpawned(CombatUnit* unit)
+{
+    UnitSpawned.Raise(unit);
+}
+
+OSK_DEFINE_CLASS(UnitSpawner, kGameImageName, kGameNamespace)
+{
+    OSK_FIELD(UnitSpawned);
+    OSK_METHOD_NAMED(".ctor", Ctor);
+    OSK_METHOD(StartProduction, osk::kVirtual);
+    OSK_METHOD(SpawnUnit, osk::kVirtual);
+    OSK_METHOD(RaiseUnitSpawned, "unit");
+}
+} // namespace Game
