@@ -1,6 +1,7 @@
 #include "Game/Units/CombatUnit.h"
 #include "Game/Units/GameImage.h"
 #include "Game/Units/IDamageable.h"
+#include "Game/Units/ITarget.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 
 namespace Game
@@ -63,6 +64,7 @@ int32_t CombatUnit::GetSubKind()
 OSK_DEFINE_CLASS(CombatUnit, kGameImageName, kGameNamespace)
 {
     d.Implements<IDamageable>();
+    d.Implements<ITarget>();
     OSK_FIELD(Changed);
     OSK_FIELD(Removed);
     OSK_FIELD(targetPriority);

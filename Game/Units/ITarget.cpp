@@ -1,0 +1,14 @@
+#include "Game/Units/ITarget.h"
+#include "Game/Units/GameImage.h"
+
+namespace Game
+{
+OSK_DEFINE_CLASS(ITarget, kGameImageName, kGameNamespace)
+{
+    d.Interface();
+    OSK_ABSTRACT(GetLayer);
+    OSK_ABSTRACT(GetTag);
+    OSK_ABSTRACT(GetTransform);
+    OSK_ABSTRACT(GetSubKind);
+}
+} // namespace Game
