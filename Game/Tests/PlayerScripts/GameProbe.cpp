@@ -295,10 +295,13 @@ void GameProbe::FireWeapons()
 
 void GameProbe::Start()
 {
-    // The projectile prefabs are loaded before anything takes a weapon that refers to them: a
-    // behaviour loaded from the resources reads a reference to another prefab's behaviour that is
-    // not loaded yet as null.
-    for (const char* path : {"units/tracer", "units/shell"})
+    // The projectile prefabs are loaded before anything takes a weapon that refers to them, and
+    // the wrecks (the parts' before the mech's) before anything takes the mech body: a behaviour
+    // loaded from the resources reads a reference to another prefab's behaviour that is not loaded
+    // yet as null.
+    for (const char* path : {"units/tracer", "units/shell", "units/missile", "units/sprinterwreck",
+                             "units/crawlerwreck", "units/autocannonwreck", "units/howitzerwreck",
+                             "units/launcherwreck", "units/mechwreck"})
         te::Resources::Load(osk::NewString(path), te::TypeObjectFromHandle(te::GameObject::GetClass()));
     BuildInterface(this);
     ReportFont();
