@@ -81,7 +81,7 @@ const char* const kBundleUsage =
     "  --test-scripts  also place the test script behaviours (MessageRecorder, Toggler, Builder,\n"
     "                  ResourceReader, FieldReporter with its fields filled) on the game object\n"
     "                  \"Walker\" of level0, CoroutineRecorder on \"Torso\", SceneLoader,\n"
-    "                  DeepLinkListener and GameProbe on \"Arena\", and the text asset\n"
+    "                  DeepLinkListener, GameProbe and DuelProbe on \"Arena\", and the text asset\n"
     "                  \"texts/greeting\" among\n"
     "                  the resources, for the test player that holds them\n"
     "                  (only a DataBuilder of a test build has them)\n"

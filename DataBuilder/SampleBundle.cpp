@@ -60,6 +60,7 @@
 #include "ScriptApi/Tests/PlayerScripts/ObstacleDetour.h"
 #include "ScriptApi/Tests/PlayerScripts/PlayerTestScripts.h"
 #include "ScriptApi/Tests/PlayerScripts/SceneLoader.h"
+#include "Game/Tests/PlayerScripts/DuelProbe.h"
 #include "Game/Tests/PlayerScripts/GameProbe.h"
 
 namespace
@@ -424,6 +425,7 @@ constexpr TestBehaviourSpec kTestBehaviours[] = {
     {"Stray", kNavigationWalkerClass, 0, 14, 23, nullptr},
     {"Arena", kGameProbeClassName, 0, 15, 24, nullptr},
     {"Detourer", kObstacleDetourClass, 0, 16, 25, nullptr},
+    {"Arena", kDuelProbeClassName, 0, 17, 26, nullptr},
 };
 // clang-format on
 constexpr size_t kTestBehaviourCount = sizeof(kTestBehaviours) / sizeof(kTestBehaviours[0]);

@@ -114,6 +114,26 @@ for id in $(sed -n 's/.*m_PathID (SInt64) = //p' "$work/muzzles.txt"); do
     fail "muzzle $id is not a transform under its weapon"
 done
 [ -s "$work/muzzles.txt" ] || fail "no muzzle references"
+# The missile launcher among the parts with its two muzzles and its missile; the drop pod units
+# arrive in; the wreck a destroyed mech leaves, naming the wrecks of the parts by catalogue index;
+# the mech body's collider and its death part naming that wreck.
+for path in units/launcher units/missile units/arrival units/mechwreck units/sprinterwreck units/crawlerwreck \
+  units/autocannonwreck units/howitzerwreck units/launcherwreck; do
+  grep -q "first (string) = \"$path\"" "$work/managers.txt" || fail "no resources path $path"
+done
+for class in MissileLauncher HomingMissile ArrivalEffect LandingPart WreckSet TimedEffect; do
+  grep -q "m_ClassName (string) = \"$class\"" "$work/resources.txt" || fail "no script asset of $class in the resources"
+done
+grep -q 'projectile (PPtr<\$HomingMissile>)' "$work/resources.txt" || fail "no missile reference"
+grep -q 'muzzles (vector) \[2\]' "$work/resources.txt" || fail "the launcher has not two muzzles"
+grep -q 'chassisWrecks (vector) \[2\]' "$work/resources.txt" || fail "the wreck has not a wreck per chassis"
+grep -q 'weaponWrecks (vector) \[3\]' "$work/resources.txt" || fail "the wreck has not a wreck per weapon"
+grep -A3 'wreckSet (PPtr<\$WreckSet>)' "$work/resources.txt" | grep -q 'm_PathID (SInt64) = [1-9]' || fail "the mech's death part names no wreck"
+grep -A3 'part (PPtr<\$AnimatedPart>)' "$work/resources.txt" | grep -q 'm_PathID (SInt64) = [1-9]' || fail "the drop pod has no part to play"
+mech_id=$(awk '/^  object [0-9]+: /{id=$2; sub(":", "", id); kind=$3} kind == "GameObject" && /m_Name \(string\) = "Mech"$/ && id + 0 >= 100 {print id; exit}' "$work/resources.txt")
+[ -n "$mech_id" ] || fail "no Mech prefab in the resources"
+awk -v id="$mech_id" '/^  object [0-9]+: /{kind=$3; owner=0} kind == "BoxCollider" && /m_PathID \(SInt64\) = / && !owner {owner=1; if ($NF == id) found=1} END {exit !found}' "$work/resources.txt" ||
+  fail "the mech body has no collider"
 # The proving ground's navigation: the game's path area and the rough ground.
 "$builder" navmesh "$content/Maps/Proving.navmesh" "$work/proving.navdata" > "$work/navmesh.txt" 2>&1 || fail "the proving ground is not built: $(cat "$work/navmesh.txt")"
 "$builder" inspect "$work/proving.navdata" > "$work/proving.txt" 2>&1 || fail "the proving ground does not open"
@@ -195,4 +215,6 @@ fresh; sed -i 's/"isKinematic": true/"isKinematic": 1/' "$work/bad/Units/Shell.j
 refuse "a number for a flag" 'Rigidbody isKinematic: not a setting'
 fresh; sed -i 's/"name": "Muzzle", //' "$work/bad/Units/Howitzer.json"
 refuse "a child without a name" 'unit "Howitzer": a child needs a name of its own'
+fresh; sed -i 's/"@LauncherWreck"/"@FlamerWreck"/' "$work/bad/Units/MechWreck.json"
+refuse "a wreck of a part that has none" 'no object is named "FlamerWreck"'
 echo "ok"

@@ -445,5 +445,21 @@ TEST_F(MechTest, AWreckPartLeavesTheWrecksOfTheMechsParts)
     part->mech = SpawnMech();
     osk::CallVirtual<&Game::AnimatedPart::Activate>(static_cast<Game::AnimatedPart*>(part));
     EXPECT_EQ(te::GameObject::Find(osk::NewString("Wreck")), nullptr);
+
+    // A part that names no mech (its reference did not come with the prefab) leaves the wreck of
+    // the mech on its own game object.
+    ::GameObject& carrierObject = *Inactive("Carrier");
+    auto* carrier = AddGame<Mech>(carrierObject, "Mech");
+    carrier->chassis = mech->chassis;
+    carrier->weapon = mech->weapon;
+    carrier->SetPosition(Vector3{7.0f, 0.0f, 1.0f});
+    auto* own = AddGame<Game::WreckPart>(carrierObject, "WreckPart");
+    own->wreckSet = set;
+    osk::CallVirtual<&Game::AnimatedPart::Activate>(static_cast<Game::AnimatedPart*>(own));
+    EXPECT_EQ(own->mech, carrier);
+    te::GameObject* carried = te::GameObject::Find(osk::NewString("Wreck"));
+    ASSERT_NE(carried, nullptr);
+    m_Created.push_back(te::Object::GetInstanceID(carried));
+    EXPECT_FLOAT_EQ(te::Transform::get_position(te::GameObject::get_transform(carried)).x, 7.0f);
 }
 } // namespace

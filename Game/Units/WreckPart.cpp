@@ -2,7 +2,9 @@
 #include "Game/Units/GameImage.h"
 #include "Game/Units/Mech.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
+#include "ScriptApi/CoreModule/Component.h"
 #include "ScriptApi/CoreModule/Debug.h"
+#include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Object.h"
 
 namespace Game
@@ -18,6 +20,11 @@ void WreckPart::Activate()
 {
     if (!te::Object::op_Implicit(wreckSet))
         return;
+    // The part sits on the mech it leaves the wreck of; when the reference did not come with the
+    // prefab (a behaviour loaded from the resources reads a reference to a behaviour of its prefab
+    // loaded after it as null), the mech beside it is the one.
+    if (!te::Object::op_Implicit(mech))
+        mech = te::GameObject::GetComponent<Mech>(te::Component::get_gameObject(this));
     if (!te::Object::op_Implicit(mech) || !te::Object::op_Implicit(mech->chassis) ||
         !te::Object::op_Implicit(mech->weapon))
     {

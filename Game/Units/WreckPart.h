@@ -12,7 +12,7 @@ struct WreckPart : AnimatedPart
 {
     OSK_CLASS(AnimatedPart);
 
-    osk::Ref<Mech> mech;
+    osk::Ref<Mech> mech; // when null, the mech on the same game object
     osk::Ref<WreckSet> wreckSet; // or null: no wreck
 
     void Ctor();
