@@ -1,0 +1,43 @@
+#include "Game/Battle/GroupTargetDistanceComparer.h"
+#include "Game/Units/GameImage.h"
+
+namespace Game
+{
+namespace
+{
+float SquaredDistance(TevraEngine::Vector3 a, TevraEngine::Vector3 b)
+{
+    const float x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
+    return x * x + y * y + z * z;
+}
+} // namespace
+
+void GroupTargetDistanceComparer::Ctor(TevraEngine::Vector3 value)
+{
+    point = value;
+}
+
+GroupTargetDistanceComparer* GroupTargetDistanceComparer::New(TevraEngine::Vector3 value)
+{
+    auto* comparer = static_cast<GroupTargetDistanceComparer*>(osk::AllocateObject(GetClass()));
+    comparer->Ctor(value);
+    return comparer;
+}
+
+int32_t GroupTargetDistanceComparer::Compare(BattleGroup* a, BattleGroup* b)
+{
+    const float da = SquaredDistance(a->target, point);
+    const float db = SquaredDistance(b->target, point);
+    if (da < db)
+        return -1;
+    return da > db ? 1 : 0;
+}
+
+OSK_DEFINE_CLASS(GroupTargetDistanceComparer, kGameImageName, kGameNamespace)
+{
+    OSK_FIELD(point);
+    OSK_METHOD_NAMED(".ctor", Ctor, "point");
+    OSK_METHOD(New, "point");
+    OSK_METHOD(Compare, "a", "b");
+}
+} // namespace Game
