@@ -2,6 +2,7 @@
 // upgrade levels (and without a registry), upgrades taking effect at once, refused hits, the
 // order of a death (Changed, the death part, Removed) and the mech and its parts back in the pool
 // whole, a released mech forgetting its parts, refused assemblies, and the wreck part.
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -447,7 +448,10 @@ TEST_F(MechTest, AWreckPartLeavesTheWrecksOfTheMechsParts)
     EXPECT_EQ(te::GameObject::Find(osk::NewString("Wreck")), nullptr);
 
     // A part that names no mech (its reference did not come with the prefab) leaves the wreck of
-    // the mech on its own game object.
+    // the mech on its own game object. The first part wrecks are put away so that the new ones
+    // can be found (and cleared with the test's objects).
+    te::GameObject::SetActive(chassisWreck, false);
+    te::GameObject::SetActive(weaponWreck, false);
     ::GameObject& carrierObject = *Inactive("Carrier");
     auto* carrier = AddGame<Mech>(carrierObject, "Mech");
     carrier->chassis = mech->chassis;
@@ -459,7 +463,14 @@ TEST_F(MechTest, AWreckPartLeavesTheWrecksOfTheMechsParts)
     EXPECT_EQ(own->mech, carrier);
     te::GameObject* carried = te::GameObject::Find(osk::NewString("Wreck"));
     ASSERT_NE(carried, nullptr);
-    m_Created.push_back(te::Object::GetInstanceID(carried));
+    for (const char* name : {"Wreck", "WalkerWreck", "GunWreck"})
+    {
+        te::GameObject* copy = te::GameObject::Find(osk::NewString(name));
+        ASSERT_NE(copy, nullptr) << name;
+        const int32_t id = te::Object::GetInstanceID(copy);
+        if (std::find(m_Created.begin(), m_Created.end(), id) == m_Created.end())
+            m_Created.push_back(id);
+    }
     EXPECT_FLOAT_EQ(te::Transform::get_position(te::GameObject::get_transform(carried)).x, 7.0f);
 }
 } // namespace

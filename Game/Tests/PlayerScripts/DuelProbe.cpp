@@ -39,6 +39,8 @@ struct DuelProbe : te::ScriptBehaviour
     osk::Ref<Game::ArrivalEffect> redPod;
     int32_t bluePodFinishes;
     int32_t redPodFinishes;
+    bool podsBack;
+    int32_t podsWaiting;
     osk::Ref<Game::Mech> blue;
     osk::Ref<Game::Mech> red;
     int32_t blueHitsTaken;
@@ -89,6 +91,7 @@ struct DuelProbe : te::ScriptBehaviour
     void ReportDeath();
     void WatchWreck();
     void Volleys();
+    void WatchPods();
 };
 
 namespace
@@ -383,7 +386,7 @@ void DuelProbe::WatchWreck()
     Say(std::string("the wreck finished after ") + played + " s of its " + Number(wreck->lifetime) +
         " and is back in the pool once: " + Yes(!wreck->IsActive() && Waiting("MechWreck") == wrecksWaiting + 1) +
         "; the drop pods finished once each: " + Yes(bluePodFinishes == 1 && redPodFinishes == 1) +
-        ", back in the pool " + Yes(Waiting("Arrival") >= 2 && !bluePod->IsActive() && !redPod->IsActive()));
+        ", back in the pool " + Yes(podsBack && podsWaiting >= 2));
 }
 
 void DuelProbe::OnVolleyFired(Game::WeaponBase* weapon)
@@ -463,8 +466,22 @@ void DuelProbe::Volleys()
     }
 }
 
+// A pod back in the pool may be played again by someone else (the factory's production line
+// shares the pool): once both are back, the probe records it and stops listening to them.
+void DuelProbe::WatchPods()
+{
+    if (podsBack || bluePod == nullptr || redPod == nullptr || bluePodFinishes == 0 || redPodFinishes == 0 ||
+        bluePod->IsActive() || redPod->IsActive())
+        return;
+    podsBack = true;
+    podsWaiting = Waiting("Arrival");
+    bluePod->Finished.Unsubscribe<&DuelProbe::OnPodFinished>(this);
+    redPod->Finished.Unsubscribe<&DuelProbe::OnPodFinished>(this);
+}
+
 void DuelProbe::Update()
 {
+    WatchPods();
     Duel();
     WatchWreck();
     Volleys();
@@ -483,6 +500,8 @@ OSK_DEFINE_CLASS(DuelProbe, kPlayerTestScriptsImage, kPlayerTestScriptsNamespace
     OSK_FIELD(redPod, osk::kPrivate, osk::kNotSerialized);
     OSK_FIELD(bluePodFinishes, osk::kPrivate, osk::kNotSerialized);
     OSK_FIELD(redPodFinishes, osk::kPrivate, osk::kNotSerialized);
+    OSK_FIELD(podsBack, osk::kPrivate, osk::kNotSerialized);
+    OSK_FIELD(podsWaiting, osk::kPrivate, osk::kNotSerialized);
     OSK_FIELD(blue, osk::kPrivate, osk::kNotSerialized);
     OSK_FIELD(red, osk::kPrivate, osk::kNotSerialized);
     OSK_FIELD(blueHitsTaken, osk::kPrivate, osk::kNotSerialized);
