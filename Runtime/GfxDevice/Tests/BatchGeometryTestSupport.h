@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 #include "Runtime/GfxDevice/DrawBuffersRange.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
@@ -77,9 +78,17 @@ struct Mesh
         data.vertexCount = vertexCount;
         data.data = reinterpret_cast<const uint8_t*>(vertices.data());
         data.batchableLayout = VertexData::IsBatchableLayout(data);
+        // Consecutive vertices of a shuffled order: no triangle of any topology is degenerate, so
+        // every item shows in the comparison.
+        std::vector<uint16_t> order(vertexCount);
+        for (uint32_t i = 0; i < vertexCount; ++i)
+            order[i] = uint16_t(i);
+        for (uint32_t i = vertexCount; i > 1; --i)
+            std::swap(order[i - 1], order[random.Below(i)]);
+        const uint32_t start = random.Below(vertexCount);
         std::vector<uint16_t> indices(indexCount);
-        for (uint16_t& index : indices)
-            index = uint16_t(random.Below(vertexCount));
+        for (uint32_t k = 0; k < indexCount; ++k)
+            indices[k] = order[(start + k) % vertexCount];
         shared.indexBytes.resize_uninitialized(indexCount * 2u);
         std::memcpy(shared.indexBytes.data(), indices.data(), indexCount * 2u);
         SubMeshRecord subMesh;
@@ -233,6 +242,7 @@ inline void AppendDrawnTriangles(std::vector<Triangle>& out, const BatchCaptureD
 
 inline void ExpectSameTriangles(const std::vector<Triangle>& drawn, const std::vector<Triangle>& expected)
 {
+    ASSERT_FALSE(expected.empty()) << "nothing to compare";
     ASSERT_EQ(drawn.size(), expected.size());
     for (size_t t = 0; t < drawn.size(); ++t)
     {
