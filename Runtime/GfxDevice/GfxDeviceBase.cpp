@@ -5,7 +5,10 @@
 #include <atomic>
 #include <cstring>
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/DrawBuffersRange.h"
+#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/FrameTimingManager.h"
+#include "Runtime/GfxDevice/GeometryJobTasks.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxAsyncReadbackData.h"
 #include "Runtime/GfxDevice/GfxResourceIDMap.h"
@@ -13,7 +16,9 @@
 #include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Graphics/SharedMeshData.h"
 #include "Runtime/Shaders/SharedPropertySheet.h"
+#include "Runtime/Threads/Mutex.h"
 
 namespace
 {
@@ -39,6 +44,9 @@ GfxDevice::GfxDevice(int renderer, MemLabelId label)
 
 void GfxDevice::ReleaseBaseState()
 {
+    // A dynamic buffer still here holds no buffers of its own (see DestroyDynamicVBO).
+    if (DynamicVBO* vbo = m_DynamicVBO.exchange(nullptr))
+        TEVRA_DELETE(vbo, m_MemoryLabel);
     for (TextureID id : m_DeviceTextureIDs)
         TextureIdAllocator::Free(id);
     m_DeviceTextureIDs.clear();
@@ -236,8 +244,97 @@ void GfxDevice::DefaultUpdateConstantBuffers(JobFence& fence, void** blocks, con
 
 void GfxDevice::DefaultEndGeometryJob(uint32_t& jobSlot)
 {
-    // No geometry-job tasks run on this device yet: a slot only needs giving up.
+    if (jobSlot == static_cast<uint32_t>(-1))
+        return;
+    GetGeometryJobTasks().EndGeometryJob(*this, jobSlot);
     jobSlot = static_cast<uint32_t>(-1);
+}
+
+void GfxDevice::DefaultScheduleGeometryJobs(JobFunc* function, const GeometryJobInstruction* jobs, int count)
+{
+    GetGeometryJobTasks().ScheduleGeometryJobs(*this, function, jobs, count);
+}
+
+uint32_t GfxDevice::DefaultScheduleDynamicVBOGeometryJobs(uint32_t jobSlot, JobForEachFunc* function,
+                                                          JobFunc* combine, GeometryJobFenceCallback* notify,
+                                                          DynamicVBOGeometryJobSet* set, int count,
+                                                          const DynamicVBOBufferDesc* vertexChunk,
+                                                          const DynamicVBOBufferDesc* indexChunk)
+{
+    GetGeometryJobTasks().ScheduleDynamicVBOGeometryJobs(*this, jobSlot, function, combine, notify, set, count,
+                                                         vertexChunk, indexChunk);
+    return 0;
+}
+
+void GfxDevice::ScheduleGeometryJobsWithCallback(JobFunc* function, GeometryJobFenceCallback* notify,
+                                                 const GeometryUploadJobInstruction* jobs, int count)
+{
+    GetGeometryJobTasks().ScheduleGeometryUploadJobs(function, notify, jobs, count);
+}
+
+void GfxDevice::DefaultDrawBuffersWithJobFence(const DynamicVBOBufferDesc* /*vertexChunk*/, uint32_t vertexStride,
+                                               const DynamicVBOBufferDesc* indexChunk, uint32_t indexStride,
+                                               uint32_t jobSlot, const DrawBuffersRange* ranges, int rangeCount,
+                                               VertexDeclaration* declaration)
+{
+    // The chunks were placed when the jobs were scheduled (on this device's thread); the slot
+    // knows where.
+    GeometryJobSlot slot;
+    const bool scheduled = GetGeometryJobTasks().GetSlot(jobSlot, slot);
+    EndGeometryJob(jobSlot);
+    FAIL_IF(!scheduled || slot.buffer == nullptr || vertexStride == 0 || rangeCount <= 0 || ranges == nullptr,
+            "DrawBuffersWithJobFence: geometry job %u wrote no vertices; nothing is drawn", jobSlot);
+    // Without its indices the job wrote nothing worth drawing.
+    FAIL_IF(indexChunk != nullptr && slot.second == nullptr,
+            "DrawBuffersWithJobFence: geometry job %u wrote no indices; nothing is drawn", jobSlot);
+    FAIL_IF(slot.vertexOffset % vertexStride != 0, "DrawBuffersWithJobFence: vertices at byte %u are not %u-byte aligned",
+            slot.vertexOffset, vertexStride);
+    dynamic_array<DrawBuffersRange> moved(kMemTempAlloc);
+    moved.assign(ranges, ranges + rangeCount);
+    for (DrawBuffersRange& range : moved)
+    {
+        range.firstIndexByte += slot.indexOffset;
+        range.baseVertex += static_cast<int32_t>(slot.vertexOffset / vertexStride);
+    }
+    GfxBuffer* vertexBuffer = slot.buffer;
+    DrawBuffers(static_cast<GfxBuffer*>(slot.second), static_cast<int>(indexStride), &vertexBuffer, &vertexStride, 1,
+                moved.data(), rangeCount, declaration);
+}
+
+void GfxDevice::DefaultReleaseSharedGeometryData(const SharedMeshData* data)
+{
+    if (data == nullptr)
+        return;
+    SharedMeshData* shared = const_cast<SharedMeshData*>(data);
+    if (shared->Release())
+        TEVRA_DELETE(shared, kMemGfxDevice);
+}
+
+DynamicVBO& GfxDevice::GetDynamicVBO()
+{
+    if (DynamicVBO* vbo = m_DynamicVBO.load(std::memory_order_acquire))
+        return *vbo;
+    static Mutex s_CreationMutex;
+    Mutex::AutoLock lock(s_CreationMutex);
+    DynamicVBO* vbo = m_DynamicVBO.load(std::memory_order_acquire);
+    if (vbo == nullptr)
+    {
+        vbo = TEVRA_NEW(DynamicVBO, m_MemoryLabel)(*this);
+        m_DynamicVBO.store(vbo, std::memory_order_release);
+    }
+    return *vbo;
+}
+
+void GfxDevice::InstallDynamicVBO(DynamicVBO* vbo)
+{
+    if (DynamicVBO* previous = m_DynamicVBO.exchange(vbo))
+        TEVRA_DELETE(previous, m_MemoryLabel);
+}
+
+void GfxDevice::DestroyDynamicVBO()
+{
+    if (DynamicVBO* vbo = m_DynamicVBO.exchange(nullptr))
+        TEVRA_DELETE(vbo, m_MemoryLabel);
 }
 
 void GfxDevice::DefaultSyncPendingJobFences()
@@ -254,6 +351,9 @@ void GfxDevice::DefaultEndGeometryJobs(int count)
         uint32_t jobSlot = static_cast<uint32_t>(slot);
         EndGeometryJob(jobSlot);
     }
+    // Every chunk the frame's jobs wrote has been ended: the dynamic buffer's space is free.
+    if (DynamicVBO* vbo = m_DynamicVBO.load(std::memory_order_acquire))
+        vbo->EndFrame();
 }
 
 void GfxDevice::DefaultRegisterNativeTexture(TextureID id, void* nativeTexture, int)

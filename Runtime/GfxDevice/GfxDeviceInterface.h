@@ -9,6 +9,7 @@
 //   device.SetViewMatrix(view);
 //   device.SetProjectionMatrix(projection);
 //   device.UpdateViewProjectionMatrix();
+#include <atomic>
 #include <cstdint>
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Containers/DynamicArray.h"
@@ -39,6 +40,13 @@ class SharedPropertySheet;
 struct GpuSkinningSources;
 struct SkinPoseData;
 class ProfilerMarker;
+class DynamicVBO;
+struct DynamicVBOBufferDesc;
+struct DynamicVBOGeometryJobSet;
+struct GeometryJobInstruction;
+struct GeometryUploadJobInstruction;
+struct SharedMeshData;
+typedef void GeometryJobFenceCallback(const JobFence& fence);
 struct ColorRGBAf;
 struct GfxAsyncReadbackRequest;
 struct Rectf;
@@ -305,6 +313,36 @@ public:
     // Waits for every job fence queued on the device and empties the queue.
     virtual void SyncPendingJobFences() { DefaultSyncPendingJobFences(); }
     virtual void EndGeometryJobs(int count) { DefaultEndGeometryJobs(count); }
+    // Main thread: maps each job's buffers, fills the start of its data with the write pointers
+    // and schedules it on the job system, in the job's slot (GeometryJobTasks.h).
+    virtual void ScheduleGeometryJobs(JobFunc* function, const GeometryJobInstruction* jobs, int count)
+    {
+        DefaultScheduleGeometryJobs(function, jobs, count);
+    }
+    // Main thread: one group of jobs in the slot that writes into the dynamic buffer's chunks
+    // (either may be null), each job at its own offset; the combine function runs after the
+    // group, then notify hears its fence. Returns 0.
+    virtual uint32_t ScheduleDynamicVBOGeometryJobs(uint32_t jobSlot, JobForEachFunc* function, JobFunc* combine,
+                                                    GeometryJobFenceCallback* notify, DynamicVBOGeometryJobSet* set,
+                                                    int count, const DynamicVBOBufferDesc* vertexChunk,
+                                                    const DynamicVBOBufferDesc* indexChunk)
+    {
+        return DefaultScheduleDynamicVBOGeometryJobs(jobSlot, function, combine, notify, set, count, vertexChunk,
+                                                     indexChunk);
+    }
+    // Draws what the geometry job of the slot wrote: ends the job (waiting for it), moves the
+    // ranges to where the job's chunks lie and draws them from the dynamic buffers.
+    virtual void DrawBuffersWithJobFence(const DynamicVBOBufferDesc* vertexChunk, uint32_t vertexStride,
+                                         const DynamicVBOBufferDesc* indexChunk, uint32_t indexStride,
+                                         uint32_t jobSlot, const DrawBuffersRange* ranges, int rangeCount,
+                                         VertexDeclaration* declaration)
+    {
+        DefaultDrawBuffersWithJobFence(vertexChunk, vertexStride, indexChunk, indexStride, jobSlot, ranges, rangeCount,
+                                       declaration);
+    }
+    // Drops one reference of mesh data that jobs read; the last one frees it (records handed
+    // here are made with TEVRA_NEW under kMemGfxDevice).
+    virtual void ReleaseSharedGeometryData(const SharedMeshData* data) { DefaultReleaseSharedGeometryData(data); }
 
     // Frame timing and surfaces.
     virtual void SetFrameTimingInfo(const FrameTimingInfo& /*info*/) {}
@@ -656,6 +694,12 @@ public:
     // An ID the device takes for its own use (default textures and the like); it is freed when
     // the device is destroyed.
     TextureID CreateDeviceTextureID();
+    // The device's dynamic vertex and index buffer, made on first use (any thread).
+    DynamicVBO& GetDynamicVBO();
+    // Upload jobs (particles): each job gets temporary memory that is uploaded into its buffer
+    // when its slot ends; notify hears each job's fence.
+    void ScheduleGeometryJobsWithCallback(JobFunc* function, GeometryJobFenceCallback* notify,
+                                          const GeometryUploadJobInstruction* jobs, int count);
     // The index budget of one static batch run.
     static int GetMaxStaticBatchIndices() { return 0x60000; }
 
@@ -704,6 +748,20 @@ protected:
     void DefaultEndGeometryJob(uint32_t& jobSlot);
     void DefaultSyncPendingJobFences();
     void DefaultEndGeometryJobs(int count);
+    void DefaultScheduleGeometryJobs(JobFunc* function, const GeometryJobInstruction* jobs, int count);
+    uint32_t DefaultScheduleDynamicVBOGeometryJobs(uint32_t jobSlot, JobForEachFunc* function, JobFunc* combine,
+                                                   GeometryJobFenceCallback* notify, DynamicVBOGeometryJobSet* set,
+                                                   int count, const DynamicVBOBufferDesc* vertexChunk,
+                                                   const DynamicVBOBufferDesc* indexChunk);
+    void DefaultDrawBuffersWithJobFence(const DynamicVBOBufferDesc* vertexChunk, uint32_t vertexStride,
+                                        const DynamicVBOBufferDesc* indexChunk, uint32_t indexStride, uint32_t jobSlot,
+                                        const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration);
+    void DefaultReleaseSharedGeometryData(const SharedMeshData* data);
+    // Installs the device's own dynamic buffer (the threaded client's); the device owns it.
+    void InstallDynamicVBO(DynamicVBO* vbo);
+    // A device whose dynamic buffer made buffers destroys it in its own destructor, while the
+    // buffers can still be deleted.
+    void DestroyDynamicVBO();
     void DefaultRegisterNativeTexture(TextureID id, void* nativeTexture, int kind);
     void DefaultUnregisterNativeTexture(TextureID id);
     RenderSurfaceBase* DefaultCreateRenderColorSurface(TextureID id, int width, int height, int samples, int depth,
@@ -779,6 +837,7 @@ protected:
     // The back-buffer proxies, made by the first SetBackBufferColorDepthSurface.
     RenderSurfaceBase* m_BackBufferColor = nullptr;
     RenderSurfaceBase* m_BackBufferDepth = nullptr;
+    std::atomic<DynamicVBO*> m_DynamicVBO{nullptr};
 };
 
 // The installed main-thread device; only when IsGfxDevice().

@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/GfxFrameSyncPoint.h"
 #include "Runtime/Bootstrap/BootConfigParameter.h"
+#include "Runtime/GfxDevice/GeometryJobTasks.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 
 namespace
@@ -56,11 +57,7 @@ void SyncGfxDeviceAtFrameSyncPoint(int point)
     if (point != kFrameSyncForce && point != device.GetFrameSyncPoint())
         return;
     device.SyncPendingJobFences();
-    // No geometry job is reserved in a frame yet (geometry jobs come with the batching of mesh
-    // render nodes), so none is ended; the device callbacks still hear the frame's end.
-    device.EndGeometryJobs(0);
-    device.InvokeRegisteredDeviceCallbacks();
-    device.InsertCPUFence();
+    EndFrameGeometryJobs(device);
 }
 
 void GfxDeviceFrameSyncCleanup()

@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/MeshBatchRendering.h"
 #include <bit>
 #include "Runtime/GfxDevice/DrawBuffersRange.h"
+#include "Runtime/GfxDevice/DynamicBatchRendering.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/InstancingBatcher.h"
 #include "Runtime/Graphics/MeshRenderingData.h"
@@ -260,10 +261,11 @@ void RenderMeshNodeBatch(RenderNodeQueue& queue, const RenderNodeBatch& batch, u
             p = q;
             continue;
         }
-        // Merging the run into one draw needs the geometry jobs that write the device's dynamic
-        // vertex buffer; until they exist its items are drawn one by one.
-        for (int i = p; i < q; ++i)
-            DrawSingle(device, queue, ViewOf(queue, items, i), widened);
+        if (q - p == 1)
+            DrawSingle(device, queue, view, widened);
+        else
+            DrawDynamicBatch(device, queue, items + p, q - p, widened, commonMask, view.mesh->vertexData.channels,
+                             subMesh.topology);
         p = q;
     }
 }

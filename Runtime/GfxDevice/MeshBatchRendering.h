@@ -2,8 +2,8 @@
 // Draws a run of mesh render nodes that share one material pass in as few draws as it can: the
 // whole run through the pass's instancing batcher when instancing is on for it; otherwise nodes
 // that are parts of one combined mesh become static-batch draws of merged index ranges, small
-// meshes that dynamic batching could merge are recognised, and everything else is drawn through
-// each node's own draw callback. Mesh renderers install RenderMeshNodeBatch as their nodes'
+// meshes are merged into dynamic batches (DynamicBatchRendering.h), and everything else is drawn
+// through each node's own draw callback. Mesh renderers install RenderMeshNodeBatch as their nodes'
 // batch-draw callback.
 #include <cstdint>
 #include "Runtime/Containers/DynamicArray.h"

@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/GfxDevice/DynamicVBO.h"
 #include <algorithm>
 #include "Runtime/GfxDevice/DrawBuffersRange.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -109,7 +110,11 @@ NullGfxDevice::NullGfxDevice()
     m_Calls.clear();
 }
 
-NullGfxDevice::~NullGfxDevice() = default;
+NullGfxDevice::~NullGfxDevice()
+{
+    // Its buffers are this device's to delete.
+    DestroyDynamicVBO();
+}
 
 size_t NullGfxDevice::CountCalls(const char* name) const
 {
@@ -599,6 +604,43 @@ void NullGfxDevice::EndGeometryJobs(int count)
 {
     Record("EndGeometryJobs", count);
     GfxDevice::EndGeometryJobs(count);
+}
+
+void NullGfxDevice::ScheduleGeometryJobs(JobFunc* function, const GeometryJobInstruction* jobs, int count)
+{
+    Record("ScheduleGeometryJobs", count);
+    GfxDevice::ScheduleGeometryJobs(function, jobs, count);
+}
+
+uint32_t NullGfxDevice::ScheduleDynamicVBOGeometryJobs(uint32_t jobSlot, JobForEachFunc* function, JobFunc* combine,
+                                                       GeometryJobFenceCallback* notify, DynamicVBOGeometryJobSet* set,
+                                                       int count, const DynamicVBOBufferDesc* vertexChunk,
+                                                       const DynamicVBOBufferDesc* indexChunk)
+{
+    Record("ScheduleDynamicVBOGeometryJobs", jobSlot, count, vertexChunk != nullptr ? vertexChunk->count : 0u,
+           indexChunk != nullptr ? indexChunk->count : 0u);
+    return GfxDevice::ScheduleDynamicVBOGeometryJobs(jobSlot, function, combine, notify, set, count, vertexChunk,
+                                                     indexChunk);
+}
+
+void NullGfxDevice::DrawBuffersWithJobFence(const DynamicVBOBufferDesc* vertexChunk, uint32_t vertexStride,
+                                            const DynamicVBOBufferDesc* indexChunk, uint32_t indexStride,
+                                            uint32_t jobSlot, const DrawBuffersRange* ranges, int rangeCount,
+                                            VertexDeclaration* declaration)
+{
+    ArgumentDigest digest;
+    if (ranges != nullptr && rangeCount > 0)
+        digest.AddBytes(ranges, sizeof(DrawBuffersRange) * static_cast<size_t>(rangeCount));
+    Record("DrawBuffersWithJobFence", vertexStride, indexStride, jobSlot, rangeCount, digest.Get(),
+           static_cast<const void*>(declaration));
+    GfxDevice::DrawBuffersWithJobFence(vertexChunk, vertexStride, indexChunk, indexStride, jobSlot, ranges, rangeCount,
+                                       declaration);
+}
+
+void NullGfxDevice::ReleaseSharedGeometryData(const SharedMeshData* data)
+{
+    Record("ReleaseSharedGeometryData", static_cast<const void*>(data));
+    GfxDevice::ReleaseSharedGeometryData(data);
 }
 
 void NullGfxDevice::SetFrameTimingInfo(const FrameTimingInfo& info)

@@ -193,6 +193,16 @@ public:
     void EndGeometryJob(uint32_t& jobSlot) override;
     void SyncPendingJobFences() override;
     void EndGeometryJobs(int count) override;
+    void ScheduleGeometryJobs(JobFunc* function, const GeometryJobInstruction* jobs, int count) override;
+    uint32_t ScheduleDynamicVBOGeometryJobs(uint32_t jobSlot, JobForEachFunc* function, JobFunc* combine,
+                                            GeometryJobFenceCallback* notify, DynamicVBOGeometryJobSet* set, int count,
+                                            const DynamicVBOBufferDesc* vertexChunk,
+                                            const DynamicVBOBufferDesc* indexChunk) override;
+    void DrawBuffersWithJobFence(const DynamicVBOBufferDesc* vertexChunk, uint32_t vertexStride,
+                                 const DynamicVBOBufferDesc* indexChunk, uint32_t indexStride, uint32_t jobSlot,
+                                 const DrawBuffersRange* ranges, int rangeCount,
+                                 VertexDeclaration* declaration) override;
+    void ReleaseSharedGeometryData(const SharedMeshData* data) override;
 
     void SetFrameTimingInfo(const FrameTimingInfo& info) override;
     void SetSurfaceScale(RenderSurfaceBase* surface, float widthScale, float heightScale) override;

@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDynamicVBO.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
@@ -76,6 +77,8 @@ GfxDeviceClient::GfxDeviceClient(bool threaded, size_t ringSize)
         m_BackBufferProxies[i] = NewClientSurfaceRecord(kMemNewDelete, i == 0);
         m_BackBufferProxies[i]->backBuffer = 1;
     }
+    // GetDynamicVBO hands out the client's own, never a plain one.
+    InstallDynamicVBO(TEVRA_NEW(ThreadedDynamicVBO, kMemGfxDevice)(*this));
     m_DeviceWorker = TEVRA_NEW(GfxDeviceWorker, kMemNewDelete)(m_MainRing);
     if (m_MainRing != nullptr)
         m_DeviceWorker->ReportRingStalls(*m_MainRing);

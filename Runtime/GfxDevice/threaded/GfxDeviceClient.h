@@ -159,7 +159,8 @@ public:
     void SetGlobalConstantBufferData(const void* block) override;
     // Applied by the real device (no command carries a sheet yet).
     VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& layout) override;
-    // Drawn by the real device (no command carries the ranges yet).
+    // Drawing with explicit buffers and geometry jobs: decided by whether a render thread runs
+    // (GfxDeviceClientGeometry.cpp); arrays are copied into the stream.
     void DrawBuffers(GfxBuffer* indexBuffer, int indexStride, GfxBuffer* const* vertexBuffers, const uint32_t* strides,
                      int streamCount, const DrawBuffersRange* ranges, int rangeCount,
                      VertexDeclaration* declaration) override;
@@ -183,6 +184,18 @@ public:
     // Geometry jobs.
     void EndGeometryJob(uint32_t& jobSlot) override;
     void EndGeometryJobs(int count) override;
+    void ScheduleGeometryJobs(JobFunc* function, const GeometryJobInstruction* jobs, int count) override;
+    // Sent only when a chunk is still to be mapped (on the render thread); otherwise forwarded.
+    uint32_t ScheduleDynamicVBOGeometryJobs(uint32_t jobSlot, JobForEachFunc* function, JobFunc* combine,
+                                            GeometryJobFenceCallback* notify, DynamicVBOGeometryJobSet* set, int count,
+                                            const DynamicVBOBufferDesc* vertexChunk,
+                                            const DynamicVBOBufferDesc* indexChunk) override;
+    void DrawBuffersWithJobFence(const DynamicVBOBufferDesc* vertexChunk, uint32_t vertexStride,
+                                 const DynamicVBOBufferDesc* indexChunk, uint32_t indexStride, uint32_t jobSlot,
+                                 const DrawBuffersRange* ranges, int rangeCount,
+                                 VertexDeclaration* declaration) override;
+    // The render thread drops the reference, after the jobs written before it.
+    void ReleaseSharedGeometryData(const SharedMeshData* data) override;
 
     // Frame timing and surfaces.
     void SetFrameTimingInfo(const FrameTimingInfo& info) override;
@@ -344,6 +357,8 @@ public:
     void SetRenderTargetsImpl(const GfxRenderTargetSetup& setup) override;
 
 private:
+    // The client's dynamic buffer writes its chunks as commands of its own.
+    friend class ThreadedDynamicVBO;
     GfxCommandWriter& Out() { return m_Writer; }
     // Writes the id, then each argument by its kind; plain ending (not published).
     template <typename... Args>

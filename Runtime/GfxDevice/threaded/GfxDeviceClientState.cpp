@@ -361,16 +361,6 @@ void GfxDeviceClient::SetGlobalConstantBufferData(const void* block)
         memcpy(p, block, kGfxGlobalConstantBufferSize);
 }
 
-void GfxDeviceClient::DrawBuffers(GfxBuffer* indexBuffer, int indexStride, GfxBuffer* const* vertexBuffers,
-                                  const uint32_t* strides, int streamCount, const DrawBuffersRange* ranges,
-                                  int rangeCount, VertexDeclaration* declaration)
-{
-    WithRealDevice([&](GfxDevice& real) {
-        real.DrawBuffers(indexBuffer, indexStride, vertexBuffers, strides, streamCount, ranges, rangeCount,
-                         declaration);
-    });
-}
-
 VertexDeclaration* GfxDeviceClient::GetVertexDeclaration(const VertexChannelsInfo& layout)
 {
     // The back ends' declaration caches are shared by all threads.

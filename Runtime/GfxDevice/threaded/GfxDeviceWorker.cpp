@@ -211,7 +211,8 @@ bool GfxDeviceWorker::RunCommand(GfxCommandReader& in)
     const uint32_t id = in.ReadCommand();
     bool endsLoop = false;
     if (!RunStateCommand(id, in) && !RunShaderCommand(id, in) && !RunBufferCommand(id, in) &&
-        !RunSurfaceCommand(id, in) && !RunTextureCommand(id, in) && !RunFrameCommand(id, in, endsLoop))
+        !RunSurfaceCommand(id, in) && !RunTextureCommand(id, in) && !RunFrameCommand(id, in, endsLoop) &&
+        !RunGeometryCommand(id, in))
         CommandNotHandled(id);
     m_LastCommand.store(id, std::memory_order_relaxed);
     return endsLoop;

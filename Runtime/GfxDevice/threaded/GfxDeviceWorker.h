@@ -88,6 +88,8 @@ private:
     bool RunSurfaceCommand(uint32_t id, GfxCommandReader& in);
     bool RunTextureCommand(uint32_t id, GfxCommandReader& in);
     bool RunFrameCommand(uint32_t id, GfxCommandReader& in, bool& endsLoop);
+    // Drawing with explicit buffers, geometry jobs and the dynamic buffer's chunks.
+    bool RunGeometryCommand(uint32_t id, GfxCommandReader& in);
     [[noreturn]] void CommandNotHandled(uint32_t id);
     void WaitReportingStalls(PlatformSemaphore& semaphore, const char* what);
 

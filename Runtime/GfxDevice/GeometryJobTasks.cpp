@@ -1,0 +1,293 @@
+#include "Runtime/GfxDevice/GeometryJobTasks.h"
+#include <algorithm>
+#include <cstring>
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/Jobs/JobBatch.h"
+#include "Runtime/Jobs/Jobs.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Threads/Thread.h"
+
+namespace
+{
+uint32_t RoundUpTo(uint32_t value, uint32_t multiple)
+{
+    return multiple == 0 ? value : (value + multiple - 1) / multiple * multiple;
+}
+} // namespace
+
+GeometryJobTasks::GeometryJobTasks(MemLabelId label) : m_Slots(label) {}
+
+GeometryJobTasks::~GeometryJobTasks() = default;
+
+uint32_t GeometryJobTasks::ReserveJobSlot()
+{
+    if (Thread::IsMainThread() && IsGfxDevice())
+    {
+        if (const uint32_t fence = m_PendingFence.exchange(0, std::memory_order_acq_rel); fence != 0)
+            GetGfxDevice().WaitOnCPUFence(fence);
+    }
+    return m_NextSlot.fetch_add(1, std::memory_order_relaxed);
+}
+
+size_t GeometryJobTasks::GetSlotCapacity()
+{
+    ReadWriteSpinLock::AutoReadLock lock(m_SlotsLock);
+    return m_Slots.size();
+}
+
+void GeometryJobTasks::EnsureCapacity(uint32_t slotCount)
+{
+    const size_t wanted = RoundUpTo(slotCount, kSlotGrowth);
+    {
+        ReadWriteSpinLock::AutoReadLock lock(m_SlotsLock);
+        if (m_Slots.size() >= wanted)
+            return;
+    }
+    ReadWriteSpinLock::AutoWriteLock lock(m_SlotsLock);
+    if (m_Slots.size() < wanted)
+        m_Slots.resize_initialized(wanted, GeometryJobSlot());
+}
+
+void GeometryJobTasks::ScheduleGeometryJobs(GfxDevice& device, JobFunc* function, const GeometryJobInstruction* jobs,
+                                            int count)
+{
+    FAIL_IF(function == nullptr || count < 0 || (count > 0 && jobs == nullptr),
+            "ScheduleGeometryJobs: %d jobs refused", count);
+    uint32_t largest = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        FAIL_IF(jobs[i].slot < 0 || jobs[i].data == nullptr, "ScheduleGeometryJobs: job %d has no slot or data", i);
+        largest = std::max(largest, uint32_t(jobs[i].slot));
+    }
+    if (count == 0)
+        return;
+    EnsureCapacity(largest + 1);
+    ReadWriteSpinLock::AutoReadLock lock(m_SlotsLock);
+    JobBatch batch(JobBatch::kFlagNoDefaultDependency);
+    for (int i = 0; i < count; ++i)
+    {
+        const GeometryJobInstruction& job = jobs[i];
+        GeometryJobSlot& slot = m_Slots[size_t(job.slot)];
+        slot.kind = kGeometryJobMappedBuffers;
+        slot.active = 1;
+        slot.buffer = nullptr;
+        slot.second = nullptr;
+        slot.size = slot.secondSize = 0;
+        slot.vertexOffset = job.vertexOffset;
+        slot.indexOffset = job.indexOffset;
+        void* vertexWrite = nullptr;
+        void* indexWrite = nullptr;
+        if (job.vertexBuffer != nullptr)
+        {
+            vertexWrite = device.BeginBufferWrite(job.vertexBuffer, job.vertexOffset, job.vertexBytes);
+            if (vertexWrite != nullptr)
+            {
+                slot.buffer = job.vertexBuffer;
+                slot.size = job.vertexBytes;
+            }
+        }
+        if (job.indexBuffer != nullptr)
+        {
+            indexWrite = device.BeginBufferWrite(job.indexBuffer, job.indexOffset, job.indexBytes);
+            if (indexWrite != nullptr)
+            {
+                slot.second = job.indexBuffer;
+                slot.secondSize = job.indexBytes;
+            }
+        }
+        job.data->vertexWrite = vertexWrite;
+        job.data->vertexBytes = job.vertexBytes;
+        job.data->indexWrite = indexWrite;
+        job.data->indexBytes = job.indexBytes;
+        batch.ScheduleJob(slot.fence, function, job.data);
+    }
+    batch.Kick(true);
+}
+
+void GeometryJobTasks::ScheduleGeometryUploadJobs(JobFunc* function, GeometryJobFenceCallback* notify,
+                                                  const GeometryUploadJobInstruction* jobs, int count)
+{
+    FAIL_IF(function == nullptr || count < 0 || (count > 0 && jobs == nullptr),
+            "ScheduleGeometryJobs: %d upload jobs refused", count);
+    uint32_t largest = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        FAIL_IF(jobs[i].slot < 0 || jobs[i].data == nullptr, "ScheduleGeometryJobs: upload job %d has no slot or data",
+                i);
+        largest = std::max(largest, uint32_t(jobs[i].slot));
+    }
+    if (count == 0)
+        return;
+    EnsureCapacity(largest + 1);
+    ReadWriteSpinLock::AutoReadLock lock(m_SlotsLock);
+    JobBatch batch(JobBatch::kFlagNoDefaultDependency);
+    for (int i = 0; i < count; ++i)
+    {
+        const GeometryUploadJobInstruction& job = jobs[i];
+        GeometryJobSlot& slot = m_Slots[size_t(job.slot)];
+        slot.kind = kGeometryJobUpload;
+        slot.active = 1;
+        slot.buffer = nullptr;
+        slot.second = nullptr;
+        slot.size = slot.secondSize = 0;
+        void* memory = nullptr;
+        if (job.buffer != nullptr && job.bytes > 0)
+        {
+            memory = TEVRA_MALLOC_ALIGNED(kMemTempJobAlloc, job.bytes, 16);
+            if (memory != nullptr)
+            {
+                slot.buffer = job.buffer;
+                slot.second = memory;
+                slot.size = job.bytes;
+            }
+        }
+        *job.data = memory;
+        batch.ScheduleJob(slot.fence, function, job.data);
+        if (notify != nullptr)
+            notify(slot.fence);
+    }
+    batch.Kick(true);
+}
+
+void GeometryJobTasks::ScheduleDynamicVBOGeometryJobs(GfxDevice& device, uint32_t slotNumber, JobForEachFunc* function,
+                                                      JobFunc* combine, GeometryJobFenceCallback* notify,
+                                                      DynamicVBOGeometryJobSet* set, int count,
+                                                      const DynamicVBOBufferDesc* vertexChunk,
+                                                      const DynamicVBOBufferDesc* indexChunk)
+{
+    FAIL_IF(function == nullptr || set == nullptr || count < 0 || (count > 0 && set->jobs == nullptr) ||
+                slotNumber == uint32_t(-1),
+            "ScheduleDynamicVBOGeometryJobs: %d jobs refused", count);
+    // The space of the whole group; each job starts at a multiple of its own stride.
+    uint64_t vertexTotal = 0;
+    uint64_t indexTotal = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const DynamicVBOGeometryJob& job = set->jobs[i];
+        vertexTotal = RoundUpTo(uint32_t(vertexTotal), job.vertexStride) + uint64_t(job.vertexCount) * job.vertexStride;
+        indexTotal = RoundUpTo(uint32_t(indexTotal), job.indexStride) + uint64_t(job.indexCount) * job.indexStride;
+    }
+
+    // Descriptions made where the device does not run take their space now.
+    DynamicVBOBufferDesc vertices = vertexChunk != nullptr ? *vertexChunk : DynamicVBOBufferDesc();
+    DynamicVBOBufferDesc indices = indexChunk != nullptr ? *indexChunk : DynamicVBOBufferDesc();
+    if (vertexChunk != nullptr && vertices.buffer == nullptr && vertices.count > 0)
+        vertices = device.GetDynamicVBO().AllocateBufferChunk(vertices.kind, vertices.count, vertices.elementSize);
+    if (indexChunk != nullptr && indices.buffer == nullptr && indices.count > 0)
+        indices = device.GetDynamicVBO().AllocateBufferChunk(indices.kind, indices.count, indices.elementSize);
+    auto map = [&](DynamicVBOBufferDesc& desc, uint64_t total) -> uint8_t* {
+        if (desc.buffer == nullptr)
+            return nullptr;
+        if (desc.writePointer != nullptr)
+            return static_cast<uint8_t*>(desc.writePointer);
+        const uint64_t room = uint64_t(desc.count) * desc.elementSize;
+        FAIL_IF_V(total > room, nullptr,
+                  "ScheduleDynamicVBOGeometryJobs: the jobs write %llu bytes into a chunk of %llu; nothing is written",
+                  (unsigned long long)total, (unsigned long long)room);
+        if (total == 0)
+            return nullptr;
+        desc.writePointer = device.BeginBufferWrite(desc.buffer, desc.offset, uint32_t(total));
+        return static_cast<uint8_t*>(desc.writePointer);
+    };
+    uint8_t* vertexWrite = map(vertices, vertexTotal);
+    uint8_t* indexWrite = map(indices, indexTotal);
+
+    uint64_t vertexAt = 0;
+    uint64_t indexAt = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        DynamicVBOGeometryJob& job = set->jobs[i];
+        vertexAt = RoundUpTo(uint32_t(vertexAt), job.vertexStride);
+        indexAt = RoundUpTo(uint32_t(indexAt), job.indexStride);
+        job.vertexWrite = vertexWrite != nullptr && job.vertexCount > 0 ? vertexWrite + vertexAt : nullptr;
+        job.indexWrite = indexWrite != nullptr && job.indexCount > 0 ? indexWrite + indexAt : nullptr;
+        vertexAt += uint64_t(job.vertexCount) * job.vertexStride;
+        indexAt += uint64_t(job.indexCount) * job.indexStride;
+    }
+
+    EnsureCapacity(slotNumber + 1);
+    ReadWriteSpinLock::AutoReadLock lock(m_SlotsLock);
+    GeometryJobSlot& slot = m_Slots[slotNumber];
+    slot.kind = kGeometryJobMappedBuffers;
+    slot.active = 1;
+    // Only mapped buffers are ended; a buffer already mapped by the caller is the caller's to end.
+    const bool vertexMappedHere = vertexWrite != nullptr && (vertexChunk == nullptr || vertexChunk->writePointer == nullptr);
+    const bool indexMappedHere = indexWrite != nullptr && (indexChunk == nullptr || indexChunk->writePointer == nullptr);
+    slot.buffer = vertexMappedHere ? vertices.buffer : nullptr;
+    slot.second = indexMappedHere ? indices.buffer : nullptr;
+    slot.size = vertexMappedHere ? uint32_t(vertexTotal) : 0;
+    slot.secondSize = indexMappedHere ? uint32_t(indexTotal) : 0;
+    slot.vertexOffset = vertices.offset;
+    slot.indexOffset = indices.offset;
+    ScheduleJobForEach(slot.fence, function, set, uint32_t(count), combine);
+    if (notify != nullptr)
+        notify(slot.fence);
+}
+
+bool GeometryJobTasks::GetSlot(uint32_t slotNumber, GeometryJobSlot& out)
+{
+    ReadWriteSpinLock::AutoReadLock lock(m_SlotsLock);
+    if (slotNumber >= m_Slots.size() || !m_Slots[slotNumber].active)
+        return false;
+    out = m_Slots[slotNumber];
+    return true;
+}
+
+void GeometryJobTasks::EndGeometryJob(GfxDevice& device, uint32_t slotNumber)
+{
+    JobFence fence;
+    {
+        ReadWriteSpinLock::AutoReadLock lock(m_SlotsLock);
+        if (slotNumber >= m_Slots.size() || !m_Slots[slotNumber].active)
+            return;
+        fence = m_Slots[slotNumber].fence;
+    }
+    if (fence.HasGroup())
+    {
+        SyncFence(fence);
+        ReadWriteSpinLock::AutoReadLock lock(m_SlotsLock);
+        m_Slots[slotNumber].fence = fence;
+    }
+    ReadWriteSpinLock::AutoWriteLock endLock(m_EndLock);
+    ReadWriteSpinLock::AutoReadLock lock(m_SlotsLock);
+    GeometryJobSlot& slot = m_Slots[slotNumber];
+    if (!slot.active)
+        return;
+    if (slot.kind == kGeometryJobMappedBuffers)
+    {
+        if (slot.buffer != nullptr)
+            device.EndBufferWrite(slot.buffer, slot.size);
+        if (slot.second != nullptr)
+            device.EndBufferWrite(static_cast<GfxBuffer*>(slot.second), slot.secondSize);
+    }
+    else if (slot.buffer != nullptr && slot.second != nullptr)
+    {
+        // The job's bytes land at the start of the destination buffer.
+        if (void* mapped = device.BeginBufferWrite(slot.buffer, 0, slot.size))
+        {
+            memcpy(mapped, slot.second, slot.size);
+            device.EndBufferWrite(slot.buffer, slot.size);
+        }
+        TEVRA_FREE(kMemTempJobAlloc, slot.second);
+    }
+    slot.buffer = nullptr;
+    slot.second = nullptr;
+    slot.active = 0;
+}
+
+GeometryJobTasks& GetGeometryJobTasks()
+{
+    static GeometryJobTasks s_Tasks(kMemGfxDevice);
+    return s_Tasks;
+}
+
+void EndFrameGeometryJobs(GfxDevice& device)
+{
+    GeometryJobTasks& tasks = GetGeometryJobTasks();
+    device.EndGeometryJobs(int(tasks.TakeReservedSlotCount()));
+    device.InvokeRegisteredDeviceCallbacks();
+    tasks.SetPendingFence(device.InsertCPUFence());
+}

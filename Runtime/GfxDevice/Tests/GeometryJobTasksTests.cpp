@@ -1,0 +1,204 @@
+// Geometry jobs: slots grow in steps, buffers are mapped for the jobs and ended once, the jobs of
+// a dynamic-buffer group write at their own aligned offsets, uploads land at the start of their
+// buffer, and the frame's end ends every slot it reserved and restarts the numbering.
+#include <gtest/gtest.h>
+#include <cstring>
+#include <vector>
+#include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/GfxDevice/GeometryJobTasks.h"
+#include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/GfxDevice/GfxFrameSyncPoint.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/GfxDevice/Tests/CapturingGfxDevice.h"
+
+namespace
+{
+GfxBuffer* MakeBuffer(GfxDevice& device, uint64_t size, int target = kGfxBufferTargetVertex)
+{
+    GfxBufferDesc desc;
+    desc.size = size;
+    desc.target = target;
+    return device.CreateBuffer(desc);
+}
+
+// A buffer job's data: the pointers and counts the schedule fills, then the byte it writes.
+struct FillJob
+{
+    GeometryJobData header;
+    uint8_t value;
+};
+
+void FillBuffers(void* data)
+{
+    FillJob& job = *static_cast<FillJob*>(data);
+    if (job.header.vertexWrite != nullptr)
+        std::memset(job.header.vertexWrite, job.value, job.header.vertexBytes);
+    if (job.header.indexWrite != nullptr)
+        std::memset(job.header.indexWrite, job.value + 1, job.header.indexBytes);
+}
+
+TEST(GeometryJobTasks, ASlotBeyondTheTableGrowsItInStepsOf128)
+{
+    NullGfxDevice device;
+    GeometryJobTasks tasks(kMemGfxDevice);
+    EXPECT_EQ(tasks.GetSlotCapacity(), 0u);
+    GfxBuffer* buffer = MakeBuffer(device, 64);
+    FillJob data{{}, 7};
+    const GeometryJobInstruction job{300, &data.header, buffer, 0, 16, nullptr, 0, 0};
+    tasks.ScheduleGeometryJobs(device, &FillBuffers, &job, 1);
+    EXPECT_EQ(tasks.GetSlotCapacity(), 384u);
+    tasks.EndGeometryJob(device, 300);
+    EXPECT_EQ(NullGfxDevice::GetBufferBytes(buffer)[15], 7);
+    EXPECT_EQ(NullGfxDevice::GetBufferBytes(buffer)[16], 0) << "only the mapped range is written";
+    device.DeleteBuffer(buffer);
+}
+
+TEST(GeometryJobTasks, AJobWhoseVertexBufferCannotBeMappedRunsWithoutItAndEndsOnlyItsIndices)
+{
+    NullGfxDevice device;
+    GeometryJobTasks tasks(kMemGfxDevice);
+    GfxBuffer* vertices = MakeBuffer(device, 32);
+    GfxBuffer* indices = MakeBuffer(device, 32, kGfxBufferTargetIndex);
+    FillJob data{{}, 3};
+    // 16 bytes at 24 do not fit a buffer of 32.
+    const GeometryJobInstruction job{0, &data.header, vertices, 24, 16, indices, 4, 8};
+    tasks.ScheduleGeometryJobs(device, &FillBuffers, &job, 1);
+    const size_t endsBefore = device.CountCalls("EndBufferWrite");
+    tasks.EndGeometryJob(device, 0);
+    EXPECT_EQ(device.CountCalls("EndBufferWrite") - endsBefore, 1u) << "the index buffer alone is ended";
+    EXPECT_EQ(data.header.vertexWrite, nullptr);
+    EXPECT_EQ(NullGfxDevice::GetBufferBytes(indices)[4], 4);
+    EXPECT_EQ(NullGfxDevice::GetBufferBytes(indices)[11], 4);
+    EXPECT_EQ(NullGfxDevice::GetBufferBytes(indices)[12], 0);
+
+    // Ending it again finds the slot inactive.
+    tasks.EndGeometryJob(device, 0);
+    EXPECT_EQ(device.CountCalls("EndBufferWrite") - endsBefore, 1u);
+    device.DeleteBuffer(vertices);
+    device.DeleteBuffer(indices);
+}
+
+void NoteJob(void* data, unsigned int index)
+{
+    DynamicVBOGeometryJobSet& set = *static_cast<DynamicVBOGeometryJobSet*>(data);
+    DynamicVBOGeometryJob& job = set.jobs[index];
+    if (job.vertexWrite != nullptr)
+        std::memset(job.vertexWrite, int(index + 1), size_t(job.vertexCount) * job.vertexStride);
+}
+
+int g_Combined = 0;
+void NoteCombine(void*)
+{
+    ++g_Combined;
+}
+
+TEST(GeometryJobTasks, JobsOfADynamicGroupStartAtMultiplesOfTheirOwnStride)
+{
+    NullGfxDevice device;
+    GeometryJobTasks tasks(kMemGfxDevice);
+    DynamicVBOGeometryJob jobs[2] = {{nullptr, nullptr, 3, 0, 12, 2}, {nullptr, nullptr, 2, 0, 16, 2}};
+    DynamicVBOGeometryJobSet set{jobs, nullptr};
+    const DynamicVBOBufferDesc vertexChunk = device.GetDynamicVBO().AllocateBufferChunk(kDynamicVBOVertices, 80, 1);
+    ASSERT_NE(vertexChunk.buffer, nullptr);
+    g_Combined = 0;
+    tasks.ScheduleDynamicVBOGeometryJobs(device, 5, &NoteJob, &NoteCombine, nullptr, &set, 2, &vertexChunk, nullptr);
+    // 36 bytes rounded up to 48 for the second job; 48 + 32 = 80 in all.
+    EXPECT_EQ(static_cast<uint8_t*>(jobs[1].vertexWrite) - static_cast<uint8_t*>(jobs[0].vertexWrite), 48);
+    GeometryJobSlot slot;
+    ASSERT_TRUE(tasks.GetSlot(5, slot));
+    EXPECT_EQ(slot.size, 80u);
+    EXPECT_EQ(slot.second, nullptr) << "no index chunk";
+    tasks.EndGeometryJob(device, 5);
+    EXPECT_EQ(g_Combined, 1);
+    const uint8_t* bytes = NullGfxDevice::GetBufferBytes(vertexChunk.buffer) + vertexChunk.offset;
+    EXPECT_EQ(bytes[0], 1);
+    EXPECT_EQ(bytes[35], 1);
+    EXPECT_EQ(bytes[36], 0) << "the gap before the second job";
+    EXPECT_EQ(bytes[48], 2);
+    EXPECT_EQ(bytes[79], 2);
+    EXPECT_FALSE(tasks.GetSlot(5, slot)) << "ended";
+}
+
+TEST(GeometryJobTasks, AGroupAskingMoreThanItsChunkHoldsWritesNothing)
+{
+    NullGfxDevice device;
+    GeometryJobTasks tasks(kMemGfxDevice);
+    DynamicVBOGeometryJob job{nullptr, nullptr, 10, 0, 12, 2};
+    DynamicVBOGeometryJobSet set{&job, nullptr};
+    const DynamicVBOBufferDesc vertexChunk = device.GetDynamicVBO().AllocateBufferChunk(kDynamicVBOVertices, 9, 12);
+    tasks.ScheduleDynamicVBOGeometryJobs(device, 0, &NoteJob, nullptr, nullptr, &set, 1, &vertexChunk, nullptr);
+    EXPECT_EQ(job.vertexWrite, nullptr);
+    tasks.EndGeometryJob(device, 0);
+}
+
+struct UploadJob
+{
+    void* memory;
+    uint8_t value;
+};
+void WriteUpload(void* data)
+{
+    UploadJob& job = *static_cast<UploadJob*>(data);
+    if (job.memory != nullptr)
+        std::memset(job.memory, job.value, 24);
+}
+int g_Notified = 0;
+void NoteFence(const JobFence&)
+{
+    ++g_Notified;
+}
+
+TEST(GeometryJobTasks, AnUploadLandsAtTheStartOfItsBufferWhenTheSlotEnds)
+{
+    NullGfxDevice device;
+    GeometryJobTasks tasks(kMemGfxDevice);
+    GfxBuffer* buffer = MakeBuffer(device, 64);
+    UploadJob data{nullptr, 9};
+    const GeometryUploadJobInstruction job{2, &data.memory, buffer, 24};
+    g_Notified = 0;
+    tasks.ScheduleGeometryUploadJobs(&WriteUpload, &NoteFence, &job, 1);
+    EXPECT_EQ(g_Notified, 1);
+    EXPECT_EQ(NullGfxDevice::GetBufferBytes(buffer)[0], 0) << "nothing reaches the buffer before the end";
+    tasks.EndGeometryJob(device, 2);
+    EXPECT_EQ(NullGfxDevice::GetBufferBytes(buffer)[0], 9);
+    EXPECT_EQ(NullGfxDevice::GetBufferBytes(buffer)[23], 9);
+    EXPECT_EQ(NullGfxDevice::GetBufferBytes(buffer)[24], 0);
+    device.DeleteBuffer(buffer);
+}
+
+TEST(GeometryJobTasks, TheFrameSyncEndsEverySlotOfTheFrameAndNumberingRestarts)
+{
+    CapturingDevice device;
+    MainDeviceScope scope(device);
+    GeometryJobTasks& tasks = GetGeometryJobTasks();
+    device.SetFrameSyncPoint(kFrameSyncEndOfFrame);
+    SyncGfxDeviceAtFrameSyncPoint(kFrameSyncForce); // whatever earlier code reserved
+    GfxBuffer* buffer = MakeBuffer(device, 64);
+    std::vector<FillJob> data(5, FillJob{{}, 1});
+    std::vector<uint32_t> slots;
+    for (int i = 0; i < 5; ++i)
+    {
+        slots.push_back(tasks.ReserveJobSlot());
+        data[size_t(i)].value = uint8_t(i + 1);
+    }
+    EXPECT_EQ(slots, (std::vector<uint32_t>{0, 1, 2, 3, 4}));
+    // Slot 3 maps bytes 24 to 31; the others map nothing.
+    const GeometryJobInstruction job{3, &data[3].header, buffer, 24, 8, nullptr, 0, 0};
+    device.ScheduleGeometryJobs(&FillBuffers, &job, 1);
+    const size_t endsBefore = device.CountCalls("EndGeometryJob");
+    SyncGfxDeviceAtFrameSyncPoint(kFrameSyncEndOfFrame);
+    EXPECT_EQ(device.CountCalls("EndGeometryJob") - endsBefore, 5u);
+    EXPECT_EQ(NullGfxDevice::GetBufferBytes(buffer)[24], 4);
+    EXPECT_EQ(tasks.ReserveJobSlot(), 0u);
+    EXPECT_EQ(tasks.TakeReservedSlotCount(), 1u);
+    device.DeleteBuffer(buffer);
+}
+
+TEST(GeometryJobTasks, EndingSlotMinusOneDoesNothing)
+{
+    NullGfxDevice device;
+    uint32_t slot = uint32_t(-1);
+    device.EndGeometryJob(slot);
+    EXPECT_EQ(slot, uint32_t(-1));
+}
+} // namespace

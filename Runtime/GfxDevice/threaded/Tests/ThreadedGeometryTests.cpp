@@ -1,0 +1,214 @@
+// The threaded client's dynamic buffer and geometry jobs: chunks and dynamic batches reach the
+// real device as they do without a render thread, in every threading mode and through a ring
+// smaller than the chunks.
+#include <gtest/gtest.h>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+#include "Runtime/GfxDevice/DrawBuffersRange.h"
+#include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/GfxDevice/GeometryJobTasks.h"
+#include "Runtime/GfxDevice/MeshBatchRendering.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/GfxDevice/Tests/BatchGeometryTestSupport.h"
+#include "Runtime/GfxDevice/Tests/CapturingGfxDevice.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/Graphics/MeshRenderingData.h"
+#include "Runtime/Graphics/RenderNode.h"
+
+using namespace batch_test;
+
+namespace
+{
+// The device of a threading mode over a real device: the real one in mode 0, a client without a
+// render thread in mode 1, with one in mode 2.
+struct ModeSetup
+{
+    ModeSetup(int mode, NullGfxDevice* realDevice, size_t ringSize) : real(realDevice)
+    {
+        if (mode == 0)
+            device = real;
+        else
+        {
+            client = CreateGfxDeviceClient(real, mode == 2, ringSize);
+            device = client;
+        }
+    }
+    ~ModeSetup()
+    {
+        if (client != nullptr)
+            TEVRA_DELETE(client, kMemGfxDevice);
+        else
+            TEVRA_DELETE(real, kMemGfxDevice);
+    }
+    NullGfxDevice* real;
+    GfxDeviceClient* client = nullptr;
+    GfxDevice* device = nullptr;
+};
+
+struct Step
+{
+    uint32_t vertexStride, maxVertices, vertices, maxIndices, indices;
+    int renderMode;
+};
+
+// Chunks of several shapes: indexed, without indices, released empty, asking for indices and
+// released without any, and one of 3 MiB.
+const Step kSteps[] = {
+    {32, 10, 8, 12, 12, kPrimitiveTriangles}, {16, 6, 6, 0, 0, kPrimitiveLines},
+    {24, 4, 0, 6, 0, kPrimitiveTriangles},    {12, 9, 9, 6, 0, kPrimitiveTriangles},
+    {48, 65536, 65536, 3, 3, kPrimitiveTriangles}, {20, 3, 3, 3, 3, kPrimitiveTriangleStrip},
+};
+
+int g_Declaration; // any address stands for the vertex declaration
+
+// What the real device drew from each chunk: topology, counts, and the bytes it read.
+struct DrawnChunk
+{
+    int32_t topology;
+    uint32_t vertexCount, indexCount;
+    std::vector<uint8_t> vertexBytes;
+    std::vector<uint16_t> indices;
+    bool operator==(const DrawnChunk& o) const
+    {
+        return topology == o.topology && vertexCount == o.vertexCount && indexCount == o.indexCount &&
+               vertexBytes == o.vertexBytes && indices == o.indices;
+    }
+};
+
+std::vector<DrawnChunk> RunChunks(int mode, size_t ringSize)
+{
+    BatchCaptureDevice* real = TEVRA_NEW(BatchCaptureDevice, kMemGfxDevice)();
+    ModeSetup setup(mode, real, ringSize);
+    DynamicVBO& vbo = setup.device->GetDynamicVBO();
+    uint8_t value = 1;
+    for (const Step& step : kSteps)
+    {
+        DynamicVBOChunk chunk;
+        EXPECT_TRUE(vbo.GetChunk(step.vertexStride, step.maxVertices, 2, step.maxIndices, uint32_t(step.renderMode), chunk));
+        EXPECT_EQ(chunk.vertices != nullptr, step.maxVertices > 0);
+        EXPECT_EQ(chunk.indices != nullptr, step.maxIndices > 0);
+        for (uint32_t i = 0; i < step.vertices * step.vertexStride; ++i)
+            static_cast<uint8_t*>(chunk.vertices)[i] = uint8_t(value + i * 7);
+        for (uint32_t i = 0; i < step.indices; ++i)
+            static_cast<uint16_t*>(chunk.indices)[i] = uint16_t(i % (step.vertices + 1));
+        vbo.ReleaseChunk(step.vertices, step.indices);
+        vbo.DrawChunk(&g_Declaration);
+        ++value;
+    }
+    DynamicVBOChunk empty;
+    EXPECT_TRUE(vbo.GetChunk(16, 0, 2, 0, kPrimitiveTriangles, empty)) << "nothing asked, nothing given";
+    EXPECT_EQ(empty.vertices, nullptr);
+    EXPECT_EQ(empty.indices, nullptr);
+    vbo.ReleaseChunk(0, 0);
+    vbo.DrawChunk(&g_Declaration);
+    setup.device->FinishRendering();
+    std::vector<DrawnChunk> drawn;
+    for (const BatchCaptureDevice::Draw& draw : real->draws)
+        drawn.push_back(DrawnChunk{draw.range.topology, draw.range.vertexCount, draw.range.indexCount,
+                                   draw.vertexBytes, draw.indices});
+    return drawn;
+}
+
+TEST(ThreadedDynamicVBO, ChunksReachTheRealBufferAsTheyDoDirectly)
+{
+    const std::vector<DrawnChunk> direct = RunChunks(0, 0);
+    // Drawn: the indexed chunk, the one without indices, the large one and the strip; not the
+    // one released empty nor the one that asked for indices and got none.
+    ASSERT_EQ(direct.size(), 4u);
+    EXPECT_EQ(direct[0].indexCount, 12u);
+    EXPECT_EQ(direct[1].topology, kPrimitiveLines);
+    EXPECT_EQ(direct[1].vertexBytes.size(), 6u * 16u);
+    EXPECT_EQ(direct[2].vertexBytes.size(), 65536u * 48u);
+    EXPECT_EQ(direct[3].vertexCount, 3u);
+    const std::pair<int, size_t> runs[] = {{1, GfxDeviceClient::kMainRingSize}, {2, GfxDeviceClient::kMainRingSize},
+                                           {2, 4096}};
+    for (auto [mode, ringSize] : runs)
+        EXPECT_TRUE(RunChunks(mode, ringSize) == direct) << "mode " << mode << ", ring " << ringSize;
+}
+
+TEST(ThreadedDynamicVBO, NothingIsSentForAChunkWithoutVertices)
+{
+    ModeSetup setup(2, TEVRA_NEW(NullGfxDevice, kMemGfxDevice)(), GfxDeviceClient::kMainRingSize);
+    DynamicVBO& vbo = setup.device->GetDynamicVBO();
+    DynamicVBOChunk chunk;
+    ASSERT_TRUE(vbo.GetChunk(16, 8, 2, 0, kPrimitiveTriangles, chunk));
+    vbo.ReleaseChunk(0, 0);
+    vbo.DrawChunk(&g_Declaration);
+    setup.device->FinishRendering();
+    EXPECT_EQ(setup.real->CountCalls("BeginBufferWrite"), 0u);
+    EXPECT_EQ(setup.real->CountCalls("DrawBuffers"), 0u);
+}
+
+int g_SingleDraws = 0;
+void CountSingleDraw(const RenderNodeQueue&, uint32_t, uint32_t, int)
+{
+    ++g_SingleDraws;
+}
+
+// The dynamic batch of 70 nodes over two meshes in a threading mode: its world-space triangles.
+std::vector<Triangle> BatchInMode(int mode, size_t ringSize, std::vector<Triangle>* singly)
+{
+    BatchCaptureDevice* real = TEVRA_NEW(BatchCaptureDevice, kMemGfxDevice)();
+    ModeSetup setup(mode, real, ringSize);
+    Mesh meshes[2] = {Mesh(5, 40, 36, kPrimitiveTriangles), Mesh(6, 24, 30, kPrimitiveTriangles)};
+    MeshRenderingData data[2];
+    std::vector<RenderNode> nodes(70);
+    std::vector<RenderBatchItem> items(70);
+    for (int m = 0; m < 2; ++m)
+    {
+        data[m].mesh = &meshes[m].shared;
+        data[m].streamCount = 1;
+        data[m].indexBuffer = reinterpret_cast<GfxBuffer*>(&data[m]);
+    }
+    for (size_t i = 0; i < nodes.size(); ++i)
+    {
+        nodes[i].meshData = &data[i / 7 % 2];
+        nodes[i].singleDraw = &CountSingleDraw;
+        nodes[i].worldMatrix.SetTranslate(Vector3f(float(i), 1.0f, -float(i)));
+        items[i] = RenderBatchItem{uint32_t(i), 0, 0, 0};
+        if (singly != nullptr)
+            AppendSingleDraw(*singly, meshes[i / 7 % 2], nodes[i].worldMatrix, false);
+    }
+    RenderNodeQueue queue;
+    queue.nodes = nodes.data();
+    queue.nodeCount = uint32_t(nodes.size());
+    RenderBatchSettings settings;
+    settings.dynamicBatching = true;
+    RenderNodeBatch batch{items.data(), int(items.size()), &settings};
+    {
+        MainDeviceScope scope(*setup.device);
+        g_SingleDraws = 0;
+        RenderMeshNodeBatch(queue, batch, 0x13);
+        setup.device->FinishRendering();
+        EXPECT_EQ(g_SingleDraws, 0);
+        // The frame's end ends the batch's slot and frees the dynamic buffer's space; the next
+        // reservation waits for the render thread to have done so.
+        EndFrameGeometryJobs(*setup.device);
+        EXPECT_EQ(GetGeometryJobTasks().ReserveJobSlot(), 0u);
+        EXPECT_EQ(GetGeometryJobTasks().TakeReservedSlotCount(), 1u);
+    }
+    EXPECT_EQ(real->draws.size(), 1u) << "mode " << mode;
+    std::vector<Triangle> drawn;
+    for (const BatchCaptureDevice::Draw& draw : real->draws)
+        AppendDrawnTriangles(drawn, draw);
+    for (const Mesh& mesh : meshes)
+        EXPECT_EQ(mesh.shared.refCount.load(), 1) << "mode " << mode;
+    return drawn;
+}
+
+TEST(ThreadedDynamicBatching, ABatchDrawnThroughTheClientEqualsTheItemsDrawnSingly)
+{
+    std::vector<Triangle> singly;
+    const std::vector<Triangle> direct = BatchInMode(0, 0, &singly);
+    ExpectSameTriangles(direct, singly);
+    const std::pair<int, size_t> runs[] = {{1, GfxDeviceClient::kMainRingSize}, {2, GfxDeviceClient::kMainRingSize},
+                                           {2, 4096}};
+    for (auto [mode, ringSize] : runs)
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << mode << ", ring " << ringSize);
+        ExpectSameTriangles(BatchInMode(mode, ringSize, nullptr), singly);
+    }
+}
+} // namespace
