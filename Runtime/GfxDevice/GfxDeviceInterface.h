@@ -514,6 +514,12 @@ public:
     {
         return DefaultCreateExternalTexture(id, format, flags, width, height);
     }
+    // New contents for an external texture: dataSize bytes of data (none when 0); the values
+    // are the device's own.
+    virtual void UpdateExternalTexture(TextureID /*id*/, uint32_t /*value1*/, uint32_t /*value2*/, uint32_t /*value3*/,
+                                       const void* /*data*/, uint32_t /*dataSize*/, uint32_t /*value4*/)
+    {
+    }
 
     // Frame.
     // True when the player presents as the frame's rendering finishes, false when a later step
@@ -553,6 +559,18 @@ public:
     virtual void BeforeDrawCall() = 0;
     virtual void AfterDrawCall() {}
     virtual void RestoreDeviceState(const char* /*reason*/) {}
+    // Reads a rectangle of the active target's colour into destination; false when nothing was
+    // read (a device that cannot read back, a rectangle outside the target).
+    virtual bool ReadPixels(void* /*destination*/, int /*left*/, int /*bottom*/, int /*width*/, int /*height*/,
+                            int /*destX*/, int /*destY*/)
+    {
+        return false;
+    }
+    // Copies a rectangle of the active target into the colour and depth surfaces (either null).
+    virtual void GrabIntoRenderTexture(RenderSurfaceBase* /*color*/, RenderSurfaceBase* /*depth*/, int /*x*/, int /*y*/,
+                                       int /*width*/, int /*height*/)
+    {
+    }
 
     // Statistics and profiling.
     virtual void ResetFrameStats() { m_Stats.Reset(); }
@@ -569,6 +587,7 @@ public:
     virtual void SetRenderSurfaceName(RenderSurfaceBase* /*surface*/, const char* /*name*/) {}
     virtual void* GetNativeGfxDevice() { return nullptr; }
     virtual void* GetNativeTexturePointer(TextureID /*id*/) { return nullptr; }
+    virtual void* GetNativeBufferPointer(GfxBuffer* /*buffer*/) { return nullptr; }
 
     // Plug-in calls.
     virtual int ExecuteCallback(PluginCallback fn, int eventId, void* data) { return fn(eventId, data); }

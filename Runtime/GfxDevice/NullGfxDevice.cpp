@@ -162,6 +162,15 @@ void NullGfxDevice::Clear(uint32_t clearFlags, const ColorRGBAf* color, float de
     const ColorRGBAf clearColor = color != nullptr ? *color : ColorRGBAf(0, 0, 0, 0);
     Record("Clear", clearFlags, clearColor, depth, stencil);
     m_Clears.push_back(ClearRecord{clearFlags, clearColor, depth, stencil});
+    if ((clearFlags & kGfxClearColor) != 0)
+    {
+        const float channels[4] = {clearColor.r, clearColor.g, clearColor.b, clearColor.a};
+        for (int i = 0; i < 4; ++i)
+        {
+            const float c = channels[i] < 0.0f ? 0.0f : (channels[i] > 1.0f ? 1.0f : channels[i]);
+            m_HeldColor[i] = static_cast<uint8_t>(c * 255.0f + 0.5f);
+        }
+    }
 }
 
 void NullGfxDevice::SetInvertProjectionMatrix(bool invert)
@@ -895,6 +904,15 @@ void NullGfxDevice::CopyTextureRect(TextureID src, int srcElement, int srcMip, i
     Record("CopyTextureRect", src, srcElement, srcMip, x, y, width, height, dst, dstElement, dstMip, dstX, dstY);
 }
 
+void NullGfxDevice::UpdateExternalTexture(TextureID id, uint32_t value1, uint32_t value2, uint32_t value3,
+                                          const void* data, uint32_t dataSize, uint32_t value4)
+{
+    ArgumentDigest bytes;
+    if (data != nullptr)
+        bytes.AddBytes(data, dataSize);
+    Record("UpdateExternalTexture", id, value1, value2, value3, dataSize, value4, bytes.Get());
+}
+
 uint64_t NullGfxDevice::CreateExternalTexture(TextureID id, int format, int flags, int width, int height)
 {
     Record("CreateExternalTexture", id, format, flags, width, height);
@@ -1054,6 +1072,30 @@ void NullGfxDevice::AfterDrawCall()
 void NullGfxDevice::RestoreDeviceState(const char* reason)
 {
     Record("RestoreDeviceState", reason);
+}
+
+bool NullGfxDevice::ReadPixels(void* destination, int left, int bottom, int width, int height, int destX, int destY)
+{
+    Record("ReadPixels", left, bottom, width, height, destX, destY);
+    const RenderSurfaceBase* target = GetActiveRenderColorSurface(0);
+    const bool offscreen = target != nullptr && target->backBuffer == 0;
+    const int64_t targetWidth = offscreen ? target->width : m_DisplayWidth;
+    const int64_t targetHeight = offscreen ? target->height : m_DisplayHeight;
+    FAIL_IF_V(destination == nullptr, false, "ReadPixels was given no destination");
+    FAIL_IF_V(left < 0 || bottom < 0 || width <= 0 || height <= 0 || left + int64_t(width) > targetWidth ||
+                  bottom + int64_t(height) > targetHeight,
+              false, "Trying to read pixels out of bounds: (%d, %d) %d x %d of a %lld x %lld target", left, bottom,
+              width, height, (long long)targetWidth, (long long)targetHeight);
+    uint8_t* out = static_cast<uint8_t*>(destination);
+    for (int64_t i = 0, count = int64_t(width) * height; i < count; ++i)
+        memcpy(out + i * 4, m_HeldColor, 4);
+    return true;
+}
+
+void NullGfxDevice::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y, int width,
+                                          int height)
+{
+    Record("GrabIntoRenderTexture", SurfaceTextureOf(color), SurfaceTextureOf(depth), x, y, width, height);
 }
 
 void NullGfxDevice::ResetFrameStats()

@@ -264,6 +264,9 @@ public:
     void CopyTextureRect(TextureID src, int srcElement, int srcMip, int x, int y, int width, int height, TextureID dst,
                          int dstElement, int dstMip, int dstX, int dstY) override;
     uint64_t CreateExternalTexture(TextureID id, int format, int flags, int width, int height) override;
+    // Recorded with a digest of the data's bytes.
+    void UpdateExternalTexture(TextureID id, uint32_t value1, uint32_t value2, uint32_t value3, const void* data,
+                               uint32_t dataSize, uint32_t value4) override;
 
     bool PresentsAtFrameEnd() const override { return m_PresentsAtFrameEnd; }
     void BeforeFramePresent() override;
@@ -291,6 +294,13 @@ public:
     void BeforeDrawCall() override;
     void AfterDrawCall() override;
     void RestoreDeviceState(const char* reason) override;
+    // Every pixel of the null device's targets holds the colour of the last colour clear (RGBA,
+    // 8 bits a channel; transparent black before any). The rectangle is written as width x
+    // height such pixels, row after row; destX and destY belong to the caller's image and are
+    // only recorded. A rectangle outside the active target is refused.
+    bool ReadPixels(void* destination, int left, int bottom, int width, int height, int destX, int destY) override;
+    void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y, int width,
+                               int height) override;
 
     void ResetFrameStats() override;
     void BeginFrameStats() override;
@@ -371,6 +381,7 @@ private:
     bool m_ScissorEnabled = false;
     bool m_InPrimitive = false;
     bool m_PresentsAtFrameEnd = true;
+    uint8_t m_HeldColor[4] = {};
     uint64_t m_FrameCount = 0;
     uint64_t m_PresentCount = 0;
     uint64_t m_FrameStatsResets = 0;

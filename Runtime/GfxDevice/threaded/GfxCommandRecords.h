@@ -100,6 +100,17 @@ struct GfxCreateExternalTextureCommand
 };
 static_assert(sizeof(GfxCreateExternalTextureCommand) == 32, "command format");
 
+// New contents of an external texture: the values in order, with the length of the data block
+// that follows when it is not 0.
+struct GfxUpdateExternalTextureCommand
+{
+    uint32_t id;
+    uint32_t value1, value2, value3;
+    uint32_t dataSize;
+    uint32_t value4;
+};
+static_assert(sizeof(GfxUpdateExternalTextureCommand) == 24, "command format");
+
 // The programs of a pass: per shader stage the program and its parameters (0 for none). Each
 // present stage's prepared values follow, as a u32 length and the bytes.
 struct GfxSetShadersCommand

@@ -6,11 +6,16 @@
 #include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Logging/ConsolePrint.h"
+#include "Runtime/GfxDevice/GfxFrameSyncPoint.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Profiler/ProfilerMarker.h"
+#include "Runtime/Threads/PlatformTime.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 
 namespace
 {
+ProfilerMarker s_WaitForPresentMarker(kProfilerCategoryRender, "Gfx.WaitForPresentOnGfxThread");
+
 bool IsThreadedMode(int mode)
 {
     return mode == kGfxThreadingModeThreaded || mode == kGfxThreadingModeThreadedLegacyJobs ||
@@ -81,7 +86,20 @@ GfxDeviceClient::GfxDeviceClient(bool threaded, size_t ringSize)
     InstallDynamicVBO(TEVRA_NEW(ThreadedDynamicVBO, kMemGfxDevice)(*this));
     m_DeviceWorker = TEVRA_NEW(GfxDeviceWorker, kMemNewDelete)(m_MainRing);
     if (m_MainRing != nullptr)
+    {
         m_DeviceWorker->ReportRingStalls(*m_MainRing);
+        // Time asleep waiting for room in the ring is kept out of this thread's frame time.
+        m_MainRing->SetWriterIdleHook(
+            [](void* client, bool idle)
+            {
+                GfxDeviceClient* self = static_cast<GfxDeviceClient*>(client);
+                if (idle)
+                    self->m_StallStart = GetHighPrecisionTicks();
+                else
+                    self->m_StalledTicks += GetHighPrecisionTicks() - self->m_StallStart;
+            },
+            this);
+    }
 }
 
 GfxDeviceClient::~GfxDeviceClient()
@@ -165,7 +183,8 @@ void GfxDeviceClient::WriteBufferData(const void* data, uint64_t size, bool byAd
 
 bool GfxDeviceClient::PresentsAtFrameEnd() const
 {
-    return m_RealDevice->PresentsAtFrameEnd();
+    // With a render thread the present is written as the frame ends and carried out later.
+    return m_Threaded || m_RealDevice->PresentsAtFrameEnd();
 }
 
 void GfxDeviceClient::BeforeFramePresent()
@@ -173,38 +192,48 @@ void GfxDeviceClient::BeforeFramePresent()
     SubmitOrForward(kGfxCmdBeforeFramePresent, &GfxDevice::BeforeFramePresent);
 }
 
+void GfxDeviceClient::WaitForPendingPresent()
+{
+    SyncGfxDeviceAtFrameSyncPoint(kFrameSyncWaitForPresent);
+    if (!m_PresentPending)
+        return;
+    ProfilerMarkerScope scope(s_WaitForPresentMarker);
+    m_DeviceWorker->WaitForPresentDone();
+    m_PresentPending = false;
+}
+
 void GfxDeviceClient::BeginFrame()
 {
     m_Frame.insideFrame = true;
     m_Frame.stateDirty = true;
     if (!m_Serialize)
-    {
         m_RealDevice->BeginFrame();
-        return;
-    }
-    // At most one present is in flight: the frame after it waits until it is done.
-    if (m_PresentOutstanding)
+    else
     {
-        m_DeviceWorker->WaitForPresentDone();
-        m_PresentOutstanding = false;
+        WaitForPendingPresent();
+        Send(kGfxCmdBeginFrame);
     }
-    Send(kGfxCmdBeginFrame);
-    Submit();
+    m_DeviceIdentity = m_RealDevice->GetDeviceIdentity();
 }
 
 void GfxDeviceClient::EndFrame()
 {
+    if (!m_Frame.insideFrame)
+        return;
     m_Frame.insideFrame = false;
-    SubmitOrForward(kGfxCmdEndFrame, &GfxDevice::EndFrame);
+    m_Frame.stateDirty = true;
+    SendOrForward(kGfxCmdEndFrame, &GfxDevice::EndFrame);
 }
 
 void GfxDeviceClient::InvokeOnDeviceThread(DeviceThreadFunction fn)
 {
     if (!m_Serialize)
     {
-        m_RealDevice->InvokeOnDeviceThread(fn);
+        fn(this, true);
         return;
     }
+    // The function hears on this thread that it is not the device's, then runs again there.
+    fn(this, false);
     Send(kGfxCmdInvokeOnDeviceThread, uint64_t(1));
     m_Writer.WriteAddress(fn);
     Submit();
@@ -215,8 +244,15 @@ void GfxDeviceClient::PresentFrame()
     PresentFrameWithParam(-1);
 }
 
+void GfxDeviceClient::ResetBackBufferLoadStates()
+{
+    for (ClientRenderSurface* proxy : m_BackBufferProxies)
+        proxy->loadState = kClientSurfaceNothingPending;
+}
+
 void GfxDeviceClient::PresentFrameWithParam(int presentParam)
 {
+    ResetBackBufferLoadStates();
     if (!m_Serialize)
     {
         if (presentParam == -1)
@@ -225,27 +261,39 @@ void GfxDeviceClient::PresentFrameWithParam(int presentParam)
             m_RealDevice->PresentFrameWithParam(presentParam);
         return;
     }
+    // Only the first present after a wait asks for a signal; the next BeginFrame waits for it.
     GfxPresentCommand present = {};
-    present.signal = m_PresentOutstanding ? 0 : 1;
+    present.signal = m_PresentPending ? 0 : 1;
     present.presentParam = presentParam;
-    m_PresentOutstanding = true;
+    present.presentNumber = ++m_PresentCount;
+    m_PresentPending = true;
     Send(kGfxCmdPresentFrame, present);
     Submit();
 }
 
 bool GfxDeviceClient::IsValidState() const
 {
-    return m_RealDevice->IsValidState();
+    return m_RealDevice == nullptr || m_RealDevice->IsValidState();
 }
 
 bool GfxDeviceClient::HandleInvalidState()
 {
-    if (!m_Serialize)
-        return m_RealDevice->HandleInvalidState();
-    bool result = false;
-    Send(kGfxCmdHandleInvalidState, &result);
-    SubmitAndWait();
-    return result;
+    if (IsValidState())
+        return true;
+    // The frame's geometry work ends as it would at the frame sync point.
+    EndGeometryJobs(0);
+    InvokeRegisteredDeviceCallbacks();
+    InsertCPUFence();
+    const bool frameWasOpen = m_Frame.insideFrame;
+    if (frameWasOpen)
+        EndFrame();
+    // The real device recovers on this thread, with the render thread kept off it.
+    AcquireThreadOwnership();
+    const bool recovered = m_RealDevice->HandleInvalidState();
+    ReleaseThreadOwnership();
+    if (frameWasOpen && recovered)
+        BeginFrame();
+    return recovered;
 }
 
 void GfxDeviceClient::FlushCommands()
@@ -264,34 +312,45 @@ void GfxDeviceClient::FinishRendering()
     SubmitAndWait();
 }
 
+// CPU fences mark places in the ring; without a render thread every place has been passed.
 uint32_t GfxDeviceClient::InsertCPUFence()
 {
     if (!m_Threaded)
-        return m_RealDevice->InsertCPUFence();
-    // The worker counts the fences it passes in the same sequence, skipping 0.
-    if (++m_CPUFence == 0)
-        ++m_CPUFence;
+        return 0;
     Send(kGfxCmdInsertCPUFence);
     Submit();
-    return m_CPUFence;
+    // The worker counts the fences it passes in the same sequence, skipping 0.
+    if (++m_CurrentCPUFence == 0)
+        ++m_CurrentCPUFence;
+    return m_CurrentCPUFence;
 }
 
 bool GfxDeviceClient::HasCPUFencePassed(uint32_t fence) const
 {
-    if (!m_Threaded)
-        return m_RealDevice->HasCPUFencePassed(fence);
-    return m_DeviceWorker->HasCPUFencePassed(fence);
+    return !m_Threaded || m_DeviceWorker->HasCPUFencePassed(fence);
 }
 
 void GfxDeviceClient::WaitOnCPUFence(uint32_t fence)
 {
     if (!m_Threaded)
+        return;
+    // A fence ahead of the last one handed out would never pass: waiting for it would hang.
+    if (static_cast<int32_t>(fence - m_CurrentCPUFence) > 0)
     {
-        m_RealDevice->WaitOnCPUFence(fence);
+        TEVRA_LOG_ERROR("CPU fence is invalid or very old!");
         return;
     }
-    Submit();
     m_DeviceWorker->WaitOnCPUFence(fence);
+}
+
+void GfxDeviceClient::RestartCPUFencesAfter(uint32_t last)
+{
+    if (!m_Threaded)
+        return;
+    if (m_CurrentCPUFence != 0)
+        m_DeviceWorker->WaitOnCPUFence(m_CurrentCPUFence);
+    m_CurrentCPUFence = last;
+    m_DeviceWorker->RestartCPUFencesAfter(last);
 }
 
 void GfxDeviceClient::AcquireThreadOwnership()
@@ -310,8 +369,10 @@ void GfxDeviceClient::AcquireThreadOwnership()
 
 void GfxDeviceClient::ReleaseThreadOwnership()
 {
-    if (!m_Threaded || m_ThreadOwnershipCount == 0)
+    if (!m_Threaded)
         return;
+    // A release without an acquisition would hand the render thread a device it already holds.
+    FAIL_IF(m_ThreadOwnershipCount <= 0, "ReleaseThreadOwnership called without AcquireThreadOwnership");
     if (--m_ThreadOwnershipCount > 0)
         return;
     m_RealDevice->ReleaseThreadOwnership();
@@ -330,13 +391,19 @@ void GfxDeviceClient::ResetFrameStats()
 
 void GfxDeviceClient::BeginFrameStats()
 {
+    ResetBackBufferLoadStates();
     m_Stats.BeginMeasure();
+    if (m_Serialize)
+        m_StalledTicks = 0;
     SendOrForward(kGfxCmdBeginFrameStats, &GfxDevice::BeginFrameStats);
 }
 
 void GfxDeviceClient::EndFrameStats()
 {
     m_Stats.EndMeasure();
+    // The time this thread sat waiting for room in the ring is the render thread's, not its own.
+    if (m_Serialize)
+        m_Stats.measuredTime += static_cast<float>(TicksToNanoseconds(m_StalledTicks) / -1000000000.0);
     SendOrForward(kGfxCmdEndFrameStats, &GfxDevice::EndFrameStats);
 }
 
@@ -412,14 +479,25 @@ void GfxDeviceClient::SetRenderSurfaceName(RenderSurfaceBase* surface, const cha
     m_Writer.WriteArray(name != nullptr ? name : "", length);
 }
 
+// Native handles are the real device's, asked for on the thread that holds it.
 void* GfxDeviceClient::GetNativeGfxDevice()
 {
+    OwnershipScope scope(*this);
     return m_RealDevice->GetNativeGfxDevice();
 }
 
 void* GfxDeviceClient::GetNativeTexturePointer(TextureID id)
 {
-    return WithRealDevice([&](GfxDevice& real) { return real.GetNativeTexturePointer(id); });
+    OwnershipScope scope(*this);
+    return m_RealDevice->GetNativeTexturePointer(id);
+}
+
+void* GfxDeviceClient::GetNativeBufferPointer(GfxBuffer* buffer)
+{
+    if (buffer == nullptr)
+        return nullptr;
+    OwnershipScope scope(*this);
+    return m_RealDevice->GetNativeBufferPointer(buffer);
 }
 
 // ---- plug-ins, readback, stereo and the rest ---------------------------------------------
@@ -444,25 +522,6 @@ uint32_t GfxDeviceClient::GetNextBufferUID()
     return m_RealDevice->GetNextBufferUID();
 }
 
-GfxAsyncReadbackData* GfxDeviceClient::CreateAsyncReadbackData()
-{
-    return WithRealDevice([&](GfxDevice& real) { return real.CreateAsyncReadbackData(); });
-}
-
-void GfxDeviceClient::DeleteAsyncReadbackData(GfxAsyncReadbackData* data)
-{
-    WithRealDevice([&](GfxDevice& real) { real.DeleteAsyncReadbackData(data); });
-}
-
-void GfxDeviceClient::RequestAsyncReadbackData(GfxAsyncReadbackData* data, const GfxAsyncReadbackRequest& request)
-{
-    WithRealDevice([&](GfxDevice& real) { real.RequestAsyncReadbackData(data, request); });
-}
-
-void GfxDeviceClient::UpdateAsyncReadbackData(GfxAsyncReadbackData* data, bool wait)
-{
-    WithRealDevice([&](GfxDevice& real) { real.UpdateAsyncReadbackData(data, wait); });
-}
 
 bool GfxDeviceClient::HasActiveRandomWriteTarget() const
 {
@@ -520,6 +579,11 @@ void GfxDeviceClient::InvokeRegisteredDeviceCallbacks()
                 callback(m_RealDevice, phase);
         return;
     }
+    // Each callback hears phase 0 here, then phase 1 on the render thread with the real device.
+    if (m_DeviceCallbacks.empty())
+        return;
+    for (DeviceCallback callback : m_DeviceCallbacks)
+        callback(this, 0);
     // The addresses as one array: the worker reserves them as one piece.
     const uint64_t count = m_DeviceCallbacks.size();
     Send(kGfxCmdInvokeRegisteredDeviceCallbacks, count);

@@ -269,6 +269,9 @@ public:
     void CopyTextureRect(TextureID src, int srcElement, int srcMip, int x, int y, int width, int height, TextureID dst,
                          int dstElement, int dstMip, int dstX, int dstY) override;
     uint64_t CreateExternalTexture(TextureID id, int format, int flags, int width, int height) override;
+    // The data is copied into the stream (never sent by address).
+    void UpdateExternalTexture(TextureID id, uint32_t value1, uint32_t value2, uint32_t value3, const void* data,
+                               uint32_t dataSize, uint32_t value4) override;
 
     // Frame.
     bool PresentsAtFrameEnd() const override;
@@ -285,8 +288,13 @@ public:
     uint32_t InsertCPUFence() override;
     bool HasCPUFencePassed(uint32_t fence) const override;
     void WaitOnCPUFence(uint32_t fence) override;
+    // The calling thread takes the real device from the render thread (the outermost call of a
+    // nested pair waits for the hand-over) and gives it back.
     void AcquireThreadOwnership() override;
     void ReleaseThreadOwnership() override;
+    // Numbers the next CPU fence after `last` (both sides; for a client whose fences have all
+    // passed). Lets the numbering's wrap-around be exercised without four billion fences.
+    void RestartCPUFencesAfter(uint32_t last);
 
     // Immediate mode.
     void ImmediateVertex(float x, float y, float z) override;
@@ -298,6 +306,11 @@ public:
     void ImmediateEnd() override;
     void BeforeDrawCall() override;
     void RestoreDeviceState(const char* reason) override;
+    // The destination holds the pixels when this returns.
+    bool ReadPixels(void* destination, int left, int bottom, int width, int height, int destX, int destY) override;
+    // The colour surface holds contents afterwards: its load action becomes load.
+    void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y, int width,
+                               int height) override;
 
     // Statistics and profiling.
     void ResetFrameStats() override;
@@ -313,13 +326,14 @@ public:
     void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
     void* GetNativeGfxDevice() override;
     void* GetNativeTexturePointer(TextureID id) override;
+    void* GetNativeBufferPointer(GfxBuffer* buffer) override;
 
     // Plug-in calls.
     int ExecuteCallback(PluginCallback fn, int eventId, void* data) override;
     void IssuePluginEventAndData(PluginEventCallback callback, int eventId) override;
     uint32_t GetNextBufferUID() override;
 
-    // Readback.
+    // Readback: the records handed out are the client's (ThreadedAsyncReadbackData).
     GfxAsyncReadbackData* CreateAsyncReadbackData() override;
     void DeleteAsyncReadbackData(GfxAsyncReadbackData* data) override;
     void RequestAsyncReadbackData(GfxAsyncReadbackData* data, const GfxAsyncReadbackRequest& request) override;
@@ -391,6 +405,9 @@ private:
     void Submit() { m_Writer.Submit(); }
     // Submits and waits until the worker has carried the command out.
     void SubmitAndWait();
+    // At most one present in flight: waits for the one that asked for a signal.
+    void WaitForPendingPresent();
+    void ResetBackBufferLoadStates();
     // Runs fn(real device) on the calling thread: at once when not serializing, else with the
     // real device taken over from the render thread for the call (after everything written so
     // far has been carried out). For operations that have no command of their own.
@@ -450,7 +467,13 @@ private:
     RenderSurfaceBase* m_ActiveColorSurfaces[kMaxColorRenderTargets] = {};
     RenderSurfaceBase* m_ActiveDepthSurface = nullptr;
     int m_ActiveColorCount = 1;
-    bool m_PresentOutstanding = false;
+    // A present that asked the render thread for a signal has been written and not waited for.
+    bool m_PresentPending = false;
+    int32_t m_PresentCount = 0;
+    // High-precision ticks this thread spent asleep waiting for room in the ring since the
+    // statistics began, and when the current such wait began.
+    uint64_t m_StalledTicks = 0;
+    uint64_t m_StallStart = 0;
     // Colour, then depth.
     ClientRenderSurface* m_BackBufferProxies[2] = {};
     bool m_MirrorOnly = false;
@@ -458,7 +481,8 @@ private:
     StateCache<GfxDepthState, DeviceDepthState> m_DepthStates;
     StateCache<GfxStencilState, DeviceStencilState> m_StencilStates;
     StateCache<GfxRasterState, DeviceRasterState> m_RasterStates;
-    uint32_t m_CPUFence = 0;
+    // The last CPU fence handed out.
+    uint32_t m_CurrentCPUFence = 0;
     // Bit s: the last SetShadersMainThread bound a program of ShaderType s.
     uint32_t m_ActiveShaderStages = 0;
     // Prepared parameter values of one pass, reused.

@@ -25,7 +25,7 @@ void GfxDeviceClient::InvalidateState()
 
 int GfxDeviceClient::GetNativeApiLevel() const
 {
-    return m_RealDevice->GetNativeApiLevel();
+    return m_RealDevice != nullptr ? m_RealDevice->GetNativeApiLevel() : 0;
 }
 
 void GfxDeviceClient::SetShaderHardwareTier(int tier)
@@ -264,6 +264,7 @@ void GfxDeviceClient::SetDeviceUserValue(const uint64_t* value)
     }
     Send(kGfxCmdSetDeviceUserValue);
     m_Writer.WriteArray(value, sizeof(*value));
+    Submit();
 }
 
 void GfxDeviceClient::RestoreRenderState(const GfxDeviceRenderStateSnapshot& in)

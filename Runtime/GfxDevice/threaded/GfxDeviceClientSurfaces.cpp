@@ -3,6 +3,7 @@
 // every operation to the real device's record behind each.
 #include <cmath>
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GfxFrameSyncPoint.h"
 #include "Runtime/GfxDevice/SurfaceScaleManager.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
@@ -556,6 +557,8 @@ void GfxDeviceClient::UploadTexture3D(TextureID id, const uint8_t* data, int dat
 
 void GfxDeviceClient::DeleteTexture(TextureID id)
 {
+    // Jobs still reading the texture finish before it goes.
+    GfxDeviceFrameSyncCleanup();
     SubmitOrForward(kGfxCmdDeleteTexture, &GfxDevice::DeleteTexture, id);
 }
 
@@ -602,11 +605,27 @@ void GfxDeviceClient::CopyTextureRect(TextureID src, int srcElement, int srcMip,
                     dst, dstElement, dstMip, dstX, dstY);
 }
 
+void GfxDeviceClient::UpdateExternalTexture(TextureID id, uint32_t value1, uint32_t value2, uint32_t value3,
+                                            const void* data, uint32_t dataSize, uint32_t value4)
+{
+    if (!m_Serialize)
+    {
+        m_RealDevice->UpdateExternalTexture(id, value1, value2, value3, data, dataSize, value4);
+        return;
+    }
+    const uint32_t size = data != nullptr ? dataSize : 0;
+    Send(kGfxCmdUpdateExternalTexture, GfxUpdateExternalTextureCommand{id, value1, value2, value3, size, value4});
+    if (size > 0)
+        m_Writer.WriteBufferData(data, size, false);
+    Submit();
+}
+
 uint64_t GfxDeviceClient::CreateExternalTexture(TextureID id, int format, int flags, int width, int height)
 {
     if (!m_Serialize)
         return m_RealDevice->CreateExternalTexture(id, format, flags, width, height);
-    uint64_t result = 0;
+    // 1 x 1 unless the real device answers otherwise.
+    uint64_t result = (uint64_t(1) << 32) | 1u;
     Send(kGfxCmdCreateExternalTexture,
          GfxCreateExternalTextureCommand{id, format, flags, width, height, uint64_t(uintptr_t(&result))});
     SubmitAndWait();

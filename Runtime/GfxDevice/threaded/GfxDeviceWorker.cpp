@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/threaded/GpuProgramCreateRequest.h"
+#include "Runtime/GfxDevice/threaded/ThreadedAsyncReadbackData.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Shaders/SharedPropertySheet.h"
@@ -731,6 +732,66 @@ bool GfxDeviceWorker::RunTextureCommand(uint32_t id, GfxCommandReader& in)
             m_AcknowledgeSemaphore.Signal();
             break;
         }
+        case kGfxCmdUpdateExternalTexture:
+        {
+            const GfxUpdateExternalTextureCommand r = in.ReadValue<GfxUpdateExternalTextureCommand>();
+            const void* data = r.dataSize > 0 ? in.ReadBufferData(r.dataSize, false) : nullptr;
+            device.UpdateExternalTexture(r.id, r.value1, r.value2, r.value3, data, data != nullptr ? r.dataSize : 0,
+                                         r.value4);
+            in.ReleaseBufferData();
+            break;
+        }
+        case kGfxCmdReadPixels:
+        {
+            void* destination = in.ReadAddress<void>();
+            int32_t r[6];
+            for (int32_t& value : r)
+                value = in.ReadValue<int32_t>();
+            uint8_t* result = in.ReadAddress<uint8_t>();
+            *result = device.ReadPixels(destination, r[0], r[1], r[2], r[3], r[4], r[5]) ? 1 : 0;
+            m_AcknowledgeSemaphore.Signal();
+            break;
+        }
+        case kGfxCmdGrabIntoRenderTexture:
+        {
+            RenderSurfaceBase* color = RealSurfaceOf(in.ReadAddress<RenderSurfaceBase>());
+            RenderSurfaceBase* depth = RealSurfaceOf(in.ReadAddress<RenderSurfaceBase>());
+            int32_t r[4];
+            for (int32_t& value : r)
+                value = in.ReadValue<int32_t>();
+            device.GrabIntoRenderTexture(color, depth, r[0], r[1], r[2], r[3]);
+            break;
+        }
+        case kGfxCmdCreateAsyncReadbackData:
+            in.ReadAddress<ThreadedAsyncReadbackData>()->deviceRecord = device.CreateAsyncReadbackData();
+            break;
+        case kGfxCmdDeleteAsyncReadbackData:
+        {
+            ThreadedAsyncReadbackData* record = in.ReadAddress<ThreadedAsyncReadbackData>();
+            device.DeleteAsyncReadbackData(record->deviceRecord);
+            TEVRA_DELETE(record, kMemGfxThread);
+            break;
+        }
+        case kGfxCmdRequestAsyncReadbackData:
+        {
+            ThreadedAsyncReadbackData* record = in.ReadAddress<ThreadedAsyncReadbackData>();
+            const GfxAsyncReadbackRequest& request = in.ReadValue<GfxAsyncReadbackRequest>();
+            const int32_t number = in.ReadValue<int32_t>();
+            device.RequestAsyncReadbackData(record->deviceRecord, request);
+            record->Publish(number);
+            break;
+        }
+        case kGfxCmdUpdateAsyncReadbackData:
+        {
+            ThreadedAsyncReadbackData* record = in.ReadAddress<ThreadedAsyncReadbackData>();
+            const bool wait = in.ReadBool();
+            const int32_t number = in.ReadValue<int32_t>();
+            device.UpdateAsyncReadbackData(record->deviceRecord, wait);
+            record->Publish(number);
+            if (wait)
+                m_AcknowledgeSemaphore.Signal();
+            break;
+        }
         case kGfxCmdSetTextureName:
         {
             const TextureID texture = in.ReadValue<uint32_t>();
@@ -763,10 +824,9 @@ bool GfxDeviceWorker::RunFrameCommand(uint32_t id, GfxCommandReader& in, bool& e
             }
             else
             {
-                // Each callback with phase 0, then each with phase 1, as the device does itself.
-                for (int phase = 0; phase < 2; ++phase)
-                    for (uint64_t i = 0; i < count; ++i)
-                        AddressOf<void(GfxDevice*, int)>(functions[i])(&device, phase);
+                // The client has run phase 0 of each on its own thread.
+                for (uint64_t i = 0; i < count; ++i)
+                    AddressOf<void(GfxDevice*, int)>(functions[i])(&device, 1);
             }
             break;
         }
@@ -913,6 +973,11 @@ void GfxDeviceWorker::WaitOnCPUFence(uint32_t fence)
 {
     while (!HasCPUFencePassed(fence))
         WaitReportingStalls(m_CPUFenceSemaphore, "a CPU fence");
+}
+
+void GfxDeviceWorker::RestartCPUFencesAfter(uint32_t last)
+{
+    m_CPUFencesPassed.store(last, std::memory_order_release);
 }
 
 void GfxDeviceWorker::GetFrameStats(GfxDeviceStats& out)

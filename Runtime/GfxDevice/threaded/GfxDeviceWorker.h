@@ -60,6 +60,8 @@ public:
     // A fence has passed when (fence - passed) as a signed number is at most 0, so the count
     // may wrap.
     bool HasCPUFencePassed(uint32_t fence) const;
+    // Counts the fences passed from `last` on (only while none is outstanding).
+    void RestartCPUFencesAfter(uint32_t last);
     // The render thread's statistics as of its last statistics copy command.
     void GetFrameStats(GfxDeviceStats& out);
 

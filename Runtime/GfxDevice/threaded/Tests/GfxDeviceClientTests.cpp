@@ -363,7 +363,7 @@ struct CallbackLog
     static inline std::vector<Call> calls;
 };
 
-TEST(GfxDeviceClientTest, RegisteredCallbacksRunOnTheRenderThreadWithTheRealDevice)
+TEST(GfxDeviceClientTest, RegisteredCallbacksHearPhaseZeroHereAndPhaseOneOnTheRenderThread)
 {
     DeviceInMode setup(2, TEVRA_NEW(NullGfxDevice, kMemGfxDevice)());
     CallbackLog::calls.clear();
@@ -371,12 +371,15 @@ TEST(GfxDeviceClientTest, RegisteredCallbacksRunOnTheRenderThreadWithTheRealDevi
     setup.device->RegisterDeviceCallback(&CallbackLog::Record);
     setup.device->InvokeRegisteredDeviceCallbacks();
     setup.Finish();
+    // Phase 0 of each on the calling thread with the client, then phase 1 of each on the render
+    // thread with the real device.
     ASSERT_EQ(4u, CallbackLog::calls.size());
     for (size_t i = 0; i < 4; ++i)
     {
-        EXPECT_EQ(setup.real, CallbackLog::calls[i].device);
-        EXPECT_EQ(i < 2 ? 0 : 1, CallbackLog::calls[i].phase) << "every callback with 0, then with 1";
-        EXPECT_TRUE(CallbackLog::calls[i].onDeviceThread);
+        const bool first = i < 2;
+        EXPECT_EQ(first ? static_cast<GfxDevice*>(setup.client) : setup.real, CallbackLog::calls[i].device) << i;
+        EXPECT_EQ(first ? 0 : 1, CallbackLog::calls[i].phase) << i;
+        EXPECT_EQ(!first, CallbackLog::calls[i].onDeviceThread) << i;
     }
     EXPECT_FALSE(IsGfxThread());
 }

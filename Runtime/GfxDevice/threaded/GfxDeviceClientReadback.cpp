@@ -1,0 +1,108 @@
+// The threaded client's reads of rendered pixels: synchronous reads that wait for the render
+// thread, grabs into render textures, and asynchronous readback through the client's own records,
+// polled without a command once their answer has arrived.
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GfxAsyncReadbackData.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/ThreadedAsyncReadbackData.h"
+#include "Runtime/Logging/LogAssert.h"
+
+bool GfxDeviceClient::ReadPixels(void* destination, int left, int bottom, int width, int height, int destX, int destY)
+{
+    if (!m_Serialize)
+        return m_RealDevice->ReadPixels(destination, left, bottom, width, height, destX, destY);
+    // The render thread writes the destination and the result before it acknowledges.
+    uint8_t result = 0;
+    Send(kGfxCmdReadPixels, destination, int32_t(left), int32_t(bottom), int32_t(width), int32_t(height),
+         int32_t(destX), int32_t(destY), &result);
+    SubmitAndWait();
+    return result != 0;
+}
+
+void GfxDeviceClient::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y, int width,
+                                            int height)
+{
+    if (!m_Serialize)
+        m_RealDevice->GrabIntoRenderTexture(RealSurfaceOf(color), RealSurfaceOf(depth), x, y, width, height);
+    else
+    {
+        Send(kGfxCmdGrabIntoRenderTexture, color, depth, int32_t(x), int32_t(y), int32_t(width), int32_t(height));
+        Submit();
+    }
+    // The surface now holds contents that a later pass must keep.
+    if (color != nullptr)
+        color->loadAction = kLoadActionLoad;
+}
+
+GfxAsyncReadbackData* GfxDeviceClient::CreateAsyncReadbackData()
+{
+    ThreadedAsyncReadbackData* record = TEVRA_NEW(ThreadedAsyncReadbackData, kMemGfxThread)();
+    if (!m_Serialize)
+        record->deviceRecord = m_RealDevice->CreateAsyncReadbackData();
+    else
+    {
+        Send(kGfxCmdCreateAsyncReadbackData, record);
+        Submit();
+    }
+    return record;
+}
+
+void GfxDeviceClient::DeleteAsyncReadbackData(GfxAsyncReadbackData* data)
+{
+    if (data == nullptr)
+        return;
+    ThreadedAsyncReadbackData* record = static_cast<ThreadedAsyncReadbackData*>(data);
+    if (m_Serialize)
+    {
+        // The render thread deletes both records, after every command that still names them.
+        Send(kGfxCmdDeleteAsyncReadbackData, record);
+        Submit();
+        return;
+    }
+    m_RealDevice->DeleteAsyncReadbackData(record->deviceRecord);
+    TEVRA_DELETE(record, kMemGfxThread);
+}
+
+void GfxDeviceClient::RequestAsyncReadbackData(GfxAsyncReadbackData* data, const GfxAsyncReadbackRequest& request)
+{
+    if (data == nullptr)
+        return;
+    ThreadedAsyncReadbackData* record = static_cast<ThreadedAsyncReadbackData*>(data);
+    if (!m_Serialize)
+    {
+        m_RealDevice->RequestAsyncReadbackData(record->deviceRecord, request);
+        record->status = record->deviceRecord != nullptr ? record->deviceRecord->status
+                                                         : int32_t(GfxAsyncReadbackData::kStatusFailed);
+        return;
+    }
+    ++record->requestCount;
+    Send(kGfxCmdRequestAsyncReadbackData, record, request, record->requestCount);
+    Submit();
+    record->status = GfxAsyncReadbackData::kStatusInFlight;
+}
+
+void GfxDeviceClient::UpdateAsyncReadbackData(GfxAsyncReadbackData* data, bool wait)
+{
+    if (data == nullptr)
+        return;
+    ThreadedAsyncReadbackData* record = static_cast<ThreadedAsyncReadbackData*>(data);
+    if (!m_Serialize)
+    {
+        m_RealDevice->UpdateAsyncReadbackData(record->deviceRecord, wait);
+        if (record->deviceRecord != nullptr)
+            record->status = record->deviceRecord->status;
+        return;
+    }
+    record->TakePublishedStatus();
+    // Nothing outstanding: polling an answered request costs no command.
+    if (record->status != GfxAsyncReadbackData::kStatusInFlight)
+        return;
+    Send(kGfxCmdUpdateAsyncReadbackData, record, wait, record->requestCount);
+    if (!wait)
+    {
+        Submit();
+        return;
+    }
+    SubmitAndWait();
+    record->TakePublishedStatus();
+}
