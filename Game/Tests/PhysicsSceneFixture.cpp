@@ -37,23 +37,8 @@ std::vector<const char*> PhysicsSceneTest::ModuleAssemblies() const
     return {Game::kGameImageName, gametests::kImageName, TevraEngine::kPhysicsModuleImageName};
 }
 
-namespace
-{
-std::vector<int32_t> GameObjectIDs()
-{
-    dynamic_array<::Object*> found(kMemTempAlloc);
-    ::Object::FindObjectsOfType(TypeOf<::GameObject>(), found, false);
-    std::vector<int32_t> ids;
-    for (::Object* object : found)
-        ids.push_back(object->GetInstanceID());
-    std::sort(ids.begin(), ids.end());
-    return ids;
-}
-} // namespace
-
 void PhysicsSceneTest::SetUp()
 {
-    m_Before = GameObjectIDs();
     PooledSceneTest::SetUp();
     RegisterModule_Physics();
     m_StartedPhysics = !IsPhysicsModuleReady();
@@ -66,10 +51,6 @@ void PhysicsSceneTest::SetUp()
 
 void PhysicsSceneTest::TearDown()
 {
-    // Pooled copies come from instantiation, which the scene fixture does not see.
-    for (int32_t id : GameObjectIDs())
-        if (!std::binary_search(m_Before.begin(), m_Before.end(), id))
-            m_Created.push_back(id);
     PooledSceneTest::TearDown();
     m_Physics.Remove();
     if (m_StartedPhysics)

@@ -47,7 +47,6 @@ protected:
     Rigidbody& AddKinematicBody(::GameObject& gameObject);
 
 private:
-    std::vector<int32_t> m_Before; // game objects that were there before the test
     TestManagerSlot<PhysicsManager> m_Physics{ManagerContext::kPhysicsManager};
     bool m_StartedPhysics = false;
 };

@@ -49,23 +49,8 @@ OSK_DEFINE_CLASS(ListSource, kImageName, kNamespace)
 }
 } // namespace gametests
 
-namespace
-{
-std::vector<int32_t> GameObjectIDs()
-{
-    dynamic_array<::Object*> found(kMemTempAlloc);
-    ::Object::FindObjectsOfType(TypeOf<::GameObject>(), found, false);
-    std::vector<int32_t> ids;
-    for (::Object* object : found)
-        ids.push_back(object->GetInstanceID());
-    std::sort(ids.begin(), ids.end());
-    return ids;
-}
-} // namespace
-
 void ProductionTest::SetUp()
 {
-    m_Before = GameObjectIDs();
     PooledSceneTest::SetUp();
 
     ::GameObject& body = *Inactive("Mech");
@@ -84,16 +69,6 @@ void ProductionTest::SetUp()
     point = AddGame<Game::FixedSpawnPoint>(*MakeGameObject("Gate"), "FixedSpawnPoint");
     point->SetPosition(te::Vector3{3.0f, 0.0f, -1.0f});
     point->SetRotation(te::Quaternion::Euler(0.0f, 90.0f, 0.0f));
-}
-
-void ProductionTest::TearDown()
-{
-    // Pooled copies come from instantiation, which the scene fixture does not see.
-    for (int32_t id : GameObjectIDs())
-        if (!std::binary_search(m_Before.begin(), m_Before.end(), id) &&
-            std::find(m_Created.begin(), m_Created.end(), id) == m_Created.end())
-            m_Created.push_back(id);
-    PooledSceneTest::TearDown();
 }
 
 ::GameObject* ProductionTest::Inactive(const char* name)

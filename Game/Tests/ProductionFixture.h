@@ -42,7 +42,6 @@ class ProductionTest : public PooledSceneTest
 {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
     ::GameObject* Inactive(const char* name);
     Game::MechPart* MakeChassis(const char* name, int32_t index, int32_t cost);
@@ -59,5 +58,4 @@ protected:
     Game::FixedSpawnPoint* point = nullptr;
 
 private:
-    std::vector<int32_t> m_Before;
 };

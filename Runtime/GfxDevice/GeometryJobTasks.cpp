@@ -38,6 +38,26 @@ size_t GeometryJobTasks::GetSlotCapacity()
     return m_Slots.size();
 }
 
+namespace
+{
+// How many slots a set of jobs needs (one past the highest slot it names), or -1, logged, for a
+// set that cannot be scheduled: no job function, a bad count, or a job without a slot or data.
+template <class Job>
+int SlotsNeeded(bool hasFunction, const Job* jobs, int count, const char* what)
+{
+    FAIL_IF_V(!hasFunction || count < 0 || (count > 0 && jobs == nullptr), -1, "ScheduleGeometryJobs: %d %ss refused",
+              count, what);
+    int needed = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        FAIL_IF_V(jobs[i].slot < 0 || jobs[i].data == nullptr, -1, "ScheduleGeometryJobs: %s %d has no slot or data",
+                  what, i);
+        needed = std::max(needed, jobs[i].slot + 1);
+    }
+    return needed;
+}
+} // namespace
+
 void GeometryJobTasks::EnsureCapacity(uint32_t slotCount)
 {
     const size_t wanted = RoundUpTo(slotCount, kSlotGrowth);
@@ -54,17 +74,10 @@ void GeometryJobTasks::EnsureCapacity(uint32_t slotCount)
 void GeometryJobTasks::ScheduleGeometryJobs(GfxDevice& device, JobFunc* function, const GeometryJobInstruction* jobs,
                                             int count)
 {
-    FAIL_IF(function == nullptr || count < 0 || (count > 0 && jobs == nullptr),
-            "ScheduleGeometryJobs: %d jobs refused", count);
-    uint32_t largest = 0;
-    for (int i = 0; i < count; ++i)
-    {
-        FAIL_IF(jobs[i].slot < 0 || jobs[i].data == nullptr, "ScheduleGeometryJobs: job %d has no slot or data", i);
-        largest = std::max(largest, uint32_t(jobs[i].slot));
-    }
-    if (count == 0)
+    const int slotCount = SlotsNeeded(function != nullptr, jobs, count, "job");
+    if (slotCount <= 0)
         return;
-    EnsureCapacity(largest + 1);
+    EnsureCapacity(uint32_t(slotCount));
     ReadWriteSpinLock::AutoReadLock lock(m_SlotsLock);
     JobBatch batch(JobBatch::kFlagNoDefaultDependency);
     for (int i = 0; i < count; ++i)
@@ -110,18 +123,10 @@ void GeometryJobTasks::ScheduleGeometryJobs(GfxDevice& device, JobFunc* function
 void GeometryJobTasks::ScheduleGeometryUploadJobs(JobFunc* function, GeometryJobFenceCallback* notify,
                                                   const GeometryUploadJobInstruction* jobs, int count)
 {
-    FAIL_IF(function == nullptr || count < 0 || (count > 0 && jobs == nullptr),
-            "ScheduleGeometryJobs: %d upload jobs refused", count);
-    uint32_t largest = 0;
-    for (int i = 0; i < count; ++i)
-    {
-        FAIL_IF(jobs[i].slot < 0 || jobs[i].data == nullptr, "ScheduleGeometryJobs: upload job %d has no slot or data",
-                i);
-        largest = std::max(largest, uint32_t(jobs[i].slot));
-    }
-    if (count == 0)
+    const int slotCount = SlotsNeeded(function != nullptr, jobs, count, "upload job");
+    if (slotCount <= 0)
         return;
-    EnsureCapacity(largest + 1);
+    EnsureCapacity(uint32_t(slotCount));
     ReadWriteSpinLock::AutoReadLock lock(m_SlotsLock);
     JobBatch batch(JobBatch::kFlagNoDefaultDependency);
     for (int i = 0; i < count; ++i)
