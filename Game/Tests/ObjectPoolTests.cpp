@@ -2,7 +2,10 @@
 // first out per name, names shared between prefabs, and nothing activated or deactivated.
 #include <gtest/gtest.h>
 #include "Game/Tests/PooledSceneFixture.h"
+#include "Game/Units/Mech.h"
 #include "Game/Units/ObjectPool.h"
+#include "Game/Units/UnitStatusDisplay.h"
+#include "Game/Units/WreckPart.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -108,5 +111,31 @@ TEST_F(ObjectPoolTest, AnObjectDestroyedWhileItWaitedIsPassedOver)
     osk::Collect();
     EXPECT_EQ(ObjectPool::Spawn(prefab, Vector3{}, kNoTurn), survivor);
     EXPECT_EQ(ObjectPool::CountWaiting(osk::NewString("Walker")), 0);
+}
+
+// A copy's references to behaviours of its own prefab point at the copy's behaviours, whichever
+// order the behaviours were added in: the status display refers to the mech added after it, the
+// wreck part to the mech added before it.
+TEST_F(ObjectPoolTest, ACopysReferencesWithinItsPrefabPointAtItsOwnBehaviours)
+{
+    ::GameObject& body = *MakeGameObject("Walker");
+    auto* display = AddGame<Game::UnitStatusDisplay>(body, "UnitStatusDisplay");
+    auto* mech = AddGame<Game::Mech>(body, "Mech");
+    auto* wreck = AddGame<Game::WreckPart>(body, "WreckPart");
+    display->unit = mech;
+    wreck->mech = mech;
+
+    te::GameObject* copy = Keep(ObjectPool::Spawn(Wrap<te::GameObject>(&body), Vector3{}, kNoTurn));
+    osk::Collect();
+    ASSERT_NE(copy, nullptr);
+    auto* copyMech = te::GameObject::GetComponent<Game::Mech>(copy);
+    auto* copyDisplay = te::GameObject::GetComponent<Game::UnitStatusDisplay>(copy);
+    auto* copyWreck = te::GameObject::GetComponent<Game::WreckPart>(copy);
+    ASSERT_NE(copyMech, nullptr);
+    ASSERT_NE(copyWreck, nullptr);
+    ASSERT_NE(copyDisplay, nullptr);
+    EXPECT_NE(copyMech, mech);
+    EXPECT_EQ(copyDisplay->unit.Get(), static_cast<Game::CombatUnit*>(copyMech));
+    EXPECT_EQ(copyWreck->mech.Get(), copyMech);
 }
 } // namespace

@@ -108,9 +108,9 @@ uint64_t HasChangedDeprecatedMask()
     return bit >= 0 && bit < 64 ? uint64_t(1) << bit : 0;
 }
 
-// Copies the stored state of source into clone through the memory stream, then points the
-// clone's references at the clones of the set.
-void CopyStateIntoClone(Object& source, Object& clone, BlockMemoryCacheWriter& memory, PPtrRemapTransfer& remapTransfer)
+// Copies the stored state of source into clone through the memory stream. The clone's references
+// still name the originals until the set is remapped.
+void CopyStateIntoClone(Object& source, Object& clone, BlockMemoryCacheWriter& memory)
 {
     CachedWriter cursor;
     cursor.InitWrite(memory);
@@ -139,8 +139,6 @@ void CopyStateIntoClone(Object& source, Object& clone, BlockMemoryCacheWriter& m
     else
         WARN_IF(!read.AtEnd(), "Cloning: %zu bytes of the state of '%s' (%s) were not read back", read.GetRemaining(),
                 source.GetName(), source.GetClassName());
-
-    clone.VirtualTransfer(remapTransfer);
 }
 } // namespace
 
@@ -339,9 +337,12 @@ Object* CloneObjectImpl(Object* source, Transform* parent, TempRemapTable& remap
     const int32_t sourceID = source->GetInstanceID();
     CollectAndProduceClonedObjects(*source, parent, remap);
 
+    // Every clone gets its state before any is remapped: a reference is remapped to the clone's
+    // counterpart as it stands then, and a script object's counterpart only exists once its state
+    // has been read.
     BlockMemoryCacheWriter memory(kMemTempAlloc);
-    RemapFunctorTempRemapTable functor(remap);
-    PPtrRemapTransfer remapTransfer(&functor, true, kCloneRemapOptions);
+    dynamic_array<Object*> copied(kMemTempAlloc);
+    copied.reserve(remap.size());
     for (const TempRemapEntry& entry : remap)
     {
         Object* original = Object::InstanceIDToObject(entry.first, false);
@@ -356,8 +357,13 @@ Object* CloneObjectImpl(Object* source, Transform* parent, TempRemapTable& remap
         const TypeRecord* type = original->GetType();
         if (type == TypeOf<Transform>() || type == TypeOf<GameObject>())
             continue;
-        CopyStateIntoClone(*original, *clone, memory, remapTransfer);
+        CopyStateIntoClone(*original, *clone, memory);
+        copied.push_back(clone);
     }
+    RemapFunctorTempRemapTable functor(remap);
+    PPtrRemapTransfer remapTransfer(&functor, true, kCloneRemapOptions);
+    for (Object* clone : copied)
+        clone->VirtualTransfer(remapTransfer);
 
     const TempRemapEntry* own = FindInTempRemapTable(remap, sourceID);
     return own != nullptr ? Object::IDToPointer(own->second) : nullptr;
