@@ -56,6 +56,16 @@ int SlotsNeeded(bool hasFunction, const Job* jobs, int count, const char* what)
     }
     return needed;
 }
+
+// A slot taken for a new job: active, of its kind, with no buffer to end yet.
+void StartSlot(GeometryJobSlot& slot, GeometryJobSlotKind kind)
+{
+    slot.kind = kind;
+    slot.active = 1;
+    slot.buffer = nullptr;
+    slot.second = nullptr;
+    slot.size = slot.secondSize = 0;
+}
 } // namespace
 
 void GeometryJobTasks::EnsureCapacity(uint32_t slotCount)
@@ -84,11 +94,7 @@ void GeometryJobTasks::ScheduleGeometryJobs(GfxDevice& device, JobFunc* function
     {
         const GeometryJobInstruction& job = jobs[i];
         GeometryJobSlot& slot = m_Slots[size_t(job.slot)];
-        slot.kind = kGeometryJobMappedBuffers;
-        slot.active = 1;
-        slot.buffer = nullptr;
-        slot.second = nullptr;
-        slot.size = slot.secondSize = 0;
+        StartSlot(slot, kGeometryJobMappedBuffers);
         slot.vertexOffset = job.vertexOffset;
         slot.indexOffset = job.indexOffset;
         void* vertexWrite = nullptr;
@@ -133,11 +139,7 @@ void GeometryJobTasks::ScheduleGeometryUploadJobs(JobFunc* function, GeometryJob
     {
         const GeometryUploadJobInstruction& job = jobs[i];
         GeometryJobSlot& slot = m_Slots[size_t(job.slot)];
-        slot.kind = kGeometryJobUpload;
-        slot.active = 1;
-        slot.buffer = nullptr;
-        slot.second = nullptr;
-        slot.size = slot.secondSize = 0;
+        StartSlot(slot, kGeometryJobUpload);
         void* memory = nullptr;
         if (job.buffer != nullptr && job.bytes > 0)
         {
