@@ -1,6 +1,7 @@
 #include "Game/Screens/GameFlow.h"
 #include "Game/Units/GameImage.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
+#include "ScriptApi/AudioModule/AudioSource.h"
 #include "ScriptApi/CoreModule/PlayerPrefs.h"
 #include "ScriptApi/CoreModule/Scene.h"
 #include "ScriptApi/CoreModule/SceneManager.h"
@@ -31,8 +32,7 @@ bool Flag(const char* key)
 
 void GameFlow::SetSoundOn(bool on)
 {
-    // The listener volume follows the stored setting once the audio listener reaches script
-    // code; until then only the setting is kept.
+    TevraEngine::AudioListener::set_volume(on ? 1.0f : 0.0f);
     PlayerPrefs::SetInt(Key(kSoundKey), on ? 1 : 0);
 }
 

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 #include "Game/Screens/GameFlow.h"
 #include "Game/Tests/StoredProgressFixture.h"
+#include "Game/Units/GameImage.h"
+#include "Modules/Audio/AudioBindings.h"
+#include "Modules/Audio/AudioListenerVolume.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "Runtime/Input/TimeManager.h"
+#include "ScriptApi/AudioModule/AudioModuleImage.h"
 #include "ScriptApi/CoreModule/PlayerPrefs.h"
 
 namespace
@@ -13,16 +17,33 @@ using Game::GameFlow;
 
 class GameFlowTest : public StoredProgressTest
 {
+protected:
+    std::vector<const char*> ModuleAssemblies() const override
+    {
+        return {Game::kGameImageName, gametests::kImageName, TevraEngine::kAudioModuleImageName};
+    }
+    void SetUp() override
+    {
+        StoredProgressTest::SetUp();
+        RegisterAudioBindings();
+    }
+    void TearDown() override
+    {
+        SetAudioListenerVolume(1.0f);
+        StoredProgressTest::TearDown();
+    }
 };
 
 TEST_F(GameFlowTest, SoundIsOnUntilSwitchedOffAndStaysSoOverARestart)
 {
     EXPECT_TRUE(GameFlow::IsSoundOn());
     GameFlow::SetSoundOn(false);
+    EXPECT_EQ(GetAudioListenerVolume(), 0.0f);
     RestartStore();
     EXPECT_FALSE(GameFlow::IsSoundOn());
     GameFlow::SetSoundOn(true);
     EXPECT_TRUE(GameFlow::IsSoundOn());
+    EXPECT_EQ(GetAudioListenerVolume(), 1.0f);
 }
 
 TEST_F(GameFlowTest, BootFlagsAreTrueOnlyWhenStoredAboveNothing)

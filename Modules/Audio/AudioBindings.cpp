@@ -1,5 +1,6 @@
 #include "Modules/Audio/AudioBindings.h"
 #include "Modules/Audio/AudioClip.h"
+#include "Modules/Audio/AudioListenerVolume.h"
 #include "Modules/Audio/AudioSource.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
@@ -16,6 +17,11 @@ AudioSource& Self(osk::Object* self)
     return *ScriptingObjectArgument<AudioSource>(self).GetNativeObjectOrThrow();
 }
 } // namespace
+
+void AudioListener_CUSTOM_set_volume(float volume)
+{
+    SetAudioListenerVolume(volume);
+}
 
 void AudioSource_CUSTOM_PlayHelper(osk::Object* source, uint64_t delay)
 {
@@ -51,6 +57,7 @@ ScriptingBool AudioSource_CUSTOM_get_isPlaying(osk::Object* self)
 void RegisterAudioBindings()
 {
     const InternalCallEntry bindings[] = {
+        MakeInternalCallEntry("TevraEngine.AudioListener::set_volume", &AudioListener_CUSTOM_set_volume),
         MakeInternalCallEntry("TevraEngine.AudioSource::PlayHelper", &AudioSource_CUSTOM_PlayHelper),
         MakeInternalCallEntry("TevraEngine.AudioSource::Stop", &AudioSource_CUSTOM_Stop),
         MakeInternalCallEntry("TevraEngine.AudioSource::set_volume", &AudioSource_CUSTOM_set_volume),

@@ -1,5 +1,5 @@
 #pragma once
-// Internal-call bodies of TevraEngine.AudioSource: play (with the deprecated sample delay),
+// Internal-call bodies of TevraEngine.AudioListener (the global volume) and TevraEngine.AudioSource: play (with the deprecated sample delay),
 // stop, volume, clip and the play state; and their registration with the scripting host.
 #include <cstdint>
 #include "Runtime/Scripting/ScriptingBindingTypes.h"
@@ -9,6 +9,7 @@ namespace osk
 struct Object;
 }
 
+void AudioListener_CUSTOM_set_volume(float volume);
 void AudioSource_CUSTOM_PlayHelper(osk::Object* source, uint64_t delay);
 void AudioSource_CUSTOM_Stop(osk::Object* self, ScriptingBool stopOneShots);
 void AudioSource_CUSTOM_set_volume(osk::Object* self, float value);

@@ -7,6 +7,7 @@ namespace TevraEngine
 {
 namespace
 {
+InternalCall<void (*)(float)> s_SetListenerVolume("TevraEngine.AudioListener::set_volume(System.Single)");
 InternalCall<void (*)(osk::Object*, uint64_t)>
     s_PlayHelper("TevraEngine.AudioSource::PlayHelper(TevraEngine.AudioSource,System.UInt64)");
 InternalCall<void (*)(osk::Object*, InternalBool)> s_Stop("TevraEngine.AudioSource::Stop(System.Boolean)");
@@ -14,6 +15,11 @@ InternalCall<InternalBool (*)(osk::Object*)> s_GetIsPlaying("TevraEngine.AudioSo
 InternalCall<void (*)(osk::Object*, float)> s_SetVolume("TevraEngine.AudioSource::set_volume(System.Single)");
 InternalCall<void (*)(osk::Object*, osk::Object*)> s_SetClip("TevraEngine.AudioSource::set_clip(TevraEngine.AudioClip)");
 } // namespace
+
+void AudioListener::set_volume(float value)
+{
+    s_SetListenerVolume.Resolve()(value);
+}
 
 void AudioSource::PlayHelper(AudioSource* source, uint64_t delay)
 {
@@ -58,6 +64,12 @@ OSK_DEFINE_CLASS(AudioClip, kAudioModuleImageName, "TevraEngine")
 OSK_DEFINE_CLASS(AudioBehaviour, kAudioModuleImageName, "TevraEngine")
 {
     d.Abstract();
+}
+
+OSK_DEFINE_CLASS(AudioListener, kAudioModuleImageName, "TevraEngine")
+{
+    d.Sealed();
+    OSK_METHOD(set_volume, "value");
 }
 
 OSK_DEFINE_CLASS(AudioSource, kAudioModuleImageName, "TevraEngine")

@@ -1,6 +1,7 @@
 #pragma once
-// TevraEngine.AudioClip, TevraEngine.AudioBehaviour and TevraEngine.AudioSource: playing a clip
-// from a game object, its volume and play state. None adds a field the engine reads.
+// TevraEngine.AudioClip, TevraEngine.AudioBehaviour, TevraEngine.AudioListener and
+// TevraEngine.AudioSource: the global listener volume, and playing a clip from a game object,
+// its volume and play state. None adds a field the engine reads.
 #include <cstdint>
 #include "ScriptApi/CoreModule/Component.h"
 #include "ScriptApi/CoreModule/Object.h"
@@ -15,6 +16,15 @@ struct AudioClip : Object
 struct AudioBehaviour : Behaviour
 {
     OSK_CLASS(Behaviour);
+};
+
+// The ear of the scene's sound; its volume is global and lasts across scene loads.
+struct AudioListener : AudioBehaviour
+{
+    OSK_CLASS(AudioBehaviour);
+
+    // 1 full, 0 silent; the engine clamps.
+    static void set_volume(float value);
 };
 
 struct AudioSource : AudioBehaviour

@@ -1,8 +1,10 @@
 // Audio sources from script code: the play state across Play, Stop and the clip's length on the
 // real-time clock, clip changes, volume, the deprecated delay, and the source's stored form.
+#include <cmath>
 #include <gtest/gtest.h>
 #include "Modules/Audio/AudioBindings.h"
 #include "Modules/Audio/AudioClip.h"
+#include "Modules/Audio/AudioListenerVolume.h"
 #include "Modules/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Input/TimeManager.h"
@@ -117,6 +119,24 @@ TEST_F(AudioScriptTest, PlayRestartsAndANewClipStopsTheSource)
     EXPECT_FALSE(te::AudioSource::get_isPlaying(script));
     te::AudioSource::set_clip(script, nullptr);
     EXPECT_EQ(source.GetClip(), nullptr);
+}
+
+TEST_F(AudioScriptTest, TheListenerVolumeIsGlobalClampedAndRefusesNotANumber)
+{
+    const std::pair<float, float> volumes[] = {{0.0f, 0.0f}, {0.25f, 0.25f}, {1.5f, 1.0f}, {-1.0f, 0.0f}};
+    for (const auto& [given, kept] : volumes)
+    {
+        te::AudioListener::set_volume(given);
+        EXPECT_EQ(GetAudioListenerVolume(), kept) << given;
+    }
+    te::AudioListener::set_volume(0.5f);
+    {
+        LogCapture capture;
+        te::AudioListener::set_volume(std::nanf(""));
+        EXPECT_TRUE(capture.Contains("the volume is not a number"));
+    }
+    EXPECT_EQ(GetAudioListenerVolume(), 0.5f);
+    te::AudioListener::set_volume(1.0f);
 }
 
 TEST_F(AudioScriptTest, VolumeDelaysAndDisabledSources)
