@@ -5,6 +5,7 @@
 #include "Game/Battle/StartPointSet.h"
 #include "Game/Screens/GameFlow.h"
 #include "Game/Screens/GameStatistics.h"
+#include "Game/Screens/ScreenLayout.h"
 #include "Game/Units/GameImage.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/ContextMenu.h"
@@ -43,8 +44,9 @@ bool IsSet(TevraEngine::Object* object)
     return TevraEngine::Object::op_Inequality(object, nullptr);
 }
 
-// Draws a set of the list, removes it, and gives its drawn area to the side.
-void PlaceFromDrawnSet(osk::ListObject* sets, TeamInfo* side)
+// Draws a set of the list, removes it, and gives its drawn area to the side; the drawn area, or
+// null when the set is missing or draws none.
+ControlArea* PlaceFromDrawnSet(osk::ListObject* sets, TeamInfo* side)
 {
     const int32_t index = TevraEngine::Random::RangeInt(0, sets->size);
     auto* set = *static_cast<StartPointSet**>(osk::ListElementAddress(sets, index));
@@ -52,11 +54,12 @@ void PlaceFromDrawnSet(osk::ListObject* sets, TeamInfo* side)
     if (set == nullptr)
     {
         TevraEngine::Debug::LogWarning(osk::NewString("A start point set is missing; the side is not placed"));
-        return;
+        return nullptr;
     }
     ControlArea* area = set->PickPoint();
     if (area != nullptr && IsSet(side))
         area->SetOwner(side);
+    return area;
 }
 } // namespace
 
@@ -81,7 +84,10 @@ void EliminationMatch::PlaceSides()
     osk::ListObject* sets = osk::NewList(SetListClass());
     for (int32_t i = 0; i < startPointSets->size; ++i)
         osk::ListAdd(sets, osk::ListElementAddress(startPointSets, i));
-    PlaceFromDrawnSet(sets, playerSide);
+    ControlArea* playerStart = PlaceFromDrawnSet(sets, playerSide);
+    ScreenLayout* view = ScreenLayout::FindTaggedComponent();
+    if (playerStart != nullptr && view != nullptr)
+        view->SetPosition(playerStart->GetPosition());
     if (sets->size > 0)
         PlaceFromDrawnSet(sets, enemySide);
 }

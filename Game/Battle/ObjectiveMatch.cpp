@@ -5,6 +5,7 @@
 #include "Game/Screens/GameFlow.h"
 #include "Game/Screens/GameStatistics.h"
 #include "Game/Screens/MatchSetup.h"
+#include "Game/Screens/ScreenLayout.h"
 #include "Game/Units/GameImage.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Object.h"
@@ -35,8 +36,12 @@ void ObjectiveMatch::Start()
 
 void ObjectiveMatch::PlaceSide()
 {
-    if (TevraEngine::Object::op_Implicit(startPoint.Get()) && TevraEngine::Object::op_Implicit(playerSide.Get()))
+    if (!TevraEngine::Object::op_Implicit(startPoint.Get()))
+        return;
+    if (TevraEngine::Object::op_Implicit(playerSide.Get()))
         startPoint->SetOwner(playerSide);
+    if (ScreenLayout* view = ScreenLayout::FindTaggedComponent())
+        view->SetPosition(startPoint->GetPosition());
 }
 
 void ObjectiveMatch::StartMatch()

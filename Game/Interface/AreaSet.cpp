@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include "Game/Battle/IntConversion.h"
+#include "Game/Screens/ScreenLayout.h"
 #include "Game/Units/GameImage.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Color.h"
@@ -108,9 +109,8 @@ void AreaSet::Initialise()
 {
     if (!TevraEngine::Object::op_Implicit(followTarget))
     {
-        TevraEngine::GameObject* view = TevraEngine::GameObject::FindGameObjectWithTag(osk::NewString(kFollowTag));
-        if (TevraEngine::Object::op_Implicit(view))
-            followTarget = TevraEngine::GameObject::get_transform(view);
+        if (ScreenLayout* view = ScreenLayout::FindTaggedComponent())
+            followTarget = view->GetTransform();
     }
     // A set without a filter still answers IsInsideAny; it just has no mask to draw.
     if (TevraEngine::Object::op_Implicit(meshFilter))

@@ -20,9 +20,6 @@ struct AreaSet : BehaviourBase
 {
     OSK_CLASS(BehaviourBase);
 
-    // The tag of the object the mask follows when the scene names none: the view.
-    static constexpr const char* kFollowTag = "MainCamera";
-
     osk::Ref<TevraEngine::MeshFilter> meshFilter;
     osk::Ref<TevraEngine::Transform> followTarget;
     float gridStep;

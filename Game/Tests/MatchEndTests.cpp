@@ -17,6 +17,7 @@
 #include "Game/Screens/MatchSetup.h"
 #include "Game/Screens/PlayerResources.h"
 #include "Game/Screens/ResultsScreen.h"
+#include "Game/Screens/ScreenLayout.h"
 #include "Game/Tests/StoredProgressFixture.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/GCHandles.h"
@@ -324,6 +325,50 @@ TEST_F(MatchEndTest, TheSidesStartInAreasOfDifferentStartPointSets)
     }
     EXPECT_EQ(playerSets, (std::set<char>{'0', '1', '2'}));
     osk::FreeHandle(handle);
+}
+
+// The view's centre moves to the player's start area, never to the enemy's.
+TEST_F(MatchEndTest, AnEliminationMatchFocusesTheViewOnThePlayersStartArea)
+{
+    ::GameObject& viewObject = *MakeGameObject("View");
+    auto* view = AddGame<Game::ScreenLayout>(viewObject, "ScreenLayout");
+    SetTag(viewObject, Game::ScreenLayout::kTag);
+
+    osk::ListObject* sets = MakeSets({1, 1});
+    const uint32_t handle = osk::NewStrongHandle(sets);
+    for (int32_t i = 0; i < sets->size; ++i)
+    {
+        auto* set = *static_cast<Game::StartPointSet**>(osk::ListElementAddress(sets, i));
+        osk::ArrayElements<Game::ControlArea*>(set->points.Get())[0]->SetPosition({10.0f * (i + 1), 0.0f, -5.0f});
+    }
+    TevraEngine::Random::InitState(3);
+    MakeElimination(sets);
+    Game::ControlArea* playerStart = nullptr;
+    for (int32_t i = 0; i < sets->size; ++i)
+    {
+        auto* set = *static_cast<Game::StartPointSet**>(osk::ListElementAddress(sets, i));
+        Game::ControlArea* area = osk::ArrayElements<Game::ControlArea*>(set->points.Get())[0];
+        if (area->owner.Get() == blue)
+            playerStart = area;
+    }
+    ASSERT_NE(playerStart, nullptr);
+    const TevraEngine::Vector3 at = view->GetPosition();
+    const TevraEngine::Vector3 expected = playerStart->GetPosition();
+    EXPECT_EQ(at.x, expected.x);
+    EXPECT_EQ(at.z, expected.z);
+    osk::FreeHandle(handle);
+}
+
+TEST_F(MatchEndTest, AnObjectiveMatchFocusesTheViewOnItsStartPoint)
+{
+    ::GameObject& viewObject = *MakeGameObject("View");
+    auto* view = AddGame<Game::ScreenLayout>(viewObject, "ScreenLayout");
+    SetTag(viewObject, Game::ScreenLayout::kTag);
+    Game::ControlArea* start = MakeArea("Start");
+    start->SetPosition({-7.0f, 0.0f, 3.0f});
+    MakeObjective(start);
+    EXPECT_EQ(view->GetPosition().x, -7.0f);
+    EXPECT_EQ(view->GetPosition().z, 3.0f);
 }
 
 // No sets leave both sides where the scene put them, one set places only the player, and a set

@@ -1,5 +1,6 @@
 #include "Game/Units/FrontSpawnPoint.h"
 #include <limits>
+#include "Game/Screens/ScreenLayout.h"
 #include "Game/Units/GameImage.h"
 #include "Game/Units/SpawnZone.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
@@ -17,6 +18,9 @@ void FrontSpawnPoint::Ctor()
 
 void FrontSpawnPoint::FindWorld()
 {
+    // Units come in facing the view's centre; a scene without one keeps the target it set.
+    if (ScreenLayout* view = ScreenLayout::FindTaggedComponent())
+        target = view;
     zones = SpawnZone::FindAll();
 }
 

@@ -15,7 +15,8 @@ struct FrontSpawnPoint : SpawnPoint
     osk::Ref<osk::Array> zones; // SpawnZone[], every zone of the scene
 
     void Ctor();
-    // At start: every zone of the scene. The target stays as the scene set it.
+    // At start: every zone of the scene, and the view's centre (ScreenLayout) as the target when
+    // the scene has one; otherwise the target stays as the scene set it.
     void FindWorld();
     // Override: a random spot of the nearest zone carrying the owner's tag, facing the target on
     // the ground plane; null (logged) without an owner, a target or such a zone.
