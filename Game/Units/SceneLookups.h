@@ -11,6 +11,10 @@
 
 namespace Game
 {
+// The component's tag; null when its game object carries a tag the tag manager does not know
+// (as objects made outside a loaded project do), which no side carries either.
+osk::String* TagOrNull(TevraEngine::Component* component);
+
 // The first loaded T (engine order) whose game object's tag equals tag exactly; null when none.
 template <class T>
 T* FindByTag(osk::String* tag)

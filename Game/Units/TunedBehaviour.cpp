@@ -30,7 +30,8 @@ TunedBehaviour* TunedBehaviour::Spawn(TunedBehaviour* prefab, te::Vector3 positi
 
 TeamInfo* TunedBehaviour::GetSide()
 {
-    return FindByTagCached<TeamInfo>(side, GetTag());
+    // Joining runs whenever the structure becomes active, also where no tags are defined.
+    return FindByTagCached<TeamInfo>(side, TagOrNull(this));
 }
 
 void TunedBehaviour::OnEnable()
