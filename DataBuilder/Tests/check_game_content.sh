@@ -134,6 +134,18 @@ mech_id=$(awk '/^  object [0-9]+: /{id=$2; sub(":", "", id); kind=$3} kind == "G
 [ -n "$mech_id" ] || fail "no Mech prefab in the resources"
 awk -v id="$mech_id" '/^  object [0-9]+: /{kind=$3; owner=0} kind == "BoxCollider" && /m_PathID \(SInt64\) = / && !owner {owner=1; if ($NF == id) found=1} END {exit !found}' "$work/resources.txt" ||
   fail "the mech body has no collider"
+# The structures the factories place, with their product ids (0 the collector, 10 the turret),
+# the harvester the collector keeps and the items the workshop offers.
+for path in units/collector units/defenceturret units/researchlab units/workshop units/harvester; do
+  grep -q "first (string) = \"$path\"" "$work/managers.txt" || fail "no resources path $path"
+done
+for class in CollectorStructure TurretStructure ResearchStructure UpgradeStructure HarvestOrder; do
+  grep -q "m_ClassName (string) = \"$class\"" "$work/resources.txt" || fail "no script asset of $class in the resources"
+done
+grep -q 'harvesterPrefab (PPtr<\$Mech>)' "$work/resources.txt" || fail "the collector names no harvester"
+grep -q 'productId (int) = 10' "$work/resources.txt" || fail "no turret product 10"
+grep -q 'weapon (PPtr<\$WeaponBase>)' "$work/resources.txt" || fail "the turret names no weapon"
+grep -q 'levelUpgrades (LevelUpgradeItem) \[2\]' "$work/resources.txt" || fail "the workshop offers not two level upgrades"
 # The proving ground's navigation: the game's path area and the rough ground.
 "$builder" navmesh "$content/Maps/Proving.navmesh" "$work/proving.navdata" > "$work/navmesh.txt" 2>&1 || fail "the proving ground is not built: $(cat "$work/navmesh.txt")"
 "$builder" inspect "$work/proving.navdata" > "$work/proving.txt" 2>&1 || fail "the proving ground does not open"

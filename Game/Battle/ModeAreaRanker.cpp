@@ -1,7 +1,7 @@
 #include "Game/Battle/ModeAreaRanker.h"
 #include <sstream>
 #include "Game/Units/GameImage.h"
-#include "Game/Units/ResourcePoint.h"
+#include "Game/Units/ResourceDeposit.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/Object.h"
@@ -14,12 +14,12 @@ namespace
 {
 osk::Class* PointArrayClass()
 {
-    return osk::GetArrayClass(ResourcePoint::GetClass(), 1);
+    return osk::GetArrayClass(ResourceDeposit::GetClass(), 1);
 }
 
 osk::Class* IndexClass()
 {
-    return osk::GetDictionaryClass(ControlArea::GetClass(), ResourcePoint::GetClass());
+    return osk::GetDictionaryClass(ControlArea::GetClass(), ResourceDeposit::GetClass());
 }
 
 std::string NameOf(te::Object* object)
@@ -35,7 +35,7 @@ void ModeAreaRanker::Ctor(TeamInfo* rankingSide, osk::ListObject* areas, osk::Ar
     resourceIndex = osk::NewDictionary(IndexClass());
     for (uint64_t i = 0; resourcePoints != nullptr && i < resourcePoints->length; ++i)
     {
-        ResourcePoint* point = osk::ArrayElements<ResourcePoint*>(resourcePoints)[i];
+        ResourceDeposit* point = osk::ArrayElements<ResourceDeposit*>(resourcePoints)[i];
         if (!te::Object::op_Implicit(point))
             continue;
         ControlArea* nearest = NearestArea(areas, point->GetPosition());

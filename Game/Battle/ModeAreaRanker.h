@@ -16,12 +16,12 @@ struct ModeAreaRanker : PathAreaRanker
     static constexpr const char* kDistanceSeparator = " -> ";
 
     int32_t mode; // set by the commander
-    // Dictionary<ControlArea, ResourcePoint>: each point under the area nearest to it (the first
+    // Dictionary<ControlArea, ResourceDeposit>: each point under the area nearest to it (the first
     // point of an area kept).
     osk::Ref<osk::DictionaryObject> resourceIndex;
 
     // The path table of the areas (List<ControlArea>) and the resource index of the points
-    // (ResourcePoint[]) are built at once.
+    // (ResourceDeposit[]) are built at once.
     void Ctor(TeamInfo* rankingSide, osk::ListObject* areas, osk::Array* resourcePoints);
     static ModeAreaRanker* New(TeamInfo* rankingSide, osk::ListObject* areas, osk::Array* resourcePoints);
     // Override: by mode; no order without a main area.

@@ -17,7 +17,7 @@
 #include "Game/Tests/GameNavigationFixture.h"
 #include "Game/Units/BuildSite.h"
 #include "Game/Units/ControlArea.h"
-#include "Game/Units/ResourcePoint.h"
+#include "Game/Units/ResourceDeposit.h"
 #include "Modules/AI/NavMesh/NavMeshData.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/Collections.h"
@@ -137,13 +137,13 @@ TEST_F(ControlAreaRankingTest, EveryRankerOrdersTheAreasByItsKeysAndPathLengthsF
     MakeArea("E2", 5.0f, red, 2, 1);
     ControlArea* main = MakeArea("M", 1.0f, blue, 4, 4);
     // Resource points: one by N, one by E0, one by own B, and two by E4 (which holds one entry).
-    osk::Array* points = osk::NewArray(Game::ResourcePoint::GetClass(), 5);
+    osk::Array* points = osk::NewArray(Game::ResourceDeposit::GetClass(), 5);
     const float pointXs[] = {17.5f, 12.0f, 9.5f, 20.0f, 22.0f};
     for (int i = 0; i < 5; ++i)
     {
-        auto* point = AddGame<Game::ResourcePoint>(*MakeGameObject("Deposit"), "ResourcePoint");
+        auto* point = AddGame<Game::ResourceDeposit>(*MakeGameObject("Deposit"), "ResourceDeposit");
         point->SetPosition({pointXs[i], 0.0f, 3.0f});
-        osk::StoreReference(&osk::ArrayElements<Game::ResourcePoint*>(points)[i], point);
+        osk::StoreReference(&osk::ArrayElements<Game::ResourceDeposit*>(points)[i], point);
     }
     osk::Collect();
 

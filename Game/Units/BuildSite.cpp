@@ -1,5 +1,6 @@
 #include "Game/Units/BuildSite.h"
 #include "Game/Units/GameImage.h"
+#include "ScriptApi/CoreModule/GameObject.h"
 
 namespace Game
 {
@@ -10,8 +11,9 @@ void BuildSite::Ctor()
 
 bool BuildSite::IsFree()
 {
-    // The engine's equality: a destroyed occupant leaves the site free.
-    return !TevraEngine::Object::op_Implicit(occupant.Get());
+    // The engine's equality: a destroyed occupant leaves the site free. Structures that leave play
+    // are not destroyed but go back to the pool inactive: they free the site too.
+    return !TevraEngine::Object::op_Implicit(occupant.Get()) || !TevraEngine::GameObject::get_activeSelf(occupant);
 }
 
 OSK_DEFINE_CLASS(BuildSite, kGameImageName, kGameNamespace)

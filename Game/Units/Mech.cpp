@@ -4,6 +4,7 @@
 #include "Game/Battle/IntConversion.h"
 #include "Game/Units/GameImage.h"
 #include "Game/Units/ObjectPool.h"
+#include "Game/Units/SceneLookups.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Component.h"
 #include "ScriptApi/CoreModule/Debug.h"
@@ -60,11 +61,7 @@ void Mech::Ctor()
 
 Mech* Mech::SpawnCopy(te::Vector3 position, te::Quaternion rotation)
 {
-    te::GameObject* copy = ObjectPool::Spawn(te::Component::get_gameObject(this), position, rotation);
-    if (!te::Object::op_Implicit(copy))
-        return nullptr;
-    te::GameObject::SetActive(copy, true);
-    return te::GameObject::GetComponent<Mech>(copy);
+    return SpawnPooled<Mech>(this, position, rotation);
 }
 
 void Mech::Assemble(MechPart* chassisPrefab, MechPart* weaponPrefab)

@@ -1,6 +1,7 @@
 #include "Game/Units/PooledEffect.h"
 #include "Game/Units/GameImage.h"
 #include "Game/Units/ObjectPool.h"
+#include "Game/Units/SceneLookups.h"
 #include "ScriptApi/CoreModule/Component.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Object.h"
@@ -15,17 +16,9 @@ void PooledEffect::Ctor()
     BehaviourBase::Ctor();
 }
 
-PooledEffect* PooledEffect::Spawn(PooledEffect* prefab, TevraEngine::Vector3 position,
-                                  TevraEngine::Quaternion rotation)
+PooledEffect* PooledEffect::Spawn(PooledEffect* prefab, TevraEngine::Vector3 position, TevraEngine::Quaternion rotation)
 {
-    if (!TevraEngine::Object::op_Inequality(prefab, nullptr))
-        return nullptr;
-    GameObject* copy =
-        ObjectPool::Spawn(TevraEngine::Component::get_gameObject(prefab), position, rotation);
-    if (copy == nullptr)
-        return nullptr;
-    GameObject::SetActive(copy, true);
-    return GameObject::GetComponent<PooledEffect>(copy);
+    return SpawnPooled<PooledEffect>(prefab, position, rotation);
 }
 
 void PooledEffect::Despawn()
