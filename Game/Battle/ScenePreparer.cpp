@@ -1,0 +1,11 @@
+#include "Game/Battle/ScenePreparer.h"
+#include "Game/Units/GameImage.h"
+
+namespace Game
+{
+OSK_DEFINE_CLASS(ScenePreparer, kGameImageName, kGameNamespace)
+{
+    d.Abstract();
+    OSK_ABSTRACT(Prepare);
+}
+} // namespace Game
