@@ -14,7 +14,7 @@
 #include "Game/Units/CombatUnit.h"
 #include "Game/Units/FrameRateSetting.h"
 #include "Game/Units/Mech.h"
-#include "Game/Units/SteeringMover.h"
+#include "Game/Units/UnitMover.h"
 #include "Game/Units/UnitAI.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Application.h"
@@ -29,6 +29,39 @@
 #include "ScriptApi/Tests/PlayerScripts/PlayerTestScripts.h"
 
 namespace te = TevraEngine;
+
+// PlayerTests.CommandProbeMover: a mover that keeps the place it was sent to, standing still, so
+// that the probe can report where each order sends a unit.
+struct CommandProbeMover : Game::UnitMover
+{
+    OSK_CLASS(Game::UnitMover);
+    bool hasPath;
+    te::Vector3 destination;
+
+    te::Vector3 GetDestination() { return destination; }
+    bool HasPath() { return hasPath; }
+    void MoveTo(te::Vector3 goal)
+    {
+        destination = goal;
+        hasPath = true;
+        SetState(kMoving);
+    }
+    void Stop()
+    {
+        hasPath = false;
+        SetState(kIdle);
+    }
+};
+
+OSK_DEFINE_CLASS(CommandProbeMover, kPlayerTestScriptsImage, kPlayerTestScriptsNamespace)
+{
+    OSK_FIELD(hasPath, osk::kNotSerialized);
+    OSK_FIELD(destination, osk::kNotSerialized);
+    OSK_METHOD(GetDestination, osk::kVirtual);
+    OSK_METHOD(HasPath, osk::kVirtual);
+    OSK_METHOD(MoveTo, "goal", osk::kVirtual);
+    OSK_METHOD(Stop, osk::kVirtual);
+}
 
 struct CommandProbe : te::ScriptBehaviour
 {
@@ -83,13 +116,13 @@ te::GameObject* NewObject(const char* name, te::Vector3 position, int32_t layer,
     return object;
 }
 
-// A unit of the side at the offset from the centre: a unit box, a steering mover, the mech
-// component and its unit AI with an attack order.
+// A unit of the side at the offset from the centre: a unit box, a mover that stands still, the
+// mech component and its unit AI with an attack order.
 Game::UnitAI* MakeOwn(Game::TeamInfo* side, const char* name, te::Vector3 offset)
 {
     te::GameObject* object = NewObject(name, te::Vector3::op_Addition(kCentre, offset), 18, "Blue");
     te::GameObject::AddComponent<te::BoxCollider>(object);
-    auto* mover = te::GameObject::AddComponent<Game::SteeringMover>(object);
+    auto* mover = te::GameObject::AddComponent<CommandProbeMover>(object);
     auto* mech = te::GameObject::AddComponent<Game::Mech>(object);
     mech->kind = 2;
     mech->targetPriority = 2;
