@@ -14,6 +14,7 @@
 #include "Game/Units/CombatUnit.h"
 #include "Game/Units/FrameRateSetting.h"
 #include "Game/Units/Mech.h"
+#include "Game/Units/MinimapWidget.h"
 #include "Game/Units/UnitMover.h"
 #include "Game/Units/UnitAI.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
@@ -75,6 +76,7 @@ struct CommandProbe : te::ScriptBehaviour
     osk::Ref<Game::UnitAI> second;
     osk::Ref<Game::CombatUnit> enemy;
     osk::Ref<osk::String> lastReport;
+    osk::Ref<osk::String> lastRigReport;
 
     void Update();
     void Wake();
@@ -203,6 +205,12 @@ void CommandProbe::Wake()
         osk::ArrayElements<Game::PickSlot*>(picker->slots)[i] =
             static_cast<Game::PickSlot*>(osk::AllocateObject(Game::PickSlot::GetClass()));
     screen->picker = picker;
+    // The minimap, in the interface's lower right, in front of the picker: 200 units across
+    // showing 400 world units, the world origin at its centre.
+    te::GameObject* minimapObject = NewObject("Minimap", te::Vector3{}, Game::kInterfaceLayer, nullptr);
+    te::Transform::SetParent(te::GameObject::get_transform(minimapObject), te::Component::get_transform(ui), false);
+    te::Transform::set_localPosition(te::GameObject::get_transform(minimapObject), te::Vector3{400.0f, -200.0f, -0.6f});
+    screen->minimap = te::GameObject::AddComponent<Game::MinimapWidget>(minimapObject);
 
     // Rig and commands last: they find the screen when they start.
     rig = te::GameObject::AddComponent<Game::CameraRig>(rigObject);
@@ -248,10 +256,20 @@ void CommandProbe::Report()
             (size >= 12.0f && size <= 20.0f ? "yes" : "no") + ", stored zoom " +
             Number(te::PlayerPrefs::GetFloat(osk::NewString(Game::CameraRig::kZoomKey), -1.0f));
     // Only changes are reported.
-    if (lastReport != nullptr && osk::ToUtf8(lastReport) == line)
-        return;
-    lastReport = osk::NewString(line);
-    Say(line);
+    if (lastReport == nullptr || osk::ToUtf8(lastReport) != line)
+    {
+        lastReport = osk::NewString(line);
+        Say(line);
+    }
+    const te::Vector3 at = te::Vector3::op_Subtraction(rig->GetPosition(), kCentre);
+    char rigLine[96];
+    std::snprintf(rigLine, sizeof(rigLine), "rig at (%.1f, %.1f, %.1f)%s", static_cast<double>(at.x),
+                  static_cast<double>(at.y), static_cast<double>(at.z), rig->moving ? ", moving" : "");
+    if (lastRigReport == nullptr || osk::ToUtf8(lastRigReport) != rigLine)
+    {
+        lastRigReport = osk::NewString(rigLine);
+        Say(rigLine);
+    }
 }
 
 OSK_DEFINE_CLASS(CommandProbe, kPlayerTestScriptsImage, kPlayerTestScriptsNamespace)
@@ -264,5 +282,6 @@ OSK_DEFINE_CLASS(CommandProbe, kPlayerTestScriptsImage, kPlayerTestScriptsNamesp
     OSK_FIELD(second, osk::kNotSerialized);
     OSK_FIELD(enemy, osk::kNotSerialized);
     OSK_FIELD(lastReport, osk::kNotSerialized);
+    OSK_FIELD(lastRigReport, osk::kNotSerialized);
     OSK_MESSAGE(Update);
 }
