@@ -274,6 +274,11 @@ TEST_F(CameraRigTest, TheFitterSizesTheCamerasFromTheScreenHeightAtTheReferenceW
 
 TEST_F(CameraRigTest, TheBattleStartsAtThirtyFramesASecondAndQualityLevelSix)
 {
+    // Choosing a quality level stores it in the preferences, which outlive the test: put back what
+    // was there.
+    osk::String* qualityKey = osk::NewString("TevraGraphicsQuality");
+    const bool hadLevel = te::PlayerPrefs::HasKey(qualityKey);
+    const int32_t storedLevel = te::PlayerPrefs::GetInt(qualityKey, 0);
     TestManagerSlot<::QualitySettings> quality{ManagerContext::kQualitySettings};
     quality.Install().SetQualityLevels(std::vector<::QualitySettings::QualitySetting>(8));
     AddGame<Game::FrameRateSetting>(*MakeGameObject("Display"), "FrameRateSetting");
@@ -281,5 +286,9 @@ TEST_F(CameraRigTest, TheBattleStartsAtThirtyFramesASecondAndQualityLevelSix)
     EXPECT_EQ(te::Application::get_targetFrameRate(), 30);
     EXPECT_EQ(quality.Get()->GetCurrentIndex(), 6);
     te::Application::set_targetFrameRate(-1);
+    if (hadLevel)
+        te::PlayerPrefs::SetInt(qualityKey, storedLevel);
+    else
+        te::PlayerPrefs::DeleteKey(qualityKey);
 }
 } // namespace
