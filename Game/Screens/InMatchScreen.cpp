@@ -23,6 +23,8 @@ void InMatchScreen::ShowInMatchPage()
 OSK_DEFINE_CLASS(InMatchScreen, kGameImageName, kGameNamespace)
 {
     OSK_FIELD(inMatchPageShown, osk::kPrivate, osk::kNotSerialized);
+    OSK_FIELD(picker);
+    OSK_FIELD(minimap);
     OSK_METHOD_NAMED(".ctor", Ctor);
     OSK_METHOD(Find);
     OSK_METHOD(ShowInMatchPage);

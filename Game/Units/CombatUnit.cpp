@@ -1,4 +1,5 @@
 #include "Game/Units/CombatUnit.h"
+#include "Game/Interface/IPickable.h"
 #include "Game/Units/GameImage.h"
 #include "Game/Units/IDamageable.h"
 #include "Game/Units/ITarget.h"
@@ -61,10 +62,31 @@ int32_t CombatUnit::GetSubKind()
     return subKind;
 }
 
+int32_t CombatUnit::GetPickPriority()
+{
+    return targetPriority;
+}
+
+TevraEngine::Transform* CombatUnit::GetPickTransform()
+{
+    return GetTransform();
+}
+
+int32_t CombatUnit::GetPickLayer()
+{
+    return GetLayer();
+}
+
+osk::String* CombatUnit::GetPickTag()
+{
+    return GetTag();
+}
+
 OSK_DEFINE_CLASS(CombatUnit, kGameImageName, kGameNamespace)
 {
     d.Implements<IDamageable>();
     d.Implements<ITarget>();
+    d.Implements<IPickable>();
     OSK_FIELD(Changed);
     OSK_FIELD(Removed);
     OSK_FIELD(targetPriority);
@@ -83,5 +105,9 @@ OSK_DEFINE_CLASS(CombatUnit, kGameImageName, kGameNamespace)
     OSK_METHOD(GetLayer);
     OSK_METHOD(GetTag);
     OSK_METHOD(GetSubKind);
+    OSK_METHOD(GetPickPriority);
+    OSK_METHOD(GetPickTransform);
+    OSK_METHOD(GetPickLayer);
+    OSK_METHOD(GetPickTag);
 }
 } // namespace Game

@@ -2,7 +2,8 @@
 // Game.CombatUnit: the base of everything on the battlefield that belongs to a side, can be
 // targeted, takes damage and leaves play. Its damage and removal operations only raise events;
 // the unit kinds override them, applying hits to the health first and returning the unit to the
-// pool after it has left. Kind 1 marks structures, kind 2 mobile units.
+// pool after it has left. Kind 1 marks structures, kind 2 mobile units. Units can be picked by
+// touch on the battlefield.
 #include <cstdint>
 #include "Game/Units/BehaviourBase.h"
 #include "Game/Units/UnitHealth.h"
@@ -36,5 +37,11 @@ struct CombatUnit : BehaviourBase
     int32_t GetLayer();
     osk::String* GetTag();
     int32_t GetSubKind();
+
+    // What the world picker asks of a unit: its target priority, transform, layer and tag.
+    int32_t GetPickPriority();
+    TevraEngine::Transform* GetPickTransform();
+    int32_t GetPickLayer();
+    osk::String* GetPickTag();
 };
 } // namespace Game

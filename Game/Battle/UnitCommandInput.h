@@ -1,0 +1,80 @@
+#pragma once
+// Game.UnitCommandInput: turns the player's touches on the battlefield into orders for the
+// player's units. Touching an own unit selects it; double-tapping one selects it with every own
+// unit reachable from it in steps shorter than groupRadius; tapping the ground moves the
+// selection there in a spread formation; tapping an enemy unit (or an enemy-held build site)
+// orders an attack; dragging from a selected unit shows the order marker and gives the order
+// where the finger is released. A second finger clears the selection.
+#include <cstdint>
+#include "Game/Battle/DistanceToPointComparer.h"
+#include "Game/Battle/TeamInfo.h"
+#include "Game/Interface/IPickable.h"
+#include "Game/Units/OrderMarker.h"
+#include "Game/Units/UnitAI.h"
+#include "Platform/ScriptRuntime/Collections.h"
+#include "ScriptApi/AudioModule/AudioSource.h"
+#include "ScriptApi/CoreModule/ScriptBehaviour.h"
+
+namespace Game
+{
+struct UnitCommandInput : TevraEngine::ScriptBehaviour
+{
+    OSK_CLASS(TevraEngine::ScriptBehaviour);
+
+    // Layers the commands tell targets apart by.
+    static constexpr int32_t kGroundLayer = 9;
+    static constexpr int32_t kSiteLayer = 13;
+    static constexpr int32_t kUnitLayer = 18;
+
+    osk::Ref<TeamInfo> playerSide;
+    osk::Ref<OrderMarker> markerPrefab;
+    osk::Ref<osk::ListObject> selection; // List<UnitAI>, in selection order
+    float groupRadius;
+    float spacing;
+    osk::Ref<TevraEngine::AudioSource> audioSource;
+    osk::Ref<TevraEngine::AudioClip> siteSound;
+    osk::Ref<TevraEngine::AudioClip> selectSound;
+    osk::Ref<TevraEngine::AudioClip> orderSound;
+    osk::Ref<OrderMarker> marker;
+    osk::Ref<DistanceToPointComparer> comparer;
+
+    void Ctor();
+    void Initialise();
+
+    // The world picker's events.
+    void OnTapped(IPickable* target, TevraEngine::Vector3 point);
+    void OnDoubleTapped(IPickable* target, TevraEngine::Vector3 point);
+    void OnDraggedTo(IPickable* target, TevraEngine::Vector3 point);
+    void OnDropped(IPickable* target, IPickable* releaseTarget, TevraEngine::Vector3 point);
+    void OnPickedAt(IPickable* target, TevraEngine::Vector3 point);
+    void OnCanceled(IPickable* target);
+    void OnTouchCountChanged(int32_t count);
+
+    void Select(UnitAI* unit);
+    void Deselect(UnitAI* unit);
+    void SelectWithNeighbours(UnitAI* unit);
+    void ClearSelection();
+    // Nothing with an empty selection; otherwise a formation move, a ping and the order sound.
+    void MoveSelection(TevraEngine::Vector3 point);
+    void FormationMove(TevraEngine::Vector3 point);
+    void AttackWith(CombatUnit* target);
+    void OrderAttack(CombatUnit* target);
+    void PlaySiteSound();
+    void PlaySelectSound();
+    void PlayOrderSound();
+
+    // Engine message.
+    void Start();
+
+private:
+    bool IsOwn(IPickable* target);
+    bool IsEnemy(IPickable* target);
+    bool IsSelected(UnitAI* unit);
+    int32_t SelectionCount();
+    UnitAI* SelectedAt(int32_t index);
+    void Play(TevraEngine::AudioClip* clip);
+    // The touch handling shared by taps and double taps; an own target selects only on a double
+    // tap.
+    void Touched(IPickable* target, TevraEngine::Vector3 point, bool doubleTap);
+};
+} // namespace Game

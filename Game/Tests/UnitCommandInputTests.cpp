@@ -1,0 +1,192 @@
+// The player's unit commands: a touch on an own unit selects it, a double tap selects the chain
+// of own units within the group radius, ground taps move the selection in a spread formation,
+// taps and drops on enemies order attacks, drops on the ground move, units leave the selection
+// when they are lost and a second finger clears it; and the whole road from the world picker's
+// events when the in-match screen holds the picker.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "Game/Battle/UnitCommandInput.h"
+#include "Game/Interface/PickableSurface.h"
+#include "Game/Screens/InMatchScreen.h"
+#include "Game/Tests/UnitOrderFixture.h"
+#include "Game/Units/AttackOrder.h"
+#include "Game/Units/UnitAI.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "ScriptApi/CoreModule/Component.h"
+
+namespace
+{
+namespace te = TevraEngine;
+using Game::UnitAI;
+using Game::UnitCommandInput;
+using te::Vector3;
+
+void ExpectNear(Vector3 actual, Vector3 expected, const std::string& what)
+{
+    EXPECT_NEAR(actual.x, expected.x, 1e-3f) << what;
+    EXPECT_NEAR(actual.y, expected.y, 1e-3f) << what;
+    EXPECT_NEAR(actual.z, expected.z, 1e-3f) << what;
+}
+
+Game::IPickable* Pick(osk::Object* pickable)
+{
+    return reinterpret_cast<Game::IPickable*>(pickable);
+}
+
+class UnitCommandInputTest : public UnitOrderTest
+{
+protected:
+    void SetUp() override
+    {
+        UnitOrderTest::SetUp();
+        m_Input = AddGame<UnitCommandInput>(*MakeGameObject("Commands"), "UnitCommandInput");
+        m_Input->playerSide = blue;
+        ::GameObject& ground = *MakeGameObject("Ground");
+        ground.SetLayer(UnitCommandInput::kGroundLayer);
+        m_Ground = Pick(AddGame<Game::PickableSurface>(ground, "PickableSurface"));
+    }
+    // An own mech on the units' layer with its unit AI and an attack order.
+    UnitAI* MakeOwn(Vector3 at, const char* name = "Mech")
+    {
+        Game::Mech* mech = MakeMech(at, name);
+        GameObjectOf(mech).SetLayer(UnitCommandInput::kUnitLayer);
+        auto* ai = AddGame<UnitAI>(GameObjectOf(mech), "UnitAI");
+        ai->unit = mech;
+        auto* attack = AddOrder<Game::AttackOrder>(mech, "AttackOrder");
+        ai->attackOrder = attack;
+        return ai;
+    }
+    Game::CombatUnit* MakeFoe(const char* name, Vector3 at)
+    {
+        Game::CombatUnit* unit = MakeEnemy(name, at, 1);
+        GameObjectOf(unit).SetLayer(UnitCommandInput::kUnitLayer);
+        return unit;
+    }
+    std::vector<UnitAI*> Selection()
+    {
+        std::vector<UnitAI*> units;
+        for (int32_t i = 0; i < m_Input->selection->size; ++i)
+            units.push_back(*static_cast<UnitAI**>(osk::ListElementAddress(m_Input->selection, i)));
+        return units;
+    }
+    static Vector3 DestinationOf(UnitAI* ai) { return MoverOf(ai->unit)->destination; }
+    static bool Sent(UnitAI* ai) { return MoverOf(ai->unit)->hasPath; }
+
+    UnitCommandInput* m_Input = nullptr;
+    Game::IPickable* m_Ground = nullptr;
+};
+
+TEST_F(UnitCommandInputTest, ADoubleTapSelectsTheChainOfOwnUnitsWithinTheGroupRadius)
+{
+    UnitAI* a = MakeOwn(Vector3{0.0f, 0.0f, 0.0f}, "A");
+    UnitAI* b = MakeOwn(Vector3{2.5f, 0.0f, 0.0f}, "B");
+    UnitAI* c = MakeOwn(Vector3{5.0f, 0.0f, 0.0f}, "C");
+    MakeOwn(Vector3{8.5f, 0.0f, 0.0f}, "D"); // 3.5 beyond the chain's end
+    RunFrame();
+    m_Input->OnDoubleTapped(Pick(a->unit), a->GetPosition());
+    EXPECT_EQ(Selection(), (std::vector<UnitAI*>{a, b, c}));
+    // A single touch on another unit replaces the selection by that unit alone.
+    m_Input->OnPickedAt(Pick(c->unit), c->GetPosition());
+    EXPECT_EQ(Selection(), (std::vector<UnitAI*>{c}));
+    // Touches on enemies or the ground select nothing.
+    Game::CombatUnit* foe = MakeFoe("Foe", Vector3{20.0f, 0.0f, 0.0f});
+    m_Input->OnPickedAt(Pick(foe), foe->GetPosition());
+    m_Input->OnPickedAt(m_Ground, Vector3{});
+    EXPECT_EQ(Selection(), (std::vector<UnitAI*>{c}));
+}
+
+TEST_F(UnitCommandInputTest, AGroundTapMovesTheSelectionInAFormationTwoApart)
+{
+    UnitAI* west = MakeOwn(Vector3{-1.0f, 0.0f, 0.0f}, "West");
+    UnitAI* middle = MakeOwn(Vector3{0.0f, 0.0f, 0.0f}, "Middle");
+    UnitAI* east = MakeOwn(Vector3{1.0f, 0.0f, 0.0f}, "East");
+    RunFrame();
+    // One unit goes exactly to the point (its direction from the group's centre is zero).
+    m_Input->OnPickedAt(Pick(middle->unit), middle->GetPosition());
+    m_Input->OnTapped(m_Ground, Vector3{10.0f, 0.0f, 0.0f});
+    ExpectNear(DestinationOf(middle), Vector3{10.0f, 0.0f, 0.0f}, "single");
+
+    // Three in a row: the nearest 1.0 beyond the point, the others pushed 2.0 from every place
+    // taken before them.
+    m_Input->OnDoubleTapped(Pick(middle->unit), middle->GetPosition());
+    ASSERT_EQ(Selection().size(), 3u);
+    m_Input->OnTapped(m_Ground, Vector3{10.0f, 0.0f, 0.0f});
+    ExpectNear(DestinationOf(east), Vector3{11.0f, 0.0f, 0.0f}, "east");
+    ExpectNear(DestinationOf(middle), Vector3{9.0f, 0.0f, 0.0f}, "middle");
+    ExpectNear(DestinationOf(west), Vector3{7.0f, 0.0f, 0.0f}, "west");
+    EXPECT_EQ(Selection(), (std::vector<UnitAI*>{east, middle, west})) << "sorted nearest first";
+}
+
+TEST_F(UnitCommandInputTest, WithNothingSelectedAGroundTapMovesNothing)
+{
+    UnitAI* unit = MakeOwn(Vector3{0.0f, 0.0f, 0.0f});
+    RunFrame();
+    m_Input->OnTapped(m_Ground, Vector3{10.0f, 0.0f, 0.0f});
+    m_Input->OnDoubleTapped(m_Ground, Vector3{10.0f, 0.0f, 0.0f});
+    EXPECT_FALSE(Sent(unit));
+}
+
+TEST_F(UnitCommandInputTest, TapsAndDropsOnAnEnemyOrderAnAttackAndDropsOnTheGroundMove)
+{
+    UnitAI* unit = MakeOwn(Vector3{0.0f, 0.0f, 0.0f});
+    Game::CombatUnit* foe = MakeFoe("Foe", Vector3{8.0f, 0.0f, 0.0f});
+    RunFrame();
+    m_Input->OnPickedAt(Pick(unit->unit), unit->GetPosition());
+    m_Input->OnTapped(Pick(foe), foe->GetPosition());
+    EXPECT_EQ(unit->GetTarget(), foe);
+
+    // A drag from the unit released on the ground moves it; released on the enemy it attacks.
+    m_Input->OnDropped(Pick(unit->unit), m_Ground, Vector3{0.0f, 0.0f, 6.0f});
+    EXPECT_EQ(unit->GetTarget(), nullptr);
+    ExpectNear(DestinationOf(unit), Vector3{0.0f, 0.0f, 6.0f}, "dropped on the ground");
+    m_Input->OnDropped(Pick(unit->unit), Pick(foe), foe->GetPosition());
+    EXPECT_EQ(unit->GetTarget(), foe);
+    // A drop onto nothing, or a drag that did not start on an own unit, orders nothing.
+    MoverOf(unit->unit)->hasPath = false;
+    m_Input->OnDropped(Pick(unit->unit), nullptr, Vector3{0.0f, 0.0f, 9.0f});
+    m_Input->OnDropped(Pick(foe), m_Ground, Vector3{0.0f, 0.0f, 9.0f});
+    EXPECT_FALSE(Sent(unit));
+    EXPECT_EQ(unit->GetTarget(), foe);
+
+    // Dropped onto another own unit: the selection goes next to it, spacing away on the side it
+    // came from.
+    UnitAI* friendUnit = MakeOwn(Vector3{0.0f, 0.0f, 10.0f}, "Friend");
+    m_Input->OnDropped(Pick(unit->unit), Pick(friendUnit->unit), friendUnit->GetPosition());
+    ExpectNear(DestinationOf(unit), Vector3{0.0f, 0.0f, 8.0f}, "next to the friend");
+}
+
+TEST_F(UnitCommandInputTest, LostUnitsLeaveTheSelectionAndASecondFingerClearsIt)
+{
+    UnitAI* a = MakeOwn(Vector3{0.0f, 0.0f, 0.0f}, "A");
+    UnitAI* b = MakeOwn(Vector3{2.0f, 0.0f, 0.0f}, "B");
+    RunFrame();
+    m_Input->OnDoubleTapped(Pick(a->unit), a->GetPosition());
+    ASSERT_EQ(Selection().size(), 2u);
+    Kill(a->unit);
+    RunFrame();
+    EXPECT_EQ(Selection(), (std::vector<UnitAI*>{b}));
+    m_Input->OnTouchCountChanged(1);
+    EXPECT_EQ(Selection().size(), 1u);
+    m_Input->OnTouchCountChanged(2);
+    EXPECT_TRUE(Selection().empty());
+    // Once deselected, a unit's loss is no longer heard.
+    b->Lost.Raise(b);
+    EXPECT_TRUE(Selection().empty());
+}
+
+TEST_F(UnitCommandInputTest, ThePickersEventsReachTheCommandsThroughTheInMatchScreen)
+{
+    auto* screen = AddGame<Game::InMatchScreen>(*MakeGameObject("InMatch"), "InMatchScreen");
+    auto* picker = AddGame<Game::WorldPicker>(*MakeGameObject("Picker"), "WorldPicker");
+    screen->picker = picker;
+    UnitAI* unit = MakeOwn(Vector3{0.0f, 0.0f, 0.0f});
+    RunFrame();
+    m_Input->Initialise();
+    picker->PickedAt.Raise(Pick(unit->unit), unit->GetPosition());
+    picker->Tapped.Raise(m_Ground, Vector3{4.0f, 0.0f, 3.0f});
+    ExpectNear(DestinationOf(unit), Vector3{4.0f, 0.0f, 3.0f}, "moved by the picker's tap");
+    picker->TouchCountChanged.Raise(2);
+    EXPECT_TRUE(Selection().empty());
+}
+} // namespace
