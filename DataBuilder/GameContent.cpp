@@ -11,6 +11,7 @@
 #include "DataBuilder/NavMeshDataFile.h"
 #include "DataBuilder/SerializedFileWriter.h"
 #include "Game/Units/GameImage.h"
+#include "Modules/AI/Components/NavMeshAgent.h"
 #include "Modules/Physics/BoxCollider.h"
 #include "Modules/Physics/Rigidbody.h"
 #include "Modules/Physics/SphereCollider.h"
@@ -536,6 +537,15 @@ private:
                 return true;
             }
         }
+        // A navigation agent among the object's native components.
+        if (klass == osk::FindClass(osk::FindImage("TevraEngine.AIModule.dll"), "TevraEngine.AI", "NavMeshAgent"))
+        {
+            if (NavMeshAgent* agent = gameObject.QueryComponent<NavMeshAgent>())
+            {
+                object = Scripting::GetOrCreateScriptingWrapper(agent).Get();
+                return true;
+            }
+        }
         return Refuse("\"" + text.substr(1) + "\" has no " + klass->name, error);
     }
 
@@ -583,17 +593,40 @@ namespace
 //   {"class": "BoxCollider", "size": [x, y, z], "center": [x, y, z], "isTrigger": false}
 //   {"class": "SphereCollider", "radius": 0.5, "center": [x, y, z], "isTrigger": true}
 //   {"class": "Rigidbody", "isKinematic": true, "useGravity": false}
+//   {"class": "NavMeshAgent", "speed": 4, "acceleration": 8, "angularSpeed": 120, "radius": 0.5,
+//    "height": 2, "stoppingDistance": 0.5}
 // Settings left out keep the component's defaults; any other class or setting is refused.
+// One numeric setting of a navigation agent; false for a name it does not have.
+bool SetAgentValue(NavMeshAgent& agent, const std::string& name, float value)
+{
+    if (name == "speed")
+        agent.SetSpeed(value);
+    else if (name == "acceleration")
+        agent.SetAcceleration(value);
+    else if (name == "angularSpeed")
+        agent.SetAngularSpeed(value);
+    else if (name == "radius")
+        agent.SetRadius(value);
+    else if (name == "height")
+        agent.SetHeight(value);
+    else if (name == "stoppingDistance")
+        agent.SetStoppingDistance(value);
+    else
+        return false;
+    return true;
+}
+
 Object* AddPhysicsComponent(GameObject& gameObject, const Json& description, std::string& error)
 {
     const std::string className = description.IsObject() ? Text(Member(description, "class")) : std::string();
     const TypeRecord* type = className == "BoxCollider"      ? TypeOf<BoxCollider>()
                              : className == "SphereCollider" ? TypeOf<SphereCollider>()
                              : className == "Rigidbody"      ? TypeOf<Rigidbody>()
+                             : className == "NavMeshAgent"   ? TypeOf<NavMeshAgent>()
                                                              : nullptr;
     if (type == nullptr)
     {
-        error = "a component is not a BoxCollider, SphereCollider or Rigidbody";
+        error = "a component is not a BoxCollider, SphereCollider, Rigidbody or NavMeshAgent";
         return nullptr;
     }
     Object* component = AddComponent(gameObject, type);
@@ -625,6 +658,10 @@ Object* AddPhysicsComponent(GameObject& gameObject, const Json& description, std
             static_cast<Rigidbody*>(component)->SetIsKinematic(value.GetBool());
         else if (name == "useGravity" && type == TypeOf<Rigidbody>() && value.IsBool())
             static_cast<Rigidbody*>(component)->SetUseGravity(value.GetBool());
+        else if (type == TypeOf<NavMeshAgent>() && ToFloat(value, number) && number >= 0.0f &&
+                 SetAgentValue(*static_cast<NavMeshAgent*>(component), name, number))
+        {
+        }
         else
         {
             error = where + "not a setting of that component, or not a value it takes";

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the build needs, builds the release configuration, writes the sample bundle with
 # DataBuilder and runs TevraPlayer on it. Extra arguments go to TevraPlayer; without any, the
-# player runs 60 frames on the virtual clock and terminates.
+# player runs a minute of the battle map's battle (3600 frames) on the virtual clock, its
+# commanders logging its course, and terminates.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,9 +21,10 @@ if [ -d Content ]; then
 fi
 
 if [ $# -eq 0 ]; then
-  set -- --shell-virtual-clock --shell-frames 60
+  set -- --shell-virtual-clock --shell-frames 3600
 fi
 echo "== Running TevraPlayer on the sample bundle $bundle: $*"
 echo "== It launches the engine without graphics, loads the global managers and the first scene,"
-echo "== runs its frames and terminates; each step prints its line below."
+echo "== runs its frames and terminates; each step prints its line below. The first scene's battle"
+echo "== runs by itself: each side's commander logs the groups it forms, their targets and its losses."
 exec "$builddir/Classes/TevraPlayer" --shell-bundle "$bundle" "$@"

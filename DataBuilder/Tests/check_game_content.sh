@@ -93,6 +93,13 @@ for class in Mech SteeringMover UnitStatusDisplay WreckPart; do
   grep -q "m_ClassName (string) = \"$class\"" "$work/resources.txt" || fail "no script asset of $class in the resources"
 done
 grep -q 'deathPart (PPtr<\$AnimatedPart>)' "$work/resources.txt" || fail "the mech has no death part reference"
+# The battle the map runs by itself: its seed, producer, commanders and factory loadouts in the
+# scene, and the body its mechs fight in, with a navigation agent that its mover refers to.
+for class in BattleSeed DemoProducer Commander FactoryLoadout FollowCamera EliminationMatch; do
+  grep -q "m_ClassName (string) = \"$class\"" "$work/shared.txt" || fail "no script asset of $class"
+done
+grep -q 'first (string) = "units/battlemech"' "$work/managers.txt" || fail "no resources path units/battlemech"
+grep -q 'agent (PPtr<\$NavMeshAgent>)' "$work/resources.txt" || fail "the battle mech's mover has no agent reference"
 grep -q 'healthShare (float) = 140' "$work/resources.txt" || fail "no crawler health share"
 grep -q 'cooldown (float) = 0.5' "$work/resources.txt" || fail "no autocannon cooldown"
 grep -q 'turret (PPtr<\$TurretAimer>)' "$work/resources.txt" || fail "no turret reference"
@@ -220,7 +227,9 @@ refuse "a fraction for a character code" 'advances: CharAdvance.code: not a whol
 fresh; sed -i 's/{"code": 87, "advance": 0.9}/{"code": 87, "width": 0.9}/' "$work/bad/Fonts/Interface.json"
 refuse "an advance of an unknown field" 'CharAdvance has no field "width"'
 fresh; sed -i 's/"class": "BoxCollider"/"class": "MeshCollider"/' "$work/bad/Units/Walker.json"
-refuse "an unknown component" 'a component is not a BoxCollider, SphereCollider or Rigidbody'
+refuse "an unknown component" 'a component is not a BoxCollider, SphereCollider, Rigidbody or NavMeshAgent'
+fresh; sed -i 's/"stoppingDistance": 0.5/"stoppingDistance": -0.5/' "$work/bad/Units/BattleMech.json"
+refuse "a negative agent setting" 'NavMeshAgent stoppingDistance: not a setting of that component, or not a value it takes'
 fresh; sed -i 's/"size": \[1.6, 2.4, 1.6\]/"size": [1.6, -2.4, 1.6]/' "$work/bad/Units/Walker.json"
 refuse "a negative collider size" 'BoxCollider size: not a setting of that component, or not a value it takes'
 fresh; sed -i 's/"isKinematic": true/"isKinematic": 1/' "$work/bad/Units/Shell.json"

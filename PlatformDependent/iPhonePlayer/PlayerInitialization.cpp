@@ -1,4 +1,5 @@
 #include "PlatformDependent/iPhonePlayer/PlayerInitialization.h"
+#include <cstdlib>
 #include "PlatformDependent/iPhonePlayer/DebuggerWaits.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "PlatformDependent/iPhonePlayer/PlayerState.h"
@@ -20,6 +21,7 @@
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/SceneManager/LoadSceneParameters.h"
 #include "Runtime/SceneManager/SceneManager.h"
+#include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
@@ -39,6 +41,24 @@ uint32_t EarlyManagerMask()
 }
 } // namespace
 
+// "-job-worker-count <n>": the job system's worker threads (1 to 128); without it, one fewer
+// than the usable cores. A bad value is reported and the default kept.
+static int JobWorkerCountFromSwitch()
+{
+    if (!HasARGV("job-worker-count"))
+        return -1;
+    const core::string value = GetValueForARG("job-worker-count");
+    char* end = nullptr;
+    const long count = value.empty() ? 0 : strtol(value.c_str(), &end, 10);
+    if (value.empty() || end == nullptr || *end != '\0' || count < 1 || count > 128)
+    {
+        ConsolePrintf("-job-worker-count needs a number from 1 to 128, not \"%s\"; the default is kept\n",
+                      value.c_str());
+        return -1;
+    }
+    return static_cast<int>(count);
+}
+
 bool PlayerInitEngineNoGraphics(const core::string& dataPath, const core::string& applicationPath)
 {
     WaitForNativeDebugger();
@@ -49,6 +69,7 @@ bool PlayerInitEngineNoGraphics(const core::string& dataPath, const core::string
     EngineInitializationOptions options;
     options.callerSteps = &InitScreenManager;
     options.callerCleanup = &CleanupScreenManager;
+    options.jobWorkerCount = JobWorkerCountFromSwitch();
     if (!InitializeEngineNoGraphics(options))
     {
         ConsolePrintf("PlayerInitEngineNoGraphics: InitializeEngine failed\n");

@@ -12,6 +12,7 @@
 #include "Game/Screens/MatchSetup.h"
 #include "Game/Screens/PlayerResources.h"
 #include "Game/Tests/PlayerScripts/BattleMapSurvey.h"
+#include "Game/Tests/PlayerScripts/DemoHold.h"
 #include "Game/Tests/PlayerScripts/FactoryDelivery.h"
 #include "Game/Units/HitscanGun.h"
 #include "Game/Units/Mech.h"
@@ -46,6 +47,7 @@ struct GameProbe : te::ScriptBehaviour
     int32_t shellHits;
     int32_t shells;
 
+    void Awake();
     void Start();
     void Update();
     void OnPressed(Game::UiButton* button);
@@ -294,6 +296,11 @@ void GameProbe::FireWeapons()
     }
 }
 
+void GameProbe::Awake()
+{
+    HoldDemonstration();
+}
+
 void GameProbe::Start()
 {
     BuildInterface(this);
@@ -432,6 +439,7 @@ OSK_DEFINE_CLASS(GameProbe, kPlayerTestScriptsImage, kPlayerTestScriptsNamespace
     OSK_FIELD(gunHits, osk::kPrivate, osk::kNotSerialized);
     OSK_FIELD(shellHits, osk::kPrivate, osk::kNotSerialized);
     OSK_FIELD(shells, osk::kPrivate, osk::kNotSerialized);
+    OSK_MESSAGE(Awake);
     OSK_MESSAGE(Start);
     OSK_MESSAGE(Update);
     OSK_METHOD(OnPressed, "button");

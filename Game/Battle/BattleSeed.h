@@ -1,0 +1,19 @@
+#pragma once
+// Game.BattleSeed: seeds the engine's random numbers when the scene wakes, so that a battle that
+// runs by itself plays the same way every time for the same seed.
+#include <cstdint>
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
+#include "ScriptApi/CoreModule/ScriptBehaviour.h"
+
+namespace Game
+{
+struct BattleSeed : TevraEngine::ScriptBehaviour
+{
+    OSK_CLASS(TevraEngine::ScriptBehaviour);
+
+    int32_t seed;
+
+    void Ctor();
+    void Awake();
+};
+} // namespace Game

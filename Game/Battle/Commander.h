@@ -1,0 +1,90 @@
+#pragma once
+// Game.Commander: the bot module that runs a computer-controlled side's army. Every 100 ticks it
+// weighs the two sides, ranks the map's control areas around the side's main area, sends battle
+// groups to own areas that enemy units approach, moves idle groups on to the next area worth
+// taking or to the edge of the front, and picks the spawn point where the side's new mechs
+// arrive; every 20 ticks each group gives its members their orders. Every mech the side's
+// production line delivers joins the largest group with room, or founds a new one.
+//
+// The course of the battle goes to the log at the rate of the plan: groups formed, each group's
+// new target and why, changes of mode, and the side's mobile units lost since the last plan.
+#include <cstdint>
+#include "Game/Battle/BattleGroup.h"
+#include "Game/Battle/BotController.h"
+#include "Game/Battle/GroupSizeComparer.h"
+#include "Game/Battle/GroupTargetDistanceComparer.h"
+#include "Game/Battle/IResourceSignal.h"
+#include "Game/Battle/ModeAreaRanker.h"
+#include "Game/Battle/TeamInfo.h"
+#include "Game/Units/ControlArea.h"
+#include "Game/Units/MechProductionLine.h"
+#include "Platform/ScriptRuntime/ClassDeclaration.h"
+#include "Platform/ScriptRuntime/Collections.h"
+#include "ScriptApi/CoreModule/Object.h"
+#include "ScriptApi/CoreModule/Vector3.h"
+
+namespace Game
+{
+struct Commander : BotController
+{
+    OSK_CLASS(BotController);
+
+    static constexpr int32_t kPlanEvery = 100;
+    static constexpr int32_t kOrdersEvery = 20;
+    static constexpr int32_t kTickOffset = 3;
+    static constexpr int32_t kHold = 0;
+    static constexpr int32_t kAttack = 1;
+    static constexpr int32_t kResource = 2;
+
+    int32_t groupCapacity;
+    float gatherRadius;
+    float engageRadius;
+    float threatRadius;
+    float advanceThreshold;
+    float attackRatio;
+    float holdRatio;
+    osk::Ref<TevraEngine::Object> signalSource;
+    osk::Ref<osk::ListObject> areas; // List<ControlArea>, in ranked order after each plan
+    int32_t mode;
+    osk::Ref<TeamInfo> side;
+    osk::Ref<ModeAreaRanker> ranker;
+    osk::Ref<GroupTargetDistanceComparer> distanceComparer;
+    osk::Ref<GroupSizeComparer> sizeComparer;
+    osk::Ref<osk::ListObject> groups;     // List<BattleGroup>
+    osk::Ref<MechProductionLine> spawner;
+    osk::Ref<osk::ListObject> freeGroups; // List<BattleGroup>, scratch of one plan
+    osk::Ref<IResourceSignal> signal;
+    int32_t unitCap;
+    // Run-time bookkeeping of the log: mobile units lost at the last plan, groups founded so far,
+    // and whether a missing side or factory has been reported.
+    int32_t lossesReported;
+    int32_t groupsFounded;
+    bool missingReported;
+
+    void Ctor();
+    void Start();
+    // Override: plans and gives group orders by the tick.
+    void OnTick(int32_t tick, TaskManager* manager);
+    // Override: only a commander that found its side, plan and factory is ticked.
+    bool IsReady();
+    void Plan();
+    void OnUnitSpawned(CombatUnit* unit);
+    void SetGroupCapacity(int32_t value);
+    void UpdateRallyPoint();
+
+    int32_t CountThreats(TevraEngine::Vector3 point, float radius);
+    TevraEngine::Vector3 NearestEnemyPosition(TevraEngine::Vector3 point);
+    TevraEngine::Vector3 NextAreaPosition(TevraEngine::Vector3 point);
+    TevraEngine::Vector3 GatherPoint(TevraEngine::Vector3 point);
+    static bool HasNeighbour(ControlArea* area, TeamInfo* owner, bool same);
+    static float SumRating(osk::ListObject* units);
+    void RemoveEmptyGroups();
+
+    void PrintBattleGroups();
+    void PrintMainControlArea();
+    void PrintDistanceFromMainControlArea();
+
+    static osk::Class* GroupListClass();
+    static osk::Class* AreaListClass();
+};
+} // namespace Game

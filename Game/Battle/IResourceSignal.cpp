@@ -1,0 +1,11 @@
+#include "Game/Battle/IResourceSignal.h"
+#include "Game/Units/GameImage.h"
+
+namespace Game
+{
+OSK_DEFINE_CLASS(IResourceSignal, kGameImageName, kGameNamespace)
+{
+    d.Interface();
+    OSK_ABSTRACT(NeedsResources);
+}
+} // namespace Game

@@ -1,0 +1,238 @@
+// The commander of a bot side: its mode from the strength share and the two sides' ratings, the
+// tick schedule of plans and group orders, defence of a threatened own area by the groups nearest
+// to it, new mechs collected into groups, the gather point at the edge of the front, and a
+// commander without its side that stays idle and says so once.
+#include <gtest/gtest.h>
+#include <string>
+#include "Game/Battle/Commander.h"
+#include "Game/Battle/ModeAreaRanker.h"
+#include "Game/Tests/GameTestScripts.h"
+#include "Game/Tests/UnitOrderFixture.h"
+#include "Game/Units/AttackOrder.h"
+#include "Game/Units/ChassisPart.h"
+#include "Game/Units/ControlArea.h"
+#include "Game/Units/UnitAI.h"
+#include "Platform/ScriptRuntime/Collector.h"
+
+namespace
+{
+namespace te = TevraEngine;
+using Game::BattleGroup;
+using Game::Commander;
+using Game::ControlArea;
+using Game::Mech;
+using Game::UnitAI;
+using te::Vector3;
+
+class CommanderTest : public UnitOrderTest
+{
+protected:
+    void SetUp() override
+    {
+        UnitOrderTest::SetUp();
+        ::GameObject& object = *MakeGameObject("Commander");
+        SetTag(object, "Player");
+        commander = AddGame<Commander>(object, "Commander");
+        commander->side = blue;
+        commander->unitCap = 100;
+        commander->ranker = Game::ModeAreaRanker::New(blue, commander->areas, nullptr);
+        commander->distanceComparer = Game::GroupTargetDistanceComparer::New(Vector3{0.0f, 0.0f, 0.0f});
+        commander->sizeComparer =
+            static_cast<Game::GroupSizeComparer*>(osk::AllocateObject(Game::GroupSizeComparer::GetClass()));
+        commander->spawner = AddGame<Game::MechProductionLine>(*MakeGameObject("Line"), "MechProductionLine");
+    }
+    // A mech of the given rating, with its AI and attack order, on the blue side or moved over to red.
+    UnitAI* RatedMech(Vector3 position, float rating, bool enemy = false)
+    {
+        Mech* mech = MakeMech(position);
+        auto* chassis = AddGame<Game::ChassisPart>(*MakeGameObject("Chassis"), "ChassisPart");
+        chassis->rating = rating;
+        mech->weapon->rating = rating;
+        mech->chassis = chassis;
+        auto* attack = AddOrder<Game::AttackOrder>(mech, "AttackOrder");
+        auto* ai = AddGame<UnitAI>(GameObjectOf(mech), "UnitAI");
+        ai->unit = mech;
+        ai->order = attack;
+        ai->attackOrder = attack;
+        if (enemy)
+        {
+            blue->RemoveUnit(mech);
+            red->AddUnit(mech);
+        }
+        return ai;
+    }
+    ControlArea* Area(const char* name, Vector3 position, Game::TeamInfo* owner, float radius = 4.0f)
+    {
+        auto* area = AddGame<ControlArea>(*MakeGameObject(name), "ControlArea");
+        area->SetPosition(position);
+        area->owner = owner;
+        area->radius = radius;
+        osk::ListAdd(commander->areas, &area);
+        return area;
+    }
+    static void Link(ControlArea* a, ControlArea* b)
+    {
+        for (auto [from, to] : {std::pair{a, b}, std::pair{b, a}})
+        {
+            const uint64_t count = from->neighbours != nullptr ? from->neighbours->length : 0;
+            osk::Array* grown = osk::NewArray(ControlArea::GetClass(), count + 1);
+            for (uint64_t i = 0; i < count; ++i)
+                osk::StoreReference(&osk::ArrayElements<ControlArea*>(grown)[i],
+                                    osk::ArrayElements<ControlArea*>(from->neighbours.Get())[i]);
+            osk::StoreReference(&osk::ArrayElements<ControlArea*>(grown)[count], to);
+            from->neighbours = grown;
+        }
+    }
+    BattleGroup* Group(Vector3 target, int32_t members)
+    {
+        BattleGroup* group = BattleGroup::New(blue, 3, 8.0f, 30.0f);
+        group->SetTarget(target);
+        for (int32_t i = 0; i < members; ++i)
+            group->Add(RatedMech(target, 0.0f));
+        group->UpdateCentre();
+        osk::ListAdd(commander->groups, &group);
+        return group;
+    }
+    BattleGroup* GroupAt(int32_t index)
+    {
+        return *static_cast<BattleGroup**>(osk::ListElementAddress(commander->groups, index));
+    }
+
+    Commander* commander = nullptr;
+};
+
+TEST_F(CommanderTest, TheModeFollowsTheStrengthShareAndTheRatingRatio)
+{
+    // Three own units of rating 2 each.
+    for (int i = 0; i < 3; ++i)
+        RatedMech(Vector3{0.0f, 0.0f, static_cast<float>(i)}, 2.0f);
+    UnitAI* enemy = RatedMech(Vector3{30.0f, 0.0f, 0.0f}, 0.5f, true);
+    struct Case
+    {
+        float enemyRating;
+        int32_t modeBefore;
+        int32_t strength;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {0.5f, 0, 0, Commander::kAttack}, // r = 6 / max(0.5, 1) = 6
+        {40.0f, 1, 0, Commander::kHold},  // r = 0.15
+        {20.0f, 1, 0, Commander::kAttack}, // r = 0.3 keeps attack
+        {20.0f, 0, 0, Commander::kHold},   // ... and hold
+        {40.0f, 0, 90, Commander::kAttack}, // d = 0.9 > 0.8 whatever the ratings
+    };
+    for (const Case& c : cases)
+    {
+        enemy->unit->chassis->rating = c.enemyRating;
+        enemy->unit->weapon->rating = c.enemyRating;
+        commander->mode = c.modeBefore;
+        blue->strength = c.strength;
+        commander->Plan();
+        EXPECT_EQ(commander->mode, c.expected) << "enemy rating " << c.enemyRating << ", strength " << c.strength;
+        EXPECT_EQ(commander->ranker->mode, c.expected);
+    }
+}
+
+TEST_F(CommanderTest, PlansEveryHundredTicksAndGivesOrdersEveryTwenty)
+{
+    RatedMech(Vector3{0.0f, 0.0f, 0.0f}, 2.0f);
+    BattleGroup* group = Group(Vector3{0.0f, 0.0f, 0.0f}, 1);
+    group->UpdateCentre();
+    ::GameObject& tasksObject = *MakeGameObject("Tasks");
+    auto* manager = AddGame<Game::TaskManager>(tasksObject, "TaskManager");
+    manager->Start();
+    // Tick 96 neither plans (the mode stays hold with a strong own side) nor orders.
+    commander->OnTick(96, manager);
+    EXPECT_EQ(commander->mode, Commander::kHold);
+    EXPECT_EQ(manager->tasks->size, 0);
+    // Tick 97 plans and orders: the group queues its order task.
+    commander->OnTick(97, manager);
+    EXPECT_EQ(commander->mode, Commander::kAttack);
+    EXPECT_EQ(manager->tasks->size, 1);
+}
+
+TEST_F(CommanderTest, AThreatenedOwnAreaTakesTheNearestGroupsUntilTheThreatIsMet)
+{
+    ControlArea* home = Area("Home", Vector3{0.0f, 0.0f, 0.0f}, blue);
+    for (int i = 0; i < 4; ++i)
+        MakeEnemy("Raider", Vector3{10.0f + static_cast<float>(i), 0.0f, 0.0f}, 1);
+    BattleGroup* far = Group(Vector3{-30.0f, 0.0f, 0.0f}, 3);
+    BattleGroup* near = Group(Vector3{5.0f, 0.0f, 0.0f}, 3);
+    BattleGroup* middle = Group(Vector3{0.0f, 0.0f, 15.0f}, 3);
+    commander->Plan();
+    // n goes 4, 1, -2: the two nearest groups head for the nearest raider.
+    EXPECT_FLOAT_EQ(near->GetTarget().x, 10.0f);
+    EXPECT_FLOAT_EQ(middle->GetTarget().x, 10.0f);
+    EXPECT_FLOAT_EQ(middle->GetTarget().z, 0.0f);
+    EXPECT_EQ(commander->freeGroups->size, 1);
+    // The third group stayed free; having arrived it advances, with no other area back to its
+    // own centre.
+    EXPECT_FLOAT_EQ(far->GetTarget().x, -30.0f);
+    (void)home;
+}
+
+TEST_F(CommanderTest, NewMechsFillTheLargestGroupWithRoomOrFoundANewOne)
+{
+    BattleGroup* pair = Group(Vector3{0.0f, 0.0f, 0.0f}, 2);
+    UnitAI* first = RatedMech(Vector3{4.0f, 0.0f, 4.0f}, 1.0f);
+    commander->OnUnitSpawned(first->unit);
+    EXPECT_EQ(first->GetGroup(), pair);
+    EXPECT_EQ(pair->Count(), 3);
+    UnitAI* second = RatedMech(Vector3{6.0f, 0.0f, -2.0f}, 1.0f);
+    commander->OnUnitSpawned(second->unit);
+    ASSERT_EQ(commander->groups->size, 2);
+    BattleGroup* founded = GroupAt(1);
+    EXPECT_EQ(second->GetGroup(), founded);
+    EXPECT_EQ(founded->GetCapacity(), commander->groupCapacity);
+    EXPECT_FLOAT_EQ(founded->nearRadius, commander->gatherRadius);
+    EXPECT_FLOAT_EQ(founded->searchRadius, commander->engageRadius);
+    EXPECT_FLOAT_EQ(founded->GetTarget().x, 6.0f);
+    EXPECT_FLOAT_EQ(founded->GetTarget().z, -2.0f);
+    // A unit without an AI is ignored.
+    commander->OnUnitSpawned(MakeEnemy("Stray", Vector3{0.0f, 0.0f, 0.0f}, 1));
+    EXPECT_EQ(commander->groups->size, 2);
+}
+
+TEST_F(CommanderTest, TheGatherPointIsTheEdgeOfTheFrontAreaFacingItsNeighbour)
+{
+    ControlArea* home = Area("Home", Vector3{0.0f, 0.0f, 0.0f}, blue, 5.0f);
+    ControlArea* yard = Area("Yard", Vector3{0.0f, 0.0f, 20.0f}, blue, 5.0f);
+    Link(home, yard);
+    // Every neighbour own and no neutral area: the point itself.
+    Vector3 at = commander->GatherPoint(Vector3{1.0f, 0.0f, 1.0f});
+    EXPECT_FLOAT_EQ(at.x, 1.0f);
+    EXPECT_FLOAT_EQ(at.z, 1.0f);
+    // A neutral area comes first in hold mode, facing its first neighbour not owned by the side.
+    ControlArea* field = Area("Field", Vector3{20.0f, 0.0f, 0.0f}, nullptr, 4.0f);
+    ControlArea* beyond = Area("Beyond", Vector3{40.0f, 0.0f, 0.0f}, nullptr, 4.0f);
+    Link(field, home);
+    Link(field, beyond);
+    at = commander->GatherPoint(Vector3{0.0f, 0.0f, 0.0f});
+    EXPECT_NEAR(at.x, 20.0f + 4.0f * 0.7f, 1e-4f);
+    EXPECT_NEAR(at.z, 0.0f, 1e-4f);
+    // In attack mode: the area next to the enemy, facing the enemy's area.
+    beyond->owner = red;
+    commander->mode = Commander::kAttack;
+    at = commander->GatherPoint(Vector3{0.0f, 0.0f, 0.0f});
+    EXPECT_NEAR(at.x, 20.0f + 4.0f * 0.7f, 1e-4f);
+    EXPECT_TRUE(Commander::HasNeighbour(field, red, true));
+    EXPECT_FALSE(Commander::HasNeighbour(yard, blue, false));
+}
+
+TEST_F(CommanderTest, ACommanderWithoutItsSideStaysIdleAndSaysSoOnce)
+{
+    ::GameObject& object = *MakeGameObject("Lost Commander");
+    SetTag(object, "Respawn");
+    auto* lost = AddGame<Commander>(object, "Commander");
+    lost->Start();
+    EXPECT_FALSE(osk::CallVirtual<&Game::BotController::IsReady>(lost));
+    ::GameObject& tasksObject = *MakeGameObject("Tasks");
+    auto* manager = AddGame<Game::TaskManager>(tasksObject, "TaskManager");
+    // Ticked anyway: nothing happens and nothing breaks, on every tick.
+    for (int32_t tick = 0; tick < 200; ++tick)
+        lost->OnTick(tick, manager);
+    EXPECT_TRUE(lost->missingReported);
+    EXPECT_EQ(lost->groups->size, 0);
+    EXPECT_TRUE(osk::CallVirtual<&Game::BotController::IsReady>(commander));
+}
+} // namespace
