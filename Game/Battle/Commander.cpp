@@ -6,7 +6,7 @@
 #include "Game/Screens/SideResources.h"
 #include "Game/Units/GameImage.h"
 #include "Game/Units/MechFactory.h"
-#include "Game/Units/ResourcePoint.h"
+#include "Game/Units/ResourceDeposit.h"
 #include "Game/Units/SpawnPoint.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
@@ -168,7 +168,7 @@ void Commander::Start()
         ControlArea* area = osk::ArrayElements<ControlArea*>(found)[i];
         osk::ListAdd(areas, &area);
     }
-    ranker = ModeAreaRanker::New(side, areas, ResourcePoint::FindAll());
+    ranker = ModeAreaRanker::New(side, areas, ResourceDeposit::FindAll());
     MechFactory* factory = MechFactory::FindByTag(tag);
     if (factory == nullptr || !te::Object::op_Implicit(factory->spawner.Get()))
     {
