@@ -3,6 +3,7 @@
 // stays (or is queued again); the queue's stored text; views and resets only while signed in.
 #include <gtest/gtest.h>
 #include <string>
+#include "Game/Screens/GameCenterClient.h"
 #include "Game/Screens/GameCenterService.h"
 #include "Game/Screens/OfflineReportQueue.h"
 #include "Game/Screens/SettingsService.h"
@@ -48,6 +49,7 @@ protected:
         osk::StoreReference(&gc::GameCenterPlatform::s_LocalPlayer,
                             static_cast<TevraEngine::SocialPlatforms::LocalPlayer*>(nullptr));
         osk::StoreReference(&gc::GameCenterPlatform::s_PendingAuthentication, static_cast<osk::Delegate*>(nullptr));
+        osk::StoreReference(&Game::GameCenterClient::s_Instance, static_cast<Game::GameCenterClient*>(nullptr));
         m_Service = AddGame<GameCenterService>(*MakeGameObject("GameCenter"), "GameCenterService");
     }
     void TearDown() override
@@ -327,5 +329,176 @@ TEST_F(GameCenterServiceTest, IdentifiersThatCannotBeStoredAreRefused)
     EXPECT_TRUE(capture.Contains("cannot queue a report"));
     EXPECT_EQ("ok&1;", Stored("offlineScoreReports"));
     EXPECT_EQ("<absent>", Stored("offlineAchievementReports"));
+}
+
+} // namespace
+
+namespace gametests
+{
+// GameTests.AnswerLog: callbacks of the platform's requests, logged in the order they run.
+struct AnswerLog : osk::Object
+{
+    OSK_CLASS(osk::Object);
+    osk::Ref<osk::String> name;
+    void OnAnswer(bool success) { Log().push_back(osk::ToUtf8(name) + (success ? " true" : " false")); }
+};
+
+OSK_DEFINE_CLASS(AnswerLog, kImageName, kNamespace)
+{
+    OSK_FIELD(name);
+    OSK_METHOD(OnAnswer, "success");
+}
+
+// GameTests.AchievementsReceiver: keeps the achievements a load answered with.
+struct AchievementsReceiver : osk::Object
+{
+    OSK_CLASS(osk::Object);
+    osk::Ref<osk::Array> received;
+    void OnLoaded(osk::Array* achievements) { received = achievements; }
+};
+
+OSK_DEFINE_CLASS(AchievementsReceiver, kImageName, kNamespace)
+{
+    OSK_FIELD(received);
+    OSK_METHOD(OnLoaded, "achievements");
+}
+} // namespace gametests
+
+namespace
+{
+osk::Delegate* Answer(const char* name)
+{
+    auto* log = static_cast<gametests::AnswerLog*>(osk::AllocateObject(gametests::AnswerLog::GetClass()));
+    log->name = osk::NewString(name);
+    return osk::NewDelegate(osk::Corlib().multicastDelegate, log,
+                            osk::detail::g_DeclaredMethod<&gametests::AnswerLog::OnAnswer>);
+}
+
+TEST_F(GameCenterServiceTest, QueuedAnswersReachScriptsOnePerFrameOldestFirst)
+{
+    SignIn();
+    gametests::Log().clear();
+    namespace social = TevraEngine::SocialPlatforms;
+    social::SocialFacade::ReportScore(1, osk::NewString("a"), Answer("a"));
+    social::SocialFacade::ReportScore(2, osk::NewString("b"), Answer("b"));
+    social::SocialFacade::ReportScore(3, osk::NewString("c"), Answer("c"));
+    EXPECT_EQ(3u, GetQueuedGameCenterCallbackCount());
+    osk::Collect(); // the callbacks are held by the queue alone
+    for (const char* expected : {"a true", "b true", "c true"})
+    {
+        ExecuteGameCenterCallbacks();
+        ASSERT_FALSE(gametests::Log().empty());
+        EXPECT_EQ(expected, gametests::Log().back());
+    }
+    EXPECT_EQ(3u, gametests::Log().size());
+    ExecuteGameCenterCallbacks();
+    EXPECT_EQ(3u, gametests::Log().size());
+}
+
+TEST_F(GameCenterServiceTest, SignedOutRequestsAnswerAtOnceWithoutReachingGameCenter)
+{
+    namespace social = TevraEngine::SocialPlatforms;
+    gametests::Log().clear();
+    LogCapture capture;
+    social::SocialFacade::ReportScore(1000, osk::NewString("rating"), Answer("score"));
+    social::SocialFacade::ReportProgress(osk::NewString("win"), 10.0, Answer("progress"));
+    EXPECT_EQ((std::vector<std::string>{"score false", "progress false"}), gametests::Log());
+    const std::string text = capture.Text();
+    size_t messages = 0;
+    for (size_t at = text.find("not authenticated"); at != std::string::npos; at = text.find("not authenticated", at + 1))
+        ++messages;
+    EXPECT_EQ(2u, messages) << text;
+    EXPECT_EQ(0u, GetQueuedGameCenterCallbackCount());
+    EXPECT_TRUE(gamekit::GetRecord().scores.empty());
+}
+
+TEST_F(GameCenterServiceTest, OnlyTheLastOfTwoSignInRequestsIsAnswered)
+{
+    namespace social = TevraEngine::SocialPlatforms;
+    SetPlayer(gamekit::PlayerState::SignsIn);
+    gamekit::SetHoldAnswers(true);
+    gametests::Log().clear();
+    social::ILocalPlayer* player = social::SocialFacade::get_LocalPlayer();
+    osk::CallVirtual<&social::ILocalPlayer::Authenticate>(player, Answer("first"));
+    osk::CallVirtual<&social::ILocalPlayer::Authenticate>(player, Answer("second"));
+    gamekit::DeliverHeldAnswers();
+    Drain();
+    EXPECT_EQ((std::vector<std::string>{"second true"}), gametests::Log());
+    EXPECT_TRUE(osk::CallVirtual<&social::ILocalPlayer::get_authenticated>(player));
+    // The local player was filled in from Game Center.
+    auto* local = gc::GameCenterPlatform::GetLocalPlayer();
+    EXPECT_EQ(kPlayer, osk::ToUtf8(local->playerID));
+    EXPECT_EQ("Player", osk::ToUtf8(local->alias));
+}
+
+TEST_F(GameCenterServiceTest, AProgressNotAboveWhatGameCenterHoldsIsAnsweredFalseWithoutARequest)
+{
+    SignIn();
+    namespace social = TevraEngine::SocialPlatforms;
+    gametests::Log().clear();
+    social::SocialFacade::ReportProgress(osk::NewString("win"), 40.0, Answer("first"));
+    Drain();
+    gamekit::SetHoldAnswers(true);
+    social::SocialFacade::ReportProgress(osk::NewString("win"), 40.0, Answer("same"));
+    social::SocialFacade::ReportProgress(osk::NewString("win"), 30.0, Answer("lower"));
+    EXPECT_EQ(0u, gamekit::HeldAnswerCount()) << "no request was made";
+    Drain();
+    EXPECT_EQ((std::vector<std::string>{"first true", "same false", "lower false"}), gametests::Log());
+}
+
+TEST_F(GameCenterServiceTest, LoadedAchievementsArriveAsRecords)
+{
+    SignIn();
+    namespace social = TevraEngine::SocialPlatforms;
+    social::SocialFacade::ReportProgress(osk::NewString("win"), 100.0, nullptr);
+    social::SocialFacade::ReportProgress(osk::NewString("half"), 50.0, nullptr);
+    Drain();
+    auto* receiver =
+        static_cast<gametests::AchievementsReceiver*>(osk::AllocateObject(gametests::AchievementsReceiver::GetClass()));
+    social::SocialFacade::LoadAchievements(
+        osk::NewDelegate(osk::Corlib().multicastDelegate, receiver,
+                         osk::detail::g_DeclaredMethod<&gametests::AchievementsReceiver::OnLoaded>));
+    osk::Array* received = receiver->received;
+    ASSERT_NE(nullptr, received) << "delivered at once";
+    ASSERT_EQ(2u, received->length);
+    auto* first = osk::ArrayElements<social::AchievementRecord*>(received)[0];
+    auto* second = osk::ArrayElements<social::AchievementRecord*>(received)[1];
+    EXPECT_EQ("half", osk::ToUtf8(first->identifier));
+    EXPECT_FALSE(first->completed);
+    EXPECT_EQ(50.0, first->percentComplete);
+    EXPECT_EQ("win", osk::ToUtf8(second->identifier));
+    EXPECT_TRUE(second->completed);
+    EXPECT_EQ(5000, second->lastReportedDate);
+}
+
+TEST_F(GameCenterServiceTest, TheClientAddsProgressOnTopOfTheLoadedAchievements)
+{
+    SetPlayer(gamekit::PlayerState::SignedIn);
+    namespace social = TevraEngine::SocialPlatforms;
+    social::SocialFacade::get_LocalPlayer(); // signed in from the start: filled in on first use
+    social::SocialFacade::ReportProgress(osk::NewString("win"), 30.0, nullptr);
+    social::SocialFacade::ReportProgress(osk::NewString("done"), 100.0, nullptr);
+    Drain();
+
+    Game::GameCenterClient* client = Game::GameCenterClient::Instance();
+    EXPECT_EQ(client, Game::GameCenterClient::Instance());
+    client->LoadAchievements();
+    ASSERT_NE(nullptr, client->GetCache());
+    EXPECT_EQ(2u, client->GetCache()->length);
+    EXPECT_TRUE(client->IsCompleted(osk::NewString("done")));
+    EXPECT_FALSE(client->IsCompleted(osk::NewString("win")));
+    EXPECT_EQ(nullptr, client->FindAchievement(osk::NewString("other")));
+
+    EXPECT_FALSE(client->AddProgress(osk::NewString("win"), 20.0f)) << "answered on a later frame";
+    Drain();
+    EXPECT_EQ(50.0, RecordedPercent("win"));
+    EXPECT_TRUE(client->ReportProgress(osk::NewString("done"), 10.0f)) << "complete: nothing to send";
+    EXPECT_EQ(0u, GetQueuedGameCenterCallbackCount());
+
+    SetPlayer(gamekit::PlayerState::SignedOut);
+    gc::GameCenterPlatform::PopulateLocalUser();
+    LogCapture capture;
+    EXPECT_FALSE(client->ReportProgress(osk::NewString("win"), 90.0f));
+    EXPECT_TRUE(capture.Contains("not reported without sign-in"));
 }
 } // namespace
