@@ -5,6 +5,7 @@
 #include "Classes/DisplayList.h"
 #include "Classes/TevraAppController.h"
 #include "Classes/UI/KeyboardDelegate.h"
+#include "Modules/GameCenter/GameCenterModule.h"
 #include "Modules/InputLegacy/InputLegacyModule.h"
 #include "PlatformDependent/iPhonePlayer/AssetCatalogFileSystem.h"
 #include "PlatformDependent/iPhonePlayer/DisplaySurface.h"
@@ -250,6 +251,9 @@ void InstallPlayerSystems()
     // The legacy input module joins the engine's modules and puts its mouse-event step in.
     RegisterModule_InputLegacy();
     InputLegacyModuleInitialize();
+    // Game Center's queued results reach scripts through its player-loop system.
+    RegisterGameCenterModule();
+    GameCenterModuleInitialize();
 }
 } // namespace
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <unistd.h>
 #include "Platform/Foundation/NSRunLoop.h"
+#include "Platform/GameKit/GameKitState.h"
 #include "Platform/UIKit/UIDevice.h"
 #include "Platform/UIKit/UIScreen.h"
 #include "PlatformDependent/iPhonePlayer/ApplicationDirectories.h"
@@ -93,6 +94,9 @@ ShellOptionsResult Apply(const char* programName, ShellOptions& options)
     if (options.homeFolder != nullptr && !SetHomeDirectory(options.homeFolder))
         return Refuse(programName, "--shell-home needs an absolute folder path shorter than PATH_MAX, not",
                       options.homeFolder);
+    if (options.gameCenter != nullptr && !gamekit::ApplyShellOption(options.gameCenter))
+        return Refuse(programName, "--shell-game-center takes signed-in, signs-in, signed-out or absent, not",
+                      options.gameCenter);
     if (options.model != nullptr)
         uikit::SetModelIdentifier(options.model);
     if (options.deviceName != nullptr)
@@ -155,6 +159,8 @@ void PrintShellUsage(const char* programName, FILE* stream)
             "  --shell-frames <count>          terminate after that many frame periods: frames,\n"
             "                                  and ticks without a frame while resigned or paused\n"
             "                                  (default: run until the game quits)\n"
+            "  --shell-game-center <state>     the Game Center player: signed-in, signs-in (when\n"
+            "                                  asked), signed-out (the default) or absent\n"
             "  --shell-events <file>           outside events by frame-pump tick, one a line\n"
             "                                  (\"#\" starts a comment; ticks may not go back):\n"
             "      <tick> rotate <1-4>                    1 portrait, 2 upside down, 3 landscape\n"
@@ -213,6 +219,7 @@ ShellOptionsResult ExtractShellOptions(int& argc, char** argv, ShellOptions& opt
         {"--shell-device-name", &ShellOptions::deviceName},
         {"--shell-system-version", &ShellOptions::systemVersion},
         {"--shell-events", &ShellOptions::eventsFile},
+        {"--shell-game-center", &ShellOptions::gameCenter},
     };
 
     int kept = 1;

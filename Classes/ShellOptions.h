@@ -20,6 +20,9 @@
 //   --shell-events <file>           outside events stamped with frame-pump ticks (rotations,
 //                                   resign and activate, screens connecting and disconnecting;
 //                                   ShellEvents.h); a bad line is refused with its number
+//   --shell-game-center <state>     the Game Center player: signed-in (from the start),
+//                                   signs-in (when the game asks), signed-out (sign-in is
+//                                   refused; the default) or absent (no Game Center)
 //   --help                          prints the usage on standard output; nothing runs
 #include <cstdio>
 #include <vector>
@@ -40,6 +43,7 @@ struct ShellOptions
     bool virtualClock = false;
     int frameCount = 0; // 0: no limit
     const char* eventsFile = nullptr;
+    const char* gameCenter = nullptr;
     std::vector<ShellEvent> events; // read from eventsFile
 };
 

@@ -145,9 +145,9 @@ TEST_F(LaunchStepsTest, TheLaunchFillsThePlayersSystemsAndTheModulesOnly)
     TevraLaunchNoGraphics(PathOf("bundle").c_str());
     ASSERT_TRUE(TevraIsRunning());
     TevraLaunchGraphics();
-    // The player's 44 systems, the one of the legacy input module, the three of physics and the two
-    // of navigation; every other module of the table is not part of this build, so its slot stays
-    // empty.
+    // The player's 44 systems, the one of the legacy input module, the one of Game Center, the
+    // three of physics and the two of navigation; every other module of the table is not part of
+    // this build, so its slot stays empty.
     const std::set<std::string> expected = {
         "Initialization/PlayerUpdateTime",
         "Initialization/AsyncUploadTimeSlicedUpdate",
@@ -194,13 +194,15 @@ TEST_F(LaunchStepsTest, TheLaunchFillsThePlayersSystemsAndTheModulesOnly)
         "PostLateUpdate/UpdateResolution",
         "PostLateUpdate/InputEndFrame",
         "PostLateUpdate/TriggerEndOfFrameCallbacks",
+        // Game Center's results reach scripts one per frame.
+        "PostLateUpdate/ExecuteGameCenterCallbacks",
         "PostLateUpdate/GUIClearEvents",
         "PostLateUpdate/ShaderHandleErrors",
         "PostLateUpdate/ResetInputAxis",
         "PostLateUpdate/MemoryFrameMaintenance",
         "PostLateUpdate/ProfilerEndFrame",
     };
-    ASSERT_EQ(50u, expected.size());
+    ASSERT_EQ(51u, expected.size());
     std::set<std::string> filled;
     for (size_t slot = 0; slot < kPlayerLoopSystemCount; ++slot)
     {

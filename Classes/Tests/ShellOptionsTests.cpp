@@ -8,6 +8,8 @@
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/Foundation/NSPathUtilities.h"
 #include "Platform/Foundation/NSRunLoop.h"
+#include "Platform/GameKit/GKLocalPlayer.h"
+#include "Platform/GameKit/GameKitState.h"
 #include "Platform/UIKit/UIDevice.h"
 #include "Platform/UIKit/UIScreen.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
@@ -53,9 +55,24 @@ protected:
         NSBundle::SetMainBundlePath(nullptr);
         foundation::SetHomeDirectory(nullptr);
         NSRunLoop::mainRunLoop()->setVirtualClock(false);
+        gamekit::ResetStandIn();
     }
 };
 } // namespace
+
+TEST_F(ShellOptionsTest, TheGameCenterPlayerIsSetAndTheOptionRemoved)
+{
+    Arguments arguments({"TevraPlayer", "--shell-game-center", "signed-in", "-batchmode"});
+    ShellOptions options;
+    ASSERT_EQ(kShellOptionsOk, ExtractShellOptions(arguments.argc, arguments.argv(), options));
+    EXPECT_EQ((std::vector<std::string>{"TevraPlayer", "-batchmode"}), arguments.Remaining());
+    ASSERT_NE(nullptr, GKLocalPlayer::localPlayer());
+    EXPECT_TRUE(GKLocalPlayer::localPlayer()->isAuthenticated());
+
+    Arguments absent({"TevraPlayer", "--shell-game-center", "absent"});
+    ASSERT_EQ(kShellOptionsOk, ExtractShellOptions(absent.argc, absent.argv(), options));
+    EXPECT_EQ(nullptr, GKLocalPlayer::localPlayer());
+}
 
 TEST_F(ShellOptionsTest, TheShellActsAsTheDeviceModelItIsGiven)
 {
@@ -147,6 +164,8 @@ TEST_F(ShellOptionsTest, BadOptionsAreRefused)
         {"TevraPlayer", "--shell-fps", "1001"},
         {"TevraPlayer", "--shell-fps", "29.97"},
         {"TevraPlayer", "--shell-fps"},
+        {"TevraPlayer", "--shell-game-center", "yes"},
+        {"TevraPlayer", "--shell-game-center"},
     };
     for (const auto& words : cases)
     {

@@ -1,0 +1,43 @@
+#pragma once
+// The engine's Game Center back end over the platform's game-services kit: signs the local player
+// in, reads the player's name, identifier and age restriction, loads and reports achievement
+// progress (over a cache of the player's achievements), reports scores, resets achievements and
+// shows Game Center's own screens. Results reach the script class GameCenterPlatform by name
+// (GameCenterCallbacks.h).
+#include <cstdint>
+#include <string>
+#include "Modules/GameCenter/GameCenterCallbacks.h"
+
+class GcLocalUser
+{
+public:
+    static GcLocalUser& Get();
+
+    // Whether the platform has Game Center at all. Asked anew each time: the stand-in can take
+    // the framework away (a device keeps it for the whole run).
+    bool IsAvailable() const;
+    void Authenticate();
+    bool GetAuthenticated() const;
+    std::string GetUserName() const;
+    std::string GetUserID() const;
+    bool GetIsUnderage() const;
+    void LoadFriends(GcCallbackHold callback);
+
+private:
+    GcLocalUser() = default;
+};
+
+void GameCenterLoadAchievements(GcCallbackHold callback);
+void GameCenterLoadAchievementDescriptions(GcCallbackHold callback);
+// progress in percent.
+void GameCenterReportProgress(const std::string& identifier, double progress, GcCallbackHold callback);
+void GameCenterReportScore(int64_t score, const std::string& leaderboard, GcCallbackHold callback);
+void GameCenterResetAllAchievements();
+void GameCenterShowDefaultAchievementBanner(bool show);
+bool GameCenterGetShowDefaultAchievementBanner();
+void GameCenterShowAchievementsUI();
+// A null identifier shows the screen without choosing a leaderboard (and without the time scope).
+void GameCenterShowLeaderboardUI(const std::string* identifier, int32_t timeScope);
+
+// Back to a fresh start for tests: no achievement cache, banner switch off, nothing queued.
+void ResetGameCenterBackEnd();

@@ -1,0 +1,131 @@
+#include "Modules/GameCenter/GameCenterBindings.h"
+#include <optional>
+#include "Modules/GameCenter/GameCenter.h"
+#include "Runtime/Scripting/InternalCallRegistration.h"
+#include "Runtime/Scripting/ScriptingBindingTypes.h"
+#include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
+
+namespace
+{
+// A null script string gives the empty text.
+std::string Utf8(osk::String* text)
+{
+    return text != nullptr ? std::string(Scripting::ScriptingStringToCoreString(ScriptingStringPtr(text)).c_str())
+                           : std::string();
+}
+
+osk::String* NewScriptString(const std::string& text)
+{
+    return Scripting::NewStringUtf8WithLength(text.data(), static_cast<int32_t>(text.size())).Get();
+}
+
+void GameCenterPlatform_CUSTOM_Authenticate()
+{
+    GcLocalUser::Get().Authenticate();
+}
+
+ScriptingBool GameCenterPlatform_CUSTOM_GetAuthenticated()
+{
+    return GcLocalUser::Get().GetAuthenticated() ? 1 : 0;
+}
+
+osk::String* GameCenterPlatform_CUSTOM_Internal_UserName()
+{
+    return NewScriptString(GcLocalUser::Get().GetUserName());
+}
+
+osk::String* GameCenterPlatform_CUSTOM_Internal_UserID()
+{
+    return NewScriptString(GcLocalUser::Get().GetUserID());
+}
+
+ScriptingBool GameCenterPlatform_CUSTOM_GetIsUnderage()
+{
+    return GcLocalUser::Get().GetIsUnderage() ? 1 : 0;
+}
+
+// The stand-in's players have no photo, and no texture is made for one.
+osk::Object* GameCenterPlatform_CUSTOM_GetUserImage()
+{
+    return nullptr;
+}
+
+void GameCenterPlatform_CUSTOM_LoadFriends(osk::Object* callback)
+{
+    GcLocalUser::Get().LoadFriends(HoldGameCenterCallback(callback));
+}
+
+void GameCenterPlatform_CUSTOM_InternalLoadAchievementDescriptions(osk::Object* callback)
+{
+    GameCenterLoadAchievementDescriptions(HoldGameCenterCallback(callback));
+}
+
+void GameCenterPlatform_CUSTOM_InternalLoadAchievements(osk::Object* callback)
+{
+    GameCenterLoadAchievements(HoldGameCenterCallback(callback));
+}
+
+void GameCenterPlatform_CUSTOM_InternalReportProgress(osk::String* identifier, double progress, osk::Object* callback)
+{
+    GameCenterReportProgress(Utf8(identifier), progress, HoldGameCenterCallback(callback));
+}
+
+void GameCenterPlatform_CUSTOM_InternalReportScore(int64_t score, osk::String* leaderboard, osk::Object* callback)
+{
+    GameCenterReportScore(score, Utf8(leaderboard), HoldGameCenterCallback(callback));
+}
+
+void GameCenterPlatform_CUSTOM_Internal_ShowAchievementsUI()
+{
+    GameCenterShowAchievementsUI();
+}
+
+void GameCenterPlatform_CUSTOM_Internal_ShowLeaderboardUI()
+{
+    GameCenterShowLeaderboardUI(nullptr, 2);
+}
+
+void GameCenterPlatform_CUSTOM_ResetAllAchievements()
+{
+    GameCenterResetAllAchievements();
+}
+
+void GameCenterPlatform_CUSTOM_ShowDefaultAchievementBanner(ScriptingBool value)
+{
+    GameCenterShowDefaultAchievementBanner(value != 0);
+}
+
+void GameCenterPlatform_CUSTOM_ShowSpecificLeaderboardUI(osk::String* leaderboard, int32_t timeScope)
+{
+    const std::string identifier = Utf8(leaderboard);
+    GameCenterShowLeaderboardUI(&identifier, timeScope);
+}
+} // namespace
+
+void RegisterGameCenterBindings()
+{
+#define GC_CALL(method) \
+    MakeInternalCallEntry("TevraEngine.SocialPlatforms.GameCenter.GameCenterPlatform::" #method, \
+                          &GameCenterPlatform_CUSTOM_##method)
+    const InternalCallEntry bindings[] = {
+        GC_CALL(Authenticate),
+        GC_CALL(GetAuthenticated),
+        GC_CALL(Internal_UserName),
+        GC_CALL(Internal_UserID),
+        GC_CALL(GetIsUnderage),
+        GC_CALL(GetUserImage),
+        GC_CALL(LoadFriends),
+        GC_CALL(InternalLoadAchievementDescriptions),
+        GC_CALL(InternalLoadAchievements),
+        GC_CALL(InternalReportProgress),
+        GC_CALL(InternalReportScore),
+        GC_CALL(Internal_ShowAchievementsUI),
+        GC_CALL(Internal_ShowLeaderboardUI),
+        GC_CALL(ResetAllAchievements),
+        GC_CALL(ShowDefaultAchievementBanner),
+        GC_CALL(ShowSpecificLeaderboardUI),
+    };
+#undef GC_CALL
+    for (const InternalCallEntry& binding : bindings)
+        Scripting::RegisterInternalCall(binding.name, binding.function, binding.type);
+}
