@@ -12,6 +12,8 @@
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxAsyncReadbackData.h"
 #include "Runtime/GfxDevice/GfxResourceIDMap.h"
+#include "Runtime/GfxDevice/ImmediateModeData.h"
+#include "Runtime/GfxDevice/DeviceDynamicBatch.h"
 #include "Runtime/GfxDevice/TextureIdAllocator.h"
 #include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -40,6 +42,8 @@ GfxDevice::GfxDevice(int renderer, MemLabelId label)
     m_ProjectionMatrix.SetIdentity();
     m_WorldViewMatrix.SetIdentity();
     m_Frame = GfxFrameTargetState();
+    m_ImmediateMode = TEVRA_NEW(ImmediateModeData, label)(*this);
+    m_DynamicBatch = TEVRA_NEW(DeviceDynamicBatch, label)(*this);
 }
 
 void GfxDevice::ReleaseBaseState()
@@ -57,6 +61,12 @@ void GfxDevice::ReleaseBaseState()
     DefaultDeallocRenderSurface(m_BackBufferDepth);
     m_BackBufferColor = nullptr;
     m_BackBufferDepth = nullptr;
+    if (m_ImmediateMode != nullptr)
+        TEVRA_DELETE(m_ImmediateMode, m_MemoryLabel);
+    m_ImmediateMode = nullptr;
+    if (m_DynamicBatch != nullptr)
+        TEVRA_DELETE(m_DynamicBatch, m_MemoryLabel);
+    m_DynamicBatch = nullptr;
 }
 
 void GfxDevice::DefaultInvalidateState()
@@ -64,6 +74,8 @@ void GfxDevice::DefaultInvalidateState()
     m_Frame.userBackfaceMode = false;
     m_Frame.forceCullMode = -1;
     m_Frame.stateDirty = true;
+    if (m_ImmediateMode != nullptr)
+        m_ImmediateMode->ResetCurrentVertex();
 }
 
 void GfxDevice::DefaultBeginPluginEvent()
@@ -416,7 +428,7 @@ void GfxDevice::DefaultGetDepthBias(float& bias, float& slopeBias) const
 
 int GfxDevice::DefaultExecuteCallbackWithData(PluginCallback fn, void* data)
 {
-    return ExecuteCallback(fn, kPluginEventWithData, data);
+    return ExecuteCallback(fn, kPluginEventWithData, data, 0);
 }
 
 void GfxDevice::DefaultIssuePluginEventAndData(PluginEventCallback callback, int eventId)
@@ -512,4 +524,63 @@ VertexDeclaration* GfxDevice::GetCachedVertexDeclaration(const VertexChannelsInf
         return GetVertexDeclaration(layout);
     }
     return m_RecentVertexDeclarations[cacheIndex].Get(layout, *this);
+}
+
+void GfxDevice::DefaultImmediateVertex(float x, float y, float z)
+{
+    m_ImmediateMode->Vertex(x, y, z);
+}
+
+void GfxDevice::DefaultImmediateNormal(float x, float y, float z)
+{
+    m_ImmediateMode->Normal(x, y, z);
+}
+
+void GfxDevice::DefaultImmediateColor(float r, float g, float b, float a)
+{
+    m_ImmediateMode->Color(r, g, b, a);
+}
+
+void GfxDevice::DefaultImmediateTexCoordAll(float x, float y, float z)
+{
+    m_ImmediateMode->TexCoordAll(x, y, z);
+}
+
+void GfxDevice::DefaultImmediateTexCoord(int unit, float x, float y, float z)
+{
+    m_ImmediateMode->TexCoord(unit, x, y, z);
+}
+
+void GfxDevice::DefaultImmediateBegin(GfxPrimitiveType type, uint32_t channelMask)
+{
+    m_ImmediateMode->Begin(type, channelMask);
+}
+
+void GfxDevice::DefaultImmediateEnd()
+{
+    m_ImmediateMode->End();
+}
+
+void GfxDevice::DefaultCopyBuffer(GfxBuffer* /*src*/, GfxBuffer* /*dst*/)
+{
+    TEVRA_LOG_ERROR("CopyBuffer is not supported by this GfxDevice");
+}
+
+void GfxDevice::DefaultBeginDynamicBatching(uint32_t shaderChannels, uint32_t channelsInDynamicVBO, uint32_t stride,
+                                            const void* channelInfo, uint32_t vertexCount, uint32_t indexCount,
+                                            GfxPrimitiveType topology)
+{
+    m_DynamicBatch->Begin(shaderChannels, channelsInDynamicVBO, stride, channelInfo, vertexCount, indexCount, topology);
+}
+
+void GfxDevice::DefaultDynamicBatchMesh(const Matrix4x4f& world, const uint8_t* vertices, uint32_t firstVertex,
+                                        uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
+                                        uint64_t layoutWord, uint32_t flags, uint32_t color)
+{
+    m_DynamicBatch->AddMesh(world, vertices, firstVertex, vertexCount, indices, indexCount, layoutWord, flags, color);
+}
+
+void GfxDevice::DefaultEndDynamicBatching(uint32_t transformType)
+{
+    m_DynamicBatch->End(transformType);
 }

@@ -14,6 +14,7 @@
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/FrameTimingInfo.h"
+#include "Runtime/GfxDevice/GfxComputeTypes.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceRenderState.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
@@ -41,6 +42,8 @@ struct GpuSkinningSources;
 struct SkinPoseData;
 class ProfilerMarker;
 class DynamicVBO;
+class ImmediateModeData;
+class DeviceDynamicBatch;
 struct DynamicVBOBufferDesc;
 struct DynamicVBOGeometryJobSet;
 struct GeometryJobInstruction;
@@ -52,6 +55,7 @@ struct GfxAsyncReadbackRequest;
 struct Rectf;
 
 typedef uint32_t TextureID;
+typedef uint32_t ComputeBufferID;
 enum GraphicsFormat : uint32_t;
 
 // Primitive kinds of drawing.
@@ -279,6 +283,16 @@ public:
                                       uint32_t /*offset*/)
     {
     }
+    // Reads size bytes at offset of the buffer's storage into destination.
+    virtual void GetComputeBufferData(GfxBuffer* /*buffer*/, void* /*destination*/, uint32_t /*size*/,
+                                      uint32_t /*offset*/)
+    {
+    }
+    virtual void SetComputeBufferCounter(GfxBuffer* /*buffer*/, uint32_t /*value*/) {}
+    // Writes the source's counter at offset into the destination.
+    virtual void CopyComputeBufferCount(GfxBuffer* /*src*/, GfxBuffer* /*dst*/, uint32_t /*offset*/) {}
+    // The base device reports that it cannot copy buffers.
+    virtual void CopyBuffer(GfxBuffer* src, GfxBuffer* dst) { DefaultCopyBuffer(src, dst); }
 
     // Skinning and blend shapes on the GPU (GpuSkinning.h), run by the built-in compute shaders.
     // Waits for the pose's job, uploads its matrices into bones and drops one pose reference.
@@ -306,6 +320,17 @@ public:
                              int /*rangeCount*/, VertexDeclaration* /*declaration*/)
     {
     }
+
+    // Draws from the vertex streams as the arguments buffer says at argumentsOffset.
+    virtual void DrawBuffersIndirect(GfxBuffer* /*indexBuffer*/, int /*indexStride*/,
+                                     GfxBuffer* const* /*vertexBuffers*/, const uint32_t* /*strides*/,
+                                     int /*streamCount*/, VertexDeclaration* /*declaration*/,
+                                     ComputeBufferID /*arguments*/, uint32_t /*argumentsOffset*/)
+    {
+    }
+    // Room for elementCount elements of stride bytes in the frame's shared vertex (kind 0) or
+    // index (kind 1) geometry buffer.
+    virtual void ReserveSharedGeometryBuffer(int /*kind*/, uint64_t /*elementCount*/, uint32_t /*stride*/) {}
 
     // Geometry jobs and fences.
     // Ends the geometry job in the slot unless it is -1, then sets it to -1.
@@ -340,6 +365,28 @@ public:
         DefaultDrawBuffersWithJobFence(vertexChunk, vertexStride, indexChunk, indexStride, jobSlot, ranges, rangeCount,
                                        declaration);
     }
+    // Dynamic batching (DeviceDynamicBatch.h): a batch of at most vertexCount vertices and
+    // indexCount indices drawn with the vertex declaration channelInfo; each mesh is moved into
+    // world space as it is added (its vertex and index memory is read by the device's thread, so
+    // the caller keeps it until the batch has been drawn); the end draws the batch with the
+    // identity world matrix of transformType.
+    virtual void BeginDynamicBatching(uint32_t shaderChannels, uint32_t channelsInDynamicVBO, uint32_t stride,
+                                      const void* channelInfo, uint32_t vertexCount, uint32_t indexCount,
+                                      GfxPrimitiveType topology)
+    {
+        DefaultBeginDynamicBatching(shaderChannels, channelsInDynamicVBO, stride, channelInfo, vertexCount, indexCount,
+                                    topology);
+    }
+    virtual void DynamicBatchMesh(const Matrix4x4f& world, const uint8_t* vertices, uint32_t firstVertex,
+                                  uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
+                                  uint64_t layoutWord, uint32_t flags, uint32_t color)
+    {
+        DefaultDynamicBatchMesh(world, vertices, firstVertex, vertexCount, indices, indexCount, layoutWord, flags,
+                                color);
+    }
+    virtual void EndDynamicBatching(uint32_t transformType) { DefaultEndDynamicBatching(transformType); }
+    // One more batched draw in the frame statistics.
+    virtual void AddBatchingStats() { ++m_Stats.draws.batchedDrawCalls; }
     // Drops one reference of mesh data that jobs read; the last one frees it (records handed
     // here are made with TEVRA_NEW under kMemGfxDevice).
     virtual void ReleaseSharedGeometryData(const SharedMeshData* data) { DefaultReleaseSharedGeometryData(data); }
@@ -546,15 +593,19 @@ public:
     virtual void AcquireThreadOwnership() {}
     virtual void ReleaseThreadOwnership() {}
 
-    // Immediate mode: normal, colour and texture coordinates apply to the vertices that follow.
-    virtual void ImmediateVertex(float x, float y, float z) = 0;
-    virtual void ImmediateNormal(float x, float y, float z) = 0;
-    virtual void ImmediateColor(float r, float g, float b, float a) = 0;
-    virtual void ImmediateTexCoordAll(float x, float y, float z) = 0;
-    virtual void ImmediateTexCoord(int unit, float x, float y, float z) = 0;
-    // channelMask: the vertex channels the primitive carries (0: those its vertices set).
-    virtual void ImmediateBegin(GfxPrimitiveType type, uint32_t channelMask) = 0;
-    virtual void ImmediateEnd() = 0;
+    // Immediate mode (ImmediateModeData.h): normal, colour and texture coordinates apply to the
+    // vertices that follow; the vertices are drawn from the dynamic buffer.
+    virtual void ImmediateVertex(float x, float y, float z) { DefaultImmediateVertex(x, y, z); }
+    virtual void ImmediateNormal(float x, float y, float z) { DefaultImmediateNormal(x, y, z); }
+    virtual void ImmediateColor(float r, float g, float b, float a) { DefaultImmediateColor(r, g, b, a); }
+    virtual void ImmediateTexCoordAll(float x, float y, float z) { DefaultImmediateTexCoordAll(x, y, z); }
+    virtual void ImmediateTexCoord(int unit, float x, float y, float z) { DefaultImmediateTexCoord(unit, x, y, z); }
+    // channelMask: the vertex channels the primitive carries (0: every channel of the vertex).
+    virtual void ImmediateBegin(GfxPrimitiveType type, uint32_t channelMask)
+    {
+        DefaultImmediateBegin(type, channelMask);
+    }
+    virtual void ImmediateEnd() { DefaultImmediateEnd(); }
     // Applies pending state and built-in values before a draw.
     virtual void BeforeDrawCall() = 0;
     virtual void AfterDrawCall() {}
@@ -585,12 +636,19 @@ public:
     virtual void EndProfileEvent(const ProfilerMarker* /*marker*/) {}
     virtual void SetTextureName(TextureID /*id*/, const char* /*name*/) {}
     virtual void SetRenderSurfaceName(RenderSurfaceBase* /*surface*/, const char* /*name*/) {}
+    virtual void SetBufferName(GfxBuffer* /*buffer*/, const char* /*name*/) {}
+    virtual void SetGpuProgramName(GpuProgram* /*program*/, const char* /*name*/) {}
     virtual void* GetNativeGfxDevice() { return nullptr; }
     virtual void* GetNativeTexturePointer(TextureID /*id*/) { return nullptr; }
     virtual void* GetNativeBufferPointer(GfxBuffer* /*buffer*/) { return nullptr; }
 
     // Plug-in calls.
-    virtual int ExecuteCallback(PluginCallback fn, int eventId, void* data) { return fn(eventId, data); }
+    // fn(eventId, data); dataSize bytes of data are the caller's to keep (a threaded client copies
+    // them for the render thread; with 0 the pointer itself travels).
+    virtual int ExecuteCallback(PluginCallback fn, int eventId, void* data, uint64_t /*dataSize*/)
+    {
+        return fn(eventId, data);
+    }
     // ExecuteCallback with event 6.
     virtual int ExecuteCallbackWithData(PluginCallback fn, void* data)
     {
@@ -613,12 +671,75 @@ public:
         DefaultRequestAsyncReadbackData(data, request);
     }
     virtual void UpdateAsyncReadbackData(GfxAsyncReadbackData* /*data*/, bool /*wait*/) {}
-    virtual bool HasActiveRandomWriteTarget() const { return false; }
+    // Compute: random-write targets (index 0 to 7), programs, constant buffers and dispatches
+    // (GfxComputeTypes.h). Operations given a null program handle do nothing.
+    virtual void SetRandomWriteTargetTexture(int /*index*/, TextureID /*id*/) {}
+    virtual void SetRandomWriteTargetBuffer(int /*index*/, ComputeBufferID /*buffer*/) {}
     virtual void ClearRandomWriteTargets() {}
+    virtual bool HasActiveRandomWriteTarget() const { return false; }
+    // A program from size bytes of code (name may be null); a null handle when it cannot be built.
+    virtual ComputeProgramHandle CreateComputeProgram(const uint8_t* /*code*/, uint32_t /*size*/,
+                                                      const char* /*name*/)
+    {
+        return ComputeProgramHandle();
+    }
+    // Destroys the program and nulls the handle.
+    virtual void DestroyComputeProgram(ComputeProgramHandle& /*program*/) {}
+    // Fills the device's records of the program's uniforms, blocks and resources.
+    virtual void ResolveComputeProgramResources(ComputeProgramHandle /*program*/, void* /*uniforms*/,
+                                                void* /*blocks*/, void* /*resources*/, bool /*flag*/)
+    {
+    }
+    // count (at most 16) buffers of the sizes into out.
+    virtual void CreateComputeConstantBuffers(int /*count*/, const uint32_t* /*sizes*/,
+                                              ComputeConstantBufferHandle* /*out*/)
+    {
+    }
+    virtual void DestroyComputeConstantBuffers(int /*count*/, ComputeConstantBufferHandle* /*handles*/) {}
+    // The buffers of dirtyMask's bits from data: buffer i takes sizes[i] bytes at offsets[i] and
+    // is bound at bindPoints[i].
+    virtual void UpdateComputeConstantBuffers(int /*count*/, ComputeConstantBufferHandle* /*handles*/,
+                                              uint32_t /*dirtyMask*/, uint64_t /*dataSize*/, const uint8_t* /*data*/,
+                                              const uint32_t* /*sizes*/, const uint32_t* /*offsets*/,
+                                              const int* /*bindPoints*/)
+    {
+    }
+    virtual void UpdateComputeResources(const ComputeResourceBindings& /*resources*/) {}
+    virtual void SetComputeProgramActive(ComputeProgramHandle /*program*/) {}
+    virtual void DispatchComputeProgram(ComputeProgramHandle /*program*/, uint32_t /*x*/, uint32_t /*y*/,
+                                        uint32_t /*z*/)
+    {
+    }
+    // The group counts from the arguments buffer at offset.
+    virtual void DispatchComputeProgramIndirect(ComputeProgramHandle /*program*/, ComputeBufferID /*arguments*/,
+                                                uint32_t /*offset*/)
+    {
+    }
+    // Between a GPU fence's insert and wait, when a command buffer runs on another queue.
+    virtual void ExecuteCommandBufferQueue(int /*queue*/) {}
+    // Draws without vertex buffers: vertexCount vertices instanceCount times, or as the
+    // arguments buffer says at offset.
+    virtual void DrawNullGeometry(GfxPrimitiveType /*topology*/, int /*vertexCount*/, int /*instanceCount*/) {}
+    virtual void DrawNullGeometryIndirect(GfxPrimitiveType /*topology*/, ComputeBufferID /*arguments*/,
+                                          uint32_t /*offset*/)
+    {
+    }
+    // indexCount indices of the index buffer from firstIndex, instanceCount times, without
+    // vertex buffers.
+    virtual void DrawProceduralIndexed(GfxPrimitiveType /*topology*/, GfxBuffer* /*indexBuffer*/, int /*indexCount*/,
+                                       int /*instanceCount*/, uint32_t /*firstIndex*/)
+    {
+    }
+    virtual void DrawProceduralIndexedIndirect(GfxPrimitiveType /*topology*/, GfxBuffer* /*indexBuffer*/,
+                                               ComputeBufferID /*arguments*/, uint32_t /*offset*/)
+    {
+    }
 
     // Stereo and displays.
     // 0 none, 1 double-wide, 2 instancing, 3 multiview; nothing happens when unchanged.
     virtual void SetSinglePassStereo(int mode) { DefaultSetSinglePassStereo(mode); }
+    // Two values for a VR device's render target; no device here has one to hand them to.
+    virtual void SetStereoRenderTarget(uint32_t /*value1*/, uint32_t /*value2*/) {}
     virtual bool SupportsStereoProjection() const { return true; }
     virtual uint32_t GetDeviceIdentity() const { return 0; }
     virtual int IsSinglePassStereoSupported() const { return 0; }
@@ -818,6 +939,21 @@ protected:
     void DefaultCopyRenderStateFrom(const GfxDevice& other);
     GfxDeviceClient* DefaultGetPreparedThreadedDeviceClient();
     void DefaultInvokeRegisteredDeviceCallbacks();
+    void DefaultImmediateVertex(float x, float y, float z);
+    void DefaultImmediateNormal(float x, float y, float z);
+    void DefaultImmediateColor(float r, float g, float b, float a);
+    void DefaultImmediateTexCoordAll(float x, float y, float z);
+    void DefaultImmediateTexCoord(int unit, float x, float y, float z);
+    void DefaultImmediateBegin(GfxPrimitiveType type, uint32_t channelMask);
+    void DefaultImmediateEnd();
+    void DefaultCopyBuffer(GfxBuffer* src, GfxBuffer* dst);
+    void DefaultBeginDynamicBatching(uint32_t shaderChannels, uint32_t channelsInDynamicVBO, uint32_t stride,
+                                     const void* channelInfo, uint32_t vertexCount, uint32_t indexCount,
+                                     GfxPrimitiveType topology);
+    void DefaultDynamicBatchMesh(const Matrix4x4f& world, const uint8_t* vertices, uint32_t firstVertex,
+                                 uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
+                                 uint64_t layoutWord, uint32_t flags, uint32_t color);
+    void DefaultEndDynamicBatching(uint32_t transformType);
 
     MemLabelId m_MemoryLabel;
     BuiltinShaderValues m_Builtins;
@@ -857,6 +993,10 @@ protected:
     RenderSurfaceBase* m_BackBufferColor = nullptr;
     RenderSurfaceBase* m_BackBufferDepth = nullptr;
     std::atomic<DynamicVBO*> m_DynamicVBO{nullptr};
+    // The device's begin/vertex/end drawing, made by the constructor.
+    ImmediateModeData* m_ImmediateMode = nullptr;
+    // The device's own dynamic batch, made by the constructor.
+    DeviceDynamicBatch* m_DynamicBatch = nullptr;
 };
 
 // The installed main-thread device; only when IsGfxDevice().

@@ -459,6 +459,22 @@ uint64_t DigestOf(const void* data, size_t size)
         digest.AddBytes(data, size);
     return digest.Get();
 }
+
+uint64_t HandleNumber(const void* object)
+{
+    return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(object));
+}
+
+// The buffer's bytes [offset, offset + size), or null (reported) when they are not all there.
+uint8_t* BufferRange(const char* operation, GfxBuffer* buffer, uint32_t offset, uint64_t size)
+{
+    FAIL_IF_V(buffer == nullptr, nullptr, "%s without a buffer", operation);
+    NullGfxBuffer& target = static_cast<NullGfxBuffer&>(*buffer);
+    FAIL_IF_V(uint64_t(offset) + size > target.bytes.size(), nullptr,
+              "%s: %llu bytes at %u do not fit a buffer of %zu bytes", operation,
+              static_cast<unsigned long long>(size), offset, target.bytes.size());
+    return target.bytes.data() + offset;
+}
 } // namespace
 
 GfxBuffer* NullGfxDevice::CreateBuffer(const GfxBufferDesc& desc)
@@ -1162,10 +1178,77 @@ void NullGfxDevice::SetRenderSurfaceName(RenderSurfaceBase* surface, const char*
     Record("SetRenderSurfaceName", surface, name);
 }
 
-int NullGfxDevice::ExecuteCallback(PluginCallback fn, int eventId, void* data)
+int NullGfxDevice::ExecuteCallback(PluginCallback fn, int eventId, void* data, uint64_t dataSize)
 {
-    Record("ExecuteCallback", fn, eventId, data);
-    return GfxDevice::ExecuteCallback(fn, eventId, data);
+    // The data is recorded by its presence: a threaded client hands over a copy.
+    Record("ExecuteCallback", fn, eventId, data != nullptr);
+    return GfxDevice::ExecuteCallback(fn, eventId, data, dataSize);
+}
+
+void NullGfxDevice::DrawBuffersIndirect(GfxBuffer* indexBuffer, int indexStride, GfxBuffer* const* vertexBuffers,
+                                        const uint32_t* strides, int streamCount, VertexDeclaration* declaration,
+                                        ComputeBufferID arguments, uint32_t argumentsOffset)
+{
+    ArgumentDigest streams;
+    for (int i = 0; i < streamCount && vertexBuffers != nullptr; ++i)
+    {
+        streams.Add(ComputeHandleOf(vertexBuffers[i]));
+        streams.Add(strides != nullptr ? strides[i] : 0u);
+    }
+    Record("DrawBuffersIndirect", ComputeHandleOf(indexBuffer), indexStride, streamCount, streams.Get(),
+           declaration != nullptr, arguments, argumentsOffset);
+}
+
+void NullGfxDevice::ReserveSharedGeometryBuffer(int kind, uint64_t elementCount, uint32_t stride)
+{
+    Record("ReserveSharedGeometryBuffer", kind, elementCount, stride);
+}
+
+void NullGfxDevice::BeginDynamicBatching(uint32_t shaderChannels, uint32_t channelsInDynamicVBO, uint32_t stride,
+                                         const void* channelInfo, uint32_t vertexCount, uint32_t indexCount,
+                                         GfxPrimitiveType topology)
+{
+    Record("BeginDynamicBatching", shaderChannels, channelsInDynamicVBO, stride, channelInfo != nullptr, vertexCount,
+           indexCount, topology);
+    GfxDevice::BeginDynamicBatching(shaderChannels, channelsInDynamicVBO, stride, channelInfo, vertexCount, indexCount,
+                                    topology);
+}
+
+void NullGfxDevice::DynamicBatchMesh(const Matrix4x4f& world, const uint8_t* vertices, uint32_t firstVertex,
+                                     uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
+                                     uint64_t layoutWord, uint32_t flags, uint32_t color)
+{
+    Record("DynamicBatchMesh", world, firstVertex, vertexCount, DigestOf(static_cast<const void*>(indices),
+           indices != nullptr ? size_t(indexCount) * 2 : 0), layoutWord, flags, color);
+    GfxDevice::DynamicBatchMesh(world, vertices, firstVertex, vertexCount, indices, indexCount, layoutWord, flags,
+                                color);
+}
+
+void NullGfxDevice::EndDynamicBatching(uint32_t transformType)
+{
+    Record("EndDynamicBatching", transformType);
+    GfxDevice::EndDynamicBatching(transformType);
+}
+
+void NullGfxDevice::AddBatchingStats()
+{
+    Record("AddBatchingStats");
+    GfxDevice::AddBatchingStats();
+}
+
+void NullGfxDevice::SetBufferName(GfxBuffer* buffer, const char* name)
+{
+    Record("SetBufferName", ComputeHandleOf(buffer), name);
+}
+
+void NullGfxDevice::SetGpuProgramName(GpuProgram* program, const char* name)
+{
+    Record("SetGpuProgramName", program != nullptr, name);
+}
+
+void NullGfxDevice::SetStereoRenderTarget(uint32_t value1, uint32_t value2)
+{
+    Record("SetStereoRenderTarget", value1, value2);
 }
 
 void NullGfxDevice::IssuePluginEventAndData(PluginEventCallback callback, int eventId)
@@ -1200,6 +1283,185 @@ void NullGfxDevice::UpdateAsyncReadbackData(GfxAsyncReadbackData* data, bool wai
 void NullGfxDevice::ClearRandomWriteTargets()
 {
     Record("ClearRandomWriteTargets");
+    m_HasRandomWriteTarget = false;
+}
+
+
+void NullGfxDevice::GetComputeBufferData(GfxBuffer* buffer, void* destination, uint32_t size, uint32_t offset)
+{
+    Record("GetComputeBufferData", ComputeHandleOf(buffer), size, offset);
+    if (const uint8_t* bytes = BufferRange("GetComputeBufferData", buffer, offset, size))
+        if (destination != nullptr && size > 0)
+            memcpy(destination, bytes, size);
+}
+
+void NullGfxDevice::SetComputeBufferCounter(GfxBuffer* buffer, uint32_t value)
+{
+    Record("SetComputeBufferCounter", ComputeHandleOf(buffer), value);
+}
+
+void NullGfxDevice::CopyComputeBufferCount(GfxBuffer* src, GfxBuffer* dst, uint32_t offset)
+{
+    Record("CopyComputeBufferCount", ComputeHandleOf(src), ComputeHandleOf(dst), offset);
+}
+
+void NullGfxDevice::CopyBuffer(GfxBuffer* src, GfxBuffer* dst)
+{
+    Record("CopyBuffer", ComputeHandleOf(src), ComputeHandleOf(dst));
+    FAIL_IF(src == nullptr || dst == nullptr, "CopyBuffer without a buffer");
+    const dynamic_array<uint8_t>& from = static_cast<NullGfxBuffer*>(src)->bytes;
+    dynamic_array<uint8_t>& to = static_cast<NullGfxBuffer*>(dst)->bytes;
+    if (src != dst && !from.empty() && !to.empty())
+        memcpy(to.data(), from.data(), std::min(from.size(), to.size()));
+}
+
+void NullGfxDevice::SetRandomWriteTargetTexture(int index, TextureID id)
+{
+    Record("SetRandomWriteTargetTexture", index, id);
+    m_HasRandomWriteTarget = true;
+}
+
+void NullGfxDevice::SetRandomWriteTargetBuffer(int index, ComputeBufferID buffer)
+{
+    Record("SetRandomWriteTargetBuffer", index, buffer);
+    m_HasRandomWriteTarget = true;
+}
+
+ComputeProgramHandle NullGfxDevice::CreateComputeProgram(const uint8_t* code, uint32_t size, const char* name)
+{
+    Record("CreateComputeProgram", DigestOf(static_cast<const void*>(code), size_t(size)), size,
+           DigestOf(static_cast<const void*>(name), name != nullptr ? strlen(name) : 0));
+    ComputeProgramHandle handle;
+    handle.object = reinterpret_cast<void*>(static_cast<uintptr_t>(++m_ComputePrograms));
+    return handle;
+}
+
+void NullGfxDevice::DestroyComputeProgram(ComputeProgramHandle& program)
+{
+    if (!program.IsValid())
+        return;
+    Record("DestroyComputeProgram", HandleNumber(program.object));
+    program.object = nullptr;
+}
+
+void NullGfxDevice::ResolveComputeProgramResources(ComputeProgramHandle program, void* uniforms, void* blocks,
+                                                   void* resources, bool flag)
+{
+    if (!program.IsValid())
+        return;
+    Record("ResolveComputeProgramResources", HandleNumber(program.object), uniforms != nullptr, blocks != nullptr,
+           resources != nullptr, flag);
+}
+
+void NullGfxDevice::CreateComputeConstantBuffers(int count, const uint32_t* sizes, ComputeConstantBufferHandle* out)
+{
+    ArgumentDigest digest;
+    for (int i = 0; i < count; ++i)
+    {
+        digest.Add(sizes[i]);
+        out[i].object = reinterpret_cast<void*>(static_cast<uintptr_t>(++m_ComputeConstantBuffers));
+    }
+    Record("CreateComputeConstantBuffers", count, digest.Get());
+}
+
+void NullGfxDevice::DestroyComputeConstantBuffers(int count, ComputeConstantBufferHandle* handles)
+{
+    ArgumentDigest digest;
+    for (int i = 0; i < count; ++i)
+    {
+        digest.Add(HandleNumber(handles[i].object));
+        handles[i].object = nullptr;
+    }
+    Record("DestroyComputeConstantBuffers", count, digest.Get());
+}
+
+void NullGfxDevice::UpdateComputeConstantBuffers(int count, ComputeConstantBufferHandle* handles, uint32_t dirtyMask,
+                                                 uint64_t dataSize, const uint8_t* data, const uint32_t* sizes,
+                                                 const uint32_t* offsets, const int* bindPoints)
+{
+    // A buffer without a bind point is named by whatever handle the caller gave; only bound
+    // buffers are recorded by their number.
+    ArgumentDigest digest;
+    for (int i = 0; i < count; ++i)
+    {
+        digest.Add(bindPoints[i] >= 0 ? HandleNumber(handles[i].object) : uint64_t(handles[i].object != nullptr));
+        digest.Add(sizes[i]);
+        digest.Add(offsets[i]);
+        digest.Add(bindPoints[i]);
+    }
+    Record("UpdateComputeConstantBuffers", count, dirtyMask, dataSize, DigestOf(static_cast<const void*>(data), size_t(dataSize)), digest.Get());
+}
+
+void NullGfxDevice::UpdateComputeResources(const ComputeResourceBindings& r)
+{
+    ArgumentDigest digest;
+    auto add = [&](const void* values, uint64_t bytes) {
+        digest.Add(bytes);
+        if (bytes > 0)
+            digest.AddBytes(values, size_t(bytes));
+    };
+    for (const uint32_t* values : r.textureValues)
+        add(values, uint64_t(r.textureCount) * 4);
+    for (const uint32_t* values : r.bufferValues)
+        add(values, uint64_t(r.bufferCount) * 4);
+    for (const uint32_t* values : r.constantValues)
+        add(values, uint64_t(r.constantCount) * 4);
+    add(r.constantWideValues, uint64_t(r.constantCount) * 8);
+    for (const uint32_t* values : r.imageValues)
+        add(values, uint64_t(r.imageCount) * 4);
+    add(r.imageFlags, r.imageCount);
+    add(r.imageMoreValues, uint64_t(r.imageCount) * 4);
+    add(r.imageWideValues, uint64_t(r.imageCount) * 8);
+    Record("UpdateComputeResources", digest.Get());
+}
+
+void NullGfxDevice::SetComputeProgramActive(ComputeProgramHandle program)
+{
+    if (!program.IsValid())
+        return;
+    Record("SetComputeProgramActive", HandleNumber(program.object));
+}
+
+void NullGfxDevice::DispatchComputeProgram(ComputeProgramHandle program, uint32_t x, uint32_t y, uint32_t z)
+{
+    if (!program.IsValid())
+        return;
+    Record("DispatchComputeProgram", HandleNumber(program.object), x, y, z);
+}
+
+void NullGfxDevice::DispatchComputeProgramIndirect(ComputeProgramHandle program, ComputeBufferID arguments,
+                                                   uint32_t offset)
+{
+    if (!program.IsValid())
+        return;
+    Record("DispatchComputeProgramIndirect", HandleNumber(program.object), arguments, offset);
+}
+
+void NullGfxDevice::ExecuteCommandBufferQueue(int queue)
+{
+    Record("ExecuteCommandBufferQueue", queue);
+}
+
+void NullGfxDevice::DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount)
+{
+    Record("DrawNullGeometry", topology, vertexCount, instanceCount);
+}
+
+void NullGfxDevice::DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID arguments, uint32_t offset)
+{
+    Record("DrawNullGeometryIndirect", topology, arguments, offset);
+}
+
+void NullGfxDevice::DrawProceduralIndexed(GfxPrimitiveType topology, GfxBuffer* indexBuffer, int indexCount,
+                                          int instanceCount, uint32_t firstIndex)
+{
+    Record("DrawProceduralIndexed", topology, ComputeHandleOf(indexBuffer), indexCount, instanceCount, firstIndex);
+}
+
+void NullGfxDevice::DrawProceduralIndexedIndirect(GfxPrimitiveType topology, GfxBuffer* indexBuffer,
+                                                  ComputeBufferID arguments, uint32_t offset)
+{
+    Record("DrawProceduralIndexedIndirect", topology, ComputeHandleOf(indexBuffer), arguments, offset);
 }
 
 void NullGfxDevice::SetSinglePassStereo(int mode)

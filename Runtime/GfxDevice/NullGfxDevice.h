@@ -190,6 +190,19 @@ public:
     void DrawBuffers(GfxBuffer* indexBuffer, int indexStride, GfxBuffer* const* vertexBuffers, const uint32_t* strides,
                      int streamCount, const DrawBuffersRange* ranges, int rangeCount,
                      VertexDeclaration* declaration) override;
+    void DrawBuffersIndirect(GfxBuffer* indexBuffer, int indexStride, GfxBuffer* const* vertexBuffers,
+                             const uint32_t* strides, int streamCount, VertexDeclaration* declaration,
+                             ComputeBufferID arguments, uint32_t argumentsOffset) override;
+    void ReserveSharedGeometryBuffer(int kind, uint64_t elementCount, uint32_t stride) override;
+    // Recorded, then batched and drawn by the base.
+    void BeginDynamicBatching(uint32_t shaderChannels, uint32_t channelsInDynamicVBO, uint32_t stride,
+                              const void* channelInfo, uint32_t vertexCount, uint32_t indexCount,
+                              GfxPrimitiveType topology) override;
+    void DynamicBatchMesh(const Matrix4x4f& world, const uint8_t* vertices, uint32_t firstVertex, uint32_t vertexCount,
+                          const uint16_t* indices, uint32_t indexCount, uint64_t layoutWord, uint32_t flags,
+                          uint32_t color) override;
+    void EndDynamicBatching(uint32_t transformType) override;
+    void AddBatchingStats() override;
     void EndGeometryJob(uint32_t& jobSlot) override;
     void SyncPendingJobFences() override;
     void EndGeometryJobs(int count) override;
@@ -313,15 +326,48 @@ public:
     void EndProfileEvent(const ProfilerMarker* marker) override;
     void SetTextureName(TextureID id, const char* name) override;
     void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
+    void SetBufferName(GfxBuffer* buffer, const char* name) override;
+    void SetGpuProgramName(GpuProgram* program, const char* name) override;
+    void SetStereoRenderTarget(uint32_t value1, uint32_t value2) override;
 
-    int ExecuteCallback(PluginCallback fn, int eventId, void* data) override;
+    int ExecuteCallback(PluginCallback fn, int eventId, void* data, uint64_t dataSize) override;
     void IssuePluginEventAndData(PluginEventCallback callback, int eventId) override;
 
     GfxAsyncReadbackData* CreateAsyncReadbackData() override;
     void DeleteAsyncReadbackData(GfxAsyncReadbackData* data) override;
     void RequestAsyncReadbackData(GfxAsyncReadbackData* data, const GfxAsyncReadbackRequest& request) override;
     void UpdateAsyncReadbackData(GfxAsyncReadbackData* data, bool wait) override;
+    // Compute: programs and constant buffers are numbered from 1 in creation order (their
+    // handles hold the number); reads and copies use the bytes of buffers this device made.
+    void GetComputeBufferData(GfxBuffer* buffer, void* destination, uint32_t size, uint32_t offset) override;
+    void SetComputeBufferCounter(GfxBuffer* buffer, uint32_t value) override;
+    void CopyComputeBufferCount(GfxBuffer* src, GfxBuffer* dst, uint32_t offset) override;
+    void CopyBuffer(GfxBuffer* src, GfxBuffer* dst) override;
+    void SetRandomWriteTargetTexture(int index, TextureID id) override;
+    void SetRandomWriteTargetBuffer(int index, ComputeBufferID buffer) override;
     void ClearRandomWriteTargets() override;
+    bool HasActiveRandomWriteTarget() const override { return m_HasRandomWriteTarget; }
+    ComputeProgramHandle CreateComputeProgram(const uint8_t* code, uint32_t size, const char* name) override;
+    void DestroyComputeProgram(ComputeProgramHandle& program) override;
+    void ResolveComputeProgramResources(ComputeProgramHandle program, void* uniforms, void* blocks, void* resources,
+                                        bool flag) override;
+    void CreateComputeConstantBuffers(int count, const uint32_t* sizes, ComputeConstantBufferHandle* out) override;
+    void DestroyComputeConstantBuffers(int count, ComputeConstantBufferHandle* handles) override;
+    void UpdateComputeConstantBuffers(int count, ComputeConstantBufferHandle* handles, uint32_t dirtyMask,
+                                      uint64_t dataSize, const uint8_t* data, const uint32_t* sizes,
+                                      const uint32_t* offsets, const int* bindPoints) override;
+    void UpdateComputeResources(const ComputeResourceBindings& resources) override;
+    void SetComputeProgramActive(ComputeProgramHandle program) override;
+    void DispatchComputeProgram(ComputeProgramHandle program, uint32_t x, uint32_t y, uint32_t z) override;
+    void DispatchComputeProgramIndirect(ComputeProgramHandle program, ComputeBufferID arguments,
+                                        uint32_t offset) override;
+    void ExecuteCommandBufferQueue(int queue) override;
+    void DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount) override;
+    void DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID arguments, uint32_t offset) override;
+    void DrawProceduralIndexed(GfxPrimitiveType topology, GfxBuffer* indexBuffer, int indexCount, int instanceCount,
+                               uint32_t firstIndex) override;
+    void DrawProceduralIndexedIndirect(GfxPrimitiveType topology, GfxBuffer* indexBuffer, ComputeBufferID arguments,
+                                       uint32_t offset) override;
 
     void SetSinglePassStereo(int mode) override;
     bool SetDisplayTarget(int displayIndex) override;
@@ -380,6 +426,9 @@ private:
     bool m_BackfaceMode = false;
     bool m_ScissorEnabled = false;
     bool m_InPrimitive = false;
+    bool m_HasRandomWriteTarget = false;
+    uint64_t m_ComputePrograms = 0;
+    uint64_t m_ComputeConstantBuffers = 0;
     bool m_PresentsAtFrameEnd = true;
     uint8_t m_HeldColor[4] = {};
     uint64_t m_FrameCount = 0;

@@ -86,6 +86,7 @@ void FillNullGfxDeviceCaps(GraphicsCaps& caps)
     caps.isMobileClassApi = false;
     // Instanced draws with the smallest uniform buffer an OpenGL ES 3 class device guarantees.
     caps.hasInstancing = true;
+    caps.hasRandomWriteTargets = true;
     caps.maxConstantBufferSize = 16384;
     caps.maxInstanceCount = -1;
     caps.InitializeDefaultFormats();

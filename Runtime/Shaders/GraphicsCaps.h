@@ -74,6 +74,8 @@ struct GraphicsCaps
     bool hasInstancing = false;
     int32_t maxConstantBufferSize = 0;
     int32_t maxInstanceCount = -1;
+    // Whether shaders may write textures and buffers at random (compute and random-write targets).
+    bool hasRandomWriteTargets = false;
 };
 
 GraphicsCaps& GetGraphicsCaps();

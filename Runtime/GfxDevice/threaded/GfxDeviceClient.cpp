@@ -479,6 +479,36 @@ void GfxDeviceClient::SetRenderSurfaceName(RenderSurfaceBase* surface, const cha
     m_Writer.WriteArray(name != nullptr ? name : "", length);
 }
 
+void GfxDeviceClient::SetBufferName(GfxBuffer* buffer, const char* name)
+{
+    if (!m_Serialize)
+    {
+        m_RealDevice->SetBufferName(buffer, name);
+        return;
+    }
+    const uint32_t length = static_cast<uint32_t>(strlen(name != nullptr ? name : "")) + 1;
+    Send(kGfxCmdSetBufferName, buffer, length);
+    m_Writer.WriteArray(name != nullptr ? name : "", length);
+}
+
+void GfxDeviceClient::SetGpuProgramName(GpuProgram* program, const char* name)
+{
+    if (!m_Serialize)
+    {
+        m_RealDevice->SetGpuProgramName(program, name);
+        return;
+    }
+    const uint32_t length = static_cast<uint32_t>(strlen(name != nullptr ? name : "")) + 1;
+    Send(kGfxCmdSetGpuProgramName, program, length);
+    m_Writer.WriteArray(name != nullptr ? name : "", length);
+    Submit();
+}
+
+void GfxDeviceClient::SetStereoRenderTarget(uint32_t value1, uint32_t value2)
+{
+    SubmitOrForward(kGfxCmdSetStereoRenderTarget, &GfxDevice::SetStereoRenderTarget, value1, value2);
+}
+
 // Native handles are the real device's, asked for on the thread that holds it.
 void* GfxDeviceClient::GetNativeGfxDevice()
 {
@@ -502,13 +532,19 @@ void* GfxDeviceClient::GetNativeBufferPointer(GfxBuffer* buffer)
 
 // ---- plug-ins, readback, stereo and the rest ---------------------------------------------
 
-int GfxDeviceClient::ExecuteCallback(PluginCallback fn, int eventId, void* data)
+int GfxDeviceClient::ExecuteCallback(PluginCallback fn, int eventId, void* data, uint64_t dataSize)
 {
     if (!m_Serialize)
-        return m_RealDevice->ExecuteCallback(fn, eventId, data);
-    // The data is the caller's and must outlive the call on the render thread.
-    Send(kGfxCmdExecuteCallback, fn, int32_t(eventId), uint64_t(0), data);
+        return m_RealDevice->ExecuteCallback(fn, eventId, data, 0);
+    if (data == nullptr)
+        dataSize = 0;
+    Send(kGfxCmdExecuteCallback, fn, int32_t(eventId), dataSize);
+    if (dataSize > 0)
+        m_Writer.WriteArray(data, dataSize); // the render thread calls with a pointer to this copy
+    else
+        m_Writer.WriteAddress(data); // the caller's, which must outlive the call
     Submit();
+    // The callback has not run yet: nothing to report.
     return 0;
 }
 
@@ -522,16 +558,6 @@ uint32_t GfxDeviceClient::GetNextBufferUID()
     return m_RealDevice->GetNextBufferUID();
 }
 
-
-bool GfxDeviceClient::HasActiveRandomWriteTarget() const
-{
-    return m_RealDevice->HasActiveRandomWriteTarget();
-}
-
-void GfxDeviceClient::ClearRandomWriteTargets()
-{
-    SendOrForward(kGfxCmdClearRandomWriteTargets, &GfxDevice::ClearRandomWriteTargets);
-}
 
 bool GfxDeviceClient::SupportsStereoProjection() const
 {

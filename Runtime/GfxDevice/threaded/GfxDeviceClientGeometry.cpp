@@ -2,6 +2,7 @@
 // decide by whether a render thread runs, not by whether commands are written: without one they
 // call the real device at once (even while a display list records), and with one they go into the
 // stream even while the calling thread holds the real device.
+#include <cstring>
 #include "Runtime/GfxDevice/DrawBuffersRange.h"
 #include "Runtime/GfxDevice/GeometryJobTasks.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
@@ -30,6 +31,115 @@ void GfxDeviceClient::DrawBuffers(GfxBuffer* indexBuffer, int indexStride, GfxBu
         Out().WriteArray(strides, sizeof(uint32_t) * uint64_t(streamCount));
     Out().WriteArray(ranges, sizeof(DrawBuffersRange) * uint64_t(rangeCount));
     Submit();
+}
+
+void GfxDeviceClient::DrawBuffersIndirect(GfxBuffer* indexBuffer, int indexStride, GfxBuffer* const* vertexBuffers,
+                                          const uint32_t* strides, int streamCount, VertexDeclaration* declaration,
+                                          ComputeBufferID arguments, uint32_t argumentsOffset)
+{
+    if (!m_Threaded)
+    {
+        m_RealDevice->DrawBuffersIndirect(indexBuffer, indexStride, vertexBuffers, strides, streamCount, declaration,
+                                          arguments, argumentsOffset);
+        return;
+    }
+    FAIL_IF(streamCount < 0 || streamCount > 0xFFFF || (streamCount > 0 && vertexBuffers == nullptr),
+            "DrawBuffersIndirect: %d streams refused", streamCount);
+    GfxDrawBuffersIndirectCommand header = {};
+    header.indexBuffer = uint64_t(uintptr_t(indexBuffer));
+    header.indexStride = uint8_t(indexStride);
+    header.hasStrides = strides != nullptr ? 1 : 0;
+    header.streamCount = uint16_t(streamCount);
+    header.declaration = uint64_t(uintptr_t(declaration));
+    header.arguments = arguments;
+    header.argumentsOffset = argumentsOffset;
+    Send(kGfxCmdDrawBuffersIndirect, header);
+    for (int i = 0; i < streamCount; ++i)
+        Out().WriteAddress(vertexBuffers[i]);
+    if (strides != nullptr)
+        Out().WriteArray(strides, sizeof(uint32_t) * uint64_t(streamCount));
+    Submit();
+}
+
+void GfxDeviceClient::ReserveSharedGeometryBuffer(int kind, uint64_t elementCount, uint32_t stride)
+{
+    if (!m_Threaded)
+    {
+        m_RealDevice->ReserveSharedGeometryBuffer(kind, elementCount, stride);
+        return;
+    }
+    GfxReserveSharedGeometryBufferCommand record = {};
+    record.kind = kind;
+    record.elementCount = elementCount;
+    record.stride = int32_t(stride);
+    Send(kGfxCmdReserveSharedGeometryBuffer, record);
+    Submit();
+}
+
+void GfxDeviceClient::BeginDynamicBatching(uint32_t shaderChannels, uint32_t channelsInDynamicVBO, uint32_t stride,
+                                           const void* channelInfo, uint32_t vertexCount, uint32_t indexCount,
+                                           GfxPrimitiveType topology)
+{
+    if (!m_Threaded)
+    {
+        m_RealDevice->BeginDynamicBatching(shaderChannels, channelsInDynamicVBO, stride, channelInfo, vertexCount,
+                                           indexCount, topology);
+        return;
+    }
+    GfxBeginDynamicBatchingCommand record = {};
+    record.shaderChannels = shaderChannels;
+    record.channelsInDynamicVBO = channelsInDynamicVBO;
+    record.stride = stride;
+    record.channelInfo = uint64_t(uintptr_t(channelInfo));
+    record.vertexCount = vertexCount;
+    record.indexCount = indexCount;
+    record.topology = uint32_t(topology);
+    Send(kGfxCmdBeginDynamicBatching, record);
+}
+
+void GfxDeviceClient::DynamicBatchMesh(const Matrix4x4f& world, const uint8_t* vertices, uint32_t firstVertex,
+                                       uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
+                                       uint64_t layoutWord, uint32_t flags, uint32_t color)
+{
+    if (!m_Threaded)
+    {
+        m_RealDevice->DynamicBatchMesh(world, vertices, firstVertex, vertexCount, indices, indexCount, layoutWord,
+                                       flags, color);
+        return;
+    }
+    // The vertex and index memory travels by address: the caller keeps it until the batch is drawn.
+    GfxDynamicBatchMeshCommand record = {};
+    const uint64_t vertexAddress = uint64_t(uintptr_t(vertices)), indexAddress = uint64_t(uintptr_t(indices));
+    memcpy(record.bytes, &world, 64);
+    memcpy(record.bytes + 64, &vertexAddress, 8);
+    memcpy(record.bytes + 72, &firstVertex, 4);
+    memcpy(record.bytes + 76, &vertexCount, 4);
+    memcpy(record.bytes + 80, &indexAddress, 8);
+    memcpy(record.bytes + 88, &indexCount, 4);
+    memcpy(record.bytes + 92, &layoutWord, 8);
+    memcpy(record.bytes + 100, &flags, 4);
+    memcpy(record.bytes + 104, &color, 4);
+    Send(kGfxCmdDynamicBatchMesh, record);
+    Submit();
+}
+
+void GfxDeviceClient::EndDynamicBatching(uint32_t transformType)
+{
+    if (!m_Threaded)
+    {
+        m_RealDevice->EndDynamicBatching(transformType);
+        return;
+    }
+    Send(kGfxCmdEndDynamicBatching, transformType);
+    Submit();
+}
+
+void GfxDeviceClient::AddBatchingStats()
+{
+    if (!m_Threaded)
+        m_RealDevice->AddBatchingStats();
+    else
+        Send(kGfxCmdAddBatchingStats);
 }
 
 void GfxDeviceClient::ScheduleGeometryJobs(JobFunc* function, const GeometryJobInstruction* jobs, int count)

@@ -472,7 +472,8 @@ void GfxDeviceClient::EndGeometryJobs(int count)
 
 void GfxDeviceClient::ImmediateVertex(float x, float y, float z)
 {
-    SendOrForward(kGfxCmdImmediateVertex, &GfxDevice::ImmediateVertex, x, y, z);
+    // Vertices, begins and ends wake the render thread; the attribute setters travel with them.
+    SubmitOrForward(kGfxCmdImmediateVertex, &GfxDevice::ImmediateVertex, x, y, z);
 }
 
 void GfxDeviceClient::ImmediateNormal(float x, float y, float z)
@@ -497,11 +498,13 @@ void GfxDeviceClient::ImmediateTexCoord(int unit, float x, float y, float z)
 
 void GfxDeviceClient::ImmediateBegin(GfxPrimitiveType type, uint32_t channelMask)
 {
-    SendOrForward(kGfxCmdImmediateBegin, &GfxDevice::ImmediateBegin, type, channelMask);
+    SubmitOrForward(kGfxCmdImmediateBegin, &GfxDevice::ImmediateBegin, type, channelMask);
 }
 
 void GfxDeviceClient::ImmediateEnd()
 {
+    // The draw marks the bound surfaces as drawn into, whichever thread runs it.
+    BeforeDrawCall();
     SubmitOrForward(kGfxCmdImmediateEnd, &GfxDevice::ImmediateEnd);
 }
 

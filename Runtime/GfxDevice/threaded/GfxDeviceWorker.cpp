@@ -213,7 +213,7 @@ bool GfxDeviceWorker::RunCommand(GfxCommandReader& in)
     bool endsLoop = false;
     if (!RunStateCommand(id, in) && !RunShaderCommand(id, in) && !RunBufferCommand(id, in) &&
         !RunSurfaceCommand(id, in) && !RunTextureCommand(id, in) && !RunFrameCommand(id, in, endsLoop) &&
-        !RunGeometryCommand(id, in))
+        !RunGeometryCommand(id, in) && !RunComputeCommand(id, in))
         CommandNotHandled(id);
     m_LastCommand.store(id, std::memory_order_relaxed);
     return endsLoop;
@@ -330,7 +330,6 @@ bool GfxDeviceWorker::RunStateCommand(uint32_t id, GfxCommandReader& in)
         case kGfxCmdImmediateTexCoord: Replay(in, device, &GfxDevice::ImmediateTexCoord); break;
         case kGfxCmdImmediateBegin: Replay(in, device, &GfxDevice::ImmediateBegin); break;
         case kGfxCmdImmediateEnd: Replay(in, device, &GfxDevice::ImmediateEnd); break;
-        case kGfxCmdClearRandomWriteTargets: Replay(in, device, &GfxDevice::ClearRandomWriteTargets); break;
         case kGfxCmdBeginProfileEvent: Replay(in, device, &GfxDevice::BeginProfileEvent); break;
         case kGfxCmdEndProfileEvent: Replay(in, device, &GfxDevice::EndProfileEvent); break;
         case kGfxCmdIssuePluginEventAndData: Replay(in, device, &GfxDevice::IssuePluginEventAndData); break;
@@ -340,7 +339,7 @@ bool GfxDeviceWorker::RunStateCommand(uint32_t id, GfxCommandReader& in)
             const int eventId = in.ReadValue<int32_t>();
             const uint64_t size = in.ReadValue<uint64_t>();
             void* data = size > 0 ? const_cast<void*>(in.ReadArray(size)) : in.ReadAddress<void>();
-            device.ExecuteCallback(fn, eventId, data);
+            device.ExecuteCallback(fn, eventId, data, size);
             break;
         }
         default: return false;
@@ -612,6 +611,21 @@ bool GfxDeviceWorker::RunSurfaceCommand(uint32_t id, GfxCommandReader& in)
             device.SetRenderSurfaceName(surface, static_cast<const char*>(in.ReadArray(length)));
             break;
         }
+        case kGfxCmdSetBufferName:
+        {
+            GfxBuffer* buffer = in.ReadAddress<GfxBuffer>();
+            const uint32_t length = in.ReadValue<uint32_t>();
+            device.SetBufferName(buffer, static_cast<const char*>(in.ReadArray(length)));
+            break;
+        }
+        case kGfxCmdSetGpuProgramName:
+        {
+            GpuProgram* program = in.ReadAddress<GpuProgram>();
+            const uint32_t length = in.ReadValue<uint32_t>();
+            device.SetGpuProgramName(program, static_cast<const char*>(in.ReadArray(length)));
+            break;
+        }
+        case kGfxCmdSetStereoRenderTarget: Replay(in, device, &GfxDevice::SetStereoRenderTarget); break;
         case kGfxCmdSetRenderSurfaceColorOption:
         case kGfxCmdSetRenderSurfaceDepthOption:
         {

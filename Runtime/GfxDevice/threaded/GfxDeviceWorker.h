@@ -92,6 +92,7 @@ private:
     bool RunFrameCommand(uint32_t id, GfxCommandReader& in, bool& endsLoop);
     // Drawing with explicit buffers, geometry jobs and the dynamic buffer's chunks.
     bool RunGeometryCommand(uint32_t id, GfxCommandReader& in);
+    bool RunComputeCommand(uint32_t id, GfxCommandReader& in);
     [[noreturn]] void CommandNotHandled(uint32_t id);
     void WaitReportingStalls(PlatformSemaphore& semaphore, const char* what);
 

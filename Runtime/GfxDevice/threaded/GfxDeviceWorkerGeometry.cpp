@@ -1,5 +1,6 @@
 // The render thread's side of drawing with explicit buffers, geometry jobs and the threaded
 // dynamic buffer's chunks.
+#include <cstring>
 #include "Runtime/GfxDevice/DrawBuffersRange.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GeometryJobTasks.h"
@@ -53,6 +54,58 @@ bool GfxDeviceWorker::RunGeometryCommand(uint32_t id, GfxCommandReader& in)
                                AddressOf<VertexDeclaration>(header.declaration));
             break;
         }
+        case kGfxCmdDrawBuffersIndirect:
+        {
+            const GfxDrawBuffersIndirectCommand header = in.ReadValue<GfxDrawBuffersIndirectCommand>();
+            dynamic_array<GfxBuffer*> streams(kMemTempAlloc);
+            streams.resize_uninitialized(header.streamCount);
+            for (uint32_t i = 0; i < header.streamCount; ++i)
+                streams[i] = in.ReadAddress<GfxBuffer>();
+            const uint32_t* strides = header.hasStrides != 0
+                                          ? static_cast<const uint32_t*>(in.ReadArray(4ull * header.streamCount))
+                                          : nullptr;
+            device.DrawBuffersIndirect(AddressOf<GfxBuffer>(header.indexBuffer), header.indexStride, streams.data(),
+                                       strides, header.streamCount, AddressOf<VertexDeclaration>(header.declaration),
+                                       header.arguments, header.argumentsOffset);
+            in.Release();
+            break;
+        }
+        case kGfxCmdReserveSharedGeometryBuffer:
+        {
+            const GfxReserveSharedGeometryBufferCommand record = in.ReadValue<GfxReserveSharedGeometryBufferCommand>();
+            device.ReserveSharedGeometryBuffer(record.kind, record.elementCount, uint32_t(record.stride));
+            break;
+        }
+        case kGfxCmdBeginDynamicBatching:
+        {
+            const GfxBeginDynamicBatchingCommand record = in.ReadValue<GfxBeginDynamicBatchingCommand>();
+            device.BeginDynamicBatching(record.shaderChannels, record.channelsInDynamicVBO, record.stride,
+                                        AddressOf<const void>(record.channelInfo), uint32_t(record.vertexCount),
+                                        uint32_t(record.indexCount), GfxPrimitiveType(record.topology));
+            break;
+        }
+        case kGfxCmdDynamicBatchMesh:
+        {
+            const GfxDynamicBatchMeshCommand record = in.ReadValue<GfxDynamicBatchMeshCommand>();
+            Matrix4x4f world;
+            uint64_t vertices, indices, layoutWord;
+            uint32_t firstVertex, vertexCount, indexCount, flags, color;
+            memcpy(static_cast<void*>(&world), record.bytes, 64);
+            memcpy(&vertices, record.bytes + 64, 8);
+            memcpy(&firstVertex, record.bytes + 72, 4);
+            memcpy(&vertexCount, record.bytes + 76, 4);
+            memcpy(&indices, record.bytes + 80, 8);
+            memcpy(&indexCount, record.bytes + 88, 4);
+            memcpy(&layoutWord, record.bytes + 92, 8);
+            memcpy(&flags, record.bytes + 100, 4);
+            memcpy(&color, record.bytes + 104, 4);
+            device.DynamicBatchMesh(world, AddressOf<const uint8_t>(vertices), firstVertex, vertexCount,
+                                    AddressOf<const uint16_t>(indices), indexCount, layoutWord, flags, color);
+            in.Release();
+            break;
+        }
+        case kGfxCmdEndDynamicBatching: device.EndDynamicBatching(in.ReadValue<uint32_t>()); break;
+        case kGfxCmdAddBatchingStats: device.AddBatchingStats(); break;
         case kGfxCmdScheduleGeometryJobs:
         {
             const GfxScheduleGeometryJobsCommand header = in.ReadValue<GfxScheduleGeometryJobsCommand>();

@@ -1,0 +1,41 @@
+#pragma once
+// Handles of compute programs and compute constant buffers, and the resource bindings of a
+// dispatch. What a handle holds is the device's own: callers keep it and hand it back. A null
+// handle (object null) stands for no program or buffer.
+#include <cstdint>
+
+struct ComputeProgramHandle
+{
+    void* object = nullptr;
+    bool IsValid() const { return object != nullptr; }
+};
+static_assert(sizeof(ComputeProgramHandle) == 8, "a compute program handle is 8 bytes");
+
+struct ComputeConstantBufferHandle
+{
+    void* object = nullptr;
+    bool IsValid() const { return object != nullptr; }
+};
+static_assert(sizeof(ComputeConstantBufferHandle) == 8, "a constant buffer handle is 8 bytes");
+
+// The most constant buffers one create or destroy call handles.
+constexpr int kMaxComputeConstantBuffers = 16;
+
+// The textures, buffers and images a dispatch binds, as four counted groups of parallel arrays.
+// What each array means is the device's; the threaded client passes them through. The 8-byte
+// arrays may lie at 4-byte alignment (read them with memcpy).
+struct ComputeResourceBindings
+{
+    uint32_t textureCount = 0;
+    const uint32_t* textureValues[4] = {};
+    uint32_t bufferCount = 0;
+    const uint32_t* bufferValues[2] = {};
+    uint32_t constantCount = 0;
+    const uint32_t* constantValues[2] = {};
+    const void* constantWideValues = nullptr; // constantCount 8-byte values
+    uint32_t imageCount = 0;
+    const uint32_t* imageValues[3] = {};
+    const uint8_t* imageFlags = nullptr;
+    const uint32_t* imageMoreValues = nullptr;
+    const void* imageWideValues = nullptr; // imageCount 8-byte values
+};
