@@ -147,6 +147,11 @@ void Commander::Ctor()
 
 void Commander::Start()
 {
+    SetUp(true);
+}
+
+void Commander::SetUp(bool withEconomy)
+{
     osk::String* tag = te::Component::get_tag(this);
     auto* economy = static_cast<SideResources*>(FindFirstWithTag(SideResources::GetClass(), tag));
     if (economy == nullptr || !te::Object::op_Implicit(economy->team.Get()))
@@ -157,9 +162,10 @@ void Commander::Start()
         missingReported = true;
         return;
     }
-    unitCap = economy->supplyLimit;
     side = economy->team;
-    if (unitCap <= 0)
+    if (withEconomy)
+        unitCap = economy->supplyLimit;
+    if (withEconomy && unitCap <= 0)
         te::Debug::LogWarning(osk::NewString(NameOf(te::Component::get_gameObject(side.Get())) +
                                              " commander: the side's unit cap is not positive; its strength share counts as 0"));
     osk::Array* found = ControlArea::FindAll();
@@ -182,7 +188,7 @@ void Commander::Start()
     UpdateRallyPoint();
     distanceComparer = GroupTargetDistanceComparer::New(Vector3{0.0f, 0.0f, 0.0f});
     sizeComparer = static_cast<GroupSizeComparer*>(osk::AllocateObject(GroupSizeComparer::GetClass()));
-    if (te::Object::op_Implicit(signalSource.Get()))
+    if (withEconomy && te::Object::op_Implicit(signalSource.Get()))
     {
         te::GameObject* holder = nullptr;
         if (osk::IsSubclassOf(signalSource->klass, te::GameObject::GetClass(), false))
@@ -213,7 +219,7 @@ void Commander::OnTick(int32_t tick, TaskManager* manager)
     }
     const int32_t t = static_cast<int32_t>(static_cast<uint32_t>(tick) + kTickOffset);
     if (t % kPlanEvery == 0)
-        Plan();
+        osk::CallVirtual<&Commander::Plan>(this);
     if (t % kOrdersEvery == 0)
     {
         for (int32_t i = 0; i < CountOf(groups); ++i)
@@ -227,11 +233,20 @@ void Commander::OnTick(int32_t tick, TaskManager* manager)
 
 void Commander::Plan()
 {
+    PlanSteps(true);
+}
+
+void Commander::PlanSteps(bool full)
+{
     const std::string sideName = NameOf(te::Component::get_gameObject(side.Get()));
     const float d = unitCap > 0 ? static_cast<float>(side->GetStrength()) / static_cast<float>(unitCap) : 0.0f;
     float c = advanceThreshold;
     const int32_t previousMode = mode;
-    if (signal != nullptr && osk::CallVirtual<&IResourceSignal::NeedsResources>(signal.Get()))
+    if (!full)
+    {
+        // The mode is the one the scene set.
+    }
+    else if (signal != nullptr && osk::CallVirtual<&IResourceSignal::NeedsResources>(signal.Get()))
     {
         mode = kResource;
         advanceThreshold *= 0.5f;
@@ -304,8 +319,9 @@ void Commander::Plan()
         }
     }
 
-    // Advance: groups that have arrived move on, once enough of them has assembled.
-    for (int32_t i = 0; i < CountOf(freeGroups); ++i)
+    // Advance: groups that have arrived move on, once enough of them has assembled. Groups of a
+    // commander that only defends keep their targets.
+    for (int32_t i = 0; full && i < CountOf(freeGroups); ++i)
     {
         BattleGroup* group = At<BattleGroup>(freeGroups, i);
         if (group->ArrivedFraction() != 1.0f)
@@ -583,7 +599,7 @@ OSK_DEFINE_CLASS(Commander, kGameImageName, kGameNamespace)
     OSK_MESSAGE(Start);
     OSK_METHOD(OnTick, "tick", "manager", osk::kVirtual);
     OSK_METHOD(IsReady, osk::kVirtual);
-    OSK_METHOD(Plan);
+    OSK_METHOD(Plan, osk::kVirtual);
     OSK_METHOD(OnUnitSpawned, "unit");
     OSK_METHOD(SetGroupCapacity, "value");
     OSK_METHOD(UpdateRallyPoint);

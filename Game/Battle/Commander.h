@@ -63,11 +63,18 @@ struct Commander : BotController
 
     void Ctor();
     void Start();
+    // Start's set-up: the side, the areas and their ranker, the factory's production line, the
+    // rally point and the comparers; with the economy also the unit cap and the resource signal.
+    void SetUp(bool withEconomy);
     // Override: plans and gives group orders by the tick.
     void OnTick(int32_t tick, TaskManager* manager);
     // Override: only a commander that found its side, plan and factory is ticked.
     bool IsReady();
+    // Virtual: one planning pass.
     void Plan();
+    // A planning pass; a partial one keeps the mode and only sends groups to threatened own
+    // areas (groups not needed there keep their targets).
+    void PlanSteps(bool full);
     void OnUnitSpawned(CombatUnit* unit);
     void SetGroupCapacity(int32_t value);
     void UpdateRallyPoint();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "Game/Battle/Commander.h"
+#include "Game/Battle/CommanderBot.h"
 #include "Game/Battle/ModeAreaRanker.h"
 #include "Game/Tests/GameTestScripts.h"
 #include "Game/Tests/UnitOrderFixture.h"
@@ -30,16 +31,23 @@ protected:
     void SetUp() override
     {
         UnitOrderTest::SetUp();
-        ::GameObject& object = *MakeGameObject("Commander");
-        SetTag(object, "Player");
-        commander = AddGame<Commander>(object, "Commander");
-        commander->side = blue;
+        commander = MakeCommander<Commander>("Commander", "Commander");
         commander->unitCap = 100;
-        commander->ranker = Game::ModeAreaRanker::New(blue, commander->areas, nullptr);
-        commander->distanceComparer = Game::GroupTargetDistanceComparer::New(Vector3{0.0f, 0.0f, 0.0f});
-        commander->sizeComparer =
+    }
+    // A commander of the class on the blue side, set up as its start would.
+    template <class T>
+    T* MakeCommander(const char* name, const char* className)
+    {
+        ::GameObject& object = *MakeGameObject(name);
+        SetTag(object, "Player");
+        T* made = AddGame<T>(object, className);
+        made->side = blue;
+        made->ranker = Game::ModeAreaRanker::New(blue, made->areas, nullptr);
+        made->distanceComparer = Game::GroupTargetDistanceComparer::New(Vector3{0.0f, 0.0f, 0.0f});
+        made->sizeComparer =
             static_cast<Game::GroupSizeComparer*>(osk::AllocateObject(Game::GroupSizeComparer::GetClass()));
-        commander->spawner = AddGame<Game::MechProductionLine>(*MakeGameObject("Line"), "MechProductionLine");
+        made->spawner = AddGame<Game::MechProductionLine>(*MakeGameObject("Line"), "MechProductionLine");
+        return made;
     }
     // A mech of the given rating, with its AI and attack order, on the blue side or moved over to red.
     UnitAI* RatedMech(Vector3 position, float rating, bool enemy = false)
@@ -169,6 +177,42 @@ TEST_F(CommanderTest, AThreatenedOwnAreaTakesTheNearestGroupsUntilTheThreatIsMet
     // own centre.
     EXPECT_FLOAT_EQ(far->GetTarget().x, -30.0f);
     (void)home;
+}
+
+// The bot kind keeps the mode the scene gave it and defends a threatened own area as the
+// commander does, but a group not needed for defence keeps its target where the commander would
+// send it on to the next area.
+TEST_F(CommanderTest, TheBotKindKeepsItsModeAndOnlyDefends)
+{
+    Area("Home", Vector3{0.0f, 0.0f, 0.0f}, blue);
+    Area("Next", Vector3{50.0f, 0.0f, 0.0f}, nullptr);
+    for (int i = 0; i < 4; ++i)
+        MakeEnemy("Raider", Vector3{10.0f + static_cast<float>(i), 0.0f, 0.0f}, 1);
+    BattleGroup* near = Group(Vector3{5.0f, 0.0f, 0.0f}, 3);
+    BattleGroup* middle = Group(Vector3{0.0f, 0.0f, 15.0f}, 3);
+    BattleGroup* far = Group(Vector3{-30.0f, 0.0f, 0.0f}, 3);
+    osk::CallVirtual<&Commander::Plan>(commander);
+    EXPECT_EQ(commander->mode, Commander::kHold); // no rating on either side
+    EXPECT_FLOAT_EQ(far->GetTarget().x, 50.0f);
+
+    auto* bot = MakeCommander<Game::CommanderBot>("Bot", "CommanderBot");
+    bot->areas = commander->areas;
+    bot->groups = commander->groups;
+    bot->ranker = Game::ModeAreaRanker::New(blue, bot->areas, nullptr);
+    bot->mode = Commander::kAttack;
+    for (BattleGroup* group : {near, middle, far})
+        group->SetTarget(Vector3{-30.0f, 0.0f, 0.0f});
+    near->SetTarget(Vector3{5.0f, 0.0f, 0.0f});
+    middle->SetTarget(Vector3{0.0f, 0.0f, 15.0f});
+    auto* manager = AddGame<Game::TaskManager>(*MakeGameObject("Tasks"), "TaskManager");
+    manager->Start();
+    for (int32_t tick = 0; tick < 98; ++tick) // the plan runs at tick 97, through the virtual
+        bot->OnTick(tick, manager);
+    EXPECT_EQ(bot->mode, Commander::kAttack);
+    EXPECT_EQ(bot->ranker->mode, Commander::kAttack);
+    EXPECT_FLOAT_EQ(near->GetTarget().x, 10.0f);
+    EXPECT_FLOAT_EQ(middle->GetTarget().x, 10.0f);
+    EXPECT_FLOAT_EQ(far->GetTarget().x, -30.0f);
 }
 
 TEST_F(CommanderTest, NewMechsFillTheLargestGroupWithRoomOrFoundANewOne)
