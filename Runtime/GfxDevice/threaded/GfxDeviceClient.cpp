@@ -73,9 +73,12 @@ GfxDeviceClient::GfxDeviceClient(bool threaded, size_t ringSize)
     {
         m_MainRing = TEVRA_NEW(ThreadedStreamBuffer, kMemGfxThread)(ThreadedStreamBuffer::kModeThreaded, ringSize,
                                                                     kMemGfxDevice);
-        m_CommandQueue = m_MainRing;
-        m_Writer = GfxCommandWriter(m_MainRing);
     }
+    m_Contexts[0].commandQueue = m_MainRing;
+    // Recordings exist in every mode; their stream has no reader and grows as needed.
+    m_Contexts[1].commandQueue =
+        TEVRA_NEW(ThreadedStreamBuffer, kMemGfxThread)(ThreadedStreamBuffer::kModeGrowable, 0, kMemGfxDevice);
+    SelectContext(0);
     // Made the way surface records are, allocated apart as they live as long as the client.
     for (int i = 0; i < 2; ++i)
     {
@@ -106,6 +109,7 @@ GfxDeviceClient::~GfxDeviceClient()
 {
     if (m_Threaded && m_RealDevice != nullptr && m_DeviceWorker->IsThreadRunning())
     {
+        MainRingScope ring(*this);
         Send(kGfxCmdQuit);
         SubmitAndWait();
     }
@@ -114,7 +118,8 @@ GfxDeviceClient::~GfxDeviceClient()
     m_DeviceWorker = nullptr;
     m_RealDevice = nullptr;
     TEVRA_DELETE(m_MainRing, kMemGfxThread);
-    m_MainRing = m_CommandQueue = nullptr;
+    TEVRA_DELETE(m_Contexts[1].commandQueue, kMemGfxThread);
+    m_MainRing = m_CommandQueue = m_Contexts[0].commandQueue = m_Contexts[1].commandQueue = nullptr;
     for (ClientRenderSurface*& proxy : m_BackBufferProxies)
     {
         TEVRA_FREE(kMemNewDelete, proxy);
@@ -156,6 +161,7 @@ void GfxDeviceClient::StopWorkerThread()
     if (!m_Threaded || m_RealDevice == nullptr)
         return;
     // The render thread gives the device up, then quits; the calling thread takes the device.
+    MainRingScope ring(*this);
     Send(kGfxCmdReleaseThreadOwnership);
     SubmitAndWait();
     Send(kGfxCmdQuit);
@@ -165,7 +171,8 @@ void GfxDeviceClient::StopWorkerThread()
     SetRealGfxDevice(m_RealDevice);
     SetGfxThread(GetCurrentGfxThreadID());
     m_Threaded = false;
-    m_Serialize = false;
+    // An open recording goes on being written into its own stream.
+    m_Serialize = m_RecordingDepth > 0;
 }
 
 void GfxDeviceClient::SubmitAndWait()
@@ -303,11 +310,12 @@ void GfxDeviceClient::FlushCommands()
 
 void GfxDeviceClient::FinishRendering()
 {
-    if (!m_Serialize)
+    if (ForwardsSynchronous())
     {
         m_RealDevice->FinishRendering();
         return;
     }
+    MainRingScope ring(*this);
     Send(kGfxCmdFinishRendering);
     SubmitAndWait();
 }
@@ -317,6 +325,8 @@ uint32_t GfxDeviceClient::InsertCPUFence()
 {
     if (!m_Threaded)
         return 0;
+    // A fence stands for a place in the ring, never in a recording that may replay many times.
+    MainRingScope ring(*this);
     Send(kGfxCmdInsertCPUFence);
     Submit();
     // The worker counts the fences it passes in the same sequence, skipping 0.
@@ -360,11 +370,13 @@ void GfxDeviceClient::AcquireThreadOwnership()
     if (m_ThreadOwnershipCount++ > 0)
         return;
     // Everything written so far is carried out before the render thread gives the device up.
+    MainRingScope ring(*this);
     Send(kGfxCmdReleaseThreadOwnership);
     SubmitAndWait();
     m_RealDevice->AcquireThreadOwnership();
     SetGfxThread(GetCurrentGfxThreadID());
-    m_Serialize = false;
+    // An open recording goes on being written into its own stream.
+    m_Serialize = m_RecordingDepth > 0;
 }
 
 void GfxDeviceClient::ReleaseThreadOwnership()
@@ -377,6 +389,7 @@ void GfxDeviceClient::ReleaseThreadOwnership()
         return;
     m_RealDevice->ReleaseThreadOwnership();
     m_Serialize = true;
+    MainRingScope ring(*this);
     Send(kGfxCmdAcquireThreadOwnership);
     SubmitAndWait();
 }
@@ -462,6 +475,8 @@ void GfxDeviceClient::SetTextureName(TextureID id, const char* name)
         m_RealDevice->SetTextureName(id, name);
         return;
     }
+    // Debug names are given once, not at each call of a display list.
+    MarkRecordFailed();
     const uint32_t length = static_cast<uint32_t>(strlen(name != nullptr ? name : "")) + 1;
     Send(kGfxCmdSetTextureName, id, length);
     m_Writer.WriteArray(name != nullptr ? name : "", length);
@@ -474,6 +489,8 @@ void GfxDeviceClient::SetRenderSurfaceName(RenderSurfaceBase* surface, const cha
         m_RealDevice->SetRenderSurfaceName(RealSurfaceOf(surface), name);
         return;
     }
+    // Debug names are given once, not at each call of a display list.
+    MarkRecordFailed();
     const uint32_t length = static_cast<uint32_t>(strlen(name != nullptr ? name : "")) + 1;
     Send(kGfxCmdSetRenderSurfaceName, surface, length);
     m_Writer.WriteArray(name != nullptr ? name : "", length);

@@ -913,6 +913,7 @@ bool GfxDeviceWorker::RunFrameCommand(uint32_t id, GfxCommandReader& in, bool& e
             m_AcknowledgeSemaphore.Signal();
             endsLoop = true;
             break;
+        case kGfxCmdCallDisplayList: CallDisplayList(in); break;
         case kGfxCmdEndOfDisplayList:
             in.Release();
             endsLoop = true;
