@@ -74,6 +74,8 @@ struct GraphicsCaps
     bool hasInstancing = false;
     int32_t maxConstantBufferSize = 0;
     int32_t maxInstanceCount = -1;
+    // The device has GPU fences: the device layer keeps a pool of fence records for it.
+    bool hasGPUFences = false;
 };
 
 GraphicsCaps& GetGraphicsCaps();

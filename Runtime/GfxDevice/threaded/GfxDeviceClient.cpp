@@ -2,6 +2,7 @@
 #include "Runtime/GfxDevice/threaded/ThreadedDynamicVBO.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GPUFence.h"
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
@@ -618,6 +619,36 @@ bool GfxDeviceClient::HasGPUFencePassed(uint32_t fenceValue) const
 void GfxDeviceClient::ReleaseGPUFence(uint32_t fenceValue)
 {
     WithRealDevice([&](GfxDevice& real) { real.ReleaseGPUFence(fenceValue); });
+}
+
+void GfxDeviceClient::InsertGPUFence(GPUFence* fence, int stage, int value)
+{
+    FAIL_IF(fence == nullptr, "InsertGPUFence without a fence");
+    if (!m_Serialize)
+    {
+        m_RealDevice->InsertGPUFence(fence, stage, value);
+        return;
+    }
+    // A display list would release the render thread's reference at every replay.
+    if (m_RecordingDepth > 0)
+        MarkRecordFailed();
+    fence->AddRef();
+    Send(kGfxCmdInsertGPUFence, fence, int32_t(stage), int32_t(value));
+    Submit();
+}
+
+void GfxDeviceClient::WaitOnGPUFence(GPUFence* fence, int stage)
+{
+    FAIL_IF(fence == nullptr, "WaitOnGPUFence without a fence");
+    if (!m_Serialize)
+    {
+        m_RealDevice->WaitOnGPUFence(fence, stage);
+        return;
+    }
+    if (m_RecordingDepth > 0)
+        MarkRecordFailed();
+    fence->AddRef();
+    Send(kGfxCmdWaitOnGPUFence, fence, int32_t(stage));
 }
 
 void GfxDeviceClient::SetShaderPass(int32_t shaderInstanceID, int pass)

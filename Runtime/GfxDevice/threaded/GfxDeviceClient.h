@@ -374,6 +374,9 @@ public:
     void InvokeRegisteredDeviceCallbacks() override;
     bool HasGPUFencePassed(uint32_t fenceValue) const override;
     void ReleaseGPUFence(uint32_t fenceValue) override;
+    // The render thread holds a reference of the fence until it has made the real call.
+    void InsertGPUFence(GPUFence* fence, int stage, int value) override;
+    void WaitOnGPUFence(GPUFence* fence, int stage) override;
 
     void SetShaderPass(int32_t shaderInstanceID, int pass) override;
     void SetTextureProperty(int32_t propertyID, int32_t textureInstanceID) override;
