@@ -49,6 +49,7 @@ struct DynamicVBOGeometryJobSet;
 struct GeometryJobInstruction;
 struct GeometryUploadJobInstruction;
 struct SharedMeshData;
+struct GPUFence;
 typedef void GeometryJobFenceCallback(const JobFence& fence);
 struct ColorRGBAf;
 struct GfxAsyncReadbackRequest;
@@ -762,6 +763,10 @@ public:
     virtual void InvokeRegisteredDeviceCallbacks() { DefaultInvokeRegisteredDeviceCallbacks(); }
     virtual bool HasGPUFencePassed(uint32_t /*fenceValue*/) const { return true; }
     virtual void ReleaseGPUFence(uint32_t /*fenceValue*/) {}
+    // Back ends store in the fence the value it stands for; the GPU work after a wait waits
+    // for the fence's point.
+    virtual void InsertGPUFence(GPUFence* /*fence*/, int /*stage*/, int /*value*/) {}
+    virtual void WaitOnGPUFence(GPUFence* /*fence*/, int /*stage*/) {}
 
     // Operations of the engine's own drawing that stand in for shader property sheets until
     // materials bind real programs: the pass of a shader (instance ID, 0 for none) that the next

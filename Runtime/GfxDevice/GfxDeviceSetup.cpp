@@ -3,6 +3,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/GfxFrameSyncPoint.h"
+#include "Runtime/GfxDevice/GPUFence.h"
 #include "Runtime/GfxDevice/GfxResourceIDMap.h"
 #include "Runtime/GfxDevice/GfxThreadingModeChoice.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
@@ -134,6 +135,8 @@ GfxDevice* InitializeGfxDevice(int renderingAPI)
         return nullptr;
     }
     InstallGfxDevice(*device);
+    if (GetGraphicsCaps().hasGPUFences)
+        CreateGPUFencePool();
     SetBehaviourUpdateHooks(&SyncAfterScriptUpdate, &SyncAfterScriptLateUpdate);
     return device;
 }
@@ -160,6 +163,7 @@ void DestroyGfxDevice()
         s_RealGfxDevice = nullptr;
     DeleteDevice(device);
     ReleaseTextureIdMap();
+    ReleaseGPUFencePool();
 }
 
 void DestroyRealGfxDevice()

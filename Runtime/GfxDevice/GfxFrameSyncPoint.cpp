@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/GfxFrameSyncPoint.h"
 #include "Runtime/Bootstrap/BootConfigParameter.h"
 #include "Runtime/GfxDevice/GeometryJobTasks.h"
+#include "Runtime/GfxDevice/GPUFence.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 
 namespace
@@ -58,6 +59,9 @@ void SyncGfxDeviceAtFrameSyncPoint(int point)
         return;
     device.SyncPendingJobFences();
     EndFrameGeometryJobs(device);
+    // Fences whose holders let them go are released once their GPU work is done.
+    if (GPUFencePool* pool = GetGPUFencePool())
+        pool->Poll(device);
 }
 
 void GfxDeviceFrameSyncCleanup()

@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/GfxDevice/GPUFence.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include <algorithm>
 #include "Runtime/GfxDevice/DrawBuffersRange.h"
@@ -1502,6 +1503,18 @@ void NullGfxDevice::InvokeRegisteredDeviceCallbacks()
 void NullGfxDevice::ReleaseGPUFence(uint32_t fenceValue)
 {
     Record("ReleaseGPUFence", fenceValue);
+}
+
+void NullGfxDevice::InsertGPUFence(GPUFence* fence, int stage, int value)
+{
+    if (fence != nullptr)
+        fence->SetValue(++m_GPUFenceCount);
+    Record("InsertGPUFence", fence != nullptr ? fence->GetValue() : 0u, stage, value);
+}
+
+void NullGfxDevice::WaitOnGPUFence(GPUFence* fence, int stage)
+{
+    Record("WaitOnGPUFence", fence != nullptr ? fence->GetValue() : 0u, stage);
 }
 
 void NullGfxDevice::SetShaderPass(int32_t shaderInstanceID, int pass)

@@ -377,6 +377,9 @@ public:
     void SetDeviceUserValue(const uint64_t* value) override;
     void InvokeRegisteredDeviceCallbacks() override;
     void ReleaseGPUFence(uint32_t fenceValue) override;
+    // Fences are numbered from 1 in the order they are inserted, and have passed at once.
+    void InsertGPUFence(GPUFence* fence, int stage, int value) override;
+    void WaitOnGPUFence(GPUFence* fence, int stage) override;
 
     void SetShaderPass(int32_t shaderInstanceID, int pass) override;
     void SetTextureProperty(int32_t propertyID, int32_t textureInstanceID) override;
@@ -445,6 +448,7 @@ private:
     std::atomic<uint32_t> m_BufferCount{0};
     // Bit s: a program of ShaderType s is bound.
     uint32_t m_ActiveShaderStages = 0;
+    uint32_t m_GPUFenceCount = 0;
     dynamic_array<TextureProperty> m_Textures;
     dynamic_array<ColorProperty> m_Colors;
     Vertex m_Current;

@@ -76,6 +76,8 @@ struct GraphicsCaps
     int32_t maxInstanceCount = -1;
     // Whether shaders may write textures and buffers at random (compute and random-write targets).
     bool hasRandomWriteTargets = false;
+    // The device has GPU fences: the device layer keeps a pool of fence records for it.
+    bool hasGPUFences = false;
 };
 
 GraphicsCaps& GetGraphicsCaps();

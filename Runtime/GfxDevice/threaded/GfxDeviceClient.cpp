@@ -2,6 +2,7 @@
 #include "Runtime/GfxDevice/threaded/ThreadedDynamicVBO.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GPUFence.h"
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
@@ -73,9 +74,12 @@ GfxDeviceClient::GfxDeviceClient(bool threaded, size_t ringSize)
     {
         m_MainRing = TEVRA_NEW(ThreadedStreamBuffer, kMemGfxThread)(ThreadedStreamBuffer::kModeThreaded, ringSize,
                                                                     kMemGfxDevice);
-        m_CommandQueue = m_MainRing;
-        m_Writer = GfxCommandWriter(m_MainRing);
     }
+    m_Contexts[0].commandQueue = m_MainRing;
+    // Recordings exist in every mode; their stream has no reader and grows as needed.
+    m_Contexts[1].commandQueue =
+        TEVRA_NEW(ThreadedStreamBuffer, kMemGfxThread)(ThreadedStreamBuffer::kModeGrowable, 0, kMemGfxDevice);
+    SelectContext(0);
     // Made the way surface records are, allocated apart as they live as long as the client.
     for (int i = 0; i < 2; ++i)
     {
@@ -106,6 +110,7 @@ GfxDeviceClient::~GfxDeviceClient()
 {
     if (m_Threaded && m_RealDevice != nullptr && m_DeviceWorker->IsThreadRunning())
     {
+        MainRingScope ring(*this);
         Send(kGfxCmdQuit);
         SubmitAndWait();
     }
@@ -114,7 +119,8 @@ GfxDeviceClient::~GfxDeviceClient()
     m_DeviceWorker = nullptr;
     m_RealDevice = nullptr;
     TEVRA_DELETE(m_MainRing, kMemGfxThread);
-    m_MainRing = m_CommandQueue = nullptr;
+    TEVRA_DELETE(m_Contexts[1].commandQueue, kMemGfxThread);
+    m_MainRing = m_CommandQueue = m_Contexts[0].commandQueue = m_Contexts[1].commandQueue = nullptr;
     for (ClientRenderSurface*& proxy : m_BackBufferProxies)
     {
         TEVRA_FREE(kMemNewDelete, proxy);
@@ -156,6 +162,7 @@ void GfxDeviceClient::StopWorkerThread()
     if (!m_Threaded || m_RealDevice == nullptr)
         return;
     // The render thread gives the device up, then quits; the calling thread takes the device.
+    MainRingScope ring(*this);
     Send(kGfxCmdReleaseThreadOwnership);
     SubmitAndWait();
     Send(kGfxCmdQuit);
@@ -165,7 +172,8 @@ void GfxDeviceClient::StopWorkerThread()
     SetRealGfxDevice(m_RealDevice);
     SetGfxThread(GetCurrentGfxThreadID());
     m_Threaded = false;
-    m_Serialize = false;
+    // An open recording goes on being written into its own stream.
+    m_Serialize = m_RecordingDepth > 0;
 }
 
 void GfxDeviceClient::SubmitAndWait()
@@ -303,11 +311,12 @@ void GfxDeviceClient::FlushCommands()
 
 void GfxDeviceClient::FinishRendering()
 {
-    if (!m_Serialize)
+    if (ForwardsSynchronous())
     {
         m_RealDevice->FinishRendering();
         return;
     }
+    MainRingScope ring(*this);
     Send(kGfxCmdFinishRendering);
     SubmitAndWait();
 }
@@ -317,6 +326,8 @@ uint32_t GfxDeviceClient::InsertCPUFence()
 {
     if (!m_Threaded)
         return 0;
+    // A fence stands for a place in the ring, never in a recording that may replay many times.
+    MainRingScope ring(*this);
     Send(kGfxCmdInsertCPUFence);
     Submit();
     // The worker counts the fences it passes in the same sequence, skipping 0.
@@ -360,11 +371,13 @@ void GfxDeviceClient::AcquireThreadOwnership()
     if (m_ThreadOwnershipCount++ > 0)
         return;
     // Everything written so far is carried out before the render thread gives the device up.
+    MainRingScope ring(*this);
     Send(kGfxCmdReleaseThreadOwnership);
     SubmitAndWait();
     m_RealDevice->AcquireThreadOwnership();
     SetGfxThread(GetCurrentGfxThreadID());
-    m_Serialize = false;
+    // An open recording goes on being written into its own stream.
+    m_Serialize = m_RecordingDepth > 0;
 }
 
 void GfxDeviceClient::ReleaseThreadOwnership()
@@ -377,6 +390,7 @@ void GfxDeviceClient::ReleaseThreadOwnership()
         return;
     m_RealDevice->ReleaseThreadOwnership();
     m_Serialize = true;
+    MainRingScope ring(*this);
     Send(kGfxCmdAcquireThreadOwnership);
     SubmitAndWait();
 }
@@ -462,6 +476,8 @@ void GfxDeviceClient::SetTextureName(TextureID id, const char* name)
         m_RealDevice->SetTextureName(id, name);
         return;
     }
+    // Debug names are given once, not at each call of a display list.
+    MarkRecordFailed();
     const uint32_t length = static_cast<uint32_t>(strlen(name != nullptr ? name : "")) + 1;
     Send(kGfxCmdSetTextureName, id, length);
     m_Writer.WriteArray(name != nullptr ? name : "", length);
@@ -474,6 +490,8 @@ void GfxDeviceClient::SetRenderSurfaceName(RenderSurfaceBase* surface, const cha
         m_RealDevice->SetRenderSurfaceName(RealSurfaceOf(surface), name);
         return;
     }
+    // Debug names are given once, not at each call of a display list.
+    MarkRecordFailed();
     const uint32_t length = static_cast<uint32_t>(strlen(name != nullptr ? name : "")) + 1;
     Send(kGfxCmdSetRenderSurfaceName, surface, length);
     m_Writer.WriteArray(name != nullptr ? name : "", length);
@@ -627,6 +645,36 @@ bool GfxDeviceClient::HasGPUFencePassed(uint32_t fenceValue) const
 void GfxDeviceClient::ReleaseGPUFence(uint32_t fenceValue)
 {
     WithRealDevice([&](GfxDevice& real) { real.ReleaseGPUFence(fenceValue); });
+}
+
+void GfxDeviceClient::InsertGPUFence(GPUFence* fence, int stage, int value)
+{
+    FAIL_IF(fence == nullptr, "InsertGPUFence without a fence");
+    if (!m_Serialize)
+    {
+        m_RealDevice->InsertGPUFence(fence, stage, value);
+        return;
+    }
+    // A display list would release the render thread's reference at every replay.
+    if (m_RecordingDepth > 0)
+        MarkRecordFailed();
+    fence->AddRef();
+    Send(kGfxCmdInsertGPUFence, fence, int32_t(stage), int32_t(value));
+    Submit();
+}
+
+void GfxDeviceClient::WaitOnGPUFence(GPUFence* fence, int stage)
+{
+    FAIL_IF(fence == nullptr, "WaitOnGPUFence without a fence");
+    if (!m_Serialize)
+    {
+        m_RealDevice->WaitOnGPUFence(fence, stage);
+        return;
+    }
+    if (m_RecordingDepth > 0)
+        MarkRecordFailed();
+    fence->AddRef();
+    Send(kGfxCmdWaitOnGPUFence, fence, int32_t(stage));
 }
 
 void GfxDeviceClient::SetShaderPass(int32_t shaderInstanceID, int pass)

@@ -29,12 +29,14 @@
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/threaded/ClientRenderSurface.h"
 #include "Runtime/GfxDevice/threaded/ClientStateRecord.h"
+#include "Runtime/GfxDevice/threaded/DisplayListContext.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandArguments.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/Math/Rect.h"
 
 class GfxDeviceWorker;
 class GfxThreadableDevice;
+class ThreadedDisplayList;
 class ThreadedStreamBuffer;
 
 class GfxDeviceClient : public GfxDevice
@@ -63,8 +65,22 @@ public:
     bool IsSerializing() const { return m_Serialize; }
     // Appends a data block to the current command (by address, inline or streamed).
     void WriteBufferData(const void* data, uint64_t size, bool byAddress);
-    // The stream commands go to now (null without a render thread).
+    // The stream commands go to now (null without a render thread, unless recording).
     ThreadedStreamBuffer* GetCommandQueue() const { return m_CommandQueue; }
+
+    // Display lists. One recording at a time: while it is open every operation that would
+    // forward or write to the ring is written into the recording stream instead (the drawing
+    // operations that forward without a render thread excepted). EndRecording plays the
+    // recording once with the given properties and hands out the list (the caller owns one
+    // reference), or null and false when something recorded cannot be replayed from a list.
+    virtual bool BeginRecording();
+    virtual bool EndRecording(ThreadedDisplayList** outList, const ShaderPropertySheet& properties);
+    bool IsRecording() const { return m_RecordingDepth > 0; }
+    // The programs' stages as a list's call leaves them (bit s: ShaderType s).
+    void SetShaderStageActiveFlags(uint32_t flags);
+    // A list's call: its command and fresh patch values written, or replayed here at once when
+    // not serializing.
+    void CallDisplayList(ThreadedDisplayList& list, const ShaderPropertySheet& properties);
 
     // Lifetime and state invalidation.
     void InvalidateState() override;
@@ -403,6 +419,9 @@ public:
     void InvokeRegisteredDeviceCallbacks() override;
     bool HasGPUFencePassed(uint32_t fenceValue) const override;
     void ReleaseGPUFence(uint32_t fenceValue) override;
+    // The render thread holds a reference of the fence until it has made the real call.
+    void InsertGPUFence(GPUFence* fence, int stage, int value) override;
+    void WaitOnGPUFence(GPUFence* fence, int stage) override;
 
     void SetShaderPass(int32_t shaderInstanceID, int pass) override;
     void SetTextureProperty(int32_t propertyID, int32_t textureInstanceID) override;
@@ -448,6 +467,36 @@ private:
         }
     }
     void Submit() { m_Writer.Submit(); }
+    // A list's call written to the current stream (serialize) or replayed here.
+    void ReplayDisplayList(ThreadedDisplayList& list, const ShaderPropertySheet& properties, bool serialize);
+    // Makes context 0 (the main ring) or 1 (the recording) current.
+    void SelectContext(uint32_t index);
+    // The open recording cannot be replayed from a list (outside a recording nothing reads it).
+    void MarkRecordFailed() { m_CurrentContext->recordFailed = true; }
+    // Commands that must reach the render thread now, even while a recording is open (thread
+    // hand-overs, program requests, fences, results the caller waits for), go to the main ring.
+    struct MainRingScope
+    {
+        explicit MainRingScope(GfxDeviceClient& c) : client(c), saved(c.m_CurrentContext - c.m_Contexts)
+        {
+            if (saved != 0)
+                client.SelectContext(0);
+        }
+        ~MainRingScope()
+        {
+            if (saved != 0)
+                client.SelectContext(uint32_t(saved));
+        }
+        GfxDeviceClient& client;
+        ptrdiff_t saved;
+    };
+    // Whether operations would be written as commands if no recording were open: a render
+    // thread runs and the calling thread does not hold the real device.
+    bool SerializesOutsideRecording() const { return m_Threaded && m_ThreadOwnershipCount == 0; }
+    // For an operation whose caller waits for the render thread's answer, which a recording
+    // cannot give: true when it is to be forwarded. Otherwise it goes to the main ring
+    // (MainRingScope), carried out now and not recorded.
+    bool ForwardsSynchronous() const { return !SerializesOutsideRecording(); }
     // Submits and waits until the worker has carried the command out.
     void SubmitAndWait();
     // At most one present in flight: waits for the one that asked for a signal.
@@ -501,6 +550,11 @@ private:
     GfxCommandWriter m_Writer;
     bool m_Threaded;
     bool m_Serialize;
+    // Open display-list recordings (0 or 1).
+    uint32_t m_RecordingDepth = 0;
+    // Context 0 writes the main ring, context 1 the recording stream.
+    DisplayListContext m_Contexts[2];
+    DisplayListContext* m_CurrentContext = &m_Contexts[0];
     int m_ThreadOwnershipCount = 0;
     uint32_t m_DeviceIdentity = 0;
     // A random-write target was set since the last clear.
@@ -530,8 +584,6 @@ private:
     StateCache<GfxRasterState, DeviceRasterState> m_RasterStates;
     // The last CPU fence handed out.
     uint32_t m_CurrentCPUFence = 0;
-    // Bit s: the last SetShadersMainThread bound a program of ShaderType s.
-    uint32_t m_ActiveShaderStages = 0;
     // Prepared parameter values of one pass, reused.
     dynamic_array<uint8_t> m_PreparedValues{kMemGfxThread};
     // The thread that writes the command ring (the one that made the client).

@@ -9,9 +9,10 @@
 
 bool GfxDeviceClient::ReadPixels(void* destination, int left, int bottom, int width, int height, int destX, int destY)
 {
-    if (!m_Serialize)
+    if (ForwardsSynchronous())
         return m_RealDevice->ReadPixels(destination, left, bottom, width, height, destX, destY);
     // The render thread writes the destination and the result before it acknowledges.
+    MainRingScope ring(*this);
     uint8_t result = 0;
     Send(kGfxCmdReadPixels, destination, int32_t(left), int32_t(bottom), int32_t(width), int32_t(height),
          int32_t(destX), int32_t(destY), &result);
@@ -86,7 +87,7 @@ void GfxDeviceClient::UpdateAsyncReadbackData(GfxAsyncReadbackData* data, bool w
     if (data == nullptr)
         return;
     ThreadedAsyncReadbackData* record = static_cast<ThreadedAsyncReadbackData*>(data);
-    if (!m_Serialize)
+    if (wait ? ForwardsSynchronous() : !m_Serialize)
     {
         m_RealDevice->UpdateAsyncReadbackData(record->deviceRecord, wait);
         if (record->deviceRecord != nullptr)
@@ -97,12 +98,14 @@ void GfxDeviceClient::UpdateAsyncReadbackData(GfxAsyncReadbackData* data, bool w
     // Nothing outstanding: polling an answered request costs no command.
     if (record->status != GfxAsyncReadbackData::kStatusInFlight)
         return;
-    Send(kGfxCmdUpdateAsyncReadbackData, record, wait, record->requestCount);
     if (!wait)
     {
+        Send(kGfxCmdUpdateAsyncReadbackData, record, wait, record->requestCount);
         Submit();
         return;
     }
+    MainRingScope ring(*this);
+    Send(kGfxCmdUpdateAsyncReadbackData, record, wait, record->requestCount);
     SubmitAndWait();
     record->TakePublishedStatus();
 }

@@ -109,18 +109,34 @@ void GfxDeviceClient::SetShadersMainThread(const ShaderSubProgram* const subProg
         programs[stage] = sub->program;
         parameters[stage] = sub->parameters;
     }
-    m_ActiveShaderStages = GetActiveShaderStages(programs);
+    m_CurrentContext->shaderStageActive = GetActiveShaderStages(programs);
+    m_CurrentContext->hasSetShaders = true;
 
-    // Each present stage's values, back to back; the offsets where each begins.
+    // Each present stage's values, back to back; the offsets where each begins. While recording,
+    // the values to refresh at each replay get patch records, at positions within the prepared
+    // values until the values land in the recording stream; patchBegins holds each stage's first
+    // record of each kind.
+    const bool recording = m_RecordingDepth > 0;
+    GfxPatchCollector* patches = recording ? &m_CurrentContext->patches : nullptr;
+    size_t patchBegins[kShaderTypeCount + 1][kGfxPatchKindCount] = {};
     m_PreparedValues.clear();
     size_t begins[kShaderTypeCount + 1] = {};
     for (int stage = 0; stage < kShaderTypeCount; ++stage)
     {
         begins[stage] = m_PreparedValues.size();
-        if (parameters[stage] != nullptr)
-            parameters[stage]->PrepareValues(first, second, m_Builtins, m_PreparedValues, 0, nullptr, nullptr);
+        for (int kind = 0; kind < kGfxPatchKindCount && recording; ++kind)
+            patchBegins[stage][kind] = patches->patches[kind].size();
+        if (parameters[stage] == nullptr)
+            continue;
+        bool missingTexture = false;
+        parameters[stage]->PrepareValues(first, second, m_Builtins, m_PreparedValues, 0, patches, &missingTexture);
+        // A texture found nowhere is bound as the default one, which no replay could change.
+        if (recording && missingTexture)
+            MarkRecordFailed();
     }
     begins[kShaderTypeCount] = m_PreparedValues.size();
+    for (int kind = 0; kind < kGfxPatchKindCount && recording; ++kind)
+        patchBegins[kShaderTypeCount][kind] = patches->patches[kind].size();
 
     if (m_Serialize)
     {
@@ -144,8 +160,26 @@ void GfxDeviceClient::SetShadersMainThread(const ShaderSubProgram* const subProg
                 size = 0;
             }
             Out().WriteValue<uint32_t>(uint32_t(size));
-            if (size > 0)
-                Out().WriteArray(m_PreparedValues.data() + begins[stage], size);
+            void* at = size > 0 ? Out().Reserve(uint32_t(size), 4) : nullptr;
+            if (at != nullptr)
+                memcpy(at, m_PreparedValues.data() + begins[stage], size);
+            if (!recording)
+                continue;
+            // The stage's patch records move from the prepared values to the recorded bytes;
+            // values that did not get there leave the recording without a list, and their records
+            // a place outside the bytes, so that the list made for the one replay drops them.
+            if (at == nullptr)
+                MarkRecordFailed();
+            const uint64_t streamAt =
+                at != nullptr ? uint64_t(static_cast<const uint8_t*>(at) -
+                                         static_cast<const uint8_t*>(m_CommandQueue->GetReadDataPointer()))
+                              : 0;
+            for (int kind = 0; kind < kGfxPatchKindCount; ++kind)
+                for (size_t i = patchBegins[stage][kind]; i < patchBegins[stage + 1][kind]; ++i)
+                {
+                    GfxPatchRecord& patch = patches->patches[kind][i];
+                    patch.position = at != nullptr ? patch.position - begins[stage] + streamAt : UINT64_MAX;
+                }
         }
         Submit();
         return;
@@ -166,10 +200,13 @@ void GfxDeviceClient::SetShadersMainThread(const ShaderSubProgram* const subProg
 
 bool GfxDeviceClient::IsShaderActive(ShaderType stage) const
 {
-    return stage >= 0 && stage < kShaderTypeCount && (m_ActiveShaderStages & (1u << stage)) != 0;
+    return stage >= 0 && stage < kShaderTypeCount && (m_CurrentContext->shaderStageActive & (1u << stage)) != 0;
 }
 
 void GfxDeviceClient::DestroySubProgram(void* subProgramData)
 {
+    // A display list replayed later would use the program after it is gone.
+    if (m_Serialize)
+        MarkRecordFailed();
     SubmitOrForward(kGfxCmdDestroySubProgram, &GfxDevice::DestroySubProgram, subProgramData);
 }

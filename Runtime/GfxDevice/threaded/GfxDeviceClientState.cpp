@@ -155,7 +155,9 @@ void GfxDeviceClient::SetStencilState(const DeviceStencilState* state, int stenc
 void GfxDeviceClient::SetStencilRefBits(int bits)
 {
     // Callers combine the bits with their reference themselves; the real device never needs them.
+    // A display list keeps the value its recording ended with and sets it again at each call.
     m_StencilRefBits = bits;
+    m_CurrentContext->stencilRefBits = uint32_t(bits);
 }
 
 void GfxDeviceClient::SetSRGBWrite(bool enable)
@@ -384,7 +386,8 @@ GpuProgram* GfxDeviceClient::CreateGpuProgram(int programType, const dynamic_arr
     m_DeviceWorker->QueueProgramRequest(request, writer);
     if (writer)
     {
-        // In order with everything written so far.
+        // In order with everything written so far to the ring (never into a recording).
+        MainRingScope ring(*this);
         Send(kGfxCmdCreateGpuProgramQueue);
         Submit();
     }
@@ -392,7 +395,7 @@ GpuProgram* GfxDeviceClient::CreateGpuProgram(int programType, const dynamic_arr
     {
         // Only the writing thread may write the ring: another thread just wakes the render
         // thread, which serves the queue whenever it runs out of commands.
-        m_CommandQueue->WakeReader();
+        m_MainRing->WakeReader();
     }
     request->done.WaitForSignal(-1);
     TEVRA_DELETE(request, kMemTempJobAlloc);
@@ -405,7 +408,12 @@ void GfxDeviceClient::DestroyGpuProgram(GpuProgram* program)
     if (IsGfxThread())
         m_RealDevice->DestroyGpuProgram(program);
     else
+    {
+        // A display list replayed later would use the program after it is gone.
+        if (m_Serialize)
+            MarkRecordFailed();
         SubmitOrForward(kGfxCmdDestroyGpuProgram, &GfxDevice::DestroyGpuProgram, program);
+    }
 }
 
 void GfxDeviceClient::SetComputeBufferData(GfxBuffer* buffer, const void* data, uint32_t size, uint32_t offset)
@@ -517,13 +525,14 @@ void GfxDeviceClient::BeforeDrawCall()
 
 void GfxDeviceClient::RestoreDeviceState(const char* reason)
 {
-    if (!m_Serialize)
+    if (ForwardsSynchronous())
     {
         m_RealDevice->RestoreDeviceState(reason);
         PointProxiesAtBackBuffer(m_BackBufferProxies, m_RealDevice);
         return;
     }
     // The worker points the back-buffer records at the real device's again before it answers.
+    MainRingScope ring(*this);
     Send(kGfxCmdRestoreDeviceState, reason, m_BackBufferProxies[0], m_BackBufferProxies[1]);
     SubmitAndWait();
 }

@@ -501,6 +501,8 @@ void GfxDeviceClient::AsyncUploadCommit(void* upload)
 void GfxDeviceClient::SendUpload(GfxCommand id, const void* record, uint32_t recordSize, const void* data,
                                  uint64_t size)
 {
+    // The contents are uploaded once: a display list cannot upload them again at each call.
+    MarkRecordFailed();
     m_Writer.WriteCommand(id);
     if (void* p = m_Writer.Reserve(recordSize, 4))
         memcpy(p, record, recordSize);
@@ -588,12 +590,16 @@ void GfxDeviceClient::UploadTextureCubeArray(TextureID id, const uint8_t* data, 
 
 void GfxDeviceClient::CopyTexture(TextureID src, TextureID dst)
 {
+    if (m_Serialize)
+        MarkRecordFailed();
     SubmitOrForward(kGfxCmdCopyTexture, &GfxDevice::CopyTexture, src, dst);
 }
 
 void GfxDeviceClient::CopyTextureRegion(TextureID src, int srcElement, int srcMip, int srcMipCount, TextureID dst,
                                         int dstElement, int dstMip)
 {
+    if (m_Serialize)
+        MarkRecordFailed();
     SubmitOrForward(kGfxCmdCopyTextureRegion, &GfxDevice::CopyTextureRegion, src, srcElement, srcMip, srcMipCount, dst,
                     dstElement, dstMip);
 }
@@ -601,6 +607,8 @@ void GfxDeviceClient::CopyTextureRegion(TextureID src, int srcElement, int srcMi
 void GfxDeviceClient::CopyTextureRect(TextureID src, int srcElement, int srcMip, int x, int y, int width, int height,
                                       TextureID dst, int dstElement, int dstMip, int dstX, int dstY)
 {
+    if (m_Serialize)
+        MarkRecordFailed();
     SubmitOrForward(kGfxCmdCopyTextureRect, &GfxDevice::CopyTextureRect, src, srcElement, srcMip, x, y, width, height,
                     dst, dstElement, dstMip, dstX, dstY);
 }
@@ -613,6 +621,7 @@ void GfxDeviceClient::UpdateExternalTexture(TextureID id, uint32_t value1, uint3
         m_RealDevice->UpdateExternalTexture(id, value1, value2, value3, data, dataSize, value4);
         return;
     }
+    MarkRecordFailed();
     const uint32_t size = data != nullptr ? dataSize : 0;
     Send(kGfxCmdUpdateExternalTexture, GfxUpdateExternalTextureCommand{id, value1, value2, value3, size, value4});
     if (size > 0)
@@ -622,9 +631,13 @@ void GfxDeviceClient::UpdateExternalTexture(TextureID id, uint32_t value1, uint3
 
 uint64_t GfxDeviceClient::CreateExternalTexture(TextureID id, int format, int flags, int width, int height)
 {
-    if (!m_Serialize)
+    // The texture is made now, once: a display list cannot make it again at each call.
+    if (m_RecordingDepth > 0)
+        MarkRecordFailed();
+    if (ForwardsSynchronous())
         return m_RealDevice->CreateExternalTexture(id, format, flags, width, height);
     // 1 x 1 unless the real device answers otherwise.
+    MainRingScope ring(*this);
     uint64_t result = (uint64_t(1) << 32) | 1u;
     Send(kGfxCmdCreateExternalTexture,
          GfxCreateExternalTextureCommand{id, format, flags, width, height, uint64_t(uintptr_t(&result))});

@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
+#include "Runtime/GfxDevice/GPUFence.h"
 #include "Runtime/GfxDevice/threaded/ClientRenderSurface.h"
 #include "Runtime/GfxDevice/threaded/ClientStateRecord.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandArguments.h"
@@ -927,6 +928,20 @@ bool GfxDeviceWorker::RunFrameCommand(uint32_t id, GfxCommandReader& in, bool& e
             m_AcknowledgeSemaphore.Signal();
             endsLoop = true;
             break;
+        case kGfxCmdCallDisplayList: CallDisplayList(in); break;
+        case kGfxCmdInsertGPUFence:
+        case kGfxCmdWaitOnGPUFence:
+        {
+            GPUFence* fence = in.ReadAddress<GPUFence>();
+            const int stage = in.ReadValue<int32_t>();
+            if (id == kGfxCmdInsertGPUFence)
+                device.InsertGPUFence(fence, stage, in.ReadValue<int32_t>());
+            else
+                device.WaitOnGPUFence(fence, stage);
+            // The reference the client took for this command.
+            fence->Release(device);
+            break;
+        }
         case kGfxCmdEndOfDisplayList:
             in.Release();
             endsLoop = true;

@@ -20,6 +20,7 @@ class GfxDevice;
 struct GpuProgramCreateRequest;
 class GfxCommandReader;
 class Thread;
+class ThreadedDisplayList;
 class ThreadedStreamBuffer;
 
 class GfxDeviceWorker
@@ -44,6 +45,8 @@ public:
 
     // Carries out commands from the stream until one ends the loop (quit, end of a list).
     void RunCommands(ThreadedStreamBuffer& stream);
+    // Plays a display list's recorded commands on the real device, on the calling thread.
+    void RunDisplayList(ThreadedDisplayList& list);
 
     // Program creation for threads that do not hold the real device. A request of the thread
     // that writes the ring (inOrder) is served at the program-queue command that follows it,
@@ -93,6 +96,8 @@ private:
     // Drawing with explicit buffers, geometry jobs and the dynamic buffer's chunks.
     bool RunGeometryCommand(uint32_t id, GfxCommandReader& in);
     bool RunComputeCommand(uint32_t id, GfxCommandReader& in);
+    // A display list's call: its patch values are copied in, the list replayed and released.
+    void CallDisplayList(GfxCommandReader& in);
     [[noreturn]] void CommandNotHandled(uint32_t id);
     void WaitReportingStalls(PlatformSemaphore& semaphore, const char* what);
 
