@@ -14,6 +14,7 @@
 #include "ScriptApi/CoreModule/ContextMenu.h"
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/GameObject.h"
+#include "ScriptApi/CoreModule/Gizmos.h"
 #include "ScriptApi/CoreModule/Random.h"
 
 namespace Game
@@ -543,6 +544,27 @@ void Commander::SetGroupCapacity(int32_t value)
         At<BattleGroup>(groups, i)->SetCapacity(value);
 }
 
+void Commander::OnDrawGizmos()
+{
+    for (int32_t i = 0; i < CountOf(groups); ++i)
+    {
+        BattleGroup* group = At<BattleGroup>(groups, i);
+        const Vector3 centre = group->GetCentre();
+        const Vector3 target = group->GetTarget();
+        te::Gizmos::set_color(te::Color{1.0f, 0.0f, 0.0f, 1.0f});
+        te::Gizmos::DrawWireSphere(centre, 1.2f);
+        te::Gizmos::set_color(te::Color{0.0f, 0.0f, 1.0f, 1.0f});
+        te::Gizmos::DrawSphere(target, 1.0f);
+        te::Gizmos::DrawLine(centre, target);
+    }
+    if (spawner != nullptr && te::Object::op_Implicit(spawner.Get()) &&
+        te::Object::op_Implicit(spawner->spawnPoint.Get()))
+    {
+        te::Gizmos::set_color(te::Color{1.0f, 0.92156863f, 0.015686275f, 1.0f});
+        te::Gizmos::DrawSphere(spawner->spawnPoint->GetPosition(), 1.0f);
+    }
+}
+
 void Commander::PrintBattleGroups()
 {
     const std::string sideName = side != nullptr ? NameOf(te::Component::get_gameObject(side.Get())) : "(none)";
@@ -610,6 +632,7 @@ OSK_DEFINE_CLASS(Commander, kGameImageName, kGameNamespace)
     OSK_METHOD(HasNeighbour, "area", "side", "same");
     OSK_METHOD(SumRating, osk::Param("units", &UnitListClass));
     OSK_METHOD(RemoveEmptyGroups);
+    OSK_MESSAGE(OnDrawGizmos);
     OSK_METHOD(PrintBattleGroups, osk::kPrivate, osk::WithAttribute(&ContextMenuClass, &PrintBattleGroupsMenu));
     OSK_METHOD(PrintMainControlArea, osk::kPrivate, osk::WithAttribute(&ContextMenuClass, &PrintMainControlAreaMenu));
     OSK_METHOD(PrintDistanceFromMainControlArea, osk::kPrivate,

@@ -87,6 +87,9 @@ struct Commander : BotController
     static float SumRating(osk::ListObject* units);
     void RemoveEmptyGroups();
 
+    // Editor view: each group's centre (red wire sphere), its target (blue sphere) and the line
+    // between them, and the rally point (yellow sphere).
+    void OnDrawGizmos();
     void PrintBattleGroups();
     void PrintMainControlArea();
     void PrintDistanceFromMainControlArea();

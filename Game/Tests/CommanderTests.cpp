@@ -12,8 +12,10 @@
 #include "Game/Units/AttackOrder.h"
 #include "Game/Units/ChassisPart.h"
 #include "Game/Units/ControlArea.h"
+#include "Game/Units/ScatterSpawnPoint.h"
 #include "Game/Units/UnitAI.h"
 #include "Platform/ScriptRuntime/Collector.h"
+#include "Runtime/Testing/LogCapture.h"
 
 namespace
 {
@@ -213,6 +215,26 @@ TEST_F(CommanderTest, TheBotKindKeepsItsModeAndOnlyDefends)
     EXPECT_FLOAT_EQ(near->GetTarget().x, 10.0f);
     EXPECT_FLOAT_EQ(middle->GetTarget().x, 10.0f);
     EXPECT_FLOAT_EQ(far->GetTarget().x, -30.0f);
+}
+
+// The editor's view of the plan draws every group and, once there is one, the rally point; with
+// no groups and no spawn point it draws nothing, and nothing it meets is an error.
+TEST_F(CommanderTest, GizmosDrawTheGroupsAndTheRallyPointWhateverIsMissing)
+{
+    const auto drawsCleanly = [&] {
+        LogCapture capture;
+        commander->OnDrawGizmos();
+        return capture.Text().empty();
+    };
+    EXPECT_TRUE(drawsCleanly());
+    Group(Vector3{5.0f, 0.0f, 0.0f}, 2);
+    Group(Vector3{0.0f, 0.0f, 0.0f}, 0);
+    EXPECT_TRUE(drawsCleanly());
+    commander->spawner->spawnPoint =
+        AddGame<Game::ScatterSpawnPoint>(*MakeGameObject("Rally"), "ScatterSpawnPoint");
+    EXPECT_TRUE(drawsCleanly());
+    commander->spawner = nullptr;
+    EXPECT_TRUE(drawsCleanly());
 }
 
 TEST_F(CommanderTest, NewMechsFillTheLargestGroupWithRoomOrFoundANewOne)
