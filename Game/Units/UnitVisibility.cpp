@@ -30,7 +30,7 @@ te::Vector3 UnitVisibility::UnitPosition()
 
 void UnitVisibility::Refresh()
 {
-    SetVisible(InsideRevealedArea(areaSet, UnitPosition()));
+    osk::CallVirtual<&UnitVisibility::SetVisible>(this, InsideRevealedArea(areaSet, UnitPosition()));
 }
 
 void UnitVisibility::Poll()
@@ -38,12 +38,12 @@ void UnitVisibility::Poll()
     if (!TickEvery(kVisibilityPollInterval))
         return;
     if (InsideRevealedArea(areaSet, UnitPosition()) != visible)
-        SetVisible(!visible);
+        osk::CallVirtual<&UnitVisibility::SetVisible>(this, !visible);
 }
 
 void UnitVisibility::OnUnitRemoved(CombatUnit*)
 {
-    SetVisible(false);
+    osk::CallVirtual<&UnitVisibility::SetVisible>(this, false);
 }
 
 void UnitVisibility::CollectRenderers()
@@ -75,7 +75,7 @@ OSK_DEFINE_CLASS(UnitVisibility, kGameImageName, kGameNamespace)
     OSK_FIELD(visible, osk::kPrivate, osk::kNotSerialized);
     OSK_FIELD(areaSet, osk::kPrivate, osk::kNotSerialized);
     OSK_METHOD_NAMED(".ctor", Ctor);
-    OSK_METHOD(SetVisible, "value");
+    OSK_METHOD(SetVisible, "value", osk::kVirtual);
     OSK_METHOD(Refresh);
     OSK_METHOD(Poll);
     OSK_METHOD(UnitPosition);

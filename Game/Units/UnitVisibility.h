@@ -22,6 +22,7 @@ struct UnitVisibility : BehaviourBase
     osk::Ref<AreaSet> areaSet;
 
     void Ctor();
+    // Virtual: shows or hides the unit's objects and switches its collider.
     void SetVisible(bool value);
     // Tests the unit's position (the behaviour's own without a unit) and applies the answer.
     void Refresh();

@@ -1,90 +1,24 @@
 #include "Game/Units/UnitVisibilityWithBehaviours.h"
 #include "Game/Units/GameImage.h"
-#include "Game/Units/MechPart.h"
 #include "Game/Units/RevealedAreaTest.h"
-#include "ScriptApi/CoreModule/Object.h"
 
 namespace Game
 {
-namespace te = TevraEngine;
-
 void UnitVisibilityWithBehaviours::Ctor()
 {
-    BehaviourBase::Ctor();
+    UnitVisibility::Ctor();
 }
 
 void UnitVisibilityWithBehaviours::SetVisible(bool value)
 {
-    visible = value;
-    SetObjectsShown(objects, value);
+    UnitVisibility::SetVisible(value);
     SetBehavioursEnabled(behaviours, value);
-    if (te::Object::op_Implicit(unitCollider.Get()))
-        te::Collider::set_enabled(unitCollider, value);
-}
-
-te::Vector3 UnitVisibilityWithBehaviours::UnitPosition()
-{
-    if (te::Object::op_Implicit(unit.Get()))
-        return unit->GetPosition();
-    return GetPosition();
-}
-
-void UnitVisibilityWithBehaviours::Refresh()
-{
-    SetVisible(InsideRevealedArea(areaSet, UnitPosition()));
-}
-
-void UnitVisibilityWithBehaviours::Poll()
-{
-    if (!TickEvery(kVisibilityPollInterval))
-        return;
-    if (InsideRevealedArea(areaSet, UnitPosition()) != visible)
-        SetVisible(!visible);
-}
-
-void UnitVisibilityWithBehaviours::OnUnitRemoved(CombatUnit*)
-{
-    SetVisible(false);
-}
-
-void UnitVisibilityWithBehaviours::CollectRenderers()
-{
-    objects = RendererObjectsInChildren(this);
-}
-
-void UnitVisibilityWithBehaviours::OnEnable()
-{
-    Refresh();
-}
-
-void UnitVisibilityWithBehaviours::Start()
-{
-    if (te::Object::op_Implicit(unit.Get()))
-        unit->Removed.Subscribe<&UnitVisibilityWithBehaviours::OnUnitRemoved>(this);
-}
-
-void UnitVisibilityWithBehaviours::Update()
-{
-    Poll();
 }
 
 OSK_DEFINE_CLASS(UnitVisibilityWithBehaviours, kGameImageName, kGameNamespace)
 {
-    OSK_FIELD(unit);
-    OSK_FIELD(objects, osk::TypeIs(&GameObjectArrayType));
     OSK_FIELD(behaviours, osk::TypeIs(&BehaviourArrayType));
-    OSK_FIELD(unitCollider);
-    OSK_FIELD(visible, osk::kPrivate, osk::kNotSerialized);
-    OSK_FIELD(areaSet, osk::kPrivate, osk::kNotSerialized);
     OSK_METHOD_NAMED(".ctor", Ctor);
-    OSK_METHOD(SetVisible, "value");
-    OSK_METHOD(Refresh);
-    OSK_METHOD(Poll);
-    OSK_METHOD(UnitPosition);
-    OSK_METHOD(OnUnitRemoved, "removed");
-    OSK_METHOD(CollectRenderers, osk::kPrivate, osk::WithAttribute(&ContextMenuType, &AddAllRenderersMenu));
-    OSK_MESSAGE(OnEnable);
-    OSK_MESSAGE(Start);
-    OSK_MESSAGE(Update);
+    OSK_METHOD(SetVisible, "value", osk::kVirtual);
 }
 } // namespace Game
