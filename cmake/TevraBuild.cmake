@@ -177,6 +177,13 @@ endfunction()
 
 # tevra_test_executable(<name> <label> [OWN_MAIN] [ONE_PROCESS]): one GoogleTest executable per
 # subsystem.
+# The environment of every test: the sanitizers' options, and a home folder of the build's own,
+# so that what tests store as the player's preferences never reaches the real user's.
+set(TEVRA_TEST_HOME ${CMAKE_BINARY_DIR}/test-home)
+file(MAKE_DIRECTORY ${TEVRA_TEST_HOME})
+set(TEVRA_TEST_ENVIRONMENT
+    "ASAN_OPTIONS=detect_stack_use_after_return=0:detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;HOME=${TEVRA_TEST_HOME}")
+
 # OWN_MAIN: one of the executable's test sources defines main. The shared test library is still
 # linked for its helpers; its own main lives alone in TestMain.cpp, an archive member that the
 # linker then never pulls in, because main is already defined.
@@ -192,7 +199,7 @@ function(tevra_test_executable name label)
   # the code under test keeps the build's level, and the optimiser's time over the test
   # framework's large expanded test bodies is about half of the whole build's.
   target_compile_options(${name} PRIVATE $<$<AND:$<CONFIG:Debug>,$<COMPILE_LANGUAGE:CXX>>:-O0>)
-  set(_env "ASAN_OPTIONS=detect_stack_use_after_return=0:detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  set(_env "${TEVRA_TEST_ENVIRONMENT}")
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 120
     DISCOVERY_MODE PRE_TEST
