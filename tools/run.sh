@@ -2,7 +2,7 @@
 # Installs what the build needs, builds the release configuration, writes the sample bundle with
 # DataBuilder and runs TevraPlayer on it. Extra arguments go to TevraPlayer; without any, the
 # player runs a minute of the battle map's battle (3600 frames) on the virtual clock, its
-# commanders logging its course, and terminates.
+# commanders logging its course (log lines without script stack traces), and terminates.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,7 +21,7 @@ if [ -d Content ]; then
 fi
 
 if [ $# -eq 0 ]; then
-  set -- --shell-virtual-clock --shell-frames 3600
+  set -- --shell-virtual-clock --shell-frames 3600 -stackTraceLogType None
 fi
 echo "== Running TevraPlayer on the sample bundle $bundle: $*"
 echo "== It launches the engine without graphics, loads the global managers and the first scene,"
