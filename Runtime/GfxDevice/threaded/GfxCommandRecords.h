@@ -163,3 +163,16 @@ static_assert(sizeof(GfxUpdateBufferSubRangesCommand) == 32, "command format");
 
 // Size of the global constant-buffer block that SetGlobalConstantBufferData passes.
 constexpr uint32_t kGfxGlobalConstantBufferSize = 80;
+
+// ExecutePlatformContexts: the values, then count context addresses.
+struct GfxExecutePlatformContextsCommand
+{
+    uint32_t count;
+    uint64_t value1;
+    uint64_t value2;
+    uint32_t value3;
+    uint32_t value4;
+    uint64_t value5;
+    uint32_t value6;
+};
+static_assert(sizeof(GfxExecutePlatformContextsCommand) == 48, "the platform-context record is 48 bytes");
