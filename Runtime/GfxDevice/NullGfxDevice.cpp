@@ -1631,12 +1631,6 @@ void NullGfxDevice::ReleaseSharedCallbackData(SharedCallbackData* data, void* a,
     GfxDevice::ReleaseSharedCallbackData(data, a, b, c);
 }
 
-void* NullGfxDevice::CreatePlatformContext()
-{
-    Record("CreatePlatformContext");
-    return nullptr;
-}
-
 void NullGfxDevice::SetPlatformContext(void* context)
 {
     Record("SetPlatformContext", context);

@@ -225,8 +225,7 @@ public:
     void ReleaseSharedGeometryData(const SharedMeshData* data) override;
     void ReleaseSharedPropertySheet(const SharedPropertySheet* sheet) override;
     void ReleaseSharedCallbackData(SharedCallbackData* data, void* a, void* b, void* c) override;
-    // Platform contexts are recorded; the device makes none.
-    void* CreatePlatformContext() override;
+    // Platform contexts are recorded; the device makes none (the base's null).
     void SetPlatformContext(void* context) override;
     void ReleasePlatformContext(void* context) override;
     void SetPlatformContextData(void* context, void* data) override;

@@ -7,6 +7,8 @@
 #include <vector>
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/GfxDevice/SharedCallbackData.h"
+#include "Runtime/Shaders/SharedPropertySheet.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -343,5 +345,93 @@ TEST(GfxDeviceClientPluginTest, NamesStereoBatchesAndIndirectDrawsReachTheRealDe
             device.DeleteBuffer(buffer);
         },
         15);
+}
+
+struct ReleasedCallback
+{
+    int calls = 0;
+    void* a = nullptr;
+};
+ReleasedCallback s_Released;
+
+TEST(GfxDeviceClientPluginTest, StereoPlatformContextsAndSharedReleasesReachTheRealDeviceAlikeInEveryMode)
+{
+    ExpectTheSameLogInEveryMode(
+        [](GfxDevice& device, NullGfxDevice& real) {
+            Matrix4x4f m;
+            m.SetIdentity();
+            m[12] = 3;
+            device.SetStereoMatrix(1, kStereoMatrixView, m);
+            device.UpdateStereoViewProjection(1);
+            device.SetStereoViewport(0, Rectf(1, 2, 3, 4));
+            {
+                // The caller's array is gone before the render thread reads the command.
+                Rectf rects[2] = {Rectf(0, 0, 8, 8), Rectf(8, 0, 8, 8)};
+                device.SetStereoScissor(rects);
+                rects[0] = rects[1] = Rectf(-1, -1, -1, -1);
+            }
+            device.BindStereoConstantBuffers(1, 2, 3, uint64_t(1) << 40);
+            device.PushStereoMatrices();
+            device.PopStereoMatrices();
+            device.SetStereoBackBuffer(1);
+            device.DiscardBackBuffer(0);
+            // Static: the addresses are digested and must be the same in every run.
+            static int contextA = 0, contextB = 0;
+            device.SetPlatformContext(&contextA);
+            device.SetPlatformContextData(&contextA, &contextB);
+            {
+                void* contexts[2] = {&contextA, &contextB};
+                device.ExecutePlatformContexts(contexts, 2, 11, 12, 13, 14, 15, 16);
+                contexts[0] = contexts[1] = nullptr;
+            }
+            device.ReleasePlatformContext(&contextA);
+            EXPECT_EQ(nullptr, device.CreateAndSetPlatformContext()) << "no device here makes contexts";
+
+            device.FinishRendering();
+            Matrix4x4f out;
+            device.GetStereoMatrix(1, kStereoMatrixView, out);
+            EXPECT_EQ(3.0f, out[12]) << "answered from the client's mirror";
+            EXPECT_EQ(Rectf(1, 2, 3, 4), device.GetStereoSupport().viewports[0]);
+            EXPECT_EQ(Rectf(8, 0, 8, 8), real.GetStereoSupport().scissorRects[1]);
+        },
+        16);
+}
+
+TEST(GfxDeviceClientPluginTest, SharedRecordsAreReleasedAfterTheCommandsBeforeThemInEveryMode)
+{
+    for (auto [mode, ringSize] : kRuns)
+    {
+        ModeDevice setup(mode, ringSize);
+        GfxDevice& device = *setup.device;
+        int contextB = 0;
+        SharedPropertySheet* sheet = SharedPropertySheet::Create(kMemShader);
+        sheet->AddRef();
+        device.ReleaseSharedPropertySheet(sheet);
+        s_Released = ReleasedCallback();
+        SharedCallbackData* data = SharedCallbackData::Create(kMemGfxDevice, [](void* a, void*, void*) {
+            ++s_Released.calls;
+            s_Released.a = a;
+        });
+        device.ReleaseSharedCallbackData(data, &contextB, nullptr, nullptr);
+        device.FinishRendering();
+        EXPECT_EQ(1, sheet->GetRefCount()) << "mode " << mode << ": the device dropped its reference";
+        sheet->Release();
+        EXPECT_EQ(1, s_Released.calls) << "mode " << mode;
+        EXPECT_EQ(static_cast<void*>(&contextB), s_Released.a) << "mode " << mode;
+        EXPECT_EQ(1u, setup.real->CountCalls("ReleaseSharedPropertySheet")) << "mode " << mode;
+    }
+}
+
+TEST(GfxDeviceClientPluginTest, TheRealDeviceHearsOfItsClientAndOfItsRenderThread)
+{
+    for (int mode : {1, 2})
+    {
+        NullGfxDevice* real = TEVRA_NEW(NullGfxDevice, kMemGfxDevice)();
+        GfxDeviceClient* client = CreateGfxDeviceClient(real, mode == 2, GfxDeviceClient::kMainRingSize);
+        ASSERT_NE(nullptr, client);
+        EXPECT_EQ(1, real->GetCreatedForClientCount(false)) << "mode " << mode;
+        EXPECT_EQ(mode == 2 ? 1 : 0, real->GetCreatedForClientCount(true)) << "mode " << mode;
+        TEVRA_DELETE(client, kMemGfxDevice);
+    }
 }
 } // namespace
