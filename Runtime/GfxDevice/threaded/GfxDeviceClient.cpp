@@ -1,10 +1,12 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include <cstring>
 #include "Runtime/GfxDevice/threaded/ThreadedDynamicVBO.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GPUFence.h"
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
 #include "Runtime/GfxDevice/PluginCustomTextureUpdate.h"
+#include "Runtime/GfxDevice/threaded/ClientRenderSurface.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Logging/ConsolePrint.h"
@@ -577,6 +579,28 @@ int GfxDeviceClient::ExecuteCallback(PluginCallback fn, int eventId, void* data,
         m_Writer.WriteArray(data, dataSize); // the render thread calls with a pointer to this copy
     else
         m_Writer.WriteAddress(data); // the caller's, which must outlive the call
+    Submit();
+    // The callback has not run yet: nothing to report.
+    return 0;
+}
+
+int GfxDeviceClient::ExecuteCallbackWithData(PluginCallback fn, void* data)
+{
+    GfxCallbackWithDataCommand command{};
+    command.given = data != nullptr ? 1u : 0u;
+    if (data != nullptr)
+        memcpy(command.fields, data, sizeof(command.fields));
+    if (!m_Serialize)
+    {
+        // The callback sees the device's surface here too, never the client's record of it.
+        if (data == nullptr)
+            return m_RealDevice->ExecuteCallbackWithData(fn, nullptr);
+        if (command.fields[1] != 0)
+            command.fields[1] = reinterpret_cast<uintptr_t>(
+                RealSurfaceOf(reinterpret_cast<RenderSurfaceBase*>(static_cast<uintptr_t>(command.fields[1]))));
+        return m_RealDevice->ExecuteCallbackWithData(fn, command.fields);
+    }
+    Send(kGfxCmdExecuteCallbackWithData, fn, command);
     Submit();
     // The callback has not run yet: nothing to report.
     return 0;

@@ -367,6 +367,9 @@ public:
 
     // Plug-in calls.
     int ExecuteCallback(PluginCallback fn, int eventId, void* data, uint64_t dataSize) override;
+    // The callback's record (32 bytes: four 8-byte fields, the second a render surface or null)
+    // is copied for the render thread, which hands the callback its copy with the real surface.
+    int ExecuteCallbackWithData(PluginCallback fn, void* data) override;
     void IssuePluginCustomTextureUpdate(PluginEventCallback callback,
                                         const PluginCustomTextureUpdateParams& parameters) override;
     void IssuePluginEventForAllPlugins(int eventId) override;

@@ -374,6 +374,18 @@ bool GfxDeviceWorker::RunStateCommand(uint32_t id, GfxCommandReader& in)
                                            command.value6);
             break;
         }
+        case kGfxCmdExecuteCallbackWithData:
+        {
+            auto fn = in.ReadAddress<int(int, void*)>();
+            GfxCallbackWithDataCommand command = in.ReadValue<GfxCallbackWithDataCommand>();
+            if (command.fields[1] != 0)
+            {
+                RenderSurfaceBase* real = RealSurfaceOf(AddressOf<RenderSurfaceBase>(command.fields[1]));
+                command.fields[1] = reinterpret_cast<uintptr_t>(real);
+            }
+            device.ExecuteCallbackWithData(fn, command.given != 0 ? command.fields : nullptr);
+            break;
+        }
         case kGfxCmdExecuteCallback:
         {
             auto fn = in.ReadAddress<int(int, void*)>();

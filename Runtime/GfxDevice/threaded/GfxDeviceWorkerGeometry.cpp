@@ -144,6 +144,8 @@ bool GfxDeviceWorker::RunGeometryCommand(uint32_t id, GfxCommandReader& in)
         case kGfxCmdReleaseSharedGeometryData:
             device.ReleaseSharedGeometryData(in.ReadAddress<const SharedMeshData>());
             break;
+        // No client writes it (the client's own sync reaches no further), but the format has it.
+        case kGfxCmdSyncPendingJobFences: Replay(in, device, &GfxDevice::SyncPendingJobFences); break;
         case kGfxCmdReleaseSharedPropertySheet: Replay(in, device, &GfxDevice::ReleaseSharedPropertySheet); break;
         case kGfxCmdReleaseSharedCallbackData: Replay(in, device, &GfxDevice::ReleaseSharedCallbackData); break;
         case kGfxCmdDynamicVBOChunk:

@@ -2,6 +2,7 @@
 // reach the real device alike in every mode, handles are usable at once, and reads wait for the
 // render thread.
 #include <gtest/gtest.h>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -432,6 +433,63 @@ TEST(GfxDeviceClientPluginTest, TheRealDeviceHearsOfItsClientAndOfItsRenderThrea
         EXPECT_EQ(1, real->GetCreatedForClientCount(false)) << "mode " << mode;
         EXPECT_EQ(mode == 2 ? 1 : 0, real->GetCreatedForClientCount(true)) << "mode " << mode;
         TEVRA_DELETE(client, kMemGfxDevice);
+    }
+}
+
+struct RecordSeen
+{
+    int event = -1;
+    uint64_t fields[4] = {};
+    const void* data = nullptr;
+};
+RecordSeen s_RecordSeen;
+
+TEST(GfxDeviceClientPluginTest, ACallbackWithDataHearsACopyOfItsRecordNamingTheDevicesSurface)
+{
+    for (auto [mode, ringSize] : kRuns)
+    {
+        ModeDevice setup(mode, ringSize);
+        GfxDevice& device = *setup.device;
+        RenderSurfaceBase* surface = device.CreateRenderColorSurface(device.AllocTextureID(), 8, 8, 1, 1, -1, 2,
+                                                                     kFormatNone, 0);
+        ASSERT_NE(nullptr, surface);
+        device.FinishRendering();
+        uint64_t record[4] = {11, reinterpret_cast<uintptr_t>(surface), 33, 44};
+        s_RecordSeen = RecordSeen();
+        device.ExecuteCallbackWithData(
+            [](int event, void* data) {
+                s_RecordSeen.event = event;
+                s_RecordSeen.data = data;
+                memcpy(s_RecordSeen.fields, data, sizeof(s_RecordSeen.fields));
+                return 1;
+            },
+            record);
+        record[0] = record[2] = 0; // the caller's record is its own again at once
+        device.FinishRendering();
+        EXPECT_EQ(6, s_RecordSeen.event) << "mode " << mode;
+        EXPECT_EQ(11u, s_RecordSeen.fields[0]) << "mode " << mode;
+        EXPECT_EQ(33u, s_RecordSeen.fields[2]) << "mode " << mode;
+        EXPECT_EQ(44u, s_RecordSeen.fields[3]) << "mode " << mode;
+        // The surface the real device made: its own active-target record once bound.
+        GfxRenderTargetSetup setupTargets;
+        setupTargets.colorCount = 1;
+        setupTargets.color[0] = surface;
+        device.SetRenderTargets(setupTargets);
+        device.FinishRendering();
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(setup.real->GetActiveRenderColorSurface(0)), s_RecordSeen.fields[1])
+            << "mode " << mode;
+        EXPECT_EQ(mode != 0, s_RecordSeen.data != static_cast<const void*>(record)) << "mode " << mode;
+
+        s_RecordSeen = RecordSeen();
+        device.ExecuteCallbackWithData([](int event, void* data) {
+            s_RecordSeen.event = event;
+            s_RecordSeen.data = data;
+            return 0;
+        }, nullptr);
+        device.FinishRendering();
+        EXPECT_EQ(6, s_RecordSeen.event) << "mode " << mode;
+        EXPECT_EQ(nullptr, s_RecordSeen.data) << "mode " << mode << ": no record, none made up";
+        device.DestroyRenderSurface(surface);
     }
 }
 } // namespace
