@@ -239,6 +239,10 @@ public:
     RenderSurfaceBase* GetActiveRenderColorSurface(int index) const override;
     RenderSurfaceBase* GetActiveRenderDepthSurface() const override;
     int GetActiveRenderTargetCount() const override;
+    // Colour target 0's size, from its record (its real surface's when the record has none),
+    // scaled up by the surface scale registry when the surface follows it.
+    int GetActiveRenderTargetWidth() const override { return ActiveRenderTargetSize(true); }
+    int GetActiveRenderTargetHeight() const override { return ActiveRenderTargetSize(false); }
     uint32_t GetRenderSurfaceRecordSize(bool colorSurface) const override;
     RenderSurfaceBase* AllocRenderSurface(bool colorSurface) override;
     void DeallocRenderSurface(RenderSurfaceBase* surface) override;
@@ -461,6 +465,7 @@ public:
     void SetRenderTargetsImpl(const GfxRenderTargetSetup& setup) override;
 
 private:
+    int ActiveRenderTargetSize(bool width) const;
     // The client's dynamic buffer writes its chunks as commands of its own.
     friend class ThreadedDynamicVBO;
     GfxCommandWriter& Out() { return m_Writer; }
