@@ -5,6 +5,7 @@
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 
 namespace
@@ -16,6 +17,7 @@ constexpr uint8_t kDefaultVertex0[20] = {0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xF
 constexpr float kDefaultVertex1[7] = {0.0f, 0.0f, -1.0f, 1.0f, 0.0f, 0.0f, -1.0f};
 constexpr uint32_t kDefaultVertexStride[2] = {sizeof(kDefaultVertex0), sizeof(kDefaultVertex1)};
 constexpr int kMaxQuads16 = 16384;
+constexpr int kMaxQuads32 = 0x3FFFFFFF;
 
 uint32_t NextPowerOfTwo(uint32_t n)
 {
@@ -25,16 +27,27 @@ uint32_t NextPowerOfTwo(uint32_t n)
     return p;
 }
 
+// An index buffer drawing quadCount quads as two triangles each, made through the device.
 template <typename Index>
-void FillQuadIndices(Index* out, uint32_t quadCount)
+GfxBuffer* CreateQuadIndexBuffer(GfxDevice& device, uint32_t quadCount)
 {
+    dynamic_array<Index> indices(kMemTempAlloc);
+    indices.resize_uninitialized(static_cast<size_t>(quadCount) * 6);
     for (uint32_t q = 0; q < quadCount; ++q)
     {
         const Index base = static_cast<Index>(q * 4);
         const Index pattern[6] = {base, static_cast<Index>(base + 1), static_cast<Index>(base + 2),
                                   base, static_cast<Index>(base + 2), static_cast<Index>(base + 3)};
-        std::memcpy(out + q * 6, pattern, sizeof(pattern));
+        std::memcpy(indices.data() + static_cast<size_t>(q) * 6, pattern, sizeof(pattern));
     }
+    GfxBufferDesc desc;
+    desc.size = indices.size() * sizeof(Index);
+    desc.stride = sizeof(Index);
+    desc.target = kGfxBufferTargetIndex;
+    GfxBuffer* buffer = device.CreateBuffer(desc);
+    if (buffer != nullptr)
+        device.UpdateBuffer(buffer, indices.data(), 0);
+    return buffer;
 }
 } // namespace
 
@@ -73,42 +86,21 @@ GfxBuffer* GfxDevice::GetQuadIndexBuffer(int quadCount)
     if (quadCount <= kMaxQuads16)
     {
         if (m_QuadIndexBuffer16 == nullptr)
-        {
-            dynamic_array<uint16_t> indices(kMemTempAlloc);
-            indices.resize_uninitialized(kMaxQuads16 * 6);
-            FillQuadIndices(indices.data(), kMaxQuads16);
-            GfxBufferDesc desc;
-            desc.size = indices.size() * sizeof(uint16_t);
-            desc.stride = sizeof(uint16_t);
-            desc.target = kGfxBufferTargetIndex;
-            m_QuadIndexBuffer16 = CreateBuffer(desc);
-            if (m_QuadIndexBuffer16 != nullptr)
-                UpdateBuffer(m_QuadIndexBuffer16, indices.data(), 0);
-        }
+            m_QuadIndexBuffer16 = CreateQuadIndexBuffer<uint16_t>(*this, kMaxQuads16);
         return m_QuadIndexBuffer16;
     }
     if (!GetGraphicsCaps().has32BitIndices)
         return nullptr;
+    // Beyond this the vertex numbers no longer fit 32-bit indices.
+    FAIL_IF_V(quadCount > kMaxQuads32, nullptr, "GetQuadIndexBuffer: %d quads are more than %d", quadCount,
+              kMaxQuads32);
     const uint32_t quads = static_cast<uint32_t>(quadCount);
     if (m_QuadIndexBuffer32 == nullptr || m_QuadIndexBuffer32Quads < quads)
     {
         if (m_QuadIndexBuffer32 != nullptr)
             DeleteBuffer(m_QuadIndexBuffer32);
-        m_QuadIndexBuffer32 = nullptr;
-        m_QuadIndexBuffer32Quads = 0;
-        dynamic_array<uint32_t> indices(kMemTempAlloc);
-        indices.resize_uninitialized(static_cast<size_t>(quads) * 6);
-        FillQuadIndices(indices.data(), quads);
-        GfxBufferDesc desc;
-        desc.size = indices.size() * sizeof(uint32_t);
-        desc.stride = sizeof(uint32_t);
-        desc.target = kGfxBufferTargetIndex;
-        m_QuadIndexBuffer32 = CreateBuffer(desc);
-        if (m_QuadIndexBuffer32 != nullptr)
-        {
-            UpdateBuffer(m_QuadIndexBuffer32, indices.data(), 0);
-            m_QuadIndexBuffer32Quads = quads;
-        }
+        m_QuadIndexBuffer32 = CreateQuadIndexBuffer<uint32_t>(*this, quads);
+        m_QuadIndexBuffer32Quads = m_QuadIndexBuffer32 != nullptr ? quads : 0;
     }
     return m_QuadIndexBuffer32;
 }

@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Testing/LogCapture.h"
 
 namespace
 {
@@ -76,6 +77,13 @@ TEST(GfxDeviceDefaultBuffers, QuadIndexBuffersAre16BitUpTo16384QuadsAnd32BitBeyo
     EXPECT_EQ(20000u * 6u * 4u, larger->GetSize()) << "rebuilt when too small";
     ExpectQuadPattern<uint32_t>(larger, 19999);
 
+    {
+        LogCapture capture;
+        EXPECT_EQ(nullptr, device.GetQuadIndexBuffer(0x40000000)) << "vertex numbers past 32 bits";
+        EXPECT_TRUE(capture.Contains("GetQuadIndexBuffer: 1073741824 quads are more than 1073741823"))
+            << capture.Text();
+        EXPECT_EQ(larger, device.GetQuadIndexBuffer(20000)) << "the buffer made before stays";
+    }
     GetGraphicsCaps().has32BitIndices = false;
     EXPECT_EQ(nullptr, device.GetQuadIndexBuffer(16385)) << "no 32-bit indices";
     EXPECT_EQ(small, device.GetQuadIndexBuffer(16384));
