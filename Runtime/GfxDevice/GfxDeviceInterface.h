@@ -253,8 +253,8 @@ public:
     virtual bool IsShaderActive(ShaderType stage) const = 0;
     // Releases the device's data of a compiled shader stage (ShaderSubProgram::deviceData).
     virtual void DestroySubProgram(void* subProgramData) = 0;
-
     virtual void DestroyGpuProgram(GpuProgram* program) { DefaultDestroyGpuProgram(program); }
+
     // Constant buffers.
     // Creates or fills the constant buffer kept under key (a device with constant buffers).
     virtual void UpdateConstantBuffer(uint64_t /*key*/, const void* /*data*/, uint64_t /*size*/) {}
@@ -306,7 +306,6 @@ public:
     virtual void EndBufferWrite(GfxBuffer* buffer, uint32_t bytesWritten) = 0;
     virtual void DeleteBuffer(GfxBuffer* buffer) = 0;
     virtual void SetGlobalConstantBufferData(const void* /*block*/) {}
-
 
     // The back end's shared declaration of the layout (from its VertexDeclarationCache).
     virtual VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& /*layout*/) { return nullptr; }
@@ -855,12 +854,12 @@ public:
     virtual void WaitOnGPUFence(GPUFence* /*fence*/, int /*stage*/) {}
     // Each registered callback with phase 0, then with phase 1, in registration order.
     virtual void InvokeRegisteredDeviceCallbacks() { DefaultInvokeRegisteredDeviceCallbacks(); }
+    // Binds the targets SetRenderTargets validated.
+    virtual void SetRenderTargetsImpl(const GfxRenderTargetSetup& setup) = 0;
     virtual bool HasGPUFencePassed(uint32_t /*fenceValue*/) const { return true; }
     virtual void ReleaseGPUFence(uint32_t /*fenceValue*/) {}
 
-
     // Render passes: the base emulates them with render targets, clears and resolves.
-    virtual void SetRenderTargetsImpl(const GfxRenderTargetSetup& setup) = 0;
     virtual void BeginRenderPassImpl(const RenderPassSetup& setup) { DefaultBeginRenderPass(setup); }
     virtual void NextSubPassImpl() { DefaultNextSubPass(); }
     virtual void EndRenderPassImpl() { DefaultEndRenderPass(); }
