@@ -339,9 +339,8 @@ public:
     // Draws what the geometry job of the slot wrote: ends the job (waiting for it), moves the
     // ranges to where the job's chunks lie and draws them from the dynamic buffers.
     virtual void DrawBuffersWithJobFence(const DynamicVBOBufferDesc* vertexChunk, uint32_t vertexStride,
-                                         const DynamicVBOBufferDesc* indexChunk, uint32_t indexStride,
-                                         uint32_t jobSlot, const DrawBuffersRange* ranges, int rangeCount,
-                                         VertexDeclaration* declaration)
+                                         const DynamicVBOBufferDesc* indexChunk, uint32_t indexStride, uint32_t jobSlot,
+                                         const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration)
     {
         DefaultDrawBuffersWithJobFence(vertexChunk, vertexStride, indexChunk, indexStride, jobSlot, ranges, rangeCount,
                                        declaration);

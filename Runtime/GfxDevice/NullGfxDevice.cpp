@@ -1673,8 +1673,8 @@ void NullGfxDevice::OnBufferReleased()
     Record("OnBufferReleased");
 }
 
-void NullGfxDevice::SetComputeUniform(ComputeProgramHandle program, const ComputeUniformParam& parameter,
-                                      uint32_t size, const void* data)
+void NullGfxDevice::SetComputeUniform(ComputeProgramHandle program, const ComputeUniformParam& parameter, uint32_t size,
+                                      const void* data)
 {
     ArgumentDigest digest;
     if (data != nullptr)
@@ -1703,7 +1703,6 @@ void NullGfxDevice::OnCreatedForClient(bool onRenderThread)
 {
     m_CreatedForClient[onRenderThread ? 1 : 0].fetch_add(1, std::memory_order_relaxed);
 }
-
 
 bool CreateNullGfxDevice()
 {

@@ -262,12 +262,14 @@ TEST(GfxDeviceDefaults, OnlyTheLastReleaseOfASharedCallbackCallsItOnce)
 {
     MinimalGfxDevice device;
     s_CallbackHeard = CallbackHeard();
-    SharedCallbackData* data = SharedCallbackData::Create(kMemGfxDevice, [](void* a, void* b, void* c) {
-        ++s_CallbackHeard.calls;
-        s_CallbackHeard.values[0] = a;
-        s_CallbackHeard.values[1] = b;
-        s_CallbackHeard.values[2] = c;
-    });
+    SharedCallbackData* data = SharedCallbackData::Create(kMemGfxDevice,
+                                                          [](void* a, void* b, void* c)
+                                                          {
+                                                              ++s_CallbackHeard.calls;
+                                                              s_CallbackHeard.values[0] = a;
+                                                              s_CallbackHeard.values[1] = b;
+                                                              s_CallbackHeard.values[2] = c;
+                                                          });
     data->AddRef();
     int a = 0, b = 0, c = 0;
     device.ReleaseSharedCallbackData(data, &a, &b, &c);
@@ -302,13 +304,16 @@ TEST(GfxDeviceDefaults, AsynchronousCommandsRunInOrderOnTheDeviceAndReleaseTheir
     GfxDeviceAsyncArg arg;
     arg.kind = 5;
     JobFence none;
-    device.ExecuteAsync(3,
-                        [](GfxDeviceAsyncScratch* scratch, const GfxDeviceAsyncArg* shared) {
-                            CountingScratch* counting = static_cast<CountingScratch*>(scratch);
-                            counting->seen = scratch->device;
-                            counting->order = s_Next++ * 10 + shared->kind;
-                        },
-                        reinterpret_cast<GfxDeviceAsyncScratch**>(scratches), &arg, none);
+    GfxDeviceAsyncScratch* bases[3] = {scratches[0], scratches[1], scratches[2]};
+    device.ExecuteAsync(
+        3,
+        [](GfxDeviceAsyncScratch* scratch, const GfxDeviceAsyncArg* shared)
+        {
+            CountingScratch* counting = static_cast<CountingScratch*>(scratch);
+            counting->seen = scratch->device;
+            counting->order = s_Next++ * 10 + shared->kind;
+        },
+        bases, &arg, none);
     EXPECT_EQ(2, destroyed) << "each scratch released once";
     EXPECT_EQ(&device, scratches[2]->seen);
     EXPECT_EQ(25, scratches[2]->order) << "third in order, with the shared argument";

@@ -653,8 +653,8 @@ void GfxDeviceClient::ExecutePlatformContexts(void* const* contexts, int count, 
     }
     FAIL_IF(count < 0 || (count > 0 && contexts == nullptr), "ExecutePlatformContexts: %d contexts without a list",
             count);
-    GfxExecutePlatformContextsCommand record{static_cast<uint32_t>(count), value1, value2, value3, value4, value5,
-                                             value6};
+    GfxExecutePlatformContextsCommand record{
+        static_cast<uint32_t>(count), value1, value2, value3, value4, value5, value6};
     Send(kGfxCmdExecutePlatformContexts, record);
     // The list by value: the caller's array need not outlive the call.
     for (int i = 0; i < count; ++i)

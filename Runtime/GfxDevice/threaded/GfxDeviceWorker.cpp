@@ -353,9 +353,7 @@ bool GfxDeviceWorker::RunStateCommand(uint32_t id, GfxCommandReader& in)
         case kGfxCmdBeginProfileEvent: Replay(in, device, &GfxDevice::BeginProfileEvent); break;
         case kGfxCmdEndProfileEvent: Replay(in, device, &GfxDevice::EndProfileEvent); break;
         case kGfxCmdIssuePluginEventAndData: Replay(in, device, &GfxDevice::IssuePluginEventAndData); break;
-        case kGfxCmdIssuePluginEventForAllPlugins:
-            Replay(in, device, &GfxDevice::IssuePluginEventForAllPlugins);
-            break;
+        case kGfxCmdIssuePluginEventForAllPlugins: Replay(in, device, &GfxDevice::IssuePluginEventForAllPlugins); break;
         case kGfxCmdIssuePluginCustomTextureUpdate:
             Replay(in, device, &GfxDevice::IssuePluginCustomTextureUpdate);
             break;

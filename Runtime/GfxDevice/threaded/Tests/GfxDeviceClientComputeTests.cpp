@@ -358,7 +358,8 @@ ReleasedCallback s_Released;
 TEST(GfxDeviceClientPluginTest, StereoPlatformContextsAndSharedReleasesReachTheRealDeviceAlikeInEveryMode)
 {
     ExpectTheSameLogInEveryMode(
-        [](GfxDevice& device, NullGfxDevice& real) {
+        [](GfxDevice& device, NullGfxDevice& real)
+        {
             Matrix4x4f m;
             m.SetIdentity();
             m[12] = 3;
@@ -409,10 +410,12 @@ TEST(GfxDeviceClientPluginTest, SharedRecordsAreReleasedAfterTheCommandsBeforeTh
         sheet->AddRef();
         device.ReleaseSharedPropertySheet(sheet);
         s_Released = ReleasedCallback();
-        SharedCallbackData* data = SharedCallbackData::Create(kMemGfxDevice, [](void* a, void*, void*) {
-            ++s_Released.calls;
-            s_Released.a = a;
-        });
+        SharedCallbackData* data = SharedCallbackData::Create(kMemGfxDevice,
+                                                              [](void* a, void*, void*)
+                                                              {
+                                                                  ++s_Released.calls;
+                                                                  s_Released.a = a;
+                                                              });
         device.ReleaseSharedCallbackData(data, &contextB, nullptr, nullptr);
         device.FinishRendering();
         EXPECT_EQ(1, sheet->GetRefCount()) << "mode " << mode << ": the device dropped its reference";
@@ -450,14 +453,15 @@ TEST(GfxDeviceClientPluginTest, ACallbackWithDataHearsACopyOfItsRecordNamingTheD
     {
         ModeDevice setup(mode, ringSize);
         GfxDevice& device = *setup.device;
-        RenderSurfaceBase* surface = device.CreateRenderColorSurface(device.AllocTextureID(), 8, 8, 1, 1, -1, 2,
-                                                                     kFormatNone, 0);
+        RenderSurfaceBase* surface =
+            device.CreateRenderColorSurface(device.AllocTextureID(), 8, 8, 1, 1, -1, 2, kFormatNone, 0);
         ASSERT_NE(nullptr, surface);
         device.FinishRendering();
         uint64_t record[4] = {11, reinterpret_cast<uintptr_t>(surface), 33, 44};
         s_RecordSeen = RecordSeen();
         device.ExecuteCallbackWithData(
-            [](int event, void* data) {
+            [](int event, void* data)
+            {
                 s_RecordSeen.event = event;
                 s_RecordSeen.data = data;
                 memcpy(s_RecordSeen.fields, data, sizeof(s_RecordSeen.fields));
@@ -481,11 +485,14 @@ TEST(GfxDeviceClientPluginTest, ACallbackWithDataHearsACopyOfItsRecordNamingTheD
         EXPECT_EQ(mode != 0, s_RecordSeen.data != static_cast<const void*>(record)) << "mode " << mode;
 
         s_RecordSeen = RecordSeen();
-        device.ExecuteCallbackWithData([](int event, void* data) {
-            s_RecordSeen.event = event;
-            s_RecordSeen.data = data;
-            return 0;
-        }, nullptr);
+        device.ExecuteCallbackWithData(
+            [](int event, void* data)
+            {
+                s_RecordSeen.event = event;
+                s_RecordSeen.data = data;
+                return 0;
+            },
+            nullptr);
         device.FinishRendering();
         EXPECT_EQ(6, s_RecordSeen.event) << "mode " << mode;
         EXPECT_EQ(nullptr, s_RecordSeen.data) << "mode " << mode << ": no record, none made up";
