@@ -8,6 +8,7 @@
 #include <vector>
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/GfxDevice/PluginCustomTextureUpdate.h"
 #include "Runtime/GfxDevice/SharedCallbackData.h"
 #include "Runtime/Shaders/SharedPropertySheet.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
@@ -387,6 +388,19 @@ TEST(GfxDeviceClientPluginTest, StereoPlatformContextsAndSharedReleasesReachTheR
                 contexts[0] = contexts[1] = nullptr;
             }
             device.ReleasePlatformContext(&contextA);
+            device.IssuePluginEventForAllPlugins(5);
+            {
+                LogCapture capture;
+                PluginCustomTextureUpdateParams parameters;
+                parameters.eventId = 7;
+                parameters.width = 64;
+                parameters.userData = &contextB;
+                device.IssuePluginCustomTextureUpdate(nullptr, parameters);
+                parameters.width = 0; // the render thread reads its own copy
+                device.FinishRendering();
+                EXPECT_TRUE(capture.Contains("IssuePluginCustomTextureUpdate is not supported by this GfxDevice"))
+                    << capture.Text();
+            }
             EXPECT_EQ(nullptr, device.CreateAndSetPlatformContext()) << "no device here makes contexts";
 
             device.FinishRendering();
