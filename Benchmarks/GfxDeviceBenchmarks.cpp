@@ -15,6 +15,8 @@
 #include <vector>
 #include "Benchmarks/BenchmarkMain.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/DrawBuffersRange.h"
+#include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxResourceIDMap.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/InstancingBatcher.h"
@@ -198,6 +200,39 @@ void BM_DrawCall(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_DrawCall)->Arg(0)->Arg(2)->UseRealTime();
+
+// One indexed draw of a mesh's buffers: a single command with its range copied into the ring.
+void BM_DrawBuffersCall(benchmark::State& state)
+{
+    ModeDevice holder(static_cast<int>(state.range(0)));
+    GfxDevice& device = *holder;
+    GfxBufferDesc desc;
+    desc.size = 36 * 64;
+    desc.stride = 36;
+    GfxBuffer* vertices = device.CreateBuffer(desc);
+    desc.size = 2 * 96;
+    desc.stride = 2;
+    desc.target = kGfxBufferTargetIndex;
+    GfxBuffer* indices = device.CreateBuffer(desc);
+    const uint32_t stride = 36;
+    DrawBuffersRange range;
+    range.indexCount = 96;
+    range.vertexCount = 64;
+    uint32_t n = 0;
+    for (auto _ : state)
+    {
+        if ((++n & 4095) == 0)
+            device.BeginFrame();
+        range.firstIndexByte = (n & 15) * 2;
+        device.DrawBuffers(indices, 2, &vertices, &stride, 1, &range, 1, nullptr);
+    }
+    device.FinishRendering();
+    device.DeleteBuffer(indices);
+    device.DeleteBuffer(vertices);
+    device.FinishRendering();
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DrawBuffersCall)->Arg(0)->Arg(2)->UseRealTime();
 
 constexpr int kBatchNodes = 10000;
 

@@ -39,3 +39,13 @@ struct ComputeResourceBindings
     const uint32_t* imageMoreValues = nullptr;
     const void* imageWideValues = nullptr; // imageCount 8-byte values
 };
+
+// One uniform of a compute program that lives outside its constant buffers: where the device
+// finds it (its own location value), its type and its array size.
+struct ComputeUniformParam
+{
+    int32_t nameIndex = -1;
+    int32_t location = -1;
+    int32_t type = 0;
+    int32_t arraySize = 0;
+};

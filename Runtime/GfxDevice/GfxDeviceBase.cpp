@@ -20,7 +20,11 @@
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Graphics/SharedMeshData.h"
 #include "Runtime/Shaders/SharedPropertySheet.h"
+#include "Runtime/Misc/Plugins.h"
 #include "Runtime/Threads/Mutex.h"
+#include "Runtime/GfxDevice/GfxDeviceAsyncCommand.h"
+#include "Runtime/GfxDevice/PluginCustomTextureUpdate.h"
+#include "Runtime/GfxDevice/SharedCallbackData.h"
 
 namespace
 {
@@ -141,6 +145,12 @@ void GfxDevice::DefaultSetProjectionMatrix(const Matrix4x4f& projection)
     CalculateDeviceProjectionMatrix(device, GetGraphicsCaps().usesOpenGLDepthRange, m_Frame.invertProjection);
     m_ProjectionMatrix = projection;
     m_MatrixChangeFlags |= kGfxMatrixProjectionChanged;
+    // Rendering both eyes at once draws each with its own projection, which follows the camera's.
+    if (m_Frame.singlePassStereo != 0)
+    {
+        DefaultSetStereoMatrix(kStereoEyeLeft, kStereoMatrixProjection, projection);
+        DefaultSetStereoMatrix(kStereoEyeRight, kStereoMatrixProjection, projection);
+    }
 }
 
 void GfxDevice::DefaultUpdateViewProjectionMatrix()
@@ -559,6 +569,81 @@ void GfxDevice::DefaultImmediateBegin(GfxPrimitiveType type, uint32_t channelMas
 void GfxDevice::DefaultImmediateEnd()
 {
     m_ImmediateMode->End();
+}
+
+void GfxDevice::DefaultReleaseSharedPropertySheet(const SharedPropertySheet* sheet)
+{
+    if (sheet != nullptr)
+        sheet->Release();
+}
+
+void GfxDevice::DefaultReleaseSharedCallbackData(SharedCallbackData* data, void* a, void* b, void* c)
+{
+    if (data != nullptr)
+        data->Release(a, b, c);
+}
+
+SharedCallbackData* SharedCallbackData::Create(MemLabelId label, Callback callback)
+{
+    SharedCallbackData* data = TEVRA_NEW(SharedCallbackData, label)();
+    data->label = label;
+    data->callback = callback;
+    return data;
+}
+
+void SharedCallbackData::Release(void* a, void* b, void* c)
+{
+    if (refCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        return;
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (callback != nullptr)
+        callback(a, b, c);
+    TEVRA_DELETE(this, label);
+}
+
+void GfxDeviceAsyncScratch::Release()
+{
+    if (refCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        return;
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    TEVRA_DELETE(this, label);
+}
+
+void GfxDevice::DefaultExecuteAsync(int count, GfxDeviceAsyncFunc function, GfxDeviceAsyncScratch** scratches,
+                                    const GfxDeviceAsyncArg* arg, const JobFence& depends)
+{
+    SyncFenceNoClear(depends);
+    for (int i = 0; i < count; ++i)
+    {
+        GfxDeviceAsyncScratch* scratch = scratches[i];
+        if (scratch == nullptr)
+            continue;
+        scratch->device = this;
+        function(scratch, arg);
+        scratch->Release();
+    }
+}
+
+void GfxDevice::DefaultIssuePluginCustomTextureUpdate(PluginEventCallback /*callback*/,
+                                                      const PluginCustomTextureUpdateParams& /*parameters*/)
+{
+    TEVRA_LOG_ERROR("IssuePluginCustomTextureUpdate is not supported by this GfxDevice");
+}
+
+void GfxDevice::DefaultIssuePluginEventForAllPlugins(int eventId)
+{
+    // The real device hears the events: this device, reached directly or from the render thread.
+    if (!IsGfxDevice())
+        return;
+    for (size_t i = 0, count = GetPluginCount(); i < count; ++i)
+    {
+        PluginRenderEventFunc renderEvent = GetPluginRenderEvent(i);
+        if (renderEvent == nullptr)
+            continue;
+        BeginPluginEvent();
+        renderEvent(eventId, nullptr);
+        EndPluginEvent();
+    }
 }
 
 void GfxDevice::DefaultCopyBuffer(GfxBuffer* /*src*/, GfxBuffer* /*dst*/)

@@ -23,6 +23,7 @@
 #include "Runtime/GfxDevice/GfxShaderBindings.h"
 #include "Runtime/GfxDevice/RecentVertexDeclarations.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/GfxDevice/StereoSupportExt.h"
 #include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Math/Matrix4x4.h"
 
@@ -50,6 +51,12 @@ struct GeometryJobInstruction;
 struct GeometryUploadJobInstruction;
 struct SharedMeshData;
 struct GPUFence;
+struct SharedCallbackData;
+struct PluginCustomTextureUpdateParams;
+struct ComputeUniformParam;
+struct GfxDeviceAsyncArg;
+struct GfxDeviceAsyncScratch;
+typedef void (*GfxDeviceAsyncFunc)(GfxDeviceAsyncScratch* scratch, const GfxDeviceAsyncArg* arg);
 typedef void GeometryJobFenceCallback(const JobFence& fence);
 struct ColorRGBAf;
 struct GfxAsyncReadbackRequest;
@@ -164,8 +171,29 @@ public:
     // UpdateViewProjectionMatrix.
     virtual void SetProjectionMatrix(const Matrix4x4f& projection) { DefaultSetProjectionMatrix(projection); }
     virtual void UpdateViewProjectionMatrix() { DefaultUpdateViewProjectionMatrix(); }
+    // Stereo (StereoSupportExt.h): eye 0 left, 1 right; matrix types of StereoMatrixType. An eye
+    // or a type out of range is reported and changes nothing (a read gives identity).
+    // The eye's view-projection from its projection (in device convention) and view.
+    virtual void UpdateStereoViewProjection(int eye) { DefaultUpdateStereoViewProjection(eye); }
+    virtual void SetStereoMatrix(int eye, int matrixType, const Matrix4x4f& matrix)
+    {
+        DefaultSetStereoMatrix(eye, matrixType, matrix);
+    }
+    virtual void GetStereoMatrix(int eye, int matrixType, Matrix4x4f& out) const
+    {
+        DefaultGetStereoMatrix(eye, matrixType, out);
+    }
+    virtual void SetStereoViewport(int eye, const Rectf& rect) { DefaultSetStereoViewport(eye, rect); }
+    // The two eyes' scissor rectangles.
+    virtual void SetStereoScissor(const Rectf rects[kStereoEyeCount]) { DefaultSetStereoScissor(rects); }
+    // A device with stereo constant buffers links them; none here has.
+    virtual void BindStereoConstantBuffers(int /*bufferA*/, int /*bufferB*/, int /*target*/, uint64_t /*size*/) {}
     // Eye mask: bit 0 left, bit 1 right.
     virtual void SetStereoActiveEyes(uint32_t eyeMask) { DefaultSetStereoActiveEyes(eyeMask); }
+    // Pushes every eye's matrices; the pop puts the last pushed back (an empty stack is
+    // reported and changes nothing).
+    virtual void PushStereoMatrices() { DefaultPushStereoMatrices(); }
+    virtual void PopStereoMatrices() { DefaultPopStereoMatrices(); }
     virtual const Matrix4x4f& GetWorldViewMatrix() const { return DefaultGetWorldViewMatrix(); }
     virtual const Matrix4x4f& GetWorldMatrix() const { return m_WorldMatrix; }
     virtual const Matrix4x4f& GetViewMatrix() const { return m_Builtins.matrices[kBuiltinMatrixView]; }
@@ -208,6 +236,14 @@ public:
     {
         DefaultSetShaderPropertiesShared(sheet);
     }
+    // Shader programs.
+    // The program object of one stage from the shader data of a program type; null when this
+    // device cannot build it (an unrecognised type is reported). Destroyed with DestroyGpuProgram.
+    virtual GpuProgram* CreateGpuProgram(int programType, const dynamic_array<uint8_t>& source,
+                                         CreateGpuProgramOutput& output)
+    {
+        return DefaultCreateGpuProgram(programType, source, output);
+    }
     // Binds the programs of a pass, one compiled stage per ShaderType (null for none), and
     // applies their parameters from the two sheets (either may be null). A device that runs on
     // the render thread (GfxThreadableDevice) takes passes through SetShadersThreadable instead.
@@ -217,6 +253,7 @@ public:
     virtual bool IsShaderActive(ShaderType stage) const = 0;
     // Releases the device's data of a compiled shader stage (ShaderSubProgram::deviceData).
     virtual void DestroySubProgram(void* subProgramData) = 0;
+    virtual void DestroyGpuProgram(GpuProgram* program) { DefaultDestroyGpuProgram(program); }
 
     // Constant buffers.
     // Creates or fills the constant buffer kept under key (a device with constant buffers).
@@ -269,51 +306,16 @@ public:
     virtual void EndBufferWrite(GfxBuffer* buffer, uint32_t bytesWritten) = 0;
     virtual void DeleteBuffer(GfxBuffer* buffer) = 0;
     virtual void SetGlobalConstantBufferData(const void* /*block*/) {}
-    // Shader programs.
-    // The program object of one stage from the shader data of a program type; null when this
-    // device cannot build it (an unrecognised type is reported). Destroyed with DestroyGpuProgram.
-    virtual GpuProgram* CreateGpuProgram(int programType, const dynamic_array<uint8_t>& source,
-                                         CreateGpuProgramOutput& output)
-    {
-        return DefaultCreateGpuProgram(programType, source, output);
-    }
-    virtual void DestroyGpuProgram(GpuProgram* program) { DefaultDestroyGpuProgram(program); }
-    // Compute buffers.
-    // Writes size bytes of data at offset into the buffer's storage.
-    virtual void SetComputeBufferData(GfxBuffer* /*buffer*/, const void* /*data*/, uint32_t /*size*/,
-                                      uint32_t /*offset*/)
-    {
-    }
-    // Reads size bytes at offset of the buffer's storage into destination.
-    virtual void GetComputeBufferData(GfxBuffer* /*buffer*/, void* /*destination*/, uint32_t /*size*/,
-                                      uint32_t /*offset*/)
-    {
-    }
-    virtual void SetComputeBufferCounter(GfxBuffer* /*buffer*/, uint32_t /*value*/) {}
-    // Writes the source's counter at offset into the destination.
-    virtual void CopyComputeBufferCount(GfxBuffer* /*src*/, GfxBuffer* /*dst*/, uint32_t /*offset*/) {}
-    // The base device reports that it cannot copy buffers.
-    virtual void CopyBuffer(GfxBuffer* src, GfxBuffer* dst) { DefaultCopyBuffer(src, dst); }
-
-    // Skinning and blend shapes on the GPU (GpuSkinning.h), run by the built-in compute shaders.
-    // Waits for the pose's job, uploads its matrices into bones and drops one pose reference.
-    virtual void UpdateSkinBonePoses(GfxBuffer* bones, SkinPoseData* pose) { DefaultUpdateSkinBonePoses(bones, pose); }
-    // Skins vertexCount vertices into destination; bonesPerVertex 1, 2, 4 or 255 (variable);
-    // channels: positions, optionally normals and tangents (other masks do nothing).
-    virtual void SkinOnGPU(const GpuSkinningSources& sources, void* /*unused*/, GfxBuffer* bones,
-                           GfxBuffer* destination, int vertexCount, int bonesPerVertex, uint32_t channels)
-    {
-        DefaultSkinOnGPU(sources, bones, destination, vertexCount, bonesPerVertex, channels);
-    }
-    // Adds weight times one blend shape's deltas to vertices [firstVertex, firstVertex + count).
-    virtual void ApplyBlendShape(GfxBuffer* vertices, GfxBuffer* blendShapeVertices, int firstVertex, int vertexCount,
-                                 uint32_t channels, float weight)
-    {
-        DefaultApplyBlendShape(vertices, blendShapeVertices, firstVertex, vertexCount, channels, weight);
-    }
 
     // The back end's shared declaration of the layout (from its VertexDeclarationCache).
     virtual VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& /*layout*/) { return nullptr; }
+    // A vertex buffer of at least vertexCount default attributes (kind 0: the 20-byte element
+    // of default colours and coordinates; kind 1: the 28-byte normal and tangent), grown to the
+    // next power of two; null for another kind.
+    virtual GfxBuffer* GetDefaultVertexBuffer(int kind, uint32_t vertexCount)
+    {
+        return DefaultGetDefaultVertexBuffer(kind, vertexCount);
+    }
     // Draws the ranges from the vertex streams (strides null: the declaration's) with the index
     // buffer (null: non-indexed; indexStride 2 or 4).
     virtual void DrawBuffers(GfxBuffer* /*indexBuffer*/, int /*indexStride*/, GfxBuffer* const* /*vertexBuffers*/,
@@ -334,11 +336,15 @@ public:
     virtual void ReserveSharedGeometryBuffer(int /*kind*/, uint64_t /*elementCount*/, uint32_t /*stride*/) {}
 
     // Geometry jobs and fences.
-    // Ends the geometry job in the slot unless it is -1, then sets it to -1.
-    virtual void EndGeometryJob(uint32_t& jobSlot) { DefaultEndGeometryJob(jobSlot); }
-    // Waits for every job fence queued on the device and empties the queue.
-    virtual void SyncPendingJobFences() { DefaultSyncPendingJobFences(); }
-    virtual void EndGeometryJobs(int count) { DefaultEndGeometryJobs(count); }
+    // Draws what the geometry job of the slot wrote: ends the job (waiting for it), moves the
+    // ranges to where the job's chunks lie and draws them from the dynamic buffers.
+    virtual void DrawBuffersWithJobFence(const DynamicVBOBufferDesc* vertexChunk, uint32_t vertexStride,
+                                         const DynamicVBOBufferDesc* indexChunk, uint32_t indexStride, uint32_t jobSlot,
+                                         const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration)
+    {
+        DefaultDrawBuffersWithJobFence(vertexChunk, vertexStride, indexChunk, indexStride, jobSlot, ranges, rangeCount,
+                                       declaration);
+    }
     // Main thread: maps each job's buffers, fills the start of its data with the write pointers
     // and schedules it on the job system, in the job's slot (GeometryJobTasks.h).
     virtual void ScheduleGeometryJobs(JobFunc* function, const GeometryJobInstruction* jobs, int count)
@@ -356,16 +362,11 @@ public:
         return DefaultScheduleDynamicVBOGeometryJobs(jobSlot, function, combine, notify, set, count, vertexChunk,
                                                      indexChunk);
     }
-    // Draws what the geometry job of the slot wrote: ends the job (waiting for it), moves the
-    // ranges to where the job's chunks lie and draws them from the dynamic buffers.
-    virtual void DrawBuffersWithJobFence(const DynamicVBOBufferDesc* vertexChunk, uint32_t vertexStride,
-                                         const DynamicVBOBufferDesc* indexChunk, uint32_t indexStride,
-                                         uint32_t jobSlot, const DrawBuffersRange* ranges, int rangeCount,
-                                         VertexDeclaration* declaration)
-    {
-        DefaultDrawBuffersWithJobFence(vertexChunk, vertexStride, indexChunk, indexStride, jobSlot, ranges, rangeCount,
-                                       declaration);
-    }
+    // Ends the geometry job in the slot unless it is -1, then sets it to -1.
+    virtual void EndGeometryJob(uint32_t& jobSlot) { DefaultEndGeometryJob(jobSlot); }
+    // Waits for every job fence queued on the device and empties the queue.
+    virtual void SyncPendingJobFences() { DefaultSyncPendingJobFences(); }
+    virtual void EndGeometryJobs(int count) { DefaultEndGeometryJobs(count); }
     // Dynamic batching (DeviceDynamicBatch.h): a batch of at most vertexCount vertices and
     // indexCount indices drawn with the vertex declaration channelInfo; each mesh is moved into
     // world space as it is added (its vertex and index memory is read by the device's thread, so
@@ -391,12 +392,60 @@ public:
     // Drops one reference of mesh data that jobs read; the last one frees it (records handed
     // here are made with TEVRA_NEW under kMemGfxDevice).
     virtual void ReleaseSharedGeometryData(const SharedMeshData* data) { DefaultReleaseSharedGeometryData(data); }
+    // Drops one reference of a shared sheet; the last one destroys it.
+    virtual void ReleaseSharedPropertySheet(const SharedPropertySheet* sheet)
+    {
+        DefaultReleaseSharedPropertySheet(sheet);
+    }
+    // Drops one reference of a callback record; the last one calls its callback with (a, b, c)
+    // and frees it (SharedCallbackData.h).
+    virtual void ReleaseSharedCallbackData(SharedCallbackData* data, void* a, void* b, void* c)
+    {
+        DefaultReleaseSharedCallbackData(data, a, b, c);
+    }
+    // Platform contexts, for a device that records work on contexts of its own; none here has.
+    virtual void* CreatePlatformContext() { return nullptr; }
+    virtual void SetPlatformContext(void* /*context*/) {}
+    // CreatePlatformContext, then SetPlatformContext with it; returns it.
+    virtual void* CreateAndSetPlatformContext()
+    {
+        void* context = CreatePlatformContext();
+        SetPlatformContext(context);
+        return context;
+    }
+    virtual void ReleasePlatformContext(void* /*context*/) {}
+    virtual void SetPlatformContextData(void* /*context*/, void* /*data*/) {}
+    virtual void ExecutePlatformContexts(void* const* /*contexts*/, int /*count*/, uint64_t /*value1*/,
+                                         uint64_t /*value2*/, uint32_t /*value3*/, uint32_t /*value4*/,
+                                         uint64_t /*value5*/, uint32_t /*value6*/)
+    {
+    }
 
-    // Frame timing and surfaces.
-    virtual void SetFrameTimingInfo(const FrameTimingInfo& /*info*/) {}
-    virtual void SetSurfaceScale(RenderSurfaceBase* /*surface*/, float /*widthScale*/, float /*heightScale*/) {}
+    // Skinning and blend shapes on the GPU (GpuSkinning.h), run by the built-in compute shaders.
+    // Skins vertexCount vertices into destination; bonesPerVertex 1, 2, 4 or 255 (variable);
+    // channels: positions, optionally normals and tangents (other masks do nothing).
+    virtual void SkinOnGPU(const GpuSkinningSources& sources, void* /*unused*/, GfxBuffer* bones,
+                           GfxBuffer* destination, int vertexCount, int bonesPerVertex, uint32_t channels)
+    {
+        DefaultSkinOnGPU(sources, bones, destination, vertexCount, bonesPerVertex, channels);
+    }
+    // Adds weight times one blend shape's deltas to vertices [firstVertex, firstVertex + count).
+    virtual void ApplyBlendShape(GfxBuffer* vertices, GfxBuffer* blendShapeVertices, int firstVertex, int vertexCount,
+                                 uint32_t channels, float weight)
+    {
+        DefaultApplyBlendShape(vertices, blendShapeVertices, firstVertex, vertexCount, channels, weight);
+    }
+    // Waits for the pose's job, uploads its matrices into bones and drops one pose reference.
+    virtual void UpdateSkinBonePoses(GfxBuffer* bones, SkinPoseData* pose) { DefaultUpdateSkinBonePoses(bones, pose); }
 
     // Render surfaces and targets.
+    // CreateRenderColorSurface keeping the whole mip chain.
+    virtual RenderSurfaceBase* CreateRenderColorSurfaceDefault(TextureID id, int width, int height, int samples,
+                                                               int depth, int dimension, GraphicsFormat format,
+                                                               uint32_t flags)
+    {
+        return CreateRenderColorSurface(id, width, height, samples, depth, -1, dimension, format, flags);
+    }
     // A colour surface for the texture; mipLimit -1 keeps the whole chain. A failed native
     // creation leaves the record with kSurfaceCreateFailed.
     virtual RenderSurfaceBase* CreateRenderColorSurface(TextureID id, int width, int height, int samples, int depth,
@@ -409,12 +458,6 @@ public:
                                                         int dimension, int depthFormat, uint32_t flags)
     {
         return DefaultCreateRenderDepthSurface(id, width, height, samples, depth, dimension, depthFormat, flags);
-    }
-    // CreateRenderColorSurface keeping the whole mip chain.
-    RenderSurfaceBase* CreateRenderColorSurfaceDefault(TextureID id, int width, int height, int samples, int depth,
-                                                       int dimension, GraphicsFormat format, uint32_t flags)
-    {
-        return CreateRenderColorSurface(id, width, height, samples, depth, -1, dimension, format, flags);
     }
     // Destroys the surface and sets the pointer to null; back-buffer proxies stay.
     virtual void DestroyRenderSurface(RenderSurfaceBase*& surface) { DefaultDestroyRenderSurface(surface); }
@@ -447,6 +490,7 @@ public:
     {
         DefaultSetBackBufferColorDepthSurface(color, depth);
     }
+    virtual void SetFrameTimingInfo(const FrameTimingInfo& /*info*/) {}
     // The size of the device's surface record (RenderSurfaceBase and the back end's fields).
     virtual uint32_t GetRenderSurfaceRecordSize(bool colorSurface) const = 0;
     // A zeroed record of that size with one sample; freed with DeallocRenderSurface.
@@ -454,12 +498,6 @@ public:
     virtual void DeallocRenderSurface(RenderSurfaceBase* surface) { DefaultDeallocRenderSurface(surface); }
     virtual bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, GraphicsFormat format) = 0;
     virtual bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int depthFormat) = 0;
-    virtual void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) = 0;
-    virtual void CopyRenderSurfaceDesc(RenderSurfaceBase* dst, const RenderSurfaceBase* src)
-    {
-        DefaultCopyRenderSurfaceDesc(dst, src);
-    }
-    virtual void AliasRenderSurfacePlatform(RenderSurfaceBase* /*surface*/, TextureID /*id*/) {}
     // Per-surface switches of a pooled render texture's surfaces (false when it goes back to the
     // pool), their textures' sampler settings, and usage flags of multisampled surfaces (4 or 0).
     virtual void SetRenderSurfaceColorOption(RenderSurfaceBase* /*surface*/, bool /*enable*/) {}
@@ -472,15 +510,14 @@ public:
                                               int /*anisotropy*/, bool /*wrap*/, float /*mipBias*/)
     {
     }
-    virtual void SetRenderSurfaceUsage(RenderSurfaceBase* /*surface*/, uint32_t /*flags*/) {}
-    // Views: a record that stands for another surface. A direct device uses the surface itself
-    // (a threaded client allocates records of its own).
-    virtual RenderSurfaceBase* AllocRenderSurfaceView() { return nullptr; }
-    virtual void InitRenderSurfaceView(RenderSurfaceBase*& view, RenderSurfaceBase* surface, int /*value*/)
+    virtual void SetSurfaceScale(RenderSurfaceBase* /*surface*/, float /*widthScale*/, float /*heightScale*/) {}
+    virtual void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) = 0;
+    virtual void CopyRenderSurfaceDesc(RenderSurfaceBase* dst, const RenderSurfaceBase* src)
     {
-        view = surface;
+        DefaultCopyRenderSurfaceDesc(dst, src);
     }
-    virtual void ReleaseRenderSurfaceView(RenderSurfaceBase*& view) { view = nullptr; }
+    virtual void AliasRenderSurfacePlatform(RenderSurfaceBase* /*surface*/, TextureID /*id*/) {}
+    virtual void SetRenderSurfaceUsage(RenderSurfaceBase* /*surface*/, uint32_t /*flags*/) {}
 
     // Textures.
     // An ID from the process-wide texture ID allocator (TextureIdAllocator.h); any thread.
@@ -607,10 +644,6 @@ public:
         DefaultImmediateBegin(type, channelMask);
     }
     virtual void ImmediateEnd() { DefaultImmediateEnd(); }
-    // Applies pending state and built-in values before a draw.
-    virtual void BeforeDrawCall() = 0;
-    virtual void AfterDrawCall() {}
-    virtual void RestoreDeviceState(const char* /*reason*/) {}
     // Reads a rectangle of the active target's colour into destination; false when nothing was
     // read (a device that cannot read back, a rectangle outside the target).
     virtual bool ReadPixels(void* /*destination*/, int /*left*/, int /*bottom*/, int /*width*/, int /*height*/,
@@ -623,6 +656,10 @@ public:
                                        int /*width*/, int /*height*/)
     {
     }
+    // Applies pending state and built-in values before a draw.
+    virtual void BeforeDrawCall() = 0;
+    virtual void AfterDrawCall() {}
+    virtual void RestoreDeviceState(const char* /*reason*/) {}
 
     // Statistics and profiling.
     virtual void ResetFrameStats() { m_Stats.Reset(); }
@@ -655,6 +692,15 @@ public:
     {
         return DefaultExecuteCallbackWithData(fn, data);
     }
+    // A plug-in's update of a texture it fills itself; no device here supports it (reported).
+    virtual void IssuePluginCustomTextureUpdate(PluginEventCallback callback,
+                                                const PluginCustomTextureUpdateParams& parameters)
+    {
+        DefaultIssuePluginCustomTextureUpdate(callback, parameters);
+    }
+    // The render event of every loaded plug-in that has one, in load order, each between
+    // BeginPluginEvent and EndPluginEvent; nothing without a device.
+    virtual void IssuePluginEventForAllPlugins(int eventId) { DefaultIssuePluginEventForAllPlugins(eventId); }
     // The callback between BeginPluginEvent and EndPluginEvent.
     virtual void IssuePluginEventAndData(PluginEventCallback callback, int eventId)
     {
@@ -662,7 +708,24 @@ public:
     }
     // A process-wide counter, from any thread.
     virtual uint32_t GetNextBufferUID() { return DefaultGetNextBufferUID(); }
+    virtual void OnBufferReleased() {}
 
+    // Compute buffers.
+    // Writes size bytes of data at offset into the buffer's storage.
+    virtual void SetComputeBufferData(GfxBuffer* /*buffer*/, const void* /*data*/, uint32_t /*size*/,
+                                      uint32_t /*offset*/)
+    {
+    }
+    // Reads size bytes at offset of the buffer's storage into destination.
+    virtual void GetComputeBufferData(GfxBuffer* /*buffer*/, void* /*destination*/, uint32_t /*size*/,
+                                      uint32_t /*offset*/)
+    {
+    }
+    virtual void SetComputeBufferCounter(GfxBuffer* /*buffer*/, uint32_t /*value*/) {}
+    // Writes the source's counter at offset into the destination.
+    virtual void CopyComputeBufferCount(GfxBuffer* /*src*/, GfxBuffer* /*dst*/, uint32_t /*offset*/) {}
+    // The base device reports that it cannot copy buffers.
+    virtual void CopyBuffer(GfxBuffer* src, GfxBuffer* dst) { DefaultCopyBuffer(src, dst); }
     // Readback: the base device cannot read back asynchronously.
     virtual GfxAsyncReadbackData* CreateAsyncReadbackData() { return DefaultCreateAsyncReadbackData(); }
     virtual void DeleteAsyncReadbackData(GfxAsyncReadbackData* data) { DefaultDeleteAsyncReadbackData(data); }
@@ -697,6 +760,11 @@ public:
     {
     }
     virtual void DestroyComputeConstantBuffers(int /*count*/, ComputeConstantBufferHandle* /*handles*/) {}
+    // One uniform of the program outside its constant buffers (size bytes of data).
+    virtual void SetComputeUniform(ComputeProgramHandle /*program*/, const ComputeUniformParam& /*parameter*/,
+                                   uint32_t /*size*/, const void* /*data*/)
+    {
+    }
     // The buffers of dirtyMask's bits from data: buffer i takes sizes[i] bytes at offsets[i] and
     // is bound at bindPoints[i].
     virtual void UpdateComputeConstantBuffers(int /*count*/, ComputeConstantBufferHandle* /*handles*/,
@@ -737,6 +805,10 @@ public:
     }
 
     // Stereo and displays.
+    // The left (0) or right (1) back buffer, where each eye has its own.
+    virtual void SetStereoBackBuffer(int /*eye*/) {}
+    // The back buffer's contents need not be kept.
+    virtual void DiscardBackBuffer(int /*value*/) {}
     // 0 none, 1 double-wide, 2 instancing, 3 multiview; nothing happens when unchanged.
     virtual void SetSinglePassStereo(int mode) { DefaultSetSinglePassStereo(mode); }
     // Two values for a VR device's render target; no device here has one to hand them to.
@@ -754,19 +826,42 @@ public:
     virtual void CopyRenderStateFrom(const GfxDevice& other) { DefaultCopyRenderStateFrom(other); }
     // Called on the real device when the thread that owns it changes.
     virtual void OnGfxThreadChanged(uint64_t /*threadID*/) {}
+    // Render-loop jobs run on the device: waits for depends (leaving it set), then for each
+    // scratch in order gives it this device, runs function with it and the shared argument and
+    // releases it.
+    virtual void ExecuteAsync(int count, GfxDeviceAsyncFunc function, GfxDeviceAsyncScratch** scratches,
+                              const GfxDeviceAsyncArg* arg, const JobFence& depends)
+    {
+        DefaultExecuteAsync(count, function, scratches, arg, depends);
+    }
     virtual bool IsThreadedGraphicsJobsDevice() const { return false; }
     // Reported as unsupported: null.
     virtual GfxDeviceClient* GetPreparedThreadedDeviceClient() { return DefaultGetPreparedThreadedDeviceClient(); }
     virtual int GetDefaultFrameSyncPoint() const { return kFrameSyncAfterScriptUpdate; }
     virtual void SetDeviceUserValue(const uint64_t* value) { m_DeviceUserValue = *value; }
-    // Each registered callback with phase 0, then with phase 1, in registration order.
-    virtual void InvokeRegisteredDeviceCallbacks() { DefaultInvokeRegisteredDeviceCallbacks(); }
-    virtual bool HasGPUFencePassed(uint32_t /*fenceValue*/) const { return true; }
-    virtual void ReleaseGPUFence(uint32_t /*fenceValue*/) {}
+    // Views: a record that stands for another surface. A direct device uses the surface itself
+    // (a threaded client allocates records of its own).
+    virtual RenderSurfaceBase* AllocRenderSurfaceView() { return nullptr; }
+    virtual void InitRenderSurfaceView(RenderSurfaceBase*& view, RenderSurfaceBase* surface, int /*value*/)
+    {
+        view = surface;
+    }
+    virtual void ReleaseRenderSurfaceView(RenderSurfaceBase*& view) { view = nullptr; }
     // Back ends store in the fence the value it stands for; the GPU work after a wait waits
     // for the fence's point.
     virtual void InsertGPUFence(GPUFence* /*fence*/, int /*stage*/, int /*value*/) {}
     virtual void WaitOnGPUFence(GPUFence* /*fence*/, int /*stage*/) {}
+    // Each registered callback with phase 0, then with phase 1, in registration order.
+    virtual void InvokeRegisteredDeviceCallbacks() { DefaultInvokeRegisteredDeviceCallbacks(); }
+    // Binds the targets SetRenderTargets validated.
+    virtual void SetRenderTargetsImpl(const GfxRenderTargetSetup& setup) = 0;
+    virtual bool HasGPUFencePassed(uint32_t /*fenceValue*/) const { return true; }
+    virtual void ReleaseGPUFence(uint32_t /*fenceValue*/) {}
+
+    // Render passes: the base emulates them with render targets, clears and resolves.
+    virtual void BeginRenderPassImpl(const RenderPassSetup& setup) { DefaultBeginRenderPass(setup); }
+    virtual void NextSubPassImpl() { DefaultNextSubPass(); }
+    virtual void EndRenderPassImpl() { DefaultEndRenderPass(); }
 
     // Operations of the engine's own drawing that stand in for shader property sheets until
     // materials bind real programs: the pass of a shader (instance ID, 0 for none) that the next
@@ -783,13 +878,6 @@ public:
     // The size in pixels of the display the device renders to now.
     virtual int GetDisplayWidth() const = 0;
     virtual int GetDisplayHeight() const = 0;
-
-    // Render passes: the base emulates them with render targets, clears and resolves.
-    virtual void SetRenderTargetsImpl(const GfxRenderTargetSetup& setup) = 0;
-    virtual void BeginRenderPassImpl(const RenderPassSetup& setup) { DefaultBeginRenderPass(setup); }
-    virtual void NextSubPassImpl() { DefaultNextSubPass(); }
-    virtual void EndRenderPassImpl() { DefaultEndRenderPass(); }
-
     // Non-virtual members over the shared state.
     int GetRenderer() const { return m_Renderer; }
     // True for the threaded client that stands in front of the real device.
@@ -845,6 +933,11 @@ public:
     // when its slot ends; notify hears each job's fence.
     void ScheduleGeometryJobsWithCallback(JobFunc* function, GeometryJobFenceCallback* notify,
                                           const GeometryUploadJobInstruction* jobs, int count);
+    // The shared index buffer that draws quadCount quads as triangles (4q, 4q+1, 4q+2, 4q, 4q+2,
+    // 4q+3): 16-bit up to 16384 quads, else 32-bit (null when the device has no 32-bit indices).
+    GfxBuffer* GetQuadIndexBuffer(int quadCount);
+    // The stereo state (eye viewports, scale and offsets, scissors and matrices).
+    const StereoSupportExt& GetStereoSupport() const { return m_Stereo; }
     // The index budget of one static batch run.
     static int GetMaxStaticBatchIndices() { return 0x60000; }
 
@@ -872,6 +965,24 @@ protected:
     void DefaultSetProjectionMatrix(const Matrix4x4f& projection);
     void DefaultUpdateViewProjectionMatrix();
     void DefaultSetStereoActiveEyes(uint32_t eyeMask);
+    void DefaultUpdateStereoViewProjection(int eye);
+    void DefaultSetStereoMatrix(int eye, int matrixType, const Matrix4x4f& matrix);
+    void DefaultGetStereoMatrix(int eye, int matrixType, Matrix4x4f& out) const;
+    void DefaultSetStereoViewport(int eye, const Rectf& rect);
+    void DefaultSetStereoScissor(const Rectf rects[kStereoEyeCount]);
+    void DefaultPushStereoMatrices();
+    void DefaultPopStereoMatrices();
+    GfxBuffer* DefaultGetDefaultVertexBuffer(int kind, uint32_t vertexCount);
+    void DefaultReleaseSharedPropertySheet(const SharedPropertySheet* sheet);
+    void DefaultReleaseSharedCallbackData(SharedCallbackData* data, void* a, void* b, void* c);
+    void DefaultIssuePluginCustomTextureUpdate(PluginEventCallback callback,
+                                               const PluginCustomTextureUpdateParams& parameters);
+    void DefaultIssuePluginEventForAllPlugins(int eventId);
+    void DefaultExecuteAsync(int count, GfxDeviceAsyncFunc function, GfxDeviceAsyncScratch** scratches,
+                             const GfxDeviceAsyncArg* arg, const JobFence& depends);
+    // A device that made buffers of its own (default vertex buffers, quad index buffers)
+    // deletes them in its own destructor, while DeleteBuffer still reaches it.
+    void ReleaseDeviceBuffers();
     const Matrix4x4f& DefaultGetWorldViewMatrix() const;
     void DefaultCalculateDeviceProjectionMatrix(Matrix4x4f& m, bool openGLDepthRange, bool invertY) const;
     void DefaultSetShaderPropertiesShared(const SharedPropertySheet& sheet);
@@ -960,6 +1071,7 @@ protected:
                                  uint64_t layoutWord, uint32_t flags, uint32_t color);
     void DefaultEndDynamicBatching(uint32_t transformType);
 
+    StereoSupportExt m_Stereo;
     MemLabelId m_MemoryLabel;
     BuiltinShaderValues m_Builtins;
     Matrix4x4f m_WorldMatrix;
@@ -998,6 +1110,13 @@ protected:
     RenderSurfaceBase* m_BackBufferColor = nullptr;
     RenderSurfaceBase* m_BackBufferDepth = nullptr;
     std::atomic<DynamicVBO*> m_DynamicVBO{nullptr};
+    // Default vertex attributes (GetDefaultVertexBuffer) and the quad index buffers
+    // (GetQuadIndexBuffer), made on first use.
+    GfxBuffer* m_DefaultVertexBuffers[2] = {nullptr, nullptr};
+    uint32_t m_DefaultVertexBufferCapacity[2] = {0, 0};
+    GfxBuffer* m_QuadIndexBuffer16 = nullptr;
+    GfxBuffer* m_QuadIndexBuffer32 = nullptr;
+    uint32_t m_QuadIndexBuffer32Quads = 0;
     // The device's begin/vertex/end drawing, made by the constructor.
     ImmediateModeData* m_ImmediateMode = nullptr;
     // The device's own dynamic batch, made by the constructor.

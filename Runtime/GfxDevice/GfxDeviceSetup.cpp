@@ -9,12 +9,25 @@
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Bootstrap/BootConfigParameter.h"
+#include "Runtime/Profiler/ProfilerMarker.h"
 #include "Runtime/GfxDevice/InstancingSupport.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Threads/Thread.h"
 
 namespace
 {
+// Switches of graphics jobs, which no device here runs: known to the boot options so that a
+// configuration naming them is not taken for a mistake.
+BootConfigParameter<bool> s_EnableGfxJobs("gfx-enable-gfx-jobs", false);
+BootConfigParameter<bool> s_EnableNativeGfxJobs("gfx-enable-native-gfx-jobs", false);
+BootConfigParameter<const char*> s_ForceGfxJobs("force-gfx-jobs", nullptr);
+// Markers of graphics-job waits, named for profiles taken with back ends that open them.
+ProfilerMarker s_WaitForRenderJobsMarker(kProfilerCategoryLoading, "WaitForRenderJobs");
+ProfilerMarker s_EndGraphicsJobsMarker(kProfilerCategoryLoading, "EndGraphicsJobs");
+ProfilerMarker s_EndDynamicVBOFrameMarker(kProfilerCategoryLoading, "EndDynamicVBOFrame");
+ProfilerMarker s_WaitForAsyncUploadMarker(kProfilerCategoryLoading, "Texture.WaitForAsyncUpload");
+
 GfxDevice* s_RealGfxDevice = nullptr;
 int s_GfxThreadingMode = kGfxThreadingModeDirect;
 // The thread that runs static initialisation owns the device until creation says otherwise.

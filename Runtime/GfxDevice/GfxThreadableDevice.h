@@ -7,6 +7,9 @@
 class GfxThreadableDevice : public GfxDevice
 {
 public:
+    // Called with false on the creating thread right after a threaded client was made for this
+    // device (the client holding it), and with true on the render thread as it starts.
+    virtual void OnCreatedForClient(bool /*onRenderThread*/) {}
     // Reported as a misuse; binds nothing.
     void SetShadersMainThread(const ShaderSubProgram* const subPrograms[kShaderTypeCount],
                               const ShaderPropertySheet* first, const ShaderPropertySheet* second) override;

@@ -9,6 +9,8 @@
 #include "PlatformDependent/iPhonePlayer/PresentWithStats.h"
 #include "Runtime/GfxDevice/GfxAsyncReadbackData.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/GfxDevice/PluginCustomTextureUpdate.h"
+#include "Runtime/GfxDevice/SharedCallbackData.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxResourceIDMap.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
@@ -114,6 +116,7 @@ NullGfxDevice::NullGfxDevice()
 NullGfxDevice::~NullGfxDevice()
 {
     // Its buffers are this device's to delete.
+    ReleaseDeviceBuffers();
     DestroyDynamicVBO();
 }
 
@@ -1571,6 +1574,134 @@ void NullGfxDevice::SetDisplaySize(int width, int height)
 {
     m_DisplayWidth = width;
     m_DisplayHeight = height;
+}
+
+// ---- stereo, shared records, platform contexts, plug-ins and the rest -------------------
+
+void NullGfxDevice::UpdateStereoViewProjection(int eye)
+{
+    Record("UpdateStereoViewProjection", eye);
+    GfxDevice::UpdateStereoViewProjection(eye);
+}
+
+void NullGfxDevice::SetStereoMatrix(int eye, int matrixType, const Matrix4x4f& matrix)
+{
+    Record("SetStereoMatrix", eye, matrixType, matrix);
+    GfxDevice::SetStereoMatrix(eye, matrixType, matrix);
+}
+
+void NullGfxDevice::SetStereoViewport(int eye, const Rectf& rect)
+{
+    Record("SetStereoViewport", eye, rect);
+    GfxDevice::SetStereoViewport(eye, rect);
+}
+
+void NullGfxDevice::SetStereoScissor(const Rectf rects[kStereoEyeCount])
+{
+    Record("SetStereoScissor", rects[0], rects[1]);
+    GfxDevice::SetStereoScissor(rects);
+}
+
+void NullGfxDevice::BindStereoConstantBuffers(int bufferA, int bufferB, int target, uint64_t size)
+{
+    Record("BindStereoConstantBuffers", bufferA, bufferB, target, size);
+}
+
+void NullGfxDevice::PushStereoMatrices()
+{
+    Record("PushStereoMatrices");
+    GfxDevice::PushStereoMatrices();
+}
+
+void NullGfxDevice::PopStereoMatrices()
+{
+    Record("PopStereoMatrices");
+    GfxDevice::PopStereoMatrices();
+}
+
+void NullGfxDevice::ReleaseSharedPropertySheet(const SharedPropertySheet* sheet)
+{
+    Record("ReleaseSharedPropertySheet", static_cast<const void*>(sheet));
+    GfxDevice::ReleaseSharedPropertySheet(sheet);
+}
+
+void NullGfxDevice::ReleaseSharedCallbackData(SharedCallbackData* data, void* a, void* b, void* c)
+{
+    Record("ReleaseSharedCallbackData", static_cast<const void*>(data), a, b, c);
+    GfxDevice::ReleaseSharedCallbackData(data, a, b, c);
+}
+
+void NullGfxDevice::SetPlatformContext(void* context)
+{
+    Record("SetPlatformContext", context);
+}
+
+void NullGfxDevice::ReleasePlatformContext(void* context)
+{
+    Record("ReleasePlatformContext", context);
+}
+
+void NullGfxDevice::SetPlatformContextData(void* context, void* data)
+{
+    Record("SetPlatformContextData", context, data);
+}
+
+void NullGfxDevice::ExecutePlatformContexts(void* const* contexts, int count, uint64_t value1, uint64_t value2,
+                                            uint32_t value3, uint32_t value4, uint64_t value5, uint32_t value6)
+{
+    ArgumentDigest digest;
+    if (contexts != nullptr && count > 0)
+        digest.AddBytes(contexts, sizeof(void*) * static_cast<size_t>(count));
+    Record("ExecutePlatformContexts", count, digest.Get(), value1, value2, value3, value4, value5, value6);
+}
+
+void NullGfxDevice::IssuePluginCustomTextureUpdate(PluginEventCallback callback,
+                                                   const PluginCustomTextureUpdateParams& parameters)
+{
+    Record("IssuePluginCustomTextureUpdate", callback, parameters);
+    GfxDevice::IssuePluginCustomTextureUpdate(callback, parameters);
+}
+
+void NullGfxDevice::IssuePluginEventForAllPlugins(int eventId)
+{
+    Record("IssuePluginEventForAllPlugins", eventId);
+    GfxDevice::IssuePluginEventForAllPlugins(eventId);
+}
+
+void NullGfxDevice::OnBufferReleased()
+{
+    Record("OnBufferReleased");
+}
+
+void NullGfxDevice::SetComputeUniform(ComputeProgramHandle program, const ComputeUniformParam& parameter, uint32_t size,
+                                      const void* data)
+{
+    ArgumentDigest digest;
+    if (data != nullptr)
+        digest.AddBytes(data, size);
+    Record("SetComputeUniform", program, parameter, size, digest.Get());
+}
+
+void NullGfxDevice::SetStereoBackBuffer(int eye)
+{
+    Record("SetStereoBackBuffer", eye);
+}
+
+void NullGfxDevice::DiscardBackBuffer(int value)
+{
+    Record("DiscardBackBuffer", value);
+}
+
+void NullGfxDevice::ExecuteAsync(int count, GfxDeviceAsyncFunc function, GfxDeviceAsyncScratch** scratches,
+                                 const GfxDeviceAsyncArg* arg, const JobFence& depends)
+{
+    Record("ExecuteAsync", count, function);
+    GfxDevice::ExecuteAsync(count, function, scratches, arg, depends);
+}
+
+void NullGfxDevice::OnCreatedForClient(bool onRenderThread)
+{
+    m_CreatedForClient[onRenderThread ? 1 : 0].fetch_add(1, std::memory_order_relaxed);
 }
 
 bool CreateNullGfxDevice()

@@ -136,7 +136,14 @@ public:
     void SetViewMatrix(const Matrix4x4f& view) override;
     void SetProjectionMatrix(const Matrix4x4f& projection) override;
     void UpdateViewProjectionMatrix() override;
+    void UpdateStereoViewProjection(int eye) override;
+    void SetStereoMatrix(int eye, int matrixType, const Matrix4x4f& matrix) override;
+    void SetStereoViewport(int eye, const Rectf& rect) override;
+    void SetStereoScissor(const Rectf rects[kStereoEyeCount]) override;
+    void BindStereoConstantBuffers(int bufferA, int bufferB, int target, uint64_t size) override;
     void SetStereoActiveEyes(uint32_t eyeMask) override;
+    void PushStereoMatrices() override;
+    void PopStereoMatrices() override;
     void SetBackfaceMode(bool oddNegativeScale) override;
 
     void SetViewport(const Rectf& rect) override;
@@ -216,6 +223,14 @@ public:
                                  const DrawBuffersRange* ranges, int rangeCount,
                                  VertexDeclaration* declaration) override;
     void ReleaseSharedGeometryData(const SharedMeshData* data) override;
+    void ReleaseSharedPropertySheet(const SharedPropertySheet* sheet) override;
+    void ReleaseSharedCallbackData(SharedCallbackData* data, void* a, void* b, void* c) override;
+    // Platform contexts are recorded; the device makes none (the base's null).
+    void SetPlatformContext(void* context) override;
+    void ReleasePlatformContext(void* context) override;
+    void SetPlatformContextData(void* context, void* data) override;
+    void ExecutePlatformContexts(void* const* contexts, int count, uint64_t value1, uint64_t value2, uint32_t value3,
+                                 uint32_t value4, uint64_t value5, uint32_t value6) override;
 
     void SetFrameTimingInfo(const FrameTimingInfo& info) override;
     void SetSurfaceScale(RenderSurfaceBase* surface, float widthScale, float heightScale) override;
@@ -331,7 +346,11 @@ public:
     void SetStereoRenderTarget(uint32_t value1, uint32_t value2) override;
 
     int ExecuteCallback(PluginCallback fn, int eventId, void* data, uint64_t dataSize) override;
+    void IssuePluginCustomTextureUpdate(PluginEventCallback callback,
+                                        const PluginCustomTextureUpdateParams& parameters) override;
+    void IssuePluginEventForAllPlugins(int eventId) override;
     void IssuePluginEventAndData(PluginEventCallback callback, int eventId) override;
+    void OnBufferReleased() override;
 
     GfxAsyncReadbackData* CreateAsyncReadbackData() override;
     void DeleteAsyncReadbackData(GfxAsyncReadbackData* data) override;
@@ -353,6 +372,8 @@ public:
                                         bool flag) override;
     void CreateComputeConstantBuffers(int count, const uint32_t* sizes, ComputeConstantBufferHandle* out) override;
     void DestroyComputeConstantBuffers(int count, ComputeConstantBufferHandle* handles) override;
+    void SetComputeUniform(ComputeProgramHandle program, const ComputeUniformParam& parameter, uint32_t size,
+                           const void* data) override;
     void UpdateComputeConstantBuffers(int count, ComputeConstantBufferHandle* handles, uint32_t dirtyMask,
                                       uint64_t dataSize, const uint8_t* data, const uint32_t* sizes,
                                       const uint32_t* offsets, const int* bindPoints) override;
@@ -369,11 +390,15 @@ public:
     void DrawProceduralIndexedIndirect(GfxPrimitiveType topology, GfxBuffer* indexBuffer, ComputeBufferID arguments,
                                        uint32_t offset) override;
 
+    void SetStereoBackBuffer(int eye) override;
+    void DiscardBackBuffer(int value) override;
     void SetSinglePassStereo(int mode) override;
     bool SetDisplayTarget(int displayIndex) override;
 
     void RestoreRenderState(const GfxDeviceRenderStateSnapshot& in) override;
     void OnGfxThreadChanged(uint64_t threadID) override;
+    void ExecuteAsync(int count, GfxDeviceAsyncFunc function, GfxDeviceAsyncScratch** scratches,
+                      const GfxDeviceAsyncArg* arg, const JobFence& depends) override;
     void SetDeviceUserValue(const uint64_t* value) override;
     void InvokeRegisteredDeviceCallbacks() override;
     void ReleaseGPUFence(uint32_t fenceValue) override;
@@ -381,6 +406,10 @@ public:
     void InsertGPUFence(GPUFence* fence, int stage, int value) override;
     void WaitOnGPUFence(GPUFence* fence, int stage) override;
 
+    // Kept apart from the call records, which a frame's start empties: how often, and the last
+    // argument, for tests of the client's creation and its render thread's start.
+    void OnCreatedForClient(bool onRenderThread) override;
+    int GetCreatedForClientCount(bool onRenderThread) const { return m_CreatedForClient[onRenderThread ? 1 : 0]; }
     void SetShaderPass(int32_t shaderInstanceID, int pass) override;
     void SetTextureProperty(int32_t propertyID, int32_t textureInstanceID) override;
     void SetColorProperty(int32_t propertyID, const ColorRGBAf& color) override;
@@ -433,6 +462,7 @@ private:
     uint64_t m_ComputePrograms = 0;
     uint64_t m_ComputeConstantBuffers = 0;
     bool m_PresentsAtFrameEnd = true;
+    std::atomic<int> m_CreatedForClient[2] = {0, 0};
     uint8_t m_HeldColor[4] = {};
     uint64_t m_FrameCount = 0;
     uint64_t m_PresentCount = 0;

@@ -106,6 +106,12 @@ size_t GetPluginCount()
     return s_Plugins->plugins.size();
 }
 
+PluginRenderEventFunc GetPluginRenderEvent(size_t index)
+{
+    const std::vector<PluginRecord>& plugins = s_Plugins->plugins;
+    return index < plugins.size() ? plugins[index].renderEvent : nullptr;
+}
+
 int32_t GetPluginAudioEffectDefinitions(size_t index, void** definitions)
 {
     const std::vector<PluginRecord>& plugins = s_Plugins->plugins;

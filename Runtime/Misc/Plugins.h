@@ -51,6 +51,9 @@ void UnloadPluginLibrary(void* library);
 size_t RegisterNativePlugin(const PluginRecord& record);
 void ClearNativePlugins();
 size_t GetPluginCount();
+// The render-event callback of the plug-in at index; null for an index out of range or a
+// plug-in without one.
+PluginRenderEventFunc GetPluginRenderEvent(size_t index);
 // The number of definitions the plug-in at index reports; 0 for an index out of range or a
 // plug-in without audio effects.
 int32_t GetPluginAudioEffectDefinitions(size_t index, void** definitions);

@@ -78,6 +78,12 @@ struct GraphicsCaps
     bool hasRandomWriteTargets = false;
     // The device has GPU fences: the device layer keeps a pool of fence records for it.
     bool hasGPUFences = false;
+    // 32-bit index buffers (every device here has them; OpenGL ES 2 without the extension does
+    // not).
+    bool has32BitIndices = true;
+    // The device's default vertex buffers are made once at start-up and never grown: a threaded
+    // client then takes the real device's own.
+    bool fixedDefaultVertexBuffers = false;
 };
 
 GraphicsCaps& GetGraphicsCaps();

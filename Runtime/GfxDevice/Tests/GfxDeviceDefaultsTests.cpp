@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include "Runtime/GfxDevice/GfxAsyncReadbackData.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GfxDeviceAsyncCommand.h"
+#include "Runtime/GfxDevice/PluginCustomTextureUpdate.h"
+#include "Runtime/GfxDevice/SharedCallbackData.h"
 #include "Runtime/GfxDevice/Tests/MinimalGfxDevice.h"
 #include "Runtime/Jobs/Jobs.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -242,5 +246,88 @@ TEST(GfxDeviceDefaults, ConstantBufferUpdatesWaitForTheirJobAndFreeEachBlock)
     *static_cast<uint32_t*>(blocks[0]) = 7;
     device.UpdateConstantBuffers(none, blocks, keys, sizes, 1);
     EXPECT_EQ(7u, device.updates[2].firstWord) << "an empty fence is not waited for";
+}
+} // namespace
+
+namespace
+{
+struct CallbackHeard
+{
+    int calls = 0;
+    void* values[3] = {};
+};
+CallbackHeard s_CallbackHeard;
+
+TEST(GfxDeviceDefaults, OnlyTheLastReleaseOfASharedCallbackCallsItOnce)
+{
+    MinimalGfxDevice device;
+    s_CallbackHeard = CallbackHeard();
+    SharedCallbackData* data = SharedCallbackData::Create(kMemGfxDevice,
+                                                          [](void* a, void* b, void* c)
+                                                          {
+                                                              ++s_CallbackHeard.calls;
+                                                              s_CallbackHeard.values[0] = a;
+                                                              s_CallbackHeard.values[1] = b;
+                                                              s_CallbackHeard.values[2] = c;
+                                                          });
+    data->AddRef();
+    int a = 0, b = 0, c = 0;
+    device.ReleaseSharedCallbackData(data, &a, &b, &c);
+    EXPECT_EQ(0, s_CallbackHeard.calls) << "another owner still holds it";
+    device.ReleaseSharedCallbackData(data, &c, &b, &a);
+    EXPECT_EQ(1, s_CallbackHeard.calls);
+    EXPECT_EQ(&c, s_CallbackHeard.values[0]) << "the last release's values";
+    EXPECT_EQ(&a, s_CallbackHeard.values[2]);
+    device.ReleaseSharedCallbackData(nullptr, nullptr, nullptr, nullptr);
+    device.ReleaseSharedPropertySheet(nullptr);
+}
+
+struct CountingScratch : GfxDeviceAsyncScratch
+{
+    CountingScratch(int* inDestroyed) : GfxDeviceAsyncScratch(kMemGfxDevice), destroyed(inDestroyed) {}
+    ~CountingScratch() override { ++*destroyed; }
+    int* destroyed;
+    GfxDevice* seen = nullptr;
+    int order = -1;
+};
+
+TEST(GfxDeviceDefaults, AsynchronousCommandsRunInOrderOnTheDeviceAndReleaseTheirScratch)
+{
+    MinimalGfxDevice device;
+    int destroyed = 0;
+    CountingScratch* scratches[3];
+    for (CountingScratch*& scratch : scratches)
+        scratch = TEVRA_NEW(CountingScratch, kMemGfxDevice)(&destroyed);
+    scratches[2]->AddRef(); // the caller keeps the last one
+    static int s_Next = 0;
+    s_Next = 0;
+    GfxDeviceAsyncArg arg;
+    arg.kind = 5;
+    JobFence none;
+    GfxDeviceAsyncScratch* bases[3] = {scratches[0], scratches[1], scratches[2]};
+    device.ExecuteAsync(
+        3,
+        [](GfxDeviceAsyncScratch* scratch, const GfxDeviceAsyncArg* shared)
+        {
+            CountingScratch* counting = static_cast<CountingScratch*>(scratch);
+            counting->seen = scratch->device;
+            counting->order = s_Next++ * 10 + shared->kind;
+        },
+        bases, &arg, none);
+    EXPECT_EQ(2, destroyed) << "each scratch released once";
+    EXPECT_EQ(&device, scratches[2]->seen);
+    EXPECT_EQ(25, scratches[2]->order) << "third in order, with the shared argument";
+    scratches[2]->Release();
+    EXPECT_EQ(3, destroyed);
+}
+
+TEST(GfxDeviceDefaults, ACustomTextureUpdateIsReportedAsUnsupported)
+{
+    MinimalGfxDevice device;
+    LogCapture capture;
+    PluginCustomTextureUpdateParams parameters;
+    device.IssuePluginCustomTextureUpdate([](int) {}, parameters);
+    EXPECT_TRUE(capture.Contains("IssuePluginCustomTextureUpdate is not supported by this GfxDevice"))
+        << capture.Text();
 }
 } // namespace

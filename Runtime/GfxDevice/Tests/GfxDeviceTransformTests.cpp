@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include "Runtime/GfxDevice/Tests/MinimalGfxDevice.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Testing/LogCapture.h"
 
 namespace
 {
@@ -183,5 +184,113 @@ TEST(GfxDeviceTransforms, SnapshotRoundTripBetweenDevices)
     EXPECT_EQ(0.25f, bias);
     EXPECT_TRUE(source.GetInvertProjectionMatrix());
     EXPECT_EQ(0, memcmp(a.builtins.matrices, source.GetBuiltinShaderValues().matrices, sizeof(a.builtins.matrices)));
+}
+} // namespace
+
+namespace
+{
+Matrix4x4f Scaled(float s)
+{
+    Matrix4x4f m;
+    m.SetIdentity();
+    m[0] = s;
+    m[5] = s;
+    m[14] = -s;
+    return m;
+}
+
+TEST(GfxDeviceStereo, MatricesPerEyeAndTheirViewProjection)
+{
+    MinimalGfxDevice device;
+    device.SetStereoMatrix(kStereoEyeLeft, kStereoMatrixProjection, Scaled(2));
+    device.SetStereoMatrix(kStereoEyeLeft, kStereoMatrixView, Scaled(3));
+    device.SetStereoMatrix(kStereoEyeRight, kStereoMatrixView, Scaled(5));
+    device.UpdateStereoViewProjection(kStereoEyeLeft);
+    Matrix4x4f deviceProjection = Scaled(2);
+    device.CalculateDeviceProjectionMatrix(deviceProjection, GetGraphicsCaps().usesOpenGLDepthRange, false);
+    const Matrix4x4f expected = deviceProjection * Scaled(3);
+    Matrix4x4f out;
+    device.GetStereoMatrix(kStereoEyeLeft, kStereoMatrixViewProjection, out);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_FLOAT_EQ(expected[i], out[i]) << i;
+    device.GetStereoMatrix(kStereoEyeRight, kStereoMatrixView, out);
+    EXPECT_FLOAT_EQ(5.0f, out[0]) << "eyes keep their own";
+    device.GetStereoMatrix(kStereoEyeRight, kStereoMatrixProjection, out);
+    EXPECT_FLOAT_EQ(1.0f, out[0]) << "identity until set";
+}
+
+TEST(GfxDeviceStereo, EyesAndTypesOutOfRangeAreReportedAndChangeNothing)
+{
+    MinimalGfxDevice device;
+    struct Case
+    {
+        int eye;
+        int type;
+        const char* setMessage;
+        const char* getMessage;
+    };
+    const Case cases[] = {
+        {2, kStereoMatrixView, "Invalid param to SetStereoMatrix()", "Invalid param to GetStereoMatrix()"},
+        {-1, kStereoMatrixView, "Invalid param to SetStereoMatrix()", "Invalid param to GetStereoMatrix()"},
+        {0, kStereoMatrixCount, "Trying to set an unsupported stereo matrix.",
+         "Trying to get an unsupported stereo matrix."},
+        {1, -1, "Trying to set an unsupported stereo matrix.", "Trying to get an unsupported stereo matrix."},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture capture;
+        device.SetStereoMatrix(c.eye, c.type, Scaled(7));
+        Matrix4x4f out = Scaled(9);
+        device.GetStereoMatrix(c.eye, c.type, out);
+        EXPECT_TRUE(capture.Contains(c.setMessage)) << capture.Text();
+        EXPECT_TRUE(capture.Contains(c.getMessage)) << capture.Text();
+        EXPECT_FLOAT_EQ(1.0f, out[0]) << "a refused read gives identity";
+    }
+    for (int eye = 0; eye < kStereoEyeCount; ++eye)
+    {
+        for (int type = 0; type < kStereoMatrixCount; ++type)
+            EXPECT_FLOAT_EQ(1.0f, device.GetStereoSupport().matrices.eyes[eye][type][0]) << eye << " " << type;
+    }
+}
+
+TEST(GfxDeviceStereo, APopPutsBackThePushedMatricesAndAnEmptyStackIsReported)
+{
+    MinimalGfxDevice device;
+    device.SetStereoMatrix(kStereoEyeRight, kStereoMatrixView, Scaled(2));
+    device.PushStereoMatrices();
+    device.SetStereoMatrix(kStereoEyeRight, kStereoMatrixView, Scaled(4));
+    device.PushStereoMatrices();
+    device.SetStereoMatrix(kStereoEyeRight, kStereoMatrixView, Scaled(6));
+    Matrix4x4f out;
+    device.PopStereoMatrices();
+    device.GetStereoMatrix(kStereoEyeRight, kStereoMatrixView, out);
+    EXPECT_FLOAT_EQ(4.0f, out[0]);
+    device.PopStereoMatrices();
+    device.GetStereoMatrix(kStereoEyeRight, kStereoMatrixView, out);
+    EXPECT_FLOAT_EQ(2.0f, out[0]);
+    LogCapture capture;
+    device.PopStereoMatrices();
+    EXPECT_TRUE(capture.Contains("PopStereoMatrices without a matching PushStereoMatrices")) << capture.Text();
+    device.GetStereoMatrix(kStereoEyeRight, kStereoMatrixView, out);
+    EXPECT_FLOAT_EQ(2.0f, out[0]) << "unchanged";
+}
+
+TEST(GfxDeviceStereo, InSinglePassStereoTheProjectionIsBothEyesProjection)
+{
+    MinimalGfxDevice device;
+    device.SetProjectionMatrix(Scaled(3));
+    EXPECT_FLOAT_EQ(1.0f, device.GetStereoSupport().matrices.eyes[1][kStereoMatrixProjection][0])
+        << "without stereo the eyes keep theirs";
+    device.SetSinglePassStereo(2);
+    device.SetProjectionMatrix(Scaled(3));
+    for (int eye = 0; eye < kStereoEyeCount; ++eye)
+        EXPECT_FLOAT_EQ(3.0f, device.GetStereoSupport().matrices.eyes[eye][kStereoMatrixProjection][0]) << eye;
+    const Rectf rects[2] = {Rectf(0, 0, 10, 20), Rectf(10, 0, 10, 20)};
+    device.SetStereoScissor(rects);
+    device.SetStereoViewport(kStereoEyeRight, Rectf(5, 6, 7, 8));
+    EXPECT_EQ(rects[1], device.GetStereoSupport().scissorRects[1]);
+    EXPECT_EQ(Rectf(5, 6, 7, 8), device.GetStereoSupport().viewports[1]);
+    EXPECT_EQ(0.0f, device.GetStereoSupport().viewportScaleOffsets[0].z);
+    EXPECT_EQ(1.0f, device.GetStereoSupport().viewportScaleOffsets[0].x);
 }
 } // namespace

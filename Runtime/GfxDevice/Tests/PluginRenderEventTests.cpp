@@ -64,3 +64,27 @@ TEST_F(PluginRenderEventTest, EachPluginWithARenderEventRunsInsideTheDeviceState
     EXPECT_EQ(device.GetRestoredPluginStates()[0], s_DeviceState);
     EXPECT_EQ(device.GetRestoredPluginStates()[1], &s_ReplacementState) << "the state the plug-in handed back";
 }
+
+TEST_F(PluginRenderEventTest, TheDevicesEventForAllPluginsBracketsEachPluginThatTakesOne)
+{
+    PluginRecord first;
+    first.renderEvent = &FirstRenderEvent;
+    PluginRecord silent;
+    PluginRecord second;
+    second.renderEvent = &SecondRenderEvent;
+    RegisterNativePlugin(first);
+    RegisterNativePlugin(silent);
+    RegisterNativePlugin(second);
+    {
+        NullGfxDevice uninstalled;
+        uninstalled.IssuePluginEventForAllPlugins(3);
+        EXPECT_TRUE(s_Calls.empty()) << "nothing without a graphics device";
+    }
+    ASSERT_TRUE(CreateNullGfxDevice());
+    NullGfxDevice& device = static_cast<NullGfxDevice&>(GetRealGfxDevice());
+    s_DeviceState = nullptr;
+    device.IssuePluginEventForAllPlugins(7);
+    EXPECT_EQ(s_Calls, (std::vector<std::string>{"first 7 with the device state", "second 7 with the device state"}));
+    EXPECT_EQ(2u, device.CountCalls("BeginPluginEvent"));
+    EXPECT_EQ(2u, device.CountCalls("EndPluginEvent"));
+}

@@ -163,3 +163,26 @@ static_assert(sizeof(GfxUpdateBufferSubRangesCommand) == 32, "command format");
 
 // Size of the global constant-buffer block that SetGlobalConstantBufferData passes.
 constexpr uint32_t kGfxGlobalConstantBufferSize = 80;
+
+// ExecutePlatformContexts: the values, then count context addresses.
+struct GfxExecutePlatformContextsCommand
+{
+    uint32_t count;
+    uint64_t value1;
+    uint64_t value2;
+    uint32_t value3;
+    uint32_t value4;
+    uint64_t value5;
+    uint32_t value6;
+};
+static_assert(sizeof(GfxExecutePlatformContextsCommand) == 48, "the platform-context record is 48 bytes");
+
+// ExecuteCallbackWithData: the callback's record of four 8-byte fields, copied whole; a surface
+// in the second field is the client's record until the render thread puts the real one there.
+struct GfxCallbackWithDataCommand
+{
+    uint32_t given; // 0: the callback was given no record
+    uint32_t padding;
+    uint64_t fields[4];
+};
+static_assert(sizeof(GfxCallbackWithDataCommand) == 40, "the callback record is 32 bytes after its flag");

@@ -1,14 +1,18 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include <cstring>
 #include "Runtime/GfxDevice/threaded/ThreadedDynamicVBO.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GPUFence.h"
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
+#include "Runtime/GfxDevice/PluginCustomTextureUpdate.h"
+#include "Runtime/GfxDevice/threaded/ClientRenderSurface.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandRecords.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Logging/ConsolePrint.h"
 #include "Runtime/GfxDevice/GfxFrameSyncPoint.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Profiler/ProfilerMarker.h"
 #include "Runtime/Threads/PlatformTime.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
@@ -55,9 +59,11 @@ GfxDeviceClient* CreateGfxDeviceClient(GfxDevice* real, bool threaded, size_t ri
         TEVRA_DELETE(client, kMemGfxDevice);
         return nullptr;
     }
-    // A round trip through the render thread: when it returns, the render thread has started and
-    // owns the real device.
+    // While the client holds the device (the render thread parked), the real device hears that
+    // a client was made for it; when the hand-back returns, the render thread owns it.
     client->AcquireThreadOwnership();
+    if (GfxThreadableDevice* threadable = dynamic_cast<GfxThreadableDevice*>(real))
+        threadable->OnCreatedForClient(false);
     client->ReleaseThreadOwnership();
     return client;
 }
@@ -108,6 +114,12 @@ GfxDeviceClient::GfxDeviceClient(bool threaded, size_t ringSize)
 
 GfxDeviceClient::~GfxDeviceClient()
 {
+    // Buffers the client made for itself go while the render thread can still delete them; the
+    // real device's own default buffers are its to delete.
+    if (GetGraphicsCaps().fixedDefaultVertexBuffers)
+        m_DefaultVertexBuffers[0] = m_DefaultVertexBuffers[1] = nullptr;
+    if (m_RealDevice != nullptr)
+        ReleaseDeviceBuffers();
     if (m_Threaded && m_RealDevice != nullptr && m_DeviceWorker->IsThreadRunning())
     {
         MainRingScope ring(*this);
@@ -149,6 +161,12 @@ void GfxDeviceClient::SetRealDevice(GfxDevice* real)
     m_ScissorRect = real->GetScissorRect();
     m_SRGBWrite = real->GetSRGBWrite();
     m_Wireframe = real->GetWireframe();
+    // Default vertex buffers that never grow are the real device's, made at its start-up.
+    if (GetGraphicsCaps().fixedDefaultVertexBuffers)
+    {
+        for (int kind = 0; kind < 2; ++kind)
+            m_DefaultVertexBuffers[kind] = real->GetDefaultVertexBuffer(kind, 0);
+    }
 }
 
 bool GfxDeviceClient::StartWorkerThread()
@@ -564,6 +582,84 @@ int GfxDeviceClient::ExecuteCallback(PluginCallback fn, int eventId, void* data,
     Submit();
     // The callback has not run yet: nothing to report.
     return 0;
+}
+
+int GfxDeviceClient::ExecuteCallbackWithData(PluginCallback fn, void* data)
+{
+    GfxCallbackWithDataCommand command{};
+    command.given = data != nullptr ? 1u : 0u;
+    if (data != nullptr)
+        memcpy(command.fields, data, sizeof(command.fields));
+    if (!m_Serialize)
+    {
+        // The callback sees the device's surface here too, never the client's record of it.
+        if (data == nullptr)
+            return m_RealDevice->ExecuteCallbackWithData(fn, nullptr);
+        if (command.fields[1] != 0)
+            command.fields[1] = reinterpret_cast<uintptr_t>(
+                RealSurfaceOf(reinterpret_cast<RenderSurfaceBase*>(static_cast<uintptr_t>(command.fields[1]))));
+        return m_RealDevice->ExecuteCallbackWithData(fn, command.fields);
+    }
+    Send(kGfxCmdExecuteCallbackWithData, fn, command);
+    Submit();
+    // The callback has not run yet: nothing to report.
+    return 0;
+}
+
+void GfxDeviceClient::IssuePluginCustomTextureUpdate(PluginEventCallback callback,
+                                                     const PluginCustomTextureUpdateParams& parameters)
+{
+    if (!m_Serialize)
+    {
+        m_RealDevice->IssuePluginCustomTextureUpdate(callback, parameters);
+        return;
+    }
+    Send(kGfxCmdIssuePluginCustomTextureUpdate, callback, parameters);
+    Submit();
+}
+
+void GfxDeviceClient::IssuePluginEventForAllPlugins(int eventId)
+{
+    SubmitOrForward(kGfxCmdIssuePluginEventForAllPlugins, &GfxDevice::IssuePluginEventForAllPlugins, eventId);
+}
+
+void* GfxDeviceClient::CreatePlatformContext()
+{
+    return m_RealDevice->CreatePlatformContext();
+}
+
+void GfxDeviceClient::SetPlatformContext(void* context)
+{
+    SubmitOrForward(kGfxCmdSetPlatformContext, &GfxDevice::SetPlatformContext, context);
+}
+
+void GfxDeviceClient::ReleasePlatformContext(void* context)
+{
+    SubmitOrForward(kGfxCmdReleasePlatformContext, &GfxDevice::ReleasePlatformContext, context);
+}
+
+void GfxDeviceClient::SetPlatformContextData(void* context, void* data)
+{
+    SubmitOrForward(kGfxCmdSetPlatformContextData, &GfxDevice::SetPlatformContextData, context, data);
+}
+
+void GfxDeviceClient::ExecutePlatformContexts(void* const* contexts, int count, uint64_t value1, uint64_t value2,
+                                              uint32_t value3, uint32_t value4, uint64_t value5, uint32_t value6)
+{
+    if (!m_Serialize)
+    {
+        m_RealDevice->ExecutePlatformContexts(contexts, count, value1, value2, value3, value4, value5, value6);
+        return;
+    }
+    FAIL_IF(count < 0 || (count > 0 && contexts == nullptr), "ExecutePlatformContexts: %d contexts without a list",
+            count);
+    GfxExecutePlatformContextsCommand record{
+        static_cast<uint32_t>(count), value1, value2, value3, value4, value5, value6};
+    Send(kGfxCmdExecutePlatformContexts, record);
+    // The list by value: the caller's array need not outlive the call.
+    for (int i = 0; i < count; ++i)
+        Out().WriteAddress(contexts[i]);
+    Submit();
 }
 
 void GfxDeviceClient::IssuePluginEventAndData(PluginEventCallback callback, int eventId)

@@ -118,7 +118,16 @@ public:
     void SetViewMatrix(const Matrix4x4f& view) override;
     void SetProjectionMatrix(const Matrix4x4f& projection) override;
     void UpdateViewProjectionMatrix() override;
+    // The stereo matrices and viewports are mirrored here (queries answer from the mirror);
+    // scissors, constant buffers and the matrix stack only travel.
+    void UpdateStereoViewProjection(int eye) override;
+    void SetStereoMatrix(int eye, int matrixType, const Matrix4x4f& matrix) override;
+    void SetStereoViewport(int eye, const Rectf& rect) override;
+    void SetStereoScissor(const Rectf rects[kStereoEyeCount]) override;
+    void BindStereoConstantBuffers(int bufferA, int bufferB, int target, uint64_t size) override;
     void SetStereoActiveEyes(uint32_t eyeMask) override;
+    void PushStereoMatrices() override;
+    void PopStereoMatrices() override;
     void CalculateDeviceProjectionMatrix(Matrix4x4f& m, bool openGLDepthRange, bool invertY) const override;
     void SetBackfaceMode(bool oddNegativeScale) override;
 
@@ -212,6 +221,15 @@ public:
                                  VertexDeclaration* declaration) override;
     // The render thread drops the reference, after the jobs written before it.
     void ReleaseSharedGeometryData(const SharedMeshData* data) override;
+    void ReleaseSharedPropertySheet(const SharedPropertySheet* sheet) override;
+    void ReleaseSharedCallbackData(SharedCallbackData* data, void* a, void* b, void* c) override;
+    // Made by the real device on the calling thread; the others travel as commands.
+    void* CreatePlatformContext() override;
+    void SetPlatformContext(void* context) override;
+    void ReleasePlatformContext(void* context) override;
+    void SetPlatformContextData(void* context, void* data) override;
+    void ExecutePlatformContexts(void* const* contexts, int count, uint64_t value1, uint64_t value2, uint32_t value3,
+                                 uint32_t value4, uint64_t value5, uint32_t value6) override;
 
     // Frame timing and surfaces.
     void SetFrameTimingInfo(const FrameTimingInfo& info) override;
@@ -221,6 +239,10 @@ public:
     RenderSurfaceBase* GetActiveRenderColorSurface(int index) const override;
     RenderSurfaceBase* GetActiveRenderDepthSurface() const override;
     int GetActiveRenderTargetCount() const override;
+    // Colour target 0's size, from its record (its real surface's when the record has none),
+    // scaled up by the surface scale registry when the surface follows it.
+    int GetActiveRenderTargetWidth() const override { return ActiveRenderTargetSize(true); }
+    int GetActiveRenderTargetHeight() const override { return ActiveRenderTargetSize(false); }
     uint32_t GetRenderSurfaceRecordSize(bool colorSurface) const override;
     RenderSurfaceBase* AllocRenderSurface(bool colorSurface) override;
     void DeallocRenderSurface(RenderSurfaceBase* surface) override;
@@ -349,6 +371,12 @@ public:
 
     // Plug-in calls.
     int ExecuteCallback(PluginCallback fn, int eventId, void* data, uint64_t dataSize) override;
+    // The callback's record (32 bytes: four 8-byte fields, the second a render surface or null)
+    // is copied for the render thread, which hands the callback its copy with the real surface.
+    int ExecuteCallbackWithData(PluginCallback fn, void* data) override;
+    void IssuePluginCustomTextureUpdate(PluginEventCallback callback,
+                                        const PluginCustomTextureUpdateParams& parameters) override;
+    void IssuePluginEventForAllPlugins(int eventId) override;
     void IssuePluginEventAndData(PluginEventCallback callback, int eventId) override;
     uint32_t GetNextBufferUID() override;
 
@@ -403,6 +431,8 @@ public:
                                        uint32_t offset) override;
 
     // Stereo and displays.
+    void SetStereoBackBuffer(int eye) override;
+    void DiscardBackBuffer(int value) override;
     void SetSinglePassStereo(int mode) override;
     bool SupportsStereoProjection() const override;
     uint32_t GetDeviceIdentity() const override { return m_DeviceIdentity; }
@@ -435,6 +465,7 @@ public:
     void SetRenderTargetsImpl(const GfxRenderTargetSetup& setup) override;
 
 private:
+    int ActiveRenderTargetSize(bool width) const;
     // The client's dynamic buffer writes its chunks as commands of its own.
     friend class ThreadedDynamicVBO;
     GfxCommandWriter& Out() { return m_Writer; }

@@ -222,3 +222,24 @@ void GfxDeviceClient::ReleaseSharedGeometryData(const SharedMeshData* data)
     // The render thread drops the reference once the jobs written before have used the data.
     Send(kGfxCmdReleaseSharedGeometryData, data);
 }
+
+void GfxDeviceClient::ReleaseSharedPropertySheet(const SharedPropertySheet* sheet)
+{
+    if (!m_Threaded)
+    {
+        m_RealDevice->ReleaseSharedPropertySheet(sheet);
+        return;
+    }
+    // After the commands written before it, which may still read the sheet.
+    Send(kGfxCmdReleaseSharedPropertySheet, sheet);
+}
+
+void GfxDeviceClient::ReleaseSharedCallbackData(SharedCallbackData* data, void* a, void* b, void* c)
+{
+    if (!m_Threaded)
+    {
+        m_RealDevice->ReleaseSharedCallbackData(data, a, b, c);
+        return;
+    }
+    Send(kGfxCmdReleaseSharedCallbackData, data, a, b, c);
+}

@@ -212,6 +212,51 @@ void GfxDeviceClient::UpdateViewProjectionMatrix()
     SendOrForward(kGfxCmdUpdateViewProjectionMatrix, &GfxDevice::UpdateViewProjectionMatrix);
 }
 
+void GfxDeviceClient::UpdateStereoViewProjection(int eye)
+{
+    DefaultUpdateStereoViewProjection(eye);
+    SendOrForward(kGfxCmdUpdateStereoViewProjection, &GfxDevice::UpdateStereoViewProjection, eye);
+}
+
+void GfxDeviceClient::SetStereoMatrix(int eye, int matrixType, const Matrix4x4f& matrix)
+{
+    DefaultSetStereoMatrix(eye, matrixType, matrix);
+    SendOrForward(kGfxCmdSetStereoMatrix, &GfxDevice::SetStereoMatrix, eye, matrixType, matrix);
+}
+
+void GfxDeviceClient::SetStereoViewport(int eye, const Rectf& rect)
+{
+    DefaultSetStereoViewport(eye, rect);
+    SendOrForward(kGfxCmdSetStereoViewport, &GfxDevice::SetStereoViewport, eye, rect);
+}
+
+void GfxDeviceClient::SetStereoScissor(const Rectf rects[kStereoEyeCount])
+{
+    if (!m_Serialize)
+    {
+        m_RealDevice->SetStereoScissor(rects);
+        return;
+    }
+    // Both rectangles by value: the caller's array is gone by the time the render thread reads.
+    Send(kGfxCmdSetStereoScissor, rects[0], rects[1]);
+}
+
+void GfxDeviceClient::BindStereoConstantBuffers(int bufferA, int bufferB, int target, uint64_t size)
+{
+    SendOrForward(kGfxCmdBindStereoConstantBuffers, &GfxDevice::BindStereoConstantBuffers, bufferA, bufferB, target,
+                  size);
+}
+
+void GfxDeviceClient::PushStereoMatrices()
+{
+    SendOrForward(kGfxCmdPushStereoMatrices, &GfxDevice::PushStereoMatrices);
+}
+
+void GfxDeviceClient::PopStereoMatrices()
+{
+    SendOrForward(kGfxCmdPopStereoMatrices, &GfxDevice::PopStereoMatrices);
+}
+
 void GfxDeviceClient::SetStereoActiveEyes(uint32_t eyeMask)
 {
     if (eyeMask == m_Frame.stereoActiveEyes)
@@ -248,6 +293,16 @@ void GfxDeviceClient::DisableScissor()
 {
     m_ScissorState = 0;
     SendOrForward(kGfxCmdDisableScissor, &GfxDevice::DisableScissor);
+}
+
+void GfxDeviceClient::SetStereoBackBuffer(int eye)
+{
+    SendOrForward(kGfxCmdSetStereoBackBuffer, &GfxDevice::SetStereoBackBuffer, eye);
+}
+
+void GfxDeviceClient::DiscardBackBuffer(int value)
+{
+    SendOrForward(kGfxCmdDiscardBackBuffer, &GfxDevice::DiscardBackBuffer, value);
 }
 
 void GfxDeviceClient::SetSinglePassStereo(int mode)

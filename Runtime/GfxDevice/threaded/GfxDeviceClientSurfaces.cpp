@@ -431,6 +431,23 @@ int GfxDeviceClient::GetActiveRenderTargetCount() const
     return m_ActiveColorCount;
 }
 
+int GfxDeviceClient::ActiveRenderTargetSize(bool width) const
+{
+    const RenderSurfaceBase* color = m_ActiveColorSurfaces[0];
+    if (color == nullptr)
+        return 0;
+    int size = width ? color->width : color->height;
+    if (size == 0)
+    {
+        const RenderSurfaceBase* real = RealSurfaceOf(color);
+        size = real != nullptr ? (width ? real->width : real->height) : 0;
+    }
+    if ((color->flags & kSurfaceCreateDynamicScale) == 0)
+        return size;
+    const SurfaceScaleManager& scales = SurfaceScaleManager::Get();
+    return static_cast<int>(std::ceil((width ? scales.GetWidthScale() : scales.GetHeightScale()) * float(size)));
+}
+
 // ---- textures ----------------------------------------------------------------------------
 
 TextureID GfxDeviceClient::AllocTextureID()

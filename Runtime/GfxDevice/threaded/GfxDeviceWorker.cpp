@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
+#include "Runtime/GfxDevice/PluginCustomTextureUpdate.h"
 #include "Runtime/GfxDevice/GPUFence.h"
 #include "Runtime/GfxDevice/threaded/ClientRenderSurface.h"
 #include "Runtime/GfxDevice/threaded/ClientStateRecord.h"
@@ -180,6 +181,8 @@ void* GfxDeviceWorker::ThreadEntry(void* userData)
     GfxDeviceWorker* worker = static_cast<GfxDeviceWorker*>(userData);
     worker->m_RealDevice->AcquireThreadOwnership();
     SetGfxThread(GetCurrentGfxThreadID());
+    if (GfxThreadableDevice* threadable = dynamic_cast<GfxThreadableDevice*>(worker->m_RealDevice))
+        threadable->OnCreatedForClient(true);
     worker->RunCommands(*worker->m_MainStream);
     return nullptr;
 }
@@ -258,6 +261,22 @@ bool GfxDeviceWorker::RunStateCommand(uint32_t id, GfxCommandReader& in)
         case kGfxCmdSetProjectionMatrix: Replay(in, device, &GfxDevice::SetProjectionMatrix); break;
         case kGfxCmdUpdateViewProjectionMatrix: Replay(in, device, &GfxDevice::UpdateViewProjectionMatrix); break;
         case kGfxCmdSetStereoActiveEyes: Replay(in, device, &GfxDevice::SetStereoActiveEyes); break;
+        case kGfxCmdUpdateStereoViewProjection: Replay(in, device, &GfxDevice::UpdateStereoViewProjection); break;
+        case kGfxCmdSetStereoMatrix: Replay(in, device, &GfxDevice::SetStereoMatrix); break;
+        case kGfxCmdSetStereoViewport: Replay(in, device, &GfxDevice::SetStereoViewport); break;
+        case kGfxCmdSetStereoScissor:
+        {
+            Rectf rects[kStereoEyeCount];
+            rects[0] = in.ReadValue<Rectf>();
+            rects[1] = in.ReadValue<Rectf>();
+            device.SetStereoScissor(rects);
+            break;
+        }
+        case kGfxCmdBindStereoConstantBuffers: Replay(in, device, &GfxDevice::BindStereoConstantBuffers); break;
+        case kGfxCmdPushStereoMatrices: Replay(in, device, &GfxDevice::PushStereoMatrices); break;
+        case kGfxCmdPopStereoMatrices: Replay(in, device, &GfxDevice::PopStereoMatrices); break;
+        case kGfxCmdSetStereoBackBuffer: Replay(in, device, &GfxDevice::SetStereoBackBuffer); break;
+        case kGfxCmdDiscardBackBuffer: Replay(in, device, &GfxDevice::DiscardBackBuffer); break;
         case kGfxCmdSetBackfaceMode: Replay(in, device, &GfxDevice::SetBackfaceMode); break;
         case kGfxCmdSetViewport: Replay(in, device, &GfxDevice::SetViewport); break;
         case kGfxCmdSetScissorRect: Replay(in, device, &GfxDevice::SetScissorRect); break;
@@ -334,6 +353,37 @@ bool GfxDeviceWorker::RunStateCommand(uint32_t id, GfxCommandReader& in)
         case kGfxCmdBeginProfileEvent: Replay(in, device, &GfxDevice::BeginProfileEvent); break;
         case kGfxCmdEndProfileEvent: Replay(in, device, &GfxDevice::EndProfileEvent); break;
         case kGfxCmdIssuePluginEventAndData: Replay(in, device, &GfxDevice::IssuePluginEventAndData); break;
+        case kGfxCmdIssuePluginEventForAllPlugins: Replay(in, device, &GfxDevice::IssuePluginEventForAllPlugins); break;
+        case kGfxCmdIssuePluginCustomTextureUpdate:
+            Replay(in, device, &GfxDevice::IssuePluginCustomTextureUpdate);
+            break;
+        case kGfxCmdSetPlatformContext: Replay(in, device, &GfxDevice::SetPlatformContext); break;
+        case kGfxCmdReleasePlatformContext: Replay(in, device, &GfxDevice::ReleasePlatformContext); break;
+        case kGfxCmdSetPlatformContextData: Replay(in, device, &GfxDevice::SetPlatformContextData); break;
+        case kGfxCmdExecutePlatformContexts:
+        {
+            const GfxExecutePlatformContextsCommand command = in.ReadValue<GfxExecutePlatformContextsCommand>();
+            dynamic_array<void*> contexts(kMemTempAlloc);
+            contexts.resize_uninitialized(command.count);
+            for (uint32_t i = 0; i < command.count; ++i)
+                contexts[i] = in.ReadAddress<void>();
+            device.ExecutePlatformContexts(contexts.data(), static_cast<int>(command.count), command.value1,
+                                           command.value2, command.value3, command.value4, command.value5,
+                                           command.value6);
+            break;
+        }
+        case kGfxCmdExecuteCallbackWithData:
+        {
+            auto fn = in.ReadAddress<int(int, void*)>();
+            GfxCallbackWithDataCommand command = in.ReadValue<GfxCallbackWithDataCommand>();
+            if (command.fields[1] != 0)
+            {
+                RenderSurfaceBase* real = RealSurfaceOf(AddressOf<RenderSurfaceBase>(command.fields[1]));
+                command.fields[1] = reinterpret_cast<uintptr_t>(real);
+            }
+            device.ExecuteCallbackWithData(fn, command.given != 0 ? command.fields : nullptr);
+            break;
+        }
         case kGfxCmdExecuteCallback:
         {
             auto fn = in.ReadAddress<int(int, void*)>();

@@ -5,10 +5,13 @@
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GeometryJobTasks.h"
 #include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandArguments.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/GfxGeometryCommandRecords.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
+
+using gfx_command_args::Replay;
 
 namespace
 {
@@ -141,6 +144,10 @@ bool GfxDeviceWorker::RunGeometryCommand(uint32_t id, GfxCommandReader& in)
         case kGfxCmdReleaseSharedGeometryData:
             device.ReleaseSharedGeometryData(in.ReadAddress<const SharedMeshData>());
             break;
+        // No client writes it (the client's own sync reaches no further), but the format has it.
+        case kGfxCmdSyncPendingJobFences: Replay(in, device, &GfxDevice::SyncPendingJobFences); break;
+        case kGfxCmdReleaseSharedPropertySheet: Replay(in, device, &GfxDevice::ReleaseSharedPropertySheet); break;
+        case kGfxCmdReleaseSharedCallbackData: Replay(in, device, &GfxDevice::ReleaseSharedCallbackData); break;
         case kGfxCmdDynamicVBOChunk:
         {
             const DynamicVBOChunkDescription chunk = in.ReadValue<DynamicVBOChunkDescription>();

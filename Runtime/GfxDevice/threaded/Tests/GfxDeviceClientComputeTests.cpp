@@ -2,11 +2,15 @@
 // reach the real device alike in every mode, handles are usable at once, and reads wait for the
 // render thread.
 #include <gtest/gtest.h>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/GfxDevice/PluginCustomTextureUpdate.h"
+#include "Runtime/GfxDevice/SharedCallbackData.h"
+#include "Runtime/Shaders/SharedPropertySheet.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -343,5 +347,170 @@ TEST(GfxDeviceClientPluginTest, NamesStereoBatchesAndIndirectDrawsReachTheRealDe
             device.DeleteBuffer(buffer);
         },
         15);
+}
+
+struct ReleasedCallback
+{
+    int calls = 0;
+    void* a = nullptr;
+};
+ReleasedCallback s_Released;
+
+TEST(GfxDeviceClientPluginTest, StereoPlatformContextsAndSharedReleasesReachTheRealDeviceAlikeInEveryMode)
+{
+    ExpectTheSameLogInEveryMode(
+        [](GfxDevice& device, NullGfxDevice& real)
+        {
+            Matrix4x4f m;
+            m.SetIdentity();
+            m[12] = 3;
+            device.SetStereoMatrix(1, kStereoMatrixView, m);
+            device.UpdateStereoViewProjection(1);
+            device.SetStereoViewport(0, Rectf(1, 2, 3, 4));
+            {
+                // The caller's array is gone before the render thread reads the command.
+                Rectf rects[2] = {Rectf(0, 0, 8, 8), Rectf(8, 0, 8, 8)};
+                device.SetStereoScissor(rects);
+                rects[0] = rects[1] = Rectf(-1, -1, -1, -1);
+            }
+            device.BindStereoConstantBuffers(1, 2, 3, uint64_t(1) << 40);
+            device.PushStereoMatrices();
+            device.PopStereoMatrices();
+            device.SetStereoBackBuffer(1);
+            device.DiscardBackBuffer(0);
+            // Static: the addresses are digested and must be the same in every run.
+            static int contextA = 0, contextB = 0;
+            device.SetPlatformContext(&contextA);
+            device.SetPlatformContextData(&contextA, &contextB);
+            {
+                void* contexts[2] = {&contextA, &contextB};
+                device.ExecutePlatformContexts(contexts, 2, 11, 12, 13, 14, 15, 16);
+                contexts[0] = contexts[1] = nullptr;
+            }
+            device.ReleasePlatformContext(&contextA);
+            device.IssuePluginEventForAllPlugins(5);
+            {
+                LogCapture capture;
+                PluginCustomTextureUpdateParams parameters;
+                parameters.eventId = 7;
+                parameters.width = 64;
+                parameters.userData = &contextB;
+                device.IssuePluginCustomTextureUpdate(nullptr, parameters);
+                parameters.width = 0; // the render thread reads its own copy
+                device.FinishRendering();
+                EXPECT_TRUE(capture.Contains("IssuePluginCustomTextureUpdate is not supported by this GfxDevice"))
+                    << capture.Text();
+            }
+            EXPECT_EQ(nullptr, device.CreateAndSetPlatformContext()) << "no device here makes contexts";
+
+            device.FinishRendering();
+            Matrix4x4f out;
+            device.GetStereoMatrix(1, kStereoMatrixView, out);
+            EXPECT_EQ(3.0f, out[12]) << "answered from the client's mirror";
+            EXPECT_EQ(Rectf(1, 2, 3, 4), device.GetStereoSupport().viewports[0]);
+            EXPECT_EQ(Rectf(8, 0, 8, 8), real.GetStereoSupport().scissorRects[1]);
+        },
+        16);
+}
+
+TEST(GfxDeviceClientPluginTest, SharedRecordsAreReleasedAfterTheCommandsBeforeThemInEveryMode)
+{
+    for (auto [mode, ringSize] : kRuns)
+    {
+        ModeDevice setup(mode, ringSize);
+        GfxDevice& device = *setup.device;
+        int contextB = 0;
+        SharedPropertySheet* sheet = SharedPropertySheet::Create(kMemShader);
+        sheet->AddRef();
+        device.ReleaseSharedPropertySheet(sheet);
+        s_Released = ReleasedCallback();
+        SharedCallbackData* data = SharedCallbackData::Create(kMemGfxDevice,
+                                                              [](void* a, void*, void*)
+                                                              {
+                                                                  ++s_Released.calls;
+                                                                  s_Released.a = a;
+                                                              });
+        device.ReleaseSharedCallbackData(data, &contextB, nullptr, nullptr);
+        device.FinishRendering();
+        EXPECT_EQ(1, sheet->GetRefCount()) << "mode " << mode << ": the device dropped its reference";
+        sheet->Release();
+        EXPECT_EQ(1, s_Released.calls) << "mode " << mode;
+        EXPECT_EQ(static_cast<void*>(&contextB), s_Released.a) << "mode " << mode;
+        EXPECT_EQ(1u, setup.real->CountCalls("ReleaseSharedPropertySheet")) << "mode " << mode;
+    }
+}
+
+TEST(GfxDeviceClientPluginTest, TheRealDeviceHearsOfItsClientAndOfItsRenderThread)
+{
+    for (int mode : {1, 2})
+    {
+        NullGfxDevice* real = TEVRA_NEW(NullGfxDevice, kMemGfxDevice)();
+        GfxDeviceClient* client = CreateGfxDeviceClient(real, mode == 2, GfxDeviceClient::kMainRingSize);
+        ASSERT_NE(nullptr, client);
+        EXPECT_EQ(1, real->GetCreatedForClientCount(false)) << "mode " << mode;
+        EXPECT_EQ(mode == 2 ? 1 : 0, real->GetCreatedForClientCount(true)) << "mode " << mode;
+        TEVRA_DELETE(client, kMemGfxDevice);
+    }
+}
+
+struct RecordSeen
+{
+    int event = -1;
+    uint64_t fields[4] = {};
+    const void* data = nullptr;
+};
+RecordSeen s_RecordSeen;
+
+TEST(GfxDeviceClientPluginTest, ACallbackWithDataHearsACopyOfItsRecordNamingTheDevicesSurface)
+{
+    for (auto [mode, ringSize] : kRuns)
+    {
+        ModeDevice setup(mode, ringSize);
+        GfxDevice& device = *setup.device;
+        RenderSurfaceBase* surface =
+            device.CreateRenderColorSurface(device.AllocTextureID(), 8, 8, 1, 1, -1, 2, kFormatNone, 0);
+        ASSERT_NE(nullptr, surface);
+        device.FinishRendering();
+        uint64_t record[4] = {11, reinterpret_cast<uintptr_t>(surface), 33, 44};
+        s_RecordSeen = RecordSeen();
+        device.ExecuteCallbackWithData(
+            [](int event, void* data)
+            {
+                s_RecordSeen.event = event;
+                s_RecordSeen.data = data;
+                memcpy(s_RecordSeen.fields, data, sizeof(s_RecordSeen.fields));
+                return 1;
+            },
+            record);
+        record[0] = record[2] = 0; // the caller's record is its own again at once
+        device.FinishRendering();
+        EXPECT_EQ(6, s_RecordSeen.event) << "mode " << mode;
+        EXPECT_EQ(11u, s_RecordSeen.fields[0]) << "mode " << mode;
+        EXPECT_EQ(33u, s_RecordSeen.fields[2]) << "mode " << mode;
+        EXPECT_EQ(44u, s_RecordSeen.fields[3]) << "mode " << mode;
+        // The surface the real device made: its own active-target record once bound.
+        GfxRenderTargetSetup setupTargets;
+        setupTargets.colorCount = 1;
+        setupTargets.color[0] = surface;
+        device.SetRenderTargets(setupTargets);
+        device.FinishRendering();
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(setup.real->GetActiveRenderColorSurface(0)), s_RecordSeen.fields[1])
+            << "mode " << mode;
+        EXPECT_EQ(mode != 0, s_RecordSeen.data != static_cast<const void*>(record)) << "mode " << mode;
+
+        s_RecordSeen = RecordSeen();
+        device.ExecuteCallbackWithData(
+            [](int event, void* data)
+            {
+                s_RecordSeen.event = event;
+                s_RecordSeen.data = data;
+                return 0;
+            },
+            nullptr);
+        device.FinishRendering();
+        EXPECT_EQ(6, s_RecordSeen.event) << "mode " << mode;
+        EXPECT_EQ(nullptr, s_RecordSeen.data) << "mode " << mode << ": no record, none made up";
+        device.DestroyRenderSurface(surface);
+    }
 }
 } // namespace

@@ -1,0 +1,75 @@
+// The stereo state of every device (StereoSupportExt.h) and the device operations over it.
+#include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/GfxDevice/GfxDeviceInterface.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+
+StereoSupportExt::StereoSupportExt() : stack(kMemGfxDevice)
+{
+    for (int eye = 0; eye < kStereoEyeCount; ++eye)
+    {
+        for (Matrix4x4f& m : matrices.eyes[eye])
+            m.SetIdentity();
+        viewports[eye] = Rectf(0, 0, 0, 0);
+        viewportScaleOffsets[eye] = Vector4f(1, 1, 0, 0);
+        scissorRects[eye] = Rectf(0, 0, 0, 0);
+    }
+}
+
+namespace
+{
+bool ValidEye(int eye)
+{
+    return eye >= 0 && eye < kStereoEyeCount;
+}
+} // namespace
+
+void GfxDevice::DefaultSetStereoMatrix(int eye, int matrixType, const Matrix4x4f& matrix)
+{
+    FAIL_IF(!ValidEye(eye), "Invalid param to SetStereoMatrix()");
+    FAIL_IF(matrixType < 0 || matrixType >= kStereoMatrixCount, "Trying to set an unsupported stereo matrix.");
+    m_Stereo.matrices.eyes[eye][matrixType] = matrix;
+}
+
+void GfxDevice::DefaultGetStereoMatrix(int eye, int matrixType, Matrix4x4f& out) const
+{
+    out.SetIdentity();
+    FAIL_IF(!ValidEye(eye), "Invalid param to GetStereoMatrix()");
+    FAIL_IF(matrixType < 0 || matrixType >= kStereoMatrixCount, "Trying to get an unsupported stereo matrix.");
+    out = m_Stereo.matrices.eyes[eye][matrixType];
+}
+
+void GfxDevice::DefaultUpdateStereoViewProjection(int eye)
+{
+    FAIL_IF(!ValidEye(eye), "Invalid param to UpdateStereoViewProjection()");
+    Matrix4x4f* m = m_Stereo.matrices.eyes[eye];
+    // The eye's projection is kept as set; view-projection uses its device form, as the mono
+    // view-projection does.
+    Matrix4x4f projection = m[kStereoMatrixProjection];
+    CalculateDeviceProjectionMatrix(projection, GetGraphicsCaps().usesOpenGLDepthRange, m_Frame.invertProjection);
+    m[kStereoMatrixViewProjection] = projection * m[kStereoMatrixView];
+}
+
+void GfxDevice::DefaultSetStereoViewport(int eye, const Rectf& rect)
+{
+    FAIL_IF(!ValidEye(eye), "Invalid param to SetStereoViewport()");
+    m_Stereo.viewports[eye] = rect;
+}
+
+void GfxDevice::DefaultSetStereoScissor(const Rectf rects[kStereoEyeCount])
+{
+    for (int eye = 0; eye < kStereoEyeCount; ++eye)
+        m_Stereo.scissorRects[eye] = rects[eye];
+}
+
+void GfxDevice::DefaultPushStereoMatrices()
+{
+    m_Stereo.stack.push_back(m_Stereo.matrices);
+}
+
+void GfxDevice::DefaultPopStereoMatrices()
+{
+    FAIL_IF(m_Stereo.stack.empty(), "PopStereoMatrices without a matching PushStereoMatrices");
+    m_Stereo.matrices = m_Stereo.stack.back();
+    m_Stereo.stack.pop_back();
+}
