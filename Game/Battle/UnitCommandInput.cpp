@@ -29,20 +29,51 @@ te::Transform* TransformOf(IPickable* target)
     return target != nullptr ? osk::CallVirtual<&IPickable::GetPickTransform>(target) : nullptr;
 }
 
+te::Transform* TransformOf(te::GameObject* target)
+{
+    return te::Object::op_Implicit(target) ? te::GameObject::get_transform(target) : nullptr;
+}
+
 int32_t LayerOf(IPickable* target)
 {
     return osk::CallVirtual<&IPickable::GetPickLayer>(target);
 }
 
+int32_t LayerOf(te::GameObject* target)
+{
+    return te::GameObject::get_layer(target);
+}
+
+osk::String* TagOf(IPickable* target)
+{
+    return osk::CallVirtual<&IPickable::GetPickTag>(target);
+}
+
+osk::String* TagOf(te::GameObject* target)
+{
+    return te::GameObject::get_tag(target);
+}
+
+bool IsMissing(IPickable* target)
+{
+    return target == nullptr;
+}
+
+bool IsMissing(te::GameObject* target)
+{
+    return !te::Object::op_Implicit(target);
+}
+
 // The component of type T on the target's game object, or null.
-template <class T>
-T* ComponentOf(IPickable* target)
+template <class T, class Target>
+T* ComponentOf(Target* target)
 {
     te::Transform* transform = TransformOf(target);
     return te::Object::op_Implicit(transform) ? te::Component::GetComponent<T>(transform) : nullptr;
 }
 
-te::Vector3 PositionOf(IPickable* target)
+template <class Target>
+te::Vector3 PositionOf(Target* target)
 {
     te::Transform* transform = TransformOf(target);
     return te::Object::op_Implicit(transform) ? te::Transform::get_position(transform) : te::Vector3{0.0f, 0.0f, 0.0f};
@@ -85,6 +116,11 @@ void UnitCommandInput::Initialise()
             picker->TouchCountChanged.Subscribe<&UnitCommandInput::OnTouchCountChanged>(this);
         }
     }
+    CreateMarker();
+}
+
+void UnitCommandInput::CreateMarker()
+{
     marker = OrderMarker::Create(markerPrefab, te::Vector3{0.0f, 0.0f, 0.0f}, te::Quaternion::get_identity());
     if (te::Object::op_Implicit(marker))
         marker->Hide(false);
@@ -96,19 +132,20 @@ void UnitCommandInput::Start()
     Initialise();
 }
 
-bool UnitCommandInput::IsOwn(IPickable* target)
+template <class Target>
+bool UnitCommandInput::IsOwn(Target* target)
 {
-    if (target == nullptr || !te::Object::op_Implicit(playerSide))
+    if (IsMissing(target) || !te::Object::op_Implicit(playerSide))
         return false;
-    return osk::StringEquals(osk::CallVirtual<&IPickable::GetPickTag>(target), te::Component::get_tag(playerSide));
+    return osk::StringEquals(TagOf(target), te::Component::get_tag(playerSide));
 }
 
-bool UnitCommandInput::IsEnemy(IPickable* target)
+template <class Target>
+bool UnitCommandInput::IsEnemy(Target* target)
 {
-    if (target == nullptr || !te::Object::op_Implicit(playerSide) || !te::Object::op_Implicit(playerSide->opponent))
+    if (IsMissing(target) || !te::Object::op_Implicit(playerSide) || !te::Object::op_Implicit(playerSide->opponent))
         return false;
-    return osk::StringEquals(osk::CallVirtual<&IPickable::GetPickTag>(target),
-                             te::Component::get_tag(playerSide->opponent));
+    return osk::StringEquals(TagOf(target), te::Component::get_tag(playerSide->opponent));
 }
 
 int32_t UnitCommandInput::SelectionCount()
@@ -294,9 +331,10 @@ void UnitCommandInput::PlayOrderSound()
     Play(orderSound);
 }
 
-void UnitCommandInput::Touched(IPickable* target, te::Vector3 point, bool doubleTap)
+template <class Target>
+void UnitCommandInput::Touched(Target* target, te::Vector3 point, bool doubleTap)
 {
-    if (target == nullptr)
+    if (IsMissing(target))
         return;
     const int32_t layer = LayerOf(target);
     if (layer == kGroundLayer)
@@ -350,7 +388,13 @@ void UnitCommandInput::OnTapped(IPickable* target, te::Vector3 point)
     Touched(target, point, false);
 }
 
-void UnitCommandInput::OnPickedAt(IPickable* target, te::Vector3)
+void UnitCommandInput::OnPickedAt(IPickable* target, te::Vector3 point)
+{
+    PickedAt(target, point);
+}
+
+template <class Target>
+void UnitCommandInput::PickedAt(Target* target, te::Vector3)
 {
     if (!IsOwn(target) || LayerOf(target) != kUnitLayer)
         return;
@@ -365,14 +409,26 @@ void UnitCommandInput::OnPickedAt(IPickable* target, te::Vector3)
 
 void UnitCommandInput::OnDraggedTo(IPickable* target, te::Vector3 point)
 {
+    DraggedTo(target, point);
+}
+
+template <class Target>
+void UnitCommandInput::DraggedTo(Target* target, te::Vector3 point)
+{
     if (IsOwn(target) && LayerOf(target) == kUnitLayer && SelectionCount() > 0 && te::Object::op_Implicit(marker))
         marker->ShowDrag(TransformOf(target), point);
 }
 
 void UnitCommandInput::OnDropped(IPickable* target, IPickable* releaseTarget, te::Vector3 point)
 {
+    Dropped(target, releaseTarget, point, true);
+}
+
+template <class Target>
+void UnitCommandInput::Dropped(Target* target, Target* releaseTarget, te::Vector3 point, bool sitesApart)
+{
     const bool hasMarker = te::Object::op_Implicit(marker);
-    if (!IsOwn(target) || releaseTarget == nullptr || LayerOf(target) != kUnitLayer || SelectionCount() == 0)
+    if (!IsOwn(target) || IsMissing(releaseTarget) || LayerOf(target) != kUnitLayer || SelectionCount() == 0)
     {
         if (hasMarker)
             marker->Hide(false);
@@ -380,7 +436,7 @@ void UnitCommandInput::OnDropped(IPickable* target, IPickable* releaseTarget, te
     }
     bool flag = false;
     const int32_t releaseLayer = LayerOf(releaseTarget);
-    if (releaseLayer == kGroundLayer)
+    if (releaseLayer == kGroundLayer || (releaseLayer == kSiteLayer && !sitesApart))
     {
         FormationMove(point);
         flag = true;
@@ -419,6 +475,12 @@ void UnitCommandInput::OnDropped(IPickable* target, IPickable* releaseTarget, te
 
 void UnitCommandInput::OnCanceled(IPickable* target)
 {
+    Canceled(target);
+}
+
+template <class Target>
+void UnitCommandInput::Canceled(Target* target)
+{
     if (IsOwn(target) && te::Object::op_Implicit(marker))
         marker->Hide(false);
 }
@@ -428,6 +490,13 @@ void UnitCommandInput::OnTouchCountChanged(int32_t count)
     if (count >= 2)
         ClearSelection();
 }
+
+// The game-object form of the controller uses the same handling.
+template void UnitCommandInput::Touched(te::GameObject*, te::Vector3, bool);
+template void UnitCommandInput::PickedAt(te::GameObject*, te::Vector3);
+template void UnitCommandInput::DraggedTo(te::GameObject*, te::Vector3);
+template void UnitCommandInput::Dropped(te::GameObject*, te::GameObject*, te::Vector3, bool);
+template void UnitCommandInput::Canceled(te::GameObject*);
 
 OSK_DEFINE_CLASS(UnitCommandInput, kGameImageName, kGameNamespace)
 {

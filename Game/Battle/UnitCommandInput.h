@@ -66,15 +66,31 @@ struct UnitCommandInput : TevraEngine::ScriptBehaviour
     // Engine message.
     void Start();
 
+protected:
+    // The handling of the picker's events, over a pickable or a game object (the layer, tag and
+    // transform say what was touched). With sitesApart a release on a build site also moves the
+    // selection but is told apart from the ground; without it a site counts as ground.
+    template <class Target>
+    void Touched(Target* target, TevraEngine::Vector3 point, bool doubleTap);
+    template <class Target>
+    void PickedAt(Target* target, TevraEngine::Vector3 point);
+    template <class Target>
+    void DraggedTo(Target* target, TevraEngine::Vector3 point);
+    template <class Target>
+    void Dropped(Target* target, Target* releaseTarget, TevraEngine::Vector3 point, bool sitesApart);
+    template <class Target>
+    void Canceled(Target* target);
+    // The marker and the comparer, made once at start.
+    void CreateMarker();
+
 private:
-    bool IsOwn(IPickable* target);
-    bool IsEnemy(IPickable* target);
+    template <class Target>
+    bool IsOwn(Target* target);
+    template <class Target>
+    bool IsEnemy(Target* target);
     bool IsSelected(UnitAI* unit);
     int32_t SelectionCount();
     UnitAI* SelectedAt(int32_t index);
     void Play(TevraEngine::AudioClip* clip);
-    // The touch handling shared by taps and double taps; an own target selects only on a double
-    // tap.
-    void Touched(IPickable* target, TevraEngine::Vector3 point, bool doubleTap);
 };
 } // namespace Game

@@ -7,6 +7,7 @@
 #include "Game/Battle/Commander.h"
 #include "Game/Battle/CommanderBot.h"
 #include "Game/Battle/ModeAreaRanker.h"
+#include "Game/Screens/SideResources.h"
 #include "Game/Tests/GameTestScripts.h"
 #include "Game/Tests/UnitOrderFixture.h"
 #include "Game/Units/AttackOrder.h"
@@ -285,20 +286,41 @@ TEST_F(CommanderTest, TheGatherPointIsTheEdgeOfTheFrontAreaFacingItsNeighbour)
     EXPECT_FALSE(Commander::HasNeighbour(yard, blue, false));
 }
 
-TEST_F(CommanderTest, ACommanderWithoutItsSideStaysIdleAndSaysSoOnce)
+TEST_F(CommanderTest, ACommanderWithoutItsSideOrFactoryStaysIdleAndSaysSoOnce)
 {
-    ::GameObject& object = *MakeGameObject("Lost Commander");
-    SetTag(object, "Respawn");
-    auto* lost = AddGame<Commander>(object, "Commander");
-    lost->Start();
-    EXPECT_FALSE(osk::CallVirtual<&Game::BotController::IsReady>(lost));
+    // The other side's resources carry "Finish" but no mech factory does.
+    ::GameObject& resourcesObject = *MakeGameObject("Finish Resources");
+    SetTag(resourcesObject, "Finish");
+    AddGame<Game::SideResources>(resourcesObject, "SideResources")->team = red;
+    const struct
+    {
+        const char* what;
+        const char* tag;
+        const char* warning;
+    } cases[] = {
+        {"no side for the tag", "Respawn", "no side resources with a side for its tag"},
+        {"no factory for the tag", "Finish", "no mech factory with a production line for its tag"},
+    };
     ::GameObject& tasksObject = *MakeGameObject("Tasks");
     auto* manager = AddGame<Game::TaskManager>(tasksObject, "TaskManager");
-    // Ticked anyway: nothing happens and nothing breaks, on every tick.
-    for (int32_t tick = 0; tick < 200; ++tick)
-        lost->OnTick(tick, manager);
-    EXPECT_TRUE(lost->missingReported);
-    EXPECT_EQ(lost->groups->size, 0);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ::GameObject& object = *MakeGameObject("Lost Commander");
+        SetTag(object, c.tag);
+        auto* lost = AddGame<Commander>(object, "Commander");
+        LogCapture capture;
+        lost->Start();
+        EXPECT_FALSE(osk::CallVirtual<&Game::BotController::IsReady>(lost));
+        EXPECT_TRUE(capture.Contains(c.warning)) << capture.Text();
+        // Ticked anyway: nothing happens and nothing breaks, on every tick, and nothing more is said.
+        LogCapture ticks;
+        for (int32_t tick = 0; tick < 200; ++tick)
+            lost->OnTick(tick, manager);
+        EXPECT_EQ(ticks.Text(), "");
+        EXPECT_TRUE(lost->missingReported);
+        EXPECT_EQ(lost->groups->size, 0);
+    }
     EXPECT_TRUE(osk::CallVirtual<&Game::BotController::IsReady>(commander));
 }
 } // namespace

@@ -231,6 +231,35 @@ TEST_F(ConstructionDisplayTest, APreviewOutsideTheAreasIsHiddenUntilItComesBack)
     EXPECT_EQ(te::GameObject::get_layer(extra), 15);
 }
 
+// Progress asked for while the structure stands outside waits and is shown once it is back; a
+// destroyed structure starts its destruction part; without a minimap no icon is made and the
+// operations that would touch it pass it over.
+TEST_F(ConstructionDisplayTest, ProgressWaitsOutsideTheAreasAndDestructionStartsTheDestructionPart)
+{
+    TunedBehaviour* structure = MakeDisplayed(Vector3{10.0f, 0.0f, 0.0f});
+    display->destructionPart = AddTestScript<gametests::LoggingPart>(*MakeGameObject("Rubble"), "LoggingPart");
+    EXPECT_EQ(display->minimapIcon.Get(), nullptr);
+    display->SetProgress(0.0f);
+    EXPECT_FALSE(te::Renderer::get_enabled(bodyRenderer));
+    EXPECT_TRUE(IsActive(scaffold));
+    display->SetProgress(0.5f);
+    EXPECT_FLOAT_EQ(display->shownProgress, 0.0f);
+    EXPECT_FLOAT_EQ(display->progress, 0.5f);
+    display->SetProgress(1.0f);
+    EXPECT_FALSE(te::Renderer::get_enabled(bodyRenderer)) << "completion waits for a valid place too";
+    display->SetProgress(0.5f);
+    display->SetPlacementValid(true);
+    EXPECT_FLOAT_EQ(display->shownProgress, 0.5f);
+    EXPECT_TRUE(IsActive(scaffold));
+    EXPECT_EQ(LayerOf(bodyRenderer), 0);
+
+    osk::CallVirtual<&TunedBehaviour::Place>(structure, true);
+    gametests::TakeLog();
+    osk::CallVirtual<&Game::CombatUnit::TakeDamage>(static_cast<Game::CombatUnit*>(structure), 4, 500.0f, Vector3{});
+    EXPECT_EQ(gametests::TakeLog(), Lines{"activated Rubble"});
+    EXPECT_FALSE(IsActive(structure));
+}
+
 class TurretTest : public StructureTest
 {
 protected:

@@ -2,10 +2,12 @@
 // of own units within the group radius, ground taps move the selection in a spread formation,
 // taps and drops on enemies order attacks, drops on the ground move, units leave the selection
 // when they are lost and a second finger clears it; and the whole road from the world picker's
-// events when the in-match screen holds the picker.
+// events when the in-match screen holds the picker; and the same commands from the game objects
+// under the finger.
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+#include "Game/Battle/ObjectCommandInput.h"
 #include "Game/Battle/UnitCommandInput.h"
 #include "Game/Interface/PickableSurface.h"
 #include "Game/Screens/InMatchScreen.h"
@@ -45,6 +47,7 @@ protected:
         ::GameObject& ground = *MakeGameObject("Ground");
         ground.SetLayer(UnitCommandInput::kGroundLayer);
         m_Ground = Pick(AddGame<Game::PickableSurface>(ground, "PickableSurface"));
+        m_GroundObject = Wrap<te::GameObject>(&ground);
     }
     // An own mech on the units' layer with its unit AI and an attack order.
     UnitAI* MakeOwn(Vector3 at, const char* name = "Mech")
@@ -75,6 +78,7 @@ protected:
 
     UnitCommandInput* m_Input = nullptr;
     Game::IPickable* m_Ground = nullptr;
+    te::GameObject* m_GroundObject = nullptr;
 };
 
 TEST_F(UnitCommandInputTest, ADoubleTapSelectsTheChainOfOwnUnitsWithinTheGroupRadius)
@@ -189,4 +193,48 @@ TEST_F(UnitCommandInputTest, ThePickersEventsReachTheCommandsThroughTheInMatchSc
     picker->TouchCountChanged.Raise(2);
     EXPECT_TRUE(Selection().empty());
 }
+// The game-object form reads layer and tag from the objects the touch area reports and gives
+// the same orders; a drag released on a build site moves the selection as onto the ground.
+TEST_F(UnitCommandInputTest, TheGameObjectFormGivesTheSameOrdersFromTheObjectsUnderTheFinger)
+{
+    auto* input = AddGame<Game::ObjectCommandInput>(*MakeGameObject("Object Commands"), "ObjectCommandInput");
+    input->playerSide = blue;
+    UnitAI* a = MakeOwn(Vector3{0.0f, 0.0f, 0.0f}, "A");
+    UnitAI* b = MakeOwn(Vector3{2.5f, 0.0f, 0.0f}, "B");
+    Game::CombatUnit* foe = MakeFoe("Foe", Vector3{8.0f, 0.0f, 0.0f});
+    ::GameObject& siteObject = *MakeGameObject("Site");
+    siteObject.SetLayer(UnitCommandInput::kSiteLayer);
+    te::GameObject* site = Wrap<te::GameObject>(&siteObject);
+    RunFrame();
+    te::GameObject* objectA = te::Component::get_gameObject(a->unit);
+    auto selected = [input]
+    {
+        std::vector<UnitAI*> units;
+        for (int32_t i = 0; i < input->selection->size; ++i)
+            units.push_back(*static_cast<UnitAI**>(osk::ListElementAddress(input->selection, i)));
+        return units;
+    };
+
+    input->OnTouchedAt(objectA, a->GetPosition());
+    EXPECT_EQ(selected(), (std::vector<UnitAI*>{a}));
+    input->OnDoubleTapped(objectA, a->GetPosition());
+    EXPECT_EQ(selected(), (std::vector<UnitAI*>{a, b}));
+    input->OnTapped(m_GroundObject, Vector3{10.0f, 0.0f, 0.0f});
+    ExpectNear(DestinationOf(b), Vector3{11.0f, 0.0f, 0.0f}, "nearest, 1.0 beyond the point");
+    ExpectNear(DestinationOf(a), Vector3{8.0f, 0.0f, 0.0f}, "spacing beyond on its side");
+
+    input->OnDropped(objectA, te::Component::get_gameObject(foe), foe->GetPosition());
+    EXPECT_EQ(a->GetTarget(), foe);
+    EXPECT_EQ(b->GetTarget(), foe);
+    input->OnDropped(objectA, site, Vector3{0.0f, 0.0f, 6.0f});
+    EXPECT_EQ(a->GetTarget(), nullptr);
+    EXPECT_TRUE(Sent(a) && Sent(b));
+    // A drop from the enemy, or onto nothing, orders nothing.
+    MoverOf(a->unit)->hasPath = false;
+    input->OnDropped(te::Component::get_gameObject(foe), m_GroundObject, Vector3{0.0f, 0.0f, 9.0f});
+    input->OnDropped(objectA, nullptr, Vector3{0.0f, 0.0f, 9.0f});
+    EXPECT_FALSE(Sent(a));
+    EXPECT_EQ(m_Input->selection->size, 0) << "the pickable form's selection is its own";
+}
 } // namespace
+

@@ -1,9 +1,17 @@
 #include "Modules/InputLegacy/InputLegacyBindings.h"
+#include <cfloat>
+#include <cstring>
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
+#include "Runtime/BaseClasses/IPhysics.h"
+#include "Runtime/BaseClasses/IRaycast.h"
+#include "Runtime/BaseClasses/ModuleInterfaces.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
+#include "Runtime/Scripting/ScriptingObjectArgument.h"
+#include "Runtime/Scripting/ScriptingWrapperCreation.h"
 #include "Runtime/ScriptingBackend/Oskrel/ScriptingApi_Oskrel.h"
 
 namespace
@@ -15,6 +23,8 @@ int MouseButtonKey(int32_t button)
         osk::RaiseArgumentException("Invalid mouse button index.");
     return kMouseButtonKeyBase + button;
 }
+// Layer 2 never answers a camera's pointer.
+constexpr uint32_t kIgnoreRaycastLayerBit = 1u << 2;
 } // namespace
 
 float Input_CUSTOM_GetAxis(osk::String* axisName)
@@ -68,6 +78,35 @@ void Input_CUSTOM_GetTouch_Injected(int32_t index, void* touch)
         osk::RaiseArgumentException("Internal error.");
 }
 
+osk::Object* CameraRaycastHelper_CUSTOM_RaycastTry_Injected(osk::Object* cameraObject, const void* ray, float distance,
+                                                            int32_t)
+{
+    Camera& camera = *ScriptingObjectArgument<Camera>(cameraObject).GetNativeObjectOrThrow();
+    if (ray == nullptr)
+        osk::RaiseNullReferenceException();
+    Vector3f ends[2];
+    std::memcpy(ends, ray, sizeof(ends));
+    const float length = Magnitude(ends[1]);
+    IPhysics* physics = GetPhysicsInterface();
+    IRaycast* raycast = GetRaycastInterface();
+    if (length <= 1e-5f || distance < FLT_EPSILON || physics == nullptr || raycast == nullptr)
+        return nullptr;
+    GameObject* holder = camera.GetGameObjectPtr();
+    const int32_t scene =
+        holder != nullptr ? physics->GetPhysicsSceneHandle(*holder) : physics->GetDefaultPhysicsSceneHandle();
+    const uint32_t mask = camera.GetCullingMask() & camera.GetEventMask() & ~kIgnoreRaycastLayerBit;
+    RaycastHit hit;
+    if (!raycast->Raycast(scene, ends[0], ends[1] / length, mask, kQueryTriggerUseGlobal, hit, distance))
+        return nullptr;
+    return Scripting::GetOrCreateScriptingWrapper(raycast->GetHitGameObject(hit)).Get();
+}
+
+osk::Object* CameraRaycastHelper_CUSTOM_RaycastTry2D_Injected(osk::Object* cameraObject, const void*, float, int32_t)
+{
+    ScriptingObjectArgument<Camera>(cameraObject).GetNativeObjectOrThrow();
+    return nullptr;
+}
+
 void RegisterInputLegacyBindings()
 {
     const InternalCallEntry bindings[] = {
@@ -79,6 +118,10 @@ void RegisterInputLegacyBindings()
                               &Input_CUSTOM_get_mousePosition_Injected),
         MakeInternalCallEntry("TevraEngine.Input::get_touchCount", &Input_CUSTOM_get_touchCount),
         MakeInternalCallEntry("TevraEngine.Input::GetTouch_Injected", &Input_CUSTOM_GetTouch_Injected),
+        MakeInternalCallEntry("TevraEngine.CameraRaycastHelper::RaycastTry_Injected",
+                              &CameraRaycastHelper_CUSTOM_RaycastTry_Injected),
+        MakeInternalCallEntry("TevraEngine.CameraRaycastHelper::RaycastTry2D_Injected",
+                              &CameraRaycastHelper_CUSTOM_RaycastTry2D_Injected),
     };
     for (const InternalCallEntry& binding : bindings)
         Scripting::RegisterInternalCall(binding.name, binding.function, binding.type);

@@ -5,7 +5,8 @@
 #include <cstdint>
 #include "Runtime/Scripting/ScriptingTypes.h"
 
-// Registers every call below under its script name.
+// Registers every call below under its script name (the input class's and the camera ray tests
+// of the mouse-event dispatch, "TevraEngine.CameraRaycastHelper::...").
 void RegisterInputLegacyBindings();
 
 float Input_CUSTOM_GetAxis(osk::String* axisName);
@@ -19,3 +20,16 @@ int32_t Input_CUSTOM_get_touchCount();
 // Copies the touch record; an index outside 0..count-1 raises "Index out of bounds.".
 // Writes a 68-byte Touch record.
 void Input_CUSTOM_GetTouch_Injected(int32_t index, void* touch);
+
+// The game object of the nearest collider the camera's ray hits within the distance, or null.
+// The ray (origin, direction) is read by address and its direction normalised (null for one of
+// length 1e-5 or less); the cast uses the camera's culling mask and event mask without layer 2,
+// never the mask argument, in the physics scene of the camera's game object, with triggers as
+// the physics settings say. Null for a distance below the float epsilon and while no physics
+// module runs.
+osk::Object* CameraRaycastHelper_CUSTOM_RaycastTry_Injected(osk::Object* camera, const void* ray, float distance,
+                                                            int32_t layerMask);
+// The same against 2D physics, which this build has no ray cast for: always null (after the
+// camera check).
+osk::Object* CameraRaycastHelper_CUSTOM_RaycastTry2D_Injected(osk::Object* camera, const void* ray, float distance,
+                                                              int32_t layerMask);

@@ -62,6 +62,7 @@ class Camera : public Behaviour
     uint32_t GetCullingMask() const { return m_CullingMask; }
     void SetCullingMask(uint32_t mask) { m_CullingMask = mask; }
     uint32_t GetEventMask() const { return m_EventMask; }
+    void SetEventMask(uint32_t mask) { m_EventMask = mask; }
     uint32_t GetClearFlags() const { return m_ClearFlags; }
     void SetClearFlags(uint32_t flags) { m_ClearFlags = flags; }
     float GetDepth() const { return m_Depth; }

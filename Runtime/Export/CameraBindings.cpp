@@ -2,7 +2,9 @@
 #include <cstring>
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Scripting/Marshalling/ObjectArrayOutMarshaller.h"
 #include "Runtime/Scripting/ScriptingObjectArgument.h"
 #include "Runtime/Scripting/ScriptingValueArgument.h"
 #include "Runtime/Scripting/ScriptingWrapperCreation.h"
@@ -12,6 +14,15 @@ namespace
 Camera& Self(osk::Object* self)
 {
     return *ScriptingObjectArgument<Camera>(self).GetNativeObjectOrThrow();
+}
+
+// The cameras that render: enabled, on active game objects, in the order they were made.
+template <class F>
+void ForEachRenderingCamera(F&& f)
+{
+    for (Camera* camera : Camera::GetAllCameras())
+        if (camera != nullptr && camera->IsActive() && camera->GetEnabled())
+            f(camera);
 }
 } // namespace
 
@@ -121,4 +132,33 @@ void Camera_ScreenPointToRay_Injected(osk::Object* self, const void* position, i
 osk::Object* Camera_get_main()
 {
     return Scripting::GetOrCreateScriptingWrapper(FindMainCamera()).Get();
+}
+
+osk::Object* Camera_get_targetTexture(osk::Object* self)
+{
+    return Scripting::GetOrCreateScriptingWrapper(Self(self).GetTargetTexture()).Get();
+}
+
+int32_t Camera_GetAllCamerasCount()
+{
+    int32_t count = 0;
+    ForEachRenderingCamera([&count](Camera*) { ++count; });
+    return count;
+}
+
+int32_t Camera_GetAllCamerasImpl(osk::Array* cameras)
+{
+    if (cameras == nullptr)
+        osk::RaiseArgumentNullException("cam");
+    ObjectArrayOutMarshaller<Camera> out{ScriptingArrayPtr(cameras)};
+    dynamic_array<Camera*>& slots = out.GetArray();
+    size_t written = 0;
+    // The script side made the array long enough; a shorter one takes what fits.
+    ForEachRenderingCamera(
+        [&](Camera* camera)
+        {
+            if (written < slots.size())
+                slots[written++] = camera;
+        });
+    return static_cast<int32_t>(written);
 }

@@ -8,7 +8,8 @@
 namespace osk
 {
 struct Object;
-}
+struct Array;
+} // namespace osk
 
 float Camera_get_nearClipPlane(osk::Object* self);
 void Camera_set_nearClipPlane(osk::Object* self, float value);
@@ -30,3 +31,9 @@ void Camera_WorldToScreenPoint_Injected(osk::Object* self, const void* position,
 void Camera_ScreenToWorldPoint_Injected(osk::Object* self, const void* position, int32_t eye, void* result);
 void Camera_ScreenPointToRay_Injected(osk::Object* self, const void* position, int32_t eye, void* ray);
 osk::Object* Camera_get_main();
+// The render texture the camera draws into, or null when it draws to the screen.
+osk::Object* Camera_get_targetTexture(osk::Object* self);
+// The cameras that render (enabled, on active game objects), counted and written into a script
+// Camera[] from index 0; the number written.
+int32_t Camera_GetAllCamerasCount();
+int32_t Camera_GetAllCamerasImpl(osk::Array* cameras);

@@ -103,6 +103,9 @@ const InternalCallEntry kInternalCalls[] = {
     MakeInternalCallEntry("TevraEngine.Camera::ScreenToWorldPoint_Injected", &Camera_ScreenToWorldPoint_Injected),
     MakeInternalCallEntry("TevraEngine.Camera::ScreenPointToRay_Injected", &Camera_ScreenPointToRay_Injected),
     MakeInternalCallEntry("TevraEngine.Camera::get_main", &Camera_get_main),
+    MakeInternalCallEntry("TevraEngine.Camera::get_targetTexture", &Camera_get_targetTexture),
+    MakeInternalCallEntry("TevraEngine.Camera::GetAllCamerasCount", &Camera_GetAllCamerasCount),
+    MakeInternalCallEntry("TevraEngine.Camera::GetAllCamerasImpl", &Camera_GetAllCamerasImpl),
     // TevraEngine.Component
     MakeInternalCallEntry("TevraEngine.Component::get_transform", &Component_get_transform),
     MakeInternalCallEntry("TevraEngine.Component::get_gameObject", &Component_get_gameObject),

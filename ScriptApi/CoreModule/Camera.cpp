@@ -2,6 +2,7 @@
 #include <cstring>
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/Invoke.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
 #include "ScriptApi/CoreModule/BindingFrame.h"
 #include "ScriptApi/CoreModule/CoreModuleImage.h"
 
@@ -43,6 +44,15 @@ InternalCall<void (*)(osk::Object*, const void*, int32_t, void*)> s_ScreenPointT
     "TevraEngine.Camera::ScreenPointToRay_Injected(TevraEngine.Vector2&,TevraEngine.Camera/"
     "MonoOrStereoscopicEye,TevraEngine.Ray&)");
 InternalCall<osk::Object* (*)()> s_GetMain("TevraEngine.Camera::get_main()");
+InternalCall<osk::Object* (*)(osk::Object*)> s_GetTargetTexture("TevraEngine.Camera::get_targetTexture()");
+InternalCall<int32_t (*)()> s_GetAllCamerasCount("TevraEngine.Camera::GetAllCamerasCount()");
+InternalCall<int32_t (*)(osk::Array*)>
+    s_GetAllCamerasImpl("TevraEngine.Camera::GetAllCamerasImpl(TevraEngine.Camera[])");
+
+osk::Class* CameraArrayClass()
+{
+    return osk::GetArrayClass(Camera::GetClass(), 1);
+}
 
 void Fire(CameraEventHandler* handlers, Camera* camera)
 {
@@ -183,6 +193,35 @@ Camera* Camera::get_main()
     return static_cast<Camera*>(s_GetMain.Resolve()());
 }
 
+Texture* Camera::get_targetTexture(Camera* self)
+{
+    return static_cast<Texture*>(s_GetTargetTexture.Resolve()(self));
+}
+
+int32_t Camera::GetAllCamerasCount()
+{
+    return s_GetAllCamerasCount.Resolve()();
+}
+
+int32_t Camera::get_allCamerasCount()
+{
+    return GetAllCamerasCount();
+}
+
+int32_t Camera::GetAllCameras(osk::Array* cameras)
+{
+    if (cameras == nullptr)
+        osk::RaiseNullReferenceException();
+    if (static_cast<int64_t>(cameras->length) < GetAllCamerasCount())
+        osk::RaiseArgumentException("The camera array is shorter than the number of cameras (allCamerasCount).");
+    return GetAllCamerasImpl(cameras);
+}
+
+int32_t Camera::GetAllCamerasImpl(osk::Array* cameras)
+{
+    return s_GetAllCamerasImpl.Resolve()(cameras);
+}
+
 void Camera::FireOnPreCull(Camera* camera)
 {
     Fire(s_OnPreCull, camera);
@@ -235,6 +274,11 @@ OSK_DEFINE_CLASS(Camera, kCoreModuleImageName, "TevraEngine")
     OSK_METHOD_NAMED("ScreenPointToRay", ScreenPointToRayEye, "pos", "eye", kReceiverFirst);
     OSK_METHOD(ScreenPointToRay, "pos", kReceiverFirst);
     OSK_METHOD(get_main);
+    OSK_METHOD(get_targetTexture, kReceiverFirst);
+    OSK_METHOD(GetAllCamerasCount);
+    OSK_METHOD(get_allCamerasCount);
+    OSK_METHOD(GetAllCameras, osk::Param("cameras", &CameraArrayClass));
+    OSK_METHOD(GetAllCamerasImpl, kPrivate, osk::Param("cam", &CameraArrayClass));
     OSK_METHOD(FireOnPreCull, kPrivate, "cam");
     OSK_METHOD(FireOnPreRender, kPrivate, "cam");
     OSK_METHOD(FireOnPostRender, kPrivate, "cam");

@@ -8,6 +8,7 @@
 #include "ScriptApi/CoreModule/Component.h"
 #include "ScriptApi/CoreModule/Ray.h"
 #include "ScriptApi/CoreModule/Rect.h"
+#include "ScriptApi/CoreModule/Texture.h"
 #include "ScriptApi/CoreModule/Vector2.h"
 #include "ScriptApi/CoreModule/Vector3.h"
 
@@ -44,6 +45,8 @@ struct Camera : Behaviour
     static void set_clearFlags(Camera* self, int32_t value);
     static Rect get_pixelRect(Camera* self);
     static int32_t get_targetDisplay(Camera* self);
+    // The render texture the camera draws into, or null when it draws to the screen.
+    static Texture* get_targetTexture(Camera* self);
 
     static Vector3 WorldToScreenPointEye(Camera* self, Vector3 position, int32_t eye);
     static Vector3 WorldToScreenPoint(Camera* self, Vector3 position);
@@ -56,6 +59,13 @@ struct Camera : Behaviour
 
     // The enabled camera on an active game object tagged "MainCamera", or null.
     static Camera* get_main();
+    // The cameras that render now, and a Camera[] filled with them from index 0 (the number
+    // written): a null array raises NullReferenceException, one shorter than the count
+    // ArgumentException, leaving it untouched.
+    static int32_t GetAllCamerasCount();
+    static int32_t get_allCamerasCount();
+    static int32_t GetAllCameras(osk::Array* cameras);
+    static int32_t GetAllCamerasImpl(osk::Array* cameras);
 
     // Engine-called around each camera's rendering: the handlers of the event, if any, with the
     // camera.
