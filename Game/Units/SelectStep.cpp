@@ -64,23 +64,28 @@ bool SelectStep::PlaceMarker()
     TeamInfo* side = GetSide();
     te::Vector3 sum{0.0f, 0.0f, 0.0f};
     int32_t count = 0;
-    ForEachMobileUnit(side, [&](CombatUnit* unit) {
-        sum = te::Vector3::op_Addition(sum, unit->GetPosition());
-        ++count;
-    });
+    ForEachMobileUnit(side,
+                      [&](CombatUnit* unit)
+                      {
+                          sum = te::Vector3::op_Addition(sum, unit->GetPosition());
+                          ++count;
+                      });
     if (count == 0 || !te::Object::op_Implicit(marker))
         return false;
     const te::Vector3 mean = te::Vector3::op_Division(sum, static_cast<float>(count));
     CombatUnit* nearest = nullptr;
     float nearestDistance = 0.0f;
-    ForEachMobileUnit(side, [&](CombatUnit* unit) {
-        const float distance = te::Vector3::op_Subtraction(unit->GetPosition(), mean).get_sqrMagnitude();
-        if (nearest == nullptr || distance < nearestDistance)
-        {
-            nearest = unit;
-            nearestDistance = distance;
-        }
-    });
+    ForEachMobileUnit(side,
+                      [&](CombatUnit* unit)
+                      {
+                          const float distance =
+                              te::Vector3::op_Subtraction(unit->GetPosition(), mean).get_sqrMagnitude();
+                          if (nearest == nullptr || distance < nearestDistance)
+                          {
+                              nearest = unit;
+                              nearestDistance = distance;
+                          }
+                      });
     marker->SetPosition(nearest->GetPosition());
     return true;
 }

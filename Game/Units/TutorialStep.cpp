@@ -91,8 +91,8 @@ void TutorialStep::ShowMarker(BehaviourBase* marker, bool shown)
 
 void TutorialStep::ReportMissing(const char* what)
 {
-    te::Debug::LogError(osk::NewString("The tutorial step \"" + osk::ToUtf8(te::Object::get_name(this)) +
-                                       "\" has no " + what));
+    te::Debug::LogError(
+        osk::NewString("The tutorial step \"" + osk::ToUtf8(te::Object::get_name(this)) + "\" has no " + what));
 }
 
 OSK_DEFINE_CLASS(TutorialStep, kGameImageName, kGameNamespace)

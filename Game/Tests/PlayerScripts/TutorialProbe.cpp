@@ -1,11 +1,11 @@
 #include "Game/Tests/PlayerScripts/TutorialProbe.h"
+#include "Game/Tests/PlayerScripts/ProbeScene.h"
 #include <cstdio>
 #include <string>
 #include "Game/Battle/EliminationMatch.h"
 #include "Game/Battle/MatchRules.h"
 #include "Game/Battle/TeamInfo.h"
 #include "Game/Battle/UnitCommandInput.h"
-#include "Game/Interface/PickSlot.h"
 #include "Game/Interface/UiCamera.h"
 #include "Game/Interface/WorldPicker.h"
 #include "Game/Screens/InMatchScreen.h"
@@ -61,17 +61,6 @@ std::string NameOf(te::Object* object)
 {
     return te::Object::op_Inequality(object, nullptr) ? osk::ToUtf8(te::Object::get_name(object)) : "none";
 }
-
-te::GameObject* NewObject(const char* name, te::Vector3 position, int32_t layer, const char* tag)
-{
-    auto* object = static_cast<te::GameObject*>(osk::AllocateObject(te::GameObject::GetClass()));
-    te::GameObject::CtorWithName(object, osk::NewString(name));
-    te::GameObject::set_layer(object, layer);
-    if (tag != nullptr)
-        te::GameObject::set_tag(object, osk::NewString(tag));
-    te::Transform::set_position(te::GameObject::get_transform(object), position);
-    return object;
-}
 } // namespace
 
 void TutorialProbe::Update()
@@ -108,37 +97,23 @@ void TutorialProbe::Prepare()
     te::GameObject::AddComponent<Game::FrameRateSetting>(te::Component::get_gameObject(this));
 
     // The battle camera 30 units over the centre, looking straight down, screen up along +z.
-    te::GameObject* cameraObject = NewObject("Battle Camera", te::Vector3{kCentre.x, 30.0f, kCentre.z}, 0, "MainCamera");
+    te::GameObject* cameraObject =
+        NewProbeObject("Battle Camera", te::Vector3{kCentre.x, 30.0f, kCentre.z}, 0, "MainCamera");
     te::Transform::Rotate(te::GameObject::get_transform(cameraObject), te::Vector3{90.0f, 0.0f, 0.0f});
     te::Camera* camera = te::GameObject::AddComponent<te::Camera>(cameraObject);
     te::Camera::set_orthographic(camera, true);
     te::Camera::set_orthographicSize(camera, 16.0f);
     te::Camera::set_cullingMask(camera, 1 | (1 << 9) | (1 << 18));
 
-    // The interface camera, and the in-match screen's picker under it covering the view.
-    te::GameObject* uiObject = NewObject("Interface Camera", te::Vector3{}, 0, nullptr);
+    // The interface camera, and the in-match screen with its picker under it covering the view.
+    te::GameObject* uiObject = NewProbeObject("Interface Camera", te::Vector3{}, 0, nullptr);
     te::Camera* uiView = te::GameObject::AddComponent<te::Camera>(uiObject);
     te::Camera::set_orthographic(uiView, true);
     te::Camera::set_cullingMask(uiView, 1 << Game::kInterfaceLayer);
     Game::UiCamera* ui = te::GameObject::AddComponent<Game::UiCamera>(uiObject);
     ui->camera = uiView;
-    te::GameObject* screenObject = NewObject("In-Match Screen", te::Vector3{}, 0, nullptr);
-    auto* screen = te::GameObject::AddComponent<Game::InMatchScreen>(screenObject);
-    te::GameObject* pickerObject = NewObject("World Picker", te::Vector3{}, Game::kInterfaceLayer, nullptr);
-    te::Transform::SetParent(te::GameObject::get_transform(pickerObject), te::GameObject::get_transform(uiObject), false);
-    te::Transform::set_localPosition(te::GameObject::get_transform(pickerObject), te::Vector3{0.0f, 0.0f, -0.5f});
-    auto* picker = te::GameObject::AddComponent<Game::WorldPicker>(pickerObject);
-    picker->width = 100000.0f;
-    picker->height = 100000.0f;
-    picker->maxDistance = 100.0f;
-    picker->overlapMask = -1;
-    picker->rayMask = -1;
-    picker->overlapRadius = 0.5f;
-    picker->slots = osk::NewArray(Game::PickSlot::GetClass(), 2);
-    for (int i = 0; i < 2; ++i)
-        osk::ArrayElements<Game::PickSlot*>(picker->slots)[i] =
-            static_cast<Game::PickSlot*>(osk::AllocateObject(Game::PickSlot::GetClass()));
-    screen->picker = picker;
+    Game::InMatchScreen* screen = AddInMatchScreen(te::GameObject::get_transform(uiObject));
+    te::GameObject* screenObject = te::Component::get_gameObject(screen);
     commands = te::GameObject::AddComponent<Game::UnitCommandInput>(screenObject);
     commands->playerSide = blue;
 
