@@ -258,8 +258,17 @@ TEST_F(TutorialTest, ASelectionOfOneUnitDoesNotEndTheSelectStepAndTheMarkerFollo
     Game::UnitAI* b = MakeOwn(Vector3{5.0f, 0.0f, 0.0f}, "B");
     MakeOwn(Vector3{7.0f, 0.0f, 3.0f}, "C");
     MakeEnemy("Far", Vector3{50.0f, 0.0f, 50.0f}, 1); // the other side's units do not count
-    auto* step = MakeStep<Game::SelectStep>("SelectStep", "Select");
-    step->marker = MakeMarker("Marker");
+    // Set up inactive, as a scene stores it: the marker is hidden when the step wakes.
+    Game::BehaviourBase* marker = MakeMarker("Marker");
+    ::GameObject& object = *MakeGameObject("Select");
+    SetTag(object, "Player");
+    te::GameObject::SetActive(Wrap<te::GameObject>(&object), false);
+    auto* step = AddGame<Game::SelectStep>(object, "SelectStep");
+    step->Completed.Subscribe<&gametests::StepWatcher::OnCompleted>(watcher);
+    step->marker = marker;
+    EXPECT_TRUE(Active(marker));
+    te::GameObject::SetActive(Wrap<te::GameObject>(&object), true);
+    EXPECT_FALSE(Active(marker));
     RunFrame();
     osk::CallVirtual<&Game::TutorialStep::Begin>(step);
     EXPECT_EQ(step->commandInput.Get(), input);
