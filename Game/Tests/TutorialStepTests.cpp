@@ -3,6 +3,7 @@
 // selection step ending only on more than one selected unit and marking the gathering point, a
 // capture step ending when the area is the side's, and the last battle ending the match once.
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <string>
 #include <vector>
 #include "Game/Battle/MatchRules.h"
@@ -73,6 +74,15 @@ protected:
         auto* step = AddGame<T>(object, className);
         step->Completed.template Subscribe<&gametests::StepWatcher::OnCompleted>(watcher);
         return step;
+    }
+    Game::TutorialSequence* MakeSequence(float startDelay, std::initializer_list<Game::TutorialStep*> steps)
+    {
+        auto* sequence = AddGame<Game::TutorialSequence>(*MakeGameObject("Tutorial"), "TutorialSequence");
+        sequence->startDelay = startDelay;
+        sequence->steps = osk::NewList(osk::GetListClass(Game::TutorialStep::GetClass()));
+        for (Game::TutorialStep* step : steps)
+            osk::ListAdd(sequence->steps, &step);
+        return sequence;
     }
     // An area at the position with build sites as children at the given offsets.
     Game::ControlArea* MakeArea(const char* name, Vector3 at, std::vector<Game::BuildSite*>* sites = nullptr,
@@ -170,12 +180,7 @@ TEST_F(TutorialTest, StepsRunOneAtATimeAndABuildStepWithoutAFreeSiteEndsAtOnce)
     build->delayAfter = 0.19f; // 10 frames
     auto* strength = MakeStep<Game::StrengthStep>("StrengthStep", "Strength");
     strength->targetStrength = 3;
-    auto* sequence = AddGame<Game::TutorialSequence>(*MakeGameObject("Tutorial"), "TutorialSequence");
-    sequence->startDelay = 0.1f; // 5 frames
-    sequence->steps = osk::NewList(osk::GetListClass(Game::TutorialStep::GetClass()));
-    Game::TutorialStep* order[] = {build, strength};
-    for (Game::TutorialStep* step : order)
-        osk::ListAdd(sequence->steps, &step);
+    Game::TutorialSequence* sequence = MakeSequence(0.1f, {build, strength}); // starts after 5 frames
     RunFrames(4);
     EXPECT_EQ(gametests::TakeLog(), Lines{}) << "nothing begins before the start delay";
     RunFrame();
@@ -203,12 +208,7 @@ TEST_F(TutorialTest, AStepWithoutADelayIsFollowedOnTheNextFrame)
     first->delayAfter = 0.0f;
     auto* second = MakeStep<Game::StrengthStep>("StrengthStep", "Second");
     second->targetStrength = 2;
-    auto* sequence = AddGame<Game::TutorialSequence>(*MakeGameObject("Tutorial"), "TutorialSequence");
-    sequence->startDelay = 0.0f;
-    sequence->steps = osk::NewList(osk::GetListClass(Game::TutorialStep::GetClass()));
-    Game::TutorialStep* order[] = {first, second};
-    for (Game::TutorialStep* step : order)
-        osk::ListAdd(sequence->steps, &step);
+    MakeSequence(0.0f, {first, second});
     RunFrame();
     Strength(1);
     RunFrame();
