@@ -172,7 +172,7 @@ bool LoadPrefab(const std::string& folder, const std::string& prefab,
 }
 } // namespace
 
-bool GameContent::Load(const std::string& folder, std::string& error)
+bool GameContent::Load(const std::string& folder, std::string& error, const std::string& map)
 {
     Data& data = *m_Data;
     const std::string projectPath = folder + "/Project.json";
@@ -241,7 +241,7 @@ bool GameContent::Load(const std::string& folder, std::string& error)
             data.resources[path] = std::move(document);
         }
     }
-    const std::string mapName = Text(Member(data.project, "map"));
+    const std::string mapName = map.empty() ? Text(Member(data.project, "map")) : map;
     if (mapName.empty())
     {
         error = "'" + projectPath + "' names no map";
@@ -299,6 +299,12 @@ bool GameContent::Load(const std::string& folder, std::string& error)
         if (!parentFound)
         {
             error = "'" + mapPath + "': the parent \"" + parent + "\" of \"" + name + "\" is not listed before it";
+            return false;
+        }
+        const Json* active = Member(object, "active");
+        if (active != nullptr && !active->IsBool())
+        {
+            error = "'" + mapPath + "': \"active\" of \"" + name + "\" is not true or false";
             return false;
         }
         names.push_back(name);
@@ -945,6 +951,9 @@ bool GameContent::AddMap(SerializedFileWriter& scene, int64_t firstLocalID, cons
             return false;
         if (!builder.AddBehaviours(*target, Member(description, "behaviours"), where, error))
             return false;
+        const Json* active = Member(description, "active");
+        if (active != nullptr && !active->GetBool())
+            gameObject->Deactivate();
     }
     if (!builder.Finish(scene, firstLocalID, sharedAssets, firstAssetLocalID, error))
     {

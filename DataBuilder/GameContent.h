@@ -10,6 +10,8 @@
 //   Content/Maps/<map>.json {"navigation": "Maps/<map>.navmesh",   (optional: the map's ground,
 //                            a `DataBuilder navmesh` description added to the scene's navigation)
 //                            "objects": [{"name", "parent", "tag", "position", "prefab",
+//                            "active" (optional, true by default: false stores the object
+//                            inactive, as a prefab that pooled copies are made from),
 //                            "behaviours": [{"class": "TeamInfo", "fields": {...}}]}, ...]}
 //   Content/Units/<prefab>.json {"name", "layer", "components": [...],
 //                            "children": [{"name", "position"}], "behaviours": [...]}
@@ -43,10 +45,11 @@ public:
     GameContent(const GameContent&) = delete;
     GameContent& operator=(const GameContent&) = delete;
 
-    // Reads the project, its map, every prefab the map places or the project lists as a part, and
-    // the project's further resource prefabs. False with the reason for a missing or malformed
-    // file, or a map that names a missing prefab or parent.
-    bool Load(const std::string& folder, std::string& error);
+    // Reads the project, its map (or the map file given, relative to the folder, in its place),
+    // every prefab the map places or the project lists as a part, and the project's further
+    // resource prefabs. False with the reason for a missing or malformed file, or a map that names
+    // a missing prefab or parent.
+    bool Load(const std::string& folder, std::string& error, const std::string& map = std::string());
 
     // The user tags in the order the project lists them (numbered from the first user tag on) and
     // the named layers.

@@ -61,6 +61,7 @@
 #include "ScriptApi/Tests/PlayerScripts/PlayerTestScripts.h"
 #include "ScriptApi/Tests/PlayerScripts/SceneLoader.h"
 #include "Game/Tests/PlayerScripts/CommandProbe.h"
+#include "Game/Tests/PlayerScripts/TutorialProbe.h"
 #include "Game/Tests/PlayerScripts/DuelProbe.h"
 #include "Game/Tests/PlayerScripts/GameProbe.h"
 
@@ -429,8 +430,26 @@ constexpr TestBehaviourSpec kTestBehaviours[] = {
     {"Arena", kDuelProbeClassName, 0, 17, 26, nullptr},
     {"Arena", kCommandProbeClassName, 0, 18, 27, nullptr},
 };
+// The tutorial scene's: its probe, on "Tutorial".
+constexpr TestBehaviourSpec kTutorialTestBehaviours[] = {
+    {"Tutorial", kTutorialProbeClassName, 0, 4, 13, nullptr},
+};
 // clang-format on
-constexpr size_t kTestBehaviourCount = sizeof(kTestBehaviours) / sizeof(kTestBehaviours[0]);
+
+struct TestBehaviourTable
+{
+    const TestBehaviourSpec* specs;
+    size_t count;
+};
+
+TestBehaviourTable TestBehavioursOf(int buildIndex)
+{
+    if (buildIndex == 0)
+        return {kTestBehaviours, sizeof(kTestBehaviours) / sizeof(kTestBehaviours[0])};
+    if (buildIndex == kSampleBundleTutorialScene)
+        return {kTutorialTestBehaviours, sizeof(kTutorialTestBehaviours) / sizeof(kTutorialTestBehaviours[0])};
+    return {nullptr, 0};
+}
 
 ScriptAsset* MakeTestScriptAsset(MadeObjects& made, const char* className, int32_t executionOrder)
 {
@@ -579,9 +598,11 @@ bool AddNavigationAgents(MadeObjects& made, std::vector<GameObject*>& sceneObjec
     return true;
 }
 
+// map: the game content whose map the scene holds (none for null).
 bool BuildScene(int buildIndex, WrittenFiles& files, std::string& error, const SampleBundleOptions& options,
-                const GameContent* game)
+                const GameContent* map)
 {
+    const TestBehaviourTable tests = options.testScripts ? TestBehavioursOf(buildIndex) : TestBehaviourTable{};
     const std::string level = "level" + std::to_string(buildIndex);
     const std::string shared = "sharedassets" + std::to_string(buildIndex) + ".assets";
     MadeObjects made;
@@ -593,49 +614,45 @@ bool BuildScene(int buildIndex, WrittenFiles& files, std::string& error, const S
         return false;
     }
     std::vector<ScriptAsset*> scripts;
-    if (buildIndex == 0 && options.testScripts)
+    if (buildIndex == 0 && options.testScripts && !AddNavigationAgents(made, sceneObjects, scene))
     {
-        if (!AddNavigationAgents(made, sceneObjects, scene))
+        error = "the navigation agents of '" + level + "' could not be built";
+        return false;
+    }
+    for (size_t i = 0; i < tests.count; ++i)
+    {
+        ScriptAsset* script = MakeTestScriptAsset(made, tests.specs[i].className, tests.specs[i].executionOrder);
+        if (script == nullptr)
         {
-            error = "the navigation agents of '" + level + "' could not be built";
+            error = "the test scripts of '" + level + "' could not be built";
             return false;
         }
-        for (const TestBehaviourSpec& spec : kTestBehaviours)
+        scripts.push_back(script);
+        scene.MapExternalObject(script->GetInstanceID(), shared.c_str(), tests.specs[i].assetLocalID);
+    }
+    auto findGameObject = [&sceneObjects](const char* name) -> GameObject*
+    {
+        for (GameObject* gameObject : sceneObjects)
         {
-            ScriptAsset* script = MakeTestScriptAsset(made, spec.className, spec.executionOrder);
-            if (script == nullptr)
-            {
-                error = "the test scripts of '" + level + "' could not be built";
-                return false;
-            }
-            scripts.push_back(script);
+            if (strcmp(gameObject->GetName(), name) == 0)
+                return gameObject;
         }
-        for (size_t i = 0; i < kTestBehaviourCount; ++i)
-            scene.MapExternalObject(scripts[i]->GetInstanceID(), shared.c_str(), kTestBehaviours[i].assetLocalID);
-        auto findGameObject = [&sceneObjects](const char* name) -> GameObject*
+        return nullptr;
+    };
+    for (size_t i = 0; i < tests.count; ++i)
+    {
+        const TestBehaviourSpec& spec = tests.specs[i];
+        GameObject* owner = findGameObject(spec.gameObject);
+        GameObject* partner = spec.fieldPartner != nullptr ? findGameObject(spec.fieldPartner) : nullptr;
+        const bool added = owner != nullptr &&
+                           (spec.fieldPartner == nullptr
+                                ? AddTestBehaviour(*owner, *scripts[i], scene, spec.behaviourLocalID)
+                                : partner != nullptr && AddFieldReporter(made, *owner, *partner, *scripts[i], scene,
+                                                                         spec.behaviourLocalID, options));
+        if (!added)
         {
-            for (GameObject* gameObject : sceneObjects)
-            {
-                if (strcmp(gameObject->GetName(), name) == 0)
-                    return gameObject;
-            }
-            return nullptr;
-        };
-        for (size_t i = 0; i < kTestBehaviourCount; ++i)
-        {
-            const TestBehaviourSpec& spec = kTestBehaviours[i];
-            GameObject* owner = findGameObject(spec.gameObject);
-            GameObject* partner = spec.fieldPartner != nullptr ? findGameObject(spec.fieldPartner) : nullptr;
-            const bool added = owner != nullptr &&
-                               (spec.fieldPartner == nullptr
-                                    ? AddTestBehaviour(*owner, *scripts[i], scene, spec.behaviourLocalID)
-                                    : partner != nullptr && AddFieldReporter(made, *owner, *partner, *scripts[i], scene,
-                                                                             spec.behaviourLocalID, options));
-            if (!added)
-            {
-                error = "the test behaviours of '" + level + "' could not be built";
-                return false;
-            }
+            error = "the test behaviours of '" + level + "' could not be built";
+            return false;
         }
     }
     if (buildIndex == 0 && !AddScenePhysics(made, sceneObjects, scene))
@@ -643,29 +660,32 @@ bool BuildScene(int buildIndex, WrittenFiles& files, std::string& error, const S
         error = "the physics objects of '" + level + "' could not be built";
         return false;
     }
-    // The arena's navigation: its data among the shared assets, its settings in the scene.
+    // The scene's navigation: its data among the shared assets, its settings in the scene. The
+    // first scene has the arena's ground, and its map's beside it in the same mesh; a further
+    // scene has its map's ground alone.
     NavMeshData* navigation = nullptr;
-    if (buildIndex == 0)
+    const NavMeshDataContents* mapGround = map != nullptr ? map->GetNavigation() : nullptr;
+    if (buildIndex == 0 || mapGround != nullptr)
     {
         NavMeshDataContents contents;
         std::string parseError;
         navigation = made.Create<NavMeshData>();
         NavMeshSettings* settings = made.Create<NavMeshSettings>();
         if (navigation == nullptr || settings == nullptr ||
-            !ParseNavMeshDescription(kSampleBundleArenaNavigation, contents, parseError))
+            (buildIndex == 0 && !ParseNavMeshDescription(kSampleBundleArenaNavigation, contents, parseError)))
         {
             error = "the navigation of '" + level + "' could not be built " + parseError;
             return false;
         }
-        // The game's map brings its own ground, beside the arena's in the same mesh.
-        if (game != nullptr && game->GetNavigation() != nullptr &&
-            !AppendNavMeshContents(contents, *game->GetNavigation(), parseError))
+        if (buildIndex != 0)
+            contents = *mapGround;
+        else if (mapGround != nullptr && !AppendNavMeshContents(contents, *mapGround, parseError))
         {
             error = "the map's navigation does not fit beside that of '" + level + "': " + parseError;
             return false;
         }
         FillNavMeshData(contents, *navigation);
-        navigation->SetName("Arena Navigation");
+        navigation->SetName(buildIndex == 0 ? "Arena Navigation" : "Map Navigation");
         settings->SetNavMeshData(navigation);
         scene.MapExternalObject(navigation->GetInstanceID(), shared.c_str(), kSampleBundleNavMeshLocalID);
         if (!scene.AddObject(*settings, kSampleBundleNavMeshLocalID))
@@ -676,12 +696,12 @@ bool BuildScene(int buildIndex, WrittenFiles& files, std::string& error, const S
     }
     // The game's map, with its behaviours stored with their fields.
     GameContent::Made gameMade;
-    if (buildIndex == 0 && game != nullptr)
+    if (map != nullptr)
     {
         std::string gameError;
         const bool added = StartScriptingManager(made, options) &&
-                           game->AddMap(scene, kSampleBundleGameFirstLocalID, shared,
-                                        kSampleBundleGameFirstAssetLocalID, gameMade, gameError);
+                           map->AddMap(scene, kSampleBundleGameFirstLocalID, shared,
+                                       kSampleBundleGameFirstAssetLocalID, gameMade, gameError);
         made.Adopt(gameMade.objects);
         if (!added)
         {
@@ -698,7 +718,7 @@ bool BuildScene(int buildIndex, WrittenFiles& files, std::string& error, const S
     bool built = preload != nullptr && assets.AddObject(*preload, 1) &&
                  (buildIndex != 0 || AddHierarchy(made, {{"Crate", ""}}, assets, 2, &crate));
     for (size_t i = 0; built && i < scripts.size(); ++i)
-        built = assets.AddObject(*scripts[i], kTestBehaviours[i].assetLocalID);
+        built = assets.AddObject(*scripts[i], tests.specs[i].assetLocalID);
     if (built && navigation != nullptr)
         built = assets.AddObject(*navigation, kSampleBundleNavMeshLocalID);
     for (size_t i = 0; built && i < gameMade.scriptAssets.size(); ++i)
@@ -827,14 +847,14 @@ const std::vector<std::string>& GetSampleBundleDataFiles()
 {
     static const std::vector<std::string> files = {
         "resources.assets", "globalgamemanagers",  "globalgamemanagers.assets", "level0", "sharedassets0.assets",
-        "level1",           "sharedassets1.assets"};
+        "level1",           "sharedassets1.assets",     "level2", "sharedassets2.assets"};
     return files;
 }
 
 const std::vector<std::string>& GetSampleBundleScenes()
 {
-    static const std::vector<std::string> scenes = {"Assets/Scenes/Arena.tevrascene",
-                                                    "Assets/Scenes/Hangar.tevrascene"};
+    static const std::vector<std::string> scenes = {
+        "Assets/Scenes/Arena.tevrascene", "Assets/Scenes/Hangar.tevrascene", "Assets/Scenes/Tutorial.tevrascene"};
     return scenes;
 }
 
@@ -845,8 +865,9 @@ const std::vector<SampleBundleGameObject>& GetSampleBundleSceneObjects(int build
                                                               {"Torso", "Walker"}, {"Cockpit", "Torso"}};
     static const std::vector<SampleBundleGameObject> hangar = {
         {"Hangar", ""}, {"Crane", ""}, {"Bay1", "Hangar"}, {"Bay2", "Hangar"}};
+    static const std::vector<SampleBundleGameObject> tutorial = {{"Tutorial", ""}};
     static const std::vector<SampleBundleGameObject> none;
-    return buildIndex == 0 ? arena : buildIndex == 1 ? hangar : none;
+    return buildIndex == 0 ? arena : buildIndex == 1 ? hangar : buildIndex == kSampleBundleTutorialScene ? tutorial : none;
 }
 
 bool WriteSampleBundle(const std::string& folder, std::string& error, const SampleBundleOptions& options)
@@ -881,12 +902,14 @@ bool WriteSampleBundle(const std::string& folder, std::string& error, const Samp
     // a fault in it stops the bundle at once.
     osk::DefineImages();
     std::unique_ptr<GameContent> game;
+    std::unique_ptr<GameContent> tutorial;
     if (osk::FindImage(Game::kGameImageName) != nullptr)
     {
         game = std::make_unique<GameContent>();
+        tutorial = std::make_unique<GameContent>();
         const std::string folder = options.contentFolder.empty() ? GetDefaultContentFolder() : options.contentFolder;
         std::string contentError;
-        if (!game->Load(folder, contentError))
+        if (!game->Load(folder, contentError) || !tutorial->Load(folder, contentError, kSampleBundleTutorialMap))
         {
             error = "the game's content could not be read: " + contentError;
             return false;
@@ -900,7 +923,8 @@ bool WriteSampleBundle(const std::string& folder, std::string& error, const Samp
     }
     WrittenFiles files;
     if (!BuildManagers(files, error, options, game.get()) || !BuildScene(0, files, error, options, game.get()) ||
-        !BuildScene(1, files, error, options, game.get()))
+        !BuildScene(1, files, error, options, nullptr) ||
+        !BuildScene(kSampleBundleTutorialScene, files, error, options, tutorial.get()))
         return false;
     // The built-in resources stay a file of their own beside the archive.
     WrittenFiles builtins;

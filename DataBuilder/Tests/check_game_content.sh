@@ -174,6 +174,24 @@ grep -q 'firstCharacter (int) = 32' "$work/font.txt" || fail "the font does not 
 grep -q 'advances (CharAdvance) \[19\]' "$work/font.txt" || fail "the font's advances are not there"
 grep -A2 '\[9\] (CharAdvance)' "$work/font.txt" | grep -q 'code (int) = 87' || fail "the font's tenth advance is not W's"
 
+# The tutorial in the third scene: its sequence and steps, the sides and the areas they act on,
+# the enemy's structure prefab stored inactive (the pool copies it), and the map's own ground
+# alone in the scene's navigation.
+"$builder" inspect "$data/level2" > "$work/level2.txt" || fail "level2 does not open"
+"$builder" inspect "$data/sharedassets2.assets" > "$work/shared2.txt" || fail "the tutorial's shared assets do not open"
+for name in "Tutorial Sequence" "Select Step" "Capture Step" "Final Step" "Tutorial Panel" Hill Ridge "Ridge Site" "Bastion Prefab"; do
+  grep -q "m_Name (string) = \"$name\"" "$work/level2.txt" || fail "level2 lacks $name"
+done
+for class in TutorialSequence SelectStep CaptureStep FinalBattleStep TutorialPanel UnitFactory BuildSite EliminationMatch; do
+  grep -q "m_ClassName (string) = \"$class\"" "$work/shared2.txt" || fail "no script asset of $class for the tutorial"
+done
+grep -q 'steps (vector) \[3\]' "$work/level2.txt" || fail "the tutorial has not three steps"
+grep -q 'mechDesign (MechDesign)' "$work/level2.txt" || fail "the last step holds no mech design"
+grep -A2 'm_Name (string) = "Bastion Prefab"' "$work/level2.txt" | grep -q 'm_IsActive (bool) = false' ||
+  fail "the bastion prefab is not stored inactive"
+grep -q '^navigation data: 24 tiles' "$work/shared2.txt" || fail "the tutorial's navigation has not 24 tiles: $(grep '^navigation' "$work/shared2.txt")"
+grep '^  tile' "$work/shared2.txt" | grep -qv ', area 4$' && fail "a tile of the tutorial's ground is not all of area 4"
+
 # Faults in the content: each refused with its reason, nothing left half-written mattering.
 refuse() {
   what=$1 expected=$2
@@ -238,4 +256,8 @@ fresh; sed -i 's/"name": "Muzzle", //' "$work/bad/Units/Howitzer.json"
 refuse "a child without a name" 'unit "Howitzer": a child needs a name of its own'
 fresh; sed -i 's/"@LauncherWreck"/"@FlamerWreck"/' "$work/bad/Units/MechWreck.json"
 refuse "a wreck of a part that has none" 'no object is named "FlamerWreck"'
+fresh; sed -i 's/"active": false, "behaviours"/"active": "no", "behaviours"/' "$work/bad/Maps/Tutorial.json"
+refuse "a text for whether an object is active" '"active" of "Area Marker" is not true or false'
+fresh; rm "$work/bad/Maps/Tutorial.json"
+refuse "a missing tutorial map" "cannot read '.*Maps/Tutorial.json'"
 echo "ok"

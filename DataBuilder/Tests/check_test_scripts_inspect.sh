@@ -12,7 +12,8 @@ fail() { echo "FAIL: $*"; exit 1; }
 "$builder" bundle --test-scripts "$work/b" > "$work/bundle.txt" 2>&1 || fail "bundle exited $?: $(cat "$work/bundle.txt")"
 grep -q "not all listed" "$work/bundle.txt" && fail "the bundle lost held classes: $(grep 'not all listed' "$work/bundle.txt")"
 data="$work/b/Data"
-for file in globalgamemanagers globalgamemanagers.assets resources.assets level0 sharedassets0.assets level1 sharedassets1.assets; do
+for file in globalgamemanagers globalgamemanagers.assets resources.assets level0 sharedassets0.assets level1 sharedassets1.assets \
+  level2 sharedassets2.assets; do
   "$builder" inspect "$data/$file" > "$work/$file.txt" 2>&1 || fail "$file does not open"
   if grep -q "DATA DOES NOT FOLLOW ITS TREE" "$work/$file.txt"; then
     fail "$file: $(grep -m1 'DATA DOES NOT FOLLOW ITS TREE' "$work/$file.txt")"

@@ -104,6 +104,8 @@ TEST_F(MechFactoryTest, SequentialOrdersYieldOneMechEachInTurn)
         EXPECT_EQ(mech->weapon->catalogueIndex, order.partB);
         EXPECT_EQ(mech->GetStrengthValue(), order.strength);
         EXPECT_EQ(mech->serial, serial++);
+        // The shared body prefab is untagged: the mech carries its side's tag once it joins.
+        EXPECT_EQ(osk::ToUtf8(te::Component::get_tag(mech)), "Respawn");
         // Off the line where the effect landed (the gate at (3, 0, -1) facing +x), and sent 2.0
         // forward from there.
         EXPECT_FLOAT_EQ(mech->GetPosition().x, 3.0f);
@@ -227,6 +229,7 @@ TEST_F(MechFactoryTest, BuildNowAssemblesAndAddsAMechAtOnceWithoutQueueOrEffect)
     EXPECT_FLOAT_EQ(mech->GetPosition().z, 6.0f);
     EXPECT_EQ(UnitCount(), 1);
     EXPECT_EQ(side->GetStrength(), 4);
+    EXPECT_EQ(osk::ToUtf8(te::Component::get_tag(mech)), "Respawn");
     EXPECT_EQ(gametests::TakeLog(), Log{}); // not sent anywhere
     EXPECT_EQ(factory->GetOrderCount(), 1);
     EXPECT_EQ(factory->GetQueuedStrength(), 2);

@@ -122,10 +122,7 @@ void MechFactory::OnMechProduced(CombatUnit* unit)
         const te::Vector3 ahead = mech->GetForward();
         mech->MoveTo(te::Vector3{at.x + ahead.x * rallyDistance, at.y + ahead.y * rallyDistance,
                                  at.z + ahead.z * rallyDistance});
-        if (te::Object::op_Implicit(team))
-            team->AddUnit(mech);
-        else
-            LogError(this, "has no side for its new mech");
+        Enlist(mech);
     }
     if (order.sequential && GetOrderCount() > 0 && te::Object::op_Implicit(spawner))
         osk::CallVirtual<&UnitSpawner::StartProduction>(static_cast<UnitSpawner*>(spawner.Get()));
@@ -157,11 +154,21 @@ Mech* MechFactory::BuildNow(int32_t partA, int32_t partB, te::Vector3 position, 
         mech->Release();
         return nullptr;
     }
-    if (te::Object::op_Implicit(team))
-        team->AddUnit(mech);
-    else
-        LogError(this, "has no side for its new mech");
+    Enlist(mech);
     return mech;
+}
+
+void MechFactory::Enlist(Mech* mech)
+{
+    if (!te::Object::op_Implicit(team))
+    {
+        LogError(this, "has no side for its new mech");
+        return;
+    }
+    // Both sides' mechs come off one body prefab: the mech takes its side's tag, by which the
+    // player's commands, its orders and its upgrades tell whose it is.
+    te::Component::set_tag(mech, te::Component::get_tag(team));
+    team->AddUnit(mech);
 }
 
 int32_t MechFactory::GetDesignCost(int32_t partA, int32_t partB)

@@ -60,6 +60,8 @@ struct MechFactory : TevraEngine::ScriptBehaviour
     void SetQueuedStrength(int32_t value);
     int32_t GetOrderCount();
 
+    // Gives the mech the side's tag and adds it to the side (logged without a side).
+    void Enlist(Mech* mech);
     static osk::Class* PartArrayClass();
     static osk::Class* OrderListClass();
 };

@@ -23,14 +23,26 @@ void ReportPattern(te::Component* owner, const char* kind, const std::string& fa
 
 osk::String* FillPattern(te::Component* owner, const char* kind, osk::String* pattern, int32_t value)
 {
+    return FillPattern(owner, kind, pattern, {value});
+}
+
+osk::String* FillPattern(te::Component* owner, const char* kind, osk::String* pattern,
+                         std::initializer_list<int32_t> values)
+{
     if (pattern == nullptr)
     {
         ReportPattern(owner, kind, "has no pattern");
         return nullptr;
     }
     const std::string format = osk::ToUtf8(pattern);
-    osk::Array* arguments = osk::NewArray(osk::Corlib().object, 1);
-    osk::SetArrayElement(arguments, 0, osk::Box(osk::Corlib().int32, &value));
+    osk::Array* arguments = osk::NewArray(osk::Corlib().object, static_cast<int64_t>(values.size()));
+    std::string shown;
+    int32_t index = 0;
+    for (int32_t value : values)
+    {
+        osk::SetArrayElement(arguments, index++, osk::Box(osk::Corlib().int32, &value));
+        shown += (shown.empty() ? "" : ", ") + std::to_string(value);
+    }
     try
     {
         return osk::NewString(osk::FormatComposite(format, arguments));
@@ -38,7 +50,7 @@ osk::String* FillPattern(te::Component* owner, const char* kind, osk::String* pa
     catch (const osk::ScriptException& raised)
     {
         ReportPattern(owner, kind,
-                      "cannot fill its pattern \"" + format + "\" with " + std::to_string(value) + " (" +
+                      "cannot fill its pattern \"" + format + "\" with " + shown + " (" +
                           osk::GetExceptionMessage(raised.GetException()) + ")");
         return nullptr;
     }
