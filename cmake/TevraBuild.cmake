@@ -199,6 +199,7 @@ function(tevra_test_executable name label)
   # the code under test keeps the build's level, and the optimiser's time over the test
   # framework's large expanded test bodies is about half of the whole build's.
   target_compile_options(${name} PRIVATE $<$<AND:$<CONFIG:Debug>,$<COMPILE_LANGUAGE:CXX>>:-O0>)
+  set_property(GLOBAL APPEND PROPERTY TEVRA_TEST_EXECUTABLES ${name})
   set(_env "${TEVRA_TEST_ENVIRONMENT}")
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 120
@@ -286,5 +287,31 @@ function(tevra_precompile_headers)
     elseif(_count GREATER_EQUAL TEVRA_PCH_OWN_MINIMUM_SOURCES)
       target_precompile_headers(${_target} PRIVATE ${_header})
     endif()
+  endforeach()
+endfunction()
+
+# Test executables compile their sources in batches of TEVRA_TEST_BATCH_SIZE (0: one by one),
+# which parses the engine's headers once a batch instead of once a source: test sources are half
+# of the build. A batch is one translation unit, so a test source that defines a file-local name
+# (a fixture, a helper, a constant) that another test source of its executable defines too is
+# compiled alone: cmake/TestSourcesBuiltAlone.txt lists them. GCC's warning about a type of a
+# file-local namespace used in a "header" is off there, since batched sources are included ones.
+# tevra_batch_test_sources(): called once, after every test source is added.
+function(tevra_batch_test_sources)
+  if(NOT TEVRA_TESTS OR NOT TEVRA_TEST_BATCH_SIZE)
+    return()
+  endif()
+  file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/TestSourcesBuiltAlone.txt _alone REGEX "^[^#]")
+  get_property(_executables GLOBAL PROPERTY TEVRA_TEST_EXECUTABLES)
+  foreach(_target IN LISTS _executables)
+    set_target_properties(${_target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TEVRA_TEST_BATCH_SIZE})
+    target_compile_options(${_target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+    get_target_property(_sources ${_target} SOURCES)
+    foreach(_source IN LISTS _sources)
+      file(RELATIVE_PATH _relative ${PROJECT_SOURCE_DIR} ${_source})
+      if(_relative IN_LIST _alone)
+        set_source_files_properties(${_source} TARGET_DIRECTORY ${_target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
   endforeach()
 endfunction()

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/UIKit/UIApplication.h"
@@ -134,13 +137,20 @@ TEST_F(ApplicationBundleTest, InstallModeFromTheBundlesProfile)
 
 TEST_F(ApplicationBundleTest, LaunchStoryboardNameIsCopiedOnce)
 {
-    // The only test of this executable that asks: the first answer is kept for the process.
+    // The first answer is kept for the process, and other tests of this executable (the launch's)
+    // may have asked already: the question is put in a process of its own.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     WriteFile("Game.app/Info.plist", R"({"UILaunchStoryboardName": "LaunchScreen"})");
-    const char* name = GetLaunchStoryboardName();
-    ASSERT_NE(nullptr, name);
-    EXPECT_STREQ("LaunchScreen", name);
-    WriteFile("Game.app/Info.plist", R"({"UILaunchStoryboardName": "Other"})");
-    NSBundle::SetMainBundlePath(PathOf("Game.app").c_str());
-    EXPECT_EQ(name, GetLaunchStoryboardName());
-    EXPECT_STREQ("LaunchScreen", GetLaunchStoryboardName());
+    EXPECT_EXIT(
+        {
+            NSBundle::SetMainBundlePath(PathOf("Game.app").c_str());
+            const char* name = GetLaunchStoryboardName();
+            const bool first = name != nullptr && strcmp(name, "LaunchScreen") == 0;
+            WriteFile("Game.app/Info.plist", R"({"UILaunchStoryboardName": "Other"})");
+            NSBundle::SetMainBundlePath(PathOf("Game.app").c_str());
+            const bool kept = GetLaunchStoryboardName() == name && strcmp(GetLaunchStoryboardName(), "LaunchScreen") == 0;
+            fprintf(stderr, "first %d kept %d\n", first, kept);
+            _exit(first && kept ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "first 1 kept 1");
 }

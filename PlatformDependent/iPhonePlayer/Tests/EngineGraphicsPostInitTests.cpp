@@ -36,10 +36,12 @@ TEST(EngineGraphicsPostInit, ClassesAreSetUpOnceWhenTheGraphicsHalfRuns)
     StopObjectModelForTests();
     EngineInitializationOptions options;
     options.linkedClassModule = "Tests";
+    // Counted from here: other tests of the process may have brought the graphics up before.
+    const int before = s_PostInits;
     ASSERT_TRUE(InitializeEngineNoGraphics(options));
-    EXPECT_EQ(s_PostInits, 0) << "not before graphics";
+    EXPECT_EQ(s_PostInits, before) << "not before graphics";
     ASSERT_TRUE(InitializeEngineGraphics());
     ASSERT_TRUE(InitializeEngineGraphics());
-    EXPECT_EQ(s_PostInits, 1) << "a second call does nothing";
+    EXPECT_EQ(s_PostInits, before + 1) << "a second call does nothing";
     CleanupEngine();
 }
