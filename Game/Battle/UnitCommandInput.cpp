@@ -308,6 +308,8 @@ void UnitCommandInput::Touched(IPickable* target, te::Vector3 point, bool double
     {
         if (IsOwn(target))
         {
+            if (BuildSite* site = ComponentOf<BuildSite>(target))
+                osk::CallVirtual<&BuildSite::Open>(site);
             PlaySiteSound();
             return;
         }

@@ -71,6 +71,8 @@ osk::Class* PreviewArrayClass()
 void BuildMenuScreen::Ctor()
 {
     UiScreen::Ctor();
+    categoryTabs = osk::NewList(TabListClass());
+    slotButtons = osk::NewList(SlotListClass());
     currentCategory = 0;
 }
 

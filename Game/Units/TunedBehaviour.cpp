@@ -157,6 +157,7 @@ OSK_DEFINE_CLASS(TunedBehaviour, kGameImageName, kGameNamespace)
     OSK_FIELD(singleInstance);
     OSK_FIELD(requiredBuilding);
     OSK_FIELD(previewPrefab);
+    OSK_FIELD(cameraIndex);
     OSK_FIELD(side, osk::kNotSerialized);
     OSK_FIELD(buildRemaining, osk::kNotSerialized);
     OSK_METHOD_NAMED(".ctor", Ctor);

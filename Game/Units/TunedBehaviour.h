@@ -30,6 +30,8 @@ struct TunedBehaviour : CombatUnit
     bool singleInstance;
     osk::Ref<TunedBehaviour> requiredBuilding;
     osk::Ref<PreviewModel> previewPrefab;
+    // Which camera of the unit screen's switcher shows the structure.
+    int32_t cameraIndex;
     osk::Ref<TeamInfo> side;
     float buildRemaining;
 

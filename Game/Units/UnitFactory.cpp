@@ -88,7 +88,7 @@ bool UnitFactory::SpawnUnit(int32_t productId, BuildSite* site, int32_t instant)
         Refuse(this, "product " + std::to_string(productId) + " is not a structure");
         return false;
     }
-    site->occupant = te::Component::get_gameObject(structure);
+    osk::CallVirtual<&BuildSite::SetOccupant>(site, static_cast<CombatUnit*>(structure));
     osk::CallVirtual<&TunedBehaviour::Place>(structure, instant != 0);
     Spawned.Raise(this, structure);
     return true;
