@@ -56,6 +56,14 @@ ScreenNavigator* ScreenNavigator::Find(osk::String* name)
 
 void ScreenNavigator::Start()
 {
+    // Every listed screen reaches its navigator from the start, so that a screen not shown yet
+    // can open its own page.
+    for (int32_t i = 0; i < screens->size; ++i)
+    {
+        UiScreen* screen = *static_cast<UiScreen**>(osk::ListElementAddress(screens, i));
+        if (TevraEngine::Object::op_Inequality(screen, nullptr))
+            screen->owner = this;
+    }
     Reset();
 }
 

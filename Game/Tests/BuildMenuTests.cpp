@@ -135,8 +135,6 @@ protected:
             osk::ListAdd(navigator->pages, &page);
         site = MakeSite("Pad", Vector3{4.0f, 0.0f, 0.0f});
         RunFrame(); // starts: the menu finds the economy, the navigator shows the battle page
-        // A navigator remembers itself as the owner of what it shows; the menu is first shown here.
-        menu->owner = navigator;
     }
 
     SlotCard* Card(int slot)
