@@ -57,7 +57,8 @@ void UnitPad::SetOccupant(CombatUnit* unit)
     BuildSite::SetOccupant(unit);
     if (te::Object::op_Implicit(unit))
     {
-        if (te::Vector3::Dot(unit->GetForward(), te::Vector3{0.0f, 0.0f, 1.0f}) > 0.0f)
+        // Facing north at all (beyond the rounding of a pose set sideways): turned to face south.
+        if (te::Vector3::Dot(unit->GetForward(), te::Vector3{0.0f, 0.0f, 1.0f}) > kFacingTolerance)
             unit->Rotate(te::Vector3{0.0f, 180.0f, 0.0f}, 1);
         unit->Removed.Subscribe<&UnitPad::OnOccupantRemoved>(this);
     }

@@ -19,6 +19,7 @@ struct UnitPad : BuildSite
     OSK_CLASS(BuildSite);
 
     static constexpr int32_t kSeenCheckInterval = 5;
+    static constexpr float kFacingTolerance = 1e-4f;
 
     osk::Ref<TevraEngine::Renderer> bodyRenderer;
     osk::Ref<TevraEngine::Renderer> markerRenderer; // the free-place marker
