@@ -122,8 +122,7 @@ void BuildMenuScreen::Start()
 void BuildMenuScreen::OpenFor(BuildSite* target)
 {
     site = target;
-    if (auto* navigator = static_cast<ScreenNavigator*>(osk::IsInstance(owner.Get(), ScreenNavigator::GetClass())))
-        navigator->ShowPageByName(osk::NewString(kPageName));
+    OpenPage(this, kPageName);
 }
 
 void BuildMenuScreen::OnResourcesChanged(ResourceCounterBase*, int32_t)
@@ -274,8 +273,7 @@ void BuildMenuScreen::OnCloseClicked(UiButton*)
 
 void BuildMenuScreen::Close()
 {
-    if (auto* navigator = static_cast<ScreenNavigator*>(osk::IsInstance(owner.Get(), ScreenNavigator::GetClass())))
-        navigator->Back();
+    GoBack(this);
 }
 
 OSK_DEFINE_CLASS(BuildMenuScreen, kGameImageName, kGameNamespace)

@@ -1,5 +1,6 @@
 #include "Game/Interface/ScreenNavigator.h"
 #include "Game/Units/GameImage.h"
+#include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Object.h"
 
@@ -138,6 +139,23 @@ void ScreenNavigator::HideScreen(UiScreen* screen)
     osk::CallVirtual<&UiScreen::OnHiding>(screen);
     screen->Show(false);
     osk::CallVirtual<&UiScreen::OnHidden>(screen);
+}
+
+ScreenNavigator* NavigatorOf(UiScreen* screen)
+{
+    return static_cast<ScreenNavigator*>(osk::IsInstance(screen->owner.Get(), ScreenNavigator::GetClass()));
+}
+
+void OpenPage(UiScreen* screen, const char* pageName)
+{
+    if (ScreenNavigator* navigator = NavigatorOf(screen))
+        navigator->ShowPageByName(osk::NewString(pageName));
+}
+
+void GoBack(UiScreen* screen)
+{
+    if (ScreenNavigator* navigator = NavigatorOf(screen))
+        navigator->Back();
 }
 
 OSK_DEFINE_CLASS(ScreenNavigator, kGameImageName, kGameNamespace)

@@ -56,11 +56,6 @@ void MarkSelected(osk::ListObject* toggles, int32_t index)
         if (UiTapButton* toggle = ToggleAt(toggles, i))
             toggle->SetSelected(i == index);
 }
-
-ScreenNavigator* NavigatorOf(UiScreen* screen)
-{
-    return static_cast<ScreenNavigator*>(osk::IsInstance(screen->owner.Get(), ScreenNavigator::GetClass()));
-}
 } // namespace
 
 void MechBuildScreen::Ctor()
@@ -317,14 +312,12 @@ void MechBuildScreen::OnAmountChanged(ResourceCounterBase*, int32_t)
 
 void MechBuildScreen::OnBackClicked(UiButton*)
 {
-    if (ScreenNavigator* navigator = NavigatorOf(this))
-        navigator->Back();
+    GoBack(this);
 }
 
 void MechBuildScreen::Open()
 {
-    if (ScreenNavigator* navigator = NavigatorOf(this))
-        navigator->ShowPageByName(osk::NewString(kPageName));
+    OpenPage(this, kPageName);
 }
 
 void MechBuildScreen::OnShown()

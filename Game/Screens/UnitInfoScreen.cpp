@@ -14,11 +14,6 @@ namespace te = TevraEngine;
 
 namespace
 {
-ScreenNavigator* NavigatorOf(UiScreen* screen)
-{
-    return static_cast<ScreenNavigator*>(osk::IsInstance(screen->owner.Get(), ScreenNavigator::GetClass()));
-}
-
 TunedBehaviour* AsStructure(te::Object* object)
 {
     auto* structure = static_cast<TunedBehaviour*>(osk::IsInstance(object, TunedBehaviour::GetClass()));
@@ -48,14 +43,12 @@ void UnitInfoScreen::Setup()
 void UnitInfoScreen::Show(UnitPad* target)
 {
     pad = target;
-    if (ScreenNavigator* navigator = NavigatorOf(this))
-        navigator->ShowPageByName(osk::NewString(kPageName));
+    OpenPage(this, kPageName);
 }
 
 void UnitInfoScreen::Close()
 {
-    if (ScreenNavigator* navigator = NavigatorOf(this))
-        navigator->Back();
+    GoBack(this);
 }
 
 TunedBehaviour* UnitInfoScreen::GetUnit()
