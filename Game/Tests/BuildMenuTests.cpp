@@ -105,12 +105,12 @@ protected:
             tabs.push_back(tab);
         }
         // Category 0: all three; category 1: the laboratory alone.
-        menu->categories = osk::NewArray(osk::GetArrayClass(Game::BuildCategory::GetClass(), 1), 2);
+        menu->categories = osk::NewArray(Game::BuildCategory::GetClass(), 2);
         const std::vector<std::vector<int32_t>> ids = {{0, 10, 7}, {7}};
         for (int c = 0; c < 2; ++c)
         {
             auto* category = static_cast<Game::BuildCategory*>(osk::AllocateObject(Game::BuildCategory::GetClass()));
-            category->productIds = osk::NewArray(osk::GetArrayClass(osk::Corlib().int32, 1), ids[c].size());
+            category->productIds = osk::NewArray(osk::Corlib().int32, ids[c].size());
             for (size_t k = 0; k < ids[c].size(); ++k)
                 osk::ArrayElements<int32_t>(category->productIds)[k] = ids[c][k];
             osk::ArrayElements<Game::BuildCategory*>(menu->categories)[c] = category;
@@ -118,7 +118,7 @@ protected:
         // Levels by the product's place in the factory: the collector 1, the turret 2 with 3 pips,
         // the laboratory 0.
         const int32_t levels[3][2] = {{1, 1}, {2, 3}, {0, 0}};
-        menu->levels = osk::NewArray(osk::GetArrayClass(Game::BuildLevel::GetClass(), 1), 3);
+        menu->levels = osk::NewArray(Game::BuildLevel::GetClass(), 3);
         for (int p = 0; p < 3; ++p)
         {
             auto* level = static_cast<Game::BuildLevel*>(osk::AllocateObject(Game::BuildLevel::GetClass()));

@@ -194,7 +194,7 @@ void BuildMenuProbe::Wake()
     menu = te::GameObject::AddComponent<Game::BuildMenuScreen>(menuObject);
     menu->root = root;
     auto* category = static_cast<Game::BuildCategory*>(osk::AllocateObject(Game::BuildCategory::GetClass()));
-    category->productIds = osk::NewArray(osk::GetArrayClass(osk::Corlib().int32, 1), 2);
+    category->productIds = osk::NewArray(osk::Corlib().int32, 2);
     osk::ArrayElements<int32_t>(category->productIds)[0] = 4;
     osk::ArrayElements<int32_t>(category->productIds)[1] = 9;
     menu->categories = osk::NewArray(Game::BuildCategory::GetClass(), 1);
