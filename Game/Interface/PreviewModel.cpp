@@ -16,12 +16,7 @@ void PreviewModel::Ctor()
 
 PreviewModel* PreviewModel::SpawnCopy(te::Vector3 position, te::Quaternion rotation)
 {
-    te::GameObject* copy = ObjectPool::Spawn(te::Component::get_gameObject(this), position, rotation);
-    if (!te::Object::op_Implicit(copy))
-        return nullptr;
-    te::GameObject::SetActive(copy, true);
-    PreviewModel* model = te::GameObject::GetComponent<PreviewModel>(copy);
-    return te::Object::op_Implicit(model) ? model : nullptr;
+    return SpawnActive<PreviewModel>(this, position, rotation);
 }
 
 void PreviewModel::SetPose(te::Vector3 position, te::Quaternion rotation)

@@ -4,6 +4,7 @@
 #include "Game/Interface/ElementParts.h"
 #include "Game/Screens/BuildingScreen.h"
 #include "Game/Units/GameImage.h"
+#include "Game/Units/ResearchItemButton.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/GameObject.h"
@@ -132,6 +133,15 @@ bool BuildingListProvider::CanPay(int32_t cost)
     return te::Object::op_Implicit(resources.Get()) && cost <= resources->GetAmount();
 }
 
+void BuildingListProvider::ShowOrderable(InfoCard* view, UiButton* button, int32_t cost)
+{
+    view->SetCost(cost);
+    const bool affordable = CanPay(cost);
+    button->SetDisabled(!affordable);
+    view->SetNoteColoured(osk::NewString(affordable ? kReadyText : kNotEnoughResourcesText),
+                          affordable ? ResearchItemButton::kDoneColour : ResearchItemButton::kNotStartedColour);
+}
+
 osk::String* BuildingListProvider::ProgressText(float progress)
 {
     const int32_t tens = RoundToIntSafe(progress * 10.0f) * 10;
@@ -180,6 +190,7 @@ OSK_DEFINE_CLASS(BuildingListProvider, kGameImageName, kGameNamespace)
     OSK_METHOD(GetDefinitionCount);
     OSK_METHOD(PrepareItem, "index", "button");
     OSK_METHOD(CanPay, "cost");
+    OSK_METHOD(ShowOrderable, "view", "button", "cost");
     OSK_METHOD(ProgressText, "progress");
     OSK_METHOD(Attach, "target", osk::kVirtual);
     OSK_METHOD(ConfigureItem, "index", "button", osk::kVirtual);

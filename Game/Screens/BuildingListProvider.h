@@ -49,6 +49,8 @@ struct BuildingListProvider : TevraEngine::ScriptBehaviour
     InfoCard* PrepareItem(int32_t index, UiButton* button);
     // Whether the player can pay the cost now.
     bool CanPay(int32_t cost);
+    // An item that may be ordered: its cost, and ready when the player can pay, else refused.
+    void ShowOrderable(InfoCard* view, UiButton* button, int32_t cost);
     // The status of a running job or upgrade: its progress in whole tens ("00%" .. "100%").
     static osk::String* ProgressText(float progress);
 

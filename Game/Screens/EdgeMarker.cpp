@@ -15,21 +15,12 @@ void EdgeMarker::Ctor()
 
 EdgeMarker* EdgeMarker::Spawn(EdgeMarker* prefab, te::Vector3 position, te::Quaternion rotation)
 {
-    if (!te::Object::op_Implicit(prefab))
-        return nullptr;
-    te::GameObject* copy = ObjectPool::Spawn(te::Component::get_gameObject(prefab), position, rotation);
-    if (!te::Object::op_Implicit(copy))
-        return nullptr;
-    te::GameObject::SetActive(copy, true);
-    EdgeMarker* marker = te::GameObject::GetComponent<EdgeMarker>(copy);
-    return te::Object::op_Implicit(marker) ? marker : nullptr;
+    return SpawnActive<EdgeMarker>(prefab, position, rotation);
 }
 
 void EdgeMarker::Despawn()
 {
-    te::GameObject* object = te::Component::get_gameObject(this);
-    te::GameObject::SetActive(object, false);
-    ObjectPool::Despawn(object);
+    DespawnInactive(this);
 }
 
 OSK_DEFINE_CLASS(EdgeMarker, kGameImageName, kGameNamespace)

@@ -18,15 +18,7 @@ void FloatingText::Ctor()
 
 FloatingText* FloatingText::Spawn(FloatingText* prefab, te::Vector3 position)
 {
-    if (!te::Object::op_Implicit(prefab))
-        return nullptr;
-    te::GameObject* copy =
-        ObjectPool::Spawn(te::Component::get_gameObject(prefab), position, te::Quaternion{0.0f, 0.0f, 0.0f, 1.0f});
-    if (!te::Object::op_Implicit(copy))
-        return nullptr;
-    te::GameObject::SetActive(copy, true);
-    FloatingText* text = te::GameObject::GetComponent<FloatingText>(copy);
-    return te::Object::op_Implicit(text) ? text : nullptr;
+    return SpawnActive<FloatingText>(prefab, position, te::Quaternion{0.0f, 0.0f, 0.0f, 1.0f});
 }
 
 void FloatingText::SetText(osk::String* text)
@@ -73,9 +65,7 @@ void FloatingText::Tick(float deltaTime)
 
 void FloatingText::Despawn()
 {
-    te::GameObject* object = te::Component::get_gameObject(this);
-    te::GameObject::SetActive(object, false);
-    ObjectPool::Despawn(object);
+    DespawnInactive(this);
 }
 
 OSK_DEFINE_CLASS(FloatingText, kGameImageName, kGameNamespace)

@@ -15,21 +15,12 @@ void IndicatorTarget::Ctor()
 
 IndicatorTarget* IndicatorTarget::Spawn(IndicatorTarget* prefab, te::Vector3 position, te::Quaternion rotation)
 {
-    if (!te::Object::op_Implicit(prefab))
-        return nullptr;
-    te::GameObject* copy = ObjectPool::Spawn(te::Component::get_gameObject(prefab), position, rotation);
-    if (!te::Object::op_Implicit(copy))
-        return nullptr;
-    te::GameObject::SetActive(copy, true);
-    IndicatorTarget* target = te::GameObject::GetComponent<IndicatorTarget>(copy);
-    return te::Object::op_Implicit(target) ? target : nullptr;
+    return SpawnActive<IndicatorTarget>(prefab, position, rotation);
 }
 
 void IndicatorTarget::Despawn()
 {
-    te::GameObject* object = te::Component::get_gameObject(this);
-    te::GameObject::SetActive(object, false);
-    ObjectPool::Despawn(object);
+    DespawnInactive(this);
 }
 
 void IndicatorTarget::Place(te::Vector3, te::Vector3)

@@ -75,17 +75,14 @@ void ProductionListProvider::ConfigureItem(int32_t index, UiButton* button)
         view->SetNoteColoured(osk::NewString(kBlockedText), ResearchItemButton::kDoneColour);
         return;
     }
-    view->SetCost(job->price);
-    if (job->IsStarted())
+    if (!job->IsStarted())
     {
-        view->SetNoteColoured(ProgressText(job->GetProgress()), ResearchItemButton::kInProgressColour);
-        button->SetDisabled(true);
+        ShowOrderable(view, button, job->price);
         return;
     }
-    const bool affordable = CanPay(job->price);
-    button->SetDisabled(!affordable);
-    view->SetNoteColoured(osk::NewString(affordable ? kReadyText : kNotEnoughResourcesText),
-                          affordable ? ResearchItemButton::kDoneColour : ResearchItemButton::kNotStartedColour);
+    view->SetCost(job->price);
+    view->SetNoteColoured(ProgressText(job->GetProgress()), ResearchItemButton::kInProgressColour);
+    button->SetDisabled(true);
 }
 
 void ProductionListProvider::OnItemClicked(int32_t index)

@@ -29,12 +29,7 @@ void RotatingPreview::SetShown(bool shown)
 
 RotatingPreview* RotatingPreview::Spawn(te::Vector3 position, te::Quaternion rotation)
 {
-    te::GameObject* copy = ObjectPool::Spawn(te::Component::get_gameObject(this), position, rotation);
-    if (!te::Object::op_Implicit(copy))
-        return nullptr;
-    te::GameObject::SetActive(copy, true);
-    RotatingPreview* preview = te::GameObject::GetComponent<RotatingPreview>(copy);
-    return te::Object::op_Implicit(preview) ? preview : nullptr;
+    return SpawnActive<RotatingPreview>(this, position, rotation);
 }
 
 void RotatingPreview::Place(te::Vector3 position, te::Quaternion rotation)

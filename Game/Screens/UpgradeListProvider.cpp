@@ -84,12 +84,7 @@ void UpgradeListProvider::ConfigureItem(int32_t index, UiButton* button)
         button->SetDisabled(true);
         return;
     }
-    const int32_t cost = upgrade->GetNextPrice();
-    view->SetCost(cost);
-    const bool affordable = CanPay(cost);
-    button->SetDisabled(!affordable);
-    view->SetNoteColoured(osk::NewString(affordable ? kReadyText : kNotEnoughResourcesText),
-                          affordable ? ResearchItemButton::kDoneColour : ResearchItemButton::kNotStartedColour);
+    ShowOrderable(view, button, upgrade->GetNextPrice());
 }
 
 void UpgradeListProvider::OnItemClicked(int32_t index)

@@ -6,6 +6,7 @@
 #include "Game/Interface/InfoCard.h"
 #include "Game/Interface/SlotCard.h"
 #include "Game/Interface/TextMeshBuilder.h"
+#include "Game/Tests/ScreenElementsFixture.h"
 #include "Game/Tests/GameSceneFixture.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -17,23 +18,10 @@ namespace
 namespace te = TevraEngine;
 using te::Vector3;
 
-class BuildCardTest : public GameSceneTest
+class BuildCardTest : public ScreenElementsTest<GameSceneTest>
 {
 protected:
-    ::GameObject* InterfaceObject(const char* name)
-    {
-        ::GameObject* object = MakeGameObject(name);
-        te::GameObject::set_layer(Wrap<te::GameObject>(object), Game::kInterfaceLayer);
-        return object;
-    }
     Game::UiElement* Art(const char* name) { return AddGame<Game::UiElement>(*InterfaceObject(name), "UiElement"); }
-    Game::UiLabel* Label(const char* name)
-    {
-        ::GameObject* object = InterfaceObject(name);
-        AddGame<Game::TextMeshBuilder>(*object, "TextMeshBuilder");
-        return AddGame<Game::UiLabel>(*object, "UiLabel");
-    }
-    static std::string TextOf(Game::UiLabel* label) { return osk::ToUtf8(label->GetText()); }
     Game::PreviewModel* Model(const char* name)
     {
         return AddGame<Game::PreviewModel>(*MakeGameObject(name), "PreviewModel");
@@ -45,7 +33,7 @@ protected:
 
     void SetUp() override
     {
-        GameSceneTest::SetUp();
+        ScreenElementsTest::SetUp();
         ::GameObject& object = *InterfaceObject("Card");
         card = AddGame<Game::SlotCard>(object, "SlotCard");
         te::Transform::set_position(te::Component::get_transform(card), Vector3{3.0f, 4.0f, 0.0f});

@@ -8,6 +8,7 @@
 #include "Game/Interface/BuildMenuScreen.h"
 #include "Game/Interface/ScreenNavigator.h"
 #include "Game/Interface/SlotCard.h"
+#include "Game/Tests/ScreenElementsFixture.h"
 #include "Game/Tests/StructureFixture.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Component.h"
@@ -23,17 +24,9 @@ using Game::TunedBehaviour;
 using Game::UiButton;
 using te::Vector3;
 
-class BuildMenuTest : public StructureTest
+class BuildMenuTest : public ScreenElementsTest<StructureTest>
 {
 protected:
-    template <class T>
-    T* MakeElement(const char* name, const char* className)
-    {
-        ::GameObject* object = MakeGameObject(name);
-        te::GameObject::set_layer(Wrap<te::GameObject>(object), Game::kInterfaceLayer);
-        return AddGame<T>(*object, className);
-    }
-
     Game::ScreenPage* MakePage(const char* name, int32_t screen)
     {
         auto* page = static_cast<Game::ScreenPage*>(osk::AllocateObject(Game::ScreenPage::GetClass()));
@@ -46,7 +39,7 @@ protected:
     Game::UiScreen* MakeScreen(const char* name, const char* className)
     {
         auto* screen = AddGame<Game::UiScreen>(*MakeGameObject(name), className);
-        screen->root = MakeElement<Game::UiElement>("Root", "UiElement");
+        screen->root = Element<Game::UiElement>("Root", "UiElement");
         return screen;
     }
 
@@ -65,7 +58,7 @@ protected:
 
     void SetUp() override
     {
-        StructureTest::SetUp();
+        ScreenElementsTest::SetUp();
         ::GameObject& economy = *MakeGameObject("Player Economy");
         SetTag(economy, "Player");
         resources = AddGame<Game::PlayerResources>(economy, "PlayerResources");
@@ -89,18 +82,17 @@ protected:
         menu = static_cast<BuildMenuScreen*>(MakeScreen("Build Menu", "BuildMenuScreen"));
         for (int i = 0; i < 3; ++i)
         {
-            ::GameObject* object = MakeGameObject(("Slot " + std::to_string(i)).c_str());
-            te::GameObject::set_layer(Wrap<te::GameObject>(object), Game::kInterfaceLayer);
+            ::GameObject* object = InterfaceObject(("Slot " + std::to_string(i)).c_str());
             auto* slot = AddGame<UiButton>(*object, "UiButton");
             auto* card = AddGame<SlotCard>(*object, "SlotCard");
-            card->levelPips = MakeElement<Game::UiPipBar>(("Pips " + std::to_string(i)).c_str(), "UiPipBar");
+            card->levelPips = Element<Game::UiPipBar>(("Pips " + std::to_string(i)).c_str(), "UiPipBar");
             slot->look = card;
             osk::ListAdd(menu->slotButtons, &slot);
             slots.push_back(slot);
         }
         for (int i = 0; i < 2; ++i)
         {
-            auto* tab = MakeElement<Game::UiTapButton>(("Tab " + std::to_string(i)).c_str(), "UiTapButton");
+            auto* tab = Element<Game::UiTapButton>(("Tab " + std::to_string(i)).c_str(), "UiTapButton");
             osk::ListAdd(menu->categoryTabs, &tab);
             tabs.push_back(tab);
         }

@@ -9,6 +9,7 @@
 #include "Game/Screens/BuildingScreen.h"
 #include "Game/Screens/ProductionListProvider.h"
 #include "Game/Screens/UpgradeListProvider.h"
+#include "Game/Tests/ScreenElementsFixture.h"
 #include "Game/Tests/StructureFixture.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/GameObject.h"
@@ -31,26 +32,9 @@ TEST(BuildingProgressText, WholeTensHalvesToEvenAndZeroInTwoDigits)
         EXPECT_EQ(osk::ToUtf8(BuildingListProvider::ProgressText(c.progress)), c.text) << c.progress;
 }
 
-class BuildingScreenTest : public StructureTest
+class BuildingScreenTest : public ScreenElementsTest<StructureTest>
 {
 protected:
-    ::GameObject* InterfaceObject(const char* name)
-    {
-        ::GameObject* object = MakeGameObject(name);
-        te::GameObject::set_layer(Wrap<te::GameObject>(object), Game::kInterfaceLayer);
-        return object;
-    }
-    Game::UiLabel* Label(const char* name)
-    {
-        ::GameObject* object = InterfaceObject(name);
-        AddGame<Game::TextMeshBuilder>(*object, "TextMeshBuilder");
-        return AddGame<Game::UiLabel>(*object, "UiLabel");
-    }
-    static std::string TextOf(Game::UiLabel* label)
-    {
-        osk::String* text = label->GetText();
-        return text != nullptr ? osk::ToUtf8(text) : "<none>";
-    }
     osk::Array* Definitions(std::initializer_list<const char*> titles)
     {
         osk::Array* definitions = osk::NewArray(Game::ListItemDefinition::GetClass(), titles.size());
@@ -66,7 +50,7 @@ protected:
 
     void SetUp() override
     {
-        StructureTest::SetUp();
+        ScreenElementsTest::SetUp();
         ::GameObject& economy = *MakeGameObject("Economy");
         SetTag(economy, "Player");
         resources = AddGame<Game::PlayerResources>(economy, "PlayerResources");

@@ -7,6 +7,7 @@
 #include "Game/Interface/ScreenNavigator.h"
 #include "Game/Interface/TextMeshBuilder.h"
 #include "Game/Screens/MechBuildScreen.h"
+#include "Game/Tests/ScreenElementsFixture.h"
 #include "Game/Tests/ProductionFixture.h"
 #include "Game/Units/MechOrder.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
@@ -19,26 +20,9 @@ namespace te = TevraEngine;
 using Game::MechBuildScreen;
 using Game::MechPart;
 
-class MechBuildScreenTest : public ProductionTest
+class MechBuildScreenTest : public ScreenElementsTest<ProductionTest>
 {
 protected:
-    ::GameObject* InterfaceObject(const char* name)
-    {
-        ::GameObject* object = MakeGameObject(name);
-        te::GameObject::set_layer(Wrap<te::GameObject>(object), Game::kInterfaceLayer);
-        return object;
-    }
-    Game::UiLabel* Label(const char* name)
-    {
-        ::GameObject* object = InterfaceObject(name);
-        AddGame<Game::TextMeshBuilder>(*object, "TextMeshBuilder");
-        return AddGame<Game::UiLabel>(*object, "UiLabel");
-    }
-    static std::string TextOf(Game::UiLabel* label)
-    {
-        osk::String* text = label->GetText();
-        return text != nullptr ? osk::ToUtf8(text) : "<none>";
-    }
     Game::UiPipBar* Bar(const char* name)
     {
         return AddGame<Game::UiPipBar>(*InterfaceObject(name), "UiPipBar");
@@ -72,7 +56,7 @@ protected:
 
     void SetUp() override
     {
-        ProductionTest::SetUp();
+        ScreenElementsTest::SetUp();
         ::GameObject& sideObject = *MakeGameObject("Player Side");
         SetTag(sideObject, "Player");
         side = AddGame<Game::TeamInfo>(sideObject, "TeamInfo");

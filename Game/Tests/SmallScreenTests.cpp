@@ -9,6 +9,7 @@
 #include "Game/Screens/StepScreen.h"
 #include "Game/Screens/TextListScreen.h"
 #include "Game/Screens/TimerLabel.h"
+#include "Game/Tests/ScreenElementsFixture.h"
 #include "Game/Tests/GameSceneFixture.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/GameObject.h"
@@ -53,28 +54,8 @@ namespace
 namespace te = TevraEngine;
 typedef std::vector<std::string> Lines;
 
-class SmallScreenTest : public GameSceneTest
+class SmallScreenTest : public ScreenElementsTest<GameSceneTest>
 {
-protected:
-    template <class T>
-    T* Element(const char* name, const char* className)
-    {
-        ::GameObject* object = MakeGameObject(name);
-        te::GameObject::set_layer(Wrap<te::GameObject>(object), Game::kInterfaceLayer);
-        return AddGame<T>(*object, className);
-    }
-    Game::UiLabel* Label(const char* name)
-    {
-        ::GameObject* object = MakeGameObject(name);
-        te::GameObject::set_layer(Wrap<te::GameObject>(object), Game::kInterfaceLayer);
-        AddGame<Game::TextMeshBuilder>(*object, "TextMeshBuilder");
-        return AddGame<Game::UiLabel>(*object, "UiLabel");
-    }
-    static std::string TextOf(Game::UiLabel* label)
-    {
-        osk::String* text = label->GetText();
-        return text != nullptr ? osk::ToUtf8(text) : "<none>";
-    }
 };
 
 class PagedListTest : public SmallScreenTest

@@ -10,6 +10,7 @@
 #include "Game/Interface/ScreenNavigator.h"
 #include "Game/Interface/TextMeshBuilder.h"
 #include "Game/Screens/UnitPad.h"
+#include "Game/Tests/ScreenElementsFixture.h"
 #include "Game/Tests/StructureFixture.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -25,7 +26,7 @@ namespace te = TevraEngine;
 using Game::UnitPad;
 using te::Vector3;
 
-class UnitPadTest : public StructureTest
+class UnitPadTest : public ScreenElementsTest<StructureTest>
 {
 protected:
     // Materials told apart by their colour's red: the renderer shows its own copy of a material.
@@ -41,27 +42,10 @@ protected:
     {
         return Wrap<te::Renderer>(AddComponent(*MakeGameObject(name), "MeshRenderer"));
     }
-    ::GameObject* InterfaceObject(const char* name)
-    {
-        ::GameObject* object = MakeGameObject(name);
-        te::GameObject::set_layer(Wrap<te::GameObject>(object), Game::kInterfaceLayer);
-        return object;
-    }
-    Game::UiLabel* Label(const char* name)
-    {
-        ::GameObject* object = InterfaceObject(name);
-        AddGame<Game::TextMeshBuilder>(*object, "TextMeshBuilder");
-        return AddGame<Game::UiLabel>(*object, "UiLabel");
-    }
-    static std::string TextOf(Game::UiLabel* label)
-    {
-        osk::String* text = label->GetText();
-        return text != nullptr ? osk::ToUtf8(text) : "<none>";
-    }
 
     void SetUp() override
     {
-        StructureTest::SetUp();
+        ScreenElementsTest::SetUp();
         ::GameObject& sideObject = *MakeGameObject("Player Side");
         SetTag(sideObject, "Player");
         side = AddGame<Game::TeamInfo>(sideObject, "TeamInfo");
