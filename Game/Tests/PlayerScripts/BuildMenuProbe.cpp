@@ -4,7 +4,6 @@
 #include "Game/Battle/TeamInfo.h"
 #include "Game/Battle/UnitCommandInput.h"
 #include "Game/Interface/BuildMenuScreen.h"
-#include "Game/Interface/PickSlot.h"
 #include "Game/Interface/PickableSurface.h"
 #include "Game/Interface/ScreenNavigator.h"
 #include "Game/Interface/SlotCard.h"
@@ -14,6 +13,7 @@
 #include "Game/Screens/InMatchScreen.h"
 #include "Game/Screens/PlayerResources.h"
 #include "Game/Screens/UnitPad.h"
+#include "Game/Tests/PlayerScripts/ProbeObjects.h"
 #include "Game/Units/TunedBehaviour.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Camera.h"
@@ -56,21 +56,10 @@ void Say(const std::string& line)
     std::fflush(stdout);
 }
 
-te::GameObject* NewObject(const char* name, te::Vector3 position, int32_t layer, const char* tag)
-{
-    auto* object = static_cast<te::GameObject*>(osk::AllocateObject(te::GameObject::GetClass()));
-    te::GameObject::CtorWithName(object, osk::NewString(name));
-    te::GameObject::set_layer(object, layer);
-    if (tag != nullptr)
-        te::GameObject::set_tag(object, osk::NewString(tag));
-    te::Transform::set_position(te::GameObject::get_transform(object), position);
-    return object;
-}
-
 // An interface object under parent at the local position, on the interface layer.
 te::GameObject* NewInterfaceObject(const char* name, te::Transform* parent, te::Vector3 local)
 {
-    te::GameObject* object = NewObject(name, te::Vector3{}, Game::kInterfaceLayer, nullptr);
+    te::GameObject* object = probes::NewObject(name, te::Vector3{}, Game::kInterfaceLayer, nullptr);
     te::Transform::SetParent(te::GameObject::get_transform(object), parent, false);
     te::Transform::set_localPosition(te::GameObject::get_transform(object), local);
     return object;
@@ -79,7 +68,7 @@ te::GameObject* NewInterfaceObject(const char* name, te::Transform* parent, te::
 // An inactive structure prefab of the blue side, with an inactive preview model prefab.
 Game::TunedBehaviour* MakeProduct(const char* name, int32_t id, int32_t cost)
 {
-    te::GameObject* object = NewObject(name, te::Vector3{}, 0, "Blue");
+    te::GameObject* object = probes::NewObject(name, te::Vector3{}, 0, "Blue");
     te::GameObject::SetActive(object, false);
     auto* prefab = te::GameObject::AddComponent<Game::TunedBehaviour>(object);
     prefab->productId = id;
@@ -89,7 +78,7 @@ Game::TunedBehaviour* MakeProduct(const char* name, int32_t id, int32_t cost)
     prefab->buildTime = 0.0f;
     prefab->health = static_cast<Game::UnitHealth*>(osk::AllocateObject(Game::UnitHealth::GetClass()));
     prefab->health->maximum = 100.0f;
-    te::GameObject* model = NewObject((std::string(name) + " Preview").c_str(), te::Vector3{}, 0, nullptr);
+    te::GameObject* model = probes::NewObject((std::string(name) + " Preview").c_str(), te::Vector3{}, 0, nullptr);
     te::GameObject::SetActive(model, false);
     prefab->previewPrefab = te::GameObject::AddComponent<Game::PreviewModel>(model);
     return prefab;
@@ -97,7 +86,7 @@ Game::TunedBehaviour* MakeProduct(const char* name, int32_t id, int32_t cost)
 
 Game::UnitPad* MakePad(const char* name, float x)
 {
-    te::GameObject* object = NewObject(name, te::Vector3::op_Addition(kCentre, te::Vector3{x, 0.25f, 0.0f}), 13, "Blue");
+    te::GameObject* object = probes::NewObject(name, te::Vector3::op_Addition(kCentre, te::Vector3{x, 0.25f, 0.0f}), 13, "Blue");
     te::Transform::set_localScale(te::GameObject::get_transform(object), te::Vector3{3.0f, 0.5f, 3.0f});
     te::GameObject::AddComponent<te::BoxCollider>(object);
     te::GameObject::AddComponent<Game::PickableSurface>(object);
@@ -146,7 +135,7 @@ void BuildMenuProbe::Wake()
     money->amount = kMoney;
 
     // The blue side's structure factory and registry.
-    te::GameObject* factoryObject = NewObject("Blue Structures", kCentre, 0, "Blue");
+    te::GameObject* factoryObject = probes::NewObject("Blue Structures", kCentre, 0, "Blue");
     auto* factory = te::GameObject::AddComponent<Game::UnitFactory>(factoryObject);
     factory->prefabs = osk::NewArray(Game::TunedBehaviour::GetClass(), 2);
     osk::SetArrayElement(factory->prefabs, 0, MakeProduct("Bunker", 4, 100));
@@ -158,7 +147,7 @@ void BuildMenuProbe::Wake()
 
     // The camera 30 units over the centre looks straight down, screen up along +z: 20 pixels a
     // world unit on a 640 pixel high screen.
-    te::GameObject* cameraObject = NewObject("Build Camera", te::Vector3{kCentre.x, 30.0f, kCentre.z}, 0, "MainCamera");
+    te::GameObject* cameraObject = probes::NewObject("Build Camera", te::Vector3{kCentre.x, 30.0f, kCentre.z}, 0, "MainCamera");
     te::Transform::Rotate(te::GameObject::get_transform(cameraObject), te::Vector3{90.0f, 0.0f, 0.0f});
     te::Camera* camera = te::GameObject::AddComponent<te::Camera>(cameraObject);
     te::Camera::set_orthographic(camera, true);
@@ -167,26 +156,14 @@ void BuildMenuProbe::Wake()
 
     // The in-match screen's world picker under the interface camera.
     te::Transform* uiTransform = te::Component::get_transform(ui);
-    te::GameObject* screenObject = NewObject("Build In-Match Screen", te::Vector3{}, 0, nullptr);
+    te::GameObject* screenObject = probes::NewObject("Build In-Match Screen", te::Vector3{}, 0, nullptr);
     auto* inMatch = te::GameObject::AddComponent<Game::InMatchScreen>(screenObject);
-    te::GameObject* pickerObject = NewInterfaceObject("Build Picker", uiTransform, te::Vector3{0.0f, 0.0f, -0.5f});
-    auto* picker = te::GameObject::AddComponent<Game::WorldPicker>(pickerObject);
-    picker->width = 100000.0f;
-    picker->height = 100000.0f;
-    picker->maxDistance = 100.0f;
-    picker->overlapMask = -1;
-    picker->rayMask = -1;
-    picker->overlapRadius = 0.5f;
-    picker->slots = osk::NewArray(Game::PickSlot::GetClass(), 2);
-    for (int i = 0; i < 2; ++i)
-        osk::ArrayElements<Game::PickSlot*>(picker->slots)[i] =
-            static_cast<Game::PickSlot*>(osk::AllocateObject(Game::PickSlot::GetClass()));
-    inMatch->picker = picker;
+    inMatch->picker = probes::NewWorldPicker("Build Picker", uiTransform, -0.5f);
 
     // The build menu: its root a panel in front of the picker, 200 units below the view's middle,
     // holding a slot for each product: the bunker's at screen pixel (568, 520), the beacon's at
     // (768, 520).
-    te::GameObject* menuObject = NewObject("Build Menu", te::Vector3{}, 0, nullptr);
+    te::GameObject* menuObject = probes::NewObject("Build Menu", te::Vector3{}, 0, nullptr);
     te::GameObject* rootObject = NewInterfaceObject("Build Menu Root", uiTransform, te::Vector3{100.0f, -200.0f, -0.7f});
     auto* root = te::GameObject::AddComponent<Game::UiPanel>(rootObject);
     root->width = 600.0f;
@@ -211,11 +188,11 @@ void BuildMenuProbe::Wake()
     }
 
     // The page of the battle (nothing on it here) and the build menu's page.
-    te::GameObject* hudObject = NewObject("Build Hud", te::Vector3{}, 0, nullptr);
+    te::GameObject* hudObject = probes::NewObject("Build Hud", te::Vector3{}, 0, nullptr);
     auto* hud = te::GameObject::AddComponent<Game::UiScreen>(hudObject);
     hud->root = te::GameObject::AddComponent<Game::UiElement>(
         NewInterfaceObject("Build Hud Root", uiTransform, te::Vector3{0.0f, 0.0f, 0.0f}));
-    auto* navigator = te::GameObject::AddComponent<Game::ScreenNavigator>(NewObject("Build Navigator", te::Vector3{}, 0, nullptr));
+    auto* navigator = te::GameObject::AddComponent<Game::ScreenNavigator>(probes::NewObject("Build Navigator", te::Vector3{}, 0, nullptr));
     for (Game::UiScreen* screen : {hud, static_cast<Game::UiScreen*>(menu.Get())})
         osk::ListAdd(navigator->screens, &screen);
     for (Game::ScreenPage* page : {MakePage("Battle", 0), MakePage(Game::BuildMenuScreen::kPageName, 1)})

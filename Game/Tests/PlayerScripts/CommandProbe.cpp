@@ -4,11 +4,11 @@
 #include <string>
 #include "Game/Battle/TeamInfo.h"
 #include "Game/Battle/UnitCommandInput.h"
-#include "Game/Interface/PickSlot.h"
 #include "Game/Interface/PickableSurface.h"
 #include "Game/Interface/UiCamera.h"
 #include "Game/Interface/WorldPicker.h"
 #include "Game/Screens/InMatchScreen.h"
+#include "Game/Tests/PlayerScripts/ProbeObjects.h"
 #include "Game/Units/AttackOrder.h"
 #include "Game/Units/CameraRig.h"
 #include "Game/Units/CombatUnit.h"
@@ -107,22 +107,11 @@ std::string NameOf(te::Object* object)
     return te::Object::op_Inequality(object, nullptr) ? osk::ToUtf8(te::Object::get_name(object)) : "none";
 }
 
-te::GameObject* NewObject(const char* name, te::Vector3 position, int32_t layer, const char* tag)
-{
-    auto* object = static_cast<te::GameObject*>(osk::AllocateObject(te::GameObject::GetClass()));
-    te::GameObject::CtorWithName(object, osk::NewString(name));
-    te::GameObject::set_layer(object, layer);
-    if (tag != nullptr)
-        te::GameObject::set_tag(object, osk::NewString(tag));
-    te::Transform::set_position(te::GameObject::get_transform(object), position);
-    return object;
-}
-
 // A unit of the side at the offset from the centre: a unit box, a mover that stands still, the
 // mech component and its unit AI with an attack order.
 Game::UnitAI* MakeOwn(Game::TeamInfo* side, const char* name, te::Vector3 offset)
 {
-    te::GameObject* object = NewObject(name, te::Vector3::op_Addition(kCentre, offset), 18, "Blue");
+    te::GameObject* object = probes::NewObject(name, te::Vector3::op_Addition(kCentre, offset), 18, "Blue");
     te::GameObject::AddComponent<te::BoxCollider>(object);
     auto* mover = te::GameObject::AddComponent<CommandProbeMover>(object);
     auto* mech = te::GameObject::AddComponent<Game::Mech>(object);
@@ -165,22 +154,22 @@ void CommandProbe::Wake()
     auto* settings = te::GameObject::AddComponent<Game::FrameRateSetting>(te::Component::get_gameObject(this));
 
     // The ground, 40 units square, its top at height 0.
-    te::GameObject* ground = NewObject("Command Ground", te::Vector3{kCentre.x, -0.5f, kCentre.z}, 9, nullptr);
+    te::GameObject* ground = probes::NewObject("Command Ground", te::Vector3{kCentre.x, -0.5f, kCentre.z}, 9, nullptr);
     te::Transform::set_localScale(te::GameObject::get_transform(ground), te::Vector3{40.0f, 1.0f, 40.0f});
     te::GameObject::AddComponent<te::BoxCollider>(ground);
     te::GameObject::AddComponent<Game::PickableSurface>(ground);
 
     first = MakeOwn(blue, "Blue A", te::Vector3{0.0f, 0.5f, 0.0f});
     second = MakeOwn(blue, "Blue B", te::Vector3{2.5f, 0.5f, 0.0f});
-    te::GameObject* foe = NewObject("Red X", te::Vector3::op_Addition(kCentre, te::Vector3{0.0f, 0.5f, 8.0f}), 18, "Red");
+    te::GameObject* foe = probes::NewObject("Red X", te::Vector3::op_Addition(kCentre, te::Vector3{0.0f, 0.5f, 8.0f}), 18, "Red");
     te::GameObject::AddComponent<te::BoxCollider>(foe);
     enemy = te::GameObject::AddComponent<Game::CombatUnit>(foe);
     enemy->kind = 2;
     enemy->targetPriority = 1;
 
     // The rig 30 units over the centre; its camera looks straight down, screen up along +z.
-    te::GameObject* rigObject = NewObject("Camera Rig", te::Vector3{kCentre.x, 30.0f, kCentre.z}, 0, nullptr);
-    te::GameObject* cameraObject = NewObject("Battle Camera", te::Vector3{kCentre.x, 30.0f, kCentre.z}, 0, "MainCamera");
+    te::GameObject* rigObject = probes::NewObject("Camera Rig", te::Vector3{kCentre.x, 30.0f, kCentre.z}, 0, nullptr);
+    te::GameObject* cameraObject = probes::NewObject("Battle Camera", te::Vector3{kCentre.x, 30.0f, kCentre.z}, 0, "MainCamera");
     te::Transform::SetParent(te::GameObject::get_transform(cameraObject), te::GameObject::get_transform(rigObject));
     te::Transform::Rotate(te::GameObject::get_transform(cameraObject), te::Vector3{90.0f, 0.0f, 0.0f});
     te::Camera* camera = te::GameObject::AddComponent<te::Camera>(cameraObject);
@@ -188,26 +177,12 @@ void CommandProbe::Wake()
     te::Camera::set_cullingMask(camera, 1 | (1 << 9) | (1 << 18));
 
     // The in-match screen and its picker under the interface camera, in front of its button.
-    te::GameObject* screenObject = NewObject("In-Match Screen", te::Vector3{}, 0, nullptr);
+    te::GameObject* screenObject = probes::NewObject("In-Match Screen", te::Vector3{}, 0, nullptr);
     auto* screen = te::GameObject::AddComponent<Game::InMatchScreen>(screenObject);
-    te::GameObject* pickerObject = NewObject("World Picker", te::Vector3{}, Game::kInterfaceLayer, nullptr);
-    te::Transform::SetParent(te::GameObject::get_transform(pickerObject), te::Component::get_transform(ui), false);
-    te::Transform::set_localPosition(te::GameObject::get_transform(pickerObject), te::Vector3{0.0f, 0.0f, -0.5f});
-    auto* picker = te::GameObject::AddComponent<Game::WorldPicker>(pickerObject);
-    picker->width = 100000.0f;
-    picker->height = 100000.0f;
-    picker->maxDistance = 100.0f;
-    picker->overlapMask = -1;
-    picker->rayMask = -1;
-    picker->overlapRadius = 0.5f;
-    picker->slots = osk::NewArray(Game::PickSlot::GetClass(), 2);
-    for (int i = 0; i < 2; ++i)
-        osk::ArrayElements<Game::PickSlot*>(picker->slots)[i] =
-            static_cast<Game::PickSlot*>(osk::AllocateObject(Game::PickSlot::GetClass()));
-    screen->picker = picker;
+    screen->picker = probes::NewWorldPicker("World Picker", te::Component::get_transform(ui), -0.5f);
     // The minimap, in the interface's lower right, in front of the picker: 200 units across
     // showing 400 world units, the world origin at its centre.
-    te::GameObject* minimapObject = NewObject("Minimap", te::Vector3{}, Game::kInterfaceLayer, nullptr);
+    te::GameObject* minimapObject = probes::NewObject("Minimap", te::Vector3{}, Game::kInterfaceLayer, nullptr);
     te::Transform::SetParent(te::GameObject::get_transform(minimapObject), te::Component::get_transform(ui), false);
     te::Transform::set_localPosition(te::GameObject::get_transform(minimapObject), te::Vector3{400.0f, -200.0f, -0.6f});
     screen->minimap = te::GameObject::AddComponent<Game::MinimapWidget>(minimapObject);
