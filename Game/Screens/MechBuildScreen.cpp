@@ -92,30 +92,31 @@ void MechBuildScreen::Setup()
         registry->ResearchChanged.Subscribe<&MechBuildScreen::OnPartStateChanged>(this);
         registry->ComponentUnlocked.Subscribe<&MechBuildScreen::OnPartUpgraded>(this);
     }
-    const struct
-    {
-        osk::ListObject* toggles;
-        bool second;
-    } lists[] = {{secondToggles, true}, {firstToggles, false}};
-    for (const auto& list : lists)
-    {
-        for (int32_t i = 0; i < CountOf(list.toggles); ++i)
+    ForEachToggle(
+        [this](UiTapButton* toggle, MechPart* part, bool second)
         {
-            UiTapButton* toggle = ToggleAt(list.toggles, i);
-            if (toggle == nullptr)
-                continue;
-            if (list.second)
+            if (second)
                 toggle->Tapped.Subscribe<&MechBuildScreen::OnSecondTapped>(this);
             else
                 toggle->Tapped.Subscribe<&MechBuildScreen::OnFirstTapped>(this);
-            MechPart* part = list.second ? GetSecondPart(i) : GetFirstPart(i);
             ResearchItemButton* label = LabelOf(toggle);
             if (label == nullptr || part == nullptr)
-                continue;
+                return;
             label->SetName(part->displayName);
             osk::String* name = te::Object::get_name(part);
             osk::DictionarySet(labelMap, &name, &label, false);
-        }
+        });
+}
+
+template <class F>
+void MechBuildScreen::ForEachToggle(F&& f)
+{
+    for (bool second : {true, false})
+    {
+        osk::ListObject* toggles = second ? secondToggles.Get() : firstToggles.Get();
+        for (int32_t i = 0; i < CountOf(toggles); ++i)
+            if (UiTapButton* toggle = ToggleAt(toggles, i))
+                f(toggle, second ? GetSecondPart(i) : GetFirstPart(i), second);
     }
 }
 
@@ -247,19 +248,12 @@ void MechBuildScreen::RefreshPartLabels()
 {
     if (registry == nullptr)
         return;
-    const struct
-    {
-        osk::ListObject* toggles;
-        bool second;
-    } lists[] = {{secondToggles, true}, {firstToggles, false}};
-    for (const auto& list : lists)
-        for (int32_t i = 0; i < CountOf(list.toggles); ++i)
+    ForEachToggle(
+        [this](UiTapButton* toggle, MechPart* part, bool)
         {
-            ResearchItemButton* label = LabelOf(ToggleAt(list.toggles, i));
-            MechPart* part = list.second ? GetSecondPart(i) : GetFirstPart(i);
-            if (label != nullptr && part != nullptr)
+            if (ResearchItemButton* label = LabelOf(toggle); label != nullptr && part != nullptr)
                 label->ShowState(registry->FindResearch(part));
-        }
+        });
 }
 
 void MechBuildScreen::OnPartStateChanged(UnitComponentRegistry*, ResearchRecord* record)

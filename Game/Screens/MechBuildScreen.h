@@ -74,5 +74,11 @@ struct MechBuildScreen : UiScreen
     int32_t GetFirstStat2(MechPart* part);
     MechPart* GetEffectivePart(MechPart* part);
     bool IsAvailable(MechPart* part);
+
+private:
+    // Calls f (toggle, its part or null, whether a weapon's) for each present toggle, the weapons'
+    // first.
+    template <class F>
+    void ForEachToggle(F&& f);
 };
 } // namespace Game

@@ -1,5 +1,6 @@
 #include "Game/Screens/PartPreviewModel.h"
 #include "Game/Units/GameImage.h"
+#include "Game/Units/RendererGroup.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Object.h"
 #include "ScriptApi/CoreModule/Renderer.h"
@@ -28,12 +29,7 @@ void PartPreviewModel::SetShown(bool shown)
 
 void PartPreviewModel::SetLocked(bool locked)
 {
-    for (uint64_t i = 0; normalRenderers != nullptr && i < normalRenderers->length; ++i)
-    {
-        te::Renderer* renderer = osk::ArrayElements<te::Renderer*>(normalRenderers)[i];
-        if (te::Object::op_Implicit(renderer))
-            te::Renderer::set_enabled(renderer, !locked);
-    }
+    EnableRenderers(normalRenderers, !locked);
     if (te::Object::op_Implicit(lockedRenderer.Get()))
         te::Renderer::set_enabled(lockedRenderer, locked);
 }
