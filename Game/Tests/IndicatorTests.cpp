@@ -224,6 +224,17 @@ TEST_F(IndicatorTest, AUnitsMarkerShowsOnlyInsideAnAreaAndGoesWhenTheUnitLeaves)
     RunFrame(); // the source joins the areas as it starts
     RunFrame();
     EXPECT_TRUE(Shown(marked->marker));
+    // Straight east of the view's centre: the middle of the inset right edge, pointing east.
+    EXPECT_NEAR(marked->marker->GetLocalPosition().x, 548.0f, 1e-3f);
+    EXPECT_NEAR(marked->marker->GetLocalPosition().y, 0.0f, 1e-3f);
+    EXPECT_NEAR(marked->marker->GetForward().x, 1.0f, 1e-4f);
+    // The unit comes into view: the marker hides.
+    unit->SetPosition(Vector3{5.0f, 0.0f, -5.0f});
+    RunFrame();
+    EXPECT_FALSE(Shown(marked->marker));
+    unit->SetPosition(Vector3{100.0f, 0.0f, 0.0f});
+    RunFrame();
+    ASSERT_TRUE(Shown(marked->marker));
     Game::EdgeMarker* marker = marked->marker;
     unit->Removed.Raise(unit);
     EXPECT_EQ(manager->targets->size, 0);
