@@ -27,15 +27,6 @@ using te::Vector3;
 class BuildMenuTest : public ScreenElementsTest<StructureTest>
 {
 protected:
-    Game::ScreenPage* MakePage(const char* name, int32_t screen)
-    {
-        auto* page = static_cast<Game::ScreenPage*>(osk::AllocateObject(Game::ScreenPage::GetClass()));
-        page->Ctor();
-        page->name = osk::NewString(name);
-        osk::ListAdd(page->visibleScreens, &screen);
-        return page;
-    }
-
     Game::UiScreen* MakeScreen(const char* name, const char* className)
     {
         auto* screen = AddGame<Game::UiScreen>(*MakeGameObject(name), className);
@@ -120,11 +111,7 @@ protected:
         }
 
         Game::UiScreen* hud = MakeScreen("Hud", "UiScreen");
-        navigator = AddGame<Game::ScreenNavigator>(*MakeGameObject("Navigator"), "ScreenNavigator");
-        for (Game::UiScreen* screen : {hud, static_cast<Game::UiScreen*>(menu)})
-            osk::ListAdd(navigator->screens, &screen);
-        for (Game::ScreenPage* page : {MakePage("Battle", 0), MakePage(BuildMenuScreen::kPageName, 1)})
-            osk::ListAdd(navigator->pages, &page);
+        navigator = Navigator({{"Battle", hud}, {BuildMenuScreen::kPageName, menu}});
         site = MakeSite("Pad", Vector3{4.0f, 0.0f, 0.0f});
         RunFrame(); // starts: the menu finds the economy, the navigator shows the battle page
     }

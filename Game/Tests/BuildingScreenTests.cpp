@@ -91,18 +91,7 @@ protected:
 
         auto* hud = AddGame<Game::UiScreen>(*MakeGameObject("Hud"), "UiScreen");
         hud->root = AddGame<Game::UiElement>(*InterfaceObject("Hud Root"), "UiElement");
-        navigator = AddGame<Game::ScreenNavigator>(*MakeGameObject("Navigator"), "ScreenNavigator");
-        const char* names[] = {"Battle", BuildingScreen::kPageName};
-        Game::UiScreen* screens[] = {hud, screen};
-        for (int32_t i = 0; i < 2; ++i)
-        {
-            osk::ListAdd(navigator->screens, &screens[i]);
-            auto* page = static_cast<Game::ScreenPage*>(osk::AllocateObject(Game::ScreenPage::GetClass()));
-            page->Ctor();
-            page->name = osk::NewString(names[i]);
-            osk::ListAdd(page->visibleScreens, &i);
-            osk::ListAdd(navigator->pages, &page);
-        }
+        navigator = Navigator({{"Battle", hud}, {BuildingScreen::kPageName, screen}});
         RunFrame(); // starts
     }
 

@@ -121,18 +121,7 @@ protected:
 
         auto* hud = AddGame<Game::UiScreen>(*MakeGameObject("Hud"), "UiScreen");
         hud->root = AddGame<Game::UiElement>(*InterfaceObject("Hud Root"), "UiElement");
-        navigator = AddGame<Game::ScreenNavigator>(*MakeGameObject("Navigator"), "ScreenNavigator");
-        for (Game::UiScreen* s : {hud, static_cast<Game::UiScreen*>(screen)})
-            osk::ListAdd(navigator->screens, &s);
-        for (const char* name : {"Battle", MechBuildScreen::kPageName})
-        {
-            auto* page = static_cast<Game::ScreenPage*>(osk::AllocateObject(Game::ScreenPage::GetClass()));
-            page->Ctor();
-            page->name = osk::NewString(name);
-            int32_t index = osk::ToUtf8(page->name) == "Battle" ? 0 : 1;
-            osk::ListAdd(page->visibleScreens, &index);
-            osk::ListAdd(navigator->pages, &page);
-        }
+        navigator = Navigator({{"Battle", hud}, {MechBuildScreen::kPageName, screen}});
         RunFrame(); // starts
     }
 

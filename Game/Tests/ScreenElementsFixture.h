@@ -2,7 +2,10 @@
 // Interface pieces for the tests of the game's screens, over any scene fixture: objects on the
 // interface layer, labels whose text can be read back (a text mesh builder without a font keeps
 // the text and builds nothing), and that text.
+#include <initializer_list>
 #include <string>
+#include <utility>
+#include "Game/Interface/ScreenNavigator.h"
 #include "Game/Interface/TextMeshBuilder.h"
 #include "Game/Interface/UiLabel.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
@@ -31,6 +34,25 @@ protected:
         ::GameObject* object = InterfaceObject(name);
         this->template AddGame<Game::TextMeshBuilder>(*object, "TextMeshBuilder");
         return this->template AddGame<Game::UiLabel>(*object, "UiLabel");
+    }
+    // A navigator whose page i has the name given and shows screen i alone; page 0 is the default.
+    Game::ScreenNavigator* Navigator(std::initializer_list<std::pair<const char*, Game::UiScreen*>> pages)
+    {
+        auto* navigator =
+            this->template AddGame<Game::ScreenNavigator>(*this->MakeGameObject("Navigator"), "ScreenNavigator");
+        int32_t index = 0;
+        for (const auto& entry : pages)
+        {
+            Game::UiScreen* screen = entry.second;
+            osk::ListAdd(navigator->screens, &screen);
+            auto* page = static_cast<Game::ScreenPage*>(osk::AllocateObject(Game::ScreenPage::GetClass()));
+            page->Ctor();
+            page->name = osk::NewString(entry.first);
+            osk::ListAdd(page->visibleScreens, &index);
+            osk::ListAdd(navigator->pages, &page);
+            ++index;
+        }
+        return navigator;
     }
     // "<none>" for no text.
     static std::string TextOf(Game::UiLabel* label)

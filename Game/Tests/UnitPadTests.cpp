@@ -179,18 +179,7 @@ protected:
         }
         auto* hud = AddGame<Game::UiScreen>(*MakeGameObject("Hud"), "UiScreen");
         hud->root = AddGame<Game::UiElement>(*InterfaceObject("Hud Root"), "UiElement");
-        navigator = AddGame<Game::ScreenNavigator>(*MakeGameObject("Navigator"), "ScreenNavigator");
-        const char* names[] = {"Battle", Game::BuildMenuScreen::kPageName, Game::UnitInfoScreen::kPageName};
-        Game::UiScreen* screens[] = {hud, menu, info};
-        for (int32_t i = 0; i < 3; ++i)
-        {
-            osk::ListAdd(navigator->screens, &screens[i]);
-            auto* page = static_cast<Game::ScreenPage*>(osk::AllocateObject(Game::ScreenPage::GetClass()));
-            page->Ctor();
-            page->name = osk::NewString(names[i]);
-            osk::ListAdd(page->visibleScreens, &i);
-            osk::ListAdd(navigator->pages, &page);
-        }
+        navigator = Navigator({{"Battle", hud}, {Game::BuildMenuScreen::kPageName, menu}, {Game::UnitInfoScreen::kPageName, info}});
         RunFrame(); // starts
     }
     Game::TunedBehaviour* Occupy(int32_t cameraIndex)
