@@ -60,6 +60,7 @@
 #include "ScriptApi/Tests/PlayerScripts/ObstacleDetour.h"
 #include "ScriptApi/Tests/PlayerScripts/PlayerTestScripts.h"
 #include "ScriptApi/Tests/PlayerScripts/SceneLoader.h"
+#include "Game/Tests/PlayerScripts/BuildMenuProbe.h"
 #include "Game/Tests/PlayerScripts/CommandProbe.h"
 #include "Game/Tests/PlayerScripts/TutorialProbe.h"
 #include "Game/Tests/PlayerScripts/DuelProbe.h"
@@ -429,6 +430,7 @@ constexpr TestBehaviourSpec kTestBehaviours[] = {
     {"Detourer", kObstacleDetourClass, 0, 16, 25, nullptr},
     {"Arena", kDuelProbeClassName, 0, 17, 26, nullptr},
     {"Arena", kCommandProbeClassName, 0, 18, 27, nullptr},
+    {"Arena", kBuildMenuProbeClassName, 0, 19, 28, nullptr},
 };
 // The tutorial scene's: its probe, on "Tutorial".
 constexpr TestBehaviourSpec kTutorialTestBehaviours[] = {

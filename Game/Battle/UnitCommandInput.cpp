@@ -346,6 +346,8 @@ void UnitCommandInput::Touched(Target* target, te::Vector3 point, bool doubleTap
     {
         if (IsOwn(target))
         {
+            if (BuildSite* site = ComponentOf<BuildSite>(target))
+                osk::CallVirtual<&BuildSite::Open>(site);
             PlaySiteSound();
             return;
         }

@@ -1,5 +1,6 @@
 #include "Game/Interface/ScreenNavigator.h"
 #include "Game/Units/GameImage.h"
+#include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Object.h"
 
@@ -56,6 +57,14 @@ ScreenNavigator* ScreenNavigator::Find(osk::String* name)
 
 void ScreenNavigator::Start()
 {
+    // Every listed screen reaches its navigator from the start, so that a screen not shown yet
+    // can open its own page.
+    for (int32_t i = 0; i < screens->size; ++i)
+    {
+        UiScreen* screen = *static_cast<UiScreen**>(osk::ListElementAddress(screens, i));
+        if (TevraEngine::Object::op_Inequality(screen, nullptr))
+            screen->owner = this;
+    }
     Reset();
 }
 
@@ -130,6 +139,23 @@ void ScreenNavigator::HideScreen(UiScreen* screen)
     osk::CallVirtual<&UiScreen::OnHiding>(screen);
     screen->Show(false);
     osk::CallVirtual<&UiScreen::OnHidden>(screen);
+}
+
+ScreenNavigator* NavigatorOf(UiScreen* screen)
+{
+    return static_cast<ScreenNavigator*>(osk::IsInstance(screen->owner.Get(), ScreenNavigator::GetClass()));
+}
+
+void OpenPage(UiScreen* screen, const char* pageName)
+{
+    if (ScreenNavigator* navigator = NavigatorOf(screen))
+        navigator->ShowPageByName(osk::NewString(pageName));
+}
+
+void GoBack(UiScreen* screen)
+{
+    if (ScreenNavigator* navigator = NavigatorOf(screen))
+        navigator->Back();
 }
 
 OSK_DEFINE_CLASS(ScreenNavigator, kGameImageName, kGameNamespace)

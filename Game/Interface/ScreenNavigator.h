@@ -33,4 +33,10 @@ struct ScreenNavigator : TevraEngine::ScriptBehaviour
     void ShowScreen(UiScreen* screen);
     void HideScreen(UiScreen* screen);
 };
+
+// The screen conventions: a screen opens its own page, or goes back, through the navigator that
+// owns it; without one (or with an owner of another kind) nothing happens.
+ScreenNavigator* NavigatorOf(UiScreen* screen);
+void OpenPage(UiScreen* screen, const char* pageName);
+void GoBack(UiScreen* screen);
 } // namespace Game

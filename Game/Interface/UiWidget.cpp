@@ -5,13 +5,18 @@ namespace Game
 {
 void UiWidget::SetVisible(bool visible)
 {
-    UiElement::SetVisible(visible);
-    TevraEngine::Transform* transform = GetTransform();
+    SetVisibleWithChildren(this, visible);
+}
+
+void SetVisibleWithChildren(UiElement* element, bool visible)
+{
+    element->UiElement::SetVisible(visible);
+    TevraEngine::Transform* transform = element->GetTransform();
     for (int32_t i = 0; i < TevraEngine::Transform::get_childCount(transform); ++i)
     {
         TevraEngine::Transform* child = TevraEngine::Transform::GetChild(transform, i);
-        if (UiElement* element = TevraEngine::Component::GetComponent<UiElement>(child))
-            osk::CallVirtual<&UiElement::SetVisible>(element, visible);
+        if (UiElement* part = TevraEngine::Component::GetComponent<UiElement>(child))
+            osk::CallVirtual<&UiElement::SetVisible>(part, visible);
     }
 }
 

@@ -11,4 +11,8 @@ struct UiWidget : UiElement
 
     void SetVisible(bool visible);
 };
+
+// What a widget's visibility does, for element kinds that spread theirs the same way: the
+// element's own layer, then each element on its direct children through their own overrides.
+void SetVisibleWithChildren(UiElement* element, bool visible);
 } // namespace Game

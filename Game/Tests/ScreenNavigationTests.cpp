@@ -96,6 +96,9 @@ TEST_F(ScreenNavigationTest, PagesHideBeforeTheyShowAndSharedScreensGetNoHooks)
     RunFrame(); // start: the default page
     EXPECT_EQ(gametests::TakeLog(), (Lines{"A showing", "A shown"}));
     EXPECT_EQ(m_Screens[0]->owner, navigator);
+    // The screens it has not shown reach it too, so that they can open their own pages.
+    EXPECT_EQ(m_Screens[1]->owner, navigator);
+    EXPECT_EQ(m_Screens[2]->owner, navigator);
     ShowByName(navigator, "Play");
     EXPECT_EQ(gametests::TakeLog(), (Lines{"A hiding", "A hidden", "B showing", "B shown", "C showing", "C shown"}));
     ShowByName(navigator, "Both");

@@ -23,13 +23,7 @@ void ArrivalEffect::Ctor()
 
 ArrivalEffect* ArrivalEffect::Spawn(ArrivalEffect* prefab, te::Vector3 position, te::Quaternion rotation)
 {
-    if (!te::Object::op_Implicit(prefab))
-        return nullptr;
-    te::GameObject* copy = ObjectPool::Spawn(te::Component::get_gameObject(prefab), position, rotation);
-    if (!te::Object::op_Implicit(copy))
-        return nullptr;
-    te::GameObject::SetActive(copy, true);
-    return te::GameObject::GetComponent<ArrivalEffect>(copy);
+    return SpawnActive<ArrivalEffect>(prefab, position, rotation);
 }
 
 void ArrivalEffect::Prepare()

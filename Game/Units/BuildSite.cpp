@@ -16,10 +16,21 @@ bool BuildSite::IsFree()
     return !TevraEngine::Object::op_Implicit(occupant.Get()) || !TevraEngine::GameObject::get_activeSelf(occupant);
 }
 
+void BuildSite::SetOccupant(CombatUnit* unit)
+{
+    occupant = TevraEngine::Object::op_Implicit(unit) ? TevraEngine::Component::get_gameObject(unit) : nullptr;
+}
+
+void BuildSite::Open()
+{
+}
+
 OSK_DEFINE_CLASS(BuildSite, kGameImageName, kGameNamespace)
 {
     OSK_FIELD(occupant);
     OSK_METHOD_NAMED(".ctor", Ctor);
     OSK_METHOD(IsFree);
+    OSK_METHOD(SetOccupant, "unit", osk::kVirtual);
+    OSK_METHOD(Open, osk::kVirtual);
 }
 } // namespace Game

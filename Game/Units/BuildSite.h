@@ -3,6 +3,7 @@
 // object carries the owning side's tag; occupant is the object standing on it: null, destroyed
 // or out of play (inactive, back in the pool) when the site is free.
 #include "Game/Units/BehaviourBase.h"
+#include "Game/Units/CombatUnit.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 
 namespace Game
@@ -15,5 +16,11 @@ struct BuildSite : BehaviourBase
 
     void Ctor();
     bool IsFree();
+
+    // Virtual, in this order after those of BehaviourBase.
+    // The unit factory calls it with the structure it placed here; here the object is stored.
+    void SetOccupant(CombatUnit* unit);
+    // A tap of the own side's player on the site; nothing here (pads open their screens).
+    void Open();
 };
 } // namespace Game

@@ -47,6 +47,10 @@ OSK_DEFINE_CLASS(MechPart, kGameImageName, kGameNamespace)
     OSK_FIELD(catalogueIndex);
     OSK_FIELD(cost);
     OSK_FIELD(rating);
+    OSK_FIELD(displayName);
+    OSK_FIELD(upgradedVersion);
+    OSK_FIELD(stat1);
+    OSK_FIELD(stat2);
     OSK_METHOD_NAMED(".ctor", Ctor);
     OSK_METHOD(SpawnCopy, "position", "rotation");
     OSK_METHOD(Release, osk::kVirtual);

@@ -18,6 +18,13 @@ struct MechPart : BehaviourBase
     int32_t cost;
     // A mech's rating is the mean of its two parts' ratings.
     float rating;
+    // What the build screen shows of the part: its name, the part built in its place once the
+    // side has it unlocked (of the same catalogue, or none), and its stats in icons: a weapon
+    // shows the first, a chassis both.
+    osk::Ref<osk::String> displayName;
+    osk::Ref<MechPart> upgradedVersion;
+    int32_t stat1;
+    int32_t stat2;
 
     void Ctor();
 

@@ -7,6 +7,7 @@
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "Platform/ScriptRuntime/Collections.h"
 #include "ScriptApi/CoreModule/GameObject.h"
+#include "ScriptApi/CoreModule/Object.h"
 #include "ScriptApi/CoreModule/Quaternion.h"
 #include "ScriptApi/CoreModule/ScriptBehaviour.h"
 #include "ScriptApi/CoreModule/Vector3.h"
@@ -33,4 +34,20 @@ struct ObjectPool : TevraEngine::ScriptBehaviour
     // Objects waiting under the name (0 when none), for debugging and tests.
     static int32_t CountWaiting(osk::String* name);
 };
+
+// The way most pooled things come and go: a copy of the prefab's object taken at the pose and
+// activated, answered as its T (null without a prefab, a copy or a T on the copy); and the object
+// of a component deactivated and given back.
+TevraEngine::GameObject* SpawnActiveObject(TevraEngine::Component* prefab, TevraEngine::Vector3 position,
+                                           TevraEngine::Quaternion rotation);
+template <class T>
+T* SpawnActive(TevraEngine::Component* prefab, TevraEngine::Vector3 position, TevraEngine::Quaternion rotation)
+{
+    TevraEngine::GameObject* copy = SpawnActiveObject(prefab, position, rotation);
+    if (copy == nullptr)
+        return nullptr;
+    T* component = TevraEngine::GameObject::GetComponent<T>(copy);
+    return TevraEngine::Object::op_Implicit(component) ? component : nullptr;
+}
+void DespawnInactive(TevraEngine::Component* component);
 } // namespace Game

@@ -15,6 +15,16 @@ osk::Class* RendererArrayClass()
 }
 } // namespace
 
+void EnableRenderers(osk::Array* renderers, bool enabled)
+{
+    for (uintptr_t i = 0; renderers != nullptr && i < renderers->length; ++i)
+    {
+        te::Renderer* renderer = osk::ArrayElements<te::Renderer*>(renderers)[i];
+        if (te::Object::op_Inequality(renderer, nullptr))
+            te::Renderer::set_enabled(renderer, enabled);
+    }
+}
+
 void RendererGroup::Ctor()
 {
     te::ScriptBehaviour::Ctor(this);
@@ -23,14 +33,7 @@ void RendererGroup::Ctor()
 
 void RendererGroup::SetEnabled(bool enabled)
 {
-    if (renderers == nullptr)
-        return;
-    for (uintptr_t i = 0; i < renderers->length; ++i)
-    {
-        te::Renderer* renderer = osk::ArrayElements<te::Renderer*>(renderers)[i];
-        if (te::Object::op_Inequality(renderer, nullptr))
-            te::Renderer::set_enabled(renderer, enabled);
-    }
+    EnableRenderers(renderers, enabled);
 }
 
 OSK_DEFINE_CLASS(RendererGroup, kGameImageName, kGameNamespace)

@@ -14,4 +14,7 @@ struct RendererGroup : TevraEngine::ScriptBehaviour
     void Ctor();
     void SetEnabled(bool enabled);
 };
+
+// Every present renderer of the array (Renderer[], or null) switched on or off.
+void EnableRenderers(osk::Array* renderers, bool enabled);
 } // namespace Game

@@ -94,6 +94,17 @@ void ResearchItemButton::ShowResearch(ResearchRecord* record)
     }
 }
 
+void ResearchItemButton::ShowState(ResearchRecord* record)
+{
+    if (record != nullptr)
+    {
+        ShowResearch(record);
+        return;
+    }
+    ShowStatus(this, osk::NewString(kNotStartedText), kNotStartedColour);
+    SetNameAlpha(this, kDimmedAlpha);
+}
+
 OSK_DEFINE_CLASS(ResearchItemButton, kGameImageName, kGameNamespace)
 {
     OSK_FIELD(normalLook);
@@ -107,5 +118,6 @@ OSK_DEFINE_CLASS(ResearchItemButton, kGameImageName, kGameNamespace)
     OSK_METHOD(SetVisible, "shown");
     OSK_METHOD(SetSelected, "value");
     OSK_METHOD(ShowResearch, "record");
+    OSK_METHOD(ShowState, "record");
 }
 } // namespace Game

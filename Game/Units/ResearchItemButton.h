@@ -40,5 +40,7 @@ struct ResearchItemButton : TevraEngine::ScriptBehaviour
     void SetSelected(bool value);
     // A record of an unknown state changes nothing; a missing record is reported.
     void ShowResearch(ResearchRecord* record);
+    // The same, a component without a record showing as not started.
+    void ShowState(ResearchRecord* record);
 };
 } // namespace Game

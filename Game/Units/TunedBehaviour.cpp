@@ -154,6 +154,10 @@ OSK_DEFINE_CLASS(TunedBehaviour, kGameImageName, kGameNamespace)
     OSK_FIELD(refundRatio);
     OSK_FIELD(startFraction);
     OSK_FIELD(buildTime);
+    OSK_FIELD(singleInstance);
+    OSK_FIELD(requiredBuilding);
+    OSK_FIELD(previewPrefab);
+    OSK_FIELD(cameraIndex);
     OSK_FIELD(side, osk::kNotSerialized);
     OSK_FIELD(buildRemaining, osk::kNotSerialized);
     OSK_METHOD_NAMED(".ctor", Ctor);

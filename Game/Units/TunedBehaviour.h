@@ -7,6 +7,7 @@
 // took), and leaves play back into the object pool, whole again.
 #include <cstdint>
 #include "Game/Battle/TeamInfo.h"
+#include "Game/Interface/PreviewModel.h"
 #include "Game/Units/CombatUnit.h"
 #include "Game/Units/ConstructionDisplay.h"
 
@@ -24,6 +25,13 @@ struct TunedBehaviour : CombatUnit
     float refundRatio;
     float startFraction;
     float buildTime;
+    // What the build menu reads of a product: whether only one may stand per side, the structure
+    // that must stand first (or none), and the model its card spins.
+    bool singleInstance;
+    osk::Ref<TunedBehaviour> requiredBuilding;
+    osk::Ref<PreviewModel> previewPrefab;
+    // Which camera of the unit screen's switcher shows the structure.
+    int32_t cameraIndex;
     osk::Ref<TeamInfo> side;
     float buildRemaining;
 

@@ -28,13 +28,24 @@ UnitFactory* UnitFactory::FindByTag(osk::String* tag)
 
 TunedBehaviour* UnitFactory::GetPrefab(int32_t productId)
 {
+    const int32_t index = IndexOfProduct(productId);
+    return index < 0 ? nullptr : osk::ArrayElements<TunedBehaviour*>(prefabs)[index];
+}
+
+int32_t UnitFactory::IndexOfProduct(int32_t productId)
+{
     for (uint64_t i = 0; prefabs != nullptr && i < prefabs->length; ++i)
     {
         auto* prefab = static_cast<TunedBehaviour*>(osk::ArrayElements<osk::Object*>(prefabs)[i]);
         if (prefab != nullptr && prefab->productId == productId)
-            return prefab;
+            return static_cast<int32_t>(i);
     }
-    return nullptr;
+    return -1;
+}
+
+int32_t UnitFactory::GetPrefabCount()
+{
+    return prefabs != nullptr ? static_cast<int32_t>(prefabs->length) : 0;
 }
 
 TunedBehaviour* UnitFactory::FindPrefabByName(osk::String* name)
@@ -77,7 +88,7 @@ bool UnitFactory::SpawnUnit(int32_t productId, BuildSite* site, int32_t instant)
         Refuse(this, "product " + std::to_string(productId) + " is not a structure");
         return false;
     }
-    site->occupant = te::Component::get_gameObject(structure);
+    osk::CallVirtual<&BuildSite::SetOccupant>(site, static_cast<CombatUnit*>(structure));
     osk::CallVirtual<&TunedBehaviour::Place>(structure, instant != 0);
     Spawned.Raise(this, structure);
     return true;
@@ -96,6 +107,8 @@ OSK_DEFINE_CLASS(UnitFactory, kGameImageName, kGameNamespace)
     OSK_METHOD(FindByTag, "tag");
     OSK_METHOD(GetPrefab, "productId");
     OSK_METHOD(FindPrefabByName, "name");
+    OSK_METHOD(IndexOfProduct, "productId");
+    OSK_METHOD(GetPrefabCount);
     OSK_METHOD(SpawnUnit, "productId", "site", "instant");
 }
 } // namespace Game

@@ -27,6 +27,10 @@ struct UnitFactory : TevraEngine::ScriptBehaviour
     // The first prefab carrying the id; null when none.
     TunedBehaviour* GetPrefab(int32_t productId);
     TunedBehaviour* FindPrefabByName(osk::String* name);
+    // The place in prefabs of the prefab GetPrefab answers for the id; -1 when none carries it.
+    // Ids are sparse: tables kept beside the prefabs go by this place, not by the id.
+    int32_t IndexOfProduct(int32_t productId);
+    int32_t GetPrefabCount();
     // Spawns and places the product on the site and raises Spawned; instant non-zero places it
     // built. Refused (logged, false, nothing spawned) for a missing or destroyed site, a site
     // already occupied, a site of another side and an id no prefab carries.

@@ -16,14 +16,12 @@ te::GameObject* NewProbeObject(const char* name, te::Vector3 position, int32_t l
     return object;
 }
 
-Game::InMatchScreen* AddInMatchScreen(te::Transform* interfaceCamera)
+Game::WorldPicker* NewWorldPicker(const char* name, te::Transform* interfaceCamera, float z)
 {
-    te::GameObject* screenObject = NewProbeObject("In-Match Screen", te::Vector3{}, 0, nullptr);
-    auto* screen = te::GameObject::AddComponent<Game::InMatchScreen>(screenObject);
-    te::GameObject* pickerObject = NewProbeObject("World Picker", te::Vector3{}, Game::kInterfaceLayer, nullptr);
-    te::Transform::SetParent(te::GameObject::get_transform(pickerObject), interfaceCamera, false);
-    te::Transform::set_localPosition(te::GameObject::get_transform(pickerObject), te::Vector3{0.0f, 0.0f, -0.5f});
-    auto* picker = te::GameObject::AddComponent<Game::WorldPicker>(pickerObject);
+    te::GameObject* object = NewProbeObject(name, te::Vector3{}, Game::kInterfaceLayer, nullptr);
+    te::Transform::SetParent(te::GameObject::get_transform(object), interfaceCamera, false);
+    te::Transform::set_localPosition(te::GameObject::get_transform(object), te::Vector3{0.0f, 0.0f, z});
+    auto* picker = te::GameObject::AddComponent<Game::WorldPicker>(object);
     picker->width = 100000.0f;
     picker->height = 100000.0f;
     picker->maxDistance = 100.0f;
@@ -34,6 +32,13 @@ Game::InMatchScreen* AddInMatchScreen(te::Transform* interfaceCamera)
     for (int i = 0; i < 2; ++i)
         osk::ArrayElements<Game::PickSlot*>(picker->slots)[i] =
             static_cast<Game::PickSlot*>(osk::AllocateObject(Game::PickSlot::GetClass()));
-    screen->picker = picker;
+    return picker;
+}
+
+Game::InMatchScreen* AddInMatchScreen(te::Transform* interfaceCamera)
+{
+    te::GameObject* screenObject = NewProbeObject("In-Match Screen", te::Vector3{}, 0, nullptr);
+    auto* screen = te::GameObject::AddComponent<Game::InMatchScreen>(screenObject);
+    screen->picker = NewWorldPicker("World Picker", interfaceCamera, -0.5f);
     return screen;
 }

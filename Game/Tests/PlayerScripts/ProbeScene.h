@@ -10,7 +10,9 @@
 // A new game object with the name at the world position, on the layer, with the tag (none for null).
 TevraEngine::GameObject* NewProbeObject(const char* name, TevraEngine::Vector3 position, int32_t layer,
                                         const char* tag);
-// An in-match screen on a new object, its world picker (two finger slots, rays and overlaps on
-// every layer up to 100 units, half a unit round the hit) under the interface camera's transform,
-// half a unit in front of it.
+// A world picker on a new interface object under the interface camera's transform at local depth
+// z, its rectangle the whole view: two finger slots, rays and overlaps on every layer up to 100
+// units, half a unit round the hit.
+Game::WorldPicker* NewWorldPicker(const char* name, TevraEngine::Transform* interfaceCamera, float z);
+// An in-match screen on a new object, its world picker half a unit in front of the interface camera.
 Game::InMatchScreen* AddInMatchScreen(TevraEngine::Transform* interfaceCamera);

@@ -1,0 +1,314 @@
+#include "Game/Interface/BuildMenuScreen.h"
+#include <type_traits>
+#include "Game/Interface/ScreenNavigator.h"
+#include "Game/Interface/SlotCard.h"
+#include "Game/Units/GameImage.h"
+#include "Platform/ScriptRuntime/StringUtilities.h"
+#include "ScriptApi/CoreModule/Component.h"
+#include "ScriptApi/CoreModule/Debug.h"
+#include "ScriptApi/CoreModule/Object.h"
+
+namespace Game
+{
+namespace te = TevraEngine;
+
+namespace
+{
+template <class T>
+T* ListAt(osk::ListObject* list, int32_t index)
+{
+    return *static_cast<T**>(osk::ListElementAddress(list, index));
+}
+
+int32_t ListCount(osk::ListObject* list)
+{
+    return list != nullptr ? list->size : 0;
+}
+
+template <class T>
+int32_t ListIndexOf(osk::ListObject* list, T* item)
+{
+    for (int32_t i = 0; i < ListCount(list); ++i)
+        if (ListAt<T>(list, i) == item)
+            return i;
+    return -1;
+}
+
+template <class T>
+T* ArrayAt(osk::Array* array, int32_t index)
+{
+    if (array == nullptr || index < 0 || static_cast<uint64_t>(index) >= array->length)
+        return nullptr;
+    T* item = osk::ArrayElements<T*>(array)[index];
+    if constexpr (std::is_base_of_v<te::Object, T>)
+        return te::Object::op_Implicit(item) ? item : nullptr;
+    else
+        return item;
+}
+
+osk::Class* TabListClass()
+{
+    return osk::GetListClass(UiTapButton::GetClass());
+}
+osk::Class* SlotListClass()
+{
+    return osk::GetListClass(UiButton::GetClass());
+}
+osk::Class* CategoryArrayClass()
+{
+    return osk::GetArrayClass(BuildCategory::GetClass(), 1);
+}
+osk::Class* LevelArrayClass()
+{
+    return osk::GetArrayClass(BuildLevel::GetClass(), 1);
+}
+osk::Class* PreviewArrayClass()
+{
+    return osk::GetArrayClass(PreviewModel::GetClass(), 1);
+}
+} // namespace
+
+void BuildMenuScreen::Ctor()
+{
+    UiScreen::Ctor();
+    categoryTabs = osk::NewList(TabListClass());
+    slotButtons = osk::NewList(SlotListClass());
+    currentCategory = 0;
+}
+
+void BuildMenuScreen::Start()
+{
+    account = PlayerResources::Instance();
+    if (account != nullptr)
+    {
+        account->ValueChanged.Subscribe<&BuildMenuScreen::OnResourcesChanged>(this);
+        osk::String* tag = te::Component::get_tag(account);
+        factory = UnitFactory::FindByTag(tag);
+        registry = UnitComponentRegistry::FindByTag(tag);
+    }
+    if (registry != nullptr)
+    {
+        registry->BuildingAdded.Subscribe<&BuildMenuScreen::OnBuildingAdded>(this);
+        registry->BuildingRemoved.Subscribe<&BuildMenuScreen::OnBuildingRemoved>(this);
+    }
+    if (te::Object::op_Implicit(closeButton.Get()))
+        closeButton->Clicked.Subscribe<&BuildMenuScreen::OnCloseClicked>(this);
+    if (factory != nullptr)
+    {
+        const int32_t count = factory->GetPrefabCount();
+        previews = osk::NewArray(PreviewModel::GetClass(), count);
+        te::Transform* own = te::Component::get_transform(this);
+        for (int32_t i = 0; i < count; ++i)
+        {
+            TunedBehaviour* product = ArrayAt<TunedBehaviour>(factory->prefabs, i);
+            if (product == nullptr || !te::Object::op_Implicit(product->previewPrefab.Get()))
+                continue;
+            PreviewModel* copy = product->previewPrefab->SpawnCopy(te::Transform::get_position(own),
+                                                                   te::Transform::get_rotation(own));
+            if (copy == nullptr)
+                continue;
+            osk::CallVirtual<&BehaviourBase::SetActive>(copy, false);
+            osk::SetArrayElement(previews, i, copy);
+        }
+    }
+    for (int32_t i = 0; i < ListCount(slotButtons); ++i)
+        if (UiButton* button = ListAt<UiButton>(slotButtons, i); te::Object::op_Implicit(button))
+            button->Clicked.Subscribe<&BuildMenuScreen::OrderSlot>(this);
+    for (int32_t i = 0; i < ListCount(categoryTabs); ++i)
+        if (UiTapButton* tab = ListAt<UiTapButton>(categoryTabs, i); te::Object::op_Implicit(tab))
+            tab->Tapped.Subscribe<&BuildMenuScreen::OnCategoryTapped>(this);
+}
+
+void BuildMenuScreen::OpenFor(BuildSite* target)
+{
+    site = target;
+    OpenPage(this, kPageName);
+}
+
+void BuildMenuScreen::OnResourcesChanged(ResourceCounterBase*, int32_t)
+{
+    RefreshIfShown();
+}
+
+void BuildMenuScreen::OnBuildingAdded(UnitComponentRegistry*, te::Object*)
+{
+    RefreshIfShown();
+}
+
+void BuildMenuScreen::OnBuildingRemoved(UnitComponentRegistry*, te::Object*)
+{
+    RefreshIfShown();
+}
+
+void BuildMenuScreen::RefreshIfShown()
+{
+    if (IsShown())
+        Refresh();
+}
+
+void BuildMenuScreen::OnShown()
+{
+    if (te::Object::op_Implicit(activeWhileShown.Get()))
+        te::Behaviour::set_enabled(activeWhileShown, true);
+    SelectCategory(currentCategory);
+}
+
+void BuildMenuScreen::OnHidden()
+{
+    if (te::Object::op_Implicit(activeWhileShown.Get()))
+        te::Behaviour::set_enabled(activeWhileShown, false);
+}
+
+void BuildMenuScreen::OnCategoryTapped(UiTapButton* tab)
+{
+    SelectCategory(ListIndexOf(categoryTabs, tab));
+}
+
+void BuildMenuScreen::SelectCategory(int32_t index)
+{
+    currentCategory = index;
+    for (int32_t i = 0; i < ListCount(categoryTabs); ++i)
+        if (UiTapButton* tab = ListAt<UiTapButton>(categoryTabs, i); te::Object::op_Implicit(tab))
+            tab->SetSelected(i == index);
+    Refresh();
+}
+
+TunedBehaviour* BuildMenuScreen::GetSlotProduct(int32_t index)
+{
+    BuildCategory* category = ArrayAt<BuildCategory>(categories, currentCategory);
+    int32_t id = 0;
+    if (category == nullptr || factory == nullptr || !category->TryGetProduct(index, id))
+        return nullptr;
+    TunedBehaviour* product = factory->GetPrefab(id);
+    if (!te::Object::op_Implicit(product))
+    {
+        te::Debug::LogError(osk::NewString("BuildMenuScreen " + osk::ToUtf8(te::Object::get_name(this)) +
+                                           ": category " + std::to_string(currentCategory) + " lists product " +
+                                           std::to_string(id) + ", which the unit factory does not make"));
+        return nullptr;
+    }
+    return product;
+}
+
+PreviewModel* BuildMenuScreen::GetPreview(TunedBehaviour* product)
+{
+    return factory != nullptr ? ArrayAt<PreviewModel>(previews, factory->IndexOfProduct(product->productId)) : nullptr;
+}
+
+BuildLevel* BuildMenuScreen::GetLevel(TunedBehaviour* product)
+{
+    return factory != nullptr ? ArrayAt<BuildLevel>(levels, factory->IndexOfProduct(product->productId)) : nullptr;
+}
+
+bool BuildMenuScreen::IsRequirementMet(TunedBehaviour* product)
+{
+    if (!te::Object::op_Implicit(product->requiredBuilding.Get()))
+        return true;
+    return registry != nullptr && registry->HasBuilding(product->requiredBuilding);
+}
+
+bool BuildMenuScreen::IsTaken(TunedBehaviour* product)
+{
+    return product->singleInstance && registry != nullptr && registry->HasBuilding(product);
+}
+
+void BuildMenuScreen::Refresh()
+{
+    BuildCategory* category = ArrayAt<BuildCategory>(categories, currentCategory);
+    const int32_t count = category != nullptr ? category->GetCount() : 0;
+    for (int32_t i = 0; i < ListCount(slotButtons); ++i)
+    {
+        UiButton* button = ListAt<UiButton>(slotButtons, i);
+        if (!te::Object::op_Implicit(button))
+            continue;
+        TunedBehaviour* product = i < count ? GetSlotProduct(i) : nullptr;
+        if (product == nullptr)
+        {
+            osk::CallVirtual<&UiElement::SetVisible>(button, false);
+            continue;
+        }
+        osk::CallVirtual<&UiElement::SetVisible>(button, true);
+        const bool requirementMet = IsRequirementMet(product);
+        const bool taken = IsTaken(product);
+        if (auto* card = static_cast<SlotCard*>(osk::IsInstance(PresentLook(button->look), SlotCard::GetClass())))
+        {
+            // A product without a level entry keeps the card's level; it still shows its name,
+            // cost and model.
+            if (BuildLevel* entry = GetLevel(product))
+                card->SetLevel(entry->level, entry->pips);
+            card->SetPreview(GetPreview(product));
+            osk::CallVirtual<&ButtonLook::SetSelected>(card, taken);
+            card->SetCost(product->cost);
+            card->SetName(product->caption);
+        }
+        bool disabled = true;
+        if (requirementMet && !taken && account != nullptr)
+            disabled = !osk::CallVirtual<&SideResources::TrySpend>(account.Get(), product->cost, true);
+        button->SetDisabled(disabled);
+    }
+}
+
+void BuildMenuScreen::OrderSlot(UiButton* button)
+{
+    TunedBehaviour* product = GetSlotProduct(ListIndexOf(slotButtons, button));
+    if (!te::Object::op_Implicit(site.Get()) || product == nullptr || account == nullptr)
+        return;
+    SideResources* payer = account;
+    // Paid only once the structure stands: a site destroyed, occupied or of the other side makes
+    // the factory refuse, and the player keeps the money.
+    if (!osk::CallVirtual<&SideResources::TrySpend>(payer, product->cost, true))
+        return;
+    if (!factory->SpawnUnit(product->productId, site, 0))
+        return;
+    if (!osk::CallVirtual<&SideResources::TrySpend>(payer, product->cost, false))
+        te::Debug::LogError(osk::NewString("BuildMenuScreen: " + osk::ToUtf8(product->caption) +
+                                           " was placed but could no longer be paid for"));
+    Close();
+}
+
+void BuildMenuScreen::OnCloseClicked(UiButton*)
+{
+    Close();
+}
+
+void BuildMenuScreen::Close()
+{
+    GoBack(this);
+}
+
+OSK_DEFINE_CLASS(BuildMenuScreen, kGameImageName, kGameNamespace)
+{
+    OSK_FIELD(closeButton);
+    OSK_FIELD(categoryTabs, osk::TypeIs(&TabListClass));
+    OSK_FIELD(slotButtons, osk::TypeIs(&SlotListClass));
+    OSK_FIELD(activeWhileShown);
+    OSK_FIELD(categories, osk::TypeIs(&CategoryArrayClass));
+    OSK_FIELD(levels, osk::TypeIs(&LevelArrayClass));
+    OSK_FIELD(site, osk::kPrivate, osk::kNotSerialized);
+    OSK_FIELD(account, osk::kPrivate, osk::kNotSerialized);
+    OSK_FIELD(factory, osk::kPrivate, osk::kNotSerialized);
+    OSK_FIELD(registry, osk::kPrivate, osk::kNotSerialized);
+    OSK_FIELD(previews, osk::kPrivate, osk::kNotSerialized, osk::TypeIs(&PreviewArrayClass));
+    OSK_FIELD(currentCategory, osk::kPrivate, osk::kNotSerialized);
+    OSK_METHOD_NAMED(".ctor", Ctor);
+    OSK_MESSAGE(Start);
+    OSK_METHOD(OpenFor, "target");
+    OSK_METHOD(OnResourcesChanged, "counter", "value");
+    OSK_METHOD(OnBuildingAdded, "sender", "structure");
+    OSK_METHOD(OnBuildingRemoved, "sender", "structure");
+    OSK_METHOD(RefreshIfShown);
+    OSK_METHOD(OnShown, osk::kVirtual);
+    OSK_METHOD(OnHidden, osk::kVirtual);
+    OSK_METHOD(OnCategoryTapped, "tab");
+    OSK_METHOD(SelectCategory, "index");
+    OSK_METHOD(Refresh);
+    OSK_METHOD(OrderSlot, "button");
+    OSK_METHOD(OnCloseClicked, "button");
+    OSK_METHOD(Close);
+    OSK_METHOD(GetSlotProduct, "index");
+    OSK_METHOD(GetPreview, "product");
+    OSK_METHOD(GetLevel, "product");
+    OSK_METHOD(IsRequirementMet, "product");
+    OSK_METHOD(IsTaken, "product");
+}
+} // namespace Game

@@ -1,0 +1,32 @@
+#include "Game/Screens/EdgeMarker.h"
+#include "Game/Units/GameImage.h"
+#include "Game/Units/ObjectPool.h"
+#include "ScriptApi/CoreModule/GameObject.h"
+#include "ScriptApi/CoreModule/Object.h"
+
+namespace Game
+{
+namespace te = TevraEngine;
+
+void EdgeMarker::Ctor()
+{
+    BehaviourBase::Ctor();
+}
+
+EdgeMarker* EdgeMarker::Spawn(EdgeMarker* prefab, te::Vector3 position, te::Quaternion rotation)
+{
+    return SpawnActive<EdgeMarker>(prefab, position, rotation);
+}
+
+void EdgeMarker::Despawn()
+{
+    DespawnInactive(this);
+}
+
+OSK_DEFINE_CLASS(EdgeMarker, kGameImageName, kGameNamespace)
+{
+    OSK_METHOD_NAMED(".ctor", Ctor);
+    OSK_METHOD(Spawn, "prefab", "position", "rotation");
+    OSK_METHOD(Despawn);
+}
+} // namespace Game
