@@ -47,6 +47,7 @@ OSK_DEFINE_CLASS(MechPart, kGameImageName, kGameNamespace)
     OSK_FIELD(catalogueIndex);
     OSK_FIELD(cost);
     OSK_FIELD(rating);
+    OSK_FIELD(upgradedPart);
     OSK_METHOD_NAMED(".ctor", Ctor);
     OSK_METHOD(SpawnCopy, "position", "rotation");
     OSK_METHOD(Release, osk::kVirtual);

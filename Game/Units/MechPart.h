@@ -18,6 +18,8 @@ struct MechPart : BehaviourBase
     int32_t cost;
     // A mech's rating is the mean of its two parts' ratings.
     float rating;
+    // What the part becomes once its side has unlocked it; null for a part without one.
+    osk::Ref<MechPart> upgradedPart;
 
     void Ctor();
 
