@@ -116,10 +116,9 @@ bool BuilderBot::TryCollector(TaskManager* manager)
             !CanTakeCollector(area, collectorProduct, fullness, collectorsPerPoint))
             continue;
         BuildSite* site = SiteReservations::NearestFreeSiteOf(area, deposit->GetPosition(), nullptr);
-        if (site == nullptr || !economy->TrySpend(std::max(collectorProduct->cost - collectorSaved, 0), false))
+        if (site == nullptr || !PayWithSavings(economy, collectorProduct->cost, collectorSaved))
             continue;
         chosenSite = site;
-        collectorSaved = 0;
         chosenProduct = collectorProduct;
         osk::CallVirtual<&TimedTask::Queue>(task.Get());
         if (manager != nullptr)
@@ -145,9 +144,8 @@ void BuilderBot::TryProducts(TaskManager* manager)
     chosenSite = ChooseProductSite();
     if (chosenSite == nullptr)
         return;
-    if (economy->TrySpend(std::max(wanted->cost - productSaved, 0), false))
+    if (PayWithSavings(economy, wanted->cost, productSaved))
     {
-        productSaved = 0;
         osk::CallVirtual<&TimedTask::Queue>(task.Get());
         if (manager != nullptr)
             manager->AddTask(task);

@@ -148,9 +148,8 @@ void CollectorPlacer::OnTick(int32_t tick, TaskManager* manager)
         chosenSite = reservations->NearestFreeSite(area, deposit->GetPosition());
         if (chosenSite == nullptr)
             continue;
-        if (economy->TrySpend(std::max(product->cost - saved, 0), false))
+        if (PayWithSavings(economy, product->cost, saved))
         {
-            saved = 0;
             boughtProduct = product;
             reservations->Reserve(chosenSite);
             osk::CallVirtual<&TimedTask::Queue>(task.Get());

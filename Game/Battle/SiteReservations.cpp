@@ -201,7 +201,7 @@ float SiteReservations::RatingWithin(osk::ListObject* units, Vector3 point, floa
     float sum = 0.0f;
     ForEachUnit(units, [&](CombatUnit* unit) {
         if (NavUtility::IsWithinDistance(unit->GetPosition(), point, radius))
-            sum += unit->GetRating();
+            sum += osk::CallVirtual<&CombatUnit::GetRating>(unit);
     });
     return sum;
 }
