@@ -51,12 +51,12 @@ void BotSideTest::Link(Game::ControlArea* a, Game::ControlArea* b)
     }
 }
 
-Game::BattleGroup* BotSideTest::MakeGroup(Vector3 target, int32_t members, int32_t capacity)
+Game::BattleGroup* BotSideTest::MakeGroup(Vector3 target, int32_t members, int32_t capacity, float memberRating)
 {
     Game::BattleGroup* group = Game::BattleGroup::New(blue, capacity, 8.0f, 30.0f);
     group->SetTarget(target);
     for (int32_t i = 0; i < members; ++i)
-        group->Add(RatedMech(target, 0.0f));
+        group->Add(RatedMech(target, memberRating));
     group->UpdateCentre();
     return group;
 }

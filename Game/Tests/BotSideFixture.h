@@ -25,8 +25,9 @@ protected:
     Game::ControlArea* MakeArea(const char* name, TevraEngine::Vector3 position, Game::TeamInfo* owner,
                                 float radius = 4.0f);
     static void Link(Game::ControlArea* a, Game::ControlArea* b);
-    // A blue group of the capacity with its target at the point and members of rating 0 there.
-    Game::BattleGroup* MakeGroup(TevraEngine::Vector3 target, int32_t members, int32_t capacity = 3);
+    // A blue group of the capacity with its target at the point and members of the rating there.
+    Game::BattleGroup* MakeGroup(TevraEngine::Vector3 target, int32_t members, int32_t capacity = 3,
+                                 float memberRating = 0.0f);
     // A spawn point at the position, given to the area.
     Game::SpawnPoint* AddSpawnPoint(Game::ControlArea* area, TevraEngine::Vector3 position);
     // The blue side's resources with the supply limit, and its mech factory with a production line.
