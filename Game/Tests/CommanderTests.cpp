@@ -262,3 +262,25 @@ TEST_F(CommanderTest, ACommanderWithoutItsSideStaysIdleAndSaysSoOnce)
     EXPECT_TRUE(osk::CallVirtual<&Game::BotController::IsReady>(commander));
 }
 } // namespace
+
+namespace
+{
+// A side with a unit cap of 0 counts as empty: its strength share is 0, not an infinite or
+// undefined value, so the ratings alone decide the mode and idle groups assemble as usual.
+TEST_F(CommanderTest, AUnitCapOfZeroCountsAsAnEmptySide)
+{
+    RatedMech(Vector3{0.0f, 0.0f, 0.0f}, 1.0f);
+    RatedMech(Vector3{-200.0f, 0.0f, 0.0f}, 40.0f, true); // far from every area: no threat
+    commander->unitCap = 0;
+    blue->strength = 90;
+    commander->mode = Commander::kHold;
+    commander->Plan();
+    EXPECT_EQ(commander->mode, Commander::kHold) << "r = 1 / 40 < 0.2; no share above 0.8";
+    // An arrived group assembled at 2/3 advances when c = 0.6 x (1 - 0) = 0.6 <= 2/3.
+    Area("Home", Vector3{0.0f, 0.0f, 0.0f}, blue);
+    ControlArea* next = Area("Next", Vector3{60.0f, 0.0f, 0.0f}, nullptr);
+    BattleGroup* group = Group(Vector3{0.0f, 0.0f, 50.0f}, 2);
+    commander->Plan();
+    EXPECT_FLOAT_EQ(group->GetTarget().x, next->GetPosition().x);
+}
+} // namespace
