@@ -124,9 +124,8 @@ void DefencePlacer::OnTick(int32_t tick, TaskManager* manager)
     }
     if (BuildSite* site = FindSite())
         chosenSite = site;
-    if (!te::Object::op_Implicit(chosenSite.Get()) || !economy->TrySpend(due, false))
+    if (!te::Object::op_Implicit(chosenSite.Get()) || !PayWithSavings(economy, product->cost, saved))
         return;
-    saved = 0;
     reservations->Reserve(chosenSite);
     osk::CallVirtual<&TimedTask::Queue>(task.Get());
     if (manager != nullptr)

@@ -1,13 +1,30 @@
 #include "Game/Battle/FrontierCommander.h"
+#include "Game/Battle/CommanderPlanning.h"
+#include "Game/Battle/TaskManager.h"
 #include "Game/Screens/SideResources.h"
 #include "Game/Units/GameImage.h"
 #include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
+#include "ScriptApi/CoreModule/Component.h"
+#include "ScriptApi/CoreModule/Object.h"
 
 namespace Game
 {
+namespace te = TevraEngine;
+using te::Vector3;
+using CommanderPlanning::At;
+using CommanderPlanning::CountOf;
+
 namespace
 {
+constexpr int32_t kAttackOrder = 1;
+constexpr int32_t kHoldOrder = 0;
+
+osk::Class* UnitListClass()
+{
+    return osk::GetListClass(CombatUnit::GetClass());
+}
+
 osk::Class* AreaListClass()
 {
     return osk::GetListClass(ControlArea::GetClass());
@@ -43,6 +60,216 @@ void FrontierCommander::Ctor()
     visited = osk::NewDictionary(AreaSetClass());
 }
 
+void FrontierCommander::Start()
+{
+    economy = CommanderPlanning::FindSideResources(this, "frontier commander");
+    if (economy == nullptr)
+        return;
+    side = economy->team;
+    CommanderPlanning::AddSceneAreas(areas);
+    ranker = DualModeAreaRanker::New(side, areas);
+    spawner = CommanderPlanning::FindProductionLine(this, "frontier commander");
+    if (spawner == nullptr)
+        return;
+    spawner->UnitSpawned.Subscribe<&FrontierCommander::OnUnitSpawned>(this);
+    UpdateRallyPoint();
+    distanceComparer = GroupTargetDistanceComparer::New(Vector3{0.0f, 0.0f, 0.0f});
+    sizeComparer = static_cast<GroupSizeComparer*>(osk::AllocateObject(GroupSizeComparer::GetClass()));
+}
+
+bool FrontierCommander::IsReady()
+{
+    return side != nullptr && economy != nullptr && ranker != nullptr && spawner != nullptr &&
+           distanceComparer != nullptr;
+}
+
+void FrontierCommander::OnTick(int32_t tick, TaskManager* manager)
+{
+    if (!IsReady())
+        return;
+    const int32_t t = CommanderPlanning::ScheduleTick(tick);
+    if (t % CommanderPlanning::kPlanEvery == 0)
+        Plan();
+    if (t % CommanderPlanning::kOrdersEvery == 0)
+        CommanderPlanning::UpdateGroups(groups, manager);
+}
+
+void FrontierCommander::Plan()
+{
+    UpdatePosture();
+    ranker->mode = cautious ? kHoldOrder : kAttackOrder;
+    ranker->ChooseMainArea(areas);
+    ranker->Sort(areas);
+    RemoveEmptyGroups();
+    CommanderPlanning::CopyInto(groups, freeGroups);
+    CommanderPlanning::DefendThreatenedAreas(areas, freeGroups, distanceComparer, side, defenceRadius,
+                                             CommanderPlanning::ThreatWeight::Rating, nullptr, nullptr);
+    if (!cautious)
+    {
+        for (int32_t i = 0; i < CountOf(freeGroups); ++i)
+        {
+            BattleGroup* group = At<BattleGroup>(freeGroups, i);
+            if (group->ArrivedFraction() == 1.0f)
+                group->SetTarget(FirstForeignAreaPosition(group->GetCentre()));
+        }
+    }
+    else
+    {
+        osk::ListClear(frontier);
+        FindFrontier(ranker->GetMainArea(), frontier);
+        osk::ListObject* enemies = side->GetOpponentUnits();
+        for (int32_t i = 0; i < CountOf(freeGroups); ++i)
+        {
+            BattleGroup* group = At<BattleGroup>(freeGroups, i);
+            if (group->ArrivedFraction() != 1.0f)
+                continue;
+            const float strength = group->MeanRating(true);
+            for (int32_t f = 0; f < CountOf(frontier); ++f)
+            {
+                ControlArea* area = At<ControlArea>(frontier, f);
+                if (RatingWithin(enemies, area->GetPosition(), groupSearchRadius) < strength)
+                {
+                    group->SetTarget(area->GetPosition());
+                    osk::ListRemoveAt(frontier, f);
+                    break;
+                }
+            }
+        }
+    }
+    UpdateRallyPoint();
+}
+
+void FrontierCommander::UpdatePosture()
+{
+    const float share = CommanderPlanning::ShareOfCap(economy->GetUsedSupply(), economy->supplyLimit);
+    if (cautious)
+    {
+        const float own = SumRating(side->units);
+        const float enemy = SumRating(side->GetOpponentUnits());
+        // Against no enemy rating any own rating outweighs it; no rating on either side does not.
+        const bool outweighs = enemy != 0.0f ? own / enemy > ratingRatio : own > 0.0f;
+        if (share >= attackAbove || (outweighs && share > cautiousBelow))
+            cautious = false;
+    }
+    else if (share <= cautiousBelow)
+    {
+        cautious = true;
+        for (int32_t i = 0; i < CountOf(groups); ++i)
+        {
+            BattleGroup* group = At<BattleGroup>(groups, i);
+            group->SetTarget(RetreatPoint(group->GetCentre()));
+        }
+    }
+}
+
+void FrontierCommander::OnUnitSpawned(CombatUnit* unit)
+{
+    if (!te::Object::op_Implicit(unit))
+        return;
+    if (UnitAI* ai = te::Component::GetComponent<UnitAI>(unit))
+        AssignToGroup(ai);
+}
+
+void FrontierCommander::AssignToGroup(UnitAI* unit)
+{
+    if (unit == nullptr || side == nullptr || CommanderPlanning::JoinLargestGroup(groups, sizeComparer, unit))
+        return;
+    if (unit->GetGroup() != nullptr)
+        return;
+    Mech* mech = unit->GetUnit();
+    const Vector3 at = te::Object::op_Implicit(mech) ? mech->GetPosition() : Vector3{0.0f, 0.0f, 0.0f};
+    CommanderPlanning::FoundGroup(groups, side, CommanderPlanning::RandomCapacity(groupSizeRange), groupNearRadius,
+                                  groupSearchRadius, unit, at);
+}
+
+void FrontierCommander::UpdateRallyPoint()
+{
+    if (side == nullptr)
+        return;
+    ControlArea* area = cautious ? CommanderPlanning::FirstOwnAreaWithNeighbour(areas, side, side, false)
+                                 : CommanderPlanning::FirstOwnAreaWithNeighbour(areas, side, side->opponent, true);
+    CommanderPlanning::MoveRallyPoint(spawner, area);
+}
+
+Vector3 FrontierCommander::RetreatPoint(Vector3 point)
+{
+    ControlArea* front = CommanderPlanning::FrontArea(areas, side, point);
+    if (front == nullptr)
+        return point;
+    ControlArea* facing = CommanderPlanning::FirstNeighbour(front, side, false);
+    return facing != nullptr ? CommanderPlanning::EdgeFacing(front, facing, 0.5f) : front->GetPosition();
+}
+
+Vector3 FrontierCommander::FirstForeignAreaPosition(Vector3 point)
+{
+    ControlArea* area = CommanderPlanning::FirstAreaNotOwnedBy(areas, side);
+    return area != nullptr ? area->GetPosition() : point;
+}
+
+void FrontierCommander::FindFrontier(ControlArea* start, osk::ListObject* result)
+{
+    osk::ListClear(searchQueue);
+    visited = osk::NewDictionary(AreaSetClass());
+    if (!te::Object::op_Implicit(start) || result == nullptr)
+        return;
+    const bool yes = true;
+    osk::ListAdd(searchQueue, &start);
+    while (CountOf(searchQueue) > 0)
+    {
+        ControlArea* area = At<ControlArea>(searchQueue, 0);
+        osk::ListRemoveAt(searchQueue, 0);
+        const bool seen = osk::DictionaryFind(visited, &area) != nullptr;
+        osk::DictionarySet(visited, &area, &yes, false);
+        if (area->owner.Get() != side.Get())
+        {
+            // A foreign area reached along two paths before it was taken is listed twice.
+            osk::ListAdd(result, &area);
+            continue;
+        }
+        // An own area queued twice is expanded once: expanding it again would only queue its
+        // neighbours again, and on a large territory the queue would grow with the number of paths.
+        if (seen)
+            continue;
+        for (uint64_t i = 0; area->neighbours != nullptr && i < area->neighbours->length; ++i)
+        {
+            ControlArea* neighbour = osk::ArrayElements<ControlArea*>(area->neighbours.Get())[i];
+            if (te::Object::op_Implicit(neighbour) && osk::DictionaryFind(visited, &neighbour) == nullptr)
+                osk::ListAdd(searchQueue, &neighbour);
+        }
+    }
+}
+
+Vector3 FrontierCommander::NearestEnemyPosition(Vector3 point)
+{
+    return CommanderPlanning::NearestPosition(side != nullptr ? side->GetOpponentUnits() : nullptr, point);
+}
+
+float FrontierCommander::RatingWithin(osk::ListObject* units, Vector3 point, float radius)
+{
+    return CommanderPlanning::RatingWithin(units, point, radius);
+}
+
+float FrontierCommander::SumRating(osk::ListObject* units)
+{
+    return CommanderPlanning::SumRating(units);
+}
+
+bool FrontierCommander::HasNeighbour(ControlArea* area, TeamInfo* owner, bool same)
+{
+    return CommanderPlanning::HasNeighbour(area, owner, same);
+}
+
+void FrontierCommander::RemoveEmptyGroups()
+{
+    CommanderPlanning::RemoveEmptyGroups(groups);
+}
+
+void FrontierCommander::OnDrawGizmos()
+{
+    CommanderPlanning::DrawGroups(groups, spawner);
+    CommanderPlanning::DrawRankedAreas(areas);
+}
+
 OSK_DEFINE_CLASS(FrontierCommander, kGameImageName, kGameNamespace)
 {
     OSK_FIELD(groupNearRadius);
@@ -66,5 +293,22 @@ OSK_DEFINE_CLASS(FrontierCommander, kGameImageName, kGameNamespace)
     OSK_FIELD(searchQueue, osk::kPrivate, osk::kNotSerialized, osk::TypeIs(&AreaListClass));
     OSK_FIELD(visited, osk::kPrivate, osk::kNotSerialized, osk::TypeIs(&AreaSetClass));
     OSK_METHOD_NAMED(".ctor", Ctor);
+    OSK_MESSAGE(Start);
+    OSK_METHOD(OnTick, "tick", "manager", osk::kVirtual);
+    OSK_METHOD(IsReady, osk::kVirtual);
+    OSK_METHOD(Plan);
+    OSK_METHOD(OnUnitSpawned, "unit");
+    OSK_METHOD(AssignToGroup, "unit");
+    OSK_METHOD(UpdatePosture);
+    OSK_METHOD(UpdateRallyPoint);
+    OSK_METHOD(RetreatPoint, "point");
+    OSK_METHOD(FirstForeignAreaPosition, "point");
+    OSK_METHOD(FindFrontier, "start", osk::Param("result", &AreaListClass));
+    OSK_METHOD(NearestEnemyPosition, "point");
+    OSK_METHOD(RatingWithin, osk::Param("units", &UnitListClass), "point", "radius");
+    OSK_METHOD(SumRating, osk::Param("units", &UnitListClass));
+    OSK_METHOD(HasNeighbour, "area", "side", "same");
+    OSK_METHOD(RemoveEmptyGroups);
+    OSK_MESSAGE(OnDrawGizmos);
 }
 } // namespace Game

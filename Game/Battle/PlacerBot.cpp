@@ -78,9 +78,8 @@ void PlacerBot::OnTick(int32_t tick, TaskManager* manager)
     chosenSite = reservations->ChooseSite();
     if (chosenSite == nullptr)
         return;
-    if (economy->TrySpend(std::max(wanted->cost - saved, 0), false))
+    if (PayWithSavings(economy, wanted->cost, saved))
     {
-        saved = 0;
         reservations->Reserve(chosenSite);
         osk::CallVirtual<&TimedTask::Queue>(task.Get());
         if (manager != nullptr)

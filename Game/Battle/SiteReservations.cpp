@@ -129,21 +129,31 @@ bool SiteReservations::IsReserved(BuildSite* site)
 
 BuildSite* SiteReservations::FreeSite(ControlArea* area)
 {
+    return FirstFreeSite(area, this);
+}
+
+BuildSite* SiteReservations::NearestFreeSite(ControlArea* area, Vector3 point)
+{
+    return NearestFreeSiteOf(area, point, this);
+}
+
+BuildSite* SiteReservations::FirstFreeSite(ControlArea* area, SiteReservations* reservations)
+{
     BuildSite* found = nullptr;
     ForEachSite(area, [&](BuildSite* site) {
-        if (site->IsFree() && !IsReserved(site))
+        if (site->IsFree() && (reservations == nullptr || !reservations->IsReserved(site)))
             found = site;
         return found == nullptr;
     });
     return found;
 }
 
-BuildSite* SiteReservations::NearestFreeSite(ControlArea* area, Vector3 point)
+BuildSite* SiteReservations::NearestFreeSiteOf(ControlArea* area, Vector3 point, SiteReservations* reservations)
 {
     BuildSite* best = nullptr;
     float bestDistance = 0.0f;
     ForEachSite(area, [&](BuildSite* site) {
-        if (site->IsFree() && !IsReserved(site))
+        if (site->IsFree() && (reservations == nullptr || !reservations->IsReserved(site)))
         {
             const float d = SquaredDistance(site->GetPosition(), point);
             if (best == nullptr || d < bestDistance)
@@ -173,8 +183,13 @@ int32_t SiteReservations::CountProduct(ControlArea* area, TunedBehaviour* prefab
 
 int32_t SiteReservations::CountEnemies(Vector3 point, float radius)
 {
+    return CountWithin(OpponentUnits(), point, radius);
+}
+
+int32_t SiteReservations::CountWithin(osk::ListObject* units, Vector3 point, float radius)
+{
     int32_t count = 0;
-    ForEachUnit(OpponentUnits(), [&](CombatUnit* unit) {
+    ForEachUnit(units, [&](CombatUnit* unit) {
         if (NavUtility::IsWithinDistance(unit->GetPosition(), point, radius))
             ++count;
     });
@@ -186,7 +201,7 @@ float SiteReservations::RatingWithin(osk::ListObject* units, Vector3 point, floa
     float sum = 0.0f;
     ForEachUnit(units, [&](CombatUnit* unit) {
         if (NavUtility::IsWithinDistance(unit->GetPosition(), point, radius))
-            sum += unit->GetRating();
+            sum += osk::CallVirtual<&CombatUnit::GetRating>(unit);
     });
     return sum;
 }
@@ -268,6 +283,7 @@ OSK_DEFINE_CLASS(SiteReservations, kGameImageName, kGameNamespace)
     OSK_METHOD(NearestFreeSite, "area", "point");
     OSK_METHOD(CountProduct, "area", "prefab");
     OSK_METHOD(CountEnemies, "point", "radius");
+    OSK_METHOD(CountWithin, osk::Param("units", &UnitListClass), "point", "radius");
     OSK_METHOD(RatingWithin, osk::Param("units", &UnitListClass), "point", "radius");
     OSK_METHOD(SafestSite, "area");
     OSK_METHOD(ChooseSite);

@@ -39,11 +39,16 @@ struct SiteReservations : TevraEngine::ScriptBehaviour
     BuildSite* FreeSite(ControlArea* area);
     // The area's free, unreserved site nearest to the point (first of equals); null when none.
     BuildSite* NearestFreeSite(ControlArea* area, TevraEngine::Vector3 point);
+    // The same for modules that keep no reservations: with no list, only occupants count.
+    static BuildSite* FirstFreeSite(ControlArea* area, SiteReservations* reservations);
+    static BuildSite* NearestFreeSiteOf(ControlArea* area, TevraEngine::Vector3 point, SiteReservations* reservations);
     // The area's sites whose occupant bears the prefab's name (ControlAreaRanker::OccupiedSites
     // counts all occupied ones).
     static int32_t CountProduct(ControlArea* area, TunedBehaviour* prefab);
     // Opponent units strictly within the radius of the point.
     int32_t CountEnemies(TevraEngine::Vector3 point, float radius);
+    // The listed units (List<CombatUnit>) strictly within the radius of the point.
+    static int32_t CountWithin(osk::ListObject* units, TevraEngine::Vector3 point, float radius);
     // Sum of the ratings of the listed units (List<CombatUnit>) strictly within the radius.
     static float RatingWithin(osk::ListObject* units, TevraEngine::Vector3 point, float radius);
     // The free site of the area away from the opponent's units near it; reservations are not

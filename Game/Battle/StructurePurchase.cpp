@@ -1,4 +1,6 @@
 #include "Game/Battle/StructurePurchase.h"
+#include <algorithm>
+#include <cstdint>
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Component.h"
 #include "ScriptApi/CoreModule/Object.h"
@@ -6,6 +8,15 @@
 namespace Game
 {
 namespace te = TevraEngine;
+
+bool PayWithSavings(SideResources* economy, int32_t price, int32_t& saved)
+{
+    const int64_t due = std::max<int64_t>(static_cast<int64_t>(price) - saved, 0);
+    if (!te::Object::op_Implicit(economy) || !economy->TrySpend(static_cast<int32_t>(due), false))
+        return false;
+    saved = static_cast<int32_t>(std::max<int64_t>(static_cast<int64_t>(saved) - price, 0));
+    return true;
+}
 
 bool IsSiteUsable(BuildSite* site, osk::String* tag)
 {

@@ -9,6 +9,9 @@
 
 namespace Game
 {
+// Pays the price less the savings; true when paid. Savings beyond the price stay saved for the
+// next purchase instead of being lost, and never make the payment negative.
+bool PayWithSavings(SideResources* economy, int32_t price, int32_t& saved);
 // Whether the site still takes a structure of the side of tag: present, carrying the tag and free.
 bool IsSiteUsable(BuildSite* site, osk::String* tag);
 // Places the prefab's product on the site through the factory or refunds its full cost; true when
