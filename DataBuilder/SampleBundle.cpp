@@ -362,6 +362,9 @@ bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOp
     player->GetSplashScreenSettings().m_ShowTevraSplashScreen = false;
     for (const std::string& scene : GetSampleBundleScenes())
         build->scenes.push_back(core::string(scene.c_str()));
+    // The game's further scenes come after the sample's own, each named after its scene.
+    for (const std::string& scene : game != nullptr ? game->GetSceneNames() : std::vector<std::string>())
+        build->scenes.push_back(core::string(("Assets/Scenes/" + scene + ".tevrascene").c_str()));
     build->m_Version = settings.engineVersion.c_str();
     if (!managers.AddObject(*player, 1) || !managers.AddObject(*input, 2) || !managers.AddObject(*tags, 3) ||
         !managers.AddObject(*graphics, 7) || !managers.AddObject(*time, 8) || !managers.AddObject(*delayedCalls, 9) ||
@@ -658,8 +661,8 @@ bool BuildScene(int buildIndex, WrittenFiles& files, std::string& error, const S
             return false;
         }
         // The game's map brings its own ground, beside the arena's in the same mesh.
-        if (game != nullptr && game->GetNavigation() != nullptr &&
-            !AppendNavMeshContents(contents, *game->GetNavigation(), parseError))
+        if (game != nullptr && game->GetNavigation(0) != nullptr &&
+            !AppendNavMeshContents(contents, *game->GetNavigation(0), parseError))
         {
             error = "the map's navigation does not fit beside that of '" + level + "': " + parseError;
             return false;
@@ -680,7 +683,7 @@ bool BuildScene(int buildIndex, WrittenFiles& files, std::string& error, const S
     {
         std::string gameError;
         const bool added = StartScriptingManager(made, options) &&
-                           game->AddMap(scene, kSampleBundleGameFirstLocalID, shared,
+                           game->AddMap(0, scene, kSampleBundleGameFirstLocalID, shared,
                                         kSampleBundleGameFirstAssetLocalID, gameMade, gameError);
         made.Adopt(gameMade.objects);
         if (!added)
@@ -712,6 +715,65 @@ bool BuildScene(int buildIndex, WrittenFiles& files, std::string& error, const S
     {
         preload->m_Assets.push_back(gameObject->GetInstanceID());
         preload->m_Assets.push_back(gameObject->QueryTransform()->GetInstanceID());
+    }
+    if (navigation != nullptr)
+        preload->m_Assets.push_back(navigation->GetInstanceID());
+    return Finish(assets, shared.c_str(), files, error);
+}
+
+// A scene of the game's own: the map's objects and behaviours, its ground as the scene's
+// navigation, and the script assets and navigation data in its shared assets.
+bool BuildGameScene(int buildIndex, size_t mapIndex, WrittenFiles& files, std::string& error,
+                    const SampleBundleOptions& options, const GameContent& game)
+{
+    const std::string level = "level" + std::to_string(buildIndex);
+    const std::string shared = "sharedassets" + std::to_string(buildIndex) + ".assets";
+    MadeObjects made;
+    SerializedFileWriter scene{SerializedFileWriter::Settings{}};
+    NavMeshData* navigation = nullptr;
+    if (const NavMeshDataContents* ground = game.GetNavigation(mapIndex))
+    {
+        navigation = made.Create<NavMeshData>();
+        NavMeshSettings* settings = made.Create<NavMeshSettings>();
+        if (navigation == nullptr || settings == nullptr)
+        {
+            error = "the navigation of '" + level + "' could not be built";
+            return false;
+        }
+        FillNavMeshData(*ground, *navigation);
+        navigation->SetName("Map Navigation");
+        settings->SetNavMeshData(navigation);
+        scene.MapExternalObject(navigation->GetInstanceID(), shared.c_str(), kSampleBundleNavMeshLocalID);
+        if (!scene.AddObject(*settings, kSampleBundleNavMeshLocalID))
+        {
+            error = "the navigation settings of '" + level + "' could not be added";
+            return false;
+        }
+    }
+    GameContent::Made gameMade;
+    std::string gameError;
+    const bool added = StartScriptingManager(made, options) &&
+                       game.AddMap(mapIndex, scene, kSampleBundleGameFirstLocalID, shared,
+                                   kSampleBundleGameFirstAssetLocalID, gameMade, gameError);
+    made.Adopt(gameMade.objects);
+    if (!added)
+    {
+        error = "the game's map in '" + level + "' could not be built: " + gameError;
+        return false;
+    }
+    if (!Finish(scene, level.c_str(), files, error))
+        return false;
+    SerializedFileWriter assets{SerializedFileWriter::Settings{}};
+    PreloadData* preload = made.Create<PreloadData>();
+    bool built = preload != nullptr && assets.AddObject(*preload, 1);
+    if (built && navigation != nullptr)
+        built = assets.AddObject(*navigation, kSampleBundleNavMeshLocalID);
+    for (size_t i = 0; built && i < gameMade.scriptAssets.size(); ++i)
+        built = assets.AddObject(*gameMade.scriptAssets[i], kSampleBundleGameFirstAssetLocalID + static_cast<int64_t>(i));
+    if (!built)
+    {
+        error = "the shared assets of '" + shared + "' could not be built";
+        return false;
     }
     if (navigation != nullptr)
         preload->m_Assets.push_back(navigation->GetInstanceID());
@@ -902,6 +964,12 @@ bool WriteSampleBundle(const std::string& folder, std::string& error, const Samp
     if (!BuildManagers(files, error, options, game.get()) || !BuildScene(0, files, error, options, game.get()) ||
         !BuildScene(1, files, error, options, game.get()))
         return false;
+    const size_t sampleScenes = GetSampleBundleScenes().size();
+    for (size_t i = 0; game != nullptr && i < game->GetSceneNames().size(); ++i)
+    {
+        if (!BuildGameScene(static_cast<int>(sampleScenes + i), i + 1, files, error, options, *game))
+            return false;
+    }
     // The built-in resources stay a file of their own beside the archive.
     WrittenFiles builtins;
     if (!BuildBuiltinResources(builtins, error))

@@ -174,6 +174,23 @@ grep -q 'firstCharacter (int) = 32' "$work/font.txt" || fail "the font does not 
 grep -q 'advances (CharAdvance) \[19\]' "$work/font.txt" || fail "the font's advances are not there"
 grep -A2 '\[9\] (CharAdvance)' "$work/font.txt" | grep -q 'code (int) = 87' || fail "the font's tenth advance is not W's"
 
+# The bot match, a scene of its own after the sample's two: its map's objects and behaviours in
+# level2, their script assets and the arena's ground as its navigation in its shared assets.
+grep -q '\[2\] (string) = "Assets/Scenes/BotMatch.tevrascene"' "$work/managers.txt" || fail "the scene list has no BotMatch third"
+"$builder" inspect "$data/level2" > "$work/level2.txt" || fail "level2 does not open"
+"$builder" inspect "$data/sharedassets2.assets" > "$work/shared2.txt" || fail "the bot match's shared assets do not open"
+for name in "Blue Director" "Red Plans" "Match Report" "West Home Site 1" "East Home Deposit"; do
+  grep -q "m_Name (string) = \"$name\"" "$work/level2.txt" || fail "level2 lacks $name"
+done
+for class in BotDirector TechPlan FrontierCommander MechBuyerBot PlacerBot DefencePlacer StartingStructure StartingMech MatchReport; do
+  grep -q "m_ClassName (string) = \"$class\"" "$work/shared2.txt" || fail "no script asset of $class for the bot match"
+done
+grep -q '^navigation data: 24 tiles' "$work/shared2.txt" || fail "the bot match's ground is not the arena's 24 tiles"
+# A research subject named with its class is the part's behaviour, not its game object.
+for id in $(grep -A2 'researchSubject (PPtr<\$Object>)$' "$work/resources.txt" | sed -n 's/.*m_PathID (SInt64) = //p'); do
+  grep -q "^  object $id: ScriptBehaviour" "$work/resources.txt" || fail "research subject $id is not a behaviour"
+done
+
 # Faults in the content: each refused with its reason, nothing left half-written mattering.
 refuse() {
   what=$1 expected=$2
@@ -238,4 +255,12 @@ fresh; sed -i 's/"name": "Muzzle", //' "$work/bad/Units/Howitzer.json"
 refuse "a child without a name" 'unit "Howitzer": a child needs a name of its own'
 fresh; sed -i 's/"@LauncherWreck"/"@FlamerWreck"/' "$work/bad/Units/MechWreck.json"
 refuse "a wreck of a part that has none" 'no object is named "FlamerWreck"'
+fresh; sed -i 's/"@Sprinter:MechPart"/"@Sprinter:Shell"/' "$work/bad/Units/Headquarters.json"
+refuse "a reference by a class the object lacks" 'no Shell'
+fresh; sed -i 's/"@Sprinter:MechPart"/"@Sprinter:Nowhere"/' "$work/bad/Units/Headquarters.json"
+refuse "a reference by a class the game lacks" '"Nowhere" is no game class the field takes'
+fresh; sed -i 's/"scenes": {"BotMatch": "Maps\/BotMatch.json"}/"scenes": ["Maps\/BotMatch.json"]/' "$work/bad/Project.json"
+refuse "further scenes not named" '"scenes" is not an object'
+fresh; sed -i 's/"scenes": {"BotMatch": "Maps\/BotMatch.json"}/"scenes": {"BotMatch": "Maps\/Nowhere.json"}/' "$work/bad/Project.json"
+refuse "a scene of a missing map" "cannot read '.*Nowhere.json'"
 echo "ok"
