@@ -1,6 +1,7 @@
 #include "Game/Battle/CollectorPlacer.h"
 #include <algorithm>
 #include "Game/Battle/IntConversion.h"
+#include "Game/Battle/ListSort.h"
 #include "Game/Battle/ResourceIndex.h"
 #include "Game/Battle/StructurePurchase.h"
 #include "Game/Battle/TaskManager.h"
@@ -29,23 +30,6 @@ osk::Class* DepositListClass()
     return osk::GetListClass(ResourceDeposit::GetClass());
 }
 
-// Orders the deposits in place, nearest to the comparer's point first; equals keep their order.
-void SortDeposits(osk::ListObject* list, DistanceComparer* comparer)
-{
-    ResourceDeposit** items = osk::ArrayElements<ResourceDeposit*>(list->items);
-    for (int32_t i = 1; i < list->size; ++i)
-    {
-        ResourceDeposit* moving = items[i];
-        int32_t j = i;
-        while (j > 0 && comparer->Compare(items[j - 1], moving) > 0)
-        {
-            items[j] = items[j - 1];
-            --j;
-        }
-        items[j] = moving;
-    }
-    osk::WriteBarrier(items, list->items);
-}
 } // namespace
 
 void CollectorPlacer::Ctor()
@@ -86,9 +70,8 @@ void CollectorPlacer::Start()
     pointComparer = DistanceComparer::New(Vector3{0.0f, 0.0f, 0.0f});
     FillResourceIndex(resourceIndex, SpanOf<ResourceDeposit>(resourcePoints.Get()), SpanOf<ControlArea>(areas.Get()));
     if (!IsReady())
-        te::Debug::LogWarning(osk::NewString(osk::ToUtf8(te::Object::get_name(te::Component::get_gameObject(this))) +
-                                             " collector placer: no side resources, factory, collector product or "
-                                             "site reservations for its tag; it stays idle"));
+        WarnIdle(this, "collector placer",
+                 "no side resources, factory, collector product or site reservations for its tag");
 }
 
 bool CollectorPlacer::IsReady()
@@ -124,17 +107,19 @@ int32_t CollectorPlacer::EnemiesInArea(ControlArea* area)
 
 float CollectorPlacer::MeanRemaining()
 {
-    return Game::MeanRemaining(resourceIndex, SpanOf<ResourceDeposit>(resourcePoints.Get()), te::Component::get_tag(this));
+    return Game::MeanRemaining(resourceIndex, SpanOf<ResourceDeposit>(resourcePoints.Get()),
+                               te::Component::get_tag(this));
 }
 
 void CollectorPlacer::OnTick(int32_t tick, TaskManager* manager)
 {
-    if (!IsReady() || static_cast<int32_t>(static_cast<uint32_t>(tick) + kTickOffset) % kDecideEvery != 0 ||
-        task->state != TimedTask::kIdle)
+    if (!IsReady() || !IsDecisionTick(tick, kTickOffset, kDecideEvery) || task->state != TimedTask::kIdle)
         return;
     osk::String* tag = te::Component::get_tag(this);
     pointComparer->point = MeanOwnAreaPosition();
-    SortDeposits(resourcePoints, pointComparer);
+    DistanceComparer* comparer = pointComparer;
+    SortList<ResourceDeposit>(resourcePoints,
+                              [comparer](ResourceDeposit* a, ResourceDeposit* b) { return comparer->Compare(a, b); });
     for (int32_t i = 0; i < resourcePoints->size; ++i)
     {
         ResourceDeposit* deposit = *static_cast<ResourceDeposit**>(osk::ListElementAddress(resourcePoints, i));
@@ -151,10 +136,7 @@ void CollectorPlacer::OnTick(int32_t tick, TaskManager* manager)
         if (PayWithSavings(economy, product->cost, saved))
         {
             boughtProduct = product;
-            reservations->Reserve(chosenSite);
-            osk::CallVirtual<&TimedTask::Queue>(task.Get());
-            if (manager != nullptr)
-                manager->AddTask(task);
+            QueuePurchase(task, manager, reservations, chosenSite);
             return;
         }
         // Short of the price: more the emptier the side's deposits.
@@ -168,11 +150,8 @@ void CollectorPlacer::OnTick(int32_t tick, TaskManager* manager)
 
 void CollectorPlacer::OnTaskStateChanged(TimedTask*, int32_t state)
 {
-    if (state != TimedTask::kIdle)
-        return;
-    PlaceOrRefund(te::Component::get_tag(this), chosenSite, boughtProduct, factory, economy);
-    if (te::Object::op_Implicit(reservations.Get()))
-        reservations->Release(chosenSite);
+    if (state == TimedTask::kIdle)
+        PlaceOrRefund(te::Component::get_tag(this), chosenSite, boughtProduct, factory, economy, reservations);
 }
 
 void CollectorPlacer::OnBuilt(UnitFactory*, TunedBehaviour* structure)

@@ -12,6 +12,7 @@
 #include "Game/Units/TieredStructure.h"
 #include "Platform/ScriptRuntime/Invoke.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
+#include "ScriptApi/CoreModule/Component.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Object.h"
 
@@ -222,12 +223,7 @@ TEST_F(ResourceBuilderTest, TheBuilderPlacesACollectorFirstAndSetsItsLoad)
 
 TEST_F(ResourceBuilderTest, TheBuilderBuysOnlyTieredProductsNotSupersededByAStandingOne)
 {
-    TunedBehaviour* depot = Product<TunedBehaviour>("TunedBehaviour", "Depot", 3, 10);
-    auto* low = Product<Game::TieredStructure>("TieredStructure", "LabOne", 21, 10);
-    auto* high = Product<Game::TieredStructure>("TieredStructure", "LabTwo", 22, 10);
-    auto* other = Product<Game::TieredStructure>("TieredStructure", "Forge", 31, 10);
-    low->tierGroup = high->tierGroup = 1;
-    other->tierGroup = 2;
+    const auto [depot, low, high, other] = MakeProductSet();
     BuilderBot* builder = MakeBuilder(Products({21, 22, 3}));
     EXPECT_FALSE(builder->CanBuy(depot));
     EXPECT_TRUE(builder->CanBuy(low)); // a later tier on the list does not matter here
@@ -272,6 +268,8 @@ TEST_F(ResourceBuilderTest, TheBuilderAsksForNewGroundWhenAListedProductHasNoFre
     BuilderBot* builder = MakeBuilder(Products({7, 3}));
     auto* signal = static_cast<Game::IResourceSignal*>(osk::IsInstance(builder, Game::IResourceSignal::GetClass()));
     ASSERT_NE(signal, nullptr);
+    // The commander finds it on the builder's object, as its signal source.
+    EXPECT_EQ(te::GameObject::GetComponent<Game::IResourceSignal>(te::Component::get_gameObject(builder)), signal);
     const auto asks = [&] { return osk::CallVirtual<&Game::IResourceSignal::NeedsResources>(signal); };
     EXPECT_FALSE(asks()); // missing, but a site is free, and the deposit is full
     Stand(collector, SiteOf(home, 0));

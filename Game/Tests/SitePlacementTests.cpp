@@ -79,9 +79,9 @@ TEST_F(SitePlacementTest, TheSafestSiteIsTheFreeSiteWithTheLongestSumOfOffsetsTo
     EXPECT_EQ(reservations->SafestSite(home), nullptr);
     Rated(red, Vector3{-2.5f, 0.0f, 0.0f}, 1.0f); // within 3 of sites 0 and 1 (offsets 2.5, 3.5 > 3: only 0)
     EXPECT_EQ(reservations->SafestSite(home), SiteOf(home, 0));
-    Rated(red, Vector3{4.5f, 0.0f, 0.0f}, 1.0f); // within 3 of sites 2 (2.5) and 1 (3.5: no)
+    Rated(red, Vector3{4.5f, 0.0f, 0.0f}, 1.0f);                // within 3 of sites 2 (2.5) and 1 (3.5: no)
     EXPECT_EQ(reservations->SafestSite(home), SiteOf(home, 0)); // 2.5 each; the first keeps it
-    Rated(red, Vector3{4.0f, 0.0f, 0.0f}, 1.0f); // site 2's sum becomes 2.5 + 2 = 4.5
+    Rated(red, Vector3{4.0f, 0.0f, 0.0f}, 1.0f);                // site 2's sum becomes 2.5 + 2 = 4.5
     EXPECT_EQ(reservations->SafestSite(home), SiteOf(home, 2));
     Stand(turret, SiteOf(home, 2));
     EXPECT_EQ(reservations->SafestSite(home), SiteOf(home, 0));
@@ -297,12 +297,7 @@ TEST_F(SitePlacementTest, ThePlacerPaysInstalmentsGrowingWithTheUsedShare)
 
 TEST_F(SitePlacementTest, ThePlacerBuysTheFirstListedProductItMayStillBuy)
 {
-    TunedBehaviour* depot = Product<TunedBehaviour>("TunedBehaviour", "Depot", 3, 10);
-    auto* low = Product<Game::TieredStructure>("TieredStructure", "LabOne", 21, 10);
-    auto* high = Product<Game::TieredStructure>("TieredStructure", "LabTwo", 22, 10);
-    auto* other = Product<Game::TieredStructure>("TieredStructure", "Forge", 31, 10);
-    low->tierGroup = high->tierGroup = 1;
-    other->tierGroup = 2;
+    const auto [depot, low, high, other] = MakeProductSet();
     Area("Home", Vector3{}, 1);
     reservations->Start();
     PlacerBot* placer = MakePlacer(Products({21, 31}));
@@ -311,7 +306,7 @@ TEST_F(SitePlacementTest, ThePlacerBuysTheFirstListedProductItMayStillBuy)
     EXPECT_TRUE(placer->CanBuy(high));
     EXPECT_FALSE(placer->CanBuy(nullptr));
     placer->productSource = Products({21, 22, 31});
-    EXPECT_FALSE(placer->CanBuy(low));  // superseded by the listed 22
+    EXPECT_FALSE(placer->CanBuy(low)); // superseded by the listed 22
     EXPECT_TRUE(placer->CanBuy(high));
     EXPECT_TRUE(placer->CanBuy(other)); // another group
     registry->RegisterBuilding(high);
