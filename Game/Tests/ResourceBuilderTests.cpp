@@ -154,6 +154,27 @@ TEST_F(ResourceBuilderTest, TheCollectorPlacerServesNoEnemyAreaNoExhaustedDeposi
     EXPECT_EQ(placer->chosenSite, SiteOf(home, 1));
 }
 
+// Two deposits nearest to one own area that has a collector already: with two per point the
+// nearer one, at 0.4, leaves no room for a second; the farther one, at 0.6, gets it.
+TEST_F(ResourceBuilderTest, ASecondCollectorGoesToADepositHoldingMoreThanHalf)
+{
+    ControlArea* home = Area("Home", Vector3{}, 3);
+    Deposit(Vector3{-3.0f, 0.0f, 0.0f}, 40);
+    Deposit(Vector3{8.0f, 0.0f, 0.0f}, 60);
+    Stand(collector, SiteOf(home, 0));
+    CollectorPlacer* placer = MakeCollectorPlacer();
+    economy->amount = 100;
+    placer->OnTick(98, manager);
+    EXPECT_EQ(placer->chosenSite, SiteOf(home, 2));
+    EXPECT_EQ(economy->amount, 0);
+    FinishTask();
+    EXPECT_EQ(Game::SiteReservations::CountProduct(home, collector), 2);
+    // Two standing: the area is at its limit whatever the deposits hold.
+    economy->amount = 100;
+    placer->OnTick(198, manager);
+    EXPECT_EQ(economy->amount, 100);
+}
+
 // The builder's collector instalment: int((1 - 0.25) * 10) = 7, up to savings of 200. A product
 // purchase it cannot pay costs the whole base of 10 and saves the used share of it: 3 at 0.3.
 TEST_F(ResourceBuilderTest, TheBuilderSavesTowardsTheCollectorAndPaysForItsProductSavings)

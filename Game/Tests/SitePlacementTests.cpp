@@ -347,6 +347,40 @@ TEST_F(SitePlacementTest, TwoPlacersOfOneSideNeverChooseTheSameFreeSite)
     EXPECT_EQ(economy->amount, 0);
 }
 
+// Ticked by the side's manager: it decides on tick 98 and places when its task has run its 2.0
+// seconds of task time, after the manager's frame that starts it.
+TEST_F(SitePlacementTest, TheSidesTaskManagerRunsAPurchaseFromDecisionToPlacement)
+{
+    Product<TunedBehaviour>("TunedBehaviour", "Depot", 3, 10);
+    ControlArea* home = Area("Home", Vector3{}, 1);
+    reservations->Start();
+    PlacerBot* placer = MakePlacer(Products({3}));
+    manager->controllers = osk::NewArray(Game::BotController::GetClass(), 1);
+    osk::SetArrayElement(manager->controllers, 0, placer);
+    economy->amount = 10;
+    int frames = 0;
+    for (; frames < 98; ++frames)
+        manager->Advance(0.1f);
+    EXPECT_EQ(economy->amount, 10);
+    manager->Advance(0.1f); // tick 98
+    ++frames;
+    EXPECT_EQ(economy->amount, 0);
+    EXPECT_EQ(placer->task->state, TimedTask::kQueued);
+    manager->Advance(0.1f);
+    ++frames;
+    EXPECT_EQ(placer->task->state, TimedTask::kRunning);
+    while (placer->task->state != TimedTask::kIdle && frames < 200)
+    {
+        EXPECT_TRUE(SiteOf(home, 0)->IsFree());
+        manager->Advance(0.1f);
+        ++frames;
+    }
+    EXPECT_GE(frames, 120);
+    EXPECT_LE(frames, 122);
+    EXPECT_NE(OccupantOf(SiteOf(home, 0)), nullptr);
+    EXPECT_FALSE(reservations->IsReserved(SiteOf(home, 0)));
+}
+
 TEST_F(SitePlacementTest, AModuleWithoutItsProductOrSideStaysIdle)
 {
     factory->prefabs = osk::NewArray(TunedBehaviour::GetClass(), 0);
