@@ -1,5 +1,4 @@
 #include "Game/Battle/BuilderBot.h"
-#include <algorithm>
 #include "Game/Battle/IResourceSignal.h"
 #include "Game/Battle/IntConversion.h"
 #include "Game/Battle/ResourceIndex.h"
@@ -10,9 +9,7 @@
 #include "Game/Units/GameImage.h"
 #include "Game/Units/TieredStructure.h"
 #include "Platform/ScriptRuntime/Invoke.h"
-#include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Component.h"
-#include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/Object.h"
 
 namespace Game
@@ -98,9 +95,7 @@ bool BuilderBot::TryCollector(TaskManager* manager)
 {
     if (collectorSaved < kCollectorSavingsLimit)
     {
-        const int32_t amount = TruncateToInt((1.0f - MeanRemaining()) * static_cast<float>(saveBase));
-        if (economy->TrySpend(amount, false))
-            collectorSaved += amount;
+        PayInstalment(economy, TruncateToInt((1.0f - MeanRemaining()) * static_cast<float>(saveBase)), collectorSaved);
     }
     osk::String* tag = te::Component::get_tag(this);
     for (uint64_t i = 0; resourcePoints != nullptr && i < resourcePoints->length; ++i)

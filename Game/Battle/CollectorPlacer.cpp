@@ -8,9 +8,7 @@
 #include "Game/Units/CollectorStructure.h"
 #include "Game/Units/GameImage.h"
 #include "Platform/ScriptRuntime/Invoke.h"
-#include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Component.h"
-#include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/Object.h"
 
 namespace Game
@@ -142,9 +140,7 @@ void CollectorPlacer::OnTick(int32_t tick, TaskManager* manager)
         // Short of the price: more the emptier the side's deposits.
         const float base = static_cast<float>(saveBase);
         const int32_t shortage = TruncateToInt(base * 0.6f * (1.0f - MeanRemaining()));
-        const int32_t amount = TruncateToInt(base * 0.4f + instalmentScale * static_cast<float>(shortage));
-        if (economy->TrySpend(amount, false))
-            saved += amount;
+        PayInstalment(economy, TruncateToInt(base * 0.4f + instalmentScale * static_cast<float>(shortage)), saved);
     }
 }
 

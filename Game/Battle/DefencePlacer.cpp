@@ -7,7 +7,6 @@
 #include "Game/Units/GameImage.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Component.h"
-#include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/Object.h"
 #include "ScriptApi/CoreModule/Random.h"
 
@@ -114,9 +113,7 @@ void DefencePlacer::OnTick(int32_t tick, TaskManager* manager)
     const int32_t due = std::max(product->cost - saved, 0);
     if (!economy->TrySpend(due, true))
     {
-        const int32_t amount = TruncateToInt(instalment * static_cast<float>(saveSteps));
-        if (economy->TrySpend(amount, false))
-            saved += amount;
+        PayInstalment(economy, TruncateToInt(instalment * static_cast<float>(saveSteps)), saved);
         return;
     }
     if (BuildSite* site = FindSite())

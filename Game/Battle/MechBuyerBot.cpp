@@ -1,12 +1,9 @@
 #include "Game/Battle/MechBuyerBot.h"
 #include <algorithm>
-#include "Game/Battle/TaggedLookup.h"
 #include "Game/Battle/StructurePurchase.h"
 #include "Game/Battle/TaskManager.h"
 #include "Game/Units/GameImage.h"
-#include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Component.h"
-#include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/Object.h"
 
 namespace Game

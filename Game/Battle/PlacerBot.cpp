@@ -1,13 +1,10 @@
 #include "Game/Battle/PlacerBot.h"
-#include <algorithm>
 #include "Game/Battle/IntConversion.h"
 #include "Game/Battle/StructurePurchase.h"
 #include "Game/Battle/TaskManager.h"
 #include "Game/Units/GameImage.h"
 #include "Game/Units/TieredStructure.h"
-#include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Component.h"
-#include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/Object.h"
 
 namespace Game
@@ -75,9 +72,7 @@ void PlacerBot::OnTick(int32_t tick, TaskManager* manager)
     }
     // Short of the price: a fixed part of the base, and more of it the fuller the side.
     const float base = static_cast<float>(saveBase);
-    const int32_t amount = TruncateToInt(base * 0.4f) + TruncateToInt(base * 0.6f * economy->GetUsedShare());
-    if (economy->TrySpend(amount, false))
-        saved += amount;
+    PayInstalment(economy, TruncateToInt(base * 0.4f) + TruncateToInt(base * 0.6f * economy->GetUsedShare()), saved);
 }
 
 void PlacerBot::OnTaskStateChanged(TimedTask*, int32_t state)

@@ -27,6 +27,12 @@ bool PayWithSavings(SideResources* economy, int32_t price, int32_t& saved)
     return true;
 }
 
+void PayInstalment(SideResources* economy, int32_t amount, int32_t& saved)
+{
+    if (amount > 0 && te::Object::op_Implicit(economy) && economy->TrySpend(amount, false))
+        saved += amount;
+}
+
 void QueuePurchase(TimedTask* task, TaskManager* manager, SiteReservations* reservations, BuildSite* site)
 {
     if (te::Object::op_Implicit(reservations))

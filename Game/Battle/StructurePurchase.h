@@ -22,6 +22,9 @@ bool IsDecisionTick(int32_t tick, int32_t offset, int32_t every);
 // Pays the price less the savings; true when paid. Savings beyond the price stay saved for the
 // next purchase instead of being lost, and never make the payment negative.
 bool PayWithSavings(SideResources* economy, int32_t price, int32_t& saved);
+// Pays an instalment into the savings when the side can; a negative amount (from bad settings)
+// pays nothing rather than taking money back out.
+void PayInstalment(SideResources* economy, int32_t amount, int32_t& saved);
 // After a payment: reserves the site (with reservations), queues the task and hands it to the
 // manager.
 void QueuePurchase(TimedTask* task, TaskManager* manager, SiteReservations* reservations, BuildSite* site);

@@ -133,9 +133,15 @@ TEST_F(SitePlacementTest, TheDefencePlacerSavesInstalmentsThatCountTowardsThePri
     // Only on its ticks.
     placer->OnTick(95, manager);
     EXPECT_EQ(placer->saved, 3);
+    // A negative instalment setting takes nothing back out of the side.
+    placer->instalment = -2.0f;
+    placer->OnTick(194, manager);
+    EXPECT_EQ(placer->saved, 3);
+    EXPECT_EQ(economy->amount, 7);
+    placer->instalment = 1.0f;
     // 37 now buys what costs 40.
     economy->amount = 37;
-    placer->OnTick(194, manager);
+    placer->OnTick(294, manager);
     EXPECT_EQ(economy->amount, 0);
     EXPECT_EQ(placer->saved, 0);
     EXPECT_EQ(placer->task->state, TimedTask::kQueued);
@@ -143,7 +149,7 @@ TEST_F(SitePlacementTest, TheDefencePlacerSavesInstalmentsThatCountTowardsThePri
     EXPECT_TRUE(reservations->IsReserved(SiteOf(home, 0)));
     // Pending: no further decision.
     economy->amount = 100;
-    placer->OnTick(294, manager);
+    placer->OnTick(394, manager);
     EXPECT_EQ(economy->amount, 100);
 }
 
