@@ -172,14 +172,8 @@ void FrontierCommander::OnUnitSpawned(CombatUnit* unit)
 
 void FrontierCommander::AssignToGroup(UnitAI* unit)
 {
-    if (unit == nullptr || side == nullptr || CommanderPlanning::JoinLargestGroup(groups, sizeComparer, unit))
-        return;
-    if (unit->GetGroup() != nullptr)
-        return;
-    Mech* mech = unit->GetUnit();
-    const Vector3 at = te::Object::op_Implicit(mech) ? mech->GetPosition() : Vector3{0.0f, 0.0f, 0.0f};
-    CommanderPlanning::FoundGroup(groups, side, CommanderPlanning::RandomCapacity(groupSizeRange), groupNearRadius,
-                                  groupSearchRadius, unit, at);
+    CommanderPlanning::AssignToGroup(groups, sizeComparer, side, groupSizeRange, groupNearRadius, groupSearchRadius,
+                                     unit);
 }
 
 void FrontierCommander::UpdateRallyPoint()
@@ -193,11 +187,7 @@ void FrontierCommander::UpdateRallyPoint()
 
 Vector3 FrontierCommander::RetreatPoint(Vector3 point)
 {
-    ControlArea* front = CommanderPlanning::FrontArea(areas, side, point);
-    if (front == nullptr)
-        return point;
-    ControlArea* facing = CommanderPlanning::FirstNeighbour(front, side, false);
-    return facing != nullptr ? CommanderPlanning::EdgeFacing(front, facing, 0.5f) : front->GetPosition();
+    return CommanderPlanning::TerritoryEdge(areas, side, point);
 }
 
 Vector3 FrontierCommander::FirstForeignAreaPosition(Vector3 point)

@@ -15,8 +15,6 @@ using CommanderPlanning::CountOf;
 
 namespace
 {
-constexpr int32_t kMobileKind = 2;
-
 osk::Class* AreaListClass()
 {
     return osk::GetListClass(ControlArea::GetClass());
@@ -57,15 +55,7 @@ void SimpleCommander::Begin()
 {
     if (!IsReady())
         return;
-    osk::ListObject* units = side->units;
-    for (int32_t i = 0; i < CountOf(units); ++i)
-    {
-        CombatUnit* unit = At<CombatUnit>(units, i);
-        if (!te::Object::op_Implicit(unit) || unit->kind != kMobileKind)
-            continue;
-        if (UnitAI* ai = te::Component::GetComponent<UnitAI>(unit))
-            attackGroup->Add(ai);
-    }
+    attackGroup->AddRange(CommanderPlanning::CommandableUnits(side));
     // Never listening twice, should command begin again without an end.
     spawner->UnitSpawned.Unsubscribe<&SimpleCommander::OnUnitSpawned>(this);
     spawner->UnitSpawned.Subscribe<&SimpleCommander::OnUnitSpawned>(this);
