@@ -134,18 +134,17 @@ void AreaCommander::RemoveEmptyGroups()
 
 int32_t AreaCommander::CountThreats(Vector3 point, float radius)
 {
-    return CommanderPlanning::CountWithin(side != nullptr ? side->GetOpponentUnits() : nullptr, point, radius);
+    return CommanderPlanning::CountEnemiesWithin(side, point, radius);
 }
 
 Vector3 AreaCommander::NearestEnemyPosition(Vector3 point)
 {
-    return CommanderPlanning::NearestPosition(side != nullptr ? side->GetOpponentUnits() : nullptr, point);
+    return CommanderPlanning::NearestEnemyPosition(side, point);
 }
 
 Vector3 AreaCommander::NextAreaPosition(Vector3 point)
 {
-    ControlArea* area = CommanderPlanning::FirstAreaNotOwnedBy(areas, side);
-    return area != nullptr ? area->GetPosition() : point;
+    return CommanderPlanning::FirstForeignPosition(areas, side, point);
 }
 
 Vector3 AreaCommander::GatherPoint(Vector3 point)

@@ -172,6 +172,22 @@ Vector3 NearestPosition(osk::ListObject* units, Vector3 point)
     return best;
 }
 
+int32_t CountEnemiesWithin(TeamInfo* side, Vector3 point, float radius)
+{
+    return CountWithin(side != nullptr ? side->GetOpponentUnits() : nullptr, point, radius);
+}
+
+Vector3 NearestEnemyPosition(TeamInfo* side, Vector3 point)
+{
+    return NearestPosition(side != nullptr ? side->GetOpponentUnits() : nullptr, point);
+}
+
+Vector3 FirstForeignPosition(osk::ListObject* areas, TeamInfo* side, Vector3 point)
+{
+    ControlArea* area = FirstAreaNotOwnedBy(areas, side);
+    return area != nullptr ? area->GetPosition() : point;
+}
+
 bool HasNeighbour(ControlArea* area, TeamInfo* owner, bool same)
 {
     return FirstNeighbour(area, owner, same) != nullptr;

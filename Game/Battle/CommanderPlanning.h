@@ -62,6 +62,12 @@ float SumRating(osk::ListObject* units);
 // The position of the unit nearest to the point (the first of equals); the point without units.
 TevraEngine::Vector3 NearestPosition(osk::ListObject* units, TevraEngine::Vector3 point);
 
+// The same of the side's opponent's units: their number near the point, the nearest position.
+int32_t CountEnemiesWithin(TeamInfo* side, TevraEngine::Vector3 point, float radius);
+TevraEngine::Vector3 NearestEnemyPosition(TeamInfo* side, TevraEngine::Vector3 point);
+// The position of the first area of the list not owned by the side; the point when it owns them all.
+TevraEngine::Vector3 FirstForeignPosition(osk::ListObject* areas, TeamInfo* side, TevraEngine::Vector3 point);
+
 // Whether a neighbour's owner is (same) or is not (!same) the given side.
 bool HasNeighbour(ControlArea* area, TeamInfo* owner, bool same);
 // The first such neighbour; null when none.

@@ -192,8 +192,7 @@ Vector3 FrontierCommander::RetreatPoint(Vector3 point)
 
 Vector3 FrontierCommander::FirstForeignAreaPosition(Vector3 point)
 {
-    ControlArea* area = CommanderPlanning::FirstAreaNotOwnedBy(areas, side);
-    return area != nullptr ? area->GetPosition() : point;
+    return CommanderPlanning::FirstForeignPosition(areas, side, point);
 }
 
 void FrontierCommander::FindFrontier(ControlArea* start, osk::ListObject* result)
@@ -231,7 +230,7 @@ void FrontierCommander::FindFrontier(ControlArea* start, osk::ListObject* result
 
 Vector3 FrontierCommander::NearestEnemyPosition(Vector3 point)
 {
-    return CommanderPlanning::NearestPosition(side != nullptr ? side->GetOpponentUnits() : nullptr, point);
+    return CommanderPlanning::NearestEnemyPosition(side, point);
 }
 
 float FrontierCommander::RatingWithin(osk::ListObject* units, Vector3 point, float radius)

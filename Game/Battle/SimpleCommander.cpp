@@ -118,18 +118,17 @@ void SimpleCommander::UpdateRallyPoint()
 
 int32_t SimpleCommander::CountThreats(Vector3 point, float radius)
 {
-    return CommanderPlanning::CountWithin(side != nullptr ? side->GetOpponentUnits() : nullptr, point, radius);
+    return CommanderPlanning::CountEnemiesWithin(side, point, radius);
 }
 
 Vector3 SimpleCommander::NearestEnemyPosition(Vector3 point)
 {
-    return CommanderPlanning::NearestPosition(side != nullptr ? side->GetOpponentUnits() : nullptr, point);
+    return CommanderPlanning::NearestEnemyPosition(side, point);
 }
 
 Vector3 SimpleCommander::NextAreaPosition(Vector3 point)
 {
-    ControlArea* area = CommanderPlanning::FirstAreaNotOwnedBy(areas, side);
-    return area != nullptr ? area->GetPosition() : point;
+    return CommanderPlanning::FirstForeignPosition(areas, side, point);
 }
 
 OSK_DEFINE_CLASS(SimpleCommander, kGameImageName, kGameNamespace)
