@@ -5,7 +5,9 @@
 #include "Game/Units/GameImage.h"
 #include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
+#include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Component.h"
+#include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/Object.h"
 
 namespace Game
@@ -149,11 +151,15 @@ void FrontierCommander::UpdatePosture()
         // Against no enemy rating any own rating outweighs it; no rating on either side does not.
         const bool outweighs = enemy != 0.0f ? own / enemy > ratingRatio : own > 0.0f;
         if (share >= attackAbove || (outweighs && share > cautiousBelow))
+        {
             cautious = false;
+            te::Debug::Log(osk::NewString(CommanderPlanning::ObjectName(side) + " frontier commander: attacks"));
+        }
     }
     else if (share <= cautiousBelow)
     {
         cautious = true;
+        te::Debug::Log(osk::NewString(CommanderPlanning::ObjectName(side) + " frontier commander: turns cautious"));
         for (int32_t i = 0; i < CountOf(groups); ++i)
         {
             BattleGroup* group = At<BattleGroup>(groups, i);
