@@ -15,8 +15,6 @@ using CommanderPlanning::CountOf;
 
 namespace
 {
-constexpr int32_t kMobileKind = 2;
-
 osk::Class* AreaListClass()
 {
     return osk::GetListClass(ControlArea::GetClass());
@@ -62,15 +60,9 @@ void AreaCommander::Begin()
 {
     if (!IsReady())
         return;
-    osk::ListObject* units = side->units;
+    osk::ListObject* units = CommanderPlanning::CommandableUnits(side);
     for (int32_t i = 0; i < CountOf(units); ++i)
-    {
-        CombatUnit* unit = At<CombatUnit>(units, i);
-        if (!te::Object::op_Implicit(unit) || unit->kind != kMobileKind)
-            continue;
-        if (UnitAI* ai = te::Component::GetComponent<UnitAI>(unit))
-            AssignUnit(ai);
-    }
+        AssignUnit(At<UnitAI>(units, i));
     // Never listening twice, should command begin again without an end.
     spawner->UnitSpawned.Unsubscribe<&AreaCommander::OnUnitSpawned>(this);
     spawner->UnitSpawned.Subscribe<&AreaCommander::OnUnitSpawned>(this);
@@ -96,14 +88,7 @@ void AreaCommander::OnUnitSpawned(CombatUnit* unit)
 
 void AreaCommander::AssignUnit(UnitAI* unit)
 {
-    if (unit == nullptr || side == nullptr || CommanderPlanning::JoinLargestGroup(groups, sizeComparer, unit))
-        return;
-    if (unit->GetGroup() != nullptr)
-        return;
-    Mech* mech = unit->GetUnit();
-    const Vector3 at = te::Object::op_Implicit(mech) ? mech->GetPosition() : Vector3{0.0f, 0.0f, 0.0f};
-    CommanderPlanning::FoundGroup(groups, side, CommanderPlanning::RandomCapacity(groupSizeRange), gatherRadius,
-                                  engageRadius, unit, at);
+    CommanderPlanning::AssignToGroup(groups, sizeComparer, side, groupSizeRange, gatherRadius, engageRadius, unit);
 }
 
 void AreaCommander::OnTick(int32_t tick, TaskManager* manager)
@@ -149,27 +134,22 @@ void AreaCommander::RemoveEmptyGroups()
 
 int32_t AreaCommander::CountThreats(Vector3 point, float radius)
 {
-    return CommanderPlanning::CountWithin(side != nullptr ? side->GetOpponentUnits() : nullptr, point, radius);
+    return CommanderPlanning::CountEnemiesWithin(side, point, radius);
 }
 
 Vector3 AreaCommander::NearestEnemyPosition(Vector3 point)
 {
-    return CommanderPlanning::NearestPosition(side != nullptr ? side->GetOpponentUnits() : nullptr, point);
+    return CommanderPlanning::NearestEnemyPosition(side, point);
 }
 
 Vector3 AreaCommander::NextAreaPosition(Vector3 point)
 {
-    ControlArea* area = CommanderPlanning::FirstAreaNotOwnedBy(areas, side);
-    return area != nullptr ? area->GetPosition() : point;
+    return CommanderPlanning::FirstForeignPosition(areas, side, point);
 }
 
 Vector3 AreaCommander::GatherPoint(Vector3 point)
 {
-    ControlArea* front = CommanderPlanning::FrontArea(areas, side, point);
-    if (front == nullptr)
-        return point;
-    ControlArea* facing = CommanderPlanning::FirstNeighbour(front, side, false);
-    return facing != nullptr ? CommanderPlanning::EdgeFacing(front, facing, 0.5f) : front->GetPosition();
+    return CommanderPlanning::TerritoryEdge(areas, side, point);
 }
 
 bool AreaCommander::HasNeighbour(ControlArea* area, TeamInfo* owner, bool same)

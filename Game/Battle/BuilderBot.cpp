@@ -1,5 +1,4 @@
 #include "Game/Battle/BuilderBot.h"
-#include <algorithm>
 #include "Game/Battle/IResourceSignal.h"
 #include "Game/Battle/IntConversion.h"
 #include "Game/Battle/ResourceIndex.h"
@@ -10,9 +9,7 @@
 #include "Game/Units/GameImage.h"
 #include "Game/Units/TieredStructure.h"
 #include "Platform/ScriptRuntime/Invoke.h"
-#include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Component.h"
-#include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/Object.h"
 
 namespace Game
@@ -70,9 +67,7 @@ void BuilderBot::Start()
     resourcePoints = ResourceDeposit::FindAll();
     FillResourceIndex(resourceIndex, SpanOf<ResourceDeposit>(resourcePoints.Get()), SpanOf<ControlArea>(areas.Get()));
     if (!IsReady())
-        te::Debug::LogWarning(osk::NewString(osk::ToUtf8(te::Object::get_name(te::Component::get_gameObject(this))) +
-                                             " builder: no side resources, factory, registry or collector product "
-                                             "for its tag; it stays idle"));
+        WarnIdle(this, "builder", "no side resources, factory, registry or collector product for its tag");
 }
 
 bool BuilderBot::IsReady()
@@ -84,8 +79,7 @@ bool BuilderBot::IsReady()
 
 void BuilderBot::OnTick(int32_t tick, TaskManager* manager)
 {
-    if (!IsReady() || static_cast<int32_t>(static_cast<uint32_t>(tick) + kTickOffset) % kDecideEvery != 0 ||
-        task->state != TimedTask::kIdle)
+    if (!IsReady() || !IsDecisionTick(tick, kTickOffset, kDecideEvery) || task->state != TimedTask::kIdle)
         return;
     if (!TryCollector(manager))
         TryProducts(manager);
@@ -93,16 +87,15 @@ void BuilderBot::OnTick(int32_t tick, TaskManager* manager)
 
 float BuilderBot::MeanRemaining()
 {
-    return Game::MeanRemaining(resourceIndex, SpanOf<ResourceDeposit>(resourcePoints.Get()), te::Component::get_tag(this));
+    return Game::MeanRemaining(resourceIndex, SpanOf<ResourceDeposit>(resourcePoints.Get()),
+                               te::Component::get_tag(this));
 }
 
 bool BuilderBot::TryCollector(TaskManager* manager)
 {
     if (collectorSaved < kCollectorSavingsLimit)
     {
-        const int32_t amount = TruncateToInt((1.0f - MeanRemaining()) * static_cast<float>(saveBase));
-        if (economy->TrySpend(amount, false))
-            collectorSaved += amount;
+        PayInstalment(economy, TruncateToInt((1.0f - MeanRemaining()) * static_cast<float>(saveBase)), collectorSaved);
     }
     osk::String* tag = te::Component::get_tag(this);
     for (uint64_t i = 0; resourcePoints != nullptr && i < resourcePoints->length; ++i)
@@ -120,9 +113,7 @@ bool BuilderBot::TryCollector(TaskManager* manager)
             continue;
         chosenSite = site;
         chosenProduct = collectorProduct;
-        osk::CallVirtual<&TimedTask::Queue>(task.Get());
-        if (manager != nullptr)
-            manager->AddTask(task);
+        QueuePurchase(task, manager, nullptr, site);
         return true;
     }
     return false;
@@ -130,15 +121,8 @@ bool BuilderBot::TryCollector(TaskManager* manager)
 
 void BuilderBot::TryProducts(TaskManager* manager)
 {
-    osk::ListObject* products = IProductSource::ProductsOf(productSource);
-    TunedBehaviour* wanted = nullptr;
-    for (int32_t i = 0; i < IProductSource::CountOf(products) && wanted == nullptr; ++i)
-    {
-        TunedBehaviour* prefab = factory->GetPrefab(IProductSource::ProductAt(products, i));
-        chosenProduct = prefab;
-        if (CanBuy(prefab))
-            wanted = prefab;
-    }
+    TunedBehaviour* wanted =
+        FirstBuyable(productSource, factory, chosenProduct, [this](TunedBehaviour* prefab) { return CanBuy(prefab); });
     if (wanted == nullptr)
         return;
     chosenSite = ChooseProductSite();
@@ -146,9 +130,7 @@ void BuilderBot::TryProducts(TaskManager* manager)
         return;
     if (PayWithSavings(economy, wanted->cost, productSaved))
     {
-        osk::CallVirtual<&TimedTask::Queue>(task.Get());
-        if (manager != nullptr)
-            manager->AddTask(task);
+        QueuePurchase(task, manager, nullptr, chosenSite);
         return;
     }
     // The whole base is paid; only the side's used share of it counts as savings.
@@ -241,7 +223,7 @@ bool BuilderBot::NeedsResources()
 void BuilderBot::OnTaskStateChanged(TimedTask*, int32_t state)
 {
     if (state == TimedTask::kIdle)
-        PlaceOrRefund(te::Component::get_tag(this), chosenSite, chosenProduct, factory, economy);
+        PlaceOrRefund(te::Component::get_tag(this), chosenSite, chosenProduct, factory, economy, nullptr);
 }
 
 void BuilderBot::OnBuilt(UnitFactory*, TunedBehaviour* structure)

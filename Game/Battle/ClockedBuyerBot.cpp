@@ -1,4 +1,5 @@
 #include "Game/Battle/ClockedBuyerBot.h"
+#include "Game/Battle/StructurePurchase.h"
 #include "Game/Battle/TaskManager.h"
 #include "Game/Units/GameImage.h"
 #include "ScriptApi/CoreModule/Component.h"
@@ -46,7 +47,7 @@ bool ClockedBuyerBot::IsReady()
 void ClockedBuyerBot::OnTick(int32_t tick, TaskManager*)
 {
     // It reads its task as the other buyers do; with no design to choose, nothing follows.
-    if (!IsReady() || tick % kBuyEvery != 0 || task->state != TimedTask::kIdle)
+    if (!IsReady() || !IsDecisionTick(tick, 0, kBuyEvery) || task->state != TimedTask::kIdle)
         return;
     ChooseDesign();
 }

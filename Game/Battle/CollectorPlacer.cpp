@@ -1,15 +1,14 @@
 #include "Game/Battle/CollectorPlacer.h"
 #include <algorithm>
 #include "Game/Battle/IntConversion.h"
+#include "Game/Battle/StableListSort.h"
 #include "Game/Battle/ResourceIndex.h"
 #include "Game/Battle/StructurePurchase.h"
 #include "Game/Battle/TaskManager.h"
 #include "Game/Units/CollectorStructure.h"
 #include "Game/Units/GameImage.h"
 #include "Platform/ScriptRuntime/Invoke.h"
-#include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Component.h"
-#include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/Object.h"
 
 namespace Game
@@ -29,23 +28,6 @@ osk::Class* DepositListClass()
     return osk::GetListClass(ResourceDeposit::GetClass());
 }
 
-// Orders the deposits in place, nearest to the comparer's point first; equals keep their order.
-void SortDeposits(osk::ListObject* list, DistanceComparer* comparer)
-{
-    ResourceDeposit** items = osk::ArrayElements<ResourceDeposit*>(list->items);
-    for (int32_t i = 1; i < list->size; ++i)
-    {
-        ResourceDeposit* moving = items[i];
-        int32_t j = i;
-        while (j > 0 && comparer->Compare(items[j - 1], moving) > 0)
-        {
-            items[j] = items[j - 1];
-            --j;
-        }
-        items[j] = moving;
-    }
-    osk::WriteBarrier(items, list->items);
-}
 } // namespace
 
 void CollectorPlacer::Ctor()
@@ -86,9 +68,8 @@ void CollectorPlacer::Start()
     pointComparer = DistanceComparer::New(Vector3{0.0f, 0.0f, 0.0f});
     FillResourceIndex(resourceIndex, SpanOf<ResourceDeposit>(resourcePoints.Get()), SpanOf<ControlArea>(areas.Get()));
     if (!IsReady())
-        te::Debug::LogWarning(osk::NewString(osk::ToUtf8(te::Object::get_name(te::Component::get_gameObject(this))) +
-                                             " collector placer: no side resources, factory, collector product or "
-                                             "site reservations for its tag; it stays idle"));
+        WarnIdle(this, "collector placer",
+                 "no side resources, factory, collector product or site reservations for its tag");
 }
 
 bool CollectorPlacer::IsReady()
@@ -124,17 +105,19 @@ int32_t CollectorPlacer::EnemiesInArea(ControlArea* area)
 
 float CollectorPlacer::MeanRemaining()
 {
-    return Game::MeanRemaining(resourceIndex, SpanOf<ResourceDeposit>(resourcePoints.Get()), te::Component::get_tag(this));
+    return Game::MeanRemaining(resourceIndex, SpanOf<ResourceDeposit>(resourcePoints.Get()),
+                               te::Component::get_tag(this));
 }
 
 void CollectorPlacer::OnTick(int32_t tick, TaskManager* manager)
 {
-    if (!IsReady() || static_cast<int32_t>(static_cast<uint32_t>(tick) + kTickOffset) % kDecideEvery != 0 ||
-        task->state != TimedTask::kIdle)
+    if (!IsReady() || !IsDecisionTick(tick, kTickOffset, kDecideEvery) || task->state != TimedTask::kIdle)
         return;
     osk::String* tag = te::Component::get_tag(this);
     pointComparer->point = MeanOwnAreaPosition();
-    SortDeposits(resourcePoints, pointComparer);
+    DistanceComparer* comparer = pointComparer;
+    StableSortList<ResourceDeposit>(resourcePoints,
+                              [comparer](ResourceDeposit* a, ResourceDeposit* b) { return comparer->Compare(a, b); });
     for (int32_t i = 0; i < resourcePoints->size; ++i)
     {
         ResourceDeposit* deposit = *static_cast<ResourceDeposit**>(osk::ListElementAddress(resourcePoints, i));
@@ -151,28 +134,20 @@ void CollectorPlacer::OnTick(int32_t tick, TaskManager* manager)
         if (PayWithSavings(economy, product->cost, saved))
         {
             boughtProduct = product;
-            reservations->Reserve(chosenSite);
-            osk::CallVirtual<&TimedTask::Queue>(task.Get());
-            if (manager != nullptr)
-                manager->AddTask(task);
+            QueuePurchase(task, manager, reservations, chosenSite);
             return;
         }
         // Short of the price: more the emptier the side's deposits.
         const float base = static_cast<float>(saveBase);
         const int32_t shortage = TruncateToInt(base * 0.6f * (1.0f - MeanRemaining()));
-        const int32_t amount = TruncateToInt(base * 0.4f + instalmentScale * static_cast<float>(shortage));
-        if (economy->TrySpend(amount, false))
-            saved += amount;
+        PayInstalment(economy, TruncateToInt(base * 0.4f + instalmentScale * static_cast<float>(shortage)), saved);
     }
 }
 
 void CollectorPlacer::OnTaskStateChanged(TimedTask*, int32_t state)
 {
-    if (state != TimedTask::kIdle)
-        return;
-    PlaceOrRefund(te::Component::get_tag(this), chosenSite, boughtProduct, factory, economy);
-    if (te::Object::op_Implicit(reservations.Get()))
-        reservations->Release(chosenSite);
+    if (state == TimedTask::kIdle)
+        PlaceOrRefund(te::Component::get_tag(this), chosenSite, boughtProduct, factory, economy, reservations);
 }
 
 void CollectorPlacer::OnBuilt(UnitFactory*, TunedBehaviour* structure)

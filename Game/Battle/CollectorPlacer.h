@@ -36,7 +36,7 @@ struct CollectorPlacer : BotController
     osk::Ref<BuildSite> chosenSite;
     osk::Ref<TunedBehaviour> boughtProduct;
     osk::Ref<TunedBehaviour> product;
-    osk::Ref<osk::ListObject> resourcePoints;     // List<ResourceDeposit>
+    osk::Ref<osk::ListObject> resourcePoints;      // List<ResourceDeposit>
     osk::Ref<osk::DictionaryObject> resourceIndex; // Dictionary<ResourceDeposit, ControlArea>
     osk::Ref<DistanceComparer> pointComparer;
     int32_t saved;

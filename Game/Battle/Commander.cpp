@@ -266,18 +266,17 @@ void Commander::PlanSteps(bool full)
 
 int32_t Commander::CountThreats(Vector3 point, float radius)
 {
-    return CommanderPlanning::CountWithin(side != nullptr ? side->GetOpponentUnits() : nullptr, point, radius);
+    return CommanderPlanning::CountEnemiesWithin(side, point, radius);
 }
 
 Vector3 Commander::NearestEnemyPosition(Vector3 point)
 {
-    return CommanderPlanning::NearestPosition(side != nullptr ? side->GetOpponentUnits() : nullptr, point);
+    return CommanderPlanning::NearestEnemyPosition(side, point);
 }
 
 Vector3 Commander::NextAreaPosition(Vector3 point)
 {
-    ControlArea* area = CommanderPlanning::FirstAreaNotOwnedBy(areas, side);
-    return area != nullptr ? area->GetPosition() : point;
+    return CommanderPlanning::FirstForeignPosition(areas, side, point);
 }
 
 Vector3 Commander::GatherPoint(Vector3 point)

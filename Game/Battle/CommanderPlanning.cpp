@@ -5,6 +5,7 @@
 #include "Game/Battle/GroupTargetDistanceComparer.h"
 #include "Game/Battle/IntConversion.h"
 #include "Game/Battle/NavUtility.h"
+#include "Game/Battle/StableListSort.h"
 #include "Game/Battle/TeamInfo.h"
 #include "Game/Screens/SideResources.h"
 #include "Game/Units/ControlArea.h"
@@ -26,6 +27,8 @@ using te::Vector3;
 
 namespace
 {
+constexpr int32_t kMobileKind = 2;
+
 float SquaredDistance(Vector3 a, Vector3 b)
 {
     const float x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
@@ -47,26 +50,6 @@ ControlArea* NeighbourAt(ControlArea* area, uint64_t index)
     return osk::ArrayElements<ControlArea*>(area->neighbours.Get())[index];
 }
 
-// A stable insertion sort over short lists, whose elements never leave the collector's sight.
-template <class Comparer>
-void SortWith(osk::ListObject* list, Comparer* comparer)
-{
-    if (list == nullptr || comparer == nullptr)
-        return;
-    BattleGroup** items = osk::ArrayElements<BattleGroup*>(list->items);
-    for (int32_t i = 1; i < list->size; ++i)
-    {
-        BattleGroup* moving = items[i];
-        int32_t j = i;
-        while (j > 0 && comparer->Compare(items[j - 1], moving) > 0)
-        {
-            items[j] = items[j - 1];
-            --j;
-        }
-        items[j] = moving;
-    }
-    osk::WriteBarrier(items, list->items);
-}
 } // namespace
 
 int32_t ScheduleTick(int32_t tick)
@@ -189,6 +172,22 @@ Vector3 NearestPosition(osk::ListObject* units, Vector3 point)
     return best;
 }
 
+int32_t CountEnemiesWithin(TeamInfo* side, Vector3 point, float radius)
+{
+    return CountWithin(side != nullptr ? side->GetOpponentUnits() : nullptr, point, radius);
+}
+
+Vector3 NearestEnemyPosition(TeamInfo* side, Vector3 point)
+{
+    return NearestPosition(side != nullptr ? side->GetOpponentUnits() : nullptr, point);
+}
+
+Vector3 FirstForeignPosition(osk::ListObject* areas, TeamInfo* side, Vector3 point)
+{
+    ControlArea* area = FirstAreaNotOwnedBy(areas, side);
+    return area != nullptr ? area->GetPosition() : point;
+}
+
 bool HasNeighbour(ControlArea* area, TeamInfo* owner, bool same)
 {
     return FirstNeighbour(area, owner, same) != nullptr;
@@ -250,6 +249,15 @@ ControlArea* FrontArea(osk::ListObject* areas, TeamInfo* side, Vector3 point)
     return chosen;
 }
 
+Vector3 TerritoryEdge(osk::ListObject* areas, TeamInfo* side, Vector3 point)
+{
+    ControlArea* front = FrontArea(areas, side, point);
+    if (front == nullptr)
+        return point;
+    ControlArea* facing = FirstNeighbour(front, side, false);
+    return facing != nullptr ? EdgeFacing(front, facing, 0.5f) : front->GetPosition();
+}
+
 Vector3 EdgeFacing(ControlArea* area, ControlArea* toward, float fraction)
 {
     const Vector3 from = area->GetPosition();
@@ -273,12 +281,14 @@ void MoveRallyPoint(MechProductionLine* spawner, ControlArea* area)
 
 void SortGroups(osk::ListObject* groups, GroupTargetDistanceComparer* comparer)
 {
-    SortWith(groups, comparer);
+    if (comparer != nullptr)
+        StableSortList<BattleGroup>(groups, [comparer](BattleGroup* a, BattleGroup* b) { return comparer->Compare(a, b); });
 }
 
 void SortGroups(osk::ListObject* groups, GroupSizeComparer* comparer)
 {
-    SortWith(groups, comparer);
+    if (comparer != nullptr)
+        StableSortList<BattleGroup>(groups, [comparer](BattleGroup* a, BattleGroup* b) { return comparer->Compare(a, b); });
 }
 
 void RemoveEmptyGroups(osk::ListObject* groups)
@@ -322,6 +332,31 @@ BattleGroup* FoundGroup(osk::ListObject* groups, TeamInfo* side, int32_t capacit
     group->Add(unit);
     osk::ListAdd(groups, &group);
     return group;
+}
+
+void AssignToGroup(osk::ListObject* groups, GroupSizeComparer* comparer, TeamInfo* side, FloatRange* sizes,
+                   float nearRadius, float searchRadius, UnitAI* unit)
+{
+    if (unit == nullptr || side == nullptr || JoinLargestGroup(groups, comparer, unit) || unit->GetGroup() != nullptr)
+        return;
+    Mech* mech = unit->GetUnit();
+    const Vector3 at = Present(mech) ? mech->GetPosition() : Vector3{0.0f, 0.0f, 0.0f};
+    FoundGroup(groups, side, RandomCapacity(sizes), nearRadius, searchRadius, unit, at);
+}
+
+osk::ListObject* CommandableUnits(TeamInfo* side)
+{
+    osk::ListObject* result = osk::NewList(osk::GetListClass(UnitAI::GetClass()));
+    osk::ListObject* units = side != nullptr ? side->units.Get() : nullptr;
+    for (int32_t i = 0; i < CountOf(units); ++i)
+    {
+        CombatUnit* unit = At<CombatUnit>(units, i);
+        if (!Present(unit) || unit->kind != kMobileKind)
+            continue;
+        if (UnitAI* ai = te::Component::GetComponent<UnitAI>(unit))
+            osk::ListAdd(result, &ai);
+    }
+    return result;
 }
 
 int32_t RandomCapacity(FloatRange* range)

@@ -62,6 +62,12 @@ float SumRating(osk::ListObject* units);
 // The position of the unit nearest to the point (the first of equals); the point without units.
 TevraEngine::Vector3 NearestPosition(osk::ListObject* units, TevraEngine::Vector3 point);
 
+// The same of the side's opponent's units: their number near the point, the nearest position.
+int32_t CountEnemiesWithin(TeamInfo* side, TevraEngine::Vector3 point, float radius);
+TevraEngine::Vector3 NearestEnemyPosition(TeamInfo* side, TevraEngine::Vector3 point);
+// The position of the first area of the list not owned by the side; the point when it owns them all.
+TevraEngine::Vector3 FirstForeignPosition(osk::ListObject* areas, TeamInfo* side, TevraEngine::Vector3 point);
+
 // Whether a neighbour's owner is (same) or is not (!same) the given side.
 bool HasNeighbour(ControlArea* area, TeamInfo* owner, bool same);
 // The first such neighbour; null when none.
@@ -74,6 +80,9 @@ ControlArea* FirstOwnAreaWithNeighbour(osk::ListObject* areas, TeamInfo* side, T
 // Walking the ranked areas, the first neutral one is chosen at once; before it, the own area with
 // a neighbour the side does not own that lies nearest the point. Null when none.
 ControlArea* FrontArea(osk::ListObject* areas, TeamInfo* side, TevraEngine::Vector3 point);
+// Half the radius of the front area (FrontArea) from its centre toward its first neighbour the
+// side does not own; the front area's centre without such a neighbour; the point without a front.
+TevraEngine::Vector3 TerritoryEdge(osk::ListObject* areas, TeamInfo* side, TevraEngine::Vector3 point);
 // The point fraction x radius from the area's centre toward the other area.
 TevraEngine::Vector3 EdgeFacing(ControlArea* area, ControlArea* toward, float fraction);
 // One of the area's spawn points, drawn at random, becomes the line's spawn point; an area
@@ -92,6 +101,13 @@ bool JoinLargestGroup(osk::ListObject* groups, GroupSizeComparer* comparer, Unit
 // A new group of the side with its target at the point and the unit in it, appended to groups.
 BattleGroup* FoundGroup(osk::ListObject* groups, TeamInfo* side, int32_t capacity, float nearRadius,
                         float searchRadius, UnitAI* unit, TevraEngine::Vector3 at);
+// The unit joins the largest group with a free slot or, when none has one and the unit belongs to
+// no group, founds a group of a random capacity from sizes at its position.
+void AssignToGroup(osk::ListObject* groups, GroupSizeComparer* comparer, TeamInfo* side, FloatRange* sizes,
+                   float nearRadius, float searchRadius, UnitAI* unit);
+// The AI components of the side's mobile units (List<UnitAI>), in the side's order: the units a
+// commander takes over when command begins.
+osk::ListObject* CommandableUnits(TeamInfo* side);
 // A random value of the range, rounded half to even; at least 1, so that a group always has room
 // for the unit it is founded for.
 int32_t RandomCapacity(FloatRange* range);

@@ -7,7 +7,6 @@
 #include "Game/Units/GameImage.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Component.h"
-#include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/Object.h"
 #include "ScriptApi/CoreModule/Random.h"
 
@@ -51,9 +50,7 @@ void DefencePlacer::Start()
     task = TimedTask::New(taskPriority, taskDuration);
     task->StateChanged.Subscribe<&DefencePlacer::OnTaskStateChanged>(this);
     if (!IsReady())
-        te::Debug::LogWarning(osk::NewString(osk::ToUtf8(te::Object::get_name(te::Component::get_gameObject(this))) +
-                                             " defence placer: no side, factory, defence product or site "
-                                             "reservations for its tag; it stays idle"));
+        WarnIdle(this, "defence placer", "no side, factory, defence product or site reservations for its tag");
 }
 
 bool DefencePlacer::IsReady()
@@ -96,8 +93,8 @@ BuildSite* DefencePlacer::FindSite()
         BuildSite* site = reservations->FreeSite(area);
         if (site == nullptr || approaching / own <= approachRatio)
             continue;
-        const float enemyRating =
-            SiteReservations::RatingWithin(te::Object::op_Implicit(enemy) ? enemy->units.Get() : nullptr, at, area->radius);
+        const float enemyRating = SiteReservations::RatingWithin(
+            te::Object::op_Implicit(enemy) ? enemy->units.Get() : nullptr, at, area->radius);
         const float ownRating = SiteReservations::RatingWithin(side->units, at, area->radius);
         if (enemyRating / std::max(ownRating, 1.0f) < pressureLimit)
         {
@@ -110,35 +107,25 @@ BuildSite* DefencePlacer::FindSite()
 
 void DefencePlacer::OnTick(int32_t tick, TaskManager* manager)
 {
-    if (!IsReady() || static_cast<int32_t>(static_cast<uint32_t>(tick) + kTickOffset) % kDecideEvery != 0 ||
-        task->state != TimedTask::kIdle)
+    if (!IsReady() || !IsDecisionTick(tick, kTickOffset, kDecideEvery) || task->state != TimedTask::kIdle)
         return;
     // Savings beyond the price leave nothing to pay, never a payment back.
     const int32_t due = std::max(product->cost - saved, 0);
     if (!economy->TrySpend(due, true))
     {
-        const int32_t amount = TruncateToInt(instalment * static_cast<float>(saveSteps));
-        if (economy->TrySpend(amount, false))
-            saved += amount;
+        PayInstalment(economy, TruncateToInt(instalment * static_cast<float>(saveSteps)), saved);
         return;
     }
     if (BuildSite* site = FindSite())
         chosenSite = site;
-    if (!te::Object::op_Implicit(chosenSite.Get()) || !PayWithSavings(economy, product->cost, saved))
-        return;
-    reservations->Reserve(chosenSite);
-    osk::CallVirtual<&TimedTask::Queue>(task.Get());
-    if (manager != nullptr)
-        manager->AddTask(task);
+    if (te::Object::op_Implicit(chosenSite.Get()) && PayWithSavings(economy, product->cost, saved))
+        QueuePurchase(task, manager, reservations, chosenSite);
 }
 
 void DefencePlacer::OnTaskStateChanged(TimedTask*, int32_t state)
 {
-    if (state != TimedTask::kIdle)
-        return;
-    PlaceOrRefund(te::Component::get_tag(this), chosenSite, product, factory, economy);
-    if (te::Object::op_Implicit(reservations.Get()))
-        reservations->Release(chosenSite);
+    if (state == TimedTask::kIdle)
+        PlaceOrRefund(te::Component::get_tag(this), chosenSite, product, factory, economy, reservations);
 }
 
 OSK_DEFINE_CLASS(DefencePlacer, kGameImageName, kGameNamespace)

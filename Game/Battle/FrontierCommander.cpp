@@ -5,7 +5,9 @@
 #include "Game/Units/GameImage.h"
 #include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
+#include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Component.h"
+#include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/Object.h"
 
 namespace Game
@@ -149,11 +151,15 @@ void FrontierCommander::UpdatePosture()
         // Against no enemy rating any own rating outweighs it; no rating on either side does not.
         const bool outweighs = enemy != 0.0f ? own / enemy > ratingRatio : own > 0.0f;
         if (share >= attackAbove || (outweighs && share > cautiousBelow))
+        {
             cautious = false;
+            te::Debug::Log(osk::NewString(CommanderPlanning::ObjectName(side) + " frontier commander: attacks"));
+        }
     }
     else if (share <= cautiousBelow)
     {
         cautious = true;
+        te::Debug::Log(osk::NewString(CommanderPlanning::ObjectName(side) + " frontier commander: turns cautious"));
         for (int32_t i = 0; i < CountOf(groups); ++i)
         {
             BattleGroup* group = At<BattleGroup>(groups, i);
@@ -172,14 +178,8 @@ void FrontierCommander::OnUnitSpawned(CombatUnit* unit)
 
 void FrontierCommander::AssignToGroup(UnitAI* unit)
 {
-    if (unit == nullptr || side == nullptr || CommanderPlanning::JoinLargestGroup(groups, sizeComparer, unit))
-        return;
-    if (unit->GetGroup() != nullptr)
-        return;
-    Mech* mech = unit->GetUnit();
-    const Vector3 at = te::Object::op_Implicit(mech) ? mech->GetPosition() : Vector3{0.0f, 0.0f, 0.0f};
-    CommanderPlanning::FoundGroup(groups, side, CommanderPlanning::RandomCapacity(groupSizeRange), groupNearRadius,
-                                  groupSearchRadius, unit, at);
+    CommanderPlanning::AssignToGroup(groups, sizeComparer, side, groupSizeRange, groupNearRadius, groupSearchRadius,
+                                     unit);
 }
 
 void FrontierCommander::UpdateRallyPoint()
@@ -193,17 +193,12 @@ void FrontierCommander::UpdateRallyPoint()
 
 Vector3 FrontierCommander::RetreatPoint(Vector3 point)
 {
-    ControlArea* front = CommanderPlanning::FrontArea(areas, side, point);
-    if (front == nullptr)
-        return point;
-    ControlArea* facing = CommanderPlanning::FirstNeighbour(front, side, false);
-    return facing != nullptr ? CommanderPlanning::EdgeFacing(front, facing, 0.5f) : front->GetPosition();
+    return CommanderPlanning::TerritoryEdge(areas, side, point);
 }
 
 Vector3 FrontierCommander::FirstForeignAreaPosition(Vector3 point)
 {
-    ControlArea* area = CommanderPlanning::FirstAreaNotOwnedBy(areas, side);
-    return area != nullptr ? area->GetPosition() : point;
+    return CommanderPlanning::FirstForeignPosition(areas, side, point);
 }
 
 void FrontierCommander::FindFrontier(ControlArea* start, osk::ListObject* result)
@@ -241,7 +236,7 @@ void FrontierCommander::FindFrontier(ControlArea* start, osk::ListObject* result
 
 Vector3 FrontierCommander::NearestEnemyPosition(Vector3 point)
 {
-    return CommanderPlanning::NearestPosition(side != nullptr ? side->GetOpponentUnits() : nullptr, point);
+    return CommanderPlanning::NearestEnemyPosition(side, point);
 }
 
 float FrontierCommander::RatingWithin(osk::ListObject* units, Vector3 point, float radius)

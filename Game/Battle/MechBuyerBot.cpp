@@ -1,11 +1,9 @@
 #include "Game/Battle/MechBuyerBot.h"
 #include <algorithm>
-#include "Game/Battle/TaggedLookup.h"
+#include "Game/Battle/StructurePurchase.h"
 #include "Game/Battle/TaskManager.h"
 #include "Game/Units/GameImage.h"
-#include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Component.h"
-#include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/Object.h"
 
 namespace Game
@@ -36,9 +34,7 @@ void MechBuyerBot::Start()
     chosenA = 0;
     chosenB = 0;
     if (!IsReady())
-        te::Debug::LogWarning(osk::NewString(osk::ToUtf8(te::Object::get_name(te::Component::get_gameObject(this))) +
-                                             " mech buyer: no side resources, mech factory or registry for its tag; "
-                                             "it stays idle"));
+        WarnIdle(this, "mech buyer", "no side resources, mech factory or registry for its tag");
 }
 
 bool MechBuyerBot::IsReady()
@@ -49,7 +45,7 @@ bool MechBuyerBot::IsReady()
 
 void MechBuyerBot::OnTick(int32_t tick, TaskManager* manager)
 {
-    if (!IsReady() || tick % kBuyEvery != 0 || task->state != TimedTask::kIdle)
+    if (!IsReady() || !IsDecisionTick(tick, 0, kBuyEvery) || task->state != TimedTask::kIdle)
         return;
     MechDesign* design = ChooseDesign();
     if (design == nullptr)
@@ -59,9 +55,7 @@ void MechBuyerBot::OnTick(int32_t tick, TaskManager* manager)
         return;
     chosenA = ResolvedIndexA(design->partA);
     chosenB = ResolvedIndexB(design->partB);
-    osk::CallVirtual<&TimedTask::Queue>(task.Get());
-    if (manager != nullptr)
-        manager->AddTask(task);
+    QueuePurchase(task, manager, nullptr, nullptr);
 }
 
 void MechBuyerBot::OnTaskStateChanged(TimedTask*, int32_t state)
@@ -76,8 +70,12 @@ MechDesign* MechBuyerBot::ChooseDesign()
         return nullptr;
     const float slope = osk::CallVirtual<&IDesignThresholds::GetSlope>(thresholds.Get());
     const float cap = osk::CallVirtual<&IDesignThresholds::GetCap>(thresholds.Get());
-    // A side without a positive unit cap has no share of it: the limit starts from 0 there.
-    float limit = std::min(slope * economy->GetUsedShare(), cap);
+    // A side without a positive unit cap has no share of it: the limit starts from 0 there
+    // instead of from a non-finite quotient.
+    const int32_t unitCap = economy->supplyLimit;
+    const float rise =
+        unitCap > 0 ? slope * static_cast<float>(economy->GetUsedSupply()) / static_cast<float>(unitCap) : 0.0f;
+    float limit = std::min(rise, cap);
     const int32_t money = economy->GetValue();
     MechDesign* best = nullptr;
     for (int32_t i = 0; designs != nullptr && i < designs->size; ++i)

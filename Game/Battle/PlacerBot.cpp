@@ -1,13 +1,10 @@
 #include "Game/Battle/PlacerBot.h"
-#include <algorithm>
 #include "Game/Battle/IntConversion.h"
 #include "Game/Battle/StructurePurchase.h"
 #include "Game/Battle/TaskManager.h"
 #include "Game/Units/GameImage.h"
 #include "Game/Units/TieredStructure.h"
-#include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Component.h"
-#include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/Object.h"
 
 namespace Game
@@ -34,9 +31,7 @@ void PlacerBot::Start()
     task = TimedTask::New(taskPriority, taskDuration);
     task->StateChanged.Subscribe<&PlacerBot::OnTaskStateChanged>(this);
     if (!IsReady())
-        te::Debug::LogWarning(osk::NewString(osk::ToUtf8(te::Object::get_name(te::Component::get_gameObject(this))) +
-                                             " placer: no side resources, factory, registry or site reservations "
-                                             "for its tag; it stays idle"));
+        WarnIdle(this, "placer", "no side resources, factory, registry or site reservations for its tag");
 }
 
 bool PlacerBot::IsReady()
@@ -61,18 +56,10 @@ bool PlacerBot::CanBuy(TunedBehaviour* prefab)
 
 void PlacerBot::OnTick(int32_t tick, TaskManager* manager)
 {
-    if (!IsReady() || static_cast<int32_t>(static_cast<uint32_t>(tick) + kTickOffset) % kDecideEvery != 0 ||
-        task->state != TimedTask::kIdle)
+    if (!IsReady() || !IsDecisionTick(tick, kTickOffset, kDecideEvery) || task->state != TimedTask::kIdle)
         return;
-    osk::ListObject* products = IProductSource::ProductsOf(productSource);
-    TunedBehaviour* wanted = nullptr;
-    for (int32_t i = 0; i < IProductSource::CountOf(products) && wanted == nullptr; ++i)
-    {
-        TunedBehaviour* prefab = factory->GetPrefab(IProductSource::ProductAt(products, i));
-        chosenProduct = prefab;
-        if (CanBuy(prefab))
-            wanted = prefab;
-    }
+    TunedBehaviour* wanted =
+        FirstBuyable(productSource, factory, chosenProduct, [this](TunedBehaviour* prefab) { return CanBuy(prefab); });
     if (wanted == nullptr)
         return;
     chosenSite = reservations->ChooseSite();
@@ -80,27 +67,18 @@ void PlacerBot::OnTick(int32_t tick, TaskManager* manager)
         return;
     if (PayWithSavings(economy, wanted->cost, saved))
     {
-        reservations->Reserve(chosenSite);
-        osk::CallVirtual<&TimedTask::Queue>(task.Get());
-        if (manager != nullptr)
-            manager->AddTask(task);
+        QueuePurchase(task, manager, reservations, chosenSite);
         return;
     }
     // Short of the price: a fixed part of the base, and more of it the fuller the side.
     const float base = static_cast<float>(saveBase);
-    const int32_t amount =
-        TruncateToInt(base * 0.4f) + TruncateToInt(base * 0.6f * economy->GetUsedShare());
-    if (economy->TrySpend(amount, false))
-        saved += amount;
+    PayInstalment(economy, TruncateToInt(base * 0.4f) + TruncateToInt(base * 0.6f * economy->GetUsedShare()), saved);
 }
 
 void PlacerBot::OnTaskStateChanged(TimedTask*, int32_t state)
 {
-    if (state != TimedTask::kIdle)
-        return;
-    PlaceOrRefund(te::Component::get_tag(this), chosenSite, chosenProduct, factory, economy);
-    if (te::Object::op_Implicit(reservations.Get()))
-        reservations->Release(chosenSite);
+    if (state == TimedTask::kIdle)
+        PlaceOrRefund(te::Component::get_tag(this), chosenSite, chosenProduct, factory, economy, reservations);
 }
 
 OSK_DEFINE_CLASS(PlacerBot, kGameImageName, kGameNamespace)

@@ -1,10 +1,9 @@
 #include "Game/Battle/ResearchBuyerBot.h"
+#include "Game/Battle/StructurePurchase.h"
 #include "Game/Battle/TaskManager.h"
 #include "Game/Units/GameImage.h"
 #include "Platform/ScriptRuntime/Invoke.h"
-#include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Component.h"
-#include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/Object.h"
 
 namespace Game
@@ -25,9 +24,7 @@ void ResearchBuyerBot::Start()
     if (te::Object::op_Implicit(unitFactory.Get()))
         unitFactory->Spawned.Subscribe<&ResearchBuyerBot::OnUnitSpawned>(this);
     if (!IsReady())
-        te::Debug::LogWarning(osk::NewString(osk::ToUtf8(te::Object::get_name(te::Component::get_gameObject(this))) +
-                                             " research buyer: no side resources, factory or registry for its tag; "
-                                             "it stays idle"));
+        WarnIdle(this, "research buyer", "no side resources, factory or registry for its tag");
 }
 
 bool ResearchBuyerBot::IsReady()
@@ -67,8 +64,8 @@ UnlockItem* ResearchBuyerBot::Candidate(osk::ListObject* unlocks)
 
 void ResearchBuyerBot::OnTick(int32_t tick, TaskManager*)
 {
-    if (!IsReady() || static_cast<int32_t>(static_cast<uint32_t>(tick) + kTickOffset) % kBuyEvery != 0 ||
-        !te::Object::op_Implicit(watched.Get()) || !watched->IsRunning())
+    if (!IsReady() || !IsDecisionTick(tick, kTickOffset, kBuyEvery) || !te::Object::op_Implicit(watched.Get()) ||
+        !watched->IsRunning())
         return;
     UnlockItem* candidate = Candidate(watched->unlocks1);
     if (candidate == nullptr)

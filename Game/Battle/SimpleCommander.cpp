@@ -15,8 +15,6 @@ using CommanderPlanning::CountOf;
 
 namespace
 {
-constexpr int32_t kMobileKind = 2;
-
 osk::Class* AreaListClass()
 {
     return osk::GetListClass(ControlArea::GetClass());
@@ -57,15 +55,7 @@ void SimpleCommander::Begin()
 {
     if (!IsReady())
         return;
-    osk::ListObject* units = side->units;
-    for (int32_t i = 0; i < CountOf(units); ++i)
-    {
-        CombatUnit* unit = At<CombatUnit>(units, i);
-        if (!te::Object::op_Implicit(unit) || unit->kind != kMobileKind)
-            continue;
-        if (UnitAI* ai = te::Component::GetComponent<UnitAI>(unit))
-            attackGroup->Add(ai);
-    }
+    attackGroup->AddRange(CommanderPlanning::CommandableUnits(side));
     // Never listening twice, should command begin again without an end.
     spawner->UnitSpawned.Unsubscribe<&SimpleCommander::OnUnitSpawned>(this);
     spawner->UnitSpawned.Subscribe<&SimpleCommander::OnUnitSpawned>(this);
@@ -128,18 +118,17 @@ void SimpleCommander::UpdateRallyPoint()
 
 int32_t SimpleCommander::CountThreats(Vector3 point, float radius)
 {
-    return CommanderPlanning::CountWithin(side != nullptr ? side->GetOpponentUnits() : nullptr, point, radius);
+    return CommanderPlanning::CountEnemiesWithin(side, point, radius);
 }
 
 Vector3 SimpleCommander::NearestEnemyPosition(Vector3 point)
 {
-    return CommanderPlanning::NearestPosition(side != nullptr ? side->GetOpponentUnits() : nullptr, point);
+    return CommanderPlanning::NearestEnemyPosition(side, point);
 }
 
 Vector3 SimpleCommander::NextAreaPosition(Vector3 point)
 {
-    ControlArea* area = CommanderPlanning::FirstAreaNotOwnedBy(areas, side);
-    return area != nullptr ? area->GetPosition() : point;
+    return CommanderPlanning::FirstForeignPosition(areas, side, point);
 }
 
 OSK_DEFINE_CLASS(SimpleCommander, kGameImageName, kGameNamespace)

@@ -140,11 +140,13 @@ BuildSite* SiteReservations::NearestFreeSite(ControlArea* area, Vector3 point)
 BuildSite* SiteReservations::FirstFreeSite(ControlArea* area, SiteReservations* reservations)
 {
     BuildSite* found = nullptr;
-    ForEachSite(area, [&](BuildSite* site) {
-        if (site->IsFree() && (reservations == nullptr || !reservations->IsReserved(site)))
-            found = site;
-        return found == nullptr;
-    });
+    ForEachSite(area,
+                [&](BuildSite* site)
+                {
+                    if (site->IsFree() && (reservations == nullptr || !reservations->IsReserved(site)))
+                        found = site;
+                    return found == nullptr;
+                });
     return found;
 }
 
@@ -152,18 +154,20 @@ BuildSite* SiteReservations::NearestFreeSiteOf(ControlArea* area, Vector3 point,
 {
     BuildSite* best = nullptr;
     float bestDistance = 0.0f;
-    ForEachSite(area, [&](BuildSite* site) {
-        if (site->IsFree() && (reservations == nullptr || !reservations->IsReserved(site)))
-        {
-            const float d = SquaredDistance(site->GetPosition(), point);
-            if (best == nullptr || d < bestDistance)
-            {
-                best = site;
-                bestDistance = d;
-            }
-        }
-        return true;
-    });
+    ForEachSite(area,
+                [&](BuildSite* site)
+                {
+                    if (site->IsFree() && (reservations == nullptr || !reservations->IsReserved(site)))
+                    {
+                        const float d = SquaredDistance(site->GetPosition(), point);
+                        if (best == nullptr || d < bestDistance)
+                        {
+                            best = site;
+                            bestDistance = d;
+                        }
+                    }
+                    return true;
+                });
     return best;
 }
 
@@ -173,11 +177,13 @@ int32_t SiteReservations::CountProduct(ControlArea* area, TunedBehaviour* prefab
         return 0;
     osk::String* name = te::Object::get_name(prefab);
     int32_t count = 0;
-    ForEachSite(area, [&](BuildSite* site) {
-        if (!site->IsFree() && osk::StringEquals(te::Object::get_name(site->occupant.Get()), name))
-            ++count;
-        return true;
-    });
+    ForEachSite(area,
+                [&](BuildSite* site)
+                {
+                    if (!site->IsFree() && osk::StringEquals(te::Object::get_name(site->occupant.Get()), name))
+                        ++count;
+                    return true;
+                });
     return count;
 }
 
@@ -189,20 +195,24 @@ int32_t SiteReservations::CountEnemies(Vector3 point, float radius)
 int32_t SiteReservations::CountWithin(osk::ListObject* units, Vector3 point, float radius)
 {
     int32_t count = 0;
-    ForEachUnit(units, [&](CombatUnit* unit) {
-        if (NavUtility::IsWithinDistance(unit->GetPosition(), point, radius))
-            ++count;
-    });
+    ForEachUnit(units,
+                [&](CombatUnit* unit)
+                {
+                    if (NavUtility::IsWithinDistance(unit->GetPosition(), point, radius))
+                        ++count;
+                });
     return count;
 }
 
 float SiteReservations::RatingWithin(osk::ListObject* units, Vector3 point, float radius)
 {
     float sum = 0.0f;
-    ForEachUnit(units, [&](CombatUnit* unit) {
-        if (NavUtility::IsWithinDistance(unit->GetPosition(), point, radius))
-            sum += osk::CallVirtual<&CombatUnit::GetRating>(unit);
-    });
+    ForEachUnit(units,
+                [&](CombatUnit* unit)
+                {
+                    if (NavUtility::IsWithinDistance(unit->GetPosition(), point, radius))
+                        sum += osk::CallVirtual<&CombatUnit::GetRating>(unit);
+                });
     return sum;
 }
 
@@ -218,29 +228,31 @@ BuildSite* SiteReservations::SafestSiteAmong(ControlArea* area, osk::ListObject*
     BuildSite* best = nullptr;
     float bestValue = 0.0f;
     const float radius = area->radius;
-    ForEachSite(area, [&](BuildSite* site) {
-        if (!site->IsFree())
-            return true;
-        const Vector3 at = site->GetPosition();
-        Vector3 sum{0.0f, 0.0f, 0.0f};
-        for (int32_t i = 0; opponentUnits != nullptr && i < opponentUnits->size; ++i)
-        {
-            CombatUnit* unit = *static_cast<CombatUnit**>(osk::ListElementAddress(opponentUnits, i));
-            if (te::Object::op_Implicit(unit))
-            {
-                const Vector3 to = unit->GetPosition();
-                if (NavUtility::IsWithinDistance(to, at, radius))
-                    sum = Vector3{sum.x + (to.x - at.x), sum.y + (to.y - at.y), sum.z + (to.z - at.z)};
-            }
-            const float value = sum.x * sum.x + sum.y * sum.y + sum.z * sum.z;
-            if (value > bestValue)
-            {
-                bestValue = value;
-                best = site;
-            }
-        }
-        return true;
-    });
+    ForEachSite(area,
+                [&](BuildSite* site)
+                {
+                    if (!site->IsFree())
+                        return true;
+                    const Vector3 at = site->GetPosition();
+                    Vector3 sum{0.0f, 0.0f, 0.0f};
+                    for (int32_t i = 0; opponentUnits != nullptr && i < opponentUnits->size; ++i)
+                    {
+                        CombatUnit* unit = *static_cast<CombatUnit**>(osk::ListElementAddress(opponentUnits, i));
+                        if (te::Object::op_Implicit(unit))
+                        {
+                            const Vector3 to = unit->GetPosition();
+                            if (NavUtility::IsWithinDistance(to, at, radius))
+                                sum = Vector3{sum.x + (to.x - at.x), sum.y + (to.y - at.y), sum.z + (to.z - at.z)};
+                        }
+                        const float value = sum.x * sum.x + sum.y * sum.y + sum.z * sum.z;
+                        if (value > bestValue)
+                        {
+                            bestValue = value;
+                            best = site;
+                        }
+                    }
+                    return true;
+                });
     return best;
 }
 

@@ -8,6 +8,12 @@
 namespace te = TevraEngine;
 using te::Vector3;
 
+void BotSideTest::TearDown()
+{
+    Game::NavUtility::sharedPath = nullptr;
+    UnitOrderTest::TearDown();
+}
+
 Game::UnitAI* BotSideTest::RatedMech(Vector3 position, float rating, bool enemy)
 {
     Game::Mech* mech = MakeMech(position);

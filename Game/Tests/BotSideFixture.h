@@ -20,6 +20,9 @@
 class BotSideTest : public UnitOrderTest
 {
 protected:
+    // The rankers a commander builds measure paths with the navigation utilities' shared path:
+    // it goes with the test, as every test that measures paths lets it go.
+    void TearDown() override;
     // A mech of the given rating with its AI and attack order, on the blue side or moved over to red.
     Game::UnitAI* RatedMech(TevraEngine::Vector3 position, float rating, bool enemy = false);
     Game::ControlArea* MakeArea(const char* name, TevraEngine::Vector3 position, Game::TeamInfo* owner,

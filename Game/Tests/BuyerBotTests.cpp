@@ -158,7 +158,7 @@ TEST_F(MechBuyerTest, AUnitCapOfZeroGivesAFiniteLimit)
     blue->strength = 3;
     EXPECT_EQ(Chosen(buyer), -1); // free supply -3
     blue->strength = 0;
-    EXPECT_EQ(Chosen(buyer), 0);  // limit min(0, 5) = 0 < 2
+    EXPECT_EQ(Chosen(buyer), 0); // limit min(0, 5) = 0 < 2
 }
 
 TEST_F(MechBuyerTest, TheBuyerPaysWhenItDecidesAndOrdersWhenItsTaskFinishes)

@@ -121,6 +121,17 @@ void EconomyBotTest::AddPrefab(Game::TunedBehaviour* prefab)
     factory->prefabs = grown;
 }
 
+EconomyBotTest::ProductSet EconomyBotTest::MakeProductSet()
+{
+    ProductSet set{Product<Game::TunedBehaviour>("TunedBehaviour", "Depot", 3, 10),
+                   Product<Game::TieredStructure>("TieredStructure", "LabOne", 21, 10),
+                   Product<Game::TieredStructure>("TieredStructure", "LabTwo", 22, 10),
+                   Product<Game::TieredStructure>("TieredStructure", "Forge", 31, 10)};
+    set.low->tierGroup = set.high->tierGroup = 1;
+    set.other->tierGroup = 2;
+    return set;
+}
+
 Game::IProductSource* EconomyBotTest::Products(std::initializer_list<int32_t> ids)
 {
     auto* source = static_cast<gametests::FixedProducts*>(osk::AllocateObject(gametests::FixedProducts::GetClass()));

@@ -16,6 +16,7 @@
 #include "Game/Tests/StructureFixture.h"
 #include "Game/Units/ControlArea.h"
 #include "Game/Units/ResourceDeposit.h"
+#include "Game/Units/TieredStructure.h"
 
 namespace gametests
 {
@@ -73,6 +74,16 @@ protected:
         return prefab;
     }
     void AddPrefab(Game::TunedBehaviour* prefab);
+    // Products of costs 10: an untiered depot (3), two labs of tier group 1 (21, then 22) and a
+    // forge of group 2 (31).
+    struct ProductSet
+    {
+        Game::TunedBehaviour* depot;
+        Game::TieredStructure* low;
+        Game::TieredStructure* high;
+        Game::TieredStructure* other;
+    };
+    ProductSet MakeProductSet();
     Game::IProductSource* Products(std::initializer_list<int32_t> ids);
     Game::IDesignThresholds* Thresholds(float slope, float cap);
     // Runs the manager until its queue is empty and no task runs.

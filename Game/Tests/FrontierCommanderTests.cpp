@@ -117,7 +117,11 @@ TEST_F(FrontierCommanderTest, TurningCautiousRetreatsEveryGroupToTheEdgeOfTheTer
     busy->MemberAt(0)->unit->SetPosition(Vector3{0.0f, 0.0f, 100.0f});
     busy->UpdateCentre();
     blue->strength = 30;
-    commander->UpdatePosture();
+    {
+        LogCapture capture;
+        commander->UpdatePosture();
+        EXPECT_NE(capture.Text().find("Blue frontier commander: turns cautious"), std::string::npos) << capture.Text();
+    }
     ASSERT_TRUE(commander->cautious);
     // Home borders the enemy's outpost: half its radius toward it.
     EXPECT_TRUE(IsNear(idle->GetTarget(), Vector3{0.0f, 0.0f, 5.0f}));

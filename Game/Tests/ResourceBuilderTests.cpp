@@ -12,6 +12,7 @@
 #include "Game/Units/TieredStructure.h"
 #include "Platform/ScriptRuntime/Invoke.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
+#include "ScriptApi/CoreModule/Component.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Object.h"
 
@@ -153,6 +154,27 @@ TEST_F(ResourceBuilderTest, TheCollectorPlacerServesNoEnemyAreaNoExhaustedDeposi
     EXPECT_EQ(placer->chosenSite, SiteOf(home, 1));
 }
 
+// Two deposits nearest to one own area that has a collector already: with two per point the
+// nearer one, at 0.4, leaves no room for a second; the farther one, at 0.6, gets it.
+TEST_F(ResourceBuilderTest, ASecondCollectorGoesToADepositHoldingMoreThanHalf)
+{
+    ControlArea* home = Area("Home", Vector3{}, 3);
+    Deposit(Vector3{-3.0f, 0.0f, 0.0f}, 40);
+    Deposit(Vector3{8.0f, 0.0f, 0.0f}, 60);
+    Stand(collector, SiteOf(home, 0));
+    CollectorPlacer* placer = MakeCollectorPlacer();
+    economy->amount = 100;
+    placer->OnTick(98, manager);
+    EXPECT_EQ(placer->chosenSite, SiteOf(home, 2));
+    EXPECT_EQ(economy->amount, 0);
+    FinishTask();
+    EXPECT_EQ(Game::SiteReservations::CountProduct(home, collector), 2);
+    // Two standing: the area is at its limit whatever the deposits hold.
+    economy->amount = 100;
+    placer->OnTick(198, manager);
+    EXPECT_EQ(economy->amount, 100);
+}
+
 // The builder's collector instalment: int((1 - 0.25) * 10) = 7, up to savings of 200. A product
 // purchase it cannot pay costs the whole base of 10 and saves the used share of it: 3 at 0.3.
 TEST_F(ResourceBuilderTest, TheBuilderSavesTowardsTheCollectorAndPaysForItsProductSavings)
@@ -222,12 +244,7 @@ TEST_F(ResourceBuilderTest, TheBuilderPlacesACollectorFirstAndSetsItsLoad)
 
 TEST_F(ResourceBuilderTest, TheBuilderBuysOnlyTieredProductsNotSupersededByAStandingOne)
 {
-    TunedBehaviour* depot = Product<TunedBehaviour>("TunedBehaviour", "Depot", 3, 10);
-    auto* low = Product<Game::TieredStructure>("TieredStructure", "LabOne", 21, 10);
-    auto* high = Product<Game::TieredStructure>("TieredStructure", "LabTwo", 22, 10);
-    auto* other = Product<Game::TieredStructure>("TieredStructure", "Forge", 31, 10);
-    low->tierGroup = high->tierGroup = 1;
-    other->tierGroup = 2;
+    const auto [depot, low, high, other] = MakeProductSet();
     BuilderBot* builder = MakeBuilder(Products({21, 22, 3}));
     EXPECT_FALSE(builder->CanBuy(depot));
     EXPECT_TRUE(builder->CanBuy(low)); // a later tier on the list does not matter here
@@ -272,6 +289,8 @@ TEST_F(ResourceBuilderTest, TheBuilderAsksForNewGroundWhenAListedProductHasNoFre
     BuilderBot* builder = MakeBuilder(Products({7, 3}));
     auto* signal = static_cast<Game::IResourceSignal*>(osk::IsInstance(builder, Game::IResourceSignal::GetClass()));
     ASSERT_NE(signal, nullptr);
+    // The commander finds it on the builder's object, as its signal source.
+    EXPECT_EQ(te::GameObject::GetComponent<Game::IResourceSignal>(te::Component::get_gameObject(builder)), signal);
     const auto asks = [&] { return osk::CallVirtual<&Game::IResourceSignal::NeedsResources>(signal); };
     EXPECT_FALSE(asks()); // missing, but a site is free, and the deposit is full
     Stand(collector, SiteOf(home, 0));

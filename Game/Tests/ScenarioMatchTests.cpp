@@ -207,11 +207,12 @@ TEST_F(ScenarioMatchTest, BothSetupsAreInPlaceBeforeAnyListenerHearsOfTheStart)
     AddMech(rules->firstSetup, Place(Vector3{5.0f, 0.0f, 35.0f}), false);
     AddMech(rules->firstSetup, Place(Vector3{-5.0f, 0.0f, 35.0f}), true, Vector3{0.0f, 0.0f, -10.0f});
     AddUnit(rules->secondSetup, Site("Red Site", Vector3{2.0f, 0.0f, -40.0f}, "Finish"));
-    AddMech(rules->secondSetup, Place(Vector3{5.0f, 0.0f, -35.0f}), false);
+    AddMech(rules->secondSetup, Place(Vector3{5.0f, 0.0f, -35.0f}), true, Vector3{1.0f, 0.0f, 0.0f});
     StartScene();
     ASSERT_TRUE(rules->IsRunning());
-    // The sent mech's move, then the listeners, which find all units in play.
-    EXPECT_EQ(gametests::TakeLog(), (Lines{"move -5.000000 25.000000", "started blue 3 red 2"}));
+    // The first setup's move, the second's, then the listeners, which find all units in play.
+    EXPECT_EQ(gametests::TakeLog(),
+              (Lines{"move -5.000000 25.000000", "move 6.000000 -35.000000", "started blue 3 red 2"}));
     EXPECT_EQ(north->owner.Get(), blue);
     EXPECT_EQ(south->owner.Get(), red);
     EXPECT_EQ(osk::ToUtf8(te::Component::get_tag(south)), "Finish");

@@ -79,9 +79,9 @@ TEST_F(SitePlacementTest, TheSafestSiteIsTheFreeSiteWithTheLongestSumOfOffsetsTo
     EXPECT_EQ(reservations->SafestSite(home), nullptr);
     Rated(red, Vector3{-2.5f, 0.0f, 0.0f}, 1.0f); // within 3 of sites 0 and 1 (offsets 2.5, 3.5 > 3: only 0)
     EXPECT_EQ(reservations->SafestSite(home), SiteOf(home, 0));
-    Rated(red, Vector3{4.5f, 0.0f, 0.0f}, 1.0f); // within 3 of sites 2 (2.5) and 1 (3.5: no)
+    Rated(red, Vector3{4.5f, 0.0f, 0.0f}, 1.0f);                // within 3 of sites 2 (2.5) and 1 (3.5: no)
     EXPECT_EQ(reservations->SafestSite(home), SiteOf(home, 0)); // 2.5 each; the first keeps it
-    Rated(red, Vector3{4.0f, 0.0f, 0.0f}, 1.0f); // site 2's sum becomes 2.5 + 2 = 4.5
+    Rated(red, Vector3{4.0f, 0.0f, 0.0f}, 1.0f);                // site 2's sum becomes 2.5 + 2 = 4.5
     EXPECT_EQ(reservations->SafestSite(home), SiteOf(home, 2));
     Stand(turret, SiteOf(home, 2));
     EXPECT_EQ(reservations->SafestSite(home), SiteOf(home, 0));
@@ -133,9 +133,15 @@ TEST_F(SitePlacementTest, TheDefencePlacerSavesInstalmentsThatCountTowardsThePri
     // Only on its ticks.
     placer->OnTick(95, manager);
     EXPECT_EQ(placer->saved, 3);
+    // A negative instalment setting takes nothing back out of the side.
+    placer->instalment = -2.0f;
+    placer->OnTick(194, manager);
+    EXPECT_EQ(placer->saved, 3);
+    EXPECT_EQ(economy->amount, 7);
+    placer->instalment = 1.0f;
     // 37 now buys what costs 40.
     economy->amount = 37;
-    placer->OnTick(194, manager);
+    placer->OnTick(294, manager);
     EXPECT_EQ(economy->amount, 0);
     EXPECT_EQ(placer->saved, 0);
     EXPECT_EQ(placer->task->state, TimedTask::kQueued);
@@ -143,7 +149,7 @@ TEST_F(SitePlacementTest, TheDefencePlacerSavesInstalmentsThatCountTowardsThePri
     EXPECT_TRUE(reservations->IsReserved(SiteOf(home, 0)));
     // Pending: no further decision.
     economy->amount = 100;
-    placer->OnTick(294, manager);
+    placer->OnTick(394, manager);
     EXPECT_EQ(economy->amount, 100);
 }
 
@@ -297,12 +303,7 @@ TEST_F(SitePlacementTest, ThePlacerPaysInstalmentsGrowingWithTheUsedShare)
 
 TEST_F(SitePlacementTest, ThePlacerBuysTheFirstListedProductItMayStillBuy)
 {
-    TunedBehaviour* depot = Product<TunedBehaviour>("TunedBehaviour", "Depot", 3, 10);
-    auto* low = Product<Game::TieredStructure>("TieredStructure", "LabOne", 21, 10);
-    auto* high = Product<Game::TieredStructure>("TieredStructure", "LabTwo", 22, 10);
-    auto* other = Product<Game::TieredStructure>("TieredStructure", "Forge", 31, 10);
-    low->tierGroup = high->tierGroup = 1;
-    other->tierGroup = 2;
+    const auto [depot, low, high, other] = MakeProductSet();
     Area("Home", Vector3{}, 1);
     reservations->Start();
     PlacerBot* placer = MakePlacer(Products({21, 31}));
@@ -311,7 +312,7 @@ TEST_F(SitePlacementTest, ThePlacerBuysTheFirstListedProductItMayStillBuy)
     EXPECT_TRUE(placer->CanBuy(high));
     EXPECT_FALSE(placer->CanBuy(nullptr));
     placer->productSource = Products({21, 22, 31});
-    EXPECT_FALSE(placer->CanBuy(low));  // superseded by the listed 22
+    EXPECT_FALSE(placer->CanBuy(low)); // superseded by the listed 22
     EXPECT_TRUE(placer->CanBuy(high));
     EXPECT_TRUE(placer->CanBuy(other)); // another group
     registry->RegisterBuilding(high);
@@ -350,6 +351,40 @@ TEST_F(SitePlacementTest, TwoPlacersOfOneSideNeverChooseTheSameFreeSite)
     EXPECT_NE(OccupantOf(SiteOf(home, 0)), nullptr);
     EXPECT_NE(OccupantOf(SiteOf(home, 1)), nullptr);
     EXPECT_EQ(economy->amount, 0);
+}
+
+// Ticked by the side's manager: it decides on tick 98 and places when its task has run its 2.0
+// seconds of task time, after the manager's frame that starts it.
+TEST_F(SitePlacementTest, TheSidesTaskManagerRunsAPurchaseFromDecisionToPlacement)
+{
+    Product<TunedBehaviour>("TunedBehaviour", "Depot", 3, 10);
+    ControlArea* home = Area("Home", Vector3{}, 1);
+    reservations->Start();
+    PlacerBot* placer = MakePlacer(Products({3}));
+    manager->controllers = osk::NewArray(Game::BotController::GetClass(), 1);
+    osk::SetArrayElement(manager->controllers, 0, placer);
+    economy->amount = 10;
+    int frames = 0;
+    for (; frames < 98; ++frames)
+        manager->Advance(0.1f);
+    EXPECT_EQ(economy->amount, 10);
+    manager->Advance(0.1f); // tick 98
+    ++frames;
+    EXPECT_EQ(economy->amount, 0);
+    EXPECT_EQ(placer->task->state, TimedTask::kQueued);
+    manager->Advance(0.1f);
+    ++frames;
+    EXPECT_EQ(placer->task->state, TimedTask::kRunning);
+    while (placer->task->state != TimedTask::kIdle && frames < 200)
+    {
+        EXPECT_TRUE(SiteOf(home, 0)->IsFree());
+        manager->Advance(0.1f);
+        ++frames;
+    }
+    EXPECT_GE(frames, 120);
+    EXPECT_LE(frames, 122);
+    EXPECT_NE(OccupantOf(SiteOf(home, 0)), nullptr);
+    EXPECT_FALSE(reservations->IsReserved(SiteOf(home, 0)));
 }
 
 TEST_F(SitePlacementTest, AModuleWithoutItsProductOrSideStaysIdle)
