@@ -582,6 +582,47 @@ bool AddNavigationAgents(MadeObjects& made, std::vector<GameObject*>& sceneObjec
     return true;
 }
 
+// The scene's navigation: its data from the contents, named, kept among the shared assets, with
+// its settings in the scene; null, with the reason, when it cannot be made or added.
+NavMeshData* AddSceneNavigation(MadeObjects& made, const NavMeshDataContents& contents, const char* name,
+                                SerializedFileWriter& scene, const std::string& shared, const std::string& level,
+                                std::string& error)
+{
+    NavMeshData* navigation = made.Create<NavMeshData>();
+    NavMeshSettings* settings = made.Create<NavMeshSettings>();
+    if (navigation == nullptr || settings == nullptr)
+    {
+        error = "the navigation of '" + level + "' could not be built";
+        return nullptr;
+    }
+    FillNavMeshData(contents, *navigation);
+    navigation->SetName(name);
+    settings->SetNavMeshData(navigation);
+    scene.MapExternalObject(navigation->GetInstanceID(), shared.c_str(), kSampleBundleNavMeshLocalID);
+    if (!scene.AddObject(*settings, kSampleBundleNavMeshLocalID))
+    {
+        error = "the navigation settings of '" + level + "' could not be added";
+        return nullptr;
+    }
+    return navigation;
+}
+
+// One of the game's maps in the scene, its behaviours stored with their fields (built on the
+// bundle's own scripting manager); what building it made is adopted.
+bool AddGameMap(MadeObjects& made, const SampleBundleOptions& options, const GameContent& game, size_t mapIndex,
+                SerializedFileWriter& scene, const std::string& shared, const std::string& level,
+                GameContent::Made& gameMade, std::string& error)
+{
+    std::string gameError;
+    const bool added = StartScriptingManager(made, options) &&
+                       game.AddMap(mapIndex, scene, kSampleBundleGameFirstLocalID, shared,
+                                   kSampleBundleGameFirstAssetLocalID, gameMade, gameError);
+    made.Adopt(gameMade.objects);
+    if (!added)
+        error = "the game's map in '" + level + "' could not be built: " + gameError;
+    return added;
+}
+
 bool BuildScene(int buildIndex, WrittenFiles& files, std::string& error, const SampleBundleOptions& options,
                 const GameContent* game)
 {
@@ -652,10 +693,7 @@ bool BuildScene(int buildIndex, WrittenFiles& files, std::string& error, const S
     {
         NavMeshDataContents contents;
         std::string parseError;
-        navigation = made.Create<NavMeshData>();
-        NavMeshSettings* settings = made.Create<NavMeshSettings>();
-        if (navigation == nullptr || settings == nullptr ||
-            !ParseNavMeshDescription(kSampleBundleArenaNavigation, contents, parseError))
+        if (!ParseNavMeshDescription(kSampleBundleArenaNavigation, contents, parseError))
         {
             error = "the navigation of '" + level + "' could not be built " + parseError;
             return false;
@@ -667,31 +705,14 @@ bool BuildScene(int buildIndex, WrittenFiles& files, std::string& error, const S
             error = "the map's navigation does not fit beside that of '" + level + "': " + parseError;
             return false;
         }
-        FillNavMeshData(contents, *navigation);
-        navigation->SetName("Arena Navigation");
-        settings->SetNavMeshData(navigation);
-        scene.MapExternalObject(navigation->GetInstanceID(), shared.c_str(), kSampleBundleNavMeshLocalID);
-        if (!scene.AddObject(*settings, kSampleBundleNavMeshLocalID))
-        {
-            error = "the navigation settings of '" + level + "' could not be added";
+        navigation = AddSceneNavigation(made, contents, "Arena Navigation", scene, shared, level, error);
+        if (navigation == nullptr)
             return false;
-        }
     }
     // The game's map, with its behaviours stored with their fields.
     GameContent::Made gameMade;
-    if (buildIndex == 0 && game != nullptr)
-    {
-        std::string gameError;
-        const bool added = StartScriptingManager(made, options) &&
-                           game->AddMap(0, scene, kSampleBundleGameFirstLocalID, shared,
-                                        kSampleBundleGameFirstAssetLocalID, gameMade, gameError);
-        made.Adopt(gameMade.objects);
-        if (!added)
-        {
-            error = "the game's map in '" + level + "' could not be built: " + gameError;
-            return false;
-        }
-    }
+    if (buildIndex == 0 && game != nullptr && !AddGameMap(made, options, *game, 0, scene, shared, level, gameMade, error))
+        return false;
     if (!Finish(scene, level.c_str(), files, error))
         return false;
 
@@ -733,34 +754,13 @@ bool BuildGameScene(int buildIndex, size_t mapIndex, WrittenFiles& files, std::s
     NavMeshData* navigation = nullptr;
     if (const NavMeshDataContents* ground = game.GetNavigation(mapIndex))
     {
-        navigation = made.Create<NavMeshData>();
-        NavMeshSettings* settings = made.Create<NavMeshSettings>();
-        if (navigation == nullptr || settings == nullptr)
-        {
-            error = "the navigation of '" + level + "' could not be built";
+        navigation = AddSceneNavigation(made, *ground, "Map Navigation", scene, shared, level, error);
+        if (navigation == nullptr)
             return false;
-        }
-        FillNavMeshData(*ground, *navigation);
-        navigation->SetName("Map Navigation");
-        settings->SetNavMeshData(navigation);
-        scene.MapExternalObject(navigation->GetInstanceID(), shared.c_str(), kSampleBundleNavMeshLocalID);
-        if (!scene.AddObject(*settings, kSampleBundleNavMeshLocalID))
-        {
-            error = "the navigation settings of '" + level + "' could not be added";
-            return false;
-        }
     }
     GameContent::Made gameMade;
-    std::string gameError;
-    const bool added = StartScriptingManager(made, options) &&
-                       game.AddMap(mapIndex, scene, kSampleBundleGameFirstLocalID, shared,
-                                   kSampleBundleGameFirstAssetLocalID, gameMade, gameError);
-    made.Adopt(gameMade.objects);
-    if (!added)
-    {
-        error = "the game's map in '" + level + "' could not be built: " + gameError;
+    if (!AddGameMap(made, options, game, mapIndex, scene, shared, level, gameMade, error))
         return false;
-    }
     if (!Finish(scene, level.c_str(), files, error))
         return false;
     SerializedFileWriter assets{SerializedFileWriter::Settings{}};
