@@ -72,44 +72,40 @@ BuildSite* StartingStructure::FirstFreeSite(ControlArea* area)
     return nullptr;
 }
 
-BuildSite* StartingStructure::NearestFreeSite(ControlArea* area, te::Vector3 point)
+namespace
 {
-    osk::Array* sites = te::Object::op_Implicit(area) ? area->GetBuildSites() : nullptr;
-    BuildSite* nearest = nullptr;
+// The element of the array nearest to the point among those accepted, the first of equals.
+template <class T, class Accept>
+T* Nearest(osk::Array* items, te::Vector3 point, Accept accept)
+{
+    T* nearest = nullptr;
     float nearestDistance = 0.0f;
-    for (uint64_t i = 0; sites != nullptr && i < sites->length; ++i)
+    for (uint64_t i = 0; items != nullptr && i < items->length; ++i)
     {
-        BuildSite* site = osk::ArrayElements<BuildSite*>(sites)[i];
-        if (!te::Object::op_Implicit(site) || te::Object::op_Implicit(site->occupant.Get()))
+        T* item = osk::ArrayElements<T*>(items)[i];
+        if (!te::Object::op_Implicit(item) || !accept(item))
             continue;
-        const float distance = SquaredDistance(PositionOf(site), point);
+        const float distance = SquaredDistance(PositionOf(item), point);
         if (nearest == nullptr || distance < nearestDistance)
         {
-            nearest = site;
+            nearest = item;
             nearestDistance = distance;
         }
     }
     return nearest;
 }
+} // namespace
+
+BuildSite* StartingStructure::NearestFreeSite(ControlArea* area, te::Vector3 point)
+{
+    osk::Array* sites = te::Object::op_Implicit(area) ? area->GetBuildSites() : nullptr;
+    return Nearest<BuildSite>(sites, point,
+                              [](BuildSite* site) { return !te::Object::op_Implicit(site->occupant.Get()); });
+}
 
 ResourceDeposit* StartingStructure::NearestResourcePoint(te::Vector3 point)
 {
-    osk::Array* deposits = ResourceDeposit::FindAll();
-    ResourceDeposit* nearest = nullptr;
-    float nearestDistance = 0.0f;
-    for (uint64_t i = 0; deposits != nullptr && i < deposits->length; ++i)
-    {
-        ResourceDeposit* deposit = osk::ArrayElements<ResourceDeposit*>(deposits)[i];
-        if (!te::Object::op_Implicit(deposit))
-            continue;
-        const float distance = SquaredDistance(PositionOf(deposit), point);
-        if (nearest == nullptr || distance < nearestDistance)
-        {
-            nearest = deposit;
-            nearestDistance = distance;
-        }
-    }
-    return nearest;
+    return Nearest<ResourceDeposit>(ResourceDeposit::FindAll(), point, [](ResourceDeposit*) { return true; });
 }
 
 OSK_DEFINE_CLASS(StartingStructure, kGameImageName, kGameNamespace)
