@@ -268,8 +268,10 @@ void HandleQuitOrUnloadRequest()
         return;
     if (input->GetShouldQuit())
     {
+        // The status the game quit with outlives the input manager, which the cleanup removes.
+        const int exitStatus = input->GetExitCode();
         TevraCleanup();
-        ShellQuitApplication();
+        ShellQuitApplication(exitStatus);
     }
     else if (input->GetShouldUnload())
     {

@@ -1,4 +1,5 @@
 #include "Classes/ShellOptions.h"
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 #include "Platform/Foundation/NSRunLoop.h"
+#include "Platform/Foundation/NSUserDefaults.h"
 #include "Platform/GameKit/GameKitState.h"
 #include "Platform/UIKit/UIDevice.h"
 #include "Platform/UIKit/UIScreen.h"
@@ -63,6 +65,18 @@ bool ParseCount(const char* text, int& count)
     return true;
 }
 
+// A seed: any 32-bit signed integer, in decimal.
+bool ParseSeed(const char* text, int32_t& seed)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long long value = strtoll(text, &end, 10);
+    if (end == text || *end != '\0' || errno != 0 || value < INT32_MIN || value > INT32_MAX)
+        return false;
+    seed = static_cast<int32_t>(value);
+    return true;
+}
+
 ShellOptionsResult Refuse(const char* programName, const char* problem, const char* option)
 {
     fprintf(stderr, "%s: %s '%s'\n", programName, problem, option);
@@ -100,6 +114,9 @@ ShellOptionsResult Apply(const char* programName, ShellOptions& options)
     if (options.gameCenter != nullptr && !gamekit::ApplyShellOption(options.gameCenter))
         return Refuse(programName, "--shell-game-center takes signed-in, signs-in, signed-out or absent, not",
                       options.gameCenter);
+    // The launch's value of the seed preference: read before what is stored, never written.
+    NSUserDefaults::standardUserDefaults()->setArgumentValue(NSPropertyListValue::Integer(options.seed),
+                                                            kShellSeedPreference);
     // The scene list is known once the bundle's settings are loaded: ShellSceneIsInBundle checks it.
     PlayerSetFirstSceneName(core::string(options.sceneName != nullptr ? options.sceneName : ""));
     if (options.model != nullptr)
@@ -168,6 +185,8 @@ void PrintShellUsage(const char* programName, FILE* stream)
             "                                  asked), signed-out (the default) or absent\n"
             "  --shell-scene <name>            the scene to start with, by its name or path in the\n"
             "                                  bundle's scene list (default: the list's first)\n"
+            "  --shell-seed <number>           the seed of the game's random numbers, a 32-bit\n"
+            "                                  integer (default 55)\n"
             "  --shell-events <file>           outside events by frame-pump tick, one a line\n"
             "                                  (\"#\" starts a comment; ticks may not go back):\n"
             "      <tick> rotate <1-4>                    1 portrait, 2 upside down, 3 landscape\n"
@@ -246,7 +265,8 @@ ShellOptionsResult ExtractShellOptions(int& argc, char** argv, ShellOptions& opt
             continue;
         }
         const bool takesValue = strcmp(argument, "--shell-screen") == 0 || strcmp(argument, "--shell-max-fps") == 0 ||
-                                strcmp(argument, "--shell-fps") == 0 || strcmp(argument, "--shell-frames") == 0;
+                                strcmp(argument, "--shell-fps") == 0 || strcmp(argument, "--shell-frames") == 0 ||
+                                strcmp(argument, "--shell-seed") == 0;
         const TextOption* textOption = nullptr;
         for (const TextOption& candidate : kTextOptions)
         {
@@ -263,6 +283,7 @@ ShellOptionsResult ExtractShellOptions(int& argc, char** argv, ShellOptions& opt
         else if (strcmp(argument, "--shell-screen") == 0   ? !ParseScreen(value, options)
                  : strcmp(argument, "--shell-frames") == 0 ? !ParseCount(value, options.frameCount)
                  : strcmp(argument, "--shell-fps") == 0    ? !ParseRate(value, options.framesPerSecond)
+                 : strcmp(argument, "--shell-seed") == 0   ? !ParseSeed(value, options.seed)
                                                            : !ParseRate(value, options.maximumFramesPerSecond))
             return Refuse(programName, "a bad value follows", argument);
     }

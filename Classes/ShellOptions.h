@@ -26,10 +26,19 @@
 //   --shell-scene <name>            the scene the player starts with, by its name or path in
 //                                   the bundle's scene list (default: the list's first); a
 //                                   name the bundle does not list ends the launch with status 2
+//   --shell-seed <number>           the seed of the game's random numbers, a 32-bit integer
+//                                   (default 55); the game reads it as the launch's value of
+//                                   the preference "BattleSeed", which is never stored
 //   --help                          prints the usage on standard output; nothing runs
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 #include "Classes/ShellEvents.h"
+
+// The seed a run without --shell-seed gives the game.
+constexpr int32_t kDefaultShellSeed = 55;
+// The preference through which the game reads the seed.
+constexpr const char kShellSeedPreference[] = "BattleSeed";
 
 struct ShellOptions
 {
@@ -48,6 +57,7 @@ struct ShellOptions
     const char* eventsFile = nullptr;
     const char* gameCenter = nullptr;
     const char* sceneName = nullptr;
+    int32_t seed = kDefaultShellSeed;
     std::vector<ShellEvent> events; // read from eventsFile
 };
 

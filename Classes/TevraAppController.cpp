@@ -322,8 +322,9 @@ void TevraAppController::WillTerminate()
     PostLifeCycleNotification(kLifeCycleWillTerminate);
 }
 
-void TevraAppController::QuitApplication()
+void TevraAppController::QuitApplication(int exitStatus)
 {
+    m_ExitStatus = exitStatus;
     m_EngineReady = false;
     m_EngineCleanedUp = true;
     m_ApplicationResigned = true;
@@ -333,7 +334,7 @@ void TevraAppController::QuitApplication()
         m_QuitHandler(m_QuitUserData);
         return;
     }
-    exit(0);
+    exit(exitStatus);
 }
 
 void TevraAppController::StopFramePump()
@@ -473,7 +474,7 @@ int TevraAppController::Run()
     }
     s_TerminationSignalled = 0;
     WillTerminate();
-    return 0;
+    return m_ExitStatus;
 }
 
 void InstallTerminationSignals()
@@ -485,12 +486,12 @@ void InstallTerminationSignals()
     sigaction(SIGTERM, &action, nullptr);
 }
 
-void ShellQuitApplication()
+void ShellQuitApplication(int exitStatus)
 {
     if (TevraAppController* controller = TevraAppController::Get())
-        controller->QuitApplication();
+        controller->QuitApplication(exitStatus);
     else
-        exit(0);
+        exit(exitStatus);
 }
 
 void ShellFramerateChangeCallback(int framesPerSecond)

@@ -107,9 +107,10 @@ public:
     int GetStatusBarOrientationMask() const { return m_StatusBarOrientationMask; }
 
     // Hooks after the engine cleaned itself up on a quit or unload request: the engine is no
-    // longer ready. Quit calls the quit handler when one is set and otherwise ends the process
-    // with status 0; unload stops the frame pump and the process keeps running.
-    void QuitApplication();
+    // longer ready. Quit keeps the exit status the engine asked for (Run returns it), then calls
+    // the quit handler when one is set and otherwise ends the process with that status; unload
+    // stops the frame pump and the process keeps running.
+    void QuitApplication(int exitStatus = 0);
     void StopFramePump();
 
     // The frame pump: each tick hands one frame to the engine. With a limit, the application
@@ -253,6 +254,7 @@ private:
     int m_FrameLimit = 0;
     int m_RequestedFramesPerSecond = 0;
     int m_FramesRun = 0;
+    int m_ExitStatus = 0;
     int m_TicksWithoutFrame = 0;
     int64_t m_Ticks = 0;
     TickObserver m_TickObserver = nullptr;
@@ -273,8 +275,8 @@ private:
 void InstallTerminationSignals();
 
 // The quit and unload hooks the engine's frame entry calls after it cleaned up (forwarded to the
-// live controller; quit without one ends the process with status 0).
-void ShellQuitApplication();
+// live controller; quit without one ends the process with the exit status).
+void ShellQuitApplication(int exitStatus = 0);
 void ShellStopFramePump();
 // The script setter of the target frame rate: the live controller's CallbackFramerateChange.
 void ShellFramerateChangeCallback(int framesPerSecond);

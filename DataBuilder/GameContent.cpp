@@ -119,10 +119,20 @@ struct MadeObject
 };
 } // namespace
 
+// One map and the scene it is built into: the first map into the first scene, further maps into
+// scenes of their own, named as the project names them.
+struct GameMap
+{
+    std::string sceneName;
+    rapidjson::Document map;
+    // The map's ground, when it names a navigation description.
+    std::unique_ptr<NavMeshDataContents> navigation;
+};
+
 struct GameContent::Data
 {
     rapidjson::Document project;
-    rapidjson::Document map;
+    std::vector<std::unique_ptr<GameMap>> maps;
     std::map<std::string, std::unique_ptr<rapidjson::Document>> prefabs;
     // Part prefabs the map does not place, by name; built after the placed ones, which keep
     // their place in the resources.
@@ -131,8 +141,6 @@ struct GameContent::Data
     std::map<std::string, std::unique_ptr<rapidjson::Document>> resources;
     std::vector<std::string> tags;
     std::vector<std::pair<int32_t, std::string>> layers;
-    // The map's ground, when it names a navigation description.
-    std::unique_ptr<NavMeshDataContents> navigation;
 };
 
 std::string GetDefaultContentFolder()
@@ -143,9 +151,17 @@ std::string GetDefaultContentFolder()
 GameContent::GameContent() : m_Data(std::make_unique<Data>()) {}
 GameContent::~GameContent() = default;
 
-const NavMeshDataContents* GameContent::GetNavigation() const
+const NavMeshDataContents* GameContent::GetNavigation(size_t mapIndex) const
 {
-    return m_Data->navigation.get();
+    return mapIndex < m_Data->maps.size() ? m_Data->maps[mapIndex]->navigation.get() : nullptr;
+}
+
+std::vector<std::string> GameContent::GetSceneNames() const
+{
+    std::vector<std::string> names;
+    for (size_t i = 1; i < m_Data->maps.size(); ++i)
+        names.push_back(m_Data->maps[i]->sceneName);
+    return names;
 }
 
 const std::vector<std::string>& GameContent::GetTags() const
@@ -172,7 +188,82 @@ bool LoadPrefab(const std::string& folder, const std::string& prefab,
 }
 } // namespace
 
-bool GameContent::Load(const std::string& folder, std::string& error, const std::string& map)
+namespace
+{
+// Reads a map, its ground and every prefab it places that the table does not hold yet.
+bool LoadMap(const std::string& folder, const std::string& mapName, GameMap& target,
+             std::map<std::string, std::unique_ptr<rapidjson::Document>>& prefabs, std::string& error)
+{
+    const std::string mapPath = folder + "/" + mapName;
+    if (!ReadJson(mapPath, target.map, error))
+        return false;
+    if (const Json* navigation = Member(target.map, "navigation"))
+    {
+        if (!navigation->IsString() || navigation->GetStringLength() == 0)
+        {
+            error = "'" + mapPath + "': \"navigation\" names no file";
+            return false;
+        }
+        const std::string navigationPath = folder + "/" + navigation->GetString();
+        std::string description;
+        auto contents = std::make_unique<NavMeshDataContents>();
+        if (!ReadText(navigationPath, description, error))
+            return false;
+        if (!ParseNavMeshDescription(description, *contents, error))
+        {
+            error = "'" + navigationPath + "' " + error;
+            return false;
+        }
+        target.navigation = std::move(contents);
+    }
+    const Json* objects = Member(target.map, "objects");
+    if (objects == nullptr || !objects->IsArray())
+    {
+        error = "'" + mapPath + "' has no list of objects";
+        return false;
+    }
+    std::vector<std::string> names;
+    for (const Json& object : objects->GetArray())
+    {
+        const std::string name = object.IsObject() ? Text(Member(object, "name")) : std::string();
+        if (name.empty())
+        {
+            error = "'" + mapPath + "': an object has no name";
+            return false;
+        }
+        for (const std::string& earlier : names)
+        {
+            if (earlier == name)
+            {
+                error = "'" + mapPath + "': two objects are named \"" + name + "\"";
+                return false;
+            }
+        }
+        const std::string parent = Text(Member(object, "parent"));
+        bool parentFound = parent.empty();
+        for (const std::string& earlier : names)
+            parentFound |= earlier == parent;
+        if (!parentFound)
+        {
+            error = "'" + mapPath + "': the parent \"" + parent + "\" of \"" + name + "\" is not listed before it";
+            return false;
+        }
+        const Json* active = Member(object, "active");
+        if (active != nullptr && !active->IsBool())
+        {
+            error = "'" + mapPath + "': \"active\" of \"" + name + "\" is not true or false";
+            return false;
+        }
+        names.push_back(name);
+        const std::string prefab = Text(Member(object, "prefab"));
+        if (!prefab.empty() && prefabs.count(prefab) == 0 && !LoadPrefab(folder, prefab, prefabs, error))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+bool GameContent::Load(const std::string& folder, std::string& error)
 {
     Data& data = *m_Data;
     const std::string projectPath = folder + "/Project.json";
@@ -241,76 +332,35 @@ bool GameContent::Load(const std::string& folder, std::string& error, const std:
             data.resources[path] = std::move(document);
         }
     }
-    const std::string mapName = map.empty() ? Text(Member(data.project, "map")) : map;
+    const std::string mapName = Text(Member(data.project, "map"));
     if (mapName.empty())
     {
         error = "'" + projectPath + "' names no map";
         return false;
     }
-    const std::string mapPath = folder + "/" + mapName;
-    if (!ReadJson(mapPath, data.map, error))
+    data.maps.push_back(std::make_unique<GameMap>());
+    if (!LoadMap(folder, mapName, *data.maps.back(), data.prefabs, error))
         return false;
-    if (const Json* navigation = Member(data.map, "navigation"))
+    if (const Json* scenes = Member(data.project, "scenes"))
     {
-        if (!navigation->IsString() || navigation->GetStringLength() == 0)
+        if (!scenes->IsObject())
         {
-            error = "'" + mapPath + "': \"navigation\" names no file";
+            error = "'" + projectPath + "': \"scenes\" is not an object";
             return false;
         }
-        const std::string navigationPath = folder + "/" + navigation->GetString();
-        std::string description;
-        auto contents = std::make_unique<NavMeshDataContents>();
-        if (!ReadText(navigationPath, description, error))
-            return false;
-        if (!ParseNavMeshDescription(description, *contents, error))
+        for (const auto& entry : scenes->GetObject())
         {
-            error = "'" + navigationPath + "' " + error;
-            return false;
-        }
-        data.navigation = std::move(contents);
-    }
-    const Json* objects = Member(data.map, "objects");
-    if (objects == nullptr || !objects->IsArray())
-    {
-        error = "'" + mapPath + "' has no list of objects";
-        return false;
-    }
-    std::vector<std::string> names;
-    for (const Json& object : objects->GetArray())
-    {
-        const std::string name = object.IsObject() ? Text(Member(object, "name")) : std::string();
-        if (name.empty())
-        {
-            error = "'" + mapPath + "': an object has no name";
-            return false;
-        }
-        for (const std::string& earlier : names)
-        {
-            if (earlier == name)
+            const std::string sceneName = entry.name.GetString();
+            if (sceneName.empty() || !entry.value.IsString() || entry.value.GetStringLength() == 0)
             {
-                error = "'" + mapPath + "': two objects are named \"" + name + "\"";
+                error = "'" + projectPath + "': scene \"" + sceneName + "\" names no map";
                 return false;
             }
+            data.maps.push_back(std::make_unique<GameMap>());
+            data.maps.back()->sceneName = sceneName;
+            if (!LoadMap(folder, entry.value.GetString(), *data.maps.back(), data.prefabs, error))
+                return false;
         }
-        const std::string parent = Text(Member(object, "parent"));
-        bool parentFound = parent.empty();
-        for (const std::string& earlier : names)
-            parentFound |= earlier == parent;
-        if (!parentFound)
-        {
-            error = "'" + mapPath + "': the parent \"" + parent + "\" of \"" + name + "\" is not listed before it";
-            return false;
-        }
-        const Json* active = Member(object, "active");
-        if (active != nullptr && !active->IsBool())
-        {
-            error = "'" + mapPath + "': \"active\" of \"" + name + "\" is not true or false";
-            return false;
-        }
-        names.push_back(name);
-        const std::string prefab = Text(Member(object, "prefab"));
-        if (!prefab.empty() && data.prefabs.count(prefab) == 0 && !LoadPrefab(folder, prefab, data.prefabs, error))
-            return false;
     }
     // Mech parts no map places: the factories' catalogues take them from the resources.
     if (const Json* parts = Member(data.project, "parts"))
@@ -510,6 +560,8 @@ private:
     }
 
     // "@Name": the game object, its transform, or its first behaviour of the class.
+    // "@Name:Class": its first behaviour of that game class, for a field that takes any object
+    // (a component rather than its game object).
     bool Resolve(osk::Class* klass, const Json& value, osk::Object*& object, std::string& error) const
     {
         if (value.IsNull())
@@ -520,11 +572,21 @@ private:
         const std::string text = value.IsString() ? value.GetString() : std::string();
         if (text.size() < 2 || text[0] != '@')
             return Refuse("not a reference (\"@Name\")", error);
-        const auto it = m_Objects.find(text.substr(1));
+        const size_t classMark = text.find(':');
+        const std::string objectName = text.substr(1, classMark == std::string::npos ? std::string::npos : classMark - 1);
+        const auto it = m_Objects.find(objectName);
         if (it == m_Objects.end())
-            return Refuse("no object is named \"" + text.substr(1) + "\"", error);
+            return Refuse("no object is named \"" + objectName + "\"", error);
         GameObject& gameObject = *it->second.gameObject;
-        if (osk::IsSubclassOf(EngineClass("GameObject"), klass, false))
+        if (classMark != std::string::npos)
+        {
+            const std::string className = text.substr(classMark + 1);
+            osk::Class* named = osk::FindClass(osk::FindImage(Game::kGameImageName), Game::kGameNamespace, className.c_str());
+            if (named == nullptr || !osk::IsSubclassOf(named, klass, true))
+                return Refuse("\"" + className + "\" is no game class the field takes", error);
+            klass = named;
+        }
+        else if (osk::IsSubclassOf(EngineClass("GameObject"), klass, false))
         {
             object = Scripting::GetOrCreateScriptingWrapper(&gameObject).Get();
             return true;
@@ -912,12 +974,18 @@ private:
 };
 } // namespace
 
-bool GameContent::AddMap(SerializedFileWriter& scene, int64_t firstLocalID, const std::string& sharedAssets,
-                         int64_t firstAssetLocalID, Made& made, std::string& error) const
+bool GameContent::AddMap(size_t mapIndex, SerializedFileWriter& scene, int64_t firstLocalID,
+                         const std::string& sharedAssets, int64_t firstAssetLocalID, Made& made,
+                         std::string& error) const
 {
     const Data& data = *m_Data;
+    if (mapIndex >= data.maps.size())
+    {
+        error = "there is no map " + std::to_string(mapIndex);
+        return false;
+    }
     ObjectBuilder builder(made);
-    for (const Json& description : Member(data.map, "objects")->GetArray())
+    for (const Json& description : Member(data.maps[mapIndex]->map, "objects")->GetArray())
     {
         const std::string name = Text(Member(description, "name"));
         const std::string where = "map object \"" + name + "\"";

@@ -4,6 +4,8 @@
 // behaviours, with their serialized fields, are added to a scene.
 //
 //   Content/Project.json    {"tags": [...], "layers": {"18": "Units", ...}, "map": "Maps/Arena.json",
+//                            "scenes": {"BotMatch": "Maps/BotMatch.json", ...},  (further scenes,
+//                            each built from its map after the sample's own, in this order)
 //                            "parts": ["Strider", ...],   (prefabs built though the map places none)
 //                            "resources": {"settings/botlevels": "Settings/BotLevels.json",
 //                                          "fonts/interface": "Fonts/Interface.json", ...}}
@@ -45,18 +47,20 @@ public:
     GameContent(const GameContent&) = delete;
     GameContent& operator=(const GameContent&) = delete;
 
-    // Reads the project, its map (or the map file given, relative to the folder, in its place),
-    // every prefab the map places or the project lists as a part, and the project's further
-    // resource prefabs. False with the reason for a missing or malformed file, or a map that names
-    // a missing prefab or parent.
-    bool Load(const std::string& folder, std::string& error, const std::string& map = std::string());
+    // Reads the project, its map and the maps of its further scenes, every prefab a map places or
+    // the project lists as a part, and the project's further resource prefabs. False with the
+    // reason for a missing or malformed file, or a map that names a missing prefab or parent.
+    bool Load(const std::string& folder, std::string& error);
 
     // The user tags in the order the project lists them (numbered from the first user tag on) and
     // the named layers.
     const std::vector<std::string>& GetTags() const;
     const std::vector<std::pair<int32_t, std::string>>& GetLayers() const;
-    // The map's navigation as read from its description; null when the map names none.
-    const NavMeshDataContents* GetNavigation() const;
+    // A map's navigation as read from its description; null when the map names none. Map 0 is the
+    // project's "map", built into the first scene; maps 1 on are the project's "scenes", each
+    // built into a scene of its own named as GetSceneNames lists them (in the project's order).
+    const NavMeshDataContents* GetNavigation(size_t mapIndex = 0) const;
+    std::vector<std::string> GetSceneNames() const;
 
     // What building the map made: objects the caller destroys when done (instance ID, whether a
     // game object), and the script assets the scene refers to, for the scene's shared assets.
@@ -69,7 +73,7 @@ public:
     // on the game's image must be up) and adds them to the scene from firstLocalID on; the script
     // assets are mapped to sharedAssets from firstAssetLocalID on. False with the reason for a
     // class, field or reference the game does not have.
-    bool AddMap(SerializedFileWriter& scene, int64_t firstLocalID, const std::string& sharedAssets,
+    bool AddMap(size_t mapIndex, SerializedFileWriter& scene, int64_t firstLocalID, const std::string& sharedAssets,
                 int64_t firstAssetLocalID, Made& made, std::string& error) const;
 
     // Builds every unit prefab the map places, and every part the project lists, into an asset file from firstLocalID on (each game

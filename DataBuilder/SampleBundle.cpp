@@ -364,6 +364,9 @@ bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOp
     player->GetSplashScreenSettings().m_ShowTevraSplashScreen = false;
     for (const std::string& scene : GetSampleBundleScenes())
         build->scenes.push_back(core::string(scene.c_str()));
+    // The game's further scenes come after the sample's own, each named after its scene.
+    for (const std::string& scene : game != nullptr ? game->GetSceneNames() : std::vector<std::string>())
+        build->scenes.push_back(core::string(("Assets/Scenes/" + scene + ".tevrascene").c_str()));
     build->m_Version = settings.engineVersion.c_str();
     if (!managers.AddObject(*player, 1) || !managers.AddObject(*input, 2) || !managers.AddObject(*tags, 3) ||
         !managers.AddObject(*graphics, 7) || !managers.AddObject(*time, 8) || !managers.AddObject(*delayedCalls, 9) ||
@@ -444,11 +447,13 @@ struct TestBehaviourTable
     size_t count;
 };
 
-TestBehaviourTable TestBehavioursOf(int buildIndex)
+// The first scene's test behaviours, or those of the game's scene of that name (on a root object
+// named after the scene).
+TestBehaviourTable TestBehavioursOf(int buildIndex, const std::string& gameScene = std::string())
 {
     if (buildIndex == 0)
         return {kTestBehaviours, sizeof(kTestBehaviours) / sizeof(kTestBehaviours[0])};
-    if (buildIndex == kSampleBundleTutorialScene)
+    if (gameScene == "Tutorial")
         return {kTutorialTestBehaviours, sizeof(kTutorialTestBehaviours) / sizeof(kTutorialTestBehaviours[0])};
     return {nullptr, 0};
 }
@@ -600,35 +605,17 @@ bool AddNavigationAgents(MadeObjects& made, std::vector<GameObject*>& sceneObjec
     return true;
 }
 
-// map: the game content whose map the scene holds (none for null).
-bool BuildScene(int buildIndex, WrittenFiles& files, std::string& error, const SampleBundleOptions& options,
-                const GameContent* map)
+// The test behaviours of the table on the scene's objects, their script assets mapped into the
+// scene's shared assets (and listed in scripts, in the table's order, for the caller to add there).
+bool AddTestBehaviours(MadeObjects& made, const SampleBundleOptions& options, const TestBehaviourTable& tests,
+                       const std::vector<GameObject*>& sceneObjects, SerializedFileWriter& scene,
+                       const std::string& shared, std::vector<ScriptAsset*>& scripts)
 {
-    const TestBehaviourTable tests = options.testScripts ? TestBehavioursOf(buildIndex) : TestBehaviourTable{};
-    const std::string level = "level" + std::to_string(buildIndex);
-    const std::string shared = "sharedassets" + std::to_string(buildIndex) + ".assets";
-    MadeObjects made;
-    SerializedFileWriter scene{SerializedFileWriter::Settings{}};
-    std::vector<GameObject*> sceneObjects;
-    if (!AddHierarchy(made, GetSampleBundleSceneObjects(buildIndex), scene, 1, &sceneObjects))
-    {
-        error = "the scene of '" + level + "' could not be built";
-        return false;
-    }
-    std::vector<ScriptAsset*> scripts;
-    if (buildIndex == 0 && options.testScripts && !AddNavigationAgents(made, sceneObjects, scene))
-    {
-        error = "the navigation agents of '" + level + "' could not be built";
-        return false;
-    }
     for (size_t i = 0; i < tests.count; ++i)
     {
         ScriptAsset* script = MakeTestScriptAsset(made, tests.specs[i].className, tests.specs[i].executionOrder);
         if (script == nullptr)
-        {
-            error = "the test scripts of '" + level + "' could not be built";
             return false;
-        }
         scripts.push_back(script);
         scene.MapExternalObject(script->GetInstanceID(), shared.c_str(), tests.specs[i].assetLocalID);
     }
@@ -652,65 +639,108 @@ bool BuildScene(int buildIndex, WrittenFiles& files, std::string& error, const S
                                 : partner != nullptr && AddFieldReporter(made, *owner, *partner, *scripts[i], scene,
                                                                          spec.behaviourLocalID, options));
         if (!added)
-        {
-            error = "the test behaviours of '" + level + "' could not be built";
             return false;
-        }
+    }
+    return true;
+}
+
+// The scene's navigation: its data from the contents, named, kept among the shared assets, with
+// its settings in the scene; null, with the reason, when it cannot be made or added.
+NavMeshData* AddSceneNavigation(MadeObjects& made, const NavMeshDataContents& contents, const char* name,
+                                SerializedFileWriter& scene, const std::string& shared, const std::string& level,
+                                std::string& error)
+{
+    NavMeshData* navigation = made.Create<NavMeshData>();
+    NavMeshSettings* settings = made.Create<NavMeshSettings>();
+    if (navigation == nullptr || settings == nullptr)
+    {
+        error = "the navigation of '" + level + "' could not be built";
+        return nullptr;
+    }
+    FillNavMeshData(contents, *navigation);
+    navigation->SetName(name);
+    settings->SetNavMeshData(navigation);
+    scene.MapExternalObject(navigation->GetInstanceID(), shared.c_str(), kSampleBundleNavMeshLocalID);
+    if (!scene.AddObject(*settings, kSampleBundleNavMeshLocalID))
+    {
+        error = "the navigation settings of '" + level + "' could not be added";
+        return nullptr;
+    }
+    return navigation;
+}
+
+// One of the game's maps in the scene, its behaviours stored with their fields (built on the
+// bundle's own scripting manager); what building it made is adopted.
+bool AddGameMap(MadeObjects& made, const SampleBundleOptions& options, const GameContent& game, size_t mapIndex,
+                SerializedFileWriter& scene, const std::string& shared, const std::string& level,
+                GameContent::Made& gameMade, std::string& error)
+{
+    std::string gameError;
+    const bool added = StartScriptingManager(made, options) &&
+                       game.AddMap(mapIndex, scene, kSampleBundleGameFirstLocalID, shared,
+                                   kSampleBundleGameFirstAssetLocalID, gameMade, gameError);
+    made.Adopt(gameMade.objects);
+    if (!added)
+        error = "the game's map in '" + level + "' could not be built: " + gameError;
+    return added;
+}
+
+bool BuildScene(int buildIndex, WrittenFiles& files, std::string& error, const SampleBundleOptions& options,
+                const GameContent* game)
+{
+    const TestBehaviourTable tests = options.testScripts ? TestBehavioursOf(buildIndex) : TestBehaviourTable{};
+    const std::string level = "level" + std::to_string(buildIndex);
+    const std::string shared = "sharedassets" + std::to_string(buildIndex) + ".assets";
+    MadeObjects made;
+    SerializedFileWriter scene{SerializedFileWriter::Settings{}};
+    std::vector<GameObject*> sceneObjects;
+    if (!AddHierarchy(made, GetSampleBundleSceneObjects(buildIndex), scene, 1, &sceneObjects))
+    {
+        error = "the scene of '" + level + "' could not be built";
+        return false;
+    }
+    std::vector<ScriptAsset*> scripts;
+    if (buildIndex == 0 && options.testScripts && !AddNavigationAgents(made, sceneObjects, scene))
+    {
+        error = "the navigation agents of '" + level + "' could not be built";
+        return false;
+    }
+    if (!AddTestBehaviours(made, options, tests, sceneObjects, scene, shared, scripts))
+    {
+        error = "the test behaviours of '" + level + "' could not be built";
+        return false;
     }
     if (buildIndex == 0 && !AddScenePhysics(made, sceneObjects, scene))
     {
         error = "the physics objects of '" + level + "' could not be built";
         return false;
     }
-    // The scene's navigation: its data among the shared assets, its settings in the scene. The
-    // first scene has the arena's ground, and its map's beside it in the same mesh; a further
-    // scene has its map's ground alone.
+    // The arena's navigation: its data among the shared assets, its settings in the scene.
     NavMeshData* navigation = nullptr;
-    const NavMeshDataContents* mapGround = map != nullptr ? map->GetNavigation() : nullptr;
-    if (buildIndex == 0 || mapGround != nullptr)
+    if (buildIndex == 0)
     {
         NavMeshDataContents contents;
         std::string parseError;
-        navigation = made.Create<NavMeshData>();
-        NavMeshSettings* settings = made.Create<NavMeshSettings>();
-        if (navigation == nullptr || settings == nullptr ||
-            (buildIndex == 0 && !ParseNavMeshDescription(kSampleBundleArenaNavigation, contents, parseError)))
+        if (!ParseNavMeshDescription(kSampleBundleArenaNavigation, contents, parseError))
         {
             error = "the navigation of '" + level + "' could not be built " + parseError;
             return false;
         }
-        if (buildIndex != 0)
-            contents = *mapGround;
-        else if (mapGround != nullptr && !AppendNavMeshContents(contents, *mapGround, parseError))
+        // The game's map brings its own ground, beside the arena's in the same mesh.
+        if (game != nullptr && game->GetNavigation(0) != nullptr &&
+            !AppendNavMeshContents(contents, *game->GetNavigation(0), parseError))
         {
             error = "the map's navigation does not fit beside that of '" + level + "': " + parseError;
             return false;
         }
-        FillNavMeshData(contents, *navigation);
-        navigation->SetName(buildIndex == 0 ? "Arena Navigation" : "Map Navigation");
-        settings->SetNavMeshData(navigation);
-        scene.MapExternalObject(navigation->GetInstanceID(), shared.c_str(), kSampleBundleNavMeshLocalID);
-        if (!scene.AddObject(*settings, kSampleBundleNavMeshLocalID))
-        {
-            error = "the navigation settings of '" + level + "' could not be added";
+        navigation = AddSceneNavigation(made, contents, "Arena Navigation", scene, shared, level, error);
+        if (navigation == nullptr)
             return false;
-        }
     }
     // The game's map, with its behaviours stored with their fields.
     GameContent::Made gameMade;
-    if (map != nullptr)
-    {
-        std::string gameError;
-        const bool added = StartScriptingManager(made, options) &&
-                           map->AddMap(scene, kSampleBundleGameFirstLocalID, shared,
-                                       kSampleBundleGameFirstAssetLocalID, gameMade, gameError);
-        made.Adopt(gameMade.objects);
-        if (!added)
-        {
-            error = "the game's map in '" + level + "' could not be built: " + gameError;
-            return false;
-        }
-    }
+    if (buildIndex == 0 && game != nullptr && !AddGameMap(made, options, *game, 0, scene, shared, level, gameMade, error))
+        return false;
     if (!Finish(scene, level.c_str(), files, error))
         return false;
 
@@ -734,6 +764,62 @@ bool BuildScene(int buildIndex, WrittenFiles& files, std::string& error, const S
     {
         preload->m_Assets.push_back(gameObject->GetInstanceID());
         preload->m_Assets.push_back(gameObject->QueryTransform()->GetInstanceID());
+    }
+    if (navigation != nullptr)
+        preload->m_Assets.push_back(navigation->GetInstanceID());
+    return Finish(assets, shared.c_str(), files, error);
+}
+
+// A scene of the game's own: the map's objects and behaviours, its ground as the scene's
+// navigation, and the script assets and navigation data in its shared assets.
+bool BuildGameScene(int buildIndex, size_t mapIndex, WrittenFiles& files, std::string& error,
+                    const SampleBundleOptions& options, const GameContent& game)
+{
+    const std::string level = "level" + std::to_string(buildIndex);
+    const std::string shared = "sharedassets" + std::to_string(buildIndex) + ".assets";
+    MadeObjects made;
+    SerializedFileWriter scene{SerializedFileWriter::Settings{}};
+    // With the test scripts, a scene that has test behaviours holds them on a root object named
+    // after the scene.
+    const std::string sceneName = game.GetSceneNames()[mapIndex - 1];
+    const TestBehaviourTable tests =
+        options.testScripts ? TestBehavioursOf(buildIndex, sceneName) : TestBehaviourTable{};
+    std::vector<ScriptAsset*> scripts;
+    if (tests.count > 0)
+    {
+        std::vector<GameObject*> holder;
+        if (!AddHierarchy(made, {{sceneName.c_str(), ""}}, scene, 1, &holder) ||
+            !AddTestBehaviours(made, options, tests, holder, scene, shared, scripts))
+        {
+            error = "the test behaviours of '" + level + "' could not be built";
+            return false;
+        }
+    }
+    NavMeshData* navigation = nullptr;
+    if (const NavMeshDataContents* ground = game.GetNavigation(mapIndex))
+    {
+        navigation = AddSceneNavigation(made, *ground, "Map Navigation", scene, shared, level, error);
+        if (navigation == nullptr)
+            return false;
+    }
+    GameContent::Made gameMade;
+    if (!AddGameMap(made, options, game, mapIndex, scene, shared, level, gameMade, error))
+        return false;
+    if (!Finish(scene, level.c_str(), files, error))
+        return false;
+    SerializedFileWriter assets{SerializedFileWriter::Settings{}};
+    PreloadData* preload = made.Create<PreloadData>();
+    bool built = preload != nullptr && assets.AddObject(*preload, 1);
+    for (size_t i = 0; built && i < scripts.size(); ++i)
+        built = assets.AddObject(*scripts[i], tests.specs[i].assetLocalID);
+    if (built && navigation != nullptr)
+        built = assets.AddObject(*navigation, kSampleBundleNavMeshLocalID);
+    for (size_t i = 0; built && i < gameMade.scriptAssets.size(); ++i)
+        built = assets.AddObject(*gameMade.scriptAssets[i], kSampleBundleGameFirstAssetLocalID + static_cast<int64_t>(i));
+    if (!built)
+    {
+        error = "the shared assets of '" + shared + "' could not be built";
+        return false;
     }
     if (navigation != nullptr)
         preload->m_Assets.push_back(navigation->GetInstanceID());
@@ -849,14 +935,14 @@ const std::vector<std::string>& GetSampleBundleDataFiles()
 {
     static const std::vector<std::string> files = {
         "resources.assets", "globalgamemanagers",  "globalgamemanagers.assets", "level0", "sharedassets0.assets",
-        "level1",           "sharedassets1.assets",     "level2", "sharedassets2.assets"};
+        "level1",           "sharedassets1.assets"};
     return files;
 }
 
 const std::vector<std::string>& GetSampleBundleScenes()
 {
-    static const std::vector<std::string> scenes = {
-        "Assets/Scenes/Arena.tevrascene", "Assets/Scenes/Hangar.tevrascene", "Assets/Scenes/Tutorial.tevrascene"};
+    static const std::vector<std::string> scenes = {"Assets/Scenes/Arena.tevrascene",
+                                                    "Assets/Scenes/Hangar.tevrascene"};
     return scenes;
 }
 
@@ -867,9 +953,8 @@ const std::vector<SampleBundleGameObject>& GetSampleBundleSceneObjects(int build
                                                               {"Torso", "Walker"}, {"Cockpit", "Torso"}};
     static const std::vector<SampleBundleGameObject> hangar = {
         {"Hangar", ""}, {"Crane", ""}, {"Bay1", "Hangar"}, {"Bay2", "Hangar"}};
-    static const std::vector<SampleBundleGameObject> tutorial = {{"Tutorial", ""}};
     static const std::vector<SampleBundleGameObject> none;
-    return buildIndex == 0 ? arena : buildIndex == 1 ? hangar : buildIndex == kSampleBundleTutorialScene ? tutorial : none;
+    return buildIndex == 0 ? arena : buildIndex == 1 ? hangar : none;
 }
 
 bool WriteSampleBundle(const std::string& folder, std::string& error, const SampleBundleOptions& options)
@@ -904,14 +989,12 @@ bool WriteSampleBundle(const std::string& folder, std::string& error, const Samp
     // a fault in it stops the bundle at once.
     osk::DefineImages();
     std::unique_ptr<GameContent> game;
-    std::unique_ptr<GameContent> tutorial;
     if (osk::FindImage(Game::kGameImageName) != nullptr)
     {
         game = std::make_unique<GameContent>();
-        tutorial = std::make_unique<GameContent>();
         const std::string folder = options.contentFolder.empty() ? GetDefaultContentFolder() : options.contentFolder;
         std::string contentError;
-        if (!game->Load(folder, contentError) || !tutorial->Load(folder, contentError, kSampleBundleTutorialMap))
+        if (!game->Load(folder, contentError))
         {
             error = "the game's content could not be read: " + contentError;
             return false;
@@ -925,9 +1008,14 @@ bool WriteSampleBundle(const std::string& folder, std::string& error, const Samp
     }
     WrittenFiles files;
     if (!BuildManagers(files, error, options, game.get()) || !BuildScene(0, files, error, options, game.get()) ||
-        !BuildScene(1, files, error, options, nullptr) ||
-        !BuildScene(kSampleBundleTutorialScene, files, error, options, tutorial.get()))
+        !BuildScene(1, files, error, options, game.get()))
         return false;
+    const size_t sampleScenes = GetSampleBundleScenes().size();
+    for (size_t i = 0; game != nullptr && i < game->GetSceneNames().size(); ++i)
+    {
+        if (!BuildGameScene(static_cast<int>(sampleScenes + i), i + 1, files, error, options, *game))
+            return false;
+    }
     // The built-in resources stay a file of their own beside the archive.
     WrittenFiles builtins;
     if (!BuildBuiltinResources(builtins, error))

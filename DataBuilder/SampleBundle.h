@@ -11,7 +11,7 @@
 //                                (HDR and cascaded shadows on the upper two) and one set of
 //                                defines for the null device's shader platform,
 //                                DelayedCallManager (9), BuildSettings (11)
-//                                listing the three scenes, QualitySettings (12), ResourceManager
+//                                listing the scenes, QualitySettings (12), ResourceManager
 //                                (13) whose container maps "prefabs/mech" to the prefab of
 //                                "resources.assets", NavMeshProjectSettings (14) with its
 //                                defaults, RuntimeInitializeOnLoadManager (17) listing
@@ -21,7 +21,7 @@
 //   "globalgamemanagers.assets"  the PreloadData (1) of the managers' assets, listing none
 //   "resources.assets"           the prefab: game object "Mech" (1) with its transform (2) and a
 //                                child "Turret" (3) with its transform (4)
-//   "level0", "level1", "level2" the scenes, in build order, each game object of
+//   "level0", "level1"           the scenes, in build order, each game object of
 //                                GetSampleBundleSceneObjects followed by its transform from local
 //                                ID 1 on; "level0" also holds physics from local ID 40 on: a
 //                                floor box collider on "Arena" (40, top face at y = 0), a trigger
@@ -29,12 +29,10 @@
 //                                (42, its transform 43) 4 units up above "SpawnA" with a box
 //                                collider (44) and a rigid body (45) of mass 2
 //   "sharedassets0.assets",      each scene's shared assets: the PreloadData (1) naming the
-//   "sharedassets1.assets",      file's assets, a game object "Crate" (2) and its transform (3)
-//   "sharedassets2.assets"       and the navigation data "Arena Navigation" (40) in the first,
-//                                none in the second, "Map Navigation" (the tutorial map's
-//                                ground, 40) in the third; "level0" and "level2" hold the
-//                                navigation settings (40) naming that data
-//                                (kSampleBundleArenaNavigation describes the arena's)
+//   "sharedassets1.assets"       file's assets, a game object "Crate" (2) and its transform (3)
+//                                and the navigation data "Arena Navigation" (40) in the first,
+//                                none in the second; "level0" holds the navigation settings (40)
+//                                naming that data (kSampleBundleArenaNavigation describes it)
 //   (the game)                   with the game's script image compiled in, the content's side
 //                                tags and layer names in the TagManager, the unit prefabs the map
 //                                places in "resources.assets" from local ID 100 on (their script
@@ -44,8 +42,11 @@
 //                                transform, then its game behaviours with their fields), their
 //                                script assets in "sharedassets0.assets" from 60 on; the map's
 //                                own navigation tiles join "Arena Navigation" (same grid, other
-//                                tiles); the tutorial map (kSampleBundleTutorialMap) the same way
-//                                in "level2", under its root "Tutorial"
+//                                tiles); each further scene of the project ("scenes") follows
+//                                the sample's two as "level2", "level3", ... with its map's
+//                                objects from local ID 100 on, its script assets from 60 on and
+//                                its map's ground alone as "Map Navigation" (40) in its shared
+//                                assets
 //   "tevra default resources"    the built-in resources file, beside the archive and not in it:
 //                                the shaders "Hidden/InternalErrorShader" (17),
 //                                "Hidden/Internal-Clear" (68) and "Hidden/Internal-Colored" (69),
@@ -57,8 +58,9 @@
 // script fields filled on "Walker", a CoroutineRecorder on "Torso", and a SceneLoader, a
 // DeepLinkListener, a GameProbe (which looks at the game's map), a DuelProbe (a duel of the
 // game's mechs) and a CommandProbe (the player's commands and the battle camera) on "Arena";
-// "level2" carries a TutorialProbe on "Tutorial" (local ID 13, its script asset object 4 of
-// "sharedassets2.assets"), which gives the tutorial its interface and reports its course.
+// the game's "Tutorial" scene carries a TutorialProbe on a root object "Tutorial" (local ID 13,
+// its script asset object 4 of the scene's shared assets), which gives the tutorial its
+// interface and reports its course.
 // Their script assets are objects 4 up of "sharedassets0.assets" (Toggler's execution order -10,
 // before the others); the text asset "Greeting" is object 5 of "resources.assets", listed by the
 // ResourceManager under "texts/greeting"; and the image is among the assemblies and in the
@@ -102,10 +104,6 @@ const std::vector<std::string>& GetSampleBundleDataFiles();
 const std::vector<std::string>& GetSampleBundleScenes();
 // The game objects of a sample scene, roots first then children in hierarchy order, with their
 // parents' names ("" for a root). Empty for any other build index.
-// The tutorial's scene (the third of the list) and the map it holds, in the content folder.
-constexpr int kSampleBundleTutorialScene = 2;
-constexpr const char* kSampleBundleTutorialMap = "Maps/Tutorial.json";
-
 struct SampleBundleGameObject
 {
     const char* name;

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Installs what the build needs, builds the release configuration, writes the sample bundle with
 # DataBuilder and runs TevraPlayer on it. Extra arguments go to TevraPlayer; without any, the
-# player runs a minute of the battle map's battle (3600 frames) on the virtual clock, its
-# commanders logging its course (log lines without script stack traces), and terminates.
+# player plays one whole bot-versus-bot match (the BotMatch scene) on the virtual clock, with log
+# lines free of script stack traces, and ends with one result line ("Match over: Red won after
+# 100.2 s of game time; losses: ...") and status 0. A match that no side has won within the match
+# report's 600 s of game time ends the run with status 1 and a line saying so; should the player
+# still be running after 40000 frames, the run stops there and fails with a message too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,11 +23,26 @@ if [ -d Content ]; then
   cp -r Content/. "$bundle/Data/"
 fi
 
-if [ $# -eq 0 ]; then
-  set -- --shell-scene Arena --shell-virtual-clock --shell-frames 3600 -stackTraceLogType None
+if [ $# -gt 0 ]; then
+  echo "== Running TevraPlayer on the sample bundle $bundle: $*"
+  exec "$builddir/Classes/TevraPlayer" --shell-bundle "$bundle" "$@"
 fi
+
+frames=40000
+set -- --shell-scene BotMatch --shell-virtual-clock --shell-frames "$frames" -stackTraceLogType None
 echo "== Running TevraPlayer on the sample bundle $bundle: $*"
-echo "== It launches the engine without graphics, loads the global managers and the first scene,"
-echo "== runs its frames and terminates; each step prints its line below. The first scene's battle"
-echo "== runs by itself: each side's commander logs the groups it forms, their targets and its losses."
-exec "$builddir/Classes/TevraPlayer" --shell-bundle "$bundle" "$@"
+echo "== It launches the engine without graphics, loads the global managers and the bot match scene,"
+echo "== and plays one whole match on the virtual clock: each side's bot director sets its side up,"
+echo "== its bots place structures, harvest, research and buy mechs, and its commander fights until"
+echo "== one side has no structure left. The last lines are the result and the shutdown."
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+set +e
+"$builddir/Classes/TevraPlayer" --shell-bundle "$bundle" "$@" 2>&1 | tee "$log"
+status=${PIPESTATUS[0]}
+set -e
+if [ "$status" -eq 0 ] && ! grep -q 'Match over: ' "$log"; then
+  echo "== The match had not ended when the run stopped after $frames frames: no result"
+  exit 1
+fi
+exit "$status"

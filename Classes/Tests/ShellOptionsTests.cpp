@@ -8,6 +8,7 @@
 #include "Platform/Foundation/NSBundle.h"
 #include "Platform/Foundation/NSPathUtilities.h"
 #include "Platform/Foundation/NSRunLoop.h"
+#include "Platform/Foundation/NSUserDefaults.h"
 #include "Platform/GameKit/GKLocalPlayer.h"
 #include "Platform/GameKit/GameKitState.h"
 #include "Platform/UIKit/UIDevice.h"
@@ -97,6 +98,31 @@ TEST_F(ShellOptionsTest, TheSceneToStartWithIsCheckedOnceTheBundlesSceneListIsKn
     ASSERT_EQ(kShellOptionsOk, ExtractShellOptions(plain.argc, plain.argv(), plainOptions));
     EXPECT_TRUE(PlayerGetFirstSceneName().empty());
     EXPECT_TRUE(ShellSceneIsInBundle());
+}
+
+TEST_F(ShellOptionsTest, TheSeedReachesTheGameAsALaunchPreferenceWithAFixedDefault)
+{
+    const std::vector<std::pair<std::vector<const char*>, int64_t>> cases = {
+        {{"TevraPlayer"}, 55},
+        {{"TevraPlayer", "--shell-seed", "7"}, 7},
+        {{"TevraPlayer", "--shell-seed", "-2147483648"}, INT32_MIN},
+        {{"TevraPlayer", "--shell-seed", "2147483647", "-batchmode"}, INT32_MAX},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<std::string> storage(c.first.begin(), c.first.end());
+        std::vector<char*> argv;
+        for (std::string& word : storage)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        int argc = static_cast<int>(storage.size());
+        ShellOptions options;
+        ASSERT_EQ(kShellOptionsOk, ExtractShellOptions(argc, argv.data(), options)) << c.second;
+        EXPECT_EQ(c.first.size() == 4 ? 2 : 1, argc) << "the option is taken out";
+        NSPropertyListValue value;
+        ASSERT_TRUE(NSUserDefaults::standardUserDefaults()->valueForKey(kShellSeedPreference, value));
+        EXPECT_EQ(c.second, value.integer);
+    }
 }
 
 TEST_F(ShellOptionsTest, TheShellActsAsTheDeviceModelItIsGiven)
@@ -192,6 +218,12 @@ TEST_F(ShellOptionsTest, BadOptionsAreRefused)
         {"TevraPlayer", "--shell-game-center", "yes"},
         {"TevraPlayer", "--shell-game-center"},
         {"TevraPlayer", "--shell-scene"},
+        {"TevraPlayer", "--shell-seed"},
+        {"TevraPlayer", "--shell-seed", "seven"},
+        {"TevraPlayer", "--shell-seed", "1.5"},
+        {"TevraPlayer", "--shell-seed", "2147483648"},
+        {"TevraPlayer", "--shell-seed", "-2147483649"},
+        {"TevraPlayer", "--shell-seed", "99999999999999999999999"},
         {"TevraPlayer", "--shell-scene", ""},
     };
     for (const auto& words : cases)

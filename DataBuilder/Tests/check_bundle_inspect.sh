@@ -15,10 +15,11 @@ data="$work/b/Data"
 [ "$(ls -A "$data/Managed")" = "ScriptMetadata.dat" ] || fail "Managed holds $(ls -A "$data/Managed"), not the metadata file alone"
 
 "$builder" inspect "$data/data.tevra3d" > "$work/archive.txt" || fail "the archive does not open"
-grep -q '^Summary: 9 files, 0 failed, 0 short$' "$work/archive.txt" || fail "archive summary: $(grep Summary "$work/archive.txt")"
+# The sample's own files and the game's two scenes (the bot match, the tutorial) with their shared assets.
+grep -q '^Summary: 11 files, 0 failed, 0 short$' "$work/archive.txt" || fail "archive summary: $(grep Summary "$work/archive.txt")"
 
 for file in globalgamemanagers globalgamemanagers.assets resources.assets level0 sharedassets0.assets level1 sharedassets1.assets \
-  level2 sharedassets2.assets; do
+  level2 sharedassets2.assets level3 sharedassets3.assets; do
   "$builder" inspect "$data/$file" > "$work/loose.txt" || fail "$file does not open"
   sum=$(sha256sum "$data/$file" | cut -d' ' -f1)
   grep -q "^  $file: read [0-9]* of [0-9]* bytes, ok, sha256 $sum\$" "$work/archive.txt" || fail "$file is not packed whole"
@@ -46,7 +47,9 @@ done
 # shared assets' preload data.
 grep -q '\[0\] (string) = "Assets/Scenes/Arena.tevrascene"' "$work/globalgamemanagers.txt" || fail "no first scene"
 grep -q '\[1\] (string) = "Assets/Scenes/Hangar.tevrascene"' "$work/globalgamemanagers.txt" || fail "no second scene"
-grep -q '\[2\] (string) = "Assets/Scenes/Tutorial.tevrascene"' "$work/globalgamemanagers.txt" || fail "no third scene"
+grep -q '\[2\] (string) = "Assets/Scenes/BotMatch.tevrascene"' "$work/globalgamemanagers.txt" || fail "no third scene, the game's own"
+grep -q 'object 1: PreloadData' "$work/sharedassets2.assets.txt" || fail "no preload data in the third scene's shared assets"
+grep -q '\[3\] (string) = "Assets/Scenes/Tutorial.tevrascene"' "$work/globalgamemanagers.txt" || fail "no fourth scene, the tutorial"
 grep -q 'first (string) = "prefabs/mech"' "$work/globalgamemanagers.txt" || fail "no resource path"
 grep -q 'external 1: resources.assets' "$work/globalgamemanagers.txt" || fail "the resources file is not an external"
 grep -q 'object 1: PreloadData' "$work/sharedassets0.assets.txt" || fail "no preload data at local ID 1"

@@ -72,10 +72,12 @@ done
 grep -q '^  tile (-2, -3): 64 polygons' "$work/shared.txt" || fail "the open ground of tile (-2, -3) is not whole"
 # The unit prefabs in the resources, by path.
 "$builder" inspect "$data/resources.assets" > "$work/resources.txt" || fail "the resources do not open"
-awk '/object 103: GameObject/,/object 104:/' "$work/resources.txt" | grep -q 'm_Name (string) = "Walker"' || fail "no Walker prefab at 103"
+# The prefabs every map places come first, from local ID 100 on (in name order).
+walker=$(awk '/^  object /{id=$2; sub(":", "", id); game=($3 == "GameObject")} game && /m_Name \(string\) = "Walker"$/{print id; exit}' "$work/resources.txt")
+[ -n "$walker" ] || fail "no Walker prefab among the placed prefabs"
 grep -q 'maximum (float) = 120' "$work/resources.txt" || fail "the Walker prefab has no health"
 grep -q 'm_ClassName (string) = "CombatUnit"' "$work/resources.txt" || fail "the prefabs' script asset is not in the resources"
-grep -A3 'first (string) = "units/walker"' "$work/managers.txt" | grep -q 'm_PathID (SInt64) = 103' || fail "units/walker does not reach the prefab"
+grep -A3 'first (string) = "units/walker"' "$work/managers.txt" | grep -q "m_PathID (SInt64) = $walker\$" || fail "units/walker does not reach the prefab at $walker"
 # The mech parts the project lists, though the map places none: chassis and weapons with their
 # turrets, the weapon's turret a reference within its prefab.
 for path in units/sprinter units/crawler units/autocannon units/howitzer; do
@@ -174,23 +176,39 @@ grep -q 'firstCharacter (int) = 32' "$work/font.txt" || fail "the font does not 
 grep -q 'advances (CharAdvance) \[19\]' "$work/font.txt" || fail "the font's advances are not there"
 grep -A2 '\[9\] (CharAdvance)' "$work/font.txt" | grep -q 'code (int) = 87' || fail "the font's tenth advance is not W's"
 
-# The tutorial in the third scene: its sequence and steps, the sides and the areas they act on,
-# the enemy's structure prefab stored inactive (the pool copies it), and the map's own ground
-# alone in the scene's navigation.
+# The bot match, a scene of its own after the sample's two: its map's objects and behaviours in
+# level2, their script assets and the arena's ground as its navigation in its shared assets.
+grep -q '\[2\] (string) = "Assets/Scenes/BotMatch.tevrascene"' "$work/managers.txt" || fail "the scene list has no BotMatch third"
 "$builder" inspect "$data/level2" > "$work/level2.txt" || fail "level2 does not open"
-"$builder" inspect "$data/sharedassets2.assets" > "$work/shared2.txt" || fail "the tutorial's shared assets do not open"
-for name in "Tutorial Sequence" "Select Step" "Capture Step" "Final Step" "Tutorial Panel" Hill Ridge "Ridge Site" "Bastion Prefab"; do
+"$builder" inspect "$data/sharedassets2.assets" > "$work/shared2.txt" || fail "the bot match's shared assets do not open"
+for name in "Blue Director" "Red Plans" "Match Report" "West Home Site 1" "East Home Deposit"; do
   grep -q "m_Name (string) = \"$name\"" "$work/level2.txt" || fail "level2 lacks $name"
 done
-for class in TutorialSequence SelectStep CaptureStep FinalBattleStep TutorialPanel UnitFactory BuildSite EliminationMatch; do
-  grep -q "m_ClassName (string) = \"$class\"" "$work/shared2.txt" || fail "no script asset of $class for the tutorial"
+for class in BotDirector TechPlan FrontierCommander MechBuyerBot PlacerBot DefencePlacer StartingStructure StartingMech MatchReport; do
+  grep -q "m_ClassName (string) = \"$class\"" "$work/shared2.txt" || fail "no script asset of $class for the bot match"
 done
-grep -q 'steps (vector) \[3\]' "$work/level2.txt" || fail "the tutorial has not three steps"
-grep -q 'mechDesign (MechDesign)' "$work/level2.txt" || fail "the last step holds no mech design"
-grep -A2 'm_Name (string) = "Bastion Prefab"' "$work/level2.txt" | grep -q 'm_IsActive (bool) = false' ||
+grep -q '^navigation data: 24 tiles' "$work/shared2.txt" || fail "the bot match's ground is not the arena's 24 tiles"
+# A research subject named with its class is the part's behaviour, not its game object.
+for id in $(grep -A2 'researchSubject (PPtr<\$Object>)$' "$work/resources.txt" | sed -n 's/.*m_PathID (SInt64) = //p'); do
+  grep -q "^  object $id: ScriptBehaviour" "$work/resources.txt" || fail "research subject $id is not a behaviour"
+done
+# The tutorial in the fourth scene: its sequence and steps, the sides and the areas they act on,
+# the enemy's structure prefab stored inactive (the pool copies it), and the map's own ground
+# alone in the scene's navigation.
+"$builder" inspect "$data/level3" > "$work/level3.txt" || fail "level3 does not open"
+"$builder" inspect "$data/sharedassets3.assets" > "$work/shared3.txt" || fail "the tutorial's shared assets do not open"
+for name in "Tutorial Sequence" "Select Step" "Capture Step" "Final Step" "Tutorial Panel" Hill Ridge "Ridge Site" "Bastion Prefab"; do
+  grep -q "m_Name (string) = \"$name\"" "$work/level3.txt" || fail "level3 lacks $name"
+done
+for class in TutorialSequence SelectStep CaptureStep FinalBattleStep TutorialPanel UnitFactory BuildSite ObjectiveMatch; do
+  grep -q "m_ClassName (string) = \"$class\"" "$work/shared3.txt" || fail "no script asset of $class for the tutorial"
+done
+grep -q 'steps (vector) \[3\]' "$work/level3.txt" || fail "the tutorial has not three steps"
+grep -q 'mechDesign (MechDesign)' "$work/level3.txt" || fail "the last step holds no mech design"
+grep -A2 'm_Name (string) = "Bastion Prefab"' "$work/level3.txt" | grep -q 'm_IsActive (bool) = false' ||
   fail "the bastion prefab is not stored inactive"
-grep -q '^navigation data: 24 tiles' "$work/shared2.txt" || fail "the tutorial's navigation has not 24 tiles: $(grep '^navigation' "$work/shared2.txt")"
-grep '^  tile' "$work/shared2.txt" | grep -qv ', area 4$' && fail "a tile of the tutorial's ground is not all of area 4"
+grep -q '^navigation data: 24 tiles' "$work/shared3.txt" || fail "the tutorial's navigation has not 24 tiles: $(grep '^navigation' "$work/shared3.txt")"
+grep '^  tile' "$work/shared3.txt" | grep -qv ', area 4$' && fail "a tile of the tutorial's ground is not all of area 4"
 
 # Faults in the content: each refused with its reason, nothing left half-written mattering.
 refuse() {
@@ -256,6 +274,14 @@ fresh; sed -i 's/"name": "Muzzle", //' "$work/bad/Units/Howitzer.json"
 refuse "a child without a name" 'unit "Howitzer": a child needs a name of its own'
 fresh; sed -i 's/"@LauncherWreck"/"@FlamerWreck"/' "$work/bad/Units/MechWreck.json"
 refuse "a wreck of a part that has none" 'no object is named "FlamerWreck"'
+fresh; sed -i 's/"@Sprinter:MechPart"/"@Sprinter:Shell"/' "$work/bad/Units/Headquarters.json"
+refuse "a reference by a class the object lacks" 'no Shell'
+fresh; sed -i 's/"@Sprinter:MechPart"/"@Sprinter:Nowhere"/' "$work/bad/Units/Headquarters.json"
+refuse "a reference by a class the game lacks" '"Nowhere" is no game class the field takes'
+fresh; sed -i 's/"scenes": {[^}]*}/"scenes": ["Maps\/BotMatch.json"]/' "$work/bad/Project.json"
+refuse "further scenes not named" '"scenes" is not an object'
+fresh; sed -i 's/"BotMatch": "Maps\/BotMatch.json"/"BotMatch": "Maps\/Nowhere.json"/' "$work/bad/Project.json"
+refuse "a scene of a missing map" "cannot read '.*Nowhere.json'"
 fresh; sed -i 's/"active": false, "behaviours"/"active": "no", "behaviours"/' "$work/bad/Maps/Tutorial.json"
 refuse "a text for whether an object is active" '"active" of "Area Marker" is not true or false'
 fresh; rm "$work/bad/Maps/Tutorial.json"

@@ -1,5 +1,7 @@
 #include "Game/Battle/BattleSeed.h"
 #include "Game/Units/GameImage.h"
+#include "Platform/ScriptRuntime/StringUtilities.h"
+#include "ScriptApi/CoreModule/PlayerPrefs.h"
 #include "ScriptApi/CoreModule/Random.h"
 
 namespace Game
@@ -11,7 +13,8 @@ void BattleSeed::Ctor()
 
 void BattleSeed::Awake()
 {
-    TevraEngine::Random::InitState(seed);
+    // The seed the application was launched with wins over the scene's.
+    TevraEngine::Random::InitState(TevraEngine::PlayerPrefs::GetInt(osk::NewString(kSeedPreference), seed));
 }
 
 OSK_DEFINE_CLASS(BattleSeed, kGameImageName, kGameNamespace)

@@ -2,25 +2,23 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
-#include "Game/Battle/TaggedLookup.h"
+#include "Game/Battle/CommanderPlanning.h"
 #include "Game/Screens/SideResources.h"
 #include "Game/Units/GameImage.h"
-#include "Game/Units/MechFactory.h"
 #include "Game/Units/ResourceDeposit.h"
-#include "Game/Units/SpawnPoint.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Component.h"
 #include "ScriptApi/CoreModule/ContextMenu.h"
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/GameObject.h"
-#include "ScriptApi/CoreModule/Gizmos.h"
-#include "ScriptApi/CoreModule/Random.h"
 
 namespace Game
 {
 namespace te = TevraEngine;
 using te::Vector3;
+using CommanderPlanning::At;
+using CommanderPlanning::CountOf;
 
 namespace
 {
@@ -60,17 +58,6 @@ float SquaredDistance(Vector3 a, Vector3 b)
     return x * x + y * y + z * z;
 }
 
-int32_t CountOf(osk::ListObject* list)
-{
-    return list != nullptr ? list->size : 0;
-}
-
-template <class T>
-T* At(osk::ListObject* list, int32_t index)
-{
-    return *static_cast<T**>(osk::ListElementAddress(list, index));
-}
-
 std::string NameOf(te::Object* object)
 {
     return te::Object::op_Implicit(object) ? osk::ToUtf8(te::Object::get_name(object)) : "(none)";
@@ -91,28 +78,6 @@ const char* ModeName(int32_t mode)
         case Commander::kResource: return "resource";
         default: return "hold";
     }
-}
-
-// Orders groups in place with a comparer; a stable insertion sort over short lists, whose
-// elements never leave the collector's sight.
-template <class Comparer>
-void SortGroups(osk::ListObject* list, Comparer* comparer)
-{
-    if (list == nullptr || comparer == nullptr)
-        return;
-    BattleGroup** items = osk::ArrayElements<BattleGroup*>(list->items);
-    for (int32_t i = 1; i < list->size; ++i)
-    {
-        BattleGroup* moving = items[i];
-        int32_t j = i;
-        while (j > 0 && comparer->Compare(items[j - 1], moving) > 0)
-        {
-            items[j] = items[j - 1];
-            --j;
-        }
-        items[j] = moving;
-    }
-    osk::WriteBarrier(items, list->items);
 }
 
 bool SameTarget(Vector3 a, Vector3 b)
@@ -153,13 +118,10 @@ void Commander::Start()
 
 void Commander::SetUp(bool withEconomy)
 {
-    osk::String* tag = te::Component::get_tag(this);
-    auto* economy = static_cast<SideResources*>(FindFirstWithTag(SideResources::GetClass(), tag));
-    if (economy == nullptr || !te::Object::op_Implicit(economy->team.Get()))
+    SideResources* economy = CommanderPlanning::FindSideResources(this, "commander");
+    if (economy == nullptr)
     {
-        // The commander stays inert: it is not ticked (IsReady), and says so once.
-        te::Debug::LogWarning(osk::NewString(NameOf(te::Component::get_gameObject(this)) +
-                                             " commander: no side resources with a side for its tag; it stays idle"));
+        // The commander stays inert: it is not ticked (IsReady), and has said so.
         missingReported = true;
         return;
     }
@@ -169,22 +131,14 @@ void Commander::SetUp(bool withEconomy)
     if (withEconomy && unitCap <= 0)
         te::Debug::LogWarning(osk::NewString(NameOf(te::Component::get_gameObject(side.Get())) +
                                              " commander: the side's unit cap is not positive; its strength share counts as 0"));
-    osk::Array* found = ControlArea::FindAll();
-    for (uint64_t i = 0; found != nullptr && i < found->length; ++i)
-    {
-        ControlArea* area = osk::ArrayElements<ControlArea*>(found)[i];
-        osk::ListAdd(areas, &area);
-    }
+    CommanderPlanning::AddSceneAreas(areas);
     ranker = ModeAreaRanker::New(side, areas, ResourceDeposit::FindAll());
-    MechFactory* factory = MechFactory::FindByTag(tag);
-    if (factory == nullptr || !te::Object::op_Implicit(factory->spawner.Get()))
+    spawner = CommanderPlanning::FindProductionLine(this, "commander");
+    if (spawner == nullptr)
     {
-        te::Debug::LogWarning(osk::NewString(NameOf(te::Component::get_gameObject(side.Get())) +
-                                             " commander: no mech factory with a production line for its tag; it stays idle"));
         missingReported = true;
         return;
     }
-    spawner = factory->spawner;
     spawner->UnitSpawned.Subscribe<&Commander::OnUnitSpawned>(this);
     UpdateRallyPoint();
     distanceComparer = GroupTargetDistanceComparer::New(Vector3{0.0f, 0.0f, 0.0f});
@@ -218,18 +172,11 @@ void Commander::OnTick(int32_t tick, TaskManager* manager)
         missingReported = true;
         return;
     }
-    const int32_t t = static_cast<int32_t>(static_cast<uint32_t>(tick) + kTickOffset);
+    const int32_t t = CommanderPlanning::ScheduleTick(tick);
     if (t % kPlanEvery == 0)
         osk::CallVirtual<&Commander::Plan>(this);
     if (t % kOrdersEvery == 0)
-    {
-        for (int32_t i = 0; i < CountOf(groups); ++i)
-        {
-            BattleGroup* group = At<BattleGroup>(groups, i);
-            group->UpdateCentre();
-            group->GiveOrders(manager);
-        }
-    }
+        CommanderPlanning::UpdateGroups(groups, manager);
 }
 
 void Commander::Plan()
@@ -240,7 +187,7 @@ void Commander::Plan()
 void Commander::PlanSteps(bool full)
 {
     const std::string sideName = NameOf(te::Component::get_gameObject(side.Get()));
-    const float d = unitCap > 0 ? static_cast<float>(side->GetStrength()) / static_cast<float>(unitCap) : 0.0f;
+    const float d = CommanderPlanning::ShareOfCap(side->GetStrength(), unitCap);
     float c = advanceThreshold;
     const int32_t previousMode = mode;
     if (!full)
@@ -279,12 +226,7 @@ void Commander::PlanSteps(bool full)
     ranker->ChooseMainArea(areas);
     ranker->Sort(areas);
     RemoveEmptyGroups();
-    osk::ListClear(freeGroups);
-    for (int32_t i = 0; i < CountOf(groups); ++i)
-    {
-        BattleGroup* group = At<BattleGroup>(groups, i);
-        osk::ListAdd(freeGroups, &group);
-    }
+    CommanderPlanning::CopyInto(groups, freeGroups);
     c = c * (1.0f - d);
 
     auto retarget = [&](BattleGroup* group, Vector3 target, const std::string& why) {
@@ -300,25 +242,11 @@ void Commander::PlanSteps(bool full)
     };
 
     // Defence: threatened own areas, in ranked order, take the groups whose targets lie nearest.
-    for (int32_t a = 0; a < CountOf(areas) && CountOf(freeGroups) > 0; ++a)
-    {
-        ControlArea* area = At<ControlArea>(areas, a);
-        if (!te::Object::op_Implicit(area))
-            continue;
-        const Vector3 at = area->GetPosition();
-        distanceComparer->point = at;
-        SortGroups(freeGroups, distanceComparer.Get());
-        if (area->owner.Get() != side.Get())
-            continue;
-        int32_t threats = CountThreats(at, threatRadius);
-        while (threats > 0 && CountOf(freeGroups) > 0)
-        {
-            BattleGroup* group = At<BattleGroup>(freeGroups, 0);
-            retarget(group, NearestEnemyPosition(at), "defends " + NameOf(area) + " at");
-            osk::ListRemoveAt(freeGroups, 0);
-            threats -= group->Count();
-        }
-    }
+    const auto defend = [](void* context, BattleGroup* group, ControlArea* area, Vector3 target) {
+        (*static_cast<decltype(retarget)*>(context))(group, target, "defends " + NameOf(area) + " at");
+    };
+    CommanderPlanning::DefendThreatenedAreas(areas, freeGroups, distanceComparer, side, threatRadius,
+                                             CommanderPlanning::ThreatWeight::Units, defend, &retarget);
 
     // Advance: groups that have arrived move on, once enough of them has assembled. Groups of a
     // commander that only defends keep their targets.
@@ -338,145 +266,65 @@ void Commander::PlanSteps(bool full)
 
 int32_t Commander::CountThreats(Vector3 point, float radius)
 {
-    osk::ListObject* enemies = side != nullptr ? side->GetOpponentUnits() : nullptr;
-    int32_t count = 0;
-    for (int32_t i = 0; i < CountOf(enemies); ++i)
-    {
-        CombatUnit* enemy = At<CombatUnit>(enemies, i);
-        if (te::Object::op_Implicit(enemy) && SquaredDistance(enemy->GetPosition(), point) < radius * radius)
-            ++count;
-    }
-    return count;
+    return CommanderPlanning::CountEnemiesWithin(side, point, radius);
 }
 
 Vector3 Commander::NearestEnemyPosition(Vector3 point)
 {
-    osk::ListObject* enemies = side != nullptr ? side->GetOpponentUnits() : nullptr;
-    Vector3 best = point;
-    float bestDistance = 0.0f;
-    bool found = false;
-    for (int32_t i = 0; i < CountOf(enemies); ++i)
-    {
-        CombatUnit* enemy = At<CombatUnit>(enemies, i);
-        if (!te::Object::op_Implicit(enemy))
-            continue;
-        const Vector3 at = enemy->GetPosition();
-        const float distance = SquaredDistance(at, point);
-        if (!found || distance < bestDistance)
-        {
-            best = at;
-            bestDistance = distance;
-            found = true;
-        }
-    }
-    return best;
+    return CommanderPlanning::NearestEnemyPosition(side, point);
 }
 
 Vector3 Commander::NextAreaPosition(Vector3 point)
 {
-    for (int32_t i = 0; i < CountOf(areas); ++i)
-    {
-        ControlArea* area = At<ControlArea>(areas, i);
-        if (te::Object::op_Implicit(area) && area->owner.Get() != side.Get())
-            return area->GetPosition();
-    }
-    return point;
+    return CommanderPlanning::FirstForeignPosition(areas, side, point);
 }
 
 Vector3 Commander::GatherPoint(Vector3 point)
 {
     TeamInfo* enemy = side != nullptr ? side->opponent.Get() : nullptr;
     ControlArea* chosen = nullptr;
-    float chosenDistance = 0.0f;
-    const auto consider = [&](ControlArea* area) {
-        const float distance = SquaredDistance(area->GetPosition(), point);
-        if (chosen == nullptr || distance < chosenDistance)
-        {
-            chosen = area;
-            chosenDistance = distance;
-        }
-    };
-    for (int32_t i = 0; i < CountOf(areas); ++i)
-    {
-        ControlArea* area = At<ControlArea>(areas, i);
-        if (!te::Object::op_Implicit(area))
-            continue;
-        if (mode == kAttack)
-        {
-            if (area->owner.Get() != enemy && enemy != nullptr && HasNeighbour(area, enemy, true))
-                consider(area);
-            continue;
-        }
-        if (area->owner == nullptr)
-        {
-            chosen = area;
-            break;
-        }
-        if (area->owner.Get() == side.Get() && HasNeighbour(area, side, false))
-            consider(area);
-    }
-    if (chosen == nullptr)
-        return point;
     ControlArea* facing = nullptr;
-    for (uint64_t i = 0; chosen->neighbours != nullptr && i < chosen->neighbours->length; ++i)
+    if (mode == kAttack)
     {
-        ControlArea* neighbour = osk::ArrayElements<ControlArea*>(chosen->neighbours.Get())[i];
-        if (!te::Object::op_Implicit(neighbour))
-            continue;
-        const bool wanted = mode == kAttack ? neighbour->owner.Get() == enemy && enemy != nullptr
-                                            : neighbour->owner.Get() != side.Get();
-        if (wanted)
+        // The nearest area not held by the enemy that borders one of its areas, facing it.
+        float chosenDistance = 0.0f;
+        for (int32_t i = 0; enemy != nullptr && i < CountOf(areas); ++i)
         {
-            facing = neighbour;
-            break;
+            ControlArea* area = At<ControlArea>(areas, i);
+            if (!te::Object::op_Implicit(area) || area->owner.Get() == enemy || !HasNeighbour(area, enemy, true))
+                continue;
+            const float distance = SquaredDistance(area->GetPosition(), point);
+            if (chosen == nullptr || distance < chosenDistance)
+            {
+                chosen = area;
+                chosenDistance = distance;
+            }
         }
+        facing = CommanderPlanning::FirstNeighbour(chosen, enemy, true);
     }
-    if (facing == nullptr)
+    else
+    {
+        chosen = CommanderPlanning::FrontArea(areas, side, point);
+        facing = CommanderPlanning::FirstNeighbour(chosen, side, false);
+    }
+    if (chosen == nullptr || facing == nullptr)
         return point;
-    const Vector3 from = chosen->GetPosition();
-    const Vector3 to = facing->GetPosition();
-    const Vector3 direction = Vector3::Normalize(Vector3{to.x - from.x, to.y - from.y, to.z - from.z});
-    const float reach = chosen->radius * 0.7f;
-    return Vector3{from.x + direction.x * reach, from.y + direction.y * reach, from.z + direction.z * reach};
+    return CommanderPlanning::EdgeFacing(chosen, facing, 0.7f);
 }
 
 bool Commander::HasNeighbour(ControlArea* area, TeamInfo* owner, bool same)
 {
-    if (!te::Object::op_Implicit(area) || area->neighbours == nullptr)
-        return false;
-    for (uint64_t i = 0; i < area->neighbours->length; ++i)
-    {
-        ControlArea* neighbour = osk::ArrayElements<ControlArea*>(area->neighbours.Get())[i];
-        if (!te::Object::op_Implicit(neighbour))
-            continue;
-        if ((neighbour->owner.Get() == owner) == same)
-            return true;
-    }
-    return false;
+    return CommanderPlanning::HasNeighbour(area, owner, same);
 }
 
 float Commander::SumRating(osk::ListObject* units)
 {
-    float sum = 0.0f;
-    for (int32_t i = 0; i < CountOf(units); ++i)
-    {
-        CombatUnit* unit = At<CombatUnit>(units, i);
-        if (te::Object::op_Implicit(unit))
-            sum += osk::CallVirtual<&CombatUnit::GetRating>(unit);
-    }
-    return sum;
+    return CommanderPlanning::SumRating(units);
 }
 
 void Commander::RemoveEmptyGroups()
 {
-    int32_t i = 0;
-    while (i < CountOf(groups))
-    {
-        if (At<BattleGroup>(groups, i)->Count() == 0)
-            osk::ListRemoveAt(groups, i);
-        else
-            ++i;
-    }
+    CommanderPlanning::RemoveEmptyGroups(groups);
 }
 
 void Commander::UpdateRallyPoint()
@@ -486,27 +334,10 @@ void Commander::UpdateRallyPoint()
     TeamInfo* enemy = side->opponent.Get();
     ControlArea* found = nullptr;
     if (mode == kAttack && enemy != nullptr)
-    {
-        for (int32_t i = 0; i < CountOf(areas) && found == nullptr; ++i)
-        {
-            ControlArea* area = At<ControlArea>(areas, i);
-            if (te::Object::op_Implicit(area) && area->owner.Get() == side.Get() && HasNeighbour(area, enemy, true))
-                found = area;
-        }
-    }
-    for (int32_t i = 0; i < CountOf(areas) && found == nullptr; ++i)
-    {
-        ControlArea* area = At<ControlArea>(areas, i);
-        if (te::Object::op_Implicit(area) && area->owner.Get() == side.Get() && HasNeighbour(area, side, false))
-            found = area;
-    }
+        found = CommanderPlanning::FirstOwnAreaWithNeighbour(areas, side, enemy, true);
     if (found == nullptr)
-        return;
-    osk::Array* points = found->GetSpawnPoints();
-    if (points == nullptr || points->length == 0)
-        return;
-    const int32_t pick = te::Random::RangeInt(0, static_cast<int32_t>(points->length));
-    spawner->spawnPoint = osk::ArrayElements<SpawnPoint*>(points)[pick];
+        found = CommanderPlanning::FirstOwnAreaWithNeighbour(areas, side, side, false);
+    CommanderPlanning::MoveRallyPoint(spawner, found);
 }
 
 void Commander::OnUnitSpawned(CombatUnit* unit)
@@ -516,21 +347,10 @@ void Commander::OnUnitSpawned(CombatUnit* unit)
     UnitAI* ai = te::Component::GetComponent<UnitAI>(unit);
     if (ai == nullptr)
         return;
-    SortGroups(groups, sizeComparer.Get());
-    for (int32_t i = 0; i < CountOf(groups); ++i)
-    {
-        BattleGroup* group = At<BattleGroup>(groups, i);
-        if (group->FreeSlots() > 0)
-        {
-            group->Add(ai);
-            return;
-        }
-    }
-    BattleGroup* group = BattleGroup::New(side, groupCapacity, gatherRadius, engageRadius);
+    if (CommanderPlanning::JoinLargestGroup(groups, sizeComparer, ai))
+        return;
     const Vector3 at = unit->GetPosition();
-    group->SetTarget(at);
-    group->Add(ai);
-    osk::ListAdd(groups, &group);
+    CommanderPlanning::FoundGroup(groups, side, groupCapacity, gatherRadius, engageRadius, ai, at);
     ++groupsFounded;
     te::Debug::Log(osk::NewString(NameOf(te::Component::get_gameObject(side.Get())) + " commander: group " +
                                   std::to_string(CountOf(groups)) + " formed at " + Point(at) + " (" +
@@ -546,23 +366,7 @@ void Commander::SetGroupCapacity(int32_t value)
 
 void Commander::OnDrawGizmos()
 {
-    for (int32_t i = 0; i < CountOf(groups); ++i)
-    {
-        BattleGroup* group = At<BattleGroup>(groups, i);
-        const Vector3 centre = group->GetCentre();
-        const Vector3 target = group->GetTarget();
-        te::Gizmos::set_color(te::Color{1.0f, 0.0f, 0.0f, 1.0f});
-        te::Gizmos::DrawWireSphere(centre, 1.2f);
-        te::Gizmos::set_color(te::Color{0.0f, 0.0f, 1.0f, 1.0f});
-        te::Gizmos::DrawSphere(target, 1.0f);
-        te::Gizmos::DrawLine(centre, target);
-    }
-    if (spawner != nullptr && te::Object::op_Implicit(spawner.Get()) &&
-        te::Object::op_Implicit(spawner->spawnPoint.Get()))
-    {
-        te::Gizmos::set_color(te::Color{1.0f, 0.92156863f, 0.015686275f, 1.0f});
-        te::Gizmos::DrawSphere(spawner->spawnPoint->GetPosition(), 1.0f);
-    }
+    CommanderPlanning::DrawGroups(groups, spawner);
 }
 
 void Commander::PrintBattleGroups()

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include "Game/Battle/BattleGroup.h"
 #include "Game/Battle/BotController.h"
+#include "Game/Battle/CommanderPlanning.h"
 #include "Game/Battle/GroupSizeComparer.h"
 #include "Game/Battle/GroupTargetDistanceComparer.h"
 #include "Game/Battle/IResourceSignal.h"
@@ -29,9 +30,9 @@ struct Commander : BotController
 {
     OSK_CLASS(BotController);
 
-    static constexpr int32_t kPlanEvery = 100;
-    static constexpr int32_t kOrdersEvery = 20;
-    static constexpr int32_t kTickOffset = 3;
+    static constexpr int32_t kPlanEvery = CommanderPlanning::kPlanEvery;
+    static constexpr int32_t kOrdersEvery = CommanderPlanning::kOrdersEvery;
+    static constexpr int32_t kTickOffset = CommanderPlanning::kTickOffset;
     static constexpr int32_t kHold = 0;
     static constexpr int32_t kAttack = 1;
     static constexpr int32_t kResource = 2;

@@ -1,4 +1,5 @@
 #include "Game/Battle/ControlAreaRanker.h"
+#include "Game/Battle/StableListSort.h"
 #include "Game/Units/BuildSite.h"
 #include "Game/Units/GameImage.h"
 #include "Platform/ScriptRuntime/Collector.h"
@@ -62,22 +63,9 @@ void ControlAreaRanker::ChooseMainArea(osk::ListObject* areas)
 
 void ControlAreaRanker::Sort(osk::ListObject* areas)
 {
-    if (areas == nullptr)
-        return;
-    // An insertion sort: stable, short lists, and the areas never leave the collector's sight.
-    ControlArea** items = osk::ArrayElements<ControlArea*>(areas->items);
-    for (int32_t i = 1; i < areas->size; ++i)
-    {
-        ControlArea* moving = items[i];
-        int32_t j = i;
-        while (j > 0 && osk::CallVirtual<&ControlAreaRanker::Compare>(this, items[j - 1], moving) > 0)
-        {
-            items[j] = items[j - 1];
-            --j;
-        }
-        items[j] = moving;
-    }
-    osk::WriteBarrier(items, areas->items);
+    StableSortList<ControlArea>(areas, [this](ControlArea* a, ControlArea* b) {
+        return osk::CallVirtual<&ControlAreaRanker::Compare>(this, a, b);
+    });
 }
 
 int32_t ControlAreaRanker::Standing(ControlArea* area)

@@ -100,6 +100,24 @@ void EliminationMatch::StartMatch()
         enemySide->StrengthChanged.Subscribe<&EliminationMatch::OnEnemyStrengthChanged>(this);
     MusicPlayer::PlayNextIfPresent();
     NotifyMatchStarted();
+    // At the end of the first frame, once the starting placements of the scene have acted.
+    sidesToCheck = true;
+}
+
+void EliminationMatch::LateUpdate()
+{
+    if (!sidesToCheck)
+        return;
+    sidesToCheck = false;
+    CheckSides();
+}
+
+void EliminationMatch::CheckSides()
+{
+    if (IsSet(playerSide) && CountKindOneUnits(playerSide->units) == 0)
+        Finish(false);
+    else if (IsSet(enemySide) && CountKindOneUnits(enemySide->units) == 0)
+        Finish(true);
 }
 
 void EliminationMatch::EndMatch()
@@ -199,10 +217,12 @@ OSK_DEFINE_CLASS(EliminationMatch, kGameImageName, kGameNamespace)
     OSK_FIELD(startPointSets, osk::TypeIs(&SetListClass));
     OSK_FIELD(timer);
     OSK_FIELD(result, osk::kPrivate, osk::kNotSerialized);
+    OSK_FIELD(sidesToCheck, osk::kPrivate, osk::kNotSerialized);
     OSK_FIELD(victoryColour);
     OSK_FIELD(defeatColour);
     OSK_METHOD_NAMED(".ctor", Ctor);
     OSK_MESSAGE(Start);
+    OSK_MESSAGE(LateUpdate);
     OSK_METHOD(PlaceSides);
     OSK_METHOD(StartMatch, osk::kVirtual);
     OSK_METHOD(EndMatch, osk::kVirtual);
@@ -212,6 +232,7 @@ OSK_DEFINE_CLASS(EliminationMatch, kGameImageName, kGameNamespace)
     OSK_METHOD(ShowResults);
     OSK_METHOD(OnResultsClosed);
     OSK_METHOD(CountKindOneUnits, "units");
+    OSK_METHOD(CheckSides);
     OSK_METHOD(DebugVictory, osk::kPrivate, osk::WithAttribute(&ContextMenuClass, &VictoryMenu));
     OSK_METHOD(DebugDefeat, osk::kPrivate, osk::WithAttribute(&ContextMenuClass, &DefeatMenu));
 }

@@ -1,6 +1,7 @@
 #include "Game/Battle/TaskManager.h"
 #include <string>
 #include "Game/Battle/MatchRules.h"
+#include "Game/Battle/StableListSort.h"
 #include "Game/Battle/TaggedLookup.h"
 #include "Game/Units/GameImage.h"
 #include "Platform/ScriptRuntime/Collector.h"
@@ -49,23 +50,10 @@ TimedTask* TaskAt(osk::ListObject* list, int32_t index)
     return *static_cast<TimedTask**>(osk::ListElementAddress(list, index));
 }
 
-// Sorts the list's tasks in place, highest priority first; equal priorities keep their order
-// (an insertion sort: the queue is short, and the tasks never leave the collector's sight).
+// Sorts the list's tasks in place, highest priority first; equal priorities keep their order.
 void SortByPriority(osk::ListObject* list, TaskPriorityComparer* comparer)
 {
-    TimedTask** items = osk::ArrayElements<TimedTask*>(list->items);
-    for (int32_t i = 1; i < list->size; ++i)
-    {
-        TimedTask* moving = items[i];
-        int32_t j = i;
-        while (j > 0 && comparer->Compare(items[j - 1], moving) > 0)
-        {
-            items[j] = items[j - 1];
-            --j;
-        }
-        items[j] = moving;
-    }
-    osk::WriteBarrier(items, list->items);
+    StableSortList<TimedTask>(list, [comparer](TimedTask* a, TimedTask* b) { return comparer->Compare(a, b); });
 }
 } // namespace
 

@@ -69,6 +69,13 @@ int32_t SideResources::GetFreeSupply()
     return Narrow(static_cast<int64_t>(supplyLimit) - QueuedStrengthOf(factory) - StrengthOf(team));
 }
 
+float SideResources::GetUsedShare()
+{
+    if (supplyLimit <= 0)
+        return 0.0f;
+    return static_cast<float>(GetUsedSupply()) / static_cast<float>(supplyLimit);
+}
+
 SideResources* SideResources::FindByTag(osk::String* tag)
 {
     return static_cast<SideResources*>(FindFirstWithTag(GetClass(), tag));
@@ -89,6 +96,7 @@ OSK_DEFINE_CLASS(SideResources, kGameImageName, kGameNamespace)
     OSK_METHOD(TrySpend, "cost", "testOnly", osk::kVirtual);
     OSK_METHOD(GetUsedSupply);
     OSK_METHOD(GetFreeSupply);
+    OSK_METHOD(GetUsedShare);
     OSK_METHOD(FindByTag, "tag");
 }
 } // namespace Game

@@ -31,6 +31,9 @@ struct SideResources : ResourceCounterBase
     int32_t GetUsedSupply();
     // May be negative while the side fields more than its limit.
     int32_t GetFreeSupply();
+    // The used supply over the limit; 0 for a side without a positive limit, whose share has no
+    // finite value.
+    float GetUsedShare();
     // The side's resources by its tag; null when none carries it.
     static SideResources* FindByTag(osk::String* tag);
 };

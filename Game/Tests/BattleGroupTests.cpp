@@ -17,24 +17,6 @@
 #include "Game/Units/UnitAI.h"
 #include "Platform/ScriptRuntime/Collector.h"
 
-namespace gametests
-{
-// GameTests.RatedUnit: a combat unit of a fixed rating.
-struct RatedUnit : Game::CombatUnit
-{
-    OSK_CLASS(Game::CombatUnit);
-    float rating;
-
-    float GetRating() { return rating; }
-};
-
-OSK_DEFINE_CLASS(RatedUnit, kImageName, kNamespace)
-{
-    OSK_FIELD(rating);
-    OSK_METHOD(GetRating, osk::kVirtual);
-}
-} // namespace gametests
-
 namespace
 {
 namespace te = TevraEngine;

@@ -9,7 +9,7 @@
 #include "Game/Battle/ModeAreaRanker.h"
 #include "Game/Screens/SideResources.h"
 #include "Game/Tests/GameTestScripts.h"
-#include "Game/Tests/UnitOrderFixture.h"
+#include "Game/Tests/BotSideFixture.h"
 #include "Game/Units/AttackOrder.h"
 #include "Game/Units/ChassisPart.h"
 #include "Game/Units/ControlArea.h"
@@ -28,12 +28,12 @@ using Game::Mech;
 using Game::UnitAI;
 using te::Vector3;
 
-class CommanderTest : public UnitOrderTest
+class CommanderTest : public BotSideTest
 {
 protected:
     void SetUp() override
     {
-        UnitOrderTest::SetUp();
+        BotSideTest::SetUp();
         commander = MakeCommander<Commander>("Commander", "Commander");
         commander->unitCap = 100;
     }
@@ -52,56 +52,16 @@ protected:
         made->spawner = AddGame<Game::MechProductionLine>(*MakeGameObject("Line"), "MechProductionLine");
         return made;
     }
-    // A mech of the given rating, with its AI and attack order, on the blue side or moved over to red.
-    UnitAI* RatedMech(Vector3 position, float rating, bool enemy = false)
-    {
-        Mech* mech = MakeMech(position);
-        auto* chassis = AddGame<Game::ChassisPart>(*MakeGameObject("Chassis"), "ChassisPart");
-        chassis->rating = rating;
-        mech->weapon->rating = rating;
-        mech->chassis = chassis;
-        auto* attack = AddOrder<Game::AttackOrder>(mech, "AttackOrder");
-        auto* ai = AddGame<UnitAI>(GameObjectOf(mech), "UnitAI");
-        ai->unit = mech;
-        ai->order = attack;
-        ai->attackOrder = attack;
-        if (enemy)
-        {
-            blue->RemoveUnit(mech);
-            red->AddUnit(mech);
-        }
-        return ai;
-    }
     ControlArea* Area(const char* name, Vector3 position, Game::TeamInfo* owner, float radius = 4.0f)
     {
-        auto* area = AddGame<ControlArea>(*MakeGameObject(name), "ControlArea");
-        area->SetPosition(position);
-        area->owner = owner;
-        area->radius = radius;
-        osk::ListAdd(commander->areas, &area);
+        ControlArea* area = MakeArea(name, position, owner, radius);
+        Append(commander->areas, area);
         return area;
-    }
-    static void Link(ControlArea* a, ControlArea* b)
-    {
-        for (auto [from, to] : {std::pair{a, b}, std::pair{b, a}})
-        {
-            const uint64_t count = from->neighbours != nullptr ? from->neighbours->length : 0;
-            osk::Array* grown = osk::NewArray(ControlArea::GetClass(), count + 1);
-            for (uint64_t i = 0; i < count; ++i)
-                osk::StoreReference(&osk::ArrayElements<ControlArea*>(grown)[i],
-                                    osk::ArrayElements<ControlArea*>(from->neighbours.Get())[i]);
-            osk::StoreReference(&osk::ArrayElements<ControlArea*>(grown)[count], to);
-            from->neighbours = grown;
-        }
     }
     BattleGroup* Group(Vector3 target, int32_t members)
     {
-        BattleGroup* group = BattleGroup::New(blue, 3, 8.0f, 30.0f);
-        group->SetTarget(target);
-        for (int32_t i = 0; i < members; ++i)
-            group->Add(RatedMech(target, 0.0f));
-        group->UpdateCentre();
-        osk::ListAdd(commander->groups, &group);
+        BattleGroup* group = MakeGroup(target, members);
+        Append(commander->groups, group);
         return group;
     }
     BattleGroup* GroupAt(int32_t index)
@@ -322,5 +282,27 @@ TEST_F(CommanderTest, ACommanderWithoutItsSideOrFactoryStaysIdleAndSaysSoOnce)
         EXPECT_EQ(lost->groups->size, 0);
     }
     EXPECT_TRUE(osk::CallVirtual<&Game::BotController::IsReady>(commander));
+}
+} // namespace
+
+namespace
+{
+// A side with a unit cap of 0 counts as empty: its strength share is 0, not an infinite or
+// undefined value, so the ratings alone decide the mode and idle groups assemble as usual.
+TEST_F(CommanderTest, AUnitCapOfZeroCountsAsAnEmptySide)
+{
+    RatedMech(Vector3{0.0f, 0.0f, 0.0f}, 1.0f);
+    RatedMech(Vector3{-200.0f, 0.0f, 0.0f}, 40.0f, true); // far from every area: no threat
+    commander->unitCap = 0;
+    blue->strength = 90;
+    commander->mode = Commander::kHold;
+    commander->Plan();
+    EXPECT_EQ(commander->mode, Commander::kHold) << "r = 1 / 40 < 0.2; no share above 0.8";
+    // An arrived group assembled at 2/3 advances when c = 0.6 x (1 - 0) = 0.6 <= 2/3.
+    Area("Home", Vector3{0.0f, 0.0f, 0.0f}, blue);
+    ControlArea* next = Area("Next", Vector3{60.0f, 0.0f, 0.0f}, nullptr);
+    BattleGroup* group = Group(Vector3{0.0f, 0.0f, 50.0f}, 2);
+    commander->Plan();
+    EXPECT_FLOAT_EQ(group->GetTarget().x, next->GetPosition().x);
 }
 } // namespace

@@ -24,6 +24,11 @@ int32_t Unit::GetStrengthValue()
     return strengthValue;
 }
 
+float RatedUnit::GetRating()
+{
+    return rating;
+}
+
 void Module::OnTick(int32_t tick, Game::TaskManager*)
 {
     Log().push_back((label != nullptr ? osk::ToUtf8(label) : std::string("?")) + " " + std::to_string(tick));
@@ -43,6 +48,12 @@ OSK_DEFINE_CLASS(Unit, kImageName, kNamespace)
 {
     OSK_FIELD(strengthValue);
     OSK_METHOD(GetStrengthValue, osk::kVirtual);
+}
+
+OSK_DEFINE_CLASS(RatedUnit, kImageName, kNamespace)
+{
+    OSK_FIELD(rating);
+    OSK_METHOD(GetRating, osk::kVirtual);
 }
 
 OSK_DEFINE_CLASS(Module, kImageName, kNamespace)

@@ -32,6 +32,15 @@ struct Unit : Game::CombatUnit
     int32_t GetStrengthValue();
 };
 
+// GameTests.RatedUnit: a combat unit of a fixed rating.
+struct RatedUnit : Game::CombatUnit
+{
+    OSK_CLASS(Game::CombatUnit);
+    float rating;
+
+    float GetRating();
+};
+
 // GameTests.Module: a bot module that logs "<name> <tick>" for each tick, and may say it is not
 // ready.
 struct Module : Game::BotController

@@ -221,6 +221,50 @@ TEST_F(MatchEndTest, TheEnemysLastStructureEndsARatedMatchInVictoryRecordedOnce)
     EXPECT_EQ(GameStatistics::GetWinStreak(), 1);
 }
 
+// A side that has no structure when the match starts (none placed by the end of the first
+// frame) ends it at once: the side without one loses, the player first when neither has one.
+TEST_F(MatchEndTest, ASideWithoutAStructureAtTheStartEndsTheMatchAtOnce)
+{
+    struct Case
+    {
+        const char* what;
+        bool blueHasOne;
+        bool redHasOne;
+        bool running;
+        bool victory;
+    };
+    const Case cases[] = {
+        {"both have one", true, true, true, false},
+        {"the enemy has none", true, false, false, true},
+        {"the player has none", false, true, false, false},
+        {"neither has one", false, false, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        // Each case on sides of its own, under rules of its own.
+        blue = AddGame<TeamInfo>(*MakeGameObject("Blue"), "TeamInfo");
+        red = AddGame<TeamInfo>(*MakeGameObject("Red"), "TeamInfo");
+        blue->opponent = red;
+        red->opponent = blue;
+        Join(blue, 2);
+        Join(red, 2);
+        if (c.blueHasOne)
+            Join(blue, 1);
+        if (c.redHasOne)
+            Join(red, 1);
+        auto* rules = AddGame<EliminationMatch>(*MakeGameObject("Case Rules"), "EliminationMatch");
+        rules->playerSide = blue;
+        rules->enemySide = red;
+        RunFrame();
+        EXPECT_EQ(rules->IsRunning(), c.running) << c.what;
+        if (!c.running)
+        {
+            EXPECT_EQ(rules->result, c.victory) << c.what;
+        }
+        rules->Surrender(); // the next case's frames leave this one alone
+    }
+}
+
 TEST_F(MatchEndTest, ThePlayersLastStructureEndsInDefeatAndUnratedKindsKeepTheRating)
 {
     Game::MatchSetup::SetMatchKind(Game::MatchSetup::kCustom);

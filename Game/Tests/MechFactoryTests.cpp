@@ -3,6 +3,7 @@
 // on each order and falling on each delivery; parallel orders; deliveries with no order waiting
 // or of no mech; refused orders; immediate builds; design costs and strengths; look-up by tag.
 #include <gtest/gtest.h>
+#include "Game/Battle/StartingMech.h"
 #include <string>
 #include <vector>
 #include "Game/Battle/TeamInfo.h"
@@ -250,3 +251,31 @@ TEST_F(MechFactoryTest, AFactoryIsFoundByItsSidesTag)
     EXPECT_EQ(MechFactory::FindByTag(nullptr), nullptr);
 }
 } // namespace
+
+// The side's first mech: one order of the design from the factory of its tag, in the first frame
+// (once the loadouts have filled the catalogues), and no more; a starter of a side without a
+// factory orders nothing.
+TEST_F(MechFactoryTest, TheStartingMechIsOrderedOnceInTheFirstFrame)
+{
+    const char* tags[] = {"Respawn", "Finish"};
+    Game::StartingMech* starters[2] = {};
+    for (int i = 0; i < 2; ++i)
+    {
+        ::GameObject& object = *MakeGameObject("Start");
+        SetTag(object, tags[i]);
+        starters[i] = AddGame<Game::StartingMech>(object, "StartingMech");
+        starters[i]->design = static_cast<Game::MechDesign*>(osk::AllocateObject(Game::MechDesign::GetClass()));
+        starters[i]->design->partA = 1;
+        starters[i]->design->partB = 0;
+    }
+    EXPECT_EQ(factory->GetOrderCount(), 0);
+    RunFrame();
+    EXPECT_EQ(factory->GetOrderCount(), 1);
+    EXPECT_EQ(factory->GetQueuedStrength(), factory->GetDesignStrength(1, 0));
+    EXPECT_GT(FramesUntilDelivery(), 0);
+    EXPECT_EQ(factory->GetOrderCount(), 0);
+    RunFrames(3);
+    EXPECT_EQ(factory->GetOrderCount(), 0) << "ordered once";
+    for (Game::StartingMech* starter : starters)
+        EXPECT_FALSE(te::Behaviour::get_enabled(starter));
+}

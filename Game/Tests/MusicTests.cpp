@@ -8,6 +8,7 @@
 #include "Game/Battle/MusicPlayer.h"
 #include "Game/Battle/ObjectiveMatch.h"
 #include "Game/Battle/TeamInfo.h"
+#include "Game/Tests/GameTestScripts.h"
 #include "Game/Tests/InterfaceFixture.h"
 #include "Modules/Audio/AudioBindings.h"
 #include "Modules/Audio/AudioClip.h"
@@ -80,6 +81,10 @@ TEST_F(MusicTest, AMatchStartPlaysTheNextTrack)
     std::vector<te::AudioClip*> clips{MakeClip(60.0f), MakeClip(60.0f), MakeClip(60.0f)};
     Game::MusicPlayer* player = MakePlayer(source, clips, 5.0f);
     auto* side = AddGame<Game::TeamInfo>(*MakeGameObject("Side"), "TeamInfo");
+    // A structure, so that the elimination match goes on past its first frame.
+    auto* structure = AddTestScript<gametests::Unit>(*MakeGameObject("Structure"), "Unit");
+    structure->kind = 1;
+    side->AddUnit(structure);
     RunFrame();
     ASSERT_EQ(Wrap<te::AudioClip>(source.GetClip()), clips[0]);
     auto* elimination = AddGame<Game::EliminationMatch>(*MakeGameObject("Battle Rules"), "EliminationMatch");

@@ -4,6 +4,7 @@
 // random and dropping requests with no prefab to draw; the mech production line's two ways of
 // making a mech and the requests it must skip.
 #include <gtest/gtest.h>
+#include "Game/Units/InstantSpawner.h"
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -176,6 +177,29 @@ TEST_F(UnitSpawnerTest, APrefabSourceGivesACopyAtItsSpawnPoint)
     source->spawnPoint = point;
     source->unitPrefab = nullptr;
     EXPECT_EQ(osk::CallVirtual<&Game::UnitSource::Produce>(static_cast<Game::UnitSource*>(source)), nullptr);
+}
+
+// An instant spawner announces the copy it places at once; with no point or no prefab it places
+// and announces nothing.
+TEST_F(UnitSpawnerTest, AnInstantSpawnerAnnouncesACopyAtItsSpawnPointAtOnce)
+{
+    auto* spawner = AddGame<Game::InstantSpawner>(*MakeGameObject("Instant"), "InstantSpawner");
+    spawner->prefab = mechPrefab;
+    spawner->spawnPointSource = point;
+    Watch(spawner);
+    CombatUnit* unit = osk::CallVirtual<&Game::UnitSpawner::SpawnUnit>(static_cast<Game::UnitSpawner*>(spawner));
+    ASSERT_NE(unit, nullptr);
+    EXPECT_NE(unit, mechPrefab);
+    EXPECT_TRUE(IsActive(unit));
+    EXPECT_FLOAT_EQ(unit->GetPosition().x, 3.0f);
+    EXPECT_NEAR(unit->GetForward().x, 1.0f, 1e-5f);
+    EXPECT_EQ(gametests::TakeLog().size(), 1u);
+    spawner->spawnPointSource = nullptr;
+    EXPECT_EQ(osk::CallVirtual<&Game::UnitSpawner::SpawnUnit>(static_cast<Game::UnitSpawner*>(spawner)), nullptr);
+    spawner->spawnPointSource = point;
+    spawner->prefab = nullptr;
+    EXPECT_EQ(osk::CallVirtual<&Game::UnitSpawner::SpawnUnit>(static_cast<Game::UnitSpawner*>(spawner)), nullptr);
+    EXPECT_EQ(gametests::TakeLog(), Log{});
 }
 
 // The unit stands where the effect landed, even when the spawn point has moved meanwhile;

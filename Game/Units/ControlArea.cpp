@@ -48,7 +48,7 @@ uint64_t LengthOf(osk::Array* array)
 void ControlArea::Ctor()
 {
     BehaviourBase::Ctor();
-    level = 2;
+    structureLimit = 2;
     radius = 10.0f;
     capturable = false;
     progress = 0.0f;
@@ -226,7 +226,7 @@ OSK_DEFINE_CLASS(ControlArea, kGameImageName, kGameNamespace)
 {
     OSK_FIELD(owner);
     OSK_FIELD(neighbours, osk::TypeIs(&AreaArrayClass));
-    OSK_FIELD(level);
+    OSK_FIELD(structureLimit);
     OSK_FIELD(radius);
     OSK_FIELD(capturable);
     OSK_FIELD(captureDisplay);

@@ -24,7 +24,7 @@ struct ControlArea : BehaviourBase
 
     osk::Ref<TeamInfo> owner;        // null for a neutral area
     osk::Ref<osk::Array> neighbours; // ControlArea[]
-    int32_t level;                   // scene data the capture rule does not read
+    int32_t structureLimit;          // the most sites of the area that bots fill with one product
     float radius;
     bool capturable;
     osk::Ref<CaptureDisplay> captureDisplay;

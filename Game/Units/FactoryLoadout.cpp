@@ -5,6 +5,7 @@
 #include "Game/Units/Mech.h"
 #include "Game/Units/MechPart.h"
 #include "Game/Units/MechProductionLine.h"
+#include "Game/Units/TunedBehaviour.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/BindingFrame.h"
 #include "ScriptApi/CoreModule/Debug.h"
@@ -53,6 +54,19 @@ osk::Array* Catalogue(osk::Array* paths, std::string& error)
     }
     return parts;
 }
+
+osk::Array* Structures(osk::Array* paths, std::string& error)
+{
+    const uint64_t count = paths != nullptr ? paths->length : 0;
+    osk::Array* products = osk::NewArray(TunedBehaviour::GetClass(), count);
+    for (uint64_t i = 0; i < count; ++i)
+    {
+        TunedBehaviour* product =
+            ComponentAt<TunedBehaviour>(osk::ArrayElements<osk::String*>(paths)[i], "structure", error);
+        osk::StoreReference(&osk::ArrayElements<TunedBehaviour*>(products)[i], product);
+    }
+    return products;
+}
 } // namespace
 
 void FactoryLoadout::Ctor()
@@ -80,6 +94,8 @@ bool FactoryLoadout::Apply()
     osk::Array* weapons = Catalogue(partsB, error);
     Mech* body = ComponentAt<Mech>(mechBody, "mech body", error);
     ArrivalEffect* arrival = ComponentAt<ArrivalEffect>(arrivalEffect, "arrival effect", error);
+    const bool fillsStructures = te::Object::op_Implicit(unitFactory.Get());
+    osk::Array* products = fillsStructures ? Structures(structures, error) : nullptr;
     if (!error.empty())
     {
         te::Debug::LogError(osk::NewString(osk::ToUtf8(te::Object::get_name(this)) + ": " + error +
@@ -90,6 +106,8 @@ bool FactoryLoadout::Apply()
     factory->partsB = weapons;
     factory->spawner->mechPrefab = body;
     factory->spawner->arrivalEffect = arrival;
+    if (fillsStructures)
+        unitFactory->prefabs = products;
     return true;
 }
 
@@ -101,6 +119,8 @@ OSK_DEFINE_CLASS(FactoryLoadout, kGameImageName, kGameNamespace)
     OSK_FIELD(partsB, osk::TypeIs(&TextArrayClass));
     OSK_FIELD(mechBody);
     OSK_FIELD(arrivalEffect);
+    OSK_FIELD(unitFactory);
+    OSK_FIELD(structures, osk::TypeIs(&TextArrayClass));
     OSK_METHOD_NAMED(".ctor", Ctor);
     OSK_MESSAGE(Start);
     OSK_METHOD(Apply);

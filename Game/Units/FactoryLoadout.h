@@ -3,8 +3,10 @@
 // first frame's updates, so before anything orders): its two part catalogues, the body its mechs
 // are assembled on and the arrival effect its production line plays, each named by its
 // resources path. Prefabs that the parts refer to (projectiles) are named in preload and loaded
-// first, so the parts find them.
+// first, so the parts find them. When it names the side's unit factory too, it fills that
+// factory's structure products from the resources in the same way.
 #include "Game/Units/MechFactory.h"
+#include "Game/Units/UnitFactory.h"
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
 #include "ScriptApi/CoreModule/ScriptBehaviour.h"
 
@@ -20,6 +22,8 @@ struct FactoryLoadout : TevraEngine::ScriptBehaviour
     osk::Ref<osk::Array> partsB;  // String[]: the weapon catalogue, in order
     osk::Ref<osk::String> mechBody;
     osk::Ref<osk::String> arrivalEffect;
+    osk::Ref<UnitFactory> unitFactory; // may be absent
+    osk::Ref<osk::Array> structures;   // String[]: the unit factory's products
 
     void Ctor();
     void Start();

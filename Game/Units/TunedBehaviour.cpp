@@ -28,6 +28,27 @@ TunedBehaviour* TunedBehaviour::Spawn(TunedBehaviour* prefab, te::Vector3 positi
     return SpawnPooled<TunedBehaviour>(prefab, position, rotation);
 }
 
+TunedBehaviour* TunedBehaviour::SpawnForSide(TunedBehaviour* prefab, te::Vector3 position, te::Quaternion rotation,
+                                             osk::String* tag)
+{
+    if (!te::Object::op_Implicit(prefab))
+        return nullptr;
+    te::GameObject* copy = ObjectPool::Spawn(te::Component::get_gameObject(prefab), position, rotation);
+    if (copy == nullptr)
+        return nullptr;
+    // A new copy comes out of the pool already active, having looked for its side without the tag.
+    const bool becameActive = te::GameObject::get_activeSelf(copy);
+    te::GameObject::set_tag(copy, tag);
+    TunedBehaviour* structure = te::GameObject::GetComponent<TunedBehaviour>(copy);
+    if (structure != nullptr)
+        structure->side = nullptr;
+    if (!becameActive)
+        te::GameObject::SetActive(copy, true);
+    else if (structure != nullptr)
+        structure->JoinSide();
+    return structure;
+}
+
 TeamInfo* TunedBehaviour::GetSide()
 {
     // Joining runs whenever the structure becomes active, also where no tags are defined.
@@ -162,6 +183,7 @@ OSK_DEFINE_CLASS(TunedBehaviour, kGameImageName, kGameNamespace)
     OSK_FIELD(buildRemaining, osk::kNotSerialized);
     OSK_METHOD_NAMED(".ctor", Ctor);
     OSK_METHOD(Spawn, "prefab", "position", "rotation");
+    OSK_METHOD(SpawnForSide, "prefab", "position", "rotation", "tag");
     OSK_METHOD(GetSide);
     OSK_MESSAGE(OnEnable);
     OSK_METHOD(JoinSide);

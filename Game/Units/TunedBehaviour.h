@@ -40,6 +40,10 @@ struct TunedBehaviour : CombatUnit
     // An active copy of the prefab from the object pool at the pose; null without a prefab.
     static TunedBehaviour* Spawn(TunedBehaviour* prefab, TevraEngine::Vector3 position,
                                  TevraEngine::Quaternion rotation);
+    // The same, the copy carrying the side's tag before it becomes active, so that it joins that
+    // side (a copy used before by another side forgets that side first).
+    static TunedBehaviour* SpawnForSide(TunedBehaviour* prefab, TevraEngine::Vector3 position,
+                                        TevraEngine::Quaternion rotation, osk::String* tag);
     TeamInfo* GetSide();
     void OnEnable();
     void JoinSide();

@@ -82,7 +82,8 @@ bool UnitFactory::SpawnUnit(int32_t productId, BuildSite* site, int32_t instant)
         Refuse(this, "no product " + std::to_string(productId));
         return false;
     }
-    TunedBehaviour* structure = TunedBehaviour::Spawn(prefab, site->GetPosition(), site->GetRotation());
+    TunedBehaviour* structure =
+        TunedBehaviour::SpawnForSide(prefab, site->GetPosition(), site->GetRotation(), te::Component::get_tag(this));
     if (structure == nullptr)
     {
         Refuse(this, "product " + std::to_string(productId) + " is not a structure");

@@ -408,21 +408,20 @@ bool NSUserDefaults::valueForKey(const char* key, NSPropertyListValue& out) cons
     if (key == nullptr)
         return false;
     std::lock_guard<std::mutex> lock(m_Mutex);
-    auto found = m_Values.find(key);
-    if (found == m_Values.end())
+    for (const std::map<std::string, NSPropertyListValue>* domain : {&m_Arguments, &m_Values, &m_Registered})
     {
-        found = m_Registered.find(key);
-        if (found == m_Registered.end())
+        const auto found = domain->find(key);
+        if (found != domain->end())
         {
-            // The global domain: what the platform knows of the user's settings.
-            if (strcmp(key, "AppleLanguages") != 0)
-                return false;
-            out = PreferredLanguages();
-            return !out.array.empty();
+            out = found->second;
+            return true;
         }
     }
-    out = found->second;
-    return true;
+    // The global domain: what the platform knows of the user's settings.
+    if (strcmp(key, "AppleLanguages") != 0)
+        return false;
+    out = PreferredLanguages();
+    return !out.array.empty();
 }
 
 void NSUserDefaults::registerDefaults(const NSPropertyListValue& dictionary)
@@ -432,6 +431,14 @@ void NSUserDefaults::registerDefaults(const NSPropertyListValue& dictionary)
     std::lock_guard<std::mutex> lock(m_Mutex);
     for (const auto& entry : dictionary.dictionary)
         m_Registered[entry.first] = entry.second;
+}
+
+void NSUserDefaults::setArgumentValue(const NSPropertyListValue& value, const char* key)
+{
+    if (key == nullptr)
+        return;
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Arguments[key] = value;
 }
 
 bool NSUserDefaults::synchronize()

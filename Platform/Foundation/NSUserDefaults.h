@@ -1,6 +1,7 @@
 #pragma once
 // The user-defaults store: a typed map from key to value (booleans, integers, floats, doubles,
-// strings) kept in one JSON file, and a registration domain of defaults held in memory only.
+// strings) kept in one JSON file, an argument domain of values the launch gives, and a
+// registration domain of defaults; the last two are held in memory only.
 //
 // Every change is written through at once: the whole store goes to a temporary file beside the
 // store's file, is flushed to the disk, and replaces the file by rename, so the file always
@@ -39,12 +40,16 @@ public:
     bool setObject(const std::string& value, const char* key);
     bool removeObjectForKey(const char* key);
 
-    // The stored value for key, else the registered default, else the global domain's value
+    // The launch's value for key, else the stored value, else the registered default, else the
+    // global domain's value
     // ("AppleLanguages": the language codes of LANGUAGE, LC_ALL, LC_MESSAGES or LANG); false
     // when none exists.
     bool valueForKey(const char* key, NSPropertyListValue& out) const;
     // The registration domain: merged into the defaults held in memory, never written.
     void registerDefaults(const NSPropertyListValue& dictionary);
+    // The argument domain: a value the application was launched with, which reads take before
+    // the stored one for the length of the run; setters do not change it and it is never written.
+    void setArgumentValue(const NSPropertyListValue& value, const char* key);
     // Writes a change that could not be written before; true when the file holds the store.
     bool synchronize();
 
@@ -61,6 +66,7 @@ private:
     std::string m_Path;
     std::map<std::string, NSPropertyListValue> m_Values;
     std::map<std::string, NSPropertyListValue> m_Registered;
+    std::map<std::string, NSPropertyListValue> m_Arguments;
     bool m_Dirty = false;
 };
 

@@ -3,6 +3,7 @@
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "PlatformDependent/iPhonePlayer/PlatformInputGlue.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TargetFrameRate.h"
 #include "Runtime/Input/TimeManager.h"
 
@@ -26,4 +27,13 @@ void Application_set_targetFrameRate(int32_t framesPerSecond)
 int32_t Application_get_targetFrameRate()
 {
     return GetTargetFrameRate();
+}
+
+void Application_Quit(int32_t exitCode)
+{
+    InputManager* input = GetInputManagerPtr();
+    if (input == nullptr)
+        return;
+    input->SetShouldQuit(true);
+    input->SetExitCode(exitCode);
 }

@@ -12,3 +12,5 @@ void Application_OpenURL(osk::String* url);
 // The target frame rate: stored, and the shell told of the change.
 void Application_set_targetFrameRate(int32_t framesPerSecond);
 int32_t Application_get_targetFrameRate();
+// Asks the player to quit after the current frame, the process ending with that exit status.
+void Application_Quit(int32_t exitCode);

@@ -37,6 +37,7 @@ InternalCall<int32_t (*)()> s_GetPlatform("TevraEngine.Application::get_platform
 InternalCall<void (*)(osk::String*)> s_OpenURL("TevraEngine.Application::OpenURL(System.String)");
 InternalCall<int32_t (*)()> s_GetTargetFrameRate("TevraEngine.Application::get_targetFrameRate()");
 InternalCall<void (*)(int32_t)> s_SetTargetFrameRate("TevraEngine.Application::set_targetFrameRate(System.Int32)");
+InternalCall<void (*)(int32_t)> s_Quit("TevraEngine.Application::Quit(System.Int32)");
 
 // Calls every delegate of the handler in order; an exception ends the call and propagates.
 void CallHandlers(osk::Object* handlers, void** args)
@@ -65,6 +66,11 @@ int32_t Application::get_targetFrameRate()
 void Application::set_targetFrameRate(int32_t framesPerSecond)
 {
     s_SetTargetFrameRate.Resolve()(framesPerSecond);
+}
+
+void Application::Quit(int32_t exitCode)
+{
+    s_Quit.Resolve()(exitCode);
 }
 
 void Application::CallLowMemory()
@@ -161,6 +167,7 @@ OSK_DEFINE_CLASS(Application, kCoreModuleImageName, "TevraEngine")
     OSK_METHOD(OpenURL, "url");
     OSK_METHOD(get_targetFrameRate);
     OSK_METHOD(set_targetFrameRate, "value");
+    OSK_METHOD(Quit, "exitCode");
     OSK_METHOD(CallLowMemory, kPrivate);
     OSK_METHOD(CallLogCallback, kPrivate, "logString", "stackTrace", osk::Param("type", &GetLogTypeClass),
                "invokedOnMainThread");

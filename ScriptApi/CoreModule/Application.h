@@ -15,6 +15,8 @@ struct Application : osk::Object
     static void OpenURL(osk::String* url);
     static int32_t get_targetFrameRate();
     static void set_targetFrameRate(int32_t framesPerSecond);
+    // The player quits after the current frame; the process ends with the exit code.
+    static void Quit(int32_t exitCode);
 
     static void CallLowMemory();
     static void CallLogCallback(osk::String* message, osk::String* stackTrace, int32_t logType,

@@ -201,3 +201,25 @@ TEST_F(NSUserDefaultsTest, RegisteredDefaultsAreReadButNeverWritten)
     EXPECT_EQ(1, value.integer);
     EXPECT_EQ(std::string::npos, ReadFile("Preferences/game.json").find("music"));
 }
+
+TEST_F(NSUserDefaultsTest, ALaunchValueIsReadBeforeTheStoredOneAndNeverWritten)
+{
+    NSUserDefaults store(StorePath().c_str());
+    ASSERT_TRUE(store.setInteger(7, "seed"));
+    NSPropertyListValue defaults;
+    defaults.Set("seed", NSPropertyListValue::Integer(1));
+    store.registerDefaults(defaults);
+    store.setArgumentValue(NSPropertyListValue::Integer(42), "seed");
+
+    NSPropertyListValue value;
+    ASSERT_TRUE(store.valueForKey("seed", value));
+    EXPECT_EQ(42, value.integer);
+    // A change the game makes is stored, yet the launch's value stays the one read.
+    ASSERT_TRUE(store.setInteger(9, "seed"));
+    ASSERT_TRUE(store.valueForKey("seed", value));
+    EXPECT_EQ(42, value.integer);
+    EXPECT_NE(std::string::npos, ReadFile("Preferences/game.json").find("9"));
+    EXPECT_EQ(std::string::npos, ReadFile("Preferences/game.json").find("42"));
+    store.setArgumentValue(NSPropertyListValue::Integer(5), nullptr);
+    EXPECT_FALSE(store.valueForKey("", value)) << "a null key sets nothing";
+}

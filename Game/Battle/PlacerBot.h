@@ -1,0 +1,50 @@
+#pragma once
+// Game.PlacerBot: the bot module that buys the structures of its product list, the first it may
+// still buy, for the own area where building is safest. Short of money, it pays instalments
+// that grow with the side's used capacity; paid, it reserves the site, thinks for its task's
+// duration and then places the structure, or refunds the price when the site was lost.
+#include <cstdint>
+#include "Game/Battle/BotController.h"
+#include "Game/Battle/IProductSource.h"
+#include "Game/Battle/SiteReservations.h"
+#include "Game/Battle/TimedTask.h"
+#include "Game/Screens/SideResources.h"
+#include "Game/Units/BuildSite.h"
+#include "Game/Units/TunedBehaviour.h"
+#include "Game/Units/UnitComponentRegistry.h"
+#include "Game/Units/UnitFactory.h"
+
+namespace Game
+{
+struct PlacerBot : BotController
+{
+    OSK_CLASS(BotController);
+
+    static constexpr int32_t kDecideEvery = 100;
+    static constexpr int32_t kTickOffset = 2;
+
+    int32_t taskPriority;
+    float taskDuration;
+    int32_t saveBase;
+    osk::Ref<IProductSource> productSource;
+    osk::Ref<SiteReservations> reservations;
+    osk::Ref<SideResources> economy;
+    osk::Ref<UnitFactory> factory;
+    osk::Ref<UnitComponentRegistry> registry;
+    osk::Ref<TimedTask> task;
+    osk::Ref<BuildSite> chosenSite;
+    osk::Ref<TunedBehaviour> chosenProduct;
+    int32_t saved;
+
+    void Ctor();
+    void Start();
+    // Override: decides when (tick + 2) is a multiple of 100 and no purchase is pending.
+    void OnTick(int32_t tick, TaskManager* manager);
+    // Override: only with its economy, factory, registry and reservations.
+    bool IsReady();
+    void OnTaskStateChanged(TimedTask* changed, int32_t state);
+    // Not while the side has one standing; a tiered product not while the list offers a later
+    // tier of its group.
+    bool CanBuy(TunedBehaviour* prefab);
+};
+} // namespace Game

@@ -1,0 +1,154 @@
+#include "Game/Battle/SimpleCommander.h"
+#include "Game/Battle/CommanderPlanning.h"
+#include "Game/Screens/SideResources.h"
+#include "Game/Units/GameImage.h"
+#include "Platform/ScriptRuntime/ClassRegistry.h"
+#include "ScriptApi/CoreModule/Component.h"
+#include "ScriptApi/CoreModule/Object.h"
+
+namespace Game
+{
+namespace te = TevraEngine;
+using te::Vector3;
+using CommanderPlanning::At;
+using CommanderPlanning::CountOf;
+
+namespace
+{
+osk::Class* AreaListClass()
+{
+    return osk::GetListClass(ControlArea::GetClass());
+}
+} // namespace
+
+void SimpleCommander::Ctor()
+{
+    CommanderBase::Ctor();
+    areas = osk::NewList(AreaListClass());
+}
+
+void SimpleCommander::Start()
+{
+    SideResources* economy = CommanderPlanning::FindSideResources(this, "simple commander");
+    if (economy == nullptr)
+        return;
+    side = economy->team;
+    CommanderPlanning::AddSceneAreas(areas);
+    ranker = AttackAreaRanker::New(side, areas);
+    spawner = CommanderPlanning::FindProductionLine(this, "simple commander");
+    if (spawner == nullptr)
+        return;
+    // Members join without a capacity check; the cap only sizes the groups' assembly measure, so a
+    // cap that is not positive still makes groups that can measure it.
+    const int32_t capacity = economy->supplyLimit > 0 ? economy->supplyLimit : 1;
+    attackGroup = BattleGroup::New(side, capacity, gatherRadius, engageRadius);
+    defenceGroup = BattleGroup::New(side, capacity, gatherRadius, engageRadius);
+}
+
+bool SimpleCommander::IsReady()
+{
+    return side != nullptr && ranker != nullptr && spawner != nullptr && attackGroup != nullptr &&
+           defenceGroup != nullptr;
+}
+
+void SimpleCommander::Begin()
+{
+    if (!IsReady())
+        return;
+    attackGroup->AddRange(CommanderPlanning::CommandableUnits(side));
+    // Never listening twice, should command begin again without an end.
+    spawner->UnitSpawned.Unsubscribe<&SimpleCommander::OnUnitSpawned>(this);
+    spawner->UnitSpawned.Subscribe<&SimpleCommander::OnUnitSpawned>(this);
+    UpdateRallyPoint();
+}
+
+void SimpleCommander::End()
+{
+    if (attackGroup != nullptr)
+        attackGroup->RemoveAll();
+    if (defenceGroup != nullptr)
+        defenceGroup->RemoveAll();
+    if (spawner != nullptr)
+        spawner->UnitSpawned.Unsubscribe<&SimpleCommander::OnUnitSpawned>(this);
+}
+
+void SimpleCommander::OnUnitSpawned(CombatUnit* unit)
+{
+    if (!te::Object::op_Implicit(unit) || defenceGroup == nullptr)
+        return;
+    if (UnitAI* ai = te::Component::GetComponent<UnitAI>(unit))
+        defenceGroup->Add(ai);
+}
+
+void SimpleCommander::OnTick(int32_t tick, TaskManager* manager)
+{
+    if (!IsReady())
+        return;
+    const int32_t t = CommanderPlanning::ScheduleTick(tick);
+    if (t % CommanderPlanning::kPlanEvery == 0)
+    {
+        ranker->ChooseMainArea(areas);
+        ranker->Sort(areas);
+        ControlArea* threatened = nullptr;
+        for (int32_t i = 0; i < CountOf(areas) && threatened == nullptr; ++i)
+        {
+            ControlArea* area = At<ControlArea>(areas, i);
+            if (te::Object::op_Implicit(area) && area->owner.Get() == side.Get() &&
+                CountThreats(area->GetPosition(), threatRadius) > 0)
+                threatened = area;
+        }
+        const Vector3 objective = NextAreaPosition(attackGroup->GetCentre());
+        defenceGroup->SetTarget(threatened != nullptr ? threatened->GetPosition() : objective);
+        attackGroup->SetTarget(objective);
+    }
+    if (t % CommanderPlanning::kOrdersEvery == 0)
+    {
+        attackGroup->Update(manager);
+        defenceGroup->Update(manager);
+    }
+}
+
+void SimpleCommander::UpdateRallyPoint()
+{
+    if (side == nullptr)
+        return;
+    CommanderPlanning::MoveRallyPoint(
+        spawner, CommanderPlanning::FirstOwnAreaWithNeighbour(areas, side, side->opponent, true));
+}
+
+int32_t SimpleCommander::CountThreats(Vector3 point, float radius)
+{
+    return CommanderPlanning::CountEnemiesWithin(side, point, radius);
+}
+
+Vector3 SimpleCommander::NearestEnemyPosition(Vector3 point)
+{
+    return CommanderPlanning::NearestEnemyPosition(side, point);
+}
+
+Vector3 SimpleCommander::NextAreaPosition(Vector3 point)
+{
+    return CommanderPlanning::FirstForeignPosition(areas, side, point);
+}
+
+OSK_DEFINE_CLASS(SimpleCommander, kGameImageName, kGameNamespace)
+{
+    OSK_FIELD(areas, osk::TypeIs(&AreaListClass));
+    OSK_FIELD(side, osk::kPrivate, osk::kNotSerialized);
+    OSK_FIELD(ranker, osk::kPrivate, osk::kNotSerialized);
+    OSK_FIELD(spawner, osk::kPrivate, osk::kNotSerialized);
+    OSK_FIELD(attackGroup, osk::kPrivate, osk::kNotSerialized);
+    OSK_FIELD(defenceGroup, osk::kPrivate, osk::kNotSerialized);
+    OSK_METHOD_NAMED(".ctor", Ctor);
+    OSK_MESSAGE(Start);
+    OSK_METHOD(OnTick, "tick", "manager", osk::kVirtual);
+    OSK_METHOD(IsReady, osk::kVirtual);
+    OSK_METHOD(Begin, osk::kVirtual);
+    OSK_METHOD(End, osk::kVirtual);
+    OSK_METHOD(OnUnitSpawned, "unit");
+    OSK_METHOD(UpdateRallyPoint);
+    OSK_METHOD(CountThreats, "point", "radius");
+    OSK_METHOD(NearestEnemyPosition, "point");
+    OSK_METHOD(NextAreaPosition, "point");
+}
+} // namespace Game

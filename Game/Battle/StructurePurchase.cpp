@@ -1,0 +1,72 @@
+#include "Game/Battle/StructurePurchase.h"
+#include <algorithm>
+#include <string>
+#include "Game/Battle/TaskManager.h"
+#include "Platform/ScriptRuntime/StringUtilities.h"
+#include "ScriptApi/CoreModule/Component.h"
+#include "ScriptApi/CoreModule/Debug.h"
+#include "ScriptApi/CoreModule/Object.h"
+
+namespace Game
+{
+namespace te = TevraEngine;
+
+bool IsDecisionTick(int32_t tick, int32_t offset, int32_t every)
+{
+    // In unsigned arithmetic: a tick count that wrapped stays a plain remainder.
+    return every > 0 &&
+           (static_cast<uint32_t>(tick) + static_cast<uint32_t>(offset)) % static_cast<uint32_t>(every) == 0;
+}
+
+bool PayWithSavings(SideResources* economy, int32_t price, int32_t& saved)
+{
+    const int64_t due = std::max<int64_t>(static_cast<int64_t>(price) - saved, 0);
+    if (!te::Object::op_Implicit(economy) || !economy->TrySpend(static_cast<int32_t>(due), false))
+        return false;
+    saved = static_cast<int32_t>(std::max<int64_t>(static_cast<int64_t>(saved) - price, 0));
+    return true;
+}
+
+void PayInstalment(SideResources* economy, int32_t amount, int32_t& saved)
+{
+    if (amount > 0 && te::Object::op_Implicit(economy) && economy->TrySpend(amount, false))
+        saved += amount;
+}
+
+void QueuePurchase(TimedTask* task, TaskManager* manager, SiteReservations* reservations, BuildSite* site)
+{
+    if (te::Object::op_Implicit(reservations))
+        reservations->Reserve(site);
+    osk::CallVirtual<&TimedTask::Queue>(task);
+    if (manager != nullptr)
+        manager->AddTask(task);
+}
+
+bool IsSiteUsable(BuildSite* site, osk::String* tag)
+{
+    return te::Object::op_Implicit(site) && tag != nullptr && osk::StringEquals(te::Component::get_tag(site), tag) &&
+           site->IsFree();
+}
+
+bool PlaceOrRefund(osk::String* tag, BuildSite* site, TunedBehaviour* prefab, UnitFactory* factory,
+                   SideResources* economy, SiteReservations* reservations)
+{
+    bool placed = false;
+    if (te::Object::op_Implicit(prefab))
+    {
+        placed = IsSiteUsable(site, tag) && te::Object::op_Implicit(factory) &&
+                 factory->SpawnUnit(prefab->productId, site, 0);
+        if (!placed && te::Object::op_Implicit(economy))
+            economy->Add(prefab->cost);
+    }
+    if (te::Object::op_Implicit(reservations))
+        reservations->Release(site);
+    return placed;
+}
+
+void WarnIdle(te::Component* module, const char* what, const char* why)
+{
+    te::Debug::LogWarning(osk::NewString(osk::ToUtf8(te::Object::get_name(te::Component::get_gameObject(module))) +
+                                         " " + what + ": " + why + "; it stays idle"));
+}
+} // namespace Game

@@ -1,0 +1,75 @@
+#!/bin/sh
+# Plays the bot match of the run command's bundle in TevraPlayer on the virtual clock, as
+# tools/run.sh does: the run must end by itself with status 0 and one result line naming a
+# winner within the bound of game time, and play out the same, output and stored preferences
+# byte for byte, on a second run and with another number of job workers.
+#
+#   RunBotMatch.sh <DataBuilder> <TevraPlayer> <bound in game seconds> <workers> <other workers>
+#
+# Two lines of the output are not the game's and differ between processes: the address the
+# managed modules are registered at and the time the first scene's unload took; both are left out
+# of the comparison, as is the system log's stamp.
+set -u
+databuilder=$1 player=$2 bound=$3 workers=$4 other_workers=$5
+
+work=$(mktemp -d) || exit 1
+trap 'rm -rf "$work"' EXIT
+"$databuilder" bundle "$work/bundle" >"$work/databuilder.out" 2>&1 ||
+  { cat "$work/databuilder.out"; echo "DataBuilder could not write the bundle"; exit 1; }
+
+# run <name> <workers>: the player's whole output in <name>.out, the part compared in <name>.cmp.
+run() {
+  "$player" --shell-bundle "$work/bundle" --shell-home "$work/home-$1" --shell-scene BotMatch \
+    --shell-virtual-clock --shell-frames 40000 -stackTraceLogType None -job-worker-count "$2" >"$work/$1.out" 2>&1
+  status=$?
+  sed -e 's/^[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9:.]* [^ ]*\[[0-9]*:[0-9]*\] //' \
+    -e '/^-> registered managed modules /d' -e '/^UnloadTime: /d' "$work/$1.out" >"$work/$1.cmp"
+  if [ "$status" -ne 0 ]; then
+    cat "$work/$1.out"
+    echo "FAILED: the player ($2 workers) exited with $status"
+    exit 1
+  fi
+}
+
+run first "$workers"
+result=$(grep '^Match over: ' "$work/first.cmp")
+echo "$result"
+if [ "$(printf '%s\n' "$result" | grep -c .)" -ne 1 ]; then
+  cat "$work/first.out"
+  echo "FAILED: not one result line"
+  exit 1
+fi
+seconds=$(printf '%s\n' "$result" | sed -n 's/^Match over: \(Blue\|Red\) won after \([0-9.]*\) s of game time; losses: .*/\2/p')
+if [ -z "$seconds" ]; then
+  echo "FAILED: the result names no winner and game time"
+  exit 1
+fi
+if ! awk -v s="$seconds" -v b="$bound" 'BEGIN { exit !(s + 0 <= b + 0) }'; then
+  echo "FAILED: the match took $seconds s of game time, more than $bound"
+  exit 1
+fi
+if [ "$(tail -n 1 "$work/first.cmp")" != "Ran $(sed -n 's/^Ran \([0-9]*\) frames; .*/\1/p' "$work/first.cmp") frames; the engine has shut down." ]; then
+  tail -n 5 "$work/first.cmp"
+  echo "FAILED: the run did not end with the engine's shutdown"
+  exit 1
+fi
+prefs=.local/share/Preferences/TevraPlayer.json
+[ -f "$work/home-first/$prefs" ] || { echo "FAILED: no preferences were stored"; exit 1; }
+
+failed=0
+for other in again:"$workers" other:"$other_workers"; do
+  name=${other%%:*} count=${other#*:}
+  run "$name" "$count"
+  if ! cmp -s "$work/first.cmp" "$work/$name.cmp"; then
+    diff -u "$work/first.cmp" "$work/$name.cmp" | head -40
+    echo "FAILED: the $name run ($count workers) printed otherwise"
+    failed=1
+  fi
+  if ! cmp -s "$work/home-first/$prefs" "$work/home-$name/$prefs"; then
+    diff -u "$work/home-first/$prefs" "$work/home-$name/$prefs"
+    echo "FAILED: the $name run ($count workers) stored other preferences"
+    failed=1
+  fi
+done
+[ "$failed" -eq 0 ] && echo "The match ran the same three times, $(wc -l <"$work/first.cmp") lines"
+exit $failed
