@@ -12,6 +12,8 @@
 
 namespace Game
 {
+struct MatchResultScreen;
+
 struct EliminationMatch : MatchRules
 {
     OSK_CLASS(MatchRules);
@@ -36,7 +38,8 @@ struct EliminationMatch : MatchRules
     void OnPlayerStrengthChanged(TeamInfo* side, int32_t strength);
     void OnEnemyStrengthChanged(TeamInfo* side, int32_t strength);
     void ShowResults();
-    void OnResultsClosed();
+    // The result screen's continue: back to the menu.
+    void OnResultsClosed(MatchResultScreen* screen);
     static int32_t CountKindOneUnits(osk::ListObject* units);
     void DebugVictory();
     void DebugDefeat();

@@ -10,7 +10,7 @@
 #include "Game/Screens/BriefingScreen.h"
 #include "Game/Screens/GameStatistics.h"
 #include "Game/Screens/MatchSetup.h"
-#include "Game/Tests/StoredProgressFixture.h"
+#include "Game/Tests/ScreenFixture.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/Invoke.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
@@ -40,12 +40,12 @@ std::string Text(osk::String* text)
     return text != nullptr ? osk::ToUtf8(text) : std::string("<null>");
 }
 
-class MatchStartTest : public StoredProgressTest
+class MatchStartTest : public ScreenTest
 {
 protected:
     void SetUp() override
     {
-        StoredProgressTest::SetUp();
+        ScreenTest::SetUp();
         m_Previous = GetManagerFromContext(ManagerContext::kResourceManager);
         ::GameObject& tableObject = *MakeGameObject("Bot Levels");
         table = AddGame<BotLevelTable>(tableObject, "BotLevelTable");
@@ -70,7 +70,7 @@ protected:
         SetManagerInContext(ManagerContext::kResourceManager, m_Previous);
         if (m_Manager != nullptr)
             DestroySingleObject(m_Manager);
-        StoredProgressTest::TearDown();
+        ScreenTest::TearDown();
     }
     // The game's resources: the table's prefab at its path, or nothing.
     void Register(::GameObject* tableObject)
@@ -144,10 +144,10 @@ TEST_F(MatchStartTest, TheFirstRatedStartIsTheIntroductionWhateverTheRank)
     BotLevelTable::StartRatedMatch(5);
     EXPECT_EQ(MatchSetup::GetMatchKind(), MatchSetup::kIntroduction);
     EXPECT_EQ(MatchSetup::GetCurrentLevel(), table->introductionLevel.Get());
-    EXPECT_EQ(Text(briefing->mapName), "Intro");
-    EXPECT_EQ(Text(briefing->opponentName), "Trainer");
-    EXPECT_EQ(Text(briefing->picturePath), "pictures/Intro");
-    EXPECT_EQ(Text(briefing->caption), Text(GameStatistics::GetBriefingCaption()));
+    EXPECT_EQ(Text(Game::BriefingScreen::GetTitle()), "Intro");
+    EXPECT_EQ(Text(Game::BriefingScreen::GetOpponent()), "Trainer");
+    EXPECT_EQ(Text(Game::BriefingScreen::GetPicturePath()), "pictures/Intro");
+    EXPECT_EQ(Text(Game::BriefingScreen::GetCaption()), Text(GameStatistics::GetBriefingCaption()));
 }
 
 TEST_F(MatchStartTest, RatedStartsChooseTheRanksGroupAndLevel)
@@ -169,11 +169,11 @@ TEST_F(MatchStartTest, RatedStartsChooseTheRanksGroupAndLevel)
         EXPECT_EQ(MatchSetup::GetCurrentLevel()->number, test.level);
         if (test.map != nullptr)
         {
-            EXPECT_EQ(Text(briefing->mapName), test.map);
+            EXPECT_EQ(Text(Game::BriefingScreen::GetTitle()), test.map);
         }
     }
     // Rank 1's group holds maps 1 and 2 only.
-    const std::string last = Text(briefing->mapName);
+    const std::string last = Text(Game::BriefingScreen::GetTitle());
     EXPECT_TRUE(last == "Map1" || last == "Map2") << last;
 }
 
@@ -210,15 +210,15 @@ TEST_F(MatchStartTest, CustomAndRandomStartsAndTheKindTheyLeave)
 {
     BotLevelTable::StartCustomMatch(12, 3);
     EXPECT_EQ(MatchSetup::GetMatchKind(), MatchSetup::kCustom);
-    EXPECT_EQ(Text(briefing->mapName), "Map3");
+    EXPECT_EQ(Text(Game::BriefingScreen::GetTitle()), "Map3");
     EXPECT_EQ(MatchSetup::GetCurrentLevel()->number, 7);
-    EXPECT_EQ(Text(briefing->opponentName), "Bot 7");
+    EXPECT_EQ(Text(Game::BriefingScreen::GetOpponent()), "Bot 7");
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(Map(i)->GetRate(), 0.0f);
 
     BotLevelTable::StartRandomMatch();
     EXPECT_EQ(MatchSetup::GetMatchKind(), MatchSetup::kCustom);
-    const std::string map = Text(briefing->mapName);
+    const std::string map = Text(Game::BriefingScreen::GetTitle());
     EXPECT_EQ(map.rfind("Map", 0), 0u) << map;
     ASSERT_NE(MatchSetup::GetCurrentLevel(), nullptr);
 }
@@ -243,6 +243,6 @@ TEST_F(MatchStartTest, AMissingTableStartsNothing)
     EXPECT_EQ(MatchSetup::LoadTable(), nullptr);
     EXPECT_EQ(MatchSetup::GetMatchKind(), MatchSetup::kCustom);
     EXPECT_EQ(MatchSetup::GetCurrentLevel(), nullptr);
-    EXPECT_EQ(briefing->mapName, nullptr);
+    EXPECT_EQ(Text(Game::BriefingScreen::GetTitle()), "");
 }
 } // namespace

@@ -1,4 +1,5 @@
 #include "Game/Units/PatternText.h"
+#include <initializer_list>
 #include <string>
 #include "Platform/ScriptRuntime/ClassLibrary.h"
 #include "Platform/ScriptRuntime/Invoke.h"
@@ -19,18 +20,22 @@ void ReportPattern(te::Component* owner, const char* kind, const std::string& fa
     te::Debug::LogError(osk::NewString(std::string(kind) + " on \"" + osk::ToUtf8(te::Object::get_name(owner)) +
                                        "\" " + fault + "; the text is left as it was"));
 }
-} // namespace
 
-osk::String* FillPattern(te::Component* owner, const char* kind, osk::String* pattern, int32_t value)
+osk::String* Fill(te::Component* owner, const char* kind, osk::String* pattern, std::initializer_list<int32_t> values)
 {
+    std::string shown;
+    for (int32_t value : values)
+        shown += (shown.empty() ? "" : " and ") + std::to_string(value);
     if (pattern == nullptr)
     {
         ReportPattern(owner, kind, "has no pattern");
         return nullptr;
     }
     const std::string format = osk::ToUtf8(pattern);
-    osk::Array* arguments = osk::NewArray(osk::Corlib().object, 1);
-    osk::SetArrayElement(arguments, 0, osk::Box(osk::Corlib().int32, &value));
+    osk::Array* arguments = osk::NewArray(osk::Corlib().object, static_cast<int64_t>(values.size()));
+    int64_t index = 0;
+    for (int32_t value : values)
+        osk::SetArrayElement(arguments, index++, osk::Box(osk::Corlib().int32, &value));
     try
     {
         return osk::NewString(osk::FormatComposite(format, arguments));
@@ -38,9 +43,20 @@ osk::String* FillPattern(te::Component* owner, const char* kind, osk::String* pa
     catch (const osk::ScriptException& raised)
     {
         ReportPattern(owner, kind,
-                      "cannot fill its pattern \"" + format + "\" with " + std::to_string(value) + " (" +
+                      "cannot fill its pattern \"" + format + "\" with " + shown + " (" +
                           osk::GetExceptionMessage(raised.GetException()) + ")");
         return nullptr;
     }
+}
+} // namespace
+
+osk::String* FillPattern(te::Component* owner, const char* kind, osk::String* pattern, int32_t value)
+{
+    return Fill(owner, kind, pattern, {value});
+}
+
+osk::String* FillPattern(te::Component* owner, const char* kind, osk::String* pattern, int32_t first, int32_t second)
+{
+    return Fill(owner, kind, pattern, {first, second});
 }
 } // namespace Game
