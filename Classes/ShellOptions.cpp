@@ -11,6 +11,7 @@
 #include "Platform/UIKit/UIDevice.h"
 #include "Platform/UIKit/UIScreen.h"
 #include "PlatformDependent/iPhonePlayer/ApplicationDirectories.h"
+#include "PlatformDependent/iPhonePlayer/PlayerInitialization.h"
 #include "Runtime/Input/TimeManager.h"
 
 namespace
@@ -21,6 +22,8 @@ double RunLoopClock()
 }
 
 const char kShellPrefix[] = "--shell-";
+// The program name the usage is printed with after the options were taken.
+std::string s_ProgramName = "TevraPlayer";
 
 bool StartsWith(const char* text, const char* prefix)
 {
@@ -97,6 +100,8 @@ ShellOptionsResult Apply(const char* programName, ShellOptions& options)
     if (options.gameCenter != nullptr && !gamekit::ApplyShellOption(options.gameCenter))
         return Refuse(programName, "--shell-game-center takes signed-in, signs-in, signed-out or absent, not",
                       options.gameCenter);
+    // The scene list is known once the bundle's settings are loaded: ShellSceneIsInBundle checks it.
+    PlayerSetFirstSceneName(core::string(options.sceneName != nullptr ? options.sceneName : ""));
     if (options.model != nullptr)
         uikit::SetModelIdentifier(options.model);
     if (options.deviceName != nullptr)
@@ -161,6 +166,8 @@ void PrintShellUsage(const char* programName, FILE* stream)
             "                                  (default: run until the game quits)\n"
             "  --shell-game-center <state>     the Game Center player: signed-in, signs-in (when\n"
             "                                  asked), signed-out (the default) or absent\n"
+            "  --shell-scene <name>            the scene to start with, by its name or path in the\n"
+            "                                  bundle's scene list (default: the list's first)\n"
             "  --shell-events <file>           outside events by frame-pump tick, one a line\n"
             "                                  (\"#\" starts a comment; ticks may not go back):\n"
             "      <tick> rotate <1-4>                    1 portrait, 2 upside down, 3 landscape\n"
@@ -198,6 +205,7 @@ ShellOptionsResult ExtractShellOptions(int& argc, char** argv, ShellOptions& opt
     if (argv == nullptr || argc < 1)
         return kShellOptionsOk;
     const char* programName = argv[0] != nullptr && argv[0][0] != '\0' ? argv[0] : "TevraPlayer";
+    s_ProgramName = programName;
     // Asking for help runs nothing else, wherever it stands.
     for (int i = 1; i < argc; ++i)
     {
@@ -220,6 +228,7 @@ ShellOptionsResult ExtractShellOptions(int& argc, char** argv, ShellOptions& opt
         {"--shell-system-version", &ShellOptions::systemVersion},
         {"--shell-events", &ShellOptions::eventsFile},
         {"--shell-game-center", &ShellOptions::gameCenter},
+        {"--shell-scene", &ShellOptions::sceneName},
     };
 
     int kept = 1;
@@ -261,4 +270,13 @@ ShellOptionsResult ExtractShellOptions(int& argc, char** argv, ShellOptions& opt
         argv[i] = nullptr;
     argc = kept;
     return Apply(programName, options);
+}
+
+bool ShellSceneIsInBundle()
+{
+    const core::string& name = PlayerGetFirstSceneName();
+    if (name.empty() || PlayerGetFirstSceneIndex() >= 0)
+        return true;
+    Refuse(s_ProgramName.c_str(), "--shell-scene names no scene of the bundle's scene list:", name.c_str());
+    return false;
 }

@@ -23,6 +23,9 @@
 //   --shell-game-center <state>     the Game Center player: signed-in (from the start),
 //                                   signs-in (when the game asks), signed-out (sign-in is
 //                                   refused; the default) or absent (no Game Center)
+//   --shell-scene <name>            the scene the player starts with, by its name or path in
+//                                   the bundle's scene list (default: the list's first); a
+//                                   name the bundle does not list ends the launch with status 2
 //   --help                          prints the usage on standard output; nothing runs
 #include <cstdio>
 #include <vector>
@@ -44,6 +47,7 @@ struct ShellOptions
     int frameCount = 0; // 0: no limit
     const char* eventsFile = nullptr;
     const char* gameCenter = nullptr;
+    const char* sceneName = nullptr;
     std::vector<ShellEvent> events; // read from eventsFile
 };
 
@@ -58,6 +62,11 @@ enum ShellOptionsResult
 // of the other arguments stay, argv[argc] stays null), fills options and applies them to the
 // platform (bundle, home folder, device facts, screen, clock).
 ShellOptionsResult ExtractShellOptions(int& argc, char** argv, ShellOptions& options);
+
+// Once the bundle's build settings are loaded: true when no --shell-scene was given or the
+// bundle lists the scene it names; otherwise false, with the reason and the usage printed on
+// standard error.
+bool ShellSceneIsInBundle();
 
 // The options and every line the events file takes.
 void PrintShellUsage(const char* programName, FILE* stream);

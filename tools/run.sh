@@ -21,7 +21,7 @@ if [ -d Content ]; then
 fi
 
 if [ $# -eq 0 ]; then
-  set -- --shell-virtual-clock --shell-frames 3600 -stackTraceLogType None
+  set -- --shell-scene Arena --shell-virtual-clock --shell-frames 3600 -stackTraceLogType None
 fi
 echo "== Running TevraPlayer on the sample bundle $bundle: $*"
 echo "== It launches the engine without graphics, loads the global managers and the first scene,"

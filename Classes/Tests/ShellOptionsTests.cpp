@@ -13,6 +13,7 @@
 #include "Platform/UIKit/UIDevice.h"
 #include "Platform/UIKit/UIScreen.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
+#include "PlatformDependent/iPhonePlayer/PlayerInitialization.h"
 
 namespace
 {
@@ -56,6 +57,7 @@ protected:
         foundation::SetHomeDirectory(nullptr);
         NSRunLoop::mainRunLoop()->setVirtualClock(false);
         gamekit::ResetStandIn();
+        PlayerSetFirstSceneName(core::string());
     }
 };
 } // namespace
@@ -72,6 +74,29 @@ TEST_F(ShellOptionsTest, TheGameCenterPlayerIsSetAndTheOptionRemoved)
     Arguments absent({"TevraPlayer", "--shell-game-center", "absent"});
     ASSERT_EQ(kShellOptionsOk, ExtractShellOptions(absent.argc, absent.argv(), options));
     EXPECT_EQ(nullptr, GKLocalPlayer::localPlayer());
+}
+
+TEST_F(ShellOptionsTest, TheSceneToStartWithIsCheckedOnceTheBundlesSceneListIsKnown)
+{
+    Arguments arguments({"TevraPlayer", "--shell-scene", "Hangar", "-batchmode"});
+    ShellOptions options;
+    ASSERT_EQ(kShellOptionsOk, ExtractShellOptions(arguments.argc, arguments.argv(), options));
+    EXPECT_EQ((std::vector<std::string>{"TevraPlayer", "-batchmode"}), arguments.Remaining());
+    EXPECT_STREQ("Hangar", PlayerGetFirstSceneName().c_str());
+    // No bundle is loaded here, so no scene list holds the name: the refusal names it, with the usage.
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(ShellSceneIsInBundle());
+    const std::string refusal = testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, refusal.find("--shell-scene names no scene of the bundle's scene list: 'Hangar'"))
+        << refusal;
+    EXPECT_NE(std::string::npos, refusal.find("Usage: TevraPlayer ")) << refusal;
+
+    // Without the option the list's first scene is taken, and nothing is refused.
+    Arguments plain({"TevraPlayer"});
+    ShellOptions plainOptions;
+    ASSERT_EQ(kShellOptionsOk, ExtractShellOptions(plain.argc, plain.argv(), plainOptions));
+    EXPECT_TRUE(PlayerGetFirstSceneName().empty());
+    EXPECT_TRUE(ShellSceneIsInBundle());
 }
 
 TEST_F(ShellOptionsTest, TheShellActsAsTheDeviceModelItIsGiven)
@@ -166,6 +191,8 @@ TEST_F(ShellOptionsTest, BadOptionsAreRefused)
         {"TevraPlayer", "--shell-fps"},
         {"TevraPlayer", "--shell-game-center", "yes"},
         {"TevraPlayer", "--shell-game-center"},
+        {"TevraPlayer", "--shell-scene"},
+        {"TevraPlayer", "--shell-scene", ""},
     };
     for (const auto& words : cases)
     {

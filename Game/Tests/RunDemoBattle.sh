@@ -17,7 +17,7 @@ trap 'rm -rf "$work"' EXIT
 
 # run <name> <workers>: the player's whole output in <name>.out, the battle's lines in <name>.log.
 run() {
-  "$player" --shell-bundle "$work/bundle" --shell-home "$work/home-$1" --shell-virtual-clock \
+  "$player" --shell-bundle "$work/bundle" --shell-scene Arena --shell-home "$work/home-$1" --shell-virtual-clock \
     --shell-frames "$frames" -job-worker-count "$2" >"$work/$1.out" 2>&1
   status=$?
   sed -e 's/^[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9:.]* [^ ]*\[[0-9]*:[0-9]*\] //' "$work/$1.out" |

@@ -24,6 +24,7 @@
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/Word.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 
 namespace
@@ -136,6 +137,35 @@ bool PlayerInitEngineGraphics()
     return true;
 }
 
+namespace
+{
+core::string& FirstSceneName()
+{
+    static core::string name;
+    return name;
+}
+} // namespace
+
+void PlayerSetFirstSceneName(const core::string& name)
+{
+    FirstSceneName() = name;
+}
+
+const core::string& PlayerGetFirstSceneName()
+{
+    return FirstSceneName();
+}
+
+int PlayerGetFirstSceneIndex()
+{
+    const BuildSettings* build = GetBuildSettingsPtr();
+    if (build == nullptr || build->scenes.empty())
+        return -1;
+    if (FirstSceneName().empty())
+        return 0;
+    return build->GetSceneIndex(FirstSceneName());
+}
+
 bool PlayerLoadFirstScene(bool async, LoadSceneOperation** outOperation)
 {
     if (outOperation != nullptr)
@@ -145,6 +175,12 @@ bool PlayerLoadFirstScene(bool async, LoadSceneOperation** outOperation)
     FAIL_IF_V(build == nullptr, false, "PlayerLoadFirstScene: no build settings are loaded");
     // A build without scenes cannot start; its list is not read past its end.
     FAIL_IF_V(build->scenes.empty(), false, "PlayerLoadFirstScene: the build settings list no scene");
+    const int index = PlayerGetFirstSceneIndex();
+    FAIL_IF_V(index < 0 || static_cast<size_t>(index) >= build->scenes.size(), false,
+              "PlayerLoadFirstScene: the build settings list no scene \"%s\"", FirstSceneName().c_str());
+    const core::string& path = build->scenes[static_cast<size_t>(index)];
+    const core::string level = FormatString("level%d", index);
+    const core::string sharedAssets = FormatString("sharedassets%d.assets", index);
 
     // The game starts its clock with its first scene.
     if (TimeManager* time = GetTimeManagerPtr())
@@ -155,17 +191,14 @@ bool PlayerLoadFirstScene(bool async, LoadSceneOperation** outOperation)
     RuntimeSceneManager& scenes = GetSceneManager();
     if (!async)
     {
-        const bool loaded =
-            scenes.LoadSceneSync(build->scenes[0], core::string("level0"), core::string("sharedassets0.assets"), GUID(),
-                                 0, parameters) != nullptr;
-        FAIL_IF_V(!loaded, false, "PlayerLoadFirstScene: the first scene \"%s\" could not be loaded",
-                  build->scenes[0].c_str());
+        const bool loaded = scenes.LoadSceneSync(path, level, sharedAssets, GUID(), index, parameters) != nullptr;
+        FAIL_IF_V(!loaded, false, "PlayerLoadFirstScene: the first scene \"%s\" could not be loaded", path.c_str());
         return true;
     }
-    LoadSceneOperation* operation = scenes.CreateSceneAndLoadOperation(
-        build->scenes[0], core::string("level0"), core::string("sharedassets0.assets"), GUID(), 0, parameters, nullptr);
+    LoadSceneOperation* operation =
+        scenes.CreateSceneAndLoadOperation(path, level, sharedAssets, GUID(), index, parameters, nullptr);
     FAIL_IF_V(operation == nullptr, false, "PlayerLoadFirstScene: the first scene \"%s\" could not be queued",
-              build->scenes[0].c_str());
+              path.c_str());
     if (outOperation != nullptr)
         *outOperation = operation;
     else

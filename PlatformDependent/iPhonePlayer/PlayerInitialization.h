@@ -29,10 +29,20 @@ CallbackArray& GetPlayerAfterNoGraphicsInitCallbacks();
 // device in the linear colour space, then afterPlayerGraphicsInit. False after printing why.
 bool PlayerInitEngineGraphics();
 
-// Raises beforeFirstSceneLoad, then loads the build settings' first scene as "level0" with
-// "sharedassets0.assets" in first-scene mode: at once when async is false, else as a queued
-// operation returned in outOperation (the caller's reference). False with an error when no
-// build settings are loaded, when they list no scene, or when the scene cannot be read.
+// The scene the player starts with: the build settings' scene of that name or path (as
+// BuildSettings::GetSceneIndex matches it) in place of the list's first; empty for the first.
+void PlayerSetFirstSceneName(const core::string& name);
+const core::string& PlayerGetFirstSceneName();
+// The build index of the scene the player starts with: 0 without a name, the named scene's
+// index, or -1 when the build settings are not loaded or list no scene of that name.
+int PlayerGetFirstSceneIndex();
+
+// Raises beforeFirstSceneLoad, then loads the scene the player starts with (the build settings'
+// first unless PlayerSetFirstSceneName named another) as "level<index>" with
+// "sharedassets<index>.assets" in first-scene mode: at once when async is false, else as a
+// queued operation returned in outOperation (the caller's reference). False with an error when
+// no build settings are loaded, when they list no scene or none of the name asked for, or when
+// the scene cannot be read.
 bool PlayerLoadFirstScene(bool async, LoadSceneOperation** outOperation = nullptr);
 
 // Quits: pauses the player, broadcasts "OnApplicationQuit" (PlayerHandleQuit: stops loading and
