@@ -23,6 +23,7 @@
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Managed/ScriptAsset.h"
 #include "Runtime/Managed/ScriptBehaviour.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -123,6 +124,9 @@ struct GameContent::Data
 {
     rapidjson::Document project;
     rapidjson::Document map;
+    // The menu scene's map, when the project names one.
+    rapidjson::Document menu;
+    bool hasMenu = false;
     std::map<std::string, std::unique_ptr<rapidjson::Document>> prefabs;
     // Part prefabs the map does not place, by name; built after the placed ones, which keep
     // their place in the resources.
@@ -170,6 +174,51 @@ bool LoadPrefab(const std::string& folder, const std::string& prefab,
     into.emplace(prefab, std::move(document));
     return true;
 }
+// A map's objects: each named once, parents listed before their children, and every prefab
+// they place read into the table.
+bool CheckMapObjects(const std::string& folder, const std::string& mapPath, const Json& map,
+                     std::map<std::string, std::unique_ptr<rapidjson::Document>>& prefabs, std::string& error)
+{
+    const Json* objects = Member(map, "objects");
+    if (objects == nullptr || !objects->IsArray())
+    {
+        error = "'" + mapPath + "' has no list of objects";
+        return false;
+    }
+    std::vector<std::string> names;
+    for (const Json& object : objects->GetArray())
+    {
+        const std::string name = object.IsObject() ? Text(Member(object, "name")) : std::string();
+        if (name.empty())
+        {
+            error = "'" + mapPath + "': an object has no name";
+            return false;
+        }
+        for (const std::string& earlier : names)
+        {
+            if (earlier == name)
+            {
+                error = "'" + mapPath + "': two objects are named \"" + name + "\"";
+                return false;
+            }
+        }
+        const std::string parent = Text(Member(object, "parent"));
+        bool parentFound = parent.empty();
+        for (const std::string& earlier : names)
+            parentFound |= earlier == parent;
+        if (!parentFound)
+        {
+            error = "'" + mapPath + "': the parent \"" + parent + "\" of \"" + name + "\" is not listed before it";
+            return false;
+        }
+        names.push_back(name);
+        const std::string prefab = Text(Member(object, "prefab"));
+        if (!prefab.empty() && prefabs.count(prefab) == 0 && !LoadPrefab(folder, prefab, prefabs, error))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool GameContent::Load(const std::string& folder, std::string& error)
@@ -269,42 +318,19 @@ bool GameContent::Load(const std::string& folder, std::string& error)
         }
         data.navigation = std::move(contents);
     }
-    const Json* objects = Member(data.map, "objects");
-    if (objects == nullptr || !objects->IsArray())
-    {
-        error = "'" + mapPath + "' has no list of objects";
+    if (!CheckMapObjects(folder, mapPath, data.map, data.prefabs, error))
         return false;
-    }
-    std::vector<std::string> names;
-    for (const Json& object : objects->GetArray())
+    if (const Json* menu = Member(data.project, "menu"))
     {
-        const std::string name = object.IsObject() ? Text(Member(object, "name")) : std::string();
-        if (name.empty())
+        const std::string menuPath = folder + "/" + Text(menu);
+        if (Text(menu).empty())
         {
-            error = "'" + mapPath + "': an object has no name";
+            error = "'" + projectPath + "': \"menu\" names no map";
             return false;
         }
-        for (const std::string& earlier : names)
-        {
-            if (earlier == name)
-            {
-                error = "'" + mapPath + "': two objects are named \"" + name + "\"";
-                return false;
-            }
-        }
-        const std::string parent = Text(Member(object, "parent"));
-        bool parentFound = parent.empty();
-        for (const std::string& earlier : names)
-            parentFound |= earlier == parent;
-        if (!parentFound)
-        {
-            error = "'" + mapPath + "': the parent \"" + parent + "\" of \"" + name + "\" is not listed before it";
+        if (!ReadJson(menuPath, data.menu, error) || !CheckMapObjects(folder, menuPath, data.menu, data.prefabs, error))
             return false;
-        }
-        names.push_back(name);
-        const std::string prefab = Text(Member(object, "prefab"));
-        if (!prefab.empty() && data.prefabs.count(prefab) == 0 && !LoadPrefab(folder, prefab, data.prefabs, error))
-            return false;
+        data.hasMenu = true;
     }
     // Mech parts no map places: the factories' catalogues take them from the resources.
     if (const Json* parts = Member(data.project, "parts"))
@@ -537,6 +563,15 @@ private:
                 return true;
             }
         }
+        // A camera among the object's native components.
+        if (klass == EngineClass("Camera"))
+        {
+            if (Camera* camera = gameObject.QueryComponent<Camera>())
+            {
+                object = Scripting::GetOrCreateScriptingWrapper(camera).Get();
+                return true;
+            }
+        }
         // A navigation agent among the object's native components.
         if (klass == osk::FindClass(osk::FindImage("TevraEngine.AIModule.dll"), "TevraEngine.AI", "NavMeshAgent"))
         {
@@ -589,12 +624,14 @@ bool ReadPosition(const Json* value, Vector3f& position)
 
 namespace
 {
-// One native physics component of a prefab's "components" list, made on the game object:
+// One native component of a prefab's or map object's "components" list, made on the game object:
 //   {"class": "BoxCollider", "size": [x, y, z], "center": [x, y, z], "isTrigger": false}
 //   {"class": "SphereCollider", "radius": 0.5, "center": [x, y, z], "isTrigger": true}
 //   {"class": "Rigidbody", "isKinematic": true, "useGravity": false}
 //   {"class": "NavMeshAgent", "speed": 4, "acceleration": 8, "angularSpeed": 120, "radius": 0.5,
 //    "height": 2, "stoppingDistance": 0.5}
+//   {"class": "Camera", "orthographic": true, "orthographicSize": 320, "nearClipPlane": 0,
+//    "farClipPlane": 10, "cullingMask": [30]}   (the layers it draws)
 // Settings left out keep the component's defaults; any other class or setting is refused.
 // One numeric setting of a navigation agent; false for a name it does not have.
 bool SetAgentValue(NavMeshAgent& agent, const std::string& name, float value)
@@ -616,17 +653,46 @@ bool SetAgentValue(NavMeshAgent& agent, const std::string& name, float value)
     return true;
 }
 
-Object* AddPhysicsComponent(GameObject& gameObject, const Json& description, std::string& error)
+// One setting of a camera; false for a name it does not have or a value it does not take.
+bool SetCameraValue(Camera& camera, const std::string& name, const Json& value)
+{
+    float number = 0.0f;
+    if (name == "orthographic" && value.IsBool())
+        camera.SetOrthographic(value.GetBool());
+    else if (name == "orthographicSize" && ToFloat(value, number) && number > 0.0f)
+        camera.SetOrthographicSize(number);
+    else if (name == "nearClipPlane" && ToFloat(value, number))
+        camera.SetNear(number);
+    else if (name == "farClipPlane" && ToFloat(value, number))
+        camera.SetFar(number);
+    else if (name == "cullingMask" && value.IsArray())
+    {
+        uint32_t mask = 0;
+        for (const Json& layer : value.GetArray())
+        {
+            if (!layer.IsInt() || layer.GetInt() < 0 || layer.GetInt() > 31)
+                return false;
+            mask |= 1u << layer.GetInt();
+        }
+        camera.SetCullingMask(mask);
+    }
+    else
+        return false;
+    return true;
+}
+
+Object* AddNativeComponent(GameObject& gameObject, const Json& description, std::string& error)
 {
     const std::string className = description.IsObject() ? Text(Member(description, "class")) : std::string();
     const TypeRecord* type = className == "BoxCollider"      ? TypeOf<BoxCollider>()
                              : className == "SphereCollider" ? TypeOf<SphereCollider>()
                              : className == "Rigidbody"      ? TypeOf<Rigidbody>()
                              : className == "NavMeshAgent"   ? TypeOf<NavMeshAgent>()
+                             : className == "Camera"         ? TypeOf<Camera>()
                                                              : nullptr;
     if (type == nullptr)
     {
-        error = "a component is not a BoxCollider, SphereCollider, Rigidbody or NavMeshAgent";
+        error = "a component is not a BoxCollider, SphereCollider, Rigidbody, NavMeshAgent or Camera";
         return nullptr;
     }
     Object* component = AddComponent(gameObject, type);
@@ -662,6 +728,9 @@ Object* AddPhysicsComponent(GameObject& gameObject, const Json& description, std
                  SetAgentValue(*static_cast<NavMeshAgent*>(component), name, number))
         {
         }
+        else if (type == TypeOf<Camera>() && SetCameraValue(*static_cast<Camera*>(component), name, value))
+        {
+        }
         else
         {
             error = where + "not a setting of that component, or not a value it takes";
@@ -695,36 +764,45 @@ public:
     }
     MadeObject& Get(const std::string& name) { return m_Objects[name]; }
 
-    // The prefab's layer and behaviours.
-    bool ApplyPrefab(MadeObject& target, const std::string& prefabName, const Json& prefab, std::string& error)
+    // The layer and native components of a prefab or a map object ("where" names it in errors).
+    bool ApplyLayerAndComponents(MadeObject& target, const std::string& where, const Json& description,
+                                 std::string& error)
     {
-        if (const Json* layer = Member(prefab, "layer"))
+        if (const Json* layer = Member(description, "layer"))
         {
             if (!layer->IsInt() || layer->GetInt() < 0 || layer->GetInt() > 31)
             {
-                error = "unit \"" + prefabName + "\": the layer is not 0 to 31";
+                error = where + ": the layer is not 0 to 31";
                 return false;
             }
             target.gameObject->SetLayer(static_cast<uint32_t>(layer->GetInt()));
         }
-        if (const Json* components = Member(prefab, "components"))
+        if (const Json* components = Member(description, "components"))
         {
             if (!components->IsArray())
             {
-                error = "unit \"" + prefabName + "\": \"components\" is not a list";
+                error = where + ": \"components\" is not a list";
                 return false;
             }
-            for (const Json& description : components->GetArray())
+            for (const Json& component : components->GetArray())
             {
-                Object* component = AddPhysicsComponent(*target.gameObject, description, error);
-                if (component == nullptr)
+                Object* made = AddNativeComponent(*target.gameObject, component, error);
+                if (made == nullptr)
                 {
-                    error = "unit \"" + prefabName + "\": " + error;
+                    error = where + ": " + error;
                     return false;
                 }
-                target.components.push_back(component);
+                target.components.push_back(made);
             }
         }
+        return true;
+    }
+
+    // The prefab's layer and behaviours.
+    bool ApplyPrefab(MadeObject& target, const std::string& prefabName, const Json& prefab, std::string& error)
+    {
+        if (!ApplyLayerAndComponents(target, "unit \"" + prefabName + "\"", prefab, error))
+            return false;
         if (!AddChildren(target, prefabName, Member(prefab, "children"), error))
             return false;
         return AddBehaviours(target, Member(prefab, "behaviours"), "unit \"" + prefabName + "\"", error);
@@ -909,9 +987,33 @@ private:
 bool GameContent::AddMap(SerializedFileWriter& scene, int64_t firstLocalID, const std::string& sharedAssets,
                          int64_t firstAssetLocalID, Made& made, std::string& error) const
 {
+    return AddMapObjects(false, scene, firstLocalID, sharedAssets, firstAssetLocalID, made, error);
+}
+
+bool GameContent::HasMenu() const
+{
+    return m_Data->hasMenu;
+}
+
+bool GameContent::AddMenu(SerializedFileWriter& scene, int64_t firstLocalID, const std::string& sharedAssets,
+                          int64_t firstAssetLocalID, Made& made, std::string& error) const
+{
+    if (!m_Data->hasMenu)
+    {
+        error = "the project names no menu";
+        return false;
+    }
+    return AddMapObjects(true, scene, firstLocalID, sharedAssets, firstAssetLocalID, made, error);
+}
+
+bool GameContent::AddMapObjects(bool menu, SerializedFileWriter& scene, int64_t firstLocalID,
+                                const std::string& sharedAssets, int64_t firstAssetLocalID, Made& made,
+                                std::string& error) const
+{
     const Data& data = *m_Data;
+    const Json& map = menu ? data.menu : data.map;
     ObjectBuilder builder(made);
-    for (const Json& description : Member(data.map, "objects")->GetArray())
+    for (const Json& description : Member(map, "objects")->GetArray())
     {
         const std::string name = Text(Member(description, "name"));
         const std::string where = "map object \"" + name + "\"";
@@ -940,6 +1042,8 @@ bool GameContent::AddMap(SerializedFileWriter& scene, int64_t firstLocalID, cons
             return false;
         }
         gameObject->QueryTransform()->SetLocalPosition(position);
+        if (!builder.ApplyLayerAndComponents(*target, where, description, error))
+            return false;
         const std::string prefabName = Text(Member(description, "prefab"));
         if (!prefabName.empty() && !builder.ApplyPrefab(*target, prefabName, *data.prefabs.at(prefabName), error))
             return false;

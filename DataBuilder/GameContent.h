@@ -4,12 +4,14 @@
 // behaviours, with their serialized fields, are added to a scene.
 //
 //   Content/Project.json    {"tags": [...], "layers": {"18": "Units", ...}, "map": "Maps/Arena.json",
+//                            "menu": "Maps/Menu.json",   (optional: the menu scene's map)
 //                            "parts": ["Strider", ...],   (prefabs built though the map places none)
 //                            "resources": {"settings/botlevels": "Settings/BotLevels.json",
 //                                          "fonts/interface": "Fonts/Interface.json", ...}}
 //   Content/Maps/<map>.json {"navigation": "Maps/<map>.navmesh",   (optional: the map's ground,
 //                            a `DataBuilder navmesh` description added to the scene's navigation)
-//                            "objects": [{"name", "parent", "tag", "position", "prefab",
+//                            "objects": [{"name", "parent", "tag", "position", "prefab", "layer",
+//                            "components": [...] (as a unit's),
 //                            "behaviours": [{"class": "TeamInfo", "fields": {...}}]}, ...]}
 //   Content/Units/<prefab>.json {"name", "layer", "components": [...],
 //                            "children": [{"name", "position"}], "behaviours": [...]}
@@ -68,6 +70,11 @@ public:
     // class, field or reference the game does not have.
     bool AddMap(SerializedFileWriter& scene, int64_t firstLocalID, const std::string& sharedAssets,
                 int64_t firstAssetLocalID, Made& made, std::string& error) const;
+    // The menu scene's map ("menu" in the project), built the same way; false with a reason when
+    // the project names none.
+    bool HasMenu() const;
+    bool AddMenu(SerializedFileWriter& scene, int64_t firstLocalID, const std::string& sharedAssets,
+                 int64_t firstAssetLocalID, Made& made, std::string& error) const;
 
     // Builds every unit prefab the map places, and every part the project lists, into an asset file from firstLocalID on (each game
     // object, its transform, its behaviours; their script assets 1000 further on) and names each
@@ -84,6 +91,11 @@ public:
                     std::string& error) const;
 
 private:
+    // The battle map's objects, or the menu's.
+    bool AddMapObjects(bool menu, SerializedFileWriter& scene, int64_t firstLocalID,
+                       const std::string& sharedAssets, int64_t firstAssetLocalID, Made& made,
+                       std::string& error) const;
+
     struct Data;
     std::unique_ptr<Data> m_Data;
 };

@@ -60,6 +60,7 @@
 #include "ScriptApi/Tests/PlayerScripts/ObstacleDetour.h"
 #include "ScriptApi/Tests/PlayerScripts/PlayerTestScripts.h"
 #include "ScriptApi/Tests/PlayerScripts/SceneLoader.h"
+#include "Game/Tests/PlayerScripts/BriefingProbe.h"
 #include "Game/Tests/PlayerScripts/CommandProbe.h"
 #include "Game/Tests/PlayerScripts/DuelProbe.h"
 #include "Game/Tests/PlayerScripts/GameProbe.h"
@@ -428,6 +429,7 @@ constexpr TestBehaviourSpec kTestBehaviours[] = {
     {"Detourer", kObstacleDetourClass, 0, 16, 25, nullptr},
     {"Arena", kDuelProbeClassName, 0, 17, 26, nullptr},
     {"Arena", kCommandProbeClassName, 0, 18, 27, nullptr},
+    {"Arena", kBriefingProbeClassName, 0, 19, 28, nullptr},
 };
 // clang-format on
 constexpr size_t kTestBehaviourCount = sizeof(kTestBehaviours) / sizeof(kTestBehaviours[0]);
@@ -689,6 +691,20 @@ bool BuildScene(int buildIndex, WrittenFiles& files, std::string& error, const S
             return false;
         }
     }
+    // The game's menu, when the project names one.
+    if (buildIndex == kSampleBundleMenuScene && game != nullptr && game->HasMenu())
+    {
+        std::string gameError;
+        const bool added = StartScriptingManager(made, options) &&
+                           game->AddMenu(scene, kSampleBundleGameFirstLocalID, shared,
+                                         kSampleBundleGameFirstAssetLocalID, gameMade, gameError);
+        made.Adopt(gameMade.objects);
+        if (!added)
+        {
+            error = "the game's menu in '" + level + "' could not be built: " + gameError;
+            return false;
+        }
+    }
     if (!Finish(scene, level.c_str(), files, error))
         return false;
 
@@ -827,14 +843,15 @@ const std::vector<std::string>& GetSampleBundleDataFiles()
 {
     static const std::vector<std::string> files = {
         "resources.assets", "globalgamemanagers",  "globalgamemanagers.assets", "level0", "sharedassets0.assets",
-        "level1",           "sharedassets1.assets"};
+        "level1",           "sharedassets1.assets", "level2", "sharedassets2.assets"};
     return files;
 }
 
 const std::vector<std::string>& GetSampleBundleScenes()
 {
     static const std::vector<std::string> scenes = {"Assets/Scenes/Arena.tevrascene",
-                                                    "Assets/Scenes/Hangar.tevrascene"};
+                                                    "Assets/Scenes/Hangar.tevrascene",
+                                                    "Assets/Scenes/Menu.tevrascene"};
     return scenes;
 }
 
@@ -900,7 +917,7 @@ bool WriteSampleBundle(const std::string& folder, std::string& error, const Samp
     }
     WrittenFiles files;
     if (!BuildManagers(files, error, options, game.get()) || !BuildScene(0, files, error, options, game.get()) ||
-        !BuildScene(1, files, error, options, game.get()))
+        !BuildScene(1, files, error, options, game.get()) || !BuildScene(2, files, error, options, game.get()))
         return false;
     // The built-in resources stay a file of their own beside the archive.
     WrittenFiles builtins;

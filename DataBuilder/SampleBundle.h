@@ -93,6 +93,8 @@ constexpr int kSampleBundleQualityLevel = 3;
 // The serialized files of the sample's "Data" folder that its archive holds too, in the order they
 // are written (the built-in resources file is not among them).
 const std::vector<std::string>& GetSampleBundleDataFiles();
+// The build index of the scene that holds the game's menu (an empty scene without the game).
+constexpr int kSampleBundleMenuScene = 2;
 // The scene paths of the sample's build settings, in build order.
 const std::vector<std::string>& GetSampleBundleScenes();
 // The game objects of a sample scene, roots first then children in hierarchy order, with their

@@ -1,5 +1,6 @@
 #include "Game/Battle/MatchRules.h"
 #include "Game/Screens/BriefingScreen.h"
+#include "Game/Screens/GameFlow.h"
 #include "Game/Screens/InMatchScreen.h"
 #include <vector>
 #include "Game/Units/GameImage.h"
@@ -47,7 +48,12 @@ void MatchRules::Start()
     }
     BriefingScreen* screen = BriefingScreen::Find();
     if (screen == nullptr)
+    {
+        // The menu's briefing stops game time while this scene loads; without a briefing of its
+        // own to start it again, the battle runs at normal speed from the start.
+        GameFlow::SetPaused(false);
         osk::CallVirtual<&MatchRules::StartMatch>(this);
+    }
     else
         screen->Started.Subscribe<&MatchRules::OnStartRequested>(this);
 }
