@@ -158,11 +158,13 @@ TEST_P(SampleBundleTest, TheGlobalManagersLoadWithTheSceneListAndTheResourceTabl
 
     BuildSettings* build = DynamicObjectCast<BuildSettings>(GetManagerFromContext(ManagerContext::kBuildSettings));
     ASSERT_NE(build, nullptr);
-    ASSERT_EQ(build->GetLevelCount(), 2);
+    ASSERT_EQ(build->GetLevelCount(), 3);
     EXPECT_EQ(build->GetLevelName(0), "level0");
     EXPECT_EQ(build->GetLevelName(1), "level1");
+    EXPECT_EQ(build->GetLevelName(2), "level2");
     EXPECT_EQ(build->GetSceneIndex("arena"), 0);
     EXPECT_EQ(build->GetSceneIndex("Hangar"), 1);
+    EXPECT_EQ(build->GetSceneIndex("Menu"), kSampleBundleMenuScene);
     EXPECT_FALSE(build->WasRefused());
 
     // Each manager is the object of its slot's local ID in the file.
