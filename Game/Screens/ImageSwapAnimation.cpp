@@ -1,8 +1,8 @@
 #include "Game/Screens/ImageSwapAnimation.h"
+#include "Game/Screens/RealTimeRun.h"
 #include "Game/Screens/ScreenPaging.h"
 #include "Game/Units/GameImage.h"
 #include "ScriptApi/CoreModule/Mathf.h"
-#include "ScriptApi/CoreModule/Time.h"
 #include "ScriptApi/CoreModule/Transform.h"
 
 namespace Game
@@ -22,9 +22,8 @@ void ImageSwapAnimation::Ctor()
 
 void ImageSwapAnimation::Play()
 {
-    remainingTime = duration;
+    StartRealTimeRun(lastTime, remainingTime, duration);
     playing = true;
-    lastTime = te::Time::get_realtimeSinceStartup();
     if (IsPresent(attachedTween))
     {
         attachedTween->from = barFrom;
@@ -43,27 +42,22 @@ void ImageSwapAnimation::Update()
 {
     if (!playing)
         return;
-    const float now = te::Time::get_realtimeSinceStartup();
-    // As the tween: a duration of 0 or less ends on the first update.
-    if (remainingTime > 0.0f || duration <= 0.0f)
+    const RealTimeStep step = StepRealTimeRun(lastTime, remainingTime, duration);
+    if (!step.draws)
+        return;
+    if (step.t > 0.5f && pendingTexture != nullptr)
     {
-        remainingTime -= now - lastTime;
-        const float t = duration > 0.0f ? 1.0f - remainingTime / duration : 1.0f;
-        if (t > 0.5f && pendingTexture != nullptr)
-        {
-            if (IsPresent(image))
-                image->SetTexture(pendingTexture);
-            pendingTexture = nullptr;
-        }
-        if (IsPresent(image) && scaleRange != nullptr)
-        {
-            const float s = scaleRange->Lerp(1.0f - te::Mathf::PingPong(2.0f * t, 1.0f));
-            te::Transform::set_localScale(image->GetTransform(), te::Vector3{s, s, s});
-        }
-        if (remainingTime <= 0.0f)
-            osk::CallVirtual<&UiAnimation::Finish>(this);
+        if (IsPresent(image))
+            image->SetTexture(pendingTexture);
+        pendingTexture = nullptr;
     }
-    lastTime = now;
+    if (IsPresent(image) && scaleRange != nullptr)
+    {
+        const float s = scaleRange->Lerp(1.0f - te::Mathf::PingPong(2.0f * step.t, 1.0f));
+        te::Transform::set_localScale(image->GetTransform(), te::Vector3{s, s, s});
+    }
+    if (step.ended)
+        osk::CallVirtual<&UiAnimation::Finish>(this);
 }
 
 OSK_DEFINE_CLASS(ImageSwapAnimation, kGameImageName, kGameNamespace)

@@ -1,8 +1,8 @@
 #include "Game/Screens/ValueTween.h"
+#include "Game/Screens/RealTimeRun.h"
 #include "Game/Screens/ScreenPaging.h"
 #include "Game/Units/GameImage.h"
 #include "ScriptApi/CoreModule/Mathf.h"
-#include "ScriptApi/CoreModule/Time.h"
 
 namespace Game
 {
@@ -20,9 +20,8 @@ void ValueTween::Ctor()
 
 void ValueTween::Play()
 {
-    remainingTime = duration;
+    StartRealTimeRun(lastTime, remainingTime, duration);
     playing = true;
-    lastTime = te::Time::get_realtimeSinceStartup();
 }
 
 void ValueTween::Finish()
@@ -35,17 +34,12 @@ void ValueTween::Update()
 {
     if (!playing)
         return;
-    const float now = te::Time::get_realtimeSinceStartup();
-    // A duration of 0 or less jumps to the end on the first update rather than never ending.
-    if (remainingTime > 0.0f || duration <= 0.0f)
-    {
-        remainingTime -= now - lastTime;
-        const float t = duration > 0.0f ? 1.0f - remainingTime / duration : 1.0f;
-        ShowOnTarget(te::Mathf::Lerp(from, to, t));
-        if (remainingTime <= 0.0f)
-            osk::CallVirtual<&UiAnimation::Finish>(this);
-    }
-    lastTime = now;
+    const RealTimeStep step = StepRealTimeRun(lastTime, remainingTime, duration);
+    if (!step.draws)
+        return;
+    ShowOnTarget(te::Mathf::Lerp(from, to, step.t));
+    if (step.ended)
+        osk::CallVirtual<&UiAnimation::Finish>(this);
 }
 
 void ValueTween::ShowOnTarget(float value)
