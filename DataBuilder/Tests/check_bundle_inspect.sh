@@ -15,9 +15,10 @@ data="$work/b/Data"
 [ "$(ls -A "$data/Managed")" = "ScriptMetadata.dat" ] || fail "Managed holds $(ls -A "$data/Managed"), not the metadata file alone"
 
 "$builder" inspect "$data/data.tevra3d" > "$work/archive.txt" || fail "the archive does not open"
-grep -q '^Summary: 7 files, 0 failed, 0 short$' "$work/archive.txt" || fail "archive summary: $(grep Summary "$work/archive.txt")"
+grep -q '^Summary: 9 files, 0 failed, 0 short$' "$work/archive.txt" || fail "archive summary: $(grep Summary "$work/archive.txt")"
 
-for file in globalgamemanagers globalgamemanagers.assets resources.assets level0 sharedassets0.assets level1 sharedassets1.assets; do
+for file in globalgamemanagers globalgamemanagers.assets resources.assets level0 sharedassets0.assets level1 sharedassets1.assets \
+  level2 sharedassets2.assets; do
   "$builder" inspect "$data/$file" > "$work/loose.txt" || fail "$file does not open"
   sum=$(sha256sum "$data/$file" | cut -d' ' -f1)
   grep -q "^  $file: read [0-9]* of [0-9]* bytes, ok, sha256 $sum\$" "$work/archive.txt" || fail "$file is not packed whole"
