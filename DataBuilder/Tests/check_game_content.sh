@@ -186,8 +186,8 @@ grep -q 'pages (ScreenPage) \[5\]' "$work/level2.txt" || fail "the navigator has
 grep -q 'camera (PPtr<\$Camera>)' "$work/level2.txt" || fail "the interface camera's behaviour names no camera"
 grep -A3 'm_CullingMask (BitField)' "$work/level2.txt" | grep -q 'm_Bits (unsigned int) = 1073741824' ||
   fail "the interface camera does not draw the interface layer alone"
-grep -B1 'm_Name (string) = "Play"' "$work/level2.txt" | grep -q 'm_Layer (unsigned int) = 30' ||
-  fail "the play button is not on the interface layer"
+grep -B1 'm_Name (string) = "Play"' "$work/level2.txt" | grep -q 'm_Layer (unsigned int) = 31' ||
+  fail "the play button does not start on the hidden interface layer"
 
 # Faults in the content: each refused with its reason, nothing left half-written mattering.
 refuse() {
@@ -215,7 +215,7 @@ fresh; sed -i 's/"rate": 1.0/"rate": 1e300/' "$work/bad/Maps/Arena.json"
 refuse "a number no float holds" 'rate: not a number a float holds'
 fresh; sed -i 's/"cullingMask": \[30\]/"cullingMask": [32]/' "$work/bad/Maps/Menu.json"
 refuse "a camera layer out of range" 'map object "Interface Camera": Camera cullingMask: not a setting of that component'
-fresh; sed -i 's/"name": "Play", "parent": "Map Select Root", "position": \[200, 0, -1\], "layer": 30/"name": "Play", "parent": "Map Select Root", "position": [200, 0, -1], "layer": 40/' "$work/bad/Maps/Menu.json"
+fresh; sed -i 's/"name": "Play", "parent": "Map Select Root", "position": \[200, 0, -1\], "layer": 31/"name": "Play", "parent": "Map Select Root", "position": [200, 0, -1], "layer": 40/' "$work/bad/Maps/Menu.json"
 refuse "a layer out of range" 'map object "Play": the layer is not 0 to 31'
 fresh; sed -i 's/"menu": "Maps\/Menu.json"/"menu": "Maps\/Lobby.json"/' "$work/bad/Project.json"
 refuse "a missing menu" "cannot read '.*Lobby.json'"
