@@ -23,6 +23,7 @@
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Managed/ScriptAsset.h"
 #include "Runtime/Managed/ScriptBehaviour.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -605,6 +606,15 @@ private:
                 return true;
             }
         }
+        // A camera among the object's native components.
+        if (klass == EngineClass("Camera"))
+        {
+            if (Camera* camera = gameObject.QueryComponent<Camera>())
+            {
+                object = Scripting::GetOrCreateScriptingWrapper(camera).Get();
+                return true;
+            }
+        }
         // A navigation agent among the object's native components.
         if (klass == osk::FindClass(osk::FindImage("TevraEngine.AIModule.dll"), "TevraEngine.AI", "NavMeshAgent"))
         {
@@ -657,12 +667,14 @@ bool ReadPosition(const Json* value, Vector3f& position)
 
 namespace
 {
-// One native physics component of a prefab's "components" list, made on the game object:
+// One native component of a prefab's or map object's "components" list, made on the game object:
 //   {"class": "BoxCollider", "size": [x, y, z], "center": [x, y, z], "isTrigger": false}
 //   {"class": "SphereCollider", "radius": 0.5, "center": [x, y, z], "isTrigger": true}
 //   {"class": "Rigidbody", "isKinematic": true, "useGravity": false}
 //   {"class": "NavMeshAgent", "speed": 4, "acceleration": 8, "angularSpeed": 120, "radius": 0.5,
 //    "height": 2, "stoppingDistance": 0.5}
+//   {"class": "Camera", "orthographic": true, "orthographicSize": 320, "nearClipPlane": 0,
+//    "farClipPlane": 10, "cullingMask": [30]}   (the layers it draws)
 // Settings left out keep the component's defaults; any other class or setting is refused.
 // One numeric setting of a navigation agent; false for a name it does not have.
 bool SetAgentValue(NavMeshAgent& agent, const std::string& name, float value)
@@ -684,17 +696,46 @@ bool SetAgentValue(NavMeshAgent& agent, const std::string& name, float value)
     return true;
 }
 
-Object* AddPhysicsComponent(GameObject& gameObject, const Json& description, std::string& error)
+// One setting of a camera; false for a name it does not have or a value it does not take.
+bool SetCameraValue(Camera& camera, const std::string& name, const Json& value)
+{
+    float number = 0.0f;
+    if (name == "orthographic" && value.IsBool())
+        camera.SetOrthographic(value.GetBool());
+    else if (name == "orthographicSize" && ToFloat(value, number) && number > 0.0f)
+        camera.SetOrthographicSize(number);
+    else if (name == "nearClipPlane" && ToFloat(value, number))
+        camera.SetNear(number);
+    else if (name == "farClipPlane" && ToFloat(value, number))
+        camera.SetFar(number);
+    else if (name == "cullingMask" && value.IsArray())
+    {
+        uint32_t mask = 0;
+        for (const Json& layer : value.GetArray())
+        {
+            if (!layer.IsInt() || layer.GetInt() < 0 || layer.GetInt() > 31)
+                return false;
+            mask |= 1u << layer.GetInt();
+        }
+        camera.SetCullingMask(mask);
+    }
+    else
+        return false;
+    return true;
+}
+
+Object* AddNativeComponent(GameObject& gameObject, const Json& description, std::string& error)
 {
     const std::string className = description.IsObject() ? Text(Member(description, "class")) : std::string();
     const TypeRecord* type = className == "BoxCollider"      ? TypeOf<BoxCollider>()
                              : className == "SphereCollider" ? TypeOf<SphereCollider>()
                              : className == "Rigidbody"      ? TypeOf<Rigidbody>()
                              : className == "NavMeshAgent"   ? TypeOf<NavMeshAgent>()
+                             : className == "Camera"         ? TypeOf<Camera>()
                                                              : nullptr;
     if (type == nullptr)
     {
-        error = "a component is not a BoxCollider, SphereCollider, Rigidbody or NavMeshAgent";
+        error = "a component is not a BoxCollider, SphereCollider, Rigidbody, NavMeshAgent or Camera";
         return nullptr;
     }
     Object* component = AddComponent(gameObject, type);
@@ -730,6 +771,9 @@ Object* AddPhysicsComponent(GameObject& gameObject, const Json& description, std
                  SetAgentValue(*static_cast<NavMeshAgent*>(component), name, number))
         {
         }
+        else if (type == TypeOf<Camera>() && SetCameraValue(*static_cast<Camera*>(component), name, value))
+        {
+        }
         else
         {
             error = where + "not a setting of that component, or not a value it takes";
@@ -763,36 +807,45 @@ public:
     }
     MadeObject& Get(const std::string& name) { return m_Objects[name]; }
 
-    // The prefab's layer and behaviours.
-    bool ApplyPrefab(MadeObject& target, const std::string& prefabName, const Json& prefab, std::string& error)
+    // The layer and native components of a prefab or a map object ("where" names it in errors).
+    bool ApplyLayerAndComponents(MadeObject& target, const std::string& where, const Json& description,
+                                 std::string& error)
     {
-        if (const Json* layer = Member(prefab, "layer"))
+        if (const Json* layer = Member(description, "layer"))
         {
             if (!layer->IsInt() || layer->GetInt() < 0 || layer->GetInt() > 31)
             {
-                error = "unit \"" + prefabName + "\": the layer is not 0 to 31";
+                error = where + ": the layer is not 0 to 31";
                 return false;
             }
             target.gameObject->SetLayer(static_cast<uint32_t>(layer->GetInt()));
         }
-        if (const Json* components = Member(prefab, "components"))
+        if (const Json* components = Member(description, "components"))
         {
             if (!components->IsArray())
             {
-                error = "unit \"" + prefabName + "\": \"components\" is not a list";
+                error = where + ": \"components\" is not a list";
                 return false;
             }
-            for (const Json& description : components->GetArray())
+            for (const Json& component : components->GetArray())
             {
-                Object* component = AddPhysicsComponent(*target.gameObject, description, error);
-                if (component == nullptr)
+                Object* made = AddNativeComponent(*target.gameObject, component, error);
+                if (made == nullptr)
                 {
-                    error = "unit \"" + prefabName + "\": " + error;
+                    error = where + ": " + error;
                     return false;
                 }
-                target.components.push_back(component);
+                target.components.push_back(made);
             }
         }
+        return true;
+    }
+
+    // The prefab's layer and behaviours.
+    bool ApplyPrefab(MadeObject& target, const std::string& prefabName, const Json& prefab, std::string& error)
+    {
+        if (!ApplyLayerAndComponents(target, "unit \"" + prefabName + "\"", prefab, error))
+            return false;
         if (!AddChildren(target, prefabName, Member(prefab, "children"), error))
             return false;
         return AddBehaviours(target, Member(prefab, "behaviours"), "unit \"" + prefabName + "\"", error);
@@ -1014,6 +1067,8 @@ bool GameContent::AddMap(size_t mapIndex, SerializedFileWriter& scene, int64_t f
             return false;
         }
         gameObject->QueryTransform()->SetLocalPosition(position);
+        if (!builder.ApplyLayerAndComponents(*target, where, description, error))
+            return false;
         const std::string prefabName = Text(Member(description, "prefab"));
         if (!prefabName.empty() && !builder.ApplyPrefab(*target, prefabName, *data.prefabs.at(prefabName), error))
             return false;

@@ -11,7 +11,8 @@
 //                                          "fonts/interface": "Fonts/Interface.json", ...}}
 //   Content/Maps/<map>.json {"navigation": "Maps/<map>.navmesh",   (optional: the map's ground,
 //                            a `DataBuilder navmesh` description added to the scene's navigation)
-//                            "objects": [{"name", "parent", "tag", "position", "prefab",
+//                            "objects": [{"name", "parent", "tag", "position", "prefab", "layer",
+//                            "components": [...] (as a unit's),
 //                            "active" (optional, true by default: false stores the object
 //                            inactive, as a prefab that pooled copies are made from),
 //                            "behaviours": [{"class": "TeamInfo", "fields": {...}}]}, ...]}
@@ -91,6 +92,11 @@ public:
                     std::string& error) const;
 
 private:
+    // The battle map's objects, or the menu's.
+    bool AddMapObjects(bool menu, SerializedFileWriter& scene, int64_t firstLocalID,
+                       const std::string& sharedAssets, int64_t firstAssetLocalID, Made& made,
+                       std::string& error) const;
+
     struct Data;
     std::unique_ptr<Data> m_Data;
 };

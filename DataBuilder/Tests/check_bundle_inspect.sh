@@ -15,11 +15,11 @@ data="$work/b/Data"
 [ "$(ls -A "$data/Managed")" = "ScriptMetadata.dat" ] || fail "Managed holds $(ls -A "$data/Managed"), not the metadata file alone"
 
 "$builder" inspect "$data/data.tevra3d" > "$work/archive.txt" || fail "the archive does not open"
-# The sample's own files and the game's two scenes (the bot match, the tutorial) with their shared assets.
-grep -q '^Summary: 11 files, 0 failed, 0 short$' "$work/archive.txt" || fail "archive summary: $(grep Summary "$work/archive.txt")"
+# The sample's own files and the game's three scenes (the bot match, the tutorial, the menu) with their shared assets.
+grep -q '^Summary: 13 files, 0 failed, 0 short$' "$work/archive.txt" || fail "archive summary: $(grep Summary "$work/archive.txt")"
 
 for file in globalgamemanagers globalgamemanagers.assets resources.assets level0 sharedassets0.assets level1 sharedassets1.assets \
-  level2 sharedassets2.assets level3 sharedassets3.assets; do
+  level2 sharedassets2.assets level3 sharedassets3.assets level4 sharedassets4.assets; do
   "$builder" inspect "$data/$file" > "$work/loose.txt" || fail "$file does not open"
   sum=$(sha256sum "$data/$file" | cut -d' ' -f1)
   grep -q "^  $file: read [0-9]* of [0-9]* bytes, ok, sha256 $sum\$" "$work/archive.txt" || fail "$file is not packed whole"

@@ -209,6 +209,20 @@ grep -A2 'm_Name (string) = "Bastion Prefab"' "$work/level3.txt" | grep -q 'm_Is
   fail "the bastion prefab is not stored inactive"
 grep -q '^navigation data: 24 tiles' "$work/shared3.txt" || fail "the tutorial's navigation has not 24 tiles: $(grep '^navigation' "$work/shared3.txt")"
 grep '^  tile' "$work/shared3.txt" | grep -qv ', area 4$' && fail "a tile of the tutorial's ground is not all of area 4"
+# The menu scene's map in level4: its pages under the screen navigator, the screens' buttons on
+# the interface layer, and the interface camera drawing only that layer.
+"$builder" inspect "$data/level4" > "$work/level4.txt" || fail "level4 does not open"
+"$builder" inspect "$data/sharedassets4.assets" > "$work/shared4.txt" || fail "the menu's shared assets do not open"
+grep -q '"Assets/Scenes/Menu.tevrascene"' "$work/managers.txt" || fail "the scene list has no menu scene"
+for class in ScreenNavigator MainMenuScreen MapSelectScreen BriefingScreen RankNoticeScreen UiCamera IconSwitchLook; do
+  grep -q "m_ClassName (string) = \"$class\"" "$work/shared4.txt" || fail "no script asset of $class for the menu"
+done
+grep -q 'pages (ScreenPage) \[5\]' "$work/level4.txt" || fail "the navigator has not five pages"
+grep -q 'camera (PPtr<\$Camera>)' "$work/level4.txt" || fail "the interface camera's behaviour names no camera"
+grep -A3 'm_CullingMask (BitField)' "$work/level4.txt" | grep -q 'm_Bits (unsigned int) = 1073741824' ||
+  fail "the interface camera does not draw the interface layer alone"
+grep -B1 'm_Name (string) = "Play"' "$work/level4.txt" | grep -q 'm_Layer (unsigned int) = 31' ||
+  fail "the play button does not start on the hidden interface layer"
 
 # Faults in the content: each refused with its reason, nothing left half-written mattering.
 refuse() {
@@ -234,6 +248,12 @@ fresh; sed -i 's/"amount": 150/"amount": 150.5/' "$work/bad/Maps/Arena.json"
 refuse "a fraction for a whole number" 'amount: not a whole number'
 fresh; sed -i 's/"rate": 1.0/"rate": 1e300/' "$work/bad/Maps/Arena.json"
 refuse "a number no float holds" 'rate: not a number a float holds'
+fresh; sed -i 's/"cullingMask": \[30\]/"cullingMask": [32]/' "$work/bad/Maps/Menu.json"
+refuse "a camera layer out of range" 'map object "Interface Camera": Camera cullingMask: not a setting of that component'
+fresh; sed -i 's/"name": "Play", "parent": "Map Select Root", "position": \[200, 0, -1\], "layer": 31/"name": "Play", "parent": "Map Select Root", "position": [200, 0, -1], "layer": 40/' "$work/bad/Maps/Menu.json"
+refuse "a layer out of range" 'map object "Play": the layer is not 0 to 31'
+fresh; sed -i 's/"Menu": "Maps\/Menu.json"/"Menu": "Maps\/Lobby.json"/' "$work/bad/Project.json"
+refuse "a missing menu" "cannot read '.*Lobby.json'"
 fresh; sed -i 's/"prefab": "Walker"/"prefab": "Strider"/' "$work/bad/Maps/Arena.json"
 refuse "a missing prefab" "cannot read '.*Units/Strider.json'"
 fresh; sed -i 's/"tag": "Red"/"tag": "Green"/' "$work/bad/Maps/Arena.json"
@@ -263,7 +283,7 @@ refuse "a fraction for a character code" 'advances: CharAdvance.code: not a whol
 fresh; sed -i 's/{"code": 87, "advance": 0.9}/{"code": 87, "width": 0.9}/' "$work/bad/Fonts/Interface.json"
 refuse "an advance of an unknown field" 'CharAdvance has no field "width"'
 fresh; sed -i 's/"class": "BoxCollider"/"class": "MeshCollider"/' "$work/bad/Units/Walker.json"
-refuse "an unknown component" 'a component is not a BoxCollider, SphereCollider, Rigidbody or NavMeshAgent'
+refuse "an unknown component" 'a component is not a BoxCollider, SphereCollider, Rigidbody, NavMeshAgent or Camera'
 fresh; sed -i 's/"stoppingDistance": 0.5/"stoppingDistance": -0.5/' "$work/bad/Units/BattleMech.json"
 refuse "a negative agent setting" 'NavMeshAgent stoppingDistance: not a setting of that component, or not a value it takes'
 fresh; sed -i 's/"size": \[1.6, 2.4, 1.6\]/"size": [1.6, -2.4, 1.6]/' "$work/bad/Units/Walker.json"

@@ -13,7 +13,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 grep -q "not all listed" "$work/bundle.txt" && fail "the bundle lost held classes: $(grep 'not all listed' "$work/bundle.txt")"
 data="$work/b/Data"
 for file in globalgamemanagers globalgamemanagers.assets resources.assets level0 sharedassets0.assets level1 sharedassets1.assets \
-  level2 sharedassets2.assets level3 sharedassets3.assets; do
+  level2 sharedassets2.assets level3 sharedassets3.assets level4 sharedassets4.assets; do
   "$builder" inspect "$data/$file" > "$work/$file.txt" 2>&1 || fail "$file does not open"
   if grep -q "DATA DOES NOT FOLLOW ITS TREE" "$work/$file.txt"; then
     fail "$file: $(grep -m1 'DATA DOES NOT FOLLOW ITS TREE' "$work/$file.txt")"

@@ -6,6 +6,7 @@
 #include "Game/Screens/GameFlow.h"
 #include "Game/Screens/GameStatistics.h"
 #include "Game/Screens/ScreenLayout.h"
+#include "Game/Screens/ScreenTextures.h"
 #include "Game/Units/GameImage.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/ContextMenu.h"
@@ -174,12 +175,12 @@ int32_t EliminationMatch::CountKindOneUnits(osk::ListObject* units)
 void EliminationMatch::ShowResults()
 {
     const MatchRecord record = RecordFinishedMatch(playerSide, timer, result);
-    ResultsScreen* screen = record.screen;
+    MatchResultScreen* screen = record.screen;
     const TevraEngine::Color colour = result ? victoryColour : defeatColour;
     if (record.kind != 0)
     {
         if (screen != nullptr)
-            screen->ShowPlainResult(ResultTitle(result), GameStatistics::GetRankInsignia(), colour);
+            screen->ShowUnratedResult(ResultTitle(result), CurrentInsignia(), colour);
     }
     else
     {
@@ -191,11 +192,11 @@ void EliminationMatch::ShowResults()
     }
     if (screen == nullptr)
         return;
-    screen->Closed.Subscribe<&EliminationMatch::OnResultsClosed>(this);
-    screen->Show();
+    screen->Continue.Subscribe<&EliminationMatch::OnResultsClosed>(this);
+    screen->Open();
 }
 
-void EliminationMatch::OnResultsClosed()
+void EliminationMatch::OnResultsClosed(MatchResultScreen*)
 {
     GameFlow::LoadMenuScene();
 }
@@ -230,7 +231,7 @@ OSK_DEFINE_CLASS(EliminationMatch, kGameImageName, kGameNamespace)
     OSK_METHOD(OnPlayerStrengthChanged, "side", "strength");
     OSK_METHOD(OnEnemyStrengthChanged, "side", "strength");
     OSK_METHOD(ShowResults);
-    OSK_METHOD(OnResultsClosed);
+    OSK_METHOD(OnResultsClosed, "screen");
     OSK_METHOD(CountKindOneUnits, "units");
     OSK_METHOD(CheckSides);
     OSK_METHOD(DebugVictory, osk::kPrivate, osk::WithAttribute(&ContextMenuClass, &VictoryMenu));

@@ -14,6 +14,8 @@
 
 namespace Game
 {
+struct MatchResultScreen;
+
 struct EliminationMatch : MatchRules
 {
     OSK_CLASS(MatchRules);
@@ -41,7 +43,8 @@ struct EliminationMatch : MatchRules
     void OnPlayerStrengthChanged(TeamInfo* side, int32_t strength);
     void OnEnemyStrengthChanged(TeamInfo* side, int32_t strength);
     void ShowResults();
-    void OnResultsClosed();
+    // The result screen's continue: back to the menu.
+    void OnResultsClosed(MatchResultScreen* screen);
     static int32_t CountKindOneUnits(osk::ListObject* units);
     // Ends the match when a side has no structure: defeat first when both have none.
     void CheckSides();

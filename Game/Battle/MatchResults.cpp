@@ -3,6 +3,7 @@
 #include "Game/Screens/GameStatistics.h"
 #include "Game/Screens/MatchSetup.h"
 #include "Game/Screens/PlayerResources.h"
+#include "Game/Screens/ScreenTextures.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Object.h"
 
@@ -21,7 +22,7 @@ bool IsSet(TevraEngine::Object* object)
 MatchRecord RecordFinishedMatch(TeamInfo* playerSide, MatchTimer* timer, bool victory)
 {
     MatchRecord record{};
-    record.screen = ResultsScreen::Find();
+    record.screen = MatchResultScreen::Find();
     TeamInfo* enemySide = IsSet(playerSide) ? playerSide->opponent.Get() : nullptr;
     if (!IsSet(enemySide))
         enemySide = nullptr;
@@ -30,9 +31,9 @@ MatchRecord RecordFinishedMatch(TeamInfo* playerSide, MatchTimer* timer, bool vi
     record.seconds = IsSet(timer) ? timer->GetTime() : 0.0f;
     if (record.screen != nullptr)
     {
-        record.screen->SetPlayerLosses(IsSet(playerSide) ? playerSide->GetLossCount(kMobileKind) : 0);
-        record.screen->SetEnemyLosses(enemySide != nullptr ? enemySide->GetLossCount(kMobileKind) : 0);
-        record.screen->SetCounterFigure(record.collected);
+        record.screen->SetFirstCount(IsSet(playerSide) ? playerSide->GetLossCount(kMobileKind) : 0);
+        record.screen->SetSecondCount(enemySide != nullptr ? enemySide->GetLossCount(kMobileKind) : 0);
+        record.screen->SetThirdCount(record.collected);
         record.screen->SetTimeText(IsSet(timer) ? timer->ToString() : osk::NewString(""));
     }
     record.kind = MatchSetup::GetMatchKind();
@@ -42,20 +43,21 @@ MatchRecord RecordFinishedMatch(TeamInfo* playerSide, MatchTimer* timer, bool vi
     return record;
 }
 
-void ShowRatingChange(ResultsScreen* screen, bool victory, int32_t change, TevraEngine::Color colour)
+void ShowRatingChange(MatchResultScreen* screen, bool victory, int32_t change, TevraEngine::Color colour)
 {
     const float before = GameStatistics::GetRankProgress();
-    TevraEngine::Object* icon = GameStatistics::GetRankInsignia();
+    TevraEngine::Texture* icon = CurrentInsignia();
     GameStatistics::AddRating(change);
     const float after = GameStatistics::GetRankProgress();
     if (screen != nullptr)
     {
         screen->ShowRatedResult(ResultTitle(victory), change, icon, colour);
-        screen->ShowProgress(before, after);
+        screen->AnimateProgress(before, after);
     }
     if (!GameStatistics::UpdateRank() || screen == nullptr)
         return;
-    screen->ShowRankIcon(GameStatistics::GetRankInsignia(), after > 0.0f ? 0 : 1, GameStatistics::GetRankProgress());
+    // A promotion fills the new rank's bar from empty, a demotion empties it from full.
+    screen->AnimateRankChange(CurrentInsignia(), after > 0.0f ? 0.0f : 1.0f, GameStatistics::GetRankProgress());
 }
 
 osk::String* ResultTitle(bool victory)

@@ -8,13 +8,13 @@
 #include <cstdint>
 #include "Game/Battle/MatchTimer.h"
 #include "Game/Battle/TeamInfo.h"
-#include "Game/Screens/ResultsScreen.h"
+#include "Game/Screens/MatchResultScreen.h"
 
 namespace Game
 {
 struct MatchRecord
 {
-    ResultsScreen* screen; // null when the scene has none; the match is recorded all the same
+    MatchResultScreen* screen; // null when the scene has none; the match is recorded all the same
     int32_t kind;          // the stored match kind; anything but 0 is unrated
     int32_t collected;
     float seconds;
@@ -24,7 +24,7 @@ struct MatchRecord
 MatchRecord RecordFinishedMatch(TeamInfo* playerSide, MatchTimer* timer, bool victory);
 // Applies a rating change and shows it with the outcome's title and colour, the progress bar from
 // before to after, and a new rank's insignia when the change moved the rank (one step at most).
-void ShowRatingChange(ResultsScreen* screen, bool victory, int32_t change, TevraEngine::Color colour);
+void ShowRatingChange(MatchResultScreen* screen, bool victory, int32_t change, TevraEngine::Color colour);
 // The results title's colours unless the scene sets others.
 inline constexpr TevraEngine::Color kVictoryColour{0.0f, 1.0f, 0.0f, 1.0f};
 inline constexpr TevraEngine::Color kDefeatColour{1.0f, 0.0f, 0.0f, 1.0f};

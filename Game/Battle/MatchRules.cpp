@@ -1,6 +1,7 @@
 #include "Game/Battle/MatchRules.h"
+#include "Game/Screens/BriefingScreen.h"
+#include "Game/Screens/GameFlow.h"
 #include "Game/Screens/InMatchScreen.h"
-#include "Game/Screens/PreMatchScreen.h"
 #include <vector>
 #include "Game/Units/GameImage.h"
 #include "ScriptApi/CoreModule/Component.h"
@@ -45,11 +46,16 @@ void MatchRules::Start()
         IMatchListener* listener = osk::ArrayElements<IMatchListener*>(found)[i];
         osk::ListAdd(listeners, &listener);
     }
-    PreMatchScreen* screen = PreMatchScreen::Find();
+    BriefingScreen* screen = BriefingScreen::Find();
     if (screen == nullptr)
+    {
+        // The menu's briefing stops game time while this scene loads; without a briefing of its
+        // own to start it again, the battle runs at normal speed from the start.
+        GameFlow::SetPaused(false);
         osk::CallVirtual<&MatchRules::StartMatch>(this);
+    }
     else
-        screen->StartRequested.Subscribe<&MatchRules::OnStartRequested>(this);
+        screen->Started.Subscribe<&MatchRules::OnStartRequested>(this);
 }
 
 MatchRules* MatchRules::FindAny()
@@ -81,11 +87,14 @@ void MatchRules::NotifyMatchEnded()
     running = false;
 }
 
-void MatchRules::OnStartRequested()
+void MatchRules::OnStartRequested(BriefingScreen*)
 {
+    // The briefing's start button can be tapped again while its page is leaving: one start.
+    if (running)
+        return;
     osk::CallVirtual<&MatchRules::StartMatch>(this);
     if (InMatchScreen* screen = InMatchScreen::Find())
-        screen->ShowInMatchPage();
+        screen->Open();
 }
 
 OSK_DEFINE_CLASS(MatchRules, kGameImageName, kGameNamespace)
@@ -103,6 +112,6 @@ OSK_DEFINE_CLASS(MatchRules, kGameImageName, kGameNamespace)
     OSK_METHOD(SetRunning, "value");
     OSK_METHOD(NotifyMatchStarted);
     OSK_METHOD(NotifyMatchEnded);
-    OSK_METHOD(OnStartRequested);
+    OSK_METHOD(OnStartRequested, "screen");
 }
 } // namespace Game

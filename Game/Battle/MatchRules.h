@@ -1,7 +1,7 @@
 #pragma once
 // Game.MatchRules: the base of a battle scene's one rule set. It gathers the match listeners on
-// its object and below it when it starts, starts the match at once or when the player confirms
-// on the pre-match screen, and tells the listeners of the start and the end. The concrete rule
+// its object and below it when it starts, starts the match at once or when the player taps start
+// on the briefing, and tells the listeners of the start and the end. The concrete rule
 // sets decide how a match starts, ends and is given up; those that show results hold the match
 // timer themselves (a timer field here would make the listener interface, the rules and the timer
 // define one another while the game's classes are being defined).
@@ -11,6 +11,8 @@
 
 namespace Game
 {
+struct BriefingScreen;
+
 struct MatchRules : TevraEngine::ScriptBehaviour
 {
     OSK_CLASS(TevraEngine::ScriptBehaviour);
@@ -34,7 +36,7 @@ struct MatchRules : TevraEngine::ScriptBehaviour
     // from its notification sees the previous state.
     void NotifyMatchStarted();
     void NotifyMatchEnded();
-    // The pre-match screen's confirmation: start, then show the in-match page.
-    void OnStartRequested();
+    // The briefing's start: start, then show the in-match page.
+    void OnStartRequested(BriefingScreen* screen);
 };
 } // namespace Game

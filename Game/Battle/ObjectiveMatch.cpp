@@ -78,11 +78,11 @@ void ObjectiveMatch::ShowResults()
     ShowRatingChange(record.screen, result, result ? kVictoryPoints : 0, result ? victoryColour : defeatColour);
     if (record.screen == nullptr)
         return;
-    record.screen->Closed.Subscribe<&ObjectiveMatch::OnResultsClosed>(this);
-    record.screen->Show();
+    record.screen->Continue.Subscribe<&ObjectiveMatch::OnResultsClosed>(this);
+    record.screen->Open();
 }
 
-void ObjectiveMatch::OnResultsClosed()
+void ObjectiveMatch::OnResultsClosed(MatchResultScreen*)
 {
     GameFlow::LoadMenuScene();
 }
@@ -107,7 +107,7 @@ OSK_DEFINE_CLASS(ObjectiveMatch, kGameImageName, kGameNamespace)
     OSK_METHOD(EndMatch, osk::kVirtual);
     OSK_METHOD(Surrender, osk::kVirtual);
     OSK_METHOD(ShowResults);
-    OSK_METHOD(OnResultsClosed);
+    OSK_METHOD(OnResultsClosed, "screen");
     OSK_METHOD(CountOccupiedSlots, "area");
 }
 } // namespace Game

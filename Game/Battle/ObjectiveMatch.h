@@ -11,6 +11,8 @@
 
 namespace Game
 {
+struct MatchResultScreen;
+
 struct ObjectiveMatch : MatchRules
 {
     OSK_CLASS(MatchRules);
@@ -30,7 +32,8 @@ struct ObjectiveMatch : MatchRules
     void EndMatch();
     void Surrender();
     void ShowResults();
-    void OnResultsClosed();
+    // The result screen's continue: back to the menu.
+    void OnResultsClosed(MatchResultScreen* screen);
     // The area's build sites that have an occupant.
     static int32_t CountOccupiedSlots(ControlArea* area);
 };

@@ -1,7 +1,8 @@
 #include "Game/Battle/UnitCommandInput.h"
 #include <algorithm>
 #include <vector>
-#include "Game/Screens/InMatchScreen.h"
+#include "Game/Battle/MatchRules.h"
+#include "Game/Screens/GameFlow.h"
 #include "Game/Units/BuildSite.h"
 #include "Game/Units/CombatUnit.h"
 #include "Game/Units/GameImage.h"
@@ -105,6 +106,7 @@ void UnitCommandInput::Initialise()
 {
     if (InMatchScreen* screen = InMatchScreen::Find())
     {
+        screen->MenuRequested.Subscribe<&UnitCommandInput::OnMenuRequested>(this);
         if (WorldPicker* picker = screen->picker)
         {
             picker->Tapped.Subscribe<&UnitCommandInput::OnTapped>(this);
@@ -125,6 +127,55 @@ void UnitCommandInput::CreateMarker()
     if (te::Object::op_Implicit(marker))
         marker->Hide(false);
     comparer = DistanceToPointComparer::New(te::Vector3{0.0f, 0.0f, 0.0f});
+    pauseScreen = PauseScreen::Find();
+    if (te::Object::op_Implicit(pauseScreen))
+    {
+        pauseScreen->FirstClicked.Subscribe<&UnitCommandInput::OnResumeClicked>(this);
+        pauseScreen->SecondClicked.Subscribe<&UnitCommandInput::OnGiveUpClicked>(this);
+        pauseScreen->SoundClicked.Subscribe<&UnitCommandInput::OnSoundClicked>(this);
+        pauseScreen->SetSoundLabel(GameFlow::IsSoundOn());
+    }
+}
+
+namespace
+{
+bool MatchRunning()
+{
+    MatchRules* rules = MatchRules::FindAny();
+    return te::Object::op_Implicit(rules) && rules->IsRunning();
+}
+} // namespace
+
+void UnitCommandInput::OnMenuRequested(InMatchScreen*)
+{
+    // Once the match has ended the result page is on its way: pausing then would stop it.
+    if (te::Object::op_Implicit(pauseScreen) && MatchRunning())
+        pauseScreen->Pause();
+}
+
+void UnitCommandInput::OnResumeClicked(PauseScreen* screen)
+{
+    screen->Resume();
+}
+
+void UnitCommandInput::OnGiveUpClicked(PauseScreen* screen)
+{
+    screen->Resume();
+    if (MatchRules* rules = MatchRules::FindAny())
+        osk::CallVirtual<&MatchRules::Surrender>(rules);
+}
+
+void UnitCommandInput::OnSoundClicked(PauseScreen* screen)
+{
+    const bool on = !GameFlow::IsSoundOn();
+    GameFlow::SetSoundOn(on);
+    screen->SetSoundLabel(on);
+}
+
+void UnitCommandInput::OnApplicationFocus(bool focused)
+{
+    if (!focused && te::Object::op_Implicit(pauseScreen) && MatchRunning() && !pauseScreen->IsShown())
+        pauseScreen->Pause();
 }
 
 void UnitCommandInput::Start()
@@ -513,6 +564,7 @@ OSK_DEFINE_CLASS(UnitCommandInput, kGameImageName, kGameNamespace)
     OSK_FIELD(orderSound);
     OSK_FIELD(marker, osk::kNotSerialized);
     OSK_FIELD(comparer, osk::kNotSerialized);
+    OSK_FIELD(pauseScreen, osk::kPrivate, osk::kNotSerialized);
     OSK_METHOD_NAMED(".ctor", Ctor);
     OSK_METHOD(Initialise);
     OSK_METHOD(OnTapped, "target", "point");
@@ -522,6 +574,11 @@ OSK_DEFINE_CLASS(UnitCommandInput, kGameImageName, kGameNamespace)
     OSK_METHOD(OnPickedAt, "target", "point");
     OSK_METHOD(OnCanceled, "target");
     OSK_METHOD(OnTouchCountChanged, "count");
+    OSK_METHOD(OnMenuRequested, "screen");
+    OSK_METHOD(OnResumeClicked, "screen");
+    OSK_METHOD(OnGiveUpClicked, "screen");
+    OSK_METHOD(OnSoundClicked, "screen");
+    OSK_MESSAGE(OnApplicationFocus);
     OSK_METHOD(Select, "unit");
     OSK_METHOD(Deselect, "unit");
     OSK_METHOD(SelectWithNeighbours, "unit");

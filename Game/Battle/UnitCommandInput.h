@@ -4,11 +4,15 @@
 // unit reachable from it in steps shorter than groupRadius; tapping the ground moves the
 // selection there in a spread formation; tapping an enemy unit (or an enemy-held build site)
 // orders an attack; dragging from a selected unit shows the order marker and gives the order
-// where the finger is released. A second finger clears the selection.
+// where the finger is released. A second finger clears the selection. It also answers the HUD's
+// menu button (pause, only while the match runs), the pause page's buttons (resume, give up,
+// sound on or off) and pauses when the application loses focus during the match.
 #include <cstdint>
 #include "Game/Battle/DistanceToPointComparer.h"
 #include "Game/Battle/TeamInfo.h"
 #include "Game/Interface/IPickable.h"
+#include "Game/Screens/InMatchScreen.h"
+#include "Game/Screens/PauseScreen.h"
 #include "Game/Units/OrderMarker.h"
 #include "Game/Units/UnitAI.h"
 #include "Platform/ScriptRuntime/Collections.h"
@@ -37,6 +41,7 @@ struct UnitCommandInput : TevraEngine::ScriptBehaviour
     osk::Ref<TevraEngine::AudioClip> orderSound;
     osk::Ref<OrderMarker> marker;
     osk::Ref<DistanceToPointComparer> comparer;
+    osk::Ref<PauseScreen> pauseScreen; // found at start; may be absent
 
     void Ctor();
     void Initialise();
@@ -49,6 +54,13 @@ struct UnitCommandInput : TevraEngine::ScriptBehaviour
     void OnPickedAt(IPickable* target, TevraEngine::Vector3 point);
     void OnCanceled(IPickable* target);
     void OnTouchCountChanged(int32_t count);
+
+    // The HUD's and the pause page's buttons, and the application's focus.
+    void OnMenuRequested(InMatchScreen* screen);
+    void OnResumeClicked(PauseScreen* screen);
+    void OnGiveUpClicked(PauseScreen* screen);
+    void OnSoundClicked(PauseScreen* screen);
+    void OnApplicationFocus(bool focused);
 
     void Select(UnitAI* unit);
     void Deselect(UnitAI* unit);

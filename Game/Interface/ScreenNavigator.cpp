@@ -1,11 +1,15 @@
 #include "Game/Interface/ScreenNavigator.h"
+#include "Game/Interface/ObjectPresence.h"
 #include "Game/Units/GameImage.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/GameObject.h"
+#include "Platform/ScriptRuntime/Collections.h"
+#include "ScriptApi/CoreModule/BindingFrame.h"
 #include "ScriptApi/CoreModule/Object.h"
 
 namespace Game
 {
+namespace te = TevraEngine;
 namespace
 {
 osk::Class* ScreenListClass()
@@ -141,9 +145,35 @@ void ScreenNavigator::HideScreen(UiScreen* screen)
     osk::CallVirtual<&UiScreen::OnHidden>(screen);
 }
 
+namespace
+{
+bool Lists(ScreenNavigator* navigator, UiScreen* screen)
+{
+    osk::ListObject* screens = navigator->screens;
+    for (int32_t i = 0; screens != nullptr && i < screens->size; ++i)
+    {
+        if (*static_cast<UiScreen**>(osk::ListElementAddress(screens, i)) == screen)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
 ScreenNavigator* NavigatorOf(UiScreen* screen)
 {
-    return static_cast<ScreenNavigator*>(osk::IsInstance(screen->owner.Get(), ScreenNavigator::GetClass()));
+    if (!IsPresent(screen))
+        return nullptr;
+    if (IsPresent(screen->owner))
+        return static_cast<ScreenNavigator*>(osk::IsInstance(screen->owner.Get(), ScreenNavigator::GetClass()));
+    // A screen not shown yet pages through the scene's navigator that lists it.
+    osk::Array* navigators = te::Object::FindObjectsOfType(te::TypeObjectFromHandle(ScreenNavigator::GetClass()));
+    for (uint64_t i = 0; navigators != nullptr && i < navigators->length; ++i)
+    {
+        auto* navigator = osk::ArrayElements<ScreenNavigator*>(navigators)[i];
+        if (IsPresent(navigator) && Lists(navigator, screen))
+            return navigator;
+    }
+    return nullptr;
 }
 
 void OpenPage(UiScreen* screen, const char* pageName)

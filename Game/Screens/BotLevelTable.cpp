@@ -1,5 +1,6 @@
 #include "Game/Screens/BotLevelTable.h"
 #include <algorithm>
+#include <string>
 #include <vector>
 #include "Game/Screens/BriefingScreen.h"
 #include "Game/Screens/GameFlow.h"
@@ -83,9 +84,13 @@ void LoadMatch(MapEntry* map, BotLevel* level)
         TevraEngine::Debug::Log(osk::NewString("The bot level table names no map for this match"));
         return;
     }
+    osk::String* opponent = level != nullptr ? level->GetRandomName() : nullptr;
     if (BriefingScreen* briefing = BriefingScreen::Find())
-        briefing->Store(map->name, GameStatistics::GetBriefingCaption(),
-                        level != nullptr ? level->GetRandomName() : nullptr, map->picturePath);
+        briefing->Store(map->name, GameStatistics::GetBriefingCaption(), opponent, map->picturePath);
+    TevraEngine::Debug::Log(osk::NewString(
+        "Match on " + osk::ToUtf8(map->name) + " against " + (opponent != nullptr ? osk::ToUtf8(opponent) : "nobody") +
+        " (bot level " + (level != nullptr ? std::to_string(level->number) : "none") + ", match kind " +
+        std::to_string(MatchSetup::GetMatchKind()) + "): loading " + osk::ToUtf8(map->sceneName)));
     GameFlow::LoadSceneByName(map->sceneName);
 }
 } // namespace

@@ -1,4 +1,6 @@
 #include "Game/Screens/InMatchScreen.h"
+#include "Game/Interface/ObjectPresence.h"
+#include "Game/Interface/ScreenNavigator.h"
 #include "Game/Units/GameImage.h"
 #include "ScriptApi/CoreModule/Object.h"
 
@@ -6,8 +8,7 @@ namespace Game
 {
 void InMatchScreen::Ctor()
 {
-    TevraEngine::ScriptBehaviour::Ctor(this);
-    inMatchPageShown = 0;
+    UiScreen::Ctor();
 }
 
 InMatchScreen* InMatchScreen::Find()
@@ -15,18 +16,38 @@ InMatchScreen* InMatchScreen::Find()
     return TevraEngine::Object::FindObjectOfType<InMatchScreen>();
 }
 
-void InMatchScreen::ShowInMatchPage()
+void InMatchScreen::Start()
 {
-    ++inMatchPageShown;
+    Setup();
+}
+
+void InMatchScreen::Setup()
+{
+    if (IsPresent(menuButton))
+        menuButton->Clicked.Subscribe<&InMatchScreen::OnMenuClicked>(this);
+}
+
+void InMatchScreen::OnMenuClicked(UiButton*)
+{
+    MenuRequested.Raise(this);
+}
+
+void InMatchScreen::Open()
+{
+    OpenPage(this, kPageName);
 }
 
 OSK_DEFINE_CLASS(InMatchScreen, kGameImageName, kGameNamespace)
 {
-    OSK_FIELD(inMatchPageShown, osk::kPrivate, osk::kNotSerialized);
     OSK_FIELD(picker);
     OSK_FIELD(minimap);
+    OSK_FIELD(MenuRequested);
+    OSK_FIELD(menuButton);
     OSK_METHOD_NAMED(".ctor", Ctor);
     OSK_METHOD(Find);
-    OSK_METHOD(ShowInMatchPage);
+    OSK_MESSAGE(Start);
+    OSK_METHOD(Setup);
+    OSK_METHOD(OnMenuClicked, "button");
+    OSK_METHOD(Open);
 }
 } // namespace Game

@@ -1,25 +1,35 @@
 #pragma once
-// Game.InMatchScreen: the screen shown during a match. Here only what the match rules, the
-// player's unit commands and the camera rig use of it: showing its in-match page (it counts the
-// requests until the interface toolkit gives it pages), and the battle's world picker and minimap.
+// Game.InMatchScreen: the battle's HUD, the in-match page: the battlefield's touch area (the
+// world picker, whose gestures the player's unit commands follow), the minimap, and the menu
+// button, which raises MenuRequested for the match's controller (it pauses). The match rules
+// open the page when the match starts.
 #include <cstdint>
+#include "Game/Interface/UiButton.h"
+#include "Game/Interface/UiScreen.h"
 #include "Game/Interface/WorldPicker.h"
 #include "Game/Units/MinimapWidget.h"
-#include "Platform/ScriptRuntime/ClassDeclaration.h"
-#include "ScriptApi/CoreModule/ScriptBehaviour.h"
+#include "Platform/ScriptRuntime/ScriptEvent.h"
 
 namespace Game
 {
-struct InMatchScreen : TevraEngine::ScriptBehaviour
+struct InMatchScreen : UiScreen
 {
-    OSK_CLASS(TevraEngine::ScriptBehaviour);
+    OSK_CLASS(UiScreen);
 
-    int32_t inMatchPageShown;
+    static constexpr const char* kPageName = "InMatch";
+
     osk::Ref<WorldPicker> picker;    // or null
     osk::Ref<MinimapWidget> minimap; // or null
+    osk::Event<InMatchScreen*> MenuRequested;
+    osk::Ref<UiButton> menuButton;
 
     void Ctor();
     static InMatchScreen* Find();
-    void ShowInMatchPage();
+    // Engine message.
+    void Start();
+    void Setup();
+    void OnMenuClicked(UiButton* button);
+    // The in-match page.
+    void Open();
 };
 } // namespace Game

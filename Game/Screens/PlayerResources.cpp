@@ -1,5 +1,7 @@
 #include "Game/Screens/PlayerResources.h"
 #include <algorithm>
+#include "Game/Interface/ObjectPresence.h"
+#include "Game/Interface/ScreenNavigator.h"
 #include "Game/Units/GameImage.h"
 #include "ScriptApi/CoreModule/Object.h"
 
@@ -33,12 +35,24 @@ void PlayerResources::SetTotalCollected(int32_t value)
 
 void PlayerResources::Setup()
 {
-    // The side's strength is followed only for the HUD's supply counter: without it (and the HUD
-    // is not built yet) the player's side counts, spends and adds, and nothing is subscribed.
+    amountDisplay = AnimatedCounter::Find();
+    if (IsPresent(amountDisplay))
+        amountDisplay->SetValue(amount, false);
+    // The side's strength is followed only for the HUD's supply counter: without it the player's
+    // side counts, spends and adds, and nothing is subscribed.
+    supplyDisplay = SupplyScreen::Find();
+    if (!IsPresent(supplyDisplay))
+        return;
+    supplyDisplay->SetMaximum(supplyLimit);
+    supplyDisplay->SetValue(IsPresent(team) ? team->GetStrength() : 0);
+    if (IsPresent(team))
+        team->StrengthChanged.Subscribe<&PlayerResources::OnStrengthChanged>(this);
 }
 
-void PlayerResources::OnStrengthChanged(TeamInfo*, int32_t)
+void PlayerResources::OnStrengthChanged(TeamInfo*, int32_t strength)
 {
+    if (IsPresent(supplyDisplay))
+        supplyDisplay->SetValue(strength);
     Changed.Raise(this);
 }
 
@@ -48,16 +62,23 @@ void PlayerResources::Add(int32_t points)
     totalCollected = static_cast<int32_t>(
         std::clamp<int64_t>(static_cast<int64_t>(totalCollected) + points, INT32_MIN, INT32_MAX));
     SideResources::Add(points);
+    if (IsPresent(amountDisplay))
+        amountDisplay->SetValue(amount, true);
 }
 
 bool PlayerResources::TrySpend(int32_t cost, bool testOnly)
 {
-    return SideResources::TrySpend(cost, testOnly);
+    const bool spent = SideResources::TrySpend(cost, testOnly);
+    if (spent && !testOnly && IsPresent(amountDisplay))
+        amountDisplay->Subtract(cost, true);
+    return spent;
 }
 
 OSK_DEFINE_CLASS(PlayerResources, kGameImageName, kGameNamespace)
 {
     OSK_FIELD(Changed);
+    OSK_FIELD(amountDisplay, osk::kPrivate, osk::kNotSerialized);
+    OSK_FIELD(supplyDisplay, osk::kPrivate, osk::kNotSerialized);
     OSK_FIELD(totalCollected, osk::kPrivate, osk::kNotSerialized);
     OSK_METHOD_NAMED(".ctor", Ctor);
     OSK_MESSAGE(Start);

@@ -1,10 +1,13 @@
 #pragma once
-// Game.PlayerResources: the player's side resources. The same rules as any side, plus the total
-// collected during the match (passed on to the match record) and a Changed event raised when the
-// side's strength changes (while the HUD's supply counter shows it), from which the build screen
-// refreshes what the player can afford.
+// Game.PlayerResources: the player's side resources. The same rules as any side, plus the HUD's
+// two counters (the amount, rolling to each change, and the supply in use against the limit),
+// the total collected during the match (passed on to the match record) and a Changed event raised
+// when the side's strength changes (while the HUD's supply counter shows it), from which the
+// build screen refreshes what the player can afford.
 #include <cstdint>
+#include "Game/Screens/AnimatedCounter.h"
 #include "Game/Screens/SideResources.h"
+#include "Game/Screens/SupplyScreen.h"
 
 namespace Game
 {
@@ -13,6 +16,8 @@ struct PlayerResources : SideResources
     OSK_CLASS(SideResources);
 
     osk::Event<PlayerResources*> Changed;
+    osk::Ref<AnimatedCounter> amountDisplay; // found at start-up; may be absent
+    osk::Ref<SupplyScreen> supplyDisplay;    // found at start-up; may be absent
     int32_t totalCollected;
 
     void Ctor();

@@ -5,6 +5,7 @@
 #include <string>
 #include "Game/Screens/GameCenterClient.h"
 #include "Game/Screens/GameCenterService.h"
+#include "Game/Screens/MainMenuScreen.h"
 #include "Game/Screens/OfflineReportQueue.h"
 #include "Game/Screens/SettingsService.h"
 #include "Game/Tests/StoredProgressFixture.h"
@@ -18,6 +19,25 @@
 #include "ScriptApi/GameCenterModule/GameCenterModuleImage.h"
 #include "ScriptApi/GameCenterModule/GameCenterPlatform.h"
 #include "ScriptApi/GameCenterModule/SocialFacade.h"
+
+namespace gametests
+{
+// GameTests.DisabledLook: a button look that counts the disabled states it is given.
+struct DisabledLook : Game::ButtonLook
+{
+    OSK_CLASS(Game::ButtonLook);
+    int32_t calls;
+    void Ctor() { Game::ButtonLook::Ctor(); }
+    void SetDisabled(bool) { ++calls; }
+};
+
+OSK_DEFINE_CLASS(DisabledLook, kImageName, kNamespace)
+{
+    OSK_FIELD(calls);
+    OSK_METHOD_NAMED(".ctor", Ctor);
+    OSK_METHOD(SetDisabled, "disabled", osk::kVirtual);
+}
+} // namespace gametests
 
 namespace
 {
@@ -500,5 +520,36 @@ TEST_F(GameCenterServiceTest, TheClientAddsProgressOnTopOfTheLoadedAchievements)
     LogCapture capture;
     EXPECT_FALSE(client->ReportProgress(osk::NewString("win"), 90.0f));
     EXPECT_TRUE(capture.Contains("not reported without sign-in"));
+}
+// The main menu's Game Center button is enabled exactly while the player is signed in, checked on
+// the first frame and every tenth after it, and only touched when that changes.
+TEST_F(GameCenterServiceTest, TheMenusGameCenterButtonFollowsTheSignInEveryTenthFrame)
+{
+    auto* menu = AddGame<Game::MainMenuScreen>(*MakeGameObject("Menu"), "MainMenuScreen");
+    menu->slot3 = AddGame<Game::UiButton>(*MakeGameObject("Game Center"), "UiButton");
+    auto* look = AddTestScript<gametests::DisabledLook>(*MakeGameObject("Look"), "DisabledLook");
+    menu->slot3->look = look;
+    // The menu polls once a frame; its start-up (sound, music) is not part of this.
+    auto frames = [menu](int count)
+    {
+        for (int i = 0; i < count; ++i)
+            menu->PollGameCenter();
+    };
+    frames(1);
+    EXPECT_TRUE(menu->slot3->IsDisabled());
+    EXPECT_EQ(look->calls, 1);
+    frames(25);
+    EXPECT_EQ(look->calls, 1) << "no change, no call";
+
+    SetPlayer(gamekit::PlayerState::SignsIn);
+    m_Service->Login();
+    Drain();
+    frames(4);
+    EXPECT_TRUE(menu->slot3->IsDisabled()) << "not before the next tenth frame";
+    frames(1);
+    EXPECT_FALSE(menu->slot3->IsDisabled());
+    EXPECT_EQ(look->calls, 2);
+    frames(30);
+    EXPECT_EQ(look->calls, 2);
 }
 } // namespace

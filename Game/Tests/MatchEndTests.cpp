@@ -16,9 +16,9 @@
 #include "Game/Screens/GameStatistics.h"
 #include "Game/Screens/MatchSetup.h"
 #include "Game/Screens/PlayerResources.h"
-#include "Game/Screens/ResultsScreen.h"
+#include "Game/Screens/MatchResultScreen.h"
 #include "Game/Screens/ScreenLayout.h"
-#include "Game/Tests/StoredProgressFixture.h"
+#include "Game/Tests/ScreenFixture.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/GCHandles.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
@@ -39,18 +39,18 @@ using Game::EliminationMatch;
 using Game::GameStatistics;
 using Game::MatchRules;
 using Game::ObjectiveMatch;
-using Game::ResultsScreen;
+using Game::MatchResultScreen;
 using Game::TeamInfo;
 using gametests::Unit;
 
 constexpr int kFramesPerSecond = 50; // the scene fixture's frames are 0.02 s
 
-class MatchEndTest : public StoredProgressTest
+class MatchEndTest : public ScreenTest
 {
 protected:
     void SetUp() override
     {
-        StoredProgressTest::SetUp();
+        ScreenTest::SetUp();
         // A side object of the enemy found before the player's: its figures must not be shown.
         auto* enemyResources = AddGame<Game::SideResources>(*MakeGameObject("Red Resources"), "SideResources");
         enemyResources->amount = 999;
@@ -60,7 +60,15 @@ protected:
         red->opponent = blue;
         playerResources = AddGame<Game::PlayerResources>(*MakeGameObject("Blue Resources"), "PlayerResources");
         playerResources->SetTotalCollected(40);
-        screen = AddGame<ResultsScreen>(*MakeGameObject("Results"), "ResultsScreen");
+        screen = MakeScreen<MatchResultScreen>("Results", "MatchResultScreen");
+        screen->ratedTitle = MakeLabel("Rated Title");
+        screen->unratedTitle = MakeLabel("Unrated Title");
+        screen->firstCount = MakeLabel("Own Losses");
+        screen->secondCount = MakeLabel("Enemy Losses");
+        screen->thirdCount = MakeLabel("Collected");
+        screen->timeLabel = MakeLabel("Time");
+        screen->pointsLabel = MakeLabel("Points");
+        screen->layoutSwitch = MakeSwitch("Layout", 2);
         rulesObject = MakeGameObject("Rules");
         ::GameObject& timerObject = *MakeGameObject("Timer");
         EXPECT_TRUE(timerObject.QueryTransform()->SetParent(rulesObject->QueryTransform(), false));
@@ -147,31 +155,17 @@ protected:
         }
     }
     // The battle scene's navigator with a battle page (the default) and the results page.
-    Game::ScreenNavigator* MakeNavigator()
-    {
-        auto* navigator = AddGame<Game::ScreenNavigator>(*MakeGameObject("Screen Navigator"), "ScreenNavigator");
-        for (const char* name : {"Battle", "Results"})
-        {
-            auto* page = static_cast<Game::ScreenPage*>(osk::AllocateObject(Game::ScreenPage::GetClass()));
-            page->Ctor();
-            page->name = osk::NewString(name);
-            osk::ListAdd(navigator->pages, &page);
-        }
-        return navigator;
-    }
-    static std::string CurrentPage(Game::ScreenNavigator* navigator)
-    {
-        osk::ListObject* history = navigator->history;
-        if (history == nullptr || history->size == 0)
-            return "";
-        auto* page = *static_cast<Game::ScreenPage**>(osk::ListElementAddress(history, history->size - 1));
-        return osk::ToUtf8(page->name);
-    }
+    Game::ScreenNavigator* MakeBattleNavigator() { return MakeNavigator({}, {{"Battle", {}}, {"Results", {}}}); }
+    // Nothing shows before the results fill the screen in.
+    bool ResultsShown() { return Title() == "Victory" || Title() == "Defeat"; }
+    bool Rated() { return screen->layoutSwitch->selected == 0; }
+    std::string Title() { return TextOf(Rated() ? screen->ratedTitle : screen->unratedTitle); }
+    std::string Points() { return TextOf(screen->pointsLabel); }
 
     TeamInfo* blue = nullptr;
     TeamInfo* red = nullptr;
     Game::PlayerResources* playerResources = nullptr;
-    ResultsScreen* screen = nullptr;
+    MatchResultScreen* screen = nullptr;
     ::GameObject* rulesObject = nullptr;
     Game::MatchTimer* timer = nullptr;
     Unit* blueTower = nullptr;
@@ -190,20 +184,20 @@ TEST_F(MatchEndTest, TheEnemysLastStructureEndsARatedMatchInVictoryRecordedOnce)
     EXPECT_FALSE(rules->IsRunning());
 
     RunFrames(kFramesPerSecond - 2);
-    EXPECT_EQ(screen->shown, 0);
+    EXPECT_FALSE(ResultsShown());
     EXPECT_EQ(GameStatistics::GetMatchesPlayed(), 0);
     RunFrames(3);
-    ASSERT_EQ(screen->shown, 1);
+    ASSERT_TRUE(ResultsShown());
     EXPECT_EQ(GameStatistics::GetMatchesPlayed(), 1);
     EXPECT_TRUE(GameStatistics::WasLastMatchWon());
-    EXPECT_EQ(screen->playerLosses, 0);
-    EXPECT_EQ(screen->enemyLosses, 1);
-    EXPECT_EQ(screen->counterFigure, 40);
-    EXPECT_EQ(osk::ToUtf8(screen->title), "Victory");
-    EXPECT_EQ(osk::ToUtf8(screen->timeText), "00:00");
-    EXPECT_TRUE(screen->rated);
+    EXPECT_EQ(TextOf(screen->firstCount), "0");
+    EXPECT_EQ(TextOf(screen->secondCount), "1");
+    EXPECT_EQ(TextOf(screen->thirdCount), "40");
+    EXPECT_EQ(Title(), "Victory");
+    EXPECT_EQ(TextOf(screen->timeLabel), "00:00");
+    EXPECT_TRUE(Rated());
     // Base 50, a streak of one 10, a full pace bonus 12, even losses nothing.
-    EXPECT_EQ(screen->ratingChange, 72);
+    EXPECT_EQ(Points(), "+72");
     EXPECT_EQ(GameStatistics::GetRating(), 25 + 72);
     EXPECT_EQ(Time().GetTimeScale(), 0.0f);
 
@@ -214,7 +208,7 @@ TEST_F(MatchEndTest, TheEnemysLastStructureEndsARatedMatchInVictoryRecordedOnce)
     Remove(blueTower);
     osk::CallVirtual<&MatchRules::EndMatch>(rules);
     RunFrames(3 * kFramesPerSecond);
-    EXPECT_EQ(screen->shown, 1);
+    EXPECT_TRUE(ResultsShown());
     EXPECT_EQ(GameStatistics::GetMatchesPlayed(), 1);
     EXPECT_EQ(GameStatistics::GetRating(), 97);
     EXPECT_TRUE(GameStatistics::WasLastMatchWon());
@@ -276,10 +270,10 @@ TEST_F(MatchEndTest, ThePlayersLastStructureEndsInDefeatAndUnratedKindsKeepTheRa
     // The enemy losing its structure in the same frame changes nothing.
     Remove(redTower);
     RunFrames(kFramesPerSecond + 1);
-    ASSERT_EQ(screen->shown, 1);
-    EXPECT_FALSE(screen->rated);
-    EXPECT_EQ(osk::ToUtf8(screen->title), "Defeat");
-    EXPECT_EQ(screen->playerLosses, 1);
+    ASSERT_TRUE(ResultsShown());
+    EXPECT_FALSE(Rated());
+    EXPECT_EQ(Title(), "Defeat");
+    EXPECT_EQ(TextOf(screen->firstCount), "1");
     EXPECT_EQ(GameStatistics::GetRating(), 25);
     EXPECT_EQ(GameStatistics::GetWinStreak(), 3);
     EXPECT_EQ(GameStatistics::GetMatchesPlayed(), 1);
@@ -292,12 +286,12 @@ TEST_F(MatchEndTest, GivingUpIsADefeatAndLeavingGoesToTheMenuAtNormalSpeed)
     osk::CallVirtual<&MatchRules::Surrender>(rules);
     rules->DebugVictory();
     RunFrames(kFramesPerSecond + 1);
-    ASSERT_EQ(screen->shown, 1);
-    EXPECT_EQ(osk::ToUtf8(screen->title), "Defeat");
+    ASSERT_TRUE(ResultsShown());
+    EXPECT_EQ(Title(), "Defeat");
     // Half the base of 50 lost, the full pace bonus of 12 kept.
-    EXPECT_EQ(screen->ratingChange, -13);
+    EXPECT_EQ(Points(), "-13");
     EXPECT_EQ(Time().GetTimeScale(), 0.0f);
-    screen->Close();
+    screen->OnContinueClicked(nullptr);
     EXPECT_EQ(Time().GetTimeScale(), 1.0f);
 }
 
@@ -308,11 +302,11 @@ TEST_F(MatchEndTest, AnObjectiveMatchIsWonByAnyEndAndShowsItsResultsTwoSecondsLa
     osk::CallVirtual<&MatchRules::EndMatch>(rules);
     osk::CallVirtual<&MatchRules::Surrender>(rules);
     RunFrames(2 * kFramesPerSecond - 2);
-    EXPECT_EQ(screen->shown, 0);
+    EXPECT_FALSE(ResultsShown());
     RunFrames(3);
-    ASSERT_EQ(screen->shown, 1);
-    EXPECT_EQ(osk::ToUtf8(screen->title), "Victory");
-    EXPECT_EQ(screen->ratingChange, 25);
+    ASSERT_TRUE(ResultsShown());
+    EXPECT_EQ(Title(), "Victory");
+    EXPECT_EQ(Points(), "+25");
     EXPECT_EQ(GameStatistics::GetRating(), 50);
     EXPECT_EQ(GameStatistics::GetMatchesPlayed(), 1);
     EXPECT_TRUE(GameStatistics::IsIntroductionDone());
@@ -325,9 +319,9 @@ TEST_F(MatchEndTest, GivingUpAnObjectiveMatchIsADefeatWorthNothing)
     osk::CallVirtual<&MatchRules::Surrender>(rules);
     osk::CallVirtual<&MatchRules::EndMatch>(rules);
     RunFrames(2 * kFramesPerSecond + 1);
-    ASSERT_EQ(screen->shown, 1);
-    EXPECT_EQ(osk::ToUtf8(screen->title), "Defeat");
-    EXPECT_EQ(screen->ratingChange, 0);
+    ASSERT_TRUE(ResultsShown());
+    EXPECT_EQ(Title(), "Defeat");
+    EXPECT_EQ(Points(), "0");
     EXPECT_EQ(GameStatistics::GetRating(), 25);
     EXPECT_FALSE(GameStatistics::WasLastMatchWon());
     EXPECT_EQ(TevraEngine::PlayerPrefs::GetInt(osk::NewString("objectiveResult")), 0);
@@ -478,22 +472,22 @@ TEST_F(MatchEndTest, AnObjectiveMatchPlacesThePlayerAtItsStartPoint)
 // The end turns the scene's navigator to the results page at once, before the results fill in.
 TEST_F(MatchEndTest, TheEndOfAMatchShowsTheResultsPage)
 {
-    Game::ScreenNavigator* navigator = MakeNavigator();
+    Game::ScreenNavigator* navigator = MakeBattleNavigator();
     EliminationMatch* rules = MakeElimination();
     EXPECT_EQ(CurrentPage(navigator), "Battle");
     Remove(redTower);
     EXPECT_FALSE(rules->IsRunning());
     EXPECT_EQ(CurrentPage(navigator), "Results");
-    EXPECT_EQ(screen->shown, 0);
+    EXPECT_FALSE(ResultsShown());
 }
 
 TEST_F(MatchEndTest, TheEndOfAnObjectiveMatchShowsTheResultsPage)
 {
-    Game::ScreenNavigator* navigator = MakeNavigator();
+    Game::ScreenNavigator* navigator = MakeBattleNavigator();
     ObjectiveMatch* rules = MakeObjective();
     EXPECT_EQ(CurrentPage(navigator), "Battle");
     osk::CallVirtual<&MatchRules::Surrender>(rules);
     EXPECT_EQ(CurrentPage(navigator), "Results");
-    EXPECT_EQ(screen->shown, 0);
+    EXPECT_FALSE(ResultsShown());
 }
 } // namespace

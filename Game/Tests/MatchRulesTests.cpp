@@ -1,14 +1,13 @@
 // Match rules and the match timer: listeners gathered from the rules' own hierarchy (active ones
 // only) and told in order before the running flag changes, the start at once or on the
-// pre-match screen's confirmation, the base's surrender doing nothing, and the timer counting
+// briefing's start (once), the base's surrender doing nothing, and the timer counting
 // scaled time only while the match runs, shown as minutes and seconds.
 #include <gtest/gtest.h>
 #include <string>
 #include "Game/Battle/MatchRules.h"
 #include "Game/Battle/MatchTimer.h"
 #include "Game/Battle/TaskManager.h"
-#include "Game/Screens/InMatchScreen.h"
-#include "Game/Screens/PreMatchScreen.h"
+#include "Game/Screens/BriefingScreen.h"
 #include "Game/Tests/GameSceneFixture.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -110,31 +109,31 @@ TEST_F(MatchRulesTest, ListenersUnderTheRulesAreToldInOrderBeforeTheFlagChanges)
     EXPECT_EQ(MatchRules::FindAny(), rules);
 }
 
-TEST_F(MatchRulesTest, WithAPreMatchScreenTheMatchWaitsForTheConfirmation)
+TEST_F(MatchRulesTest, WithABriefingTheMatchWaitsForItsStartAndStartsOnce)
 {
-    auto* preMatch = AddGame<Game::PreMatchScreen>(*MakeGameObject("PreMatch"), "PreMatchScreen");
-    auto* inMatch = AddGame<Game::InMatchScreen>(*MakeGameObject("InMatch"), "InMatchScreen");
+    auto* briefing = AddGame<Game::BriefingScreen>(*MakeGameObject("Briefing"), "BriefingScreen");
     auto* rules = AddTestScript<gametests::PlainRules>(*MakeGameObject("Rules"), "PlainRules");
     RunFrames(3);
     EXPECT_FALSE(rules->IsRunning());
     EXPECT_EQ(gametests::TakeLog(), Lines{});
 
-    preMatch->RequestStart();
+    briefing->Started.Raise(briefing);
     EXPECT_TRUE(rules->IsRunning());
+    // A second tap while the page leaves starts nothing again.
+    briefing->Started.Raise(briefing);
     EXPECT_EQ(gametests::TakeLog(), Lines{"start"});
-    EXPECT_EQ(inMatch->inMatchPageShown, 1);
 }
 
 TEST_F(MatchRulesTest, TheTimerCountsScaledTimeOnlyWhileTheMatchRuns)
 {
     ::GameObject& rulesObject = *MakeGameObject("Rules");
     auto* timer = AddGame<MatchTimer>(Child("Timer", rulesObject), "MatchTimer");
-    AddGame<Game::PreMatchScreen>(*MakeGameObject("PreMatch"), "PreMatchScreen");
+    AddGame<Game::BriefingScreen>(*MakeGameObject("Briefing"), "BriefingScreen");
     auto* rules = AddTestScript<gametests::PlainRules>(rulesObject, "PlainRules");
     RunFrames(5);
     EXPECT_EQ(timer->GetTime(), 0.0f);
 
-    rules->OnStartRequested();
+    rules->OnStartRequested(nullptr);
     RunFrames(50);
     EXPECT_NEAR(timer->GetTime(), 1.0f, 1e-4f);
     ASSERT_TRUE(Time().SetTimeScale(0.0f));

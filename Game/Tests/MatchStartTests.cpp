@@ -4,13 +4,15 @@
 // leaves stored, bot level look-up with its clamp, and a missing table refused with a log entry.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 #include "Game/Screens/BotLevelTable.h"
 #include "Game/Screens/BriefingScreen.h"
 #include "Game/Screens/GameStatistics.h"
+#include "Game/Screens/MapSelectScreen.h"
 #include "Game/Screens/MatchSetup.h"
-#include "Game/Tests/StoredProgressFixture.h"
+#include "Game/Tests/ScreenFixture.h"
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/Invoke.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
@@ -20,6 +22,8 @@
 #include "Runtime/Misc/Tests/StoredResourceManager.h"
 #include "Runtime/Serialize/BinaryRead.h"
 #include "Runtime/Serialize/BinaryWrite.h"
+#include "Runtime/Testing/LogCapture.h"
+#include "ScriptApi/CoreModule/Random.h"
 
 namespace
 {
@@ -40,12 +44,12 @@ std::string Text(osk::String* text)
     return text != nullptr ? osk::ToUtf8(text) : std::string("<null>");
 }
 
-class MatchStartTest : public StoredProgressTest
+class MatchStartTest : public ScreenTest
 {
 protected:
     void SetUp() override
     {
-        StoredProgressTest::SetUp();
+        ScreenTest::SetUp();
         m_Previous = GetManagerFromContext(ManagerContext::kResourceManager);
         ::GameObject& tableObject = *MakeGameObject("Bot Levels");
         table = AddGame<BotLevelTable>(tableObject, "BotLevelTable");
@@ -70,7 +74,7 @@ protected:
         SetManagerInContext(ManagerContext::kResourceManager, m_Previous);
         if (m_Manager != nullptr)
             DestroySingleObject(m_Manager);
-        StoredProgressTest::TearDown();
+        ScreenTest::TearDown();
     }
     // The game's resources: the table's prefab at its path, or nothing.
     void Register(::GameObject* tableObject)
@@ -144,10 +148,10 @@ TEST_F(MatchStartTest, TheFirstRatedStartIsTheIntroductionWhateverTheRank)
     BotLevelTable::StartRatedMatch(5);
     EXPECT_EQ(MatchSetup::GetMatchKind(), MatchSetup::kIntroduction);
     EXPECT_EQ(MatchSetup::GetCurrentLevel(), table->introductionLevel.Get());
-    EXPECT_EQ(Text(briefing->mapName), "Intro");
-    EXPECT_EQ(Text(briefing->opponentName), "Trainer");
-    EXPECT_EQ(Text(briefing->picturePath), "pictures/Intro");
-    EXPECT_EQ(Text(briefing->caption), Text(GameStatistics::GetBriefingCaption()));
+    EXPECT_EQ(Text(Game::BriefingScreen::GetTitle()), "Intro");
+    EXPECT_EQ(Text(Game::BriefingScreen::GetOpponent()), "Trainer");
+    EXPECT_EQ(Text(Game::BriefingScreen::GetPicturePath()), "pictures/Intro");
+    EXPECT_EQ(Text(Game::BriefingScreen::GetCaption()), Text(GameStatistics::GetBriefingCaption()));
 }
 
 TEST_F(MatchStartTest, RatedStartsChooseTheRanksGroupAndLevel)
@@ -169,11 +173,11 @@ TEST_F(MatchStartTest, RatedStartsChooseTheRanksGroupAndLevel)
         EXPECT_EQ(MatchSetup::GetCurrentLevel()->number, test.level);
         if (test.map != nullptr)
         {
-            EXPECT_EQ(Text(briefing->mapName), test.map);
+            EXPECT_EQ(Text(Game::BriefingScreen::GetTitle()), test.map);
         }
     }
     // Rank 1's group holds maps 1 and 2 only.
-    const std::string last = Text(briefing->mapName);
+    const std::string last = Text(Game::BriefingScreen::GetTitle());
     EXPECT_TRUE(last == "Map1" || last == "Map2") << last;
 }
 
@@ -210,15 +214,15 @@ TEST_F(MatchStartTest, CustomAndRandomStartsAndTheKindTheyLeave)
 {
     BotLevelTable::StartCustomMatch(12, 3);
     EXPECT_EQ(MatchSetup::GetMatchKind(), MatchSetup::kCustom);
-    EXPECT_EQ(Text(briefing->mapName), "Map3");
+    EXPECT_EQ(Text(Game::BriefingScreen::GetTitle()), "Map3");
     EXPECT_EQ(MatchSetup::GetCurrentLevel()->number, 7);
-    EXPECT_EQ(Text(briefing->opponentName), "Bot 7");
+    EXPECT_EQ(Text(Game::BriefingScreen::GetOpponent()), "Bot 7");
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(Map(i)->GetRate(), 0.0f);
 
     BotLevelTable::StartRandomMatch();
     EXPECT_EQ(MatchSetup::GetMatchKind(), MatchSetup::kCustom);
-    const std::string map = Text(briefing->mapName);
+    const std::string map = Text(Game::BriefingScreen::GetTitle());
     EXPECT_EQ(map.rfind("Map", 0), 0u) << map;
     ASSERT_NE(MatchSetup::GetCurrentLevel(), nullptr);
 }
@@ -243,6 +247,118 @@ TEST_F(MatchStartTest, AMissingTableStartsNothing)
     EXPECT_EQ(MatchSetup::LoadTable(), nullptr);
     EXPECT_EQ(MatchSetup::GetMatchKind(), MatchSetup::kCustom);
     EXPECT_EQ(MatchSetup::GetCurrentLevel(), nullptr);
-    EXPECT_EQ(briefing->mapName, nullptr);
+    EXPECT_EQ(Text(Game::BriefingScreen::GetTitle()), "");
+}
+} // namespace
+
+namespace
+{
+using Game::LevelRange;
+using Game::MapSelectScreen;
+
+class MapSelectTest : public MatchStartTest
+{
+protected:
+    MapSelectScreen* MakeMapSelect()
+    {
+        auto* screen = MakeScreen<MapSelectScreen>("Map Selection", "MapSelectScreen");
+        for (const char* name : {"Easy", "Normal", "Hard"})
+        {
+            Game::UiTapButton* toggle = MakeToggle(name);
+            osk::ListAdd(screen->difficultyToggles, &toggle);
+        }
+        for (auto [minimum, maximum] : {std::pair{0, 2}, std::pair{2, 5}, std::pair{5, 8}})
+        {
+            LevelRange* range = LevelRange::New(minimum, maximum);
+            osk::ListAdd(screen->levelRanges, &range);
+        }
+        screen->previousButton = MakeButton("Previous");
+        screen->nextButton = MakeButton("Next");
+        screen->playButton = MakeButton("Play");
+        screen->mapName = MakeLabel("Map Name");
+        RunFrame();
+        return screen;
+    }
+    static Game::UiTapButton* Toggle(MapSelectScreen* screen, int32_t index)
+    {
+        return *static_cast<Game::UiTapButton**>(osk::ListElementAddress(screen->difficultyToggles, index));
+    }
+    static std::vector<bool> Selected(MapSelectScreen* screen)
+    {
+        std::vector<bool> selected;
+        for (int32_t i = 0; i < screen->difficultyToggles->size; ++i)
+            selected.push_back(Toggle(screen, i)->IsSelected());
+        return selected;
+    }
+};
+
+TEST_F(MapSelectTest, PagingGoesRoundTheMapsAndTheStoredIndexFollows)
+{
+    MapSelectScreen::SetStoredMap(9);
+    MapSelectScreen* screen = MakeMapSelect();
+    EXPECT_EQ(MapSelectScreen::GetStoredMap(), 0) << "an index past the maps starts at the first";
+    EXPECT_EQ(TextOf(screen->mapName), "Map0");
+    Click(screen->previousButton);
+    EXPECT_EQ(MapSelectScreen::GetStoredMap(), 5);
+    EXPECT_EQ(TextOf(screen->mapName), "Map5");
+    Click(screen->nextButton);
+    EXPECT_EQ(MapSelectScreen::GetStoredMap(), 0);
+    Click(screen->nextButton);
+    EXPECT_EQ(TextOf(screen->mapName), "Map1");
+}
+
+TEST_F(MapSelectTest, ADifficultyTapSelectsOnlyItsToggleAndTheChoiceSurvivesARestart)
+{
+    MapSelectScreen* screen = MakeMapSelect();
+    EXPECT_EQ(Selected(screen), (std::vector<bool>{true, false, false}));
+    Toggle(screen, 2)->Tapped.Raise(Toggle(screen, 2));
+    EXPECT_EQ(Selected(screen), (std::vector<bool>{false, false, true}));
+    Click(screen->nextButton);
+    RestartStore();
+    MapSelectScreen* again = MakeMapSelect();
+    EXPECT_EQ(Selected(again), (std::vector<bool>{false, false, true}));
+    EXPECT_EQ(TextOf(again->mapName), "Map1");
+    // An index outside the toggles marks none and is stored as it is.
+    again->SelectDifficulty(7);
+    EXPECT_EQ(Selected(again), (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(MapSelectScreen::GetStoredDifficulty(), 7);
+}
+
+TEST_F(MapSelectTest, ALevelRangeDrawsFromItsMinimumUpToButNotItsMaximum)
+{
+    TevraEngine::Random::InitState(11);
+    LevelRange* range = LevelRange::New(2, 5);
+    std::set<int32_t> drawn;
+    for (int i = 0; i < 200; ++i)
+        drawn.insert(range->Draw());
+    EXPECT_EQ(drawn, (std::set<int32_t>{2, 3, 4}));
+}
+
+TEST_F(MapSelectTest, PlayStartsACustomMatchOnTheChosenMapAgainstALevelOfTheDifficulty)
+{
+    MapSelectScreen* screen = MakeMapSelect();
+    Toggle(screen, 1)->Tapped.Raise(Toggle(screen, 1));
+    Click(screen->nextButton);
+    Click(screen->nextButton);
+    Click(screen->playButton);
+    EXPECT_EQ(MatchSetup::GetMatchKind(), MatchSetup::kCustom);
+    ASSERT_NE(MatchSetup::GetCurrentLevel(), nullptr);
+    EXPECT_GE(MatchSetup::GetCurrentLevel()->number, 2);
+    EXPECT_LT(MatchSetup::GetCurrentLevel()->number, 5);
+    EXPECT_EQ(Text(Game::BriefingScreen::GetTitle()), "Map2");
+    EXPECT_EQ(Text(Game::BriefingScreen::GetPicturePath()), "pictures/Map2");
+
+    // A difficulty stored by a page with more toggles plays the hardest there is.
+    MapSelectScreen::SetStoredDifficulty(6);
+    Click(screen->playButton);
+    EXPECT_GE(MatchSetup::GetCurrentLevel()->number, 5);
+
+    // Without level ranges nothing starts.
+    MatchSetup::SetCurrentLevel(nullptr);
+    osk::ListClear(screen->levelRanges);
+    LogCapture capture;
+    Click(screen->playButton);
+    EXPECT_TRUE(capture.Contains("MapSelectScreen has no level ranges")) << capture.Text();
+    EXPECT_EQ(MatchSetup::GetCurrentLevel(), nullptr);
 }
 } // namespace

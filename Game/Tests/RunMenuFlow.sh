@@ -1,0 +1,43 @@
+#!/bin/sh
+# Plays the menu scene of the sample bundle (with the test scripts) in the player by touch from an
+# events file, paced in real time so that the battle scene's load finishes on its loading thread
+# while the frames run, and checks that each expected line (an extended regular expression for a
+# whole line, without the system log's stamp) appears in order; a pattern starting with "!" must
+# match no line.
+#
+#   RunMenuFlow.sh <DataBuilder> <TevraPlayer with test scripts> <events> <frames> <pattern>...
+set -u
+databuilder=$1 player=$2 events=$3 frames=$4
+shift 4
+work=$(mktemp -d) || exit 1
+trap 'rm -rf "$work"' EXIT
+"$databuilder" bundle --test-scripts "$work/bundle" >"$work/databuilder.out" 2>&1 ||
+  { cat "$work/databuilder.out"; echo "DataBuilder could not write the bundle"; exit 1; }
+"$player" --shell-bundle "$work/bundle" --shell-home "$work/home" --shell-scene Menu --shell-screen 1136x640@1 \
+  --shell-fps 60 --shell-frames "$frames" --shell-events "$events" >"$work/player.out" 2>&1
+status=$?
+sed -e 's/^[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9:.]* [^ ]*\[[0-9]*:[0-9]*\] //' "$work/player.out" >"$work/lines"
+result=0
+[ "$status" -eq 0 ] || { echo "FAILED: the player exited with $status"; result=1; }
+next=1
+for pattern in "$@" "Ran $frames frames; the engine has shut down\\."; do
+  case $pattern in
+    !*)
+      if grep -E -q -x -e "${pattern#!}" "$work/lines"; then
+        echo "FAILED: a line matches what none may: ${pattern#!}"
+        result=1
+      fi
+      ;;
+    *)
+      found=$(tail -n "+$next" "$work/lines" | grep -E -n -x -m 1 -e "$pattern" | cut -d: -f1)
+      if [ -z "$found" ]; then
+        echo "FAILED: no line matches, in order: $pattern"
+        result=1
+      else
+        next=$((next + found))
+      fi
+      ;;
+  esac
+done
+[ "$result" -eq 0 ] || cat "$work/lines"
+exit "$result"
