@@ -222,6 +222,21 @@ bool FailAnswers()
     return Get().fail;
 }
 
+bool RequestRefused(GKError& error)
+{
+    if (FailAnswers())
+    {
+        error = {GKErrorCommunicationsFailure, "The Game Center server could not be reached."};
+        return true;
+    }
+    if (!IsAuthenticated())
+    {
+        error = {GKErrorNotAuthenticated, "The requesting application is not recognized by Game Center."};
+        return true;
+    }
+    return false;
+}
+
 int64_t Now()
 {
     std::lock_guard<std::recursive_mutex> lock(Get().mutex);

@@ -74,6 +74,9 @@ namespace detail
 // Runs the answer now, or keeps it when answers are held.
 void Answer(std::function<void()> answer);
 bool FailAnswers();
+// Whether a request of the signed-in player cannot be made now (no network, nobody signed in),
+// with the error it answers.
+bool RequestRefused(GKError& error);
 int64_t Now();
 // Changes the record under its lock and writes it through; false with error set when the record
 // cannot be written (also when its file was refused on reading).
