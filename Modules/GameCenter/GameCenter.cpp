@@ -2,7 +2,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include "Platform/Foundation/NSLog.h"
+#include "Modules/GameCenter/GameCenterPlayers.h"
+#include "Modules/GameCenter/GameCenterSystemLog.h"
 #include "Platform/GameKit/GKAchievement.h"
 #include "Platform/GameKit/GKGameCenterViewController.h"
 #include "Platform/GameKit/GKLocalPlayer.h"
@@ -29,17 +30,6 @@ BackEndState& State()
 {
     static BackEndState s_State;
     return s_State;
-}
-
-std::string Describe(const GKError* error)
-{
-    return error != nullptr ? error->localizedDescription : std::string("no error");
-}
-
-// The platform's own log of what it loaded; not the engine's log.
-void SystemLog(const std::string& text)
-{
-    NSLog("%s", text.c_str());
 }
 
 // GcAchievementData, in the layout the script value type shares with this code.
@@ -129,9 +119,6 @@ void ReportProgressWithCache(const std::string& identifier, double progress, GcC
         QueueProgressAnswer(callback, error == nullptr);
     });
 }
-
-// Where the photo of a player would be converted into a texture: the stand-in's players have no
-// photos, and no texture is made for them.
 } // namespace
 
 GcLocalUser& GcLocalUser::Get()
@@ -208,11 +195,7 @@ bool GcLocalUser::GetIsUnderage() const
 
 void GcLocalUser::LoadFriends(GcCallbackHold callback)
 {
-    // The stand-in's players have no friends: the batch is empty and ends at once.
-    ScriptingArguments clear;
-    clear.AddInt(0);
-    InvokeGameCenterCallback("ClearFriends", clear);
-    QueueGameCenterCallback("TriggerFriendsCallbackWrapper", std::move(callback), {GcArgument::Int(1)});
+    GameCenterLoadFriends(std::move(callback));
 }
 
 void GameCenterLoadAchievements(GcCallbackHold callback)
@@ -221,7 +204,7 @@ void GameCenterLoadAchievements(GcCallbackHold callback)
         ScriptingThreadAttachScope attach(Scripting::GetDomain());
         GKAchievement::List delivered;
         if (error != nullptr)
-            SystemLog("Failed to load achievements " + Describe(error) + "");
+            GameCenterSystemLog("Failed to load achievements " + GameCenterErrorText(error));
         else
         {
             delivered = achievements;
@@ -230,7 +213,7 @@ void GameCenterLoadAchievements(GcCallbackHold callback)
                 State().cache = std::make_unique<AchievementCache>(MakeCache(achievements));
             }
             for (size_t i = 0; i < achievements.size(); ++i)
-                SystemLog("Nr " + std::to_string(i) + ": " + achievements[i]->identifier() + " - " +
+                GameCenterSystemLog("Nr " + std::to_string(i) + ": " + achievements[i]->identifier() + " - " +
                           std::to_string(achievements[i]->isCompleted() ? 1 : 0) + " - " +
                           std::to_string(achievements[i]->lastReportedDate()));
         }

@@ -150,10 +150,10 @@ size_t HeldAnswerCount()
     return Get().held.size();
 }
 
-size_t DeliverHeldAnswers()
+size_t DeliverHeldAnswers(size_t limit)
 {
     size_t count = 0;
-    for (;;)
+    while (count < limit)
     {
         std::function<void()> answer;
         {
@@ -167,6 +167,7 @@ size_t DeliverHeldAnswers()
         answer();
         ++count;
     }
+    return count;
 }
 
 void SetRecordPath(const std::string& path)

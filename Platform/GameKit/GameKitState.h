@@ -47,8 +47,8 @@ void SetFailAnswers(bool fail);
 // Answers wait until DeliverHeldAnswers; they run in the order they were made.
 void SetHoldAnswers(bool hold);
 size_t HeldAnswerCount();
-// Runs the held answers (those added meanwhile too); returns how many ran.
-size_t DeliverHeldAnswers();
+// Runs the held answers (those added meanwhile too), at most limit of them; returns how many ran.
+size_t DeliverHeldAnswers(size_t limit = SIZE_MAX);
 
 // The record file; empty returns to "<Library>/GameKit/GameCenterRecord.txt".
 void SetRecordPath(const std::string& path);
