@@ -397,6 +397,18 @@ TEST_F(GameCenterLeaderboardTest, UsersAreLoadedByIdentifierAndAnEmptyAnswerIsAn
     EXPECT_EQ(std::vector<std::string>{"profiles"}, Calls()) << "a null list asks for nobody";
 }
 
+TEST_F(GameCenterLeaderboardTest, FriendsComeAsABatchOfNoneAndAreGivenToTheLocalPlayer)
+{
+    sp::LocalPlayer* player = gc::GameCenterPlatform::GetLocalPlayer();
+    Platform()->LoadFriends(nullptr, Callback<&GameCenterCallbacks::OnDone>());
+    EXPECT_TRUE(Calls().empty());
+    Drain();
+    EXPECT_EQ(std::vector<std::string>{"done true"}, Calls());
+    ASSERT_NE(nullptr, player->friends.Get());
+    EXPECT_EQ(0u, player->friends->length);
+    EXPECT_EQ(gc::GameCenterPlatform::s_Friends, player->friends.Get());
+}
+
 TEST_F(GameCenterLeaderboardTest, AScoreToReportHasNoTextTheDefaultPlayerAndNoRank)
 {
     const int64_t before = static_cast<int64_t>(time(nullptr)) - 14 * 3600;
