@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 #include "Modules/GameCenter/GameCenterPlayers.h"
+#include "Modules/GameCenter/GameCenterScriptValues.h"
 #include "Modules/GameCenter/GameCenterSystemLog.h"
 #include "Platform/GameKit/GKAchievement.h"
 #include "Platform/GameKit/GKGameCenterViewController.h"
@@ -46,25 +47,15 @@ static_assert(sizeof(GcAchievementDataLayout) == 32, "GcAchievementData is 32 by
 
 ScriptingArrayPtr NewAchievementDataArray(const GKAchievement::List& achievements)
 {
-    ScriptingClassPtr klass = GetGameCenterScriptingClasses().gcAchievementData;
-    if (klass == nullptr)
-        return ScriptingArrayPtr(nullptr);
-    const int32_t elementSize = Scripting::GetClassArrayElementSize(klass);
-    if (elementSize != static_cast<int32_t>(sizeof(GcAchievementDataLayout)))
-    {
-        TEVRA_LOG_ERROR("GcAchievementData is %d bytes in the script classes, not %d", elementSize,
-                        static_cast<int>(sizeof(GcAchievementDataLayout)));
-        return ScriptingArrayPtr(nullptr);
-    }
-    ScriptingArrayPtr array = Scripting::NewArray(klass, elementSize, static_cast<int32_t>(achievements.size()));
-    for (size_t i = 0; i < achievements.size(); ++i)
+    ScriptingArrayPtr array = NewGameCenterDataArray(GetGameCenterScriptingClasses().gcAchievementData,
+                                                     "GcAchievementData", sizeof(GcAchievementDataLayout),
+                                                     achievements.size());
+    for (size_t i = 0; array != nullptr && i < achievements.size(); ++i)
     {
         const GKAchievement& achievement = *achievements[i];
-        auto* data = static_cast<GcAchievementDataLayout*>(
-            Scripting::GetArrayElementPtr(array, static_cast<int32_t>(i), elementSize));
-        data->identifier = Scripting::NewStringUtf8WithLength(achievement.identifier().data(),
-                                                              static_cast<int32_t>(achievement.identifier().size()))
-                               .Get();
+        auto* data =
+            static_cast<GcAchievementDataLayout*>(GetGameCenterDataElement(array, sizeof(GcAchievementDataLayout), i));
+        data->identifier = NewGameCenterScriptString(achievement.identifier());
         data->percentComplete = achievement.percentComplete();
         data->completed = achievement.isCompleted() ? 1 : 0;
         data->hidden = achievement.isHidden() ? 1 : 0;

@@ -4,6 +4,7 @@
 #include "Modules/GameCenter/GameCenter.h"
 #include "Modules/GameCenter/GameCenterLeaderboardHandle.h"
 #include "Modules/GameCenter/GameCenterPlayers.h"
+#include "Modules/GameCenter/GameCenterScriptValues.h"
 #include "Modules/GameCenter/GameCenterScores.h"
 #include "Runtime/Scripting/InternalCallRegistration.h"
 #include "Runtime/Scripting/ScriptingBindingTypes.h"
@@ -32,11 +33,6 @@ std::optional<std::vector<std::string>> Utf8Array(osk::Array* array)
     return texts;
 }
 
-osk::String* NewScriptString(const std::string& text)
-{
-    return Scripting::NewStringUtf8WithLength(text.data(), static_cast<int32_t>(text.size())).Get();
-}
-
 void GameCenterPlatform_CUSTOM_Authenticate()
 {
     GcLocalUser::Get().Authenticate();
@@ -49,12 +45,12 @@ ScriptingBool GameCenterPlatform_CUSTOM_GetAuthenticated()
 
 osk::String* GameCenterPlatform_CUSTOM_Internal_UserName()
 {
-    return NewScriptString(GcLocalUser::Get().GetUserName());
+    return NewGameCenterScriptString(GcLocalUser::Get().GetUserName());
 }
 
 osk::String* GameCenterPlatform_CUSTOM_Internal_UserID()
 {
-    return NewScriptString(GcLocalUser::Get().GetUserID());
+    return NewGameCenterScriptString(GcLocalUser::Get().GetUserID());
 }
 
 ScriptingBool GameCenterPlatform_CUSTOM_GetIsUnderage()

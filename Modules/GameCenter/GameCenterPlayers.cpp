@@ -1,4 +1,5 @@
 #include "Modules/GameCenter/GameCenterPlayers.h"
+#include "Modules/GameCenter/GameCenterScriptValues.h"
 #include <functional>
 #include <set>
 #include "Platform/GameKit/GKLocalPlayer.h"
@@ -20,11 +21,6 @@ struct GcUserProfileDataLayout
 };
 static_assert(sizeof(GcUserProfileDataLayout) == 32, "GcUserProfileData is 32 bytes");
 
-osk::String* NewScriptString(const std::string& text)
-{
-    return Scripting::NewStringUtf8WithLength(text.data(), static_cast<int32_t>(text.size())).Get();
-}
-
 // Clears the script list, sets each player in order, then runs the end of the batch.
 void ProcessPlayers(const GKPlayer::List& players, bool friends,
                     const std::function<int32_t(const GKPlayer&)>& isFriend, const std::function<void()>& end)
@@ -37,8 +33,8 @@ void ProcessPlayers(const GKPlayer::List& players, bool friends,
         for (size_t i = 0; i < players.size(); ++i)
         {
             const GKPlayer& player = *players[i];
-            GcUserProfileDataLayout profile{NewScriptString(player.alias()), NewScriptString(player.playerID()),
-                                            isFriend(player), 0, nullptr};
+            GcUserProfileDataLayout profile{NewGameCenterScriptString(player.alias()),
+                                            NewGameCenterScriptString(player.playerID()), isFriend(player), 0, nullptr};
             ScriptingArguments set;
             set.AddStruct(&profile);
             set.AddInt(static_cast<int32_t>(i));

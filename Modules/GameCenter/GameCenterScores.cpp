@@ -1,6 +1,7 @@
 #include "Modules/GameCenter/GameCenterScores.h"
 #include <memory>
 #include "Modules/GameCenter/GameCenterLeaderboardHandle.h"
+#include "Modules/GameCenter/GameCenterScriptValues.h"
 #include "Modules/GameCenter/GameCenterSystemLog.h"
 #include "Platform/GameKit/GKLeaderboard.h"
 #include "Platform/GameKit/GKPlayer.h"
@@ -26,40 +27,26 @@ struct GcScoreDataLayout
 };
 static_assert(sizeof(GcScoreDataLayout) == 48, "GcScoreData is 48 bytes");
 
-osk::String* NewScriptString(const std::string& text)
-{
-    return Scripting::NewStringUtf8WithLength(text.data(), static_cast<int32_t>(text.size())).Get();
-}
-
 void FillScoreData(const GKScore& score, GcScoreDataLayout& data)
 {
     data = GcScoreDataLayout{};
-    data.leaderboardIdentifier = NewScriptString(score.leaderboardIdentifier());
+    data.leaderboardIdentifier = NewGameCenterScriptString(score.leaderboardIdentifier());
     data.value = score.value();
     // Whole seconds since 1970 in 32 bits, as the script value type has them.
     data.date = static_cast<int32_t>(score.date());
-    data.formattedValue = NewScriptString(score.formattedValue());
-    data.playerID = score.player() ? NewScriptString(score.player()->playerID()) : nullptr;
+    data.formattedValue = NewGameCenterScriptString(score.formattedValue());
+    data.playerID = score.player() ? NewGameCenterScriptString(score.player()->playerID()) : nullptr;
     data.rank = score.rank();
 }
 
 // A GcScoreData array of the scores; null when the script classes do not have the layout.
 ScriptingArrayPtr NewScoreDataArray(const GKScore::List& scores)
 {
-    ScriptingClassPtr klass = GetGameCenterScriptingClasses().gcScoreData;
-    if (klass == nullptr)
-        return ScriptingArrayPtr(nullptr);
-    const int32_t elementSize = Scripting::GetClassArrayElementSize(klass);
-    if (elementSize != static_cast<int32_t>(sizeof(GcScoreDataLayout)))
-    {
-        TEVRA_LOG_ERROR("GcScoreData is %d bytes in the script classes, not %d", elementSize,
-                        static_cast<int>(sizeof(GcScoreDataLayout)));
-        return ScriptingArrayPtr(nullptr);
-    }
-    ScriptingArrayPtr array = Scripting::NewArray(klass, elementSize, static_cast<int32_t>(scores.size()));
-    for (size_t i = 0; i < scores.size(); ++i)
-        FillScoreData(*scores[i], *static_cast<GcScoreDataLayout*>(
-                                      Scripting::GetArrayElementPtr(array, static_cast<int32_t>(i), elementSize)));
+    ScriptingArrayPtr array = NewGameCenterDataArray(GetGameCenterScriptingClasses().gcScoreData, "GcScoreData",
+                                                     sizeof(GcScoreDataLayout), scores.size());
+    for (size_t i = 0; array != nullptr && i < scores.size(); ++i)
+        FillScoreData(*scores[i],
+                      *static_cast<GcScoreDataLayout*>(GetGameCenterDataElement(array, sizeof(GcScoreDataLayout), i)));
     return array;
 }
 
@@ -111,8 +98,7 @@ void LoadLeaderboardScores(const std::shared_ptr<GKLeaderboard>& leaderboard, Gc
                 setMaxRange.AddInt(static_cast<int32_t>(leaderboard->maxRange()));
                 CallGcLeaderboard(target, "SetMaxRange", setMaxRange);
                 ScriptingArguments setTitle;
-                setTitle.AddString(Scripting::NewStringUtf8WithLength(
-                    leaderboard->title().data(), static_cast<int32_t>(leaderboard->title().size())));
+                setTitle.AddString(ScriptingStringPtr(NewGameCenterScriptString(leaderboard->title())));
                 CallGcLeaderboard(target, "SetTitle", setTitle);
             }
             QueueGameCenterCallback("LeaderboardCallbackWrapper", callback, {GcArgument::Bool(true)});

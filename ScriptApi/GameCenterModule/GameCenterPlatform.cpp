@@ -432,13 +432,8 @@ void GameCenterPlatform::AchievementCallbackWrapper(osk::Object* callback, osk::
 
 void GameCenterPlatform::ScoreLoaderCallbackWrapper(osk::Object* callback, osk::Array* result)
 {
-    if (callback == nullptr)
-        return;
-    const int64_t count = result != nullptr ? static_cast<int64_t>(result->length) : 0;
-    osk::Array* records = osk::NewArray(ScoreRecord::GetClass(), count);
-    for (int64_t i = 0; i < count; ++i)
-        osk::ArrayElements<ScoreRecord*>(records)[i] = osk::ArrayElements<GcScoreData>(result)[i].ToScoreRecord();
-    InvokeWithArray(callback, records);
+    if (callback != nullptr)
+        InvokeWithArray(callback, GcScoreData::ToScoreRecords(result));
 }
 
 void GameCenterPlatform::ProgressCallbackWrapper(osk::Object* callback, bool success)

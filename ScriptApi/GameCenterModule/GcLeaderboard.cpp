@@ -67,13 +67,8 @@ void GcLeaderboard::Finalize(osk::Object* self)
 
 void GcLeaderboard::SetScores(osk::Array* data)
 {
-    if (m_GenericLeaderboard == nullptr)
-        return;
-    const int64_t count = data != nullptr ? static_cast<int64_t>(data->length) : 0;
-    osk::Array* records = osk::NewArray(ScoreRecord::GetClass(), count);
-    for (int64_t i = 0; i < count; ++i)
-        osk::ArrayElements<ScoreRecord*>(records)[i] = osk::ArrayElements<GcScoreData>(data)[i].ToScoreRecord();
-    m_GenericLeaderboard->SetScores(records);
+    if (m_GenericLeaderboard != nullptr)
+        m_GenericLeaderboard->SetScores(GcScoreData::ToScoreRecords(data));
 }
 
 void GcLeaderboard::SetLocalScore(GcScoreData data)
