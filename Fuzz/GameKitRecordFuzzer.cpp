@@ -1,5 +1,6 @@
-// The Game Center stand-in's record file: any text is read whole or refused with the line it
-// stopped at; an accepted record writes out to a text that reads back to the same record.
+// The Game Center stand-in's record file (players, achievements, scores): any text is read whole
+// or refused with the line it stopped at; an accepted record writes out to a text that reads back
+// to the same record.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string error;
     if (!record.Parse(text, error))
     {
-        if (error.empty() || !record.achievements.empty() || !record.scores.empty())
+        if (error.empty() || !record.achievements.empty() || !record.scores.empty() || !record.players.empty())
             __builtin_trap();
         return 0;
     }

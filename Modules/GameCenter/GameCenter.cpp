@@ -2,7 +2,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include "Platform/Foundation/NSLog.h"
+#include "Modules/GameCenter/GameCenterPlayers.h"
+#include "Modules/GameCenter/GameCenterScriptValues.h"
+#include "Modules/GameCenter/GameCenterSystemLog.h"
 #include "Platform/GameKit/GKAchievement.h"
 #include "Platform/GameKit/GKGameCenterViewController.h"
 #include "Platform/GameKit/GKLocalPlayer.h"
@@ -31,17 +33,6 @@ BackEndState& State()
     return s_State;
 }
 
-std::string Describe(const GKError* error)
-{
-    return error != nullptr ? error->localizedDescription : std::string("no error");
-}
-
-// The platform's own log of what it loaded; not the engine's log.
-void SystemLog(const std::string& text)
-{
-    NSLog("%s", text.c_str());
-}
-
 // GcAchievementData, in the layout the script value type shares with this code.
 struct GcAchievementDataLayout
 {
@@ -56,25 +47,15 @@ static_assert(sizeof(GcAchievementDataLayout) == 32, "GcAchievementData is 32 by
 
 ScriptingArrayPtr NewAchievementDataArray(const GKAchievement::List& achievements)
 {
-    ScriptingClassPtr klass = GetGameCenterScriptingClasses().gcAchievementData;
-    if (klass == nullptr)
-        return ScriptingArrayPtr(nullptr);
-    const int32_t elementSize = Scripting::GetClassArrayElementSize(klass);
-    if (elementSize != static_cast<int32_t>(sizeof(GcAchievementDataLayout)))
-    {
-        TEVRA_LOG_ERROR("GcAchievementData is %d bytes in the script classes, not %d", elementSize,
-                        static_cast<int>(sizeof(GcAchievementDataLayout)));
-        return ScriptingArrayPtr(nullptr);
-    }
-    ScriptingArrayPtr array = Scripting::NewArray(klass, elementSize, static_cast<int32_t>(achievements.size()));
-    for (size_t i = 0; i < achievements.size(); ++i)
+    ScriptingArrayPtr array = NewGameCenterDataArray(GetGameCenterScriptingClasses().gcAchievementData,
+                                                     "GcAchievementData", sizeof(GcAchievementDataLayout),
+                                                     achievements.size());
+    for (size_t i = 0; array != nullptr && i < achievements.size(); ++i)
     {
         const GKAchievement& achievement = *achievements[i];
-        auto* data = static_cast<GcAchievementDataLayout*>(
-            Scripting::GetArrayElementPtr(array, static_cast<int32_t>(i), elementSize));
-        data->identifier = Scripting::NewStringUtf8WithLength(achievement.identifier().data(),
-                                                              static_cast<int32_t>(achievement.identifier().size()))
-                               .Get();
+        auto* data =
+            static_cast<GcAchievementDataLayout*>(GetGameCenterDataElement(array, sizeof(GcAchievementDataLayout), i));
+        data->identifier = NewGameCenterScriptString(achievement.identifier());
         data->percentComplete = achievement.percentComplete();
         data->completed = achievement.isCompleted() ? 1 : 0;
         data->hidden = achievement.isHidden() ? 1 : 0;
@@ -129,9 +110,6 @@ void ReportProgressWithCache(const std::string& identifier, double progress, GcC
         QueueProgressAnswer(callback, error == nullptr);
     });
 }
-
-// Where the photo of a player would be converted into a texture: the stand-in's players have no
-// photos, and no texture is made for them.
 } // namespace
 
 GcLocalUser& GcLocalUser::Get()
@@ -208,11 +186,7 @@ bool GcLocalUser::GetIsUnderage() const
 
 void GcLocalUser::LoadFriends(GcCallbackHold callback)
 {
-    // The stand-in's players have no friends: the batch is empty and ends at once.
-    ScriptingArguments clear;
-    clear.AddInt(0);
-    InvokeGameCenterCallback("ClearFriends", clear);
-    QueueGameCenterCallback("TriggerFriendsCallbackWrapper", std::move(callback), {GcArgument::Int(1)});
+    GameCenterLoadFriends(std::move(callback));
 }
 
 void GameCenterLoadAchievements(GcCallbackHold callback)
@@ -221,7 +195,7 @@ void GameCenterLoadAchievements(GcCallbackHold callback)
         ScriptingThreadAttachScope attach(Scripting::GetDomain());
         GKAchievement::List delivered;
         if (error != nullptr)
-            SystemLog("Failed to load achievements " + Describe(error) + "");
+            GameCenterSystemLog("Failed to load achievements " + GameCenterErrorText(error));
         else
         {
             delivered = achievements;
@@ -230,7 +204,7 @@ void GameCenterLoadAchievements(GcCallbackHold callback)
                 State().cache = std::make_unique<AchievementCache>(MakeCache(achievements));
             }
             for (size_t i = 0; i < achievements.size(); ++i)
-                SystemLog("Nr " + std::to_string(i) + ": " + achievements[i]->identifier() + " - " +
+                GameCenterSystemLog("Nr " + std::to_string(i) + ": " + achievements[i]->identifier() + " - " +
                           std::to_string(achievements[i]->isCompleted() ? 1 : 0) + " - " +
                           std::to_string(achievements[i]->lastReportedDate()));
         }

@@ -2,8 +2,9 @@
 // The engine's Game Center back end over the platform's game-services kit: signs the local player
 // in, reads the player's name, identifier and age restriction, loads and reports achievement
 // progress (over a cache of the player's achievements), reports scores, resets achievements and
-// shows Game Center's own screens. Results reach the script class GameCenterPlatform by name
-// (GameCenterCallbacks.h).
+// shows Game Center's own screens; score and leaderboard loads are in GameCenterScores.h, friends
+// and other players in GameCenterPlayers.h. Results reach the script class GameCenterPlatform by
+// name (GameCenterCallbacks.h).
 #include <cstdint>
 #include <string>
 #include "Modules/GameCenter/GameCenterCallbacks.h"

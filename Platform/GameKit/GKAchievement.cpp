@@ -3,25 +3,6 @@
 #include <cmath>
 #include "Platform/GameKit/GameKitState.h"
 
-namespace
-{
-// The error of a request that cannot be made now, or none.
-bool RequestRefused(GKError& error)
-{
-    if (gamekit::detail::FailAnswers())
-    {
-        error = {GKErrorCommunicationsFailure, "The Game Center server could not be reached."};
-        return true;
-    }
-    if (!gamekit::detail::IsAuthenticated())
-    {
-        error = {GKErrorNotAuthenticated, "The requesting application is not recognized by Game Center."};
-        return true;
-    }
-    return false;
-}
-} // namespace
-
 GKAchievement::GKAchievement(std::string identifier) : m_Identifier(std::move(identifier))
 {
 }
@@ -30,7 +11,7 @@ void GKAchievement::loadAchievements(std::function<void(const List&, const GKErr
 {
     gamekit::detail::Answer([handler]() {
         GKError error;
-        if (RequestRefused(error))
+        if (gamekit::detail::RequestRefused(error))
         {
             if (handler)
                 handler(List(), &error);
@@ -61,7 +42,7 @@ void GKAchievement::reportAchievements(const List& achievements, std::function<v
             reports.emplace_back(achievement->identifier(), achievement->percentComplete());
     gamekit::detail::Answer([reports, handler]() {
         GKError error;
-        bool ok = !RequestRefused(error);
+        bool ok = !gamekit::detail::RequestRefused(error);
         for (const auto& report : reports)
             if (ok && (!GameKitRecord::IsStorableText(report.first) || !std::isfinite(report.second)))
             {
@@ -92,7 +73,7 @@ void GKAchievement::resetAchievements(std::function<void(const GKError*)> handle
 {
     gamekit::detail::Answer([handler]() {
         GKError error;
-        bool ok = !RequestRefused(error);
+        bool ok = !gamekit::detail::RequestRefused(error);
         if (ok)
         {
             const std::string player = gamekit::GetPlayer().playerID;

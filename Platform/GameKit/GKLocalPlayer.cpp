@@ -49,3 +49,13 @@ void GKLocalPlayer::setAuthenticateHandler(AuthenticateHandler handler)
         handler(false, nullptr);
     });
 }
+
+void GKLocalPlayer::loadFriendPlayers(std::function<void(const GKPlayer::List&, const GKError*)> handler)
+{
+    gamekit::detail::Answer([handler]() {
+        GKError error;
+        const bool refused = gamekit::detail::RequestRefused(error);
+        if (handler)
+            handler(GKPlayer::List(), refused ? &error : nullptr);
+    });
+}

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include "Platform/GameKit/GKError.h"
+#include "Platform/GameKit/GKPlayer.h"
 
 class GKLocalPlayer
 {
@@ -21,4 +22,7 @@ public:
     // (whether a sign-in screen came, the error or null)
     typedef std::function<void(bool hasViewController, const GKError* error)> AuthenticateHandler;
     void setAuthenticateHandler(AuthenticateHandler handler);
+
+    // The stand-in's players have no friends: a signed-in player gets an empty list.
+    void loadFriendPlayers(std::function<void(const GKPlayer::List& friends, const GKError* error)> handler);
 };

@@ -13,17 +13,7 @@ void GKScore::reportScores(const List& scores, std::function<void(const GKError*
             reports.emplace_back(score->leaderboardIdentifier(), score->value());
     gamekit::detail::Answer([reports, handler]() {
         GKError error;
-        bool ok = true;
-        if (gamekit::detail::FailAnswers())
-        {
-            error = {GKErrorCommunicationsFailure, "The Game Center server could not be reached."};
-            ok = false;
-        }
-        else if (!gamekit::detail::IsAuthenticated())
-        {
-            error = {GKErrorNotAuthenticated, "The requesting application is not recognized by Game Center."};
-            ok = false;
-        }
+        bool ok = !gamekit::detail::RequestRefused(error);
         for (const auto& report : reports)
             if (ok && !GameKitRecord::IsStorableText(report.first))
             {

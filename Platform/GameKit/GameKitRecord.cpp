@@ -53,6 +53,7 @@ bool GameKitRecord::Parse(std::string_view text, std::string& error)
 {
     achievements.clear();
     scores.clear();
+    players.clear();
     int lineNumber = 0;
     bool sawHeader = false;
     while (!text.empty())
@@ -65,6 +66,7 @@ bool GameKitRecord::Parse(std::string_view text, std::string& error)
             error = "line " + std::to_string(lineNumber) + ": " + what;
             achievements.clear();
             scores.clear();
+            players.clear();
             return false;
         };
         if (!sawHeader)
@@ -77,6 +79,16 @@ bool GameKitRecord::Parse(std::string_view text, std::string& error)
         if (line.empty())
             continue;
         const std::vector<std::string_view> fields = SplitFields(line);
+        if (fields[0] == "player")
+        {
+            if (fields.size() != 3)
+                return fail("a player has three tab-separated fields");
+            if (!IsStorableText(fields[1]) || !IsStorableText(fields[2]))
+                return fail("empty or unprintable player or alias");
+            if (!players.emplace(std::string(fields[1]), std::string(fields[2])).second)
+                return fail("the player is listed twice");
+            continue;
+        }
         if (fields.size() != 5)
             return fail("an entry has five tab-separated fields");
         if (!IsStorableText(fields[1]) || !IsStorableText(fields[2]))
@@ -116,6 +128,8 @@ std::string GameKitRecord::Format() const
 {
     std::string text(kHeader);
     text += '\n';
+    for (const auto& [player, alias] : players)
+        text += "player\t" + player + "\t" + alias + "\n";
     for (const auto& [key, entry] : achievements)
         text += "achievement\t" + key.first + "\t" + key.second + "\t" + NumberText(entry.percentComplete) + "\t" +
                 NumberText(entry.lastReportedDate) + "\n";

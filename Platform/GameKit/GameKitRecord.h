@@ -1,9 +1,12 @@
 #pragma once
 // What Game Center remembers for each player on this platform: achievement progress and the best
 // score of each leaderboard, kept in a text file so that it outlives the process (tests and the
-// shell can read it back). One line per entry, tab-separated:
+// shell can read it back). The scores of every player in the file make up the leaderboards; the
+// players named in it are those Game Center can look up by identifier. One line per entry,
+// tab-separated:
 //
 //   tevra-gamekit-record 1
+//   player <player id> <alias>
 //   achievement <player id> <identifier> <percent 0..100> <seconds since 1970>
 //   score <player id> <leaderboard> <value> <seconds since 1970>
 //
@@ -39,6 +42,7 @@ public:
 
     std::map<Key, GameKitAchievementEntry> achievements;
     std::map<Key, GameKitScoreEntry> scores;
+    std::map<std::string, std::string> players; // player id -> alias
 
     // Whether a text can be one field of the file: not empty, no tab, line break or other
     // control character.

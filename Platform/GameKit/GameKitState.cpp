@@ -150,10 +150,10 @@ size_t HeldAnswerCount()
     return Get().held.size();
 }
 
-size_t DeliverHeldAnswers()
+size_t DeliverHeldAnswers(size_t limit)
 {
     size_t count = 0;
-    for (;;)
+    while (count < limit)
     {
         std::function<void()> answer;
         {
@@ -167,6 +167,7 @@ size_t DeliverHeldAnswers()
         answer();
         ++count;
     }
+    return count;
 }
 
 void SetRecordPath(const std::string& path)
@@ -220,6 +221,21 @@ bool FailAnswers()
 {
     std::lock_guard<std::recursive_mutex> lock(Get().mutex);
     return Get().fail;
+}
+
+bool RequestRefused(GKError& error)
+{
+    if (FailAnswers())
+    {
+        error = {GKErrorCommunicationsFailure, "The Game Center server could not be reached."};
+        return true;
+    }
+    if (!IsAuthenticated())
+    {
+        error = {GKErrorNotAuthenticated, "The requesting application is not recognized by Game Center."};
+        return true;
+    }
+    return false;
 }
 
 int64_t Now()

@@ -47,8 +47,8 @@ void SetFailAnswers(bool fail);
 // Answers wait until DeliverHeldAnswers; they run in the order they were made.
 void SetHoldAnswers(bool hold);
 size_t HeldAnswerCount();
-// Runs the held answers (those added meanwhile too); returns how many ran.
-size_t DeliverHeldAnswers();
+// Runs the held answers (those added meanwhile too), at most limit of them; returns how many ran.
+size_t DeliverHeldAnswers(size_t limit = SIZE_MAX);
 
 // The record file; empty returns to "<Library>/GameKit/GameCenterRecord.txt".
 void SetRecordPath(const std::string& path);
@@ -74,6 +74,9 @@ namespace detail
 // Runs the answer now, or keeps it when answers are held.
 void Answer(std::function<void()> answer);
 bool FailAnswers();
+// Whether a request of the signed-in player cannot be made now (no network, nobody signed in),
+// with the error it answers.
+bool RequestRefused(GKError& error);
 int64_t Now();
 // Changes the record under its lock and writes it through; false with error set when the record
 // cannot be written (also when its file was refused on reading).

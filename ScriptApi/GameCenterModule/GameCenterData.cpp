@@ -1,4 +1,5 @@
 #include "ScriptApi/GameCenterModule/GameCenterData.h"
+#include "Platform/ScriptRuntime/Invoke.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Debug.h"
@@ -37,6 +38,15 @@ AchievementDescriptionRecord* GcAchievementDescriptionData::ToAchievementDescrip
 ScoreRecord* GcScoreData::ToScoreRecord() const
 {
     return ScoreRecord::New(category, value, playerID, date, formattedValue, rank);
+}
+
+osk::Array* GcScoreData::ToScoreRecords(osk::Array* data)
+{
+    const int64_t count = data != nullptr ? static_cast<int64_t>(data->length) : 0;
+    osk::Array* records = osk::NewArray(ScoreRecord::GetClass(), count);
+    for (int64_t i = 0; i < count; ++i)
+        osk::ArrayElements<ScoreRecord*>(records)[i] = osk::ArrayElements<GcScoreData>(data)[i].ToScoreRecord();
+    return records;
 }
 
 OSK_DEFINE_CLASS(GcUserProfileData, kGameCenterModuleImageName, kGameCenterNamespace)

@@ -57,6 +57,8 @@ struct GcScoreData
     int32_t rank;
 
     ScoreRecord* ToScoreRecord() const;
+    // A new ScoreRecord[] of the GcScoreData[] converted in order (empty for null).
+    static osk::Array* ToScoreRecords(osk::Array* data);
 };
 
 static_assert(sizeof(GcUserProfileData) == 32 && sizeof(GcAchievementData) == 32 &&

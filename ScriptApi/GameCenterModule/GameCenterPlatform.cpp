@@ -27,10 +27,15 @@ InternalCall<void (*)(osk::String*, double, osk::Object*)>
     s_ReportProgress(GC_SIGNATURE("InternalReportProgress(System.String,System.Double,System.Object)"));
 InternalCall<void (*)(int64_t, osk::String*, osk::Object*)>
     s_ReportScore(GC_SIGNATURE("InternalReportScore(System.Int64,System.String,System.Object)"));
+InternalCall<void (*)(osk::String*, osk::Object*)>
+    s_LoadScores(GC_SIGNATURE("InternalLoadScores(System.String,System.Object)"));
+InternalCall<void (*)(osk::Array*, osk::Object*)>
+    s_LoadUsers(GC_SIGNATURE("Internal_LoadUsers(System.String[],System.Object)"));
 InternalCall<void (*)()> s_ShowAchievementsUI(GC_SIGNATURE("Internal_ShowAchievementsUI()"));
 InternalCall<void (*)()> s_ShowLeaderboardUI(GC_SIGNATURE("Internal_ShowLeaderboardUI()"));
 InternalCall<void (*)()> s_ResetAllAchievements(GC_SIGNATURE("ResetAllAchievements()"));
-InternalCall<void (*)(InternalBool)> s_ShowDefaultAchievementBanner(GC_SIGNATURE("ShowDefaultAchievementBanner(System.Boolean)"));
+InternalCall<void (*)(InternalBool)>
+    s_ShowDefaultAchievementBanner(GC_SIGNATURE("ShowDefaultAchievementBanner(System.Boolean)"));
 InternalCall<void (*)(osk::String*, int32_t)>
     s_ShowSpecificLeaderboardUI(GC_SIGNATURE("ShowSpecificLeaderboardUI(System.String,System.Int32)"));
 #undef GC_SIGNATURE
@@ -76,6 +81,15 @@ osk::Array* GameCenterPlatform::s_Friends = nullptr;
 osk::Array* GameCenterPlatform::s_Users = nullptr;
 osk::Delegate* GameCenterPlatform::s_PendingReset = nullptr;
 LocalPlayer* GameCenterPlatform::s_LocalPlayer = nullptr;
+osk::ListObject* GameCenterPlatform::s_Leaderboards = nullptr;
+
+namespace
+{
+osk::Class* LeaderboardListClass()
+{
+    return osk::GetListClass(GcLeaderboard::GetClass());
+}
+} // namespace
 
 GameCenterPlatform* GameCenterPlatform::New()
 {
@@ -93,6 +107,8 @@ void GameCenterPlatform::Ctor()
         osk::StoreReference(&s_Friends, EmptyArray(PlayerProfile::GetClass()));
     if (s_Users == nullptr)
         osk::StoreReference(&s_Users, EmptyArray(PlayerProfile::GetClass()));
+    if (s_Leaderboards == nullptr)
+        osk::StoreReference(&s_Leaderboards, osk::NewList(LeaderboardListClass()));
 }
 
 LocalPlayer* GameCenterPlatform::GetLocalPlayer()
@@ -176,6 +192,62 @@ void GameCenterPlatform::LoadFriends(osk::Object*, osk::Object* callback)
         InvokeWithBool(callback, false);
 }
 
+void GameCenterPlatform::LoadScores(osk::String* board, osk::Object* callback)
+{
+    if (RequireAuthentication())
+        s_LoadScores.Resolve()(board, callback);
+    else
+        InvokeWithArray(callback, EmptyArray(ScoreRecord::GetClass()));
+}
+
+void GameCenterPlatform::LoadLeaderboardScores(ILeaderboardQuery* query, osk::Object* callback)
+{
+    if (!RequireAuthentication())
+    {
+        InvokeWithBool(callback, false);
+        return;
+    }
+    auto* record = static_cast<LeaderboardRecord*>(osk::CastClass(query, LeaderboardRecord::GetClass()));
+    if (record == nullptr)
+        osk::RaiseNullReferenceException();
+    GcLeaderboard* leaderboard = GcLeaderboard::New(record);
+    if (s_Leaderboards == nullptr)
+        osk::StoreReference(&s_Leaderboards, osk::NewList(LeaderboardListClass()));
+    osk::ListAdd(s_Leaderboards, &leaderboard);
+    osk::String* identifier = osk::CallVirtual<&ILeaderboardQuery::get_id>(query);
+    const ScoreRange range = osk::CallVirtual<&ILeaderboardQuery::get_range>(query);
+    const int32_t playerScope = osk::CallVirtual<&ILeaderboardQuery::get_playerScope>(query);
+    const int32_t timeScope = osk::CallVirtual<&ILeaderboardQuery::get_timeScope>(query);
+    osk::Array* filter = record->get_playerIDs();
+    if (filter != nullptr && filter->length == 0)
+        filter = nullptr;
+    leaderboard->LoadScores(identifier, range.from, range.count, filter, playerScope, timeScope, callback);
+}
+
+bool GameCenterPlatform::IsLeaderboardLoading(ILeaderboardQuery* query)
+{
+    if (!RequireAuthentication())
+        return false;
+    auto* record = static_cast<LeaderboardRecord*>(osk::CastClass(query, LeaderboardRecord::GetClass()));
+    if (s_Leaderboards == nullptr)
+        return false;
+    for (int32_t i = 0; i < s_Leaderboards->size; ++i)
+    {
+        GcLeaderboard* leaderboard = osk::ArrayElements<GcLeaderboard*>(s_Leaderboards->items)[i];
+        if (leaderboard != nullptr && leaderboard->IsFor(record))
+            return leaderboard->IsLoading();
+    }
+    return false;
+}
+
+void GameCenterPlatform::LoadUsers(osk::Array* playerIDs, osk::Object* callback)
+{
+    if (RequireAuthentication())
+        s_LoadUsers.Resolve()(playerIDs, callback);
+    else
+        InvokeWithArray(callback, EmptyArray(PlayerProfile::GetClass()));
+}
+
 void GameCenterPlatform::ShowAchievementsUI()
 {
     if (RequireAuthentication())
@@ -188,9 +260,7 @@ void GameCenterPlatform::ShowLeaderboardUI()
         s_ShowLeaderboardUI.Resolve()();
 }
 
-void GameCenterPlatform::GetLoading(osk::Object*, osk::Object*)
-{
-}
+void GameCenterPlatform::GetLoading(osk::Object*, osk::Object*) {}
 
 void GameCenterPlatform::ShowLeaderboardUIFor(osk::String* board, int32_t timeScope)
 {
@@ -206,6 +276,11 @@ void GameCenterPlatform::ResetAllAchievements(osk::Object* callback)
 void GameCenterPlatform::EnableDefaultAchievementBanner(bool value)
 {
     s_ShowDefaultAchievementBanner.Resolve()(ToInternalBool(value));
+}
+
+LeaderboardRecord* GameCenterPlatform::NewLeaderboard()
+{
+    return LeaderboardRecord::New();
 }
 
 AchievementRecord* GameCenterPlatform::NewAchievement()
@@ -357,13 +432,8 @@ void GameCenterPlatform::AchievementCallbackWrapper(osk::Object* callback, osk::
 
 void GameCenterPlatform::ScoreLoaderCallbackWrapper(osk::Object* callback, osk::Array* result)
 {
-    if (callback == nullptr)
-        return;
-    const int64_t count = result != nullptr ? static_cast<int64_t>(result->length) : 0;
-    osk::Array* records = osk::NewArray(ScoreRecord::GetClass(), count);
-    for (int64_t i = 0; i < count; ++i)
-        osk::ArrayElements<ScoreRecord*>(records)[i] = osk::ArrayElements<GcScoreData>(result)[i].ToScoreRecord();
-    InvokeWithArray(callback, records);
+    if (callback != nullptr)
+        InvokeWithArray(callback, GcScoreData::ToScoreRecords(result));
 }
 
 void GameCenterPlatform::ProgressCallbackWrapper(osk::Object* callback, bool success)
@@ -395,6 +465,7 @@ OSK_DEFINE_CLASS(GameCenterPlatform, kGameCenterModuleImageName, kGameCenterName
     OSK_FIELD(s_Users, osk::kPrivate);
     OSK_FIELD(s_PendingReset, osk::kPrivate);
     OSK_FIELD(s_LocalPlayer, osk::kPrivate);
+    OSK_FIELD(s_Leaderboards, osk::kPrivate, osk::TypeIs(&LeaderboardListClass));
     OSK_METHOD_NAMED(".ctor", Ctor);
     OSK_METHOD(get_localUser, osk::kVirtual);
     OSK_METHOD_NAMED("Authenticate", AuthenticateWithCallback, "user", "callback", osk::kVirtual);
@@ -409,10 +480,15 @@ OSK_DEFINE_CLASS(GameCenterPlatform, kGameCenterModuleImageName, kGameCenterName
     OSK_METHOD(RequireAuthentication, osk::kPrivate);
     OSK_METHOD(LoadAchievementDescriptions, "callback");
     OSK_METHOD(LoadFriends, "user", "callback");
+    OSK_METHOD(LoadScores, "leaderboardID", "callback");
+    OSK_METHOD(LoadLeaderboardScores, "board", "callback");
+    OSK_METHOD(IsLeaderboardLoading, "board");
+    OSK_METHOD(LoadUsers, "userIds", "callback");
     OSK_METHOD_NAMED("ShowLeaderboardUI", ShowLeaderboardUIFor, "leaderboardID", "timeScope");
     OSK_METHOD(ResetAllAchievements, "callback");
     OSK_METHOD(EnableDefaultAchievementBanner, "value");
     OSK_METHOD(NewAchievement);
+    OSK_METHOD(NewLeaderboard);
     OSK_METHOD(AuthenticateCallbackWrapper, "result", "error", osk::kPrivate);
     OSK_METHOD(PopulateLocalUser, osk::kPrivate);
     OSK_METHOD(ClearAchievementDescriptions, "size", osk::kPrivate);

@@ -6,7 +6,9 @@
 // then to run the caller's callback. Requests that need a signed-in player answer at once when
 // there is none: reports with false, loads with an empty array, views with nothing.
 #include <cstdint>
+#include "Platform/ScriptRuntime/Collections.h"
 #include "ScriptApi/GameCenterModule/GameCenterData.h"
+#include "ScriptApi/GameCenterModule/GcLeaderboard.h"
 #include "ScriptApi/GameCenterModule/SocialInterfaces.h"
 
 namespace TevraEngine::SocialPlatforms::GameCenter
@@ -21,6 +23,8 @@ struct GameCenterPlatform : osk::Object
     static osk::Array* s_Users;                    // PlayerProfile[]
     static osk::Delegate* s_PendingReset;          // Action<bool>
     static LocalPlayer* s_LocalPlayer;
+    // Every leaderboard request of the run (List<GcLeaderboard>); nothing is removed.
+    static osk::ListObject* s_Leaderboards;
 
     static GameCenterPlatform* New();
     void Ctor();
@@ -42,10 +46,19 @@ struct GameCenterPlatform : osk::Object
     static bool RequireAuthentication();
     void LoadAchievementDescriptions(osk::Object* callback);
     void LoadFriends(osk::Object* user, osk::Object* callback);
+    // The leaderboard's top score of all time (Action<ScoreRecord[]>).
+    void LoadScores(osk::String* board, osk::Object* callback);
+    // Fills the query's record (a LeaderboardRecord, else InvalidCastException); Action<bool>.
+    void LoadLeaderboardScores(ILeaderboardQuery* query, osk::Object* callback);
+    // Whether the first request made for this same record is still loading.
+    bool IsLeaderboardLoading(ILeaderboardQuery* query);
+    // The profiles of those players (Action<PlayerProfile[]>).
+    void LoadUsers(osk::Array* playerIDs, osk::Object* callback);
     static void ShowLeaderboardUIFor(osk::String* board, int32_t timeScope);
     static void ResetAllAchievements(osk::Object* callback);
     static void EnableDefaultAchievementBanner(bool value);
     static AchievementRecord* NewAchievement();
+    static LeaderboardRecord* NewLeaderboard();
 
     // Called by the back end by name.
     static void AuthenticateCallbackWrapper(int32_t result, osk::String* error);

@@ -32,4 +32,13 @@ OSK_DEFINE_CLASS(IAchievementRecord, kGameCenterModuleImageName, kSocialPlatform
     OSK_ABSTRACT(get_percentCompleted);
     OSK_ABSTRACT(get_completed);
 }
+
+OSK_DEFINE_CLASS(ILeaderboardQuery, kGameCenterModuleImageName, kSocialPlatformsNamespace)
+{
+    d.Interface();
+    OSK_ABSTRACT(get_id);
+    OSK_ABSTRACT(get_playerScope);
+    OSK_ABSTRACT(get_range);
+    OSK_ABSTRACT(get_timeScope);
+}
 } // namespace TevraEngine::SocialPlatforms

@@ -1,8 +1,10 @@
 #pragma once
-// The social layer's interfaces: the platform (ISocialService), the local player (ILocalPlayer)
-// and an achievement as loaded (IAchievementRecord). Callbacks are delegates: Action<bool> for
-// reports and sign-in, Action<IAchievementRecord[]> for loads.
+// The social layer's interfaces: the platform (ISocialService), the local player (ILocalPlayer),
+// an achievement as loaded (IAchievementRecord) and a leaderboard query (ILeaderboardQuery).
+// Callbacks are delegates: Action<bool> for reports and sign-in, Action<IAchievementRecord[]>
+// for loads.
 #include "Platform/ScriptRuntime/ClassDeclaration.h"
+#include "ScriptApi/GameCenterModule/ScoreRange.h"
 
 namespace TevraEngine::SocialPlatforms
 {
@@ -37,5 +39,15 @@ struct IAchievementRecord : osk::Object
     osk::String* get_id();
     double get_percentCompleted();
     bool get_completed();
+};
+
+struct ILeaderboardQuery : osk::Object
+{
+    OSK_CLASS(osk::Object);
+
+    osk::String* get_id();
+    int32_t get_playerScope();
+    ScoreRange get_range();
+    int32_t get_timeScope();
 };
 } // namespace TevraEngine::SocialPlatforms

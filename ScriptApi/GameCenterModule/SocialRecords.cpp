@@ -1,4 +1,5 @@
 #include "ScriptApi/GameCenterModule/SocialRecords.h"
+#include <ctime>
 #include <string>
 #include "Platform/ScriptRuntime/Collector.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
@@ -22,6 +23,16 @@ std::string Text(const osk::String* text)
 const char* BoolText(bool value)
 {
     return value ? "True" : "False";
+}
+
+// Now on the device's clock, as seconds since 1970 counted in local time.
+int64_t CurrentLocalTime()
+{
+    const time_t now = time(nullptr);
+    struct tm local;
+    if (localtime_r(&now, &local) == nullptr)
+        return static_cast<int64_t>(now);
+    return static_cast<int64_t>(now) + local.tm_gmtoff;
 }
 } // namespace
 
@@ -284,16 +295,34 @@ OSK_DEFINE_CLASS(AchievementDescriptionRecord, kGameCenterModuleImageName, kSoci
     OSK_METHOD(SetImage, "image");
 }
 
+void ScoreRecord::Ctor(osk::String* board, int64_t scoreValue)
+{
+    CtorWith(board, scoreValue, osk::NewString(kDefaultPlayerID), CurrentLocalTime(), osk::NewString(""), -1);
+}
+
+void ScoreRecord::CtorWith(osk::String* board, int64_t scoreValue, osk::String* player, int64_t when,
+                           osk::String* formatted, int32_t rankValue)
+{
+    leaderboardIdentifier = board;
+    value = scoreValue;
+    playerID = player;
+    date = when;
+    formattedValue = formatted;
+    rank = rankValue;
+}
+
+ScoreRecord* ScoreRecord::New(osk::String* board, int64_t scoreValue)
+{
+    auto* record = static_cast<ScoreRecord*>(osk::AllocateObject(GetClass()));
+    record->Ctor(board, scoreValue);
+    return record;
+}
+
 ScoreRecord* ScoreRecord::New(osk::String* board, int64_t scoreValue, osk::String* player, int64_t when,
                               osk::String* formatted, int32_t rankValue)
 {
     auto* record = static_cast<ScoreRecord*>(osk::AllocateObject(GetClass()));
-    record->leaderboardIdentifier = board;
-    record->value = scoreValue;
-    record->playerID = player;
-    record->date = when;
-    record->formattedValue = formatted;
-    record->rank = rankValue;
+    record->CtorWith(board, scoreValue, player, when, formatted, rankValue);
     return record;
 }
 
@@ -302,9 +331,26 @@ osk::String* ScoreRecord::get_leaderboardID()
     return leaderboardIdentifier;
 }
 
+void ScoreRecord::set_leaderboardID(osk::String* board)
+{
+    leaderboardIdentifier = board;
+}
+
 int64_t ScoreRecord::get_value()
 {
     return value;
+}
+
+void ScoreRecord::set_value(int64_t scoreValue)
+{
+    value = scoreValue;
+}
+
+osk::String* ScoreRecord::ToString()
+{
+    return osk::NewString("Rank: '" + std::to_string(rank) + "' Value: '" + std::to_string(value) + "' Category: '" +
+                          Text(leaderboardIdentifier) + "' PlayerID: '" + Text(playerID) + "' Date: '" +
+                          std::to_string(date) + "'");
 }
 
 OSK_DEFINE_CLASS(ScoreRecord, kGameCenterModuleImageName, kSocialPlatformsNamespace)
@@ -315,7 +361,12 @@ OSK_DEFINE_CLASS(ScoreRecord, kGameCenterModuleImageName, kSocialPlatformsNamesp
     OSK_FIELD(rank, osk::kPrivate);
     OSK_FIELD(leaderboardIdentifier, osk::kPrivate);
     OSK_FIELD(value, osk::kPrivate);
+    OSK_METHOD_NAMED(".ctor", Ctor, "leaderboardID", "value");
+    OSK_METHOD_NAMED(".ctor", CtorWith, "leaderboardID", "value", "playerID", "date", "formattedValue", "rank");
     OSK_METHOD(get_leaderboardID);
+    OSK_METHOD(set_leaderboardID, "value");
     OSK_METHOD(get_value);
+    OSK_METHOD(set_value, "value");
+    OSK_METHOD(ToString, osk::kVirtual);
 }
 } // namespace TevraEngine::SocialPlatforms

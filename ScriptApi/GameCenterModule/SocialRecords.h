@@ -11,6 +11,8 @@ namespace TevraEngine::SocialPlatforms
 {
 // The identifier of a profile that no player has filled in yet.
 inline constexpr const char* kDefaultPlayerID = "0";
+// The identifier (and title) of a leaderboard record nobody has set.
+inline constexpr const char* kDefaultLeaderboardID = "unknown";
 
 struct PlayerProfile : osk::Object
 {
@@ -107,9 +109,18 @@ struct ScoreRecord : osk::Object
     osk::Ref<osk::String> leaderboardIdentifier;
     int64_t value;
 
+    // A score to report: no text yet, the default player, now (local time), rank -1.
+    void Ctor(osk::String* board, int64_t scoreValue);
+    void CtorWith(osk::String* board, int64_t scoreValue, osk::String* player, int64_t when, osk::String* formatted,
+                  int32_t rankValue);
+    static ScoreRecord* New(osk::String* board, int64_t scoreValue);
     static ScoreRecord* New(osk::String* board, int64_t scoreValue, osk::String* player, int64_t when,
                             osk::String* formatted, int32_t rankValue);
     osk::String* get_leaderboardID();
+    void set_leaderboardID(osk::String* board);
     int64_t get_value();
+    void set_value(int64_t scoreValue);
+    osk::String* ToString();
 };
+
 } // namespace TevraEngine::SocialPlatforms

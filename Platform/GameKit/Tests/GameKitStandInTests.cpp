@@ -3,8 +3,10 @@
 // answers, and the shell's option.
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 #include "Platform/GameKit/GKAchievement.h"
 #include "Platform/GameKit/GKGameCenterViewController.h"
+#include "Platform/GameKit/GKLeaderboard.h"
 #include "Platform/GameKit/GKLocalPlayer.h"
 #include "Platform/GameKit/GKScore.h"
 #include "Platform/GameKit/GameKitState.h"
@@ -37,6 +39,11 @@ TEST(GameKitRecordTest, ReadsWhatItWritesAndRefusesAnythingElse)
         {"tevra-gamekit-record 1\nmedal\tG:1\tx\t1\t0\n", false, "kind"},
         {"tevra-gamekit-record 1\nscore\tG:1\tr\t1\t0\nscore\tG:1\tr\t2\t0\n", false, "twice"},
         {"tevra-gamekit-record 1\nscore\tG:1\tr\t1\t0\r\n", false, "date"},
+        {"tevra-gamekit-record 1\nplayer\tG:2\tAna Lee\nscore\tG:2\trating\t5\t0\n", true, ""},
+        {"tevra-gamekit-record 1\nplayer\tG:2\n", false, "three"},
+        {"tevra-gamekit-record 1\nplayer\tG:2\tAna\t1\t0\n", false, "three"},
+        {"tevra-gamekit-record 1\nplayer\tG:2\t\n", false, "alias"},
+        {"tevra-gamekit-record 1\nplayer\tG:2\tAna\nplayer\tG:2\tBo\n", false, "twice"},
     };
     for (const RecordCase& c : cases)
     {
@@ -52,7 +59,7 @@ TEST(GameKitRecordTest, ReadsWhatItWritesAndRefusesAnythingElse)
         }
         else
         {
-            EXPECT_TRUE(record.achievements.empty() && record.scores.empty()) << c.text;
+            EXPECT_TRUE(record.achievements.empty() && record.scores.empty() && record.players.empty()) << c.text;
         }
     }
 }
@@ -245,5 +252,176 @@ TEST_F(GameKitStandInTest, ShellOptionValues)
     EXPECT_TRUE(gamekit::ApplyShellOption("absent"));
     EXPECT_EQ(nullptr, GKLocalPlayer::localPlayer());
     EXPECT_FALSE(gamekit::ApplyShellOption("maybe"));
+}
+// Leaderboards are the scores of every player in the record: the local player (signed in as
+// G:1000000001), two players the record names and one it does not.
+class GKLeaderboardTest : public GameKitStandInTest
+{
+protected:
+    static constexpr int64_t kNow = 10000000;
+    static constexpr int64_t kDay = 86400;
+
+    void SetUp() override
+    {
+        GameKitStandInTest::SetUp();
+        gamekit::SetNow(kNow);
+        MakeFolder("GameKit");
+        WriteFile("GameKit/record.txt",
+                  "tevra-gamekit-record 1\n"
+                  "player\tG:2\tAna\n"
+                  "player\tG:3\tBo\n"
+                  "score\tG:1000000001\trating\t1200\t" + std::to_string(kNow - 10) + "\n"
+                  "score\tG:2\trating\t1500\t" + std::to_string(kNow - 3 * kDay) + "\n"
+                  "score\tG:3\trating\t1200\t" + std::to_string(kNow - 30 * kDay) + "\n"
+                  "score\tG:4\trating\t900\t" + std::to_string(kNow - 100) + "\n"
+                  "score\tG:2\tstreak\t7\t" + std::to_string(kNow) + "\n");
+        gamekit::SetRecordPath(PathOf("GameKit/record.txt"));
+        SignIn();
+    }
+
+    struct Answer
+    {
+        std::string scores; // "<player>:<alias>:<value text>@<rank>" each, space-separated
+        std::string error;  // "" when none
+        std::string local;  // the local player's "<value>@<rank>", "" when none
+        uint32_t maxRange = 0;
+        bool answered = false;
+    };
+    static Answer Load(const std::shared_ptr<GKLeaderboard>& board)
+    {
+        Answer answer;
+        board->loadScoresWithCompletionHandler([&](const GKScore::List& scores, const GKError* error) {
+            answer.answered = true;
+            answer.error = error != nullptr ? error->localizedDescription : "";
+            for (const auto& score : scores)
+                answer.scores += (answer.scores.empty() ? "" : " ") + score->player()->playerID() + ":" +
+                                 score->player()->alias() + ":" + score->formattedValue() + "@" +
+                                 std::to_string(score->rank());
+            if (auto local = board->localPlayerScore())
+                answer.local = std::to_string(local->value()) + "@" + std::to_string(local->rank());
+            answer.maxRange = board->maxRange();
+        });
+        return answer;
+    }
+    static std::shared_ptr<GKLeaderboard> Board(const char* identifier, int32_t timeScope, int32_t playerScope,
+                                                int32_t from, int32_t count)
+    {
+        auto board = std::make_shared<GKLeaderboard>();
+        board->setIdentifier(identifier);
+        board->setTimeScope(timeScope);
+        board->setPlayerScope(playerScope);
+        board->setRange(from, count);
+        return board;
+    }
+};
+
+TEST_F(GKLeaderboardTest, ScoresAreRankedBestFirstWithinTheirScopesAndRange)
+{
+    struct Case
+    {
+        int32_t timeScope, playerScope, from, count;
+        const char* scores;
+        const char* local;
+        uint32_t maxRange;
+    } cases[] = {
+        // Equal values: the earlier one ranks first.
+        {2, 0, 1, 10, "G:2:Ana:1500@1 G:3:Bo:1200@2 G:1000000001:Player:1200@3 G:4::900@4", "1200@3", 4},
+        {2, 0, 2, 2, "G:3:Bo:1200@2 G:1000000001:Player:1200@3", "1200@3", 4},
+        {2, 0, 5, 3, "", "1200@3", 4},
+        {0, 0, 1, 10, "G:1000000001:Player:1200@1 G:4::900@2", "1200@1", 2},
+        {1, 0, 1, 10, "G:2:Ana:1500@1 G:1000000001:Player:1200@2 G:4::900@3", "1200@2", 3},
+        {2, 1, 1, 10, "G:1000000001:Player:1200@1", "1200@1", 1},
+        {2, 0, 1, 100, "G:2:Ana:1500@1 G:3:Bo:1200@2 G:1000000001:Player:1200@3 G:4::900@4", "1200@3", 4},
+    };
+    for (const Case& c : cases)
+    {
+        const Answer answer = Load(Board("rating", c.timeScope, c.playerScope, c.from, c.count));
+        const std::string where = "time " + std::to_string(c.timeScope) + " players " + std::to_string(c.playerScope) +
+                                  " range " + std::to_string(c.from) + "+" + std::to_string(c.count);
+        ASSERT_TRUE(answer.answered) << where;
+        EXPECT_EQ("", answer.error) << where;
+        EXPECT_EQ(c.scores, answer.scores) << where;
+        EXPECT_EQ(c.local, answer.local) << where;
+        EXPECT_EQ(c.maxRange, answer.maxRange) << where;
+    }
+    const Answer other = Load(Board("streak", 2, 0, 1, 10));
+    EXPECT_EQ("G:2:Ana:7@1", other.scores);
+    EXPECT_EQ("", other.local) << "the local player has no streak score";
+    const Answer unknown = Load(Board("unknown", 2, 0, 1, 10));
+    EXPECT_EQ("", unknown.error);
+    EXPECT_EQ("", unknown.scores);
+    EXPECT_EQ(0u, unknown.maxRange);
+}
+
+TEST_F(GKLeaderboardTest, APlayerListChoosesThoseScoresWhateverTheRange)
+{
+    GKPlayer::List players;
+    GKPlayer::loadPlayersForIdentifiers({"G:4", "G:3", "G:9", "G:3", "G:1000000001"},
+                                        [&](const GKPlayer::List& loaded, const GKError* error) {
+                                            EXPECT_EQ(nullptr, error);
+                                            players = loaded;
+                                        });
+    ASSERT_EQ(2u, players.size()) << "G:4 and G:9 are not named; G:3 comes once";
+    EXPECT_EQ("Bo", players[0]->alias());
+    EXPECT_EQ("G:1000000001", players[1]->playerID());
+    EXPECT_EQ("Player", players[1]->alias());
+
+    auto board = std::make_shared<GKLeaderboard>(players);
+    board->setIdentifier("rating");
+    board->setRange(0, 0);
+    const Answer answer = Load(board);
+    EXPECT_EQ("", answer.error);
+    EXPECT_EQ("G:3:Bo:1200@1 G:1000000001:Player:1200@2", answer.scores);
+    EXPECT_EQ(2u, answer.maxRange);
+}
+
+TEST_F(GKLeaderboardTest, BadRequestsAndRefusedOnesAnswerAnError)
+{
+    const std::shared_ptr<GKLeaderboard> bad[] = {
+        Board("rating", 3, 0, 1, 10), Board("rating", -1, 0, 1, 10), Board("rating", 2, 2, 1, 10),
+        Board("rating", 2, 0, 0, 10), Board("rating", 2, 0, 1, 0),   Board("rating", 2, 0, 1, 101),
+        Board("", 2, 0, 1, 10),       Board("a\tb", 2, 0, 1, 10),
+    };
+    for (const auto& board : bad)
+    {
+        const Answer answer = Load(board);
+        EXPECT_TRUE(answer.answered);
+        EXPECT_NE("", answer.error) << board->identifier();
+        EXPECT_EQ("", answer.scores);
+    }
+    gamekit::SetFailAnswers(true);
+    EXPECT_NE("", Load(Board("rating", 2, 0, 1, 10)).error);
+    gamekit::SetFailAnswers(false);
+    SignIn(gamekit::PlayerState::SignedOut);
+    EXPECT_NE("", Load(Board("rating", 2, 0, 1, 10)).error);
+    std::string error;
+    GKPlayer::loadPlayersForIdentifiers({"G:2"}, [&](const GKPlayer::List& players, const GKError* refused) {
+        EXPECT_TRUE(players.empty());
+        error = refused != nullptr ? refused->localizedDescription : "";
+    });
+    EXPECT_NE("", error);
+}
+
+TEST_F(GKLeaderboardTest, ARequestIsLoadingUntilItsHeldAnswerIsDelivered)
+{
+    gamekit::SetHoldAnswers(true);
+    auto board = Board("rating", 2, 0, 1, 1);
+    EXPECT_FALSE(board->isLoading());
+    std::string scores = "<none>";
+    bool loadingInHandler = true;
+    GKLeaderboard* raw = board.get();
+    board->loadScoresWithCompletionHandler([&, raw](const GKScore::List& loaded, const GKError*) {
+        loadingInHandler = raw->isLoading();
+        scores = loaded.size() == 1 ? loaded[0]->player()->alias() : "?";
+    });
+    std::weak_ptr<GKLeaderboard> watched = board;
+    board.reset();
+    ASSERT_FALSE(watched.expired()) << "the load keeps its leaderboard";
+    EXPECT_TRUE(watched.lock()->isLoading());
+    EXPECT_EQ("<none>", scores);
+    EXPECT_EQ(1u, gamekit::DeliverHeldAnswers());
+    EXPECT_EQ("Ana", scores);
+    EXPECT_FALSE(loadingInHandler);
+    EXPECT_TRUE(watched.expired());
 }
 } // namespace

@@ -1,0 +1,33 @@
+#pragma once
+// A Game Center player as another player sees them: an identifier and an alias. The players the
+// stand-in knows are the local player (while signed in) and those its record names.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+#include "Platform/GameKit/GKError.h"
+
+class GKPlayer
+{
+public:
+    GKPlayer(std::string playerID, std::string alias);
+
+    const std::string& playerID() const { return m_PlayerID; }
+    const std::string& alias() const { return m_Alias; }
+
+    typedef std::vector<std::shared_ptr<GKPlayer>> List;
+    // The known players among the identifiers, in the order asked, each once; unknown ones are
+    // left out (none known gives an empty list, not an error).
+    static void loadPlayersForIdentifiers(const std::vector<std::string>& identifiers,
+                                          std::function<void(const List& players, const GKError* error)> handler);
+
+private:
+    std::string m_PlayerID;
+    std::string m_Alias;
+};
+
+namespace gamekit::detail
+{
+// The player of that identifier as the stand-in knows them, or null.
+std::shared_ptr<GKPlayer> FindPlayer(const std::string& playerID);
+} // namespace gamekit::detail
