@@ -431,6 +431,9 @@ void* ThreadsafeLinearAllocator::FinishAllocation(uint8_t* reservation, size_t s
 void* ThreadsafeLinearAllocator::Allocate(size_t size, size_t alignment)
 {
     FAIL_IF_V(alignment > kMaxOffset / 2, nullptr, "%s: alignment %zu is too large", GetName(), alignment);
+    // The header before the block is read and written as words.
+    if (alignment < alignof(TagFields))
+        alignment = alignof(TagFields);
     uint64_t request;
     if (__builtin_add_overflow(static_cast<uint64_t>(size), alignment + 15, &request) || size > kTagSizeMask)
         return nullptr;
