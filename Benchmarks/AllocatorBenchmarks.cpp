@@ -1,5 +1,5 @@
 // Allocate/free cost of the engine's allocators against glibc malloc and mimalloc, for small
-// blocks (16 B to 4 KB), on one thread and on every core.
+// blocks (16 B to 4 KB), on one thread, on eight and on every core.
 //   Pair:  allocate one block and free it at once.
 //   Batch: allocate 64 blocks of mixed sizes, then free them newest first (scratch-memory use).
 #include <benchmark/benchmark.h>
@@ -131,9 +131,14 @@ void Batch(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kCount);
 }
 
+// One thread, eight (the count the frame allocator's goal names, whatever this machine has),
+// and every core.
 void Configure(benchmark::internal::Benchmark* benchmark)
 {
-    benchmark->Threads(1)->Threads(GetProcessorCount())->UseRealTime();
+    benchmark->Threads(1)->Threads(8);
+    if (GetProcessorCount() != 8)
+        benchmark->Threads(GetProcessorCount());
+    benchmark->UseRealTime();
 }
 
 void ConfigurePairs(benchmark::internal::Benchmark* benchmark)

@@ -20,11 +20,27 @@ constexpr uint64_t kFreedMagic = 0xCDCDCD;
 constexpr uint64_t kOverflowBit = uint64_t(1) << 8;
 constexpr size_t kMaxOffset = (size_t(1) << 23) - 1;
 
+// The size word keeps the requested size in its low 40 bits. An allocation carved from a
+// thread's reservation with an alignment of at most 16 also keeps the reservation's end offset
+// in the high 24 bits (0 otherwise): a free by that thread that finds it was the reservation's
+// last carve gives its bytes back to the reservation, so that scratch memory freed newest first
+// is reused while it is still in the cache instead of the reservation moving on to fresh lines.
 struct TagFields
 {
-    uint64_t size;
+    uint64_t sizeAndEnd;
     uint64_t tag;
 };
+constexpr int kTagSizeBits = 40;
+constexpr uint64_t kTagSizeMask = (uint64_t(1) << kTagSizeBits) - 1;
+constexpr size_t kMaxReusableAlignment = 16;
+inline uint64_t TagSize(const TagFields* header)
+{
+    return header->sizeAndEnd & kTagSizeMask;
+}
+inline uint64_t TagReservationEnd(const TagFields* header)
+{
+    return header->sizeAndEnd >> kTagSizeBits;
+}
 inline TagFields* HeaderOf(const void* ptr)
 {
     return reinterpret_cast<TagFields*>(static_cast<uint8_t*>(const_cast<void*>(ptr)) - 16);
@@ -211,9 +227,9 @@ void ReleaseCounterSlot(int slot)
 
 // Tokens a reservation takes. A reservation holding twice as many (frees of other threads'
 // allocations in its block) sends further frees to the block's shared word.
-constexpr int64_t kReservationTokens = 64;
+constexpr int64_t kReservationTokens = 96;
 // A reservation is this part of a standard block; requests up to a quarter of it are carved.
-constexpr int kReservationsPerBlock = 64;
+constexpr int kReservationsPerBlock = 16;
 
 const char* const kLeakHint = "To Debug, enable the define: TLA_DEBUG_STACK_LEAK in ThreadsafeLinearAllocator.cpp. "
                               "This will output the callstacks of the leaked allocations";
@@ -399,13 +415,13 @@ bool ThreadsafeLinearAllocator::AcquireBlock(uint64_t request)
 }
 
 void* ThreadsafeLinearAllocator::FinishAllocation(uint8_t* reservation, size_t size, size_t alignment,
-                                                  uint64_t blockBits)
+                                                  uint64_t blockBits, uint64_t reservationEnd)
 {
     uintptr_t start = reinterpret_cast<uintptr_t>(reservation);
     uint8_t* ptr = reinterpret_cast<uint8_t*>((start + 15 + alignment) & ~(static_cast<uintptr_t>(alignment) - 1));
     const int frame = m_FrameCounter.load(std::memory_order_relaxed) & 15;
     TagFields* header = HeaderOf(ptr);
-    header->size = size;
+    header->sizeAndEnd = size | (reservationEnd << kTagSizeBits);
     header->tag = blockBits | (static_cast<uint64_t>(ptr - reservation) << 9) | (kLiveMagic << 32) |
                   (static_cast<uint64_t>(frame) << 56) | (static_cast<uint64_t>(m_LifetimeFrames & 15) << 60);
     CountFrameAllocation(frame, 1);
@@ -415,8 +431,11 @@ void* ThreadsafeLinearAllocator::FinishAllocation(uint8_t* reservation, size_t s
 void* ThreadsafeLinearAllocator::Allocate(size_t size, size_t alignment)
 {
     FAIL_IF_V(alignment > kMaxOffset / 2, nullptr, "%s: alignment %zu is too large", GetName(), alignment);
+    // The header before the block is read and written as words.
+    if (alignment < alignof(TagFields))
+        alignment = alignof(TagFields);
     uint64_t request;
-    if (__builtin_add_overflow(static_cast<uint64_t>(size), alignment + 15, &request))
+    if (__builtin_add_overflow(static_cast<uint64_t>(size), alignment + 15, &request) || size > kTagSizeMask)
         return nullptr;
 
     if (request * 4 <= static_cast<uint64_t>(m_ReservationSize))
@@ -475,7 +494,7 @@ void* ThreadsafeLinearAllocator::Reallocate(void* ptr, size_t size, size_t align
     const TagFields* header = HeaderOf(ptr);
     FAIL_IF_V(TagMagic(header->tag) != kLiveMagic, nullptr,
               "Invalid memory pointer was detected in ThreadsafeLinearAllocator::Reallocate!");
-    const size_t oldSize = header->size;
+    const size_t oldSize = TagSize(header);
     if (oldSize >= size && (reinterpret_cast<uintptr_t>(ptr) & (alignment - 1)) == 0)
         return ptr;
     void* block = Allocate(size, alignment);
@@ -536,12 +555,33 @@ void ThreadsafeLinearAllocator::Deallocate(void* ptr)
             std::atomic<uint64_t>& state = record->reservations[m_CounterSlot].state;
             uint64_t value = state.load(std::memory_order_relaxed);
             if (ReservationTokens(value) != 0 && ReservationBlock(value) == index &&
-                ReservationTokens(value) < 2 * kReservationTokens && m_CurrentBlock.load(std::memory_order_relaxed) >= 0 &&
-                state.compare_exchange_strong(value, value + kTokenUnit, std::memory_order_acq_rel,
-                                              std::memory_order_relaxed))
-                return;
+                ReservationTokens(value) < 2 * kReservationTokens && m_CurrentBlock.load(std::memory_order_relaxed) >= 0)
+            {
+                const uint64_t desired = value + kTokenUnit - ReusableBytes(value, ptr, header, tag, index);
+                if (state.compare_exchange_strong(value, desired, std::memory_order_acq_rel, std::memory_order_relaxed))
+                    return;
+            }
         }
     ReleaseLiveCounts(index, 1);
+}
+
+uint64_t ThreadsafeLinearAllocator::ReusableBytes(uint64_t reservation, const void* ptr, const void* header,
+                                                 uint64_t tag, int index) const
+{
+    // Carved from this very reservation (ends are unique within a block's life), with an
+    // alignment of at most 16: then the reservation's cursor is less than 16 bytes past the
+    // allocation's end exactly when nothing was carved after it, as every carve takes at least
+    // 16 bytes. Its bytes then go back to the cursor.
+    const TagFields* fields = static_cast<const TagFields*>(header);
+    if (TagReservationEnd(fields) != ReservationEnd(reservation))
+        return 0;
+    const uint8_t* memory = m_Blocks[index].memory.load(std::memory_order_relaxed);
+    const uint64_t start = static_cast<uint64_t>(static_cast<const uint8_t*>(ptr) - memory) - TagOffset(tag);
+    const uint64_t end = start + TagOffset(tag) + TagSize(fields);
+    const uint64_t cursor = ReservationCursor(reservation);
+    if (cursor < end || cursor - end >= 16)
+        return 0;
+    return cursor - start;
 }
 
 void ThreadsafeLinearAllocator::ReleaseLiveCounts(int index, uint64_t count)
@@ -586,7 +626,8 @@ void* ThreadsafeLinearAllocator::AllocateFromReservation(void* threadRecord, uin
     {
         const int index = ReservationBlock(value);
         return FinishAllocation(m_Blocks[index].memory.load(std::memory_order_relaxed) + ReservationCursor(value), size,
-                                alignment, static_cast<uint64_t>(index));
+                                alignment, static_cast<uint64_t>(index),
+                                alignment <= kMaxReusableAlignment ? ReservationEnd(value) : 0);
     }
     ReleaseThreadReservation();
 
@@ -611,7 +652,8 @@ void* ThreadsafeLinearAllocator::AllocateFromReservation(void* threadRecord, uin
     }
     const uint64_t start = used - bytes;
     state.store(MakeReservation(start + request, used, kReservationTokens - 1, index), std::memory_order_release);
-    return FinishAllocation(block.memory.load() + start, size, alignment, static_cast<uint64_t>(index));
+    return FinishAllocation(block.memory.load() + start, size, alignment, static_cast<uint64_t>(index),
+                            alignment <= kMaxReusableAlignment ? used : 0);
 }
 
 void ThreadsafeLinearAllocator::ReleaseThreadReservation()
@@ -704,7 +746,7 @@ bool ThreadsafeLinearAllocator::Contains(const void* ptr) const
 
 size_t ThreadsafeLinearAllocator::GetPtrSize(const void* ptr) const
 {
-    return HeaderOf(ptr)->size;
+    return TagSize(HeaderOf(ptr));
 }
 
 bool ThreadsafeLinearAllocator::IsOverflowAllocation(const void* ptr)

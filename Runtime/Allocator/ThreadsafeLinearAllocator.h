@@ -63,10 +63,16 @@ private:
 
     bool AcquireBlock(uint64_t request);
     bool TryResetBlock(int index);
-    void* FinishAllocation(uint8_t* reservation, size_t size, size_t alignment, uint64_t blockBits);
+    // `reservationEnd`: the end offset of the thread reservation the bytes were carved from, when
+    // a free may give them back to it (0: never).
+    void* FinishAllocation(uint8_t* reservation, size_t size, size_t alignment, uint64_t blockBits,
+                           uint64_t reservationEnd = 0);
     // Small requests are carved from the calling thread's reservation, without a locked
     // instruction; null when the current block has no room for a new reservation.
     void* AllocateFromReservation(void* threadRecord, uint64_t request, size_t size, size_t alignment);
+    // The bytes a free by the reserving thread gives back to its `reservation` (a word of its
+    // state): the whole carve of `ptr` when it was the reservation's last, otherwise 0.
+    uint64_t ReusableBytes(uint64_t reservation, const void* ptr, const void* header, uint64_t tag, int index) const;
     // Takes `count` live allocations off a block; an emptied block is made current when there
     // is none.
     void ReleaseLiveCounts(int index, uint64_t count);

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <thread>
 #include <vector>
 #include "Runtime/Allocator/MemoryManager.h"
@@ -282,6 +283,73 @@ TEST_F(ThreadsafeLinearAllocatorTest, ConcurrentAllocationsNeverOverlap)
         for (int i = 0; i < allocator->GetBlockCount(); ++i)
             EXPECT_EQ(0, allocator->GetBlockLiveAllocations(i));
     }
+}
+
+// A thread's scratch freed newest first is carved again from the same bytes, and freeing in
+// any other order never hands out bytes that are still live: a random run of allocations of
+// mixed sizes and alignments and frees of the newest or of any live one keeps every live
+// allocation's bytes, alignment and size, and ends with nothing counted.
+TEST_F(ThreadsafeLinearAllocatorTest, FreedLastCarveIsReusedWithoutOverlappingLiveAllocations)
+{
+    std::unique_ptr<ThreadsafeLinearAllocator> allocator(Make(4, 4, true, kReservingBlockSize));
+    void* first = allocator->Allocate(100, 16);
+    allocator->Deallocate(first);
+    void* again = allocator->Allocate(100, 16);
+    EXPECT_EQ(first, again);
+    void* later = allocator->Allocate(60, 8);
+    allocator->Deallocate(again); // not the last carve: its bytes stay out of use
+    void* third = allocator->Allocate(100, 16);
+    EXPECT_NE(again, third);
+    allocator->Deallocate(third);
+    allocator->Deallocate(later);
+
+    struct Live
+    {
+        uint8_t* ptr;
+        size_t size;
+        uint8_t fill;
+    };
+    std::vector<Live> live;
+    std::mt19937 random(1234);
+    const size_t alignments[] = {1, 8, 16, 32, 64};
+    for (int step = 0; step < 4000; ++step)
+    {
+        const bool allocate = live.empty() || (live.size() < 40 ? random() % 3 != 0 : random() % 2 == 0);
+        if (allocate)
+        {
+            const size_t size = random() % 900;
+            const size_t alignment = alignments[random() % 5];
+            uint8_t* ptr = static_cast<uint8_t*>(allocator->Allocate(size, alignment));
+            ASSERT_NE(nullptr, ptr);
+            ASSERT_EQ(0u, reinterpret_cast<uintptr_t>(ptr) % alignment);
+            for (const Live& other : live)
+                ASSERT_TRUE(ptr + size <= other.ptr || other.ptr + other.size <= ptr)
+                    << "step " << step << ": a new allocation overlaps a live one";
+            const uint8_t fill = static_cast<uint8_t>(step);
+            memset(ptr, fill, size);
+            live.push_back({ptr, size, fill});
+            continue;
+        }
+        // Mostly the newest, sometimes any.
+        const size_t index = random() % 4 != 0 ? live.size() - 1 : random() % live.size();
+        const Live entry = live[index];
+        ASSERT_EQ(entry.size, allocator->GetPtrSize(entry.ptr));
+        for (size_t i = 0; i < entry.size; ++i)
+            ASSERT_EQ(entry.fill, entry.ptr[i]) << "step " << step << ": live bytes were overwritten";
+        allocator->Deallocate(entry.ptr);
+        live.erase(live.begin() + static_cast<std::ptrdiff_t>(index));
+    }
+    for (const Live& entry : live)
+    {
+        for (size_t i = 0; i < entry.size; ++i)
+            ASSERT_EQ(entry.fill, entry.ptr[i]);
+        allocator->Deallocate(entry.ptr);
+    }
+    EXPECT_EQ(0, allocator->GetNumberOfAllocations());
+    EXPECT_EQ(0u, allocator->GetAllocatedMemorySize());
+    allocator->ReleaseThreadReservation();
+    for (int i = 0; i < allocator->GetBlockCount(); ++i)
+        EXPECT_EQ(0, allocator->GetBlockLiveAllocations(i));
 }
 
 // Small allocations made from one thread's reservation and freed by another: the counts are
