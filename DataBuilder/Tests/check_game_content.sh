@@ -87,6 +87,10 @@ for class in ChassisPart HitscanGun ShellLauncher HoldingTurret ReturningTurret 
   grep -q "m_ClassName (string) = \"$class\"" "$work/resources.txt" || fail "no script asset of $class in the resources"
 done
 grep -q 'baseSpeed (float) = 4.5' "$work/resources.txt" || fail "no sprinter speed"
+# Every structure (unit kind 1) carries the attack mark, switched on: a drag onto its site attacks it.
+structures=$(grep -l '"kind": 1' "$content"/Units/*.json | wc -l)
+marks=$(grep -c 'attackOnDrop (UInt8) = true' "$work/resources.txt")
+[ "$marks" -eq "$structures" ] || fail "$marks attack marks for $structures structures"
 # The body mechs are assembled on, by its resources path: its mover, status display and death
 # part references within its prefab.
 grep -q 'first (string) = "units/mech"' "$work/managers.txt" || fail "no resources path units/mech"
