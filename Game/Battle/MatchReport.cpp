@@ -1,9 +1,12 @@
 #include "Game/Battle/MatchReport.h"
 #include <cstdio>
 #include <string>
+#include "Game/Screens/SideResources.h"
+#include "Game/Units/CombatUnit.h"
 #include "Game/Units/GameImage.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Application.h"
+#include "ScriptApi/CoreModule/Component.h"
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/Object.h"
 #include "ScriptApi/CoreModule/Time.h"
@@ -36,6 +39,7 @@ void MatchReport::Ctor()
 {
     BehaviourBase::Ctor();
     timeLimit = 600.0f;
+    courseInterval = 30.0f;
 }
 
 void MatchReport::Update()
@@ -48,7 +52,18 @@ void MatchReport::Update()
         te::Application::Quit(0);
         return;
     }
-    if (!running || reported || te::Time::get_time() - startTime < timeLimit)
+    if (!running || reported)
+        return;
+    const float elapsed = te::Time::get_time() - startTime;
+    if (courseInterval > 0.0f && elapsed >= nextCourse)
+    {
+        EliminationMatch* rules = match;
+        if (te::Object::op_Implicit(rules))
+            te::Debug::Log(osk::NewString("At " + Seconds(elapsed) + " s: " + osk::ToUtf8(StateOf(rules->playerSide)) +
+                                          "; " + osk::ToUtf8(StateOf(rules->enemySide))));
+        nextCourse += courseInterval;
+    }
+    if (elapsed < timeLimit)
         return;
     reported = true;
     te::Debug::LogError(osk::NewString("Match not over: no side won within the time limit of " + Seconds(timeLimit) +
@@ -61,6 +76,23 @@ void MatchReport::OnMatchStarted(MatchRules*)
 {
     running = true;
     startTime = te::Time::get_time();
+    nextCourse = courseInterval;
+    EliminationMatch* rules = match;
+    if (!te::Object::op_Implicit(rules))
+        return;
+    TeamInfo* sides[2] = {rules->playerSide, rules->enemySide};
+    int32_t* stores[2] = {&playerStore, &enemyStore};
+    playerGained = 0;
+    enemyGained = 0;
+    for (int i = 0; i < 2; ++i)
+    {
+        SideResources* economy =
+            te::Object::op_Implicit(sides[i]) ? SideResources::FindByTag(te::Component::get_tag(sides[i])) : nullptr;
+        if (!te::Object::op_Implicit(economy))
+            continue;
+        *stores[i] = economy->GetAmount();
+        economy->ValueChanged.Subscribe<&MatchReport::OnStoreChanged>(this);
+    }
 }
 
 void MatchReport::OnMatchEnded(MatchRules*)
@@ -91,11 +123,62 @@ osk::String* MatchReport::LossesOf(TeamInfo* side)
                           Count(side->GetLossCount(1), "structure", "structures"));
 }
 
+void MatchReport::OnStoreChanged(ResourceCounterBase* counter, int32_t value)
+{
+    EliminationMatch* rules = match;
+    if (!te::Object::op_Implicit(rules) || !te::Object::op_Implicit(counter))
+        return;
+    osk::String* tag = te::Component::get_tag(counter);
+    TeamInfo* sides[2] = {rules->playerSide, rules->enemySide};
+    int32_t* stores[2] = {&playerStore, &enemyStore};
+    int32_t* gains[2] = {&playerGained, &enemyGained};
+    for (int i = 0; i < 2; ++i)
+    {
+        if (!te::Object::op_Implicit(sides[i]) || !osk::StringEquals(te::Component::get_tag(sides[i]), tag))
+            continue;
+        if (value > *stores[i])
+            *gains[i] += value - *stores[i];
+        *stores[i] = value;
+        return;
+    }
+}
+
+osk::String* MatchReport::StateOf(TeamInfo* side)
+{
+    if (!te::Object::op_Implicit(side))
+        return osk::NewString("(no side)");
+    int32_t mobile = 0;
+    int32_t structures = 0;
+    osk::ListObject* units = side->units;
+    for (int32_t i = 0; units != nullptr && i < units->size; ++i)
+    {
+        CombatUnit* unit = *static_cast<CombatUnit**>(osk::ListElementAddress(units, i));
+        if (!te::Object::op_Implicit(unit))
+            continue;
+        mobile += unit->kind == 2 ? 1 : 0;
+        structures += unit->kind == 1 ? 1 : 0;
+    }
+    SideResources* economy = SideResources::FindByTag(te::Component::get_tag(side));
+    EliminationMatch* rules = match;
+    const int32_t gains = te::Object::op_Implicit(rules) && side == rules->enemySide.Get() ? enemyGained : playerGained;
+    const std::string store = te::Object::op_Implicit(economy) ? std::to_string(economy->GetAmount()) + " in store (" +
+                                                                     std::to_string(gains) + " gained), "
+                                                               : std::string();
+    return osk::NewString(NameOf(side) + " " + store + Count(mobile, "mobile unit", "mobile units") + ", " +
+                          Count(structures, "structure", "structures"));
+}
+
 OSK_DEFINE_CLASS(MatchReport, kGameImageName, kGameNamespace)
 {
     d.Implements<IMatchListener>();
     OSK_FIELD(match);
     OSK_FIELD(timeLimit);
+    OSK_FIELD(courseInterval);
+    OSK_FIELD(nextCourse, osk::kPrivate, osk::kNotSerialized);
+    OSK_FIELD(playerStore, osk::kPrivate, osk::kNotSerialized);
+    OSK_FIELD(enemyStore, osk::kPrivate, osk::kNotSerialized);
+    OSK_FIELD(playerGained, osk::kPrivate, osk::kNotSerialized);
+    OSK_FIELD(enemyGained, osk::kPrivate, osk::kNotSerialized);
     OSK_FIELD(running, osk::kPrivate, osk::kNotSerialized);
     OSK_FIELD(reported, osk::kPrivate, osk::kNotSerialized);
     OSK_FIELD(ended, osk::kPrivate, osk::kNotSerialized);
@@ -107,5 +190,7 @@ OSK_DEFINE_CLASS(MatchReport, kGameImageName, kGameNamespace)
     OSK_METHOD(OnMatchEnded, "rules", osk::kVirtual);
     OSK_METHOD(ResultLine, "gameTime");
     OSK_METHOD(LossesOf, "side");
+    OSK_METHOD(StateOf, "side");
+    OSK_METHOD(OnStoreChanged, "counter", "value");
 }
 } // namespace Game

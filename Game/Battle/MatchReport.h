@@ -4,11 +4,14 @@
 // time the match took and each side's losses, once the last loss is counted, a frame later) and
 // has the application quit with status 0. A
 // match that has not ended within the time limit (game seconds) is written off with a line
-// saying so, and the application quits with status 1.
+// saying so, and the application quits with status 1. While the match runs it writes a line on
+// both sides' state every `courseInterval` game seconds (none when it is not positive): what each
+// has in store, what it gained since the start (harvests and refunds) and what it fields.
 #include <cstdint>
 #include "Game/Battle/EliminationMatch.h"
 #include "Game/Battle/IMatchListener.h"
 #include "Game/Battle/TeamInfo.h"
+#include "Game/Units/ResourceCounterBase.h"
 #include "Game/Units/BehaviourBase.h"
 
 namespace Game
@@ -21,6 +24,12 @@ struct MatchReport : BehaviourBase
 
     osk::Ref<EliminationMatch> match;
     float timeLimit; // game seconds from the match's start
+    float courseInterval; // game seconds between lines on the sides' state
+    float nextCourse;
+    int32_t playerStore; // each side's store at its last change
+    int32_t enemyStore;
+    int32_t playerGained; // each side's gains since the match started
+    int32_t enemyGained;
     bool running;
     bool reported;
     bool ended;
@@ -35,5 +44,8 @@ struct MatchReport : BehaviourBase
     // mechs, 1 structure"
     osk::String* ResultLine(float gameTime);
     static osk::String* LossesOf(TeamInfo* side);
+    // "Blue 230 in store, 3 mobile units, 4 structures", from the side's resources and units.
+    osk::String* StateOf(TeamInfo* side);
+    void OnStoreChanged(ResourceCounterBase* counter, int32_t value);
 };
 } // namespace Game
