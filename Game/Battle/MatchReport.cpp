@@ -4,6 +4,7 @@
 #include "Game/Screens/SideResources.h"
 #include "Game/Units/CombatUnit.h"
 #include "Game/Units/GameImage.h"
+#include "Game/Units/ResourceDeposit.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Application.h"
 #include "ScriptApi/CoreModule/Component.h"
@@ -60,7 +61,8 @@ void MatchReport::Update()
         EliminationMatch* rules = match;
         if (te::Object::op_Implicit(rules))
             te::Debug::Log(osk::NewString("At " + Seconds(elapsed) + " s: " + osk::ToUtf8(StateOf(rules->playerSide)) +
-                                          "; " + osk::ToUtf8(StateOf(rules->enemySide))));
+                                          "; " + osk::ToUtf8(StateOf(rules->enemySide)) + "; " +
+                                          osk::ToUtf8(MinedText())));
         nextCourse += courseInterval;
     }
     if (elapsed < timeLimit)
@@ -77,22 +79,6 @@ void MatchReport::OnMatchStarted(MatchRules*)
     running = true;
     startTime = te::Time::get_time();
     nextCourse = courseInterval;
-    EliminationMatch* rules = match;
-    if (!te::Object::op_Implicit(rules))
-        return;
-    TeamInfo* sides[2] = {rules->playerSide, rules->enemySide};
-    int32_t* stores[2] = {&playerStore, &enemyStore};
-    playerGained = 0;
-    enemyGained = 0;
-    for (int i = 0; i < 2; ++i)
-    {
-        SideResources* economy =
-            te::Object::op_Implicit(sides[i]) ? SideResources::FindByTag(te::Component::get_tag(sides[i])) : nullptr;
-        if (!te::Object::op_Implicit(economy))
-            continue;
-        *stores[i] = economy->GetAmount();
-        economy->ValueChanged.Subscribe<&MatchReport::OnStoreChanged>(this);
-    }
 }
 
 void MatchReport::OnMatchEnded(MatchRules*)
@@ -123,26 +109,6 @@ osk::String* MatchReport::LossesOf(TeamInfo* side)
                           Count(side->GetLossCount(1), "structure", "structures"));
 }
 
-void MatchReport::OnStoreChanged(ResourceCounterBase* counter, int32_t value)
-{
-    EliminationMatch* rules = match;
-    if (!te::Object::op_Implicit(rules) || !te::Object::op_Implicit(counter))
-        return;
-    osk::String* tag = te::Component::get_tag(counter);
-    TeamInfo* sides[2] = {rules->playerSide, rules->enemySide};
-    int32_t* stores[2] = {&playerStore, &enemyStore};
-    int32_t* gains[2] = {&playerGained, &enemyGained};
-    for (int i = 0; i < 2; ++i)
-    {
-        if (!te::Object::op_Implicit(sides[i]) || !osk::StringEquals(te::Component::get_tag(sides[i]), tag))
-            continue;
-        if (value > *stores[i])
-            *gains[i] += value - *stores[i];
-        *stores[i] = value;
-        return;
-    }
-}
-
 osk::String* MatchReport::StateOf(TeamInfo* side)
 {
     if (!te::Object::op_Implicit(side))
@@ -159,13 +125,25 @@ osk::String* MatchReport::StateOf(TeamInfo* side)
         structures += unit->kind == 1 ? 1 : 0;
     }
     SideResources* economy = SideResources::FindByTag(te::Component::get_tag(side));
-    EliminationMatch* rules = match;
-    const int32_t gains = te::Object::op_Implicit(rules) && side == rules->enemySide.Get() ? enemyGained : playerGained;
-    const std::string store = te::Object::op_Implicit(economy) ? std::to_string(economy->GetAmount()) + " in store (" +
-                                                                     std::to_string(gains) + " gained), "
-                                                               : std::string();
+    const std::string store =
+        te::Object::op_Implicit(economy) ? std::to_string(economy->GetAmount()) + " in store, " : std::string();
     return osk::NewString(NameOf(side) + " " + store + Count(mobile, "mobile unit", "mobile units") + ", " +
                           Count(structures, "structure", "structures"));
+}
+
+osk::String* MatchReport::MinedText()
+{
+    std::string text = "mined:";
+    osk::Array* deposits = ResourceDeposit::FindAll();
+    for (uint64_t i = 0; deposits != nullptr && i < deposits->length; ++i)
+    {
+        ResourceDeposit* deposit = osk::ArrayElements<ResourceDeposit*>(deposits)[i];
+        if (!te::Object::op_Implicit(deposit))
+            continue;
+        text += (i == 0 ? " " : ", ") + NameOf(deposit) + " " + std::to_string(deposit->GetMined()) + " of " +
+                std::to_string(deposit->capacity);
+    }
+    return osk::NewString(text);
 }
 
 OSK_DEFINE_CLASS(MatchReport, kGameImageName, kGameNamespace)
@@ -175,10 +153,6 @@ OSK_DEFINE_CLASS(MatchReport, kGameImageName, kGameNamespace)
     OSK_FIELD(timeLimit);
     OSK_FIELD(courseInterval);
     OSK_FIELD(nextCourse, osk::kPrivate, osk::kNotSerialized);
-    OSK_FIELD(playerStore, osk::kPrivate, osk::kNotSerialized);
-    OSK_FIELD(enemyStore, osk::kPrivate, osk::kNotSerialized);
-    OSK_FIELD(playerGained, osk::kPrivate, osk::kNotSerialized);
-    OSK_FIELD(enemyGained, osk::kPrivate, osk::kNotSerialized);
     OSK_FIELD(running, osk::kPrivate, osk::kNotSerialized);
     OSK_FIELD(reported, osk::kPrivate, osk::kNotSerialized);
     OSK_FIELD(ended, osk::kPrivate, osk::kNotSerialized);
@@ -191,6 +165,6 @@ OSK_DEFINE_CLASS(MatchReport, kGameImageName, kGameNamespace)
     OSK_METHOD(ResultLine, "gameTime");
     OSK_METHOD(LossesOf, "side");
     OSK_METHOD(StateOf, "side");
-    OSK_METHOD(OnStoreChanged, "counter", "value");
+    OSK_METHOD(MinedText);
 }
 } // namespace Game

@@ -6,12 +6,11 @@
 // match that has not ended within the time limit (game seconds) is written off with a line
 // saying so, and the application quits with status 1. While the match runs it writes a line on
 // both sides' state every `courseInterval` game seconds (none when it is not positive): what each
-// has in store, what it gained since the start (harvests and refunds) and what it fields.
+// has in store and fields, and how much of each deposit has been mined.
 #include <cstdint>
 #include "Game/Battle/EliminationMatch.h"
 #include "Game/Battle/IMatchListener.h"
 #include "Game/Battle/TeamInfo.h"
-#include "Game/Units/ResourceCounterBase.h"
 #include "Game/Units/BehaviourBase.h"
 
 namespace Game
@@ -26,10 +25,6 @@ struct MatchReport : BehaviourBase
     float timeLimit; // game seconds from the match's start
     float courseInterval; // game seconds between lines on the sides' state
     float nextCourse;
-    int32_t playerStore; // each side's store at its last change
-    int32_t enemyStore;
-    int32_t playerGained; // each side's gains since the match started
-    int32_t enemyGained;
     bool running;
     bool reported;
     bool ended;
@@ -45,7 +40,8 @@ struct MatchReport : BehaviourBase
     osk::String* ResultLine(float gameTime);
     static osk::String* LossesOf(TeamInfo* side);
     // "Blue 230 in store, 3 mobile units, 4 structures", from the side's resources and units.
-    osk::String* StateOf(TeamInfo* side);
-    void OnStoreChanged(ResourceCounterBase* counter, int32_t value);
+    static osk::String* StateOf(TeamInfo* side);
+    // "mined: West Home Deposit 1200 of 6000, ...", over the scene's deposits.
+    static osk::String* MinedText();
 };
 } // namespace Game

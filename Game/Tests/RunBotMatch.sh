@@ -54,14 +54,15 @@ if [ "$(tail -n 1 "$work/first.cmp")" != "Ran $(sed -n 's/^Ran \([0-9]*\) frames
   echo "FAILED: the run did not end with the engine's shutdown"
   exit 1
 fi
-# The course: each side harvests (its gains by the last state line far beyond what a refund of a
-# placement gives back), buys mechs more than once and loses mechs in fights.
+# The course: each side harvests (its home deposit, West Home's for Blue and East Home's for Red,
+# mined by the last state line), buys mechs more than once and loses mechs in fights.
 last=$(grep '^At [0-9.]* s: ' "$work/first.cmp" | tail -n 1)
-for side in Blue Red; do
-  gained=$(printf '%s\n' "$last" | sed -n "s/.*$side [0-9]* in store (\([0-9]*\) gained).*/\1/p")
-  if [ -z "$gained" ] || [ "$gained" -lt 500 ]; then
+for side in Blue:West Red:East; do
+  home=${side#*:} side=${side%%:*}
+  mined=$(printf '%s\n' "$last" | sed -n "s/.* $home Home Deposit \([0-9]*\) of .*/\1/p")
+  if [ -z "$mined" ] || [ "$mined" -lt 100 ]; then
     printf '%s\n' "$last"
-    echo "FAILED: $side harvested ${gained:-nothing} by the last state line"
+    echo "FAILED: $side harvested ${mined:-nothing} from its deposit by the last state line"
     exit 1
   fi
   bought=$(grep -c "^$side buys a mech of " "$work/first.cmp")
