@@ -69,8 +69,7 @@ void MatchReport::Update()
         return;
     reported = true;
     te::Debug::LogError(osk::NewString("Match not over: no side won within the time limit of " + Seconds(timeLimit) +
-                                       " s of game time; the run ends with status " +
-                                       std::to_string(kTimeOutStatus)));
+                                       " s of game time; the run ends with status " + std::to_string(kTimeOutStatus)));
     te::Application::Quit(kTimeOutStatus);
 }
 

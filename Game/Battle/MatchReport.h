@@ -22,7 +22,7 @@ struct MatchReport : BehaviourBase
     static constexpr int32_t kTimeOutStatus = 1;
 
     osk::Ref<EliminationMatch> match;
-    float timeLimit; // game seconds from the match's start
+    float timeLimit;      // game seconds from the match's start
     float courseInterval; // game seconds between lines on the sides' state
     float nextCourse;
     bool running;

@@ -70,8 +70,8 @@ void MechBuyerBot::OnTick(int32_t tick, TaskManager* manager)
     chosenA = ResolvedIndexA(design->partA);
     chosenB = ResolvedIndexB(design->partB);
     te::Debug::Log(osk::NewString(osk::ToUtf8(te::Component::get_tag(this)) + " buys a mech of " +
-                                  PartName(factory->GetPartA(chosenA)) + " and " + PartName(factory->GetPartB(chosenB)) +
-                                  " for " + std::to_string(cost)));
+                                  PartName(factory->GetPartA(chosenA)) + " and " +
+                                  PartName(factory->GetPartB(chosenB)) + " for " + std::to_string(cost)));
     QueuePurchase(task, manager, nullptr, nullptr);
 }
 

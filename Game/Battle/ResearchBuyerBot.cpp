@@ -18,8 +18,8 @@ namespace
 // One line of the match's course per item started: which side, what and for how much.
 void LogStart(te::Component* bot, const std::string& what, int32_t price)
 {
-    te::Debug::Log(osk::NewString(osk::ToUtf8(te::Component::get_tag(bot)) + " starts " + what + " for " +
-                                  std::to_string(price)));
+    te::Debug::Log(
+        osk::NewString(osk::ToUtf8(te::Component::get_tag(bot)) + " starts " + what + " for " + std::to_string(price)));
 }
 } // namespace
 
@@ -89,7 +89,8 @@ void ResearchBuyerBot::OnTick(int32_t tick, TaskManager*)
         if (economy->TrySpend(candidate->price, false))
         {
             watched->StartItem(candidate);
-            LogStart(this, "research of " + (te::Object::op_Implicit(candidate->unlockTarget.Get())
+            LogStart(this,
+                     "research of " + (te::Object::op_Implicit(candidate->unlockTarget.Get())
                                            ? osk::ToUtf8(te::Object::get_name(candidate->unlockTarget))
                                            : std::string("(nothing)")),
                      candidate->price);
@@ -106,7 +107,8 @@ void ResearchBuyerBot::OnTick(int32_t tick, TaskManager*)
         if (economy->TrySpend(price, false))
         {
             watched->StartItem(item);
-            LogStart(this, "upgrade " + std::to_string(item->kind) + " to level " + std::to_string(item->level + 1), price);
+            LogStart(this, "upgrade " + std::to_string(item->kind) + " to level " + std::to_string(item->level + 1),
+                     price);
             return;
         }
     }
