@@ -1,9 +1,13 @@
 #include "Game/Battle/MatchReport.h"
 #include <cstdio>
 #include <string>
+#include "Game/Screens/SideResources.h"
+#include "Game/Units/CombatUnit.h"
 #include "Game/Units/GameImage.h"
+#include "Game/Units/ResourceDeposit.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Application.h"
+#include "ScriptApi/CoreModule/Component.h"
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/Object.h"
 #include "ScriptApi/CoreModule/Time.h"
@@ -36,6 +40,7 @@ void MatchReport::Ctor()
 {
     BehaviourBase::Ctor();
     timeLimit = 600.0f;
+    courseInterval = 30.0f;
 }
 
 void MatchReport::Update()
@@ -48,12 +53,23 @@ void MatchReport::Update()
         te::Application::Quit(0);
         return;
     }
-    if (!running || reported || te::Time::get_time() - startTime < timeLimit)
+    if (!running || reported)
+        return;
+    const float elapsed = te::Time::get_time() - startTime;
+    if (courseInterval > 0.0f && elapsed >= nextCourse)
+    {
+        EliminationMatch* rules = match;
+        if (te::Object::op_Implicit(rules))
+            te::Debug::Log(osk::NewString("At " + Seconds(elapsed) + " s: " + osk::ToUtf8(StateOf(rules->playerSide)) +
+                                          "; " + osk::ToUtf8(StateOf(rules->enemySide)) + "; " +
+                                          osk::ToUtf8(MinedText())));
+        nextCourse += courseInterval;
+    }
+    if (elapsed < timeLimit)
         return;
     reported = true;
     te::Debug::LogError(osk::NewString("Match not over: no side won within the time limit of " + Seconds(timeLimit) +
-                                       " s of game time; the run ends with status " +
-                                       std::to_string(kTimeOutStatus)));
+                                       " s of game time; the run ends with status " + std::to_string(kTimeOutStatus)));
     te::Application::Quit(kTimeOutStatus);
 }
 
@@ -61,6 +77,7 @@ void MatchReport::OnMatchStarted(MatchRules*)
 {
     running = true;
     startTime = te::Time::get_time();
+    nextCourse = courseInterval;
 }
 
 void MatchReport::OnMatchEnded(MatchRules*)
@@ -91,11 +108,50 @@ osk::String* MatchReport::LossesOf(TeamInfo* side)
                           Count(side->GetLossCount(1), "structure", "structures"));
 }
 
+osk::String* MatchReport::StateOf(TeamInfo* side)
+{
+    if (!te::Object::op_Implicit(side))
+        return osk::NewString("(no side)");
+    int32_t mobile = 0;
+    int32_t structures = 0;
+    osk::ListObject* units = side->units;
+    for (int32_t i = 0; units != nullptr && i < units->size; ++i)
+    {
+        CombatUnit* unit = *static_cast<CombatUnit**>(osk::ListElementAddress(units, i));
+        if (!te::Object::op_Implicit(unit))
+            continue;
+        mobile += unit->kind == 2 ? 1 : 0;
+        structures += unit->kind == 1 ? 1 : 0;
+    }
+    SideResources* economy = SideResources::FindByTag(te::Component::get_tag(side));
+    const std::string store =
+        te::Object::op_Implicit(economy) ? std::to_string(economy->GetAmount()) + " in store, " : std::string();
+    return osk::NewString(NameOf(side) + " " + store + Count(mobile, "mobile unit", "mobile units") + ", " +
+                          Count(structures, "structure", "structures"));
+}
+
+osk::String* MatchReport::MinedText()
+{
+    std::string text = "mined:";
+    osk::Array* deposits = ResourceDeposit::FindAll();
+    for (uint64_t i = 0; deposits != nullptr && i < deposits->length; ++i)
+    {
+        ResourceDeposit* deposit = osk::ArrayElements<ResourceDeposit*>(deposits)[i];
+        if (!te::Object::op_Implicit(deposit))
+            continue;
+        text += (i == 0 ? " " : ", ") + NameOf(deposit) + " " + std::to_string(deposit->GetMined()) + " of " +
+                std::to_string(deposit->capacity);
+    }
+    return osk::NewString(text);
+}
+
 OSK_DEFINE_CLASS(MatchReport, kGameImageName, kGameNamespace)
 {
     d.Implements<IMatchListener>();
     OSK_FIELD(match);
     OSK_FIELD(timeLimit);
+    OSK_FIELD(courseInterval);
+    OSK_FIELD(nextCourse, osk::kPrivate, osk::kNotSerialized);
     OSK_FIELD(running, osk::kPrivate, osk::kNotSerialized);
     OSK_FIELD(reported, osk::kPrivate, osk::kNotSerialized);
     OSK_FIELD(ended, osk::kPrivate, osk::kNotSerialized);
@@ -107,5 +163,7 @@ OSK_DEFINE_CLASS(MatchReport, kGameImageName, kGameNamespace)
     OSK_METHOD(OnMatchEnded, "rules", osk::kVirtual);
     OSK_METHOD(ResultLine, "gameTime");
     OSK_METHOD(LossesOf, "side");
+    OSK_METHOD(StateOf, "side");
+    OSK_METHOD(MinedText);
 }
 } // namespace Game

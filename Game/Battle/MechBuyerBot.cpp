@@ -1,14 +1,28 @@
 #include "Game/Battle/MechBuyerBot.h"
 #include <algorithm>
+#include <string>
 #include "Game/Battle/StructurePurchase.h"
 #include "Game/Battle/TaskManager.h"
 #include "Game/Units/GameImage.h"
+#include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Component.h"
+#include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/Object.h"
 
 namespace Game
 {
 namespace te = TevraEngine;
+
+namespace
+{
+std::string PartName(MechPart* part)
+{
+    if (!te::Object::op_Implicit(part))
+        return "(no part)";
+    const std::string shown = part->displayName != nullptr ? osk::ToUtf8(part->displayName) : std::string();
+    return shown.empty() ? osk::ToUtf8(te::Object::get_name(part)) : shown;
+}
+} // namespace
 
 osk::Class* MechBuyerBot::DesignListClass()
 {
@@ -55,6 +69,9 @@ void MechBuyerBot::OnTick(int32_t tick, TaskManager* manager)
         return;
     chosenA = ResolvedIndexA(design->partA);
     chosenB = ResolvedIndexB(design->partB);
+    te::Debug::Log(osk::NewString(osk::ToUtf8(te::Component::get_tag(this)) + " buys a mech of " +
+                                  PartName(factory->GetPartA(chosenA)) + " and " +
+                                  PartName(factory->GetPartB(chosenB)) + " for " + std::to_string(cost)));
     QueuePurchase(task, manager, nullptr, nullptr);
 }
 

@@ -1,14 +1,27 @@
 #include "Game/Battle/ResearchBuyerBot.h"
+#include <string>
 #include "Game/Battle/StructurePurchase.h"
 #include "Game/Battle/TaskManager.h"
 #include "Game/Units/GameImage.h"
 #include "Platform/ScriptRuntime/Invoke.h"
+#include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Component.h"
+#include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/Object.h"
 
 namespace Game
 {
 namespace te = TevraEngine;
+
+namespace
+{
+// One line of the match's course per item started: which side, what and for how much.
+void LogStart(te::Component* bot, const std::string& what, int32_t price)
+{
+    te::Debug::Log(
+        osk::NewString(osk::ToUtf8(te::Component::get_tag(bot)) + " starts " + what + " for " + std::to_string(price)));
+}
+} // namespace
 
 void ResearchBuyerBot::Ctor()
 {
@@ -74,7 +87,14 @@ void ResearchBuyerBot::OnTick(int32_t tick, TaskManager*)
     {
         // An unaffordable unlock waits for a later tick; nothing else is tried meanwhile.
         if (economy->TrySpend(candidate->price, false))
+        {
             watched->StartItem(candidate);
+            LogStart(this,
+                     "research of " + (te::Object::op_Implicit(candidate->unlockTarget.Get())
+                                           ? osk::ToUtf8(te::Object::get_name(candidate->unlockTarget))
+                                           : std::string("(nothing)")),
+                     candidate->price);
+        }
         return;
     }
     osk::Array* levels = watched->levelUpgrades;
@@ -83,9 +103,12 @@ void ResearchBuyerBot::OnTick(int32_t tick, TaskManager*)
         LevelUpgradeItem* item = osk::ArrayElements<LevelUpgradeItem*>(levels)[i];
         if (item == nullptr || item->level == item->maxLevel || item->progress != 1.0f)
             continue;
-        if (economy->TrySpend(item->GetNextPrice(), false))
+        const int32_t price = item->GetNextPrice();
+        if (economy->TrySpend(price, false))
         {
             watched->StartItem(item);
+            LogStart(this, "upgrade " + std::to_string(item->kind) + " to level " + std::to_string(item->level + 1),
+                     price);
             return;
         }
     }

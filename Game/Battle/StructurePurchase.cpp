@@ -56,6 +56,14 @@ bool PlaceOrRefund(osk::String* tag, BuildSite* site, TunedBehaviour* prefab, Un
     {
         placed = IsSiteUsable(site, tag) && te::Object::op_Implicit(factory) &&
                  factory->SpawnUnit(prefab->productId, site, 0);
+        if (placed)
+        {
+            const std::string caption = prefab->caption != nullptr ? osk::ToUtf8(prefab->caption) : "structure";
+            const bool vowel = !caption.empty() && std::string("AEIOUaeiou").find(caption[0]) != std::string::npos;
+            te::Debug::Log(osk::NewString(osk::ToUtf8(tag) + (vowel ? " places an " : " places a ") + caption + " on " +
+                                          osk::ToUtf8(te::Object::get_name(site)) + " for " +
+                                          std::to_string(prefab->cost)));
+        }
         if (!placed && te::Object::op_Implicit(economy))
             economy->Add(prefab->cost);
     }

@@ -1,10 +1,12 @@
 // The report that ends a run playing one match by itself: the result line once the match is over
 // (the winner, the game time and each side's losses, the last one counted) and a quit with
-// status 0, or past the time limit a line saying no side won and a quit with status 1.
+// status 0, or past the time limit a line saying no side won and a quit with status 1; while the
+// match runs, a line on both sides and the deposits once per interval.
 #include <gtest/gtest.h>
 #include <string>
 #include "Game/Battle/EliminationMatch.h"
 #include "Game/Battle/MatchReport.h"
+#include "Game/Units/ResourceDeposit.h"
 #include "Game/Tests/GameTestScripts.h"
 #include "Game/Tests/StoredProgressFixture.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -109,4 +111,44 @@ TEST_F(MatchReportTest, AMatchPastItsTimeLimitEndsTheRunWithStatusOne)
     EXPECT_TRUE(input->GetShouldQuit());
     EXPECT_EQ(input->GetExitCode(), Game::MatchReport::kTimeOutStatus);
     EXPECT_TRUE(rules->IsRunning()) << "the match itself is not decided";
+}
+
+namespace
+{
+size_t CountOf(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+} // namespace
+
+TEST_F(MatchReportTest, StateLinesComeOncePerIntervalWhileTheMatchRunsAndNoneAfter)
+{
+    report->courseInterval = 0.5f;
+    auto* deposit = AddGame<Game::ResourceDeposit>(*MakeGameObject("Deposit"), "ResourceDeposit");
+    deposit->capacity = 400;
+    LogCapture capture;
+    RunFrames(20);
+    EXPECT_EQ(CountOf(capture.Text(), " s: Blue "), 0u) << capture.Text();
+    deposit->SetMined(125);
+    RunFrames(10);
+    EXPECT_TRUE(capture.Contains(
+        "At 0.5 s: Blue 0 mobile units, 1 structure; Red 1 mobile unit, 1 structure; mined: Deposit 125 of 400"))
+        << capture.Text();
+    RunFrames(25);
+    EXPECT_EQ(CountOf(capture.Text(), " s: Blue "), 2u) << "one line per interval, not per frame: " << capture.Text();
+    Remove(redWalker);
+    Remove(redTower);
+    RunFrames(60);
+    EXPECT_EQ(CountOf(capture.Text(), " s: Blue "), 2u) << "none once the match is over";
+}
+
+TEST_F(MatchReportTest, NoStateLinesWithoutAPositiveInterval)
+{
+    report->courseInterval = 0.0f;
+    LogCapture capture;
+    RunFrames(60);
+    EXPECT_EQ(CountOf(capture.Text(), " s: Blue "), 0u) << capture.Text();
 }

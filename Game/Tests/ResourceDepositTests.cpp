@@ -184,10 +184,11 @@ TEST_F(ResourceDepositTest, AHarvestTripTakesTheLoadWhenWorkEndsAndDeliversOnArr
     EXPECT_TRUE(step(0.02f));
     EXPECT_EQ(order->state, Game::HarvestOrder::kDriveThere);
     EXPECT_EQ(gametests::TakeLog(), Lines{"move 6.000000 0.000000"});
-    harvester->SetPosition(Vector3{5.4f, 0.0f, 0.0f}); // blocked 0.6 short: still driving
+    harvester->SetPosition(Vector3{4.4f, 0.0f, 0.0f}); // 1.6 short: still driving
     step(0.02f);
     EXPECT_EQ(order->state, Game::HarvestOrder::kDriveThere);
-    harvester->SetPosition(Vector3{5.6f, 0.0f, 0.0f});
+    // Held 1.4 short, as another harvester on the deposit's point holds it off: it works from there.
+    harvester->SetPosition(Vector3{4.6f, 0.0f, 0.0f});
     step(0.02f);
     EXPECT_EQ(order->state, Game::HarvestOrder::kWork);
     EXPECT_EQ(gametests::TakeLog(), Lines{"stop"});

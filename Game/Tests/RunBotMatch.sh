@@ -1,7 +1,8 @@
 #!/bin/sh
 # Plays the bot match of the run command's bundle in TevraPlayer on the virtual clock, as
 # tools/run.sh does: the run must end by itself with status 0 and one result line naming a
-# winner within the bound of game time, and play out the same, output and stored preferences
+# winner within the bound of game time, show a course where both sides harvest, buy mechs more
+# than once and lose mechs, and play out the same, output and stored preferences
 # byte for byte, on a second run and with another number of job workers.
 #
 #   RunBotMatch.sh <DataBuilder> <TevraPlayer> <bound in game seconds> <workers> <other workers>
@@ -53,6 +54,29 @@ if [ "$(tail -n 1 "$work/first.cmp")" != "Ran $(sed -n 's/^Ran \([0-9]*\) frames
   echo "FAILED: the run did not end with the engine's shutdown"
   exit 1
 fi
+# The course: each side harvests (its home deposit, West Home's for Blue and East Home's for Red,
+# mined by the last state line), buys mechs more than once and loses mechs in fights.
+last=$(grep '^At [0-9.]* s: ' "$work/first.cmp" | tail -n 1)
+for side in Blue:West Red:East; do
+  home=${side#*:} side=${side%%:*}
+  mined=$(printf '%s\n' "$last" | sed -n "s/.* $home Home Deposit \([0-9]*\) of .*/\1/p")
+  if [ -z "$mined" ] || [ "$mined" -lt 100 ]; then
+    printf '%s\n' "$last"
+    echo "FAILED: $side harvested ${mined:-nothing} from its deposit by the last state line"
+    exit 1
+  fi
+  bought=$(grep -c "^$side buys a mech of " "$work/first.cmp")
+  if [ "$bought" -lt 2 ]; then
+    echo "FAILED: $side bought $bought mechs"
+    exit 1
+  fi
+  lost=$(printf '%s\n' "$result" | sed -n "s/.*$side \([0-9]*\) mechs\{0,1\}, .*/\1/p")
+  if [ -z "$lost" ] || [ "$lost" -lt 1 ]; then
+    echo "FAILED: $side lost no mech"
+    exit 1
+  fi
+done
+
 prefs=.local/share/Preferences/TevraPlayer.json
 [ -f "$work/home-first/$prefs" ] || { echo "FAILED: no preferences were stored"; exit 1; }
 

@@ -58,7 +58,7 @@ bool HarvestOrder::Update(float dt)
             state = kDriveThere;
             return true;
         case kDriveThere:
-            if (NavUtility::IsWithinDistance(unit->GetPosition(), sourcePoint, kArrivalRadius))
+            if (NavUtility::IsWithinDistance(unit->GetPosition(), sourcePoint, kSourceReach))
             {
                 unit->Stop();
                 state = kWork;

@@ -25,6 +25,10 @@ struct HarvestOrder : UnitOrder
     static constexpr int32_t kDriveBack = 3;
     // How near a goal counts as reached.
     static constexpr float kArrivalRadius = 0.5f;
+    // How near the source's position a harvester may work it. Every harvester drives to the same
+    // point, and two navigation agents keep their radii apart: with the arrival radius alone, two
+    // harvesters at one deposit hold each other off it for good.
+    static constexpr float kSourceReach = 1.5f;
 
     osk::Event<HarvestOrder*> Delivered;
     osk::Ref<TevraEngine::GameObject> cargoDisplay;    // shown while carrying a load
