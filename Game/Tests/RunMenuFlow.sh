@@ -1,9 +1,9 @@
 #!/bin/sh
 # Plays the menu scene, which the sample bundle (with the test scripts) starts with, in the player
 # by touch from an events file, paced in real time so that the battle scene's load finishes on its
-# loading thread while the frames run, and checks that each expected line (an extended regular expression for a
-# whole line, without the system log's stamp) appears in order; a pattern starting with "!" must
-# match no line.
+# loading thread while the frames run, and checks that each expected line (an extended regular
+# expression for a whole line, without the system log's stamp) appears in order; a pattern
+# starting with "!" must match no line.
 #
 #   RunMenuFlow.sh <DataBuilder> <TevraPlayer with test scripts> <events> <frames> <pattern>...
 set -u
