@@ -26,6 +26,7 @@
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Managed/ScriptAsset.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Managed/ScriptBehaviour.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/ScriptingWrapperCreation.h"
@@ -655,13 +656,25 @@ private:
     const std::map<std::string, MadeObject>& m_Objects;
 };
 
-// The number of a tag: the project's tags from the first user tag on, or "Untagged".
+// The number of a tag: the project's tags from the first user tag on, "Untagged", or one of the
+// engine's own tags (a battle camera is tagged "MainCamera" so that the game finds it).
 bool TagNumber(const std::vector<std::string>& tags, const std::string& name, uint32_t& number)
 {
     if (name.empty() || name == "Untagged")
     {
         number = kUntagged;
         return true;
+    }
+    static constexpr std::pair<const char*, BuiltinTag> kBuiltinTags[] = {
+        {"Respawn", kRespawnTag}, {"Finish", kFinishTag},   {"EditorOnly", kEditorOnlyTag},
+        {"MainCamera", kMainCameraTag}, {"Player", kPlayerTag}, {"GameController", kGameControllerTag}};
+    for (const auto& [builtinName, builtinNumber] : kBuiltinTags)
+    {
+        if (name == builtinName)
+        {
+            number = builtinNumber;
+            return true;
+        }
     }
     for (size_t i = 0; i < tags.size(); ++i)
     {
@@ -1086,6 +1099,16 @@ bool GameContent::AddMap(size_t mapIndex, SerializedFileWriter& scene, int64_t f
             return false;
         }
         gameObject->QueryTransform()->SetLocalPosition(position);
+        // Euler angles in degrees about x, y and z, as an inspector shows them (a battle camera
+        // turned 90 about x looks straight down).
+        Vector3f angles;
+        if (!ReadPosition(Member(description, "rotation"), angles))
+        {
+            error = where + ": the rotation is not a list of three angles";
+            return false;
+        }
+        constexpr float kRadiansPerDegree = 3.14159265358979f / 180.0f;
+        gameObject->QueryTransform()->SetLocalRotation(EulerToQuaternion(angles * kRadiansPerDegree));
         if (!builder.ApplyLayerAndComponents(*target, where, description, error))
             return false;
         const std::string prefabName = Text(Member(description, "prefab"));

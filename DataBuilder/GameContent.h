@@ -13,7 +13,9 @@
 //                                          "fonts/interface": "Fonts/Interface.json", ...}}
 //   Content/Maps/<map>.json {"navigation": "Maps/<map>.navmesh",   (optional: the map's ground,
 //                            a `DataBuilder navmesh` description added to the scene's navigation)
-//                            "objects": [{"name", "parent", "tag", "position", "prefab", "layer",
+//                            "objects": [{"name", "parent", "tag" (a project tag or one of the
+//                            engine's, "MainCamera" ...), "position", "rotation" (Euler angles in
+//                            degrees about x, y, z), "prefab", "layer",
 //                            "components": [...] (as a unit's),
 //                            "active" (optional, true by default: false stores the object
 //                            inactive, as a prefab that pooled copies are made from),

@@ -719,6 +719,38 @@ bool AddGameMap(MadeObjects& made, const SampleBundleOptions& options, const Gam
     return added;
 }
 
+// A scene's shared assets: the preload data naming them (1), the first scene's crate (2, 3), the
+// scripts of its test behaviours, its navigation data and the script assets of the game's map.
+bool WriteSharedAssets(MadeObjects& made, const std::string& shared, const TestBehaviourTable& tests,
+                       const std::vector<ScriptAsset*>& scripts, NavMeshData* navigation,
+                       const GameContent::Made& gameMade, bool withCrate, WrittenFiles& files, std::string& error)
+{
+    SerializedFileWriter assets{SerializedFileWriter::Settings{}};
+    PreloadData* preload = made.Create<PreloadData>();
+    std::vector<GameObject*> crate;
+    bool built = preload != nullptr && assets.AddObject(*preload, 1) &&
+                 (!withCrate || AddHierarchy(made, {{"Crate", ""}}, assets, 2, &crate));
+    for (size_t i = 0; built && i < scripts.size(); ++i)
+        built = assets.AddObject(*scripts[i], tests.specs[i].assetLocalID);
+    if (built && navigation != nullptr)
+        built = assets.AddObject(*navigation, kSampleBundleNavMeshLocalID);
+    for (size_t i = 0; built && i < gameMade.scriptAssets.size(); ++i)
+        built = assets.AddObject(*gameMade.scriptAssets[i], kSampleBundleGameFirstAssetLocalID + static_cast<int64_t>(i));
+    if (!built)
+    {
+        error = "the shared assets of '" + shared + "' could not be built";
+        return false;
+    }
+    for (GameObject* gameObject : crate)
+    {
+        preload->m_Assets.push_back(gameObject->GetInstanceID());
+        preload->m_Assets.push_back(gameObject->QueryTransform()->GetInstanceID());
+    }
+    if (navigation != nullptr)
+        preload->m_Assets.push_back(navigation->GetInstanceID());
+    return Finish(assets, shared.c_str(), files, error);
+}
+
 // One of the sample's own scenes (0: the arena, 1: the hangar) at its place in the build order.
 bool BuildScene(int sampleIndex, int buildIndex, WrittenFiles& files, std::string& error,
                 const SampleBundleOptions& options, const GameContent* game)
@@ -779,30 +811,7 @@ bool BuildScene(int sampleIndex, int buildIndex, WrittenFiles& files, std::strin
     if (!Finish(scene, level.c_str(), files, error))
         return false;
 
-    SerializedFileWriter assets{SerializedFileWriter::Settings{}};
-    PreloadData* preload = made.Create<PreloadData>();
-    std::vector<GameObject*> crate;
-    bool built = preload != nullptr && assets.AddObject(*preload, 1) &&
-                 (sampleIndex != 0 || AddHierarchy(made, {{"Crate", ""}}, assets, 2, &crate));
-    for (size_t i = 0; built && i < scripts.size(); ++i)
-        built = assets.AddObject(*scripts[i], tests.specs[i].assetLocalID);
-    if (built && navigation != nullptr)
-        built = assets.AddObject(*navigation, kSampleBundleNavMeshLocalID);
-    for (size_t i = 0; built && i < gameMade.scriptAssets.size(); ++i)
-        built = assets.AddObject(*gameMade.scriptAssets[i], kSampleBundleGameFirstAssetLocalID + static_cast<int64_t>(i));
-    if (!built)
-    {
-        error = "the shared assets of '" + shared + "' could not be built";
-        return false;
-    }
-    for (GameObject* gameObject : crate)
-    {
-        preload->m_Assets.push_back(gameObject->GetInstanceID());
-        preload->m_Assets.push_back(gameObject->QueryTransform()->GetInstanceID());
-    }
-    if (navigation != nullptr)
-        preload->m_Assets.push_back(navigation->GetInstanceID());
-    return Finish(assets, shared.c_str(), files, error);
+    return WriteSharedAssets(made, shared, tests, scripts, navigation, gameMade, sampleIndex == 0, files, error);
 }
 
 // A scene of the game's own: the map's objects and behaviours, its ground as the scene's
@@ -842,23 +851,7 @@ bool BuildGameScene(int buildIndex, size_t mapIndex, WrittenFiles& files, std::s
         return false;
     if (!Finish(scene, level.c_str(), files, error))
         return false;
-    SerializedFileWriter assets{SerializedFileWriter::Settings{}};
-    PreloadData* preload = made.Create<PreloadData>();
-    bool built = preload != nullptr && assets.AddObject(*preload, 1);
-    for (size_t i = 0; built && i < scripts.size(); ++i)
-        built = assets.AddObject(*scripts[i], tests.specs[i].assetLocalID);
-    if (built && navigation != nullptr)
-        built = assets.AddObject(*navigation, kSampleBundleNavMeshLocalID);
-    for (size_t i = 0; built && i < gameMade.scriptAssets.size(); ++i)
-        built = assets.AddObject(*gameMade.scriptAssets[i], kSampleBundleGameFirstAssetLocalID + static_cast<int64_t>(i));
-    if (!built)
-    {
-        error = "the shared assets of '" + shared + "' could not be built";
-        return false;
-    }
-    if (navigation != nullptr)
-        preload->m_Assets.push_back(navigation->GetInstanceID());
-    return Finish(assets, shared.c_str(), files, error);
+    return WriteSharedAssets(made, shared, tests, scripts, navigation, gameMade, false, files, error);
 }
 
 // The shaders of the built-in resources file: each entry's name in the built-in resource table

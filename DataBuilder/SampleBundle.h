@@ -62,8 +62,7 @@
 // DeepLinkListener, a GameProbe (which looks at the game's map), a DuelProbe (a duel of the
 // game's mechs) and a CommandProbe (the player's commands and the battle camera) on "Arena";
 // the game's "Tutorial" scene carries a TutorialProbe on a root object "Tutorial" (local ID 13,
-// its script asset object 4 of the scene's shared assets), which gives the tutorial its
-// interface and reports its course.
+// its script asset object 4 of the scene's shared assets), which reports the tutorial's course.
 // Their script assets are objects 4 up of "sharedassets0.assets" (Toggler's execution order -10,
 // before the others); the text asset "Greeting" is object 5 of "resources.assets", listed by the
 // ResourceManager under "texts/greeting"; and the image is among the assemblies and in the

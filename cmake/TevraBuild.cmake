@@ -200,11 +200,19 @@ function(tevra_test_executable name label)
   # framework's large expanded test bodies is about half of the whole build's.
   target_compile_options(${name} PRIVATE $<$<AND:$<CONFIG:Debug>,$<COMPILE_LANGUAGE:CXX>>:-O0>)
   set_property(GLOBAL APPEND PROPERTY TEVRA_TEST_EXECUTABLES ${name})
-  set(_env "${TEVRA_TEST_ENVIRONMENT}")
+  # Each executable's tests keep their preferences in a home of the executable's own: a test that
+  # stores a value (a quality level, a zoom) never shows it to another executable's tests running
+  # at the same time.
+  file(MAKE_DIRECTORY ${TEVRA_TEST_HOME}/${name})
+  string(REPLACE "HOME=${TEVRA_TEST_HOME}" "HOME=${TEVRA_TEST_HOME}/${name}" _env "${TEVRA_TEST_ENVIRONMENT}")
+  # The discovered tests' properties reach them through a generated script that flattens lists, so
+  # an ENVIRONMENT of several variables would keep only its first: they get their home alone, and
+  # the sanitizers' options from the test command's environment (tools/test.sh exports them).
+  set(_discovered_env "HOME=${TEVRA_TEST_HOME}/${name}")
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 120
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS ${label} ENVIRONMENT "${_env}" TIMEOUT 300)
+    PROPERTIES LABELS ${label} ENVIRONMENT "${_discovered_env}" TIMEOUT 300)
   if(_arg_ONE_PROCESS)
     add_test(NAME ${name}.AllInOneProcess COMMAND ${name})
     set_tests_properties(${name}.AllInOneProcess PROPERTIES LABELS ${label} ENVIRONMENT "${_env}" TIMEOUT 1200)

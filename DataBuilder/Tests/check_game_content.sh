@@ -87,6 +87,10 @@ for class in ChassisPart HitscanGun ShellLauncher HoldingTurret ReturningTurret 
   grep -q "m_ClassName (string) = \"$class\"" "$work/resources.txt" || fail "no script asset of $class in the resources"
 done
 grep -q 'baseSpeed (float) = 4.5' "$work/resources.txt" || fail "no sprinter speed"
+# Every structure (unit kind 1) carries the attack mark, switched on: a drag onto its site attacks it.
+structures=$(grep -l '"kind": 1' "$content"/Units/*.json | wc -l)
+marks=$(grep -c 'attackOnDrop (UInt8) = true' "$work/resources.txt")
+[ "$marks" -eq "$structures" ] || fail "$marks attack marks for $structures structures"
 # The body mechs are assembled on, by its resources path: its mover, status display and death
 # part references within its prefab.
 grep -q 'first (string) = "units/mech"' "$work/managers.txt" || fail "no resources path units/mech"
@@ -204,6 +208,11 @@ for class in TutorialSequence SelectStep CaptureStep FinalBattleStep TutorialPan
   grep -q "m_ClassName (string) = \"$class\"" "$work/shared3.txt" || fail "no script asset of $class for the tutorial"
 done
 grep -q 'steps (vector) \[3\]' "$work/level4.txt" || fail "the tutorial has not three steps"
+# Its battle camera, tagged MainCamera (5) and turned to look straight down (90 degrees about x).
+grep -A1 'm_Name (string) = "Battle Camera"' "$work/level4.txt" | grep -q 'm_Tag (UInt16) = 5' ||
+  fail "the battle camera is not tagged MainCamera"
+grep -A2 'm_LocalRotation (Quaternionf)$' "$work/level4.txt" | grep -q 'x (float) = 0.70710' ||
+  fail "no object of the tutorial is turned 90 degrees about x"
 grep -q 'mechDesign (MechDesign)' "$work/level4.txt" || fail "the last step holds no mech design"
 grep -A2 'm_Name (string) = "Bastion Prefab"' "$work/level4.txt" | grep -q 'm_IsActive (bool) = false' ||
   fail "the bastion prefab is not stored inactive"
@@ -318,6 +327,10 @@ fresh; sed -i 's/"BotMatch": "Maps\/BotMatch.json"/"BotMatch": "Maps\/Nowhere.js
 refuse "a scene of a missing map" "cannot read '.*Nowhere.json'"
 fresh; sed -i 's/"active": false, "behaviours"/"active": "no", "behaviours"/' "$work/bad/Maps/Tutorial.json"
 refuse "a text for whether an object is active" '"active" of "Area Marker" is not true or false'
+fresh; sed -i 's/"rotation": \[90, 0, 0\]/"rotation": [90, 0]/' "$work/bad/Maps/Tutorial.json"
+refuse "a rotation of two angles" 'map object "Battle Camera": the rotation is not a list of three angles'
+fresh; sed -i 's/"tag": "MainCamera"/"tag": "MainCamara"/' "$work/bad/Maps/Tutorial.json"
+refuse "a misspelt engine tag" 'the tag "MainCamara" is not one of the project'
 fresh; rm "$work/bad/Maps/Tutorial.json"
 refuse "a missing tutorial map" "cannot read '.*Maps/Tutorial.json'"
 echo "ok"

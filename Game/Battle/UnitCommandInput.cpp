@@ -1,4 +1,5 @@
 #include "Game/Battle/UnitCommandInput.h"
+#include "Game/Units/AttackMarker.h"
 #include <algorithm>
 #include <vector>
 #include "Game/Battle/MatchRules.h"
@@ -498,8 +499,15 @@ void UnitCommandInput::Dropped(Target* target, Target* releaseTarget, te::Vector
     {
         if (releaseLayer == kSiteLayer)
         {
-            // No unit kind carries an attack mark for its site yet: a release on any site moves
-            // the selection there.
+            // An enemy site's marked occupant is attacked; any other site is walked onto.
+            CombatUnit* occupant = IsEnemy(releaseTarget) ? OccupantOf(ComponentOf<BuildSite>(releaseTarget)) : nullptr;
+            if (AttackMarker::IsMarked(occupant))
+            {
+                AttackWith(occupant);
+                if (hasMarker)
+                    marker->Hide(false);
+                return;
+            }
             FormationMove(point);
             if (hasMarker)
                 marker->Hide(true);

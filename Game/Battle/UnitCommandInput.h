@@ -4,7 +4,9 @@
 // unit reachable from it in steps shorter than groupRadius; tapping the ground moves the
 // selection there in a spread formation; tapping an enemy unit (or an enemy-held build site)
 // orders an attack; dragging from a selected unit shows the order marker and gives the order
-// where the finger is released. A second finger clears the selection. It also answers the HUD's
+// where the finger is released (on an enemy build site, an attack on its occupant only when the
+// occupant carries the attack mark, a walk onto the site otherwise). A second finger clears the
+// selection. It also answers the HUD's
 // menu button (pause, only while the match runs), the pause page's buttons (resume, give up,
 // sound on or off) and pauses when the application loses focus during the match.
 #include <cstdint>

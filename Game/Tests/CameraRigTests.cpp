@@ -4,6 +4,8 @@
 // within the map bounds; the snap point's unit and control-area rules; the orthographic fit of
 // the interface cameras to the screen; the frame rate and quality set at the start of a battle.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <filesystem>
 #include <string>
 #include <vector>
 #include "Game/Battle/TeamInfo.h"
@@ -18,6 +20,7 @@
 #include "Game/Units/MinimapWidget.h"
 #include "Game/Units/OrthoCameraFitter.h"
 #include "Game/Units/SnapPoint.h"
+#include "Platform/Foundation/NSPathUtilities.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/QualitySettings.h"
@@ -274,21 +277,21 @@ TEST_F(CameraRigTest, TheFitterSizesTheCamerasFromTheScreenHeightAtTheReferenceW
 
 TEST_F(CameraRigTest, TheBattleStartsAtThirtyFramesASecondAndQualityLevelSix)
 {
-    // Choosing a quality level stores it in the preferences, which outlive the test: put back what
-    // was there.
-    osk::String* qualityKey = osk::NewString("TevraGraphicsQuality");
-    const bool hadLevel = te::PlayerPrefs::HasKey(qualityKey);
-    const int32_t storedLevel = te::PlayerPrefs::GetInt(qualityKey, 0);
+    // Choosing a quality level stores it in the preferences: those of a home of the test's own, so
+    // that no other test, of this process or another running beside it, reads the level chosen.
+    std::string home = (std::filesystem::temp_directory_path() / "camera-rig-home-XXXXXX").string();
+    ASSERT_NE(mkdtemp(home.data()), nullptr);
+    ASSERT_TRUE(foundation::SetHomeDirectory(home.c_str()));
     TestManagerSlot<::QualitySettings> quality{ManagerContext::kQualitySettings};
     quality.Install().SetQualityLevels(std::vector<::QualitySettings::QualitySetting>(8));
     AddGame<Game::FrameRateSetting>(*MakeGameObject("Display"), "FrameRateSetting");
     RunFrame();
     EXPECT_EQ(te::Application::get_targetFrameRate(), 30);
     EXPECT_EQ(quality.Get()->GetCurrentIndex(), 6);
+    EXPECT_EQ(te::PlayerPrefs::GetInt(osk::NewString("TevraGraphicsQuality"), 0), 6) << "the level is stored";
     te::Application::set_targetFrameRate(-1);
-    if (hadLevel)
-        te::PlayerPrefs::SetInt(qualityKey, storedLevel);
-    else
-        te::PlayerPrefs::DeleteKey(qualityKey);
+    foundation::SetHomeDirectory(nullptr);
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
 }
 } // namespace

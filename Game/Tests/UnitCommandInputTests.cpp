@@ -3,7 +3,8 @@
 // taps and drops on enemies order attacks, drops on the ground move, units leave the selection
 // when they are lost and a second finger clears it; and the whole road from the world picker's
 // events when the in-match screen holds the picker; and the same commands from the game objects
-// under the finger.
+// under the finger; a drag released on an enemy build site attacks its occupant only when the
+// occupant carries the attack mark with its flag set.
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -12,9 +13,12 @@
 #include "Game/Interface/PickableSurface.h"
 #include "Game/Screens/InMatchScreen.h"
 #include "Game/Tests/UnitOrderFixture.h"
+#include "Game/Units/AttackMarker.h"
 #include "Game/Units/AttackOrder.h"
+#include "Game/Units/BuildSite.h"
 #include "Game/Units/UnitAI.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Transform/Transform.h"
 #include "ScriptApi/CoreModule/Component.h"
 
 namespace
@@ -195,6 +199,66 @@ TEST_F(UnitCommandInputTest, ThePickersEventsReachTheCommandsThroughTheInMatchSc
 }
 // The game-object form reads layer and tag from the objects the touch area reports and gives
 // the same orders; a drag released on a build site moves the selection as onto the ground.
+// A drag released on a build site: the site's side, whether its occupant carries the attack mark
+// (on a child of it) and the mark's flag decide between attacking the occupant and walking onto the
+// site; the game-object form always walks onto it.
+TEST_F(UnitCommandInputTest, ADropOnAnEnemySiteAttacksAMarkedOccupantAndWalksOntoAnyOther)
+{
+    struct Case
+    {
+        const char* what;
+        const char* siteTag;
+        bool marked;
+        bool flag;
+        bool attacks;
+        Vector3 destination; // where a drop that attacks nothing sends the unit
+    };
+    const Case cases[] = {
+        {"enemy site, marked occupant", "Finish", true, true, true, {}},
+        {"enemy site, mark switched off", "Finish", true, false, false, {8.0f, 0.0f, 1.0f}},
+        {"enemy site, occupant without a mark", "Finish", false, false, false, {8.0f, 0.0f, 1.0f}},
+        // An own site is a friend: the unit goes spacing short of it, on its own side.
+        {"own site, marked occupant", "Player", true, true, false, {6.0f, 0.0f, 0.0f}},
+    };
+    auto* objectInput = AddGame<Game::ObjectCommandInput>(*MakeGameObject("Object Commands"), "ObjectCommandInput");
+    objectInput->playerSide = blue;
+    UnitAI* unit = MakeOwn(Vector3{0.0f, 0.0f, 0.0f});
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        const std::string name = "Occupant " + std::to_string(index++);
+        Game::CombatUnit* occupant = MakeFoe(name.c_str(), Vector3{8.0f, 0.0f, 0.0f});
+        if (c.marked)
+        {
+            ::GameObject& child = *MakeGameObject((name + " Mark").c_str());
+            child.QueryTransform()->SetParent(GameObjectOf(occupant).QueryTransform(), false);
+            AddGame<Game::AttackMarker>(child, "AttackMarker")->attackOnDrop = c.flag;
+        }
+        ::GameObject& siteObject = *MakeGameObject((name + " Site").c_str());
+        siteObject.SetLayer(UnitCommandInput::kSiteLayer);
+        siteObject.QueryTransform()->SetPosition(Vector3f(8.0f, 0.0f, 0.0f));
+        SetTag(siteObject, c.siteTag);
+        Game::IPickable* site = Pick(AddGame<Game::PickableSurface>(siteObject, "PickableSurface"));
+        AddGame<Game::BuildSite>(siteObject, "BuildSite")->occupant = te::Component::get_gameObject(occupant);
+        RunFrame();
+
+        m_Input->OnPickedAt(Pick(unit->unit), unit->GetPosition());
+        MoverOf(unit->unit)->hasPath = false;
+        m_Input->OnDropped(Pick(unit->unit), site, Vector3{8.0f, 0.0f, 1.0f});
+        EXPECT_EQ(unit->GetTarget(), c.attacks ? occupant : nullptr) << c.what;
+        if (!c.attacks)
+            ExpectNear(DestinationOf(unit), c.destination, c.what);
+
+        objectInput->OnTouchedAt(te::Component::get_gameObject(unit->unit), unit->GetPosition());
+        objectInput->OnDropped(te::Component::get_gameObject(unit->unit), Wrap<te::GameObject>(&siteObject),
+                               Vector3{8.0f, 0.0f, -1.0f});
+        EXPECT_EQ(unit->GetTarget(), nullptr) << c.what << ", game-object form";
+        ExpectNear(DestinationOf(unit), Vector3{8.0f, 0.0f, -1.0f}, std::string(c.what) + ", game-object form");
+    }
+    // A site with no occupant left is walked onto as well.
+    EXPECT_FALSE(Game::AttackMarker::IsMarked(nullptr));
+}
+
 TEST_F(UnitCommandInputTest, TheGameObjectFormGivesTheSameOrdersFromTheObjectsUnderTheFinger)
 {
     auto* input = AddGame<Game::ObjectCommandInput>(*MakeGameObject("Object Commands"), "ObjectCommandInput");

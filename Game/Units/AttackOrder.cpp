@@ -85,6 +85,6 @@ OSK_DEFINE_CLASS(AttackOrder, kGameImageName, kGameNamespace)
     OSK_METHOD(OnAssembled, "mech");
     OSK_METHOD(ClearTarget);
     OSK_METHOD(SetTarget, "target", osk::kVirtual);
-    OSK_METHOD(Update, "dt", osk::kVirtual);
+    OSK_METHOD_NAMED("UpdateOrder", Update, "dt", osk::kVirtual);
 }
 } // namespace Game

@@ -164,6 +164,6 @@ OSK_DEFINE_CLASS(AutoAttackOrder, kGameImageName, kGameNamespace)
     OSK_METHOD(FindBestTarget, "current", "radius");
     OSK_METHOD(FindFirstInRange, "radius");
     OSK_METHOD(FindEnemyBySerial, "serial");
-    OSK_METHOD(Update, "dt", osk::kVirtual);
+    OSK_METHOD_NAMED("UpdateOrder", Update, "dt", osk::kVirtual);
 }
 } // namespace Game

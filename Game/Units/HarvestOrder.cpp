@@ -156,7 +156,7 @@ OSK_DEFINE_CLASS(HarvestOrder, kGameImageName, kGameNamespace)
     OSK_METHOD_NAMED(".ctor", Ctor);
     OSK_MESSAGE(OnEnable);
     OSK_METHOD(Reset);
-    OSK_METHOD(Update, "dt", osk::kVirtual);
+    OSK_METHOD_NAMED("UpdateOrder", Update, "dt", osk::kVirtual);
     OSK_METHOD(FindNearestSource);
     OSK_METHOD(FindOn, "unit");
 }

@@ -48,6 +48,6 @@ OSK_DEFINE_CLASS(MoveOrder, kGameImageName, kGameNamespace)
     OSK_METHOD_NAMED(".ctor", Ctor);
     OSK_MESSAGE(OnEnable);
     OSK_MESSAGE(OnDisable);
-    OSK_METHOD(Update, "dt", osk::kVirtual);
+    OSK_METHOD_NAMED("UpdateOrder", Update, "dt", osk::kVirtual);
 }
 } // namespace Game

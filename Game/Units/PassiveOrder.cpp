@@ -47,7 +47,7 @@ OSK_DEFINE_CLASS(PassiveOrder, kGameImageName, kGameNamespace)
     OSK_MESSAGE(Start);
     OSK_MESSAGE(OnEnable);
     OSK_METHOD(OnDamaged, "unit", "sourceSerial");
-    OSK_METHOD(Update, "dt", osk::kVirtual);
+    OSK_METHOD_NAMED("UpdateOrder", Update, "dt", osk::kVirtual);
     OSK_METHOD(FindEnemyBySerial, "serial");
 }
 } // namespace Game

@@ -41,7 +41,9 @@ OSK_DEFINE_CLASS(UnitOrder, kGameImageName, kGameNamespace)
     OSK_FIELD(unit);
     OSK_FIELD(subOrder);
     OSK_METHOD_NAMED(".ctor", Ctor);
-    OSK_METHOD(Update, "dt", osk::kVirtual);
+    // Not "Update" for scripts: that name is the engine's per-frame message, which takes no
+    // arguments, and an order is ticked by its runner with the frame's time instead.
+    OSK_METHOD_NAMED("UpdateOrder", Update, "dt", osk::kVirtual);
     OSK_METHOD(Destroy, "order");
     OSK_METHOD(HasUnit);
     OSK_METHOD(MoverHasPath);

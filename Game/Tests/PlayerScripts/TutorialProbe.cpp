@@ -1,20 +1,16 @@
 #include "Game/Tests/PlayerScripts/TutorialProbe.h"
-#include "Game/Tests/PlayerScripts/ProbeScene.h"
 #include <cstdio>
 #include <string>
 #include "Game/Battle/EliminationMatch.h"
 #include "Game/Battle/MatchRules.h"
 #include "Game/Battle/TeamInfo.h"
 #include "Game/Battle/UnitCommandInput.h"
-#include "Game/Interface/UiCamera.h"
-#include "Game/Interface/WorldPicker.h"
-#include "Game/Screens/InMatchScreen.h"
+#include "Game/Units/CombatUnit.h"
 #include "Game/Units/ControlArea.h"
-#include "Game/Units/FrameRateSetting.h"
-#include "Game/Units/MechFactory.h"
 #include "Game/Units/TutorialSequence.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Camera.h"
+#include "ScriptApi/CoreModule/Component.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Object.h"
 #include "ScriptApi/CoreModule/ScriptBehaviour.h"
@@ -37,6 +33,7 @@ struct TutorialProbe : te::ScriptBehaviour
     osk::Ref<Game::TutorialStep> step;
     int32_t selected;
     int32_t enemyStructures;
+    int32_t blueStrength;
     int32_t ends;
     bool running;
     bool hillHeld;
@@ -49,8 +46,6 @@ struct TutorialProbe : te::ScriptBehaviour
 
 namespace
 {
-constexpr te::Vector3 kCentre = {0.0f, 0.0f, 0.0f};
-
 void Say(int32_t frame, const std::string& line)
 {
     std::printf("TutorialProbe %s (frame %d)\n", line.c_str(), frame);
@@ -75,15 +70,19 @@ void TutorialProbe::Update()
 void TutorialProbe::Prepare()
 {
     sequence = te::Object::FindObjectOfType<Game::TutorialSequence>();
+    commands = te::Object::FindObjectOfType<Game::UnitCommandInput>();
     rules = Game::MatchRules::FindAny();
     blue = Game::TeamInfo::FindByTag(osk::NewString("Blue"));
     red = Game::TeamInfo::FindByTag(osk::NewString("Red"));
-    for (te::Object* object : {static_cast<te::Object*>(sequence.Get()), static_cast<te::Object*>(rules.Get()),
-                               static_cast<te::Object*>(blue.Get()), static_cast<te::Object*>(red.Get())})
+    for (te::Object* object :
+         {static_cast<te::Object*>(sequence.Get()), static_cast<te::Object*>(commands.Get()),
+          static_cast<te::Object*>(rules.Get()), static_cast<te::Object*>(blue.Get()),
+          static_cast<te::Object*>(red.Get()), static_cast<te::Object*>(te::Camera::get_main())})
     {
         if (te::Object::op_Equality(object, nullptr))
         {
-            Say(frames, "finds no tutorial, match rules or sides");
+            Say(frames, "finds no tutorial, unit commands, match rules, sides or battle camera");
+            sequence = nullptr;
             return;
         }
     }
@@ -94,42 +93,20 @@ void TutorialProbe::Prepare()
         if (NameOf(area) == "Hill")
             hill = area;
     }
-    te::GameObject::AddComponent<Game::FrameRateSetting>(te::Component::get_gameObject(this));
-
-    // The battle camera 30 units over the centre, looking straight down, screen up along +z.
-    te::GameObject* cameraObject =
-        NewProbeObject("Battle Camera", te::Vector3{kCentre.x, 30.0f, kCentre.z}, 0, "MainCamera");
-    te::Transform::Rotate(te::GameObject::get_transform(cameraObject), te::Vector3{90.0f, 0.0f, 0.0f});
-    te::Camera* camera = te::GameObject::AddComponent<te::Camera>(cameraObject);
-    te::Camera::set_orthographic(camera, true);
-    te::Camera::set_orthographicSize(camera, 16.0f);
-    te::Camera::set_cullingMask(camera, 1 | (1 << 9) | (1 << 18));
-
-    // The interface camera, and the in-match screen with its picker under it covering the view.
-    te::GameObject* uiObject = NewProbeObject("Interface Camera", te::Vector3{}, 0, nullptr);
-    te::Camera* uiView = te::GameObject::AddComponent<te::Camera>(uiObject);
-    te::Camera::set_orthographic(uiView, true);
-    te::Camera::set_cullingMask(uiView, 1 << Game::kInterfaceLayer);
-    Game::UiCamera* ui = te::GameObject::AddComponent<Game::UiCamera>(uiObject);
-    ui->camera = uiView;
-    Game::InMatchScreen* screen = AddInMatchScreen(te::GameObject::get_transform(uiObject));
-    te::GameObject* screenObject = te::Component::get_gameObject(screen);
-    commands = te::GameObject::AddComponent<Game::UnitCommandInput>(screenObject);
-    commands->playerSide = blue;
-
-    // The player's starting mechs: a sprinter with an autocannon each.
-    Game::MechFactory* factory = Game::MechFactory::FindByTag(osk::NewString("Blue"));
-    const te::Quaternion facing = te::Quaternion::Euler(0.0f, 90.0f, 0.0f);
-    const bool placed = factory != nullptr && factory->BuildNow(0, 0, te::Vector3{-12.0f, 0.0f, -1.25f}, facing) &&
-                        factory->BuildNow(0, 0, te::Vector3{-12.0f, 0.0f, 1.25f}, facing);
-    Say(frames, std::string("ready; starting mechs ") + (placed ? "placed" : "missing") + ", blue strength " +
-                    std::to_string(blue->GetStrength()));
+    Say(frames, "ready");
 }
 
 void TutorialProbe::Report()
 {
     if (sequence == nullptr || commands == nullptr)
         return;
+    // The selection before the step: a selection completes the step in the same frame.
+    const int32_t selection = commands->selection != nullptr ? commands->selection->size : 0;
+    if (selection != selected)
+    {
+        selected = selection;
+        Say(frames, "selection " + std::to_string(selection));
+    }
     Game::TutorialStep* now = sequence->current;
     if (now != step.Get())
     {
@@ -139,11 +116,20 @@ void TutorialProbe::Report()
             Say(frames, "step " + NameOf(now) + " begins");
         step = now;
     }
-    const int32_t selection = commands->selection != nullptr ? commands->selection->size : 0;
-    if (selection != selected)
+    const int32_t strength = blue->GetStrength();
+    if (strength != blueStrength)
     {
-        selected = selection;
-        Say(frames, "selection " + std::to_string(selection));
+        blueStrength = strength;
+        std::string where;
+        for (int32_t i = 0; blue->units != nullptr && i < blue->units->size; ++i)
+        {
+            auto* unit = *static_cast<Game::CombatUnit**>(osk::ListElementAddress(blue->units, i));
+            const te::Vector3 at = te::Transform::get_position(te::Component::get_transform(unit));
+            char text[64];
+            std::snprintf(text, sizeof text, " %s (%.1f, %.1f)", NameOf(unit).c_str(), at.x, at.z);
+            where += text;
+        }
+        Say(frames, "blue strength " + std::to_string(strength) + ":" + where);
     }
     const bool held = hill != nullptr && hill->owner.Get() == blue.Get();
     if (held != hillHeld)
@@ -186,6 +172,7 @@ OSK_DEFINE_CLASS(TutorialProbe, kPlayerTestScriptsImage, kPlayerTestScriptsNames
     OSK_FIELD(step, osk::kNotSerialized);
     OSK_FIELD(selected, osk::kNotSerialized);
     OSK_FIELD(enemyStructures, osk::kNotSerialized);
+    OSK_FIELD(blueStrength, osk::kNotSerialized);
     OSK_FIELD(ends, osk::kNotSerialized);
     OSK_FIELD(running, osk::kNotSerialized);
     OSK_FIELD(hillHeld, osk::kNotSerialized);
