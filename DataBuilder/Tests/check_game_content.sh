@@ -1,10 +1,11 @@
 #!/bin/sh
 # Builds the game's content into the sample bundle and inspects it: the sides' tags in the
-# managers, the map's game objects in the arena (level1, after the menu) with their game behaviours and serialized fields
-# (references between them, the health held inline), the behaviours' script assets naming the
-# game's image, the battle map's control areas with their rings and spawn zones and its ground in
-# the scene's navigation, the unit and part prefabs, the bot level table and the interface font in
-# the resources, the proving ground's navigation; then content with faults is refused with a
+# managers, the map's game objects in the arena (level1, after the menu the bundle starts with)
+# with their game behaviours and serialized fields (references between them, the health held
+# inline), the behaviours' script assets naming the game's image, the battle map's control areas
+# with their rings and spawn zones and its ground in the scene's navigation, the unit and part
+# prefabs, the bot level table and the interface font in the resources, the proving ground's
+# navigation, the arena first without a first scene; then content with faults is refused with a
 # reason and exit status 1.
 # Usage: check_game_content.sh DATABUILDER CONTENT-FOLDER
 set -u
