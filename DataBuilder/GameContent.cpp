@@ -1,4 +1,5 @@
 #include "DataBuilder/GameContent.h"
+#include <algorithm>
 #include <cfloat>
 #include <cctype>
 #include <cmath>
@@ -143,6 +144,8 @@ struct GameContent::Data
     std::map<std::string, std::unique_ptr<rapidjson::Document>> resources;
     std::vector<std::string> tags;
     std::vector<std::pair<int32_t, std::string>> layers;
+    // The further scene the game starts with; empty: the sample's own first scene.
+    std::string firstScene;
 };
 
 std::string GetDefaultContentFolder()
@@ -164,6 +167,11 @@ std::vector<std::string> GameContent::GetSceneNames() const
     for (size_t i = 1; i < m_Data->maps.size(); ++i)
         names.push_back(m_Data->maps[i]->sceneName);
     return names;
+}
+
+const std::string& GameContent::GetFirstScene() const
+{
+    return m_Data->firstScene;
 }
 
 const std::vector<std::string>& GameContent::GetTags() const
@@ -362,6 +370,17 @@ bool GameContent::Load(const std::string& folder, std::string& error)
             data.maps.back()->sceneName = sceneName;
             if (!LoadMap(folder, entry.value.GetString(), *data.maps.back(), data.prefabs, error))
                 return false;
+        }
+    }
+    if (const Json* first = Member(data.project, "firstScene"))
+    {
+        const std::vector<std::string> names = GetSceneNames();
+        data.firstScene = Text(first);
+        if (std::find(names.begin(), names.end(), data.firstScene) == names.end())
+        {
+            error = "'" + projectPath + "': \"firstScene\" names none of the project's \"scenes\"";
+            data.firstScene.clear();
+            return false;
         }
     }
     // Mech parts no map places: the factories' catalogues take them from the resources.

@@ -6,6 +6,8 @@
 //   Content/Project.json    {"tags": [...], "layers": {"18": "Units", ...}, "map": "Maps/Arena.json",
 //                            "scenes": {"BotMatch": "Maps/BotMatch.json", ...},  (further scenes,
 //                            each built from its map after the sample's own, in this order)
+//                            "firstScene": "Menu",  (optional: the further scene the bundle
+//                            starts with, built ahead of the sample's own)
 //                            "parts": ["Strider", ...],   (prefabs built though the map places none)
 //                            "resources": {"settings/botlevels": "Settings/BotLevels.json",
 //                                          "fonts/interface": "Fonts/Interface.json", ...}}
@@ -64,6 +66,9 @@ public:
     // built into a scene of its own named as GetSceneNames lists them (in the project's order).
     const NavMeshDataContents* GetNavigation(size_t mapIndex = 0) const;
     std::vector<std::string> GetSceneNames() const;
+    // The name among GetSceneNames of the scene the game starts with; empty when the project
+    // names none (the sample's own first scene comes first).
+    const std::string& GetFirstScene() const;
 
     // What building the map made: objects the caller destroys when done (instance ID, whether a
     // game object), and the script assets the scene refers to, for the scene's shared assets.

@@ -272,6 +272,35 @@ bool StartScriptingManager(MadeObjects& made, const SampleBundleOptions& options
     return true;
 }
 
+// One scene of the bundle in build order: one of the sample's own (its index among
+// GetSampleBundleScenes), or a further scene of the game (its map index, 1 on).
+struct SceneSlot
+{
+    int sampleIndex;
+    size_t mapIndex;
+};
+
+// The sample's own scenes, then the game's further scenes in the project's order; the one the
+// game starts with, when its project names one, goes ahead of them all.
+std::vector<SceneSlot> SceneOrder(const GameContent* game)
+{
+    std::vector<SceneSlot> order;
+    const std::vector<std::string> gameScenes = game != nullptr ? game->GetSceneNames() : std::vector<std::string>();
+    for (size_t i = 0; i < gameScenes.size(); ++i)
+    {
+        if (gameScenes[i] == game->GetFirstScene())
+            order.push_back({-1, i + 1});
+    }
+    for (size_t i = 0; i < GetSampleBundleScenes().size(); ++i)
+        order.push_back({static_cast<int>(i), 0});
+    for (size_t i = 0; i < gameScenes.size(); ++i)
+    {
+        if (gameScenes[i] != game->GetFirstScene())
+            order.push_back({-1, i + 1});
+    }
+    return order;
+}
+
 // "resources.assets" and the managers that reach its prefab by path.
 bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOptions& options,
                    const GameContent* game)
@@ -363,11 +392,14 @@ bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOp
     quality->SetCurrentIndex(kSampleBundleQualityLevel, true);
     // The sample starts straight into its first scene: no engine splash before it.
     player->GetSplashScreenSettings().m_ShowTevraSplashScreen = false;
-    for (const std::string& scene : GetSampleBundleScenes())
-        build->scenes.push_back(core::string(scene.c_str()));
-    // The game's further scenes come after the sample's own, each named after its scene.
-    for (const std::string& scene : game != nullptr ? game->GetSceneNames() : std::vector<std::string>())
-        build->scenes.push_back(core::string(("Assets/Scenes/" + scene + ".tevrascene").c_str()));
+    // The game's further scenes are each named after its scene.
+    for (const SceneSlot& slot : SceneOrder(game))
+    {
+        const std::string path = slot.sampleIndex >= 0
+                                     ? GetSampleBundleScenes()[static_cast<size_t>(slot.sampleIndex)]
+                                     : "Assets/Scenes/" + game->GetSceneNames()[slot.mapIndex - 1] + ".tevrascene";
+        build->scenes.push_back(core::string(path.c_str()));
+    }
     build->m_Version = settings.engineVersion.c_str();
     if (!managers.AddObject(*player, 1) || !managers.AddObject(*input, 2) || !managers.AddObject(*tags, 3) ||
         !managers.AddObject(*graphics, 7) || !managers.AddObject(*time, 8) || !managers.AddObject(*delayedCalls, 9) ||
@@ -405,7 +437,7 @@ bool BuildManagers(WrittenFiles& files, std::string& error, const SampleBundleOp
     return Finish(managerAssets, "globalgamemanagers.assets", files, error);
 }
 
-// The test behaviours of "level0", on the game objects "Walker", "Torso", "Arena" and the two
+// The test behaviours of the arena, on the game objects "Walker", "Torso", "Arena" and the two
 // navigation agents', their script assets in the scene's shared assets. Toggler runs first.
 struct TestBehaviourSpec
 {
@@ -449,11 +481,11 @@ struct TestBehaviourTable
     size_t count;
 };
 
-// The first scene's test behaviours, or those of the game's scene of that name (on a root object
-// named after the scene).
-TestBehaviourTable TestBehavioursOf(int buildIndex, const std::string& gameScene = std::string())
+// The arena's test behaviours (sample scene 0), or those of the game's scene of that name (on a
+// root object named after the scene).
+TestBehaviourTable TestBehavioursOf(int sampleIndex, const std::string& gameScene = std::string())
 {
-    if (buildIndex == 0)
+    if (sampleIndex == 0)
         return {kTestBehaviours, sizeof(kTestBehaviours) / sizeof(kTestBehaviours[0])};
     if (gameScene == "Tutorial")
         return {kTutorialTestBehaviours, sizeof(kTutorialTestBehaviours) / sizeof(kTutorialTestBehaviours[0])};
@@ -719,22 +751,23 @@ bool WriteSharedAssets(MadeObjects& made, const std::string& shared, const TestB
     return Finish(assets, shared.c_str(), files, error);
 }
 
-bool BuildScene(int buildIndex, WrittenFiles& files, std::string& error, const SampleBundleOptions& options,
-                const GameContent* game)
+// One of the sample's own scenes (0: the arena, 1: the hangar) at its place in the build order.
+bool BuildScene(int sampleIndex, int buildIndex, WrittenFiles& files, std::string& error,
+                const SampleBundleOptions& options, const GameContent* game)
 {
-    const TestBehaviourTable tests = options.testScripts ? TestBehavioursOf(buildIndex) : TestBehaviourTable{};
+    const TestBehaviourTable tests = options.testScripts ? TestBehavioursOf(sampleIndex) : TestBehaviourTable{};
     const std::string level = "level" + std::to_string(buildIndex);
     const std::string shared = "sharedassets" + std::to_string(buildIndex) + ".assets";
     MadeObjects made;
     SerializedFileWriter scene{SerializedFileWriter::Settings{}};
     std::vector<GameObject*> sceneObjects;
-    if (!AddHierarchy(made, GetSampleBundleSceneObjects(buildIndex), scene, 1, &sceneObjects))
+    if (!AddHierarchy(made, GetSampleBundleSceneObjects(sampleIndex), scene, 1, &sceneObjects))
     {
         error = "the scene of '" + level + "' could not be built";
         return false;
     }
     std::vector<ScriptAsset*> scripts;
-    if (buildIndex == 0 && options.testScripts && !AddNavigationAgents(made, sceneObjects, scene))
+    if (sampleIndex == 0 && options.testScripts && !AddNavigationAgents(made, sceneObjects, scene))
     {
         error = "the navigation agents of '" + level + "' could not be built";
         return false;
@@ -744,14 +777,14 @@ bool BuildScene(int buildIndex, WrittenFiles& files, std::string& error, const S
         error = "the test behaviours of '" + level + "' could not be built";
         return false;
     }
-    if (buildIndex == 0 && !AddScenePhysics(made, sceneObjects, scene))
+    if (sampleIndex == 0 && !AddScenePhysics(made, sceneObjects, scene))
     {
         error = "the physics objects of '" + level + "' could not be built";
         return false;
     }
     // The arena's navigation: its data among the shared assets, its settings in the scene.
     NavMeshData* navigation = nullptr;
-    if (buildIndex == 0)
+    if (sampleIndex == 0)
     {
         NavMeshDataContents contents;
         std::string parseError;
@@ -773,12 +806,12 @@ bool BuildScene(int buildIndex, WrittenFiles& files, std::string& error, const S
     }
     // The game's map, with its behaviours stored with their fields.
     GameContent::Made gameMade;
-    if (buildIndex == 0 && game != nullptr && !AddGameMap(made, options, *game, 0, scene, shared, level, gameMade, error))
+    if (sampleIndex == 0 && game != nullptr && !AddGameMap(made, options, *game, 0, scene, shared, level, gameMade, error))
         return false;
     if (!Finish(scene, level.c_str(), files, error))
         return false;
 
-    return WriteSharedAssets(made, shared, tests, scripts, navigation, gameMade, buildIndex == 0, files, error);
+    return WriteSharedAssets(made, shared, tests, scripts, navigation, gameMade, sampleIndex == 0, files, error);
 }
 
 // A scene of the game's own: the map's objects and behaviours, its ground as the scene's
@@ -794,7 +827,7 @@ bool BuildGameScene(int buildIndex, size_t mapIndex, WrittenFiles& files, std::s
     // after the scene.
     const std::string sceneName = game.GetSceneNames()[mapIndex - 1];
     const TestBehaviourTable tests =
-        options.testScripts ? TestBehavioursOf(buildIndex, sceneName) : TestBehaviourTable{};
+        options.testScripts ? TestBehavioursOf(-1, sceneName) : TestBehaviourTable{};
     std::vector<ScriptAsset*> scripts;
     if (tests.count > 0)
     {
@@ -941,7 +974,7 @@ const std::vector<std::string>& GetSampleBundleScenes()
     return scenes;
 }
 
-const std::vector<SampleBundleGameObject>& GetSampleBundleSceneObjects(int buildIndex)
+const std::vector<SampleBundleGameObject>& GetSampleBundleSceneObjects(int sampleIndex)
 {
     static const std::vector<SampleBundleGameObject> arena = {{"Arena", ""},       {"Walker", ""},
                                                               {"SpawnA", "Arena"}, {"SpawnB", "Arena"},
@@ -949,7 +982,7 @@ const std::vector<SampleBundleGameObject>& GetSampleBundleSceneObjects(int build
     static const std::vector<SampleBundleGameObject> hangar = {
         {"Hangar", ""}, {"Crane", ""}, {"Bay1", "Hangar"}, {"Bay2", "Hangar"}};
     static const std::vector<SampleBundleGameObject> none;
-    return buildIndex == 0 ? arena : buildIndex == 1 ? hangar : none;
+    return sampleIndex == 0 ? arena : sampleIndex == 1 ? hangar : none;
 }
 
 bool WriteSampleBundle(const std::string& folder, std::string& error, const SampleBundleOptions& options)
@@ -1002,13 +1035,15 @@ bool WriteSampleBundle(const std::string& folder, std::string& error, const Samp
         return false;
     }
     WrittenFiles files;
-    if (!BuildManagers(files, error, options, game.get()) || !BuildScene(0, files, error, options, game.get()) ||
-        !BuildScene(1, files, error, options, game.get()))
+    if (!BuildManagers(files, error, options, game.get()))
         return false;
-    const size_t sampleScenes = GetSampleBundleScenes().size();
-    for (size_t i = 0; game != nullptr && i < game->GetSceneNames().size(); ++i)
+    const std::vector<SceneSlot> order = SceneOrder(game.get());
+    for (size_t buildIndex = 0; buildIndex < order.size(); ++buildIndex)
     {
-        if (!BuildGameScene(static_cast<int>(sampleScenes + i), i + 1, files, error, options, *game))
+        const SceneSlot& slot = order[buildIndex];
+        const int index = static_cast<int>(buildIndex);
+        if (slot.sampleIndex >= 0 ? !BuildScene(slot.sampleIndex, index, files, error, options, game.get())
+                                  : !BuildGameScene(index, slot.mapIndex, files, error, options, *game))
             return false;
     }
     // The built-in resources stay a file of their own beside the archive.

@@ -46,7 +46,10 @@
 //                                the sample's two as "level2", "level3", ... with its map's
 //                                objects from local ID 100 on, its script assets from 60 on and
 //                                its map's ground alone as "Map Navigation" (40) in its shared
-//                                assets
+//                                assets; the one the project starts with ("firstScene") goes
+//                                ahead of the sample's two instead, as "level0", and every
+//                                scene after it moves one place on (the arena is "level1", the
+//                                hangar "level2"; the local IDs above stay those of the scene)
 //   "tevra default resources"    the built-in resources file, beside the archive and not in it:
 //                                the shaders "Hidden/InternalErrorShader" (17),
 //                                "Hidden/Internal-Clear" (68) and "Hidden/Internal-Colored" (69),
@@ -101,14 +104,15 @@ constexpr int kSampleBundleQualityLevel = 3;
 const std::vector<std::string>& GetSampleBundleDataFiles();
 // The scene paths of the sample's build settings, in build order.
 const std::vector<std::string>& GetSampleBundleScenes();
-// The game objects of a sample scene, roots first then children in hierarchy order, with their
-// parents' names ("" for a root). Empty for any other build index.
+// The game objects of one of the sample's own scenes (0: the arena, 1: the hangar; their build
+// indexes too in a bundle without the game), roots first then children in hierarchy order, with
+// their parents' names ("" for a root). Empty for any other index.
 struct SampleBundleGameObject
 {
     const char* name;
     const char* parent;
 };
-const std::vector<SampleBundleGameObject>& GetSampleBundleSceneObjects(int buildIndex);
+const std::vector<SampleBundleGameObject>& GetSampleBundleSceneObjects(int sampleIndex);
 
 struct SampleBundleOptions
 {

@@ -45,11 +45,15 @@ done
 
 # What the files are for: the scene list, the path of the resource, the scenes' objects and the
 # shared assets' preload data.
-grep -q '\[0\] (string) = "Assets/Scenes/Arena.tevrascene"' "$work/globalgamemanagers.txt" || fail "no first scene"
-grep -q '\[1\] (string) = "Assets/Scenes/Hangar.tevrascene"' "$work/globalgamemanagers.txt" || fail "no second scene"
-grep -q '\[2\] (string) = "Assets/Scenes/BotMatch.tevrascene"' "$work/globalgamemanagers.txt" || fail "no third scene, the game's own"
-grep -q 'object 1: PreloadData' "$work/sharedassets2.assets.txt" || fail "no preload data in the third scene's shared assets"
-grep -q '\[3\] (string) = "Assets/Scenes/Tutorial.tevrascene"' "$work/globalgamemanagers.txt" || fail "no fourth scene, the tutorial"
+# The game's menu comes first (the project's first scene), then the sample's own two and the
+# game's other scenes in the project's order.
+grep -q '\[0\] (string) = "Assets/Scenes/Menu.tevrascene"' "$work/globalgamemanagers.txt" || fail "the menu is not the first scene"
+grep -q '\[1\] (string) = "Assets/Scenes/Arena.tevrascene"' "$work/globalgamemanagers.txt" || fail "the arena is not the second scene"
+grep -q '\[2\] (string) = "Assets/Scenes/Hangar.tevrascene"' "$work/globalgamemanagers.txt" || fail "the hangar is not the third scene"
+grep -q '\[3\] (string) = "Assets/Scenes/BotMatch.tevrascene"' "$work/globalgamemanagers.txt" || fail "no fourth scene, the bot match"
+grep -q 'object 1: PreloadData' "$work/sharedassets3.assets.txt" || fail "no preload data in the bot match's shared assets"
+grep -q '\[4\] (string) = "Assets/Scenes/Tutorial.tevrascene"' "$work/globalgamemanagers.txt" || fail "no fifth scene, the tutorial"
+grep -q 'm_Name (string) = "Menu Root"' "$work/level0.txt" || fail "level0 does not hold the menu"
 grep -q 'first (string) = "prefabs/mech"' "$work/globalgamemanagers.txt" || fail "no resource path"
 grep -q 'external 1: resources.assets' "$work/globalgamemanagers.txt" || fail "the resources file is not an external"
 grep -q 'object 1: PreloadData' "$work/sharedassets0.assets.txt" || fail "no preload data at local ID 1"
@@ -81,15 +85,15 @@ grep -A1 'm_ShaderDefinesPerShaderCompiler (vector) \[1\]' "$work/graphics.txt" 
 grep -q 'shaderPlatform (int) = 21' "$work/graphics.txt" || fail "no defines for the null device's platform"
 grep -q 'm_LightsUseLinearIntensity (bool) = false' "$work/graphics.txt" || fail "no light flags"
 for name in Arena Walker SpawnA SpawnB Torso Cockpit; do
-  grep -q "m_Name (string) = \"$name\"" "$work/level0.txt" || fail "level0 lacks $name"
+  grep -q "m_Name (string) = \"$name\"" "$work/level1.txt" || fail "level1 lacks $name"
 done
-[ "$(grep -c 'object [0-9]*: GameObject' "$work/level1.txt")" -eq 4 ] || fail "level1 does not hold 4 game objects"
-# The first scene's physics: a floor, a trigger zone and a falling box with a rigid body.
-grep -q 'object 40: BoxCollider (class 65)' "$work/level0.txt" || fail "no floor collider at local ID 40"
-grep -A9 'object 41: BoxCollider (class 65)' "$work/level0.txt" | grep -q 'm_IsTrigger (bool) = true' || fail "no trigger zone at local ID 41"
-grep -q 'm_Name (string) = "Barrel"' "$work/level0.txt" || fail "level0 lacks Barrel"
-grep -q 'object 44: BoxCollider (class 65)' "$work/level0.txt" || fail "no box collider on Barrel"
-grep -A5 'object 45: Rigidbody (class 54)' "$work/level0.txt" | grep -q 'm_Mass (float) = 2' || fail "no rigid body of mass 2 on Barrel"
+[ "$(grep -c 'object [0-9]*: GameObject' "$work/level2.txt")" -eq 4 ] || fail "level2 does not hold 4 game objects"
+# The arena's physics: a floor, a trigger zone and a falling box with a rigid body.
+grep -q 'object 40: BoxCollider (class 65)' "$work/level1.txt" || fail "no floor collider at local ID 40"
+grep -A9 'object 41: BoxCollider (class 65)' "$work/level1.txt" | grep -q 'm_IsTrigger (bool) = true' || fail "no trigger zone at local ID 41"
+grep -q 'm_Name (string) = "Barrel"' "$work/level1.txt" || fail "level1 lacks Barrel"
+grep -q 'object 44: BoxCollider (class 65)' "$work/level1.txt" || fail "no box collider on Barrel"
+grep -A5 'object 45: Rigidbody (class 54)' "$work/level1.txt" | grep -q 'm_Mass (float) = 2' || fail "no rigid body of mass 2 on Barrel"
 
 # The scripting metadata lists the class library and the engine's core module, each matching the
 # code compiled into DataBuilder (which holds the player's script modules).

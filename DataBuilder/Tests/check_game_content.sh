@@ -1,10 +1,11 @@
 #!/bin/sh
 # Builds the game's content into the sample bundle and inspects it: the sides' tags in the
-# managers, the map's game objects in level0 with their game behaviours and serialized fields
-# (references between them, the health held inline), the behaviours' script assets naming the
-# game's image, the battle map's control areas with their rings and spawn zones and its ground in
-# the scene's navigation, the unit and part prefabs, the bot level table and the interface font in
-# the resources, the proving ground's navigation; then content with faults is refused with a
+# managers, the map's game objects in the arena (level1, after the menu the bundle starts with)
+# with their game behaviours and serialized fields (references between them, the health held
+# inline), the behaviours' script assets naming the game's image, the battle map's control areas
+# with their rings and spawn zones and its ground in the scene's navigation, the unit and part
+# prefabs, the bot level table and the interface font in the resources, the proving ground's
+# navigation, the arena first without a first scene; then content with faults is refused with a
 # reason and exit status 1.
 # Usage: check_game_content.sh DATABUILDER CONTENT-FOLDER
 set -u
@@ -17,8 +18,8 @@ fail() { echo "FAIL: $*"; exit 1; }
 "$builder" bundle --content "$content" "$work/b" > "$work/bundle.txt" 2>&1 || fail "bundle exited $?: $(tail -5 "$work/bundle.txt")"
 data="$work/b/Data"
 "$builder" inspect "$data/globalgamemanagers" > "$work/managers.txt" || fail "the managers do not open"
-"$builder" inspect "$data/level0" > "$work/level0.txt" || fail "level0 does not open"
-"$builder" inspect "$data/sharedassets0.assets" > "$work/shared.txt" || fail "the shared assets do not open"
+"$builder" inspect "$data/level1" > "$work/level1.txt" || fail "level1 does not open"
+"$builder" inspect "$data/sharedassets1.assets" > "$work/shared.txt" || fail "the shared assets do not open"
 "$builder" inspect "$data/Managed/ScriptMetadata.dat" > "$work/metadata.txt" 2>&1 || fail "the metadata does not open"
 
 grep -q '"Game.dll"' "$work/managers.txt" || fail "the scripting manager does not name Game.dll"
@@ -27,22 +28,22 @@ grep -A3 'tags (vector) \[2\]' "$work/managers.txt" | grep -q '\[1\] (string) = 
 grep -q '\[18\] (string) = "Units"' "$work/managers.txt" || fail "layer 18 is not named Units"
 
 # Game objects from local ID 100 on, each side tagged with its user tag (20000 up).
-grep -A30 'object 103: GameObject' "$work/level0.txt" | grep -q 'm_Name (string) = "Blue"' || fail "no Blue side at 103"
-grep -A30 'object 103: GameObject' "$work/level0.txt" | grep -q 'm_Tag (UInt16) = 20000' || fail "Blue is not tagged"
+grep -A30 'object 103: GameObject' "$work/level1.txt" | grep -q 'm_Name (string) = "Blue"' || fail "no Blue side at 103"
+grep -A30 'object 103: GameObject' "$work/level1.txt" | grep -q 'm_Tag (UInt16) = 20000' || fail "Blue is not tagged"
 for name in "Object Pool" Red "Match Rules" "Blue Tasks" "Red Tasks" "Blue Outpost" "Red Walker 2"; do
-  grep -q "m_Name (string) = \"$name\"" "$work/level0.txt" || fail "level0 lacks $name"
+  grep -q "m_Name (string) = \"$name\"" "$work/level1.txt" || fail "level1 lacks $name"
 done
 # Behaviours with their fields: references, lists of references, inline health, numbers.
-grep -q 'opponent (PPtr<\$TeamInfo>)' "$work/level0.txt" || fail "no opponent reference"
-grep -q 'units (vector) \[3\]' "$work/level0.txt" || fail "no list of units"
-grep -q 'factory (PPtr<\$MechFactory>)' "$work/level0.txt" || fail "no factory reference"
-grep -q 'spawner (PPtr<\$MechProductionLine>)' "$work/level0.txt" || fail "no factory with a production line"
-grep -q 'spawnPoint (PPtr<\$SpawnPoint>)' "$work/level0.txt" || fail "no production line on a spawn point"
-grep -q 'health (UnitHealth)' "$work/level0.txt" || fail "no health held inline"
-grep -q 'maximum (float) = 120' "$work/level0.txt" || fail "no walker health"
-grep -q 'armour (int) = 3' "$work/level0.txt" || fail "no outpost armour"
-grep -q 'supplyLimit (int) = 12' "$work/level0.txt" || fail "no supply limit"
-grep -q 'paused (UInt8) = true' "$work/level0.txt" || fail "no paused task manager"
+grep -q 'opponent (PPtr<\$TeamInfo>)' "$work/level1.txt" || fail "no opponent reference"
+grep -q 'units (vector) \[3\]' "$work/level1.txt" || fail "no list of units"
+grep -q 'factory (PPtr<\$MechFactory>)' "$work/level1.txt" || fail "no factory reference"
+grep -q 'spawner (PPtr<\$MechProductionLine>)' "$work/level1.txt" || fail "no factory with a production line"
+grep -q 'spawnPoint (PPtr<\$SpawnPoint>)' "$work/level1.txt" || fail "no production line on a spawn point"
+grep -q 'health (UnitHealth)' "$work/level1.txt" || fail "no health held inline"
+grep -q 'maximum (float) = 120' "$work/level1.txt" || fail "no walker health"
+grep -q 'armour (int) = 3' "$work/level1.txt" || fail "no outpost armour"
+grep -q 'supplyLimit (int) = 12' "$work/level1.txt" || fail "no supply limit"
+grep -q 'paused (UInt8) = true' "$work/level1.txt" || fail "no paused task manager"
 for class in ObjectPool TeamInfo MechFactory PlayerResources SideResources TaskManager CombatUnit; do
   grep -q "m_ClassName (string) = \"$class\"" "$work/shared.txt" || fail "no script asset of $class"
 done
@@ -51,16 +52,16 @@ grep -q 'm_AssemblyName (string) = "Game.dll"' "$work/shared.txt" || fail "the s
 # homes owned by their sides, every area linked to its neighbours.
 for area in "West Home" "North West" "South West" Centre "North East" "South East" "East Home"; do
   for name in "$area" "$area Ring" "$area Spawn"; do
-    grep -q "m_Name (string) = \"$name\"" "$work/level0.txt" || fail "level0 lacks $name"
+    grep -q "m_Name (string) = \"$name\"" "$work/level1.txt" || fail "level1 lacks $name"
   done
 done
 for class in ControlArea CaptureDisplay SpawnZone; do
   grep -q "m_ClassName (string) = \"$class\"" "$work/shared.txt" || fail "no script asset of $class"
 done
-grep -q 'owner (PPtr<\$TeamInfo>)' "$work/level0.txt" || fail "no area owned by a side"
-grep -q 'neighbours (vector) \[4\]' "$work/level0.txt" || fail "no centre with four neighbours"
-grep -q 'neighbours (vector) \[2\]' "$work/level0.txt" || fail "no home with two neighbours"
-grep -q 'captureDisplay (PPtr<\$CaptureDisplay>)' "$work/level0.txt" || fail "no capture display reference"
+grep -q 'owner (PPtr<\$TeamInfo>)' "$work/level1.txt" || fail "no area owned by a side"
+grep -q 'neighbours (vector) \[4\]' "$work/level1.txt" || fail "no centre with four neighbours"
+grep -q 'neighbours (vector) \[2\]' "$work/level1.txt" || fail "no home with two neighbours"
+grep -q 'captureDisplay (PPtr<\$CaptureDisplay>)' "$work/level1.txt" || fail "no capture display reference"
 # Its ground beside the arena's tile in the first scene's navigation: the game's path area on
 # every tile of the field, the walls and blocks cut out of four tiles each.
 grep -q '^navigation data: 25 tiles' "$work/shared.txt" || fail "the scene's navigation has not 25 tiles: $(grep '^navigation' "$work/shared.txt")"
@@ -119,7 +120,7 @@ grep -q 'tracer (PPtr<\$ProjectileBase>)' "$work/resources.txt" || fail "no trac
 grep -q 'projectile (PPtr<\$Shell>)' "$work/resources.txt" || fail "no shell reference"
 grep -q ': SphereCollider' "$work/resources.txt" || fail "the shell has no collider"
 grep -q ': Rigidbody' "$work/resources.txt" || fail "the shell has no body"
-grep -q ': BoxCollider' "$work/level0.txt" || fail "the map's units have no colliders"
+grep -q ': BoxCollider' "$work/level1.txt" || fail "the map's units have no colliders"
 grep -q 'm_Name (string) = "Muzzle"' "$work/resources.txt" || fail "the weapons have no muzzle points"
 awk '/muzzles \(vector\) \[1\]/{getline; getline; getline; print}' "$work/resources.txt" > "$work/muzzles.txt"
 for id in $(sed -n 's/.*m_PathID (SInt64) = //p' "$work/muzzles.txt"); do
@@ -181,12 +182,12 @@ grep -q 'advances (CharAdvance) \[19\]' "$work/font.txt" || fail "the font's adv
 grep -A2 '\[9\] (CharAdvance)' "$work/font.txt" | grep -q 'code (int) = 87' || fail "the font's tenth advance is not W's"
 
 # The bot match, a scene of its own after the sample's two: its map's objects and behaviours in
-# level2, their script assets and the arena's ground as its navigation in its shared assets.
-grep -q '\[2\] (string) = "Assets/Scenes/BotMatch.tevrascene"' "$work/managers.txt" || fail "the scene list has no BotMatch third"
-"$builder" inspect "$data/level2" > "$work/level2.txt" || fail "level2 does not open"
-"$builder" inspect "$data/sharedassets2.assets" > "$work/shared2.txt" || fail "the bot match's shared assets do not open"
+# level3, their script assets and the arena's ground as its navigation in its shared assets.
+grep -q '\[3\] (string) = "Assets/Scenes/BotMatch.tevrascene"' "$work/managers.txt" || fail "the scene list has no BotMatch fourth, after the menu and the sample's two"
+"$builder" inspect "$data/level3" > "$work/level3.txt" || fail "level3 does not open"
+"$builder" inspect "$data/sharedassets3.assets" > "$work/shared2.txt" || fail "the bot match's shared assets do not open"
 for name in "Blue Director" "Red Plans" "Match Report" "West Home Site 1" "East Home Deposit"; do
-  grep -q "m_Name (string) = \"$name\"" "$work/level2.txt" || fail "level2 lacks $name"
+  grep -q "m_Name (string) = \"$name\"" "$work/level3.txt" || fail "level3 lacks $name"
 done
 for class in BotDirector TechPlan FrontierCommander MechBuyerBot PlacerBot DefencePlacer StartingStructure StartingMech MatchReport; do
   grep -q "m_ClassName (string) = \"$class\"" "$work/shared2.txt" || fail "no script asset of $class for the bot match"
@@ -199,39 +200,49 @@ done
 # The tutorial in the fourth scene: its sequence and steps, the sides and the areas they act on,
 # the enemy's structure prefab stored inactive (the pool copies it), and the map's own ground
 # alone in the scene's navigation.
-"$builder" inspect "$data/level3" > "$work/level3.txt" || fail "level3 does not open"
-"$builder" inspect "$data/sharedassets3.assets" > "$work/shared3.txt" || fail "the tutorial's shared assets do not open"
+"$builder" inspect "$data/level4" > "$work/level4.txt" || fail "level4 does not open"
+"$builder" inspect "$data/sharedassets4.assets" > "$work/shared3.txt" || fail "the tutorial's shared assets do not open"
 for name in "Tutorial Sequence" "Select Step" "Capture Step" "Final Step" "Tutorial Panel" Hill Ridge "Ridge Site" "Bastion Prefab"; do
-  grep -q "m_Name (string) = \"$name\"" "$work/level3.txt" || fail "level3 lacks $name"
+  grep -q "m_Name (string) = \"$name\"" "$work/level4.txt" || fail "level4 lacks $name"
 done
 for class in TutorialSequence SelectStep CaptureStep FinalBattleStep TutorialPanel UnitFactory BuildSite ObjectiveMatch; do
   grep -q "m_ClassName (string) = \"$class\"" "$work/shared3.txt" || fail "no script asset of $class for the tutorial"
 done
-grep -q 'steps (vector) \[3\]' "$work/level3.txt" || fail "the tutorial has not three steps"
+grep -q 'steps (vector) \[3\]' "$work/level4.txt" || fail "the tutorial has not three steps"
 # Its battle camera, tagged MainCamera (5) and turned to look straight down (90 degrees about x).
-grep -A1 'm_Name (string) = "Battle Camera"' "$work/level3.txt" | grep -q 'm_Tag (UInt16) = 5' ||
+grep -A1 'm_Name (string) = "Battle Camera"' "$work/level4.txt" | grep -q 'm_Tag (UInt16) = 5' ||
   fail "the battle camera is not tagged MainCamera"
-grep -A2 'm_LocalRotation (Quaternionf)$' "$work/level3.txt" | grep -q 'x (float) = 0.70710' ||
+grep -A2 'm_LocalRotation (Quaternionf)$' "$work/level4.txt" | grep -q 'x (float) = 0.70710' ||
   fail "no object of the tutorial is turned 90 degrees about x"
-grep -q 'mechDesign (MechDesign)' "$work/level3.txt" || fail "the last step holds no mech design"
-grep -A2 'm_Name (string) = "Bastion Prefab"' "$work/level3.txt" | grep -q 'm_IsActive (bool) = false' ||
+grep -q 'mechDesign (MechDesign)' "$work/level4.txt" || fail "the last step holds no mech design"
+grep -A2 'm_Name (string) = "Bastion Prefab"' "$work/level4.txt" | grep -q 'm_IsActive (bool) = false' ||
   fail "the bastion prefab is not stored inactive"
 grep -q '^navigation data: 24 tiles' "$work/shared3.txt" || fail "the tutorial's navigation has not 24 tiles: $(grep '^navigation' "$work/shared3.txt")"
 grep '^  tile' "$work/shared3.txt" | grep -qv ', area 4$' && fail "a tile of the tutorial's ground is not all of area 4"
-# The menu scene's map in level4: its pages under the screen navigator, the screens' buttons on
+# The menu scene's map in level0, the scene the bundle starts with: its pages under the screen navigator, the screens' buttons on
 # the interface layer, and the interface camera drawing only that layer.
-"$builder" inspect "$data/level4" > "$work/level4.txt" || fail "level4 does not open"
-"$builder" inspect "$data/sharedassets4.assets" > "$work/shared4.txt" || fail "the menu's shared assets do not open"
-grep -q '"Assets/Scenes/Menu.tevrascene"' "$work/managers.txt" || fail "the scene list has no menu scene"
+"$builder" inspect "$data/level0" > "$work/level0.txt" || fail "level0 does not open"
+"$builder" inspect "$data/sharedassets0.assets" > "$work/shared4.txt" || fail "the menu's shared assets do not open"
+grep -q '\[0\] (string) = "Assets/Scenes/Menu.tevrascene"' "$work/managers.txt" || fail "the menu scene is not the first of the scene list"
 for class in ScreenNavigator MainMenuScreen MapSelectScreen BriefingScreen RankNoticeScreen UiCamera IconSwitchLook; do
   grep -q "m_ClassName (string) = \"$class\"" "$work/shared4.txt" || fail "no script asset of $class for the menu"
 done
-grep -q 'pages (ScreenPage) \[5\]' "$work/level4.txt" || fail "the navigator has not five pages"
-grep -q 'camera (PPtr<\$Camera>)' "$work/level4.txt" || fail "the interface camera's behaviour names no camera"
-grep -A3 'm_CullingMask (BitField)' "$work/level4.txt" | grep -q 'm_Bits (unsigned int) = 1073741824' ||
+grep -q 'pages (ScreenPage) \[5\]' "$work/level0.txt" || fail "the navigator has not five pages"
+grep -q 'camera (PPtr<\$Camera>)' "$work/level0.txt" || fail "the interface camera's behaviour names no camera"
+grep -A3 'm_CullingMask (BitField)' "$work/level0.txt" | grep -q 'm_Bits (unsigned int) = 1073741824' ||
   fail "the interface camera does not draw the interface layer alone"
-grep -B1 'm_Name (string) = "Play"' "$work/level4.txt" | grep -q 'm_Layer (unsigned int) = 31' ||
+grep -B1 'm_Name (string) = "Play"' "$work/level0.txt" | grep -q 'm_Layer (unsigned int) = 31' ||
   fail "the play button does not start on the hidden interface layer"
+
+# A project that names no first scene starts with the sample's arena, its further scenes after
+# the sample's two in the project's order.
+rm -rf "$work/plain"; cp -r "$content" "$work/plain"; sed -i '/"firstScene"/d' "$work/plain/Project.json"
+"$builder" bundle --content "$work/plain" "$work/p" > "$work/plain.txt" 2>&1 || fail "bundle without a first scene exited $?: $(tail -5 "$work/plain.txt")"
+"$builder" inspect "$work/p/Data/globalgamemanagers" > "$work/plain-managers.txt" || fail "the plain managers do not open"
+grep -q '\[0\] (string) = "Assets/Scenes/Arena.tevrascene"' "$work/plain-managers.txt" || fail "without a first scene the arena is not first"
+grep -q '\[4\] (string) = "Assets/Scenes/Menu.tevrascene"' "$work/plain-managers.txt" || fail "without a first scene the menu is not last"
+"$builder" inspect "$work/p/Data/level0" > "$work/plain-level0.txt" || fail "the plain level0 does not open"
+grep -q 'm_Name (string) = "Walker"' "$work/plain-level0.txt" || fail "without a first scene level0 is not the arena"
 
 # Faults in the content: each refused with its reason, nothing left half-written mattering.
 refuse() {
@@ -243,6 +254,10 @@ refuse() {
 }
 fresh() { rm -rf "$work/bad" "$work/out"; cp -r "$content" "$work/bad"; }
 
+fresh; sed -i 's/"firstScene": "Menu"/"firstScene": "Lobby"/' "$work/bad/Project.json"
+refuse "a first scene the project does not list" '"firstScene" names none of the project'"'"'s "scenes"'
+fresh; sed -i 's/"firstScene": "Menu"/"firstScene": 4/' "$work/bad/Project.json"
+refuse "a number for the first scene" '"firstScene" names none of the project'"'"'s "scenes"'
 fresh; rm "$work/bad/Project.json"
 refuse "a missing project" "cannot read '.*Project.json'"
 fresh; printf '{"tags": [' > "$work/bad/Project.json"

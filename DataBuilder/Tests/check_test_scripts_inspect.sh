@@ -24,9 +24,9 @@ for file in globalgamemanagers globalgamemanagers.assets resources.assets level0
   fi
 done
 
-# The ReferenceKeeper holds a Payload (twice, one entry) and a Marker: two entries of different
+# The ReferenceKeeper (in the arena, level1) holds a Payload (twice, one entry) and a Marker: two entries of different
 # classes, each with its own fields, then the end marker.
-keeper=$(awk '/m_Marker \(managedReference\)/{found=1} found' "$work/level0.txt")
+keeper=$(awk '/m_Marker \(managedReference\)/{found=1} found' "$work/level1.txt")
 echo "$keeper" | grep -q '^        00000000 (ReferencedObject)$' || fail "no first entry: $keeper"
 echo "$keeper" | grep -q '^            value (int) = 700$' || fail "the Payload's fields are not shown: $keeper"
 echo "$keeper" | grep -q '^            label (string) = "kept"$' || fail "the Payload's label is not shown: $keeper"
@@ -34,6 +34,6 @@ echo "$keeper" | grep -q '^        00000001 (ReferencedObject)$' || fail "no sec
 echo "$keeper" | grep -q '^            weight (float) = 0.25$' || fail "the Marker's fields are not shown: $keeper"
 echo "$keeper" | grep -q '^            colour (string) = "red"$' || fail "the Marker's colour is not shown: $keeper"
 echo "$keeper" | grep -q '^            class (string) = "Terminus"$' || fail "no end marker: $keeper"
-grep -q '^Reference types: 2$' "$work/level0.txt" || fail "level0 does not list the two held classes"
-grep -q '"00000001"' "$work/level0.json" || fail "the JSON report does not name the second entry"
+grep -q '^Reference types: 2$' "$work/level1.txt" || fail "level1 does not list the two held classes"
+grep -q '"00000001"' "$work/level1.json" || fail "the JSON report does not name the second entry"
 echo "ok"

@@ -1,9 +1,9 @@
 #!/bin/sh
-# Plays the menu scene of the sample bundle (with the test scripts) in the player by touch from an
-# events file, paced in real time so that the battle scene's load finishes on its loading thread
-# while the frames run, and checks that each expected line (an extended regular expression for a
-# whole line, without the system log's stamp) appears in order; a pattern starting with "!" must
-# match no line.
+# Plays the menu scene, which the sample bundle (with the test scripts) starts with, in the player
+# by touch from an events file, paced in real time so that the battle scene's load finishes on its
+# loading thread while the frames run, and checks that each expected line (an extended regular
+# expression for a whole line, without the system log's stamp) appears in order; a pattern
+# starting with "!" must match no line.
 #
 #   RunMenuFlow.sh <DataBuilder> <TevraPlayer with test scripts> <events> <frames> <pattern>...
 set -u
@@ -13,7 +13,7 @@ work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
 "$databuilder" bundle --test-scripts "$work/bundle" >"$work/databuilder.out" 2>&1 ||
   { cat "$work/databuilder.out"; echo "DataBuilder could not write the bundle"; exit 1; }
-"$player" --shell-bundle "$work/bundle" --shell-home "$work/home" --shell-scene Menu --shell-screen 1136x640@1 \
+"$player" --shell-bundle "$work/bundle" --shell-home "$work/home" --shell-screen 1136x640@1 \
   --shell-fps 60 --shell-frames "$frames" --shell-events "$events" >"$work/player.out" 2>&1
 status=$?
 sed -e 's/^[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9:.]* [^ ]*\[[0-9]*:[0-9]*\] //' "$work/player.out" >"$work/lines"

@@ -116,6 +116,9 @@ void LivenessFromRoot(Object* root, LivenessState* state)
         return;
     Push(*state, root);
     Drain(*state);
+    // What this root reaches is reported before the call returns: a caller that follows the
+    // reported objects further (the unused-asset collection) must see them while it still marks.
+    Flush(*state);
 }
 
 void LivenessFromStatics(LivenessState* state)
@@ -139,6 +142,7 @@ void LivenessFromStatics(LivenessState* state)
         }
     }
     Drain(*state);
+    Flush(*state);
 }
 
 void LivenessEnd(LivenessState* state)

@@ -15,6 +15,8 @@ typedef void (*LivenessWorldCallback)();
 // filter: only objects of this class (or derived from it) are reported; null reports all.
 LivenessState* LivenessBegin(Class* filter, int32_t capacity, LivenessRegisterCallback callback, void* userData,
                              LivenessWorldCallback stopWorld, LivenessWorldCallback startWorld);
+// Each walk reports what it found before it returns (objects found by an earlier walk are not
+// reported again).
 void LivenessFromRoot(Object* root, LivenessState* state);
 void LivenessFromStatics(LivenessState* state);
 // Reports what is left and frees the state.

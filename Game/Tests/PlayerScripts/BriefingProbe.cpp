@@ -16,6 +16,7 @@
 #include "Game/Screens/MatchResultScreen.h"
 #include "Game/Screens/MatchSetup.h"
 #include "Game/Screens/PauseScreen.h"
+#include "Game/Tests/PlayerScripts/MenuEntry.h"
 #include "Platform/ScriptRuntime/Collections.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Camera.h"
@@ -91,6 +92,8 @@ struct BriefingProbe : te::ScriptBehaviour
     OSK_CLASS(te::ScriptBehaviour);
     bool active;
     bool started;
+    bool wasRunning;
+    int32_t ends;
     osk::Ref<Game::ScreenNavigator> navigator;
     osk::Ref<Game::MatchResultScreen> results;
     osk::Ref<osk::String> lastReport;
@@ -103,7 +106,7 @@ struct BriefingProbe : te::ScriptBehaviour
 
 void BriefingProbe::Awake()
 {
-    active = !osk::ToUtf8(Game::BriefingScreen::GetTitle()).empty();
+    active = EnteredFromTheMenu();
     if (!active)
         return;
     te::GameObject* cameraObject = NewObject("Battle Interface Camera", nullptr, te::Vector3{});
@@ -165,13 +168,17 @@ void BriefingProbe::Update()
     Game::MatchRules* rules = Game::MatchRules::FindAny();
     const bool running = te::Object::op_Implicit(rules) && rules->IsRunning();
     started |= running;
+    if (wasRunning && !running)
+        ++ends;
+    wasRunning = running;
     osk::ListObject* history = navigator->history;
     const std::string page =
         history != nullptr && history->size > 0
             ? osk::ToUtf8((*static_cast<Game::ScreenPage**>(osk::ListElementAddress(history, history->size - 1)))->name)
             : std::string("none");
     std::string report = "page " + page + ", game time " + (te::Time::get_deltaTime() > 0.0f ? "running" : "stopped") +
-                         ", match " + (running ? "running" : started ? "ended" : "waiting");
+                         ", match " +
+                         (running ? std::string("running") : started ? "ended " + std::to_string(ends) : "waiting");
     const bool rated = results->layoutSwitch->selected == 0;
     const std::string title = osk::ToUtf8((rated ? results->ratedTitle : results->unratedTitle)->GetText());
     if (title == "Victory" || title == "Defeat")
@@ -187,6 +194,8 @@ OSK_DEFINE_CLASS(BriefingProbe, kPlayerTestScriptsImage, kPlayerTestScriptsNames
 {
     OSK_FIELD(active, osk::kPrivate, osk::kNotSerialized);
     OSK_FIELD(started, osk::kPrivate, osk::kNotSerialized);
+    OSK_FIELD(wasRunning, osk::kPrivate, osk::kNotSerialized);
+    OSK_FIELD(ends, osk::kPrivate, osk::kNotSerialized);
     OSK_FIELD(navigator, osk::kPrivate, osk::kNotSerialized);
     OSK_FIELD(results, osk::kPrivate, osk::kNotSerialized);
     OSK_FIELD(lastReport, osk::kPrivate, osk::kNotSerialized);

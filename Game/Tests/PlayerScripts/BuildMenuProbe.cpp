@@ -14,6 +14,7 @@
 #include "Game/Screens/PlayerResources.h"
 #include "Game/Screens/UnitPad.h"
 #include "Game/Tests/PlayerScripts/ProbeScene.h"
+#include "Game/Tests/PlayerScripts/MenuEntry.h"
 #include "Game/Units/TunedBehaviour.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Camera.h"
@@ -111,6 +112,8 @@ std::string Holding(Game::UnitPad* pad)
 
 void BuildMenuProbe::Update()
 {
+    if (PlayerTests::EnteredFromTheMenu())
+        return;
     ++frames;
     if (!awake)
     {

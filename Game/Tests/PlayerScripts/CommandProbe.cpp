@@ -1,5 +1,6 @@
 #include "Game/Tests/PlayerScripts/CommandProbe.h"
 #include "Game/Tests/PlayerScripts/ProbeScene.h"
+#include "Game/Tests/PlayerScripts/MenuEntry.h"
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -130,6 +131,8 @@ Game::UnitAI* MakeOwn(Game::TeamInfo* side, const char* name, te::Vector3 offset
 
 void CommandProbe::Update()
 {
+    if (PlayerTests::EnteredFromTheMenu())
+        return;
     ++frames;
     if (!awake)
     {

@@ -11,6 +11,7 @@
 #include "Game/Units/WeaponBase.h"
 #include "Game/Units/WreckPart.h"
 #include "Game/Units/WreckSet.h"
+#include "Game/Tests/PlayerScripts/MenuEntry.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/BindingFrame.h"
 #include "ScriptApi/CoreModule/GameObject.h"
@@ -184,6 +185,8 @@ static Game::Mech* Build(DuelProbe* probe, Game::MechPart* chassis, Game::MechPa
 
 void DuelProbe::Start()
 {
+    if (EnteredFromTheMenu())
+        return;
     // Referenced prefabs load before the prefabs that refer to them: a behaviour loaded from the
     // resources reads a reference to another prefab's behaviour that is not loaded yet as null.
     // The parts' wrecks before the mech's wreck, the wreck before the mech body, the projectiles
@@ -481,6 +484,8 @@ void DuelProbe::WatchPods()
 
 void DuelProbe::Update()
 {
+    if (EnteredFromTheMenu())
+        return;
     WatchPods();
     Duel();
     WatchWreck();

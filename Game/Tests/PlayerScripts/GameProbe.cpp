@@ -14,6 +14,7 @@
 #include "Game/Tests/PlayerScripts/BattleMapSurvey.h"
 #include "Game/Tests/PlayerScripts/DemoHold.h"
 #include "Game/Tests/PlayerScripts/FactoryDelivery.h"
+#include "Game/Tests/PlayerScripts/MenuEntry.h"
 #include "Game/Units/HitscanGun.h"
 #include "Game/Units/Mech.h"
 #include "Game/Units/ObjectPool.h"
@@ -298,11 +299,15 @@ void GameProbe::FireWeapons()
 
 void GameProbe::Awake()
 {
+    if (EnteredFromTheMenu())
+        return;
     HoldDemonstration();
 }
 
 void GameProbe::Start()
 {
+    if (EnteredFromTheMenu())
+        return;
     BuildInterface(this);
     StartFactoryDelivery(te::Component::get_gameObject(this));
     ReportFont();
@@ -377,6 +382,8 @@ void GameProbe::Start()
 
 void GameProbe::Update()
 {
+    if (EnteredFromTheMenu())
+        return;
     ++updates;
     ReportCorner();
     if (updates == 5)

@@ -106,9 +106,11 @@ void SceneLoader::Awake()
 void SceneLoader::Start()
 {
     const TevraEngine::LoadSceneParameters additive{TevraEngine::kLoadSceneModeAdditive, 0};
-    TevraEngine::AsyncOperation* operation = TevraEngine::SceneManager::LoadSceneAsync(1, additive);
+    // By name: the hangar's place in the build order depends on whether the bundle holds the game.
+    TevraEngine::AsyncOperation* operation =
+        TevraEngine::SceneManager::LoadSceneAsync(osk::NewString("Hangar"), additive);
     this->operation = operation;
-    Report(std::string("loads level1 additively: ") + (operation != nullptr ? "started" : "refused"));
+    Report(std::string("loads Hangar additively: ") + (operation != nullptr ? "started" : "refused"));
     if (operation == nullptr)
         return;
     TevraEngine::AsyncOperation::set_allowSceneActivation(operation, false);

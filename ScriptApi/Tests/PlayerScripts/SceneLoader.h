@@ -3,7 +3,7 @@
 // run how the load proceeds and which scene events reach scripts, in order:
 //
 //   PlayerTests.SceneLoader  subscribes to the three scene events in Awake; in Start loads the
-//                            scene of build index 1 additively, holding its activation; each
+//                            scene "Hangar" additively, holding its activation; each
 //                            Update until the load is done prints the operation when it changed
 //                            ("SceneLoader progress <p> isDone <b> allowSceneActivation <b>")
 //                            and allows the activation once the progress reaches 0.9. The events

@@ -114,3 +114,39 @@ TEST_F(ScriptLivenessTest, ABehaviourKeepsItsScriptAndWhatItsInstanceHolds)
     EXPECT_TRUE(Alive(scriptID)) << "the behaviour's script";
     EXPECT_TRUE(Alive(held)) << "held by the behaviour's instance";
 }
+
+// What a script field reaches is traced in turn, within the same collection: a persistent
+// behaviour that only another behaviour's field holds keeps its own script, as a prefab held by a
+// script keeps its game object.
+TEST_F(ScriptLivenessTest, WhatAScriptFieldReachesKeepsWhatItReferencesInTurn)
+{
+    auto makeBehaviour = [this](bool persistent, int32_t& scriptID)
+    {
+        ScriptAsset* script = CreateObjectFromCode<ScriptAsset>();
+        m_Made.push_back(script->GetInstanceID());
+        script->Init(core::string(), core::string("LivenessBehaviour"), core::string(kNamespace), core::string(kImage));
+        script->AwakeFromLoad(kAwakeFromLoadFromCode);
+        script->SetIsPersistent(true);
+        ScriptBehaviour* behaviour = CreateObjectFromCode<ScriptBehaviour>();
+        m_Made.insert(m_Made.begin(), behaviour->GetInstanceID());
+        behaviour->GetManagedReference().SetScript(*behaviour, script->GetInstanceID());
+        behaviour->SetIsPersistent(persistent);
+        scriptID = script->GetInstanceID();
+        return behaviour;
+    };
+    int32_t holderScript = 0;
+    int32_t heldScript = 0;
+    ScriptBehaviour* holder = makeBehaviour(false, holderScript);
+    ScriptBehaviour* held = makeBehaviour(true, heldScript);
+    auto* instance = static_cast<LivenessBehaviourObject*>(holder->GetInstance().Get());
+    ASSERT_NE(instance, nullptr);
+    ASSERT_NE(held->GetInstance().Get(), nullptr);
+    osk::StoreReference(&instance->m_Held, Scripting::GetOrCreateScriptingWrapper(held).Get());
+    holder->SetHideFlags(holder->GetHideFlags() | 32); // kept, so traced
+    const int32_t heldID = held->GetInstanceID();
+
+    UnloadUnusedAssets(true, false);
+    EXPECT_TRUE(Alive(heldID)) << "held by the holder's instance";
+    EXPECT_TRUE(Alive(heldScript)) << "the held behaviour's script, reached through it";
+    EXPECT_TRUE(Alive(holderScript));
+}

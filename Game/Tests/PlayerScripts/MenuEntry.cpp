@@ -1,0 +1,11 @@
+#include "Game/Tests/PlayerScripts/MenuEntry.h"
+#include "Game/Screens/BriefingScreen.h"
+#include "Platform/ScriptRuntime/StringUtilities.h"
+
+namespace PlayerTests
+{
+bool EnteredFromTheMenu()
+{
+    return !osk::ToUtf8(Game::BriefingScreen::GetTitle()).empty();
+}
+} // namespace PlayerTests
