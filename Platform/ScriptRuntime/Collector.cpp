@@ -1,5 +1,6 @@
 #include "Platform/ScriptRuntime/Collector.h"
 #include <gc.h>
+#include <gc/javaxfc.h>
 #include <atomic>
 #include <condition_variable>
 #include <csignal>
@@ -277,6 +278,16 @@ void WaitForPendingFinalizers()
         s_Finalizer.wake.notify_one();
         s_Finalizer.idle.wait_for(lock, std::chrono::milliseconds(5));
     }
+}
+
+void FinalizeAll()
+{
+    if (!s_Started.load())
+        return;
+    // Runs the finalizers here, on the calling thread; the finalizer thread may take some of the
+    // queue at the same time, so wait for it as well.
+    GC_finalize_all();
+    WaitForPendingFinalizers();
 }
 
 uint64_t GetFinalizersRunCount()

@@ -62,5 +62,11 @@ void SuppressFinalize(Object* object);
 void ReRegisterForFinalize(Object* object);
 // Blocks until the finalizers of objects found dead so far have run.
 void WaitForPendingFinalizers();
+// Runs the finalizer of every object still registered for one, whether or not the collector
+// can prove it dead, and waits until none is left to run. For the runtime's end only: the
+// collector is conservative, so a word on a stack, in a register or in a data segment that
+// happens to hold an object's address keeps that object, and the native memory its finalizer
+// frees, alive for good. Later collections no longer finalize these objects.
+void FinalizeAll();
 uint64_t GetFinalizersRunCount();
 } // namespace osk

@@ -195,12 +195,15 @@ void Shutdown()
     if (!IsInitialized())
         return;
     // The loaded images' statics let go of their objects, which are collected and finalised
-    // while their classes are still loaded.
+    // while their classes are still loaded. What a collection cannot prove dead (the collector
+    // takes any word of a stack or a register that looks like an address for a reference) is
+    // finalised as well: no script object may keep what its finaliser releases past the end.
     ReleaseStaticReferences();
     if (IsCollectorStarted())
     {
         Collect();
         WaitForPendingFinalizers();
+        FinalizeAll();
     }
     std::lock_guard<std::mutex> lock(state.mutex);
     if (!state.initialized)

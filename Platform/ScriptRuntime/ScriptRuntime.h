@@ -33,7 +33,8 @@ void SetConfigurationData(const char* configuration);
 // the root domain. Null (with a log entry) on failure; the collector must be running.
 Domain* Initialize(const char* domainName);
 // Ends the runtime: the static fields of the loaded images let go of their objects, which are
-// collected and finalised (the calling thread is attached) before the images are unloaded.
+// collected and finalised (the calling thread is attached) before the images are unloaded; then
+// every object still registered for finalisation is finalised too, reachable or not.
 void Shutdown();
 bool IsInitialized();
 Domain* GetRootDomain();

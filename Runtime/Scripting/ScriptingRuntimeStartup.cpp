@@ -67,7 +67,8 @@ void CleanupScriptingRuntime()
     RemoveScriptingStartupMethodRunner();
     SetStackTraceCallback(nullptr);
     // Script objects no longer reached (curves, gradients) give back their engine memory in their
-    // finalisers; the runtime's end finalises only what the scripts' static fields held.
+    // finalisers; the runtime's end finalises what the scripts' static fields held, then every
+    // object left, which a stray word on a stack may still seem to reach.
     osk::Collect();
     osk::WaitForPendingFinalizers();
     osk::Shutdown();

@@ -1,5 +1,6 @@
 // The runtime's end lets go of what the static fields of its loaded images hold, so that those
-// objects are finalised (and give back what they own) instead of outliving the runtime.
+// objects are finalised (and give back what they own) instead of outliving the runtime; objects
+// that the collector still finds a word for are finalised too.
 #include <gtest/gtest.h>
 #include <cstddef>
 #include <thread>
@@ -25,6 +26,9 @@ rt::Finalizable* s_Held = nullptr;
 HeldPair s_Pair = {};
 int32_t s_Count = 0;
 rt::Node* s_Unset = nullptr;
+// A word of a data segment that is no static field: the collector scans it like any stack slot
+// or register that happens to hold an object's address, and cannot tell it from a reference.
+rt::Finalizable* volatile s_StrayWord = nullptr;
 
 void DefineStatics(osk::Image& image)
 {
@@ -96,4 +100,27 @@ TEST(ScriptStatics, TheRuntimesEndReleasesWhatStaticFieldsHoldAndFinalisesIt)
     // The runtime starts again for the rest of the process.
     osk::SetDirectories(GetTestManagedFolder(), GetTestManagedFolder());
     ASSERT_NE(nullptr, osk::Initialize("OSKREL Root Domain"));
+}
+
+TEST(ScriptStatics, TheRuntimesEndFinalisesObjectsThatAStrayWordStillReaches)
+{
+    rt::FinalizerRecord& record = rt::GetFinalizerRecord();
+    osk::Collect();
+    osk::WaitForPendingFinalizers();
+    const int32_t runs = record.runs.load();
+    OnAttachedThread([] { s_StrayWord = NewFinalizable(511); });
+    osk::Collect();
+    osk::WaitForPendingFinalizers();
+    ASSERT_EQ(runs, record.runs.load()) << "the collector takes the stray word for a reference";
+
+    osk::Shutdown();
+    EXPECT_EQ(runs + 1, record.runs.load()) << "its finaliser ran by the end all the same";
+    EXPECT_EQ(511, record.lastId.load());
+    // Finalised once: collections after the end, once the word is gone, do not run it again.
+    s_StrayWord = nullptr;
+    osk::SetDirectories(GetTestManagedFolder(), GetTestManagedFolder());
+    ASSERT_NE(nullptr, osk::Initialize("OSKREL Root Domain"));
+    osk::Collect();
+    osk::WaitForPendingFinalizers();
+    EXPECT_EQ(runs + 1, record.runs.load());
 }
