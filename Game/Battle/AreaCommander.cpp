@@ -10,21 +10,10 @@ namespace Game
 {
 namespace te = TevraEngine;
 using te::Vector3;
+using CommanderPlanning::AreaListClass;
 using CommanderPlanning::At;
 using CommanderPlanning::CountOf;
-
-namespace
-{
-osk::Class* AreaListClass()
-{
-    return osk::GetListClass(ControlArea::GetClass());
-}
-
-osk::Class* GroupListClass()
-{
-    return osk::GetListClass(BattleGroup::GetClass());
-}
-} // namespace
+using CommanderPlanning::GroupListClass;
 
 void AreaCommander::Ctor()
 {
@@ -80,9 +69,7 @@ void AreaCommander::End()
 
 void AreaCommander::OnUnitSpawned(CombatUnit* unit)
 {
-    if (!te::Object::op_Implicit(unit))
-        return;
-    if (UnitAI* ai = te::Component::GetComponent<UnitAI>(unit))
+    if (UnitAI* ai = CommanderPlanning::SpawnedUnitAI(unit))
         AssignUnit(ai);
 }
 

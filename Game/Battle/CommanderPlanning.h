@@ -13,6 +13,7 @@
 namespace Game
 {
 struct BattleGroup;
+struct CombatUnit;
 struct ControlArea;
 struct FloatRange;
 struct GroupSizeComparer;
@@ -31,6 +32,11 @@ constexpr int32_t kTickOffset = 3;
 
 // The tick the schedule counts with (tick + 3, wrapping rather than overflowing).
 int32_t ScheduleTick(int32_t tick);
+
+// The list classes of the commanders' lists: List<ControlArea>, List<BattleGroup>, List<CombatUnit>.
+osk::Class* AreaListClass();
+osk::Class* GroupListClass();
+osk::Class* UnitListClass();
 
 int32_t CountOf(osk::ListObject* list);
 template <class T>
@@ -108,6 +114,9 @@ void AssignToGroup(osk::ListObject* groups, GroupSizeComparer* comparer, TeamInf
 // The AI components of the side's mobile units (List<UnitAI>), in the side's order: the units a
 // commander takes over when command begins.
 osk::ListObject* CommandableUnits(TeamInfo* side);
+// The AI component of a mech a production line reports as spawned; null for a destroyed unit or
+// one without an AI.
+UnitAI* SpawnedUnitAI(CombatUnit* unit);
 // A random value of the range, rounded half to even; at least 1, so that a group always has room
 // for the unit it is founded for.
 int32_t RandomCapacity(FloatRange* range);

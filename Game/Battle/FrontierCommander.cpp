@@ -14,28 +14,16 @@ namespace Game
 {
 namespace te = TevraEngine;
 using te::Vector3;
+using CommanderPlanning::AreaListClass;
 using CommanderPlanning::At;
 using CommanderPlanning::CountOf;
+using CommanderPlanning::GroupListClass;
+using CommanderPlanning::UnitListClass;
 
 namespace
 {
 constexpr int32_t kAttackOrder = 1;
 constexpr int32_t kHoldOrder = 0;
-
-osk::Class* UnitListClass()
-{
-    return osk::GetListClass(CombatUnit::GetClass());
-}
-
-osk::Class* AreaListClass()
-{
-    return osk::GetListClass(ControlArea::GetClass());
-}
-
-osk::Class* GroupListClass()
-{
-    return osk::GetListClass(BattleGroup::GetClass());
-}
 
 osk::Class* AreaSetClass()
 {
@@ -170,9 +158,7 @@ void FrontierCommander::UpdatePosture()
 
 void FrontierCommander::OnUnitSpawned(CombatUnit* unit)
 {
-    if (!te::Object::op_Implicit(unit))
-        return;
-    if (UnitAI* ai = te::Component::GetComponent<UnitAI>(unit))
+    if (UnitAI* ai = CommanderPlanning::SpawnedUnitAI(unit))
         AssignToGroup(ai);
 }
 

@@ -10,16 +10,9 @@ namespace Game
 {
 namespace te = TevraEngine;
 using te::Vector3;
+using CommanderPlanning::AreaListClass;
 using CommanderPlanning::At;
 using CommanderPlanning::CountOf;
-
-namespace
-{
-osk::Class* AreaListClass()
-{
-    return osk::GetListClass(ControlArea::GetClass());
-}
-} // namespace
 
 void SimpleCommander::Ctor()
 {
@@ -74,9 +67,9 @@ void SimpleCommander::End()
 
 void SimpleCommander::OnUnitSpawned(CombatUnit* unit)
 {
-    if (!te::Object::op_Implicit(unit) || defenceGroup == nullptr)
+    if (defenceGroup == nullptr)
         return;
-    if (UnitAI* ai = te::Component::GetComponent<UnitAI>(unit))
+    if (UnitAI* ai = CommanderPlanning::SpawnedUnitAI(unit))
         defenceGroup->Add(ai);
 }
 
