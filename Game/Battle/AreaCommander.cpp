@@ -82,11 +82,7 @@ void AreaCommander::OnTick(int32_t tick, TaskManager* manager)
 {
     if (!IsReady())
         return;
-    const int32_t t = CommanderPlanning::ScheduleTick(tick);
-    if (t % CommanderPlanning::kPlanEvery == 0)
-        Plan();
-    if (t % CommanderPlanning::kOrdersEvery == 0)
-        CommanderPlanning::UpdateGroups(groups, manager);
+    CommanderPlanning::RunGroupSchedule(tick, groups, manager, [this] { Plan(); });
 }
 
 void AreaCommander::Plan()

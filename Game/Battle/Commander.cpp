@@ -167,11 +167,7 @@ void Commander::OnTick(int32_t tick, TaskManager* manager)
         missingReported = true;
         return;
     }
-    const int32_t t = CommanderPlanning::ScheduleTick(tick);
-    if (t % kPlanEvery == 0)
-        osk::CallVirtual<&Commander::Plan>(this);
-    if (t % kOrdersEvery == 0)
-        CommanderPlanning::UpdateGroups(groups, manager);
+    CommanderPlanning::RunGroupSchedule(tick, groups, manager, [this] { osk::CallVirtual<&Commander::Plan>(this); });
 }
 
 void Commander::Plan()

@@ -102,6 +102,17 @@ void SortGroups(osk::ListObject* groups, GroupSizeComparer* comparer);
 void RemoveEmptyGroups(osk::ListObject* groups);
 // Centre and orders of every group, in list order.
 void UpdateGroups(osk::ListObject* groups, TaskManager* manager);
+// One tick of a commander that plans onto a list of groups: plan() on the planning ticks, then
+// the groups' centres and orders on the order ticks.
+template <class Plan>
+void RunGroupSchedule(int32_t tick, osk::ListObject* groups, TaskManager* manager, Plan&& plan)
+{
+    const int32_t t = ScheduleTick(tick);
+    if (t % kPlanEvery == 0)
+        plan();
+    if (t % kOrdersEvery == 0)
+        UpdateGroups(groups, manager);
+}
 // The unit joins the largest group with a free slot; false when none has one.
 bool JoinLargestGroup(osk::ListObject* groups, GroupSizeComparer* comparer, UnitAI* unit);
 // A new group of the side with its target at the point and the unit in it, appended to groups.

@@ -77,11 +77,7 @@ void FrontierCommander::OnTick(int32_t tick, TaskManager* manager)
 {
     if (!IsReady())
         return;
-    const int32_t t = CommanderPlanning::ScheduleTick(tick);
-    if (t % CommanderPlanning::kPlanEvery == 0)
-        Plan();
-    if (t % CommanderPlanning::kOrdersEvery == 0)
-        CommanderPlanning::UpdateGroups(groups, manager);
+    CommanderPlanning::RunGroupSchedule(tick, groups, manager, [this] { Plan(); });
 }
 
 void FrontierCommander::Plan()
