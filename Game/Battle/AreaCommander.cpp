@@ -27,11 +27,8 @@ void AreaCommander::Ctor()
 
 void AreaCommander::Start()
 {
-    SideResources* economy = CommanderPlanning::FindSideResources(this, "area commander");
-    if (economy == nullptr)
+    if (CommanderPlanning::StartOnSide(this, "area commander", side, areas) == nullptr)
         return;
-    side = economy->team;
-    CommanderPlanning::AddSceneAreas(areas);
     ranker = HoldAreaRanker::New(side, areas);
     spawner = CommanderPlanning::FindProductionLine(this, "area commander");
     if (spawner == nullptr)

@@ -106,6 +106,16 @@ SideResources* FindSideResources(te::Component* module, const char* kind)
     return nullptr;
 }
 
+SideResources* StartOnSide(te::Component* module, const char* kind, osk::Ref<TeamInfo>& side, osk::ListObject* areas)
+{
+    SideResources* economy = FindSideResources(module, kind);
+    if (economy == nullptr)
+        return nullptr;
+    side = economy->team;
+    AddSceneAreas(areas);
+    return economy;
+}
+
 MechProductionLine* FindProductionLine(te::Component* module, const char* kind)
 {
     MechFactory* factory = MechFactory::FindByTag(te::Component::get_tag(module));

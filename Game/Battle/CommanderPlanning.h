@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include "Platform/ScriptRuntime/Collections.h"
+#include "Platform/ScriptRuntime/Ref.h"
 #include "ScriptApi/CoreModule/Component.h"
 #include "ScriptApi/CoreModule/Vector3.h"
 
@@ -52,6 +53,10 @@ void AddSceneAreas(osk::ListObject* areas);
 // The side resources of the module's tag, with their side; null, with a warning that the module
 // (named by its kind, "commander" say) stays idle, when none carries the tag.
 SideResources* FindSideResources(TevraEngine::Component* module, const char* kind);
+// A commander's start on its side: the side resources (as FindSideResources) and, with them, the
+// side into side and the scene's control areas appended to areas; null, touching neither, without.
+SideResources* StartOnSide(TevraEngine::Component* module, const char* kind, osk::Ref<TeamInfo>& side,
+                           osk::ListObject* areas);
 // The production line of the mech factory of the module's tag; null, with a warning, when none.
 MechProductionLine* FindProductionLine(TevraEngine::Component* module, const char* kind);
 // The name of the object a component sits on, for log lines ("(none)" without one).

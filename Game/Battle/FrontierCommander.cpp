@@ -52,11 +52,9 @@ void FrontierCommander::Ctor()
 
 void FrontierCommander::Start()
 {
-    economy = CommanderPlanning::FindSideResources(this, "frontier commander");
+    economy = CommanderPlanning::StartOnSide(this, "frontier commander", side, areas);
     if (economy == nullptr)
         return;
-    side = economy->team;
-    CommanderPlanning::AddSceneAreas(areas);
     ranker = DualModeAreaRanker::New(side, areas);
     spawner = CommanderPlanning::FindProductionLine(this, "frontier commander");
     if (spawner == nullptr)

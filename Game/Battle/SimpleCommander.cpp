@@ -22,11 +22,9 @@ void SimpleCommander::Ctor()
 
 void SimpleCommander::Start()
 {
-    SideResources* economy = CommanderPlanning::FindSideResources(this, "simple commander");
+    SideResources* economy = CommanderPlanning::StartOnSide(this, "simple commander", side, areas);
     if (economy == nullptr)
         return;
-    side = economy->team;
-    CommanderPlanning::AddSceneAreas(areas);
     ranker = AttackAreaRanker::New(side, areas);
     spawner = CommanderPlanning::FindProductionLine(this, "simple commander");
     if (spawner == nullptr)
