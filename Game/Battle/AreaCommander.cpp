@@ -10,21 +10,10 @@ namespace Game
 {
 namespace te = TevraEngine;
 using te::Vector3;
+using CommanderPlanning::AreaListClass;
 using CommanderPlanning::At;
 using CommanderPlanning::CountOf;
-
-namespace
-{
-osk::Class* AreaListClass()
-{
-    return osk::GetListClass(ControlArea::GetClass());
-}
-
-osk::Class* GroupListClass()
-{
-    return osk::GetListClass(BattleGroup::GetClass());
-}
-} // namespace
+using CommanderPlanning::GroupListClass;
 
 void AreaCommander::Ctor()
 {
@@ -38,11 +27,8 @@ void AreaCommander::Ctor()
 
 void AreaCommander::Start()
 {
-    SideResources* economy = CommanderPlanning::FindSideResources(this, "area commander");
-    if (economy == nullptr)
+    if (CommanderPlanning::StartOnSide(this, "area commander", side, areas) == nullptr)
         return;
-    side = economy->team;
-    CommanderPlanning::AddSceneAreas(areas);
     ranker = HoldAreaRanker::New(side, areas);
     spawner = CommanderPlanning::FindProductionLine(this, "area commander");
     if (spawner == nullptr)
@@ -80,9 +66,7 @@ void AreaCommander::End()
 
 void AreaCommander::OnUnitSpawned(CombatUnit* unit)
 {
-    if (!te::Object::op_Implicit(unit))
-        return;
-    if (UnitAI* ai = te::Component::GetComponent<UnitAI>(unit))
+    if (UnitAI* ai = CommanderPlanning::SpawnedUnitAI(unit))
         AssignUnit(ai);
 }
 
@@ -95,11 +79,7 @@ void AreaCommander::OnTick(int32_t tick, TaskManager* manager)
 {
     if (!IsReady())
         return;
-    const int32_t t = CommanderPlanning::ScheduleTick(tick);
-    if (t % CommanderPlanning::kPlanEvery == 0)
-        Plan();
-    if (t % CommanderPlanning::kOrdersEvery == 0)
-        CommanderPlanning::UpdateGroups(groups, manager);
+    CommanderPlanning::RunGroupSchedule(tick, groups, manager, [this] { Plan(); });
 }
 
 void AreaCommander::Plan()

@@ -52,8 +52,7 @@ void BuilderBot::Start()
     registry = UnitComponentRegistry::FindByTag(tag);
     if (te::Object::op_Implicit(factory.Get()))
         collectorProduct = factory->GetPrefab(UnitFactory::kCollectorProduct);
-    task = TimedTask::New(taskPriority, taskDuration);
-    task->StateChanged.Subscribe<&BuilderBot::OnTaskStateChanged>(this);
+    task = NewPurchaseTask<&BuilderBot::OnTaskStateChanged>(this, taskPriority, taskDuration);
     areas = osk::NewList(ControlAreaRanker::AreaListClass());
     osk::Array* found = ControlArea::FindAll();
     for (uint64_t i = 0; found != nullptr && i < found->length; ++i)

@@ -48,15 +48,13 @@ void CollectorPlacer::Start()
     osk::String* tag = te::Component::get_tag(this);
     economy = SideResources::FindByTag(tag);
     factory = UnitFactory::FindByTag(tag);
-    if (!te::Object::op_Implicit(reservations.Get()))
-        reservations = SiteReservations::FindByTag(tag);
+    FindReservations(reservations, tag);
     if (te::Object::op_Implicit(factory.Get()))
     {
         factory->Spawned.Subscribe<&CollectorPlacer::OnBuilt>(this);
         product = factory->GetPrefab(UnitFactory::kCollectorProduct);
     }
-    task = TimedTask::New(taskPriority, taskDuration);
-    task->StateChanged.Subscribe<&CollectorPlacer::OnTaskStateChanged>(this);
+    task = NewPurchaseTask<&CollectorPlacer::OnTaskStateChanged>(this, taskPriority, taskDuration);
     areas = ControlArea::FindAll();
     resourcePoints = osk::NewList(DepositListClass());
     osk::Array* deposits = ResourceDeposit::FindAll();

@@ -47,11 +47,6 @@ void PrintDistanceMenu(osk::Object* attribute)
     NameMenu(attribute, "Print distance from main control area");
 }
 
-osk::Class* UnitListClass()
-{
-    return osk::GetListClass(CombatUnit::GetClass());
-}
-
 float SquaredDistance(Vector3 a, Vector3 b)
 {
     const float x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
@@ -88,12 +83,12 @@ bool SameTarget(Vector3 a, Vector3 b)
 
 osk::Class* Commander::GroupListClass()
 {
-    return osk::GetListClass(BattleGroup::GetClass());
+    return CommanderPlanning::GroupListClass();
 }
 
 osk::Class* Commander::AreaListClass()
 {
-    return osk::GetListClass(ControlArea::GetClass());
+    return CommanderPlanning::AreaListClass();
 }
 
 void Commander::Ctor()
@@ -172,11 +167,7 @@ void Commander::OnTick(int32_t tick, TaskManager* manager)
         missingReported = true;
         return;
     }
-    const int32_t t = CommanderPlanning::ScheduleTick(tick);
-    if (t % kPlanEvery == 0)
-        osk::CallVirtual<&Commander::Plan>(this);
-    if (t % kOrdersEvery == 0)
-        CommanderPlanning::UpdateGroups(groups, manager);
+    CommanderPlanning::RunGroupSchedule(tick, groups, manager, [this] { osk::CallVirtual<&Commander::Plan>(this); });
 }
 
 void Commander::Plan()
@@ -342,9 +333,7 @@ void Commander::UpdateRallyPoint()
 
 void Commander::OnUnitSpawned(CombatUnit* unit)
 {
-    if (!te::Object::op_Implicit(unit) || side == nullptr)
-        return;
-    UnitAI* ai = te::Component::GetComponent<UnitAI>(unit);
+    UnitAI* ai = side != nullptr ? CommanderPlanning::SpawnedUnitAI(unit) : nullptr;
     if (ai == nullptr)
         return;
     if (CommanderPlanning::JoinLargestGroup(groups, sizeComparer, ai))
@@ -434,7 +423,7 @@ OSK_DEFINE_CLASS(Commander, kGameImageName, kGameNamespace)
     OSK_METHOD(NextAreaPosition, "point");
     OSK_METHOD(GatherPoint, "point");
     OSK_METHOD(HasNeighbour, "area", "side", "same");
-    OSK_METHOD(SumRating, osk::Param("units", &UnitListClass));
+    OSK_METHOD(SumRating, osk::Param("units", &CommanderPlanning::UnitListClass));
     OSK_METHOD(RemoveEmptyGroups);
     OSK_MESSAGE(OnDrawGizmos);
     OSK_METHOD(PrintBattleGroups, osk::kPrivate, osk::WithAttribute(&ContextMenuClass, &PrintBattleGroupsMenu));

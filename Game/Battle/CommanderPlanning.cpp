@@ -57,6 +57,21 @@ int32_t ScheduleTick(int32_t tick)
     return static_cast<int32_t>(static_cast<uint32_t>(tick) + kTickOffset);
 }
 
+osk::Class* AreaListClass()
+{
+    return osk::GetListClass(ControlArea::GetClass());
+}
+
+osk::Class* GroupListClass()
+{
+    return osk::GetListClass(BattleGroup::GetClass());
+}
+
+osk::Class* UnitListClass()
+{
+    return osk::GetListClass(CombatUnit::GetClass());
+}
+
 int32_t CountOf(osk::ListObject* list)
 {
     return list != nullptr ? list->size : 0;
@@ -89,6 +104,16 @@ SideResources* FindSideResources(te::Component* module, const char* kind)
     te::Debug::LogWarning(osk::NewString(ObjectName(module) + " " + kind +
                                          ": no side resources with a side for its tag; it stays idle"));
     return nullptr;
+}
+
+SideResources* StartOnSide(te::Component* module, const char* kind, osk::Ref<TeamInfo>& side, osk::ListObject* areas)
+{
+    SideResources* economy = FindSideResources(module, kind);
+    if (economy == nullptr)
+        return nullptr;
+    side = economy->team;
+    AddSceneAreas(areas);
+    return economy;
 }
 
 MechProductionLine* FindProductionLine(te::Component* module, const char* kind)
@@ -357,6 +382,11 @@ osk::ListObject* CommandableUnits(TeamInfo* side)
             osk::ListAdd(result, &ai);
     }
     return result;
+}
+
+UnitAI* SpawnedUnitAI(CombatUnit* unit)
+{
+    return te::Object::op_Implicit(unit) ? te::Component::GetComponent<UnitAI>(unit) : nullptr;
 }
 
 int32_t RandomCapacity(FloatRange* range)

@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <string>
 #include "Platform/ScriptRuntime/Collections.h"
+#include "Platform/ScriptRuntime/Ref.h"
 #include "ScriptApi/CoreModule/Component.h"
 #include "ScriptApi/CoreModule/Vector3.h"
 
 namespace Game
 {
 struct BattleGroup;
+struct CombatUnit;
 struct ControlArea;
 struct FloatRange;
 struct GroupSizeComparer;
@@ -32,6 +34,11 @@ constexpr int32_t kTickOffset = 3;
 // The tick the schedule counts with (tick + 3, wrapping rather than overflowing).
 int32_t ScheduleTick(int32_t tick);
 
+// The list classes of the commanders' lists: List<ControlArea>, List<BattleGroup>, List<CombatUnit>.
+osk::Class* AreaListClass();
+osk::Class* GroupListClass();
+osk::Class* UnitListClass();
+
 int32_t CountOf(osk::ListObject* list);
 template <class T>
 T* At(osk::ListObject* list, int32_t index)
@@ -46,6 +53,10 @@ void AddSceneAreas(osk::ListObject* areas);
 // The side resources of the module's tag, with their side; null, with a warning that the module
 // (named by its kind, "commander" say) stays idle, when none carries the tag.
 SideResources* FindSideResources(TevraEngine::Component* module, const char* kind);
+// A commander's start on its side: the side resources (as FindSideResources) and, with them, the
+// side into side and the scene's control areas appended to areas; null, touching neither, without.
+SideResources* StartOnSide(TevraEngine::Component* module, const char* kind, osk::Ref<TeamInfo>& side,
+                           osk::ListObject* areas);
 // The production line of the mech factory of the module's tag; null, with a warning, when none.
 MechProductionLine* FindProductionLine(TevraEngine::Component* module, const char* kind);
 // The name of the object a component sits on, for log lines ("(none)" without one).
@@ -96,6 +107,17 @@ void SortGroups(osk::ListObject* groups, GroupSizeComparer* comparer);
 void RemoveEmptyGroups(osk::ListObject* groups);
 // Centre and orders of every group, in list order.
 void UpdateGroups(osk::ListObject* groups, TaskManager* manager);
+// One tick of a commander that plans onto a list of groups: plan() on the planning ticks, then
+// the groups' centres and orders on the order ticks.
+template <class Plan>
+void RunGroupSchedule(int32_t tick, osk::ListObject* groups, TaskManager* manager, Plan&& plan)
+{
+    const int32_t t = ScheduleTick(tick);
+    if (t % kPlanEvery == 0)
+        plan();
+    if (t % kOrdersEvery == 0)
+        UpdateGroups(groups, manager);
+}
 // The unit joins the largest group with a free slot; false when none has one.
 bool JoinLargestGroup(osk::ListObject* groups, GroupSizeComparer* comparer, UnitAI* unit);
 // A new group of the side with its target at the point and the unit in it, appended to groups.
@@ -108,6 +130,9 @@ void AssignToGroup(osk::ListObject* groups, GroupSizeComparer* comparer, TeamInf
 // The AI components of the side's mobile units (List<UnitAI>), in the side's order: the units a
 // commander takes over when command begins.
 osk::ListObject* CommandableUnits(TeamInfo* side);
+// The AI component of a mech a production line reports as spawned; null for a destroyed unit or
+// one without an AI.
+UnitAI* SpawnedUnitAI(CombatUnit* unit);
 // A random value of the range, rounded half to even; at least 1, so that a group always has room
 // for the unit it is founded for.
 int32_t RandomCapacity(FloatRange* range);

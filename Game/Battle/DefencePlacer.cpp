@@ -43,12 +43,10 @@ void DefencePlacer::Start()
     economy = SideResources::FindByTag(tag);
     side = te::Object::op_Implicit(economy.Get()) ? economy->team.Get() : nullptr;
     factory = UnitFactory::FindByTag(tag);
-    if (!te::Object::op_Implicit(reservations.Get()))
-        reservations = SiteReservations::FindByTag(tag);
+    FindReservations(reservations, tag);
     areas = ControlArea::FindAll();
     product = te::Object::op_Implicit(factory.Get()) ? factory->GetPrefab(UnitFactory::kTurretProduct) : nullptr;
-    task = TimedTask::New(taskPriority, taskDuration);
-    task->StateChanged.Subscribe<&DefencePlacer::OnTaskStateChanged>(this);
+    task = NewPurchaseTask<&DefencePlacer::OnTaskStateChanged>(this, taskPriority, taskDuration);
     if (!IsReady())
         WarnIdle(this, "defence placer", "no side, factory, defence product or site reservations for its tag");
 }

@@ -14,28 +14,16 @@ namespace Game
 {
 namespace te = TevraEngine;
 using te::Vector3;
+using CommanderPlanning::AreaListClass;
 using CommanderPlanning::At;
 using CommanderPlanning::CountOf;
+using CommanderPlanning::GroupListClass;
+using CommanderPlanning::UnitListClass;
 
 namespace
 {
 constexpr int32_t kAttackOrder = 1;
 constexpr int32_t kHoldOrder = 0;
-
-osk::Class* UnitListClass()
-{
-    return osk::GetListClass(CombatUnit::GetClass());
-}
-
-osk::Class* AreaListClass()
-{
-    return osk::GetListClass(ControlArea::GetClass());
-}
-
-osk::Class* GroupListClass()
-{
-    return osk::GetListClass(BattleGroup::GetClass());
-}
 
 osk::Class* AreaSetClass()
 {
@@ -64,11 +52,9 @@ void FrontierCommander::Ctor()
 
 void FrontierCommander::Start()
 {
-    economy = CommanderPlanning::FindSideResources(this, "frontier commander");
+    economy = CommanderPlanning::StartOnSide(this, "frontier commander", side, areas);
     if (economy == nullptr)
         return;
-    side = economy->team;
-    CommanderPlanning::AddSceneAreas(areas);
     ranker = DualModeAreaRanker::New(side, areas);
     spawner = CommanderPlanning::FindProductionLine(this, "frontier commander");
     if (spawner == nullptr)
@@ -89,11 +75,7 @@ void FrontierCommander::OnTick(int32_t tick, TaskManager* manager)
 {
     if (!IsReady())
         return;
-    const int32_t t = CommanderPlanning::ScheduleTick(tick);
-    if (t % CommanderPlanning::kPlanEvery == 0)
-        Plan();
-    if (t % CommanderPlanning::kOrdersEvery == 0)
-        CommanderPlanning::UpdateGroups(groups, manager);
+    CommanderPlanning::RunGroupSchedule(tick, groups, manager, [this] { Plan(); });
 }
 
 void FrontierCommander::Plan()
@@ -170,9 +152,7 @@ void FrontierCommander::UpdatePosture()
 
 void FrontierCommander::OnUnitSpawned(CombatUnit* unit)
 {
-    if (!te::Object::op_Implicit(unit))
-        return;
-    if (UnitAI* ai = te::Component::GetComponent<UnitAI>(unit))
+    if (UnitAI* ai = CommanderPlanning::SpawnedUnitAI(unit))
         AssignToGroup(ai);
 }
 

@@ -26,10 +26,8 @@ void PlacerBot::Start()
     economy = SideResources::FindByTag(tag);
     factory = UnitFactory::FindByTag(tag);
     registry = UnitComponentRegistry::FindByTag(tag);
-    if (!te::Object::op_Implicit(reservations.Get()))
-        reservations = SiteReservations::FindByTag(tag);
-    task = TimedTask::New(taskPriority, taskDuration);
-    task->StateChanged.Subscribe<&PlacerBot::OnTaskStateChanged>(this);
+    FindReservations(reservations, tag);
+    task = NewPurchaseTask<&PlacerBot::OnTaskStateChanged>(this, taskPriority, taskDuration);
     if (!IsReady())
         WarnIdle(this, "placer", "no side resources, factory, registry or site reservations for its tag");
 }

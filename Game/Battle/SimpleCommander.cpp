@@ -10,16 +10,9 @@ namespace Game
 {
 namespace te = TevraEngine;
 using te::Vector3;
+using CommanderPlanning::AreaListClass;
 using CommanderPlanning::At;
 using CommanderPlanning::CountOf;
-
-namespace
-{
-osk::Class* AreaListClass()
-{
-    return osk::GetListClass(ControlArea::GetClass());
-}
-} // namespace
 
 void SimpleCommander::Ctor()
 {
@@ -29,11 +22,9 @@ void SimpleCommander::Ctor()
 
 void SimpleCommander::Start()
 {
-    SideResources* economy = CommanderPlanning::FindSideResources(this, "simple commander");
+    SideResources* economy = CommanderPlanning::StartOnSide(this, "simple commander", side, areas);
     if (economy == nullptr)
         return;
-    side = economy->team;
-    CommanderPlanning::AddSceneAreas(areas);
     ranker = AttackAreaRanker::New(side, areas);
     spawner = CommanderPlanning::FindProductionLine(this, "simple commander");
     if (spawner == nullptr)
@@ -74,9 +65,9 @@ void SimpleCommander::End()
 
 void SimpleCommander::OnUnitSpawned(CombatUnit* unit)
 {
-    if (!te::Object::op_Implicit(unit) || defenceGroup == nullptr)
+    if (defenceGroup == nullptr)
         return;
-    if (UnitAI* ai = te::Component::GetComponent<UnitAI>(unit))
+    if (UnitAI* ai = CommanderPlanning::SpawnedUnitAI(unit))
         defenceGroup->Add(ai);
 }
 

@@ -11,6 +11,12 @@ namespace Game
 {
 namespace te = TevraEngine;
 
+void FindReservations(osk::Ref<SiteReservations>& reservations, osk::String* tag)
+{
+    if (!te::Object::op_Implicit(reservations.Get()))
+        reservations = SiteReservations::FindByTag(tag);
+}
+
 bool IsDecisionTick(int32_t tick, int32_t offset, int32_t every)
 {
     // In unsigned arithmetic: a tick count that wrapped stays a plain remainder.

@@ -17,6 +17,16 @@ namespace Game
 {
 struct TaskManager;
 
+// The module's timed task, its state changes going to the module's handler.
+template <auto OnStateChanged, class Module>
+TimedTask* NewPurchaseTask(Module* module, int32_t priority, float duration)
+{
+    TimedTask* task = TimedTask::New(priority, duration);
+    task->StateChanged.Subscribe<OnStateChanged>(module);
+    return task;
+}
+// Keeps reservations the module was given; without them, those of the tag.
+void FindReservations(osk::Ref<SiteReservations>& reservations, osk::String* tag);
 // Whether the module decides on this tick: (tick + offset) a multiple of every.
 bool IsDecisionTick(int32_t tick, int32_t offset, int32_t every);
 // Pays the price less the savings; true when paid. Savings beyond the price stay saved for the

@@ -41,9 +41,7 @@ void ImageSwapAnimation::Finish()
 
 void ImageSwapAnimation::Update()
 {
-    if (!playing)
-        return;
-    const RealTimeStep step = StepRealTimeRun(lastTime, remainingTime, duration);
+    const RealTimeStep step = StepPlayingRun(playing, lastTime, remainingTime, duration);
     if (!step.draws)
         return;
     if (step.t > 0.5f && pendingTexture != nullptr)

@@ -23,4 +23,11 @@ RealTimeStep StepRealTimeRun(float& lastTime, float& remainingTime, float durati
     lastTime = now;
     return step;
 }
+
+RealTimeStep StepPlayingRun(bool playing, float& lastTime, float& remainingTime, float duration)
+{
+    if (!playing)
+        return RealTimeStep{false, 0.0f, false};
+    return StepRealTimeRun(lastTime, remainingTime, duration);
+}
 } // namespace Game

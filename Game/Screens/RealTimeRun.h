@@ -15,4 +15,7 @@ void StartRealTimeRun(float& lastTime, float& remainingTime, float duration);
 // Takes the real time since the last step off the remaining time (a duration of 0 or less ends
 // on the first step instead of never) and moves the last time on.
 RealTimeStep StepRealTimeRun(float& lastTime, float& remainingTime, float duration);
+// The same step for an animation's run: while it is not playing nothing is drawn and the clock
+// is left alone.
+RealTimeStep StepPlayingRun(bool playing, float& lastTime, float& remainingTime, float duration);
 } // namespace Game

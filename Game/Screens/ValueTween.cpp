@@ -33,9 +33,7 @@ void ValueTween::Finish()
 
 void ValueTween::Update()
 {
-    if (!playing)
-        return;
-    const RealTimeStep step = StepRealTimeRun(lastTime, remainingTime, duration);
+    const RealTimeStep step = StepPlayingRun(playing, lastTime, remainingTime, duration);
     if (!step.draws)
         return;
     ShowOnTarget(te::Mathf::Lerp(from, to, step.t));
