@@ -31,7 +31,13 @@ if [ $# -gt 0 ]; then
 fi
 
 frames=40000
-set -- --shell-scene BotMatch --shell-virtual-clock --shell-frames "$frames" -stackTraceLogType None
+# A home folder of the run's own, made anew: the bot directors remember the strategies of the last
+# matches in the stored preferences and avoid them, so a run on the user's home would play a
+# different match each time; this way one seed gives one match.
+home="$PWD/build/run-home"
+rm -rf "$home"
+mkdir -p "$home"
+set -- --shell-scene BotMatch --shell-home "$home" --shell-virtual-clock --shell-frames "$frames" -stackTraceLogType None
 echo "== Running TevraPlayer on the sample bundle $bundle: $*"
 echo "== It launches the engine without graphics, loads the global managers and the bot match scene,"
 echo "== and plays one whole match on the virtual clock: each side's bot director sets its side up,"
