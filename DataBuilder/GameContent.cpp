@@ -366,6 +366,14 @@ bool GameContent::Load(const std::string& folder, std::string& error)
                 error = "'" + projectPath + "': scene \"" + sceneName + "\" names no map";
                 return false;
             }
+            for (const std::unique_ptr<GameMap>& earlier : data.maps)
+            {
+                if (earlier->sceneName == sceneName)
+                {
+                    error = "'" + projectPath + "': scene \"" + sceneName + "\" is listed twice";
+                    return false;
+                }
+            }
             data.maps.push_back(std::make_unique<GameMap>());
             data.maps.back()->sceneName = sceneName;
             if (!LoadMap(folder, entry.value.GetString(), *data.maps.back(), data.prefabs, error))
