@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <string>
 #include <vector>
+#include "Game/Battle/CommanderPlanning.h"
 #include "Game/Battle/DefencePlacer.h"
 #include "Game/Battle/FloatRange.h"
 #include "Game/Battle/FrontierCommander.h"
@@ -35,17 +36,17 @@ osk::String* ModeWeightKey(osk::String* tag, int32_t mode)
                           std::to_string(mode) + " weight");
 }
 
-float SumRatings(osk::ListObject* units, int32_t kind, int32_t* count)
+// The summed rating of the list's mechs (kind 2) and their number.
+float SumMechRatings(osk::ListObject* units, int32_t* count)
 {
     float sum = 0.0f;
-    for (int32_t i = 0; units != nullptr && i < units->size; ++i)
+    for (int32_t i = 0; i < CommanderPlanning::CountOf(units); ++i)
     {
-        CombatUnit* unit = *static_cast<CombatUnit**>(osk::ListElementAddress(units, i));
-        if (!te::Object::op_Implicit(unit) || (kind != 0 && unit->kind != kind))
+        CombatUnit* unit = CommanderPlanning::At<CombatUnit>(units, i);
+        if (!te::Object::op_Implicit(unit) || unit->kind != 2)
             continue;
         sum += osk::CallVirtual<&CombatUnit::GetRating>(unit);
-        if (count != nullptr)
-            ++*count;
+        ++*count;
     }
     return sum;
 }
@@ -150,18 +151,18 @@ void BotDirector::SetModeWeight(osk::String* tag, int32_t mode, float weight)
 float BotDirector::EnemyMechRating()
 {
     int32_t count = 0;
-    const float sum = te::Object::op_Implicit(side.Get()) ? SumRatings(side->GetOpponentUnits(), 2, &count) : 0.0f;
+    const float sum = te::Object::op_Implicit(side.Get()) ? SumMechRatings(side->GetOpponentUnits(), &count) : 0.0f;
     return sum / static_cast<float>(std::max(count, 1));
 }
 
 float BotDirector::EnemyRating()
 {
-    return te::Object::op_Implicit(side.Get()) ? SumRatings(side->GetOpponentUnits(), 0, nullptr) : 0.0f;
+    return te::Object::op_Implicit(side.Get()) ? CommanderPlanning::SumRating(side->GetOpponentUnits()) : 0.0f;
 }
 
 float BotDirector::OwnRating()
 {
-    return te::Object::op_Implicit(side.Get()) ? SumRatings(side->units, 0, nullptr) : 0.0f;
+    return te::Object::op_Implicit(side.Get()) ? CommanderPlanning::SumRating(side->units) : 0.0f;
 }
 
 float BotDirector::FullShare()

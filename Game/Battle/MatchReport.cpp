@@ -133,14 +133,16 @@ osk::String* MatchReport::StateOf(TeamInfo* side)
 osk::String* MatchReport::MinedText()
 {
     std::string text = "mined:";
+    const char* separator = " ";
     osk::Array* deposits = ResourceDeposit::FindAll();
     for (uint64_t i = 0; deposits != nullptr && i < deposits->length; ++i)
     {
         ResourceDeposit* deposit = osk::ArrayElements<ResourceDeposit*>(deposits)[i];
         if (!te::Object::op_Implicit(deposit))
             continue;
-        text += (i == 0 ? " " : ", ") + NameOf(deposit) + " " + std::to_string(deposit->GetMined()) + " of " +
+        text += separator + NameOf(deposit) + " " + std::to_string(deposit->GetMined()) + " of " +
                 std::to_string(deposit->capacity);
+        separator = ", ";
     }
     return osk::NewString(text);
 }

@@ -1,9 +1,9 @@
 #include "Game/Battle/UnitCommandInput.h"
-#include "Game/Units/AttackMarker.h"
 #include <algorithm>
 #include <vector>
 #include "Game/Battle/MatchRules.h"
 #include "Game/Screens/GameFlow.h"
+#include "Game/Units/AttackMarker.h"
 #include "Game/Units/BuildSite.h"
 #include "Game/Units/CombatUnit.h"
 #include "Game/Units/GameImage.h"
