@@ -1,4 +1,5 @@
 #include "Game/Units/BuildStep.h"
+#include "Game/Battle/SiteReservations.h"
 #include "Game/Units/BuildSite.h"
 #include "Game/Units/GameImage.h"
 #include "Game/Units/TunedBehaviour.h"
@@ -8,25 +9,6 @@
 namespace Game
 {
 namespace te = TevraEngine;
-
-namespace
-{
-// The first build site of the area, in child order, that nothing stands on; null when none.
-BuildSite* FirstFreeSite(ControlArea* area)
-{
-    if (!te::Object::op_Implicit(area))
-        return nullptr;
-    osk::Array* sites = area->GetBuildSites();
-    for (uint64_t i = 0; sites != nullptr && i < sites->length; ++i)
-    {
-        BuildSite* site = osk::ArrayElements<BuildSite*>(sites)[i];
-        if (te::Object::op_Implicit(site) && site->IsFree())
-            return site;
-    }
-    return nullptr;
-}
-
-} // namespace
 
 void BuildStep::Ctor()
 {
@@ -52,7 +34,7 @@ void BuildStep::Begin()
         ReportMissing("unit component registry of its tag");
     SetMessage(message);
     ShowPage(TutorialPanel::kMessagePage);
-    BuildSite* site = FirstFreeSite(area);
+    BuildSite* site = SiteReservations::FirstFreeSite(area, nullptr);
     if (site == nullptr)
     {
         ShowMarker(marker, false);
