@@ -1,4 +1,5 @@
 #include "Game/Screens/BuildingScreen.h"
+#include "Game/Screens/ListItems.h"
 #include "Game/Interface/ElementParts.h"
 #include "Game/Interface/ScreenNavigator.h"
 #include "Game/Units/GameImage.h"
@@ -21,15 +22,6 @@ osk::Class* ButtonListClass()
 osk::Class* ProviderArrayClass()
 {
     return osk::GetArrayClass(BuildingListProvider::GetClass(), 1);
-}
-
-template <class T>
-T* ListAt(osk::ListObject* list, int32_t index)
-{
-    if (list == nullptr || index < 0 || index >= list->size)
-        return nullptr;
-    T* item = *static_cast<T**>(osk::ListElementAddress(list, index));
-    return te::Object::op_Implicit(item) ? item : nullptr;
 }
 
 template <class T>
@@ -61,10 +53,10 @@ void BuildingScreen::Setup()
     if (te::Object::op_Implicit(resources.Get()))
         resources->ValueChanged.Subscribe<&BuildingScreen::OnAmountChanged>(this);
     for (int32_t i = 0; i < tabs->size; ++i)
-        if (UiTapButton* tab = ListAt<UiTapButton>(tabs, i))
+        if (UiTapButton* tab = LiveItemAt<UiTapButton>(tabs, i))
             tab->Tapped.Subscribe<&BuildingScreen::OnTabTapped>(this);
     for (int32_t i = 0; i < itemButtons->size; ++i)
-        if (UiButton* button = ListAt<UiButton>(itemButtons, i))
+        if (UiButton* button = LiveItemAt<UiButton>(itemButtons, i))
             button->Clicked.Subscribe<&BuildingScreen::OnItemClicked>(this);
     if (te::Object::op_Implicit(backButton.Get()))
         backButton->Clicked.Subscribe<&BuildingScreen::OnBackClicked>(this);
@@ -87,7 +79,7 @@ void BuildingScreen::SelectTab(int32_t index)
 {
     selectedTab = index;
     for (int32_t i = 0; i < tabs->size; ++i)
-        if (UiTapButton* tab = ListAt<UiTapButton>(tabs, i))
+        if (UiTapButton* tab = LiveItemAt<UiTapButton>(tabs, i))
             tab->SetSelected(i == index);
     if (BuildingListProvider* provider = GetSelectedProvider())
         osk::CallVirtual<&BuildingListProvider::Attach>(provider, this);
@@ -109,7 +101,7 @@ void BuildingScreen::RefreshItems()
 void BuildingScreen::RefreshItem(int32_t index)
 {
     BuildingListProvider* provider = GetSelectedProvider();
-    UiButton* button = ListAt<UiButton>(itemButtons, index);
+    UiButton* button = LiveItemAt<UiButton>(itemButtons, index);
     if (provider != nullptr && button != nullptr)
         osk::CallVirtual<&BuildingListProvider::ConfigureItem>(provider, index, button);
 }

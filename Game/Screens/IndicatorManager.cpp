@@ -83,6 +83,7 @@ void IndicatorManager::UpdateIndicators()
 {
     if (!osk::CallVirtual<&UiElement::IsVisible>(static_cast<UiElement*>(this)))
         return;
+    const te::Vector3 from = te::Object::op_Implicit(anchor.Get()) ? anchor->GetPosition() : te::Vector3{};
     // Targets may leave the list while they are told; the walk goes over the list as it began.
     const int32_t count = targets->size;
     osk::Array* snapshot = osk::NewArray(IndicatorTarget::GetClass(), count);
@@ -100,7 +101,6 @@ void IndicatorManager::UpdateIndicators()
             continue;
         }
         osk::CallVirtual<&IndicatorTarget::SetOnScreen>(target, false);
-        const te::Vector3 from = te::Object::op_Implicit(anchor.Get()) ? anchor->GetPosition() : te::Vector3{};
         const te::Vector3 d = te::Vector3::Normalize(te::Vector3::op_Subtraction(p, from));
         const te::Vector3 direction{d.x, d.z, 0.0f};
         osk::CallVirtual<&IndicatorTarget::Place>(target, EdgeOffset(d.x, d.z, halfWidth, halfHeight), direction);

@@ -1,4 +1,5 @@
 #include "Game/Screens/ItemStatePanel.h"
+#include "Game/Screens/ListItems.h"
 #include <string>
 #include "Game/Interface/ElementParts.h"
 #include "Game/Interface/UiWidget.h"
@@ -40,14 +41,6 @@ T* At(osk::Array* array, int32_t index)
     return te::Object::op_Implicit(item) ? item : nullptr;
 }
 
-UiButton* ButtonAt(osk::ListObject* list, int32_t index)
-{
-    if (list == nullptr || index < 0 || index >= list->size)
-        return nullptr;
-    UiButton* button = *static_cast<UiButton**>(osk::ListElementAddress(list, index));
-    return te::Object::op_Implicit(button) ? button : nullptr;
-}
-
 // Items past the panel's arrays are a fault of the scene: reported, nothing touched.
 bool CheckItem(ItemStatePanel* panel, int32_t item)
 {
@@ -73,7 +66,7 @@ void ItemStatePanel::Start()
 void ItemStatePanel::Setup()
 {
     for (int32_t i = 0; itemButtons != nullptr && i < itemButtons->size; ++i)
-        if (UiButton* button = ButtonAt(itemButtons, i))
+        if (UiButton* button = LiveItemAt<UiButton>(itemButtons, i))
             button->Clicked.Subscribe<&ItemStatePanel::OnItemButtonClicked>(this);
 }
 
@@ -82,7 +75,7 @@ void ItemStatePanel::OnItemButtonClicked(UiButton* button)
     if (!ItemClicked.HasHandlers())
         return;
     for (int32_t i = 0; i < itemButtons->size; ++i)
-        if (ButtonAt(itemButtons, i) == button)
+        if (LiveItemAt<UiButton>(itemButtons, i) == button)
         {
             ItemClicked.Raise(this, i);
             return;
@@ -109,7 +102,7 @@ void ItemStatePanel::SetItemState(int32_t item, int32_t state)
         return;
     osk::ArrayElements<int32_t>(itemStates)[item] = state;
     UiLabel* label = At<UiLabel>(itemLabels, item);
-    UiButton* button = ButtonAt(itemButtons, item);
+    UiButton* button = LiveItemAt<UiButton>(itemButtons, item);
     const bool known = state >= 0 && state <= 3;
     ShowIfPresent(label, state == 1 || state == 2);
     ShowIfPresent(button, state == 0 || state == 3);

@@ -1,4 +1,5 @@
 #include "Game/Screens/MechBuildScreen.h"
+#include "Game/Screens/ListItems.h"
 #include "Game/Interface/ElementParts.h"
 #include "Game/Interface/ScreenNavigator.h"
 #include "Game/Units/GameImage.h"
@@ -27,16 +28,10 @@ int32_t CountOf(osk::ListObject* list)
     return list != nullptr ? list->size : 0;
 }
 
-UiTapButton* ToggleAt(osk::ListObject* list, int32_t index)
-{
-    UiTapButton* toggle = *static_cast<UiTapButton**>(osk::ListElementAddress(list, index));
-    return te::Object::op_Implicit(toggle) ? toggle : nullptr;
-}
-
 int32_t IndexOf(osk::ListObject* list, UiTapButton* toggle)
 {
     for (int32_t i = 0; i < CountOf(list); ++i)
-        if (ToggleAt(list, i) == toggle)
+        if (LiveItemAt<UiTapButton>(list, i) == toggle)
             return i;
     return -1;
 }
@@ -53,7 +48,7 @@ ResearchItemButton* LabelOf(UiTapButton* toggle)
 void MarkSelected(osk::ListObject* toggles, int32_t index)
 {
     for (int32_t i = 0; i < CountOf(toggles); ++i)
-        if (UiTapButton* toggle = ToggleAt(toggles, i))
+        if (UiTapButton* toggle = LiveItemAt<UiTapButton>(toggles, i))
             toggle->SetSelected(i == index);
 }
 } // namespace
@@ -115,7 +110,7 @@ void MechBuildScreen::ForEachToggle(F&& f)
     {
         osk::ListObject* toggles = second ? secondToggles.Get() : firstToggles.Get();
         for (int32_t i = 0; i < CountOf(toggles); ++i)
-            if (UiTapButton* toggle = ToggleAt(toggles, i))
+            if (UiTapButton* toggle = LiveItemAt<UiTapButton>(toggles, i))
                 f(toggle, second ? GetSecondPart(i) : GetFirstPart(i), second);
     }
 }

@@ -1,4 +1,5 @@
 #include "Game/Screens/PagedListScreen.h"
+#include "Game/Screens/ListItems.h"
 #include <cmath>
 #include "Game/Interface/ElementParts.h"
 #include "Game/Interface/ScreenNavigator.h"
@@ -16,12 +17,6 @@ namespace
 osk::Class* ButtonListClass()
 {
     return osk::GetListClass(UiButton::GetClass());
-}
-
-UiButton* ButtonAt(osk::ListObject* list, int32_t index)
-{
-    UiButton* button = *static_cast<UiButton**>(osk::ListElementAddress(list, index));
-    return te::Object::op_Implicit(button) ? button : nullptr;
 }
 } // namespace
 
@@ -46,7 +41,7 @@ void PagedListScreen::Setup()
     if (te::Object::op_Implicit(nextButton.Get()))
         nextButton->Clicked.Subscribe<&PagedListScreen::OnNextClicked>(this);
     for (int32_t i = 0; i < GetItemsPerPage(); ++i)
-        if (UiButton* button = ButtonAt(itemButtons, i))
+        if (UiButton* button = LiveItemAt<UiButton>(itemButtons, i))
             button->Clicked.Subscribe<&PagedListScreen::OnItemClicked>(this);
 }
 
@@ -99,7 +94,7 @@ void PagedListScreen::ShowPage(int32_t page)
         return;
     const int32_t size = GetItemsPerPage();
     for (int32_t i = 0; i < size; ++i)
-        if (UiButton* button = ButtonAt(itemButtons, i); button != nullptr && te::Object::op_Implicit(itemSource.Get()))
+        if (UiButton* button = LiveItemAt<UiButton>(itemButtons, i); button != nullptr && te::Object::op_Implicit(itemSource.Get()))
             osk::CallVirtual<&ListItemSource::Fill>(itemSource.Get(), button, i + page * size);
     ShowIfPresent(previousButton, page > 0);
     ShowIfPresent(nextButton, page < pageCount - 1);
@@ -120,7 +115,7 @@ void PagedListScreen::OnItemClicked(UiButton* button)
         return;
     int32_t position = -1;
     for (int32_t i = 0; i < GetItemsPerPage(); ++i)
-        if (ButtonAt(itemButtons, i) == button)
+        if (LiveItemAt<UiButton>(itemButtons, i) == button)
             position = i;
     ItemClicked.Raise(this, GetStoredPage() * GetItemsPerPage() + position);
 }
