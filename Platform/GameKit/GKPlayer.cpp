@@ -17,26 +17,22 @@ void GKPlayer::loadPlayersForIdentifiers(const std::vector<std::string>& identif
                 handler(List(), &error);
             return;
         }
+        // The known players are the signed-in local player and those the record names: both are
+        // read once for the whole list rather than copied again for every identifier.
+        const gamekit::PlayerSettings local = gamekit::GetPlayer();
+        const GameKitRecord record = gamekit::GetRecord();
         List players;
         std::set<std::string> seen;
         for (const std::string& identifier : identifiers)
-            if (seen.insert(identifier).second)
-                if (std::shared_ptr<GKPlayer> player = gamekit::detail::FindPlayer(identifier))
-                    players.push_back(std::move(player));
+        {
+            if (!seen.insert(identifier).second)
+                continue;
+            if (identifier == local.playerID)
+                players.push_back(std::make_shared<GKPlayer>(local.playerID, local.alias));
+            else if (auto found = record.players.find(identifier); found != record.players.end())
+                players.push_back(std::make_shared<GKPlayer>(found->first, found->second));
+        }
         if (handler)
             handler(players, nullptr);
     });
 }
-
-namespace gamekit::detail
-{
-std::shared_ptr<GKPlayer> FindPlayer(const std::string& playerID)
-{
-    const PlayerSettings local = GetPlayer();
-    if (IsAuthenticated() && playerID == local.playerID)
-        return std::make_shared<GKPlayer>(local.playerID, local.alias);
-    const GameKitRecord record = GetRecord();
-    auto found = record.players.find(playerID);
-    return found != record.players.end() ? std::make_shared<GKPlayer>(found->first, found->second) : nullptr;
-}
-} // namespace gamekit::detail

@@ -25,9 +25,3 @@ private:
     std::string m_PlayerID;
     std::string m_Alias;
 };
-
-namespace gamekit::detail
-{
-// The player of that identifier as the stand-in knows them, or null.
-std::shared_ptr<GKPlayer> FindPlayer(const std::string& playerID);
-} // namespace gamekit::detail

@@ -42,6 +42,10 @@ std::string DefaultRecordPath()
     return library != nullptr ? std::string(library) + "/GameKit/GameCenterRecord.txt" : std::string();
 }
 
+// A record holds a line per player, achievement and leaderboard score: a file past this size is
+// not one, and is refused before it is read whole into memory.
+constexpr off_t kMaxRecordBytes = off_t(16) << 20;
+
 // Reads the record file on first use; a missing file is an empty record.
 void LoadRecordLocked(State& state)
 {
@@ -54,14 +58,19 @@ void LoadRecordLocked(State& state)
     struct stat info;
     if (path.empty() || stat(path.c_str(), &info) != 0)
         return;
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
     std::string error;
-    if (!file.good() && !file.eof())
-        error = "cannot be read";
-    else if (state.record.Parse(text.str(), error))
-        return;
+    if (info.st_size > kMaxRecordBytes)
+        error = "larger than " + std::to_string(kMaxRecordBytes) + " bytes";
+    else
+    {
+        std::ifstream file(path, std::ios::binary);
+        std::stringstream text;
+        text << file.rdbuf();
+        if (!file.good() && !file.eof())
+            error = "cannot be read";
+        else if (state.record.Parse(text.str(), error))
+            return;
+    }
     TEVRA_LOG_ERROR("Game Center record %s is refused (%s); it is left as it is and nothing is recorded this run",
                     path.c_str(), error.c_str());
     state.recordRefused = true;

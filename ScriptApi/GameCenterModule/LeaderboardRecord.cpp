@@ -8,11 +8,6 @@ namespace TevraEngine::SocialPlatforms
 {
 namespace
 {
-std::string Text(const osk::String* text)
-{
-    return text != nullptr ? osk::ToUtf8(text) : std::string();
-}
-
 std::string Length(const osk::Array* array)
 {
     return std::to_string(array != nullptr ? array->length : 0);
@@ -107,7 +102,7 @@ void LeaderboardRecord::SetTitle(osk::String* value)
 
 osk::String* LeaderboardRecord::ToString()
 {
-    return osk::NewString("ID: '" + Text(identifier) + "' Title: '" + Text(title) + "' Loading: '" +
+    return osk::NewString("ID: '" + osk::ToUtf8(identifier) + "' Title: '" + osk::ToUtf8(title) + "' Loading: '" +
                           (loading ? "True" : "False") + "' Range: [" + std::to_string(range.from) + "," +
                           std::to_string(range.count) + "] MaxRange: '" + std::to_string(maxRange) + "' Scores: '" +
                           Length(scores) + "' UserScope: '" + std::to_string(playerScope) + "' TimeScope: '" +

@@ -231,6 +231,20 @@ TEST_F(GameKitStandInTest, ARefusedRecordFileIsLeftAsItIs)
     EXPECT_EQ("tevra-gamekit-record 1\nscore\tG:1\tr\tbroken\t0\n", ReadFile("GameKit/record.txt"));
 }
 
+TEST_F(GameKitStandInTest, AnOversizedRecordFileIsRefusedAndLeftAsItIs)
+{
+    // Blank lines are valid, so only its size can refuse this file.
+    const std::string text = "tevra-gamekit-record 1\n" + std::string((size_t(16) << 20) + 1, '\n');
+    MakeFolder("GameKit");
+    WriteFile("GameKit/record.txt", text);
+    SignIn();
+    LogCapture capture;
+    EXPECT_NE("", Report("a", 10.0));
+    EXPECT_TRUE(capture.Contains("is refused"));
+    EXPECT_TRUE(capture.Contains("larger than"));
+    EXPECT_EQ(text.size(), ReadFile("GameKit/record.txt").size());
+}
+
 TEST_F(GameKitStandInTest, ScreensAreRecordedAndClosed)
 {
     GKGameCenterViewController controller;
