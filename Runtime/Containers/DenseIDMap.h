@@ -1,0 +1,394 @@
+#pragma once
+// core::dense_id_map: a map from 32-bit keys handed out in sequence (instance IDs: even, counting
+// up from 2 for loaded objects and down from -12 for objects made at run time) to small values,
+// kept directly by key in pages of 128 slots instead of hashed. A load registers and looks up
+// thousands of neighbouring keys: they fill one page after another, eight or more slots to a
+// cache line, where a hash table scatters them over its whole width in runs; no look-up
+// probes, and erasing leaves nothing behind for later look-ups to walk.
+//
+// Any key works: each sign and parity has pages of its own, so the even keys of a sequence lie
+// side by side. A key's place is found in four indexed steps: a directory (per sign and parity,
+// grown with the largest key, at most 2048 entries) of groups of 64 blocks, each block of 64
+// pages. Pages, blocks and groups are allocated with their first key and given back with their
+// last, so memory follows the live keys: a slot for a key among neighbours, about 3 KiB (for
+// 8-byte values) for a key far from any other, and at most 16 KiB of directory for each sign
+// and parity whatever the keys.
+//
+// T is trivially copyable and compared with ==; T() is the empty value and is never stored.
+// Not locked.
+//
+//   core::dense_id_map<Object*> objects(kMemBaseObject);
+//   objects.insert(id, object);
+//   Object* found = objects.get(id); // null when absent
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+#include <utility>
+#include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+
+namespace core
+{
+template <class T>
+class dense_id_map
+{
+    static_assert(std::is_trivially_copyable<T>::value, "values are copied as bytes");
+
+public:
+    // A key's magnitude within its sign and parity has 30 bits: 7 for the slot in its page, 6
+    // for the page in its block, 6 for the block in its group and 11 for the group.
+    static constexpr uint32_t kPageBits = 7;
+    static constexpr uint32_t kPageSlots = 1u << kPageBits;
+    static constexpr uint32_t kNodeBits = 6;
+    static constexpr uint32_t kNodeEntries = 1u << kNodeBits;
+    static constexpr uint32_t kMaxGroups = 1u << (30 - kPageBits - 2 * kNodeBits);
+
+    explicit dense_id_map(MemLabelId label) : m_Label(label) {}
+    ~dense_id_map()
+    {
+        clear();
+        for (Node*& spare : m_Spares)
+        {
+            if (spare != nullptr)
+                TEVRA_FREE(m_Label, spare);
+        }
+        if (m_SparePage != nullptr)
+            TEVRA_FREE(m_Label, m_SparePage);
+        for (Directory& directory : m_Directories)
+        {
+            if (directory.groups != nullptr)
+                TEVRA_FREE(m_Label, directory.groups);
+        }
+    }
+    dense_id_map(const dense_id_map&) = delete;
+    dense_id_map& operator=(const dense_id_map&) = delete;
+
+    // The value stored under the key, T() when there is none.
+    T get(int32_t key) const
+    {
+        const T* slot = find(key);
+        return slot != nullptr ? *slot : T();
+    }
+
+    // The stored value, null when there is none. Good until the key is erased.
+    T* find(int32_t key) { return const_cast<T*>(static_cast<const dense_id_map&>(*this).find(key)); }
+    const T* find(int32_t key) const
+    {
+        const Place place = PlaceOf(key);
+        const Directory& directory = m_Directories[place.directory];
+        if (place.group >= directory.capacity)
+            return nullptr;
+        const Node* group = directory.groups[place.group];
+        if (group == nullptr)
+            return nullptr;
+        const Node* block = static_cast<const Node*>(group->children[place.block]);
+        if (block == nullptr)
+            return nullptr;
+        const Page* page = static_cast<const Page*>(block->children[place.page]);
+        if (page == nullptr || page->slots[place.slot] == T())
+            return nullptr;
+        return &page->slots[place.slot];
+    }
+
+    bool contains(int32_t key) const { return find(key) != nullptr; }
+
+    // Stores the value under the key unless the key has one already: the stored value and
+    // whether it was this call's. T() is refused: (null, false).
+    std::pair<T*, bool> insert(int32_t key, const T& value)
+    {
+        if (value == T())
+            return std::pair<T*, bool>(nullptr, false);
+        const Place place = PlaceOf(key);
+        Page& page = PageFor(place);
+        T& slot = page.slots[place.slot];
+        if (!(slot == T()))
+            return std::pair<T*, bool>(&slot, false);
+        slot = value;
+        ++page.live;
+        ++m_Size;
+        return std::pair<T*, bool>(&slot, true);
+    }
+
+    // Stores the value under the key, replacing any; T() erases the key.
+    void assign(int32_t key, const T& value)
+    {
+        if (value == T())
+        {
+            erase(key);
+            return;
+        }
+        std::pair<T*, bool> inserted = insert(key, value);
+        if (!inserted.second)
+            *inserted.first = value;
+    }
+
+    // False when the key had no value.
+    bool erase(int32_t key)
+    {
+        const Place place = PlaceOf(key);
+        Directory& directory = m_Directories[place.directory];
+        if (place.group >= directory.capacity)
+            return false;
+        Node*& group = directory.groups[place.group];
+        if (group == nullptr)
+            return false;
+        void*& block = group->children[place.block];
+        if (block == nullptr)
+            return false;
+        void*& page = static_cast<Node*>(block)->children[place.page];
+        if (page == nullptr || static_cast<Page*>(page)->slots[place.slot] == T())
+            return false;
+        static_cast<Page*>(page)->slots[place.slot] = T();
+        --m_Size;
+        if (--static_cast<Page*>(page)->live != 0)
+            return true;
+        // The page held its last key: it goes back, and so do the block and group it emptied.
+        ReleasePage(page);
+        if (--static_cast<Node*>(block)->live == 0)
+        {
+            ReleaseNode(block);
+            if (--group->live == 0)
+            {
+                void* emptied = group;
+                ReleaseNode(emptied);
+                group = nullptr;
+            }
+        }
+        return true;
+    }
+
+    // Calls visit(key, value) for every key: the keys from 0 upwards, then the odd ones from 1,
+    // then the negative even ones from -2 downwards, then the negative odd ones from -1. visit
+    // must not add or erase keys.
+    template <class Visit>
+    void for_each(Visit&& visit) const
+    {
+        for (uint32_t d = 0; d < 4; ++d)
+        {
+            const Directory& directory = m_Directories[d];
+            for (uint32_t g = 0; g < directory.capacity; ++g)
+            {
+                const Node* group = directory.groups[g];
+                for (uint32_t b = 0; group != nullptr && b < kNodeEntries; ++b)
+                {
+                    const Node* block = static_cast<const Node*>(group->children[b]);
+                    for (uint32_t p = 0; block != nullptr && p < kNodeEntries; ++p)
+                    {
+                        const Page* page = static_cast<const Page*>(block->children[p]);
+                        if (page == nullptr)
+                            continue;
+                        const uint32_t first = (((g << kNodeBits | b) << kNodeBits) | p) << kPageBits;
+                        for (uint32_t slot = 0; slot < kPageSlots; ++slot)
+                        {
+                            if (!(page->slots[slot] == T()))
+                                visit(KeyOf(d, first | slot), page->slots[slot]);
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    size_t size() const { return m_Size; }
+    bool empty() const { return m_Size == 0; }
+    MemLabelId get_memory_label() const { return m_Label; }
+
+    // Erases every key. Pages, blocks and groups go back; the directories stay for the next keys.
+    void clear()
+    {
+        for (Directory& directory : m_Directories)
+        {
+            for (uint32_t g = 0; g < directory.capacity; ++g)
+            {
+                Node* group = directory.groups[g];
+                for (uint32_t b = 0; group != nullptr && b < kNodeEntries; ++b)
+                {
+                    void*& block = group->children[b];
+                    for (uint32_t p = 0; block != nullptr && p < kNodeEntries; ++p)
+                    {
+                        void*& page = static_cast<Node*>(block)->children[p];
+                        if (page != nullptr)
+                            ReleasePage(page);
+                    }
+                    if (block != nullptr)
+                        ReleaseNode(block);
+                }
+                if (group != nullptr)
+                {
+                    void* emptied = group;
+                    ReleaseNode(emptied);
+                    directory.groups[g] = nullptr;
+                }
+            }
+        }
+        m_Size = 0;
+    }
+
+    // The memory the map holds, spares included.
+    size_t allocated_bytes() const
+    {
+        size_t bytes = m_SparePage != nullptr ? sizeof(Page) : 0;
+        for (const Node* spare : m_Spares)
+            bytes += spare != nullptr ? sizeof(Node) : 0;
+        for (const Directory& directory : m_Directories)
+        {
+            bytes += sizeof(Node*) * directory.capacity;
+            for (uint32_t g = 0; g < directory.capacity; ++g)
+            {
+                const Node* group = directory.groups[g];
+                for (uint32_t b = 0; group != nullptr && b < kNodeEntries; ++b)
+                {
+                    if (const Node* block = static_cast<const Node*>(group->children[b]))
+                        bytes += sizeof(Node) + block->live * sizeof(Page);
+                }
+                bytes += group != nullptr ? sizeof(Node) : 0;
+            }
+        }
+        return bytes;
+    }
+
+private:
+    struct Page
+    {
+        uint32_t live;
+        T slots[kPageSlots];
+    };
+    // A block (children: pages) or a group (children: blocks); live counts the children.
+    struct Node
+    {
+        uint32_t live;
+        void* children[kNodeEntries];
+    };
+    struct Directory
+    {
+        Node** groups = nullptr;
+        uint32_t capacity = 0;
+    };
+    struct Place
+    {
+        uint32_t directory;
+        uint32_t group;
+        uint32_t block;
+        uint32_t page;
+        uint32_t slot;
+    };
+
+    static Place PlaceOf(int32_t key)
+    {
+        const uint32_t bits = static_cast<uint32_t>(key);
+        // A negative key's complement is not negative: its magnitude counts from -1 downwards.
+        const uint32_t magnitude = (key >= 0 ? bits : ~bits) >> 1;
+        Place place;
+        place.directory = (key < 0 ? 2u : 0u) | (bits & 1u);
+        place.group = magnitude >> (kPageBits + 2 * kNodeBits);
+        place.block = (magnitude >> (kPageBits + kNodeBits)) & (kNodeEntries - 1);
+        place.page = (magnitude >> kPageBits) & (kNodeEntries - 1);
+        place.slot = magnitude & (kPageSlots - 1);
+        return place;
+    }
+
+    // The key of a magnitude in a directory: PlaceOf undone.
+    static int32_t KeyOf(uint32_t directory, uint32_t magnitude)
+    {
+        const uint32_t bits = (magnitude << 1) | (directory & 1u);
+        return static_cast<int32_t>(directory < 2 ? bits : ~(bits ^ 1u));
+    }
+
+    Page& PageFor(const Place& place)
+    {
+        Directory& directory = m_Directories[place.directory];
+        if (place.group >= directory.capacity)
+            Grow(directory, place.group + 1);
+        Node*& group = directory.groups[place.group];
+        if (group == nullptr)
+            group = TakeNode();
+        void*& block = group->children[place.block];
+        if (block == nullptr)
+        {
+            block = TakeNode();
+            ++group->live;
+        }
+        void*& page = static_cast<Node*>(block)->children[place.page];
+        if (page == nullptr)
+        {
+            page = TakePage();
+            ++static_cast<Node*>(block)->live;
+        }
+        return *static_cast<Page*>(page);
+    }
+
+    // Doubles the directory until it has room for `needed` groups.
+    void Grow(Directory& directory, uint32_t needed)
+    {
+        uint32_t capacity = directory.capacity != 0 ? directory.capacity : 4;
+        while (capacity < needed)
+            capacity *= 2;
+        Node** groups = static_cast<Node**>(TEVRA_MALLOC(m_Label, sizeof(Node*) * capacity));
+        if (directory.capacity != 0)
+            memcpy(groups, directory.groups, sizeof(Node*) * directory.capacity);
+        memset(groups + directory.capacity, 0, sizeof(Node*) * (capacity - directory.capacity));
+        if (directory.groups != nullptr)
+            TEVRA_FREE(m_Label, directory.groups);
+        directory.groups = groups;
+        directory.capacity = capacity;
+    }
+
+    // One page and two nodes are kept when given back: a key added and erased again and again
+    // at a page's edge (one object loaded at a time) would otherwise allocate and clear all
+    // three every time.
+    Page* TakePage()
+    {
+        Page* page = m_SparePage != nullptr ? m_SparePage
+                                            : static_cast<Page*>(TEVRA_MALLOC_ALIGNED(m_Label, sizeof(Page), 64));
+        m_SparePage = nullptr;
+        page->live = 0;
+        for (T& slot : page->slots)
+            slot = T();
+        return page;
+    }
+
+    Node* TakeNode()
+    {
+        Node* node = nullptr;
+        for (Node*& spare : m_Spares)
+        {
+            if (node == nullptr && spare != nullptr)
+            {
+                node = spare;
+                spare = nullptr;
+            }
+        }
+        if (node == nullptr)
+            node = static_cast<Node*>(TEVRA_MALLOC(m_Label, sizeof(Node)));
+        memset(node, 0, sizeof(Node));
+        return node;
+    }
+
+    void ReleasePage(void*& page)
+    {
+        if (m_SparePage == nullptr)
+            m_SparePage = static_cast<Page*>(page);
+        else
+            TEVRA_FREE(m_Label, page);
+        page = nullptr;
+    }
+
+    void ReleaseNode(void*& node)
+    {
+        Node*& spare = m_Spares[0] == nullptr ? m_Spares[0] : m_Spares[1];
+        if (spare == nullptr)
+            spare = static_cast<Node*>(node);
+        else
+            TEVRA_FREE(m_Label, node);
+        node = nullptr;
+    }
+
+    MemLabelId m_Label;
+    size_t m_Size = 0;
+    // By sign and parity: [0] even keys from 0, [1] odd ones, [2] and [3] the negative ones.
+    Directory m_Directories[4];
+    Page* m_SparePage = nullptr;
+    Node* m_Spares[2] = {nullptr, nullptr};
+};
+} // namespace core

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+#include <climits>
+#include <map>
+#include <random>
+#include <vector>
+#include "Runtime/Containers/DenseIDMap.h"
+#include "Runtime/Containers/Tests/CountedLabel.h"
+
+namespace
+{
+struct DenseMapIdentifier
+{
+    int32_t file = -1; // -1: empty
+    int64_t local = 0;
+    friend bool operator==(const DenseMapIdentifier& a, const DenseMapIdentifier& b) { return a.file == b.file && a.local == b.local; }
+};
+
+// A value of its own for every key, never the empty 0.
+int32_t DenseMapValueOf(int32_t key)
+{
+    const int32_t value = static_cast<int32_t>(static_cast<uint32_t>(key) * 3u + 1u);
+    return value != 0 ? value : 5;
+}
+
+std::vector<int32_t> DenseMapKeysInOrder(const core::dense_id_map<int32_t>& map)
+{
+    std::vector<int32_t> keys;
+    map.for_each([&](int32_t key, int32_t value) {
+        EXPECT_EQ(DenseMapValueOf(key), value) << "the value stored under " << key;
+        keys.push_back(key);
+    });
+    return keys;
+}
+} // namespace
+
+TEST(DenseIDMapTests, KeysOfEverySignAndParityAreDistinct)
+{
+    core::dense_id_map<int32_t> map(kMemDefault);
+    const int32_t keys[] = {0, 1, 2, 3, -1, -2, -3, -4, 254, 255, 256, 257, -255, -256, -257,
+                            1 << 20, (1 << 20) + 1, INT_MAX, INT_MAX - 1, INT_MIN, INT_MIN + 1};
+    for (int32_t key : keys)
+        EXPECT_TRUE(map.insert(key, DenseMapValueOf(key)).second) << key;
+    EXPECT_EQ(sizeof(keys) / sizeof(keys[0]), map.size());
+    for (int32_t key : keys)
+    {
+        ASSERT_NE(nullptr, map.find(key)) << key;
+        EXPECT_EQ(DenseMapValueOf(key), map.get(key)) << key;
+    }
+    EXPECT_EQ(0, map.get(4));
+    EXPECT_EQ(0, map.get(-5));
+    EXPECT_EQ(nullptr, map.find(1 << 21));
+}
+
+TEST(DenseIDMapTests, InsertKeepsTheFirstValueAndAssignReplacesIt)
+{
+    core::dense_id_map<int32_t> map(kMemDefault);
+    EXPECT_TRUE(map.insert(6, 10).second);
+    const auto again = map.insert(6, 20);
+    EXPECT_FALSE(again.second);
+    EXPECT_EQ(10, *again.first);
+    map.assign(6, 30);
+    EXPECT_EQ(30, map.get(6));
+    EXPECT_EQ(1u, map.size());
+    map.assign(6, 0); // the empty value erases
+    EXPECT_FALSE(map.contains(6));
+    EXPECT_TRUE(map.empty());
+}
+
+TEST(DenseIDMapTests, TheEmptyValueIsNeverStored)
+{
+    core::dense_id_map<DenseMapIdentifier> map(kMemDefault);
+    const auto refused = map.insert(2, DenseMapIdentifier{});
+    EXPECT_EQ(nullptr, refused.first);
+    EXPECT_FALSE(refused.second);
+    EXPECT_TRUE(map.empty());
+    EXPECT_TRUE(map.insert(2, DenseMapIdentifier{0, 5}).second) << "file 0 is a value, only -1 is empty";
+    EXPECT_EQ(5, map.get(2).local);
+    EXPECT_EQ(-1, map.get(4).file);
+}
+
+TEST(DenseIDMapTests, EraseAnswersWhetherTheKeyHadAValue)
+{
+    core::dense_id_map<int32_t> map(kMemDefault);
+    map.insert(-12, 7);
+    EXPECT_FALSE(map.erase(-14));
+    EXPECT_FALSE(map.erase(1 << 30)) << "a key beyond every block";
+    EXPECT_TRUE(map.erase(-12));
+    EXPECT_FALSE(map.erase(-12));
+    EXPECT_EQ(0, map.get(-12));
+    EXPECT_TRUE(map.empty());
+}
+
+TEST(DenseIDMapTests, ForEachVisitsEveryKeyOnceInItsOrder)
+{
+    core::dense_id_map<int32_t> map(kMemDefault);
+    // Inserted out of order: non-negative even keys come first, then the odd ones, then the
+    // negative even ones counting down, then the negative odd ones.
+    const int32_t keys[] = {300000, 7, -2, 0, -1, 2, -40000, 9, INT_MIN, 4, -3, INT_MAX};
+    for (int32_t key : keys)
+        map.insert(key, DenseMapValueOf(key));
+    const std::vector<int32_t> expected = {0, 2, 4, 300000, 7, 9, INT_MAX, -2, -40000, INT_MIN, -1, -3};
+    EXPECT_EQ(expected, DenseMapKeysInOrder(map));
+}
+
+TEST(DenseIDMapTests, AgreesWithAnOrderedMapOverRandomWork)
+{
+    core::dense_id_map<int32_t> map(kMemDefault);
+    std::map<int32_t, int32_t> reference;
+    std::mt19937 random(17);
+    // Keys near the two ends of the instance-ID sequences, and a few anywhere.
+    std::uniform_int_distribution<int32_t> nearby(-3000, 3000);
+    std::uniform_int_distribution<int32_t> anywhere(INT_MIN, INT_MAX);
+    for (int step = 0; step < 20000; ++step)
+    {
+        const int32_t key = step % 50 == 0 ? anywhere(random) : nearby(random);
+        const int32_t value = DenseMapValueOf(key);
+        if (random() % 3 == 0)
+        {
+            EXPECT_EQ(reference.erase(key) == 1, map.erase(key)) << key;
+        }
+        else
+        {
+            const bool added = reference.emplace(key, value).second;
+            EXPECT_EQ(added, map.insert(key, value).second) << key;
+        }
+    }
+    ASSERT_EQ(reference.size(), map.size());
+    for (const auto& [key, value] : reference)
+        EXPECT_EQ(value, map.get(key)) << key;
+    size_t visited = 0;
+    map.for_each([&](int32_t key, int32_t value) {
+        ++visited;
+        EXPECT_EQ(reference.count(key), 1u) << key;
+        EXPECT_EQ(reference[key], value) << key;
+    });
+    EXPECT_EQ(reference.size(), visited);
+}
+
+TEST(DenseIDMapTests, MemoryFollowsTheLiveKeys)
+{
+    CountedLabel counted;
+    core::dense_id_map<int32_t> map(counted.label);
+    for (int32_t key = 2; key <= 20000; key += 2)
+        map.insert(key, key);
+    const size_t full = map.allocated_bytes();
+    EXPECT_LT(full, 10000u * 8) << "neighbouring keys share pages";
+    for (int32_t key = 2; key <= 20000; key += 2)
+        map.erase(key);
+    EXPECT_TRUE(map.empty());
+    // The directory and one spare page and two spare nodes stay.
+    EXPECT_LT(map.allocated_bytes(), 4096u);
+    EXPECT_LE(counted.Allocations(), 4);
+
+    // A key far from any other costs a page, a block, a group and at most 16 KiB of directory,
+    // not pages for the keys between.
+    map.insert(1 << 29, 1);
+    map.insert(-(1 << 29), 1);
+    map.insert(INT_MAX, 1);
+    EXPECT_LT(map.allocated_bytes(), 3u * (16384 + 3072));
+}
+
+TEST(DenseIDMapTests, ClearEmptiesTheMapAndItTakesKeysAgain)
+{
+    CountedLabel counted;
+    {
+        core::dense_id_map<int32_t> map(counted.label);
+        for (int32_t key = -5000; key < 5000; ++key)
+            map.insert(key, DenseMapValueOf(key));
+        map.clear();
+        EXPECT_TRUE(map.empty());
+        EXPECT_EQ(0, map.get(10));
+        EXPECT_TRUE(DenseMapKeysInOrder(map).empty());
+        map.insert(10, 31);
+        EXPECT_EQ(31, map.get(10));
+    }
+    EXPECT_EQ(0, counted.Allocations()) << "the map gives everything back when destroyed";
+}
+
+TEST(DenseIDMapTests, AKeyAddedAndErasedAgainAndAgainAllocatesNothingMore)
+{
+    CountedLabel counted;
+    core::dense_id_map<int32_t> map(counted.label);
+    map.insert(2, 1);
+    map.erase(2);
+    const int allocations = counted.Allocations();
+    for (int32_t key = 4; key < 4000; key += 2)
+    {
+        map.insert(key, 1);
+        map.erase(key);
+    }
+    EXPECT_EQ(allocations, counted.Allocations());
+}
