@@ -1,12 +1,11 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/ObjectLoader.h"
-#include "Runtime/BaseClasses/ObjectTableRegistrations.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include <algorithm>
 #include <atomic>
 #include <memory>
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Containers/HashSet.h"
+#include "Runtime/Containers/DenseIDMap.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -15,76 +14,25 @@
 
 TypeRecord Object::s_TypeRecord = TEVRA_UNREGISTERED_TYPE_RECORD;
 
-namespace
-{
-// The instance-ID table's smallest size: the engine's own objects and a small scene's.
-const uint32_t kInstanceIDTableBuckets = 65536;
-} // namespace
-
 // The object tables: instance ID to object, and one set of objects per runtime type index.
 class ObjectTables
 {
 public:
-    // Objects made one after another (a load makes thousands) mostly lie one after another in
-    // memory. Addresses in 64-byte units are keyed as sequential integers: each run of 8 units
-    // gets 8 neighbouring slots, so registering a load's objects writes a few slots per cache
-    // line instead of one scattered slot per object, while the runs still spread over the table.
-    struct PointerHash
-    {
-        uint32_t operator()(const Object* object) const
-        {
-            return core::hash_sequential<16, 64>()(static_cast<int64_t>(reinterpret_cast<uintptr_t>(object)));
-        }
-    };
-    // Instance IDs step by 2 and objects loaded together have neighbouring IDs: they hash to
-    // neighbouring slots (of 8 bytes of hash each), so a load's registrations and look-ups walk
-    // the table in runs. The table is never iterated.
-    typedef core::hash_map<int32_t, Object*, core::hash_sequential<8, 2>> IDTable;
-    static_assert(IDTable::kMaskUnit == 8, "instance-ID slots are 24 bytes");
-    typedef core::hash_set<Object*, PointerHash> ClassSet;
-    static_assert(ClassSet::kMaskUnit == 16, "class-set slots are 16 bytes");
+    // Objects loaded together have neighbouring instance IDs, and so have objects made one after
+    // another at run time: kept by ID, a load's registrations and look-ups walk the tables'
+    // memory in order, whatever the order of the objects in memory. The instance-ID table is
+    // never iterated; a class's objects are walked in instance-ID order.
+    typedef core::dense_id_map<Object*> IDTable;
+    typedef core::dense_id_map<Object*> ClassSet;
 
     static IDTable* s_IDToObject;
-    static ClassSet* s_ClassSets; // kMaxRuntimeTypeCount sets
+    static ClassSet* s_ClassSets; // kMaxRuntimeTypeCount sets, by instance ID
 
     static bool Insert(Object* object);
+    // Insert, with the object's instance ID and runtime type index known: the object is read
+    // only to report a failure.
+    static bool Insert(Object* object, int32_t instanceID, uint32_t typeIndex);
     static void Remove(Object* object);
-    // See ObjectTableRegistrations.h.
-    static void PrepareForLookups(size_t count);
-    static void PrepareForRegistrations(size_t count);
-
-    static void PrepareClassSetForRegistrations(uint32_t typeIndex, size_t count);
-
-    // Erasing leaves deleted slots, and a key that is not there (every insert must rule its key
-    // out) is probed past them to the first empty slot. Instance IDs hash to neighbouring slots,
-    // so unloading a file leaves runs of deleted slots as long as the file's object count, which
-    // its next load's look-ups and registrations walk again and again: the cost of an object grew
-    // with the file. Before a batch of registrations the table is rebuilt, sized for its live
-    // elements and the batch (never below minimumElements), once the deleted slots are an eighth
-    // of the table and the batch at least a quarter of the live elements (no pause over a large
-    // table for a few objects): each deleted slot came from an erase since the last rebuild,
-    // which pays for the pass, and fewer cost little (an insert takes the first deleted slot on its way, so reloading a file
-    // fills its own deleted slots again). A table left large and mostly deleted by one big file
-    // shrinks back to what is live, so the smaller loads after it work in a small table instead
-    // of a scattered large one.
-    template <class Table>
-    static void PurgeDeletedSlots(Table& table, size_t comingInserts, size_t minimumElements)
-    {
-        // Slots taken from the empty ones since the last rebuild, less the live ones.
-        const uint32_t buckets = table.bucket_count();
-        const uint32_t loadLimit = static_cast<uint32_t>(uint64_t(buckets) * 2 / 3);
-        const size_t live = table.size();
-        if (loadLimit < table.free_budget() + live)
-            return; // the shared empty table
-        const uint32_t deleted = loadLimit - table.free_budget() - static_cast<uint32_t>(live);
-        if (deleted == 0 || deleted < buckets / 8 || comingInserts * 4 < live)
-            return;
-        Table rebuilt(table.get_memory_label());
-        rebuilt.reserve(std::max(live + comingInserts, minimumElements));
-        for (const auto& element : table)
-            rebuilt.insert(element);
-        table.swap(rebuilt);
-    }
 };
 
 ObjectTables::IDTable* ObjectTables::s_IDToObject = nullptr;
@@ -119,11 +67,10 @@ void InitializeObjectTables(void*)
 {
     CreateGlobalTypeManager();
     ObjectTables::s_IDToObject = TEVRA_NEW(ObjectTables::IDTable, kMemBaseObject)(kMemBaseObject);
-    ObjectTables::s_IDToObject->reserve(kInstanceIDTableBuckets * 2 / 3);
     ObjectTables::s_ClassSets = static_cast<ObjectTables::ClassSet*>(TEVRA_MALLOC_ALIGNED(
         kMemBaseObject, sizeof(ObjectTables::ClassSet) * kMaxRuntimeTypeCount, alignof(ObjectTables::ClassSet)));
     for (uint32_t i = 0; i < kMaxRuntimeTypeCount; ++i)
-        new (&ObjectTables::s_ClassSets[i]) ObjectTables::ClassSet(kMemHashMap);
+        new (&ObjectTables::s_ClassSets[i]) ObjectTables::ClassSet(kMemBaseObject);
     RegisterObjectClass();
 }
 
@@ -156,18 +103,21 @@ void StoreRuntimeTypeIndex(Object* object, uint32_t& flags)
 
 bool ObjectTables::Insert(Object* object)
 {
+    return Insert(object, object->GetInstanceID(), object->GetRuntimeTypeIndex());
+}
+
+bool ObjectTables::Insert(Object* object, int32_t instanceID, uint32_t typeIndex)
+{
     FAIL_IF_V(s_IDToObject == nullptr, false, "Object registered before the object tables exist");
-    const int32_t instanceID = object->GetInstanceID();
-    const uint32_t typeIndex = object->GetRuntimeTypeIndex();
     FAIL_IF_V(instanceID == 0, false, "Object of class %s registered without an instance ID", object->GetClassName());
     FAIL_IF_V(typeIndex >= kMaxRuntimeTypeCount || typeIndex >= GetRuntimeTypes().count, false,
               "Object of class %s registered, but the class has no runtime type index", object->GetClassName());
     // One probe: an ID already present is left as it was and reported unless it is this object's.
     const auto entry = s_IDToObject->insert(instanceID, object);
-    FAIL_IF_V(!entry.second && entry.first->second != object, false,
+    FAIL_IF_V(!entry.second && *entry.first != object, false,
               "Instance ID %d is already used by another object (%s); the %s is not registered", instanceID,
-              entry.first->second != nullptr ? entry.first->second->GetClassName() : "null", object->GetClassName());
-    s_ClassSets[typeIndex].insert(object);
+              (*entry.first)->GetClassName(), object->GetClassName());
+    s_ClassSets[typeIndex].insert(instanceID, object);
     return true;
 }
 
@@ -175,35 +125,12 @@ void ObjectTables::Remove(Object* object)
 {
     if (s_IDToObject == nullptr)
         return;
-    auto found = s_IDToObject->find(object->GetInstanceID());
-    if (found != s_IDToObject->end() && found->second == object)
-        s_IDToObject->erase(found);
+    const int32_t instanceID = object->GetInstanceID();
+    if (s_IDToObject->get(instanceID) == object)
+        s_IDToObject->erase(instanceID);
     const uint32_t typeIndex = object->GetRuntimeTypeIndex();
-    if (typeIndex < kMaxRuntimeTypeCount)
-        s_ClassSets[typeIndex].erase(object);
-}
-
-void ObjectTables::PrepareForLookups(size_t count)
-{
-    if (s_IDToObject != nullptr && count != 0)
-        PurgeDeletedSlots(*s_IDToObject, count, kInstanceIDTableBuckets * 2 / 3);
-}
-
-void ObjectTables::PrepareForRegistrations(size_t count)
-{
-    if (s_IDToObject == nullptr || count == 0)
-        return;
-    PurgeDeletedSlots(*s_IDToObject, count, kInstanceIDTableBuckets * 2 / 3);
-    s_IDToObject->reserve(s_IDToObject->size() + count);
-}
-
-void ObjectTables::PrepareClassSetForRegistrations(uint32_t typeIndex, size_t count)
-{
-    if (s_ClassSets == nullptr || typeIndex >= kMaxRuntimeTypeCount || count == 0)
-        return;
-    ClassSet& set = s_ClassSets[typeIndex];
-    PurgeDeletedSlots(set, count, 0);
-    set.reserve(set.size() + count);
+    if (typeIndex < kMaxRuntimeTypeCount && s_ClassSets[typeIndex].get(instanceID) == object)
+        s_ClassSets[typeIndex].erase(instanceID);
 }
 
 // --- Object ---
@@ -398,20 +325,10 @@ void Object::RegisterLoadedObject(Object* object)
     RegisterInstanceID(object);
 }
 
-void PrepareObjectTablesForLookups(size_t count)
+void Object::RegisterCreatedObject(Object* object, int32_t instanceID, const TypeRecord* type)
 {
-    ObjectTables::PrepareForLookups(count);
-}
-
-void PrepareObjectTablesForRegistrations(size_t count)
-{
-    ObjectTables::PrepareForRegistrations(count);
-}
-
-void PrepareClassObjectSetForRegistrations(const TypeRecord* type, size_t count)
-{
-    if (type != nullptr)
-        ObjectTables::PrepareClassSetForRegistrations(type->runtimeTypeIndex, count);
+    FAIL_IF(object == nullptr || type == nullptr, "Cannot register a null object");
+    ObjectTables::Insert(object, instanceID, type->runtimeTypeIndex);
 }
 
 void Object::UnregisterForDestruction(Object* object)
@@ -436,8 +353,7 @@ Object* Object::IDToPointer(int32_t instanceID)
 {
     if (ObjectTables::s_IDToObject == nullptr)
         return nullptr;
-    auto found = ObjectTables::s_IDToObject->find(instanceID);
-    return found != ObjectTables::s_IDToObject->end() ? found->second : nullptr;
+    return ObjectTables::s_IDToObject->get(instanceID);
 }
 
 Object* Object::InstanceIDToObject(int32_t instanceID, bool lock)
@@ -488,8 +404,7 @@ void VisitObjectsOfType(const TypeRecord* type, Visit&& visit)
     TypeManager::Get().FindAllDerivedTypes(type, types, false);
     for (const TypeRecord* derived : types)
     {
-        for (Object* object : ObjectTables::s_ClassSets[derived->runtimeTypeIndex])
-            visit(object);
+        ObjectTables::s_ClassSets[derived->runtimeTypeIndex].for_each([&](int32_t, Object* object) { visit(object); });
     }
 }
 } // namespace

@@ -173,6 +173,9 @@ public:
     static void RegisterInstanceIDLocked(Object* object);
     // Stores the runtime type index, then inserts; the caller holds the lock.
     static void RegisterLoadedObject(Object* object);
+    // Inserts an object CreateByType made under instanceID as type (its runtime type index is
+    // stored) without reading it; the caller holds the lock.
+    static void RegisterCreatedObject(Object* object, int32_t instanceID, const TypeRecord* type);
     // Main-thread part of a deferred destruction (batch deletion); the caller holds the lock:
     // the will-destroy event, both tables, CleanupBeforeDestroy, ID 0, wrapper detached. The
     // object is then freed with DeleteObjectWithoutUnregister, on any thread.

@@ -1,5 +1,4 @@
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
-#include "Runtime/BaseClasses/ObjectTableRegistrations.h"
 #include <algorithm>
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
@@ -100,39 +99,26 @@ int AwakeFromLoadQueue::BucketOf(const TypeRecord* type)
 void AwakeFromLoadQueue::Add(Object& object)
 {
     const TypeRecord* type = object.GetType();
-    m_Buckets[BucketOf(type)].push_back(Item{&object, object.GetInstanceID(), type});
+    m_Buckets[BucketOf(type)].push_back(Item{&object, object.GetInstanceID(), type, false});
+}
+
+void AwakeFromLoadQueue::AddCreated(Object& object, int32_t instanceID, const TypeRecord* type)
+{
+    m_Buckets[BucketOf(type)].push_back(Item{&object, instanceID, type, true});
 }
 
 void AwakeFromLoadQueue::RegisterObjectInstanceIDs()
 {
-    // Objects of a class come in runs (a bucket holds few classes): counted per class.
-    size_t count = 0;
-    dynamic_array<std::pair<const TypeRecord*, size_t>> classCounts(kMemTempAlloc);
-    for (const dynamic_array<Item>& bucket : m_Buckets)
-    {
-        count += bucket.size();
-        for (const Item& item : bucket)
-        {
-            if (classCounts.empty() || classCounts.back().first != item.type)
-            {
-                auto known = std::find_if(classCounts.begin(), classCounts.end(),
-                                          [&item](const auto& entry) { return entry.first == item.type; });
-                if (known == classCounts.end())
-                    classCounts.push_back(std::make_pair(item.type, size_t(0)));
-                else
-                    std::swap(*known, classCounts.back());
-            }
-            classCounts.back().second++;
-        }
-    }
     ObjectTableLock lock;
-    PrepareObjectTablesForRegistrations(count);
-    for (const std::pair<const TypeRecord*, size_t>& entry : classCounts)
-        PrepareClassObjectSetForRegistrations(entry.first, entry.second);
     for (dynamic_array<Item>& bucket : m_Buckets)
     {
         for (const Item& item : bucket)
-            Object::RegisterLoadedObject(item.object);
+        {
+            if (item.created)
+                Object::RegisterCreatedObject(item.object, item.instanceID, item.type);
+            else
+                Object::RegisterLoadedObject(item.object);
+        }
     }
 }
 

@@ -38,6 +38,9 @@ public:
         Object* object;
         int32_t instanceID;
         const TypeRecord* type;
+        // Made by Object::CreateByType under instanceID as a type: its runtime type index is
+        // stored, and registering it need not read the object.
+        bool created = false;
     };
 
     explicit AwakeFromLoadQueue(MemLabelId label);
@@ -50,6 +53,10 @@ public:
     void Reserve(int bucket, size_t count);
     // Appends {object, its instance ID, its class} to the bucket of its class.
     void Add(Object& object);
+    // The same for an object Object::CreateByType made under instanceID as a type (the loader
+    // knows both): the object itself is not read, which for a large load is a cache miss per
+    // object saved.
+    void AddCreated(Object& object, int32_t instanceID, const TypeRecord* type);
     // Under the object-table lock, every queued object in bucket order gets its runtime type
     // index and enters the instance-ID table.
     void RegisterObjectInstanceIDs();

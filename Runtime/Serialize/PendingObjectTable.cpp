@@ -7,8 +7,8 @@ PendingObjectTable::Entry* PendingObjectTable::Find(int32_t instanceID)
     // Most loads ask about IDs while nothing is pending: no probe then.
     if (m_Index.empty())
         return nullptr;
-    auto found = m_Index.find(instanceID);
-    return found != m_Index.end() ? &m_Entries[found->second] : nullptr;
+    const uint32_t place = m_Index.get(instanceID);
+    return place != 0 ? &m_Entries[place - 1] : nullptr;
 }
 
 PendingObjectTable::Entry* PendingObjectTable::FindAt(uint32_t place, int32_t instanceID)
@@ -24,7 +24,7 @@ PendingObjectTable::Entry* PendingObjectTable::Add(const Entry& entry)
 {
     if (entry.instanceID == 0)
         return nullptr;
-    const auto inserted = m_Index.insert(entry.instanceID, static_cast<uint32_t>(m_Entries.size()));
+    const auto inserted = m_Index.insert(entry.instanceID, static_cast<uint32_t>(m_Entries.size()) + 1);
     if (!inserted.second)
         return nullptr;
     m_Entries.push_back(entry);
@@ -33,13 +33,13 @@ PendingObjectTable::Entry* PendingObjectTable::Add(const Entry& entry)
 
 void PendingObjectTable::Erase(int32_t instanceID)
 {
-    auto found = m_Index.find(instanceID);
-    if (found == m_Index.end())
+    const uint32_t place = m_Index.get(instanceID);
+    if (place == 0)
         return;
-    Entry& entry = m_Entries[found->second];
+    Entry& entry = m_Entries[place - 1];
     entry.instanceID = 0;
     entry.object = nullptr;
-    m_Index.erase(found);
+    m_Index.erase(instanceID);
     if (m_Index.empty())
         m_Entries.clear();
     else if (m_Entries.size() > 64 && m_Index.size() * 2 < m_Entries.size())
@@ -55,7 +55,6 @@ void PendingObjectTable::Clear()
 void PendingObjectTable::Reserve(size_t count)
 {
     m_Entries.reserve(m_Entries.size() + count);
-    m_Index.reserve(m_Index.size() + count);
 }
 
 void PendingObjectTable::Compact()
@@ -68,7 +67,7 @@ void PendingObjectTable::Compact()
         if (kept != i)
         {
             m_Entries[kept] = m_Entries[i];
-            m_Index[m_Entries[kept].instanceID] = static_cast<uint32_t>(kept);
+            m_Index.assign(m_Entries[kept].instanceID, static_cast<uint32_t>(kept) + 1);
         }
         ++kept;
     }

@@ -7,9 +7,10 @@
 #include <cstdint>
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Containers/DynamicArray.h"
-#include "Runtime/Containers/HashMap.h"
+#include "Runtime/Containers/DenseIDMap.h"
 
 class Object;
+struct TypeRecord;
 
 class PendingObjectTable
 {
@@ -18,6 +19,8 @@ public:
     {
         int32_t instanceID = 0; // 0: removed
         Object* object = nullptr;
+        // The class the object was made as (null when not known).
+        const TypeRecord* type = nullptr;
         bool ready = false;
         bool dataRead = false;
     };
@@ -57,8 +60,8 @@ private:
     // Drops the removed entries once they outnumber the live ones, keeping the order.
     void Compact();
 
-    // Instance IDs step by 2; 12-byte index slots hash in units of 4.
-    using Index = core::hash_map<int32_t, uint32_t, core::hash_sequential<4, 2>>;
+    // The entry's place in m_Entries plus one, by instance ID (0: not pending).
+    using Index = core::dense_id_map<uint32_t>;
 
     dynamic_array<Entry> m_Entries;
     Index m_Index;

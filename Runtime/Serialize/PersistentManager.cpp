@@ -1,5 +1,4 @@
 #include "Runtime/Serialize/PersistentManager.h"
-#include "Runtime/BaseClasses/ObjectTableRegistrations.h"
 #include "Runtime/BaseClasses/IManagedObjectHost.h"
 #include <algorithm>
 #include <atomic>
@@ -18,6 +17,9 @@
 namespace
 {
 PersistentManager* s_PersistentManager = nullptr;
+
+// How many objects of a file load are read under one taking of the integration lock.
+const size_t kObjectsReadPerIntegrationLock = 16;
 
 // The two built-in resource files are read with the built-in resource option.
 const char* const kBuiltinResourcePaths[] = {"library/tevra default resources", "library/tevra editor resources"};
@@ -381,6 +383,7 @@ PersistentManager::PendingObject* PersistentManager::FindOrProducePending(Serial
         PendingObject entry;
         entry.instanceID = instanceID;
         entry.object = object;
+        entry.type = object->GetType();
         entry.ready = false;
         entry.dataRead = markRead;
         result = m_PendingObjects.Add(entry);
@@ -626,7 +629,6 @@ void PersistentManager::DropQueuedAndLoadedIDs(int32_t* instanceIDs, size_t coun
     }
     Unlock(taken);
     ObjectTableLock tableLock;
-    PrepareObjectTablesForLookups(count);
     Object::ClearLoadedInstanceIDs(instanceIDs, count);
 }
 
@@ -726,13 +728,25 @@ int PersistentManager::LoadFileObjects(const core::string& path, const int64_t* 
         Unlock(integrationTaken);
     }
 
-    for (size_t i = 0; i < objectCount; ++i)
+    // The integration lock is taken once for a few objects instead of twice for each: a
+    // thread that waits for it waits for at most that many reads. Progress callbacks (code of
+    // the load's caller) never run under it.
+    const size_t readsPerLock = progress.callbacks.empty() ? kObjectsReadPerIntegrationLock : 1;
+    const int readLockFlags = readsPerLock > 1 ? lockFlags | kIntegrationLock : lockFlags;
+    for (size_t i = 0; i < objectCount;)
     {
-        progress.ItemsDone(1.0f);
-        if (instanceIDs[i] == 0)
-            continue;
-        Object* object = ReadObjectFromFile(instanceIDs[i], fileIndex, localIDs[i], file, !sceneFile, lockFlags);
-        progress.ObjectLoaded(object);
+        const size_t end = std::min(objectCount, i + readsPerLock);
+        const int integrationTaken = readsPerLock > 1 ? Lock(kIntegrationLock, lockFlags) : 0;
+        for (; i < end; ++i)
+        {
+            progress.ItemsDone(1.0f);
+            if (instanceIDs[i] == 0)
+                continue;
+            Object* object =
+                ReadObjectFromFile(instanceIDs[i], fileIndex, localIDs[i], file, !sceneFile, readLockFlags);
+            progress.ObjectLoaded(object);
+        }
+        Unlock(integrationTaken);
     }
     ReadProducedObjects(lockFlags);
     if (preallocated)
@@ -808,24 +822,32 @@ void PersistentManager::AwakePendingObjects()
         Mutex::AutoLock lock(m_IntegrationMutex);
         // Queued in instance-ID order, so that queuing and registering walk the objects through
         // memory in order. A whole-file load makes its objects in that order already.
-        dynamic_array<std::pair<int32_t, Object*>> objects(kMemTempAlloc);
+        dynamic_array<const PendingObject*> objects(kMemTempAlloc);
         objects.reserve(m_PendingObjects.Size());
         m_PendingObjects.ForEach(
             [&objects](const PendingObject& entry)
             {
                 if (entry.object != nullptr)
-                    objects.push_back(std::make_pair(entry.instanceID, entry.object));
+                    objects.push_back(&entry);
             });
-        const auto byID = [](const std::pair<int32_t, Object*>& a, const std::pair<int32_t, Object*>& b)
-        { return a.first < b.first; };
+        const auto byID = [](const PendingObject* a, const PendingObject* b) { return a->instanceID < b->instanceID; };
         if (!std::is_sorted(objects.begin(), objects.end(), byID))
             std::sort(objects.begin(), objects.end(), byID);
-        for (const std::pair<int32_t, Object*>& entry : objects)
-            queue.Add(*entry.second);
+        for (const PendingObject* entry : objects)
+            QueueToAwake(*entry, queue);
         m_PendingObjects.Clear();
     }
     queue.RegisterObjectInstanceIDs();
     queue.AwakeFromLoad();
+}
+
+void PersistentManager::QueueToAwake(const PendingObject& entry, AwakeFromLoadQueue& queue)
+{
+    // The loader made the object under the entry's ID as the entry's type.
+    if (entry.type != nullptr)
+        queue.AddCreated(*entry.object, entry.instanceID, entry.type);
+    else
+        queue.Add(*entry.object);
 }
 
 void PersistentManager::MovePendingObjectsToAwakeQueue(const int32_t* instanceIDs, size_t count,
@@ -838,7 +860,7 @@ void PersistentManager::MovePendingObjectsToAwakeQueue(const int32_t* instanceID
         if (found == nullptr)
             continue;
         if (found->object != nullptr)
-            queue.Add(*found->object);
+            QueueToAwake(*found, queue);
         m_PendingObjects.Erase(instanceIDs[i]);
     }
     Unlock(taken);
@@ -853,7 +875,7 @@ void PersistentManager::QueuePendingForTimeSlicedAwake(dynamic_array<int32_t>& t
         [&queue](const PendingObject& entry)
         {
             if (entry.object != nullptr)
-                queue.Add(*entry.object);
+                QueueToAwake(entry, queue);
         });
     Unlock(taken);
     for (int bucket = 0; bucket < AwakeFromLoadQueue::kBucketCount; ++bucket)

@@ -241,6 +241,8 @@ private:
     // Removes a ready entry and registers its object; null when the ID is not ready.
     Object* TakeReadyObject(int32_t instanceID);
     void RemovePending(int32_t instanceID);
+    // Adds a pending entry's object to the queue, with the ID and class it was made with.
+    static void QueueToAwake(const PendingObject& entry, AwakeFromLoadQueue& queue);
 
     dynamic_array<FileSlot> m_FileSlots;
     std::vector<FileIDMap, stl_allocator<FileIDMap, kMemSerializationId>> m_GlobalToLocalFileIDs;

@@ -1,7 +1,51 @@
 #include "Runtime/Serialize/Remapper.h"
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Logging/LogAssert.h"
 
-Remapper::Remapper() : m_IdentifierToInstanceID(kMemSerialization), m_InstanceIDToIdentifier(kMemSerialization) {}
+Remapper::Remapper()
+    : m_IdentifierToInstanceID(kMemSerialization),
+      m_FileLocalIDs(kMemSerialization),
+      m_InstanceIDToIdentifier(kMemSerialization)
+{
+}
+
+Remapper::~Remapper()
+{
+    for (const auto& entry : m_FileLocalIDs)
+        TEVRA_DELETE(entry.second, kMemSerialization);
+}
+
+Remapper::LocalIDToInstanceIDMap* Remapper::FileLocalIDs(int32_t fileIndex, bool create)
+{
+    if (fileIndex == m_LastFileIndex && m_LastFileLocalIDs != nullptr)
+        return m_LastFileLocalIDs;
+    LocalIDToInstanceIDMap* map = nullptr;
+    auto found = m_FileLocalIDs.find(fileIndex);
+    if (found != m_FileLocalIDs.end())
+        map = found->second;
+    else if (create)
+    {
+        map = TEVRA_NEW(LocalIDToInstanceIDMap, kMemSerialization)(kMemSerialization);
+        m_FileLocalIDs.insert(fileIndex, map);
+    }
+    if (map != nullptr)
+    {
+        m_LastFileIndex = fileIndex;
+        m_LastFileLocalIDs = map;
+    }
+    return map;
+}
+
+int32_t Remapper::FindInstanceID(const SerializedObjectIdentifier& identifier)
+{
+    if (!IsSmallLocalID(identifier.localIdentifierInFile))
+    {
+        auto found = m_IdentifierToInstanceID.find(identifier);
+        return found != m_IdentifierToInstanceID.end() ? found->second : 0;
+    }
+    const LocalIDToInstanceIDMap* map = FileLocalIDs(identifier.serializedFileIndex, false);
+    return map != nullptr ? map->get(static_cast<int32_t>(identifier.localIdentifierInFile)) : 0;
+}
 
 bool Remapper::IncreaseHighestID(int32_t step)
 {
@@ -24,12 +68,15 @@ int32_t Remapper::GetOrCreateInstanceID(const SerializedObjectIdentifier& identi
         identifier.localIdentifierInFile <= (int64_t(m_PreallocatedLast) - m_PreallocatedFirst) / 2)
         return m_PreallocatedFirst + static_cast<int32_t>(identifier.localIdentifierInFile) * 2;
 
-    auto found = m_IdentifierToInstanceID.find(identifier);
-    if (found != m_IdentifierToInstanceID.end())
-        return found->second;
+    if (const int32_t found = FindInstanceID(identifier))
+        return found;
     if (!IncreaseHighestID(2))
         return 0;
-    m_IdentifierToInstanceID.insert(identifier, m_HighestID);
+    if (IsSmallLocalID(identifier.localIdentifierInFile))
+        FileLocalIDs(identifier.serializedFileIndex, true)
+            ->insert(static_cast<int32_t>(identifier.localIdentifierInFile), m_HighestID);
+    else
+        m_IdentifierToInstanceID.insert(identifier, m_HighestID);
     m_InstanceIDToIdentifier.insert(m_HighestID, identifier);
     return m_HighestID;
 }
@@ -42,23 +89,39 @@ bool Remapper::InstanceIDToIdentifier(int32_t instanceID, SerializedObjectIdenti
         identifier.localIdentifierInFile = (instanceID - m_PreallocatedFirst) / 2;
         return true;
     }
-    auto found = m_InstanceIDToIdentifier.find(instanceID);
-    if (found == m_InstanceIDToIdentifier.end())
+    const SerializedObjectIdentifier* found = m_InstanceIDToIdentifier.find(instanceID);
+    if (found == nullptr)
     {
         identifier = SerializedObjectIdentifier{-1, 0};
         return false;
     }
-    identifier = found->second;
+    identifier = *found;
     return true;
 }
 
 void Remapper::Remove(int32_t instanceID)
 {
-    auto found = m_InstanceIDToIdentifier.find(instanceID);
-    if (found == m_InstanceIDToIdentifier.end())
+    const SerializedObjectIdentifier* found = m_InstanceIDToIdentifier.find(instanceID);
+    if (found == nullptr)
         return;
-    m_IdentifierToInstanceID.erase(found->second);
-    m_InstanceIDToIdentifier.erase(found);
+    const SerializedObjectIdentifier identifier = *found;
+    m_InstanceIDToIdentifier.erase(instanceID);
+    if (!IsSmallLocalID(identifier.localIdentifierInFile))
+    {
+        m_IdentifierToInstanceID.erase(identifier);
+        return;
+    }
+    LocalIDToInstanceIDMap* map = FileLocalIDs(identifier.serializedFileIndex, false);
+    if (map == nullptr)
+        return;
+    map->erase(static_cast<int32_t>(identifier.localIdentifierInFile));
+    if (!map->empty())
+        return;
+    // A file whose objects are all forgotten gives its map back.
+    m_FileLocalIDs.erase(identifier.serializedFileIndex);
+    TEVRA_DELETE(map, kMemSerialization);
+    m_LastFileIndex = -1;
+    m_LastFileLocalIDs = nullptr;
 }
 
 bool Remapper::PreallocateRange(int64_t highestLocalID, int32_t fileIndex, int32_t& firstID, int32_t& lastID)

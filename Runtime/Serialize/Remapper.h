@@ -10,6 +10,8 @@
 //   Remapper remapper;
 //   int32_t id = remapper.GetOrCreateInstanceID(SerializedObjectIdentifier{fileIndex, localID});
 #include <cstdint>
+#include <climits>
+#include "Runtime/Containers/DenseIDMap.h"
 #include "Runtime/Containers/HashMap.h"
 
 struct SerializedObjectIdentifier
@@ -50,6 +52,7 @@ public:
     static constexpr int64_t kMaxPreallocatedLocalID = (int64_t(1) << 23) - 1;
 
     Remapper();
+    ~Remapper();
     Remapper(const Remapper&) = delete;
     Remapper& operator=(const Remapper&) = delete;
 
@@ -70,19 +73,33 @@ public:
 
     int32_t GetHighestID() const { return m_HighestID; }
     bool IsPreallocationActive() const { return m_PreallocatedFileIndex != -1; }
-    size_t GetMappedCount() const { return m_IdentifierToInstanceID.size(); }
+    size_t GetMappedCount() const { return m_InstanceIDToIdentifier.size(); }
 
 private:
-    // Hashed both ways: every object a file load reads is looked up here, and an ordered map's
-    // cost per look-up grows with the number of objects ever loaded. Neither is iterated.
+    // Every object a file load reads is looked up here, and an ordered map's cost per look-up
+    // grows with the number of objects ever loaded. IDs are handed out in sequence and kept by
+    // ID (an identifier of file index -1 is never stored). Local IDs that fit 32 bits (what
+    // files number their objects with) are kept by local ID in a map per file, so that a file's
+    // load, which asks for its local IDs in order, walks its map in order; larger ones (sparse
+    // hashes) are hashed. Not iterated, except to free the per-file maps.
     typedef core::hash_map<SerializedObjectIdentifier, int32_t, SerializedObjectIdentifierHash>
         IdentifierToInstanceIDMap;
-    typedef core::hash_map<int32_t, SerializedObjectIdentifier, core::hash_sequential<32, 2>> InstanceIDToIdentifierMap;
+    typedef core::dense_id_map<SerializedObjectIdentifier> InstanceIDToIdentifierMap;
+    typedef core::dense_id_map<int32_t> LocalIDToInstanceIDMap;
 
     static_assert(IdentifierToInstanceIDMap::kMaskUnit == 32, "identifier slots are 32 bytes");
-    static_assert(InstanceIDToIdentifierMap::kMaskUnit == 32, "instance-ID slots are 32 bytes");
+
+    static bool IsSmallLocalID(int64_t localID) { return localID >= INT32_MIN && localID <= INT32_MAX; }
+    // The file's map of small local IDs; null when it has none and create is false.
+    LocalIDToInstanceIDMap* FileLocalIDs(int32_t fileIndex, bool create);
+    // 0 when the identifier has no ID.
+    int32_t FindInstanceID(const SerializedObjectIdentifier& identifier);
 
     IdentifierToInstanceIDMap m_IdentifierToInstanceID;
+    core::hash_map<int32_t, LocalIDToInstanceIDMap*> m_FileLocalIDs;
+    // The map FileLocalIDs gave last: loads ask about one file's objects in a row.
+    int32_t m_LastFileIndex = -1;
+    LocalIDToInstanceIDMap* m_LastFileLocalIDs = nullptr;
     InstanceIDToIdentifierMap m_InstanceIDToIdentifier;
     int32_t m_HighestID = 0;
     int32_t m_PreallocatedFirst = 0;
