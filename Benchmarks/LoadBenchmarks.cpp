@@ -445,6 +445,14 @@ BENCHMARK(BM_LoadSmallObjects)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The small file again after the largest: a load leaves nothing behind that slows the next.
+void BM_LoadSmallObjectsAfterLarger(benchmark::State& state)
+{
+    LoadWholeFile(state, SmallFile(static_cast<int>(state.range(0))), false);
+}
+BENCHMARK(BM_PeerMakeSmallObjects)->ArgName("objects")->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadSmallObjectsAfterLarger)->ArgName("objects")->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_LoadLargeArrays(benchmark::State& state)
 {
     LoadWholeFile(state, LargeFile(), state.range(0) != 0);

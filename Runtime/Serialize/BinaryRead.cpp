@@ -13,18 +13,20 @@ size_t SingleBlockSize(size_t size)
 }
 } // namespace
 
-BinaryRead::BinaryRead(const void* data, size_t size, uint32_t options)
-    : m_Options(options),
-      m_Block(static_cast<const uint8_t*>(data)),
-      m_Memory(&m_Block, data != nullptr ? 1 : 0, SingleBlockSize(size), data != nullptr ? size : 0),
-      m_Reader(&m_OwnReader),
-      m_Start(0)
+BinaryRead::OwnStream::OwnStream(const void* data, size_t size)
+    : block(static_cast<const uint8_t*>(data)),
+      memory(&block, data != nullptr ? 1 : 0, SingleBlockSize(size), data != nullptr ? size : 0)
 {
-    m_OwnReader.InitRead(m_Memory);
+    reader.InitRead(memory);
+}
+
+BinaryRead::BinaryRead(const void* data, size_t size, uint32_t options)
+    : m_Options(options), m_Own(std::in_place, data, size), m_Reader(&m_Own->reader), m_Start(0)
+{
 }
 
 BinaryRead::BinaryRead(CachedReader& reader, uint32_t options)
-    : m_Options(options), m_Block(nullptr), m_Memory(nullptr, 0, 4, 0), m_Reader(&reader), m_Start(reader.GetPosition())
+    : m_Options(options), m_Reader(&reader), m_Start(reader.GetPosition())
 {
 }
 

@@ -6,6 +6,7 @@
 // bytes that remain before anything is sized with them.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include "Runtime/Serialize/CachedReader.h"
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/SerializeTraits.h"
@@ -86,11 +87,19 @@ public:
 private:
     void Fail();
 
+    // The stream over one piece of memory; a read over a caller's reader (every object a file
+    // load reads) makes none.
+    struct OwnStream
+    {
+        OwnStream(const void* data, size_t size);
+        const uint8_t* block;
+        MemoryCacherReadBlocks memory;
+        CachedReader reader;
+    };
+
     uint32_t m_Options;
     bool m_Error = false;
-    const uint8_t* m_Block;
-    MemoryCacherReadBlocks m_Memory;
-    CachedReader m_OwnReader;
+    std::optional<OwnStream> m_Own;
     CachedReader* m_Reader;
     uint64_t m_Start;
 };

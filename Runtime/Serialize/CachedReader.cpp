@@ -14,7 +14,10 @@ void CachedReader::InitRead(CacheReaderBase& cache)
 
 void CachedReader::InitRead(CacheReaderBase& cache, uint64_t position, uint64_t size)
 {
-    End();
+    const bool keepBlock = m_BlockIndex >= 0 && m_Cache == &cache && m_BlockSize == cache.GetCacheSize() &&
+                           m_BlockSize != 0 && position / m_BlockSize == static_cast<uint64_t>(m_BlockIndex);
+    if (!keepBlock)
+        End();
     m_Cache = &cache;
     m_BlockSize = cache.GetCacheSize();
     m_StreamLength = cache.GetStreamLength();
@@ -29,10 +32,12 @@ void CachedReader::InitRead(CacheReaderBase& cache, uint64_t position, uint64_t 
     {
         TEVRA_LOG_ERROR("Stream \"%s\" has blocks of %llu bytes: not a multiple of 4", cache.GetPathName(),
                         static_cast<unsigned long long>(m_BlockSize));
+        End();
         m_OutOfBounds = true;
         return;
     }
-    CheckPosition(position, 0);
+    if (CheckPosition(position, 0) && m_BlockIndex >= 0)
+        ClipLockedBlock();
 }
 
 void CachedReader::End()
@@ -44,6 +49,8 @@ void CachedReader::End()
     m_BlockData = nullptr;
     m_BlockBegin = 0;
     m_BlockLength = 0;
+    m_LockedStart = nullptr;
+    m_LockedLength = 0;
 }
 
 bool CachedReader::CheckPosition(uint64_t position, uint64_t size)
@@ -87,10 +94,17 @@ bool CachedReader::LockBlockAt(uint64_t position)
         m_OutOfBounds = true;
         return false;
     }
-    uint64_t begin = block * m_BlockSize;
-    uint64_t length = static_cast<uint64_t>(end - start);
-    if (length > m_BlockSize)
-        length = m_BlockSize;
+    m_LockedStart = start;
+    m_LockedLength = static_cast<uint64_t>(end - start) < m_BlockSize ? static_cast<uint64_t>(end - start) : m_BlockSize;
+    ClipLockedBlock();
+    return true;
+}
+
+void CachedReader::ClipLockedBlock()
+{
+    const uint8_t* start = m_LockedStart;
+    uint64_t begin = static_cast<uint64_t>(m_BlockIndex) * m_BlockSize;
+    uint64_t length = m_LockedLength;
     // Bytes outside the range are never served by the inline path.
     if (begin + length > m_RangeEnd)
         length = m_RangeEnd > begin ? m_RangeEnd - begin : 0;
@@ -104,7 +118,6 @@ bool CachedReader::LockBlockAt(uint64_t position)
     m_BlockData = start;
     m_BlockBegin = begin;
     m_BlockLength = length;
-    return true;
 }
 
 bool CachedReader::ReadSlow(void* data, size_t size)
@@ -215,5 +228,12 @@ uint64_t CachedReader::EndRead()
     if (m_Cache != nullptr)
         CheckPosition(m_Position, 0);
     End();
+    return m_Position;
+}
+
+uint64_t CachedReader::EndReadKeepingBlock()
+{
+    if (m_Cache != nullptr)
+        CheckPosition(m_Position, 0);
     return m_Position;
 }

@@ -29,7 +29,8 @@ public:
     CachedReader(const CachedReader&) = delete;
     CachedReader& operator=(const CachedReader&) = delete;
 
-    // Starts reading [position, position + size) of the stream.
+    // Starts reading [position, position + size) of the stream. A block still locked from the
+    // reading before (EndReadKeepingBlock) stays locked when the new range starts in it.
     void InitRead(CacheReaderBase& cache, uint64_t position, uint64_t size);
     // Starts reading the whole stream.
     void InitRead(CacheReaderBase& cache);
@@ -68,6 +69,10 @@ public:
     bool IsOutOfBounds() const { return m_OutOfBounds; }
     // Checks the final position, unlocks the block and answers the position.
     uint64_t EndRead();
+    // The same, keeping the block locked for the next InitRead on the same stream, which reads
+    // neighbouring bytes (the next object of a file) without locking the block again. End, a
+    // later InitRead elsewhere or the destructor unlocks it.
+    uint64_t EndReadKeepingBlock();
     // Unlocks the current block; reading may go on afterwards.
     void End();
     CacheReaderBase* GetCacheReader() const { return m_Cache; }
@@ -88,6 +93,8 @@ private:
     bool CheckPosition(uint64_t position, uint64_t size);
     bool Refuse(void* data, size_t size);
     bool LockBlockAt(uint64_t position);
+    // The part of the locked block that lies in the range, as the inline path's window.
+    void ClipLockedBlock();
 
     CacheReaderBase* m_Cache = nullptr;
     uint64_t m_Position = 0;
@@ -96,6 +103,9 @@ private:
     uint64_t m_BlockBegin = 0;
     uint64_t m_BlockLength = 0;
     int64_t m_BlockIndex = -1;
+    // The whole locked block as the source gave it.
+    const uint8_t* m_LockedStart = nullptr;
+    uint64_t m_LockedLength = 0;
     uint64_t m_BlockSize = 0;
     uint64_t m_StreamLength = 0;
     uint64_t m_RangeStart = 0;

@@ -211,6 +211,7 @@ SerializedFile::SerializedFile(MemLabelId label)
 
 SerializedFile::~SerializedFile()
 {
+    m_PlainCursor.End();
     TEVRA_DELETE(m_Reader, m_MemLabel);
     for (ResourceImage*& image : m_Images.images)
     {
@@ -246,6 +247,7 @@ int SerializedFile::OpenForReading(const core::string& path, const ResourceImage
     m_StartOffset = startOffset;
     // Handed over whatever the result: the file frees them when it goes.
     m_Images = images;
+    m_PlainCursor.End();
     TEVRA_DELETE(m_Reader, m_MemLabel);
     m_Reader = TEVRA_NEW(FileCacherRead, m_MemLabel)(m_MemLabel, path, cacheBlockSize, readAhead);
 
@@ -1050,7 +1052,10 @@ bool SerializedFile::ReadObject(int64_t localID, int mode, bool isPersistent, co
         }
         else if (!m_SwapEndian)
         {
-            CachedReader cache;
+            CachedReader nestedCursor;
+            const bool shared = !m_PlainCursorInUse;
+            CachedReader& cache = shared ? m_PlainCursor : nestedCursor;
+            m_PlainCursorInUse = true;
             cache.InitRead(*m_Reader, start, size);
             cache.SetResourceImageGroup(m_Images);
             bool failed = false;
@@ -1059,7 +1064,9 @@ bool SerializedFile::ReadObject(int64_t localID, int mode, bool isPersistent, co
                 object.VirtualTransfer(read);
                 failed = read.HasError();
             }
-            const uint64_t consumed = cache.EndRead() - start;
+            const uint64_t consumed = (shared ? cache.EndReadKeepingBlock() : cache.EndRead()) - start;
+            if (shared)
+                m_PlainCursorInUse = false;
             if (failed)
             {
                 // The reader stops at the end of the stored bytes, so the counts would agree:

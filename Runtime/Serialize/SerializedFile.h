@@ -18,6 +18,7 @@
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Containers/DynamicArray.h"
 #include "Runtime/Core/CoreString.h"
+#include "Runtime/Serialize/CachedReader.h"
 #include "Runtime/Serialize/ReferenceTypeLayouts.h"
 #include "Runtime/Serialize/ResourceImage.h"
 
@@ -161,7 +162,11 @@ public:
 
     CacheReaderBase* GetReader() const { return m_Reader; }
     // Exchanges the reader; the caller owns what it takes out and what it puts back.
-    void SetReader(CacheReaderBase* reader) { m_Reader = reader; }
+    void SetReader(CacheReaderBase* reader)
+    {
+        m_PlainCursor.End();
+        m_Reader = reader;
+    }
 
     void AddRef() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
     // The last release destroys the file and frees it with the "Serialization" label.
@@ -225,6 +230,11 @@ private:
     dynamic_array<FileIdentifier*> m_ExternalBlocks;
     size_t m_ExternalCount = 0;
     CacheReaderBase* m_Reader = nullptr;
+    // The cursor of plain reads, kept from one object to the next with its block locked: a
+    // load reads objects that lie one after another, most in the block the one before was read
+    // from. A plain read under way when another starts (a nested read) leaves it to the first.
+    CachedReader m_PlainCursor;
+    bool m_PlainCursorInUse = false;
     ResourceImageGroup m_Images;
     // The stored types by (class, stripped, script type index) while the metadata is read, so
     // that finding a variant is not a scan of every record for every object.

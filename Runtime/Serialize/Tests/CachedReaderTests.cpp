@@ -45,7 +45,77 @@ public:
 private:
     size_t m_Failing;
 };
+// A source that counts the blocks locked and those still held.
+class CountingBlocks : public MemoryCacherReadBlocks
+{
+public:
+    CountingBlocks(const uint8_t* const* blocks, size_t count, size_t length)
+        : MemoryCacherReadBlocks(blocks, count, 8, length)
+    {
+    }
+    bool LockCacheBlock(size_t block, const uint8_t** start, const uint8_t** end) override
+    {
+        ++locks;
+        ++held;
+        return MemoryCacherReadBlocks::LockCacheBlock(block, start, end);
+    }
+    void UnlockCacheBlock(size_t block) override
+    {
+        --held;
+        MemoryCacherReadBlocks::UnlockCacheBlock(block);
+    }
+    int locks = 0;
+    int held = 0;
+};
 } // namespace
+
+TEST(CachedReaderTests, AKeptBlockServesTheNextReadingOfTheSameStreamWithinItsRange)
+{
+    Blocks b;
+    CountingBlocks source(b.pointers.data(), b.pointers.size(), b.bytes.size());
+    {
+        CachedReader reader;
+        reader.InitRead(source, 9, 3);
+        uint8_t out[6] = {};
+        ASSERT_TRUE(reader.Read(out, 3));
+        EXPECT_EQ(12u, reader.EndReadKeepingBlock());
+        EXPECT_EQ(1, source.locks);
+        EXPECT_EQ(1, source.held) << "the block stays locked";
+
+        // The next range starts in the kept block: no new lock for its bytes there.
+        reader.InitRead(source, 12, 4);
+        ASSERT_TRUE(reader.Read(out, 4));
+        EXPECT_EQ(12, out[0]);
+        EXPECT_EQ(15, out[3]);
+        EXPECT_EQ(1, source.locks);
+        reader.EndReadKeepingBlock();
+
+        // The kept block serves only the new range: bytes beyond it are refused.
+        reader.InitRead(source, 13, 2);
+        LogCapture capture;
+        EXPECT_FALSE(reader.Read(out, 3));
+        EXPECT_TRUE(reader.IsOutOfBounds());
+        reader.EndReadKeepingBlock();
+
+        // A range in another block gives the kept one back before locking its own.
+        reader.InitRead(source, 40, 4);
+        EXPECT_EQ(0, source.held);
+        ASSERT_TRUE(reader.Read(out, 4));
+        EXPECT_EQ(40, out[0]);
+        EXPECT_EQ(2, source.locks);
+        EXPECT_EQ(1, source.held);
+        reader.EndReadKeepingBlock();
+    }
+    EXPECT_EQ(0, source.held) << "the destructor unlocks the kept block";
+
+    // EndRead unlocks as ever.
+    CachedReader reader;
+    reader.InitRead(source, 0, 8);
+    uint8_t byte = 0;
+    ASSERT_TRUE(reader.Read(&byte, 1));
+    reader.EndRead();
+    EXPECT_EQ(0, source.held);
+}
 
 TEST(CachedReaderTests, ReadsCrossBlockBordersInOrder)
 {
