@@ -10,6 +10,10 @@
 // its object table from the file's metadata already. For the float arrays pread with warm pages
 // is the peer: the load's work is the copy.
 //
+// The small file is loaded once more after the largest (AfterLarger), each side right after its
+// own peer run: what a large load leaves behind (the system heap's free blocks scattered over
+// what it freed) slows both the engine and the peer.
+//
 // Between iterations, outside the timing, the loaded objects are destroyed as unloading unused
 // assets destroys them (their file entries stay, so the next load reads them again under the
 // same instance IDs). "Warm": the file stays open in its manager slot and its bytes in the page

@@ -10,6 +10,9 @@
 
 namespace
 {
+// How many entries ahead the awake walk fetches objects.
+const size_t kAwakePrefetchDistance = 8;
+
 bool DerivesFromNamed(const TypeRecord* type, const char* baseName)
 {
     const TypeRecord* base = TypeManager::Get().FindTypeByName(baseName, false);
@@ -128,6 +131,10 @@ void AwakeFromLoadQueue::AwakeBucket(int bucket, AwakeFromLoadMode mode)
     dynamic_array<Item>& items = m_Buckets[bucket];
     for (size_t i = 0; i < items.size(); ++i)
     {
+        // A large load's objects have left the cache by now: the one a few entries on is fetched
+        // while this one wakes. A prefetch of an object destroyed meanwhile reads nothing.
+        if (i + kAwakePrefetchDistance < items.size())
+            __builtin_prefetch(items[i + kAwakePrefetchDistance].object);
         if (Object* object = Resolve(items[i]))
             object->AwakeFromLoad(mode);
     }

@@ -1,6 +1,7 @@
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/BaseClasses/IManagedObjectHost.h"
 #include <algorithm>
+#include <optional>
 #include <cstring>
 #include <new>
 #include <set>
@@ -1052,9 +1053,11 @@ bool SerializedFile::ReadObject(int64_t localID, int mode, bool isPersistent, co
         }
         else if (!m_SwapEndian)
         {
-            CachedReader nestedCursor;
+            // Made only for a nested read: a reader is cleared on construction, which costs a
+            // load of small objects a share of its time.
+            std::optional<CachedReader> nestedCursor;
             const bool shared = !m_PlainCursorInUse;
-            CachedReader& cache = shared ? m_PlainCursor : nestedCursor;
+            CachedReader& cache = shared ? m_PlainCursor : nestedCursor.emplace();
             m_PlainCursorInUse = true;
             cache.InitRead(*m_Reader, start, size);
             cache.SetResourceImageGroup(m_Images);
