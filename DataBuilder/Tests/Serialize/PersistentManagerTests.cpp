@@ -522,6 +522,71 @@ TEST_F(PersistentManagerTest, TimeSlicedQueueKeepsTheOrderObjectsWereReadInWithi
     EXPECT_EQ(0u, Manager().GetPendingObjectCount());
 }
 
+TEST_F(PersistentManagerTest, AFileOfManyObjectsLoadsWholeWithOrWithoutProgressCallbacks)
+{
+    // More objects than one taking of the integration lock covers, and a last short run.
+    const int kCount = 37;
+    const std::string path = PathOf("many.assets");
+    std::vector<Stored> stored;
+    for (int i = 1; i <= kCount; ++i)
+        stored.push_back({Make<AwakeRecorder>(i * 10), i});
+    Write(path, stored);
+
+    ASSERT_EQ(0, Manager().LoadWholeFile(core::string(path.c_str())));
+    std::vector<int32_t> expected;
+    for (int i = 1; i <= kCount; ++i)
+    {
+        expected.push_back(IDOf(path, i));
+        const AwakeRecorder* object = dynamic_cast<AwakeRecorder*>(Object::IDToPointer(expected.back()));
+        ASSERT_NE(nullptr, object) << i;
+        EXPECT_EQ(i * 10, object->m_Value);
+    }
+    EXPECT_EQ(expected, AwakenedIDs());
+    EXPECT_EQ(0u, Manager().GetPendingObjectCount());
+    for (int32_t id : expected)
+        DestroySingleObjectKeepFileEntry(Object::IDToPointer(id));
+    AwakeRecords().clear();
+
+    // A caller's progress callback sees every object, and runs while other threads can take the
+    // integration lock (it is the caller's code: it must not run under the loader's lock).
+    struct Seen
+    {
+        PersistentManager* manager;
+        int objects = 0;
+        int blocked = 0;
+    } seen{&Manager()};
+    LoadProgress progress;
+    progress.callbacks.push_back(LoadProgress::CallbackEntry{
+        [](Object* object, void* data)
+        {
+            Seen& into = *static_cast<Seen*>(data);
+            into.objects += object != nullptr ? 1 : 0;
+            PersistentManager* manager = into.manager;
+            bool taken = false;
+            std::thread other(
+                [manager, &taken]
+                {
+                    taken = manager->TryLockIntegration();
+                    if (taken)
+                        manager->IntegrateReadyObject(0); // integrates nothing, unlocks
+                });
+            other.join();
+            into.blocked += taken ? 0 : 1;
+        },
+        &seen});
+    int32_t ids[kCount] = {};
+    std::vector<int64_t> localIDs;
+    for (int i = 1; i <= kCount; ++i)
+        localIDs.push_back(i);
+    ASSERT_EQ(0, Manager().LoadFileObjects(core::string(path.c_str()), localIDs.data(), ids, kCount, 0, progress,
+                                           PersistentManager::kLockFlagNone));
+    EXPECT_EQ(kCount, seen.objects);
+    EXPECT_EQ(0, seen.blocked) << "callbacks ran under the integration lock";
+    EXPECT_EQ(static_cast<size_t>(kCount), Manager().GetPendingObjectCount());
+    Manager().IntegrateAllPendingObjects(PersistentManager::kLockFlagNone);
+    EXPECT_EQ(expected, AwakenedIDs());
+}
+
 TEST_F(PersistentManagerTest, MovingPendingObjectsHandsThemToTheCallersQueue)
 {
     const std::string path = PathOf("moved.assets");
