@@ -21,7 +21,7 @@ public:
     // Objects loaded together have neighbouring instance IDs, and so have objects made one after
     // another at run time: kept by ID, a load's registrations and look-ups walk the tables'
     // memory in order, whatever the order of the objects in memory. The instance-ID table is
-    // never iterated; a class's objects are walked in instance-ID order.
+    // never iterated; a class's objects are walked in instance-ID order (IDs are even).
     typedef core::dense_id_map<Object*> IDTable;
     typedef core::dense_id_map<Object*> ClassSet;
 
@@ -413,7 +413,8 @@ void Object::FindAllInstanceIDsOfType(const TypeRecord* type, dynamic_array<int3
 {
     const size_t first = result.size();
     VisitObjectsOfType(type, [&](Object* object) { result.push_back(object->GetInstanceID()); });
-    if (sort)
+    // A single class's objects come in ID order already.
+    if (sort && !std::is_sorted(result.begin() + first, result.end()))
         std::sort(result.begin() + first, result.end());
 }
 
@@ -421,9 +422,10 @@ void Object::FindObjectsOfType(const TypeRecord* type, dynamic_array<Object*>& r
 {
     const size_t first = result.size();
     VisitObjectsOfType(type, [&](Object* object) { result.push_back(object); });
-    if (sort)
-        std::sort(result.begin() + first, result.end(),
-                  [](const Object* a, const Object* b) { return a->GetInstanceID() < b->GetInstanceID(); });
+    // A single class's objects come in ID order already.
+    const auto byID = [](const Object* a, const Object* b) { return a->GetInstanceID() < b->GetInstanceID(); };
+    if (sort && !std::is_sorted(result.begin() + first, result.end(), byID))
+        std::sort(result.begin() + first, result.end(), byID);
 }
 
 size_t Object::GetLoadedObjectCount()

@@ -158,29 +158,38 @@ public:
         return true;
     }
 
-    // Calls visit(key, value) for every key: the keys from 0 upwards, then the odd ones from 1,
-    // then the negative even ones from -2 downwards, then the negative odd ones from -1. visit
-    // must not add or erase keys.
+    // Calls visit(key, value) for every key, in ascending order within each parity: the
+    // negative even keys, the negative odd ones, the non-negative even ones, the non-negative odd
+    // ones. Keys of one parity (instance IDs are even) come out sorted. visit must not add or
+    // erase keys.
     template <class Visit>
     void for_each(Visit&& visit) const
     {
-        for (uint32_t d = 0; d < 4; ++d)
+        // A negative key's magnitude grows as the key falls: those directories are walked from
+        // their far end.
+        const uint32_t order[4] = {2, 3, 0, 1};
+        for (uint32_t d : order)
         {
             const Directory& directory = m_Directories[d];
-            for (uint32_t g = 0; g < directory.capacity; ++g)
+            const bool descending = d >= 2;
+            for (uint32_t gi = 0; gi < directory.capacity; ++gi)
             {
+                const uint32_t g = descending ? directory.capacity - 1 - gi : gi;
                 const Node* group = directory.groups[g];
-                for (uint32_t b = 0; group != nullptr && b < kNodeEntries; ++b)
+                for (uint32_t bi = 0; group != nullptr && bi < kNodeEntries; ++bi)
                 {
+                    const uint32_t b = descending ? kNodeEntries - 1 - bi : bi;
                     const Node* block = static_cast<const Node*>(group->children[b]);
-                    for (uint32_t p = 0; block != nullptr && p < kNodeEntries; ++p)
+                    for (uint32_t pi = 0; block != nullptr && pi < kNodeEntries; ++pi)
                     {
+                        const uint32_t p = descending ? kNodeEntries - 1 - pi : pi;
                         const Page* page = static_cast<const Page*>(block->children[p]);
                         if (page == nullptr)
                             continue;
                         const uint32_t first = (((g << kNodeBits | b) << kNodeBits) | p) << kPageBits;
-                        for (uint32_t slot = 0; slot < kPageSlots; ++slot)
+                        for (uint32_t si = 0; si < kPageSlots; ++si)
                         {
+                            const uint32_t slot = descending ? kPageSlots - 1 - si : si;
                             if (!(page->slots[slot] == T()))
                                 visit(KeyOf(d, first | slot), page->slots[slot]);
                         }

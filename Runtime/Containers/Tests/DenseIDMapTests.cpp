@@ -93,12 +93,12 @@ TEST(DenseIDMapTests, EraseAnswersWhetherTheKeyHadAValue)
 TEST(DenseIDMapTests, ForEachVisitsEveryKeyOnceInItsOrder)
 {
     core::dense_id_map<int32_t> map(kMemDefault);
-    // Inserted out of order: non-negative even keys come first, then the odd ones, then the
-    // negative even ones counting down, then the negative odd ones.
-    const int32_t keys[] = {300000, 7, -2, 0, -1, 2, -40000, 9, INT_MIN, 4, -3, INT_MAX};
+    // Inserted out of order; visited ascending within each parity: the negative even keys, the
+    // negative odd ones, the non-negative even ones, the non-negative odd ones.
+    const int32_t keys[] = {300000, 7, -2, 0, -1, 2, -40000, 9, INT_MIN, 4, -3, INT_MAX, -40002, -3000001};
     for (int32_t key : keys)
         map.insert(key, DenseMapValueOf(key));
-    const std::vector<int32_t> expected = {0, 2, 4, 300000, 7, 9, INT_MAX, -2, -40000, INT_MIN, -1, -3};
+    const std::vector<int32_t> expected = {INT_MIN, -40002, -40000, -2, -3000001, -3, -1, 0, 2, 4, 300000, 7, 9, INT_MAX};
     EXPECT_EQ(expected, DenseMapKeysInOrder(map));
 }
 
