@@ -43,6 +43,7 @@ public:
     static constexpr uint32_t kNodeBits = 6;
     static constexpr uint32_t kNodeEntries = 1u << kNodeBits;
     static constexpr uint32_t kMaxGroups = 1u << (30 - kPageBits - 2 * kNodeBits);
+    static_assert(kMaxGroups * sizeof(void*) <= 16384, "a directory stays within 16 KiB");
 
     explicit dense_id_map(MemLabelId label) : m_Label(label) {}
     ~dense_id_map()
