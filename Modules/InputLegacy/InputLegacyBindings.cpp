@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/IPhysics.h"
 #include "Runtime/BaseClasses/IRaycast.h"
 #include "Runtime/BaseClasses/ModuleInterfaces.h"
+#include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Math/Vector3.h"
@@ -23,8 +24,8 @@ int MouseButtonKey(int32_t button)
         osk::RaiseArgumentException("Invalid mouse button index.");
     return kMouseButtonKeyBase + button;
 }
-// Layer 2 never answers a camera's pointer.
-constexpr uint32_t kIgnoreRaycastLayerBit = 1u << 2;
+// The ignore-raycast layer never answers a camera's pointer.
+constexpr uint32_t kIgnoreRaycastLayerBit = 1u << kIgnoreRaycastLayer;
 } // namespace
 
 float Input_CUSTOM_GetAxis(osk::String* axisName)

@@ -59,14 +59,17 @@ void LoadRecordLocked(State& state)
     if (path.empty() || stat(path.c_str(), &info) != 0)
         return;
     std::string error;
-    if (info.st_size > kMaxRecordBytes)
+    if (!S_ISREG(info.st_mode))
+        error = "not a regular file"; // a pipe or device would block or never end
+    else if (info.st_size > kMaxRecordBytes)
         error = "larger than " + std::to_string(kMaxRecordBytes) + " bytes";
     else
     {
         std::ifstream file(path, std::ios::binary);
         std::stringstream text;
-        text << file.rdbuf();
-        if (!file.good() && !file.eof())
+        if (file.is_open())
+            text << file.rdbuf();
+        if (!file.is_open() || (!file.good() && !file.eof()))
             error = "cannot be read";
         else if (state.record.Parse(text.str(), error))
             return;

@@ -149,7 +149,8 @@ void SendMouseEvents::DoSendMouseEvents(int32_t skipRenderTargetCameras)
     const int32_t count = Camera::GetAllCamerasCount();
     if (m_CameraList == nullptr || static_cast<int64_t>(m_CameraList->length) != count)
         m_CameraList = osk::NewArray(Camera::GetClass(), count > 0 ? count : 0);
-    Camera::GetAllCameras(m_CameraList);
+    // The array was just sized to the count: no second count through the checked form.
+    Camera::GetAllCamerasImpl(m_CameraList);
 
     HitInfo* frame = Slots(m_FrameHits);
     for (int32_t slot = 0; slot < kSlotCount; ++slot)

@@ -2,6 +2,8 @@
 // sign-in as the settings say, reports recorded for the signed-in player only, held and failing
 // answers, and the shell's option.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 #include "Platform/GameKit/GKAchievement.h"
@@ -243,6 +245,26 @@ TEST_F(GameKitStandInTest, AnOversizedRecordFileIsRefusedAndLeftAsItIs)
     EXPECT_TRUE(capture.Contains("is refused"));
     EXPECT_TRUE(capture.Contains("larger than"));
     EXPECT_EQ(text.size(), ReadFile("GameKit/record.txt").size());
+}
+
+TEST_F(GameKitStandInTest, ARecordPathThatIsNoRegularFileIsRefusedWithoutReading)
+{
+    // A pipe would block the read for good; a folder cannot be read as text.
+    MakeFolder("GameKit");
+    const std::string pipe = PathOf("GameKit/record.pipe");
+    ASSERT_EQ(0, mkfifo(pipe.c_str(), 0600));
+    for (const std::string& path : {pipe, PathOf("GameKit")})
+    {
+        gamekit::ResetStandIn();
+        gamekit::SetRecordPath(path);
+        gamekit::SetNow(1000);
+        SignIn();
+        LogCapture capture;
+        EXPECT_NE("", Report("a", 10.0)) << path;
+        EXPECT_TRUE(capture.Contains("is refused")) << path;
+        EXPECT_TRUE(capture.Contains("not a regular file")) << capture.Text();
+    }
+    unlink(pipe.c_str());
 }
 
 TEST_F(GameKitStandInTest, ScreensAreRecordedAndClosed)

@@ -232,6 +232,7 @@ void GfxDeviceClient::SetStereoViewport(int eye, const Rectf& rect)
 
 void GfxDeviceClient::SetStereoScissor(const Rectf rects[kStereoEyeCount])
 {
+    DefaultSetStereoScissor(rects);
     if (!m_Serialize)
     {
         m_RealDevice->SetStereoScissor(rects);
@@ -249,11 +250,13 @@ void GfxDeviceClient::BindStereoConstantBuffers(int bufferA, int bufferB, int ta
 
 void GfxDeviceClient::PushStereoMatrices()
 {
+    DefaultPushStereoMatrices();
     SendOrForward(kGfxCmdPushStereoMatrices, &GfxDevice::PushStereoMatrices);
 }
 
 void GfxDeviceClient::PopStereoMatrices()
 {
+    DefaultPopStereoMatrices();
     SendOrForward(kGfxCmdPopStereoMatrices, &GfxDevice::PopStereoMatrices);
 }
 

@@ -356,6 +356,31 @@ struct ReleasedCallback
 };
 ReleasedCallback s_Released;
 
+TEST(GfxDeviceClientPluginTest, TheClientsOwnStereoStateFollowsPushPopAndScissorsInEveryMode)
+{
+    for (auto [mode, ringSize] : kRuns)
+    {
+        ModeDevice setup(mode, ringSize);
+        GfxDevice& device = *setup.device;
+        device.BeginFrame();
+        Matrix4x4f a, b, out;
+        a.SetIdentity();
+        a[12] = 2;
+        b.SetIdentity();
+        b[12] = 5;
+        device.SetStereoMatrix(1, kStereoMatrixView, a);
+        device.PushStereoMatrices();
+        device.SetStereoMatrix(1, kStereoMatrixView, b);
+        device.PopStereoMatrices();
+        device.GetStereoMatrix(1, kStereoMatrixView, out);
+        EXPECT_FLOAT_EQ(2.0f, out[12]) << "mode " << mode << ": the pop puts the pushed matrix back";
+        const Rectf rects[2] = {Rectf(0, 0, 8, 8), Rectf(8, 0, 8, 8)};
+        device.SetStereoScissor(rects);
+        EXPECT_FLOAT_EQ(8.0f, device.GetStereoSupport().scissorRects[1].x) << "mode " << mode;
+        device.FinishRendering();
+    }
+}
+
 TEST(GfxDeviceClientPluginTest, StereoPlatformContextsAndSharedReleasesReachTheRealDeviceAlikeInEveryMode)
 {
     ExpectTheSameLogInEveryMode(
