@@ -668,19 +668,16 @@ private:
 // engine's own tags (a battle camera is tagged "MainCamera" so that the game finds it).
 bool TagNumber(const std::vector<std::string>& tags, const std::string& name, uint32_t& number)
 {
-    if (name.empty() || name == "Untagged")
+    if (name.empty())
     {
         number = kUntagged;
         return true;
     }
-    static constexpr std::pair<const char*, BuiltinTag> kBuiltinTags[] = {
-        {"Respawn", kRespawnTag}, {"Finish", kFinishTag},   {"EditorOnly", kEditorOnlyTag},
-        {"MainCamera", kMainCameraTag}, {"Player", kPlayerTag}, {"GameController", kGameControllerTag}};
-    for (const auto& [builtinName, builtinNumber] : kBuiltinTags)
+    for (const BuiltinTagName& builtin : kBuiltinTagNames)
     {
-        if (name == builtinName)
+        if (name == builtin.name)
         {
-            number = builtinNumber;
+            number = builtin.tag;
             return true;
         }
     }

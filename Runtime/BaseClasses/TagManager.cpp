@@ -113,13 +113,8 @@ void TagManager::Reset()
     defaultLayer.uniqueID = 0;
     m_DefaultSortingLayer = 0;
 
-    RegisterTag(kUntagged, "Untagged");
-    RegisterTag(kRespawnTag, "Respawn");
-    RegisterTag(kFinishTag, "Finish");
-    RegisterTag(kEditorOnlyTag, "EditorOnly");
-    RegisterTag(kMainCameraTag, "MainCamera");
-    RegisterTag(kGameControllerTag, "GameController");
-    RegisterTag(kPlayerTag, "Player");
+    for (const BuiltinTagName& builtin : kBuiltinTagNames)
+        RegisterTag(builtin.tag, builtin.name);
 
     RegisterLayer(kDefaultLayer, "Default");
     RegisterLayer(kTransparentFXLayer, "TransparentFX");

@@ -19,6 +19,18 @@ enum BuiltinTag : uint32_t
     kLastUserTag = 30000,
 };
 
+// The engine's own tags by name, as the tag manager registers them.
+struct BuiltinTagName
+{
+    BuiltinTag tag;
+    const char* name;
+};
+inline constexpr BuiltinTagName kBuiltinTagNames[] = {
+    {kUntagged, "Untagged"},           {kRespawnTag, "Respawn"},       {kFinishTag, "Finish"},
+    {kEditorOnlyTag, "EditorOnly"},    {kMainCameraTag, "MainCamera"}, {kGameControllerTag, "GameController"},
+    {kPlayerTag, "Player"},
+};
+
 enum BuiltinLayer : uint32_t
 {
     kDefaultLayer = 0,
