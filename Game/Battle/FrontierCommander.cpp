@@ -125,7 +125,7 @@ void FrontierCommander::Plan()
 
 void FrontierCommander::UpdatePosture()
 {
-    const float share = CommanderPlanning::ShareOfCap(economy->GetUsedSupply(), economy->supplyLimit);
+    const float share = economy->GetUsedShare();
     if (cautious)
     {
         const float own = SumRating(side->units);

@@ -41,7 +41,7 @@ void StrategySwitcher::OnTick(int32_t tick, TaskManager* manager)
 {
     if (tick % kCheckEvery == 0 && economy != nullptr)
     {
-        const float share = CommanderPlanning::ShareOfCap(economy->GetUsedSupply(), economy->supplyLimit);
+        const float share = economy->GetUsedShare();
         if (currentIndex == 1)
         {
             TeamInfo* side = economy->team;
