@@ -175,6 +175,13 @@ float SumRating(osk::ListObject* units)
     return sum;
 }
 
+bool OutratesOpponent(TeamInfo* side, float ratio)
+{
+    const float own = side != nullptr ? SumRating(side->units) : 0.0f;
+    const float enemy = side != nullptr ? SumRating(side->GetOpponentUnits()) : 0.0f;
+    return enemy != 0.0f ? own / enemy > ratio : own > 0.0f;
+}
+
 Vector3 NearestPosition(osk::ListObject* units, Vector3 point)
 {
     Vector3 best = point;

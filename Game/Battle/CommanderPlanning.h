@@ -70,6 +70,10 @@ float ShareOfCap(int32_t used, int32_t cap);
 int32_t CountWithin(osk::ListObject* units, TevraEngine::Vector3 point, float radius);
 float RatingWithin(osk::ListObject* units, TevraEngine::Vector3 point, float radius);
 float SumRating(osk::ListObject* units);
+// Whether the side's summed unit rating is more than ratio times its opponent's. Against no
+// enemy rating any own rating counts as more; no rating on either side does not. False without
+// a side.
+bool OutratesOpponent(TeamInfo* side, float ratio);
 // The position of the unit nearest to the point (the first of equals); the point without units.
 TevraEngine::Vector3 NearestPosition(osk::ListObject* units, TevraEngine::Vector3 point);
 
