@@ -52,11 +52,6 @@ ControlArea* NeighbourAt(ControlArea* area, uint64_t index)
 
 } // namespace
 
-int32_t ScheduleTick(int32_t tick)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(tick) + kTickOffset);
-}
-
 osk::Class* AreaListClass()
 {
     return osk::GetListClass(ControlArea::GetClass());

@@ -6,6 +6,7 @@
 // lists; these operate on them.
 #include <cstdint>
 #include <string>
+#include "Game/Battle/DecisionTick.h"
 #include "Platform/ScriptRuntime/Collections.h"
 #include "Platform/ScriptRuntime/Ref.h"
 #include "ScriptApi/CoreModule/Component.h"
@@ -30,9 +31,6 @@ namespace CommanderPlanning
 constexpr int32_t kPlanEvery = 100;
 constexpr int32_t kOrdersEvery = 20;
 constexpr int32_t kTickOffset = 3;
-
-// The tick the schedule counts with (tick + 3, wrapping rather than overflowing).
-int32_t ScheduleTick(int32_t tick);
 
 // The list classes of the commanders' lists: List<ControlArea>, List<BattleGroup>, List<CombatUnit>.
 osk::Class* AreaListClass();
@@ -116,10 +114,9 @@ void UpdateGroups(osk::ListObject* groups, TaskManager* manager);
 template <class Plan>
 void RunGroupSchedule(int32_t tick, osk::ListObject* groups, TaskManager* manager, Plan&& plan)
 {
-    const int32_t t = ScheduleTick(tick);
-    if (t % kPlanEvery == 0)
+    if (IsDecisionTick(tick, kTickOffset, kPlanEvery))
         plan();
-    if (t % kOrdersEvery == 0)
+    if (IsDecisionTick(tick, kTickOffset, kOrdersEvery))
         UpdateGroups(groups, manager);
 }
 // The unit joins the largest group with a free slot; false when none has one.
