@@ -52,11 +52,6 @@ ControlArea* NeighbourAt(ControlArea* area, uint64_t index)
 
 } // namespace
 
-int32_t ScheduleTick(int32_t tick)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(tick) + kTickOffset);
-}
-
 osk::Class* AreaListClass()
 {
     return osk::GetListClass(ControlArea::GetClass());
@@ -173,6 +168,13 @@ float SumRating(osk::ListObject* units)
             sum += osk::CallVirtual<&CombatUnit::GetRating>(unit);
     }
     return sum;
+}
+
+bool OutratesOpponent(TeamInfo* side, float ratio)
+{
+    const float own = side != nullptr ? SumRating(side->units) : 0.0f;
+    const float enemy = side != nullptr ? SumRating(side->GetOpponentUnits()) : 0.0f;
+    return enemy != 0.0f ? own / enemy > ratio : own > 0.0f;
 }
 
 Vector3 NearestPosition(osk::ListObject* units, Vector3 point)

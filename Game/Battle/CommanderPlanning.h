@@ -6,6 +6,7 @@
 // lists; these operate on them.
 #include <cstdint>
 #include <string>
+#include "Game/Battle/DecisionTick.h"
 #include "Platform/ScriptRuntime/Collections.h"
 #include "Platform/ScriptRuntime/Ref.h"
 #include "ScriptApi/CoreModule/Component.h"
@@ -30,9 +31,6 @@ namespace CommanderPlanning
 constexpr int32_t kPlanEvery = 100;
 constexpr int32_t kOrdersEvery = 20;
 constexpr int32_t kTickOffset = 3;
-
-// The tick the schedule counts with (tick + 3, wrapping rather than overflowing).
-int32_t ScheduleTick(int32_t tick);
 
 // The list classes of the commanders' lists: List<ControlArea>, List<BattleGroup>, List<CombatUnit>.
 osk::Class* AreaListClass();
@@ -70,6 +68,10 @@ float ShareOfCap(int32_t used, int32_t cap);
 int32_t CountWithin(osk::ListObject* units, TevraEngine::Vector3 point, float radius);
 float RatingWithin(osk::ListObject* units, TevraEngine::Vector3 point, float radius);
 float SumRating(osk::ListObject* units);
+// Whether the side's summed unit rating is more than ratio times its opponent's. Against no
+// enemy rating any own rating counts as more; no rating on either side does not. False without
+// a side.
+bool OutratesOpponent(TeamInfo* side, float ratio);
 // The position of the unit nearest to the point (the first of equals); the point without units.
 TevraEngine::Vector3 NearestPosition(osk::ListObject* units, TevraEngine::Vector3 point);
 
@@ -112,10 +114,9 @@ void UpdateGroups(osk::ListObject* groups, TaskManager* manager);
 template <class Plan>
 void RunGroupSchedule(int32_t tick, osk::ListObject* groups, TaskManager* manager, Plan&& plan)
 {
-    const int32_t t = ScheduleTick(tick);
-    if (t % kPlanEvery == 0)
+    if (IsDecisionTick(tick, kTickOffset, kPlanEvery))
         plan();
-    if (t % kOrdersEvery == 0)
+    if (IsDecisionTick(tick, kTickOffset, kOrdersEvery))
         UpdateGroups(groups, manager);
 }
 // The unit joins the largest group with a free slot; false when none has one.

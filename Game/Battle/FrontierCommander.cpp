@@ -125,13 +125,10 @@ void FrontierCommander::Plan()
 
 void FrontierCommander::UpdatePosture()
 {
-    const float share = CommanderPlanning::ShareOfCap(economy->GetUsedSupply(), economy->supplyLimit);
+    const float share = economy->GetUsedShare();
     if (cautious)
     {
-        const float own = SumRating(side->units);
-        const float enemy = SumRating(side->GetOpponentUnits());
-        // Against no enemy rating any own rating outweighs it; no rating on either side does not.
-        const bool outweighs = enemy != 0.0f ? own / enemy > ratingRatio : own > 0.0f;
+        const bool outweighs = CommanderPlanning::OutratesOpponent(side, ratingRatio);
         if (share >= attackAbove || (outweighs && share > cautiousBelow))
         {
             cautious = false;

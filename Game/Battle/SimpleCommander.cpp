@@ -1,5 +1,6 @@
 #include "Game/Battle/SimpleCommander.h"
 #include "Game/Battle/CommanderPlanning.h"
+#include "Game/Battle/DecisionTick.h"
 #include "Game/Screens/SideResources.h"
 #include "Game/Units/GameImage.h"
 #include "Platform/ScriptRuntime/ClassRegistry.h"
@@ -75,8 +76,7 @@ void SimpleCommander::OnTick(int32_t tick, TaskManager* manager)
 {
     if (!IsReady())
         return;
-    const int32_t t = CommanderPlanning::ScheduleTick(tick);
-    if (t % CommanderPlanning::kPlanEvery == 0)
+    if (IsDecisionTick(tick, CommanderPlanning::kTickOffset, CommanderPlanning::kPlanEvery))
     {
         ranker->ChooseMainArea(areas);
         ranker->Sort(areas);
@@ -92,7 +92,7 @@ void SimpleCommander::OnTick(int32_t tick, TaskManager* manager)
         defenceGroup->SetTarget(threatened != nullptr ? threatened->GetPosition() : objective);
         attackGroup->SetTarget(objective);
     }
-    if (t % CommanderPlanning::kOrdersEvery == 0)
+    if (IsDecisionTick(tick, CommanderPlanning::kTickOffset, CommanderPlanning::kOrdersEvery))
     {
         attackGroup->Update(manager);
         defenceGroup->Update(manager);

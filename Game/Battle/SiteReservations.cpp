@@ -1,4 +1,5 @@
 #include "Game/Battle/SiteReservations.h"
+#include "Game/Battle/CommanderPlanning.h"
 #include "Game/Battle/NavUtility.h"
 #include "Game/Battle/TaggedLookup.h"
 #include "Game/Units/GameImage.h"
@@ -16,11 +17,6 @@ namespace
 osk::Class* SiteListClass()
 {
     return osk::GetListClass(BuildSite::GetClass());
-}
-
-osk::Class* UnitListClass()
-{
-    return osk::GetListClass(CombatUnit::GetClass());
 }
 
 float SquaredDistance(Vector3 a, Vector3 b)
@@ -47,16 +43,6 @@ void ForEachSite(ControlArea* area, F&& f)
     }
 }
 
-template <class F>
-void ForEachUnit(osk::ListObject* units, F&& f)
-{
-    for (int32_t i = 0; units != nullptr && i < units->size; ++i)
-    {
-        CombatUnit* unit = *static_cast<CombatUnit**>(osk::ListElementAddress(units, i));
-        if (te::Object::op_Implicit(unit))
-            f(unit);
-    }
-}
 } // namespace
 
 void SiteReservations::Ctor()
@@ -194,26 +180,12 @@ int32_t SiteReservations::CountEnemies(Vector3 point, float radius)
 
 int32_t SiteReservations::CountWithin(osk::ListObject* units, Vector3 point, float radius)
 {
-    int32_t count = 0;
-    ForEachUnit(units,
-                [&](CombatUnit* unit)
-                {
-                    if (NavUtility::IsWithinDistance(unit->GetPosition(), point, radius))
-                        ++count;
-                });
-    return count;
+    return CommanderPlanning::CountWithin(units, point, radius);
 }
 
 float SiteReservations::RatingWithin(osk::ListObject* units, Vector3 point, float radius)
 {
-    float sum = 0.0f;
-    ForEachUnit(units,
-                [&](CombatUnit* unit)
-                {
-                    if (NavUtility::IsWithinDistance(unit->GetPosition(), point, radius))
-                        sum += osk::CallVirtual<&CombatUnit::GetRating>(unit);
-                });
-    return sum;
+    return CommanderPlanning::RatingWithin(units, point, radius);
 }
 
 BuildSite* SiteReservations::SafestSite(ControlArea* area)
@@ -295,8 +267,8 @@ OSK_DEFINE_CLASS(SiteReservations, kGameImageName, kGameNamespace)
     OSK_METHOD(NearestFreeSite, "area", "point");
     OSK_METHOD(CountProduct, "area", "prefab");
     OSK_METHOD(CountEnemies, "point", "radius");
-    OSK_METHOD(CountWithin, osk::Param("units", &UnitListClass), "point", "radius");
-    OSK_METHOD(RatingWithin, osk::Param("units", &UnitListClass), "point", "radius");
+    OSK_METHOD(CountWithin, osk::Param("units", &CommanderPlanning::UnitListClass), "point", "radius");
+    OSK_METHOD(RatingWithin, osk::Param("units", &CommanderPlanning::UnitListClass), "point", "radius");
     OSK_METHOD(SafestSite, "area");
     OSK_METHOD(ChooseSite);
     OSK_METHOD(GetSide);

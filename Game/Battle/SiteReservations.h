@@ -47,9 +47,9 @@ struct SiteReservations : TevraEngine::ScriptBehaviour
     static int32_t CountProduct(ControlArea* area, TunedBehaviour* prefab);
     // Opponent units strictly within the radius of the point.
     int32_t CountEnemies(TevraEngine::Vector3 point, float radius);
-    // The listed units (List<CombatUnit>) strictly within the radius of the point.
+    // The listed units (List<CombatUnit>) strictly within the radius of the point, and the sum of
+    // their ratings: CommanderPlanning's queries, offered to scripts here.
     static int32_t CountWithin(osk::ListObject* units, TevraEngine::Vector3 point, float radius);
-    // Sum of the ratings of the listed units (List<CombatUnit>) strictly within the radius.
     static float RatingWithin(osk::ListObject* units, TevraEngine::Vector3 point, float radius);
     // The free site of the area away from the opponent's units near it; reservations are not
     // consulted. Null when no site has any opponent unit within the area's radius.

@@ -1,4 +1,5 @@
 #include "Game/Battle/StartingStructure.h"
+#include "Game/Battle/SiteReservations.h"
 #include "Game/Battle/TeamInfo.h"
 #include "Game/Units/GameImage.h"
 #include "Game/Units/UnitFactory.h"
@@ -62,28 +63,21 @@ void StartingStructure::PlaceStructure()
 
 BuildSite* StartingStructure::FirstFreeSite(ControlArea* area)
 {
-    osk::Array* sites = te::Object::op_Implicit(area) ? area->GetBuildSites() : nullptr;
-    for (uint64_t i = 0; sites != nullptr && i < sites->length; ++i)
-    {
-        BuildSite* site = osk::ArrayElements<BuildSite*>(sites)[i];
-        if (te::Object::op_Implicit(site) && !te::Object::op_Implicit(site->occupant.Get()))
-            return site;
-    }
-    return nullptr;
+    return SiteReservations::FirstFreeSite(area, nullptr);
 }
 
 namespace
 {
-// The element of the array nearest to the point among those accepted, the first of equals.
-template <class T, class Accept>
-T* Nearest(osk::Array* items, te::Vector3 point, Accept accept)
+// The element of the array nearest to the point, the first of equals.
+template <class T>
+T* Nearest(osk::Array* items, te::Vector3 point)
 {
     T* nearest = nullptr;
     float nearestDistance = 0.0f;
     for (uint64_t i = 0; items != nullptr && i < items->length; ++i)
     {
         T* item = osk::ArrayElements<T*>(items)[i];
-        if (!te::Object::op_Implicit(item) || !accept(item))
+        if (!te::Object::op_Implicit(item))
             continue;
         const float distance = SquaredDistance(PositionOf(item), point);
         if (nearest == nullptr || distance < nearestDistance)
@@ -98,14 +92,12 @@ T* Nearest(osk::Array* items, te::Vector3 point, Accept accept)
 
 BuildSite* StartingStructure::NearestFreeSite(ControlArea* area, te::Vector3 point)
 {
-    osk::Array* sites = te::Object::op_Implicit(area) ? area->GetBuildSites() : nullptr;
-    return Nearest<BuildSite>(sites, point,
-                              [](BuildSite* site) { return !te::Object::op_Implicit(site->occupant.Get()); });
+    return SiteReservations::NearestFreeSiteOf(area, point, nullptr);
 }
 
 ResourceDeposit* StartingStructure::NearestResourcePoint(te::Vector3 point)
 {
-    return Nearest<ResourceDeposit>(ResourceDeposit::FindAll(), point, [](ResourceDeposit*) { return true; });
+    return Nearest<ResourceDeposit>(ResourceDeposit::FindAll(), point);
 }
 
 OSK_DEFINE_CLASS(StartingStructure, kGameImageName, kGameNamespace)

@@ -25,8 +25,9 @@ struct StartingStructure : TevraEngine::ScriptBehaviour
     void Ctor();
     void Update();
     void PlaceStructure();
+    // The area's first free site, and its free site nearest to the point (the first of equals);
+    // null when none is free. A site is free as BuildSite::IsFree has it; reservations play no part.
     static BuildSite* FirstFreeSite(ControlArea* area);
-    // The free site of the area nearest to the point, the first of equals; null when none is free.
     static BuildSite* NearestFreeSite(ControlArea* area, TevraEngine::Vector3 point);
     // The deposit of the loaded scenes nearest to the point, the first of equals; null for none.
     static ResourceDeposit* NearestResourcePoint(TevraEngine::Vector3 point);

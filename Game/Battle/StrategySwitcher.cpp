@@ -41,15 +41,10 @@ void StrategySwitcher::OnTick(int32_t tick, TaskManager* manager)
 {
     if (tick % kCheckEvery == 0 && economy != nullptr)
     {
-        const float share = CommanderPlanning::ShareOfCap(economy->GetUsedSupply(), economy->supplyLimit);
+        const float share = economy->GetUsedShare();
         if (currentIndex == 1)
         {
-            TeamInfo* side = economy->team;
-            const float own = side != nullptr ? SumRating(side->units) : 0.0f;
-            const float enemy = side != nullptr ? SumRating(side->GetOpponentUnits()) : 0.0f;
-            // Against no enemy rating any own rating outguns it; no rating on either side does not.
-            const bool outguns = enemy != 0.0f ? own / enemy > powerRatio : own > 0.0f;
-            if (share >= highShare || outguns)
+            if (share >= highShare || CommanderPlanning::OutratesOpponent(economy->team, powerRatio))
                 SwitchTo(0);
         }
         else if (currentIndex == 0 && share <= lowShare)

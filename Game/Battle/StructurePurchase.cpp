@@ -17,13 +17,6 @@ void FindReservations(osk::Ref<SiteReservations>& reservations, osk::String* tag
         reservations = SiteReservations::FindByTag(tag);
 }
 
-bool IsDecisionTick(int32_t tick, int32_t offset, int32_t every)
-{
-    // In unsigned arithmetic: a tick count that wrapped stays a plain remainder.
-    return every > 0 &&
-           (static_cast<uint32_t>(tick) + static_cast<uint32_t>(offset)) % static_cast<uint32_t>(every) == 0;
-}
-
 bool PayWithSavings(SideResources* economy, int32_t price, int32_t& saved)
 {
     const int64_t due = std::max<int64_t>(static_cast<int64_t>(price) - saved, 0);

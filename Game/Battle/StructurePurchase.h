@@ -1,10 +1,11 @@
 #pragma once
-// The steps every buying bot module shares: the tick schedule it decides on, paying a price
-// with its savings, queueing its timed task (reserving the site for modules that keep
-// reservations), and, when the task finishes, placing the paid-for structure on the chosen site
-// if the site is still the module's side's and free, or refunding the whole price, so a lost site
-// never loses money.
+// The steps every buying bot module shares: the tick schedule it decides on (DecisionTick.h),
+// paying a price with its savings, queueing its timed task (reserving the site for modules that
+// keep reservations), and, when the task finishes, placing the paid-for structure on the chosen
+// site if the site is still the module's side's and free, or refunding the whole price, so a lost
+// site never loses money.
 #include <cstdint>
+#include "Game/Battle/DecisionTick.h"
 #include "Game/Battle/IProductSource.h"
 #include "Game/Battle/SiteReservations.h"
 #include "Game/Battle/TimedTask.h"
@@ -27,8 +28,6 @@ TimedTask* NewPurchaseTask(Module* module, int32_t priority, float duration)
 }
 // Keeps reservations the module was given; without them, those of the tag.
 void FindReservations(osk::Ref<SiteReservations>& reservations, osk::String* tag);
-// Whether the module decides on this tick: (tick + offset) a multiple of every.
-bool IsDecisionTick(int32_t tick, int32_t offset, int32_t every);
 // Pays the price less the savings; true when paid. Savings beyond the price stay saved for the
 // next purchase instead of being lost, and never make the payment negative.
 bool PayWithSavings(SideResources* economy, int32_t price, int32_t& saved);

@@ -1,6 +1,6 @@
 #include "Game/Interface/PreviewModel.h"
 #include "Game/Units/GameImage.h"
-#include "Game/Units/ObjectPool.h"
+#include "Game/Units/SceneLookups.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Object.h"
 #include "ScriptApi/CoreModule/Time.h"
@@ -16,7 +16,7 @@ void PreviewModel::Ctor()
 
 PreviewModel* PreviewModel::SpawnCopy(te::Vector3 position, te::Quaternion rotation)
 {
-    return SpawnActive<PreviewModel>(this, position, rotation);
+    return SpawnPooled<PreviewModel>(this, position, rotation);
 }
 
 void PreviewModel::SetPose(te::Vector3 position, te::Quaternion rotation)

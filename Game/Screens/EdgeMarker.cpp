@@ -1,6 +1,7 @@
 #include "Game/Screens/EdgeMarker.h"
 #include "Game/Units/GameImage.h"
 #include "Game/Units/ObjectPool.h"
+#include "Game/Units/SceneLookups.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Object.h"
 
@@ -15,7 +16,7 @@ void EdgeMarker::Ctor()
 
 EdgeMarker* EdgeMarker::Spawn(EdgeMarker* prefab, te::Vector3 position, te::Quaternion rotation)
 {
-    return SpawnActive<EdgeMarker>(prefab, position, rotation);
+    return SpawnPooled<EdgeMarker>(prefab, position, rotation);
 }
 
 void EdgeMarker::Despawn()

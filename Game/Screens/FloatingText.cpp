@@ -1,6 +1,7 @@
 #include "Game/Screens/FloatingText.h"
 #include "Game/Units/GameImage.h"
 #include "Game/Units/ObjectPool.h"
+#include "Game/Units/SceneLookups.h"
 #include "ScriptApi/CoreModule/Camera.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Object.h"
@@ -18,7 +19,7 @@ void FloatingText::Ctor()
 
 FloatingText* FloatingText::Spawn(FloatingText* prefab, te::Vector3 position)
 {
-    return SpawnActive<FloatingText>(prefab, position, te::Quaternion{0.0f, 0.0f, 0.0f, 1.0f});
+    return SpawnPooled<FloatingText>(prefab, position, te::Quaternion{0.0f, 0.0f, 0.0f, 1.0f});
 }
 
 void FloatingText::SetText(osk::String* text)

@@ -1,6 +1,7 @@
 #include "Game/Screens/IndicatorTarget.h"
 #include "Game/Units/GameImage.h"
 #include "Game/Units/ObjectPool.h"
+#include "Game/Units/SceneLookups.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Object.h"
 
@@ -15,7 +16,7 @@ void IndicatorTarget::Ctor()
 
 IndicatorTarget* IndicatorTarget::Spawn(IndicatorTarget* prefab, te::Vector3 position, te::Quaternion rotation)
 {
-    return SpawnActive<IndicatorTarget>(prefab, position, rotation);
+    return SpawnPooled<IndicatorTarget>(prefab, position, rotation);
 }
 
 void IndicatorTarget::Despawn()

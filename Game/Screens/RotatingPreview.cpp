@@ -1,6 +1,6 @@
 #include "Game/Screens/RotatingPreview.h"
 #include "Game/Units/GameImage.h"
-#include "Game/Units/ObjectPool.h"
+#include "Game/Units/SceneLookups.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Object.h"
 #include "ScriptApi/CoreModule/Time.h"
@@ -29,7 +29,7 @@ void RotatingPreview::SetShown(bool shown)
 
 RotatingPreview* RotatingPreview::Spawn(te::Vector3 position, te::Quaternion rotation)
 {
-    return SpawnActive<RotatingPreview>(this, position, rotation);
+    return SpawnPooled<RotatingPreview>(this, position, rotation);
 }
 
 void RotatingPreview::Place(te::Vector3 position, te::Quaternion rotation)

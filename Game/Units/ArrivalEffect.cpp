@@ -1,6 +1,7 @@
 #include "Game/Units/ArrivalEffect.h"
 #include "Game/Units/GameImage.h"
 #include "Game/Units/ObjectPool.h"
+#include "Game/Units/SceneLookups.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Component.h"
 #include "ScriptApi/CoreModule/Debug.h"
@@ -23,7 +24,7 @@ void ArrivalEffect::Ctor()
 
 ArrivalEffect* ArrivalEffect::Spawn(ArrivalEffect* prefab, te::Vector3 position, te::Quaternion rotation)
 {
-    return SpawnActive<ArrivalEffect>(prefab, position, rotation);
+    return SpawnPooled<ArrivalEffect>(prefab, position, rotation);
 }
 
 void ArrivalEffect::Prepare()

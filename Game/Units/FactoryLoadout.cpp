@@ -43,30 +43,21 @@ T* ComponentAt(osk::String* path, const char* what, std::string& error)
     return component;
 }
 
-osk::Array* Catalogue(osk::Array* paths, std::string& error)
+// An array of the T at each path, null where a path holds none (the first such noted in error as
+// a missing what).
+template <class T>
+osk::Array* ComponentsAt(osk::Array* paths, const char* what, std::string& error)
 {
     const uint64_t count = paths != nullptr ? paths->length : 0;
-    osk::Array* parts = osk::NewArray(MechPart::GetClass(), count);
+    osk::Array* components = osk::NewArray(T::GetClass(), count);
     for (uint64_t i = 0; i < count; ++i)
     {
-        MechPart* part = ComponentAt<MechPart>(osk::ArrayElements<osk::String*>(paths)[i], "mech part", error);
-        osk::StoreReference(&osk::ArrayElements<MechPart*>(parts)[i], part);
+        T* component = ComponentAt<T>(osk::ArrayElements<osk::String*>(paths)[i], what, error);
+        osk::StoreReference(&osk::ArrayElements<T*>(components)[i], component);
     }
-    return parts;
+    return components;
 }
 
-osk::Array* Structures(osk::Array* paths, std::string& error)
-{
-    const uint64_t count = paths != nullptr ? paths->length : 0;
-    osk::Array* products = osk::NewArray(TunedBehaviour::GetClass(), count);
-    for (uint64_t i = 0; i < count; ++i)
-    {
-        TunedBehaviour* product =
-            ComponentAt<TunedBehaviour>(osk::ArrayElements<osk::String*>(paths)[i], "structure", error);
-        osk::StoreReference(&osk::ArrayElements<TunedBehaviour*>(products)[i], product);
-    }
-    return products;
-}
 } // namespace
 
 void FactoryLoadout::Ctor()
@@ -90,12 +81,12 @@ bool FactoryLoadout::Apply()
     for (uint64_t i = 0; preload != nullptr && i < preload->length; ++i)
         LoadPrefab(osk::ArrayElements<osk::String*>(preload.Get())[i]);
     std::string error;
-    osk::Array* chassis = Catalogue(partsA, error);
-    osk::Array* weapons = Catalogue(partsB, error);
+    osk::Array* chassis = ComponentsAt<MechPart>(partsA, "mech part", error);
+    osk::Array* weapons = ComponentsAt<MechPart>(partsB, "mech part", error);
     Mech* body = ComponentAt<Mech>(mechBody, "mech body", error);
     ArrivalEffect* arrival = ComponentAt<ArrivalEffect>(arrivalEffect, "arrival effect", error);
     const bool fillsStructures = te::Object::op_Implicit(unitFactory.Get());
-    osk::Array* products = fillsStructures ? Structures(structures, error) : nullptr;
+    osk::Array* products = fillsStructures ? ComponentsAt<TunedBehaviour>(structures, "structure", error) : nullptr;
     if (!error.empty())
     {
         te::Debug::LogError(osk::NewString(osk::ToUtf8(te::Object::get_name(this)) + ": " + error +

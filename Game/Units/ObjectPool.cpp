@@ -95,18 +95,6 @@ int32_t ObjectPool::CountWaiting(osk::String* name)
     return queue != nullptr ? queue->size : 0;
 }
 
-GameObject* SpawnActiveObject(TevraEngine::Component* prefab, TevraEngine::Vector3 position,
-                              TevraEngine::Quaternion rotation)
-{
-    if (!TevraEngine::Object::op_Implicit(prefab))
-        return nullptr;
-    GameObject* copy = ObjectPool::Spawn(TevraEngine::Component::get_gameObject(prefab), position, rotation);
-    if (!TevraEngine::Object::op_Implicit(copy))
-        return nullptr;
-    GameObject::SetActive(copy, true);
-    return copy;
-}
-
 void DespawnInactive(TevraEngine::Component* component)
 {
     GameObject* object = TevraEngine::Component::get_gameObject(component);

@@ -35,19 +35,7 @@ struct ObjectPool : TevraEngine::ScriptBehaviour
     static int32_t CountWaiting(osk::String* name);
 };
 
-// The way most pooled things come and go: a copy of the prefab's object taken at the pose and
-// activated, answered as its T (null without a prefab, a copy or a T on the copy); and the object
-// of a component deactivated and given back.
-TevraEngine::GameObject* SpawnActiveObject(TevraEngine::Component* prefab, TevraEngine::Vector3 position,
-                                           TevraEngine::Quaternion rotation);
-template <class T>
-T* SpawnActive(TevraEngine::Component* prefab, TevraEngine::Vector3 position, TevraEngine::Quaternion rotation)
-{
-    TevraEngine::GameObject* copy = SpawnActiveObject(prefab, position, rotation);
-    if (copy == nullptr)
-        return nullptr;
-    T* component = TevraEngine::GameObject::GetComponent<T>(copy);
-    return TevraEngine::Object::op_Implicit(component) ? component : nullptr;
-}
+// The object of a component deactivated and given back to the pool (the way pooled things leave
+// play; SpawnPooled in SceneLookups.h brings them back).
 void DespawnInactive(TevraEngine::Component* component);
 } // namespace Game

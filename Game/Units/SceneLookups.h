@@ -32,7 +32,8 @@ T* FindByTagCached(osk::Ref<T>& cache, osk::String* tag)
 }
 
 // A copy of the prefab's game object from the object pool at the pose, activated, and its T;
-// null when the prefab is null or destroyed.
+// null when the prefab is null or destroyed, when the pool gives no live copy, or when the copy
+// carries no live T.
 template <class T>
 T* SpawnPooled(T* prefab, TevraEngine::Vector3 position, TevraEngine::Quaternion rotation)
 {
@@ -40,9 +41,10 @@ T* SpawnPooled(T* prefab, TevraEngine::Vector3 position, TevraEngine::Quaternion
         return nullptr;
     TevraEngine::GameObject* copy =
         ObjectPool::Spawn(TevraEngine::Component::get_gameObject(prefab), position, rotation);
-    if (copy == nullptr)
+    if (!TevraEngine::Object::op_Implicit(copy))
         return nullptr;
     TevraEngine::GameObject::SetActive(copy, true);
-    return TevraEngine::GameObject::GetComponent<T>(copy);
+    T* component = TevraEngine::GameObject::GetComponent<T>(copy);
+    return TevraEngine::Object::op_Implicit(component) ? component : nullptr;
 }
 } // namespace Game
