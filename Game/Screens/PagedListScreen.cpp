@@ -113,10 +113,7 @@ void PagedListScreen::OnItemClicked(UiButton* button)
 {
     if (!ItemClicked.HasHandlers())
         return;
-    int32_t position = -1;
-    for (int32_t i = 0; i < GetItemsPerPage(); ++i)
-        if (LiveItemAt<UiButton>(itemButtons, i) == button)
-            position = i;
+    const int32_t position = LiveIndexOf(itemButtons, button);
     ItemClicked.Raise(this, GetStoredPage() * GetItemsPerPage() + position);
 }
 
