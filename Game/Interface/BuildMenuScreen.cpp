@@ -1,7 +1,7 @@
 #include "Game/Interface/BuildMenuScreen.h"
-#include <type_traits>
 #include "Game/Interface/ScreenNavigator.h"
 #include "Game/Interface/SlotCard.h"
+#include "Game/Screens/ListItems.h"
 #include "Game/Units/GameImage.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Component.h"
@@ -14,38 +14,6 @@ namespace te = TevraEngine;
 
 namespace
 {
-template <class T>
-T* ListAt(osk::ListObject* list, int32_t index)
-{
-    return *static_cast<T**>(osk::ListElementAddress(list, index));
-}
-
-int32_t ListCount(osk::ListObject* list)
-{
-    return list != nullptr ? list->size : 0;
-}
-
-template <class T>
-int32_t ListIndexOf(osk::ListObject* list, T* item)
-{
-    for (int32_t i = 0; i < ListCount(list); ++i)
-        if (ListAt<T>(list, i) == item)
-            return i;
-    return -1;
-}
-
-template <class T>
-T* ArrayAt(osk::Array* array, int32_t index)
-{
-    if (array == nullptr || index < 0 || static_cast<uint64_t>(index) >= array->length)
-        return nullptr;
-    T* item = osk::ArrayElements<T*>(array)[index];
-    if constexpr (std::is_base_of_v<te::Object, T>)
-        return te::Object::op_Implicit(item) ? item : nullptr;
-    else
-        return item;
-}
-
 osk::Class* TabListClass()
 {
     return osk::GetListClass(UiTapButton::GetClass());
@@ -100,7 +68,7 @@ void BuildMenuScreen::Start()
         te::Transform* own = te::Component::get_transform(this);
         for (int32_t i = 0; i < count; ++i)
         {
-            TunedBehaviour* product = ArrayAt<TunedBehaviour>(factory->prefabs, i);
+            TunedBehaviour* product = LiveArrayItemAt<TunedBehaviour>(factory->prefabs, i);
             if (product == nullptr || !te::Object::op_Implicit(product->previewPrefab.Get()))
                 continue;
             PreviewModel* copy = product->previewPrefab->SpawnCopy(te::Transform::get_position(own),
@@ -112,10 +80,10 @@ void BuildMenuScreen::Start()
         }
     }
     for (int32_t i = 0; i < ListCount(slotButtons); ++i)
-        if (UiButton* button = ListAt<UiButton>(slotButtons, i); te::Object::op_Implicit(button))
+        if (UiButton* button = LiveItemAt<UiButton>(slotButtons, i); te::Object::op_Implicit(button))
             button->Clicked.Subscribe<&BuildMenuScreen::OrderSlot>(this);
     for (int32_t i = 0; i < ListCount(categoryTabs); ++i)
-        if (UiTapButton* tab = ListAt<UiTapButton>(categoryTabs, i); te::Object::op_Implicit(tab))
+        if (UiTapButton* tab = LiveItemAt<UiTapButton>(categoryTabs, i); te::Object::op_Implicit(tab))
             tab->Tapped.Subscribe<&BuildMenuScreen::OnCategoryTapped>(this);
 }
 
@@ -161,21 +129,21 @@ void BuildMenuScreen::OnHidden()
 
 void BuildMenuScreen::OnCategoryTapped(UiTapButton* tab)
 {
-    SelectCategory(ListIndexOf(categoryTabs, tab));
+    SelectCategory(LiveIndexOf(categoryTabs, tab));
 }
 
 void BuildMenuScreen::SelectCategory(int32_t index)
 {
     currentCategory = index;
     for (int32_t i = 0; i < ListCount(categoryTabs); ++i)
-        if (UiTapButton* tab = ListAt<UiTapButton>(categoryTabs, i); te::Object::op_Implicit(tab))
+        if (UiTapButton* tab = LiveItemAt<UiTapButton>(categoryTabs, i); te::Object::op_Implicit(tab))
             tab->SetSelected(i == index);
     Refresh();
 }
 
 TunedBehaviour* BuildMenuScreen::GetSlotProduct(int32_t index)
 {
-    BuildCategory* category = ArrayAt<BuildCategory>(categories, currentCategory);
+    BuildCategory* category = LiveArrayItemAt<BuildCategory>(categories, currentCategory);
     int32_t id = 0;
     if (category == nullptr || factory == nullptr || !category->TryGetProduct(index, id))
         return nullptr;
@@ -192,12 +160,12 @@ TunedBehaviour* BuildMenuScreen::GetSlotProduct(int32_t index)
 
 PreviewModel* BuildMenuScreen::GetPreview(TunedBehaviour* product)
 {
-    return factory != nullptr ? ArrayAt<PreviewModel>(previews, factory->IndexOfProduct(product->productId)) : nullptr;
+    return factory != nullptr ? LiveArrayItemAt<PreviewModel>(previews, factory->IndexOfProduct(product->productId)) : nullptr;
 }
 
 BuildLevel* BuildMenuScreen::GetLevel(TunedBehaviour* product)
 {
-    return factory != nullptr ? ArrayAt<BuildLevel>(levels, factory->IndexOfProduct(product->productId)) : nullptr;
+    return factory != nullptr ? LiveArrayItemAt<BuildLevel>(levels, factory->IndexOfProduct(product->productId)) : nullptr;
 }
 
 bool BuildMenuScreen::IsRequirementMet(TunedBehaviour* product)
@@ -214,11 +182,11 @@ bool BuildMenuScreen::IsTaken(TunedBehaviour* product)
 
 void BuildMenuScreen::Refresh()
 {
-    BuildCategory* category = ArrayAt<BuildCategory>(categories, currentCategory);
+    BuildCategory* category = LiveArrayItemAt<BuildCategory>(categories, currentCategory);
     const int32_t count = category != nullptr ? category->GetCount() : 0;
     for (int32_t i = 0; i < ListCount(slotButtons); ++i)
     {
-        UiButton* button = ListAt<UiButton>(slotButtons, i);
+        UiButton* button = LiveItemAt<UiButton>(slotButtons, i);
         if (!te::Object::op_Implicit(button))
             continue;
         TunedBehaviour* product = i < count ? GetSlotProduct(i) : nullptr;
@@ -250,7 +218,7 @@ void BuildMenuScreen::Refresh()
 
 void BuildMenuScreen::OrderSlot(UiButton* button)
 {
-    TunedBehaviour* product = GetSlotProduct(ListIndexOf(slotButtons, button));
+    TunedBehaviour* product = GetSlotProduct(LiveIndexOf(slotButtons, button));
     if (!te::Object::op_Implicit(site.Get()) || product == nullptr || account == nullptr)
         return;
     SideResources* payer = account;

@@ -1,12 +1,12 @@
 #include "Game/Screens/BriefingScreen.h"
 #include "Game/Interface/ObjectPresence.h"
 #include "Game/Interface/ScreenNavigator.h"
+#include "Game/Screens/GameFlow.h"
 #include "Game/Screens/ScreenTextures.h"
 #include "Game/Units/GameImage.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Object.h"
 #include "ScriptApi/CoreModule/PlayerPrefs.h"
-#include "ScriptApi/CoreModule/Time.h"
 
 namespace Game
 {
@@ -85,12 +85,12 @@ void BriefingScreen::OnShown()
         startButton->SetDisabled(!ready);
     if (IsPresent(modeSwitch))
         modeSwitch->Select(ready ? 1 : 0);
-    te::Time::set_timeScale(0.0f);
+    GameFlow::SetPaused(true);
 }
 
 void BriefingScreen::OnHidden()
 {
-    te::Time::set_timeScale(1.0f);
+    GameFlow::SetPaused(false);
 }
 
 osk::String* BriefingScreen::GetTitle()

@@ -130,7 +130,21 @@ InfoCard* BuildingListProvider::PrepareItem(int32_t index, UiButton* button)
 
 bool BuildingListProvider::CanPay(int32_t cost)
 {
-    return te::Object::op_Implicit(resources.Get()) && cost <= resources->GetAmount();
+    // Asked of the resources themselves: the amount alone misses a lock on spending (the
+    // tutorial holds one while it waits for another step).
+    return te::Object::op_Implicit(resources.Get()) &&
+           osk::CallVirtual<&SideResources::TrySpend>(static_cast<SideResources*>(resources.Get()), cost, true);
+}
+
+void BuildingListProvider::StartPaid(UpgradeStructure* ready, UpgradeItem* item, int32_t cost)
+{
+    if (ready == nullptr || item == nullptr || !CanPay(cost))
+        return;
+    // Started before it is paid so that the refresh the payment raises shows the item running.
+    ready->StartItem(item);
+    if (!osk::CallVirtual<&SideResources::TrySpend>(static_cast<SideResources*>(resources.Get()), cost, false))
+        te::Debug::LogError(osk::NewString(std::string("BuildingListProvider ") + osk::ToUtf8(te::Object::get_name(this)) +
+                                           ": an item was started but could no longer be paid for"));
 }
 
 void BuildingListProvider::ShowOrderable(InfoCard* view, UiButton* button, int32_t cost)
@@ -190,6 +204,7 @@ OSK_DEFINE_CLASS(BuildingListProvider, kGameImageName, kGameNamespace)
     OSK_METHOD(GetDefinitionCount);
     OSK_METHOD(PrepareItem, "index", "button");
     OSK_METHOD(CanPay, "cost");
+    OSK_METHOD(StartPaid, "ready", "item", "cost");
     OSK_METHOD(ShowOrderable, "view", "button", "cost");
     OSK_METHOD(ProgressText, "progress");
     OSK_METHOD(Attach, "target", osk::kVirtual);

@@ -47,8 +47,10 @@ struct BuildingListProvider : TevraEngine::ScriptBehaviour
     // Hides the button past the definitions; otherwise shows it and answers its view with the
     // definition's title and preview, or null when the button has no view.
     InfoCard* PrepareItem(int32_t index, UiButton* button);
-    // Whether the player can pay the cost now.
+    // Whether the player can pay the cost now (not while spending is locked).
     bool CanPay(int32_t cost);
+    // Starts the item on the ready building when the player can pay for it, and charges it.
+    void StartPaid(UpgradeStructure* ready, UpgradeItem* item, int32_t cost);
     // An item that may be ordered: its cost, and ready when the player can pay, else refused.
     void ShowOrderable(InfoCard* view, UiButton* button, int32_t cost);
     // The status of a running job or upgrade: its progress in whole tens ("00%" .. "100%").

@@ -23,15 +23,6 @@ osk::Class* ProviderArrayClass()
 {
     return osk::GetArrayClass(BuildingListProvider::GetClass(), 1);
 }
-
-template <class T>
-int32_t ListIndexOf(osk::ListObject* list, T* item)
-{
-    for (int32_t i = 0; list != nullptr && i < list->size; ++i)
-        if (*static_cast<T**>(osk::ListElementAddress(list, i)) == item)
-            return i;
-    return -1;
-}
 } // namespace
 
 void BuildingScreen::Ctor()
@@ -72,7 +63,7 @@ BuildingListProvider* BuildingScreen::GetSelectedProvider()
 
 void BuildingScreen::OnTabTapped(UiTapButton* tab)
 {
-    SelectTab(ListIndexOf(tabs, tab));
+    SelectTab(LiveIndexOf(tabs, tab));
 }
 
 void BuildingScreen::SelectTab(int32_t index)
@@ -89,7 +80,7 @@ void BuildingScreen::SelectTab(int32_t index)
 void BuildingScreen::OnItemClicked(UiButton* button)
 {
     if (BuildingListProvider* provider = GetSelectedProvider())
-        osk::CallVirtual<&BuildingListProvider::OnItemClicked>(provider, ListIndexOf(itemButtons, button));
+        osk::CallVirtual<&BuildingListProvider::OnItemClicked>(provider, LiveIndexOf(itemButtons, button));
 }
 
 void BuildingScreen::RefreshItems()

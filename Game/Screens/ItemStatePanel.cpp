@@ -32,15 +32,6 @@ osk::Class* StateArrayClass()
     return osk::GetArrayClass(osk::Corlib().int32, 1);
 }
 
-template <class T>
-T* At(osk::Array* array, int32_t index)
-{
-    if (array == nullptr || index < 0 || static_cast<uint64_t>(index) >= array->length)
-        return nullptr;
-    T* item = osk::ArrayElements<T*>(array)[index];
-    return te::Object::op_Implicit(item) ? item : nullptr;
-}
-
 // Items past the panel's arrays are a fault of the scene: reported, nothing touched.
 bool CheckItem(ItemStatePanel* panel, int32_t item)
 {
@@ -74,12 +65,9 @@ void ItemStatePanel::OnItemButtonClicked(UiButton* button)
 {
     if (!ItemClicked.HasHandlers())
         return;
-    for (int32_t i = 0; i < itemButtons->size; ++i)
-        if (LiveItemAt<UiButton>(itemButtons, i) == button)
-        {
-            ItemClicked.Raise(this, i);
-            return;
-        }
+    const int32_t position = LiveIndexOf(itemButtons, button);
+    if (position >= 0)
+        ItemClicked.Raise(this, position);
 }
 
 bool ItemStatePanel::IsVisible()
@@ -101,7 +89,7 @@ void ItemStatePanel::SetItemState(int32_t item, int32_t state)
     if (!CheckItem(this, item))
         return;
     osk::ArrayElements<int32_t>(itemStates)[item] = state;
-    UiLabel* label = At<UiLabel>(itemLabels, item);
+    UiLabel* label = LiveArrayItemAt<UiLabel>(itemLabels, item);
     UiButton* button = LiveItemAt<UiButton>(itemButtons, item);
     const bool known = state >= 0 && state <= 3;
     ShowIfPresent(label, state == 1 || state == 2);
@@ -116,19 +104,19 @@ void ItemStatePanel::SetItemState(int32_t item, int32_t state)
 
 void ItemStatePanel::SetItemBar(int32_t item, int32_t lit)
 {
-    if (UiPipBar* bar = At<UiPipBar>(itemBars, item))
+    if (UiPipBar* bar = LiveArrayItemAt<UiPipBar>(itemBars, item))
         bar->SetValue(lit);
 }
 
 void ItemStatePanel::SetItemText(int32_t item, osk::String* text)
 {
-    if (UiLabel* label = At<UiLabel>(itemLabels, item))
+    if (UiLabel* label = LiveArrayItemAt<UiLabel>(itemLabels, item))
         label->SetText(text);
 }
 
 void ItemStatePanel::SetItemNumber(int32_t item, int32_t value)
 {
-    UiLabel* label = At<UiLabel>(itemNumberLabels, item);
+    UiLabel* label = LiveArrayItemAt<UiLabel>(itemNumberLabels, item);
     if (label == nullptr)
         return;
     if (osk::String* text = FillPattern(this, "ItemStatePanel", osk::NewString(kNumberFormat), value))

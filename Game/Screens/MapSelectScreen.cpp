@@ -1,5 +1,6 @@
 #include "Game/Screens/MapSelectScreen.h"
 #include <algorithm>
+#include "Game/Screens/ListItems.h"
 #include "Game/Screens/MapEntry.h"
 #include "Game/Screens/MatchSetup.h"
 #include "Game/Interface/ObjectPresence.h"
@@ -24,19 +25,6 @@ osk::Class* ToggleListClass()
 osk::Class* RangeListClass()
 {
     return osk::GetListClass(LevelRange::GetClass());
-}
-
-int32_t CountOf(osk::ListObject* list)
-{
-    return list != nullptr ? list->size : 0;
-}
-
-template <class T>
-T* At(osk::ListObject* list, int32_t index)
-{
-    if (index < 0 || index >= CountOf(list))
-        return nullptr;
-    return *static_cast<T**>(osk::ListElementAddress(list, index));
 }
 } // namespace
 
@@ -63,9 +51,9 @@ void MapSelectScreen::Setup()
         playButton->Clicked.Subscribe<&MapSelectScreen::OnPlayClicked>(this);
     if (IsPresent(backButton))
         backButton->Clicked.Subscribe<&MapSelectScreen::OnBackClicked>(this);
-    for (int32_t i = 0; i < CountOf(difficultyToggles); ++i)
+    for (int32_t i = 0; i < ListCount(difficultyToggles); ++i)
     {
-        if (UiTapButton* toggle = At<UiTapButton>(difficultyToggles, i); IsPresent(toggle))
+        if (UiTapButton* toggle = LiveItemAt<UiTapButton>(difficultyToggles, i); IsPresent(toggle))
             toggle->Tapped.Subscribe<&MapSelectScreen::OnDifficultyTapped>(this);
     }
     SelectDifficulty(GetStoredDifficulty());
@@ -94,9 +82,9 @@ void MapSelectScreen::SetStoredDifficulty(int32_t index)
 
 void MapSelectScreen::SelectDifficulty(int32_t index)
 {
-    for (int32_t i = 0; i < CountOf(difficultyToggles); ++i)
+    for (int32_t i = 0; i < ListCount(difficultyToggles); ++i)
     {
-        if (UiTapButton* toggle = At<UiTapButton>(difficultyToggles, i); IsPresent(toggle))
+        if (UiTapButton* toggle = LiveItemAt<UiTapButton>(difficultyToggles, i); IsPresent(toggle))
             toggle->SetSelected(i == index);
     }
     SetStoredDifficulty(index);
@@ -104,24 +92,18 @@ void MapSelectScreen::SelectDifficulty(int32_t index)
 
 void MapSelectScreen::OnDifficultyTapped(UiTapButton* toggle)
 {
-    int32_t position = -1;
-    for (int32_t i = 0; i < CountOf(difficultyToggles) && position < 0; ++i)
-    {
-        if (At<UiTapButton>(difficultyToggles, i) == toggle)
-            position = i;
-    }
-    SelectDifficulty(position);
+    SelectDifficulty(LiveIndexOf(difficultyToggles, toggle));
 }
 
 void MapSelectScreen::SelectMap(int32_t index)
 {
-    const int32_t count = IsPresent(table) ? CountOf(table->maps) : 0;
+    const int32_t count = IsPresent(table) ? ListCount(table->maps) : 0;
     if (index < 0)
         index = count - 1;
     else if (index >= count)
         index = 0;
     // Without maps there is nothing to show; the stored choice is kept for when there are.
-    MapEntry* map = IsPresent(table) ? At<MapEntry>(table->maps, index) : nullptr;
+    MapEntry* map = IsPresent(table) ? LiveItemAt<MapEntry>(table->maps, index) : nullptr;
     if (map == nullptr)
         return;
     SetStoredMap(index);
@@ -143,7 +125,7 @@ void MapSelectScreen::OnNextClicked(UiButton*)
 
 void MapSelectScreen::OnPlayClicked(UiButton*)
 {
-    const int32_t ranges = CountOf(levelRanges);
+    const int32_t ranges = ListCount(levelRanges);
     if (ranges == 0)
     {
         te::Debug::LogError(osk::NewString("MapSelectScreen has no level ranges: no battle is started"));
@@ -151,7 +133,7 @@ void MapSelectScreen::OnPlayClicked(UiButton*)
     }
     // A stored difficulty from another version of the page plays the nearest one there is.
     const int32_t difficulty = std::clamp(GetStoredDifficulty(), 0, ranges - 1);
-    LevelRange* range = At<LevelRange>(levelRanges, difficulty);
+    LevelRange* range = LiveItemAt<LevelRange>(levelRanges, difficulty);
     if (range == nullptr)
     {
         te::Debug::LogError(osk::NewString("MapSelectScreen: the chosen difficulty has no level range"));

@@ -23,19 +23,6 @@ osk::Class* LabelMapClass()
     return osk::GetDictionaryClass(osk::Corlib().string, ResearchItemButton::GetClass());
 }
 
-int32_t CountOf(osk::ListObject* list)
-{
-    return list != nullptr ? list->size : 0;
-}
-
-int32_t IndexOf(osk::ListObject* list, UiTapButton* toggle)
-{
-    for (int32_t i = 0; i < CountOf(list); ++i)
-        if (LiveItemAt<UiTapButton>(list, i) == toggle)
-            return i;
-    return -1;
-}
-
 // The toggle's label: a ResearchItemButton on the toggle's own object.
 ResearchItemButton* LabelOf(UiTapButton* toggle)
 {
@@ -47,7 +34,7 @@ ResearchItemButton* LabelOf(UiTapButton* toggle)
 
 void MarkSelected(osk::ListObject* toggles, int32_t index)
 {
-    for (int32_t i = 0; i < CountOf(toggles); ++i)
+    for (int32_t i = 0; i < ListCount(toggles); ++i)
         if (UiTapButton* toggle = LiveItemAt<UiTapButton>(toggles, i))
             toggle->SetSelected(i == index);
 }
@@ -109,7 +96,7 @@ void MechBuildScreen::ForEachToggle(F&& f)
     for (bool second : {true, false})
     {
         osk::ListObject* toggles = second ? secondToggles.Get() : firstToggles.Get();
-        for (int32_t i = 0; i < CountOf(toggles); ++i)
+        for (int32_t i = 0; i < ListCount(toggles); ++i)
             if (UiTapButton* toggle = LiveItemAt<UiTapButton>(toggles, i))
                 f(toggle, second ? GetSecondPart(i) : GetFirstPart(i), second);
     }
@@ -275,12 +262,12 @@ void MechBuildScreen::OnPartUpgraded(UnitComponentRegistry*, te::Object* part)
 
 void MechBuildScreen::OnFirstTapped(UiTapButton* toggle)
 {
-    SelectFirst(IndexOf(firstToggles, toggle));
+    SelectFirst(LiveIndexOf(firstToggles, toggle));
 }
 
 void MechBuildScreen::OnSecondTapped(UiTapButton* toggle)
 {
-    SelectSecond(IndexOf(secondToggles, toggle));
+    SelectSecond(LiveIndexOf(secondToggles, toggle));
 }
 
 void MechBuildScreen::RefreshIfShown()

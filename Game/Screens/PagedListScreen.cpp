@@ -1,6 +1,6 @@
 #include "Game/Screens/PagedListScreen.h"
 #include "Game/Screens/ListItems.h"
-#include <cmath>
+#include <algorithm>
 #include "Game/Interface/ElementParts.h"
 #include "Game/Interface/ScreenNavigator.h"
 #include "Game/Units/GameImage.h"
@@ -82,9 +82,7 @@ void PagedListScreen::UpdatePageCount()
         pageCount = 0;
         return;
     }
-    const float quotient = static_cast<float>(items) / static_cast<float>(size);
-    const float whole = std::floor(quotient);
-    pageCount = static_cast<int32_t>(whole) + (quotient > whole ? 1 : 0);
+    pageCount = static_cast<int32_t>((static_cast<int64_t>(items) + size - 1) / size);
 }
 
 void PagedListScreen::ShowPage(int32_t page)
@@ -106,17 +104,19 @@ void PagedListScreen::ShowPage(int32_t page)
 
 void PagedListScreen::ShowStoredPage()
 {
-    ShowPage(GetStoredPage());
+    // A page stored for an older, longer list (or a damaged preference) shows the nearest page
+    // rather than leaving the buttons as they were.
+    ShowPage(std::clamp(GetStoredPage(), 0, std::max(pageCount - 1, 0)));
 }
 
 void PagedListScreen::OnItemClicked(UiButton* button)
 {
     if (!ItemClicked.HasHandlers())
         return;
-    int32_t position = -1;
-    for (int32_t i = 0; i < GetItemsPerPage(); ++i)
-        if (LiveItemAt<UiButton>(itemButtons, i) == button)
-            position = i;
+    // A button not of the page (a stale subscription) stands for no item.
+    const int32_t position = LiveIndexOf(itemButtons, button);
+    if (position < 0)
+        return;
     ItemClicked.Raise(this, GetStoredPage() * GetItemsPerPage() + position);
 }
 

@@ -2,11 +2,11 @@
 #include "Game/Interface/LabelLook.h"
 #include "Game/Interface/ObjectPresence.h"
 #include "Game/Interface/ScreenNavigator.h"
+#include "Game/Screens/GameFlow.h"
 #include "Game/Units/GameImage.h"
 #include "Platform/ScriptRuntime/Invoke.h"
 #include "Platform/ScriptRuntime/StringUtilities.h"
 #include "ScriptApi/CoreModule/Object.h"
-#include "ScriptApi/CoreModule/Time.h"
 
 namespace Game
 {
@@ -55,12 +55,12 @@ void PauseScreen::OnSoundButtonClicked(UiButton*)
 void PauseScreen::Pause()
 {
     OpenPage(this, kPageName);
-    te::Time::set_timeScale(0.0f);
+    GameFlow::SetPaused(true);
 }
 
 void PauseScreen::Resume()
 {
-    te::Time::set_timeScale(1.0f);
+    GameFlow::SetPaused(false);
     GoBack(this);
 }
 

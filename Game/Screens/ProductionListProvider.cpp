@@ -91,10 +91,9 @@ void ProductionListProvider::OnItemClicked(int32_t index)
     UnlockItem* job = GetItem(index);
     // The building starts what it is given without checks: a job already running or done, or one
     // the money no longer covers, is not given to it.
-    if (ready == nullptr || job == nullptr || job->IsUnlocked() || job->IsStarted() || !CanPay(job->price))
+    if (job == nullptr || job->IsUnlocked() || job->IsStarted())
         return;
-    ready->StartItem(job);
-    osk::CallVirtual<&SideResources::TrySpend>(static_cast<SideResources*>(resources.Get()), job->price, false);
+    StartPaid(ready, job, job->price);
 }
 
 OSK_DEFINE_CLASS(ProductionListProvider, kGameImageName, kGameNamespace)

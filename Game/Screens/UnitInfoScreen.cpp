@@ -99,18 +99,16 @@ void UnitInfoScreen::RefreshLabels()
         return;
     if (te::Object::op_Implicit(nameLabel.Get()))
         nameLabel->SetText(unit->caption);
-    if (unit->health == nullptr)
-        return;
-    const float maximum = unit->health->maximum;
-    ShowHealth(te::Mathf::RoundToInt(unit->health->GetFraction() * maximum), te::Mathf::RoundToInt(maximum));
+    OnHealthChanged(unit->health);
 }
 
 void UnitInfoScreen::OnHealthChanged(UnitHealth* health)
 {
     if (health == nullptr)
         return;
+    // Both figures rounded, so opening the screen and a later hit show the same maximum.
     const float maximum = health->maximum;
-    ShowHealth(te::Mathf::RoundToInt(health->GetFraction() * maximum), static_cast<int32_t>(maximum));
+    ShowHealth(te::Mathf::RoundToInt(health->GetFraction() * maximum), te::Mathf::RoundToInt(maximum));
 }
 
 void UnitInfoScreen::Unsubscribe(TunedBehaviour* unit)

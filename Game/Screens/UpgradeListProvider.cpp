@@ -94,11 +94,7 @@ void UpgradeListProvider::OnItemClicked(int32_t index)
     // As for jobs: nothing running, at its top level or no longer affordable is started.
     if (ready == nullptr || upgrade == nullptr || upgrade->GetProgress() < 1.0f || upgrade->IsMaxed())
         return;
-    const int32_t cost = upgrade->GetNextPrice();
-    if (!CanPay(cost))
-        return;
-    ready->StartItem(upgrade);
-    osk::CallVirtual<&SideResources::TrySpend>(static_cast<SideResources*>(resources.Get()), cost, false);
+    StartPaid(ready, upgrade, upgrade->GetNextPrice());
 }
 
 OSK_DEFINE_CLASS(UpgradeListProvider, kGameImageName, kGameNamespace)

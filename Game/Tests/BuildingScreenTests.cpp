@@ -197,6 +197,28 @@ TEST_F(BuildingScreenTest, JobsShowTheirCostAndStateAndOneIsOrderedWhenAffordabl
     EXPECT_EQ(Items()[0], "40% | 100 | disabled");
 }
 
+TEST_F(BuildingScreenTest, WhileSpendingIsLockedNothingStartsAndNothingIsPaid)
+{
+    Game::UpgradeStructure* workshop = Workshop();
+    resources->amount = 1000;
+    resources->spendingLocked = true;
+    screen->Open();
+    EXPECT_EQ(Items()[0], "Not enough resources | 100 | disabled");
+    // A press that reaches the screen anyway (the job tab, then the upgrade tab) is refused.
+    screen->OnItemClicked(buttons[0]);
+    screen->SelectTab(1);
+    EXPECT_EQ(Items()[0], "Not enough resources | 60 | disabled");
+    screen->OnItemClicked(buttons[0]);
+    EXPECT_EQ(resources->GetAmount(), 1000);
+    EXPECT_EQ(workshop->GetRunningCount(), 0);
+    EXPECT_FALSE(Job(workshop, 0)->IsStarted());
+    // Once the lock is lifted the same press orders and pays.
+    resources->spendingLocked = false;
+    screen->OnItemClicked(buttons[0]);
+    EXPECT_EQ(resources->GetAmount(), 940);
+    EXPECT_EQ(workshop->GetRunningCount(), 1);
+}
+
 TEST_F(BuildingScreenTest, AListSelectorOfNeitherListShowsEveryJobLocked)
 {
     production->listSelector = 2;

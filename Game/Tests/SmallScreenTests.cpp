@@ -151,11 +151,29 @@ TEST_F(PagedListTest, TheRememberedPageSurvivesUnderTheListsName)
     other->listName = osk::NewString("SmallScreenTests.Other");
     te::PlayerPrefs::DeleteKey(other->listName);
     EXPECT_EQ(other->GetStoredPage(), 0);
-    // A remembered page the list no longer has is not shown.
+    // A remembered page the list no longer has gives way to its last page, which is remembered.
     source->count = 3;
     list->UpdatePageCount();
     list->ShowStoredPage();
+    EXPECT_EQ(gametests::TakeLog(), (Lines{"fill 0", "fill 1", "fill 2", "fill 3", "page 0"}));
+    EXPECT_EQ(list->GetStoredPage(), 0);
+    // So does a damaged one below the first.
+    te::PlayerPrefs::SetInt(list->listName, -5);
+    list->ShowStoredPage();
+    EXPECT_EQ(gametests::TakeLog(), (Lines{"fill 0", "fill 1", "fill 2", "fill 3", "page 0"}));
+}
+
+TEST_F(PagedListTest, AButtonNotOfThePageStandsForNoItem)
+{
+    list->UpdatePageCount();
+    list->ShowPage(1);
+    gametests::TakeLog();
+    Game::UiButton* stranger = Element<Game::UiButton>("Stranger", "UiButton");
+    list->OnItemClicked(stranger);
+    list->OnItemClicked(nullptr);
     EXPECT_EQ(gametests::TakeLog(), Lines{});
+    list->OnItemClicked(buttons[0]);
+    EXPECT_EQ(gametests::TakeLog(), Lines{"clicked 4"});
 }
 
 TEST(TimerLabelText, MinutesUnpaddedAndSecondsInTwoDigits)

@@ -226,6 +226,17 @@ TEST_F(PadScreensTest, ATapOnAnOccupiedPadShowsTheStructureThroughItsCamera)
     EXPECT_FALSE(Active(cameras[1]));
 }
 
+TEST_F(PadScreensTest, TheMaximumHealthShowsRoundedWhenOpenedAndAfterAHit)
+{
+    Game::TunedBehaviour* structure = Occupy(1);
+    structure->health->maximum = 249.6f;
+    pad->OnTapped();
+    ASSERT_TRUE(info->IsShown());
+    EXPECT_EQ(TextOf(info->healthLabel), "250 / 250");
+    structure->TakeDamage(0, 49.6f, structure->GetPosition());
+    EXPECT_EQ(TextOf(info->healthLabel), "200 / 250");
+}
+
 TEST_F(PadScreensTest, TheLastStructureCannotBeDismantledAndAnotherCan)
 {
     Occupy(0); // joins its side as it becomes active
