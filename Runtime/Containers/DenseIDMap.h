@@ -305,7 +305,26 @@ private:
         return static_cast<int32_t>(directory < 2 ? bits : ~(bits ^ 1u));
     }
 
+    // A page's place among all of the map's pages: its directory and its magnitude's page bits.
+    static uint32_t PageIdentity(const Place& place)
+    {
+        return ((((place.group << kNodeBits) | place.block) << kNodeBits | place.page) << 2) | place.directory;
+    }
+
     Page& PageFor(const Place& place)
+    {
+        // Keys are added in runs (a load registers its objects in ID order): most land on the
+        // page the last one did.
+        const uint32_t identity = PageIdentity(place);
+        if (m_LastPage != nullptr && m_LastPageIdentity == identity)
+            return *m_LastPage;
+        Page& page = WalkToPage(place);
+        m_LastPage = &page;
+        m_LastPageIdentity = identity;
+        return page;
+    }
+
+    Page& WalkToPage(const Place& place)
     {
         Directory& directory = m_Directories[place.directory];
         if (place.group >= directory.capacity)
@@ -377,6 +396,8 @@ private:
 
     void ReleasePage(void*& page)
     {
+        if (page == m_LastPage)
+            m_LastPage = nullptr;
         if (m_SparePage == nullptr)
             m_SparePage = static_cast<Page*>(page);
         else
@@ -396,6 +417,10 @@ private:
 
     MemLabelId m_Label;
     size_t m_Size = 0;
+    // The page the last insert found, and its PageIdentity (written by inserts only: a look-up
+    // neither reads nor writes them, so look-ups stay free of writes).
+    Page* m_LastPage = nullptr;
+    uint32_t m_LastPageIdentity = 0;
     // By sign and parity: [0] even keys from 0, [1] odd ones, [2] and [3] the negative ones.
     Directory m_Directories[4];
     Page* m_SparePage = nullptr;

@@ -110,6 +110,34 @@ void AwakeFromLoadQueue::AddCreated(Object& object, int32_t instanceID, const Ty
     m_Buckets[BucketOf(type)].push_back(Item{&object, instanceID, type, true});
 }
 
+void AwakeFromLoadQueue::AddCreated(const CreatedObject* objects, size_t count)
+{
+    dynamic_array<uint8_t> buckets(kMemTempAlloc);
+    buckets.resize_uninitialized(count);
+    size_t added[kBucketCount] = {};
+    for (size_t i = 0; i < count; ++i)
+    {
+        const TypeRecord* type = objects[i].type != nullptr ? objects[i].type : objects[i].object->GetType();
+        const int bucket = BucketOf(type);
+        buckets[i] = static_cast<uint8_t>(bucket);
+        ++added[bucket];
+    }
+    for (int bucket = 0; bucket < kBucketCount; ++bucket)
+    {
+        if (added[bucket] != 0)
+            m_Buckets[bucket].reserve(m_Buckets[bucket].size() + added[bucket]);
+    }
+    for (size_t i = 0; i < count; ++i)
+    {
+        const CreatedObject& created = objects[i];
+        if (created.type != nullptr)
+            m_Buckets[buckets[i]].push_back(Item{created.object, created.instanceID, created.type, true});
+        else
+            m_Buckets[buckets[i]].push_back(
+                Item{created.object, created.object->GetInstanceID(), created.object->GetType(), false});
+    }
+}
+
 void AwakeFromLoadQueue::RegisterObjectInstanceIDs()
 {
     ObjectTableLock lock;
