@@ -112,29 +112,51 @@ void AwakeFromLoadQueue::AddCreated(Object& object, int32_t instanceID, const Ty
 
 void AwakeFromLoadQueue::AddCreated(const CreatedObject* objects, size_t count)
 {
-    dynamic_array<uint8_t> buckets(kMemTempAlloc);
-    buckets.resize_uninitialized(count);
-    size_t added[kBucketCount] = {};
-    for (size_t i = 0; i < count; ++i)
+    // A load makes its objects class by class: neighbours of one class form a run, whose bucket
+    // is found once (nothing runs between two objects of one call that could change the table).
+    struct Run
     {
-        const TypeRecord* type = objects[i].type != nullptr ? objects[i].type : objects[i].object->GetType();
+        size_t first;
+        size_t end;
+        int bucket;
+    };
+    dynamic_array<Run> runs(kMemTempAlloc);
+    size_t added[kBucketCount] = {};
+    for (size_t i = 0; i < count;)
+    {
+        const TypeRecord* type = objects[i].type;
+        size_t end = i + 1;
+        if (type != nullptr)
+        {
+            while (end < count && objects[end].type == type)
+                ++end;
+        }
+        else
+            type = objects[i].object->GetType();
         const int bucket = BucketOf(type);
-        buckets[i] = static_cast<uint8_t>(bucket);
-        ++added[bucket];
+        runs.push_back(Run{i, end, bucket});
+        added[bucket] += end - i;
+        i = end;
     }
     for (int bucket = 0; bucket < kBucketCount; ++bucket)
     {
         if (added[bucket] != 0)
             m_Buckets[bucket].reserve(m_Buckets[bucket].size() + added[bucket]);
     }
-    for (size_t i = 0; i < count; ++i)
+    for (const Run& run : runs)
     {
-        const CreatedObject& created = objects[i];
-        if (created.type != nullptr)
-            m_Buckets[buckets[i]].push_back(Item{created.object, created.instanceID, created.type, true});
-        else
-            m_Buckets[buckets[i]].push_back(
-                Item{created.object, created.object->GetInstanceID(), created.object->GetType(), false});
+        dynamic_array<Item>& items = m_Buckets[run.bucket];
+        const size_t at = items.size();
+        items.resize_uninitialized(at + (run.end - run.first));
+        Item* item = items.data() + at;
+        for (size_t i = run.first; i < run.end; ++i, ++item)
+        {
+            const CreatedObject& created = objects[i];
+            if (created.type != nullptr)
+                *item = Item{created.object, created.instanceID, created.type, true};
+            else
+                *item = Item{created.object, created.object->GetInstanceID(), created.object->GetType(), false};
+        }
     }
 }
 

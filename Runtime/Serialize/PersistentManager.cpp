@@ -413,7 +413,8 @@ Object* PersistentManager::ReadObjectFromFile(int32_t instanceID, int32_t fileIn
         // A behaviour read before its script asset would find no class for its stored fields (the
         // asset may come later in the same file): the asset is read first.
         const ProduceData data = GetProduceData(*file, localID);
-        ReadScriptOfHost(data, fileIndex, lockFlags);
+        if (data.script.localIdentifierInFile != 0)
+            ReadScriptOfHost(data, fileIndex, lockFlags);
         // The entry may move when the table grows while the object is read: keep the object and
         // the entry's place.
         PendingObject* pending = FindOrProducePending(data, fileIndex, instanceID, true, lockFlags, &produced);

@@ -82,10 +82,11 @@ void Remapper::GetOrCreateInstanceIDs(int32_t fileIndex, const int64_t* localIDs
             instanceIDs[i] = GetOrCreateInstanceID(SerializedObjectIdentifier{fileIndex, localID});
             continue;
         }
-        const int32_t found = map != nullptr ? map->get(static_cast<int32_t>(localID)) : 0;
-        if (found != 0)
+        // The Remapper is used under the file mutex alone: its maps may remember where they looked.
+        const int32_t* found = map != nullptr ? map->locate(static_cast<int32_t>(localID)) : nullptr;
+        if (found != nullptr)
         {
-            instanceIDs[i] = found;
+            instanceIDs[i] = *found;
             continue;
         }
         if (map == nullptr)

@@ -216,3 +216,33 @@ TEST(DenseIDMapTests, APageGivenBackAndTakenForOtherKeysIsNotWrittenForItsOldKey
     ASSERT_TRUE(map.insert(first + 6, DenseMapValueOf(first + 6)).second) << "clear forgets the page";
     EXPECT_EQ((std::vector<int32_t>{first + 6}), DenseMapKeysInOrder(map));
 }
+
+TEST(DenseIDMapTests, LocateFindsWhatFindFindsThroughInsertsAndErases)
+{
+    // locate starts from the page it or an insert remembered: over runs of neighbouring keys,
+    // pages emptied and given back, and keys far apart, it must answer as find does.
+    core::dense_id_map<int32_t> map(kMemDefault);
+    std::mt19937 random(29);
+    std::uniform_int_distribution<int32_t> nearby(-1200, 1200);
+    for (int step = 0; step < 20000; ++step)
+    {
+        const int32_t key = step % 97 == 0 ? static_cast<int32_t>(random()) : nearby(random);
+        switch (random() % 4)
+        {
+        case 0:
+            map.erase(key);
+            break;
+        case 1:
+            map.insert(key, DenseMapValueOf(key));
+            break;
+        default:
+            break;
+        }
+        for (const int32_t probe : {key, key + 2, key - 256, key + 1})
+        {
+            const int32_t* located = map.locate(probe);
+            const int32_t* found = map.find(probe);
+            ASSERT_EQ(found, located) << "key " << probe << " at step " << step;
+        }
+    }
+}
