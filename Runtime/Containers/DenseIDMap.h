@@ -91,7 +91,7 @@ public:
     T* locate(int32_t key)
     {
         const Place place = PlaceOf(key);
-        const uint32_t identity = PageIdentity(place);
+        const uint32_t identity = place.pageIdentity;
         Page* page = m_LastPage != nullptr && m_LastPageIdentity == identity ? m_LastPage : nullptr;
         if (page == nullptr)
         {
@@ -293,6 +293,9 @@ private:
         uint32_t block;
         uint32_t page;
         uint32_t slot;
+        // The page among all of the map's pages: its magnitude bits above the slot, then the
+        // directory.
+        uint32_t pageIdentity;
     };
 
     static Place PlaceOf(int32_t key)
@@ -306,6 +309,7 @@ private:
         place.block = (magnitude >> (kPageBits + kNodeBits)) & (kNodeEntries - 1);
         place.page = (magnitude >> kPageBits) & (kNodeEntries - 1);
         place.slot = magnitude & (kPageSlots - 1);
+        place.pageIdentity = ((magnitude >> kPageBits) << 2) | place.directory;
         return place;
     }
 
@@ -331,17 +335,12 @@ private:
         return static_cast<Page*>(block->children[place.page]);
     }
 
-    // A page's place among all of the map's pages: its directory and its magnitude's page bits.
-    static uint32_t PageIdentity(const Place& place)
-    {
-        return ((((place.group << kNodeBits) | place.block) << kNodeBits | place.page) << 2) | place.directory;
-    }
 
     Page& PageFor(const Place& place)
     {
         // Keys are added in runs (a load registers its objects in ID order): most land on the
         // page the last one did.
-        const uint32_t identity = PageIdentity(place);
+        const uint32_t identity = place.pageIdentity;
         if (m_LastPage != nullptr && m_LastPageIdentity == identity)
             return *m_LastPage;
         Page& page = WalkToPage(place);
@@ -443,7 +442,7 @@ private:
 
     MemLabelId m_Label;
     size_t m_Size = 0;
-    // The page the last insert or locate found, and its PageIdentity (find neither reads nor
+    // The page the last insert or locate found, and its identity (find neither reads nor
     // writes them, so finds beside one another stay free of writes).
     Page* m_LastPage = nullptr;
     uint32_t m_LastPageIdentity = 0;

@@ -102,12 +102,12 @@ int AwakeFromLoadQueue::BucketOf(const TypeRecord* type)
 void AwakeFromLoadQueue::Add(Object& object)
 {
     const TypeRecord* type = object.GetType();
-    m_Buckets[BucketOf(type)].push_back(Item{&object, object.GetInstanceID(), type, false});
+    m_Buckets[BucketOf(type)].push_back(Item{&object, type, object.GetInstanceID(), false});
 }
 
 void AwakeFromLoadQueue::AddCreated(Object& object, int32_t instanceID, const TypeRecord* type)
 {
-    m_Buckets[BucketOf(type)].push_back(Item{&object, instanceID, type, true});
+    m_Buckets[BucketOf(type)].push_back(Item{&object, type, instanceID, true});
 }
 
 void AwakeFromLoadQueue::AddCreated(const CreatedObject* objects, size_t count)
@@ -153,9 +153,9 @@ void AwakeFromLoadQueue::AddCreated(const CreatedObject* objects, size_t count)
         {
             const CreatedObject& created = objects[i];
             if (created.type != nullptr)
-                *item = Item{created.object, created.instanceID, created.type, true};
+                *item = Item{created.object, created.type, created.instanceID, true};
             else
-                *item = Item{created.object, created.object->GetInstanceID(), created.object->GetType(), false};
+                *item = Item{created.object, created.object->GetType(), created.object->GetInstanceID(), false};
         }
     }
 }
