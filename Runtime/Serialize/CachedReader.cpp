@@ -12,7 +12,7 @@ void CachedReader::InitRead(CacheReaderBase& cache)
     InitRead(cache, 0, cache.GetStreamLength());
 }
 
-void CachedReader::InitRead(CacheReaderBase& cache, uint64_t position, uint64_t size)
+void CachedReader::InitReadSlow(CacheReaderBase& cache, uint64_t position, uint64_t size)
 {
     const bool keepBlock = m_BlockIndex >= 0 && m_Cache == &cache && m_BlockSize == cache.GetCacheSize() &&
                            m_BlockSize != 0 && position / m_BlockSize == static_cast<uint64_t>(m_BlockIndex);
@@ -46,6 +46,7 @@ void CachedReader::End()
         return;
     m_Cache->UnlockCacheBlock(static_cast<size_t>(m_BlockIndex));
     m_BlockIndex = -1;
+    m_LockedBegin = 0;
     m_BlockData = nullptr;
     m_BlockBegin = 0;
     m_BlockLength = 0;
@@ -84,7 +85,10 @@ bool CachedReader::LockBlockAt(uint64_t position)
     const uint8_t* end = nullptr;
     const bool locked = m_Cache->LockCacheBlock(static_cast<size_t>(block), &start, &end);
     if (locked)
+    {
         m_BlockIndex = static_cast<int64_t>(block);
+        m_LockedBegin = block * m_BlockSize;
+    }
     // A block the source cannot give is never read from, whatever the source left behind.
     if (!locked || start == nullptr || end <= start)
     {
@@ -103,7 +107,7 @@ bool CachedReader::LockBlockAt(uint64_t position)
 void CachedReader::ClipLockedBlock()
 {
     const uint8_t* start = m_LockedStart;
-    uint64_t begin = static_cast<uint64_t>(m_BlockIndex) * m_BlockSize;
+    uint64_t begin = m_LockedBegin;
     uint64_t length = m_LockedLength;
     // Bytes outside the range are never served by the inline path.
     if (begin + length > m_RangeEnd)
@@ -158,11 +162,8 @@ bool CachedReader::ReadSlow(void* data, size_t size)
     return true;
 }
 
-bool CachedReader::ReadLarge(void* data, uint64_t size)
+bool CachedReader::ReadLargeSlow(void* data, uint64_t size)
 {
-    const uint64_t offset = m_Position - m_BlockBegin;
-    if (!m_OutOfBounds && offset <= m_BlockLength && size <= m_BlockLength - offset)
-        return Read(data, static_cast<size_t>(size));
     if (m_Cache == nullptr || size > SIZE_MAX || !CheckPosition(m_Position, size))
         return size <= SIZE_MAX ? Refuse(data, static_cast<size_t>(size)) : false;
     uint8_t* out = static_cast<uint8_t*>(data);
@@ -209,12 +210,6 @@ bool CachedReader::Skip(uint64_t size)
     return true;
 }
 
-bool CachedReader::Align()
-{
-    const uint64_t padding = (4 - ((m_Position - m_RangeStart) & 3)) & 3;
-    return padding == 0 || Skip(padding);
-}
-
 bool CachedReader::SetPosition(uint64_t position)
 {
     if (m_Cache == nullptr || !CheckPosition(position, 0))
@@ -231,7 +226,7 @@ uint64_t CachedReader::EndRead()
     return m_Position;
 }
 
-uint64_t CachedReader::EndReadKeepingBlock()
+uint64_t CachedReader::EndReadKeepingBlockSlow()
 {
     if (m_Cache != nullptr)
         CheckPosition(m_Position, 0);

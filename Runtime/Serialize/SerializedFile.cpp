@@ -1,7 +1,6 @@
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/BaseClasses/IManagedObjectHost.h"
 #include <algorithm>
-#include <optional>
 #include <cstring>
 #include <new>
 #include <set>
@@ -871,6 +870,20 @@ const FileIdentifier& SerializedFile::AddExternal(const FileIdentifier& identifi
 
 const SerializedFile::ObjectEntry* SerializedFile::FindEntry(int64_t localID) const
 {
+    // The table is sorted and holds each ID once: where the IDs run without gaps from the first
+    // (most files number their objects 1, 2, 3, ...), an ID's distance from the first is its
+    // place. Elsewhere the guess misses and the search below finds the entry.
+    const size_t count = m_Objects.size();
+    if (count == 0)
+        return nullptr;
+    const uint64_t place = static_cast<uint64_t>(localID) - static_cast<uint64_t>(m_Objects[0].localID);
+    if (place < count && m_Objects[place].localID == localID)
+        return &m_Objects[place];
+    return FindEntryBySearch(localID);
+}
+
+const SerializedFile::ObjectEntry* SerializedFile::FindEntryBySearch(int64_t localID) const
+{
     const size_t count = m_Objects.size();
     const size_t hint = m_LookupHint.load(std::memory_order_relaxed);
     for (size_t at = hint; at < count && at <= hint + 1; ++at)
@@ -995,6 +1008,23 @@ bool HoldsReferenceRegistry(const TypeTree& tree)
 }
 } // namespace
 
+void SerializedFile::ChooseReadPath(StoredType& record, Object& object)
+{
+    if (m_HasTypeTrees && record.needsComparison && record.comparisonState == -1)
+    {
+        TypeTree current(kMemTypeTree);
+        GenerateTypeTreeCached(&object, m_Options | kTransferGeneratedTypeTree, current);
+        record.comparisonState = record.tree != nullptr && IsTypeTreeEqual(record.tree->Root(), current.Root()) ? 0 : 1;
+    }
+    if (record.tree != nullptr && record.holdsReferences == -1)
+        record.holdsReferences = HoldsReferenceRegistry(*record.tree) ? 1 : 0;
+    const bool heldLayouts = record.holdsReferences == 1 && !m_RefTypes.empty();
+    if (record.tree != nullptr && (record.comparisonState != 0 || m_SwapEndian || heldLayouts))
+        record.readPath = StoredType::kReadChecked;
+    else
+        record.readPath = m_SwapEndian ? StoredType::kReadRefused : StoredType::kReadPlain;
+}
+
 bool SerializedFile::ReadObject(int64_t localID, int mode, bool isPersistent, const TypeTree** outTree,
                                 bool* outChecked, Object& object)
 {
@@ -1006,12 +1036,8 @@ bool SerializedFile::ReadObject(int64_t localID, int mode, bool isPersistent, co
     if (entry == nullptr)
         return false;
     StoredType& record = m_Types[entry->typeIndex];
-    if (m_HasTypeTrees && record.needsComparison && record.comparisonState == -1)
-    {
-        TypeTree current(kMemTypeTree);
-        GenerateTypeTreeCached(&object, m_Options | kTransferGeneratedTypeTree, current);
-        record.comparisonState = record.tree != nullptr && IsTypeTreeEqual(record.tree->Root(), current.Root()) ? 0 : 1;
-    }
+    if (record.readPath == StoredType::kReadPathUnknown)
+        ChooseReadPath(record, object);
 
     uint32_t options = m_Options | kTransferFileReferences;
     if (m_SwapEndian)
@@ -1021,83 +1047,97 @@ bool SerializedFile::ReadObject(int64_t localID, int mode, bool isPersistent, co
     object.SetIsPersistent(isPersistent);
 
     bool complete = true;
-    if (entry->byteSize == 0)
-    {
+    const uint64_t start = uint64_t(m_StartOffset) + entry->start;
+    const uint64_t size = entry->byteSize;
+    if (size == 0)
         object.Reset();
+    else if (record.readPath == StoredType::kReadPlain)
+    {
+        if (!m_PlainCursorInUse)
+        {
+            m_PlainCursorInUse = true;
+            complete = ReadPlainObject(m_PlainCursor, true, localID, record, start, size, options, object);
+            m_PlainCursorInUse = false;
+        }
+        else
+            complete = ReadNestedPlainObject(localID, record, start, size, options, object);
+    }
+    else if (record.readPath == StoredType::kReadChecked)
+    {
+        complete = ReadCheckedObject(record, start, size, options, object);
+        if (outChecked != nullptr)
+            *outChecked = true;
     }
     else
     {
-        const uint64_t start = uint64_t(m_StartOffset) + entry->start;
-        const uint64_t size = entry->byteSize;
-        if (record.tree != nullptr && record.holdsReferences == -1)
-            record.holdsReferences = HoldsReferenceRegistry(*record.tree) ? 1 : 0;
-        const bool heldLayouts = record.holdsReferences == 1 && !m_RefTypes.empty();
-        if (record.tree != nullptr && (record.comparisonState != 0 || m_SwapEndian || heldLayouts))
-        {
-            SafeBinaryRead read;
-            CachedReader& cache = read.Open(*record.tree, start, size, options, object.GetMemoryLabel());
-            read.SetReferenceTypeLayouts(this);
-            cache.InitRead(*m_Reader, start, size);
-            object.Reset();
-            object.VirtualTransfer(read);
-            const uint64_t consumed = cache.EndRead() - start;
-            if (consumed > size)
-            {
-                ReportSizeMismatch(record.type, size, consumed, object);
-                complete = false;
-            }
-            if (read.HasError())
-                complete = false;
-            if (outChecked != nullptr)
-                *outChecked = true;
-        }
-        else if (!m_SwapEndian)
-        {
-            // Made only for a nested read: a reader is cleared on construction, which costs a
-            // load of small objects a share of its time.
-            std::optional<CachedReader> nestedCursor;
-            const bool shared = !m_PlainCursorInUse;
-            CachedReader& cache = shared ? m_PlainCursor : nestedCursor.emplace();
-            m_PlainCursorInUse = true;
-            cache.InitRead(*m_Reader, start, size);
-            cache.SetResourceImageGroup(m_Images);
-            bool failed = false;
-            {
-                BinaryRead read(cache, options);
-                object.VirtualTransfer(read);
-                failed = read.HasError();
-            }
-            const uint64_t consumed = (shared ? cache.EndReadKeepingBlock() : cache.EndRead()) - start;
-            if (shared)
-                m_PlainCursorInUse = false;
-            if (failed)
-            {
-                // The reader stops at the end of the stored bytes, so the counts would agree:
-                // say what went wrong instead.
-                TEVRA_LOG_ERROR("Reading object %lld of '%s' ran out of bounds: its class '%s' reads past the %d "
-                                "bytes stored for it (the file is damaged or was written by another layout)",
-                                static_cast<long long>(localID), GetReaderPath(),
-                                record.type != nullptr ? record.type->className : "unknown", static_cast<int>(size));
-                complete = false;
-            }
-            else if (consumed != size)
-            {
-                ReportSizeMismatch(record.type, size, consumed, object);
-                complete = false;
-            }
-        }
-        else
-        {
-            TEVRA_LOG_ERROR("Object %lld of '%s' is big-endian and has no type tree to read it by; it is not read",
-                            static_cast<long long>(localID), GetReaderPath());
-            complete = false;
-        }
+        TEVRA_LOG_ERROR("Object %lld of '%s' is big-endian and has no type tree to read it by; it is not read",
+                        static_cast<long long>(localID), GetReaderPath());
+        complete = false;
     }
     if (outTree != nullptr)
         *outTree = record.tree;
     if (m_Options & kTransferBuiltinResourceFile)
         object.SetHideFlags(kHideFlagsBuiltinResource);
     return complete;
+}
+
+bool SerializedFile::ReadCheckedObject(const StoredType& record, uint64_t start, uint64_t size, uint32_t options,
+                                       Object& object)
+{
+    SafeBinaryRead read;
+    CachedReader& cache = read.Open(*record.tree, start, size, options, object.GetMemoryLabel());
+    read.SetReferenceTypeLayouts(this);
+    cache.InitRead(*m_Reader, start, size);
+    object.Reset();
+    object.VirtualTransfer(read);
+    const uint64_t consumed = cache.EndRead() - start;
+    bool complete = true;
+    if (consumed > size)
+    {
+        ReportSizeMismatch(record.type, size, consumed, object);
+        complete = false;
+    }
+    if (read.HasError())
+        complete = false;
+    return complete;
+}
+
+bool SerializedFile::ReadNestedPlainObject(int64_t localID, const StoredType& record, uint64_t start, uint64_t size,
+                                           uint32_t options, Object& object)
+{
+    // A plain read under way keeps the shared cursor: this one has its own.
+    CachedReader cursor;
+    return ReadPlainObject(cursor, false, localID, record, start, size, options, object);
+}
+
+bool SerializedFile::ReadPlainObject(CachedReader& cache, bool keepBlock, int64_t localID, const StoredType& record,
+                                     uint64_t start, uint64_t size, uint32_t options, Object& object)
+{
+    cache.InitRead(*m_Reader, start, size);
+    cache.SetResourceImageGroup(m_Images);
+    bool failed = false;
+    {
+        BinaryRead read(cache, options);
+        object.VirtualTransfer(read);
+        failed = read.HasError();
+    }
+    const uint64_t consumed = (keepBlock ? cache.EndReadKeepingBlock() : cache.EndRead()) - start;
+    if (failed)
+    {
+        // The reader stops at the end of the stored bytes, so the counts would agree: say what
+        // went wrong instead.
+        TEVRA_LOG_ERROR("Reading object %lld of '%s' ran out of bounds: its class '%s' reads past the %d "
+                        "bytes stored for it (the file is damaged or was written by another layout)",
+                        static_cast<long long>(localID), GetReaderPath(),
+                        record.type != nullptr ? record.type->className : "unknown", static_cast<int>(size));
+        return false;
+    }
+    if (consumed != size)
+    {
+        ReportSizeMismatch(record.type, size, consumed, object);
+        return false;
+    }
+    return true;
 }
 
 void SerializedFile::ReportSizeMismatch(const TypeRecord* type, uint64_t expected, uint64_t read, Object& object) const

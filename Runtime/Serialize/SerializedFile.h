@@ -91,6 +91,17 @@ public:
         int32_t comparisonState = -1; // -1 not compared, 0 equal to the class's tree, 1 differs
         // -1 not looked at, 1 the tree stores a registry of objects held by reference, 0 not.
         int8_t holdsReferences = -1;
+        // How its objects read, chosen when the first of them is read (from the comparison and
+        // the references held above, which never change after): the plain reader, the checked
+        // one, or not at all (big-endian without a tree).
+        enum : int8_t
+        {
+            kReadPathUnknown = -1,
+            kReadPlain = 0,
+            kReadChecked = 1,
+            kReadRefused = 2,
+        };
+        int8_t readPath = kReadPathUnknown;
     };
 
     struct ObjectEntry
@@ -176,6 +187,8 @@ private:
     ~SerializedFile();
     // The entry stored under the local ID, null when there is none.
     const ObjectEntry* FindEntry(int64_t localID) const;
+    // The same where the IDs have gaps: near the last lookup's place, else a binary search.
+    const ObjectEntry* FindEntryBySearch(int64_t localID) const;
 
     class MetadataReader;
     struct TypeVariantIndex;
@@ -192,6 +205,17 @@ private:
     bool CheckIndices();
     bool SortObjects();
     void ApplyClassSubstitutions();
+    // Compares the stored type's tree with its class's (the object's) and chooses its read path.
+    void ChooseReadPath(StoredType& record, Object& object);
+    // Reads an object through SafeBinaryRead by its stored tree.
+    bool ReadCheckedObject(const StoredType& record, uint64_t start, uint64_t size, uint32_t options,
+                           Object& object);
+    bool ReadNestedPlainObject(int64_t localID, const StoredType& record, uint64_t start, uint64_t size,
+                               uint32_t options, Object& object);
+    // Reads an object through the plain BinaryRead with the cursor given; keepBlock leaves its
+    // block locked for the next object. False (logged) when the data did not read whole.
+    bool ReadPlainObject(CachedReader& cache, bool keepBlock, int64_t localID, const StoredType& record,
+                         uint64_t start, uint64_t size, uint32_t options, Object& object);
     void ReportSizeMismatch(const TypeRecord* type, uint64_t expected, uint64_t read, Object& object) const;
     void IndexReferenceTypes();
     const char* GetReaderPath() const;
@@ -215,8 +239,9 @@ private:
     uint32_t m_StartOffset = 0;
     uint32_t m_Extent = 0;
     dynamic_array<ObjectEntry> m_Objects;
-    // Where the last object lookup ended: a load asks for each object several times and for the
-    // objects in file order, so the next lookup is mostly here or one further.
+    // Where the last search for an object ended (IDs with gaps): a load asks for each object
+    // several times and for the objects in file order, so the next lookup is mostly here or one
+    // further.
     mutable std::atomic<uint32_t> m_LookupHint{0};
     uint8_t m_SwapEndian = 0;
     uint32_t m_Options = 0;
