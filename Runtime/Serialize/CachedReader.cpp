@@ -33,11 +33,12 @@ void CachedReader::InitReadSlow(CacheReaderBase& cache, uint64_t position, uint6
         TEVRA_LOG_ERROR("Stream \"%s\" has blocks of %llu bytes: not a multiple of 4", cache.GetPathName(),
                         static_cast<unsigned long long>(m_BlockSize));
         End();
-        m_OutOfBounds = true;
+        MarkOutOfBounds();
         return;
     }
     if (CheckPosition(position, 0) && m_BlockIndex >= 0)
         ClipLockedBlock();
+    SyncWindow();
 }
 
 void CachedReader::End()
@@ -52,6 +53,13 @@ void CachedReader::End()
     m_BlockLength = 0;
     m_LockedStart = nullptr;
     m_LockedLength = 0;
+    SyncWindow();
+}
+
+void CachedReader::MarkOutOfBounds()
+{
+    m_OutOfBounds = true;
+    SyncWindow();
 }
 
 bool CachedReader::CheckPosition(uint64_t position, uint64_t size)
@@ -64,7 +72,7 @@ bool CachedReader::CheckPosition(uint64_t position, uint64_t size)
         return true;
     TEVRA_LOG_ERROR("The file '%s' is corrupted! Remove it and launch tevra again!\n[Position out of bounds!]",
                     m_Cache != nullptr ? m_Cache->GetPathName() : "");
-    m_OutOfBounds = true;
+    MarkOutOfBounds();
     return false;
 }
 
@@ -95,7 +103,7 @@ bool CachedReader::LockBlockAt(uint64_t position)
         TEVRA_LOG_ERROR("Stream \"%s\" cannot give block %llu", m_Cache->GetPathName(),
                         static_cast<unsigned long long>(block));
         End();
-        m_OutOfBounds = true;
+        MarkOutOfBounds();
         return false;
     }
     m_LockedStart = start;
@@ -122,10 +130,13 @@ void CachedReader::ClipLockedBlock()
     m_BlockData = start;
     m_BlockBegin = begin;
     m_BlockLength = length;
+    SyncWindow();
 }
 
 bool CachedReader::ReadSlow(void* data, size_t size)
 {
+    if (EmptyRequestInWindow(size))
+        return true;
     if (m_Cache == nullptr)
     {
         TEVRA_LOG_ERROR("Stream read before it was initialised");
@@ -146,7 +157,7 @@ bool CachedReader::ReadSlow(void* data, size_t size)
         {
             TEVRA_LOG_ERROR("Stream \"%s\" gave a short block at %llu", m_Cache->GetPathName(),
                             static_cast<unsigned long long>(position));
-            m_OutOfBounds = true;
+            MarkOutOfBounds();
             return Refuse(data, size);
         }
         const size_t chunk = left < available ? left : static_cast<size_t>(available);
@@ -159,11 +170,14 @@ bool CachedReader::ReadSlow(void* data, size_t size)
         left -= chunk;
     }
     m_Position = position;
+    SyncWindow();
     return true;
 }
 
 bool CachedReader::ReadLargeSlow(void* data, uint64_t size)
 {
+    if (EmptyRequestInWindow(size))
+        return true;
     if (m_Cache == nullptr || size > SIZE_MAX || !CheckPosition(m_Position, size))
         return size <= SIZE_MAX ? Refuse(data, static_cast<size_t>(size)) : false;
     uint8_t* out = static_cast<uint8_t*>(data);
@@ -189,10 +203,11 @@ bool CachedReader::ReadLargeSlow(void* data, uint64_t size)
         {
             TEVRA_LOG_ERROR("Stream \"%s\" cannot give %llu bytes at %llu", m_Cache->GetPathName(),
                             static_cast<unsigned long long>(whole), static_cast<unsigned long long>(m_Position));
-            m_OutOfBounds = true;
+            MarkOutOfBounds();
             return Refuse(data, static_cast<size_t>(size));
         }
         m_Position += whole;
+        SyncWindow();
         if (out != nullptr)
             out += whole;
         left -= whole;
@@ -207,6 +222,7 @@ bool CachedReader::Skip(uint64_t size)
     if (m_Cache == nullptr || !CheckPosition(m_Position, size))
         return false;
     m_Position += size;
+    SyncWindow();
     return true;
 }
 
@@ -215,6 +231,7 @@ bool CachedReader::SetPosition(uint64_t position)
     if (m_Cache == nullptr || !CheckPosition(position, 0))
         return false;
     m_Position = position;
+    SyncWindow();
     return true;
 }
 

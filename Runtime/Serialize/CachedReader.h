@@ -50,6 +50,8 @@ public:
             m_BlockData = m_LockedStart + intoBlock;
             m_BlockBegin = position;
             m_BlockLength = (lockedEnd < m_RangeEnd ? lockedEnd : m_RangeEnd) - position;
+            m_WindowEnd = position + m_BlockLength;
+            m_WindowBase = reinterpret_cast<uintptr_t>(m_BlockData) - position;
             return;
         }
         InitReadSlow(cache, position, size);
@@ -61,11 +63,10 @@ public:
     // bytes given) when they lie outside the range or the stream.
     bool Read(void* data, size_t size)
     {
-        const uint64_t offset = m_Position - m_BlockBegin;
-        if (offset <= m_BlockLength && size <= m_BlockLength - offset && !m_OutOfBounds)
+        if (InWindow(size))
         {
             if (data != nullptr)
-                memcpy(data, m_BlockData + offset, size);
+                memcpy(data, Cursor(), size);
             m_Position += size;
             return true;
         }
@@ -76,11 +77,10 @@ public:
     template <class T>
     bool ReadValue(T& value)
     {
-        const uint64_t offset = m_Position - m_BlockBegin;
-        if (offset <= m_BlockLength && sizeof(T) <= m_BlockLength - offset && !m_OutOfBounds)
+        if (InWindow(sizeof(T)))
         {
             T read;
-            memcpy(&read, m_BlockData + offset, sizeof(T));
+            memcpy(&read, Cursor(), sizeof(T));
             value = read;
             m_Position += sizeof(T);
             return true;
@@ -91,16 +91,16 @@ public:
     bool ReadAt(uint64_t position, void* data, size_t size)
     {
         m_Position = position;
+        SyncWindow();
         return Read(data, size);
     }
     // Copies of any length; whole blocks go straight from the source into the destination.
     bool ReadLarge(void* data, uint64_t size)
     {
-        const uint64_t offset = m_Position - m_BlockBegin;
-        if (offset <= m_BlockLength && size <= m_BlockLength - offset && !m_OutOfBounds)
+        if (InWindow(size))
         {
             if (data != nullptr)
-                CopyBytes(static_cast<uint8_t*>(data), m_BlockData + offset, static_cast<size_t>(size));
+                CopyBytes(static_cast<uint8_t*>(data), Cursor(), static_cast<size_t>(size));
             m_Position += size;
             return true;
         }
@@ -113,8 +113,7 @@ public:
         const uint64_t padding = (m_RangeStart - m_Position) & 3;
         if (padding == 0)
             return true;
-        const uint64_t offset = m_Position - m_BlockBegin;
-        if (offset <= m_BlockLength && padding <= m_BlockLength - offset && !m_OutOfBounds)
+        if (InWindow(padding))
         {
             m_Position += padding;
             return true;
@@ -154,6 +153,24 @@ public:
     }
 
 private:
+    // True when the window holds size bytes (at least one) at the cursor. Zero-byte requests
+    // take the checked path, as they did before the window was kept.
+    bool InWindow(uint64_t size) const { return size - 1 < m_WindowEnd - m_Position; }
+    // A zero-byte request the window would have served (it succeeds without a check).
+    bool EmptyRequestInWindow(uint64_t size) const
+    {
+        return size == 0 && !m_OutOfBounds && m_Position - m_BlockBegin <= m_BlockLength;
+    }
+    const uint8_t* Cursor() const { return reinterpret_cast<const uint8_t*>(m_WindowBase + m_Position); }
+    // Derives the inline paths' window from the position, the locked bytes and the error
+    // state; every change of those outside the inline paths ends with it.
+    void SyncWindow()
+    {
+        const bool inside = !m_OutOfBounds && m_Position >= m_BlockBegin && m_Position - m_BlockBegin <= m_BlockLength;
+        m_WindowEnd = inside ? m_BlockBegin + m_BlockLength : m_Position;
+        m_WindowBase = reinterpret_cast<uintptr_t>(m_BlockData) - m_BlockBegin;
+    }
+    void MarkOutOfBounds();
     // Variable-length copies of up to 8 bytes (names, short arrays) without a call.
     static void CopyBytes(uint8_t* out, const uint8_t* in, size_t size)
     {
@@ -193,6 +210,11 @@ private:
     CacheReaderBase* m_Cache = nullptr;
     uint64_t m_Position = 0;
     // The locked block: its absolute start and the bytes of it this reading may use.
+    // m_BlockBegin <= m_Position <= m_WindowEnd (its end) when the position is in it and
+    // nothing failed; else m_WindowEnd == m_Position, so that no inline read succeeds.
+    uint64_t m_WindowEnd = 0;
+    // The address of stream position 0 as the window maps it (m_BlockData - m_BlockBegin).
+    uintptr_t m_WindowBase = 0;
     const uint8_t* m_BlockData = nullptr;
     uint64_t m_BlockBegin = 0;
     uint64_t m_BlockLength = 0;

@@ -248,6 +248,7 @@ int SerializedFile::OpenForReading(const core::string& path, const ResourceImage
     // Handed over whatever the result: the file frees them when it goes.
     m_Images = images;
     m_PlainCursor.End();
+    m_PlainCursor.SetResourceImageGroup(m_Images);
     TEVRA_DELETE(m_Reader, m_MemLabel);
     m_Reader = TEVRA_NEW(FileCacherRead, m_MemLabel)(m_MemLabel, path, cacheBlockSize, readAhead);
 
@@ -868,20 +869,6 @@ const FileIdentifier& SerializedFile::AddExternal(const FileIdentifier& identifi
 
 // --- Object table ---
 
-const SerializedFile::ObjectEntry* SerializedFile::FindEntry(int64_t localID) const
-{
-    // The table is sorted and holds each ID once: where the IDs run without gaps from the first
-    // (most files number their objects 1, 2, 3, ...), an ID's distance from the first is its
-    // place. Elsewhere the guess misses and the search below finds the entry.
-    const size_t count = m_Objects.size();
-    if (count == 0)
-        return nullptr;
-    const uint64_t place = static_cast<uint64_t>(localID) - static_cast<uint64_t>(m_Objects[0].localID);
-    if (place < count && m_Objects[place].localID == localID)
-        return &m_Objects[place];
-    return FindEntryBySearch(localID);
-}
-
 const SerializedFile::ObjectEntry* SerializedFile::FindEntryBySearch(int64_t localID) const
 {
     const size_t count = m_Objects.size();
@@ -911,27 +898,6 @@ const TypeRecord* SerializedFile::GetStoredClass(int64_t localID) const
 {
     const ObjectEntry* entry = FindEntry(localID);
     return entry != nullptr ? m_Types[entry->typeIndex].type : nullptr;
-}
-
-bool SerializedFile::GetProduceData(int64_t localID, const TypeRecord*& type, LocalSerializedObjectIdentifier& script,
-                                    MemLabelId& label) const
-{
-    const ObjectEntry* entry = FindEntry(localID);
-    if (entry == nullptr)
-        return false;
-    const StoredType& record = m_Types[entry->typeIndex];
-    type = record.type;
-    if (record.scriptTypeIndex >= 0)
-    {
-        script = m_ScriptReferences[static_cast<size_t>(record.scriptTypeIndex)];
-    }
-    else
-    {
-        script.localSerializedFileIndex = -1;
-        script.localIdentifierInFile = 0;
-    }
-    label = m_ObjectMemLabel;
-    return true;
 }
 
 void SerializedFile::GetProducibleLocalIDs(dynamic_array<int64_t>& localIDs) const
@@ -1007,6 +973,42 @@ bool HoldsReferenceRegistry(const TypeTree& tree)
     return false;
 }
 } // namespace
+
+// Inline into both callers: on the path of every object of a whole-file load, a call's cost is
+// a share of the read.
+__attribute__((always_inline)) inline bool SerializedFile::ReadPlainObject(CachedReader& cache, bool keepBlock,
+                                                                           int64_t localID, const StoredType& record,
+                                                                           uint64_t start, uint64_t size,
+                                                                           uint32_t options, Object& object)
+{
+    cache.InitRead(*m_Reader, start, size);
+    // The shared cursor was given the file's images when the file opened.
+    if (!keepBlock)
+        cache.SetResourceImageGroup(m_Images);
+    bool failed = false;
+    {
+        BinaryRead read(cache, options);
+        object.VirtualTransfer(read);
+        failed = read.HasError();
+    }
+    const uint64_t consumed = (keepBlock ? cache.EndReadKeepingBlock() : cache.EndRead()) - start;
+    if (failed)
+    {
+        // The reader stops at the end of the stored bytes, so the counts would agree: say what
+        // went wrong instead.
+        TEVRA_LOG_ERROR("Reading object %lld of '%s' ran out of bounds: its class '%s' reads past the %d "
+                        "bytes stored for it (the file is damaged or was written by another layout)",
+                        static_cast<long long>(localID), GetReaderPath(),
+                        record.type != nullptr ? record.type->className : "unknown", static_cast<int>(size));
+        return false;
+    }
+    if (consumed != size)
+    {
+        ReportSizeMismatch(record.type, size, consumed, object);
+        return false;
+    }
+    return true;
+}
 
 void SerializedFile::ChooseReadPath(StoredType& record, Object& object)
 {
@@ -1108,36 +1110,6 @@ bool SerializedFile::ReadNestedPlainObject(int64_t localID, const StoredType& re
     // A plain read under way keeps the shared cursor: this one has its own.
     CachedReader cursor;
     return ReadPlainObject(cursor, false, localID, record, start, size, options, object);
-}
-
-bool SerializedFile::ReadPlainObject(CachedReader& cache, bool keepBlock, int64_t localID, const StoredType& record,
-                                     uint64_t start, uint64_t size, uint32_t options, Object& object)
-{
-    cache.InitRead(*m_Reader, start, size);
-    cache.SetResourceImageGroup(m_Images);
-    bool failed = false;
-    {
-        BinaryRead read(cache, options);
-        object.VirtualTransfer(read);
-        failed = read.HasError();
-    }
-    const uint64_t consumed = (keepBlock ? cache.EndReadKeepingBlock() : cache.EndRead()) - start;
-    if (failed)
-    {
-        // The reader stops at the end of the stored bytes, so the counts would agree: say what
-        // went wrong instead.
-        TEVRA_LOG_ERROR("Reading object %lld of '%s' ran out of bounds: its class '%s' reads past the %d "
-                        "bytes stored for it (the file is damaged or was written by another layout)",
-                        static_cast<long long>(localID), GetReaderPath(),
-                        record.type != nullptr ? record.type->className : "unknown", static_cast<int>(size));
-        return false;
-    }
-    if (consumed != size)
-    {
-        ReportSizeMismatch(record.type, size, consumed, object);
-        return false;
-    }
-    return true;
 }
 
 void SerializedFile::ReportSizeMismatch(const TypeRecord* type, uint64_t expected, uint64_t read, Object& object) const

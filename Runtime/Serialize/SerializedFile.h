@@ -126,9 +126,25 @@ public:
     // The class of the object's stored type; null when the ID is absent.
     const TypeRecord* GetStoredClass(int64_t localID) const;
     // The class, script reference ((-1, 0) when none) and memory label of the object; false when
-    // the ID is absent.
+    // the ID is absent. Inline: a load asks for each object's, more than once.
     bool GetProduceData(int64_t localID, const TypeRecord*& type, LocalSerializedObjectIdentifier& script,
-                        MemLabelId& label) const;
+                        MemLabelId& label) const
+    {
+        const ObjectEntry* entry = FindEntry(localID);
+        if (entry == nullptr)
+            return false;
+        const StoredType& record = m_Types[entry->typeIndex];
+        type = record.type;
+        if (record.scriptTypeIndex >= 0)
+            script = m_ScriptReferences[static_cast<size_t>(record.scriptTypeIndex)];
+        else
+        {
+            script.localSerializedFileIndex = -1;
+            script.localIdentifierInFile = 0;
+        }
+        label = m_ObjectMemLabel;
+        return true;
+    }
     // Appends, in object-table order, the local IDs whose stored class has a factory.
     void GetProducibleLocalIDs(dynamic_array<int64_t>& localIDs) const;
     // The local ID of the last object record; 0 when there is none.
@@ -185,8 +201,20 @@ public:
 
 private:
     ~SerializedFile();
-    // The entry stored under the local ID, null when there is none.
-    const ObjectEntry* FindEntry(int64_t localID) const;
+    // The entry stored under the local ID, null when there is none. The table is sorted and holds
+    // each ID once: where the IDs run without gaps from the first (most files number their
+    // objects 1, 2, 3, ...), an ID's distance from the first is its place. Elsewhere that guess
+    // misses and the search finds the entry.
+    const ObjectEntry* FindEntry(int64_t localID) const
+    {
+        const size_t count = m_Objects.size();
+        if (count == 0)
+            return nullptr;
+        const uint64_t place = static_cast<uint64_t>(localID) - static_cast<uint64_t>(m_Objects[0].localID);
+        if (place < count && m_Objects[place].localID == localID)
+            return &m_Objects[place];
+        return FindEntryBySearch(localID);
+    }
     // The same where the IDs have gaps: near the last lookup's place, else a binary search.
     const ObjectEntry* FindEntryBySearch(int64_t localID) const;
 
