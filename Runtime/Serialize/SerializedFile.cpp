@@ -779,33 +779,38 @@ bool SerializedFile::SortObjects()
     return true;
 }
 
+int32_t SerializedFile::SubstituteClassID(const StoredType& record) const
+{
+    const TypeRecord* type = record.type;
+    if (type == nullptr || IsManagedObjectHostType(type))
+    {
+        if (record.scriptTypeIndex < 0)
+            return -1;
+        const LocalSerializedObjectIdentifier& script = m_ScriptReferences[static_cast<size_t>(record.scriptTypeIndex)];
+        if (script.localSerializedFileIndex < 1)
+            return -1;
+        return BuiltinScriptSubstitute(GetExternal(static_cast<size_t>(script.localSerializedFileIndex - 1)),
+                                       script.localIdentifierInFile);
+    }
+    const int32_t candidate = RemapClassID(type->persistentTypeID);
+    return candidate == type->persistentTypeID ? -1 : candidate;
+}
+
 void SerializedFile::ApplyClassSubstitutions()
 {
+    // The substitute follows from the stored type alone: found once per type, not per object.
+    // Types added below (the variants of substitutes) are never an object's type before it.
+    constexpr int32_t kNotLookedAt = -2;
+    dynamic_array<int32_t> substitutes(kMemTempAlloc);
+    substitutes.resize_initialized(m_Types.size(), kNotLookedAt, true);
     for (ObjectEntry& object : m_Objects)
     {
-        const StoredType& record = m_Types[object.typeIndex];
-        const TypeRecord* type = record.type;
-        const uint8_t stripped = record.stripped;
-        int32_t candidate = -1;
-        if (type == nullptr || IsManagedObjectHostType(type))
-        {
-            if (record.scriptTypeIndex < 0)
-                continue;
-            const LocalSerializedObjectIdentifier& script =
-                m_ScriptReferences[static_cast<size_t>(record.scriptTypeIndex)];
-            if (script.localSerializedFileIndex < 1)
-                continue;
-            candidate = BuiltinScriptSubstitute(GetExternal(static_cast<size_t>(script.localSerializedFileIndex - 1)),
-                                                script.localIdentifierInFile);
-            if (candidate == -1)
-                continue;
-        }
-        else
-        {
-            candidate = RemapClassID(type->persistentTypeID);
-            if (candidate == type->persistentTypeID)
-                continue;
-        }
+        int32_t candidate = substitutes[object.typeIndex];
+        if (candidate == kNotLookedAt)
+            candidate = substitutes[object.typeIndex] = SubstituteClassID(m_Types[object.typeIndex]);
+        if (candidate == -1)
+            continue;
+        const uint8_t stripped = m_Types[object.typeIndex].stripped;
         object.typeIndex = static_cast<uint32_t>(
             FindOrAddTypeVariant(TypeForClassID(candidate), stripped, -1, static_cast<int>(object.typeIndex)));
     }

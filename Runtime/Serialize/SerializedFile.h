@@ -232,6 +232,9 @@ private:
                                 LocalSerializedObjectIdentifier& script);
     bool CheckIndices();
     bool SortObjects();
+    // The class that replaces a stored type's on reading (a renumbered class, a built-in script
+    // replaced by an engine class); -1 for none.
+    int32_t SubstituteClassID(const StoredType& record) const;
     void ApplyClassSubstitutions();
     // Compares the stored type's tree with its class's (the object's) and chooses its read path.
     void ChooseReadPath(StoredType& record, Object& object);
