@@ -2,9 +2,12 @@
 // blocks (16 B to 4 KB), on one thread, on eight and on every core.
 //   Pair:  allocate one block and free it at once.
 //   Batch: allocate 64 blocks of mixed sizes, then free them newest first (scratch-memory use).
+//   Burst: allocate 4096 blocks of mixed small sizes, then free them oldest first (objects made
+//          by a load and destroyed by an unload: more blocks than any thread keeps for reuse).
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <vector>
 #include "Runtime/Utilities/SystemInfo.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/MemoryManager.h"
@@ -131,6 +134,26 @@ void Batch(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kCount);
 }
 
+template <Peer peer>
+void Burst(benchmark::State& state)
+{
+    if (!Available(peer, state))
+        return;
+    ThreadScope scope(state);
+    constexpr int kCount = 4096;
+    static constexpr size_t kSizes[] = {24, 40, 64, 96, 136, 200, 48, 320};
+    std::vector<void*> blocks(kCount);
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kCount; ++i)
+            blocks[i] = Allocate(peer, kSizes[i % 8]);
+        benchmark::DoNotOptimize(blocks.data());
+        for (int i = 0; i < kCount; ++i)
+            Free(peer, blocks[i]);
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+
 // One thread, eight (the count the frame allocator's goal names, whatever this machine has),
 // and every core.
 void Configure(benchmark::internal::Benchmark* benchmark)
@@ -158,6 +181,9 @@ BENCHMARK_TEMPLATE(Batch, kMimalloc)->Apply(Configure)->Name("Batch/mimalloc");
 BENCHMARK_TEMPLATE(Batch, kDefault)->Apply(Configure)->Name("Batch/ALLOC_DEFAULT");
 BENCHMARK_TEMPLATE(Batch, kStack)->Apply(Configure)->Name("Batch/ALLOC_TEMP_THREAD");
 BENCHMARK_TEMPLATE(Batch, kFrame)->Apply(Configure)->Name("Batch/ALLOC_TEMP_JOB_4_FRAMES");
+BENCHMARK_TEMPLATE(Burst, kGlibc)->Apply(Configure)->Name("Burst/glibc");
+BENCHMARK_TEMPLATE(Burst, kMimalloc)->Apply(Configure)->Name("Burst/mimalloc");
+BENCHMARK_TEMPLATE(Burst, kDefault)->Apply(Configure)->Name("Burst/ALLOC_DEFAULT");
 
 int main(int argc, char** argv)
 {

@@ -9,16 +9,6 @@ namespace
 {
 using Index = AllocationPageTable::Index;
 
-// Values written only under a lock that the writer holds: a load and a store, no locked
-// instruction.
-template <class T>
-inline T Add(std::atomic<T>& value, T delta)
-{
-    const T result = value.load(std::memory_order_relaxed) + delta;
-    value.store(result, std::memory_order_relaxed);
-    return result;
-}
-
 template <class T>
 inline T Load(const std::atomic<T>& value)
 {
@@ -221,69 +211,28 @@ void AllocationPageTable::ReportRegionOverflow()
     TEVRA_LOG_ERROR("Using memoryadresses from more than 16GB of memory");
 }
 
-// Inlined into both registration paths: it is most of the common one.
-__attribute__((always_inline)) inline bool AllocationPageTable::SetBitLocked(Stripe& stripe, Level2Node* l2,
-                                                                             Level3Node* l3, LeafNode* leaf,
-                                                                             const Index& ix, size_t bytes)
-{
-    const uint32_t word = Load(leaf->words[ix.word]);
-    if ((word & ix.bit) != 0)
-        return false;
-    leaf->words[ix.word].store(word | ix.bit, std::memory_order_relaxed);
-    // Leaves count their bits, the nodes above count their children that hold bits: most
-    // registrations touch the leaf alone.
-    if (Add(leaf->count, 1u) == 1)
-        FillAncestors(stripe, l2, l3);
-    Add(stripe.liveBlocks, int64_t(1));
-    const uint64_t live = Add(stripe.liveBytes, static_cast<uint64_t>(bytes));
-    if (live <= stripe.peakCheckpoint)
-        return false;
-    // This stripe holds more than ever: the total may be a new peak.
-    stripe.peakCheckpoint = live + kPeakGranularity;
-    return true;
-}
-
 void AllocationPageTable::FillAncestors(Stripe& stripe, Level2Node* l2, Level3Node* l3)
 {
     // A node that gets its first bit counts as overhead again.
     int filled = 1;
     int64_t bytesFilled = sizeof(LeafNode);
-    if (Add(l3->count, int64_t(1)) == 1)
+    if (AddLocked(l3->count, int64_t(1)) == 1)
     {
         ++filled;
         bytesFilled += sizeof(Level3Node);
-        if (Add(l2->count, int64_t(1)) == 1)
+        if (AddLocked(l2->count, int64_t(1)) == 1)
         {
             ++filled;
             bytesFilled += sizeof(Level2Node);
         }
     }
-    Add(stripe.nodeBytes, bytesFilled);
+    AddLocked(stripe.nodeBytes, bytesFilled);
     stripe.emptyNodes -= filled;
 }
 
 bool AllocationPageTable::Register(const void* ptr, size_t bytes)
 {
-    const uintptr_t a = reinterpret_cast<uintptr_t>(ptr);
-    Stripe& stripe = StripeFor(a);
-    stripe.lock.Lock();
-    // The common case: the stripe's region and every node on the way are there already. The
-    // indices are taken under the lock, so that little stays live across it.
-    const Index ix = Split(a);
-    RootNode* root = stripe.lastHighWord == HighWord(a) ? stripe.lastRoot : nullptr;
-    Level2Node* l2 = root != nullptr ? Load(root->children[ix.l1]) : nullptr;
-    Level3Node* l3 = l2 != nullptr ? Load(l2->children[ix.l2]) : nullptr;
-    LeafNode* leaf = l3 != nullptr ? Load(l3->children[ix.l3]) : nullptr;
-    if (leaf == nullptr)
-    {
-        stripe.lock.Unlock();
-        return RegisterCreatingNodes(ptr, bytes);
-    }
-    const bool peak = SetBitLocked(stripe, l2, l3, leaf, ix, bytes);
-    stripe.lock.Unlock();
-    if (peak)
-        UpdatePeak();
-    return true;
+    return RegisterInline(ptr, bytes);
 }
 
 bool AllocationPageTable::RegisterCreatingNodes(const void* ptr, size_t bytes)
@@ -358,13 +307,16 @@ bool AllocationPageTable::RegisterCreatingNodes(const void* ptr, size_t bytes)
 
 bool AllocationPageTable::Unregister(const void* ptr, size_t bytes)
 {
+    return UnregisterInline(ptr, bytes);
+}
+
+bool AllocationPageTable::UnregisterSearching(const void* ptr, size_t bytes)
+{
     const uintptr_t a = reinterpret_cast<uintptr_t>(ptr);
     Stripe& stripe = StripeFor(a);
     SpinLock::AutoLock lock(stripe.lock);
     const Index ix = Split(a);
-    RootNode* root = stripe.lastHighWord == HighWord(a) && stripe.lastRoot != nullptr
-                         ? stripe.lastRoot
-                         : FindRootLocked(stripe, HighWord(a));
+    RootNode* root = FindRootLocked(stripe, HighWord(a));
     Level2Node* l2 = root != nullptr ? Load(root->children[ix.l1]) : nullptr;
     Level3Node* l3 = l2 != nullptr ? Load(l2->children[ix.l2]) : nullptr;
     LeafNode* leaf = l3 != nullptr ? Load(l3->children[ix.l3]) : nullptr;
@@ -372,9 +324,9 @@ bool AllocationPageTable::Unregister(const void* ptr, size_t bytes)
     if ((word & ix.bit) == 0)
         return false;
     leaf->words[ix.word].store(word & ~ix.bit, std::memory_order_relaxed);
-    Add(stripe.liveBlocks, int64_t(-1));
-    Add(stripe.liveBytes, 0 - static_cast<uint64_t>(bytes));
-    if (Add(leaf->count, 0u - 1u) == 0)
+    AddLocked(stripe.liveBlocks, int64_t(-1));
+    AddLocked(stripe.liveBytes, 0 - static_cast<uint64_t>(bytes));
+    if (AddLocked(leaf->count, 0u - 1u) == 0)
         EmptyAncestors(stripe, root, l2, l3, ix);
     return true;
 }
@@ -386,19 +338,19 @@ void AllocationPageTable::EmptyAncestors(Stripe& stripe, RootNode* root, Level2N
     int emptied = 1;
     int64_t bytesEmptied = sizeof(LeafNode);
     NoteEmptied(stripe, kLeafKind, l3, ix.l3);
-    if (Add(l3->count, int64_t(-1)) == 0)
+    if (AddLocked(l3->count, int64_t(-1)) == 0)
     {
         ++emptied;
         bytesEmptied += sizeof(Level3Node);
         NoteEmptied(stripe, kLevel3Kind, l2, ix.l2);
-        if (Add(l2->count, int64_t(-1)) == 0)
+        if (AddLocked(l2->count, int64_t(-1)) == 0)
         {
             ++emptied;
             bytesEmptied += sizeof(Level2Node);
             NoteEmptied(stripe, kLevel2Kind, root, ix.l1);
         }
     }
-    Add(stripe.nodeBytes, -bytesEmptied);
+    AddLocked(stripe.nodeBytes, -bytesEmptied);
     stripe.emptyNodes += emptied;
     if (stripe.emptyNodes > kEmptyNodesPerStripe)
         ReleaseEmptyNodes(stripe);

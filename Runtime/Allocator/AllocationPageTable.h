@@ -45,6 +45,10 @@ public:
     bool Register(const void* ptr, size_t bytes = 0);
     // Clears the bit and takes `bytes` off the live count; false when the bit was not set.
     bool Unregister(const void* ptr, size_t bytes = 0);
+    // The same, inline (AllocationPageTableLookup.h): the allocators' per-block paths. A
+    // constant `bytes` of 0 leaves the byte count and the peak out.
+    bool RegisterInline(const void* ptr, size_t bytes = 0);
+    bool UnregisterInline(const void* ptr, size_t bytes = 0);
     bool Contains(const void* ptr) const;
     // The same, inline (AllocationPageTableLookup.h).
     bool ContainsInline(const void* ptr) const;
@@ -159,8 +163,12 @@ private:
     // Nodes below the roots come from the pool of nodes that left the tree, else the system.
     void* TakeNode(NodeKind kind, size_t size);
     void PoolNode(NodeKind kind, void* node);
+    template <class T>
+    static T AddLocked(std::atomic<T>& value, T delta);
     // Registration when the region or a node on the way is missing: creates them.
-    bool RegisterCreatingNodes(const void* ptr, size_t bytes);
+    __attribute__((noinline)) bool RegisterCreatingNodes(const void* ptr, size_t bytes);
+    // Unregistration when the block is not under the stripe's last region: searches the regions.
+    __attribute__((noinline)) bool UnregisterSearching(const void* ptr, size_t bytes);
     // Sets the bit and counts the block (stripe lock held); true when the total may be a new
     // peak.
     bool SetBitLocked(Stripe& stripe, Level2Node* l2, Level3Node* l3, LeafNode* leaf, const Index& ix, size_t bytes);

@@ -2,6 +2,7 @@
 // The page table's nodes and its lock-free lookup, inline for the allocators whose free path is
 // an ownership test (AllocationPageTable.h describes the table).
 #include "Runtime/Allocator/AllocationPageTable.h"
+#include "Runtime/Threads/SpinLock.h"
 
 // Root and level-2 nodes: 128 children and a count; level-3 nodes: 32 children and a count;
 // leaves: 16 words of 32 bits and a count. A leaf counts its bits, level-2 and level-3 nodes
@@ -106,4 +107,92 @@ __attribute__((always_inline)) inline bool AllocationPageTable::ContainsInline(c
         return found != 0;
     const uintptr_t a = reinterpret_cast<uintptr_t>(ptr);
     return ContainsLocked(StripeFor(a), a);
+}
+
+// Values below the roots are written only under the stripe lock that the writer holds: a load
+// and a store, no locked instruction.
+template <class T>
+__attribute__((always_inline)) inline T AllocationPageTable::AddLocked(std::atomic<T>& value, T delta)
+{
+    const T result = value.load(std::memory_order_relaxed) + delta;
+    value.store(result, std::memory_order_relaxed);
+    return result;
+}
+
+__attribute__((always_inline)) inline bool AllocationPageTable::SetBitLocked(Stripe& stripe, Level2Node* l2,
+                                                                             Level3Node* l3, LeafNode* leaf,
+                                                                             const Index& ix, size_t bytes)
+{
+    const uint32_t word = leaf->words[ix.word].load(std::memory_order_relaxed);
+    if ((word & ix.bit) != 0)
+        return false;
+    leaf->words[ix.word].store(word | ix.bit, std::memory_order_relaxed);
+    // Leaves count their bits, the nodes above count their children that hold bits: most
+    // registrations touch the leaf alone.
+    if (AddLocked(leaf->count, 1u) == 1)
+        FillAncestors(stripe, l2, l3);
+    AddLocked(stripe.liveBlocks, int64_t(1));
+    if (bytes == 0)
+        return false;
+    const uint64_t live = AddLocked(stripe.liveBytes, static_cast<uint64_t>(bytes));
+    if (live <= stripe.peakCheckpoint)
+        return false;
+    // This stripe holds more than ever: the total may be a new peak.
+    stripe.peakCheckpoint = live + kPeakGranularity;
+    return true;
+}
+
+__attribute__((always_inline)) inline bool AllocationPageTable::RegisterInline(const void* ptr, size_t bytes)
+{
+    const uintptr_t a = reinterpret_cast<uintptr_t>(ptr);
+    Stripe& stripe = StripeFor(a);
+    stripe.lock.Lock();
+    // The common case: the stripe's region and every node on the way are there already.
+    const Index ix = Split(a);
+    RootNode* root = stripe.lastHighWord == HighWord(a) ? stripe.lastRoot : nullptr;
+    Level2Node* l2 = root != nullptr ? root->children[ix.l1].load(std::memory_order_relaxed) : nullptr;
+    Level3Node* l3 = l2 != nullptr ? l2->children[ix.l2].load(std::memory_order_relaxed) : nullptr;
+    LeafNode* leaf = l3 != nullptr ? l3->children[ix.l3].load(std::memory_order_relaxed) : nullptr;
+    if (__builtin_expect(leaf == nullptr, 0))
+    {
+        stripe.lock.Unlock();
+        return RegisterCreatingNodes(ptr, bytes);
+    }
+    const bool peak = SetBitLocked(stripe, l2, l3, leaf, ix, bytes);
+    stripe.lock.Unlock();
+    if (__builtin_expect(peak, 0))
+        UpdatePeak();
+    return true;
+}
+
+__attribute__((always_inline)) inline bool AllocationPageTable::UnregisterInline(const void* ptr, size_t bytes)
+{
+    const uintptr_t a = reinterpret_cast<uintptr_t>(ptr);
+    Stripe& stripe = StripeFor(a);
+    stripe.lock.Lock();
+    const Index ix = Split(a);
+    RootNode* root = stripe.lastHighWord == HighWord(a) ? stripe.lastRoot : nullptr;
+    Level2Node* l2 = root != nullptr ? root->children[ix.l1].load(std::memory_order_relaxed) : nullptr;
+    Level3Node* l3 = l2 != nullptr ? l2->children[ix.l2].load(std::memory_order_relaxed) : nullptr;
+    LeafNode* leaf = l3 != nullptr ? l3->children[ix.l3].load(std::memory_order_relaxed) : nullptr;
+    if (__builtin_expect(leaf == nullptr, 0))
+    {
+        // Another region than the stripe's last, or no such block.
+        stripe.lock.Unlock();
+        return UnregisterSearching(ptr, bytes);
+    }
+    const uint32_t word = leaf->words[ix.word].load(std::memory_order_relaxed);
+    if ((word & ix.bit) == 0)
+    {
+        stripe.lock.Unlock();
+        return false;
+    }
+    leaf->words[ix.word].store(word & ~ix.bit, std::memory_order_relaxed);
+    AddLocked(stripe.liveBlocks, int64_t(-1));
+    if (bytes != 0)
+        AddLocked(stripe.liveBytes, 0 - static_cast<uint64_t>(bytes));
+    if (__builtin_expect(AddLocked(leaf->count, 0u - 1u) == 0, 0))
+        EmptyAncestors(stripe, root, l2, l3, ix);
+    stripe.lock.Unlock();
+    return true;
 }
