@@ -65,7 +65,8 @@ AllocationPageTable::~AllocationPageTable()
             free(pool.nodes[i]);
         free(pool.nodes);
     }
-    free(m_EmptiedPlaces.load(std::memory_order_relaxed));
+    for (Stripe& stripe : m_Stripes)
+        free(stripe.emptied.places);
     OverflowChunk* chunk = m_Overflow.load(std::memory_order_relaxed);
     while (chunk != nullptr)
     {
@@ -227,7 +228,24 @@ void AllocationPageTable::FillAncestors(Stripe& stripe, Level2Node* l2, Level3No
         }
     }
     AddLocked(stripe.nodeBytes, bytesFilled);
-    stripe.emptyNodes -= filled;
+    CountEmpty(stripe, -filled, -bytesFilled);
+}
+
+void AllocationPageTable::FillAncestorsOf(Stripe& stripe, const void* ptr)
+{
+    const uintptr_t a = reinterpret_cast<uintptr_t>(ptr);
+    const Index ix = Split(a);
+    RootNode* root = FindRootLocked(stripe, HighWord(a));
+    Level2Node* l2 = Load(root->children[ix.l1]);
+    FillAncestors(stripe, l2, Load(l2->children[ix.l2]));
+}
+
+void AllocationPageTable::CountEmpty(Stripe& stripe, int nodes, int64_t bytes)
+{
+    stripe.emptyNodes += nodes;
+    stripe.emptyBytes += bytes;
+    // Nodes empty and fill far less often than blocks come and go: a shared total is cheap.
+    m_EmptyNodeBytes.fetch_add(static_cast<size_t>(bytes), std::memory_order_relaxed);
 }
 
 bool AllocationPageTable::Register(const void* ptr, size_t bytes)
@@ -277,7 +295,7 @@ bool AllocationPageTable::RegisterCreatingNodes(const void* ptr, size_t bytes)
                 return fail();
             root->children[ix.l1].store(l2, std::memory_order_release);
             root->count.fetch_add(1, std::memory_order_relaxed);
-            ++stripe.emptyNodes;
+            CountEmpty(stripe, 1, sizeof(Level2Node));
             newL2 = true;
         }
         Level3Node* l3 = Load(l2->children[ix.l2]);
@@ -286,7 +304,7 @@ bool AllocationPageTable::RegisterCreatingNodes(const void* ptr, size_t bytes)
             if ((l3 = static_cast<Level3Node*>(TakeNode(kLevel3Kind, sizeof(Level3Node)))) == nullptr)
                 return fail();
             l2->children[ix.l2].store(l3, std::memory_order_release);
-            ++stripe.emptyNodes;
+            CountEmpty(stripe, 1, sizeof(Level3Node));
             newL3 = true;
         }
         LeafNode* leaf = Load(l3->children[ix.l3]);
@@ -295,9 +313,11 @@ bool AllocationPageTable::RegisterCreatingNodes(const void* ptr, size_t bytes)
             if ((leaf = static_cast<LeafNode*>(TakeNode(kLeafKind, sizeof(LeafNode)))) == nullptr)
                 return fail();
             l3->children[ix.l3].store(leaf, std::memory_order_release);
-            ++stripe.emptyNodes;
+            CountEmpty(stripe, 1, sizeof(LeafNode));
         }
-        const bool peak = SetBitLocked(stripe, l2, l3, leaf, ix, bytes);
+        stripe.lastLeafKey = a >> 13;
+        stripe.lastLeaf = leaf;
+        const bool peak = SetBitLocked(stripe, leaf, ptr, bytes);
         stripe.lock.Unlock();
         if (peak)
             UpdatePeak();
@@ -331,6 +351,15 @@ bool AllocationPageTable::UnregisterSearching(const void* ptr, size_t bytes)
     return true;
 }
 
+void AllocationPageTable::EmptyAncestorsOf(Stripe& stripe, const void* ptr)
+{
+    const uintptr_t a = reinterpret_cast<uintptr_t>(ptr);
+    const Index ix = Split(a);
+    RootNode* root = FindRootLocked(stripe, HighWord(a));
+    Level2Node* l2 = Load(root->children[ix.l1]);
+    EmptyAncestors(stripe, root, l2, Load(l2->children[ix.l2]), ix);
+}
+
 void AllocationPageTable::EmptyAncestors(Stripe& stripe, RootNode* root, Level2Node* l2, Level3Node* l3,
                                          const Index& ix)
 {
@@ -351,9 +380,28 @@ void AllocationPageTable::EmptyAncestors(Stripe& stripe, RootNode* root, Level2N
         }
     }
     AddLocked(stripe.nodeBytes, -bytesEmptied);
-    stripe.emptyNodes += emptied;
-    if (stripe.emptyNodes > kEmptyNodesPerStripe)
+    CountEmpty(stripe, emptied, bytesEmptied);
+    if (m_EmptyNodeBytes.load(std::memory_order_relaxed) > kEmptyNodeBudget)
         ReleaseEmptyNodes(stripe);
+}
+
+void AllocationPageTable::SetNodeCount(const EmptiedPlace& place, int64_t count)
+{
+    switch (place.kind)
+    {
+    case kLeafKind:
+        static_cast<Level3Node*>(place.parent)->children[place.index].load(std::memory_order_relaxed)->count.store(
+            static_cast<uint32_t>(count), std::memory_order_relaxed);
+        break;
+    case kLevel3Kind:
+        static_cast<Level2Node*>(place.parent)->children[place.index].load(std::memory_order_relaxed)->count.store(
+            count, std::memory_order_relaxed);
+        break;
+    default:
+        static_cast<RootNode*>(place.parent)->children[place.index].load(std::memory_order_relaxed)->count.store(
+            count, std::memory_order_relaxed);
+        break;
+    }
 }
 
 void* AllocationPageTable::EmptyNodeAt(const EmptiedPlace& place) const
@@ -378,55 +426,54 @@ void* AllocationPageTable::EmptyNodeAt(const EmptiedPlace& place) const
     }
 }
 
-AllocationPageTable::EmptiedPlaces* AllocationPageTable::PlacesFor(const Stripe& stripe)
+bool AllocationPageTable::RoomForPlace(EmptiedPlaces& list)
 {
-    EmptiedPlaces* all = m_EmptiedPlaces.load(std::memory_order_acquire);
-    if (all == nullptr)
-    {
-        if (m_WalkOnRelease.load(std::memory_order_relaxed))
-            return nullptr;
-        // From the system heap, like the nodes.
-        void* memory = aligned_alloc(alignof(EmptiedPlaces), sizeof(EmptiedPlaces) * kStripeCount);
-        if (memory == nullptr)
+    // Forget the places whose nodes filled again, and the repeats (a node listed twice leaves the
+    // tree once all the same, but takes room): each empty node kept is marked through its count
+    // meanwhile, so that its other places find it taken. Counts below the roots are read under
+    // the stripe lock, but for the region count's, to which an empty node is empty either way.
+    int kept = 0;
+    for (int i = 0; i < list.count; ++i)
+        if (EmptyNodeAt(list.places[i]) != nullptr)
         {
-            m_WalkOnRelease.store(true, std::memory_order_relaxed);
-            return nullptr;
+            SetNodeCount(list.places[i], -1);
+            list.places[kept++] = list.places[i];
         }
-        memset(memory, 0, sizeof(EmptiedPlaces) * kStripeCount);
-        EmptiedPlaces* made = static_cast<EmptiedPlaces*>(memory);
-        if (m_EmptiedPlaces.compare_exchange_strong(all, made, std::memory_order_acq_rel))
-            all = made;
-        else
-            free(memory); // another stripe made it first
+    for (int i = 0; i < kept; ++i)
+        SetNodeCount(list.places[i], 0);
+    list.count = kept;
+    // Grown while more than half of it still holds emptied nodes, so that pruning stays rare.
+    if (list.capacity == 0 || list.count > list.capacity / 2)
+    {
+        if (list.capacity >= kMostEmptiedPlaces)
+            return list.count < list.capacity;
+        const int capacity = list.capacity == 0 ? kFirstEmptiedPlaces : list.capacity * 2;
+        // From the system heap, like the nodes.
+        void* places = realloc(list.places, sizeof(EmptiedPlace) * static_cast<size_t>(capacity));
+        if (places == nullptr)
+            return list.count < list.capacity;
+        list.places = static_cast<EmptiedPlace*>(places);
+        list.capacity = capacity;
     }
-    return &all[&stripe - m_Stripes];
+    return true;
 }
 
 void AllocationPageTable::NoteEmptied(Stripe& stripe, NodeKind kind, void* parent, uint32_t index)
 {
-    EmptiedPlaces* places = PlacesFor(stripe);
-    if (places == nullptr || places->overflowed)
+    EmptiedPlaces& list = stripe.emptied;
+    if (list.overflowed)
         return;
-    // A node that emptied, filled and emptied again is listed once: it leaves the tree once.
-    for (int i = 0; i < places->count; ++i)
-        if (places->places[i].parent == parent && places->places[i].index == index)
+    // A block allocated and freed again and again empties the same node each time.
+    for (int i = list.count > 4 ? list.count - 4 : 0; i < list.count; ++i)
+        if (list.places[i].parent == parent && list.places[i].index == index)
             return;
-    if (places->count == kEmptiedPlaces)
+    if (list.count == list.capacity && !RoomForPlace(list))
     {
-        // Forget the places whose nodes filled again.
-        int kept = 0;
-        for (int i = 0; i < places->count; ++i)
-            if (EmptyNodeAt(places->places[i]) != nullptr)
-                places->places[kept++] = places->places[i];
-        places->count = kept;
-        if (kept == kEmptiedPlaces)
-        {
-            // Only when registrations failed and left many empty nodes: walk the stripe instead.
-            places->overflowed = true;
-            return;
-        }
+        // No memory, or nodes emptied in more places than a list holds: walk the stripe instead.
+        list.overflowed = true;
+        return;
     }
-    places->places[places->count++] = EmptiedPlace{parent, index, static_cast<uint32_t>(kind)};
+    list.places[list.count++] = EmptiedPlace{parent, index, static_cast<uint32_t>(kind)};
 }
 
 void AllocationPageTable::ReleaseLeafIfEmpty(Level3Node* parent, uint32_t index)
@@ -495,10 +542,9 @@ void AllocationPageTable::ReleaseEmptyNodes(Stripe& stripe)
     const uint32_t sequence = Load(stripe.sequence);
     stripe.sequence.store(sequence + 1, std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_release);
-    // A table that never had the lists, or lost them, knows no places; nor does a stripe whose
-    // list ran over.
-    EmptiedPlaces* places = m_WalkOnRelease.load(std::memory_order_relaxed) ? nullptr : PlacesFor(stripe);
-    if (places == nullptr || places->overflowed)
+    // A stripe whose list could not hold every place walks its subtrees.
+    EmptiedPlaces* places = &stripe.emptied;
+    if (places->overflowed)
         ReleaseEmptyNodesByWalking(static_cast<size_t>(&stripe - m_Stripes));
     else
     {
@@ -518,12 +564,12 @@ void AllocationPageTable::ReleaseEmptyNodes(Stripe& stripe)
                     ReleaseLevel2IfEmpty(static_cast<RootNode*>(place.parent), place.index);
             }
     }
-    if (places != nullptr)
-    {
-        places->count = 0;
-        places->overflowed = false;
-    }
-    stripe.emptyNodes = 0;
+    places->count = 0;
+    places->overflowed = false;
+    stripe.lastLeafKey = ~uintptr_t(0);
+    stripe.lastLeaf = nullptr;
+    // Every emptied node of the stripe has left the tree.
+    CountEmpty(stripe, -stripe.emptyNodes, -stripe.emptyBytes);
     stripe.sequence.store(sequence + 2, std::memory_order_release);
 }
 

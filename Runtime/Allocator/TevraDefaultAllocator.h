@@ -61,7 +61,8 @@ private:
     __attribute__((noinline)) void* AllocateWithoutCache(size_t size, size_t alignment);
     // Frees a block the page table vouched for: kept by the thread, or given back to the system
     // (unregistered first, under the table's lock).
-    inline bool FreeOwned(void* ptr);
+    // `found`: where the page table's lookup found it (null: not known).
+    inline bool FreeOwned(void* ptr, const AllocationPageTable::Found* found);
     // TryDeallocate when the lookup without the lock met nodes leaving the tree.
     __attribute__((noinline)) bool TryDeallocateLocked(void* ptr);
     // Unregisters a kept block and gives it back to the system.

@@ -227,20 +227,22 @@ __attribute__((always_inline)) inline bool TevraDefaultAllocator<LLAlloc>::TryDe
 {
     // The header is read only once the page table has vouched for the block (null and
     // misaligned pointers never are).
-    const int found = m_PageTable.LookUpWithoutLock(ptr);
-    if (found < 0)
+    AllocationPageTable::Found found;
+    const int set = m_PageTable.LookUpWithoutLock(ptr, found);
+    if (set < 0)
         return TryDeallocateLocked(ptr);
-    return found != 0 && FreeOwned(ptr);
+    return set != 0 && FreeOwned(ptr, &found);
 }
 
 template <class LLAlloc>
 bool TevraDefaultAllocator<LLAlloc>::TryDeallocateLocked(void* ptr)
 {
-    return m_PageTable.Contains(ptr) && FreeOwned(ptr);
+    return m_PageTable.Contains(ptr) && FreeOwned(ptr, nullptr);
 }
 
 template <class LLAlloc>
-__attribute__((always_inline)) inline bool TevraDefaultAllocator<LLAlloc>::FreeOwned(void* ptr)
+__attribute__((always_inline)) inline bool
+TevraDefaultAllocator<LLAlloc>::FreeOwned(void* ptr, const AllocationPageTable::Found* found)
 {
     // A kept block's header says it is free already.
     const uint64_t header = DefaultAllocatorBlock::LoadHeader(ptr);
@@ -259,7 +261,7 @@ __attribute__((always_inline)) inline bool TevraDefaultAllocator<LLAlloc>::FreeO
         return true;
     }
     // Cleared under the page table's lock: of two threads freeing the block, one does.
-    if (!m_PageTable.UnregisterInline(ptr))
+    if (!(found != nullptr ? m_PageTable.UnregisterFound(ptr, *found) : m_PageTable.UnregisterInline(ptr)))
         return false;
     // A thread without its cache counts in the shared counters (the totals add both up).
     m_Caches.CountFree(cache, static_cast<int64_t>(size));
