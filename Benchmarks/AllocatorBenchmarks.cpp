@@ -112,46 +112,39 @@ void Pair(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
-template <Peer peer>
-void Batch(benchmark::State& state)
+// Allocates `count` blocks of the sizes `sizeOf` gives, then frees them newest or oldest first.
+template <Peer peer, class SizeOf>
+void AllocateAllThenFree(benchmark::State& state, int count, SizeOf sizeOf, bool newestFirst)
 {
     if (!Available(peer, state))
         return;
     ThreadScope scope(state);
-    constexpr int kCount = 64;
-    size_t sizes[kCount];
-    for (int i = 0; i < kCount; ++i)
-        sizes[i] = size_t(16) << ((i * 7) % 9); // 16 B .. 4 KB
-    void* blocks[kCount];
+    std::vector<size_t> sizes(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        sizes[i] = sizeOf(i);
+    std::vector<void*> blocks(static_cast<size_t>(count));
     for (auto _ : state)
     {
-        for (int i = 0; i < kCount; ++i)
+        for (int i = 0; i < count; ++i)
             blocks[i] = Allocate(peer, sizes[i]);
-        benchmark::DoNotOptimize(blocks);
-        for (int i = kCount - 1; i >= 0; --i)
-            Free(peer, blocks[i]);
+        benchmark::DoNotOptimize(blocks.data());
+        for (int i = 0; i < count; ++i)
+            Free(peer, blocks[newestFirst ? count - 1 - i : i]);
     }
-    state.SetItemsProcessed(state.iterations() * kCount);
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+template <Peer peer>
+void Batch(benchmark::State& state)
+{
+    AllocateAllThenFree<peer>(state, 64, [](int i) { return size_t(16) << ((i * 7) % 9); }, true); // 16 B .. 4 KB
 }
 
 template <Peer peer>
 void Burst(benchmark::State& state)
 {
-    if (!Available(peer, state))
-        return;
-    ThreadScope scope(state);
-    constexpr int kCount = 4096;
     static constexpr size_t kSizes[] = {24, 40, 64, 96, 136, 200, 48, 320};
-    std::vector<void*> blocks(kCount);
-    for (auto _ : state)
-    {
-        for (int i = 0; i < kCount; ++i)
-            blocks[i] = Allocate(peer, kSizes[i % 8]);
-        benchmark::DoNotOptimize(blocks.data());
-        for (int i = 0; i < kCount; ++i)
-            Free(peer, blocks[i]);
-    }
-    state.SetItemsProcessed(state.iterations() * kCount);
+    AllocateAllThenFree<peer>(state, 4096, [](int i) { return kSizes[i % 8]; }, false);
 }
 
 // One thread, eight (the count the frame allocator's goal names, whatever this machine has),
