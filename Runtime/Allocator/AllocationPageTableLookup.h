@@ -131,7 +131,7 @@ __attribute__((always_inline)) inline bool AllocationPageTable::UnregisterFound(
     if (__builtin_expect(stripe.sequence.load(std::memory_order_relaxed) != found.sequence, 0))
     {
         stripe.lock.Unlock();
-        return UnregisterInline(ptr);
+        return Unregister(ptr);
     }
     const uintptr_t a = reinterpret_cast<uintptr_t>(ptr);
     LeafNode* leaf = found.leaf;
