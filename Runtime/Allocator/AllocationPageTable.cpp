@@ -387,21 +387,14 @@ void AllocationPageTable::EmptyAncestors(Stripe& stripe, RootNode* root, Level2N
 
 void AllocationPageTable::SetNodeCount(const EmptiedPlace& place, int64_t count)
 {
-    switch (place.kind)
-    {
-    case kLeafKind:
-        static_cast<Level3Node*>(place.parent)->children[place.index].load(std::memory_order_relaxed)->count.store(
-            static_cast<uint32_t>(count), std::memory_order_relaxed);
-        break;
-    case kLevel3Kind:
-        static_cast<Level2Node*>(place.parent)->children[place.index].load(std::memory_order_relaxed)->count.store(
-            count, std::memory_order_relaxed);
-        break;
-    default:
-        static_cast<RootNode*>(place.parent)->children[place.index].load(std::memory_order_relaxed)->count.store(
-            count, std::memory_order_relaxed);
-        break;
-    }
+    constexpr auto relaxed = std::memory_order_relaxed;
+    if (place.kind == kLeafKind)
+        Load(static_cast<Level3Node*>(place.parent)->children[place.index])
+            ->count.store(static_cast<uint32_t>(count), relaxed);
+    else if (place.kind == kLevel3Kind)
+        Load(static_cast<Level2Node*>(place.parent)->children[place.index])->count.store(count, relaxed);
+    else
+        Load(static_cast<RootNode*>(place.parent)->children[place.index])->count.store(count, relaxed);
 }
 
 void* AllocationPageTable::EmptyNodeAt(const EmptiedPlace& place) const
@@ -445,8 +438,10 @@ bool AllocationPageTable::RoomForPlace(EmptiedPlaces& list)
     // Grown while more than half of it still holds emptied nodes, so that pruning stays rare.
     if (list.capacity == 0 || list.count > list.capacity / 2)
     {
+        // A list of the most places kept this full would be pruned again after a few more: the
+        // stripe's release walks instead.
         if (list.capacity >= kMostEmptiedPlaces)
-            return list.count < list.capacity;
+            return list.count <= list.capacity / 4 * 3;
         const int capacity = list.capacity == 0 ? kFirstEmptiedPlaces : list.capacity * 2;
         // From the system heap, like the nodes.
         void* places = realloc(list.places, sizeof(EmptiedPlace) * static_cast<size_t>(capacity));

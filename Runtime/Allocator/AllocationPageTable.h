@@ -133,15 +133,12 @@ private:
         int capacity = 0;
         bool overflowed = false;
     };
+    // What every registration and free touches comes first, in one cache line.
     struct alignas(64) Stripe
     {
         mutable SpinLock lock;
         // Odd while nodes are being taken out of the stripe's subtrees; changes each time.
         std::atomic<uint32_t> sequence{0};
-        // Guarded by the lock: the stripe's nodes that are empty and in the tree, and their bytes.
-        int emptyNodes = 0;
-        int64_t emptyBytes = 0;
-        EmptiedPlaces emptied;
         // The region root the stripe's last registration used (roots stay with their slots).
         uint32_t lastHighWord = 0;
         RootNode* lastRoot = nullptr;
@@ -152,11 +149,15 @@ private:
         // The same for lookups without the lock: the region's high word in the upper half, its
         // primary slot + 1 in the lower (0: none yet).
         std::atomic<uint64_t> regionHint{0};
-        uint64_t peakCheckpoint = 0;
         // Written under the lock, read by the statistics without it.
         std::atomic<int64_t> liveBlocks{0};
-        std::atomic<int64_t> nodeBytes{0}; // nodes below the roots that hold bits
         std::atomic<uint64_t> liveBytes{0};
+        uint64_t peakCheckpoint = 0;
+        std::atomic<int64_t> nodeBytes{0}; // nodes below the roots that hold bits
+        // Guarded by the lock: the stripe's nodes that are empty and in the tree, and their bytes.
+        int emptyNodes = 0;
+        int64_t emptyBytes = 0;
+        EmptiedPlaces emptied;
     };
     struct NodePool
     {

@@ -79,7 +79,8 @@ void TevraDefaultAllocator<LLAlloc>::ReleaseKept(void* allocator, void* ptr)
 }
 
 template <class LLAlloc>
-__attribute__((always_inline)) inline void* TevraDefaultAllocator<LLAlloc>::WriteHeader(void* systemBlock, size_t size, size_t alignment)
+__attribute__((always_inline)) inline void* TevraDefaultAllocator<LLAlloc>::WriteHeader(void* systemBlock, size_t size,
+                                                                                        size_t alignment)
 {
     uint8_t* start = static_cast<uint8_t*>(systemBlock);
     size_t gap = DefaultAllocatorBlock::GapFor(reinterpret_cast<uintptr_t>(start), alignment);
