@@ -173,6 +173,7 @@ void MemoryManager::InitializeMemory(const InitOptions& options)
         return;
     m_MainThread = pthread_self();
     m_HasMainThread = true;
+    DefaultAllocator* defaultAllocators[3] = {};
 
     if (options.debugAllocator)
     {
@@ -224,13 +225,9 @@ void MemoryManager::InitializeMemory(const InitOptions& options)
             m_Labels[id].allocator = gfx;
 
         m_Labels[kMemBootstrapId].allocator = m_BootstrapAllocator;
-
-        // The labels of 9 and above that the default allocators serve skip the virtual call and
-        // the checks of the manager's state (set while no other engine thread runs yet).
-        for (int id = kMemTempJobAsyncId + 1; id < kMemLabelCount; ++id)
-            for (DefaultAllocator* allocator : {defaultAllocator, gameObject, gfx})
-                if (m_Labels[id].allocator == allocator)
-                    m_Labels[id].defaultAllocator = allocator;
+        defaultAllocators[0] = defaultAllocator;
+        defaultAllocators[1] = gameObject;
+        defaultAllocators[2] = gfx;
     }
 
     m_TempAllocator = ArenaNew<TempAllocator>("ALLOC_TEMP_THREAD", this);
@@ -239,6 +236,13 @@ void MemoryManager::InitializeMemory(const InitOptions& options)
 
     m_Initialized = true;
     m_Active.store(true, std::memory_order_release);
+
+    // Now that the manager is active, the labels of 9 and above that the default allocators
+    // serve skip the virtual call and the checks of its state (no other engine thread runs yet).
+    for (int id = kMemTempJobAsyncId + 1; id < kMemLabelCount; ++id)
+        for (DefaultAllocator* allocator : defaultAllocators)
+            if (allocator != nullptr && m_Labels[id].allocator == allocator)
+                m_Labels[id].defaultAllocator = allocator;
 }
 
 void MemoryManager::ThreadInitialize(size_t tempBlockSize)
